@@ -1,0 +1,1 @@
+// Removed once the first profile class lands.

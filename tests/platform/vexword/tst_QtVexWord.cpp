@@ -1,0 +1,53 @@
+#include <QtTest>
+
+#include "QtVexWord.h"
+
+class TestQtVexWord : public QObject
+{
+    Q_OBJECT
+private slots:
+    void trWithoutInstanceAnswersTheText()
+    {
+        QtVexWord::deleteInstance();
+        QCOMPARE(QtVexWord::tr("Cannot open device"), QStringLiteral("Cannot open device"));
+    }
+
+    void languageIndexAndLocaleRoundTrip_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("english") << 0 << QStringLiteral("English");
+        QTest::newRow("french") << 1 << QStringLiteral("Français");
+        QTest::newRow("german") << 3 << QStringLiteral("Deutsch");
+    }
+    void languageIndexAndLocaleRoundTrip()
+    {
+        QFETCH(int, index);
+        QFETCH(QString, name);
+        QCOMPARE(QtVexWord::getNameOfLanguage(index), name);
+        QCOMPARE(QtVexWord::convert(QtVexWord::convert(index)), index);
+    }
+
+    void unknownLanguageIsRefused()
+    {
+        QtVexWord *w = QtVexWord::instance();
+        QVERIFY(w->setLanguage(1));
+        QVERIFY(!w->setLanguage(QtVexWord::getNumberOfLanguages()));
+        QVERIFY(!w->setLanguage(-1));
+        QCOMPARE(w->getLanguage(), 1);
+        QCOMPARE(QtVexWord::getNameOfLanguage(99), QString());
+    }
+
+    void missingTranslationFileFallsBackToText()
+    {
+        QtVexWord::setTranslationFolder(QStringLiteral("/nonexistent"));
+        QtVexWord *w = QtVexWord::instance();
+        QVERIFY(w->setLanguage(QtVexWord::German));
+        QCOMPARE(QtVexWord::tr("Could not open"), QStringLiteral("Could not open"));
+        QtVexWord::deleteInstance();
+        QCOMPARE(QtVexWord::tr("Could not open"), QStringLiteral("Could not open"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestQtVexWord)
+#include "tst_QtVexWord.moc"
