@@ -1,0 +1,105 @@
+#pragma once
+
+#include <QColor>
+#include <QMetaType>
+#include <QString>
+#include <QtGlobal>
+
+class QDataStream;
+
+// The colour of a light source, not of a screen: three primaries, five extra
+// emitters and an intensity, each with its own "set" flag so that a colour can
+// leave components undefined and be layered over another one. Mode 2 carries
+// the colour as hue and saturation only.
+class QVexColor
+{
+public:
+    enum Component {
+        Red = 0,
+        Green = 1,
+        Blue = 2,
+        WarmWhite = 3,
+        ColdWhite = 4,
+        White = 5,
+        Amber = 6,
+        UltraViolet = 7,
+        Intensity = 8,
+        ComponentCount = 9
+    };
+
+    enum Mode {
+        ComponentMode = 1,
+        HueSaturationMode = 2
+    };
+
+    QVexColor();
+    // Copies never carry a negative or unset value along: such components
+    // arrive unset with value 0.
+    QVexColor(const QVexColor &other);
+    QVexColor &operator=(const QVexColor &other);
+    virtual ~QVexColor();
+
+    void fromVexColor(const QVexColor &other);
+
+    static QVexColor fromQColor(const QColor &c);
+    static QVexColor fromGlobalColor(Qt::GlobalColor c);
+    static QVexColor fromRgbF(float r, float g, float b, float intensity);
+    static QVexColor fromTemperature(quint32 kelvin);
+    // 18 "/"-separated fields; with fewer the colour stays empty.
+    static QVexColor fromString(const QString &text);
+
+    // Opaque RGB of a black body at the given temperature.
+    static QColor temperatureToRgb(quint32 kelvin);
+
+    bool isComponentSet(int i) const;
+    // The stored value, set or not; the intensity reads 1 when unset.
+    float component(int i) const;
+    int component255(int i) const;
+    bool hasAnyComponent() const;
+    bool hasExtraEmitter() const;
+    QString colorName() const;
+
+    double hue() const { return m_hue; }
+    double saturation() const { return m_saturation; }
+    quint32 temperature() const { return m_temperature; }
+    int mode() const { return m_mode; }
+
+    bool operator==(const QVexColor &other) const;
+    bool operator!=(const QVexColor &other) const { return !(*this == other); }
+
+    // A negative (or NaN) value unsets the component and stores 0.
+    void setComponent(int i, float v);
+    void unsetAll();
+    void setAllEmittersOff();
+    void setHueSaturation(double h, double s);
+
+    void blend(const QVexColor &other);
+    void apply(const QVexColor &other);
+    void applyRelative(const QVexColor &other);
+    void crossfadeTo(const QVexColor &other, float x);
+
+    QColor toQColor(bool premultiplied = false) const;
+    QRgb toRgba(bool premultiplied) const;
+    QVexColor toGrey() const;
+    QString toString() const;
+
+    friend QDataStream &operator<<(QDataStream &out, const QVexColor &c);
+    friend QDataStream &operator>>(QDataStream &in, QVexColor &c);
+
+private:
+    float intensityOr1() const;
+    void hsvFromRgb(bool clampHue);
+    void applyHueSaturation(const QVexColor &other);
+
+    double m_hue = 0.0;
+    double m_saturation = 0.0;
+    float m_components[ComponentCount] = {};
+    bool m_set[ComponentCount] = {};
+    quint32 m_temperature = 0;
+    int m_mode = ComponentMode;
+};
+
+QDataStream &operator<<(QDataStream &out, const QVexColor &c);
+QDataStream &operator>>(QDataStream &in, QVexColor &c);
+
+Q_DECLARE_METATYPE(QVexColor)
