@@ -48,15 +48,18 @@ function(zen_add_tests)
     file(RELATIVE_PATH _rel ${ZEN_TESTS_ROOT} ${CMAKE_CURRENT_SOURCE_DIR})
     string(REPLACE "/" "_" _prefix "${_rel}")
     file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
+    file(RELATIVE_PATH _data_rel ${CMAKE_CURRENT_BINARY_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/data)
     foreach(_t IN LISTS _tests)
         get_filename_component(_base ${_t} NAME_WE)
         string(REGEX REPLACE "^tst_" "" _name ${_base})
         set(_target tst_${_prefix}_${_name})
         add_executable(${_target} ${_t})
         target_link_libraries(${_target} PRIVATE ${ARG_LIBS} ${ZEN_TEST_QT})
+        # Relative to the test's working directory, so that the compile line
+        # is the same in every clone and ccache hits across folders.
         target_compile_definitions(${_target} PRIVATE
-            ZEN_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"
-            ZEN_TEST_BUILD="${CMAKE_CURRENT_BINARY_DIR}")
+            ZEN_TEST_DATA="${_data_rel}"
+            ZEN_TEST_BUILD=".")
         target_precompile_headers(${_target} REUSE_FROM zen_test_pch)
         set(_cmd $<TARGET_FILE:${_target}>)
         if(ARG_GL)
@@ -66,7 +69,8 @@ function(zen_add_tests)
         endif()
         set_tests_properties(${_prefix}_${_name} PROPERTIES
             ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZEN_SHM_SUFFIX=${_prefix}_${_name}"
-            TIMEOUT 300 LABELS "${_prefix}")
+            TIMEOUT 300 LABELS "${_prefix}"
+            WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     endforeach()
 endfunction()
 
