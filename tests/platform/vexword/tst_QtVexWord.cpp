@@ -38,6 +38,25 @@ private slots:
         QCOMPARE(QtVexWord::getNameOfLanguage(99), QString());
     }
 
+    void translatesFromCompiledFile()
+    {
+        QtVexWord::setTranslationFolder(QStringLiteral(ZEN_TEST_BUILD));
+        QtVexWord *w = QtVexWord::instance();
+        QVERIFY(w->setLanguage(QtVexWord::French));
+        QCOMPARE(QtVexWord::tr("Could not open"), QStringLiteral("Impossible d'ouvrir"));
+        QCOMPARE(QtVexWord::tr(QStringLiteral("Warning")), QStringLiteral("Attention"));
+        // A text the file does not know stands as written.
+        QCOMPARE(QtVexWord::tr("Cannot open device"), QStringLiteral("Cannot open device"));
+
+        QVERIFY(w->setLanguage(QtVexWord::English));
+        QCOMPARE(QtVexWord::tr("Could not open"), QStringLiteral("Could not open"));
+
+        // Released at exit: texts keep coming, untranslated.
+        QVERIFY(QtVexWord::instance()->setLanguage(QtVexWord::French));
+        QtVexWord::deleteInstance();
+        QCOMPARE(QtVexWord::tr("Could not open"), QStringLiteral("Could not open"));
+    }
+
     void missingTranslationFileFallsBackToText()
     {
         QtVexWord::setTranslationFolder(QStringLiteral("/nonexistent"));
