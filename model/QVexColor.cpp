@@ -1,0 +1,448 @@
+#include "QVexColor.h"
+
+#include "VexHalf.h"
+
+#include <QDataStream>
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Screen colour of each extra emitter at full output, components 3..7.
+const QRgb kEmitterReference[5] = {
+    qRgb(254, 255, 178), // warm white
+    qRgb(223, 251, 253), // cold white
+    qRgb(255, 255, 255), // white
+    qRgb(255, 190, 0),   // amber
+    qRgb(85, 12, 170),   // ultraviolet
+};
+
+struct NamedColor {
+    const char *name;
+    QRgb argb;
+};
+
+const NamedColor kColorNames[] = {
+    {"white", 0xFFFFFFFFu},  {"red", 0xFFFF0000u},  {"orange", 0xFFFF7F00u},
+    {"yellow", 0xFFFFFF00u}, {"green", 0xFF00FF00u}, {"cyan", 0xFF00FFFFu},
+    {"blue", 0xFF0000FFu},   {"purple", 0xFF8B00FFu}, {"pink", 0xFFFF00FFu},
+};
+
+// QColor turns any channel outside 0..1 into an invalid colour; relative
+// merges and hand-edited text can leave such values behind.
+qreal unit(float v)
+{
+    if (!(v > 0.0f))
+        return 0.0;
+    return v < 1.0f ? qreal(v) : 1.0;
+}
+
+bool validIndex(int i)
+{
+    return i >= 0 && i < QVexColor::ComponentCount;
+}
+
+QColor hsvColor(double h, double s)
+{
+    const qreal hue = (h >= 0.0 && h <= 1.0) ? h : (h > 1.0 ? 1.0 : -1.0);
+    const qreal sat = (s > 0.0) ? std::min(s, 1.0) : 0.0;
+    return QColor::fromHsvF(hue, sat, 1.0);
+}
+
+} // namespace
+
+QVexColor::QVexColor() = default;
+
+QVexColor::QVexColor(const QVexColor &other)
+{
+    fromVexColor(other);
+}
+
+QVexColor &QVexColor::operator=(const QVexColor &other)
+{
+    if (this != &other)
+        fromVexColor(other);
+    return *this;
+}
+
+QVexColor::~QVexColor() = default;
+
+void QVexColor::fromVexColor(const QVexColor &other)
+{
+    m_temperature = other.m_temperature;
+    m_mode = other.m_mode;
+    m_hue = other.m_hue;
+    m_saturation = other.m_saturation;
+    for (int i = 0; i < ComponentCount; ++i) {
+        // NaN fails the comparison too, so it never survives a copy.
+        const bool keep = other.m_set[i] && other.m_components[i] >= 0.0f;
+        m_set[i] = keep;
+        m_components[i] = keep ? other.m_components[i] : 0.0f;
+    }
+}
+
+void QVexColor::hsvFromRgb(bool clampHue)
+{
+    const QColor c = toQColor();
+    m_hue = c.hsvHueF();
+    m_saturation = c.hsvSaturationF();
+    if (clampHue && m_hue < 0.0)
+        m_hue = 0.0;
+}
+
+QVexColor QVexColor::fromQColor(const QColor &c)
+{
+    QVexColor v;
+    if (!c.isValid())
+        return v;
+    v.setComponent(Red, float(c.redF()));
+    v.setComponent(Green, float(c.greenF()));
+    v.setComponent(Blue, float(c.blueF()));
+    v.setComponent(Intensity, float(c.alphaF()));
+    v.m_hue = c.hsvHueF();
+    v.m_saturation = c.hsvSaturationF();
+    return v;
+}
+
+QVexColor QVexColor::fromGlobalColor(Qt::GlobalColor c)
+{
+    QVexColor v = fromQColor(QColor(c));
+    v.setComponent(Intensity, 1.0f);
+    if (v.m_hue < 0.0)
+        v.m_hue = 0.0;
+    return v;
+}
+
+QVexColor QVexColor::fromRgbF(float r, float g, float b, float intensity)
+{
+    QVexColor v;
+    v.setComponent(Red, r);
+    v.setComponent(Green, g);
+    v.setComponent(Blue, b);
+    v.setComponent(Intensity, intensity);
+    const QColor c = QColor::fromRgbF(unit(r), unit(g), unit(b));
+    v.m_hue = c.hsvHueF();
+    v.m_saturation = c.hsvSaturationF();
+    return v;
+}
+
+QVexColor QVexColor::fromTemperature(quint32 kelvin)
+{
+    QVexColor v;
+    v.m_temperature = kelvin;
+    const QColor rgb = temperatureToRgb(kelvin);
+    v.setComponent(Red, float(rgb.red()) / 255.0f);
+    v.setComponent(Green, float(rgb.green()) / 255.0f);
+    v.setComponent(Blue, float(rgb.blue()) / 255.0f);
+    v.m_hue = rgb.hsvHueF();
+    v.m_saturation = rgb.hsvSaturationF();
+    return v;
+}
+
+QColor QVexColor::temperatureToRgb(quint32 kelvin)
+{
+    // Truncate then clamp; clamping first keeps ln(0) = -inf away from the
+    // integer conversion and gives the same result for finite values.
+    auto channel = [](double v) {
+        if (!(v > 0.0))
+            return 0;
+        return v >= 255.0 ? 255 : int(v);
+    };
+    const double t = double(kelvin) / 100.0;
+    double red, green, blue;
+    if (t <= 66.0) {
+        red = 255.0;
+        green = 99.4708025861 * std::log(double(int(t))) - 161.1195681661;
+        blue = t <= 19.0 ? 0.0 : 138.5177312231 * std::log(double(int(t - 10.0))) - 305.0447927307;
+    } else {
+        const double u = double(int(t - 60.0));
+        red = 329.698727446 * std::pow(u, -0.1332047592);
+        green = 288.1221695283 * std::pow(u, -0.0755148492);
+        blue = 255.0;
+    }
+    return QColor(channel(red), channel(green), channel(blue));
+}
+
+QVexColor QVexColor::fromString(const QString &text)
+{
+    QVexColor v;
+    const QStringList fields = text.split(QLatin1Char('/'), Qt::KeepEmptyParts);
+    if (fields.size() < 18)
+        return v;
+    for (int i = 0; i < ComponentCount; ++i) {
+        // QString::toDouble always reads the C locale; "nan" and "inf" count
+        // as unreadable so they never reach the arithmetic.
+        double value = fields.at(i).trimmed().toDouble();
+        if (!std::isfinite(value))
+            value = 0.0;
+        if (value > 1.0)
+            value /= 255.0;
+        v.m_components[i] = float(value);
+        const double flag = fields.at(ComponentCount + i).trimmed().toDouble();
+        v.m_set[i] = flag != 0.0 && !std::isnan(flag);
+    }
+    v.hsvFromRgb(true);
+    return v;
+}
+
+bool QVexColor::isComponentSet(int i) const
+{
+    return validIndex(i) && m_set[i];
+}
+
+float QVexColor::intensityOr1() const
+{
+    return m_set[Intensity] ? m_components[Intensity] : 1.0f;
+}
+
+float QVexColor::component(int i) const
+{
+    if (!validIndex(i))
+        return 0.0f;
+    return i == Intensity ? intensityOr1() : m_components[i];
+}
+
+int QVexColor::component255(int i) const
+{
+    if (!validIndex(i))
+        return 0;
+    if (i == Intensity && !m_set[Intensity])
+        return 255;
+    return int(m_components[i] * 255.0f);
+}
+
+bool QVexColor::hasAnyComponent() const
+{
+    return std::any_of(std::begin(m_set), std::end(m_set), [](bool b) { return b; });
+}
+
+bool QVexColor::hasExtraEmitter() const
+{
+    return std::any_of(m_set + WarmWhite, m_set + Intensity, [](bool b) { return b; });
+}
+
+QString QVexColor::colorName() const
+{
+    const QRgb argb = toRgba(false);
+    for (const NamedColor &n : kColorNames) {
+        if (n.argb == argb)
+            return QString::fromLatin1(n.name);
+    }
+    return QString();
+}
+
+bool QVexColor::operator==(const QVexColor &other) const
+{
+    if (this == &other)
+        return true;
+    if (m_temperature != other.m_temperature || m_mode != other.m_mode)
+        return false;
+    for (int i = 0; i < ComponentCount; ++i) {
+        if (m_components[i] != other.m_components[i] || m_set[i] != other.m_set[i])
+            return false;
+    }
+    return true;
+}
+
+void QVexColor::setComponent(int i, float v)
+{
+    if (!validIndex(i))
+        return;
+    m_mode = ComponentMode;
+    if (v >= 0.0f) {
+        m_components[i] = v;
+        m_set[i] = true;
+    } else {
+        m_components[i] = 0.0f;
+        m_set[i] = false;
+    }
+}
+
+void QVexColor::unsetAll()
+{
+    m_hue = -1.0;
+    m_saturation = -1.0;
+    std::fill(std::begin(m_set), std::end(m_set), false);
+}
+
+void QVexColor::setAllEmittersOff()
+{
+    std::fill(std::begin(m_components), std::end(m_components), 0.0f);
+    std::fill(std::begin(m_set), std::end(m_set), true);
+    m_components[Intensity] = 1.0f;
+    m_hue = 0.0;
+    m_saturation = 0.0;
+    m_mode = ComponentMode;
+}
+
+void QVexColor::setHueSaturation(double h, double s)
+{
+    m_hue = h;
+    m_saturation = s;
+    if (h >= 0.0 && s >= 0.0) {
+        const QColor c = hsvColor(h, s);
+        m_components[Red] = float(c.redF());
+        m_components[Green] = float(c.greenF());
+        m_components[Blue] = float(c.blueF());
+        m_set[Red] = m_set[Green] = m_set[Blue] = true;
+    }
+    m_mode = HueSaturationMode;
+}
+
+void QVexColor::blend(const QVexColor &other)
+{
+    const float c = intensityOr1();
+    const float d = other.intensityOr1();
+    for (int i = 0; i < Intensity; ++i) {
+        if (!other.m_set[i])
+            continue;
+        const float mine = m_set[i] ? m_components[i] : 0.0f;
+        m_components[i] = std::min(1.0f, other.m_components[i] * d + mine * c * (1.0f - d));
+        m_set[i] = true;
+    }
+    m_components[Intensity] = std::min(1.0f, c + d);
+    m_set[Intensity] = true;
+}
+
+void QVexColor::applyHueSaturation(const QVexColor &other)
+{
+    if (m_mode == ComponentMode)
+        hsvFromRgb(false);
+    if (other.m_hue >= 0.0)
+        m_hue = other.m_hue;
+    if (other.m_saturation >= 0.0)
+        m_saturation = other.m_saturation;
+    const QColor c = hsvColor(m_hue, m_saturation);
+    m_components[Red] = float(c.redF());
+    m_components[Green] = float(c.greenF());
+    m_components[Blue] = float(c.blueF());
+    m_set[Red] = m_set[Green] = m_set[Blue] = true;
+}
+
+void QVexColor::apply(const QVexColor &other)
+{
+    if (other.m_mode == HueSaturationMode) {
+        applyHueSaturation(other);
+    } else if (!hasAnyComponent()) {
+        fromVexColor(other);
+    } else if (other.hasAnyComponent()) {
+        blend(other);
+    }
+    m_mode = other.m_mode;
+}
+
+void QVexColor::applyRelative(const QVexColor &other)
+{
+    if (other.m_mode == HueSaturationMode) {
+        applyHueSaturation(other);
+    } else {
+        for (int i = 0; i < ComponentCount; ++i) {
+            if (!other.m_set[i])
+                continue;
+            m_components[i] = m_components[i] + other.m_components[i] - 0.5f;
+            m_set[i] = true;
+        }
+    }
+    m_mode = other.m_mode;
+}
+
+void QVexColor::crossfadeTo(const QVexColor &other, float x)
+{
+    for (int i = 0; i < ComponentCount; ++i) {
+        if (!other.m_set[i])
+            continue;
+        const float base = m_set[i] ? m_components[i] : other.m_components[i];
+        m_components[i] = (other.m_components[i] - base) * x + base;
+        m_set[i] = true;
+    }
+    m_mode = ComponentMode;
+}
+
+QColor QVexColor::toQColor(bool premultiplied) const
+{
+    float rgb[3];
+    for (int i = 0; i < 3; ++i)
+        rgb[i] = m_set[i] ? m_components[i] : 0.0f;
+    for (int k = WarmWhite; k < Intensity; ++k) {
+        if (!m_set[k])
+            continue;
+        const QRgb ref = kEmitterReference[k - WarmWhite];
+        const float value = m_components[k];
+        rgb[0] = std::min(1.0f, rgb[0] + value * (float(qRed(ref)) / 255.0f));
+        rgb[1] = std::min(1.0f, rgb[1] + value * (float(qGreen(ref)) / 255.0f));
+        rgb[2] = std::min(1.0f, rgb[2] + value * (float(qBlue(ref)) / 255.0f));
+    }
+    if (premultiplied) {
+        // Deliberately the stored value: an unset intensity darkens to black.
+        const float a = m_components[Intensity];
+        return QColor::fromRgbF(unit(rgb[0] * a), unit(rgb[1] * a), unit(rgb[2] * a), 1.0);
+    }
+    const qreal alpha = m_set[Intensity] ? unit(m_components[Intensity]) : 1.0;
+    return QColor::fromRgbF(unit(rgb[0]), unit(rgb[1]), unit(rgb[2]), alpha);
+}
+
+QRgb QVexColor::toRgba(bool premultiplied) const
+{
+    return toQColor(premultiplied).rgba();
+}
+
+QVexColor QVexColor::toGrey() const
+{
+    const QColor c = toQColor();
+    const int y = (11 * c.red() + 16 * c.green() + 5 * c.blue()) / 32;
+    const float grey = float(y) / 255.0f;
+    QVexColor g;
+    g.setComponent(Red, grey);
+    g.setComponent(Green, grey);
+    g.setComponent(Blue, grey);
+    g.setComponent(White, grey);
+    g.setComponent(Intensity, 1.0f);
+    g.m_hue = -1.0;
+    g.m_saturation = 0.0;
+    return g;
+}
+
+QString QVexColor::toString() const
+{
+    QString text;
+    text.reserve(64);
+    for (float v : m_components) {
+        text += QString::number(double(v), 'g', 6);
+        text += QLatin1Char('/');
+    }
+    for (int i = 0; i < ComponentCount; ++i) {
+        if (i > 0)
+            text += QLatin1Char('/');
+        text += m_set[i] ? QLatin1Char('1') : QLatin1Char('0');
+    }
+    return text;
+}
+
+QDataStream &operator<<(QDataStream &out, const QVexColor &c)
+{
+    for (int i = 0; i < QVexColor::ComponentCount; ++i)
+        out << floatToHalf(c.m_set[i] ? c.m_components[i] : -1.0f);
+    return out;
+}
+
+QDataStream &operator>>(QDataStream &in, QVexColor &c)
+{
+    quint16 halves[QVexColor::ComponentCount];
+    for (quint16 &h : halves)
+        in >> h;
+    c = QVexColor();
+    // A short or corrupt stream leaves an empty colour rather than nine
+    // components set to whatever the failed reads produced.
+    if (in.status() != QDataStream::Ok)
+        return in;
+    for (int i = 0; i < QVexColor::ComponentCount; ++i) {
+        const float v = halfToFloat(halves[i]);
+        if (v >= 0.0f) {
+            c.m_components[i] = v + 0.0f; // -0 reads as 0
+            c.m_set[i] = true;
+        }
+    }
+    return in;
+}
