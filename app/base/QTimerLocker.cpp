@@ -8,16 +8,20 @@ std::atomic<const char *> g_holder{nullptr};
 
 QRecursiveMutex &QTimerLocker::mutex()
 {
-    static QRecursiveMutex m;
-    return m;
+    // Never destroyed: threads still running while the process exits may
+    // take the lock after static destructors have begun.
+    static QRecursiveMutex *m = new QRecursiveMutex;
+    return *m;
 }
 
 QTimerLocker::QTimerLocker(const char *label)
 {
     mutex().lock();
     m_previousHolder = g_holder.load(std::memory_order_relaxed);
+    // A missing label still marks the lock as held, so nested lockers keep
+    // the outermost holder's name.
     if (!m_previousHolder)
-        g_holder.store(label, std::memory_order_relaxed);
+        g_holder.store(label ? label : "", std::memory_order_relaxed);
 }
 
 QTimerLocker::~QTimerLocker()

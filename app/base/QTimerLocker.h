@@ -6,7 +6,7 @@
 // engine tick, every model change from the screens, every undo command and
 // every project load or save take it, so edits and ticks never overlap. The
 // label names the caller; the holder's label is kept so that a stuck lock can
-// be traced to its owner.
+// be traced to its owner; it must outlive the locker (a string literal).
 class QTimerLocker
 {
 public:

@@ -1,0 +1,123 @@
+#include "VEXTime.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+// Times travel in queued signals between the engine and the screens; the
+// name must be known before the first such connection is used.
+const int s_vexTimeMetaType = qRegisterMetaType<VEXTime>("VEXTime");
+} // namespace
+
+VEXTime::VEXTime() = default;
+
+VEXTime VEXTime::fromTotal(qint64 total)
+{
+    // Sums and products of long shows saturate rather than wrap into
+    // negative times.
+    const qint64 clamped = qBound<qint64>(std::numeric_limits<int>::min(), total,
+                                          std::numeric_limits<int>::max());
+    VEXTime t;
+    t.totalMsecs = int(clamped);
+    t.hours = t.totalMsecs / 3600000;
+    t.minutes = (t.totalMsecs % 3600000) / 60000;
+    t.seconds = (t.totalMsecs % 60000) / 1000;
+    t.milliseconds = t.totalMsecs % 1000;
+    return t;
+}
+
+VEXTime VEXTime::fromQTime(const QTime &time)
+{
+    VEXTime t;
+    // A null or invalid QTime reports -1 for its parts; it reads as zero.
+    if (!time.isValid())
+        return t;
+    t.hours = time.hour();
+    t.minutes = time.minute();
+    t.seconds = time.second();
+    t.milliseconds = time.msec();
+    t.totalMsecs = t.milliseconds + t.minutes * 60000 + t.hours * 3600000 + t.seconds * 1000;
+    return t;
+}
+
+VEXTime VEXTime::fromEngineTicks(int ticks)
+{
+    return fromTotal(qint64(ticks) * msecsPerTick);
+}
+
+VEXTime VEXTime::fromMinSecMsec(int minutes, int seconds, int msecs)
+{
+    return fromTotal(qint64(minutes) * 60000 + qint64(seconds) * 1000 + msecs);
+}
+
+VEXTime VEXTime::fromMSecs(int msecs)
+{
+    return fromTotal(msecs);
+}
+
+void VEXTime::clear()
+{
+    *this = VEXTime();
+}
+
+QTime VEXTime::toQTime() const
+{
+    return QTime(hours, minutes, seconds, milliseconds);
+}
+
+VEXTime VEXTime::operator+(const VEXTime &o) const
+{
+    return fromTotal(qint64(totalMsecs) + o.totalMsecs);
+}
+
+VEXTime VEXTime::operator*(int n) const
+{
+    return fromTotal(qint64(totalMsecs) * n);
+}
+
+VEXTime &VEXTime::operator+=(const VEXTime &o)
+{
+    return *this = *this + o;
+}
+
+VEXTime &VEXTime::operator*=(float x)
+{
+    const float scaled = std::trunc(float(totalMsecs) * x);
+    // Out-of-range or NaN products are undefined as int; keep them in range.
+    qint64 total = 0;
+    if (scaled >= float(std::numeric_limits<int>::max()))
+        total = std::numeric_limits<int>::max();
+    else if (scaled <= float(std::numeric_limits<int>::min()))
+        total = std::numeric_limits<int>::min();
+    else if (!std::isnan(scaled))
+        total = qint64(scaled);
+    return *this = fromTotal(total);
+}
+
+VEXTime VEXTime::addMSecs(int ms) const
+{
+    return fromTotal(qint64(totalMsecs) + ms);
+}
+
+VEXTime VEXTime::addTicks(int n) const
+{
+    return fromTotal(qint64(totalMsecs) + qint64(n) * msecsPerTick);
+}
+
+QString VEXTime::toString(bool compact) const
+{
+    const QChar zero(QLatin1Char('0'));
+    if (compact) {
+        return QStringLiteral("%1'%2\"%3")
+            .arg(hours * 60 + minutes, 2, 10, zero)
+            .arg(seconds, 2, 10, zero)
+            .arg(milliseconds / 10, 2, 10, zero);
+    }
+    if (hours <= 0) {
+        return QStringLiteral("%1m%2s%3")
+            .arg(minutes, 2, 10, zero)
+            .arg(seconds, 2, 10, zero)
+            .arg(milliseconds / 10, 2, 10, zero);
+    }
+    return QStringLiteral("%1h%2m%3").arg(hours).arg(minutes, 2, 10, zero).arg(seconds, 2, 10, zero);
+}
