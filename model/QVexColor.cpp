@@ -167,24 +167,27 @@ QColor QVexColor::temperatureToRgb(quint32 kelvin)
 
 QVexColor QVexColor::fromString(const QString &text)
 {
-    QVexColor v;
+    return QVexColor(text, FromText);
+}
+
+QVexColor::QVexColor(const QString &text, TextTag)
+{
     const QStringList fields = text.split(QLatin1Char('/'), Qt::KeepEmptyParts);
     if (fields.size() < 18)
-        return v;
+        return;
     for (int i = 0; i < ComponentCount; ++i) {
         // QString::toDouble always reads the C locale; "nan" and "inf" count
         // as unreadable so they never reach the arithmetic.
-        double value = fields.at(i).trimmed().toDouble();
+        double value = fields.at(i).toDouble();
         if (!std::isfinite(value))
             value = 0.0;
         if (value > 1.0)
             value /= 255.0;
-        v.m_components[i] = float(value);
-        const double flag = fields.at(ComponentCount + i).trimmed().toDouble();
-        v.m_set[i] = flag != 0.0 && !std::isnan(flag);
+        m_components[i] = float(value);
+        const double flag = fields.at(ComponentCount + i).toDouble();
+        m_set[i] = flag != 0.0 && !std::isnan(flag);
     }
-    v.hsvFromRgb(true);
-    return v;
+    hsvFromRgb(true);
 }
 
 bool QVexColor::isComponentSet(int i) const

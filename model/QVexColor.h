@@ -87,6 +87,11 @@ public:
     friend QDataStream &operator>>(QDataStream &in, QVexColor &c);
 
 private:
+    // Parses in place: the text form keeps negative and unset values, which
+    // a copy on the way out of fromString would drop.
+    enum TextTag { FromText };
+    QVexColor(const QString &text, TextTag);
+
     float intensityOr1() const;
     void hsvFromRgb(bool clampHue);
     void applyHueSaturation(const QVexColor &other);
