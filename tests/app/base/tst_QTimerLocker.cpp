@@ -1,0 +1,130 @@
+#include <QtTest>
+
+#include "QTimerLocker.h"
+
+#include <QSemaphore>
+#include <QThread>
+#include <memory>
+#include <optional>
+
+namespace {
+
+// Whether another thread could take the engine lock right now.
+bool freeForOtherThreads()
+{
+    bool taken = false;
+    std::unique_ptr<QThread> t(QThread::create([&taken] {
+        taken = QTimerLocker::mutex().tryLock();
+        if (taken)
+            QTimerLocker::mutex().unlock();
+    }));
+    t->start();
+    t->wait();
+    return taken;
+}
+
+} // namespace
+
+class TestQTimerLocker : public QObject
+{
+    Q_OBJECT
+private slots:
+    // A handler holding the lock calls project operations that take it again.
+    void nestingOnOneThread()
+    {
+        QCOMPARE(QTimerLocker::holder(), static_cast<const char *>(nullptr));
+        QVERIFY(freeForOtherThreads());
+        {
+            QTimerLocker outer("Handler::onClick ");
+            QCOMPARE(QByteArray(QTimerLocker::holder()), QByteArray("Handler::onClick "));
+            {
+                QTimerLocker inner("CZentrova5Project::addScene ");
+                QTimerLocker innermost("CShow::RenderFixtureBeams");
+                QCOMPARE(QByteArray(QTimerLocker::holder()), QByteArray("Handler::onClick "));
+                QVERIFY(!freeForOtherThreads());
+            }
+            QCOMPARE(QByteArray(QTimerLocker::holder()), QByteArray("Handler::onClick "));
+            QVERIFY(!freeForOtherThreads());
+        }
+        QCOMPARE(QTimerLocker::holder(), static_cast<const char *>(nullptr));
+        QVERIFY(freeForOtherThreads());
+    }
+
+    void unlabelledHolderStillShows()
+    {
+        {
+            QTimerLocker l(nullptr);
+            QVERIFY(QTimerLocker::holder() != nullptr);
+            QTimerLocker nested("Nested::call ");
+            QCOMPARE(QByteArray(QTimerLocker::holder()), QByteArray());
+        }
+        QCOMPARE(QTimerLocker::holder(), static_cast<const char *>(nullptr));
+    }
+
+    // The tick thread waits while the GUI thread edits, and sees the whole
+    // edit once it gets in.
+    void otherThreadWaitsForTheHolder()
+    {
+        std::optional<QTimerLocker> gui;
+        gui.emplace("Gui::edit ");
+        int editStep = 0; // guarded by the engine lock
+
+        bool couldTakeWhileHeld = true;
+        QByteArray holderSeenWhileWaiting;
+        int editStepSeenInside = -1;
+        QByteArray holderSeenInside;
+        QSemaphore aboutToWait;
+
+        std::unique_ptr<QThread> tick(QThread::create([&] {
+            couldTakeWhileHeld = QTimerLocker::mutex().tryLock();
+            if (couldTakeWhileHeld)
+                QTimerLocker::mutex().unlock();
+            holderSeenWhileWaiting = QTimerLocker::holder();
+            aboutToWait.release();
+            QTimerLocker l("QVexTimerWorker::processFunction ");
+            editStepSeenInside = editStep;
+            holderSeenInside = QTimerLocker::holder();
+        }));
+        tick->start();
+        aboutToWait.acquire();
+        for (int i = 0; i < 1000; ++i)
+            ++editStep;
+        QVERIFY(!tick->isFinished());
+        gui.reset();
+        QVERIFY(tick->wait(60000));
+
+        QVERIFY(!couldTakeWhileHeld);
+        QCOMPARE(holderSeenWhileWaiting, QByteArray("Gui::edit "));
+        QCOMPARE(editStepSeenInside, 1000);
+        QCOMPARE(holderSeenInside, QByteArray("QVexTimerWorker::processFunction "));
+        QCOMPARE(QTimerLocker::holder(), static_cast<const char *>(nullptr));
+    }
+
+    // Threads that nest lockers around a plain counter never lose an update.
+    void excludesAcrossThreads()
+    {
+        constexpr int threadCount = 4;
+        constexpr int rounds = 5000;
+        long counter = 0;
+        std::vector<std::unique_ptr<QThread>> threads;
+        for (int t = 0; t < threadCount; ++t) {
+            threads.emplace_back(QThread::create([&counter] {
+                for (int i = 0; i < rounds; ++i) {
+                    QTimerLocker outer("Worker::outer ");
+                    const long seen = counter;
+                    QTimerLocker inner("Worker::inner ");
+                    counter = seen + 1;
+                }
+            }));
+        }
+        for (auto &t : threads)
+            t->start();
+        for (auto &t : threads)
+            QVERIFY(t->wait(60000));
+        QCOMPARE(counter, long(threadCount * rounds));
+        QVERIFY(freeForOtherThreads());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestQTimerLocker)
+#include "tst_QTimerLocker.moc"
