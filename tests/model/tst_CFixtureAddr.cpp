@@ -79,7 +79,9 @@ private slots:
         QTEST(a.absoluteAddress(), "absolute");
     }
 
-    void equalityIgnoresKind_data()
+    // Equality ignores the kind; order counts channels with the left
+    // operand's universe size, so mixed kinds may each sort before the other.
+    void comparisons_data()
     {
         QTest::addColumn<int>("leftKind");
         QTest::addColumn<int>("leftAddress");
@@ -88,15 +90,22 @@ private slots:
         QTest::addColumn<int>("rightAddress");
         QTest::addColumn<int>("rightUniverse");
         QTest::addColumn<bool>("equal");
-        QTest::newRow("same dmx") << 0 << 5 << 2 << 0 << 5 << 2 << true;
-        QTest::newRow("dmx and dali") << 0 << 5 << 2 << 1 << 5 << 2 << true;
-        QTest::newRow("dmx and led pixel") << 0 << 1 << 1 << 3 << 1 << 1 << true;
-        QTest::newRow("other address") << 0 << 5 << 2 << 0 << 6 << 2 << false;
-        QTest::newRow("other universe") << 0 << 5 << 2 << 0 << 5 << 3 << false;
-        // Same absolute channel, different address and universe.
-        QTest::newRow("same channel elsewhere") << 0 << 513 << 1 << 0 << 1 << 2 << false;
+        QTest::addColumn<bool>("less");
+        QTest::newRow("same dmx") << 0 << 5 << 2 << 0 << 5 << 2 << true << false;
+        QTest::newRow("dmx and dali") << 0 << 5 << 2 << 1 << 5 << 2 << true << false;
+        QTest::newRow("dmx and led pixel") << 0 << 1 << 1 << 3 << 1 << 1 << true << false;
+        QTest::newRow("other address") << 0 << 5 << 2 << 0 << 6 << 2 << false << true;
+        QTest::newRow("other universe") << 0 << 5 << 2 << 0 << 5 << 3 << false << true;
+        QTest::newRow("dmx later universe") << 0 << 512 << 1 << 0 << 1 << 2 << false << true;
+        QTest::newRow("dmx earlier universe") << 0 << 1 << 2 << 0 << 512 << 1 << false << false;
+        // Same absolute channel, but not the same address.
+        QTest::newRow("same channel elsewhere") << 0 << 513 << 1 << 0 << 1 << 2 << false << false;
+        // 100 < 512 + 1 with the DMX size on the left ...
+        QTest::newRow("dmx left of dali") << 0 << 100 << 1 << 1 << 1 << 2 << false << true;
+        // ... and 64 + 1 < 100 with the DALI size on the left.
+        QTest::newRow("dali left of dmx") << 1 << 1 << 2 << 0 << 100 << 1 << false << true;
     }
-    void equalityIgnoresKind()
+    void comparisons()
     {
         QFETCH(int, leftKind);
         QFETCH(int, leftAddress);
@@ -110,36 +119,6 @@ private slots:
         QCOMPARE(l == r, equal);
         QCOMPARE(r == l, equal);
         QCOMPARE(l != r, !equal);
-    }
-
-    void orderUsesTheLeftOperandsUniverseSize_data()
-    {
-        QTest::addColumn<int>("leftKind");
-        QTest::addColumn<int>("leftAddress");
-        QTest::addColumn<int>("leftUniverse");
-        QTest::addColumn<int>("rightKind");
-        QTest::addColumn<int>("rightAddress");
-        QTest::addColumn<int>("rightUniverse");
-        QTest::addColumn<bool>("less");
-        QTest::newRow("dmx same universe") << 0 << 1 << 1 << 0 << 2 << 1 << true;
-        QTest::newRow("dmx equal") << 0 << 2 << 1 << 0 << 2 << 1 << false;
-        QTest::newRow("dmx later universe") << 0 << 512 << 1 << 0 << 1 << 2 << true;
-        QTest::newRow("dmx earlier universe") << 0 << 1 << 2 << 0 << 512 << 1 << false;
-        // 100 < 512 + 1 with the DMX size on the left ...
-        QTest::newRow("dmx left of dali") << 0 << 100 << 1 << 1 << 1 << 2 << true;
-        // ... and 64 + 1 < 100 with the DALI size on the left.
-        QTest::newRow("dali left of dmx") << 1 << 1 << 2 << 0 << 100 << 1 << true;
-    }
-    void orderUsesTheLeftOperandsUniverseSize()
-    {
-        QFETCH(int, leftKind);
-        QFETCH(int, leftAddress);
-        QFETCH(int, leftUniverse);
-        QFETCH(int, rightKind);
-        QFETCH(int, rightAddress);
-        QFETCH(int, rightUniverse);
-        const CFixtureAddr l = makeAddr(leftKind, leftAddress, leftUniverse);
-        const CFixtureAddr r = makeAddr(rightKind, rightAddress, rightUniverse);
         QTEST(l < r, "less");
     }
 

@@ -50,6 +50,16 @@ bool useGermanLocale()
     return std::setlocale(LC_ALL, "de_DE.UTF-8") && printfG(0.5) == "0,5";
 }
 
+// The element written in the C locale and again in a decimal-comma locale.
+void checkInBothLocales(const std::function<void(QXmlStreamWriter &)> &attributes, const QByteArray &text)
+{
+    const QByteArray expected = "<E V=\"" + text + "\"/>";
+    QCOMPARE(elementWith(attributes), expected);
+    if (!useGermanLocale())
+        QSKIP("no German locale could be set up");
+    QCOMPARE(elementWith(attributes), expected);
+}
+
 void useCLocale()
 {
     std::setlocale(LC_ALL, "C");
@@ -89,15 +99,8 @@ private slots:
     {
         QFETCH(float, value);
         QFETCH(QByteArray, text);
-        const QByteArray expected = "<E V=\"" + text + "\"/>";
-        QCOMPARE(elementWith([&](QXmlStreamWriter &w) { writeFloatAttribute(w, QStringLiteral("V"), value); }),
-                 expected);
         QCOMPARE(printfG(double(value)), text);
-
-        if (!useGermanLocale())
-            QSKIP("no German locale could be set up");
-        QCOMPARE(elementWith([&](QXmlStreamWriter &w) { writeFloatAttribute(w, QStringLiteral("V"), value); }),
-                 expected);
+        checkInBothLocales([&](QXmlStreamWriter &w) { writeFloatAttribute(w, QStringLiteral("V"), value); }, text);
     }
 
     void doubleText_data()
@@ -115,15 +118,8 @@ private slots:
     {
         QFETCH(double, value);
         QFETCH(QByteArray, text);
-        const QByteArray expected = "<E V=\"" + text + "\"/>";
-        QCOMPARE(elementWith([&](QXmlStreamWriter &w) { writeDoubleAttribute(w, QStringLiteral("V"), value); }),
-                 expected);
         QCOMPARE(printfG(value), text);
-
-        if (!useGermanLocale())
-            QSKIP("no German locale could be set up");
-        QCOMPARE(elementWith([&](QXmlStreamWriter &w) { writeDoubleAttribute(w, QStringLiteral("V"), value); }),
-                 expected);
+        checkInBothLocales([&](QXmlStreamWriter &w) { writeDoubleAttribute(w, QStringLiteral("V"), value); }, text);
     }
 
     // Python's "%g" is an implementation of its own: agreeing with it over a
