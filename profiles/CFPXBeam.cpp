@@ -1,0 +1,102 @@
+#include "CFPXBeam.h"
+
+#include "CFPXChannel.h"
+#include "CFPXPreset.h"
+
+#include <algorithm>
+
+CFPXBeam::CFPXBeam(CFPXFixture *profile) : m_profile(profile) {}
+
+CFPXBeam::~CFPXBeam() = default;
+
+bool CFPXBeam::hasChannel(const CFPXChannel *channel) const
+{
+    return m_channels.contains(const_cast<CFPXChannel *>(channel));
+}
+
+bool CFPXBeam::hasWheelImage(const CFPXWheelImage *image) const
+{
+    return m_wheelImages.contains(const_cast<CFPXWheelImage *>(image));
+}
+
+void CFPXBeam::analyse()
+{
+    m_dimmerPreset = nullptr;
+    m_shutterOpenPreset = nullptr;
+    m_shutterClosedPreset = nullptr;
+    m_strobePreset = nullptr;
+    m_irisPreset = nullptr;
+    m_colorSystem = NoColorSystem;
+    m_colorMixPresets.clear();
+    m_panTiltPresets.clear();
+    m_colorSlotPresets.clear();
+    m_wheelImages.clear();
+
+    for (CFPXChannel *channel : qAsConst(m_channels)) {
+        // The fine half carries a 16-bit pair.
+        if (channel->isMsb() || channel->presetCount() == 0)
+            continue;
+        const int channelType = channel->getType();
+        const bool dimmerOrShutter = channelType == 7 || channelType == 15;
+        for (const QList<CFPXPreset *> &set : channel->presets()) {
+            for (CFPXPreset *preset : set) {
+                const int type = preset->type();
+                if (type == 1) {
+                    m_colorSlotPresets.append(preset);
+                } else if (type == 4 || type == 5) {
+                    // A dimmer shared by several beams is the fixture's
+                    // master dimmer, not this beam's own.
+                    if (dimmerOrShutter && preset->isDefault() && !channel->isSharedByBeams())
+                        m_dimmerPreset = preset;
+                } else if (type == 12 || type == 13) {
+                    if (channelType == 13 && preset->isDefault())
+                        m_irisPreset = preset;
+                } else if (type == 19) {
+                    if (dimmerOrShutter)
+                        m_shutterOpenPreset = preset;
+                } else if (type == 20) {
+                    if (dimmerOrShutter)
+                        m_shutterClosedPreset = preset;
+                } else if (type == 21) {
+                    if (dimmerOrShutter)
+                        m_strobePreset = preset;
+                } else if (type == 63 || type == 64) {
+                    m_panTiltPresets.append(preset);
+                } else if ((type >= 65 && type <= 67) || (type >= 78 && type <= 89)) {
+                    m_colorSystem = Additive;
+                    m_colorMixPresets.append(preset);
+                } else if (type >= 69 && type <= 71) {
+                    m_colorSystem = Subtractive;
+                    m_colorMixPresets.append(preset);
+                }
+            }
+        }
+        if (CFPXWheelImage *image = channel->wheelImage()) {
+            if (!m_wheelImages.contains(image))
+                m_wheelImages.append(image);
+        }
+    }
+}
+
+QList<CFPXChannel *> CFPXBeam::channelsOfKind(int kind) const
+{
+    if (kind < CFPXChannel::Dimmer || kind > CFPXChannel::Other)
+        return m_channels;
+
+    QList<CFPXChannel *> result;
+    for (CFPXChannel *channel : m_channels) {
+        if (!channel->isMsb() && CFPXChannel::featureKindOfType(channel->getType()) == kind)
+            result.append(channel);
+    }
+    // The types that matter most on a feature page come first, in this order;
+    // the rest follow by type number.
+    static const int leading[] = {7, 15, 13, 17, 19, 16, 14};
+    const auto rank = [](int type) {
+        const auto it = std::find(std::begin(leading), std::end(leading), type);
+        return it != std::end(leading) ? int(it - std::begin(leading)) : 1000 + type;
+    };
+    std::stable_sort(result.begin(), result.end(), [&](const CFPXChannel *a, const CFPXChannel *b) {
+        return rank(a->getType()) < rank(b->getType());
+    });
+    return result;
+}

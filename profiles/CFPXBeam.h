@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QList>
+
+class CFPXChannel;
+class CFPXFixture;
+class CFPXPreset;
+class CFPXWheelImage;
+
+// One light output of a profile: the single beam of a moving head or one
+// cell of a bar or matrix. The profile hands it the channels that drive it
+// when it prepares a mode; the analysis then sorts their presets by role so
+// that whoever computes the beam's look asks the beam, not the channel types.
+class CFPXBeam
+{
+public:
+    explicit CFPXBeam(CFPXFixture *profile);
+    CFPXBeam(const CFPXBeam &) = delete;
+    CFPXBeam &operator=(const CFPXBeam &) = delete;
+    virtual ~CFPXBeam();
+
+    enum ColorSystem { NoColorSystem = 0, Subtractive = 1, Additive = 2 };
+
+    CFPXFixture *profile() const { return m_profile; }
+
+    float posX() const { return m_posX; }
+    float posY() const { return m_posY; }
+    void setPosition(float x, float y)
+    {
+        m_posX = x;
+        m_posY = y;
+    }
+
+    void addChannel(CFPXChannel *channel) { m_channels.append(channel); }
+    void clearChannels() { m_channels.clear(); }
+    const QList<CFPXChannel *> &channels() const { return m_channels; }
+    bool hasChannel(const CFPXChannel *channel) const;
+    bool hasWheelImage(const CFPXWheelImage *image) const;
+
+    // Sorts the presets of the beam's channels by role; run after the
+    // channels were added.
+    void analyse();
+
+    bool hasDimmer() const { return m_dimmerPreset != nullptr; }
+    bool hasStrobe() const { return m_strobePreset != nullptr; }
+    bool hasPanTilt() const { return !m_panTiltPresets.isEmpty(); }
+    bool hasColorMix() const { return !m_colorMixPresets.isEmpty(); }
+
+    CFPXPreset *dimmerPreset() const { return m_dimmerPreset; }
+    CFPXPreset *shutterOpenPreset() const { return m_shutterOpenPreset; }
+    CFPXPreset *shutterClosedPreset() const { return m_shutterClosedPreset; }
+    CFPXPreset *strobePreset() const { return m_strobePreset; }
+    CFPXPreset *irisPreset() const { return m_irisPreset; }
+    const QList<CFPXPreset *> &colorMixPresets() const { return m_colorMixPresets; }
+    const QList<CFPXPreset *> &colorSlotPresets() const { return m_colorSlotPresets; }
+    const QList<CFPXPreset *> &panTiltPresets() const { return m_panTiltPresets; }
+    const QList<CFPXWheelImage *> &wheelImages() const { return m_wheelImages; }
+    int colorSystem() const { return m_colorSystem; }
+
+    // The beam's channels of one feature group (0 to 6), coarse halves left
+    // out, in the order the feature screens show them; any other kind gives
+    // the whole channel list.
+    QList<CFPXChannel *> channelsOfKind(int kind) const;
+
+private:
+    float m_posX = 0.0f;
+    float m_posY = 0.0f;
+    QList<CFPXChannel *> m_channels;
+    QList<CFPXWheelImage *> m_wheelImages;
+    CFPXPreset *m_dimmerPreset = nullptr;
+    CFPXPreset *m_shutterOpenPreset = nullptr;
+    CFPXPreset *m_shutterClosedPreset = nullptr;
+    CFPXPreset *m_strobePreset = nullptr;
+    CFPXPreset *m_irisPreset = nullptr;
+    QList<CFPXPreset *> m_colorMixPresets;
+    QList<CFPXPreset *> m_colorSlotPresets;
+    QList<CFPXPreset *> m_panTiltPresets;
+    int m_colorSystem = NoColorSystem;
+    CFPXFixture *m_profile = nullptr;
+};

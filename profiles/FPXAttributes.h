@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QColor>
+#include <QLatin1String>
+#include <QXmlStreamAttributes>
+
+#include "FPXFunctions.h"
+
+// Profile files come from outside: an attribute that is missing or does not
+// parse as a base-10 integer counts as 0, never as an error.
+inline int fpxIntAttribute(const QXmlStreamAttributes &attributes, QLatin1String name)
+{
+    bool ok = false;
+    const int value = attributes.value(name).toInt(&ok, 10);
+    return ok ? value : 0;
+}
+
+inline quint8 fpxByteAttribute(const QXmlStreamAttributes &attributes, QLatin1String name)
+{
+    return quint8(fpxIntAttribute(attributes, name) & 0xFF);
+}
+
+inline bool fpxFlagAttribute(const QXmlStreamAttributes &attributes, QLatin1String name)
+{
+    return fpxIntAttribute(attributes, name) != 0;
+}
+
+// Colours packed red + green * 256 + blue * 65536; missing reads as black.
+inline QColor fpxColorAttribute(const QXmlStreamAttributes &attributes, QLatin1String name)
+{
+    return colorFromInt(fpxIntAttribute(attributes, name));
+}
