@@ -11,7 +11,7 @@ packages=(
     zlib1g-dev
     libbenchmark-dev
     xvfb xauth libgl1-mesa-dri
-    python3
+    python3 locales
 )
 
 missing=()
