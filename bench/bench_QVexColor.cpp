@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVector>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kBeams = 4096;
@@ -27,29 +29,32 @@ QVector<QVexColor> rigColours()
     return colours;
 }
 
-void BM_Blend(benchmark::State &state)
+// Lays each colour of the layer over the matching beam of the table, the way
+// a scene merges into the engine's table every tick.
+template <typename Merge>
+void mergeRig(benchmark::State &state, const QVector<QVexColor> &layer, Merge merge)
 {
-    const QVector<QVexColor> layer = rigColours();
     QVector<QVexColor> table = rigColours();
+    QVexColor *beams = table.data();
     for (auto _ : state) {
         for (int i = 0; i < kBeams; ++i)
-            table[i].blend(layer.at(kBeams - 1 - i));
-        benchmark::DoNotOptimize(table.data());
+            merge(beams[i], layer.at(i));
+        benchmark::DoNotOptimize(beams);
     }
     state.SetItemsProcessed(state.iterations() * kBeams);
+}
+
+void BM_Blend(benchmark::State &state)
+{
+    QVector<QVexColor> layer = rigColours();
+    std::reverse(layer.begin(), layer.end());
+    mergeRig(state, layer, [](QVexColor &c, const QVexColor &o) { c.blend(o); });
 }
 BENCHMARK(BM_Blend);
 
 void BM_ApplyComponents(benchmark::State &state)
 {
-    const QVector<QVexColor> layer = rigColours();
-    QVector<QVexColor> table = rigColours();
-    for (auto _ : state) {
-        for (int i = 0; i < kBeams; ++i)
-            table[i].apply(layer.at(i));
-        benchmark::DoNotOptimize(table.data());
-    }
-    state.SetItemsProcessed(state.iterations() * kBeams);
+    mergeRig(state, rigColours(), [](QVexColor &c, const QVexColor &o) { c.apply(o); });
 }
 BENCHMARK(BM_ApplyComponents);
 
@@ -58,13 +63,7 @@ void BM_ApplyHueSaturation(benchmark::State &state)
     QVector<QVexColor> layer = rigColours();
     for (int i = 0; i < kBeams; ++i)
         layer[i].setHueSaturation(double(i % 360) / 360.0, 0.75);
-    QVector<QVexColor> table = rigColours();
-    for (auto _ : state) {
-        for (int i = 0; i < kBeams; ++i)
-            table[i].apply(layer.at(i));
-        benchmark::DoNotOptimize(table.data());
-    }
-    state.SetItemsProcessed(state.iterations() * kBeams);
+    mergeRig(state, layer, [](QVexColor &c, const QVexColor &o) { c.apply(o); });
 }
 BENCHMARK(BM_ApplyHueSaturation);
 
