@@ -14,26 +14,26 @@ namespace {
 //   ""              an empty colour
 //   "hs:H,S"        an empty colour after setHueSaturation(H, S)
 //   "K:N"           fromTemperature(N)
-//   "mode2:SPEC"    SPEC after setHueSaturation(-1, -1): only the mode changes
+//   "mode2:RECIPE"    RECIPE after setHueSaturation(-1, -1): only the mode changes
 //   anything else   the text form, read with fromString
-QVexColor make(const QString &spec)
+QVexColor make(const QString &recipe)
 {
-    if (spec.isEmpty())
+    if (recipe.isEmpty())
         return QVexColor();
-    if (spec.startsWith(QLatin1String("hs:"))) {
-        const QStringList hs = spec.mid(3).split(QLatin1Char(','));
+    if (recipe.startsWith(QLatin1String("hs:"))) {
+        const QStringList hs = recipe.mid(3).split(QLatin1Char(','));
         QVexColor c;
         c.setHueSaturation(hs.at(0).toDouble(), hs.at(1).toDouble());
         return c;
     }
-    if (spec.startsWith(QLatin1String("mode2:"))) {
-        QVexColor c = make(spec.mid(6));
+    if (recipe.startsWith(QLatin1String("mode2:"))) {
+        QVexColor c = make(recipe.mid(6));
         c.setHueSaturation(-1.0, -1.0);
         return c;
     }
-    if (spec.startsWith(QLatin1String("K:")))
-        return QVexColor::fromTemperature(spec.mid(2).toUInt());
-    return QVexColor::fromString(spec);
+    if (recipe.startsWith(QLatin1String("K:")))
+        return QVexColor::fromTemperature(recipe.mid(2).toUInt());
+    return QVexColor::fromString(recipe);
 }
 
 const QString kEmptyText = QStringLiteral("0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0");
@@ -407,7 +407,7 @@ void tst_QVexColor::equality_data()
     QTest::addColumn<QString>("b");
     QTest::addColumn<bool>("equal");
 
-    // Specs rather than colours: a table cell is a copy, and copies drop the
+    // Recipes rather than colours: a table cell is a copy, and copies drop the
     // stored values of unset components that equality still compares.
     QTest::newRow("same text") << kOpaqueRed << kOpaqueRed << true;
     QTest::newRow("same rgb, other temperature") << "K:6501" << "K:6550" << false;
