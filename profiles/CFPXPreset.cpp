@@ -89,9 +89,13 @@ QImage whiteImage(int side)
     return image;
 }
 
+// Icon paths were written on a case-insensitive file system.
 QString libraryFile(const QString &relative)
 {
-    return QDir::toNativeSeparators(profileLibraryParentPath() + QLatin1Char('/') + relative);
+    const QString path = profileLibraryParentPath() + QLatin1Char('/')
+        + QDir::fromNativeSeparators(relative);
+    const QString found = existingPathIgnoringCase(path);
+    return QDir::toNativeSeparators(found.isEmpty() ? path : found);
 }
 
 void fillShared(CFPXPreset &p, const char *name, int type, const char *icon, const QColor &c1,
