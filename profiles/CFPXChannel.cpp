@@ -175,11 +175,11 @@ CFPXChannel *CFPXChannel::pairedChannel() const
     CFPXChannel *other = m_mode->channelAt(m_partnerIndex);
     if (!other || other == this)
         return nullptr;
-    // The halves must state opposite roles; two coarse or two fine halves
-    // make no pair.
+    // The halves must name each other and state opposite roles; anything
+    // else would let one half act as a pair while the other does not.
     const bool opposite = m_isMsb ? (other->m_isLsb && !other->m_isMsb)
                                   : (other->m_isMsb && !m_isMsb);
-    return opposite ? other : nullptr;
+    return opposite && other->m_partnerIndex == m_index ? other : nullptr;
 }
 
 void CFPXChannel::addDmxRange(const CFPXDmxRange &range)

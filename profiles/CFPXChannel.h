@@ -82,8 +82,8 @@ public:
     void setIconPath(const QString &icon) { m_icon = icon; }
 
     // The 16-bit flags as the profile states them. Profiles come from
-    // outside, so they are believed only when the pair resolves: the partner
-    // index names another channel of the mode that carries the opposite flag.
+    // outside, so they are believed only when the pair resolves: the two
+    // halves name each other within the mode and state opposite roles.
     // isMsb / isLsb / is16BitPart answer for the pair as it resolves; while
     // the channel has no mode the stated flags stand.
     bool statesMsb() const { return m_isMsb; }
