@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QUndoStack>
+
+#include <functional>
+
+class QtVexCoreBuilder;
+
+// The application-wide hub: the core builder, the undo stack of the
+// application's commands, and the question asked when a project names a
+// profile file that the library does not have.
+class QtVexCore : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Answers the missing-profile question with the replacement's full path,
+    // or an empty text for none.
+    using MissingProfileAnswer = std::function<QString(const QString &fileName)>;
+
+    static QtVexCore *instance();
+    ~QtVexCore() override;
+
+    QtVexCoreBuilder *coreBuilder() const { return m_coreBuilder; }
+    // Takes ownership and deletes the builder it replaces.
+    void setCoreBuilder(QtVexCoreBuilder *builder);
+
+    QUndoStack *undoStack() { return &m_undoStack; }
+
+    // The answer to the last missing-profile question; read right after
+    // emitting fpxMissingQuestion.
+    QString replacementPath() const { return m_replacementPath; }
+
+    // Routes the question to the slot on this object's (the GUI) thread; an
+    // emitter on another thread waits until the slot has answered.
+    void connectQuestion();
+
+    // Stands in for the two dialogs of the question while set (tests, and
+    // programs that ask differently); an empty function restores them.
+    void setMissingProfileAnswer(MissingProfileAnswer answer);
+
+signals:
+    void fpxMissingQuestion(const QString &fileName);
+
+public slots:
+    void onFpxMissingQuestion(const QString &fileName);
+
+private:
+    QtVexCore();
+
+    QString m_replacementPath;
+    QtVexCoreBuilder *m_coreBuilder = nullptr;
+    QUndoStack m_undoStack;
+    MissingProfileAnswer m_answer;
+    QMetaObject::Connection m_questionConnection;
+};

@@ -1,0 +1,3 @@
+#include "QtVexCoreBuilder.h"
+
+QtVexCoreBuilder::~QtVexCoreBuilder() = default;
