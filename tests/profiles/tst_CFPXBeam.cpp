@@ -1,0 +1,302 @@
+#include "CFPXBeam.h"
+#include "CFPXChannel.h"
+#include "CFPXFixture.h"
+#include "CFPXMode.h"
+#include "CFPXPreset.h"
+#include "CFPXWheelImage.h"
+
+#include <QtTest>
+
+namespace {
+
+// A profile with a number of beams and one mode built from channel
+// elements; every channel drives the beams its FPXBEAMS list names, or all.
+class Rig
+{
+public:
+    explicit Rig(int beams)
+    {
+        for (int i = 0; i < beams; ++i)
+            profile.addBeam(new CFPXBeam(&profile), QPointF(i, 0));
+        mode.setProfile(&profile);
+    }
+
+    CFPXChannel *add(const QString &element)
+    {
+        QXmlStreamReader reader(element);
+        reader.readNextStartElement();
+        auto *channel = new CFPXChannel;
+        channel->readXml(reader);
+        mode.addChannel(channel);
+        return channel;
+    }
+
+    // What the profile does when it prepares a mode, reduced to the beams.
+    void attach()
+    {
+        for (CFPXChannel *channel : mode.channels()) {
+            channel->generatePresets();
+            for (int i = 0; i < profile.beamCount(); ++i) {
+                if (channel->beamIndexes().isEmpty() || channel->beamIndexes().contains(i))
+                    profile.beamAt(i)->addChannel(channel);
+            }
+        }
+        for (CFPXBeam *beam : profile.beams())
+            beam->analyse();
+    }
+
+    CFPXBeam *beam(int i = 0) const { return profile.beamAt(i); }
+
+    CFPXFixture profile;
+    CFPXMode mode;
+};
+
+QString channel(int type, const QString &presets = QString(), const QString &extra = QString())
+{
+    return QStringLiteral("<FPXCHANNEL FPXCHANNELTYPE=\"%1\" %2>%3</FPXCHANNEL>")
+        .arg(type)
+        .arg(extra, presets);
+}
+
+QString presets(const QList<QPair<int, bool>> &typesAndDefault)
+{
+    QString text = QStringLiteral("<FPXPRESETS FPXNBPRESET=\"%1\">").arg(typesAndDefault.size());
+    for (const auto &p : typesAndDefault)
+        text += QStringLiteral("<FPXPRESET FPXPRESETTYPE=\"%1\" FPXPRESETDEFAULTPRESET=\"%2\"/>")
+                    .arg(p.first)
+                    .arg(p.second ? 1 : 0);
+    return text + QStringLiteral("</FPXPRESETS>");
+}
+
+QList<int> typesOf(const QList<CFPXChannel *> &channels)
+{
+    QList<int> types;
+    for (const CFPXChannel *c : channels)
+        types << c->getType();
+    return types;
+}
+
+} // namespace
+
+class tst_CFPXBeam : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void newBeamIsEmpty();
+    void rgbBeamIsAdditiveWithoutDimmer();
+    void colourSystemFollowsTheLastMixPreset_data();
+    void colourSystemFollowsTheLastMixPreset();
+    void singleRolesNeedTheirChannelTypes_data();
+    void singleRolesNeedTheirChannelTypes();
+    void laterPresetReplacesEarlierRole();
+    void sharedDimmerIsNotABeamDimmer();
+    void sixteenBitPanContributesOnlyItsFineHalf();
+    void wheelImagesAreListedOnce();
+    void channelsOfKindOrder_data();
+    void channelsOfKindOrder();
+    void analysisRunsAgainFromScratch();
+};
+
+void tst_CFPXBeam::newBeamIsEmpty()
+{
+    CFPXFixture profile;
+    CFPXBeam beam(&profile);
+    QCOMPARE(beam.profile(), &profile);
+    QCOMPARE(beam.posX(), 0.0f);
+    QCOMPARE(beam.posY(), 0.0f);
+    QVERIFY(beam.channels().isEmpty());
+    QCOMPARE(beam.colorSystem(), 0);
+    QVERIFY(!beam.hasDimmer() && !beam.hasStrobe() && !beam.hasPanTilt() && !beam.hasColorMix());
+}
+
+void tst_CFPXBeam::rgbBeamIsAdditiveWithoutDimmer()
+{
+    Rig rig(1);
+    rig.add(channel(25));
+    rig.add(channel(26));
+    rig.add(channel(27));
+    rig.attach();
+    QCOMPARE(rig.beam()->colorSystem(), int(CFPXBeam::Additive));
+    QCOMPARE(rig.beam()->colorMixPresets().size(), 3);
+    QVERIFY(rig.beam()->hasColorMix());
+    QVERIFY(!rig.beam()->hasDimmer());
+    QCOMPARE(rig.beam()->dimmerPreset(), nullptr);
+}
+
+void tst_CFPXBeam::colourSystemFollowsTheLastMixPreset_data()
+{
+    QTest::addColumn<QList<int>>("types");
+    QTest::addColumn<int>("system");
+    QTest::newRow("cyan then red") << QList<int>{28, 25} << 2;
+    QTest::newRow("red then cyan") << QList<int>{25, 28} << 1;
+    QTest::newRow("uv then yellow") << QList<int>{46, 30} << 1;
+    QTest::newRow("magenta then lime") << QList<int>{29, 48} << 2;
+    QTest::newRow("colour wheel only") << QList<int>{5} << 0;
+}
+
+void tst_CFPXBeam::colourSystemFollowsTheLastMixPreset()
+{
+    QFETCH(QList<int>, types);
+    QFETCH(int, system);
+    Rig rig(1);
+    for (int type : types)
+        rig.add(channel(type));
+    rig.attach();
+    QCOMPARE(rig.beam()->colorSystem(), system);
+}
+
+void tst_CFPXBeam::singleRolesNeedTheirChannelTypes_data()
+{
+    QTest::addColumn<int>("channelType");
+    QTest::addColumn<int>("presetType");
+    QTest::addColumn<bool>("isDefault");
+    QTest::addColumn<QString>("role");
+
+    QTest::newRow("dimmer on dimmer") << 7 << 4 << true << "dimmer";
+    QTest::newRow("fixed dimmer on shutter") << 15 << 5 << true << "dimmer";
+    QTest::newRow("dimmer without default flag") << 7 << 4 << false << "";
+    QTest::newRow("dimmer on iris channel") << 13 << 4 << true << "";
+    QTest::newRow("iris") << 13 << 12 << true << "iris";
+    QTest::newRow("fixed iris") << 13 << 13 << true << "iris";
+    QTest::newRow("iris without default flag") << 13 << 12 << false << "";
+    QTest::newRow("iris preset on zoom channel") << 14 << 12 << true << "";
+    QTest::newRow("shutter open") << 15 << 19 << false << "open";
+    QTest::newRow("shutter closed on dimmer") << 7 << 20 << false << "closed";
+    QTest::newRow("strobe") << 15 << 21 << false << "strobe";
+    QTest::newRow("strobe on gobo channel") << 8 << 21 << false << "";
+}
+
+void tst_CFPXBeam::singleRolesNeedTheirChannelTypes()
+{
+    QFETCH(int, channelType);
+    QFETCH(int, presetType);
+    QFETCH(bool, isDefault);
+    QFETCH(QString, role);
+    Rig rig(1);
+    // Two presets, so the set's count does not make the first one default.
+    rig.add(channel(channelType, presets({{presetType, isDefault}, {0, false}})));
+    rig.attach();
+    const CFPXBeam *b = rig.beam();
+    QCOMPARE(b->dimmerPreset() != nullptr, role == "dimmer");
+    QCOMPARE(b->irisPreset() != nullptr, role == "iris");
+    QCOMPARE(b->shutterOpenPreset() != nullptr, role == "open");
+    QCOMPARE(b->shutterClosedPreset() != nullptr, role == "closed");
+    QCOMPARE(b->strobePreset() != nullptr, role == "strobe");
+    QCOMPARE(b->hasDimmer(), role == "dimmer");
+    QCOMPARE(b->hasStrobe(), role == "strobe");
+}
+
+void tst_CFPXBeam::laterPresetReplacesEarlierRole()
+{
+    Rig rig(1);
+    CFPXChannel *shutter = rig.add(channel(15, presets({{21, false}, {19, false}, {21, false}})));
+    rig.attach();
+    QCOMPARE(rig.beam()->strobePreset(), shutter->findPreset(2));
+    QCOMPARE(rig.beam()->shutterOpenPreset(), shutter->findPreset(1));
+    QVERIFY(rig.beam()->colorSlotPresets().isEmpty());
+}
+
+void tst_CFPXBeam::sharedDimmerIsNotABeamDimmer()
+{
+    Rig rig(2);
+    // Without a beam list the channel drives both beams.
+    CFPXChannel *dimmer = rig.add(channel(7, presets({{4, true}, {21, false}})));
+    rig.attach();
+    QVERIFY(dimmer->isSharedByBeams());
+    QCOMPARE(rig.beam(0)->dimmerPreset(), nullptr);
+    QCOMPARE(rig.beam(1)->dimmerPreset(), nullptr);
+    // Shutter roles do not care about sharing.
+    QCOMPARE(rig.beam(0)->strobePreset(), dimmer->findPreset(1));
+
+    Rig split(2);
+    const auto onBeam = [](int beam) {
+        return QStringLiteral("<FPXBEAMS><FPXBEAM FPXBEAMINDEX=\"%1\"/></FPXBEAMS>").arg(beam)
+            + presets({{4, true}, {19, false}});
+    };
+    CFPXChannel *first = split.add(channel(7, onBeam(0)));
+    CFPXChannel *second = split.add(channel(7, onBeam(1)));
+    split.attach();
+    QVERIFY(!first->isSharedByBeams());
+    QCOMPARE(split.beam(0)->dimmerPreset(), first->findPreset(0));
+    QCOMPARE(split.beam(1)->dimmerPreset(), second->findPreset(0));
+}
+
+void tst_CFPXBeam::sixteenBitPanContributesOnlyItsFineHalf()
+{
+    Rig rig(1);
+    CFPXChannel *coarse = rig.add(channel(1, QString(), "FPXCHANNELMSB=\"1\" FPXCHANNEL16BITSINDEX=\"1\""));
+    CFPXChannel *fine = rig.add(channel(1, QString(), "FPXCHANNELLSB=\"1\" FPXCHANNEL16BITSINDEX=\"0\""));
+    // The fine half shows the coarse half's presets (the mode copies them).
+    QList<CFPXPreset *> copies;
+    for (const CFPXPreset *p : coarse->presetList())
+        copies << new CFPXPreset(*p);
+    fine->addPresetSet(copies);
+    rig.add(channel(2));
+    rig.attach();
+    QCOMPARE(rig.beam()->panTiltPresets().size(), 2);
+    QCOMPARE(rig.beam()->panTiltPresets().at(0)->channel(), fine);
+    QVERIFY(rig.beam()->hasPanTilt());
+    QCOMPARE(rig.beam()->channelsOfKind(CFPXChannel::Position), (QList<CFPXChannel *>{fine, rig.mode.channelAt(2)}));
+}
+
+void tst_CFPXBeam::wheelImagesAreListedOnce()
+{
+    Rig rig(1);
+    CFPXChannel *wheel = rig.add(channel(5, presets({{1, false}, {1, false}})));
+    CFPXWheelImage image(wheel);
+    wheel->setWheelImage(&image);
+    rig.attach();
+    rig.beam()->addChannel(wheel);
+    rig.beam()->analyse();
+    QCOMPARE(rig.beam()->wheelImages().size(), 1);
+    QVERIFY(rig.beam()->hasWheelImage(&image));
+    QCOMPARE(rig.beam()->colorSlotPresets().size(), 4);
+    wheel->setWheelImage(nullptr);
+}
+
+void tst_CFPXBeam::channelsOfKindOrder_data()
+{
+    QTest::addColumn<QList<int>>("channelTypes");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QList<int>>("expected");
+    QTest::newRow("beam: shutter, iris, prism") << QList<int>{19, 13, 15} << 4 << QList<int>{15, 13, 19};
+    QTest::newRow("beam: all six") << QList<int>{21, 20, 19, 17, 15, 13} << 4
+                                   << QList<int>{15, 13, 17, 19, 20, 21};
+    QTest::newRow("other: speed before lamp") << QList<int>{22, 18} << 6 << QList<int>{18, 22};
+    QTest::newRow("other: unknown types last") << QList<int>{99, 3, 53, 0} << 6 << QList<int>{0, 3, 53, 99};
+    QTest::newRow("focus: focus before zoom") << QList<int>{14, 16} << 5 << QList<int>{16, 14};
+    QTest::newRow("colour by type") << QList<int>{48, 5, 25, 7} << 1 << QList<int>{5, 25, 48};
+    QTest::newRow("gobo") << QList<int>{32, 8, 12, 1} << 3 << QList<int>{8, 12, 32};
+    QTest::newRow("dimmer") << QList<int>{7, 25, 7} << 0 << QList<int>{7, 7};
+    QTest::newRow("beyond the kinds: everything unsorted") << QList<int>{19, 7, 1} << 7 << QList<int>{19, 7, 1};
+    QTest::newRow("negative kind") << QList<int>{19, 7} << -1 << QList<int>{19, 7};
+}
+
+void tst_CFPXBeam::channelsOfKindOrder()
+{
+    QFETCH(QList<int>, channelTypes);
+    QFETCH(int, kind);
+    QFETCH(QList<int>, expected);
+    Rig rig(1);
+    for (int type : channelTypes)
+        rig.add(channel(type));
+    rig.attach();
+    QCOMPARE(typesOf(rig.beam()->channelsOfKind(kind)), expected);
+}
+
+void tst_CFPXBeam::analysisRunsAgainFromScratch()
+{
+    Rig rig(1);
+    rig.add(channel(25));
+    rig.add(channel(7, presets({{4, true}, {21, false}})));
+    rig.attach();
+    QVERIFY(rig.beam()->hasDimmer() && rig.beam()->hasStrobe() && rig.beam()->hasColorMix());
+    rig.beam()->clearChannels();
+    rig.beam()->analyse();
+    QVERIFY(!rig.beam()->hasDimmer() && !rig.beam()->hasStrobe() && !rig.beam()->hasColorMix());
+    QCOMPARE(rig.beam()->colorSystem(), 0);
+}
+
+QTEST_MAIN(tst_CFPXBeam)
+#include "tst_CFPXBeam.moc"
