@@ -131,7 +131,7 @@ CFPXFixture::CFPXFixture(const QString &path, bool headerOnly)
     const QString fileName = locateProfileFile(path);
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
-        qDebug() << "Problem to open " << fileName;
+        qDebug().nospace() << "Problem to open " << fileName;
         return;
     }
     const QByteArray raw = file.readAll();

@@ -19,6 +19,7 @@ CFPXMode::CFPXMode(const CFPXMode &other)
     QtFPXBuilder *builder = QtFPX::instance()->builder();
     for (const CFPXChannel *channel : other.m_channels)
         addChannel(builder->copyChannel(channel));
+    resolveTargets();
 }
 
 CFPXMode::~CFPXMode()
@@ -91,6 +92,19 @@ void CFPXMode::completeChannels()
             channel->addPresetSet(copies);
         }
         channel->updateDefaultPreset();
+    }
+    resolveTargets();
+}
+
+// Targets name channels of this mode. Resolving them here, not only when the
+// mode becomes current, keeps them in every mode a profile writes back.
+void CFPXMode::resolveTargets()
+{
+    for (const CFPXChannel *channel : qAsConst(m_channels)) {
+        for (const QList<CFPXPreset *> &set : channel->presets()) {
+            for (CFPXPreset *preset : set)
+                preset->setTarget(channelAt(preset->targetIndex()));
+        }
     }
 }
 

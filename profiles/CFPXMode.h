@@ -47,6 +47,7 @@ public:
 
 private:
     void completeChannels();
+    void resolveTargets();
 
     QList<CFPXChannel *> m_channels;
     qint8 m_index = -1;
