@@ -42,11 +42,6 @@ const QLatin1String kPresets2("FPXPRESETS2");
 const QLatin1String kPresetCount("FPXNBPRESET");
 const QLatin1String kPreset("FPXPRESET");
 
-void writeFlag(QXmlStreamWriter &writer, QLatin1String name, bool on)
-{
-    writer.writeAttribute(name, on ? QStringLiteral("1") : QStringLiteral("0"));
-}
-
 bool hasEmitterColors(int type)
 {
     return type == 31 || (type >= 43 && type <= 52);
@@ -62,14 +57,6 @@ QColor defaultColorMax(int type)
     case 48: return QColor(213, 255, 0);
     default: return QColor(Qt::white);
     }
-}
-
-// Leaves the reader on the end element of the element it stands on, unless
-// a child reader already took it there.
-void finishElement(QXmlStreamReader &reader)
-{
-    if (reader.isStartElement())
-        reader.skipCurrentElement();
 }
 
 struct GeneratedPreset
@@ -277,34 +264,24 @@ bool CFPXChannel::presetsAreGenerated() const
 
 void CFPXChannel::readRanges(QXmlStreamReader &reader)
 {
-    while (reader.readNext() != QXmlStreamReader::Invalid) {
-        if (reader.isEndElement())
+    fpxReadChildren(reader, [&] {
+        if (reader.name() != kRange)
             return;
-        if (!reader.isStartElement())
-            continue;
-        if (reader.name() == kRange) {
-            const QXmlStreamAttributes a = reader.attributes();
-            CFPXDmxRange range;
-            range.index = fpxByteAttribute(a, kRangeIndex);
-            range.min = fpxByteAttribute(a, kRangeMin);
-            range.max = fpxByteAttribute(a, kRangeMax);
-            addDmxRange(range);
-        }
-        reader.skipCurrentElement();
-    }
+        const QXmlStreamAttributes a = reader.attributes();
+        CFPXDmxRange range;
+        range.index = fpxByteAttribute(a, kRangeIndex);
+        range.min = fpxByteAttribute(a, kRangeMin);
+        range.max = fpxByteAttribute(a, kRangeMax);
+        addDmxRange(range);
+    });
 }
 
 void CFPXChannel::readBeams(QXmlStreamReader &reader)
 {
-    while (reader.readNext() != QXmlStreamReader::Invalid) {
-        if (reader.isEndElement())
-            return;
-        if (!reader.isStartElement())
-            continue;
+    fpxReadChildren(reader, [&] {
         if (reader.name() == kBeam)
             m_beamIndexes.append(fpxIntAttribute(reader.attributes(), kBeamIndex));
-        reader.skipCurrentElement();
-    }
+    });
 }
 
 bool CFPXChannel::readPresetSet(QXmlStreamReader &reader)
@@ -315,33 +292,28 @@ bool CFPXChannel::readPresetSet(QXmlStreamReader &reader)
     QList<CFPXPreset *> set;
     QtFPXBuilder *builder = QtFPX::instance()->builder();
 
-    while (reader.readNext() != QXmlStreamReader::Invalid) {
-        if (reader.isEndElement())
-            break;
-        if (!reader.isStartElement())
-            continue;
-        if (reader.name() == kPreset || reader.name() == kPresets2) {
-            if (skipFilePresets) {
-                --expected;
-            } else {
-                CFPXPreset *preset = builder->createPreset();
-                preset->setId(position);
-                preset->setChannel(this);
-                ++position;
-                if (preset->readXml(reader)) {
-                    if (expected == 1)
-                        preset->setDefault(true);
-                    set.append(preset);
-                } else {
-                    delete preset;
-                    --expected;
-                }
-            }
+    const bool intact = fpxReadChildren(reader, [&] {
+        if (reader.name() != kPreset && reader.name() != kPresets2)
+            return;
+        if (skipFilePresets) {
+            --expected;
+            return;
         }
-        finishElement(reader);
-    }
+        CFPXPreset *preset = builder->createPreset();
+        preset->setId(position);
+        preset->setChannel(this);
+        ++position;
+        if (preset->readXml(reader)) {
+            if (expected == 1)
+                preset->setDefault(true);
+            set.append(preset);
+        } else {
+            delete preset;
+            --expected;
+        }
+    });
 
-    if (reader.hasError()) {
+    if (!intact) {
         qDeleteAll(set);
         return false;
     }
@@ -408,11 +380,7 @@ bool CFPXChannel::readXml(QXmlStreamReader &reader)
     enum Stage { BeforeRanges, BeforeBeams, InPresets };
     Stage stage = BeforeRanges;
     bool result = true;
-    while (reader.readNext() != QXmlStreamReader::Invalid) {
-        if (reader.isEndElement())
-            break;
-        if (!reader.isStartElement())
-            continue;
+    const bool intact = fpxReadChildren(reader, [&] {
         const QStringRef name = reader.name();
         if (name == kRanges && stage == BeforeRanges) {
             readRanges(reader);
@@ -423,13 +391,9 @@ bool CFPXChannel::readXml(QXmlStreamReader &reader)
         } else if (name == kPresets || name == kPresets2) {
             stage = InPresets;
             result = readPresetSet(reader);
-        } else {
-            reader.skipCurrentElement();
         }
-        if (reader.hasError())
-            return false;
-    }
-    if (reader.hasError())
+    });
+    if (!intact)
         return false;
 
     // While the mode is still being read the partner may not exist yet, so
@@ -522,20 +486,20 @@ void CFPXChannel::writeXml(QXmlStreamWriter &writer) const
     }
     // The flags are written as the profile stated them, resolving or not.
     if (m_isMsb) {
-        writeFlag(writer, kMsb, true);
-        writeFlag(writer, kLsb, false);
+        fpxWriteFlag(writer, kMsb, true);
+        fpxWriteFlag(writer, kLsb, false);
         writeIntAttribute(writer, kPartner, m_partnerIndex);
     } else {
-        writeFlag(writer, kMsb, false);
+        fpxWriteFlag(writer, kMsb, false);
         if (m_isLsb) {
-            writeFlag(writer, kLsb, true);
+            fpxWriteFlag(writer, kLsb, true);
             writeIntAttribute(writer, kPartner, m_partnerIndex);
         } else {
-            writeFlag(writer, kLsb, false);
+            fpxWriteFlag(writer, kLsb, false);
         }
     }
     if (m_hasTwoPresetSets) {
-        writeFlag(writer, kTwoSets, true);
+        fpxWriteFlag(writer, kTwoSets, true);
         writeIntAttribute(writer, kLinkIndex, m_linkIndex);
         writer.writeStartElement(kRanges);
         writeIntAttribute(writer, kRangeCount, m_rangeCount);
@@ -550,7 +514,7 @@ void CFPXChannel::writeXml(QXmlStreamWriter &writer) const
         }
         writer.writeEndElement();
     } else {
-        writeFlag(writer, kTwoSets, false);
+        fpxWriteFlag(writer, kTwoSets, false);
     }
     if (!m_beamIndexes.isEmpty()) {
         writer.writeStartElement(kBeams);

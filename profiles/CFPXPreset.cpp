@@ -48,15 +48,7 @@ const QLatin1String kSelfRotary("FPXPRESETSELFROTARY");
 const QLatin1String kIndex("FPXPRESETINDEX");
 const QLatin1String kBounce("FPXPRESETBOUNCE");
 
-void writeFlag(QXmlStreamWriter &writer, QLatin1String name, bool on)
-{
-    writer.writeAttribute(name, on ? QStringLiteral("1") : QStringLiteral("0"));
-}
-
-void writeColor(QXmlStreamWriter &writer, QLatin1String name, const QColor &c)
-{
-    writeIntAttribute(writer, name, colorToInt(c));
-}
+const QLatin1String kColors[4] = {kColor1, kColor2, kColor3, kColor4};
 
 // Images are handed out by reference, so the caches need node-stable storage.
 using ImageCache = std::map<QString, QImage>;
@@ -178,9 +170,57 @@ void CFPXPreset::writeEffect(QXmlStreamWriter &writer) const
     writeIntAttribute(writer, kParamMax, m_paramMax);
     writeIntAttribute(writer, kLevelMin, m_levelMin);
     writeIntAttribute(writer, kLevelMax, m_levelMax);
-    writeFlag(writer, kEffectType, m_effectType);
-    writeFlag(writer, kRandom, m_random);
-    writeFlag(writer, kPriority, m_priority);
+    fpxWriteFlag(writer, kEffectType, m_effectType);
+    fpxWriteFlag(writer, kRandom, m_random);
+    fpxWriteFlag(writer, kPriority, m_priority);
+}
+
+// The colour and parameter groups: how many colours and parameters, and
+// whether the parameters come first.
+CFPXPreset::Layout CFPXPreset::layoutOf(Group group)
+{
+    switch (group) {
+    case C1: return {1, 0, false};
+    case C2: return {2, 0, false};
+    case C3: return {3, 0, false};
+    case C4: return {4, 0, false};
+    case P1: return {0, 1, false};
+    case P2: return {0, 2, false};
+    case C1P1: return {1, 1, false};
+    case C1P2: return {1, 2, false};
+    case P1C1: return {1, 1, true};
+    default: return {0, 0, false};
+    }
+}
+
+void CFPXPreset::readColorsAndParams(const QXmlStreamAttributes &a)
+{
+    const Layout layout = layoutOf(groupOf(m_type));
+    QColor *colors[4] = {&m_color1, &m_color2, &m_color3, &m_color4};
+    for (int i = 0; i < layout.colors; ++i)
+        *colors[i] = fpxColorAttribute(a, kColors[i]);
+    if (layout.params > 0)
+        m_paramMin = fpxIntAttribute(a, kParamMin);
+    if (layout.params > 1)
+        m_paramMax = fpxIntAttribute(a, kParamMax);
+}
+
+void CFPXPreset::writeColorsAndParams(QXmlStreamWriter &writer) const
+{
+    const Layout layout = layoutOf(groupOf(m_type));
+    const QColor colors[4] = {m_color1, m_color2, m_color3, m_color4};
+    const auto writeParams = [&] {
+        if (layout.params > 0)
+            writeIntAttribute(writer, kParamMin, m_paramMin);
+        if (layout.params > 1)
+            writeIntAttribute(writer, kParamMax, m_paramMax);
+    };
+    if (layout.paramsFirst)
+        writeParams();
+    for (int i = 0; i < layout.colors; ++i)
+        writeIntAttribute(writer, kColors[i], colorToInt(colors[i]));
+    if (!layout.paramsFirst)
+        writeParams();
 }
 
 bool CFPXPreset::readXml(QXmlStreamReader &reader)
@@ -202,31 +242,9 @@ bool CFPXPreset::readXml(QXmlStreamReader &reader)
     switch (groupOf(m_type)) {
     case None:
         break;
-    case C4:
-        m_color4 = fpxColorAttribute(a, kColor4);
-        Q_FALLTHROUGH();
-    case C3:
-        m_color3 = fpxColorAttribute(a, kColor3);
-        Q_FALLTHROUGH();
-    case C2:
-        m_color2 = fpxColorAttribute(a, kColor2);
-        Q_FALLTHROUGH();
-    case C1:
-        m_color1 = fpxColorAttribute(a, kColor1);
-        break;
-    case P2:
-        m_paramMax = fpxIntAttribute(a, kParamMax);
-        Q_FALLTHROUGH();
-    case P1:
-        m_paramMin = fpxIntAttribute(a, kParamMin);
-        break;
-    case C1P2:
-        m_paramMax = fpxIntAttribute(a, kParamMax);
-        Q_FALLTHROUGH();
-    case C1P1:
-    case P1C1:
-        m_color1 = fpxColorAttribute(a, kColor1);
-        m_paramMin = fpxIntAttribute(a, kParamMin);
+    case C1: case C2: case C3: case C4:
+    case P1: case P2: case C1P1: case C1P2: case P1C1:
+        readColorsAndParams(a);
         break;
     case T:
         m_targetIndex = fpxIntAttribute(a, kTarget);
@@ -297,50 +315,16 @@ void CFPXPreset::writeXml(QXmlStreamWriter &writer) const
     writeIntAttribute(writer, kDmxStart, m_dmxStart);
     writeIntAttribute(writer, kDmxEnd, m_dmxEnd);
     writeIntAttribute(writer, kDmxDefault, m_dmxDefault);
-    writeFlag(writer, kShowDimmer, m_showDimmer);
+    fpxWriteFlag(writer, kShowDimmer, m_showDimmer);
     writer.writeAttribute(kId, m_presetId);
-    writeFlag(writer, kDefault, m_isDefault);
+    fpxWriteFlag(writer, kDefault, m_isDefault);
 
     switch (groupOf(m_type)) {
     case None:
         break;
-    case C1:
-        writeColor(writer, kColor1, m_color1);
-        break;
-    case C2:
-        writeColor(writer, kColor1, m_color1);
-        writeColor(writer, kColor2, m_color2);
-        break;
-    case C3:
-        writeColor(writer, kColor1, m_color1);
-        writeColor(writer, kColor2, m_color2);
-        writeColor(writer, kColor3, m_color3);
-        break;
-    case C4:
-        writeColor(writer, kColor1, m_color1);
-        writeColor(writer, kColor2, m_color2);
-        writeColor(writer, kColor3, m_color3);
-        writeColor(writer, kColor4, m_color4);
-        break;
-    case P1:
-        writeIntAttribute(writer, kParamMin, m_paramMin);
-        break;
-    case P2:
-        writeIntAttribute(writer, kParamMin, m_paramMin);
-        writeIntAttribute(writer, kParamMax, m_paramMax);
-        break;
-    case C1P1:
-        writeColor(writer, kColor1, m_color1);
-        writeIntAttribute(writer, kParamMin, m_paramMin);
-        break;
-    case C1P2:
-        writeColor(writer, kColor1, m_color1);
-        writeIntAttribute(writer, kParamMin, m_paramMin);
-        writeIntAttribute(writer, kParamMax, m_paramMax);
-        break;
-    case P1C1:
-        writeIntAttribute(writer, kParamMin, m_paramMin);
-        writeColor(writer, kColor1, m_color1);
+    case C1: case C2: case C3: case C4:
+    case P1: case P2: case C1P1: case C1P2: case P1C1:
+        writeColorsAndParams(writer);
         break;
     case E:
         writeEffect(writer);
@@ -350,32 +334,32 @@ void CFPXPreset::writeXml(QXmlStreamWriter &writer) const
         writeEffect(writer);
         break;
     case G:
-        writeColor(writer, kColor1, m_color1);
-        writeFlag(writer, kRotary, m_rotary);
-        writeFlag(writer, kShake, m_shake);
-        writeFlag(writer, kBounce, m_bounce);
-        writeFlag(writer, kIndex, m_indexed);
+        writeIntAttribute(writer, kColor1, colorToInt(m_color1));
+        fpxWriteFlag(writer, kRotary, m_rotary);
+        fpxWriteFlag(writer, kShake, m_shake);
+        fpxWriteFlag(writer, kBounce, m_bounce);
+        fpxWriteFlag(writer, kIndex, m_indexed);
         if (m_rotary || m_shake || m_indexed || m_bounce)
-            writeFlag(writer, kSelfRotary, m_selfRotary);
+            fpxWriteFlag(writer, kSelfRotary, m_selfRotary);
         if (m_selfRotary)
             writeEffect(writer);
         break;
     case R:
         writeIntAttribute(writer, kPrismType, m_prismType);
-        writeFlag(writer, kRotary, m_rotary);
-        writeFlag(writer, kIndex, m_indexed);
+        fpxWriteFlag(writer, kRotary, m_rotary);
+        fpxWriteFlag(writer, kIndex, m_indexed);
         if (m_rotary || m_indexed)
-            writeFlag(writer, kSelfRotary, m_selfRotary);
+            fpxWriteFlag(writer, kSelfRotary, m_selfRotary);
         if (m_selfRotary)
             writeEffect(writer);
         break;
     case CR:
-        writeColor(writer, kColor1, m_color1);
-        writeFlag(writer, kRotary, m_rotary);
+        writeIntAttribute(writer, kColor1, colorToInt(m_color1));
+        fpxWriteFlag(writer, kRotary, m_rotary);
         writeEffect(writer);
         break;
     case S:
-        writeFlag(writer, kEffectType, m_effectType);
+        fpxWriteFlag(writer, kEffectType, m_effectType);
         if (m_effectType)
             writeIntAttribute(writer, kParamMin, m_paramMin);
         break;

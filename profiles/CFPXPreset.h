@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QString>
 
+class QXmlStreamAttributes;
 class QXmlStreamReader;
 class QXmlStreamWriter;
 class CFPXChannel;
@@ -174,7 +175,16 @@ protected:
 
 private:
     enum Group { None, C1, C2, C3, C4, P1, P2, C1P1, C1P2, P1C1, E, T, G, R, CR, S };
+    struct Layout
+    {
+        int colors;
+        int params;
+        bool paramsFirst;
+    };
     static Group groupOf(int type);
+    static Layout layoutOf(Group group);
+    void readColorsAndParams(const QXmlStreamAttributes &attributes);
+    void writeColorsAndParams(QXmlStreamWriter &writer) const;
     void readEffect(const QXmlStreamReader &reader);
     void writeEffect(QXmlStreamWriter &writer) const;
     int writtenTargetIndex() const;
