@@ -702,12 +702,17 @@ void CFPXFixture::addBeam(CFPXBeam *beam, const QPointF &position)
 }
 
 namespace {
-// Whether a channel of the current mode (the coarse half of a pair aside)
-// carries a preset that passes the test.
+// A beam's own answer for beam >= 0; below 0, whether a channel of the
+// current mode (the coarse half of a pair aside) carries a preset that
+// passes the test.
 template<typename Test>
-bool currentModeHas(const QList<CFPXChannel *> &channels, Test test)
+bool profileOrBeamHas(const CFPXFixture &profile, int beam, bool (CFPXBeam::*beamAnswer)() const, Test test)
 {
-    for (const CFPXChannel *channel : channels) {
+    if (beam >= 0) {
+        const CFPXBeam *b = profile.beamAt(beam);
+        return b && (b->*beamAnswer)();
+    }
+    for (const CFPXChannel *channel : profile.channels()) {
         if (channel->isMsb())
             continue;
         for (const QList<CFPXPreset *> &set : channel->presets()) {
@@ -723,44 +728,28 @@ bool currentModeHas(const QList<CFPXChannel *> &channels, Test test)
 
 bool CFPXFixture::hasDimmer(int beam) const
 {
-    if (beam >= 0) {
-        const CFPXBeam *b = beamAt(beam);
-        return b && b->hasDimmer();
-    }
-    return currentModeHas(channels(CurrentMode), [](int channelType, int presetType) {
+    return profileOrBeamHas(*this, beam, &CFPXBeam::hasDimmer, [](int channelType, int presetType) {
         return isDimmerOrShutter(channelType) && (presetType == 4 || presetType == 5);
     });
 }
 
 bool CFPXFixture::hasPanTilt(int beam) const
 {
-    if (beam >= 0) {
-        const CFPXBeam *b = beamAt(beam);
-        return b && b->hasPanTilt();
-    }
-    return currentModeHas(channels(CurrentMode), [](int, int presetType) {
+    return profileOrBeamHas(*this, beam, &CFPXBeam::hasPanTilt, [](int, int presetType) {
         return presetType == 63 || presetType == 64;
     });
 }
 
 bool CFPXFixture::hasStrobe(int beam) const
 {
-    if (beam >= 0) {
-        const CFPXBeam *b = beamAt(beam);
-        return b && b->hasStrobe();
-    }
-    return currentModeHas(channels(CurrentMode), [](int channelType, int presetType) {
+    return profileOrBeamHas(*this, beam, &CFPXBeam::hasStrobe, [](int channelType, int presetType) {
         return isDimmerOrShutter(channelType) && presetType == 21;
     });
 }
 
 bool CFPXFixture::hasColorMix(int beam) const
 {
-    if (beam >= 0) {
-        const CFPXBeam *b = beamAt(beam);
-        return b && b->hasColorMix();
-    }
-    return currentModeHas(channels(CurrentMode), [](int, int presetType) {
+    return profileOrBeamHas(*this, beam, &CFPXBeam::hasColorMix, [](int, int presetType) {
         return isColorMixPresetType(presetType);
     });
 }
