@@ -457,17 +457,7 @@ void CFPXChannel::generatePresets()
         preset->setIconPath(QDir::toNativeSeparators(QString::fromLatin1(g.icon)));
         preset->setColor1(g.color1);
         preset->setColor2(g.color2);
-        preset->setDmxStart(0);
-        preset->setDmxEnd(255);
-        preset->setDmxDefault(255);
-        preset->setDefault(true);
-        preset->setShowDimmer(true);
-        preset->setParamMin(0);
-        preset->setParamMax(100);
-        preset->setLevelMin(0);
-        preset->setLevelMax(255);
-        preset->setTargetIndex(-1);
-        preset->setId(0);
+        preset->setFullRangeDefaults(255);
     }
     addPresetSet({preset});
     updateDefaultPreset();

@@ -90,26 +90,41 @@ QString libraryFile(const QString &relative)
     return QDir::toNativeSeparators(found.isEmpty() ? path : found);
 }
 
-void fillShared(CFPXPreset &p, const char *name, int type, const char *icon, const QColor &c1,
-                const QColor &c2, quint8 dmxDefault)
+struct SharedSpec
 {
-    p.setName(QString::fromLatin1(name));
-    p.setType(type);
-    p.setIconPath(QDir::toNativeSeparators(QString::fromLatin1(icon)));
-    p.setColor1(c1);
-    p.setColor2(c2);
-    p.setDmxDefault(dmxDefault);
-    p.setDmxStart(0);
-    p.setDmxEnd(255);
-    p.setDefault(true);
-    p.setShowDimmer(true);
-    p.setParamMin(0);
-    p.setParamMax(100);
-    p.setLevelMin(0);
-    p.setLevelMax(255);
-    p.setTargetIndex(-1);
-    p.setId(0);
+    const char *name;
+    int type;
+    const char *icon;
+    Qt::GlobalColor color1;
+    Qt::GlobalColor color2;
+    quint8 dmxDefault;
+};
+
+// The first six shared presets, in the order of their accessors; the
+// accessors fill them on every call, always with the same values.
+CFPXPreset *sharedPreset(int slot)
+{
+    static const SharedSpec specs[] = {
+        {"Pan", CFPXPreset::Pan, "Tessary/icon/Presets/PanTilt/Pan", Qt::white, Qt::white, 127},
+        {"Tilt", CFPXPreset::Tilt, "Tessary/icon/Presets/PanTilt/Tilt", Qt::white, Qt::white, 127},
+        {"Red", CFPXPreset::MixRed, "Tessary/icon/Presets/Color/Red", Qt::red, Qt::black, 255},
+        {"Green", CFPXPreset::MixGreen, "Tessary/icon/Presets/Color/Green", Qt::green, Qt::black,
+         255},
+        {"Blue", CFPXPreset::MixBlue, "Tessary/icon/Presets/Color/Blue", Qt::blue, Qt::black, 255},
+        {"Dimmer", CFPXPreset::DimmerProportional, "Tessary/icon/Presets/Dimmer/Dimmer", Qt::white,
+         Qt::white, 255},
+    };
+    static CFPXPreset presets[6];
+    const SharedSpec &spec = specs[slot];
+    CFPXPreset &p = presets[slot];
+    p.setName(QString::fromLatin1(spec.name));
+    p.setType(spec.type);
+    p.setIconPath(QDir::toNativeSeparators(QString::fromLatin1(spec.icon)));
+    p.setColor1(spec.color1);
+    p.setColor2(spec.color2);
+    p.setFullRangeDefaults(spec.dmxDefault);
     p.setPresetId(QString());
+    return &p;
 }
 
 } // namespace
@@ -120,6 +135,21 @@ CFPXPreset::~CFPXPreset() = default;
 
 void CFPXPreset::readExtra(QXmlStreamReader &) {}
 void CFPXPreset::writeExtra(QXmlStreamWriter &) const {}
+
+void CFPXPreset::setFullRangeDefaults(quint8 dmxDefault)
+{
+    m_dmxStart = 0;
+    m_dmxEnd = 255;
+    m_dmxDefault = dmxDefault;
+    m_isDefault = true;
+    m_showDimmer = true;
+    m_paramMin = 0;
+    m_paramMax = 100;
+    m_levelMin = 0;
+    m_levelMax = 255;
+    m_targetIndex = -1;
+    m_setPosition = 0;
+}
 
 bool CFPXPreset::isGeneratedType(int type)
 {
@@ -516,51 +546,12 @@ const QImage &CFPXPreset::getKogIcon() const
     return cache.emplace(key, image).first->second;
 }
 
-CFPXPreset *CFPXPreset::panPreset()
-{
-    static CFPXPreset preset;
-    fillShared(preset, "Pan", Pan, "Tessary/icon/Presets/PanTilt/Pan", Qt::white, Qt::white, 127);
-    return &preset;
-}
-
-CFPXPreset *CFPXPreset::tiltPreset()
-{
-    static CFPXPreset preset;
-    fillShared(preset, "Tilt", Tilt, "Tessary/icon/Presets/PanTilt/Tilt", Qt::white, Qt::white,
-               127);
-    return &preset;
-}
-
-CFPXPreset *CFPXPreset::redPreset()
-{
-    static CFPXPreset preset;
-    fillShared(preset, "Red", MixRed, "Tessary/icon/Presets/Color/Red", Qt::red, Qt::black, 255);
-    return &preset;
-}
-
-CFPXPreset *CFPXPreset::greenPreset()
-{
-    static CFPXPreset preset;
-    fillShared(preset, "Green", MixGreen, "Tessary/icon/Presets/Color/Green", Qt::green, Qt::black,
-               255);
-    return &preset;
-}
-
-CFPXPreset *CFPXPreset::bluePreset()
-{
-    static CFPXPreset preset;
-    fillShared(preset, "Blue", MixBlue, "Tessary/icon/Presets/Color/Blue", Qt::blue, Qt::black,
-               255);
-    return &preset;
-}
-
-CFPXPreset *CFPXPreset::dimmerPreset()
-{
-    static CFPXPreset preset;
-    fillShared(preset, "Dimmer", DimmerProportional, "Tessary/icon/Presets/Dimmer/Dimmer",
-               Qt::white, Qt::white, 255);
-    return &preset;
-}
+CFPXPreset *CFPXPreset::panPreset() { return sharedPreset(0); }
+CFPXPreset *CFPXPreset::tiltPreset() { return sharedPreset(1); }
+CFPXPreset *CFPXPreset::redPreset() { return sharedPreset(2); }
+CFPXPreset *CFPXPreset::greenPreset() { return sharedPreset(3); }
+CFPXPreset *CFPXPreset::bluePreset() { return sharedPreset(4); }
+CFPXPreset *CFPXPreset::dimmerPreset() { return sharedPreset(5); }
 
 CFPXPreset *CFPXPreset::huePreset()
 {

@@ -141,6 +141,11 @@ public:
     void setChannel(CFPXChannel *channel) { m_channel = channel; }
     void setPresetId(const QString &id) { m_presetId = id; }
 
+    // What the presets the system makes itself share: the whole DMX range,
+    // default and proportional, parameters 0..100, levels 0..255, no target,
+    // first in its set.
+    void setFullRangeDefaults(quint8 dmxDefault);
+
     bool hasNoChannel() const { return m_channel == nullptr; }
     bool isProportional() const;
     bool isColorMixComponent() const;
