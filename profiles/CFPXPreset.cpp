@@ -479,6 +479,7 @@ QImage CFPXPreset::swatch() const
 
 const QImage &CFPXPreset::icon(int size) const
 {
+    size = qMax(1, size);
     ImageCache &cache = iconCache();
     const bool isSwatch = m_type == ColorSlot || m_type == TwoColorSlot
         || m_type == ThreeColorSlot || m_type == FourColorSlot;

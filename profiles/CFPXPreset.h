@@ -175,6 +175,9 @@ public:
     static constexpr quint8 kogByteOffset = 0x4B;
 
 protected:
+    // Hooks for a subclass's own attributes. readExtra runs with the reader
+    // still on the FPXPRESET start element; it may read attributes, or read
+    // the element to its end, but must not stop inside it.
     virtual void readExtra(QXmlStreamReader &reader);
     virtual void writeExtra(QXmlStreamWriter &writer) const;
 
