@@ -4,6 +4,7 @@
 #include "CFPXChannel.h"
 #include "CFPXMode.h"
 #include "CFPXPreset.h"
+#include "CFPXProfileGenerator.h"
 #include "CFPXWheelImage.h"
 #include "FPXAttributes.h"
 #include "ProfileLibrary.h"
@@ -854,4 +855,14 @@ QList<CFPXPreset *> CFPXFixture::presetsOfType(int type, const CFPXChannel *chan
         }
     }
     return result;
+}
+
+CFPXFixture *CFPXFixture::createMatrixProfile(int columns, int rows, int arrangement) const
+{
+    return CFPXProfileGenerator::createMatrixProfile(*this, columns, rows, arrangement);
+}
+
+CFPXFixture *CFPXFixture::createStripProfile(int cells) const
+{
+    return CFPXProfileGenerator::createStripProfile(*this, cells);
 }

@@ -68,6 +68,11 @@ public:
     // cell's); path, 3D object file 2, modes, beams and preset lists stay.
     void copyPropertiesFrom(const CFPXFixture &source);
 
+    // A matrix or strip profile made of this one-cell profile, written into
+    // the library's "_temp" folder; the caller owns it (null for no cell).
+    CFPXFixture *createMatrixProfile(int columns, int rows, int arrangement) const;
+    CFPXFixture *createStripProfile(int cells) const;
+
     // Reads the FPXLIBRARY element the reader stands on and leaves the reader
     // on its end element. False when a mode failed to read or there is none;
     // otherwise the first mode becomes current (and, unless headerOnly, is

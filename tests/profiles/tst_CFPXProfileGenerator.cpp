@@ -79,7 +79,7 @@ void tst_CFPXProfileGenerator::stripOfTenRgbCells()
     QVERIFY(source->isLoaded());
     QCOMPARE(source->channelCount(), 3);
 
-    const Profile strip(CFPXProfileGenerator::createStripProfile(*source, 10));
+    const Profile strip(source->createStripProfile(10));
     QVERIFY(strip);
     QCOMPARE(strip->path(), QStringLiteral("_temp/STRIP_RGB_10.fpx2"));
     QVERIFY(QFile::exists(m_library + QStringLiteral("_temp/STRIP_RGB_10.fpx2")));
@@ -120,14 +120,14 @@ void tst_CFPXProfileGenerator::stripOfTenRgbCells()
 void tst_CFPXProfileGenerator::matrixOfEightByFour()
 {
     const Profile source = builtIn(QStringLiteral("RGB"));
-    const Profile matrix(CFPXProfileGenerator::createMatrixProfile(*source, 8, 4, 1));
+    const Profile matrix(source->createMatrixProfile(8, 4, 1));
     QVERIFY(matrix);
     QCOMPARE(matrix->path(), QStringLiteral("_temp/MATRIX_RGB_8_4_1.fpx2"));
     QCOMPARE(matrix->fixtureType(), 11);
     QCOMPARE(matrix->beamCount(), 32);
     QCOMPARE(matrix->channelCount(), 96);
 
-    const Profile snake(CFPXProfileGenerator::createMatrixProfile(*source, 3, 2, 5));
+    const Profile snake(source->createMatrixProfile(3, 2, 5));
     const QList<QPoint> cells = matrixArrangement(2, 3, 5);
     QCOMPARE(cells.size(), 6);
     for (int i = 0; i < cells.size(); ++i)
@@ -160,8 +160,8 @@ void tst_CFPXProfileGenerator::channelCountsFollowTheCells()
     const Profile source = builtIn(cell);
     QVERIFY2(source->isLoaded(), qPrintable(cell));
     const Profile generated(columns == 0
-                                ? CFPXProfileGenerator::createStripProfile(*source, rows)
-                                : CFPXProfileGenerator::createMatrixProfile(*source, columns, rows, 9));
+                                ? source->createStripProfile(rows)
+                                : source->createMatrixProfile(columns, rows, 9));
     QCOMPARE(generated->channelCount(), channels);
     QCOMPARE(generated->beamCount(), columns == 0 ? rows : columns * rows);
     QCOMPARE(generated->path(), "_temp/" + fileName);
@@ -185,8 +185,8 @@ void tst_CFPXProfileGenerator::generatedFileReadsBackEqual()
     QFETCH(int, rows);
     const Profile source = builtIn(cell);
     const Profile generated(columns == 0
-                                ? CFPXProfileGenerator::createStripProfile(*source, rows)
-                                : CFPXProfileGenerator::createMatrixProfile(*source, columns, rows, 13));
+                                ? source->createStripProfile(rows)
+                                : source->createMatrixProfile(columns, rows, 13));
     const Profile reread(new CFPXFixture(generated->path(), false));
     QVERIFY(reread->isLoaded());
     QCOMPARE(reread->path(), generated->path());
@@ -211,7 +211,7 @@ void tst_CFPXProfileGenerator::fileIsReadableWithoutOurReader()
     if (python.isEmpty())
         QSKIP("python3 is not installed");
     const Profile source = builtIn(QStringLiteral("RGB"));
-    const Profile strip(CFPXProfileGenerator::createStripProfile(*source, 3));
+    const Profile strip(source->createStripProfile(3));
     const QString enciphered = m_library + strip->path();
     const QString plain = m_folder->filePath(QStringLiteral("plain.xml"));
 
@@ -239,8 +239,8 @@ void tst_CFPXProfileGenerator::fileIsReadableWithoutOurReader()
 void tst_CFPXProfileGenerator::generatingAgainOverwritesWithANewUuid()
 {
     const Profile source = builtIn(QStringLiteral("RGB"));
-    const Profile first(CFPXProfileGenerator::createStripProfile(*source, 4));
-    const Profile second(CFPXProfileGenerator::createStripProfile(*source, 4));
+    const Profile first(source->createStripProfile(4));
+    const Profile second(source->createStripProfile(4));
     QCOMPARE(first->path(), second->path());
     QVERIFY(first->uuid() != second->uuid());
     // The file holds the second one.
@@ -256,7 +256,7 @@ void tst_CFPXProfileGenerator::unwritableTempFolderKeepsTheBareName()
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     const Profile source = builtIn(QStringLiteral("RGB"));
-    const Profile strip(CFPXProfileGenerator::createStripProfile(*source, 2));
+    const Profile strip(source->createStripProfile(2));
     QVERIFY(strip);
     QCOMPARE(strip->path(), QStringLiteral("STRIP_RGB_2.fpx2"));
     QCOMPARE(strip->channelCount(), 6);
@@ -291,8 +291,8 @@ void tst_CFPXProfileGenerator::sizesWithoutCellsGiveNoProfile()
     QFETCH(int, arrangement);
     const Profile source = builtIn(QStringLiteral("RGB"));
     const Profile generated(columns == 0
-                                ? CFPXProfileGenerator::createStripProfile(*source, rows)
-                                : CFPXProfileGenerator::createMatrixProfile(*source, columns, rows,
+                                ? source->createStripProfile(rows)
+                                : source->createMatrixProfile(columns, rows,
                                                                             arrangement));
     QVERIFY(!generated);
     QVERIFY(!QDir(m_library + QStringLiteral("_temp")).exists());
