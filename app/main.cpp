@@ -2,15 +2,27 @@
 #include <QDir>
 #include <QTextStream>
 
+#include "CFixtureAddr.h"
+#include "QtFPX.h"
+#include "QtVexCore.h"
 #include "QtVexWord.h"
+#include "VexGlobals.h"
+#include "Zentrova5FPXBuilder.h"
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Zentrova5"));
     QCoreApplication::setApplicationVersion(QStringLiteral("5.0.6.2"));
-    QCoreApplication::addLibraryPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../common/Resourcesx64"));
+    QCoreApplication::addLibraryPath(QCoreApplication::applicationDirPath()
+                                     + QStringLiteral("/../common/Resourcesx64"));
     QDir::setCurrent(QCoreApplication::applicationDirPath());
+
+    // Before any profile or project is read.
+    CFixtureAddr::setUniverseMaximum(100);
+    setBeamImageSize(36);
+    QtFPX::instance()->setBuilder(new Zentrova5FPXBuilder);
+    QtVexCore::instance()->connectQuestion();
 
     QtVexWord::instance();
 

@@ -1,0 +1,3 @@
+#include "Zentrova5FPXBuilder.h"
+
+Zentrova5FPXBuilder::~Zentrova5FPXBuilder() = default;
