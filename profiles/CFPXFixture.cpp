@@ -72,6 +72,31 @@ std::unique_ptr<QXmlStreamReader> openDocument(const QByteArray &raw, bool decla
     return reader;
 }
 
+// The reader takes a document without declaration as Latin-1. A writer
+// with a Latin-1 codec gives up at the first character it cannot encode and
+// blanks the rest of the document, so the text is encoded here instead:
+// what Latin-1 lacks becomes a character reference, which the reader turns
+// back into the character. Only attribute values can hold such characters.
+QByteArray latin1Document(const QString &text)
+{
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    for (int i = 0, n = text.size(); i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c.unicode() <= 0xFF) {
+            bytes.append(char(c.unicode()));
+            continue;
+        }
+        uint code = c.unicode();
+        if (c.isHighSurrogate() && i + 1 < n && text.at(i + 1).isLowSurrogate())
+            code = QChar::surrogateToUcs4(c, text.at(++i));
+        else if (c.isSurrogate())
+            code = QChar::ReplacementCharacter;
+        bytes += "&#" + QByteArray::number(code) + ';';
+    }
+    return bytes;
+}
+
 int packedProfileColor(const QColor &c)
 {
     return (c.red() << 16) | (c.green() << 8) | c.blue();
@@ -469,14 +494,12 @@ void CFPXFixture::writeModes(QXmlStreamWriter &writer, bool currentModeOnly) con
 
 QByteArray CFPXFixture::fileDocument(bool currentModeOnly) const
 {
-    QByteArray bytes;
-    QXmlStreamWriter writer(&bytes);
-    // The reader takes a document without declaration as Latin-1.
-    writer.setCodec("ISO-8859-1");
+    QString text;
+    QXmlStreamWriter writer(&text);
     writer.writeStartElement(QStringLiteral("HVXFILE"));
     writeLibrary(writer, currentModeOnly);
     writer.writeEndElement();
-    return bytes;
+    return latin1Document(text);
 }
 
 bool CFPXFixture::saveFile(const QString &fileName, bool currentModeOnly) const

@@ -185,6 +185,8 @@ private slots:
 
     void roundTrip_data();
     void roundTrip();
+    void writtenLibraryInStoredOrder();
+    void textsOutsideLatin1SurviveWriting();
 
     void damagedProfiles_data();
     void damagedProfiles();
@@ -759,6 +761,113 @@ void tst_CFPXFixture::roundTrip()
     const QByteArray embedded = first->fileDocument(true);
     QCOMPARE(embedded.count("<FPXMODE "), 1);
     QVERIFY(embedded.contains("FPXNBMODE=\"1\""));
+}
+
+// The stored form written out by hand, attribute by attribute in the order
+// profile files keep: every property carries a value of its own, so a
+// swapped pair or a wrong attribute name shows.
+void tst_CFPXFixture::writtenLibraryInStoredOrder()
+{
+    QtFPXBuilder *builder = QtFPX::instance()->builder();
+    const Profile p(builder->createEmptyProfile());
+    p->setUuid(QStringLiteral("0b5e7a90-1c2d-4e3f-8a4b-5c6d7e8f9012"));
+    p->setPath(QStringLiteral("_user/Order.fpx2"));
+    p->setFamily(1);
+    p->setFixtureType(2);
+    p->setSize(3, 4, 5);
+    p->setWeight(6);
+    p->setBeamOpening(7);
+    p->setBeamOpening2(8);
+    p->setPanRange(9);
+    p->setTiltRange(10);
+    p->setPanTime(11);
+    p->setTiltTime(12);
+    p->setPanCenter(13);
+    p->setTiltCenter(214);
+    p->setLampPower(15);
+    p->setLampOutput(16);
+    p->setLampLife(17);
+    p->setLampTemperature(18);
+    p->setLampType(QStringLiteral("T19"));
+    p->setLampReference(QStringLiteral("R20"));
+    p->setBeamType(21);
+    p->setIcon(QStringLiteral("I22"));
+    p->setObjectFile(QStringLiteral("O23"));
+    p->setObjectFile2(QStringLiteral("P24"));
+    p->setColor(QColor(1, 2, 3));
+    p->setRdmManufacturerName(QStringLiteral("M26"));
+    p->setRdmManufacturerId(27);
+    p->setRdmFixtureName(QStringLiteral("F28"));
+    p->setRdmFixtureId(29);
+    p->setDrawingType(30);
+    p->setInvertPan(true);
+    p->setInvertTilt(false);
+    p->setCreator(QStringLiteral("C33"));
+    for (const QPointF &at : {QPointF(-0.25, 0.125), QPointF(1.5, -2)}) {
+        CFPXBeam *beam = builder->createBeam(p.get());
+        beam->setPosition(float(at.x()), float(at.y()));
+        p->addBeam(beam, at);
+    }
+    p->addMode(builder->createMode());
+
+    const QByteArray expected =
+        "<HVXFILE><FPXLIBRARY FPXFIXUID=\"0b5e7a90-1c2d-4e3f-8a4b-5c6d7e8f9012\" FPXNAME=\"_user/Order.fpx2\">"
+        "<FPXPROPERTIES FPXFIXTFAMILY=\"1\" FPXFIXTTYPE=\"2\" FPXSIZEX=\"3\" FPXSIZEY=\"4\" FPXSIZEZ=\"5\""
+        " FPXWEIGHT=\"6\" FPXBEAMOPENING=\"7\" FPXBEAMOPENING2=\"8\" FPXAMPLIPAN=\"9\" FPXAMPLITILT=\"10\""
+        " FPXTIMEPAN=\"11\" FPXTIMETILT=\"12\" FPXPANCENTER=\"13\" FPXTILTCENTER=\"214\" FPXLAMPPOWER=\"15\""
+        " FPXLAMPLUX=\"16\" FPXLAMPLIFE=\"17\" FPXLAMPTEMP=\"18\" FPXLAMPTYPE=\"T19\" FPXLAMPREF=\"R20\""
+        " FPXBEAMTYPE=\"21\" FPXICON=\"I22\" FPX3DOBJECTFILE=\"O23\" FPX3DOBJECTFILE2=\"P24\" FPXCOLOR=\"66051\""
+        " FPXRDMMANUFACTURERNAME=\"M26\" FPXRDMMANUFACTURERID=\"27\" FPXRDMFIXTURENAME=\"F28\""
+        " FPXRDMFIXTUREID=\"29\" FPXTYPEDRAW=\"30\" FPXINVPAN=\"1\" FPXINVTILT=\"0\" FPXCREATOR=\"C33\">"
+        "<FPXBEAMS FPXNBBEAM=\"2\"><FPXBEAM FPXBEAMPOSX=\"-25\" FPXBEAMPOSY=\"12.5\"/>"
+        "<FPXBEAM FPXBEAMPOSX=\"150\" FPXBEAMPOSY=\"-200\"/></FPXBEAMS></FPXPROPERTIES>"
+        "<FPXMODES FPXNBMODE=\"1\"><FPXMODE FPXMODEINDEX=\"0\" FPXNBCHANNEL=\"0\"/></FPXMODES>"
+        "</FPXLIBRARY></HVXFILE>";
+    QCOMPARE(p->fileDocument(true), expected);
+    QCOMPARE(p->fileDocument(false), expected);
+}
+
+// Names may hold any character (a profile with its own UTF-8 declaration
+// brings them in), while written files are Latin-1 without declaration.
+// Nothing may be lost on the way, and nothing written after such a name.
+void tst_CFPXFixture::textsOutsideLatin1SurviveWriting()
+{
+    const Profile p = openProfile(QStringLiteral("_user/RgbPar.fpx2"));
+    const QString creator = QStringLiteral("Zo\u00eb \u20ac \u2192 ") + QString::fromUtf8("\xF0\x9F\x92\xA1");
+    const QString channelName = QStringLiteral("\u03a9 wash");
+    p->setCreator(creator);
+    p->channelAt(0)->setName(channelName);
+
+    const QByteArray document = p->fileDocument(false);
+    QVERIFY(document.contains("FPXCREATOR=\"Zo\xeb &#8364; &#8594; &#128161;\""));
+    QVERIFY(document.contains("FPXCHANNELNAME=\"&#937; wash\""));
+    QVERIFY(document.endsWith("</FPXMODES></FPXLIBRARY></HVXFILE>"));
+
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    QVERIFY(QDir(root.path()).mkpath(QStringLiteral("_user")));
+    setProfileLibraryPathOverride(root.path());
+    QVERIFY(p->saveFile(root.filePath(QStringLiteral("_user/Wide.fpx2")), false));
+    const Profile back = openProfile(QStringLiteral("_user/Wide.fpx2"));
+    QCOMPARE(back->creator(), creator);
+    QCOMPARE(back->channelAt(0)->getName(), channelName);
+    QCOMPARE(back->modeCount(), 2);
+    QCOMPARE(back->channelCount(1), 5);
+
+    if (m_python.isEmpty())
+        return;
+    const QString written = root.filePath(QStringLiteral("written.xml"));
+    QVERIFY(writeAll(written, document));
+    QProcess python;
+    python.start(m_python, {QStringLiteral("-c"),
+                            QStringLiteral("import sys, xml.etree.ElementTree as E\n"
+                                           "d = open(sys.argv[1], 'rb').read()\n"
+                                           "r = E.fromstring(b'<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>' + d)\n"
+                                           "sys.stdout.buffer.write(r.find('FPXLIBRARY/FPXPROPERTIES').get('FPXCREATOR').encode('utf-8'))"),
+                            written});
+    QVERIFY(python.waitForFinished());
+    QCOMPARE(python.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(python.readAllStandardOutput()), creator);
 }
 
 // --- damaged and hostile files ---------------------------------------------------
