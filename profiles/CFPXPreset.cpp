@@ -100,31 +100,46 @@ struct SharedSpec
     quint8 dmxDefault;
 };
 
-// The first six shared presets, in the order of their accessors; the
-// accessors fill them on every call, always with the same values.
-CFPXPreset *sharedPreset(int slot)
+enum SharedSlot { SharedPan, SharedTilt, SharedRed, SharedGreen, SharedBlue, SharedDimmer, SharedHue,
+                  SharedSaturation, SharedCount };
+
+// The presets that belong to no channel, filled in once. Effect racks ask
+// for them while they render on pool threads, so they must never be written
+// again after that: rewriting a name under a reader frees the text it reads.
+CFPXPreset *sharedPreset(SharedSlot slot)
 {
-    static const SharedSpec specs[] = {
-        {"Pan", CFPXPreset::Pan, "Tessary/icon/Presets/PanTilt/Pan", Qt::white, Qt::white, 127},
-        {"Tilt", CFPXPreset::Tilt, "Tessary/icon/Presets/PanTilt/Tilt", Qt::white, Qt::white, 127},
-        {"Red", CFPXPreset::MixRed, "Tessary/icon/Presets/Color/Red", Qt::red, Qt::black, 255},
-        {"Green", CFPXPreset::MixGreen, "Tessary/icon/Presets/Color/Green", Qt::green, Qt::black,
-         255},
-        {"Blue", CFPXPreset::MixBlue, "Tessary/icon/Presets/Color/Blue", Qt::blue, Qt::black, 255},
-        {"Dimmer", CFPXPreset::DimmerProportional, "Tessary/icon/Presets/Dimmer/Dimmer", Qt::white,
-         Qt::white, 255},
-    };
-    static CFPXPreset presets[6];
-    const SharedSpec &spec = specs[slot];
-    CFPXPreset &p = presets[slot];
-    p.setName(QString::fromLatin1(spec.name));
-    p.setType(spec.type);
-    p.setIconPath(QDir::toNativeSeparators(QString::fromLatin1(spec.icon)));
-    p.setColor1(spec.color1);
-    p.setColor2(spec.color2);
-    p.setFullRangeDefaults(spec.dmxDefault);
-    p.setPresetId(QString());
-    return &p;
+    static CFPXPreset *const presets = [] {
+        static const SharedSpec specs[] = {
+            {"Pan", CFPXPreset::Pan, "Tessary/icon/Presets/PanTilt/Pan", Qt::white, Qt::white, 127},
+            {"Tilt", CFPXPreset::Tilt, "Tessary/icon/Presets/PanTilt/Tilt", Qt::white, Qt::white,
+             127},
+            {"Red", CFPXPreset::MixRed, "Tessary/icon/Presets/Color/Red", Qt::red, Qt::black, 255},
+            {"Green", CFPXPreset::MixGreen, "Tessary/icon/Presets/Color/Green", Qt::green,
+             Qt::black, 255},
+            {"Blue", CFPXPreset::MixBlue, "Tessary/icon/Presets/Color/Blue", Qt::blue, Qt::black,
+             255},
+            {"Dimmer", CFPXPreset::DimmerProportional, "Tessary/icon/Presets/Dimmer/Dimmer",
+             Qt::white, Qt::white, 255},
+        };
+        static CFPXPreset all[SharedCount];
+        for (int i = 0; i < SharedHue; ++i) {
+            const SharedSpec &spec = specs[i];
+            CFPXPreset &p = all[i];
+            p.setName(QString::fromLatin1(spec.name));
+            p.setType(spec.type);
+            p.setIconPath(QDir::toNativeSeparators(QString::fromLatin1(spec.icon)));
+            p.setColor1(spec.color1);
+            p.setColor2(spec.color2);
+            p.setFullRangeDefaults(spec.dmxDefault);
+        }
+        // Hue and saturation keep every other field at its default.
+        all[SharedHue].setName(QStringLiteral("Hue"));
+        all[SharedHue].setType(CFPXPreset::Hue);
+        all[SharedSaturation].setName(QStringLiteral("Saturation"));
+        all[SharedSaturation].setType(CFPXPreset::Saturation);
+        return all;
+    }();
+    return &presets[slot];
 }
 
 } // namespace
@@ -547,25 +562,11 @@ const QImage &CFPXPreset::getKogIcon() const
     return cache.emplace(key, image).first->second;
 }
 
-CFPXPreset *CFPXPreset::panPreset() { return sharedPreset(0); }
-CFPXPreset *CFPXPreset::tiltPreset() { return sharedPreset(1); }
-CFPXPreset *CFPXPreset::redPreset() { return sharedPreset(2); }
-CFPXPreset *CFPXPreset::greenPreset() { return sharedPreset(3); }
-CFPXPreset *CFPXPreset::bluePreset() { return sharedPreset(4); }
-CFPXPreset *CFPXPreset::dimmerPreset() { return sharedPreset(5); }
-
-CFPXPreset *CFPXPreset::huePreset()
-{
-    static CFPXPreset preset;
-    preset.setName(QStringLiteral("Hue"));
-    preset.setType(Hue);
-    return &preset;
-}
-
-CFPXPreset *CFPXPreset::saturationPreset()
-{
-    static CFPXPreset preset;
-    preset.setName(QStringLiteral("Saturation"));
-    preset.setType(Saturation);
-    return &preset;
-}
+CFPXPreset *CFPXPreset::panPreset() { return sharedPreset(SharedPan); }
+CFPXPreset *CFPXPreset::tiltPreset() { return sharedPreset(SharedTilt); }
+CFPXPreset *CFPXPreset::redPreset() { return sharedPreset(SharedRed); }
+CFPXPreset *CFPXPreset::greenPreset() { return sharedPreset(SharedGreen); }
+CFPXPreset *CFPXPreset::bluePreset() { return sharedPreset(SharedBlue); }
+CFPXPreset *CFPXPreset::dimmerPreset() { return sharedPreset(SharedDimmer); }
+CFPXPreset *CFPXPreset::huePreset() { return sharedPreset(SharedHue); }
+CFPXPreset *CFPXPreset::saturationPreset() { return sharedPreset(SharedSaturation); }

@@ -162,6 +162,7 @@ public:
     const QImage &getKogIcon() const;
 
     // Presets that belong to no channel, for features addressed as such.
+    // Filled in once and never written again, so any thread may ask.
     static CFPXPreset *panPreset();
     static CFPXPreset *tiltPreset();
     static CFPXPreset *redPreset();

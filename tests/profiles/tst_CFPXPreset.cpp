@@ -11,6 +11,9 @@
 #include <QScreen>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
+#include <QtConcurrent>
+
+#include <atomic>
 
 namespace {
 
@@ -65,6 +68,8 @@ private slots:
     void writerWritesTheAttributesOfTheTypeGroup_data();
     void writerWritesTheAttributesOfTheTypeGroup();
     void writerMatchesExpectedBytes();
+    void everyTypeHasItsAttributeGroup_data();
+    void everyTypeHasItsAttributeGroup();
     void conditionalAttributesAreReadOnlyWhenTheirConditionHolds_data();
     void conditionalAttributesAreReadOnlyWhenTheirConditionHolds();
     void effectSwitchSurvivesRoundTrip_data();
@@ -85,6 +90,7 @@ private slots:
     void equality();
 
     void sharedPresets();
+    void sharedPresetsAreSafeFromManyThreads();
 
     void swatchesAreDrawnFromTheColours_data();
     void swatchesAreDrawnFromTheColours();
@@ -236,6 +242,131 @@ void tst_CFPXPreset::writerMatchesExpectedBytes()
                  "FPXPRESETINDEX=\"0\" FPXPRESETSELFROTARY=\"1\" FPXPRESETPARAMMIN=\"-50\" "
                  "FPXPRESETPARAMMAX=\"50\" FPXPRESETLEVELMIN=\"4\" FPXPRESETLEVELMAX=\"250\" "
                  "FPXPRESETEFFECTTYPE=\"0\" FPXPRESETRANDOM=\"1\" FPXPRESETPRIORITY=\"0\"/>"));
+}
+
+// Every preset type against the attribute groups of the profile format,
+// written down here from the format's own table rather than from the code:
+// with every switch on, the writer writes exactly the group (in its order),
+// and the reader takes exactly those attributes from an element that carries
+// all of them.
+void tst_CFPXPreset::everyTypeHasItsAttributeGroup_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("groupAttributes");
+
+    const QString c1 = QStringLiteral("FPXPRESETCOLOR");
+    const QString c2 = c1 + QStringLiteral(",FPXPRESETCOLOR2");
+    const QString c3 = c2 + QStringLiteral(",FPXPRESETCOLOR3");
+    const QString c4 = c3 + QStringLiteral(",FPXPRESETCOLOR4");
+    const QString p1 = QStringLiteral("FPXPRESETPARAMMIN");
+    const QString p2 = p1 + QStringLiteral(",FPXPRESETPARAMMAX");
+    const QString t = QStringLiteral("FPXPRESETTARGET,") + kEffect;
+    const QString g = QStringLiteral("FPXPRESETCOLOR,FPXPRESETROTARY,FPXPRESETSHAKE,FPXPRESETBOUNCE,"
+                                     "FPXPRESETINDEX,FPXPRESETSELFROTARY,") + kEffect;
+    const QString r = QStringLiteral("FPXPRESETPRISMTYPE,FPXPRESETROTARY,FPXPRESETINDEX,"
+                                     "FPXPRESETSELFROTARY,") + kEffect;
+    const QString cr = QStringLiteral("FPXPRESETCOLOR,FPXPRESETROTARY,") + kEffect;
+    const QString s = QStringLiteral("FPXPRESETEFFECTTYPE,FPXPRESETPARAMMIN");
+
+    QMap<int, QString> groups;
+    groups[1] = c1;
+    groups[2] = c2;
+    groups[43] = c3;
+    groups[44] = c4;
+    for (int type : {13, 16, 25, 27, 38})
+        groups[type] = p1;
+    for (int type : {12, 15, 24, 26, 34, 37})
+        groups[type] = p2;
+    groups[5] = c1 + QLatin1Char(',') + p1;
+    groups[4] = c1 + QLatin1Char(',') + p2;
+    groups[35] = p1 + QLatin1Char(',') + c1;
+    for (int type : {6, 14, 21, 22, 36, 39})
+        groups[type] = kEffect;
+    for (int type : {3, 8, 9, 10, 11, 28, 29, 30, 32, 33, 45, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61})
+        groups[type] = t;
+    groups[7] = g;
+    groups[31] = r;
+    groups[46] = cr;
+    groups[17] = s;
+    groups[18] = s;
+    // Every other type, 0 to 89, has none.
+    for (int type = 0; type <= 89; ++type)
+        QTest::addRow("type %d", type) << type << groups.value(type);
+}
+
+void tst_CFPXPreset::everyTypeHasItsAttributeGroup()
+{
+    QFETCH(int, type);
+    QFETCH(QString, groupAttributes);
+    const QStringList group = groupAttributes.isEmpty()
+        ? QStringList()
+        : groupAttributes.split(QLatin1Char(','));
+
+    CFPXPreset full;
+    full.setType(type);
+    full.setColor1(QColor(1, 0, 0));
+    full.setColor2(QColor(2, 0, 0));
+    full.setColor3(QColor(3, 0, 0));
+    full.setColor4(QColor(4, 0, 0));
+    full.setParamMin(6);
+    full.setParamMax(7);
+    full.setLevelMin(8);
+    full.setLevelMax(9);
+    full.setEffectType(true);
+    full.setRandom(true);
+    full.setPriority(true);
+    full.setPrismType(10);
+    full.setRotary(true);
+    full.setShake(true);
+    full.setSelfRotary(true);
+    full.setIndexed(true);
+    full.setBounce(true);
+    QStringList expected = kCommon.split(QLatin1Char(','));
+    expected += group;
+    QCOMPARE(attributeNames(written(full)), expected);
+
+    if (CFPXPreset::isGeneratedType(type))
+        return;
+    CFPXPreset read;
+    QVERIFY(readPreset(read, presetElement(type, QStringLiteral(
+        "FPXPRESETCOLOR=\"1\" FPXPRESETCOLOR2=\"2\" FPXPRESETCOLOR3=\"3\" FPXPRESETCOLOR4=\"4\" "
+        "FPXPRESETTARGET=\"5\" FPXPRESETPARAMMIN=\"6\" FPXPRESETPARAMMAX=\"7\" "
+        "FPXPRESETLEVELMIN=\"8\" FPXPRESETLEVELMAX=\"9\" FPXPRESETEFFECTTYPE=\"1\" "
+        "FPXPRESETRANDOM=\"1\" FPXPRESETPRIORITY=\"1\" FPXPRESETPRISMTYPE=\"10\" "
+        "FPXPRESETROTARY=\"1\" FPXPRESETSHAKE=\"1\" FPXPRESETSELFROTARY=\"1\" "
+        "FPXPRESETINDEX=\"1\" FPXPRESETBOUNCE=\"1\""))));
+    // Which attributes the reader took, seen through the fields' defaults.
+    QStringList taken;
+    const QPair<bool, const char *> fields[] = {
+        {read.color1() != QColor(Qt::white), "FPXPRESETCOLOR"},
+        {read.color2() != QColor(Qt::white), "FPXPRESETCOLOR2"},
+        {read.color3() != QColor(Qt::white), "FPXPRESETCOLOR3"},
+        {read.color4() != QColor(Qt::white), "FPXPRESETCOLOR4"},
+        {read.targetIndex() != -1, "FPXPRESETTARGET"},
+        {read.paramMin() != 0, "FPXPRESETPARAMMIN"},
+        {read.paramMax() != 0, "FPXPRESETPARAMMAX"},
+        {read.levelMin() != 0, "FPXPRESETLEVELMIN"},
+        {read.levelMax() != 255, "FPXPRESETLEVELMAX"},
+        {read.effectType(), "FPXPRESETEFFECTTYPE"},
+        {read.isRandom(), "FPXPRESETRANDOM"},
+        {read.hasPriority(), "FPXPRESETPRIORITY"},
+        {read.prismType() != 0, "FPXPRESETPRISMTYPE"},
+        {read.isRotary(), "FPXPRESETROTARY"},
+        {read.isShake(), "FPXPRESETSHAKE"},
+        {read.isSelfRotary(), "FPXPRESETSELFROTARY"},
+        {read.isIndexed(), "FPXPRESETINDEX"},
+        {read.isBounce(), "FPXPRESETBOUNCE"},
+    };
+    for (const auto &field : fields) {
+        if (field.first)
+            taken << QString::fromLatin1(field.second);
+    }
+    QStringList sortedGroup = group;
+    sortedGroup.sort();
+    taken.sort();
+    QCOMPARE(taken, sortedGroup);
+    if (type == 1 || type == 4 || type == 7)
+        QCOMPARE(read.color1(), QColor(1, 0, 0, 255));
 }
 
 void tst_CFPXPreset::conditionalAttributesAreReadOnlyWhenTheirConditionHolds_data()
@@ -564,6 +695,24 @@ void tst_CFPXPreset::sharedPresets()
     QCOMPARE(CFPXPreset::saturationPreset()->name(), QStringLiteral("Saturation"));
 }
 
+void tst_CFPXPreset::sharedPresetsAreSafeFromManyThreads()
+{
+    // Effect racks render on pool threads and all ask for the same shared
+    // presets; asking must not write to them.
+    std::atomic<int> wrong{0};
+    QVector<int> jobs(8);
+    QtConcurrent::blockingMap(jobs, [&wrong](int &) {
+        for (int i = 0; i < 20000; ++i) {
+            if (CFPXPreset::redPreset()->name() != QLatin1String("Red")
+                || CFPXPreset::huePreset()->name() != QLatin1String("Hue")
+                || CFPXPreset::dimmerPreset()->iconPath().isEmpty()
+                || CFPXPreset::panPreset()->type() != 63)
+                ++wrong;
+        }
+    });
+    QCOMPARE(wrong.load(), 0);
+}
+
 void tst_CFPXPreset::swatchesAreDrawnFromTheColours_data()
 {
     QTest::addColumn<int>("type");
@@ -677,9 +826,11 @@ void tst_CFPXPreset::kogImageIsUnscrambledAndScaled()
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     QVERIFY(source.save(&buffer, "PNG"));
+    // Library images are stored with every byte raised by 0x4B; written here
+    // as a number so that the offset cannot drift away from stored files.
     QByteArray scrambled = png;
     for (char &c : scrambled)
-        c = char(quint8(c) + CFPXPreset::kogByteOffset);
+        c = char(quint8(c) + 0x4B);
     QFile file(m_library.path() + QStringLiteral("/Tessary/icon/Presets/Gobo/Wide.kog"));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(scrambled);
