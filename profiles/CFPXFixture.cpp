@@ -133,18 +133,6 @@ bool isColorMixPresetType(int type)
 {
     return inRange(type, 65, 67) || inRange(type, 69, 71) || inRange(type, 78, 89);
 }
-
-// Reads children until the end of the element the reader stands on;
-// answers false on a document error.
-template<typename Handler>
-bool readChildren(QXmlStreamReader &reader, Handler handle)
-{
-    while (reader.readNext() != QXmlStreamReader::Invalid && !reader.isEndElement() && !reader.atEnd()) {
-        if (reader.isStartElement())
-            handle();
-    }
-    return !reader.hasError();
-}
 } // namespace
 
 CFPXFixture::CFPXFixture()
@@ -254,18 +242,15 @@ void CFPXFixture::readHeader(QXmlStreamReader &reader)
 bool CFPXFixture::readBody(QXmlStreamReader &reader, bool headerOnly)
 {
     bool modesFailed = false;
-    const bool intact = readChildren(reader, [&] {
-        if (modesFailed) {
-            reader.skipCurrentElement();
-        } else if (reader.name() == QLatin1String("FPXPROPERTIES")) {
+    // After a failed mode list the rest of the element is only passed over,
+    // so that whoever embeds the profile reads on after it.
+    const bool intact = fpxReadChildren(reader, [&] {
+        if (modesFailed)
+            return;
+        if (reader.name() == QLatin1String("FPXPROPERTIES"))
             readProperties(reader);
-        } else if (reader.name() == QLatin1String("FPXMODES")) {
-            // A failed mode list ends the profile; the rest of the element is
-            // passed over so that whoever embeds it reads on after it.
+        else if (reader.name() == QLatin1String("FPXMODES"))
             modesFailed = !readModes(reader, headerOnly);
-        } else {
-            reader.skipCurrentElement();
-        }
     });
     if (!intact || modesFailed || m_modes.isEmpty())
         return false;
@@ -324,11 +309,9 @@ void CFPXFixture::readProperties(QXmlStreamReader &reader)
     m_beams.clear();
     m_beamPositions.clear();
     bool first = true;
-    readChildren(reader, [&] {
+    fpxReadChildren(reader, [&] {
         if (first && reader.name() == QLatin1String("FPXBEAMS"))
             readBeams(reader);
-        else
-            reader.skipCurrentElement();
         first = false;
     });
     if (m_beams.isEmpty())
@@ -338,7 +321,7 @@ void CFPXFixture::readProperties(QXmlStreamReader &reader)
 void CFPXFixture::readBeams(QXmlStreamReader &reader)
 {
     QtFPXBuilder *builder = QtFPX::instance()->builder();
-    readChildren(reader, [&] {
+    fpxReadChildren(reader, [&] {
         if (reader.name() == QLatin1String("FPXBEAM")) {
             const QXmlStreamAttributes a = reader.attributes();
             const float x = beamCoordinate(a, QLatin1String("FPXBEAMPOSX"));
@@ -347,7 +330,6 @@ void CFPXFixture::readBeams(QXmlStreamReader &reader)
             beam->setPosition(x, y);
             addBeam(beam, QPointF(x, y));
         }
-        reader.skipCurrentElement();
     });
 }
 
@@ -356,11 +338,9 @@ bool CFPXFixture::readModes(QXmlStreamReader &reader, bool headerOnly)
     const int expected = fpxIntAttribute(reader.attributes(), QLatin1String("FPXNBMODE"));
     QtFPXBuilder *builder = QtFPX::instance()->builder();
     int appended = 0;
-    const bool intact = readChildren(reader, [&] {
-        if (reader.name() != QLatin1String("FPXMODE")) {
-            reader.skipCurrentElement();
+    const bool intact = fpxReadChildren(reader, [&] {
+        if (reader.name() != QLatin1String("FPXMODE"))
             return;
-        }
         CFPXMode *mode = builder->createMode();
         if (mode->readXml(reader, headerOnly) && !reader.hasError()) {
             addMode(mode);

@@ -36,29 +36,20 @@ bool CFPXMode::readXml(QXmlStreamReader &reader, bool headerOnly)
 
     QtFPXBuilder *builder = QtFPX::instance()->builder();
     int number = 0;
-    // Every child is consumed whole (read or skipped), so the first end
-    // element met here is this mode's own: a damaged child can never carry
-    // the reading past it.
-    while (reader.readNext() != QXmlStreamReader::Invalid && !reader.isEndElement() && !reader.atEnd()) {
-        if (!reader.isStartElement())
-            continue;
-        if (reader.name() != QLatin1String("FPXCHANNEL")) {
-            reader.skipCurrentElement();
-            continue;
-        }
+    // With headerOnly a channel is only counted; the walker passes over its
+    // content.
+    const bool intact = fpxReadChildren(reader, [&] {
+        if (reader.name() != QLatin1String("FPXCHANNEL"))
+            return;
         CFPXChannel *channel = builder->createChannel();
         channel->setIndex(number++);
-        bool accepted = true;
-        if (headerOnly)
-            reader.skipCurrentElement();
-        else
-            accepted = channel->readXml(reader);
+        const bool accepted = headerOnly || channel->readXml(reader);
         if (accepted && !reader.hasError())
             m_channels.append(channel);
         else
             delete channel;
-    }
-    if (reader.hasError())
+    });
+    if (!intact)
         return false;
 
     // The channels learn their mode only now: while they read, a 16-bit half

@@ -49,6 +49,8 @@ private slots:
     void channelCountMustMatch();
     void missingIndexIsNoIndex();
     void readerStopsAtItsOwnEnd();
+    void fineHalfGetsItsCoarsePresets_data();
+    void fineHalfGetsItsCoarsePresets();
     void addAndInsertNumberChannels();
     void copyThroughTheBuilder();
 };
@@ -123,6 +125,56 @@ void tst_CFPXMode::readerStopsAtItsOwnEnd()
     QCOMPARE(doc.reader.name().toString(), QStringLiteral("FPXMODE"));
     QVERIFY(doc.reader.readNextStartElement());
     QCOMPARE(doc.reader.name().toString(), QStringLiteral("AFTER"));
+}
+
+// The fine half of a pair shows its coarse half's presets, whether the
+// coarse half's presets were read or generated and wherever the two stand.
+void tst_CFPXMode::fineHalfGetsItsCoarsePresets_data()
+{
+    QTest::addColumn<QByteArray>("xml");
+    QTest::addColumn<int>("fine");
+    QTest::addColumn<QList<int>>("types");
+
+    const QByteArray coarsePan0 = "<FPXCHANNEL FPXCHANNELTYPE=\"1\" FPXCHANNELMSB=\"1\" FPXCHANNEL16BITSINDEX=\"1\"/>";
+    const QByteArray finePan1 = "<FPXCHANNEL FPXCHANNELTYPE=\"1\" FPXCHANNELLSB=\"1\" FPXCHANNEL16BITSINDEX=\"0\"/>";
+    const QByteArray finePan0 = "<FPXCHANNEL FPXCHANNELTYPE=\"1\" FPXCHANNELLSB=\"1\" FPXCHANNEL16BITSINDEX=\"1\"/>";
+    const QByteArray coarsePan1 = "<FPXCHANNEL FPXCHANNELTYPE=\"1\" FPXCHANNELMSB=\"1\" FPXCHANNEL16BITSINDEX=\"0\"/>";
+    QTest::newRow("generated, coarse first") << "<FPXMODE FPXNBCHANNEL=\"2\">" + coarsePan0 + finePan1 + "</FPXMODE>"
+                                             << 1 << QList<int>{63};
+    QTest::newRow("generated, fine first") << "<FPXMODE FPXNBCHANNEL=\"2\">" + finePan0 + coarsePan1 + "</FPXMODE>"
+                                           << 0 << QList<int>{63};
+    QTest::newRow("read, fine first")
+        << QByteArray("<FPXMODE FPXNBCHANNEL=\"2\">"
+                      "<FPXCHANNEL FPXCHANNELTYPE=\"7\" FPXCHANNELLSB=\"1\" FPXCHANNEL16BITSINDEX=\"1\"/>"
+                      "<FPXCHANNEL FPXCHANNELTYPE=\"7\" FPXCHANNELMSB=\"1\" FPXCHANNEL16BITSINDEX=\"0\">"
+                      "<FPXPRESETS FPXNBPRESET=\"2\"><FPXPRESET FPXPRESETTYPE=\"5\" FPXPRESETDMXEND=\"9\"/>"
+                      "<FPXPRESET FPXPRESETTYPE=\"4\" FPXPRESETDMXSTART=\"10\" FPXPRESETDMXEND=\"255\"/>"
+                      "</FPXPRESETS></FPXCHANNEL></FPXMODE>")
+        << 0 << QList<int>{5, 4};
+}
+
+void tst_CFPXMode::fineHalfGetsItsCoarsePresets()
+{
+    QFETCH(QByteArray, xml);
+    QFETCH(int, fine);
+    QFETCH(QList<int>, types);
+
+    ModeDocument doc(xml);
+    CFPXMode mode;
+    QVERIFY(mode.readXml(doc.reader, false));
+    const CFPXChannel *fineHalf = mode.channelAt(fine);
+    const CFPXChannel *coarseHalf = mode.channelAt(1 - fine);
+    QVERIFY(fineHalf->isLsb());
+    QVERIFY(coarseHalf->isMsb());
+    QCOMPARE(fineHalf->presetSetCount(), coarseHalf->presetSetCount());
+    QList<int> read;
+    for (const CFPXPreset *preset : fineHalf->presetList()) {
+        QCOMPARE(preset->channel(), fineHalf);
+        read << preset->type();
+    }
+    QCOMPARE(read, types);
+    for (const CFPXPreset *preset : coarseHalf->presetList())
+        QVERIFY(!fineHalf->presetList().contains(const_cast<CFPXPreset *>(preset)));
 }
 
 void tst_CFPXMode::addAndInsertNumberChannels()
