@@ -89,14 +89,15 @@ QList<CFPXChannel *> CFPXBeam::channelsOfKind(int kind) const
             result.append(channel);
     }
     // The types that matter most on a feature page come first, in this order;
-    // the rest follow by type number.
+    // the rest follow by type number (any int a profile may carry).
     static const int leading[] = {7, 15, 13, 17, 19, 16, 14};
     const auto rank = [](int type) {
-        const auto it = std::find(std::begin(leading), std::end(leading), type);
-        return it != std::end(leading) ? int(it - std::begin(leading)) : 1000 + type;
+        return int(std::find(std::begin(leading), std::end(leading), type) - std::begin(leading));
     };
     std::stable_sort(result.begin(), result.end(), [&](const CFPXChannel *a, const CFPXChannel *b) {
-        return rank(a->getType()) < rank(b->getType());
+        const int ra = rank(a->getType());
+        const int rb = rank(b->getType());
+        return ra != rb ? ra < rb : a->getType() < b->getType();
     });
     return result;
 }

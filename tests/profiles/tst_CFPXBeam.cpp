@@ -90,11 +90,14 @@ private slots:
     void singleRolesNeedTheirChannelTypes_data();
     void singleRolesNeedTheirChannelTypes();
     void laterPresetReplacesEarlierRole();
+    void everyPresetTypeHasItsRole_data();
+    void everyPresetTypeHasItsRole();
     void sharedDimmerIsNotABeamDimmer();
     void sixteenBitPanContributesOnlyItsFineHalf();
     void wheelImagesAreListedOnce();
     void channelsOfKindOrder_data();
     void channelsOfKindOrder();
+    void kindsBeyondTheFeaturesKeepCoarseHalves();
     void analysisRunsAgainFromScratch();
 };
 
@@ -197,6 +200,73 @@ void tst_CFPXBeam::laterPresetReplacesEarlierRole()
     QVERIFY(rig.beam()->colorSlotPresets().isEmpty());
 }
 
+void tst_CFPXBeam::everyPresetTypeHasItsRole_data()
+{
+    QTest::addColumn<int>("channelType");
+    QTest::addColumn<int>("presetType");
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<int>("system");
+    for (int channelType : {7, 13}) {
+        for (int type = 0; type <= 89; ++type) {
+            QString role;
+            int system = 0;
+            if (type == 1)
+                role = QStringLiteral("slot");
+            else if ((type == 4 || type == 5) && channelType == 7)
+                role = QStringLiteral("dimmer");
+            else if ((type == 12 || type == 13) && channelType == 13)
+                role = QStringLiteral("iris");
+            else if (type == 19 && channelType == 7)
+                role = QStringLiteral("open");
+            else if (type == 20 && channelType == 7)
+                role = QStringLiteral("closed");
+            else if (type == 21 && channelType == 7)
+                role = QStringLiteral("strobe");
+            else if (type == 63 || type == 64)
+                role = QStringLiteral("pantilt");
+            else if ((type >= 65 && type <= 67) || (type >= 78 && type <= 89))
+                role = QStringLiteral("mix"), system = 2;
+            else if (type >= 69 && type <= 71)
+                role = QStringLiteral("mix"), system = 1;
+            QTest::addRow("channel %d, preset %d", channelType, type)
+                << channelType << type << role << system;
+        }
+    }
+}
+
+void tst_CFPXBeam::everyPresetTypeHasItsRole()
+{
+    QFETCH(int, channelType);
+    QFETCH(int, presetType);
+    QFETCH(QString, role);
+    QFETCH(int, system);
+    Rig rig(1);
+    auto *channel = new CFPXChannel;
+    channel->setType(channelType);
+    auto *preset = new CFPXPreset;
+    preset->setType(presetType);
+    preset->setDefault(true);
+    channel->addPresetSet({preset});
+    rig.mode.addChannel(channel);
+    rig.attach();
+    const CFPXBeam *b = rig.beam();
+    QCOMPARE(b->colorSlotPresets() == QList<CFPXPreset *>{preset}, role == "slot");
+    QCOMPARE(b->dimmerPreset() == preset, role == "dimmer");
+    QCOMPARE(b->irisPreset() == preset, role == "iris");
+    QCOMPARE(b->shutterOpenPreset() == preset, role == "open");
+    QCOMPARE(b->shutterClosedPreset() == preset, role == "closed");
+    QCOMPARE(b->strobePreset() == preset, role == "strobe");
+    QCOMPARE(b->panTiltPresets() == QList<CFPXPreset *>{preset}, role == "pantilt");
+    QCOMPARE(b->colorMixPresets() == QList<CFPXPreset *>{preset}, role == "mix");
+    QCOMPARE(b->colorSystem(), system);
+    // A preset has at most one role.
+    const int roles = b->colorSlotPresets().size() + b->panTiltPresets().size()
+        + b->colorMixPresets().size() + (b->dimmerPreset() ? 1 : 0) + (b->irisPreset() ? 1 : 0)
+        + (b->shutterOpenPreset() ? 1 : 0) + (b->shutterClosedPreset() ? 1 : 0)
+        + (b->strobePreset() ? 1 : 0);
+    QCOMPARE(roles, role.isEmpty() ? 0 : 1);
+}
+
 void tst_CFPXBeam::sharedDimmerIsNotABeamDimmer()
 {
     Rig rig(2);
@@ -265,6 +335,8 @@ void tst_CFPXBeam::channelsOfKindOrder_data()
                                    << QList<int>{15, 13, 17, 19, 20, 21};
     QTest::newRow("other: speed before lamp") << QList<int>{22, 18} << 6 << QList<int>{18, 22};
     QTest::newRow("other: unknown types last") << QList<int>{99, 3, 53, 0} << 6 << QList<int>{0, 3, 53, 99};
+    QTest::newRow("other: the whole int range")
+        << QList<int>{INT_MAX, 3, INT_MIN, -1000} << 6 << QList<int>{INT_MIN, -1000, 3, INT_MAX};
     QTest::newRow("focus: focus before zoom") << QList<int>{14, 16} << 5 << QList<int>{16, 14};
     QTest::newRow("colour by type") << QList<int>{48, 5, 25, 7} << 1 << QList<int>{5, 25, 48};
     QTest::newRow("gobo") << QList<int>{32, 8, 12, 1} << 3 << QList<int>{8, 12, 32};
@@ -283,6 +355,19 @@ void tst_CFPXBeam::channelsOfKindOrder()
         rig.add(channel(type));
     rig.attach();
     QCOMPARE(typesOf(rig.beam()->channelsOfKind(kind)), expected);
+}
+
+void tst_CFPXBeam::kindsBeyondTheFeaturesKeepCoarseHalves()
+{
+    Rig rig(1);
+    CFPXChannel *coarse = rig.add(channel(7, QString(), "FPXCHANNELMSB=\"1\" FPXCHANNEL16BITSINDEX=\"1\""));
+    CFPXChannel *fine = rig.add(channel(7, QString(), "FPXCHANNELLSB=\"1\" FPXCHANNEL16BITSINDEX=\"0\""));
+    CFPXChannel *gobo = rig.add(channel(8));
+    rig.attach();
+    QVERIFY(coarse->isMsb());
+    QCOMPARE(rig.beam()->channelsOfKind(0), QList<CFPXChannel *>{fine});
+    QCOMPARE(rig.beam()->channelsOfKind(7), (QList<CFPXChannel *>{coarse, fine, gobo}));
+    QCOMPARE(rig.beam()->channelsOfKind(100), (QList<CFPXChannel *>{coarse, fine, gobo}));
 }
 
 void tst_CFPXBeam::analysisRunsAgainFromScratch()
