@@ -35,8 +35,9 @@ public:
     int channelCount() const { return m_channels.size(); }
     const QList<CFPXChannel *> &channels() const { return m_channels; }
 
-    // The mode number 0..127, or -1 when the mode has none yet (a file that
-    // omits FPXMODEINDEX, or an index of 128 and above).
+    // The mode number 0..127; negative when the mode has none yet: -1 for a
+    // new mode or a file that omits FPXMODEINDEX, and a stored 128..255 reads
+    // as the same byte taken signed.
     int index() const { return m_index; }
     bool hasIndex() const { return m_index >= 0; }
     // Kept to its low 8 bits, as the file stores it.

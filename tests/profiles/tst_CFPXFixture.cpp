@@ -178,6 +178,8 @@ private slots:
     void channelsOfKindOrder();
 
     void headerOnlyCountsChannels();
+    void libraryHeader_data();
+    void libraryHeader();
     void pathStorage();
     void reloadKeepsPathUuidAndMode();
     void identityAndVisualSettings();
@@ -600,6 +602,51 @@ void tst_CFPXFixture::headerOnlyCountsChannels()
     QCOMPARE(p->beamCount(), 1);
     QVERIFY(p->beamAt(0)->channels().isEmpty());
     QVERIFY(p->wheelImages().isEmpty());
+}
+
+// The header of an embedded library: the older uuid attribute wins over the
+// newer one, an empty uuid is no uuid, and a missing name is an empty path.
+// Read header-only, the header is left alone.
+void tst_CFPXFixture::libraryHeader_data()
+{
+    QTest::addColumn<QByteArray>("attributes");
+    QTest::addColumn<bool>("headerOnly");
+    QTest::addColumn<QString>("uuid");
+    QTest::addColumn<QString>("path");
+
+    const QString fresh = QStringLiteral("fresh");
+    QTest::newRow("newer uuid") << QByteArray("FPXFIXUID=\"u-new\" FPXNAME=\"_user/A.fpx2\"") << false
+                                << QStringLiteral("u-new") << QStringLiteral("_user/A.fpx2");
+    QTest::newRow("older uuid") << QByteArray("FPXLCUID=\"u-old\" FPXNAME=\"_user/A.fpx2\"") << false
+                                << QStringLiteral("u-old") << QStringLiteral("_user/A.fpx2");
+    QTest::newRow("older wins") << QByteArray("FPXFIXUID=\"u-new\" FPXLCUID=\"u-old\"") << false
+                                << QStringLiteral("u-old") << QString();
+    QTest::newRow("empty older uuid is none") << QByteArray("FPXLCUID=\"\" FPXFIXUID=\"u-new\"") << false
+                                              << fresh << QString();
+    QTest::newRow("nothing") << QByteArray() << false << fresh << QString();
+    QTest::newRow("header only") << QByteArray("FPXFIXUID=\"u-new\" FPXNAME=\"_user/A.fpx2\"") << true
+                                 << fresh << QStringLiteral("kept");
+}
+
+void tst_CFPXFixture::libraryHeader()
+{
+    QFETCH(QByteArray, attributes);
+    QFETCH(bool, headerOnly);
+    QFETCH(QString, uuid);
+    QFETCH(QString, path);
+
+    QXmlStreamReader reader("<FPXLIBRARY " + attributes
+                            + "><FPXMODES FPXNBMODE=\"1\"><FPXMODE FPXNBCHANNEL=\"0\"/></FPXMODES></FPXLIBRARY>");
+    QVERIFY(reader.readNextStartElement());
+    const Profile p(QtFPX::instance()->builder()->createEmptyProfile());
+    const QString before = p->uuid();
+    p->setPath(QStringLiteral("kept"));
+    QVERIFY(p->readXml(reader, headerOnly));
+    QCOMPARE(p->uuid(), uuid == QLatin1String("fresh") ? before : uuid);
+    QCOMPARE(p->path(), path);
+    QCOMPARE(p->modeCount(), 1);
+    // No properties element: no beam either.
+    QCOMPARE(p->beamCount(), 0);
 }
 
 void tst_CFPXFixture::pathStorage()
