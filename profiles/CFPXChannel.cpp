@@ -71,14 +71,8 @@ struct GeneratedPreset
 
 CFPXPresetArray::~CFPXPresetArray()
 {
-    deleteAll();
-}
-
-void CFPXPresetArray::deleteAll()
-{
     for (const QList<CFPXPreset *> &set : qAsConst(*this))
         qDeleteAll(set);
-    clear();
 }
 
 CFPXChannel::CFPXChannel() = default;
@@ -164,8 +158,7 @@ CFPXChannel *CFPXChannel::pairedChannel() const
         return nullptr;
     // The halves must name each other and state opposite roles; anything
     // else would let one half act as a pair while the other does not.
-    const bool opposite = m_isMsb ? (other->m_isLsb && !other->m_isMsb)
-                                  : (other->m_isMsb && !m_isMsb);
+    const bool opposite = m_isMsb ? (other->m_isLsb && !other->m_isMsb) : other->m_isMsb;
     return opposite && other->m_partnerIndex == m_index ? other : nullptr;
 }
 

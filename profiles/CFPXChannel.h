@@ -19,9 +19,6 @@ public:
     CFPXPresetArray(const CFPXPresetArray &) = delete;
     CFPXPresetArray &operator=(const CFPXPresetArray &) = delete;
     virtual ~CFPXPresetArray();
-
-    // Deletes every preset and empties the array.
-    void deleteAll();
 };
 
 // One DMX range record of a channel linked to a second preset set; carried

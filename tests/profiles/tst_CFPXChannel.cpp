@@ -83,6 +83,8 @@ private slots:
     void generatedPresets();
     void colourChannelIgnoresTheFilePresets();
     void plainPresetForOtherTypes();
+    void everyChannelTypeReadsOrGeneratesItsPresets_data();
+    void everyChannelTypeReadsOrGeneratesItsPresets();
 
     void presetSetCounts_data();
     void presetSetCounts();
@@ -104,6 +106,8 @@ private slots:
 
     void writesExpectedBytes_data();
     void writesExpectedBytes();
+    void colourAttributesAreWrittenForEmitterTypes_data();
+    void colourAttributesAreWrittenForEmitterTypes();
     void channelsRoundTrip_data();
     void channelsRoundTrip();
     void profileColourAndChannelColoursUseOppositeByteOrders();
@@ -264,6 +268,58 @@ void tst_CFPXChannel::plainPresetForOtherTypes()
         QVERIFY(r.ok);
         QCOMPARE(r.channel->presetCount(), 0);
     }
+}
+
+// The channel types whose presets the system defines itself, and what each
+// type gets, written down from the profile format's table.
+void tst_CFPXChannel::everyChannelTypeReadsOrGeneratesItsPresets_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("readsFilePresets");
+    QTest::addColumn<int>("generated"); // -1: nothing
+    const QMap<int, int> generated = {
+        {1, 63},  {2, 64},  {25, 65}, {26, 66}, {27, 67}, {28, 69}, {29, 70}, {30, 71},
+        {31, 78}, {43, 79}, {44, 80}, {45, 81}, {46, 82}, {47, 83}, {48, 84},
+        {49, -1}, {50, -1}, {51, -1}, {52, -1}, {53, 0},
+    };
+    for (int type = -1; type <= 55; ++type)
+        QTest::addRow("type %d", type) << type << !generated.contains(type) << generated.value(type, 0);
+    QTest::newRow("type 1000") << 1000 << true << 0;
+}
+
+void tst_CFPXChannel::everyChannelTypeReadsOrGeneratesItsPresets()
+{
+    QFETCH(int, type);
+    QFETCH(bool, readsFilePresets);
+    QFETCH(int, generated);
+
+    const ReadResult withFile = readChannel(
+        channelElement(type, QString(), setXml("1", presetXml(5, 10, 20, QStringLiteral("file")))));
+    QVERIFY(withFile.ok);
+    const ReadResult bare = readChannel(channelElement(type, QString()));
+    QVERIFY(bare.ok);
+    if (readsFilePresets) {
+        QCOMPARE(withFile.channel->presetCount(), 1);
+        QCOMPARE(withFile.channel->findPreset(0)->name(), QStringLiteral("file"));
+    } else {
+        // The file's presets are passed over; the channel looks as without them.
+        QCOMPARE(written(*withFile.channel), written(*bare.channel));
+    }
+    if (generated < 0) {
+        QCOMPARE(bare.channel->presetCount(), 0);
+        QCOMPARE(bare.channel->defaultPreset(), nullptr);
+        return;
+    }
+    QCOMPARE(bare.channel->presetSetCount(), 1);
+    QCOMPARE(bare.channel->presetCount(), 1);
+    const CFPXPreset *p = bare.channel->findPreset(0);
+    QCOMPARE(p->type(), generated);
+    QCOMPARE(p->channel(), bare.channel.get());
+    QCOMPARE(int(p->dmxStart()), 0);
+    QCOMPARE(int(p->dmxEnd()), 255);
+    QCOMPARE(p->isDefault(), generated != 0);
+    QCOMPARE(p->isProportional(), generated != 0);
+    QCOMPARE(bare.channel->defaultPreset(), generated != 0 ? p : nullptr);
 }
 
 void tst_CFPXChannel::presetSetCounts_data()
@@ -635,6 +691,38 @@ void tst_CFPXChannel::writesExpectedBytes()
     if (actual != expected)
         qWarning().noquote() << actual;
     QCOMPARE(actual, expected);
+}
+
+void tst_CFPXChannel::colourAttributesAreWrittenForEmitterTypes_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("withColours");
+    for (int type = -1; type <= 55; ++type)
+        QTest::addRow("type %d", type) << type << (type == 31 || (type >= 43 && type <= 52));
+}
+
+void tst_CFPXChannel::colourAttributesAreWrittenForEmitterTypes()
+{
+    QFETCH(int, type);
+    QFETCH(bool, withColours);
+    CFPXChannel channel;
+    channel.setType(type);
+    channel.setColorMin(QColor(1, 2, 3));
+    channel.setColorMax(QColor(4, 5, 6));
+    QXmlStreamReader reader(written(channel));
+    reader.readNextStartElement();
+    QStringList names;
+    for (const QXmlStreamAttribute &a : reader.attributes())
+        names << a.name().toString();
+    QStringList expected = {"FPXCHANNELTYPE", "FPXCHANNELNAME", "FPXCHANNELTYPEINDEX", "FPXCHANNELICON"};
+    if (withColours)
+        expected << "FPXCHANNELCOLORMIN" << "FPXCHANNELCOLORMAX";
+    expected << "FPXCHANNELMSB" << "FPXCHANNELLSB" << "FPXCHANNEL2PRESETS";
+    QCOMPARE(names, expected);
+    if (withColours) {
+        QCOMPARE(reader.attributes().value("FPXCHANNELCOLORMIN"), QLatin1String("197121"));
+        QCOMPARE(reader.attributes().value("FPXCHANNELCOLORMAX"), QLatin1String("394500"));
+    }
 }
 
 void tst_CFPXChannel::channelsRoundTrip_data()
