@@ -175,6 +175,7 @@ private slots:
     void movingHeadLookups();
     void fineChannelCopiesPartnerPresetsSetBySet();
     void twoBeamMasterDimmerAndGlobalPresets();
+    void fixtureWidePresetsFollowTheCurrentMode();
     void channelsOfKindOrder();
 
     void headerOnlyCountsChannels();
@@ -560,6 +561,49 @@ void tst_CFPXFixture::twoBeamMasterDimmerAndGlobalPresets()
     QVERIFY(single->setCurrentMode(1));
     QVERIFY(single->globalPresets().isEmpty());
     QCOMPARE(single->masterDimmerPreset(), nullptr);
+}
+
+// The fixture-wide presets and the master dimmer always belong to the
+// current mode: a mode without a shared dimmer has no master dimmer, not the
+// one of the mode used before.
+void tst_CFPXFixture::fixtureWidePresetsFollowTheCurrentMode()
+{
+    const QByteArray dimmer =
+        "<FPXCHANNEL FPXCHANNELTYPE=\"7\" FPXCHANNELNAME=\"Master\"><FPXPRESETS FPXNBPRESET=\"2\">"
+        "<FPXPRESET FPXPRESETTYPE=\"0\" FPXPRESETNAME=\"Off\" FPXPRESETDMXEND=\"0\"/>"
+        "<FPXPRESET FPXPRESETTYPE=\"4\" FPXPRESETNAME=\"Dim\" FPXPRESETDMXSTART=\"1\" FPXPRESETDMXEND=\"255\""
+        " FPXPRESETDEFAULTPRESET=\"1\"/></FPXPRESETS></FPXCHANNEL>";
+    auto ownDimmer = [](int beam) {
+        return "<FPXCHANNEL FPXCHANNELTYPE=\"7\" FPXCHANNELNAME=\"Dimmer\"><FPXBEAMS><FPXBEAM FPXBEAMINDEX=\""
+            + QByteArray::number(beam) + "\"/></FPXBEAMS><FPXPRESETS FPXNBPRESET=\"1\">"
+            "<FPXPRESET FPXPRESETTYPE=\"4\" FPXPRESETNAME=\"Dim\" FPXPRESETDMXEND=\"255\" FPXPRESETDEFAULTPRESET=\"1\"/>"
+            "</FPXPRESETS></FPXCHANNEL>";
+    };
+    const QByteArray xml =
+        "<FPXLIBRARY FPXNAME=\"_user/Bar.fpx2\"><FPXPROPERTIES><FPXBEAMS FPXNBBEAM=\"2\">"
+        "<FPXBEAM FPXBEAMPOSX=\"0\" FPXBEAMPOSY=\"0\"/><FPXBEAM FPXBEAMPOSX=\"100\" FPXBEAMPOSY=\"0\"/>"
+        "</FPXBEAMS></FPXPROPERTIES><FPXMODES FPXNBMODE=\"2\">"
+        "<FPXMODE FPXMODEINDEX=\"0\" FPXNBCHANNEL=\"3\">" + dimmer + ownDimmer(0) + ownDimmer(1) + "</FPXMODE>"
+        "<FPXMODE FPXMODEINDEX=\"1\" FPXNBCHANNEL=\"2\">" + ownDimmer(0) + ownDimmer(1) + "</FPXMODE>"
+        "</FPXMODES></FPXLIBRARY>";
+    QXmlStreamReader reader(xml);
+    QVERIFY(reader.readNextStartElement());
+    const Profile p(QtFPX::instance()->builder()->createEmptyProfile());
+    QVERIFY(p->readXml(reader, false));
+    QCOMPARE(p->beamCount(), 2);
+
+    const CFPXChannel *master = p->channelAt(0);
+    QCOMPARE(p->masterDimmerPreset(), master->presetSet(0).at(1));
+    QCOMPARE(p->globalPresets(), QList<CFPXPreset *>{master->presetSet(0).at(1)});
+
+    QVERIFY(p->setCurrentMode(1));
+    QCOMPARE(p->masterDimmerPreset(), nullptr);
+    QVERIFY(p->globalPresets().isEmpty());
+    QCOMPARE(p->beamAt(0)->channels(), QList<CFPXChannel *>{p->channelAt(0)});
+
+    QVERIFY(p->setCurrentMode(0));
+    QCOMPARE(p->masterDimmerPreset(), master->presetSet(0).at(1));
+    QCOMPARE(p->globalPresets().size(), 1);
 }
 
 void tst_CFPXFixture::channelsOfKindOrder()
