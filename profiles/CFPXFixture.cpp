@@ -43,21 +43,19 @@ QString locateProfileFile(const QString &path)
 // The three ways a profile file may be stored, tried in this order: under
 // the profile key, under the older key, plain. The reader answered stands on
 // the root element, or has found none when all three failed.
-std::unique_ptr<QXmlStreamReader> openDocument(const QByteArray &raw, bool declareLatin1)
+//
+// Opening and reloading decode alike: were a reload to take a document that
+// declares UTF-8 as Latin-1, the same file would show other names after it.
+std::unique_ptr<QXmlStreamReader> openDocument(const QByteArray &raw)
 {
     REZErivu cipher;
     QByteArray bytes = raw;
     cipher.transformBytes(REZErivu::profileKey(), bytes);
-    std::unique_ptr<QXmlStreamReader> reader;
-    if (declareLatin1) {
-        // Without a declaration of its own the document is Latin-1; with one
-        // it is read in the encoding it names.
-        if (!bytes.contains("xml version"))
-            bytes.prepend(kLatin1Declaration);
-        reader.reset(new QXmlStreamReader(bytes));
-    } else {
-        reader.reset(new QXmlStreamReader(QString::fromLatin1(bytes)));
-    }
+    // Without a declaration of its own the document is Latin-1; with one it
+    // is read in the encoding it names.
+    if (!bytes.contains("xml version"))
+        bytes.prepend(kLatin1Declaration);
+    std::unique_ptr<QXmlStreamReader> reader(new QXmlStreamReader(bytes));
     if (reader->readNextStartElement())
         return reader;
 
@@ -151,7 +149,7 @@ CFPXFixture::CFPXFixture(const QString &path, bool headerOnly)
     const QByteArray raw = file.readAll();
     file.close();
 
-    std::unique_ptr<QXmlStreamReader> reader = openDocument(raw, true);
+    std::unique_ptr<QXmlStreamReader> reader = openDocument(raw);
     // The root may have any name; the element after it is the library.
     if (reader->isStartElement() && reader->readNextStartElement())
         readXml(*reader, headerOnly);
@@ -363,7 +361,7 @@ void CFPXFixture::reload()
     file.close();
 
     deleteContent();
-    std::unique_ptr<QXmlStreamReader> reader = openDocument(raw, false);
+    std::unique_ptr<QXmlStreamReader> reader = openDocument(raw);
     // The library's header is not read again: the profile keeps its uuid.
     if (reader->isStartElement() && reader->readNextStartElement())
         readBody(*reader, false);

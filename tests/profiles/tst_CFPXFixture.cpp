@@ -749,6 +749,13 @@ void tst_CFPXFixture::reloadKeepsPathUuidAndMode()
     QVERIFY(QFile::remove(file));
     p->reload();
     QCOMPARE(p->channelCount(), 6);
+
+    // Reloading decodes the file as opening does.
+    QVERIFY(writeAll(file, readAll(testLibrary() + QStringLiteral("_imported/RgbParUtf8.fpx2"))));
+    p->reload();
+    QCOMPARE(p->creator(), QStringLiteral("Zo\u00eb"));
+    QCOMPARE(p->uuid(), uuid);
+    QCOMPARE(p->modeCount(), 2);
 }
 
 void tst_CFPXFixture::identityAndVisualSettings()
