@@ -6,8 +6,18 @@
 #include <cmath>
 #include <cstdlib>
 
+namespace {
+// The largest float whose count of quarter beats still fits an int. A tempo
+// of zero length gives infinite beats; they stop here instead of wrapping
+// round to a large negative position.
+constexpr float kMaxBeats = 536870848.0f; // 2^29 - 64
+} // namespace
+
 VEXBeat VEXBeat::fromBeats(float beats)
 {
+    if (std::isnan(beats))
+        beats = 0.0f;
+    beats = qBound(-kMaxBeats, beats, kMaxBeats);
     const int quarters = qRound(beats * 4.0f);
     const int whole = int(std::trunc(quarters * 0.25));
     VEXBeat b;

@@ -3,6 +3,8 @@
 #include "VEXBeat.h"
 #include "VEXTime.h"
 
+#include <limits>
+
 class TestVEXBeat : public QObject
 {
     Q_OBJECT
@@ -29,6 +31,15 @@ private slots:
         // -0.5 quarters: halves go up, to zero.
         QTest::newRow("-0.125") << -0.125f << 0 << 0 << 0 << QStringLiteral("0");
         QTest::newRow("-0.375") << -0.375f << 0 << 0 << -1 << QStringLiteral("-0.1");
+        // Positions whose quarter count leaves the int range stop at its
+        // last whole bar instead of wrapping to the other sign.
+        QTest::newRow("not a number") << std::numeric_limits<float>::quiet_NaN() << 0 << 0 << 0
+                                      << QStringLiteral("0");
+        QTest::newRow("1e12") << 1e12f << 134217712 << 0 << 0 << QStringLiteral("536870848");
+        QTest::newRow("infinite") << std::numeric_limits<float>::infinity() << 134217712 << 0 << 0
+                                  << QStringLiteral("536870848");
+        QTest::newRow("-infinite") << -std::numeric_limits<float>::infinity() << -134217712 << 0 << 0
+                                   << QStringLiteral("-536870848");
     }
     void fromBeats()
     {
@@ -52,6 +63,11 @@ private slots:
         QTest::newRow("1 min at 128") << 60000 << 128.0 << 32 << 0 << 0;
         QTest::newRow("no tempo") << 5000 << 0.0 << 0 << 0 << 0;
         QTest::newRow("before zero") << -750 << 120.0 << 0 << -1 << -2;
+        // A tap tempo of zero length reads as an infinite tempo.
+        QTest::newRow("infinite tempo") << 1000 << std::numeric_limits<double>::infinity()
+                                        << 134217712 << 0 << 0;
+        QTest::newRow("infinite tempo at zero") << 0 << std::numeric_limits<double>::infinity()
+                                                << 0 << 0 << 0;
     }
     void fromTime()
     {
