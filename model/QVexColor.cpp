@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -179,10 +180,11 @@ QVexColor::QVexColor(const QString &text, TextTag)
         // QString::toDouble always reads the C locale; "nan" and "inf" count
         // as unreadable so they never reach the arithmetic.
         double value = fields.at(i).toDouble();
-        if (!std::isfinite(value))
-            value = 0.0;
         if (value > 1.0)
             value /= 255.0;
+        // A value beyond the float range would come out infinite.
+        if (!std::isfinite(float(value)))
+            value = 0.0;
         m_components[i] = float(value);
         const double flag = fields.at(ComponentCount + i).toDouble();
         m_set[i] = flag != 0.0 && !std::isnan(flag);
@@ -213,7 +215,16 @@ int QVexColor::component255(int i) const
         return 0;
     if (i == Intensity && !m_set[Intensity])
         return 255;
-    return int(m_components[i] * 255.0f);
+    const float v = m_components[i] * 255.0f;
+    // A fade with a ratio that is not a number stores NaN; DMX output must
+    // still get a defined number.
+    if (std::isnan(v))
+        return 0;
+    if (v <= float(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    if (v >= float(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    return int(v);
 }
 
 bool QVexColor::hasAnyComponent() const

@@ -73,6 +73,7 @@ private slots:
     void hueNotCompared();
 
     void queriesAndChanges();
+    void component255OfOddValues();
     void setHueSaturation_data();
     void setHueSaturation();
 
@@ -234,6 +235,9 @@ void tst_QVexColor::textForm_data()
     QTest::newRow("any non-zero flag sets")
         << QStringLiteral("0/0/0/0/0/0/0/0/0/2/0.5/-1/0/0.0/x//1e-3/0")
         << QStringLiteral("0/0/0/0/0/0/0/0/0/1/1/1/0/0/0/0/1/0");
+    QTest::newRow("beyond the float range reads 0")
+        << QStringLiteral("1e300/-1e300/0.5/0/0/0/0/0/0/1/1/1/0/0/0/0/0/0")
+        << QStringLiteral("0/0/0.5/0/0/0/0/0/0/1/1/1/0/0/0/0/0/0");
     QTest::newRow("empty fields kept") << QStringLiteral("/////////////////") << kEmptyText;
     QTest::newRow("17 fields leave it empty") << QStringLiteral("1/1/1/1/1/1/1/1/1/1/1/1/1/1/1/1/1")
                                               << kEmptyText;
@@ -485,6 +489,27 @@ void tst_QVexColor::queriesAndChanges()
     QCOMPARE(unset.mode(), 1);
     QCOMPARE(unset.hue(), 0.0);
     QCOMPARE(unset.saturation(), 0.0);
+}
+
+// int(value x 255), also for values a relative merge left outside 0..1, and
+// a defined number for a value that a fade made NaN or a hand-edited file
+// made huge.
+void tst_QVexColor::component255OfOddValues()
+{
+    QVexColor c = make("0.9/0.1/0.5/0/0/0/0/0/0/1/1/1/0/0/0/0/0/0");
+    c.applyRelative(make("0.9/0.1/0/0/0/0/0/0/0/1/1/0/0/0/0/0/0/0"));
+    QCOMPARE(c.component255(QVexColor::Red), 331);   // 1.3 x 255 = 331.5
+    QCOMPARE(c.component255(QVexColor::Green), -76); // -0.3 x 255 = -76.5
+    QCOMPARE(c.component255(QVexColor::Blue), 127);
+
+    QVexColor faded = make(kOpaqueRed);
+    faded.crossfadeTo(make("0/1/0/0/0/0/0/0/1/1/1/0/0/0/0/0/0/1"),
+                      std::numeric_limits<float>::quiet_NaN());
+    QCOMPARE(faded.component255(QVexColor::Red), 0);
+    QCOMPARE(faded.component255(QVexColor::Green), 0);
+
+    const QVexColor huge = make("3e40/0/0/0/0/0/0/0/0/1/0/0/0/0/0/0/0/0");
+    QCOMPARE(huge.component255(QVexColor::Red), std::numeric_limits<int>::max());
 }
 
 void tst_QVexColor::setHueSaturation_data()
