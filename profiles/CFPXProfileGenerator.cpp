@@ -71,9 +71,12 @@ CFPXFixture *generate(const CFPXFixture &source, const QList<QPoint> &cells, int
 
     // Failing to store the file is not an error: the profile still works for
     // this run, it is only not found again by path.
-    const QString folder = profileLibraryPath() + QStringLiteral("_temp");
-    if (QDir().mkpath(folder) && profile->saveFile(folder + QLatin1Char('/') + fileName, true))
-        profile->setPath(QStringLiteral("_temp/") + fileName);
+    // Only "_temp" is made: a missing library folder stays missing.
+    const QDir library(profileLibraryPath());
+    const QString temp = QStringLiteral("_temp");
+    if ((library.exists(temp) || library.mkdir(temp))
+        && profile->saveFile(library.filePath(temp + QLatin1Char('/') + fileName), true))
+        profile->setPath(temp + QLatin1Char('/') + fileName);
     return profile;
 }
 

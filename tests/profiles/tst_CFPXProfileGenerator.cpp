@@ -48,6 +48,7 @@ private slots:
     void fileIsReadableWithoutOurReader();
     void generatingAgainOverwritesWithANewUuid();
     void unwritableTempFolderKeepsTheBareName();
+    void missingLibraryFolderIsNotMade();
     void sourceWithoutChannels();
     void sizesWithoutCellsGiveNoProfile_data();
     void sizesWithoutCellsGiveNoProfile();
@@ -260,6 +261,21 @@ void tst_CFPXProfileGenerator::unwritableTempFolderKeepsTheBareName()
     QVERIFY(strip);
     QCOMPARE(strip->path(), QStringLiteral("STRIP_RGB_2.fpx2"));
     QCOMPARE(strip->channelCount(), 6);
+}
+
+void tst_CFPXProfileGenerator::missingLibraryFolderIsNotMade()
+{
+    // Only "_temp" inside an existing library is created; without a library
+    // the profile still comes back, under its bare name.
+    const QString missing = m_folder->path() + QStringLiteral("/Elsewhere/Tessary/");
+    setProfileLibraryPathOverride(missing);
+    const Profile source = builtIn(QStringLiteral("RGB"));
+    const Profile strip(source->createStripProfile(2));
+    QVERIFY(strip);
+    QCOMPARE(strip->path(), QStringLiteral("STRIP_RGB_2.fpx2"));
+    QCOMPARE(strip->beamCount(), 2);
+    QVERIFY(!QFileInfo::exists(missing));
+    QVERIFY(!QFileInfo::exists(m_folder->path() + QStringLiteral("/Elsewhere")));
 }
 
 void tst_CFPXProfileGenerator::sourceWithoutChannels()
