@@ -23,7 +23,7 @@ int dmxMapped(int v, int dmxStart, int dmxEnd, int outStart, int outEnd)
 {
     // 64-bit so that out-of-range inputs cannot overflow the product.
     const qint64 m = qint64(outStart)
-        - qint64(v - dmxStart) * qint64(outStart - outEnd) / qint64(dmxEnd - dmxStart);
+        - (qint64(v) - dmxStart) * (qint64(outStart) - outEnd) / (qint64(dmxEnd) - dmxStart);
     return int(std::max<qint64>(INT_MIN, std::min<qint64>(INT_MAX, m)));
 }
 

@@ -76,6 +76,8 @@ private slots:
     void multiColourSlotsAreDrawnInAreas_data();
     void multiColourSlotsAreDrawnInAreas();
     void goboAndPrismSlotsShowTheirImages();
+    void iconSlotsSitOnBlack_data();
+    void iconSlotsSitOnBlack();
     void slotsAreChosenByWheelKind_data();
     void slotsAreChosenByWheelKind();
     void wheelWithoutSlots();
@@ -112,6 +114,24 @@ void tst_CFPXWheelImage::initTestCase()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(bytes);
     }
+    // A gobo drawn as a white disc on a transparent ground.
+    QImage ring(36, 36, QImage::Format_ARGB32);
+    ring.fill(Qt::transparent);
+    {
+        QPainter painter(&ring);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::white);
+        painter.drawEllipse(QPointF(18, 18), 10, 10);
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(ring.save(&buffer, "PNG"));
+    for (char &c : bytes)
+        c = char(quint8(c) + CFPXPreset::kogByteOffset);
+    QFile file(m_library.filePath(QStringLiteral("Tessary/icon/Ring.kog")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
     QCOMPARE(beamImageSize(), 36);
 }
 
@@ -272,6 +292,38 @@ void tst_CFPXWheelImage::goboAndPrismSlotsShowTheirImages()
     QCOMPARE(prismWheel.strip().pixelColor(10, 10), QColor(Qt::white));
     QCOMPARE(prismWheel.strip().pixelColor(50, 10), QColor(200, 100, 0));
     QCOMPARE(prismWheel.slotAt(1)->angle, 180.0f);
+}
+
+void tst_CFPXWheelImage::iconSlotsSitOnBlack_data()
+{
+    QTest::addColumn<int>("channelType");
+    QTest::addColumn<int>("presetType");
+    QTest::newRow("gobo") << 8 << 7;
+    QTest::newRow("open gobo") << 8 << 19;
+    QTest::newRow("prism") << 19 << 31;
+}
+
+// Gobo and prism strips start black, so whatever an icon leaves transparent
+// shows as no light, not as white.
+void tst_CFPXWheelImage::iconSlotsSitOnBlack()
+{
+    QFETCH(int, channelType);
+    QFETCH(int, presetType);
+    const QString ring = QStringLiteral("Tessary/icon/Ring");
+    std::unique_ptr<CFPXChannel> channel(wheelChannel(
+        channelType, {{presetType, 0, 9, Qt::black, Qt::black, Qt::black, Qt::black, ring},
+                      {presetType, 10, 19, Qt::black, Qt::black, Qt::black, Qt::black, ring}}));
+    CFPXWheelImage wheel(channel.get());
+    QCOMPARE(wheel.slotCount(), 2);
+    for (int k = 0; k < 2; ++k) {
+        const int left = k * 36;
+        QCOMPARE(wheel.strip().pixelColor(left + 1, 1), QColor(Qt::black));
+        QCOMPARE(wheel.strip().pixelColor(left + 34, 34), QColor(Qt::black));
+        QCOMPARE(wheel.strip().pixelColor(left + 18, 18), QColor(Qt::white));
+    }
+    const QImage cut = wheel.imageAt(180.0);
+    QCOMPARE(cut.pixelColor(0, 0), QColor(Qt::black));
+    QCOMPARE(cut.pixelColor(18, 18), QColor(Qt::white));
 }
 
 void tst_CFPXWheelImage::slotsAreChosenByWheelKind_data()
