@@ -152,6 +152,10 @@ void tst_FPXFunctions::ticksPerCycleFromDmx_data()
     QTest::newRow("zero rate") << 0 << 0 << 255 << 0 << 0 << 50 << -1;
     QTest::newRow("negative rate") << 5 << 0 << 255 << -5 << -5 << 50 << -1;
     QTest::newRow("value past the range") << 300 << 0 << 255 << 100 << 0 << 50 << -1;
+    // A hostile profile's rates span the whole int range: the mapping must
+    // reach the far end (INT_MIN, not a rate), not wrap round into INT_MAX.
+    QTest::newRow("rates at the int ends, start") << 0 << 0 << 255 << INT_MAX << INT_MIN << 50 << 2;
+    QTest::newRow("rates at the int ends, end") << 255 << 0 << 255 << INT_MAX << INT_MIN << 50 << -1;
 }
 
 void tst_FPXFunctions::ticksPerCycleFromDmx()
