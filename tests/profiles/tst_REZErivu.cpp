@@ -98,6 +98,11 @@ void tst_REZErivu::matchesIndependentImplementation_data()
     QTest::newRow("older key, all byte values") << REZErivu::legacyProfileKey() << allBytes;
     QTest::newRow("empty key") << QString() << allBytes;
     QTest::newRow("one-character key") << QStringLiteral("x") << allBytes;
+    // Four key characters outside Latin-1 leave a register empty: it takes
+    // its seed again.
+    QTest::newRow("register A from its seed") << QStringLiteral("\u0100\u0101\u0102\u0103ABCDEFGH") << allBytes;
+    QTest::newRow("register C from its seed") << QStringLiteral("ABCDEFGH\u0100\u0101\u0102\u0103") << allBytes;
+    QTest::newRow("key characters above 127") << QStringLiteral("\u00e9\u00ff\u0080\u00a0\u00b5") << allBytes;
     QTest::newRow("profile document") << REZErivu::profileKey() << document;
 }
 
