@@ -52,6 +52,19 @@ CFPXChannel *wheelChannel(int channelType, const QList<SlotSpec> &specs, int set
     return channel;
 }
 
+bool writeKog(const QString &path, const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG"))
+        return false;
+    for (char &c : bytes)
+        c = char(quint8(c) + CFPXPreset::kogByteOffset);
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
 const QColor kRed(255, 0, 0);
 const QColor kGreen(0, 255, 0);
 const QColor kBlue(0, 0, 255);
@@ -98,21 +111,13 @@ void tst_CFPXWheelImage::initTestCase()
     QVERIFY(m_library.isValid());
     setProfileLibraryPathOverride(m_library.path() + QStringLiteral("/Tessary/"));
     QVERIFY(QDir(m_library.path()).mkpath(QStringLiteral("Tessary/icon")));
-    // Two scrambled library images, as the library's tools store them.
+    // Scrambled library images, as the library's tools store them.
     const QColor colours[] = {QColor(255, 255, 255), QColor(200, 100, 0)};
     const char *names[] = {"Tessary/icon/GoboA.kog", "Tessary/icon/PrismB.kog"};
     for (int i = 0; i < 2; ++i) {
         QImage image(36, 36, QImage::Format_RGB32);
         image.fill(colours[i]);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        QVERIFY(image.save(&buffer, "PNG"));
-        for (char &c : bytes)
-            c = char(quint8(c) + CFPXPreset::kogByteOffset);
-        QFile file(m_library.filePath(QString::fromLatin1(names[i])));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
+        QVERIFY(writeKog(m_library.filePath(QString::fromLatin1(names[i])), image));
     }
     // A gobo drawn as a white disc on a transparent ground.
     QImage ring(36, 36, QImage::Format_ARGB32);
@@ -123,15 +128,7 @@ void tst_CFPXWheelImage::initTestCase()
         painter.setBrush(Qt::white);
         painter.drawEllipse(QPointF(18, 18), 10, 10);
     }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QVERIFY(ring.save(&buffer, "PNG"));
-    for (char &c : bytes)
-        c = char(quint8(c) + CFPXPreset::kogByteOffset);
-    QFile file(m_library.filePath(QStringLiteral("Tessary/icon/Ring.kog")));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
+    QVERIFY(writeKog(m_library.filePath(QStringLiteral("Tessary/icon/Ring.kog")), ring));
     QCOMPARE(beamImageSize(), 36);
 }
 
