@@ -14,7 +14,6 @@
 #include "VexXmlWriters.h"
 
 #include <QDebug>
-#include <QDir>
 #include <QFile>
 #include <QSaveFile>
 #include <QXmlStreamReader>
