@@ -169,6 +169,7 @@ private slots:
     void noBeamsGivesOneBeamAtOrigin();
     void beamPositionsAndColourPacking();
 
+    void modesWithoutIndexTakeTheirPlace();
     void modeAtByIndexThenPosition_data();
     void modeAtByIndexThenPosition();
     void currentModeSwitchRebuildsWheelsAndBeams();
@@ -400,6 +401,35 @@ void tst_CFPXFixture::beamPositionsAndColourPacking()
 }
 
 // --- current mode and lookups --------------------------------------------------
+
+// A mode without an index of its own (missing, or stored as 128..255) is
+// named by its place among the modes read before it; a failed mode takes
+// no place.
+void tst_CFPXFixture::modesWithoutIndexTakeTheirPlace()
+{
+    const QByteArray xml =
+        "<FPXLIBRARY><FPXMODES FPXNBMODE=\"5\">"
+        "<FPXMODE FPXMODEINDEX=\"5\" FPXNBCHANNEL=\"0\"/>"
+        "<FPXMODE FPXNBCHANNEL=\"0\"/>"
+        "<FPXMODE FPXMODEINDEX=\"9\" FPXNBCHANNEL=\"1\"/>"
+        "<FPXMODE FPXMODEINDEX=\"200\" FPXNBCHANNEL=\"0\"/>"
+        "<FPXMODE FPXMODEINDEX=\"\" FPXNBCHANNEL=\"0\"/>"
+        "<FPXMODE FPXNBCHANNEL=\"0\"/>"
+        "</FPXMODES></FPXLIBRARY>";
+    QXmlStreamReader reader(xml);
+    QVERIFY(reader.readNextStartElement());
+    const Profile p(QtFPX::instance()->builder()->createEmptyProfile());
+    QVERIFY(p->readXml(reader, false));
+    QList<int> indexes;
+    for (const CFPXMode *mode : p->modes())
+        indexes << mode->index();
+    // An index attribute that does not parse reads as 0.
+    QCOMPARE(indexes, (QList<int>{5, 1, 2, 0, 4}));
+    QCOMPARE(p->currentModeIndex(), 5);
+    QCOMPARE(p->modeAt(0), p->modes().at(3));
+    QCOMPARE(p->modeAt(3), p->modes().at(3));
+    QVERIFY(p->fileDocument(false).contains("<FPXMODE FPXMODEINDEX=\"1\" FPXNBCHANNEL=\"0\"/>"));
+}
 
 void tst_CFPXFixture::modeAtByIndexThenPosition_data()
 {
