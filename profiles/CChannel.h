@@ -39,10 +39,10 @@ public:
     CDmxFixture *fixture() const { return m_fixture; }
     void setFixture(CDmxFixture *fixture) { m_fixture = fixture; }
 
-    // The flags a fixture's channels start with, by the profile channel types
-    // of its mode, position for position. Flags are only ever set here,
-    // never cleared, so a fixture that takes a new profile keeps what the
-    // user set.
+    // The flags a fixture's new channels start with (both clear until
+    // then), by the profile channel types of its mode, position for
+    // position. A fixture that rebuilds its channels builds new ones, so
+    // nothing the user set survives it; the stored FLAG byte restores that.
     static void applyDefaultFlags(const QVector<CChannel *> &channels, const QVector<int> &channelTypes);
 
 private:
