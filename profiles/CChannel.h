@@ -39,10 +39,9 @@ public:
     CDmxFixture *fixture() const { return m_fixture; }
     void setFixture(CDmxFixture *fixture) { m_fixture = fixture; }
 
-    // The flags a fixture's new channels start with (both clear until
+    // Sets the flags a fixture's new channels start with (both clear until
     // then), by the profile channel types of its mode, position for
-    // position. A fixture that rebuilds its channels builds new ones, so
-    // nothing the user set survives it; the stored FLAG byte restores that.
+    // position. A loaded project's FLAG byte overrides them afterwards.
     static void applyDefaultFlags(const QVector<CChannel *> &channels, const QVector<int> &channelTypes);
 
 private:
