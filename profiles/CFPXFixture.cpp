@@ -39,6 +39,14 @@ QString locateProfileFile(const QString &path)
     return asGiven.isEmpty() ? path : asGiven;
 }
 
+bool hasOwnDeclaration(const QByteArray &bytes)
+{
+    int i = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    while (i < bytes.size() && (bytes[i] == ' ' || bytes[i] == '\t' || bytes[i] == '\r' || bytes[i] == '\n'))
+        ++i;
+    return bytes.mid(i, 6) == "<?xml ";
+}
+
 // The three ways a profile file may be stored, tried in this order: under
 // the profile key, under the older key, plain. The reader answered stands on
 // the root element, or has found none when all three failed.
@@ -51,8 +59,10 @@ std::unique_ptr<QXmlStreamReader> openDocument(const QByteArray &raw)
     QByteArray bytes = raw;
     cipher.transformBytes(REZErivu::profileKey(), bytes);
     // Without a declaration of its own the document is Latin-1; with one it
-    // is read in the encoding it names.
-    if (!bytes.contains("xml version"))
+    // is read in the encoding it names. A declaration can only stand at the
+    // front: "xml version" inside a name must not switch a Latin-1 file to
+    // UTF-8.
+    if (!hasOwnDeclaration(bytes))
         bytes.prepend(kLatin1Declaration);
     std::unique_ptr<QXmlStreamReader> reader(new QXmlStreamReader(bytes));
     if (reader->readNextStartElement())

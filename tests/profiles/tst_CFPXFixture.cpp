@@ -191,6 +191,7 @@ private slots:
     void roundTrip();
     void writtenLibraryInStoredOrder();
     void textsOutsideLatin1SurviveWriting();
+    void declarationWordsInsideANameKeepLatin1();
 
     void damagedProfiles_data();
     void damagedProfiles();
@@ -996,6 +997,27 @@ void tst_CFPXFixture::textsOutsideLatin1SurviveWriting()
     QVERIFY(python.waitForFinished());
     QCOMPARE(python.exitCode(), 0);
     QCOMPARE(QString::fromUtf8(python.readAllStandardOutput()), creator);
+}
+
+// A written file has no declaration; the words of one inside a name must not
+// make the reader take the Latin-1 bytes after them as UTF-8.
+void tst_CFPXFixture::declarationWordsInsideANameKeepLatin1()
+{
+    const Profile p = openProfile(QStringLiteral("_user/RgbPar.fpx2"));
+    const QString name = QStringLiteral("<?xml version=\"1.0\"?> Br\u00e4u");
+    p->setCreator(name);
+    p->channelAt(0)->setName(QStringLiteral("Gr\u00fcn"));
+
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    QVERIFY(QDir(root.path()).mkpath(QStringLiteral("_user")));
+    setProfileLibraryPathOverride(root.path());
+    QVERIFY(p->saveFile(root.filePath(QStringLiteral("_user/Declared.fpx2")), false));
+    const Profile back = openProfile(QStringLiteral("_user/Declared.fpx2"));
+    QCOMPARE(back->creator(), name);
+    QCOMPARE(back->channelAt(0)->getName(), QStringLiteral("Gr\u00fcn"));
+    QCOMPARE(back->modeCount(), 2);
+    QCOMPARE(back->channelCount(1), 5);
 }
 
 // --- damaged and hostile files ---------------------------------------------------
