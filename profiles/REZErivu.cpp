@@ -45,15 +45,51 @@ quint32 keyByte(QChar c)
     return quint32(qint32(qint8(latin1)));
 }
 
-// One clock of a register; answers the bit that left it.
-inline quint32 clock(quint32 &reg, quint32 feedback, quint32 keep, quint32 set)
+// One clock of a register; answers the bit that left it. A 1 leaving feeds
+// back and sets the top bits, a 0 leaving clears them.
+inline quint32 clockedBit(quint32 &reg, quint32 feedback, quint32 keep, quint32 set)
 {
-    if (reg & 1u) {
-        reg = ((reg ^ feedback) >> 1) | set;
-        return 1u;
+    const quint32 out = reg & 1u;
+    const quint32 ones = 0u - out;
+    reg = (((reg ^ (feedback & ones)) >> 1) | (set & ones)) & (keep | ones);
+    return out;
+}
+struct Registers
+{
+    quint32 a, b, c;
+    const quint32 feedbackA, feedbackB, feedbackC;
+    const quint32 keepA, keepB, keepC;
+    const quint32 setA, setB, setC;
+};
+
+inline quint8 nextKeyByte(Registers &r)
+{
+    quint32 outB = r.b & 1u;
+    quint32 outC = r.c & 1u;
+    quint32 k = 0;
+    // Branch-free: the register bits are as good as random, so branches on
+    // them would mispredict half the time.
+    for (int bit = 0; bit < 8; ++bit) {
+        const quint32 selectB = 0u - clockedBit(r.a, r.feedbackA, r.keepA, r.setA);
+        quint32 b = r.b, c = r.c;
+        const quint32 bitB = clockedBit(b, r.feedbackB, r.keepB, r.setB);
+        const quint32 bitC = clockedBit(c, r.feedbackC, r.keepC, r.setC);
+        r.b = (b & selectB) | (r.b & ~selectB);
+        r.c = (r.c & selectB) | (c & ~selectB);
+        outB = (bitB & selectB) | (outB & ~selectB);
+        outC = (outC & selectB) | (bitC & ~selectB);
+        k = (k << 1) | (outB ^ outC);
     }
-    reg = (reg >> 1) & keep;
-    return 0u;
+    return quint8(k);
+}
+
+// A byte equal to its key-stream byte stays as it is; this is what makes a
+// zero byte come back as the key-stream byte after two passes.
+inline void applyKeyByte(char &byte, quint8 k)
+{
+    const quint8 t = quint8(byte) ^ k;
+    if (t != 0)
+        byte = char(t);
 }
 } // namespace
 
@@ -78,9 +114,18 @@ QString REZErivu::legacyProfileKey()
 void REZErivu::transformBytes(const QString &key, QByteArray &bytes)
 {
     setKey(key);
+    if (bytes.isEmpty())
+        return;
+    // Whole files go through here: the registers stay in locals for the
+    // loop instead of being loaded and stored for every byte.
+    Registers r{m_regA, m_regB, m_regC, m_feedbackA, m_feedbackB, m_feedbackC,
+                m_keepA, m_keepB, m_keepC, m_setA, m_setB, m_setC};
     char *data = bytes.data();
     for (int i = 0, n = bytes.size(); i < n; ++i)
-        transformByte(data[i]);
+        applyKeyByte(data[i], nextKeyByte(r));
+    m_regA = r.a;
+    m_regB = r.b;
+    m_regC = r.c;
 }
 
 void REZErivu::setKey(const QString &key)
@@ -112,19 +157,10 @@ QString REZErivu::keyByIndex(int index) const
 
 void REZErivu::transformByte(char &byte)
 {
-    quint32 outB = m_regB & 1u;
-    quint32 outC = m_regC & 1u;
-    quint32 k = 0;
-    for (int bit = 0; bit < 8; ++bit) {
-        if (clock(m_regA, m_feedbackA, m_keepA, m_setA))
-            outB = clock(m_regB, m_feedbackB, m_keepB, m_setB);
-        else
-            outC = clock(m_regC, m_feedbackC, m_keepC, m_setC);
-        k = ((k << 1) | (outB ^ outC)) & 0xFFu;
-    }
-    // A byte equal to its key-stream byte stays as it is; this is what makes
-    // a zero byte come back as the key-stream byte after two passes.
-    const quint8 t = quint8(byte) ^ quint8(k);
-    if (t != 0)
-        byte = char(t);
+    Registers r{m_regA, m_regB, m_regC, m_feedbackA, m_feedbackB, m_feedbackC,
+                m_keepA, m_keepB, m_keepC, m_setA, m_setB, m_setC};
+    applyKeyByte(byte, nextKeyByte(r));
+    m_regA = r.a;
+    m_regB = r.b;
+    m_regC = r.c;
 }
