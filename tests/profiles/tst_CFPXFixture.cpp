@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -199,6 +200,8 @@ private slots:
     void hostileIndexesAreIgnored();
     void damagedLibraryDoesNotSwallowTheDocument_data();
     void damagedLibraryDoesNotSwallowTheDocument();
+    void mutatedProfilesAreReadSafely_data();
+    void mutatedProfilesAreReadSafely();
 
 private:
     QString m_python;
@@ -1150,6 +1153,114 @@ void tst_CFPXFixture::damagedLibraryDoesNotSwallowTheDocument()
     QVERIFY(reader.readNextStartElement());
     QCOMPARE(reader.name().toString(), QStringLiteral("SENTINEL"));
     exerciseLookups(*p);
+}
+
+namespace {
+
+// One deterministic change to a profile document: a number swapped for a
+// hostile one (the document stays well-formed), or a slice of it cut out or
+// repeated (it may not).
+QByteArray mutate(QByteArray doc, QRandomGenerator &random)
+{
+    static const QByteArray hostile[] = {"-1", "0", "1", "255", "256", "65535", "-2147483648",
+                                         "2147483647", "99999999999", "nan", "x", ""};
+    const int kind = random.bounded(4);
+    if (kind <= 1) {
+        // Replace the value of a random attribute.
+        int quote = -1;
+        for (int tries = 0; tries < 8 && quote < 0; ++tries) {
+            const int at = doc.indexOf("=\"", random.bounded(doc.size()));
+            quote = at < 0 ? -1 : at + 1;
+        }
+        if (quote < 0)
+            return doc;
+        const int end = doc.indexOf('"', quote + 1);
+        if (end < 0)
+            return doc;
+        const QByteArray &value = hostile[random.bounded(int(sizeof hostile / sizeof hostile[0]))];
+        return doc.replace(quote + 1, end - quote - 1, value);
+    }
+    // Cut or repeat the text between two tag openings.
+    const int a = doc.indexOf('<', random.bounded(doc.size()));
+    if (a < 0)
+        return doc;
+    const int b = doc.indexOf('<', a + 1 + random.bounded(qMax(1, qMin(400, doc.size() - a))));
+    if (b < 0)
+        return doc;
+    const QByteArray slice = doc.mid(a, b - a);
+    return kind == 2 ? doc.remove(a, b - a) : doc.insert(b, slice);
+}
+
+bool wellFormed(const QByteArray &document)
+{
+    QXmlStreamReader reader(document);
+    while (!reader.atEnd())
+        reader.readNext();
+    return !reader.hasError();
+}
+
+} // namespace
+
+void tst_CFPXFixture::mutatedProfilesAreReadSafely_data()
+{
+    QTest::addColumn<QString>("source");
+    for (const char *name : {"MovingHead", "TwoBeam", "PanTilt16", "Sparse"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+// Profiles come from anywhere. Whatever a change does to one, reading it
+// never crashes, never leaves dangling objects behind the lookups, writes
+// back, and, while the document is well-formed, leaves the reader on the
+// library's end so that the rest of a project still reads.
+void tst_CFPXFixture::mutatedProfilesAreReadSafely()
+{
+    QFETCH(QString, source);
+    QByteArray library = readAll(dataPath(QStringLiteral("sources/%1.xml").arg(source)));
+    QVERIFY(!library.isEmpty());
+    library = library.mid(library.indexOf("<FPXLIBRARY"));
+    library.truncate(library.indexOf("</HVXFILE>"));
+
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    QVERIFY(QDir(root.path()).mkpath(QStringLiteral("_user")));
+    setProfileLibraryPathOverride(root.path());
+
+    QRandomGenerator random(0x5eed0000u + quint32(qHash(source)));
+    for (int round = 0; round < 300; ++round) {
+        QByteArray changed = library;
+        for (int n = 1 + random.bounded(3); n > 0; --n)
+            changed = mutate(changed, random);
+        const QByteArray project = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><PROJECT><FIXTURES>" + changed
+            + "</FIXTURES><SENTINEL/></PROJECT>";
+        const bool intact = wellFormed(project);
+
+        QXmlStreamReader reader(project);
+        while (!reader.atEnd() && !(reader.isStartElement() && reader.name() == QLatin1String("FPXLIBRARY")))
+            reader.readNext();
+        if (!reader.isStartElement())
+            continue; // the change removed the library itself
+
+        const Profile p(QtFPX::instance()->builder()->createEmptyProfile());
+        p->readXml(reader, false);
+        if (intact) {
+            QVERIFY2(reader.isEndElement() && reader.name() == QLatin1String("FPXLIBRARY"),
+                     qPrintable(QStringLiteral("round %1 stopped inside the library").arg(round)));
+            QVERIFY(!reader.readNextStartElement()); // end of FIXTURES
+            QVERIFY2(reader.readNextStartElement() && reader.name() == QLatin1String("SENTINEL"),
+                     qPrintable(QStringLiteral("round %1 swallowed the document").arg(round)));
+        }
+        exerciseLookups(*p);
+        if (QTest::currentTestFailed())
+            QFAIL(qPrintable(QStringLiteral("round %1 of %2").arg(round).arg(source)));
+
+        // What was read saves as a file and opens again.
+        QVERIFY(p->saveFile(root.filePath(QStringLiteral("_user/Mutated.fpx2")), false));
+        const Profile q = openProfile(QStringLiteral("_user/Mutated.fpx2"));
+        QCOMPARE(q->modeCount(), p->modeCount());
+        exerciseLookups(*q);
+        if (QTest::currentTestFailed())
+            QFAIL(qPrintable(QStringLiteral("re-read of round %1 of %2").arg(round).arg(source)));
+    }
 }
 
 QTEST_MAIN(tst_CFPXFixture)
