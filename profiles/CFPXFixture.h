@@ -222,7 +222,6 @@ private:
     void readProperties(QXmlStreamReader &reader);
     void readBeams(QXmlStreamReader &reader);
     bool readModes(QXmlStreamReader &reader, bool headerOnly);
-    void readFile(const QString &fileName, bool headerOnly, bool reloading);
     void deleteContent();
     bool presetKindQualifies(const CFPXChannel *channel, int kind) const;
 
