@@ -36,20 +36,39 @@ quint16 floatToHalf(float value)
 
     const int halfExponent = exponent - 127 + 15;
     if (halfExponent >= 0x1F)
-        return quint16(sign | 0x7BFFu); // truncation never reaches infinity
-    if (halfExponent >= 1)
-        return quint16(sign | (quint32(halfExponent) << 10) | (mantissa >> 13));
+        return quint16(sign | 0x7BFFu);
 
-    // Subnormal half: value = m * 2^-24 with m < 1024. A float with biased
-    // exponent e holds (2^23 + mantissa) * 2^(e - 150); shifting it right by
-    // (126 - e) truncates to a multiple of 2^-24.
-    if (exponent == 0)
-        return sign; // float subnormals are far below the smallest half
-    const int shift = 126 - exponent;
-    if (shift > 24)
-        return sign;
-    const quint32 full = mantissa | 0x800000u;
-    return quint16(sign | (full >> shift));
+    // First the magnitude cut toward zero, then one step up for a positive
+    // value that lost bits: the smallest half not below the value.
+    quint16 half;
+    bool inexact;
+    if (halfExponent >= 1) {
+        half = quint16(sign | (quint32(halfExponent) << 10) | (mantissa >> 13));
+        inexact = (mantissa & 0x1FFFu) != 0;
+    } else if (exponent == 0) {
+        // Float subnormals are far below the smallest half.
+        half = sign;
+        inexact = mantissa != 0;
+    } else {
+        // Subnormal half: value = m * 2^-24 with m < 1024. A float with
+        // biased exponent e holds (2^23 + mantissa) * 2^(e - 150); shifting
+        // it right by (126 - e) cuts it to a multiple of 2^-24.
+        const int shift = 126 - exponent;
+        const quint32 full = mantissa | 0x800000u;
+        if (shift > 24) {
+            half = sign;
+            inexact = true;
+        } else {
+            half = quint16(sign | (full >> shift));
+            inexact = (full & ((1u << shift) - 1u)) != 0;
+        }
+    }
+    if (inexact && !sign) {
+        ++half; // a full mantissa carries into the exponent, as it should
+        if (half > 0x7BFFu)
+            half = 0x7BFFu;
+    }
+    return half;
 }
 
 float halfToFloat(quint16 half)

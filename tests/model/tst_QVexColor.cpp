@@ -278,11 +278,12 @@ void tst_QVexColor::binaryForm_data()
         << QString() << QByteArray("bc00bc00bc00bc00bc00bc00bc00bc00bc00") << kEmptyText;
     QTest::newRow("opaque red") << kOpaqueRed
                                 << QByteArray("3c0000000000bc00bc00bc00bc00bc003c00") << kOpaqueRed;
-    // 0.7 and 0.1 are where a rounding writer would differ (0x399a, 0x2e66 is exact).
-    QTest::newRow("truncated mantissa")
+    // 0.7 and 0.1 are no halves: each is stored as the next half up, so that
+    // a value cut to a byte later never loses a step.
+    QTest::newRow("mantissa rounded up")
         << QStringLiteral("0.7/0.5/0.25/0/0/0/0/0/0.1/1/1/1/0/0/0/0/0/1")
-        << QByteArray("399938003400bc00bc00bc00bc00bc002e66")
-        << QStringLiteral("0.699707/0.5/0.25/0/0/0/0/0/0.0999756/1/1/1/0/0/0/0/0/1");
+        << QByteArray("399a38003400bc00bc00bc00bc00bc002e67")
+        << QStringLiteral("0.700195/0.5/0.25/0/0/0/0/0/0.100037/1/1/1/0/0/0/0/0/1");
     QTest::newRow("extra emitters")
         << QStringLiteral("0/0/0/0/0/0.75/1/0.5/0/0/0/0/0/0/1/1/1/0")
         << QByteArray("bc00bc00bc00bc00bc003a003c003800bc00")

@@ -45,11 +45,13 @@ void tst_VexHalf::truncation_data()
     QTest::addColumn<float>("value");
     QTest::addColumn<quint16>("half");
 
-    // Rows marked "rounding differs" are where a round-to-nearest writer
-    // (python's struct 'e', qfloat16) gives the next half up.
-    QTest::newRow("0.7 rounding differs") << 0.7f << quint16(0x3999);
-    QTest::newRow("0.1") << 0.1f << quint16(0x2E66);
-    QTest::newRow("1/3") << float(1.0 / 3.0) << quint16(0x3555);
+    // A positive value that is no half goes up to the next one; a negative
+    // one goes toward zero: the smallest half not below the value.
+    QTest::newRow("0.7") << 0.7f << quint16(0x399A);
+    QTest::newRow("0.1") << 0.1f << quint16(0x2E67);
+    QTest::newRow("1/3") << float(1.0 / 3.0) << quint16(0x3556);
+    QTest::newRow("-0.7 toward zero") << -0.7f << quint16(0xB999);
+    QTest::newRow("37/255") << 37.0f / 255.0f << quint16(0x30A5);
     QTest::newRow("1") << 1.0f << quint16(0x3C00);
     QTest::newRow("-1") << -1.0f << quint16(0xBC00);
     QTest::newRow("0.5") << 0.5f << quint16(0x3800);
@@ -58,22 +60,25 @@ void tst_VexHalf::truncation_data()
     QTest::newRow("-0") << -0.0f << quint16(0x8000);
     QTest::newRow("largest half") << 65504.0f << quint16(0x7BFF);
     QTest::newRow("65519 stays finite") << 65519.0f << quint16(0x7BFF);
-    QTest::newRow("65520 rounding would overflow") << 65520.0f << quint16(0x7BFF);
+    QTest::newRow("65520 stays finite") << 65520.0f << quint16(0x7BFF);
     QTest::newRow("1e9") << 1.0e9f << quint16(0x7BFF);
     QTest::newRow("-1e9") << -1.0e9f << quint16(0xFBFF);
     QTest::newRow("float max") << std::numeric_limits<float>::max() << quint16(0x7BFF);
     QTest::newRow("+inf") << std::numeric_limits<float>::infinity() << quint16(0x7C00);
     QTest::newRow("-inf") << -std::numeric_limits<float>::infinity() << quint16(0xFC00);
     QTest::newRow("smallest normal") << std::ldexp(1.0f, -14) << quint16(0x0400);
-    QTest::newRow("just below smallest normal") << std::nextafter(std::ldexp(1.0f, -14), 0.0f)
-                                               << quint16(0x03FF);
+    QTest::newRow("just below smallest normal carries into the exponent")
+        << std::nextafter(std::ldexp(1.0f, -14), 0.0f) << quint16(0x0400);
+    QTest::newRow("largest mantissa carries into the exponent")
+        << std::nextafter(2.0f, 0.0f) << quint16(0x4000);
     QTest::newRow("subnormal 2^-15") << std::ldexp(1.0f, -15) << quint16(0x0200);
     QTest::newRow("smallest subnormal") << std::ldexp(1.0f, -24) << quint16(0x0001);
     QTest::newRow("-smallest subnormal") << -std::ldexp(1.0f, -24) << quint16(0x8001);
-    QTest::newRow("1.5 * 2^-24") << std::ldexp(3.0f, -25) << quint16(0x0001);
-    QTest::newRow("0.75 * 2^-24 rounding differs") << std::ldexp(3.0f, -26) << quint16(0x0000);
-    QTest::newRow("2^-25") << std::ldexp(1.0f, -25) << quint16(0x0000);
-    QTest::newRow("float subnormal") << std::numeric_limits<float>::denorm_min() << quint16(0x0000);
+    QTest::newRow("1.5 * 2^-24") << std::ldexp(3.0f, -25) << quint16(0x0002);
+    QTest::newRow("-1.5 * 2^-24") << -std::ldexp(3.0f, -25) << quint16(0x8001);
+    QTest::newRow("0.75 * 2^-24") << std::ldexp(3.0f, -26) << quint16(0x0001);
+    QTest::newRow("2^-25") << std::ldexp(1.0f, -25) << quint16(0x0001);
+    QTest::newRow("float subnormal") << std::numeric_limits<float>::denorm_min() << quint16(0x0001);
     QTest::newRow("-float subnormal") << -std::numeric_limits<float>::denorm_min() << quint16(0x8000);
 }
 
@@ -135,8 +140,8 @@ void tst_VexHalf::everyHalfSurvivesTheRoundTrip()
 }
 
 // Python's struct decodes halves on its own and encodes them rounding to
-// nearest; stepping its result down whenever it overshoots gives the
-// truncating encoder independently of ours.
+// nearest; stepping its result one half up whenever it lands below the value
+// gives the stored form independently of ours.
 void tst_VexHalf::agreesWithPython()
 {
     const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
@@ -166,8 +171,8 @@ def trunc(x):
     if abs(x) >= 65504.0:
         return 0xFBFF if x < 0 else 0x7BFF
     h = struct.unpack('>H', struct.pack('>e', x))[0]
-    if abs(struct.unpack('>e', struct.pack('>H', h))[0]) > abs(x):
-        h -= 1
+    if struct.unpack('>e', struct.pack('>H', h))[0] < x:
+        h = h + 1 if x > 0 else h - 1
     return h
 for line in sys.stdin:
     line = line.strip()
