@@ -8,6 +8,7 @@
 #include "QtVexWord.h"
 #include "VexGlobals.h"
 #include "Zentrova5FPXBuilder.h"
+#include "Zentrova5VexCoreBuilder.h"
 
 int main(int argc, char *argv[])
 {
@@ -22,6 +23,7 @@ int main(int argc, char *argv[])
     CFixtureAddr::setUniverseMaximum(100);
     setBeamImageSize(36);
     QtFPX::instance()->setBuilder(new Zentrova5FPXBuilder);
+    QtVexCore::instance()->setCoreBuilder(new Zentrova5VexCoreBuilder);
     QtVexCore::instance()->connectQuestion();
 
     QtVexWord::instance();

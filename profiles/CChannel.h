@@ -38,6 +38,9 @@ public:
 
     CDmxFixture *fixture() const { return m_fixture; }
     void setFixture(CDmxFixture *fixture) { m_fixture = fixture; }
+    // The channel's place in its fixture's channel list; -1 without a
+    // fixture. Defined with the fixture classes, which it needs.
+    int indexInFixture() const;
 
     // Sets the flags a fixture's new channels start with (both clear until
     // then), by the profile channel types of its mode, position for

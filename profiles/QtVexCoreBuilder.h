@@ -12,8 +12,9 @@ class CShow;
 // and the visualizer each make their own subclasses from the shared code.
 // Callers own what they get.
 //
-// The operations stay abstract until the model classes they make exist;
-// their base implementations arrive with those classes.
+// The hub only holds and deletes the builder; the base operations make model
+// objects and are defined with them in the patch library, which anything
+// that builds a core builder links.
 class QtVexCoreBuilder
 {
 public:
@@ -22,9 +23,10 @@ public:
     QtVexCoreBuilder &operator=(const QtVexCoreBuilder &) = delete;
     virtual ~QtVexCoreBuilder();
 
-    virtual CShow *createShow() = 0;
+    virtual CShow *createShow();
     // A fixture initialised from the profile's current mode.
-    virtual CDmxFixture *createFixture(CFPXFixture *profile) = 0;
-    virtual CDmxFixtureBeam *createBeam(CDmxFixture *fixture, CFPXBeam *profileBeam, int beamIndex) = 0;
-    virtual CScene *createScene() = 0;
+    virtual CDmxFixture *createFixture(CFPXFixture *profile);
+    virtual CDmxFixtureBeam *createBeam(CDmxFixture *fixture, CFPXBeam *profileBeam, int beamIndex);
+    // Null until the scene model exists.
+    virtual CScene *createScene();
 };

@@ -1,3 +1,27 @@
 #include "QtVexCoreBuilder.h"
 
+#include "CDmxFixture.h"
+#include "CFixtureBeam.h"
+#include "CShow.h"
+
 QtVexCoreBuilder::~QtVexCoreBuilder() = default;
+
+CShow *QtVexCoreBuilder::createShow()
+{
+    return new CShow;
+}
+
+CDmxFixture *QtVexCoreBuilder::createFixture(CFPXFixture *profile)
+{
+    return new CDmxFixture(profile);
+}
+
+CDmxFixtureBeam *QtVexCoreBuilder::createBeam(CDmxFixture *fixture, CFPXBeam *profileBeam, int beamIndex)
+{
+    return new CDmxFixtureBeam(fixture, profileBeam, beamIndex);
+}
+
+CScene *QtVexCoreBuilder::createScene()
+{
+    return nullptr;
+}

@@ -1,0 +1,516 @@
+#include "CDmxFixtureData.h"
+
+#include "CFPXChannel.h"
+#include "CFPXFixture.h"
+#include "CFPXPreset.h"
+#include "CFixture.h"
+#include "VexHalf.h"
+#include "VexXmlWriters.h"
+#include "VexZlib.h"
+
+#include <QCoreApplication>
+#include <QDataStream>
+#include <QDebug>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+namespace {
+
+// A mode of 65535 channels and as many beams stays below 2 MB; the cap
+// keeps a hostile blob from inflating without bound.
+constexpr int kMaxPayloadBytes = 4 << 20;
+
+void processPendingEvents()
+{
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents();
+}
+
+bool runsInReverse(const CFPXPreset *preset)
+{
+    return preset->paramMax() < preset->paramMin();
+}
+
+bool isCmy(const CFPXPreset *preset)
+{
+    const int type = preset->type();
+    return type == CFPXPreset::MixCyan || type == CFPXPreset::MixMagenta || type == CFPXPreset::MixYellow;
+}
+
+// The profile channel at a position of the fixture's current mode, and its
+// 16-bit partner's position when the pair resolves (-1 otherwise).
+int partnerPosition(const CFPXChannel *channel)
+{
+    const CFPXChannel *partner = channel ? channel->pairedChannel() : nullptr;
+    return partner ? partner->index() : -1;
+}
+
+} // namespace
+
+void SBeamState::unset()
+{
+    color = QVexColor();
+    dimmer = -1.0f;
+    pan = -1.0;
+    tilt = -1.0;
+    iris = -1.0f;
+    shutter = ShutterUnset;
+}
+
+void SBeamState::setRest()
+{
+    color.setAllEmittersOff();
+    dimmer = 0.0f;
+    pan = 0.0;
+    tilt = 0.0;
+    iris = 1.0f;
+    shutter = ShutterOpen;
+}
+
+CDmxFixtureData::CDmxFixtureData(CFixture *fixture)
+{
+    setFixture(fixture);
+}
+
+CDmxFixtureData::CDmxFixtureData(const CDmxFixtureData &other)
+    : m_fixture(other.m_fixture),
+      m_channelValues(other.m_channelValues),
+      m_beamStates(other.m_beamStates),
+      m_writesChannels(true)
+{
+}
+
+CDmxFixtureData &CDmxFixtureData::operator=(const CDmxFixtureData &other)
+{
+    m_fixture = other.m_fixture;
+    m_channelValues = other.m_channelValues;
+    m_beamStates = other.m_beamStates;
+    return *this;
+}
+
+void CDmxFixtureData::setFixture(CFixture *fixture)
+{
+    m_fixture = fixture;
+    m_channelValues.clear();
+    m_beamStates.clear();
+    fitToFixture();
+}
+
+void CDmxFixtureData::fitToFixture()
+{
+    if (!m_fixture)
+        return;
+    m_channelValues.resize(m_fixture->channelCount());
+    const int beams = m_fixture->beamCount();
+    const int had = m_beamStates.size();
+    m_beamStates.resize(beams);
+    // resize() default-constructs, which already is the unset state; say so
+    // anyway in case the state's defaults ever change.
+    for (int b = had; b < beams; ++b)
+        m_beamStates[b].unset();
+}
+
+QVexColor CDmxFixtureData::beamColor(int b) const
+{
+    const QVexColor &color = m_beamStates.at(b).color;
+    return color.hasAnyComponent() ? color : QVexColor();
+}
+
+float CDmxFixtureData::beamDimmer(int b) const
+{
+    return qMax(0.0f, m_beamStates.at(b).dimmer);
+}
+
+float CDmxFixtureData::beamPan(int b) const
+{
+    return qMax(0.0f, float(m_beamStates.at(b).pan));
+}
+
+float CDmxFixtureData::beamTilt(int b) const
+{
+    return qMax(0.0f, float(m_beamStates.at(b).tilt));
+}
+
+float CDmxFixtureData::beamIris(int b) const
+{
+    return qMax(0.0f, m_beamStates.at(b).iris);
+}
+
+int CDmxFixtureData::beamShutter(int b) const
+{
+    const int mode = m_beamStates.at(b).shutter;
+    return mode == SBeamState::ShutterUnset ? int(SBeamState::ShutterClosed) : mode;
+}
+
+float CDmxFixtureData::beamValueForPresetType(int presetType, int b) const
+{
+    const SBeamState &state = m_beamStates.at(b);
+    switch (presetType) {
+    case CFPXPreset::DimmerProportional:
+        return beamDimmer(b);
+    case CFPXPreset::Pan:
+        return beamPan(b);
+    case CFPXPreset::Tilt:
+        return beamTilt(b);
+    case CFPXPreset::MixRed:
+    case CFPXPreset::MixGreen:
+    case CFPXPreset::MixBlue: {
+        const int component = presetType - CFPXPreset::MixRed;
+        return state.color.isComponentSet(component) ? state.color.component(component) : 0.0f;
+    }
+    case CFPXPreset::Hue:
+        return state.color.hasAnyComponent() ? float(state.color.hue()) : 0.0f;
+    case CFPXPreset::Saturation:
+        return state.color.hasAnyComponent() ? float(state.color.saturation()) : 0.0f;
+    default:
+        return 0.0f;
+    }
+}
+
+quint8 CDmxFixtureData::channelDmxValue(int c) const
+{
+    const CFPXChannel *channel = m_fixture ? m_fixture->profileChannelAt(c) : nullptr;
+    if (!channel)
+        return 0;
+    const bool coarse = channel->isMsb();
+    const bool wide = coarse || channel->isLsb();
+    int entryIndex = c;
+    if (coarse) {
+        entryIndex = partnerPosition(channel);
+        if (entryIndex < 0 || entryIndex >= m_channelValues.size())
+            return 0;
+    }
+    const SChannelValue &entry = m_channelValues.at(entryIndex);
+    const CFPXPreset *preset = entry.preset;
+    if (!preset)
+        return 0;
+    const float start = preset->dmxStart();
+    const float end = preset->dmxEnd();
+    if (entry.level < 0.0f) {
+        // The preset's default byte; for a pair it is the coarse byte.
+        if (!wide)
+            return preset->dmxDefault();
+        return coarse ? preset->dmxDefault() : 0;
+    }
+    float level = entry.level;
+    if (runsInReverse(preset))
+        level = 1.0f - level;
+    if (isCmy(preset))
+        level = 1.0f - level;
+    if (!wide)
+        return quint8(qBound(0, int(((end - start) * level + start) / 255.0f * 255.0f), 255));
+    const int v = qBound(0, int((((end * 256.0f + 255.0f) - start * 256.0f) * level + start * 256.0f) / 65535.0f * 65535.0f),
+                         65535);
+    return coarse ? quint8(v >> 8) : quint8(v & 0xFF);
+}
+
+// --- stored form -------------------------------------------------------------
+
+QByteArray CDmxFixtureData::payload() const
+{
+    const int n = m_channelValues.size();
+    QVector<qint16> slotValues(n, qint16(-1));
+    for (int i = 0; i < n; ++i) {
+        const CFPXChannel *channel = m_fixture ? m_fixture->profileChannelAt(i) : nullptr;
+        if (channel && channel->isMsb())
+            continue; // its fine partner writes it
+        const SChannelValue &entry = m_channelValues.at(i);
+        const CFPXPreset *preset = entry.preset;
+        if (!preset)
+            continue;
+        const int start = preset->dmxStart();
+        const int end = preset->dmxEnd();
+        const int partner = partnerPosition(preset->channel());
+        // A negative level stands for the default byte: store that byte, as
+        // the entry would render, instead of a number outside the range.
+        if (partner >= 0) {
+            int v;
+            if (entry.level < 0.0f)
+                v = preset->dmxDefault() * 256;
+            else
+                v = int((float((end - start) * 256 + 255)) * entry.level + float(start * 256));
+            v = qBound(0, v, 65535);
+            slotValues[i] = qint16(v & 0xFF);
+            if (partner < n)
+                slotValues[partner] = qint16((v >> 8) & 0xFF);
+        } else {
+            int v;
+            if (entry.level < 0.0f)
+                v = preset->dmxDefault();
+            else
+                v = int(float(end - start) * entry.level + float(start));
+            slotValues[i] = qint16(qBound(0, v, 255));
+        }
+    }
+
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::BigEndian);
+    out << quint16(n);
+    for (qint16 slot : qAsConst(slotValues))
+        out << slot;
+    out << qint32(m_beamStates.size());
+    for (const SBeamState &state : m_beamStates) {
+        out << state.color;
+        out << floatToHalf(float(state.pan)) << floatToHalf(float(state.tilt)) << floatToHalf(state.dimmer)
+            << floatToHalf(state.iris);
+        out << qint8(state.shutter);
+    }
+    return bytes;
+}
+
+bool CDmxFixtureData::readPayload(const QByteArray &payload)
+{
+    m_channelValues.clear();
+    m_beamStates.clear();
+    fitToFixture();
+    if (!m_fixture)
+        return false;
+
+    QDataStream in(payload);
+    in.setByteOrder(QDataStream::BigEndian);
+    quint16 n = 0;
+    in >> n;
+    QVector<qint16> slotValues(n);
+    for (qint16 &slot : slotValues)
+        in >> slot;
+    if (in.status() != QDataStream::Ok)
+        return false;
+
+    // Slots are matched to the current mode channel by channel; slotValues past
+    // the fixture's channels are ignored.
+    const int count = qMin(int(n), m_channelValues.size());
+    for (int i = 0; i < count; ++i) {
+        const CFPXChannel *channel = m_fixture->profileChannelAt(i);
+        if (!channel || channel->isMsb() || slotValues.at(i) < 0)
+            continue;
+        SChannelValue &entry = m_channelValues[i];
+        if (channel->isLsb()) {
+            const int partner = partnerPosition(channel);
+            if (partner < 0 || partner >= int(n) || slotValues.at(partner) < 0)
+                continue;
+            const int coarseByte = slotValues.at(partner) & 0xFF;
+            const int fineByte = slotValues.at(i) & 0xFF;
+            CFPXPreset *preset = channel->presetForValue(quint8(coarseByte));
+            if (!preset)
+                continue;
+            const int start = preset->dmxStart();
+            const int end = preset->dmxEnd();
+            entry.preset = preset;
+            entry.level = float(coarseByte * 256 + fineByte - start * 256) / float((end - start) * 256 + 255);
+        } else {
+            const int value = slotValues.at(i) & 0xFF;
+            CFPXPreset *preset = channel->presetForValue(quint8(value));
+            if (!preset)
+                continue;
+            const int start = preset->dmxStart();
+            const int end = preset->dmxEnd();
+            entry.preset = preset;
+            entry.level = float(value - start) / float(qMax(end - start, 1));
+        }
+    }
+
+    qint32 beams = 0;
+    in >> beams;
+    const int wanted = qMin(qMax(beams, 0), m_beamStates.size());
+    for (int b = 0; b < wanted; ++b) {
+        quint16 components[QVexColor::ComponentCount];
+        for (quint16 &h : components)
+            in >> h;
+        quint16 pan, tilt, dimmer, iris;
+        quint8 shutter;
+        in >> pan >> tilt >> dimmer >> iris >> shutter;
+        if (in.status() != QDataStream::Ok) {
+            // A short payload loses every beam value, not just the last one.
+            for (SBeamState &state : m_beamStates)
+                state.unset();
+            return true;
+        }
+        SBeamState &state = m_beamStates[b];
+        for (int k = 0; k < QVexColor::ComponentCount; ++k)
+            state.color.setComponent(k, halfToFloat(components[k]));
+        state.pan = double(halfToFloat(pan));
+        state.tilt = double(halfToFloat(tilt));
+        state.dimmer = halfToFloat(dimmer);
+        state.iris = halfToFloat(iris);
+        state.shutter = shutter;
+    }
+    return true;
+}
+
+void CDmxFixtureData::save(QXmlStreamWriter &writer) const
+{
+    writer.writeStartElement(QStringLiteral("FIXTUREDATA"));
+    writer.writeAttribute(QStringLiteral("FIXTURE"), m_fixture ? m_fixture->uuid() : QString());
+    writer.writeAttribute(QStringLiteral("DATA"), QString::fromLatin1(deflateSyncFlush(payload()).toBase64()));
+    writer.writeEndElement();
+}
+
+bool CDmxFixtureData::load(QXmlStreamReader &reader)
+{
+    const QXmlStreamAttributes a = reader.attributes();
+    m_fixture = dynamic_cast<CFixture *>(QVexUuidManager::findByUuid(a.value(QLatin1String("FIXTURE")).toString()));
+    m_channelValues.clear();
+    m_beamStates.clear();
+    m_writesChannels = true;
+    if (!m_fixture) {
+        qDebug() << "CDmxFixtureData::load fixture not found";
+        reader.skipCurrentElement();
+        return false;
+    }
+
+    if (a.hasAttribute(QLatin1String("DATA"))) {
+        reader.skipCurrentElement();
+        QByteArray bytes;
+        const QByteArray compressed = QByteArray::fromBase64(a.value(QLatin1String("DATA")).toLatin1());
+        if (!inflateSyncFlush(compressed, &bytes, kMaxPayloadBytes) || !readPayload(bytes)) {
+            qWarning() << "CDmxFixtureData::load damaged channel data of" << m_fixture->displayName();
+            return false;
+        }
+        return true;
+    }
+
+    loadLegacyChildren(reader);
+    fitToFixture();
+    return true;
+}
+
+void CDmxFixtureData::loadLegacyChildren(QXmlStreamReader &reader)
+{
+    while (reader.readNextStartElement()) {
+        if (reader.name() == QLatin1String("PRESETS")) {
+            while (reader.readNextStartElement()) {
+                if (reader.name() == QLatin1String("PRESET")) {
+                    const QXmlStreamAttributes p = reader.attributes();
+                    SChannelValue entry;
+                    const auto *profile = dynamic_cast<CFPXFixture *>(
+                        QVexUuidManager::findByUuid(p.value(QLatin1String("FPXFIXTURE")).toString()));
+                    if (profile) {
+                        const CFPXChannel *channel = profile->channelAt(p.value(QLatin1String("FPXCHANNEL")).toInt());
+                        if (channel)
+                            entry.preset = channel->findPreset(p.value(QLatin1String("FPXPRESET")).toInt());
+                    }
+                    entry.level = p.value(QLatin1String("VAL")).toFloat();
+                    m_channelValues.append(entry);
+                }
+                reader.skipCurrentElement();
+            }
+        } else if (reader.name() == QLatin1String("BEAMS")) {
+            while (reader.readNextStartElement()) {
+                if (reader.name() == QLatin1String("BEAM")) {
+                    const QXmlStreamAttributes s = reader.attributes();
+                    SBeamState state;
+                    state.color = QVexColor::fromString(s.value(QLatin1String("COLOR")).toString());
+                    state.dimmer = s.value(QLatin1String("DIMMER")).toFloat();
+                    state.pan = s.value(QLatin1String("PAN")).toDouble();
+                    state.tilt = s.value(QLatin1String("TILT")).toDouble();
+                    state.iris = s.value(QLatin1String("IRIS")).toFloat();
+                    state.shutter = s.value(QLatin1String("SHUTTER")).toInt();
+                    m_beamStates.append(state);
+                }
+                reader.skipCurrentElement();
+            }
+        } else {
+            reader.skipCurrentElement();
+        }
+        processPendingEvents();
+    }
+}
+
+// --- tables ------------------------------------------------------------------
+
+FixtureDataHash copyFixtureDataHash(const FixtureDataHash &source)
+{
+    FixtureDataHash copy;
+    copy.reserve(source.size());
+    for (auto it = source.constBegin(); it != source.constEnd(); ++it)
+        copy.insert(it.key(), new CDmxFixtureData(*it.value()));
+    return copy;
+}
+
+void assignFixtureDataHash(FixtureDataHash &target, const FixtureDataHash &source)
+{
+    if (&target == &source)
+        return;
+    clearFixtureDataHash(target);
+    for (auto it = source.constBegin(); it != source.constEnd(); ++it)
+        target.insert(it.key(), new CDmxFixtureData(*it.value()));
+}
+
+void freeFixtureDataHash(FixtureDataHash &table)
+{
+    qDeleteAll(table);
+    table = FixtureDataHash();
+}
+
+void clearFixtureDataHash(FixtureDataHash &table)
+{
+    qDeleteAll(table);
+    table.clear();
+}
+
+void clearFixtureDataValues(FixtureDataHash &table)
+{
+    for (CDmxFixtureData *record : qAsConst(table)) {
+        for (int c = 0; c < record->channelCount(); ++c)
+            record->channelValueAt(c) = SChannelValue();
+        for (int b = 0; b < record->beamCount(); ++b)
+            record->beamState(b).unset();
+    }
+}
+
+bool fixtureDataEqual(const FixtureDataHash &a, const FixtureDataHash &b, float tolerance)
+{
+    if (a.size() != b.size())
+        return false;
+    // Records are paired by fixture: two tables with the same fixtures may
+    // iterate in different orders.
+    for (auto it = a.constBegin(); it != a.constEnd(); ++it) {
+        const CDmxFixtureData *other = b.value(it.key());
+        if (!other)
+            return false;
+        const CDmxFixtureData *mine = it.value();
+        if (mine->channelCount() != other->channelCount())
+            return false;
+        for (int c = 0; c < mine->channelCount(); ++c) {
+            const SChannelValue &x = mine->channelValueAt(c);
+            const SChannelValue &y = other->channelValueAt(c);
+            if (x.preset != y.preset)
+                return false;
+            if (x.preset && qAbs(x.level - y.level) > tolerance)
+                return false;
+        }
+    }
+    return true;
+}
+
+void saveFixtureDatas(const FixtureDataHash &table, QXmlStreamWriter &writer)
+{
+    writer.writeStartElement(QStringLiteral("FIXTUREDATAS"));
+    writeIntAttribute(writer, QStringLiteral("NB"), table.size());
+    for (const CDmxFixtureData *record : table) {
+        record->save(writer);
+        processPendingEvents();
+    }
+    writer.writeEndElement();
+}
+
+void loadFixtureDatas(FixtureDataHash &table, QXmlStreamReader &reader)
+{
+    while (!reader.atEnd() && !reader.hasError()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::EndElement && reader.name() == QLatin1String("FIXTUREDATAS"))
+            break;
+        if (token == QXmlStreamReader::StartElement && reader.name() == QLatin1String("FIXTUREDATA")) {
+            auto *record = new CDmxFixtureData;
+            if (record->load(reader)) {
+                CDmxFixtureData *&slot = table[record->fixture()];
+                delete slot;
+                slot = record;
+            } else {
+                delete record;
+            }
+        }
+        processPendingEvents();
+    }
+}

@@ -1,0 +1,188 @@
+#pragma once
+
+#include "QVexColor.h"
+
+#include <QHash>
+#include <QPointF>
+#include <QVector>
+
+class QXmlStreamReader;
+class QXmlStreamWriter;
+class CDmxBufferSet;
+class CDmxFixtureData;
+class CFixture;
+class CFPXPreset;
+
+// The value one channel holds: a position inside the DMX range of a preset.
+// A null preset means the channel holds nothing; a negative level stands for
+// the preset's default DMX value.
+struct SChannelValue
+{
+    CFPXPreset *preset = nullptr;
+    float level = 0.0f;
+};
+
+// What one beam shows, as editors, effects and triggers think of it. Unset
+// values are carried in the value itself: negative numbers, shutter 0, a
+// colour without any component set.
+struct SBeamState
+{
+    enum Shutter { ShutterUnset = 0, ShutterClosed = 1, ShutterOpen = 2, ShutterStrobe = 3 };
+
+    QVexColor color;
+    float dimmer = -1.0f;
+    double pan = -1.0;
+    double tilt = -1.0;
+    float iris = -1.0f;
+    qint32 shutter = ShutterUnset;
+
+    void unset();
+    // Black at full intensity, dimmer 0, pan and tilt 0, iris 1, open: what a
+    // merge table starts every tick from.
+    void setRest();
+};
+
+// A fixture-data table: one owned record per fixture. Scenes, steps, the
+// live-edit state and the engine's merge table each keep one.
+typedef QHash<CFixture *, CDmxFixtureData *> FixtureDataHash;
+
+// The values one patched fixture is to show: one entry per channel of the
+// fixture's current mode and one state per beam. Accessors do not check
+// indexes; records always have the fixture's sizes.
+class CDmxFixtureData
+{
+public:
+    explicit CDmxFixtureData(CFixture *fixture = nullptr);
+    CDmxFixtureData(const CDmxFixtureData &other);
+    CDmxFixtureData &operator=(const CDmxFixtureData &other);
+    ~CDmxFixtureData() = default;
+
+    CFixture *fixture() const { return m_fixture; }
+    // Gives the record the fixture's sizes, every value unset.
+    void setFixture(CFixture *fixture);
+    bool writesChannels() const { return m_writesChannels; }
+    void setWritesChannels(bool on) { m_writesChannels = on; }
+
+    int channelCount() const { return m_channelValues.size(); }
+    int beamCount() const { return m_beamStates.size(); }
+    SChannelValue &channelValueAt(int c) { return m_channelValues[c]; }
+    const SChannelValue &channelValueAt(int c) const { return m_channelValues.at(c); }
+    SBeamState &beamState(int b) { return m_beamStates[b]; }
+    const SBeamState &beamState(int b) const { return m_beamStates.at(b); }
+    const QVector<SChannelValue> &channelValues() const { return m_channelValues; }
+    const QVector<SBeamState> &beamStates() const { return m_beamStates; }
+
+    // --- queries -------------------------------------------------------
+    bool isChannelUnset(int c) const { return m_channelValues.at(c).preset == nullptr; }
+    QVexColor beamColor(int b) const;
+    // Negative (unset) values read as 0.
+    float beamDimmer(int b) const;
+    float beamPan(int b) const;
+    float beamTilt(int b) const;
+    float beamIris(int b) const;
+    // Unset reads as closed.
+    int beamShutter(int b) const;
+    bool isDimmerUnset(int b) const { return m_beamStates.at(b).dimmer < 0.0f; }
+    bool isPanUnset(int b) const { return m_beamStates.at(b).pan < 0.0; }
+    bool isTiltUnset(int b) const { return m_beamStates.at(b).tilt < 0.0; }
+    bool isIrisUnset(int b) const { return m_beamStates.at(b).iris < 0.0f; }
+    bool isShutterUnset(int b) const { return m_beamStates.at(b).shutter == 0; }
+    bool isColorUnset(int b) const { return !m_beamStates.at(b).color.hasAnyComponent(); }
+    bool isRedUnset(int b) const { return !m_beamStates.at(b).color.isComponentSet(QVexColor::Red); }
+    bool isGreenUnset(int b) const { return !m_beamStates.at(b).color.isComponentSet(QVexColor::Green); }
+    bool isBlueUnset(int b) const { return !m_beamStates.at(b).color.isComponentSet(QVexColor::Blue); }
+    float beamValueForPresetType(int presetType, int b) const;
+    // The DMX byte the channel's entry stands for (the fine partner's entry
+    // for the coarse half of a 16-bit pair); 0 without a preset.
+    quint8 channelDmxValue(int c) const;
+
+    // --- beam setters; a negative beam number means every beam ----------
+    void setBeamDimmer(float value, int b);
+    void setBeamIris(float value, int b);
+    void setBeamShutter(int mode, int b);
+    void setBeamPan(double value, int b);
+    void setBeamTilt(double value, int b);
+    void setBeamPosition(const QPointF &position, int b);
+    void setBeamColor(const QVexColor &color, int b);
+    void setBeamRed(float value, int b);
+    void setBeamGreen(float value, int b);
+    void setBeamBlue(float value, int b);
+    void setBeamHue(double hue, int b);
+    void setBeamSaturation(double saturation, int b);
+    void setBeamValueByPresetType(const CFPXPreset *preset, float value, int b);
+    void setBeamOff(int b);
+    void setBeamOn(int b);
+
+    // --- channel side --------------------------------------------------
+    // From a channel entry to the beam states; a null preset does nothing.
+    void applyPreset(const SChannelValue &value);
+    void applyPresetLevel(CFPXPreset *preset, float level);
+    void setChannelDmx(int c, quint8 value);
+
+    // --- turning values off ------------------------------------------------
+    void turnOffDimmer(int b);
+    void turnOffPan(int b);
+    void turnOffTilt(int b);
+    void turnOffColor(int b);
+    void turnOffRed(int b);
+    void turnOffGreen(int b);
+    void turnOffBlue(int b);
+    void turnOffChannel(int c);
+
+    // --- rendering -----------------------------------------------------
+    // Writes the record's DMX bytes at the fixture's address; writes that
+    // fall outside the set's universes or past channel 512 are dropped.
+    void render(CDmxBufferSet &output) const;
+
+    // --- stored form -----------------------------------------------------
+    void save(QXmlStreamWriter &writer) const;
+    // Reads the FIXTUREDATA element the reader stands on, to its end. False
+    // when the fixture is unknown (the caller drops the record).
+    bool load(QXmlStreamReader &reader);
+    // The binary payload of the DATA attribute before compression.
+    QByteArray payload() const;
+    // Reads a payload; false when it is damaged (the record keeps the
+    // fixture's sizes, values unset where the payload gave none).
+    bool readPayload(const QByteArray &payload);
+
+private:
+    template<typename F> void forBeams(int b, F f);
+    void loadLegacyChildren(QXmlStreamReader &reader);
+    void fitToFixture();
+
+    CFixture *m_fixture = nullptr;
+    QVector<SChannelValue> m_channelValues;
+    QVector<SBeamState> m_beamStates;
+    bool m_writesChannels = true;
+};
+
+// --- tables ---------------------------------------------------------------
+FixtureDataHash copyFixtureDataHash(const FixtureDataHash &source);
+// Deletes every record of the target, then deep-copies the source into it.
+void assignFixtureDataHash(FixtureDataHash &target, const FixtureDataHash &source);
+void freeFixtureDataHash(FixtureDataHash &table);
+void clearFixtureDataHash(FixtureDataHash &table);
+// Every record keeps its fixture and sizes; every value becomes unset.
+void clearFixtureDataValues(FixtureDataHash &table);
+// Channel entries only, the tables' records paired in iteration order.
+bool fixtureDataEqual(const FixtureDataHash &a, const FixtureDataHash &b, float tolerance);
+
+void saveFixtureDatas(const FixtureDataHash &table, QXmlStreamWriter &writer);
+void loadFixtureDatas(FixtureDataHash &table, QXmlStreamReader &reader);
+
+// --- merging --------------------------------------------------------------
+class CFixtureBeamSelections;
+
+void mergeFixtureData(CDmxFixtureData &destination, const CDmxFixtureData &source);
+void mergeFixtureDataHash(FixtureDataHash &destination, const FixtureDataHash &source);
+void relativeMergeFixtureData(CDmxFixtureData &destination, const CDmxFixtureData &source);
+void relativeMergeFixtureDataHash(FixtureDataHash &destination, const FixtureDataHash &source);
+void fadeMergeFixtureDataHash(FixtureDataHash &table, const FixtureDataHash &sceneTable, float ratio);
+void phasedFadeMergeFixtureDataHash(FixtureDataHash &table, const FixtureDataHash &sceneTable,
+                                    const CFixtureBeamSelections &selection, float ratio, float width,
+                                    float step);
+void resetFixtureData(CDmxFixtureData &record);
+void resetFixtureDataHash(FixtureDataHash &table);
+void centreProportionalPresets(FixtureDataHash &table, float factor);
+void phasedCentreProportionalPresets(FixtureDataHash &table, const CFixtureBeamSelections &selection,
+                                     float ratio, float width, float step);
