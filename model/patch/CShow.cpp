@@ -1,25 +1,84 @@
 #include "CShow.h"
 
+#include "CDmxFixture.h"
+#include "CFPXFixture.h"
+#include "CFPXProfileGenerator.h"
 #include "CFixtureBeam.h"
-#include "CFixtureBeamSelections.h"
+#include "ProfileLibrary.h"
+#include "QTimerLocker.h"
+#include "QtFPX.h"
+#include "QtFPXBuilder.h"
+#include "QtVexCore.h"
+#include "QtVexCoreBuilder.h"
+#include "VexXmlWriters.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QFileInfo>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+#include <QtConcurrent>
+
+#include <algorithm>
+#include <exception>
 
 namespace {
+
 CShow *g_instance = nullptr;
+
+void processPendingEvents()
+{
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents();
+}
+
+bool fixtureOrder(const CFixture *a, const CFixture *b)
+{
+    if (a->fixtureKind() != b->fixtureKind())
+        return a->fixtureKind() < b->fixtureKind();
+    if (*a->addr() == *b->addr())
+        return a->index() < b->index();
+    return *a->addr() < *b->addr();
+}
+
+// Runs an operation of the show; what it did before an exception stays.
+template<typename T, typename F>
+T guarded(const char *name, T failed, F &&operation)
+{
+    try {
+        return operation();
+    } catch (...) {
+        qWarning() << name;
+        return failed;
+    }
+}
+
+CDmxFixture *makeFixture(CFPXFixture *profile)
+{
+    if (QtVexCoreBuilder *builder = QtVexCore::instance()->coreBuilder())
+        return builder->createFixture(profile);
+    return new CDmxFixture(profile);
+}
+
 } // namespace
 
 CShow::CShow()
 {
+    CFixtureAddr::setUniverseCount(1);
     g_instance = this;
 }
 
 CShow::~CShow()
 {
+    // Fixtures first: nothing of theirs may outlive the profiles they point
+    // into.
+    qDeleteAll(m_fixtures);
+    m_fixtures.clear();
+    qDeleteAll(m_profiles);
+    m_profiles.clear();
     qDeleteAll(m_namedSelections);
     m_namedSelections.clear();
     freeFixtureDataHash(m_fixtureData);
-    // Never leave the current show pointing at freed memory.
-    if (g_instance == this)
-        g_instance = nullptr;
 }
 
 CShow *CShow::instance()
@@ -27,13 +86,228 @@ CShow *CShow::instance()
     return g_instance;
 }
 
+void CShow::sortFixtures()
+{
+    std::sort(m_fixtures.begin(), m_fixtures.end(), fixtureOrder);
+}
+
+bool CShow::AddFixture(CFixture *fixture)
+{
+    m_fixtures.append(fixture);
+    for (CFixtureBeam *beam : fixture->beams()) {
+        for (CFixtureBeamSelectionsShow *selection : beam->selectionsShow())
+            selection->addBeam(beam, 0);
+    }
+    GetFixtureData(m_fixtureData, fixture);
+    sortFixtures();
+    return true;
+}
+
+bool CShow::AddFixtures(const QList<CFixture *> &fixtures)
+{
+    for (CFixture *fixture : fixtures) {
+        m_fixtures.append(fixture);
+        for (CFixtureBeam *beam : fixture->beams()) {
+            for (CFixtureBeamSelectionsShow *selection : beam->selectionsShow())
+                selection->addBeam(beam, 0);
+        }
+        GetFixtureData(m_fixtureData, fixture);
+    }
+    sortFixtures();
+    return true;
+}
+
+bool CShow::DeleteFixture(CFixture *fixture)
+{
+    return guarded("CShow::DeleteFixture", false, [&] {
+        m_fixtures.removeOne(fixture);
+        for (CFixtureBeam *beam : fixture->beams()) {
+            for (CFixtureBeamSelectionsShow *selection : beam->selectionsShow())
+                selection->removeIfPresent(beam);
+        }
+        delete m_fixtureData.take(fixture);
+        return true;
+    });
+}
+
+bool CShow::DeleteFixtureAt(const CFixtureAddr &address)
+{
+    CFixture *found = GetFixtureByAddress(address);
+    return found ? DeleteFixture(found) : false;
+}
+
+bool CShow::DeleteFixtures(const QList<CFixture *> &fixtures)
+{
+    bool all = true;
+    for (CFixture *fixture : fixtures) {
+        CShow *show = instance() ? instance() : this;
+        all = show->DeleteFixture(fixture) && all;
+    }
+    return all;
+}
+
+bool CShow::ChangeAddress(CFixture *fixture, const CFixtureAddr &address, bool force)
+{
+    return guarded("CShow::ChangeAddress", false, [&] {
+        if (address.address > 512 || address.universe > CFixtureAddr::universeMaximum())
+            return false;
+        CDmxAddr target;
+        target.address = address.address;
+        target.universe = address.universe;
+        target.channelsPerUniverse = address.channelsPerUniverse;
+        target.kind = address.kind;
+        const int n = fixture->channelCount();
+        if (!force && !IsAddressFree(address, n)) {
+            bool found = false;
+            for (int start = address.address; start <= 513 - n; ++start) {
+                target.address = quint16(start);
+                if (IsAddressFree(target, n)) {
+                    found = true;
+                    break;
+                }
+            }
+            // No free block from there to the end of the universe: placing
+            // the fixture anyway would overlap another one or leave the
+            // universe, so it stays where it is.
+            if (!found)
+                return false;
+        }
+        fixture->setAddress(target);
+        sortFixtures();
+        return true;
+    });
+}
+
+int CShow::ChangeAddresses(const QList<CFixture *> &fixtures, const QVector<CDmxAddr> &addresses, bool force)
+{
+    int moved = 0;
+    const int n = qMin(fixtures.size(), addresses.size());
+    for (int i = 0; i < n; ++i)
+        moved += ChangeAddress(fixtures.at(i), addresses.at(i), force) ? 1 : 0;
+    return moved;
+}
+
+int CShow::ChangeDmxAddresses(const QList<CFixture *> &fixtures, const QVector<CDmxAddr> &addresses, bool force)
+{
+    int moved = 0;
+    const int n = qMin(fixtures.size(), addresses.size());
+    for (int i = 0; i < n; ++i) {
+        if (fixtures.at(i)->fixtureKind() == CFixtureAddr::Dmx)
+            moved += ChangeAddress(fixtures.at(i), addresses.at(i), force) ? 1 : 0;
+    }
+    return moved;
+}
+
+void CShow::ClearSelection()
+{
+    m_currentSelection = CFixtureBeamSelections();
+    m_selectedFixtures.clear();
+    m_selectedProfiles.clear();
+}
+
+bool CShow::IsBeamSelected(const CFixtureBeam *beam) const
+{
+    return m_currentSelection.contains(beam);
+}
+
+void CShow::noteSelected(CFixtureBeam *beam)
+{
+    CFixture *fixture = beam ? beam->fixture() : nullptr;
+    if (!fixture)
+        return;
+    if (!m_selectedFixtures.contains(fixture))
+        m_selectedFixtures.append(fixture);
+    if (fixture->profile() && !m_selectedProfiles.contains(fixture->profile()))
+        m_selectedProfiles.append(fixture->profile());
+}
+
+void CShow::AddToSelection(const CFixtureBeamSelections &selection)
+{
+    if (m_currentSelection.count() > 0)
+        m_currentSelection.appendSelections(selection);
+    else
+        m_currentSelection = selection;
+    for (int i = 0; i < selection.count(); ++i)
+        noteSelected(selection.itemAt(i)->beam);
+}
+
+void CShow::SelectBeam(CFixtureBeam *beam)
+{
+    m_currentSelection.addBeam(beam, 0);
+    noteSelected(beam);
+}
+
+void CShow::DeleteUniverse()
+{
+    CFixtureAddr::setUniverseCount(CFixtureAddr::universeCount() - 1);
+}
+
+void CShow::AddUniverse()
+{
+    CFixtureAddr::setUniverseCount(CFixtureAddr::universeCount() + 1);
+}
+
+void CShow::SetUniverseCount(int count)
+{
+    CFixtureAddr::setUniverseCount(count);
+}
+
+CFixture *CShow::GetFixtureByIndex(int position) const
+{
+    return guarded("CShow::GetFixtureByIndex", static_cast<CFixture *>(nullptr), [&]() -> CFixture * {
+        if (position < 0 || position >= m_fixtures.size())
+            return nullptr;
+        return m_fixtures.at(position);
+    });
+}
+
+CFixture *CShow::GetFixtureByAddress(const CFixtureAddr &address) const
+{
+    return guarded("CShow::GetFixtureByAddress", static_cast<CFixture *>(nullptr), [&]() -> CFixture * {
+        for (CFixture *fixture : m_fixtures) {
+            if (fixture->containsAddress(address))
+                return fixture;
+        }
+        return nullptr;
+    });
+}
+
+bool CShow::IsAddressFree(const CFixtureAddr &address, int channelCount) const
+{
+    return guarded("CShow::IsAddressFree", false, [&] {
+        if (address.kind != CFixtureAddr::Dmx)
+            return false;
+        const int perUniverse = address.channelsPerUniverse;
+        if (int(address.address) + channelCount - 1 > perUniverse)
+            return false;
+        for (int i = 0; i < channelCount; ++i) {
+            const int d = (int(address.universe) - 1) * perUniverse + int(address.address) - 1 + i;
+            if (GetFixtureByAddress(CDmxAddr(quint16(d % perUniverse + 1), quint8(d / perUniverse + 1))))
+                return false;
+        }
+        return true;
+    });
+}
+
+QList<CFixtureBeam *> CShow::selectedBeamsOfProfile(const CFPXFixture *profile) const
+{
+    QList<CFixtureBeam *> beams;
+    for (int i = 0; i < m_currentSelection.count(); ++i) {
+        CFixtureBeam *beam = m_currentSelection.itemAt(i)->beam;
+        if (beam && beam->fixture() && beam->fixture()->profile() == profile)
+            beams.append(beam);
+    }
+    return beams;
+}
+
 void CShow::insertBeamSelection(CFixtureBeamSelectionsShow *selection, int position)
 {
     if (!selection)
         return;
     if (position < 0 || position > m_namedSelections.size())
-        position = m_namedSelections.size();
-    m_namedSelections.insert(position, selection);
+        m_namedSelections.append(selection);
+    else
+        m_namedSelections.insert(position, selection);
     for (int i = 0; i < selection->count(); ++i) {
         if (CFixtureBeam *beam = selection->itemAt(i)->beam)
             beam->selectionsShow().append(selection);
@@ -42,12 +316,37 @@ void CShow::insertBeamSelection(CFixtureBeamSelectionsShow *selection, int posit
 
 void CShow::removeBeamSelection(CFixtureBeamSelectionsShow *selection)
 {
-    if (!m_namedSelections.removeOne(selection))
-        return;
+    m_namedSelections.removeAll(selection);
     for (int i = 0; i < selection->count(); ++i) {
         if (CFixtureBeam *beam = selection->itemAt(i)->beam)
-            beam->selectionsShow().removeOne(selection);
+            beam->selectionsShow().removeAll(selection);
     }
+}
+
+bool CShow::Save(QXmlStreamWriter &)
+{
+    return false;
+}
+
+void CShow::RenderFixtureBeams()
+{
+    QTimerLocker lock("CShow::RenderFixtureBeams");
+    // Every fixture already has its record (AddFixture made it), so the
+    // tasks only read the table and need no lock of their own.
+    auto renderOne = [this](CFixture *fixture) {
+        CDmxFixtureData *record = m_fixtureData.value(fixture);
+        const CFPXFixture *profile = fixture->profile();
+        if (!record || !profile || profile->fixtureType() == CFPXFixture::Laser
+            || profile->fixtureType() == CFPXFixture::Smoke)
+            return;
+        for (CFixtureBeam *beam : fixture->beams())
+            beam->updateFromData(*record);
+    };
+    QList<CFixture *> fixtures = m_fixtures;
+    if (m_parallelRender)
+        QtConcurrent::blockingMap(fixtures, renderOne);
+    else
+        std::for_each(fixtures.begin(), fixtures.end(), renderOne);
 }
 
 CDmxFixtureData *CShow::GetFixtureData(FixtureDataHash &table, CFixture *fixture)
@@ -56,4 +355,233 @@ CDmxFixtureData *CShow::GetFixtureData(FixtureDataHash &table, CFixture *fixture
     if (!record)
         record = new CDmxFixtureData(fixture);
     return record;
+}
+
+// --- profiles ------------------------------------------------------------------
+
+CFPXFixture *CShow::GetProfile(const QString &path, int mode)
+{
+    for (CFPXFixture *profile : qAsConst(m_profiles)) {
+        if (profile->path() == path && profile->currentModeIndex() == mode)
+            return profile;
+    }
+    QString fullPath = path;
+    if (QFileInfo::exists(profileLibraryPath() + path))
+        fullPath = profileLibraryPath() + path;
+    CFPXFixture *profile = QtFPX::instance()->builder()->createProfile(fullPath, false);
+    if (profile && profile->isLoaded() && profile->setCurrentMode(mode) && profile->channelCount() > 0) {
+        for (CFPXFixture *existing : qAsConst(m_profiles)) {
+            if (existing->isSameAs(profile)) {
+                delete profile;
+                return existing;
+            }
+        }
+        m_profiles.append(profile);
+        return profile;
+    }
+    delete profile;
+    return nullptr;
+}
+
+CFPXFixture *CShow::generatedProfile(const QString &fileName, const std::function<CFPXFixture *()> &generate)
+{
+    const QString path = QStringLiteral("_temp/") + fileName;
+    for (CFPXFixture *profile : qAsConst(m_profiles)) {
+        if (profile->path().compare(path, Qt::CaseInsensitive) == 0)
+            return profile;
+    }
+    CFPXFixture *profile = generate();
+    if (profile)
+        m_profiles.append(profile);
+    return profile;
+}
+
+CFPXFixture *CShow::GetMatrixProfile(CFPXFixture *base, int columns, int rows, int arrangement)
+{
+    if (!base)
+        return nullptr;
+    const QString name = CFPXProfileGenerator::matrixFileName(*base, columns, rows, arrangement);
+    return generatedProfile(name, [&] { return base->createMatrixProfile(columns, rows, arrangement); });
+}
+
+CFPXFixture *CShow::GetStripProfile(CFPXFixture *base, int cells)
+{
+    if (!base)
+        return nullptr;
+    const QString name = CFPXProfileGenerator::stripFileName(*base, cells);
+    return generatedProfile(name, [&] { return base->createStripProfile(cells); });
+}
+
+// --- stored form -------------------------------------------------------------
+
+bool CShow::savePatch(QXmlStreamWriter &writer) const
+{
+    writer.writeStartElement(QStringLiteral("PATCH"));
+    writeIntAttribute(writer, QStringLiteral("NBFIXTURE"), m_fixtures.size());
+    for (const CFPXFixture *profile : m_profiles) {
+        QList<const CFixture *> own;
+        for (const CFixture *fixture : m_fixtures) {
+            if (fixture->profile() && fixture->profile()->isSameAs(profile))
+                own.append(fixture);
+        }
+        if (own.isEmpty())
+            continue;
+        writer.writeStartElement(QStringLiteral("FIXTURES"));
+        profile->writeLibrary(writer, true);
+        for (const CFixture *fixture : qAsConst(own))
+            fixture->writeXml(writer);
+        writer.writeEndElement();
+    }
+    writer.writeEndElement();
+    if (!m_customProfiles.isEmpty()) {
+        writer.writeStartElement(QStringLiteral("CUSTOM"));
+        writeIntAttribute(writer, QStringLiteral("NBFIXTURE"), m_fixtures.size());
+        for (const CFPXFixture *profile : m_customProfiles) {
+            writer.writeStartElement(QStringLiteral("FIXTURE"));
+            writer.writeAttribute(QStringLiteral("NAME"), profile->path());
+            writer.writeEndElement();
+        }
+        writer.writeEndElement();
+    }
+    return true;
+}
+
+bool CShow::LoadFile(QXmlStreamReader &reader)
+{
+    return guarded("CShow::LoadFile", false, [&] {
+        while (!reader.atEnd() && !reader.hasError()) {
+            if (reader.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            if (reader.name() == QLatin1String("PATCH"))
+                LoadPatch(reader);
+            else if (reader.name() == QLatin1String("CUSTOM"))
+                LoadCustomProfiles(reader);
+            else if (reader.name() == QLatin1String("FIXTUREGROUP"))
+                readGroupSelections(reader);
+        }
+        return true;
+    });
+}
+
+// The named selections a group carries are the show's own; the base show
+// makes no group of them. The reader stops at the group's end tag even when
+// the group lacks its selection element, so nothing after it is swallowed.
+void CShow::readGroupSelections(QXmlStreamReader &reader)
+{
+    int depth = 1;
+    while (depth > 0 && !reader.atEnd() && !reader.hasError()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::EndElement) {
+            --depth;
+            if (reader.name() == QLatin1String("BEAMSELECTION"))
+                break;
+        } else if (token == QXmlStreamReader::StartElement) {
+            if (reader.name() == QLatin1String("BEAMS")) {
+                auto *selection = new CFixtureBeamSelectionsShow(reader.attributes().value(QLatin1String("NAME")).toString());
+                selection->readXml(reader);
+                insertBeamSelection(selection, -1);
+            } else {
+                ++depth;
+            }
+        }
+    }
+}
+
+bool CShow::LoadPatch(QXmlStreamReader &reader)
+{
+    return guarded("CShow::LoadPatch", false, [&] {
+        while (!reader.atEnd() && !reader.hasError()) {
+            const QXmlStreamReader::TokenType token = reader.readNext();
+            if (token == QXmlStreamReader::StartElement && reader.name() == QLatin1String("FIXTURES"))
+                LoadFixture(reader);
+            else if (token == QXmlStreamReader::EndElement && reader.name() == QLatin1String("PATCH"))
+                break;
+            processPendingEvents();
+        }
+        return true;
+    });
+}
+
+bool CShow::LoadFixture(QXmlStreamReader &reader)
+{
+    QList<CFixture *> read;
+    const bool ok = guarded("CShow::LoadFixture", false, [&] {
+        CFPXFixture *profile = nullptr;
+        while (!reader.atEnd() && !reader.hasError()) {
+            const QXmlStreamReader::TokenType token = reader.readNext();
+            if (token == QXmlStreamReader::EndElement && reader.name() == QLatin1String("FIXTURES"))
+                break;
+            if (token == QXmlStreamReader::StartElement) {
+                if (reader.name() == QLatin1String("LIBRARY")) {
+                    QString name = reader.attributes().value(QLatin1String("NAME")).toString();
+                    if (!name.isEmpty()) {
+                        name += QLatin1Char('2');
+                        QString path = profileLibraryPath() + name;
+                        if (!QFileInfo::exists(path)) {
+                            emit QtVexCore::instance()->fpxMissingQuestion(name);
+                            path = QtVexCore::instance()->replacementPath();
+                        }
+                        if (!path.isEmpty())
+                            profile = GetProfile(path, 0);
+                    }
+                    reader.skipCurrentElement();
+                } else if (reader.name() == QLatin1String("FPXLIBRARY")) {
+                    CFPXFixture *embedded = QtFPX::instance()->builder()->createEmptyProfile();
+                    if (!embedded->readXml(reader, false)) {
+                        delete embedded;
+                        profile = nullptr;
+                    } else {
+                        profile = embedded;
+                        for (CFPXFixture *existing : qAsConst(m_profiles)) {
+                            if (existing->isSameAs(embedded)) {
+                                delete embedded;
+                                profile = existing;
+                                break;
+                            }
+                        }
+                        if (profile == embedded)
+                            m_profiles.append(embedded);
+                    }
+                } else if (reader.name() == QLatin1String("FIXTURE")) {
+                    if (!profile) {
+                        reader.skipCurrentElement(); // its profile is gone
+                    } else {
+                        CDmxFixture *fixture = makeFixture(profile);
+                        read.append(fixture);
+                        fixture->readXml(reader);
+                    }
+                }
+            }
+            processPendingEvents();
+        }
+        return true;
+    });
+    // What was read before a failure stays in the show.
+    if (!read.isEmpty())
+        AddFixtures(read);
+    return ok;
+}
+
+bool CShow::LoadCustomProfiles(QXmlStreamReader &reader)
+{
+    return guarded("CShow::LoadCustomProfiles", false, [&] {
+        while (reader.readNextStartElement()) {
+            if (reader.name() == QLatin1String("FIXTURE")) {
+                const QString name = reader.attributes().value(QLatin1String("NAME")).toString();
+                CFPXFixture *profile = nullptr;
+                for (CFPXFixture *existing : qAsConst(m_profiles)) {
+                    if (existing->path().compare(name, Qt::CaseInsensitive) == 0) {
+                        profile = existing;
+                        break;
+                    }
+                }
+                if (!profile && !name.isEmpty())
+                    profile = GetProfile(name, 0);
+                if (profile && !m_customProfiles.contains(profile))
+                    m_customProfiles.append(profile);
+            }
+            reader.skipCurrentElement();
+        }
+        return true;
+    });
 }

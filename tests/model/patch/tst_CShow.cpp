@@ -1,0 +1,475 @@
+#include "CDmxFixture.h"
+#include "CFPXFixture.h"
+#include "CFixtureBeam.h"
+#include "CFixtureBeamSelections.h"
+#include "CShow.h"
+#include "ProfileLibrary.h"
+#include "QtVexCore.h"
+#include "QtVexCoreBuilder.h"
+#include "VexGlobals.h"
+
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+QString dataPath(const QString &name)
+{
+    return QFileInfo(QStringLiteral(ZEN_TEST_DATA "/") + name).absoluteFilePath();
+}
+
+QString library()
+{
+    return QFileInfo(QStringLiteral(ZEN_TEST_DATA "/../../../profiles/data/Tessary")).absoluteFilePath();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray savedPatch(const CShow &show)
+{
+    QByteArray xml;
+    QXmlStreamWriter writer(&xml);
+    writer.writeStartElement(QStringLiteral("SHOW"));
+    show.savePatch(writer);
+    writer.writeEndElement();
+    return xml;
+}
+
+void loadInto(CShow &show, const QByteArray &xml)
+{
+    QXmlStreamReader reader(xml);
+    show.LoadFile(reader);
+}
+
+QStringList addressesInOrder(const CShow &show)
+{
+    QStringList list;
+    for (const CFixture *fixture : show.GetFixtures())
+        list << QStringLiteral("%1.%2#%3").arg(fixture->addr()->universe).arg(fixture->addr()->address).arg(fixture->index());
+    return list;
+}
+
+} // namespace
+
+class tst_CShow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void newShow();
+    void fixtureOrder();
+    void isAddressFree_data();
+    void isAddressFree();
+    void changeAddress_data();
+    void changeAddress();
+    void changeAddressesCountsWhatMoved();
+    void deleteFixtureAt();
+    void deleteAndReAddRestoresSelections();
+    void currentSelection();
+
+    void patchRoundTrip();
+    void profilesSharedAcrossFixturesElements();
+    void olderLibraryForm();
+    void customProfiles();
+    void groupWithoutSelectionStopsAtItsEnd();
+    void getProfile();
+    void generatedProfiles();
+    void renderFixtureBeams();
+
+private:
+    CDmxFixture *addFixture(const QString &libraryPath, int address, int index = 0, int universe = 1);
+
+    std::unique_ptr<CShow> m_show;
+};
+
+void tst_CShow::initTestCase()
+{
+    setBeamImageSize(36);
+    QtVexCore::instance()->setCoreBuilder(new QtVexCoreBuilder);
+    CFixtureAddr::setUniverseMaximum(100);
+    setProfileLibraryPathOverride(library());
+    QtVexCore::instance()->connectQuestion();
+}
+
+void tst_CShow::cleanupTestCase()
+{
+    setProfileLibraryPathOverride(QString());
+    QtVexCore::instance()->setMissingProfileAnswer({});
+}
+
+void tst_CShow::init()
+{
+    m_show = std::make_unique<CShow>();
+    setProfileLibraryPathOverride(library());
+    QtVexCore::instance()->setMissingProfileAnswer([](const QString &) { return QString(); });
+}
+
+void tst_CShow::cleanup()
+{
+    m_show.reset();
+}
+
+CDmxFixture *tst_CShow::addFixture(const QString &libraryPath, int address, int index, int universe)
+{
+    CFPXFixture *profile = m_show->GetProfile(libraryPath, 0);
+    if (!profile)
+        return nullptr;
+    auto *fixture = new CDmxFixture(profile);
+    fixture->setIndex(index);
+    fixture->setAddress(CDmxAddr(quint16(address), quint8(universe)));
+    m_show->AddFixture(fixture);
+    return fixture;
+}
+
+void tst_CShow::newShow()
+{
+    QCOMPARE(CShow::instance(), m_show.get());
+    QCOMPARE(m_show->GetUniverseCount(), 1);
+    QCOMPARE(m_show->GetFixtureCount(), 0);
+    m_show->AddUniverse();
+    m_show->AddUniverse();
+    m_show->DeleteUniverse();
+    QCOMPARE(m_show->GetUniverseCount(), 2);
+    QByteArray xml;
+    QXmlStreamWriter writer(&xml);
+    QVERIFY(!m_show->Save(writer));
+    QVERIFY(xml.isEmpty());
+}
+
+void tst_CShow::fixtureOrder()
+{
+    addFixture(QStringLiteral("_user/Dimmer.fpx2"), 10, 1);
+    addFixture(QStringLiteral("_user/Dimmer.fpx2"), 1, 2);
+    addFixture(QStringLiteral("_user/Dimmer.fpx2"), 5, 9);
+    addFixture(QStringLiteral("_user/Dimmer.fpx2"), 5, 3);
+    addFixture(QStringLiteral("_user/Dimmer.fpx2"), 2, 4, 2);
+    QCOMPARE(addressesInOrder(*m_show), QStringList({"1.1#2", "1.5#3", "1.5#9", "1.10#1", "2.2#4"}));
+    // Records exist for every fixture.
+    for (CFixture *fixture : m_show->GetFixtures())
+        QVERIFY(m_show->fixtureData().value(fixture));
+    QCOMPARE(m_show->GetFixtureByIndex(1)->index(), 3);
+    QCOMPARE(m_show->GetFixtureByIndex(5), static_cast<CFixture *>(nullptr));
+    QCOMPARE(m_show->GetFixtureByIndex(-1), static_cast<CFixture *>(nullptr));
+}
+
+void tst_CShow::isAddressFree_data()
+{
+    QTest::addColumn<int>("address");
+    QTest::addColumn<int>("universe");
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<bool>("free");
+
+    // The show holds a 5-channel fixture on 20..24 of universe 1.
+    QTest::newRow("505 + 9 past the universe") << 505 << 1 << 10 << false;
+    QTest::newRow("503 ends on 512") << 503 << 1 << 10 << true;
+    QTest::newRow("touching before") << 10 << 1 << 10 << true;
+    QTest::newRow("overlapping the start") << 11 << 1 << 10 << false;
+    QTest::newRow("overlapping the end") << 24 << 1 << 3 << false;
+    QTest::newRow("right after") << 25 << 1 << 3 << true;
+    QTest::newRow("other universe") << 20 << 2 << 5 << true;
+    QTest::newRow("address 0") << 0 << 1 << 4 << true;
+}
+
+void tst_CShow::isAddressFree()
+{
+    QFETCH(int, address);
+    QFETCH(int, universe);
+    QFETCH(int, channels);
+    QFETCH(bool, free);
+    QVERIFY(addFixture(QStringLiteral("_user/RgbPar.fpx2"), 20));
+    QCOMPARE(m_show->GetFixtureByIndex(0)->channelCount(), 3); // the profile's first mode
+    m_show->GetFixtureByIndex(0)->setAddress(CDmxAddr(20, 1));
+    // Make the block five channels: a second fixture right after it.
+    QVERIFY(addFixture(QStringLiteral("_user/Dimmer.fpx2"), 23));
+    QVERIFY(addFixture(QStringLiteral("_user/Dimmer.fpx2"), 24));
+    QCOMPARE(m_show->IsAddressFree(CDmxAddr(quint16(address), quint8(universe)), channels), free);
+    CDaliAddr dali;
+    QVERIFY(!m_show->IsAddressFree(dali, 1));
+}
+
+void tst_CShow::changeAddress_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<int>("universe");
+    QTest::addColumn<bool>("force");
+    QTest::addColumn<int>("landsAt");
+    QTest::addColumn<int>("landsInUniverse");
+    QTest::addColumn<bool>("moved");
+
+    // A 10-channel block sits on 1..10 of universe 1; the fixture moved has 3
+    // channels and starts unpatched, unless "from" says otherwise.
+    QTest::newRow("free") << 0 << 100 << 1 << false << 100 << 1 << true;
+    QTest::newRow("collision lands at the next free block") << 0 << 5 << 1 << false << 11 << 1 << true;
+    QTest::newRow("force overlaps") << 0 << 5 << 1 << true << 5 << 1 << true;
+    QTest::newRow("address 0 without force patches") << 0 << 0 << 1 << false << 11 << 1 << true;
+    QTest::newRow("address 0 with force unpatches") << 20 << 0 << 1 << true << 0 << 1 << true;
+    QTest::newRow("own block counts as taken") << 30 << 31 << 1 << false << 33 << 1 << true;
+    QTest::newRow("address 600 ignored") << 30 << 600 << 1 << false << 30 << 1 << false;
+    QTest::newRow("universe 101 ignored") << 30 << 40 << 101 << false << 30 << 1 << false;
+    QTest::newRow("universe 100 taken") << 30 << 40 << 100 << false << 40 << 100 << true;
+    QTest::newRow("last block of the universe") << 30 << 510 << 1 << false << 510 << 1 << true;
+    // Nothing fits from 511 on: the fixture stays where it was instead of
+    // overlapping or leaving the universe.
+    QTest::newRow("past the last block, no force") << 30 << 511 << 1 << false << 30 << 1 << false;
+    QTest::newRow("past the last block, force") << 30 << 511 << 1 << true << 511 << 1 << true;
+}
+
+void tst_CShow::changeAddress()
+{
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(int, universe);
+    QFETCH(bool, force);
+    QFETCH(int, landsAt);
+    QFETCH(int, landsInUniverse);
+    QFETCH(bool, moved);
+    CFPXFixture *dimmer = m_show->GetProfile(QStringLiteral("_user/Dimmer.fpx2"), 0);
+    QVERIFY(dimmer);
+    for (int a = 1; a <= 10; ++a)
+        addFixture(QStringLiteral("_user/Dimmer.fpx2"), a, a);
+    CDmxFixture *fixture = addFixture(QStringLiteral("_user/RgbPar.fpx2"), from, 99);
+    QVERIFY(fixture);
+    QCOMPARE(fixture->channelCount(), 3);
+    QCOMPARE(m_show->ChangeAddress(fixture, CDmxAddr(quint16(to), quint8(universe)), force), moved);
+    QCOMPARE(int(fixture->dmxAddr().address), landsAt);
+    QCOMPARE(int(fixture->dmxAddr().universe), landsInUniverse);
+    // The order follows the new address.
+    const QList<CFixture *> order(m_show->GetFixtures().begin(), m_show->GetFixtures().end());
+    QList<CFixture *> sorted = order;
+    std::sort(sorted.begin(), sorted.end(), [](const CFixture *a, const CFixture *b) {
+        return *a->addr() == *b->addr() ? a->index() < b->index() : *a->addr() < *b->addr();
+    });
+    QCOMPARE(order, sorted);
+}
+
+void tst_CShow::changeAddressesCountsWhatMoved()
+{
+    CDmxFixture *a = addFixture(QStringLiteral("_user/Dimmer.fpx2"), 1, 1);
+    CDmxFixture *b = addFixture(QStringLiteral("_user/Dimmer.fpx2"), 2, 2);
+    QCOMPARE(m_show->ChangeAddresses({a, b}, {CDmxAddr(600, 1), CDmxAddr(7, 1)}, false), 1);
+    QCOMPARE(int(a->dmxAddr().address), 1);
+    QCOMPARE(int(b->dmxAddr().address), 7);
+    QCOMPARE(m_show->ChangeDmxAddresses({a}, {CDmxAddr(9, 1)}, false), 1);
+}
+
+void tst_CShow::deleteFixtureAt()
+{
+    CDmxFixture *rgb = addFixture(QStringLiteral("_user/RgbPar.fpx2"), 10);
+    QVERIFY(!m_show->DeleteFixtureAt(CDmxAddr(13, 1)));
+    QVERIFY(m_show->DeleteFixtureAt(CDmxAddr(12, 1)));
+    QCOMPARE(m_show->GetFixtureCount(), 0);
+    QVERIFY(!m_show->fixtureData().contains(rgb));
+    delete rgb; // removal never deletes
+}
+
+void tst_CShow::deleteAndReAddRestoresSelections()
+{
+    CDmxFixture *first = addFixture(QStringLiteral("_user/TwoBeam.fpx2"), 1, 1);
+    CDmxFixture *second = addFixture(QStringLiteral("_user/TwoBeam.fpx2"), 40, 2);
+    QVERIFY(first && second);
+    auto *selection = new CFixtureBeamSelectionsShow(QStringLiteral("Wash"));
+    selection->addBeam(first->beamAt(0));
+    selection->addBeam(first->beamAt(1));
+    selection->addBeam(second->beamAt(0));
+    m_show->insertBeamSelection(selection);
+    QCOMPARE(first->beamAt(1)->selectionsShow().size(), 1);
+
+    QVERIFY(m_show->DeleteFixtures({first}));
+    QCOMPARE(selection->count(), 1);
+    QCOMPARE(first->beamAt(0)->selectionsShow().size(), 1); // kept for a later undo
+    m_show->AddFixture(first);
+    QCOMPARE(selection->count(), 3);
+    QCOMPARE(selection->itemAt(1)->beam, first->beamAt(0));
+    QCOMPARE(int(selection->itemAt(1)->number), 4);
+    QCOMPARE(int(selection->itemAt(2)->number), 5);
+
+    m_show->removeBeamSelection(selection);
+    QVERIFY(m_show->beamSelections().isEmpty());
+    QVERIFY(first->beamAt(0)->selectionsShow().isEmpty());
+    delete selection;
+}
+
+void tst_CShow::currentSelection()
+{
+    CDmxFixture *head = addFixture(QStringLiteral("_user/TwoBeam.fpx2"), 1);
+    CDmxFixture *par = addFixture(QStringLiteral("_user/RgbPar.fpx2"), 50);
+    m_show->SelectBeam(head->beamAt(1));
+    m_show->SelectBeam(head->beamAt(1));
+    CFixtureBeamSelections more(QList<CFixtureBeam *>{par->beamAt(0), head->beamAt(0)});
+    m_show->AddToSelection(more);
+    QCOMPARE(m_show->currentBeamSelection().count(), 3);
+    QVERIFY(m_show->IsBeamSelected(head->beamAt(0)));
+    QCOMPARE(m_show->selectedFixtures(), QList<CFixture *>({head, par}));
+    QCOMPARE(m_show->selectedProfiles(), QList<CFPXFixture *>({head->profile(), par->profile()}));
+    QCOMPARE(m_show->selectedBeamsOfProfile(head->profile()), QList<CFixtureBeam *>({head->beamAt(1), head->beamAt(0)}));
+    m_show->ClearSelection();
+    QCOMPARE(m_show->currentBeamSelection().count(), 0);
+    QCOMPARE(m_show->currentBeamSelection().highest(), quint16(0));
+    QVERIFY(m_show->selectedFixtures().isEmpty() && m_show->selectedProfiles().isEmpty());
+}
+
+// A patch round-trips unchanged, with one FIXTURES element per profile in
+// use and each profile embedded in its current mode only.
+void tst_CShow::patchRoundTrip()
+{
+    addFixture(QStringLiteral("_user/RgbPar.fpx2"), 1, 1)->setName(QStringLiteral("A"));
+    addFixture(QStringLiteral("_user/MovingHead.fpx2"), 20, 2);
+    addFixture(QStringLiteral("_user/RgbPar.fpx2"), 10, 3);
+    m_show->GetProfile(QStringLiteral("_user/TwoBeam.fpx2"), 0); // in use by no fixture
+    const QByteArray first = savedPatch(*m_show);
+    QCOMPARE(first.count("<FIXTURES>"), 2);
+    QCOMPARE(first.count("<FPXLIBRARY"), 2);
+    QCOMPARE(first.count("<FPXMODE "), 2);
+    QVERIFY(first.contains("<PATCH NBFIXTURE=\"3\">"));
+    QVERIFY(!first.contains("CUSTOM"));
+
+    m_show.reset();
+    CShow loaded;
+    loadInto(loaded, first);
+    QCOMPARE(loaded.GetFixtureCount(), 3);
+    QCOMPARE(loaded.profiles().size(), 2);
+    QCOMPARE(loaded.GetFixtureByIndex(0)->name(), QStringLiteral("A"));
+    QCOMPARE(loaded.GetFixtureByIndex(0)->profile(), loaded.GetFixtureByIndex(1)->profile());
+    QCOMPARE(savedPatch(loaded), first);
+}
+
+void tst_CShow::profilesSharedAcrossFixturesElements()
+{
+    addFixture(QStringLiteral("_user/RgbPar.fpx2"), 1, 1);
+    QByteArray xml = savedPatch(*m_show);
+    // The same embedded profile twice, as two FIXTURES elements.
+    const int start = xml.indexOf("<FIXTURES>");
+    const int end = xml.indexOf("</FIXTURES>") + int(strlen("</FIXTURES>"));
+    QByteArray block = xml.mid(start, end - start);
+    QByteArray second = block;
+    second.replace("INDEX=\"1\"", "INDEX=\"2\"");
+    second.replace(m_show->GetFixtureByIndex(0)->uuid().toLatin1(), "{7d1f0c2e-0000-4000-8000-0000000009ff}");
+    xml.insert(end, second);
+    m_show.reset();
+
+    CShow loaded;
+    loadInto(loaded, xml);
+    QCOMPARE(loaded.GetFixtureCount(), 2);
+    QCOMPARE(loaded.profiles().size(), 1);
+    QCOMPARE(loaded.GetFixtureByIndex(0)->profile(), loaded.GetFixtureByIndex(1)->profile());
+}
+
+// The older form names the profile by its library path; a missing file
+// whose question is cancelled drops the fixtures that follow it.
+void tst_CShow::olderLibraryForm()
+{
+    QStringList asked;
+    QtVexCore::instance()->setMissingProfileAnswer([&asked](const QString &name) {
+        asked << name;
+        return QString();
+    });
+    QByteArray xml = "<SHOW>" + readFile(dataPath(QStringLiteral("patch/old_library.xml"))) + "<SENTINEL/></SHOW>";
+    QXmlStreamReader reader(xml);
+    reader.readNextStartElement();
+    QVERIFY(m_show->LoadPatch(reader));
+    QCOMPARE(asked, QStringList({"_user/Gone.fpx2"}));
+    QCOMPARE(m_show->GetFixtureCount(), 2);
+    QCOMPARE(addressesInOrder(*m_show), QStringList({"1.1#1", "1.4#2"}));
+    QCOMPARE(m_show->GetFixtureByIndex(1)->size(), 30);
+    QVERIFY(m_show->GetFixtureByIndex(0)->profile()->path().endsWith(QLatin1String("_user/RgbPar.fpx2")));
+    QVERIFY(reader.readNextStartElement());
+    QCOMPARE(reader.name().toString(), QStringLiteral("SENTINEL"));
+
+    // A replacement answer is used in its place.
+    m_show = std::make_unique<CShow>();
+    QtVexCore::instance()->setMissingProfileAnswer([](const QString &) {
+        return library() + QStringLiteral("/_user/Dimmer.fpx2");
+    });
+    loadInto(*m_show, readFile(dataPath(QStringLiteral("patch/old_library.xml"))));
+    QCOMPARE(m_show->GetFixtureCount(), 3);
+}
+
+void tst_CShow::customProfiles()
+{
+    const QByteArray xml = "<SHOW><PATCH NBFIXTURE=\"0\"/><CUSTOM NBFIXTURE=\"9\">"
+                           "<FIXTURE NAME=\"_user/RgbPar.fpx2\"/><FIXTURE NAME=\"_USER/RGBPAR.FPX2\"/>"
+                           "<FIXTURE NAME=\"_user/Nothing.fpx2\"/><FIXTURE NAME=\"\"/></CUSTOM></SHOW>";
+    loadInto(*m_show, xml);
+    QCOMPARE(m_show->customProfiles().size(), 1);
+    QCOMPARE(m_show->profiles().size(), 1);
+    const QByteArray saved = savedPatch(*m_show);
+    QVERIFY(saved.contains("<CUSTOM NBFIXTURE=\"0\"><FIXTURE NAME=\""));
+}
+
+void tst_CShow::groupWithoutSelectionStopsAtItsEnd()
+{
+    loadInto(*m_show, readFile(dataPath(QStringLiteral("patch/group_without_selection.xml"))));
+    // The broken group does not swallow the next one.
+    QCOMPARE(m_show->beamSelections().size(), 1);
+    QCOMPARE(m_show->beamSelections().first()->name(), QStringLiteral("Wash"));
+}
+
+void tst_CShow::getProfile()
+{
+    CFPXFixture *rgb = m_show->GetProfile(QStringLiteral("_user/RgbPar.fpx2"), 0);
+    QVERIFY(rgb);
+    QCOMPARE(m_show->GetProfile(QStringLiteral("_user/RgbPar.fpx2"), 0), rgb);
+    CFPXFixture *mode1 = m_show->GetProfile(QStringLiteral("_user/RgbPar.fpx2"), 1);
+    QVERIFY(mode1 && mode1 != rgb);
+    QCOMPARE(mode1->channelCount(), 5);
+    QVERIFY(!m_show->GetProfile(QStringLiteral("_user/RgbPar.fpx2"), 7));
+    QVERIFY(!m_show->GetProfile(QStringLiteral("_user/Missing.fpx2"), 0));
+    QVERIFY(!m_show->GetProfile(QStringLiteral("_damaged/Garbage.fpx2"), 0));
+    QCOMPARE(m_show->profiles().size(), 2);
+}
+
+void tst_CShow::generatedProfiles()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    setProfileLibraryPathOverride(dir.path());
+    CFPXFixture base(QStringLiteral(":/FPXFiles/RGB.fpx2"), false);
+    QVERIFY(base.isLoaded());
+    CFPXFixture *matrix = m_show->GetMatrixProfile(&base, 4, 2, 1);
+    QVERIFY(matrix);
+    QCOMPARE(matrix->beamCount(), 8);
+    QCOMPARE(m_show->GetMatrixProfile(&base, 4, 2, 1), matrix);
+    CFPXFixture *strip = m_show->GetStripProfile(&base, 5);
+    QVERIFY(strip && strip != matrix);
+    QCOMPARE(m_show->GetStripProfile(&base, 5), strip);
+    QCOMPARE(m_show->profiles().size(), 2);
+    QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("_temp/STRIP_RGB_5.fpx2"))));
+
+    // Where the file cannot be written, every request generates anew.
+    QTemporaryDir noLibrary;
+    setProfileLibraryPathOverride(noLibrary.filePath(QStringLiteral("absent")));
+    CFPXFixture *first = m_show->GetStripProfile(&base, 3);
+    QVERIFY(first);
+    CFPXFixture *second = m_show->GetStripProfile(&base, 3);
+    QVERIFY(second && second != first);
+}
+
+void tst_CShow::renderFixtureBeams()
+{
+    CDmxFixture *par = addFixture(QStringLiteral("_user/RgbPar.fpx2"), 1);
+    CDmxFixture *head = addFixture(QStringLiteral("_user/TwoBeam.fpx2"), 20);
+    QVERIFY(par && head);
+    m_show->fixtureData().value(par)->beamState(0).dimmer = 1.0f;
+    m_show->RenderFixtureBeams();
+    // An RGB beam without colour values shows black; the render ran for
+    // every fixture without touching the table.
+    QCOMPARE(m_show->fixtureData().size(), 2);
+    QVERIFY(par->beamAt(0)->beamImage().size() == QSize(36, 36));
+}
+
+QTEST_MAIN(tst_CShow)
+#include "tst_CShow.moc"
