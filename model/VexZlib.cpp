@@ -4,14 +4,31 @@
 
 namespace {
 constexpr int kPiece = 4096;
-}
+
+// A deflater per thread, reset between blobs: setting one up allocates and
+// clears a quarter of a megabyte, which for the small blobs of a patch (two
+// per fixture) costs far more than compressing them.
+struct Deflater
+{
+    z_stream stream = {};
+    bool ready = false;
+
+    Deflater() { ready = deflateInit(&stream, Z_DEFAULT_COMPRESSION) == Z_OK; }
+    ~Deflater()
+    {
+        if (ready)
+            deflateEnd(&stream);
+    }
+};
+} // namespace
 
 QByteArray deflateSyncFlush(const QByteArray &data)
 {
     QByteArray out;
-    z_stream stream = {};
-    if (deflateInit(&stream, Z_DEFAULT_COMPRESSION) != Z_OK)
+    thread_local Deflater deflater;
+    if (!deflater.ready || deflateReset(&deflater.stream) != Z_OK)
         return out;
+    z_stream &stream = deflater.stream;
     stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
     stream.avail_in = uInt(data.size());
     unsigned char piece[kPiece];
@@ -22,7 +39,6 @@ QByteArray deflateSyncFlush(const QByteArray &data)
             break;
         out.append(reinterpret_cast<const char *>(piece), kPiece - int(stream.avail_out));
     } while (stream.avail_out == 0);
-    deflateEnd(&stream);
     return out;
 }
 
