@@ -79,6 +79,10 @@ CShow::~CShow()
     qDeleteAll(m_namedSelections);
     m_namedSelections.clear();
     freeFixtureDataHash(m_fixtureData);
+    // A pointer to a deleted show would let later readers (groups, scenes)
+    // insert into freed memory.
+    if (g_instance == this)
+        g_instance = nullptr;
 }
 
 CShow *CShow::instance()

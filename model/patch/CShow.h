@@ -27,7 +27,8 @@ public:
     CShow &operator=(const CShow &) = delete;
     virtual ~CShow();
 
-    // The current show of the process: the one made last.
+    // The current show of the process: the one made last; null once it is
+    // deleted.
     static CShow *instance();
 
     virtual bool AddFixture(CFixture *fixture);
