@@ -1,0 +1,498 @@
+#include "CFixtureBeam.h"
+
+#include "CDmxFixture.h"
+#include "CDmxFixtureData.h"
+#include "CFPXBeam.h"
+#include "CFPXChannel.h"
+#include "CFPXFixture.h"
+#include "CFPXMode.h"
+#include "CFPXPreset.h"
+#include "CFPXWheelImage.h"
+#include "FPXFunctions.h"
+
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <cmath>
+
+namespace {
+
+// Preset types without a name in the preset class.
+enum { ZoomProportional = 15, ZoomFixed = 16, FocusProportional = 24 };
+
+std::atomic<CDmxFixtureBeam::Clock> g_clock{nullptr};
+
+qint64 monotonicMs()
+{
+    static const QElapsedTimer timer = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return timer.elapsed();
+}
+
+float clamp01(float v)
+{
+    // NaN ends up 0 as well.
+    return v > 0.0f ? std::min(v, 1.0f) : 0.0f;
+}
+
+bool isBlack(const QColor &c)
+{
+    return (c.rgb() & 0x00FFFFFF) == 0;
+}
+
+// A negative level stands for the preset's default DMX value.
+float effectiveLevel(const CFPXPreset *preset, float level)
+{
+    if (level >= 0.0f)
+        return level;
+    const int start = preset->dmxStart();
+    const int end = preset->dmxEnd();
+    if (end == start)
+        return 0.0f;
+    return clamp01(float(int(preset->dmxDefault()) - start) / float(end - start));
+}
+
+// The channel drives more than one beam of its profile. Read from the beam
+// numbers the channel states, which is how the profile handed it to its
+// beams: asking every beam would cost a list search per beam and channel on
+// every refresh.
+bool servesSeveralBeams(const CFPXChannel *channel)
+{
+    if (!channel)
+        return false;
+    const CFPXFixture *profile = channel->mode() ? channel->mode()->profile() : nullptr;
+    const int beamCount = profile ? profile->beamCount() : 0;
+    const QVector<int> &indexes = channel->beamIndexes();
+    if (indexes.isEmpty())
+        return beamCount > 1;
+    int first = -1;
+    for (int b : indexes) {
+        if (b < 0 || b >= beamCount)
+            continue;
+        if (first < 0)
+            first = b;
+        else if (b != first)
+            return true;
+    }
+    return false;
+}
+
+QColor emitterReference(int presetType)
+{
+    switch (presetType) {
+    case CFPXPreset::EmitterWarmWhite: return QColor(254, 255, 178);
+    case CFPXPreset::EmitterColdWhite: return QColor(223, 251, 253);
+    case CFPXPreset::EmitterAmber: return QColor(255, 190, 0);
+    case CFPXPreset::EmitterUv: return QColor(85, 12, 170);
+    default: return QColor(Qt::white);
+    }
+}
+
+double wrap360(double degrees)
+{
+    double d = std::fmod(degrees, 360.0);
+    if (d < 0.0)
+        d += 360.0;
+    if (d >= 360.0)
+        d -= 360.0;
+    return d;
+}
+
+} // namespace
+
+void CDmxFixtureBeam::setClock(Clock clock)
+{
+    g_clock.store(clock, std::memory_order_relaxed);
+}
+
+qint64 CDmxFixtureBeam::now()
+{
+    const Clock clock = g_clock.load(std::memory_order_relaxed);
+    return clock ? clock() : monotonicMs();
+}
+
+CDmxFixtureBeam::CDmxFixtureBeam(CFixture *fixture, CFPXBeam *profileBeam, int index)
+    : CFixtureBeam(fixture, profileBeam, index),
+      m_dmxFixture(dynamic_cast<CDmxFixture *>(fixture)),
+      m_lastUpdateMs(now())
+{
+}
+
+CDmxFixtureBeam::~CDmxFixtureBeam() = default;
+
+template<typename F> void CDmxFixtureBeam::forOwnWheelStates(F f) const
+{
+    if (!m_dmxFixture || !m_profileBeam)
+        return;
+    for (const CFPXWheelImage *image : m_profileBeam->wheelImages()) {
+        if (CFPXWheelState *state = m_dmxFixture->wheelState(image))
+            f(image, state);
+    }
+}
+
+CFPXWheelState *CDmxFixtureBeam::wheelStateOf(const CFPXChannel *channel) const
+{
+    if (!channel || !channel->wheelImage() || !m_dmxFixture)
+        return nullptr;
+    return m_dmxFixture->wheelState(channel->wheelImage());
+}
+
+int CDmxFixtureBeam::strobePeriod(const CFPXPreset *preset, float level) const
+{
+    return ticksPerCycle(level, preset->paramMin(), preset->paramMax(), int(1000 / m_elapsedMs));
+}
+
+qint64 CDmxFixtureBeam::strobePhase(const CFPXPreset *preset) const
+{
+    qint64 c = m_tickCount;
+    if (preset->isRandom())
+        c += QRandomGenerator::global()->bounded(32767);
+    return c;
+}
+
+void CDmxFixtureBeam::updateFromData(const CDmxFixtureData &data)
+{
+    const qint64 t = now();
+    // The timer runs from construction, and two refreshes may fall in the
+    // same millisecond: every rate below divides by this interval.
+    m_elapsedMs = qint32(qBound<qint64>(1, t - m_lastUpdateMs, INT_MAX));
+    m_lastUpdateMs = t;
+
+    forOwnWheelStates([](const CFPXWheelImage *, CFPXWheelState *state) { state->clear(); });
+
+    m_pulse = 1.0f;
+    m_iris = 1.0f;
+    m_zoom = 1.0f;
+    m_focus = 1.0f;
+    m_shutterOpen = true;
+    m_lightPhase = true;
+    m_extraRed = m_extraGreen = m_extraBlue = 0.0f;
+    const bool additive = m_profileBeam && m_profileBeam->colorSystem() == CFPXBeam::Additive;
+    m_red = m_green = m_blue = additive ? 0.0f : 1.0f;
+    m_dimmer = 0.0f;
+    if (m_index >= 0 && m_index < data.beamCount()) {
+        const float dimmer = data.beamState(m_index).dimmer;
+        if (dimmer > 0.0f)
+            m_dimmer = dimmer;
+    }
+
+    if (m_profileBeam) {
+        for (const CFPXChannel *channel : m_profileBeam->channels()) {
+            if (channel->isMsb())
+                continue;
+            const int c = channel->index();
+            const CFPXPreset *preset = nullptr;
+            float level = 0.0f;
+            if (c >= 0 && c < data.channelCount()) {
+                const SChannelValue &value = data.channelValueAt(c);
+                preset = value.preset;
+                level = value.level;
+            }
+            if (preset) {
+                level = effectiveLevel(preset, level);
+            } else {
+                preset = channel->findPreset(0);
+                level = 0.0f;
+                if (!preset)
+                    continue;
+            }
+            applyPreset(channel, preset, level);
+        }
+    }
+
+    m_dimmer *= m_pulse;
+    m_tickCount = m_tickCount == INT_MAX ? 0 : m_tickCount + 1;
+
+    const float dimMin = m_fixture ? m_fixture->minDimmer() : 0.0f;
+    const float dimMax = m_fixture ? m_fixture->maxDimmer() : 1.0f;
+    const float p = clamp01(dimMin + (dimMax - dimMin) * m_dimmer);
+    const float w = 1.0f - (1.0f - p) * (1.0f - p);
+    m_color = QColor::fromRgbF(clamp01(std::min(1.0f, m_red + m_extraRed) * w),
+                               clamp01(std::min(1.0f, m_green + m_extraGreen) * w),
+                               clamp01(std::min(1.0f, m_blue + m_extraBlue) * w));
+
+    renderImage();
+}
+
+void CDmxFixtureBeam::applyPreset(const CFPXChannel *channel, const CFPXPreset *preset, float level)
+{
+    const int type = preset->type();
+    const double elapsedSeconds = m_elapsedMs / 1000.0;
+    switch (type) {
+    case CFPXPreset::ColorSlot:
+    case CFPXPreset::TwoColorSlot:
+    case CFPXPreset::GoboSlot:
+    case CFPXPreset::Prism:
+    case CFPXPreset::ThreeColorSlot:
+    case CFPXPreset::FourColorSlot: {
+        CFPXWheelState *state = wheelStateOf(channel);
+        if (!state)
+            break;
+        state->targetAngle = channel->wheelImage()->angleForValue(preset->dmxDefault());
+        if (preset->isSelfRotary()) {
+            if (preset->isShake()) {
+                state->shaking = true;
+                state->shakeSpeed = level;
+            }
+            if (preset->isRotary()) {
+                // Degrees per refresh, not per second: the slot's own spin.
+                const double span = (state->spinMax - state->spinMin) * level;
+                state->spinStep = preset->effectType() ? state->spinMin - span : state->spinMin + span;
+                state->scrollStep = 0.0;
+                break;
+            }
+            if (preset->isIndexed())
+                state->setSpinAngle(level * 360.0);
+        }
+        state->scrollStep = 0.0;
+        break;
+    }
+    case CFPXPreset::ColorWheelRotation:
+    case CFPXPreset::GoboWheelRotation: {
+        CFPXWheelState *state = wheelStateOf(preset->target());
+        if (!state)
+            break;
+        state->shaking = false;
+        const double speed = state->scrollMin + (state->maxSpeed - state->scrollMin) * level;
+        state->scrollStep = (preset->effectType() ? -speed : speed) * elapsedSeconds;
+        break;
+    }
+    case CFPXPreset::DimmerProportional:
+        if (servesSeveralBeams(preset->channel()) || (m_profileBeam && preset == m_profileBeam->dimmerPreset()))
+            m_dimmer *= level;
+        break;
+    case CFPXPreset::DimmerFixed: {
+        m_dimmer = preset->paramMin() / 100.0f;
+        const QColor c = preset->color1();
+        m_red = float(c.redF());
+        m_green = float(c.greenF());
+        m_blue = float(c.blueF());
+        break;
+    }
+    case CFPXPreset::DimmerEffect:
+    case CFPXPreset::IrisEffect: {
+        const int n = strobePeriod(preset, level);
+        const qint64 c = strobePhase(preset);
+        float pulse = n != 0 ? float(c % n) / float(n - 1) : 0.0f;
+        if (preset->effectType())
+            pulse = 1.0f - pulse;
+        if (type == CFPXPreset::IrisEffect) {
+            m_iris = pulse;
+        } else {
+            m_shutterOpen = m_lightPhase = true;
+            m_dimmer = 1.0f;
+            m_pulse = pulse;
+        }
+        break;
+    }
+    case CFPXPreset::GoboRotation:
+    case CFPXPreset::PrismRotation: {
+        CFPXWheelState *state = wheelStateOf(preset->target());
+        if (!state)
+            break;
+        state->shaking = false;
+        const double span = (state->spinMax - state->spinMin) * level;
+        const double perSecond = preset->effectType() ? state->spinMin - span : state->spinMin + span;
+        state->spinStep = perSecond * elapsedSeconds;
+        break;
+    }
+    case CFPXPreset::GoboIndex:
+    case CFPXPreset::PrismIndex: {
+        CFPXWheelState *state = wheelStateOf(preset->target());
+        if (!state)
+            break;
+        state->spinStep = 0.0;
+        state->setSpinAngle(level * 360.0);
+        break;
+    }
+    case CFPXPreset::GoboShake: {
+        CFPXWheelState *state = wheelStateOf(preset->target());
+        if (!state)
+            break;
+        state->shaking = true;
+        state->shakeSpeed = level;
+        break;
+    }
+    case CFPXPreset::IrisProportional:
+        m_iris = level;
+        break;
+    case CFPXPreset::ShutterOpen:
+        m_shutterOpen = m_lightPhase = true;
+        break;
+    case CFPXPreset::ShutterClosed:
+        m_shutterOpen = m_lightPhase = false;
+        break;
+    case CFPXPreset::Strobe:
+    case CFPXPreset::StrobeFlash: {
+        m_shutterOpen = true;
+        const int n = strobePeriod(preset, level);
+        const qint64 c = strobePhase(preset);
+        m_lightPhase = n == 0 || c % n != 0;
+        break;
+    }
+    case ZoomProportional:
+    case ZoomFixed:
+        m_zoom = level;
+        break;
+    case FocusProportional:
+        m_focus = level;
+        break;
+    case CFPXPreset::MixRed:
+        m_red = float(valueInRange(level, preset->color2().redF(), preset->color1().redF()));
+        break;
+    case CFPXPreset::MixGreen:
+        m_green = float(valueInRange(level, preset->color2().greenF(), preset->color1().greenF()));
+        break;
+    case CFPXPreset::MixBlue:
+        m_blue = float(valueInRange(level, preset->color2().blueF(), preset->color1().blueF()));
+        break;
+    case CFPXPreset::MixCyan:
+        m_red -= 1.0f - level;
+        break;
+    case CFPXPreset::MixMagenta:
+        m_green -= 1.0f - level;
+        break;
+    case CFPXPreset::MixYellow:
+        m_blue -= 1.0f - level;
+        break;
+    case CFPXPreset::EmitterWhite:
+    case CFPXPreset::EmitterWarmWhite:
+    case CFPXPreset::EmitterColdWhite:
+    case CFPXPreset::EmitterAmber:
+    case CFPXPreset::EmitterUv:
+    case CFPXPreset::EmitterExtra:
+    case CFPXPreset::EmitterLime:
+    case 85: case 86: case 87: case 88: case 89: {
+        const QColor c1 = preset->color1();
+        const QColor reference = isBlack(c1) ? emitterReference(type) : c1;
+        const QColor c2 = preset->color2();
+        m_extraRed = std::min(1.0f, m_extraRed + float(valueInRange(level, c2.redF(), reference.redF())));
+        m_extraGreen = std::min(1.0f, m_extraGreen + float(valueInRange(level, c2.greenF(), reference.greenF())));
+        m_extraBlue = std::min(1.0f, m_extraBlue + float(valueInRange(level, c2.blueF(), reference.blueF())));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+bool CDmxFixtureBeam::isDark() const
+{
+    const float dimMin = m_fixture ? m_fixture->minDimmer() : 0.0f;
+    const float dimMax = m_fixture ? m_fixture->maxDimmer() : 1.0f;
+    return !(dimMin + (dimMax - dimMin) * m_dimmer > 0.0f) || !m_shutterOpen || isBlack(m_color)
+        || !(m_iris > 0.0f) || !m_lightPhase;
+}
+
+void CDmxFixtureBeam::advanceWheels()
+{
+    const qint32 elapsedMs = m_elapsedMs;
+    forOwnWheelStates([elapsedMs](const CFPXWheelImage *image, CFPXWheelState *state) {
+        state->shakeOffset = 0.0;
+
+        if (state->scrollStep != 0.0) {
+            const double d = wrap360(state->position() + state->scrollStep);
+            state->targetAngle = d;
+            state->setAngle(d);
+        }
+
+        const double maxStep = elapsedMs * state->maxSpeed / 1000.0;
+        const double delta = state->targetAngle - state->angle;
+        if (delta != 0.0) {
+            if (delta > -180.0 && delta <= 180.0) {
+                state->setAngle(state->angle + qBound(-maxStep, delta, maxStep));
+            } else {
+                // The way through 0/360 is shorter. A wheel that reaches its
+                // target within this step stops on it instead of passing it.
+                const double remaining = 360.0 - std::fabs(delta);
+                const double step = std::min(maxStep, remaining);
+                double angle = state->angle + (delta > 0.0 ? -step : step);
+                if (angle < 0.0)
+                    angle += 360.0;
+                else if (angle >= 360.0)
+                    angle -= 360.0;
+                state->setAngle(angle);
+            }
+        }
+
+        if (state->shaking) {
+            state->shakePhase += state->shakeSpeed * 40.0;
+            const int slotCount = image->slotCount();
+            state->shakeOffset = slotCount > 0
+                ? std::sin(state->shakePhase * M_PI / 180.0) * 0.15 * 360.0 / slotCount
+                : 0.0;
+            state->changed = true;
+        } else if (state->shakePhase != 0.0) {
+            state->shakePhase = 0.0;
+            state->shakeOffset = 0.0;
+            state->changed = true;
+        }
+
+        state->setSpinAngle(state->spinAngle() + state->spinStep);
+    });
+}
+
+void CDmxFixtureBeam::paintWheelImage()
+{
+    m_wheelImage.fill(Qt::white);
+    const int side = std::min(m_wheelImage.width(), m_wheelImage.height());
+    forOwnWheelStates([this, side](const CFPXWheelImage *image, CFPXWheelState *state) {
+        state->changed = false;
+        if (image->kind() == CFPXWheelImage::PrismWheel || image->slotCount() == 0)
+            return;
+        QImage slot = image->imageAt(state->position());
+        if (state->spinAngle() != 0.0)
+            rotateImage(slot, state->spinAngle());
+        // Premultiplied, so that the see-through corners of a turned slot
+        // read as black filter, as its background does.
+        if (slot.format() != QImage::Format_ARGB32_Premultiplied)
+            slot = slot.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const int rows = std::min(side, slot.height());
+        const int columns = std::min(side, slot.width());
+        for (int y = 0; y < rows; ++y) {
+            auto *out = reinterpret_cast<QRgb *>(m_wheelImage.scanLine(y));
+            const auto *in = reinterpret_cast<const QRgb *>(slot.constScanLine(y));
+            for (int x = 0; x < columns; ++x)
+                out[x] = subtractPixels(out[x], in[x]);
+        }
+    });
+    m_wheelImagePainted = true;
+}
+
+void CDmxFixtureBeam::renderImage()
+{
+    if (isDark()) {
+        m_beamImage.fill(Qt::black);
+        m_color = Qt::black;
+        return;
+    }
+    if (!m_dmxFixture || m_dmxFixture->wheelStates().isEmpty()) {
+        m_beamImage.fill(m_color);
+        return;
+    }
+
+    advanceWheels();
+    bool changed = !m_wheelImagePainted;
+    forOwnWheelStates([&changed](const CFPXWheelImage *, CFPXWheelState *state) {
+        changed = changed || state->changed;
+    });
+    if (changed)
+        paintWheelImage();
+
+    const QRgb colour = m_color.rgb();
+    const int rows = std::min(m_beamImage.height(), m_wheelImage.height());
+    const int columns = std::min(m_beamImage.width(), m_wheelImage.width());
+    for (int y = 0; y < rows; ++y) {
+        auto *out = reinterpret_cast<QRgb *>(m_beamImage.scanLine(y));
+        const auto *wheel = reinterpret_cast<const QRgb *>(m_wheelImage.constScanLine(y));
+        for (int x = 0; x < columns; ++x)
+            out[x] = subtractPixels(wheel[x], colour);
+    }
+    applyIris(m_beamImage, m_iris);
+}

@@ -1,0 +1,129 @@
+#include "CFixtureBeam.h"
+
+#include "CFPXBeam.h"
+#include "CFPXChannel.h"
+#include "CFPXFixture.h"
+#include "CFPXMode.h"
+#include "CFixture.h"
+#include "VexGlobals.h"
+
+#include <QPointF>
+
+#include <cmath>
+
+namespace {
+
+// How many beams of its own profile drive a channel. A channel outside any
+// mode can only answer from the beam numbers it states.
+int beamCountOfChannel(const CFPXChannel *channel)
+{
+    const CFPXFixture *profile = channel->mode() ? channel->mode()->profile() : nullptr;
+    if (!profile)
+        return channel->beamIndexes().size();
+    int count = 0;
+    for (const CFPXBeam *beam : profile->beams()) {
+        if (beam->hasChannel(channel))
+            ++count;
+    }
+    return count;
+}
+
+QPointF rectCentre(const QRect &rect)
+{
+    return QPointF(rect.x() + rect.width() / 2, rect.y() + rect.height() / 2);
+}
+
+} // namespace
+
+CFixtureBeam::CFixtureBeam(CFixture *fixture, CFPXBeam *profileBeam, int index)
+    : m_fixture(fixture), m_profileBeam(profileBeam), m_index(index), m_color(Qt::black)
+{
+    if (m_fixture && m_profileBeam) {
+        const int size = m_fixture->size();
+        m_offset = QPoint(int(float(size) * m_profileBeam->posX()),
+                          int(float(size) * m_profileBeam->posY()));
+    }
+    updateRect();
+    const int side = beamImageSize();
+    m_wheelImage = QImage(side, side, QImage::Format_ARGB32_Premultiplied);
+    m_wheelImage.fill(Qt::black);
+    m_beamImage = QImage(side, side, QImage::Format_ARGB32_Premultiplied);
+    m_beamImage.fill(Qt::black);
+}
+
+CFixtureBeam::~CFixtureBeam() = default;
+
+void CFixtureBeam::updateRect()
+{
+    if (!m_fixture) {
+        m_rect = QRect();
+        return;
+    }
+    const int size = m_fixture->size();
+    const int width = m_fixture->shape() == CFixture::Rectangle ? 3 * size : size;
+    m_rect = QRect(0, 0, width, size);
+}
+
+const QList<CFPXChannel *> &CFixtureBeam::channels() const
+{
+    static const QList<CFPXChannel *> none;
+    return m_profileBeam ? m_profileBeam->channels() : none;
+}
+
+bool CFixtureBeam::hasChannel(const CFPXChannel *channel) const
+{
+    return m_profileBeam && m_profileBeam->hasChannel(channel);
+}
+
+CFPXChannel *CFixtureBeam::findMatchingChannel(const CFPXChannel *channel) const
+{
+    if (!channel || !m_profileBeam)
+        return nullptr;
+    // On a multi-beam fixture only a channel that drives a single beam has a
+    // counterpart; one shared by several beams stands for all of them.
+    if (m_fixture && m_fixture->beamCount() >= 2 && beamCountOfChannel(channel) != 1)
+        return nullptr;
+    for (CFPXChannel *own : m_profileBeam->channels()) {
+        if (own->getType() == channel->getType() && own->presetCount() == channel->presetCount())
+            return own;
+    }
+    return nullptr;
+}
+
+bool CFixtureBeam::hasDimmerPreset() const
+{
+    return m_profileBeam && m_profileBeam->hasDimmer();
+}
+
+bool CFixtureBeam::hasPanTilt() const
+{
+    return m_profileBeam && m_profileBeam->hasPanTilt();
+}
+
+bool CFixtureBeam::hasColorMixing() const
+{
+    return m_profileBeam && m_profileBeam->hasColorMix();
+}
+
+QPoint CFixtureBeam::position2D() const
+{
+    if (!m_fixture)
+        return m_offset + rectCentre(m_rect).toPoint();
+    const QPoint position = m_fixture->position();
+    const QPointF local = QPointF(m_offset) + rectCentre(m_rect);
+    const double angle = m_fixture->angle();
+    if (angle == 0.0)
+        return position + local.toPoint();
+
+    // The fixture turns about the centre of its own symbol, which has the
+    // size every beam rectangle of the fixture has.
+    const int size = m_fixture->size();
+    const int width = m_fixture->shape() == CFixture::Rectangle ? 3 * size : size;
+    const QPointF centre = rectCentre(QRect(0, 0, width, size));
+    const double radians = angle * M_PI / 180.0;
+    const double c = std::cos(radians);
+    const double s = std::sin(radians);
+    const QPointF v = local - centre;
+    const QPointF turned(v.x() * c - v.y() * s, v.x() * s + v.y() * c);
+    return position + (centre + turned).toPoint();
+}

@@ -1,0 +1,140 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QList>
+#include <QPoint>
+#include <QRect>
+
+class CDmxFixture;
+class CDmxFixtureData;
+class CFixture;
+class CFixtureBeamSelectionsShow;
+class CFPXBeam;
+class CFPXChannel;
+class CFPXPreset;
+class CFPXWheelState;
+
+// One light output of a patched fixture: where it sits on the 2D plan,
+// which profile beam it stands for, which named selections hold it, and its
+// current look (colour and a small square image for the plan view).
+class CFixtureBeam
+{
+public:
+    CFixtureBeam(CFixture *fixture, CFPXBeam *profileBeam, int index);
+    CFixtureBeam(const CFixtureBeam &) = delete;
+    CFixtureBeam &operator=(const CFixtureBeam &) = delete;
+    virtual ~CFixtureBeam();
+
+    virtual void renderImage() = 0;
+    virtual void updateFromData(const CDmxFixtureData &data) = 0;
+
+    CFixture *fixture() const { return m_fixture; }
+    CFPXBeam *profileBeam() const { return m_profileBeam; }
+    void setProfileBeam(CFPXBeam *beam) { m_profileBeam = beam; }
+    int index() const { return m_index; }
+    QPoint &offset() { return m_offset; }
+    const QPoint &offset() const { return m_offset; }
+    void setOffset(const QPoint &offset) { m_offset = offset; }
+    const QRect &rect() const { return m_rect; }
+    // Follows the fixture's current shape and size.
+    void updateRect();
+    QColor color() const { return m_color; }
+    const QImage &beamImage() const { return m_beamImage; }
+    const QImage &wheelImage() const { return m_wheelImage; }
+
+    // The profile beam's channels.
+    const QList<CFPXChannel *> &channels() const;
+    bool hasChannel(const CFPXChannel *channel) const;
+    CFPXChannel *findMatchingChannel(const CFPXChannel *channel) const;
+    bool hasDimmerPreset() const;
+    bool hasPanTilt() const;
+    bool hasColorMixing() const;
+
+    // The beam centre in plan coordinates, turned with the fixture.
+    QPoint position2D() const;
+
+    // The named show selections that hold this beam, once per insertion.
+    QList<CFixtureBeamSelectionsShow *> &selectionsShow() { return m_selectionsShow; }
+    const QList<CFixtureBeamSelectionsShow *> &selectionsShow() const { return m_selectionsShow; }
+
+protected:
+    QList<CFixtureBeamSelectionsShow *> m_selectionsShow;
+    CFixture *m_fixture = nullptr;
+    CFPXBeam *m_profileBeam = nullptr;
+    int m_index = 0;
+    QPoint m_offset;
+    QColor m_color;
+    QRect m_rect;
+    QImage m_wheelImage;
+    QImage m_beamImage;
+};
+
+// The beam of a DMX fixture: its look is computed from the fixture's
+// channel data each time the plan view refreshes.
+class CDmxFixtureBeam : public CFixtureBeam
+{
+public:
+    // Milliseconds of a monotonic clock. Pulse, strobe and wheel speeds
+    // follow the time between updates, so tests drive the clock instead of
+    // waiting for it.
+    using Clock = qint64 (*)();
+    // A null clock restores the monotonic one. Install before beams are
+    // made: a beam starts timing when it is constructed.
+    static void setClock(Clock clock);
+    static qint64 now();
+
+    CDmxFixtureBeam(CFixture *fixture, CFPXBeam *profileBeam, int index);
+    ~CDmxFixtureBeam() override;
+
+    void renderImage() override;
+    void updateFromData(const CDmxFixtureData &data) override;
+    virtual bool isDark() const;
+
+    // One animation step of this beam's wheels.
+    void advanceWheels();
+
+    bool shutterOpen() const { return m_shutterOpen; }
+    bool lightPhase() const { return m_lightPhase; }
+    float dimmer() const { return m_dimmer; }
+    float pulse() const { return m_pulse; }
+    float iris() const { return m_iris; }
+    float zoom() const { return m_zoom; }
+    float focus() const { return m_focus; }
+    float red() const { return m_red; }
+    float green() const { return m_green; }
+    float blue() const { return m_blue; }
+    int tickCount() const { return m_tickCount; }
+    int elapsedMs() const { return m_elapsedMs; }
+
+private:
+    void applyPreset(const CFPXChannel *channel, const CFPXPreset *preset, float level);
+    // Render ticks of one cycle of a pulse or strobe preset at a level.
+    int strobePeriod(const CFPXPreset *preset, float level) const;
+    qint64 strobePhase(const CFPXPreset *preset) const;
+    CFPXWheelState *wheelStateOf(const CFPXChannel *channel) const;
+    template<typename F> void forOwnWheelStates(F f) const;
+    void paintWheelImage();
+
+    // Null when the beam belongs to a fixture that keeps no wheel states.
+    CDmxFixture *m_dmxFixture = nullptr;
+    qint64 m_lastUpdateMs = 0;
+    qint32 m_elapsedMs = 0;
+    bool m_shutterOpen = true;
+    bool m_lightPhase = true;
+    float m_dimmer = 0.0f;
+    float m_pulse = 0.0f;
+    float m_iris = 1.0f;
+    float m_zoom = 1.0f;
+    float m_focus = 1.0f;
+    float m_red = 1.0f;
+    float m_green = 1.0f;
+    float m_blue = 1.0f;
+    float m_extraRed = 0.0f;
+    float m_extraGreen = 0.0f;
+    float m_extraBlue = 0.0f;
+    qint32 m_tickCount = 0;
+    // The wheel image has been composed at least once; until then it is the
+    // black it was made with, whatever the wheels' changed flags say.
+    bool m_wheelImagePainted = false;
+};
