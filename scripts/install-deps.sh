@@ -9,6 +9,8 @@ packages=(
     qtbase5-dev qtbase5-dev-tools qttools5-dev qttools5-dev-tools
     libqt5svg5-dev qtmultimedia5-dev libqt5opengl5-dev
     zlib1g-dev
+    librtmidi-dev libjack-jackd2-dev jackd2
+    liblo-tools iproute2
     libbenchmark-dev
     xvfb xauth libgl1-mesa-dri
     python3 locales
