@@ -1,0 +1,135 @@
+#pragma once
+
+#include "EffectCatalogueEntry.h"
+#include "EffectValue.h"
+
+#include <QAtomicInt>
+#include <QFuture>
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QReadWriteLock>
+#include <QString>
+
+#include <atomic>
+#include <cmath>
+
+class CEffectParameter;
+class QXmlStreamReader;
+class QXmlStreamWriter;
+
+// Base of every effect: timing in 40 ms ticks, the owned parameters and the
+// background computation.
+//
+// Threads: the GUI thread changes parameters, durations and counts; the
+// engine thread sets the position and asks for values; compute bodies run on
+// the global thread pool. Nothing the engine thread calls ever waits for a
+// computation: value operations only take turns with parameter changes
+// through lock(). The base class never takes lock() itself.
+//
+// A subclass whose compute() reads the subclass's own members must call
+// waitForCompute() in its own destructor, because by the time ours runs the
+// subclass part is gone.
+class CEffect : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr quint32 TickMs = 40;
+
+    explicit CEffect(const EffectCatalogueEntry &entry);
+    ~CEffect() override;
+
+    virtual int naturalStepCount() const;
+    virtual void setCount(quint32 n);
+    virtual quint32 count() const;
+    virtual EffectValue valueNow();
+    virtual EffectValue valueAtTime(float tick);
+    virtual EffectValue valueAtTick(quint32 tick);
+    virtual EffectValue valuesAtTime(float tick, float phasing);
+    virtual EffectValue valuesAtTick(quint32 tick, float phasing);
+    virtual bool isInterpolated() const;
+    virtual float phasing();
+    virtual CEffectParameter *phasingParameter() const;
+    virtual void recompute(CEffectParameter *changed);
+    virtual QImage currentImage();
+    virtual void compute();
+
+    const QString &name() const { return m_name; }
+    const QString &description() const { return m_description; }
+    const QString &iconPath() const { return m_iconPath; }
+    quint32 effectId() const { return m_effectId; }
+    quint32 effectType() const { return m_effectType; }
+    EffectCatalogueEntry::Factory factory() const { return m_factory; }
+    EffectCatalogueEntry catalogueEntry() const;
+
+    // Before any duration is set the position stays 0.
+    void setPosition(quint32 tick);
+    quint32 position() const { return m_position.load(std::memory_order_relaxed); }
+    void setDuration(quint32 ms);
+    quint32 duration() const { return quint32(durationTicks()) * TickMs; }
+    qint32 durationTicks() const { return m_durationTicks.load(std::memory_order_relaxed); }
+
+    void setFrozen(bool frozen);
+    bool isFrozen() const { return m_frozen; }
+    bool isReady() const { return m_ready.loadRelaxed() != 0; }
+    bool isCancelRequested() const { return m_cancelRequested.loadRelaxed() != 0; }
+
+    int parameterCount() const { return m_parameters.size(); }
+    CEffectParameter *parameter(quint32 i) const;
+    const QList<CEffectParameter *> &parameters() const { return m_parameters; }
+    void addParameter(CEffectParameter *p);
+
+    void waitForCompute();
+    QReadWriteLock &lock() { return m_lock; }
+
+    bool load(QXmlStreamReader &reader);
+    bool save(QXmlStreamWriter &writer) const;
+
+    QImage hoverImage() const;
+
+signals:
+    void ondataReady();
+
+protected:
+    // The custom curve replaces the parameters its base made.
+    void deleteAllParameters();
+    void setReady(bool ready) { m_ready.storeRelaxed(ready ? 1 : 0); }
+
+    // Beam i plays tick - i x duration x phasing, brought back into the cycle;
+    // fn(beam, tick) is called for beam 0 .. count-1.
+    template<typename Fn>
+    void forEachPhasedTick(quint32 tick, float phasing, quint32 beams, Fn &&fn) const
+    {
+        const float d = float(qMax(durationTicks(), 1));
+        const float lag = d * phasing;
+        float c = float(tick);
+        for (quint32 i = 0; i < beams; ++i) {
+            const float nearest = std::floor(c + 0.5f);
+            fn(i, nearest > 0.0f ? quint32(nearest) : 0u);
+            if (lag > c)
+                c += d;
+            c -= lag;
+        }
+    }
+
+private:
+    void recomputeBase();
+    void changeDurationTicks(quint32 ticks);
+
+    QReadWriteLock m_lock;
+    QString m_name;
+    QString m_description;
+    QString m_iconPath;
+    quint32 m_effectId = 0;
+    quint32 m_effectType = 0;
+    EffectCatalogueEntry::Factory m_factory = nullptr;
+    // Written by the GUI thread and read by the engine thread without a lock.
+    std::atomic<qint32> m_durationTicks{0};
+    std::atomic<quint32> m_position{0};
+    std::atomic<quint32> m_count{0};
+    QList<CEffectParameter *> m_parameters;
+    QFuture<void> m_computation;
+    QAtomicInt m_cancelRequested{0};
+    bool m_frozen = false;
+    QAtomicInt m_ready{0};
+};

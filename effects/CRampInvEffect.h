@@ -1,0 +1,13 @@
+#pragma once
+
+#include "CEffectCurve.h"
+
+// A falling sawtooth that starts at mid level.
+class CRampInvEffect : public CEffectCurve
+{
+    Q_OBJECT
+public:
+    explicit CRampInvEffect(EffectCatalogueEntry entry);
+
+    EffectValue valueAtTick(quint32 tick) override;
+};

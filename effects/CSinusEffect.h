@@ -1,0 +1,13 @@
+#pragma once
+
+#include "CEffectCurve.h"
+
+// A sine wave.
+class CSinusEffect : public CEffectCurve
+{
+    Q_OBJECT
+public:
+    explicit CSinusEffect(EffectCatalogueEntry entry);
+
+    EffectValue valueAtTick(quint32 tick) override;
+};

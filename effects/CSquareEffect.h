@@ -1,0 +1,13 @@
+#pragma once
+
+#include "CEffectCurve.h"
+
+// A square wave of Rate half-periods per cycle, high first.
+class CSquareEffect : public CEffectCurve
+{
+    Q_OBJECT
+public:
+    explicit CSquareEffect(EffectCatalogueEntry entry);
+
+    EffectValue valueAtTick(quint32 tick) override;
+};

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "CEffectCurve.h"
+
+// A tangent wave, running into the clamp on both sides.
+class CTangeantEffect : public CEffectCurve
+{
+    Q_OBJECT
+public:
+    explicit CTangeantEffect(EffectCatalogueEntry entry);
+
+    EffectValue valueAtTick(quint32 tick) override;
+};

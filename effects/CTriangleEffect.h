@@ -1,0 +1,13 @@
+#pragma once
+
+#include "CEffectCurve.h"
+
+// A triangle wave that starts at mid level, falling first.
+class CTriangleEffect : public CEffectCurve
+{
+    Q_OBJECT
+public:
+    explicit CTriangleEffect(EffectCatalogueEntry entry);
+
+    EffectValue valueAtTick(quint32 tick) override;
+};
