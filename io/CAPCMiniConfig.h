@@ -1,0 +1,9 @@
+#pragma once
+
+#include "CGenericDeviceConfig.h"
+
+class CAPCMiniConfig : public CGenericDeviceConfig
+{
+public:
+    QStringList valueChoices(const CMidiMessage &message) const override;
+};

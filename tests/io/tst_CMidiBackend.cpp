@@ -1,0 +1,157 @@
+#include <QtTest>
+
+#include "CMidiBackend.h"
+#include "CMidiDevice.h"
+#include "CMidiManager.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+// The RtMidi back end against a real peer: JACK's dummy server with a
+// sequencer that plays note 60 once a second and a dump client that prints
+// what reaches it.
+class TestCMidiBackend : public QObject
+{
+    Q_OBJECT
+private:
+    QProcess m_server;
+    QProcess m_sequencer;
+    QProcess m_dump;
+    QString m_skipReason;
+
+    static bool serverAnswers(QStringList *ports = nullptr)
+    {
+        QProcess lsp;
+        lsp.start(QStringLiteral("jack_lsp"), QStringList());
+        if (!lsp.waitForFinished(2000)) {
+            lsp.kill();
+            lsp.waitForFinished(1000);
+            return false;
+        }
+        if (ports)
+            *ports = QString::fromLocal8Bit(lsp.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        return lsp.exitStatus() == QProcess::NormalExit && lsp.exitCode() == 0;
+    }
+
+    static void stop(QProcess &process)
+    {
+        if (process.state() == QProcess::NotRunning)
+            return;
+        process.terminate();
+        if (!process.waitForFinished(3000)) {
+            process.kill();
+            process.waitForFinished(3000);
+        }
+    }
+
+private slots:
+    void initTestCase()
+    {
+        for (const char *tool : {"jackd", "jack_lsp", "jack_midiseq", "jack_midi_dump"}) {
+            if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+                QSKIP(qPrintable(QStringLiteral("%1 is not installed").arg(QLatin1String(tool))));
+        }
+        const QByteArray name = "zentest_midi_" + QByteArray::number(QCoreApplication::applicationPid());
+        qputenv("JACK_DEFAULT_SERVER", name);
+        qputenv("JACK_NO_AUDIO_RESERVATION", "1");
+        qputenv(CMidiBackend::apiVariable(), "jack");
+
+        m_server.setProcessChannelMode(QProcess::MergedChannels);
+        m_server.start(QStringLiteral("jackd"),
+                       {QStringLiteral("-n"), QString::fromLatin1(name), QStringLiteral("-r"), QStringLiteral("-d"),
+                        QStringLiteral("dummy"), QStringLiteral("-r"), QStringLiteral("48000"), QStringLiteral("-p"),
+                        QStringLiteral("128")});
+        if (!m_server.waitForStarted(5000))
+            QSKIP("jackd cannot be started here");
+        QDeadlineTimer deadline(10000);
+        while (!serverAnswers() && !deadline.hasExpired() && m_server.state() == QProcess::Running)
+            QTest::qWait(100);
+        if (!serverAnswers()) {
+            const QString log = QString::fromLocal8Bit(m_server.readAll()).trimmed();
+            stop(m_server);
+            QSKIP(qPrintable(QStringLiteral("the JACK dummy server does not answer: ") + log));
+        }
+
+        m_sequencer.start(QStringLiteral("jack_midiseq"),
+                          {QStringLiteral("seq"), QStringLiteral("48000"), QStringLiteral("0"), QStringLiteral("60"),
+                           QStringLiteral("24000")});
+        // Line-buffered, so that the dump shows each event as it arrives.
+        m_dump.start(QStringLiteral("stdbuf"), {QStringLiteral("-oL"), QStringLiteral("jack_midi_dump")});
+        QVERIFY(m_sequencer.waitForStarted(5000));
+        QVERIFY(m_dump.waitForStarted(5000));
+        QStringList ports;
+        QTRY_VERIFY_WITH_TIMEOUT(serverAnswers(&ports) && ports.contains(QStringLiteral("seq:out"))
+                                     && ports.contains(QStringLiteral("midi-monitor:input")),
+                                 10000);
+    }
+
+    void cleanupTestCase()
+    {
+        CMidiManager::deleteInstance();
+        stop(m_dump);
+        stop(m_sequencer);
+        stop(m_server);
+    }
+
+    void realPeer()
+    {
+        CMidiManager manager;
+        manager.scan();
+        QStringList names;
+        for (CMidiDevice *device : manager.devices())
+            names.append(device->fullName());
+        QVERIFY2(names.contains(QStringLiteral("seqout")), qPrintable(names.join(QLatin1Char(','))));
+        QVERIFY2(names.contains(QStringLiteral("midi-monitorinput")), qPrintable(names.join(QLatin1Char(','))));
+
+        CMidiDevice *sequencer = manager.deviceByName(QStringLiteral("seqout"));
+        QList<CMidiMessage> received;
+        QObject receiver;
+        connect(&manager, &CMidiManager::midiInReceived, &receiver,
+                [&received](const CMidiMessage &m) { received.append(m); }, Qt::QueuedConnection);
+        QVERIFY(sequencer->openInput());
+
+        // Our own client's ports now exist on the server and stay out of the list.
+        manager.scan();
+        for (CMidiDevice *device : manager.devices())
+            QVERIFY2(!device->fullName().startsWith(QLatin1String("RtMidi")), qPrintable(device->fullName()));
+
+        auto noteOnTimes = [&received] {
+            QList<double> times;
+            for (const CMidiMessage &m : qAsConst(received)) {
+                if (m.status() == 0x90 && m.data1() == 60 && m.data2() > 0)
+                    times.append(m.data.time);
+            }
+            return times;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(noteOnTimes().size() >= 3, 8000);
+        const QList<double> times = noteOnTimes();
+        // One loop of 48000 frames at 48 kHz. The library stamps messages with
+        // the server's clock, and a dummy server on a busy machine runs late,
+        // never early by much.
+        const double period = (times.at(2) - times.at(0)) / 2;
+        QVERIFY2(period > 0.8 && period < 1.6, qPrintable(QString::number(period)));
+        QCOMPARE(received.first().name, QStringLiteral("seqout"));
+        sequencer->closeInput();
+
+        CMidiDevice *monitor = manager.deviceByName(QStringLiteral("midi-monitorinput"));
+        QVERIFY(monitor->openOutput());
+        QByteArray dump;
+        const QRegularExpression programChange(QStringLiteral("^\\s*\\d+: c0 05(?! [0-9a-f]{2}\\b)"),
+                                               QRegularExpression::MultilineOption);
+        // The server makes the new connection in a later cycle; what is sent
+        // before it is lost, so the pair is sent again until it shows.
+        for (int attempt = 0; attempt < 8 && !dump.contains("91 3e 50"); ++attempt) {
+            monitor->send(CMidiMessage(CMidiMessageData(QByteArray::fromHex("c005")), QString()));
+            monitor->send(CMidiMessage(CMidiMessageData(QByteArray::fromHex("913e50")), QString()));
+            QTest::qWaitFor([&] { return (dump += m_dump.readAllStandardOutput()).contains("91 3e 50"); }, 1000);
+        }
+        QVERIFY2(dump.contains("91 3e 50"), dump.constData());
+        QVERIFY2(programChange.match(QString::fromLatin1(dump)).hasMatch(), dump.constData());
+        QVERIFY(!dump.contains("c0 05 00"));
+        monitor->closeOutput();
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCMidiBackend)
+#include "tst_CMidiBackend.moc"
