@@ -1,0 +1,435 @@
+#include "CDmxFixtureData.h"
+
+#include "CChannel.h"
+#include "CFPXChannel.h"
+#include "CFPXFixture.h"
+#include "CFPXPreset.h"
+#include "CFixture.h"
+#include "CFixtureBeam.h"
+#include "CFixtureBeamSelections.h"
+
+#include <algorithm>
+
+// The engine rebuilds its merge table from every playing scene on each tick,
+// so everything here runs once per record and channel per tick: records are
+// read in place and nothing is allocated once the table holds its records.
+// Source and destination records of one fixture normally have the same
+// sizes; where a source is shorter, its missing values count as unset.
+
+namespace {
+
+const SChannelValue kNoValue;
+
+// Tables are walked once per tick and their records lie all over the heap.
+// Asking for each record's object and values a few steps before it is
+// merged keeps several cache misses in flight instead of stalling on one
+// record at a time.
+void prefetchValues(const CDmxFixtureData *record)
+{
+    if (!record)
+        return;
+    const char *entries = reinterpret_cast<const char *>(record->channelValues().constData());
+    const int bytes = record->channelCount() * int(sizeof(SChannelValue));
+    for (int offset = 0; offset < bytes; offset += 64)
+        __builtin_prefetch(entries + offset);
+    const char *beams = reinterpret_cast<const char *>(record->beamStates().constData());
+    __builtin_prefetch(beams);
+    __builtin_prefetch(beams + 64);
+}
+
+// Two walkers run ahead of the merge: one asks for record objects, the other
+// (by then holding the object) for the record's values. They step after each
+// record is merged, so that waiting for their addresses overlaps with the
+// merge's own work.
+template<typename Iterator>
+class Lookahead
+{
+public:
+    Lookahead(Iterator begin, Iterator end) : m_objects(begin), m_values(begin), m_end(end)
+    {
+        for (int i = 0; i < kObjectsAhead && m_objects != m_end; ++i)
+            stepObjects();
+        for (int i = 0; i < kValuesAhead && m_values != m_end; ++i)
+            stepValues();
+    }
+
+    void step()
+    {
+        if (m_objects != m_end)
+            stepObjects();
+        if (m_values != m_end)
+            stepValues();
+    }
+
+private:
+    static constexpr int kObjectsAhead = 4;
+    static constexpr int kValuesAhead = 2;
+
+    void stepObjects()
+    {
+        __builtin_prefetch(m_objects.value());
+        ++m_objects;
+    }
+
+    void stepValues()
+    {
+        prefetchValues(m_values.value());
+        ++m_values;
+    }
+
+    Iterator m_objects;
+    Iterator m_values;
+    Iterator m_end;
+};
+
+template<typename Iterator>
+Lookahead<Iterator> lookahead(Iterator begin, Iterator end)
+{
+    return Lookahead<Iterator>(begin, end);
+}
+
+bool isBeamCarried(const CFPXPreset *preset)
+{
+    const int type = preset->type();
+    return type == CFPXPreset::DimmerProportional || type == CFPXPreset::Pan || type == CFPXPreset::Tilt
+        || preset->isColorMixComponent();
+}
+
+bool isShared(const CFPXPreset *preset, const CFixture *fixture)
+{
+    // One-beam profiles are by far the most common; they share nothing.
+    const CFPXFixture *profile = fixture->profile();
+    if (!profile || profile->beamCount() < 2)
+        return false;
+    const CFPXChannel *channel = preset->channel();
+    return channel && channel->isSharedByBeams();
+}
+
+// Where a preset's entry lives in a record; presets that belong to no
+// channel stay at the entry they were found in.
+int entryIndexOf(const CFPXPreset *preset, int found)
+{
+    const CFPXChannel *channel = preset->channel();
+    return channel ? channel->index() : found;
+}
+
+// Relative values are offsets around 0.5. The offset is taken first so that
+// 0.5 adds exactly nothing.
+template<typename T>
+T relativeSum(T destination, T source)
+{
+    T v = destination + (source - T(0.5));
+    if (v > T(1))
+        v = T(1);
+    if (!(v > T(0)))
+        v = T(0);
+    return v;
+}
+
+// A staggered ratio: 1 above 1, 0 below 0 and for what is not a number (a
+// zero width with x on the step).
+float phasedRatio(float x, int n, float width, float step)
+{
+    float g = (x - float(n - 1) * step) / width;
+    if (g > 1.0f)
+        g = 1.0f;
+    if (!(g > 0.0f))
+        g = 0.0f;
+    return g;
+}
+
+const SChannelValue &sourceEntry(const CDmxFixtureData &source, int i)
+{
+    return i < source.channelCount() ? source.channelValues().at(i) : kNoValue;
+}
+
+CDmxFixtureData *fadeTarget(FixtureDataHash &table, CFixture *fixture, const CDmxFixtureData &source)
+{
+    CDmxFixtureData *&slot = table[fixture];
+    if (!slot) {
+        // A fade into a fixture nobody has played yet starts from the rest
+        // state, not from the scene's own values.
+        slot = new CDmxFixtureData(source);
+        resetFixtureData(*slot);
+    }
+    return slot;
+}
+
+// The beam values of a fade: colour, dimmer, pan and tilt. Iris and
+// shutter arrive through their channel entries.
+void fadeBeam(CDmxFixtureData &d, const CDmxFixtureData &s, int b, float x)
+{
+    if (b >= d.beamCount() || b >= s.beamCount())
+        return;
+    const SBeamState &from = s.beamState(b);
+    if (from.color.hasAnyComponent()) {
+        const SBeamState &to = d.beamState(b);
+        QVexColor c;
+        if (to.color.hasAnyComponent())
+            c = to.color;
+        c.crossfadeTo(from.color, x);
+        d.setBeamColor(c, b);
+    }
+    if (from.dimmer >= 0.0f) {
+        const float own = d.beamState(b).dimmer;
+        const float base = own < 0.0f ? from.dimmer : own;
+        d.setBeamDimmer((from.dimmer - base) * x + base, b);
+    }
+    if (from.pan >= 0.0) {
+        const double own = d.beamState(b).pan;
+        const double base = own < 0.0 ? from.pan : own;
+        d.setBeamPan((from.pan - base) * x + base, b);
+    }
+    if (from.tilt >= 0.0) {
+        const double own = d.beamState(b).tilt;
+        const double base = own < 0.0 ? from.tilt : own;
+        d.setBeamTilt((from.tilt - base) * x + base, b);
+    }
+}
+
+// One channel of a fade. Channels without the fade flag snap to the scene's
+// value once the fade has begun; beam-carried values of unshared channels
+// already arrived through the beam setters.
+void fadeChannel(CDmxFixtureData &d, const CDmxFixtureData &s, CFixture *fixture, int k, float x)
+{
+    if (k >= d.channelCount())
+        return;
+    const SChannelValue &from = sourceEntry(s, k);
+    const CChannel *settings = k < fixture->channelCount() ? fixture->channelAt(k) : nullptr;
+    if (!settings || !settings->isFade()) {
+        if (x != 0.0f && from.preset)
+            d.applyPreset(from);
+        return;
+    }
+    const SChannelValue own = d.channelValues().at(k);
+    if (!from.preset) {
+        if (own.preset && (!isBeamCarried(own.preset) || isShared(own.preset, fixture)))
+            d.applyPreset(own);
+        return;
+    }
+    if (isBeamCarried(from.preset) && !isShared(from.preset, fixture))
+        return;
+    SChannelValue value;
+    value.preset = from.preset;
+    if (own.preset == from.preset && from.preset->isProportional())
+        value.level = (from.level - own.level) * x + own.level;
+    else
+        value.level = from.level * x;
+    d.applyPreset(value);
+}
+
+void centreRecord(CDmxFixtureData &record, float factor)
+{
+    const int n = record.channelCount();
+    for (int i = 0; i < n; ++i) {
+        const SChannelValue &entry = record.channelValues().at(i);
+        if (!entry.preset || !entry.preset->isProportional())
+            continue;
+        SChannelValue value;
+        value.preset = entry.preset;
+        value.level = (0.5f - entry.level) * factor + entry.level;
+        record.applyPreset(value);
+    }
+}
+
+} // namespace
+
+void mergeFixtureData(CDmxFixtureData &destination, const CDmxFixtureData &source)
+{
+    const int beams = std::min(destination.beamCount(), source.beamCount());
+    for (int b = 0; b < beams; ++b) {
+        SBeamState &d = destination.beamState(b);
+        const SBeamState &s = source.beamState(b);
+        d.color.apply(s.color);
+        if (s.dimmer >= 0.0f)
+            d.dimmer = s.dimmer;
+        if (s.iris >= 0.0f)
+            d.iris = s.iris;
+        const float pan = float(s.pan);
+        if (pan >= 0.0f)
+            d.pan = pan;
+        const float tilt = float(s.tilt);
+        if (tilt >= 0.0f)
+            d.tilt = tilt;
+        if (s.shutter != SBeamState::ShutterUnset)
+            d.shutter = s.shutter;
+    }
+
+    const int size = destination.channelCount();
+    const int n = std::min(size, source.channelCount());
+    const SChannelValue *from = source.channelValues().constData();
+    for (int i = 0; i < n; ++i) {
+        if (!from[i].preset)
+            continue;
+        const int c = entryIndexOf(from[i].preset, i);
+        if (c >= 0 && c < size)
+            destination.channelValueAt(c) = from[i];
+    }
+}
+
+void mergeFixtureDataHash(FixtureDataHash &destination, const FixtureDataHash &source)
+{
+    auto ahead = lookahead(source.cbegin(), source.cend());
+    for (auto it = source.cbegin(), end = source.cend(); it != end; ++it, ahead.step()) {
+        if (!it.value())
+            continue;
+        CDmxFixtureData *&slot = destination[it.key()];
+        if (slot)
+            mergeFixtureData(*slot, *it.value());
+        else
+            slot = new CDmxFixtureData(*it.value());
+    }
+}
+
+void relativeMergeFixtureData(CDmxFixtureData &destination, const CDmxFixtureData &source)
+{
+    const int beams = std::min(destination.beamCount(), source.beamCount());
+    for (int b = 0; b < beams; ++b) {
+        const SBeamState &s = source.beamState(b);
+        {
+            SBeamState &d = destination.beamState(b);
+            d.color.applyRelative(s.color);
+        }
+        // The setter stores the colour again; hand it a copy, not the state
+        // it is about to overwrite.
+        const QVexColor color = destination.beamState(b).color;
+        destination.setBeamColor(color, b);
+
+        SBeamState &d = destination.beamState(b);
+        if (d.dimmer >= 0.0f && s.dimmer >= 0.0f)
+            d.dimmer = relativeSum(d.dimmer, s.dimmer);
+        if (d.pan >= 0.0 && s.pan >= 0.0)
+            d.pan = relativeSum(d.pan, s.pan);
+        if (d.tilt >= 0.0 && s.tilt >= 0.0)
+            d.tilt = relativeSum(d.tilt, s.tilt);
+        if (d.iris >= 0.0f && s.iris >= 0.0f)
+            d.iris = relativeSum(d.iris, s.iris);
+        if (s.shutter != SBeamState::ShutterUnset)
+            d.shutter = s.shutter;
+    }
+
+    const int size = destination.channelCount();
+    const int n = std::min(size, source.channelCount());
+    const SChannelValue *from = source.channelValues().constData();
+    for (int i = 0; i < n; ++i) {
+        CFPXPreset *preset = from[i].preset;
+        if (!preset || preset->isColorMixComponent() || preset->type() == CFPXPreset::ColorSlot)
+            continue;
+        const int c = entryIndexOf(preset, i);
+        if (c < 0 || c >= size)
+            continue;
+        SChannelValue &d = destination.channelValueAt(c);
+        const float level = d.preset ? d.level : 0.0f;
+        if (!(level >= 0.0f))
+            continue;
+        d.preset = preset;
+        d.level = relativeSum(level, from[i].level);
+    }
+}
+
+void relativeMergeFixtureDataHash(FixtureDataHash &destination, const FixtureDataHash &source)
+{
+    auto ahead = lookahead(source.cbegin(), source.cend());
+    for (auto it = source.cbegin(), end = source.cend(); it != end; ++it, ahead.step()) {
+        if (!it.value())
+            continue;
+        CDmxFixtureData *&slot = destination[it.key()];
+        if (slot)
+            relativeMergeFixtureData(*slot, *it.value());
+        else
+            slot = new CDmxFixtureData(*it.value());
+    }
+}
+
+void fadeMergeFixtureDataHash(FixtureDataHash &table, const FixtureDataHash &sceneTable, float ratio)
+{
+    auto ahead = lookahead(sceneTable.cbegin(), sceneTable.cend());
+    for (auto it = sceneTable.cbegin(), end = sceneTable.cend(); it != end; ++it, ahead.step()) {
+        CFixture *fixture = it.key();
+        const CDmxFixtureData *source = it.value();
+        if (!fixture || !source)
+            continue;
+        CDmxFixtureData &d = *fadeTarget(table, fixture, *source);
+        const int beams = fixture->beamCount();
+        for (int b = 0; b < beams; ++b)
+            fadeBeam(d, *source, b, ratio);
+        const int channels = fixture->channelCount();
+        for (int k = 0; k < channels; ++k)
+            fadeChannel(d, *source, fixture, k, ratio);
+    }
+}
+
+void phasedFadeMergeFixtureDataHash(FixtureDataHash &table, const FixtureDataHash &sceneTable,
+                                    const CFixtureBeamSelections &selection, float ratio, float width,
+                                    float step)
+{
+    const int count = selection.count();
+    for (int i = 0; i < count; ++i) {
+        const SBeamSelectionItem *item = selection.itemAt(i);
+        const CFixtureBeam *beam = item ? item->beam : nullptr;
+        CFixture *fixture = beam ? beam->fixture() : nullptr;
+        if (!fixture)
+            continue;
+        const CDmxFixtureData *source = sceneTable.value(fixture);
+        if (!source)
+            continue;
+        CDmxFixtureData &d = *fadeTarget(table, fixture, *source);
+        const float g = phasedRatio(ratio, item->number, width, step);
+        fadeBeam(d, *source, beam->index(), g);
+        // The beam's channels come in mode order (the profile hands them out
+        // that way); a channel listed twice is faded once.
+        int last = -1;
+        for (const CFPXChannel *channel : beam->channels()) {
+            const int k = channel->index();
+            if (k <= last)
+                continue;
+            last = k;
+            fadeChannel(d, *source, fixture, k, g);
+        }
+    }
+}
+
+void resetFixtureData(CDmxFixtureData &record)
+{
+    const int n = record.channelCount();
+    for (int i = 0; i < n; ++i)
+        record.channelValueAt(i) = SChannelValue();
+    const int beams = record.beamCount();
+    for (int b = 0; b < beams; ++b)
+        record.beamState(b).setRest();
+}
+
+void resetFixtureDataHash(FixtureDataHash &table)
+{
+    auto ahead = lookahead(table.cbegin(), table.cend());
+    for (auto it = table.cbegin(), end = table.cend(); it != end; ++it, ahead.step()) {
+        if (it.value())
+            resetFixtureData(*it.value());
+    }
+}
+
+void centreProportionalPresets(FixtureDataHash &table, float factor)
+{
+    for (CDmxFixtureData *record : qAsConst(table)) {
+        if (!record || !record->fixture())
+            continue;
+        // Once per beam: a fixture of n beams moves n times toward the centre.
+        const int passes = record->fixture()->beamCount();
+        for (int p = 0; p < passes; ++p)
+            centreRecord(*record, factor);
+    }
+}
+
+void phasedCentreProportionalPresets(FixtureDataHash &table, const CFixtureBeamSelections &selection,
+                                     float ratio, float width, float step)
+{
+    const int count = selection.count();
+    for (int i = 0; i < count; ++i) {
+        const SBeamSelectionItem *item = selection.itemAt(i);
+        const CFixtureBeam *beam = item ? item->beam : nullptr;
+        CDmxFixtureData *record = beam ? table.value(beam->fixture()) : nullptr;
+        if (!record)
+            continue;
+        centreRecord(*record, phasedRatio(ratio, item->number, width, step));
+    }
+}

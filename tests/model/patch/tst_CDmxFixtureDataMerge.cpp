@@ -1,0 +1,634 @@
+#include "CChannel.h"
+#include "CDmxFixture.h"
+#include "CDmxFixtureData.h"
+#include "CFPXChannel.h"
+#include "CFPXFixture.h"
+#include "CFPXPreset.h"
+#include "CFixtureAddr.h"
+#include "CFixtureBeam.h"
+#include "CFixtureBeamSelections.h"
+#include "QtVexCore.h"
+#include "QtVexCoreBuilder.h"
+
+#include <QDir>
+#include <QtTest>
+
+#include <cmath>
+#include <memory>
+
+// Expected values are worked out by hand from the merge rules; the few that
+// are not exact in binary are compared within 1e-6.
+
+namespace {
+
+QString profilePath(const QString &name)
+{
+    return QDir(QStringLiteral(ZEN_TEST_DATA)).absoluteFilePath(QStringLiteral("render/%1.xml").arg(name));
+}
+
+// Channel indexes of Spot.xml and TwoBeam.xml.
+enum Spot { SpotDimmer = 4, SpotRed = 5, SpotShutter = 9, SpotFrost = 12 };
+enum TwoBeam { TwoMaster = 0, TwoDimmer1 = 2, TwoDimmer2 = 4, TwoFrost = 5, TwoZoom2 = 6 };
+// Flat preset positions of those channels.
+enum Presets { Closed = 0, Open = 1, FrostRange = 0, SoftRange = 1 };
+
+bool near(double a, double b)
+{
+    return std::fabs(a - b) < 1e-6;
+}
+
+// A table that deletes its records.
+struct Table
+{
+    FixtureDataHash hash;
+    Table() = default;
+    Table(const Table &) = delete;
+    ~Table() { freeFixtureDataHash(hash); }
+    CDmxFixtureData &at(CFixture *fixture)
+    {
+        CDmxFixtureData *&slot = hash[fixture];
+        if (!slot)
+            slot = new CDmxFixtureData(fixture);
+        return *slot;
+    }
+};
+
+} // namespace
+
+class TestCDmxFixtureDataMerge : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<CDmxFixture> makeFixture(const QString &profile, int address = 1)
+    {
+        auto fixture = std::make_unique<CDmxFixture>(m_profiles.value(profile));
+        fixture->setAddress(CDmxAddr(quint16(address), 1));
+        return fixture;
+    }
+
+    static CFPXPreset *presetOf(const CFixture &fixture, int channel, int preset)
+    {
+        return fixture.profileChannelAt(channel)->findPreset(preset);
+    }
+
+    static void setEntry(CDmxFixtureData &data, int channel, int preset, float level)
+    {
+        data.channelValueAt(channel) = SChannelValue{presetOf(*data.fixture(), channel, preset), level};
+    }
+
+    static void setFades(CFixture &fixture, std::initializer_list<int> fading)
+    {
+        for (int k = 0; k < fixture.channelCount(); ++k)
+            fixture.channelAt(k)->setFade(std::find(fading.begin(), fading.end(), k) != fading.end());
+    }
+
+    QHash<QString, CFPXFixture *> m_profiles;
+
+private slots:
+    void initTestCase()
+    {
+        QtVexCore::instance()->setCoreBuilder(new QtVexCoreBuilder);
+        for (const char *name : {"Spot", "TwoBeam"}) {
+            const QString key = QString::fromLatin1(name);
+            auto *profile = new CFPXFixture(profilePath(key), false);
+            QVERIFY2(profile->isLoaded() && profile->channelCount() > 0, qPrintable(key));
+            m_profiles.insert(key, profile);
+        }
+        // The centring rows rely on which presets are proportional.
+        auto spot = makeFixture(QStringLiteral("Spot"));
+        QVERIFY(presetOf(*spot, SpotFrost, FrostRange)->isProportional());
+        QVERIFY(!presetOf(*spot, SpotShutter, Open)->isProportional());
+    }
+
+    void cleanupTestCase()
+    {
+        qDeleteAll(m_profiles);
+        m_profiles.clear();
+    }
+
+    // --- absolute -----------------------------------------------------------
+
+    void absoluteBeamValues_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<double>("destination");
+        QTest::addColumn<double>("source");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("dimmer unset keeps") << "dimmer" << 0.3 << -1.0 << double(0.3f);
+        QTest::newRow("dimmer replaces") << "dimmer" << 0.3 << 0.7 << double(0.7f);
+        QTest::newRow("dimmer 0 is a value") << "dimmer" << 0.3 << 0.0 << 0.0;
+        QTest::newRow("iris unset keeps") << "iris" << 0.4 << -0.5 << double(0.4f);
+        QTest::newRow("iris replaces") << "iris" << -1.0 << 0.25 << 0.25;
+        // Pan and tilt arrive as single precision.
+        QTest::newRow("pan as f32") << "pan" << 0.1 << 0.6 << double(0.6f);
+        QTest::newRow("pan unset keeps") << "pan" << 0.1 << -1.0 << 0.1;
+        QTest::newRow("tilt replaces") << "tilt" << -1.0 << 0.3 << double(0.3f);
+        QTest::newRow("shutter 0 keeps") << "shutter" << 2.0 << 0.0 << 2.0;
+        QTest::newRow("shutter replaces") << "shutter" << 2.0 << 3.0 << 3.0;
+    }
+    void absoluteBeamValues()
+    {
+        QFETCH(QString, field);
+        QFETCH(double, destination);
+        QFETCH(double, source);
+        QFETCH(double, expected);
+
+        auto fixture = makeFixture(QStringLiteral("Spot"));
+        CDmxFixtureData d(fixture.get());
+        CDmxFixtureData s(fixture.get());
+        const auto set = [&](SBeamState &b, double v) {
+            if (field == QLatin1String("dimmer"))
+                b.dimmer = float(v);
+            else if (field == QLatin1String("iris"))
+                b.iris = float(v);
+            else if (field == QLatin1String("pan"))
+                b.pan = v;
+            else if (field == QLatin1String("tilt"))
+                b.tilt = v;
+            else
+                b.shutter = int(v);
+        };
+        const auto get = [&](const SBeamState &b) -> double {
+            if (field == QLatin1String("dimmer"))
+                return b.dimmer;
+            if (field == QLatin1String("iris"))
+                return b.iris;
+            if (field == QLatin1String("pan"))
+                return b.pan;
+            if (field == QLatin1String("tilt"))
+                return b.tilt;
+            return b.shutter;
+        };
+        set(d.beamState(0), destination);
+        set(s.beamState(0), source);
+        mergeFixtureData(d, s);
+        QCOMPARE(get(d.beamState(0)), expected);
+    }
+
+    void absoluteEntriesAndColour()
+    {
+        auto fixture = makeFixture(QStringLiteral("Spot"));
+        CDmxFixtureData d(fixture.get());
+        CDmxFixtureData s(fixture.get());
+        setEntry(d, SpotDimmer, 0, 0.7f);
+        setEntry(d, SpotFrost, FrostRange, 0.9f);
+        setEntry(s, SpotFrost, SoftRange, 0.4f);
+        setEntry(s, SpotShutter, Open, 1.0f);
+        d.beamState(0).color.setComponent(QVexColor::Red, 1.0f);
+        s.beamState(0).color.setComponent(QVexColor::Green, 0.5f);
+
+        mergeFixtureData(d, s);
+        QCOMPARE(d.channelValueAt(SpotDimmer).preset, presetOf(*fixture, SpotDimmer, 0));
+        QCOMPARE(d.channelValueAt(SpotDimmer).level, 0.7f);
+        QCOMPARE(d.channelValueAt(SpotFrost).preset, presetOf(*fixture, SpotFrost, SoftRange));
+        QCOMPARE(d.channelValueAt(SpotFrost).level, 0.4f);
+        QCOMPARE(d.channelValueAt(SpotShutter).preset, presetOf(*fixture, SpotShutter, Open));
+        // The green is laid over the red: both set, intensity 1 + 1 held at 1.
+        const QVexColor &c = d.beamState(0).color;
+        QVERIFY(c.isComponentSet(QVexColor::Red) && c.isComponentSet(QVexColor::Green));
+        QCOMPARE(c.component(QVexColor::Red), 1.0f);
+        QCOMPARE(c.component(QVexColor::Green), 0.5f);
+        QCOMPARE(c.component(QVexColor::Intensity), 1.0f);
+    }
+
+    void absoluteHashInsertsCopies()
+    {
+        auto a = makeFixture(QStringLiteral("Spot"), 1);
+        auto b = makeFixture(QStringLiteral("Spot"), 20);
+        Table destination;
+        destination.at(a.get()).beamState(0).dimmer = 0.2f;
+        Table source;
+        source.at(a.get()).beamState(0).dimmer = 0.6f;
+        source.at(b.get()).beamState(0).dimmer = 0.9f;
+
+        mergeFixtureDataHash(destination.hash, source.hash);
+        QCOMPARE(destination.hash.size(), 2);
+        QCOMPARE(destination.hash.value(a.get())->beamState(0).dimmer, 0.6f);
+        CDmxFixtureData *copy = destination.hash.value(b.get());
+        QVERIFY(copy && copy != source.hash.value(b.get()));
+        QCOMPARE(copy->beamState(0).dimmer, 0.9f);
+        QCOMPARE(copy->fixture(), b.get());
+    }
+
+    // --- relative -----------------------------------------------------------
+
+    void relativeBeamValues_data()
+    {
+        QTest::addColumn<float>("destination");
+        QTest::addColumn<float>("source");
+        QTest::addColumn<float>("expected");
+        QTest::newRow("0.5 is neutral") << 0.8f << 0.5f << 0.8f;
+        QTest::newRow("clamped at 1") << 0.8f << 1.0f << 1.0f;
+        QTest::newRow("clamped at 0") << 0.3f << 0.1f << 0.0f;
+        QTest::newRow("offset") << 0.25f << 0.75f << 0.5f;
+        QTest::newRow("unset destination stays unset") << -1.0f << 0.7f << -1.0f;
+        QTest::newRow("unset source changes nothing") << 0.4f << -1.0f << 0.4f;
+    }
+    void relativeBeamValues()
+    {
+        QFETCH(float, destination);
+        QFETCH(float, source);
+        QFETCH(float, expected);
+
+        auto fixture = makeFixture(QStringLiteral("Spot"));
+        CDmxFixtureData d(fixture.get());
+        CDmxFixtureData s(fixture.get());
+        SBeamState &to = d.beamState(0);
+        SBeamState &from = s.beamState(0);
+        to.dimmer = destination;
+        to.iris = destination;
+        to.pan = destination;
+        to.tilt = destination;
+        from.dimmer = source;
+        from.iris = source;
+        from.pan = source;
+        from.tilt = source;
+
+        relativeMergeFixtureData(d, s);
+        QCOMPARE(to.dimmer, expected);
+        QCOMPARE(to.iris, expected);
+        QCOMPARE(to.pan, double(expected));
+        QCOMPARE(float(to.tilt), expected);
+    }
+
+    void relativeEntries_data()
+    {
+        QTest::addColumn<float>("destination"); // NaN: no value
+        QTest::addColumn<float>("source");
+        QTest::addColumn<float>("expected"); // NaN: no value
+        const float none = std::nanf("");
+        QTest::newRow("neutral") << 0.8f << 0.5f << 0.8f;
+        QTest::newRow("clamped") << 0.8f << 0.9f << 1.0f;
+        QTest::newRow("empty destination counts 0") << none << 0.7f << 0.2f;
+        QTest::newRow("empty destination stays at 0") << none << 0.2f << 0.0f;
+        QTest::newRow("default level is left") << -1.0f << 0.9f << -1.0f;
+        QTest::newRow("no source value") << 0.6f << none << 0.6f;
+    }
+    void relativeEntries()
+    {
+        QFETCH(float, destination);
+        QFETCH(float, source);
+        QFETCH(float, expected);
+
+        auto fixture = makeFixture(QStringLiteral("Spot"));
+        CDmxFixtureData d(fixture.get());
+        CDmxFixtureData s(fixture.get());
+        if (!std::isnan(destination))
+            setEntry(d, SpotFrost, FrostRange, destination);
+        if (!std::isnan(source))
+            setEntry(s, SpotFrost, FrostRange, source);
+
+        relativeMergeFixtureData(d, s);
+        const SChannelValue &v = d.channelValueAt(SpotFrost);
+        if (std::isnan(expected)) {
+            QVERIFY(!v.preset);
+        } else {
+            QCOMPARE(v.preset, presetOf(*fixture, SpotFrost, FrostRange));
+            QCOMPARE(v.level, expected);
+        }
+    }
+
+    // Colour comes in through the colour rules and is written back into the
+    // colour channels; the source's colour entries themselves are not added.
+    void relativeColour()
+    {
+        auto fixture = makeFixture(QStringLiteral("Spot"));
+        CDmxFixtureData d(fixture.get());
+        CDmxFixtureData s(fixture.get());
+        d.beamState(0).color.setComponent(QVexColor::Red, 0.6f);
+        s.beamState(0).color.setComponent(QVexColor::Red, 0.7f);
+        setEntry(s, SpotRed, 0, 0.95f);
+
+        relativeMergeFixtureData(d, s);
+        QVERIFY(near(d.beamState(0).color.component(QVexColor::Red), 0.8));
+        const SChannelValue &red = d.channelValueAt(SpotRed);
+        QCOMPARE(red.preset, presetOf(*fixture, SpotRed, 0));
+        QVERIFY(near(red.level, 0.8));
+    }
+
+    void relativeHashInsertsTheSourceAsItIs()
+    {
+        auto fixture = makeFixture(QStringLiteral("Spot"));
+        Table destination;
+        Table source;
+        source.at(fixture.get()).beamState(0).dimmer = 0.7f;
+        setEntry(source.at(fixture.get()), SpotFrost, FrostRange, 0.3f);
+        relativeMergeFixtureDataHash(destination.hash, source.hash);
+        const CDmxFixtureData *copy = destination.hash.value(fixture.get());
+        QVERIFY(copy && copy != source.hash.value(fixture.get()));
+        QCOMPARE(copy->beamState(0).dimmer, 0.7f);
+        QCOMPARE(copy->channelValueAt(SpotFrost).level, 0.3f);
+    }
+
+    // --- fades --------------------------------------------------------------
+
+    void fade_data()
+    {
+        QTest::addColumn<float>("ratio");
+        QTest::addColumn<bool>("destinationExists");
+        QTest::addColumn<float>("destinationDimmer");
+        QTest::addColumn<int>("sceneFrost"); // flat preset position
+        QTest::addColumn<float>("dimmer");
+        QTest::addColumn<int>("frostPreset");
+        QTest::addColumn<float>("frostLevel");
+        QTest::addColumn<int>("shutterPreset"); // -1: no value
+        // Destination: frost {Frost, 0.6}, shutter {Closed, 1}. Scene: dimmer
+        // 0.8, frost {scene preset, 0.2}, shutter {Open, 1}. Frost fades,
+        // shutter does not.
+        QTest::newRow("x = 0") << 0.0f << true << 0.2f << int(FrostRange) << 0.2f << int(FrostRange) << 0.6f
+                               << int(Closed);
+        QTest::newRow("x = 0, dimmer unset") << 0.0f << true << -1.0f << int(FrostRange) << 0.8f << int(FrostRange)
+                                             << 0.6f << int(Closed);
+        QTest::newRow("x = 1") << 1.0f << true << 0.2f << int(FrostRange) << 0.8f << int(FrostRange) << 0.2f
+                               << int(Open);
+        // 0.2 + 0.6 * 0.25; 0.6 - 0.4 * 0.25
+        QTest::newRow("x = 0.25") << 0.25f << true << 0.2f << int(FrostRange) << 0.35f << int(FrostRange) << 0.5f
+                                  << int(Open);
+        // Another preset rises from 0: 0.2 * 0.5.
+        QTest::newRow("other preset") << 0.5f << true << 0.2f << int(SoftRange) << 0.5f << int(SoftRange) << 0.1f
+                                      << int(Open);
+        // From the rest state: dimmer 0, no frost, no shutter value.
+        QTest::newRow("no destination") << 0.5f << false << 0.0f << int(FrostRange) << 0.4f << int(FrostRange)
+                                        << 0.1f << int(Open);
+    }
+    void fade()
+    {
+        QFETCH(float, ratio);
+        QFETCH(bool, destinationExists);
+        QFETCH(float, destinationDimmer);
+        QFETCH(int, sceneFrost);
+        QFETCH(float, dimmer);
+        QFETCH(int, frostPreset);
+        QFETCH(float, frostLevel);
+        QFETCH(int, shutterPreset);
+
+        auto fixture = makeFixture(QStringLiteral("Spot"));
+        setFades(*fixture, {SpotDimmer, SpotFrost, SpotRed});
+        Table table;
+        if (destinationExists) {
+            CDmxFixtureData &d = table.at(fixture.get());
+            d.beamState(0).dimmer = destinationDimmer;
+            setEntry(d, SpotFrost, FrostRange, 0.6f);
+            setEntry(d, SpotShutter, Closed, 1.0f);
+        }
+        Table scene;
+        CDmxFixtureData &s = scene.at(fixture.get());
+        s.setBeamDimmer(0.8f, 0);
+        setEntry(s, SpotFrost, sceneFrost, 0.2f);
+        setEntry(s, SpotShutter, Open, 1.0f);
+
+        fadeMergeFixtureDataHash(table.hash, scene.hash, ratio);
+        QCOMPARE(table.hash.size(), 1);
+        const CDmxFixtureData &d = *table.hash.value(fixture.get());
+        QVERIFY(near(d.beamState(0).dimmer, dimmer));
+        // The dimmer channel follows its beam.
+        QCOMPARE(d.channelValueAt(SpotDimmer).preset, presetOf(*fixture, SpotDimmer, 0));
+        QVERIFY(near(d.channelValueAt(SpotDimmer).level, dimmer));
+        QCOMPARE(d.channelValueAt(SpotFrost).preset, presetOf(*fixture, SpotFrost, frostPreset));
+        QVERIFY(near(d.channelValueAt(SpotFrost).level, frostLevel));
+        QCOMPARE(d.channelValueAt(SpotShutter).preset, presetOf(*fixture, SpotShutter, shutterPreset));
+        if (shutterPreset == Open)
+            QCOMPARE(d.beamState(0).shutter, int(SBeamState::ShutterOpen));
+    }
+
+    void fadeColour()
+    {
+        auto fixture = makeFixture(QStringLiteral("Spot"));
+        Table table;
+        table.at(fixture.get()).beamState(0).color.setComponent(QVexColor::Red, 1.0f);
+        Table scene;
+        QVexColor green;
+        green.setComponent(QVexColor::Red, 0.0f);
+        green.setComponent(QVexColor::Green, 1.0f);
+        scene.at(fixture.get()).beamState(0).color = green;
+
+        fadeMergeFixtureDataHash(table.hash, scene.hash, 0.5f);
+        const CDmxFixtureData &d = *table.hash.value(fixture.get());
+        const QVexColor &c = d.beamState(0).color;
+        // Red halfway down; green had no value and takes the scene's at once.
+        QCOMPARE(c.component(QVexColor::Red), 0.5f);
+        QCOMPARE(c.component(QVexColor::Green), 1.0f);
+        QVERIFY(!c.isComponentSet(QVexColor::Blue));
+        QCOMPARE(d.channelValueAt(SpotRed).level, 0.5f);
+    }
+
+    void phasedFade_data()
+    {
+        QTest::addColumn<float>("ratio");
+        QTest::addColumn<float>("width");
+        QTest::addColumn<float>("step");
+        QTest::addColumn<QVector<int>>("numbers"); // selection number of beam 0 and 1; 0 = not selected
+        QTest::addColumn<float>("dimmer0");
+        QTest::addColumn<float>("dimmer1");
+        QTest::addColumn<bool>("zoomSnapped");
+        // Both beams fade from 0 to 1; zoom 2 belongs to beam 1 and does not
+        // fade.
+        QTest::newRow("staggered") << 0.5f << 0.5f << 0.25f << QVector<int>{1, 2} << 1.0f << 0.5f << true;
+        QTest::newRow("step 0: x / w for all") << 0.3f << 0.6f << 0.0f << QVector<int>{1, 2} << 0.5f << 0.5f
+                                               << true;
+        QTest::newRow("same number, same ratio") << 0.5f << 1.0f << 0.5f << QVector<int>{1, 1} << 0.5f << 0.5f
+                                                 << true;
+        QTest::newRow("before its turn") << 0.2f << 0.5f << 0.5f << QVector<int>{1, 2} << 0.4f << 0.0f << false;
+        QTest::newRow("beam 0 only") << 1.0f << 1.0f << 0.0f << QVector<int>{1, 0} << 1.0f << 0.0f << false;
+        QTest::newRow("zero width") << 0.5f << 0.0f << 0.5f << QVector<int>{1, 2} << 1.0f << 0.0f << false;
+    }
+    void phasedFade()
+    {
+        QFETCH(float, ratio);
+        QFETCH(float, width);
+        QFETCH(float, step);
+        QFETCH(QVector<int>, numbers);
+        QFETCH(float, dimmer0);
+        QFETCH(float, dimmer1);
+        QFETCH(bool, zoomSnapped);
+
+        auto fixture = makeFixture(QStringLiteral("TwoBeam"));
+        setFades(*fixture, {TwoMaster, TwoDimmer1, TwoDimmer2, TwoFrost});
+        Table table;
+        resetFixtureData(table.at(fixture.get()));
+        Table scene;
+        CDmxFixtureData &s = scene.at(fixture.get());
+        s.setBeamDimmer(1.0f, -1);
+        setEntry(s, TwoZoom2, 1, 0.5f);
+        CFixtureBeamSelections selection;
+        for (int b = 0; b < 2; ++b) {
+            if (numbers.at(b) > 0)
+                selection.addBeam(fixture->beams().at(b), quint16(numbers.at(b)));
+        }
+
+        phasedFadeMergeFixtureDataHash(table.hash, scene.hash, selection, ratio, width, step);
+        const CDmxFixtureData &d = *table.hash.value(fixture.get());
+        QVERIFY(near(d.beamState(0).dimmer, dimmer0));
+        QVERIFY(near(d.beamState(1).dimmer, dimmer1));
+        QCOMPARE(d.channelValueAt(TwoZoom2).preset != nullptr, zoomSnapped);
+    }
+
+    void phasedFadeSkipsFixturesTheSceneLacks()
+    {
+        auto fixture = makeFixture(QStringLiteral("TwoBeam"));
+        Table table;
+        Table scene;
+        CFixtureBeamSelections selection(fixture->beams());
+        phasedFadeMergeFixtureDataHash(table.hash, scene.hash, selection, 1.0f, 1.0f, 0.0f);
+        QVERIFY(table.hash.isEmpty());
+    }
+
+    // --- centring and reset -------------------------------------------------
+
+    void centring_data()
+    {
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<int>("channel");
+        QTest::addColumn<int>("preset");
+        QTest::addColumn<float>("level");
+        QTest::addColumn<float>("factor");
+        QTest::addColumn<float>("expected");
+        const QString two = QStringLiteral("TwoBeam");
+        const QString spot = QStringLiteral("Spot");
+        // Once per beam: 1 -> 0.75 -> 0.625.
+        QTest::newRow("two beams") << two << int(TwoFrost) << int(FrostRange) << 1.0f << 0.5f << 0.625f;
+        QTest::newRow("one beam") << spot << int(SpotFrost) << int(FrostRange) << 1.0f << 0.5f << 0.75f;
+        QTest::newRow("factor 1 centres") << two << int(TwoFrost) << int(FrostRange) << 0.2f << 1.0f << 0.5f;
+        QTest::newRow("factor 0 keeps") << two << int(TwoFrost) << int(FrostRange) << 0.2f << 0.0f << 0.2f;
+        // 0 -> 0.25 -> 0.375
+        QTest::newRow("from below") << two << int(TwoFrost) << int(FrostRange) << 0.0f << 0.5f << 0.375f;
+        QTest::newRow("not proportional") << spot << int(SpotShutter) << int(Open) << 1.0f << 1.0f << 1.0f;
+    }
+    void centring()
+    {
+        QFETCH(QString, profile);
+        QFETCH(int, channel);
+        QFETCH(int, preset);
+        QFETCH(float, level);
+        QFETCH(float, factor);
+        QFETCH(float, expected);
+
+        auto fixture = makeFixture(profile);
+        Table table;
+        setEntry(table.at(fixture.get()), channel, preset, level);
+        centreProportionalPresets(table.hash, factor);
+        const SChannelValue &v = table.hash.value(fixture.get())->channelValueAt(channel);
+        QCOMPARE(v.preset, presetOf(*fixture, channel, preset));
+        QCOMPARE(v.level, expected);
+    }
+
+    void phasedCentring_data()
+    {
+        QTest::addColumn<float>("ratio");
+        QTest::addColumn<float>("step");
+        QTest::addColumn<float>("expected");
+        // e = 0.5 moves 1 to 0.75, then e = 0.25 moves it to 0.6875.
+        QTest::newRow("staggered") << 0.5f << 0.25f << 0.6875f;
+        // The second beam's e is negative, so it leaves the level.
+        QTest::newRow("second not begun") << 0.5f << 1.0f << 0.75f;
+        QTest::newRow("both done") << 2.0f << 0.5f << 0.5f;
+    }
+    void phasedCentring()
+    {
+        QFETCH(float, ratio);
+        QFETCH(float, step);
+        QFETCH(float, expected);
+
+        auto fixture = makeFixture(QStringLiteral("TwoBeam"));
+        auto absent = makeFixture(QStringLiteral("TwoBeam"), 100);
+        Table table;
+        setEntry(table.at(fixture.get()), TwoFrost, FrostRange, 1.0f);
+        CFixtureBeamSelections selection(fixture->beams());
+        selection.addBeam(absent->beams().at(0), 3);
+
+        phasedCentreProportionalPresets(table.hash, selection, ratio, 1.0f, step);
+        QCOMPARE(table.hash.size(), 1);
+        QCOMPARE(table.hash.value(fixture.get())->channelValueAt(TwoFrost).level, expected);
+    }
+
+    void resetGivesTheRestState()
+    {
+        auto a = makeFixture(QStringLiteral("Spot"));
+        auto b = makeFixture(QStringLiteral("TwoBeam"), 30);
+        Table table;
+        for (CFixture *f : {static_cast<CFixture *>(a.get()), static_cast<CFixture *>(b.get())}) {
+            CDmxFixtureData &d = table.at(f);
+            d.setBeamDimmer(0.7f, -1);
+            d.setBeamPan(0.3, -1);
+            d.beamState(0).color.setComponent(QVexColor::Blue, 1.0f);
+            d.beamState(0).shutter = SBeamState::ShutterClosed;
+            d.beamState(0).iris = 0.2f;
+        }
+        resetFixtureDataHash(table.hash);
+        for (const CDmxFixtureData *d : qAsConst(table.hash)) {
+            QCOMPARE(d->channelCount(), d->fixture()->channelCount());
+            for (int c = 0; c < d->channelCount(); ++c) {
+                QVERIFY(!d->channelValueAt(c).preset);
+                QCOMPARE(d->channelValueAt(c).level, 0.0f);
+            }
+            QCOMPARE(d->beamCount(), d->fixture()->beamCount());
+            for (int n = 0; n < d->beamCount(); ++n) {
+                const SBeamState &s = d->beamState(n);
+                QCOMPARE(s.dimmer, 0.0f);
+                QCOMPARE(s.pan, 0.0);
+                QCOMPARE(s.tilt, 0.0);
+                QCOMPARE(s.iris, 1.0f);
+                QCOMPARE(s.shutter, int(SBeamState::ShutterOpen));
+                for (int k = 0; k < QVexColor::Intensity; ++k) {
+                    QVERIFY(s.color.isComponentSet(k));
+                    QCOMPARE(s.color.component(k), 0.0f);
+                }
+                QVERIFY(s.color.isComponentSet(QVexColor::Intensity));
+                QCOMPARE(s.color.component(QVexColor::Intensity), 1.0f);
+            }
+        }
+    }
+
+    // --- records of other sizes ----------------------------------------------
+
+    // A record loaded for another mode, or with no fixture, must neither be
+    // read past its end nor spoil the destination.
+    void recordsOfOtherSizes_data()
+    {
+        QTest::addColumn<QString>("operation");
+        for (const char *op : {"absolute", "relative", "fade", "phased"})
+            QTest::newRow(op) << QString::fromLatin1(op);
+    }
+    void recordsOfOtherSizes()
+    {
+        QFETCH(QString, operation);
+        auto spot = makeFixture(QStringLiteral("Spot"));
+        auto two = makeFixture(QStringLiteral("TwoBeam"), 40);
+        Table table;
+        CDmxFixtureData &d = table.at(two.get());
+        d.beamState(1).dimmer = 0.3f;
+        setEntry(d, TwoZoom2, 0, 0.4f);
+
+        // A shorter source: one beam, 13 entries, for the two-beam fixture.
+        CDmxFixtureData shortSource(spot.get());
+        shortSource.beamState(0).dimmer = 0.9f;
+        Table scene;
+        scene.hash.insert(two.get(), new CDmxFixtureData(shortSource));
+        CDmxFixtureData empty;
+
+        if (operation == QLatin1String("absolute")) {
+            mergeFixtureData(d, shortSource);
+            mergeFixtureData(d, empty);
+            mergeFixtureData(empty, d);
+        } else if (operation == QLatin1String("relative")) {
+            relativeMergeFixtureData(d, shortSource);
+            relativeMergeFixtureData(d, empty);
+            relativeMergeFixtureData(empty, d);
+        } else if (operation == QLatin1String("fade")) {
+            fadeMergeFixtureDataHash(table.hash, scene.hash, 1.0f);
+        } else {
+            CFixtureBeamSelections selection(two->beams());
+            phasedFadeMergeFixtureDataHash(table.hash, scene.hash, selection, 1.0f, 1.0f, 0.0f);
+        }
+        QCOMPARE(d.channelCount(), two->channelCount());
+        QCOMPARE(d.beamCount(), 2);
+        // Beam 1 and the zoom have no counterpart in the source.
+        QCOMPARE(d.beamState(1).dimmer, 0.3f);
+        QCOMPARE(d.channelValueAt(TwoZoom2).level, 0.4f);
+        QCOMPARE(empty.channelCount(), 0);
+    }
+};
+
+QTEST_MAIN(TestCDmxFixtureDataMerge)
+#include "tst_CDmxFixtureDataMerge.moc"
