@@ -106,6 +106,29 @@ CFPXBeam *profileBeamOf(const CFixture *fixture, int b)
 }
 
 // Calls f(n) for every fixture beam whose profile beam holds the channel.
+// The preset types that applyPreset turns into a beam value.
+bool changesBeams(int type)
+{
+    switch (type) {
+    case CFPXPreset::ColorSlot:
+    case CFPXPreset::TwoColorSlot:
+    case CFPXPreset::ColorWheelRotation:
+    case CFPXPreset::ThreeColorSlot:
+    case CFPXPreset::FourColorSlot:
+    case CFPXPreset::DimmerProportional:
+    case CFPXPreset::DimmerFixed:
+    case CFPXPreset::DimmerEffect:
+    case CFPXPreset::IrisProportional:
+    case CFPXPreset::ShutterOpen:
+    case CFPXPreset::ShutterClosed:
+    case CFPXPreset::Pan:
+    case CFPXPreset::Tilt:
+        return true;
+    default:
+        return componentOfPresetType(type) >= 0;
+    }
+}
+
 template<typename F>
 void forBeamsHoldingChannel(const CFixture *fixture, const CFPXChannel *channel, int beamCount, F f)
 {
@@ -508,6 +531,12 @@ void CDmxFixtureData::applyPreset(const SChannelValue &value)
     }
 
     const int type = p->type();
+    // Most channels of a scene (gobos, prisms, effects, speeds) change no
+    // beam value; the merges apply every entry of every tick through here.
+    if (!changesBeams(type)) {
+        writeEntry(*this, p, level);
+        return;
+    }
     forBeamsHoldingChannel(m_fixture, p->channel(), m_beamStates.size(), [&](int n) {
         SBeamState &state = m_beamStates[n];
         const CFPXBeam *beam = profileBeamOf(m_fixture, n);
