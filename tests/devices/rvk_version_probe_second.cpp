@@ -1,0 +1,1 @@
+#include "RVK_VersionCheckHook.h"
