@@ -1,6 +1,8 @@
 #include "Zentrova5VexCoreBuilder.h"
 
 #include "CZentrova5Fixture.h"
+// The hardware library is checked once from each of two units, before main.
+#include "RVK_VersionCheckHook.h"
 
 CDmxFixture *Zentrova5VexCoreBuilder::createFixture(CFPXFixture *profile)
 {

@@ -6,6 +6,7 @@
 #include "QtFPX.h"
 #include "QtVexCore.h"
 #include "QtVexWord.h"
+#include "RVK_VersionCheckHook.h"
 #include "VexGlobals.h"
 #include "Zentrova5FPXBuilder.h"
 #include "Zentrova5VexCoreBuilder.h"

@@ -38,7 +38,11 @@ function(zen_test_pch)
     target_precompile_headers(zen_test_pch PRIVATE ${ZEN_PCH_HEADERS} <QtTest/QtTest>)
 endfunction()
 
-set(ZEN_TEST_QT Qt5::Core Qt5::Gui Qt5::Widgets Qt5::Xml Qt5::Svg Qt5::Concurrent Qt5::Network Qt5::Test)
+# Threads come with -pthread, which some libraries' interfaces add (RtMidi):
+# every test compiles with it, so the one precompiled header fits them all.
+set(THREADS_PREFER_PTHREAD_FLAG ON)
+find_package(Threads REQUIRED)
+set(ZEN_TEST_QT Qt5::Core Qt5::Gui Qt5::Widgets Qt5::Xml Qt5::Svg Qt5::Concurrent Qt5::Network Qt5::Test Threads::Threads)
 
 # zen_add_tests(folder LIBS libs... [GL])
 # Every tests/<folder>/tst_<Name>.cpp becomes the program and CTest test
