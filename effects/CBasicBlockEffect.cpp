@@ -1,0 +1,11 @@
+#include "CBasicBlockEffect.h"
+
+CBasicBlockEffect::CBasicBlockEffect(EffectCatalogueEntry entry)
+    : CEffect(entry)
+{
+}
+
+CEffect *CBasicBlockEffect::create(EffectCatalogueEntry entry)
+{
+    return new CBasicBlockEffect(std::move(entry));
+}

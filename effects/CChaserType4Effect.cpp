@@ -1,0 +1,11 @@
+#include "CChaserType4Effect.h"
+
+CChaserType4Effect::CChaserType4Effect(EffectCatalogueEntry entry)
+    : CChaserRunnerEffect(std::move(entry), Kind::Outwards)
+{
+}
+
+CEffect *CChaserType4Effect::create(EffectCatalogueEntry entry)
+{
+    return new CChaserType4Effect(std::move(entry));
+}
