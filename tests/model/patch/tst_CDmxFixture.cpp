@@ -26,11 +26,6 @@ QString sourceProfile(const QString &name)
     return QFileInfo(QStringLiteral(ZEN_TEST_DATA "/../../../profiles/data/sources/") + name).absoluteFilePath();
 }
 
-QString fixtureData(const QString &name)
-{
-    return QFileInfo(QStringLiteral(ZEN_TEST_DATA "/fixture/") + name).absoluteFilePath();
-}
-
 QByteArray writeFixture(const CFixture &fixture)
 {
     QByteArray xml;
