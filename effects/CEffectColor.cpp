@@ -1,0 +1,528 @@
+#include "CEffectColor.h"
+
+#include "CEffectParameter.h"
+
+#include <QMutexLocker>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QReadLocker>
+#include <QThread>
+#include <QTransform>
+#include <QWriteLocker>
+#include <QtDebug>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+QVexColor rgb(int r, int g, int b)
+{
+    return QVexColor::fromQColor(QColor(r, g, b));
+}
+
+const QVexColor &blackColor()
+{
+    static const QVexColor black = QVexColor::fromGlobalColor(Qt::black);
+    return black;
+}
+
+} // namespace
+
+CEffectColor::CEffectColor(const EffectCatalogueEntry &entry)
+    : CEffect(entry)
+{
+    m_renderSet = &m_frameSets[0];
+    m_displaySet = &m_frameSets[1];
+    m_nextDisplay = 0;
+
+    m_gridWidth = 100;
+    m_gridHeight = isMapping() ? 100 : 1;
+    m_gridImage = QImage(int(m_gridWidth), int(m_gridHeight), QImage::Format_ARGB32_Premultiplied);
+    m_gridImage.fill(0);
+
+    // The tables are 0..1 inclusive on every platform, whatever the width
+    // of the C library's generator.
+    m_randomTableA.reserve(RandomTableSize);
+    m_randomTableB.reserve(RandomTableSize);
+    QRandomGenerator *gen = QRandomGenerator::global();
+    for (int i = 0; i < RandomTableSize; ++i) {
+        m_randomTableA.append(float(gen->bounded(32768) / 32767.0));
+        m_randomTableB.append(float(gen->bounded(32768) / 32767.0));
+    }
+
+    QList<QVexColor> colors;
+    if (isValueEffect()) {
+        colors << rgb(255, 255, 255) << rgb(127, 127, 127) << rgb(0, 0, 0);
+    } else {
+        colors << rgb(255, 0, 0) << rgb(255, 127, 0) << rgb(255, 255, 0) << rgb(0, 255, 0)
+               << rgb(0, 255, 255) << rgb(0, 0, 255) << rgb(139, 0, 255) << rgb(255, 0, 255);
+    }
+
+    m_paletteParam = new CEffectParameter;
+    m_paletteParam->initColorList(colors, 2, 10,
+                                  isValueEffect() ? QStringLiteral("Values")
+                                                  : QStringLiteral("Color Palette"),
+                                  this, PaletteId);
+    if (!isValueEffect()) {
+        m_grayscaleParam = new CEffectParameter;
+        m_grayscaleParam->initBool(false, QStringLiteral("Grayscale"), this, GrayscaleId);
+    }
+    QStringList transforms{QStringLiteral("None"), QStringLiteral("Vertical symmetry")};
+    if (isMapping())
+        transforms << QStringLiteral("Horizontal symmetry");
+    m_transformParam = new CEffectParameter;
+    m_transformParam->initChoice(transforms, QStringLiteral("Transform"), this, TransformId);
+    if (isMapping()) {
+        m_rotationParam = new CEffectParameter;
+        m_rotationParam->initInt(0, 0, 360, QStringLiteral("Rotation"), this, RotationId);
+    }
+
+    m_gradientBlend = -1.0f;
+    m_gradientCyclic = true;
+    m_antialiased = false;
+}
+
+CEffectColor::~CEffectColor()
+{
+    waitForCompute();
+    QWriteLocker locker(&lock());
+    m_frameSets[0].clear();
+    m_frameSets[1].clear();
+}
+
+bool CEffectColor::isMapping() const
+{
+    return effectType() == 3 || effectType() == 8;
+}
+
+bool CEffectColor::isValueEffect() const
+{
+    return effectType() == 7 || effectType() == 8;
+}
+
+void CEffectColor::setDefaultColors(const QList<QVexColor> &colors, int minCount, int maxCount)
+{
+    m_paletteParam->setColorMinCount(minCount);
+    m_paletteParam->setColorMaxCount(maxCount);
+    m_paletteParam->setColors(colors, false);
+}
+
+void CEffectColor::setGradient(float blend, bool cyclic)
+{
+    m_gradientBlend = blend;
+    m_gradientCyclic = cyclic;
+}
+
+// ---------------------------------------------------------------- reading
+
+QVexColor CEffectColor::getVexColorAt(quint32 tick, quint32 x, quint32 y)
+{
+    QReadLocker locker(&lock());
+    return colorAtUnlocked(tick, x, y);
+}
+
+QVexColor CEffectColor::colorAtUnlocked(quint32 tick, quint32 x, quint32 y) const
+{
+    const qint32 d = durationTicks();
+    if (d <= 0)
+        return QVexColor();
+    if (x >= m_gridWidth || y >= m_gridHeight) {
+        qDebug("CEffectColor::getVexColorAt() Incorrect Index beam");
+        return QVexColor();
+    }
+    const int frames = m_displaySet->frameCount();
+    if (frames < 1)
+        return QVexColor();
+
+    const float g = float(frames - 1) * (float(tick % quint32(d)) / float(d));
+    const int n = qBound(0, int(std::floor(g)), frames - 1);
+    const float fraction = g - float(n);
+
+    QVexColor c;
+    frameColorAt(n, int(y * m_gridWidth + x), c);
+    if (isInterpolated() && fraction > 0.0f && n + 1 < frames) {
+        QVexColor next;
+        frameColorAt(n + 1, int(y * m_gridWidth + x), next);
+        c.crossfadeTo(next, fraction);
+    }
+    if (m_grayscaleParam && m_grayscale.load(std::memory_order_relaxed))
+        return c.toGrey();
+    return c;
+}
+
+void CEffectColor::frameColorAt(int frame, int pixel, QVexColor &out) const
+{
+    out = QVexColor();
+    const QVector<QImage *> &layers = m_displaySet->frame(frame);
+    bool first = true;
+    for (const QImage *image : layers) {
+        if (!image)
+            continue;
+        const int w = image->width();
+        if (w <= 0 || pixel >= w * image->height())
+            continue;
+        const QRgba64 px =
+            reinterpret_cast<const QRgba64 *>(image->constScanLine(pixel / w))[pixel % w];
+        const QVexColor c = paletteColor(px.red(), px.green());
+        if (first) {
+            out = c;
+            first = false;
+        } else {
+            out.blend(c);
+        }
+    }
+}
+
+QVexColor CEffectColor::paletteColor(quint32 r, quint32 level) const
+{
+    const int n = m_palette.size();
+    if (n == 0)
+        return blackColor();
+    quint32 index = r;
+    if (m_gradientBlend >= 0.0f)
+        index = quint32(std::ceil(double(r) / 65535.0 * double(n - 1)));
+    if (index >= quint32(n))
+        return blackColor();
+    QVexColor c = m_palette.at(int(index));
+    c.setComponent(QVexColor::Intensity,
+                   c.component(QVexColor::Intensity) * (float(level) / 65535.0f));
+    return c;
+}
+
+QVexColor CEffectColor::colorAtTime(float tick, quint32 x, quint32 y)
+{
+    const double t = double(tick);
+    if (!(t > 0.0))
+        return getVexColorAt(0, x, y);
+    const double whole = std::floor(t);
+    if (whole >= double(std::numeric_limits<quint32>::max()))
+        return getVexColorAt(std::numeric_limits<quint32>::max(), x, y);
+    const quint32 n = quint32(whole);
+    const float fraction = float(t - whole);
+    QVexColor c = getVexColorAt(n, x, y);
+    if (isInterpolated() && fraction > 0.0f)
+        c.crossfadeTo(getVexColorAt(n + 1, x, y), fraction);
+    return c;
+}
+
+float CEffectColor::levelAtTime(float tick, quint32 x, quint32 y)
+{
+    return colorAtTime(tick, x, y).component(0);
+}
+
+float CEffectColor::levelAt(quint32 tick, quint32 x, quint32 y)
+{
+    return getVexColorAt(tick, x, y).component(0);
+}
+
+QVexColor CEffectColor::currentColorAt(quint32 x, quint32 y)
+{
+    return getVexColorAt(position(), x, y);
+}
+
+void CEffectColor::fillGridImage(quint32 tick)
+{
+    QReadLocker locker(&lock());
+    const int w = qMin(int(m_gridWidth), m_gridImage.width());
+    const int h = qMin(int(m_gridHeight), m_gridImage.height());
+    for (int y = 0; y < h; ++y) {
+        // scanLine detaches a buffer still shared with an earlier copy, so
+        // images handed out before keep their content.
+        QRgb *line = reinterpret_cast<QRgb *>(m_gridImage.scanLine(y));
+        for (int x = 0; x < w; ++x)
+            line[x] = colorAtUnlocked(tick, quint32(x), quint32(y)).toRgba(false);
+    }
+}
+
+QImage *CEffectColor::frameImage(quint32 tick)
+{
+    if (durationTicks() <= 0)
+        return nullptr;
+    QMutexLocker grid(&m_gridMutex);
+    fillGridImage(tick);
+    return &m_gridImage;
+}
+
+QImage CEffectColor::frameImageCopy(quint32 tick)
+{
+    if (durationTicks() <= 0)
+        return QImage();
+    QMutexLocker grid(&m_gridMutex);
+    fillGridImage(tick);
+    return m_gridImage;
+}
+
+EffectValue CEffectColor::valueAtTick(quint32 tick)
+{
+    EffectValue v;
+    v.image = frameImageCopy(tick);
+    return v;
+}
+
+QImage CEffectColor::currentImage()
+{
+    return frameImageCopy(position());
+}
+
+bool CEffectColor::isInterpolated() const
+{
+    return true;
+}
+
+// -------------------------------------------------------------- the grid
+
+void CEffectColor::setCount(quint32 n)
+{
+    if (isMapping())
+        return;
+    // Only the grid change below starts a computation.
+    m_holdRecompute = true;
+    CEffect::setCount(n);
+    m_holdRecompute = false;
+    setPixelCount(n);
+}
+
+void CEffectColor::setPixelCount(quint32 count)
+{
+    waitForCompute();
+    {
+        QMutexLocker grid(&m_gridMutex);
+        QWriteLocker locker(&lock());
+        resetRender();
+        m_gridWidth = count;
+        m_gridHeight = isMapping() ? count : (count > 0 ? 1 : 0);
+        m_gridImage = QImage(int(m_gridWidth), int(m_gridHeight),
+                             QImage::Format_ARGB32_Premultiplied);
+        if (!m_gridImage.isNull())
+            m_gridImage.fill(0);
+    }
+    recompute(nullptr);
+}
+
+void CEffectColor::resetRender()
+{
+    setReady(false);
+    m_frameSets[0].clear();
+    m_frameSets[1].clear();
+    m_currentLayerImage = nullptr;
+}
+
+int CEffectColor::frameCount() const
+{
+    return qBound(0, int(durationTicks()), MaxFrames);
+}
+
+int CEffectColor::layerCount() const
+{
+    return 1;
+}
+
+void CEffectColor::renderFrame(int)
+{
+}
+
+// ------------------------------------------------------------ computing
+
+void CEffectColor::recompute(CEffectParameter *changed)
+{
+    if (m_grayscaleParam)
+        m_grayscale.store(m_grayscaleParam->boolValue(), std::memory_order_relaxed);
+    if (m_holdRecompute)
+        return;
+    m_renderedFrames = 0;
+    CEffect::recompute(changed);
+}
+
+void CEffectColor::buildPalette()
+{
+    const QList<QVexColor> &colors = m_paletteParam->colors();
+    const int n = colors.size();
+    if (m_gradientBlend < 0.0f) {
+        m_palette.resize(n);
+        for (int i = 0; i < n; ++i)
+            m_palette[i] = colors.at(i);
+        return;
+    }
+    if (n == 0) {
+        m_palette.clear();
+        return;
+    }
+    const int segments = m_gradientCyclic ? n : n - 1;
+    if (segments <= 0) {
+        // One colour and no way back to it: the colour alone.
+        m_palette.resize(1);
+        m_palette[0] = colors.at(0);
+        for (int i = 0; i < QVexColor::ComponentCount; ++i)
+            m_palette[0].setComponent(i, colors.at(0).component(i));
+        return;
+    }
+    const int perSegment = 65536 / segments;
+    const int flat = int((1.0 - double(m_gradientBlend)) * perSegment);
+    m_palette.resize(segments * perSegment);
+    for (int s = 0; s < segments; ++s) {
+        const QVexColor &c0 = colors.at(s % n);
+        const QVexColor &c1 = colors.at((s + 1) % n);
+        float from[QVexColor::ComponentCount];
+        float delta[QVexColor::ComponentCount];
+        for (int i = 0; i < QVexColor::ComponentCount; ++i) {
+            from[i] = c0.component(i);
+            delta[i] = c1.component(i) - from[i];
+        }
+        for (int j = 0; j < perSegment; ++j) {
+            const float t = j < flat ? 0.0f
+                                     : qMin(1.0f, float(j - flat) / float(perSegment - flat));
+            QVexColor &e = m_palette[s * perSegment + j];
+            e = QVexColor();
+            for (int i = 0; i < QVexColor::ComponentCount; ++i)
+                e.setComponent(i, from[i] + delta[i] * t);
+        }
+    }
+}
+
+void CEffectColor::compute()
+{
+    // The cancel flag is not lowered here: the base lowers it once the
+    // previous run has ended, and a request made since must stand.
+    if (m_gridWidth == 0) {
+        setReady(true);
+        emit ondataReady();
+        return;
+    }
+    {
+        QWriteLocker locker(&lock());
+        if (m_grayscaleParam)
+            m_grayscale.store(m_grayscaleParam->boolValue(), std::memory_order_relaxed);
+        buildPalette();
+    }
+    // Also reset here: a run started by unfreezing or loading does not come
+    // through recompute, and the guard would otherwise draw nothing.
+    m_renderedFrames = 0;
+    const int frames = frameCount();
+    prepareRenderSet(frames, layerCount());
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int k = 0; k < frames; ++k) {
+            if (isCancelRequested())
+                return;
+            renderFrame(k);
+        }
+    }
+    if (!swapWhenFree())
+        return;
+    emit ondataReady();
+}
+
+void CEffectColor::prepareRenderSet(int frames, int layers)
+{
+    ColorFrameSet &set = *m_renderSet;
+    if (set.frameCount() == frames && set.slotCount(0) == layers)
+        return;
+    const int before = set.frameCount();
+    set.shrinkTo(frames, layers);
+    for (int f = before; f < frames; ++f)
+        for (int l = 0; l < set.layers(); ++l)
+            set.setImage(f, l, newLayerImage());
+}
+
+bool CEffectColor::swapWhenFree()
+{
+    // Polled rather than blocking, so that a cancel is honoured while a
+    // reader holds the lock.
+    while (!lock().tryLockForWrite()) {
+        if (isCancelRequested())
+            return false;
+        QThread::yieldCurrentThread();
+    }
+    m_displaySet = &m_frameSets[m_nextDisplay];
+    m_nextDisplay = 1 - m_nextDisplay;
+    m_renderSet = &m_frameSets[m_nextDisplay];
+    setReady(true);
+    lock().unlock();
+    return true;
+}
+
+QImage *CEffectColor::newLayerImage() const
+{
+    QImage *image = new QImage(int(m_gridWidth), int(m_gridHeight), QImage::Format_RGBA64);
+    image->fill(QColor::fromRgba64(0, 65535, 0, 65535));
+    return image;
+}
+
+bool CEffectColor::beginFrame(int frame)
+{
+    if (frame < 0 || frame >= m_renderSet->frameCount() || m_renderedFrames > frameCount())
+        return false;
+    ++m_renderedFrames;
+    return true;
+}
+
+QImage *CEffectColor::renderImage(int frame, int layer)
+{
+    QImage *image = m_renderSet->image(frame, layer);
+    if (!image && frame >= 0 && frame < m_renderSet->frameCount()
+        && layer >= 0 && layer < m_renderSet->slotCount(frame)) {
+        image = newLayerImage();
+        m_renderSet->setImage(frame, layer, image);
+    }
+    return image;
+}
+
+QRgba64 CEffectColor::indexColor(quint32 v) const
+{
+    quint64 red = qMin(v, 65535u);
+    if (m_gradientBlend >= 0.0f) {
+        const int n = m_palette.size();
+        red = n > 1 ? quint64(n - 1) * red / 65535u : 0u;
+    }
+    return QRgba64::fromRgba64(quint16(qMin<quint64>(red, 65535u)), 65535, 0, 65535);
+}
+
+float CEffectColor::randomFromTableA(int i, float low, float high) const
+{
+    const int k = ((i % RandomTableSize) + RandomTableSize) % RandomTableSize;
+    return low + (high - low) * m_randomTableA.at(k);
+}
+
+float CEffectColor::randomFromTableB(int i, float low, float high) const
+{
+    const int k = ((i % RandomTableSize) + RandomTableSize) % RandomTableSize;
+    return low + (high - low) * m_randomTableB.at(k);
+}
+
+void CEffectColor::applyTransform(QImage *image)
+{
+    if (!image || image->isNull())
+        return;
+    const int w = image->width();
+    const int h = image->height();
+
+    const int degrees = m_rotationParam ? m_rotationParam->intValue() : 0;
+    if (degrees != 0) {
+        QTransform t;
+        t.translate(w / 2.0, h / 2.0);
+        t.rotate(degrees);
+        const QImage rotated = image->transformed(t, Qt::FastTransformation);
+        const int w2 = rotated.width();
+        const int h2 = rotated.height();
+        image->fill(0);
+        QPainter p(image);
+        p.drawImage(QRect(0, 0, w, h), rotated, QRect(w2 - w, h2 - h, w - w2 + 100, h - h2 + 100));
+    }
+
+    const int transform = m_transformParam ? m_transformParam->choiceIndex() : TransformNone;
+    if (transform == VerticalSymmetry) {
+        const QImage copy = image->copy();
+        image->fill(0);
+        QPainter p(image);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.drawImage(QRect(0, 0, w / 2, h), copy);
+        p.drawImage(QRect(w / 2, 0, w / 2, h), copy.mirrored(true, false));
+    } else if (transform == HorizontalSymmetry) {
+        const QImage copy = image->copy();
+        image->fill(0);
+        QPainter p(image);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.drawImage(QRect(0, 0, w, h / 2), copy);
+        p.drawImage(QRect(0, h / 2, w, h / 2), copy.mirrored(false, true));
+    }
+}

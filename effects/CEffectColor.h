@@ -1,0 +1,133 @@
+#pragma once
+
+#include "CEffect.h"
+#include "ColorFrameSet.h"
+#include "QVexColor.h"
+
+#include <QImage>
+#include <QMutex>
+#include <QRgba64>
+#include <QVector>
+
+#include <atomic>
+
+// Base of the pixel and mapping colour effects. The whole cycle is drawn on
+// the thread pool into frames of palette references; at play time a pixel is
+// one or two frame lookups and a palette lookup per layer.
+//
+// Frames are double-buffered: the computation draws into renderSet while
+// readers (engine and GUI threads, under the read lock) only ever touch
+// displaySet and the palette. A cancelled computation never swaps, so the
+// previous frames stay on show.
+class CEffectColor : public CEffect
+{
+    Q_OBJECT
+public:
+    static constexpr int MaxFrames = 750;
+    static constexpr int RandomTableSize = 5000;
+
+    enum ParameterId { PaletteId = 1, GrayscaleId = 2, TransformId = 3, RotationId = 4 };
+    enum Transform { TransformNone = 0, VerticalSymmetry = 1, HorizontalSymmetry = 2 };
+
+    explicit CEffectColor(const EffectCatalogueEntry &entry);
+    ~CEffectColor() override;
+
+    virtual QVexColor getVexColorAt(quint32 tick, quint32 x, quint32 y);
+    virtual void setPixelCount(quint32 count);
+    virtual int frameCount() const;
+    virtual void renderFrame(int frame);
+    virtual void buildPalette();
+    virtual void resetRender();
+    virtual int layerCount() const;
+
+    void setCount(quint32 n) override;
+    EffectValue valueAtTick(quint32 tick) override;
+    bool isInterpolated() const override;
+    void recompute(CEffectParameter *changed) override;
+    QImage currentImage() override;
+    void compute() override;
+
+    // Fills the preview image for a tick. The pointer stays valid for the
+    // effect's life, but another call may refill it: callers on other
+    // threads take frameImageCopy instead.
+    QImage *frameImage(quint32 tick);
+    QImage frameImageCopy(quint32 tick);
+
+    QVexColor colorAtTime(float tick, quint32 x, quint32 y);
+    float levelAtTime(float tick, quint32 x, quint32 y);
+    float levelAt(quint32 tick, quint32 x, quint32 y);
+    QVexColor currentColorAt(quint32 x, quint32 y);
+
+    QRgba64 indexColor(quint32 v) const;
+    QVexColor paletteColor(quint32 r, quint32 level) const;
+    float randomFromTableA(int i, float low, float high) const;
+    float randomFromTableB(int i, float low, float high) const;
+    void applyTransform(QImage *image);
+
+    quint32 gridWidth() const { return m_gridWidth; }
+    quint32 gridHeight() const { return m_gridHeight; }
+    bool isMapping() const;
+    bool isValueEffect() const;
+    const QVector<QVexColor> &palette() const { return m_palette; }
+    float gradientBlend() const { return m_gradientBlend; }
+    bool gradientCyclic() const { return m_gradientCyclic; }
+    bool antialiased() const { return m_antialiased; }
+    int renderedFrames() const { return m_renderedFrames; }
+
+    CEffectParameter *paletteParameter() const { return m_paletteParam; }
+    CEffectParameter *grayscaleParameter() const { return m_grayscaleParam; }
+    CEffectParameter *transformParameter() const { return m_transformParam; }
+    CEffectParameter *rotationParameter() const { return m_rotationParam; }
+
+    // Frames on show; read them only under lock() for reading.
+    const ColorFrameSet &displayFrames() const { return *m_displaySet; }
+
+protected:
+    // The frame-once guard: true when frame k is to be drawn now, counted.
+    bool beginFrame(int frame);
+    // The image of (frame, layer) in the render set, created (filled with
+    // index 0 at full level) when its slot is empty.
+    QImage *renderImage(int frame, int layer);
+    QImage *newLayerImage() const;
+    ColorFrameSet &renderFrames() { return *m_renderSet; }
+
+    void setGradient(float blend, bool cyclic);
+    void setAntialiased(bool on) { m_antialiased = on; }
+    // Replaces the palette parameter's colours without notifying; for
+    // constructors.
+    void setDefaultColors(const QList<QVexColor> &colors, int minCount, int maxCount);
+    const QVector<float> &randomTableA() const { return m_randomTableA; }
+
+    QImage *m_currentLayerImage = nullptr;
+
+private:
+    QVexColor colorAtUnlocked(quint32 tick, quint32 x, quint32 y) const;
+    void frameColorAt(int frame, int pixel, QVexColor &out) const;
+    void fillGridImage(quint32 tick);
+    void prepareRenderSet(int frames, int layers);
+    bool swapWhenFree();
+
+    bool m_antialiased = false;
+    QImage m_gridImage;
+    QMutex m_gridMutex;
+    quint32 m_gridWidth = 0;
+    quint32 m_gridHeight = 0;
+    ColorFrameSet m_frameSets[2];
+    ColorFrameSet *m_renderSet = nullptr;
+    ColorFrameSet *m_displaySet = nullptr;
+    quint32 m_nextDisplay = 0;
+    CEffectParameter *m_paletteParam = nullptr;
+    CEffectParameter *m_grayscaleParam = nullptr;
+    CEffectParameter *m_transformParam = nullptr;
+    CEffectParameter *m_rotationParam = nullptr;
+    int m_renderedFrames = 0;
+    QVector<QVexColor> m_palette;
+    float m_gradientBlend = -1.0f;
+    bool m_gradientCyclic = true;
+    QVector<float> m_randomTableA;
+    QVector<float> m_randomTableB;
+    // Parameter values change under the read lock, next to readers; the
+    // read path takes this copy instead.
+    std::atomic<bool> m_grayscale{false};
+    bool m_holdRecompute = false;
+};
