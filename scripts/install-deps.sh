@@ -13,7 +13,7 @@ packages=(
     liblo-tools iproute2
     libbenchmark-dev
     xvfb xauth libgl1-mesa-dri
-    python3 locales
+    python3 python3-fontforge locales
 )
 
 missing=()
