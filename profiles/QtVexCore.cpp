@@ -1,18 +1,15 @@
 #include "QtVexCore.h"
 
-#include "ProfileLibrary.h"
 #include "QtVexCoreBuilder.h"
-#include "QtVexWord.h"
 
 #include <QCoreApplication>
-#include <QFileDialog>
-#include <QMessageBox>
+#include <QDebug>
 #include <QThread>
 
 QtVexCore::QtVexCore()
 {
-    // The slot shows dialogs: the hub belongs to the GUI thread even when
-    // some other thread is the first to ask for it.
+    // The answer may show dialogs: the hub belongs to the GUI thread even
+    // when some other thread is the first to ask for it.
     if (QCoreApplication *app = QCoreApplication::instance()) {
         if (thread() != app->thread())
             moveToThread(app->thread());
@@ -66,8 +63,6 @@ void QtVexCore::onFpxMissingQuestion(const QString &fileName)
         m_replacementPath = m_answer(fileName);
         return;
     }
-    QMessageBox::warning(nullptr, QtVexWord::tr("Warning"),
-                         QStringLiteral("Unable to find the %1 library").arg(fileName), QMessageBox::Ok);
-    m_replacementPath = QFileDialog::getOpenFileName(nullptr, fileName, profileLibraryPath(),
-                                                     QStringLiteral("fpx2 Files (*.fpx2)"));
+    // Nobody installed a way to ask: the fixtures of that profile are dropped.
+    qWarning() << "Unable to find the" << fileName << "library";
 }

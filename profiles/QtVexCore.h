@@ -37,8 +37,9 @@ public:
     // emitter on another thread waits until the slot has answered.
     void connectQuestion();
 
-    // Stands in for the two dialogs of the question while set (tests, and
-    // programs that ask differently); an empty function restores them.
+    // How the question is answered: the program's screens install the two
+    // dialogs (a warning, then a file dialog), tests their own answer. With
+    // none installed there is no replacement.
     void setMissingProfileAnswer(MissingProfileAnswer answer);
 
 signals:

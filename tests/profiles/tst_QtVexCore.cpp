@@ -71,6 +71,15 @@ void tst_QtVexCore::cancelledQuestionClearsTheLastAnswer()
     hub->setMissingProfileAnswer([](const QString &) { return QString(); });
     emit hub->fpxMissingQuestion(QStringLiteral("b.fpx2"));
     QVERIFY(hub->replacementPath().isEmpty());
+
+    // With no way to ask installed the hub shows nothing itself: no
+    // replacement, and the previous answer is gone too.
+    hub->setMissingProfileAnswer([](const QString &) { return QStringLiteral("/lib/first.fpx2"); });
+    emit hub->fpxMissingQuestion(QStringLiteral("a.fpx2"));
+    hub->setMissingProfileAnswer(nullptr);
+    QTest::ignoreMessage(QtWarningMsg, "Unable to find the \"c.fpx2\" library");
+    emit hub->fpxMissingQuestion(QStringLiteral("c.fpx2"));
+    QVERIFY(hub->replacementPath().isEmpty());
 }
 
 // A loader on another thread hands the question to the GUI thread and reads

@@ -1,12 +1,8 @@
 #pragma once
 
-#include <QApplication>
 #include <QList>
-#include <QMessageBox>
 #include <QPixmap>
-#include <QPointer>
 #include <QString>
-#include <QWidget>
 
 #include <functional>
 
@@ -15,34 +11,21 @@
 
 class QSettings;
 
-// The application object shared by the programs: the message boxes every
-// screen asks its questions with, the main window those boxes sit on, the
-// built-in and user colour palettes and the favourite colours.
-class QVexApplication : public QApplication
+// The colour palettes of a program: the built-in ones and the user's, which
+// are small XML files in the palette folder, plus the favourite colours. The
+// application object keeps one; it asks the user before a file is replaced
+// through the question it installs, so this side shows no window.
+class CColorPaletteLibrary
 {
 public:
-    // Stands in for a message box: receives what the box would show and
-    // answers the standard button code of the button "pressed".
-    using MessageAnswer = std::function<int(QWidget *parent, QMessageBox::Icon icon, const QString &title,
-                                            const QString &text, QMessageBox::StandardButtons buttons)>;
+    // Answers whether an existing file may be replaced.
+    using OverwriteQuestion = std::function<bool(const QString &title, const QString &text)>;
 
-    QVexApplication(int &argc, char **argv);
-    ~QVexApplication() override;
+    CColorPaletteLibrary() = default;
+    virtual ~CColorPaletteLibrary() = default;
 
-    static QVexApplication *instance() { return s_instance; }
-
-    QWidget *mainWindow() const { return m_mainWindow; }
-    void setMainWindow(QWidget *window) { m_mainWindow = window; }
-
-    virtual bool question(QWidget *parent, const QString &title, const QString &text);
-    // Answers QMessageBox::Yes, No or Cancel.
-    virtual int questionYesNoCancel(QWidget *parent, const QString &title, const QString &text);
-    virtual void information(QWidget *parent, const QString &title, const QString &text);
-    virtual void information(const QString &title, const QString &text);
-
-    // While set, no box is shown and the function answers instead (tests, and
-    // runs without anyone to answer); an empty function restores the boxes.
-    void setMessageAnswer(MessageAnswer answer) { m_messageAnswer = std::move(answer); }
+    // Without a question an existing file is kept.
+    void setOverwriteQuestion(OverwriteQuestion question) { m_overwriteQuestion = std::move(question); }
 
     void resetDefaultPalettes();
     void loadColorPalettes();
@@ -81,17 +64,12 @@ public:
     void writeFavoriteColors(QSettings &settings) const;
 
 private:
-    int ask(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
-            QMessageBox::StandardButtons buttons);
     QString palettePath(const QString &name) const;
     // Asks before replacing an existing file unless that file is ownPath.
     bool writePalette(const QList<QVexColor> &colors, const QString &name, const QString &ownPath);
     bool removePaletteFile(const QString &path, bool toTrash) const;
 
-    static QVexApplication *s_instance;
-
-    QPointer<QWidget> m_mainWindow;
-    MessageAnswer m_messageAnswer;
+    OverwriteQuestion m_overwriteQuestion;
     QList<ColorPalette> m_palettes;
     QList<ColorPalette> m_defaultPalettes;
     QList<QVexColor> m_favoriteColors;

@@ -1,6 +1,7 @@
-#include "QVexApplication.h"
+#include "CColorPaletteLibrary.h"
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,8 +16,6 @@
 #include <algorithm>
 
 #include "QtVexWord.h"
-
-QVexApplication *QVexApplication::s_instance = nullptr;
 
 namespace {
 
@@ -74,49 +73,7 @@ QString absoluteClean(const QString &path)
 
 } // namespace
 
-QVexApplication::QVexApplication(int &argc, char **argv)
-    : QApplication(argc, argv)
-{
-    s_instance = this;
-}
-
-QVexApplication::~QVexApplication()
-{
-    if (s_instance == this)
-        s_instance = nullptr;
-}
-
-int QVexApplication::ask(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
-                         QMessageBox::StandardButtons buttons)
-{
-    if (m_messageAnswer)
-        return m_messageAnswer(parent, icon, title, text, buttons);
-    QMessageBox box(icon, title, text, buttons, parent);
-    return box.exec();
-}
-
-bool QVexApplication::question(QWidget *parent, const QString &title, const QString &text)
-{
-    return ask(parent, QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
-}
-
-int QVexApplication::questionYesNoCancel(QWidget *parent, const QString &title, const QString &text)
-{
-    return ask(parent, QMessageBox::Question, title, text,
-               QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-}
-
-void QVexApplication::information(QWidget *parent, const QString &title, const QString &text)
-{
-    ask(parent, QMessageBox::Information, title, text, QMessageBox::Ok);
-}
-
-void QVexApplication::information(const QString &title, const QString &text)
-{
-    information(nullptr, title, text);
-}
-
-void QVexApplication::resetDefaultPalettes()
+void CColorPaletteLibrary::resetDefaultPalettes()
 {
     m_defaultPalettes.clear();
     m_defaultPalettes.append(makePalette(QStringLiteral("Black And White"),
@@ -135,19 +92,19 @@ void QVexApplication::resetDefaultPalettes()
     m_defaultPalettes.append(makePalette(QStringLiteral("Temperature"), temperatures));
 }
 
-QString QVexApplication::paletteFolder() const
+QString CColorPaletteLibrary::paletteFolder() const
 {
     QString base = m_paletteBaseFolder;
     if (base.isEmpty()) {
         base = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QLatin1Char('/')
-               + applicationName();
+               + QCoreApplication::applicationName();
     }
     if (!base.endsWith(QLatin1Char('/')) && !base.endsWith(QDir::separator()))
         base += QLatin1Char('/');
     return QDir::toNativeSeparators(base + QStringLiteral("Presets/Color Palettes/"));
 }
 
-bool QVexApplication::isValidPaletteName(const QString &name)
+bool CColorPaletteLibrary::isValidPaletteName(const QString &name)
 {
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
         return false;
@@ -155,12 +112,12 @@ bool QVexApplication::isValidPaletteName(const QString &name)
     return !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0));
 }
 
-QString QVexApplication::palettePath(const QString &name) const
+QString CColorPaletteLibrary::palettePath(const QString &name) const
 {
     return paletteFolder() + name + QStringLiteral(".xml");
 }
 
-void QVexApplication::loadColorPalettes()
+void CColorPaletteLibrary::loadColorPalettes()
 {
     m_palettes = m_defaultPalettes;
 
@@ -180,7 +137,7 @@ void QVexApplication::loadColorPalettes()
     }
 }
 
-QList<ColorPalette> QVexApplication::colorPalettes() const
+QList<ColorPalette> CColorPaletteLibrary::colorPalettes() const
 {
     QList<ColorPalette> result;
     for (const ColorPalette &palette : m_palettes) {
@@ -192,12 +149,12 @@ QList<ColorPalette> QVexApplication::colorPalettes() const
     return result;
 }
 
-bool QVexApplication::savePalette(const QList<QVexColor> &colors, const QString &name)
+bool CColorPaletteLibrary::savePalette(const QList<QVexColor> &colors, const QString &name)
 {
     return writePalette(colors, name, QString());
 }
 
-bool QVexApplication::writePalette(const QList<QVexColor> &colors, const QString &name, const QString &ownPath)
+bool CColorPaletteLibrary::writePalette(const QList<QVexColor> &colors, const QString &name, const QString &ownPath)
 {
     if (!isValidPaletteName(name))
         return false;
@@ -206,8 +163,10 @@ bool QVexApplication::writePalette(const QList<QVexColor> &colors, const QString
     const QString path = palettePath(name);
     const bool replacesOwnFile = !ownPath.isEmpty() && absoluteClean(ownPath) == absoluteClean(path);
     if (QFileInfo::exists(path) && !replacesOwnFile) {
-        if (!question(mainWindow(), QtVexWord::tr("Save preset"),
-                      QtVexWord::tr("A preset with the same name already exists.\nWould you like to overwrite it ?")))
+        // Nobody to ask keeps the file the user already has.
+        if (!m_overwriteQuestion
+            || !m_overwriteQuestion(QtVexWord::tr("Save preset"),
+                                    QtVexWord::tr("A preset with the same name already exists.\nWould you like to overwrite it ?")))
             return false;
     }
 
@@ -232,7 +191,7 @@ bool QVexApplication::writePalette(const QList<QVexColor> &colors, const QString
     return file.commit();
 }
 
-bool QVexApplication::removePaletteFile(const QString &path, bool toTrash) const
+bool CColorPaletteLibrary::removePaletteFile(const QString &path, bool toTrash) const
 {
     const QFileInfo info(path);
     if (!info.isFile())
@@ -247,21 +206,21 @@ bool QVexApplication::removePaletteFile(const QString &path, bool toTrash) const
     return QFile::remove(info.absoluteFilePath());
 }
 
-bool QVexApplication::deletePalette(const QString &name, bool toTrash)
+bool CColorPaletteLibrary::deletePalette(const QString &name, bool toTrash)
 {
     if (!isValidPaletteName(name))
         return false;
     return removePaletteFile(palettePath(name), toTrash);
 }
 
-bool QVexApplication::deletePalette(const ColorPalette &palette, bool toTrash)
+bool CColorPaletteLibrary::deletePalette(const ColorPalette &palette, bool toTrash)
 {
     if (palette.filePath.isEmpty())
         return false;
     return removePaletteFile(palette.filePath, toTrash);
 }
 
-bool QVexApplication::renamePalette(const ColorPalette &palette, const QString &newName)
+bool CColorPaletteLibrary::renamePalette(const ColorPalette &palette, const QString &newName)
 {
     if (newName == palette.name)
         return true;
@@ -272,7 +231,7 @@ bool QVexApplication::renamePalette(const ColorPalette &palette, const QString &
     return true;
 }
 
-QPixmap QVexApplication::paletteStripPixmap(const QList<QVexColor> &colors)
+QPixmap CColorPaletteLibrary::paletteStripPixmap(const QList<QVexColor> &colors)
 {
     QPixmap pixmap(100, 10);
     pixmap.fill(Qt::transparent);
@@ -287,7 +246,7 @@ QPixmap QVexApplication::paletteStripPixmap(const QList<QVexColor> &colors)
     return pixmap;
 }
 
-void QVexApplication::readFavoriteColors(const QSettings &settings)
+void CColorPaletteLibrary::readFavoriteColors(const QSettings &settings)
 {
     m_favoriteColors.clear();
     const QStringList texts = settings.value(kFavoritesKey).toStringList();
@@ -295,7 +254,7 @@ void QVexApplication::readFavoriteColors(const QSettings &settings)
         m_favoriteColors.append(QVexColor::fromString(text));
 }
 
-void QVexApplication::writeFavoriteColors(QSettings &settings) const
+void CColorPaletteLibrary::writeFavoriteColors(QSettings &settings) const
 {
     QStringList texts;
     texts.reserve(m_favoriteColors.size());
