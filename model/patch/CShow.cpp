@@ -95,7 +95,9 @@ void CShow::sortFixtures()
     std::sort(m_fixtures.begin(), m_fixtures.end(), fixtureOrder);
 }
 
-bool CShow::AddFixture(CFixture *fixture)
+// Takes the fixture into the patch without sorting: its beams go back into
+// the named selections they remember, and it gets its record.
+void CShow::adoptFixture(CFixture *fixture)
 {
     m_fixtures.append(fixture);
     for (CFixtureBeam *beam : fixture->beams()) {
@@ -103,20 +105,19 @@ bool CShow::AddFixture(CFixture *fixture)
             selection->addBeam(beam, 0);
     }
     GetFixtureData(m_fixtureData, fixture);
+}
+
+bool CShow::AddFixture(CFixture *fixture)
+{
+    adoptFixture(fixture);
     sortFixtures();
     return true;
 }
 
 bool CShow::AddFixtures(const QList<CFixture *> &fixtures)
 {
-    for (CFixture *fixture : fixtures) {
-        m_fixtures.append(fixture);
-        for (CFixtureBeam *beam : fixture->beams()) {
-            for (CFixtureBeamSelectionsShow *selection : beam->selectionsShow())
-                selection->addBeam(beam, 0);
-        }
-        GetFixtureData(m_fixtureData, fixture);
-    }
+    for (CFixture *fixture : fixtures)
+        adoptFixture(fixture);
     sortFixtures();
     return true;
 }

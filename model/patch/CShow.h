@@ -96,6 +96,7 @@ public:
 
 protected:
     void sortFixtures();
+    void adoptFixture(CFixture *fixture);
     void noteSelected(CFixtureBeam *beam);
     void readGroupSelections(QXmlStreamReader &reader);
     CFPXFixture *generatedProfile(const QString &fileName, const std::function<CFPXFixture *()> &generate);

@@ -463,12 +463,17 @@ void tst_CShow::renderFixtureBeams()
     CDmxFixture *par = addFixture(QStringLiteral("_user/RgbPar.fpx2"), 1);
     CDmxFixture *head = addFixture(QStringLiteral("_user/TwoBeam.fpx2"), 20);
     QVERIFY(par && head);
-    m_show->fixtureData().value(par)->beamState(0).dimmer = 1.0f;
+    CDmxFixtureData *record = m_show->fixtureData().value(par);
+    record->setBeamDimmer(1.0f, 0);
+    record->setBeamColor(QVexColor::fromQColor(Qt::red), 0);
     m_show->RenderFixtureBeams();
-    // An RGB beam without colour values shows black; the render ran for
-    // every fixture without touching the table.
+    // Every fixture's beams took their look from the show's own records on
+    // the pool; the table itself is left as it was.
     QCOMPARE(m_show->fixtureData().size(), 2);
-    QVERIFY(par->beamAt(0)->beamImage().size() == QSize(36, 36));
+    const QColor lit = par->beamAt(0)->color();
+    QVERIFY2(lit.red() > 200 && lit.green() == 0 && lit.blue() == 0, qPrintable(lit.name()));
+    QCOMPARE(par->beamAt(0)->beamImage().pixelColor(18, 18).rgb(), lit.rgb());
+    QCOMPARE(head->beamAt(0)->color(), QColor(Qt::black));
 }
 
 QTEST_MAIN(tst_CShow)
