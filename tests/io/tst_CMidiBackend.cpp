@@ -140,11 +140,18 @@ private slots:
         const QRegularExpression programChange(QStringLiteral("^\\s*\\d+: c0 05(?! [0-9a-f]{2}\\b)"),
                                                QRegularExpression::MultilineOption);
         // The server makes the new connection in a later cycle; what is sent
-        // before it is lost, so the pair is sent again until it shows.
-        for (int attempt = 0; attempt < 8 && !dump.contains("91 3e 50"); ++attempt) {
+        // before it is lost, and the connection can come between the two
+        // messages of a pair, so pairs are sent until a whole one shows.
+        auto pairShown = [&] {
+            return dump.contains("91 3e 50") && programChange.match(QString::fromLatin1(dump)).hasMatch();
+        };
+        for (int attempt = 0; attempt < 8 && !pairShown(); ++attempt) {
             monitor->send(CMidiMessage(CMidiMessageData(QByteArray::fromHex("c005")), QString()));
             monitor->send(CMidiMessage(CMidiMessageData(QByteArray::fromHex("913e50")), QString()));
-            QTest::qWaitFor([&] { return (dump += m_dump.readAllStandardOutput()).contains("91 3e 50"); }, 1000);
+            QTest::qWaitFor([&] {
+                dump += m_dump.readAllStandardOutput();
+                return pairShown();
+            }, 1000);
         }
         QVERIFY2(dump.contains("91 3e 50"), dump.constData());
         QVERIFY2(programChange.match(QString::fromLatin1(dump)).hasMatch(), dump.constData());
