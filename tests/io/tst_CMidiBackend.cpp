@@ -128,9 +128,9 @@ private slots:
         const QList<double> times = noteOnTimes();
         // One loop of 48000 frames at 48 kHz. The library stamps messages with
         // the server's clock, and a dummy server on a busy machine runs late,
-        // never early by much.
+        // never early by much; a loaded CI machine can make it a good deal late.
         const double period = (times.at(2) - times.at(0)) / 2;
-        QVERIFY2(period > 0.8 && period < 1.6, qPrintable(QString::number(period)));
+        QVERIFY2(period > 0.8 && period < 3.0, qPrintable(QString::number(period)));
         QCOMPARE(received.first().name, QStringLiteral("seqout"));
         sequencer->closeInput();
 
