@@ -14,6 +14,8 @@ packages=(
     libbenchmark-dev
     xvfb xauth libgl1-mesa-dri
     python3 python3-fontforge locales
+    ffmpeg libopencv-dev python3-sysv-ipc
+    ola curl
 )
 
 missing=()
