@@ -1,0 +1,144 @@
+#include "QVexUndoCommand.h"
+
+#include <QUndoStack>
+
+#include "QVexApplication.h"
+
+namespace {
+
+// Made before main runs and never owned by any other object, so every part of
+// the program reaches the same stack from its first line to exit.
+struct UndoState
+{
+    QUndoStack stack;
+    int mergeCounter = 0;
+    int macroDepth = 0;
+    QString lastClassName;
+    QString lastText;
+};
+
+UndoState &state()
+{
+    static UndoState s;
+    return s;
+}
+
+const bool s_madeBeforeMain = (state(), true);
+
+} // namespace
+
+QVexUndoCommand::QVexUndoCommand(QObject *view, QUndoCommand *parent)
+    : QObject(nullptr)
+    , QUndoCommand(parent)
+{
+    if (view)
+        connect(this, SIGNAL(updateView()), view, SLOT(OnUpdateView()));
+}
+
+QVexUndoCommand::~QVexUndoCommand() = default;
+
+void QVexUndoCommand::markModified()
+{
+    if (QVexApplication *app = QVexApplication::instance()) {
+        if (QWidget *window = app->mainWindow())
+            window->setWindowModified(true);
+    }
+}
+
+void QVexUndoCommand::redo()
+{
+    QUndoCommand::redo();
+    markModified();
+}
+
+void QVexUndoCommand::undo()
+{
+    QUndoCommand::undo();
+    markModified();
+}
+
+QVexGroupUndoCommand::QVexGroupUndoCommand(QObject *view, QUndoCommand *parent)
+    : QVexUndoCommand(view, parent)
+{
+}
+
+bool QVexGroupUndoCommand::mergeWith(const QUndoCommand *other)
+{
+    if (id() != other->id())
+        return false;
+    const int common = qMin(childCount(), other->childCount());
+    for (int i = 0; i < common; ++i) {
+        // Children are never pushed; Qt's child() hands out const pointers only.
+        QUndoCommand *mine = const_cast<QUndoCommand *>(child(i));
+        if (mine->mergeWith(other->child(i)))
+            return true;
+    }
+    return false;
+}
+
+void pushUndoCommand(QVexUndoCommand *command)
+{
+    UndoState &s = state();
+    const QString name = QString::fromLatin1(command->metaObject()->className());
+    const QString text = command->text();
+    if (name != s.lastClassName || text != s.lastText)
+        ++s.mergeCounter;
+    command->setId(s.mergeCounter);
+    s.lastClassName = name;
+    s.lastText = text;
+    s.stack.push(command);
+}
+
+// Callers never nest macros; a nested begin is ignored and only the end that
+// matches the outer begin closes the macro, so an inner pair cannot close it
+// early.
+void beginUndoMacro(const QString &text)
+{
+    UndoState &s = state();
+    if (s.macroDepth++ > 0)
+        return;
+    s.stack.beginMacro(text);
+}
+
+void endUndoMacro()
+{
+    UndoState &s = state();
+    if (s.macroDepth <= 0)
+        return;
+    if (--s.macroDepth == 0)
+        s.stack.endMacro();
+}
+
+QVexUndoCommand *lastUndoCommand()
+{
+    QUndoStack &stack = state().stack;
+    if (stack.count() == 0)
+        return nullptr;
+    // A macro is a plain QUndoCommand, which is not one of ours.
+    return dynamic_cast<QVexUndoCommand *>(const_cast<QUndoCommand *>(stack.command(stack.count() - 1)));
+}
+
+QUndoStack *undoStack()
+{
+    return &state().stack;
+}
+
+void undoStackUndo()
+{
+    state().stack.undo();
+}
+
+void undoStackRedo()
+{
+    state().stack.redo();
+}
+
+void undoStackClear()
+{
+    state().stack.clear();
+}
+
+void connectUpdateView(QObject *command, QObject *object)
+{
+    QObject::connect(command, SIGNAL(updateView()), object, SLOT(OnUpdateView()));
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QUndoCommand>
+
+class QUndoStack;
+
+// Base of every command that changes the project. The merge id is -1 until
+// the command is pushed; pushUndoCommand gives it the id of the previous push
+// when class name and text match, so commands of one continuous edit fold
+// into the first.
+class QVexUndoCommand : public QObject, public QUndoCommand
+{
+    Q_OBJECT
+public:
+    explicit QVexUndoCommand(QObject *view = nullptr, QUndoCommand *parent = nullptr);
+    ~QVexUndoCommand() override;
+
+    void undo() override;
+    void redo() override;
+    int id() const override { return m_mergeId; }
+    void setId(int id) { m_mergeId = id; }
+
+signals:
+    void updateView();
+
+protected:
+    // Derived commands end their own redo and undo with this, as the base does.
+    static void markModified();
+
+private:
+    int m_mergeId = -1;
+};
+
+// A container whose children merge with the children of the next group of
+// the same chain. It deliberately has no meta-object of its own: it reports
+// the class name "QVexUndoCommand", which the merge rule relies on.
+class QVexGroupUndoCommand : public QVexUndoCommand
+{
+public:
+    explicit QVexGroupUndoCommand(QObject *view = nullptr, QUndoCommand *parent = nullptr);
+    bool mergeWith(const QUndoCommand *other) override;
+};
+
+void pushUndoCommand(QVexUndoCommand *command);
+void beginUndoMacro(const QString &text);
+void endUndoMacro();
+QVexUndoCommand *lastUndoCommand();
+QUndoStack *undoStack();
+void undoStackUndo();
+void undoStackRedo();
+void undoStackClear();
+void connectUpdateView(QObject *command, QObject *object);
