@@ -8,4 +8,5 @@ export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-8G}"
 if [ ! -f "$build/build.ninja" ]; then
     cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
 fi
-cmake --build "$build" --parallel "$(nproc)"
+# Several builds may share the machine: ninja holds back while the load is high.
+cmake --build "$build" --parallel "$(nproc)" -- -l "$(( $(nproc) * 3 / 2 + 1 ))"
