@@ -1,0 +1,332 @@
+#include <QtTest>
+
+#include "CDmxDataLink.h"
+#include "CFixturesLink.h"
+#include "CZov3E2.h"
+#include "Zov3E2TestSupport.h"
+#include "Zov3E2_SharedSettings.h"
+
+#include <memory>
+
+// The controller is this process, the visualizer the peer program; neither
+// runs its polling thread, so every cycle is one the test runs.
+class TestCZov3E2 : public QObject
+{
+    Q_OBJECT
+
+    static QStringList visualizerArgs() { return {QStringLiteral("--peer"), QStringLiteral("visualizer")}; }
+
+    static bool noSegmentLeft()
+    {
+        return !segmentExists("Zov3E2_Settings") && !segmentExists("Zov3E2_DMX") && !segmentExists("Zov3E2_Fixtures")
+            && !segmentExists("Zov3E2_FixturesPos");
+    }
+
+private slots:
+    void initTestCase()
+    {
+        useOwnSegments();
+        CZov3E2::setPollingThreadEnabled(false);
+        QVERIFY2(QFileInfo::exists(peerProgram()), qPrintable(peerProgram()));
+    }
+
+    void cleanup() { QVERIFY(noSegmentLeft()); }
+
+    void controllerFirst()
+    {
+        auto controller = std::make_unique<CZov3E2>(7, QStringLiteral("Zentrova 5"), QStringLiteral("ZENTROVA"));
+        SignalLog log(controller.get());
+        QVERIFY(!controller->settings()->isVisualizerPresent());
+        QCOMPARE(CZov3E2::instance(), controller.get());
+        // The first cycle attaches the three data segments, which counts as
+        // news; the settings it wrote itself are not.
+        controller->settings()->poll();
+        QCOMPARE(log.take(), QStringLiteral("onDmxDataReceived onFixturesChanged onFixturesPosChanged"));
+        controller->settings()->poll();
+        QCOMPARE(log.take(), QString());
+
+        Peer visualizer;
+        QVERIFY(visualizer.start(visualizerArgs()));
+        // The controller's start-up flags and a full refresh for the newcomer.
+        QCOMPARE(visualizer.poll(), QStringLiteral("onDmxDataReceived onFixturesChanged onFixturesPosChanged "
+                                                   "onFullModeChanged onLanguageChanged onLightingSoftwareChanged "
+                                                   "onOemCodeChanged"));
+        QVERIFY(visualizer.ask(QStringLiteral("state")).startsWith(
+            QStringLiteral("state visualizer=1 controller=1 fullmode=0 language=%1 software=Zentrova 5 oem=ZENTROVA ")
+                .arg(Zov3E2_SharedSettings::defaultLanguage())));
+
+        controller->settings()->poll();
+        QCOMPARE(log.take(), QStringLiteral("onStartedClosed"));
+        QVERIFY(controller->settings()->isVisualizerPresent());
+        QVERIFY(!controller->isPeerAbsent());
+        // Present already: nothing is started.
+        QVERIFY(controller->settings()->launchVisualizer());
+
+        QVERIFY(controller->settings()->setFullMode(true));
+        QVERIFY(controller->settings()->requestShowFile(QStringLiteral("/shows/opening.ko2")));
+        QCOMPARE(visualizer.poll(), QStringLiteral("onFullModeChanged onShowFileRequested"));
+
+        QVERIFY(visualizer.quit());
+        controller->settings()->poll();
+        QCOMPARE(log.take(), QStringLiteral("onStartedClosed"));
+        QVERIFY(!controller->settings()->isVisualizerPresent());
+        controller.reset();
+        QCOMPARE(CZov3E2::instance(), nullptr);
+    }
+
+    void visualizerFirst()
+    {
+        Peer visualizer;
+        QVERIFY(visualizer.start(visualizerArgs()));
+        QCOMPARE(visualizer.ask(QStringLiteral("opened /shows/stage.ko2")), QStringLiteral("opened 1"));
+        // Alone, it attaches its segments and hears nothing else.
+        QCOMPARE(visualizer.poll(), QStringLiteral("onDmxDataReceived onFixturesChanged onFixturesPosChanged"));
+
+        auto controller = std::make_unique<CZov3E2>(7, QString(), QString());
+        SignalLog log(controller.get());
+        QCOMPARE(controller->softwareName(), QStringLiteral("Zentrova 5"));
+        QVERIFY(controller->settings()->isVisualizerPresent());
+        QCOMPARE(controller->settings()->openedShowFile(), QStringLiteral("/shows/stage.ko2"));
+
+        controller->settings()->poll();
+        QCOMPARE(log.take(), QStringLiteral("onDmxDataReceived onStartedClosed onFixturesChanged onFixturesPosChanged "
+                                            "onShowFileOpened"));
+        QCOMPARE(visualizer.poll(), QStringLiteral("onDmxDataReceived onFixturesChanged onFullModeChanged "
+                                                   "onLanguageChanged onLightingSoftwareChanged onOemCodeChanged"));
+        QVERIFY(visualizer.quit());
+        controller.reset();
+    }
+
+    // A clean exit of the controller asks the visualizer to leave and
+    // leaves it a dark frame; once both are gone no segment remains.
+    void controllerExit()
+    {
+        auto controller = std::make_unique<CZov3E2>(7, QString(), QString());
+        Peer visualizer;
+        QVERIFY(visualizer.start(visualizerArgs()));
+        visualizer.poll();
+        controller->settings()->poll();
+        controller->settings()->setShutdownVisualizerOnExit(true);
+
+        const QByteArray full(512, char(0xff));
+        for (int u = 0; u < 3; ++u)
+            QVERIFY(controller->dmxData()->sendUniverse(full, u));
+        visualizer.poll();
+        QCOMPARE(visualizer.ask(QStringLiteral("dmx")), QStringLiteral("dmx 1 1536 %1").arg(1536 * 255));
+
+        controller.reset();
+        const QString signalsAfterExit = visualizer.poll();
+        QVERIFY2(signalsAfterExit.contains(QLatin1String("onShutdownRequested")), qPrintable(signalsAfterExit));
+        QVERIFY(signalsAfterExit.contains(QLatin1String("onLightingSoftwareChanged")));
+        QVERIFY(signalsAfterExit.startsWith(QLatin1String("onDmxDataReceived")));
+        QCOMPARE(visualizer.ask(QStringLiteral("dmx")), QStringLiteral("dmx 1 0 0"));
+        QVERIFY(visualizer.ask(QStringLiteral("state")).startsWith(
+            QStringLiteral("state visualizer=1 controller=0 fullmode=0 language= software= oem= requested= shutdown=0")));
+        QVERIFY(visualizer.quit());
+    }
+
+    void staleShutdownRequest_data()
+    {
+        QTest::addColumn<bool>("controllerFirst");
+        QTest::newRow("controller starts first") << true;
+        QTest::newRow("visualizer starts first") << false;
+    }
+    void staleShutdownRequest()
+    {
+        QFETCH(bool, controllerFirst);
+        // What a controller that died while asking would leave behind.
+        Zov3E2_SharedSettings::Segment leftover(nullptr);
+        QVERIFY(leftover.update([](zov3e2::SSettings &s) {
+            s.shutdownRequest = 1;
+            s.changedShutdown = 1;
+            return true;
+        }));
+
+        std::unique_ptr<CZov3E2> controller;
+        Peer visualizer;
+        if (controllerFirst)
+            controller = std::make_unique<CZov3E2>(7, QString(), QString());
+        QVERIFY(visualizer.start(visualizerArgs()));
+        if (!controllerFirst)
+            controller = std::make_unique<CZov3E2>(7, QString(), QString());
+        const QString heard = visualizer.poll();
+        QVERIFY2(!heard.contains(QLatin1String("onShutdownRequested")), qPrintable(heard));
+        QVERIFY(heard.contains(QLatin1String("onLightingSoftwareChanged")));
+        QVERIFY(visualizer.quit());
+        controller.reset();
+    }
+
+    void versionMismatch_data()
+    {
+        QTest::addColumn<quint32>("visualizerVersion");
+        QTest::addColumn<int>("comparison");
+        QTest::newRow("same version") << 0u << 0;
+        QTest::newRow("visualizer older") << 20220100u << -1;
+        QTest::newRow("visualizer newer") << 20220102u << 1;
+    }
+    void versionMismatch()
+    {
+        QFETCH(quint32, visualizerVersion);
+        QFETCH(int, comparison);
+        Peer visualizer;
+        QStringList args = visualizerArgs();
+        if (visualizerVersion != 0)
+            args << QStringLiteral("--version") << QString::number(visualizerVersion);
+        QVERIFY(visualizer.start(args));
+
+        CZov3E2::setPollingThreadEnabled(true);
+        auto controller = std::make_unique<CZov3E2>(7, QString(), QString());
+        CZov3E2::setPollingThreadEnabled(false);
+        QCOMPARE(controller->settings()->compareVersions(), comparison);
+        QCOMPARE(controller->settings()->areVersionsCompatible(), comparison == 0);
+        QCOMPARE(controller->isPolling(), comparison == 0);
+        const QByteArray frame(512, char(7));
+        QCOMPARE(controller->dmxData()->sendUniverse(frame, 0), comparison == 0);
+        QCOMPARE(controller->fixtures()->addFixture(QStringLiteral("a.fpx2"), 0, 0, QString(), 0, 0), comparison == 0);
+        controller.reset();
+        QVERIFY(visualizer.quit());
+    }
+
+    // A visualizer that dies without a word is counted out by the
+    // controller's own cycles: 25 of them from a fresh heartbeat.
+    void killedVisualizerCountedOut()
+    {
+        auto controller = std::make_unique<CZov3E2>(7, QString(), QString());
+        SignalLog log(controller.get());
+        Zov3E2_SharedSettings *settings = controller->settings();
+        settings->poll();
+        log.take();
+        Peer visualizer;
+        QVERIFY(visualizer.start(visualizerArgs()));
+        visualizer.poll();
+        settings->poll();
+        QCOMPARE(log.take(), QStringLiteral("onStartedClosed"));
+        // Its last cycle writes a fresh heartbeat of 25.
+        visualizer.poll();
+        visualizer.kill();
+
+        for (int cycle = 1; cycle < 25; ++cycle) {
+            settings->poll();
+            QVERIFY2(log.take().isEmpty(), qPrintable(QString::number(cycle)));
+            QVERIFY(settings->isVisualizerPresent());
+        }
+        settings->poll();
+        QCOMPARE(log.take(), QStringLiteral("onStartedClosed"));
+        QVERIFY(!settings->isVisualizerPresent());
+        QVERIFY(controller->isPeerAbsent());
+
+        // Gone stays gone, and the cycles go quiet again.
+        Zov3E2_SharedSettings::Segment observer(nullptr);
+        QVERIFY(observer.read());
+        settings->poll();
+        bool changed = true;
+        QVERIFY(observer.read(&changed));
+        QVERIFY(!changed);
+        QVERIFY(log.take().isEmpty());
+        controller.reset();
+    }
+
+    // A segment that outlived a visualizer which died still shows it
+    // running; a new controller counts it out like a silent live one, and a
+    // heartbeat out of range is brought back first.
+    void leftoverVisualizerCountedOut_data()
+    {
+        QTest::addColumn<qint32>("heartbeat");
+        QTest::addColumn<int>("cyclesUntilGone");
+        QTest::newRow("fresh heartbeat") << 25 << 25;
+        QTest::newRow("nearly out") << 3 << 3;
+        QTest::newRow("heartbeat above the start value") << 1000 << 25;
+        QTest::newRow("negative heartbeat") << -3 << 0;
+    }
+    void leftoverVisualizerCountedOut()
+    {
+        QFETCH(qint32, heartbeat);
+        QFETCH(int, cyclesUntilGone);
+        Zov3E2_SharedSettings::Segment leftover(nullptr);
+        QVERIFY(leftover.update([heartbeat](zov3e2::SSettings &s) {
+            s.visualizerVersion = zov3e2::kProtocolVersion;
+            s.visualizerRunning = 1;
+            s.visualizerHeartbeat = heartbeat;
+            return true;
+        }));
+
+        auto controller = std::make_unique<CZov3E2>(7, QString(), QString());
+        SignalLog log(controller.get());
+        Zov3E2_SharedSettings *settings = controller->settings();
+        QCOMPARE(settings->isVisualizerPresent(), cyclesUntilGone > 0);
+        for (int cycle = 1; cycle <= cyclesUntilGone; ++cycle) {
+            QVERIFY(settings->isVisualizerPresent());
+            QVERIFY(settings->launchVisualizer());
+            settings->poll();
+        }
+        QVERIFY(!settings->isVisualizerPresent());
+        if (cyclesUntilGone > 0)
+            QVERIFY(log.names.contains(QStringLiteral("onStartedClosed")));
+        controller.reset();
+    }
+
+    // The frames sent after every universe run cycles that do not count a
+    // live visualizer down; only the periodic ones do.
+    void framesDoNotCountPeerOut()
+    {
+        auto controller = std::make_unique<CZov3E2>(7, QString(), QString());
+        SignalLog log(controller.get());
+        Peer visualizer;
+        QVERIFY(visualizer.start(visualizerArgs()));
+        visualizer.poll();
+        controller->settings()->poll();
+        log.take();
+        const QByteArray frame(512, char(1));
+        for (int tick = 0; tick < 5; ++tick) {
+            for (int u = 0; u < 40; ++u)
+                QVERIFY(controller->dmxData()->sendUniverse(frame, u));
+            controller->settings()->poll();
+            QVERIFY(visualizer.poll().startsWith(QLatin1String("onDmxDataReceived")));
+        }
+        QVERIFY(controller->settings()->isVisualizerPresent());
+        QVERIFY(log.take().isEmpty());
+        QVERIFY(visualizer.quit());
+        controller.reset();
+    }
+
+    void launch()
+    {
+        auto controller = std::make_unique<CZov3E2>(7, QString(), QString());
+        Zov3E2_SharedSettings *settings = controller->settings();
+        QVERIFY(Zov3E2_SharedSettings::visualizerProgramExists());
+        QCOMPARE(Zov3E2_SharedSettings::visualizerProgramPath(), QFileInfo(peerProgram()).canonicalFilePath());
+
+        QTemporaryDir dir;
+        const QString report = dir.filePath(QStringLiteral("launched"));
+        qputenv("ZOV3E2_PEER_REPORT", report.toLocal8Bit());
+        QVERIFY(settings->launchVisualizer());
+        qunsetenv("ZOV3E2_PEER_REPORT");
+        // The program starts on its own; we only wait for it to show up.
+        QTRY_VERIFY_WITH_TIMEOUT((settings->poll(), settings->isVisualizerPresent()), 20000);
+        QFile file(report);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QStringList words = QString::fromLocal8Bit(file.readAll()).trimmed().split(QLatin1Char(' '));
+        QCOMPARE(words.size(), 2);
+        QCOMPARE(words.at(1), QStringLiteral("--myarg"));
+        const QString procEntry = QStringLiteral("/proc/") + words.at(0);
+        QVERIFY(QFileInfo::exists(procEntry));
+
+        settings->setShutdownVisualizerOnExit(true);
+        controller.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(procEntry), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(noSegmentLeft(), 5000);
+    }
+
+    void launchOnVisualizer()
+    {
+        CZov3E2 visualizer(0, QString(), QString());
+        QVERIFY(visualizer.settings()->isVisualizerPresent());
+        QVERIFY(!visualizer.settings()->isControllerPresent());
+        QVERIFY(visualizer.settings()->launchVisualizer());
+        QCOMPARE(visualizer.softwareName(), QString());
+        QCOMPARE(visualizer.settings()->brandingSoftwareType(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCZov3E2)
+#include "tst_CZov3E2.moc"
