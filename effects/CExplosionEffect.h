@@ -1,0 +1,52 @@
+#pragma once
+
+#include "CEffectColor.h"
+#include "ParticleSystem.h"
+
+// "Explosion": bursts of particles thrown out from random points, falling
+// under gravity and leaving trails.
+class CExplosionEffect : public CEffectColor
+{
+    Q_OBJECT
+public:
+    explicit CExplosionEffect(const EffectCatalogueEntry &entry);
+    ~CExplosionEffect() override;
+
+    static CEffect *create(EffectCatalogueEntry entry) { return new CExplosionEffect(entry); }
+
+    void recompute(CEffectParameter *changed) override;
+    void compute() override;
+    void renderFrame(int frame) override;
+    int layerCount() const override { return 2; }
+
+    // Adds the burst that starts at this frame, if one does.
+    void spawnExplosion(int frame);
+    // The shape drawn: the stored "Shape" index when it names a shape,
+    // else the circle.
+    int shapeIndex() const;
+
+    const ParticleSystem &particleSystem() const { return m_system; }
+    const QList<QPainterPath> &shapes() const { return m_shapes; }
+
+    CEffectParameter *shapeParameter() const { return m_shape; }
+    CEffectParameter *explosionNumberParameter() const { return m_explosionNumber; }
+    CEffectParameter *explosionSizeParameter() const { return m_explosionSize; }
+    CEffectParameter *particleNumberParameter() const { return m_particleNumber; }
+    CEffectParameter *particleSizeParameter() const { return m_particleSize; }
+    CEffectParameter *particleLifeParameter() const { return m_particleLife; }
+    CEffectParameter *trailSizeParameter() const { return m_trailSize; }
+    CEffectParameter *gravityParameter() const { return m_gravity; }
+
+private:
+    ParticleSystem m_system;
+    QList<QPainterPath> m_shapes;
+    int m_framesRun = 0;
+    CEffectParameter *m_shape = nullptr;
+    CEffectParameter *m_explosionNumber = nullptr;
+    CEffectParameter *m_explosionSize = nullptr;
+    CEffectParameter *m_particleNumber = nullptr;
+    CEffectParameter *m_particleSize = nullptr;
+    CEffectParameter *m_particleLife = nullptr;
+    CEffectParameter *m_trailSize = nullptr;
+    CEffectParameter *m_gravity = nullptr;
+};
