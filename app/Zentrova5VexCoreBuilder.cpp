@@ -1,5 +1,6 @@
 #include "Zentrova5VexCoreBuilder.h"
 
+#include "CScene.h"
 #include "CZentrova5Fixture.h"
 // The hardware library is checked once from each of two units, before main.
 #include "RVK_VersionCheckHook.h"
@@ -9,4 +10,9 @@ CDmxFixture *Zentrova5VexCoreBuilder::createFixture(CFPXFixture *profile)
     auto *fixture = new CZentrova5Fixture(profile);
     fixture->setAddress(CDmxAddr::null());
     return fixture;
+}
+
+CScene *Zentrova5VexCoreBuilder::createScene()
+{
+    return new CScene;
 }

@@ -21,6 +21,8 @@ CDmxFixtureBeam *QtVexCoreBuilder::createBeam(CDmxFixture *fixture, CFPXBeam *pr
     return new CDmxFixtureBeam(fixture, profileBeam, beamIndex);
 }
 
+// The scene classes build on this library, so they cannot be made here;
+// a program's builder that links them makes its scenes.
 CScene *QtVexCoreBuilder::createScene()
 {
     return nullptr;

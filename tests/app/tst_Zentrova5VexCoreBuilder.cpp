@@ -1,8 +1,17 @@
 #include "CFPXFixture.h"
+#include "CFixtureAddr.h"
+#include "CScene.h"
+#include "CShow.h"
 #include "CZentrova5Fixture.h"
+#include "ProfileLibrary.h"
+#include "QtFPX.h"
 #include "QtVexCore.h"
 #include "VexGlobals.h"
+#include "Zentrova5FPXBuilder.h"
 #include "Zentrova5VexCoreBuilder.h"
+
+#include <QFutureWatcher>
+#include <QtConcurrent>
 
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -15,10 +24,20 @@ class tst_Zentrova5VexCoreBuilder : public QObject
     Q_OBJECT
 
 private slots:
+    // As the controller starts.
     void initTestCase()
     {
+        CFixtureAddr::setUniverseMaximum(100);
         setBeamImageSize(36);
+        QtFPX::instance()->setBuilder(new Zentrova5FPXBuilder);
         QtVexCore::instance()->setCoreBuilder(new Zentrova5VexCoreBuilder);
+        QtVexCore::instance()->connectQuestion();
+    }
+
+    void cleanupTestCase()
+    {
+        setProfileLibraryPathOverride(QString());
+        QtVexCore::instance()->setMissingProfileAnswer({});
     }
 
     // The controller's fixtures come out unpatched, initialised from the
@@ -35,7 +54,56 @@ private slots:
         QCOMPARE(fixture->beamCount(), 2);
         QCOMPARE(fixture->channelCount(), profile.channelCount());
         QVERIFY(fixture->currentToolTip().contains(QStringLiteral("Address:1.0")));
-        QVERIFY(!QtVexCore::instance()->coreBuilder()->createScene());
+    }
+
+    void scenesAreMade()
+    {
+        std::unique_ptr<CScene> scene(QtVexCore::instance()->coreBuilder()->createScene());
+        QVERIFY(scene);
+        QCOMPARE(scene->name(), QStringLiteral("New Scene"));
+        QVERIFY(!scene->isPlaying());
+        QVERIFY(!scene->uuid().isEmpty());
+    }
+
+    // A project loading on a worker thread meets a profile the library does
+    // not have: the question is asked on the GUI thread while the loader
+    // waits, the answer's profile is used, and every fixture is the
+    // controller's own.
+    void missingProfileOnARealShow()
+    {
+        const QString library = QFileInfo(QStringLiteral(ZEN_TEST_DATA "/../../profiles/data/Tessary")).absoluteFilePath();
+        setProfileLibraryPathOverride(library);
+        QStringList asked;
+        bool askedOnGuiThread = true;
+        QtVexCore::instance()->setMissingProfileAnswer([&](const QString &name) {
+            asked << name;
+            askedOnGuiThread = askedOnGuiThread && QThread::currentThread() == qApp->thread();
+            return library + QStringLiteral("/_user/Dimmer.fpx2");
+        });
+        QFile file(QFileInfo(QStringLiteral(ZEN_TEST_DATA "/../../model/patch/data/patch/old_library.xml")).absoluteFilePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray patch = file.readAll();
+
+        std::unique_ptr<CShow> show(QtVexCore::instance()->coreBuilder()->createShow());
+        QFuture<bool> loading = QtConcurrent::run([&] {
+            QXmlStreamReader reader(patch);
+            reader.readNextStartElement();
+            return show->LoadPatch(reader);
+        });
+        QFutureWatcher<bool> watcher;
+        QEventLoop loop;
+        connect(&watcher, &QFutureWatcher<bool>::finished, &loop, &QEventLoop::quit);
+        watcher.setFuture(loading);
+        if (!loading.isFinished())
+            loop.exec();
+        QVERIFY(loading.result());
+
+        QCOMPARE(asked, QStringList({"_user/Gone.fpx2"}));
+        QVERIFY(askedOnGuiThread);
+        QCOMPARE(show->GetFixtureCount(), 3);
+        for (int i = 0; i < show->GetFixtureCount(); ++i)
+            QVERIFY(dynamic_cast<CZentrova5Fixture *>(show->GetFixtureByIndex(i)));
+        QtVexCore::instance()->setMissingProfileAnswer({});
     }
 
     // FAMILYUID of older files is read and never written back.

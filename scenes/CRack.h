@@ -1,0 +1,99 @@
+#pragma once
+
+#include "CFixtureBeamSelections.h"
+#include "CDmxFixtureData.h"
+#include "VEXTime.h"
+
+#include <QMutex>
+#include <QString>
+
+class QXmlStreamReader;
+class QXmlStreamWriter;
+class CFixtureBeam;
+class CSceneLive;
+
+// The beams a layer of a scene acts on: its own selection, or a named
+// selection of the show it follows instead.
+class CRack
+{
+public:
+    CRack() = default;
+    CRack(const CRack &) = delete;
+    CRack &operator=(const CRack &) = delete;
+    virtual ~CRack();
+
+    virtual CFixtureBeamSelections &selections() { return m_selection; }
+    // Each answers the item count afterwards.
+    virtual int appendSelections(const CFixtureBeamSelections &selection);
+    virtual int addBeam(CFixtureBeam *beam);
+    virtual void clearSelections();
+    virtual VEXTime duration() const;
+    virtual QString typeText() const = 0;
+    virtual void onSceneTick() {}
+    virtual void onSceneStop() {}
+    virtual int removeBeam(CFixtureBeam *beam);
+    virtual int removeBeams(const CFixtureBeamSelections &selection);
+    virtual void setDuration(const VEXTime &) {}
+    virtual int setSelections(const CFixtureBeamSelections &selection);
+    virtual void setLinkedSelection(CFixtureBeamSelectionsShow *selection) { m_linkedSelection = selection; }
+    virtual bool readXml(QXmlStreamReader &) { return false; }
+    virtual bool writeXml(QXmlStreamWriter &) { return false; }
+
+    const CFixtureBeamSelections &beamSelection() const { return m_selection; }
+    CFixtureBeamSelectionsShow *linkedSelection() const { return m_linkedSelection; }
+
+protected:
+    CFixtureBeamSelections m_selection;
+    CFixtureBeamSelectionsShow *m_linkedSelection = nullptr;
+};
+
+// A layer of a live scene. The scene owns it; the kind decides what it
+// writes into the scene's output table on every tick.
+class CRackForScene : public CRack
+{
+public:
+    enum Kind {
+        KindTimeline = 1,
+        KindColor = 2,
+        KindChaser = 3,
+        KindPosition = 4,
+        KindColorMapping = 5,
+        KindValueMapping = 6,
+        KindValue = 7,
+        KindCurve = 8,
+        KindSteps = 9
+    };
+
+    explicit CRackForScene(CSceneLive *owner);
+    // The basis of the effect racks' copies: the new owner, the source's
+    // expanded state, an empty selection and no link.
+    CRackForScene(const CRackForScene &source, CSceneLive *owner);
+
+    bool readXml(QXmlStreamReader &reader) override;
+    bool writeXml(QXmlStreamWriter &writer) override;
+
+    virtual void onSceneStart() {}
+    // Called with the rack's scene output table, the scene position in whole
+    // milliseconds and the phase the scene hands to its layers.
+    virtual void render(FixtureDataHash &output, qint64 positionMs, float phase) = 0;
+    virtual int type() const = 0;
+    virtual CRackForScene *clone(CSceneLive *owner) const = 0;
+
+    CSceneLive *scene() const { return m_scene; }
+    bool isExpanded() const { return m_expanded; }
+    void setExpanded(bool expanded) { m_expanded = expanded; }
+
+    // The upper-case text of a kind code, empty for codes outside 1..9.
+    static QString kindText(int type);
+    // An empty rack of the kind, owned by the scene; null for codes outside
+    // 1..9. Kinds whose classes this build lacks come back as racks that
+    // keep their stored element as read.
+    static CRackForScene *create(int type, CSceneLive *owner);
+
+protected:
+    QMutex m_mutex;
+
+private:
+    CSceneLive *m_scene = nullptr;
+    bool m_expanded = true;
+};
