@@ -27,6 +27,7 @@ public:
     // A fixture initialised from the profile's current mode.
     virtual CDmxFixture *createFixture(CFPXFixture *profile);
     virtual CDmxFixtureBeam *createBeam(CDmxFixture *fixture, CFPXBeam *profileBeam, int beamIndex);
-    // Null until the scene model exists.
+    // Null here: the scene classes link against the patch, not the other way,
+    // so only a program's own builder can make scenes.
     virtual CScene *createScene();
 };
