@@ -23,6 +23,24 @@ RVK_Device::RVK_Device(RVK_Ranvik *library, const RVK_SimulatedDeviceSpec &spec)
 
 RVK_Device::~RVK_Device() = default;
 
+RVK_WString RVK_Device::getName() const
+{
+    QMutexLocker lock(&m_nameMutex);
+    return m_name;
+}
+
+void RVK_Device::setName(const RVK_WString &name)
+{
+    QMutexLocker lock(&m_nameMutex);
+    m_name = name;
+}
+
+void RVK_Device::addInterface(std::unique_ptr<RVK_Interface> interface)
+{
+    if (interface && !getInterface(interface->getId()))
+        m_interfaces.push_back(std::move(interface));
+}
+
 RVK_Interface *RVK_Device::getInterface(int id) const
 {
     for (const auto &interface : m_interfaces) {

@@ -55,7 +55,7 @@ public:
     void setCredential(const std::string &password, const std::string &user);
 
     int getBusKind() const { return m_busKind; }
-    RVK_WString getName() const { return m_name; }
+    RVK_WString getName() const;
     // "<bus>:<model>:<serial>"; callers take the text after the last colon.
     std::string getIdentity() const;
     quint32 getSerialNumber() const { return m_serial; }
@@ -70,6 +70,10 @@ public:
     void setDeviceState(int state);
     void setHolderId(quint32 id) { m_holderId.store(id); }
     void setOpenError(int error) { m_openError.store(error); }
+    // Before the device is listed: nothing reads the interfaces unlocked
+    // until then.
+    void addInterface(std::unique_ptr<RVK_Interface> interface);
+    void setName(const RVK_WString &name);
     void loopBack(RVK_DmxPort *from);
     void deliverPendingInput();
     void deliverStateChange(int state);
@@ -79,6 +83,7 @@ private:
     quint32 m_serial;
     quint32 m_model;
     int m_busKind;
+    mutable QMutex m_nameMutex;
     RVK_WString m_name;
     QString m_password;
     QMutex m_credentialMutex;

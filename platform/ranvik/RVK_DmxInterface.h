@@ -13,6 +13,16 @@
 class RVK_Device;
 class RVK_DmxPort;
 
+// Where a port's frames go when a back end other than the simulated
+// hardware carries them (Art-Net nodes).
+class RVK_DmxTransport
+{
+public:
+    virtual ~RVK_DmxTransport() = default;
+    virtual bool send(RVK_DmxPort *port) = 0;
+    virtual void modeChanged(RVK_DmxPort *port, int mode) = 0;
+};
+
 // Source of DMX-input notifications of one port.
 class RVK_DmxInEvent
 {
@@ -64,6 +74,12 @@ public:
 
     // Library side: a frame arrived on this input.
     void receive(const unsigned char *values, int count);
+    // The same, for back ends whose frames carry their own length: the
+    // input buffer then holds exactly count bytes (at most 512).
+    void receiveFrame(const unsigned char *values, int count);
+    // Set once, before the port is listed.
+    void setTransport(RVK_DmxTransport *transport) { m_transport = transport; }
+    RVK_DmxTransport *getTransport() const { return m_transport; }
     bool takePending() { return m_pending.exchange(false); }
     quint64 sentFrames() const { return m_sent.load(); }
 
@@ -72,6 +88,7 @@ private:
     int m_index;
     bool m_canOutput;
     bool m_canInput;
+    RVK_DmxTransport *m_transport = nullptr;
     std::atomic<int> m_mode {Disabled};
     std::atomic<bool> m_pending {false};
     std::atomic<quint64> m_sent {0};
@@ -87,15 +104,21 @@ public:
     RVK_DmxInterface(RVK_Device *device, int portCount);
     ~RVK_DmxInterface() override;
 
-    int getPortCount() const { return int(m_ports.size()); }
+    int getPortCount() const;
     // Null outside 0..count-1.
     RVK_DmxPort *getPort(int index) const;
+    // Library side, for nodes whose ports come and go. A removed port stays
+    // alive with the device, so callers that still hold it do no harm.
+    RVK_DmxPort *addPort(bool canOutput, bool canInput, RVK_DmxTransport *transport = nullptr);
+    bool removePort(RVK_DmxPort *port);
     // Marks the end of a tick's sends; the argument is the cycle length the
     // caller expects, in microseconds per frame slot.
     void endOfCycle(int cycle);
     quint64 cycles() const { return m_cycles.load(); }
 
 private:
-    std::vector<std::unique_ptr<RVK_DmxPort>> m_ports;
+    mutable QMutex m_portsMutex;
+    std::vector<RVK_DmxPort *> m_ports;
+    std::vector<std::unique_ptr<RVK_DmxPort>> m_ownedPorts;
     std::atomic<quint64> m_cycles {0};
 };

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QtGlobal>
+
+#include <atomic>
+
 class RVK_Device;
 
 // One function block of a device, known by a fixed id.
@@ -34,4 +38,11 @@ class RVK_StandAloneInterface : public RVK_Interface
 {
 public:
     explicit RVK_StandAloneInterface(RVK_Device *device) : RVK_Interface(device, StandAlone) {}
+
+    // Which contact inputs the device reads as one mask; 0 = it cannot.
+    quint16 getPortMaskCapability() const { return m_portMaskCapability.load(); }
+    void setPortMaskCapability(quint16 mask) { m_portMaskCapability.store(mask); }
+
+private:
+    std::atomic<quint16> m_portMaskCapability {0xffff};
 };

@@ -1,5 +1,6 @@
 #include "RVK_Ranvik.h"
 
+#include "RVK_ArtNet.h"
 #include "RVK_Device.h"
 #include "RVK_DmxInterface.h"
 #include "RVK_InterCom.h"
@@ -158,6 +159,10 @@ RVK_Ranvik::~RVK_Ranvik()
     m_wake.notify_all();
     if (m_thread.joinable())
         m_thread.join();
+    // Network buses end after the library thread, which may be polling
+    // through one; their own threads only queue work that no one runs now,
+    // and the queue is still there until the members go.
+    m_buses.clear();
 }
 
 void RVK_Ranvik::run()
@@ -187,8 +192,33 @@ void RVK_Ranvik::run()
 
 void RVK_Ranvik::deliverDmx()
 {
-    for (const auto &device : m_allDevices)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_deliverySnapshot.clear();
+        for (const auto &device : m_allDevices)
+            m_deliverySnapshot.push_back(device.get());
+    }
+    for (RVK_Device *device : m_deliverySnapshot)
         device->deliverPendingInput();
+}
+
+RVK_Device *RVK_Ranvik::addNetworkDevice(std::unique_ptr<RVK_Device> owned, RVK_Device *after, bool announce)
+{
+    RVK_Device *device = owned.get();
+    if (!device)
+        return nullptr;
+    {
+        QMutexLocker lock(&m_mutex);
+        m_allDevices.push_back(std::move(owned));
+        auto it = std::find(m_devices.begin(), m_devices.end(), after);
+        m_devices.insert(it == m_devices.end() ? it : it + 1, device);
+    }
+    if (announce) {
+        post([this, device] {
+            m_hotPlugListeners.deliver([device](RVK_Bus::CallBackHotPlug *l) { l->onDeviceArrival(device); });
+        });
+    }
+    return device;
 }
 
 void RVK_Ranvik::post(std::function<void()> task)
@@ -244,6 +274,16 @@ void RVK_Ranvik::enumerateAssyncStart(bool, bool, bool)
 {
     post([this] {
         m_enumerateListeners.deliver([](CallBackEnumerate *l) { l->onEnumerateStarted(); });
+        // Nodes that answer the poll arrive later, as hot-plugged devices.
+        RVK_Bus *artNet = nullptr;
+        {
+            QMutexLocker lock(&m_mutex);
+            auto it = m_buses.find(RVK_Device::ArtNetNodeBus);
+            if (it != m_buses.end())
+                artNet = it->second.get();
+        }
+        if (artNet)
+            static_cast<RVK_ArtNetBus *>(artNet)->poll();
         std::vector<RVK_Device *> devices;
         {
             QMutexLocker lock(&m_mutex);
@@ -271,8 +311,12 @@ RVK_Bus *RVK_Ranvik::getBusConfiguration(int kind)
 {
     QMutexLocker lock(&m_mutex);
     std::unique_ptr<RVK_Bus> &bus = m_buses[kind];
-    if (!bus)
-        bus = std::make_unique<RVK_Bus>(kind);
+    if (!bus) {
+        if (kind == RVK_Device::ArtNetNodeBus)
+            bus = std::make_unique<RVK_ArtNetBus>(this);
+        else
+            bus = std::make_unique<RVK_Bus>(kind);
+    }
     return bus.get();
 }
 

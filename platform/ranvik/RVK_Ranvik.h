@@ -97,6 +97,9 @@ public:
     bool isLibraryThread() const { return std::this_thread::get_id() == m_thread.get_id(); }
 
     // Library side.
+    // Lists a device at once, right after `after` when that is listed,
+    // otherwise last; with announce the hot-plug listeners hear of it.
+    RVK_Device *addNetworkDevice(std::unique_ptr<RVK_Device> device, RVK_Device *after, bool announce);
     void post(std::function<void()> task);
     void wakeForDmx();
     void notifyStateChange(RVK_Device *device, int state);
@@ -111,9 +114,11 @@ private:
     int m_softwareCode = -1;
     std::string m_softwareName;
     std::unique_ptr<RVK_SoftwareProfile> m_profile;
-    // Only the library thread adds to these, so it reads them unlocked.
+    // Guarded by m_mutex; the library thread delivers input from a copy so
+    // that listeners may call back into the library.
     std::vector<std::unique_ptr<RVK_Device>> m_allDevices;
     std::vector<RVK_Device *> m_devices;
+    std::vector<RVK_Device *> m_deliverySnapshot;
     std::map<int, std::unique_ptr<RVK_Bus>> m_buses;
     std::unique_ptr<RVK_InterCom> m_interCom;
 

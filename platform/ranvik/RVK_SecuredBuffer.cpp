@@ -3,8 +3,11 @@
 #include <cstring>
 
 RVK_SecuredBuffer::RVK_SecuredBuffer(int size, const QString &objectName)
-    : m_data(qMax(0, size), '\0'), m_objectName(objectName)
+    : m_data(qMax(0, size), '\0'), m_capacity(qMax(0, size)), m_objectName(objectName)
 {
+    // Shorter frames must not give the memory back: input arrives on every
+    // frame and reallocating each time is what the buffer is there to avoid.
+    m_data.reserve(m_capacity);
 }
 
 int RVK_SecuredBuffer::getSize() const
@@ -30,6 +33,15 @@ void RVK_SecuredBuffer::setValues(const unsigned char *values, int count)
 {
     QMutexLocker lock(&m_mutex);
     const int n = qBound(0, count, m_data.size());
+    if (n > 0)
+        std::memcpy(m_data.data(), values, size_t(n));
+}
+
+void RVK_SecuredBuffer::assign(const unsigned char *values, int count)
+{
+    QMutexLocker lock(&m_mutex);
+    const int n = qBound(0, count, m_capacity);
+    m_data.resize(n);
     if (n > 0)
         std::memcpy(m_data.data(), values, size_t(n));
 }

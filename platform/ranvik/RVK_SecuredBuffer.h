@@ -18,11 +18,15 @@ public:
     unsigned char getValue(int index) const;
     // Copies min(size, count) bytes in one locked step.
     void setValues(const unsigned char *values, int count);
+    // Replaces the content: the buffer then holds exactly count bytes,
+    // at most its capacity given at construction.
+    void assign(const unsigned char *values, int count);
     int copyTo(unsigned char *target, int count) const;
     QByteArray toByteArray() const;
 
 private:
     mutable QMutex m_mutex;
     QByteArray m_data;
+    int m_capacity;
     QString m_objectName;
 };
