@@ -14,6 +14,8 @@ class CCustomCurveEffect : public CEffectCurve
 public:
     explicit CCustomCurveEffect(EffectCatalogueEntry entry);
 
+    static CEffect *create(EffectCatalogueEntry entry) { return new CCustomCurveEffect(entry); }
+
     EffectValue valueAtTick(quint32 tick) override;
 
     QList<QPointF> points() const;

@@ -188,6 +188,11 @@ void CEffect::deleteAllParameters()
     m_parameters.clear();
 }
 
+bool CEffect::takeParameter(CEffectParameter *p)
+{
+    return m_parameters.removeOne(p);
+}
+
 bool CEffect::load(QXmlStreamReader &reader)
 {
     m_frozen = true;

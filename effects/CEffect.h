@@ -93,6 +93,9 @@ signals:
 protected:
     // The custom curve replaces the parameters its base made.
     void deleteAllParameters();
+    // Takes a parameter out of the list (neither edited nor saved any more)
+    // without deleting it: the caller owns it from then on.
+    bool takeParameter(CEffectParameter *p);
     void setReady(bool ready) { m_ready.storeRelaxed(ready ? 1 : 0); }
 
     // Beam i plays tick - i x duration x phasing, brought back into the cycle;

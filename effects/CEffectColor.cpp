@@ -157,7 +157,9 @@ void CEffectColor::frameColorAt(int frame, int pixel, QVexColor &out) const
     const QVector<QImage *> &layers = m_displaySet->frame(frame);
     bool first = true;
     for (const QImage *image : layers) {
-        if (!image)
+        // Only 64-bit references are read here; a layer holding real
+        // colours (the media effect's) is read by its owner.
+        if (!image || image->depth() != 64)
             continue;
         const int w = image->width();
         if (w <= 0 || pixel >= w * image->height())

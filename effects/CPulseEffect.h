@@ -9,5 +9,7 @@ class CPulseEffect : public CEffectCurve
 public:
     explicit CPulseEffect(EffectCatalogueEntry entry);
 
+    static CEffect *create(EffectCatalogueEntry entry) { return new CPulseEffect(entry); }
+
     EffectValue valueAtTick(quint32 tick) override;
 };

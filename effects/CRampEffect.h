@@ -9,5 +9,7 @@ class CRampEffect : public CEffectCurve
 public:
     explicit CRampEffect(EffectCatalogueEntry entry);
 
+    static CEffect *create(EffectCatalogueEntry entry) { return new CRampEffect(entry); }
+
     EffectValue valueAtTick(quint32 tick) override;
 };

@@ -9,5 +9,7 @@ class CRampInvEffect : public CEffectCurve
 public:
     explicit CRampInvEffect(EffectCatalogueEntry entry);
 
+    static CEffect *create(EffectCatalogueEntry entry) { return new CRampInvEffect(entry); }
+
     EffectValue valueAtTick(quint32 tick) override;
 };

@@ -14,6 +14,8 @@ public:
 
     explicit CRandomEffect(EffectCatalogueEntry entry);
 
+    static CEffect *create(EffectCatalogueEntry entry) { return new CRandomEffect(entry); }
+
     EffectValue valueAtTick(quint32 tick) override;
 
     const QByteArray &randomTable() const { return m_randomTable; }

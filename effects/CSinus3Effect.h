@@ -9,5 +9,7 @@ class CSinus3Effect : public CEffectCurve
 public:
     explicit CSinus3Effect(EffectCatalogueEntry entry);
 
+    static CEffect *create(EffectCatalogueEntry entry) { return new CSinus3Effect(entry); }
+
     EffectValue valueAtTick(quint32 tick) override;
 };

@@ -9,5 +9,7 @@ class CSinusEffect : public CEffectCurve
 public:
     explicit CSinusEffect(EffectCatalogueEntry entry);
 
+    static CEffect *create(EffectCatalogueEntry entry) { return new CSinusEffect(entry); }
+
     EffectValue valueAtTick(quint32 tick) override;
 };

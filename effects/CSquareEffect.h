@@ -9,5 +9,7 @@ class CSquareEffect : public CEffectCurve
 public:
     explicit CSquareEffect(EffectCatalogueEntry entry);
 
+    static CEffect *create(EffectCatalogueEntry entry) { return new CSquareEffect(entry); }
+
     EffectValue valueAtTick(quint32 tick) override;
 };

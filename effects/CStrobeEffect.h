@@ -9,5 +9,7 @@ class CStrobeEffect : public CEffectCurve
 public:
     explicit CStrobeEffect(EffectCatalogueEntry entry);
 
+    static CEffect *create(EffectCatalogueEntry entry) { return new CStrobeEffect(entry); }
+
     EffectValue valueAtTick(quint32 tick) override;
 };

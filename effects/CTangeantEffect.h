@@ -9,5 +9,7 @@ class CTangeantEffect : public CEffectCurve
 public:
     explicit CTangeantEffect(EffectCatalogueEntry entry);
 
+    static CEffect *create(EffectCatalogueEntry entry) { return new CTangeantEffect(entry); }
+
     EffectValue valueAtTick(quint32 tick) override;
 };

@@ -9,5 +9,7 @@ class CTriangleEffect : public CEffectCurve
 public:
     explicit CTriangleEffect(EffectCatalogueEntry entry);
 
+    static CEffect *create(EffectCatalogueEntry entry) { return new CTriangleEffect(entry); }
+
     EffectValue valueAtTick(quint32 tick) override;
 };

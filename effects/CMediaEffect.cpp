@@ -1,0 +1,374 @@
+#include "CMediaEffect.h"
+
+#include "CEffectParameter.h"
+#include "EffectResources.h"
+#include "QtVexWord.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QtDebug>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+#include <opencv2/videoio.hpp>
+
+namespace {
+
+QMutex &notifierMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+CMediaEffect::MessageNotifier &notifier()
+{
+    static CMediaEffect::MessageNotifier n;
+    return n;
+}
+
+bool isVideoSuffix(const QString &ext)
+{
+    return ext == QLatin1String("avi") || ext == QLatin1String("mp4")
+           || ext == QLatin1String("mov") || ext == QLatin1String("webm");
+}
+
+} // namespace
+
+CMediaEffect::CMediaEffect(const EffectCatalogueEntry &entry)
+    : CEffectColor(entry), m_capture(std::make_unique<cv::VideoCapture>())
+{
+    initEffectResources();
+    m_missing = missingMediaPicture();
+
+    m_pathParam = new CEffectParameter;
+    m_pathParam->initText(QString(), QStringLiteral("Media Path"), this, MediaPathId);
+    m_pathParam->setType(CEffectParameter::TypeFile);
+    m_pathParam->addFileFilter(QStringLiteral("Multimedia"), multimediaPatterns());
+
+    if (isValueEffect()) {
+        CEffectParameter *palette = paletteParameter();
+        if (takeParameter(palette))
+            m_hiddenPalette.reset(palette);
+    } else {
+        m_colorizeParam = new CEffectParameter;
+        m_colorizeParam->initFloat(0.0f, 0.0f, 1.0f, QStringLiteral("Colorize"), this, ColorizeId);
+        setDefaultColors({QVexColor::fromGlobalColor(Qt::red)}, 1, 1);
+    }
+    m_grey.store(isValueEffect());
+}
+
+CMediaEffect::~CMediaEffect()
+{
+    waitForCompute();
+    releaseCapture();
+}
+
+void CMediaEffect::setMessageNotifier(MessageNotifier n)
+{
+    QMutexLocker locker(&notifierMutex());
+    notifier() = std::move(n);
+}
+
+void CMediaEffect::refuse(const char *text)
+{
+    const QString title = QCoreApplication::applicationName();
+    const QString message = QtVexWord::tr(text);
+    MessageNotifier n;
+    {
+        QMutexLocker locker(&notifierMutex());
+        n = notifier();
+    }
+    if (n)
+        n(title, message);
+    else
+        qWarning().noquote() << title << ":" << message;
+}
+
+QString CMediaEffect::multimediaPatterns()
+{
+    QString text;
+    for (const QByteArray &format : QMovie::supportedFormats())
+        text += QStringLiteral("*.%1 ").arg(QString::fromLatin1(format));
+    for (const QByteArray &format : QImageReader::supportedImageFormats())
+        text += QStringLiteral("*.%1 ").arg(QString::fromLatin1(format));
+    text += QLatin1String("*.avi *.mp4 *.mov *.webm ");
+    return text;
+}
+
+QImage CMediaEffect::missingMediaPicture()
+{
+    initEffectResources();
+    return QImage(QStringLiteral(":/missing_tex.bmp"));
+}
+
+bool CMediaEffect::isVideoOpen() const
+{
+    return m_capture && m_capture->isOpened();
+}
+
+void CMediaEffect::releaseCapture()
+{
+    if (!m_capture)
+        return;
+    try {
+        m_capture->release();
+    } catch (...) {
+    }
+    m_videoFrames = 0;
+}
+
+void CMediaEffect::openMedia(const QString &path)
+{
+    const QFileInfo info(path);
+    // Only a file on this machine is read: a project naming rtsp:// or
+    // http:// must not make the capture open a network stream.
+    if (path.isEmpty() || !info.isFile()) {
+        m_movie.setFileName(QString());
+        releaseCapture();
+        if (!path.isEmpty())
+            qWarning().noquote() << "CMediaEffect: no media file at" << path;
+        return;
+    }
+    // An absolute path keeps the video library from reading a protocol out
+    // of a relative name.
+    const QString local = info.absoluteFilePath();
+    const QString ext = info.suffix().toLower();
+    if (!isVideoSuffix(ext)) {
+        m_movie.setFileName(local);
+        m_movie.setCacheMode(QMovie::CacheAll);
+        return;
+    }
+
+    m_movie.setFileName(QString());
+    releaseCapture();
+    bool opened = false;
+    try {
+        opened = m_capture->open(QFile::encodeName(local).toStdString(), cv::CAP_FFMPEG)
+                 && m_capture->isOpened();
+    } catch (...) {
+        opened = false;
+    }
+    if (!opened) {
+        refuse("Unable to open the video file.");
+        releaseCapture();
+        return;
+    }
+    int n = 0, w = 0, h = 0;
+    try {
+        n = int(m_capture->get(cv::CAP_PROP_FRAME_COUNT));
+        w = int(m_capture->get(cv::CAP_PROP_FRAME_WIDTH));
+        h = int(m_capture->get(cv::CAP_PROP_FRAME_HEIGHT));
+    } catch (...) {
+        n = 0;
+    }
+    bool refused = false;
+    if (n <= 0) {
+        refuse("Unable to open the video file.");
+        refused = true;
+    }
+    if (n > MaxVideoFrames) {
+        refuse("The video file is too long to be processed on an effect (> 5 min).");
+        refused = true;
+    }
+    if (w > MaxVideoWidth || h > MaxVideoHeight) {
+        refuse("The video file is too big to be processed on an effect (> 1280x720).");
+        refused = true;
+    }
+    if (refused)
+        releaseCapture();
+    else
+        m_videoFrames = n;
+}
+
+void CMediaEffect::updateFrameCount()
+{
+    m_useMovie = !m_movie.fileName().isEmpty() && m_movie.isValid();
+    m_movieFrames = m_useMovie ? m_movie.frameCount() : 0;
+    int frames = 1;
+    if (m_useMovie)
+        frames = qMax(1, m_movieFrames);
+    else if (isVideoOpen())
+        frames = qMax(1, m_videoFrames);
+    m_frameCount.store(frames);
+}
+
+void CMediaEffect::recompute(CEffectParameter *changed)
+{
+    if (changed && changed->type() == CEffectParameter::TypeFile)
+        openMedia(changed->text());
+    if (isVideoOpen()) {
+        try {
+            m_capture->set(cv::CAP_PROP_POS_FRAMES, 0);
+        } catch (...) {
+        }
+    }
+    updateFrameCount();
+    CEffectParameter *grayscale = grayscaleParameter();
+    m_grey.store(isValueEffect() || (grayscale && grayscale->boolValue()));
+    CEffectColor::recompute(changed);
+}
+
+int CMediaEffect::frameCount() const
+{
+    // Not capped at 750 like the other colour effects: a video of 6000
+    // frames gets 6000, spread over the duration.
+    return m_frameCount.load();
+}
+
+void CMediaEffect::putPicture(QImage *layer, const QImage &picture) const
+{
+    const int w = int(gridWidth());
+    const int h = int(gridHeight());
+    if (picture.isNull() || w <= 0 || h <= 0)
+        return;
+    *layer = picture.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                 .convertToFormat(QImage::Format_ARGB32);
+}
+
+bool CMediaEffect::readVideoFrame(int frame, QImage *layer)
+{
+    try {
+        if (int(m_capture->get(cv::CAP_PROP_POS_FRAMES)) != frame)
+            m_capture->set(cv::CAP_PROP_POS_FRAMES, frame);
+        cv::Mat bgr;
+        if (!m_capture->read(bgr) || bgr.empty() || bgr.depth() != CV_8U)
+            return false;
+        cv::Mat rgb;
+        switch (bgr.channels()) {
+        case 1: cv::cvtColor(bgr, rgb, cv::COLOR_GRAY2RGB); break;
+        case 3: cv::cvtColor(bgr, rgb, cv::COLOR_BGR2RGB); break;
+        case 4: cv::cvtColor(bgr, rgb, cv::COLOR_BGRA2RGB); break;
+        default: return false;
+        }
+        const QImage wrapped(rgb.data, rgb.cols, rgb.rows, int(rgb.step), QImage::Format_RGB888);
+        // Scaling copies, so nothing keeps pointing into the matrix.
+        putPicture(layer, wrapped);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+void CMediaEffect::renderFrame(int a)
+{
+    if (!beginFrame(a))
+        return;
+    QImage *layer = renderImage(a, 0);
+    m_currentLayerImage = layer;
+    if (!layer)
+        return;
+    *layer = QImage(int(gridWidth()), int(gridHeight()), QImage::Format_ARGB32);
+    layer->fill(QColor(Qt::black));
+
+    const int frames = qMax(1, frameCount());
+    if (m_useMovie) {
+        const int target = int(qint64(a) * m_movieFrames / frames);
+        if (m_movie.jumpToFrame(target)) {
+            const QImage picture = m_movie.currentImage();
+            if (picture.isNull()) {
+                putPicture(layer, m_missing);
+            } else {
+                putPicture(layer, picture);
+                colorize(layer);
+            }
+        }
+    } else if (isVideoOpen()) {
+        const int f = int(qint64(a) * m_videoFrames / frames);
+        if (readVideoFrame(f, layer)) {
+            colorize(layer);
+        } else {
+            qDebug() << "problem with image frame #" << f;
+            putPicture(layer, m_missing);
+        }
+    } else {
+        if (m_missing.isNull())
+            qDebug("null");
+        putPicture(layer, m_missing);
+    }
+    applyTransform(layer);
+}
+
+void CMediaEffect::colorize(QImage *image) const
+{
+    if (!image || image->format() != QImage::Format_ARGB32)
+        return;
+    const float k = m_colorizeParam ? m_colorizeParam->floatValue() : 0.0f;
+    QVexColor tint;
+    if (k != 0.0f && !palette().isEmpty())
+        tint = palette().first();
+    const bool tinted = k != 0.0f && !palette().isEmpty();
+    for (int y = 0; y < image->height(); ++y) {
+        QRgb *line = reinterpret_cast<QRgb *>(image->scanLine(y));
+        for (int x = 0; x < image->width(); ++x) {
+            if (qAlpha(line[x]) == 0)
+                continue;
+            QVexColor c = QVexColor::fromQColor(QColor::fromRgba(line[x]));
+            if (tinted) {
+                for (int i = 0; i < QVexColor::Intensity; ++i) {
+                    if (!c.isComponentSet(i))
+                        continue;
+                    const float ci = c.component(i);
+                    c.setComponent(i, (qMin(tint.component(i), ci) - ci) * k + ci);
+                }
+            }
+            line[x] = c.toQColor(true).rgba();
+        }
+    }
+}
+
+QVexColor CMediaEffect::getVexColorAt(quint32 tick, quint32 x, quint32 y)
+{
+    // Never waits: while a computation swaps its frames in, the pixel reads
+    // unset for this tick.
+    if (!lock().tryLockForRead())
+        return QVexColor();
+    QVexColor c;
+    const qint32 d = durationTicks();
+    const ColorFrameSet &set = displayFrames();
+    const int frames = set.frameCount();
+    if (x < gridWidth() && y < gridHeight() && d > 0 && frames > 0) {
+        const float share = float(tick % quint32(d)) / float(d);
+        const int f = qBound(0, int(float(frames) * share), frames - 1);
+        const QImage *image = set.image(f, 0);
+        if (image && int(x) < image->width() && int(y) < image->height()) {
+            const QRgb px = image->format() == QImage::Format_ARGB32
+                                ? reinterpret_cast<const QRgb *>(image->constScanLine(int(y)))[x]
+                                : image->pixel(int(x), int(y));
+            c = QVexColor::fromRgbF(float(qRed(px)) / 255.0f, float(qGreen(px)) / 255.0f,
+                                    float(qBlue(px)) / 255.0f, float(qAlpha(px)) / 255.0f);
+        }
+    }
+    lock().unlock();
+    if (m_grey.load() && c.hasAnyComponent())
+        return c.toGrey();
+    return c;
+}
+
+QImage CMediaEffect::previewImage(quint32 tick)
+{
+    if (durationTicks() <= 0)
+        return QImage();
+    QImage image(int(gridWidth()), int(gridHeight()), QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < image.height(); ++y) {
+        QRgb *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            line[x] = getVexColorAt(tick, quint32(x), quint32(y)).toRgba(false);
+    }
+    return image;
+}
+
+EffectValue CMediaEffect::valueAtTick(quint32 tick)
+{
+    EffectValue v;
+    v.image = previewImage(tick);
+    return v;
+}
+
+QImage CMediaEffect::currentImage()
+{
+    return previewImage(position());
+}

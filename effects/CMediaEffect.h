@@ -1,0 +1,88 @@
+#pragma once
+
+#include "CEffectColor.h"
+
+#include <QImage>
+#include <QMovie>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+namespace cv {
+class VideoCapture;
+}
+
+// "Media": an image file (animated or still) or a video over a mapping
+// grid, one picture of the media per precomputed frame. Unlike the other
+// colour effects its frames hold real ARGB colours, not palette references.
+//
+// Only existing local regular files are opened: anything else (a missing
+// file, a folder, an rtsp:// or http:// address) counts as missing media.
+class CMediaEffect : public CEffectColor
+{
+    Q_OBJECT
+public:
+    // Shows a refusal to the user: title, then the translated text.
+    using MessageNotifier = std::function<void(const QString &title, const QString &text)>;
+
+    static constexpr int MaxVideoFrames = 6000;
+    static constexpr int MaxVideoWidth = 1280;
+    static constexpr int MaxVideoHeight = 720;
+    enum ParameterId { MediaPathId = 10, ColorizeId = 11 };
+
+    explicit CMediaEffect(const EffectCatalogueEntry &entry);
+    ~CMediaEffect() override;
+
+    static CEffect *create(EffectCatalogueEntry entry) { return new CMediaEffect(entry); }
+
+    // The effects library shows no window: the application installs what
+    // shows the refusals (a modal critical box). It is called on the thread
+    // that changed the media path, while the effect's lock is held for
+    // reading. With none installed the refusals go to the log.
+    static void setMessageNotifier(MessageNotifier notifier);
+
+    QVexColor getVexColorAt(quint32 tick, quint32 x, quint32 y) override;
+    int frameCount() const override;
+    void recompute(CEffectParameter *changed) override;
+    void renderFrame(int frame) override;
+    EffectValue valueAtTick(quint32 tick) override;
+    QImage currentImage() override;
+
+    // The grid as shown at a tick, read through this effect's own colours.
+    QImage previewImage(quint32 tick);
+
+    // Tints an ARGB32 picture in place toward the first palette colour.
+    void colorize(QImage *image) const;
+
+    static QString multimediaPatterns();
+    static QImage missingMediaPicture();
+
+    bool isVideoOpen() const;
+    bool isMovieValid() const { return m_useMovie; }
+
+    CEffectParameter *mediaPathParameter() const { return m_pathParam; }
+    // Null for the value types (7 and 8).
+    CEffectParameter *colorizeParameter() const { return m_colorizeParam; }
+
+private:
+    void openMedia(const QString &path);
+    void refuse(const char *text);
+    void releaseCapture();
+    void updateFrameCount();
+    void putPicture(QImage *layer, const QImage &picture) const;
+    bool readVideoFrame(int frame, QImage *layer);
+
+    QMovie m_movie;
+    std::unique_ptr<cv::VideoCapture> m_capture;
+    CEffectParameter *m_pathParam = nullptr;
+    CEffectParameter *m_colorizeParam = nullptr;
+    // The value types keep their palette out of the parameter list.
+    std::unique_ptr<CEffectParameter> m_hiddenPalette;
+    QImage m_missing;
+    bool m_useMovie = false;
+    int m_movieFrames = 0;
+    int m_videoFrames = 0;
+    std::atomic<int> m_frameCount{1};
+    std::atomic<bool> m_grey{false};
+};

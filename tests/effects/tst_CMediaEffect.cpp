@@ -1,0 +1,394 @@
+#include <QtTest>
+
+#include "CMediaEffect.h"
+#include "ColourTestSupport.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTemporaryDir>
+
+namespace {
+
+struct Message
+{
+    QString title;
+    QString text;
+};
+
+QList<Message> &messages()
+{
+    static QList<Message> list;
+    return list;
+}
+
+const char *const TooLong = "The video file is too long to be processed on an effect (> 5 min).";
+const char *const TooBig = "The video file is too big to be processed on an effect (> 1280x720).";
+
+// The twelve frames of the test GIF: colours a palette keeps exactly.
+const QRgb kGifColours[12] = {
+    0xffff0000, 0xff00ff00, 0xff0000ff, 0xffffff00, 0xff00ffff, 0xffff00ff,
+    0xffffffff, 0xff808080, 0xffff8000, 0xff0080ff, 0xff8000ff, 0xff404040,
+};
+
+bool ffmpeg(const QStringList &args)
+{
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"), QStringList{QStringLiteral("-v"), QStringLiteral("error"),
+                                                  QStringLiteral("-y")} + args);
+    if (!p.waitForFinished(300000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        qWarning() << "ffmpeg" << args << p.readAllStandardError();
+        return false;
+    }
+    return true;
+}
+
+// A raw-video AVI: any frame size is allowed and the frame count is exact.
+QString rawClip(const QTemporaryDir &dir, const QString &name, const QString &size, int frames)
+{
+    const QString path = dir.filePath(name);
+    if (!ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                 QStringLiteral("testsrc=size=%1:rate=25").arg(size), QStringLiteral("-frames:v"),
+                 QString::number(frames), QStringLiteral("-c:v"), QStringLiteral("rawvideo"),
+                 QStringLiteral("-pix_fmt"), QStringLiteral("bgr24"), path}))
+        return QString();
+    return path;
+}
+
+QString twelveFrameGif(const QTemporaryDir &dir)
+{
+    for (int i = 0; i < 12; ++i) {
+        QImage frame(20, 10, QImage::Format_RGB32);
+        frame.fill(kGifColours[i]);
+        if (!frame.save(dir.filePath(QStringLiteral("f%1.png").arg(i, 2, 10, QLatin1Char('0')))))
+            return QString();
+    }
+    const QString path = dir.filePath(QStringLiteral("twelve.gif"));
+    // A palette made from the frames themselves and no dithering, so the
+    // colours come back exactly.
+    if (!ffmpeg({QStringLiteral("-framerate"), QStringLiteral("10"), QStringLiteral("-i"),
+                 dir.filePath(QStringLiteral("f%02d.png")), QStringLiteral("-vf"),
+                 QStringLiteral("split[a][b];[a]palettegen=reserve_transparent=0:stats_mode=full[p];"
+                                "[b][p]paletteuse=dither=none"),
+                 path}))
+        return QString();
+    return path;
+}
+
+int to255(float v)
+{
+    return qRound(v * 255.0f);
+}
+
+} // namespace
+
+class TestCMediaEffect : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+    void parameters();
+    void withoutFile();
+    void videoLimits_data();
+    void videoLimits();
+    void sixThousandFramesAreNotCapped();
+    void gifFramesSpreadOverTheDuration();
+    void colorize_data();
+    void colorize();
+    void valueMappingAnswersGrey();
+    void networkAddressesAreNeverOpened_data();
+    void networkAddressesAreNeverOpened();
+    void notAFile();
+    void garbageVideo();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_gif;
+};
+
+void TestCMediaEffect::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    QCoreApplication::setApplicationName(QStringLiteral("MediaTest"));
+    CMediaEffect::setMessageNotifier([](const QString &title, const QString &text) {
+        messages().append({title, text});
+    });
+    m_gif = twelveFrameGif(m_dir);
+    QVERIFY(!m_gif.isEmpty());
+}
+
+void TestCMediaEffect::init()
+{
+    messages().clear();
+}
+
+void TestCMediaEffect::cleanupTestCase()
+{
+    CMediaEffect::setMessageNotifier(nullptr);
+}
+
+void TestCMediaEffect::parameters()
+{
+    CMediaEffect e(colourEntry(3, 33));
+    CEffectParameter *path = e.mediaPathParameter();
+    QCOMPARE(path->name(), QStringLiteral("Media Path"));
+    QCOMPARE(path->id(), 10);
+    QCOMPARE(path->type(), int(CEffectParameter::TypeFile));
+    QVERIFY(path->text().isEmpty());
+    QCOMPARE(path->fileFilters().keys(), QStringList{QStringLiteral("Multimedia")});
+    const QString patterns = path->fileFilters().value(QStringLiteral("Multimedia"));
+    QVERIFY(patterns.startsWith(QStringLiteral("*.gif ")));
+    QVERIFY(patterns.endsWith(QStringLiteral("*.avi *.mp4 *.mov *.webm ")));
+    QVERIFY(patterns.contains(QStringLiteral("*.png ")));
+    // The pattern text ends with a space, which stays before the bracket.
+    QVERIFY(path->fileFilter().endsWith(QStringLiteral("*.webm )")));
+
+    QCOMPARE(e.colorizeParameter()->name(), QStringLiteral("Colorize"));
+    QCOMPARE(e.colorizeParameter()->id(), 11);
+    QCOMPARE(e.colorizeParameter()->floatMax(), 1.0f);
+    QCOMPARE(e.colorizeParameter()->floatValue(), 0.0f);
+    const QList<QVexColor> palette = e.paletteParameter()->colors();
+    QCOMPARE(palette.size(), 1);
+    QCOMPARE(palette.first().toQColor(), QColor(Qt::red));
+    QCOMPARE(e.paletteParameter()->colorMinCount(), 1);
+    QCOMPARE(e.paletteParameter()->colorMaxCount(), 1);
+}
+
+void TestCMediaEffect::withoutFile()
+{
+    QVERIFY(!CMediaEffect::missingMediaPicture().isNull());
+    CMediaEffect e(colourEntry(3, 33));
+    e.setDuration(5000);
+    QVERIFY(waitReady(e));
+    QCOMPARE(e.frameCount(), 1);
+    QCOMPARE(e.displayFrames().frameCount(), 1);
+    // The missing-media picture is a checkerboard of 4-pixel magenta and
+    // black squares on 16 x 16; scaled to 100 x 100 the squares are 25
+    // pixels wide. Away from their edges the colours are pure.
+    const QVexColor magenta = e.getVexColorAt(0, 12, 12);
+    QCOMPARE(to255(magenta.component(QVexColor::Red)), 255);
+    QCOMPARE(to255(magenta.component(QVexColor::Green)), 0);
+    QCOMPARE(to255(magenta.component(QVexColor::Blue)), 255);
+    QCOMPARE(magenta.component(QVexColor::Intensity), 1.0f);
+    const QVexColor black = e.getVexColorAt(90, 37, 12);
+    QCOMPARE(to255(black.component(QVexColor::Red)), 0);
+    QCOMPARE(to255(black.component(QVexColor::Blue)), 0);
+    QVERIFY(black.isComponentSet(QVexColor::Red));
+    // Outside the grid nothing is set.
+    QVERIFY(!e.getVexColorAt(0, 100, 0).hasAnyComponent());
+    QVERIFY(messages().isEmpty());
+    // The preview reads the same colours.
+    const QImage preview = e.currentImage();
+    QCOMPARE(preview.size(), QSize(100, 100));
+    QCOMPARE(QColor(preview.pixel(12, 12)), QColor(255, 0, 255));
+}
+
+void TestCMediaEffect::videoLimits_data()
+{
+    QTest::addColumn<QString>("size");
+    QTest::addColumn<int>("frames");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("1281 wide") << QStringLiteral("1281x16") << 2 << QString::fromLatin1(TooBig);
+    QTest::newRow("721 high") << QStringLiteral("16x721") << 2 << QString::fromLatin1(TooBig);
+    QTest::newRow("6001 frames") << QStringLiteral("32x24") << 6001 << QString::fromLatin1(TooLong);
+    QTest::newRow("1280 x 720") << QStringLiteral("1280x720") << 3 << QString();
+    QTest::newRow("6000 frames") << QStringLiteral("32x24") << 6000 << QString();
+}
+
+void TestCMediaEffect::videoLimits()
+{
+    QFETCH(QString, size);
+    QFETCH(int, frames);
+    QFETCH(QString, message);
+    const QString clip = rawClip(m_dir, QStringLiteral("clip_%1_%2.avi").arg(size).arg(frames), size, frames);
+    QVERIFY(!clip.isEmpty());
+    CMediaEffect e(colourEntry(3, 33));
+    e.setPixelCount(4);
+    e.mediaPathParameter()->setText(clip);
+    if (message.isEmpty()) {
+        QVERIFY(messages().isEmpty());
+        QVERIFY(e.isVideoOpen());
+        QCOMPARE(e.frameCount(), frames);
+    } else {
+        QCOMPARE(messages().size(), 1);
+        QCOMPARE(messages().first().title, QStringLiteral("MediaTest"));
+        QCOMPARE(messages().first().text, message);
+        QVERIFY(!e.isVideoOpen());
+        QCOMPARE(e.frameCount(), 1);
+    }
+    e.waitForCompute();
+}
+
+void TestCMediaEffect::sixThousandFramesAreNotCapped()
+{
+    const QString clip = rawClip(m_dir, QStringLiteral("long.avi"), QStringLiteral("32x24"), 6000);
+    QVERIFY(!clip.isEmpty());
+    CMediaEffect e(colourEntry(3, 33));
+    e.setPixelCount(4);
+    e.setDuration(5000);
+    e.mediaPathParameter()->setText(clip);
+    QVERIFY(waitReady(e, 120000));
+    QCOMPARE(e.displayFrames().frameCount(), 6000);
+    // Every frame holds a picture: no pixel reads as missing.
+    const QImage *last = e.displayFrames().image(5999, 0);
+    QVERIFY(last);
+    QCOMPARE(last->format(), QImage::Format_ARGB32);
+    QCOMPARE(last->size(), QSize(4, 4));
+}
+
+void TestCMediaEffect::gifFramesSpreadOverTheDuration()
+{
+    CMediaEffect e(colourEntry(3, 33));
+    e.setDuration(5000);
+    e.mediaPathParameter()->setText(m_gif);
+    QVERIFY(waitReady(e));
+    QVERIFY(e.isMovieValid());
+    QCOMPARE(e.frameCount(), 12);
+    QCOMPARE(e.displayFrames().frameCount(), 12);
+    // 125 ticks over 12 frames: tick t shows frame int(12 t / 125), with no
+    // blending between frames.
+    const int ticks[] = {0, 10, 11, 52, 62, 63, 115, 124, 125, 136};
+    const int frames[] = {0, 0, 1, 4, 5, 6, 11, 11, 0, 1};
+    for (int i = 0; i < 10; ++i) {
+        const QVexColor c = e.getVexColorAt(quint32(ticks[i]), 50, 50);
+        const QRgb want = kGifColours[frames[i]];
+        QCOMPARE(to255(c.component(QVexColor::Red)), qRed(want));
+        QCOMPARE(to255(c.component(QVexColor::Green)), qGreen(want));
+        QCOMPARE(to255(c.component(QVexColor::Blue)), qBlue(want));
+        QCOMPARE(c.component(QVexColor::Intensity), 1.0f);
+    }
+    QVERIFY(messages().isEmpty());
+}
+
+void TestCMediaEffect::colorize_data()
+{
+    QTest::addColumn<float>("amount");
+    QTest::addColumn<int>("frame");
+    QTest::addColumn<QRgb>("expected");
+    // Toward red: each component becomes min(red's, own), weighted by the
+    // amount; 1 keeps only the red part.
+    QTest::newRow("1, yellow") << 1.0f << 3 << QRgb(0xffff0000);
+    QTest::newRow("1, cyan") << 1.0f << 4 << QRgb(0xff000000);
+    QTest::newRow("1, white") << 1.0f << 6 << QRgb(0xffff0000);
+    QTest::newRow("1, orange") << 1.0f << 8 << QRgb(0xffff0000);
+    QTest::newRow("1, grey") << 1.0f << 7 << QRgb(0xff800000);
+    QTest::newRow("0, cyan") << 0.0f << 4 << QRgb(0xff00ffff);
+    QTest::newRow("0, orange") << 0.0f << 8 << QRgb(0xffff8000);
+    // Half way: green 255 - 255 / 2 = 127.5, rounded by the colour to 128.
+    QTest::newRow("0.5, white") << 0.5f << 6 << QRgb(0xffff8080);
+}
+
+void TestCMediaEffect::colorize()
+{
+    QFETCH(float, amount);
+    QFETCH(int, frame);
+    QFETCH(QRgb, expected);
+    CMediaEffect e(colourEntry(3, 33));
+    e.setPixelCount(10);
+    e.setDuration(24 * 40);
+    e.colorizeParameter()->setFloat(amount);
+    e.mediaPathParameter()->setText(m_gif);
+    QVERIFY(waitReady(e));
+    // Tick 2f + 1 of 24 lies in the middle of frame f.
+    const QVexColor c = e.getVexColorAt(quint32(2 * frame + 1), 5, 5);
+    QCOMPARE(to255(c.component(QVexColor::Red)), qRed(expected));
+    QCOMPARE(to255(c.component(QVexColor::Green)), qGreen(expected));
+    QCOMPARE(to255(c.component(QVexColor::Blue)), qBlue(expected));
+}
+
+void TestCMediaEffect::valueMappingAnswersGrey()
+{
+    CMediaEffect e(colourEntry(8, 526));
+    QStringList names;
+    for (const CEffectParameter *p : e.parameters())
+        names << p->name();
+    QCOMPARE(names, (QStringList{QStringLiteral("Transform"), QStringLiteral("Rotation"),
+                                 QStringLiteral("Media Path")}));
+    QVERIFY(!e.colorizeParameter());
+    e.setPixelCount(10);
+    e.setDuration(24 * 40);
+    e.mediaPathParameter()->setText(m_gif);
+    QVERIFY(waitReady(e));
+    // Grey y = (11 r + 16 g + 5 b) / 32 on 8-bit values, cut toward zero.
+    const int frames[] = {0, 3, 4, 8, 9};
+    const int greys[] = {87, 215, 167, 151, 103};
+    for (int i = 0; i < 5; ++i) {
+        const quint32 tick = quint32(2 * frames[i] + 1);
+        const QVexColor c = e.getVexColorAt(tick, 3, 3);
+        for (int k = 0; k < 3; ++k)
+            QCOMPARE(to255(c.component(k)), greys[i]);
+        QCOMPARE(e.levelAt(tick, 3, 3), float(greys[i]) / 255.0f);
+    }
+}
+
+void TestCMediaEffect::networkAddressesAreNeverOpened_data()
+{
+    QTest::addColumn<QString>("scheme");
+    QTest::newRow("http") << QStringLiteral("http");
+    QTest::newRow("rtsp") << QStringLiteral("rtsp");
+}
+
+void TestCMediaEffect::networkAddressesAreNeverOpened()
+{
+    QFETCH(QString, scheme);
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    CMediaEffect e(colourEntry(3, 33));
+    e.setPixelCount(10);
+    e.setDuration(12 * 40);
+    e.mediaPathParameter()->setText(
+        QStringLiteral("%1://127.0.0.1:%2/clip.mp4").arg(scheme).arg(server.serverPort()));
+    QVERIFY(!e.isVideoOpen());
+    QCOMPARE(e.frameCount(), 1);
+    QVERIFY(waitReady(e));
+    // Opening is synchronous, so a connection would already be waiting.
+    QVERIFY(!server.waitForNewConnection(0));
+    QVERIFY(!server.hasPendingConnections());
+    QVERIFY(messages().isEmpty());
+    const QVexColor c = e.getVexColorAt(0, 1, 1);
+    QCOMPARE(to255(c.component(QVexColor::Red)), 255);
+    QCOMPARE(to255(c.component(QVexColor::Blue)), 255);
+}
+
+void TestCMediaEffect::notAFile()
+{
+    // A folder with a video suffix, and a missing file, are missing media;
+    // a video that played before is closed.
+    const QString clip = rawClip(m_dir, QStringLiteral("short.avi"), QStringLiteral("32x24"), 5);
+    QVERIFY(!clip.isEmpty());
+    QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("folder.avi")));
+    CMediaEffect e(colourEntry(3, 33));
+    e.setPixelCount(10);
+    e.mediaPathParameter()->setText(clip);
+    QVERIFY(e.isVideoOpen());
+    QCOMPARE(e.frameCount(), 5);
+    e.mediaPathParameter()->setText(m_dir.filePath(QStringLiteral("folder.avi")));
+    QVERIFY(!e.isVideoOpen());
+    QCOMPARE(e.frameCount(), 1);
+    e.mediaPathParameter()->setText(m_gif);
+    QCOMPARE(e.frameCount(), 12);
+    e.mediaPathParameter()->setText(m_dir.filePath(QStringLiteral("gone.gif")));
+    QVERIFY(!e.isMovieValid());
+    QCOMPARE(e.frameCount(), 1);
+    QVERIFY(messages().isEmpty());
+}
+
+void TestCMediaEffect::garbageVideo()
+{
+    const QString path = m_dir.filePath(QStringLiteral("garbage.mp4"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(4096, 'x'));
+    f.close();
+    CMediaEffect e(colourEntry(3, 33));
+    e.setPixelCount(10);
+    e.mediaPathParameter()->setText(path);
+    QVERIFY(!e.isVideoOpen());
+    QCOMPARE(messages().size(), 1);
+    QCOMPARE(messages().first().text, QStringLiteral("Unable to open the video file."));
+}
+
+QTEST_MAIN(TestCMediaEffect)
+#include "tst_CMediaEffect.moc"
