@@ -50,3 +50,8 @@ void QVexApplication::information(const QString &title, const QString &text)
     information(nullptr, title, text);
 }
 
+void QVexApplication::critical(QWidget *parent, const QString &title, const QString &text)
+{
+    ask(parent, QMessageBox::Critical, title, text, QMessageBox::Ok);
+}
+

@@ -34,6 +34,8 @@ public:
     virtual int questionYesNoCancel(QWidget *parent, const QString &title, const QString &text);
     virtual void information(QWidget *parent, const QString &title, const QString &text);
     virtual void information(const QString &title, const QString &text);
+    // One OK button.
+    virtual void critical(QWidget *parent, const QString &title, const QString &text);
 
     // While set, no box is shown and the function answers instead (tests, and
     // runs without anyone to answer); an empty function restores the boxes.

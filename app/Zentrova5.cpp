@@ -1,0 +1,278 @@
+#include "Zentrova5.h"
+
+#include "AudioManager.h"
+#include "BpmManager.h"
+#include "CMidiDevice.h"
+#include "CMidiManager.h"
+#include "CZov3E2.h"
+#include "HardwareOutputManager.h"
+#include "QGlobalIni.h"
+#include "QOscInterface.h"
+#include "QZentrova5MainWindow.h"
+#include "QZentrovaRemoteManager.h"
+#include "QtVexWord.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFileOpenEvent>
+#include <QMutex>
+#include <QProcess>
+#include <QTimer>
+
+#include <cstdlib>
+
+namespace {
+// The software kind the branding layer knows the controller by.
+constexpr int kOemSoftwareKind = 12;
+// The visualizer link's number for the current controller.
+constexpr int kLinkSoftwareType = 7;
+} // namespace
+
+Zentrova5::Zentrova5(int &argc, char **argv) : QVexApplication(argc, argv), m_oem(this)
+{
+    QDir::setCurrent(applicationDirPath());
+    setAttribute(Qt::AA_UseHighDpiPixmaps);
+}
+
+Zentrova5::~Zentrova5()
+{
+    delete m_bpm;
+    delete m_audio;
+    // Asking for the manager makes one; only one that was started is ended.
+    if (m_hardwareStarted)
+        delete HardwareOutputManager::instance();
+    setFavoriteColors({});
+}
+
+Zentrova5 *Zentrova5::instance()
+{
+    return qobject_cast<Zentrova5 *>(QCoreApplication::instance());
+}
+
+QZentrova5MainWindow *Zentrova5::mainWindow() const
+{
+    return qobject_cast<QZentrova5MainWindow *>(QVexApplication::mainWindow());
+}
+
+void Zentrova5::setMainWindow(QZentrova5MainWindow *window)
+{
+    QVexApplication::setMainWindow(window);
+}
+
+bool Zentrova5::initOem()
+{
+    const QGlobalIni ini;
+    const QString key = QStringLiteral("OEM");
+    if (!ini.contains(key)) {
+        critical(nullptr, QtVexWord::tr("Error"), QtVexWord::tr("Invalid _global.ini file"));
+        return false;
+    }
+    if (!m_oem.InitSoftwareType(ini.value(key).toString(), kOemSoftwareKind)) {
+        critical(nullptr, QtVexWord::tr("Error"), QtVexWord::tr("Invalid _global.ini file !"));
+        return false;
+    }
+    return true;
+}
+
+void Zentrova5::createServices()
+{
+    // Each service is made once, however often this runs.
+    if (!m_link)
+        m_link = new CZov3E2(kLinkSoftwareType, m_oem.GetTitle(), m_oem.GetStringCodeOem(), this);
+
+    if (!m_audio)
+        m_audio = new AudioManager;
+    if (!m_bpm)
+        m_bpm = BpmManager::create();
+
+    if (!m_remote) {
+        m_remote = new QZentrovaRemoteManager;
+        m_remote->setParent(this);
+    }
+
+    if (!m_osc)
+        m_osc = new QOscInterface(this);
+
+    resetDefaultPalettes();
+    loadColorPalettes();
+
+    const QGlobalIni ini;
+    readFavoriteColors(ini);
+}
+
+void Zentrova5::openMidiAndOscDevices()
+{
+    CMidiManager *midi = CMidiManager::instance();
+    midi->startScan();
+    midi->scan();
+
+    const QString disconnected = QtVexWord::tr("The device may be disconnected or in use by another application");
+    {
+        const QGlobalIni ini;
+        const QList<CMidiDevice *> devices = midi->devices();
+        for (CMidiDevice *device : devices) {
+            const QString name = device->fullName();
+            if (ini.contains(QStringLiteral("MIDI/IN ") + name) && !device->openInput())
+                information(mainWindow(), name + QtVexWord::tr(" input cannot be opened"), disconnected);
+            if (ini.contains(QStringLiteral("MIDI/OUT ") + name) && !device->openOutput())
+                information(mainWindow(), name + QtVexWord::tr(" output cannot be opened"), disconnected);
+            if (ini.contains(QStringLiteral("MIDI/CLOCK ") + name)) {
+                if (device->openClock())
+                    midi->setClockInput(device->input());
+                else
+                    information(mainWindow(), name + QtVexWord::tr(" clock cannot be opened"), disconnected);
+            }
+        }
+
+        const QVariant source = ini.value(QStringLiteral("BPMSource"));
+        if (source.isValid() && m_bpm)
+            m_bpm->setSource(source.toInt());
+    }
+
+    m_hardwareStarted = true;
+    HardwareOutputManager::instance()->startEnumeration();
+
+    if (!m_osc)
+        return;
+    const QGlobalIni ini;
+    const QString input = QStringLiteral("OSC/OSCIntput");
+    if (ini.contains(input))
+        m_osc->setInputEnabled(ini.value(input).toBool());
+    const QString incoming = QStringLiteral("OSC/IncomingPort");
+    if (ini.contains(incoming))
+        m_osc->setLocalPort(quint16(ini.value(incoming).toInt()));
+    const QString output = QStringLiteral("OSC/OSCOutput");
+    if (ini.contains(output))
+        m_osc->setOutputEnabled(ini.value(output).toBool());
+    const QString address = QStringLiteral("OSC/OutgoingAddress");
+    if (ini.contains(address))
+        m_osc->setRemoteAddr(ini.value(address).toString());
+    const QString outgoing = QStringLiteral("OSC/OutgoingPort");
+    if (ini.contains(outgoing))
+        m_osc->setRemotePort(quint16(ini.value(outgoing).toInt()));
+}
+
+void Zentrova5::prepareQuit()
+{
+    CMidiManager::deleteInstance();
+    {
+        QGlobalIni ini;
+        writeFavoriteColors(ini);
+    }
+    processEvents();
+}
+
+QString Zentrova5::deviceToolPath()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/../Gearwell/Gearwell");
+}
+
+bool Zentrova5::startDeviceTool()
+{
+    const QString path = deviceToolPath();
+    const QFileInfo tool(path);
+    if (!tool.isFile() || !tool.isExecutable() || !QProcess::startDetached(tool.absoluteFilePath(), {})) {
+        information(mainWindow(), QStringLiteral("Gearwell"),
+                    QtVexWord::tr("The device manager cannot be started: %1 was not found.")
+                        .arg(QDir::toNativeSeparators(tool.absoluteFilePath())));
+        return false;
+    }
+    return true;
+}
+
+const QList<QColor> &Zentrova5::defaultColors()
+{
+    static const QList<QColor> colors{
+        QColor(255, 207, 8), QColor(246, 144, 49), QColor(237, 21, 82),  QColor(215, 84, 159),
+        QColor(133, 95, 168), QColor(7, 124, 193), QColor(12, 188, 205), QColor(0, 159, 129),
+        QColor(179, 210, 51), QColor(255, 255, 255)};
+    return colors;
+}
+
+QColor Zentrova5::defaultColorAt(int index)
+{
+    const int n = defaultColors().size();
+    // A negative index still lands in the list.
+    return defaultColors().at(((index % n) + n) % n);
+}
+
+void Zentrova5::processTask()
+{
+}
+
+bool Zentrova5::event(QEvent *event)
+{
+    if (event->type() == QEvent::FileOpen) {
+        const QString path = static_cast<QFileOpenEvent *>(event)->file();
+        QTimer::singleShot(10, this, [this, path] {
+            if (QZentrova5MainWindow *window = mainWindow())
+                window->loadProject(path);
+        });
+    }
+    return QVexApplication::event(event);
+}
+
+namespace {
+
+QtMessageHandler previousHandler = nullptr;
+
+// One file object and one lock for every thread that logs, so that lines
+// written at the same moment stay whole.
+struct LogFile
+{
+    QMutex mutex;
+    QFile file{QCoreApplication::applicationDirPath() + QStringLiteral("/log.txt")};
+};
+
+LogFile &logFile()
+{
+    static LogFile *log = new LogFile; // never destroyed: threads may log during exit
+    return *log;
+}
+
+} // namespace
+
+void installMessageHandler()
+{
+    previousHandler = qInstallMessageHandler(messageHandler);
+}
+
+void messageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    LogFile &log = logFile();
+    {
+        QMutexLocker lock(&log.mutex);
+        if (!log.file.exists())
+            return;
+        if (log.file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+            const QByteArray line = QByteArray(context.file ? context.file : "") + ':'
+                                    + QByteArray::number(context.line) + ':'
+                                    + QByteArray(context.function ? context.function : "") + ": "
+                                    + message.toUtf8() + '\n';
+            log.file.write(line);
+            log.file.close();
+        }
+    }
+
+    const char *kind = nullptr;
+    switch (type) {
+    case QtDebugMsg: kind = "Debug: "; break;
+    case QtWarningMsg: kind = "Warning: "; break;
+    case QtCriticalMsg: kind = "Critical: "; break;
+    case QtFatalMsg: kind = "Fatal: "; break;
+    case QtInfoMsg: kind = "Info: "; break;
+    }
+    // "Debug: message (file:line, function)" and so on; a kind Qt may add
+    // later passes on an empty text.
+    const QString text = kind ? QLatin1String(kind) + message + QStringLiteral(" (")
+                                    + QString::fromUtf8(context.file ? context.file : "") + QLatin1Char(':')
+                                    + QString::number(context.line) + QStringLiteral(", ")
+                                    + QString::fromUtf8(context.function ? context.function : "")
+                                    + QLatin1Char(')')
+                              : QString();
+    if (type == QtFatalMsg)
+        std::abort();
+    if (previousHandler)
+        previousHandler(type, context, text);
+}

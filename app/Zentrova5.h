@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+#include <atomic>
+
+#include "COem.h"
+#include "QVexApplication.h"
+
+class AudioManager;
+class BpmManager;
+class CZov3E2;
+class QOscInterface;
+class QZentrova5MainWindow;
+class QZentrovaRemoteManager;
+
+// The controller's application object: branding, the services the engine
+// and the screens share, and the pulses the engine tick hands to the scenes.
+class Zentrova5 : public QVexApplication
+{
+    Q_OBJECT
+public:
+    Zentrova5(int &argc, char **argv);
+    ~Zentrova5() override;
+
+    static Zentrova5 *instance();
+
+    // False, after telling the user, when "_global.ini" names no brand the
+    // branding layer accepts.
+    bool initOem();
+    // Needs the main window.
+    void createServices();
+    void openMidiAndOscDevices();
+    // The user confirmed closing the main window.
+    void prepareQuit();
+
+    COem *getOem() { return &m_oem; }
+    QZentrova5MainWindow *mainWindow() const;
+    void setMainWindow(QZentrova5MainWindow *window);
+
+    // Until the mapping manager holds it, the OSC endpoint lives here.
+    QOscInterface *oscInterface() const { return m_osc; }
+    CZov3E2 *visualizerLink() const { return m_link; }
+
+    // The device-management tool beside the program folder.
+    static QString deviceToolPath();
+    // Tells the user when the tool is not installed.
+    bool startDeviceTool();
+
+    static const QList<QColor> &defaultColors();
+    static QColor defaultColorAt(int index);
+
+    // The engine callback, on the scheduler's worker under the engine lock.
+    static void processTask();
+
+    // One-tick pulses: set by the GUI, the triggers and the engine, read by
+    // the scenes' tick, cleared by the engine after each merge.
+    std::atomic<quint8> beatPulse{0};
+    std::atomic<quint8> goPulse{0};
+    std::atomic<quint8> audioPeakPulse{0};
+
+protected:
+    bool event(QEvent *event) override;
+
+private:
+    // First member: made with the application object and destroyed last.
+    COem m_oem;
+    CZov3E2 *m_link = nullptr;
+    AudioManager *m_audio = nullptr;
+    BpmManager *m_bpm = nullptr;
+    QZentrovaRemoteManager *m_remote = nullptr;
+    QOscInterface *m_osc = nullptr;
+    bool m_hardwareStarted = false;
+};
+
+// Qt's message handler of the controller: appends "file:line:function:
+// message" to log.txt in the program folder while that file exists, then
+// passes the message on; without the file every message is dropped.
+void messageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message);
+// Installs messageHandler; the handler before it receives the messages on.
+void installMessageHandler();

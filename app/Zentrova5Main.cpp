@@ -1,0 +1,157 @@
+#include "Zentrova5Main.h"
+
+#include "CFixtureAddr.h"
+#include "CMediaEffect.h"
+#include "CMidiManager.h"
+#include "QGlobalIni.h"
+#include "QPXR5MainWindowBorderless.h"
+#include "QVexDevicePrompts.h"
+#include "QVexMissingProfileDialogs.h"
+#include "QVexTimer.h"
+#include "QZentrova5MainWindow.h"
+#include "QZentrova5Style.h"
+#include "QtFPX.h"
+#include "QtVexCore.h"
+#include "QtVexWord.h"
+#include "VexGlobals.h"
+#include "Zentrova5.h"
+#include "Zentrova5FPXBuilder.h"
+#include "Zentrova5VexCoreBuilder.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <memory>
+
+namespace {
+
+// argv[0] may carry no folder at all; the kernel knows where the program is.
+QString programFolder(const char *argv0)
+{
+    const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    if (!exe.isEmpty())
+        return QFileInfo(exe).absolutePath();
+    return QFileInfo(QString::fromLocal8Bit(argv0 ? argv0 : "")).absolutePath();
+}
+
+void loadFonts()
+{
+    const char *const fonts[] = {":/Fonts/OpenSans-Regular", ":/Fonts/OpenSans-Bold", ":/Fonts/OpenSans-SemiBold",
+                                 ":/Fonts/OpenSans_Semibold-SemiBold", ":/Fonts/OpenSans_Semibold-SemiBoldItalic"};
+    for (const char *font : fonts) {
+        if (QFontDatabase::addApplicationFont(QLatin1String(font)) < 0)
+            qDebug() << "Error! font issue";
+    }
+}
+
+} // namespace
+
+int zentrova5Main(int argc, char *argv[], Zentrova5StartupHooks *hooks)
+{
+    QCoreApplication::addLibraryPath(programFolder(argc > 0 ? argv[0] : nullptr)
+                                     + QStringLiteral("/../common/Resourcesx64"));
+    // The resource bundles register themselves when the program is loaded.
+
+    CFixtureAddr::setUniverseMaximum(100);
+    setBeamImageSize(36);
+
+    CMidiManager::instance();
+
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+
+    int rc = 0;
+    Zentrova5 app(argc, argv);
+    if (hooks)
+        hooks->applicationCreated(app);
+
+    QPXR5MainWindowBorderless *frame = nullptr;
+    std::unique_ptr<QVexTimer> timer;
+    if (app.initOem()) {
+        const QString title = app.getOem()->GetTitle();
+        QCoreApplication::setApplicationName(title);
+        QGuiApplication::setApplicationDisplayName(title);
+        QCoreApplication::setOrganizationName(app.getOem()->GetWeb());
+        QCoreApplication::setApplicationVersion(QStringLiteral("5.0.6.2"));
+
+        QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+
+        QGuiApplication::setWindowIcon(app.getOem()->GetIcon());
+        installMessageHandler();
+
+        loadFonts();
+        QThread::currentThread()->setObjectName(QStringLiteral("Main"));
+
+        QtFPX::instance()->setBuilder(new Zentrova5FPXBuilder);
+        QtVexCore::instance()->setCoreBuilder(new Zentrova5VexCoreBuilder);
+        // A worker thread that meets a missing profile asks on this thread
+        // and waits for the answer.
+        QtVexCore::instance()->connectQuestion();
+        installMissingProfileDialogs();
+        installDevicePrompts();
+        // A refusal may come from whichever thread changed the media path; the
+        // box always shows on this one, without holding up that thread.
+        CMediaEffect::setMessageNotifier([&app](const QString &title, const QString &text) {
+            QMetaObject::invokeMethod(&app, [&app, title, text] { app.critical(app.mainWindow(), title, text); },
+                                      QThread::currentThread() == app.thread() ? Qt::DirectConnection
+                                                                                : Qt::QueuedConnection);
+        });
+
+        auto *style = new QZentrova5Style;
+        {
+            const QGlobalIni ini;
+            // A hand-edited ratio that is no positive number would shrink
+            // every size to a pixel.
+            bool ok = false;
+            const float ratio = ini.value(QStringLiteral("ratio")).toFloat(&ok);
+            style->setRatio(ok && ratio > 0.0f ? ratio : 1.0f);
+        }
+
+        auto *mainWindow = new QZentrova5MainWindow;
+        app.setMainWindow(mainWindow);
+
+        app.createServices();
+
+        style->applyTo(nullptr);
+        mainWindow->applyLanguage();
+
+        frame = new QPXR5MainWindowBorderless(QCoreApplication::applicationName(), mainWindow);
+        frame->setMinimumSize(int(style->scaled(1000)), int(style->scaled(700)));
+        style->applyTo(mainWindow);
+        QObject::connect(mainWindow, &QZentrova5MainWindow::quitConfirmed, &app, &Zentrova5::prepareQuit);
+        frame->restoreGeometryFromSettings();
+        frame->show();
+
+        timer = std::make_unique<QVexTimer>(&Zentrova5::processTask, 0);
+
+        app.openMidiAndOscDevices();
+
+        const QStringList arguments = QCoreApplication::arguments();
+        if (arguments.size() < 2)
+            mainWindow->openMostRecentProject();
+        else
+            mainWindow->loadProject(arguments.at(1));
+        mainWindow->OnUpdateView();
+
+        if (hooks)
+            hooks->started(app, frame);
+        rc = app.exec();
+    }
+
+    CMediaEffect::setMessageNotifier(nullptr);
+    QtVexWord::deleteInstance();
+    if (timer)
+        timer->stop();
+    if (frame) {
+        frame->saveGeometryToSettings();
+        delete frame;
+    }
+    CMidiManager::deleteInstance();
+    timer.reset();
+    return rc;
+}

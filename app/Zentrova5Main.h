@@ -1,0 +1,20 @@
+#pragma once
+
+class QWidget;
+class Zentrova5;
+
+// Lets a test program watch a real start-up: it may answer the message
+// boxes and end the event loop once start-up is done.
+class Zentrova5StartupHooks
+{
+public:
+    virtual ~Zentrova5StartupHooks() = default;
+    // The application object exists; nothing has been read yet.
+    virtual void applicationCreated(Zentrova5 &app) {}
+    // Everything is up; the event loop starts next.
+    virtual void started(Zentrova5 &app, QWidget *frame) {}
+};
+
+// The controller from start to end: the exit code of the event loop, or 0
+// when "_global.ini" is not usable.
+int zentrova5Main(int argc, char *argv[], Zentrova5StartupHooks *hooks = nullptr);

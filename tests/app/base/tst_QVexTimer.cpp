@@ -1,0 +1,394 @@
+#include <QtTest/QtTest>
+
+#include "QTimerLocker.h"
+#include "QVexTimer.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QSemaphore>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+// Ticks delivered by hand: tick() hands one expiry batch to the scheduler
+// thread and returns once that thread has dealt with it, with the outcome.
+class ManualTickSource : public QVexTimerTickSource
+{
+public:
+    bool arm(int periodMs) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_armedPeriod = periodMs;
+        m_armed = true;
+        m_changed.notify_all();
+        return true;
+    }
+    quint64 waitForExpiry() override
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_pending > 0 || m_interrupted; });
+        if (m_interrupted)
+            return 0;
+        const quint64 n = m_pending;
+        m_pending = 0;
+        return n;
+    }
+    void tickHandled(bool workerWoken) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_woken = workerWoken;
+        ++m_handled;
+        m_changed.notify_all();
+    }
+    void interrupt() override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_interrupted = true;
+        m_changed.notify_all();
+    }
+
+    // False when the tick was dropped or the source is disarmed.
+    bool tick(quint64 expiries = 1)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_armed || m_interrupted; });
+        if (m_interrupted)
+            return false;
+        const int handledBefore = m_handled;
+        m_pending = expiries;
+        m_changed.notify_all();
+        m_changed.wait(lock, [&] { return m_handled != handledBefore || m_interrupted; });
+        return m_handled != handledBefore && m_woken;
+    }
+    int armedPeriod()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_armed; });
+        return m_armedPeriod;
+    }
+    int handledCount()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_handled;
+    }
+    bool interrupted()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_interrupted;
+    }
+    void waitInterrupted()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_interrupted; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_armed = false;
+    bool m_interrupted = false;
+    int m_armedPeriod = -1;
+    quint64 m_pending = 0;
+    int m_handled = 0;
+    bool m_woken = false;
+};
+
+// Spins (yielding) until the condition holds; the deadline only keeps a
+// broken build from hanging the suite.
+template <typename Pred>
+bool eventually(Pred pred)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!pred()) {
+        if (t.elapsed() > 20000)
+            return false;
+        QThread::yieldCurrentThread();
+    }
+    return true;
+}
+
+constexpr qint64 kMs = 1000000;
+
+// An engine callback that takes `duration` of the injected clock and can be
+// held inside until the test lets it end.
+struct ScriptedEngine
+{
+    std::atomic<qint64> now{0};
+    std::atomic<qint64> duration{0};
+    std::atomic<int> calls{0};
+    std::atomic<bool> holdInside{false};
+    std::atomic<bool> lastFinished{false};
+    QSemaphore started;
+    QSemaphore gate;
+
+    QVexTimer::Callback callback()
+    {
+        return [this] {
+            lastFinished = false;
+            ++calls;
+            now += duration.load();
+            started.release();
+            if (holdInside)
+                gate.acquire();
+            lastFinished = true;
+        };
+    }
+    QVexTimer::Clock clock()
+    {
+        return [this] { return now.load(); };
+    }
+};
+
+QStringList threadNames()
+{
+    QStringList names;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(tid + QStringLiteral("/comm")));
+        if (comm.open(QIODevice::ReadOnly))
+            names << QString::fromUtf8(comm.readAll()).trimmed();
+    }
+    return names;
+}
+
+} // namespace
+
+class TestQVexTimer : public QObject
+{
+    Q_OBJECT
+private slots:
+    void periodArmed_data()
+    {
+        QTest::addColumn<int>("period");
+        QTest::addColumn<int>("armed");
+        QTest::newRow("0 means 40") << 0 << 40;
+        QTest::newRow("40") << 40 << 40;
+        QTest::newRow("20") << 20 << 20;
+    }
+    void periodArmed()
+    {
+        QFETCH(int, period);
+        QFETCH(int, armed);
+        auto *source = new ManualTickSource;
+        QVexTimer timer([] {}, period, std::unique_ptr<QVexTimerTickSource>(source));
+        QCOMPARE(source->armedPeriod(), armed);
+        QCOMPARE(timer.period(), armed);
+        QCOMPARE(QVexTimer::instance(), &timer);
+    }
+
+    // Every tick finds the worker idle here; the figure follows
+    // trunc(t / 40 ms x 100 x 0.1 + previous x 0.9) whatever the period.
+    void loadFigure_data()
+    {
+        QTest::addColumn<int>("period");
+        QTest::addColumn<int>("callbackMs");
+        QTest::addColumn<QList<int>>("firstLoads");
+        QTest::addColumn<int>("settled");
+        QTest::newRow("50 ms") << 0 << 50 << QList<int>{12, 23, 33, 42, 50} << 116;
+        QTest::newRow("50 ms, period 20") << 20 << 50 << QList<int>{12, 23, 33, 42, 50} << 116;
+        QTest::newRow("4 ms") << 0 << 4 << QList<int>{1, 1, 1, 1, 1} << 1;
+        QTest::newRow("40 ms") << 0 << 40 << QList<int>{10, 19, 27, 34, 40} << 91;
+        QTest::newRow("0 ms") << 0 << 0 << QList<int>{0, 0, 0, 0, 0} << 0;
+    }
+    void loadFigure()
+    {
+        QFETCH(int, period);
+        QFETCH(int, callbackMs);
+        QFETCH(QList<int>, firstLoads);
+        QFETCH(int, settled);
+        ScriptedEngine engine;
+        engine.duration = callbackMs * kMs;
+        auto *source = new ManualTickSource;
+        QVexTimer timer(engine.callback(), period, std::unique_ptr<QVexTimerTickSource>(source), engine.clock());
+        QCOMPARE(timer.load(), 0);
+        QList<int> loads;
+        for (int i = 0; i < 80; ++i) {
+            QVERIFY(eventually([&] { return timer.workerWaiting(); }));
+            QVERIFY(source->tick());
+            QVERIFY(eventually([&] { return engine.calls == i + 1 && timer.workerWaiting(); }));
+            loads << timer.load();
+        }
+        QCOMPARE(loads.mid(0, 5), firstLoads);
+        QCOMPARE(loads.last(), settled);
+        QCOMPARE(loads.at(loads.size() - 2), settled);
+    }
+
+    // Ticks every 40 ms of the injected clock, a callback of 50 ms: the
+    // tick arriving while it runs is dropped, so it runs on every second tick.
+    void slowCallbackRunsEverySecondTick()
+    {
+        ScriptedEngine engine;
+        engine.duration = 50 * kMs;
+        engine.holdInside = true;
+        auto *source = new ManualTickSource;
+        QVexTimer timer(engine.callback(), 0, std::unique_ptr<QVexTimerTickSource>(source), engine.clock());
+
+        bool running = false;
+        qint64 runEnds = 0;
+        QList<bool> woken;
+        QList<qint64> startTimes;
+        for (int k = 0; k < 12; ++k) {
+            const qint64 tickTime = k * 40 * kMs;
+            if (running && tickTime >= runEnds) {
+                engine.gate.release();
+                QVERIFY(eventually([&] { return timer.workerWaiting(); }));
+                running = false;
+            }
+            engine.now = std::max(engine.now.load(), tickTime);
+            const bool w = source->tick();
+            woken << w;
+            if (w) {
+                engine.started.acquire();
+                running = true;
+                startTimes << tickTime;
+                runEnds = tickTime + 50 * kMs;
+            }
+        }
+        engine.gate.release();
+        QVERIFY(eventually([&] { return timer.workerWaiting(); }));
+
+        const QList<bool> alternate{true, false, true, false, true, false, true, false, true, false, true, false};
+        QCOMPARE(woken, alternate);
+        QCOMPARE(engine.calls.load(), 6);
+        for (int i = 1; i < startTimes.size(); ++i)
+            QCOMPARE(startTimes.at(i) - startTimes.at(i - 1), 80 * kMs);
+        // Six callbacks of 50 ms: the sixth value of the 50 ms row.
+        QCOMPARE(timer.load(), 57);
+    }
+
+    void ticksDuringEngineLockGiveOneCallback()
+    {
+        ScriptedEngine engine;
+        auto *source = new ManualTickSource;
+        QVexTimer timer(engine.callback(), 0, std::unique_ptr<QVexTimerTickSource>(source), engine.clock());
+        QVERIFY(eventually([&] { return timer.workerWaiting(); }));
+        {
+            QTimerLocker gui("TestQVexTimer::handler ");
+            QVERIFY(source->tick());
+            // The worker is awake and blocked on the engine lock.
+            QVERIFY(eventually([&] { return !timer.workerWaiting(); }));
+            for (int i = 0; i < 5; ++i)
+                QVERIFY(!source->tick());
+            QCOMPARE(engine.calls.load(), 0);
+        }
+        QVERIFY(eventually([&] { return engine.calls == 1 && timer.workerWaiting(); }));
+        QCOMPARE(engine.calls.load(), 1);
+        QCOMPARE(source->handledCount(), 6);
+    }
+
+    void missedExpiriesGiveOneAttempt()
+    {
+        ScriptedEngine engine;
+        auto *source = new ManualTickSource;
+        QVexTimer timer(engine.callback(), 0, std::unique_ptr<QVexTimerTickSource>(source), engine.clock());
+        QVERIFY(eventually([&] { return timer.workerWaiting(); }));
+        QVERIFY(source->tick(3));
+        QVERIFY(eventually([&] { return engine.calls == 1 && timer.workerWaiting(); }));
+        QCOMPARE(source->handledCount(), 1);
+        QCOMPARE(engine.calls.load(), 1);
+    }
+
+    void stopWaitsForTheRunningCallback()
+    {
+        ScriptedEngine engine;
+        engine.holdInside = true;
+        auto *source = new ManualTickSource;
+        QVexTimer timer(engine.callback(), 0, std::unique_ptr<QVexTimerTickSource>(source), engine.clock());
+        QVERIFY(eventually([&] { return timer.workerWaiting(); }));
+        QVERIFY(source->tick());
+        engine.started.acquire();
+
+        // Lets the callback end only once stop() is under way.
+        std::thread releaser([&] {
+            source->waitInterrupted();
+            engine.gate.release();
+        });
+        timer.stop();
+        const bool finishedWhenStopReturned = engine.lastFinished;
+        releaser.join();
+
+        QVERIFY(finishedWhenStopReturned);
+        QVERIFY(!source->tick());
+        QCOMPARE(engine.calls.load(), 1);
+        QCOMPARE(timer.load(), 0);
+        QVERIFY(!timer.workerWaiting());
+    }
+
+    void stopWhileIdleRunsNoFurtherCallback()
+    {
+        ScriptedEngine engine;
+        auto *source = new ManualTickSource;
+        {
+            QVexTimer timer(engine.callback(), 0, std::unique_ptr<QVexTimerTickSource>(source), engine.clock());
+            QVERIFY(eventually([&] { return timer.workerWaiting(); }));
+            QVERIFY(source->tick());
+            QVERIFY(eventually([&] { return engine.calls == 1 && timer.workerWaiting(); }));
+            timer.stop();
+            QCOMPARE(engine.calls.load(), 1);
+        }
+        QCOMPARE(engine.calls.load(), 1);
+        QCOMPARE(QVexTimer::instance(), static_cast<QVexTimer *>(nullptr));
+    }
+
+    void destructorWithoutStop()
+    {
+        ScriptedEngine engine;
+        auto *timer = new QVexTimer(engine.callback(), 0, std::make_unique<ManualTickSource>(), engine.clock());
+        QCOMPARE(QVexTimer::instance(), timer);
+        delete timer;
+        QCOMPARE(QVexTimer::instance(), static_cast<QVexTimer *>(nullptr));
+        QCOMPARE(engine.calls.load(), 0);
+    }
+
+    void callbackHoldsTheEngineLock()
+    {
+        ScriptedEngine engine;
+        std::atomic<bool> lockHeldInside{false};
+        std::atomic<bool> labelSeen{false};
+        auto *source = new ManualTickSource;
+        QVexTimer timer(
+            [&] {
+                // Another thread cannot take the engine lock meanwhile.
+                bool taken = false;
+                std::thread other([&] {
+                    taken = QTimerLocker::mutex().try_lock();
+                    if (taken)
+                        QTimerLocker::mutex().unlock();
+                });
+                other.join();
+                lockHeldInside = !taken;
+                labelSeen = QByteArray(QTimerLocker::holder()) == "QVexTimerWorker::processFunction ";
+                ++engine.calls;
+            },
+            0, std::unique_ptr<QVexTimerTickSource>(source), engine.clock());
+        QVERIFY(eventually([&] { return timer.workerWaiting(); }));
+        QVERIFY(source->tick());
+        QVERIFY(eventually([&] { return engine.calls == 1 && timer.workerWaiting(); }));
+        QVERIFY(lockHeldInside);
+        QVERIFY(labelSeen);
+        QCOMPARE(QTimerLocker::holder(), static_cast<const char *>(nullptr));
+    }
+
+    // The system's own timer: the threads carry their names (the kernel
+    // keeps 15 characters) and the engine ticks.
+    void realTimerTicksOnNamedThreads()
+    {
+        std::atomic<int> calls{0};
+        QVexTimer timer([&] { ++calls; });
+        QTRY_VERIFY_WITH_TIMEOUT(threadNames().contains(QStringLiteral("QVexTimerWorker")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(threadNames().contains(QStringLiteral("QVexTimerSchedu")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(calls >= 3, 10000);
+        timer.stop();
+        const int after = calls;
+        QCOMPARE(calls.load(), after);
+        QVERIFY(!threadNames().contains(QStringLiteral("QVexTimerWorker")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestQVexTimer)
+#include "tst_QVexTimer.moc"

@@ -1,0 +1,219 @@
+#include <QtTest/QtTest>
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <unistd.h>
+
+// Each case starts the controller as a child process in a program folder of
+// its own (the probe binary linked in beside a _global.ini), on the
+// offscreen platform.
+class TestZentrova5Startup : public QObject
+{
+    Q_OBJECT
+
+    struct Run
+    {
+        int exitCode = -1;
+        QStringList out;
+        QString folder;
+    };
+
+    QString probePath() const { return QCoreApplication::applicationDirPath() + QStringLiteral("/zentrova5_probe"); }
+
+    // Leaves the folder in place for the caller to inspect.
+    bool makeProgramFolder(QTemporaryDir &dir, const QByteArray &ini)
+    {
+        if (!dir.isValid())
+            return false;
+        const QString target = dir.filePath(QStringLiteral("Zentrova5"));
+        if (::link(QFile::encodeName(probePath()).constData(), QFile::encodeName(target).constData()) != 0
+            && !QFile::copy(probePath(), target))
+            return false;
+        QFile(target).setPermissions(QFile(probePath()).permissions());
+        if (!ini.isNull()) {
+            QFile file(dir.filePath(QStringLiteral("_global.ini")));
+            if (!file.open(QIODevice::WriteOnly))
+                return false;
+            file.write(ini);
+        }
+        QDir(dir.path()).mkpath(QStringLiteral("home"));
+        return true;
+    }
+
+    Run start(const QTemporaryDir &dir, const QProcessEnvironment &extra = QProcessEnvironment())
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("home")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("home/data")));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("home/config")));
+        for (const QString &key : extra.keys())
+            env.insert(key, extra.value(key));
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::SeparateChannels);
+        p.start(dir.filePath(QStringLiteral("Zentrova5")), QStringList());
+        Run run;
+        run.folder = dir.path();
+        if (!p.waitForFinished(120000)) {
+            p.kill();
+            p.waitForFinished();
+            return run;
+        }
+        run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
+        run.out = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        return run;
+    }
+
+    static QString lineStarting(const QStringList &lines, const QString &prefix)
+    {
+        for (const QString &line : lines) {
+            if (line.startsWith(prefix))
+                return line;
+        }
+        return QString();
+    }
+
+private slots:
+    void initTestCase() { QVERIFY2(QFile::exists(probePath()), qPrintable(probePath())); }
+
+    void unusableSettingsEndQuietly_data()
+    {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("no _global.ini") << QByteArray() << QStringLiteral("Invalid _global.ini file");
+        QTest::newRow("no OEM key") << QByteArray("[General]\nratio=1\nlanguage=0\n")
+                                    << QStringLiteral("Invalid _global.ini file");
+        QTest::newRow("refused code") << QByteArray("[General]\nOEM=NOSUCHBRAND\n")
+                                      << QStringLiteral("Invalid _global.ini file !");
+        QTest::newRow("code in the wrong case") << QByteArray("[General]\nOEM=zentrova\n")
+                                                << QStringLiteral("Invalid _global.ini file !");
+    }
+    void unusableSettingsEndQuietly()
+    {
+        QFETCH(QByteArray, ini);
+        QFETCH(QString, text);
+        QTemporaryDir dir(QCoreApplication::applicationDirPath() + QStringLiteral("/startup-XXXXXX"));
+        QVERIFY(makeProgramFolder(dir, ini));
+        const Run run = start(dir);
+        QCOMPARE(run.exitCode, 0);
+        const QStringList boxes = run.out.filter(QRegularExpression(QStringLiteral("^box ")));
+        // QMessageBox::Critical is 3; no window exists when it shows.
+        QCOMPARE(boxes, QStringList{QStringLiteral("box 3|Error|%1|windows 0").arg(text)});
+        QVERIFY(!run.out.contains(QStringLiteral("started")));
+        QCOMPARE(run.out.last(), QStringLiteral("exit 0"));
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("log.txt"))));
+    }
+
+    void ratioScalesTheFrameMinimum_data()
+    {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<QString>("minimum");
+        QTest::newRow("ratio absent") << QByteArray("[General]\nOEM=ZENTROVA\n") << QStringLiteral("minimum 1000x700");
+        QTest::newRow("ratio 1") << QByteArray("[General]\nOEM=ZENTROVA\nratio=1\n")
+                                 << QStringLiteral("minimum 1000x700");
+        QTest::newRow("ratio 1.5") << QByteArray("[General]\nOEM=ZENTROVA\nratio=1.5\n")
+                                   << QStringLiteral("minimum 1500x1050");
+        QTest::newRow("ratio not a number") << QByteArray("[General]\nOEM=ZENTROVA\nratio=big\n")
+                                            << QStringLiteral("minimum 1000x700");
+        QTest::newRow("ratio 0") << QByteArray("[General]\nOEM=ZENTROVA\nratio=0\n")
+                                 << QStringLiteral("minimum 1000x700");
+        QTest::newRow("ratio 0.75") << QByteArray("[General]\nOEM=ZENTROVA\nratio=0.75\n")
+                                    << QStringLiteral("minimum 750x525");
+    }
+    void ratioScalesTheFrameMinimum()
+    {
+        QFETCH(QByteArray, ini);
+        QFETCH(QString, minimum);
+        QTemporaryDir dir(QCoreApplication::applicationDirPath() + QStringLiteral("/startup-XXXXXX"));
+        QVERIFY(makeProgramFolder(dir, ini));
+        const Run run = start(dir);
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.out.contains(QStringLiteral("started")), qPrintable(run.out.join(QLatin1Char('\n'))));
+        QCOMPARE(lineStarting(run.out, QStringLiteral("minimum ")), minimum);
+        QVERIFY(run.out.filter(QRegularExpression(QStringLiteral("^box "))).isEmpty());
+        // Shut-down saved the frame's geometry.
+        QSettings settings(dir.filePath(QStringLiteral("_global.ini")), QSettings::IniFormat);
+        QVERIFY(!settings.value(QStringLiteral("window/wGeometry")).toByteArray().isEmpty());
+    }
+
+    void engineThreadsAreNamed()
+    {
+        QTemporaryDir dir(QCoreApplication::applicationDirPath() + QStringLiteral("/startup-XXXXXX"));
+        QVERIFY(makeProgramFolder(dir, "[General]\nOEM=ZENTROVA\n"));
+        const Run run = start(dir);
+        QCOMPARE(run.exitCode, 0);
+        const QStringList names =
+            lineStarting(run.out, QStringLiteral("threads ")).mid(8).split(QLatin1Char('|'));
+        // The kernel keeps 15 characters of a thread's name.
+        QVERIFY2(names.contains(QStringLiteral("QVexTimerWorker")), qPrintable(names.join(QLatin1Char(','))));
+        QVERIFY2(names.contains(QStringLiteral("QVexTimerSchedu")), qPrintable(names.join(QLatin1Char(','))));
+    }
+
+    void noLogFileMeansNoLog()
+    {
+        QTemporaryDir dir(QCoreApplication::applicationDirPath() + QStringLiteral("/startup-XXXXXX"));
+        QVERIFY(makeProgramFolder(dir, "[General]\nOEM=ZENTROVA\n"));
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("ZEN_PROBE_LOG_THREADS"), QStringLiteral("2"));
+        env.insert(QStringLiteral("ZEN_PROBE_LOG_LINES"), QStringLiteral("10"));
+        const Run run = start(dir, env);
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY(run.out.contains(QStringLiteral("started")));
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("log.txt"))));
+    }
+
+    // Eight threads log at once into an empty log.txt: every line is whole
+    // and of the form file:line:function: message.
+    void logLinesStayWhole()
+    {
+        QTemporaryDir dir(QCoreApplication::applicationDirPath() + QStringLiteral("/startup-XXXXXX"));
+        QVERIFY(makeProgramFolder(dir, "[General]\nOEM=ZENTROVA\n"));
+        {
+            QFile log(dir.filePath(QStringLiteral("log.txt")));
+            QVERIFY(log.open(QIODevice::WriteOnly));
+        }
+        const int threads = 8;
+        const int lines = 300;
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("ZEN_PROBE_LOG_THREADS"), QString::number(threads));
+        env.insert(QStringLiteral("ZEN_PROBE_LOG_LINES"), QString::number(lines));
+        const Run run = start(dir, env);
+        QCOMPARE(run.exitCode, 0);
+
+        QFile log(dir.filePath(QStringLiteral("log.txt")));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QByteArray content = log.readAll();
+        QVERIFY(content.endsWith('\n'));
+        const QList<QByteArray> logLines = content.left(content.size() - 1).split('\n');
+
+        const QString filler(200, QLatin1Char('x'));
+        const QRegularExpression anyLine(QStringLiteral("^[^:]*:\\d+:.*: .*$"));
+        const QRegularExpression probeLine(QStringLiteral("^([^:]*zentrova5_probe\\.cpp):(\\d+):(.*started.*): "
+                                                          "probe-line (\\d) (\\d+) ")
+                                           + filler + QStringLiteral("$"));
+        QSet<QPair<int, int>> seen;
+        int probeLines = 0;
+        for (const QByteArray &raw : logLines) {
+            const QString line = QString::fromUtf8(raw);
+            QVERIFY2(anyLine.match(line).hasMatch(), qPrintable(line));
+            if (!line.contains(QStringLiteral("probe-line")))
+                continue;
+            const QRegularExpressionMatch m = probeLine.match(line);
+            QVERIFY2(m.hasMatch(), qPrintable(line));
+            QVERIFY(m.captured(2).toInt() > 0);
+            seen.insert({m.captured(4).toInt(), m.captured(5).toInt()});
+            ++probeLines;
+        }
+        QCOMPARE(probeLines, threads * lines);
+        QCOMPARE(seen.size(), threads * lines);
+        // Start-up logs through the same handler once it is installed.
+        QVERIFY(logLines.size() >= threads * lines);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestZentrova5Startup)
+#include "tst_Zentrova5Startup.moc"

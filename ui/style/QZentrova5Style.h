@@ -1,0 +1,10 @@
+#pragma once
+
+#include "QVexStyle.h"
+
+// The controller's style, over the plain "windows" base style.
+class QZentrova5Style : public QVexStyle
+{
+public:
+    QZentrova5Style();
+};
