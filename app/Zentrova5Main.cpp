@@ -1,5 +1,6 @@
 #include "Zentrova5Main.h"
 
+#include "BreakpadQt.h"
 #include "CFixtureAddr.h"
 #include "CMediaEffect.h"
 #include "CMidiManager.h"
@@ -13,6 +14,7 @@
 #include "QtFPX.h"
 #include "QtVexCore.h"
 #include "QtVexWord.h"
+#include "VersionCheck.h"
 #include "VexGlobals.h"
 #include "Zentrova5.h"
 #include "Zentrova5FPXBuilder.h"
@@ -123,11 +125,21 @@ int zentrova5Main(int argc, char *argv[], Zentrova5StartupHooks *hooks)
         frame = new QPXR5MainWindowBorderless(QCoreApplication::applicationName(), mainWindow);
         frame->setMinimumSize(int(style->scaled(1000)), int(style->scaled(700)));
         style->applyTo(mainWindow);
+        mainWindow->showSplashScreen(false);
         QObject::connect(mainWindow, &QZentrova5MainWindow::quitConfirmed, &app, &Zentrova5::prepareQuit);
         frame->restoreGeometryFromSettings();
         frame->show();
 
+        BreakpadQt &crashes = BreakpadQt::instance();
+        crashes.setDumpPath(QStringLiteral("crashes"));
+        crashes.setSoftName(QStringLiteral("ZenTrova5"));
+        crashes.setProductName(QCoreApplication::applicationName());
+        crashes.setOem(app.getOem()->GetStringCodeOem());
+        crashes.setVersion(QCoreApplication::applicationVersion());
+        crashes.setBuildId(QStringLiteral("25.0905.165.111"));
+
         timer = std::make_unique<QVexTimer>(&Zentrova5::processTask, 0);
+        mainWindow->hideSplashScreen();
 
         app.openMidiAndOscDevices();
 
@@ -136,6 +148,7 @@ int zentrova5Main(int argc, char *argv[], Zentrova5StartupHooks *hooks)
             mainWindow->openMostRecentProject();
         else
             mainWindow->loadProject(arguments.at(1));
+        VersionCheck::start(true, &app);
         mainWindow->OnUpdateView();
 
         if (hooks)

@@ -1,6 +1,13 @@
 #include "CRack.h"
 
 #include "CRackForSceneStored.h"
+#include "CRackForSceneWithEffectChaser.h"
+#include "CRackForSceneWithEffectColor.h"
+#include "CRackForSceneWithEffectCurve.h"
+#include "CRackForSceneWithEffectMapping.h"
+#include "CRackForSceneWithEffectPosition.h"
+#include "CRackForSceneWithEffectValue.h"
+#include "CRackForSceneWithEffectValueMapping.h"
 #include "CRackForSceneWithSteps.h"
 
 #include <QCoreApplication>
@@ -99,14 +106,21 @@ CRackForScene *CRackForScene::create(int type, CSceneLive *owner)
     switch (type) {
     case KindSteps:
         return new CRackForSceneWithSteps(owner);
-    case KindTimeline:
     case KindColor:
+        return new CRackForSceneWithEffectColor(owner);
     case KindChaser:
+        return new CRackForSceneWithEffectChaser(owner);
     case KindPosition:
+        return new CRackForSceneWithEffectPosition(owner);
     case KindColorMapping:
+        return new CRackForSceneWithEffectMapping(owner);
     case KindValueMapping:
+        return new CRackForSceneWithEffectValueMapping(owner);
     case KindValue:
+        return new CRackForSceneWithEffectValue(owner);
     case KindCurve:
+        return new CRackForSceneWithEffectCurve(owner);
+    case KindTimeline:
         return new CRackForSceneStored(type, owner);
     default:
         return nullptr;

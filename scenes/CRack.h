@@ -73,6 +73,9 @@ public:
     bool writeXml(QXmlStreamWriter &writer) override;
 
     virtual void onSceneStart() {}
+    // Asks a timeline layer to bring its players back in step with the
+    // scene position at its next render; other layers keep no such state.
+    virtual void requestResync() {}
     // Called with the rack's scene output table, the scene position in whole
     // milliseconds and the phase the scene hands to its layers.
     virtual void render(FixtureDataHash &output, qint64 positionMs, float phase) = 0;

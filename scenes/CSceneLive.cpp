@@ -186,11 +186,14 @@ void CSceneLive::play()
     }
     m_passCount = 0;
     m_lastTickTime = now();
+    // A scene (re)started by a jump in the tick where it ended plays on.
+    m_endOfPlayPending = false;
 }
 
 void CSceneLive::stop()
 {
     m_playing = 0;
+    m_endOfPlayPending = false;
     setFadeState(FadeNone);
     stopRacks();
 }
@@ -264,15 +267,6 @@ void CSceneLive::previousDivision()
     seek(VEXTime::fromMSecs(int(target)));
 }
 
-void CSceneLive::tick()
-{
-    // The playing path (time, tempo and pulses, loops, the end of play) is
-    // the playback tick's; an idle scene only refreshes its output.
-    if (!isPlaying() && m_fadeState == FadeNone)
-        stopRacks();
-    computeOutput();
-}
-
 FixtureDataHash &CSceneLive::renderAt(const VEXTime &time)
 {
     seek(time);
@@ -310,10 +304,16 @@ void CSceneLive::computeOutput()
             mergeFixtureDataHash(m_outputFixtureDatas, show->fixtureData());
         mergeFixtureDataHash(m_outputFixtureDatas, m_fixtureDatas);
         m_racks.first()->render(m_outputFixtureDatas, position, 1.0f);
-        break;
+        // A super scene carries what its blocks' scenes made: no second
+        // dimmer or size on top.
+        return;
     default:
         break;
     }
+    if (m_liveSettings.dimmer() < 1.0f)
+        applyDimmer();
+    if (m_liveSettings.size() != 1.0f)
+        applySize();
 }
 
 // --- racks ------------------------------------------------------------------

@@ -135,7 +135,8 @@ public:
     void play() override;
     void stop() override;
     void setPause(bool paused) override;
-    void computeSteps() override {}
+    // Samples the scene into its steps file; see writeStepsFile.
+    void computeSteps() override;
     CRackForScene *cloneRack(const CRackForScene *rack) override;
     virtual void setFadeState(int state);
 
@@ -162,6 +163,8 @@ public:
     void setVisible(bool visible) { m_visible = visible; }
     CSceneBank *bank() const { return m_bank; }
     void setBank(CSceneBank *bank) { m_bank = bank; }
+    // -1 without a bank.
+    int indexInBank() const;
     int ltpPriority() const { return m_ltpPriority; }
     void setLtpPriority(int priority) { m_ltpPriority = priority; }
 
@@ -211,6 +214,24 @@ public:
     // Milliseconds of a clock that never runs backwards; tests drive it.
     static void setClock(Clock clock);
     static qint64 now();
+    static void showBusy(const QString &text);
+
+    // The end of a pass that releases the scene or jumps is only noted by
+    // the tick, which may run on the thread pool; the engine applies it on
+    // its own thread, where the playing list may change.
+    bool hasPendingEndOfPlay() const { return m_endOfPlayPending; }
+    void applyEndOfPlay();
+
+    // The steps file: the uuid with ".emp" in the steps folder; empty when
+    // the uuid is not a well-formed one, so a name read from a file never
+    // leads outside the folder.
+    QString stepsFilePath() const;
+    // False, after a warning, when the file cannot be written; an earlier
+    // file of the scene is gone either way. Leaves the channel list.
+    bool writeStepsFile();
+    // The application-data folder unless set (tests set their own).
+    static void setStepsFolder(const QString &folder);
+    static QString stepsFolder();
 
 protected:
     // The output table at the current position, by scene kind.
@@ -218,7 +239,12 @@ protected:
     void stopRacks();
 
 private:
-    static void showBusy(const QString &text);
+    void advance(int elapsed);
+    void tickRacks();
+    void resync();
+    void applyDimmer();
+    void applySize();
+    void rebuildChannelList();
 
     CSceneBank *m_bank = nullptr;
     CLiveSettings m_liveSettings;
@@ -233,4 +259,5 @@ private:
     QPointF m_sizeCentre{0.5, 0.5};
     qint64 m_lastTickTime = 0;
     int m_ltpPriority = 2;
+    bool m_endOfPlayPending = false;
 };

@@ -38,6 +38,9 @@ class TestZentrova5Startup : public QObject
             if (!file.open(QIODevice::WriteOnly))
                 return false;
             file.write(ini);
+            // The start-up version check asks a closed port of this machine,
+            // never the maker's service.
+            file.write("\n[WebService]\nBaseUrl=https://127.0.0.1:9\n");
         }
         QDir(dir.path()).mkpath(QStringLiteral("home"));
         return true;

@@ -2,6 +2,7 @@
 
 #include "QGlobalIni.h"
 #include "QVexApplication.h"
+#include "QZentrova5SplashScreen.h"
 #include "QtVexWord.h"
 
 #include <QCloseEvent>
@@ -44,6 +45,30 @@ void QZentrova5MainWindow::openMostRecentProject()
     const QStringList recent = ini.value(QStringLiteral("files/recentFileList")).toStringList();
     if (recent.isEmpty() || !loadProject(recent.first()))
         ini.remove(loadPrevious);
+}
+
+void QZentrova5MainWindow::showSplashScreen(bool clickToClose)
+{
+    if (m_splash)
+        m_splash->deleteLater();
+    m_splash = new QZentrova5SplashScreen(clickToClose, this);
+    m_splash->show();
+    m_splash->raise();
+    m_splash->setFocus();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+void QZentrova5MainWindow::hideSplashScreen()
+{
+    if (!m_splash)
+        return;
+    m_splash->accept();
+    m_splash->hide();
+}
+
+QZentrova5SplashScreen *QZentrova5MainWindow::splashScreen() const
+{
+    return m_splash;
 }
 
 void QZentrova5MainWindow::OnUpdateView()

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
+
+class QZentrova5SplashScreen;
 
 // The controller's main window. Start-up drives it through these steps;
 // the pages, menus and project commands build on it.
@@ -25,6 +28,12 @@ public:
     // failure removes "StartupPreferences/LoadPrevious".
     void openMostRecentProject();
 
+    // Replaces any splash shown before; the About box passes true.
+    void showSplashScreen(bool clickToClose);
+    // Fades the splash out and hides it at once; nothing without one.
+    void hideSplashScreen();
+    QZentrova5SplashScreen *splashScreen() const;
+
 signals:
     void updateView();
     // The user closed the window and answered the questions: the program
@@ -40,4 +49,5 @@ protected:
 private:
     int m_lockIndex = 0;
     QString m_projectPath;
+    QPointer<QZentrova5SplashScreen> m_splash;
 };

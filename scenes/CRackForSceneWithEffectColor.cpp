@@ -1,0 +1,52 @@
+#include "CRackForSceneWithEffectColor.h"
+
+#include "CEffectColor.h"
+#include "CFixtureBeam.h"
+#include "CShow.h"
+
+#include <QMutexLocker>
+
+CRackForSceneWithEffectColor::CRackForSceneWithEffectColor(CSceneLive *owner)
+    : CRackForSceneWithEffect(owner)
+{
+}
+
+CRackForSceneWithEffectColor::CRackForSceneWithEffectColor(const CRackForSceneWithEffectColor &source,
+                                                           CSceneLive *owner)
+    : CRackForSceneWithEffect(source, owner)
+{
+}
+
+void CRackForSceneWithEffectColor::render(FixtureDataHash &output, qint64 positionMs, float)
+{
+    QMutexLocker locker(&m_mutex);
+    const CFixtureBeamSelections &selection = activeSelection();
+    auto *effect = qobject_cast<CEffectColor *>(m_effect.data());
+    if (!effect || selection.isEmpty())
+        return;
+    const float t = effectTime(positionMs);
+    // A beam numbered past the effect's row (a link counted from the own
+    // selection) has no pixel to read.
+    const quint32 width = effect->gridWidth();
+    for (int i = 0; i < selection.count(); ++i) {
+        const SBeamSelectionItem *item = selection.itemAt(i);
+        if (item->beam && item->number >= 1 && item->number <= width)
+            writePixel(output, item->beam, *effect, t, quint32(item->number - 1));
+    }
+}
+
+void CRackForSceneWithEffectColor::writePixel(FixtureDataHash &output, CFixtureBeam *beam, CEffectColor &effect,
+                                              float t, quint32 x)
+{
+    CDmxFixtureData *record = CShow::GetFixtureData(output, beam->fixture());
+    QVexColor colour = record->beamColor(beam->index());
+    colour.blend(effect.colorAtTime(t, x, 0));
+    record->setBeamColor(colour, beam->index());
+}
+
+CRackForScene *CRackForSceneWithEffectColor::clone(CSceneLive *owner) const
+{
+    auto *copy = new CRackForSceneWithEffectColor(*this, owner);
+    copy->copyContentFrom(*this);
+    return copy;
+}

@@ -1,0 +1,364 @@
+#include "UndoTestRig.h"
+
+#include "CChannel.h"
+#include "CFixtureBeamSelections.h"
+#include "FixturePatchCommands.h"
+#include "QVexUuidManager.h"
+
+namespace {
+
+// "u.c" tokens, or "-" for the default (unpatched) address.
+CDmxAddr parseAddress(const QString &token)
+{
+    if (token == QLatin1String("-"))
+        return CDmxAddr::null();
+    const QStringList parts = token.split(QLatin1Char('.'));
+    return UndoTestRig::address(parts.at(1).toInt(), parts.at(0).toInt());
+}
+
+QStringList uuidsOf(const QList<CFixture *> &fixtures)
+{
+    QStringList list;
+    for (const CFixture *fixture : fixtures)
+        list << fixture->uuid();
+    return list;
+}
+
+bool allRegistered(const QStringList &uuids, bool registered)
+{
+    for (const QString &uuid : uuids) {
+        if ((QVexUuidManager::findByUuid(uuid) != nullptr) != registered)
+            return false;
+    }
+    return true;
+}
+
+// Items written as "<fixture index>:<beam>#<number>", then "^<highest>".
+QString describe(const CFixtureBeamSelections &selection)
+{
+    QStringList parts;
+    for (int i = 0; i < selection.count(); ++i) {
+        const SBeamSelectionItem *item = selection.itemAt(i);
+        parts << QStringLiteral("%1:%2#%3").arg(item->beam->fixture()->index()).arg(item->beam->index()).arg(item->number);
+    }
+    return parts.join(QLatin1Char(' ')) + QStringLiteral(" ^") + QString::number(selection.highest());
+}
+
+} // namespace
+
+class tst_FixturePatchCommands : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { m_rig.startCase(); }
+    void cleanupTestCase() { m_rig.endCase(); }
+
+    void addFromProfile_data();
+    void addFromProfile();
+    void undoneAddFreesItsFixtures();
+    void copies_data();
+    void copies();
+    void deleteRestoresNamedSelections();
+    void deletionInForceFreesFixtures();
+    void moveAddresses_data();
+    void moveAddresses();
+
+private:
+    UndoTestRig m_rig;
+};
+
+void tst_FixturePatchCommands::addFromProfile_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QStringList>("taken"); // 16-channel fixtures patched beforehand
+    QTest::addColumn<QStringList>("expected");
+
+    // 500 + 15 passes 512: the block starts a universe further, then steps
+    // by 16.
+    QTest::newRow("wraps to the next universe") << "1.500" << 3 << QStringList()
+                                                << QStringList{"2.1", "2.17", "2.33"};
+    QTest::newRow("back to back") << "1.1" << 2 << QStringList() << QStringList{"1.1", "1.17"};
+    QTest::newRow("ends exactly at 512") << "1.481" << 2 << QStringList() << QStringList{"1.481", "1.497"};
+    // Every turn meets the same occupied block.
+    QTest::newRow("occupied start") << "1.1" << 3 << QStringList{"1.10"} << QStringList();
+    QTest::newRow("second block occupied") << "1.1" << 3 << QStringList{"1.17"} << QStringList{"1.1"};
+    QTest::newRow("default address leaves them unpatched") << "-" << 3 << QStringList{"1.1"}
+                                                           << QStringList{"-", "-", "-"};
+    QTest::newRow("past the last universe") << "100.500" << 2 << QStringList() << QStringList();
+    QTest::newRow("last block of the last universe") << "100.497" << 2 << QStringList() << QStringList{"100.497"};
+}
+
+void tst_FixturePatchCommands::addFromProfile()
+{
+    QFETCH(QString, start);
+    QFETCH(int, count);
+    QFETCH(QStringList, taken);
+    QFETCH(QStringList, expected);
+
+    for (const QString &token : taken) {
+        const CDmxAddr a = parseAddress(token);
+        m_rig.patch(UndoTestRig::Bar16, a.address, a.universe, 99);
+    }
+    const int before = m_rig.show()->GetFixtureCount();
+
+    auto *command = new AddDmxFixtureCommand(m_rig.profile(UndoTestRig::Bar16), parseAddress(start), 7, count);
+    QCOMPARE(command->text(), QStringLiteral("Add bar16"));
+    QCOMPARE(UndoTestRig::where(command->fixtures()), expected);
+    QVERIFY(command->ownsFixtures());
+    for (int i = 0; i < command->fixtures().size(); ++i) {
+        const CFixture *fixture = command->fixtures().at(i);
+        QCOMPARE(fixture->index(), 7 + i);
+        QCOMPARE(int(fixture->colorIndex()), (7 + i) % 8);
+        QCOMPARE(fixture->name(), QStringLiteral("bar16"));
+    }
+
+    pushUndoCommand(command);
+    QVERIFY(!command->ownsFixtures());
+    QCOMPARE(m_rig.show()->GetFixtureCount(), before + expected.size());
+    for (CFixture *fixture : command->fixtures()) {
+        QVERIFY(m_rig.show()->GetFixtures().contains(fixture));
+        QVERIFY(m_rig.show()->fixtureData().contains(fixture));
+    }
+
+    undoStack()->undo();
+    QVERIFY(command->ownsFixtures());
+    QCOMPARE(m_rig.show()->GetFixtureCount(), before);
+    for (CFixture *fixture : command->fixtures())
+        QVERIFY(!m_rig.show()->fixtureData().contains(fixture));
+
+    // Redo brings back the same objects at the same places.
+    const QList<CFixture *> made = command->fixtures();
+    undoStack()->redo();
+    QCOMPARE(command->fixtures(), made);
+    QCOMPARE(UndoTestRig::where(command->fixtures()), expected);
+    QCOMPARE(m_rig.show()->GetFixtureCount(), before + expected.size());
+}
+
+void tst_FixturePatchCommands::undoneAddFreesItsFixtures()
+{
+    auto *kept = new AddDmxFixtureCommand(m_rig.profile(UndoTestRig::Dimmer), UndoTestRig::address(1, 1), 1, 2);
+    pushUndoCommand(kept);
+    const QStringList keptIds = uuidsOf(kept->fixtures());
+    auto *undone = new AddDmxFixtureCommand(m_rig.profile(UndoTestRig::Dimmer), UndoTestRig::address(10, 1), 3, 2);
+    pushUndoCommand(undone);
+    const QStringList undoneIds = uuidsOf(undone->fixtures());
+    QVERIFY(allRegistered(undoneIds, true));
+
+    undoStack()->undo();
+    // A new push drops the undone command, which still owns its fixtures.
+    pushUndoCommand(new DeleteDmxFixtureCommand({}));
+    QVERIFY(allRegistered(undoneIds, false));
+    QVERIFY(allRegistered(keptIds, true));
+    QCOMPARE(m_rig.show()->GetFixtureCount(), 2);
+
+    // A done add leaves its fixtures with the show when it goes.
+    undoStack()->clear();
+    QVERIFY(allRegistered(keptIds, true));
+}
+
+void tst_FixturePatchCommands::copies_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QStringList>("taken"); // one-channel fixtures patched beforehand
+    QTest::addColumn<QStringList>("expected"); // source letter and copy number, then the address
+
+    QTest::newRow("default address: each source's copies together")
+        << "-" << QStringList() << QStringList{"A1 -", "A2 -", "B1 -", "B2 -"};
+    QTest::newRow("patched: one copy of each source per pass")
+        << "1.100" << QStringList() << QStringList{"A1 1.100", "B1 1.116", "A2 1.132", "B2 1.148"};
+    // Every block holding channel 110 is refused; 111 is the first free one.
+    QTest::newRow("scans past a taken channel")
+        << "1.100" << QStringList{"1.110"} << QStringList{"A1 1.111", "B1 1.127", "A2 1.143", "B2 1.159"};
+    // After A1 at 490 the next start would be 506, and 16 + 490 + 16 passes
+    // 512: the copies go on in universe 2.
+    QTest::newRow("next universe")
+        << "1.490" << QStringList() << QStringList{"A1 1.490", "B1 2.1", "A2 2.17", "B2 2.33"};
+    // No free block from 498 on: no copy in the first pass for either source,
+    // and the second pass finds none either.
+    QTest::newRow("no room left in the universe") << "1.498" << QStringList() << QStringList();
+}
+
+void tst_FixturePatchCommands::copies()
+{
+    QFETCH(QString, start);
+    QFETCH(QStringList, taken);
+    QFETCH(QStringList, expected);
+
+    for (const QString &token : taken) {
+        const CDmxAddr a = parseAddress(token);
+        m_rig.patch(UndoTestRig::Dimmer, a.address, a.universe, 99);
+    }
+    CDmxFixture *a = m_rig.patch(UndoTestRig::Bar16, 1, 3, 1);
+    CDmxFixture *b = m_rig.patch(UndoTestRig::Bar16, 17, 3, 2);
+    a->setName(QStringLiteral("Front"));
+    b->setName(QStringLiteral("Back"));
+    a->setPosition(QPoint(100, 50));
+    b->setPosition(QPoint(-40, 7));
+    a->setControlPoints({QPointF(1.5, 2), QPointF(3, 4)});
+    // Flags that no profile default gives: alternating per channel, the two
+    // sources differing.
+    for (int c = 0; c < 16; ++c) {
+        a->channelAt(c)->setFade(c % 2 == 0);
+        a->channelAt(c)->setDimmer(c % 3 == 0);
+        b->channelAt(c)->setFade(c % 2 == 1);
+        b->channelAt(c)->setDimmer(c % 3 != 0);
+    }
+    const QMap<QChar, CDmxFixture *> sources{{QLatin1Char('A'), a}, {QLatin1Char('B'), b}};
+
+    auto *command = new AddDmxFixtureCommand({a, b}, parseAddress(start), 20, 2);
+    QCOMPARE(command->text(), QStringLiteral("Add Fixture(s)"));
+    QCOMPARE(command->fixtures().size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i) {
+        const QStringList parts = expected.at(i).split(QLatin1Char(' '));
+        const CFixture *copy = command->fixtures().at(i);
+        const CDmxFixture *source = sources.value(parts.at(0).at(0));
+        QCOMPARE(UndoTestRig::where(copy), parts.at(1));
+        QCOMPARE(copy->index(), 20 + i);
+        QCOMPARE(copy->profile(), source->profile());
+        QCOMPARE(copy->name(), source->name());
+        QCOMPARE(copy->position(), source->position() + QPoint(20, 20));
+        QCOMPARE(copy->controlPoints(), source->controlPoints());
+        for (int c = 0; c < 16; ++c) {
+            QCOMPARE(copy->channelAt(c)->isFade(), source->channelAt(c)->isFade());
+            QCOMPARE(copy->channelAt(c)->isDimmer(), source->channelAt(c)->isDimmer());
+        }
+    }
+    const int before = m_rig.show()->GetFixtureCount();
+    pushUndoCommand(command);
+    QCOMPARE(m_rig.show()->GetFixtureCount(), before + expected.size());
+    undoStack()->undo();
+    QCOMPARE(m_rig.show()->GetFixtureCount(), before);
+}
+
+void tst_FixturePatchCommands::deleteRestoresNamedSelections()
+{
+    CDmxFixture *x = m_rig.patch(UndoTestRig::TwoBeam, 1, 1, 1);
+    CDmxFixture *y = m_rig.patch(UndoTestRig::TwoBeam, 20, 1, 2);
+    auto *first = new CFixtureBeamSelectionsShow(QStringLiteral("first"));
+    first->addBeam(y->beamAt(0), 2);
+    first->addBeam(x->beamAt(1), 5);
+    first->addBeam(x->beamAt(0), 9);
+    first->addBeam(y->beamAt(1), 4);
+    auto *second = new CFixtureBeamSelectionsShow(QStringLiteral("second"));
+    second->addBeam(x->beamAt(1), 3);
+    second->addBeam(y->beamAt(0), 1);
+    m_rig.show()->insertBeamSelection(first, -1);
+    m_rig.show()->insertBeamSelection(second, -1);
+    const QString firstBefore = QStringLiteral("2:0#2 1:1#5 1:0#9 2:1#4 ^9");
+    const QString secondBefore = QStringLiteral("1:1#3 2:0#1 ^3");
+    QCOMPARE(describe(*first), firstBefore);
+    QCOMPARE(describe(*second), secondBefore);
+
+    auto *command = new DeleteDmxFixtureCommand({x});
+    QCOMPARE(command->text(), QStringLiteral("Delete Fixture(s)"));
+    pushUndoCommand(command);
+    QVERIFY(command->isDeleted());
+    QVERIFY(!m_rig.show()->GetFixtures().contains(x));
+    QVERIFY(!m_rig.show()->fixtureData().contains(x));
+    QCOMPARE(describe(*first), QStringLiteral("2:0#2 2:1#4 ^9"));
+    QCOMPARE(describe(*second), QStringLiteral("2:0#1 ^3"));
+
+    undoStack()->undo();
+    QVERIFY(!command->isDeleted());
+    QVERIFY(m_rig.show()->GetFixtures().contains(x));
+    QVERIFY(m_rig.show()->fixtureData().contains(x));
+    QCOMPARE(describe(*first), firstBefore);
+    QCOMPARE(describe(*second), secondBefore);
+
+    undoStack()->redo();
+    undoStack()->undo();
+    QCOMPARE(describe(*first), firstBefore);
+    QCOMPARE(describe(*second), secondBefore);
+}
+
+void tst_FixturePatchCommands::deletionInForceFreesFixtures()
+{
+    CDmxFixture *x = m_rig.patch(UndoTestRig::TwoBeam, 1, 1, 1);
+    CDmxFixture *y = m_rig.patch(UndoTestRig::Dimmer, 30, 1, 2);
+    auto *named = new CFixtureBeamSelectionsShow(QStringLiteral("named"));
+    named->addBeam(x->beamAt(0));
+    m_rig.show()->insertBeamSelection(named, -1);
+    const QStringList ids = uuidsOf({x, y});
+
+    pushUndoCommand(new DeleteDmxFixtureCommand({x, y}));
+    undoStack()->clear();
+    QVERIFY(allRegistered(ids, false));
+    QCOMPARE(m_rig.show()->GetFixtureCount(), 0);
+    QCOMPARE(named->count(), 0);
+
+    // Undone, the fixtures are the show's again and outlive the command.
+    CDmxFixture *z = m_rig.patch(UndoTestRig::Dimmer, 40, 1, 3);
+    pushUndoCommand(new DeleteDmxFixtureCommand({z}));
+    undoStack()->undo();
+    undoStack()->clear();
+    QVERIFY(QVexUuidManager::findByUuid(z->uuid()) == z);
+    QCOMPARE(m_rig.show()->GetFixtureCount(), 1);
+}
+
+void tst_FixturePatchCommands::moveAddresses_data()
+{
+    QTest::addColumn<QStringList>("fixtures"); // one-channel fixtures that move
+    QTest::addColumn<QStringList>("others"); // one-channel fixtures that stay
+    QTest::addColumn<int>("channelOffset");
+    QTest::addColumn<int>("universeOffset");
+    QTest::addColumn<bool>("force");
+    QTest::addColumn<QStringList>("moved");
+
+    // 505 + 10 = 515, which is channel 3 of the next universe.
+    QTest::newRow("across the universe end") << QStringList{"1.505", "1.1"} << QStringList() << 10 << 0 << true
+                                             << QStringList{"2.3", "1.11"};
+    QTest::newRow("universe offset") << QStringList{"1.7", "2.500"} << QStringList() << 0 << 2 << true
+                                     << QStringList{"3.7", "4.500"};
+    // Channel 2 of universe 1 minus 9 lies before channel 1: that fixture stays.
+    QTest::newRow("back across the universe start") << QStringList{"2.3", "1.2"} << QStringList() << -9 << 0 << true
+                                                    << QStringList{"1.506", "1.2"};
+    // 505 + 10 lands in universe 101, past the last: the fixture stays, and
+    // the other one of the command still moves.
+    QTest::newRow("past the last universe") << QStringList{"100.505", "1.1"} << QStringList() << 10 << 0 << true
+                                            << QStringList{"100.505", "1.11"};
+    QTest::newRow("universe offset past the last") << QStringList{"99.1"} << QStringList() << 0 << 2 << true
+                                                   << QStringList{"99.1"};
+    // Without force the taken channel 2 sends the fixture on to 3; undo must
+    // bring it back to 1, not scan from 3 - 1 = 2 onward again.
+    QTest::newRow("scan without force") << QStringList{"1.1"} << QStringList{"1.2"} << 1 << 0 << false
+                                        << QStringList{"1.3"};
+    QTest::newRow("forced onto a taken channel") << QStringList{"1.1"} << QStringList{"1.2"} << 1 << 0 << true
+                                                 << QStringList{"1.2"};
+}
+
+void tst_FixturePatchCommands::moveAddresses()
+{
+    QFETCH(QStringList, fixtures);
+    QFETCH(QStringList, others);
+    QFETCH(int, channelOffset);
+    QFETCH(int, universeOffset);
+    QFETCH(bool, force);
+    QFETCH(QStringList, moved);
+
+    QList<CFixture *> moving;
+    for (const QString &token : fixtures) {
+        const CDmxAddr a = parseAddress(token);
+        moving << m_rig.patch(UndoTestRig::Dimmer, a.address, a.universe, moving.size() + 1);
+    }
+    for (const QString &token : others) {
+        const CDmxAddr a = parseAddress(token);
+        m_rig.patch(UndoTestRig::Dimmer, a.address, a.universe, 50);
+    }
+
+    auto *command = new ChangeDmxFixtureAddressCommand(moving, channelOffset, universeOffset, force);
+    QCOMPARE(command->text(), QStringLiteral("Change Fixture(s) Address"));
+    pushUndoCommand(command);
+    QCOMPARE(UndoTestRig::where(moving), moved);
+    undoStack()->undo();
+    QCOMPARE(UndoTestRig::where(moving), fixtures);
+    undoStack()->redo();
+    QCOMPARE(UndoTestRig::where(moving), moved);
+    undoStack()->undo();
+    QCOMPARE(UndoTestRig::where(moving), fixtures);
+}
+
+UNDO_TEST_MAIN(tst_FixturePatchCommands)
+#include "moc_UndoTestRig.cpp"
+#include "tst_FixturePatchCommands.moc"

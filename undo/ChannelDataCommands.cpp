@@ -1,0 +1,94 @@
+#include "ChannelDataCommands.h"
+
+#include "QTimerLocker.h"
+
+FixtureDataCommandBase::FixtureDataCommandBase(CScene *scene, FixtureDataHash *target, const FixtureDataHash &data,
+                                               QUndoCommand *parent, QObject *view)
+    : QVexUndoCommand(view, parent)
+    , m_scene(scene)
+    , m_target(target)
+    , m_newData(copyFixtureDataHash(data))
+    , m_snapshot(target ? copyFixtureDataHash(*target) : FixtureDataHash())
+{
+    // The view refreshes only the scene concerned, never the whole screen.
+    if (view) {
+        QObject::disconnect(this, nullptr, view, nullptr);
+        connect(this, SIGNAL(fixtureDataChanged(CScene*)), view, SLOT(OnFixtureDataChanged(CScene*)));
+    }
+}
+
+FixtureDataCommandBase::~FixtureDataCommandBase()
+{
+    freeFixtureDataHash(m_newData);
+    freeFixtureDataHash(m_snapshot);
+}
+
+void FixtureDataCommandBase::restoreSnapshot()
+{
+    if (m_target)
+        assignFixtureDataHash(*m_target, m_snapshot);
+}
+
+ChangeFixtureDataCommand::ChangeFixtureDataCommand(CScene *scene, FixtureDataHash *target,
+                                                   const FixtureDataHash &changes, QUndoCommand *parent,
+                                                   QObject *view)
+    : FixtureDataCommandBase(scene, target, changes, parent, view)
+{
+    setText(tr("Change fixture data"));
+}
+
+void ChangeFixtureDataCommand::redo()
+{
+    QTimerLocker lock("ChangeFixtureDataCommand::redo");
+    if (m_target)
+        mergeFixtureDataHash(*m_target, m_newData);
+    emit fixtureDataChanged(m_scene);
+    QVexUndoCommand::redo();
+}
+
+void ChangeFixtureDataCommand::undo()
+{
+    QTimerLocker lock("ChangeFixtureDataCommand::undo");
+    restoreSnapshot();
+    emit fixtureDataChanged(m_scene);
+    QVexUndoCommand::undo();
+}
+
+// A chain may change several channels one after the other (a trigger action
+// pushes each without closing the chain), so the later changes are merged
+// into the gathered ones rather than replacing them; a command on another
+// table or scene never folds in.
+bool ChangeFixtureDataCommand::mergeWith(const QUndoCommand *other)
+{
+    if (other->id() != id())
+        return false;
+    const auto *next = dynamic_cast<const ChangeFixtureDataCommand *>(other);
+    if (!next || next->m_target != m_target || next->m_scene != m_scene)
+        return false;
+    mergeFixtureDataHash(m_newData, next->m_newData);
+    return true;
+}
+
+SetFixtureDataCommand::SetFixtureDataCommand(CScene *scene, FixtureDataHash *target, const FixtureDataHash &data,
+                                             QUndoCommand *parent, QObject *view)
+    : FixtureDataCommandBase(scene, target, data, parent, view)
+{
+    setText(tr("Set fixture data"));
+}
+
+void SetFixtureDataCommand::redo()
+{
+    QTimerLocker lock("SetFixtureDataCommand::redo");
+    if (m_target)
+        assignFixtureDataHash(*m_target, m_newData);
+    emit fixtureDataChanged(m_scene);
+    QVexUndoCommand::redo();
+}
+
+void SetFixtureDataCommand::undo()
+{
+    QTimerLocker lock("SetFixtureDataCommand::undo");
+    restoreSnapshot();
+    emit fixtureDataChanged(m_scene);
+    QVexUndoCommand::undo();
+}
