@@ -2,7 +2,6 @@
 
 #include "CEffectParameter.h"
 
-#include <QPainter>
 
 namespace {
 
@@ -14,8 +13,7 @@ QVexColor rgb(int r, int g, int b)
 } // namespace
 
 CExplosionEffect::CExplosionEffect(const EffectCatalogueEntry &entry)
-    : CEffectColor(entry)
-    , m_system(this)
+    : CParticleEffect(entry)
     , m_shapes(ParticleSystem::shapeList())
 {
     m_shape = new CEffectParameter;
@@ -53,22 +51,9 @@ int CExplosionEffect::shapeIndex() const
     return i >= 0 && i < m_shapes.size() ? i : 0;
 }
 
-void CExplosionEffect::recompute(CEffectParameter *changed)
-{
-    m_system.clear();
-    CEffectColor::recompute(changed);
-}
 
-void CExplosionEffect::compute()
-{
-    // Also here: a run started by loading or unfreezing skips recompute,
-    // and a cancelled run leaves its particles behind.
-    m_system.clear();
-    m_framesRun = 0;
-    CEffectColor::compute();
-}
 
-void CExplosionEffect::spawnExplosion(int a)
+void CExplosionEffect::spawn(int a)
 {
     int interval = frameCount() / qMax(1, m_explosionNumber->intValue());
     if (interval <= 1)
@@ -104,28 +89,3 @@ void CExplosionEffect::spawnExplosion(int a)
     }
 }
 
-void CExplosionEffect::renderFrame(int a)
-{
-    const int frames = renderFrames().frameCount();
-    if (a < 0 || a >= frames)
-        return;
-    // The first pass only plays the cycle, so that the drawn one begins
-    // with what the end of the cycle leaves behind.
-    if (m_framesRun < frames) {
-        spawnExplosion(a);
-        m_system.update();
-        ++m_framesRun;
-        return;
-    }
-    QImage *image = renderImage(a, 1);
-    if (!image)
-        return;
-    image->fill(0);
-    spawnExplosion(a);
-    QPainter painter(image);
-    m_system.paint(painter);
-    m_system.update();
-    ++m_framesRun;
-    painter.end();
-    applyTransform(image);
-}

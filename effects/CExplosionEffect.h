@@ -1,11 +1,10 @@
 #pragma once
 
-#include "CEffectColor.h"
-#include "ParticleSystem.h"
+#include "CParticleEffect.h"
 
 // "Explosion": bursts of particles thrown out from random points, falling
 // under gravity and leaving trails.
-class CExplosionEffect : public CEffectColor
+class CExplosionEffect : public CParticleEffect
 {
     Q_OBJECT
 public:
@@ -14,18 +13,12 @@ public:
 
     static CEffect *create(EffectCatalogueEntry entry) { return new CExplosionEffect(entry); }
 
-    void recompute(CEffectParameter *changed) override;
-    void compute() override;
-    void renderFrame(int frame) override;
-    int layerCount() const override { return 2; }
-
     // Adds the burst that starts at this frame, if one does.
-    void spawnExplosion(int frame);
+    void spawn(int frame) override;
     // The shape drawn: the stored "Shape" index when it names a shape,
     // else the circle.
     int shapeIndex() const;
 
-    const ParticleSystem &particleSystem() const { return m_system; }
     const QList<QPainterPath> &shapes() const { return m_shapes; }
 
     CEffectParameter *shapeParameter() const { return m_shape; }
@@ -38,9 +31,7 @@ public:
     CEffectParameter *gravityParameter() const { return m_gravity; }
 
 private:
-    ParticleSystem m_system;
     QList<QPainterPath> m_shapes;
-    int m_framesRun = 0;
     CEffectParameter *m_shape = nullptr;
     CEffectParameter *m_explosionNumber = nullptr;
     CEffectParameter *m_explosionSize = nullptr;

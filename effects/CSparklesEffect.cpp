@@ -2,7 +2,6 @@
 
 #include "CEffectParameter.h"
 
-#include <QPainter>
 #include <QRandomGenerator>
 
 CSparklesEffect::CSparklesEffect(const EffectCatalogueEntry &entry)
@@ -11,8 +10,7 @@ CSparklesEffect::CSparklesEffect(const EffectCatalogueEntry &entry)
 }
 
 CSparklesEffect::CSparklesEffect(const EffectCatalogueEntry &entry, bool withHeight)
-    : CEffectColor(entry)
-    , m_system(this)
+    : CParticleEffect(entry)
 {
     m_number = new CEffectParameter;
     m_number->initInt(5, 1, 10, QStringLiteral("Sparkle Number"), this, 10);
@@ -48,20 +46,15 @@ void CSparklesEffect::drawPoints()
 
 void CSparklesEffect::recompute(CEffectParameter *changed)
 {
-    m_system.clear();
     drawPoints();
-    CEffectColor::recompute(changed);
+    CParticleEffect::recompute(changed);
 }
 
 void CSparklesEffect::compute()
 {
-    // Also here: a run started by loading or unfreezing skips recompute,
-    // and a cancelled run leaves its particles behind.
-    m_system.clear();
     if (m_points.size() != PointCount)
         drawPoints();
-    m_framesRun = 0;
-    CEffectColor::compute();
+    CParticleEffect::compute();
 }
 
 float CSparklesEffect::sparkleDecay() const
@@ -91,7 +84,7 @@ void CSparklesEffect::addSparkle(int i, int x, int y, int width, int height, flo
     m_system.add(p);
 }
 
-void CSparklesEffect::spawnSparkles(int a)
+void CSparklesEffect::spawn(int a)
 {
     if (m_points.size() != PointCount)
         return;
@@ -106,28 +99,3 @@ void CSparklesEffect::spawnSparkles(int a)
     }
 }
 
-void CSparklesEffect::renderFrame(int a)
-{
-    const int frames = renderFrames().frameCount();
-    if (a < 0 || a >= frames)
-        return;
-    // The first pass only plays the cycle, so that the drawn one begins
-    // with what the end of the cycle leaves behind.
-    if (m_framesRun < frames) {
-        spawnSparkles(a);
-        m_system.update();
-        ++m_framesRun;
-        return;
-    }
-    QImage *image = renderImage(a, 1);
-    if (!image)
-        return;
-    image->fill(0);
-    spawnSparkles(a);
-    QPainter painter(image);
-    m_system.paint(painter);
-    m_system.update();
-    ++m_framesRun;
-    painter.end();
-    applyTransform(image);
-}

@@ -1,13 +1,12 @@
 #pragma once
 
-#include "CEffectColor.h"
-#include "ParticleSystem.h"
+#include "CParticleEffect.h"
 
 #include <QPointF>
 #include <QVector>
 
 // "Sparkles": short-lived rectangles lighting up at random points.
-class CSparklesEffect : public CEffectColor
+class CSparklesEffect : public CParticleEffect
 {
     Q_OBJECT
 public:
@@ -20,13 +19,9 @@ public:
 
     void recompute(CEffectParameter *changed) override;
     void compute() override;
-    void renderFrame(int frame) override;
-    int layerCount() const override { return 2; }
 
-    // Adds the sparkles that start at this frame.
-    virtual void spawnSparkles(int frame);
+    void spawn(int frame) override;
 
-    const ParticleSystem &particleSystem() const { return m_system; }
     const QVector<QPointF> &sparklePoints() const { return m_points; }
 
     CEffectParameter *numberParameter() const { return m_number; }
@@ -42,13 +37,10 @@ protected:
     void addSparkle(int i, int x, int y, int width, int height, float decay);
     const QPointF &pointFor(int i, int frame) const;
 
-    ParticleSystem m_system;
-
 private:
     void drawPoints();
 
     QVector<QPointF> m_points;
-    int m_framesRun = 0;
     CEffectParameter *m_number = nullptr;
     CEffectParameter *m_lifeSpan = nullptr;
     CEffectParameter *m_width = nullptr;

@@ -2,7 +2,6 @@
 
 #include "CEffectParameter.h"
 
-#include <QPainter>
 
 #include <cmath>
 
@@ -16,8 +15,7 @@ QVexColor rgb(int r, int g, int b)
 } // namespace
 
 CStarfieldEffect::CStarfieldEffect(const EffectCatalogueEntry &entry)
-    : CEffectColor(entry)
-    , m_system(this)
+    : CParticleEffect(entry)
     , m_shapes(ParticleSystem::shapeList())
 {
     m_shape = new CEffectParameter;
@@ -54,22 +52,9 @@ int CStarfieldEffect::starInterval() const
     return m_particleNumber->intMax() - m_particleNumber->intValue() + 2;
 }
 
-void CStarfieldEffect::recompute(CEffectParameter *changed)
-{
-    m_system.clear();
-    CEffectColor::recompute(changed);
-}
 
-void CStarfieldEffect::compute()
-{
-    // Also here: a run started by loading or unfreezing skips recompute,
-    // and a cancelled run leaves its particles behind.
-    m_system.clear();
-    m_framesRun = 0;
-    CEffectColor::compute();
-}
 
-void CStarfieldEffect::spawnStar(int a)
+void CStarfieldEffect::spawn(int a)
 {
     const int interval = qMax(1, starInterval());
     if (a % interval != 0)
@@ -104,28 +89,3 @@ void CStarfieldEffect::spawnStar(int a)
     m_system.add(p);
 }
 
-void CStarfieldEffect::renderFrame(int a)
-{
-    const int frames = renderFrames().frameCount();
-    if (a < 0 || a >= frames)
-        return;
-    // The first pass only plays the cycle, so that the drawn one begins
-    // with what the end of the cycle leaves behind.
-    if (m_framesRun < frames) {
-        spawnStar(a);
-        m_system.update();
-        ++m_framesRun;
-        return;
-    }
-    QImage *image = renderImage(a, 1);
-    if (!image)
-        return;
-    image->fill(0);
-    spawnStar(a);
-    QPainter painter(image);
-    m_system.paint(painter);
-    m_system.update();
-    ++m_framesRun;
-    painter.end();
-    applyTransform(image);
-}

@@ -1,11 +1,10 @@
 #pragma once
 
-#include "CEffectColor.h"
-#include "ParticleSystem.h"
+#include "CParticleEffect.h"
 
 // "Starfield": shapes flying outward from the grid centre, turning and
 // leaving trails.
-class CStarfieldEffect : public CEffectColor
+class CStarfieldEffect : public CParticleEffect
 {
     Q_OBJECT
 public:
@@ -14,20 +13,14 @@ public:
 
     static CEffect *create(EffectCatalogueEntry entry) { return new CStarfieldEffect(entry); }
 
-    void recompute(CEffectParameter *changed) override;
-    void compute() override;
-    void renderFrame(int frame) override;
-    int layerCount() const override { return 2; }
-
     // Adds the star that starts at this frame, if one does.
-    void spawnStar(int frame);
+    void spawn(int frame) override;
     // Frames between two stars.
     int starInterval() const;
     // The shape drawn: the stored "Shape" index when it names a shape,
     // else the circle.
     int shapeIndex() const;
 
-    const ParticleSystem &particleSystem() const { return m_system; }
     const QList<QPainterPath> &shapes() const { return m_shapes; }
 
     CEffectParameter *shapeParameter() const { return m_shape; }
@@ -38,9 +31,7 @@ public:
     CEffectParameter *spinParameter() const { return m_spin; }
 
 private:
-    ParticleSystem m_system;
     QList<QPainterPath> m_shapes;
-    int m_framesRun = 0;
     CEffectParameter *m_shape = nullptr;
     CEffectParameter *m_particleNumber = nullptr;
     CEffectParameter *m_particleSize = nullptr;

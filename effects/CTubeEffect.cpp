@@ -12,7 +12,7 @@ CTubeEffect::~CTubeEffect()
     waitForCompute();
 }
 
-void CTubeEffect::spawnSparkles(int a)
+void CTubeEffect::spawn(int a)
 {
     if (sparklePoints().size() != PointCount)
         return;

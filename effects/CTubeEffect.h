@@ -12,5 +12,5 @@ public:
 
     static CEffect *create(EffectCatalogueEntry entry) { return new CTubeEffect(entry); }
 
-    void spawnSparkles(int frame) override;
+    void spawn(int frame) override;
 };

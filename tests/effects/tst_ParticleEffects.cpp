@@ -318,7 +318,7 @@ void TestParticleEffects::explosionBursts()
     // A burst every 250 / 5 = 50 frames, ten particles, colours 1 to 5.
     for (int a = 0; a < 250; ++a) {
         const int before = e.particleSystem().particles().size();
-        e.spawnExplosion(a);
+        e.spawn(a);
         const QVector<Particle *> &all = e.particleSystem().particles();
         if (a % 50 != 0) {
             QCOMPARE(all.size(), before);
@@ -407,7 +407,7 @@ void TestParticleEffects::explosionDecay()
     e.setDuration(100 * 40);
     QVERIFY(waitReady(e));
     const int before = e.particleSystem().particles().size();
-    e.spawnExplosion(0);
+    e.spawn(0);
     const QVector<Particle *> &all = e.particleSystem().particles();
     QCOMPARE(all.size(), before + 10);
     QVERIFY(qAbs(all.last()->decay - decay) < 1e-6f);
@@ -426,7 +426,7 @@ void TestParticleEffects::explosionShapeOutsideList()
     QCOMPARE(litIndexes(frames.at(0)), QSet<int>{1});
     QCOMPARE(litIndexes(frames.at(25)), QSet<int>{2});
     const int before = e.particleSystem().particles().size();
-    e.spawnExplosion(0);
+    e.spawn(0);
     QCOMPARE(e.particleSystem().particles().size(), before + 3);
     QCOMPARE(e.particleSystem().particles().last()->path.boundingRect(), QRectF(0, 0, 100, 100));
     QVERIFY(saveToString(e).contains(QStringLiteral("<PARAM TYPE=\"7\" ID=\"10\" VAL=\"45\"/>")));
@@ -496,7 +496,7 @@ void TestParticleEffects::sparklesAtFrameZeroShareAPoint()
     QCOMPARE(e.sparklePoints().size(), 100);
     const QPointF p0 = e.sparklePoints().first();
     const int before = e.particleSystem().particles().size();
-    e.spawnSparkles(0);
+    e.spawn(0);
     const QVector<Particle *> &all = e.particleSystem().particles();
     QCOMPARE(all.size(), before + 5);
     for (int i = before; i < all.size(); ++i) {
@@ -509,7 +509,7 @@ void TestParticleEffects::sparklesAtFrameZeroShareAPoint()
         QVERIFY(qAbs(all.at(i)->decay - 0.4f) < 1e-6f);
     }
     // Frame 3: sparkle i takes point int(A[i] x 300) mod 100.
-    e.spawnSparkles(3);
+    e.spawn(3);
     for (int i = 0; i < 5; ++i) {
         const QPointF p = e.sparklePoints().at(int(e.randomFromTableA(i, 0, 1) * 300.0f) % 100);
         QCOMPARE(all.at(before + 5 + i)->x, double(int(100 * p.x())));
@@ -524,7 +524,7 @@ void TestParticleEffects::sparklesOnAStripAreOnePixelHigh()
     e.setDuration(100 * 40);
     QVERIFY(waitReady(e));
     const int before = e.particleSystem().particles().size();
-    e.spawnSparkles(7);
+    e.spawn(7);
     const QVector<Particle *> &all = e.particleSystem().particles();
     QCOMPARE(all.size(), before + 5);
     for (int i = before; i < all.size(); ++i) {
@@ -588,7 +588,7 @@ void TestParticleEffects::tubeColumns()
         QVERIFY(litColumns >= 1);
     }
     const int before = e.particleSystem().particles().size();
-    e.spawnSparkles(0);
+    e.spawn(0);
     const Particle *p = e.particleSystem().particles().last();
     QCOMPARE(e.particleSystem().particles().size(), before + 5);
     QCOMPARE(p->y, 0.0);
@@ -618,7 +618,7 @@ void TestParticleEffects::starfieldInterval()
     QVERIFY(waitReady(e));
     for (int a = 0; a < 40; ++a) {
         const int before = e.particleSystem().particles().size();
-        e.spawnStar(a);
+        e.spawn(a);
         QCOMPARE(e.particleSystem().particles().size(), before + (a % interval == 0 ? 1 : 0));
     }
 }
@@ -635,7 +635,7 @@ void TestParticleEffects::starfieldStar()
     e.setDuration(80 * 40);
     QVERIFY(waitReady(e));
     const int before = e.particleSystem().particles().size();
-    e.spawnStar(22);
+    e.spawn(22);
     QCOMPARE(e.particleSystem().particles().size(), before + 1);
     const Particle *p = e.particleSystem().particles().last();
     const float r = e.randomFromTableA(22, 0, 1);
@@ -665,7 +665,7 @@ void TestParticleEffects::starfieldShapeOutsideList()
     QCOMPARE(frames.size(), 50);
     QCOMPARE(litIndexes(frames.at(0)), QSet<int>{1});
     const int before = e.particleSystem().particles().size();
-    e.spawnStar(0);
+    e.spawn(0);
     QCOMPARE(e.particleSystem().particles().size(), before + 1);
     QCOMPARE(e.particleSystem().particles().last()->path.boundingRect(), QRectF(0, 0, 100, 100));
     QVERIFY(saveToString(e).contains(QStringLiteral("<PARAM TYPE=\"7\" ID=\"10\" VAL=\"-3\"/>")));

@@ -61,7 +61,7 @@ void TestParticleShapes::chosenShapeIsDrawn()
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     QVERIFY(e.isReady());
     const int before = e.particleSystem().particles().size();
-    e.spawnExplosion(0);
+    e.spawn(0);
     QCOMPARE(e.particleSystem().particles().size(), before + 10);
     QCOMPARE(e.particleSystem().particles().last()->path, ParticleSystem::shapeList().at(4));
 }
