@@ -13,4 +13,13 @@ public:
 
     // The one audio manager, or null.
     static AudioManager *instance();
+
+    // The configured output device as an index into the system's list: -1
+    // with audio output switched off, 0 when the configured device is not in
+    // the list. Until the audio settings exist it is whatever was set.
+    int currentOutputDevice() const { return m_outputDevice; }
+    void setCurrentOutputDevice(int index) { m_outputDevice = index; }
+
+private:
+    int m_outputDevice = 0;
 };

@@ -1,6 +1,5 @@
 #include "CRack.h"
 
-#include "CRackForSceneStored.h"
 #include "CRackForSceneWithEffectChaser.h"
 #include "CRackForSceneWithEffectColor.h"
 #include "CRackForSceneWithEffectCurve.h"
@@ -9,6 +8,7 @@
 #include "CRackForSceneWithEffectValue.h"
 #include "CRackForSceneWithEffectValueMapping.h"
 #include "CRackForSceneWithSteps.h"
+#include "CRackForSceneWithTimelineLive.h"
 
 #include <QCoreApplication>
 #include <QXmlStreamReader>
@@ -121,7 +121,7 @@ CRackForScene *CRackForScene::create(int type, CSceneLive *owner)
     case KindCurve:
         return new CRackForSceneWithEffectCurve(owner);
     case KindTimeline:
-        return new CRackForSceneStored(type, owner);
+        return new CRackForSceneWithTimelineLive(owner);
     default:
         return nullptr;
     }

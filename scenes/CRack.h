@@ -89,8 +89,7 @@ public:
     // The upper-case text of a kind code, empty for codes outside 1..9.
     static QString kindText(int type);
     // An empty rack of the kind, owned by the scene; null for codes outside
-    // 1..9. Kinds whose classes this build lacks come back as racks that
-    // keep their stored element as read.
+    // 1..9.
     static CRackForScene *create(int type, CSceneLive *owner);
 
 protected:

@@ -207,6 +207,12 @@ public:
     float effectParameterValue(int code) const;
     void setEffectParameterValue(int code, float x);
 
+    // The scene dimmer on a table: the proportional presets of the kinds the
+    // feature flags name, and with the intensity flag every set beam dimmer.
+    static void scaleDimmer(FixtureDataHash &table, float dimmer, int features);
+    // The scene size on a table: set pans and tilts about the centre.
+    static void scaleSize(FixtureDataHash &table, float size, const QPointF &centre);
+
     // The main window shows what loading and saving are doing through this.
     static void setBusyIndicator(BusyIndicator indicator);
     // The application's palette list, which palette parameters step through.

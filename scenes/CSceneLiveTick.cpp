@@ -292,9 +292,17 @@ void CSceneLive::applyEndOfPlay()
 
 void CSceneLive::applyDimmer()
 {
-    const float dimmer = m_liveSettings.dimmer();
-    const int features = m_liveSettings.dimmerFeatures();
-    for (CDmxFixtureData *record : qAsConst(m_outputFixtureDatas)) {
+    scaleDimmer(m_outputFixtureDatas, m_liveSettings.dimmer(), m_liveSettings.dimmerFeatures());
+}
+
+void CSceneLive::applySize()
+{
+    scaleSize(m_outputFixtureDatas, m_liveSettings.size(), m_sizeCentre);
+}
+
+void CSceneLive::scaleDimmer(FixtureDataHash &table, float dimmer, int features)
+{
+    for (CDmxFixtureData *record : qAsConst(table)) {
         const CFixture *fixture = record->fixture();
         const int channels = fixture ? qMin(fixture->channelCount(), record->channelCount()) : 0;
         for (int c = 0; c < channels; ++c) {
@@ -314,18 +322,18 @@ void CSceneLive::applyDimmer()
     }
 }
 
-void CSceneLive::applySize()
+void CSceneLive::scaleSize(FixtureDataHash &table, float size, const QPointF &centre)
 {
-    const double size = m_liveSettings.size();
-    const double cx = m_sizeCentre.x();
-    const double cy = m_sizeCentre.y();
-    for (CDmxFixtureData *record : qAsConst(m_outputFixtureDatas)) {
+    const double s = size;
+    const double cx = centre.x();
+    const double cy = centre.y();
+    for (CDmxFixtureData *record : qAsConst(table)) {
         for (int b = 0; b < record->beamCount(); ++b) {
             SBeamState &state = record->beamState(b);
             if (state.pan >= 0.0)
-                state.pan = cx + size * (state.pan - cx);
+                state.pan = cx + s * (state.pan - cx);
             if (state.tilt >= 0.0)
-                state.tilt = cy + size * (state.tilt - cy);
+                state.tilt = cy + s * (state.tilt - cy);
         }
     }
 }

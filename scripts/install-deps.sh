@@ -15,6 +15,7 @@ packages=(
     xvfb xauth libgl1-mesa-dri
     python3 python3-fontforge locales
     ffmpeg libopencv-dev python3-sysv-ipc
+    libavformat-dev libavutil-dev
     ola curl
 )
 

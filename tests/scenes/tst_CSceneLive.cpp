@@ -4,6 +4,7 @@
 #include "CRack.h"
 #include "CRackForSceneWithEffect.h"
 #include "CRackForSceneWithSteps.h"
+#include "CRackForSceneWithTimelineLive.h"
 #include "CSceneLive.h"
 #include "CStep.h"
 #include "CTimeTrigger.h"
@@ -420,6 +421,10 @@ private slots:
         QVERIFY(!scenes.at(2)->rack(1)->isExpanded());
         QCOMPARE(scenes.at(3)->sceneType(), 1);
         QCOMPARE(scenes.at(3)->contentName(), QStringLiteral("SUPER SCENE"));
+        auto *timeline = dynamic_cast<CRackForSceneWithTimelineLive *>(scenes.at(3)->rack(0));
+        QVERIFY(timeline);
+        QVERIFY(timeline->usesScene(scenes.at(1).get()));
+        QCOMPARE(scenes.at(3)->duration().msecs(), 10000);
     }
 
     // Stored data of the scene and of its steps survives writing and
