@@ -12,6 +12,14 @@ QVexStyle::QVexStyle()
     s_instance = this;
 }
 
+QVexStyle::~QVexStyle()
+{
+    // Qt deletes the application's style at exit and tests build several:
+    // nobody may reach a deleted one through instance().
+    if (s_instance == this)
+        s_instance = nullptr;
+}
+
 float QVexStyle::scaled(float length, bool integral) const
 {
     float v = length * m_ratio;

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QColor>
+#include <QPixmap>
 #include <QProxyStyle>
 #include <QString>
+#include <QVector>
 
 class QWidget;
 
@@ -12,8 +15,9 @@ class QVexStyle : public QProxyStyle
 {
 public:
     QVexStyle();
+    ~QVexStyle() override;
 
-    // The latest style built; null before any.
+    // The latest style built; null before any and once it is gone.
     static QVexStyle *instance() { return s_instance; }
 
     float ratio() const { return m_ratio; }
@@ -30,6 +34,22 @@ public:
     // Installs the style and its style sheet on the application and
     // re-polishes the window. False without an application object.
     bool applyTo(QWidget *window);
+
+    // A colour of the style's table by index. Outside the table, and while
+    // the concrete style has not filled it, the disabled text colour of the
+    // style's palette, so a painting widget never gets an invalid colour.
+    QColor color(int index) const;
+
+    // The resource of a numbered icon; empty outside 0..178.
+    static QString iconPath(int id);
+    // The icon's drawing tinted in one colour. An empty size means the
+    // drawing's own size times the ratio; a ratio of 0 takes the
+    // application's. A missing drawing gives a transparent pixmap.
+    QPixmap iconPixmap(int id, const QColor &colour, QSize size = QSize(),
+                       float devicePixelRatio = 0.0f) const;
+
+protected:
+    QVector<QColor> m_colors;
 
 private:
     static QVexStyle *s_instance;

@@ -6,4 +6,5 @@ QZentrova5Style::QZentrova5Style()
 {
     if (QStyle *base = QStyleFactory::create(QStringLiteral("windows")))
         setBaseStyle(base);
+    initColors();
 }

@@ -7,4 +7,7 @@ class QZentrova5Style : public QVexStyle
 {
 public:
     QZentrova5Style();
+
+    // Fills the colour table with the controller's 77 colours.
+    void initColors();
 };
