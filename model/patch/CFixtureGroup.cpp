@@ -59,6 +59,21 @@ void CFixtureGroup::reset()
     m_toggles = QByteArray(ToggleCount, '\0');
 }
 
+void CFixtureGroup::resetMixer()
+{
+    m_hue = -1.0f;
+    m_saturation = -1.0f;
+    m_dimmer = 1.0f;
+    m_blackout = false;
+    m_full = false;
+    m_exclusiveFull = false;
+    m_flash = false;
+    m_exclusiveFlash = false;
+    m_strobe = false;
+    m_strobeFrequency = 1.0f;
+    m_active = false;
+}
+
 void CFixtureGroup::updateActive()
 {
     m_active = !(m_hue == -1.0f && m_saturation == -1.0f && m_dimmer == 1.0f && !m_blackout && !m_full

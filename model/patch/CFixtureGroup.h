@@ -47,6 +47,8 @@ public:
     void removeBeamSelection(CFixtureBeamSelectionsShow *selection);
 
     void reset();
+    // The mixer back to neutral; the button modes stay as they are.
+    void resetMixer();
 
     float hue() const { return m_hue; }
     float saturation() const { return m_saturation; }

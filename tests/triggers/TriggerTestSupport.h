@@ -1,0 +1,96 @@
+#pragma once
+
+// Stand-ins for what the application gives the trigger model: a touch
+// control in the UUID registry, and a host that records what the trigger
+// code hands to the mapping manager and the OSC interface.
+
+#include "CTriggerAction.h"
+#include "CTriggerHost.h"
+#include "CTriggerMappingControl.h"
+#include "CTriggerTouchControl.h"
+#include "QOscMessage.h"
+#include "QVexUuidManager.h"
+
+#include <QList>
+#include <QMap>
+
+class FakeTouchControl : public QVexUuidManager, public CTriggerTouchControl
+{
+public:
+    FakeTouchControl(int type, const QString &name, const QString &page = QStringLiteral("Page 1"))
+        : m_type(type), m_name(name), m_page(page)
+    {
+    }
+
+    QString controlUuid() const override { return uuid(); }
+    QString controlName() const override { return m_name; }
+    QString pageName() const override { return m_page; }
+    int controlType() const override { return m_type; }
+    float value() const override { return m_value; }
+    QColor color() const override { return m_color; }
+    QPointF position() const override { return m_position; }
+    void setValue(float value) override
+    {
+        m_value = value;
+        log << QStringLiteral("value %1").arg(double(value));
+    }
+    void setState(bool on) override
+    {
+        m_value = on ? 1.0f : 0.0f;
+        log << QStringLiteral("state %1").arg(on);
+    }
+    void setColor(const QColor &color) override
+    {
+        m_color = color;
+        log << QStringLiteral("color ") + color.name();
+    }
+    void setPosition(const QPointF &point) override
+    {
+        m_position = point;
+        log << QStringLiteral("position %1,%2").arg(point.x()).arg(point.y());
+    }
+    void setFlashMode(bool on) override { flashMode = on; }
+    void notifyApp() override { log << QStringLiteral("app"); }
+    void refreshWidget() override { log << QStringLiteral("widget"); }
+
+    float m_value = 0.0f;
+    bool flashMode = false;
+    QStringList log;
+
+private:
+    int m_type;
+    QString m_name;
+    QString m_page;
+    QColor m_color;
+    QPointF m_position;
+};
+
+class FakeHost : public CTriggerHost
+{
+public:
+    FakeHost() { CTriggerHost::install(this); }
+    ~FakeHost() override
+    {
+        CTriggerHost::install(nullptr);
+        qDeleteAll(actions);
+    }
+
+    QList<CSceneLive *> selectedLiveScenes() const override { return selected; }
+    int currentBankIndex() const override { return currentBank; }
+    int fixtureGroupIndex(const CFixtureGroup *group) const override { return groups.indexOf(group); }
+    void registerAction(CTriggerAction *action) override { actions.append(action); }
+    void registerControl(CTriggerMappingControl *control) override { controls.append(control); }
+    void unregisterControl(CTriggerMappingControl *control) override { controls.removeAll(control); }
+    QList<CTriggerMappingControl *> mappingControls() const override { return controls; }
+    void sendOsc(const QOscMessage &message) override { oscSent.append(message); }
+    QString inputPortName(int serial, int port) const override { return portNames.value(qMakePair(serial, port)); }
+
+    QList<CSceneLive *> selected;
+    int currentBank = -1;
+    QList<const CFixtureGroup *> groups;
+    // Owned: the pool of the manager.
+    QList<CTriggerAction *> actions;
+    QList<CTriggerMappingControl *> controls;
+    QList<QOscMessage> oscSent;
+    QMap<QPair<int, int>, QString> portNames;
+};

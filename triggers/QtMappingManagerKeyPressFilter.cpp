@@ -1,0 +1,142 @@
+#include "QtMappingManagerKeyPressFilter.h"
+
+#include "CTriggerEvent.h"
+#include "QtVexMappingManager.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QScreen>
+
+namespace {
+
+QStringList &heldKeyList()
+{
+    static QStringList keys;
+    return keys;
+}
+
+// Empty when the key has no name a mapping could listen to.
+QString keyName(const QKeyEvent *event)
+{
+    const int key = event->key();
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F35)
+        return QStringLiteral("F%1").arg(key - Qt::Key_F1 + 1);
+    const QString text = event->text();
+    // Escape, Return, Tab and Backspace carry control characters.
+    if (text.isEmpty() || text.at(0).category() == QChar::Other_Control)
+        return QString();
+    return text;
+}
+
+void releaseGrab(QObject *watched)
+{
+    if (auto *widget = qobject_cast<QWidget *>(watched))
+        widget->releaseMouse();
+    if (QGuiApplication::overrideCursor())
+        QGuiApplication::restoreOverrideCursor();
+}
+
+} // namespace
+
+QtMappingManagerKeyPressFilter::QtMappingManagerKeyPressFilter(QObject *parent) : QObject(parent) {}
+
+const QStringList &QtMappingManagerKeyPressFilter::heldKeys()
+{
+    return heldKeyList();
+}
+
+bool QtMappingManagerKeyPressFilter::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!QtVexMappingManager::instance() || !event)
+        return false;
+    // Key events climb from the focused child to its window: the window
+    // only sees the keys no child took.
+    if (!qobject_cast<QDialog *>(watched) && !qobject_cast<QMainWindow *>(watched))
+        return false;
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        return handleKey(watched, event);
+    case QEvent::MouseMove:
+        return handleMouseMove();
+    default:
+        return false;
+    }
+}
+
+bool QtMappingManagerKeyPressFilter::handleKey(QObject *watched, QEvent *event)
+{
+    const auto *keyEvent = static_cast<const QKeyEvent *>(event);
+    if (keyEvent->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    if (keyEvent->isAutoRepeat() || keyEvent->key() == 0 || keyEvent->key() == Qt::Key_Space)
+        return false;
+    const QString name = keyName(keyEvent);
+    if (name.isEmpty())
+        return false;
+
+    QStringList &held = heldKeyList();
+    const bool press = event->type() == QEvent::KeyPress;
+    if (press) {
+        m_keyHeld = true;
+        m_pressPosition = QCursor::pos();
+        if (!held.contains(name))
+            held.append(name);
+    } else {
+        // A release whose press no mapping took is none of ours.
+        if (!held.removeOne(name))
+            return false;
+        m_keyHeld = false;
+    }
+
+    const int type = press ? CTriggerEventKeyboard::KeyPress : CTriggerEventKeyboard::KeyRelease;
+    QtVexMappingManager *manager = QtVexMappingManager::instance();
+    if (manager && manager->handleKeyInput(name, type, QPointF())) {
+        if (press) {
+            // The window keeps the mouse moves while the key drives a value.
+            if (auto *widget = qobject_cast<QWidget *>(watched))
+                widget->grabMouse();
+        } else {
+            releaseGrab(watched);
+        }
+        return true;
+    }
+    held.removeAll(name);
+    if (!press)
+        releaseGrab(watched);
+    return false;
+}
+
+bool QtMappingManagerKeyPressFilter::handleMouseMove()
+{
+    const QStringList &held = heldKeyList();
+    if (!m_keyHeld || held.isEmpty())
+        return false;
+    const QPointF delta = QPointF(QCursor::pos() - m_pressPosition);
+    if (delta.isNull())
+        return true;
+
+    bool used = false;
+    // A copy: a mapping's action may open a window that takes keys.
+    const QStringList names = held;
+    for (const QString &name : names) {
+        QtVexMappingManager *manager = QtVexMappingManager::instance();
+        if (manager && manager->handleKeyInput(name, CTriggerEventKeyboard::MouseMove, delta))
+            used = true;
+    }
+    if (used) {
+        if (!QGuiApplication::overrideCursor())
+            QGuiApplication::setOverrideCursor(QCursor(Qt::BlankCursor));
+        // Back to the press point, so that every move is measured from there
+        // and the value can travel further than the screen is wide.
+        QScreen *screen = QGuiApplication::screenAt(m_pressPosition);
+        if (screen)
+            QCursor::setPos(screen, m_pressPosition);
+        else
+            QCursor::setPos(m_pressPosition);
+    }
+    return true;
+}
