@@ -2,10 +2,20 @@
 
 #include "AudioManager.h"
 #include "BpmManager.h"
+#include "CDmxDataLink.h"
+#include "CDmxFixture.h"
+#include "CDmxLevelsOverride.h"
+#include "CFPXFixture.h"
+#include "CFPXMode.h"
+#include "CFixtureBeam.h"
+#include "CFixturesLink.h"
+#include "CFixturesPosLink.h"
 #include "CMidiDevice.h"
 #include "CMidiManager.h"
+#include "CZentrova5Project.h"
 #include "CZov3E2.h"
 #include "HardwareOutputManager.h"
+#include "ProfileLibrary.h"
 #include "QGlobalIni.h"
 #include "QOscInterface.h"
 #include "QZentrova5MainWindow.h"
@@ -20,13 +30,18 @@
 #include <QProcess>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 // The software kind the branding layer knows the controller by.
 constexpr int kOemSoftwareKind = 12;
 // The visualizer link's number for the current controller.
 constexpr int kLinkSoftwareType = 7;
+// The visualizer's DMX segment holds this many universes.
+constexpr int kLinkUniverses = 40;
+constexpr int kUniverseBytes = 512;
 } // namespace
 
 Zentrova5::Zentrova5(int &argc, char **argv) : QVexApplication(argc, argv), m_oem(this)
@@ -199,6 +214,140 @@ QColor Zentrova5::defaultColorAt(int index)
 
 void Zentrova5::processTask()
 {
+    auto *project = dynamic_cast<CZentrova5Project *>(CShow::instance());
+    Zentrova5 *app = instance();
+    if (!project || !app)
+        return;
+    runTick(*project, app->tickServices());
+}
+
+Zentrova5::TickServices Zentrova5::tickServices()
+{
+    TickServices services;
+    // Asking for the manager makes one: only a started one is served.
+    if (m_hardwareStarted)
+        services.output = HardwareOutputManager::instance();
+    services.tempo = m_bpm;
+    services.link = m_link;
+    services.levels = &CDmxLevelsOverride::instance();
+    services.beatPulse = &beatPulse;
+    services.goPulse = &goPulse;
+    services.audioPeakPulse = &audioPeakPulse;
+    return services;
+}
+
+void Zentrova5::runTick(CZentrova5Project &project, const TickServices &services)
+{
+    try {
+        if (services.output)
+            services.output->pollPorts();
+
+        // The tempo code counts beats on its own thread: read and reset in
+        // one step, or a beat between the two would be lost.
+        const bool beat = services.tempo && services.tempo->takeBeatCount() != 0;
+        if (services.beatPulse)
+            services.beatPulse->store(beat ? 1 : 0);
+        // A pulse the GUI sets while the scenes compute is kept for the next
+        // tick instead of being cleared unseen.
+        const bool go = services.goPulse && services.goPulse->exchange(0) != 0;
+        const bool audio = services.audioPeakPulse && services.audioPeakPulse->exchange(0) != 0;
+        project.setPulses(beat, go, audio);
+
+        project.computeScenes();
+
+        project.setPulses(false, false, false);
+        if (services.beatPulse)
+            services.beatPulse->store(0);
+
+        project.CalculateDmx();
+
+        CDmxBufferSet &universes = project.universeBuffers();
+        const int universeCount = std::min(project.GetUniverseCount(), universes.buffers.size());
+        if (services.levels && services.levels->active) {
+            const int u = services.levels->universe;
+            if (u >= 0 && u < universeCount && universes.buffers.at(u).size() >= kUniverseBytes)
+                services.levels->applyTo(reinterpret_cast<quint8 *>(universes.buffers[u].data()));
+        }
+
+        if (services.output) {
+            services.output->setUniverseBuffers(&universes);
+            services.output->sendDmx();
+        }
+
+        if (services.link && !services.link->isPeerAbsent()) {
+            if (CDmxDataLink *dmx = services.link->dmxData()) {
+                const int published = std::min(universeCount, kLinkUniverses);
+                for (int i = 0; i < published; ++i) {
+                    const QByteArray &buffer = universes.buffers.at(i);
+                    dmx->sendUniverse(reinterpret_cast<const quint8 *>(buffer.constData()),
+                                      std::min(buffer.size(), kUniverseBytes), i);
+                }
+            }
+        }
+
+        project.postCycleEditMerge();
+    } catch (...) {
+        // A tick that fails is dropped whole; the next one starts afresh.
+    }
+}
+
+bool Zentrova5::sendPatchToVisualizer()
+{
+    Zentrova5 *app = instance();
+    return sendPatchToVisualizer(app ? app->visualizerLink() : nullptr);
+}
+
+bool Zentrova5::sendPatchToVisualizer(CZov3E2 *link)
+{
+    CShow *show = CShow::instance();
+    CFixturesLink *fixtures = link ? link->fixtures() : nullptr;
+    if (!show || !fixtures)
+        return false;
+    const QString library = profileLibraryPath();
+    for (CFixture *fixture : show->GetFixtures()) {
+        auto *dmx = dynamic_cast<CDmxFixture *>(fixture);
+        if (!dmx || !dmx->isPatched())
+            continue;
+        const CFPXFixture *profile = fixture->profile();
+        const CFPXMode *current = profile ? profile->modeAt() : nullptr;
+        int mode = current ? current->index() : 0;
+        if (mode >= 128 || mode < 0)
+            mode = 0;
+        const QString path = profile ? library + profile->path() : QString();
+        fixtures->addFixture(path, dmx->dmxAddr().absoluteChannel(), mode, fixture->uuid(),
+                             fixture->position().x(), fixture->position().y());
+    }
+    return fixtures->commit();
+}
+
+void Zentrova5::sendFixturePositionsToVisualizer()
+{
+    Zentrova5 *app = instance();
+    sendFixturePositionsToVisualizer(app ? app->visualizerLink() : nullptr);
+}
+
+void Zentrova5::sendFixturePositionsToVisualizer(CZov3E2 *link)
+{
+    CShow *show = CShow::instance();
+    CFixturesPosLink *positions = link ? link->fixturesPos() : nullptr;
+    if (!show || !positions)
+        return;
+    QVector<zov3e2::SBeamPos> beams;
+    for (CFixture *fixture : show->GetFixtures()) {
+        if (!fixture->isPatched())
+            continue;
+        // A size of 0 would divide by zero; the stored default stands in.
+        const float size = float(fixture->size() > 0 ? fixture->size() : 30);
+        const QPoint origin = fixture->position();
+        beams.clear();
+        for (CFixtureBeam *beam : fixture->beams()) {
+            const QPoint at = beam->position2D();
+            beams.append({qint32(beam->index()), float(at.x() - origin.x()) / size,
+                          float(at.y() - origin.y()) / size});
+        }
+        positions->addFixture(fixture->uuid(), origin.x(), origin.y(), beams);
+    }
+    positions->commit();
 }
 
 bool Zentrova5::event(QEvent *event)

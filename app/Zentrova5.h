@@ -12,7 +12,10 @@
 
 class AudioManager;
 class BpmManager;
+class CDmxLevelsOverride;
+class CZentrova5Project;
 class CZov3E2;
+class HardwareOutputManager;
 class QOscInterface;
 class QZentrova5MainWindow;
 class QZentrovaRemoteManager;
@@ -53,8 +56,39 @@ public:
     static const QList<QColor> &defaultColors();
     static QColor defaultColorAt(int index);
 
+    // What one engine tick reaches besides the project. processTask fills
+    // it from the running program; tests and benchmarks bring their own.
+    // Whatever is null is left out of the tick.
+    struct TickServices
+    {
+        HardwareOutputManager *output = nullptr;
+        // Its beats since the last tick become one beat pulse.
+        BpmManager *tempo = nullptr;
+        // Served only while the visualizer is there.
+        CZov3E2 *link = nullptr;
+        const CDmxLevelsOverride *levels = nullptr;
+        std::atomic<quint8> *beatPulse = nullptr;
+        std::atomic<quint8> *goPulse = nullptr;
+        std::atomic<quint8> *audioPeakPulse = nullptr;
+    };
+
     // The engine callback, on the scheduler's worker under the engine lock.
+    // Does nothing while the current show is no project.
     static void processTask();
+    // One whole tick of the project: poll, merge, render, override, send,
+    // publish, edit overlay. An exception ends the tick where it was thrown;
+    // nothing of it escapes.
+    static void runTick(CZentrova5Project &project, const TickServices &services);
+    // The services of the running program.
+    TickServices tickServices();
+
+    // The patched fixtures to the visualizer's fixture segment; the
+    // segment's commit result. GUI thread.
+    static bool sendPatchToVisualizer();
+    static bool sendPatchToVisualizer(CZov3E2 *link);
+    // The beam layout of the patched fixtures. GUI thread.
+    static void sendFixturePositionsToVisualizer();
+    static void sendFixturePositionsToVisualizer(CZov3E2 *link);
 
     // One-tick pulses: set by the GUI, the triggers and the engine, read by
     // the scenes' tick, cleared by the engine after each merge.

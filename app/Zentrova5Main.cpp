@@ -18,6 +18,7 @@
 #include "VexGlobals.h"
 #include "Zentrova5.h"
 #include "Zentrova5FPXBuilder.h"
+#include "Zentrova5ProjectFileProcedures.h"
 #include "Zentrova5VexCoreBuilder.h"
 
 #include <QDebug>
@@ -115,6 +116,7 @@ int zentrova5Main(int argc, char *argv[], Zentrova5StartupHooks *hooks)
         }
 
         auto *mainWindow = new QZentrova5MainWindow;
+        Zentrova5ProjectFileProcedures::install(*mainWindow);
         app.setMainWindow(mainWindow);
 
         app.createServices();

@@ -89,6 +89,11 @@ HardwareOutputManager *HardwareOutputManager::instance()
     return g_manager;
 }
 
+HardwareOutputManager *HardwareOutputManager::existingInstance()
+{
+    return g_manager;
+}
+
 HardwareOutputManager::HardwareOutputManager()
 {
     qRegisterMetaType<RVK_Device *>("RVK_Device*");

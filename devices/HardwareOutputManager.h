@@ -58,6 +58,8 @@ public:
     };
 
     static HardwareOutputManager *instance();
+    // Null until instance() first made it; never creates one.
+    static HardwareOutputManager *existingInstance();
     ~HardwareOutputManager() override;
 
     // The project's device configurations; null while there is no project.

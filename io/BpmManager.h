@@ -26,6 +26,8 @@ public:
 
     int beatCount() const { return m_beatCount.load(); }
     void resetBeatCount() { m_beatCount.store(0); }
+    // Reads and resets in one step, so a beat counted in between is kept.
+    int takeBeatCount() { return m_beatCount.exchange(0); }
 
 public slots:
     void onBeat();

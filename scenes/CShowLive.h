@@ -43,6 +43,8 @@ public:
     void insertBank(CSceneBank *bank, int index = -1);
     // Not deleted; the caller owns it afterwards.
     void removeBank(CSceneBank *bank);
+    // The list itself, for the project's list operations.
+    QList<CSceneBank *> &banks() { return m_banks; }
 
     // Starting a scene that fades in cancels the fade; otherwise a scene with
     // a fade-in that is not yet playing starts fading in. It joins the

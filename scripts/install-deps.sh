@@ -17,6 +17,7 @@ packages=(
     ffmpeg libopencv-dev python3-sysv-ipc
     libavformat-dev libavutil-dev
     ola curl
+    libxml2-utils xmlstarlet
 )
 
 missing=()

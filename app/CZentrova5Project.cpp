@@ -1,0 +1,477 @@
+#include "CZentrova5Project.h"
+
+#include "CDevice.h"
+#include "CDmxFixture.h"
+#include "CFPXChannel.h"
+#include "CFPXFixture.h"
+#include "CFPXPreset.h"
+#include "CFixture.h"
+#include "CFixtureGroup.h"
+#include "CRackForSceneWithEffectAndPreset.h"
+#include "CRackForSceneWithSteps.h"
+#include "CSceneBank.h"
+#include "CSceneLive.h"
+#include "CStep.h"
+#include "CTriggerAction.h"
+#include "CTriggerMapping.h"
+#include "CTriggerTarget.h"
+#include "CZentrovaTouchPage.h"
+#include "HardwareOutputManager.h"
+#include "QVexUndoCommand.h"
+#include "QtVexMappingManager.h"
+#include "Zentrova5.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+// Presets whose name tells them apart from others of their type on the same
+// channel (wheel slots, gobos, macros and the like).
+bool typeComparesNames(int type)
+{
+    switch (type) {
+    case 1:
+    case 2:
+    case 7:
+    case 8:
+    case 9:
+    case 10:
+    case 43:
+    case 44:
+    case 61:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Whether a preset of a freshly read profile stands for the same thing as
+// one of the profile it replaces.
+bool presetsEquivalent(const CFPXPreset *a, const CFPXPreset *b)
+{
+    if (!a || !b || a->type() != b->type())
+        return false;
+    const CFPXChannel *ca = a->channel();
+    const CFPXChannel *cb = b->channel();
+    if (!ca || !cb || ca->index() != cb->index())
+        return false;
+    return !typeComparesNames(a->type()) || a->name() == b->name();
+}
+
+// The first preset of the channel with the given index in the profile that
+// is equivalent to the preset; null when there is none.
+CFPXPreset *equivalentPreset(const CFPXFixture *profile, const CFPXPreset *preset)
+{
+    if (!preset || !preset->channel())
+        return nullptr;
+    const CFPXChannel *channel = profile->channelAt(preset->channel()->index());
+    if (!channel)
+        return nullptr;
+    for (CFPXPreset *candidate : channel->presetList()) {
+        if (presetsEquivalent(candidate, preset))
+            return candidate;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+CZentrova5Project::CZentrova5Project(bool withDefaults)
+{
+    SetUniverseCount(100);
+    if (!withDefaults)
+        return;
+
+    appendTouchPage(createTouchPage());
+
+    auto *scene = new CSceneLive;
+    auto *bank = new CSceneBank;
+    bank->addScene(scene);
+    bank->setUniqueName(newBankName(bank->name()));
+    bank->setColor(Zentrova5::defaultColorAt(bankCount()));
+    scene->setColor(bank->color());
+    appendBank(bank);
+
+    insertFixtureGroup(new CFixtureGroup(QStringLiteral("All")), -1);
+}
+
+CZentrova5Project::~CZentrova5Project()
+{
+    // The output manager must never poll a device list that is gone, whoever
+    // deletes the project.
+    if (HardwareOutputManager *outputs = HardwareOutputManager::existingInstance())
+        if (outputs->deviceList() == &m_devices)
+            outputs->setDeviceList(nullptr);
+    qDeleteAll(m_touchPages);
+    m_touchPages.clear();
+    // Banks only list their scenes; the show's scene list deletes them.
+    QList<CSceneBank *> &bankList = banks();
+    qDeleteAll(bankList);
+    bankList.clear();
+    qDeleteAll(m_fixtureGroups);
+    m_fixtureGroups.clear();
+    m_playingScenes.clear();
+    qDeleteAll(m_setupPageScenes);
+    m_setupPageScenes.clear();
+    m_devices.clear();
+    m_touchClipboard.clear();
+    m_selectedLiveScenes.clear();
+    m_editState = CEngineEditState();
+    freeFixtureDataHash(m_editData);
+    freeFixtureDataHash(m_setupPageData);
+    freeFixtureDataHash(m_liveEditData);
+}
+
+CZentrova5Project *CZentrova5Project::instance()
+{
+    return dynamic_cast<CZentrova5Project *>(CShow::instance());
+}
+
+CZentrova5Project *CZentrova5Project::createNewProject(bool withDefaults)
+{
+    return new CZentrova5Project(withDefaults);
+}
+
+void CZentrova5Project::deleteCurrentProject()
+{
+    // Commands keep fixtures, scenes and records of the project; destroyed
+    // after it, they would free them against a deleted patch.
+    undoStackClear();
+    delete CShow::instance();
+}
+
+// --- show overrides ---------------------------------------------------------
+
+void CZentrova5Project::clearOutputTables()
+{
+    for (CScene *scene : getScenes(true))
+        clearFixtureDataHash(scene->outputFixtureDatas());
+    for (CScene *scene : qAsConst(m_setupPageScenes)) {
+        if (scene)
+            clearFixtureDataHash(scene->outputFixtureDatas());
+    }
+}
+
+void CZentrova5Project::forgetFixtureInTables(CFixture *fixture)
+{
+    delete m_setupPageData.take(fixture);
+    delete m_editData.take(fixture);
+}
+
+bool CZentrova5Project::AddFixture(CFixture *fixture)
+{
+    const bool done = CShow::AddFixture(fixture);
+    clearOutputTables();
+    return done;
+}
+
+bool CZentrova5Project::AddFixtures(const QList<CFixture *> &fixtures)
+{
+    const bool done = CShow::AddFixtures(fixtures);
+    clearOutputTables();
+    return done;
+}
+
+bool CZentrova5Project::DeleteFixture(CFixture *fixture)
+{
+    const bool done = CShow::DeleteFixture(fixture);
+    forgetFixtureInTables(fixture);
+    clearOutputTables();
+    return done;
+}
+
+bool CZentrova5Project::DeleteFixtures(const QList<CFixture *> &fixtures)
+{
+    bool all = true;
+    for (CFixture *fixture : fixtures) {
+        all = CShow::DeleteFixture(fixture) && all;
+        forgetFixtureInTables(fixture);
+    }
+    clearOutputTables();
+    return all;
+}
+
+bool CZentrova5Project::ChangeAddress(CFixture *fixture, const CFixtureAddr &address, bool force)
+{
+    const bool moved = CShow::ChangeAddress(fixture, address, force);
+    publishPatch();
+    return moved;
+}
+
+// --- fixture groups -----------------------------------------------------------
+
+CFixtureGroup *CZentrova5Project::fixtureGroupAt(int index) const
+{
+    return index >= 0 && index < m_fixtureGroups.size() ? m_fixtureGroups.at(index) : nullptr;
+}
+
+int CZentrova5Project::fixtureGroupIndex(const CFixtureGroup *group) const
+{
+    return m_fixtureGroups.indexOf(const_cast<CFixtureGroup *>(group));
+}
+
+QList<CFixtureGroup *> CZentrova5Project::groupsContaining(const CFixture *fixture) const
+{
+    QList<CFixtureGroup *> found;
+    for (CFixtureGroup *group : m_fixtureGroups) {
+        if (group->contains(const_cast<CFixture *>(fixture)))
+            found.append(group);
+    }
+    return found;
+}
+
+void CZentrova5Project::insertFixtureGroup(CFixtureGroup *group, int index)
+{
+    if (!group)
+        return;
+    if (index < 0 || index > m_fixtureGroups.size())
+        m_fixtureGroups.append(group);
+    else
+        m_fixtureGroups.insert(index, group);
+}
+
+void CZentrova5Project::moveFixtureGroup(int from, int to)
+{
+    const int n = m_fixtureGroups.size();
+    if (from < 0 || from >= n || to < 0 || to >= n)
+        return;
+    m_fixtureGroups.move(from, to);
+}
+
+void CZentrova5Project::removeFixtureGroupAt(int index)
+{
+    if (index <= 0 || index >= m_fixtureGroups.size())
+        return;
+    m_fixtureGroups.removeAt(index);
+}
+
+// --- touch pages ----------------------------------------------------------------
+
+CTouchPage *CZentrova5Project::touchPageAt(int index) const
+{
+    if (m_touchPages.isEmpty())
+        return nullptr;
+    if (index < 0 || index >= m_touchPages.size())
+        return m_touchPages.first();
+    return m_touchPages.at(index);
+}
+
+int CZentrova5Project::touchPageIndex(const CTouchPage *page) const
+{
+    return m_touchPages.indexOf(const_cast<CTouchPage *>(page));
+}
+
+CZentrovaTouchPage *CZentrova5Project::createTouchPage(const QString &name) const
+{
+    QString pageName = name;
+    if (pageName.isEmpty())
+        pageName = QCoreApplication::translate("CZentrova5Project", "Page") + QLatin1Char(' ') + QString::number(m_touchPages.size() + 1);
+    return new CZentrovaTouchPage(pageName);
+}
+
+void CZentrova5Project::appendTouchPage(CTouchPage *page)
+{
+    insertTouchPage(page, m_touchPages.size());
+}
+
+void CZentrova5Project::insertTouchPage(CTouchPage *page, int index)
+{
+    if (!page)
+        return;
+    if (index < 0 || index > m_touchPages.size())
+        m_touchPages.append(page);
+    else
+        m_touchPages.insert(index, page);
+}
+
+void CZentrova5Project::moveTouchPage(int from, int to)
+{
+    const int n = m_touchPages.size();
+    if (from < 0 || from >= n || to < 0 || to >= n)
+        return;
+    m_touchPages.move(from, to);
+}
+
+void CZentrova5Project::removeTouchPageAt(int index)
+{
+    if (index == -1)
+        index = m_touchPages.size() - 1;
+    if (index < 0 || index >= m_touchPages.size())
+        return;
+    m_touchPages.removeAt(index);
+}
+
+void CZentrova5Project::renameTouchPage(int index, const QString &name)
+{
+    if (index >= 0 && index < m_touchPages.size())
+        m_touchPages.at(index)->setName(name);
+}
+
+// --- devices ----------------------------------------------------------------------
+
+int CZentrova5Project::deviceIndex(const CDevice *device) const
+{
+    for (int i = 0; i < m_devices.deviceCount(); ++i) {
+        if (m_devices.deviceAt(i) == device)
+            return i;
+    }
+    return -1;
+}
+
+void CZentrova5Project::insertDevice(CDevice *device, int index)
+{
+    if (device)
+        m_devices.insertDevice(device, index);
+}
+
+void CZentrova5Project::removeDevice(CDevice *device)
+{
+    m_devices.removeDevice(device);
+}
+
+// --- profiles -------------------------------------------------------------------------
+
+void CZentrova5Project::rebindFixtureData(CFPXFixture *profile, CDmxFixtureData *record)
+{
+    if (!profile || !record)
+        return;
+    const int n = qMin(profile->channelCount(), record->channelCount());
+    for (int i = 0; i < n; ++i) {
+        SChannelValue &value = record->channelValueAt(i);
+        if (!value.preset)
+            continue;
+        CFPXPreset *match = nullptr;
+        if (const CFPXChannel *channel = profile->channelAt(i)) {
+            for (CFPXPreset *candidate : channel->presetList()) {
+                if (presetsEquivalent(candidate, value.preset)) {
+                    match = candidate;
+                    break;
+                }
+            }
+        }
+        if (match)
+            value.preset = match;
+        else
+            value = SChannelValue();
+    }
+}
+
+bool CZentrova5Project::reloadProfile(CFPXFixture *profile, const QString &path)
+{
+    if (!profile)
+        return false;
+
+    // The renamed profile cannot be answered as an already loaded copy of
+    // the file. The name comes back as soon as the lookup is done: the
+    // fixtures compare their profile's file name with the new copy's.
+    const QString oldPath = profile->path();
+    profile->setPath(QStringLiteral("DELETED") + oldPath);
+    CFPXFixture *fresh = GetProfile(path, profile->currentModeIndex());
+    profile->setPath(oldPath);
+    if (!fresh || fresh == profile)
+        return false;
+
+    QList<CFixture *> moved;
+    for (CFixture *fixture : qAsConst(m_fixtures)) {
+        if (fixture->profile() != profile)
+            continue;
+        auto *dmx = dynamic_cast<CDmxFixture *>(fixture);
+        if (!dmx || !dmx->replaceProfile(fresh))
+            return false;
+        moved.append(fixture);
+    }
+
+    FixtureDataHash *tables[] = {&m_setupPageData, &m_editData, &m_liveEditData};
+    for (CFixture *fixture : qAsConst(moved)) {
+        for (FixtureDataHash *table : tables) {
+            if (CDmxFixtureData *record = table->value(fixture))
+                rebindFixtureData(fresh, record);
+        }
+    }
+
+    QList<CScene *> scenes = getScenes(true);
+    scenes.append(m_setupPageScenes);
+    for (CScene *scene : qAsConst(scenes)) {
+        auto *live = dynamic_cast<CSceneLive *>(scene);
+        if (!live)
+            continue;
+        for (CFixture *fixture : qAsConst(moved)) {
+            if (CDmxFixtureData *record = live->fixtureDatas().value(fixture))
+                rebindFixtureData(fresh, record);
+        }
+        if (auto *steps = dynamic_cast<CRackForSceneWithSteps *>(live->rack(0))) {
+            for (CStep *step : steps->steps()) {
+                for (CFixture *fixture : qAsConst(moved)) {
+                    if (CDmxFixtureData *record = step->editFixtureDatas().value(fixture))
+                        rebindFixtureData(fresh, record);
+                }
+            }
+        }
+        for (CRackForScene *rack : live->racks()) {
+            const int kind = rack->type();
+            if (kind != CRackForScene::KindChaser && kind != CRackForScene::KindValueMapping
+                && kind != CRackForScene::KindValue && kind != CRackForScene::KindCurve)
+                continue;
+            auto *features = dynamic_cast<CRackForSceneWithEffectAndPreset *>(rack);
+            if (!features)
+                continue;
+            for (int i = features->presets().size() - 1; i >= 0; --i) {
+                const EffectFeature feature = features->presets().at(i);
+                const CFPXPreset *old = feature.preset;
+                if (!old || !old->channel() || !profile->containsChannel(old->channel()))
+                    continue;
+                CFPXPreset *match = equivalentPreset(fresh, old);
+                features->removeFeatureAt(i);
+                // Same place and range as before, so the rack plays as it did.
+                if (match && features->addFeature(match, feature.beams.keys(), i))
+                    features->setFeatureRange(i, feature.from, feature.to);
+            }
+        }
+    }
+
+    retargetFeatureMappings(profile, fresh);
+
+    m_profiles.removeAll(profile);
+    // Commands on the undo stack hold fixtures (deleted ones in force,
+    // undone additions) and channel data that still point into the old
+    // profile: they go before it does, as on a project replacement.
+    undoStackClear();
+    delete profile;
+    clearFixtureDataHash(m_fixtureData);
+    return true;
+}
+
+void CZentrova5Project::publishPatch()
+{
+    Zentrova5::sendPatchToVisualizer();
+}
+
+// Feature targets name a profile, a channel and a preset of it: they move
+// to the same channel and the preset at the same place in the new profile.
+void CZentrova5Project::retargetFeatureMappings(CFPXFixture *oldProfile, CFPXFixture *newProfile)
+{
+    QtVexMappingManager *manager = QtVexMappingManager::instance();
+    if (!manager)
+        return;
+    const int featureCategory = 3;
+    for (CTriggerMapping *mapping : manager->mappingsOfCategory(featureCategory)) {
+        CTriggerAction *action = mapping ? mapping->getAction() : nullptr;
+        if (!action)
+            continue;
+        CTriggerTarget target = action->getTarget();
+        if (target.profile != oldProfile)
+            continue;
+        CFPXChannel *channel = target.channel ? newProfile->channelAt(target.channel->index()) : nullptr;
+        CFPXPreset *preset = nullptr;
+        if (target.preset && target.channel && channel) {
+            const int place = target.channel->presetList().indexOf(target.preset);
+            const QList<CFPXPreset *> presets = channel->presetList();
+            if (place >= 0 && place < presets.size())
+                preset = presets.at(place);
+        }
+        target.channel = channel;
+        target.preset = preset;
+        target.profile = newProfile;
+        action->setTarget(target);
+    }
+}

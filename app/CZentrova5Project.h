@@ -1,0 +1,260 @@
+#pragma once
+
+#include "CDeviceList.h"
+#include "CEngineEditState.h"
+#include "CShowLive.h"
+
+#include <QList>
+#include <QString>
+#include <QVector>
+
+class CDevice;
+class CFixture;
+class CFixtureBeamSelectionsShow;
+class CFixtureGroup;
+class CFPXFixture;
+class CScene;
+class CSceneBank;
+class CSceneLive;
+class CTouchPage;
+class CZentrovaTouchControl;
+class CZentrovaTouchPage;
+
+// The controller's project: the one show a user builds and saves. Beyond the
+// patch and the scenes of the show classes it holds the fixture groups, the
+// touch pages, the device configurations, the tables of live editing, scene
+// editing and the SETUP page, and the state the main window hands to the
+// engine. Exactly one exists at a time and it is the current show.
+//
+// Nothing here locks: callers hold the engine lock whenever the engine may
+// run, apart from addScene and deleteScene, which take it themselves.
+class CZentrova5Project : public CShowLive
+{
+public:
+    explicit CZentrova5Project(bool withDefaults);
+    ~CZentrova5Project() override;
+
+    // The current show when it is a project.
+    static CZentrova5Project *instance();
+    // Replaces nothing: callers delete the current project first.
+    static CZentrova5Project *createNewProject(bool withDefaults);
+    static void deleteCurrentProject();
+
+    // --- show overrides --------------------------------------------------
+    // Each patch change empties the scenes' computed output so that no
+    // table keeps records of fixtures or channel counts that changed.
+    bool AddFixture(CFixture *fixture) override;
+    bool AddFixtures(const QList<CFixture *> &fixtures) override;
+    bool DeleteFixture(CFixture *fixture) override;
+    bool DeleteFixtures(const QList<CFixture *> &fixtures) override;
+    // Republishes the patch to the visualizer.
+    bool ChangeAddress(CFixture *fixture, const CFixtureAddr &address, bool force) override;
+    // Mapping racks gather their beams themselves.
+    void UpdateMappingArea(CMappingItem *) override {}
+
+    // --- simple fields -----------------------------------------------------
+    CFixtureBeamSelectionsShow *activeBeamSelection() const { return m_activeBeamSelection; }
+    void setActiveBeamSelection(CFixtureBeamSelectionsShow *selection) { m_activeBeamSelection = selection; }
+    const QString &backgroundImagePath() const { return m_backgroundImagePath; }
+    void setBackgroundImagePath(const QString &path) { m_backgroundImagePath = path; }
+    int liveEditPriority() const { return m_liveEditPriority; }
+    void setLiveEditPriority(int priority) { m_liveEditPriority = priority; }
+    int liveEditOptions() const { return m_liveEditOptions; }
+    void setLiveEditOptions(int options) { m_liveEditOptions = options; }
+    int selectedLiveBank() const { return m_selectedLiveBank; }
+    void setSelectedLiveBank(int index) { m_selectedLiveBank = index; }
+
+    // --- member lists and tables, changed in place ----------------------------
+    QList<CSceneLive *> &playingScenes() { return m_playingScenes; }
+    QList<CFixtureGroup *> &fixtureGroups() { return m_fixtureGroups; }
+    QList<CTouchPage *> &touchPages() { return m_touchPages; }
+    CDeviceList &devices() { return m_devices; }
+    // The SETUP page's scenes; the project owns them.
+    QList<CScene *> &setupPageScenes() { return m_setupPageScenes; }
+    FixtureDataHash &editData() { return m_editData; }
+    FixtureDataHash &setupPageData() { return m_setupPageData; }
+    FixtureDataHash &liveEditData() { return m_liveEditData; }
+    // Not owned: the scenes belong to their banks' show.
+    QList<CSceneLive *> &selectedLiveScenes() { return m_selectedLiveScenes; }
+    // Not deleted by the project; the touch commands decide.
+    QList<CZentrovaTouchControl *> &touchClipboard() { return m_touchClipboard; }
+    // Set by the main window under the engine lock.
+    CEngineEditState &editState() { return m_editState; }
+    const CEngineEditState &editState() const { return m_editState; }
+
+    // --- scene playback (CZentrova5ProjectPlayback.cpp) ------------------------
+    void startScene(CSceneLive *scene, bool noRelease) override;
+    void stopScene(CSceneLive *scene, bool noRelease) override;
+    // Releases what the scene's release mode names, as far as their own
+    // protection lets it; while the scene fades in, the others only stop
+    // fading and are released when the fade-in ends.
+    void applyReleaseMode(CSceneLive *scene);
+    // Every playing scene of the bank, or of every bank for null, fades out
+    // from full or leaves at once.
+    void stopScenes(CSceneBank *bank);
+    void playNextScenes(CSceneBank *bank);
+    void playPreviousScenes(CSceneBank *bank);
+    // Both take the engine lock themselves.
+    void addScene(CSceneBank *bank, CSceneLive *scene);
+    // The scene is not freed; false when the show did not hold it.
+    bool deleteScene(CSceneLive *scene);
+    // The "Scene Play" feedback of the mappings that target the scene.
+    void refreshScenePlayFeedback(CSceneLive *scene);
+
+    // --- banks ------------------------------------------------------------
+    int bankCount() const { return CShowLive::bankCount(); }
+    CSceneBank *bankAt(int index) const { return CShowLive::bankAt(index); }
+    int bankIndex(const CSceneBank *bank) const;
+    CSceneBank *bankOfScene(const CScene *scene) const;
+    // "<base> <n>" with the smallest n no bank uses; the base defaults to
+    // "Bank".
+    QString newBankName(const QString &base = QString()) const;
+    void appendBank(CSceneBank *bank) { insertBank(bank, bankCount()); }
+    // A bank already present is left where it is; a new one brings its
+    // scenes into the show's scene list.
+    void insertBank(CSceneBank *bank, int index);
+    // The bank's scenes leave the show's scene list and the playing list;
+    // the bank is not freed.
+    void removeBank(CSceneBank *bank);
+    void moveBank(int from, int to);
+    // The scene joins the show's scene list and its own bank, at the index
+    // or at the end for -1.
+    void insertSceneInBank(CSceneLive *scene, int index);
+    void moveScene(CSceneLive *scene, CSceneBank *target, int index);
+    // A stopped copy with its own identity; null for null.
+    CSceneLive *copyScene(const CSceneLive *scene) const;
+    bool sceneUsedBySuperScene(const CSceneLive *scene) const;
+
+    // --- fixture groups -----------------------------------------------------
+    int fixtureGroupCount() const { return m_fixtureGroups.size(); }
+    CFixtureGroup *fixtureGroupAt(int index) const;
+    // The project always has one outside loading.
+    CFixtureGroup *firstFixtureGroup() const { return m_fixtureGroups.first(); }
+    int fixtureGroupIndex(const CFixtureGroup *group) const;
+    QList<CFixtureGroup *> groupsContaining(const CFixture *fixture) const;
+    // A negative index appends.
+    void insertFixtureGroup(CFixtureGroup *group, int index);
+    void moveFixtureGroup(int from, int to);
+    // Not freed; the first group and indexes outside the list are kept.
+    void removeFixtureGroupAt(int index);
+
+    // --- touch pages --------------------------------------------------------
+    int touchPageCount() const { return m_touchPages.size(); }
+    // The first page for a negative index or one past the end; null without
+    // pages.
+    CTouchPage *touchPageAt(int index) const;
+    int touchPageIndex(const CTouchPage *page) const;
+    // Not added; an empty name gives "Page <count + 1>".
+    CZentrovaTouchPage *createTouchPage(const QString &name = QString()) const;
+    void appendTouchPage(CTouchPage *page);
+    // An index outside the list appends.
+    void insertTouchPage(CTouchPage *page, int index);
+    void moveTouchPage(int from, int to);
+    // -1 is the last page; not freed; out of range ignored.
+    void removeTouchPageAt(int index);
+    void renameTouchPage(int index, const QString &name);
+
+    // --- devices ------------------------------------------------------------
+    int deviceCount() const { return m_devices.deviceCount(); }
+    // The index must be valid.
+    CDevice *deviceAt(int index) const { return m_devices.deviceAt(index); }
+    int deviceIndex(const CDevice *device) const;
+    // A negative index appends; the project owns the device.
+    void insertDevice(CDevice *device, int index);
+    // The caller deletes it.
+    void removeDevice(CDevice *device);
+
+    // --- profiles -------------------------------------------------------------
+    // Replaces every use of the profile by a fresh copy read from the path;
+    // false, with nothing of the old profile freed, when the copy cannot be
+    // read or a fixture cannot take it.
+    bool reloadProfile(CFPXFixture *profile, const QString &path);
+    // Points the record's channel values at the profile's equivalent
+    // presets; a value without an equivalent is cleared.
+    void rebindFixtureData(CFPXFixture *profile, CDmxFixtureData *record);
+
+    // Engine cycle (CZentrova5ProjectEngine.cpp)
+    // -- begin engine block --
+    // One tick of the scenes, on the engine thread with the engine lock
+    // held: every playing scene advances, the show's table is reset and the
+    // scenes are merged level by level with their fades, then the live-edit
+    // data, the edited scene and the SETUP page's data, and last the group
+    // mixers. Hides the show's simpler tick.
+    void computeScenes();
+    // Each fixture group's mixer on the merged table, the frontmost group
+    // last; exclusive full and flash darken the other groups but the first.
+    void applySettings();
+    // Clears the universes and renders the merged record of every patched
+    // fixture into them, in patch order.
+    void CalculateDmx();
+    // LIVE EDIT on the CONTROL or TOUCH page: the edited scene joins the
+    // table after the frame was sent, so the views show it and the output
+    // does not.
+    void postCycleEditMerge();
+
+private:
+    struct FadeFrame;
+    FadeFrame fadeFrame(CSceneLive *scene) const;
+    void mergeAbsoluteScene(CSceneLive *scene);
+    void mergeRelativeScene(CSceneLive *scene);
+    void advanceFade(CSceneLive *scene, const FadeFrame &frame, int elapsed);
+    void applyPendingEndsOfPlay();
+
+    // Reused from tick to tick, so a steady tick allocates nothing.
+    QVector<CSceneLive *> m_engineWork;
+    QVector<CSceneLive *> m_engineAdvance;
+    QVector<CSceneLive *> m_engineEnds;
+    int m_engineElapsed = 0;
+
+public:
+    // -- end engine block --
+
+    // Project file (CZentrova5ProjectFile.cpp)
+    // -- begin project file block --
+    // The body of a project file inside the root the main window writes:
+    // the compressed patch, groups, banks with the live selection, mappings,
+    // touch pages and devices. False only when something threw.
+    bool Save(QXmlStreamWriter &writer) override;
+    // Reads the body up to the end of the document into this project, made
+    // without defaults. Sections may come in any order and more than once.
+    bool LoadFile(QXmlStreamReader &reader) override;
+
+    bool writeFixtureGroupsSection(QXmlStreamWriter &writer);
+    bool writeScenesSection(QXmlStreamWriter &writer);
+    bool writeShortcutsSection(QXmlStreamWriter &writer);
+    bool writeTouchSection(QXmlStreamWriter &writer);
+    bool writeDevicesSection(QXmlStreamWriter &writer);
+    // Each stands on its section's start element and leaves the reader on
+    // the section's end element; false when the reader has an XML error.
+    bool readShortcutsSection(QXmlStreamReader &reader);
+    bool readFixtureGroupsSection(QXmlStreamReader &reader);
+    bool readScenesSection(QXmlStreamReader &reader);
+    bool readTouchSection(QXmlStreamReader &reader);
+    bool readDevicesSection(QXmlStreamReader &reader);
+    // -- end project file block --
+
+private:
+    void clearOutputTables();
+    void forgetFixtureInTables(CFixture *fixture);
+    void retargetSceneMappings(CSceneBank *bank, bool skipTouch);
+    void retargetFeatureMappings(CFPXFixture *oldProfile, CFPXFixture *newProfile);
+    void publishPatch();
+    CSceneLive *neighbourScene(CSceneLive *scene, CSceneBank *within, int direction) const;
+    bool mayRelease(const CSceneLive *releaser, const CSceneLive *other) const;
+
+    CFixtureBeamSelectionsShow *m_activeBeamSelection = nullptr;
+    QString m_backgroundImagePath;
+    QList<CFixtureGroup *> m_fixtureGroups;
+    QList<CTouchPage *> m_touchPages;
+    CDeviceList m_devices;
+    FixtureDataHash m_editData;
+    FixtureDataHash m_setupPageData;
+    FixtureDataHash m_liveEditData;
+    int m_liveEditPriority = 3;
+    int m_liveEditOptions = 0;
+    QList<CScene *> m_setupPageScenes;
+    int m_selectedLiveBank = -1;
+    QList<CSceneLive *> m_selectedLiveScenes;
+    QList<CZentrovaTouchControl *> m_touchClipboard;
+    CEngineEditState m_editState;
+};

@@ -1,0 +1,413 @@
+// The project's part of every engine tick: the playing scenes advanced and
+// merged by priority with their fades, the overlays of live editing, scene
+// editing and the SETUP page, the group mixers, and the rendering of the
+// merged table into the universes. Everything here runs on the scheduler's
+// worker with the engine lock held, and nothing here may touch a widget: what
+// the main window shows of its editing reaches the engine through the edit
+// state it writes under the same lock.
+#include "CZentrova5Project.h"
+
+#include "CDmxFixtureData.h"
+#include "CFPXBeam.h"
+#include "CFPXFixture.h"
+#include "CFPXPreset.h"
+#include "CFixture.h"
+#include "CFixtureBeam.h"
+#include "CFixtureBeamSelections.h"
+#include "CFixtureGroup.h"
+#include "CSceneLive.h"
+#include "QVexColor.h"
+
+#include <QtConcurrent>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+constexpr int kLevels = 5;
+
+// Survives projects: a new project must not make the next tick measure the
+// time since the first project's first tick, nor start again from 0.
+qint64 g_lastTickTime = -1;
+
+// A staggered ratio as the merges compute it: 1 above 1, 0 below 0 and for
+// what is not a number.
+float staggered(float x, int n, float width, float step)
+{
+    float g = (x - float(n - 1) * step) / width;
+    if (g > 1.0f)
+        g = 1.0f;
+    if (!(g > 0.0f))
+        g = 0.0f;
+    return g;
+}
+
+// Moves every proportional level of the record toward the neutral 0.5 of a
+// relative scene by the factor.
+void centreRecord(CDmxFixtureData &record, float factor)
+{
+    const int n = record.channelCount();
+    for (int i = 0; i < n; ++i) {
+        const SChannelValue &entry = record.channelValues().at(i);
+        if (!entry.preset || !entry.preset->isProportional())
+            continue;
+        SChannelValue value;
+        value.preset = entry.preset;
+        value.level = (0.5f - entry.level) * factor + entry.level;
+        record.applyPreset(value);
+    }
+}
+
+// The phased centring of a relative fade-in: beam n is centred by 1 - r(n),
+// so each beam starts neutral and comes in at its own time.
+void phasedCentreInverse(FixtureDataHash &table, const CFixtureBeamSelections &selection, float ratio,
+                         float width, float step)
+{
+    const int count = selection.count();
+    for (int i = 0; i < count; ++i) {
+        const SBeamSelectionItem *item = selection.itemAt(i);
+        const CFixtureBeam *beam = item ? item->beam : nullptr;
+        CDmxFixtureData *record = beam ? table.value(beam->fixture()) : nullptr;
+        if (!record)
+            continue;
+        centreRecord(*record, 1.0f - staggered(ratio, item->number, width, step));
+    }
+}
+
+bool isSuperScene(const CSceneLive *scene)
+{
+    return scene->sceneType() == CSceneWithRack::TypeSuperScene;
+}
+
+} // namespace
+
+// Where a running fade stands this tick, in the terms the merges take.
+struct CZentrova5Project::FadeFrame
+{
+    int state = CScene::FadeNone;
+    // Position and total length in milliseconds; the fade ends once the
+    // position reaches the total.
+    qint64 position = 0;
+    qint64 total = 0;
+    // Whole-table fades: the ratio x of position to length.
+    double x = 1.0;
+    // Beam by beam along the scene's selection: the ratio, width and step
+    // the staggered merges take.
+    bool phased = false;
+    float ratio = 0.0f;
+    float width = 1.0f;
+    float step = 0.0f;
+};
+
+CZentrova5Project::FadeFrame CZentrova5Project::fadeFrame(CSceneLive *scene) const
+{
+    FadeFrame f;
+    f.state = scene->fadeState();
+    if (f.state != CScene::FadeIn && f.state != CScene::FadeOut)
+        return f;
+    const bool in = f.state == CScene::FadeIn;
+    const qint64 length = qMax(0, (in ? scene->fadeInTime() : scene->fadeOutTime()).msecs());
+    const CLiveSettings &settings = scene->liveSettings();
+    const qint64 phase = qMax(0, (in ? settings.phaseIn() : settings.phaseOut()).msecs());
+    const int beams = scene->beamSelection().count();
+    f.position = qMax(0, (in ? scene->fadeInElapsed() : scene->fadeOutElapsed()).msecs());
+
+    if (phase == 0 || beams == 0) {
+        // Without a phase, or without beams to stagger, the scene fades as
+        // a whole; a fade of no length is complete at once.
+        f.total = length;
+        f.x = length > 0 ? qBound(0.0, double(f.position) / double(length), 1.0) : 1.0;
+        return f;
+    }
+
+    f.phased = true;
+    f.total = phase * (beams - 1) + length;
+    if (length == 0) {
+        // Every beam would divide by a length of 0: each one steps instead,
+        // at its own phase time. Counted in milliseconds and compared with
+        // an infinitely narrow width, beam n is in once the position reaches
+        // (n - 1) x phase (fade-in) and out once what remains no longer
+        // exceeds it (fade-out, the last beam first).
+        f.width = std::numeric_limits<float>::min();
+        f.step = float(phase);
+        if (in)
+            f.ratio = float(f.position) + 0.5f;
+        else
+            f.ratio = scene->attributeValueMode() == CScene::Relative ? float(f.position) + 0.5f
+                                                              : float(f.total - f.position);
+        return f;
+    }
+    const float t = float(f.total);
+    const float x = qBound(0.0f, float(f.position) / t, 1.0f);
+    f.width = float(length) / t;
+    f.step = float(phase) / t;
+    // An absolute fade-out runs the stagger backwards so that the last beam
+    // leaves first; a relative one fades its beams out in order.
+    f.ratio = (in || scene->attributeValueMode() == CScene::Relative) ? x : 1.0f - x;
+    return f;
+}
+
+void CZentrova5Project::mergeAbsoluteScene(CSceneLive *scene)
+{
+    if (isSuperScene(scene))
+        scene->tick();
+    const FadeFrame frame = fadeFrame(scene);
+    FixtureDataHash &output = scene->outputFixtureDatas();
+    if (frame.state == CScene::FadeNone) {
+        mergeFixtureDataHash(m_fixtureData, output);
+        return;
+    }
+    if (frame.phased) {
+        phasedFadeMergeFixtureDataHash(m_fixtureData, output, scene->beamSelection(), frame.ratio, frame.width,
+                                       frame.step);
+    } else {
+        const double x = frame.state == CScene::FadeIn ? frame.x : 1.0 - frame.x;
+        fadeMergeFixtureDataHash(m_fixtureData, output, float(x));
+    }
+    advanceFade(scene, frame, m_engineElapsed);
+}
+
+void CZentrova5Project::mergeRelativeScene(CSceneLive *scene)
+{
+    // A relative super scene is not advanced by the pool either: it is
+    // ticked in its own pass, as absolute ones are in theirs.
+    if (isSuperScene(scene))
+        scene->tick();
+    const FadeFrame frame = fadeFrame(scene);
+    FixtureDataHash &output = scene->outputFixtureDatas();
+    if (frame.state != CScene::FadeNone) {
+        // Scaled toward the neutral 0.5: nothing at the start of a fade-in,
+        // everything at the start of a fade-out.
+        if (frame.phased) {
+            if (frame.state == CScene::FadeIn)
+                phasedCentreInverse(output, scene->beamSelection(), frame.ratio, frame.width, frame.step);
+            else
+                phasedCentreProportionalPresets(output, scene->beamSelection(), frame.ratio, frame.width,
+                                                frame.step);
+        } else {
+            const double f = frame.state == CScene::FadeIn ? 1.0 - frame.x : frame.x;
+            centreProportionalPresets(output, float(f));
+        }
+        advanceFade(scene, frame, m_engineElapsed);
+    }
+    relativeMergeFixtureDataHash(m_fixtureData, output);
+}
+
+void CZentrova5Project::advanceFade(CSceneLive *scene, const FadeFrame &frame, int elapsed)
+{
+    const float w = scene->liveSettings().fadeSpeed() * float(elapsed);
+    const qint64 next = qint64(double(frame.position) + double(w));
+    const qint64 stored = qBound<qint64>(0, next, std::numeric_limits<int>::max());
+    if (frame.state == CScene::FadeIn)
+        scene->fadeInElapsed() = VEXTime::fromMSecs(int(stored));
+    else
+        scene->fadeOutElapsed() = VEXTime::fromMSecs(int(stored));
+    if (next < frame.total)
+        return;
+
+    // This tick still merged the fade at its last position; from the next
+    // one the scene plays plainly, or is gone.
+    scene->setFadeState(CScene::FadeNone);
+    if (frame.state == CScene::FadeIn)
+        applyReleaseMode(scene);
+    else
+        removePlayingScene(scene);
+    refreshScenePlayFeedback(scene);
+}
+
+void CZentrova5Project::applyPendingEndsOfPlay()
+{
+    // Releasing and jumping change the playing list: walk a copy.
+    m_engineEnds.resize(0);
+    for (CSceneLive *scene : qAsConst(m_playingScenes)) {
+        if (scene->hasPendingEndOfPlay())
+            m_engineEnds.append(scene);
+    }
+    for (CSceneLive *scene : qAsConst(m_engineEnds))
+        scene->applyEndOfPlay();
+}
+
+void CZentrova5Project::computeScenes()
+{
+    // The scenes' own clock, which never runs backwards: a change of the
+    // system time can make no fade jump.
+    const qint64 now = CSceneLive::now();
+    if (g_lastTickTime < 0)
+        g_lastTickTime = now;
+    m_engineElapsed = int(qBound<qint64>(0, now - g_lastTickTime, std::numeric_limits<int>::max()));
+    g_lastTickTime = now;
+
+    CSceneLive *edited = m_editState.sceneInEdit();
+    m_engineWork.resize(0);
+    m_engineAdvance.resize(0);
+    for (CSceneLive *scene : qAsConst(m_playingScenes)) {
+        if (scene == edited)
+            continue;
+        m_engineWork.append(scene);
+        // Super scenes read the table as it stands when they are merged, so
+        // they tick then, one at a time on this thread.
+        if (!isSuperScene(scene))
+            m_engineAdvance.append(scene);
+    }
+    if (parallelScenes() && m_engineAdvance.size() > 1) {
+        QtConcurrent::blockingMap(m_engineAdvance, [](CSceneLive *scene) { scene->tick(); });
+    } else {
+        for (CSceneLive *scene : qAsConst(m_engineAdvance))
+            scene->tick();
+    }
+    // A scene that reached its end may release itself and start others;
+    // only here, on the engine thread, may the playing list change.
+    applyPendingEndsOfPlay();
+
+    resetFixtureDataHash(m_fixtureData);
+    const int liveEditLevel = qBound(0, m_liveEditPriority, kLevels - 1);
+    for (int level = 0; level < kLevels; ++level) {
+        for (CSceneLive *scene : qAsConst(m_engineWork)) {
+            if (scene->ltpPriority() == level && scene->attributeValueMode() != CScene::Relative)
+                mergeAbsoluteScene(scene);
+        }
+        for (CSceneLive *scene : qAsConst(m_engineWork)) {
+            if (scene->ltpPriority() == level && scene->attributeValueMode() == CScene::Relative)
+                mergeRelativeScene(scene);
+        }
+        if (level == liveEditLevel)
+            mergeFixtureDataHash(m_fixtureData, m_liveEditData);
+    }
+
+    if (edited && !m_editState.isLiveEditMode()) {
+        edited->tick();
+        if (edited->attributeValueMode() == CScene::Relative)
+            relativeMergeFixtureDataHash(m_fixtureData, edited->outputFixtureDatas());
+        else
+            mergeFixtureDataHash(m_fixtureData, edited->outputFixtureDatas());
+    }
+
+    if (m_editState.activePage == CEngineEditState::SetupPage) {
+        mergeFixtureDataHash(m_fixtureData, m_setupPageData);
+        for (CScene *scene : qAsConst(m_setupPageScenes)) {
+            if (!scene)
+                continue;
+            scene->tick();
+            mergeFixtureDataHash(m_fixtureData, scene->outputFixtureDatas());
+        }
+    }
+
+    // Super scenes ticked during the merge may have reached their end.
+    applyPendingEndsOfPlay();
+
+    applySettings();
+}
+
+void CZentrova5Project::applySettings()
+{
+    const int count = m_fixtureGroups.size();
+    int exclusiveFull = -1;
+    int exclusiveFlash = -1;
+    for (int n = count - 1; n >= 0; --n) {
+        CFixtureGroup *group = m_fixtureGroups.at(n);
+        if (!group)
+            continue;
+        for (CFixture *fixture : qAsConst(*group)) {
+            if (!fixture)
+                continue;
+            // Made when missing, so a mixer also acts on fixtures that no
+            // scene drives.
+            CDmxFixtureData *record = GetFixtureData(m_fixtureData, fixture);
+            // A neutral mixer changes nothing on the record.
+            if (!group->active())
+                continue;
+            const CFPXFixture *profile = fixture->profile();
+            const int beams = record->beamCount();
+            for (int b = 0; b < beams; ++b) {
+                const float dimmer = group->dimmer();
+                if (dimmer < 1.0f)
+                    record->setBeamDimmer(record->isDimmerUnset(b) ? dimmer : record->beamDimmer(b) * dimmer, b);
+                if (group->hue() >= 0.0f)
+                    record->setBeamHue(group->hue(), b);
+                if (group->saturation() >= 0.0f)
+                    record->setBeamSaturation(group->saturation(), b);
+
+                if (group->blackout()) {
+                    record->setBeamDimmer(0.0f, b);
+                } else if (group->full()) {
+                    record->setBeamDimmer(1.0f, b);
+                    if (group->exclusiveFull() && n > 0)
+                        exclusiveFull = n;
+                } else if (group->exclusiveFull()) {
+                    record->setBeamDimmer(1.0f, b);
+                    if (n > 0)
+                        exclusiveFull = n;
+                } else if (group->flash() || group->exclusiveFlash()) {
+                    record->setBeamDimmer(1.0f, b);
+                    QVexColor white = record->beamState(b).color;
+                    white.setComponent(QVexColor::Red, 1.0f);
+                    white.setComponent(QVexColor::Green, 1.0f);
+                    white.setComponent(QVexColor::Blue, 1.0f);
+                    record->setBeamColor(white, b);
+                    record->setBeamShutter(SBeamState::ShutterOpen, b);
+                    record->setBeamIris(1.0f, b);
+                    if (group->exclusiveFlash() && n > 0)
+                        exclusiveFlash = n;
+                }
+
+                if (group->strobe() && profile) {
+                    const CFPXBeam *beam = profile->beamAt(b);
+                    if (beam && beam->strobePreset()) {
+                        record->setBeamShutter(SBeamState::ShutterStrobe, b);
+                        record->applyPresetLevel(beam->strobePreset(), group->strobeFrequency());
+                    }
+                }
+            }
+        }
+    }
+
+    if ((exclusiveFull <= 0 && exclusiveFlash <= 0) || count < 2)
+        return;
+    for (int i = 1; i < count; ++i) {
+        if (i == exclusiveFull || i == exclusiveFlash)
+            continue;
+        CFixtureGroup *group = m_fixtureGroups.at(i);
+        if (!group)
+            continue;
+        for (CFixture *fixture : qAsConst(*group)) {
+            if (!fixture)
+                continue;
+            CDmxFixtureData *record = GetFixtureData(m_fixtureData, fixture);
+            const int beams = record->beamCount();
+            for (int b = 0; b < beams; ++b)
+                record->setBeamDimmer(0.0f, b);
+        }
+    }
+}
+
+void CZentrova5Project::CalculateDmx()
+{
+    CDmxBufferSet &universes = universeBuffers();
+    for (QByteArray &buffer : universes.buffers) {
+        if (!buffer.isEmpty())
+            std::fill_n(buffer.data(), buffer.size(), char(0));
+    }
+    // Patch order, not the table's: where fixtures overlap the output is the
+    // same every tick, and a record left behind by a fixture that has since
+    // left the patch is never rendered.
+    for (CFixture *fixture : qAsConst(m_fixtures)) {
+        if (!fixture || !fixture->isPatched())
+            continue;
+        const CDmxFixtureData *record = m_fixtureData.value(fixture, nullptr);
+        if (record)
+            record->render(universes);
+    }
+}
+
+void CZentrova5Project::postCycleEditMerge()
+{
+    if (!m_editState.isLiveEditMode())
+        return;
+    CSceneLive *edited = m_editState.currentEditedScene();
+    if (!edited)
+        return;
+    if (edited->isPlaying())
+        edited->tick();
+    mergeFixtureDataHash(m_fixtureData, edited->outputFixtureDatas());
+}

@@ -1,0 +1,346 @@
+#include "CZentrova5Project.h"
+
+#include "CDevice.h"
+#include "CFixtureGroup.h"
+#include "CRackForSceneWithEffectMapping.h"
+#include "CSceneBank.h"
+#include "CSceneLive.h"
+#include "CTriggerEvent.h"
+#include "CTriggerMapping.h"
+#include "CZentrovaTouchPage.h"
+#include "QVexUuidManager.h"
+#include "QtVexMappingManager.h"
+#include "QtVexWord.h"
+
+#include <QDebug>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+#include <exception>
+
+namespace {
+
+// The order of the event kinds in SHORTCUTS: keyboard, MIDI, touch, port,
+// DMX, OSC. Files of the earlier product list them the same way.
+constexpr int kShortcutKindOrder[] = {0, 1, 2, 5, 4, 3};
+
+bool isStart(const QXmlStreamReader &reader, const char *name)
+{
+    return reader.isStartElement() && reader.name() == QLatin1String(name);
+}
+
+bool isEnd(const QXmlStreamReader &reader, const char *name)
+{
+    return reader.isEndElement() && reader.name() == QLatin1String(name);
+}
+
+// The pages are written here until the touch model writes itself; the
+// element is the one the touch editor reads and writes.
+void writeTouchPage(QXmlStreamWriter &writer, const CTouchPage &page)
+{
+    writer.writeStartElement(QStringLiteral("TOUCHPAGE"));
+    writer.writeAttribute(QStringLiteral("VEXUID"), page.uuid());
+    writer.writeAttribute(QStringLiteral("NAME"), page.name());
+    writer.writeAttribute(QStringLiteral("TOUCHCONTROL"), QString::number(page.controls().size()));
+    for (const CTouchControl *control : page.controls()) {
+        writer.writeStartElement(QStringLiteral("TOUCHCONTROL"));
+        writer.writeAttribute(QStringLiteral("VEXUID"), control->uuid());
+        writer.writeAttribute(QStringLiteral("NAME"), control->name());
+        writer.writeAttribute(QStringLiteral("TYPE"), QString::number(control->controlType()));
+        writer.writeAttribute(QStringLiteral("GRIDWIDTH"), QString::number(control->gridSize().width()));
+        writer.writeAttribute(QStringLiteral("GRIDHEIGHT"), QString::number(control->gridSize().height()));
+        writer.writeAttribute(QStringLiteral("GRIDPOSX"), QString::number(control->position().x()));
+        writer.writeAttribute(QStringLiteral("GRIDPOSY"), QString::number(control->position().y()));
+        writer.writeAttribute(QStringLiteral("ICONPATH"), QString());
+        writer.writeAttribute(QStringLiteral("PRESETICON"), QStringLiteral("0"));
+        if (control->controlType() == 2)
+            writer.writeAttribute(QStringLiteral("FLASHMODE"), QStringLiteral("0"));
+        writer.writeEndElement();
+    }
+    writer.writeEndElement();
+}
+
+void readTouchPage(QXmlStreamReader &reader, CZentrovaTouchPage &page)
+{
+    page.setUuid(reader.attributes().value(QLatin1String("VEXUID")).toString());
+    page.setName(reader.attributes().value(QLatin1String("NAME")).toString());
+    while (!reader.atEnd() && !reader.hasError()) {
+        reader.readNext();
+        if (isEnd(reader, "TOUCHPAGE"))
+            break;
+        if (!isStart(reader, "TOUCHCONTROL"))
+            continue;
+        const QXmlStreamAttributes a = reader.attributes();
+        auto *control = new CZentrovaTouchControl(a.value(QLatin1String("TYPE")).toInt(), &page);
+        control->setUuid(a.value(QLatin1String("VEXUID")).toString());
+        control->setName(a.value(QLatin1String("NAME")).toString());
+        control->setGridSize(QSize(a.value(QLatin1String("GRIDWIDTH")).toInt(), a.value(QLatin1String("GRIDHEIGHT")).toInt()));
+        control->setPosition(QPoint(a.value(QLatin1String("GRIDPOSX")).toInt(), a.value(QLatin1String("GRIDPOSY")).toInt()));
+        page.addControl(control);
+    }
+}
+
+} // namespace
+
+bool CZentrova5Project::Save(QXmlStreamWriter &writer)
+{
+    try {
+        // The patch travels compressed: profiles are embedded whole and would
+        // otherwise make up most of the file.
+        QByteArray patch;
+        {
+            QXmlStreamWriter patchWriter(&patch);
+            savePatch(patchWriter);
+        }
+        writer.writeEmptyElement(QStringLiteral("PATCHS"));
+        writer.writeAttribute(QStringLiteral("DATA"), QString::fromLatin1(qCompress(patch).toBase64()));
+
+        writeFixtureGroupsSection(writer);
+        writeScenesSection(writer);
+        writeShortcutsSection(writer);
+        writeTouchSection(writer);
+        writeDevicesSection(writer);
+        return true;
+    } catch (...) {
+        qWarning() << "CZentrova5Project::Save";
+        return false;
+    }
+}
+
+bool CZentrova5Project::writeFixtureGroupsSection(QXmlStreamWriter &writer)
+{
+    writer.writeStartElement(QStringLiteral("FIXTUREGROUPS"));
+    for (CFixtureGroup *group : qAsConst(m_fixtureGroups))
+        group->writeXml(writer);
+    writer.writeEndElement();
+    return true;
+}
+
+bool CZentrova5Project::writeScenesSection(QXmlStreamWriter &writer)
+{
+    writer.writeStartElement(QStringLiteral("SCENES"));
+    for (int i = 0; i < bankCount(); ++i) {
+        CSceneBank *bank = bankAt(i);
+        CSceneLive::showBusy(QtVexWord::tr("Save bank: ") + bank->name());
+        bank->writeXml(writer);
+    }
+    writer.writeStartElement(QStringLiteral("VEX_SELECTIONS"));
+    writer.writeAttribute(QStringLiteral("SELECTED_LIVE_BANK"), QString::number(m_selectedLiveBank));
+    for (const CSceneLive *scene : qAsConst(m_selectedLiveScenes)) {
+        if (!scene)
+            continue;
+        writer.writeEmptyElement(QStringLiteral("SELECTED_LIVE_SCENES"));
+        writer.writeAttribute(QStringLiteral("VEXUID"), scene->uuid());
+    }
+    writer.writeEndElement();
+    writer.writeEndElement();
+    return true;
+}
+
+bool CZentrova5Project::writeShortcutsSection(QXmlStreamWriter &writer)
+{
+    CSceneLive::showBusy(QtVexWord::tr("Save mappings... "));
+    writer.writeStartElement(QStringLiteral("SHORTCUTS"));
+    if (QtVexMappingManager *manager = QtVexMappingManager::instance()) {
+        for (int kind : kShortcutKindOrder) {
+            for (CTriggerMapping *mapping : manager->mappingsOfKind(kind))
+                mapping->save(writer);
+        }
+    }
+    writer.writeEndElement();
+    return true;
+}
+
+bool CZentrova5Project::writeTouchSection(QXmlStreamWriter &writer)
+{
+    CSceneLive::showBusy(QtVexWord::tr("Save Touch configuration... "));
+    writer.writeStartElement(QStringLiteral("TOUCH"));
+    for (const CTouchPage *page : qAsConst(m_touchPages))
+        writeTouchPage(writer, *page);
+    writer.writeEndElement();
+    return true;
+}
+
+bool CZentrova5Project::writeDevicesSection(QXmlStreamWriter &writer)
+{
+    return m_devices.writeXml(writer);
+}
+
+bool CZentrova5Project::LoadFile(QXmlStreamReader &reader)
+{
+    try {
+        bool ok = true;
+        // The header reader may leave us on the first section itself when
+        // the file has no CONFIGURATION.
+        bool standing = reader.isStartElement();
+        while (ok && !reader.atEnd()) {
+            if (!standing)
+                reader.readNext();
+            standing = false;
+            if (reader.atEnd() || !reader.isStartElement())
+                continue;
+            const QStringRef name = reader.name();
+            if (name == QLatin1String("PATCH")) {
+                ok = LoadPatch(reader) && ok;
+            } else if (name == QLatin1String("PATCHS")) {
+                const QByteArray packed = QByteArray::fromBase64(
+                    reader.attributes().value(QLatin1String("DATA")).toString().toUtf8());
+                // The patch writer puts CUSTOM beside PATCH; a root around
+                // both lets one reader take them in turn.
+                QByteArray inflated = qUncompress(packed);
+                if (inflated.startsWith("<?xml"))
+                    inflated.remove(0, inflated.indexOf("?>") + 2);
+                QXmlStreamReader patchReader;
+                patchReader.addData(QByteArrayLiteral("<PATCHS>"));
+                patchReader.addData(inflated);
+                patchReader.addData(QByteArrayLiteral("</PATCHS>"));
+                while (!patchReader.atEnd() && !patchReader.hasError()) {
+                    patchReader.readNext();
+                    if (isStart(patchReader, "PATCH"))
+                        ok = LoadPatch(patchReader) && ok;
+                    else if (isStart(patchReader, "CUSTOM"))
+                        LoadCustomProfiles(patchReader);
+                }
+            } else if (name == QLatin1String("SHORTCUTS")) {
+                ok = readShortcutsSection(reader) && ok;
+            } else if (name == QLatin1String("FIXTUREGROUPS")) {
+                ok = readFixtureGroupsSection(reader) && ok;
+            } else if (name == QLatin1String("SCENES")) {
+                ok = readScenesSection(reader) && ok;
+            } else if (name == QLatin1String("TOUCH")) {
+                ok = readTouchSection(reader) && ok;
+            } else if (name == QLatin1String("DEVICES")) {
+                ok = readDevicesSection(reader) && ok;
+            }
+        }
+        return ok;
+    } catch (...) {
+        qWarning() << "CZentrova5Project::Load";
+        return false;
+    }
+}
+
+bool CZentrova5Project::readShortcutsSection(QXmlStreamReader &reader)
+{
+    CSceneLive::showBusy(QtVexWord::tr("Load mappings... "));
+    QtVexMappingManager *manager = QtVexMappingManager::instance();
+    while (!reader.atEnd() && !reader.hasError()) {
+        reader.readNext();
+        if (isEnd(reader, "SHORTCUTS"))
+            break;
+        if (!isStart(reader, "SHORTCUT") || !manager)
+            continue;
+        auto *mapping = new CTriggerMapping;
+        if (mapping->load(reader) && mapping->getEvent())
+            manager->addMapping(mapping->getEvent()->kind(), mapping);
+        else
+            delete mapping;
+    }
+    return !reader.hasError();
+}
+
+bool CZentrova5Project::readFixtureGroupsSection(QXmlStreamReader &reader)
+{
+    while (!reader.atEnd() && !reader.hasError()) {
+        reader.readNext();
+        if (isEnd(reader, "FIXTUREGROUPS"))
+            break;
+        if (!isStart(reader, "FIXTUREGROUP"))
+            continue;
+        auto *group = new CFixtureGroup(QString());
+        group->readXml(reader);
+        insertFixtureGroup(group, -1);
+    }
+    if (m_fixtureGroups.isEmpty())
+        insertFixtureGroup(new CFixtureGroup(QStringLiteral("All")), -1);
+    return !reader.hasError();
+}
+
+bool CZentrova5Project::readScenesSection(QXmlStreamReader &reader)
+{
+    QList<CScene *> read;
+    while (!reader.atEnd() && !reader.hasError()) {
+        reader.readNext();
+        if (isEnd(reader, "SCENES"))
+            break;
+        if (isStart(reader, "BANK")) {
+            auto *bank = new CSceneBank;
+            bank->readXml(reader);
+            appendBank(bank);
+            read.append(*bank);
+        } else if (isStart(reader, "VEX_SELECTIONS")) {
+            const QXmlStreamAttributes a = reader.attributes();
+            if (a.hasAttribute(QLatin1String("SELECTED_LIVE_BANK")))
+                m_selectedLiveBank = a.value(QLatin1String("SELECTED_LIVE_BANK")).toInt();
+            while (!reader.atEnd() && !reader.hasError()) {
+                reader.readNext();
+                if (isEnd(reader, "VEX_SELECTIONS"))
+                    break;
+                if (!isStart(reader, "SELECTED_LIVE_SCENES")
+                    || !reader.attributes().hasAttribute(QLatin1String("VEXUID")))
+                    continue;
+                // A selection naming no scene (one deleted by hand, or a
+                // bank that failed to load) is dropped rather than kept as
+                // a null entry for the live screen to trip over.
+                auto *scene = dynamic_cast<CSceneLive *>(
+                    QVexUuidManager::findByUuid(reader.attributes().value(QLatin1String("VEXUID")).toString()));
+                if (scene)
+                    m_selectedLiveScenes.append(scene);
+            }
+        }
+    }
+    for (CScene *s : qAsConst(read)) {
+        auto *scene = dynamic_cast<CSceneLive *>(s);
+        if (!scene)
+            continue;
+        for (CRackForScene *rack : scene->racks()) {
+            auto *mapping = dynamic_cast<CRackForSceneWithEffectMapping *>(rack);
+            if (mapping && mapping->mappingItem())
+                appendMappingItem(mapping->mappingItem());
+        }
+    }
+    return !reader.hasError();
+}
+
+bool CZentrova5Project::readTouchSection(QXmlStreamReader &reader)
+{
+    qDeleteAll(m_touchPages);
+    m_touchPages.clear();
+    CSceneLive::showBusy(QtVexWord::tr("Load Touch configuration... "));
+    while (!reader.atEnd() && !reader.hasError()) {
+        reader.readNext();
+        if (isEnd(reader, "TOUCH"))
+            break;
+        if (!isStart(reader, "TOUCHPAGE"))
+            continue;
+        auto *page = new CZentrovaTouchPage(QString());
+        readTouchPage(reader, *page);
+        appendTouchPage(page);
+    }
+    return !reader.hasError();
+}
+
+bool CZentrova5Project::readDevicesSection(QXmlStreamReader &reader)
+{
+    while (!reader.atEnd() && !reader.hasError()) {
+        reader.readNext();
+        if (isEnd(reader, "DEVICES"))
+            break;
+        if (!isStart(reader, "VEXTLDEVICE"))
+            continue;
+        auto *loaded = new CDevice(QString(), CDevice::OtherDevice);
+        loaded->load(reader);
+        // A device saved twice keeps only its later configuration.
+        for (int i = deviceCount() - 1; i >= 0; --i) {
+            CDevice *earlier = deviceAt(i);
+            const bool sameSerial = !earlier->getSerial().isEmpty() && earlier->getSerial() == loaded->getSerial();
+            const bool sameAddress = !earlier->getAddress().isEmpty() && earlier->getAddress() == loaded->getAddress();
+            if (sameSerial || sameAddress) {
+                removeDevice(earlier);
+                delete earlier;
+            }
+        }
+        insertDevice(loaded, -1);
+    }
+    return !reader.hasError();
+}

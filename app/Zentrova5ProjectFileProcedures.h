@@ -1,0 +1,49 @@
+#pragma once
+
+#include "QZentrova5ProjectFileHandler.h"
+
+#include <QByteArray>
+
+#include <functional>
+
+class QIODevice;
+class QVexFileBuffer;
+
+// The main window's project procedures: saving through a temporary file,
+// opening with the device hand-over and the refresh afterwards, the file's
+// header and CONFIGURATION around the project's own body, and the
+// enciphered form older installations wrote. Installed into the window by
+// the program (and by the tests).
+class Zentrova5ProjectFileProcedures : public QZentrova5ProjectFileHandler
+{
+public:
+    // Gives the window these procedures, routes the model's progress texts
+    // to its busy indicator and lets pool waits hold the trigger inputs.
+    static void install(QZentrova5MainWindow &window);
+
+    bool saveProject(QZentrova5MainWindow &window, const QString &path) override;
+    bool loadProject(QZentrova5MainWindow &window, const QString &path) override;
+    bool writeProjectFile(QZentrova5MainWindow &window, QXmlStreamWriter &writer) override;
+    bool readProjectFile(QZentrova5MainWindow &window, QXmlStreamReader &reader) override;
+    void createNewProject(QZentrova5MainWindow &window) override;
+
+    // The bytes run through the text cipher with the project key; a fresh
+    // cipher state for every call.
+    static QByteArray decipherProjectBytes(const QByteArray &bytes);
+    // The first 10 bytes of a file, deciphered, read "VexCryptV4".
+    static bool hasCipherTag(const QByteArray &firstBytes);
+    // Copies what follows the tag from the file into the buffer in blocks of
+    // 10000 bytes, each deciphered on its own unless plain. The file stands
+    // just after the tag.
+    static void copyBody(QIODevice &file, QVexFileBuffer &buffer, bool plain);
+
+    // The import of the previous generation's bodies (VERSION 4); none until
+    // it is installed, and such files are then refused.
+    using LegacyImport = std::function<bool(QZentrova5MainWindow &window, QXmlStreamReader &reader)>;
+    static void setLegacyImport(LegacyImport import);
+
+private:
+    // Replacing the project while one of these runs would pull it from
+    // under the running one; a nested call is refused.
+    bool m_running = false;
+};

@@ -1,0 +1,139 @@
+// One whole engine tick of the controller (device poll, merge, mixers,
+// render, overrides, Art-Net output, visualizer copy, edit overlay) on the
+// full rig of BenchTickRig.h, and each of its parts alone. The first
+// argument is the number of fixtures each of the 64 scenes drives; the
+// second runs the scene advance on the thread pool (1) or on the engine
+// thread (0). "allocs" counts heap allocations per tick in the timed loop.
+#include "CDmxDataLink.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+
+#include "AllocationCounter.h"
+#include "BenchTickRig.h"
+
+namespace {
+
+benchtick::Rig &rig()
+{
+    static benchtick::Rig r;
+    return r;
+}
+
+void countAllocations(benchmark::State &state, long before)
+{
+    const long made = g_allocations.load(std::memory_order_relaxed) - before;
+    state.counters["allocs"] = benchmark::Counter(double(made), benchmark::Counter::kAvgIterations);
+}
+
+void BM_Tick(benchmark::State &state)
+{
+    benchtick::Rig &r = rig();
+    if (!r.ok()) {
+        state.SkipWithError("the bench rig could not be set up (profile or sink)");
+        return;
+    }
+    r.build(int(state.range(0)));
+    r.project().setParallelScenes(state.range(1) != 0);
+    r.tick();
+    const long before = g_allocations.load(std::memory_order_relaxed);
+    for (auto _ : state) {
+        r.tick();
+        benchmark::ClobberMemory();
+    }
+    countAllocations(state, before);
+    r.project().setParallelScenes(false);
+    state.SetLabel(QStringLiteral("64 scenes x %1 fixtures, %2 Art-Net ports, %3")
+                       .arg(state.range(0))
+                       .arg(r.artNetPorts())
+                       .arg(state.range(1) ? QStringLiteral("pool") : QStringLiteral("one core"))
+                       .toStdString());
+}
+BENCHMARK(BM_Tick)
+    ->Args({128, 0})
+    ->Args({128, 1})
+    ->Args({512, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+enum Part { Poll, Scenes, Advance, Mixers, Render, Send, Link, Count };
+
+const char *partName(int part)
+{
+    switch (part) {
+    case Poll: return "device poll";
+    case Scenes: return "scene advance, merge and mixers";
+    case Advance: return "scene advance alone";
+    case Mixers: return "group mixers alone";
+    case Render: return "DMX calculation";
+    case Send: return "Art-Net output";
+    case Link: return "visualizer copy";
+    default: return "";
+    }
+}
+
+// The parts of the tick, one at a time, on one core.
+void BM_TickPart(benchmark::State &state)
+{
+    benchtick::Rig &r = rig();
+    if (!r.ok()) {
+        state.SkipWithError("the bench rig could not be set up (profile or sink)");
+        return;
+    }
+    r.build(128);
+    r.project().setParallelScenes(false);
+    r.tick();
+    CZentrova5Project &project = r.project();
+    HardwareOutputManager *output = r.output();
+    CDmxDataLink *link = r.services().link ? r.services().link->dmxData() : nullptr;
+    const int part = int(state.range(0));
+    const long before = g_allocations.load(std::memory_order_relaxed);
+    for (auto _ : state) {
+        switch (part) {
+        case Poll:
+            output->pollPorts();
+            break;
+        case Scenes:
+            benchtick::clock() += 40;
+            project.computeScenes();
+            break;
+        case Advance:
+            benchtick::clock() += 40;
+            for (CSceneLive *scene : project.playingScenes())
+                scene->tick();
+            break;
+        case Mixers:
+            project.applySettings();
+            break;
+        case Render:
+            project.CalculateDmx();
+            break;
+        case Send:
+            output->setUniverseBuffers(&project.universeBuffers());
+            output->sendDmx();
+            break;
+        case Link:
+            for (int i = 0; i < 40 && link; ++i)
+                link->sendUniverse(project.universeBuffers().buffers.at(i), i);
+            break;
+        default:
+            break;
+        }
+        benchmark::ClobberMemory();
+    }
+    countAllocations(state, before);
+    state.SetLabel(partName(part));
+}
+BENCHMARK(BM_TickPart)->DenseRange(0, Count - 1)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,851 @@
+// The engine cycle of the project on a rig of small lamps (dimmer, RGB,
+// shutter with strobe, iris): the priority merge, the fades with and without
+// phase, super scenes, the edit overlays, the group mixers and the whole tick
+// with its pulses, overrides, devices and the visualizer link. Time comes
+// from a test clock, 40 ms a tick. Expected levels are worked out by hand
+// from the merge and fade rules; expected bytes from level x 255.
+#include <QtTest>
+
+#include "BpmManager.h"
+#include "CDeviceList.h"
+#include "CDmxDataLink.h"
+#include "CDmxFixture.h"
+#include "CDmxFixtureData.h"
+#include "CDmxLevelsOverride.h"
+#include "CFPXChannel.h"
+#include "CFPXFixture.h"
+#include "CFPXMode.h"
+#include "CFPXPreset.h"
+#include "CFixtureBeam.h"
+#include "CFixtureBeamSelections.h"
+#include "CFixtureGroup.h"
+#include "CFixturesLink.h"
+#include "CFixturesPosLink.h"
+#include "CRack.h"
+#include "CSceneBank.h"
+#include "CSceneLive.h"
+#include "CZentrova5Project.h"
+#include "CZov3E2.h"
+#include "HardwareOutputManager.h"
+#include "ProfileLibrary.h"
+#include "QGlobalIni.h"
+#include "QtVexCore.h"
+#include "QtVexCoreBuilder.h"
+#include "RVK_Simulator.h"
+#include "VexGlobals.h"
+#include "Zentrova5.h"
+#include "Zov3E2Records.h"
+
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+QString dataPath(const QString &name)
+{
+    return QFileInfo(QStringLiteral(ZEN_TEST_DATA "/") + name).absoluteFilePath();
+}
+
+// A layer that writes nothing and notes, each time its scene computes, what
+// the show looked like then: the pulses and one fixture's merged dimmer.
+class ProbeRack : public CRackForScene
+{
+public:
+    ProbeRack(CSceneLive *scene, int type, CFixture *watched = nullptr)
+        : CRackForScene(scene), m_type(type), m_watched(watched)
+    {
+    }
+
+    QString typeText() const override { return QStringLiteral("PROBE"); }
+    VEXTime duration() const override { return VEXTime::fromMSecs(100000); }
+    void setDuration(const VEXTime &) override {}
+    void render(FixtureDataHash &, qint64, float) override
+    {
+        ++renders;
+        CShowLive *show = CShowLive::liveInstance();
+        beats.append(show && show->beatPulse());
+        gos.append(show && show->goPulse());
+        if (m_watched && show) {
+            const CDmxFixtureData *record = show->fixtureData().value(m_watched);
+            seen.append(record ? record->beamState(0).dimmer : -2.0f);
+        }
+    }
+    int type() const override { return m_type; }
+    CRackForScene *clone(CSceneLive *owner) const override { return new ProbeRack(owner, m_type, m_watched); }
+
+    int renders = 0;
+    QList<bool> beats;
+    QList<bool> gos;
+    QList<float> seen;
+
+private:
+    int m_type;
+    CFixture *m_watched;
+};
+
+// A lamp that can be made to fail in the middle of a tick.
+class FailingLamp : public CDmxFixture
+{
+public:
+    using CDmxFixture::CDmxFixture;
+    bool isPatched() const override
+    {
+        if (failing)
+            throw std::runtime_error("lamp failure");
+        return CDmxFixture::isPatched();
+    }
+    bool failing = false;
+};
+
+RVK_SimulatedDeviceSpec deviceSpec(quint32 serial, int ports)
+{
+    RVK_SimulatedDeviceSpec s;
+    s.serial = serial;
+    s.name = QStringLiteral("Sim %1").arg(serial);
+    s.model = 9;
+    s.dmxPorts = ports;
+    return s;
+}
+
+bool near(double a, double b)
+{
+    return std::abs(a - b) < 1e-5;
+}
+
+} // namespace
+
+class tst_EngineCycle : public QObject
+{
+    Q_OBJECT
+
+    qint64 m_now = 10000000;
+    QTemporaryDir m_dir;
+    std::unique_ptr<CFPXFixture> m_profile;
+    CZentrova5Project *m_project = nullptr;
+    CSceneBank *m_bank = nullptr;
+
+    CDmxFixture *lamp(int universe, int address, CDmxFixture *fixture = nullptr)
+    {
+        if (!fixture)
+            fixture = new CDmxFixture(m_profile.get());
+        fixture->setAddress(CDmxAddr(quint16(address), quint8(universe)));
+        m_project->AddFixture(fixture);
+        return fixture;
+    }
+
+    // A scene without racks that sets every beam dimmer of the fixtures; it
+    // releases nothing unless told.
+    CSceneLive *scene(const QList<CFixture *> &fixtures, float dimmer, int level, bool relative = false)
+    {
+        auto *s = new CSceneLive;
+        for (CFixture *f : fixtures) {
+            auto *record = new CDmxFixtureData(f);
+            record->setBeamDimmer(dimmer, -1);
+            s->fixtureDatas().insert(f, record);
+        }
+        s->setLtpPriority(level);
+        s->setAttributeValueMode(relative ? CScene::Relative : CScene::Absolute);
+        s->releaseSettings().releaseMode = SceneReleaseSettings::Off;
+        m_project->addScene(m_bank, s);
+        return s;
+    }
+
+    float dimmer(CFixture *f, int beam = 0) const
+    {
+        const CDmxFixtureData *record = m_project->fixtureData().value(f);
+        return record ? record->beamState(beam).dimmer : -2.0f;
+    }
+
+    quint8 byteAt(int universe, int channel) const
+    {
+        return quint8(m_project->universeBuffers().buffers.at(universe).at(channel));
+    }
+
+    void tick()
+    {
+        m_now += 40;
+        m_project->computeScenes();
+    }
+
+    // 6 lamps in one selection, numbered 1 to 6, driven to full by one scene
+    // with a fade-in of the given length and phase.
+    CSceneLive *phasedScene(QList<CFixture *> &lamps, int fadeMs, int phaseMs)
+    {
+        CFixtureBeamSelections selection;
+        for (int i = 0; i < 6; ++i) {
+            lamps.append(lamp(1, 1 + 6 * i));
+            selection.addBeam(lamps.last()->beamAt(0), quint16(i + 1));
+        }
+        CSceneLive *s = scene(lamps, 1.0f, 2);
+        s->setBeamSelection(selection);
+        s->setFadeInTime(VEXTime::fromMSecs(fadeMs));
+        s->liveSettings().setPhaseIn(VEXTime::fromMSecs(phaseMs));
+        return s;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QGlobalIni::setFilePath(m_dir.filePath(QStringLiteral("_global.ini")));
+        setBeamImageSize(36);
+        CFixtureAddr::setUniverseMaximum(100);
+        if (!QtVexCore::instance()->coreBuilder())
+            QtVexCore::instance()->setCoreBuilder(new QtVexCoreBuilder);
+        CSceneLive::setClock([this] { return m_now; });
+        m_profile = std::make_unique<CFPXFixture>(dataPath(QStringLiteral("EngineLamp.xml")), false);
+        QCOMPARE(m_profile->channelCount(), 6);
+        QCOMPARE(m_profile->beamCount(), 1);
+        CZov3E2::setPollingThreadEnabled(false);
+    }
+
+    void init()
+    {
+        m_project = new CZentrova5Project(false);
+        m_project->setParallelScenes(false);
+        m_bank = new CSceneBank;
+        m_project->appendBank(m_bank);
+        // Whatever time passed before this test is used up here: from now on
+        // every tick is 40 ms.
+        m_project->computeScenes();
+    }
+
+    void cleanup()
+    {
+        delete m_project;
+        m_project = nullptr;
+        CDmxLevelsOverride::instance() = CDmxLevelsOverride();
+    }
+
+    void cleanupTestCase()
+    {
+        m_profile.reset();
+        CSceneLive::setClock(nullptr);
+        QGlobalIni::setFilePath(QString());
+    }
+
+    // Within a level the later scene of the playing list wins; between
+    // levels the higher one, whatever the order of starting.
+    void absoluteByLevel_data()
+    {
+        QTest::addColumn<int>("firstLevel");
+        QTest::addColumn<int>("secondLevel");
+        QTest::addColumn<float>("expected");
+        QTest::newRow("same level, later wins") << 2 << 2 << 0.8f;
+        QTest::newRow("3 then 1: level 3 wins") << 3 << 1 << 0.2f;
+        QTest::newRow("1 then 3: level 3 wins") << 1 << 3 << 0.8f;
+    }
+    void absoluteByLevel()
+    {
+        QFETCH(int, firstLevel);
+        QFETCH(int, secondLevel);
+        QFETCH(float, expected);
+        CDmxFixture *a = lamp(1, 1);
+        m_project->startScene(scene({a}, 0.2f, firstLevel), false);
+        m_project->startScene(scene({a}, 0.8f, secondLevel), false);
+        tick();
+        QCOMPARE(dimmer(a), expected);
+    }
+
+    // Relative: table + scene - 0.5, held at 1; within a level relative
+    // scenes come after absolute ones whatever the list order.
+    void relativeOverAbsolute_data()
+    {
+        QTest::addColumn<float>("base");
+        QTest::addColumn<float>("expected");
+        QTest::newRow("0.6 + 0.7 - 0.5") << 0.6f << 0.8f;
+        QTest::newRow("0.9 + 0.7 - 0.5, held") << 0.9f << 1.0f;
+    }
+    void relativeOverAbsolute()
+    {
+        QFETCH(float, base);
+        QFETCH(float, expected);
+        CDmxFixture *a = lamp(1, 1);
+        m_project->startScene(scene({a}, 0.7f, 1, true), false);
+        m_project->startScene(scene({a}, base, 1), false);
+        tick();
+        QVERIFY2(near(dimmer(a), expected), qPrintable(QString::number(dimmer(a))));
+    }
+
+    // Live-edit data at level 3 covers level 2 and is covered by level 4;
+    // moved to level 0 it is covered by both.
+    void liveEditLevel_data()
+    {
+        QTest::addColumn<int>("liveLevel");
+        QTest::addColumn<int>("sceneLevel");
+        QTest::addColumn<float>("expected");
+        QTest::newRow("over level 2") << 3 << 2 << 0.4f;
+        QTest::newRow("under level 4") << 3 << 4 << 0.9f;
+        QTest::newRow("level 0 under level 2") << 0 << 2 << 0.9f;
+    }
+    void liveEditLevel()
+    {
+        QFETCH(int, liveLevel);
+        QFETCH(int, sceneLevel);
+        QFETCH(float, expected);
+        CDmxFixture *a = lamp(1, 1);
+        m_project->setLiveEditPriority(liveLevel);
+        auto *edit = new CDmxFixtureData(a);
+        edit->setBeamDimmer(0.4f, -1);
+        m_project->liveEditData().insert(a, edit);
+        m_project->startScene(scene({a}, 0.9f, sceneLevel), false);
+        tick();
+        QCOMPARE(dimmer(a), expected);
+    }
+
+    // A 1000 ms fade-in ticks 0, 0.04, 0.08 ... 0.96 and ends on the 25th
+    // tick, which also releases the other scene of the bank; from the next
+    // tick the scene plays at full. 0.48 renders as byte 122.
+    void fadeInOverTicks()
+    {
+        CDmxFixture *a = lamp(1, 1);
+        CDmxFixture *b = lamp(1, 10);
+        CSceneLive *other = scene({b}, 1.0f, 2);
+        m_project->startScene(other, false);
+        CSceneLive *fading = scene({a}, 1.0f, 2);
+        fading->setFadeInTime(VEXTime::fromMSecs(1000));
+        fading->releaseSettings().releaseMode = SceneReleaseSettings::Bank;
+        m_project->startScene(fading, false);
+        QCOMPARE(fading->fadeState(), int(CScene::FadeIn));
+        QVERIFY(m_project->isPlayingScene(other));
+
+        for (int k = 0; k < 25; ++k) {
+            tick();
+            QVERIFY2(near(dimmer(a), 0.04 * k), qPrintable(QStringLiteral("tick %1: %2").arg(k + 1).arg(dimmer(a))));
+            if (k == 12) {
+                m_project->CalculateDmx();
+                QCOMPARE(int(byteAt(0, 0)), 122);
+            }
+            if (k < 24) {
+                QCOMPARE(fading->fadeState(), int(CScene::FadeIn));
+                QVERIFY(m_project->isPlayingScene(other));
+            }
+        }
+        QCOMPARE(fading->fadeState(), int(CScene::FadeNone));
+        QVERIFY(!m_project->isPlayingScene(other));
+        tick();
+        QCOMPARE(dimmer(a), 1.0f);
+    }
+
+    // The tick measures time on the scenes' monotonic clock and never
+    // counts backwards: a clock that steps back holds a fade where it is
+    // instead of rewinding or completing it.
+    void clockSteppingBackHoldsTheFade()
+    {
+        CDmxFixture *a = lamp(1, 1);
+        CSceneLive *s = scene({a}, 1.0f, 2);
+        s->setFadeInTime(VEXTime::fromMSecs(1000));
+        m_project->startScene(s, false);
+        for (int k = 0; k < 4; ++k)
+            tick();
+        QVERIFY(near(dimmer(a), 0.12));
+        m_now -= 3600000;
+        m_project->computeScenes();
+        QVERIFY(near(dimmer(a), 0.16));
+        tick();
+        QVERIFY(near(dimmer(a), 0.16));
+        tick();
+        QVERIFY(near(dimmer(a), 0.20));
+        QCOMPARE(s->fadeState(), int(CScene::FadeIn));
+    }
+
+    // A 120 ms fade-out runs 1, 2/3, 1/3 and the scene leaves the playing
+    // list on its third tick; the fade speed factor doubles the pace.
+    void fadeOutLeaves_data()
+    {
+        QTest::addColumn<float>("speed");
+        QTest::addColumn<QList<float>>("levels");
+        QTest::newRow("speed 1") << 1.0f << QList<float>{1.0f, 2.0f / 3.0f, 1.0f / 3.0f};
+        QTest::newRow("speed 2") << 2.0f << QList<float>{1.0f, 1.0f / 3.0f};
+    }
+    void fadeOutLeaves()
+    {
+        QFETCH(float, speed);
+        QFETCH(QList<float>, levels);
+        CDmxFixture *a = lamp(1, 1);
+        CSceneLive *s = scene({a}, 1.0f, 2);
+        s->setFadeOutTime(VEXTime::fromMSecs(120));
+        s->liveSettings().setFadeSpeed(speed);
+        m_project->startScene(s, false);
+        tick();
+        m_project->stopScene(s, false);
+        QCOMPARE(s->fadeState(), int(CScene::FadeOut));
+        for (int k = 0; k < levels.size(); ++k) {
+            QVERIFY(m_project->isPlayingScene(s));
+            tick();
+            QVERIFY2(near(dimmer(a), levels.at(k)), qPrintable(QString::number(dimmer(a))));
+        }
+        QVERIFY(!m_project->isPlayingScene(s));
+        QVERIFY(!s->isPlaying());
+        tick();
+        QCOMPARE(dimmer(a), 0.0f); // the rest state: nothing drives it
+    }
+
+    // Fade-in 1000 ms, phase 200 ms, 6 beams: total 2000 ms, x = p / 2000,
+    // a = 0.5, b = 0.1, r(n) = clamp((x - (n - 1) b) / a).
+    void phasedFadeIn_data()
+    {
+        QTest::addColumn<int>("ticks");
+        QTest::addColumn<QList<float>>("levels");
+        // Tick k merges the position 40 (k - 1).
+        QTest::newRow("p 400") << 11 << QList<float>{0.4f, 0.2f, 0, 0, 0, 0};
+        QTest::newRow("p 1000: beam 1 full, beam 6 starts")
+            << 26 << QList<float>{1, 0.8f, 0.6f, 0.4f, 0.2f, 0};
+        QTest::newRow("p 1520") << 39 << QList<float>{1, 1, 1, 0.92f, 0.72f, 0.52f};
+        QTest::newRow("p 1960, the last") << 50 << QList<float>{1, 1, 1, 1, 1, 0.96f};
+        QTest::newRow("after the end") << 51 << QList<float>{1, 1, 1, 1, 1, 1};
+    }
+    void phasedFadeIn()
+    {
+        QFETCH(int, ticks);
+        QFETCH(QList<float>, levels);
+        QList<CFixture *> lamps;
+        CSceneLive *s = phasedScene(lamps, 1000, 200);
+        m_project->startScene(s, false);
+        for (int k = 0; k < ticks; ++k)
+            tick();
+        for (int n = 0; n < 6; ++n)
+            QVERIFY2(near(dimmer(lamps.at(n)), levels.at(n)),
+                     qPrintable(QStringLiteral("beam %1: %2").arg(n + 1).arg(dimmer(lamps.at(n)))));
+        // The fade ends on the tick that merges 1960.
+        QCOMPARE(s->fadeState(), ticks < 50 ? int(CScene::FadeIn) : int(CScene::FadeNone));
+    }
+
+    // A phased fade of length 0 is a step per beam at its phase time (200 ms
+    // apart over 1000 ms), never a division by zero: every byte is 0 or 255.
+    void phasedFadeOfLengthZero_data()
+    {
+        QTest::addColumn<bool>("fadeOut");
+        QTest::addColumn<int>("ticks");
+        QTest::addColumn<QList<float>>("levels");
+        QTest::newRow("in, p 0") << false << 1 << QList<float>{1, 0, 0, 0, 0, 0};
+        QTest::newRow("in, p 160") << false << 5 << QList<float>{1, 0, 0, 0, 0, 0};
+        QTest::newRow("in, p 200") << false << 6 << QList<float>{1, 1, 0, 0, 0, 0};
+        QTest::newRow("in, p 960") << false << 25 << QList<float>{1, 1, 1, 1, 1, 0};
+        QTest::newRow("in, ended") << false << 26 << QList<float>{1, 1, 1, 1, 1, 1};
+        // Out: the last beam goes first.
+        QTest::newRow("out, p 0") << true << 1 << QList<float>{1, 1, 1, 1, 1, 0};
+        QTest::newRow("out, p 200") << true << 6 << QList<float>{1, 1, 1, 1, 0, 0};
+        QTest::newRow("out, p 960: beam 1 last") << true << 25 << QList<float>{1, 0, 0, 0, 0, 0};
+        QTest::newRow("out, ended") << true << 26 << QList<float>{0, 0, 0, 0, 0, 0};
+    }
+    void phasedFadeOfLengthZero()
+    {
+        QFETCH(bool, fadeOut);
+        QFETCH(int, ticks);
+        QFETCH(QList<float>, levels);
+        QList<CFixture *> lamps;
+        CSceneLive *s = phasedScene(lamps, 0, 200);
+        if (fadeOut) {
+            s->setFadeInTime(VEXTime());
+            s->liveSettings().setPhaseIn(VEXTime());
+            s->setFadeOutTime(VEXTime());
+            s->liveSettings().setPhaseOut(VEXTime::fromMSecs(200));
+            m_project->startScene(s, false);
+            tick();
+            m_project->stopScene(s, false);
+            QCOMPARE(s->fadeState(), int(CScene::FadeOut));
+        } else {
+            m_project->startScene(s, false);
+            QCOMPARE(s->fadeState(), int(CScene::FadeIn));
+        }
+        for (int k = 0; k < ticks; ++k)
+            tick();
+        m_project->CalculateDmx();
+        for (int n = 0; n < 6; ++n) {
+            const float d = dimmer(lamps.at(n));
+            QVERIFY2(std::isfinite(d) && d == levels.at(n),
+                     qPrintable(QStringLiteral("beam %1: %2").arg(n + 1).arg(d)));
+            QCOMPARE(int(byteAt(0, 6 * n)), levels.at(n) > 0 ? 255 : 0);
+        }
+    }
+
+    // A super scene of level 2 computes once a tick, in the absolute pass of
+    // its level: it sees level 1 merged and level 3 not yet.
+    void superSceneTickedOnceInItsLevel()
+    {
+        CDmxFixture *a = lamp(1, 1);
+        m_project->startScene(scene({a}, 0.3f, 1), false);
+        m_project->startScene(scene({a}, 0.9f, 3), false);
+        auto *super = new CSceneLive;
+        auto *probe = new ProbeRack(super, CRackForScene::KindTimeline, a);
+        super->insertRack(probe, -1);
+        super->setLtpPriority(2);
+        super->releaseSettings().releaseMode = SceneReleaseSettings::Off;
+        m_project->addScene(m_bank, super);
+        QCOMPARE(super->sceneType(), int(CSceneWithRack::TypeSuperScene));
+        m_project->startScene(super, false);
+        const int before = probe->renders;
+        for (int k = 0; k < 3; ++k)
+            tick();
+        QCOMPARE(probe->renders - before, 3);
+        QCOMPARE(probe->seen.mid(probe->seen.size() - 3), (QList<float>{0.3f, 0.3f, 0.3f}));
+        QCOMPARE(dimmer(a), 0.9f);
+    }
+
+    // Scene edit mode: the edited scene leaves the priority merge and goes
+    // on top of everything; in LIVE EDIT it stays out of the frame and joins
+    // the table only after it was sent; on the SETUP page the setup data
+    // comes last.
+    void editOverlays()
+    {
+        CDmxFixture *a = lamp(1, 1);
+        CSceneLive *high = scene({a}, 0.2f, 4);
+        CSceneLive *edited = scene({a}, 0.6f, 0);
+        m_project->startScene(high, false);
+        m_project->startScene(edited, false);
+        CEngineEditState &state = m_project->editState();
+        state.editMode = true;
+        state.editedScene = edited;
+        state.activePage = CEngineEditState::ControlPage;
+        tick();
+        QCOMPARE(dimmer(a), 0.6f);
+
+        state.liveEditMode = true;
+        tick();
+        m_project->CalculateDmx();
+        QCOMPARE(int(byteAt(0, 0)), 51); // 0.2 x 255
+        m_project->postCycleEditMerge();
+        QCOMPARE(dimmer(a), 0.6f);
+
+        state.liveEditMode = false;
+        state.activePage = CEngineEditState::SetupPage;
+        auto *setup = new CDmxFixtureData(a);
+        setup->setBeamDimmer(1.0f, -1);
+        m_project->setupPageData().insert(a, setup);
+        tick();
+        QCOMPARE(dimmer(a), 1.0f);
+        state.activePage = CEngineEditState::TouchPage;
+        state.editMode = false;
+        state.editedScene = nullptr;
+    }
+
+    // The group mixer on one record: the dimmer scales a set dimmer and
+    // stands in for an unset one; at 1 it leaves the beam alone.
+    void mixerDimmer_data()
+    {
+        QTest::addColumn<float>("group");
+        QTest::addColumn<float>("beam");
+        QTest::addColumn<float>("expected");
+        QTest::newRow("0.5 x 0.8") << 0.5f << 0.8f << 0.4f;
+        QTest::newRow("0.5 over unset") << 0.5f << -1.0f << 0.5f;
+        QTest::newRow("1 leaves unset") << 1.0f << -1.0f << -1.0f;
+        QTest::newRow("1 leaves 0.8") << 1.0f << 0.8f << 0.8f;
+    }
+    void mixerDimmer()
+    {
+        QFETCH(float, group);
+        QFETCH(float, beam);
+        QFETCH(float, expected);
+        CDmxFixture *a = lamp(1, 1);
+        auto *all = new CFixtureGroup(QStringLiteral("All"));
+        all->append(a);
+        all->setDimmer(group);
+        m_project->insertFixtureGroup(all, -1);
+        CDmxFixtureData *record = CShow::GetFixtureData(m_project->fixtureData(), a);
+        if (beam >= 0.0f)
+            record->setBeamDimmer(beam, 0);
+        m_project->applySettings();
+        QVERIFY2(near(dimmer(a), expected), qPrintable(QString::number(dimmer(a))));
+    }
+
+    // Groups All, A, B, C (A, B and C hold one lamp each, a fourth lamp is
+    // only in All), every lamp at 0.6: exclusive full darkens the other
+    // groups but never All; on All itself it darkens nothing.
+    void mixerExclusive_data()
+    {
+        QTest::addColumn<int>("exclusiveGroup");
+        QTest::addColumn<QList<float>>("levels"); // lamps of A, B, C, All only
+        QTest::newRow("full-exclusive on B") << 2 << QList<float>{0, 1, 0, 0.6f};
+        QTest::newRow("full-exclusive on All") << 0 << QList<float>{1, 1, 1, 1};
+        QTest::newRow("flash-exclusive on C") << -3 << QList<float>{0, 0, 1, 0.6f};
+    }
+    void mixerExclusive()
+    {
+        QFETCH(int, exclusiveGroup);
+        QFETCH(QList<float>, levels);
+        QList<CFixture *> lamps;
+        for (int i = 0; i < 4; ++i)
+            lamps.append(lamp(1, 1 + 10 * i));
+        QList<CFixtureGroup *> groups;
+        for (const QString &name : {QStringLiteral("All"), QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}) {
+            groups.append(new CFixtureGroup(name));
+            m_project->insertFixtureGroup(groups.last(), -1);
+        }
+        for (int i = 0; i < 4; ++i) {
+            groups.at(0)->append(lamps.at(i));
+            if (i < 3)
+                groups.at(i + 1)->append(lamps.at(i));
+            CShow::GetFixtureData(m_project->fixtureData(), lamps.at(i))->setBeamDimmer(0.6f, 0);
+        }
+        if (exclusiveGroup >= 0)
+            groups.at(exclusiveGroup)->setExclusiveFull(true);
+        else
+            groups.at(-exclusiveGroup)->setExclusiveFlash(true);
+        m_project->applySettings();
+        for (int i = 0; i < 4; ++i)
+            QVERIFY2(near(dimmer(lamps.at(i)), levels.at(i)),
+                     qPrintable(QStringLiteral("lamp %1: %2").arg(i).arg(dimmer(lamps.at(i)))));
+    }
+
+    // The frontmost group is applied last: blackout on group 1 beats full on
+    // group 3 for a lamp in both. Flash gives white, open and iris 1; strobe
+    // sets the strobe state and the strobe preset at the strobe speed.
+    void mixerSwitches()
+    {
+        CDmxFixture *a = lamp(1, 1);
+        CDmxFixture *b = lamp(1, 10);
+        auto *all = new CFixtureGroup(QStringLiteral("All"));
+        auto *front = new CFixtureGroup(QStringLiteral("1"));
+        auto *middle = new CFixtureGroup(QStringLiteral("2"));
+        auto *back = new CFixtureGroup(QStringLiteral("3"));
+        for (CFixtureGroup *g : {all, front, middle, back})
+            m_project->insertFixtureGroup(g, -1);
+        front->append(a);
+        back->append(a);
+        front->setBlackout(true);
+        back->setFull(true);
+        middle->append(b);
+        middle->setFlash(true);
+        m_project->applySettings();
+        QCOMPARE(dimmer(a), 0.0f);
+        const SBeamState &flashed = m_project->fixtureData().value(b)->beamState(0);
+        QCOMPARE(flashed.dimmer, 1.0f);
+        QCOMPARE(flashed.shutter, int(SBeamState::ShutterOpen));
+        QCOMPARE(flashed.iris, 1.0f);
+        QCOMPARE(flashed.color.component(QVexColor::Red), 1.0f);
+        QCOMPARE(flashed.color.component(QVexColor::Green), 1.0f);
+        QCOMPARE(flashed.color.component(QVexColor::Blue), 1.0f);
+
+        middle->setFlash(false);
+        middle->setStrobe(true);
+        middle->setStrobeFrequency(0.25f);
+        m_project->applySettings();
+        const CDmxFixtureData *strobing = m_project->fixtureData().value(b);
+        QCOMPARE(strobing->beamState(0).shutter, int(SBeamState::ShutterStrobe));
+        const SChannelValue &shutter = strobing->channelValueAt(4);
+        QVERIFY(shutter.preset);
+        QCOMPARE(shutter.preset->type(), int(CFPXPreset::Strobe));
+        QCOMPARE(shutter.level, 0.25f);
+    }
+
+    // The whole tick: two beats between ticks are one pulse, seen by one
+    // tick; so is a GO pulse.
+    void beatsBecomeOnePulse()
+    {
+        std::unique_ptr<BpmManager> bpm(BpmManager::create());
+        std::atomic<quint8> beat{0}, go{0}, audio{0};
+        Zentrova5::TickServices services;
+        services.tempo = bpm.get();
+        services.beatPulse = &beat;
+        services.goPulse = &go;
+        services.audioPeakPulse = &audio;
+
+        auto *s = new CSceneLive;
+        auto *probe = new ProbeRack(s, CRackForScene::KindColor);
+        s->insertRack(probe, -1);
+        s->releaseSettings().releaseMode = SceneReleaseSettings::Off;
+        m_project->addScene(m_bank, s);
+        m_project->startScene(s, false);
+        m_now += 40;
+        Zentrova5::runTick(*m_project, services);
+        const int first = probe->beats.size();
+
+        bpm->onBeat();
+        bpm->onBeat();
+        go.store(1);
+        for (int k = 0; k < 2; ++k) {
+            m_now += 40;
+            Zentrova5::runTick(*m_project, services);
+        }
+        QCOMPARE(probe->beats.mid(first), (QList<bool>{true, false}));
+        QCOMPARE(probe->gos.mid(first), (QList<bool>{true, false}));
+        QCOMPARE(bpm->beatCount(), 0);
+        QCOMPARE(int(beat.load()), 0);
+        QCOMPARE(int(go.load()), 0);
+        QVERIFY(!m_project->beatPulse());
+    }
+
+    // Devices and link around the tick.
+    void outputs_data()
+    {
+        QTest::addColumn<bool>("visualizer");
+        QTest::newRow("visualizer present") << true;
+        QTest::newRow("visualizer absent") << false;
+    }
+    void outputs()
+    {
+        QFETCH(bool, visualizer);
+        CDeviceList devices;
+        HardwareOutputManager *manager = HardwareOutputManager::instance();
+        manager->setDeviceList(&devices);
+        manager->onEndEnumeration();
+        RVK_Device *device = libRVH()->plugDevice(deviceSpec(visualizer ? 701 : 702, 3));
+        libRVH()->flush();
+        manager->openDevice(device);
+        RVK_DmxPort *onTwo = device->getDmxInterface()->getPort(0);
+        RVK_DmxPort *onThirtyNine = device->getDmxInterface()->getPort(1);
+        RVK_DmxPort *onFortyFour = device->getDmxInterface()->getPort(2);
+        manager->setOutputPortUniverse(onTwo, 2);
+        manager->setOutputPortUniverse(onThirtyNine, 39);
+        manager->setOutputPortUniverse(onFortyFour, 44);
+
+        CZov3E2 link(7, QStringLiteral("Zentrova"), QStringLiteral("ZENTROVA"));
+        QVERIFY(link.dmxData());
+        link.setPresence(visualizer, true);
+
+        // 45 universes, a half-lit lamp at the start of universes 3, 40 and 45.
+        m_project->SetUniverseCount(45);
+        QList<CFixture *> lamps{lamp(3, 1), lamp(40, 1), lamp(45, 1)};
+        m_project->startScene(scene(lamps, 0.5f, 2), false);
+
+        CDmxLevelsOverride levels;
+        levels.universe = 2;
+        levels.values[10] = 200;
+        levels.active = true;
+        Zentrova5::TickServices services;
+        services.output = manager;
+        services.link = &link;
+        services.levels = &levels;
+        m_now += 40;
+        Zentrova5::runTick(*m_project, services);
+
+        QCOMPARE(onTwo->sentFrames(), quint64(1));
+        const QByteArray two = onTwo->getOutputBuffer()->toByteArray();
+        QCOMPARE(int(quint8(two.at(10))), 200);
+        QVERIFY(quint8(two.at(0)) == 127 || quint8(two.at(0)) == 128);
+        QCOMPARE(int(quint8(two.at(11))), 0);
+        QVERIFY(quint8(onThirtyNine->getOutputBuffer()->toByteArray().at(0)) >= 127);
+        QVERIFY(quint8(onFortyFour->getOutputBuffer()->toByteArray().at(0)) >= 127);
+
+        QByteArray published(int(zov3e2::kLevelBytes), '\0');
+        quint32 mark = 0;
+        QVERIFY(link.dmxData()->copyTo(reinterpret_cast<quint8 *>(published.data()), published.size(), &mark));
+        if (visualizer) {
+            QCOMPARE(mark, quint32(40 * 512));
+            QCOMPARE(int(quint8(published.at(2 * 512 + 10))), 200);
+            QVERIFY(quint8(published.at(39 * 512)) >= 127);
+        } else {
+            QCOMPARE(mark, quint32(0));
+        }
+
+        // Hidden window: the computed value comes back on the next tick; an
+        // override naming a universe the project lacks is ignored.
+        levels.active = false;
+        m_now += 40;
+        Zentrova5::runTick(*m_project, services);
+        QCOMPARE(int(quint8(onTwo->getOutputBuffer()->toByteArray().at(10))), 0);
+        levels.active = true;
+        levels.universe = 45;
+        m_now += 40;
+        Zentrova5::runTick(*m_project, services);
+        QCOMPARE(onTwo->sentFrames(), quint64(3));
+
+        manager->setUniverseBuffers(nullptr);
+        delete manager;
+    }
+
+    // An exception inside the DMX calculation ends the tick: nothing is
+    // sent, nothing published; the next tick works as usual.
+    void failingTickSendsNothing()
+    {
+        CDeviceList devices;
+        HardwareOutputManager *manager = HardwareOutputManager::instance();
+        manager->setDeviceList(&devices);
+        manager->onEndEnumeration();
+        RVK_Device *device = libRVH()->plugDevice(deviceSpec(703, 1));
+        libRVH()->flush();
+        manager->openDevice(device);
+        RVK_DmxPort *port = device->getDmxInterface()->getPort(0);
+        manager->setOutputPortUniverse(port, 0);
+        CZov3E2 link(7, QStringLiteral("Zentrova"), QStringLiteral("ZENTROVA"));
+        link.setPresence(true, true);
+
+        auto *failing = new FailingLamp(m_profile.get());
+        lamp(1, 1, failing);
+        m_project->startScene(scene({failing}, 1.0f, 2), false);
+        Zentrova5::TickServices services;
+        services.output = manager;
+        services.link = &link;
+
+        failing->failing = true;
+        m_now += 40;
+        Zentrova5::runTick(*m_project, services);
+        QCOMPARE(port->sentFrames(), quint64(0));
+        quint8 first = 0;
+        quint32 mark = 0;
+        QVERIFY(link.dmxData()->copyTo(&first, 1, &mark));
+        QCOMPARE(mark, quint32(0));
+
+        failing->failing = false;
+        m_now += 40;
+        Zentrova5::runTick(*m_project, services);
+        QCOMPARE(port->sentFrames(), quint64(1));
+        QCOMPARE(int(quint8(port->getOutputBuffer()->toByteArray().at(0))), 255);
+        QVERIFY(link.dmxData()->copyTo(&first, 1, &mark));
+        QCOMPARE(int(first), 255);
+
+        manager->setUniverseBuffers(nullptr);
+        delete manager;
+    }
+
+    // The patch as the visualizer gets it: patched fixtures only, in patch
+    // order, with the zero-based absolute channel (universe 2 address 5 is
+    // 512 + 4) and the mode number, 0 for numbers from 128 on.
+    void patchToVisualizer_data()
+    {
+        QTest::addColumn<int>("modeNumber");
+        QTest::addColumn<int>("published");
+        QTest::newRow("mode 3") << 3 << 3;
+        QTest::newRow("mode 130") << 130 << 0;
+    }
+    void patchToVisualizer()
+    {
+        QFETCH(int, modeNumber);
+        QFETCH(int, published);
+        CZov3E2 link(7, QStringLiteral("Zentrova"), QStringLiteral("ZENTROVA"));
+        CDmxFixture *a = lamp(2, 5);
+        a->setPosition(QPoint(100, 50));
+        CDmxFixture *b = lamp(1, 1);
+        b->setPosition(QPoint(-20, 7));
+        auto *loose = new CDmxFixture(m_profile.get());
+        m_project->AddFixture(loose);
+        CFPXMode *mode = m_profile->modeAt();
+        QVERIFY(mode);
+        const int before = mode->index();
+        mode->setIndex(modeNumber);
+
+        QVERIFY(Zentrova5::sendPatchToVisualizer(&link));
+        mode->setIndex(before);
+        QCOMPARE(link.fixtures()->count(), 2);
+        const zov3e2::SFixtureEntry *entries = link.fixtures()->entries();
+        QCOMPARE(entries[0].dmxAddress, 0);
+        QCOMPARE(entries[0].x, -20);
+        QCOMPARE(entries[0].y, 7);
+        QCOMPARE(entries[1].dmxAddress, 516);
+        QCOMPARE(entries[1].x, 100);
+        QCOMPARE(entries[1].mode, published);
+        QCOMPARE(entries[1].profilePath.text(), profileLibraryPath() + m_profile->path());
+
+        Zentrova5::sendFixturePositionsToVisualizer(&link);
+        QCOMPARE(link.fixturesPos()->count(), 2);
+        const zov3e2::SFixturePosEntry *positions = link.fixturesPos()->entries();
+        QCOMPARE(positions[1].x, 100);
+        QCOMPARE(positions[1].beamCount, 1u);
+    }
+
+    // Without a project the callback does nothing.
+    void noProjectNoTick()
+    {
+        delete m_project;
+        m_project = nullptr;
+        QVERIFY(!CShow::instance());
+        Zentrova5::processTask();
+    }
+};
+
+QTEST_MAIN(tst_EngineCycle)
+#include "tst_EngineCycle.moc"
