@@ -101,7 +101,12 @@ void CDevice::addUniverse(DeviceUniverse *universe)
 {
     if (!universe)
         return;
-    universes.insert(qBound(0, universe->getIndex(), universes.size()), universe);
+    // After the universes that already carry its index: a file that repeats
+    // an index reads back in the order it was written.
+    int at = qBound(0, universe->getIndex(), universes.size());
+    while (at < universes.size() && universes.at(at)->getIndex() == universe->getIndex())
+        ++at;
+    universes.insert(at, universe);
 }
 
 int CDevice::removeUniverse(DeviceUniverse *universe)

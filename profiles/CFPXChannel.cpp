@@ -456,6 +456,18 @@ void CFPXChannel::generatePresets()
     updateDefaultPreset();
 }
 
+namespace {
+
+// The preset generatePresets gives a channel without presets of its own: read
+// back from a file it would be a set's lone preset, and so the default.
+bool isGeneratedPlainRange(const CFPXPreset &p)
+{
+    return p.type() == 0 && p.dmxStart() == 0 && p.dmxEnd() == 255 && p.dmxDefault() == 0 && !p.isDefault()
+        && !p.showDimmer() && p.name().isEmpty() && p.iconPath().isEmpty();
+}
+
+} // namespace
+
 void CFPXChannel::writeXml(QXmlStreamWriter &writer) const
 {
     writer.writeStartElement(kChannel);
@@ -512,14 +524,18 @@ void CFPXChannel::writeXml(QXmlStreamWriter &writer) const
     // A fine half shows its partner's presets; they are stored with the
     // partner only.
     if (!isLsb()) {
+        // Stored, the generated plain range would come back as a file's
+        // lone preset, which becomes the default.
+        const bool plainRangeOnly = m_presets.size() == 1 && m_presets.first().size() == 1
+            && isGeneratedPlainRange(*m_presets.first().first());
         for (const QList<CFPXPreset *> &set : m_presets) {
             int written = 0;
             for (const CFPXPreset *preset : set)
-                written += CFPXPreset::isGeneratedType(preset->type()) ? 0 : 1;
+                written += plainRangeOnly || CFPXPreset::isGeneratedType(preset->type()) ? 0 : 1;
             writer.writeStartElement(kPresets);
             writeIntAttribute(writer, kPresetCount, written);
             for (const CFPXPreset *preset : set) {
-                if (!CFPXPreset::isGeneratedType(preset->type()))
+                if (!plainRangeOnly && !CFPXPreset::isGeneratedType(preset->type()))
                     preset->writeXml(writer);
             }
             writer.writeEndElement();

@@ -18,6 +18,7 @@ packages=(
     libavformat-dev libavutil-dev
     ola curl
     libxml2-utils xmlstarlet
+    clang
 )
 
 missing=()

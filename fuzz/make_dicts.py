@@ -1,0 +1,66 @@
+#!/usr/bin/env python3
+"""Writes fuzz/dict/<harness>.dict: the element and attribute names the
+harness's readers and writers spell out (every upper-case literal in their
+sources), as tags and as attributes, and for the datagram harnesses their
+fixed words. Run again when a reader learns a new name."""
+import glob
+import os
+import re
+
+here = os.path.dirname(os.path.abspath(__file__))
+root = os.path.dirname(here)
+
+sources = {
+    'profile_file': ['profiles/*.cpp'],
+    'profile_library': ['profiles/*.cpp'],
+    'patch': ['model/patch/*.cpp', 'profiles/*.cpp'],
+    'fixture': ['model/patch/CDmxFixture*.cpp', 'model/patch/CFixture*.cpp'],
+    'fixturedata': ['model/patch/CDmxFixtureData*.cpp'],
+    'groups': ['model/patch/CFixtureGroup.cpp', 'model/patch/CFixtureBeamSelections.cpp'],
+    'palette': ['model/CColorPaletteLibrary.cpp', 'model/QVexColor.cpp'],
+    'scenes': ['scenes/*.cpp', 'effects/CEffect*.cpp', 'model/patch/CMappingItem.cpp',
+               'model/patch/CDmxFixtureData.cpp', 'model/patch/CFixtureBeamSelections.cpp'],
+    'racks': ['scenes/CRack*.cpp', 'effects/CEffect*.cpp', 'model/patch/CMappingItem.cpp'],
+    'effect': ['effects/*.cpp', 'model/QVexColor.cpp'],
+    'timeline': ['scenes/CTimeLine*.cpp'],
+    'devices': ['devices/CDevice*.cpp'],
+}
+literal = re.compile(r'(?:QLatin1String|QStringLiteral)\("([A-Z][A-Z0-9_]{1,40})"\)')
+# The XML the readers meet besides their own names.
+common = ['<', '>', '/>', '</', '="', '"', '<?xml version="1.0" encoding="UTF-8"?>',
+          '<?xml version="1.0" encoding="ISO-8859-1"?>', '&amp;', '&#x1F600;', '<![CDATA[', ']]>',
+          '<!--', '-->', '<!DOCTYPE a [<!ENTITY e "x">]>', '&e;', 'TRUE', 'FALSE', '-1', '1e+06',
+          'nan', 'inf', '2147483648', '4294967296', '{', '}']
+
+
+def esc(text):
+    return text.replace('\\', '\\\\').replace('"', '\\"')
+
+
+os.makedirs(os.path.join(here, 'dict'), exist_ok=True)
+for harness, patterns in sources.items():
+    names = set()
+    for pattern in patterns:
+        for path in glob.glob(os.path.join(root, pattern)):
+            with open(path, encoding='utf-8', errors='replace') as f:
+                names.update(literal.findall(f.read()))
+    lines = ['# Element and attribute names of the readers behind fuzz_%s.' % harness]
+    for n in sorted(names):
+        lines += ['"%s"' % n, '"<%s "' % n, '"</%s>"' % n, '" %s=\\""' % n]
+    lines += ['"%s"' % esc(c) for c in common]
+    with open(os.path.join(here, 'dict', harness + '.dict'), 'w') as f:
+        f.write('\n'.join(lines) + '\n')
+
+fixed = {
+    'osc': ['#bundle\\x00', '/zentrova/', '/a', '/*', '//', '?', '[!a-z]', '{a,b}', ',iifsbhtdScrmTFNI[]',
+            ',', '\\x00\\x00\\x00\\x00', '\\x00\\x00\\x00\\x10', '\\xff\\xff\\xff\\xff', '\\x7f\\xff\\xff\\xff',
+            '\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x01'],
+    'artnet': ['Art-Net\\x00', '\\x00\\x50', '\\x00\\x20', '\\x00\\x21', '\\x00\\x0e', '\\x02\\x00',
+               '\\x00\\x02', '\\x7f\\xff'],
+    'midi': ['\\xf0\\x7e\\x00\\x06\\x02', '\\xf0\\x7e\\x7f\\x06\\x01\\xf7', '\\xf7', '\\xf8', '\\xfa', '\\xfc',
+             '\\x90', '\\x80', '\\xb0', '\\xe0', '\\x47\\x29', '\\x47\\x28', '\\x47\\x4f'],
+}
+for harness, words in fixed.items():
+    with open(os.path.join(here, 'dict', harness + '.dict'), 'w') as f:
+        f.write('# Fixed words of the datagrams behind fuzz_%s.\n' % harness)
+        f.write('\n'.join('"%s"' % w for w in words) + '\n')

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Runs one fuzz campaign of a harness built with -DZEN_FUZZ=ON.
+#   fuzz/run.sh <fuzz-build-folder> <harness> <seconds> [libFuzzer options...]
+# The working corpus grows in <build>/fuzz-work/<harness>/corpus (seeded
+# from fuzz/corpus/<harness>), findings land in .../artifacts, and the log
+# ends with the run's figures (inputs run, cov:, ft:). A finding is kept by
+# copying its file into fuzz/corpus/<harness>/ once the reader is mended.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="$1"; harness="$2"; seconds="$3"; shift 3
+work="$build/fuzz-work/$harness"
+mkdir -p "$work/corpus" "$work/artifacts"
+cp -n "$here/fuzz/corpus/$harness"/* "$work/corpus/" 2>/dev/null || true
+export QT_QPA_PLATFORM=offscreen
+export LSAN_OPTIONS="suppressions=$here/fuzz/lsan.supp:print_suppressions=0"
+# A shared machine: two workers at most.
+"$build/fuzz/fuzz_$harness" -fork=2 -timeout=1 -rss_limit_mb=2048 -max_total_time="$seconds" \
+    -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
+    -dict="$here/fuzz/dict/$harness.dict" -artifact_prefix="$work/artifacts/" \
+    "$@" "$work/corpus" > "$work/log" 2>&1 || true
+last="$(grep -E '^#[0-9]+' "$work/log" | tail -1 || true)"
+echo "$harness: $last"
+ls "$work/artifacts" | sed 's/^/  finding: /'
