@@ -145,7 +145,12 @@ void QtVexMappingManager::sendOsc(const QOscMessage &message)
 void QtVexMappingManager::refreshLater(const QVector<CTriggerMapping *> &mappings)
 {
     std::lock_guard<std::mutex> lock(m_handoffMutex);
-    m_pendingRefresh += mappings;
+    // Element by element: appending the vector itself to an empty one would
+    // share the caller's buffer across threads through the reference count
+    // alone, outside the hand-off lock.
+    m_pendingRefresh.reserve(m_pendingRefresh.size() + mappings.size());
+    for (CTriggerMapping *mapping : mappings)
+        m_pendingRefresh.append(mapping);
     if (!m_drainPosted) {
         m_drainPosted = true;
         QMetaObject::invokeMethod(this, "drainHandoffs", Qt::QueuedConnection);
