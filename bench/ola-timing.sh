@@ -27,8 +27,8 @@ fi
 T="$(mktemp -d)"
 runner_pid=""
 tshark_pid=""
-# shellcheck source=../tests/app/engine_ola_olad.sh
-source "$repo/tests/app/engine_ola_olad.sh"
+# shellcheck source=../tests/ola_loopback.sh
+source "$repo/tests/ola_loopback.sh"
 cleanup() {
     if [ -n "$runner_pid" ]; then kill -CONT "$runner_pid" 2>/dev/null || true; kill "$runner_pid" 2>/dev/null || true; fi
     if [ -n "$tshark_pid" ]; then kill "$tshark_pid" 2>/dev/null || true; wait "$tshark_pid" 2>/dev/null || true; fi

@@ -13,8 +13,8 @@ profile="$2"
 T="$(mktemp -d)"
 runner_pid=""
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-# shellcheck source=engine_ola_olad.sh
-source "$here/engine_ola_olad.sh"
+# shellcheck source=../ola_loopback.sh
+source "$here/../ola_loopback.sh"
 
 stop_runner() {
     if [ -n "$runner_pid" ] && kill -0 "$runner_pid" 2>/dev/null; then

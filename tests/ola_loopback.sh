@@ -1,7 +1,7 @@
 # Starts OLA's daemon on loopback with its Art-Net plugin alone and input
-# port 0 patched to OLA universe 1; sourced by the engine's OLA check and by
-# the timing script under bench/. Needs $T (a scratch folder); sets olad_pid
-# and defines stop_olad and fail.
+# port 0 patched to OLA universe 1; sourced by every check that needs OLA as
+# a real peer and by the timing script under bench/. Needs $T (a scratch
+# folder); sets olad_pid and defines stop_olad and fail.
 
 olad_pid=""
 
@@ -54,6 +54,8 @@ start_olad() {
     if [ "$(id -u)" -eq 0 ]; then
         chown -R olauser "$T/ola"
     fi
+    # Without --no-register-with-dns-sd olad spins and fills its log when no
+    # Avahi daemon runs; with standard input open it can stop at a terminal.
     "${run_as[@]}" olad -c "$T/ola" --no-register-with-dns-sd --no-http-quit -l 3 \
         < /dev/null > "$T/olad.log" 2>&1 &
     olad_pid=$!
@@ -68,6 +70,18 @@ start_olad() {
         sleep 0.1
     done
     [ -n "$up" ] || fail "olad's web server did not answer on port 9090"
+
+    # A plugin the list above does not know would have written its default
+    # file (enabled) at start-up.
+    local f name
+    for f in "$T"/ola/ola-*.conf; do
+        name="$(basename "$f" .conf)"
+        name="${name#ola-}"
+        case " artnet server universe port ${plugins[*]} " in
+            *" $name "*) ;;
+            *) fail "OLA has a plugin this check does not switch off: $name" ;;
+        esac
+    done
 
     local devices device patched
     devices="$(ola_dev_info)" || fail "ola_dev_info failed"
