@@ -43,6 +43,7 @@
 #include <unistd.h>
 
 #include "BenchSpotProfile.h"
+#include "BenchSpotRecord.h"
 
 namespace benchtick {
 
@@ -192,24 +193,8 @@ private:
         for (int n = 0; n < count; ++n) {
             const int i = (scene * count + n) % kFixtures;
             CDmxFixture *fixture = m_fixtures[size_t(i)];
-            auto *data = new CDmxFixtureData(fixture);
             const int salt = scene * kSteps + stepIndex;
-            QVexColor colour;
-            for (int k = 0; k < QVexColor::Intensity; ++k)
-                colour.setComponent(k, benchspot::spread(i, salt, k));
-            colour.setComponent(QVexColor::Intensity, 1.0f);
-            data->setBeamColor(colour, 0);
-            data->setBeamDimmer(benchspot::spread(i, salt, 10), 0);
-            data->setBeamPan(benchspot::spread(i, salt, 11), 0);
-            data->setBeamTilt(benchspot::spread(i, salt, 12), 0);
-            data->setBeamIris(benchspot::spread(i, salt, 13), 0);
-            data->setBeamShutter(SBeamState::ShutterOpen, 0);
-            for (int c = 14; c < kChannels; ++c) {
-                const CFPXChannel *channel = m_profile->channelAt(c);
-                CFPXPreset *preset = channel->findPreset((i + salt) % channel->presetCount());
-                data->channelValueAt(c) = SChannelValue{preset, benchspot::spread(i, salt, c)};
-            }
-            table.insert(fixture, data);
+            table.insert(fixture, benchspot::stepRecord(fixture, *m_profile, i, salt));
         }
     }
 
