@@ -105,6 +105,24 @@ int kindOf(const CTriggerMapping *mapping)
     return mapping && mapping->getEvent() ? mapping->getEvent()->kind() : -1;
 }
 
+// The redo of the commands that add one mapping: it goes into its kind's
+// list and becomes the selected one. Answers whether it is in the list now.
+bool insertNewMapping(QtVexMappingManager *manager, CTriggerAction *action, CTriggerMapping *mapping, int kind)
+{
+    if (!manager || !action)
+        return false;
+    manager->addMapping(kind, mapping);
+    manager->selectMapping(mapping);
+    return true;
+}
+
+// Their undo: the mapping leaves the list again when their redo put it there.
+void takeBackNewMapping(QtVexMappingManager *manager, CTriggerMapping *mapping, int kind, bool inserted)
+{
+    if (manager && inserted)
+        manager->removeMapping(kind, mapping);
+}
+
 } // namespace
 
 CTriggerSettings *copyTriggerSettings(const CTriggerSettings *settings)
@@ -191,11 +209,8 @@ AddTriggerCommand::~AddTriggerCommand()
 void AddTriggerCommand::redo()
 {
     QtVexMappingManager *manager = QtVexMappingManager::instance();
-    if (manager && m_action) {
-        manager->addMapping(m_kind, m_mapping);
-        manager->selectMapping(m_mapping);
+    if (insertNewMapping(manager, m_action, m_mapping, m_kind))
         m_done = true;
-    }
     emit updateView();
     QVexUndoCommand::redo();
 }
@@ -203,8 +218,7 @@ void AddTriggerCommand::redo()
 void AddTriggerCommand::undo()
 {
     QtVexMappingManager *manager = QtVexMappingManager::instance();
-    if (manager && m_done)
-        manager->removeMapping(m_kind, m_mapping);
+    takeBackNewMapping(manager, m_mapping, m_kind, m_done);
     m_done = false;
     emit updateView();
     QVexUndoCommand::undo();
@@ -285,11 +299,8 @@ DuplicateTriggerCommand::~DuplicateTriggerCommand()
 void DuplicateTriggerCommand::redo()
 {
     QtVexMappingManager *manager = QtVexMappingManager::instance();
-    if (manager && m_action) {
-        manager->addMapping(m_kind, m_mapping);
-        manager->selectMapping(m_mapping);
+    if (insertNewMapping(manager, m_action, m_mapping, m_kind))
         m_done = true;
-    }
     emit updateView();
     if (manager)
         manager->refreshEditor();
@@ -299,8 +310,7 @@ void DuplicateTriggerCommand::redo()
 void DuplicateTriggerCommand::undo()
 {
     QtVexMappingManager *manager = QtVexMappingManager::instance();
-    if (manager && m_done)
-        manager->removeMapping(m_kind, m_mapping);
+    takeBackNewMapping(manager, m_mapping, m_kind, m_done);
     m_done = false;
     emit updateView();
     if (manager)
