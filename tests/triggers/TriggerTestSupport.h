@@ -5,6 +5,7 @@
 // code hands to the mapping manager and the OSC interface.
 
 #include "CTriggerAction.h"
+#include "CTriggerEvent.h"
 #include "CTriggerHost.h"
 #include "CTriggerMappingControl.h"
 #include "CTriggerTouchControl.h"
@@ -93,4 +94,18 @@ public:
     QList<CTriggerMappingControl *> controls;
     QList<QOscMessage> oscSent;
     QMap<QPair<int, int>, QString> portNames;
+};
+
+// An input whose value under any settings is the one given.
+class FixedEvent : public CTriggerEvent
+{
+public:
+    FixedEvent(double value, TriggerState state) : CTriggerEvent(TriggerEventOsc), m_value(value) { m_state = state; }
+    bool save(QXmlStreamWriter &) override { return true; }
+    bool load(QXmlStreamReader &) override { return true; }
+    double valueFor(const CTriggerSettings *) const override { return m_value; }
+    QString toString() const override { return QString(); }
+
+private:
+    double m_value;
 };

@@ -11,24 +11,11 @@
 #include "CTriggerMappingControl.h"
 #include "CTriggerSettings.h"
 #include "QtVexMappingManager.h"
+#include "TriggerTestSupport.h"
 
 #include <memory>
 
 namespace {
-
-// An input whose value under any settings is the one given.
-class FixedEvent : public CTriggerEvent
-{
-public:
-    FixedEvent(double value, TriggerState state) : CTriggerEvent(TriggerEventOsc), m_value(value) { m_state = state; }
-    bool save(QXmlStreamWriter &) override { return true; }
-    bool load(QXmlStreamReader &) override { return true; }
-    double valueFor(const CTriggerSettings *) const override { return m_value; }
-    QString toString() const override { return QString(); }
-
-private:
-    double m_value;
-};
 
 class StepHost : public CTriggerHost
 {

@@ -11,6 +11,7 @@
 #include "QGlobalIni.h"
 #include "QtVexCore.h"
 #include "QtVexCoreBuilder.h"
+#include "TriggerTestSupport.h"
 
 #include <QTemporaryDir>
 
@@ -18,20 +19,6 @@
 #include <memory>
 
 namespace {
-
-// An input whose value under any settings is the one given.
-class FixedEvent : public CTriggerEvent
-{
-public:
-    FixedEvent(double value, TriggerState state) : CTriggerEvent(TriggerEventOsc), m_value(value) { m_state = state; }
-    bool save(QXmlStreamWriter &) override { return true; }
-    bool load(QXmlStreamReader &) override { return true; }
-    double valueFor(const CTriggerSettings *) const override { return m_value; }
-    QString toString() const override { return QString(); }
-
-private:
-    double m_value;
-};
 
 // The project's group list and the control panel's current group; counts
 // the main view's refreshes. Groups "G0", "G1", "G2" unless a project is
