@@ -20,6 +20,7 @@
 #include "QOscInterface.h"
 #include "QZentrova5MainWindow.h"
 #include "QZentrovaRemoteManager.h"
+#include "QtVexMappingManager.h"
 #include "QtVexWord.h"
 
 #include <QDir>
@@ -106,8 +107,10 @@ void Zentrova5::createServices()
         m_remote->setParent(this);
     }
 
-    if (!m_osc)
-        m_osc = new QOscInterface(this);
+    QtVexMappingManager::createInstance();
+    // Mouse moves reach the key filter while no button is down.
+    if (QWidget *window = QVexApplication::mainWindow())
+        window->setMouseTracking(true);
 
     resetDefaultPalettes();
     loadColorPalettes();
@@ -148,24 +151,42 @@ void Zentrova5::openMidiAndOscDevices()
     m_hardwareStarted = true;
     HardwareOutputManager::instance()->startEnumeration();
 
-    if (!m_osc)
+    QOscInterface *osc = oscInterface();
+    if (!osc)
         return;
     const QGlobalIni ini;
     const QString input = QStringLiteral("OSC/OSCIntput");
     if (ini.contains(input))
-        m_osc->setInputEnabled(ini.value(input).toBool());
+        osc->setInputEnabled(ini.value(input).toBool());
     const QString incoming = QStringLiteral("OSC/IncomingPort");
     if (ini.contains(incoming))
-        m_osc->setLocalPort(quint16(ini.value(incoming).toInt()));
+        osc->setLocalPort(quint16(ini.value(incoming).toInt()));
     const QString output = QStringLiteral("OSC/OSCOutput");
     if (ini.contains(output))
-        m_osc->setOutputEnabled(ini.value(output).toBool());
+        osc->setOutputEnabled(ini.value(output).toBool());
     const QString address = QStringLiteral("OSC/OutgoingAddress");
     if (ini.contains(address))
-        m_osc->setRemoteAddr(ini.value(address).toString());
+        osc->setRemoteAddr(ini.value(address).toString());
     const QString outgoing = QStringLiteral("OSC/OutgoingPort");
     if (ini.contains(outgoing))
-        m_osc->setRemotePort(quint16(ini.value(outgoing).toInt()));
+        osc->setRemotePort(quint16(ini.value(outgoing).toInt()));
+}
+
+QOscInterface *Zentrova5::oscInterface() const
+{
+    QtVexMappingManager *manager = QtVexMappingManager::instance();
+    return manager ? manager->oscInterface() : nullptr;
+}
+
+void Zentrova5::deleteProjectAndMappings()
+{
+    // The hardware manager keeps a pointer to the project's device list;
+    // asking for a manager that was never started would make one.
+    if (m_hardwareStarted)
+        HardwareOutputManager::instance()->setDeviceList(nullptr);
+    if (CShow::instance())
+        CZentrova5Project::deleteCurrentProject();
+    QtVexMappingManager::destroyInstance();
 }
 
 void Zentrova5::prepareQuit()

@@ -44,8 +44,12 @@ public:
     QZentrova5MainWindow *mainWindow() const;
     void setMainWindow(QZentrova5MainWindow *window);
 
-    // Until the mapping manager holds it, the OSC endpoint lives here.
-    QOscInterface *oscInterface() const { return m_osc; }
+    // After the windows are gone: the current project, then the mapping
+    // manager. The MIDI manager goes after them.
+    void deleteProjectAndMappings();
+
+    // The mapping manager's OSC endpoint; null while there is no manager.
+    QOscInterface *oscInterface() const;
     CZov3E2 *visualizerLink() const { return m_link; }
 
     // The device-management tool beside the program folder.
@@ -106,7 +110,6 @@ private:
     AudioManager *m_audio = nullptr;
     BpmManager *m_bpm = nullptr;
     QZentrovaRemoteManager *m_remote = nullptr;
-    QOscInterface *m_osc = nullptr;
     bool m_hardwareStarted = false;
 };
 

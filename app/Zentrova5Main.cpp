@@ -4,6 +4,7 @@
 #include "CFixtureAddr.h"
 #include "CMediaEffect.h"
 #include "CMidiManager.h"
+#include "CZentrova5Project.h"
 #include "QGlobalIni.h"
 #include "QPXR5MainWindowBorderless.h"
 #include "QVexDevicePrompts.h"
@@ -150,6 +151,9 @@ int zentrova5Main(int argc, char *argv[], Zentrova5StartupHooks *hooks)
             mainWindow->openMostRecentProject();
         else
             mainWindow->loadProject(arguments.at(1));
+        // Nothing opened: the user starts on an empty project.
+        if (!CZentrova5Project::instance())
+            mainWindow->createNewProject();
         VersionCheck::start(true, &app);
         mainWindow->OnUpdateView();
 
@@ -166,6 +170,7 @@ int zentrova5Main(int argc, char *argv[], Zentrova5StartupHooks *hooks)
         frame->saveGeometryToSettings();
         delete frame;
     }
+    app.deleteProjectAndMappings();
     CMidiManager::deleteInstance();
     timer.reset();
     return rc;

@@ -138,7 +138,7 @@ void QtVexMappingManager::sendOsc(const QOscMessage &message)
     m_pendingOsc.append(message);
     if (!m_drainPosted) {
         m_drainPosted = true;
-        QMetaObject::invokeMethod(this, "drainHandoffs", Qt::QueuedConnection);
+        postDrain();
     }
 }
 
@@ -153,8 +153,14 @@ void QtVexMappingManager::refreshLater(const QVector<CTriggerMapping *> &mapping
         m_pendingRefresh.append(mapping);
     if (!m_drainPosted) {
         m_drainPosted = true;
-        QMetaObject::invokeMethod(this, "drainHandoffs", Qt::QueuedConnection);
+        postDrain();
     }
+}
+
+void QtVexMappingManager::postDrain()
+{
+    QtVexMappingQueuedPost post;
+    QMetaObject::invokeMethod(this, "drainHandoffs", Qt::QueuedConnection);
 }
 
 void QtVexMappingManager::drainHandoffs()

@@ -9,6 +9,7 @@
 #include <QPair>
 #include <QPoint>
 #include <QPointF>
+#include <QPointer>
 #include <QString>
 #include <QVector>
 
@@ -27,6 +28,7 @@ class CTriggerMapping;
 class CTriggerMappingControl;
 class CTriggerTarget;
 class CTriggerTouchControl;
+class QDialogMappingEditor;
 class QOscInterface;
 
 // Record mode turns an input into new mappings; the manager only hands the
@@ -173,8 +175,8 @@ public:
     bool recordPortEvent(const CPortTriggerKey &key);
     // The mapping becomes the only selected one; the targets stay.
     void selectMapping(CTriggerMapping *mapping);
-    // The mapping editor rebuilds its table (there is no editor yet).
-    void refreshEditor() {}
+    // The mapping editor rebuilds its table while it is on screen.
+    void refreshEditor();
     const QList<QPoint> &recordTargets() const { return m_recordTargets; }
     const QList<CTriggerMapping *> &selectedMappings() const { return m_selectedMappings; }
 
@@ -215,6 +217,41 @@ public slots:
     void onPortMessage(int type, CPortValue value);
     void onDmxInMessage(QString name, unsigned int nDeviceSerial, int iUniverseIndex, QList<QPair<int, uchar>> data);
 
+    // -- record mode --
+public:
+    // Shows every control's overlay and the editor for the kind. The same
+    // kind again keeps the targets and the selection.
+    void startRecording(int kind);
+    void stopRecording();
+    // The targets, and the mappings they designate become the selection.
+    void setRecordTargets(const QList<QPoint> &targets);
+    // One target only; a negative control index clears targets and selection.
+    void selectRecordTarget(int controlIndex, int mappingIndex);
+    // Null until the first recording.
+    QDialogMappingEditor *mappingEditor() const;
+
+public slots:
+    void onSelectionChanged(QList<CTriggerMapping *> &selection);
+    // The recorded commands' view: after each redo and undo the targets
+    // follow the selection again.
+    void OnUpdateView();
+
+private:
+    QList<QPoint> targetsFromSelection() const;
+    void selectDesignatedMapping(const QPoint &target);
+    void setOverlaysVisible(bool visible);
+
+    // The editor's parent is the main window, which deletes it; without a
+    // main window the manager does.
+    struct EditorHolder
+    {
+        ~EditorHolder();
+        QPointer<QDialogMappingEditor> editor;
+        bool owned = false;
+    };
+    EditorHolder m_editor;
+    // -- end of record mode --
+
 private:
     QtVexMappingManager();
 
@@ -232,6 +269,8 @@ private:
     // Refreshes on this thread, or hands touch and OSC to the GUI thread.
     void refreshRouted(const QList<CTriggerMapping *> &mappings, bool withTouchAndOsc = true);
     void refreshLater(const QVector<CTriggerMapping *> &mappings);
+    // With the hand-off mutex held and no drain posted yet.
+    void postDrain();
     Q_INVOKABLE void drainHandoffs();
     void parkFamily(const Belongs &belongs);
     void restoreFamily(const Belongs &belongs);

@@ -15,6 +15,8 @@
 #endif
 #ifdef ZEN_TSAN_ENGINE_LOCK
 #include <sanitizer/tsan_interface.h>
+extern "C" void __tsan_ignore_thread_begin();
+extern "C" void __tsan_ignore_thread_end();
 #endif
 
 class QtVexMappingEngineLock
@@ -37,4 +39,30 @@ public:
 
 private:
     QTimerLocker m_locker;
+};
+
+// A queued call from another thread grows the GUI thread's posted-event
+// queue, and the GUI thread later compacts that queue; Qt orders the two with
+// a mutex the sanitizer cannot see, so it pairs a memcpy inside the post with
+// a memmove inside the event loop. While this is held, the sanitizer skips
+// what the posting thread touches in memory, which inside the post is Qt's
+// own queue and event. Whatever the posted call reads of ours must reach it
+// through a lock the sanitizer sees (the manager's hand-off mutex).
+class QtVexMappingQueuedPost
+{
+public:
+    QtVexMappingQueuedPost()
+    {
+#ifdef ZEN_TSAN_ENGINE_LOCK
+        __tsan_ignore_thread_begin();
+#endif
+    }
+    ~QtVexMappingQueuedPost()
+    {
+#ifdef ZEN_TSAN_ENGINE_LOCK
+        __tsan_ignore_thread_end();
+#endif
+    }
+    QtVexMappingQueuedPost(const QtVexMappingQueuedPost &) = delete;
+    QtVexMappingQueuedPost &operator=(const QtVexMappingQueuedPost &) = delete;
 };

@@ -156,12 +156,13 @@ private slots:
         QTest::addColumn<bool>("output");
         QTest::addColumn<QString>("remote");
         QTest::addColumn<int>("remotePort");
-        QTest::newRow("none") << QByteArray() << false << false << QStringLiteral("127.0.0.1") << 0;
+        // Absent keys leave the endpoint's own defaults: 127.0.0.1:7001, switches off.
+        QTest::newRow("none") << QByteArray() << false << false << QStringLiteral("127.0.0.1") << 7001;
         QTest::newRow("all") << QByteArray("OSCIntput=true\nOSCOutput=true\nOutgoingAddress=127.0.0.9\n"
                                            "OutgoingPort=9001\n")
                              << true << true << QStringLiteral("127.0.0.9") << 9001;
         QTest::newRow("input only") << QByteArray("OSCIntput=true\n") << true << false
-                                    << QStringLiteral("127.0.0.1") << 0;
+                                    << QStringLiteral("127.0.0.1") << 7001;
     }
     void oscSettingsOnlyWhenPresent()
     {
@@ -177,7 +178,7 @@ private slots:
             interface->setInputEnabled(false);
             interface->setOutputEnabled(false);
             interface->setRemoteAddr(QStringLiteral("127.0.0.1"));
-            interface->setRemotePort(0);
+            interface->setRemotePort(7001);
         }
         writeIni("[General]\nOEM=ZENTROVA\n[OSC]\n" + osc);
         app()->createServices();

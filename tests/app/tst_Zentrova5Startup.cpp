@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QUdpSocket>
 
 #include <unistd.h>
 
@@ -46,7 +47,8 @@ class TestZentrova5Startup : public QObject
         return true;
     }
 
-    Run start(const QTemporaryDir &dir, const QProcessEnvironment &extra = QProcessEnvironment())
+    Run start(const QTemporaryDir &dir, const QProcessEnvironment &extra = QProcessEnvironment(),
+              const QStringList &arguments = QStringList())
     {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -58,7 +60,7 @@ class TestZentrova5Startup : public QObject
             env.insert(key, extra.value(key));
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::SeparateChannels);
-        p.start(dir.filePath(QStringLiteral("Zentrova5")), QStringList());
+        p.start(dir.filePath(QStringLiteral("Zentrova5")), arguments);
         Run run;
         run.folder = dir.path();
         if (!p.waitForFinished(120000)) {
@@ -141,6 +143,66 @@ private slots:
         // Shut-down saved the frame's geometry.
         QSettings settings(dir.filePath(QStringLiteral("_global.ini")), QSettings::IniFormat);
         QVERIFY(!settings.value(QStringLiteral("window/wGeometry")).toByteArray().isEmpty());
+    }
+
+    // A port no one holds right now on the loopback interface.
+    static quint16 freeLoopbackPort()
+    {
+        QUdpSocket socket;
+        if (!socket.bind(QHostAddress(QHostAddress::LocalHost), 0))
+            return 0;
+        return socket.localPort();
+    }
+
+    // The mapping manager exists once start-up is done, owns the endpoint
+    // the settings configure, handles a datagram sent to its port and is
+    // gone after shut-down. (The input switch itself: the manager's tests.)
+    void mappingManagerOwnsTheOscEndpoint()
+    {
+        const quint16 port = freeLoopbackPort();
+        QVERIFY(port != 0);
+        QTemporaryDir dir(QCoreApplication::applicationDirPath() + QStringLiteral("/startup-XXXXXX"));
+        QVERIFY(makeProgramFolder(dir, "[General]\nOEM=ZENTROVA\n[OSC]\nOSCIntput=true\nIncomingPort="
+                                           + QByteArray::number(port) + "\n"));
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("ZEN_PROBE_OSC"), QStringLiteral("1"));
+        const Run run = start(dir, env);
+        const QString out = run.out.join(QLatin1Char('\n'));
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.out.contains(QStringLiteral("manager yes")), qPrintable(out));
+        QCOMPARE(lineStarting(run.out, QStringLiteral("osc port ")),
+                 QStringLiteral("osc port %1 input 1 same 1").arg(port));
+        // Kind 3 is OSC; the indicator lights once the manager has the message.
+        QVERIFY2(run.out.contains(QStringLiteral("handled kind 3")), qPrintable(out));
+        QVERIFY2(run.out.contains(QStringLiteral("received /probe/ping")), qPrintable(out));
+        QCOMPARE(lineStarting(run.out, QStringLiteral("after exit ")),
+                 QStringLiteral("after exit manager no project no"));
+    }
+
+    // Whatever start-up could not open, the user starts on an empty project.
+    void nothingOpenedGivesAnEmptyProject_data()
+    {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("nothing asked") << QByteArray("[General]\nOEM=ZENTROVA\n") << QStringList();
+        QTest::newRow("recent project missing")
+            << QByteArray("[General]\nOEM=ZENTROVA\n[StartupPreferences]\nLoadPrevious=true\n"
+                          "[files]\nrecentFileList=/nonexistent/zen-startup/gone.pxr\n")
+            << QStringList();
+        QTest::newRow("named project missing") << QByteArray("[General]\nOEM=ZENTROVA\n")
+                                               << QStringList{QStringLiteral("/nonexistent/zen-startup/named.pxr")};
+    }
+    void nothingOpenedGivesAnEmptyProject()
+    {
+        QFETCH(QByteArray, ini);
+        QFETCH(QStringList, arguments);
+        QTemporaryDir dir(QCoreApplication::applicationDirPath() + QStringLiteral("/startup-XXXXXX"));
+        QVERIFY(makeProgramFolder(dir, ini));
+        const Run run = start(dir, QProcessEnvironment(), arguments);
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.out.contains(QStringLiteral("project yes")), qPrintable(run.out.join(QLatin1Char('\n'))));
+        QCOMPARE(lineStarting(run.out, QStringLiteral("after exit ")),
+                 QStringLiteral("after exit manager no project no"));
     }
 
     void engineThreadsAreNamed()

@@ -3,6 +3,9 @@
 // from several threads when asked, and ends the event loop so that the
 // whole shut-down runs.
 
+#include "CZentrova5Project.h"
+#include "QOscInterface.h"
+#include "QtVexMappingManager.h"
 #include "Zentrova5.h"
 #include "Zentrova5Main.h"
 
@@ -11,6 +14,7 @@
 #include <QFile>
 #include <QTextStream>
 #include <QTimer>
+#include <QUdpSocket>
 #include <QWidget>
 
 #include <thread>
@@ -71,7 +75,37 @@ public:
         for (std::thread &logger : loggers)
             logger.join();
 
-        QTimer::singleShot(0, &app, &QCoreApplication::quit);
+        say(QStringLiteral("project %1").arg(CZentrova5Project::instance() ? "yes" : "no"));
+        QtVexMappingManager *manager = QtVexMappingManager::instance();
+        QOscInterface *osc = manager ? manager->oscInterface() : nullptr;
+        say(QStringLiteral("manager %1").arg(manager ? "yes" : "no"));
+        if (!osc || !qEnvironmentVariableIsSet("ZEN_PROBE_OSC")) {
+            QTimer::singleShot(0, &app, &QCoreApplication::quit);
+            return;
+        }
+        say(QStringLiteral("osc port %1 input %2 same %3")
+                .arg(osc->localPort())
+                .arg(osc->inputEnabled() ? 1 : 0)
+                .arg(app.oscInterface() == osc ? 1 : 0));
+        // The manager connected to the endpoint first: it has handled the
+        // message by the time this connection hears of it.
+        manager->setInputIndicator([](int kind) { say(QStringLiteral("handled kind %1").arg(kind)); });
+        QObject::connect(osc, &QOscInterface::messageReceived, &app, [&app](const QOscMessage &message) {
+            say(QStringLiteral("received %1").arg(message.address()));
+            QTimer::singleShot(0, &app, &QCoreApplication::quit);
+        });
+        // "/probe/ping" with the float 1.0, spelt out byte by byte: the
+        // address padded to 12, the type tags ",f" padded to 4, then the
+        // float big-endian.
+        const QByteArray ping = QByteArray("/probe/ping\0", 12) + QByteArray(",f\0\0", 4)
+                                + QByteArray("\x3f\x80\x00\x00", 4);
+        QUdpSocket sender;
+        sender.writeDatagram(ping, QHostAddress::LocalHost, osc->localPort());
+        // A datagram that never arrives ends the run instead of hanging it.
+        QTimer::singleShot(20000, &app, [&app] {
+            say(QStringLiteral("nothing received"));
+            app.quit();
+        });
     }
 };
 
@@ -81,6 +115,8 @@ int main(int argc, char *argv[])
 {
     ProbeHooks hooks;
     const int rc = zentrova5Main(argc, argv, &hooks);
+    say(QStringLiteral("after exit manager %1 project %2")
+            .arg(QtVexMappingManager::instance() ? "yes" : "no", CShow::instance() ? "yes" : "no"));
     say(QStringLiteral("exit %1").arg(rc));
     return rc;
 }

@@ -1,0 +1,145 @@
+#include "QtVexMappingManager.h"
+
+#include "CTriggerMappingControl.h"
+#include "QDialogMappingEditor.h"
+#include "QVexApplication.h"
+
+QtVexMappingManager::EditorHolder::~EditorHolder()
+{
+    if (owned)
+        delete editor.data();
+}
+
+QDialogMappingEditor *QtVexMappingManager::mappingEditor() const
+{
+    return m_editor.editor.data();
+}
+
+void QtVexMappingManager::setOverlaysVisible(bool visible)
+{
+    // A copy: showing or hiding an overlay may make or drop controls.
+    const QList<CTriggerMappingControl *> controls = m_controls;
+    for (CTriggerMappingControl *control : controls)
+        control->setOverlayVisible(visible);
+}
+
+void QtVexMappingManager::startRecording(int kind)
+{
+    setOverlaysVisible(true);
+    m_recording = true;
+    const int recordKind = validKind(kind) ? kind : int(NoKind);
+    if (recordKind == m_recordKind)
+        return;
+    m_recordKind = recordKind;
+
+    if (!m_editor.editor) {
+        QVexApplication *app = QVexApplication::instance();
+        QWidget *window = app ? app->mainWindow() : nullptr;
+        m_editor.editor = new QDialogMappingEditor(window);
+        m_editor.owned = !window;
+        connect(m_editor.editor.data(), &QDialogMappingEditor::selectionChanged, this,
+                &QtVexMappingManager::onSelectionChanged);
+    }
+
+    m_selectedMappings.clear();
+    OnUpdateView();
+    m_editor.editor->setEventKind(m_recordKind);
+    m_editor.editor->show();
+}
+
+void QtVexMappingManager::stopRecording()
+{
+    setOverlaysVisible(false);
+    if (m_editor.editor)
+        m_editor.editor->hide();
+    m_recordTargets.clear();
+    m_selectedMappings.clear();
+    m_recording = false;
+    m_recordKind = NoKind;
+    if (QVexApplication *app = QVexApplication::instance()) {
+        if (QWidget *window = app->mainWindow())
+            window->setFocus();
+    }
+}
+
+QList<QPoint> QtVexMappingManager::targetsFromSelection() const
+{
+    QList<QPoint> targets;
+    for (int i = 0; i < m_controls.size(); ++i) {
+        const QList<CTriggerMapping *> mappings = mappingsForTarget(m_controls.at(i), m_recordKind);
+        if (mappings.size() > 1) {
+            for (int j = 0; j < mappings.size(); ++j) {
+                if (m_selectedMappings.contains(mappings.at(j))) {
+                    targets.append(QPoint(i, j));
+                    break;
+                }
+            }
+        } else if (mappings.size() == 1 && m_selectedMappings.contains(mappings.first())) {
+            targets.append(QPoint(i, -1));
+        }
+    }
+    return targets;
+}
+
+void QtVexMappingManager::selectDesignatedMapping(const QPoint &target)
+{
+    // A target past the end of the list names a control that went away, not
+    // the first one.
+    if (target.x() < 0 || target.x() >= m_controls.size())
+        return;
+    const QList<CTriggerMapping *> mappings = mappingsForTarget(m_controls.at(target.x()), m_recordKind);
+    if (mappings.isEmpty())
+        return;
+    const int j = target.y();
+    CTriggerMapping *mapping = j >= 0 && j < mappings.size() ? mappings.at(j) : mappings.first();
+    if (!m_selectedMappings.contains(mapping))
+        m_selectedMappings.append(mapping);
+}
+
+void QtVexMappingManager::setRecordTargets(const QList<QPoint> &targets)
+{
+    m_recordTargets = targets;
+    m_selectedMappings.clear();
+    for (const QPoint &target : targets)
+        selectDesignatedMapping(target);
+}
+
+void QtVexMappingManager::selectRecordTarget(int controlIndex, int mappingIndex)
+{
+    if (controlIndex < 0) {
+        m_recordTargets.clear();
+        m_selectedMappings.clear();
+        return;
+    }
+    if (controlIndex >= m_controls.size())
+        return;
+    if (!m_controls.at(controlIndex)->acceptsEventKind(m_recordKind))
+        return;
+    setRecordTargets({QPoint(controlIndex, mappingIndex)});
+}
+
+void QtVexMappingManager::refreshEditor()
+{
+    if (m_editor.editor && m_editor.editor->isVisible())
+        m_editor.editor->refreshTable();
+}
+
+void QtVexMappingManager::onSelectionChanged(QList<CTriggerMapping *> &selection)
+{
+    if (selection == m_selectedMappings)
+        return;
+    m_selectedMappings = selection;
+    if (selection.isEmpty()) {
+        selectRecordTarget(-1, -1);
+        return;
+    }
+    m_recordTargets = targetsFromSelection();
+}
+
+void QtVexMappingManager::OnUpdateView()
+{
+    m_recordTargets.clear();
+    if (!m_selectedMappings.isEmpty())
+        setRecordTargets(targetsFromSelection());
+    refreshEditor();
+}
