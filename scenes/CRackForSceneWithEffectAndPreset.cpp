@@ -104,6 +104,16 @@ void CRackForSceneWithEffectAndPreset::setFeatureRange(int i, float from, float 
     m_features[i].to = to;
 }
 
+void CRackForSceneWithEffectAndPreset::setFeatureBeamOn(int i, CFixtureBeam *beam, bool on)
+{
+    if (i < 0 || i >= m_features.size())
+        return;
+    QHash<CFixtureBeam *, bool> &beams = m_features[i].beams;
+    const auto it = beams.find(beam);
+    if (it != beams.end())
+        *it = on;
+}
+
 int CRackForSceneWithEffectAndPreset::presetPlace(const CFPXPreset *preset)
 {
     const CFPXChannel *channel = preset ? preset->channel() : nullptr;

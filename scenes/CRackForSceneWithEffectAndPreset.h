@@ -40,6 +40,8 @@ public:
     void removeFeatureAt(int i);
     void removeFeature(const CFPXPreset *preset);
     void setFeatureRange(int i, float from, float to);
+    // Nothing unless feature i lists the beam: a feature never gains beams here.
+    void setFeatureBeamOn(int i, CFixtureBeam *beam, bool on);
 
     // Writes every feature that applies to the beam at the level into the
     // beam's record. Allocation-free once the record exists.
