@@ -20,6 +20,11 @@ public:
     int currentOutputDevice() const { return m_outputDevice; }
     void setCurrentOutputDevice(int index) { m_outputDevice = index; }
 
+    // The user's pulse sensitivity, 0..1.
+    float pulseThreshold() const { return m_pulseThreshold; }
+    void setPulseThreshold(float value) { m_pulseThreshold = value > 1.0f ? 1.0f : (value > 0.0f ? value : 0.0f); }
+
 private:
     int m_outputDevice = 0;
+    float m_pulseThreshold = 0.5f;
 };

@@ -1,15 +1,70 @@
 #include "CTriggerActionGlobal.h"
 
+#include "AudioManager.h"
+#include "CDmxFixtureData.h"
+#include "CFixture.h"
+#include "CFixtureBeam.h"
+#include "CFixtureBeamSelections.h"
+#include "CFixtureGroup.h"
 #include "CSceneBank.h"
 #include "CSceneLive.h"
-#include "CFixtureGroup.h"
-#include "QVexUuidManager.h"
+#include "CShowLive.h"
+#include "CStep.h"
+#include "CTriggerHost.h"
+#include "CTriggerSettings.h"
+#include "ChannelDataCommands.h"
+#include "QVexUndoCommand.h"
+#include "QtVexMappingManager.h"
+#include "QtVexMappingManagerLock.h"
 #include "QtVexWord.h"
 
+#include <QDebug>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
-CTriggerActionGlobal::CTriggerActionGlobal(int type) : CTriggerAction(type) {}
+#include <functional>
+
+namespace {
+
+CTriggerHost *host()
+{
+    return CTriggerHost::instance();
+}
+
+void removeFixtures(FixtureDataHash &table, const QList<CFixture *> &fixtures)
+{
+    for (CFixture *fixture : fixtures)
+        delete table.take(fixture);
+}
+
+// The fixtures of the beams, once each, in beam order.
+QList<CFixture *> fixturesOf(const QList<CFixtureBeam *> &beams)
+{
+    QList<CFixture *> fixtures;
+    for (const CFixtureBeam *beam : beams) {
+        if (beam && beam->fixture() && !fixtures.contains(beam->fixture()))
+            fixtures.append(beam->fixture());
+    }
+    return fixtures;
+}
+
+bool rendersBlack(const CDmxFixtureData &data, int b)
+{
+    const QColor c = data.beamColor(b).toQColor();
+    return c.red() == 0 && c.green() == 0 && c.blue() == 0;
+}
+
+} // namespace
+
+CTriggerActionGlobal::CTriggerActionGlobal(int type) : CTriggerAction(type)
+{
+    m_target.kind = CTriggerTarget::Global;
+}
+
+CTriggerActionGlobal::CTriggerActionGlobal(int index, int type) : CTriggerAction(type)
+{
+    m_target = CTriggerTarget::fromIndex(index, CTriggerTarget::Global);
+}
 
 bool CTriggerActionGlobal::isAnalog() const
 {
@@ -52,12 +107,439 @@ bool CTriggerActionGlobal::load(QXmlStreamReader &reader)
     return true;
 }
 
-float CTriggerActionGlobal::currentValue(const CTriggerSettings &)
+float CTriggerActionGlobal::masterSpeedOf(double x)
 {
-    return NoValue;
+    return float(x <= 0.5 ? 2.0 * x : (7.0 - 1.0) * 2.0 * (x - 0.5) + 1.0);
 }
 
-bool CTriggerActionGlobal::perform(const CTriggerEvent &, CTriggerSettings &)
+float CTriggerActionGlobal::currentValue(const CTriggerSettings &)
 {
+    CShowLive *show = CShowLive::liveInstance();
+    switch (m_type) {
+    case 50:
+        return show ? show->masterSpeed() : NoValue;
+    case 53:
+        return show ? (show->globalPause() ? 1.0f : 0.0f) : NoValue;
+    case 56: {
+        AudioManager *audio = AudioManager::instance();
+        return audio ? audio->pulseThreshold() : NoValue;
+    }
+    default:
+        return NoValue;
+    }
+}
+
+bool CTriggerActionGlobal::perform(const CTriggerEvent &event, CTriggerSettings &settings)
+{
+    QtVexMappingEngineLock lock("CTriggerActionGlobal::perform ");
+    const int c = m_type;
+    if ((c >= 0 && c <= 7) || c == 9 || (c >= 22 && c <= 29) || c == 31 || c == 32 || c == 34 || c == 35
+        || (c >= 50 && c <= 57))
+        return performOnTouch(event, settings);
+    if (c == 8)
+        return performTouch(event, settings);
+    if (c >= 10 && c <= 17)
+        return performOnScene(event, settings);
+    if (c >= 18 && c <= 21)
+        return performOnSelection(event, settings);
     return false;
+}
+
+bool CTriggerActionGlobal::performTouch(const CTriggerEvent &, CTriggerSettings &)
+{
+    qDebug("Performing touch CTriggerActionGlobal.");
+    return false;
+}
+
+bool CTriggerActionGlobal::performOnScene(const CTriggerEvent &, CTriggerSettings &)
+{
+    qDebug("Performing CTriggerActionGlobal on Scene.");
+    return false;
+}
+
+bool CTriggerActionGlobal::performOnSelection(const CTriggerEvent &event, CTriggerSettings &settings)
+{
+    if (m_type == 18) {
+        qDebug("Performing selection CTriggerActionGlobal.");
+        return false;
+    }
+    if (event.stateFor(&settings) != TriggerStateOn)
+        return false;
+    CShow *show = CShow::instance();
+    const QList<CFixtureBeam *> beams = show ? show->currentBeamSelection().toList() : QList<CFixtureBeam *>();
+    FixtureDataHash changes;
+    for (CFixtureBeam *beam : beams) {
+        if (!beam || !beam->fixture())
+            continue;
+        CDmxFixtureData *record = CShow::GetFixtureData(changes, beam->fixture());
+        const int b = beam->index();
+        if (m_type == 19) {
+            record->setBeamOff(b);
+        } else if (m_type == 21) {
+            record->setBeamPosition(QPointF(0.5, 0.5), b);
+        } else {
+            const CDmxFixtureData *current = host()->fixtureDataForEdit(beam, true);
+            if (!current || b >= current->beamCount()) {
+                record->setBeamOn(b);
+                continue;
+            }
+            if (current->isColorUnset(b) || rendersBlack(*current, b))
+                record->setBeamColor(QVexColor::fromGlobalColor(Qt::white), b);
+            if (current->isDimmerUnset(b) || current->beamDimmer(b) == 0.0f)
+                record->setBeamDimmer(1.0f, b);
+            if (current->isIrisUnset(b) || current->beamIris(b) == 0.0f)
+                record->setBeamIris(1.0f, b);
+            if (current->isShutterUnset(b) || current->beamShutter(b) != SBeamState::ShutterOpen)
+                record->setBeamShutter(SBeamState::ShutterOpen, b);
+        }
+    }
+    host()->changeFixtureData(changes);
+    freeFixtureDataHash(changes);
+    syncControl(0, settings);
+    return true;
+}
+
+bool CTriggerActionGlobal::performOnTouch(const CTriggerEvent &event, CTriggerSettings &settings)
+{
+    const int s = event.stateFor(&settings);
+    const double v = event.valueFor(&settings);
+    const bool on = s == TriggerStateOn;
+    CTriggerHost *h = host();
+    CShowLive *show = CShowLive::liveInstance();
+
+    switch (m_type) {
+    case 0:
+    case 1:
+    case 2:
+        if (!on)
+            return false;
+        h->setActivePage(m_type);
+        return true;
+    case 3:
+    case 5:
+    case 6:
+        if (!on)
+            return false;
+        h->showSceneEditingPanel(m_type == 3 ? 1 : m_type == 5 ? 0 : 2);
+        return true;
+    case 4:
+        return true;
+    case 7:
+        if (!on)
+            return false;
+        h->addBank();
+        return true;
+    case 9:
+        if (!on)
+            return false;
+        h->addFixtureGroup(QtVexWord::tr("New Group"));
+        h->markProjectModified();
+        return true;
+    case 22: {
+        if (!on)
+            return false;
+        CFixtureGroup *group = h->fixtureGroupAt(h->currentFixtureGroupIndex());
+        QList<CFixture *> fixtures;
+        if (group) {
+            for (CFixture *fixture : *group)
+                fixtures.append(fixture);
+        }
+        return resetFixtures(fixtures, true, group != nullptr, settings);
+    }
+    case 23: {
+        if (!on)
+            return false;
+        CShow *current = CShow::instance();
+        const QList<CFixtureBeam *> beams = current ? current->currentBeamSelection().toList() : QList<CFixtureBeam *>();
+        return resetFixtures(fixturesOf(beams), false, true, settings);
+    }
+    case 24:
+    case 25:
+        return snapshot(s, m_type == 24, settings);
+    case 26:
+        return saveAdjustedValues(s, settings);
+    case 27:
+        if (!on)
+            return false;
+        syncControl(1, settings);
+        return true;
+    case 28:
+    case 29: {
+        if (!on)
+            return false;
+        const int g = h->featureGroup();
+        if (m_type == 28)
+            h->setFeatureGroup(g <= 0 || g > 7 ? 7 : g - 1);
+        else
+            h->setFeatureGroup(g < 0 || g >= 7 ? 0 : g + 1);
+        return true;
+    }
+    case 31:
+    case 32: {
+        if (!on)
+            return false;
+        const int count = h->fixtureGroupCount();
+        if (count <= 0)
+            return true;
+        const int current = h->currentFixtureGroupIndex();
+        int next = m_type == 31 ? current - 1 : current + 1;
+        if (next < 0)
+            next = count - 1;
+        if (next >= count)
+            next = 0;
+        h->setCurrentFixtureGroupIndex(next);
+        return true;
+    }
+    case 34:
+    case 35: {
+        if (!on)
+            return false;
+        const int count = show ? show->bankCount() : 0;
+        if (count > 0) {
+            const int current = h->currentBankIndex();
+            int next = m_type == 34 ? current - 1 : current + 1;
+            if (next < 0)
+                next = count - 1;
+            if (next >= count)
+                next = 0;
+            h->setCurrentBankIndex(next);
+        }
+        if (QtVexMappingManager *manager = QtVexMappingManager::instance())
+            manager->refreshFeedback(CTriggerTarget::Scene);
+        return true;
+    }
+    case 50:
+        return masterSpeed(s, v, settings);
+    case 51:
+    case 52:
+    case 54:
+    case 55:
+    case 57:
+        if (!on)
+            return false;
+        if (m_type == 51)
+            h->playNextScenes(nullptr);
+        else if (m_type == 52)
+            h->playPreviousScenes(nullptr);
+        else if (m_type == 54)
+            h->triggerGoPulse();
+        else if (m_type == 55)
+            h->tapTempo();
+        else
+            h->stopScenes(nullptr);
+        syncControl(1, settings);
+        return true;
+    case 53: {
+        bool paused = show && show->globalPause();
+        const RuleResult rule = switchRule(paused, v, s, settings, paused);
+        if (rule == RuleRefused)
+            return false;
+        if (rule == RuleSet && show)
+            show->setGlobalPause(paused);
+        h->refreshLiveSelectionHeader();
+        syncControl(show && show->globalPause() ? 1 : 0, settings);
+        return true;
+    }
+    case 56:
+        return pulseThreshold(s, v, settings);
+    default:
+        return false;
+    }
+}
+
+// Takes the fixtures out of whatever is edited: the scene-edit buffer, then
+// given to the edited scene (and the selected steps of a steps scene), or a
+// copy of the live-edit data.
+bool CTriggerActionGlobal::resetFixtures(const QList<CFixture *> &fixtures, bool allOfGroup, bool groupExists,
+                                         const CTriggerSettings &settings)
+{
+    CTriggerHost *h = host();
+    if (h->isSceneEditMode()) {
+        CSceneLive *scene = h->editedScene();
+        FixtureDataHash *buffer = h->sceneEditData();
+        if (scene && groupExists && buffer) {
+            removeFixtures(*buffer, fixtures);
+            const bool steps = scene->sceneType() == CSceneWithRack::TypeSteps;
+            if (steps || !allOfGroup) {
+                auto *parent = new QVexUndoCommand;
+                parent->setText(allOfGroup ? QtVexWord::tr("Reset Data") : QtVexWord::tr("Reset data"));
+                new SetFixtureDataCommand(scene, &scene->fixtureDatas(), *buffer, parent);
+                if (steps) {
+                    for (CStep *step : h->selectedSteps()) {
+                        if (!step)
+                            continue;
+                        FixtureDataHash copy = copyFixtureDataHash(step->fixtureDatas());
+                        removeFixtures(copy, fixtures);
+                        new SetFixtureDataCommand(scene, &step->editFixtureDatas(), copy, parent);
+                        freeFixtureDataHash(copy);
+                    }
+                }
+                pushUndoCommand(parent);
+            } else {
+                pushUndoCommand(new SetFixtureDataCommand(scene, &scene->fixtureDatas(), *buffer));
+            }
+        }
+        syncControl(1, settings);
+        return true;
+    }
+    FixtureDataHash *live = h->liveEditData();
+    if (live && groupExists) {
+        FixtureDataHash copy = copyFixtureDataHash(*live);
+        removeFixtures(copy, fixtures);
+        pushUndoCommand(new SetFixtureDataCommand(nullptr, live, copy));
+        freeFixtureDataHash(copy);
+        syncControl(1, settings);
+    }
+    return true;
+}
+
+bool CTriggerActionGlobal::snapshot(int s, bool withPlayingScenes, const CTriggerSettings &settings)
+{
+    CTriggerHost *h = host();
+    if (h->editLockIndex() != 0)
+        return true;
+    if (s != TriggerStateOn)
+        return false;
+    FixtureDataHash *live = h->liveEditData();
+    if (!live || live->isEmpty())
+        return false;
+
+    auto *scene = new CSceneLive;
+    assignFixtureDataHash(scene->fixtureDatas(), *live);
+    if (withPlayingScenes) {
+        for (CSceneLive *playing : h->playingScenes()) {
+            if (playing)
+                mergeFixtureDataHash(scene->fixtureDatas(), playing->outputFixtureDatas());
+        }
+    }
+    CShowLive *show = CShowLive::liveInstance();
+    CSceneBank *bank = show ? show->bankAt(h->currentBankIndex()) : nullptr;
+    // A bank holds at most this many scenes; the scene goes nowhere then.
+    if (!bank || bank->size() >= CTriggerTarget::ScenesPerBank) {
+        delete scene;
+        return true;
+    }
+    auto *parent = new QVexGroupUndoCommand;
+    h->makeAddSceneCommand(scene, bank, parent);
+    new SetFixtureDataCommand(nullptr, live, FixtureDataHash(), parent);
+    pushUndoCommand(parent);
+    if (QVexUndoCommand *top = lastUndoCommand())
+        top->setId(-1);
+    h->markProjectModified();
+    syncControl(1, settings);
+    return true;
+}
+
+bool CTriggerActionGlobal::saveAdjustedValues(int s, const CTriggerSettings &settings)
+{
+    CTriggerHost *h = host();
+    if (h->editLockIndex() != 0)
+        return true;
+    if (s != TriggerStateOn)
+        return false;
+    const QList<CSceneLive *> selected = h->selectedLiveScenes();
+    CShow *show = CShow::instance();
+    FixtureDataHash *live = h->liveEditData();
+    CSceneLive *scene = selected.isEmpty() ? nullptr : selected.last();
+    if (!scene || !show || show->currentBeamSelection().isEmpty() || !live || live->isEmpty())
+        return false;
+    pushUndoCommand(new ChangeFixtureDataCommand(scene, &scene->fixtureDatas(), *live));
+    syncControl(1, settings);
+    return true;
+}
+
+bool CTriggerActionGlobal::masterSpeed(int s, double v, const CTriggerSettings &st)
+{
+    CShowLive *show = CShowLive::liveInstance();
+    const double m = show ? show->masterSpeed() : 1.0;
+    double n = m;
+    switch (st.cMode) {
+    case ControlModeButton: {
+        double x;
+        if (st.sMode == ButtonModeToggle) {
+            if (st.flash) {
+                x = s != 0 ? st.maxValue : st.minValue;
+            } else {
+                if (s != TriggerStateOn)
+                    return false;
+                // The speed is compared in its own unit with the 0..1 range.
+                x = m >= st.minValue + (st.maxValue - st.minValue) * 0.5 ? st.minValue : st.maxValue;
+            }
+        } else if (st.sMode == ButtonModeValue) {
+            x = st.maxValue;
+        } else {
+            return false;
+        }
+        n = masterSpeedOf(x);
+        break;
+    }
+    case ControlModeAbsolute:
+        n = masterSpeedOf(v);
+        break;
+    case ControlModeIncremental:
+    case ControlModeRelative:
+    case ControlModeVRelative: {
+        n = m > 1.0 ? m + 6.0 * v : m + v;
+        const double lo = 7.0 * st.minValue;
+        const double hi = 7.0 * st.maxValue;
+        if (st.loop) {
+            if (n < 0.0)
+                n = hi;
+            if (n > 7.0)
+                n = lo;
+        } else {
+            n = qBound(lo, n, hi);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    if (show) {
+        show->setMasterSpeed(float(n));
+        syncControl(show->masterSpeed(), st);
+    }
+    return true;
+}
+
+bool CTriggerActionGlobal::pulseThreshold(int s, double v, const CTriggerSettings &st)
+{
+    AudioManager *audio = AudioManager::instance();
+    const double t = audio ? audio->pulseThreshold() : 0.0;
+    double n = t;
+    bool write = true;
+    switch (st.cMode) {
+    case ControlModeButton:
+        if (st.sMode == ButtonModeToggle) {
+            if (st.flash) {
+                n = s != 0 ? st.maxValue : st.minValue;
+            } else {
+                if (s != TriggerStateOn)
+                    return false;
+                n = t >= st.minValue + (st.maxValue - st.minValue) * 0.5 ? st.minValue : st.maxValue;
+            }
+        } else if (st.sMode == ButtonModeValue) {
+            n = st.maxValue;
+        } else {
+            return false;
+        }
+        break;
+    case ControlModeAbsolute:
+        n = v;
+        break;
+    case ControlModeIncremental:
+    case ControlModeRelative:
+    case ControlModeVRelative:
+        n = qBound(double(st.minValue), t + v, double(st.maxValue));
+        break;
+    default:
+        write = false;
+        break;
+    }
+    if (audio) {
+        if (write)
+            audio->setPulseThreshold(float(n));
+        syncControl(audio->pulseThreshold(), st);
+    }
+    return true;
 }

@@ -1,6 +1,19 @@
 #include "CTriggerHost.h"
 
+#include "AudioManager.h"
+#include "BpmManager.h"
+#include "CDmxFixtureData.h"
+#include "CFPXChannel.h"
+#include "CFPXFixture.h"
+#include "CFPXPreset.h"
+#include "CFixture.h"
+#include "CFixtureBeam.h"
 #include "CFixtureBeamSelections.h"
+#include "CStep.h"
+#include "ChannelDataCommands.h"
+#include "QVexColor.h"
+#include "QVexUndoCommand.h"
+#include "QtVexWord.h"
 #include "CSceneBank.h"
 #include "CSceneLive.h"
 #include "CShowLive.h"
@@ -13,10 +26,149 @@
 #include <QCoreApplication>
 
 #include <atomic>
+#include <functional>
 
 namespace {
 std::atomic<CTriggerHost *> theHost{nullptr};
 std::atomic<bool> mainViewRefreshPending{false};
+// The feature board's tab while no board answers through a host.
+std::atomic<int> standInFeatureGroup{0};
+
+// One table an edit goes to, with the scene whose view hears of it.
+struct EditTable
+{
+    CScene *scene;
+    FixtureDataHash *table;
+};
+
+// Where edits go: in edit mode the edited scene (each selected step of a
+// steps scene) and the scene-edit buffer, which later edits read; otherwise
+// the live-edit data.
+QList<EditTable> editTables(CTriggerHost *host)
+{
+    QList<EditTable> tables;
+    if (!host->isSceneEditMode()) {
+        if (FixtureDataHash *live = host->liveEditData())
+            tables.append({nullptr, live});
+        return tables;
+    }
+    CSceneLive *scene = host->editedScene();
+    if (scene) {
+        if (scene->sceneType() == CSceneWithRack::TypeSteps) {
+            for (CStep *step : host->selectedSteps()) {
+                if (step)
+                    tables.append({scene, &step->editFixtureDatas()});
+            }
+        } else {
+            tables.append({scene, &scene->fixtureDatas()});
+        }
+    }
+    if (FixtureDataHash *buffer = host->sceneEditData())
+        tables.append({scene, buffer});
+    return tables;
+}
+
+// One command for one table, else a group holding one per table.
+void pushOnTables(const QList<EditTable> &tables,
+                  const std::function<QVexUndoCommand *(const EditTable &, QUndoCommand *)> &make)
+{
+    if (tables.isEmpty())
+        return;
+    if (tables.size() == 1) {
+        pushUndoCommand(make(tables.first(), nullptr));
+        return;
+    }
+    auto *group = new QVexGroupUndoCommand;
+    for (const EditTable &t : tables)
+        make(t, group);
+    pushUndoCommand(group);
+}
+
+// The record's slot of a profile channel: the fine partner carries the
+// entry of a 16-bit pair. -1 when the record's profile lacks the channel.
+int entrySlot(const CDmxFixtureData &record, const CFPXChannel *channel)
+{
+    const CFixture *fixture = record.fixture();
+    if (!channel || !fixture || !fixture->profile() || !fixture->profile()->containsChannel(channel))
+        return -1;
+    const CFPXChannel *slot = channel;
+    if (channel->isMsb() && channel->pairedChannel())
+        slot = channel->pairedChannel();
+    const int c = slot->index();
+    return c >= 0 && c < record.channelCount() ? c : -1;
+}
+
+// Takes an attribute off the selected beams in every edit table, as one
+// undoable change.
+void turnOffSelected(CTriggerHost *host, const char *label,
+                     const std::function<void(CDmxFixtureData &, int)> &turnOff)
+{
+    CShow *show = CShow::instance();
+    if (!show)
+        return;
+    QtVexMappingEngineLock lock(label);
+    const QList<CFixtureBeam *> beams = show->currentBeamSelection().toList();
+    pushOnTables(editTables(host), [&](const EditTable &t, QUndoCommand *parent) {
+        FixtureDataHash copy = copyFixtureDataHash(*t.table);
+        for (CFixtureBeam *beam : beams) {
+            CDmxFixtureData *record = beam ? copy.value(beam->fixture()) : nullptr;
+            if (record && beam->index() < record->beamCount())
+                turnOff(*record, beam->index());
+        }
+        auto *command = new SetFixtureDataCommand(t.scene, t.table, copy, parent);
+        freeFixtureDataHash(copy);
+        return command;
+    });
+}
+
+// Adds a scene to a bank of the current show when redone, takes it out
+// when undone; owns the scene while it is out.
+class AddSceneToShowCommand : public QVexUndoCommand
+{
+public:
+    AddSceneToShowCommand(CSceneLive *scene, CSceneBank *bank, QUndoCommand *parent)
+        : QVexUndoCommand(nullptr, parent), m_scene(scene), m_bankId(bank ? bank->uuid() : QString())
+    {
+        setText(QtVexWord::tr("Add Scene"));
+    }
+    ~AddSceneToShowCommand() override
+    {
+        if (m_owned)
+            delete m_scene;
+    }
+
+    void redo() override
+    {
+        CShowLive *show = CShowLive::liveInstance();
+        auto *bank = dynamic_cast<CSceneBank *>(QVexUuidManager::findByUuid(m_bankId));
+        if (show && bank && m_owned) {
+            QtVexMappingEngineLock lock("AddSceneToShowCommand::redo ");
+            show->InsertScene(m_scene, -1);
+            bank->addScene(m_scene);
+            m_owned = false;
+        }
+        QVexUndoCommand::redo();
+    }
+    void undo() override
+    {
+        CShowLive *show = CShowLive::liveInstance();
+        if (show && !m_owned) {
+            QtVexMappingEngineLock lock("AddSceneToShowCommand::undo ");
+            if (CSceneBank *bank = m_scene->bank())
+                bank->removeAll(m_scene);
+            m_scene->setBank(nullptr);
+            show->removePlayingScene(m_scene);
+            show->DeleteScene(m_scene);
+            m_owned = true;
+        }
+        QVexUndoCommand::undo();
+    }
+
+private:
+    CSceneLive *m_scene;
+    QString m_bankId;
+    bool m_owned = true;
+};
 }
 
 CTriggerHost::~CTriggerHost()
@@ -173,4 +325,181 @@ void CTriggerHost::requestMainViewRefresh()
             CTriggerHost::instance()->updateMainView();
         },
         Qt::QueuedConnection);
+}
+
+// ---------------------------------------------------------------- feature and global actions
+
+bool CTriggerHost::isSceneEditMode() const
+{
+    return false;
+}
+
+CSceneLive *CTriggerHost::editedScene() const
+{
+    return nullptr;
+}
+
+int CTriggerHost::activePage() const
+{
+    return 1;
+}
+
+void CTriggerHost::setActivePage(int) {}
+
+QList<CStep *> CTriggerHost::selectedSteps() const
+{
+    return {};
+}
+
+FixtureDataHash *CTriggerHost::liveEditData()
+{
+    return nullptr;
+}
+
+FixtureDataHash *CTriggerHost::sceneEditData()
+{
+    return nullptr;
+}
+
+QList<CSceneLive *> CTriggerHost::playingScenes() const
+{
+    CShowLive *show = CShowLive::liveInstance();
+    return show ? show->playingScenes() : QList<CSceneLive *>();
+}
+
+CDmxFixtureData *CTriggerHost::fixtureDataForEdit(CFixtureBeam *beam, bool create)
+{
+    if (!beam || !beam->fixture() || activePage() == 0)
+        return nullptr;
+    FixtureDataHash *table = isSceneEditMode() ? sceneEditData() : liveEditData();
+    if (!table)
+        return nullptr;
+    if (!create)
+        return table->value(beam->fixture());
+    return CShow::GetFixtureData(*table, beam->fixture());
+}
+
+void CTriggerHost::changeFixtureData(const FixtureDataHash &changes)
+{
+    if (changes.isEmpty())
+        return;
+    QtVexMappingEngineLock lock("CTriggerHost::changeFixtureData ");
+    pushOnTables(editTables(this), [&](const EditTable &t, QUndoCommand *parent) {
+        return new ChangeFixtureDataCommand(t.scene, t.table, changes, parent);
+    });
+}
+
+void CTriggerHost::turnOffChannel(const QList<CFixtureBeam *> &, CFPXChannel *channel)
+{
+    if (!channel)
+        return;
+    turnOffSelected(this, "CTriggerHost::turnOffChannel ", [channel](CDmxFixtureData &record, int) {
+        record.turnOffChannel(entrySlot(record, channel));
+    });
+}
+
+void CTriggerHost::turnOffPreset(const QList<CFixtureBeam *> &, CFPXPreset *preset)
+{
+    if (!preset)
+        return;
+    turnOffSelected(this, "CTriggerHost::turnOffPreset ", [preset](CDmxFixtureData &record, int b) {
+        if (!preset->hasNoChannel()) {
+            record.turnOffChannel(entrySlot(record, preset->channel()));
+            return;
+        }
+        switch (preset->type()) {
+        case CFPXPreset::DimmerProportional:
+            record.turnOffDimmer(b);
+            break;
+        case CFPXPreset::Pan:
+            record.turnOffPan(b);
+            break;
+        case CFPXPreset::Tilt:
+            record.turnOffTilt(b);
+            break;
+        case CFPXPreset::MixRed:
+        case CFPXPreset::MixGreen:
+        case CFPXPreset::MixBlue: {
+            const int component = preset->type() - CFPXPreset::MixRed;
+            record.beamState(b).color.setComponent(component, -1.0f);
+            if (component == QVexColor::Red)
+                record.turnOffRed(b);
+            else if (component == QVexColor::Green)
+                record.turnOffGreen(b);
+            else
+                record.turnOffBlue(b);
+            break;
+        }
+        default:
+            record.turnOffColor(b);
+            break;
+        }
+    });
+}
+
+void CTriggerHost::turnOffColor()
+{
+    turnOffSelected(this, "CTriggerHost::turnOffColor ", [](CDmxFixtureData &record, int b) { record.turnOffColor(b); });
+}
+
+void CTriggerHost::turnOffPanTilt()
+{
+    turnOffSelected(this, "CTriggerHost::turnOffPanTilt ", [](CDmxFixtureData &record, int b) {
+        record.turnOffPan(b);
+        record.turnOffTilt(b);
+    });
+}
+
+void CTriggerHost::showSceneEditingPanel(int) {}
+
+int CTriggerHost::featureGroup() const
+{
+    return standInFeatureGroup.load();
+}
+
+void CTriggerHost::setFeatureGroup(int group)
+{
+    standInFeatureGroup.store(group);
+}
+
+QList<QVexColor> CTriggerHost::favoriteColors() const
+{
+    return {};
+}
+
+int CTriggerHost::fixtureGroupCount() const
+{
+    return 0;
+}
+
+void CTriggerHost::addBank()
+{
+    CShowLive *show = CShowLive::liveInstance();
+    if (!show)
+        return;
+    QtVexMappingEngineLock lock("CTriggerHost::addBank ");
+    auto *bank = new CSceneBank;
+    show->insertBank(bank, -1);
+    bank->setUniqueName(QtVexWord::tr("Bank"));
+}
+
+void CTriggerHost::addFixtureGroup(const QString &) {}
+
+QVexUndoCommand *CTriggerHost::makeAddSceneCommand(CSceneLive *scene, CSceneBank *bank, QUndoCommand *parent)
+{
+    return new AddSceneToShowCommand(scene, bank, parent);
+}
+
+void CTriggerHost::markProjectModified() {}
+
+void CTriggerHost::stopScenes(CSceneBank *) {}
+
+void CTriggerHost::refreshLiveSelectionHeader() {}
+
+void CTriggerHost::triggerGoPulse() {}
+
+void CTriggerHost::tapTempo()
+{
+    if (BpmManager *tempo = BpmManager::instance())
+        tempo->onBeat();
 }

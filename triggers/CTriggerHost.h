@@ -1,10 +1,19 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
+class CDmxFixtureData;
+class CFixture;
+class CFixtureBeam;
 class CFixtureBeamSelections;
 class CFixtureGroup;
+class CFPXChannel;
+class CFPXPreset;
+class QUndoCommand;
+class QVexColor;
+class QVexUndoCommand;
 class CSceneBank;
 class CSceneLive;
 class CStep;
@@ -78,6 +87,70 @@ public:
     // the event loop runs again; nothing else queued for the window is
     // touched. Without an application object the refresh runs at once.
     virtual void requestMainViewRefresh();
+
+    // -- feature and global actions --
+    // The main window's editing state and the project's edit tables. The
+    // defaults stand in until the app's host answers: no edit mode, the
+    // CONTROL page, no tables, no selected steps.
+    virtual bool isSceneEditMode() const;
+    virtual CSceneLive *editedScene() const;
+    // 0 SETUP, 1 CONTROL, 2 TOUCH.
+    virtual int activePage() const;
+    virtual void setActivePage(int page);
+    virtual QList<CStep *> selectedSteps() const;
+    virtual QHash<CFixture *, CDmxFixtureData *> *liveEditData();
+    virtual QHash<CFixture *, CDmxFixtureData *> *sceneEditData();
+    // In playing order; by default the current show's playing list.
+    virtual QList<CSceneLive *> playingScenes() const;
+
+    // The beam's fixture record in the buffer edits go to (the scene-edit
+    // buffer in edit mode, else the live-edit data), created when asked;
+    // null on the SETUP page or without that buffer. Call it under the
+    // engine lock: creation inserts into a table the tick walks.
+    virtual CDmxFixtureData *fixtureDataForEdit(CFixtureBeam *beam, bool create);
+    // The changes become one undoable change of the edited scene (of each
+    // selected step of a steps scene) and the scene-edit buffer in edit
+    // mode, else of the live-edit data. An empty table changes nothing.
+    virtual void changeFixtureData(const QHash<CFixture *, CDmxFixtureData *> &changes);
+    // These take the attribute off the beams of the project's current beam
+    // selection, whatever beams are passed, in the same tables and as one
+    // undoable change.
+    virtual void turnOffChannel(const QList<CFixtureBeam *> &beams, CFPXChannel *channel);
+    virtual void turnOffPreset(const QList<CFixtureBeam *> &beams, CFPXPreset *preset);
+    virtual void turnOffColor();
+    virtual void turnOffPanTilt();
+
+    // The scene editing tools: 0 FEATURES, 1 TIMELINE, 2 MIXER.
+    virtual void showSceneEditingPanel(int panel);
+    // The feature board's group tab, 0 DIMMER to 7 FADER, negative for none.
+    // Until the board exists the default host keeps the tab itself,
+    // starting on DIMMER.
+    virtual int featureGroup() const;
+    virtual void setFeatureGroup(int group);
+    // The application's favourite colours; none by default.
+    virtual QList<QVexColor> favoriteColors() const;
+
+    virtual int fixtureGroupCount() const;
+    // A new bank at the end of the show, undoably where the app can. By
+    // default it joins the current show directly, under the engine lock.
+    virtual void addBank();
+    // A new fixture group at the end of the project's list; nothing by
+    // default, since the group list is the project's.
+    virtual void addFixtureGroup(const QString &name);
+    // The command that adds the scene at the end of the bank when redone and
+    // takes it out when undone, as a child of parent. By default a command
+    // that acts on the current show and the bank directly.
+    virtual QVexUndoCommand *makeAddSceneCommand(CSceneLive *scene, CSceneBank *bank, QUndoCommand *parent);
+    virtual void markProjectModified();
+    // Every playing scene of the bank, of every bank for null, is released.
+    virtual void stopScenes(CSceneBank *bank);
+    // The live screen's properties header follows the selection again.
+    virtual void refreshLiveSelectionHeader();
+    // The manual GO pulse for the next engine tick.
+    virtual void triggerGoPulse();
+    // One tap of the tap-tempo input. By default the tempo manager beats at
+    // once, the part of a tap that lands the beat on it.
+    virtual void tapTempo();
 
     // The touch control registered under the UUID. By default the UUID
     // registry answers, when the object found is a touch control.

@@ -603,7 +603,7 @@ private slots:
         QTest::newRow("selection with index") << 251 << "#4" << R"(<ACTION TYPE="251" TARGETINDEX="4"/>)" << R"(<ACTION TYPE="251" TARGETINDEX="4"/>)";
         QTest::newRow("bank by number only") << 150 << "#3" << R"(<ACTION TYPE="150" TARGETINDEX="3"/>)" << R"(<ACTION TYPE="150" TARGETINDEX="3"/>)";
         QTest::newRow("scene by number with parameter") << 113 << "#2003/205" << R"(<ACTION TYPE="113" TARGETINDEX="2003" TARGETINDEX2="205"/>)" << R"(<ACTION TYPE="113" TARGETINDEX="2003" TARGETINDEX2="205"/>)";
-        QTest::newRow("feature by index") << 229 << "#2" << R"(<ACTION TYPE="229" TARGETINDEX="2"/>)" << R"(<ACTION TYPE="229" TARGETINDEX="2"/>)";
+        QTest::newRow("feature by index") << 229 << "#2" << R"(<ACTION TYPE="229" TARGETINDEX="2"><BEAMS NB="0"/></ACTION>)" << R"(<ACTION TYPE="229" TARGETINDEX="2"><BEAMS NB="0"/></ACTION>)";
     }
     void actionElement()
     {
