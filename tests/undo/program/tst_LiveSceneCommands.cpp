@@ -1,0 +1,606 @@
+#include <QtTest>
+
+#include "CMappingItem.h"
+#include "CRackForSceneWithEffectColor.h"
+#include "CRackForSceneWithEffectMapping.h"
+#include "CRackForSceneWithTimelineLive.h"
+#include "CSceneBank.h"
+#include "CSceneLive.h"
+#include "CSuperSceneTLBlockScene.h"
+#include "CSuperSceneTimeline.h"
+#include "CTimeTrigger.h"
+#include "CTriggerAction.h"
+#include "CTriggerEvent.h"
+#include "CTriggerMapping.h"
+#include "CTriggerTarget.h"
+#include "CZentrova5Project.h"
+#include "LiveSceneCommands.h"
+#include "QOscMessage.h"
+#include "QVexUndoCommand.h"
+#include "QtVexCore.h"
+#include "QtVexCoreBuilder.h"
+#include "QtVexMappingManager.h"
+
+#include <QUndoStack>
+
+#include <memory>
+
+namespace {
+
+class View : public QObject
+{
+    Q_OBJECT
+public:
+    int updates = 0;
+    QList<QList<CSceneLive *>> selections;
+public slots:
+    void OnUpdateView() { ++updates; }
+    void onSceneSelectionChanged(const QList<CSceneLive *> &selection) { selections.append(selection); }
+};
+
+} // namespace
+
+// The scene commands of the live screen on a project whose banks the cases
+// lay out by hand; the mapping manager is up so that parking is real.
+class TestLiveSceneCommands : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<CZentrova5Project> m_project;
+    QHash<QString, CSceneLive *> m_scenes;
+    QtVexMappingManager *m_manager = nullptr;
+
+    // Banks from "A:a0,a1 B:b0"; "_" stands for a blank in scene names.
+    void build(const QString &layout)
+    {
+        m_project = std::make_unique<CZentrova5Project>(false);
+        m_scenes.clear();
+        for (const QString &part : layout.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            auto *bank = new CSceneBank;
+            m_project->appendBank(bank);
+            bank->setUniqueName(part.section(QLatin1Char(':'), 0, 0));
+            for (const QString &name : part.section(QLatin1Char(':'), 1).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+                auto *scene = new CSceneLive;
+                scene->setName(QString(name).replace(QLatin1Char('_'), QLatin1Char(' ')));
+                m_project->addScene(bank, scene);
+                m_scenes.insert(scene->name(), scene);
+            }
+        }
+    }
+
+    CSceneLive *s(const QString &name) const { return m_scenes.value(name); }
+    CSceneBank *bank(int i) const { return m_project->bankAt(i); }
+
+    static QString names(const CSceneBank *bank)
+    {
+        QStringList list;
+        for (const CScene *scene : *bank)
+            list << scene->name();
+        return list.join(QLatin1Char(' '));
+    }
+
+    bool inShow(CScene *scene) const { return m_project->getScenes(false).contains(scene); }
+
+    // A mapping by scene identity, listed in the manager.
+    CTriggerMapping *mapScene(CSceneLive *scene)
+    {
+        CTriggerAction *action = m_manager->makeAction(107, CTriggerTarget::fromScene(scene));
+        m_manager->registerAction(action);
+        auto *mapping = new CTriggerMapping(action, new CTriggerEventOSC(QOscMessage("/scene")));
+        m_manager->addMapping(3, mapping);
+        return mapping;
+    }
+
+    // A super scene in its own bank whose one track plays the given scenes
+    // at the given starts (ms).
+    CSceneLive *superScene(const QList<QPair<CSceneLive *, int>> &blocks, CSuperSceneTimeline **trackOut)
+    {
+        auto *super = new CSceneLive;
+        super->setName(QStringLiteral("super"));
+        auto *rack = new CRackForSceneWithTimelineLive(super);
+        super->setRack(rack);
+        auto *track = new CSuperSceneTimeline(rack);
+        rack->insertTimeline(track, -1, true);
+        for (const auto &b : blocks) {
+            auto *block = new CSuperSceneTLBlockScene(b.first, track);
+            block->setStart(VEXTime::fromMSecs(b.second));
+            track->addBlock(block);
+        }
+        auto *home = new CSceneBank;
+        m_project->appendBank(home);
+        m_project->addScene(home, super);
+        *trackOut = track;
+        return super;
+    }
+
+    static QList<int> starts(const CTimeLine *track)
+    {
+        QList<int> list;
+        for (const CTimeLineBlock *block : track->blocks())
+            list << int(block->start().msecs());
+        return list;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (!QtVexCore::instance()->coreBuilder())
+            QtVexCore::instance()->setCoreBuilder(new QtVexCoreBuilder);
+    }
+
+    void init() { m_manager = QtVexMappingManager::createInstance(); }
+
+    void cleanup()
+    {
+        // Commands let go of what they hold while project and manager exist.
+        undoStack()->clear();
+        QtVexMappingManager::destroyInstance();
+        m_manager = nullptr;
+        m_project.reset();
+    }
+
+    // The scene joins the end of the bank in the bank's colour; undo takes
+    // it out and parks its mappings, redo brings back the same scene.
+    void addScene()
+    {
+        build(QStringLiteral("A:a0"));
+        bank(0)->setColor(QColor(12, 188, 205));
+        View view;
+        auto *command = new AddPXRSceneCommand(bank(0), nullptr, &view);
+        CSceneLive *scene = command->scene();
+        QCOMPARE(command->text(), QStringLiteral("Add Scene"));
+        QCOMPARE(scene->color(), QColor(12, 188, 205));
+        pushUndoCommand(command);
+        QCOMPARE(bank(0)->indexOf(scene), 1);
+        QVERIFY(inShow(scene));
+        CTriggerMapping *mapping = mapScene(scene);
+
+        undoStack()->undo();
+        QVERIFY(!bank(0)->contains(scene));
+        QVERIFY(!inShow(scene));
+        QCOMPARE(m_manager->parkedMappingsOfKind(3), QList<CTriggerMapping *>{mapping});
+        undoStack()->redo();
+        QCOMPARE(bank(0)->indexOf(scene), 1);
+        QCOMPARE(m_manager->mappingsOfKind(3), QList<CTriggerMapping *>{mapping});
+        QCOMPARE(view.updates, 3);
+    }
+
+    // Dropping an undone Add frees the scene and what was parked for it.
+    void droppedAddFreesSceneAndParkedMappings()
+    {
+        build(QStringLiteral("A:a0 B:b0"));
+        auto *command = new AddPXRSceneCommand(bank(0));
+        pushUndoCommand(command);
+        const QString uuid = command->scene()->uuid();
+        mapScene(command->scene());
+        undoStack()->undo();
+        QCOMPARE(m_manager->parkedMappingsOfKind(3).size(), 1);
+        pushUndoCommand(new AddPXRSceneCommand(bank(1)));
+        QCOMPARE(QVexUuidManager::findByUuid(uuid), nullptr);
+        QVERIFY(m_manager->parkedMappingsOfKind(3).isEmpty());
+    }
+
+    void duplicateNames_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("copy");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("next free number") << "Scene" << "Scene (3)" << "Scene Scene (3) Scene (2) Other";
+        QTest::newRow("copy of a copy") << "Scene (2)" << "Scene (2) (2)" << "Scene Scene (2) Scene (2) (2) Other";
+        QTest::newRow("unlisted stem") << "Other" << "Other (2)" << "Scene Scene (2) Other Other (2)";
+    }
+
+    // Each copy lands right after its source with a name its bank lacks;
+    // undo and redo move the same copy.
+    void duplicateNames()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, copy);
+        QFETCH(QString, after);
+        build(QStringLiteral("A:Scene,Scene_(2),Other"));
+        auto *command = new DuplicatePXRSceneCommand({s(source)});
+        CSceneLive *made = command->copies().value(0);
+        QVERIFY(made);
+        QCOMPARE(made->name(), copy);
+        pushUndoCommand(command);
+        QCOMPARE(names(bank(0)), after);
+        QVERIFY(made->uuid() != s(source)->uuid());
+        undoStack()->undo();
+        QCOMPARE(names(bank(0)), QStringLiteral("Scene Scene (2) Other"));
+        QVERIFY(!inShow(made));
+        undoStack()->redo();
+        QCOMPARE(names(bank(0)), after);
+        QCOMPARE(made->bank(), bank(0));
+    }
+
+    // Copies to index -1 go to the end in list order, again after undo and
+    // redo; a null source gives no copy.
+    void copyToTheEnd()
+    {
+        build(QStringLiteral("A:a0,a1,a2 B:b0,b1"));
+        auto *command = new CopyPXRSceneCommand({s("b1"), nullptr, s("b0")}, bank(0), -1);
+        QCOMPARE(command->copies().size(), 2);
+        const QList<CSceneLive *> copies = command->copies();
+        pushUndoCommand(command);
+        QCOMPARE(names(bank(0)), QStringLiteral("a0 a1 a2 b1 b0"));
+        QCOMPARE(copies.at(0)->indexInBank(), 3);
+        QCOMPARE(copies.at(1)->indexInBank(), 4);
+        QCOMPARE(names(bank(1)), QStringLiteral("b0 b1"));
+        undoStack()->undo();
+        QCOMPARE(names(bank(0)), QStringLiteral("a0 a1 a2"));
+        QVERIFY(!inShow(copies.at(0)) && !inShow(copies.at(1)));
+        undoStack()->redo();
+        QCOMPARE(copies.at(0)->indexInBank(), 3);
+        QCOMPARE(copies.at(1)->indexInBank(), 4);
+        QCOMPARE(copies.at(0)->bank(), bank(0));
+    }
+
+    void copyToAnIndex()
+    {
+        build(QStringLiteral("A:a0,a1,a2"));
+        pushUndoCommand(new CopyPXRSceneCommand({s("a2"), s("a0")}, bank(0), 1));
+        QCOMPARE(names(bank(0)), QStringLiteral("a0 a2 a0 a1 a2"));
+    }
+
+    void move_data()
+    {
+        QTest::addColumn<QStringList>("moved");
+        QTest::addColumn<int>("targetBank");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("bankA");
+        QTest::addColumn<QString>("bankB");
+        QTest::newRow("within, forwards") << QStringList{"a1", "a2"} << 0 << 4 << "a0 a3 a1 a2 a4" << "b0 b1 b2";
+        QTest::newRow("within, backwards") << QStringList{"a3", "a4"} << 0 << 1 << "a0 a3 a4 a1 a2" << "b0 b1 b2";
+        QTest::newRow("to another bank") << QStringList{"a1", "a3"} << 1 << 1 << "a0 a2 a4" << "b0 a1 a3 b1 b2";
+        QTest::newRow("to the end of another bank") << QStringList{"a0"} << 1 << -1 << "a1 a2 a3 a4"
+                                                    << "b0 b1 b2 a0";
+    }
+
+    // Within a bank the scenes from before the target close up in front of
+    // it; into another bank they land from the target on. Undo restores both
+    // banks.
+    void move()
+    {
+        QFETCH(QStringList, moved);
+        QFETCH(int, targetBank);
+        QFETCH(int, index);
+        build(QStringLiteral("A:a0,a1,a2,a3,a4 B:b0,b1,b2"));
+        QList<CSceneLive *> scenes;
+        for (const QString &name : moved)
+            scenes << s(name);
+        pushUndoCommand(new MovePXRSceneCommand(scenes, bank(targetBank), index));
+        QTEST(names(bank(0)), "bankA");
+        QTEST(names(bank(1)), "bankB");
+        for (CSceneLive *scene : scenes)
+            QCOMPARE(scene->bank(), bank(targetBank));
+        undoStack()->undo();
+        QCOMPARE(names(bank(0)), QStringLiteral("a0 a1 a2 a3 a4"));
+        QCOMPARE(names(bank(1)), QStringLiteral("b0 b1 b2"));
+        QCOMPARE(s(moved.first())->bank(), bank(0));
+        undoStack()->redo();
+        QTEST(names(bank(0)), "bankA");
+    }
+
+    void removeJumpTargets_data()
+    {
+        QTest::addColumn<QStringList>("targets"); // of b0, by scene name
+        QTest::addColumn<int>("jumpMode");
+        QTest::addColumn<int>("modeAfter");
+        QTest::addColumn<QStringList>("targetsAfter");
+        QTest::addColumn<QStringList>("targetsUndone");
+        QTest::newRow("only target") << QStringList{"a1"} << 2 << -1 << QStringList{} << QStringList{"a1"};
+        QTest::newRow("one of two, back at the end") << QStringList{"a1", "a2"} << 2 << 2 << QStringList{"a2"}
+                                                     << QStringList{"a2", "a1"};
+        QTest::newRow("next mode keeps its mode") << QStringList{"a1"} << 1 << 1 << QStringList{} << QStringList{"a1"};
+    }
+
+    // Jump targets of the other scenes follow the removal and its undo.
+    void removeJumpTargets()
+    {
+        QFETCH(QStringList, targets);
+        QFETCH(int, jumpMode);
+        QFETCH(QStringList, targetsUndone);
+        build(QStringLiteral("A:a0,a1,a2 B:b0"));
+        auto uuids = [this](const QStringList &list) {
+            QStringList out;
+            for (const QString &name : list)
+                out << s(name)->uuid();
+            return out;
+        };
+        SceneReleaseSettings &release = s("b0")->releaseSettings();
+        release.jumpMode = jumpMode;
+        release.jumpTargets = uuids(targets);
+
+        pushUndoCommand(new RemovePXRSceneCommand({s("a1")}));
+        QTEST(release.jumpMode, "modeAfter");
+        QFETCH(QStringList, targetsAfter);
+        QCOMPARE(release.jumpTargets, uuids(targetsAfter));
+        QCOMPARE(names(bank(0)), QStringLiteral("a0 a2"));
+        undoStack()->undo();
+        QCOMPARE(release.jumpMode, jumpMode);
+        QCOMPARE(release.jumpTargets, uuids(targetsUndone));
+        QCOMPARE(names(bank(0)), QStringLiteral("a0 a1 a2"));
+        QCOMPARE(s("a1")->bank(), bank(0));
+    }
+
+    // Two removed scenes come back to their places, whichever order the list
+    // names them in.
+    void removeSeveralKeepsPlaces_data()
+    {
+        QTest::addColumn<QStringList>("removed");
+        QTest::newRow("in bank order") << QStringList{"a1", "a3"};
+        QTest::newRow("reversed") << QStringList{"a3", "a1"};
+    }
+    void removeSeveralKeepsPlaces()
+    {
+        QFETCH(QStringList, removed);
+        build(QStringLiteral("A:a0,a1,a2,a3"));
+        pushUndoCommand(new RemovePXRSceneCommand({s(removed.at(0)), s(removed.at(1))}));
+        QCOMPARE(names(bank(0)), QStringLiteral("a0 a2"));
+        undoStack()->undo();
+        QCOMPARE(names(bank(0)), QStringLiteral("a0 a1 a2 a3"));
+    }
+
+    // The blocks that play the removed scene leave the super scene; undo puts
+    // the same blocks back in start order.
+    void removeSceneOfSuperSceneBlocks()
+    {
+        build(QStringLiteral("A:a0,a1"));
+        CSuperSceneTimeline *track = nullptr;
+        superScene({{s("a1"), 2000}, {s("a0"), 1000}, {s("a1"), 0}}, &track);
+        const QList<CTimeLineBlock *> before = track->blocks();
+        QCOMPARE(starts(track), (QList<int>{0, 1000, 2000}));
+
+        pushUndoCommand(new RemovePXRSceneCommand({s("a1")}));
+        QCOMPARE(starts(track), QList<int>{1000});
+        undoStack()->undo();
+        QCOMPARE(track->blocks(), before);
+        QCOMPARE(starts(track), (QList<int>{0, 1000, 2000}));
+        for (CTimeLineBlock *block : track->blocks())
+            QCOMPARE(block->timeLine(), track);
+    }
+
+    // Dropping a done removal frees the scene and its blocks; the super
+    // scene keeps the rest.
+    void droppedRemovalFreesScenesAndBlocks()
+    {
+        build(QStringLiteral("A:a0,a1"));
+        CSuperSceneTimeline *track = nullptr;
+        superScene({{s("a1"), 0}, {s("a0"), 1000}}, &track);
+        const QString sceneUuid = s("a1")->uuid();
+        const QString blockUuid = track->blockAt(0)->uuid();
+        pushUndoCommand(new RemovePXRSceneCommand({s("a1")}));
+        undoStack()->clear();
+        QCOMPARE(QVexUuidManager::findByUuid(sceneUuid), nullptr);
+        QCOMPARE(QVexUuidManager::findByUuid(blockUuid), nullptr);
+        QCOMPARE(starts(track), QList<int>{1000});
+    }
+
+    // The scene stops with its removal and stays stopped after undo; its
+    // mappings wait parked meanwhile.
+    void playingSceneRemoved()
+    {
+        build(QStringLiteral("A:a0,a1"));
+        CTriggerMapping *mapping = mapScene(s("a1"));
+        m_project->startScene(s("a1"), true);
+        QVERIFY(m_project->isPlayingScene(s("a1")));
+        pushUndoCommand(new RemovePXRSceneCommand({s("a1")}));
+        QVERIFY(!m_project->isPlayingScene(s("a1")));
+        QVERIFY(!s("a1")->isPlaying());
+        QCOMPARE(m_manager->parkedMappingsOfKind(3), QList<CTriggerMapping *>{mapping});
+        undoStack()->undo();
+        QVERIFY(!m_project->isPlayingScene(s("a1")));
+        QVERIFY(!s("a1")->isPlaying());
+        QCOMPARE(m_manager->mappingsOfKind(3), QList<CTriggerMapping *>{mapping});
+    }
+
+    // A removed mapping scene takes its area off the plan, and undo appends
+    // it again.
+    void removeMappingSceneArea()
+    {
+        build(QStringLiteral("A:a0,a1"));
+        auto *rack = new CRackForSceneWithEffectMapping(s("a1"));
+        auto *area = new CMappingItem;
+        rack->setMappingItem(area);
+        s("a1")->setRack(rack);
+        auto *other = new CMappingItem;
+        m_project->appendMappingItem(area);
+        m_project->appendMappingItem(other);
+        pushUndoCommand(new RemovePXRSceneCommand({s("a1")}));
+        QCOMPARE(m_project->mappingItems(), QList<CMappingItem *>{other});
+        undoStack()->undo();
+        QCOMPARE(m_project->mappingItems(), (QList<CMappingItem *>{other, area}));
+        m_project->removeMappingItem(other);
+        delete other;
+    }
+
+    void changeType_data()
+    {
+        QTest::addColumn<int>("newKind"); // 0: no rack
+        QTest::addColumn<QList<int>>("after"); // loop mode, loop, bounce, direction, trigger, attribute mode
+        QTest::newRow("no rack") << 0 << QList<int>{0, 0, 0, 1, 0, 0};
+        QTest::newRow("timeline") << int(CRackForScene::KindTimeline) << QList<int>{1, 3, 0, 1, 0, 0};
+        QTest::newRow("colour effect") << int(CRackForScene::KindColor) << QList<int>{1, 3, 1, -1, 2, 0};
+    }
+
+    // The values that no longer apply reset; undo gives back the racks and
+    // all six values.
+    void changeType()
+    {
+        QFETCH(int, newKind);
+        QFETCH(QList<int>, after);
+        build(QStringLiteral("A:a0"));
+        CSceneLive *scene = s("a0");
+        auto *oldRack = new CRackForSceneWithEffectColor(scene);
+        scene->setRack(oldRack);
+        CLiveSettings &settings = scene->liveSettings();
+        settings.setLoopMode(1);
+        settings.setLoop(3);
+        settings.setBounceMode(true);
+        settings.setPlayDirection(-1);
+        settings.setPlayTrigger(2);
+        scene->setAttributeValueMode(CScene::Relative);
+        auto values = [&] {
+            return QList<int>{settings.loopMode(), int(settings.loopCount()), int(settings.bounceMode()),
+                              settings.playDirection(), settings.playTrigger(), scene->attributeValueMode()};
+        };
+
+        CRackForScene *rack = newKind ? CRackForScene::create(newKind, scene) : nullptr;
+        pushUndoCommand(new ChangeSceneTypeCommand(scene, rack));
+        QCOMPARE(values(), after);
+        QCOMPARE(scene->racks(), rack ? QList<CRackForScene *>{rack} : QList<CRackForScene *>());
+        undoStack()->undo();
+        QCOMPARE(values(), (QList<int>{1, 3, 1, -1, 2, 1}));
+        QCOMPARE(scene->racks(), QList<CRackForScene *>{oldRack});
+        undoStack()->redo();
+        QCOMPARE(values(), after);
+    }
+
+    // A playing super scene stops as the command is made.
+    void changeTypeStopsSuperScene()
+    {
+        build(QStringLiteral("A:a0"));
+        CSuperSceneTimeline *track = nullptr;
+        CSceneLive *super = superScene({{s("a0"), 0}}, &track);
+        m_project->startScene(super, true);
+        QVERIFY(super->isPlaying());
+        auto *command = new ChangeSceneTypeCommand(super, nullptr);
+        QVERIFY(!super->isPlaying());
+        delete command;
+        QCOMPARE(super->sceneType(), int(CSceneWithRack::TypeSuperScene));
+    }
+
+    // The old mapping rack's area leaves the plan with its rack: once the
+    // command is dropped the rack and area are freed, and the plan must not
+    // list it. A new mapping rack's area joins the plan and leaves on undo.
+    void changeTypeMovesMappingAreas()
+    {
+        build(QStringLiteral("A:a0"));
+        CSceneLive *scene = s("a0");
+        auto *oldRack = new CRackForSceneWithEffectMapping(scene);
+        auto *oldArea = new CMappingItem;
+        oldRack->setMappingItem(oldArea);
+        scene->setRack(oldRack);
+        m_project->appendMappingItem(oldArea);
+
+        auto *newRack = new CRackForSceneWithEffectMapping(scene);
+        auto *newArea = new CMappingItem;
+        newRack->setMappingItem(newArea);
+        pushUndoCommand(new ChangeSceneTypeCommand(scene, newRack));
+        QCOMPARE(m_project->mappingItems(), QList<CMappingItem *>{newArea});
+        undoStack()->undo();
+        QCOMPARE(m_project->mappingItems(), QList<CMappingItem *>{oldArea});
+        undoStack()->redo();
+        undoStack()->clear();
+        QCOMPARE(m_project->mappingItems(), QList<CMappingItem *>{newArea});
+        QCOMPARE(scene->racks(), QList<CRackForScene *>{newRack});
+    }
+
+    // Two pushes of one edit gesture make one step: redo gives the second
+    // values, undo those from before the first. Edits of other scenes stay
+    // steps of their own.
+    void editMerges_data()
+    {
+        QTest::addColumn<bool>("sameScenes");
+        QTest::addColumn<int>("steps");
+        QTest::newRow("same scenes") << true << 1;
+        QTest::newRow("other scenes") << false << 2;
+    }
+    void editMerges()
+    {
+        QFETCH(bool, sameScenes);
+        build(QStringLiteral("A:a0,a1"));
+        undoStack()->clear();
+        SceneLiveProperties first = s("a0")->getLiveProperties();
+        first.settings.setSpeed(0.7f);
+        first.imagePath = QStringLiteral("one.png");
+        SceneLiveProperties second = first;
+        second.settings.setSpeed(0.9f);
+        second.visible = false;
+        pushUndoCommand(new EditPXRSceneCommand(s("a0"), first));
+        pushUndoCommand(new EditPXRSceneCommand(sameScenes ? s("a0") : s("a1"), second));
+        QTEST(undoStack()->count(), "steps");
+        CSceneLive *edited = sameScenes ? s("a0") : s("a1");
+        QCOMPARE(edited->liveSettings().speed(), 0.9f);
+        QVERIFY(!edited->isVisible());
+        undoStack()->undo();
+        QCOMPARE(edited->liveSettings().speed(), 0.5f);
+        QVERIFY(edited->isVisible());
+        if (sameScenes)
+            QCOMPARE(edited->standAloneImagePath(), QString());
+    }
+
+    void durationMerges_data() { editMerges_data(); }
+    void durationMerges()
+    {
+        QFETCH(bool, sameScenes);
+        build(QStringLiteral("A:a0,a1"));
+        for (CSceneLive *scene : {s("a0"), s("a1")})
+            scene->setRack(new CRackForSceneWithTimelineLive(scene));
+        const VEXTime before0 = s("a0")->duration();
+        QCOMPARE(before0.msecs(), 5000);
+        undoStack()->clear();
+        pushUndoCommand(new ChangeSceneDurationCommand(s("a0"), VEXTime::fromMSecs(3000)));
+        pushUndoCommand(new ChangeSceneDurationCommand(sameScenes ? s("a0") : s("a1"), VEXTime::fromMSecs(7000)));
+        QTEST(undoStack()->count(), "steps");
+        if (sameScenes) {
+            QCOMPARE(s("a0")->duration().msecs(), 7000);
+            undoStack()->undo();
+            QCOMPARE(s("a0")->duration().msecs(), before0.msecs());
+        } else {
+            QCOMPARE(s("a0")->duration().msecs(), 3000);
+            QCOMPARE(s("a1")->duration().msecs(), 7000);
+        }
+    }
+
+    // The scene deletes its trigger when it takes a new one; undo and redo
+    // still give the trigger each side had.
+    void editKeepsTimeTriggers()
+    {
+        build(QStringLiteral("A:a0"));
+        CTimeTrigger before;
+        before.setTime1(6, 30);
+        s("a0")->setStandAloneTimeTrigger(new CTimeTrigger(before));
+        CTimeTrigger after;
+        after.setTime1(21, 15);
+        SceneLiveProperties edit = s("a0")->getLiveProperties();
+        edit.timeTrigger = &after;
+        auto *command = new EditPXRSceneCommand(s("a0"), edit);
+        after.setTime1(1, 1); // the caller's record is its own
+        pushUndoCommand(command);
+        QCOMPARE(s("a0")->standAloneTimeTrigger()->time1(), qMakePair(21, 15));
+        for (int round = 0; round < 2; ++round) {
+            undoStack()->undo();
+            QVERIFY(s("a0")->standAloneTimeTrigger());
+            QCOMPARE(*s("a0")->standAloneTimeTrigger(), before);
+            undoStack()->redo();
+            QCOMPARE(s("a0")->standAloneTimeTrigger()->time1(), qMakePair(21, 15));
+        }
+    }
+
+    void ltpPriority()
+    {
+        build(QStringLiteral("A:a0,a1"));
+        s("a1")->setLtpPriority(4);
+        pushUndoCommand(new EditPXRSceneLTPPriorityCommand({s("a0"), s("a1")}, 1));
+        QCOMPARE(s("a0")->ltpPriority(), 1);
+        QCOMPARE(s("a1")->ltpPriority(), 1);
+        undoStack()->undo();
+        QCOMPARE(s("a0")->ltpPriority(), 2);
+        QCOMPARE(s("a1")->ltpPriority(), 4);
+    }
+
+    // The selection goes to the bank tabs only: no view refresh.
+    void selection()
+    {
+        build(QStringLiteral("A:a0,a1"));
+        View view;
+        pushUndoCommand(new ChangeSceneSelectionCommand({s("a1")}, {s("a0")}, &view));
+        undoStack()->undo();
+        QCOMPARE(view.selections, (QList<QList<CSceneLive *>>{{s("a1")}, {s("a0")}}));
+        QCOMPARE(view.updates, 0);
+    }
+};
+
+QTEST_MAIN(TestLiveSceneCommands)
+#include "tst_LiveSceneCommands.moc"

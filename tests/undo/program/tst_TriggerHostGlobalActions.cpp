@@ -1,0 +1,135 @@
+#include <QtTest>
+
+#include "../../triggers/TriggerTestSupport.h"
+#include "PatchedProjectRig.h"
+
+#include "CDmxFixtureData.h"
+#include "CSceneBank.h"
+#include "CSceneLive.h"
+#include "CTriggerActionFeature.h"
+#include "CTriggerActionGlobal.h"
+#include "CTriggerSettings.h"
+#include "CZentrova5Project.h"
+#include "CZentrova5TriggerHost.h"
+#include "QVexUndoCommand.h"
+
+#include <QUndoStack>
+
+#include <memory>
+
+// The global and feature actions with the controller's trigger host: the
+// project's edit tables and the program's own commands.
+class TestTriggerHostGlobalActions : public QObject
+{
+    Q_OBJECT
+
+    PatchedProjectRig m_rig;
+    CZentrova5Project *m_project = nullptr;
+    std::unique_ptr<CZentrova5TriggerHost> m_host;
+
+    static CTriggerSettingsOSC settings(int cMode)
+    {
+        CTriggerSettingsOSC s;
+        s.cMode = cMode;
+        s.sMode = ButtonModeToggle;
+        return s;
+    }
+
+    static bool press(CTriggerAction &action, int cMode = ControlModeButton, double value = 1.0)
+    {
+        CTriggerSettingsOSC s = settings(cMode);
+        return action.perform(FixedEvent(value, TriggerStateOn), s);
+    }
+
+private slots:
+    void init()
+    {
+        m_rig.startCase();
+        m_project = m_rig.project();
+        m_host = std::make_unique<CZentrova5TriggerHost>();
+        CTriggerHost::install(m_host.get());
+    }
+
+    void cleanup()
+    {
+        m_host.reset();
+        m_rig.endCase();
+    }
+
+    // Snapshot Adjusted adds the scene with the program's scene command and
+    // empties the live-edit data, as one undo step.
+    void snapshotIsOneProgramStep()
+    {
+        CDmxFixture *lamp = m_rig.patch(PatchedProjectRig::Dimmer, 1);
+        auto *bank = new CSceneBank;
+        m_project->appendBank(bank);
+        m_project->setSelectedLiveBank(0);
+        CShow::GetFixtureData(m_project->liveEditData(), lamp)->setBeamDimmer(0.4f, 0);
+
+        CTriggerActionGlobal snapshot(25);
+        QVERIFY(press(snapshot));
+        QCOMPARE(undoStack()->count(), 1);
+        QCOMPARE(bank->count(), 1);
+        auto *scene = dynamic_cast<CSceneLive *>(bank->sceneAt(0));
+        QVERIFY(scene);
+        QVERIFY(m_project->getScenes(false).contains(scene));
+        QCOMPARE(scene->fixtureDatas().value(lamp)->beamState(0).dimmer, 0.4f);
+        QVERIFY(m_project->liveEditData().isEmpty());
+
+        undoStack()->undo();
+        QCOMPARE(bank->count(), 0);
+        QCOMPARE(m_project->liveEditData().value(lamp)->beamState(0).dimmer, 0.4f);
+        undoStack()->redo();
+        QCOMPARE(bank->count(), 1);
+        QVERIFY(m_project->liveEditData().isEmpty());
+    }
+
+    // New Bank and New Group are undoable program commands.
+    void newBankAndGroup()
+    {
+        const int banks = m_project->bankCount();
+        CTriggerActionGlobal newBank(7);
+        QVERIFY(press(newBank));
+        QCOMPARE(m_project->bankCount(), banks + 1);
+        undoStack()->undo();
+        QCOMPARE(m_project->bankCount(), banks);
+
+        CTriggerActionGlobal newGroup(9);
+        QVERIFY(press(newGroup));
+        QCOMPARE(m_rig.groupNames(), (QStringList{QStringLiteral("All"), QStringLiteral("New Group")}));
+        QCOMPARE(m_host->fixtureGroupCount(), 2);
+        undoStack()->undo();
+        QCOMPARE(m_rig.groupNames(), QStringList{QStringLiteral("All")});
+    }
+
+    // In scene edit mode a fader changes the edited scene and the project's
+    // scene-edit buffer together; one undo takes both back.
+    void faderInEditMode()
+    {
+        CDmxFixture *lamp = m_rig.patch(PatchedProjectRig::Dimmer, 1);
+        auto *bank = new CSceneBank;
+        m_project->appendBank(bank);
+        auto *scene = new CSceneLive;
+        m_project->addScene(bank, scene);
+        m_project->editState().editMode = true;
+        m_project->editState().editedScene = scene;
+        m_project->editState().activePage = CEngineEditState::ControlPage;
+
+        CTriggerActionFeature fader(210);
+        CFPXFixture *profile = m_rig.profile(PatchedProjectRig::Dimmer);
+        fader.setTarget(CTriggerTarget::fromChannel({lamp->beamAt(0)}, profile->channelAt(0)));
+        QVERIFY(press(fader, ControlModeAbsolute, 0.5));
+        QCOMPARE(int(scene->fixtureDatas().value(lamp)->channelDmxValue(0)), 127);
+        QCOMPARE(int(m_project->editData().value(lamp)->channelDmxValue(0)), 127);
+        QVERIFY(m_project->liveEditData().isEmpty());
+        QCOMPARE(undoStack()->count(), 1);
+        undoStack()->undo();
+        QVERIFY(!scene->fixtureDatas().value(lamp));
+        QVERIFY(m_project->editData().value(lamp)->isChannelUnset(0));
+        m_project->editState().editedScene = nullptr;
+        m_project->editState().editMode = false;
+    }
+};
+
+PROGRAM_TEST_MAIN(TestTriggerHostGlobalActions)
+#include "tst_TriggerHostGlobalActions.moc"
