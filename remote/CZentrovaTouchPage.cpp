@@ -8,12 +8,51 @@ CTouchControl::CTouchControl(int kind, CTouchPage *page)
 {
 }
 
+bool STouchControlProperties::operator==(const STouchControlProperties &other) const
+{
+    return name == other.name && controlType == other.controlType && gridSize == other.gridSize
+        && position == other.position && color == other.color && flashMode == other.flashMode
+        && iconPath == other.iconPath && presetIcon == other.presetIcon && imageId == other.imageId;
+}
+
+void CTouchControl::setIconPath(const QString &path, bool preset)
+{
+    m_iconPath = path;
+    m_presetIcon = preset;
+}
+
+STouchControlProperties CTouchControl::properties() const
+{
+    STouchControlProperties p;
+    p.name = m_name;
+    p.controlType = m_kind;
+    p.gridSize = m_gridSize;
+    p.position = m_position;
+    p.color = m_color;
+    p.flashMode = m_flashMode;
+    p.iconPath = m_iconPath;
+    p.presetIcon = m_presetIcon;
+    p.imageId = m_imageId;
+    return p;
+}
+
+void CTouchControl::setProperties(const STouchControlProperties &properties)
+{
+    m_name = properties.name;
+    m_kind = properties.controlType;
+    m_gridSize = properties.gridSize;
+    m_position = properties.position;
+    m_color = properties.color;
+    m_flashMode = properties.flashMode;
+    m_iconPath = properties.iconPath;
+    m_presetIcon = properties.presetIcon;
+    m_imageId = properties.imageId;
+}
+
 CTouchControl *CTouchControl::clone(CTouchPage *page) const
 {
     auto *copy = new CTouchControl(m_kind, page);
-    copy->m_name = m_name;
-    copy->m_position = m_position;
-    copy->m_gridSize = m_gridSize;
+    copy->setProperties(properties());
     return copy;
 }
 
@@ -52,8 +91,10 @@ QSize CZentrovaTouchControl::defaultSize(int kind)
 
 CTouchControl *CZentrovaTouchControl::clone(CTouchPage *page) const
 {
-    auto *copy = new CZentrovaTouchControl(controlType(), page, name(), gridSize().width(), gridSize().height());
-    copy->setPosition(position());
+    auto *copy = new CZentrovaTouchControl(controlType(), page);
+    // The record, not the constructor, so that an emptied name or size stays
+    // as it is instead of taking the kind's default again.
+    copy->setProperties(properties());
     return copy;
 }
 

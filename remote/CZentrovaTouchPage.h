@@ -2,12 +2,32 @@
 
 #include "QVexUuidManager.h"
 
+#include <QColor>
 #include <QList>
 #include <QPoint>
 #include <QSize>
 #include <QString>
 
 class CTouchPage;
+
+// Everything of a control that the property panel edits, as the control
+// stores it. The touch commands keep one from before and one from after a
+// change and write them back whole.
+struct STouchControlProperties
+{
+    QString name;
+    int controlType = 2;
+    QSize gridSize{1, 1};
+    QPoint position;
+    QColor color;
+    bool flashMode = false;
+    QString iconPath;
+    bool presetIcon = false;
+    QString imageId;
+
+    bool operator==(const STouchControlProperties &other) const;
+    bool operator!=(const STouchControlProperties &other) const { return !(*this == other); }
+};
 
 // One control on a touch page, as little of it as the project needs until
 // the touch subsystem gives controls their values and widgets. Its UUID
@@ -27,6 +47,21 @@ public:
     void setPosition(const QPoint &position) { m_position = position; }
     const QSize &gridSize() const { return m_gridSize; }
     void setGridSize(const QSize &size) { m_gridSize = size; }
+    const QColor &color() const { return m_color; }
+    void setColor(const QColor &color) { m_color = color; }
+    bool flashMode() const { return m_flashMode; }
+    void setFlashMode(bool on) { m_flashMode = on; }
+    const QString &iconPath() const { return m_iconPath; }
+    bool presetIcon() const { return m_presetIcon; }
+    // A preset icon names one of the program's own pictures, not a file.
+    void setIconPath(const QString &path, bool preset);
+    const QString &imageId() const { return m_imageId; }
+    void setImageId(const QString &id) { m_imageId = id; }
+
+    // A copy of the record; the page and the identity are not part of it.
+    virtual STouchControlProperties properties() const;
+    // Writes the record whole, the kind included.
+    virtual void setProperties(const STouchControlProperties &properties);
 
     // A copy with its own identity, on the given page.
     virtual CTouchControl *clone(CTouchPage *page) const;
@@ -37,6 +72,11 @@ private:
     QString m_name;
     QPoint m_position;
     QSize m_gridSize{1, 1};
+    QColor m_color;
+    bool m_flashMode = false;
+    QString m_iconPath;
+    bool m_presetIcon = false;
+    QString m_imageId;
 };
 
 // The controller's touch control: an empty caption takes the kind's name and

@@ -79,6 +79,10 @@ public:
     void setMuted(bool on) { m_muted = on; }
     void setLocked(bool on) { m_locked = on; }
     void setName(const QString &name) { m_name = name; }
+    // The lane's display mode is its folded flag: 1 shows it folded to one
+    // row, as a new lane is, 0 opens its blocks' sub-lines.
+    int displayMode() const { return m_folded ? 1 : 0; }
+    void setDisplayMode(int mode) { m_folded = mode == 1; }
 
     void getSettings(STimeLineSettings &s) const;
     void applySettings(const STimeLineSettings &s);
