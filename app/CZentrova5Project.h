@@ -19,6 +19,7 @@ class CSceneLive;
 class CTouchPage;
 class CZentrovaTouchControl;
 class CZentrovaTouchPage;
+class QWidget;
 
 // The controller's project: the one show a user builds and saves. Beyond the
 // patch and the scenes of the show classes it holds the fixture groups, the
@@ -232,6 +233,19 @@ public:
     bool readTouchSection(QXmlStreamReader &reader);
     bool readDevicesSection(QXmlStreamReader &reader);
     // -- end project file block --
+
+    // -- legacy import --
+    // Reads the body of a previous-generation project (VERSION 4) into this
+    // project, made without defaults, up to the end of the document. False
+    // only when something threw; the caller checks the reader's error state.
+    // Missing media files are offered to the broken-link dialog, parented to
+    // the given widget.
+    bool importLegacyProject(QXmlStreamReader &reader, QWidget *dialogParent = nullptr);
+    // One zlib stream, inflated to at most maxBytes (never more than 512,
+    // the channels one fixture can have): a few bytes of a file must not
+    // inflate to gigabytes. Stops where the data ends or is damaged.
+    static QByteArray inflateZlibStream(const QByteArray &compressed, int maxBytes = 512);
+    // -- end legacy import --
 
 private:
     void clearOutputTables();

@@ -144,6 +144,19 @@ void Zentrova5ProjectFileProcedures::install(QZentrova5MainWindow &window)
         if (QtVexMappingManager *manager = QtVexMappingManager::instance())
             manager->setInputsHeld(held);
     });
+    // The import lets events through token by token; a trigger arriving
+    // meanwhile would act on a half-read project.
+    setLegacyImport([](QZentrova5MainWindow &window, QXmlStreamReader &reader) {
+        CZentrova5Project *project = CZentrova5Project::instance();
+        QtVexMappingManager *manager = QtVexMappingManager::instance();
+        const bool held = manager && manager->inputsHeld();
+        if (manager)
+            manager->setInputsHeld(true);
+        const bool imported = project && project->importLegacyProject(reader, &window);
+        if (manager)
+            manager->setInputsHeld(held);
+        return imported;
+    });
 }
 
 void Zentrova5ProjectFileProcedures::setLegacyImport(LegacyImport import)

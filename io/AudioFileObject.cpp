@@ -65,6 +65,11 @@ AudioFileObject::AudioFileObject(QObject *parent, const QFileInfo &file, bool wa
 
 AudioFileObject::~AudioFileObject() = default;
 
+QStringList AudioFileObject::supportedFormats()
+{
+    return {QStringLiteral("MP3"), QStringLiteral("M4A"), QStringLiteral("WAV"), QStringLiteral("FLAC")};
+}
+
 void AudioFileObject::setClock(Clock clock)
 {
     g_clock = std::move(clock);

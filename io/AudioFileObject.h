@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPixmap>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVector>
 
@@ -82,6 +83,9 @@ public:
     // Milliseconds of a clock that never runs backwards; tests drive it. A
     // null function restores the monotonic clock.
     static void setClock(Clock clock);
+
+    // The upper-case file suffixes the player accepts.
+    static QStringList supportedFormats();
 
 signals:
     void waveformLoaded();
