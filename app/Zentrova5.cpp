@@ -105,6 +105,11 @@ void Zentrova5::createServices()
     if (!m_remote) {
         m_remote = new QZentrovaRemoteManager;
         m_remote->setParent(this);
+        // Whichever project is current when the remote app reloads.
+        m_remote->setPageSource([] {
+            CZentrova5Project *project = CZentrova5Project::instance();
+            return project ? project->touchPages() : QList<CTouchPage *>();
+        });
     }
 
     QtVexMappingManager::createInstance();

@@ -5,8 +5,11 @@
 #include "CMidiDevice.h"
 #include "CMidiIn.h"
 #include "CMidiManager.h"
+#include "CZentrova5Project.h"
+#include "CZentrovaTouchPage.h"
 #include "QGlobalIni.h"
 #include "QOscInterface.h"
+#include "QZentrovaRemoteManager.h"
 #include "QZentrova5MainWindow.h"
 #include "Zentrova5.h"
 
@@ -189,6 +192,30 @@ private slots:
         QCOMPARE(interface->outputEnabled(), output);
         QCOMPARE(interface->remoteAddr(), remote);
         QCOMPARE(int(interface->remotePort()), remotePort);
+        CMidiManager::deleteInstance();
+    }
+
+    // The remote app is described from whichever project is current when it
+    // reloads, not from the one there was at start-up.
+    void remoteAppDescribesTheCurrentProject()
+    {
+        FakeMidiBackend backend;
+        writeIni("[General]\nOEM=ZENTROVA\n");
+        app()->createServices();
+        QZentrovaRemoteManager *remote = QZentrovaRemoteManager::instance();
+        QVERIFY(remote);
+        for (const QString &name : {QStringLiteral("Stage left"), QStringLiteral("Encore")}) {
+            CZentrova5Project::deleteCurrentProject();
+            CZentrova5Project *project = CZentrova5Project::createNewProject(false);
+            QVERIFY(project);
+            project->appendTouchPage(project->createTouchPage(name));
+            remote->onReinitRemoteControls();
+            QVERIFY2(remote->showJson().contains(name.toUtf8()), remote->showJson().constData());
+        }
+        QVERIFY(!remote->showJson().contains("Stage left"));
+        CZentrova5Project::deleteCurrentProject();
+        remote->onReinitRemoteControls();
+        QVERIFY(!remote->showJson().contains("Encore"));
         CMidiManager::deleteInstance();
     }
 
