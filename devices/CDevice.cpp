@@ -101,10 +101,11 @@ void CDevice::addUniverse(DeviceUniverse *universe)
 {
     if (!universe)
         return;
-    // After the universes that already carry its index: a file that repeats
-    // an index reads back in the order it was written.
-    int at = qBound(0, universe->getIndex(), universes.size());
-    while (at < universes.size() && universes.at(at)->getIndex() == universe->getIndex())
+    // In index order, after the universes that already carry its index: a
+    // file listing its universes in any order, or repeating an index, reads
+    // back the same after every save.
+    int at = 0;
+    while (at < universes.size() && universes.at(at)->getIndex() <= universe->getIndex())
         ++at;
     universes.insert(at, universe);
 }

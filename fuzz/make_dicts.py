@@ -24,8 +24,20 @@ sources = {
     'effect': ['effects/*.cpp', 'model/QVexColor.cpp'],
     'timeline': ['scenes/CTimeLine*.cpp'],
     'devices': ['devices/CDevice*.cpp'],
+    'project': ['app/CZentrova5ProjectFile.cpp', 'app/Zentrova5ProjectFileProcedures.cpp', 'devices/CDevice*.cpp',
+                'triggers/CTrigger*.cpp', 'scenes/CSceneBank.cpp', 'scenes/CSceneLive*.cpp',
+                'model/patch/CFixtureGroup.cpp', 'model/patch/CShow*.cpp'],
+    'mappings': ['triggers/*.cpp'],
+    'legacy': ['app/CZentrova5ProjectLegacy.cpp', 'app/Zentrova5ProjectFileProcedures.cpp',
+               'triggers/CTrigger*.cpp'],
+}
+# Words of the harness besides the element and attribute names.
+extra = {
+    'project': ['VexCryptV4', 'HVXFILE', 'VERSION=\"5\"', 'VERSIONFILE=\"2\"', 'VERSION=\"4\"'],
+    'legacy': ['HVXFILE', 'VERSION=\"4\"'],
 }
 literal = re.compile(r'(?:QLatin1String|QStringLiteral)\("([A-Z][A-Z0-9_]{1,40})"\)')
+bare = re.compile(r'"([A-Z][A-Z0-9_]{1,40})"')
 # The XML the readers meet besides their own names.
 common = ['<', '>', '/>', '</', '="', '"', '<?xml version="1.0" encoding="UTF-8"?>',
           '<?xml version="1.0" encoding="ISO-8859-1"?>', '&amp;', '&#x1F600;', '<![CDATA[', ']]>',
@@ -43,11 +55,16 @@ for harness, patterns in sources.items():
     for pattern in patterns:
         for path in glob.glob(os.path.join(root, pattern)):
             with open(path, encoding='utf-8', errors='replace') as f:
-                names.update(literal.findall(f.read()))
+                text = f.read()
+                names.update(literal.findall(text))
+                # The legacy import spells its names as plain literals.
+                if harness == 'legacy':
+                    names.update(bare.findall(text))
     lines = ['# Element and attribute names of the readers behind fuzz_%s.' % harness]
     for n in sorted(names):
         lines += ['"%s"' % n, '"<%s "' % n, '"</%s>"' % n, '" %s=\\""' % n]
     lines += ['"%s"' % esc(c) for c in common]
+    lines += ['"%s"' % w for w in extra.get(harness, [])]
     with open(os.path.join(here, 'dict', harness + '.dict'), 'w') as f:
         f.write('\n'.join(lines) + '\n')
 

@@ -13,8 +13,15 @@ mkdir -p "$work/corpus" "$work/artifacts"
 cp -n "$here/fuzz/corpus/$harness"/* "$work/corpus/" 2>/dev/null || true
 export QT_QPA_PLATFORM=offscreen
 export LSAN_OPTIONS="suppressions=$here/fuzz/lsan.supp:print_suppressions=0"
+# A network namespace of its own when the system grants one: what a fuzzed
+# file makes (Art-Net nodes, the OSC port) reaches nothing outside and binds
+# nothing other programs or tests use.
+isolate=()
+if unshare -rn true 2>/dev/null; then
+    isolate=(unshare -rn)
+fi
 # A shared machine: two workers at most.
-"$build/fuzz/fuzz_$harness" -fork=2 -timeout=1 -rss_limit_mb=2048 -max_total_time="$seconds" \
+"${isolate[@]}" "$build/fuzz/fuzz_$harness" -fork=2 -timeout=1 -rss_limit_mb=2048 -max_total_time="$seconds" \
     -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
     -dict="$here/fuzz/dict/$harness.dict" -artifact_prefix="$work/artifacts/" \
     "$@" "$work/corpus" > "$work/log" 2>&1 || true

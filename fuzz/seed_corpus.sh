@@ -31,6 +31,7 @@ seed racks "$t"/scenes/data/racks/*.xml
 seed effect "$t"/effects/data/*.xml "$t"/effects/data/colour/*.xml
 seed timeline "$t"/scenes/data/timeline/*.xml
 seed devices "$t"/devices/data/*.xml
+seed legacy "$t"/app/data/legacy/*.pxr
 
 # The selections of the tests name other fixtures; these name the rig's.
 for f in "$t"/model/patch/data/selections/*.xml; do
@@ -45,4 +46,7 @@ if [ -n "$build" ]; then
     ZEN_FUZZ_SEEDS="$corpus/effect" QT_QPA_PLATFORM=offscreen "$build/fuzz/fuzz_effect" /dev/null >/dev/null 2>&1 || true
     ZEN_FUZZ_SEEDS="$corpus/fixturedata" QT_QPA_PLATFORM=offscreen "$build/fuzz/fuzz_fixturedata" /dev/null >/dev/null 2>&1 || true
     ZEN_FUZZ_SEEDS="$corpus/patch" QT_QPA_PLATFORM=offscreen "$build/fuzz/fuzz_patch" /dev/null >/dev/null 2>&1 || true
+    mkdir -p "$corpus/project" "$corpus/mappings"
+    ZEN_FUZZ_SEEDS="$corpus/project" QT_QPA_PLATFORM=offscreen "$build/fuzz/fuzz_project" /dev/null >/dev/null 2>&1 || true
+    ZEN_FUZZ_SEEDS="$corpus/mappings" QT_QPA_PLATFORM=offscreen "$build/fuzz/fuzz_mappings" /dev/null >/dev/null 2>&1 || true
 fi

@@ -11,8 +11,12 @@
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QDebug>
+#include <QPair>
+#include <QVector>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+
+#include <algorithm>
 
 namespace {
 
@@ -488,8 +492,17 @@ void saveFixtureDatas(const FixtureDataHash &table, QXmlStreamWriter &writer)
 {
     writer.writeStartElement(QStringLiteral("FIXTUREDATAS"));
     writeIntAttribute(writer, QStringLiteral("NB"), table.size());
-    for (const CDmxFixtureData *record : table) {
-        record->save(writer);
+    // The table's own order follows the fixtures' addresses in memory, new
+    // with every open: in the fixtures' UUID order a scene saved, opened
+    // and saved again gives the same bytes.
+    QVector<QPair<QString, const CDmxFixtureData *>> records;
+    records.reserve(table.size());
+    for (auto it = table.cbegin(); it != table.cend(); ++it)
+        records.append(qMakePair(it.key() ? it.key()->uuid() : QString(), it.value()));
+    std::stable_sort(records.begin(), records.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (const auto &record : qAsConst(records)) {
+        record.second->save(writer);
         processPendingEvents();
     }
     writer.writeEndElement();
