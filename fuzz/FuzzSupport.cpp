@@ -89,6 +89,17 @@ void expectSameWrite(const char *what, const QByteArray &first, const QByteArray
     std::fprintf(stderr, "%s: the second write differs from the first at byte %d\n", what, at);
     std::fprintf(stderr, "first : ...%s\n", first.mid(qMax(0, at - 200), 400).constData());
     std::fprintf(stderr, "second: ...%s\n", second.mid(qMax(0, at - 200), 400).constData());
+    // Whole writes for triage: a difference deep inside a compressed or
+    // encoded section shows only once both are decoded.
+    const QByteArray dump = qgetenv("ZEN_FUZZ_DUMP");
+    if (!dump.isEmpty()) {
+        QFile a(QString::fromLocal8Bit(dump) + QStringLiteral("/first"));
+        QFile b(QString::fromLocal8Bit(dump) + QStringLiteral("/second"));
+        if (a.open(QIODevice::WriteOnly))
+            a.write(first);
+        if (b.open(QIODevice::WriteOnly))
+            b.write(second);
+    }
     std::abort();
 }
 
