@@ -198,6 +198,27 @@ void openDimmerForColor(CDmxFixtureData *record, const CFixtureBeam *beam, const
         record->setBeamDimmer(1.0f, beam->index());
 }
 
+// On (1) when every beam holding the channel has a preset on it, off (0)
+// when one has none; no value when no beam holds the channel or one has no
+// record for it.
+float channelOnState(const QList<CFixtureBeam *> &beams, const CFPXChannel *channel)
+{
+    bool any = false;
+    bool all = true;
+    for (CFixtureBeam *beam : beams) {
+        if (!holds(beam, channel))
+            continue;
+        const SChannelValue *entry = entryOf(host()->fixtureDataForEdit(beam, false), channel);
+        if (!entry)
+            return CTriggerAction::NoValue;
+        any = true;
+        all = all && entry->preset;
+    }
+    if (!any)
+        return CTriggerAction::NoValue;
+    return all ? 1.0f : 0.0f;
+}
+
 const CTriggerEventTouch *touchEvent(const CTriggerEvent &event)
 {
     return event.kind() == TriggerEventTouch ? dynamic_cast<const CTriggerEventTouch *>(&event) : nullptr;
@@ -490,23 +511,7 @@ float CTriggerActionFeature::channelLevelValue(const QList<CFixtureBeam *> &beam
 
 float CTriggerActionFeature::channelOnValue(const QList<CFixtureBeam *> &beams) const
 {
-    const CFPXChannel *channel = m_target.channel;
-    if (!channel)
-        return NoValue;
-    bool any = false;
-    bool all = true;
-    for (CFixtureBeam *beam : beams) {
-        if (!holds(beam, channel))
-            continue;
-        const SChannelValue *entry = entryOf(host()->fixtureDataForEdit(beam, false), channel);
-        if (!entry)
-            return NoValue;
-        any = true;
-        all = all && entry->preset;
-    }
-    if (!any)
-        return NoValue;
-    return all ? 1.0f : 0.0f;
+    return channelOnState(beams, m_target.channel);
 }
 
 float CTriggerActionFeature::presetLevelValue(const QList<CFixtureBeam *> &beams, const CTriggerSettings &settings) const
@@ -551,51 +556,41 @@ float CTriggerActionFeature::presetOnValue(const QList<CFixtureBeam *> &beams) c
     CFPXPreset *preset = m_target.preset;
     if (!preset)
         return NoValue;
-    bool any = false;
+    if (!preset->hasNoChannel())
+        return channelOnState(beams, preset->channel());
+    if (beams.isEmpty())
+        return NoValue;
     bool all = true;
     for (CFixtureBeam *beam : beams) {
         const CDmxFixtureData *record = host()->fixtureDataForEdit(beam, false);
-        if (preset->hasNoChannel()) {
-            if (!record || beam->index() >= record->beamCount())
-                return NoValue;
-            const int b = beam->index();
-            bool set = true;
-            switch (preset->type()) {
-            case CFPXPreset::DimmerProportional:
-                set = !record->isDimmerUnset(b);
-                break;
-            case CFPXPreset::MixRed:
-                set = !record->isRedUnset(b);
-                break;
-            case CFPXPreset::MixGreen:
-                set = !record->isGreenUnset(b);
-                break;
-            case CFPXPreset::MixBlue:
-                set = !record->isBlueUnset(b);
-                break;
-            case CFPXPreset::Pan:
-                set = !record->isPanUnset(b);
-                break;
-            case CFPXPreset::Tilt:
-                set = !record->isTiltUnset(b);
-                break;
-            default:
-                break;
-            }
-            any = true;
-            all = all && set;
-        } else {
-            if (!holds(beam, preset->channel()))
-                continue;
-            const SChannelValue *entry = entryOf(record, preset->channel());
-            if (!entry)
-                return NoValue;
-            any = true;
-            all = all && entry->preset;
+        if (!record || beam->index() >= record->beamCount())
+            return NoValue;
+        const int b = beam->index();
+        bool set = true;
+        switch (preset->type()) {
+        case CFPXPreset::DimmerProportional:
+            set = !record->isDimmerUnset(b);
+            break;
+        case CFPXPreset::MixRed:
+            set = !record->isRedUnset(b);
+            break;
+        case CFPXPreset::MixGreen:
+            set = !record->isGreenUnset(b);
+            break;
+        case CFPXPreset::MixBlue:
+            set = !record->isBlueUnset(b);
+            break;
+        case CFPXPreset::Pan:
+            set = !record->isPanUnset(b);
+            break;
+        case CFPXPreset::Tilt:
+            set = !record->isTiltUnset(b);
+            break;
+        default:
+            break;
         }
+        all = all && set;
     }
-    if (!any)
-        return NoValue;
     return all ? 1.0f : 0.0f;
 }
 
@@ -700,8 +695,10 @@ bool CTriggerActionFeature::performFader(const QList<CFixtureBeam *> &beams, int
     const CFPXChannel *channel = m_target.channel;
     if (!channel)
         return false;
-    const bool wide = channel->is16BitPart();
-    const CFPXChannel *partner = wide ? channel->pairedChannel() : nullptr;
+    // A profile may mark a channel as half of a pair and give no partner:
+    // it is set as a channel of its own.
+    const CFPXChannel *partner = channel->is16BitPart() ? channel->pairedChannel() : nullptr;
+    const bool wide = partner != nullptr;
     const CFPXChannel *fine = channel->isLsb() ? channel : partner;
     const bool stepping = isControlIncrement(settings.cMode);
     ChangeTable changes;
@@ -709,10 +706,11 @@ bool CTriggerActionFeature::performFader(const QList<CFixtureBeam *> &beams, int
         if (!holds(beam, channel))
             continue;
         CDmxFixtureData *current = host()->fixtureDataForEdit(beam, true);
-        int n = 0;
+        if (!current && (wide || stepping))
+            continue;
+        int x = 0;
+        int other = 0; // the partner's byte, which a 16-bit pair keeps
         if (wide) {
-            if (!current)
-                continue;
             // The pair's bytes as the stored level gives them. The level is
             // a float ratio of whole numbers: rounding gives the bytes back,
             // where cutting off lost one in the fine byte for half of all
@@ -722,30 +720,23 @@ bool CTriggerActionFeature::performFader(const QList<CFixtureBeam *> &beams, int
             const int value = int(std::lround(double(level) * 65535.0));
             const int high = (value >> 8) & 0xFF;
             const int low = value & 0xFF;
-            const int x = channel->isMsb() ? high : low;
-            const RuleResult rule = faderByte(x, v, s, settings, true, n);
-            if (rule == RuleRefused)
-                return false;
-            if (rule != RuleSet)
-                continue;
-            CDmxFixtureData *record = changes.of(beam);
-            record->setChannelDmx(channel->index(), quint8(n));
-            record->setChannelDmx(partner->index(), quint8(channel->isMsb() ? low : high));
-            if (stepping)
-                openDimmerForColor(record, beam, channel, n);
-        } else {
-            if (stepping && !current)
-                continue;
-            const int x = current ? current->channelDmxValue(channel->index()) : 0;
-            const RuleResult rule = faderByte(x, v, s, settings, false, n);
-            if (rule == RuleRefused)
-                return false;
-            if (rule != RuleSet)
-                continue;
-            CDmxFixtureData *record = changes.of(beam);
-            record->setChannelDmx(channel->index(), quint8(n));
-            openDimmerForColor(record, beam, channel, n);
+            x = channel->isMsb() ? high : low;
+            other = channel->isMsb() ? low : high;
+        } else if (current) {
+            x = current->channelDmxValue(channel->index());
         }
+        int n = 0;
+        const RuleResult rule = faderByte(x, v, s, settings, wide, n);
+        if (rule == RuleRefused)
+            return false;
+        if (rule != RuleSet)
+            continue;
+        CDmxFixtureData *record = changes.of(beam);
+        record->setChannelDmx(channel->index(), quint8(n));
+        if (wide)
+            record->setChannelDmx(partner->index(), quint8(other));
+        if (stepping || !wide)
+            openDimmerForColor(record, beam, channel, n);
     }
     changes.apply();
     return true;
@@ -758,18 +749,28 @@ bool CTriggerActionFeature::performOnOff(const QList<CFixtureBeam *> &beams, int
     if (!preset && !channel)
         return false;
     CFixtureBeam *reference = beams.last();
+    auto switchOff = [&] {
+        if (preset)
+            host()->turnOffPreset(beams, preset);
+        else
+            host()->turnOffChannel(beams, channel);
+    };
+    // The toggle: off where the reference beam shows the target, else on.
+    auto flip = [&](bool shown) {
+        if (shown)
+            switchOff();
+        else
+            switchOn(beams, reference, true);
+        return true;
+    };
 
     if (settings.sMode == ButtonModeValue) {
         if (s != TriggerStateOn)
             return true;
-        if (settings.maxValue == 0.0f) {
-            if (preset)
-                host()->turnOffPreset(beams, preset);
-            else
-                host()->turnOffChannel(beams, channel);
-        } else {
+        if (settings.maxValue == 0.0f)
+            switchOff();
+        else
             switchOn(beams, reference, false);
-        }
         return true;
     }
     if (settings.sMode != ButtonModeToggle)
@@ -787,30 +788,17 @@ bool CTriggerActionFeature::performOnOff(const QList<CFixtureBeam *> &beams, int
         if (!matching)
             return true;
         const SChannelValue *entry = entryOf(current, matching);
-        if (entry && entry->preset)
-            host()->turnOffChannel(beams, channel);
-        else
-            switchOn(beams, reference, true);
-        return true;
+        return flip(entry && entry->preset);
     }
     if (preset->hasNoChannel()) {
         const int b = reference->index();
-        if (current && b < current->beamCount() && current->beamValueForPresetType(preset->type(), b) != 0.0f)
-            host()->turnOffPreset(beams, preset);
-        else
-            switchOn(beams, reference, true);
-        return true;
+        return flip(current && b < current->beamCount() && current->beamValueForPresetType(preset->type(), b) != 0.0f);
     }
     const CFPXPreset *own = holds(reference, preset->channel()) ? preset : matchingPreset(reference, preset);
     if (!own)
         return true;
-    const CFPXChannel *matching = own->channel();
-    const SChannelValue *entry = entryOf(current, matching);
-    if (entry && entry->preset)
-        host()->turnOffPreset(beams, preset);
-    else
-        switchOn(beams, reference, true);
-    return true;
+    const SChannelValue *entry = entryOf(current, own->channel());
+    return flip(entry && entry->preset);
 }
 
 // Channel on, shared attribute at 1, or the default presets of the preset's

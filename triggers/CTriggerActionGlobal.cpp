@@ -54,6 +54,39 @@ bool rendersBlack(const CDmxFixtureData &data, int b)
     return c.red() == 0 && c.green() == 0 && c.blue() == 0;
 }
 
+// The index before or after the current one among count, round the ends.
+int steppedIndex(int current, int count, bool back)
+{
+    int next = back ? current - 1 : current + 1;
+    if (next < 0)
+        next = count - 1;
+    if (next >= count)
+        next = 0;
+    return next;
+}
+
+// The button rule on a setting with a range of its own: a flashing toggle
+// follows the press, a toggle flips about the middle of the range, a value
+// button goes to the maximum. False when the press is refused.
+bool buttonTarget(double c, int s, const CTriggerSettings &st, double &n)
+{
+    if (st.sMode == ButtonModeToggle) {
+        if (st.flash) {
+            n = s != 0 ? st.maxValue : st.minValue;
+            return true;
+        }
+        if (s != TriggerStateOn)
+            return false;
+        n = c >= st.minValue + (st.maxValue - st.minValue) * 0.5 ? st.minValue : st.maxValue;
+        return true;
+    }
+    if (st.sMode == ButtonModeValue) {
+        n = st.maxValue;
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 CTriggerActionGlobal::CTriggerActionGlobal(int type) : CTriggerAction(type)
@@ -281,13 +314,7 @@ bool CTriggerActionGlobal::performOnTouch(const CTriggerEvent &event, CTriggerSe
         const int count = h->fixtureGroupCount();
         if (count <= 0)
             return true;
-        const int current = h->currentFixtureGroupIndex();
-        int next = m_type == 31 ? current - 1 : current + 1;
-        if (next < 0)
-            next = count - 1;
-        if (next >= count)
-            next = 0;
-        h->setCurrentFixtureGroupIndex(next);
+        h->setCurrentFixtureGroupIndex(steppedIndex(h->currentFixtureGroupIndex(), count, m_type == 31));
         return true;
     }
     case 34:
@@ -295,15 +322,8 @@ bool CTriggerActionGlobal::performOnTouch(const CTriggerEvent &event, CTriggerSe
         if (!on)
             return false;
         const int count = show ? show->bankCount() : 0;
-        if (count > 0) {
-            const int current = h->currentBankIndex();
-            int next = m_type == 34 ? current - 1 : current + 1;
-            if (next < 0)
-                next = count - 1;
-            if (next >= count)
-                next = 0;
-            h->setCurrentBankIndex(next);
-        }
+        if (count > 0)
+            h->setCurrentBankIndex(steppedIndex(h->currentBankIndex(), count, m_type == 34));
         if (QtVexMappingManager *manager = QtVexMappingManager::instance())
             manager->refreshFeedback(CTriggerTarget::Scene);
         return true;
@@ -456,20 +476,9 @@ bool CTriggerActionGlobal::masterSpeed(int s, double v, const CTriggerSettings &
     switch (st.cMode) {
     case ControlModeButton: {
         double x;
-        if (st.sMode == ButtonModeToggle) {
-            if (st.flash) {
-                x = s != 0 ? st.maxValue : st.minValue;
-            } else {
-                if (s != TriggerStateOn)
-                    return false;
-                // The speed is compared in its own unit with the 0..1 range.
-                x = m >= st.minValue + (st.maxValue - st.minValue) * 0.5 ? st.minValue : st.maxValue;
-            }
-        } else if (st.sMode == ButtonModeValue) {
-            x = st.maxValue;
-        } else {
+        // The speed is compared in its own unit with the 0..1 range.
+        if (!buttonTarget(m, s, st, x))
             return false;
-        }
         n = masterSpeedOf(x);
         break;
     }
@@ -510,19 +519,8 @@ bool CTriggerActionGlobal::pulseThreshold(int s, double v, const CTriggerSetting
     bool write = true;
     switch (st.cMode) {
     case ControlModeButton:
-        if (st.sMode == ButtonModeToggle) {
-            if (st.flash) {
-                n = s != 0 ? st.maxValue : st.minValue;
-            } else {
-                if (s != TriggerStateOn)
-                    return false;
-                n = t >= st.minValue + (st.maxValue - st.minValue) * 0.5 ? st.minValue : st.maxValue;
-            }
-        } else if (st.sMode == ButtonModeValue) {
-            n = st.maxValue;
-        } else {
+        if (!buttonTarget(t, s, st, n))
             return false;
-        }
         break;
     case ControlModeAbsolute:
         n = v;

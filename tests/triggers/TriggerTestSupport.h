@@ -1,19 +1,25 @@
 #pragma once
 
 // Stand-ins for what the application gives the trigger model: a touch
-// control in the UUID registry, and a host that records what the trigger
-// code hands to the mapping manager and the OSC interface.
+// control in the UUID registry, a host that records what the trigger code
+// hands to the mapping manager and the OSC interface, and one that holds the
+// edit tables the fixture actions write to. Besides, the settings and the
+// saved form the action tests build.
 
+#include "CDmxFixtureData.h"
 #include "CTriggerAction.h"
 #include "CTriggerEvent.h"
 #include "CTriggerHost.h"
 #include "CTriggerMappingControl.h"
+#include "CTriggerSettings.h"
 #include "CTriggerTouchControl.h"
 #include "QOscMessage.h"
+#include "QVexUndoCommand.h"
 #include "QVexUuidManager.h"
 
 #include <QList>
 #include <QMap>
+#include <QXmlStreamWriter>
 
 class FakeTouchControl : public QVexUuidManager, public CTriggerTouchControl
 {
@@ -109,3 +115,54 @@ public:
 private:
     double m_value;
 };
+
+// A host with the edit tables of the main window: the live table, the one
+// of the scene in edit, and the feature board's tab. Whatever the actions
+// pushed onto the undo stack goes before the tables it points into.
+class EditTablesHost : public CTriggerHost
+{
+public:
+    EditTablesHost() { CTriggerHost::install(this); }
+    ~EditTablesHost() override
+    {
+        CTriggerHost::install(nullptr);
+        undoStackClear();
+        freeFixtureDataHash(live);
+        freeFixtureDataHash(edit);
+    }
+
+    bool isSceneEditMode() const override { return editMode; }
+    CSceneLive *editedScene() const override { return edited; }
+    FixtureDataHash *liveEditData() override { return &live; }
+    FixtureDataHash *sceneEditData() override { return &edit; }
+    int featureGroup() const override { return group; }
+    void setFeatureGroup(int g) override { group = g; }
+
+    FixtureDataHash live;
+    FixtureDataHash edit;
+    bool editMode = false;
+    CSceneLive *edited = nullptr;
+    int group = 0;
+};
+
+inline CTriggerSettingsOSC oscSettings(int cMode, int sMode = ButtonModeToggle, bool flash = false, float min = 0.0f,
+                                       float max = 1.0f, bool loop = false, int tMode = 0)
+{
+    CTriggerSettingsOSC s;
+    s.cMode = cMode;
+    s.sMode = sMode;
+    s.flash = flash;
+    s.minValue = min;
+    s.maxValue = max;
+    s.loop = loop;
+    s.tMode = tMode;
+    return s;
+}
+
+inline QString savedXml(CTriggerAction &action)
+{
+    QString xml;
+    QXmlStreamWriter writer(&xml);
+    action.save(writer);
+    return xml;
+}

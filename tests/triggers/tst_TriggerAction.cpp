@@ -71,14 +71,6 @@ public:
     QList<float> values;
 };
 
-QString saveAction(CTriggerAction &action)
-{
-    QString xml;
-    QXmlStreamWriter w(&xml);
-    action.save(w);
-    return xml;
-}
-
 std::unique_ptr<CTriggerAction> loadAction(const QString &xml)
 {
     QXmlStreamReader reader(xml);
@@ -616,10 +608,10 @@ private slots:
         if (parts.size() > 1)
             t.index2 = parts.at(1).toInt();
         action->setTarget(t);
-        QCOMPARE(saveAction(*action), expected);
+        QCOMPARE(savedXml(*action), expected);
         auto loaded = loadAction(expected);
         QVERIFY(loaded);
-        QTEST(saveAction(*loaded), "reloaded");
+        QTEST(savedXml(*loaded), "reloaded");
         QCOMPARE(loaded->getTarget().kind, actionTypeCategory(code));
     }
 
@@ -628,7 +620,7 @@ private slots:
         Stage stage;
         std::unique_ptr<CTriggerAction> action(createTriggerAction(107));
         action->setTarget(CTriggerTarget::fromScene(stage.scene("b2")));
-        const QString xml = saveAction(*action);
+        const QString xml = savedXml(*action);
         QCOMPARE(xml, QStringLiteral("<ACTION TYPE=\"107\" TARGET=\"%1\" TARGETINDEX=\"1002\"/>").arg(stage.scene("b2")->uuid()));
         auto loaded = loadAction(xml);
         QCOMPARE(loaded->getTarget().getSceneLive(), stage.scene("b2"));
@@ -648,7 +640,7 @@ private slots:
         QCOMPARE(loaded->getTarget().index2, 7);
         QCOMPARE(loaded->getTarget().kind, 2);
         QVERIFY(loaded->getTarget().sceneId.isEmpty());
-        QCOMPARE(saveAction(*loaded), QStringLiteral("<ACTION TYPE=\"107\" TARGETINDEX=\"1002\" TARGETINDEX2=\"7\"/>"));
+        QCOMPARE(savedXml(*loaded), QStringLiteral("<ACTION TYPE=\"107\" TARGETINDEX=\"1002\" TARGETINDEX2=\"7\"/>"));
 
         // A missing index reads as 0 for global and selection actions.
         QCOMPARE(loadAction(QStringLiteral("<ACTION TYPE=\"53\"/>"))->getTarget().index, 0);
@@ -659,7 +651,7 @@ private slots:
         host.groups = {&front};
         std::unique_ptr<CTriggerAction> group(createTriggerAction(235));
         group->setTarget(CTriggerTarget::fromGroup(&front));
-        const QString groupXml = saveAction(*group);
+        const QString groupXml = savedXml(*group);
         QCOMPARE(groupXml, QStringLiteral("<ACTION TYPE=\"235\" TARGET=\"%1\" TARGETINDEX=\"0\"/>").arg(front.uuid()));
         QCOMPARE(loadAction(groupXml)->getTarget().group(), &front);
     }

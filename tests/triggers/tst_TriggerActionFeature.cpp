@@ -33,26 +33,11 @@ const char *const spotUuid[] = {"a1f0c6d2-0000-4000-8000-000000000001", "a1f0c6d
                                 "a1f0c6d2-0000-4000-8000-000000000003"};
 const char *const barUuid = "a1f0c6d2-0000-4000-8000-0000000000b0";
 
-// The edit tables of the main window, the feature board's tab and the
-// favourite colours; notes what reaches the host.
-class FeatureHost : public CTriggerHost
+// The favourite colours besides the edit tables; notes what reaches the
+// host.
+class FeatureHost : public EditTablesHost
 {
 public:
-    FeatureHost() { CTriggerHost::install(this); }
-    ~FeatureHost() override
-    {
-        CTriggerHost::install(nullptr);
-        undoStackClear();
-        freeFixtureDataHash(live);
-        freeFixtureDataHash(edit);
-    }
-
-    bool isSceneEditMode() const override { return editMode; }
-    CSceneLive *editedScene() const override { return edited; }
-    FixtureDataHash *liveEditData() override { return &live; }
-    FixtureDataHash *sceneEditData() override { return &edit; }
-    int featureGroup() const override { return group; }
-    void setFeatureGroup(int g) override { group = g; }
     QList<QVexColor> favoriteColors() const override { return favorites; }
 
     CDmxFixtureData *fixtureDataForEdit(CFixtureBeam *beam, bool create) override
@@ -78,11 +63,6 @@ public:
     }
     void turnOffColor() override { calls << QStringLiteral("turnOffColor"); }
 
-    FixtureDataHash live;
-    FixtureDataHash edit;
-    bool editMode = false;
-    CSceneLive *edited = nullptr;
-    int group = 0;
     QList<QVexColor> favorites;
     QList<QByteArray> lockHolders;
     QStringList calls;
@@ -122,33 +102,11 @@ struct Rig
     FeatureHost host;
 };
 
-CTriggerSettingsOSC settings(int cMode, int sMode = ButtonModeToggle, bool flash = false, float min = 0.0f,
-                             float max = 1.0f, bool loop = false, int tMode = 0)
-{
-    CTriggerSettingsOSC s;
-    s.cMode = cMode;
-    s.sMode = sMode;
-    s.flash = flash;
-    s.minValue = min;
-    s.maxValue = max;
-    s.loop = loop;
-    s.tMode = tMode;
-    return s;
-}
-
 CTriggerActionFeature *action(int code, const CTriggerTarget &target)
 {
     auto *a = new CTriggerActionFeature(code);
     a->setTarget(target);
     return a;
-}
-
-QString saved(CTriggerAction &a)
-{
-    QString xml;
-    QXmlStreamWriter w(&xml);
-    a.save(w);
-    return xml;
 }
 
 // Reads the first ACTION of a text into a fresh action.
@@ -223,7 +181,7 @@ private slots:
         if (start >= 0)
             rig.live(0)->setChannelDmx(Dimmer, quint8(start));
         std::unique_ptr<CTriggerActionFeature> fader(action(210, CTriggerTarget::fromChannel({rig.beam(0)}, rig.channel(Dimmer))));
-        CTriggerSettingsOSC s = settings(cMode, sMode, flash, min, max, loop);
+        CTriggerSettingsOSC s = oscSettings(cMode, sMode, flash, min, max, loop);
         QCOMPARE(fader->perform(FixedEvent(value, TriggerState(state)), s), result);
         QCOMPARE(int(rig.live(0)->channelDmxValue(Dimmer)), expected);
     }
@@ -233,7 +191,7 @@ private slots:
     void colorFaderOpensDimmer()
     {
         Rig rig;
-        CTriggerSettingsOSC s = settings(ControlModeAbsolute);
+        CTriggerSettingsOSC s = oscSettings(ControlModeAbsolute);
         std::unique_ptr<CTriggerActionFeature> onBar(
             action(210, CTriggerTarget::fromChannel({rig.bar->beamAt(0)}, rig.barProfile.channelAt(0))));
         QVERIFY(onBar->perform(FixedEvent(0.5, TriggerStateOn), s));
@@ -277,13 +235,13 @@ private slots:
         QCOMPARE(int(rig.live(0)->channelDmxValue(PanFine)), fine);
 
         std::unique_ptr<CTriggerActionFeature> fader(action(210, CTriggerTarget::fromChannel({rig.beam(0)}, rig.channel(channel))));
-        CTriggerSettingsOSC s = settings(ControlModeAbsolute);
+        CTriggerSettingsOSC s = oscSettings(ControlModeAbsolute);
         QVERIFY(fader->perform(FixedEvent(byte / 255.0, TriggerStateOn), s));
         QCOMPARE(int(rig.live(0)->channelDmxValue(PanCoarse)), expectedCoarse);
         QCOMPARE(int(rig.live(0)->channelDmxValue(PanFine)), expectedFine);
 
         // An increment of one byte moves only this half too.
-        s = settings(ControlModeIncremental);
+        s = oscSettings(ControlModeIncremental);
         QVERIFY(fader->perform(FixedEvent(1 / 255.0, TriggerStateOn), s));
         QCOMPARE(int(rig.live(0)->channelDmxValue(PanCoarse)), expectedCoarse + (channel == PanCoarse ? 1 : 0));
         QCOMPARE(int(rig.live(0)->channelDmxValue(PanFine)), expectedFine + (channel == PanFine ? 1 : 0));
@@ -295,7 +253,7 @@ private slots:
     {
         Rig rig;
         std::unique_ptr<CTriggerActionFeature> gobo(action(210, CTriggerTarget::fromChannel(rig.allSpots(), rig.channel(Gobo))));
-        CTriggerSettingsOSC s = settings(ControlModeAbsolute);
+        CTriggerSettingsOSC s = oscSettings(ControlModeAbsolute);
         QCOMPARE(gobo->currentValue(s), CTriggerAction::NoValue);
         for (int i = 0; i < 3; ++i)
             rig.live(i)->applyPresetLevel(rig.gobo(1), 0.5f);
@@ -324,7 +282,7 @@ private slots:
     {
         Rig rig;
         std::unique_ptr<CTriggerActionFeature> red(action(224, CTriggerTarget::fromPreset(rig.allSpots(), CFPXPreset::redPreset())));
-        CTriggerSettingsOSC s = settings(ControlModeButton);
+        CTriggerSettingsOSC s = oscSettings(ControlModeButton);
         QCOMPARE(red->currentValue(s), CTriggerAction::NoValue);
         rig.live(0)->setBeamRed(0.4f, 0);
         rig.live(1)->setBeamRed(0.4f, 0);
@@ -352,7 +310,7 @@ private slots:
         item.beams = {rig.beam(0)};
         std::unique_ptr<CTriggerActionFeature> next(action(228, item));
         std::unique_ptr<CTriggerActionFeature> previous(action(227, item));
-        CTriggerSettingsOSC s = settings(ControlModeButton);
+        CTriggerSettingsOSC s = oscSettings(ControlModeButton);
         rig.live(0)->applyPresetLevel(rig.gobo(2), 0.0f);
         QVERIFY(next->perform(FixedEvent(1, TriggerStateOn), s));
         QCOMPARE(rig.live(0)->channelValueAt(Gobo).preset, rig.gobo(0));
@@ -402,7 +360,7 @@ private slots:
     {
         Rig rig;
         std::unique_ptr<CTriggerActionFeature> color(action(221, CTriggerTarget::fromBeams(rig.allSpots())));
-        CTriggerSettingsOSC s = settings(ControlModeAbsolute);
+        CTriggerSettingsOSC s = oscSettings(ControlModeAbsolute);
         QVERIFY(!color->perform(FixedEvent(1, TriggerStateOn), s));
         QVERIFY(rig.host.live.isEmpty());
 
@@ -438,7 +396,7 @@ private slots:
     {
         Rig rig;
         std::unique_ptr<CTriggerActionFeature> fader(action(210, CTriggerTarget::fromChannel(rig.allSpots(), rig.channel(Dimmer))));
-        CTriggerSettingsOSC s = settings(ControlModeIncremental);
+        CTriggerSettingsOSC s = oscSettings(ControlModeIncremental);
         QVERIFY(fader->perform(FixedEvent(0.1, TriggerStateOn), s));
         QCOMPARE(rig.host.lockHolders.size(), 4);
         for (const QByteArray &holder : rig.host.lockHolders)
@@ -455,7 +413,7 @@ private slots:
         rig.host.editMode = true;
         rig.host.edited = &scene;
         std::unique_ptr<CTriggerActionFeature> fader(action(210, CTriggerTarget::fromChannel({rig.beam(0)}, rig.channel(Dimmer))));
-        CTriggerSettingsOSC s = settings(ControlModeAbsolute);
+        CTriggerSettingsOSC s = oscSettings(ControlModeAbsolute);
         QVERIFY(fader->perform(FixedEvent(0.5, TriggerStateOn), s));
         QVERIFY(rig.host.live.isEmpty());
         QCOMPARE(int(rig.host.edit.value(rig.spots.at(0))->channelDmxValue(Dimmer)), 127);
@@ -505,7 +463,7 @@ private slots:
                                  + QStringLiteral("<BEAMS NB=\"2\"><BEAM FIXTURE=\"%1\" BEAMID=\"0\"/>"
                                                   "<BEAM FIXTURE=\"%2\" BEAMID=\"0\"/></BEAMS></ACTION>")
                                        .arg(QLatin1String(spotUuid[2]), QLatin1String(spotUuid[0]));
-        QCOMPARE(saved(*a), expected);
+        QCOMPARE(savedXml(*a), expected);
         std::unique_ptr<CTriggerActionFeature> back = loaded(expected);
         const CTriggerTarget r = back->getTarget();
         QCOMPARE(back->getType(), 223);

@@ -30,24 +30,12 @@ namespace {
 
 // The main window, live screen and project lists as far as the global
 // actions ask for them; notes the calls that have no model to act on.
-class GlobalHost : public CTriggerHost
+class GlobalHost : public EditTablesHost
 {
 public:
-    GlobalHost() { CTriggerHost::install(this); }
-    ~GlobalHost() override
-    {
-        CTriggerHost::install(nullptr);
-        undoStackClear();
-        freeFixtureDataHash(live);
-        freeFixtureDataHash(edit);
-        qDeleteAll(groups);
-    }
+    ~GlobalHost() override { qDeleteAll(groups); }
 
-    bool isSceneEditMode() const override { return editMode; }
-    CSceneLive *editedScene() const override { return edited; }
     QList<CStep *> selectedSteps() const override { return steps; }
-    FixtureDataHash *liveEditData() override { return &live; }
-    FixtureDataHash *sceneEditData() override { return &edit; }
     QList<CSceneLive *> selectedLiveScenes() const override { return selected; }
     int currentBankIndex() const override { return bank; }
     void setCurrentBankIndex(int index) override { bank = index; }
@@ -56,8 +44,6 @@ public:
     CFixtureGroup *fixtureGroupAt(int index) const override { return groups.value(index); }
     int currentFixtureGroupIndex() const override { return currentGroup; }
     void setCurrentFixtureGroupIndex(int index) override { currentGroup = index; }
-    int featureGroup() const override { return group; }
-    void setFeatureGroup(int g) override { group = g; }
     void setActivePage(int page) override { calls << QStringLiteral("page %1").arg(page); }
     void showSceneEditingPanel(int panel) override { calls << QStringLiteral("panel %1").arg(panel); }
     void markProjectModified() override { calls << QStringLiteral("modified"); }
@@ -67,18 +53,13 @@ public:
     QList<CTriggerMappingControl *> mappingControls() const override { return controls; }
     QList<CSceneLive *> playingScenes() const override { return playing; }
 
-    FixtureDataHash live;
     QList<CSceneLive *> playing;
-    FixtureDataHash edit;
-    bool editMode = false;
-    CSceneLive *edited = nullptr;
     QList<CStep *> steps;
     QList<CSceneLive *> selected;
     int bank = 0;
     int lock = 0;
     QList<CFixtureGroup *> groups;
     int currentGroup = 0;
-    int group = 0;
     QStringList calls;
     QList<CTriggerMappingControl *> controls;
 };
@@ -131,19 +112,6 @@ struct Rig
     GlobalHost host;
 };
 
-CTriggerSettingsOSC settings(int cMode, int sMode = ButtonModeToggle, bool flash = false, float min = 0.0f,
-                             float max = 1.0f, bool loop = false)
-{
-    CTriggerSettingsOSC s;
-    s.cMode = cMode;
-    s.sMode = sMode;
-    s.flash = flash;
-    s.minValue = min;
-    s.maxValue = max;
-    s.loop = loop;
-    return s;
-}
-
 bool press(int code, CTriggerSettings &s, TriggerState state = TriggerStateOn, double value = 1.0)
 {
     CTriggerActionGlobal action(code);
@@ -182,7 +150,7 @@ private slots:
         Rig rig;
         SyncedControl control(50);
         rig.host.controls << &control;
-        CTriggerSettingsOSC s = settings(ControlModeAbsolute);
+        CTriggerSettingsOSC s = oscSettings(ControlModeAbsolute);
         QVERIFY(press(50, s, TriggerStateOn, value));
         QCOMPARE(rig.show.masterSpeed(), speed);
         QCOMPARE(control.values, QList<float>{speed});
@@ -214,7 +182,7 @@ private slots:
         QFETCH(float, speed);
         Rig rig;
         rig.show.setMasterSpeed(start);
-        CTriggerSettingsOSC s = settings(ControlModeIncremental, ButtonModeToggle, false, 0.0f, max, loop);
+        CTriggerSettingsOSC s = oscSettings(ControlModeIncremental, ButtonModeToggle, false, 0.0f, max, loop);
         QVERIFY(press(50, s, TriggerStateOn, value));
         QCOMPARE(rig.show.masterSpeed(), speed);
     }
@@ -224,7 +192,7 @@ private slots:
     void masterSpeedButton()
     {
         Rig rig;
-        CTriggerSettingsOSC s = settings(ControlModeButton, ButtonModeToggle, false, 0.0f, 1.0f);
+        CTriggerSettingsOSC s = oscSettings(ControlModeButton, ButtonModeToggle, false, 0.0f, 1.0f);
         QVERIFY(!press(50, s, TriggerStateOff));
         QCOMPARE(rig.show.masterSpeed(), 1.0f);
         QVERIFY(press(50, s));
@@ -242,11 +210,11 @@ private slots:
         Rig rig;
         AudioManager audio;
         audio.setPulseThreshold(0.5f);
-        CTriggerSettingsOSC s = settings(ControlModeIncremental, ButtonModeToggle, false, 0.2f, 0.6f, true);
+        CTriggerSettingsOSC s = oscSettings(ControlModeIncremental, ButtonModeToggle, false, 0.2f, 0.6f, true);
         QVERIFY(press(56, s, TriggerStateOn, 0.3));
         // No wrap: loop is ignored.
         QCOMPARE(audio.pulseThreshold(), 0.6f);
-        s = settings(ControlModeAbsolute);
+        s = oscSettings(ControlModeAbsolute);
         QVERIFY(press(56, s, TriggerStateOn, 1.5));
         QCOMPARE(audio.pulseThreshold(), 1.0f);
         CTriggerActionGlobal action(56);
@@ -259,7 +227,7 @@ private slots:
         Rig rig;
         SyncedControl control(53);
         rig.host.controls << &control;
-        CTriggerSettingsOSC s = settings(ControlModeButton);
+        CTriggerSettingsOSC s = oscSettings(ControlModeButton);
         QVERIFY(!press(53, s, TriggerStateOff));
         QVERIFY(press(53, s));
         QVERIFY(rig.show.globalPause());
@@ -292,7 +260,7 @@ private slots:
         QFETCH(bool, result);
         QFETCH(QString, log);
         Rig rig;
-        CTriggerSettingsOSC s = settings(ControlModeButton);
+        CTriggerSettingsOSC s = oscSettings(ControlModeButton);
         if (!log.isEmpty())
             QTest::ignoreMessage(QtDebugMsg, log.toLatin1().constData());
         QCOMPARE(press(code, s), result);
@@ -324,7 +292,7 @@ private slots:
         Rig rig;
         int &value = code <= 29 ? rig.host.group : code <= 32 ? rig.host.currentGroup : rig.host.bank;
         value = from;
-        CTriggerSettingsOSC s = settings(ControlModeButton);
+        CTriggerSettingsOSC s = oscSettings(ControlModeButton);
         QVERIFY(!press(code, s, TriggerStateOff));
         QCOMPARE(value, from);
         QVERIFY(press(code, s));
@@ -334,7 +302,7 @@ private slots:
     void pagesAndPanels()
     {
         Rig rig;
-        CTriggerSettingsOSC s = settings(ControlModeButton);
+        CTriggerSettingsOSC s = oscSettings(ControlModeButton);
         for (int code : {0, 1, 2, 3, 5, 6, 9, 54, 57})
             QVERIFY(press(code, s));
         QVERIFY(!press(7, s, TriggerStateOff));
@@ -350,7 +318,7 @@ private slots:
     void snapshotAll()
     {
         Rig rig;
-        CTriggerSettingsOSC s = settings(ControlModeButton);
+        CTriggerSettingsOSC s = oscSettings(ControlModeButton);
         QVERIFY(!press(24, s));
         QCOMPARE(rig.sceneCount(0), 1);
 
@@ -382,7 +350,7 @@ private slots:
     void snapshotAdjusted()
     {
         Rig rig;
-        CTriggerSettingsOSC s = settings(ControlModeButton);
+        CTriggerSettingsOSC s = oscSettings(ControlModeButton);
         rig.live(0)->setBeamDimmer(0.3f, 0);
         CShow::GetFixtureData(rig.first->outputFixtureDatas(), rig.lamps.at(1))->setBeamDimmer(0.9f, 0);
         rig.host.playing = {rig.first};
@@ -418,7 +386,7 @@ private slots:
     void saveAdjusted()
     {
         Rig rig;
-        CTriggerSettingsOSC s = settings(ControlModeButton);
+        CTriggerSettingsOSC s = oscSettings(ControlModeButton);
         rig.live(0)->setBeamDimmer(0.3f, 0);
         rig.host.selected = {rig.first};
         QVERIFY(!press(26, s));
@@ -437,7 +405,7 @@ private slots:
     void resetAll()
     {
         Rig rig;
-        CTriggerSettingsOSC s = settings(ControlModeButton);
+        CTriggerSettingsOSC s = oscSettings(ControlModeButton);
         for (int i = 0; i < 3; ++i)
             rig.live(i)->setBeamDimmer(0.5f, 0);
         rig.host.currentGroup = 1;
@@ -483,7 +451,7 @@ private slots:
     void turnBeamsOn()
     {
         Rig rig;
-        CTriggerSettingsOSC s = settings(ControlModeButton);
+        CTriggerSettingsOSC s = oscSettings(ControlModeButton);
         rig.show.SelectBeam(rig.lamps.at(0)->beamAt(0));
         rig.show.SelectBeam(rig.lamps.at(1)->beamAt(0));
         rig.live(1)->setBeamDimmer(0.4f, 0);

@@ -15,6 +15,7 @@
 #include "QVexUuidManager.h"
 #include "QtVexMappingCommandRecorder.h"
 #include "QtVexMappingManager.h"
+#include "TriggerUndoTestSupport.h"
 
 #include <QUndoStack>
 
@@ -24,11 +25,6 @@
 // manager's input handlers and slots, with the command recorder installed.
 
 namespace {
-
-CMidiMessage midi(const char *hex, const QString &device = QStringLiteral("Pads"))
-{
-    return CMidiMessage(CMidiMessageData(QByteArray::fromHex(hex)), device);
-}
 
 QString hexOf(const CTriggerMapping *mapping)
 {
@@ -43,41 +39,13 @@ QString keyOf(const CTriggerMapping *mapping)
 }
 
 // A Scene Play control of one scene.
-class SceneControl : public CTriggerMappingControl
+class SceneControl : public Control
 {
 public:
     explicit SceneControl(CSceneLive *scene, const QList<int> &kinds = {0, 1, 2, 3, 4, 5}, bool toggle = true)
-        : m_toggle(toggle)
+        : Control(107, CTriggerTarget::fromScene(scene), toggle, kinds)
     {
-        setActionType(107);
-        setActionTarget(CTriggerTarget::fromScene(scene));
-        setAcceptedEventKinds(kinds);
     }
-    void setMappingValue(float) override {}
-    bool isToggleControl() const override { return m_toggle; }
-
-private:
-    bool m_toggle;
-};
-
-class TouchControl : public QVexUuidManager, public CTriggerTouchControl
-{
-public:
-    QString controlUuid() const override { return uuid(); }
-    QString controlName() const override { return QStringLiteral("Pad"); }
-    QString pageName() const override { return QStringLiteral("Page 1"); }
-    int controlType() const override { return Button; }
-    float value() const override { return 0.0f; }
-    QColor color() const override { return QColor(); }
-    QPointF position() const override { return QPointF(); }
-    void setValue(float) override {}
-    void setState(bool) override {}
-    void setColor(const QColor &) override {}
-    void setPosition(const QPointF &) override {}
-    void setFlashMode(bool on) override { flashMode = on; }
-    void notifyApp() override {}
-    void refreshWidget() override {}
-    bool flashMode = false;
 };
 
 QOscMessage osc(const char *address)

@@ -15,6 +15,7 @@
 #include "QVexUuidManager.h"
 #include "QtVexMappingManager.h"
 #include "TriggerCommands.h"
+#include "TriggerUndoTestSupport.h"
 
 #include <QUndoStack>
 
@@ -22,55 +23,10 @@
 
 namespace {
 
-CMidiMessage midi(const char *hex, const QString &device = QStringLiteral("Pads"))
-{
-    return CMidiMessage(CMidiMessageData(QByteArray::fromHex(hex)), device);
-}
-
 QString hexOf(const CMidiMessage &message)
 {
     return QString::fromLatin1(message.bytes().toHex());
 }
-
-class Control : public CTriggerMappingControl
-{
-public:
-    Control(int type, const CTriggerTarget &target, bool toggle = true) : m_toggle(toggle)
-    {
-        setActionType(type);
-        setActionTarget(target);
-        setAcceptedEventKinds({0, 1, 2, 3, 4, 5});
-    }
-    void setMappingValue(float) override {}
-    bool isToggleControl() const override { return m_toggle; }
-
-private:
-    bool m_toggle;
-};
-
-class TouchControl : public QVexUuidManager, public CTriggerTouchControl
-{
-public:
-    explicit TouchControl(int type = Button) : m_type(type) {}
-    QString controlUuid() const override { return uuid(); }
-    QString controlName() const override { return QStringLiteral("T"); }
-    QString pageName() const override { return QStringLiteral("Page 1"); }
-    int controlType() const override { return m_type; }
-    float value() const override { return 0.0f; }
-    QColor color() const override { return QColor(); }
-    QPointF position() const override { return QPointF(); }
-    void setValue(float) override {}
-    void setState(bool) override {}
-    void setColor(const QColor &) override {}
-    void setPosition(const QPointF &) override {}
-    void setFlashMode(bool on) override { flashMode = on; }
-    void notifyApp() override {}
-    void refreshWidget() override {}
-    bool flashMode = false;
-
-private:
-    int m_type;
-};
 
 // A switch whose feedback state is fixed, or an analog action.
 class FixedAction : public CTriggerAction
