@@ -659,6 +659,9 @@ void LegacyImport::readPendraCommand(CTouchControl &control)
     auto *mapping = new CTriggerMapping(action, new CTriggerEventTouch(&name, 0.0));
     if (sceneButton) {
         auto *settings = new CTriggerSettingsTouch;
+        // Every touch mapping flashes, and reading one back sets it anyway:
+        // left off, the imported mapping would change at its first reopening.
+        settings->flash = true;
         switch (intOf(a, "PENDRABUTTONACTION", -1)) {
         case 0:
             settings->sMode = ButtonModeValue;

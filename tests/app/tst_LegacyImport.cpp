@@ -662,6 +662,8 @@ private slots:
             QVERIFY(dynamic_cast<CTriggerSettingsTouch *>(own.first()->getSettings()));
             QCOMPARE(own.first()->getSettings()->sMode, mapping.at(1));
             QCOMPARE(own.first()->getSettings()->cMode, mapping.at(2));
+            // As every touch mapping, and as it reads back after a save.
+            QVERIFY(own.first()->getSettings()->flash);
             if (mapping.at(3) >= 0)
                 QCOMPARE(own.first()->getSettings()->maxValue, float(mapping.at(3)));
         }
