@@ -53,11 +53,8 @@ void freeBank(CSceneBank *bank)
     const QList<CSceneLive *> scenes = scenesOf(bank);
     if (QtVexMappingManager *manager = QtVexMappingManager::instance())
         manager->discardBankMappings(bank);
-    for (CSceneLive *scene : scenes) {
-        discardScene(scene);
-        forgetScene(scene);
-        delete scene;
-    }
+    for (CSceneLive *scene : scenes)
+        freeScene(scene);
     delete bank;
 }
 

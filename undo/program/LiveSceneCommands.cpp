@@ -101,6 +101,13 @@ void LiveSceneReferences::forgetScene(CSceneLive *scene)
     }
 }
 
+void LiveSceneReferences::freeScene(CSceneLive *scene)
+{
+    discardScene(scene);
+    forgetScene(scene);
+    delete scene;
+}
+
 // --- Add ----------------------------------------------------------------------------------
 
 AddPXRSceneCommand::AddPXRSceneCommand(CSceneBank *bank, QUndoCommand *parent, QObject *view)
@@ -125,9 +132,7 @@ AddPXRSceneCommand::~AddPXRSceneCommand()
     if (!m_owns)
         return;
     // Mappings parked for the scene would name it after it is gone.
-    discardScene(m_scene);
-    forgetScene(m_scene);
-    delete m_scene;
+    freeScene(m_scene);
 }
 
 void AddPXRSceneCommand::redo()
@@ -176,11 +181,8 @@ CopyPXRSceneCommand::~CopyPXRSceneCommand()
 {
     if (!m_owns)
         return;
-    for (CSceneLive *copy : qAsConst(m_copies)) {
-        discardScene(copy);
-        forgetScene(copy);
-        delete copy;
-    }
+    for (CSceneLive *copy : qAsConst(m_copies))
+        freeScene(copy);
 }
 
 void CopyPXRSceneCommand::redo()
@@ -238,11 +240,8 @@ DuplicatePXRSceneCommand::~DuplicatePXRSceneCommand()
 {
     if (!m_owns)
         return;
-    for (CSceneLive *copy : qAsConst(m_copies)) {
-        discardScene(copy);
-        forgetScene(copy);
-        delete copy;
-    }
+    for (CSceneLive *copy : qAsConst(m_copies))
+        freeScene(copy);
 }
 
 void DuplicatePXRSceneCommand::redo()

@@ -36,4 +36,7 @@ void discardScene(CSceneLive *scene);
 // ticked later reaches it.
 void forgetScene(CSceneLive *scene);
 
+// Discards what is parked for the scene, forgets it and frees it.
+void freeScene(CSceneLive *scene);
+
 } // namespace LiveSceneReferences

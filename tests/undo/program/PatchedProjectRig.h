@@ -2,12 +2,11 @@
 
 // What the fixture, group, selection and effect command tests share: a
 // project made fresh for every case with its group "All", a mapping manager,
-// the profiles they patch, actions that count how often they ran, and a
-// main that brings up the application object in a throw-away home folder.
+// the profiles they patch, actions that count how often they ran, and the
+// main of UndoTestSupport.h.
 
-#include "CDmxFixture.h"
-#include "CFPXFixture.h"
-#include "CFixtureAddr.h"
+#include "../UndoTestSupport.h"
+
 #include "CFixtureBeam.h"
 #include "CFixtureGroup.h"
 #include "CMidiManager.h"
@@ -16,16 +15,14 @@
 #include "CTriggerEvent.h"
 #include "CTriggerMapping.h"
 #include "CZentrova5Project.h"
-#include "QVexApplication.h"
+#include "CZentrova5TriggerHost.h"
 #include "QVexUndoCommand.h"
 #include "QtVexCore.h"
 #include "QtVexCoreBuilder.h"
 #include "QtVexMappingManager.h"
-#include "VexGlobals.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QUndoStack>
 #include <QtTest>
 
@@ -58,36 +55,25 @@ private:
     int m_kind;
 };
 
-class PatchedProjectRig
+class PatchedProjectRig : public UndoProfileRig
 {
 public:
-    enum Profile { Bar16, Dimmer, TwoBeam };
-
     PatchedProjectRig()
     {
-        setBeamImageSize(36);
         if (!QtVexCore::instance()->coreBuilder())
             QtVexCore::instance()->setCoreBuilder(new QtVexCoreBuilder);
-        CFixtureAddr::setUniverseMaximum(100);
-        m_profiles[Bar16] = new CFPXFixture(dataPath(QStringLiteral("../../data/Bar16.fpx2")), false);
-        m_profiles[Dimmer] = new CFPXFixture(dataPath(QStringLiteral("../../../profiles/data/sources/Dimmer.xml")), false);
-        m_profiles[TwoBeam] = new CFPXFixture(dataPath(QStringLiteral("../../../profiles/data/sources/TwoBeam.xml")), false);
+        loadProfiles(dataPath(QStringLiteral("../../data/Bar16.fpx2")),
+                     dataPath(QStringLiteral("../../../profiles/data/sources/Dimmer.xml")),
+                     dataPath(QStringLiteral("../../../profiles/data/sources/TwoBeam.xml")));
     }
 
-    ~PatchedProjectRig()
-    {
-        endCase();
-        for (CFPXFixture *profile : m_profiles)
-            delete profile;
-    }
+    ~PatchedProjectRig() { endCase(); }
 
     // Resolved by text, so the data folder need not exist.
     static QString dataPath(const QString &name)
     {
         return QDir::cleanPath(QFileInfo(QStringLiteral(ZEN_TEST_DATA "/") + name).absoluteFilePath());
     }
-
-    CFPXFixture *profile(Profile which) const { return m_profiles[which]; }
 
     void startCase()
     {
@@ -156,25 +142,35 @@ public:
         return CMidiMessage(CMidiMessageData(QByteArray::fromHex(hex)), QStringLiteral("Pads"));
     }
 
-    static CDmxAddr address(int channel, int universe)
-    {
-        CDmxAddr a;
-        a.address = quint16(channel);
-        a.universe = quint16(universe);
-        return a;
-    }
-
-    static QString where(const CFixture *fixture)
-    {
-        if (!fixture->isPatched())
-            return QStringLiteral("-");
-        return QStringLiteral("%1.%2").arg(fixture->addr()->universe).arg(fixture->addr()->address);
-    }
-
 private:
-    CFPXFixture *m_profiles[3] = {};
     std::unique_ptr<CZentrova5Project> m_project;
     QtVexMappingManager *m_manager = nullptr;
+};
+
+// The rig with the controller's trigger host installed for each case, so
+// that trigger actions reach the project's commands.
+class HostedProjectRig : public PatchedProjectRig
+{
+public:
+    ~HostedProjectRig() { endCase(); }
+
+    void startCase()
+    {
+        PatchedProjectRig::startCase();
+        m_host = std::make_unique<CZentrova5TriggerHost>();
+        CTriggerHost::install(m_host.get());
+    }
+
+    void endCase()
+    {
+        m_host.reset();
+        PatchedProjectRig::endCase();
+    }
+
+    CZentrova5TriggerHost *host() const { return m_host.get(); }
+
+private:
+    std::unique_ptr<CZentrova5TriggerHost> m_host;
 };
 
 // A view that counts the refreshes the commands ask for.
@@ -190,16 +186,4 @@ public:
     int patchChanges = 0;
 };
 
-#define PROGRAM_TEST_MAIN(TestClass)                                                               \
-    int main(int argc, char **argv)                                                                \
-    {                                                                                              \
-        QTemporaryDir home;                                                                        \
-        if (!home.isValid())                                                                       \
-            return 1;                                                                              \
-        qputenv("HOME", QFile::encodeName(home.path()));                                           \
-        qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + QStringLiteral("/share")));      \
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/config")));   \
-        QVexApplication app(argc, argv);                                                           \
-        TestClass test;                                                                            \
-        return QTest::qExec(&test, argc, argv);                                                    \
-    }
+#define PROGRAM_TEST_MAIN(TestClass) UNDO_TEST_MAIN(TestClass)

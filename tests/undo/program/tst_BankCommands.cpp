@@ -1,27 +1,13 @@
 #include <QtTest>
 
+#include "BankLayoutRig.h"
+
 #include "BankCommands.h"
 #include "CMappingItem.h"
 #include "CRackForSceneWithEffectMapping.h"
 #include "CRackForSceneWithTimelineLive.h"
-#include "CSceneBank.h"
-#include "CSceneLive.h"
 #include "CSuperSceneTLBlockScene.h"
 #include "CSuperSceneTimeline.h"
-#include "CTriggerAction.h"
-#include "CTriggerEvent.h"
-#include "CTriggerMapping.h"
-#include "CTriggerTarget.h"
-#include "CZentrova5Project.h"
-#include "QOscMessage.h"
-#include "QVexUndoCommand.h"
-#include "QtVexCore.h"
-#include "QtVexCoreBuilder.h"
-#include "QtVexMappingManager.h"
-
-#include <QUndoStack>
-
-#include <memory>
 
 namespace {
 
@@ -39,34 +25,9 @@ public slots:
 } // namespace
 
 // The bank commands on a project whose banks the cases lay out by hand.
-class TestBankCommands : public QObject
+class TestBankCommands : public QObject, public BankLayoutRig
 {
     Q_OBJECT
-
-    std::unique_ptr<CZentrova5Project> m_project;
-    QHash<QString, CSceneLive *> m_scenes;
-    QtVexMappingManager *m_manager = nullptr;
-
-    // Banks from "Bank 1:a0,a1 Bank 3:b0"; "_" stands for a blank in names.
-    void build(const QString &layout)
-    {
-        m_project = std::make_unique<CZentrova5Project>(false);
-        m_scenes.clear();
-        for (const QString &part : layout.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-            auto *bank = new CSceneBank;
-            m_project->appendBank(bank);
-            bank->setUniqueName(part.section(QLatin1Char(':'), 0, 0).replace(QLatin1Char('_'), QLatin1Char(' ')));
-            for (const QString &name : part.section(QLatin1Char(':'), 1).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-                auto *scene = new CSceneLive;
-                scene->setName(name);
-                m_project->addScene(bank, scene);
-                m_scenes.insert(name, scene);
-            }
-        }
-    }
-
-    CSceneLive *s(const QString &name) const { return m_scenes.value(name); }
-    CSceneBank *bank(int i) const { return m_project->bankAt(i); }
 
     QString bankNames() const
     {
@@ -74,14 +35,6 @@ class TestBankCommands : public QObject
         for (int i = 0; i < m_project->bankCount(); ++i)
             list << bank(i)->name();
         return list.join(QLatin1Char('|'));
-    }
-
-    static QString names(const CSceneBank *bank)
-    {
-        QStringList list;
-        for (const CScene *scene : *bank)
-            list << scene->name();
-        return list.join(QLatin1Char(' '));
     }
 
     // The show's scene list by name.
@@ -102,31 +55,9 @@ class TestBankCommands : public QObject
         return mapping;
     }
 
-    CTriggerMapping *mapScene(CSceneLive *scene)
-    {
-        CTriggerAction *action = m_manager->makeAction(107, CTriggerTarget::fromScene(scene));
-        m_manager->registerAction(action);
-        auto *mapping = new CTriggerMapping(action, new CTriggerEventOSC(QOscMessage("/scene")));
-        m_manager->addMapping(3, mapping);
-        return mapping;
-    }
-
 private slots:
-    void initTestCase()
-    {
-        if (!QtVexCore::instance()->coreBuilder())
-            QtVexCore::instance()->setCoreBuilder(new QtVexCoreBuilder);
-    }
-
-    void init() { m_manager = QtVexMappingManager::createInstance(); }
-
-    void cleanup()
-    {
-        undoStack()->clear();
-        QtVexMappingManager::destroyInstance();
-        m_manager = nullptr;
-        m_project.reset();
-    }
+    void init() { startCase(); }
+    void cleanup() { endCase(); }
 
     // Named with the smallest free number, coloured by the bank count among
     // the ten default colours.
@@ -268,12 +199,6 @@ private slots:
     {
         QFETCH(QStringList, targets);
         build(QStringLiteral("A:a0 B:b0,b1 C:c0"));
-        auto uuids = [this](const QStringList &list) {
-            QStringList out;
-            for (const QString &name : list)
-                out << s(name)->uuid();
-            return out;
-        };
         SceneReleaseSettings &release = s("c0")->releaseSettings();
         release.jumpMode = SceneReleaseSettings::JumpTargets;
         release.jumpTargets = uuids(targets);
@@ -348,10 +273,7 @@ private slots:
     void droppedRemovalFreesAll()
     {
         build(QStringLiteral("A:a0 B:b0,b1"));
-        auto *mapping = new CRackForSceneWithEffectMapping(s("b1"));
-        auto *area = new CMappingItem;
-        mapping->setMappingItem(area);
-        s("b1")->setRack(mapping);
+        CMappingItem *area = giveMappingArea(s("b1"));
         m_project->appendMappingItem(area);
         const QStringList uuids{bank(1)->uuid(), s("b0")->uuid(), s("b1")->uuid()};
         pushUndoCommand(new RemoveBankCommand(bank(1), 1));

@@ -8,12 +8,10 @@
 #include "CTriggerActionBank.h"
 #include "CTriggerSettings.h"
 #include "CZentrova5Project.h"
-#include "CZentrova5TriggerHost.h"
 #include "QVexUndoCommand.h"
 
 #include <QUndoStack>
 
-#include <memory>
 
 // The controller's trigger host without a main window: trigger actions reach
 // the project's commands and playback through it.
@@ -21,9 +19,8 @@ class TestCZentrova5TriggerHost : public QObject
 {
     Q_OBJECT
 
-    PatchedProjectRig m_rig;
+    HostedProjectRig m_rig;
     CZentrova5Project *m_project = nullptr;
-    std::unique_ptr<CZentrova5TriggerHost> m_host;
 
     CSceneBank *addBank(const QStringList &scenes)
     {
@@ -52,15 +49,9 @@ private slots:
     {
         m_rig.startCase();
         m_project = m_rig.project();
-        m_host = std::make_unique<CZentrova5TriggerHost>();
-        CTriggerHost::install(m_host.get());
     }
 
-    void cleanup()
-    {
-        m_host.reset();
-        m_rig.endCase();
-    }
+    void cleanup() { m_rig.endCase(); }
 
     // Scene Add through a trigger is one undo step; the scene is the live
     // selection until it is freed with its dropped command.
@@ -115,12 +106,12 @@ private slots:
         CSceneBank *bank = addBank({QStringLiteral("a0")});
         addBank({QStringLiteral("b0")});
         m_project->selectedLiveScenes() = {sceneAt(bank, 0)};
-        QCOMPARE(m_host->selectedLiveScenes(), QList<CSceneLive *>{sceneAt(bank, 0)});
+        QCOMPARE(m_rig.host()->selectedLiveScenes(), QList<CSceneLive *>{sceneAt(bank, 0)});
         CTriggerSettingsOSC s = buttonSettings();
         CTriggerActionBank(m_project->bankAt(1), 33).perform(FixedEvent(1, TriggerStateOn), s);
         QCOMPARE(m_project->selectedLiveBank(), 1);
-        QCOMPARE(m_host->currentBankIndex(), 1);
-        QCOMPARE(m_host->editLockIndex(), 0);
+        QCOMPARE(m_rig.host()->currentBankIndex(), 1);
+        QCOMPARE(m_rig.host()->editLockIndex(), 0);
     }
 
     // A beam selection change is one undo step, and the show's current
@@ -134,7 +125,7 @@ private slots:
         m_project->AddToSelection(before);
         CFixtureBeamSelections chosen;
         chosen.addBeam(fixture->beams().at(1));
-        m_host->changeBeamSelection(chosen);
+        m_rig.host()->changeBeamSelection(chosen);
         QCOMPARE(undoStack()->count(), 1);
         QCOMPARE(undoStack()->text(0), QStringLiteral("Change beam selection"));
         QVERIFY(m_project->currentBeamSelection() == chosen);

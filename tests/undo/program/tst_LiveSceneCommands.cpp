@@ -1,29 +1,15 @@
 #include <QtTest>
 
+#include "BankLayoutRig.h"
+
 #include "CMappingItem.h"
 #include "CRackForSceneWithEffectColor.h"
 #include "CRackForSceneWithEffectMapping.h"
 #include "CRackForSceneWithTimelineLive.h"
-#include "CSceneBank.h"
-#include "CSceneLive.h"
 #include "CSuperSceneTLBlockScene.h"
 #include "CSuperSceneTimeline.h"
 #include "CTimeTrigger.h"
-#include "CTriggerAction.h"
-#include "CTriggerEvent.h"
-#include "CTriggerMapping.h"
-#include "CTriggerTarget.h"
-#include "CZentrova5Project.h"
 #include "LiveSceneCommands.h"
-#include "QOscMessage.h"
-#include "QVexUndoCommand.h"
-#include "QtVexCore.h"
-#include "QtVexCoreBuilder.h"
-#include "QtVexMappingManager.h"
-
-#include <QUndoStack>
-
-#include <memory>
 
 namespace {
 
@@ -42,54 +28,11 @@ public slots:
 
 // The scene commands of the live screen on a project whose banks the cases
 // lay out by hand; the mapping manager is up so that parking is real.
-class TestLiveSceneCommands : public QObject
+class TestLiveSceneCommands : public QObject, public BankLayoutRig
 {
     Q_OBJECT
 
-    std::unique_ptr<CZentrova5Project> m_project;
-    QHash<QString, CSceneLive *> m_scenes;
-    QtVexMappingManager *m_manager = nullptr;
-
-    // Banks from "A:a0,a1 B:b0"; "_" stands for a blank in scene names.
-    void build(const QString &layout)
-    {
-        m_project = std::make_unique<CZentrova5Project>(false);
-        m_scenes.clear();
-        for (const QString &part : layout.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-            auto *bank = new CSceneBank;
-            m_project->appendBank(bank);
-            bank->setUniqueName(part.section(QLatin1Char(':'), 0, 0));
-            for (const QString &name : part.section(QLatin1Char(':'), 1).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-                auto *scene = new CSceneLive;
-                scene->setName(QString(name).replace(QLatin1Char('_'), QLatin1Char(' ')));
-                m_project->addScene(bank, scene);
-                m_scenes.insert(scene->name(), scene);
-            }
-        }
-    }
-
-    CSceneLive *s(const QString &name) const { return m_scenes.value(name); }
-    CSceneBank *bank(int i) const { return m_project->bankAt(i); }
-
-    static QString names(const CSceneBank *bank)
-    {
-        QStringList list;
-        for (const CScene *scene : *bank)
-            list << scene->name();
-        return list.join(QLatin1Char(' '));
-    }
-
     bool inShow(CScene *scene) const { return m_project->getScenes(false).contains(scene); }
-
-    // A mapping by scene identity, listed in the manager.
-    CTriggerMapping *mapScene(CSceneLive *scene)
-    {
-        CTriggerAction *action = m_manager->makeAction(107, CTriggerTarget::fromScene(scene));
-        m_manager->registerAction(action);
-        auto *mapping = new CTriggerMapping(action, new CTriggerEventOSC(QOscMessage("/scene")));
-        m_manager->addMapping(3, mapping);
-        return mapping;
-    }
 
     // A super scene in its own bank whose one track plays the given scenes
     // at the given starts (ms).
@@ -122,22 +65,8 @@ class TestLiveSceneCommands : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        if (!QtVexCore::instance()->coreBuilder())
-            QtVexCore::instance()->setCoreBuilder(new QtVexCoreBuilder);
-    }
-
-    void init() { m_manager = QtVexMappingManager::createInstance(); }
-
-    void cleanup()
-    {
-        // Commands let go of what they hold while project and manager exist.
-        undoStack()->clear();
-        QtVexMappingManager::destroyInstance();
-        m_manager = nullptr;
-        m_project.reset();
-    }
+    void init() { startCase(); }
+    void cleanup() { endCase(); }
 
     // The scene joins the end of the bank in the bank's colour; undo takes
     // it out and parks its mappings, redo brings back the same scene.
@@ -301,12 +230,6 @@ private slots:
         QFETCH(int, jumpMode);
         QFETCH(QStringList, targetsUndone);
         build(QStringLiteral("A:a0,a1,a2 B:b0"));
-        auto uuids = [this](const QStringList &list) {
-            QStringList out;
-            for (const QString &name : list)
-                out << s(name)->uuid();
-            return out;
-        };
         SceneReleaseSettings &release = s("b0")->releaseSettings();
         release.jumpMode = jumpMode;
         release.jumpTargets = uuids(targets);
@@ -399,10 +322,7 @@ private slots:
     void removeMappingSceneArea()
     {
         build(QStringLiteral("A:a0,a1"));
-        auto *rack = new CRackForSceneWithEffectMapping(s("a1"));
-        auto *area = new CMappingItem;
-        rack->setMappingItem(area);
-        s("a1")->setRack(rack);
+        CMappingItem *area = giveMappingArea(s("a1"));
         auto *other = new CMappingItem;
         m_project->appendMappingItem(area);
         m_project->appendMappingItem(other);
@@ -477,10 +397,7 @@ private slots:
     {
         build(QStringLiteral("A:a0"));
         CSceneLive *scene = s("a0");
-        auto *oldRack = new CRackForSceneWithEffectMapping(scene);
-        auto *oldArea = new CMappingItem;
-        oldRack->setMappingItem(oldArea);
-        scene->setRack(oldRack);
+        CMappingItem *oldArea = giveMappingArea(scene);
         m_project->appendMappingItem(oldArea);
 
         auto *newRack = new CRackForSceneWithEffectMapping(scene);

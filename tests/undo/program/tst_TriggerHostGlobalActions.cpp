@@ -10,12 +10,10 @@
 #include "CTriggerActionGlobal.h"
 #include "CTriggerSettings.h"
 #include "CZentrova5Project.h"
-#include "CZentrova5TriggerHost.h"
 #include "QVexUndoCommand.h"
 
 #include <QUndoStack>
 
-#include <memory>
 
 // The global and feature actions with the controller's trigger host: the
 // project's edit tables and the program's own commands.
@@ -23,9 +21,8 @@ class TestTriggerHostGlobalActions : public QObject
 {
     Q_OBJECT
 
-    PatchedProjectRig m_rig;
+    HostedProjectRig m_rig;
     CZentrova5Project *m_project = nullptr;
-    std::unique_ptr<CZentrova5TriggerHost> m_host;
 
     static CTriggerSettingsOSC settings(int cMode)
     {
@@ -46,15 +43,9 @@ private slots:
     {
         m_rig.startCase();
         m_project = m_rig.project();
-        m_host = std::make_unique<CZentrova5TriggerHost>();
-        CTriggerHost::install(m_host.get());
     }
 
-    void cleanup()
-    {
-        m_host.reset();
-        m_rig.endCase();
-    }
+    void cleanup() { m_rig.endCase(); }
 
     // Snapshot Adjusted adds the scene with the program's scene command and
     // empties the live-edit data, as one undo step.
@@ -97,7 +88,7 @@ private slots:
         CTriggerActionGlobal newGroup(9);
         QVERIFY(press(newGroup));
         QCOMPARE(m_rig.groupNames(), (QStringList{QStringLiteral("All"), QStringLiteral("New Group")}));
-        QCOMPARE(m_host->fixtureGroupCount(), 2);
+        QCOMPARE(m_rig.host()->fixtureGroupCount(), 2);
         undoStack()->undo();
         QCOMPARE(m_rig.groupNames(), QStringList{QStringLiteral("All")});
     }
