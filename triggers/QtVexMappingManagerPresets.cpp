@@ -37,6 +37,32 @@ const CTriggerAction *actionOfKind(const CTriggerMapping *mapping, int kind)
     return action && action->kind() == kind ? action : nullptr;
 }
 
+// Whether a mapping's action targets the very object, one rule per family,
+// shared by its park, restore and discard.
+bool targetsBank(const CTriggerMapping *m, const CSceneBank *bank)
+{
+    const CTriggerAction *a = actionOfKind(m, CTriggerTarget::Bank);
+    return a && bank && a->getTarget().bank() == bank;
+}
+
+bool targetsScene(const CTriggerMapping *m, const CSceneLive *scene)
+{
+    const CTriggerAction *a = actionOfKind(m, CTriggerTarget::Scene);
+    return a && scene && a->getTarget().getSceneLive() == scene;
+}
+
+bool targetsGroup(const CTriggerMapping *m, const CFixtureGroup *group)
+{
+    const CTriggerAction *a = actionOfKind(m, CTriggerTarget::Group);
+    return a && group && a->getTarget().group() == group;
+}
+
+bool targetsSelection(const CTriggerMapping *m, const CFixtureBeamSelectionsShow *selection)
+{
+    const CTriggerAction *a = actionOfKind(m, CTriggerTarget::Selection);
+    return a && selection && a->getTarget().object == static_cast<const void *>(selection);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- presets
@@ -258,28 +284,19 @@ void QtVexMappingManager::discardFamily(const Belongs &belongs)
 void QtVexMappingManager::parkBankMappings(CSceneBank *bank)
 {
     QtVexMappingEngineLock engine("QtVexMappingManager::parkBankMappings ");
-    parkFamily([bank](const CTriggerMapping *m) {
-        const CTriggerAction *a = actionOfKind(m, CTriggerTarget::Bank);
-        return a && bank && a->getTarget().bank() == bank;
-    });
+    parkFamily([bank](const CTriggerMapping *m) { return targetsBank(m, bank); });
 }
 
 void QtVexMappingManager::restoreBankMappings(CSceneBank *bank)
 {
     QtVexMappingEngineLock engine("QtVexMappingManager::restoreBankMappings ");
-    restoreFamily([bank](const CTriggerMapping *m) {
-        const CTriggerAction *a = actionOfKind(m, CTriggerTarget::Bank);
-        return a && bank && a->getTarget().bank() == bank;
-    });
+    restoreFamily([bank](const CTriggerMapping *m) { return targetsBank(m, bank); });
 }
 
 void QtVexMappingManager::discardBankMappings(CSceneBank *bank)
 {
     QtVexMappingEngineLock engine("QtVexMappingManager::discardBankMappings ");
-    discardFamily([bank](const CTriggerMapping *m) {
-        const CTriggerAction *a = actionOfKind(m, CTriggerTarget::Bank);
-        return a && bank && a->getTarget().bank() == bank;
-    });
+    discardFamily([bank](const CTriggerMapping *m) { return targetsBank(m, bank); });
 }
 
 void QtVexMappingManager::parkSceneMappings(CSceneLive *scene)
@@ -288,81 +305,56 @@ void QtVexMappingManager::parkSceneMappings(CSceneLive *scene)
     // Mappings that choose their scene by selection, number or bank go on
     // working without it.
     parkFamily([scene](const CTriggerMapping *m) {
-        const CTriggerAction *a = actionOfKind(m, CTriggerTarget::Scene);
-        return a && scene && m->getSettings() && m->getSettings()->tMode == 0 && a->getTarget().getSceneLive() == scene;
+        return targetsScene(m, scene) && m->getSettings() && m->getSettings()->tMode == 0;
     });
 }
 
 void QtVexMappingManager::restoreSceneMappings(CSceneLive *scene)
 {
     QtVexMappingEngineLock engine("QtVexMappingManager::restoreSceneMappings ");
-    restoreFamily([scene](const CTriggerMapping *m) {
-        const CTriggerAction *a = actionOfKind(m, CTriggerTarget::Scene);
-        return a && scene && a->getTarget().getSceneLive() == scene;
-    });
+    restoreFamily([scene](const CTriggerMapping *m) { return targetsScene(m, scene); });
 }
 
 void QtVexMappingManager::discardSceneMappings(CSceneLive *scene)
 {
     QtVexMappingEngineLock engine("QtVexMappingManager::discardSceneMappings ");
-    discardFamily([scene](const CTriggerMapping *m) {
-        const CTriggerAction *a = actionOfKind(m, CTriggerTarget::Scene);
-        return a && scene && a->getTarget().getSceneLive() == scene;
-    });
+    discardFamily([scene](const CTriggerMapping *m) { return targetsScene(m, scene); });
 }
 
 void QtVexMappingManager::parkGroupMappings(CFixtureGroup *group)
 {
     QtVexMappingEngineLock engine("QtVexMappingManager::parkGroupMappings ");
-    parkFamily([group](const CTriggerMapping *m) {
-        const CTriggerAction *a = actionOfKind(m, CTriggerTarget::Group);
-        return a && group && a->getTarget().group() == group;
-    });
+    parkFamily([group](const CTriggerMapping *m) { return targetsGroup(m, group); });
 }
 
 void QtVexMappingManager::restoreGroupMappings(CFixtureGroup *group)
 {
     QtVexMappingEngineLock engine("QtVexMappingManager::restoreGroupMappings ");
-    restoreFamily([group](const CTriggerMapping *m) {
-        const CTriggerAction *a = actionOfKind(m, CTriggerTarget::Group);
-        return a && group && a->getTarget().group() == group;
-    });
+    restoreFamily([group](const CTriggerMapping *m) { return targetsGroup(m, group); });
 }
 
 void QtVexMappingManager::discardGroupMappings(CFixtureGroup *group)
 {
     QtVexMappingEngineLock engine("QtVexMappingManager::discardGroupMappings ");
-    discardFamily([group](const CTriggerMapping *m) {
-        const CTriggerAction *a = actionOfKind(m, CTriggerTarget::Group);
-        return a && group && a->getTarget().group() == group;
-    });
+    discardFamily([group](const CTriggerMapping *m) { return targetsGroup(m, group); });
 }
 
 void QtVexMappingManager::parkSelectionMappings(CFixtureBeamSelectionsShow *selection)
 {
     QtVexMappingEngineLock engine("QtVexMappingManager::parkSelectionMappings ");
-    parkFamily([selection](const CTriggerMapping *m) {
-        const CTriggerAction *a = actionOfKind(m, CTriggerTarget::Selection);
-        return a && selection && a->getTarget().object == static_cast<void *>(selection);
-    });
+    parkFamily([selection](const CTriggerMapping *m) { return targetsSelection(m, selection); });
 }
 
 void QtVexMappingManager::restoreSelectionMappings(CFixtureBeamSelectionsShow *selection)
 {
     QtVexMappingEngineLock engine("QtVexMappingManager::restoreSelectionMappings ");
-    restoreFamily([selection](const CTriggerMapping *m) {
-        const CTriggerAction *a = actionOfKind(m, CTriggerTarget::Selection);
-        return a && selection && a->getTarget().object == static_cast<void *>(selection);
-    });
+    restoreFamily([selection](const CTriggerMapping *m) { return targetsSelection(m, selection); });
 }
 
 void QtVexMappingManager::discardSelectionMappings(CFixtureBeamSelectionsShow *selection)
 {
     QtVexMappingEngineLock engine("QtVexMappingManager::discardSelectionMappings ");
-    discardFamily([selection](const CTriggerMapping *m) {
-        const CTriggerAction *a = actionOfKind(m, CTriggerTarget::Selection);
-        return a && selection && a->getTarget().object == static_cast<void *>(selection);
-    });
+    discardFamily([selection](const CTriggerMapping *m) { return targetsSelection(m, selection); });
 }
 
 void QtVexMappingManager::discardFixtureMappings(const QList<CFixture *> &fixtures)
