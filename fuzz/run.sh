@@ -13,6 +13,18 @@ mkdir -p "$work/corpus" "$work/artifacts"
 cp -n "$here/fuzz/corpus/$harness"/* "$work/corpus/" 2>/dev/null || true
 export QT_QPA_PLATFORM=offscreen
 export LSAN_OPTIONS="suppressions=$here/fuzz/lsan.supp:print_suppressions=0"
+# Throughput: short allocation stacks, no fill of fresh blocks and a small
+# quarantine cost little of what AddressSanitizer finds and triple the
+# inputs a second of the heavier harnesses. Leaks are looked for apart
+# (fuzz/leaks.sh over the corpus): here, the caches Qt fills as it goes
+# would send every input through a full leak scan.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-malloc_context_size=8:max_malloc_fill_size=0:quarantine_size_mb=16}"
+# Scratch files in memory where there is some: the harnesses that save
+# files would otherwise wait on the disk for every input.
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+    export TMPDIR="$(mktemp -d /dev/shm/zenfuzz-run-XXXXXX)"
+    trap 'rm -rf "$TMPDIR"' EXIT
+fi
 # A network namespace of its own when the system grants one: what a fuzzed
 # file makes (Art-Net nodes, the OSC port) reaches nothing outside and binds
 # nothing other programs or tests use.
@@ -20,8 +32,8 @@ isolate=()
 if unshare -rn true 2>/dev/null; then
     isolate=(unshare -rn)
 fi
-# A shared machine: two workers at most.
-"${isolate[@]}" "$build/fuzz/fuzz_$harness" -fork=2 -timeout=1 -rss_limit_mb=2048 -max_total_time="$seconds" \
+# Two workers unless a -fork=N given after the seconds says otherwise.
+"${isolate[@]}" "$build/fuzz/fuzz_$harness" -fork=2 -detect_leaks=0 -timeout=1 -rss_limit_mb=2048 -max_total_time="$seconds" \
     -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
     -dict="$here/fuzz/dict/$harness.dict" -artifact_prefix="$work/artifacts/" \
     "$@" "$work/corpus" > "$work/log" 2>&1 || true

@@ -297,8 +297,6 @@ bool CFPXChannel::readPresetSet(QXmlStreamReader &reader)
         preset->setChannel(this);
         ++position;
         if (preset->readXml(reader)) {
-            if (expected == 1)
-                preset->setDefault(true);
             set.append(preset);
         } else {
             delete preset;
@@ -309,6 +307,14 @@ bool CFPXChannel::readPresetSet(QXmlStreamReader &reader)
     if (!intact) {
         qDeleteAll(set);
         return false;
+    }
+    // A set counted one, once the presets this reader regenerates are left
+    // out, holds its default: decided after the walk, so that a left-out
+    // preset counts the same after the kept one as before it, and the set
+    // means the same read from the file as read from what saving it writes.
+    if (expected == 1) {
+        for (CFPXPreset *preset : set)
+            preset->setDefault(true);
     }
     addPresetSet(set);
     return expected == set.size();

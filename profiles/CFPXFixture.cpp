@@ -261,6 +261,11 @@ bool CFPXFixture::readBody(QXmlStreamReader &reader, bool headerOnly)
     });
     if (!intact || modesFailed || m_modes.isEmpty())
         return false;
+    // Without a properties element the profile still has the one beam that
+    // properties without beams give: saving writes the properties, and the
+    // profile must read back as it was read.
+    if (m_beams.isEmpty())
+        addBeam(QtFPX::instance()->builder()->createBeam(this), QPointF(0, 0));
 
     m_currentMode = qint8(m_modes.first()->index());
     if (!headerOnly)

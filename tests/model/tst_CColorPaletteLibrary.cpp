@@ -12,6 +12,8 @@ class tst_CColorPaletteLibrary : public QObject
 private slots:
     void overwriteGoesThroughTheInstalledQuestion_data();
     void overwriteGoesThroughTheInstalledQuestion();
+    void componentsPastFullReadAsFull_data();
+    void componentsPastFullReadAsFull();
 };
 
 void tst_CColorPaletteLibrary::overwriteGoesThroughTheInstalledQuestion_data()
@@ -54,6 +56,58 @@ void tst_CColorPaletteLibrary::overwriteGoesThroughTheInstalledQuestion()
     library.loadColorPalettes();
     QCOMPARE(library.colorPalettes().size(), 1);
     QCOMPARE(library.colorPalettes().first().colors.first(), replaced ? green : red);
+}
+
+void tst_CColorPaletteLibrary::componentsPastFullReadAsFull_data()
+{
+    QTest::addColumn<QString>("stored"); // the red component as the file holds it
+    QTest::addColumn<float>("red");
+
+    QTest::newRow("a fraction") << QStringLiteral("0.5") << 0.5f;
+    QTest::newRow("a byte") << QStringLiteral("51") << 0.2f;
+    QTest::newRow("full as a byte") << QStringLiteral("255") << 1.0f;
+    QTest::newRow("a byte past 255") << QStringLiteral("282") << 1.0f;
+    QTest::newRow("far past") << QStringLiteral("1e30") << 1.0f;
+    QTest::newRow("not a number") << QStringLiteral("nan") << 0.0f;
+}
+
+// Saved and loaded again, a palette keeps its colours and its file: a
+// component read as more than full used to come back as a small byte value.
+void tst_CColorPaletteLibrary::componentsPastFullReadAsFull()
+{
+    QFETCH(QString, stored);
+    QFETCH(float, red);
+    QTemporaryDir base;
+    QVERIFY(base.isValid());
+    CColorPaletteLibrary library;
+    library.setPaletteBaseFolder(base.path());
+    QFile file(library.paletteFolder() + QStringLiteral("Warm.xml"));
+    QVERIFY(QDir().mkpath(library.paletteFolder()));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("<PRESETS VERSION=\"1\" NAME=\"Warm\" TYPE=\"1\"><PRESET VALUE=\"" + stored.toLatin1()
+               + "/5/150/0/0/0/0/0/255/1/1/1/0/0/0/0/0/1\"/></PRESETS>");
+    file.close();
+
+    auto loaded = [&library] {
+        library.resetDefaultPalettes();
+        library.loadColorPalettes();
+        return library.colorPalettes().value(0).colors.value(0);
+    };
+    const QVexColor first = loaded();
+    QCOMPARE(first.component(QVexColor::Red), red);
+    QFile::remove(file.fileName());
+    QVERIFY(library.savePalette({first}, QStringLiteral("Warm")));
+    QFile saved(file.fileName());
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const QByteArray firstBytes = saved.readAll();
+    saved.close();
+
+    const QVexColor second = loaded();
+    QCOMPARE(second.component(QVexColor::Red), red);
+    QFile::remove(file.fileName());
+    QVERIFY(library.savePalette({second}, QStringLiteral("Warm")));
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), firstBytes);
 }
 
 QTEST_GUILESS_MAIN(tst_CColorPaletteLibrary)

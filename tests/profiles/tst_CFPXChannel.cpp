@@ -372,11 +372,19 @@ void tst_CFPXChannel::singlePresetBecomesDefault()
     QVERIFY(one.channel->findPreset(0)->isDefault());
     QCOMPARE(one.channel->defaultPreset(), one.channel->findPreset(0));
 
-    // The flag is decided while counting: a rejected second preset comes too late.
+    // A rejected preset leaves the other one alone in the set, before it or
+    // after it: saving writes the set counted one, which must mean the same.
+    for (const QString &presets : {presetXml(4, 0, 255) + presetXml(65, 0, 255),
+                                   presetXml(65, 0, 255) + presetXml(4, 0, 255)}) {
+        const ReadResult lone = readChannel(channelElement(7, QString(), setXml("2", presets)));
+        QVERIFY(lone.ok);
+        QVERIFY(lone.channel->findPreset(0)->isDefault());
+        QCOMPARE(lone.channel->defaultPreset(), lone.channel->findPreset(0));
+    }
+
     const ReadResult two = readChannel(channelElement(
-        7, QString(), setXml("2", presetXml(4, 0, 255) + presetXml(65, 0, 255))));
+        7, QString(), setXml("2", presetXml(4, 0, 127) + presetXml(5, 128, 255))));
     QVERIFY(two.ok);
-    QVERIFY(!two.channel->findPreset(0)->isDefault());
     QCOMPARE(two.channel->defaultPreset(), nullptr);
 
     const ReadResult flagged = readChannel(channelElement(

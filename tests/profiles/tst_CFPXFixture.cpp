@@ -383,6 +383,23 @@ void tst_CFPXFixture::noBeamsGivesOneBeamAtOrigin()
     const Profile back(QtFPX::instance()->builder()->createEmptyProfile());
     QVERIFY(back->readXml(reader, false));
     QCOMPARE(back->beamPositions(), QVector<QPointF>{QPointF(0, 0)});
+
+    // Without any properties element the profile has that beam as well:
+    // saving writes the properties, and what it wrote must read back the same.
+    const int from = written.indexOf("<FPXPROPERTIES");
+    const int to = written.indexOf('>', from);
+    QVERIFY(from > 0 && to > from && written.at(to - 1) == '/');
+    const QByteArray bare = written.left(from) + written.mid(to + 1);
+    QXmlStreamReader bareReader(bare);
+    QVERIFY(bareReader.readNextStartElement() && bareReader.readNextStartElement());
+    const Profile noProperties(QtFPX::instance()->builder()->createEmptyProfile());
+    QVERIFY(noProperties->readXml(bareReader, false));
+    QCOMPARE(noProperties->beamPositions(), QVector<QPointF>{QPointF(0, 0)});
+    QXmlStreamReader again(noProperties->fileDocument(false));
+    QVERIFY(again.readNextStartElement() && again.readNextStartElement());
+    const Profile saved(QtFPX::instance()->builder()->createEmptyProfile());
+    QVERIFY(saved->readXml(again, false));
+    QCOMPARE(describe(*saved), describe(*noProperties));
 }
 
 void tst_CFPXFixture::beamPositionsAndColourPacking()
@@ -723,8 +740,8 @@ void tst_CFPXFixture::libraryHeader()
     QCOMPARE(p->uuid(), uuid == QLatin1String("fresh") ? before : uuid);
     QCOMPARE(p->path(), path);
     QCOMPARE(p->modeCount(), 1);
-    // No properties element: no beam either.
-    QCOMPARE(p->beamCount(), 0);
+    // No properties element: the one beam that properties without beams give.
+    QCOMPARE(p->beamCount(), 1);
 }
 
 void tst_CFPXFixture::pathStorage()
@@ -1038,7 +1055,7 @@ void tst_CFPXFixture::damagedProfiles_data()
     QTest::newRow("fine channels without partner") << QStringLiteral("_damaged/LoneFine.fpx2") << true << 1 << 1 << true;
     QTest::newRow("indexes out of every range") << QStringLiteral("_damaged/Hostile.fpx2") << true << 1 << 2 << true;
     QTest::newRow("misplaced and nested elements") << QStringLiteral("_damaged/Malformed.fpx2") << true << 2 << 1 << false;
-    QTest::newRow("no properties") << QStringLiteral("_damaged/NoProperties.fpx2") << true << 1 << 0 << true;
+    QTest::newRow("no properties") << QStringLiteral("_damaged/NoProperties.fpx2") << true << 1 << 1 << true;
     QTest::newRow("no modes") << QStringLiteral("_damaged/NoModes.fpx2") << true << 0 << 1 << false;
     QTest::newRow("not XML under any key") << QStringLiteral("_damaged/Garbage.fpx2") << true << 0 << 0 << false;
 }
