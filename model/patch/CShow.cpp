@@ -92,7 +92,9 @@ CShow *CShow::instance()
 
 void CShow::sortFixtures()
 {
-    std::sort(m_fixtures.begin(), m_fixtures.end(), fixtureOrder);
+    // Stable: fixtures equal in kind, address and index keep the order they
+    // were read in, so saving a patch twice writes them in the same order.
+    std::stable_sort(m_fixtures.begin(), m_fixtures.end(), fixtureOrder);
 }
 
 // Takes the fixture into the patch without sorting: its beams go back into

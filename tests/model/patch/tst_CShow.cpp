@@ -71,6 +71,7 @@ private slots:
 
     void newShow();
     void fixtureOrder();
+    void fixturesAtOneAddressKeepTheirOrder();
     void isAddressFree_data();
     void isAddressFree();
     void changeAddress_data();
@@ -163,6 +164,33 @@ void tst_CShow::fixtureOrder()
     QCOMPARE(m_show->GetFixtureByIndex(1)->index(), 3);
     QCOMPARE(m_show->GetFixtureByIndex(5), static_cast<CFixture *>(nullptr));
     QCOMPARE(m_show->GetFixtureByIndex(-1), static_cast<CFixture *>(nullptr));
+}
+
+// Fixtures equal in kind, address and index have no order of their own:
+// they keep the order they came in, or a patch saved, opened and saved again
+// would list them differently (a sort of more than a handful reorders ties).
+void tst_CShow::fixturesAtOneAddressKeepTheirOrder()
+{
+    QStringList names;
+    for (int i = 0; i < 40; ++i) {
+        names << QStringLiteral("F%1").arg(i);
+        addFixture(QStringLiteral("_user/Dimmer.fpx2"), 7, 1)->setName(names.last());
+    }
+    addFixture(QStringLiteral("_user/Dimmer.fpx2"), 3, 1)->setName(QStringLiteral("first"));
+    auto order = [](const CShow &show) {
+        QStringList list;
+        for (const CFixture *fixture : show.GetFixtures())
+            list << fixture->name();
+        return list;
+    };
+    QCOMPARE(order(*m_show), QStringList{QStringLiteral("first")} + names);
+
+    const QByteArray first = savedPatch(*m_show);
+    m_show.reset();
+    CShow loaded;
+    loadInto(loaded, first);
+    QCOMPARE(order(loaded), QStringList{QStringLiteral("first")} + names);
+    QCOMPARE(savedPatch(loaded), first);
 }
 
 void tst_CShow::isAddressFree_data()
