@@ -11,6 +11,7 @@
 #include "QVexUuidManager.h"
 #include "QtVexMappingManager.h"
 #include "QtVexWord.h"
+#include "VexZlib.h"
 
 #include <QDebug>
 #include <QXmlStreamReader>
@@ -23,6 +24,9 @@ namespace {
 // The order of the event kinds in SHORTCUTS: keyboard, MIDI, touch, port,
 // DMX, OSC. Files of the earlier product list them the same way.
 constexpr int kShortcutKindOrder[] = {0, 1, 2, 5, 4, 3};
+// Far above any real patch (2,048 fixtures with their profiles take less
+// than 1 MB), low enough that a damaged file cannot take the memory.
+constexpr int kMaxPatchBytes = 256 * 1024 * 1024;
 
 bool isStart(const QXmlStreamReader &reader, const char *name)
 {
@@ -187,7 +191,7 @@ bool CZentrova5Project::LoadFile(QXmlStreamReader &reader)
                     reader.attributes().value(QLatin1String("DATA")).toString().toUtf8());
                 // The patch writer puts CUSTOM beside PATCH; a root around
                 // both lets one reader take them in turn.
-                QByteArray inflated = qUncompress(packed);
+                QByteArray inflated = uncompressBounded(packed, kMaxPatchBytes);
                 if (inflated.startsWith("<?xml"))
                     inflated.remove(0, inflated.indexOf("?>") + 2);
                 QXmlStreamReader patchReader;

@@ -82,3 +82,35 @@ bool inflateSyncFlush(const QByteArray &data, QByteArray *out, int maxBytes)
     inflateEnd(&stream);
     return ok;
 }
+
+QByteArray uncompressBounded(const QByteArray &packed, int maxBytes)
+{
+    if (packed.size() <= 4)
+        return QByteArray();
+    z_stream stream = {};
+    if (inflateInit(&stream) != Z_OK)
+        return QByteArray();
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(packed.constData() + 4));
+    stream.avail_in = uInt(packed.size() - 4);
+    QByteArray out;
+    unsigned char piece[kPiece];
+    bool ok = false;
+    for (;;) {
+        stream.next_out = piece;
+        stream.avail_out = kPiece;
+        const int result = inflate(&stream, Z_NO_FLUSH);
+        const int produced = kPiece - int(stream.avail_out);
+        if (out.size() + qint64(produced) > maxBytes)
+            break;
+        out.append(reinterpret_cast<const char *>(piece), produced);
+        if (result == Z_STREAM_END) {
+            ok = true;
+            break;
+        }
+        // Z_BUF_ERROR: the input ended before the stream did.
+        if (result != Z_OK)
+            break;
+    }
+    inflateEnd(&stream);
+    return ok ? out : QByteArray();
+}

@@ -14,3 +14,9 @@ QByteArray deflateSyncFlush(const QByteArray &data);
 // False on damaged data or when the output would grow past maxBytes; *out
 // then holds what was inflated before.
 bool inflateSyncFlush(const QByteArray &data, QByteArray *out, int maxBytes);
+
+// qCompress's format (a 4-byte big-endian length, then a whole zlib stream)
+// read without trusting the length, which a damaged file can set to 2 GB:
+// the output grows with what the stream really holds. Empty when the data
+// is damaged, the stream does not end, or the output would pass maxBytes.
+QByteArray uncompressBounded(const QByteArray &packed, int maxBytes);

@@ -13,6 +13,8 @@ private slots:
     void roundTrip();
     void pythonReadsTheUnfinishedStream();
     void damageAndLimits();
+    void qCompressFormatWithinALimit_data();
+    void qCompressFormatWithinALimit();
 };
 
 void tst_VexZlib::roundTrip_data()
@@ -77,6 +79,42 @@ void tst_VexZlib::damageAndLimits()
     QByteArray flipped = packed;
     flipped[2] = char(flipped.at(2) ^ 0x55);
     inflateSyncFlush(flipped, &out, 100000);
+}
+
+// A claimed length is not trusted: only what the stream holds counts, and
+// the limit and a stream that does not end both give nothing.
+void tst_VexZlib::qCompressFormatWithinALimit_data()
+{
+    QTest::addColumn<QByteArray>("packed");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<QByteArray>("expected");
+
+    const QByteArray text = QByteArray("<PATCH NBFIXTURE=\"2\"/>").repeated(300);
+    const QByteArray packed = qCompress(text);
+    QByteArray claimsTwoGigabytes = packed;
+    claimsTwoGigabytes.replace(0, 4, QByteArray("\x7f\xff\xff\x00", 4));
+    QByteArray claimsTooLittle = packed;
+    claimsTooLittle.replace(0, 4, QByteArray("\x00\x00\x00\x01", 4));
+
+    QTest::newRow("as written") << packed << text.size() << text;
+    QTest::newRow("a length of 2 GB") << claimsTwoGigabytes << text.size() << text;
+    QTest::newRow("a length too small") << claimsTooLittle << text.size() << text;
+    QTest::newRow("one byte past the limit") << packed << text.size() - 1 << QByteArray();
+    QTest::newRow("cut short") << packed.left(packed.size() - 6) << text.size() << QByteArray();
+    QTest::newRow("no stream") << QByteArray("\0\0\0\x05hello") << 100 << QByteArray();
+    QTest::newRow("length only") << QByteArray(4, '\0') << 100 << QByteArray();
+    QTest::newRow("empty") << QByteArray() << 100 << QByteArray();
+    QTest::newRow("empty text") << qCompress(QByteArray()) << 100 << QByteArray();
+}
+
+void tst_VexZlib::qCompressFormatWithinALimit()
+{
+    QFETCH(QByteArray, packed);
+    QFETCH(int, limit);
+    QFETCH(QByteArray, expected);
+    QCOMPARE(uncompressBounded(packed, limit), expected);
+    if (!expected.isEmpty())
+        QCOMPARE(uncompressBounded(packed, limit), qUncompress(packed));
 }
 
 QTEST_MAIN(tst_VexZlib)
