@@ -36,6 +36,7 @@ bool CFPXMode::readXml(QXmlStreamReader &reader, bool headerOnly)
 
     QtFPXBuilder *builder = QtFPX::instance()->builder();
     int number = 0;
+    bool dropped = false;
     // With headerOnly a channel is only counted; the walker passes over its
     // content.
     const bool intact = fpxReadChildren(reader, [&] {
@@ -44,10 +45,12 @@ bool CFPXMode::readXml(QXmlStreamReader &reader, bool headerOnly)
         CFPXChannel *channel = builder->createChannel();
         channel->setIndex(number++);
         const bool accepted = headerOnly || channel->readXml(reader);
-        if (accepted && !reader.hasError())
+        if (accepted && !reader.hasError()) {
             m_channels.append(channel);
-        else
+        } else {
             delete channel;
+            dropped = true;
+        }
     });
     if (!intact)
         return false;
@@ -58,7 +61,10 @@ bool CFPXMode::readXml(QXmlStreamReader &reader, bool headerOnly)
         channel->setMode(this);
     if (!headerOnly)
         completeChannels();
-    return m_channels.size() == expected;
+    // A dropped channel fails the mode even when the stated count leaves it
+    // out: the channels after it keep their numbers (their DMX offsets),
+    // which saving the mode would close up.
+    return !dropped && m_channels.size() == expected;
 }
 
 // What the channels cannot settle alone, now that the whole mode is known: a

@@ -72,6 +72,10 @@ void tst_CFPXMode::channelCountMustMatch_data()
         << QByteArray("<FPXMODE FPXNBCHANNEL=\"2\"><FPXCHANNEL FPXCHANNELTYPE=\"7\"><FPXPRESETS FPXNBPRESET=\"2\">"
                       "<FPXPRESET FPXPRESETTYPE=\"4\"/></FPXPRESETS></FPXCHANNEL>") + channels(1) + "</FPXMODE>"
         << false << false << 1;
+    QTest::newRow("a dropped channel fails the mode even when the count leaves it out")
+        << QByteArray("<FPXMODE FPXNBCHANNEL=\"1\"><FPXCHANNEL FPXCHANNELTYPE=\"7\"><FPXPRESETS FPXNBPRESET=\"2\">"
+                      "<FPXPRESET FPXPRESETTYPE=\"4\"/></FPXPRESETS></FPXCHANNEL>") + channels(1) + "</FPXMODE>"
+        << false << false << 1;
     QTest::newRow("unknown children are not channels")
         << "<FPXMODE FPXNBCHANNEL=\"1\"><FPXNOTE><FPXCHANNEL/></FPXNOTE>" + channels(1) + "</FPXMODE>" << false << true << 1;
 }
