@@ -91,7 +91,11 @@ bool CTriggerActionSelection::load(QXmlStreamReader &reader)
 {
     readTypeAttribute(reader);
     const QXmlStreamAttributes a = reader.attributes();
-    m_target = CTriggerTarget::fromIndex(a.value(QLatin1String("TARGETINDEX")).toInt(), CTriggerTarget::Selection);
+    // A negative index is written as no attribute at all; read as 0 it
+    // would pick the first stored selection.
+    bool hasIndex = false;
+    const int index = a.value(QLatin1String("TARGETINDEX")).toInt(&hasIndex);
+    m_target = CTriggerTarget::fromIndex(hasIndex ? index : -1, CTriggerTarget::Selection);
     return true;
 }
 

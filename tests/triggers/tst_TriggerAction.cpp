@@ -591,7 +591,7 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::addColumn<QString>("reloaded");
         QTest::newRow("global writes its index always") << 50 << "#-1" << R"(<ACTION TYPE="50" TARGETINDEX="-1"/>)" << R"(<ACTION TYPE="50" TARGETINDEX="-1"/>)";
-        QTest::newRow("selection without index") << 251 << "#-1" << R"(<ACTION TYPE="251"/>)" << R"(<ACTION TYPE="251" TARGETINDEX="0"/>)";
+        QTest::newRow("selection without index") << 251 << "#-1" << R"(<ACTION TYPE="251"/>)" << R"(<ACTION TYPE="251"/>)";
         QTest::newRow("selection with index") << 251 << "#4" << R"(<ACTION TYPE="251" TARGETINDEX="4"/>)" << R"(<ACTION TYPE="251" TARGETINDEX="4"/>)";
         QTest::newRow("bank by number only") << 150 << "#3" << R"(<ACTION TYPE="150" TARGETINDEX="3"/>)" << R"(<ACTION TYPE="150" TARGETINDEX="3"/>)";
         QTest::newRow("scene by number with parameter") << 113 << "#2003/205" << R"(<ACTION TYPE="113" TARGETINDEX="2003" TARGETINDEX2="205"/>)" << R"(<ACTION TYPE="113" TARGETINDEX="2003" TARGETINDEX2="205"/>)";
@@ -642,9 +642,10 @@ private slots:
         QVERIFY(loaded->getTarget().sceneId.isEmpty());
         QCOMPARE(savedXml(*loaded), QStringLiteral("<ACTION TYPE=\"107\" TARGETINDEX=\"1002\" TARGETINDEX2=\"7\"/>"));
 
-        // A missing index reads as 0 for global and selection actions.
+        // A missing index reads as 0 for global actions, which always write
+        // it; selection actions leave it out when negative and read it so.
         QCOMPARE(loadAction(QStringLiteral("<ACTION TYPE=\"53\"/>"))->getTarget().index, 0);
-        QCOMPARE(loadAction(QStringLiteral("<ACTION TYPE=\"255\"/>"))->getTarget().index, 0);
+        QCOMPARE(loadAction(QStringLiteral("<ACTION TYPE=\"255\"/>"))->getTarget().index, -1);
 
         CFixtureGroup front(QStringLiteral("Front"));
         FakeHost host;

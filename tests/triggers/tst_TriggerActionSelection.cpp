@@ -277,7 +277,11 @@ private slots:
         QTest::addColumn<QString>("xml");
         QTest::addColumn<int>("readIndex");
         QTest::newRow("beam 5") << 251 << 5 << "<ACTION TYPE=\"251\" TARGETINDEX=\"5\"/>" << 5;
-        QTest::newRow("menu, no index: reads 0") << 252 << -1 << "<ACTION TYPE=\"252\"/>" << 0;
+        QTest::newRow("stored selection 0") << 250 << 0 << "<ACTION TYPE=\"250\" TARGETINDEX=\"0\"/>" << 0;
+        // No index is written as no attribute, and must not come back as
+        // the first stored selection.
+        QTest::newRow("stored selection, no index") << 250 << -1 << "<ACTION TYPE=\"250\"/>" << -1;
+        QTest::newRow("menu, no index") << 252 << -1 << "<ACTION TYPE=\"252\"/>" << -1;
     }
     void actionElement()
     {
