@@ -459,7 +459,7 @@ void CEffectParameter::readListChildren(QXmlStreamReader &reader)
             if (listEnded || reader.name() != itemName)
                 continue;
             if (colors) {
-                colorList.append(QVexColor::fromString(attr(reader, "VAL").toString()));
+                colorList.append(QVexColor::fromStringAtMostFull(attr(reader, "VAL").toString()));
             } else {
                 pointList.append(QPointF(double(attr(reader, "X").toFloat()),
                                          double(attr(reader, "Y").toFloat())));

@@ -14,7 +14,6 @@
 #include <QXmlStreamWriter>
 
 #include <algorithm>
-#include <cmath>
 
 #include "QtVexWord.h"
 
@@ -40,22 +39,6 @@ QList<QVexColor> fromRgb(std::initializer_list<QRgb> values)
     return colors;
 }
 
-// The stored text of a palette colour with its components held at full: a
-// byte value past 255 would read as more than full, which the text form
-// writes back as a fraction above 1 and reads the next time as a byte again.
-QString paletteValue(const QString &text)
-{
-    QStringList fields = text.split(QLatin1Char('/'), Qt::KeepEmptyParts);
-    if (fields.size() < 2 * QVexColor::ComponentCount)
-        return text;
-    for (int i = 0; i < QVexColor::ComponentCount; ++i) {
-        const double value = fields.at(i).toDouble();
-        if (std::isfinite(value) && value > 255.0)
-            fields[i] = QStringLiteral("255");
-    }
-    return fields.join(QLatin1Char('/'));
-}
-
 // Reads a palette file into palette; only the PRESET elements of a TYPE 1
 // palette carry colours. Whatever was read before a reader error is kept.
 void readPaletteXml(QIODevice *device, ColorPalette &palette)
@@ -75,8 +58,8 @@ void readPaletteXml(QIODevice *device, ColorPalette &palette)
                 break;
             if (type != 1 || !xml.isStartElement() || xml.name() != QLatin1String("PRESET"))
                 continue;
-            const QVexColor color = QVexColor::fromString(
-                paletteValue(xml.attributes().value(QLatin1String("VALUE")).toString()));
+            const QVexColor color
+                = QVexColor::fromStringAtMostFull(xml.attributes().value(QLatin1String("VALUE")).toString());
             palette.colors.append(color);
             if (color.saturation() != 0.0)
                 palette.achromatic = false;

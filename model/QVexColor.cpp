@@ -171,6 +171,19 @@ QVexColor QVexColor::fromString(const QString &text)
     return QVexColor(text, FromText);
 }
 
+QVexColor QVexColor::fromStringAtMostFull(const QString &text)
+{
+    QStringList fields = text.split(QLatin1Char('/'), Qt::KeepEmptyParts);
+    if (fields.size() < 2 * ComponentCount)
+        return fromString(text);
+    for (int i = 0; i < ComponentCount; ++i) {
+        const double value = fields.at(i).toDouble();
+        if (std::isfinite(value) && value > 255.0)
+            fields[i] = QStringLiteral("255");
+    }
+    return fromString(fields.join(QLatin1Char('/')));
+}
+
 QVexColor::QVexColor(const QString &text, TextTag)
 {
     const QStringList fields = text.split(QLatin1Char('/'), Qt::KeepEmptyParts);

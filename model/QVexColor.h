@@ -47,6 +47,11 @@ public:
     static QVexColor fromTemperature(quint32 kelvin);
     // 18 "/"-separated fields; with fewer the colour stays empty.
     static QVexColor fromString(const QString &text);
+    // The same for a stored list of colours (palettes, effect palettes): a
+    // byte value past 255 would read as more than full, which the text form
+    // writes back as a fraction above 1 and reads the next time as a byte
+    // again, so such a component is held at full.
+    static QVexColor fromStringAtMostFull(const QString &text);
 
     // Opaque RGB of a black body at the given temperature.
     static QColor temperatureToRgb(quint32 kelvin);

@@ -182,12 +182,20 @@ void TestCEffectParameter::colourListReadsEveryColourNotNb()
         "<JUNK/>"
         "<COLOR VAL=\"0/0/1/0/0/0/0/0/1/0/0/1/0/0/0/0/0/1\"/>"
         "<COLOR VAL=\"short\"/>"
+        "<COLOR VAL=\"4793/0/0/0/0/0/0/0/1/1/0/0/0/0/0/0/0/1\"/>"
         "</COLORS></PARAM>"));
-    QCOMPARE(p.colors().size(), 4);
+    QCOMPARE(p.colors().size(), 5);
     QCOMPARE(p.colors().at(0).component(QVexColor::Red), 1.0f);
     QCOMPARE(p.colors().at(1).component(QVexColor::Green), 1.0f);
     QVERIFY(p.colors().at(2).isComponentSet(QVexColor::Blue));
     QVERIFY(!p.colors().at(3).hasAnyComponent());
+    // A byte value past 255 is full, not more: written as more than 1 it
+    // would read back as a byte value again, a dark red.
+    QCOMPARE(p.colors().at(4).component(QVexColor::Red), 1.0f);
+    CEffectParameter again;
+    again.initColorList({}, 0, 100, QStringLiteral("Palette"), nullptr, 1);
+    loadParam(again, savedParam(p));
+    QCOMPARE(savedParam(again), savedParam(p));
 }
 
 void TestCEffectParameter::textWithoutFontKeepsFont()
