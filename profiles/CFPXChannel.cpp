@@ -308,14 +308,13 @@ bool CFPXChannel::readPresetSet(QXmlStreamReader &reader)
         qDeleteAll(set);
         return false;
     }
-    // A set counted one, once the presets this reader regenerates are left
-    // out, holds its default: decided after the walk, so that a left-out
-    // preset counts the same after the kept one as before it, and the set
-    // means the same read from the file as read from what saving it writes.
-    if (expected == 1) {
-        for (CFPXPreset *preset : set)
-            preset->setDefault(true);
-    }
+    // A set left with one preset, once the presets this reader regenerates
+    // are out, holds its default. Decided after the walk and by what the set
+    // holds, which is the count saving writes: a dropped preset after the
+    // kept one, or a count that disagrees with the presets, must not make
+    // the set mean something else once saved and read again.
+    if (set.size() == 1)
+        set.first()->setDefault(true);
     addPresetSet(set);
     return expected == set.size();
 }

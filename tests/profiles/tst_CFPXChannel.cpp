@@ -387,6 +387,19 @@ void tst_CFPXChannel::singlePresetBecomesDefault()
     QVERIFY(two.ok);
     QCOMPARE(two.channel->defaultPreset(), nullptr);
 
+    // A count that disagrees with the set (the last set decides whether the
+    // channel reads) is written back as the number of presets: what the set
+    // holds decides, so the saved set means the same.
+    const ReadResult miscounted = readChannel(channelElement(
+        7, QString(), setXml("2", presetXml(4, 0, 255)) + setXml("2", presetXml(4, 0, 127) + presetXml(5, 128, 255))));
+    QVERIFY(miscounted.ok);
+    QVERIFY(miscounted.channel->findPreset(0)->isDefault());
+    const ReadResult countedOne = readChannel(channelElement(
+        7, QString(), setXml("1", presetXml(4, 0, 127) + presetXml(5, 128, 255)) + setXml("1", presetXml(4, 0, 255))));
+    QVERIFY(countedOne.ok);
+    QVERIFY(!countedOne.channel->findPreset(0)->isDefault());
+    QVERIFY(!countedOne.channel->findPreset(1)->isDefault());
+
     const ReadResult flagged = readChannel(channelElement(
         7, QString(),
         setXml("2", presetXml(4, 0, 10) + "<FPXPRESET FPXPRESETTYPE=\"5\" "
