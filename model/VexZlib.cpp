@@ -42,75 +42,68 @@ QByteArray deflateSyncFlush(const QByteArray &data)
     return out;
 }
 
+namespace {
+
+enum class Inflated { End, InputUsed, Damaged, TooLarge };
+
+// Inflates the bytes into out in pieces, so that memory follows what the
+// stream really holds, and stops before out would pass maxBytes.
+Inflated inflateInto(const char *data, int size, int flush, QByteArray *out, int maxBytes)
+{
+    z_stream stream = {};
+    if (inflateInit(&stream) != Z_OK)
+        return Inflated::Damaged;
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data));
+    stream.avail_in = uInt(size);
+    unsigned char piece[kPiece];
+    Inflated outcome = Inflated::Damaged;
+    for (;;) {
+        stream.next_out = piece;
+        stream.avail_out = kPiece;
+        const int result = inflate(&stream, flush);
+        const int produced = kPiece - int(stream.avail_out);
+        if (out->size() + qint64(produced) > maxBytes) {
+            outcome = Inflated::TooLarge;
+            break;
+        }
+        out->append(reinterpret_cast<const char *>(piece), produced);
+        if (result == Z_STREAM_END) {
+            outcome = Inflated::End;
+            break;
+        }
+        // No progress possible: used-up input, or input that is stuck.
+        if (result == Z_BUF_ERROR) {
+            outcome = stream.avail_in == 0 ? Inflated::InputUsed : Inflated::Damaged;
+            break;
+        }
+        if (result != Z_OK)
+            break;
+        if (stream.avail_in == 0 && stream.avail_out != 0) {
+            outcome = Inflated::InputUsed;
+            break;
+        }
+    }
+    inflateEnd(&stream);
+    return outcome;
+}
+
+} // namespace
+
 bool inflateSyncFlush(const QByteArray &data, QByteArray *out, int maxBytes)
 {
     out->clear();
     if (data.isEmpty())
         return true;
-    z_stream stream = {};
-    if (inflateInit(&stream) != Z_OK)
-        return false;
-    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
-    stream.avail_in = uInt(data.size());
-    unsigned char piece[kPiece];
-    bool ok = true;
-    for (;;) {
-        stream.next_out = piece;
-        stream.avail_out = kPiece;
-        const int result = inflate(&stream, Z_SYNC_FLUSH);
-        const int produced = kPiece - int(stream.avail_out);
-        if (out->size() + produced > maxBytes) {
-            ok = false;
-            break;
-        }
-        out->append(reinterpret_cast<const char *>(piece), produced);
-        if (result == Z_STREAM_END)
-            break;
-        if (result == Z_BUF_ERROR) {
-            // No progress possible: the normal end of an unfinished stream
-            // once the input is used up; stuck input means damage.
-            ok = stream.avail_in == 0;
-            break;
-        }
-        if (result != Z_OK) {
-            ok = false;
-            break;
-        }
-        if (stream.avail_in == 0 && stream.avail_out != 0)
-            break;
-    }
-    inflateEnd(&stream);
-    return ok;
+    // An unfinished stream normally ends with its input.
+    const Inflated outcome = inflateInto(data.constData(), data.size(), Z_SYNC_FLUSH, out, maxBytes);
+    return outcome == Inflated::End || outcome == Inflated::InputUsed;
 }
 
 QByteArray uncompressBounded(const QByteArray &packed, int maxBytes)
 {
     if (packed.size() <= 4)
         return QByteArray();
-    z_stream stream = {};
-    if (inflateInit(&stream) != Z_OK)
-        return QByteArray();
-    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(packed.constData() + 4));
-    stream.avail_in = uInt(packed.size() - 4);
     QByteArray out;
-    unsigned char piece[kPiece];
-    bool ok = false;
-    for (;;) {
-        stream.next_out = piece;
-        stream.avail_out = kPiece;
-        const int result = inflate(&stream, Z_NO_FLUSH);
-        const int produced = kPiece - int(stream.avail_out);
-        if (out.size() + qint64(produced) > maxBytes)
-            break;
-        out.append(reinterpret_cast<const char *>(piece), produced);
-        if (result == Z_STREAM_END) {
-            ok = true;
-            break;
-        }
-        // Z_BUF_ERROR: the input ended before the stream did.
-        if (result != Z_OK)
-            break;
-    }
-    inflateEnd(&stream);
-    return ok ? out : QByteArray();
+    const Inflated outcome = inflateInto(packed.constData() + 4, packed.size() - 4, Z_NO_FLUSH, &out, maxBytes);
+    return outcome == Inflated::End ? out : QByteArray();
 }
