@@ -152,6 +152,8 @@ DuplicateBankCommand::DuplicateBankCommand(int index, QUndoCommand *parent, QObj
     m_bank = new CSceneBank;
     m_bank->setUniqueName(uniqueCopyName(source->name(), names));
     m_bank->setColor(source->color());
+    // The tick writes the sources' output tables and renders their racks.
+    QTimerLocker lock("DuplicateBankCommand::DuplicateBankCommand");
     for (CSceneLive *scene : scenesOf(source))
         m_bank->addScene(p->copyScene(scene));
 }
@@ -230,7 +232,9 @@ RemoveBankCommand::RemoveBankCommand(CSceneBank *bank, int index, QUndoCommand *
     if (!p || !bank)
         return;
     const QList<CSceneLive *> targets = scenesOf(bank);
-    for (CScene *s : p->getScenes(true)) {
+    // Disabled scenes too: a block left on one would reach the bank's scenes
+    // after this command has freed them, once the scene is played or saved.
+    for (CScene *s : p->getScenes(false)) {
         auto *scene = dynamic_cast<CSceneLive *>(s);
         if (!scene || scene->bank() == bank)
             continue;

@@ -18,6 +18,8 @@
 
 #include <QDebug>
 
+#include <algorithm>
+
 using namespace LiveSceneReferences;
 
 // --- shared look-ups ---------------------------------------------------------------------
@@ -113,8 +115,6 @@ void LiveSceneReferences::freeScene(CSceneLive *scene)
 AddPXRSceneCommand::AddPXRSceneCommand(CSceneBank *bank, QUndoCommand *parent, QObject *view)
     : AddPXRSceneCommand(new CSceneLive, bank, parent, view)
 {
-    // Made here, so dropped with a command that never ran.
-    m_owns = true;
 }
 
 AddPXRSceneCommand::AddPXRSceneCommand(CSceneLive *scene, CSceneBank *bank, QUndoCommand *parent, QObject *view)
@@ -166,6 +166,8 @@ CopyPXRSceneCommand::CopyPXRSceneCommand(const QList<CSceneLive *> &scenes, CSce
 {
     setText(tr("Copy Scene(s)"));
     CZentrova5Project *p = project();
+    // The tick writes the sources' output tables and renders their racks.
+    QTimerLocker lock("CopyPXRSceneCommand::CopyPXRSceneCommand");
     for (CSceneLive *source : scenes) {
         CSceneLive *copy = p ? p->copyScene(source) : (source ? new CSceneLive(*source) : nullptr);
         if (!copy)
@@ -221,6 +223,8 @@ DuplicatePXRSceneCommand::DuplicatePXRSceneCommand(const QList<CSceneLive *> &sc
 {
     setText(tr("Duplicate Scene(s)"));
     CZentrova5Project *p = project();
+    // The tick writes the sources' output tables and renders their racks.
+    QTimerLocker lock("DuplicatePXRSceneCommand::DuplicatePXRSceneCommand");
     for (CSceneLive *source : scenes) {
         if (!source)
             continue;
@@ -339,14 +343,16 @@ RemovePXRSceneCommand::RemovePXRSceneCommand(const QList<CSceneLive *> &scenes, 
 {
     setText(tr("Delete scene(s)"));
     CZentrova5Project *p = project();
-    const CScenes shown = p ? p->getScenes(true) : CScenes();
+    // Disabled scenes too: one that kept a block or jump target naming a
+    // removed scene would reach it after this command has freed it, once the
+    // scene is enabled, played or saved.
+    const CScenes shown = p ? p->getScenes(false) : CScenes();
     for (CSceneLive *scene : scenes) {
         if (!scene)
             continue;
         Record record;
         record.scene = scene;
         record.index = scene->indexInBank();
-        record.areas = mappingAreas(scene);
         for (CScene *s : shown) {
             auto *other = dynamic_cast<CSceneLive *>(s);
             if (!other || scenes.contains(other))
@@ -384,12 +390,20 @@ void RemovePXRSceneCommand::redo()
     QTimerLocker lock("RemovePXRSceneCommand::redo");
     m_owns = true;
     CZentrova5Project *p = project();
-    for (const Record &record : qAsConst(m_records)) {
+    for (Record &record : m_records) {
         parkScene(record.scene);
+        // Only the areas the plan lists come back on undo: a copied scene's
+        // areas are not on it, and the plan must not list an area that its
+        // scene takes along when it is freed.
+        record.areas.clear();
         if (p) {
             p->deleteScene(record.scene);
-            for (CMappingItem *area : record.areas)
-                p->removeMappingItem(area);
+            for (CMappingItem *area : mappingAreas(record.scene)) {
+                if (p->containsMappingItem(area)) {
+                    p->removeMappingItem(area);
+                    record.areas.append(area);
+                }
+            }
         }
         const QString uuid = record.scene->uuid();
         for (CSceneLive *referrer : record.referrers) {
@@ -412,9 +426,18 @@ void RemovePXRSceneCommand::undo()
     QTimerLocker lock("RemovePXRSceneCommand::undo");
     m_owns = false;
     CZentrova5Project *p = project();
+    if (p) {
+        // Back in increasing order of their old places, so that each lands
+        // where it was whatever order the list named them in.
+        QList<const Record *> byPlace;
+        for (const Record &record : qAsConst(m_records))
+            byPlace.append(&record);
+        std::stable_sort(byPlace.begin(), byPlace.end(),
+                         [](const Record *a, const Record *b) { return a->index < b->index; });
+        for (const Record *record : qAsConst(byPlace))
+            p->insertSceneInBank(record->scene, record->index);
+    }
     for (const Record &record : qAsConst(m_records)) {
-        if (p)
-            p->insertSceneInBank(record.scene, record.index);
         restoreScene(record.scene);
         if (p) {
             for (CMappingItem *area : record.areas)

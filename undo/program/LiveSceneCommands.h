@@ -37,7 +37,8 @@ public:
     CSceneLive *scene() const { return m_scene; }
 
 private:
-    bool m_owns = false;
+    // Until the first redo the scene is the command's, made by it or not.
+    bool m_owns = true;
     CSceneLive *m_scene = nullptr;
     CSceneBank *m_bank = nullptr;
 };

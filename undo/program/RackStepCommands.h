@@ -30,7 +30,9 @@ private:
     CSceneLive *m_scene;
     CRackForScene *m_rack;
     int m_index;
-    bool m_owns = false;
+    // Until the first redo the rack is the command's: one never pushed
+    // frees it.
+    bool m_owns = true;
 };
 
 class MoveSceneRackCommand : public QVexUndoCommand
@@ -88,7 +90,8 @@ public:
     void undo() override;
 
 private:
-    bool m_owns = false;
+    // Until the first redo the steps are the command's.
+    bool m_owns = true;
     CRackForSceneWithSteps *m_rack;
     QList<CStep *> m_steps;
     int m_index;

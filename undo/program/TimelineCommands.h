@@ -30,7 +30,9 @@ public:
     void undo() override;
 
 private:
-    bool m_owns = false;
+    // Until the first redo the lanes are the command's: one never pushed
+    // frees them.
+    bool m_owns = true;
     QList<CSuperSceneTimeline *> m_timelines;
     CRackForSceneWithTimelineLive *m_rack;
     int m_index;
@@ -105,7 +107,8 @@ public:
     void undo() override;
 
 private:
-    bool m_owns = false;
+    // Until the first redo the block is the command's.
+    bool m_owns = true;
     bool m_spareInRack = false;
     QList<CSuperSceneTLBlock *> m_blocks;
     CSuperSceneTimeline *m_timeline;

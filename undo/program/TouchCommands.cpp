@@ -10,6 +10,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace {
 
 CZentrova5Project *project()
@@ -469,7 +471,14 @@ void MoveTouchControlCommand::redo()
 void MoveTouchControlCommand::undo()
 {
     QTimerLocker lock("MovePageTouchControlCommand::undo");
-    for (int i = 0; i < m_controls.size(); ++i) {
+    // Back in increasing order of their old positions, so that each control
+    // lands where it was whatever order the list named them in.
+    QList<int> order;
+    for (int i = 0; i < m_controls.size(); ++i)
+        order.append(i);
+    std::stable_sort(order.begin(), order.end(),
+                     [this](int a, int b) { return m_sources.at(a).position < m_sources.at(b).position; });
+    for (int i : qAsConst(order)) {
         CTouchControl *control = m_controls.at(i);
         const Source &source = m_sources.at(i);
         control->setProperties(source.record);

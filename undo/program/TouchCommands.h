@@ -129,7 +129,9 @@ public:
 
 private:
     QList<CTouchControl *> m_controls;
-    bool m_undone = false;
+    // Not yet done counts as undone: a command never pushed frees the
+    // controls it was handed.
+    bool m_undone = true;
 };
 
 class ModifyTouchControlCommand : public QVexUndoCommand

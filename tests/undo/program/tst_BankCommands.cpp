@@ -8,8 +8,27 @@
 #include "CRackForSceneWithTimelineLive.h"
 #include "CSuperSceneTLBlockScene.h"
 #include "CSuperSceneTimeline.h"
+#include "QTimerLocker.h"
 
 namespace {
+
+// A rack that notes whether the engine lock was held while a scene copy
+// cloned it: the tick renders racks and writes scene tables on its own
+// thread.
+class LockProbeRack : public CRackForSceneWithEffectMapping
+{
+public:
+    using CRackForSceneWithEffectMapping::CRackForSceneWithEffectMapping;
+    CRackForScene *clone(CSceneLive *owner) const override
+    {
+        ++(QTimerLocker::holder() ? locked : unlocked);
+        return CRackForSceneWithEffectMapping::clone(owner);
+    }
+    static int locked;
+    static int unlocked;
+};
+int LockProbeRack::locked = 0;
+int LockProbeRack::unlocked = 0;
 
 class View : public QObject
 {
@@ -173,6 +192,22 @@ private slots:
         QCOMPARE(bank(index + 1), copy);
     }
 
+    // The source scenes are copied under the engine lock.
+    void duplicateCopiesUnderTheEngineLock()
+    {
+        build(QStringLiteral("A:a0,a1"));
+        for (CSceneLive *scene : {s("a0"), s("a1")})
+            scene->setRack(new LockProbeRack(scene));
+        LockProbeRack::locked = 0;
+        LockProbeRack::unlocked = 0;
+        QVERIFY(!QTimerLocker::holder());
+        auto *command = new DuplicateBankCommand(0);
+        QCOMPARE(LockProbeRack::unlocked, 0);
+        QCOMPARE(LockProbeRack::locked, 2);
+        QVERIFY(!QTimerLocker::holder());
+        delete command;
+    }
+
     void duplicateOfNoBank()
     {
         build(QStringLiteral("A:a0"));
@@ -188,9 +223,12 @@ private slots:
         QTest::addColumn<int>("modeAfter");
         QTest::addColumn<QStringList>("targetsAfter");
         QTest::addColumn<QStringList>("targetsUndone");
-        QTest::newRow("only target") << QStringList{"b1"} << -1 << QStringList{} << QStringList{"b1"};
+        QTest::addColumn<bool>("referrerEnabled");
+        QTest::newRow("only target") << QStringList{"b1"} << -1 << QStringList{} << QStringList{"b1"} << true;
         QTest::newRow("both scenes, one kept")
-            << QStringList{"b1", "a0", "b0"} << 2 << QStringList{"a0"} << QStringList{"a0", "b0", "b1"};
+            << QStringList{"b1", "a0", "b0"} << 2 << QStringList{"a0"} << QStringList{"a0", "b0", "b1"} << true;
+        QTest::newRow("disabled referrer")
+            << QStringList{"b1", "a0"} << 2 << QStringList{"a0"} << QStringList{"a0", "b1"} << false;
     }
 
     // Jump targets into the removed bank go with it and come back at the end
@@ -198,7 +236,9 @@ private slots:
     void removeJumpTargets()
     {
         QFETCH(QStringList, targets);
+        QFETCH(bool, referrerEnabled);
         build(QStringLiteral("A:a0 B:b0,b1 C:c0"));
+        s("c0")->setEnabled(referrerEnabled);
         SceneReleaseSettings &release = s("c0")->releaseSettings();
         release.jumpMode = SceneReleaseSettings::JumpTargets;
         release.jumpTargets = uuids(targets);
@@ -222,13 +262,22 @@ private slots:
     }
 
     // Blocks of a super scene elsewhere that play the bank's scenes leave
-    // with it; undo puts them back in start order. The bank's mappings and
-    // those of its scenes wait parked.
+    // with it, also while that scene is disabled; undo puts them back in
+    // start order. The bank's mappings and those of its scenes wait parked.
+    // Once the removal is dropped no block names a freed scene.
+    void removeBlocksAndMappings_data()
+    {
+        QTest::addColumn<bool>("superEnabled");
+        QTest::newRow("enabled super scene") << true;
+        QTest::newRow("disabled super scene") << false;
+    }
     void removeBlocksAndMappings()
     {
+        QFETCH(bool, superEnabled);
         build(QStringLiteral("A:a0 B:b0,b1"));
         auto *super = new CSceneLive;
         super->setName(QStringLiteral("super"));
+        super->setEnabled(superEnabled);
         auto *rack = new CRackForSceneWithTimelineLive(super);
         super->setRack(rack);
         auto *track = new CSuperSceneTimeline(rack);
@@ -253,6 +302,14 @@ private slots:
         QCOMPARE(m_manager->mappingsOfKind(3).size(), 2);
         QVERIFY(m_manager->mappingsOfKind(3).contains(bankMapping));
         QVERIFY(m_manager->mappingsOfKind(3).contains(sceneMapping));
+
+        const QStringList freed{s("b0")->uuid(), s("b1")->uuid(), before.at(0)->uuid(), before.at(2)->uuid()};
+        undoStack()->redo();
+        undoStack()->clear();
+        for (const QString &uuid : freed)
+            QCOMPARE(QVexUuidManager::findByUuid(uuid), nullptr);
+        QCOMPARE(track->blocks(), QList<CTimeLineBlock *>{before.at(1)});
+        QCOMPARE(static_cast<CSuperSceneTLBlockScene *>(before.at(1))->scene(), s("a0"));
     }
 
     // A playing scene of the removed bank stops and stays stopped after

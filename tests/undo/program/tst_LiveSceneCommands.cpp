@@ -10,8 +10,27 @@
 #include "CSuperSceneTimeline.h"
 #include "CTimeTrigger.h"
 #include "LiveSceneCommands.h"
+#include "QTimerLocker.h"
 
 namespace {
+
+// A rack that notes whether the engine lock was held while a scene copy
+// cloned it: the tick renders racks and writes scene tables on its own
+// thread.
+class LockProbeRack : public CRackForSceneWithEffectColor
+{
+public:
+    using CRackForSceneWithEffectColor::CRackForSceneWithEffectColor;
+    CRackForScene *clone(CSceneLive *owner) const override
+    {
+        ++(QTimerLocker::holder() ? locked : unlocked);
+        return CRackForSceneWithEffectColor::clone(owner);
+    }
+    static int locked;
+    static int unlocked;
+};
+int LockProbeRack::locked = 0;
+int LockProbeRack::unlocked = 0;
 
 class View : public QObject
 {
@@ -107,6 +126,49 @@ private slots:
         pushUndoCommand(new AddPXRSceneCommand(bank(1)));
         QCOMPARE(QVexUuidManager::findByUuid(uuid), nullptr);
         QVERIFY(m_manager->parkedMappingsOfKind(3).isEmpty());
+    }
+
+    // A command that never ran frees its scene, made by it or handed to it.
+    void unpushedAddFreesTheScene_data()
+    {
+        QTest::addColumn<bool>("given");
+        QTest::newRow("made by the command") << false;
+        QTest::newRow("handed to the command") << true;
+    }
+    void unpushedAddFreesTheScene()
+    {
+        QFETCH(bool, given);
+        build(QStringLiteral("A:a0"));
+        auto *command = given ? new AddPXRSceneCommand(new CSceneLive, bank(0)) : new AddPXRSceneCommand(bank(0));
+        const QString uuid = command->scene()->uuid();
+        QVERIFY(QVexUuidManager::findByUuid(uuid));
+        delete command;
+        QCOMPARE(QVexUuidManager::findByUuid(uuid), nullptr);
+        QCOMPARE(names(bank(0)), QStringLiteral("a0"));
+    }
+
+    // Copies read their sources under the engine lock.
+    void copiesUnderTheEngineLock_data()
+    {
+        QTest::addColumn<bool>("duplicate");
+        QTest::newRow("copy") << false;
+        QTest::newRow("duplicate") << true;
+    }
+    void copiesUnderTheEngineLock()
+    {
+        QFETCH(bool, duplicate);
+        build(QStringLiteral("A:a0,a1"));
+        for (CSceneLive *scene : {s("a0"), s("a1")})
+            scene->setRack(new LockProbeRack(scene));
+        LockProbeRack::locked = 0;
+        LockProbeRack::unlocked = 0;
+        QVERIFY(!QTimerLocker::holder());
+        QUndoCommand *command = duplicate ? static_cast<QUndoCommand *>(new DuplicatePXRSceneCommand({s("a0"), s("a1")}))
+                                          : new CopyPXRSceneCommand({s("a0"), s("a1")}, bank(0), -1);
+        QCOMPARE(LockProbeRack::unlocked, 0);
+        QCOMPARE(LockProbeRack::locked, 2);
+        QVERIFY(!QTimerLocker::holder());
+        delete command;
     }
 
     void duplicateNames_data()
@@ -217,10 +279,14 @@ private slots:
         QTest::addColumn<int>("modeAfter");
         QTest::addColumn<QStringList>("targetsAfter");
         QTest::addColumn<QStringList>("targetsUndone");
-        QTest::newRow("only target") << QStringList{"a1"} << 2 << -1 << QStringList{} << QStringList{"a1"};
+        QTest::addColumn<bool>("referrerEnabled");
+        QTest::newRow("only target") << QStringList{"a1"} << 2 << -1 << QStringList{} << QStringList{"a1"} << true;
         QTest::newRow("one of two, back at the end") << QStringList{"a1", "a2"} << 2 << 2 << QStringList{"a2"}
-                                                     << QStringList{"a2", "a1"};
-        QTest::newRow("next mode keeps its mode") << QStringList{"a1"} << 1 << 1 << QStringList{} << QStringList{"a1"};
+                                                     << QStringList{"a2", "a1"} << true;
+        QTest::newRow("next mode keeps its mode") << QStringList{"a1"} << 1 << 1 << QStringList{} << QStringList{"a1"}
+                                                  << true;
+        QTest::newRow("disabled referrer") << QStringList{"a1", "a2"} << 2 << 2 << QStringList{"a2"}
+                                           << QStringList{"a2", "a1"} << false;
     }
 
     // Jump targets of the other scenes follow the removal and its undo.
@@ -229,7 +295,9 @@ private slots:
         QFETCH(QStringList, targets);
         QFETCH(int, jumpMode);
         QFETCH(QStringList, targetsUndone);
+        QFETCH(bool, referrerEnabled);
         build(QStringLiteral("A:a0,a1,a2 B:b0"));
+        s("b0")->setEnabled(referrerEnabled);
         SceneReleaseSettings &release = s("b0")->releaseSettings();
         release.jumpMode = jumpMode;
         release.jumpTargets = uuids(targets);
@@ -250,18 +318,32 @@ private slots:
     // names them in.
     void removeSeveralKeepsPlaces_data()
     {
+        QTest::addColumn<QString>("layout");
         QTest::addColumn<QStringList>("removed");
-        QTest::newRow("in bank order") << QStringList{"a1", "a3"};
-        QTest::newRow("reversed") << QStringList{"a3", "a1"};
+        QTest::addColumn<QString>("left");
+        QTest::newRow("in bank order") << "A:a0,a1,a2,a3" << QStringList{"a1", "a3"} << "a0 a2";
+        QTest::newRow("reversed, the last one") << "A:a0,a1,a2,a3" << QStringList{"a3", "a1"} << "a0 a2";
+        QTest::newRow("reversed, one after") << "A:a0,a1,a2,a3,a4" << QStringList{"a3", "a1"} << "a0 a2 a4";
+        QTest::newRow("reversed, two banks") << "A:a0,a1,a2,a3,a4 B:b0,b1" << QStringList{"a3", "b1", "a1"}
+                                             << "a0 a2 a4";
     }
     void removeSeveralKeepsPlaces()
     {
+        QFETCH(QString, layout);
         QFETCH(QStringList, removed);
-        build(QStringLiteral("A:a0,a1,a2,a3"));
-        pushUndoCommand(new RemovePXRSceneCommand({s(removed.at(0)), s(removed.at(1))}));
-        QCOMPARE(names(bank(0)), QStringLiteral("a0 a2"));
+        build(layout);
+        const QString before = names(bank(0));
+        QList<CSceneLive *> scenes;
+        for (const QString &name : removed)
+            scenes << s(name);
+        pushUndoCommand(new RemovePXRSceneCommand(scenes));
+        QTEST(names(bank(0)), "left");
         undoStack()->undo();
-        QCOMPARE(names(bank(0)), QStringLiteral("a0 a1 a2 a3"));
+        QCOMPARE(names(bank(0)), before);
+        if (m_project->bankCount() > 1)
+            QCOMPARE(names(bank(1)), QStringLiteral("b0 b1"));
+        undoStack()->redo();
+        QTEST(names(bank(0)), "left");
     }
 
     // The blocks that play the removed scene leave the super scene; undo puts
@@ -284,15 +366,26 @@ private slots:
     }
 
     // Dropping a done removal frees the scene and its blocks; the super
-    // scene keeps the rest.
+    // scene keeps the rest, also while it is disabled.
+    void droppedRemovalFreesScenesAndBlocks_data()
+    {
+        QTest::addColumn<bool>("superEnabled");
+        QTest::newRow("enabled super scene") << true;
+        QTest::newRow("disabled super scene") << false;
+    }
     void droppedRemovalFreesScenesAndBlocks()
     {
+        QFETCH(bool, superEnabled);
         build(QStringLiteral("A:a0,a1"));
         CSuperSceneTimeline *track = nullptr;
-        superScene({{s("a1"), 0}, {s("a0"), 1000}}, &track);
+        superScene({{s("a1"), 0}, {s("a0"), 1000}}, &track)->setEnabled(superEnabled);
         const QString sceneUuid = s("a1")->uuid();
         const QString blockUuid = track->blockAt(0)->uuid();
         pushUndoCommand(new RemovePXRSceneCommand({s("a1")}));
+        QCOMPARE(starts(track), QList<int>{1000});
+        undoStack()->undo();
+        QCOMPARE(starts(track), (QList<int>{0, 1000}));
+        undoStack()->redo();
         undoStack()->clear();
         QCOMPARE(QVexUuidManager::findByUuid(sceneUuid), nullptr);
         QCOMPARE(QVexUuidManager::findByUuid(blockUuid), nullptr);
@@ -332,6 +425,30 @@ private slots:
         QCOMPARE(m_project->mappingItems(), (QList<CMappingItem *>{other, area}));
         m_project->removeMappingItem(other);
         delete other;
+    }
+
+    // A duplicated mapping scene's area is not on the plan; deleting the
+    // copy and undoing must not put it there, or the plan would keep it
+    // after the dropped duplicate frees the copy with its rack and area.
+    void removeCopiedMappingScene()
+    {
+        build(QStringLiteral("A:a0,a1"));
+        CMappingItem *area = giveMappingArea(s("a0"));
+        m_project->appendMappingItem(area);
+        auto *duplicate = new DuplicatePXRSceneCommand({s("a0")});
+        CSceneLive *copy = duplicate->copies().value(0);
+        QVERIFY(copy);
+        pushUndoCommand(duplicate);
+        QCOMPARE(m_project->mappingItems(), QList<CMappingItem *>{area});
+        pushUndoCommand(new RemovePXRSceneCommand({copy}));
+        QCOMPARE(m_project->mappingItems(), QList<CMappingItem *>{area});
+        undoStack()->undo();
+        QCOMPARE(m_project->mappingItems(), QList<CMappingItem *>{area});
+        undoStack()->undo();
+        const QString copyUuid = copy->uuid();
+        pushUndoCommand(new AddPXRSceneCommand(bank(0)));
+        QCOMPARE(QVexUuidManager::findByUuid(copyUuid), nullptr);
+        QCOMPARE(m_project->mappingItems(), QList<CMappingItem *>{area});
     }
 
     void changeType_data()

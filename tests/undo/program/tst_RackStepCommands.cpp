@@ -196,6 +196,29 @@ private slots:
         QCOMPARE(g_stepsFreed, 2);
     }
 
+    // A command built but never pushed frees what it was handed: nothing
+    // else holds it.
+    void unpushedAddFreesItsObjects_data()
+    {
+        QTest::addColumn<bool>("rack");
+        QTest::newRow("steps") << false;
+        QTest::newRow("mapping rack") << true;
+    }
+    void unpushedAddFreesItsObjects()
+    {
+        QFETCH(bool, rack);
+        fillRack(2);
+        if (rack) {
+            delete new AddSceneRackCommand(m_scene.get(), new CountedMappingRack(m_scene.get()), -1);
+            QCOMPARE(g_racksFreed, 1);
+        } else {
+            delete new AddStepCommand(m_rack, {new CountedStep(40), new CountedStep(80)}, 1);
+            QCOMPARE(g_stepsFreed, 2);
+        }
+        QCOMPARE(stepOrder(), QStringLiteral("0 1"));
+        QCOMPARE(m_scene->racks(), QList<CRackForScene *>{m_rack});
+    }
+
     void addStepUndoneOnEmptyRackSelectsNothing()
     {
         CStep *a = named(new CountedStep(40), QStringLiteral("A"));

@@ -287,6 +287,29 @@ private slots:
             QVERIFY(!QVexUuidManager::findByUuid(spare));
     }
 
+    // A command built but never pushed frees what it was handed: nothing
+    // else holds it.
+    void unpushedAddFreesItsObjects_data()
+    {
+        QTest::addColumn<bool>("lanes");
+        QTest::newRow("block") << false;
+        QTest::newRow("lanes") << true;
+    }
+    void unpushedAddFreesItsObjects()
+    {
+        QFETCH(bool, lanes);
+        makeLanes(2);
+        if (lanes) {
+            delete new AddTimeLineCommand({new CountedLane, new CountedLane}, m_rack, 1);
+            QCOMPARE(g_lanesFreed, 2);
+        } else {
+            delete new AddBlockCommand(new CountedBlock(0), lane(1));
+            QCOMPARE(g_blocksFreed, 1);
+            QCOMPARE(lane(1)->blockCount(), 0);
+        }
+        QCOMPARE(laneOrder(), QStringLiteral("L0 L1"));
+    }
+
     void addBlockBesideAnotherKeepsTheFold()
     {
         makeLanes(2);

@@ -320,6 +320,18 @@ private slots:
         QVERIFY(!alive(uuid));
     }
 
+    // Controls of a command that never ran are its own.
+    void unpushedAddFreesTheControls()
+    {
+        CZentrovaTouchPage *page = addPage(QStringLiteral("A"));
+        addControl(page, QStringLiteral("x"));
+        auto *a = new CZentrovaTouchControl(CTriggerTouchControl::Fader, page, QStringLiteral("a"));
+        const QString uuid = a->uuid();
+        delete new AddTouchControlCommand(a, false);
+        QVERIFY(!alive(uuid));
+        QCOMPARE(controlNames(page), QStringLiteral("x"));
+    }
+
     void modifyControl()
     {
         CZentrovaTouchPage *page = addPage(QStringLiteral("A"));
@@ -369,39 +381,60 @@ private slots:
         QCOMPARE(g_mappingsFreed, 0);
     }
 
+    // The controls go to a new last page in list order; undo puts each back
+    // at its old position, whichever order the list named them in, and
+    // takes the page away again.
+    void moveControlsToNewPage_data()
+    {
+        QTest::addColumn<QStringList>("page");
+        QTest::addColumn<QStringList>("moved");
+        QTest::addColumn<QString>("left");
+        QTest::newRow("neighbours, in page order") << QStringList{"x", "a", "b", "y"} << QStringList{"a", "b"} << "x,y";
+        QTest::newRow("apart, reversed") << QStringList{"x", "a", "y", "b", "z"} << QStringList{"b", "a"} << "x,y,z";
+        QTest::newRow("first and last, reversed") << QStringList{"a", "y", "b"} << QStringList{"b", "a"} << "y";
+    }
     void moveControlsToNewPage()
     {
-        CZentrovaTouchPage *page = addPage(QStringLiteral("Page 1"));
-        addControl(page, QStringLiteral("x"), 0);
-        CZentrovaTouchControl *a = addControl(page, QStringLiteral("a"), 1);
-        CZentrovaTouchControl *b = addControl(page, QStringLiteral("b"), 2);
-        addControl(page, QStringLiteral("y"), 3);
-        STouchControlProperties ra = a->properties();
-        STouchControlProperties rb = b->properties();
-        ra.position = QPoint(0, 0);
-        rb.position = QPoint(1, 0);
+        QFETCH(QStringList, page);
+        QFETCH(QStringList, moved);
+        CZentrovaTouchPage *source = addPage(QStringLiteral("Page 1"));
+        QHash<QString, CZentrovaTouchControl *> byName;
+        for (int i = 0; i < page.size(); ++i)
+            byName.insert(page.at(i), addControl(source, page.at(i), i));
+        QList<CTouchControl *> controls;
+        QList<STouchControlProperties> records;
+        for (int i = 0; i < moved.size(); ++i) {
+            controls << byName.value(moved.at(i));
+            records << controls.last()->properties();
+            records.last().position = QPoint(i, 0);
+        }
 
-        auto *command = new MoveTouchControlCommand({a, b}, nullptr, {ra, rb});
+        auto *command = new MoveTouchControlCommand(controls, nullptr, records);
         CTouchPage *created = command->target();
         QVERIFY(created);
         pushUndoCommand(command);
         QCOMPARE(pageNames(), QStringLiteral("Page 1,Page 2"));
         QCOMPARE(m_project->touchPageAt(1), created);
-        QCOMPARE(controlNames(page), QStringLiteral("x,y"));
-        QCOMPARE(controlNames(created), QStringLiteral("a,b"));
-        QCOMPARE(a->page(), created);
-        QCOMPARE(b->position(), QPoint(1, 0));
+        QTEST(controlNames(source), "left");
+        QCOMPARE(controlNames(created), moved.join(QLatin1Char(',')));
+        QCOMPARE(controls.first()->page(), created);
+        QCOMPARE(controls.last()->position(), QPoint(moved.size() - 1, 0));
 
         undoStack()->undo();
         QCOMPARE(pageNames(), QStringLiteral("Page 1"));
-        QCOMPARE(controlNames(page), QStringLiteral("x,a,b,y"));
-        QVERIFY(a->page() == page);
-        QCOMPARE(a->position(), QPoint(1, 0));
-        QCOMPARE(b->position(), QPoint(2, 0));
+        QCOMPARE(controlNames(source), page.join(QLatin1Char(',')));
+        for (int i = 0; i < page.size(); ++i) {
+            QVERIFY(byName.value(page.at(i))->page() == source);
+            QCOMPARE(byName.value(page.at(i))->position(), QPoint(i, 0));
+        }
+        undoStack()->redo();
+        QTEST(controlNames(source), "left");
+        undoStack()->undo();
+        QCOMPARE(controlNames(source), page.join(QLatin1Char(',')));
         const QString createdUuid = created->uuid();
         undoStack()->clear();
         QVERIFY(!alive(createdUuid));
-        QVERIFY(alive(a->uuid()));
+        QVERIFY(alive(controls.first()->uuid()));
     }
 
     void moveControlToAnotherPage()
