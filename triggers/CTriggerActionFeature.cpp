@@ -89,6 +89,29 @@ bool isCmyType(int type)
     return type == CFPXPreset::MixCyan || type == CFPXPreset::MixMagenta || type == CFPXPreset::MixYellow;
 }
 
+// The 16-bit value a pair's entry stands for, as the record reads it back:
+// relative to its preset's range and direction. A level that came from two
+// bytes can land just below its whole number after single-precision division
+// and mirroring; the small allowance keeps it from losing one in the fine
+// byte, as the record itself allows when it keeps a partner's byte. No
+// preset reads as 0; a default level as the default byte in the coarse half.
+int pairValue(const SChannelValue *entry)
+{
+    const CFPXPreset *p = entry ? entry->preset : nullptr;
+    if (!p)
+        return 0;
+    if (entry->level < 0.0f)
+        return int(p->dmxDefault()) * 256;
+    double level = entry->level;
+    if (runsInReverse(p))
+        level = 1.0 - level;
+    if (isCmyType(p->type()))
+        level = 1.0 - level;
+    const double start = double(p->dmxStart()) * 256.0;
+    const double span = double(p->dmxEnd()) * 256.0 + 255.0 - start;
+    return qBound(0, int(std::floor(span * level + start + 0.03)), 65535);
+}
+
 // The profile a channel belongs to.
 const CFPXFixture *profileOf(const CFPXChannel *channel)
 {
@@ -429,14 +452,19 @@ bool CTriggerActionFeature::load(QXmlStreamReader &reader)
         }
     }
 
-    if (preset)
+    if (preset) {
         m_target = CTriggerTarget::fromPreset(beams, preset);
-    else if (channel)
+    } else if (channel) {
         m_target = CTriggerTarget::fromChannel(beams, channel);
-    else if (index < 0)
+    } else if (index < 0) {
         m_target = CTriggerTarget::fromBeams(beams);
-    else
+    } else {
         m_target = CTriggerTarget::fromIndex(index, CTriggerTarget::Feature);
+        // A board item or favourite colour still acts on the beams the file
+        // lists (target mode "Beam"); dropping them would leave an action
+        // that did something before saving with nothing to act on.
+        m_target.beams = beams;
+    }
     return true;
 }
 
@@ -711,13 +739,10 @@ bool CTriggerActionFeature::performFader(const QList<CFixtureBeam *> &beams, int
         int x = 0;
         int other = 0; // the partner's byte, which a 16-bit pair keeps
         if (wide) {
-            // The pair's bytes as the stored level gives them. The level is
-            // a float ratio of whole numbers: rounding gives the bytes back,
-            // where cutting off lost one in the fine byte for half of all
-            // values and could carry into the coarse one.
-            const SChannelValue *entry = entryOf(current, fine);
-            const float level = entry && entry->preset ? qBound(0.0f, levelOf(*entry), 1.0f) : 0.0f;
-            const int value = int(std::lround(double(level) * 65535.0));
+            // The stored level is relative to the pair's preset (its range
+            // and direction), so the bytes are read as the record renders
+            // them, not as a share of the whole 16-bit range.
+            const int value = pairValue(entryOf(current, fine));
             const int high = (value >> 8) & 0xFF;
             const int low = value & 0xFF;
             x = channel->isMsb() ? high : low;
@@ -732,9 +757,15 @@ bool CTriggerActionFeature::performFader(const QList<CFixtureBeam *> &beams, int
         if (rule != RuleSet)
             continue;
         CDmxFixtureData *record = changes.of(beam);
-        record->setChannelDmx(channel->index(), quint8(n));
-        if (wide)
-            record->setChannelDmx(partner->index(), quint8(other));
+        if (wide) {
+            // Coarse half first: it picks the preset, and a coarse byte that
+            // moves into another preset drops whatever fine byte was there.
+            const bool coarse = channel->isMsb();
+            record->setChannelDmx(coarse ? channel->index() : partner->index(), quint8(coarse ? n : other));
+            record->setChannelDmx(coarse ? partner->index() : channel->index(), quint8(coarse ? other : n));
+        } else {
+            record->setChannelDmx(channel->index(), quint8(n));
+        }
         if (stepping || !wide)
             openDimmerForColor(record, beam, channel, n);
     }

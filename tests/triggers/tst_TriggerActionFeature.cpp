@@ -120,6 +120,23 @@ std::unique_ptr<CTriggerActionFeature> loaded(const QString &xml)
     return a;
 }
 
+// PairLamp channels: 0/1 a 16-bit pair whose one preset runs in reverse,
+// 2/3 a pair with the presets Near (0-127) and Far (128-255).
+enum PairChannel { ZoomCoarse = 0, ZoomFine = 1, FocusCoarse = 2, FocusFine = 3 };
+
+// A pair's 16-bit value from the stored entry of its fine half, rounded.
+int pairWord(const CDmxFixtureData *record, int fine)
+{
+    const SChannelValue &entry = record->channelValueAt(fine);
+    const CFPXPreset *p = entry.preset;
+    if (!p || entry.level < 0.0f)
+        return -1;
+    const double start = p->dmxStart() * 256.0;
+    const double span = p->dmxEnd() * 256.0 + 255.0 - start;
+    const double level = p->paramMax() < p->paramMin() ? 1.0 - entry.level : entry.level;
+    return int(std::lround(span * level + start));
+}
+
 } // namespace
 
 class TestTriggerActionFeature : public QObject
@@ -245,6 +262,76 @@ private slots:
         QVERIFY(fader->perform(FixedEvent(1 / 255.0, TriggerStateOn), s));
         QCOMPARE(int(rig.live(0)->channelDmxValue(PanCoarse)), expectedCoarse + (channel == PanCoarse ? 1 : 0));
         QCOMPARE(int(rig.live(0)->channelDmxValue(PanFine)), expectedFine + (channel == PanFine ? 1 : 0));
+    }
+
+    // A step of one byte on a half of a 16-bit pair reads both bytes as the
+    // pair's preset gives them (its own range and direction) and keeps the
+    // other half's byte, also where the coarse byte moves to another preset.
+    void sixteenBitPresets_data()
+    {
+        QTest::addColumn<int>("channel");
+        QTest::addColumn<int>("coarse");
+        QTest::addColumn<int>("fine");
+        QTest::addColumn<int>("step");
+        QTest::addColumn<int>("expectedCoarse");
+        QTest::addColumn<int>("expectedFine");
+        QTest::newRow("reversed, coarse") << int(ZoomCoarse) << 0x12 << 0x34 << 1 << 0x13 << 0x34;
+        QTest::newRow("reversed, fine") << int(ZoomFine) << 0x12 << 0x34 << 1 << 0x12 << 0x35;
+        QTest::newRow("reversed, fine of 0x1200") << int(ZoomFine) << 0x12 << 0x00 << 1 << 0x12 << 0x01;
+        QTest::newRow("reversed, coarse keeps 0xbf") << int(ZoomCoarse) << 0x7E << 0xBF << 1 << 0x7F << 0xBF;
+        QTest::newRow("lower preset, coarse") << int(FocusCoarse) << 0x12 << 0x34 << 1 << 0x13 << 0x34;
+        QTest::newRow("lower preset, fine") << int(FocusFine) << 0x12 << 0x34 << 1 << 0x12 << 0x35;
+        QTest::newRow("upper preset, fine") << int(FocusFine) << 0x90 << 0x00 << 1 << 0x90 << 0x01;
+        QTest::newRow("coarse up into the upper preset") << int(FocusCoarse) << 0x7F << 0x34 << 1 << 0x80 << 0x34;
+        QTest::newRow("coarse down into the lower preset") << int(FocusCoarse) << 0x80 << 0x34 << -1 << 0x7F << 0x34;
+    }
+    void sixteenBitPresets()
+    {
+        QFETCH(int, channel);
+        QFETCH(int, coarse);
+        QFETCH(int, fine);
+        QFETCH(int, step);
+        QFETCH(int, expectedCoarse);
+        QFETCH(int, expectedFine);
+        CFPXFixture profile(QStringLiteral(ZEN_TEST_DATA "/PairLamp.xml"), false);
+        QCOMPARE(profile.channelCount(), 4);
+        Rig rig;
+        auto *lamp = new CDmxFixture(&profile);
+        lamp->setAddress(CDmxAddr(200, 1));
+        rig.show.AddFixture(lamp);
+        const int fineOf = channel < FocusCoarse ? ZoomFine : FocusFine;
+        CDmxFixtureData *record = CShow::GetFixtureData(rig.host.live, lamp);
+        record->setChannelDmx(fineOf - 1, quint8(coarse));
+        record->setChannelDmx(fineOf, quint8(fine));
+        QCOMPARE(pairWord(record, fineOf), coarse * 256 + fine);
+
+        std::unique_ptr<CTriggerActionFeature> fader(
+            action(210, CTriggerTarget::fromChannel({lamp->beamAt(0)}, profile.channelAt(channel))));
+        CTriggerSettingsOSC s = oscSettings(ControlModeIncremental);
+        QVERIFY(fader->perform(FixedEvent(step / 255.0, TriggerStateOn), s));
+        record = rig.host.live.value(lamp);
+        QCOMPARE(pairWord(record, fineOf), expectedCoarse * 256 + expectedFine);
+        QCOMPARE(int(record->channelDmxValue(fineOf - 1)), expectedCoarse);
+    }
+
+    // The favourite-colour action on the beams of its target keeps them
+    // through the file: read back, it still colours every one of them.
+    void favoriteColorThroughFile()
+    {
+        Rig rig;
+        rig.host.favorites = {QVexColor::fromGlobalColor(Qt::red), QVexColor::fromGlobalColor(Qt::green),
+                              QVexColor::fromGlobalColor(Qt::blue)};
+        CTriggerTarget target = CTriggerTarget::fromIndex(2, CTriggerTarget::Feature);
+        target.beams = rig.allSpots();
+        std::unique_ptr<CTriggerActionFeature> saved(action(259, target));
+        std::unique_ptr<CTriggerActionFeature> read = loaded(savedXml(*saved));
+        QCOMPARE(read->getTarget().index, 2);
+        QCOMPARE(read->getTarget().beams, rig.allSpots());
+
+        CTriggerSettingsOSC s = oscSettings(ControlModeButton);
+        QVERIFY(read->perform(FixedEvent(1.0, TriggerStateOn), s));
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(rig.live(i)->beamState(0).color.toQColor(), QColor(Qt::blue));
     }
 
     // Feedback of 210: the preset's DMX value for the common level, scaled;
@@ -481,7 +568,7 @@ private slots:
         QTest::addColumn<int>("beams");
         QTest::addColumn<int>("index");
         QTest::addColumn<bool>("channel");
-        QTest::newRow("index drops beams") << "index_with_beams" << 0 << 2 << false;
+        QTest::newRow("index keeps beams") << "index_with_beams" << 1 << 2 << false;
         QTest::newRow("missing fixture") << "missing_fixture" << 1 << -1 << false;
         QTest::newRow("beam past the fixture") << "beam_out_of_range" << 1 << -1 << false;
         QTest::newRow("channel past the mode") << "channel_out_of_range" << 1 << -1 << false;

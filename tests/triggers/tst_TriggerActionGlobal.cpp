@@ -469,6 +469,27 @@ private slots:
         QCOMPARE(rig.live(1)->beamState(0).tilt, 0.5);
         QVERIFY(!rig.host.live.contains(rig.lamps.at(2)));
     }
+
+    // Turn Beam On opens the fixture-wide dimmer of a dark beam it lights,
+    // also where the beam already has data of its own.
+    void turnBeamOnOpensMasterDimmer()
+    {
+        CFPXFixture twoBeam(QStringLiteral(ZEN_TEST_DATA "/../../profiles/data/sources/TwoBeam.xml"), false);
+        QVERIFY(twoBeam.masterDimmerPreset());
+        Rig rig;
+        auto *bar = new CDmxFixture(&twoBeam);
+        bar->setAddress(CDmxAddr(100, 1));
+        rig.show.AddFixture(bar);
+        CShow::GetFixtureData(rig.host.live, bar)->setBeamColor(QVexColor::fromGlobalColor(Qt::red), 0);
+        rig.show.SelectBeam(bar->beamAt(0));
+        CTriggerSettingsOSC s = oscSettings(ControlModeButton);
+        QVERIFY(press(20, s));
+        const CDmxFixtureData *record = rig.host.live.value(bar);
+        QCOMPARE(record->beamState(0).dimmer, 1.0f);
+        QCOMPARE(record->beamState(0).color.toQColor(), QColor(Qt::red));
+        // The master channel's Dimmer preset runs 0-255: level 1 is 255.
+        QCOMPARE(int(record->channelDmxValue(0)), 255);
+    }
 };
 
 QTEST_MAIN(TestTriggerActionGlobal)

@@ -58,6 +58,8 @@ public:
     void markProjectModified() override;
     void stopScenes(CSceneBank *bank) override;
     void triggerGoPulse() override;
+    // The application's favourite colours; none without an application.
+    QList<QVexColor> favoriteColors() const override;
     // -- end global actions --
 
 protected:

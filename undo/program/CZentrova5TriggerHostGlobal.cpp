@@ -4,6 +4,7 @@
 #include "CZentrova5Project.h"
 #include "FixtureGroupCommands.h"
 #include "LiveSceneCommands.h"
+#include "QVexApplication.h"
 #include "QZentrova5MainWindow.h"
 #include "QtVexMappingManagerLock.h"
 #include "Zentrova5.h"
@@ -96,4 +97,10 @@ void CZentrova5TriggerHost::triggerGoPulse()
 {
     if (Zentrova5 *app = Zentrova5::instance())
         app->goPulse.store(1);
+}
+
+QList<QVexColor> CZentrova5TriggerHost::favoriteColors() const
+{
+    const QVexApplication *app = QVexApplication::instance();
+    return app ? app->favoriteColors() : QList<QVexColor>();
 }

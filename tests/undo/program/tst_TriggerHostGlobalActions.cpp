@@ -4,16 +4,28 @@
 #include "PatchedProjectRig.h"
 
 #include "CDmxFixtureData.h"
+#include "CRackForSceneWithSteps.h"
+#include "CStep.h"
 #include "CSceneBank.h"
 #include "CSceneLive.h"
 #include "CTriggerActionFeature.h"
 #include "CTriggerActionGlobal.h"
 #include "CTriggerSettings.h"
 #include "CZentrova5Project.h"
+#include "QVexApplication.h"
 #include "QVexUndoCommand.h"
 
 #include <QUndoStack>
 
+
+// The controller's host with a step selection of its own, which the main
+// window does not report yet.
+class StepSelectionHost : public CZentrova5TriggerHost
+{
+public:
+    QList<CStep *> selectedSteps() const override { return steps; }
+    QList<CStep *> steps;
+};
 
 // The global and feature actions with the controller's trigger host: the
 // project's edit tables and the program's own commands.
@@ -119,6 +131,92 @@ private slots:
         QVERIFY(m_project->editData().value(lamp)->isChannelUnset(0));
         m_project->editState().editedScene = nullptr;
         m_project->editState().editMode = false;
+    }
+    // Favorite Color reads the application's favourite list.
+    void favoriteColorFromApplication()
+    {
+        CDmxFixture *lamp = m_rig.patch(PatchedProjectRig::Dimmer, 1);
+        QVexApplication *app = QVexApplication::instance();
+        QVERIFY(app);
+        const QList<QVexColor> kept = app->favoriteColors();
+        app->setFavoriteColors({QVexColor::fromGlobalColor(Qt::red), QVexColor::fromGlobalColor(Qt::green),
+                                QVexColor::fromGlobalColor(Qt::blue)});
+        QCOMPARE(m_rig.host()->favoriteColors().size(), 3);
+
+        CTriggerActionFeature favorite(259);
+        CTriggerTarget target = CTriggerTarget::fromIndex(1, CTriggerTarget::Feature);
+        target.beams = {lamp->beamAt(0)};
+        favorite.setTarget(target);
+        const bool done = press(favorite);
+        app->setFavoriteColors(kept);
+        QVERIFY(done);
+        CDmxFixtureData *record = m_project->liveEditData().value(lamp);
+        QVERIFY(record);
+        QCOMPARE(record->beamState(0).color.toQColor(), QColor(Qt::green));
+    }
+
+    void faderChainInEditMode_data()
+    {
+        QTest::addColumn<bool>("withSteps");
+        QTest::newRow("scene and buffer") << false;
+        QTest::newRow("two selected steps and buffer") << true;
+    }
+
+    // Two moves of a fader in edit mode fold into one undo step; a redo
+    // brings back the last value in every table the moves went to, not only
+    // in the first.
+    void faderChainInEditMode()
+    {
+        QFETCH(bool, withSteps);
+        CDmxFixture *lamp = m_rig.patch(PatchedProjectRig::Dimmer, 1);
+        auto *bank = new CSceneBank;
+        m_project->appendBank(bank);
+        auto *scene = new CSceneLive;
+        StepSelectionHost host;
+        QList<FixtureDataHash *> tables;
+        if (withSteps) {
+            auto *rack = new CRackForSceneWithSteps(scene);
+            for (int i = 0; i < 3; ++i)
+                rack->addStep(new CStep(scene), -1);
+            scene->insertRack(rack, -1);
+            QCOMPARE(scene->sceneType(), int(CSceneWithRack::TypeSteps));
+            host.steps = {rack->steps().at(0), rack->steps().at(2)};
+            tables << &host.steps.at(0)->editFixtureDatas() << &host.steps.at(1)->editFixtureDatas();
+        } else {
+            tables << &scene->fixtureDatas();
+        }
+        tables << &m_project->editData();
+        m_project->addScene(bank, scene);
+        CTriggerHost::install(&host);
+        m_project->editState().editMode = true;
+        m_project->editState().editedScene = scene;
+        m_project->editState().activePage = CEngineEditState::ControlPage;
+
+        CTriggerActionFeature fader(210);
+        CFPXFixture *profile = m_rig.profile(PatchedProjectRig::Dimmer);
+        fader.setTarget(CTriggerTarget::fromChannel({lamp->beamAt(0)}, profile->channelAt(0)));
+        QVERIFY(press(fader, ControlModeAbsolute, 0.5));
+        // The merge ids of the edit's groups follow the plain group's class name.
+        QVERIFY(lastUndoCommand());
+        QCOMPARE(QString::fromLatin1(lastUndoCommand()->metaObject()->className()), QStringLiteral("QVexUndoCommand"));
+        QVERIFY(press(fader, ControlModeAbsolute, 0.75));
+        QCOMPARE(undoStack()->count(), 1);
+        // 0.75 of 255 is 191.25.
+        for (FixtureDataHash *table : tables)
+            QCOMPARE(int(table->value(lamp)->channelDmxValue(0)), 191);
+        undoStack()->undo();
+        for (FixtureDataHash *table : tables) {
+            CDmxFixtureData *record = table->value(lamp);
+            QVERIFY(!record || record->isChannelUnset(0));
+        }
+        undoStack()->redo();
+        for (FixtureDataHash *table : tables)
+            QCOMPARE(int(table->value(lamp)->channelDmxValue(0)), 191);
+
+        undoStack()->clear();
+        m_project->editState().editedScene = nullptr;
+        m_project->editState().editMode = false;
+        CTriggerHost::install(m_rig.host());
     }
 };
 
