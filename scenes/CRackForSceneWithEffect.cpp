@@ -123,7 +123,11 @@ int CRackForSceneWithEffect::removeBeams(const CFixtureBeamSelections &selection
 {
     for (int i = 0; i < selection.count(); ++i)
         m_selection.removeBeam(selection.itemAt(i)->beam);
-    recount();
+    // While linked the effect is sized by the link: beams of a deleted
+    // fixture leaving the own selection must not shrink it, since nothing
+    // gives the link's count back on undo.
+    if (!m_linkedSelection)
+        recount();
     refresh();
     return m_selection.count();
 }

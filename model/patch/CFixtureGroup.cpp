@@ -211,10 +211,14 @@ bool CFixtureGroup::readXml(QXmlStreamReader &reader)
         } else if (token == QXmlStreamReader::StartElement) {
             if (reader.name() == QLatin1String("FIXTURE")) {
                 const QString uuid = reader.attributes().value(QLatin1String("VEXUID")).toString();
-                if (auto *fixture = dynamic_cast<CDmxFixture *>(QVexUuidManager::findByUuid(uuid)))
-                    append(fixture);
-                else
+                // A fixture listed twice is a member once: the mixer and the
+                // commands treat a group's members as a set.
+                if (auto *fixture = dynamic_cast<CDmxFixture *>(QVexUuidManager::findByUuid(uuid))) {
+                    if (!contains(fixture))
+                        append(fixture);
+                } else {
                     qDebug() << "CFixtureGroup::load fixture not found";
+                }
                 reader.skipCurrentElement();
             } else if (reader.name() == QLatin1String("BEAMSELECTION")) {
                 readBeamSelection(reader);

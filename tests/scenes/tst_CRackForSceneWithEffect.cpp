@@ -237,6 +237,27 @@ private slots:
         QCOMPARE(effect->count(), 1u);
     }
 
+    // While a link is in force the effect is sized by the link: beams leaving
+    // the own selection (a fixture deleted) must not shrink it.
+    void removingOwnBeamsKeepsTheLinkCount()
+    {
+        CFixtureBeamSelectionsShow link;
+        link.addBeam(beamB(0), 1);
+        link.addBeam(beamB(1), 2);
+        link.addBeam(beamA(1), 3);
+        CRackForSceneWithEffectChaser rack(nullptr);
+        auto effect = QSharedPointer<ScriptedEffect>::create();
+        rack.setEffect(effect);
+        rack.setSelections(numbered({{beamA(0), 1}, {beamB(0), 2}}));
+        rack.setLinkedSelection(&link);
+        QCOMPARE(effect->count(), 3u);
+        QCOMPARE(rack.removeBeams(numbered({{beamA(0), 1}})), 1);
+        QCOMPARE(effect->count(), 3u);
+        // Unbound, the own selection counts again: B0 kept its number 2.
+        rack.setLinkedSelection(nullptr);
+        QCOMPARE(effect->count(), 2u);
+    }
+
     // A copied rack counts from its own selection, so a link may number
     // beams past the effect's values: those get nothing.
     void beamNumberedAboveTheCountGetsNothing()

@@ -159,8 +159,19 @@ MoveFixturesGroupCommand::MoveFixturesGroupCommand(int source, int target, QUndo
     setText(tr("Move Fixture Group"));
 }
 
+// "All" must stay first: the project takes its first group for the whole
+// patch. A move to or from its place changes nothing.
+bool MoveFixturesGroupCommand::isInert() const
+{
+    return m_source <= 0 || m_target <= 0;
+}
+
 void MoveFixturesGroupCommand::redo()
 {
+    if (isInert()) {
+        QUndoCommand::redo();
+        return;
+    }
     QTimerLocker lock("MoveFixturesGroupCommand::redo");
     if (CZentrova5Project *project = CZentrova5Project::instance())
         project->moveFixtureGroup(m_source, m_target);
@@ -171,6 +182,10 @@ void MoveFixturesGroupCommand::redo()
 
 void MoveFixturesGroupCommand::undo()
 {
+    if (isInert()) {
+        QUndoCommand::undo();
+        return;
+    }
     QTimerLocker lock("MoveFixturesGroupCommand::undo");
     if (CZentrova5Project *project = CZentrova5Project::instance())
         project->moveFixtureGroup(m_target, m_source);

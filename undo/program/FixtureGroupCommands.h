@@ -71,6 +71,8 @@ signals:
     void setCurrentIndex(int index);
 
 private:
+    bool isInert() const;
+
     int m_source;
     int m_target;
 };

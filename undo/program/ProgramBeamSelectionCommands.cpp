@@ -11,14 +11,18 @@
 
 namespace {
 
-// Every rack of the enabled scenes that follows the named selection.
+// Every rack that follows the named selection, in disabled and setup-page
+// scenes too: all of them are saved, and a rack left bound to a removed
+// selection would write the selection after the command has freed it.
 QList<CRackForScene *> racksBoundTo(const CFixtureBeamSelectionsShow *selection)
 {
     QList<CRackForScene *> racks;
     CZentrova5Project *project = CZentrova5Project::instance();
     if (!project || !selection)
         return racks;
-    for (CScene *scene : project->getScenes(true)) {
+    QList<CScene *> scenes = project->getScenes(false);
+    scenes += project->setupPageScenes();
+    for (CScene *scene : qAsConst(scenes)) {
         auto *withRacks = dynamic_cast<CSceneWithRack *>(scene);
         if (!withRacks)
             continue;

@@ -209,7 +209,9 @@ void DeletePXRFixtureCommand::collect()
         }
     };
 
-    QList<CScene *> examined = project->getScenes(true);
+    // Disabled scenes too: they are saved with the project, and saving
+    // would follow whatever they keep of the fixtures once these are freed.
+    QList<CScene *> examined = project->getScenes(false);
     examined += project->setupPageScenes();
     for (CScene *scene : qAsConst(examined)) {
         auto *live = dynamic_cast<CSceneLive *>(scene);
@@ -217,13 +219,17 @@ void DeletePXRFixtureCommand::collect()
             continue;
         for (CRackForScene *rack : live->racks()) {
             RackRecord record{rack, beamsOf(m_fixtures, rack->beamSelection()), {}, {}};
-            if (!record.beams.isEmpty()) {
+            if (!record.beams.isEmpty())
                 record.before = rack->beamSelection();
-                if (auto *features = dynamic_cast<CRackForSceneWithEffectAndPreset *>(rack)) {
-                    const QVector<EffectFeature> &list = features->presets();
-                    for (int i = 0; i < list.size(); ++i) {
-                        for (int b = 0; b < record.beams.count(); ++b) {
-                            CFixtureBeam *beam = record.beams.itemAt(b)->beam;
+            // A rack bound to a named selection has features listing that
+            // selection's beams, not its own: every deleted beam a feature
+            // lists is switched off, as saving reaches the fixture of each
+            // beam that is on.
+            if (auto *features = dynamic_cast<CRackForSceneWithEffectAndPreset *>(rack)) {
+                const QVector<EffectFeature> &list = features->presets();
+                for (int i = 0; i < list.size(); ++i) {
+                    for (CFixture *fixture : qAsConst(m_fixtures)) {
+                        for (CFixtureBeam *beam : fixture->beams()) {
                             const auto it = list.at(i).beams.constFind(beam);
                             if (it != list.at(i).beams.constEnd())
                                 record.flags.append({i, beam, it.value()});
@@ -281,9 +287,11 @@ void DeletePXRFixtureCommand::runOnPool(void (DeletePXRFixtureCommand::*work)())
 
 void DeletePXRFixtureCommand::deleteInTask()
 {
+    // Every entry goes: one left behind would still point at the fixture
+    // after the command has freed it. Undo appends it once.
     for (int i = 0; i < m_memberships.size(); ++i) {
         for (CFixtureGroup *group : m_memberships.at(i))
-            group->removeOne(m_fixtures.at(i));
+            group->removeAll(m_fixtures.at(i));
     }
 
     QtVexMappingManager *manager = QtVexMappingManager::instance();
@@ -306,11 +314,11 @@ void DeletePXRFixtureCommand::deleteInTask()
 
     for (const RackRecord &record : qAsConst(m_racks)) {
         clearOutputCache(record.rack);
-        if (record.beams.isEmpty())
-            continue;
-        record.rack->removeBeams(record.beams);
-        // Effect racks leave gaps in the numbering when beams go.
-        record.rack->setSelections(CFixtureBeamSelections(record.rack->beamSelection()));
+        if (!record.beams.isEmpty()) {
+            record.rack->removeBeams(record.beams);
+            // Effect racks leave gaps in the numbering when beams go.
+            record.rack->setSelections(CFixtureBeamSelections(record.rack->beamSelection()));
+        }
         if (auto *features = dynamic_cast<CRackForSceneWithEffectAndPreset *>(record.rack)) {
             for (const FeatureFlag &flag : record.flags)
                 features->setFeatureBeamOn(flag.feature, flag.beam, false);
@@ -355,9 +363,8 @@ void DeletePXRFixtureCommand::restoreInTask()
     // The selections as they were: adding the beams back with their old
     // numbers would share numbers with the beams renumbered meanwhile.
     for (const RackRecord &record : qAsConst(m_racks)) {
-        if (record.beams.isEmpty())
-            continue;
-        record.rack->setSelections(record.before);
+        if (!record.beams.isEmpty())
+            record.rack->setSelections(record.before);
         if (auto *features = dynamic_cast<CRackForSceneWithEffectAndPreset *>(record.rack)) {
             for (const FeatureFlag &flag : record.flags)
                 features->setFeatureBeamOn(flag.feature, flag.beam, flag.on);

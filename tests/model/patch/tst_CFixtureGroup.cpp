@@ -301,6 +301,11 @@ private slots:
         QTest::newRow("nested and unknown elements")
             << "group_nested.xml" << "" << "Deep" << "010010" << "BF"
             << QStringList{QStringLiteral("Wrapped=D1:1"), QStringLiteral("Empty=")} << 0 << true;
+        // A fixture listed twice is a member once: deleting it takes it out
+        // of the group only once.
+        QTest::newRow("a fixture listed twice joins once")
+            << "group_duplicate_fixture.xml" << "9c0a0000-0000-4000-8000-000000000003" << "Twice" << "010000" << "AB"
+            << QStringList() << 0 << true;
         QTest::newRow("broken document keeps what was read")
             << "group_broken.xml" << "" << "Cut" << "000100" << "C" << QStringList{QStringLiteral("Half=C0:4")} << 0
             << false;

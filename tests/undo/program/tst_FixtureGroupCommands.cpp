@@ -27,6 +27,8 @@ private slots:
     void addGroupAtIndex();
     void addedGroupMappingsFollowTheGroup();
     void moveFollowsTheCurrentTab();
+    void moveAcrossAllIsInert_data();
+    void moveAcrossAllIsInert();
     void membersBeforeTheCommandStay_data();
     void membersBeforeTheCommandStay();
     void removedGroupParksItsMappings();
@@ -102,6 +104,36 @@ void TestFixtureGroupCommands::moveFollowsTheCurrentTab()
     undoStack()->undo();
     QCOMPARE(rig.groupNames(), (QStringList{"All", "A", "B", "C", "D"}));
     QCOMPARE(tabs.current, 2);
+}
+
+void TestFixtureGroupCommands::moveAcrossAllIsInert_data()
+{
+    QTest::addColumn<int>("source");
+    QTest::addColumn<int>("target");
+    QTest::newRow("onto All's place") << 1 << 0;
+    QTest::newRow("All away") << 0 << 2;
+}
+
+// "All" stays first: the project takes its first group for the whole patch.
+void TestFixtureGroupCommands::moveAcrossAllIsInert()
+{
+    QFETCH(int, source);
+    QFETCH(int, target);
+    CFixtureGroup *all = rig.project()->firstFixtureGroup();
+    for (const char *name : {"A", "B"})
+        rig.addGroup(QString::fromLatin1(name));
+    const QStringList names{"All", "A", "B"};
+    TabBar tabs;
+    auto *command = new MoveFixturesGroupCommand(source, target);
+    QObject::connect(command, &MoveFixturesGroupCommand::setCurrentIndex, &tabs, &TabBar::onCurrentChanged);
+    pushUndoCommand(command);
+    QCOMPARE(rig.groupNames(), names);
+    QCOMPARE(rig.project()->firstFixtureGroup(), all);
+    undoStack()->undo();
+    QCOMPARE(rig.groupNames(), names);
+    undoStack()->redo();
+    QCOMPARE(rig.groupNames(), names);
+    QCOMPARE(tabs.current, -1);
 }
 
 void TestFixtureGroupCommands::membersBeforeTheCommandStay_data()

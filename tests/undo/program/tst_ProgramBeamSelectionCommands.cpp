@@ -90,6 +90,7 @@ private slots:
     void cleanup() { rig.endCase(); }
 
     void createdSelectionMappingsFollowIt();
+    void deletedSelectionReleasesItsEffectRack_data();
     void deletedSelectionReleasesItsEffectRack();
     void fxBeamsSwitchFeatureFlags();
     void currentSelectionTakesNoLockAndMarksNothing();
@@ -124,11 +125,22 @@ void TestProgramBeamSelectionCommands::createdSelectionMappingsFollowIt()
     QVERIFY(b->beamAt(0)->selectionsShow().isEmpty());
 }
 
+void TestProgramBeamSelectionCommands::deletedSelectionReleasesItsEffectRack_data()
+{
+    // A disabled scene is saved with the project too: its racks must not
+    // stay bound to a selection the command owns.
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("enabled scene") << true;
+    QTest::newRow("disabled scene") << false;
+}
+
 void TestProgramBeamSelectionCommands::deletedSelectionReleasesItsEffectRack()
 {
+    QFETCH(bool, enabled);
     CFixtureBeamSelectionsShow *first = named(QStringLiteral("First"), {c->beamAt(1)});
     CFixtureBeamSelectionsShow *selection = named(QStringLiteral("Wide"), {a->beamAt(0), b->beamAt(0), c->beamAt(0)});
     CSceneLive *scene = addScene();
+    scene->setEnabled(enabled);
     auto *rack = new CRackForSceneWithEffectChaser(scene);
     scene->insertRack(rack, -1);
     rack->setSelections(selectionOf({a->beamAt(1)}));

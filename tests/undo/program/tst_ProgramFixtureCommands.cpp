@@ -2,10 +2,12 @@
 
 #include "CChannel.h"
 #include "CDmxFixtureData.h"
+#include "CEffect.h"
 #include "CFixtureBeamSelections.h"
 #include "CRackForSceneWithEffectChaser.h"
 #include "CSceneBank.h"
 #include "CSceneLive.h"
+#include "EffectCatalogue.h"
 #include "ProgramFixtureCommands.h"
 #include "QVexPoolWait.h"
 #include "QZentrovaRemoteManager.h"
@@ -73,6 +75,10 @@ private slots:
     void addJoinsAllAndTheGroup();
     void deleteRoundTrip();
     void deleteDroppedInForceDiscardsParkedMappings();
+    void deleteTakesEveryGroupEntry();
+    void deleteReachesDisabledScenes();
+    void deleteFromBoundEffectRack_data();
+    void deleteFromBoundEffectRack();
     void duplicatePlacement_data();
     void duplicatePlacement();
     void duplicateWithoutRoomIsInert();
@@ -228,6 +234,108 @@ void TestProgramFixtureCommands::deleteDroppedInForceDiscardsParkedMappings()
     QCOMPARE(kept->getTarget().beams, QList<CFixtureBeam *>{g->beamAt(1)});
     QVERIFY(rig.project()->liveEditData().isEmpty());
     QVERIFY(rig.fires("903d7f"));
+}
+
+// The engine walks every group's members each tick: an entry left behind
+// would point at the fixture once the command drops off the stack.
+void TestProgramFixtureCommands::deleteTakesEveryGroupEntry()
+{
+    CFixture *f = rig.patch(PatchedProjectRig::TwoBeam, 1);
+    CFixture *g = rig.patch(PatchedProjectRig::TwoBeam, 10);
+    CFixtureGroup *front = rig.addGroup(QStringLiteral("Front"));
+    for (CFixture *member : {f, g, f})
+        front->append(member);
+
+    pushUndoCommand(new DeletePXRFixtureCommand({f}));
+    QCOMPARE(QList<CFixture *>(*front), QList<CFixture *>{g});
+    undoStack()->undo();
+    QCOMPARE(front->count(f), 1);
+    QCOMPARE(QList<CFixture *>(*front), (QList<CFixture *>{g, f}));
+    undoStack()->redo();
+    QVERIFY(!front->contains(f));
+}
+
+// A disabled scene is still saved with the project: nothing in it may name
+// the deleted fixture once the command owns it.
+void TestProgramFixtureCommands::deleteReachesDisabledScenes()
+{
+    CFixture *f = named(rig.patch(PatchedProjectRig::TwoBeam, 1), QStringLiteral("F"));
+    CFixture *g = named(rig.patch(PatchedProjectRig::TwoBeam, 10), QStringLiteral("G"));
+    auto *bank = new CSceneBank;
+    rig.project()->appendBank(bank);
+    CSceneLive *off = addScene(bank);
+    off->setEnabled(false);
+    storeDimmer(off->fixtureDatas(), f, 0.25f);
+    auto *rack = new CRackForSceneWithEffectChaser(off);
+    off->insertRack(rack, -1);
+    rack->setSelections(CFixtureBeamSelections(QList<CFixtureBeam *>{f->beamAt(0), g->beamAt(0), f->beamAt(1)}));
+    off->setBeamSelection(CFixtureBeamSelections(QList<CFixtureBeam *>{g->beamAt(1), f->beamAt(0)}));
+
+    pushUndoCommand(new DeletePXRFixtureCommand({f}));
+    QVERIFY(!off->fixtureDatas().contains(f));
+    QCOMPARE(numbering(rack->beamSelection()), QStringLiteral("G0@1"));
+    QCOMPARE(numbering(off->beamSelection()), QStringLiteral("G1@1"));
+
+    undoStack()->undo();
+    QVERIFY(off->fixtureDatas().contains(f));
+    QCOMPARE(off->fixtureDatas().value(f)->beamState(0).dimmer, 0.25f);
+    QCOMPARE(numbering(rack->beamSelection()), QStringLiteral("F0@1 G0@2 F1@3"));
+    QCOMPARE(numbering(off->beamSelection()), QStringLiteral("G1@1 F0@2"));
+}
+
+void TestProgramFixtureCommands::deleteFromBoundEffectRack_data()
+{
+    // The rack follows the named selection F0 G0 H0 (highest number 3); its
+    // own selection is kept for when the binding goes.
+    QTest::addColumn<bool>("ownHoldsF");
+    QTest::newRow("own selection without F") << false;
+    QTest::newRow("own selection with F") << true;
+}
+
+// A bound rack plays over the named selection: its features list that
+// selection's beams, and its effect is sized by it, whatever becomes of the
+// rack's own selection.
+void TestProgramFixtureCommands::deleteFromBoundEffectRack()
+{
+    QFETCH(bool, ownHoldsF);
+    CFixture *f = named(rig.patch(PatchedProjectRig::TwoBeam, 1), QStringLiteral("F"));
+    CFixture *g = named(rig.patch(PatchedProjectRig::TwoBeam, 10), QStringLiteral("G"));
+    CFixture *h = named(rig.patch(PatchedProjectRig::TwoBeam, 20), QStringLiteral("H"));
+    auto *shared = new CFixtureBeamSelectionsShow(QStringLiteral("Wide"));
+    for (CFixtureBeam *beam : {f->beamAt(0), g->beamAt(0), h->beamAt(0)})
+        shared->addBeam(beam);
+    rig.project()->insertBeamSelection(shared);
+    rig.project()->firstFixtureGroup()->insertBeamSelection(shared, -1);
+
+    auto *bank = new CSceneBank;
+    rig.project()->appendBank(bank);
+    CSceneLive *scene = addScene(bank);
+    auto *rack = new CRackForSceneWithEffectChaser(scene);
+    scene->insertRack(rack, -1);
+    rack->setSelections(ownHoldsF ? CFixtureBeamSelections(QList<CFixtureBeam *>{f->beamAt(1), g->beamAt(1)})
+                                  : CFixtureBeamSelections(QList<CFixtureBeam *>{g->beamAt(1)}));
+    QSharedPointer<CEffect> effect(effectCatalogue().createEffect(7));
+    QVERIFY(effect);
+    rack->setEffect(effect);
+    rack->setLinkedSelection(shared);
+    QCOMPARE(effect->count(), 3u);
+    rack->addFeature(nullptr, {f->beamAt(0), g->beamAt(0)});
+
+    pushUndoCommand(new DeletePXRFixtureCommand({f}));
+    QCOMPARE(rack->featureAt(0).beams.value(f->beamAt(0)), false);
+    QCOMPARE(rack->featureAt(0).beams.value(g->beamAt(0)), true);
+    QCOMPARE(numbering(rack->beamSelection()), QStringLiteral("G1@1"));
+    QCOMPARE(rack->linkedSelection(), shared);
+    // The named selection keeps its numbers when a beam leaves it.
+    QCOMPARE(effect->count(), 3u);
+
+    undoStack()->undo();
+    QCOMPARE(rack->featureAt(0).beams.value(f->beamAt(0)), true);
+    QCOMPARE(numbering(rack->beamSelection()), ownHoldsF ? QStringLiteral("F1@1 G1@2") : QStringLiteral("G1@1"));
+    QCOMPARE(effect->count(), 3u);
+    undoStack()->redo();
+    QCOMPARE(rack->featureAt(0).beams.value(f->beamAt(0)), false);
+    QCOMPARE(effect->count(), 3u);
 }
 
 void TestProgramFixtureCommands::duplicatePlacement_data()
