@@ -144,8 +144,12 @@ private:
 // Inside the page's 40 x 20 grid and over no control of the page.
 bool touchPageFitsAt(const CTouchPage &page, const QPoint &at, const QSize &size)
 {
+    // A position from the file may lie anywhere; off the grid it is no
+    // place, and the rectangle's far edge is not computed from it at all.
+    if (at.x() < 0 || at.y() < 0 || at.x() >= 40 || at.y() >= 20)
+        return false;
     const QRect area(at, size);
-    if (at.x() < 0 || at.y() < 0 || area.right() >= 40 || area.bottom() >= 20)
+    if (area.right() >= 40 || area.bottom() >= 20)
         return false;
     for (const CTouchControl *other : page.controls()) {
         if (QRect(other->position(), other->gridSize()).intersects(area))
@@ -184,9 +188,11 @@ private:
         CSuperSceneTLBlockMedia *block;
         CSceneLive *superScene;
         // The scene the media accompanies and its block, stretched to the
-        // media's length once the dialog finds the file.
+        // media's length once the dialog finds the file, and the super
+        // scene's rack, whose length follows.
         const CSceneLive *scene;
         CSuperSceneTLBlockScene *sceneBlock;
+        CRackForSceneWithTimelineLive *rack;
     };
 
     // One more token, the window kept painting; false at the end of the
@@ -410,7 +416,7 @@ void LegacyImport::applyPlaySettings(CSceneLive &scene, const QXmlStreamAttribut
     const int loops = intOf(a, "NBLOOP");
     if (loops != 0) {
         play.setLoopMode(CLiveSettings::PlayNTimes);
-        play.setLoop(float(loops - 1));
+        play.setLoop(float(qint64(loops) - 1));
     } else {
         play.setLoopMode(CLiveSettings::AlwaysLoop);
     }
@@ -524,7 +530,7 @@ void LegacyImport::buildSuperScene(CSceneLive &scene, CSceneBank &bank, const QS
         sceneBlock->setDuration(media->duration());
     sceneTrack->addBlock(sceneBlock);
     if (!isPlayableMedia(path))
-        m_missing.append({media, superScene, &scene, sceneBlock});
+        m_missing.append({media, superScene, &scene, sceneBlock, rack});
 
     rack->insertTimeline(new CSuperSceneTimeline(rack), -1, false);
 }
@@ -549,6 +555,8 @@ void LegacyImport::offerMissingMedia()
                 missing.block->setDuration(VEXTime::fromMSecs(length));
                 if (missing.scene->duration() < missing.block->duration())
                     missing.sceneBlock->setDuration(missing.block->duration());
+                // The super scene's length was taken from the one-tick block.
+                missing.rack->recomputeDuration();
             });
         }
         dialog.exec();

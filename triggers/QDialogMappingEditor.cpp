@@ -8,6 +8,7 @@
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -15,6 +16,27 @@
 #include <algorithm>
 
 namespace {
+
+// A typed key is an input to record, not a search through the rows: the
+// search would move the current row and with it the record targets. Such
+// keys go on to the dialog, where the keyboard filter sees them; the
+// navigation and selection keys stay the table's.
+class MappingTable : public QTableWidget
+{
+public:
+    using QTableWidget::QTableWidget;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const QString text = event->text();
+        if (!text.isEmpty() && text.at(0).category() != QChar::Other_Control && event->key() != Qt::Key_Space) {
+            event->ignore();
+            return;
+        }
+        QTableWidget::keyPressEvent(event);
+    }
+};
 
 QString titleOf(int kind)
 {
@@ -62,14 +84,14 @@ QDialogMappingEditor::QDialogMappingEditor(QWidget *parent) : QDialog(parent)
 {
     m_hint = new QLabel(this);
     m_hint->setWordWrap(true);
-    m_table = new QTableWidget(0, 2, this);
+    m_table = new MappingTable(0, 2, this);
     m_table->setHorizontalHeaderLabels({tr("Input"), tr("Action")});
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->verticalHeader()->hide();
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // Keys typed while the dialog has the focus are recorded, not searched.
+    // Tab leaves the table instead of walking its cells.
     m_table->setTabKeyNavigation(false);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_hint);

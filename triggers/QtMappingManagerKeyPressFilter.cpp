@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDialog>
+#include <QHash>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QScreen>
@@ -16,6 +17,15 @@ QStringList &heldKeyList()
 {
     static QStringList keys;
     return keys;
+}
+
+// The name each held key went down with, by key code. A key's release may
+// carry another text than its press (Shift pressed in between turns "a"
+// into "A"); the code stays the same.
+QHash<int, QString> &heldNamesByCode()
+{
+    static QHash<int, QString> names;
+    return names;
 }
 
 // Empty when the key has no name a mapping could listen to.
@@ -74,17 +84,22 @@ bool QtMappingManagerKeyPressFilter::handleKey(QObject *watched, QEvent *event)
         return false;
     if (keyEvent->isAutoRepeat() || keyEvent->key() == 0 || keyEvent->key() == Qt::Key_Space)
         return false;
-    const QString name = keyName(keyEvent);
+    const int code = keyEvent->key();
+    const bool press = event->type() == QEvent::KeyPress;
+    QHash<int, QString> &names = heldNamesByCode();
+    // A held key is released under the name it was pressed with, whatever
+    // text the release brings.
+    const QString name = !press && names.contains(code) ? names.take(code) : keyName(keyEvent);
     if (name.isEmpty())
         return false;
 
     QStringList &held = heldKeyList();
-    const bool press = event->type() == QEvent::KeyPress;
     if (press) {
         m_keyHeld = true;
         m_pressPosition = QCursor::pos();
         if (!held.contains(name))
             held.append(name);
+        names.insert(code, name);
     } else {
         // A release whose press no mapping took is none of ours.
         if (!held.removeOne(name))
@@ -105,6 +120,8 @@ bool QtMappingManagerKeyPressFilter::handleKey(QObject *watched, QEvent *event)
         return true;
     }
     held.removeAll(name);
+    if (press && names.value(code) == name)
+        names.remove(code);
     if (!press)
         releaseGrab(watched);
     return false;

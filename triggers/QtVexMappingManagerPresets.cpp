@@ -9,6 +9,7 @@
 #include "CTriggerMapping.h"
 #include "CTriggerSettings.h"
 #include "CTriggerTarget.h"
+#include "QVexUndoCommand.h"
 #include "QtVexMappingManagerLock.h"
 
 #include <QDir>
@@ -139,14 +140,20 @@ void QtVexMappingManager::clearMappingsOfKind(int kind)
 {
     if (!validKind(kind))
         return;
-    QtVexMappingEngineLock engine("QtVexMappingManager::clearMappingsOfKind ");
-    QList<CTriggerMapping *> &active = m_lists[kind].activeMappings;
-    const QList<CTriggerMapping *> gone = active;
-    active.clear();
-    m_selectedMappings.erase(std::remove_if(m_selectedMappings.begin(), m_selectedMappings.end(),
-                                            [&gone](CTriggerMapping *m) { return gone.contains(m); }),
-                             m_selectedMappings.end());
-    qDeleteAll(gone);
+    QList<CTriggerMapping *> gone;
+    {
+        QtVexMappingEngineLock engine("QtVexMappingManager::clearMappingsOfKind ");
+        QList<CTriggerMapping *> &active = m_lists[kind].activeMappings;
+        gone = active;
+        active.clear();
+        m_selectedMappings.erase(std::remove_if(m_selectedMappings.begin(), m_selectedMappings.end(),
+                                                [&gone](CTriggerMapping *m) { return gone.contains(m); }),
+                                 m_selectedMappings.end());
+        qDeleteAll(gone);
+    }
+    // As for a control's mappings below.
+    if (!gone.isEmpty())
+        undoStackClear();
 }
 
 void QtVexMappingManager::deleteControlMappings(const CTriggerMappingControl *control, int kind, int position)
@@ -163,12 +170,20 @@ void QtVexMappingManager::deleteControlMappings(const CTriggerMappingControl *co
     }
     if (doomed.isEmpty())
         return;
-    QtVexMappingEngineLock engine("QtVexMappingManager::deleteControlMappings ");
-    for (CTriggerMapping *mapping : qAsConst(doomed)) {
-        m_lists[kind].activeMappings.removeAll(mapping);
-        m_selectedMappings.removeAll(mapping);
-        delete mapping;
+    {
+        QtVexMappingEngineLock engine("QtVexMappingManager::deleteControlMappings ");
+        for (CTriggerMapping *mapping : qAsConst(doomed)) {
+            m_lists[kind].activeMappings.removeAll(mapping);
+            m_selectedMappings.removeAll(mapping);
+            delete mapping;
+        }
     }
+    // Commands of the history may still hold a mapping deleted here (the
+    // one that added it, those that changed it); undoing or ending them
+    // would reach freed memory. The history goes, as on a project change:
+    // its commands let go of what they hold once the lists no longer have
+    // the deleted mappings.
+    undoStackClear();
 }
 
 // ---------------------------------------------------------------- parking

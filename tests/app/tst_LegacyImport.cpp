@@ -198,14 +198,14 @@ private slots:
         m_window = std::make_unique<QZentrova5MainWindow>();
         Zentrova5ProjectFileProcedures::install(*m_window);
 
-        // Media the dialog or the file points at: WAV files of 2 s that the
-        // player can measure.
+        // Media the dialog or the file points at: WAV files of 8 s that the
+        // player can measure, longer than a super scene lasts by default.
         QVERIFY(!python({QStringLiteral("-c"),
                          QStringLiteral("import wave, sys\n"
                                         "for name in sys.argv[1:]:\n"
                                         "    w = wave.open(name, 'wb')\n"
                                         "    w.setnchannels(1); w.setsampwidth(1); w.setframerate(8000)\n"
-                                        "    w.writeframes(bytes([128]) * 16000)\n"
+                                        "    w.writeframes(bytes([128]) * 64000)\n"
                                         "    w.close()\n"),
                          path(QStringLiteral("moved.wav")), path(QStringLiteral("here.wav"))})
                      .isNull());
@@ -297,6 +297,11 @@ private slots:
         QTest::newRow("UUID already taken, NBLOOP 3, play mode 0")
             << QStringLiteral("Third") << QString() << 1 << 2.0f << 0 << 1 << QStringList() << 0.5f << 2 << false
             << false << 0 << 0;
+        // One less than the lowest int is -2147483649, the nearest float
+        // to it -2^31.
+        QTest::newRow("NBLOOP at the lowest int, play mode 1")
+            << QStringLiteral("Extreme") << QStringLiteral("{c0000000-0000-4000-8000-000000000007}") << 1
+            << -2147483648.0f << 2 << 0 << QStringList() << 1.0f << 0 << false << false << 0 << 0;
     }
 
     void sceneSettings()
@@ -506,7 +511,7 @@ private slots:
             names << scene->name();
         QCOMPARE(names, (QStringList{QStringLiteral("Song"), QStringLiteral("Clip"), QStringLiteral("Clip"),
                                      QStringLiteral("Here"), QStringLiteral("Here")}));
-        QCOMPARE(project()->GetNumberofScene(false), 8);
+        QCOMPARE(project()->GetNumberofScene(false), 9);
 
         auto *clip = dynamic_cast<CSceneLive *>(bank->at(1));
         auto *super = dynamic_cast<CSceneLive *>(bank->at(2));
@@ -520,15 +525,17 @@ private slots:
         QVERIFY(media && play);
         QCOMPARE(media->mediaPath(), path(QStringLiteral("moved.wav")));
         QCOMPARE(play->scene(), clip);
-        // Found by the dialog: the media block takes the file's 2 s and the
-        // scene's block is stretched to it, as for media found at once.
-        QCOMPARE(media->duration().msecs(), 2000);
-        QVERIFY(clip->duration().msecs() < 2000);
-        QCOMPARE(play->duration().msecs(), 2000);
+        // Found by the dialog: the media block takes the file's 8 s and the
+        // scene's block is stretched to it, as for media found at once; the
+        // super scene lasts as long, as it will after a save and reopen.
+        QCOMPARE(media->duration().msecs(), 8000);
+        QVERIFY(clip->duration().msecs() < 8000);
+        QCOMPARE(play->duration().msecs(), 8000);
         QCOMPARE(rack->timelineAt(2)->blockCount(), 0);
+        QCOMPARE(super->duration().msecs(), 8000);
 
         // Media found where the file says: the scene lasts 1 s, its block is
-        // stretched to the media's 2 s.
+        // stretched to the media's 8 s.
         auto *here = dynamic_cast<CSceneLive *>(bank->at(3));
         auto *hereSuper = dynamic_cast<CSceneLive *>(bank->at(4));
         QVERIFY(here && hereSuper && hereSuper->racks().size() == 1);
@@ -538,10 +545,11 @@ private slots:
         auto *herePlay = dynamic_cast<CSuperSceneTLBlockScene *>(hereRack->timelineAt(1)->blockAt(0));
         QVERIFY(hereMedia && herePlay);
         QCOMPARE(hereMedia->mediaPath(), path(QStringLiteral("here.wav")));
-        QCOMPARE(hereMedia->duration().msecs(), 2000);
+        QCOMPARE(hereMedia->duration().msecs(), 8000);
         QCOMPARE(here->duration().msecs(), 1000);
         QCOMPARE(herePlay->scene(), here);
-        QCOMPARE(herePlay->duration().msecs(), 2000);
+        QCOMPARE(herePlay->duration().msecs(), 8000);
+        QCOMPARE(hereSuper->duration().msecs(), 8000);
     }
 
     // MIDI shortcuts: the ON message makes a "Scene Play" mapping, the OFF
@@ -612,6 +620,13 @@ private slots:
         QTest::newRow("27 grid past the bottom: first free place, scene speed")
             << QStringLiteral("Pad") << QStringLiteral("Side") << 6 << QSize(4, 4) << QPoint(0, 0)
             << QColor(0, 0, 0x80) << false << QList<int>{101};
+        // Positions far outside the grid are no place on it.
+        QTest::newRow("22, two wide at the largest column: first free place")
+            << QStringLiteral("Far") << QStringLiteral("Stage") << -1 << QSize(2, 1) << QPoint(0, 1)
+            << QColor(Qt::yellow) << false << QList<int>{100};
+        QTest::newRow("23 fader at the largest row: first free place")
+            << QStringLiteral("Deep") << QStringLiteral("Side") << 3 << QSize(1, 4) << QPoint(0, 4)
+            << QColor(Qt::cyan) << false << QList<int>{100};
     }
 
     void remotePages()
@@ -629,8 +644,8 @@ private slots:
         QVERIFY2(g_boxes.isEmpty(), qPrintable(g_boxes.value(0).text));
         QCOMPARE(project()->touchPageCount(), 2);
         QCOMPARE(project()->touchPageAt(0)->name(), QStringLiteral("Stage"));
-        QCOMPARE(project()->touchPageAt(0)->controls().size(), 4);
-        QCOMPARE(project()->touchPageAt(1)->controls().size(), 2);
+        QCOMPARE(project()->touchPageAt(0)->controls().size(), 5);
+        QCOMPARE(project()->touchPageAt(1)->controls().size(), 3);
 
         CTouchControl *control = nullptr;
         for (int p = 0; p < project()->touchPageCount(); ++p) {
@@ -650,7 +665,7 @@ private slots:
         QCOMPARE(control->iconPath(), name == QLatin1String("Go") ? QStringLiteral("icons/go.png") : QString());
 
         const QList<CTriggerMapping *> touch = QtVexMappingManager::instance()->mappingsOfKind(TriggerEventTouch);
-        QCOMPARE(touch.size(), 6);
+        QCOMPARE(touch.size(), 8);
         QList<CTriggerMapping *> own;
         for (CTriggerMapping *m : touch) {
             if (static_cast<CTriggerEventTouch *>(m->getEvent())->key() == control->uuid())

@@ -227,6 +227,26 @@ private slots:
         QVERIFY(QtMappingManagerKeyPressFilter::heldKeys().isEmpty());
     }
 
+    // Shift goes down while a mapped key is held: the release carries the
+    // shifted text, yet it ends the press that was taken.
+    void releaseWithAnotherTextEndsThePress()
+    {
+        LoggingDialog dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dialog.button->setFocus();
+
+        sendKey(dialog.button, QEvent::KeyPress, Qt::Key_A, QStringLiteral("a"));
+        QCOMPARE(QtMappingManagerKeyPressFilter::heldKeys(), QStringList{QStringLiteral("a")});
+        QCOMPARE(QWidget::mouseGrabber(), static_cast<QWidget *>(&dialog));
+        sendKey(dialog.button, QEvent::KeyRelease, Qt::Key_A, QStringLiteral("A"), Qt::ShiftModifier);
+
+        QCOMPARE(performed, (QStringList{"a 6", "a 7"}));
+        QVERIFY(QtMappingManagerKeyPressFilter::heldKeys().isEmpty());
+        QCOMPARE(QWidget::mouseGrabber(), static_cast<QWidget *>(nullptr));
+        QVERIFY(!dialog.keysSeen.contains(Qt::Key_A));
+    }
+
     void otherReceiversAndNoManager()
     {
         QWidget plain;

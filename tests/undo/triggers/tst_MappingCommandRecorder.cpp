@@ -17,6 +17,7 @@
 #include "QtVexMappingManager.h"
 #include "TriggerUndoTestSupport.h"
 
+#include <QTableWidget>
 #include <QUndoStack>
 
 #include <memory>
@@ -244,6 +245,49 @@ private slots:
             keys << keyOf(mapping);
         keys.sort();
         QTEST(keys, "keysAfter");
+    }
+
+    // A key pressed while the editor's table has the focus is recorded, and
+    // the table does not search its rows for it: the selection, and with
+    // it the record target, stays.
+    void keysPressedInTheEditorAreRecorded_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("text");
+
+        QTest::newRow("no row begins with it") << int(Qt::Key_B) << "b";
+        QTest::newRow("the other row begins with it") << int(Qt::Key_C) << "c";
+    }
+
+    void keysPressedInTheEditorAreRecorded()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, text);
+        SceneControl first(&scenes[0]);
+        SceneControl second(&scenes[1]);
+        CTriggerMapping *onA
+            = mapped(&first, new CTriggerEventKeyboard(QStringLiteral("a"), QPointF(), CTriggerEventKeyboard::KeyPress));
+        CTriggerMapping *onC
+            = mapped(&second, new CTriggerEventKeyboard(QStringLiteral("c"), QPointF(), CTriggerEventKeyboard::KeyPress));
+        manager->startRecording(TriggerEventKeyboard);
+        QDialogMappingEditor *editor = manager->mappingEditor();
+        QVERIFY(editor && editor->isVisible());
+        QCOMPARE(editor->rows(), (QList<CTriggerMapping *>{onA, onC}));
+        editor->selectRows({0});
+        QCOMPARE(manager->recordTargets(), QList<QPoint>{QPoint(0, -1)});
+        auto *table = editor->findChild<QTableWidget *>();
+        QVERIFY(table);
+        table->setFocus();
+
+        QTest::keyClick(table, Qt::Key(key));
+        QCOMPARE(keyOf(onA), text);
+        QCOMPARE(keyOf(onC), QStringLiteral("c"));
+        QCOMPARE(undoStack()->count(), 1);
+        QCOMPARE(lastStep()->text(), QStringLiteral("Record Keyboard Event"));
+        QCOMPARE(manager->selectedMappings(), QList<CTriggerMapping *>{onA});
+        QCOMPARE(manager->recordTargets(), QList<QPoint>{QPoint(0, -1)});
+        QCOMPARE(table->selectionModel()->selectedRows().size(), 1);
+        QCOMPARE(table->selectionModel()->selectedRows().first().row(), 0);
     }
 
     void onlyKeyPressesAreRecorded()

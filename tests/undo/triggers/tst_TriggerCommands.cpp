@@ -489,6 +489,46 @@ private slots:
         undoStack()->undo();
         QCOMPARE(static_cast<CTriggerEventKeyboard *>(mapping->getEvent())->key().text, QStringLiteral("a"));
     }
+
+    // Mappings deleted without a command (a control's overlay, the editor's
+    // "Clear Preset") take the history with them: no step is left that
+    // would bring a freed mapping back, change it or free it once more.
+    void deletingWithoutACommandEndsTheHistory_data()
+    {
+        QTest::addColumn<bool>("wholeKind");
+        QTest::addColumn<bool>("modified");
+
+        QTest::newRow("the control's mappings, added") << false << false;
+        QTest::newRow("the control's mappings, added and modified") << false << true;
+        QTest::newRow("the kind's mappings, added") << true << false;
+        QTest::newRow("the kind's mappings, added and modified") << true << true;
+    }
+
+    void deletingWithoutACommandEndsTheHistory()
+    {
+        QFETCH(bool, wholeKind);
+        QFETCH(bool, modified);
+        CSceneLive scene;
+        Control control(107, CTriggerTarget::fromScene(&scene));
+        auto *add = new AddTriggerCommand(&control, midi("903c7f"));
+        CTriggerMapping *mapping = add->mapping();
+        pushUndoCommand(add);
+        if (modified)
+            pushUndoCommand(new ModifyTriggerCommand(mapping, midi("903d7f"), mapping->getSettings()));
+        QCOMPARE(manager->mappingsOfKind(TriggerEventMidi), QList<CTriggerMapping *>{mapping});
+
+        if (wholeKind)
+            manager->clearMappingsOfKind(TriggerEventMidi);
+        else
+            manager->deleteControlMappings(&control, TriggerEventMidi, -1);
+        QVERIFY(manager->mappingsOfKind(TriggerEventMidi).isEmpty());
+
+        undoStack()->undo();
+        undoStack()->undo();
+        QCOMPARE(undoStack()->count(), 0);
+        QVERIFY(manager->mappingsOfKind(TriggerEventMidi).isEmpty());
+        undoStack()->clear();
+    }
 };
 
 QTEST_MAIN(TestTriggerCommands)
