@@ -14,6 +14,7 @@
 #include "CTriggerTarget.h"
 #include "CZentrova5Project.h"
 #include "QOscMessage.h"
+#include "QTimerLocker.h"
 #include "QVexUndoCommand.h"
 #include "QtVexCore.h"
 #include "QtVexCoreBuilder.h"
@@ -23,6 +24,23 @@
 #include <QUndoStack>
 
 #include <memory>
+
+// A rack that notes whether the engine lock was held while a scene copy
+// cloned it: the tick renders racks and writes scene tables on its own
+// thread.
+template<typename Rack>
+class LockProbeRack : public Rack
+{
+public:
+    using Rack::Rack;
+    CRackForScene *clone(CSceneLive *owner) const override
+    {
+        ++(QTimerLocker::holder() ? locked : unlocked);
+        return Rack::clone(owner);
+    }
+    static inline int locked = 0;
+    static inline int unlocked = 0;
+};
 
 class BankLayoutRig
 {

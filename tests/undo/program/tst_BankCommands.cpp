@@ -12,23 +12,7 @@
 
 namespace {
 
-// A rack that notes whether the engine lock was held while a scene copy
-// cloned it: the tick renders racks and writes scene tables on its own
-// thread.
-class LockProbeRack : public CRackForSceneWithEffectMapping
-{
-public:
-    using CRackForSceneWithEffectMapping::CRackForSceneWithEffectMapping;
-    CRackForScene *clone(CSceneLive *owner) const override
-    {
-        ++(QTimerLocker::holder() ? locked : unlocked);
-        return CRackForSceneWithEffectMapping::clone(owner);
-    }
-    static int locked;
-    static int unlocked;
-};
-int LockProbeRack::locked = 0;
-int LockProbeRack::unlocked = 0;
+using ProbeRack = LockProbeRack<CRackForSceneWithEffectMapping>;
 
 class View : public QObject
 {
@@ -197,13 +181,13 @@ private slots:
     {
         build(QStringLiteral("A:a0,a1"));
         for (CSceneLive *scene : {s("a0"), s("a1")})
-            scene->setRack(new LockProbeRack(scene));
-        LockProbeRack::locked = 0;
-        LockProbeRack::unlocked = 0;
+            scene->setRack(new ProbeRack(scene));
+        ProbeRack::locked = 0;
+        ProbeRack::unlocked = 0;
         QVERIFY(!QTimerLocker::holder());
         auto *command = new DuplicateBankCommand(0);
-        QCOMPARE(LockProbeRack::unlocked, 0);
-        QCOMPARE(LockProbeRack::locked, 2);
+        QCOMPARE(ProbeRack::unlocked, 0);
+        QCOMPARE(ProbeRack::locked, 2);
         QVERIFY(!QTimerLocker::holder());
         delete command;
     }

@@ -14,23 +14,7 @@
 
 namespace {
 
-// A rack that notes whether the engine lock was held while a scene copy
-// cloned it: the tick renders racks and writes scene tables on its own
-// thread.
-class LockProbeRack : public CRackForSceneWithEffectColor
-{
-public:
-    using CRackForSceneWithEffectColor::CRackForSceneWithEffectColor;
-    CRackForScene *clone(CSceneLive *owner) const override
-    {
-        ++(QTimerLocker::holder() ? locked : unlocked);
-        return CRackForSceneWithEffectColor::clone(owner);
-    }
-    static int locked;
-    static int unlocked;
-};
-int LockProbeRack::locked = 0;
-int LockProbeRack::unlocked = 0;
+using ProbeRack = LockProbeRack<CRackForSceneWithEffectColor>;
 
 class View : public QObject
 {
@@ -159,14 +143,14 @@ private slots:
         QFETCH(bool, duplicate);
         build(QStringLiteral("A:a0,a1"));
         for (CSceneLive *scene : {s("a0"), s("a1")})
-            scene->setRack(new LockProbeRack(scene));
-        LockProbeRack::locked = 0;
-        LockProbeRack::unlocked = 0;
+            scene->setRack(new ProbeRack(scene));
+        ProbeRack::locked = 0;
+        ProbeRack::unlocked = 0;
         QVERIFY(!QTimerLocker::holder());
         QUndoCommand *command = duplicate ? static_cast<QUndoCommand *>(new DuplicatePXRSceneCommand({s("a0"), s("a1")}))
                                           : new CopyPXRSceneCommand({s("a0"), s("a1")}, bank(0), -1);
-        QCOMPARE(LockProbeRack::unlocked, 0);
-        QCOMPARE(LockProbeRack::locked, 2);
+        QCOMPARE(ProbeRack::unlocked, 0);
+        QCOMPARE(ProbeRack::locked, 2);
         QVERIFY(!QTimerLocker::holder());
         delete command;
     }
