@@ -2,9 +2,6 @@
 
 #include "AudioManager.h"
 #include "CDmxFixtureData.h"
-#include "CFPXChannel.h"
-#include "CFPXFixture.h"
-#include "CFPXPreset.h"
 #include "CFixture.h"
 #include "CFixtureBeam.h"
 #include "CFixtureBeamSelections.h"
@@ -49,26 +46,6 @@ QList<CFixture *> fixturesOf(const QList<CFixtureBeam *> &beams)
             fixtures.append(beam->fixture());
     }
     return fixtures;
-}
-
-// A fixture-wide dimmer is the profile's beam-on preset: a beam stays dark
-// behind it unless it opens too. Only its entry is written, as a beam put
-// on from scratch gets it, so no other beam's values change with it.
-void openMasterDimmer(CDmxFixtureData &record)
-{
-    const CFPXFixture *profile = record.fixture() ? record.fixture()->profile() : nullptr;
-    CFPXPreset *master = profile ? profile->masterDimmerPreset() : nullptr;
-    const CFPXChannel *channel = master ? master->channel() : nullptr;
-    if (!channel)
-        return;
-    if (channel->isMsb() && channel->pairedChannel())
-        channel = channel->pairedChannel();
-    const int c = channel->index();
-    if (c < 0 || c >= record.channelCount())
-        return;
-    SChannelValue &entry = record.channelValueAt(c);
-    entry.preset = master;
-    entry.level = 1.0f;
 }
 
 bool rendersBlack(const CDmxFixtureData &data, int b)
@@ -243,7 +220,7 @@ bool CTriggerActionGlobal::performOnSelection(const CTriggerEvent &event, CTrigg
                 record->setBeamColor(QVexColor::fromGlobalColor(Qt::white), b);
             if (current->isDimmerUnset(b) || current->beamDimmer(b) == 0.0f) {
                 record->setBeamDimmer(1.0f, b);
-                openMasterDimmer(*record);
+                record->openMasterDimmer();
             }
             if (current->isIrisUnset(b) || current->beamIris(b) == 0.0f)
                 record->setBeamIris(1.0f, b);

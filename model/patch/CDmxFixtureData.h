@@ -112,6 +112,9 @@ public:
     void setBeamValueByPresetType(const CFPXPreset *preset, float value, int b);
     void setBeamOff(int b);
     void setBeamOn(int b);
+    // Beams behind a fixture-wide dimmer stay dark unless it opens too: its
+    // entry alone goes to full, so no other beam's values change with it.
+    void openMasterDimmer();
 
     // --- channel side --------------------------------------------------
     // From a channel entry to the beam states; a null preset does nothing.

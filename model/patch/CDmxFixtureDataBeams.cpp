@@ -509,8 +509,12 @@ void CDmxFixtureData::setBeamOn(int b)
     setBeamIris(1.0f, b);
     setBeamShutter(SBeamState::ShutterOpen, b);
     setBeamColor(QVexColor::fromGlobalColor(Qt::white), b);
-    // Beams behind a fixture-wide dimmer stay dark unless it opens too, and
-    // "on" means visible whatever the record otherwise writes.
+    // "On" means visible whatever the record otherwise writes.
+    openMasterDimmer();
+}
+
+void CDmxFixtureData::openMasterDimmer()
+{
     if (m_fixture && m_fixture->profile()) {
         if (CFPXPreset *master = m_fixture->profile()->masterDimmerPreset())
             writeEntry(*this, master, 1.0f);
