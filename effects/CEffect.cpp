@@ -159,6 +159,11 @@ void CEffect::waitForCompute()
     m_cancelRequested.storeRelaxed(0);
 }
 
+void CEffect::finishCompute()
+{
+    m_computation.waitForFinished();
+}
+
 CEffectParameter *CEffect::parameter(quint32 i) const
 {
     return i < quint32(m_parameters.size()) ? m_parameters.at(int(i)) : nullptr;

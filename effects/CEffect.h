@@ -79,7 +79,10 @@ public:
     const QList<CEffectParameter *> &parameters() const { return m_parameters; }
     void addParameter(CEffectParameter *p);
 
+    // Cancels the running computation and waits for it to end.
     void waitForCompute();
+    // Lets the running computation draw all its frames, then returns.
+    void finishCompute();
     QReadWriteLock &lock() { return m_lock; }
 
     bool load(QXmlStreamReader &reader);

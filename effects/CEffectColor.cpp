@@ -391,6 +391,11 @@ void CEffectColor::compute()
         emit ondataReady();
         return;
     }
+    // A run cancelled before it started (an effect created and then read
+    // from a file, every parameter set in turn) must not first fill a whole
+    // frame set it will never draw: hundreds of megabytes for a long grid.
+    if (isCancelRequested())
+        return;
     {
         QWriteLocker locker(&lock());
         if (m_grayscaleParam)
@@ -417,13 +422,17 @@ void CEffectColor::compute()
 void CEffectColor::prepareRenderSet(int frames, int layers)
 {
     ColorFrameSet &set = *m_renderSet;
-    if (set.frameCount() == frames && set.slotCount(0) == layers)
-        return;
-    const int before = set.frameCount();
     set.shrinkTo(frames, layers);
-    for (int f = before; f < frames; ++f)
-        for (int l = 0; l < set.layers(); ++l)
-            set.setImage(f, l, newLayerImage());
+    // Every empty slot, not only new frames: a cancelled run leaves the
+    // rest of its set empty.
+    for (int f = 0; f < frames; ++f) {
+        if (isCancelRequested())
+            return;
+        for (int l = 0; l < set.layers(); ++l) {
+            if (!set.image(f, l))
+                set.setImage(f, l, newLayerImage());
+        }
+    }
 }
 
 bool CEffectColor::swapWhenFree()

@@ -3,6 +3,7 @@
 // type: integers, floats, colours, points, curves, text, files). What was
 // read is saved, read into a new effect of the same ID and saved again.
 
+#include "FuzzEffect.h"
 #include "FuzzSupport.h"
 
 #include "CEffect.h"
@@ -71,13 +72,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::unique_ptr<CEffect> effect = readEffect(QByteArray(reinterpret_cast<const char *>(data), int(size)));
     if (!effect)
         return 0;
-    effect->waitForCompute();
+    zenfuzz::settleComputation(*effect);
     const QByteArray first = written(*effect);
     effect.reset();
     std::unique_ptr<CEffect> back = readEffect(first);
     if (!back)
         zenfuzz::fail("saved effect not read back", first);
-    back->waitForCompute();
     zenfuzz::expectSameWrite("effect", first, written(*back));
     return 0;
 }

@@ -3,6 +3,7 @@
 // rig's patch. The racks are exported as the scene's export writes them and
 // imported again.
 
+#include "FuzzEffect.h"
 #include "FuzzRig.h"
 
 #include "CRack.h"
@@ -58,6 +59,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             importInto(QByteArray(reinterpret_cast<const char *>(data), int(size)), scene);
         if (racks.isEmpty())
             return 0;
+        for (CRackForScene *rack : racks) {
+            const auto *withEffect = dynamic_cast<CRackForSceneWithEffect *>(rack);
+            if (withEffect && withEffect->effect())
+                zenfuzz::settleComputation(*withEffect->effect());
+        }
         first = written(racks);
     }
     CSceneLive scene;

@@ -148,6 +148,7 @@ private slots:
     void noDurationReadsUnset();
     void readPathAllocatesNothing();
     void heldRunKeepsOldFramesAndChangeCancels();
+    void runCancelledBeforeStartFillsNoFrames();
     void gridImageTwoCallers();
     void earlierCopiesKeepTheirContent();
     void indexColorByMode();
@@ -509,6 +510,61 @@ void TestCEffectColor::heldRunKeepsOldFramesAndChangeCancels()
     QVERIFY(spy.wait(10000));
     QVERIFY(effect.isReady());
     QCOMPARE(effect.getVexColorAt(7, 50, 50).component(QVexColor::Intensity), 30000.0f / 65535.0f);
+}
+
+void TestCEffectColor::runCancelledBeforeStartFillsNoFrames()
+{
+    PaintEffect effect(3);
+    effect.frameLevels = true;
+    effect.setDuration(4000);
+    QVERIFY(waitReady(effect));
+
+    // Every pool thread busy: the next run stays queued until a change
+    // cancels it and runs it here, on this thread, to its first check.
+    QThreadPool *pool = QThreadPool::globalInstance();
+    QSemaphore busy;
+    QSemaphore release;
+    const int threads = pool->maxThreadCount();
+    // Released on every way out: a failed check would leave the pool held
+    // and the effect's destructor waiting for its queued run for ever.
+    struct Releaser
+    {
+        QSemaphore &s;
+        int n;
+        bool done = false;
+        void now()
+        {
+            if (!done)
+                s.release(n);
+            done = true;
+        }
+        ~Releaser() { now(); }
+    } releaser{release, threads};
+    for (int i = 0; i < threads; ++i) {
+        pool->start([&busy, &release] {
+            busy.release();
+            release.acquire();
+        });
+    }
+    QVERIFY(busy.tryAcquire(threads, 5000));
+    effect.setDuration(6000);
+    g_allocations = 0;
+    t_countAllocations = true;
+    effect.shade->setInt(20);
+    t_countAllocations = false;
+    // The old run filled all 150 frames of 100 x 100 before looking at the
+    // flag; the last run is queued again, so it allocates nothing here.
+    QVERIFY2(g_allocations.load() < 20, qPrintable(QString::number(g_allocations.load())));
+    releaser.now();
+
+    // The frames the cancelled run never made are there once a run ends.
+    effect.finishCompute();
+    QVERIFY(effect.isReady());
+    for (quint32 tick : {0u, 75u, 149u}) {
+        const float level = qMin(65535.0f, 20000.0f + 80.0f * float(tick)) / 65535.0f;
+        QVERIFY2(qAbs(effect.getVexColorAt(tick, 50, 50).component(QVexColor::Intensity) - level) < 3e-3f,
+                 qPrintable(QString::number(tick)));
+    }
 }
 
 void TestCEffectColor::gridImageTwoCallers()
