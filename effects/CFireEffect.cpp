@@ -112,15 +112,40 @@ void CFireEffect::recompute(CEffectParameter *changed)
     const int w = int(gridWidth());
     if (m_rowOffset.size() != h + 2 || m_heat.size() != (h + 2) * w)
         allocate(quint32(h));
+    // Reading a file sets every parameter in turn while the effect is
+    // frozen: one warm-up, when the computation starts, stands for all of
+    // them (a whole cycle of steps each, on the reading thread, otherwise).
+    if (isFrozen())
+        m_warmUpPending = true;
+    else
+        m_warmUpPending = !warmUp();
+    CEffectColor::recompute(changed);
+}
+
+bool CFireEffect::warmUp()
+{
+    const int w = int(gridWidth());
     for (int r = 0; r < m_rowOffset.size(); ++r)
         m_rowOffset[r] = r * w;
     m_heat.fill(0);
     const int frames = frameCount();
     for (int k = 0; k < frames; ++k) {
+        if (isCancelRequested())
+            return false;
         spawn(k);
         propagate();
     }
-    CEffectColor::recompute(changed);
+    return true;
+}
+
+void CFireEffect::compute()
+{
+    if (m_warmUpPending) {
+        if (!warmUp())
+            return;
+        m_warmUpPending = false;
+    }
+    CEffectColor::compute();
 }
 
 void CFireEffect::renderFrame(int k)

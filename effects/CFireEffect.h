@@ -19,6 +19,7 @@ public:
     int frameCount() const override;
     void recompute(CEffectParameter *changed) override;
     void renderFrame(int frame) override;
+    void compute() override;
 
     CEffectParameter *flameCountParameter() const { return m_flameCount; }
     CEffectParameter *flameWidthParameter() const { return m_flameWidth; }
@@ -30,8 +31,12 @@ private:
     void spawn(int step);
     void propagate();
     quint8 heatAt(qint64 index) const;
+    bool warmUp();
 
     qint32 m_sourceRow = 1;
+    // Set by a change made while the effect is frozen; the next computation
+    // warms up first.
+    bool m_warmUpPending = false;
     QVector<quint8> m_heat;
     QVector<qint32> m_rowOffset;
     CEffectParameter *m_flameCount = nullptr;

@@ -4,6 +4,8 @@
 #include "ColourTestSupport.h"
 
 #include <QProcess>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 #include <QTemporaryDir>
 
 namespace {
@@ -67,6 +69,7 @@ private slots:
     void flameHeightChangesNothing();
     void dimHotspot();
     void recomputeStartsAgain();
+    void readEffectWarmsUpOnce();
 };
 
 void TestCFireEffect::defaults()
@@ -172,6 +175,38 @@ void TestCFireEffect::recomputeStartsAgain()
     e.hotspotParameter()->setInt(250);
     QVERIFY(waitReady(e));
     QCOMPARE(frameHeat(e, 3), first);
+}
+
+// Reading sets the parameters while the effect is frozen, so the warm-up
+// waits for the computation: the frames must still follow a whole cycle of
+// warm-up steps with the settings read.
+void TestCFireEffect::readEffectWarmsUpOnce()
+{
+    CFireEffect edited(colourEntry(3, 29));
+    edited.setDuration(12 * 40);
+    edited.flameCountParameter()->setInt(60);
+    edited.flameWidthParameter()->setInt(30);
+    edited.hotspotParameter()->setInt(180);
+    QVERIFY(waitReady(edited));
+    QByteArray xml;
+    {
+        QXmlStreamWriter writer(&xml);
+        edited.save(writer);
+    }
+
+    CFireEffect read(colourEntry(3, 29));
+    QXmlStreamReader reader(xml);
+    while (reader.readNext() != QXmlStreamReader::StartElement && !reader.atEnd()) {
+    }
+    QVERIFY(read.load(reader));
+    QVERIFY(waitReady(read));
+    QCOMPARE(read.hotspotParameter()->intValue(), 180);
+    // 12 frames: frame k (k > 0) after 12 + k + 1 steps.
+    for (int frame : {1, 6}) {
+        const QVector<int> expected = modelHeat(read, 12 + frame + 1);
+        QCOMPARE(expected.size(), 100 * 100);
+        QVERIFY2(frameHeat(read, frame) == expected, qPrintable(QString::number(frame)));
+    }
 }
 
 QTEST_MAIN(TestCFireEffect)
