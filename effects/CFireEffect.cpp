@@ -93,14 +93,26 @@ void CFireEffect::propagate()
     if (w <= 0 || m_rowOffset.size() < h + 2)
         return;
     quint8 *heat = m_heat.data();
+    const qint32 *offset = m_rowOffset.constData();
+    // Once the rows are laid out (recompute) and the grid is two cells wide
+    // or more, every neighbour lies inside the buffer: the cells are read
+    // without the check, which costs more than the sum on a large grid.
+    bool inside = w >= 2 && qint64(m_heat.size()) >= qint64(h + 2) * w;
+    for (int r = 0; inside && r < h + 2; ++r)
+        inside = offset[r] == qint64(r) * w;
     for (int i = 0; i < w; ++i) {
         for (int j = m_sourceRow; j <= h; ++j) {
-            const qint64 row = m_rowOffset.at(j);
-            const qint64 below = m_rowOffset.at(j - 1);
-            const qint64 above = m_rowOffset.at(j + 1);
-            const int sum = heatAt(below + i) + heatAt(row + i - 2) + heatAt(row + i - 1)
-                            + heatAt(row + i) + heatAt(row + i + 1) + heatAt(row + i + 2)
-                            + heatAt(above + i);
+            const qint64 row = offset[j];
+            const qint64 below = offset[j - 1];
+            const qint64 above = offset[j + 1];
+            int sum;
+            if (inside) {
+                const quint8 *c = heat + row + i;
+                sum = heat[below + i] + c[-2] + c[-1] + c[0] + c[1] + c[2] + heat[above + i];
+            } else {
+                sum = heatAt(below + i) + heatAt(row + i - 2) + heatAt(row + i - 1) + heatAt(row + i)
+                      + heatAt(row + i + 1) + heatAt(row + i + 2) + heatAt(above + i);
+            }
             heat[above + i] = quint8(sum / 7);
         }
     }
