@@ -1,5 +1,9 @@
 #include "REZErivu.h"
 
+#include <QMutex>
+#include <QMutexLocker>
+#include <QVector>
+
 // The stream constants. Stored files depend on every one of them: they may
 // never change (the test vectors catch it when they do).
 namespace {
@@ -91,6 +95,68 @@ inline void applyKeyByte(char &byte, quint8 k)
     if (t != 0)
         byte = char(t);
 }
+
+// The key stream depends on the key alone, and the library opens every
+// profile under one of two keys: the streams of the last few keys are kept,
+// grown to the longest file seen, so that a file costs one pass of XOR
+// rather than eight register clocks a byte. Files past the cap are
+// transformed register by register.
+constexpr int kCachedStreams = 4;
+constexpr int kCachedStreamBytes = 2 * 1024 * 1024;
+
+struct CachedStream
+{
+    quint32 startA = 0, startB = 0, startC = 0;
+    quint32 endA = 0, endB = 0, endC = 0;
+    QByteArray bytes;
+};
+
+QMutex g_streamMutex;
+QVector<CachedStream> g_streams;
+
+// The first n bytes (or more) of the stream the registers in r start, or
+// an empty array past the cap.
+QByteArray cachedKeyStream(const Registers &start, int n)
+{
+    if (n > kCachedStreamBytes)
+        return QByteArray();
+    QMutexLocker locker(&g_streamMutex);
+    int at = -1;
+    for (int i = 0; i < g_streams.size() && at < 0; ++i) {
+        const CachedStream &c = g_streams.at(i);
+        if (c.startA == start.a && c.startB == start.b && c.startC == start.c)
+            at = i;
+    }
+    if (at < 0) {
+        if (g_streams.size() >= kCachedStreams)
+            g_streams.removeFirst();
+        CachedStream fresh;
+        fresh.startA = fresh.endA = start.a;
+        fresh.startB = fresh.endB = start.b;
+        fresh.startC = fresh.endC = start.c;
+        g_streams.append(fresh);
+        at = g_streams.size() - 1;
+    }
+    CachedStream &c = g_streams[at];
+    if (c.bytes.size() < n) {
+        Registers r = start;
+        r.a = c.endA;
+        r.b = c.endB;
+        r.c = c.endC;
+        const int from = c.bytes.size();
+        // Grown by half again at least, so that files growing by a few
+        // bytes do not extend the stream every time.
+        const int to = qMin(kCachedStreamBytes, qMax(n, from + from / 2));
+        c.bytes.resize(to);
+        char *k = c.bytes.data();
+        for (int i = from; i < to; ++i)
+            k[i] = char(nextKeyByte(r));
+        c.endA = r.a;
+        c.endB = r.b;
+        c.endC = r.c;
+    }
+    return c.bytes;
+}
 } // namespace
 
 REZErivu::REZErivu()
@@ -121,7 +187,18 @@ void REZErivu::transformBytes(const QString &key, QByteArray &bytes)
     Registers r{m_regA, m_regB, m_regC, m_feedbackA, m_feedbackB, m_feedbackC,
                 m_keepA, m_keepB, m_keepC, m_setA, m_setB, m_setC};
     char *data = bytes.data();
-    for (int i = 0, n = bytes.size(); i < n; ++i)
+    const int n = bytes.size();
+    const QByteArray stream = cachedKeyStream(r, n);
+    if (stream.size() >= n) {
+        const char *k = stream.constData();
+        for (int i = 0; i < n; ++i)
+            applyKeyByte(data[i], quint8(k[i]));
+        // The registers stay at the key; a following transformByte first
+        // clocks them past the bytes done here.
+        m_pendingKeyBytes = n;
+        return;
+    }
+    for (int i = 0; i < n; ++i)
         applyKeyByte(data[i], nextKeyByte(r));
     m_regA = r.a;
     m_regB = r.b;
@@ -131,6 +208,7 @@ void REZErivu::transformBytes(const QString &key, QByteArray &bytes)
 void REZErivu::setKey(const QString &key)
 {
     m_key = key;
+    m_pendingKeyBytes = 0;
     QString work = key.isEmpty() ? QString::fromLatin1(kDefaultKey) : key;
     for (int n = 0; work.size() < 20; ++n)
         work.append(work.at(n));
@@ -159,6 +237,8 @@ void REZErivu::transformByte(char &byte)
 {
     Registers r{m_regA, m_regB, m_regC, m_feedbackA, m_feedbackB, m_feedbackC,
                 m_keepA, m_keepB, m_keepC, m_setA, m_setB, m_setC};
+    for (; m_pendingKeyBytes > 0; --m_pendingKeyBytes)
+        nextKeyByte(r);
     applyKeyByte(byte, nextKeyByte(r));
     m_regA = r.a;
     m_regB = r.b;

@@ -43,4 +43,6 @@ private:
     quint32 m_setA;
     quint32 m_setB;
     quint32 m_setC;
+    // Key-stream bytes a cached stream used past the registers.
+    int m_pendingKeyBytes = 0;
 };

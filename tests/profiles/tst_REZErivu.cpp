@@ -33,6 +33,8 @@ private slots:
     void keyForms_data();
     void keyForms();
     void restartsFromTheKeyOnEveryCall();
+    void byteAfterWholeBufferContinuesTheStream_data();
+    void byteAfterWholeBufferContinuesTheStream();
     void emptyBufferStaysEmpty();
     void keyAccessors();
     void builtInProfilesDecipherToTheirSources_data();
@@ -194,6 +196,40 @@ void tst_REZErivu::restartsFromTheKeyOnEveryCall()
     cipher.transformBytes(REZErivu::profileKey(), b);
     QCOMPARE(a, b);
     QVERIFY(a != c);
+}
+
+void tst_REZErivu::byteAfterWholeBufferContinuesTheStream_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("earlierSize");
+    QTest::newRow("first file of a key") << QStringLiteral("ByteAfterFirst") << 300 << 0;
+    QTest::newRow("shorter than an earlier file") << REZErivu::profileKey() << 300 << 70000;
+    QTest::newRow("longer than an earlier file") << REZErivu::legacyProfileKey() << 70000 << 300;
+    QTest::newRow("past the kept stream") << QStringLiteral("ByteAfterLong") << 3 * 1024 * 1024 << 0;
+}
+
+// A whole buffer and then one byte more give the bytes of the longer
+// buffer done at once, whichever earlier files the key went through.
+void tst_REZErivu::byteAfterWholeBufferContinuesTheStream()
+{
+    QFETCH(QString, key);
+    QFETCH(int, size);
+    QFETCH(int, earlierSize);
+    QByteArray plain(size + 1, Qt::Uninitialized);
+    for (int i = 0; i <= size; ++i)
+        plain[i] = char(i * 7 + 1);
+    if (earlierSize > 0)
+        transformed(key, QByteArray(earlierSize, 'e'));
+    const QByteArray expected = transformed(key, plain);
+
+    REZErivu cipher;
+    QByteArray head = plain.left(size);
+    cipher.transformBytes(key, head);
+    char last = plain.at(size);
+    cipher.transformByte(last);
+    QCOMPARE(head, expected.left(size));
+    QCOMPARE(int(quint8(last)), int(quint8(expected.at(size))));
 }
 
 void tst_REZErivu::emptyBufferStaysEmpty()
