@@ -124,13 +124,11 @@ void CFireEffect::recompute(CEffectParameter *changed)
     const int w = int(gridWidth());
     if (m_rowOffset.size() != h + 2 || m_heat.size() != (h + 2) * w)
         allocate(quint32(h));
-    // Reading a file sets every parameter in turn while the effect is
-    // frozen: one warm-up, when the computation starts, stands for all of
-    // them (a whole cycle of steps each, on the reading thread, otherwise).
-    if (isFrozen())
-        m_warmUpPending = true;
-    else
-        m_warmUpPending = !warmUp();
+    // The warm-up runs when the computation starts, on its thread: a whole
+    // cycle of steps on the editing thread for every change would stall it,
+    // most of all while a file is read and every parameter is set in turn,
+    // and a run cancelled before it starts skips it.
+    m_warmUpPending = true;
     CEffectColor::recompute(changed);
 }
 

@@ -34,8 +34,7 @@ private:
     bool warmUp();
 
     qint32 m_sourceRow = 1;
-    // Set by a change made while the effect is frozen; the next computation
-    // warms up first.
+    // Set by every change; the next computation warms up first.
     bool m_warmUpPending = false;
     QVector<quint8> m_heat;
     QVector<qint32> m_rowOffset;

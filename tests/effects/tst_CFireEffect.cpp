@@ -177,8 +177,8 @@ void TestCFireEffect::recomputeStartsAgain()
     QCOMPARE(frameHeat(e, 3), first);
 }
 
-// Reading sets the parameters while the effect is frozen, so the warm-up
-// waits for the computation: the frames must still follow a whole cycle of
+// The warm-up waits for the computation, and reading sets the parameters
+// while the effect is frozen: the frames must still follow a whole cycle of
 // warm-up steps with the settings read.
 void TestCFireEffect::readEffectWarmsUpOnce()
 {
