@@ -202,8 +202,13 @@ bool CEffect::load(QXmlStreamReader &reader)
 {
     m_frozen = true;
 
-    // A negative count is taken as the unsigned number it stands for.
-    const quint32 ms = quint32(reader.attributes().value(QLatin1String("DURATION")).toInt());
+    // A negative count is taken as the unsigned number it stands for, which
+    // is how it is written again: both forms are read.
+    const QStringRef durationText = reader.attributes().value(QLatin1String("DURATION"));
+    bool unsignedForm = false;
+    quint32 ms = durationText.toUInt(&unsignedForm);
+    if (!unsignedForm)
+        ms = quint32(durationText.toInt());
     if (ms / TickMs != quint32(durationTicks()) || durationTicks() == 0) {
         changeDurationTicks(ms / TickMs);
         recompute(nullptr);

@@ -364,6 +364,11 @@ void TestCEffect::loadDurationEdgeCases_data()
     QTest::newRow("not a number") << QByteArray("<EFFECT DURATION=\"abc\"/>") << 1;
     QTest::newRow("39 ms") << QByteArray("<EFFECT DURATION=\"39\"/>") << 1;
     QTest::newRow("1999 ms") << QByteArray("<EFFECT DURATION=\"1999\"/>") << 49;
+    // What a negative duration is read as is written unsigned, and must
+    // read back the same.
+    QTest::newRow("negative, taken unsigned") << QByteArray("<EFFECT DURATION=\"-15000\"/>") << 107373807;
+    QTest::newRow("unsigned past int") << QByteArray("<EFFECT DURATION=\"4294952280\"/>") << 107373807;
+    QTest::newRow("past unsigned") << QByteArray("<EFFECT DURATION=\"4294967296\"/>") << 1;
     QTest::newRow("broken after duration")
         << QByteArray("<EFFECT DURATION=\"400\"><PARAMS><PARAM TYPE=\"0\" VAL=\"8\"/><") << 10;
 }
