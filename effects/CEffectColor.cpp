@@ -361,7 +361,10 @@ void CEffectColor::buildPalette()
     }
     const int perSegment = 65536 / segments;
     const int flat = int((1.0 - double(m_gradientBlend)) * perSegment);
-    m_palette.resize(segments * perSegment);
+    // Built apart and swapped in whole: a run cancelled half way (a change
+    // arriving while the 65536 entries are made) leaves the palette of the
+    // frames on show as it was.
+    QVector<QVexColor> built(segments * perSegment);
     for (int s = 0; s < segments; ++s) {
         const QVexColor &c0 = colors.at(s % n);
         const QVexColor &c1 = colors.at((s + 1) % n);
@@ -372,14 +375,16 @@ void CEffectColor::buildPalette()
             delta[i] = c1.component(i) - from[i];
         }
         for (int j = 0; j < perSegment; ++j) {
+            if ((j & 4095) == 0 && isCancelRequested())
+                return;
             const float t = j < flat ? 0.0f
                                      : qMin(1.0f, float(j - flat) / float(perSegment - flat));
-            QVexColor &e = m_palette[s * perSegment + j];
-            e = QVexColor();
+            QVexColor &e = built[s * perSegment + j];
             for (int i = 0; i < QVexColor::ComponentCount; ++i)
                 e.setComponent(i, from[i] + delta[i] * t);
         }
     }
+    m_palette.swap(built);
 }
 
 void CEffectColor::compute()
@@ -402,6 +407,8 @@ void CEffectColor::compute()
             m_grayscale.store(m_grayscaleParam->boolValue(), std::memory_order_relaxed);
         buildPalette();
     }
+    if (isCancelRequested())
+        return;
     // Also reset here: a run started by unfreezing or loading does not come
     // through recompute, and the guard would otherwise draw nothing.
     m_renderedFrames = 0;
