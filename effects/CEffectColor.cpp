@@ -361,10 +361,11 @@ void CEffectColor::buildPalette()
     }
     const int perSegment = 65536 / segments;
     const int flat = int((1.0 - double(m_gradientBlend)) * perSegment);
-    // Built apart and swapped in whole: a run cancelled half way (a change
-    // arriving while the 65536 entries are made) leaves the palette of the
-    // frames on show as it was.
-    QVector<QVexColor> built(segments * perSegment);
+    // A run cancelled before it builds leaves the palette of the frames on
+    // show as it was; once begun, the table is finished.
+    if (isCancelRequested())
+        return;
+    m_palette.resize(segments * perSegment);
     for (int s = 0; s < segments; ++s) {
         const QVexColor &c0 = colors.at(s % n);
         const QVexColor &c1 = colors.at((s + 1) % n);
@@ -374,17 +375,15 @@ void CEffectColor::buildPalette()
             from[i] = c0.component(i);
             delta[i] = c1.component(i) - from[i];
         }
+        float values[QVexColor::ComponentCount];
         for (int j = 0; j < perSegment; ++j) {
-            if ((j & 4095) == 0 && isCancelRequested())
-                return;
             const float t = j < flat ? 0.0f
                                      : qMin(1.0f, float(j - flat) / float(perSegment - flat));
-            QVexColor &e = built[s * perSegment + j];
             for (int i = 0; i < QVexColor::ComponentCount; ++i)
-                e.setComponent(i, from[i] + delta[i] * t);
+                values[i] = from[i] + delta[i] * t;
+            m_palette[s * perSegment + j].setComponents(values);
         }
     }
-    m_palette.swap(built);
 }
 
 void CEffectColor::compute()

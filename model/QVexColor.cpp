@@ -273,6 +273,19 @@ bool QVexColor::operator==(const QVexColor &other) const
     return true;
 }
 
+void QVexColor::setComponents(const float (&values)[ComponentCount])
+{
+    m_temperature = 0;
+    m_mode = ComponentMode;
+    m_hue = 0.0;
+    m_saturation = 0.0;
+    for (int i = 0; i < ComponentCount; ++i) {
+        const bool set = values[i] >= 0.0f;
+        m_set[i] = set;
+        m_components[i] = set ? values[i] : 0.0f;
+    }
+}
+
 void QVexColor::setComponent(int i, float v)
 {
     if (!validIndex(i))

@@ -74,6 +74,9 @@ public:
 
     // A negative (or NaN) value unsets the component and stores 0.
     void setComponent(int i, float v);
+    // The colour these values alone make, as a fresh colour given each with
+    // setComponent: in one pass, for tables of many thousand colours.
+    void setComponents(const float (&values)[ComponentCount]);
     void unsetAll();
     void setAllEmittersOff();
     void setHueSaturation(double h, double s);

@@ -6,6 +6,8 @@
 #include <QStandardPaths>
 #include <QtTest>
 
+#include <cmath>
+
 #include <limits>
 
 namespace {
@@ -52,6 +54,8 @@ class tst_QVexColor : public QObject
 
 private slots:
     void emptyColour();
+    void setComponentsIsAFreshColour_data();
+    void setComponentsIsAFreshColour();
 
     void construction_data();
     void construction();
@@ -96,6 +100,43 @@ private slots:
     void crossfadeTo_data();
     void crossfadeTo();
 };
+
+void tst_QVexColor::setComponentsIsAFreshColour_data()
+{
+    QTest::addColumn<QVexColor>("before");
+    QTest::addColumn<QVector<float>>("values");
+    const QVector<float> plain{0.5f, 0.0f, 1.0f, 0.25f, 0.0f, 0.0f, 0.75f, 0.0f, 1.0f};
+    const QVector<float> unset{-1.0f, 0.5f, std::nanf(""), 0.0f, -0.0f, 2.0f, 0.1f, -3.0f, 0.3f};
+    QVexColor hs = QVexColor::fromRgbF(0.2f, 0.4f, 0.6f, 1.0f);
+    hs.setHueSaturation(0.3, 0.8);
+    QTest::newRow("over an empty colour") << QVexColor() << plain;
+    QTest::newRow("over a temperature") << QVexColor::fromTemperature(3200) << plain;
+    QTest::newRow("over hue and saturation") << hs << plain;
+    QTest::newRow("negative and NaN unset") << hs << unset;
+}
+
+void tst_QVexColor::setComponentsIsAFreshColour()
+{
+    QFETCH(QVexColor, before);
+    QFETCH(QVector<float>, values);
+    float array[QVexColor::ComponentCount];
+    QVexColor expected;
+    for (int i = 0; i < QVexColor::ComponentCount; ++i) {
+        array[i] = values.at(i);
+        expected.setComponent(i, values.at(i));
+    }
+    QVexColor c = before;
+    c.setComponents(array);
+    QCOMPARE(c, expected);
+    QCOMPARE(c.mode(), expected.mode());
+    QCOMPARE(c.temperature(), expected.temperature());
+    QCOMPARE(c.hue(), expected.hue());
+    QCOMPARE(c.saturation(), expected.saturation());
+    for (int i = 0; i < QVexColor::ComponentCount; ++i) {
+        QCOMPARE(c.isComponentSet(i), expected.isComponentSet(i));
+        QCOMPARE(c.component(i), expected.component(i));
+    }
+}
 
 void tst_QVexColor::emptyColour()
 {
