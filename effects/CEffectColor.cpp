@@ -2,7 +2,9 @@
 
 #include "CEffectParameter.h"
 
+#include <QMutex>
 #include <QMutexLocker>
+#include <QPair>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QReadLocker>
@@ -336,6 +338,53 @@ void CEffectColor::recompute(CEffectParameter *changed)
     CEffect::recompute(changed);
 }
 
+namespace {
+
+// A gradient palette is a function of its colours' component values, the
+// blend and the cycle, and takes 5 MB: effects of the same colours (every
+// effect of a kind starts with the same ones) share one table instead of
+// building and holding one each. The last few tables are kept.
+struct GradientKey
+{
+    QVector<float> components;
+    float blend = 0.0f;
+    bool cyclic = false;
+    bool operator==(const GradientKey &o) const
+    {
+        return blend == o.blend && cyclic == o.cyclic && components == o.components;
+    }
+};
+
+constexpr int kKeptGradients = 4;
+QMutex g_gradientMutex;
+QVector<QPair<GradientKey, QVector<QVexColor>>> g_gradients;
+
+bool keptGradient(const GradientKey &key, QVector<QVexColor> &palette)
+{
+    QMutexLocker locker(&g_gradientMutex);
+    for (const auto &kept : qAsConst(g_gradients)) {
+        if (kept.first == key) {
+            palette = kept.second;
+            return true;
+        }
+    }
+    return false;
+}
+
+void keepGradient(const GradientKey &key, const QVector<QVexColor> &palette)
+{
+    QMutexLocker locker(&g_gradientMutex);
+    for (const auto &kept : qAsConst(g_gradients)) {
+        if (kept.first == key)
+            return;
+    }
+    if (g_gradients.size() >= kKeptGradients)
+        g_gradients.removeFirst();
+    g_gradients.append(qMakePair(key, palette));
+}
+
+} // namespace
+
 void CEffectColor::buildPalette()
 {
     const QList<QVexColor> &colors = m_paletteParam->colors();
@@ -365,7 +414,16 @@ void CEffectColor::buildPalette()
     // show as it was; once begun, the table is finished.
     if (isCancelRequested())
         return;
-    m_palette.resize(segments * perSegment);
+    GradientKey key;
+    key.blend = m_gradientBlend;
+    key.cyclic = m_gradientCyclic;
+    key.components.reserve(n * QVexColor::ComponentCount);
+    for (const QVexColor &c : colors)
+        for (int i = 0; i < QVexColor::ComponentCount; ++i)
+            key.components.append(c.component(i));
+    if (keptGradient(key, m_palette))
+        return;
+    QVector<QVexColor> built(segments * perSegment);
     for (int s = 0; s < segments; ++s) {
         const QVexColor &c0 = colors.at(s % n);
         const QVexColor &c1 = colors.at((s + 1) % n);
@@ -381,9 +439,11 @@ void CEffectColor::buildPalette()
                                      : qMin(1.0f, float(j - flat) / float(perSegment - flat));
             for (int i = 0; i < QVexColor::ComponentCount; ++i)
                 values[i] = from[i] + delta[i] * t;
-            m_palette[s * perSegment + j].setComponents(values);
+            built[s * perSegment + j].setComponents(values);
         }
     }
+    keepGradient(key, built);
+    m_palette = built;
 }
 
 void CEffectColor::compute()

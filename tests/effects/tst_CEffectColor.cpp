@@ -141,6 +141,7 @@ private slots:
     void grayscale();
     void gradientPalette();
     void gradientOneColourNoCycle();
+    void sameColoursShareOnePalette();
     void verticalSymmetryOnStrip();
     void quarterRotationOnMapping();
     void horizontalSymmetryOnMapping();
@@ -367,6 +368,35 @@ void TestCEffectColor::gradientPalette()
         for (int i = 0; i < QVexColor::ComponentCount; ++i)
             QVERIFY(p.at(pr.entry).isComponentSet(i));
     }
+}
+
+// One table for effects of the same colours; a change of colours gives the
+// effect a table of its own and leaves the other's as it was.
+void TestCEffectColor::sameColoursShareOnePalette()
+{
+    PaintEffect a(3);
+    PaintEffect b(3);
+    for (PaintEffect *e : {&a, &b}) {
+        e->useGradient(1.0f, true);
+        e->paletteParameter()->setColors({rgb(255, 0, 0), rgb(0, 0, 255)});
+        e->setDuration(40);
+        QVERIFY(waitReady(*e));
+    }
+    {
+        QReadLocker la(&a.lock());
+        QReadLocker lb(&b.lock());
+        QCOMPARE(a.palette().size(), 65536);
+        QCOMPARE(a.palette().constData(), b.palette().constData());
+    }
+    b.paletteParameter()->setColors({rgb(0, 255, 0), rgb(0, 0, 255)});
+    QVERIFY(waitReady(b));
+    QReadLocker la(&a.lock());
+    QReadLocker lb(&b.lock());
+    QVERIFY(a.palette().constData() != b.palette().constData());
+    QCOMPARE(a.palette().at(0).component(QVexColor::Red), 1.0f);
+    QCOMPARE(a.palette().at(0).component(QVexColor::Green), 0.0f);
+    QCOMPARE(b.palette().at(0).component(QVexColor::Red), 0.0f);
+    QCOMPARE(b.palette().at(0).component(QVexColor::Green), 1.0f);
 }
 
 void TestCEffectColor::gradientOneColourNoCycle()
