@@ -17,8 +17,9 @@ export LSAN_OPTIONS="suppressions=$here/fuzz/lsan.supp:print_suppressions=0"
 # quarantine cost little of what AddressSanitizer finds and triple the
 # inputs a second of the heavier harnesses. Leaks are looked for apart
 # (fuzz/leaks.sh over the corpus): here, the caches Qt fills as it goes
-# would send every input through a full leak scan.
-export ASAN_OPTIONS="${ASAN_OPTIONS:-malloc_context_size=8:max_malloc_fill_size=0:quarantine_size_mb=16}"
+# would send every input through a full leak scan. The scan at the exit of
+# each fork job is off too: it walked the whole heap of every job.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:malloc_context_size=8:max_malloc_fill_size=0:quarantine_size_mb=16}"
 # Scratch files in memory where there is some: the harnesses that save
 # files would otherwise wait on the disk for every input.
 if [ -d /dev/shm ] && [ -w /dev/shm ]; then
