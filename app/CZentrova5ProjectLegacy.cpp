@@ -305,7 +305,7 @@ void LegacyImport::readPatch()
             fixture->setSize(size);
         for (CFixtureBeam *beam : fixture->beams()) {
             if (const CFPXBeam *profileBeam = beam->profileBeam())
-                beam->setOffset(QPoint(int(float(size) * profileBeam->posX()), int(float(size) * profileBeam->posY())));
+                beam->setOffset(CFixtureBeam::scaledOffset(float(size), float(size), *profileBeam));
             beam->updateRect();
         }
         fixture->updateBoundingRect();

@@ -177,7 +177,7 @@ bool CDmxFixture::replaceProfile(CFPXFixture *profile)
         CFixtureBeam *beam = m_beams.at(i);
         CFPXBeam *pb = profile->beamAt(i);
         beam->setProfileBeam(pb);
-        beam->setOffset(QPoint(int(float(m_size) * pb->posX()), int(float(m_size) * pb->posY())));
+        beam->setOffset(CFixtureBeam::scaledOffset(float(m_size), float(m_size), *pb));
     }
 
     // Wheel states follow their wheel by position: the reloaded profile has

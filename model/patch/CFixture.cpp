@@ -34,8 +34,7 @@ void CFixture::setProperties(const SFixtureProperties &p)
         const int widthFactor = m_shape == Rectangle ? 3 : 1;
         for (CFixtureBeam *beam : qAsConst(m_beams)) {
             if (const CFPXBeam *pb = beam->profileBeam())
-                beam->setOffset(QPoint(int(float(widthFactor * m_size) * pb->posX()),
-                                       int(float(m_size) * pb->posY())));
+                beam->setOffset(CFixtureBeam::scaledOffset(float(widthFactor * m_size), float(m_size), *pb));
             beam->updateRect();
         }
         updateBoundingRect();
@@ -78,7 +77,7 @@ void CFixture::setSize(int size)
     m_size = size;
     for (CFixtureBeam *beam : qAsConst(m_beams)) {
         if (const CFPXBeam *pb = beam->profileBeam())
-            beam->setOffset(QPoint(int(float(size) * pb->posX()), int(float(size) * pb->posY())));
+            beam->setOffset(CFixtureBeam::scaledOffset(float(size), float(size), *pb));
         beam->updateRect();
     }
     updateBoundingRect();

@@ -28,6 +28,18 @@ int beamCountOfChannel(const CFPXChannel *channel)
     return count;
 }
 
+// Truncates as the int conversion does, within +-2^24 (far past any plan,
+// and far enough inside the int range that the plan's rectangles around the
+// beam stay within it); NaN gives 0.
+constexpr float kFarthestOffset = 16777216.0f;
+
+int boundedOffset(float v)
+{
+    if (!(v == v))
+        return 0;
+    return int(qBound(-kFarthestOffset, v, kFarthestOffset));
+}
+
 QPointF rectCentre(const QRect &rect)
 {
     return QPointF(rect.x() + rect.width() / 2, rect.y() + rect.height() / 2);
@@ -39,9 +51,8 @@ CFixtureBeam::CFixtureBeam(CFixture *fixture, CFPXBeam *profileBeam, int index)
     : m_fixture(fixture), m_profileBeam(profileBeam), m_index(index), m_color(Qt::black)
 {
     if (m_fixture && m_profileBeam) {
-        const int size = m_fixture->size();
-        m_offset = QPoint(int(float(size) * m_profileBeam->posX()),
-                          int(float(size) * m_profileBeam->posY()));
+        const float size = float(m_fixture->size());
+        m_offset = scaledOffset(size, size, *m_profileBeam);
     }
     updateRect();
     const int side = beamImageSize();
@@ -52,6 +63,11 @@ CFixtureBeam::CFixtureBeam(CFixture *fixture, CFPXBeam *profileBeam, int index)
 }
 
 CFixtureBeam::~CFixtureBeam() = default;
+
+QPoint CFixtureBeam::scaledOffset(float width, float height, const CFPXBeam &profileBeam)
+{
+    return QPoint(boundedOffset(width * profileBeam.posX()), boundedOffset(height * profileBeam.posY()));
+}
 
 void CFixtureBeam::updateRect()
 {

@@ -36,6 +36,10 @@ public:
     QPoint &offset() { return m_offset; }
     const QPoint &offset() const { return m_offset; }
     void setOffset(const QPoint &offset) { m_offset = offset; }
+    // A profile beam's position scaled by the fixture's width and height, as
+    // the offset of its beam. A position read from a file can lie far outside
+    // any plan: the offset is held within +-2^24.
+    static QPoint scaledOffset(float width, float height, const CFPXBeam &profileBeam);
     const QRect &rect() const { return m_rect; }
     // Follows the fixture's current shape and size.
     void updateRect();

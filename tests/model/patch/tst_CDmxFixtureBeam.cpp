@@ -12,6 +12,9 @@
 
 #include <QtTest>
 
+#include <cmath>
+#include <limits>
+
 #include <memory>
 
 namespace {
@@ -131,6 +134,8 @@ private slots:
 
     void geometry_data();
     void geometry();
+    void offsetHeldNearThePlan_data();
+    void offsetHeldNearThePlan();
     void matchingChannel();
 };
 
@@ -647,6 +652,35 @@ void tst_CDmxFixtureBeam::geometry()
     rig->beam(1)->setOffset(QPoint(0, 0));
     rig->fixture->setProperties(p);
     QCOMPARE(rig->beam(1)->offset(), QPoint(0, 0));
+}
+
+void tst_CDmxFixtureBeam::offsetHeldNearThePlan_data()
+{
+    QTest::addColumn<float>("width");
+    QTest::addColumn<float>("posX");
+    QTest::addColumn<float>("posY");
+    QTest::addColumn<QPoint>("offset");
+    const int farthest = 16777216;
+    QTest::newRow("inside, truncated") << 30.0f << -0.5f << 0.125f << QPoint(-15, 3);
+    // A position of a profile in a legacy project: 2,147,483,648.125; the
+    // plan's rectangles around its beam overflowed the int range.
+    QTest::newRow("far below and far past") << 30.0f << -2.1e9f << 2.147483648e9f
+                                            << QPoint(-farthest, farthest);
+    QTest::newRow("at the bound") << 1.0f << 16777215.0f << -16777216.0f << QPoint(16777215, -farthest);
+    QTest::newRow("not a number") << 30.0f << std::nanf("") << 1.0f << QPoint(0, 30);
+    QTest::newRow("infinite size") << std::numeric_limits<float>::infinity() << 0.5f << -0.5f
+                                   << QPoint(farthest, -farthest);
+}
+
+void tst_CDmxFixtureBeam::offsetHeldNearThePlan()
+{
+    QFETCH(float, width);
+    QFETCH(float, posX);
+    QFETCH(float, posY);
+    QFETCH(QPoint, offset);
+    CFPXBeam beam(nullptr);
+    beam.setPosition(posX, posY);
+    QCOMPARE(CFixtureBeam::scaledOffset(width, width, beam), offset);
 }
 
 void tst_CDmxFixtureBeam::matchingChannel()
