@@ -380,7 +380,8 @@ bool CTriggerEventOSC::save(QXmlStreamWriter &writer)
     // A message without argument is written as one float64, which it reads
     // back as.
     const int type = m_key.isEmpty() ? int(QOscValue::Float64) : m_key.first().type();
-    writeData(writer, QStringLiteral("%1:%2").arg(m_key.address()).arg(type));
+    // One arg call: a chained one would fill a %N of the address itself.
+    writeData(writer, QStringLiteral("%1:%2").arg(m_key.address(), QString::number(type)));
     return true;
 }
 

@@ -78,6 +78,7 @@ private slots:
         QTest::newRow("osc true") << 3 << "/on:7" << "/on:7" << "/on";
         QTest::newRow("osc false") << 3 << "/off:8" << "/off:8" << "/off";
         QTest::newRow("osc address only") << 3 << "/x" << "/x:4" << "/x";
+        QTest::newRow("osc address with a percent sign") << 3 << "/%1/%2:5" << "/%1/%2:5" << "/%1/%2";
         QTest::newRow("osc type out of range: empty") << 3 << "/bad:99" << ":4" << "";
     }
     void dataRoundTrip()
