@@ -10,6 +10,8 @@
 #include <QReadLocker>
 #include <QThread>
 #include <QTransform>
+
+#include <vector>
 #include <QWriteLocker>
 #include <QtDebug>
 
@@ -45,12 +47,18 @@ CEffectColor::CEffectColor(const EffectCatalogueEntry &entry)
 
     // The tables are 0..1 inclusive on every platform, whatever the width
     // of the C library's generator.
-    m_randomTableA.reserve(RandomTableSize);
-    m_randomTableB.reserve(RandomTableSize);
-    QRandomGenerator *gen = QRandomGenerator::global();
+    // The global generator locks for every call: both tables take their
+    // words in one draw, in the order single draws would give them (the top
+    // 15 bits of a word are what bounded(32768) returns).
+    std::vector<quint32> words(2 * RandomTableSize);
+    QRandomGenerator::global()->fillRange(words.data(), qsizetype(words.size()));
+    m_randomTableA.resize(RandomTableSize);
+    m_randomTableB.resize(RandomTableSize);
+    float *a = m_randomTableA.data();
+    float *b = m_randomTableB.data();
     for (int i = 0; i < RandomTableSize; ++i) {
-        m_randomTableA.append(float(gen->bounded(32768) / 32767.0));
-        m_randomTableB.append(float(gen->bounded(32768) / 32767.0));
+        a[i] = float((words[size_t(2 * i)] >> 17) / 32767.0);
+        b[i] = float((words[size_t(2 * i + 1)] >> 17) / 32767.0);
     }
 
     QList<QVexColor> colors;

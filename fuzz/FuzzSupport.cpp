@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <cstdio>
 #include <cstdlib>
@@ -53,6 +54,10 @@ void initialise()
     static char name[] = "zenfuzz";
     static char *argv[] = {name, nullptr};
     new QApplication(argc, argv); // lives as long as the process
+    // A campaign runs a worker on every core: an effect's computation takes
+    // one thread of the worker's pool, not another core each, and those an
+    // input started and then cancelled end before they begin.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
     g_scratch = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/zenfuzz-XXXXXX"));
     copyFolder(sourcePath(QStringLiteral("tests/profiles/data/Tessary")), scratchPath(QStringLiteral("Tessary")));
     setProfileLibraryPathOverride(scratchPath(QStringLiteral("Tessary")));

@@ -78,6 +78,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::unique_ptr<CEffect> back = readEffect(first);
     if (!back)
         zenfuzz::fail("saved effect not read back", first);
+    // The copy is only written again: its frames would cost as much as the
+    // first's and show nothing more.
+    back->waitForCompute();
     zenfuzz::expectSameWrite("effect", first, written(*back));
     return 0;
 }

@@ -68,6 +68,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     CSceneLive scene;
     const QList<CRackForScene *> back = importInto(first, scene);
+    // The copies are only written again: their frames would cost as much as
+    // the first's and show nothing more.
+    for (CRackForScene *rack : back) {
+        const auto *withEffect = dynamic_cast<CRackForSceneWithEffect *>(rack);
+        if (withEffect && withEffect->effect())
+            withEffect->effect()->waitForCompute();
+    }
     zenfuzz::expectSameWrite("racks", first, written(back));
     return 0;
 }

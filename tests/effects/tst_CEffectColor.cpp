@@ -4,7 +4,9 @@
 
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <new>
 
@@ -72,6 +74,8 @@ public:
     ~PaintEffect() override { waitForCompute(); }
 
     void useGradient(float blend, bool cyclic) { setGradient(blend, cyclic); }
+    using CEffectColor::randomTableA;
+    using CEffectColor::randomFromTableB;
 
     void renderFrame(int k) override
     {
@@ -153,6 +157,7 @@ private slots:
     void gridImageTwoCallers();
     void earlierCopiesKeepTheirContent();
     void indexColorByMode();
+    void randomTablesSpanZeroToOne();
 };
 
 void TestCEffectColor::gridByType_data()
@@ -656,6 +661,35 @@ void TestCEffectColor::indexColorByMode()
     // Two segments of 32768: 65536 entries; (65535 x 40000) / 65535.
     QCOMPARE(effect.indexColor(40000).red(), quint16(40000));
     QCOMPARE(effect.indexColor(65535).red(), quint16(65535));
+}
+
+// Each effect draws its own two tables, 0..1 inclusive in steps of 1/32767:
+// a wrong cut of the generator's words shows as a narrower span or values
+// past 1, a table left undrawn as zeros.
+void TestCEffectColor::randomTablesSpanZeroToOne()
+{
+    PaintEffect first(3);
+    PaintEffect second(3);
+    const QVector<float> &a = first.randomTableA();
+    QVector<float> b;
+    for (int i = 0; i < CEffectColor::RandomTableSize; ++i)
+        b.append(first.randomFromTableB(i, 0.0f, 1.0f));
+    QCOMPARE(a.size(), int(CEffectColor::RandomTableSize));
+    QCOMPARE(b.size(), int(CEffectColor::RandomTableSize));
+    const QVector<float> *tables[] = {&a, &b};
+    for (const QVector<float> *table : tables) {
+        const auto [low, high] = std::minmax_element(table->begin(), table->end());
+        QVERIFY(*low >= 0.0f);
+        QVERIFY(*low < 0.01f);
+        QVERIFY(*high <= 1.0f);
+        QVERIFY(*high > 0.99f);
+        for (float v : *table) {
+            const double steps = double(v) * 32767.0;
+            QVERIFY(qAbs(steps - std::round(steps)) < 1e-2);
+        }
+    }
+    QVERIFY(a != b);
+    QVERIFY(a != second.randomTableA());
 }
 
 QTEST_MAIN(TestCEffectColor)
