@@ -366,6 +366,10 @@ struct GradientKey
 constexpr int kKeptGradients = 4;
 QMutex g_gradientMutex;
 QVector<QPair<GradientKey, QVector<QVexColor>>> g_gradients;
+// The memory of a table that left the kept ones while no effect held it
+// takes the next table: a fresh block of 5 MB costs a page fault for every
+// page, more than the writing of the entries.
+QVector<QVexColor> g_spareGradient;
 
 bool keptGradient(const GradientKey &key, QVector<QVexColor> &palette)
 {
@@ -386,9 +390,26 @@ void keepGradient(const GradientKey &key, const QVector<QVexColor> &palette)
         if (kept.first == key)
             return;
     }
-    if (g_gradients.size() >= kKeptGradients)
-        g_gradients.removeFirst();
+    if (g_gradients.size() >= kKeptGradients) {
+        QVector<QVexColor> evicted = g_gradients.takeFirst().second;
+        if (evicted.isDetached())
+            g_spareGradient.swap(evicted);
+    }
     g_gradients.append(qMakePair(key, palette));
+}
+
+// Every entry of the table returned is written over by its builder.
+QVector<QVexColor> gradientTable(int size)
+{
+    QVector<QVexColor> table;
+    {
+        QMutexLocker locker(&g_gradientMutex);
+        table.swap(g_spareGradient);
+    }
+    if (table.capacity() < size)
+        return QVector<QVexColor>(size);
+    table.resize(size);
+    return table;
 }
 
 } // namespace
@@ -431,7 +452,7 @@ void CEffectColor::buildPalette()
             key.components.append(c.component(i));
     if (keptGradient(key, m_palette))
         return;
-    QVector<QVexColor> built(segments * perSegment);
+    QVector<QVexColor> built = gradientTable(segments * perSegment);
     for (int s = 0; s < segments; ++s) {
         const QVexColor &c0 = colors.at(s % n);
         const QVexColor &c1 = colors.at((s + 1) % n);

@@ -146,6 +146,7 @@ private slots:
     void gradientPalette();
     void gradientOneColourNoCycle();
     void sameColoursShareOnePalette();
+    void gradientTableReusesFreedMemory();
     void verticalSymmetryOnStrip();
     void quarterRotationOnMapping();
     void horizontalSymmetryOnMapping();
@@ -402,6 +403,53 @@ void TestCEffectColor::sameColoursShareOnePalette()
     QCOMPARE(a.palette().at(0).component(QVexColor::Green), 0.0f);
     QCOMPARE(b.palette().at(0).component(QVexColor::Red), 0.0f);
     QCOMPARE(b.palette().at(0).component(QVexColor::Green), 1.0f);
+}
+
+// A table that leaves the kept ones while no effect holds it lends its
+// memory to the next table built: that table must hold its own colours in
+// every entry, nothing of the one before, though its size differs.
+void TestCEffectColor::gradientTableReusesFreedMemory()
+{
+    const QVexColor *firstTable = nullptr;
+    // Five tables of other colours, each effect gone once it has built its
+    // own: the fifth pushes the first out of the four kept.
+    for (int k = 0; k < 5; ++k) {
+        PaintEffect effect(3);
+        effect.useGradient(1.0f, false);
+        effect.paletteParameter()->setColors({rgb(10 * k, 0, 0), rgb(0, 0, 255), rgb(0, 255, 0)});
+        effect.setDuration(40);
+        QVERIFY(waitReady(effect));
+        QReadLocker locker(&effect.lock());
+        QCOMPARE(effect.palette().size(), 65536);
+        if (k == 0)
+            firstTable = effect.palette().constData();
+    }
+    PaintEffect next(3);
+    next.useGradient(0.5f, true);
+    next.paletteParameter()->setColors({rgb(255, 255, 255), rgb(0, 0, 0), rgb(255, 0, 0)});
+    next.setDuration(40);
+    QVERIFY(waitReady(next));
+    QReadLocker locker(&next.lock());
+    const QVector<QVexColor> &p = next.palette();
+    QCOMPARE(p.constData(), firstTable);
+    // Three segments of 21845 entries; each holds its first colour for
+    // 10922 entries, then blends over the 10923 left.
+    QCOMPARE(p.size(), 65535);
+    const float last = 10922.0f / 10923.0f;
+    struct Probe { int entry; float red, green, blue; };
+    const Probe probes[] = {{0, 1, 1, 1},          {10922, 1, 1, 1},
+                            {21844, 1 - last, 1 - last, 1 - last},
+                            {21845, 0, 0, 0},      {43689, last, 0, 0},
+                            {43690, 1, 0, 0},      {65534, 1, last, last}};
+    for (const Probe &pr : probes) {
+        const QVexColor &c = p.at(pr.entry);
+        const QString where = QString::number(pr.entry);
+        QVERIFY2(qAbs(c.component(QVexColor::Red) - pr.red) < 1e-5f, qPrintable(where));
+        QVERIFY2(qAbs(c.component(QVexColor::Green) - pr.green) < 1e-5f, qPrintable(where));
+        QVERIFY2(qAbs(c.component(QVexColor::Blue) - pr.blue) < 1e-5f, qPrintable(where));
+        for (int i = 0; i < QVexColor::ComponentCount; ++i)
+            QVERIFY2(c.isComponentSet(i), qPrintable(where));
+    }
 }
 
 void TestCEffectColor::gradientOneColourNoCycle()
