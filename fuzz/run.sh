@@ -33,8 +33,12 @@ isolate=()
 if unshare -rn true 2>/dev/null; then
     isolate=(unshare -rn)
 fi
+# A job whose timeout fired while it held the sanitizer's allocator lock
+# waits for that lock in the handler for ever, and the campaign with it: the
+# whole run is ended ten minutes after its time.
+guard=(timeout -k 30 "$((seconds + 600))")
 # Two workers unless a -fork=N given after the seconds says otherwise.
-"${isolate[@]}" "$build/fuzz/fuzz_$harness" -fork=2 -detect_leaks=0 -timeout=1 -rss_limit_mb=2048 -max_total_time="$seconds" \
+"${guard[@]}" "${isolate[@]}" "$build/fuzz/fuzz_$harness" -fork=2 -detect_leaks=0 -timeout=1 -rss_limit_mb=2048 -max_total_time="$seconds" \
     -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
     -dict="$here/fuzz/dict/$harness.dict" -artifact_prefix="$work/artifacts/" \
     "$@" "$work/corpus" > "$work/log" 2>&1 || true
