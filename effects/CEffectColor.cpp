@@ -10,10 +10,10 @@
 #include <QReadLocker>
 #include <QThread>
 #include <QTransform>
-
-#include <vector>
 #include <QWriteLocker>
 #include <QtDebug>
+
+#include <vector>
 
 #include <cmath>
 #include <limits>

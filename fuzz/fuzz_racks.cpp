@@ -37,6 +37,12 @@ QList<CRackForScene *> importInto(const QByteArray &bytes, CSceneLive &scene)
     return racks;
 }
 
+CEffect *effectOf(CRackForScene *rack)
+{
+    const auto *withEffect = dynamic_cast<CRackForSceneWithEffect *>(rack);
+    return withEffect ? withEffect->effect().data() : nullptr;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
@@ -59,22 +65,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             importInto(QByteArray(reinterpret_cast<const char *>(data), int(size)), scene);
         if (racks.isEmpty())
             return 0;
-        for (CRackForScene *rack : racks) {
-            const auto *withEffect = dynamic_cast<CRackForSceneWithEffect *>(rack);
-            if (withEffect && withEffect->effect())
-                zenfuzz::settleComputation(*withEffect->effect());
-        }
+        for (CRackForScene *rack : racks)
+            if (CEffect *effect = effectOf(rack))
+                zenfuzz::settleComputation(*effect);
         first = written(racks);
     }
     CSceneLive scene;
     const QList<CRackForScene *> back = importInto(first, scene);
     // The copies are only written again: their frames would cost as much as
     // the first's and show nothing more.
-    for (CRackForScene *rack : back) {
-        const auto *withEffect = dynamic_cast<CRackForSceneWithEffect *>(rack);
-        if (withEffect && withEffect->effect())
-            withEffect->effect()->waitForCompute();
-    }
+    for (CRackForScene *rack : back)
+        if (CEffect *effect = effectOf(rack))
+            effect->waitForCompute();
     zenfuzz::expectSameWrite("racks", first, written(back));
     return 0;
 }
