@@ -542,8 +542,10 @@ bool CEffectColor::swapWhenFree()
     m_displaySet = &m_frameSets[m_nextDisplay];
     m_nextDisplay = 1 - m_nextDisplay;
     m_renderSet = &m_frameSets[m_nextDisplay];
-    setReady(true);
     lock().unlock();
+    // Raised once the lock is free: a reader that sees the effect ready
+    // must not find the swap still holding it (its pixels would read unset).
+    setReady(true);
     return true;
 }
 
