@@ -71,7 +71,9 @@ public:
 
     void setFrozen(bool frozen);
     bool isFrozen() const { return m_frozen; }
-    bool isReady() const { return m_ready.loadRelaxed() != 0; }
+    // Acquire and release: a reader that sees the flag raised also sees what
+    // the computation did before raising it (its frames, the lock let go).
+    bool isReady() const { return m_ready.loadAcquire() != 0; }
     bool isCancelRequested() const { return m_cancelRequested.loadRelaxed() != 0; }
 
     int parameterCount() const { return m_parameters.size(); }
@@ -99,7 +101,7 @@ protected:
     // Takes a parameter out of the list (neither edited nor saved any more)
     // without deleting it: the caller owns it from then on.
     bool takeParameter(CEffectParameter *p);
-    void setReady(bool ready) { m_ready.storeRelaxed(ready ? 1 : 0); }
+    void setReady(bool ready) { m_ready.storeRelease(ready ? 1 : 0); }
 
     // Beam i plays tick - i x duration x phasing, brought back into the cycle;
     // fn(beam, tick) is called for beam 0 .. count-1.
