@@ -29,13 +29,21 @@ function(zen_add_library name)
     target_precompile_headers(${name} PRIVATE ${ZEN_PCH_HEADERS})
 endfunction()
 
+# Test code is compiled for a quick build rather than speed: the libraries it
+# drives keep their own optimisation, and line tables are enough for the
+# backtraces of a failing test. Its precompiled header is built the same way,
+# or the compiler would refuse it.
+set(ZEN_TEST_COMPILE_OPTIONS $<$<NOT:$<CONFIG:Debug>>:-Og;-g1>)
+
 # A precompiled header shared by all test programs: they link the same Qt
-# modules so the one .gch stays valid for each of them.
-function(zen_test_pch)
-    file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/zen_test_pch.cpp "// Carries the shared precompiled header of the tests.\n")
-    add_library(zen_test_pch OBJECT ${CMAKE_CURRENT_BINARY_DIR}/zen_test_pch.cpp)
-    target_link_libraries(zen_test_pch PUBLIC ${ZEN_TEST_QT})
-    target_precompile_headers(zen_test_pch PRIVATE ${ZEN_PCH_HEADERS} <QtTest/QtTest>)
+# modules so the one .gch stays valid for each of them. The object library
+# also carries the main function every test program shares.
+function(zen_test_runner)
+    add_library(zen_test_runner OBJECT ${ZEN_TESTS_ROOT}/ZenTestRunner.cpp ${ZEN_TESTS_ROOT}/ZenTestMain.h)
+    target_link_libraries(zen_test_runner PUBLIC ${ZEN_TEST_QT})
+    target_include_directories(zen_test_runner PUBLIC ${ZEN_TESTS_ROOT})
+    target_compile_options(zen_test_runner PUBLIC ${ZEN_TEST_COMPILE_OPTIONS})
+    target_precompile_headers(zen_test_runner PRIVATE ${ZEN_PCH_HEADERS} <QtTest/QtTest>)
 endfunction()
 
 # Threads come with -pthread, which some libraries' interfaces add (RtMidi):
@@ -44,38 +52,44 @@ set(THREADS_PREFER_PTHREAD_FLAG ON)
 find_package(Threads REQUIRED)
 set(ZEN_TEST_QT Qt5::Core Qt5::Gui Qt5::Widgets Qt5::Xml Qt5::Svg Qt5::Concurrent Qt5::Network Qt5::Test Threads::Threads)
 
-# zen_add_tests(folder LIBS libs... [GL])
-# Every tests/<folder>/tst_<Name>.cpp becomes the program and CTest test
-# <folder>_<Name>. Data files of the folder are found through ZEN_TEST_DATA.
+# zen_add_tests(LIBS libs... [GL])
+# The tests/<folder>/tst_<Name>.cpp files become one program, tst_<folder>,
+# and each of them the CTest test <folder>_<Name>, which runs that program
+# with <Name> as its first argument. Data files of the folder are found
+# through ZEN_TEST_DATA. Sets ZEN_TEST_PROGRAM in the caller to the program.
 function(zen_add_tests)
     cmake_parse_arguments(ARG "GL" "" "LIBS" ${ARGN})
     file(RELATIVE_PATH _rel ${ZEN_TESTS_ROOT} ${CMAKE_CURRENT_SOURCE_DIR})
     string(REPLACE "/" "_" _prefix "${_rel}")
     file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
+    # The folder's own headers are sources too, so that the QObjects of its
+    # test rigs are moc'ed once for the program.
+    file(GLOB _headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
     file(RELATIVE_PATH _data_rel ${CMAKE_CURRENT_BINARY_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/data)
+    set(_target tst_${_prefix})
+    add_executable(${_target} ${_tests} ${_headers})
+    target_link_libraries(${_target} PRIVATE zen_test_runner ${ARG_LIBS} ${ZEN_TEST_QT})
+    # Relative to the test's working directory, so that the compile line
+    # is the same in every clone and ccache hits across folders.
+    target_compile_definitions(${_target} PRIVATE
+        ZEN_TEST_DATA="${_data_rel}"
+        ZEN_TEST_BUILD=".")
+    target_precompile_headers(${_target} REUSE_FROM zen_test_runner)
     foreach(_t IN LISTS _tests)
         get_filename_component(_base ${_t} NAME_WE)
         string(REGEX REPLACE "^tst_" "" _name ${_base})
-        set(_target tst_${_prefix}_${_name})
-        add_executable(${_target} ${_t})
-        target_link_libraries(${_target} PRIVATE ${ARG_LIBS} ${ZEN_TEST_QT})
-        # Relative to the test's working directory, so that the compile line
-        # is the same in every clone and ccache hits across folders.
-        target_compile_definitions(${_target} PRIVATE
-            ZEN_TEST_DATA="${_data_rel}"
-            ZEN_TEST_BUILD=".")
-        target_precompile_headers(${_target} REUSE_FROM zen_test_pch)
-        set(_cmd $<TARGET_FILE:${_target}>)
+        set_source_files_properties(${_t} PROPERTIES COMPILE_DEFINITIONS ZEN_TEST_NAME="${_name}")
         if(ARG_GL)
-            add_test(NAME ${_prefix}_${_name} COMMAND xvfb-run -a $<TARGET_FILE:${_target}>)
+            add_test(NAME ${_prefix}_${_name} COMMAND xvfb-run -a $<TARGET_FILE:${_target}> ${_name})
         else()
-            add_test(NAME ${_prefix}_${_name} COMMAND ${_cmd})
+            add_test(NAME ${_prefix}_${_name} COMMAND ${_target} ${_name})
         endif()
         set_tests_properties(${_prefix}_${_name} PROPERTIES
             ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZEN_SHM_SUFFIX=${_prefix}_${_name}"
             TIMEOUT 300 LABELS "${_prefix}"
             WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     endforeach()
+    set(ZEN_TEST_PROGRAM ${_target} PARENT_SCOPE)
 endfunction()
 
 # zen_add_benchmarks(LIBS libs...): every bench_<Name>.cpp in the folder.
@@ -87,4 +101,20 @@ function(zen_add_benchmarks)
         add_executable(${_base} ${_b})
         target_link_libraries(${_base} PRIVATE ${ARG_LIBS} benchmark::benchmark)
     endforeach()
+endfunction()
+
+# zen_add_test_twin(target Name LIBS libs...): tests/<folder>/tst_<Name>.cpp
+# once more as a program of its own, for a build of it with other options
+# (the caller adds them and the CTest test, whose first argument is Name).
+function(zen_add_test_twin target name)
+    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    file(GLOB _headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    add_executable(${target} ${CMAKE_CURRENT_SOURCE_DIR}/tst_${name}.cpp ${_headers}
+                   ${ZEN_TESTS_ROOT}/ZenTestRunner.cpp)
+    target_link_libraries(${target} PRIVATE ${ARG_LIBS} ${ZEN_TEST_QT})
+    target_include_directories(${target} PRIVATE ${ZEN_TESTS_ROOT})
+    file(RELATIVE_PATH _data_rel ${CMAKE_CURRENT_BINARY_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/data)
+    target_compile_definitions(${target} PRIVATE
+        ZEN_TEST_NAME="${name}" ZEN_TEST_DATA="${_data_rel}" ZEN_TEST_BUILD=".")
+    target_compile_options(${target} PRIVATE ${ZEN_TEST_COMPILE_OPTIONS})
 endfunction()

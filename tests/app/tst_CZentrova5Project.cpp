@@ -24,6 +24,7 @@
 #include "QtVexCoreBuilder.h"
 #include "VexGlobals.h"
 #include "Zentrova5.h"
+#include "ZenTestMain.h"
 
 #include <QUndoStack>
 
@@ -418,5 +419,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCZentrova5Project)
+ZEN_TEST_MAIN(TestCZentrova5Project)
 #include "tst_CZentrova5Project.moc"

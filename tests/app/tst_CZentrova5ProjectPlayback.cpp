@@ -5,6 +5,7 @@
 #include "CZentrova5Project.h"
 #include "QtVexCore.h"
 #include "QtVexCoreBuilder.h"
+#include "ZenTestMain.h"
 
 #include <memory>
 
@@ -487,5 +488,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCZentrova5ProjectPlayback)
+ZEN_TEST_MAIN(TestCZentrova5ProjectPlayback)
 #include "tst_CZentrova5ProjectPlayback.moc"

@@ -35,6 +35,7 @@
 #include "VexGlobals.h"
 #include "Zentrova5.h"
 #include "Zov3E2Records.h"
+#include "ZenTestMain.h"
 
 #include <QTemporaryDir>
 
@@ -847,5 +848,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_EngineCycle)
+ZEN_TEST_MAIN(tst_EngineCycle)
 #include "tst_EngineCycle.moc"

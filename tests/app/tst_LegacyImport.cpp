@@ -36,6 +36,7 @@
 #include "Zentrova5.h"
 #include "Zentrova5ProjectFileProcedures.h"
 #include "Zentrova5VexCoreBuilder.h"
+#include "ZenTestMain.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -486,7 +487,8 @@ private slots:
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--open-under-limit"), m_basic, huge, path(QStringLiteral("child.ini"))});
+                    zentest::childArguments({QStringLiteral("--open-under-limit"), m_basic, huge,
+                                             path(QStringLiteral("child.ini"))}));
         QVERIFY(child.waitForFinished(120000));
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
         const QList<QByteArray> out = child.readAllStandardOutput().trimmed().split(' ');
@@ -743,7 +745,7 @@ static int openUnderLimit(const QString &warmUp, const QString &file, const QStr
     return result;
 }
 
-int main(int argc, char *argv[])
+ZEN_TEST_ENTRY(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QVexApplication app(argc, argv);

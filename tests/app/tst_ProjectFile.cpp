@@ -29,6 +29,7 @@
 #include "REZErivu.h"
 #include "VexGlobals.h"
 #include "Zentrova5ProjectFileProcedures.h"
+#include "ZenTestMain.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -600,7 +601,8 @@ private slots:
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--save-under-limit"), target, path(QStringLiteral("child.ini"))});
+                    zentest::childArguments({QStringLiteral("--save-under-limit"), target,
+                                             path(QStringLiteral("child.ini"))}));
         QVERIFY(child.waitForFinished(120000));
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
         QCOMPARE(child.readAllStandardOutput(), QByteArray("save failed; box: An error occurred / Save File error\n"));
@@ -632,7 +634,7 @@ static int saveUnderLimit(const QString &target, const QString &ini)
     return saved ? 1 : 0;
 }
 
-int main(int argc, char *argv[])
+ZEN_TEST_ENTRY(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QVexApplication app(argc, argv);

@@ -12,6 +12,7 @@
 #include "QGlobalIni.h"
 #include "QUpdateDownloadDialog.h"
 #include "QVersionCheckDialogs.h"
+#include "ZenTestMain.h"
 
 namespace {
 
@@ -171,5 +172,5 @@ void tst_QVersionCheckDialogs::failedDownloadLeavesNoFile()
     QVERIFY(!QFileInfo::exists(local));
 }
 
-QTEST_MAIN(tst_QVersionCheckDialogs)
+ZEN_TEST_MAIN(tst_QVersionCheckDialogs)
 #include "tst_QVersionCheckDialogs.moc"

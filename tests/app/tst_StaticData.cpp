@@ -1,5 +1,6 @@
 #include "QGlobalIni.h"
 #include "StaticData.h"
+#include "ZenTestMain.h"
 
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -159,5 +160,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_StaticData)
+ZEN_TEST_MAIN(tst_StaticData)
 #include "tst_StaticData.moc"

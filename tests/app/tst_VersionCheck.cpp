@@ -12,6 +12,7 @@
 #include "LocalHttpsServer.h"
 #include "QGlobalIni.h"
 #include "VersionCheck.h"
+#include "ZenTestMain.h"
 
 namespace {
 
@@ -388,5 +389,5 @@ void tst_VersionCheck::defaultsAreTheMakersServers()
     QCOMPARE(requests(), QStringList{});
 }
 
-QTEST_MAIN(tst_VersionCheck)
+ZEN_TEST_MAIN(tst_VersionCheck)
 #include "tst_VersionCheck.moc"

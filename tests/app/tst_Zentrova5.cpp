@@ -12,6 +12,7 @@
 #include "QZentrovaRemoteManager.h"
 #include "QZentrova5MainWindow.h"
 #include "Zentrova5.h"
+#include "ZenTestMain.h"
 
 #include <QFileOpenEvent>
 
@@ -254,7 +255,7 @@ private slots:
     void cleanupTestCase() { QGlobalIni::setFilePath(QString()); }
 };
 
-int main(int argc, char *argv[])
+ZEN_TEST_ENTRY(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     Zentrova5 app(argc, argv);

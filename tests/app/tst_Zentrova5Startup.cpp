@@ -1,3 +1,4 @@
+#include "ZenTestMain.h"
 #include <QtTest/QtTest>
 
 #include <QProcess>
@@ -280,5 +281,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestZentrova5Startup)
+ZEN_TEST_GUILESS_MAIN(TestZentrova5Startup)
 #include "tst_Zentrova5Startup.moc"

@@ -9,6 +9,7 @@
 #include "VexGlobals.h"
 #include "Zentrova5FPXBuilder.h"
 #include "Zentrova5VexCoreBuilder.h"
+#include "ZenTestMain.h"
 
 #include <QFutureWatcher>
 #include <QtConcurrent>
@@ -126,5 +127,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_Zentrova5VexCoreBuilder)
+ZEN_TEST_MAIN(tst_Zentrova5VexCoreBuilder)
 #include "tst_Zentrova5VexCoreBuilder.moc"

@@ -2,6 +2,7 @@
 
 #include "CDevice.h"
 #include "CDeviceList.h"
+#include "ZenTestMain.h"
 
 namespace {
 
@@ -347,5 +348,5 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(TestCDevice)
+ZEN_TEST_APPLESS_MAIN(TestCDevice)
 #include "tst_CDevice.moc"

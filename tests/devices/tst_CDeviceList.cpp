@@ -2,6 +2,7 @@
 
 #include "CDevice.h"
 #include "CDeviceList.h"
+#include "ZenTestMain.h"
 
 namespace {
 
@@ -103,5 +104,5 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(TestCDeviceList)
+ZEN_TEST_APPLESS_MAIN(TestCDeviceList)
 #include "tst_CDeviceList.moc"

@@ -5,6 +5,7 @@
 
 #include "CDevice.h"
 #include "CDeviceList.h"
+#include "ZenTestMain.h"
 
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -87,5 +88,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_DeviceUniverseOrder)
+ZEN_TEST_MAIN(tst_DeviceUniverseOrder)
 #include "tst_DeviceUniverseOrder.moc"

@@ -9,6 +9,7 @@
 #include "RVK_ArtNet.h"
 #include "RVK_InterCom.h"
 #include "RVK_Simulator.h"
+#include "ZenTestMain.h"
 
 #include <QHostAddress>
 #include <QProcess>
@@ -897,5 +898,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestHardwareOutputManager)
+ZEN_TEST_GUILESS_MAIN(TestHardwareOutputManager)
 #include "tst_HardwareOutputManager.moc"

@@ -9,6 +9,7 @@
 #include "RVK_ArtNet.h"
 #include "RVK_IoPortInterface.h"
 #include "RVK_Simulator.h"
+#include "ZenTestMain.h"
 
 #include <QHostAddress>
 #include <QSignalSpy>
@@ -513,5 +514,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestHardwareOutputManagerDmx)
+ZEN_TEST_GUILESS_MAIN(TestHardwareOutputManagerDmx)
 #include "tst_HardwareOutputManagerDmx.moc"

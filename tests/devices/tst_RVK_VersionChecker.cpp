@@ -2,6 +2,7 @@
 
 #include "RVK_Ranvik.h"
 #include "RVK_VersionChecker.h"
+#include "ZenTestMain.h"
 
 namespace {
 
@@ -139,5 +140,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestRVK_VersionChecker)
+ZEN_TEST_GUILESS_MAIN(TestRVK_VersionChecker)
 #include "tst_RVK_VersionChecker.moc"

@@ -2,6 +2,7 @@
 
 #include "CBounceEffect.h"
 #include "ColourTestSupport.h"
+#include "ZenTestMain.h"
 
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -239,5 +240,5 @@ void TestCBounceEffect::shapeOutsideListDrawsCircle()
     QVERIFY2(saved.contains("<PARAM TYPE=\"7\" ID=\"11\" VAL=\"45\"/>"), saved.constData());
 }
 
-QTEST_MAIN(TestCBounceEffect)
+ZEN_TEST_MAIN(TestCBounceEffect)
 #include "tst_CBounceEffect.moc"

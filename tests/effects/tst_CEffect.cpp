@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "TestEffects.h"
+#include "ZenTestMain.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -450,5 +451,5 @@ void TestCEffect::engineThreadReadsWhileGuiChanges()
     QCOMPARE(bad.load(), 0);
 }
 
-QTEST_MAIN(TestCEffect)
+ZEN_TEST_MAIN(TestCEffect)
 #include "tst_CEffect.moc"

@@ -7,6 +7,7 @@
 #include "CChaserType4Effect.h"
 #include "CChaserType5EffectRandom.h"
 #include "CEffectParameter.h"
+#include "ZenTestMain.h"
 
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -313,5 +314,5 @@ void TestCEffectChaser::basicBlock()
     QCOMPARE(loaded->effectId(), 0u);
 }
 
-QTEST_GUILESS_MAIN(TestCEffectChaser)
+ZEN_TEST_GUILESS_MAIN(TestCEffectChaser)
 #include "tst_CEffectChaser.moc"

@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "ColourTestSupport.h"
+#include "ZenTestMain.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -740,5 +741,5 @@ void TestCEffectColor::randomTablesSpanZeroToOne()
     QVERIFY(a != second.randomTableA());
 }
 
-QTEST_MAIN(TestCEffectColor)
+ZEN_TEST_MAIN(TestCEffectColor)
 #include "tst_CEffectColor.moc"

@@ -12,6 +12,7 @@
 #include "CStrobeEffect.h"
 #include "CTangeantEffect.h"
 #include "CTriangleEffect.h"
+#include "ZenTestMain.h"
 
 #include <QThread>
 
@@ -461,5 +462,5 @@ void TestCEffectCurve::engineReadsWhileEditorChanges()
     QCOMPARE(bad.load(), 0);
 }
 
-QTEST_MAIN(TestCEffectCurve)
+ZEN_TEST_MAIN(TestCEffectCurve)
 #include "tst_CEffectCurve.moc"

@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "TestEffects.h"
+#include "ZenTestMain.h"
 
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -479,5 +480,5 @@ void TestCEffectParameter::setPointCountResamplesFigure()
     QCOMPARE(detached.points().size(), 4);
 }
 
-QTEST_MAIN(TestCEffectParameter)
+ZEN_TEST_MAIN(TestCEffectParameter)
 #include "tst_CEffectParameter.moc"

@@ -6,6 +6,7 @@
 #include "CLinePosEffect.h"
 #include "CPointsPosEffect.h"
 #include "CPolygonPosEffect.h"
+#include "ZenTestMain.h"
 
 #include <QThread>
 
@@ -45,8 +46,6 @@ QByteArray describe(const QPointF &p)
 using Points = QList<QPointF>;
 
 } // namespace
-
-Q_DECLARE_METATYPE(Points)
 
 class TestCEffectPosition : public QObject
 {
@@ -354,5 +353,5 @@ void TestCEffectPosition::evaluationsDuringChanges()
     }
 }
 
-QTEST_GUILESS_MAIN(TestCEffectPosition)
+ZEN_TEST_GUILESS_MAIN(TestCEffectPosition)
 #include "tst_CEffectPosition.moc"

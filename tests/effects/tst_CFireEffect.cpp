@@ -2,6 +2,7 @@
 
 #include "CFireEffect.h"
 #include "ColourTestSupport.h"
+#include "ZenTestMain.h"
 
 #include <QProcess>
 #include <QXmlStreamReader>
@@ -209,5 +210,5 @@ void TestCFireEffect::readEffectWarmsUpOnce()
     }
 }
 
-QTEST_MAIN(TestCFireEffect)
+ZEN_TEST_MAIN(TestCFireEffect)
 #include "tst_CFireEffect.moc"

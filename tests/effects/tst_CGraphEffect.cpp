@@ -2,6 +2,7 @@
 
 #include "CGraphEffect.h"
 #include "ColourTestSupport.h"
+#include "ZenTestMain.h"
 
 namespace {
 
@@ -186,5 +187,5 @@ void TestCGraphEffect::overlappingBrushes()
         QCOMPARE(int(rawPixel(e, 0, 1, c, 50).red()), c % 8 + 1);
 }
 
-QTEST_MAIN(TestCGraphEffect)
+ZEN_TEST_MAIN(TestCGraphEffect)
 #include "tst_CGraphEffect.moc"

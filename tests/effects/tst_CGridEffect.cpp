@@ -2,6 +2,7 @@
 
 #include "CGridEffect.h"
 #include "ColourTestSupport.h"
+#include "ZenTestMain.h"
 
 class TestCGridEffect : public QObject
 {
@@ -64,5 +65,5 @@ void TestCGridEffect::bars()
                  qPrintable(QStringLiteral("(%1, %2): %3").arg(p[0]).arg(p[1]).arg(rawPixel(e, frame, 0, p[0], p[1]).red())));
 }
 
-QTEST_MAIN(TestCGridEffect)
+ZEN_TEST_MAIN(TestCGridEffect)
 #include "tst_CGridEffect.moc"

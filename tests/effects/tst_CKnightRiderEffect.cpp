@@ -2,6 +2,7 @@
 
 #include "CKnightRiderEffect.h"
 #include "ColourTestSupport.h"
+#include "ZenTestMain.h"
 
 namespace {
 
@@ -378,5 +379,5 @@ void TestCKnightRiderEffect::symmetryWidensSmallBars()
     QCOMPARE(litColumns(m, 40, 1), QList<int>({40, 41, 42}));
 }
 
-QTEST_MAIN(TestCKnightRiderEffect)
+ZEN_TEST_MAIN(TestCKnightRiderEffect)
 #include "tst_CKnightRiderEffect.moc"

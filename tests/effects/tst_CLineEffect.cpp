@@ -2,6 +2,7 @@
 
 #include "CLineEffect.h"
 #include "ColourTestSupport.h"
+#include "ZenTestMain.h"
 
 class TestCLineEffect : public QObject
 {
@@ -56,5 +57,5 @@ void TestCLineEffect::bars()
                      qPrintable(QStringLiteral("x %1 y %2: %3").arg(x).arg(y).arg(rawPixel(e, frame, 0, x, y).red())));
 }
 
-QTEST_MAIN(TestCLineEffect)
+ZEN_TEST_MAIN(TestCLineEffect)
 #include "tst_CLineEffect.moc"

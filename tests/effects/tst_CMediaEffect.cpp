@@ -2,6 +2,7 @@
 
 #include "CMediaEffect.h"
 #include "ColourTestSupport.h"
+#include "ZenTestMain.h"
 
 #include <QDir>
 #include <QProcess>
@@ -390,5 +391,5 @@ void TestCMediaEffect::garbageVideo()
     QCOMPARE(messages().first().text, QStringLiteral("Unable to open the video file."));
 }
 
-QTEST_MAIN(TestCMediaEffect)
+ZEN_TEST_MAIN(TestCMediaEffect)
 #include "tst_CMediaEffect.moc"

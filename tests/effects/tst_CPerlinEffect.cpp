@@ -2,6 +2,7 @@
 
 #include "CPerlinEffect.h"
 #include "NoiseTestSupport.h"
+#include "ZenTestMain.h"
 
 class TestCPerlinEffect : public QObject
 {
@@ -164,5 +165,5 @@ void TestCPerlinEffect::readsThroughTheGradient()
     }
 }
 
-QTEST_MAIN(TestCPerlinEffect)
+ZEN_TEST_MAIN(TestCPerlinEffect)
 #include "tst_CPerlinEffect.moc"

@@ -2,6 +2,7 @@
 
 #include "CPlasmaEffect.h"
 #include "NoiseTestSupport.h"
+#include "ZenTestMain.h"
 
 #include <cmath>
 
@@ -162,5 +163,5 @@ void TestCPlasmaEffect::gridChangeResizesTheBuffer()
     }
 }
 
-QTEST_MAIN(TestCPlasmaEffect)
+ZEN_TEST_MAIN(TestCPlasmaEffect)
 #include "tst_CPlasmaEffect.moc"

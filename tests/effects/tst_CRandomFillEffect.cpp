@@ -2,6 +2,7 @@
 
 #include "CRandomFillEffect.h"
 #include "NoiseTestSupport.h"
+#include "ZenTestMain.h"
 
 #include <QSet>
 
@@ -190,5 +191,5 @@ void TestCRandomFillEffect::runsAgainAfterCancel()
     QCOMPARE(countOf(frameReferences(e, 99), 1), 100 * 100);
 }
 
-QTEST_MAIN(TestCRandomFillEffect)
+ZEN_TEST_MAIN(TestCRandomFillEffect)
 #include "tst_CRandomFillEffect.moc"

@@ -2,6 +2,7 @@
 
 #include "CSweepEffect.h"
 #include "ColourTestSupport.h"
+#include "ZenTestMain.h"
 
 // Colour index painted at a pixel of a shown frame.
 static int indexAt(CSweepEffect &e, int frame, int x, int y = 0)
@@ -109,5 +110,5 @@ void TestCSweepEffect::directionChangeOnMapping()
     QCOMPARE(indexAt(e, 60, 50, 90), 1);
 }
 
-QTEST_MAIN(TestCSweepEffect)
+ZEN_TEST_MAIN(TestCSweepEffect)
 #include "tst_CSweepEffect.moc"

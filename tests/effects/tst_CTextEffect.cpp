@@ -2,6 +2,7 @@
 
 #include "CTextEffect.h"
 #include "NoiseTestSupport.h"
+#include "ZenTestMain.h"
 
 #include <QFontMetrics>
 #include <QSet>
@@ -258,5 +259,5 @@ void TestCTextEffect::writeVertically()
     QVERIFY(w.second - w.first > i.second - i.first);
 }
 
-QTEST_MAIN(TestCTextEffect)
+ZEN_TEST_MAIN(TestCTextEffect)
 #include "tst_CTextEffect.moc"

@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "ColorFrameSet.h"
+#include "ZenTestMain.h"
 
 class TestColorFrameSet : public QObject
 {
@@ -63,5 +64,5 @@ void TestColorFrameSet::outOfRangeIsHarmless()
     QVERIFY(!set.image(0, 0));
 }
 
-QTEST_MAIN(TestColorFrameSet)
+ZEN_TEST_MAIN(TestColorFrameSet)
 #include "tst_ColorFrameSet.moc"

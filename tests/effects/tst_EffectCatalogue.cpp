@@ -4,6 +4,7 @@
 #include "CEffectColor.h"
 #include "CEffectParameter.h"
 #include "EffectCatalogue.h"
+#include "ZenTestMain.h"
 
 #include <QFile>
 #include <QScopedPointer>
@@ -279,5 +280,5 @@ void TestEffectCatalogue::sharedCopiesAcrossThreads()
         QCOMPARE(s, 22 * (69 + 69) + 69 + 1);
 }
 
-QTEST_MAIN(TestEffectCatalogue)
+ZEN_TEST_MAIN(TestEffectCatalogue)
 #include "tst_EffectCatalogue.moc"

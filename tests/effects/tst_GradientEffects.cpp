@@ -5,6 +5,7 @@
 #include "CRainbowEffect.h"
 #include "CSpiralEffect.h"
 #include "ColourTestSupport.h"
+#include "ZenTestMain.h"
 
 #include <QXmlStreamReader>
 
@@ -380,5 +381,5 @@ void TestGradientEffects::firstComputationNamesThePalette()
     QVERIFY(std::abs(redAt(spiral, 0, up.x(), up.y()) - expected) <= 400);
 }
 
-QTEST_MAIN(TestGradientEffects)
+ZEN_TEST_MAIN(TestGradientEffects)
 #include "tst_GradientEffects.moc"

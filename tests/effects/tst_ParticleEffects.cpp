@@ -7,6 +7,7 @@
 #include "CTubeEffect.h"
 #include "ColourTestSupport.h"
 #include "ParticleSystem.h"
+#include "ZenTestMain.h"
 
 #include <QPainter>
 #include <QSet>
@@ -791,5 +792,5 @@ void TestParticleEffects::rainDrawsEveryDrop()
     }
 }
 
-QTEST_MAIN(TestParticleEffects)
+ZEN_TEST_MAIN(TestParticleEffects)
 #include "tst_ParticleEffects.moc"

@@ -5,6 +5,7 @@
 #include "AudioFileObject.h"
 
 #include "WavFile.h"
+#include "ZenTestMain.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -166,5 +167,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_AudioFileObject)
+ZEN_TEST_GUILESS_MAIN(tst_AudioFileObject)
 #include "tst_AudioFileObject.moc"

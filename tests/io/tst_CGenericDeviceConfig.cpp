@@ -4,6 +4,7 @@
 #include "CAPCMiniConfig.h"
 #include "CAPCMinimkIIConfig.h"
 #include "CMidiMessage.h"
+#include "ZenTestMain.h"
 
 #include <memory>
 
@@ -113,5 +114,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCGenericDeviceConfig)
+ZEN_TEST_GUILESS_MAIN(TestCGenericDeviceConfig)
 #include "tst_CGenericDeviceConfig.moc"

@@ -3,6 +3,7 @@
 #include "CMidiBackend.h"
 #include "CMidiDevice.h"
 #include "CMidiManager.h"
+#include "ZenTestMain.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -160,5 +161,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCMidiBackend)
+ZEN_TEST_GUILESS_MAIN(TestCMidiBackend)
 #include "tst_CMidiBackend.moc"

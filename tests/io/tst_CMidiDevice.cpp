@@ -8,6 +8,7 @@
 #include "CMidiManager.h"
 #include "CMidiOut.h"
 #include "FakeMidiBackend.h"
+#include "ZenTestMain.h"
 
 #include <thread>
 
@@ -151,5 +152,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCMidiDevice)
+ZEN_TEST_GUILESS_MAIN(TestCMidiDevice)
 #include "tst_CMidiDevice.moc"

@@ -2,6 +2,7 @@
 
 #include "CMidiIn.h"
 #include "FakeMidiBackend.h"
+#include "ZenTestMain.h"
 
 class TestCMidiIn : public QObject
 {
@@ -82,5 +83,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCMidiIn)
+ZEN_TEST_GUILESS_MAIN(TestCMidiIn)
 #include "tst_CMidiIn.moc"

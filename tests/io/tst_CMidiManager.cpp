@@ -5,6 +5,7 @@
 #include "CMidiManager.h"
 #include "CMidiOut.h"
 #include "FakeMidiBackend.h"
+#include "ZenTestMain.h"
 
 #include <algorithm>
 #include <thread>
@@ -339,5 +340,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCMidiManager)
+ZEN_TEST_GUILESS_MAIN(TestCMidiManager)
 #include "tst_CMidiManager.moc"

@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "CMidiMessage.h"
+#include "ZenTestMain.h"
 
 namespace {
 
@@ -180,5 +181,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCMidiMessage)
+ZEN_TEST_GUILESS_MAIN(TestCMidiMessage)
 #include "tst_CMidiMessage.moc"

@@ -3,6 +3,7 @@
 #include "CMidiManager.h"
 #include "CMidiOut.h"
 #include "FakeMidiBackend.h"
+#include "ZenTestMain.h"
 
 namespace {
 
@@ -147,5 +148,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCMidiOut)
+ZEN_TEST_GUILESS_MAIN(TestCMidiOut)
 #include "tst_CMidiOut.moc"

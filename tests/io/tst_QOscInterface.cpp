@@ -3,6 +3,7 @@
 // loopback, hostile datagrams, and addresses inside a private network
 // namespace of the test's own.
 #include "QOscInterface.h"
+#include "ZenTestMain.h"
 
 #include <QFile>
 #include <QProcess>
@@ -431,7 +432,8 @@ send(b'/done\x00\x00\x00,i\x00\x00' + struct.pack('>i', 7))
         if (QStandardPaths::findExecutable("unshare").isEmpty() || QStandardPaths::findExecutable("ip").isEmpty())
             QSKIP("unshare or ip is not installed");
         QProcess child;
-        child.start("unshare", {"-rn", QCoreApplication::applicationFilePath(), "--in-network-namespace"});
+        child.start("unshare", QStringList{"-rn", QCoreApplication::applicationFilePath()}
+                                   + zentest::childArguments({"--in-network-namespace"}));
         QVERIFY(child.waitForFinished(60000));
         const QString out = QString::fromLocal8Bit(child.readAllStandardOutput());
         const QString err = QString::fromLocal8Bit(child.readAllStandardError());
@@ -447,7 +449,7 @@ send(b'/done\x00\x00\x00,i\x00\x00' + struct.pack('>i', 7))
     }
 };
 
-int main(int argc, char **argv)
+ZEN_TEST_ENTRY(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     if (argc > 1 && std::strcmp(argv[1], "--in-network-namespace") == 0)

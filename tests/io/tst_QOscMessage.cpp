@@ -2,6 +2,7 @@
 // and by hand, reading back, and datagrams that lie about their lengths.
 #include "QOscBundle.h"
 #include "QOscMessage.h"
+#include "ZenTestMain.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -282,5 +283,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestQOscMessage)
+ZEN_TEST_GUILESS_MAIN(TestQOscMessage)
 #include "tst_QOscMessage.moc"

@@ -1,6 +1,7 @@
 // Address patterns compiled into anchored expressions, and slot methods.
 #include "QOscMessage.h"
 #include "QOscMethod.h"
+#include "ZenTestMain.h"
 
 #include <QtTest>
 
@@ -106,5 +107,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestQOscPattern)
+ZEN_TEST_GUILESS_MAIN(TestQOscPattern)
 #include "tst_QOscPattern.moc"

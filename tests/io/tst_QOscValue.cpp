@@ -1,6 +1,7 @@
 // OSC argument values: wire bytes of every kind, conversions between kinds,
 // assignment rules, time tags, equality and hashing.
 #include "QOscValue.h"
+#include "ZenTestMain.h"
 
 #include <QBuffer>
 #include <QtTest>
@@ -232,5 +233,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestQOscValue)
+ZEN_TEST_GUILESS_MAIN(TestQOscValue)
 #include "tst_QOscValue.moc"

@@ -1,4 +1,5 @@
 #include "CColorPaletteLibrary.h"
+#include "ZenTestMain.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -110,5 +111,5 @@ void tst_CColorPaletteLibrary::componentsPastFullReadAsFull()
     QCOMPARE(saved.readAll(), firstBytes);
 }
 
-QTEST_GUILESS_MAIN(tst_CColorPaletteLibrary)
+ZEN_TEST_GUILESS_MAIN(tst_CColorPaletteLibrary)
 #include "tst_CColorPaletteLibrary.moc"

@@ -2,6 +2,7 @@
 
 #include "CDmxBufferSet.h"
 #include "CFixtureAddr.h"
+#include "ZenTestMain.h"
 
 #include <QDataStream>
 
@@ -364,5 +365,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCDmxBufferSet)
+ZEN_TEST_GUILESS_MAIN(TestCDmxBufferSet)
 #include "tst_CDmxBufferSet.moc"

@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "CFixtureAddr.h"
+#include "ZenTestMain.h"
 
 namespace {
 
@@ -154,5 +155,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCFixtureAddr)
+ZEN_TEST_GUILESS_MAIN(TestCFixtureAddr)
 #include "tst_CFixtureAddr.moc"

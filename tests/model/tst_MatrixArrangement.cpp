@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "MatrixArrangement.h"
+#include "ZenTestMain.h"
 
 namespace {
 
@@ -147,5 +148,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMatrixArrangement)
+ZEN_TEST_GUILESS_MAIN(TestMatrixArrangement)
 #include "tst_MatrixArrangement.moc"

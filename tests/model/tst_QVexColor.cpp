@@ -1,4 +1,5 @@
 #include "QVexColor.h"
+#include "ZenTestMain.h"
 
 #include <QDataStream>
 #include <QLocale>
@@ -912,5 +913,5 @@ void tst_QVexColor::crossfadeTo()
     QCOMPARE(c.mode(), 1);
 }
 
-QTEST_GUILESS_MAIN(tst_QVexColor)
+ZEN_TEST_GUILESS_MAIN(tst_QVexColor)
 #include "tst_QVexColor.moc"

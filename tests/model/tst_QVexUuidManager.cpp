@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "QVexUuidManager.h"
+#include "ZenTestMain.h"
 
 #include <QRegularExpression>
 #include <QThread>
@@ -244,5 +245,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestQVexUuidManager)
+ZEN_TEST_GUILESS_MAIN(TestQVexUuidManager)
 #include "tst_QVexUuidManager.moc"

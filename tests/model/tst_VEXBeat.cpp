@@ -2,6 +2,7 @@
 
 #include "VEXBeat.h"
 #include "VEXTime.h"
+#include "ZenTestMain.h"
 
 #include <limits>
 
@@ -119,5 +120,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestVEXBeat)
+ZEN_TEST_GUILESS_MAIN(TestVEXBeat)
 #include "tst_VEXBeat.moc"

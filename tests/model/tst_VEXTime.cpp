@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "VEXTime.h"
+#include "ZenTestMain.h"
 
 #include <limits>
 
@@ -221,5 +222,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestVEXTime)
+ZEN_TEST_GUILESS_MAIN(TestVEXTime)
 #include "tst_VEXTime.moc"

@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "VexGlobals.h"
+#include "ZenTestMain.h"
 
 class TestVexGlobals : public QObject
 {
@@ -17,5 +18,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestVexGlobals)
+ZEN_TEST_GUILESS_MAIN(TestVexGlobals)
 #include "tst_VexGlobals.moc"

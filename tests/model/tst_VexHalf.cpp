@@ -1,4 +1,5 @@
 #include "VexHalf.h"
+#include "ZenTestMain.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -211,5 +212,5 @@ for line in sys.stdin:
     }
 }
 
-QTEST_GUILESS_MAIN(tst_VexHalf)
+ZEN_TEST_GUILESS_MAIN(tst_VexHalf)
 #include "tst_VexHalf.moc"

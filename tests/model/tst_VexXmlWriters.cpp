@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "VexXmlWriters.h"
+#include "ZenTestMain.h"
 
 #include <QBuffer>
 #include <QProcess>
@@ -190,5 +191,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestVexXmlWriters)
+ZEN_TEST_GUILESS_MAIN(TestVexXmlWriters)
 #include "tst_VexXmlWriters.moc"

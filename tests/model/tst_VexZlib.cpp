@@ -1,4 +1,5 @@
 #include "VexZlib.h"
+#include "ZenTestMain.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -117,5 +118,5 @@ void tst_VexZlib::qCompressFormatWithinALimit()
         QCOMPARE(uncompressBounded(packed, limit), qUncompress(packed));
 }
 
-QTEST_MAIN(tst_VexZlib)
+ZEN_TEST_MAIN(tst_VexZlib)
 #include "tst_VexZlib.moc"

@@ -1,4 +1,5 @@
 #include "profiles/CChannel.h"
+#include "ZenTestMain.h"
 
 #include <QtTest>
 
@@ -112,5 +113,5 @@ void tst_CChannel::defaultFlagsOnlyEverSet()
     QCOMPARE(int(pan.flags()), 0x80);
 }
 
-QTEST_GUILESS_MAIN(tst_CChannel)
+ZEN_TEST_GUILESS_MAIN(tst_CChannel)
 #include "tst_CChannel.moc"

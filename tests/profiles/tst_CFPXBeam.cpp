@@ -4,6 +4,7 @@
 #include "CFPXMode.h"
 #include "CFPXPreset.h"
 #include "CFPXWheelImage.h"
+#include "ZenTestMain.h"
 
 #include <QtTest>
 
@@ -383,5 +384,5 @@ void tst_CFPXBeam::analysisRunsAgainFromScratch()
     QCOMPARE(rig.beam()->colorSystem(), 0);
 }
 
-QTEST_MAIN(tst_CFPXBeam)
+ZEN_TEST_MAIN(tst_CFPXBeam)
 #include "tst_CFPXBeam.moc"

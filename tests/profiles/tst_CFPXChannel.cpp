@@ -3,6 +3,7 @@
 #include "CFPXFixture.h"
 #include "CFPXMode.h"
 #include "CFPXPreset.h"
+#include "ZenTestMain.h"
 
 #include <QtTest>
 
@@ -856,5 +857,5 @@ void tst_CFPXChannel::copyOwnsItsPresets()
     QCOMPARE(copy.defaultPreset(), copy.findPreset(1));
 }
 
-QTEST_GUILESS_MAIN(tst_CFPXChannel)
+ZEN_TEST_GUILESS_MAIN(tst_CFPXChannel)
 #include "tst_CFPXChannel.moc"

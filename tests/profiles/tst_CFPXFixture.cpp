@@ -8,6 +8,7 @@
 #include "profiles/QtFPX.h"
 #include "profiles/QtFPXBuilder.h"
 #include "profiles/REZErivu.h"
+#include "ZenTestMain.h"
 
 #include <QDir>
 #include <QFile>
@@ -1280,5 +1281,5 @@ void tst_CFPXFixture::mutatedProfilesAreReadSafely()
     }
 }
 
-QTEST_MAIN(tst_CFPXFixture)
+ZEN_TEST_MAIN(tst_CFPXFixture)
 #include "tst_CFPXFixture.moc"

@@ -4,6 +4,7 @@
 #include "profiles/CFPXPreset.h"
 #include "profiles/QtFPX.h"
 #include "profiles/QtFPXBuilder.h"
+#include "ZenTestMain.h"
 
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -238,5 +239,5 @@ void tst_CFPXMode::copyThroughTheBuilder()
     QCOMPARE(written(*copy), written(*source));
 }
 
-QTEST_MAIN(tst_CFPXMode)
+ZEN_TEST_MAIN(tst_CFPXMode)
 #include "tst_CFPXMode.moc"

@@ -3,6 +3,7 @@
 #include "CFPXPreset.h"
 #include "ProfileLibrary.h"
 #include "VexGlobals.h"
+#include "ZenTestMain.h"
 
 #include <QtTest>
 
@@ -889,5 +890,5 @@ void tst_CFPXPreset::iconBundleIsCompleteAndRenders()
         QVERIFY2(names.contains(QLatin1String(name)), name);
 }
 
-QTEST_MAIN(tst_CFPXPreset)
+ZEN_TEST_MAIN(tst_CFPXPreset)
 #include "tst_CFPXPreset.moc"

@@ -7,6 +7,7 @@
 #include "MatrixArrangement.h"
 #include "ProfileLibrary.h"
 #include "REZErivu.h"
+#include "ZenTestMain.h"
 
 #include <QtTest>
 
@@ -353,5 +354,5 @@ void tst_CFPXProfileGenerator::cellIndexesMoveWithTheirCell()
     QCOMPARE(reread->channelAt(9)->pairedChannel(), reread->channelAt(8));
 }
 
-QTEST_MAIN(tst_CFPXProfileGenerator)
+ZEN_TEST_MAIN(tst_CFPXProfileGenerator)
 #include "tst_CFPXProfileGenerator.moc"

@@ -3,6 +3,7 @@
 #include "CFPXWheelImage.h"
 #include "ProfileLibrary.h"
 #include "VexGlobals.h"
+#include "ZenTestMain.h"
 
 #include <QtTest>
 
@@ -459,5 +460,5 @@ void tst_CFPXWheelImage::clearKeepsPlaceAndChangedFlag()
     QVERIFY(!state.changed);
 }
 
-QTEST_MAIN(tst_CFPXWheelImage)
+ZEN_TEST_MAIN(tst_CFPXWheelImage)
 #include "tst_CFPXWheelImage.moc"

@@ -1,4 +1,5 @@
 #include "FPXFunctions.h"
+#include "ZenTestMain.h"
 
 #include <QtTest>
 
@@ -404,5 +405,5 @@ void tst_FPXFunctions::rotationCornersBecomeTransparent()
     QCOMPARE(image.pixel(18, 1), qRgb(255, 255, 255));
 }
 
-QTEST_MAIN(tst_FPXFunctions)
+ZEN_TEST_MAIN(tst_FPXFunctions)
 #include "tst_FPXFunctions.moc"

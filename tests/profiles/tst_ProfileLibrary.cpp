@@ -1,4 +1,5 @@
 #include "profiles/ProfileLibrary.h"
+#include "ZenTestMain.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -115,5 +116,5 @@ void tst_ProfileLibrary::exactMatchWinsOverOtherCase()
     QCOMPARE(existingPathIgnoringCase(QString()), QString());
 }
 
-QTEST_GUILESS_MAIN(tst_ProfileLibrary)
+ZEN_TEST_GUILESS_MAIN(tst_ProfileLibrary)
 #include "tst_ProfileLibrary.moc"

@@ -6,6 +6,7 @@
 #include "profiles/ProfileLibrary.h"
 #include "profiles/QtFPX.h"
 #include "profiles/QtFPXBuilder.h"
+#include "ZenTestMain.h"
 
 #include <QDir>
 #include <QXmlStreamReader>
@@ -175,5 +176,5 @@ void tst_QtFPX::installedBuilderMakesWhatReadersCreate()
     QCOMPARE(builder->presetCopies, 5 + 10);
 }
 
-QTEST_MAIN(tst_QtFPX)
+ZEN_TEST_MAIN(tst_QtFPX)
 #include "tst_QtFPX.moc"

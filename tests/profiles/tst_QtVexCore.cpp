@@ -1,5 +1,6 @@
 #include "profiles/QtVexCore.h"
 #include "profiles/QtVexCoreBuilder.h"
+#include "ZenTestMain.h"
 
 #include <QEventLoop>
 #include <QThread>
@@ -135,5 +136,5 @@ void tst_QtVexCore::oneHubWithItsUndoStack()
     QCOMPARE(QtVexCore::instance()->thread(), QCoreApplication::instance()->thread());
 }
 
-QTEST_GUILESS_MAIN(tst_QtVexCore)
+ZEN_TEST_GUILESS_MAIN(tst_QtVexCore)
 #include "tst_QtVexCore.moc"

@@ -1,4 +1,5 @@
 #include "profiles/REZErivu.h"
+#include "ZenTestMain.h"
 
 #include <QFile>
 #include <QProcess>
@@ -286,5 +287,5 @@ void tst_REZErivu::builtInProfilesDecipherToTheirSources()
     QCOMPARE(bytes, plain);
 }
 
-QTEST_GUILESS_MAIN(tst_REZErivu)
+ZEN_TEST_GUILESS_MAIN(tst_REZErivu)
 #include "tst_REZErivu.moc"

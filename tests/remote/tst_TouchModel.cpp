@@ -2,6 +2,7 @@
 
 #include "CZentrovaTouchPage.h"
 #include "QZentrovaRemoteManager.h"
+#include "ZenTestMain.h"
 
 #include <QSignalSpy>
 
@@ -158,5 +159,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTouchModel)
+ZEN_TEST_MAIN(TestTouchModel)
 #include "tst_TouchModel.moc"

@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "CBounceEffect.h"
+#include "ZenTestMain.h"
 
 #include <QFontDatabase>
 #include <QRawFont>
@@ -55,5 +56,5 @@ void TestIconFont::bounceDrawsPictogram()
         QVERIFY2(e.shapes().at(i) != e.shapes().at(0), qPrintable(QString::number(i)));
 }
 
-QTEST_MAIN(TestIconFont)
+ZEN_TEST_MAIN(TestIconFont)
 #include "tst_IconFont.moc"

@@ -4,6 +4,7 @@
 #include "CExplosionEffect.h"
 #include "CStarfieldEffect.h"
 #include "ParticleSystem.h"
+#include "ZenTestMain.h"
 
 // The particle effects draw the icon font's pictograms; this folder's
 // tests carry the font.
@@ -66,5 +67,5 @@ void TestParticleShapes::chosenShapeIsDrawn()
     QCOMPARE(e.particleSystem().particles().last()->path, ParticleSystem::shapeList().at(4));
 }
 
-QTEST_MAIN(TestParticleShapes)
+ZEN_TEST_MAIN(TestParticleShapes)
 #include "tst_ParticleShapes.moc"

@@ -14,6 +14,7 @@
 #include "CSceneLive.h"
 #include "EffectCatalogue.h"
 #include "SceneTestRig.h"
+#include "ZenTestMain.h"
 
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -615,5 +616,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_CRackForSceneWithEffect)
+ZEN_TEST_MAIN(tst_CRackForSceneWithEffect)
 #include "tst_CRackForSceneWithEffect.moc"

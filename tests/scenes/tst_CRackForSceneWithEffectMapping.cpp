@@ -8,6 +8,7 @@
 #include "CSceneLive.h"
 #include "EffectCatalogue.h"
 #include "SceneTestRig.h"
+#include "ZenTestMain.h"
 
 #include <QDeadlineTimer>
 #include <QThread>
@@ -255,5 +256,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_CRackForSceneWithEffectMapping)
+ZEN_TEST_MAIN(tst_CRackForSceneWithEffectMapping)
 #include "tst_CRackForSceneWithEffectMapping.moc"

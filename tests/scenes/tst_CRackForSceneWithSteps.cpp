@@ -3,6 +3,7 @@
 #include "CStep.h"
 
 #include "SceneTestRig.h"
+#include "ZenTestMain.h"
 
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -326,5 +327,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_CRackForSceneWithSteps)
+ZEN_TEST_MAIN(tst_CRackForSceneWithSteps)
 #include "tst_CRackForSceneWithSteps.moc"

@@ -5,6 +5,7 @@
 #include "CShowLive.h"
 
 #include "SceneTestRig.h"
+#include "ZenTestMain.h"
 
 #include <QBuffer>
 #include <QXmlStreamReader>
@@ -154,5 +155,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_CSceneBank)
+ZEN_TEST_MAIN(tst_CSceneBank)
 #include "tst_CSceneBank.moc"

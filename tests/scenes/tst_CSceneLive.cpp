@@ -10,6 +10,7 @@
 #include "CTimeTrigger.h"
 
 #include "SceneTestRig.h"
+#include "ZenTestMain.h"
 
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -838,5 +839,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_CSceneLive)
+ZEN_TEST_MAIN(tst_CSceneLive)
 #include "tst_CSceneLive.moc"

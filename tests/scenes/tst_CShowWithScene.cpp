@@ -8,6 +8,7 @@
 #include "CShowLive.h"
 
 #include "SceneTestRig.h"
+#include "ZenTestMain.h"
 
 #include <QtTest>
 
@@ -231,5 +232,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_CShowWithScene)
+ZEN_TEST_MAIN(tst_CShowWithScene)
 #include "tst_CShowWithScene.moc"

@@ -1,6 +1,7 @@
 #include "CStep.h"
 
 #include "SceneTestRig.h"
+#include "ZenTestMain.h"
 
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -158,5 +159,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_CStep)
+ZEN_TEST_MAIN(tst_CStep)
 #include "tst_CStep.moc"

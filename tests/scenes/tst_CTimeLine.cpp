@@ -1,4 +1,5 @@
 #include "TimeLineTestTypes.h"
+#include "ZenTestMain.h"
 
 #include <QtTest>
 
@@ -522,5 +523,5 @@ void tst_CTimeLine::subLineWithoutKeyPointsStopsAtItsEnd()
     QCOMPARE(second.automationLines().at(0)->valueAt(1500.0), 0.5f);
 }
 
-QTEST_GUILESS_MAIN(tst_CTimeLine)
+ZEN_TEST_GUILESS_MAIN(tst_CTimeLine)
 #include "tst_CTimeLine.moc"

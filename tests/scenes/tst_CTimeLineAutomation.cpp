@@ -11,6 +11,7 @@
 #include "QtVexCore.h"
 #include "QtVexCoreBuilder.h"
 #include "VexGlobals.h"
+#include "ZenTestMain.h"
 
 #include <QtTest>
 
@@ -619,5 +620,5 @@ void tst_CTimeLineAutomation::presetReferenceNamesThePatchedTwin()
     QVERIFY(written(line).contains("VEXTLPRESET=\"" + kRgbParUuid.toLatin1() + "|1|4|1\""));
 }
 
-QTEST_GUILESS_MAIN(tst_CTimeLineAutomation)
+ZEN_TEST_GUILESS_MAIN(tst_CTimeLineAutomation)
 #include "tst_CTimeLineAutomation.moc"

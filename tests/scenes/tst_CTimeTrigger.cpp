@@ -1,4 +1,5 @@
 #include "CTimeTrigger.h"
+#include "ZenTestMain.h"
 
 #include <QtTest>
 
@@ -106,5 +107,5 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(tst_CTimeTrigger)
+ZEN_TEST_APPLESS_MAIN(tst_CTimeTrigger)
 #include "tst_CTimeTrigger.moc"

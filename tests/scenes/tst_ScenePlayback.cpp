@@ -10,6 +10,7 @@
 #include "CShowLive.h"
 
 #include "SceneTestRig.h"
+#include "ZenTestMain.h"
 
 #include <QtTest>
 
@@ -514,5 +515,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_ScenePlayback)
+ZEN_TEST_MAIN(tst_ScenePlayback)
 #include "tst_ScenePlayback.moc"

@@ -9,6 +9,7 @@
 #include "CStep.h"
 
 #include "SceneTestRig.h"
+#include "ZenTestMain.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -268,5 +269,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_SceneSteps)
+ZEN_TEST_MAIN(tst_SceneSteps)
 #include "tst_SceneSteps.moc"

@@ -14,6 +14,7 @@
 #include "CTimeLineAutomation.h"
 
 #include "SuperSceneTestTypes.h"
+#include "ZenTestMain.h"
 
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -681,5 +682,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_SuperScene)
+ZEN_TEST_MAIN(tst_SuperScene)
 #include "tst_SuperScene.moc"

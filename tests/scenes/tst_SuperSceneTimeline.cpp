@@ -12,6 +12,7 @@
 #include "CTimeLineAutomation.h"
 
 #include "SuperSceneTestTypes.h"
+#include "ZenTestMain.h"
 
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -536,5 +537,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_SuperSceneTimeline)
+ZEN_TEST_MAIN(tst_SuperSceneTimeline)
 #include "tst_SuperSceneTimeline.moc"

@@ -15,6 +15,7 @@
 #include "QOscInterface.h"
 #include "QtVexMappingManager.h"
 #include "TriggerTestSupport.h"
+#include "ZenTestMain.h"
 
 #include <QNetworkDatagram>
 #include <QTemporaryDir>
@@ -817,5 +818,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMappingManager)
+ZEN_TEST_MAIN(TestMappingManager)
 #include "tst_MappingManager.moc"

@@ -11,6 +11,7 @@
 #include "QDialogMappingEditor.h"
 #include "QVexUndoCommand.h"
 #include "QtVexMappingManager.h"
+#include "ZenTestMain.h"
 
 #include <QTableWidget>
 
@@ -324,5 +325,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMappingManagerRecord)
+ZEN_TEST_MAIN(TestMappingManagerRecord)
 #include "tst_MappingManagerRecord.moc"

@@ -12,6 +12,7 @@
 #include "CTriggerSettings.h"
 #include "QtVexMappingManager.h"
 #include "TriggerTestSupport.h"
+#include "ZenTestMain.h"
 
 #include <memory>
 
@@ -307,5 +308,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMappingManagerSceneActions)
+ZEN_TEST_MAIN(TestMappingManagerSceneActions)
 #include "tst_MappingManagerSceneActions.moc"

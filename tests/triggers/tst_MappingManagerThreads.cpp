@@ -10,6 +10,7 @@
 #include "QtVexMappingManager.h"
 #include "QtVexMappingManagerLock.h"
 #include "TriggerTestSupport.h"
+#include "ZenTestMain.h"
 
 #include <atomic>
 #include <thread>
@@ -131,5 +132,5 @@ extern "C" const char *__tsan_default_suppressions()
 }
 #endif
 
-QTEST_MAIN(TestMappingManagerThreads)
+ZEN_TEST_MAIN(TestMappingManagerThreads)
 #include "tst_MappingManagerThreads.moc"

@@ -12,6 +12,7 @@
 #include "CTriggerAction.h"
 #include "CTriggerSettings.h"
 #include "TriggerTestSupport.h"
+#include "ZenTestMain.h"
 
 #include <memory>
 
@@ -658,5 +659,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTriggerAction)
+ZEN_TEST_MAIN(TestTriggerAction)
 #include "tst_TriggerAction.moc"

@@ -8,6 +8,7 @@
 #include "CTriggerMappingControl.h"
 #include "CTriggerSettings.h"
 #include "TriggerTestSupport.h"
+#include "ZenTestMain.h"
 
 #include <memory>
 
@@ -303,5 +304,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTriggerActionBank)
+ZEN_TEST_MAIN(TestTriggerActionBank)
 #include "tst_TriggerActionBank.moc"

@@ -17,6 +17,7 @@
 #include "QtVexCore.h"
 #include "QtVexCoreBuilder.h"
 #include "TriggerTestSupport.h"
+#include "ZenTestMain.h"
 
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -607,5 +608,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTriggerActionFeature)
+ZEN_TEST_MAIN(TestTriggerActionFeature)
 #include "tst_TriggerActionFeature.moc"

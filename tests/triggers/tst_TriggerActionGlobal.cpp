@@ -20,6 +20,7 @@
 #include "QtVexCore.h"
 #include "QtVexCoreBuilder.h"
 #include "TriggerTestSupport.h"
+#include "ZenTestMain.h"
 
 #include <QUndoStack>
 
@@ -492,5 +493,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTriggerActionGlobal)
+ZEN_TEST_MAIN(TestTriggerActionGlobal)
 #include "tst_TriggerActionGlobal.moc"

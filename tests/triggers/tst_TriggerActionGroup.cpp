@@ -12,6 +12,7 @@
 #include "QtVexCore.h"
 #include "QtVexCoreBuilder.h"
 #include "TriggerTestSupport.h"
+#include "ZenTestMain.h"
 
 #include <QTemporaryDir>
 
@@ -504,5 +505,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTriggerActionGroup)
+ZEN_TEST_MAIN(TestTriggerActionGroup)
 #include "tst_TriggerActionGroup.moc"

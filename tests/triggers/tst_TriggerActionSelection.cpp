@@ -9,6 +9,7 @@
 #include "CTriggerHost.h"
 #include "CTriggerMappingControl.h"
 #include "CTriggerSettings.h"
+#include "ZenTestMain.h"
 
 #include <memory>
 #include <vector>
@@ -304,5 +305,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTriggerActionSelection)
+ZEN_TEST_MAIN(TestTriggerActionSelection)
 #include "tst_TriggerActionSelection.moc"

@@ -3,6 +3,7 @@
 #include "CTriggerEvent.h"
 #include "CTriggerSettings.h"
 #include "TriggerTestSupport.h"
+#include "ZenTestMain.h"
 
 #include <memory>
 
@@ -438,5 +439,5 @@ private slots:
 };
 
 
-QTEST_GUILESS_MAIN(TestTriggerEvent)
+ZEN_TEST_GUILESS_MAIN(TestTriggerEvent)
 #include "tst_TriggerEvent.moc"

@@ -11,6 +11,7 @@
 #include "CTriggerMapping.h"
 #include "CTriggerSettings.h"
 #include "TriggerTestSupport.h"
+#include "ZenTestMain.h"
 
 #include <memory>
 
@@ -576,5 +577,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTriggerMapping)
+ZEN_TEST_MAIN(TestTriggerMapping)
 #include "tst_TriggerMapping.moc"

@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "CTriggerSettings.h"
+#include "ZenTestMain.h"
 
 #include <memory>
 
@@ -244,5 +245,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestTriggerSettings)
+ZEN_TEST_GUILESS_MAIN(TestTriggerSettings)
 #include "tst_TriggerSettings.moc"

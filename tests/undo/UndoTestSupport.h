@@ -10,6 +10,7 @@
 #include "CFixtureAddr.h"
 #include "QVexApplication.h"
 #include "VexGlobals.h"
+#include "ZenTestMain.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -66,7 +67,7 @@ protected:
 };
 
 #define UNDO_TEST_MAIN(TestClass)                                                                  \
-    int main(int argc, char **argv)                                                                \
+    ZEN_TEST_ENTRY(int argc, char **argv)                                                          \
     {                                                                                              \
         QTemporaryDir home;                                                                        \
         if (!home.isValid())                                                                       \

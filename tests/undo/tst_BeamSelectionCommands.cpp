@@ -251,5 +251,4 @@ void tst_BeamSelectionCommands::rename()
 }
 
 UNDO_TEST_MAIN(tst_BeamSelectionCommands)
-#include "moc_UndoTestRig.cpp"
 #include "tst_BeamSelectionCommands.moc"

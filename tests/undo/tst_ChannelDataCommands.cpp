@@ -245,5 +245,4 @@ void tst_ChannelDataCommands::viewHearsOnlyTheScene()
 }
 
 UNDO_TEST_MAIN(tst_ChannelDataCommands)
-#include "moc_UndoTestRig.cpp"
 #include "tst_ChannelDataCommands.moc"

@@ -299,5 +299,4 @@ void tst_FixtureParamCommands::rangesOfOtherFixturesDoNotMerge()
 }
 
 UNDO_TEST_MAIN(tst_FixtureParamCommands)
-#include "moc_UndoTestRig.cpp"
 #include "tst_FixtureParamCommands.moc"

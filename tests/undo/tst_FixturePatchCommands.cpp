@@ -360,5 +360,4 @@ void tst_FixturePatchCommands::moveAddresses()
 }
 
 UNDO_TEST_MAIN(tst_FixturePatchCommands)
-#include "moc_UndoTestRig.cpp"
 #include "tst_FixturePatchCommands.moc"

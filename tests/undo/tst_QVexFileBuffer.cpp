@@ -3,6 +3,7 @@
 #include <QXmlStreamReader>
 
 #include "QVexFileBuffer.h"
+#include "ZenTestMain.h"
 
 namespace {
 
@@ -255,5 +256,5 @@ void tst_QVexFileBuffer::localeCodecIsUtf8()
     QCOMPARE(QString::fromLocal8Bit("\xc3\xa9"), QString(QChar(0xe9)));
 }
 
-QTEST_GUILESS_MAIN(tst_QVexFileBuffer)
+ZEN_TEST_GUILESS_MAIN(tst_QVexFileBuffer)
 #include "tst_QVexFileBuffer.moc"

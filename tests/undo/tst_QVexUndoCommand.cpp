@@ -3,6 +3,7 @@
 
 #include "QVexApplication.h"
 #include "QVexUndoCommand.h"
+#include "ZenTestMain.h"
 
 namespace {
 
@@ -240,7 +241,7 @@ private:
     int m_separator = 0;
 };
 
-int main(int argc, char **argv)
+ZEN_TEST_ENTRY(int argc, char **argv)
 {
     QTemporaryDir home;
     if (!home.isValid())

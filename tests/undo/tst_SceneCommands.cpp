@@ -118,5 +118,4 @@ void tst_SceneCommands::attributeValueMode()
 }
 
 UNDO_TEST_MAIN(tst_SceneCommands)
-#include "moc_UndoTestRig.cpp"
 #include "tst_SceneCommands.moc"

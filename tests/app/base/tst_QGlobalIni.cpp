@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "QGlobalIni.h"
+#include "ZenTestMain.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -112,5 +113,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestQGlobalIni)
+ZEN_TEST_GUILESS_MAIN(TestQGlobalIni)
 #include "tst_QGlobalIni.moc"

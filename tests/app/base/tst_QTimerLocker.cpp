@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "QTimerLocker.h"
+#include "ZenTestMain.h"
 
 #include <QSemaphore>
 #include <QThread>
@@ -126,5 +127,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestQTimerLocker)
+ZEN_TEST_GUILESS_MAIN(TestQTimerLocker)
 #include "tst_QTimerLocker.moc"

@@ -2,6 +2,7 @@
 
 #include "QTimerLocker.h"
 #include "QVexTimer.h"
+#include "ZenTestMain.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -390,5 +391,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestQVexTimer)
+ZEN_TEST_GUILESS_MAIN(TestQVexTimer)
 #include "tst_QVexTimer.moc"

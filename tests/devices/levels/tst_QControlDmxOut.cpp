@@ -1,5 +1,6 @@
 #include "QControlDmxOut.h"
 #include "QZentrova5Style.h"
+#include "ZenTestMain.h"
 
 #include <QMenu>
 #include <QSignalSpy>
@@ -295,5 +296,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_QControlDmxOut)
+ZEN_TEST_MAIN(tst_QControlDmxOut)
 #include "tst_QControlDmxOut.moc"

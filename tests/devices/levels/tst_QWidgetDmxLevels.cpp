@@ -6,6 +6,7 @@
 #include "QWidgetDmxLevels.h"
 #include "QZentrova5MainWindow.h"
 #include "QZentrova5Style.h"
+#include "ZenTestMain.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -289,5 +290,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_QWidgetDmxLevels)
+ZEN_TEST_MAIN(tst_QWidgetDmxLevels)
 #include "tst_QWidgetDmxLevels.moc"

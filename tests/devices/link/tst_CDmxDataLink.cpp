@@ -4,6 +4,7 @@
 #include "CZov3E2.h"
 #include "Zov3E2TestSupport.h"
 #include "Zov3E2_SharedSettings.h"
+#include "ZenTestMain.h"
 
 #include <memory>
 
@@ -150,5 +151,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCDmxDataLink)
+ZEN_TEST_GUILESS_MAIN(TestCDmxDataLink)
 #include "tst_CDmxDataLink.moc"

@@ -5,6 +5,7 @@
 #include "CZov3E2.h"
 #include "Zov3E2TestSupport.h"
 #include "Zov3E2_SharedSettings.h"
+#include "ZenTestMain.h"
 
 #include <memory>
 
@@ -231,5 +232,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCFixturesLink)
+ZEN_TEST_GUILESS_MAIN(TestCFixturesLink)
 #include "tst_CFixturesLink.moc"

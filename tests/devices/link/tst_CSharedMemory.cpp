@@ -7,6 +7,7 @@
 #include "CZov3E2.h"
 #include "Zov3E2TestSupport.h"
 #include "Zov3E2_SharedSettings.h"
+#include "ZenTestMain.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -254,5 +255,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCSharedMemory)
+ZEN_TEST_GUILESS_MAIN(TestCSharedMemory)
 #include "tst_CSharedMemory.moc"

@@ -5,6 +5,7 @@
 #include "CZov3E2.h"
 #include "Zov3E2TestSupport.h"
 #include "Zov3E2_SharedSettings.h"
+#include "ZenTestMain.h"
 
 #include <memory>
 
@@ -328,5 +329,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCZov3E2)
+ZEN_TEST_GUILESS_MAIN(TestCZov3E2)
 #include "tst_CZov3E2.moc"

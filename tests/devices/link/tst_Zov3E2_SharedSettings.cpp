@@ -3,6 +3,7 @@
 #include "CZov3E2.h"
 #include "Zov3E2TestSupport.h"
 #include "Zov3E2_SharedSettings.h"
+#include "ZenTestMain.h"
 
 #include <functional>
 #include <memory>
@@ -250,5 +251,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestZov3E2_SharedSettings)
+ZEN_TEST_GUILESS_MAIN(TestZov3E2_SharedSettings)
 #include "tst_Zov3E2_SharedSettings.moc"

@@ -10,6 +10,7 @@
 #include "QtVexCoreBuilder.h"
 #include "VexGlobals.h"
 #include "VexZlib.h"
+#include "ZenTestMain.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -544,5 +545,5 @@ void tst_CDmxFixture::fixtureList()
     QCOMPARE(list.maxIndex(), 4);
 }
 
-QTEST_MAIN(tst_CDmxFixture)
+ZEN_TEST_MAIN(tst_CDmxFixture)
 #include "tst_CDmxFixture.moc"

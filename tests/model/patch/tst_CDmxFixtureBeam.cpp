@@ -9,6 +9,7 @@
 #include "QtVexCore.h"
 #include "QtVexCoreBuilder.h"
 #include "VexGlobals.h"
+#include "ZenTestMain.h"
 
 #include <QtTest>
 
@@ -709,5 +710,5 @@ void tst_CDmxFixtureBeam::matchingChannel()
     QCOMPARE(none->beam()->findMatchingChannel(cells->channel(1)), nullptr);
 }
 
-QTEST_MAIN(tst_CDmxFixtureBeam)
+ZEN_TEST_MAIN(tst_CDmxFixtureBeam)
 #include "tst_CDmxFixtureBeam.moc"

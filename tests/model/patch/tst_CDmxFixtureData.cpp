@@ -9,6 +9,7 @@
 #include "QtVexCoreBuilder.h"
 #include "VexGlobals.h"
 #include "VexZlib.h"
+#include "ZenTestMain.h"
 
 #include <QDataStream>
 #include <QProcess>
@@ -563,5 +564,5 @@ void tst_CDmxFixtureData::fixtureDatasElement()
     freeFixtureDataHash(loaded);
 }
 
-QTEST_MAIN(tst_CDmxFixtureData)
+ZEN_TEST_MAIN(tst_CDmxFixtureData)
 #include "tst_CDmxFixtureData.moc"

@@ -6,6 +6,7 @@
 #include "CFPXPreset.h"
 #include "QtVexCore.h"
 #include "QtVexCoreBuilder.h"
+#include "ZenTestMain.h"
 
 #include <QtTest>
 
@@ -818,5 +819,5 @@ void tst_CDmxFixtureDataBeams::turnOffChannel()
         CHECK_ENTRY(data, channel, "", 0.0);
 }
 
-QTEST_MAIN(tst_CDmxFixtureDataBeams)
+ZEN_TEST_MAIN(tst_CDmxFixtureDataBeams)
 #include "tst_CDmxFixtureDataBeams.moc"

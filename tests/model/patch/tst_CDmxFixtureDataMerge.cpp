@@ -9,6 +9,7 @@
 #include "CFixtureBeamSelections.h"
 #include "QtVexCore.h"
 #include "QtVexCoreBuilder.h"
+#include "ZenTestMain.h"
 
 #include <QDir>
 #include <QtTest>
@@ -630,5 +631,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCDmxFixtureDataMerge)
+ZEN_TEST_MAIN(TestCDmxFixtureDataMerge)
 #include "tst_CDmxFixtureDataMerge.moc"

@@ -7,6 +7,7 @@
 #include "CFixtureAddr.h"
 #include "QtVexCore.h"
 #include "QtVexCoreBuilder.h"
+#include "ZenTestMain.h"
 
 #include <QDir>
 #include <QtTest>
@@ -433,5 +434,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCDmxFixtureDataRender)
+ZEN_TEST_MAIN(TestCDmxFixtureDataRender)
 #include "tst_CDmxFixtureDataRender.moc"

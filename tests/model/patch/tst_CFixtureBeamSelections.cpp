@@ -1,6 +1,7 @@
 #include "SelectionTestRig.h"
 
 #include "CFixtureBeamSelections.h"
+#include "ZenTestMain.h"
 
 #include <QFile>
 #include <QXmlStreamReader>
@@ -313,5 +314,5 @@ private:
     std::unique_ptr<SelectionTestRig> m_rig;
 };
 
-QTEST_MAIN(TestCFixtureBeamSelections)
+ZEN_TEST_MAIN(TestCFixtureBeamSelections)
 #include "tst_CFixtureBeamSelections.moc"

@@ -3,6 +3,7 @@
 #include "CFixtureBeamSelections.h"
 #include "CFixtureGroup.h"
 #include "CShow.h"
+#include "ZenTestMain.h"
 
 #include <QFile>
 #include <QTimer>
@@ -376,5 +377,5 @@ private:
     std::unique_ptr<SelectionTestRig> m_rig;
 };
 
-QTEST_MAIN(TestCFixtureGroup)
+ZEN_TEST_MAIN(TestCFixtureGroup)
 #include "tst_CFixtureGroup.moc"

@@ -1,4 +1,5 @@
 #include "CMappingItem.h"
+#include "ZenTestMain.h"
 
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -121,5 +122,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_CMappingItem)
+ZEN_TEST_MAIN(tst_CMappingItem)
 #include "tst_CMappingItem.moc"

@@ -7,6 +7,7 @@
 #include "QtVexCore.h"
 #include "QtVexCoreBuilder.h"
 #include "VexGlobals.h"
+#include "ZenTestMain.h"
 
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -504,5 +505,5 @@ void tst_CShow::renderFixtureBeams()
     QCOMPARE(head->beamAt(0)->color(), QColor(Qt::black));
 }
 
-QTEST_MAIN(tst_CShow)
+ZEN_TEST_MAIN(tst_CShow)
 #include "tst_CShow.moc"

@@ -9,6 +9,7 @@
 #include "QtVexCore.h"
 #include "QtVexCoreBuilder.h"
 #include "VexGlobals.h"
+#include "ZenTestMain.h"
 
 #include <QRegularExpression>
 #include <QXmlStreamWriter>
@@ -106,5 +107,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_FixtureDatasOrder)
+ZEN_TEST_MAIN(tst_FixtureDatasOrder)
 #include "tst_FixtureDatasOrder.moc"

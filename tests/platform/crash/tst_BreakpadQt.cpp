@@ -1,3 +1,4 @@
+#include "ZenTestMain.h"
 #include <QtTest/QtTest>
 
 #include <QDateTime>
@@ -330,5 +331,5 @@ void tst_BreakpadQt::longPathsAreCut()
     QCOMPARE(run.out, QByteArray("1023 4095\n"));
 }
 
-QTEST_GUILESS_MAIN(tst_BreakpadQt)
+ZEN_TEST_GUILESS_MAIN(tst_BreakpadQt)
 #include "tst_BreakpadQt.moc"

@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "COem.h"
+#include "ZenTestMain.h"
 
 #include <QSettings>
 
@@ -99,5 +100,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCOem)
+ZEN_TEST_MAIN(TestCOem)
 #include "tst_COem.moc"

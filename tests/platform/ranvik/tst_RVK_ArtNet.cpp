@@ -5,6 +5,7 @@
 #include "RVK_DmxInterface.h"
 #include "RVK_Ranvik.h"
 #include "RVK_Simulator.h"
+#include "ZenTestMain.h"
 
 #include <QHostAddress>
 #include <QJsonArray>
@@ -482,5 +483,5 @@ private:
     InputRecorder m_recorder;
 };
 
-QTEST_GUILESS_MAIN(TestRVK_ArtNet)
+ZEN_TEST_GUILESS_MAIN(TestRVK_ArtNet)
 #include "tst_RVK_ArtNet.moc"

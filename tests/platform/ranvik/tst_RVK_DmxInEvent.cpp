@@ -4,6 +4,7 @@
 #include "RVK_DmxInterface.h"
 #include "RVK_Ranvik.h"
 #include "RVK_Simulator.h"
+#include "ZenTestMain.h"
 
 #include <atomic>
 #include <functional>
@@ -120,5 +121,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestRVK_DmxInEvent)
+ZEN_TEST_GUILESS_MAIN(TestRVK_DmxInEvent)
 #include "tst_RVK_DmxInEvent.moc"

@@ -7,6 +7,7 @@
 #include "RVK_Ranvik.h"
 #include "RVK_Simulator.h"
 #include "RVK_SoftwareProfile.h"
+#include "ZenTestMain.h"
 
 #include <set>
 #include <thread>
@@ -326,5 +327,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestRVK_Ranvik)
+ZEN_TEST_GUILESS_MAIN(TestRVK_Ranvik)
 #include "tst_RVK_Ranvik.moc"

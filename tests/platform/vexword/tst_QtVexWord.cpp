@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "QtVexWord.h"
+#include "ZenTestMain.h"
 
 class TestQtVexWord : public QObject
 {
@@ -68,5 +69,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestQtVexWord)
+ZEN_TEST_GUILESS_MAIN(TestQtVexWord)
 #include "tst_QtVexWord.moc"

@@ -6,6 +6,7 @@
 #include "CTriggerSettings.h"
 #include "QtMappingManagerKeyPressFilter.h"
 #include "QtVexMappingManager.h"
+#include "ZenTestMain.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -357,7 +358,7 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
+ZEN_TEST_ENTRY(int argc, char **argv)
 {
     // Grabs and cursor moves need a real window system: the X server that
     // xvfb-run gives the test.

@@ -3,6 +3,7 @@
 #include "QZentrova5MainWindow.h"
 #include "QZentrova5SplashScreen.h"
 #include "RVK_Ranvik.h"
+#include "ZenTestMain.h"
 
 #include <QScreen>
 #include <QtTest>
@@ -246,5 +247,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_QZentrova5SplashScreen)
+ZEN_TEST_MAIN(tst_QZentrova5SplashScreen)
 #include "tst_QZentrova5SplashScreen.moc"

@@ -3,6 +3,7 @@
 #include "HardwareOutputManager.h"
 #include "QDialogMessage.h"
 #include "QVexDevicePrompts.h"
+#include "ZenTestMain.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -160,5 +161,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestQDialogMessage)
+ZEN_TEST_MAIN(TestQDialogMessage)
 #include "tst_QDialogMessage.moc"

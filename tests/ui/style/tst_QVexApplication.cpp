@@ -1,4 +1,5 @@
 #include "QVexApplication.h"
+#include "ZenTestMain.h"
 
 #include <QDirIterator>
 #include <QSettings>
@@ -789,7 +790,7 @@ void tst_QVexApplication::favoriteColorsFromStoredSettings()
     QVERIFY(app()->favoriteColors().isEmpty());
 }
 
-int main(int argc, char **argv)
+ZEN_TEST_ENTRY(int argc, char **argv)
 {
     // The documents folder and the trash belong to a home of the test's own,
     // never to the user's.

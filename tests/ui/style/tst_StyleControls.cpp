@@ -2,6 +2,7 @@
 #include "QPXR5AdvancedPushButton.h"
 #include "QVexDialog.h"
 #include "QZentrova5Style.h"
+#include "ZenTestMain.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -238,5 +239,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_StyleControls)
+ZEN_TEST_MAIN(tst_StyleControls)
 #include "tst_StyleControls.moc"

@@ -9,6 +9,7 @@
 #include "CSuperSceneTLBlockScene.h"
 #include "CSuperSceneTimeline.h"
 #include "QTimerLocker.h"
+#include "ZenTestMain.h"
 
 namespace {
 
@@ -378,5 +379,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestBankCommands)
+ZEN_TEST_MAIN(TestBankCommands)
 #include "tst_BankCommands.moc"

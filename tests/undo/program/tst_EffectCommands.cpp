@@ -216,5 +216,4 @@ void TestEffectCommands::sameFeatureTwiceAddsNothing()
 }
 
 PROGRAM_TEST_MAIN(TestEffectCommands)
-#include "moc_PatchedProjectRig.cpp"
 #include "tst_EffectCommands.moc"

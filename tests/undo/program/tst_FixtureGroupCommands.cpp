@@ -276,5 +276,4 @@ void TestFixtureGroupCommands::renameAndBack()
 }
 
 PROGRAM_TEST_MAIN(TestFixtureGroupCommands)
-#include "moc_PatchedProjectRig.cpp"
 #include "tst_FixtureGroupCommands.moc"

@@ -11,6 +11,7 @@
 #include "CTimeTrigger.h"
 #include "LiveSceneCommands.h"
 #include "QTimerLocker.h"
+#include "ZenTestMain.h"
 
 namespace {
 
@@ -620,5 +621,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLiveSceneCommands)
+ZEN_TEST_MAIN(TestLiveSceneCommands)
 #include "tst_LiveSceneCommands.moc"

@@ -266,5 +266,4 @@ void TestProgramBeamSelectionCommands::sceneSelectionAndRackBinding()
 }
 
 PROGRAM_TEST_MAIN(TestProgramBeamSelectionCommands)
-#include "moc_PatchedProjectRig.cpp"
 #include "tst_ProgramBeamSelectionCommands.moc"

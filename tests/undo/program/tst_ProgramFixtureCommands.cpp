@@ -411,5 +411,4 @@ void TestProgramFixtureCommands::duplicateWithoutRoomIsInert()
 }
 
 PROGRAM_TEST_MAIN(TestProgramFixtureCommands)
-#include "moc_PatchedProjectRig.cpp"
 #include "tst_ProgramFixtureCommands.moc"

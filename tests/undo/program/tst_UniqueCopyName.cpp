@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "UniqueCopyName.h"
+#include "ZenTestMain.h"
 
 class TestUniqueCopyName : public QObject
 {
@@ -34,5 +35,5 @@ void TestUniqueCopyName::names()
     QCOMPARE(uniqueCopyName(name, names), expected);
 }
 
-QTEST_APPLESS_MAIN(TestUniqueCopyName)
+ZEN_TEST_APPLESS_MAIN(TestUniqueCopyName)
 #include "tst_UniqueCopyName.moc"

@@ -16,6 +16,7 @@
 #include "QtVexMappingCommandRecorder.h"
 #include "QtVexMappingManager.h"
 #include "TriggerUndoTestSupport.h"
+#include "ZenTestMain.h"
 
 #include <QTableWidget>
 #include <QUndoStack>
@@ -417,5 +418,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMappingCommandRecorder)
+ZEN_TEST_MAIN(TestMappingCommandRecorder)
 #include "tst_MappingCommandRecorder.moc"

@@ -16,6 +16,7 @@
 #include "QtVexMappingManager.h"
 #include "TriggerCommands.h"
 #include "TriggerUndoTestSupport.h"
+#include "ZenTestMain.h"
 
 #include <QUndoStack>
 
@@ -531,5 +532,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTriggerCommands)
+ZEN_TEST_MAIN(TestTriggerCommands)
 #include "tst_TriggerCommands.moc"
