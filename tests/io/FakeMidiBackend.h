@@ -6,6 +6,7 @@
 // can see what waits in a queue.
 
 #include "CMidiBackend.h"
+#include "CMidiManager.h"
 
 #include <QByteArray>
 #include <QList>
@@ -73,7 +74,13 @@ class FakeMidiBackend : public CMidiBackend
 {
 public:
     FakeMidiBackend() { CMidiBackend::setCurrent(this); }
-    ~FakeMidiBackend() override { CMidiBackend::setCurrent(nullptr); }
+    // The manager's devices send and receive through this library on threads
+    // of their own: they go before it does, whatever a test left open.
+    ~FakeMidiBackend() override
+    {
+        CMidiManager::deleteInstance();
+        CMidiBackend::setCurrent(nullptr);
+    }
 
     std::unique_ptr<CMidiLibIn> createInput(const std::string &, unsigned int) override
     {
