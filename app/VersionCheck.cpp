@@ -221,3 +221,5 @@ void VersionCheck::handleReply(QNetworkReply *reply)
         m_prompts->information(appName, saved.replace(QLatin1String("%0"), QDir::toNativeSeparators(localPath)));
     }
 }
+
+#include "moc_VersionCheck.cpp"

@@ -451,3 +451,5 @@ void messageHandler(QtMsgType type, const QMessageLogContext &context, const QSt
     if (previousHandler)
         previousHandler(type, context, text);
 }
+
+#include "moc_Zentrova5.cpp"

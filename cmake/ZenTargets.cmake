@@ -1,6 +1,9 @@
 # Helpers that keep every folder's CMakeLists short: one library per folder,
 # one test program per tests/<folder>/tst_*.cpp, one benchmark per bench_*.cpp.
 
+set(THREADS_PREFER_PTHREAD_FLAG ON)
+find_package(Threads REQUIRED)
+
 set(ZEN_PCH_HEADERS
     <QtCore/QByteArray> <QtCore/QString> <QtCore/QStringList> <QtCore/QVector>
     <QtCore/QList> <QtCore/QHash> <QtCore/QMap> <QtCore/QMutex> <QtCore/QObject>
@@ -26,7 +29,18 @@ function(zen_add_library name)
     foreach(_qt IN LISTS ARG_QT)
         target_link_libraries(${name} PUBLIC Qt5::${_qt})
     endforeach()
-    target_precompile_headers(${name} PRIVATE ${ZEN_PCH_HEADERS})
+    target_precompile_headers(${name} REUSE_FROM zen_lib_pch)
+endfunction()
+
+# One precompiled header for every library, benchmark and fuzz harness: it
+# holds Qt Core and Gui only, which each of them uses with the same flags, so
+# one .gch serves them all.
+function(zen_lib_pch)
+    set(_src ${CMAKE_BINARY_DIR}/zen_lib_pch.cpp)
+    file(CONFIGURE OUTPUT ${_src} CONTENT "// Carries the libraries' shared precompiled header.\n")
+    add_library(zen_lib_pch OBJECT ${_src})
+    target_link_libraries(zen_lib_pch PUBLIC Qt5::Core Qt5::Gui)
+    target_precompile_headers(zen_lib_pch PRIVATE ${ZEN_PCH_HEADERS})
 endfunction()
 
 # Test code is compiled for a quick build rather than speed: the libraries it
@@ -46,10 +60,6 @@ function(zen_test_runner)
     target_precompile_headers(zen_test_runner PRIVATE ${ZEN_PCH_HEADERS} <QtTest/QtTest>)
 endfunction()
 
-# Threads come with -pthread, which some libraries' interfaces add (RtMidi):
-# every test compiles with it, so the one precompiled header fits them all.
-set(THREADS_PREFER_PTHREAD_FLAG ON)
-find_package(Threads REQUIRED)
 set(ZEN_TEST_QT Qt5::Core Qt5::Gui Qt5::Widgets Qt5::Xml Qt5::Svg Qt5::Concurrent Qt5::Network Qt5::Test Threads::Threads)
 
 # zen_add_tests(LIBS libs... [GL])
@@ -100,6 +110,7 @@ function(zen_add_benchmarks)
         get_filename_component(_base ${_b} NAME_WE)
         add_executable(${_base} ${_b})
         target_link_libraries(${_base} PRIVATE ${ARG_LIBS} benchmark::benchmark)
+        target_precompile_headers(${_base} REUSE_FROM zen_lib_pch)
     endforeach()
 endfunction()
 

@@ -928,3 +928,5 @@ void HardwareOutputManager::removeInputPort(RVK_DmxPort *port)
     port->getDmxInEvent()->removeListener(this);
     forgetLastInput(port);
 }
+
+#include "moc_HardwareOutputManager.cpp"

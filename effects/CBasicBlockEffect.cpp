@@ -9,3 +9,5 @@ CEffect *CBasicBlockEffect::create(EffectCatalogueEntry entry)
 {
     return new CBasicBlockEffect(std::move(entry));
 }
+
+#include "moc_CBasicBlockEffect.cpp"

@@ -291,3 +291,5 @@ void CBounceEffect::renderFrame(int k)
         applyTransform(image);
     }
 }
+
+#include "moc_CBounceEffect.cpp"

@@ -59,3 +59,5 @@ void CBurstEffect::renderFrame(int k)
     painter.end();
     applyTransform(image);
 }
+
+#include "moc_CBurstEffect.cpp"

@@ -90,3 +90,5 @@ void CButterflyEffect::renderFrame(int k)
     *image = work.copy(w / 2, h / 2, w, h);
     applyTransform(image);
 }
+
+#include "moc_CButterflyEffect.cpp"

@@ -154,3 +154,5 @@ EffectValue CChaserRunnerEffect::valueAtTick(quint32 tick)
         backAndForth(lanes, a, d, k, fading);
     return publishLevels(std::move(levels));
 }
+
+#include "moc_CChaserRunnerEffect.cpp"

@@ -9,3 +9,5 @@ CEffect *CChaserType1Effect::create(EffectCatalogueEntry entry)
 {
     return new CChaserType1Effect(std::move(entry));
 }
+
+#include "moc_CChaserType1Effect.cpp"

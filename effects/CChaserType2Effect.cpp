@@ -60,3 +60,5 @@ EffectValue CChaserType2Effect::valueAtTick(quint32 tick)
     }
     return publishLevels(std::move(levels));
 }
+
+#include "moc_CChaserType2Effect.cpp"

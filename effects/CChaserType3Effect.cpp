@@ -9,3 +9,5 @@ CEffect *CChaserType3Effect::create(EffectCatalogueEntry entry)
 {
     return new CChaserType3Effect(std::move(entry));
 }
+
+#include "moc_CChaserType3Effect.cpp"

@@ -9,3 +9,5 @@ CEffect *CChaserType4Effect::create(EffectCatalogueEntry entry)
 {
     return new CChaserType4Effect(std::move(entry));
 }
+
+#include "moc_CChaserType4Effect.cpp"

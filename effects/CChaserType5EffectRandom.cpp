@@ -181,3 +181,5 @@ EffectValue CChaserType5EffectRandom::valueAtTick(quint32 tick)
     }
     return publishLevels(std::move(levels));
 }
+
+#include "moc_CChaserType5EffectRandom.cpp"

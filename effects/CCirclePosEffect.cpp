@@ -147,3 +147,5 @@ EffectValue CCirclePosEffect::valueAtTick(quint32 tick)
         return positionValue(clampUnit(onTwoPointCircle(p.at(0), p.at(1), m, d)));
     return positionValue(clampUnit(onSegment(p, m, d)));
 }
+
+#include "moc_CCirclePosEffect.cpp"

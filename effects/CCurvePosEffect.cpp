@@ -102,3 +102,5 @@ EffectValue CCurvePosEffect::valueAtTick(quint32 tick)
     const QPointF &a = m_spline.at(i - 1);
     return positionValue(a + f * (m_spline.at(i) - a));
 }
+
+#include "moc_CCurvePosEffect.cpp"

@@ -89,3 +89,5 @@ EffectValue CCustomCurveEffect::valueAtTick(quint32 tick)
     }
     return levelValue(levelOf(back.y()));
 }
+
+#include "moc_CCustomCurveEffect.cpp"

@@ -263,3 +263,5 @@ QImage CEffect::hoverImage() const
         image.setDevicePixelRatio(screen->devicePixelRatio());
     return image;
 }
+
+#include "moc_CEffect.cpp"

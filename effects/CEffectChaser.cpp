@@ -83,3 +83,5 @@ QImage CEffectChaser::currentImage()
     QReadLocker locker(&lock());
     return m_previewImage;
 }
+
+#include "moc_CEffectChaser.cpp"

@@ -634,3 +634,5 @@ void CEffectColor::applyTransform(QImage *image)
         p.drawImage(QRect(0, h / 2, w, h / 2), copy.mirrored(false, true));
     }
 }
+
+#include "moc_CEffectColor.cpp"

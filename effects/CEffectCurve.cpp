@@ -141,3 +141,5 @@ QPainterPath CEffectCurve::curvePath(int width, int height)
     }
     return path;
 }
+
+#include "moc_CEffectCurve.cpp"

@@ -173,3 +173,5 @@ QPointF CEffectPosition::outlineCentre() const
         return QPointF(0.0, 0.0);
     return m_outlinePath.boundingRect().center();
 }
+
+#include "moc_CEffectPosition.cpp"

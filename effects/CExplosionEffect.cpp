@@ -89,3 +89,5 @@ void CExplosionEffect::spawn(int a)
     }
 }
 
+
+#include "moc_CExplosionEffect.cpp"

@@ -179,3 +179,5 @@ void CFireEffect::renderFrame(int k)
     }
     applyTransform(image);
 }
+
+#include "moc_CFireEffect.cpp"

@@ -116,3 +116,5 @@ void CGraphEffect::renderFrame(int a)
     painter.end();
     applyTransform(image);
 }
+
+#include "moc_CGraphEffect.cpp"

@@ -67,3 +67,5 @@ void CGridEffect::renderFrame(int k)
     p.end();
     applyTransform(image);
 }
+
+#include "moc_CGridEffect.cpp"

@@ -259,3 +259,5 @@ void CKnightRiderEffect::renderFrame(int a)
         applyTransform(image);
     }
 }
+
+#include "moc_CKnightRiderEffect.cpp"

@@ -59,3 +59,5 @@ void CLineEffect::renderFrame(int k)
     p.end();
     applyTransform(image);
 }
+
+#include "moc_CLineEffect.cpp"

@@ -45,3 +45,5 @@ EffectValue CLinePosEffect::valueAtTick(quint32 tick)
     const float y = float(from.y()) + f * (float(to.y()) - float(from.y()));
     return positionValue(QPointF(double(x), double(y)));
 }
+
+#include "moc_CLinePosEffect.cpp"

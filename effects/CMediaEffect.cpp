@@ -372,3 +372,5 @@ QImage CMediaEffect::currentImage()
 {
     return previewImage(position());
 }
+
+#include "moc_CMediaEffect.cpp"

@@ -46,3 +46,5 @@ void CParticleEffect::renderFrame(int a)
     painter.end();
     applyTransform(image);
 }
+
+#include "moc_CParticleEffect.cpp"

@@ -91,3 +91,5 @@ void CPerlinEffect::renderFrame(int k)
     }
     applyTransform(image);
 }
+
+#include "moc_CPerlinEffect.cpp"

@@ -138,3 +138,5 @@ void CPlasmaEffect::renderFrame(int k)
     }
     applyTransform(image);
 }
+
+#include "moc_CPlasmaEffect.cpp"

@@ -34,3 +34,5 @@ EffectValue CPointsPosEffect::valueAtTick(quint32 tick)
     const int k = int(std::floor(float(quint64(n) * (tick % d)) / float(d)));
     return positionValue(p.at(qMin(k, n - 1)));
 }
+
+#include "moc_CPointsPosEffect.cpp"

@@ -35,3 +35,5 @@ EffectValue CPolygonPosEffect::valueAtTick(quint32 tick)
     const float y = float(a.y()) + f * (float(b.y()) - float(a.y()));
     return positionValue(QPointF(double(x), double(y)));
 }
+
+#include "moc_CPolygonPosEffect.cpp"

@@ -21,3 +21,5 @@ EffectValue CPulseEffect::valueAtTick(quint32 tick)
     const float v = float(std::sin(double(theta2)) * double(x.size * e) + double(x.offset) + 0.5);
     return levelValue(clampLevel(v));
 }
+
+#include "moc_CPulseEffect.cpp"

@@ -118,3 +118,5 @@ void CRainEffect::renderFrame(int a)
     }
     applyTransform(image);
 }
+
+#include "moc_CRainEffect.cpp"

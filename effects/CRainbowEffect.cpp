@@ -62,3 +62,5 @@ void CRainbowEffect::renderFrame(int k)
     painter.end();
     applyTransform(image);
 }
+
+#include "moc_CRainbowEffect.cpp"

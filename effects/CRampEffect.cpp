@@ -18,3 +18,5 @@ EffectValue CRampEffect::valueAtTick(quint32 tick)
     const float v = float(double(z * x.size + x.offset + x.size) - 0.5);
     return levelValue(clampLevel(v));
 }
+
+#include "moc_CRampEffect.cpp"

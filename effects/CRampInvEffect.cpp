@@ -18,3 +18,5 @@ EffectValue CRampInvEffect::valueAtTick(quint32 tick)
     const float v = float(double(x.offset - z * x.size + x.size) - 0.5);
     return levelValue(clampLevel(v));
 }
+
+#include "moc_CRampInvEffect.cpp"

@@ -28,3 +28,5 @@ EffectValue CRandomEffect::valueAtTick(quint32 tick)
     const float v = float(double(float(r) * x.size) / 100.0 + double(x.offset * x.size));
     return levelValue(clampLevel(v));
 }
+
+#include "moc_CRandomEffect.cpp"

@@ -129,3 +129,5 @@ void CRandomFillEffect::renderFrame(int a)
     }
     applyTransform(image);
 }
+
+#include "moc_CRandomFillEffect.cpp"

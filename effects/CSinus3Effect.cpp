@@ -18,3 +18,5 @@ EffectValue CSinus3Effect::valueAtTick(quint32 tick)
     const float v = c * x.h + x.offset + x.h;
     return levelValue(clampLevel(v));
 }
+
+#include "moc_CSinus3Effect.cpp"

@@ -99,3 +99,5 @@ void CSparklesEffect::spawn(int a)
     }
 }
 
+
+#include "moc_CSparklesEffect.cpp"

@@ -71,3 +71,5 @@ void CSpiralEffect::renderFrame(int k)
     painter.end();
     applyTransform(image);
 }
+
+#include "moc_CSpiralEffect.cpp"

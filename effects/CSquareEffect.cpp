@@ -22,3 +22,5 @@ EffectValue CSquareEffect::valueAtTick(quint32 tick)
     const float v = (n % 2 != 0 ? 0.0f : 1.0f) * x.size + x.offset;
     return levelValue(clampLevel(v));
 }
+
+#include "moc_CSquareEffect.cpp"

@@ -89,3 +89,5 @@ void CStarfieldEffect::spawn(int a)
     m_system.add(p);
 }
 
+
+#include "moc_CStarfieldEffect.cpp"

@@ -23,3 +23,5 @@ EffectValue CStrobeEffect::valueAtTick(quint32 tick)
     const float v = (k == 0 || float(period) * (x.phase * 0.5f) > float(k)) ? x.size * 0.5f : x.offset;
     return levelValue(clampLevel(v));
 }
+
+#include "moc_CStrobeEffect.cpp"

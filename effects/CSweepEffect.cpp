@@ -63,3 +63,5 @@ void CSweepEffect::renderFrame(int k)
     }
     applyTransform(image);
 }
+
+#include "moc_CSweepEffect.cpp"

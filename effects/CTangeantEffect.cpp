@@ -16,3 +16,5 @@ EffectValue CTangeantEffect::valueAtTick(quint32 tick)
     const float v = float(std::tan(double(x.theta)) * double(x.h) + double(x.offset) + double(x.h));
     return levelValue(clampLevel(v));
 }
+
+#include "moc_CTangeantEffect.cpp"

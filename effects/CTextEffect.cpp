@@ -169,3 +169,5 @@ void CTextEffect::renderFrame(int a)
     blit(layer, int(float(hx) + ox), int(float(hy) + oy));
     applyTransform(layer);
 }
+
+#include "moc_CTextEffect.cpp"

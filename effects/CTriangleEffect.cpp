@@ -22,3 +22,5 @@ EffectValue CTriangleEffect::valueAtTick(quint32 tick)
     const float v = z * x.h + x.offset + x.h;
     return levelValue(clampLevel(v));
 }
+
+#include "moc_CTriangleEffect.cpp"

@@ -23,3 +23,5 @@ void CTubeEffect::spawn(int a)
     for (int i = 0; i < numberParameter()->intValue(); ++i)
         addSparkle(i, int(gw * pointFor(i, a).x()), 0, w, h, decay);
 }
+
+#include "moc_CTubeEffect.cpp"

@@ -194,3 +194,5 @@ QPixmap AudioFileObject::waveform(float, float, int, int)
 {
     return QPixmap();
 }
+
+#include "moc_AudioFileObject.cpp"

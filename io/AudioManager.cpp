@@ -19,3 +19,5 @@ AudioManager *AudioManager::instance()
 {
     return theInstance;
 }
+
+#include "moc_AudioManager.cpp"

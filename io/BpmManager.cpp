@@ -37,3 +37,5 @@ void BpmManager::onBeat()
     m_beatCount.fetch_add(1);
     emit beat();
 }
+
+#include "moc_BpmManager.cpp"

@@ -286,3 +286,5 @@ void CMidiDevice::onIdentityReply(const QByteArray &reply)
     }
     closeOutputUnlessUserOpened();
 }
+
+#include "moc_CMidiDevice.cpp"

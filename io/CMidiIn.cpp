@@ -122,3 +122,5 @@ void CMidiIn::setCallback(CMidiCallback callback)
         qDebug() << e.what();
     }
 }
+
+#include "moc_CMidiIn.cpp"

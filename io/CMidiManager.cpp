@@ -310,3 +310,5 @@ void CMidiManager::scan()
         m_changed = false;
     }
 }
+
+#include "moc_CMidiManager.cpp"

@@ -264,3 +264,5 @@ void QOscInterface::send(const QOscBundle &b)
     m_socket.writeDatagram(b.toByteArray(), m_remoteAddr, m_remotePort);
     emit messageSent();
 }
+
+#include "moc_QOscInterface.cpp"

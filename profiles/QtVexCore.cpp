@@ -66,3 +66,5 @@ void QtVexCore::onFpxMissingQuestion(const QString &fileName)
     // Nobody installed a way to ask: the fixtures of that profile are dropped.
     qWarning() << "Unable to find the" << fileName << "library";
 }
+
+#include "moc_QtVexCore.cpp"

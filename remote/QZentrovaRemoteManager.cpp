@@ -62,3 +62,5 @@ void QZentrovaRemoteManager::onReinitRemoteControls()
     m_showJson = buildShowJson(m_pageSource ? m_pageSource() : QList<CTouchPage *>());
     emit showDescriptionChanged();
 }
+
+#include "moc_QZentrovaRemoteManager.cpp"

@@ -75,3 +75,5 @@ void CTriggerMappingOverlay::showEvent(QShowEvent *event)
     raise();
     QWidget::showEvent(event);
 }
+
+#include "moc_CTriggerMappingOverlay.cpp"

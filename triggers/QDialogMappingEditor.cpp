@@ -176,3 +176,5 @@ void QDialogMappingEditor::reject()
     if (QtVexMappingManager *manager = QtVexMappingManager::instance())
         manager->stopRecording();
 }
+
+#include "moc_QDialogMappingEditor.cpp"

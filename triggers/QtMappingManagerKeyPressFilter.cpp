@@ -157,3 +157,5 @@ bool QtMappingManagerKeyPressFilter::handleMouseMove()
     }
     return true;
 }
+
+#include "moc_QtMappingManagerKeyPressFilter.cpp"

@@ -708,3 +708,5 @@ void QtVexMappingManager::onDmxInMessage(QString name, unsigned int nDeviceSeria
     }
     handleDmxInput(keys);
 }
+
+#include "moc_QtVexMappingManager.cpp"

@@ -183,3 +183,5 @@ void RenameBeamSelectionCommand::undo()
     emit updateView();
     QVexUndoCommand::undo();
 }
+
+#include "moc_BeamSelectionCommands.cpp"

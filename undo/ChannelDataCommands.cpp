@@ -92,3 +92,5 @@ void SetFixtureDataCommand::undo()
     emit fixtureDataChanged(m_scene);
     QVexUndoCommand::undo();
 }
+
+#include "moc_ChannelDataCommands.cpp"

@@ -312,3 +312,5 @@ bool ChangeFixturePanTiltRangeCommand::mergeWith(const QUndoCommand *other)
     m_newTilt = next->m_newTilt;
     return true;
 }
+
+#include "moc_FixtureParamCommands.cpp"

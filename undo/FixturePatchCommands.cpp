@@ -303,3 +303,5 @@ void ChangeDmxFixtureAddressCommand::undo()
     emit updateView();
     QVexUndoCommand::undo();
 }
+
+#include "moc_FixturePatchCommands.cpp"

@@ -138,3 +138,5 @@ bool QVexFileBuffer::setBufferSize(qint64 n)
     m_size = n;
     return true;
 }
+
+#include "moc_QVexFileBuffer.cpp"

@@ -142,3 +142,5 @@ void connectUpdateView(QObject *command, QObject *object)
 {
     QObject::connect(command, SIGNAL(updateView()), object, SLOT(OnUpdateView()));
 }
+
+#include "moc_QVexUndoCommand.cpp"

@@ -76,3 +76,5 @@ void ChangeSceneAttributeValueCommand::undo()
     emit updateView();
     QVexUndoCommand::undo();
 }
+
+#include "moc_SceneCommands.cpp"

@@ -252,3 +252,5 @@ void QControlDmxOut::paintLevels(QPainter &painter)
         painter.drawText(r, Qt::AlignCenter, QString::number(shown));
     }
 }
+
+#include "moc_QControlDmxOut.cpp"

@@ -187,3 +187,5 @@ void QWidgetDmxLevels::onClearCustomValue()
     QTimerLocker lock("QWidgetDmxLevels::onClearCustomValue");
     clearCustomValues();
 }
+
+#include "moc_QWidgetDmxLevels.cpp"

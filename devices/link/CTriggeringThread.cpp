@@ -65,3 +65,5 @@ void CTriggeringThread::run()
 }
 
 } // namespace zov3e2
+
+#include "moc_CTriggeringThread.cpp"

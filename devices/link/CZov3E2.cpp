@@ -107,3 +107,5 @@ QString CZov3E2::defaultOemCode(int softwareType)
         return QString();
     }
 }
+
+#include "moc_CZov3E2.cpp"

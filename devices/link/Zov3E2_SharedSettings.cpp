@@ -498,3 +498,5 @@ QString Zov3E2_SharedSettings::defaultLanguage()
     static const QString language = languageForLocale(QLocale::system().name());
     return language;
 }
+
+#include "moc_Zov3E2_SharedSettings.cpp"

@@ -92,3 +92,5 @@ bool QPXR5MainWindowBorderless::eventFilter(QObject *watched, QEvent *event)
     }
     return QWidget::eventFilter(watched, event);
 }
+
+#include "moc_QPXR5MainWindowBorderless.cpp"

@@ -161,3 +161,5 @@ void QZentrova5MainWindow::closeEvent(QCloseEvent *event)
     event->accept();
     emit quitConfirmed();
 }
+
+#include "moc_QZentrova5MainWindow.cpp"

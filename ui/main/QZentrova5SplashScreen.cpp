@@ -170,3 +170,5 @@ void QZentrova5SplashScreen::showEvent(QShowEvent *event)
     }
     QDialog::showEvent(event);
 }
+
+#include "moc_QZentrova5SplashScreen.cpp"

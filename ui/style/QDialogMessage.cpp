@@ -71,3 +71,5 @@ int QDialogMessage::doNotShowAgainState() const
     }
     return int(m_doNotShowAgain->checkState());
 }
+
+#include "moc_QDialogMessage.cpp"

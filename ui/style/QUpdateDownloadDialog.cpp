@@ -140,3 +140,5 @@ void QUpdateDownloadDialog::reject()
         m_reply->abort();
     QDialog::reject();
 }
+
+#include "moc_QUpdateDownloadDialog.cpp"

@@ -66,3 +66,5 @@ void QVexDialog::hideEvent(QHideEvent *event)
         parent->setFocus();
     }
 }
+
+#include "moc_QVexDialog.cpp"

@@ -86,3 +86,5 @@ void QtVexBrokenLinkFixerDialog::relink(int row, const QString &path)
     if (QListWidgetItem *item = m_list->item(row))
         item->setText(path);
 }
+
+#include "moc_QtVexBrokenLinkFixerDialog.cpp"

@@ -345,3 +345,5 @@ void RenameBankCommand::undo()
     emit updateView();
     QVexUndoCommand::undo();
 }
+
+#include "moc_BankCommands.cpp"

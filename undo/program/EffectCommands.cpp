@@ -199,3 +199,5 @@ bool ChangeFeatureFromFxCommand::mergeWith(const QUndoCommand *other)
     auto *next = dynamic_cast<const ChangeFeatureFromFxCommand *>(other);
     return next && next->m_rack == m_rack && next->m_index == m_index;
 }
+
+#include "moc_EffectCommands.cpp"

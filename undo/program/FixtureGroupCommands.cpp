@@ -315,3 +315,5 @@ void RemoveFixtureFromGroupCommand::undo()
     emit updateView();
     QVexUndoCommand::undo();
 }
+
+#include "moc_FixtureGroupCommands.cpp"

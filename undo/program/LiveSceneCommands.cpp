@@ -758,3 +758,5 @@ void ChangeSceneTypeCommand::undo()
     emit updateView();
     QVexUndoCommand::undo();
 }
+
+#include "moc_LiveSceneCommands.cpp"

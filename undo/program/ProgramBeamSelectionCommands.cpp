@@ -338,3 +338,5 @@ void ChangeBeamSelectionsShowFromFxCommand::undo()
     emit updateView();
     QVexUndoCommand::undo();
 }
+
+#include "moc_ProgramBeamSelectionCommands.cpp"

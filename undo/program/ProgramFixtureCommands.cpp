@@ -512,3 +512,5 @@ void DuplicateFixtureCommand::undo()
     emit updateView();
     QVexUndoCommand::undo();
 }
+
+#include "moc_ProgramFixtureCommands.cpp"

@@ -416,3 +416,5 @@ void CompressStepsCommand::undo()
     emit updateView();
     QVexUndoCommand::undo();
 }
+
+#include "moc_RackStepCommands.cpp"

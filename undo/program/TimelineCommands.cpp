@@ -502,3 +502,5 @@ void EditAutomationKeyPointsCommand::undo()
     emit updateView();
     QVexUndoCommand::undo();
 }
+
+#include "moc_TimelineCommands.cpp"

@@ -549,3 +549,5 @@ void RemoveTouchControlCommand::undo()
     refreshMappingEditor();
     QVexUndoCommand::undo();
 }
+
+#include "moc_TouchCommands.cpp"

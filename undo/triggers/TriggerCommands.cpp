@@ -493,3 +493,5 @@ void ModifyTriggerCommand::undo()
     emit updateView();
     QVexUndoCommand::undo();
 }
+
+#include "moc_TriggerCommands.cpp"
