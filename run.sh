@@ -3,6 +3,6 @@
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 "$here/scripts/install-deps.sh"
-"$here/scripts/build.sh"
+"$here/scripts/build.sh" programs
 build="${ZEN_BUILD_DIR:-$here/build}"
 exec "$build/stage/Zentrova5/Zentrova5" "$@"

@@ -30,6 +30,61 @@ function(zen_add_library name)
         target_link_libraries(${name} PUBLIC Qt5::${_qt})
     endforeach()
     target_precompile_headers(${name} REUSE_FROM zen_lib_pch)
+    zen_unity(${name} ${_src})
+    zen_skip_moc_pch(${name})
+endfunction()
+
+# Unity build: a target's sources are compiled in batches, each batch one
+# translation unit that includes its sources by their path from the source
+# root, so that the batch files read the same in every clone and ccache hits
+# across folders (CMake's own batches name sources by absolute path).
+# -DZEN_UNITY=OFF compiles every source alone, which shows a missing include
+# that a batch hides.
+option(ZEN_UNITY "Compile the libraries in batches of sources" ON)
+set(ZEN_UNITY_BATCH 8 CACHE STRING "Sources per batch of a unity build")
+
+function(zen_unity target)
+    set(_cpp ${ARGN})
+    list(FILTER _cpp INCLUDE REGEX "\\.cpp$")
+    list(LENGTH _cpp _n)
+    if(NOT ZEN_UNITY OR _n LESS 2)
+        return()
+    endif()
+    list(SORT _cpp)
+    set(_dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_unity)
+    set(_batches)
+    set(_text)
+    set(_count 0)
+    set(_index 0)
+    foreach(_f IN LISTS _cpp)
+        file(RELATIVE_PATH _rel ${CMAKE_SOURCE_DIR} ${_f})
+        string(APPEND _text "#include \"${_rel}\"\n")
+        math(EXPR _count "${_count} + 1")
+        if(_count EQUAL ZEN_UNITY_BATCH)
+            file(CONFIGURE OUTPUT ${_dir}/batch_${_index}.cpp CONTENT "${_text}")
+            list(APPEND _batches ${_dir}/batch_${_index}.cpp)
+            math(EXPR _index "${_index} + 1")
+            set(_text)
+            set(_count 0)
+        endif()
+    endforeach()
+    if(_count GREATER 0)
+        file(CONFIGURE OUTPUT ${_dir}/batch_${_index}.cpp CONTENT "${_text}")
+        list(APPEND _batches ${_dir}/batch_${_index}.cpp)
+    endif()
+    # The sources stay in the target, so that moc still reads them, but are
+    # compiled only through their batch.
+    set_source_files_properties(${_cpp} PROPERTIES HEADER_FILE_ONLY ON)
+    set_source_files_properties(${_batches} PROPERTIES SKIP_AUTOGEN ON)
+    target_sources(${target} PRIVATE ${_batches})
+endfunction()
+
+# The moc output that no source includes is compiled in one file per target,
+# which for most targets holds nothing: loading the precompiled header cost
+# more than the rest of that compile.
+function(zen_skip_moc_pch target)
+    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
+        TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 endfunction()
 
 # One precompiled header for every library, benchmark and fuzz harness: it
@@ -53,11 +108,13 @@ set(ZEN_TEST_COMPILE_OPTIONS $<$<NOT:$<CONFIG:Debug>>:-Og;-g1>)
 # modules so the one .gch stays valid for each of them. The object library
 # also carries the main function every test program shares.
 function(zen_test_runner)
-    add_library(zen_test_runner OBJECT ${ZEN_TESTS_ROOT}/ZenTestRunner.cpp ${ZEN_TESTS_ROOT}/ZenTestMain.h)
+    add_library(zen_test_runner OBJECT ${ZEN_TESTS_ROOT}/ZenTestRunner.cpp
+                ${ZEN_TESTS_ROOT}/ZenTestRegistry.h ${ZEN_TESTS_ROOT}/ZenTestMain.h)
     target_link_libraries(zen_test_runner PUBLIC ${ZEN_TEST_QT})
     target_include_directories(zen_test_runner PUBLIC ${ZEN_TESTS_ROOT})
     target_compile_options(zen_test_runner PUBLIC ${ZEN_TEST_COMPILE_OPTIONS})
     target_precompile_headers(zen_test_runner PRIVATE ${ZEN_PCH_HEADERS} <QtTest/QtTest>)
+    zen_skip_moc_pch(zen_test_runner)
 endfunction()
 
 set(ZEN_TEST_QT Qt5::Core Qt5::Gui Qt5::Widgets Qt5::Xml Qt5::Svg Qt5::Concurrent Qt5::Network Qt5::Test Threads::Threads)
@@ -67,6 +124,8 @@ set(ZEN_TEST_QT Qt5::Core Qt5::Gui Qt5::Widgets Qt5::Xml Qt5::Svg Qt5::Concurren
 # and each of them the CTest test <folder>_<Name>, which runs that program
 # with <Name> as its first argument. Data files of the folder are found
 # through ZEN_TEST_DATA. Sets ZEN_TEST_PROGRAM in the caller to the program.
+# Test files are compiled one by one: each is written as a program of its
+# own, with helpers whose names recur from file to file.
 function(zen_add_tests)
     cmake_parse_arguments(ARG "GL" "" "LIBS" ${ARGN})
     file(RELATIVE_PATH _rel ${ZEN_TESTS_ROOT} ${CMAKE_CURRENT_SOURCE_DIR})
@@ -88,7 +147,7 @@ function(zen_add_tests)
     foreach(_t IN LISTS _tests)
         get_filename_component(_base ${_t} NAME_WE)
         string(REGEX REPLACE "^tst_" "" _name ${_base})
-        set_source_files_properties(${_t} PROPERTIES COMPILE_DEFINITIONS ZEN_TEST_NAME="${_name}")
+        set_source_files_properties(${_t} PROPERTIES COMPILE_DEFINITIONS ZEN_TEST_ID=${_name})
         if(ARG_GL)
             add_test(NAME ${_prefix}_${_name} COMMAND xvfb-run -a $<TARGET_FILE:${_target}> ${_name})
         else()
@@ -99,6 +158,7 @@ function(zen_add_tests)
             TIMEOUT 300 LABELS "${_prefix}"
             WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     endforeach()
+    zen_skip_moc_pch(${_target})
     set(ZEN_TEST_PROGRAM ${_target} PARENT_SCOPE)
 endfunction()
 
@@ -111,6 +171,7 @@ function(zen_add_benchmarks)
         add_executable(${_base} ${_b})
         target_link_libraries(${_base} PRIVATE ${ARG_LIBS} benchmark::benchmark)
         target_precompile_headers(${_base} REUSE_FROM zen_lib_pch)
+        zen_skip_moc_pch(${_base})
     endforeach()
 endfunction()
 
@@ -126,6 +187,6 @@ function(zen_add_test_twin target name)
     target_include_directories(${target} PRIVATE ${ZEN_TESTS_ROOT})
     file(RELATIVE_PATH _data_rel ${CMAKE_CURRENT_BINARY_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/data)
     target_compile_definitions(${target} PRIVATE
-        ZEN_TEST_NAME="${name}" ZEN_TEST_DATA="${_data_rel}" ZEN_TEST_BUILD=".")
+        ZEN_TEST_ID=${name} ZEN_TEST_DATA="${_data_rel}" ZEN_TEST_BUILD=".")
     target_compile_options(${target} PRIVATE ${ZEN_TEST_COMPILE_OPTIONS})
 endfunction()

@@ -20,11 +20,6 @@
 
 namespace {
 
-QVexColor rgb(int r, int g, int b)
-{
-    return QVexColor::fromQColor(QColor(r, g, b));
-}
-
 const QVexColor &blackColor()
 {
     static const QVexColor black = QVexColor::fromGlobalColor(Qt::black);
@@ -32,6 +27,11 @@ const QVexColor &blackColor()
 }
 
 } // namespace
+
+QVexColor CEffectColor::rgb(int r, int g, int b)
+{
+    return QVexColor::fromQColor(QColor(r, g, b));
+}
 
 CEffectColor::CEffectColor(const EffectCatalogueEntry &entry)
     : CEffect(entry)

@@ -96,6 +96,8 @@ protected:
     // Replaces the palette parameter's colours without notifying; for
     // constructors.
     void setDefaultColors(const QList<QVexColor> &colors, int minCount, int maxCount);
+    // A palette colour given as 8-bit RGB, as the default palettes are.
+    static QVexColor rgb(int r, int g, int b);
     const QVector<float> &randomTableA() const { return m_randomTableA; }
 
     QImage *m_currentLayerImage = nullptr;

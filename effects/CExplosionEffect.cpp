@@ -3,15 +3,6 @@
 #include "CEffectParameter.h"
 
 
-namespace {
-
-QVexColor rgb(int r, int g, int b)
-{
-    return QVexColor::fromQColor(QColor(r, g, b));
-}
-
-} // namespace
-
 CExplosionEffect::CExplosionEffect(const EffectCatalogueEntry &entry)
     : CParticleEffect(entry)
     , m_shapes(ParticleSystem::shapeList())

@@ -2,15 +2,6 @@
 
 #include "CEffectParameter.h"
 
-namespace {
-
-QVexColor rgb(int r, int g, int b)
-{
-    return QVexColor::fromQColor(QColor(r, g, b));
-}
-
-} // namespace
-
 CFireEffect::CFireEffect(const EffectCatalogueEntry &entry)
     : CEffectColor(entry)
 {

@@ -7,15 +7,6 @@
 #include <cmath>
 #include <limits>
 
-namespace {
-
-QVexColor rgb(int r, int g, int b)
-{
-    return QVexColor::fromQColor(QColor(r, g, b));
-}
-
-} // namespace
-
 CGraphEffect::CGraphEffect(const EffectCatalogueEntry &entry)
     : CEffectColor(entry)
 {

@@ -4,15 +4,6 @@
 
 #include <QPainter>
 
-namespace {
-
-QVexColor rgb(int r, int g, int b)
-{
-    return QVexColor::fromQColor(QColor(r, g, b));
-}
-
-} // namespace
-
 CLineEffect::CLineEffect(const EffectCatalogueEntry &entry)
     : CEffectColor(entry)
 {

@@ -5,15 +5,6 @@
 
 #include <cmath>
 
-namespace {
-
-QVexColor rgb(int r, int g, int b)
-{
-    return QVexColor::fromQColor(QColor(r, g, b));
-}
-
-} // namespace
-
 CStarfieldEffect::CStarfieldEffect(const EffectCatalogueEntry &entry)
     : CParticleEffect(entry)
     , m_shapes(ParticleSystem::shapeList())

@@ -9,11 +9,6 @@
 
 namespace {
 
-QVexColor rgb(int r, int g, int b)
-{
-    return QVexColor::fromQColor(QColor(r, g, b));
-}
-
 QFont textFont(const QString &description)
 {
     QFont font;

@@ -1,23 +1,23 @@
 #include "AudioManager.h"
 
 namespace {
-AudioManager *theInstance = nullptr;
+AudioManager *theAudioManager = nullptr;
 }
 
 AudioManager::AudioManager(QObject *parent) : QObject(parent)
 {
-    theInstance = this;
+    theAudioManager = this;
 }
 
 AudioManager::~AudioManager()
 {
-    if (theInstance == this)
-        theInstance = nullptr;
+    if (theAudioManager == this)
+        theAudioManager = nullptr;
 }
 
 AudioManager *AudioManager::instance()
 {
-    return theInstance;
+    return theAudioManager;
 }
 
 #include "moc_AudioManager.cpp"

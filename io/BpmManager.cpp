@@ -1,7 +1,7 @@
 #include "BpmManager.h"
 
 namespace {
-BpmManager *theInstance = nullptr;
+BpmManager *theBpmManager = nullptr;
 }
 
 BpmManager *BpmManager::create()
@@ -11,18 +11,18 @@ BpmManager *BpmManager::create()
 
 BpmManager::BpmManager()
 {
-    theInstance = this;
+    theBpmManager = this;
 }
 
 BpmManager::~BpmManager()
 {
-    if (theInstance == this)
-        theInstance = nullptr;
+    if (theBpmManager == this)
+        theBpmManager = nullptr;
 }
 
 BpmManager *BpmManager::instance()
 {
-    return theInstance;
+    return theBpmManager;
 }
 
 void BpmManager::setSource(int source)

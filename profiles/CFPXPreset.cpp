@@ -20,9 +20,9 @@
 
 namespace {
 
-const QLatin1String kType("FPXPRESETTYPE");
-const QLatin1String kName("FPXPRESETNAME");
-const QLatin1String kIcon("FPXPRESETICON");
+const QLatin1String kPresetType("FPXPRESETTYPE");
+const QLatin1String kPresetName("FPXPRESETNAME");
+const QLatin1String kPresetIcon("FPXPRESETICON");
 const QLatin1String kDmxStart("FPXPRESETDMXSTART");
 const QLatin1String kDmxEnd("FPXPRESETDMXEND");
 const QLatin1String kDmxDefault("FPXPRESETDMXDEFAULT");
@@ -271,12 +271,12 @@ void CFPXPreset::writeColorsAndParams(QXmlStreamWriter &writer) const
 bool CFPXPreset::readXml(QXmlStreamReader &reader)
 {
     const QXmlStreamAttributes a = reader.attributes();
-    m_type = fpxIntAttribute(a, kType);
+    m_type = fpxIntAttribute(a, kPresetType);
     if (isGeneratedType(m_type))
         return false;
 
-    m_name = a.value(kName).toString();
-    m_icon = a.value(kIcon).toString();
+    m_name = a.value(kPresetName).toString();
+    m_icon = a.value(kPresetIcon).toString();
     m_dmxStart = fpxByteAttribute(a, kDmxStart);
     m_dmxEnd = fpxByteAttribute(a, kDmxEnd);
     m_dmxDefault = fpxByteAttribute(a, kDmxDefault);
@@ -354,9 +354,9 @@ int CFPXPreset::writtenTargetIndex() const
 void CFPXPreset::writeXml(QXmlStreamWriter &writer) const
 {
     writer.writeStartElement(QStringLiteral("FPXPRESET"));
-    writeIntAttribute(writer, kType, m_type);
-    writer.writeAttribute(kName, m_name);
-    writer.writeAttribute(kIcon, m_icon);
+    writeIntAttribute(writer, kPresetType, m_type);
+    writer.writeAttribute(kPresetName, m_name);
+    writer.writeAttribute(kPresetIcon, m_icon);
     writeIntAttribute(writer, kDmxStart, m_dmxStart);
     writeIntAttribute(writer, kDmxEnd, m_dmxEnd);
     writeIntAttribute(writer, kDmxDefault, m_dmxDefault);

@@ -95,6 +95,8 @@ public:
     int targetIndex() const { return m_targetIndex; }
     int paramMin() const { return m_paramMin; }
     int paramMax() const { return m_paramMax; }
+    // A range written high to low drives its channel downwards.
+    bool runsInReverse() const { return m_paramMax < m_paramMin; }
     quint8 levelMin() const { return m_levelMin; }
     quint8 levelMax() const { return m_levelMax; }
     bool effectType() const { return m_effectType; }

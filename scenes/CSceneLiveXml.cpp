@@ -3,6 +3,7 @@
 
 #include "CRack.h"
 #include "CTimeTrigger.h"
+#include "PendingEvents.h"
 #include "QtVexWord.h"
 #include "VexXmlWriters.h"
 
@@ -14,12 +15,6 @@
 #include <limits>
 
 namespace {
-
-void processPendingEvents()
-{
-    if (QCoreApplication::instance())
-        QCoreApplication::processEvents();
-}
 
 int intOf(const QXmlStreamAttributes &a, const char *name)
 {

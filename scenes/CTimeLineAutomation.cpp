@@ -6,6 +6,7 @@
 #include "CFPXMode.h"
 #include "CFPXPreset.h"
 #include "CShow.h"
+#include "PendingEvents.h"
 #include "QVexColor.h"
 #include "QVexUuidManager.h"
 #include "VexXmlWriters.h"
@@ -21,12 +22,6 @@
 #include <exception>
 
 namespace {
-
-void processPendingEvents()
-{
-    if (QCoreApplication::instance())
-        QCoreApplication::processEvents();
-}
 
 // Qt's curve types up to CosineCurve. The two spline types that follow have
 // no points here and would run linear anyway (the TCB one with a warning on

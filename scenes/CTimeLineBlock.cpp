@@ -1,22 +1,13 @@
 #include "CTimeLineBlock.h"
 
 #include "CTimeLineAutomation.h"
+#include "PendingEvents.h"
 #include "VexXmlWriters.h"
 
 #include <QCoreApplication>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <QtDebug>
-
-namespace {
-
-void processPendingEvents()
-{
-    if (QCoreApplication::instance())
-        QCoreApplication::processEvents();
-}
-
-} // namespace
 
 CTimeLineBlock::CTimeLineBlock(CTimeLine *timeLine) : m_timeLine(timeLine) {}
 

@@ -1,35 +1,22 @@
 #pragma once
 
-// The tests of one folder are linked into one program, which keeps the build
-// small; each test file registers its entry under its own name (the file name
-// without "tst_", given by the build as ZEN_TEST_NAME), and the program runs
-// the entry its first argument names with the rest of the arguments, so that
-// every test still runs alone, in a process of its own, as CTest asks.
+#include "ZenTestRegistry.h"
 
-#include <QStringList>
 #include <QtTest>
 
-namespace zentest {
-
-using Entry = int (*)(int argc, char **argv);
-
-struct Registration
-{
-    Registration(const char *name, Entry entry);
-};
-
-// The arguments that start the running test again in a child process of the
-// same program: its name, then `arguments`.
-QStringList childArguments(const QStringList &arguments);
-
-} // namespace zentest
+#define ZEN_TEST_CAT2(a, b) a##b
+#define ZEN_TEST_CAT(a, b) ZEN_TEST_CAT2(a, b)
+#define ZEN_TEST_STR2(a) #a
+#define ZEN_TEST_STR(a) ZEN_TEST_STR2(a)
 
 // Opens the entry's function: `ZEN_TEST_ENTRY(int argc, char *argv[]) { ... }`
-// stands where a test file would define main().
+// stands where a test file would define main(). The names carry the test's
+// own, so that test files compiled together never share one.
 #define ZEN_TEST_ENTRY                                                                             \
-    static int zenTestEntry(int, char **);                                                         \
-    static const ::zentest::Registration zenTestRegistration(ZEN_TEST_NAME, &zenTestEntry);        \
-    static int zenTestEntry
+    static int ZEN_TEST_CAT(zenTestEntry_, ZEN_TEST_ID)(int, char **);                             \
+    static const ::zentest::Registration ZEN_TEST_CAT(zenTestRegistration_, ZEN_TEST_ID)(          \
+        ZEN_TEST_STR(ZEN_TEST_ID), &ZEN_TEST_CAT(zenTestEntry_, ZEN_TEST_ID));                     \
+    static int ZEN_TEST_CAT(zenTestEntry_, ZEN_TEST_ID)
 
 // QtTest's QTEST_MAIN, QTEST_GUILESS_MAIN and QTEST_APPLESS_MAIN, as entries.
 #define ZEN_TEST_MAIN(TestObject)                                                                  \

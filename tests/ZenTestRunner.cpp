@@ -1,4 +1,4 @@
-#include "ZenTestMain.h"
+#include "ZenTestRegistry.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -26,11 +26,6 @@
 
 namespace {
 
-CTriggerHost *host()
-{
-    return CTriggerHost::instance();
-}
-
 void removeFixtures(FixtureDataHash &table, const QList<CFixture *> &fixtures)
 {
     for (CFixture *fixture : fixtures)
@@ -211,7 +206,7 @@ bool CTriggerActionGlobal::performOnSelection(const CTriggerEvent &event, CTrigg
         } else if (m_type == 21) {
             record->setBeamPosition(QPointF(0.5, 0.5), b);
         } else {
-            const CDmxFixtureData *current = host()->fixtureDataForEdit(beam, true);
+            const CDmxFixtureData *current = CTriggerHost::instance()->fixtureDataForEdit(beam, true);
             if (!current || b >= current->beamCount()) {
                 record->setBeamOn(b);
                 continue;
@@ -228,7 +223,7 @@ bool CTriggerActionGlobal::performOnSelection(const CTriggerEvent &event, CTrigg
                 record->setBeamShutter(SBeamState::ShutterOpen, b);
         }
     }
-    host()->changeFixtureData(changes);
+    CTriggerHost::instance()->changeFixtureData(changes);
     freeFixtureDataHash(changes);
     syncControl(0, settings);
     return true;
@@ -239,7 +234,7 @@ bool CTriggerActionGlobal::performOnTouch(const CTriggerEvent &event, CTriggerSe
     const int s = event.stateFor(&settings);
     const double v = event.valueFor(&settings);
     const bool on = s == TriggerStateOn;
-    CTriggerHost *h = host();
+    CTriggerHost *h = CTriggerHost::instance();
     CShowLive *show = CShowLive::liveInstance();
 
     switch (m_type) {
@@ -375,7 +370,7 @@ bool CTriggerActionGlobal::performOnTouch(const CTriggerEvent &event, CTriggerSe
 bool CTriggerActionGlobal::resetFixtures(const QList<CFixture *> &fixtures, bool allOfGroup, bool groupExists,
                                          const CTriggerSettings &settings)
 {
-    CTriggerHost *h = host();
+    CTriggerHost *h = CTriggerHost::instance();
     if (h->isSceneEditMode()) {
         CSceneLive *scene = h->editedScene();
         FixtureDataHash *buffer = h->sceneEditData();
@@ -417,7 +412,7 @@ bool CTriggerActionGlobal::resetFixtures(const QList<CFixture *> &fixtures, bool
 
 bool CTriggerActionGlobal::snapshot(int s, bool withPlayingScenes, const CTriggerSettings &settings)
 {
-    CTriggerHost *h = host();
+    CTriggerHost *h = CTriggerHost::instance();
     if (h->editLockIndex() != 0)
         return true;
     if (s != TriggerStateOn)
@@ -454,7 +449,7 @@ bool CTriggerActionGlobal::snapshot(int s, bool withPlayingScenes, const CTrigge
 
 bool CTriggerActionGlobal::saveAdjustedValues(int s, const CTriggerSettings &settings)
 {
-    CTriggerHost *h = host();
+    CTriggerHost *h = CTriggerHost::instance();
     if (h->editLockIndex() != 0)
         return true;
     if (s != TriggerStateOn)

@@ -17,6 +17,7 @@
 #include "HardwareOutputManager.h"
 #include "QOscInterface.h"
 #include "QtMappingManagerKeyPressFilter.h"
+#include "MappingFamilies.h"
 #include "QtVexMappingManagerLock.h"
 
 #include <QCoreApplication>
@@ -29,11 +30,6 @@ namespace {
 
 // The kinds whose mappings send feedback, in the order feedback walks them.
 constexpr int feedbackKinds[] = {TriggerEventMidi, TriggerEventTouch, TriggerEventOsc};
-// The order of the category lookup and of the removed-target families.
-constexpr int familyKinds[] = {TriggerEventMidi, TriggerEventTouch, TriggerEventOsc,
-                               TriggerEventDmx,  TriggerEventKeyboard, TriggerEventPort};
-// Codes below this belong to the global pool, the others to the target pool.
-constexpr int kFirstTargetCode = 37;
 
 int codeOf(const CTriggerMapping *mapping)
 {

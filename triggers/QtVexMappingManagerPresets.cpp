@@ -9,6 +9,7 @@
 #include "CTriggerMapping.h"
 #include "CTriggerSettings.h"
 #include "CTriggerTarget.h"
+#include "MappingFamilies.h"
 #include "QVexUndoCommand.h"
 #include "QtVexMappingManagerLock.h"
 
@@ -22,15 +23,12 @@
 
 namespace {
 
-constexpr int familyKinds[] = {TriggerEventMidi, TriggerEventTouch, TriggerEventOsc,
-                               TriggerEventDmx,  TriggerEventKeyboard, TriggerEventPort};
 constexpr int storageKinds[] = {TriggerEventKeyboard, TriggerEventPort, TriggerEventDmx,
                                 TriggerEventMidi,     TriggerEventOsc,  TriggerEventTouch};
 
 // Importing a preset never makes more mappings than this act the same way
 // on the same target.
 constexpr int kImportLimit = 10;
-constexpr int kFirstTargetCode = 37;
 
 const CTriggerAction *actionOfKind(const CTriggerMapping *mapping, int kind)
 {

@@ -15,16 +15,6 @@
 #include <QTimerEvent>
 #include <QVBoxLayout>
 
-namespace {
-
-int scaledLength(int length)
-{
-    const QVexStyle *style = QVexStyle::instance();
-    return style ? int(style->scaled(float(length))) : length;
-}
-
-} // namespace
-
 QWidgetDmxLevels::QWidgetDmxLevels(QWidget *parent, CDmxLevelsOverride *record)
     : QVexDialog(parent)
     , m_record(record ? *record : CDmxLevelsOverride::instance())
@@ -42,14 +32,14 @@ QWidgetDmxLevels::QWidgetDmxLevels(QWidget *parent, CDmxLevelsOverride *record)
     layout->addWidget(body);
 
     m_comboBox = new QCustomComboBox(body);
-    m_comboBox->setFixedWidth(scaledLength(120));
+    m_comboBox->setFixedWidth(QVexStyle::scaledLength(120));
     const CShow *show = CShow::instance();
     const int universes = show ? show->GetUniverseCount() : 0;
     const QString universeText = QtVexWord::tr("Universe") + QStringLiteral(" %1");
     for (int u = 1; u <= universes; ++u)
         m_comboBox->addItem(universeText.arg(u));
 
-    const int buttonSize = scaledLength(28);
+    const int buttonSize = QVexStyle::scaledLength(28);
     const auto makeButton = [&](int icon, const char *tooltip) {
         auto *button = new QPXR5AdvancedPushButton(body);
         button->setObjectName(QStringLiteral("UniverseButton"));
@@ -71,8 +61,8 @@ QWidgetDmxLevels::QWidgetDmxLevels(QWidget *parent, CDmxLevelsOverride *record)
     mainLayout->addLayout(row);
 
     m_view = new QControlDmxOut(body);
-    m_view->setFixedSize(QControlDmxOut::kColumns * scaledLength(22),
-                         QControlDmxOut::kRows * scaledLength(32) - 1);
+    m_view->setFixedSize(QControlDmxOut::kColumns * QVexStyle::scaledLength(22),
+                         QControlDmxOut::kRows * QVexStyle::scaledLength(32) - 1);
     mainLayout->addWidget(m_view);
     setContentLayout(layout);
 

@@ -4,6 +4,7 @@
 #include "CFPXFixture.h"
 #include "CFPXPreset.h"
 #include "CFixture.h"
+#include "PendingEvents.h"
 #include "VexHalf.h"
 #include "VexXmlWriters.h"
 #include "VexZlib.h"
@@ -23,17 +24,6 @@ namespace {
 // A mode of 65535 channels and as many beams stays below 2 MB; the cap
 // keeps a hostile blob from inflating without bound.
 constexpr int kMaxPayloadBytes = 4 << 20;
-
-void processPendingEvents()
-{
-    if (QCoreApplication::instance())
-        QCoreApplication::processEvents();
-}
-
-bool runsInReverse(const CFPXPreset *preset)
-{
-    return preset->paramMax() < preset->paramMin();
-}
 
 bool isCmy(const CFPXPreset *preset)
 {
@@ -197,7 +187,7 @@ quint8 CDmxFixtureData::channelDmxValue(int c) const
         return coarse ? preset->dmxDefault() : 0;
     }
     float level = entry.level;
-    if (runsInReverse(preset))
+    if (preset->runsInReverse())
         level = 1.0f - level;
     if (isCmy(preset))
         level = 1.0f - level;

@@ -70,11 +70,6 @@ bool isCmyType(int type)
     return type >= CFPXPreset::MixCyan && type <= CFPXPreset::MixYellow;
 }
 
-bool runsInReverse(const CFPXPreset *p)
-{
-    return p->paramMax() < p->paramMin();
-}
-
 bool isCoarseHalf(const CFPXPreset *p)
 {
     return p->channel() && p->channel()->isMsb();
@@ -96,7 +91,7 @@ int sixteenBitValueOf(const CFPXPreset *p, float level)
 {
     if (level < 0.0f)
         return int(p->dmxDefault()) * 257;
-    const double e = runsInReverse(p) ? 1.0 - double(level) : double(level);
+    const double e = p->runsInReverse() ? 1.0 - double(level) : double(level);
     return int(std::floor(double(sixteenBitSpan(p)) * e + double(p->dmxStart()) * 256.0 + 0.03));
 }
 
@@ -623,7 +618,7 @@ void CDmxFixtureData::setChannelDmx(int c, quint8 value)
         level = span != 0 ? float(v - int(p->dmxStart()) * 256) / float(span) : 0.0f;
         if (isCmyType(p->type()))
             level = 1.0f - level;
-        if (runsInReverse(p))
+        if (p->runsInReverse())
             level = 1.0f - level;
     } else if (channel->isLsb()) {
         const SChannelValue &current = m_channelValues.at(c);
@@ -640,7 +635,7 @@ void CDmxFixtureData::setChannelDmx(int c, quint8 value)
         else
             v = same ? high * 256 + int(value) : int(value);
         level = span != 0 ? float(v - start) / float(span) : 0.0f;
-        if (runsInReverse(p))
+        if (p->runsInReverse())
             level = 1.0f - level;
     } else {
         p = channel->presetForValue(value);
@@ -648,7 +643,7 @@ void CDmxFixtureData::setChannelDmx(int c, quint8 value)
             return;
         const int span = int(p->dmxEnd()) - int(p->dmxStart());
         level = span != 0 ? float(int(value) - int(p->dmxStart())) / float(span) : 0.0f;
-        if (runsInReverse(p))
+        if (p->runsInReverse())
             level = 1.0f - level;
         if (isCmyType(p->type()))
             level = 1.0f - level;

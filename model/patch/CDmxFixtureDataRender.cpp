@@ -22,11 +22,6 @@ namespace {
 
 constexpr int kUniverseBytes = 512;
 
-bool runsInReverse(const CFPXPreset *preset)
-{
-    return preset->paramMax() < preset->paramMin();
-}
-
 // Float to int without the undefined cases: what is not a number gives 0,
 // and nothing a DMX computation can mean is anywhere near the bounds.
 int truncated(float v)
@@ -90,7 +85,7 @@ float rangeValue(const CFPXPreset *preset, float level)
 {
     const float start = float(preset->dmxStart());
     const float span = float(int(preset->dmxEnd()) - int(preset->dmxStart()));
-    return runsInReverse(preset) ? start + span * (1.0f - level) : start + span * level;
+    return preset->runsInReverse() ? start + span * (1.0f - level) : start + span * level;
 }
 
 // The byte-scale value a colour-emitter entry stands for: its default byte
@@ -111,12 +106,12 @@ float plainValue(const CFPXChannel *channel, const SChannelValue &entry)
     const int start = p->dmxStart();
     const int end = p->dmxEnd();
     if (channel->isLsb()) {
-        const float level = runsInReverse(p) ? 1.0f - entry.level : entry.level;
+        const float level = p->runsInReverse() ? 1.0f - entry.level : entry.level;
         const int range = end * 256 + 255 - start * 256;
         return float(truncated(float(range) * level) + start * 256) / 65535.0f;
     }
     const int u = truncated(entry.level * float(end - start)) & 0xFF;
-    const int byte = runsInReverse(p) ? end - u : start + u;
+    const int byte = p->runsInReverse() ? end - u : start + u;
     return float(byte) / 255.0f;
 }
 

@@ -3,6 +3,7 @@
 #include "CFixture.h"
 #include "CFixtureAddr.h"
 #include "CFixtureBeam.h"
+#include "FPXAttributes.h"
 #include "VexXmlWriters.h"
 
 #include <QDebug>
@@ -17,13 +18,6 @@ namespace {
 const quint16 kMaxNumber = std::numeric_limits<quint16>::max();
 
 // Stored files come from outside: a missing or unparsable number counts as 0.
-int intAttribute(const QXmlStreamAttributes &attributes, QLatin1String name)
-{
-    bool ok = false;
-    const int value = attributes.value(name).toInt(&ok, 10);
-    return ok ? value : 0;
-}
-
 // Beams of one fixture share its address, so the beam index decides there.
 bool beamBefore(const CFixtureBeam *a, const CFixtureBeam *b)
 {
@@ -233,13 +227,13 @@ void CFixtureBeamSelections::readBeams(QXmlStreamReader &reader)
         if (!fixture || fixture->beamCount() == 0)
             continue;
         // Out of range on either side gives the first beam.
-        int beamIndex = intAttribute(attributes, QLatin1String("BEAMID"));
+        int beamIndex = fpxIntAttribute(attributes, QLatin1String("BEAMID"));
         if (beamIndex < 0)
             beamIndex = 0;
         CFixtureBeam *beam = fixture->beamAt(beamIndex);
         if (contains(beam))
             continue;
-        quint16 number = quint16(intAttribute(attributes, QLatin1String("IDSELECTION")) & 0xFFFF);
+        quint16 number = quint16(fpxIntAttribute(attributes, QLatin1String("IDSELECTION")) & 0xFFFF);
         if (number == 0)
             number = nextNumber();
         appendItem(beam, number);

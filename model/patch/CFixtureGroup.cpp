@@ -4,6 +4,7 @@
 #include "CFixtureBeam.h"
 #include "CFixtureBeamSelections.h"
 #include "CShow.h"
+#include "FPXAttributes.h"
 #include "VexXmlWriters.h"
 
 #include <QCoreApplication>
@@ -18,13 +19,6 @@ const char *const kToggleAttributes[CFixtureGroup::ToggleCount] = {
     "TOGGLE_BLACKOUT", "TOGGLE_STROBE", "TOGGLE_FULL",
     "TOGGLE_EXCLUSIVE_FULL", "TOGGLE_FLASH", "TOGGLE_EXCLUSIVE_FLASH",
 };
-
-int intAttribute(const QXmlStreamAttributes &attributes, QLatin1String name)
-{
-    bool ok = false;
-    const int value = attributes.value(name).toInt(&ok, 10);
-    return ok ? value : 0;
-}
 
 // A long project load must not freeze the screens.
 void keepScreensAlive()
@@ -194,7 +188,7 @@ bool CFixtureGroup::readXml(QXmlStreamReader &reader)
     setUuid(attributes.value(QLatin1String("VEXUID")).toString());
     m_name = attributes.value(QLatin1String("NAME")).toString();
     for (int i = 0; i < ToggleCount; ++i)
-        setToggle(i, intAttribute(attributes, QLatin1String(kToggleAttributes[i])) != 0);
+        setToggle(i, fpxIntAttribute(attributes, QLatin1String(kToggleAttributes[i])) != 0);
 
     // Depth counts the other elements we are inside (FIXTURES among them),
     // so reading stops on this group's own end tag and never runs on into

@@ -4,6 +4,7 @@
 #include "CFPXFixture.h"
 #include "CFPXProfileGenerator.h"
 #include "CFixtureBeam.h"
+#include "PendingEvents.h"
 #include "ProfileLibrary.h"
 #include "QTimerLocker.h"
 #include "QtFPX.h"
@@ -25,12 +26,6 @@
 namespace {
 
 CShow *g_instance = nullptr;
-
-void processPendingEvents()
-{
-    if (QCoreApplication::instance())
-        QCoreApplication::processEvents();
-}
 
 bool fixtureOrder(const CFixture *a, const CFixture *b)
 {

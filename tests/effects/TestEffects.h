@@ -9,6 +9,20 @@
 
 #include <atomic>
 
+// Brings a pool thread's signal onto the test thread, where QSignalSpy
+// can count it safely.
+class Relay : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Relay(CEffect *effect)
+    {
+        connect(effect, &CEffect::ondataReady, this, &Relay::done, Qt::QueuedConnection);
+    }
+signals:
+    void done();
+};
+
 // What a run of ProbeEffect reports; it lives outside the effect so that a
 // test can read it after the effect is gone.
 struct RunProbe

@@ -11,20 +11,6 @@
 
 namespace {
 
-// Brings a pool thread's signal onto the test thread, where QSignalSpy
-// can count it safely.
-class Relay : public QObject
-{
-    Q_OBJECT
-public:
-    explicit Relay(CEffect *effect)
-    {
-        connect(effect, &CEffect::ondataReady, this, &Relay::done, Qt::QueuedConnection);
-    }
-signals:
-    void done();
-};
-
 QByteArray saved(const CEffect &effect)
 {
     QByteArray bytes;

@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "ColourTestSupport.h"
+#include "TestEffects.h"
 #include "ZenTestMain.h"
 
 #include <QtConcurrent/QtConcurrentRun>
@@ -38,18 +39,6 @@ void operator delete(void *p, std::size_t) noexcept
 }
 
 namespace {
-
-class Relay : public QObject
-{
-    Q_OBJECT
-public:
-    explicit Relay(CEffect *effect)
-    {
-        connect(effect, &CEffect::ondataReady, this, &Relay::done, Qt::QueuedConnection);
-    }
-signals:
-    void done();
-};
 
 struct Hold
 {

@@ -20,12 +20,6 @@ QWidget *parentOrMainWindow(QWidget *parent)
     return app ? app->mainWindow() : nullptr;
 }
 
-int scaledLength(int length)
-{
-    const QVexStyle *style = QVexStyle::instance();
-    return style ? int(style->scaled(float(length))) : length;
-}
-
 } // namespace
 
 QDialogMessage::QDialogMessage(QWidget *parent, const QString &title, const QString &text,
@@ -35,7 +29,7 @@ QDialogMessage::QDialogMessage(QWidget *parent, const QString &title, const QStr
 {
     setObjectName(QStringLiteral("QDialogMessage"));
     setWindowTitle(title.toUpper());
-    setMinimumWidth(scaledLength(250));
+    setMinimumWidth(QVexStyle::scaledLength(250));
 
     m_layout = new QVBoxLayout(this);
     m_text = new QLabel(text, this);
@@ -59,7 +53,7 @@ void QDialogMessage::addDoNotShowAgainBox()
     m_doNotShowAgain = new QCheckBox(QtVexWord::tr("Do not show again"), this);
     m_doNotShowAgain->setObjectName(QStringLiteral("DialogMessageCheckBox"));
     const int below = m_layout->indexOf(m_text) + 1;
-    m_layout->insertSpacing(below, scaledLength(12));
+    m_layout->insertSpacing(below, QVexStyle::scaledLength(12));
     m_layout->insertWidget(below + 1, m_doNotShowAgain);
 }
 

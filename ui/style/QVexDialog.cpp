@@ -6,16 +6,6 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-namespace {
-
-int scaledLength(int length)
-{
-    const QVexStyle *style = QVexStyle::instance();
-    return style ? int(style->scaled(float(length))) : length;
-}
-
-} // namespace
-
 QVexDialog::QVexDialog(QWidget *parent, Qt::WindowFlags flags)
     : QDialog(parent, flags)
 {
@@ -26,7 +16,7 @@ QVexDialog::QVexDialog(QWidget *parent, Qt::WindowFlags flags)
     content->setObjectName(QStringLiteral("DialogBorderlessContent"));
     m_contentLayout = new QVBoxLayout(content);
     m_contentLayout->setSpacing(0);
-    const int margin = scaledLength(3);
+    const int margin = QVexStyle::scaledLength(3);
     m_contentLayout->setContentsMargins(margin, margin, margin, margin);
     m_mainLayout->addWidget(content);
 }

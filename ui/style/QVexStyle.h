@@ -19,6 +19,11 @@ public:
 
     // The latest style built; null before any and once it is gone.
     static QVexStyle *instance() { return s_instance; }
+    // A length at the interface ratio; as it is before the style exists.
+    static int scaledLength(int length)
+    {
+        return s_instance ? int(s_instance->scaled(float(length))) : length;
+    }
 
     float ratio() const { return m_ratio; }
     // Once at start-up, before any widget is built.
