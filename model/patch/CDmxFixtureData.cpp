@@ -17,6 +17,7 @@
 #include <QXmlStreamWriter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -39,6 +40,18 @@ bool isCmy(const CFPXPreset *preset)
 {
     const int type = preset->type();
     return type == CFPXPreset::MixCyan || type == CFPXPreset::MixMagenta || type == CFPXPreset::MixYellow;
+}
+
+// A 16-bit value from its exact form. A level held as a float stands for
+// its value only to about 1/250 of a step, either side; taken down to an
+// integer as it is, a level just below its value would read one low, so
+// the small allowance lets it reach the value without reaching the next.
+int sixteenBitValue(double exact)
+{
+    const double v = std::floor(exact + 0.03);
+    if (!(v >= 0.0))
+        return 0;
+    return v > 65535.0 ? 65535 : int(v);
 }
 
 // The profile channel at a position of the fixture's current mode, and its
@@ -196,15 +209,23 @@ quint8 CDmxFixtureData::channelDmxValue(int c) const
             return preset->dmxDefault();
         return coarse ? preset->dmxDefault() : 0;
     }
-    float level = entry.level;
-    if (runsInReverse(preset))
-        level = 1.0f - level;
-    if (isCmy(preset))
-        level = 1.0f - level;
-    if (!wide)
+    if (!wide) {
+        float level = entry.level;
+        if (runsInReverse(preset))
+            level = 1.0f - level;
+        if (isCmy(preset))
+            level = 1.0f - level;
         return quint8(qBound(0, int(((end - start) * level + start) / 255.0f * 255.0f), 255));
-    const int v = qBound(0, int((((end * 256.0f + 255.0f) - start * 256.0f) * level + start * 256.0f) / 65535.0f * 65535.0f),
-                         65535);
+    }
+    // A level is a float: in single precision a mirrored level that came
+    // from a 16-bit value reads one below it.
+    double level = double(entry.level);
+    if (runsInReverse(preset))
+        level = 1.0 - level;
+    if (isCmy(preset))
+        level = 1.0 - level;
+    const double span = double(end) * 256.0 + 255.0 - double(start) * 256.0;
+    const int v = sixteenBitValue(span * level + double(start) * 256.0);
     return coarse ? quint8(v >> 8) : quint8(v & 0xFF);
 }
 
