@@ -167,6 +167,51 @@ private slots:
         QCOMPARE(playing(), QStringLiteral("s1"));
     }
 
+    // Started again while it fades out, a scene fades back in from the
+    // level it has come down to, or is at full at once without a fade-in.
+    void startDuringFadeOutFadesBackIn_data()
+    {
+        QTest::addColumn<int>("fadeIn");
+        QTest::addColumn<int>("fadeOut");
+        QTest::addColumn<int>("outFor");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<int>("inElapsed");
+        // 400 of 1000 ms out leaves 0.6: 600 of the 1000 ms fade-in are done.
+        QTest::newRow("same lengths") << 1000 << 1000 << 400 << int(CScene::FadeIn) << 600;
+        // 250 of 1000 ms out leaves 0.75: 1500 of a 2000 ms fade-in.
+        QTest::newRow("longer fade-in") << 2000 << 1000 << 250 << int(CScene::FadeIn) << 1500;
+        QTest::newRow("fade-out just begun") << 1000 << 1000 << 0 << int(CScene::FadeIn) << 1000;
+        QTest::newRow("no fade-in: full at once") << 0 << 1000 << 400 << int(CScene::FadeNone) << 0;
+    }
+
+    void startDuringFadeOutFadesBackIn()
+    {
+        QFETCH(int, fadeIn);
+        QFETCH(int, fadeOut);
+        QFETCH(int, outFor);
+        QFETCH(int, state);
+        QFETCH(int, inElapsed);
+        build(QStringLiteral("A:s1"));
+        s("s1")->setFadeOutTime(VEXTime::fromMSecs(fadeOut));
+        m_project->startScene(s("s1"), false);
+        s("s1")->setFadeInTime(VEXTime::fromMSecs(fadeIn));
+        m_project->stopScene(s("s1"), false);
+        QCOMPARE(s("s1")->fadeState(), int(CScene::FadeOut));
+        tick(outFor);
+        QCOMPARE(s("s1")->fadeOutElapsed().msecs(), outFor);
+
+        m_project->startScene(s("s1"), false);
+        QCOMPARE(s("s1")->fadeState(), state);
+        if (state == CScene::FadeIn)
+            QCOMPARE(s("s1")->fadeInElapsed().msecs(), inElapsed);
+        // The rest of the fade-in, and then it plays on at full.
+        tick(fadeIn - inElapsed);
+        QCOMPARE(s("s1")->fadeState(), int(CScene::FadeNone));
+        tick(2 * fadeOut);
+        QCOMPARE(playing(), QStringLiteral("s1"));
+        QCOMPARE(s("s1")->fadeState(), int(CScene::FadeNone));
+    }
+
     void secondStopDuringFadeOutLeavesAtOnce()
     {
         build(QStringLiteral("A:s1"));
