@@ -345,6 +345,11 @@ void tst_FixturePatchCommands::moveAddresses_data()
                                         << QStringList{"1.3"};
     QTest::newRow("forced onto a taken channel") << QStringList{"1.1"} << QStringList{"1.2"} << 1 << 0 << true
                                                  << QStringList{"1.2"};
+    // The second fixture moves onto the first one's old channel: undo must
+    // put the first one back there all the same, the second one being on it
+    // until it goes back in its turn.
+    QTest::newRow("undo onto a channel the move filled") << QStringList{"1.2", "1.1"} << QStringList() << 1 << 0
+                                                         << false << QStringList{"1.3", "1.2"};
 }
 
 void tst_FixturePatchCommands::moveAddresses()
