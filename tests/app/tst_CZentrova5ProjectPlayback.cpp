@@ -333,6 +333,14 @@ private slots:
         QTest::newRow("back to itself, nothing starts") << "A: B:b1" << "b1" << "" << 1 << "b1";
         QTest::newRow("back to itself going back") << "A: B:b1" << "b1" << "" << -1 << "b1";
         QTest::newRow("a playing successor is passed over") << "A:a1,a2 B:b1" << "a2,b1" << "" << 1 << "a2 b1 a1";
+        // Three scenes, so that the first, the second and the last differ.
+        const QString three = QStringLiteral("A:a1,a2,a3 B:b1");
+        QTest::newRow("next in A from the last wraps to the first") << three << "a3" << "A" << 1 << "a3 a1";
+        QTest::newRow("previous in A from the first wraps to the last") << three << "a1" << "A" << -1 << "a1 a3";
+        QTest::newRow("previous in A from the second") << three << "a2" << "A" << -1 << "a2 a1";
+        QTest::newRow("next in A from the first") << three << "a1" << "A" << 1 << "a1 a2";
+        QTest::newRow("previous from b1 is the last of A") << three << "b1" << "" << -1 << "b1 a3";
+        QTest::newRow("next from a3 is the first of B") << three << "a3" << "" << 1 << "a3 b1";
     }
 
     void stepThroughBanks()
