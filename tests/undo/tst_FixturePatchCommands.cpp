@@ -137,14 +137,20 @@ void tst_FixturePatchCommands::addFromProfile()
     QCOMPARE(m_rig.show()->GetFixtureCount(), before + expected.size());
 }
 
-// A one-channel fixture may stand on channel 512 itself; the next one goes
-// to channel 1 of the next universe.
+// A one-channel fixture may stand on channel 512 itself, added or copied;
+// the next one goes to channel 1 of the next universe.
 void tst_FixturePatchCommands::oneChannelFixturesUpToChannel512()
 {
-    auto *command = new AddDmxFixtureCommand(m_rig.profile(UndoTestRig::Dimmer), UndoTestRig::address(511, 1), 1, 3);
-    QCOMPARE(UndoTestRig::where(command->fixtures()), (QStringList{"1.511", "1.512", "2.1"}));
-    pushUndoCommand(command);
+    auto *added = new AddDmxFixtureCommand(m_rig.profile(UndoTestRig::Dimmer), UndoTestRig::address(511, 1), 1, 3);
+    QCOMPARE(UndoTestRig::where(added->fixtures()), (QStringList{"1.511", "1.512", "2.1"}));
+    pushUndoCommand(added);
     QCOMPARE(m_rig.show()->GetFixtureCount(), 3);
+
+    CDmxFixture *source = m_rig.patch(UndoTestRig::Dimmer, 1, 3, 9);
+    auto *copied = new AddDmxFixtureCommand({source}, UndoTestRig::address(511, 3), 10, 3);
+    QCOMPARE(UndoTestRig::where(copied->fixtures()), (QStringList{"3.511", "3.512", "4.1"}));
+    pushUndoCommand(copied);
+    QCOMPARE(m_rig.show()->GetFixtureCount(), 7);
 }
 
 void tst_FixturePatchCommands::undoneAddFreesItsFixtures()
