@@ -121,7 +121,7 @@ QList<CDmxAddr> CDevice::deviceAddressesFor(const CFixtureAddr &fixtureAddress) 
     const int projectUniverse = int(fixtureAddress.universe) - 1;
     for (int i = 0; i < universes.size(); ++i) {
         if (universes.at(i)->getTarget() == projectUniverse)
-            result.append(CDmxAddr(fixtureAddress.address, quint8(i + 1)));
+            result.append(CDmxAddr(fixtureAddress.address, quint16(i + 1)));
     }
     return result;
 }

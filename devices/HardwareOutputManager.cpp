@@ -521,8 +521,13 @@ void HardwareOutputManager::applyProjectDevices()
         if (isVirtualArtNetDevice(device)) {
             auto *artNet = static_cast<RVK_ArtNetInterface *>(device->getInterface(RVK_Interface::VirtualArtNet));
             const int n = qMin(cdevice->universeCount(), artNet->getPortCount());
-            for (int j = 0; j < n; ++j)
-                artNet->setPortAddress(j, artNet->getPortNet(j) * 256 + cdevice->universeAt(j)->getIndex());
+            for (int j = 0; j < n; ++j) {
+                // A record's index names the SubUni within the port's net,
+                // or, above 255, the whole Net/SubUni address the port was
+                // made with; adding the net to that would move the port on.
+                const int index = cdevice->universeAt(j)->getIndex();
+                artNet->setPortAddress(j, index > 0xFF ? index : artNet->getPortNet(j) * 256 + index);
+            }
         }
     }
 }

@@ -11,7 +11,24 @@ int positiveMod(int v, int m)
     return m > 0 ? ((v % m) + m) % m : 0;
 }
 
+// Frames of one cycle over the given positions, moving stride positions a
+// frame: one way round, or out and back with both ends shown twice.
+int strideCycle(int positions, int stride, bool oneWay)
+{
+    if (oneWay)
+        return (positions + stride - 1) / stride;
+    return 2 * ((positions - 1 + stride - 1) / stride + 1);
+}
+
 } // namespace
+
+int ScannerState::reached(int frames, bool turns) const
+{
+    if (stride <= 1)
+        return frames;
+    const int p = frames * stride;
+    return turns ? qMin(p, positions - 1) : p;
+}
 
 // ------------------------------------------------------------------- bars
 
@@ -24,25 +41,25 @@ int ScannerBar::profileEntry(int a, int i, const ScannerState &state) const
         return -1;
     const int d = positiveMod(int(float(a) + phase), m);
     if (oneWay && goOutside) {
-        const float f = float(d - S * (i + 1));
+        const float f = float(state.reached(d, false) - S * (i + 1));
         return f >= 0.0f ? int(f) % L : -1;
     }
     if (oneWay) {
-        const float f = float((size - 1) * S + d - S * i);
+        const float f = float((size - 1) * S + state.reached(d, false) - S * i);
         return positiveMod(int(f), L);
     }
     if (goOutside) {
         if (d < m / 2) {
-            const float f = float(d - S * (i + 1));
+            const float f = float(state.reached(d, true) - S * (i + 1));
             return f >= 0.0f ? int(f) % L : -1;
         }
-        const int e = int(float((m - d - 1) - S * i));
+        const int e = int(float(state.reached(m - d - 1, true) - S * i));
         return e >= 0 && e < L ? e : -1;
     }
     int dd = positiveMod(d + S / 2, m);
     if (dd >= m / 2)
         dd = m - dd - 1;
-    float f = float(dd) + state.offset - float(S * i);
+    float f = float(state.reached(dd, true)) + state.offset - float(S * i);
     while (f < 0.0f)
         f += float(L);
     return positiveMod(int(f), L);
@@ -144,8 +161,26 @@ void CKnightRiderEffect::computeScanner(ScannerState &state) const
         L0 = W - 1 + s;
         O0 = float(s - e) * 0.5f;
         S = backAndForthSteps(P0);
+        // Sub-steps start the sweep half a column on, which carries an odd
+        // bar's centre onto the last column; one sub-step has no half, and
+        // the bar would turn a column short of the edge without a position
+        // of its own there.
+        if (S == 1 && e == 0)
+            P0 = qMax(W, 1);
         m = 2 * S * P0;
         C = 2 * P0;
+    }
+
+    // Sweeping one position a frame, a wide grid would need more frames than
+    // a colour effect keeps; the bar then moves several a frame. That only
+    // happens with one sub-step, which every duration within the cap gives
+    // such a grid.
+    int stride = 1;
+    if (m > MaxFrames) {
+        stride = 2;
+        while (strideCycle(P0, stride, oneWay) > MaxFrames)
+            ++stride;
+        m = strideCycle(P0, stride, oneWay);
     }
 
     state.profileLength = S * L0;
@@ -154,6 +189,7 @@ void CKnightRiderEffect::computeScanner(ScannerState &state) const
     state.subSteps = S;
     state.naturalSteps = C;
     state.height = H;
+    state.stride = stride;
 
     const int L = state.profileLength;
     const int b = s * S;
@@ -201,6 +237,8 @@ int CKnightRiderEffect::scannerFrameCount(const ScannerState &state) const
     const int P = state.positions;
     if (P <= 0)
         return 0;
+    if (state.stride > 1)
+        return strideCycle(P, state.stride, m_oneWay->boolValue());
     int a = durationFrames() / (2 * P);
     if (m_oneWay->boolValue())
         return P * qMax(a, 1);

@@ -38,6 +38,14 @@ struct ScannerState
     float offset = 0.0f;
     qint32 naturalSteps = 0;
     qint32 height = 0;
+    // Positions the bar moves in one frame: more than one only where a sweep
+    // of one position a frame would need more frames than a colour effect
+    // keeps.
+    qint32 stride = 1;
+
+    // The position reached after the given number of frames; a sweep that
+    // turns stops on its last position.
+    int reached(int frames, bool turns) const;
 };
 
 // "Knight Rider": one bar per palette colour after the first sweeps

@@ -5,7 +5,6 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QPainter>
-#include <QTransform>
 
 #include <cmath>
 
@@ -35,16 +34,12 @@ void Particle::update()
         const float theta = angle * 0.017453292f;
         x = cx + double(std::cos(theta) * (d + speed));
         y = cy + double(std::sin(theta) * (d + speed));
-        if (hasTrail && spin != 0.0f) {
-            QTransform turn;
-            turn.translate(cx, cy);
-            turn.rotate(double(angle), Qt::ZAxis);
-            turn.translate(-cx, -cy);
-            const QPointF p = turn.map(QPointF(x, y));
-            x = p.x();
-            y = p.y();
+        // The new place already lies on the heading; turning it about the
+        // centre by the heading once more would send a spinning particle
+        // off at twice its heading. The spin turns the heading for the next
+        // step.
+        if (hasTrail && spin != 0.0f)
             angle += spin;
-        }
     } else {
         x += double(speed) * vx;
         y += double(speed) * vy;

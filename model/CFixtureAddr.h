@@ -47,8 +47,7 @@ class CDmxAddr : public CFixtureAddr
 {
 public:
     CDmxAddr() : CFixtureAddr(0, 1, 512, Dmx) {}
-    // The universe argument is 8 bits wide: 257 arrives as universe 1.
-    CDmxAddr(quint16 addr, quint8 univ) : CFixtureAddr(addr, univ, 512, Dmx) {}
+    CDmxAddr(quint16 addr, quint16 univ) : CFixtureAddr(addr, univ, 512, Dmx) {}
     static const CDmxAddr &null();
 };
 

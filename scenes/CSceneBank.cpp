@@ -76,12 +76,17 @@ bool CSceneBank::readXml(QXmlStreamReader &reader)
         if (reader.isEndElement() && reader.name() == QLatin1String("BANK"))
             break;
         if (reader.isStartElement() && reader.name() == QLatin1String("SCENE")) {
+            // An empty COLOR is a scene saved without a colour, which it
+            // keeps; one that names none takes the bank's.
+            const QXmlStreamAttributes attributes = reader.attributes();
+            const bool noColour =
+                attributes.hasAttribute(QLatin1String("COLOR")) && attributes.value(QLatin1String("COLOR")).isEmpty();
             auto *scene = new CSceneLive;
             scene->readXml(reader);
             if (show)
                 show->InsertScene(scene, -1);
             addScene(scene);
-            if (!scene->color().isValid())
+            if (!noColour && !scene->color().isValid())
                 scene->setColor(m_color);
             if (QCoreApplication::instance())
                 QCoreApplication::processEvents();
@@ -95,7 +100,10 @@ bool CSceneBank::writeXml(QXmlStreamWriter &writer)
     writer.writeStartElement(QStringLiteral("BANK"));
     writer.writeAttribute(QStringLiteral("VEXUID"), uuid());
     writer.writeAttribute(QStringLiteral("NAME"), m_name);
-    writer.writeAttribute(QStringLiteral("COLOR"), m_color.name(QColor::HexArgb));
+    // As a scene's: no colour is written as no text, not as the name an
+    // invalid colour has, which reads back as black and would colour every
+    // scene of the bank read without one.
+    writer.writeAttribute(QStringLiteral("COLOR"), m_color.isValid() ? m_color.name(QColor::HexArgb) : QString());
     writer.writeAttribute(QStringLiteral("COLLAPSED"), m_collapsed ? QStringLiteral("1") : QStringLiteral("0"));
     writer.writeAttribute(QStringLiteral("PAUSED"), m_paused ? QStringLiteral("1") : QStringLiteral("0"));
     writer.writeAttribute(QStringLiteral("HIDDEN"), m_hidden ? QStringLiteral("1") : QStringLiteral("0"));

@@ -178,7 +178,9 @@ bool CSceneLive::writeXml(QXmlStreamWriter &writer)
     writer.writeStartElement(QStringLiteral("SCENE"));
     writer.writeAttribute(QStringLiteral("VEXUID"), uuid());
     writer.writeAttribute(QStringLiteral("NAME"), m_name);
-    writer.writeAttribute(QStringLiteral("COLOR"), m_color.name(QColor::HexArgb));
+    // An invalid colour has a name too, "#ff000000", which reads back as
+    // black: no colour is written as no text, which reads back as none.
+    writer.writeAttribute(QStringLiteral("COLOR"), m_color.isValid() ? m_color.name(QColor::HexArgb) : QString());
     writeFlag(writer, QStringLiteral("ENABLE"), m_enabled);
     writeFlag(writer, QStringLiteral("VISIBLE"), m_visible);
     writeIntAttribute(writer, QStringLiteral("LOOP_MODE"), s.loopMode());

@@ -19,6 +19,7 @@
 #include <QtDebug>
 
 #include <array>
+#include <cmath>
 #include <exception>
 
 namespace {
@@ -248,23 +249,39 @@ bool readKeyPoint(QXmlStreamReader &reader, AutomationKeyPoint &k)
     }
     if (a.hasAttribute(QLatin1String("VEXTLTRANSITION")))
         k.setTransition(a.value(QLatin1String("VEXTLTRANSITION")).toInt());
-    switch (a.value(QLatin1String("VEXTLTYPE")).toInt()) {
+    bool typed = false;
+    const int type = a.value(QLatin1String("VEXTLTYPE")).toInt(&typed);
+    if (!typed)
+        return false;
+    switch (type) {
     case AutomationKeyPoint::Color:
         k.setColor(QVexColor::fromString(a.value(QLatin1String("VEXTLCOLOR")).toString()));
         return true;
     case AutomationKeyPoint::Point:
         k.setPoint(QPointF(a.value(QLatin1String("VEXTLX")).toFloat(), a.value(QLatin1String("VEXTLY")).toFloat()));
         return true;
+    case AutomationKeyPoint::Default: {
+        // Its one value is 0 whatever the file says.
+        AutomationKeyPoint d;
+        d.setPosition(k.position());
+        d.setTransition(k.transition());
+        k = d;
+        return true;
+    }
+    case AutomationKeyPoint::Single:
     case AutomationKeyPoint::PresetValue: {
-        const int version = a.hasAttribute(QLatin1String("V")) ? a.value(QLatin1String("V")).toInt() : 1;
-        CFPXPreset *preset = presetFromReference(a.value(QLatin1String("VEXTLPRESET")).toString(), version);
-        if (!a.hasAttribute(QLatin1String("VEXTLDATA")))
-            return false;
+        // A value below 0 is a value like any other: the line holds it and
+        // eases through it.
         bool ok = false;
         const float value = a.value(QLatin1String("VEXTLDATA")).toFloat(&ok);
-        if (!ok || !(value >= 0.0f))
+        if (!ok || !std::isfinite(value))
             return false;
-        k.setPresetValue(preset, value);
+        if (type == AutomationKeyPoint::Single) {
+            k = AutomationKeyPoint(value, k.position(), k.transition());
+            return true;
+        }
+        const int version = a.hasAttribute(QLatin1String("V")) ? a.value(QLatin1String("V")).toInt() : 1;
+        k.setPresetValue(presetFromReference(a.value(QLatin1String("VEXTLPRESET")).toString(), version), value);
         return true;
     }
     default:
@@ -442,7 +459,11 @@ bool CTimeLineAutomation::writeXml(QXmlStreamWriter &writer) const
                 writeIntAttribute(writer, QStringLiteral("V"), 2);
                 writer.writeAttribute(QStringLiteral("VEXTLPRESET"), reference);
             }
-            writeIntAttribute(writer, QStringLiteral("VEXTLTYPE"), AutomationKeyPoint::PresetValue);
+            // A plain value is no preset value: kept apart, it reads back
+            // as the kind it was.
+            const bool plain = k->kind() == AutomationKeyPoint::Default || k->kind() == AutomationKeyPoint::Single;
+            writeIntAttribute(writer, QStringLiteral("VEXTLTYPE"),
+                              plain ? k->kind() : int(AutomationKeyPoint::PresetValue));
         } else if (values.size() == 2) {
             writeDoubleAttribute(writer, QStringLiteral("VEXTLX"), double(values.at(0)));
             writeDoubleAttribute(writer, QStringLiteral("VEXTLY"), double(values.at(1)));

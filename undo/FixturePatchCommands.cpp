@@ -158,7 +158,9 @@ AddDmxFixtureCommand::AddDmxFixtureCommand(const QList<CFixture *> &sources, con
             CFixture *copy = makeCopy(source, index);
             copy->setAddress(dmxAddress(found, universe));
             channel = found + n;
-            if (n + found + n > ChannelsPerUniverse) {
+            // A next block of the same size that would pass channel 512 goes
+            // to the next universe; one that ends on it still fits here.
+            if (channel + n - 1 > ChannelsPerUniverse) {
                 channel = 1;
                 ++universe;
             }

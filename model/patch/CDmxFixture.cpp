@@ -293,8 +293,10 @@ void CDmxFixture::readXml(QXmlStreamReader &reader)
             m_controlPoints.append(QPointF(p));
     }
 
+    // The universe is kept whole: taken as 8 bits, universe 256 became 0,
+    // which no buffer stands for.
     const int universe = intAttribute(a, "UNIVERS");
-    setAddress(CDmxAddr(quint16(intAttribute(a, "ADDRESS")), universe < 2 ? quint8(1) : quint8(universe)));
+    setAddress(CDmxAddr(quint16(intAttribute(a, "ADDRESS")), quint16(qBound(1, universe, 0xFFFF))));
 
     m_invertPan = intAttribute(a, "IPAN") != 0;
     m_invertTilt = intAttribute(a, "ITILT") != 0;

@@ -441,9 +441,11 @@ void CDmxFixtureBeam::advanceWheels()
 void CDmxFixtureBeam::paintWheelImage()
 {
     m_wheelImage.fill(Qt::white);
+    m_paintedWheels.resize(0);
     const int side = std::min(m_wheelImage.width(), m_wheelImage.height());
     forOwnWheelStates([this, side](const CFPXWheelImage *image, CFPXWheelState *state) {
         state->changed = false;
+        m_paintedWheels.append({state, state->position(), state->spinAngle()});
         if (image->kind() == CFPXWheelImage::PrismWheel || image->slotCount() == 0)
             return;
         QImage slot = image->imageAt(state->position());
@@ -479,10 +481,14 @@ void CDmxFixtureBeam::renderImage()
 
     advanceWheels();
     bool changed = !m_wheelImagePainted;
-    forOwnWheelStates([&changed](const CFPXWheelImage *, CFPXWheelState *state) {
-        changed = changed || state->changed;
+    int n = 0;
+    forOwnWheelStates([this, &changed, &n](const CFPXWheelImage *, CFPXWheelState *state) {
+        const PaintedWheel *painted = n < m_paintedWheels.size() ? &m_paintedWheels.at(n) : nullptr;
+        changed = changed || state->changed || !painted || painted->state != state
+            || painted->position != state->position() || painted->spinAngle != state->spinAngle();
+        ++n;
     });
-    if (changed)
+    if (changed || n != m_paintedWheels.size())
         paintWheelImage();
 
     const QRgb colour = m_color.rgb();

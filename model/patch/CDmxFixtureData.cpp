@@ -4,6 +4,7 @@
 #include "CFPXFixture.h"
 #include "CFPXPreset.h"
 #include "CFixture.h"
+#include "DmxSixteenBit.h"
 #include "PendingEvents.h"
 #include "VexHalf.h"
 #include "VexXmlWriters.h"
@@ -18,6 +19,7 @@
 #include <QXmlStreamWriter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -186,15 +188,23 @@ quint8 CDmxFixtureData::channelDmxValue(int c) const
             return preset->dmxDefault();
         return coarse ? preset->dmxDefault() : 0;
     }
-    float level = entry.level;
-    if (preset->runsInReverse())
-        level = 1.0f - level;
-    if (isCmy(preset))
-        level = 1.0f - level;
-    if (!wide)
+    if (!wide) {
+        float level = entry.level;
+        if (preset->runsInReverse())
+            level = 1.0f - level;
+        if (isCmy(preset))
+            level = 1.0f - level;
         return quint8(qBound(0, int(((end - start) * level + start) / 255.0f * 255.0f), 255));
-    const int v = qBound(0, int((((end * 256.0f + 255.0f) - start * 256.0f) * level + start * 256.0f) / 65535.0f * 65535.0f),
-                         65535);
+    }
+    // A level is a float: in single precision a mirrored level that came
+    // from a 16-bit value reads one below it.
+    double level = double(entry.level);
+    if (preset->runsInReverse())
+        level = 1.0 - level;
+    if (isCmy(preset))
+        level = 1.0 - level;
+    const double span = double(end) * 256.0 + 255.0 - double(start) * 256.0;
+    const int v = sixteenBitValue(span * level + double(start) * 256.0);
     return coarse ? quint8(v >> 8) : quint8(v & 0xFF);
 }
 

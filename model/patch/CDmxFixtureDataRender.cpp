@@ -8,15 +8,17 @@
 #include "CFixture.h"
 #include "CFixtureAddr.h"
 #include "CFixtureBeam.h"
+#include "DmxSixteenBit.h"
 
 #include <QColor>
 
 #include <cmath>
 
 // Runs for every patched fixture on every engine tick. Everything is read in
-// place and the arithmetic is single precision throughout: a value that came
-// from a byte divided by 255 (or a 16-bit value by 65535) must come back as
-// that same byte.
+// place. 8-bit channels are worked out in single precision, in which a value
+// that came from a byte divided by 255 comes back as that same byte; 16-bit
+// channels in double precision, since a single-precision level holds a
+// 16-bit value too loosely to give it back by truncation.
 
 namespace {
 
@@ -52,18 +54,18 @@ struct Block
 
     // Negative and NaN values leave the channel alone. Above 1 is held at
     // full: letting trunc(f * 255) wrap would turn full into dark.
-    void write(const CFPXChannel *channel, float f) const
+    void write(const CFPXChannel *channel, double f) const
     {
-        if (!(f >= 0.0f))
+        if (!(f >= 0.0))
             return;
-        if (f > 1.0f)
-            f = 1.0f;
+        if (f > 1.0)
+            f = 1.0;
         if (channel->isLsb()) {
-            const int v = int(f * 65535.0f);
+            const int v = sixteenBitValue(f * 65535.0);
             put(channel->index(), v & 0xFF);
             put(channel->partnerIndex(), (v >> 8) & 0xFF);
         } else {
-            put(channel->index(), int(f * 255.0f));
+            put(channel->index(), int(float(f) * 255.0f));
         }
     }
 };
@@ -96,23 +98,23 @@ float emitterByte(const SChannelValue &entry)
 }
 
 // Any channel without a rule of its own: the preset's own range.
-float plainValue(const CFPXChannel *channel, const SChannelValue &entry)
+double plainValue(const CFPXChannel *channel, const SChannelValue &entry)
 {
     const CFPXPreset *p = entry.preset;
     if (!p)
-        return 0.0f;
+        return 0.0;
     if (entry.level < 0.0f)
-        return float(p->dmxDefault()) / 255.0f;
+        return double(float(p->dmxDefault()) / 255.0f);
     const int start = p->dmxStart();
     const int end = p->dmxEnd();
     if (channel->isLsb()) {
-        const float level = p->runsInReverse() ? 1.0f - entry.level : entry.level;
+        const double level = p->runsInReverse() ? 1.0 - double(entry.level) : double(entry.level);
         const int range = end * 256 + 255 - start * 256;
-        return float(truncated(float(range) * level) + start * 256) / 65535.0f;
+        return double(sixteenBitValue(double(range) * level + double(start) * 256.0)) / 65535.0;
     }
     const int u = truncated(entry.level * float(end - start)) & 0xFF;
     const int byte = p->runsInReverse() ? end - u : start + u;
-    return float(byte) / 255.0f;
+    return double(float(byte) / 255.0f);
 }
 
 } // namespace
@@ -139,10 +141,10 @@ void CDmxFixtureData::render(CDmxBufferSet &output) const
     const bool fixtureDimmer = profile && profile->masterDimmerPreset();
     const float minDimmer = m_fixture->minDimmer();
     const float dimmerSpan = m_fixture->maxDimmer() - minDimmer;
-    const float minPan = m_fixture->minPan();
-    const float panSpan = m_fixture->maxPan() - minPan;
-    const float minTilt = m_fixture->minTilt();
-    const float tiltSpan = m_fixture->maxTilt() - minTilt;
+    const double minPan = m_fixture->minPan();
+    const double panSpan = double(m_fixture->maxPan()) - minPan;
+    const double minTilt = m_fixture->minTilt();
+    const double tiltSpan = double(m_fixture->maxTilt()) - minTilt;
     const bool invertPan = m_fixture->invertPan();
     const bool invertTilt = m_fixture->invertTilt();
     const bool swap = m_fixture->swapPanTilt();
@@ -189,21 +191,21 @@ void CDmxFixtureData::render(CDmxBufferSet &output) const
 
         bool mixed = false;
         float rgb[3] = {0.0f, 0.0f, 0.0f};
-        const float pan = state.pan < 0.0 ? 0.0f : float(state.pan);
-        const float tilt = state.tilt < 0.0 ? 0.0f : float(state.tilt);
-        float panValue = panSpan * pan + minPan;
+        const double pan = state.pan < 0.0 ? 0.0 : state.pan;
+        const double tilt = state.tilt < 0.0 ? 0.0 : state.tilt;
+        double panValue = panSpan * pan + minPan;
         if (invertPan)
-            panValue = 1.0f - panValue;
-        float tiltValue = tiltSpan * tilt + minTilt;
+            panValue = 1.0 - panValue;
+        double tiltValue = tiltSpan * tilt + minTilt;
         if (invertTilt)
-            tiltValue = 1.0f - tiltValue;
+            tiltValue = 1.0 - tiltValue;
 
         for (const CFPXChannel *channel : channels) {
             if (channel->isMsb())
                 continue;
             const int type = channel->getType();
             const SChannelValue &entry = entryOf(channel);
-            float f;
+            double f;
             switch (type) {
             case 1:
                 f = swap ? tiltValue : panValue;

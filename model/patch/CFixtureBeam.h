@@ -5,6 +5,7 @@
 #include <QList>
 #include <QPoint>
 #include <QRect>
+#include <QVector>
 
 class CDmxFixture;
 class CDmxFixtureData;
@@ -141,4 +142,14 @@ private:
     // The wheel image has been composed at least once; until then it is the
     // black it was made with, whatever the wheels' changed flags say.
     bool m_wheelImagePainted = false;
+    // Where each wheel stood when this beam composed its wheel image. Beams
+    // of one fixture can share a wheel, and the first of them to compose it
+    // clears the wheel's changed flag: the others go by what they drew.
+    struct PaintedWheel
+    {
+        const CFPXWheelState *state;
+        double position;
+        double spinAngle;
+    };
+    QVector<PaintedWheel> m_paintedWheels;
 };

@@ -284,7 +284,7 @@ bool CShow::IsAddressFree(const CFixtureAddr &address, int channelCount) const
             return false;
         for (int i = 0; i < channelCount; ++i) {
             const int d = (int(address.universe) - 1) * perUniverse + int(address.address) - 1 + i;
-            if (GetFixtureByAddress(CDmxAddr(quint16(d % perUniverse + 1), quint8(d / perUniverse + 1))))
+            if (GetFixtureByAddress(CDmxAddr(quint16(d % perUniverse + 1), quint16(d / perUniverse + 1))))
                 return false;
         }
         return true;

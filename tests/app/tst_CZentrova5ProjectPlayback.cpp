@@ -168,6 +168,51 @@ private slots:
         QCOMPARE(playing(), QStringLiteral("s1"));
     }
 
+    // Started again while it fades out, a scene fades back in from the
+    // level it has come down to, or is at full at once without a fade-in.
+    void startDuringFadeOutFadesBackIn_data()
+    {
+        QTest::addColumn<int>("fadeIn");
+        QTest::addColumn<int>("fadeOut");
+        QTest::addColumn<int>("outFor");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<int>("inElapsed");
+        // 400 of 1000 ms out leaves 0.6: 600 of the 1000 ms fade-in are done.
+        QTest::newRow("same lengths") << 1000 << 1000 << 400 << int(CScene::FadeIn) << 600;
+        // 250 of 1000 ms out leaves 0.75: 1500 of a 2000 ms fade-in.
+        QTest::newRow("longer fade-in") << 2000 << 1000 << 250 << int(CScene::FadeIn) << 1500;
+        QTest::newRow("fade-out just begun") << 1000 << 1000 << 0 << int(CScene::FadeIn) << 1000;
+        QTest::newRow("no fade-in: full at once") << 0 << 1000 << 400 << int(CScene::FadeNone) << 0;
+    }
+
+    void startDuringFadeOutFadesBackIn()
+    {
+        QFETCH(int, fadeIn);
+        QFETCH(int, fadeOut);
+        QFETCH(int, outFor);
+        QFETCH(int, state);
+        QFETCH(int, inElapsed);
+        build(QStringLiteral("A:s1"));
+        s("s1")->setFadeOutTime(VEXTime::fromMSecs(fadeOut));
+        m_project->startScene(s("s1"), false);
+        s("s1")->setFadeInTime(VEXTime::fromMSecs(fadeIn));
+        m_project->stopScene(s("s1"), false);
+        QCOMPARE(s("s1")->fadeState(), int(CScene::FadeOut));
+        tick(outFor);
+        QCOMPARE(s("s1")->fadeOutElapsed().msecs(), outFor);
+
+        m_project->startScene(s("s1"), false);
+        QCOMPARE(s("s1")->fadeState(), state);
+        if (state == CScene::FadeIn)
+            QCOMPARE(s("s1")->fadeInElapsed().msecs(), inElapsed);
+        // The rest of the fade-in, and then it plays on at full.
+        tick(fadeIn - inElapsed);
+        QCOMPARE(s("s1")->fadeState(), int(CScene::FadeNone));
+        tick(2 * fadeOut);
+        QCOMPARE(playing(), QStringLiteral("s1"));
+        QCOMPARE(s("s1")->fadeState(), int(CScene::FadeNone));
+    }
+
     void secondStopDuringFadeOutLeavesAtOnce()
     {
         build(QStringLiteral("A:s1"));
@@ -289,6 +334,14 @@ private slots:
         QTest::newRow("back to itself, nothing starts") << "A: B:b1" << "b1" << "" << 1 << "b1";
         QTest::newRow("back to itself going back") << "A: B:b1" << "b1" << "" << -1 << "b1";
         QTest::newRow("a playing successor is passed over") << "A:a1,a2 B:b1" << "a2,b1" << "" << 1 << "a2 b1 a1";
+        // Three scenes, so that the first, the second and the last differ.
+        const QString three = QStringLiteral("A:a1,a2,a3 B:b1");
+        QTest::newRow("next in A from the last wraps to the first") << three << "a3" << "A" << 1 << "a3 a1";
+        QTest::newRow("previous in A from the first wraps to the last") << three << "a1" << "A" << -1 << "a1 a3";
+        QTest::newRow("previous in A from the second") << three << "a2" << "A" << -1 << "a2 a1";
+        QTest::newRow("next in A from the first") << three << "a1" << "A" << 1 << "a1 a2";
+        QTest::newRow("previous from b1 is the last of A") << three << "b1" << "" << -1 << "b1 a3";
+        QTest::newRow("next from a3 is the first of B") << three << "a3" << "" << 1 << "a3 b1";
     }
 
     void stepThroughBanks()

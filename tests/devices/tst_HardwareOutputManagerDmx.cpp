@@ -11,9 +11,11 @@
 #include "RVK_Simulator.h"
 #include "ZenTestMain.h"
 
+#include <QFile>
 #include <QHostAddress>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 // Counts the heap allocations of this thread while a tick runs: Qt's
 // containers allocate with malloc, so that is where the count is taken.
@@ -492,6 +494,61 @@ private slots:
 
         // Port addresses without a node to send to make no second device.
         QVERIFY(!m_manager->addArtNetPort(libRVH()->plugDevice(spec(70, 1)), 0));
+    }
+
+    void recreatedNodeKeepsAddressesAndBroadcast_data()
+    {
+        QTest::addColumn<bool>("active");
+        // An active configuration is applied as soon as its device is made,
+        // before it has ports; an inactive one waits for the question
+        // nobody is there to answer here.
+        QTest::newRow("active") << true;
+        QTest::newRow("inactive") << false;
+    }
+
+    // A project's Art-Net node comes back from the file with each port on
+    // the Net/SubUni address its record names, 0x103 being net 1, SubUni 3,
+    // and sending to the broadcast address as it did; applying the project's
+    // configurations afterwards keeps both.
+    void recreatedNodeKeepsAddressesAndBroadcast()
+    {
+        QFETCH(bool, active);
+        m_manager->onEndEnumeration();
+        QFile file(QStringLiteral(ZEN_TEST_DATA "/artnet_node.xml"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QByteArray xml = file.readAll();
+        if (!active)
+            xml.replace("VEXTLACTIVE=\"TRUE\"", "VEXTLACTIVE=\"FALSE\"");
+        QXmlStreamReader reader(xml);
+        QVERIFY(m_list->readXml(reader));
+        QCOMPARE(m_list->deviceCount(), 1);
+        CDevice *node = m_list->deviceAt(0);
+        QVERIFY(node->isBroadcast());
+        if (!active)
+            QTest::ignoreMessage(QtWarningMsg,
+                                 "HardwareOutputManager: no one to ask about new device 33554439; it stays closed");
+
+        RVK_Device *device = m_manager->recreateVirtualArtNetNode(node);
+        QVERIFY(device);
+        RVK_VirtualArtNetInterface *artNet = HardwareOutputManager::virtualArtNetInterface(device);
+        QVERIFY(artNet);
+        const QList<int> addresses{0x002, 0x103, 0x7f0e};
+        auto check = [&] {
+            QCOMPARE(artNet->getPortCount(), addresses.size());
+            for (int i = 0; i < addresses.size(); ++i) {
+                QCOMPARE(artNet->getPortAddress(i), addresses.at(i));
+                QCOMPARE(int(artNet->getPortNet(i)), addresses.at(i) >> 8);
+            }
+            QVERIFY(HardwareOutputManager::isBroadcastSending(device));
+        };
+        check();
+        if (QTest::currentTestFailed())
+            return;
+
+        // What opening the project does next.
+        m_manager->restoreArtNetProjectDevices();
+        m_manager->applyProjectDevices();
+        check();
     }
 
     // The bound address and discovery come from the settings.

@@ -43,6 +43,10 @@ private slots:
     void profile_data();
     void profile();
     void symmetryWidensSmallBars();
+    void oddBarCentresOnBothEnds_data();
+    void oddBarCentresOnBothEnds();
+    void wideGridsKeepTheFrameCap_data();
+    void wideGridsKeepTheFrameCap();
 };
 
 void TestCKnightRiderEffect::defaults()
@@ -98,7 +102,9 @@ void TestCKnightRiderEffect::geometry_data()
     QTest::addColumn<int>("frames");
     // A 100-pixel strip throughout.
     QTest::newRow("one way, 125") << true << false << 125 << 1 << 1 << 100 << 100 << 0.5f << 100 << 100;
-    QTest::newRow("both ways, 125") << false << false << 125 << 1 << 1 << 100 << 99 << 0.5f << 198 << 198;
+    // One sub-step: the odd bar gets the last column as a position of its
+    // own, or it would turn a column short of the edge.
+    QTest::newRow("both ways, 125") << false << false << 125 << 1 << 1 << 100 << 100 << 0.5f << 200 << 200;
     QTest::newRow("one way outside, 125") << true << true << 125 << 1 << 1 << 100 << 101 << 0.0f << 101 << 101;
     QTest::newRow("both ways outside, 125") << false << true << 125 << 1 << 1 << 100 << 101 << 1.0f << 202 << 202;
     // 500 ticks: F div 2W = 2 sub-steps a column.
@@ -163,13 +169,13 @@ void TestCKnightRiderEffect::oneWaySweep()
 
 void TestCKnightRiderEffect::backAndForthSweep()
 {
-    // 99 positions: out over columns 0..98 in frames 0..98, back in
-    // frames 99..197.
+    // 100 positions: out over columns 0..99 in frames 0..99, back in
+    // frames 100..199.
     CKnightRiderEffect e(colourEntry(2, 131));
     e.setDuration(125 * 40);
     QVERIFY(waitReady(e));
-    const QList<QPair<int, int>> rows{{0, 0}, {50, 50}, {98, 98}, {99, 98},
-                                      {150, 47}, {196, 1}, {197, 0}};
+    const QList<QPair<int, int>> rows{{0, 0}, {50, 50}, {99, 99}, {100, 99},
+                                      {150, 49}, {198, 1}, {199, 0}};
     for (const auto &r : rows)
         QCOMPARE(litColumns(e, r.first, 1), QList<int>{r.second});
 }
@@ -226,9 +232,9 @@ void TestCKnightRiderEffect::barsAndColours_data()
     // One way, 100 frames: phases (99 x j) div 2 = 49 and 99.
     QTest::newRow("three colours, one way")
         << 3 << true << QList<QVector<int>>{{1, 2, 49}, {2, 1, 99}};
-    // Back and forth, 198 frames: phases 99 (turned back to column 98) and 0.
+    // Back and forth, 200 frames: phases 100 (turned back at column 99) and 0.
     QTest::newRow("three colours, both ways")
-        << 3 << false << QList<QVector<int>>{{1, 2, 98}, {2, 1, 0}};
+        << 3 << false << QList<QVector<int>>{{1, 2, 99}, {2, 1, 0}};
 }
 
 void TestCKnightRiderEffect::barsAndColours()
@@ -270,13 +276,13 @@ void TestCKnightRiderEffect::phasesOfMoreBars()
     e.paletteParameter()->setColors(palette);
     e.setDuration(125 * 40);
     QVERIFY(waitReady(e));
-    // Back and forth, A = 198, n = 4: (n - 1) div 2 = 1, so every bar
-    // takes the second form: (2 - j) x 0.5 x 198 / 2 + 99.
+    // Back and forth, A = 200, n = 4: (n - 1) div 2 = 1, so every bar
+    // takes the second form: (2 - j) x 0.5 x 200 / 2 + 100.
     const QList<ScannerBar> &bars = e.scanner().bars;
     QCOMPARE(bars.size(), 3);
-    QCOMPARE(bars.at(0).phase, 148.5f);
-    QCOMPARE(bars.at(1).phase, 99.0f);
-    QCOMPARE(bars.at(2).phase, 49.5f);
+    QCOMPARE(bars.at(0).phase, 150.0f);
+    QCOMPARE(bars.at(1).phase, 100.0f);
+    QCOMPARE(bars.at(2).phase, 50.0f);
     QCOMPARE(int(bars.at(0).colour.rgba64().red()), 2);
     QCOMPARE(int(bars.at(1).colour.rgba64().red()), 3);
     QCOMPARE(int(bars.at(2).colour.rgba64().red()), 1);
@@ -377,6 +383,102 @@ void TestCKnightRiderEffect::symmetryWidensSmallBars()
     QVERIFY(waitReady(m));
     QCOMPARE(litColumns(m, 0, 1), QList<int>({0, 1, 2}));
     QCOMPARE(litColumns(m, 40, 1), QList<int>({40, 41, 42}));
+}
+
+
+void TestCKnightRiderEffect::oddBarCentresOnBothEnds_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("ticks");
+    // 125 ticks on 100 pixels give one sub-step, 500 ticks two.
+    for (int size : {1, 3, 5}) {
+        for (int ticks : {125, 500}) {
+            const QByteArray tag = "size " + QByteArray::number(size) + ", " + QByteArray::number(ticks) + " ticks";
+            QTest::newRow(tag.constData()) << size << ticks;
+        }
+    }
+}
+
+// Back and forth inside the strip, a bar of odd size has a middle column,
+// and the sweep carries it onto the first and onto the last column.
+void TestCKnightRiderEffect::oddBarCentresOnBothEnds()
+{
+    QFETCH(int, size);
+    QFETCH(int, ticks);
+    CKnightRiderEffect e(colourEntry(2, 131));
+    e.sizeParameter()->setInt(size);
+    e.fadingParameter()->setBool(false);
+    e.setDuration(quint32(ticks) * 40);
+    QVERIFY(waitReady(e));
+    const int half = size / 2;
+    QList<int> first;
+    QList<int> last;
+    for (int c = 0; c <= half; ++c) {
+        first << c;
+        last.prepend(99 - c);
+    }
+    bool atFirst = false;
+    bool atLast = false;
+    for (int frame = 0; frame < e.frameCount(); ++frame) {
+        const QList<int> lit = litColumns(e, frame, 1);
+        QVERIFY2(!lit.isEmpty(), qPrintable(QStringLiteral("frame %1 is dark").arg(frame)));
+        atFirst = atFirst || lit == first;
+        atLast = atLast || lit == last;
+    }
+    QVERIFY(atFirst);
+    QVERIFY(atLast);
+}
+
+void TestCKnightRiderEffect::wideGridsKeepTheFrameCap_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("oneWay");
+    QTest::addColumn<bool>("outside");
+    QTest::addColumn<int>("stride");
+    QTest::addColumn<int>("frames");
+    // Out and back over 400 positions would take 800 frames: two positions
+    // a frame, 0, 2, .. 398 and the last one, 399, each way.
+    QTest::newRow("400, both ways") << 400 << false << false << 2 << 402;
+    // 1000 + 1 positions going outside: three a frame.
+    QTest::newRow("1000, both ways outside") << 1000 << false << true << 3 << 670;
+    QTest::newRow("1000, one way") << 1000 << true << false << 2 << 500;
+    QTest::newRow("1000, one way outside") << 1000 << true << true << 2 << 501;
+    // Within the cap nothing changes: one position a frame.
+    QTest::newRow("375, both ways") << 375 << false << false << 1 << 750;
+}
+
+// However wide the grid, a cycle holds at most the 750 frames a colour
+// effect keeps, and still holds whole sweeps.
+void TestCKnightRiderEffect::wideGridsKeepTheFrameCap()
+{
+    QFETCH(int, width);
+    QFETCH(bool, oneWay);
+    QFETCH(bool, outside);
+    QFETCH(int, stride);
+    QFETCH(int, frames);
+    CKnightRiderEffect e(colourEntry(2, 131));
+    e.setCount(quint32(width));
+    e.oneWayParameter()->setBool(oneWay);
+    e.goOutsideParameter()->setBool(outside);
+    e.fadingParameter()->setBool(false);
+    e.setDuration(750 * 40);
+    QVERIFY(waitReady(e));
+    QCOMPARE(int(e.gridWidth()), width);
+    QCOMPARE(e.scanner().stride, stride);
+    QCOMPARE(e.frameCount(), frames);
+    QCOMPARE(e.scanner().bars.first().cycle, frames);
+    {
+        QReadLocker locker(&e.lock());
+        QCOMPARE(e.displayFrames().frameCount(), frames);
+    }
+    if (oneWay || outside)
+        return;
+    // The bar reaches both ends and turns there.
+    QCOMPARE(litColumns(e, 0, 1), QList<int>{0});
+    QCOMPARE(litColumns(e, frames / 2 - 1, 1), QList<int>{width - 1});
+    QCOMPARE(litColumns(e, frames / 2, 1), QList<int>{width - 1});
+    QCOMPARE(litColumns(e, frames - 1, 1), QList<int>{0});
+    QCOMPARE(litColumns(e, 1, 1), QList<int>{stride});
 }
 
 ZEN_TEST_MAIN(TestCKnightRiderEffect)

@@ -161,9 +161,9 @@ void TestParticleEffects::particleRadialMotion()
     QVERIFY(qAbs(p.x - 50.0) < 1e-4);
     QVERIFY(qAbs(p.y - 61.0) < 1e-4);
 
-    // With a trail and a spin the new place is turned about the centre by
-    // the heading, and the heading grows by the spin: (50, 61) turned by
-    // 90 degrees is (39, 50).
+    // With a trail and a spin the particle still moves along its heading,
+    // and the spin turns the heading for the next step: first to (50, 61),
+    // then 12 pixels out at 100 degrees.
     Particle s;
     s.x = 60;
     s.y = 50;
@@ -175,10 +175,15 @@ void TestParticleEffects::particleRadialMotion()
     s.centreWidth = 100;
     s.centreHeight = 100;
     s.update();
-    QVERIFY(qAbs(s.x - 39.0) < 1e-4);
-    QVERIFY(qAbs(s.y - 50.0) < 1e-4);
+    QVERIFY(qAbs(s.x - 50.0) < 1e-4);
+    QVERIFY(qAbs(s.y - 61.0) < 1e-4);
     QCOMPARE(s.angle, 100.0f);
     QCOMPARE(s.trail.size(), 1);
+    s.update();
+    const double heading = 100.0 * M_PI / 180.0;
+    QVERIFY(qAbs(s.x - (50.0 + 12.0 * std::cos(heading))) < 1e-4);
+    QVERIFY(qAbs(s.y - (50.0 + 12.0 * std::sin(heading))) < 1e-4);
+    QCOMPARE(s.angle, 110.0f);
 }
 
 void TestParticleEffects::particleOutsideCountsItsTrail()

@@ -123,16 +123,19 @@ private slots:
         QTEST(l < r, "less");
     }
 
-    void dmxAddressTakesAnEightBitUniverse_data()
+    // The universe is kept whole: taken as 8 bits, 256 would be 0, which no
+    // buffer stands for.
+    void dmxAddressKeepsTheWholeUniverse_data()
     {
         QTest::addColumn<int>("universe");
         QTest::addColumn<int>("stored");
         QTest::newRow("1") << 1 << 1;
         QTest::newRow("255") << 255 << 255;
-        QTest::newRow("256") << 256 << 0;
-        QTest::newRow("257") << 257 << 1;
+        QTest::newRow("256") << 256 << 256;
+        QTest::newRow("257") << 257 << 257;
+        QTest::newRow("65535") << 65535 << 65535;
     }
-    void dmxAddressTakesAnEightBitUniverse()
+    void dmxAddressKeepsTheWholeUniverse()
     {
         QFETCH(int, universe);
         const CDmxAddr a(7, universe);

@@ -121,6 +121,51 @@ private slots:
         QVERIFY(!bank->sceneAt(1)->color().isValid());
     }
 
+    // A bank and its scenes without colours keep none through saving and
+    // reopening, in a coloured bank too; a scene element that names no
+    // colour at all still takes the bank's.
+    void noColourStaysNoColour()
+    {
+        QByteArray xml;
+        {
+            CShowLive show;
+            CSceneBank bank;
+            for (const char *name : {"plain", "blue"}) {
+                auto *s = static_cast<CSceneLive *>(show.InsertScene(new CSceneLive, -1));
+                s->setName(QString::fromLatin1(name));
+                bank.addScene(s);
+            }
+            bank.sceneAt(1)->setColor(Qt::blue);
+            QXmlStreamWriter writer(&xml);
+            QVERIFY(bank.writeXml(writer));
+        }
+        QVERIFY2(!xml.contains("#ff000000"), xml.constData());
+        {
+            CShowLive show;
+            std::unique_ptr<CSceneBank> bank(readBank(xml));
+            QVERIFY(bank);
+            QVERIFY(!bank->color().isValid());
+            QVERIFY(!bank->sceneAt(0)->color().isValid());
+            QCOMPARE(bank->sceneAt(1)->color(), QColor(Qt::blue));
+        }
+        // The bank's own COLOR comes before its scenes'.
+        const QByteArray none(" COLOR=\"\"");
+        xml.replace(xml.indexOf(none), none.size(), " COLOR=\"#ffff0000\"");
+        CShowLive show;
+        {
+            std::unique_ptr<CSceneBank> red(readBank(xml));
+            QVERIFY(red);
+            QCOMPARE(red->color(), QColor(Qt::red));
+            QVERIFY(!red->sceneAt(0)->color().isValid());
+            QCOMPARE(red->sceneAt(1)->color(), QColor(Qt::blue));
+        }
+        xml.replace(none, "");
+        std::unique_ptr<CSceneBank> older(readBank(xml));
+        QVERIFY(older);
+        QCOMPARE(older->sceneAt(0)->color(), QColor(Qt::red));
+        QCOMPARE(older->sceneAt(1)->color(), QColor(Qt::blue));
+    }
+
     void writeAndReadBack()
     {
         QByteArray xml;

@@ -460,6 +460,25 @@ private slots:
         QVERIFY(first.contains(" SATIMETRIGGER=\"4,1,0,0,720,1439,10,0,0,0\">"));
     }
 
+    // No colour is no colour again after saving and reopening, not black.
+    void noColourStaysNoColour()
+    {
+        CSceneLive scene;
+        QVERIFY(!scene.color().isValid());
+        const QByteArray first = written(scene);
+        QVERIFY2(first.contains(" COLOR=\"\" "), first.constData());
+        CSceneLive back;
+        QXmlStreamReader reader(first);
+        QVERIFY(readScene(reader, back));
+        QVERIFY(!back.color().isValid());
+
+        back.setColor(QColor(0x33, 0x66, 0xcc, 0x80));
+        QXmlStreamReader coloured(written(back));
+        CSceneLive again;
+        QVERIFY(readScene(coloured, again));
+        QCOMPARE(again.color(), QColor(0x33, 0x66, 0xcc, 0x80));
+    }
+
     void disabledStaysDisabled()
     {
         CSceneLive scene;

@@ -99,6 +99,8 @@ private slots:
     void copyOfALine();
 
     void writeForms();
+    void everyKindAndSignReadsBack_data();
+    void everyKindAndSignReadsBack();
     void readKeyPoint_data();
     void readKeyPoint();
     void readCountCheck();
@@ -391,7 +393,7 @@ void tst_CTimeLineAutomation::writeForms()
         "<VEXTLKEYPOINT MSEC=\"TRUE\" VEXTLPOSITION=\"12\" VEXTLTRANSITION=\"51\""
         " VEXTLX=\"0.25\" VEXTLY=\"-3\" VEXTLTYPE=\"3\"/>"
         "<VEXTLKEYPOINT MSEC=\"TRUE\" VEXTLPOSITION=\"1.23457e+06\" VEXTLTRANSITION=\"50\""
-        " VEXTLDATA=\"0.1000000015\" VEXTLTYPE=\"4\"/>"
+        " VEXTLDATA=\"0.1000000015\" VEXTLTYPE=\"2\"/>"
         "</VEXTLKEYPOINTS></VEXTLSUBLINE>";
     QCOMPARE(written(line), expected);
 
@@ -406,10 +408,77 @@ void tst_CTimeLineAutomation::writeForms()
     QCOMPARE(color->position(), 0.5f);
     QCOMPARE(back.line->keyPoint(1)->point(), QPointF(0.25, -3.0));
     QCOMPARE(back.line->keyPoint(1)->transition(), 51);
-    QCOMPARE(back.line->keyPoint(2)->kind(), int(AutomationKeyPoint::PresetValue));
+    QCOMPARE(back.line->keyPoint(2)->kind(), int(AutomationKeyPoint::Single));
     QCOMPARE(back.line->keyPoint(2)->value(), 0.1f);
     QCOMPARE(back.line->keyPoint(2)->position(), 1234570.0f);
     QCOMPARE(written(*back.line), QByteArray(expected));
+}
+
+void tst_CTimeLineAutomation::everyKindAndSignReadsBack_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QVector<float>>("values"); // colour: -1 for an unset component
+
+    QTest::newRow("default") << int(AutomationKeyPoint::Default) << QVector<float>{0.0f};
+    QTest::newRow("colour") << int(AutomationKeyPoint::Color)
+                            << QVector<float>{1.0f, 0.25f, -1, -1, -1, 0.5f, -1, -1, 0.75f};
+    QTest::newRow("colour without components")
+        << int(AutomationKeyPoint::Color) << QVector<float>{-1, -1, -1, -1, -1, -1, -1, -1, -1};
+    QTest::newRow("single") << int(AutomationKeyPoint::Single) << QVector<float>{0.75f};
+    QTest::newRow("single, negative") << int(AutomationKeyPoint::Single) << QVector<float>{-0.5f};
+    QTest::newRow("single, above 1") << int(AutomationKeyPoint::Single) << QVector<float>{2.5f};
+    QTest::newRow("X/Y") << int(AutomationKeyPoint::Point) << QVector<float>{0.25f, 3.0f};
+    QTest::newRow("X/Y, negative") << int(AutomationKeyPoint::Point) << QVector<float>{-0.5f, -2.0f};
+    QTest::newRow("preset value") << int(AutomationKeyPoint::PresetValue) << QVector<float>{0.5f};
+    QTest::newRow("preset value, negative") << int(AutomationKeyPoint::PresetValue) << QVector<float>{-0.25f};
+}
+
+// A line written and read back holds each key point as it was: its kind,
+// its values, place and transition.
+void tst_CTimeLineAutomation::everyKindAndSignReadsBack()
+{
+    QFETCH(int, kind);
+    QFETCH(QVector<float>, values);
+    AutomationKeyPoint k;
+    switch (kind) {
+    case AutomationKeyPoint::Color: {
+        QVexColor color;
+        for (int c = 0; c < values.size(); ++c) {
+            if (values.at(c) >= 0.0f)
+                color.setComponent(c, values.at(c));
+        }
+        k.setColor(color);
+        break;
+    }
+    case AutomationKeyPoint::Single:
+        k = AutomationKeyPoint(values.first(), 0.0f, 52);
+        break;
+    case AutomationKeyPoint::Point:
+        k.setPoint(QPointF(double(values.at(0)), double(values.at(1))));
+        break;
+    case AutomationKeyPoint::PresetValue:
+        k.setPresetValue(nullptr, values.first());
+        break;
+    default:
+        break;
+    }
+    k.setPosition(250.0f);
+    k.setTransition(3);
+    QCOMPARE(k.kind(), kind);
+    QCOMPARE(k.values(), values);
+
+    CTimeLineAutomation line(nullptr, 0);
+    line.insertKeyPoint(k);
+    const QByteArray xml = written(line);
+    ReadLine back(xml);
+    QVERIFY(back.answer);
+    QCOMPARE(back.line->keyPointCount(), 1);
+    const AutomationKeyPoint *read = back.line->keyPoint(0);
+    QCOMPARE(read->kind(), kind);
+    QCOMPARE(read->values(), values);
+    QCOMPARE(read->position(), 250.0f);
+    QCOMPARE(read->transition(), 3);
+    QCOMPARE(written(*back.line), xml);
 }
 
 void tst_CTimeLineAutomation::readKeyPoint_data()
@@ -438,16 +507,27 @@ void tst_CTimeLineAutomation::readKeyPoint_data()
         << QByteArray("MSEC=\"TRUE\" VEXTLPOSITION=\"5\" VEXTLCOLOR=\"0.25/0/0/0/0/0/0/0/0/1/0/0/0/0/0/0/0/0\" "
                       "VEXTLTYPE=\"1\"")
         << true << 1 << 5.0f << 0.25f << 52;
-    QTest::newRow("type 2 dropped")
-        << QByteArray("MSEC=\"TRUE\" VEXTLPOSITION=\"5\" VEXTLDATA=\"0.5\" VEXTLTYPE=\"2\"") << false << 0 << 0.0f
-        << 0.0f << 0;
+    QTest::newRow("type 2 is a single value")
+        << QByteArray("MSEC=\"TRUE\" VEXTLPOSITION=\"5\" VEXTLDATA=\"0.5\" VEXTLTYPE=\"2\"") << true << 2 << 5.0f
+        << 0.5f << 52;
+    QTest::newRow("type 2 with negative data")
+        << QByteArray("MSEC=\"TRUE\" VEXTLPOSITION=\"5\" VEXTLDATA=\"-0.25\" VEXTLTYPE=\"2\"") << true << 2 << 5.0f
+        << -0.25f << 52;
+    QTest::newRow("type 2 without data dropped")
+        << QByteArray("MSEC=\"TRUE\" VEXTLPOSITION=\"5\" VEXTLTYPE=\"2\"") << false << 0 << 0.0f << 0.0f << 0;
+    QTest::newRow("type 0 holds 0")
+        << QByteArray("MSEC=\"TRUE\" VEXTLPOSITION=\"5\" VEXTLTRANSITION=\"7\" VEXTLDATA=\"0\" VEXTLTYPE=\"0\"") << true
+        << 0 << 5.0f << 0.0f << 7;
     QTest::newRow("type 4 without data dropped")
         << QByteArray("MSEC=\"TRUE\" VEXTLPOSITION=\"5\" VEXTLTYPE=\"4\"") << false << 0 << 0.0f << 0.0f << 0;
-    QTest::newRow("type 4 with negative data dropped")
-        << QByteArray("MSEC=\"TRUE\" VEXTLPOSITION=\"5\" VEXTLDATA=\"-0.5\" VEXTLTYPE=\"4\"") << false << 0 << 0.0f
-        << 0.0f << 0;
+    QTest::newRow("type 4 with negative data")
+        << QByteArray("MSEC=\"TRUE\" VEXTLPOSITION=\"5\" VEXTLDATA=\"-0.5\" VEXTLTYPE=\"4\"") << true << 4 << 5.0f
+        << -0.5f << 52;
     QTest::newRow("type 4 with text for data dropped")
         << QByteArray("MSEC=\"TRUE\" VEXTLPOSITION=\"5\" VEXTLDATA=\"half\" VEXTLTYPE=\"4\"") << false << 0 << 0.0f
+        << 0.0f << 0;
+    QTest::newRow("type 4 with data not a number dropped")
+        << QByteArray("MSEC=\"TRUE\" VEXTLPOSITION=\"5\" VEXTLDATA=\"nan\" VEXTLTYPE=\"4\"") << false << 0 << 0.0f
         << 0.0f << 0;
     QTest::newRow("no type dropped") << QByteArray("MSEC=\"TRUE\" VEXTLPOSITION=\"5\" VEXTLDATA=\"0.5\"") << false << 0
                                      << 0.0f << 0.0f << 0;

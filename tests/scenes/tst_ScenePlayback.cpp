@@ -320,6 +320,30 @@ private slots:
         QCOMPARE(s->fadeOutElapsed().msecs(), 800);
     }
 
+    // Started again while it fades out, a scene fades back in from where it
+    // stands instead of fading on out.
+    void startDuringFadeOutFadesBackIn()
+    {
+        Stage stage;
+        CSceneLive *s = stage.scene(4000);
+        s->setFadeOutTime(VEXTime::fromMSecs(1000));
+        stage.show.startScene(s, false);
+        engineTick(stage.show);
+        s->setFadeInTime(VEXTime::fromMSecs(2000));
+        stage.show.stopScene(s, false);
+        for (int i = 0; i < 10; ++i)
+            engineTick(stage.show);
+        QCOMPARE(s->fadeOutElapsed().msecs(), 400);
+        // 0.6 is left: 0.6 x 2000 ms of the fade-in are done.
+        stage.show.startScene(s, false);
+        QCOMPARE(s->fadeState(), int(CScene::FadeIn));
+        QCOMPARE(s->fadeInElapsed().msecs(), 1200);
+        for (int i = 0; i < 20; ++i)
+            engineTick(stage.show);
+        QCOMPARE(s->fadeState(), int(CScene::FadeNone));
+        QVERIFY(stage.show.isPlayingScene(s));
+    }
+
     void jumps_data()
     {
         QTest::addColumn<int>("jumpMode");

@@ -65,6 +65,53 @@ struct Bank
     std::vector<std::unique_ptr<CSceneLive>> scenes;
 };
 
+// Banks of four scenes each, in one show; "b.p" names a scene by its bank
+// and place.
+struct Banks
+{
+    explicit Banks(int count)
+    {
+        for (int b = 0; b < count; ++b) {
+            auto *bank = new CSceneBank;
+            show.insertBank(bank);
+            for (int p = 0; p < 4; ++p) {
+                scenes.push_back(std::make_unique<CSceneLive>());
+                scenes.back()->setName(QStringLiteral("%1.%2").arg(b).arg(p));
+                bank->addScene(scenes.back().get());
+            }
+        }
+    }
+    ~Banks()
+    {
+        for (auto &scene : scenes)
+            scene->bank()->removeScene(scene.get());
+    }
+    // The scenes whose dimmer the action moved away from full.
+    QStringList dimmed() const
+    {
+        QStringList names;
+        for (const auto &scene : scenes) {
+            if (scene->liveSettings().dimmer() != 1.0f)
+                names << scene->name();
+        }
+        return names;
+    }
+
+    CShowLive show;
+    std::vector<std::unique_ptr<CSceneLive>> scenes;
+};
+
+class BankHost : public CTriggerHost
+{
+public:
+    explicit BankHost(int bank) : m_bank(bank) { CTriggerHost::install(this); }
+    ~BankHost() override { CTriggerHost::install(nullptr); }
+    int currentBankIndex() const override { return m_bank; }
+
+private:
+    int m_bank;
+};
+
 CTriggerSettingsOSC settingsFor(int cMode, int sMode, int tMode = 0)
 {
     CTriggerSettingsOSC s;
@@ -231,6 +278,84 @@ private slots:
         QFETCH(int, stepIndex);
         QCOMPARE(host.selected.size(), 1);
         QCOMPARE(host.selected.first(), QList<CStep *>{steps.at(stepIndex)});
+    }
+
+    void byIndex_data()
+    {
+        QTest::addColumn<int>("tMode");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("dimmed");
+        // An index is bank x 1000 + place; bank and place differ throughout.
+        QTest::newRow("bank 1, place 3") << 2 << 1003 << "1.3";
+        QTest::newRow("bank 3, place 1") << 2 << 3001 << "3.1";
+        QTest::newRow("bank 0, place 2") << 2 << 2 << "0.2";
+        QTest::newRow("past the bank's scenes") << 2 << 1004 << "";
+        // The selected bank is bank 2: only the place counts.
+        QTest::newRow("place 1 in the selected bank") << 4 << 3001 << "2.1";
+        QTest::newRow("place 3 in the selected bank") << 4 << 3 << "2.3";
+    }
+
+    void byIndex()
+    {
+        QFETCH(int, tMode);
+        QFETCH(int, index);
+        QFETCH(QString, dimmed);
+        Banks stage(4);
+        for (const auto &scene : stage.scenes)
+            scene->liveSettings().setDimmer(1.0f);
+        BankHost host(2);
+        CTriggerActionScene dimmer(100);
+        dimmer.setTarget(CTriggerTarget::fromIndex(index, CTriggerTarget::Scene));
+        CTriggerSettingsOSC s = settingsFor(ControlModeAbsolute, ButtonModeValue, tMode);
+        QVERIFY(dimmer.perform(FixedEvent(0.4, TriggerStateOn), s));
+        QCOMPARE(stage.dimmed().join(QLatin1Char(' ')), dimmed);
+    }
+
+    void progressToggle_data()
+    {
+        QTest::addColumn<bool>("flash");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<bool>("on");
+        QTest::addColumn<bool>("done");
+        QTest::addColumn<int>("to");
+        // 2000 ms, that is 50 ticks, long: minValue 0.25 goes to tick 12
+        // (480 ms), maxValue 0.75 to tick 37 (1480 ms). The turn is halfway
+        // between them, at 1000 ms.
+        QTest::newRow("from the low end to the high one") << false << 500 << true << true << 1480;
+        QTest::newRow("from the high end to the low one") << false << 1500 << true << true << 480;
+        QTest::newRow("just below halfway goes high") << false << 999 << true << true << 1480;
+        QTest::newRow("halfway goes low") << false << 1000 << true << true << 480;
+        QTest::newRow("a release is refused") << false << 500 << false << false << 500;
+        QTest::newRow("flash, pressed: high") << true << 500 << true << true << 1480;
+        QTest::newRow("flash, released: low") << true << 1500 << false << true << 480;
+    }
+
+    void progressToggle()
+    {
+        QFETCH(bool, flash);
+        QFETCH(int, from);
+        QFETCH(bool, on);
+        QFETCH(bool, done);
+        Bank stage;
+        StepHost host;
+        CSceneLive *scene = stage.at(1);
+        auto *rack = new CRackForSceneWithSteps(scene);
+        for (int i = 0; i < 2; ++i) {
+            auto *step = new CStep(scene);
+            step->waitTime() = VEXTime::fromMSecs(1000);
+            rack->addStep(step, -1);
+        }
+        scene->setRack(rack);
+        scene->seek(VEXTime::fromMSecs(from));
+
+        CTriggerActionScene progress(104);
+        progress.setTarget(CTriggerTarget::fromScene(scene));
+        CTriggerSettingsOSC s = settingsFor(ControlModeButton, ButtonModeToggle);
+        s.flash = flash;
+        s.minValue = 0.25f;
+        s.maxValue = 0.75f;
+        QCOMPARE(progress.perform(FixedEvent(on ? 1.0 : 0.0, on ? TriggerStateOn : TriggerStateOff), s), done);
+        QTEST(scene->currentTime().msecs(), "to");
     }
 
     void progressPausesAPlayingScene()

@@ -56,6 +56,7 @@ private slots:
 
     void addFromProfile_data();
     void addFromProfile();
+    void oneChannelFixturesUpToChannel512();
     void undoneAddFreesItsFixtures();
     void copies_data();
     void copies();
@@ -136,6 +137,22 @@ void tst_FixturePatchCommands::addFromProfile()
     QCOMPARE(m_rig.show()->GetFixtureCount(), before + expected.size());
 }
 
+// A one-channel fixture may stand on channel 512 itself, added or copied;
+// the next one goes to channel 1 of the next universe.
+void tst_FixturePatchCommands::oneChannelFixturesUpToChannel512()
+{
+    auto *added = new AddDmxFixtureCommand(m_rig.profile(UndoTestRig::Dimmer), UndoTestRig::address(511, 1), 1, 3);
+    QCOMPARE(UndoTestRig::where(added->fixtures()), (QStringList{"1.511", "1.512", "2.1"}));
+    pushUndoCommand(added);
+    QCOMPARE(m_rig.show()->GetFixtureCount(), 3);
+
+    CDmxFixture *source = m_rig.patch(UndoTestRig::Dimmer, 1, 3, 9);
+    auto *copied = new AddDmxFixtureCommand({source}, UndoTestRig::address(511, 3), 10, 3);
+    QCOMPARE(UndoTestRig::where(copied->fixtures()), (QStringList{"3.511", "3.512", "4.1"}));
+    pushUndoCommand(copied);
+    QCOMPARE(m_rig.show()->GetFixtureCount(), 7);
+}
+
 void tst_FixturePatchCommands::undoneAddFreesItsFixtures()
 {
     auto *kept = new AddDmxFixtureCommand(m_rig.profile(UndoTestRig::Dimmer), UndoTestRig::address(1, 1), 1, 2);
@@ -175,6 +192,14 @@ void tst_FixturePatchCommands::copies_data()
     // 512: the copies go on in universe 2.
     QTest::newRow("next universe")
         << "1.490" << QStringList() << QStringList{"A1 1.490", "B1 2.1", "A2 2.17", "B2 2.33"};
+    // After A1 at 481 the next block, 497..512, ends on the last channel:
+    // it is taken, and only the copy after it goes on in universe 2.
+    QTest::newRow("a block ending on 512")
+        << "1.481" << QStringList() << QStringList{"A1 1.481", "B1 1.497", "A2 2.1", "B2 2.17"};
+    // Every block from 490 to 496 holds channel 496: the scan goes on to the
+    // last block of the universe.
+    QTest::newRow("scan to the block ending on 512")
+        << "1.490" << QStringList{"1.496"} << QStringList{"A1 1.497", "B1 2.1", "A2 2.17", "B2 2.33"};
     // No free block from 498 on: no copy in the first pass for either source,
     // and the second pass finds none either.
     QTest::newRow("no room left in the universe") << "1.498" << QStringList() << QStringList();
@@ -326,6 +351,11 @@ void tst_FixturePatchCommands::moveAddresses_data()
                                         << QStringList{"1.3"};
     QTest::newRow("forced onto a taken channel") << QStringList{"1.1"} << QStringList{"1.2"} << 1 << 0 << true
                                                  << QStringList{"1.2"};
+    // The second fixture moves onto the first one's old channel: undo must
+    // put the first one back there all the same, the second one being on it
+    // until it goes back in its turn.
+    QTest::newRow("undo onto a channel the move filled") << QStringList{"1.2", "1.1"} << QStringList() << 1 << 0
+                                                         << false << QStringList{"1.3", "1.2"};
 }
 
 void tst_FixturePatchCommands::moveAddresses()

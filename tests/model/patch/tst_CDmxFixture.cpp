@@ -1,5 +1,7 @@
 #include "CChannel.h"
+#include "CDmxBufferSet.h"
 #include "CDmxFixture.h"
+#include "CDmxFixtureData.h"
 #include "CFPXBeam.h"
 #include "CFPXChannel.h"
 #include "CFPXFixture.h"
@@ -96,6 +98,7 @@ private slots:
     void flagOfWrongLengthKeepsDefaults();
     void readerDefaults_data();
     void readerDefaults();
+    void wideUniverseLightsItsFixture();
     void controlPoints_data();
     void controlPoints();
     void beamChildrenAndSentinel();
@@ -348,7 +351,9 @@ void tst_CDmxFixture::readerDefaults_data()
     QTest::newRow("size 0, universe 0") << QByteArray("<FIXTURE SIZE=\"0\" UNIVERS=\"0\" ADDRESS=\"5\"/>") << 30 << 1 << 1 << 5;
     QTest::newRow("universe 1") << QByteArray("<FIXTURE SIZE=\"20\" SHAPE=\"0\" UNIVERS=\"1\"/>") << 20 << 0 << 1 << 0;
     QTest::newRow("universe 2") << QByteArray("<FIXTURE UNIVERS=\"2\" ADDRESS=\"512\"/>") << 30 << 1 << 2 << 512;
-    QTest::newRow("universe is 8 bits") << QByteArray("<FIXTURE UNIVERS=\"258\"/>") << 30 << 1 << 2 << 0;
+    QTest::newRow("universe 256 stays whole") << QByteArray("<FIXTURE UNIVERS=\"256\" ADDRESS=\"1\"/>") << 30 << 1
+                                              << 256 << 1;
+    QTest::newRow("universe 258 stays whole") << QByteArray("<FIXTURE UNIVERS=\"258\"/>") << 30 << 1 << 258 << 0;
 }
 
 void tst_CDmxFixture::readerDefaults()
@@ -371,6 +376,30 @@ void tst_CDmxFixture::readerDefaults()
     QCOMPARE(int(fixture.dmxAddr().universe), universe);
     QCOMPARE(int(fixture.dmxAddr().address), address);
     QCOMPARE(fixture.uuid(), uuid); // no VEXUID keeps the fresh one
+}
+
+// A fixture stored in universe 256 renders into that universe's buffer and
+// is written back there.
+void tst_CDmxFixture::wideUniverseLightsItsFixture()
+{
+    auto profile = open(sourceProfile(QStringLiteral("Dimmer.xml")));
+    QVERIFY(profile);
+    CDmxFixture fixture(profile.get());
+    readFixture(fixture, "<FIXTURE UNIVERS=\"256\" ADDRESS=\"3\"/>");
+    QCOMPARE(int(fixture.dmxAddr().universe), 256);
+    QVERIFY(fixture.isPatched());
+
+    CDmxFixtureData data(&fixture);
+    data.setBeamDimmer(1.0f, -1);
+    CDmxBufferSet out(256);
+    data.render(out);
+    QByteArray expected(512, '\0');
+    expected[2] = char(255);
+    QCOMPARE(out.buffers.at(255), expected);
+    for (int u = 0; u < 255; ++u)
+        QCOMPARE(out.buffers.at(u), QByteArray(512, '\0'));
+
+    QCOMPARE(attributesOf(writeFixture(fixture)).value(QLatin1String("UNIVERS")).toString(), QStringLiteral("256"));
 }
 
 void tst_CDmxFixture::controlPoints_data()

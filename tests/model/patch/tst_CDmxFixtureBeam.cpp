@@ -129,6 +129,7 @@ private slots:
     void wheelRotationScrolls();
     void wheelImageShowsTheWindowUnderTheWheel();
     void darkBeamLeavesWheelsStill();
+    void beamsOnOneWheelBothShowItTurn();
     void irisMasksOnlyFixturesWithWheels_data();
     void irisMasksOnlyFixturesWithWheels();
     void beamWithoutWheelOfItsOwn();
@@ -162,6 +163,7 @@ void tst_CDmxFixtureBeam::profilesLoad_data()
     QTest::newRow("rgb shutters") << "RgbShutters.xml" << 7 << 1 << 0;
     QTest::newRow("four-slot wheel") << "FourSlotWheel.xml" << 3 << 1 << 1;
     QTest::newRow("two cells") << "TwoCells.xml" << 6 << 2 << 1;
+    QTest::newRow("two beams on one wheel") << "SharedWheel.xml" << 2 << 2 << 1;
 }
 
 // The fixtures the other cases build on are what they claim to be.
@@ -498,6 +500,36 @@ void tst_CDmxFixtureBeam::wheelImageShowsTheWindowUnderTheWheel()
     QCOMPARE(qGreen(beam->beamImage().pixel(21, 18)), 0);
     QVERIFY(near(qGreen(beam->beamImage().pixel(22, 18)), 191));
     QCOMPARE(qRed(beam->beamImage().pixel(22, 18)), 0);
+}
+
+// Both beams look through the one wheel: when it turns, each beam's image
+// shows the new slot, not only that of the beam that drew it first.
+void tst_CDmxFixtureBeam::beamsOnOneWheelBothShowItTurn()
+{
+    auto rig = makeRig(QStringLiteral("SharedWheel.xml"));
+    CFPXWheelState *state = rig->wheel(Wheel);
+    QVERIFY(state);
+    rig->set(Wheel, 0, 0.0f);
+    rig->set(1, 0, 1.0f); // iris open
+    rig->data->setBeamDimmer(1.0f, -1);
+    rig->update(40);
+    for (int b = 0; b < 2; ++b)
+        QCOMPARE(rig->beam(b)->beamImage().pixel(18, 18), qRgb(255, 0, 0));
+
+    // A whole second at 360 degrees a second: the first beam's update
+    // turns the wheel all the way to green.
+    rig->set(Wheel, 1, 0.0f);
+    rig->update(1000);
+    QCOMPARE(state->angle, 90.0);
+    for (int b = 0; b < 2; ++b) {
+        QCOMPARE(rig->beam(b)->wheelImage().pixel(18, 18), qRgb(0, 255, 0));
+        QCOMPARE(rig->beam(b)->beamImage().pixel(18, 18), qRgb(0, 255, 0));
+    }
+
+    // Standing still, neither image changes.
+    rig->update(40);
+    for (int b = 0; b < 2; ++b)
+        QCOMPARE(rig->beam(b)->beamImage().pixel(18, 18), qRgb(0, 255, 0));
 }
 
 void tst_CDmxFixtureBeam::darkBeamLeavesWheelsStill()

@@ -1,9 +1,11 @@
+#include "CDmxBufferSet.h"
 #include "CDmxFixture.h"
 #include "CDmxFixtureData.h"
 #include "CFPXBeam.h"
 #include "CFPXChannel.h"
 #include "CFPXFixture.h"
 #include "CFPXPreset.h"
+#include "CFixtureAddr.h"
 #include "QtVexCore.h"
 #include "QtVexCoreBuilder.h"
 #include "ZenTestMain.h"
@@ -132,6 +134,8 @@ private slots:
     void setChannelDmx();
     void dmxOnColourChannelOpensBeamsWithoutDimmer();
     void dmxMovesTheBeam();
+    void everySixteenBitValueComesBack_data();
+    void everySixteenBitValueComesBack();
 
     void turnOffColour();
     void turnOffPrimaries();
@@ -673,6 +677,53 @@ void tst_CDmxFixtureDataBeams::dmxMovesTheBeam()
     QVERIFY(qAbs(cmy.data->beamState(0).color.component(QVexColor::Red) - 191.0 / 255.0) < 1e-7);
     // The beam has a dimmer of its own.
     QCOMPARE(cmy.data->beamState(0).dimmer, -1.0f);
+}
+
+// Set by its two bytes, a 16-bit value must render and read back as those
+// same bytes, including where the preset runs in reverse.
+void tst_CDmxFixtureDataBeams::everySixteenBitValueComesBack_data()
+{
+    QTest::addColumn<QString>("profile");
+    QTest::addColumn<int>("fine"); // the coarse half is the channel before it
+    QTest::addColumn<int>("first"); // the values the channel's presets cover
+    QTest::addColumn<int>("last");
+
+    // Pan: the generated preset over the whole range, rendered from the beam.
+    QTest::newRow("pan") << "Head16" << 1 << 0 << 0xFFFF;
+    // Focus: Near over coarse 0..127, Far over 128..255 running in reverse,
+    // both rendered from the entry's preset range.
+    QTest::newRow("focus, reversed above 0x8000") << "Head16" << 5 << 0 << 0xFFFF;
+    // Speed: one preset over coarse 3..200.
+    QTest::newRow("speed, from coarse 3 to 200") << "Head16" << 10 << 0x0300 << 0xC8FF;
+    // One preset over the whole range, running in reverse.
+    QTest::newRow("whole range reversed") << "Wide16" << 1 << 0 << 0xFFFF;
+}
+
+void tst_CDmxFixtureDataBeams::everySixteenBitValueComesBack()
+{
+    QFETCH(QString, profile);
+    QFETCH(int, fine);
+    QFETCH(int, first);
+    QFETCH(int, last);
+    Rig rig = openRig(profile);
+    QVERIFY2(rig.data->channelCount() > 0, "profile did not load");
+    rig.fixture->setAddress(CDmxAddr(1, 1));
+    CDmxFixtureData &data = *rig.data;
+    CDmxBufferSet out(1);
+    for (int v = first; v <= last; ++v) {
+        data.setChannelDmx(fine - 1, quint8(v >> 8));
+        data.setChannelDmx(fine, quint8(v & 0xFF));
+        out.clear();
+        data.render(out);
+        const int read = data.channelDmxValue(fine - 1) * 256 + data.channelDmxValue(fine);
+        const QByteArray &universe = out.buffers.at(0);
+        const int rendered = quint8(universe.at(fine - 1)) * 256 + quint8(universe.at(fine));
+        if (read != v || rendered != v)
+            QFAIL(qPrintable(QStringLiteral("0x%1 reads as 0x%2 and renders as 0x%3")
+                                 .arg(v, 4, 16, QLatin1Char('0'))
+                                 .arg(read, 4, 16, QLatin1Char('0'))
+                                 .arg(rendered, 4, 16, QLatin1Char('0'))));
+    }
 }
 
 // --- turning off ------------------------------------------------------------------------

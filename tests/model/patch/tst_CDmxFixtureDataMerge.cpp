@@ -90,7 +90,7 @@ private slots:
     void initTestCase()
     {
         QtVexCore::instance()->setCoreBuilder(new QtVexCoreBuilder);
-        for (const char *name : {"Spot", "TwoBeam"}) {
+        for (const char *name : {"Spot", "TwoBeam", "FrostTwice"}) {
             const QString key = QString::fromLatin1(name);
             auto *profile = new CFPXFixture(profilePath(key), false);
             QVERIFY2(profile->isLoaded() && profile->channelCount() > 0, qPrintable(key));
@@ -463,6 +463,26 @@ private slots:
         QVERIFY(near(d.beamState(0).dimmer, dimmer0));
         QVERIFY(near(d.beamState(1).dimmer, dimmer1));
         QCOMPARE(d.channelValueAt(TwoZoom2).preset != nullptr, zoomSnapped);
+    }
+
+    // A profile whose frost channel names its beam twice lists the channel
+    // twice in that beam: the fade still moves it once, halfway at 0.5.
+    void phasedFadeFadesAChannelListedTwiceOnce()
+    {
+        auto fixture = makeFixture(QStringLiteral("FrostTwice"));
+        CFPXChannel *frost = fixture->profileChannelAt(1);
+        QCOMPARE(fixture->beams().at(0)->channels().count(frost), 2);
+        setFades(*fixture, {0, 1});
+        Table table;
+        setEntry(table.at(fixture.get()), 1, 0, 0.6f);
+        Table scene;
+        setEntry(scene.at(fixture.get()), 1, 0, 0.2f);
+        CFixtureBeamSelections selection(fixture->beams());
+
+        phasedFadeMergeFixtureDataHash(table.hash, scene.hash, selection, 0.5f, 1.0f, 0.0f);
+        const SChannelValue &entry = table.hash.value(fixture.get())->channelValueAt(1);
+        QCOMPARE(entry.preset, presetOf(*fixture, 1, 0));
+        QVERIFY2(near(entry.level, 0.4), qPrintable(QString::number(double(entry.level))));
     }
 
     void phasedFadeSkipsFixturesTheSceneLacks()

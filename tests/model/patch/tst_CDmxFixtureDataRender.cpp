@@ -373,6 +373,15 @@ private slots:
         QCOMPARE(out.buffers[0].left(504), zeros(504));
         QCOMPARE(out.buffers[0].mid(504), tail);
         QCOMPARE(out.buffers[1], zeros(512));
+
+        // A buffer that runs on past the universe shows it: the block stops
+        // at position 511 all the same.
+        CDmxBufferSet longer(2);
+        longer.buffers[0].resize(520);
+        longer.buffers[0].fill('\0');
+        data.render(longer);
+        QCOMPARE(longer.buffers[0].mid(504, 8), tail);
+        QCOMPARE(longer.buffers[0].mid(512), zeros(8));
     }
 
     void nothingOutsideTheSet_data()

@@ -77,6 +77,8 @@ private slots:
     void isAddressFree();
     void changeAddress_data();
     void changeAddress();
+    void changeAddressUpToChannel512_data();
+    void changeAddressUpToChannel512();
     void changeAddressesCountsWhatMoved();
     void deleteFixtureAt();
     void deleteAndReAddRestoresSelections();
@@ -283,6 +285,42 @@ void tst_CShow::changeAddress()
         return *a->addr() == *b->addr() ? a->index() < b->index() : *a->addr() < *b->addr();
     });
     QCOMPARE(order, sorted);
+}
+
+void tst_CShow::changeAddressUpToChannel512_data()
+{
+    QTest::addColumn<QString>("profile");
+    QTest::addColumn<QList<int>>("taken"); // one-channel fixtures on these channels of universe 1
+    QTest::addColumn<int>("to");
+    QTest::addColumn<int>("landsAt");
+    QTest::addColumn<bool>("moved");
+
+    const QString rgb = QStringLiteral("_user/RgbPar.fpx2"); // 3 channels
+    const QString dimmer = QStringLiteral("_user/Dimmer.fpx2"); // 1 channel
+    // Every block from 500 to 509 holds a taken channel: the scan goes on to
+    // 510, whose block ends on 512.
+    QTest::newRow("scan to the block ending on 512") << rgb << QList<int>{500, 503, 506, 509} << 500 << 510 << true;
+    QTest::newRow("scan to channel 512") << dimmer << QList<int>{510, 511} << 510 << 512 << true;
+    QTest::newRow("channel 512 itself") << dimmer << QList<int>() << 512 << 512 << true;
+    QTest::newRow("channel 512 taken") << dimmer << QList<int>{512} << 512 << 30 << false;
+}
+
+// The last channel of a universe is a channel like any other: a block may
+// end on it and a one-channel fixture may sit on it.
+void tst_CShow::changeAddressUpToChannel512()
+{
+    QFETCH(QString, profile);
+    QFETCH(QList<int>, taken);
+    QFETCH(int, to);
+    QFETCH(int, landsAt);
+    QFETCH(bool, moved);
+    for (int channel : taken)
+        QVERIFY(addFixture(QStringLiteral("_user/Dimmer.fpx2"), channel, channel));
+    CDmxFixture *fixture = addFixture(profile, 30, 99);
+    QVERIFY(fixture);
+    QCOMPARE(m_show->ChangeAddress(fixture, CDmxAddr(quint16(to), 1), false), moved);
+    QCOMPARE(int(fixture->dmxAddr().address), landsAt);
+    QCOMPARE(int(fixture->dmxAddr().universe), 1);
 }
 
 void tst_CShow::changeAddressesCountsWhatMoved()

@@ -478,6 +478,48 @@ private slots:
         libRVH()->removeCallBackHotPlug(&recorder);
     }
 
+    void pollReplyNames_data()
+    {
+        QTest::addColumn<QByteArray>("shortField"); // 18 bytes at offset 26
+        QTest::addColumn<QByteArray>("longField"); // 64 bytes at offset 44
+        QTest::addColumn<QString>("shortName");
+        QTest::addColumn<QString>("longName");
+        const QByteArray shortFull("Dimmer rack, left");  // 17 characters
+        const QByteArray longFull = QByteArray("Dimmer rack on the left truss, ").repeated(3).left(64);
+        QTest::newRow("both shorter than their fields")
+            << QByteArray("Rack") << QByteArray("Rack west") << "Rack" << "Rack west";
+        // A name that fills its field has no NUL: it ends with the field.
+        QTest::newRow("short name fills its field")
+            << shortFull + "!" << QByteArray("Long") << QString::fromLatin1(shortFull + "!") << "Long";
+        QTest::newRow("long name fills its field")
+            << QByteArray("Rack") << longFull << "Rack" << QString::fromLatin1(longFull);
+        QTest::newRow("both fill their fields")
+            << shortFull + "!" << longFull << QString::fromLatin1(shortFull + "!") << QString::fromLatin1(longFull);
+    }
+
+    // The names are read within their fields; the report text that follows
+    // the long name is no part of it.
+    void pollReplyNames()
+    {
+        QFETCH(QByteArray, shortField);
+        QFETCH(QByteArray, longField);
+        QByteArray reply(239, '\0');
+        reply.replace(0, 8, QByteArray("Art-Net\0", 8));
+        reply[9] = 0x21;
+        reply.replace(10, 4, QByteArray::fromHex("7f00000c"));
+        reply.replace(26, shortField.size(), shortField);
+        reply.replace(44, longField.size(), longField);
+        reply.replace(108, 17, QByteArray("#0001 [0042] Ok. "));
+        for (int size : {239, int(RVK_ArtNetProtocol::PollReplyMinimumSize)}) {
+            RVK_ArtNetProtocol::PollReplyView view;
+            QVERIFY(RVK_ArtNetProtocol::readPollReply(reinterpret_cast<const unsigned char *>(reply.constData()), size,
+                                                      &view));
+            QCOMPARE(view.ip, quint32(0x7f00000c));
+            QTEST(view.shortName, "shortName");
+            QTEST(view.longName, "longName");
+        }
+    }
+
 private:
     QProcess m_writer;
     InputRecorder m_recorder;

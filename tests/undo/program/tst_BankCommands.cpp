@@ -346,6 +346,43 @@ private slots:
         QCOMPARE(view.updates, 2);
     }
 
+    void moveBankRetargetsEveryBankBetween_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<QString>("order");
+        QTest::newRow("first to last") << 0 << 3 << "B|C|D|A";
+        QTest::newRow("last to first") << 3 << 0 << "D|A|B|C";
+        QTest::newRow("one place on") << 1 << 2 << "A|C|B|D";
+    }
+
+    // Scene targets carry their bank's index, and a move changes it for
+    // every bank from the old place to the new one, both ways.
+    void moveBankRetargetsEveryBankBetween()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(QString, order);
+        build(QStringLiteral("A:a0,a1 B:b0 C:c0,c1 D:d0"));
+        QHash<CTriggerMapping *, CSceneLive *> mapped;
+        for (const char *name : {"a0", "a1", "b0", "c0", "c1", "d0"})
+            mapped.insert(mapScene(s(QLatin1String(name))), s(QLatin1String(name)));
+        auto check = [&mapped] {
+            for (auto it = mapped.cbegin(); it != mapped.cend(); ++it) {
+                const int index = it.key()->getAction()->getTarget().index;
+                if (index != CTriggerTarget::fromScene(it.value()).index)
+                    return it.value()->name() + QStringLiteral(" at ") + QString::number(index);
+            }
+            return QString();
+        };
+        pushUndoCommand(new MoveBankCommand(from, to));
+        QCOMPARE(bankNames(), order);
+        QCOMPARE(check(), QString());
+        undoStack()->undo();
+        QCOMPARE(bankNames(), QStringLiteral("A|B|C|D"));
+        QCOMPARE(check(), QString());
+    }
+
     void rename_data()
     {
         QTest::addColumn<QString>("name");
