@@ -18,6 +18,7 @@
 #include "QOscInterface.h"
 #include "QtMappingManagerKeyPressFilter.h"
 #include "QtVexMappingManagerLock.h"
+#include "platform/crash/CrashThreadStack.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -593,6 +594,7 @@ bool QtVexMappingManager::dispatch(CTriggerEvent *event)
         jobs.append(FeedbackJob{mapping, {}});
 
     QtConcurrent::blockingMap(jobs, [this, &acted](FeedbackJob &job) {
+        CrashThreadStack::prepare();
         const CTriggerMapping *m = job.mapping;
         // Starting and stopping a scene refreshes its own play feedback.
         if (codeOf(m) == 107)

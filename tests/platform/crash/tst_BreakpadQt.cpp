@@ -173,6 +173,12 @@ void tst_BreakpadQt::fatalSignalLeavesDumpExtraAndReporterStart_data()
         << "terminate" << int(SIGABRT)
         << "Terminate: std::terminate after an uncaught exception of type St13runtime_error: boom from the test\n";
     QTest::newRow("division by zero") << "fpe" << int(SIGFPE) << "Signal: 8 (SIGFPE)\n";
+    // A thread whose stack has run out can only be handled on a stack of its
+    // own: the one that installed the handler has it, every other thread
+    // must make its own.
+    QTest::newRow("stack overflow") << "overflow" << int(SIGSEGV) << "Signal: 11 (SIGSEGV)\n";
+    QTest::newRow("stack overflow on a thread") << "thread-overflow" << int(SIGSEGV) << "Signal: 11 (SIGSEGV)\n";
+    QTest::newRow("stack overflow on a pool thread") << "pool-overflow" << int(SIGSEGV) << "Signal: 11 (SIGSEGV)\n";
 }
 
 void tst_BreakpadQt::fatalSignalLeavesDumpExtraAndReporterStart()
