@@ -5,7 +5,6 @@
 #include "CrashThreadStack.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
@@ -94,9 +93,8 @@ int main(int argc, char *argv[])
     breakpad.setBuildId(QStringLiteral("25.0905.165.111"));
     breakpad.setHandledResult(handled);
 
-    // As the controller does once its application object exists: the
-    // reporter's relative name is found from here.
-    QDir::setCurrent(QCoreApplication::applicationDirPath());
+    // The current directory stays where the test started the program: the
+    // dump folder and the reporter are found beside the program all the same.
 
     if (mode == QLatin1String("segv")) {
         volatile int *p = nullptr;

@@ -24,6 +24,7 @@ private slots:
     void handledResultDecidesWhereTheSignalGoes_data();
     void handledResultDecidesWhereTheSignalGoes();
     void dumpOnRequestLetsTheProgramGoOn();
+    void reporterIsFoundBesideTheProgram();
     void missingReporterIsOnlyMentioned();
     void uncreatableDumpFolderStillStartsReporter();
     void longPathsAreCut();
@@ -39,7 +40,7 @@ private:
 
     QString programFolder() const { return m_program->path(); }
     QString crashFolder() const { return programFolder() + QStringLiteral("/crashes"); }
-    void installReporter();
+    void installReporter(const QString &folder = QString());
     Run runChild(const QStringList &args);
     // Arguments each reporter start received, one list per start.
     QList<QStringList> reporterCalls() const;
@@ -61,12 +62,12 @@ void tst_BreakpadQt::init()
     QFile(target).setPermissions(QFile(source).permissions());
 }
 
-void tst_BreakpadQt::installReporter()
+void tst_BreakpadQt::installReporter(const QString &folder)
 {
-    // Each start leaves "reporter.<pid>.args": the argument count, then each
-    // argument on a line; written under another name first so that a file
-    // seen is a whole file.
-    QFile script(programFolder() + QStringLiteral("/CrashReporter"));
+    // Each start leaves "reporter.<pid>.args" beside the script: the argument
+    // count, then each argument on a line; written under another name first
+    // so that a file seen is a whole file.
+    QFile script((folder.isEmpty() ? programFolder() : folder) + QStringLiteral("/CrashReporter"));
     QVERIFY(script.open(QIODevice::WriteOnly));
     script.write("#!/bin/sh\n"
                  "dir=$(dirname \"$0\")\n"
@@ -260,7 +261,8 @@ void tst_BreakpadQt::handledResultDecidesWhereTheSignalGoes()
         QCOMPARE(run.status, QProcess::CrashExit);
         QCOMPARE(run.code, signal);
     }
-    QCOMPARE(QFileInfo::exists(programFolder() + QStringLiteral("/earlier_handler_ran")), earlierRuns);
+    // The earlier handler leaves its mark in the current directory.
+    QCOMPARE(QFileInfo::exists(m_elsewhere->path() + QStringLiteral("/earlier_handler_ran")), earlierRuns);
     // Our dump comes first either way.
     QCOMPARE(filesIn(crashFolder(), QStringLiteral("*.dmp")).size(), 1);
     QCOMPARE(filesIn(crashFolder(), QStringLiteral("*.extra")).size(), 1);
@@ -299,6 +301,20 @@ void tst_BreakpadQt::dumpOnRequestLetsTheProgramGoOn()
     QCOMPARE(received, expected);
 }
 
+// The program runs from another folder, which holds a reporter of the same
+// name: the one beside the program is started.
+void tst_BreakpadQt::reporterIsFoundBesideTheProgram()
+{
+    installReporter();
+    installReporter(m_elsewhere->path());
+
+    const Run run = runChild({QStringLiteral("segv"), QStringLiteral("1"), QStringLiteral("0")});
+
+    QCOMPARE(run.status, QProcess::CrashExit);
+    QTRY_COMPARE_WITH_TIMEOUT(reporterCalls().size(), 1, 30000);
+    QCOMPARE(filesIn(m_elsewhere->path(), QStringLiteral("reporter.*")), QStringList());
+}
+
 void tst_BreakpadQt::missingReporterIsOnlyMentioned()
 {
     const Run run = runChild({QStringLiteral("segv"), QStringLiteral("1"), QStringLiteral("0")});
@@ -306,7 +322,9 @@ void tst_BreakpadQt::missingReporterIsOnlyMentioned()
     QCOMPARE(run.code, int(SIGSEGV));
     QCOMPARE(filesIn(crashFolder(), QStringLiteral("*.dmp")).size(), 1);
     QCOMPARE(filesIn(crashFolder(), QStringLiteral("*.extra")).size(), 1);
-    QVERIFY2(run.err.contains("The crash reporter is not installed: CrashReporter\n"), run.err.constData());
+    const QByteArray expected = "The crash reporter is not installed: "
+        + QFile::encodeName(QFileInfo(programFolder()).canonicalFilePath()) + "/CrashReporter\n";
+    QVERIFY2(run.err.contains(expected), run.err.constData());
 }
 
 void tst_BreakpadQt::uncreatableDumpFolderStillStartsReporter()
