@@ -17,6 +17,7 @@
 #include "CFixtureGroup.h"
 #include "CSceneLive.h"
 #include "QVexColor.h"
+#include "platform/crash/CrashThreadStack.h"
 
 #include <QtConcurrent>
 
@@ -251,7 +252,10 @@ void CZentrova5Project::computeScenes()
             m_engineAdvance.append(scene);
     }
     if (parallelScenes() && m_engineAdvance.size() > 1) {
-        QtConcurrent::blockingMap(m_engineAdvance, [](CSceneLive *scene) { scene->tick(); });
+        QtConcurrent::blockingMap(m_engineAdvance, [](CSceneLive *scene) {
+            CrashThreadStack::prepare();
+            scene->tick();
+        });
     } else {
         for (CSceneLive *scene : qAsConst(m_engineAdvance))
             scene->tick();

@@ -18,6 +18,7 @@
 #include "REZErivu.h"
 #include "VexXmlWriters.h"
 #include "Zentrova5.h"
+#include "platform/crash/CrashThreadStack.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -390,6 +391,7 @@ bool Zentrova5ProjectFileProcedures::loadProject(QZentrova5MainWindow &window, c
         QVexFileBuffer buffer;
         buffer.open(QIODevice::ReadWrite);
         QFuture<void> task = QtConcurrent::run(QThreadPool::globalInstance(), [&file, &buffer, &first, plain] {
+            CrashThreadStack::prepare();
             buffer.write(plain ? first : decipherProjectBytes(first));
             copyBody(file, buffer, plain);
         });

@@ -9,6 +9,7 @@
 #include "REZErivu.h"
 #include "RVK_InterCom.h"
 #include "RVK_SoftwareProfile.h"
+#include "platform/crash/CrashThreadStack.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -165,6 +166,7 @@ void HardwareOutputManager::startEnumeration()
     const int code = m_softwareCode;
     m_enumerationTask.waitForFinished();
     m_enumerationTask = QtConcurrent::run([this, code] {
+        CrashThreadStack::prepare();
         RVK_Ranvik *library = libRVH();
         if (library->getSoftware() == -1) {
             const std::string name = QCoreApplication::applicationName().toStdString();

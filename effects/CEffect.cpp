@@ -2,6 +2,7 @@
 
 #include "CEffectParameter.h"
 #include "VexXmlWriters.h"
+#include "platform/crash/CrashThreadStack.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -149,7 +150,10 @@ void CEffect::recomputeBase()
     // Lowered only once the old run has ended, so that its late finish
     // cannot leave the flag up for the run about to start.
     setReady(false);
-    m_computation = QtConcurrent::run(QThreadPool::globalInstance(), this, &CEffect::compute);
+    m_computation = QtConcurrent::run(QThreadPool::globalInstance(), [this] {
+        CrashThreadStack::prepare();
+        compute();
+    });
 }
 
 void CEffect::waitForCompute()

@@ -501,12 +501,21 @@ void CEffectColor::compute()
     // through recompute, and the guard would otherwise draw nothing.
     m_renderedFrames = 0;
     const int frames = frameCount();
-    prepareRenderSet(frames, layerCount());
+    m_renderSet->shrinkTo(frames, layerCount());
+    // The empty slots are filled a chunk at a time, just before the chunk is
+    // drawn, not all at once: an effect that puts pictures of its own into
+    // them (Media, up to 6000 frames) would otherwise first hold a blank
+    // frame for every picture still to come.
     for (int pass = 0; pass < 2; ++pass) {
-        for (int k = 0; k < frames; ++k) {
-            if (isCancelRequested())
-                return;
-            renderFrame(k);
+        for (int first = 0; first < frames; first += RenderChunkFrames) {
+            const int end = qMin(frames, first + RenderChunkFrames);
+            if (pass == 0)
+                fillEmptySlots(first, end);
+            for (int k = first; k < end; ++k) {
+                if (isCancelRequested())
+                    return;
+                renderFrame(k);
+            }
         }
     }
     if (!swapWhenFree())
@@ -514,13 +523,12 @@ void CEffectColor::compute()
     emit ondataReady();
 }
 
-void CEffectColor::prepareRenderSet(int frames, int layers)
+void CEffectColor::fillEmptySlots(int first, int end)
 {
     ColorFrameSet &set = *m_renderSet;
-    set.shrinkTo(frames, layers);
     // Every empty slot, not only new frames: a cancelled run leaves the
     // rest of its set empty.
-    for (int f = 0; f < frames; ++f) {
+    for (int f = first; f < end; ++f) {
         if (isCancelRequested())
             return;
         for (int l = 0; l < set.layers(); ++l) {

@@ -106,7 +106,9 @@ private:
     QVexColor colorAtUnlocked(quint32 tick, quint32 x, quint32 y) const;
     void frameColorAt(int frame, int pixel, QVexColor &out) const;
     void fillGridImage(quint32 tick);
-    void prepareRenderSet(int frames, int layers);
+    // Frames whose empty slots are filled at a time before they are drawn.
+    static constexpr int RenderChunkFrames = 64;
+    void fillEmptySlots(int first, int end);
     bool swapWhenFree();
 
     bool m_antialiased = false;

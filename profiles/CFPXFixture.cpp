@@ -39,9 +39,19 @@ QString locateProfileFile(const QString &path)
     return asGiven.isEmpty() ? path : asGiven;
 }
 
+// Editors that save a profile as UTF-8 often put a byte-order mark in front;
+// the mark is no content and before the root it is a parse error.
+bool skipByteOrderMark(QByteArray &bytes)
+{
+    if (!bytes.startsWith("\xEF\xBB\xBF"))
+        return false;
+    bytes.remove(0, 3);
+    return true;
+}
+
 bool hasOwnDeclaration(const QByteArray &bytes)
 {
-    int i = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    int i = 0;
     while (i < bytes.size() && (bytes[i] == ' ' || bytes[i] == '\t' || bytes[i] == '\r' || bytes[i] == '\n'))
         ++i;
     return bytes.mid(i, 6) == "<?xml ";
@@ -58,23 +68,29 @@ std::unique_ptr<QXmlStreamReader> openDocument(const QByteArray &raw)
     REZErivu cipher;
     QByteArray bytes = raw;
     cipher.transformBytes(REZErivu::profileKey(), bytes);
-    // Without a declaration of its own the document is Latin-1; with one it
-    // is read in the encoding it names. A declaration can only stand at the
-    // front: "xml version" inside a name must not switch a Latin-1 file to
-    // UTF-8.
-    if (!hasOwnDeclaration(bytes))
+    // Without a declaration of its own the document is Latin-1, unless a
+    // byte-order mark says UTF-8 (the reader's default); with a declaration
+    // it is read in the encoding it names. A declaration can only stand at
+    // the front: "xml version" inside a name must not switch a Latin-1 file
+    // to UTF-8.
+    const bool marked = skipByteOrderMark(bytes);
+    if (!marked && !hasOwnDeclaration(bytes))
         bytes.prepend(kLatin1Declaration);
     std::unique_ptr<QXmlStreamReader> reader(new QXmlStreamReader(bytes));
     if (reader->readNextStartElement())
         return reader;
 
+    // The older key and plain files are Latin-1 whatever they declare.
     bytes = raw;
     cipher.transformBytes(REZErivu::legacyProfileKey(), bytes);
+    skipByteOrderMark(bytes);
     reader.reset(new QXmlStreamReader(QString::fromLatin1(bytes)));
     if (reader->readNextStartElement())
         return reader;
 
-    reader.reset(new QXmlStreamReader(QString::fromLatin1(raw)));
+    bytes = raw;
+    skipByteOrderMark(bytes);
+    reader.reset(new QXmlStreamReader(QString::fromLatin1(bytes)));
     reader->readNextStartElement();
     return reader;
 }
@@ -160,7 +176,8 @@ CFPXFixture::CFPXFixture(const QString &path, bool headerOnly)
 
     std::unique_ptr<QXmlStreamReader> reader = openDocument(raw);
     // The root may have any name; the element after it is the library.
-    if (reader->isStartElement() && reader->readNextStartElement())
+    const bool hasDocument = reader->isStartElement();
+    if (hasDocument && reader->readNextStartElement())
         readXml(*reader, headerOnly);
 
     m_path = fileName;
@@ -168,7 +185,8 @@ CFPXFixture::CFPXFixture(const QString &path, bool headerOnly)
     const int at = fileName.indexOf(library, 0, Qt::CaseInsensitive);
     if (at >= 0)
         m_path = fileName.mid(at + library.size());
-    m_loaded = true;
+    // A file that is XML under no key is no profile, not an empty one.
+    m_loaded = hasDocument;
 }
 
 CFPXFixture::~CFPXFixture()

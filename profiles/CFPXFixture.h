@@ -58,7 +58,8 @@ public:
     CFPXFixture();
     // Opens a profile file; path is library-relative or full. With headerOnly
     // only what a profile list shows is read: properties, beams, modes and
-    // their channel counts.
+    // their channel counts. Not loaded when the file cannot be opened or is
+    // XML under no key.
     CFPXFixture(const QString &path, bool headerOnly);
     CFPXFixture(const CFPXFixture &) = delete;
     CFPXFixture &operator=(const CFPXFixture &) = delete;

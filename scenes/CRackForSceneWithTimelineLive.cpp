@@ -8,6 +8,7 @@
 #include "CSuperSceneTimeline.h"
 #include "CTimeLineAutomation.h"
 #include "VexXmlWriters.h"
+#include "platform/crash/CrashThreadStack.h"
 
 #include <QCoreApplication>
 #include <QEasingCurve>
@@ -113,7 +114,10 @@ void CRackForSceneWithTimelineLive::render(FixtureDataHash &output, qint64 posit
     if (m_timelines.size() == 1)
         renderOne(m_timelines.first());
     else if (!m_timelines.isEmpty())
-        QtConcurrent::blockingMap(m_timelines, [&renderOne](CTimeLine *&track) { renderOne(track); });
+        QtConcurrent::blockingMap(m_timelines, [&renderOne](CTimeLine *&track) {
+            CrashThreadStack::prepare();
+            renderOne(track);
+        });
 
     const VEXTime wrapped = VEXTime::fromMSecs(int(pass.wrapped));
     for (int i = m_timelines.size() - 1; i >= 0; --i) {

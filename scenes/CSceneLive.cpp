@@ -12,6 +12,7 @@
 #include "CTimeTrigger.h"
 #include "QtVexWord.h"
 #include "VexXmlWriters.h"
+#include "platform/crash/CrashThreadStack.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -465,6 +466,7 @@ CRackForSceneWithSteps *CSceneLive::convertToSteps()
         indexes[i] = i;
     QMutex sampling;
     auto body = [&](int frame) {
+        CrashThreadStack::prepare();
         QMutexLocker locker(&sampling);
         const FixtureDataHash &output = sample.renderAt(VEXTime::fromEngineTicks(frame));
         auto *step = new CStep(this);

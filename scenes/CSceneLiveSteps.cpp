@@ -12,6 +12,7 @@
 #include "CRackForSceneWithSteps.h"
 #include "CSceneKeyTimeComputer.h"
 #include "CStep.h"
+#include "platform/crash/CrashThreadStack.h"
 
 #include <QDataStream>
 #include <QDebug>
@@ -185,6 +186,7 @@ bool CSceneLive::writeStepsFile()
         for (int i = 0; i < n; ++i)
             indexes[i] = i;
         QtConcurrent::blockingMap(indexes, [&](int i) {
+            CrashThreadStack::prepare();
             const int frame = first + i;
             if (steps) {
                 renderPatched(records.at(frame).step->fixtureDatas(), batch[size_t(i)]);

@@ -5,6 +5,7 @@
 #include "CMappingItem.h"
 #include "CSceneBank.h"
 #include "CSceneLive.h"
+#include "platform/crash/CrashThreadStack.h"
 
 #include <QtConcurrent>
 
@@ -114,7 +115,10 @@ void CShowLive::computeScenes()
             m_pooled.append(scene);
     }
     if (m_parallelScenes && m_pooled.size() > 1) {
-        QtConcurrent::blockingMap(m_pooled, [](CSceneLive *scene) { scene->tick(); });
+        QtConcurrent::blockingMap(m_pooled, [](CSceneLive *scene) {
+            CrashThreadStack::prepare();
+            scene->tick();
+        });
     } else {
         for (CSceneLive *scene : qAsConst(m_pooled))
             scene->tick();

@@ -19,6 +19,7 @@
 #include "QtMappingManagerKeyPressFilter.h"
 #include "MappingFamilies.h"
 #include "QtVexMappingManagerLock.h"
+#include "platform/crash/CrashThreadStack.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -589,6 +590,7 @@ bool QtVexMappingManager::dispatch(CTriggerEvent *event)
         jobs.append(FeedbackJob{mapping, {}});
 
     QtConcurrent::blockingMap(jobs, [this, &acted](FeedbackJob &job) {
+        CrashThreadStack::prepare();
         const CTriggerMapping *m = job.mapping;
         // Starting and stopping a scene refreshes its own play feedback.
         if (codeOf(m) == 107)

@@ -11,16 +11,19 @@
 #include "QtVexCoreBuilder.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 
 namespace {
 
 constexpr int ChannelsPerUniverse = 512;
 
-// Long additions keep the window responsive.
+// Long additions keep the window painted, but no key or click is taken
+// meanwhile: a shortcut would reach the undo stack (or the macro the command
+// is built for) before the command is pushed. Input waits for the event loop.
 void processPendingEvents()
 {
     if (QCoreApplication::instance())
-        QCoreApplication::processEvents();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 bool isDefaultAddress(const CFixtureAddr &address)
@@ -68,7 +71,9 @@ void AddFixtureCommand::redo()
     m_ownsFixtures = false;
     if (CShow *show = CShow::instance())
         show->AddFixtures(m_fixtures);
-    processPendingEvents();
+    // No events are processed here: under the engine lock and inside the
+    // stack's push, undo or redo, a queued shortcut would move the stack under
+    // the running command. updateView refreshes the screens.
     emit updateView();
     QVexUndoCommand::redo();
 }
@@ -79,7 +84,6 @@ void AddFixtureCommand::undo()
     m_ownsFixtures = true;
     if (CShow *show = CShow::instance())
         show->DeleteFixtures(m_fixtures);
-    processPendingEvents();
     emit updateView();
     QVexUndoCommand::undo();
 }

@@ -1,6 +1,7 @@
 #include "QVexTimer.h"
 
 #include "QTimerLocker.h"
+#include "platform/crash/CrashThreadStack.h"
 
 #include <QMutexLocker>
 
@@ -84,6 +85,7 @@ bool QVexTimer::QVexTimerWorker::isWaiting()
 
 void QVexTimer::QVexTimerWorker::processFunction()
 {
+    CrashThreadStack::prepare();
     tryRealTime(kWorkerRealTimePriority);
     m_mutex.lock();
     {
@@ -138,6 +140,7 @@ QVexTimer::~QVexTimer()
 
 void QVexTimer::schedule()
 {
+    CrashThreadStack::prepare();
     tryRealTime(kSchedulerRealTimePriority);
     if (!m_source->arm(m_period))
         return; // no timer: the program runs without engine ticks

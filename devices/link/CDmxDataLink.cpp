@@ -10,9 +10,9 @@ using zov3e2::SDmxData;
 
 CDmxDataLink::CDmxDataLink(CZov3E2 *owner) : m_owner(owner)
 {
-    Zov3E2_SharedSettings *settings = owner->settings();
-    if (settings && settings->compareVersions() == 0)
-        m_segment.reset(new Segment(owner));
+    // Made whatever the versions but used only while they agree: a peer of
+    // another protocol may be counted out later.
+    m_segment.reset(new Segment(owner));
 }
 
 CDmxDataLink::~CDmxDataLink() = default;
@@ -24,7 +24,7 @@ bool CDmxDataLink::sendUniverse(const QByteArray &buffer, int universe)
 
 bool CDmxDataLink::sendUniverse(const quint8 *data, int length, int universe)
 {
-    if (!m_segment)
+    if (!m_segment || !m_owner->versionsAgree())
         return false;
     if (length < 0 || length > kUniverseSize || (length > 0 && !data))
         return false;
@@ -49,7 +49,7 @@ bool CDmxDataLink::sendUniverse(const quint8 *data, int length, int universe)
 
 bool CDmxDataLink::copyTo(quint8 *destination, int capacity, quint32 *mark)
 {
-    if (!m_segment)
+    if (!m_segment || !m_owner->versionsAgree())
         return false;
     QMutexLocker guard(&m_segment->guard());
     const SDmxData *record = m_segment->read();
@@ -68,7 +68,7 @@ bool CDmxDataLink::copyTo(quint8 *destination, int capacity, quint32 *mark)
 
 void CDmxDataLink::release()
 {
-    if (!m_segment)
+    if (!m_segment || !m_owner->versionsAgree())
         return;
     const bool controller = !m_owner->isVisualizer();
     const bool ok = m_segment->update([controller](SDmxData &record) {

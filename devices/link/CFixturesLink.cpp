@@ -11,16 +11,16 @@ using zov3e2::SFixtures;
 
 CFixturesLink::CFixturesLink(CZov3E2 *owner) : m_owner(owner)
 {
-    Zov3E2_SharedSettings *settings = owner->settings();
-    if (settings && settings->compareVersions() == 0)
-        m_segment.reset(new Segment(owner));
+    // Made whatever the versions but used only while they agree: a peer of
+    // another protocol may be counted out later.
+    m_segment.reset(new Segment(owner));
 }
 
 CFixturesLink::~CFixturesLink() = default;
 
 bool CFixturesLink::addFixture(const QString &profilePath, int dmxAddress, int mode, const QString &uuid, int x, int y)
 {
-    if (!m_segment || m_owner->isVisualizer())
+    if (!m_segment || m_owner->isVisualizer() || !m_owner->versionsAgree())
         return false;
     QMutexLocker guard(&m_segment->guard());
     // The patch may be sent before the first poll cycle has attached.
@@ -55,7 +55,7 @@ bool CFixturesLink::commit()
 {
     // The visualizer only reads the patch; a commit there would publish its
     // copy back, emptied.
-    if (!m_segment || m_owner->isVisualizer())
+    if (!m_segment || m_owner->isVisualizer() || !m_owner->versionsAgree())
         return false;
     {
         QMutexLocker guard(&m_segment->guard());

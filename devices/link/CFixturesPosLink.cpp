@@ -12,16 +12,16 @@ using zov3e2::SFixturesPos;
 
 CFixturesPosLink::CFixturesPosLink(CZov3E2 *owner) : m_owner(owner)
 {
-    Zov3E2_SharedSettings *settings = owner->settings();
-    if (settings && settings->compareVersions() == 0)
-        m_segment.reset(new Segment(owner));
+    // Made whatever the versions but used only while they agree: a peer of
+    // another protocol may be counted out later.
+    m_segment.reset(new Segment(owner));
 }
 
 CFixturesPosLink::~CFixturesPosLink() = default;
 
 bool CFixturesPosLink::addFixture(const QString &uuid, int x, int y, const QVector<zov3e2::SBeamPos> &beams)
 {
-    if (!m_segment || m_owner->isVisualizer())
+    if (!m_segment || m_owner->isVisualizer() || !m_owner->versionsAgree())
         return false;
     QMutexLocker guard(&m_segment->guard());
     if (!m_segment->attachOrCreate())
@@ -55,7 +55,7 @@ bool CFixturesPosLink::addFixture(const QString &uuid, int x, int y, const QVect
 
 bool CFixturesPosLink::commit()
 {
-    if (!m_segment || m_owner->isVisualizer())
+    if (!m_segment || m_owner->isVisualizer() || !m_owner->versionsAgree())
         return false;
     {
         QMutexLocker guard(&m_segment->guard());

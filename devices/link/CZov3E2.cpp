@@ -23,13 +23,16 @@ CZov3E2::CZov3E2(int softwareType, const QString &softwareName, const QString &o
         m_oemCode = defaultOemCode(softwareType);
 
     m_settings = new Zov3E2_SharedSettings(this, softwareType, m_softwareName, m_oemCode);
-    const int comparison = m_settings->compareVersions();
+    m_versionsAgree = m_settings->compareVersions() == 0;
 
     m_fixtures = new CFixturesLink(this);
     m_fixturesPos = new CFixturesPosLink(this);
     m_dmx = new CDmxDataLink(this);
 
-    if (comparison == 0 && g_pollingThreadEnabled) {
+    // Polling runs whatever the versions: the record of a peer that died
+    // stays in the segment, and only its heartbeat running down tells it
+    // from a live one. Until then nothing but the heartbeats passes.
+    if (g_pollingThreadEnabled) {
         m_thread = new zov3e2::CTriggeringThread(this);
         m_thread->start(QThread::HighPriority);
     }

@@ -40,8 +40,14 @@ public:
     bool isPeerAbsent() const;
     void setPresence(bool visualizerPresent, bool controllerPresent);
 
-    // Whether the polling thread runs (it does not when the protocol
-    // versions differed at construction).
+    // Whether the two programs speak the same protocol: the peer is absent
+    // or writes our version. Only then do data and change flags pass; the
+    // heartbeats are kept either way. Taken at construction, then from each
+    // poll cycle.
+    bool versionsAgree() const { return m_versionsAgree; }
+    void setVersionsAgree(bool agree) { m_versionsAgree = agree; }
+
+    // Whether the polling thread runs.
     bool isPolling() const { return m_thread != nullptr; }
     // Tests drive the poll cycle themselves: with this off, construction
     // starts no polling thread.
@@ -70,6 +76,7 @@ private:
     Zov3E2_SharedSettings *m_settings = nullptr;
     std::atomic<bool> m_visualizerPresent{false};
     std::atomic<bool> m_controllerPresent{false};
+    std::atomic<bool> m_versionsAgree{true};
     QString m_softwareName;
     QString m_oemCode;
     int m_softwareType = 0;

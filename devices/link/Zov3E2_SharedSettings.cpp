@@ -342,14 +342,18 @@ void Zov3E2_SharedSettings::poll(bool *dmxOut, bool *fixturesOut, bool *position
     if (!m_segment->isAttached())
         return;
 
-    bool dmxNew = readAnew(m_owner->dmxData() ? m_owner->dmxData()->segment() : nullptr);
-    bool fixturesNew = readAnew(m_owner->fixtures() ? m_owner->fixtures()->segment() : nullptr);
-    const bool positionsNew = readAnew(m_owner->fixturesPos() ? m_owner->fixturesPos()->segment() : nullptr);
+    // The data segments are a matter between programs of the same protocol.
+    const bool agreed = m_owner->versionsAgree();
+    bool dmxNew = agreed && readAnew(m_owner->dmxData() ? m_owner->dmxData()->segment() : nullptr);
+    bool fixturesNew = agreed && readAnew(m_owner->fixtures() ? m_owner->fixtures()->segment() : nullptr);
+    const bool positionsNew =
+        agreed && readAnew(m_owner->fixturesPos() ? m_owner->fixturesPos()->segment() : nullptr);
 
     bool settingsNew = false;
     bool startedClosed = false, showFileOpened = false, fullModeChanged = false, languageChanged = false;
     bool lightingSoftwareChanged = false, oemChanged = false, showFileRequested = false, shutdownRequested = false;
     bool visualizerPresent = false, controllerPresent = false;
+    bool versionsAgree = agreed;
     const bool controller = isController();
 
     m_segment->update(
@@ -363,13 +367,18 @@ void Zov3E2_SharedSettings::poll(bool *dmxOut, bool *fixturesOut, bool *position
             if (nothingNew && own == kHeartbeat && (kind != Periodic || peer <= 0))
                 return false;
 
+            // With a peer of another protocol only the heartbeats are kept:
+            // its change flags stay where they are, and a peer that died is
+            // counted out all the same.
+            const bool sameVersion = s.visualizerVersion == s.controllerVersion;
+            const bool exchange = sameVersion || !(controller ? s.visualizerPresent() : s.controllerPresent());
             if (controller) {
                 s.controllerHeartbeat = kHeartbeat;
-                if (s.changedStartedClosed) {
+                if (exchange && s.changedStartedClosed) {
                     s.changedStartedClosed = 0;
                     startedClosed = true;
                 }
-                if (s.changedOpenedShowFile) {
+                if (exchange && s.changedOpenedShowFile) {
                     s.changedOpenedShowFile = 0;
                     showFileOpened = true;
                 }
@@ -379,8 +388,8 @@ void Zov3E2_SharedSettings::poll(bool *dmxOut, bool *fixturesOut, bool *position
                     showFileOpened = !s.openedShowFile.isEmpty();
             } else {
                 s.visualizerHeartbeat = kHeartbeat;
-                auto consume = [](quint8 &flag, bool &event) {
-                    if (flag) {
+                auto consume = [exchange](quint8 &flag, bool &event) {
+                    if (exchange && flag) {
                         flag = 0;
                         event = true;
                     }
@@ -390,7 +399,7 @@ void Zov3E2_SharedSettings::poll(bool *dmxOut, bool *fixturesOut, bool *position
                 consume(s.changedLightingSoftware, lightingSoftwareChanged);
                 consume(s.changedOemCode, oemChanged);
                 consume(s.changedRequestedShowFile, showFileRequested);
-                if (s.changedShutdown) {
+                if (exchange && s.changedShutdown) {
                     shutdownRequested = s.shutdownRequest != 0;
                     s.changedShutdown = 0;
                     s.shutdownRequest = 0;
@@ -409,9 +418,11 @@ void Zov3E2_SharedSettings::poll(bool *dmxOut, bool *fixturesOut, bool *position
             }
             visualizerPresent = !controller || s.visualizerPresent();
             controllerPresent = controller || s.controllerPresent();
+            versionsAgree = sameVersion || !(controller ? s.visualizerPresent() : s.controllerPresent());
             return true;
         },
         &settingsNew);
+    m_owner->setVersionsAgree(versionsAgree);
 
     if (dmxOut)
         *dmxOut = dmxNew;

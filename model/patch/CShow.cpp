@@ -12,6 +12,7 @@
 #include "QtVexCore.h"
 #include "QtVexCoreBuilder.h"
 #include "VexXmlWriters.h"
+#include "platform/crash/CrashThreadStack.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -336,6 +337,7 @@ void CShow::RenderFixtureBeams()
     // Every fixture already has its record (AddFixture made it), so the
     // tasks only read the table and need no lock of their own.
     auto renderOne = [this](CFixture *fixture) {
+        CrashThreadStack::prepare();
         CDmxFixtureData *record = m_fixtureData.value(fixture);
         const CFPXFixture *profile = fixture->profile();
         if (!record || !profile || profile->fixtureType() == CFPXFixture::Laser

@@ -111,9 +111,14 @@ void BreakpadQt::setDumpPath(const std::string &path)
 
 void BreakpadQt::setReporter(const QString &path)
 {
-    if (QDir::isRelativePath(path))
-        qDebug("BreakpadQt: setReporter: %s -> %s", qPrintable(path), qPrintable(path));
-    const QByteArray encoded = QFile::encodeName(path);
+    // The reporter is installed beside the program; the current directory
+    // is wherever the program was started from or last moved to.
+    QString program = path;
+    if (QDir::isRelativePath(path)) {
+        program = QDir::cleanPath(programFolder() + QLatin1Char('/') + path);
+        qDebug("BreakpadQt: setReporter: %s -> %s", qPrintable(path), qPrintable(program));
+    }
+    const QByteArray encoded = QFile::encodeName(program);
     copyBounded(m_reporter, sizeof(m_reporter), encoded.constData(), std::size_t(encoded.size()));
 }
 

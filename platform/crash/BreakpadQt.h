@@ -21,8 +21,7 @@ public:
     // A relative path is taken inside the program folder; the folder is made.
     void setDumpPath(const QString &path);
     void setDumpPath(const std::string &path);
-    // A relative path is resolved against the current directory when the
-    // reporter starts.
+    // A relative path is taken inside the program folder.
     void setReporter(const QString &path);
     void setReporter(const std::string &path);
 

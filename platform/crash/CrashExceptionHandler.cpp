@@ -1,5 +1,7 @@
 #include "CrashExceptionHandler.h"
 
+#include "CrashThreadStack.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -22,8 +24,7 @@ namespace {
 const int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 constexpr int kSignalCount = int(sizeof(kSignals) / sizeof(kSignals[0]));
 
-// Large enough for the dump writer's buffers and a backtrace through libgcc.
-constexpr std::size_t kAltStackSize = 256 * 1024;
+constexpr std::size_t kAltStackSize = CrashThreadStack::Size;
 
 std::atomic<CrashExceptionHandler *> g_current{nullptr};
 struct sigaction g_previous[kSignalCount];
@@ -201,6 +202,8 @@ void restoreDispositions(bool toDefault)
     g_installed = false;
 }
 
+// The installing thread's stack; other threads make theirs with
+// CrashThreadStack::prepare.
 void ensureAlternateStack()
 {
     stack_t current;

@@ -5,10 +5,12 @@
 
 // The in-process crash handler of the controller on Linux. Fatal signals
 // (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) and std::terminate are caught
-// on an alternate stack; a text dump "<id>.dmp" (signal, fault address,
-// backtrace, memory map) is written into the dump folder and the callback
-// is told about it. Everything that runs after a crash uses async-signal-safe
-// calls only: no allocation, no locks, no stdio.
+// on an alternate stack (the installing thread gets one here, every other
+// thread makes its own with CrashThreadStack::prepare); a text dump
+// "<id>.dmp" (signal, fault address, backtrace, memory map) is written into
+// the dump folder and the callback is told about it. Everything that runs
+// after a crash uses async-signal-safe calls only: no allocation, no locks,
+// no stdio.
 //
 // The callback's answer decides where the signal goes next: true (handled)
 // lets the default action end the process, false hands the signal on to the

@@ -95,6 +95,7 @@ private slots:
     void videoLimits_data();
     void videoLimits();
     void sixThousandFramesAreNotCapped();
+    void videoFramesAreTheClipsPictures();
     void gifFramesSpreadOverTheDuration();
     void colorize_data();
     void colorize();
@@ -237,6 +238,38 @@ void TestCMediaEffect::sixThousandFramesAreNotCapped()
     QVERIFY(last);
     QCOMPARE(last->format(), QImage::Format_ARGB32);
     QCOMPARE(last->size(), QSize(4, 4));
+}
+
+// On a grid of the clip's own size every frame is the clip's picture, pixel
+// for pixel as ffmpeg decodes it, across the chunks the frames are drawn in
+// (150 frames: two whole chunks and a part).
+void TestCMediaEffect::videoFramesAreTheClipsPictures()
+{
+    const QString clip = rawClip(m_dir, QStringLiteral("pictures.avi"), QStringLiteral("16x16"), 150);
+    QVERIFY(!clip.isEmpty());
+    const QString decoded = m_dir.filePath(QStringLiteral("pictures.rgb"));
+    QVERIFY(ffmpeg({QStringLiteral("-i"), clip, QStringLiteral("-f"), QStringLiteral("rawvideo"),
+                    QStringLiteral("-pix_fmt"), QStringLiteral("rgb24"), decoded}));
+    QFile file(decoded);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray pictures = file.readAll();
+    const int pictureBytes = 16 * 16 * 3;
+    QCOMPARE(pictures.size(), 150 * pictureBytes);
+
+    CMediaEffect e(colourEntry(3, 33));
+    e.setPixelCount(16);
+    e.setDuration(150 * 40);
+    e.mediaPathParameter()->setText(clip);
+    QVERIFY(waitReady(e, 60000));
+    QCOMPARE(e.displayFrames().frameCount(), 150);
+    for (int f = 0; f < 150; ++f) {
+        const QImage expected = QImage(reinterpret_cast<const uchar *>(pictures.constData()) + f * pictureBytes, 16,
+                                       16, 16 * 3, QImage::Format_RGB888)
+                                    .convertToFormat(QImage::Format_ARGB32);
+        const QImage *image = e.displayFrames().image(f, 0);
+        QVERIFY(image);
+        QVERIFY2(*image == expected, qPrintable(QStringLiteral("frame %1").arg(f)));
+    }
 }
 
 void TestCMediaEffect::gifFramesSpreadOverTheDuration()

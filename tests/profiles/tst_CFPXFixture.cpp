@@ -230,11 +230,19 @@ void tst_CFPXFixture::decodePaths_data()
     const QString zoe = QStringLiteral("Zo\u00eb");
     QTest::newRow("profile key, Latin-1 without declaration") << QStringLiteral("_user/RgbPar.fpx2") << zoe;
     QTest::newRow("profile key, own UTF-8 declaration") << QStringLiteral("_imported/RgbParUtf8.fpx2") << zoe;
+    // The mark is no content; without a declaration it stands for UTF-8.
+    QTest::newRow("profile key, byte-order mark") << QStringLiteral("_imported/RgbParBom.fpx2") << zoe;
+    QTest::newRow("profile key, byte-order mark and UTF-8 declaration")
+        << QStringLiteral("_imported/RgbParBomUtf8.fpx2") << zoe;
     QTest::newRow("older key") << QStringLiteral("_imported/RgbParLegacy.fpx2") << zoe;
     // The older key and plain files are Latin-1 whatever they declare.
     QTest::newRow("older key ignores its declaration") << QStringLiteral("_imported/RgbParLegacyUtf8.fpx2")
                                                          << QStringLiteral("Zo\u00c3\u00ab");
     QTest::newRow("plain text") << QStringLiteral("_imported/RgbParPlain.fpx2") << zoe;
+    QTest::newRow("older key, byte-order mark") << QStringLiteral("_imported/RgbParLegacyBom.fpx2")
+                                                << QStringLiteral("Zo\u00c3\u00ab");
+    QTest::newRow("plain text, byte-order mark") << QStringLiteral("_imported/RgbParPlainBom.fpx2")
+                                                 << QStringLiteral("Zo\u00c3\u00ab");
 }
 
 void tst_CFPXFixture::decodePaths()
@@ -1058,7 +1066,9 @@ void tst_CFPXFixture::damagedProfiles_data()
     QTest::newRow("misplaced and nested elements") << QStringLiteral("_damaged/Malformed.fpx2") << true << 2 << 1 << false;
     QTest::newRow("no properties") << QStringLiteral("_damaged/NoProperties.fpx2") << true << 1 << 1 << true;
     QTest::newRow("no modes") << QStringLiteral("_damaged/NoModes.fpx2") << true << 0 << 1 << false;
-    QTest::newRow("not XML under any key") << QStringLiteral("_damaged/Garbage.fpx2") << true << 0 << 0 << false;
+    // No document at all is no profile.
+    QTest::newRow("not XML under any key") << QStringLiteral("_damaged/Garbage.fpx2") << false << 0 << 0 << false;
+    QTest::newRow("empty file") << QStringLiteral("_damaged/Empty.fpx2") << false << 0 << 0 << false;
 }
 
 void tst_CFPXFixture::damagedProfiles()

@@ -5,6 +5,18 @@
 #include "FixturePatchCommands.h"
 #include "QVexUuidManager.h"
 
+#include <QAction>
+#include <QGenericPluginFactory>
+#include <QKeyEvent>
+#include <QWidget>
+
+#include <fcntl.h>
+#include <linux/input.h>
+#include <unistd.h>
+
+#include <initializer_list>
+#include <memory>
+
 namespace {
 
 // "u.c" tokens, or "-" for the default (unpatched) address.
@@ -44,6 +56,100 @@ QString describe(const CFixtureBeamSelections &selection)
     return parts.join(QLatin1Char(' ')) + QStringLiteral(" ^") + QString::number(selection.highest());
 }
 
+// The main window's undo shortcut as an object that a posted key reaches.
+class UndoKeyReceiver : public QObject
+{
+public:
+    bool event(QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return QObject::event(event);
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->matches(QKeySequence::Undo)) {
+            ++taken;
+            undoStack()->undo();
+        }
+        return true;
+    }
+
+    int taken = 0;
+};
+
+// A window whose Ctrl+Z undoes, as the main window's does, and that notes
+// every other key it is given.
+class UndoShortcutWindow : public QWidget
+{
+public:
+    UndoShortcutWindow()
+    {
+        auto *undo = new QAction(this);
+        undo->setShortcut(QKeySequence::Undo);
+        connect(undo, &QAction::triggered, this, [this] {
+            ++taken;
+            undoStack()->undo();
+        });
+        addAction(undo);
+    }
+
+    int taken = 0;
+    QList<int> keys;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override { keys << event->key(); }
+};
+
+// Keys typed on a keyboard. Qt's evdev keyboard reads them from a pipe as
+// from a device, so they come through the window system's queue like real
+// keys (which a posted QKeyEvent does not).
+class TypedKeys
+{
+public:
+    TypedKeys()
+    {
+        if (::pipe2(m_pipe, O_CLOEXEC) != 0)
+            return;
+        m_keyboard.reset(QGenericPluginFactory::create(QStringLiteral("EvdevKeyboard"),
+                                                       QStringLiteral("/dev/fd/%1").arg(m_pipe[0])));
+    }
+
+    ~TypedKeys()
+    {
+        m_keyboard.reset();
+        for (int fd : m_pipe) {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    }
+
+    bool isValid() const { return m_keyboard != nullptr; }
+
+    // Presses the keys in order and releases them in reverse.
+    bool type(std::initializer_list<int> codes)
+    {
+        bool written = true;
+        for (int code : codes)
+            written = send(code, 1) && written;
+        for (auto it = std::rbegin(codes); it != std::rend(codes); ++it)
+            written = send(*it, 0) && written;
+        return written;
+    }
+
+private:
+    bool send(int code, int value)
+    {
+        input_event events[2] = {};
+        events[0].type = EV_KEY;
+        events[0].code = quint16(code);
+        events[0].value = value;
+        events[1].type = EV_SYN;
+        events[1].code = SYN_REPORT;
+        return ::write(m_pipe[1], events, sizeof events) == ssize_t(sizeof events);
+    }
+
+    int m_pipe[2] = {-1, -1};
+    std::unique_ptr<QObject> m_keyboard;
+};
+
 } // namespace
 
 class tst_FixturePatchCommands : public QObject
@@ -64,6 +170,10 @@ private slots:
     void deletionInForceFreesFixtures();
     void moveAddresses_data();
     void moveAddresses();
+    void keyWaitsForTheStack_data();
+    void keyWaitsForTheStack();
+    void typedKeyWaitsForTheAddition_data();
+    void typedKeyWaitsForTheAddition();
 
 private:
     UndoTestRig m_rig;
@@ -387,6 +497,106 @@ void tst_FixturePatchCommands::moveAddresses()
     QCOMPARE(UndoTestRig::where(moving), moved);
     undoStack()->undo();
     QCOMPARE(UndoTestRig::where(moving), fixtures);
+}
+
+// --- events while the stack works ------------------------------------------------
+
+void tst_FixturePatchCommands::keyWaitsForTheStack_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<int>("indexAfter"); // of the stack, once the operation is done
+    QTest::addColumn<int>("indexAfterKey"); // and once the key has undone one more
+
+    QTest::newRow("push") << "push" << 2 << 1;
+    QTest::newRow("undo") << "undo" << 1 << 0;
+    QTest::newRow("redo") << "redo" << 2 << 1;
+}
+
+// A Ctrl+Z queued before the stack pushes, undoes or redoes an addition is
+// taken after it, never inside it: inside, it would move the stack under the
+// running command (and a push would then drop the command it undid).
+void tst_FixturePatchCommands::keyWaitsForTheStack()
+{
+    QFETCH(QString, operation);
+    QFETCH(int, indexAfter);
+    QFETCH(int, indexAfterKey);
+
+    auto *earlier = new AddDmxFixtureCommand(m_rig.profile(UndoTestRig::Dimmer), UndoTestRig::address(1, 1), 1, 1);
+    pushUndoCommand(earlier);
+    auto *command = new AddDmxFixtureCommand(m_rig.profile(UndoTestRig::Bar16), UndoTestRig::address(1, 2), 2, 2);
+    if (operation != QLatin1String("push")) {
+        pushUndoCommand(command);
+        if (operation == QLatin1String("redo"))
+            undoStack()->undo();
+    }
+
+    UndoKeyReceiver shortcut;
+    QCoreApplication::postEvent(&shortcut, new QKeyEvent(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier));
+    if (operation == QLatin1String("push"))
+        pushUndoCommand(command);
+    else if (operation == QLatin1String("undo"))
+        undoStack()->undo();
+    else
+        undoStack()->redo();
+    QCOMPARE(shortcut.taken, 0);
+    QCOMPARE(undoStack()->count(), 2);
+    QCOMPARE(undoStack()->index(), indexAfter);
+    QCOMPARE(command->ownsFixtures(), operation == QLatin1String("undo"));
+
+    QCoreApplication::sendPostedEvents(&shortcut);
+    QCOMPARE(shortcut.taken, 1);
+    QCOMPARE(undoStack()->count(), 2);
+    QCOMPARE(undoStack()->index(), indexAfterKey);
+    QCOMPARE(m_rig.show()->GetFixtureCount(), indexAfterKey == 0 ? 0 : 1);
+}
+
+void tst_FixturePatchCommands::typedKeyWaitsForTheAddition_data()
+{
+    QTest::addColumn<bool>("copies");
+
+    QTest::newRow("from a profile") << false;
+    QTest::newRow("copies past taken addresses") << true;
+}
+
+// Making many fixtures keeps the window painted, but a key typed meanwhile
+// waits: the command is not on the stack yet, and Ctrl+Z would undo what
+// stands before it (in the setup screen, the group the fixtures are made
+// for). Once the addition is pushed, the key is taken and undoes it.
+void tst_FixturePatchCommands::typedKeyWaitsForTheAddition()
+{
+    QFETCH(bool, copies);
+
+    TypedKeys keyboard;
+    if (!keyboard.isValid())
+        QSKIP("Qt's evdev keyboard plugin is not installed");
+    UndoShortcutWindow window;
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    auto *earlier = new AddDmxFixtureCommand(m_rig.profile(UndoTestRig::Dimmer), UndoTestRig::address(1, 10), 1, 1);
+    pushUndoCommand(earlier);
+    CDmxFixture *source = m_rig.patch(UndoTestRig::Bar16, 1, 1, 2);
+
+    QVERIFY(keyboard.type({KEY_LEFTCTRL, KEY_Z}));
+    // From a profile, events are processed after each of the 8 fixtures; the
+    // copy scans channels 1 to 17 and processes them after each refusal.
+    auto *command = copies ? new AddDmxFixtureCommand({source}, UndoTestRig::address(1, 1), 3, 1)
+                           : new AddDmxFixtureCommand(m_rig.profile(UndoTestRig::Bar16), CDmxAddr::null(), 3, 8);
+    QCOMPARE(window.taken, 0);
+    QCOMPARE(command->fixtures().size(), copies ? 1 : 8);
+    pushUndoCommand(command);
+    QCOMPARE(window.taken, 0);
+    QCOMPARE(undoStack()->index(), 2);
+
+    // A plain key typed after it shows when the keyboard queue has been
+    // taken; the Ctrl+Z before it has been taken by then.
+    QVERIFY(keyboard.type({KEY_A}));
+    QTRY_VERIFY_WITH_TIMEOUT(window.keys.contains(Qt::Key_A), 10000);
+    QCOMPARE(window.taken, 1);
+    QCOMPARE(undoStack()->index(), 1);
+    QVERIFY(command->ownsFixtures());
+    QVERIFY(!earlier->ownsFixtures());
 }
 
 UNDO_TEST_MAIN(tst_FixturePatchCommands)

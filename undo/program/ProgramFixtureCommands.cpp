@@ -22,6 +22,7 @@
 #include "QtVexCore.h"
 #include "QtVexCoreBuilder.h"
 #include "QtVexMappingManager.h"
+#include "platform/crash/CrashThreadStack.h"
 
 #include <QPair>
 #include <QSet>
@@ -282,7 +283,10 @@ void DeletePXRFixtureCommand::collect()
 
 void DeletePXRFixtureCommand::runOnPool(void (DeletePXRFixtureCommand::*work)())
 {
-    QVexPoolWait::waitFor(QtConcurrent::run(QThreadPool::globalInstance(), [this, work] { (this->*work)(); }));
+    QVexPoolWait::waitFor(QtConcurrent::run(QThreadPool::globalInstance(), [this, work] {
+        CrashThreadStack::prepare();
+        (this->*work)();
+    }));
 }
 
 void DeletePXRFixtureCommand::deleteInTask()

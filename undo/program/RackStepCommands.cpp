@@ -8,6 +8,7 @@
 #include "CTriggerHost.h"
 #include "QTimerLocker.h"
 #include "QVexPoolWait.h"
+#include "platform/crash/CrashThreadStack.h"
 
 #include <QtConcurrent>
 
@@ -382,7 +383,10 @@ CompressStepsCommand::CompressStepsCommand(CRackForSceneWithSteps *rack, float t
 {
     QTimerLocker lock("compressSteps ");
     QList<CStep *> &result = m_newSteps;
-    QVexPoolWait::waitFor(QtConcurrent::run([rack, tolerance, &result] { rack->compressSteps(result, tolerance); }));
+    QVexPoolWait::waitFor(QtConcurrent::run([rack, tolerance, &result] {
+        CrashThreadStack::prepare();
+        rack->compressSteps(result, tolerance);
+    }));
     setText(tr("Compress list of steps"));
 }
 

@@ -3,6 +3,7 @@
 #include "QTimerLocker.h"
 #include "QVexTimer.h"
 #include "ZenTestMain.h"
+#include "platform/crash/CrashThreadStack.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -10,6 +11,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <csignal>
 #include <mutex>
 #include <thread>
 
@@ -96,6 +98,19 @@ private:
     quint64 m_pending = 0;
     int m_handled = 0;
     bool m_woken = false;
+};
+
+// Notes the scheduler thread's alternate signal stack when it arms.
+class StackNotingSource : public ManualTickSource
+{
+public:
+    bool arm(int periodMs) override
+    {
+        ::sigaltstack(nullptr, &schedulerStack);
+        return ManualTickSource::arm(periodMs);
+    }
+
+    stack_t schedulerStack{};
 };
 
 // Spins (yielding) until the condition holds; the deadline only keeps a
@@ -373,6 +388,32 @@ private slots:
         QVERIFY(lockHeldInside);
         QVERIFY(labelSeen);
         QCOMPARE(QTimerLocker::holder(), static_cast<const char *>(nullptr));
+    }
+
+    // A stack overflow reaches the crash handler only on an alternate signal
+    // stack, and the kernel gives a new thread none: the scheduler and the
+    // worker make their own, one each.
+    void threadsHaveTheirOwnSignalStacks()
+    {
+        stack_t workerStack{};
+        std::atomic<int> calls{0};
+        auto *source = new StackNotingSource;
+        QVexTimer timer([&] {
+            ::sigaltstack(nullptr, &workerStack);
+            ++calls;
+        }, 0, std::unique_ptr<QVexTimerTickSource>(source));
+        QCOMPARE(source->armedPeriod(), 40);
+        QVERIFY(eventually([&] { return timer.workerWaiting(); }));
+        QVERIFY(source->tick());
+        QVERIFY(eventually([&] { return calls == 1; }));
+        timer.stop();
+
+        for (const stack_t &stack : {source->schedulerStack, workerStack}) {
+            QVERIFY(!(stack.ss_flags & SS_DISABLE));
+            QVERIFY(stack.ss_sp);
+            QVERIFY(stack.ss_size >= CrashThreadStack::Size);
+        }
+        QVERIFY(source->schedulerStack.ss_sp != workerStack.ss_sp);
     }
 
     // The system's own timer: the threads carry their names (the kernel

@@ -175,17 +175,93 @@ private slots:
             args << QStringLiteral("--version") << QString::number(visualizerVersion);
         QVERIFY(visualizer.start(args));
 
+        // Polling runs whatever the versions, to keep the heartbeats.
         CZov3E2::setPollingThreadEnabled(true);
-        auto controller = std::make_unique<CZov3E2>(7, QString(), QString());
+        auto polling = std::make_unique<CZov3E2>(7, QString(), QString());
         CZov3E2::setPollingThreadEnabled(false);
+        QVERIFY(polling->isPolling());
+        polling.reset();
+
+        auto controller = std::make_unique<CZov3E2>(7, QString(), QString());
         QCOMPARE(controller->settings()->compareVersions(), comparison);
         QCOMPARE(controller->settings()->areVersionsCompatible(), comparison == 0);
-        QCOMPARE(controller->isPolling(), comparison == 0);
+        QCOMPARE(controller->versionsAgree(), comparison == 0);
         const QByteArray frame(512, char(7));
         QCOMPARE(controller->dmxData()->sendUniverse(frame, 0), comparison == 0);
         QCOMPARE(controller->fixtures()->addFixture(QStringLiteral("a.fpx2"), 0, 0, QString(), 0, 0), comparison == 0);
+
+        // Two live programs of different protocols keep each other's
+        // heartbeat up, and nothing else passes between them.
+        QVERIFY(controller->settings()->requestShowFile(QStringLiteral("/shows/other.ko2")));
+        for (int cycle = 0; cycle < 30; ++cycle) {
+            controller->settings()->poll();
+            const QString heard = visualizer.poll();
+            if (comparison != 0)
+                QVERIFY2(!heard.contains(QLatin1String("onShowFileRequested"))
+                             && !heard.contains(QLatin1String("onLightingSoftwareChanged")),
+                         qPrintable(heard));
+        }
+        QVERIFY(controller->settings()->isVisualizerPresent());
+        QVERIFY(visualizer.ask(QStringLiteral("state")).startsWith(QStringLiteral("state visualizer=1 controller=1 ")));
+        QCOMPARE(controller->versionsAgree(), comparison == 0);
+        QCOMPARE(controller->dmxData()->sendUniverse(frame, 0), comparison == 0);
         controller.reset();
         QVERIFY(visualizer.quit());
+    }
+
+    // The segment that a visualizer of another protocol left when it died
+    // shows it running. Its heartbeat is counted out like any other; then
+    // the controller is alone and the link is open to the next visualizer.
+    void leftoverOfAnotherVersionCountedOut_data()
+    {
+        QTest::addColumn<quint32>("visualizerVersion");
+        QTest::addColumn<int>("comparison");
+        QTest::newRow("older visualizer") << 20220100u << -1;
+        QTest::newRow("newer visualizer") << 20220102u << 1;
+    }
+    void leftoverOfAnotherVersionCountedOut()
+    {
+        QFETCH(quint32, visualizerVersion);
+        QFETCH(int, comparison);
+        Zov3E2_SharedSettings::Segment leftover(nullptr);
+        QVERIFY(leftover.update([visualizerVersion](zov3e2::SSettings &s) {
+            s.visualizerVersion = visualizerVersion;
+            s.visualizerRunning = 1;
+            s.visualizerHeartbeat = zov3e2::kHeartbeat;
+            s.changedStartedClosed = 1;
+            return true;
+        }));
+
+        auto controller = std::make_unique<CZov3E2>(7, QString(), QString());
+        SignalLog log(controller.get());
+        Zov3E2_SharedSettings *settings = controller->settings();
+        QCOMPARE(settings->compareVersions(), comparison);
+        QVERIFY(!controller->versionsAgree());
+        const QByteArray frame(512, char(9));
+        QVERIFY(!controller->dmxData()->sendUniverse(frame, 0));
+        for (int cycle = 1; cycle < zov3e2::kHeartbeat; ++cycle) {
+            settings->poll();
+            QVERIFY2(log.take().isEmpty(), qPrintable(QString::number(cycle)));
+            QVERIFY(settings->isVisualizerPresent());
+            // Present: a launch would start nothing.
+            QVERIFY(settings->launchVisualizer());
+        }
+        settings->poll();
+        QCOMPARE(log.take(), QStringLiteral("onStartedClosed"));
+        QVERIFY(!settings->isVisualizerPresent());
+        QVERIFY(controller->isPeerAbsent());
+        QCOMPARE(settings->compareVersions(), 0);
+        QVERIFY(controller->versionsAgree());
+        QVERIFY(controller->dmxData()->sendUniverse(frame, 0));
+        QVERIFY(controller->fixtures()->addFixture(QStringLiteral("a.fpx2"), 0, 0, QString(), 0, 0));
+
+        // A visualizer of our protocol that comes now gets the frame.
+        Peer visualizer;
+        QVERIFY(visualizer.start(visualizerArgs()));
+        visualizer.poll();
+        QCOMPARE(visualizer.ask(QStringLiteral("dmx")), QStringLiteral("dmx 1 512 %1").arg(512 * 9));
+        QVERIFY(visualizer.quit());
+        controller.reset();
     }
 
     // A visualizer that dies without a word is counted out by the

@@ -1,9 +1,13 @@
 // Usage: crash_child <mode> <handled-result> <earlier-handler 0|1> [dump path]
-// Modes: segv, abort, terminate, fpe, thread-segv, write, limits.
+// Modes: segv, abort, terminate, fpe, thread-segv, overflow, thread-overflow,
+// pool-overflow, write, limits.
 #include "BreakpadQt.h"
+#include "CrashThreadStack.h"
 
 #include <QCoreApplication>
-#include <QDir>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
 
 #include <csignal>
 #include <cstdio>
@@ -36,6 +40,28 @@ int divide(int a, int b)
     return a / b;
 }
 
+// Recurses until the stack runs out; the frame's bytes are used after the
+// call, so it is neither a loop nor a tail call.
+__attribute__((noinline)) int exhaustStack(int depth)
+{
+    volatile char frame[4096];
+    frame[0] = char(depth);
+    if (depth < 0)
+        return 0;
+    return exhaustStack(depth + 1) + frame[0];
+}
+
+// A thread as the engine starts its own: prepared for crashes first.
+class OverflowingThread : public QThread
+{
+protected:
+    void run() override
+    {
+        CrashThreadStack::prepare();
+        std::printf("%d\n", exhaustStack(0));
+    }
+};
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -67,9 +93,8 @@ int main(int argc, char *argv[])
     breakpad.setBuildId(QStringLiteral("25.0905.165.111"));
     breakpad.setHandledResult(handled);
 
-    // As the controller does once its application object exists: the
-    // reporter's relative name is found from here.
-    QDir::setCurrent(QCoreApplication::applicationDirPath());
+    // The current directory stays where the test started the program: the
+    // dump folder and the reporter are found beside the program all the same.
 
     if (mode == QLatin1String("segv")) {
         volatile int *p = nullptr;
@@ -89,6 +114,21 @@ int main(int argc, char *argv[])
             *p = 2;
         });
         worker.join();
+    } else if (mode == QLatin1String("overflow")) {
+        std::printf("%d\n", exhaustStack(0));
+    } else if (mode == QLatin1String("thread-overflow")) {
+        OverflowingThread worker;
+        worker.start();
+        worker.wait();
+    } else if (mode == QLatin1String("pool-overflow")) {
+        // As every task the program gives Qt's pool begins.
+        QSemaphore done;
+        QThreadPool::globalInstance()->start([&done] {
+            CrashThreadStack::prepare();
+            std::printf("%d\n", exhaustStack(0));
+            done.release();
+        });
+        done.acquire();
     } else if (mode == QLatin1String("write")) {
         const bool first = breakpad.writeMinidump();
         const bool second = breakpad.writeMinidump();

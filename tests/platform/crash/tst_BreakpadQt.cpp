@@ -25,6 +25,7 @@ private slots:
     void handledResultDecidesWhereTheSignalGoes_data();
     void handledResultDecidesWhereTheSignalGoes();
     void dumpOnRequestLetsTheProgramGoOn();
+    void reporterIsFoundBesideTheProgram();
     void missingReporterIsOnlyMentioned();
     void uncreatableDumpFolderStillStartsReporter();
     void longPathsAreCut();
@@ -40,7 +41,7 @@ private:
 
     QString programFolder() const { return m_program->path(); }
     QString crashFolder() const { return programFolder() + QStringLiteral("/crashes"); }
-    void installReporter();
+    void installReporter(const QString &folder = QString());
     Run runChild(const QStringList &args);
     // Arguments each reporter start received, one list per start.
     QList<QStringList> reporterCalls() const;
@@ -62,12 +63,12 @@ void tst_BreakpadQt::init()
     QFile(target).setPermissions(QFile(source).permissions());
 }
 
-void tst_BreakpadQt::installReporter()
+void tst_BreakpadQt::installReporter(const QString &folder)
 {
-    // Each start leaves "reporter.<pid>.args": the argument count, then each
-    // argument on a line; written under another name first so that a file
-    // seen is a whole file.
-    QFile script(programFolder() + QStringLiteral("/CrashReporter"));
+    // Each start leaves "reporter.<pid>.args" beside the script: the argument
+    // count, then each argument on a line; written under another name first
+    // so that a file seen is a whole file.
+    QFile script((folder.isEmpty() ? programFolder() : folder) + QStringLiteral("/CrashReporter"));
     QVERIFY(script.open(QIODevice::WriteOnly));
     script.write("#!/bin/sh\n"
                  "dir=$(dirname \"$0\")\n"
@@ -174,6 +175,12 @@ void tst_BreakpadQt::fatalSignalLeavesDumpExtraAndReporterStart_data()
         << "terminate" << int(SIGABRT)
         << "Terminate: std::terminate after an uncaught exception of type St13runtime_error: boom from the test\n";
     QTest::newRow("division by zero") << "fpe" << int(SIGFPE) << "Signal: 8 (SIGFPE)\n";
+    // A thread whose stack has run out can only be handled on a stack of its
+    // own: the one that installed the handler has it, every other thread
+    // must make its own.
+    QTest::newRow("stack overflow") << "overflow" << int(SIGSEGV) << "Signal: 11 (SIGSEGV)\n";
+    QTest::newRow("stack overflow on a thread") << "thread-overflow" << int(SIGSEGV) << "Signal: 11 (SIGSEGV)\n";
+    QTest::newRow("stack overflow on a pool thread") << "pool-overflow" << int(SIGSEGV) << "Signal: 11 (SIGSEGV)\n";
 }
 
 void tst_BreakpadQt::fatalSignalLeavesDumpExtraAndReporterStart()
@@ -255,7 +262,8 @@ void tst_BreakpadQt::handledResultDecidesWhereTheSignalGoes()
         QCOMPARE(run.status, QProcess::CrashExit);
         QCOMPARE(run.code, signal);
     }
-    QCOMPARE(QFileInfo::exists(programFolder() + QStringLiteral("/earlier_handler_ran")), earlierRuns);
+    // The earlier handler leaves its mark in the current directory.
+    QCOMPARE(QFileInfo::exists(m_elsewhere->path() + QStringLiteral("/earlier_handler_ran")), earlierRuns);
     // Our dump comes first either way.
     QCOMPARE(filesIn(crashFolder(), QStringLiteral("*.dmp")).size(), 1);
     QCOMPARE(filesIn(crashFolder(), QStringLiteral("*.extra")).size(), 1);
@@ -294,6 +302,20 @@ void tst_BreakpadQt::dumpOnRequestLetsTheProgramGoOn()
     QCOMPARE(received, expected);
 }
 
+// The program runs from another folder, which holds a reporter of the same
+// name: the one beside the program is started.
+void tst_BreakpadQt::reporterIsFoundBesideTheProgram()
+{
+    installReporter();
+    installReporter(m_elsewhere->path());
+
+    const Run run = runChild({QStringLiteral("segv"), QStringLiteral("1"), QStringLiteral("0")});
+
+    QCOMPARE(run.status, QProcess::CrashExit);
+    QTRY_COMPARE_WITH_TIMEOUT(reporterCalls().size(), 1, 30000);
+    QCOMPARE(filesIn(m_elsewhere->path(), QStringLiteral("reporter.*")), QStringList());
+}
+
 void tst_BreakpadQt::missingReporterIsOnlyMentioned()
 {
     const Run run = runChild({QStringLiteral("segv"), QStringLiteral("1"), QStringLiteral("0")});
@@ -301,7 +323,9 @@ void tst_BreakpadQt::missingReporterIsOnlyMentioned()
     QCOMPARE(run.code, int(SIGSEGV));
     QCOMPARE(filesIn(crashFolder(), QStringLiteral("*.dmp")).size(), 1);
     QCOMPARE(filesIn(crashFolder(), QStringLiteral("*.extra")).size(), 1);
-    QVERIFY2(run.err.contains("The crash reporter is not installed: CrashReporter\n"), run.err.constData());
+    const QByteArray expected = "The crash reporter is not installed: "
+        + QFile::encodeName(QFileInfo(programFolder()).canonicalFilePath()) + "/CrashReporter\n";
+    QVERIFY2(run.err.contains(expected), run.err.constData());
 }
 
 void tst_BreakpadQt::uncreatableDumpFolderStillStartsReporter()

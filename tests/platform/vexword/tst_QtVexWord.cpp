@@ -58,6 +58,34 @@ private slots:
         QCOMPARE(QtVexWord::tr("Could not open"), QStringLiteral("Could not open"));
     }
 
+    // Source texts in the code are UTF-8: decoded any other way, a text with a
+    // degree sign or an accent shows garbled and is never found in the file.
+    void nonAsciiSourceTextIsUtf8_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QByteArray>("source");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("no library") << -1 << QByteArray("Pan range (\xC2\xB0)") << QStringLiteral("Pan range (\u00B0)");
+        QTest::newRow("english") << int(QtVexWord::English) << QByteArray("Pan range (\xC2\xB0)")
+                                 << QStringLiteral("Pan range (\u00B0)");
+        QTest::newRow("french, in the file") << int(QtVexWord::French) << QByteArray("Pan range (\xC2\xB0)")
+                                             << QStringLiteral("Amplitude pan (\u00B0)");
+        QTest::newRow("french, not in the file") << int(QtVexWord::French) << QByteArray("Zo\xC3\xAB's \xE2\x82\xAC")
+                                                 << QStringLiteral("Zo\u00EB's \u20AC");
+    }
+    void nonAsciiSourceTextIsUtf8()
+    {
+        QFETCH(int, language);
+        QFETCH(QByteArray, source);
+        QFETCH(QString, expected);
+        QtVexWord::deleteInstance();
+        QtVexWord::setTranslationFolder(QStringLiteral(ZEN_TEST_BUILD));
+        if (language >= 0)
+            QVERIFY(QtVexWord::instance()->setLanguage(language));
+        QCOMPARE(QtVexWord::tr(source.constData()), expected);
+        QtVexWord::deleteInstance();
+    }
+
     void missingTranslationFileFallsBackToText()
     {
         QtVexWord::setTranslationFolder(QStringLiteral("/nonexistent"));

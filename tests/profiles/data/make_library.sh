@@ -19,6 +19,11 @@ cp "$src/Sparse.xml" "$lib/_user/Sparse.fpx2"
 cp "$src/RgbPar.xml" "$lib/_imported/RgbParPlain.fpx2"
 "$tool" "$src/RgbParUtf8.xml" "$lib/_imported/RgbParUtf8.fpx2"
 "$tool" --legacy-key "$src/RgbParUtf8.xml" "$lib/_imported/RgbParLegacyUtf8.fpx2"
+# UTF-8 with a byte-order mark in front, as editors save it.
+"$tool" "$src/RgbParBom.xml" "$lib/_imported/RgbParBom.fpx2"
+"$tool" "$src/RgbParBomUtf8.xml" "$lib/_imported/RgbParBomUtf8.fpx2"
+"$tool" --legacy-key "$src/RgbParBom.xml" "$lib/_imported/RgbParLegacyBom.fpx2"
+cp "$src/RgbParBom.xml" "$lib/_imported/RgbParPlainBom.fpx2"
 
 for name in WrongCounts LoneFine Hostile Malformed NoProperties NoModes; do
     "$tool" "$src/$name.xml" "$lib/_damaged/$name.fpx2"
@@ -30,3 +35,4 @@ rm "$lib/_damaged/Truncated.fpx2.tmp"
 # Bytes that are XML under no key.
 awk 'BEGIN { s = 12345; for (i = 0; i < 512; ++i) { s = (s * 1103515245 + 12345) % 2147483648; printf "%c", 1 + int(s / 65536) % 255 } }' \
     LC_ALL=C > "$lib/_damaged/Garbage.fpx2"
+: > "$lib/_damaged/Empty.fpx2"

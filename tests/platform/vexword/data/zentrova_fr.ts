@@ -11,5 +11,9 @@
         <source>Warning</source>
         <translation>Attention</translation>
     </message>
+    <message>
+        <source>Pan range (°)</source>
+        <translation>Amplitude pan (°)</translation>
+    </message>
 </context>
 </TS>
