@@ -121,6 +121,18 @@ CTriggerSettingsOSC settingsFor(int cMode, int sMode, int tMode = 0)
     return s;
 }
 
+// A steps scene of two steps that wait one second each.
+void giveTwoOneSecondSteps(CSceneLive *scene)
+{
+    auto *rack = new CRackForSceneWithSteps(scene);
+    for (int i = 0; i < 2; ++i) {
+        auto *step = new CStep(scene);
+        step->waitTime() = VEXTime::fromMSecs(1000);
+        rack->addStep(step, -1);
+    }
+    scene->setRack(rack);
+}
+
 } // namespace
 
 class TestMappingManagerSceneActions : public QObject
@@ -208,13 +220,7 @@ private slots:
         Bank stage;
         StepHost host;
         CSceneLive *scene = stage.at(0);
-        auto *rack = new CRackForSceneWithSteps(scene);
-        for (int i = 0; i < 2; ++i) {
-            auto *step = new CStep(scene);
-            step->waitTime() = VEXTime::fromMSecs(1000);
-            rack->addStep(step, -1);
-        }
-        scene->setRack(rack);
+        giveTwoOneSecondSteps(scene);
         QCOMPARE(scene->duration().msecs(), 2000);
 
         CTriggerActionScene next(105);
@@ -339,13 +345,7 @@ private slots:
         Bank stage;
         StepHost host;
         CSceneLive *scene = stage.at(1);
-        auto *rack = new CRackForSceneWithSteps(scene);
-        for (int i = 0; i < 2; ++i) {
-            auto *step = new CStep(scene);
-            step->waitTime() = VEXTime::fromMSecs(1000);
-            rack->addStep(step, -1);
-        }
-        scene->setRack(rack);
+        giveTwoOneSecondSteps(scene);
         scene->seek(VEXTime::fromMSecs(from));
 
         CTriggerActionScene progress(104);
