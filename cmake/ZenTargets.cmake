@@ -117,6 +117,24 @@ function(zen_test_runner)
     zen_skip_moc_pch(zen_test_runner)
 endfunction()
 
+# The environment of every test: the offscreen platform and, in a sanitized
+# build, the sanitizers stopping at the first report.
+# Leaks are told by the whole stack of their allocation, which the suppressions
+# match through Qt's libraries (built without frame pointers). OpenGL tests
+# leave leaks alone: Mesa's JIT allocates while holding the unwinder's lock,
+# so a whole-stack unwind at that allocation never returns.
+set(ZEN_TEST_ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+set(ZEN_GL_TEST_ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+if(ZEN_SANITIZE)
+    list(APPEND ZEN_TEST_ENVIRONMENT
+        "ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:fast_unwind_on_malloc=0"
+        "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1"
+        "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
+    list(APPEND ZEN_GL_TEST_ENVIRONMENT
+        "ASAN_OPTIONS=halt_on_error=1:detect_leaks=0"
+        "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
+endif()
+
 set(ZEN_TEST_QT Qt5::Core Qt5::Gui Qt5::Widgets Qt5::Xml Qt5::Svg Qt5::Concurrent Qt5::Network Qt5::Test Threads::Threads)
 
 # zen_add_tests(LIBS libs... [GL])
@@ -144,6 +162,10 @@ function(zen_add_tests)
         ZEN_TEST_DATA="${_data_rel}"
         ZEN_TEST_BUILD=".")
     target_precompile_headers(${_target} REUSE_FROM zen_test_runner)
+    set(_environment ${ZEN_TEST_ENVIRONMENT})
+    if(ARG_GL)
+        set(_environment ${ZEN_GL_TEST_ENVIRONMENT})
+    endif()
     foreach(_t IN LISTS _tests)
         get_filename_component(_base ${_t} NAME_WE)
         string(REGEX REPLACE "^tst_" "" _name ${_base})
@@ -154,7 +176,7 @@ function(zen_add_tests)
             add_test(NAME ${_prefix}_${_name} COMMAND ${_target} ${_name})
         endif()
         set_tests_properties(${_prefix}_${_name} PROPERTIES
-            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZEN_SHM_SUFFIX=${_prefix}_${_name}"
+            ENVIRONMENT "${_environment};ZEN_SHM_SUFFIX=${_prefix}_${_name}"
             TIMEOUT 300 LABELS "${_prefix}"
             WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     endforeach()
@@ -175,18 +197,48 @@ function(zen_add_benchmarks)
     endforeach()
 endfunction()
 
-# zen_add_test_twin(target Name LIBS libs...): tests/<folder>/tst_<Name>.cpp
-# once more as a program of its own, for a build of it with other options
-# (the caller adds them and the CTest test, whose first argument is Name).
-function(zen_add_test_twin target name)
-    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
-    file(GLOB _headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-    add_executable(${target} ${CMAKE_CURRENT_SOURCE_DIR}/tst_${name}.cpp ${_headers}
-                   ${ZEN_TESTS_ROOT}/ZenTestRunner.cpp)
-    target_link_libraries(${target} PRIVATE ${ARG_LIBS} ${ZEN_TEST_QT})
-    target_include_directories(${target} PRIVATE ${ZEN_TESTS_ROOT})
-    file(RELATIVE_PATH _data_rel ${CMAKE_CURRENT_BINARY_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/data)
-    target_compile_definitions(${target} PRIVATE
-        ZEN_TEST_ID=${name} ZEN_TEST_DATA="${_data_rel}" ZEN_TEST_BUILD=".")
-    target_compile_options(${target} PRIVATE ${ZEN_TEST_COMPILE_OPTIONS})
+# zen_add_sanitizer_test(Name LIBS libs... [LEAKS] [FUNCTIONS functions...]):
+# the CTest test <folder>_<Name>_asan runs tests/<folder>/tst_<Name>.cpp once
+# more under AddressSanitizer, narrowed to the given test functions, so that
+# the cases that once showed a fault only a sanitizer sees keep a name of
+# their own. In a sanitized build that is the folder's program itself;
+# otherwise the test file is built again as a program of its own with only
+# its own code instrumented (the allocator is checked throughout), and LEAKS
+# turns leak detection on there.
+function(zen_add_sanitizer_test name)
+    cmake_parse_arguments(ARG "LEAKS" "" "LIBS;FUNCTIONS" ${ARGN})
+    file(RELATIVE_PATH _rel ${ZEN_TESTS_ROOT} ${CMAKE_CURRENT_SOURCE_DIR})
+    string(REPLACE "/" "_" _prefix "${_rel}")
+    set(_test ${_prefix}_${name}_asan)
+    if(ZEN_SANITIZE)
+        add_test(NAME ${_test} COMMAND tst_${_prefix} ${name} ${ARG_FUNCTIONS})
+        set(_environment ${ZEN_TEST_ENVIRONMENT})
+    elseif(NOT ZEN_TSAN AND NOT ZEN_FUZZ)
+        set(_target tst_${_test})
+        file(GLOB _headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+        add_executable(${_target} ${CMAKE_CURRENT_SOURCE_DIR}/tst_${name}.cpp ${_headers}
+                       ${ZEN_TESTS_ROOT}/ZenTestRunner.cpp)
+        target_link_libraries(${_target} PRIVATE ${ARG_LIBS} ${ZEN_TEST_QT})
+        target_include_directories(${_target} PRIVATE ${ZEN_TESTS_ROOT})
+        file(RELATIVE_PATH _data_rel ${CMAKE_CURRENT_BINARY_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/data)
+        target_compile_definitions(${_target} PRIVATE
+            ZEN_TEST_ID=${name} ZEN_TEST_DATA="${_data_rel}" ZEN_TEST_BUILD=".")
+        target_compile_options(${_target} PRIVATE ${ZEN_TEST_COMPILE_OPTIONS}
+                               -fsanitize=address -fno-omit-frame-pointer)
+        target_link_options(${_target} PRIVATE -fsanitize=address)
+        add_test(NAME ${_test} COMMAND ${_target} ${name} ${ARG_FUNCTIONS})
+        if(ARG_LEAKS)
+            set(_environment "QT_QPA_PLATFORM=offscreen"
+                "ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0:abort_on_error=0"
+                "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
+        else()
+            set(_environment "QT_QPA_PLATFORM=offscreen" "ASAN_OPTIONS=detect_leaks=0:abort_on_error=0")
+        endif()
+    else()
+        return()
+    endif()
+    set_tests_properties(${_test} PROPERTIES
+        ENVIRONMENT "${_environment};ZEN_SHM_SUFFIX=${_test}"
+        TIMEOUT 300 LABELS "${_prefix}"
+        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()
