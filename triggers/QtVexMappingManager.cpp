@@ -87,6 +87,14 @@ QtVexMappingManager::~QtVexMappingManager()
         // No active mapping is left to use them.
         qDeleteAll(m_globalActions);
         m_globalActions.clear();
+        // What was parked goes with the manager: the history that could have
+        // brought it back ends before it.
+        for (KindLists &lists : m_lists) {
+            qDeleteAll(lists.parkedMappings);
+            lists.parkedMappings.clear();
+        }
+        qDeleteAll(m_parkedActions);
+        m_parkedActions.clear();
     }
     if (s_instance == this)
         s_instance = nullptr;
