@@ -11,6 +11,8 @@
 #include "QtVexMappingManager.h"
 #include "QtVexMappingManagerLock.h"
 
+#include <memory>
+
 namespace {
 
 CTriggerEvent *keyEvent(const QString &key)
@@ -450,31 +452,39 @@ void ModifyTriggerCommand::addEntry(CTriggerMapping *mapping, CTriggerEvent *new
 
 ModifyTriggerCommand::~ModifyTriggerCommand()
 {
-    // Free what no mapping points at: before the first swap both sets.
+    // The command keeps both sets to itself; a mapping only ever holds copies.
     for (const Entry &entry : qAsConst(m_entries)) {
-        if (!m_swapped || !m_applied) {
-            delete entry.newEvent;
-            delete entry.newSettings;
-        }
-        if (!m_swapped || m_applied) {
-            delete entry.oldEvent;
-            delete entry.oldSettings;
-        }
+        delete entry.newEvent;
+        delete entry.newSettings;
+        delete entry.oldEvent;
+        delete entry.oldSettings;
     }
 }
 
 void ModifyTriggerCommand::apply(bool toNew)
 {
     m_applied = toNew;
-    m_swapped = true;
     for (const Entry &entry : qAsConst(m_entries)) {
         // The input being left gets its off feedback first.
         entry.mapping->clearFeedback();
+        // A mapping owns the parts it holds. Handing it copies of the
+        // command's sets, and freeing what it held, keeps that true however
+        // many commands on the same mapping come and go in whatever order;
+        // swapping the sets themselves in left the parts it held first with
+        // no owner.
+        std::unique_ptr<CTriggerEvent> event(copyOfPresentEvent(toNew ? entry.newEvent : entry.oldEvent));
+        std::unique_ptr<CTriggerSettings> settings(copyTriggerSettings(toNew ? entry.newSettings
+                                                                             : entry.oldSettings));
         {
             // The engine tick reads the mappings' parts for scene feedback.
             QtVexMappingEngineLock engine(toNew ? "ModifyTriggerCommand::redo " : "ModifyTriggerCommand::undo ");
-            entry.mapping->setSettings(toNew ? entry.newSettings : entry.oldSettings);
-            entry.mapping->setEvent(toNew ? entry.newEvent : entry.oldEvent);
+            CTriggerEvent *leftEvent = entry.mapping->getEvent();
+            CTriggerSettings *leftSettings = entry.mapping->getSettings();
+            entry.mapping->setSettings(settings.release());
+            entry.mapping->setEvent(event.release());
+            // What the mapping held is freed once the lock is let go.
+            event.reset(leftEvent);
+            settings.reset(leftSettings);
         }
         entry.mapping->refreshFeedback();
     }

@@ -172,8 +172,6 @@ private:
     QList<Entry> m_entries;
     QList<CTriggerMapping *> m_mappings;
     bool m_applied = false;
-    // Until the first swap the mappings hold neither set of copies.
-    bool m_swapped = false;
 };
 
 // A copy of the settings of the same kind; null for null.
