@@ -58,7 +58,8 @@ t_run=$(minutes "$start" "$(now)")
 
 log "3/4 test.sh with a cache filled from another clone folder"
 clone cache-filler
-(cd "$work/cache-filler" && ./scripts/build.sh) > "$work/fill.log" 2>&1
+# Whatever test.sh builds, so that every build folder it uses finds its cache.
+(cd "$work/cache-filler" && ./test.sh) > "$work/fill.log" 2>&1
 clone warm
 start=$(now)
 (cd "$work/warm" && taskset -c "$cpus" ./test.sh) > "$work/warm.log" 2>&1
