@@ -31,16 +31,6 @@ qint64 totalFadeTime(const CSceneLive *scene, bool fadeIn)
     return beams > 0 ? phase * (beams - 1) + fade : fade;
 }
 
-// Where a fade-out stands, as the part of the scene still in: 1 at its
-// start, 0 at its end.
-double levelLeft(CSceneLive *scene)
-{
-    const qint64 total = totalFadeTime(scene, false);
-    if (total <= 0)
-        return 1.0;
-    return 1.0 - qBound(0.0, double(scene->fadeOutElapsed().msecs()) / double(total), 1.0);
-}
-
 // Whether the super scene's timeline rack plays the scene in one of its
 // blocks.
 bool rackReferencesScene(const CRackForScene *rack, const CSceneLive *scene)
@@ -87,16 +77,7 @@ void CZentrova5Project::startScene(CSceneLive *scene, bool noRelease)
         }
     } else {
         if (scene->fadeState() == CScene::FadeOut) {
-            // Started again on its way out: it fades back in from where it
-            // stands, or is at full at once without a fade-in.
-            const qint64 in = totalFadeTime(scene, true);
-            const double left = levelLeft(scene);
-            if (in != 0) {
-                scene->setFadeState(CScene::FadeIn);
-                scene->fadeInElapsed() = VEXTime::fromMSecs(int(double(in) * left));
-            } else {
-                scene->setFadeState(CScene::FadeNone);
-            }
+            scene->fadeBackIn(totalFadeTime(scene, false), totalFadeTime(scene, true));
         } else if (totalFadeTime(scene, true) != 0 && !isPlayingScene(scene) && scene != m_editState.sceneInEdit()) {
             scene->setFadeState(CScene::FadeIn);
         }

@@ -216,6 +216,18 @@ void CSceneLive::seek(const VEXTime &time)
     m_lastTickTime = now();
 }
 
+void CSceneLive::fadeBackIn(qint64 fadeOutTotal, qint64 fadeInTotal)
+{
+    const double left =
+        fadeOutTotal > 0 ? 1.0 - qBound(0.0, double(fadeOutElapsed().msecs()) / double(fadeOutTotal), 1.0) : 1.0;
+    if (fadeInTotal > 0) {
+        setFadeState(FadeIn);
+        fadeInElapsed() = VEXTime::fromMSecs(int(double(fadeInTotal) * left));
+    } else {
+        setFadeState(FadeNone);
+    }
+}
+
 void CSceneLive::setFadeState(int state)
 {
     m_fadeState = state;

@@ -139,6 +139,10 @@ public:
     void computeSteps() override;
     CRackForScene *cloneRack(const CRackForScene *rack) override;
     virtual void setFadeState(int state);
+    // Started again on its way out: fades back in from where the fade-out
+    // stands, or is at full at once without a fade-in. The totals are the
+    // whole fades in milliseconds, phases included.
+    void fadeBackIn(qint64 fadeOutTotal, qint64 fadeInTotal);
 
     // The output table at the time: seeks there, then ticks.
     FixtureDataHash &renderAt(const VEXTime &time);

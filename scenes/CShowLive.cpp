@@ -62,17 +62,7 @@ void CShowLive::startScene(CSceneLive *scene, bool)
     if (scene->fadeState() == CScene::FadeIn) {
         scene->setFadeState(CScene::FadeNone);
     } else if (scene->fadeState() == CScene::FadeOut) {
-        // Started again on its way out: back in from where it stands.
-        const int out = scene->fadeOutTime().msecs();
-        const double left =
-            out > 0 ? 1.0 - qBound(0.0, double(scene->fadeOutElapsed().msecs()) / double(out), 1.0) : 1.0;
-        const int in = scene->fadeInTime().msecs();
-        if (in > 0) {
-            scene->setFadeState(CScene::FadeIn);
-            scene->fadeInElapsed() = VEXTime::fromMSecs(int(double(in) * left));
-        } else {
-            scene->setFadeState(CScene::FadeNone);
-        }
+        scene->fadeBackIn(scene->fadeOutTime().msecs(), scene->fadeInTime().msecs());
     } else if (scene->fadeInTime().msecs() > 0 && !scene->isPlaying()) {
         scene->setFadeState(CScene::FadeIn);
     }
