@@ -90,6 +90,9 @@ protected:
     QImage *renderImage(int frame, int layer);
     QImage *newLayerImage() const;
     ColorFrameSet &renderFrames() { return *m_renderSet; }
+    // 0 or 1: which of the two stores a set is, for effects that keep a
+    // store of their own beside each.
+    int frameSetIndex(const ColorFrameSet &set) const { return &set == &m_frameSets[0] ? 0 : 1; }
 
     void setGradient(float blend, bool cyclic);
     void setAntialiased(bool on) { m_antialiased = on; }

@@ -36,6 +36,72 @@ bool isVideoSuffix(const QString &ext)
            || ext == QLatin1String("mov") || ext == QLatin1String("webm");
 }
 
+// A picture packs into its width and height (16 bits each) and the zlib
+// stream of its four planes (alpha, red, green, blue), each byte stored as
+// its difference from the one to its left: neighbouring pixels of a scaled
+// picture differ little, and a plane of one value (an opaque alpha) packs to
+// almost nothing. Lossless, and fast enough at the lowest level to pack
+// thousands of frames in the time their decoding takes.
+constexpr int kPackedHeader = 4;
+constexpr int kPlaneShifts[4] = {24, 16, 8, 0};
+
+QByteArray packPicture(const QImage &picture)
+{
+    const QImage image = picture.format() == QImage::Format_ARGB32
+                             ? picture
+                             : picture.convertToFormat(QImage::Format_ARGB32);
+    const int w = image.width();
+    const int h = image.height();
+    if (image.isNull() || w > 0xffff || h > 0xffff)
+        return QByteArray();
+    QByteArray planes(4 * w * h, Qt::Uninitialized);
+    uchar *out = reinterpret_cast<uchar *>(planes.data());
+    for (const int shift : kPlaneShifts) {
+        for (int y = 0; y < h; ++y) {
+            const QRgb *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+            uchar previous = 0;
+            for (int x = 0; x < w; ++x) {
+                const uchar v = uchar(line[x] >> shift);
+                *out++ = uchar(v - previous);
+                previous = v;
+            }
+        }
+    }
+    QByteArray packed(kPackedHeader, Qt::Uninitialized);
+    packed[0] = char(w & 0xff);
+    packed[1] = char(w >> 8);
+    packed[2] = char(h & 0xff);
+    packed[3] = char(h >> 8);
+    packed += qCompress(planes, 1);
+    return packed;
+}
+
+QImage unpackPicture(const QByteArray &packed)
+{
+    if (packed.size() <= kPackedHeader)
+        return QImage();
+    const uchar *head = reinterpret_cast<const uchar *>(packed.constData());
+    const int w = head[0] | (head[1] << 8);
+    const int h = head[2] | (head[3] << 8);
+    const QByteArray planes = qUncompress(head + kPackedHeader, packed.size() - kPackedHeader);
+    if (w == 0 || h == 0 || planes.size() != 4 * w * h)
+        return QImage();
+    QImage image(w, h, QImage::Format_ARGB32);
+    image.fill(0);
+    const uchar *in = reinterpret_cast<const uchar *>(planes.constData());
+    for (const int shift : kPlaneShifts) {
+        for (int y = 0; y < h; ++y) {
+            QRgb *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+            uchar value = 0;
+            for (int x = 0; x < w; ++x) {
+                value = uchar(value + *in++);
+                line[x] |= QRgb(value) << shift;
+            }
+        }
+    }
+    return image;
+}
+
 } // namespace
 
 CMediaEffect::CMediaEffect(const EffectCatalogueEntry &entry)
@@ -290,6 +356,58 @@ void CMediaEffect::renderFrame(int a)
         putPicture(layer, m_missing);
     }
     applyTransform(layer);
+
+    PackedFrames &store = m_packed[frameSetIndex(renderFrames())];
+    if (a >= store.pictures.size())
+        store.pictures.resize(a + 1);
+    store.pictures[a] = packPicture(*layer);
+    // Only the packed picture stays; the slot keeps an empty image.
+    *layer = QImage();
+    m_currentLayerImage = nullptr;
+}
+
+void CMediaEffect::compute()
+{
+    // The store beside the set about to be drawn is neither on show nor
+    // read: it starts over under a generation of its own, so that no
+    // unpacked picture of its earlier content is taken for the new one.
+    PackedFrames &store = m_packed[frameSetIndex(renderFrames())];
+    store.generation = ++m_generations;
+    store.pictures = QVector<QByteArray>(frameCount());
+    CEffectColor::compute();
+}
+
+bool CMediaEffect::framePixel(int frame, int x, int y, QRgb *pixel) const
+{
+    const PackedFrames &store = m_packed[frameSetIndex(displayFrames())];
+    if (frame < 0 || frame >= store.pictures.size() || store.pictures.at(frame).isEmpty())
+        return false;
+    QMutexLocker locker(&m_unpackMutex);
+    const UnpackedPicture *picture = nullptr;
+    for (const UnpackedPicture &u : m_unpacked) {
+        if (u.frame == frame && u.generation == store.generation)
+            picture = &u;
+    }
+    if (!picture) {
+        UnpackedPicture &u = m_unpacked[m_nextUnpacked];
+        m_nextUnpacked = 1 - m_nextUnpacked;
+        u.image = unpackPicture(store.pictures.at(frame));
+        u.frame = frame;
+        u.generation = store.generation;
+        picture = &u;
+    }
+    if (x < 0 || y < 0 || x >= picture->image.width() || y >= picture->image.height())
+        return false;
+    *pixel = reinterpret_cast<const QRgb *>(picture->image.constScanLine(y))[x];
+    return true;
+}
+
+QImage CMediaEffect::framePicture(int frame) const
+{
+    const PackedFrames &store = m_packed[frameSetIndex(displayFrames())];
+    if (frame < 0 || frame >= store.pictures.size())
+        return QImage();
+    return unpackPicture(store.pictures.at(frame));
 }
 
 void CMediaEffect::colorize(QImage *image) const
@@ -333,11 +451,8 @@ QVexColor CMediaEffect::getVexColorAt(quint32 tick, quint32 x, quint32 y)
     if (x < gridWidth() && y < gridHeight() && d > 0 && frames > 0) {
         const float share = float(tick % quint32(d)) / float(d);
         const int f = qBound(0, int(float(frames) * share), frames - 1);
-        const QImage *image = set.image(f, 0);
-        if (image && int(x) < image->width() && int(y) < image->height()) {
-            const QRgb px = image->format() == QImage::Format_ARGB32
-                                ? reinterpret_cast<const QRgb *>(image->constScanLine(int(y)))[x]
-                                : image->pixel(int(x), int(y));
+        QRgb px = 0;
+        if (framePixel(f, int(x), int(y), &px)) {
             c = QVexColor::fromRgbF(float(qRed(px)) / 255.0f, float(qGreen(px)) / 255.0f,
                                     float(qBlue(px)) / 255.0f, float(qAlpha(px)) / 255.0f);
         }

@@ -4,6 +4,8 @@
 
 #include <QImage>
 #include <QMovie>
+#include <QMutex>
+#include <QVector>
 
 #include <atomic>
 #include <functional>
@@ -43,6 +45,7 @@ public:
     static void setMessageNotifier(MessageNotifier notifier);
 
     QVexColor getVexColorAt(quint32 tick, quint32 x, quint32 y) override;
+    void compute() override;
     int frameCount() const override;
     void recompute(CEffectParameter *changed) override;
     void renderFrame(int frame) override;
@@ -58,6 +61,10 @@ public:
     static QString multimediaPatterns();
     static QImage missingMediaPicture();
 
+    // The picture of a frame on show (a null image for none). Read under
+    // lock() for reading.
+    QImage framePicture(int frame) const;
+
     bool isVideoOpen() const;
     bool isMovieValid() const { return m_useMovie; }
 
@@ -72,6 +79,31 @@ private:
     void updateFrameCount();
     void putPicture(QImage *layer, const QImage &picture) const;
     bool readVideoFrame(int frame, QImage *layer);
+    // The pixel (x, y) of a frame on show, through the small cache of
+    // unpacked pictures; false when the frame has no picture or the point
+    // lies outside it.
+    bool framePixel(int frame, int x, int y, QRgb *pixel) const;
+
+    // Up to 6000 pictures of the grid's size would take hundreds of
+    // megabytes as they are drawn; each is kept packed instead, one store
+    // beside each of the two frame sets, and unpacked when read.
+    struct PackedFrames
+    {
+        quint64 generation = 0;
+        QVector<QByteArray> pictures;
+    };
+    PackedFrames m_packed[2];
+    quint64 m_generations = 0;
+    struct UnpackedPicture
+    {
+        quint64 generation = 0;
+        int frame = -1;
+        QImage image;
+    };
+    // Readers on several threads (the engine, a preview) share it.
+    mutable QMutex m_unpackMutex;
+    mutable UnpackedPicture m_unpacked[2];
+    mutable int m_nextUnpacked = 0;
 
     QMovie m_movie;
     std::unique_ptr<cv::VideoCapture> m_capture;

@@ -99,6 +99,8 @@ private slots:
     void gifFramesSpreadOverTheDuration();
     void colorize_data();
     void colorize();
+    void recomputedPicturesReplaceTheOnesReadBefore();
+    void rotatedPicturesKeepTheirTransparentCorners();
     void valueMappingAnswersGrey();
     void networkAddressesAreNeverOpened_data();
     void networkAddressesAreNeverOpened();
@@ -234,10 +236,9 @@ void TestCMediaEffect::sixThousandFramesAreNotCapped()
     QVERIFY(waitReady(e, 120000));
     QCOMPARE(e.displayFrames().frameCount(), 6000);
     // Every frame holds a picture: no pixel reads as missing.
-    const QImage *last = e.displayFrames().image(5999, 0);
-    QVERIFY(last);
-    QCOMPARE(last->format(), QImage::Format_ARGB32);
-    QCOMPARE(last->size(), QSize(4, 4));
+    const QImage last = e.framePicture(5999);
+    QCOMPARE(last.format(), QImage::Format_ARGB32);
+    QCOMPARE(last.size(), QSize(4, 4));
 }
 
 // On a grid of the clip's own size every frame is the clip's picture, pixel
@@ -266,9 +267,7 @@ void TestCMediaEffect::videoFramesAreTheClipsPictures()
         const QImage expected = QImage(reinterpret_cast<const uchar *>(pictures.constData()) + f * pictureBytes, 16,
                                        16, 16 * 3, QImage::Format_RGB888)
                                     .convertToFormat(QImage::Format_ARGB32);
-        const QImage *image = e.displayFrames().image(f, 0);
-        QVERIFY(image);
-        QVERIFY2(*image == expected, qPrintable(QStringLiteral("frame %1").arg(f)));
+        QVERIFY2(e.framePicture(f) == expected, qPrintable(QStringLiteral("frame %1").arg(f)));
     }
 }
 
@@ -330,6 +329,49 @@ void TestCMediaEffect::colorize()
     QCOMPARE(to255(c.component(QVexColor::Red)), qRed(expected));
     QCOMPARE(to255(c.component(QVexColor::Green)), qGreen(expected));
     QCOMPARE(to255(c.component(QVexColor::Blue)), qBlue(expected));
+}
+
+// Pictures read once are kept unpacked for the next reads: a computation
+// that draws new ones (the tint changed) must show them, on every frame.
+void TestCMediaEffect::recomputedPicturesReplaceTheOnesReadBefore()
+{
+    CMediaEffect e(colourEntry(3, 33));
+    e.setPixelCount(10);
+    e.setDuration(24 * 40);
+    e.mediaPathParameter()->setText(m_gif);
+    QVERIFY(waitReady(e));
+    // Frame 6 is white, frame 4 cyan.
+    for (const int frame : {6, 4})
+        QCOMPARE(to255(e.getVexColorAt(quint32(2 * frame + 1), 5, 5).component(QVexColor::Green)), 255);
+    for (int round = 0; round < 3; ++round) {
+        const bool tinted = round % 2 == 0;
+        e.colorizeParameter()->setFloat(tinted ? 1.0f : 0.0f);
+        QVERIFY(waitReady(e));
+        for (const int frame : {6, 4}) {
+            const QVexColor c = e.getVexColorAt(quint32(2 * frame + 1), 5, 5);
+            QCOMPARE(to255(c.component(QVexColor::Green)), tinted ? 0 : 255);
+            QCOMPARE(to255(c.component(QVexColor::Red)), frame == 6 ? 255 : 0);
+        }
+    }
+}
+
+// Turned by 45 degrees, the picture covers the top-left of the grid and
+// leaves the far corner empty: that corner reads at no intensity, a point
+// of the picture keeps the frame's colour.
+void TestCMediaEffect::rotatedPicturesKeepTheirTransparentCorners()
+{
+    CMediaEffect e(colourEntry(3, 33));
+    e.setPixelCount(40);
+    e.setDuration(24 * 40);
+    e.rotationParameter()->setInt(45);
+    e.mediaPathParameter()->setText(m_gif);
+    QVERIFY(waitReady(e));
+    const quint32 tick = 2 * 2 + 1; // frame 2, blue
+    QCOMPARE(e.getVexColorAt(tick, 39, 39).component(QVexColor::Intensity), 0.0f);
+    const QVexColor covered = e.getVexColorAt(tick, 5, 5);
+    QCOMPARE(covered.component(QVexColor::Intensity), 1.0f);
+    QCOMPARE(to255(covered.component(QVexColor::Blue)), 255);
+    QCOMPARE(to255(covered.component(QVexColor::Red)), 0);
 }
 
 void TestCMediaEffect::valueMappingAnswersGrey()

@@ -1,0 +1,120 @@
+// Memory of a Media effect's first computation: a video of 6000 frames of
+// 100 x 100 over the default 100 x 100 grid, so that every frame of the
+// effect holds a whole picture. Two kinds of picture: ffmpeg's test pattern
+// (flat areas, as titles and graphics are) and the Mandelbrot zoom (fine
+// detail everywhere, the hard case for packing).
+//
+// Counters: peak_MB, how far the resident size rose above where it stood
+// before the media was opened; held_MB, what stays once the frames are on
+// show. The clips are made with ffmpeg in a temporary folder (about 180 MB
+// each, raw video, so that decoding costs little).
+#include "CEffectParameter.h"
+#include "CMediaEffect.h"
+#include "EffectCatalogue.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+namespace {
+
+constexpr int kFrames = 6000;
+
+QTemporaryDir &clipFolder()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+QString clipOf(const QString &source)
+{
+    const QString path = clipFolder().filePath(source.section(QLatin1Char('='), 0, 0) + QStringLiteral(".avi"));
+    if (QFile::exists(path))
+        return path;
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+                  QStringLiteral("lavfi"), QStringLiteral("-i"), source, QStringLiteral("-frames:v"),
+                  QString::number(kFrames), QStringLiteral("-c:v"), QStringLiteral("rawvideo"),
+                  QStringLiteral("-pix_fmt"), QStringLiteral("bgr24"), path});
+    if (!ffmpeg.waitForFinished(600000) || ffmpeg.exitCode() != 0)
+        return QString();
+    return path;
+}
+
+// Kilobytes of the named line of /proc/self/status.
+long statusKb(const char *name)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(name))
+            return line.mid(int(qstrlen(name))).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
+// Lowers the resident peak to the present size.
+bool resetPeak()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+}
+
+void BM_MediaFirstComputation(benchmark::State &state, const char *source)
+{
+    const QString clip = clipOf(QString::fromLatin1(source));
+    if (clip.isEmpty()) {
+        state.SkipWithError("ffmpeg could not make the clip");
+        return;
+    }
+    EffectCatalogueEntry entry;
+    entry.name = QStringLiteral("Media");
+    entry.effectId = 33;
+    entry.effectType = 3;
+    for (auto _ : state) {
+        CMediaEffect effect(entry);
+        effect.setDuration(kFrames * 40);
+        effect.waitForCompute();
+        if (!resetPeak()) {
+            state.SkipWithError("the resident peak cannot be reset");
+            return;
+        }
+        const long before = statusKb("VmRSS:");
+        effect.mediaPathParameter()->setText(clip);
+        QDeadlineTimer deadline(600000);
+        while (!effect.isReady() && !deadline.hasExpired())
+            QThread::msleep(5);
+        if (!effect.isReady() || effect.frameCount() != kFrames) {
+            state.SkipWithError("the frames were not computed");
+            return;
+        }
+        state.counters["peak_MB"] = double(statusKb("VmHWM:") - before) / 1024.0;
+        state.counters["held_MB"] = double(statusKb("VmRSS:") - before) / 1024.0;
+    }
+}
+
+BENCHMARK_CAPTURE(BM_MediaFirstComputation, test_pattern, "testsrc=size=100x100:rate=25")
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_MediaFirstComputation, mandelbrot, "mandelbrot=size=100x100:rate=25")
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
