@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace zentest {
 
 namespace {
@@ -56,6 +58,17 @@ int main(int argc, char **argv)
     if (found == zentest::registry().end())
         return zentest::usage(argv[0]);
     zentest::runningName = found->first.c_str();
+
+    // The shared-memory names ctest gives a test take this run's process
+    // number too, which the programs the test starts inherit: a run beside
+    // another of the same test (a second clone, a run by hand) or after one
+    // that never ended (its semaphore still taken) meets neither.
+    const char *suffix = std::getenv("ZEN_SHM_SUFFIX");
+    if (suffix && *suffix && !std::getenv("ZEN_SHM_RUN")) {
+        const std::string own = std::string(suffix) + "_" + std::to_string(getpid());
+        setenv("ZEN_SHM_SUFFIX", own.c_str(), 1);
+        setenv("ZEN_SHM_RUN", "1", 1);
+    }
 
     // QtTest reads the arguments after the test's name as its own.
     std::vector<char *> arguments{argv[0]};
