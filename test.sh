@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything, and runs every test.
+# Installs what is missing, builds the programs as run.sh does, then builds
+# the whole tree again under AddressSanitizer and UndefinedBehaviorSanitizer
+# (build-asan/, or $ZEN_TEST_BUILD_DIR) and runs every test there. The two
+# build folders share the compiler cache. Arguments go to ctest.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 "$here/scripts/install-deps.sh"
-"$here/scripts/build.sh"
-build="${ZEN_BUILD_DIR:-$here/build}"
+"$here/scripts/build.sh" programs
+build="${ZEN_TEST_BUILD_DIR:-$here/build-asan}"
+ZEN_BUILD_DIR="$build" ZEN_CMAKE_ARGS="-DZEN_SANITIZE=ON ${ZEN_CMAKE_ARGS:-}" "$here/scripts/build.sh"
 export QT_QPA_PLATFORM=offscreen
 cd "$build"
 ctest --output-on-failure --parallel "$(nproc)" "$@"
