@@ -119,15 +119,16 @@ endfunction()
 
 # The environment of every test: the offscreen platform and, in a sanitized
 # build, the sanitizers stopping at the first report.
-# Leaks are told by the whole stack of their allocation, which the suppressions
-# match through Qt's libraries (built without frame pointers). OpenGL tests
-# leave leaks alone: Mesa's JIT allocates while holding the unwinder's lock,
-# so a whole-stack unwind at that allocation never returns.
+# Allocation stacks come from the fast unwinder (frame pointers): the slow
+# one, which walks through Qt's libraries, makes the suite twenty times
+# slower. tests/lsan.supp says how its entries match such stacks. OpenGL
+# tests leave leaks alone: the driver Mesa loads is unloaded before the
+# check, so what it keeps shows with no module to suppress it by.
 set(ZEN_TEST_ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 set(ZEN_GL_TEST_ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 if(ZEN_SANITIZE)
     list(APPEND ZEN_TEST_ENVIRONMENT
-        "ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:fast_unwind_on_malloc=0"
+        "ASAN_OPTIONS=halt_on_error=1:detect_leaks=1"
         "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1"
         "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
     list(APPEND ZEN_GL_TEST_ENVIRONMENT
