@@ -1,12 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the programs as run.sh does, then builds
-# the whole tree again under AddressSanitizer and UndefinedBehaviorSanitizer
-# (build-asan/, or $ZEN_TEST_BUILD_DIR) and runs every test there. The two
-# build folders share the compiler cache. Arguments go to ctest.
+# Installs what is missing, builds the whole tree under AddressSanitizer and
+# UndefinedBehaviorSanitizer (build-asan/, or $ZEN_TEST_BUILD_DIR) and runs
+# every test there. run.sh keeps its optimised build in build/; the two
+# folders share the compiler cache. Arguments go to ctest.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 "$here/scripts/install-deps.sh"
-"$here/scripts/build.sh" programs
 build="${ZEN_TEST_BUILD_DIR:-$here/build-asan}"
 ZEN_BUILD_DIR="$build" ZEN_CMAKE_ARGS="-DZEN_SANITIZE=ON ${ZEN_CMAKE_ARGS:-}" "$here/scripts/build.sh"
 export QT_QPA_PLATFORM=offscreen
