@@ -33,6 +33,16 @@ qint64 stampNow();
 // so that parallel test runs and a running program never meet.
 QString segmentKey(const char *name);
 
+// Qt locks a QSharedMemory with a System V semaphore it opens by a file
+// named after the key. When the process that made the semaphore removes it
+// just as another opens it, the opener makes a new one but never gives it
+// its first value: it stays at 0 with no holder, and every lock on the key,
+// attaching included, waits for ever, in both programs, until the machine
+// restarts. Gives such a semaphore (never set, never taken) its value;
+// true when it did.
+bool releaseStrandedLock(const QString &key);
+QString lockFileName(const QString &key);
+
 // One named segment holding one record T, with a private local copy of it.
 // Reads refresh the local copy only when the segment's stamp is newer; writes
 // stamp the local copy and copy it whole into the segment. The guard
@@ -75,6 +85,7 @@ public:
             return true;
         m_local.reset(new T());
         m_shm.reset(new QSharedMemory(m_key));
+        releaseStrandedLock(m_key);
 
         if (m_shm->attach(QSharedMemory::ReadWrite)) {
             if (fitsRecord())

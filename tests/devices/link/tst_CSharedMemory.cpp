@@ -15,6 +15,10 @@
 
 #include <memory>
 
+#include <sys/ipc.h>
+#include <sys/sem.h>
+#include <unistd.h>
+
 using zov3e2::CSharedMemory;
 using zov3e2::SDmxData;
 using zov3e2::SSettings;
@@ -130,6 +134,55 @@ private slots:
         QSharedMemory check(zov3e2::segmentKey("Zov3E2_DMX"));
         QVERIFY(check.attach(QSharedMemory::ReadOnly));
         QCOMPARE(check.size(), int(sizeof(SDmxData)));
+    }
+
+    // Qt can leave the semaphore of a key at 0 with no holder (made again
+    // by a process opening it just as its maker removed it, never given its
+    // first value): attaching then waits for ever. The next attach gives it
+    // its value; a lock some process holds is left alone. The alarm ends the
+    // test at once should the attach wait.
+    void strandedLockIsReleased()
+    {
+        const QString key = zov3e2::segmentKey("Zov3E2_Settings");
+        const QString file = zov3e2::lockFileName(key);
+        {
+            QFile touch(file);
+            QVERIFY(touch.open(QIODevice::WriteOnly));
+        }
+        const key_t ipcKey = ::ftok(QFile::encodeName(file).constData(), 'Q');
+        QVERIFY(ipcKey != -1);
+        const int id = ::semget(ipcKey, 1, 0600 | IPC_CREAT | IPC_EXCL);
+        QVERIFY(id != -1);
+        QCOMPARE(::semctl(id, 0, GETVAL), 0);
+
+        // Held: taken by this process, so its number is on the semaphore.
+        union {
+            int val;
+            semid_ds *buf;
+            unsigned short *array;
+        } one;
+        one.val = 1;
+        QCOMPARE(::semctl(id, 0, SETVAL, one), 0);
+        sembuf take{0, -1, 0};
+        QCOMPARE(::semop(id, &take, 1), 0);
+        QVERIFY(!zov3e2::releaseStrandedLock(key));
+        QCOMPARE(::semctl(id, 0, GETVAL), 0);
+        QCOMPARE(::semctl(id, 0, IPC_RMID), 0);
+
+        // Stranded: made again and never set or taken.
+        const int stranded = ::semget(ipcKey, 1, 0600 | IPC_CREAT | IPC_EXCL);
+        QVERIFY(stranded != -1);
+        QCOMPARE(::semctl(stranded, 0, GETPID), 0);
+        ::alarm(60);
+        {
+            CSharedMemory<SSettings, CZov3E2> settings(nullptr);
+            QVERIFY(settings.attachOrCreate());
+            CSharedMemory<SSettings, CZov3E2> other(nullptr);
+            QVERIFY(other.attachOrCreate());
+        }
+        ::alarm(0);
+        ::semctl(stranded, 0, IPC_RMID);
+        QFile::remove(file);
     }
 
     void messages_data()
