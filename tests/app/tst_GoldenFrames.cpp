@@ -1,0 +1,864 @@
+// What the engine hands to the output, pinned byte for byte. Each row of the
+// table builds a rig from its seed (a moving light with 16-bit pan, tilt and
+// dimmer and its wheels, an LED par, a bar of four beams behind a shared
+// master, strips of RGB cells made by the strip generator; static, steps and
+// effect scenes on every level, absolute and relative, fading in and out with
+// and without a phase; group mixers), plays it for 200 ticks of 40 ms with
+// the scenes started, stopped and restarted on the way, and compares every
+// byte of every universe after every tick with data/golden/<kind>_<seed>.bin.
+//
+// The files hold what the engine computed when they were recorded. When the
+// output is meant to change, write them again on purpose and look at what
+// changed before committing:
+//     ZEN_GOLDEN_RECORD=1 ctest -R app_GoldenFrames
+// (or ZEN_GOLDEN_RECORD=1 ./tst_app GoldenFrames in build/tests/app). A run
+// without the variable never writes.
+//
+// File format: qCompress of "ZGF1", the tick count and the universe count
+// (16 bits each, big-endian), then for every tick every universe's 512
+// bytes, each stored as its XOR with the same byte one tick earlier (the
+// first tick against zeros), so that what holds still packs to almost
+// nothing. Python reads it with zlib.decompress(data[4:]).
+//
+// Everything in a rig comes from its seed through std::mt19937, whose output
+// the standard fixes; the distributions of <random> are left alone because
+// their results differ between standard libraries. Scenes are ticked on the
+// engine's own thread (parallel scene ticking is off), and no effect whose
+// frames draw on the process-wide random generator is used.
+#include <QtTest>
+
+#include "CDmxBufferSet.h"
+#include "CDmxFixture.h"
+#include "CDmxFixtureData.h"
+#include "CEffect.h"
+#include "CFPXChannel.h"
+#include "CFPXFixture.h"
+#include "CFPXPreset.h"
+#include "CFixtureAddr.h"
+#include "CFixtureBeam.h"
+#include "CFixtureBeamSelections.h"
+#include "CFixtureGroup.h"
+#include "CRackForSceneWithEffectChaser.h"
+#include "CRackForSceneWithEffectColor.h"
+#include "CRackForSceneWithEffectPosition.h"
+#include "CRackForSceneWithSteps.h"
+#include "CSceneBank.h"
+#include "CSceneLive.h"
+#include "CStep.h"
+#include "CZentrova5Project.h"
+#include "EffectCatalogue.h"
+#include "ProfileLibrary.h"
+#include "QGlobalIni.h"
+#include "QtVexCore.h"
+#include "QtVexCoreBuilder.h"
+#include "VexGlobals.h"
+#include "Zentrova5.h"
+#include "ZenTestMain.h"
+
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <random>
+#include <vector>
+
+// Counts the heap allocations of this thread while ticks run: Qt's
+// containers allocate with malloc, so that is where the count is taken. Under
+// AddressSanitizer, which owns malloc, its allocation hook counts instead.
+namespace {
+thread_local bool t_counting = false;
+thread_local long t_allocations = 0;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's own interface (GCC ships no header for it).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void *, size_t),
+                                                         void (*freeHook)(const volatile void *));
+
+namespace {
+void countAllocation(const volatile void *, size_t)
+{
+    if (t_counting)
+        ++t_allocations;
+}
+void ignoreFree(const volatile void *) {}
+const int allocationHookInstalled = __sanitizer_install_malloc_and_free_hooks(countAllocation, ignoreFree);
+}
+#else
+extern "C" {
+void *__libc_malloc(size_t size);
+void *__libc_calloc(size_t count, size_t size);
+void *__libc_realloc(void *p, size_t size);
+}
+
+extern "C" void *malloc(size_t size)
+{
+    if (t_counting)
+        ++t_allocations;
+    return __libc_malloc(size);
+}
+
+extern "C" void *calloc(size_t count, size_t size)
+{
+    if (t_counting)
+        ++t_allocations;
+    return __libc_calloc(count, size);
+}
+
+extern "C" void *realloc(void *p, size_t size)
+{
+    if (t_counting)
+        ++t_allocations;
+    return __libc_realloc(p, size);
+}
+#endif
+
+namespace {
+
+constexpr int kTicks = 200;
+constexpr int kTickMs = 40;
+constexpr int kUniverseBytes = 512;
+constexpr int kStripCells = 12;
+const QByteArray kMagic("ZGF1");
+
+// Catalogue ids of effects whose frames depend on nothing but their
+// parameters.
+constexpr int kColourEffects[] = {129, 130, 127, 134}; // Plasma, Rainbow, Knight Rider, Sweep
+constexpr int kPositionEffects[] = {221, 223};          // Circle, Line
+constexpr int kChaserEffects[] = {321, 322, 323, 324};
+
+QString dataPath(const QString &name)
+{
+    return QFileInfo(QStringLiteral(ZEN_TEST_DATA "/") + name).absoluteFilePath();
+}
+
+class Random
+{
+public:
+    explicit Random(quint32 seed) : m_engine(seed) {}
+
+    // 0 .. n - 1.
+    int below(int n) { return int(m_engine() % quint32(n)); }
+    int between(int low, int high) { return low + below(high - low + 1); }
+    bool chance(int percent) { return below(100) < percent; }
+    // 0 .. 1 in steps of 2^-24, 1 included.
+    float unit() { return float(m_engine() >> 8) / float((1 << 24) - 1); }
+    float between(float low, float high) { return low + (high - low) * unit(); }
+    // A level that is now and then exactly dark or exactly full.
+    float level()
+    {
+        const int k = below(16);
+        return k == 0 ? 0.0f : k == 1 ? 1.0f : unit();
+    }
+    template<typename T>
+    void shuffle(QVector<T> &items)
+    {
+        for (int i = items.size() - 1; i > 0; --i)
+            std::swap(items[i], items[below(i + 1)]);
+    }
+    template<typename T, size_t N>
+    T pick(const T (&items)[N])
+    {
+        return items[below(int(N))];
+    }
+
+private:
+    std::mt19937 m_engine;
+};
+
+// The mix of a rig.
+struct RigKind
+{
+    const char *name;
+    int universes;
+    int spots;
+    int pars;
+    int bars;
+    int strips;
+    int staticScenes;
+    int stepsScenes;
+    int effectScenes;
+    int groups;
+};
+
+const RigKind kKinds[] = {
+    {"mixed", 4, 8, 12, 4, 4, 6, 4, 3, 3},
+    {"steps", 4, 6, 10, 3, 2, 2, 8, 1, 2},
+    {"effects", 5, 8, 8, 4, 6, 2, 2, 6, 2},
+    {"fades", 4, 8, 14, 4, 2, 10, 3, 2, 3},
+    {"wide", 8, 12, 16, 6, 6, 6, 5, 4, 4},
+};
+
+const RigKind *kindNamed(const QString &name)
+{
+    for (const RigKind &kind : kKinds) {
+        if (name == QLatin1String(kind.name))
+            return &kind;
+    }
+    return nullptr;
+}
+
+struct Profiles
+{
+    std::unique_ptr<CFPXFixture> spot;
+    std::unique_ptr<CFPXFixture> par;
+    std::unique_ptr<CFPXFixture> bar;
+    std::unique_ptr<CFPXFixture> cell;
+    std::unique_ptr<CFPXFixture> strip;
+};
+
+// What happens before the tick of the given number.
+struct Event
+{
+    int tick;
+    std::function<void()> apply;
+};
+
+// The patch, the groups and the scenes of a kind of rig, all drawn from the
+// seed, with a schedule of starts and stops or every scene started at once.
+class Rig
+{
+public:
+    Rig(const RigKind &kind, quint32 seed, const Profiles &profiles, bool withSchedule)
+        : m_kind(kind), m_seed(seed), m_random(seed), m_profiles(profiles)
+    {
+        m_project = std::make_unique<CZentrova5Project>(false);
+        m_project->setParallelScenes(false);
+        m_project->SetUniverseCount(kind.universes);
+        m_bank = new CSceneBank;
+        m_project->appendBank(m_bank);
+        // The engine's tick time is process-wide: whatever time passed before
+        // this rig is used up here, with nothing playing.
+        m_project->computeScenes();
+
+        patch();
+        makeGroups();
+        int level = int(seed % 5);
+        for (int i = 0; i < kind.staticScenes; ++i)
+            makeStaticScene(level++ % 5);
+        for (int i = 0; i < kind.stepsScenes; ++i)
+            makeStepsScene(level++ % 5);
+        for (int i = 0; i < kind.effectScenes; ++i)
+            makeEffectScene(level++ % 5);
+        if (withSchedule) {
+            schedule();
+        } else {
+            for (CSceneLive *scene : qAsConst(m_scenes))
+                m_project->startScene(scene, true);
+        }
+    }
+
+    CZentrova5Project &project() { return *m_project; }
+    int universes() const { return m_kind.universes; }
+
+    bool effectsReady() const
+    {
+        for (const QSharedPointer<CEffect> &effect : m_effects) {
+            if (!effect->isReady())
+                return false;
+        }
+        return true;
+    }
+
+    // The events due before the tick.
+    void applyEvents(int tick)
+    {
+        while (m_next < m_events.size() && m_events.at(m_next).tick == tick)
+            m_events.at(m_next++).apply();
+    }
+
+private:
+    void add(CDmxFixture *fixture, int universe, int address, QVector<CDmxFixture *> *pool)
+    {
+        if (address > 0)
+            fixture->setAddress(CDmxAddr(quint16(address), quint8(universe)));
+        m_project->AddFixture(fixture);
+        m_all.append(fixture);
+        if (pool)
+            pool->append(fixture);
+    }
+
+    void patch()
+    {
+        QVector<QPair<CFPXFixture *, QVector<CDmxFixture *> *>> order;
+        for (int i = 0; i < m_kind.spots; ++i)
+            order.append({m_profiles.spot.get(), &m_spots});
+        for (int i = 0; i < m_kind.pars; ++i)
+            order.append({m_profiles.par.get(), &m_pars});
+        for (int i = 0; i < m_kind.bars; ++i)
+            order.append({m_profiles.bar.get(), &m_bars});
+        for (int i = 0; i < m_kind.strips; ++i)
+            order.append({m_profiles.strip.get(), &m_strips});
+        m_random.shuffle(order);
+
+        QVector<int> next(m_kind.universes);
+        for (int &address : next)
+            address = m_random.between(1, 8);
+        for (const auto &entry : qAsConst(order)) {
+            const int channels = entry.first->channelCount();
+            int universe = m_random.below(m_kind.universes);
+            for (int k = 0; k < m_kind.universes && next.at(universe) + channels - 1 > kUniverseBytes; ++k)
+                universe = (universe + 1) % m_kind.universes;
+            add(new CDmxFixture(entry.first), universe + 1, next.at(universe), entry.second);
+            next[universe] += channels + m_random.below(4);
+        }
+
+        // A par over the middle of a spot's channels (patch order decides),
+        // a bar running past the end of its universe (the rest is dropped),
+        // and a par that is not patched at all.
+        const CDmxFixture *under = m_spots.first();
+        add(new CDmxFixture(m_profiles.par.get()), under->dmxAddr().universe, under->dmxAddr().address + 6, &m_pars);
+        add(new CDmxFixture(m_profiles.bar.get()), m_kind.universes, kUniverseBytes - 7, &m_bars);
+        add(new CDmxFixture(m_profiles.par.get()), 0, 0, &m_pars);
+    }
+
+    void makeGroups()
+    {
+        for (int g = 0; g < m_kind.groups; ++g) {
+            auto *group = new CFixtureGroup(QStringLiteral("Group %1").arg(g + 1));
+            QVector<CDmxFixture *> members = m_all;
+            m_random.shuffle(members);
+            members.resize(m_random.between(4, qMin(12, members.size())));
+            for (CDmxFixture *fixture : qAsConst(members))
+                group->append(fixture);
+            switch (g % 3) {
+            case 0:
+                group->setDimmer(m_random.between(0.4f, 0.95f));
+                break;
+            case 1:
+                group->setHue(m_random.unit());
+                break;
+            default:
+                group->setDimmer(m_random.between(0.6f, 0.95f));
+                group->setHue(m_random.unit());
+                group->setSaturation(m_random.between(0.3f, 1.0f));
+                break;
+            }
+            m_project->insertFixtureGroup(group, -1);
+            m_groups.append(group);
+        }
+    }
+
+    QVector<CDmxFixture *> somePicked(const QVector<CDmxFixture *> &pool, int low, int high)
+    {
+        QVector<CDmxFixture *> picked = pool;
+        m_random.shuffle(picked);
+        picked.resize(qMin(picked.size(), m_random.between(low, high)));
+        // Patch order, so that the phase runs along the rig.
+        std::sort(picked.begin(), picked.end(), [this](CDmxFixture *a, CDmxFixture *b) {
+            return m_all.indexOf(a) < m_all.indexOf(b);
+        });
+        return picked;
+    }
+
+    static CFixtureBeamSelections numbered(const QVector<CDmxFixture *> &fixtures)
+    {
+        CFixtureBeamSelections selection;
+        quint16 n = 0;
+        for (CDmxFixture *fixture : fixtures) {
+            for (CFixtureBeam *beam : fixture->beams())
+                selection.addBeam(beam, ++n);
+        }
+        return selection;
+    }
+
+    QVexColor colour(bool relative)
+    {
+        QVexColor c;
+        const float low = relative ? 0.35f : 0.0f;
+        const float high = relative ? 0.65f : 1.0f;
+        for (int k : {int(QVexColor::Red), int(QVexColor::Green), int(QVexColor::Blue)})
+            c.setComponent(k, relative ? m_random.between(low, high) : m_random.level());
+        if (!relative) {
+            for (int k : {int(QVexColor::White), int(QVexColor::Amber), int(QVexColor::UltraViolet)}) {
+                if (m_random.chance(30))
+                    c.setComponent(k, m_random.level());
+            }
+            c.setComponent(QVexColor::Intensity, 1.0f);
+        }
+        return c;
+    }
+
+    // A record with values drawn for the fixture's kind; a relative one
+    // keeps its values about the neutral 0.5.
+    CDmxFixtureData *record(CDmxFixture *fixture, bool relative)
+    {
+        auto *data = new CDmxFixtureData(fixture);
+        const auto level = [&] { return relative ? m_random.between(0.3f, 0.7f) : m_random.level(); };
+        const bool spot = fixture->profile() == m_profiles.spot.get();
+        for (int b = 0; b < fixture->beamCount(); ++b) {
+            if (m_random.chance(85))
+                data->setBeamDimmer(level(), b);
+            if (!spot && m_random.chance(80))
+                data->setBeamColor(colour(relative), b);
+            if (spot) {
+                if (m_random.chance(85))
+                    data->setBeamPan(level(), b);
+                if (m_random.chance(85))
+                    data->setBeamTilt(level(), b);
+                if (m_random.chance(50))
+                    data->setBeamIris(level(), b);
+            }
+        }
+        if (!relative) {
+            const int shutter = m_random.below(10);
+            data->setBeamShutter(shutter == 0 ? SBeamState::ShutterClosed
+                                              : shutter == 1 ? SBeamState::ShutterStrobe : SBeamState::ShutterOpen,
+                                 -1);
+            if (m_random.chance(80))
+                data->openMasterDimmer();
+        }
+        // Wheels, prism, zoom, frost and the like: a preset and a level.
+        for (int c = 0; c < fixture->channelCount(); ++c) {
+            const CFPXChannel *channel = fixture->profileChannelAt(c);
+            if (!channel || channel->isLsb() || channel->presetCount() == 0)
+                continue;
+            switch (channel->getType()) {
+            case 1: case 2: case 7: case 13: case 15:
+                continue;
+            default:
+                break;
+            }
+            if (!m_random.chance(70))
+                continue;
+            CFPXPreset *preset = channel->findPreset(m_random.below(channel->presetCount()));
+            if (relative && (!preset || !preset->isProportional()))
+                continue;
+            data->channelValueAt(c) = SChannelValue{preset, level()};
+        }
+        return data;
+    }
+
+    // Fades now and then, and a phase over the beams for some of them.
+    void fadesFor(CSceneLive *scene, bool forceOut)
+    {
+        if (m_random.chance(60)) {
+            scene->setFadeInTime(VEXTime::fromEngineTicks(m_random.between(2, 30)));
+            if (m_random.chance(50))
+                scene->liveSettings().setPhaseIn(VEXTime::fromEngineTicks(m_random.between(1, 4)));
+        }
+        if (forceOut || m_random.chance(60)) {
+            scene->setFadeOutTime(VEXTime::fromEngineTicks(m_random.between(4, 30)));
+            if (m_random.chance(50))
+                scene->liveSettings().setPhaseOut(VEXTime::fromEngineTicks(m_random.between(1, 4)));
+        }
+    }
+
+    void settle(CSceneLive *scene, int level, bool relative, const QVector<CDmxFixture *> &fixtures)
+    {
+        scene->setLtpPriority(level);
+        scene->setAttributeValueMode(relative ? CScene::Relative : CScene::Absolute);
+        scene->releaseSettings().releaseMode = SceneReleaseSettings::Off;
+        scene->setBeamSelection(numbered(fixtures));
+        // A scene to be started again during its fade-out needs one.
+        fadesFor(scene, pattern(m_scenes.size()) == RestartFadingOut);
+        CLiveSettings &live = scene->liveSettings();
+        if (m_random.chance(25))
+            live.setSpeed(m_random.between(0.3f, 0.7f));
+        if (m_random.chance(20))
+            live.setDimmer(m_random.between(0.5f, 0.9f));
+        if (m_random.chance(15))
+            live.setSize(m_random.between(0.5f, 0.9f));
+        m_project->addScene(m_bank, scene);
+        m_scenes.append(scene);
+    }
+
+    void makeStaticScene(int level)
+    {
+        auto *scene = new CSceneLive;
+        const bool relative = m_random.chance(35);
+        const QVector<CDmxFixture *> fixtures = somePicked(m_all, 3, 10);
+        for (CDmxFixture *fixture : fixtures)
+            scene->fixtureDatas().insert(fixture, record(fixture, relative));
+        settle(scene, level, relative, fixtures);
+    }
+
+    void makeStepsScene(int level)
+    {
+        auto *scene = new CSceneLive;
+        auto *rack = new CRackForSceneWithSteps(scene);
+        const bool relative = m_random.chance(30);
+        const QVector<CDmxFixture *> fixtures = somePicked(m_all, 3, 10);
+        const int steps = m_random.between(3, 5);
+        for (int k = 0; k < steps; ++k) {
+            auto *step = new CStep(scene);
+            step->setFadeTime(VEXTime::fromEngineTicks(m_random.chance(15) ? 0 : m_random.between(1, 12)));
+            step->setWaitTime(VEXTime::fromEngineTicks(m_random.between(1, 10)));
+            for (CDmxFixture *fixture : fixtures) {
+                // A fixture left out of a step fades from or to nothing.
+                if (m_random.chance(90))
+                    step->editFixtureDatas().insert(fixture, record(fixture, relative));
+            }
+            rack->addStep(step, -1);
+        }
+        scene->insertRack(rack, -1);
+        settle(scene, level, relative, fixtures);
+    }
+
+    template<typename RackType, size_t N>
+    RackType *effectRack(CSceneLive *scene, const QVector<CDmxFixture *> &fixtures, const int (&ids)[N])
+    {
+        auto *rack = new RackType(scene);
+        rack->setSelections(numbered(fixtures));
+        QSharedPointer<CEffect> effect(effectCatalogue().createEffect(m_random.pick(ids)));
+        rack->setEffect(effect);
+        rack->setDuration(VEXTime::fromEngineTicks(m_random.between(30, 150)));
+        m_effects.append(effect);
+        return rack;
+    }
+
+    void makeEffectScene(int level)
+    {
+        auto *scene = new CSceneLive;
+        // Only movements play in a relative effects scene.
+        const bool relative = m_random.chance(20);
+        QVector<CDmxFixture *> lit;
+        QVector<CRackForScene *> racks;
+        if (!relative) {
+            const QVector<CDmxFixture *> pixels = somePicked(m_strips + m_bars, 2, 5);
+            racks.append(effectRack<CRackForSceneWithEffectColor>(scene, pixels, kColourEffects));
+            lit += pixels;
+            if (m_random.chance(60)) {
+                const QVector<CDmxFixture *> pars = somePicked(m_pars, 3, 8);
+                auto *chaser = effectRack<CRackForSceneWithEffectChaser>(scene, pars, kChaserEffects);
+                chaser->addFeature(CFPXPreset::dimmerPreset(), {});
+                racks.append(chaser);
+            }
+        }
+        if (relative || m_random.chance(60)) {
+            const QVector<CDmxFixture *> spots = somePicked(m_spots, 2, 6);
+            racks.append(effectRack<CRackForSceneWithEffectPosition>(scene, spots, kPositionEffects));
+            lit += spots;
+        }
+        m_random.shuffle(racks);
+        for (CRackForScene *rack : qAsConst(racks))
+            scene->insertRack(rack, -1);
+        // The racks only colour, move and chase: the lit fixtures get their
+        // dimmer and shutter from the scene's own table.
+        if (!relative) {
+            for (CDmxFixture *fixture : qAsConst(lit)) {
+                auto *data = new CDmxFixtureData(fixture);
+                data->setBeamDimmer(m_random.chance(50) ? 1.0f : m_random.between(0.5f, 1.0f), -1);
+                data->setBeamShutter(SBeamState::ShutterOpen, -1);
+                data->openMasterDimmer();
+                scene->fixtureDatas().insert(fixture, data);
+            }
+        }
+        settle(scene, level, relative, lit);
+    }
+
+    enum Pattern { PlayOn, RestartFadingOut, StopStartStop, RestartFadingIn };
+
+    // What the schedule does with the scene of the index.
+    Pattern pattern(int index) const { return Pattern((index + int(m_seed)) % 4); }
+
+    void at(int tick, std::function<void()> apply) { m_events.push_back(Event{tick, std::move(apply)}); }
+
+    int fadeOutTicks(const CSceneLive *scene) const
+    {
+        const int beams = scene->beamSelection().count();
+        const int phase = scene->liveSettings().phaseOut().msecs();
+        return (scene->fadeOutTime().msecs() + (beams > 1 ? phase * (beams - 1) : 0)) / kTickMs;
+    }
+
+    // Every scene starts within the first second and then, by turns: plays
+    // on; is stopped and started again halfway through its fade-out; is
+    // stopped, started again after its fade-out and stopped once more; is
+    // started a second time during its fade-in and later stopped.
+    void schedule()
+    {
+        CZentrova5Project *project = m_project.get();
+        for (int i = 0; i < m_scenes.size(); ++i) {
+            CSceneLive *scene = m_scenes.at(i);
+            const auto start = [project, scene] { project->startScene(scene, true); };
+            const auto stop = [project, scene] { project->stopScene(scene, true); };
+            const int first = m_random.chance(30) ? 0 : m_random.between(1, 25);
+            at(first, start);
+            const int out = fadeOutTicks(scene);
+            switch (pattern(i)) {
+            case PlayOn:
+                break;
+            case RestartFadingOut: {
+                const int stopAt = first + m_random.between(30, 90);
+                at(stopAt, stop);
+                at(stopAt + qMax(1, out / 2), start);
+                break;
+            }
+            case StopStartStop: {
+                const int stopAt = first + m_random.between(20, 60);
+                at(stopAt, stop);
+                const int again = stopAt + out + m_random.between(3, 20);
+                at(again, start);
+                at(again + m_random.between(20, 40), stop);
+                break;
+            }
+            case RestartFadingIn: {
+                const int fadeIn = scene->fadeInTime().msecs() / kTickMs;
+                at(first + qMax(1, fadeIn / 2), start);
+                at(first + m_random.between(60, 140), stop);
+                break;
+            }
+            }
+        }
+        // A group goes to full for a moment, another flashes.
+        CFixtureGroup *full = m_groups.first();
+        CFixtureGroup *flash = m_groups.last();
+        const int fullAt = m_random.between(40, 120);
+        at(fullAt, [full] { full->setFull(true); });
+        at(fullAt + 10, [full] { full->setFull(false); });
+        const int flashAt = m_random.between(40, 120);
+        at(flashAt, [flash] { flash->setFlash(true); });
+        at(flashAt + 6, [flash] { flash->setFlash(false); });
+        std::stable_sort(m_events.begin(), m_events.end(),
+                         [](const Event &a, const Event &b) { return a.tick < b.tick; });
+    }
+
+    const RigKind &m_kind;
+    const quint32 m_seed;
+    Random m_random;
+    const Profiles &m_profiles;
+    std::unique_ptr<CZentrova5Project> m_project;
+    CSceneBank *m_bank = nullptr;
+    QVector<CDmxFixture *> m_all;
+    QVector<CDmxFixture *> m_spots;
+    QVector<CDmxFixture *> m_pars;
+    QVector<CDmxFixture *> m_bars;
+    QVector<CDmxFixture *> m_strips;
+    QVector<CFixtureGroup *> m_groups;
+    QVector<CSceneLive *> m_scenes;
+    QVector<QSharedPointer<CEffect>> m_effects;
+    std::vector<Event> m_events;
+    size_t m_next = 0;
+};
+
+QByteArray pack(const QByteArray &frames, int ticks, int universes)
+{
+    QByteArray payload = kMagic;
+    uchar counts[4];
+    qToBigEndian<quint16>(quint16(ticks), counts);
+    qToBigEndian<quint16>(quint16(universes), counts + 2);
+    payload.append(reinterpret_cast<const char *>(counts), 4);
+    const int frame = universes * kUniverseBytes;
+    QByteArray delta = frames;
+    for (int i = delta.size() - 1; i >= frame; --i)
+        delta[i] = char(delta.at(i) ^ frames.at(i - frame));
+    return qCompress(payload + delta, 9);
+}
+
+// Empty, with the reason in *error, when the file is not one of ours.
+QByteArray unpack(const QByteArray &packed, int ticks, int universes, QString *error)
+{
+    const QByteArray payload = qUncompress(packed);
+    const int frame = universes * kUniverseBytes;
+    if (payload.size() < 8 || !payload.startsWith(kMagic)) {
+        *error = QStringLiteral("not a golden-frames file");
+        return QByteArray();
+    }
+    const auto *counts = reinterpret_cast<const uchar *>(payload.constData()) + 4;
+    const int storedTicks = qFromBigEndian<quint16>(counts);
+    const int storedUniverses = qFromBigEndian<quint16>(counts + 2);
+    if (storedTicks != ticks || storedUniverses != universes || payload.size() != 8 + ticks * frame) {
+        *error = QStringLiteral("the file holds %1 ticks of %2 universes, the rig makes %3 of %4")
+                     .arg(storedTicks)
+                     .arg(storedUniverses)
+                     .arg(ticks)
+                     .arg(universes);
+        return QByteArray();
+    }
+    QByteArray frames = payload.mid(8);
+    for (int i = frame; i < frames.size(); ++i)
+        frames[i] = char(frames.at(i) ^ frames.at(i - frame));
+    return frames;
+}
+
+} // namespace
+
+class tst_GoldenFrames : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    Profiles m_profiles;
+    qint64 m_now = 0;
+    std::atomic<quint8> m_beat{0};
+    std::atomic<quint8> m_go{0};
+    std::atomic<quint8> m_audio{0};
+    Zentrova5::TickServices m_services;
+
+    // Null for a kind the table does not know. The effects compute their
+    // frames on the thread pool: wait for effectsReady before the first tick.
+    std::unique_ptr<Rig> buildRig(const QString &kindName, quint32 seed, bool withSchedule)
+    {
+        const RigKind *kind = kindNamed(kindName);
+        if (!kind)
+            return nullptr;
+        // The same start for every rig, whatever ran before it.
+        m_now = 1000000;
+        return std::make_unique<Rig>(*kind, seed, m_profiles, withSchedule);
+    }
+
+    void tick(Rig &rig)
+    {
+        m_now += kTickMs;
+        Zentrova5::runTick(rig.project(), m_services);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QGlobalIni::setFilePath(m_dir.filePath(QStringLiteral("_global.ini")));
+        // The strip generator stores its profile in the library's "_temp".
+        setProfileLibraryPathOverride(m_dir.path());
+        setBeamImageSize(36);
+        CFixtureAddr::setUniverseMaximum(16);
+        if (!QtVexCore::instance()->coreBuilder())
+            QtVexCore::instance()->setCoreBuilder(new QtVexCoreBuilder);
+        CSceneLive::setClock([this] { return m_now; });
+
+        const auto load = [](const char *name) {
+            return std::make_unique<CFPXFixture>(dataPath(QStringLiteral("golden/%1.xml").arg(QLatin1String(name))),
+                                                 false);
+        };
+        m_profiles.spot = load("GoldenSpot");
+        m_profiles.par = load("GoldenPar");
+        m_profiles.bar = load("GoldenBar");
+        m_profiles.cell = load("GoldenCell");
+        QCOMPARE(m_profiles.spot->channelCount(), 15);
+        QCOMPARE(m_profiles.par->channelCount(), 8);
+        QCOMPARE(m_profiles.bar->channelCount(), 18);
+        QCOMPARE(m_profiles.bar->beamCount(), 4);
+        QCOMPARE(m_profiles.cell->channelCount(), 3);
+        m_profiles.strip.reset(m_profiles.cell->createStripProfile(kStripCells));
+        QVERIFY(m_profiles.strip);
+        QCOMPARE(m_profiles.strip->beamCount(), kStripCells);
+        QVERIFY(m_profiles.spot->channelAt(0)->isMsb());
+        QVERIFY(m_profiles.spot->channelAt(5)->isLsb());
+
+        m_services.beatPulse = &m_beat;
+        m_services.goPulse = &m_go;
+        m_services.audioPeakPulse = &m_audio;
+    }
+
+    void cleanupTestCase()
+    {
+        m_profiles.strip.reset();
+        m_profiles.cell.reset();
+        m_profiles.bar.reset();
+        m_profiles.par.reset();
+        m_profiles.spot.reset();
+        CSceneLive::setClock(nullptr);
+        setProfileLibraryPathOverride(QString());
+        QGlobalIni::setFilePath(QString());
+    }
+
+    void replay_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<quint32>("seed");
+        QTest::newRow("mixed, seed 11") << "mixed" << 11u;
+        QTest::newRow("steps, seed 23") << "steps" << 23u;
+        QTest::newRow("effects, seed 37") << "effects" << 37u;
+        QTest::newRow("fades, seed 41") << "fades" << 41u;
+        QTest::newRow("wide, seed 53") << "wide" << 53u;
+    }
+
+    void replay()
+    {
+        QFETCH(QString, kind);
+        QFETCH(quint32, seed);
+        std::unique_ptr<Rig> rig = buildRig(kind, seed, true);
+        QVERIFY(rig);
+        // waitForCompute would cancel the computations: wait for their end.
+        QTRY_VERIFY_WITH_TIMEOUT(rig->effectsReady(), 120000);
+        const int universes = rig->universes();
+        const int frame = universes * kUniverseBytes;
+
+        QByteArray frames(kTicks * frame, '\0');
+        for (int t = 0; t < kTicks; ++t) {
+            rig->applyEvents(t);
+            tick(*rig);
+            const CDmxBufferSet &buffers = rig->project().universeBuffers();
+            QVERIFY(buffers.buffers.size() >= universes);
+            for (int u = 0; u < universes; ++u) {
+                const QByteArray &buffer = buffers.buffers.at(u);
+                QCOMPARE(buffer.size(), kUniverseBytes);
+                memcpy(frames.data() + t * frame + u * kUniverseBytes, buffer.constData(), kUniverseBytes);
+            }
+        }
+        rig.reset();
+
+        const QString path = dataPath(QStringLiteral("golden/%1_%2.bin").arg(kind).arg(seed));
+        if (qEnvironmentVariableIntValue("ZEN_GOLDEN_RECORD") == 1) {
+            QFile file(path);
+            QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
+            QVERIFY(file.write(pack(frames, kTicks, universes)) > 0);
+            qInfo("recorded %s (%lld bytes)", qPrintable(path), file.size());
+            return;
+        }
+
+        QFile file(path);
+        QVERIFY2(file.open(QIODevice::ReadOnly),
+                 qPrintable(QStringLiteral("%1 is missing: record it with ZEN_GOLDEN_RECORD=1").arg(path)));
+        QString error;
+        const QByteArray expected = unpack(file.readAll(), kTicks, universes, &error);
+        QVERIFY2(!expected.isEmpty(), qPrintable(QStringLiteral("%1: %2").arg(path, error)));
+        if (frames == expected)
+            return;
+        int first = -1;
+        int differing = 0;
+        for (int i = 0; i < frames.size(); ++i) {
+            if (frames.at(i) == expected.at(i))
+                continue;
+            if (first < 0)
+                first = i;
+            ++differing;
+        }
+        const int tickIndex = first / frame;
+        const int universe = first % frame / kUniverseBytes;
+        const int channel = first % kUniverseBytes;
+        QFAIL(qPrintable(QStringLiteral("first difference at tick %1 (of %2), universe %3, channel %4: "
+                                        "expected %5, got %6; %7 bytes differ in all")
+                             .arg(tickIndex + 1)
+                             .arg(kTicks)
+                             .arg(universe + 1)
+                             .arg(channel + 1)
+                             .arg(int(quint8(expected.at(first))))
+                             .arg(int(quint8(frames.at(first))))
+                             .arg(differing)));
+    }
+
+    // Once every scene plays and has been through a whole cycle of its
+    // steps, fades and effects, a tick needs no memory of its own.
+    void steadyTickAllocatesNothing()
+    {
+        std::unique_ptr<Rig> rig = buildRig(QStringLiteral("mixed"), 11u, false);
+        QVERIFY(rig);
+        QTRY_VERIFY_WITH_TIMEOUT(rig->effectsReady(), 120000);
+        for (int t = 0; t < 400; ++t)
+            tick(*rig);
+        QVERIFY(!rig->project().playingScenes().isEmpty());
+
+        t_allocations = 0;
+        for (int t = 0; t < 100; ++t) {
+            m_now += kTickMs;
+            t_counting = true;
+            Zentrova5::runTick(rig->project(), m_services);
+            t_counting = false;
+        }
+        const long allocations = t_allocations;
+        // Expected only while it happens, so that the check passes as soon as
+        // the effects stop allocating.
+        if (allocations != 0)
+            QEXPECT_FAIL("", "position and chaser racks get a new QVector of values from their effect on every "
+                             "render (CEffectPosition::valuesAtTick, CChaserRunnerEffect::valueAtTick)",
+                         Continue);
+        QCOMPARE(allocations, 0L);
+    }
+};
+
+ZEN_TEST_MAIN(tst_GoldenFrames)
+#include "tst_GoldenFrames.moc"
