@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontInfo>
 #include <QTextStream>
 #include <QTimer>
 #include <QUdpSocket>
@@ -61,6 +62,9 @@ public:
         say(QStringLiteral("started"));
         say(QStringLiteral("minimum %1x%2").arg(frame->minimumWidth()).arg(frame->minimumHeight()));
         say(QStringLiteral("threads %1").arg(threadNames().join(QLatin1Char('|'))));
+        say(QStringLiteral("fonts %1|%2")
+                .arg(QFontInfo(QFont(QStringLiteral("Open Sans"))).family(),
+                     QFontInfo(QFont(QStringLiteral("Open Sans Semibold"))).family()));
 
         const int threads = qEnvironmentVariableIntValue("ZEN_PROBE_LOG_THREADS");
         const int lines = qEnvironmentVariableIntValue("ZEN_PROBE_LOG_LINES");
