@@ -213,25 +213,25 @@ Shot styleGallery(Demo &)
         new QTreeWidgetItem(parent, {QStringLiteral("Par 1"), QStringLiteral("1")});
         new QTreeWidgetItem(tree, {QStringLiteral("Groups"), QStringLiteral("1")});
         parent->setExpanded(true);
-        tree->setFixedHeight(110);
+        tree->setFixedHeight(QVexStyle::scaledLength(110));
         layout->addWidget(tree);
         auto *table = new QTableWidget(3, 3);
         for (int r = 0; r < 3; ++r)
             for (int c = 0; c < 3; ++c)
                 table->setItem(r, c, new QTableWidgetItem(QStringLiteral("%1.%2").arg(r + 1).arg(c + 1)));
         table->selectRow(1);
-        table->setFixedHeight(120);
+        table->setFixedHeight(QVexStyle::scaledLength(120));
         layout->addWidget(table);
         auto *list = new QListWidget;
         list->addItems({QStringLiteral("List item"), QStringLiteral("Selected item"), QStringLiteral("Third")});
         list->setCurrentRow(1);
-        list->setFixedHeight(100);
+        list->setFixedHeight(QVexStyle::scaledLength(100));
         layout->addWidget(list);
         layout->addWidget(new QScrollBar(Qt::Horizontal));
         box->setEnabled(enabled);
         grid->addWidget(box, 0, column);
     }
-    window->resize(760, 900);
+    window->resize(QVexStyle::scaledLength(760), QVexStyle::scaledLength(900));
     return {window, true};
 }
 
