@@ -223,18 +223,21 @@ private slots:
         QVERIFY2(names.contains(QStringLiteral("QVexTimerSchedu")), qPrintable(names.join(QLatin1Char(','))));
     }
 
-    // The application fonts load and the sheet parses at both ratios: the
-    // log holds no complaint of either, and both families of the sheet
-    // resolve to Open Sans.
+    // The application fonts load and the sheet is set and parses at both
+    // ratios: the log holds no complaint of either, and both families of the
+    // sheet resolve to Open Sans.
     void fontsAndSheetLoadQuietly_data()
     {
         QTest::addColumn<QByteArray>("ini");
-        QTest::newRow("ratio 1") << QByteArray("[General]\nOEM=ZENTROVA\n");
-        QTest::newRow("ratio 1.5") << QByteArray("[General]\nOEM=ZENTROVA\nratio=1.5\n");
+        QTest::addColumn<QString>("sheet");
+        QTest::newRow("ratio 1") << QByteArray("[General]\nOEM=ZENTROVA\n") << QStringLiteral("sheet 12px #2c2825");
+        QTest::newRow("ratio 1.5") << QByteArray("[General]\nOEM=ZENTROVA\nratio=1.5\n")
+                                   << QStringLiteral("sheet 18px #2c2825");
     }
     void fontsAndSheetLoadQuietly()
     {
         QFETCH(QByteArray, ini);
+        QFETCH(QString, sheet);
         QTemporaryDir dir(QCoreApplication::applicationDirPath() + QStringLiteral("/startup-XXXXXX"));
         QVERIFY(makeProgramFolder(dir, ini));
         {
@@ -244,6 +247,9 @@ private slots:
         const Run run = start(dir);
         QCOMPARE(run.exitCode, 0);
         QVERIFY(run.out.contains(QStringLiteral("started")));
+        // A widget built after start-up takes the sheet's size at the ratio
+        // and the controller's palette.
+        QCOMPARE(lineStarting(run.out, QStringLiteral("sheet ")), sheet);
         // The semibold family resolves to itself where the font database
         // registers the file's second name, and to Open Sans otherwise;
         // never to another typeface.

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFontInfo>
+#include <QLineEdit>
 #include <QTextStream>
 #include <QTimer>
 #include <QUdpSocket>
@@ -62,6 +63,14 @@ public:
         say(QStringLiteral("started"));
         say(QStringLiteral("minimum %1x%2").arg(frame->minimumWidth()).arg(frame->minimumHeight()));
         say(QStringLiteral("threads %1").arg(threadNames().join(QLatin1Char('|'))));
+        {
+            // What the sheet and palette make of a widget built now.
+            QLineEdit edit;
+            edit.ensurePolished();
+            say(QStringLiteral("sheet %1px %2")
+                    .arg(edit.font().pixelSize())
+                    .arg(QApplication::palette().color(QPalette::Window).name()));
+        }
         say(QStringLiteral("fonts %1|%2")
                 .arg(QFontInfo(QFont(QStringLiteral("Open Sans"))).family(),
                      QFontInfo(QFont(QStringLiteral("Open Sans Semibold"))).family()));
