@@ -22,6 +22,7 @@
 #include "Zentrova5ProjectFileProcedures.h"
 #include "Zentrova5VexCoreBuilder.h"
 
+#include <QApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
@@ -50,6 +51,12 @@ void loadFonts()
         if (QFontDatabase::addApplicationFont(QLatin1String(font)) < 0)
             qDebug() << "Error! font issue";
     }
+    // The Semibold file names itself "Open Sans" first and "Open Sans
+    // Semibold" second, and the font database may register only the first:
+    // the sheet's second family must still find Open Sans.
+    const QString semibold = QStringLiteral("Open Sans Semibold");
+    if (!QFontDatabase().families().contains(semibold, Qt::CaseInsensitive))
+        QFont::insertSubstitution(semibold, QStringLiteral("Open Sans"));
 }
 
 } // namespace
@@ -122,7 +129,8 @@ int zentrova5Main(int argc, char *argv[], Zentrova5StartupHooks *hooks)
 
         app.createServices();
 
-        style->applyTo(nullptr);
+        style->styleSheet();
+        QApplication::setStyle(style);
         mainWindow->applyLanguage();
 
         frame = new QPXR5MainWindowBorderless(QCoreApplication::applicationName(), mainWindow);

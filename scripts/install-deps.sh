@@ -18,6 +18,7 @@ packages=(
     libavformat-dev libavutil-dev
     ola curl
     libxml2-utils xmlstarlet
+    fonts-open-sans librsvg2-bin
     clang
 )
 

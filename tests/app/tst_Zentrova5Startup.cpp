@@ -127,6 +127,10 @@ private slots:
                                             << QStringLiteral("minimum 1000x700");
         QTest::newRow("ratio 0") << QByteArray("[General]\nOEM=ZENTROVA\nratio=0\n")
                                  << QStringLiteral("minimum 1000x700");
+        QTest::newRow("ratio abc") << QByteArray("[General]\nOEM=ZENTROVA\nratio=abc\n")
+                                   << QStringLiteral("minimum 1000x700");
+        QTest::newRow("ratio -2") << QByteArray("[General]\nOEM=ZENTROVA\nratio=-2\n")
+                                  << QStringLiteral("minimum 1000x700");
         QTest::newRow("ratio 0.75") << QByteArray("[General]\nOEM=ZENTROVA\nratio=0.75\n")
                                     << QStringLiteral("minimum 750x525");
     }
@@ -217,6 +221,48 @@ private slots:
         // The kernel keeps 15 characters of a thread's name.
         QVERIFY2(names.contains(QStringLiteral("QVexTimerWorker")), qPrintable(names.join(QLatin1Char(','))));
         QVERIFY2(names.contains(QStringLiteral("QVexTimerSchedu")), qPrintable(names.join(QLatin1Char(','))));
+    }
+
+    // The application fonts load and the sheet is set and parses at both
+    // ratios: the log holds no complaint of either, and both families of the
+    // sheet resolve to Open Sans.
+    void fontsAndSheetLoadQuietly_data()
+    {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<QString>("sheet");
+        QTest::newRow("ratio 1") << QByteArray("[General]\nOEM=ZENTROVA\n") << QStringLiteral("sheet 12px #2c2825");
+        QTest::newRow("ratio 1.5") << QByteArray("[General]\nOEM=ZENTROVA\nratio=1.5\n")
+                                   << QStringLiteral("sheet 18px #2c2825");
+    }
+    void fontsAndSheetLoadQuietly()
+    {
+        QFETCH(QByteArray, ini);
+        QFETCH(QString, sheet);
+        QTemporaryDir dir(QCoreApplication::applicationDirPath() + QStringLiteral("/startup-XXXXXX"));
+        QVERIFY(makeProgramFolder(dir, ini));
+        {
+            QFile log(dir.filePath(QStringLiteral("log.txt")));
+            QVERIFY(log.open(QIODevice::WriteOnly));
+        }
+        const Run run = start(dir);
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY(run.out.contains(QStringLiteral("started")));
+        // A widget built after start-up takes the sheet's size at the ratio
+        // and the controller's palette.
+        QCOMPARE(lineStarting(run.out, QStringLiteral("sheet ")), sheet);
+        // The semibold family resolves to itself where the font database
+        // registers the file's second name, and to Open Sans otherwise;
+        // never to another typeface.
+        const QStringList families = lineStarting(run.out, QStringLiteral("fonts ")).mid(6).split(QLatin1Char('|'));
+        QCOMPARE(families.size(), 2);
+        QCOMPARE(families.at(0), QStringLiteral("Open Sans"));
+        QVERIFY2(families.at(1).startsWith(QStringLiteral("Open Sans")), qPrintable(families.at(1)));
+        QFile log(dir.filePath(QStringLiteral("log.txt")));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QString content = QString::fromUtf8(log.readAll());
+        QVERIFY2(!content.contains(QStringLiteral("font issue")), qPrintable(content));
+        QVERIFY2(!content.contains(QStringLiteral("Could not parse")), qPrintable(content));
+        QVERIFY2(!content.contains(QStringLiteral("Resource path wrong")), qPrintable(content));
     }
 
     void noLogFileMeansNoLog()

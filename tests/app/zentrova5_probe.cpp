@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontInfo>
+#include <QLineEdit>
 #include <QTextStream>
 #include <QTimer>
 #include <QUdpSocket>
@@ -61,6 +63,17 @@ public:
         say(QStringLiteral("started"));
         say(QStringLiteral("minimum %1x%2").arg(frame->minimumWidth()).arg(frame->minimumHeight()));
         say(QStringLiteral("threads %1").arg(threadNames().join(QLatin1Char('|'))));
+        {
+            // What the sheet and palette make of a widget built now.
+            QLineEdit edit;
+            edit.ensurePolished();
+            say(QStringLiteral("sheet %1px %2")
+                    .arg(edit.font().pixelSize())
+                    .arg(QApplication::palette().color(QPalette::Window).name()));
+        }
+        say(QStringLiteral("fonts %1|%2")
+                .arg(QFontInfo(QFont(QStringLiteral("Open Sans"))).family(),
+                     QFontInfo(QFont(QStringLiteral("Open Sans Semibold"))).family()));
 
         const int threads = qEnvironmentVariableIntValue("ZEN_PROBE_LOG_THREADS");
         const int lines = qEnvironmentVariableIntValue("ZEN_PROBE_LOG_LINES");

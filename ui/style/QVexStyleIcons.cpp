@@ -1,21 +1,6 @@
 #include "QVexStyle.h"
 
-#include <QFile>
 #include <QGuiApplication>
-#include <QPainter>
-#include <QPalette>
-#include <QSvgRenderer>
-
-// The drawings live in a static library: nothing else references the
-// generated resource code, so the linker would drop it without this call.
-static void registerStyleIcons()
-{
-    static const bool registered = [] {
-        Q_INIT_RESOURCE(styleicons);
-        return true;
-    }();
-    Q_UNUSED(registered);
-}
 
 namespace {
 
@@ -54,14 +39,13 @@ const char *const kIconNames[] = {
 
 const int kIconCount = int(sizeof(kIconNames) / sizeof(kIconNames[0]));
 
-} // namespace
-
-QColor QVexStyle::color(int index) const
+float applicationRatio()
 {
-    if (index >= 0 && index < m_colors.size())
-        return m_colors.at(index);
-    return standardPalette().color(QPalette::Disabled, QPalette::Text);
+    return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) ? float(qApp->devicePixelRatio())
+                                                                          : 1.0f;
 }
+
+} // namespace
 
 QString QVexStyle::iconPath(int id)
 {
@@ -76,36 +60,39 @@ QString QVexStyle::iconPath(int id)
 
 QPixmap QVexStyle::iconPixmap(int id, const QColor &colour, QSize size, float devicePixelRatio) const
 {
-    registerStyleIcons();
-    if (devicePixelRatio <= 0.0f)
-        devicePixelRatio = qobject_cast<QGuiApplication *>(QCoreApplication::instance())
-            ? float(qApp->devicePixelRatio()) : 1.0f;
+    return renderSvg(iconPath(id), colour, size, devicePixelRatio);
+}
 
-    const QString path = iconPath(id);
-    QSvgRenderer renderer;
-    if (!path.isEmpty() && QFile::exists(path))
-        renderer.load(path);
-    if (size.isEmpty()) {
-        if (!renderer.isValid())
-            return QPixmap();
-        const QSize own = renderer.defaultSize();
-        size = QSize(qRound(own.width() * m_ratio), qRound(own.height() * m_ratio));
-    }
+QSize QVexStyle::iconSize(int id) const
+{
+    return svgSize(iconPath(id));
+}
 
-    QPixmap pixmap(size * devicePixelRatio);
-    pixmap.setDevicePixelRatio(devicePixelRatio);
-    pixmap.fill(Qt::transparent);
-    if (!renderer.isValid())
-        return pixmap;
+QIcon QVexStyle::icon(int id, QSize size) const
+{
+    const float dpr = applicationRatio();
+    QIcon icon;
+    icon.addPixmap(iconPixmap(id, color(34), size, dpr), QIcon::Normal, QIcon::Off);
+    icon.addPixmap(iconPixmap(id, color(23), size, dpr), QIcon::Disabled, QIcon::Off);
+    icon.addPixmap(iconPixmap(id, color(20), size, dpr), QIcon::Selected, QIcon::Off);
+    icon.addPixmap(iconPixmap(id, color(21), size, dpr), QIcon::Normal, QIcon::On);
+    return icon;
+}
 
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QSizeF drawing = QSizeF(renderer.defaultSize()).scaled(QSizeF(size), Qt::KeepAspectRatio);
-    const QRectF target(QPointF((size.width() - drawing.width()) / 2.0,
-                                (size.height() - drawing.height()) / 2.0), drawing);
-    renderer.render(&painter, target);
-    // One monochrome drawing serves every look: only its coverage is kept.
-    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(QRectF(QPointF(0, 0), QSizeF(size)), colour);
-    return pixmap;
+QIcon QVexStyle::toggleIcon(int offId, int onId, bool onInNormalColour, QSize size) const
+{
+    const float dpr = applicationRatio();
+    QIcon icon;
+    icon.addPixmap(iconPixmap(offId, color(34), size, dpr), QIcon::Normal, QIcon::Off);
+    icon.addPixmap(iconPixmap(offId, color(23), size, dpr), QIcon::Disabled, QIcon::Off);
+    icon.addPixmap(iconPixmap(offId, color(20), size, dpr), QIcon::Selected, QIcon::Off);
+    icon.addPixmap(iconPixmap(onId, color(21), size, dpr), QIcon::Active, QIcon::On);
+    // The checked drawing keeps its own size whatever the button asks for.
+    icon.addPixmap(iconPixmap(onId, color(onInNormalColour ? 34 : 21), QSize(), dpr), QIcon::Normal, QIcon::On);
+    return icon;
+}
+
+QIcon QVexStyle::colorIcon(int id, const QColor &offColour, const QColor &onColour, QSize size) const
+{
+    return svgIcon(iconPath(id), offColour, onColour, size);
 }

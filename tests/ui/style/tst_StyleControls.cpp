@@ -101,8 +101,8 @@ private slots:
     {
         m_style->setRatio(2.0f);
         QCOMPARE(m_style->iconPixmap(105, Qt::white, QSize(), 1.0f).size(), QSize(32, 32));
-        // Missing drawings: transparent at a given size, null without one.
-        const QPixmap missing = m_style->iconPixmap(31, Qt::white, QSize(8, 8), 1.0f);
+        // Ids without a drawing: transparent at a given size, null without one.
+        const QPixmap missing = m_style->iconPixmap(179, Qt::white, QSize(8, 8), 1.0f);
         QCOMPARE(missing.size(), QSize(8, 8));
         QCOMPARE(missing.toImage().pixelColor(4, 4).alpha(), 0);
         QVERIFY(m_style->iconPixmap(500, Qt::white, QSize(), 1.0f).isNull());

@@ -1,0 +1,96 @@
+#include "QZentrova5Style.h"
+#include "ZenTestMain.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QString iconFolder()
+{
+    return QFileInfo(QStringLiteral(ZEN_TEST_DATA "/../../../../ui/style/icons")).absoluteFilePath();
+}
+
+QString sheetFile()
+{
+    return QFileInfo(QStringLiteral(ZEN_TEST_DATA "/../../../../ui/style/css/PXR5.css")).absoluteFilePath();
+}
+
+bool coversSomething(const QImage &image)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y).alpha() > 0)
+                return true;
+    return false;
+}
+
+} // namespace
+
+// The drawings of the icon set as other programs see them, every numbered
+// icon drawn, and every picture the style sheet names present.
+class tst_IconFiles : public QObject
+{
+    Q_OBJECT
+
+    QZentrova5Style *m_style = nullptr;
+
+private slots:
+    void initTestCase() { m_style = new QZentrova5Style; }
+    void cleanupTestCase() { delete m_style; }
+
+    void filesReadElsewhere()
+    {
+        const QString xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
+        const QString rsvg = QStandardPaths::findExecutable(QStringLiteral("rsvg-convert"));
+        QVERIFY2(!xmllint.isEmpty(), "xmllint is missing (package libxml2-utils)");
+        QVERIFY2(!rsvg.isEmpty(), "rsvg-convert is missing (package librsvg2-bin)");
+        QTemporaryDir out;
+        QVERIFY(out.isValid());
+        const QStringList files = QDir(iconFolder()).entryList({QStringLiteral("*.svg")}, QDir::Files);
+        QVERIFY(files.size() > 179);
+        for (const QString &name : files) {
+            const QString path = QDir(iconFolder()).filePath(name);
+            QCOMPARE(QProcess::execute(xmllint, {QStringLiteral("--noout"), path}), 0);
+            const QString png = out.filePath(QStringLiteral("icon.png"));
+            QFile::remove(png);
+            QVERIFY2(QProcess::execute(rsvg, {QStringLiteral("-w"), QStringLiteral("32"), QStringLiteral("-o"), png,
+                                              path}) == 0,
+                     qPrintable(name));
+            const QImage image(png);
+            QVERIFY2(coversSomething(image), qPrintable(name));
+        }
+    }
+
+    void everyIdIsDrawn()
+    {
+        for (int id = 0; id <= 178; ++id) {
+            const QString path = QVexStyle::iconPath(id);
+            QVERIFY2(QFile::exists(path), qPrintable(path));
+            const QImage image = m_style->iconPixmap(id, Qt::white, QSize(16, 16), 1.0f).toImage();
+            QVERIFY2(coversSomething(image), qPrintable(path));
+        }
+    }
+
+    void sheetPicturesExist()
+    {
+        QFile file(sheetFile());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString sheet = QString::fromUtf8(file.readAll());
+        const QRegularExpression url(QStringLiteral("url\\((:[^)]+)\\)"));
+        int count = 0;
+        for (auto it = url.globalMatch(sheet); it.hasNext(); ++count) {
+            const QString path = it.next().captured(1);
+            QVERIFY2(QFile::exists(path), qPrintable(path));
+            QVERIFY2(!QImage(path).isNull() || !m_style->svgSize(path).isEmpty(), qPrintable(path));
+        }
+        QVERIFY(count > 10);
+    }
+};
+
+ZEN_TEST_MAIN(tst_IconFiles)
+#include "tst_IconFiles.moc"
