@@ -67,8 +67,20 @@ const char kStyleSheetPath[] = ":css/PXR5.css";
 
 } // namespace
 
+// The sheet lives in a static library: nothing else references the
+// generated resource code, so the linker would drop it without this call.
+static void registerSheetResource()
+{
+    static const bool registered = [] {
+        Q_INIT_RESOURCE(stylesheet);
+        return true;
+    }();
+    Q_UNUSED(registered);
+}
+
 QZentrova5Style::QZentrova5Style()
 {
+    registerSheetResource();
     setBaseStyle(createWindowsStyle());
     // Self-painting controls built before the sheet is read (and their
     // tests) already get the controller's colours.

@@ -12,7 +12,7 @@ namespace {
 
 QString iconFolder()
 {
-    return QFileInfo(QStringLiteral(ZEN_TEST_DATA "/../../../../ui/style/icons")).absoluteFilePath();
+    return QFileInfo(QStringLiteral(ZEN_TEST_DATA "/../../../../ui/stylebase/icons")).absoluteFilePath();
 }
 
 QString sheetFile()

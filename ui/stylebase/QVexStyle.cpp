@@ -16,14 +16,12 @@
 
 QVexStyle *QVexStyle::s_instance = nullptr;
 
-// The drawings and the style sheet live in a static library: nothing else
-// references the generated resource code, so the linker would drop it
-// without these calls.
+// The drawings live in a static library: nothing else references the
+// generated resource code, so the linker would drop it without this call.
 void registerStyleResources()
 {
     static const bool registered = [] {
         Q_INIT_RESOURCE(styleicons);
-        Q_INIT_RESOURCE(stylesheet);
         return true;
     }();
     Q_UNUSED(registered);
