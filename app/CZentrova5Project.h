@@ -8,6 +8,8 @@
 #include <QString>
 #include <QVector>
 
+#include <vector>
+
 class CDevice;
 class CFixture;
 class CFixtureBeamSelectionsShow;
@@ -193,8 +195,63 @@ public:
     // does not.
     void postCycleEditMerge();
 
+    // The idle tick. While no scene plays, none is edited and no SETUP page
+    // scene runs, the frame depends only on the patch, the group mixers and
+    // the live-edit and SETUP tables, and stays the same byte for byte until
+    // one of them changes. startFrame answers true when the universes and
+    // the merged table hold such a frame and nothing has changed since it was
+    // computed: no locker but the engine tick's own was made (every edit
+    // makes one), no mixer moved (the screens set mixers without the lock),
+    // no list or table changed its size. The tick then sends that frame
+    // again without computeScenes and CalculateDmx; only the scenes' clock
+    // moves on. Otherwise startFrame notes what the computation starts from,
+    // and finishFrame, once the frame is whole, keeps it when it was idle.
+    // `keepable` false (an override is written into the frame) keeps nothing.
+    // computeScenes, applySettings and CalculateDmx called on their own drop
+    // a kept frame.
+    bool startFrame(bool keepable);
+    void finishFrame();
+
 private:
     struct FadeFrame;
+    // What an idle frame is made from, as far as a tick can tell cheaply.
+    struct GroupMixer
+    {
+        const CFixtureGroup *group = nullptr;
+        int members = 0;
+        float hue = 0.0f;
+        float saturation = 0.0f;
+        float dimmer = 0.0f;
+        float strobeFrequency = 0.0f;
+        bool blackout = false;
+        bool full = false;
+        bool exclusiveFull = false;
+        bool flash = false;
+        bool exclusiveFlash = false;
+        bool strobe = false;
+        bool active = false;
+        bool operator==(const GroupMixer &o) const;
+    };
+    struct FrameInputs
+    {
+        quint64 editHolds = 0;
+        bool idle = false;
+        bool editMode = false;
+        bool liveEditMode = false;
+        const CSceneLive *editedScene = nullptr;
+        int activePage = 0;
+        int liveEditPriority = 0;
+        int fixtures = 0;
+        int universes = 0;
+        int buffers = 0;
+        int liveEditRecords = 0;
+        int setupRecords = 0;
+        int setupScenes = 0;
+        std::vector<GroupMixer> mixers;
+        bool operator==(const FrameInputs &o) const;
+    };
+    bool idleInputs() const;
+    void noteFrameInputs(FrameInputs &inputs) const;
     FadeFrame fadeFrame(CSceneLive *scene) const;
     void mergeAbsoluteScene(CSceneLive *scene);
     void mergeRelativeScene(CSceneLive *scene);
@@ -206,6 +263,12 @@ private:
     QVector<CSceneLive *> m_engineAdvance;
     QVector<CSceneLive *> m_engineEnds;
     int m_engineElapsed = 0;
+    // The inputs of the frame the universes hold while m_frameKept, and of
+    // the tick under way; swapped, never copied, so no tick allocates.
+    FrameInputs m_keptInputs;
+    FrameInputs m_tickInputs;
+    bool m_frameKept = false;
+    bool m_frameKeepable = false;
 
 public:
     // -- end engine block --

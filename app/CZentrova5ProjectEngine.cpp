@@ -16,6 +16,7 @@
 #include "CFixtureBeamSelections.h"
 #include "CFixtureGroup.h"
 #include "CSceneLive.h"
+#include "QTimerLocker.h"
 #include "QVexColor.h"
 #include "platform/crash/CrashThreadStack.h"
 
@@ -31,6 +32,18 @@ constexpr int kLevels = 5;
 // Survives projects: a new project must not make the next tick measure the
 // time since the first project's first tick, nor start again from 0.
 qint64 g_lastTickTime = -1;
+
+// The milliseconds since the previous tick on the scenes' own clock, which
+// never runs backwards: a change of the system time can make no fade jump.
+int takeElapsed()
+{
+    const qint64 now = CSceneLive::now();
+    if (g_lastTickTime < 0)
+        g_lastTickTime = now;
+    const int elapsed = int(qBound<qint64>(0, now - g_lastTickTime, std::numeric_limits<int>::max()));
+    g_lastTickTime = now;
+    return elapsed;
+}
 
 // A staggered ratio as the merges compute it: 1 above 1, 0 below 0 and for
 // what is not a number.
@@ -231,13 +244,8 @@ void CZentrova5Project::applyPendingEndsOfPlay()
 
 void CZentrova5Project::computeScenes()
 {
-    // The scenes' own clock, which never runs backwards: a change of the
-    // system time can make no fade jump.
-    const qint64 now = CSceneLive::now();
-    if (g_lastTickTime < 0)
-        g_lastTickTime = now;
-    m_engineElapsed = int(qBound<qint64>(0, now - g_lastTickTime, std::numeric_limits<int>::max()));
-    g_lastTickTime = now;
+    m_frameKept = false;
+    m_engineElapsed = takeElapsed();
 
     CSceneLive *edited = m_editState.sceneInEdit();
     m_engineWork.resize(0);
@@ -305,6 +313,7 @@ void CZentrova5Project::computeScenes()
 
 void CZentrova5Project::applySettings()
 {
+    m_frameKept = false;
     const int count = m_fixtureGroups.size();
     int exclusiveFull = -1;
     int exclusiveFlash = -1;
@@ -387,6 +396,7 @@ void CZentrova5Project::applySettings()
 
 void CZentrova5Project::CalculateDmx()
 {
+    m_frameKept = false;
     CDmxBufferSet &universes = universeBuffers();
     for (QByteArray &buffer : universes.buffers) {
         if (!buffer.isEmpty())
@@ -414,4 +424,99 @@ void CZentrova5Project::postCycleEditMerge()
     if (edited->isPlaying())
         edited->tick();
     mergeFixtureDataHash(m_fixtureData, edited->outputFixtureDatas());
+}
+
+bool CZentrova5Project::GroupMixer::operator==(const GroupMixer &o) const
+{
+    // Plain float comparison: a value that is not a number never matches,
+    // and such a mixer is applied afresh every tick.
+    return group == o.group && members == o.members && hue == o.hue && saturation == o.saturation
+        && dimmer == o.dimmer && strobeFrequency == o.strobeFrequency && blackout == o.blackout && full == o.full
+        && exclusiveFull == o.exclusiveFull && flash == o.flash && exclusiveFlash == o.exclusiveFlash
+        && strobe == o.strobe && active == o.active;
+}
+
+bool CZentrova5Project::FrameInputs::operator==(const FrameInputs &o) const
+{
+    return editHolds == o.editHolds && idle == o.idle && editMode == o.editMode && liveEditMode == o.liveEditMode
+        && editedScene == o.editedScene && activePage == o.activePage && liveEditPriority == o.liveEditPriority
+        && fixtures == o.fixtures && universes == o.universes && buffers == o.buffers
+        && liveEditRecords == o.liveEditRecords && setupRecords == o.setupRecords && setupScenes == o.setupScenes
+        && mixers == o.mixers;
+}
+
+bool CZentrova5Project::idleInputs() const
+{
+    if (!m_playingScenes.isEmpty() || m_editState.sceneInEdit())
+        return false;
+    if (m_editState.activePage == CEngineEditState::SetupPage) {
+        for (const CScene *scene : m_setupPageScenes) {
+            if (scene)
+                return false;
+        }
+    }
+    return true;
+}
+
+void CZentrova5Project::noteFrameInputs(FrameInputs &inputs) const
+{
+    inputs.editHolds = QTimerLocker::editHolds();
+    inputs.idle = idleInputs();
+    inputs.editMode = m_editState.editMode;
+    inputs.liveEditMode = m_editState.liveEditMode;
+    inputs.editedScene = m_editState.editedScene;
+    inputs.activePage = m_editState.activePage;
+    inputs.liveEditPriority = m_liveEditPriority;
+    inputs.fixtures = m_fixtures.size();
+    inputs.universes = GetUniverseCount();
+    inputs.buffers = m_universeBuffers.buffers.size();
+    inputs.liveEditRecords = m_liveEditData.size();
+    inputs.setupRecords = m_setupPageData.size();
+    inputs.setupScenes = m_setupPageScenes.size();
+    inputs.mixers.resize(size_t(m_fixtureGroups.size()));
+    for (int i = 0; i < m_fixtureGroups.size(); ++i) {
+        GroupMixer &mixer = inputs.mixers[size_t(i)];
+        mixer = GroupMixer();
+        const CFixtureGroup *group = m_fixtureGroups.at(i);
+        if (!group)
+            continue;
+        mixer.group = group;
+        mixer.members = group->size();
+        mixer.hue = group->hue();
+        mixer.saturation = group->saturation();
+        mixer.dimmer = group->dimmer();
+        mixer.strobeFrequency = group->strobeFrequency();
+        mixer.blackout = group->blackout();
+        mixer.full = group->full();
+        mixer.exclusiveFull = group->exclusiveFull();
+        mixer.flash = group->flash();
+        mixer.exclusiveFlash = group->exclusiveFlash();
+        mixer.strobe = group->strobe();
+        mixer.active = group->active();
+    }
+}
+
+bool CZentrova5Project::startFrame(bool keepable)
+{
+    // Taken before anything is computed: a mixer the screens move while the
+    // frame is computed then differs at the next tick.
+    noteFrameInputs(m_tickInputs);
+    if (keepable && m_frameKept && m_tickInputs == m_keptInputs) {
+        m_engineElapsed = takeElapsed();
+        return true;
+    }
+    m_frameKept = false;
+    m_frameKeepable = keepable && m_tickInputs.idle;
+    return false;
+}
+
+void CZentrova5Project::finishFrame()
+{
+    // Anything started or edited while the frame was computed shows in the
+    // next tick's comparison; a frame that did not begin idle is not kept.
+    if (!m_frameKeepable || !idleInputs())
+        return;
+    std::swap(m_keptInputs, m_tickInputs);
+    m_frameKept = true;
+    m_frameKeepable = false;
 }

@@ -279,21 +279,29 @@ void Zentrova5::runTick(CZentrova5Project &project, const TickServices &services
         const bool audio = services.audioPeakPulse && services.audioPeakPulse->exchange(0) != 0;
         project.setPulses(beat, go, audio);
 
-        project.computeScenes();
+        // With nothing playing and nothing changed the universes still hold
+        // this tick's frame. An override is written into them afterwards,
+        // so a frame under one is never kept.
+        const bool overridden = services.levels && services.levels->active;
+        const bool kept = project.startFrame(!overridden);
+        if (!kept)
+            project.computeScenes();
 
         project.setPulses(false, false, false);
         if (services.beatPulse)
             services.beatPulse->store(0);
 
-        project.CalculateDmx();
+        if (!kept)
+            project.CalculateDmx();
 
         CDmxBufferSet &universes = project.universeBuffers();
         const int universeCount = std::min(project.GetUniverseCount(), universes.buffers.size());
-        if (services.levels && services.levels->active) {
+        if (overridden) {
             const int u = services.levels->universe;
             if (u >= 0 && u < universeCount && universes.buffers.at(u).size() >= kUniverseBytes)
                 services.levels->applyTo(reinterpret_cast<quint8 *>(universes.buffers[u].data()));
         }
+        project.finishFrame();
 
         if (services.output) {
             services.output->setUniverseBuffers(&universes);

@@ -80,8 +80,10 @@ public:
     // Does nothing while the current show is no project.
     static void processTask();
     // One whole tick of the project: poll, merge, render, override, send,
-    // publish, edit overlay. An exception ends the tick where it was thrown;
-    // nothing of it escapes.
+    // publish, edit overlay. While nothing plays and nothing changed, the
+    // merge and the render are left out and the frame the universes hold
+    // is sent again (CZentrova5Project::startFrame). An exception ends the
+    // tick where it was thrown; nothing of it escapes.
     static void runTick(CZentrova5Project &project, const TickServices &services);
     // The services of the running program.
     TickServices tickServices();

@@ -4,7 +4,8 @@
 
 namespace {
 std::atomic<const char *> g_holder{nullptr};
-}
+std::atomic<quint64> g_editHolds{0};
+} // namespace
 
 QRecursiveMutex &QTimerLocker::mutex()
 {
@@ -15,6 +16,17 @@ QRecursiveMutex &QTimerLocker::mutex()
 }
 
 QTimerLocker::QTimerLocker(const char *label)
+{
+    take(label);
+    g_editHolds.fetch_add(1, std::memory_order_relaxed);
+}
+
+QTimerLocker::QTimerLocker(const char *label, EngineTickTag)
+{
+    take(label);
+}
+
+void QTimerLocker::take(const char *label)
 {
     mutex().lock();
     m_previousHolder = g_holder.load(std::memory_order_relaxed);
@@ -34,4 +46,9 @@ QTimerLocker::~QTimerLocker()
 const char *QTimerLocker::holder()
 {
     return g_holder.load(std::memory_order_relaxed);
+}
+
+quint64 QTimerLocker::editHolds()
+{
+    return g_editHolds.load(std::memory_order_relaxed);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QRecursiveMutex>
+#include <QtGlobal>
 
 // Holds the process-wide engine lock for the lifetime of the object. The
 // engine tick, every model change from the screens, every undo command and
@@ -10,7 +11,12 @@
 class QTimerLocker
 {
 public:
+    // The engine tick's own hold around its callback, the one hold that
+    // changes nothing the next tick needs to hear of.
+    enum EngineTickTag { EngineTick };
+
     explicit QTimerLocker(const char *label);
+    QTimerLocker(const char *label, EngineTickTag);
     ~QTimerLocker();
 
     QTimerLocker(const QTimerLocker &) = delete;
@@ -19,7 +25,13 @@ public:
     // The label of the outermost current holder, or null when the lock is free.
     static const char *holder();
     static QRecursiveMutex &mutex();
+    // How many lockers other than the engine tick's own were made, nested
+    // ones included. Every change to the model is made under one, so a tick
+    // that finds the count where it was has seen no edit in between.
+    static quint64 editHolds();
 
 private:
+    void take(const char *label);
+
     const char *m_previousHolder;
 };

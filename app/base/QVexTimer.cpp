@@ -100,7 +100,7 @@ void QVexTimer::QVexTimerWorker::processFunction()
             break;
         const qint64 t0 = m_clock();
         {
-            QTimerLocker engine("QVexTimerWorker::processFunction ");
+            QTimerLocker engine("QVexTimerWorker::processFunction ", QTimerLocker::EngineTick);
             m_callback();
         }
         const qint64 t1 = m_clock();

@@ -51,6 +51,31 @@ private slots:
         QVERIFY(freeForOtherThreads());
     }
 
+    // Every locker counts as an edit, nested ones too, from whichever
+    // thread; only the engine tick's own hold does not, while a locker
+    // taken inside it does.
+    void editHoldsCountEveryLockerButTheTick()
+    {
+        const quint64 start = QTimerLocker::editHolds();
+        {
+            QTimerLocker outer("Handler::onClick ");
+            QTimerLocker inner("CZentrova5Project::addScene ");
+        }
+        QCOMPARE(QTimerLocker::editHolds(), start + 2);
+        std::unique_ptr<QThread> other(QThread::create([] { QTimerLocker edit("Osc::action "); }));
+        other->start();
+        other->wait();
+        QCOMPARE(QTimerLocker::editHolds(), start + 3);
+        {
+            QTimerLocker tick("QVexTimerWorker::processFunction ", QTimerLocker::EngineTick);
+            QCOMPARE(QByteArray(QTimerLocker::holder()), QByteArray("QVexTimerWorker::processFunction "));
+            QCOMPARE(QTimerLocker::editHolds(), start + 3);
+            QTimerLocker nested("CZentrova5Project::addScene ");
+        }
+        QCOMPARE(QTimerLocker::editHolds(), start + 4);
+        QCOMPARE(QTimerLocker::holder(), static_cast<const char *>(nullptr));
+    }
+
     void unlabelledHolderStillShows()
     {
         {

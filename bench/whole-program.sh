@@ -1,0 +1,237 @@
+#!/usr/bin/env bash
+# The whole controller measured from outside, on loopback only.
+#   bench/whole-program.sh [build folder]     (default: build/)
+# Writes a project of 64 universes x 128 RGB cells (8,192 fixtures) with an
+# Art-Net node at 127.0.0.20 and three scenes, each started by an OSC
+# mapping of the project (bench_ProjectFile --write-whole-program, see
+# bench/WholeProgramProject.h), then starts the real program
+# (stage/Zentrova5/Zentrova5, offscreen, in a program folder and home of its
+# own) on that project and measures three phases of 10 s:
+#   idle     nothing playing,
+#   static   the steps scene over every fixture, started by OSC,
+#   effects  the steps scene, the Plasma pixel effect over universes 1-48
+#            and the chaser over 49-64, the last two started by OSC.
+# Per phase: the process's CPU time (utime + stime of /proc/<pid>/stat) per
+# universe-frame, the frames per second and the interval between frames of
+# each universe as a UDP socket bound to the node's address and port 6454
+# receives them (kernel time stamps), and how many channels are lit and how
+# many frames differ from the one before (to see that OSC did start the
+# scenes). Also the time from the program's start to its first frame.
+# Targets: CPU per universe-frame at most 0.01 ms idle, 0.02 ms static and
+# 0.05 ms with the effects; interval p99 at most 41 ms; first frame within
+# 0.5 s. Nothing is asserted.
+# WHOLE_PHASE_SECONDS (10) and WHOLE_SETTLE_SECONDS (5, after the first
+# frame) change the lengths; WHOLE_CPUS and WHOLE_RECEIVER_CPUS (lists such
+# as 4-6 and 7) pin the program and the receiver.
+set -euo pipefail
+
+repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="$(cd "${1:-$repo/build}" && pwd)"
+program="$build/stage/Zentrova5/Zentrova5"
+writer="$build/bench/bench_ProjectFile"
+node=127.0.0.20
+[ -x "$program" ] || { echo "no $program: build the target Zentrova5 first"; exit 1; }
+[ -x "$writer" ] || { echo "no $writer: build the target bench_ProjectFile first"; exit 1; }
+
+# Beside the build, so that the program can be linked in rather than copied.
+T="$(mktemp -d "$build/whole-program.XXXXXX")"
+measure_pid=""
+cleanup() {
+    if [ -n "$measure_pid" ]; then kill "$measure_pid" 2>/dev/null || true; fi
+    if [ -s "$T/controller.pid" ]; then
+        pid="$(cat "$T/controller.pid")"
+        kill "$pid" 2>/dev/null || true
+        sleep 0.5
+        kill -KILL "$pid" 2>/dev/null || true
+    fi
+    rm -rf "$T"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# The program finds its settings, resources and profile library through its
+# own folder: a folder of its own with the shared resources linked beside it.
+mkdir -p "$T/stage/Zentrova5" "$T/home/data" "$T/home/config"
+ln "$program" "$T/stage/Zentrova5/Zentrova5" 2>/dev/null || cp "$program" "$T/stage/Zentrova5/Zentrova5"
+for shared in common Tessary; do
+    if [ -e "$build/stage/$shared" ]; then ln -s "$build/stage/$shared" "$T/stage/$shared"; fi
+done
+
+export QT_QPA_PLATFORM=offscreen HOME="$T/home" XDG_DATA_HOME="$T/home/data" XDG_CONFIG_HOME="$T/home/config"
+timeout 300 "$writer" --write-whole-program "$T/whole.pxr" "$node" > "$T/writer.log" 2>&1 \
+    || { cat "$T/writer.log"; echo "the project was not written"; exit 1; }
+echo "project: $(du -h "$T/whole.pxr" | cut -f1), load average $(cut -d' ' -f1-3 /proc/loadavg)"
+
+timeout 600 python3 - "$T/stage/Zentrova5/Zentrova5" "$T/whole.pxr" "$node" "$T" \
+    "${WHOLE_PHASE_SECONDS:-10}" "${WHOLE_SETTLE_SECONDS:-5}" "${WHOLE_CPUS:-}" "${WHOLE_RECEIVER_CPUS:-}" <<'PY' &
+import math, os, select, socket, struct, subprocess, sys, time
+
+program, project, node, folder = sys.argv[1:5]
+phase_s, settle_s = float(sys.argv[5]), float(sys.argv[6])
+cpus, receiver_cpus = sys.argv[7], sys.argv[8]
+UNIVERSES = 64
+CLK = os.sysconf("SC_CLK_TCK")
+SO_TIMESTAMPNS = getattr(socket, "SO_TIMESTAMPNS", 35)
+
+def cpu_list(text):
+    out = set()
+    for part in text.split(","):
+        a, _, b = part.partition("-")
+        out.update(range(int(a), int(b or a) + 1))
+    return out
+
+if receiver_cpus:
+    os.sched_setaffinity(0, cpu_list(receiver_cpus))
+
+# A port no one holds for the program's OSC input.
+probe = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+probe.bind(("127.0.0.1", 0))
+osc_port = probe.getsockname()[1]
+probe.close()
+with open(os.path.join(os.path.dirname(program), "_global.ini"), "w") as ini:
+    ini.write("[General]\nOEM=ZENTROVA\nratio=1\nlanguage=0\n"
+              # The start-up version check asks a closed port of this machine.
+              "[WebService]\nBaseUrl=https://127.0.0.1:9\n"
+              f"[OSC]\nOSCIntput=true\nIncomingPort={osc_port}\nOSCOutput=false\n")
+
+rx = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+rx.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 16 << 20)
+rx.setsockopt(socket.SOL_SOCKET, SO_TIMESTAMPNS, 1)
+rx.bind((node, 6454))
+rx.setblocking(False)
+osc = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+
+def osc_message(address, value):
+    a = address.encode() + b"\0"
+    a += b"\0" * (-len(a) % 4)
+    return a + b",f\0\0" + struct.pack(">f", value)
+
+class Phase:
+    def __init__(self):
+        self.times = {}
+        self.last = {}
+        self.changed = 0
+        self.frames = 0
+
+def collect(seconds, phase, stop_at_first=False):
+    end = time.monotonic() + seconds
+    while True:
+        left = end - time.monotonic()
+        if left <= 0:
+            return None
+        if proc.poll() is not None:
+            raise SystemExit(f"the controller ended (status {proc.returncode}); see {folder}/controller.log")
+        ready, _, _ = select.select([rx], [], [], min(left, 0.2))
+        if not ready:
+            continue
+        while True:
+            try:
+                data, ancillary, _, _ = rx.recvmsg(1024, 64)
+            except BlockingIOError:
+                break
+            if len(data) < 18 or data[:8] != b"Art-Net\0" or data[8:10] != b"\x00\x50":
+                continue
+            stamp = time.time()
+            for level, kind, value in ancillary:
+                if level == socket.SOL_SOCKET and kind == SO_TIMESTAMPNS:
+                    sec, nsec = struct.unpack("qq", value[:16])
+                    stamp = sec + nsec / 1e9
+            universe = struct.unpack_from("<H", data, 14)[0]
+            dmx = data[18:]
+            if stop_at_first:
+                return stamp
+            phase.frames += 1
+            phase.times.setdefault(universe, []).append(stamp)
+            if universe in phase.last and phase.last[universe] != dmx:
+                phase.changed += 1
+            phase.last[universe] = dmx
+
+def process_cpu_ms():
+    with open(f"/proc/{proc.pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) * 1000.0 / CLK
+
+def pct(values, p):
+    values = sorted(values)
+    return values[max(0, min(len(values) - 1, math.ceil(p * len(values)) - 1))]
+
+def measure(name):
+    phase = Phase()
+    c0, w0 = process_cpu_ms(), time.monotonic()
+    collect(phase_s, phase)
+    c1, w1 = process_cpu_ms(), time.monotonic()
+    rates, p50s, p99s = [], [], []
+    for u in range(UNIVERSES):
+        ts = phase.times.get(u, [])
+        gaps = [b - a for a, b in zip(ts, ts[1:])]
+        if not gaps:
+            rates.append(0.0)
+            continue
+        rates.append(len(gaps) / sum(gaps))
+        p50s.append(pct(gaps, 0.5) * 1000)
+        p99s.append(pct(gaps, 0.99) * 1000)
+    lit = sum(sum(1 for b in dmx if b) for dmx in phase.last.values())
+    cpu = c1 - c0
+    return {
+        "phase": name, "seconds": w1 - w0, "cpu": cpu, "frames": phase.frames,
+        "per_frame": cpu / phase.frames if phase.frames else float("nan"),
+        "universes": len(phase.times), "rate_mean": sum(rates) / len(rates), "rate_min": min(rates),
+        "p50": max(p50s) if p50s else float("nan"), "p99_median": pct(p99s, 0.5) if p99s else float("nan"),
+        "p99_max": max(p99s) if p99s else float("nan"), "lit": lit,
+        "changed": 100.0 * phase.changed / phase.frames if phase.frames else 0.0,
+    }
+
+def send(address):
+    osc.sendto(osc_message(address, 1.0), ("127.0.0.1", osc_port))
+
+env = dict(os.environ)
+log = open(os.path.join(folder, "controller.log"), "wb")
+pin = (lambda: os.sched_setaffinity(0, cpu_list(cpus))) if cpus else None
+started = time.time()
+proc = subprocess.Popen([program, project], env=env, stdout=log, stderr=subprocess.STDOUT,
+                        stdin=subprocess.DEVNULL, preexec_fn=pin)
+with open(os.path.join(folder, "controller.pid"), "w") as f:
+    f.write(str(proc.pid))
+try:
+    first = collect(60.0, None, stop_at_first=True)
+    if first is None:
+        raise SystemExit(f"no Art-Net frame within 60 s; see {folder}/controller.log")
+    first_frame = first - started
+    load_before = open("/proc/loadavg").read().split()[:3]
+    collect(settle_s, Phase())
+    results = [measure("idle")]
+    send("/whole/static")
+    collect(2.0, Phase())
+    results.append(measure("static"))
+    send("/whole/plasma")
+    send("/whole/chaser")
+    collect(2.0, Phase())
+    results.append(measure("effects"))
+    load_after = open("/proc/loadavg").read().split()[:3]
+finally:
+    proc.terminate()
+    try:
+        proc.wait(5)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+
+print(f"first Art-Net frame {first_frame * 1000:.0f} ms after the program started")
+print(f"{'phase':<8} {'CPU ms':>8} {'frames':>7} {'ms/univ-frame':>13} {'frames/s':>9} {'min/s':>6} "
+      f"{'p50 ms':>7} {'p99 ms':>7} {'p99 max':>8} {'lit ch':>7} {'changed':>8}")
+for r in results:
+    print(f"{r['phase']:<8} {r['cpu']:>8.0f} {r['frames']:>7} {r['per_frame']:>13.4f} {r['rate_mean']:>9.2f} "
+          f"{r['rate_min']:>6.2f} {r['p50']:>7.2f} {r['p99_median']:>7.2f} {r['p99_max']:>8.2f} {r['lit']:>7} "
+          f"{r['changed']:>7.1f}%")
+print(f"{UNIVERSES} universes; each phase {phase_s:.0f} s. ms/univ-frame: the process's CPU time over the frames "
+      "received (64 per tick); frames/s: mean and lowest universe; p50: the worst universe's median interval; "
+      "p99: the median and the worst universe's 99th percentile interval; lit ch: non-zero channels of the "
+      "last frames; changed: frames unlike the universe's frame before.")
+print(f"load average before {' '.join(load_before)}, after {' '.join(load_after)}")
+PY
+measure_pid=$!
+status=0
+wait "$measure_pid" || status=$?
+measure_pid=""
+[ "$status" -eq 0 ] || tail -n 20 "$T/controller.log" 2>/dev/null || true
+exit "$status"

@@ -1,0 +1,524 @@
+// The idle tick: with nothing playing and nothing changed the tick sends the
+// frame the universes hold again, without merging or rendering; any change
+// that makes the frame, made the way the program makes it (an edit under
+// the engine lock, a group mixer without it), brings a whole computation
+// back, and the frame after it is the one a whole computation makes. A rig
+// of six small lamps (dimmer, RGB, shutter with strobe, iris) on two
+// universes with three fixture groups; time comes from a test clock.
+#include <QtTest>
+
+#include "CDeviceList.h"
+#include "CDmxFixture.h"
+#include "CDmxFixtureData.h"
+#include "CDmxLevelsOverride.h"
+#include "CFPXFixture.h"
+#include "CFixtureGroup.h"
+#include "CSceneBank.h"
+#include "CSceneLive.h"
+#include "CZentrova5Project.h"
+#include "HardwareOutputManager.h"
+#include "QGlobalIni.h"
+#include "QTimerLocker.h"
+#include "QtVexCore.h"
+#include "QtVexCoreBuilder.h"
+#include "RVK_Simulator.h"
+#include "VexGlobals.h"
+#include "Zentrova5.h"
+#include "ZenTestMain.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+QString dataPath(const QString &name)
+{
+    return QFileInfo(QStringLiteral(ZEN_TEST_DATA "/") + name).absoluteFilePath();
+}
+
+// Every render of the patch asks each fixture whether it is patched: the
+// count tells a computed tick from one that sent its frame again.
+int g_patchChecks = 0;
+
+class CountingLamp : public CDmxFixture
+{
+public:
+    using CDmxFixture::CDmxFixture;
+    bool isPatched() const override
+    {
+        ++g_patchChecks;
+        if (failing)
+            throw std::runtime_error("lamp failure");
+        return CDmxFixture::isPatched();
+    }
+    bool failing = false;
+};
+
+enum Edit {
+    NoEdit,
+    LockOnly,
+    GroupDimmer,
+    GroupHue,
+    HueReset,
+    GroupBlackout,
+    GroupFull,
+    GroupFlash,
+    StrobeSpeed,
+    JoinGroup,
+    LeaveGroup,
+    NewGroup,
+    RemoveGroup,
+    GroupOrder,
+    MoveFixture,
+    UnpatchFixture,
+    AddFixture,
+    DeleteFixture,
+    DimmerRange,
+    LiveEditRecord,
+    LiveEditInPlace,
+    SetupPageData,
+    SetupPageScene,
+    StartScene,
+    EditedScene,
+};
+
+} // namespace
+
+class tst_EngineIdleFrame : public QObject
+{
+    Q_OBJECT
+
+    qint64 m_now = 20000000;
+    QTemporaryDir m_dir;
+    std::unique_ptr<CFPXFixture> m_profile;
+    CZentrova5Project *m_project = nullptr;
+    CSceneBank *m_bank = nullptr;
+    QList<CountingLamp *> m_lamps;
+    CFixtureGroup *m_all = nullptr;
+    CFixtureGroup *m_front = nullptr;
+    CFixtureGroup *m_back = nullptr;
+    CSceneLive *m_warm = nullptr;
+    // What an edit took out of the project and the project no longer frees.
+    std::vector<std::unique_ptr<CFixture>> m_removedFixtures;
+    std::vector<std::unique_ptr<CFixtureGroup>> m_removedGroups;
+    Zentrova5::TickServices m_services;
+
+    CountingLamp *lamp(int universe, int address)
+    {
+        auto *fixture = new CountingLamp(m_profile.get());
+        fixture->setAddress(CDmxAddr(quint16(address), quint8(universe)));
+        m_project->AddFixture(fixture);
+        return fixture;
+    }
+
+    CDmxFixtureData *dimmerRecord(CFixture *fixture, float dimmer)
+    {
+        auto *record = new CDmxFixtureData(fixture);
+        record->setBeamDimmer(dimmer, -1);
+        return record;
+    }
+
+    void tick()
+    {
+        m_now += 40;
+        Zentrova5::runTick(*m_project, m_services);
+    }
+
+    // The first two universes, where the lamps are.
+    QByteArray frame() const
+    {
+        const CDmxBufferSet &universes = m_project->universeBuffers();
+        return universes.buffers.at(0) + universes.buffers.at(1);
+    }
+
+    // The frame a whole computation makes of the project as it stands.
+    QByteArray computedFrame()
+    {
+        m_project->computeScenes();
+        m_project->CalculateDmx();
+        return frame();
+    }
+
+    void applyEdit(Edit edit)
+    {
+        switch (edit) {
+        case NoEdit:
+            return;
+        // The screens set the mixers without the lock.
+        case GroupDimmer:
+            m_all->setDimmer(0.3f);
+            return;
+        case GroupHue:
+            m_front->setHue(0.1f);
+            return;
+        case HueReset:
+            m_front->setHue(-1.0f);
+            m_front->setSaturation(-1.0f);
+            return;
+        case GroupBlackout:
+            m_front->setBlackout(true);
+            return;
+        case GroupFull:
+            m_back->setFull(true);
+            return;
+        case GroupFlash:
+            m_back->setFlash(true);
+            return;
+        case StrobeSpeed:
+            m_back->setStrobeFrequency(0.75f);
+            return;
+        default:
+            break;
+        }
+        // Everything else changes the model under the engine lock, as the
+        // undo commands, the triggers and the file procedures do.
+        QTimerLocker lock("tst_EngineIdleFrame::applyEdit");
+        switch (edit) {
+        case JoinGroup:
+            m_front->append(m_lamps.at(2));
+            break;
+        case LeaveGroup:
+            m_front->removeOne(m_lamps.at(0));
+            break;
+        case NewGroup: {
+            auto *group = new CFixtureGroup(QStringLiteral("Dark"));
+            group->append(m_lamps.at(3));
+            group->setBlackout(true);
+            m_project->insertFixtureGroup(group, -1);
+            break;
+        }
+        case RemoveGroup:
+            m_removedGroups.emplace_back(m_front);
+            m_project->removeFixtureGroupAt(m_project->fixtureGroupIndex(m_front));
+            m_front = nullptr;
+            break;
+        case GroupOrder:
+            // The frontmost group is applied last: lamp 1 takes the other hue.
+            m_project->moveFixtureGroup(m_project->fixtureGroupIndex(m_front), m_project->fixtureGroupIndex(m_back));
+            break;
+        case MoveFixture:
+            m_project->ChangeAddress(m_lamps.at(1), CDmxAddr(31, 1), true);
+            break;
+        case UnpatchFixture:
+            m_lamps.at(4)->setAddress(CDmxAddr(0, 2));
+            break;
+        case AddFixture:
+            // Back strobes: even a lamp nothing else drives shows it.
+            m_back->append(lamp(2, 13));
+            break;
+        case DeleteFixture:
+            m_all->removeOne(m_lamps.at(5));
+            m_back->removeOne(m_lamps.at(5));
+            m_project->DeleteFixture(m_lamps.at(5));
+            m_removedFixtures.emplace_back(m_lamps.at(5));
+            break;
+        case DimmerRange:
+            m_lamps.at(0)->setMaxDimmer(0.5f);
+            break;
+        case LiveEditRecord:
+            m_project->liveEditData().insert(m_lamps.at(5), dimmerRecord(m_lamps.at(5), 0.2f));
+            break;
+        case LiveEditInPlace:
+            m_project->liveEditData().value(m_lamps.at(0))->setBeamDimmer(0.9f, -1);
+            break;
+        case SetupPageData:
+            m_project->editState().activePage = CEngineEditState::SetupPage;
+            m_project->setupPageData().insert(m_lamps.at(2), dimmerRecord(m_lamps.at(2), 0.2f));
+            break;
+        case SetupPageScene: {
+            m_project->editState().activePage = CEngineEditState::SetupPage;
+            auto *scene = new CSceneLive;
+            scene->fixtureDatas().insert(m_lamps.at(2), dimmerRecord(m_lamps.at(2), 0.3f));
+            m_project->setupPageScenes().append(scene);
+            break;
+        }
+        case StartScene:
+            m_project->startScene(m_warm, false);
+            break;
+        case EditedScene: {
+            CEngineEditState &state = m_project->editState();
+            state.editMode = true;
+            state.editedScene = m_warm;
+            state.activePage = CEngineEditState::ControlPage;
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QGlobalIni::setFilePath(m_dir.filePath(QStringLiteral("_global.ini")));
+        setBeamImageSize(36);
+        CFixtureAddr::setUniverseMaximum(100);
+        if (!QtVexCore::instance()->coreBuilder())
+            QtVexCore::instance()->setCoreBuilder(new QtVexCoreBuilder);
+        CSceneLive::setClock([this] { return m_now; });
+        m_profile = std::make_unique<CFPXFixture>(dataPath(QStringLiteral("EngineLamp.xml")), false);
+        QCOMPARE(m_profile->channelCount(), 6);
+    }
+
+    // Lamps 0-3 on universe 1, 4 and 5 on universe 2, 6 channels apart.
+    // All (every lamp) dims to half, Front (lamps 0 and 1) tints, Back
+    // (lamps 1, 4 and 5) tints otherwise and strobes; live-edit records
+    // hold lamps 0-4 at 0.6. The scene "Warm" (lamps 0-3 at 0.8, above the
+    // live-edit level) is not playing.
+    void init()
+    {
+        m_project = new CZentrova5Project(false);
+        m_project->setParallelScenes(false);
+        m_bank = new CSceneBank;
+        m_project->appendBank(m_bank);
+        m_lamps.clear();
+        for (int i = 0; i < 6; ++i)
+            m_lamps.append(lamp(i < 4 ? 1 : 2, 1 + 6 * (i % 4)));
+
+        m_all = new CFixtureGroup(QStringLiteral("All"));
+        m_front = new CFixtureGroup(QStringLiteral("Front"));
+        m_back = new CFixtureGroup(QStringLiteral("Back"));
+        for (CFixtureGroup *group : {m_all, m_front, m_back})
+            m_project->insertFixtureGroup(group, -1);
+        for (CountingLamp *l : qAsConst(m_lamps))
+            m_all->append(l);
+        m_all->setDimmer(0.5f);
+        m_front->append(m_lamps.at(0));
+        m_front->append(m_lamps.at(1));
+        m_front->setHue(0.6f);
+        for (int i : {1, 4, 5})
+            m_back->append(m_lamps.at(i));
+        m_back->setHue(0.3f);
+        m_back->setStrobe(true);
+        m_back->setStrobeFrequency(0.25f);
+        for (int i = 0; i < 5; ++i)
+            m_project->liveEditData().insert(m_lamps.at(i), dimmerRecord(m_lamps.at(i), 0.6f));
+
+        m_warm = new CSceneLive;
+        for (int i = 0; i < 4; ++i)
+            m_warm->fixtureDatas().insert(m_lamps.at(i), dimmerRecord(m_lamps.at(i), 0.8f));
+        m_warm->setLtpPriority(4);
+        m_warm->releaseSettings().releaseMode = SceneReleaseSettings::Off;
+        m_project->addScene(m_bank, m_warm);
+
+        m_services = Zentrova5::TickServices();
+        // Whatever time passed before this test is used up here.
+        m_project->computeScenes();
+    }
+
+    void cleanup()
+    {
+        delete m_project;
+        m_project = nullptr;
+        m_removedFixtures.clear();
+        m_removedGroups.clear();
+        CDmxLevelsOverride::instance() = CDmxLevelsOverride();
+    }
+
+    void cleanupTestCase()
+    {
+        m_profile.reset();
+        CSceneLive::setClock(nullptr);
+        QGlobalIni::setFilePath(QString());
+    }
+
+    // The tick after a computed idle one renders nothing and leaves the
+    // frame as it was; the device still gets it every tick.
+    void idleTickSendsTheFrameAgain()
+    {
+        CDeviceList devices;
+        HardwareOutputManager *manager = HardwareOutputManager::instance();
+        manager->setDeviceList(&devices);
+        manager->onEndEnumeration();
+        RVK_SimulatedDeviceSpec spec;
+        spec.serial = 901;
+        spec.name = QStringLiteral("Sim 901");
+        spec.model = 9;
+        spec.dmxPorts = 1;
+        RVK_Device *device = libRVH()->plugDevice(spec);
+        libRVH()->flush();
+        manager->openDevice(device);
+        RVK_DmxPort *port = device->getDmxInterface()->getPort(0);
+        manager->setOutputPortUniverse(port, 0);
+        m_services.output = manager;
+
+        tick();
+        const QByteArray first = frame();
+        QVERIFY(first != QByteArray(first.size(), '\0'));
+        const int checks = g_patchChecks;
+        for (int k = 0; k < 3; ++k)
+            tick();
+        QCOMPARE(g_patchChecks, checks);
+        QCOMPARE(frame(), first);
+        QCOMPARE(port->sentFrames(), quint64(4));
+        QCOMPARE(port->getOutputBuffer()->toByteArray(), first.left(512));
+
+        manager->setUniverseBuffers(nullptr);
+        delete manager;
+    }
+
+    // Each change made between two ticks of an idle project: the tick after
+    // it computes the frame whole, and sends what a whole computation makes;
+    // the frame stands from then on.
+    void editsBetweenIdleTicks_data()
+    {
+        QTest::addColumn<int>("edit");
+        QTest::addColumn<bool>("changesFrame");
+        QTest::addColumn<bool>("computed");
+        QTest::newRow("nothing") << int(NoEdit) << false << false;
+        QTest::newRow("the lock taken, nothing changed") << int(LockOnly) << false << true;
+        QTest::newRow("group dimmer, no lock") << int(GroupDimmer) << true << true;
+        QTest::newRow("group hue, no lock") << int(GroupHue) << true << true;
+        QTest::newRow("hue and saturation reset, no lock") << int(HueReset) << true << true;
+        QTest::newRow("group blackout, no lock") << int(GroupBlackout) << true << true;
+        QTest::newRow("group full, no lock") << int(GroupFull) << true << true;
+        QTest::newRow("group flash, no lock") << int(GroupFlash) << true << true;
+        QTest::newRow("strobe speed, no lock") << int(StrobeSpeed) << true << true;
+        QTest::newRow("fixture joins a group") << int(JoinGroup) << true << true;
+        QTest::newRow("fixture leaves a group") << int(LeaveGroup) << true << true;
+        QTest::newRow("new group with a mixer") << int(NewGroup) << true << true;
+        QTest::newRow("group removed") << int(RemoveGroup) << true << true;
+        QTest::newRow("groups reordered") << int(GroupOrder) << true << true;
+        QTest::newRow("fixture moved") << int(MoveFixture) << true << true;
+        QTest::newRow("fixture unpatched") << int(UnpatchFixture) << true << true;
+        QTest::newRow("fixture added") << int(AddFixture) << true << true;
+        QTest::newRow("fixture deleted") << int(DeleteFixture) << true << true;
+        QTest::newRow("dimmer range of a fixture") << int(DimmerRange) << true << true;
+        QTest::newRow("live-edit record added") << int(LiveEditRecord) << true << true;
+        QTest::newRow("live-edit record changed in place") << int(LiveEditInPlace) << true << true;
+        QTest::newRow("SETUP page data") << int(SetupPageData) << true << true;
+        QTest::newRow("SETUP page scene") << int(SetupPageScene) << true << true;
+        QTest::newRow("scene started") << int(StartScene) << true << true;
+        QTest::newRow("scene edited") << int(EditedScene) << true << true;
+    }
+    void editsBetweenIdleTicks()
+    {
+        QFETCH(int, edit);
+        QFETCH(bool, changesFrame);
+        QFETCH(bool, computed);
+        tick();
+        tick();
+        const QByteArray before = frame();
+
+        if (edit == LockOnly) {
+            QTimerLocker lock("tst_EngineIdleFrame::editsBetweenIdleTicks");
+        } else {
+            applyEdit(Edit(edit));
+        }
+        const int checks = g_patchChecks;
+        tick();
+        const QByteArray sent = frame();
+        QCOMPARE(g_patchChecks != checks, computed);
+        QCOMPARE(sent != before, changesFrame);
+
+        const QByteArray whole = computedFrame();
+        QCOMPARE(sent, whole);
+        tick();
+        QCOMPARE(frame(), whole);
+        tick();
+        QCOMPARE(frame(), whole);
+    }
+
+    // The tick in which the last scene leaves still merged it; the frame
+    // after it is the idle one, not that one sent again.
+    void lastSceneLeaving()
+    {
+        m_warm->setFadeOutTime(VEXTime::fromMSecs(80));
+        {
+            QTimerLocker lock("tst_EngineIdleFrame::lastSceneLeaving");
+            m_project->startScene(m_warm, false);
+        }
+        tick();
+        const QByteArray playing = frame();
+        {
+            QTimerLocker lock("tst_EngineIdleFrame::lastSceneLeaving");
+            m_project->stopScene(m_warm, false);
+        }
+        for (int k = 0; k < 3 && m_project->isPlayingScene(m_warm); ++k)
+            tick();
+        QVERIFY(!m_project->isPlayingScene(m_warm));
+        tick();
+        const QByteArray idle = frame();
+        QVERIFY(idle != playing);
+        QCOMPARE(idle, computedFrame());
+        tick();
+        QCOMPARE(frame(), idle);
+    }
+
+    // Idle ticks keep the scenes' clock: a 1000 ms fade started after them
+    // stands at 0.04 on its second tick, as after computed ticks.
+    void idleTicksKeepTheClock()
+    {
+        for (int k = 0; k < 10; ++k)
+            tick();
+        auto *fading = new CSceneLive;
+        fading->fixtureDatas().insert(m_lamps.at(5), dimmerRecord(m_lamps.at(5), 1.0f));
+        fading->setFadeInTime(VEXTime::fromMSecs(1000));
+        fading->releaseSettings().releaseMode = SceneReleaseSettings::Off;
+        m_project->addScene(m_bank, fading);
+        {
+            QTimerLocker lock("tst_EngineIdleFrame::idleTicksKeepTheClock");
+            m_project->startScene(fading, false);
+        }
+        tick();
+        tick();
+        const CDmxFixtureData *record = m_project->fixtureData().value(m_lamps.at(5));
+        QVERIFY(record);
+        // 0.04 of the way in, then the group's half.
+        QVERIFY2(qAbs(record->beamState(0).dimmer - 0.02f) < 1e-5f,
+                 qPrintable(QString::number(double(record->beamState(0).dimmer))));
+    }
+
+    // The levels window writes into the computed frame: while it is open
+    // every tick computes, and once closed the computed value comes back.
+    void overrideIsNeverKept()
+    {
+        CDmxLevelsOverride levels;
+        levels.universe = 0;
+        levels.values[1] = 200;
+        m_services.levels = &levels;
+        tick();
+        tick();
+        const QByteArray plain = frame();
+        QVERIFY(quint8(plain.at(1)) != 200);
+
+        levels.active = true;
+        for (int k = 0; k < 2; ++k) {
+            const int checks = g_patchChecks;
+            tick();
+            QVERIFY(g_patchChecks != checks);
+            QCOMPARE(int(quint8(frame().at(1))), 200);
+        }
+        levels.active = false;
+        tick();
+        QCOMPARE(frame(), plain);
+        const int checks = g_patchChecks;
+        tick();
+        QCOMPARE(g_patchChecks, checks);
+        QCOMPARE(frame(), plain);
+    }
+
+    // A tick that failed half-way left a half-made frame: nothing of it is
+    // kept, and the next tick computes it whole.
+    void failedTickKeepsNothing()
+    {
+        tick();
+        const QByteArray good = frame();
+        {
+            QTimerLocker lock("tst_EngineIdleFrame::failedTickKeepsNothing");
+            m_lamps.at(3)->failing = true;
+        }
+        tick();
+        QVERIFY(frame() != good);
+        m_lamps.at(3)->failing = false;
+        tick();
+        QCOMPARE(frame(), good);
+    }
+};
+
+ZEN_TEST_MAIN(tst_EngineIdleFrame)
+#include "tst_EngineIdleFrame.moc"
