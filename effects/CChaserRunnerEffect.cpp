@@ -146,13 +146,13 @@ EffectValue CChaserRunnerEffect::valueAtTick(quint32 tick)
     const quint32 a = tick % d;
     const qint64 k = m_pixelsOnParam->intValue();
     const bool fading = m_fadingParam->boolValue();
-    QVector<float> levels(int(n), 0.0f);
+    QVector<float> &levels = levelsBuffer(int(n));
     const Lanes lanes{levels.data(), qint64(laneCount(n)), qint64(n), m_kind != Kind::Single};
     if (m_oneWayParam->boolValue())
         oneWay(lanes, a, d, k, fading);
     else
         backAndForth(lanes, a, d, k, fading);
-    return publishLevels(std::move(levels));
+    return publishLevels(levels);
 }
 
 #include "moc_CChaserRunnerEffect.cpp"

@@ -32,7 +32,7 @@ EffectValue CChaserType2Effect::valueAtTick(quint32 tick)
     const quint32 d = quint32(qMax(durationTicks(), 1));
     const quint32 a = tick % d;
     const bool fading = m_fadingParam->boolValue();
-    QVector<float> levels(int(n), 0.0f);
+    QVector<float> &levels = levelsBuffer(int(n));
     float *level = levels.data();
     const float d2 = float(a * n * 2u) / float(d);
     const float whole = std::floor(d2);
@@ -58,7 +58,7 @@ EffectValue CChaserType2Effect::valueAtTick(quint32 tick)
             level[i] = float(i) < d2 - fn ? 0.0f : 1.0f;
         set(std::trunc(d2 - fn), float(1.0 - double(d2 - whole)));
     }
-    return publishLevels(std::move(levels));
+    return publishLevels(levels);
 }
 
 #include "moc_CChaserType2Effect.cpp"

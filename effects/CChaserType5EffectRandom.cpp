@@ -155,7 +155,7 @@ EffectValue CChaserType5EffectRandom::valueAtTick(quint32 tick)
     const quint32 n = count();
     if (n == 0)
         return EffectValue();
-    QVector<float> levels(int(n), 0.0f);
+    QVector<float> &levels = levelsBuffer(int(n));
     const quint64 steps = quint64(n) * quint64(m_cyclesParam->intValue());
     const quint32 d = quint32(qMax(durationTicks(), 1));
     const quint32 a = tick % d;
@@ -179,7 +179,7 @@ EffectValue CChaserType5EffectRandom::valueAtTick(quint32 tick)
                 levels[b] = level;
         }
     }
-    return publishLevels(std::move(levels));
+    return publishLevels(levels);
 }
 
 #include "moc_CChaserType5EffectRandom.cpp"

@@ -5,6 +5,7 @@
 #include <QReadLocker>
 #include <QWriteLocker>
 
+#include <algorithm>
 #include <cmath>
 
 CEffectChaser::CEffectChaser(EffectCatalogueEntry entry)
@@ -39,7 +40,18 @@ EffectValue CEffectChaser::valueAtTick(quint32)
     return EffectValue();
 }
 
-EffectValue CEffectChaser::publishLevels(QVector<float> &&levels)
+QVector<float> &CEffectChaser::levelsBuffer(int n)
+{
+    static thread_local QVector<float> buffers[2];
+    static thread_local int next = 0;
+    QVector<float> &levels = buffers[next];
+    next = 1 - next;
+    levels.resize(n);
+    levels.fill(0.0f);
+    return levels;
+}
+
+EffectValue CEffectChaser::publishLevels(QVector<float> &levels)
 {
     const int drawn = qMin(levels.size(), m_previewImage.width());
     const float *level = levels.constData();
@@ -48,7 +60,7 @@ EffectValue CEffectChaser::publishLevels(QVector<float> &&levels)
         m_previewImage.setPixel(i, 0, qRgb(g, g, g));
     }
     EffectValue v;
-    v.levels = std::move(levels);
+    v.levels = levels;
     return v;
 }
 
@@ -61,10 +73,16 @@ EffectValue CEffectChaser::valueAtTime(float tick)
     if (!isInterpolated() || !(f > 0.0f))
         return a;
     const EffectValue b = valueAtTick(t0 + 1);
-    const int beams = qMin(a.levels.size(), b.levels.size());
-    float *out = a.levels.data();
+    // The blend goes into a buffer of its own: writing into a's levels
+    // would copy the buffer they share with the computation.
+    static thread_local QVector<float> blended;
+    blended.resize(a.levels.size());
+    std::copy(a.levels.constBegin(), a.levels.constEnd(), blended.begin());
+    const int beams = qMin(blended.size(), b.levels.size());
+    float *out = blended.data();
     for (int i = 0; i < beams; ++i)
         out[i] = (b.levels.at(i) - out[i]) * f + out[i];
+    a.levels = blended;
     return a;
 }
 

@@ -32,7 +32,12 @@ protected:
     void capPixelsOn(int maximum);
     // Draws the levels into the preview and wraps them; the caller holds the
     // lock for writing.
-    EffectValue publishLevels(QVector<float> &&levels);
+    // The levels a value computation writes into: n zeros in a buffer of
+    // this thread's that no caller holds once it has dropped its last value,
+    // so that a steady render allocates nothing. Two take turns, so that a
+    // value may still be held while the next is computed.
+    static QVector<float> &levelsBuffer(int n);
+    EffectValue publishLevels(QVector<float> &levels);
 
     CEffectParameter *m_oneWayParam = nullptr;
     CEffectParameter *m_fadingParam = nullptr;

@@ -97,16 +97,30 @@ void CEffectPosition::fillPhased(QVector<QPointF> &out, quint32 tick, float phas
     });
 }
 
-EffectValue CEffectPosition::valuesAtTick(quint32 tick, float phasing)
+// The positions of every beam at a tick, written into a buffer of this
+// thread's: the racks drop the value they got before asking again, so a
+// steady render allocates nothing. Two take turns, so that a value may
+// still be held while the next is computed.
+QVector<QPointF> &CEffectPosition::phasedPositions(quint32 tick, float phasing)
 {
+    static thread_local QVector<QPointF> buffers[2];
+    static thread_local int next = 0;
+    QVector<QPointF> &positions = buffers[next];
+    next = 1 - next;
     bool symmetry;
     {
         QWriteLocker locker(&lock());
         symmetry = m_symmetryParam->boolValue();
     }
+    positions.resize(int(count()));
+    fillPhased(positions, tick, phasing, symmetry);
+    return positions;
+}
+
+EffectValue CEffectPosition::valuesAtTick(quint32 tick, float phasing)
+{
     EffectValue v;
-    v.positions.resize(int(count()));
-    fillPhased(v.positions, tick, phasing, symmetry);
+    v.positions = phasedPositions(tick, phasing);
     return v;
 }
 
@@ -115,15 +129,17 @@ EffectValue CEffectPosition::valuesAtTime(float tick, float phasing)
     quint32 i;
     float f;
     splitTick(tick, i, f);
-    EffectValue a = valuesAtTick(i, phasing);
-    if (!isInterpolated() || !(f > 0.0f))
-        return a;
-    const EffectValue b = valuesAtTick(i + 1, phasing);
-    const int beams = qMin(a.positions.size(), b.positions.size());
-    QPointF *out = a.positions.data();
-    for (int k = 0; k < beams; ++k)
-        out[k] = blend(out[k], b.positions.at(k), f);
-    return a;
+    QVector<QPointF> &a = phasedPositions(i, phasing);
+    if (isInterpolated() && f > 0.0f) {
+        const QVector<QPointF> &b = phasedPositions(i + 1, phasing);
+        const int beams = qMin(a.size(), b.size());
+        QPointF *out = a.data();
+        for (int k = 0; k < beams; ++k)
+            out[k] = blend(out[k], b.at(k), f);
+    }
+    EffectValue v;
+    v.positions = a;
+    return v;
 }
 
 bool CEffectPosition::isInterpolated() const

@@ -49,6 +49,7 @@ protected:
     QPainterPath m_outlinePath;
 
 private:
+    QVector<QPointF> &phasedPositions(quint32 tick, float phasing);
     void fillPhased(QVector<QPointF> &out, quint32 tick, float phasing, bool symmetry);
 
     CEffectParameter *m_pointsParam = nullptr;

@@ -849,14 +849,7 @@ private slots:
             Zentrova5::runTick(rig->project(), m_services);
             t_counting = false;
         }
-        const long allocations = t_allocations;
-        // Expected only while it happens, so that the check passes as soon as
-        // the effects stop allocating.
-        if (allocations != 0)
-            QEXPECT_FAIL("", "position and chaser racks get a new QVector of values from their effect on every "
-                             "render (CEffectPosition::valuesAtTick, CChaserRunnerEffect::valueAtTick)",
-                         Continue);
-        QCOMPARE(allocations, 0L);
+        QCOMPARE(long(t_allocations), 0L);
     }
 };
 
