@@ -13,6 +13,7 @@
 #include "CEffectParameter.h"
 #include "CFPXFixture.h"
 #include "CFPXPreset.h"
+#include "CFixtureBeam.h"
 #include "CFixtureBeamSelections.h"
 #include "CRackForSceneWithEffectColor.h"
 #include "CRackForSceneWithEffectValue.h"
@@ -466,6 +467,51 @@ private slots:
             }
         }
         check(lines);
+    }
+
+    // Media keeps real colours beside its frames and reads them itself; a
+    // colour rack over it (its missing-media checkerboard, magenta and
+    // black squares 25 pixels wide) lays those over the beams as
+    // pixel-by-pixel reads would.
+    void mediaIsReadThroughItsOwnColours()
+    {
+        SceneTestRig rig;
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("RgbCell.xml"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write(cellDocument(QStringLiteral("5ce0e5ce-7000-4000-8000-000000000001"),
+                                        QStringLiteral("RgbCell"), {25, 26, 27}))
+                > 0);
+        file.close();
+        CFPXFixture cell(path, false);
+        std::unique_ptr<CFPXFixture> strip(cell.createStripProfile(40));
+        QVERIFY(strip);
+        CDmxFixture fixture(strip.get());
+        fixture.setAddress(CDmxAddr(1, 2));
+
+        CRackForSceneWithEffectColor rack(nullptr);
+        rack.setSelections(CFixtureBeamSelections(fixture.beams()));
+        rack.setEffect(QSharedPointer<CEffect>(effectCatalogue().createEffect(33)));
+        auto *effect = qobject_cast<CEffectColor *>(rack.effect().data());
+        QVERIFY(effect);
+        effect->finishCompute();
+        QVERIFY(effect->isReady());
+
+        OwnedTable out;
+        rack.render(out.hash, 1020, 0.0f);
+        CDmxFixtureData expected(&fixture);
+        int magenta = 0;
+        for (int b = 0; b < fixture.beamCount(); ++b) {
+            const QVexColor pixel = effect->colorAtTime(25.5f, quint32(b), 0);
+            magenta += pixel.component(QVexColor::Blue) > 0.5f ? 1 : 0;
+            QVexColor colour = expected.beamColor(b);
+            colour.blend(pixel);
+            expected.setBeamColor(colour, b);
+            QCOMPARE(colourText(out.hash.value(&fixture)->beamState(b).color),
+                     colourText(expected.beamState(b).color));
+        }
+        QCOMPARE(magenta, 25);
     }
 };
 
