@@ -15,6 +15,7 @@
 
 #include <vector>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -24,6 +25,18 @@ const QVexColor &blackColor()
 {
     static const QVexColor black = QVexColor::fromGlobalColor(Qt::black);
     return black;
+}
+
+// Entry j of a gradient segment, from the segment's step: its first
+// colour's nine values, then the differences to the next colour's. The
+// palette table is built with it, and PixelReader computes entries with it
+// rather than reading them from the table.
+void gradientEntry(const float *step, int j, int flat, int perSegment, float (&values)[QVexColor::ComponentCount])
+{
+    const float t = j < flat ? 0.0f : qMin(1.0f, float(j - flat) / float(perSegment - flat));
+    const float *delta = step + QVexColor::ComponentCount;
+    for (int i = 0; i < QVexColor::ComponentCount; ++i)
+        values[i] = step[i] + delta[i] * t;
 }
 
 } // namespace
@@ -216,6 +229,272 @@ QVexColor CEffectColor::colorAtTime(float tick, quint32 x, quint32 y)
     if (isInterpolated() && fraction > 0.0f)
         c.crossfadeTo(getVexColorAt(n + 1, x, y), fraction);
     return c;
+}
+
+// ------------------------------------------------------ reading in bulk
+
+namespace {
+
+// The arithmetic below is QVexColor's own, written out for nine values and
+// flags so that it stays inline: blend, crossfadeTo, the copy's dropping of
+// negative values.
+template<typename P>
+void blendPixel(P &out, const P &other)
+{
+    const float c = out.set[QVexColor::Intensity] ? out.value[QVexColor::Intensity] : 1.0f;
+    const float d = other.set[QVexColor::Intensity] ? other.value[QVexColor::Intensity] : 1.0f;
+    for (int i = 0; i < QVexColor::Intensity; ++i) {
+        if (!other.set[i])
+            continue;
+        const float mine = out.set[i] ? out.value[i] : 0.0f;
+        out.value[i] = std::min(1.0f, other.value[i] * d + mine * c * (1.0f - d));
+        out.set[i] = true;
+    }
+    out.value[QVexColor::Intensity] = std::min(1.0f, c + d);
+    out.set[QVexColor::Intensity] = true;
+}
+
+template<typename P>
+void crossfadePixel(P &out, const P &other, float x)
+{
+    for (int i = 0; i < QVexColor::ComponentCount; ++i) {
+        if (!other.set[i])
+            continue;
+        const float base = out.set[i] ? out.value[i] : other.value[i];
+        out.value[i] = (other.value[i] - base) * x + base;
+        out.set[i] = true;
+    }
+}
+
+template<typename P>
+void clearPixel(P &out)
+{
+    for (int i = 0; i < QVexColor::ComponentCount; ++i) {
+        out.value[i] = 0.0f;
+        out.set[i] = false;
+    }
+}
+
+template<typename P>
+void pixelFromColour(const QVexColor &c, P &out)
+{
+    for (int i = 0; i < QVexColor::ComponentCount; ++i) {
+        const bool keep = c.isComponentSet(i) && c.component(i) >= 0.0f;
+        out.set[i] = keep;
+        out.value[i] = keep ? c.component(i) : 0.0f;
+    }
+}
+
+template<typename P>
+void colourFromPixel(const P &p, QVexColor &out)
+{
+    float values[QVexColor::ComponentCount];
+    for (int i = 0; i < QVexColor::ComponentCount; ++i)
+        values[i] = p.set[i] ? p.value[i] : -1.0f;
+    out.setComponents(values);
+}
+
+} // namespace
+
+CEffectColor::PixelReader::PixelReader(CEffectColor &effect, float tick)
+    : m_effect(effect), m_time(tick)
+{
+    m_direct = effect.m_readsOwnFrames;
+    if (m_direct)
+        return;
+    effect.lock().lockForRead();
+    m_interpolated = effect.isInterpolated();
+    m_grey = effect.m_grayscaleParam && effect.m_grayscale.load(std::memory_order_relaxed);
+    m_gradient = effect.m_gradientBlend >= 0.0f;
+    m_durationTicks = effect.durationTicks();
+    m_gridWidth = effect.m_gridWidth;
+    m_gridHeight = effect.m_gridHeight;
+    m_paletteSize = quint32(effect.m_palette.size());
+    m_palette = effect.m_paletteValues.constData();
+    if (!effect.m_gradientSteps.isEmpty()) {
+        m_gradientSteps = effect.m_gradientSteps.constData();
+        m_gradientPerSegment = effect.m_gradientPerSegment;
+        m_gradientFlat = effect.m_gradientFlat;
+    }
+    pixelFromColour(blackColor(), m_black);
+    for (PaletteEntry &entry : m_memo)
+        entry.reference = NoReference;
+    m_frameLayers[0] = 0;
+
+    // The whole ticks colorAtTime reads, and its weight between them.
+    const double t = double(tick);
+    if (!(t > 0.0)) {
+        placeTick(m_ticks[0], 0);
+        return;
+    }
+    const double whole = std::floor(t);
+    if (whole >= double(std::numeric_limits<quint32>::max())) {
+        placeTick(m_ticks[0], std::numeric_limits<quint32>::max());
+        return;
+    }
+    const quint32 n = quint32(whole);
+    m_tickFraction = float(t - whole);
+    placeTick(m_ticks[0], n);
+    m_blendTicks = m_interpolated && m_tickFraction > 0.0f;
+    if (m_blendTicks)
+        placeTick(m_ticks[1], n + 1);
+}
+
+CEffectColor::PixelReader::~PixelReader()
+{
+    if (!m_direct)
+        m_effect.lock().unlock();
+}
+
+void CEffectColor::PixelReader::placeTick(Tick &tick, quint32 whole)
+{
+    const qint32 d = m_durationTicks;
+    const int frames = m_effect.m_displaySet->frameCount();
+    if (d <= 0 || frames < 1)
+        return;
+    const float g = float(frames - 1) * (float(whole % quint32(d)) / float(d));
+    const int n = qBound(0, int(std::floor(g)), frames - 1);
+    const float fraction = g - float(n);
+    tick.hasFrames = true;
+    tick.first = frameSlot(n);
+    if (m_interpolated && fraction > 0.0f && n + 1 < frames) {
+        tick.second = frameSlot(n + 1);
+        tick.fraction = fraction;
+    }
+}
+
+int CEffectColor::PixelReader::frameSlot(int frame)
+{
+    for (int k = 0; k < m_frameCount; ++k) {
+        if (m_frames[k] == frame)
+            return k;
+    }
+    // Two ticks of two frames each: never more than MaxFrames.
+    const int k = m_frameCount++;
+    m_frames[k] = frame;
+    for (const QImage *image : m_effect.m_displaySet->frame(frame)) {
+        // Only 64-bit references are read here, as in frameColorAt.
+        if (!image || image->depth() != 64 || image->width() <= 0)
+            continue;
+        m_layers.append(Layer{image->constBits(), image->bytesPerLine(), image->width(), image->height()});
+    }
+    m_frameLayers[k + 1] = m_layers.size();
+    return k;
+}
+
+void CEffectColor::PixelReader::paletteColour(quint32 r, quint32 level, Pixel &out) const
+{
+    // Renderers paint with few distinct references (Plasma with 256 colours
+    // at one level): each is resolved once and remembered.
+    const quint64 reference = quint64(r) | quint64(level) << 32;
+    PaletteEntry &entry = m_memo[(r ^ (r >> 8) ^ (level >> 8)) & (MemoSize - 1)];
+    if (entry.reference != reference) {
+        entry.reference = reference;
+        resolve(r, level, entry.colour);
+    }
+    out = entry.colour;
+}
+
+void CEffectColor::PixelReader::resolve(quint32 r, quint32 level, Pixel &out) const
+{
+    quint32 index = r;
+    if (m_gradient && m_paletteSize > 0)
+        index = quint32(std::ceil(double(r) / 65535.0 * double(int(m_paletteSize) - 1)));
+    if (index >= m_paletteSize) {
+        out = m_black;
+        return;
+    }
+    float values[QVexColor::ComponentCount];
+    const float *colour = values;
+    if (m_gradientSteps) {
+        const int segment = int(index) / m_gradientPerSegment;
+        gradientEntry(m_gradientSteps + segment * GradientStepSize, int(index) - segment * m_gradientPerSegment,
+                      m_gradientFlat, m_gradientPerSegment, values);
+    } else {
+        colour = m_palette + size_t(index) * QVexColor::ComponentCount;
+    }
+    // As the copy of the palette colour holds them, its intensity then
+    // scaled by the level.
+    for (int i = 0; i < QVexColor::ComponentCount; ++i) {
+        out.set[i] = colour[i] >= 0.0f;
+        out.value[i] = out.set[i] ? colour[i] : 0.0f;
+    }
+    const float intensity = out.set[QVexColor::Intensity] ? out.value[QVexColor::Intensity] : 1.0f;
+    const float scaled = intensity * (float(level) / 65535.0f);
+    out.set[QVexColor::Intensity] = scaled >= 0.0f;
+    out.value[QVexColor::Intensity] = out.set[QVexColor::Intensity] ? scaled : 0.0f;
+}
+
+void CEffectColor::PixelReader::framePixel(int slot, quint32 x, quint32 y, Pixel &out) const
+{
+    const int pixel = int(y * m_gridWidth + x);
+    bool first = true;
+    for (int l = m_frameLayers[slot]; l < m_frameLayers[slot + 1]; ++l) {
+        const Layer &layer = m_layers[l];
+        if (pixel >= layer.width * layer.height)
+            continue;
+        // In a layer as wide as the grid (every layer the effect makes) the
+        // pixel is at (x, y), found without dividing.
+        const bool gridWide = quint32(layer.width) == m_gridWidth;
+        const int row = gridWide ? int(y) : pixel / layer.width;
+        const int column = gridWide ? int(x) : pixel % layer.width;
+        const QRgba64 px = reinterpret_cast<const QRgba64 *>(layer.bits + qsizetype(row) * layer.bytesPerLine)[column];
+        if (first) {
+            paletteColour(px.red(), px.green(), out);
+            first = false;
+        } else {
+            Pixel c;
+            paletteColour(px.red(), px.green(), c);
+            blendPixel(out, c);
+        }
+    }
+    if (first)
+        clearPixel(out);
+}
+
+void CEffectColor::PixelReader::tickPixel(const Tick &tick, const Pixel *frames, Pixel &out) const
+{
+    if (!tick.hasFrames) {
+        clearPixel(out);
+        return;
+    }
+    out = frames[tick.first];
+    if (tick.second >= 0)
+        crossfadePixel(out, frames[tick.second], tick.fraction);
+    if (m_grey) {
+        // Grey goes through QColor's 8-bit rounding, QVexColor's affair.
+        QVexColor colour;
+        colourFromPixel(out, colour);
+        pixelFromColour(colour.toGrey(), out);
+    }
+}
+
+void CEffectColor::PixelReader::blendOver(QVexColor &colour, quint32 x, quint32 y) const
+{
+    if (m_direct) {
+        colour.blend(m_effect.colorAtTime(m_time, x, y));
+        return;
+    }
+    Pixel pixel;
+    if (m_durationTicks <= 0) {
+        clearPixel(pixel);
+    } else if (x >= m_gridWidth || y >= m_gridHeight) {
+        for (int k = m_blendTicks ? 2 : 1; k > 0; --k)
+            qDebug("CEffectColor::getVexColorAt() Incorrect Index beam");
+        clearPixel(pixel);
+    } else {
+        Pixel frames[MaxFrames];
+        for (int k = 0; k < m_frameCount; ++k)
+            framePixel(k, x, y, frames[k]);
+        tickPixel(m_ticks[0], frames, pixel);
+        if (m_blendTicks) {
+            Pixel next;
+            tickPixel(m_ticks[1], frames, next);
+            crossfadePixel(pixel, next, m_tickFraction);
+        }
+    }
+    colourFromPixel(pixel, m_colour);
+    colour.blend(m_colour);
 }
 
 float CEffectColor::levelAtTime(float tick, quint32 x, quint32 y)
@@ -414,6 +693,19 @@ QVector<QVexColor> gradientTable(int size)
 
 } // namespace
 
+void CEffectColor::setListPaletteValues()
+{
+    // As a copy of each colour would hold them: a negative value unsets.
+    m_gradientSteps.clear();
+    const int n = m_palette.size();
+    m_paletteValues.resize(n * QVexColor::ComponentCount);
+    float *values = m_paletteValues.data();
+    for (const QVexColor &c : qAsConst(m_palette)) {
+        for (int i = 0; i < QVexColor::ComponentCount; ++i)
+            *values++ = c.isComponentSet(i) && c.component(i) >= 0.0f ? c.component(i) : -1.0f;
+    }
+}
+
 void CEffectColor::buildPalette()
 {
     const QList<QVexColor> &colors = m_paletteParam->colors();
@@ -422,10 +714,12 @@ void CEffectColor::buildPalette()
         m_palette.resize(n);
         for (int i = 0; i < n; ++i)
             m_palette[i] = colors.at(i);
+        setListPaletteValues();
         return;
     }
     if (n == 0) {
         m_palette.clear();
+        setListPaletteValues();
         return;
     }
     const int segments = m_gradientCyclic ? n : n - 1;
@@ -435,6 +729,7 @@ void CEffectColor::buildPalette()
         m_palette[0] = colors.at(0);
         for (int i = 0; i < QVexColor::ComponentCount; ++i)
             m_palette[0].setComponent(i, colors.at(0).component(i));
+        setListPaletteValues();
         return;
     }
     const int perSegment = 65536 / segments;
@@ -443,6 +738,19 @@ void CEffectColor::buildPalette()
     // show as it was; once begun, the table is finished.
     if (isCancelRequested())
         return;
+    // Each segment's first colour and its step to the next, which
+    // PixelReader computes the entries from instead of reading this table.
+    QVector<float> steps(segments * GradientStepSize);
+    for (int s = 0; s < segments; ++s) {
+        const QVexColor &c0 = colors.at(s % n);
+        const QVexColor &c1 = colors.at((s + 1) % n);
+        float *from = steps.data() + s * GradientStepSize;
+        float *delta = from + QVexColor::ComponentCount;
+        for (int i = 0; i < QVexColor::ComponentCount; ++i) {
+            from[i] = c0.component(i);
+            delta[i] = c1.component(i) - from[i];
+        }
+    }
     GradientKey key;
     key.blend = m_gradientBlend;
     key.cyclic = m_gradientCyclic;
@@ -450,29 +758,23 @@ void CEffectColor::buildPalette()
     for (const QVexColor &c : colors)
         for (int i = 0; i < QVexColor::ComponentCount; ++i)
             key.components.append(c.component(i));
-    if (keptGradient(key, m_palette))
-        return;
-    QVector<QVexColor> built = gradientTable(segments * perSegment);
-    for (int s = 0; s < segments; ++s) {
-        const QVexColor &c0 = colors.at(s % n);
-        const QVexColor &c1 = colors.at((s + 1) % n);
-        float from[QVexColor::ComponentCount];
-        float delta[QVexColor::ComponentCount];
-        for (int i = 0; i < QVexColor::ComponentCount; ++i) {
-            from[i] = c0.component(i);
-            delta[i] = c1.component(i) - from[i];
+    if (!keptGradient(key, m_palette)) {
+        QVector<QVexColor> built = gradientTable(segments * perSegment);
+        for (int s = 0; s < segments; ++s) {
+            const float *from = steps.constData() + s * GradientStepSize;
+            float values[QVexColor::ComponentCount];
+            for (int j = 0; j < perSegment; ++j) {
+                gradientEntry(from, j, flat, perSegment, values);
+                built[s * perSegment + j].setComponents(values);
+            }
         }
-        float values[QVexColor::ComponentCount];
-        for (int j = 0; j < perSegment; ++j) {
-            const float t = j < flat ? 0.0f
-                                     : qMin(1.0f, float(j - flat) / float(perSegment - flat));
-            for (int i = 0; i < QVexColor::ComponentCount; ++i)
-                values[i] = from[i] + delta[i] * t;
-            built[s * perSegment + j].setComponents(values);
-        }
+        keepGradient(key, built);
+        m_palette = built;
     }
-    keepGradient(key, built);
-    m_palette = built;
+    m_paletteValues.clear();
+    m_gradientSteps = steps;
+    m_gradientPerSegment = perSegment;
+    m_gradientFlat = flat;
 }
 
 void CEffectColor::compute()

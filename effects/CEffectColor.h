@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QMutex>
 #include <QRgba64>
+#include <QVarLengthArray>
 #include <QVector>
 
 #include <atomic>
@@ -54,6 +55,7 @@ public:
     QImage frameImageCopy(quint32 tick);
 
     QVexColor colorAtTime(float tick, quint32 x, quint32 y);
+    class PixelReader;
     float levelAtTime(float tick, quint32 x, quint32 y);
     float levelAt(quint32 tick, quint32 x, quint32 y);
     QVexColor currentColorAt(quint32 x, quint32 y);
@@ -96,6 +98,9 @@ protected:
 
     void setGradient(float blend, bool cyclic);
     void setAntialiased(bool on) { m_antialiased = on; }
+    // For an effect whose getVexColorAt reads frames of its own making:
+    // readers then go through it pixel by pixel.
+    void setReadsOwnFrames() { m_readsOwnFrames = true; }
     // Replaces the palette parameter's colours without notifying; for
     // constructors.
     void setDefaultColors(const QList<QVexColor> &colors, int minCount, int maxCount);
@@ -108,6 +113,7 @@ protected:
 private:
     QVexColor colorAtUnlocked(quint32 tick, quint32 x, quint32 y) const;
     void frameColorAt(int frame, int pixel, QVexColor &out) const;
+    void setListPaletteValues();
     void fillGridImage(quint32 tick);
     // Frames whose empty slots are filled at a time before they are drawn.
     static constexpr int RenderChunkFrames = 64;
@@ -129,6 +135,14 @@ private:
     CEffectParameter *m_rotationParam = nullptr;
     int m_renderedFrames = 0;
     QVector<QVexColor> m_palette;
+    // What PixelReader reads instead of the palette's colours: a list
+    // palette as nine values an entry (a negative value for a component left
+    // unset); a gradient as the steps its entries are computed from.
+    static constexpr int GradientStepSize = 2 * QVexColor::ComponentCount;
+    QVector<float> m_paletteValues;
+    QVector<float> m_gradientSteps;
+    int m_gradientPerSegment = 1;
+    int m_gradientFlat = 0;
     float m_gradientBlend = -1.0f;
     bool m_gradientCyclic = true;
     QVector<float> m_randomTableA;
@@ -137,4 +151,90 @@ private:
     // read path takes this copy instead.
     std::atomic<bool> m_grayscale{false};
     bool m_holdRecompute = false;
+    bool m_readsOwnFrames = false;
+};
+
+// The colours of one effect time for many pixels, each as
+// colorAtTime(tick, x, y) gives it: the read lock is taken once for the
+// reader's life, and the frames, the palette and the weights between frames
+// and ticks are looked up once, not for every pixel. Nothing that takes the
+// effect's lock may be called while a reader lives; a reader serves the
+// thread that made it (a render).
+class CEffectColor::PixelReader
+{
+public:
+    PixelReader(CEffectColor &effect, float tick);
+    ~PixelReader();
+    PixelReader(const PixelReader &) = delete;
+    PixelReader &operator=(const PixelReader &) = delete;
+
+    // colour.blend(colorAtTime(tick, x, y)), to the bit.
+    void blendOver(QVexColor &colour, quint32 x, quint32 y) const;
+
+private:
+    // A colour as nine values and their set flags.
+    struct Pixel
+    {
+        float value[QVexColor::ComponentCount];
+        bool set[QVexColor::ComponentCount];
+    };
+    struct Layer
+    {
+        const uchar *bits;
+        qsizetype bytesPerLine;
+        int width;
+        int height;
+    };
+    // Where a whole tick falls among the frames on show.
+    struct Tick
+    {
+        bool hasFrames = false;
+        int first = 0;
+        int second = -1;
+        float fraction = 0.0f;
+    };
+    static constexpr int MaxFrames = 4;
+    // The colour a pixel's reference (red r and level, 16 bits each) stands
+    // for.
+    struct PaletteEntry
+    {
+        quint64 reference;
+        Pixel colour;
+    };
+    static constexpr int MemoSize = 256;
+    static constexpr quint64 NoReference = ~quint64(0);
+
+    void placeTick(Tick &tick, quint32 whole);
+    int frameSlot(int frame);
+    void framePixel(int slot, quint32 x, quint32 y, Pixel &out) const;
+    void paletteColour(quint32 r, quint32 level, Pixel &out) const;
+    void resolve(quint32 r, quint32 level, Pixel &out) const;
+    void tickPixel(const Tick &tick, const Pixel *frames, Pixel &out) const;
+
+    CEffectColor &m_effect;
+    float m_time = 0.0f;
+    // Media and its like are read through colorAtTime.
+    bool m_direct = false;
+    bool m_interpolated = false;
+    bool m_grey = false;
+    bool m_gradient = false;
+    qint32 m_durationTicks = 0;
+    quint32 m_gridWidth = 0;
+    quint32 m_gridHeight = 0;
+    quint32 m_paletteSize = 0;
+    const float *m_palette = nullptr;
+    const float *m_gradientSteps = nullptr;
+    int m_gradientPerSegment = 1;
+    int m_gradientFlat = 0;
+    Pixel m_black;
+    Tick m_ticks[2];
+    bool m_blendTicks = false;
+    float m_tickFraction = 0.0f;
+    int m_frames[MaxFrames];
+    int m_frameLayers[MaxFrames + 1];
+    int m_frameCount = 0;
+    QVarLengthArray<Layer, 64> m_layers;
+    mutable PaletteEntry m_memo[MemoSize];
+    // The pixel handed to QVexColor::blend, kept to spare its construction.
+    mutable QVexColor m_colour;
 };

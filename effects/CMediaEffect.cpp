@@ -107,6 +107,7 @@ QImage unpackPicture(const QByteArray &packed)
 CMediaEffect::CMediaEffect(const EffectCatalogueEntry &entry)
     : CEffectColor(entry), m_capture(std::make_unique<cv::VideoCapture>())
 {
+    setReadsOwnFrames();
     initEffectResources();
     m_missing = missingMediaPicture();
 

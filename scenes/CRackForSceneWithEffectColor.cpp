@@ -1,6 +1,7 @@
 #include "CRackForSceneWithEffectColor.h"
 
 #include "CEffectColor.h"
+#include "CFixture.h"
 #include "CFixtureBeam.h"
 #include "CShow.h"
 
@@ -28,10 +29,40 @@ void CRackForSceneWithEffectColor::render(FixtureDataHash &output, qint64 positi
     // A beam numbered past the effect's row (a link counted from the own
     // selection) has no pixel to read.
     const quint32 width = effect->gridWidth();
+    if (type() != KindColor) {
+        // The kinds built on this one write something else than the colour.
+        for (int i = 0; i < selection.count(); ++i) {
+            const SBeamSelectionItem *item = selection.itemAt(i);
+            if (item->beam && item->number >= 1 && item->number <= width)
+                writePixel(output, item->beam, *effect, t, quint32(item->number - 1));
+        }
+        return;
+    }
+    // writePixel for every beam, with the effect read once for them all.
+    // A fixture holds beam i as its i-th (CDmxFixture makes them so): a beam
+    // next in its fixture's list to the last one written is known without
+    // reading it, which matters, as beams lie far apart in memory, each with
+    // its pictures. A run of one fixture's beams looks its record up once.
+    const CEffectColor::PixelReader pixels(*effect, t);
+    CFixture *fixture = nullptr;
+    CDmxFixtureData *record = nullptr;
+    int index = -1;
     for (int i = 0; i < selection.count(); ++i) {
         const SBeamSelectionItem *item = selection.itemAt(i);
-        if (item->beam && item->number >= 1 && item->number <= width)
-            writePixel(output, item->beam, *effect, t, quint32(item->number - 1));
+        if (!item->beam || item->number < 1 || item->number > width)
+            continue;
+        if (record && fixture && fixture->beams().value(index + 1) == item->beam) {
+            ++index;
+        } else {
+            if (!record || item->beam->fixture() != fixture) {
+                fixture = item->beam->fixture();
+                record = CShow::GetFixtureData(output, fixture);
+            }
+            index = item->beam->index();
+        }
+        QVexColor colour = record->beamColor(index);
+        pixels.blendOver(colour, quint32(item->number - 1), 0);
+        record->setBeamColor(colour, index);
     }
 }
 

@@ -357,57 +357,91 @@ void CDmxFixtureData::setBeamPosition(const QPointF &position, int b)
     });
 }
 
+namespace {
+
+// The colour of beam n and its channel entries.
+void colorIntoRecordBeam(CDmxFixtureData &data, const QVexColor &color, int n)
+{
+    // The colour may be the beam's own, which fromVexColor takes over in
+    // place, dropping what a copy drops.
+    QVexColor &stored = data.beamState(n).color;
+    stored.fromVexColor(color);
+    if (!data.writesChannels())
+        return;
+    // A colour at zero intensity is a fade-out, not a new colour: the
+    // mixing channels keep what they show.
+    if (stored.component255(QVexColor::Intensity) == 0)
+        return;
+    const CFPXBeam *beam = profileBeamOf(data.fixture(), n);
+    if (!beam)
+        return;
+
+    // Emitters with a channel of their own; each is then out of the colour
+    // that the rest is mixed from (the bit of its component).
+    int taken = 0;
+    for (CFPXPreset *p : beam->colorMixPresets()) {
+        if (isCoarseHalf(p) || !isEmitterType(p->type()))
+            continue;
+        const int k = componentOfPresetType(p->type());
+        if (!(taken & (1 << k)) && stored.isComponentSet(k))
+            writeEntry(data, p, stored.component(k));
+        else
+            clearEntry(data, p);
+        taken |= 1 << k;
+    }
+    bool mixEmitters = false;
+    if (taken == 0) {
+        mixEmitters = stored.hasExtraEmitter();
+    } else {
+        for (int k = QVexColor::WarmWhite; k < QVexColor::Intensity; ++k)
+            mixEmitters = mixEmitters || (!(taken & (1 << k)) && stored.isComponentSet(k));
+    }
+    const bool wheel = beam->colorSystem() == CFPXBeam::NoColorSystem;
+    // Emitters still set have no channel here; they reach the output mixed
+    // into red, green and blue. Only they and a wheel need the screen colour.
+    QColor q;
+    if (taken != 0 && (mixEmitters || wheel)) {
+        QVexColor w = stored;
+        for (int k = QVexColor::WarmWhite; k < QVexColor::Intensity; ++k) {
+            if (taken & (1 << k))
+                w.setComponent(k, -1.0f);
+        }
+        q = w.toQColor(false);
+    } else if (mixEmitters || wheel) {
+        q = stored.toQColor(false);
+    }
+    for (CFPXPreset *p : beam->colorMixPresets()) {
+        if (isCoarseHalf(p))
+            continue;
+        const int k = componentOfPresetType(p->type());
+        if (k < QVexColor::Red || k > QVexColor::Blue)
+            continue;
+        if (mixEmitters) {
+            const qreal mixed = k == QVexColor::Red ? q.redF() : k == QVexColor::Green ? q.greenF() : q.blueF();
+            writeEntry(data, p, float(mixed));
+        } else if (stored.isComponentSet(k)) {
+            writeEntry(data, p, stored.component(k));
+        }
+    }
+
+    if (wheel) {
+        if (CFPXPreset *slot = pickColorSlot(beam, q))
+            writeEntry(data, slot, 0.0f);
+    }
+}
+
+} // namespace
+
 void CDmxFixtureData::setBeamColor(const QVexColor &color, int b)
 {
+    if (b >= 0) {
+        if (b < m_beamStates.size())
+            colorIntoRecordBeam(*this, color, b);
+        return;
+    }
     // The caller may hand in a beam's own colour, which the loop overwrites.
     const QVexColor wanted = color;
-    forBeams(b, [&](int n) {
-        m_beamStates[n].color = wanted;
-        if (!m_writesChannels)
-            return;
-        QVexColor w = m_beamStates[n].color;
-        // A colour at zero intensity is a fade-out, not a new colour: the
-        // mixing channels keep what they show.
-        if (w.component255(QVexColor::Intensity) == 0)
-            return;
-        const CFPXBeam *beam = profileBeamOf(m_fixture, n);
-        if (!beam)
-            return;
-
-        for (CFPXPreset *p : beam->colorMixPresets()) {
-            if (isCoarseHalf(p) || !isEmitterType(p->type()))
-                continue;
-            const int k = componentOfPresetType(p->type());
-            if (w.isComponentSet(k))
-                writeEntry(*this, p, w.component(k));
-            else
-                clearEntry(*this, p);
-            w.setComponent(k, -1.0f);
-        }
-
-        // Emitters still set have no channel here; they reach the output
-        // mixed into red, green and blue.
-        const bool mixEmitters = w.hasExtraEmitter();
-        const QColor q = w.toQColor(false);
-        for (CFPXPreset *p : beam->colorMixPresets()) {
-            if (isCoarseHalf(p))
-                continue;
-            const int k = componentOfPresetType(p->type());
-            if (k < QVexColor::Red || k > QVexColor::Blue)
-                continue;
-            if (mixEmitters) {
-                const qreal mixed = k == QVexColor::Red ? q.redF() : k == QVexColor::Green ? q.greenF() : q.blueF();
-                writeEntry(*this, p, float(mixed));
-            } else if (w.isComponentSet(k)) {
-                writeEntry(*this, p, w.component(k));
-            }
-        }
-
-        if (beam->colorSystem() == CFPXBeam::NoColorSystem) {
-            if (CFPXPreset *slot = pickColorSlot(beam, q))
-                writeEntry(*this, slot, 0.0f);
-        }
-    });
+    forBeams(b, [&](int n) { colorIntoRecordBeam(*this, wanted, n); });
 }
 
 void CDmxFixtureData::setBeamRed(float value, int b)
