@@ -92,6 +92,7 @@ QDialogBorderless::QDialogBorderless(QWidget *parent, QDialogButtonBox::Standard
     bar->setAlignment(Qt::AlignVCenter);
     auto *leftBox = new QHBoxLayout;
     leftBox->setContentsMargins(0, 0, 0, 0);
+    leftBox->addStretch(1);
     bar->addLayout(leftBox, 1);
     m_titleLabel = new QLabel(m_titleBar);
     m_titleLabel->setObjectName(QStringLiteral("DialogBorderlessTitle"));
