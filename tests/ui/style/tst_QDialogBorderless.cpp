@@ -381,6 +381,24 @@ private slots:
         QCOMPARE(dialog.result(), 1);
     }
 
+    void textsThroughTheLibraryByName()
+    {
+        // The linked translation library without a language: source texts.
+        QCOMPARE(borderlessTr("Maximize"), QStringLiteral("Maximize"));
+        setBorderlessTranslationLibrary(QStringLiteral(ZEN_UPPERCASE_TR));
+        QCOMPARE(borderlessTr("Show Normal"), QStringLiteral("SHOW NORMAL"));
+        {
+            QDialogBorderless dialog(nullptr, QDialogButtonBox::Ok);
+            QCOMPARE(dialog.minimizeButton()->toolTip(), QStringLiteral("MINIMIZE"));
+            QCOMPARE(dialog.closeButton()->toolTip(), QStringLiteral("CLOSE"));
+        }
+        setBorderlessTranslationLibrary(QStringLiteral("./libzen_no_such_library.so"));
+        QCOMPARE(borderlessTr("Close"), QStringLiteral("Close"));
+        QDialogBorderless dialog(nullptr);
+        QCOMPARE(dialog.maximizeButton()->toolTip(), QStringLiteral("Maximize"));
+        setBorderlessTranslationLibrary(QString());
+    }
+
     void waitLabel_data()
     {
         QTest::addColumn<float>("ratio");
