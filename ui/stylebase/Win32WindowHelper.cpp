@@ -96,11 +96,16 @@ int Win32WindowHelper::scaledCaptionHeight() const
 
 int Win32WindowHelper::hitTest(int x, int y) const
 {
+    return m_window ? hitTestLocal(m_window->mapFromGlobal(QPoint(x, y))) : int(HTCLIENT);
+}
+
+int Win32WindowHelper::hitTestLocal(const QPoint &point) const
+{
     if (!m_window)
         return HTCLIENT;
     HitInput in;
     in.size = m_window->size();
-    in.point = m_window->mapFromGlobal(QPoint(x, y));
+    in.point = point;
     in.fullScreen = m_window->windowState() & Qt::WindowFullScreen;
     in.resizableWidth = m_window->minimumWidth() < m_window->maximumWidth();
     in.resizableHeight = m_window->minimumHeight() < m_window->maximumHeight();
@@ -170,20 +175,23 @@ void Win32WindowHelper::setEdgeCursor(int code)
     m_cursorSet = true;
 }
 
+// Positions come from the event, in the window's own pixels: the window's
+// idea of where it sits on the screen can lag behind the window manager's
+// placement, and a global point mapped through it misses the caption.
 bool Win32WindowHelper::filterWindowEvent(QEvent *event)
 {
     switch (event->type()) {
     case QEvent::MouseMove: {
         const auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->buttons() == Qt::NoButton)
-            setEdgeCursor(hitTest(mouse->globalPos().x(), mouse->globalPos().y()));
+            setEdgeCursor(hitTestLocal(mouse->pos()));
         return false;
     }
     case QEvent::MouseButtonPress: {
         if (!isLeftPress(event))
             return false;
         const auto *mouse = static_cast<QMouseEvent *>(event);
-        const int code = hitTest(mouse->globalPos().x(), mouse->globalPos().y());
+        const int code = hitTestLocal(mouse->pos());
         QWindow *window = m_window->windowHandle();
         if (!window)
             return false;
@@ -197,7 +205,7 @@ bool Win32WindowHelper::filterWindowEvent(QEvent *event)
         if (!isLeftPress(event))
             return false;
         const auto *mouse = static_cast<QMouseEvent *>(event);
-        if (hitTest(mouse->globalPos().x(), mouse->globalPos().y()) != HTCAPTION)
+        if (hitTestLocal(mouse->pos()) != HTCAPTION)
             return false;
         // A fixed-size window keeps its size, and so does one that names its
         // buttons without a maximize button.

@@ -60,6 +60,8 @@ public:
     void addClickableWidget(QWidget *widget);
     // The code for a point given in global logical coordinates.
     int hitTest(int x, int y) const;
+    // The same for a point in the window's own coordinates.
+    int hitTestLocal(const QPoint &point) const;
     bool isMaximized() const;
     // Frame messages of another window system; there are none here.
     bool handleNativeMessage(void *message, long *result);
