@@ -183,8 +183,18 @@ bool Win32WindowHelper::filterWindowEvent(QEvent *event)
     switch (event->type()) {
     case QEvent::MouseMove: {
         const auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->buttons() == Qt::NoButton)
-            setEdgeCursor(hitTestLocal(mouse->pos()));
+        if (mouse->buttons() != Qt::NoButton)
+            return false;
+        setEdgeCursor(hitTestLocal(mouse->pos()));
+        // A window manager can leave the window believing it sits where it
+        // was first mapped (seen with openbox and resizable dialogs), and the
+        // system move then starts from a wrong point and jumps. The pointer
+        // tells where the window really is; asking to be there puts it right.
+        QWindow *window = m_window->windowHandle();
+        const QPoint origin = (mouse->screenPos() - mouse->localPos()).toPoint();
+        if (window && !(m_window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+            && window->position() != origin)
+            m_window->move(origin);
         return false;
     }
     case QEvent::MouseButtonPress: {

@@ -79,9 +79,9 @@ QLabel *content(const QSize &size)
 
 } // namespace
 
-// The frameless windows under a real X server and window manager: the main
-// frame moved by its title and resized by a corner, a dialog maximized by a
-// caption double-click, a message box that keeps its size.
+// The frameless windows under a real X server and window manager: moved by
+// the title, resized by a corner (a message box not), maximized by a caption
+// double-click, their place remembered unless Ctrl is held.
 class tst_RealWindow : public QObject
 {
     Q_OBJECT
@@ -117,6 +117,32 @@ private slots:
 
     void cleanupTestCase() { QGlobalIni::setFilePath(QString()); }
 
+    void titleDragMoves()
+    {
+        auto dialog = resizableDialog();
+        dialog->move(200, 150);
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        settle();
+        const QPoint start = xGeometry(dialog.get()).topLeft();
+        drag(titlePoint(dialog.get()), QPoint(100, 50));
+        QTRY_COMPARE(xGeometry(dialog.get()).topLeft(), start + QPoint(100, 50));
+        QTRY_COMPARE(dialog->pos(), start + QPoint(100, 50));
+    }
+
+    void cornerDragResizes()
+    {
+        auto dialog = resizableDialog();
+        dialog->move(150, 120);
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        settle();
+        const QRect before = xGeometry(dialog.get());
+        drag(before.topLeft() + QPoint(before.width() - 2, before.height() - 2), QPoint(60, 40));
+        QTRY_COMPARE(dialog->size(), before.size() + QSize(60, 40));
+        QCOMPARE(xGeometry(dialog.get()), QRect(before.topLeft(), before.size() + QSize(60, 40)));
+    }
+
     void messageBoxKeepsItsSize()
     {
         QBorderlessMessageBox box(nullptr, QStringLiteral("Warning"), QStringLiteral("Fixed size."),
@@ -143,6 +169,45 @@ private slots:
         QTRY_VERIFY(dialog->isMaximized());
         QCOMPARE(dialog->maximizeButton()->toolTip(), QStringLiteral("Show Normal"));
         QVERIFY(!dialog->maximizeButton()->property("isMaximizeIcon").toBool());
+    }
+
+    void placeIsRememberedUnlessCtrl()
+    {
+        QWidget parent;
+        parent.setGeometry(100, 100, 700, 500);
+        parent.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&parent));
+        const auto make = [&parent] {
+            auto dialog = std::make_unique<QDialogBorderless>(&parent, QDialogButtonBox::Ok);
+            dialog->setTitle(QStringLiteral("Fixture Properties"));
+            dialog->setSaveGeometry(true);
+            dialog->setContentWidget(content(QSize(200, 100)));
+            dialog->setModal(false);
+            return dialog;
+        };
+        auto dialog = make();
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        settle();
+        const QPoint centred = xGeometry(dialog.get()).topLeft();
+        drag(titlePoint(dialog.get()), QPoint(120, 60));
+        QTRY_COMPARE(xGeometry(dialog.get()).topLeft(), centred + QPoint(120, 60));
+        QTRY_COMPARE(dialog->pos(), centred + QPoint(120, 60));
+        dialog->hide();
+
+        dialog = make();
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        QTRY_COMPARE(xGeometry(dialog.get()).topLeft(), centred + QPoint(120, 60));
+        dialog->hide();
+
+        // Ctrl held while it opens: back in the middle of its parent.
+        dialog = make();
+        xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl")});
+        dialog->show();
+        xdotool({QStringLiteral("keyup"), QStringLiteral("ctrl")});
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        QTRY_COMPARE(xGeometry(dialog.get()).topLeft(), centred);
     }
 
     void mainFrameMovesAndResizes()
