@@ -302,10 +302,9 @@ void QDialogBorderless::onMaximizeClicked()
         showMaximized();
 }
 
-QString QDialogBorderless::geometryKey() const
+QString QDialogBorderless::geometryKeyFor(const QString &title)
 {
-    return QStringLiteral("window/") + windowTitle().remove(QLatin1Char(' ')).toLower()
-           + QStringLiteral("Pos");
+    return QStringLiteral("window/") + QString(title).remove(QLatin1Char(' ')).toLower() + QStringLiteral("Pos");
 }
 
 void QDialogBorderless::saveWindowGeometry()

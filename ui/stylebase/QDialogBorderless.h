@@ -56,7 +56,8 @@ public:
     void setRememberGeometry(bool save) { setSaveGeometry(save); }
     bool saveGeometryEnabled() const { return m_saveGeometry; }
     // The settings key of the remembered geometry.
-    QString geometryKey() const;
+    QString geometryKey() const { return geometryKeyFor(windowTitle()); }
+    static QString geometryKeyFor(const QString &title);
 
     virtual QSize outerSize() const;
 
