@@ -1,7 +1,6 @@
 #include "QVersionCheckDialogs.h"
 
 #include "QDialogMessage.h"
-#include "QGlobalIni.h"
 #include "QUpdateDownloadDialog.h"
 #include "QVexApplication.h"
 
@@ -17,31 +16,17 @@ QWidget *mainWindow()
 
 void QVersionCheckDialogs::information(const QString &title, const QString &text)
 {
-    QDialogMessage dialog(nullptr, title, text, QDialogButtonBox::Ok);
-    dialog.exec();
+    QDialogMessage::information(nullptr, title, text);
 }
 
 bool QVersionCheckDialogs::question(const QString &title, const QString &text)
 {
-    QDialogMessage dialog(nullptr, title, text, QDialogButtonBox::Yes | QDialogButtonBox::No,
-                          QDialogButtonBox::Yes);
-    return dialog.exec() == QDialogButtonBox::YesRole;
+    return QDialogMessage::question(nullptr, title, text, QDialogButtonBox::Yes);
 }
 
 bool QVersionCheckDialogs::questionRemembered(const QString &title, const QString &text, const QString &settingsKey)
 {
-    {
-        QGlobalIni settings;
-        if (settings.contains(settingsKey))
-            return settings.value(settingsKey).toBool();
-    }
-    QDialogMessage dialog(nullptr, title, text, QDialogButtonBox::Yes | QDialogButtonBox::No,
-                          QDialogButtonBox::Yes);
-    dialog.addDoNotShowAgainBox();
-    const bool yes = dialog.exec() == QDialogButtonBox::YesRole;
-    if (dialog.doNotShowAgainState() == Qt::Checked)
-        QGlobalIni().setValue(settingsKey, yes);
-    return yes;
+    return QDialogMessage::questionRemembered(nullptr, title, text, settingsKey, QDialogButtonBox::Yes);
 }
 
 bool QVersionCheckDialogs::download(const QString &title, const QUrl &url, const QString &localPath)

@@ -12,7 +12,8 @@ packages=(
     librtmidi-dev libjack-jackd2-dev jackd2
     liblo-tools iproute2
     libbenchmark-dev
-    xvfb xauth libgl1-mesa-dri
+    xvfb xauth libgl1-mesa-dri openbox xdotool
+    libqt-advanced-docking-system-dev
     python3 python3-fontforge locales
     ffmpeg libopencv-dev python3-sysv-ipc
     libavformat-dev libavutil-dev

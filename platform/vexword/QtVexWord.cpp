@@ -111,3 +111,11 @@ int QtVexWord::convert(const QLocale &locale)
     }
     return English;
 }
+
+// The entry point code that does not link the library looks up by name:
+// (source text, disambiguation, plural count, keep mnemonics). Only the
+// text selects the translation.
+extern "C" Q_DECL_EXPORT QString tr(const char *text, const char *, int, bool)
+{
+    return QtVexWord::tr(text ? text : "");
+}

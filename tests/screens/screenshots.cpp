@@ -22,12 +22,18 @@
 #include "CZentrova5Project.h"
 #include "HardwareOutputManager.h"
 #include "ProfileLibrary.h"
+#include "QAcceptableWidget.h"
+#include "QBorderlessMessageBox.h"
+#include "QBusyIndicator.h"
 #include "QDialogMappingEditor.h"
 #include "QDialogMessage.h"
 #include "QGlobalIni.h"
+#include "QElideLabel.h"
 #include "QPXR5MainWindowBorderless.h"
+#include "QTooltipLabel.h"
 #include "QUpdateDownloadDialog.h"
 #include "QVexApplication.h"
+#include "QVexDialog.h"
 #include "QWidgetDmxLevels.h"
 #include "QZentrova5MainWindow.h"
 #include "QZentrova5SplashScreen.h"
@@ -282,7 +288,7 @@ QList<Screen> screens()
              auto *box = new QDialogMessage(demo.mainWindow, QStringLiteral("Save the project"),
                                             QStringLiteral("The project has changed. Save it before closing?"),
                                             QDialogButtonBox::Yes | QDialogButtonBox::No, QDialogButtonBox::Yes);
-             box->addDoNotShowAgainBox();
+             box->addDoNotShowAgain();
              return Shot{box, true};
          }},
         {"message_information",
@@ -310,6 +316,68 @@ QList<Screen> screens()
              dialog->setEventKind(TriggerEventMidi);
              dialog->refreshTable();
              return Shot{dialog, true};
+         }},
+        {"borderless_dialog",
+         [](Demo &demo) {
+             auto *dialog = new QDialogBorderless(demo.mainWindow, QDialogButtonBox::Ok | QDialogButtonBox::Cancel,
+                                                  QDialogButtonBox::Ok);
+             dialog->setWindowFlags(dialog->windowFlags() | Qt::WindowMinimizeButtonHint
+                                    | Qt::WindowMaximizeButtonHint);
+             dialog->setTitle(QStringLiteral("Floating panel"));
+             auto *body = new QLabel(QStringLiteral("Torn-off panels and the visualizer's dialogs use this frame."));
+             body->setMargin(QVexStyle::scaledLength(20));
+             dialog->setContentWidget(body);
+             return Shot{dialog, true};
+         }},
+        {"vex_dialog",
+         [](Demo &demo) {
+             auto *dialog = new QVexDialog(demo.mainWindow, QDialogButtonBox::Ok | QDialogButtonBox::Cancel,
+                                           QDialogButtonBox::Ok);
+             dialog->setTitle(QStringLiteral("Export show"));
+             auto *page = new QAcceptableWidget;
+             auto *layout = new QVBoxLayout(page);
+             const int margin = QVexStyle::scaledLength(20);
+             layout->setContentsMargins(margin, margin, margin, margin);
+             auto *name = new QElideLabel(QStringLiteral("/home/show/projects/Summer festival main stage 2026.zen"));
+             name->setFixedWidth(QVexStyle::scaledLength(260));
+             layout->addWidget(name);
+             auto *wait = new QLabel;
+             layout->addWidget(wait);
+             dialog->setContentWidget(page);
+             dialog->setWaitLabel(wait, QStringLiteral("Writing the show: "), QString());
+             dialog->updateWaitRatio(0.625f);
+             return Shot{dialog, true};
+         }},
+        {"message_box_borderless",
+         [](Demo &demo) {
+             auto *box = new QBorderlessMessageBox(demo.mainWindow, QStringLiteral("Visualizer"),
+                                                   QStringLiteral("The 3D model could not be read. Replace it?"),
+                                                   QDialogButtonBox::Yes | QDialogButtonBox::No,
+                                                   QDialogButtonBox::No);
+             box->addDoNotShowAgain();
+             return Shot{box, true};
+         }},
+        {"busy_indicator",
+         [](Demo &) {
+             auto *panel = new QWidget;
+             panel->resize(QVexStyle::scaledLength(520), QVexStyle::scaledLength(320));
+             auto *layout = new QVBoxLayout(panel);
+             for (const char *row : {"Generic Dimmer", "Spot 575 (16 channels)", "LED Par RGBW", "Wash Zoom"})
+                 layout->addWidget(new QLabel(QString::fromLatin1(row), panel));
+             auto *busy = new QBusyIndicator(panel);
+             busy->setGeometry(panel->rect());
+             busy->start(QStringLiteral("Reading profiles"));
+             busy->addMessage(QStringLiteral("Spot 575 (16 channels)"));
+             busy->addMessage(QStringLiteral("LED Par RGBW"));
+             busy->perform();
+             return Shot{panel, true};
+         }},
+        {"tooltip_label",
+         [](Demo &demo) {
+             QTooltipLabel::updateText(QStringLiteral("Dimmer 75%"));
+             return Shot{QTooltipLabel::instance() ? static_cast<QWidget *>(QTooltipLabel::instance())
+                                                   : demo.mainWindow,
+                         false};
          }},
         {"style_gallery", styleGallery},
         {"icon_sheet", iconSheet},

@@ -1,17 +1,19 @@
 #include "QPXR5MainWindowBorderless.h"
 
+#include "QDialogBorderless.h"
 #include "QGlobalIni.h"
+#include "QVexStyle.h"
+#include "Win32WindowHelper.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QWindow>
 
 namespace {
 const char *const kGeometryKey = "window/wGeometry";
+const int kCaptionHeight = 40;
 }
 
 QPXR5MainWindowBorderless::QPXR5MainWindowBorderless(const QString &title, QWidget *content)
@@ -39,7 +41,14 @@ QPXR5MainWindowBorderless::QPXR5MainWindowBorderless(const QString &title, QWidg
     bar->addWidget(minimise);
     bar->addWidget(maximise);
     bar->addWidget(closeButton);
-    m_titleBar->installEventFilter(this);
+    // Dragging, edge resizing and the caption double-click come from the
+    // helper; its caption strip is the title bar.
+    auto *helper = new Win32WindowHelper(this, kCaptionHeight);
+    helper->addClickableWidget(minimise);
+    helper->addClickableWidget(maximise);
+    helper->addClickableWidget(closeButton);
+    const QVexStyle *style = QVexStyle::instance();
+    m_titleBar->setFixedHeight(int(float(kCaptionHeight) * (style ? style->scaled(1.0f, false) : 1.0f)));
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -58,7 +67,7 @@ void QPXR5MainWindowBorderless::restoreGeometryFromSettings()
     const QGlobalIni ini;
     const QByteArray geometry = ini.value(QLatin1String(kGeometryKey)).toByteArray();
     if (!geometry.isEmpty())
-        restoreGeometry(geometry);
+        restoreGeometryOnScreens(this, geometry);
 }
 
 void QPXR5MainWindowBorderless::saveGeometryToSettings() const
@@ -75,22 +84,6 @@ void QPXR5MainWindowBorderless::closeEvent(QCloseEvent *event)
         return;
     }
     event->accept();
-}
-
-bool QPXR5MainWindowBorderless::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_titleBar) {
-        if (event->type() == QEvent::MouseButtonPress
-            && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton && windowHandle()) {
-            windowHandle()->startSystemMove();
-            return true;
-        }
-        if (event->type() == QEvent::MouseButtonDblClick) {
-            isMaximized() ? showNormal() : showMaximized();
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 #include "moc_QPXR5MainWindowBorderless.cpp"

@@ -6,7 +6,7 @@ class QLabel;
 class QToolButton;
 
 // The frameless window around the main window: its own title bar, moved
-// and resized through the window system, geometry kept in
+// and resized through the window system (Win32WindowHelper), geometry kept in
 // "window/wGeometry".
 class QPXR5MainWindowBorderless : public QWidget
 {
@@ -22,7 +22,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *m_titleBar;

@@ -2,6 +2,7 @@
 
 #include "QGlobalIni.h"
 #include "QTimerLocker.h"
+#include "QTooltipLabel.h"
 #include "QVexApplication.h"
 #include "QWidgetDmxLevels.h"
 #include "QZentrova5ProjectFileHandler.h"
@@ -19,9 +20,13 @@ QZentrova5MainWindow::QZentrova5MainWindow()
 {
     setObjectName(QStringLiteral("QZentrova5MainWindow"));
     setCentralWidget(new QWidget(this));
+    QTooltipLabel::createInstance(this);
 }
 
-QZentrova5MainWindow::~QZentrova5MainWindow() = default;
+QZentrova5MainWindow::~QZentrova5MainWindow()
+{
+    QTooltipLabel::destroyInstance();
+}
 
 void QZentrova5MainWindow::setProjectFileHandler(std::unique_ptr<QZentrova5ProjectFileHandler> handler)
 {

@@ -1,5 +1,6 @@
 #include "QDialogMessage.h"
 
+#include "QGlobalIni.h"
 #include "QVexApplication.h"
 #include "QVexStyle.h"
 #include "QtVexWord.h"
@@ -20,50 +21,112 @@ QWidget *parentOrMainWindow(QWidget *parent)
     return app ? app->mainWindow() : nullptr;
 }
 
+int runDeleted(QDialogMessage *dialog)
+{
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    return dialog->exec();
+}
+
 } // namespace
 
-QDialogMessage::QDialogMessage(QWidget *parent, const QString &title, const QString &text,
+QDialogMessage::QDialogMessage(QWidget *parent, const QString &title, const QString &message,
                                QDialogButtonBox::StandardButtons buttons,
                                QDialogButtonBox::StandardButton defaultButton)
-    : QDialog(parentOrMainWindow(parent))
+    : QVexDialog(parentOrMainWindow(parent), buttons, defaultButton), m_message(message)
 {
-    setObjectName(QStringLiteral("QDialogMessage"));
-    setWindowTitle(title.toUpper());
+    setTitle(title);
     setMinimumWidth(QVexStyle::scaledLength(250));
+    setObjectName(QStringLiteral("QDialogMessage"));
 
-    m_layout = new QVBoxLayout(this);
-    m_text = new QLabel(text, this);
-    m_text->setWordWrap(true);
-    m_layout->addWidget(m_text);
-
-    m_buttons = new QDialogButtonBox(buttons, this);
-    if (defaultButton != QDialogButtonBox::NoButton) {
-        if (QPushButton *b = m_buttons->button(defaultButton))
-            b->setDefault(true);
-    }
-    m_layout->addWidget(m_buttons);
-    connect(m_buttons, &QDialogButtonBox::clicked, this,
-            [this](QAbstractButton *button) { done(int(m_buttons->buttonRole(button))); });
+    auto *body = new QWidget(this);
+    body->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    body->setMinimumSize(QVexStyle::scaledLength(300), QVexStyle::scaledLength(70));
+    m_layout = new QVBoxLayout(body);
+    m_layout->setContentsMargins(QVexStyle::scaledLength(20), QVexStyle::scaledLength(22),
+                                 QVexStyle::scaledLength(20), QVexStyle::scaledLength(22));
+    m_label = new QLabel(message, body);
+    m_label->setObjectName(QStringLiteral("DialogMessageLabel"));
+    m_layout->addWidget(m_label);
+    setContentWidget(body);
+    setFixedSize(sizeHint());
 }
 
-void QDialogMessage::addDoNotShowAgainBox()
+void QDialogMessage::addDoNotShowAgain()
 {
-    if (m_doNotShowAgain)
+    if (m_checkBox)
         return;
-    m_doNotShowAgain = new QCheckBox(QtVexWord::tr("Do not show again"), this);
-    m_doNotShowAgain->setObjectName(QStringLiteral("DialogMessageCheckBox"));
-    const int below = m_layout->indexOf(m_text) + 1;
-    m_layout->insertSpacing(below, QVexStyle::scaledLength(12));
-    m_layout->insertWidget(below + 1, m_doNotShowAgain);
+    m_layout->addSpacing(QVexStyle::scaledLength(12));
+    m_checkBox = new QCheckBox(QtVexWord::tr("Do not show again"), this);
+    m_checkBox->setObjectName(QStringLiteral("DialogMessageCheckBox"));
+    m_layout->addWidget(m_checkBox);
+    setFixedSize(sizeHint() + QSize(0, QVexStyle::scaledLength(40)));
 }
 
-int QDialogMessage::doNotShowAgainState() const
+Qt::CheckState QDialogMessage::checkState() const
 {
-    if (!m_doNotShowAgain) {
+    if (!m_checkBox) {
         qWarning("No CheckBox");
-        return 0;
+        return Qt::Unchecked;
     }
-    return int(m_doNotShowAgain->checkState());
+    return m_checkBox->checkState();
+}
+
+void QDialogMessage::setButtonText(QDialogButtonBox::StandardButton button, const QString &text)
+{
+    if (!buttonBox())
+        return;
+    if (QPushButton *b = buttonBox()->button(button))
+        b->setText(text);
+}
+
+void QDialogMessage::onButtonClicked(QAbstractButton *button)
+{
+    done(int(buttonBox()->buttonRole(button)));
+}
+
+bool QDialogMessage::question(QWidget *parent, const QString &title, const QString &message,
+                              QDialogButtonBox::StandardButton defaultButton)
+{
+    return runDeleted(new QDialogMessage(parent, title, message, QDialogButtonBox::Yes | QDialogButtonBox::No,
+                                         defaultButton))
+           == QDialogButtonBox::YesRole;
+}
+
+int QDialogMessage::questionWithCancel(QWidget *parent, const QString &title, const QString &message,
+                                       QDialogButtonBox::StandardButton defaultButton)
+{
+    return runDeleted(new QDialogMessage(parent, title, message,
+                                         QDialogButtonBox::Yes | QDialogButtonBox::No | QDialogButtonBox::Cancel,
+                                         defaultButton));
+}
+
+bool QDialogMessage::questionRemembered(QWidget *parent, const QString &title, const QString &message,
+                                        const QString &key, QDialogButtonBox::StandardButton defaultButton)
+{
+    {
+        const QGlobalIni settings;
+        const QVariant stored = settings.value(key);
+        if (stored.isValid())
+            return stored.toBool();
+    }
+    auto *dialog = new QDialogMessage(parent, title, message, QDialogButtonBox::Yes | QDialogButtonBox::No,
+                                      defaultButton);
+    dialog->addDoNotShowAgain();
+    const bool yes = dialog->exec() == QDialogButtonBox::YesRole;
+    if (dialog->checkState() == Qt::Checked)
+        QGlobalIni().setValue(key, yes);
+    delete dialog;
+    return yes;
+}
+
+void QDialogMessage::information(QWidget *parent, const QString &title, const QString &message)
+{
+    runDeleted(new QDialogMessage(parent, title, message, QDialogButtonBox::Ok));
+}
+
+void QDialogMessage::informationToMainWindow(const QString &title, const QString &message)
+{
+    information(nullptr, title, message);
 }
 
 #include "moc_QDialogMessage.cpp"

@@ -48,8 +48,7 @@ QUpdateDownloadDialog::~QUpdateDownloadDialog()
 
 void QUpdateDownloadDialog::showMessage(const QString &title, const QString &text)
 {
-    QDialogMessage message(this, title, text, QDialogButtonBox::Ok);
-    message.exec();
+    QDialogMessage::information(this, title, text);
 }
 
 void QUpdateDownloadDialog::download(const QUrl &url, const QString &localPath)

@@ -19,10 +19,10 @@ public:
         QDrag::cancel();
         auto *dialog = new QDialogMessage(nullptr, title, text, QDialogButtonBox::Yes | QDialogButtonBox::No,
                                           QDialogButtonBox::Yes);
-        dialog->addDoNotShowAgainBox();
+        dialog->addDoNotShowAgain();
         dialog->setModal(false);
         QObject::connect(dialog, &QDialog::finished, dialog, [dialog, answer](int role) {
-            answer(role, dialog->doNotShowAgainState() == Qt::Checked);
+            answer(role, dialog->checkState() == Qt::Checked);
             dialog->deleteLater();
         });
         dialog->show();

@@ -1,35 +1,45 @@
 #include "QVexDialog.h"
 
-#include "QVexStyle.h"
+#include "QAcceptableWidget.h"
 
+#include <QAbstractButton>
 #include <QHideEvent>
+#include <QLabel>
 #include <QShowEvent>
-#include <QVBoxLayout>
+#include <QToolButton>
 
-QVexDialog::QVexDialog(QWidget *parent, Qt::WindowFlags flags)
-    : QDialog(parent, flags)
+#include <cmath>
+
+QVexDialog::QVexDialog(QWidget *parent, QDialogButtonBox::StandardButtons buttons,
+                       QDialogButtonBox::StandardButton defaultButton)
+    : QDialogBorderless(parent, buttons, defaultButton)
 {
-    m_mainLayout = new QVBoxLayout(this);
-    m_mainLayout->setContentsMargins(0, 0, 0, 0);
-    m_mainLayout->setSpacing(0);
-    auto *content = new QWidget(this);
-    content->setObjectName(QStringLiteral("DialogBorderlessContent"));
-    m_contentLayout = new QVBoxLayout(content);
-    m_contentLayout->setSpacing(0);
-    const int margin = QVexStyle::scaledLength(3);
-    m_contentLayout->setContentsMargins(margin, margin, margin, margin);
-    m_mainLayout->addWidget(content);
+    const float s = scale();
+    if (QDialogButtonBox *box = buttonBox()) {
+        for (QAbstractButton *button : box->buttons())
+            button->setMinimumSize(int(80 * s), int(32 * s));
+    }
+    closeButton()->setFocusPolicy(Qt::NoFocus);
 }
 
 void QVexDialog::setTitle(const QString &title)
 {
-    setWindowTitle(title.toUpper());
+    QDialogBorderless::setTitle(title.toUpper());
 }
 
-void QVexDialog::setContentLayout(QLayout *layout)
+void QVexDialog::setContentWidget(QWidget *widget)
 {
-    m_contentLayout->insertLayout(0, layout, 0);
-    m_mainLayout->setSizeConstraint(QLayout::SetFixedSize);
+    m_acceptable = qobject_cast<QAcceptableWidget *>(widget);
+    QDialogBorderless::setContentWidget(widget);
+}
+
+void QVexDialog::setWaitLabel(QLabel *label, const QString &prefix, const QString &suffix)
+{
+    m_waitLabel = label;
+    m_waitPrefix = prefix;
+    m_waitSuffix = suffix;
+    if (m_waitLabel)
+        m_waitLabel->setText(m_waitPrefix + QStringLiteral("0%") + m_waitSuffix);
 }
 
 void QVexDialog::setNonModalDialogFlag(bool nonModal)
@@ -37,20 +47,39 @@ void QVexDialog::setNonModalDialogFlag(bool nonModal)
     m_nonModal = nonModal;
 }
 
+void QVexDialog::accept()
+{
+    if (!m_acceptable || m_acceptable->canAccept())
+        QDialog::accept();
+}
+
+void QVexDialog::reject()
+{
+    if (!m_acceptable || m_acceptable->canReject())
+        QDialog::reject();
+}
+
+void QVexDialog::updateWaitRatio(float ratio)
+{
+    if (!m_waitLabel)
+        return;
+    // Halves go up: 12.5% shows as 13%.
+    const int percent = int(std::floor(double(ratio) * 100.0 + 0.5));
+    m_waitLabel->setText(m_waitPrefix + QString::number(percent) + QStringLiteral("%") + m_waitSuffix);
+}
+
 void QVexDialog::showEvent(QShowEvent *event)
 {
-    if (m_nonModal)
+    if (m_nonModal && !saveGeometryEnabled()) {
         QWidget::showEvent(event);
-    else
-        QDialog::showEvent(event);
+        return;
+    }
+    QDialogBorderless::showEvent(event);
 }
 
 void QVexDialog::hideEvent(QHideEvent *event)
 {
-    if (m_nonModal)
-        QWidget::hideEvent(event);
-    else
-        QDialog::hideEvent(event);
+    QDialogBorderless::hideEvent(event);
     if (QWidget *parent = parentWidget()) {
         parent->activateWindow();
         parent->setFocus();

@@ -3,6 +3,8 @@
 #include "QtVexWord.h"
 #include "ZenTestMain.h"
 
+#include <QLibrary>
+
 class TestQtVexWord : public QObject
 {
     Q_OBJECT
@@ -56,6 +58,21 @@ private slots:
         QVERIFY(QtVexWord::instance()->setLanguage(QtVexWord::French));
         QtVexWord::deleteInstance();
         QCOMPARE(QtVexWord::tr("Could not open"), QStringLiteral("Could not open"));
+    }
+
+    // Code that does not link the library finds the same translator through
+    // the exported C function.
+    void exportedTrByName()
+    {
+        using TrFunction = QString (*)(const char *, const char *, int, bool);
+        const auto tr = TrFunction(QLibrary::resolve(QStringLiteral("QtVexWord"), "tr"));
+        QVERIFY(tr);
+        QCOMPARE(tr("Warning", nullptr, -1, false), QStringLiteral("Warning"));
+        QtVexWord::setTranslationFolder(QStringLiteral(ZEN_TEST_BUILD));
+        QVERIFY(QtVexWord::instance()->setLanguage(QtVexWord::French));
+        QCOMPARE(tr("Warning", nullptr, -1, false), QStringLiteral("Attention"));
+        QtVexWord::deleteInstance();
+        QCOMPARE(tr("Warning", nullptr, -1, false), QStringLiteral("Warning"));
     }
 
     // Source texts in the code are UTF-8: decoded any other way, a text with a

@@ -216,9 +216,10 @@ private slots:
         dialog.setContentLayout(content);
         QCOMPARE(dialog.layout()->sizeConstraint(), QLayout::SetFixedSize);
         dialog.show();
-        // The content's size plus the content margins of 3 on each side.
-        QCOMPARE(dialog.size(), QSize(206, 106));
-        QCOMPARE(label->mapTo(&dialog, QPoint(0, 0)), QPoint(3, 3));
+        // The content's size plus the content margins of 3 and the frame of 1
+        // on each side, under the title bar of 30.
+        QCOMPARE(dialog.size(), QSize(208, 138));
+        QCOMPARE(label->mapTo(&dialog, QPoint(0, 0)), QPoint(4, 34));
     }
 
     void dialogHideFocusesParent()
