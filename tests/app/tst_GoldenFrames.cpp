@@ -65,56 +65,7 @@
 #include <random>
 #include <vector>
 
-// Counts the heap allocations of this thread while ticks run: Qt's
-// containers allocate with malloc, so that is where the count is taken. Under
-// AddressSanitizer, which owns malloc, its allocation hook counts instead.
-namespace {
-thread_local bool t_counting = false;
-thread_local long t_allocations = 0;
-}
-
-#if defined(__SANITIZE_ADDRESS__)
-// The sanitizer runtime's own interface (GCC ships no header for it).
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void *, size_t),
-                                                         void (*freeHook)(const volatile void *));
-
-namespace {
-void countAllocation(const volatile void *, size_t)
-{
-    if (t_counting)
-        ++t_allocations;
-}
-void ignoreFree(const volatile void *) {}
-const int allocationHookInstalled = __sanitizer_install_malloc_and_free_hooks(countAllocation, ignoreFree);
-}
-#else
-extern "C" {
-void *__libc_malloc(size_t size);
-void *__libc_calloc(size_t count, size_t size);
-void *__libc_realloc(void *p, size_t size);
-}
-
-extern "C" void *malloc(size_t size)
-{
-    if (t_counting)
-        ++t_allocations;
-    return __libc_malloc(size);
-}
-
-extern "C" void *calloc(size_t count, size_t size)
-{
-    if (t_counting)
-        ++t_allocations;
-    return __libc_calloc(count, size);
-}
-
-extern "C" void *realloc(void *p, size_t size)
-{
-    if (t_counting)
-        ++t_allocations;
-    return __libc_realloc(p, size);
-}
-#endif
+#include "AllocationCounting.h"
 
 namespace {
 
@@ -842,14 +793,14 @@ private slots:
             tick(*rig);
         QVERIFY(!rig->project().playingScenes().isEmpty());
 
-        t_allocations = 0;
+        zentest::allocationCount = 0;
         for (int t = 0; t < 100; ++t) {
             m_now += kTickMs;
-            t_counting = true;
+            zentest::countingAllocations = true;
             Zentrova5::runTick(rig->project(), m_services);
-            t_counting = false;
+            zentest::countingAllocations = false;
         }
-        QCOMPARE(long(t_allocations), 0L);
+        QCOMPARE(long(zentest::allocationCount), 0L);
     }
 };
 

@@ -17,56 +17,7 @@
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
-// Counts the heap allocations of this thread while a tick runs: Qt's
-// containers allocate with malloc, so that is where the count is taken. Under
-// AddressSanitizer, which owns malloc, its allocation hook counts instead.
-namespace {
-thread_local bool t_counting = false;
-thread_local long t_allocations = 0;
-}
-
-#if defined(__SANITIZE_ADDRESS__)
-// The sanitizer runtime's own interface (GCC ships no header for it).
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void *, size_t),
-                                                         void (*freeHook)(const volatile void *));
-
-namespace {
-void countAllocation(const volatile void *, size_t)
-{
-    if (t_counting)
-        ++t_allocations;
-}
-void ignoreFree(const volatile void *) {}
-const int allocationHookInstalled = __sanitizer_install_malloc_and_free_hooks(countAllocation, ignoreFree);
-}
-#else
-extern "C" {
-void *__libc_malloc(size_t size);
-void *__libc_calloc(size_t count, size_t size);
-void *__libc_realloc(void *p, size_t size);
-}
-
-extern "C" void *malloc(size_t size)
-{
-    if (t_counting)
-        ++t_allocations;
-    return __libc_malloc(size);
-}
-
-extern "C" void *calloc(size_t count, size_t size)
-{
-    if (t_counting)
-        ++t_allocations;
-    return __libc_calloc(count, size);
-}
-
-extern "C" void *realloc(void *p, size_t size)
-{
-    if (t_counting)
-        ++t_allocations;
-    return __libc_realloc(p, size);
-}
-#endif
+#include "AllocationCounting.h"
 
 // DMX output on the tick, DMX input compared with the last delivery, port
 // polling, and the Art-Net operations of the manager. Virtual Art-Net
@@ -254,12 +205,12 @@ private slots:
         m_manager->sendDmx();
         const quint64 before = artNet->sentFrames();
 
-        t_allocations = 0;
-        t_counting = true;
+        zentest::allocationCount = 0;
+        zentest::countingAllocations = true;
         for (int tick = 0; tick < 20; ++tick)
             m_manager->sendDmx();
-        t_counting = false;
-        QCOMPARE(t_allocations, 0L);
+        zentest::countingAllocations = false;
+        QCOMPARE(zentest::allocationCount, 0L);
         QCOMPARE(artNet->sentFrames(), before + 20);
         QCOMPARE(first->getDmxInterface()->getPort(0)->sentFrames(), quint64(22));
     }

@@ -1,15 +1,14 @@
 #include "QDialogMessage.h"
 
+#include "QMessageBody.h"
+
 #include "QGlobalIni.h"
 #include "QVexApplication.h"
 #include "QVexStyle.h"
 #include "QtVexWord.h"
 
 #include <QAbstractButton>
-#include <QCheckBox>
-#include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -32,43 +31,26 @@ int runDeleted(QDialogMessage *dialog)
 QDialogMessage::QDialogMessage(QWidget *parent, const QString &title, const QString &message,
                                QDialogButtonBox::StandardButtons buttons,
                                QDialogButtonBox::StandardButton defaultButton)
-    : QVexDialog(parentOrMainWindow(parent), buttons, defaultButton), m_message(message)
+    : QVexDialog(parentOrMainWindow(parent), buttons, defaultButton)
 {
     setTitle(title);
     setMinimumWidth(QVexStyle::scaledLength(250));
     setObjectName(QStringLiteral("QDialogMessage"));
 
-    auto *body = new QWidget(this);
-    body->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    body->setMinimumSize(QVexStyle::scaledLength(300), QVexStyle::scaledLength(70));
-    m_layout = new QVBoxLayout(body);
-    m_layout->setContentsMargins(QVexStyle::scaledLength(20), QVexStyle::scaledLength(22),
-                                 QVexStyle::scaledLength(20), QVexStyle::scaledLength(22));
-    m_label = new QLabel(message, body);
-    m_label->setObjectName(QStringLiteral("DialogMessageLabel"));
-    m_layout->addWidget(m_label);
-    setContentWidget(body);
+    m_body = new QMessageBody(message, this);
+    setContentWidget(m_body);
     setFixedSize(sizeHint());
 }
 
 void QDialogMessage::addDoNotShowAgain()
 {
-    if (m_checkBox)
-        return;
-    m_layout->addSpacing(QVexStyle::scaledLength(12));
-    m_checkBox = new QCheckBox(QtVexWord::tr("Do not show again"), this);
-    m_checkBox->setObjectName(QStringLiteral("DialogMessageCheckBox"));
-    m_layout->addWidget(m_checkBox);
-    setFixedSize(sizeHint() + QSize(0, QVexStyle::scaledLength(40)));
+    if (m_body->addDoNotShowAgain(QtVexWord::tr("Do not show again")))
+        setFixedSize(sizeHint() + QSize(0, QVexStyle::scaledLength(40)));
 }
 
 Qt::CheckState QDialogMessage::checkState() const
 {
-    if (!m_checkBox) {
-        qWarning("No CheckBox");
-        return Qt::Unchecked;
-    }
-    return m_checkBox->checkState();
+    return m_body->checkState();
 }
 
 void QDialogMessage::setButtonText(QDialogButtonBox::StandardButton button, const QString &text)

@@ -2,9 +2,7 @@
 
 #include "QVexDialog.h"
 
-class QCheckBox;
-class QLabel;
-class QVBoxLayout;
+class QMessageBody;
 
 // The controller's message dialog and its question and information calls.
 // A button finishes it with its role in a button box (Yes 5, No 6, Cancel 1);
@@ -51,8 +49,5 @@ public slots:
     void onButtonClicked(QAbstractButton *button) override;
 
 private:
-    QLabel *m_label;
-    QString m_message;
-    QCheckBox *m_checkBox = nullptr;
-    QVBoxLayout *m_layout;
+    QMessageBody *m_body;
 };

@@ -1,5 +1,6 @@
 #include "QtVexBrokenLinkFixerDialog.h"
 
+#include "QVexStyle.h"
 #include "QtVexWord.h"
 
 #include <QDialogButtonBox>
@@ -26,6 +27,11 @@ QtVexBrokenLinkFixerDialog::QtVexBrokenLinkFixerDialog(QWidget *parent) : QVexDi
     setTitle(QtVexWord::tr("Missing media files"));
 
     auto *layout = new QVBoxLayout;
+    // The dialog base leaves its content flush with the frame: the page
+    // keeps its text and buttons off the edges itself.
+    const int margin = QVexStyle::scaledLength(12);
+    layout->setContentsMargins(margin, margin, margin, margin);
+    layout->setSpacing(QVexStyle::scaledLength(8));
     auto *hint = new QLabel(QtVexWord::tr("These files could not be found. Select one and locate it."), this);
     hint->setObjectName(QStringLiteral("DialogMessageLabel"));
     layout->addWidget(hint);

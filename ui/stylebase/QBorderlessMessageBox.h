@@ -2,9 +2,7 @@
 
 #include "QDialogBorderless.h"
 
-class QCheckBox;
-class QLabel;
-class QVBoxLayout;
+class QMessageBody;
 
 // The message box of both programs on the plain borderless dialog: its calls
 // answer with the clicked standard button, as QMessageBox's do.
@@ -52,9 +50,6 @@ private:
                                                 QDialogButtonBox::StandardButtons buttons,
                                                 QDialogButtonBox::StandardButton defaultButton);
 
-    QLabel *m_label;
-    QString m_message;
-    QCheckBox *m_checkBox = nullptr;
-    QVBoxLayout *m_layout;
+    QMessageBody *m_body;
     QAbstractButton *m_clicked = nullptr;
 };
