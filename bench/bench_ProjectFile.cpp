@@ -3,10 +3,6 @@
 // spread over the six input kinds and the action families (global, bank,
 // scene, fixture feature, group), the touch page and the groups. Each
 // should stay under a second.
-//
-//   bench_ProjectFile --write-whole-program <file> <node ip>
-// writes the project that bench/whole-program.sh opens in the controller
-// instead (WholeProgramProject.h) and runs no benchmark.
 #include "CDmxFixture.h"
 #include "CFPXFixture.h"
 #include "CFixtureGroup.h"
@@ -30,7 +26,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include "WholeProgramProject.h"
 
 #include <QDir>
 #include <QFile>
@@ -191,13 +186,6 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QVexApplication app(argc, argv);
-    if (argc > 1 && qstrcmp(argv[1], "--write-whole-program") == 0) {
-        if (argc != 4) {
-            std::fprintf(stderr, "usage: bench_ProjectFile --write-whole-program <file> <node ip>\n");
-            return 2;
-        }
-        return wholeprogram::writeProject(QString::fromLocal8Bit(argv[2]), QHostAddress(QString::fromLatin1(argv[3])));
-    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

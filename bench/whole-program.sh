@@ -3,8 +3,7 @@
 #   bench/whole-program.sh [build folder]     (default: build/)
 # Writes a project of 64 universes x 128 RGB cells (8,192 fixtures) with an
 # Art-Net node at 127.0.0.20 and three scenes, each started by an OSC
-# mapping of the project (bench_ProjectFile --write-whole-program, see
-# bench/WholeProgramProject.h), then starts the real program
+# mapping of the project (bench/whole_program_project.cpp), then starts the real program
 # (stage/Zentrova5/Zentrova5, offscreen, in a program folder and home of its
 # own) on that project and measures three phases of 10 s:
 #   idle     nothing playing,
@@ -28,10 +27,10 @@ set -euo pipefail
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$(cd "${1:-$repo/build}" && pwd)"
 program="$build/stage/Zentrova5/Zentrova5"
-writer="$build/bench/bench_ProjectFile"
+writer="$build/bench/whole_program_project"
 node=127.0.0.20
 [ -x "$program" ] || { echo "no $program: build the target Zentrova5 first"; exit 1; }
-[ -x "$writer" ] || { echo "no $writer: build the target bench_ProjectFile first"; exit 1; }
+[ -x "$writer" ] || { echo "no $writer: build the target whole_program_project first"; exit 1; }
 
 # Beside the build, so that the program can be linked in rather than copied.
 T="$(mktemp -d "$build/whole-program.XXXXXX")"
@@ -58,7 +57,7 @@ for shared in common Tessary; do
 done
 
 export QT_QPA_PLATFORM=offscreen HOME="$T/home" XDG_DATA_HOME="$T/home/data" XDG_CONFIG_HOME="$T/home/config"
-timeout 300 "$writer" --write-whole-program "$T/whole.pxr" "$node" > "$T/writer.log" 2>&1 \
+timeout 300 "$writer" "$T/whole.pxr" "$node" > "$T/writer.log" 2>&1 \
     || { cat "$T/writer.log"; echo "the project was not written"; exit 1; }
 echo "project: $(du -h "$T/whole.pxr" | cut -f1), load average $(cut -d' ' -f1-3 /proc/loadavg)"
 

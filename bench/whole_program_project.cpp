@@ -1,6 +1,4 @@
-#pragma once
-
-// The project that bench/whole-program.sh opens in the real controller,
+// Writes the project that bench/whole-program.sh opens in the real controller,
 // written by the controller's own file procedures: 64 universes of 128 RGB
 // cells (8,192 fixtures, all in the group "All"), one Art-Net node at a
 // loopback address sending project universe k as Art-Net universe k, and
@@ -35,6 +33,7 @@
 #include "ProfileLibrary.h"
 #include "QGlobalIni.h"
 #include "QOscMessage.h"
+#include "QVexApplication.h"
 #include "QVexColor.h"
 #include "QZentrova5MainWindow.h"
 #include "QtVexCore.h"
@@ -47,6 +46,8 @@
 #include <QHostAddress>
 #include <QSharedPointer>
 #include <QTemporaryDir>
+
+#include <cstdio>
 
 #include <cstdio>
 #include <memory>
@@ -157,7 +158,7 @@ inline bool addArtNetNode(CZentrova5Project &project, const QHostAddress &node)
 }
 
 // Writes the project to the file; 0 on success.
-inline int writeProject(const QString &file, const QHostAddress &node)
+int writeProject(const QString &file, const QHostAddress &node)
 {
     if (node.protocol() != QAbstractSocket::IPv4Protocol || !node.isLoopback()) {
         std::fprintf(stderr, "whole-program project: the node must have a loopback IPv4 address\n");
@@ -220,3 +221,14 @@ inline int writeProject(const QString &file, const QHostAddress &node)
 }
 
 } // namespace wholeprogram
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QVexApplication app(argc, argv);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: whole_program_project <file> <node ip>\n");
+        return 2;
+    }
+    return wholeprogram::writeProject(QString::fromLocal8Bit(argv[1]), QHostAddress(QString::fromLatin1(argv[2])));
+}
