@@ -1,6 +1,7 @@
 #include "CMediaEffect.h"
 
 #include "CEffectParameter.h"
+#include "CVideoReader.h"
 #include "EffectResources.h"
 #include "QtVexWord.h"
 
@@ -12,9 +13,6 @@
 #include <QMutexLocker>
 #include <QtDebug>
 
-#include <opencv2/core.hpp>
-#include <opencv2/imgproc.hpp>
-#include <opencv2/videoio.hpp>
 
 namespace {
 
@@ -105,7 +103,7 @@ QImage unpackPicture(const QByteArray &packed)
 } // namespace
 
 CMediaEffect::CMediaEffect(const EffectCatalogueEntry &entry)
-    : CEffectColor(entry), m_capture(std::make_unique<cv::VideoCapture>())
+    : CEffectColor(entry), m_capture(std::make_unique<CVideoReader>())
 {
     setReadsOwnFrames();
     initEffectResources();
@@ -181,10 +179,7 @@ void CMediaEffect::releaseCapture()
 {
     if (!m_capture)
         return;
-    try {
-        m_capture->release();
-    } catch (...) {
-    }
+    m_capture->release();
     m_videoFrames = 0;
 }
 
@@ -212,26 +207,13 @@ void CMediaEffect::openMedia(const QString &path)
 
     m_movie.setFileName(QString());
     releaseCapture();
-    bool opened = false;
-    try {
-        opened = m_capture->open(QFile::encodeName(local).toStdString(), cv::CAP_FFMPEG)
-                 && m_capture->isOpened();
-    } catch (...) {
-        opened = false;
-    }
-    if (!opened) {
+    if (!m_capture->open(local)) {
         refuse("Unable to open the video file.");
         releaseCapture();
         return;
     }
     int n = 0, w = 0, h = 0;
-    try {
-        n = int(m_capture->get(cv::CAP_PROP_FRAME_COUNT));
-        w = int(m_capture->get(cv::CAP_PROP_FRAME_WIDTH));
-        h = int(m_capture->get(cv::CAP_PROP_FRAME_HEIGHT));
-    } catch (...) {
-        n = 0;
-    }
+    m_capture->info(&n, &w, &h);
     bool refused = false;
     if (n <= 0) {
         refuse("Unable to open the video file.");
@@ -267,12 +249,8 @@ void CMediaEffect::recompute(CEffectParameter *changed)
 {
     if (changed && changed->type() == CEffectParameter::TypeFile)
         openMedia(changed->text());
-    if (isVideoOpen()) {
-        try {
-            m_capture->set(cv::CAP_PROP_POS_FRAMES, 0);
-        } catch (...) {
-        }
-    }
+    if (isVideoOpen())
+        m_capture->rewind();
     updateFrameCount();
     CEffectParameter *grayscale = grayscaleParameter();
     m_grey.store(isValueEffect() || (grayscale && grayscale->boolValue()));
@@ -298,26 +276,12 @@ void CMediaEffect::putPicture(QImage *layer, const QImage &picture) const
 
 bool CMediaEffect::readVideoFrame(int frame, QImage *layer)
 {
-    try {
-        if (int(m_capture->get(cv::CAP_PROP_POS_FRAMES)) != frame)
-            m_capture->set(cv::CAP_PROP_POS_FRAMES, frame);
-        cv::Mat bgr;
-        if (!m_capture->read(bgr) || bgr.empty() || bgr.depth() != CV_8U)
-            return false;
-        cv::Mat rgb;
-        switch (bgr.channels()) {
-        case 1: cv::cvtColor(bgr, rgb, cv::COLOR_GRAY2RGB); break;
-        case 3: cv::cvtColor(bgr, rgb, cv::COLOR_BGR2RGB); break;
-        case 4: cv::cvtColor(bgr, rgb, cv::COLOR_BGRA2RGB); break;
-        default: return false;
-        }
-        const QImage wrapped(rgb.data, rgb.cols, rgb.rows, int(rgb.step), QImage::Format_RGB888);
-        // Scaling copies, so nothing keeps pointing into the matrix.
-        putPicture(layer, wrapped);
-        return true;
-    } catch (...) {
+    const QImage wrapped = m_capture->readFrame(frame);
+    if (wrapped.isNull())
         return false;
-    }
+    // Scaling copies, so nothing keeps pointing into the reader's buffer.
+    putPicture(layer, wrapped);
+    return true;
 }
 
 void CMediaEffect::renderFrame(int a)

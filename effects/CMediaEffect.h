@@ -11,9 +11,7 @@
 #include <functional>
 #include <memory>
 
-namespace cv {
-class VideoCapture;
-}
+class CVideoReader;
 
 // "Media": an image file (animated or still) or a video over a mapping
 // grid, one picture of the media per precomputed frame. Unlike the other
@@ -106,7 +104,7 @@ private:
     mutable int m_nextUnpacked = 0;
 
     QMovie m_movie;
-    std::unique_ptr<cv::VideoCapture> m_capture;
+    std::unique_ptr<CVideoReader> m_capture;
     CEffectParameter *m_pathParam = nullptr;
     CEffectParameter *m_colorizeParam = nullptr;
     // The value types keep their palette out of the parameter list.

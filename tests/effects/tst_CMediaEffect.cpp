@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "CMediaEffect.h"
+#include "CVideoReader.h"
 #include "ColourTestSupport.h"
 #include "ZenTestMain.h"
 
@@ -90,6 +91,7 @@ private slots:
     void initTestCase();
     void init();
     void cleanupTestCase();
+    void videoLibraryLoadsWithTheFirstVideo();
     void parameters();
     void withoutFile();
     void videoLimits_data();
@@ -121,6 +123,30 @@ void TestCMediaEffect::initTestCase()
     });
     m_gif = twelveFrameGif(m_dir);
     QVERIFY(!m_gif.isEmpty());
+}
+
+// The video library and the two hundred libraries behind it cost the
+// program's start some 150 ms: it is loaded when a video opens, not before.
+void TestCMediaEffect::videoLibraryLoadsWithTheFirstVideo()
+{
+    const auto videoLibraryMapped = [] {
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libopencv_videoio");
+    };
+    QVERIFY2(!videoLibraryMapped(), "the video library is linked into the program");
+    CMediaEffect still(colourEntry(3, 33));
+    still.mediaPathParameter()->setText(m_gif);
+    still.waitForCompute();
+    QVERIFY(!videoLibraryMapped());
+
+    const QString clip = rawClip(m_dir, QStringLiteral("first.avi"), QStringLiteral("32x24"), 3);
+    QVERIFY(!clip.isEmpty());
+    CMediaEffect video(colourEntry(3, 33));
+    video.mediaPathParameter()->setText(clip);
+    QVERIFY(video.isVideoOpen());
+    QVERIFY(videoLibraryMapped());
+    QVERIFY(CVideoReader::modulePath().endsWith(QLatin1String("libZenVideo.so")));
+    video.waitForCompute();
 }
 
 void TestCMediaEffect::init()
