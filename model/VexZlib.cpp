@@ -46,13 +46,42 @@ namespace {
 
 enum class Inflated { End, InputUsed, Damaged, TooLarge };
 
+// A project holds one small stream per fixture record: setting up a stream
+// (its state and 32 KB window) for each cost more than inflating it. Each
+// thread keeps one and resets it.
+class ReusedInflater
+{
+public:
+    ReusedInflater() { m_ready = inflateInit(&m_stream) == Z_OK; }
+    ~ReusedInflater()
+    {
+        if (m_ready)
+            inflateEnd(&m_stream);
+    }
+    ReusedInflater(const ReusedInflater &) = delete;
+    ReusedInflater &operator=(const ReusedInflater &) = delete;
+
+    z_stream *reset()
+    {
+        if (!m_ready || inflateReset(&m_stream) != Z_OK)
+            return nullptr;
+        return &m_stream;
+    }
+
+private:
+    z_stream m_stream = {};
+    bool m_ready = false;
+};
+
 // Inflates the bytes into out in pieces, so that memory follows what the
 // stream really holds, and stops before out would pass maxBytes.
 Inflated inflateInto(const char *data, int size, int flush, QByteArray *out, int maxBytes)
 {
-    z_stream stream = {};
-    if (inflateInit(&stream) != Z_OK)
+    thread_local ReusedInflater inflater;
+    z_stream *reused = inflater.reset();
+    if (!reused)
         return Inflated::Damaged;
+    z_stream &stream = *reused;
     stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data));
     stream.avail_in = uInt(size);
     unsigned char piece[kPiece];
@@ -83,7 +112,6 @@ Inflated inflateInto(const char *data, int size, int flush, QByteArray *out, int
             break;
         }
     }
-    inflateEnd(&stream);
     return outcome;
 }
 

@@ -79,7 +79,8 @@ void CDmxFixture::setAddress(const CFixtureAddr &address)
         return;
     m_dmxAddr.address = address.address;
     m_dmxAddr.universe = address.universe;
-    toolTip();
+    // Built when first asked for: a project opens thousands of fixtures.
+    m_toolTipStale = true;
 }
 
 bool CDmxFixture::containsAddress(const CFixtureAddr &address) const

@@ -440,6 +440,7 @@ void CDmxFixtureBeam::advanceWheels()
 
 void CDmxFixtureBeam::paintWheelImage()
 {
+    ensureImages();
     m_wheelImage.fill(Qt::white);
     m_paintedWheels.resize(0);
     const int side = std::min(m_wheelImage.width(), m_wheelImage.height());
@@ -469,6 +470,7 @@ void CDmxFixtureBeam::paintWheelImage()
 
 void CDmxFixtureBeam::renderImage()
 {
+    ensureImages();
     if (isDark()) {
         m_beamImage.fill(Qt::black);
         m_color = Qt::black;

@@ -45,7 +45,7 @@ void CFixture::setProperties(const SFixtureProperties &p)
     m_swapPanTilt = p.swapPanTilt;
     m_position = p.position;
     m_flag = p.flag;
-    toolTip();
+    m_toolTipStale = true;
 }
 
 void CFixture::toolTip()

@@ -55,6 +55,12 @@ CFixtureBeam::CFixtureBeam(CFixture *fixture, CFPXBeam *profileBeam, int index)
         m_offset = scaledOffset(size, size, *m_profileBeam);
     }
     updateRect();
+}
+
+void CFixtureBeam::ensureImages() const
+{
+    if (!m_beamImage.isNull())
+        return;
     const int side = beamImageSize();
     m_wheelImage = QImage(side, side, QImage::Format_ARGB32_Premultiplied);
     m_wheelImage.fill(Qt::black);

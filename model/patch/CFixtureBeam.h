@@ -45,8 +45,17 @@ public:
     // Follows the fixture's current shape and size.
     void updateRect();
     QColor color() const { return m_color; }
-    const QImage &beamImage() const { return m_beamImage; }
-    const QImage &wheelImage() const { return m_wheelImage; }
+    // Black until the beam is first rendered.
+    const QImage &beamImage() const
+    {
+        ensureImages();
+        return m_beamImage;
+    }
+    const QImage &wheelImage() const
+    {
+        ensureImages();
+        return m_wheelImage;
+    }
 
     // The profile beam's channels.
     const QList<CFPXChannel *> &channels() const;
@@ -71,8 +80,11 @@ protected:
     QPoint m_offset;
     QColor m_color;
     QRect m_rect;
-    QImage m_wheelImage;
-    QImage m_beamImage;
+    // Made on first use: only the plan view shows them, and a project of
+    // thousands of beams spent a tenth of its opening filling them.
+    void ensureImages() const;
+    mutable QImage m_wheelImage;
+    mutable QImage m_beamImage;
 };
 
 // The beam of a DMX fixture: its look is computed from the fixture's

@@ -7,6 +7,7 @@
 #include "VexXmlWriters.h"
 
 #include <QDebug>
+#include <QSet>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -202,6 +203,12 @@ void CFixtureBeamSelections::readBeams(QXmlStreamReader &reader)
     // Depth counts the unknown elements we are inside, so that reading ends
     // on this element's own end tag whatever its children are named.
     int depth = 0;
+    // Selections of thousands of beams: a scan of the list per beam read
+    // made opening such a project quadratic.
+    QSet<const CFixtureBeam *> present;
+    present.reserve(m_items.size());
+    for (const SBeamSelectionItem *item : qAsConst(m_items))
+        present.insert(item->beam);
     while (!reader.atEnd()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
         if (token == QXmlStreamReader::Invalid)
@@ -231,8 +238,9 @@ void CFixtureBeamSelections::readBeams(QXmlStreamReader &reader)
         if (beamIndex < 0)
             beamIndex = 0;
         CFixtureBeam *beam = fixture->beamAt(beamIndex);
-        if (contains(beam))
+        if (present.contains(beam))
             continue;
+        present.insert(beam);
         quint16 number = quint16(fpxIntAttribute(attributes, QLatin1String("IDSELECTION")) & 0xFFFF);
         if (number == 0)
             number = nextNumber();

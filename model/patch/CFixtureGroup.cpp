@@ -5,10 +5,12 @@
 #include "CFixtureBeamSelections.h"
 #include "CShow.h"
 #include "FPXAttributes.h"
+#include "PendingEvents.h"
 #include "VexXmlWriters.h"
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QSet>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -23,8 +25,7 @@ const char *const kToggleAttributes[CFixtureGroup::ToggleCount] = {
 // A long project load must not freeze the screens.
 void keepScreensAlive()
 {
-    if (QCoreApplication::instance())
-        QCoreApplication::processEvents();
+    processPendingEvents();
 }
 
 } // namespace
@@ -194,6 +195,12 @@ bool CFixtureGroup::readXml(QXmlStreamReader &reader)
     // so reading stops on this group's own end tag and never runs on into
     // the elements that follow it.
     int depth = 0;
+    // Groups of thousands of fixtures: a scan of the list per member read
+    // made opening them quadratic.
+    QSet<const CFixture *> members;
+    members.reserve(size());
+    for (const CFixture *fixture : qAsConst(*this))
+        members.insert(fixture);
     while (!reader.atEnd()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
         if (token == QXmlStreamReader::Invalid)
@@ -208,8 +215,10 @@ bool CFixtureGroup::readXml(QXmlStreamReader &reader)
                 // A fixture listed twice is a member once: the mixer and the
                 // commands treat a group's members as a set.
                 if (auto *fixture = dynamic_cast<CDmxFixture *>(QVexUuidManager::findByUuid(uuid))) {
-                    if (!contains(fixture))
+                    if (!members.contains(fixture)) {
+                        members.insert(fixture);
                         append(fixture);
+                    }
                 } else {
                     qDebug() << "CFixtureGroup::load fixture not found";
                 }

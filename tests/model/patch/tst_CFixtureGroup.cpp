@@ -358,11 +358,13 @@ private slots:
         }
     }
 
-    // Pending events run while a group loads.
+    // Pending events run while a group loads (at most every 20 ms: the
+    // pause stands for the load that came before).
     void readKeepsScreensAlive()
     {
         bool ran = false;
         QTimer::singleShot(0, this, [&ran] { ran = true; });
+        QTest::qSleep(25);
         QFile f(SelectionTestRig::dataPath(QStringLiteral("selections/group_no_selection.xml")));
         QVERIFY(f.open(QIODevice::ReadOnly));
         QXmlStreamReader reader(&f);
