@@ -144,11 +144,17 @@ void CZentrova5Project::deleteCurrentProject()
 
 void CZentrova5Project::clearOutputTables()
 {
-    for (CScene *scene : getScenes(true))
+    for (CScene *scene : getScenes(true)) {
         clearFixtureDataHash(scene->outputFixtureDatas());
+        if (auto *live = dynamic_cast<CSceneLive *>(scene))
+            live->invalidateOutput();
+    }
     for (CScene *scene : qAsConst(m_setupPageScenes)) {
-        if (scene)
-            clearFixtureDataHash(scene->outputFixtureDatas());
+        if (!scene)
+            continue;
+        clearFixtureDataHash(scene->outputFixtureDatas());
+        if (auto *live = dynamic_cast<CSceneLive *>(scene))
+            live->invalidateOutput();
     }
 }
 

@@ -209,7 +209,16 @@ public:
     // `keepable` false (an override is written into the frame) keeps nothing.
     // computeScenes, applySettings and CalculateDmx called on their own drop
     // a kept frame.
+    //
+    // The steady tick. Scenes that play without fading and whose output
+    // tables their tick left as they were (CSceneLive::outputGeneration: a
+    // static scene, a steps scene holding a step) make the same frame again.
+    // When startFrame saw nothing else change, computeScenes still ticks the
+    // scenes and, finding every one of them as it was in the kept frame,
+    // merges nothing and says so through frameReused; the tick then skips
+    // CalculateDmx and sends the universes as they are.
     bool startFrame(bool keepable);
+    bool frameReused() const { return m_frameReused; }
     void finishFrame();
 
 private:
@@ -232,10 +241,23 @@ private:
         bool active = false;
         bool operator==(const GroupMixer &o) const;
     };
+    struct SceneInput
+    {
+        const CSceneLive *scene = nullptr;
+        quint64 generation = 0;
+        int priority = 0;
+        int valueMode = 0;
+        bool operator==(const SceneInput &o) const
+        {
+            return scene == o.scene && generation == o.generation && priority == o.priority
+                && valueMode == o.valueMode;
+        }
+    };
     struct FrameInputs
     {
         quint64 editHolds = 0;
         bool idle = false;
+        bool steady = false;
         bool editMode = false;
         bool liveEditMode = false;
         const CSceneLive *editedScene = nullptr;
@@ -248,9 +270,13 @@ private:
         int setupRecords = 0;
         int setupScenes = 0;
         std::vector<GroupMixer> mixers;
+        // The playing scenes after their tick; only for a steady frame.
+        std::vector<SceneInput> scenes;
         bool operator==(const FrameInputs &o) const;
     };
     bool idleInputs() const;
+    bool steadyInputs() const;
+    void noteSceneInputs(std::vector<SceneInput> &scenes) const;
     void noteFrameInputs(FrameInputs &inputs) const;
     FadeFrame fadeFrame(CSceneLive *scene) const;
     void mergeAbsoluteScene(CSceneLive *scene);
@@ -269,6 +295,10 @@ private:
     FrameInputs m_tickInputs;
     bool m_frameKept = false;
     bool m_frameKeepable = false;
+    // startFrame found a kept frame whose inputs differ at most in the
+    // scenes, which computeScenes compares once they have ticked.
+    bool m_steadyCandidate = false;
+    bool m_frameReused = false;
 
 public:
     // -- end engine block --

@@ -203,6 +203,8 @@ void CZentrova5Project::mergeRelativeScene(CSceneLive *scene)
             const double f = frame.state == CScene::FadeIn ? 1.0 - frame.x : frame.x;
             centreProportionalPresets(output, float(f));
         }
+        // Centred in place: the scene's next tick computes its table afresh.
+        scene->invalidateOutput();
         advanceFade(scene, frame, m_engineElapsed);
     }
     relativeMergeFixtureDataHash(m_fixtureData, output);
@@ -244,7 +246,10 @@ void CZentrova5Project::applyPendingEndsOfPlay()
 
 void CZentrova5Project::computeScenes()
 {
+    const bool steadyCandidate = m_steadyCandidate && m_frameKeepable;
+    m_steadyCandidate = false;
     m_frameKept = false;
+    m_frameReused = false;
     m_engineElapsed = takeElapsed();
 
     CSceneLive *edited = m_editState.sceneInEdit();
@@ -271,6 +276,16 @@ void CZentrova5Project::computeScenes()
     // A scene that reached its end may release itself and start others;
     // only here, on the engine thread, may the playing list change.
     applyPendingEndsOfPlay();
+
+    if (m_frameKeepable && m_tickInputs.steady) {
+        noteSceneInputs(m_tickInputs.scenes);
+        if (steadyCandidate && m_tickInputs == m_keptInputs) {
+            // The table and the universes already hold this frame.
+            m_frameKept = true;
+            m_frameReused = true;
+            return;
+        }
+    }
 
     resetFixtureDataHash(m_fixtureData);
     const int liveEditLevel = qBound(0, m_liveEditPriority, kLevels - 1);
@@ -438,11 +453,12 @@ bool CZentrova5Project::GroupMixer::operator==(const GroupMixer &o) const
 
 bool CZentrova5Project::FrameInputs::operator==(const FrameInputs &o) const
 {
-    return editHolds == o.editHolds && idle == o.idle && editMode == o.editMode && liveEditMode == o.liveEditMode
+    return editHolds == o.editHolds && idle == o.idle && steady == o.steady && editMode == o.editMode
+        && liveEditMode == o.liveEditMode
         && editedScene == o.editedScene && activePage == o.activePage && liveEditPriority == o.liveEditPriority
         && fixtures == o.fixtures && universes == o.universes && buffers == o.buffers
         && liveEditRecords == o.liveEditRecords && setupRecords == o.setupRecords && setupScenes == o.setupScenes
-        && mixers == o.mixers;
+        && mixers == o.mixers && scenes == o.scenes;
 }
 
 bool CZentrova5Project::idleInputs() const
@@ -458,10 +474,45 @@ bool CZentrova5Project::idleInputs() const
     return true;
 }
 
+bool CZentrova5Project::steadyInputs() const
+{
+    // A scene in edit, the live-edit merge after the send and the SETUP
+    // page's scenes change the table outside the scenes' own output.
+    if (m_editState.sceneInEdit() || m_editState.isLiveEditMode())
+        return false;
+    if (m_editState.activePage == CEngineEditState::SetupPage) {
+        for (const CScene *scene : m_setupPageScenes) {
+            if (scene)
+                return false;
+        }
+    }
+    // A fade moves every tick; a super scene merges while the table builds.
+    for (const CSceneLive *scene : m_playingScenes) {
+        if (!scene || scene->fadeState() != CScene::FadeNone || isSuperScene(scene))
+            return false;
+    }
+    return true;
+}
+
+void CZentrova5Project::noteSceneInputs(std::vector<SceneInput> &scenes) const
+{
+    scenes.resize(size_t(m_playingScenes.size()));
+    for (int i = 0; i < m_playingScenes.size(); ++i) {
+        const CSceneLive *scene = m_playingScenes.at(i);
+        SceneInput &input = scenes[size_t(i)];
+        input.scene = scene;
+        input.generation = scene ? scene->outputGeneration() : 0;
+        input.priority = scene ? scene->ltpPriority() : 0;
+        input.valueMode = scene ? scene->attributeValueMode() : 0;
+    }
+}
+
 void CZentrova5Project::noteFrameInputs(FrameInputs &inputs) const
 {
     inputs.editHolds = QTimerLocker::editHolds();
     inputs.idle = idleInputs();
+    inputs.steady = !inputs.idle && steadyInputs();
+    inputs.scenes.clear();
     inputs.editMode = m_editState.editMode;
     inputs.liveEditMode = m_editState.liveEditMode;
     inputs.editedScene = m_editState.editedScene;
@@ -501,12 +552,22 @@ bool CZentrova5Project::startFrame(bool keepable)
     // Taken before anything is computed: a mixer the screens move while the
     // frame is computed then differs at the next tick.
     noteFrameInputs(m_tickInputs);
-    if (keepable && m_frameKept && m_tickInputs == m_keptInputs) {
+    m_frameReused = false;
+    if (keepable && m_frameKept && m_tickInputs.idle && m_tickInputs == m_keptInputs) {
         m_engineElapsed = takeElapsed();
         return true;
     }
+    // The scenes are compared by computeScenes once they have ticked.
+    m_steadyCandidate = keepable && m_frameKept && m_tickInputs.steady && m_keptInputs.steady;
+    if (m_steadyCandidate) {
+        // Everything but the scenes, which this tick has not noted yet.
+        std::vector<SceneInput> keptScenes;
+        keptScenes.swap(m_keptInputs.scenes);
+        m_steadyCandidate = m_tickInputs == m_keptInputs;
+        keptScenes.swap(m_keptInputs.scenes);
+    }
     m_frameKept = false;
-    m_frameKeepable = keepable && m_tickInputs.idle;
+    m_frameKeepable = keepable && (m_tickInputs.idle || m_tickInputs.steady);
     return false;
 }
 
@@ -514,9 +575,12 @@ void CZentrova5Project::finishFrame()
 {
     // Anything started or edited while the frame was computed shows in the
     // next tick's comparison; a frame that did not begin idle is not kept.
-    if (!m_frameKeepable || !idleInputs())
+    const bool keep = m_frameKeepable && (m_tickInputs.idle ? idleInputs() : steadyInputs());
+    m_frameKeepable = false;
+    m_steadyCandidate = false;
+    m_frameReused = false;
+    if (!keep)
         return;
     std::swap(m_keptInputs, m_tickInputs);
     m_frameKept = true;
-    m_frameKeepable = false;
 }

@@ -291,7 +291,7 @@ void Zentrova5::runTick(CZentrova5Project &project, const TickServices &services
         if (services.beatPulse)
             services.beatPulse->store(0);
 
-        if (!kept)
+        if (!kept && !project.frameReused())
             project.CalculateDmx();
 
         CDmxBufferSet &universes = project.universeBuffers();

@@ -79,6 +79,26 @@ public:
     // Called with the rack's scene output table, the scene position in whole
     // milliseconds and the phase the scene hands to its layers.
     virtual void render(FixtureDataHash &output, qint64 positionMs, float phase) = 0;
+    // What a render at the position reads, where the rack can tell it
+    // cheaply: two renders with equal keys write the same values as long as
+    // the model is not edited in between. False when the render depends on
+    // more (the clock of an effect or a timeline) and must always run.
+    struct RenderKey
+    {
+        const void *from = nullptr;
+        const void *to = nullptr;
+        float progress = 0.0f;
+        bool operator==(const RenderKey &o) const
+        {
+            return from == o.from && to == o.to && progress == o.progress;
+        }
+    };
+    virtual bool renderKey(qint64 positionMs, RenderKey *key)
+    {
+        Q_UNUSED(positionMs)
+        Q_UNUSED(key)
+        return false;
+    }
     virtual int type() const = 0;
     virtual CRackForScene *clone(CSceneLive *owner) const = 0;
 

@@ -155,31 +155,55 @@ void CRackForSceneWithSteps::replaceStep(int i, CStep *step)
     m_steps[i] = step;
 }
 
-void CRackForSceneWithSteps::render(FixtureDataHash &output, qint64 positionMs, float)
+bool CRackForSceneWithSteps::spanAt(qint64 positionMs, Span *span)
 {
-    QMutexLocker locker(&m_mutex);
     const qint64 length = duration().msecs();
     if (length <= 0)
-        return;
+        return false;
     qint64 wrapped = positionMs % length;
     if (wrapped < 0)
         wrapped += length;
     const float x = float(wrapped);
     CStep *s = stepAtMs(qint64(x));
     if (!s)
-        return;
+        return false;
+    span->step = s;
     const float start = float(s->start());
     const float wait = float(s->waitTime().msecs());
     const float fade = float(s->fadeTime().msecs());
-    mergeFixtureDataHash(output, s->fixtureDatas());
     if (x < start + wait || fade <= 0.0f)
-        return;
+        return true;
     const int i = m_steps.indexOf(s);
-    const CStep *next = i + 1 < m_steps.size() ? m_steps.at(i + 1) : m_steps.first();
-    // The linear curve of the fade, bounded to 0..1. The next step's table
-    // is read in place: a scratch copy would allocate on every tick.
-    const float progress = qBound(0.0f, (x - start - wait) / fade, 1.0f);
-    fadeMergeFixtureDataHash(output, next->fixtureDatas(), progress);
+    span->next = i + 1 < m_steps.size() ? m_steps.at(i + 1) : m_steps.first();
+    // The linear curve of the fade, bounded to 0..1.
+    span->progress = qBound(0.0f, (x - start - wait) / fade, 1.0f);
+    return true;
+}
+
+void CRackForSceneWithSteps::render(FixtureDataHash &output, qint64 positionMs, float)
+{
+    QMutexLocker locker(&m_mutex);
+    Span span;
+    if (!spanAt(positionMs, &span))
+        return;
+    mergeFixtureDataHash(output, span.step->fixtureDatas());
+    // The next step's table is read in place: a scratch copy would allocate
+    // on every tick.
+    if (span.next)
+        fadeMergeFixtureDataHash(output, span.next->fixtureDatas(), span.progress);
+}
+
+bool CRackForSceneWithSteps::renderKey(qint64 positionMs, RenderKey *key)
+{
+    QMutexLocker locker(&m_mutex);
+    Span span;
+    *key = RenderKey();
+    if (spanAt(positionMs, &span)) {
+        key->from = span.step;
+        key->to = span.next;
+        key->progress = span.progress;
+    }
+    return true;
 }
 
 CRackForScene *CRackForSceneWithSteps::clone(CSceneLive *owner) const

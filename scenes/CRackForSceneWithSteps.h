@@ -22,6 +22,8 @@ public:
     bool readXml(QXmlStreamReader &reader) override;
     bool writeXml(QXmlStreamWriter &writer) override;
     void render(FixtureDataHash &output, qint64 positionMs, float phase) override;
+    // The step held, the step faded into and the fade's progress.
+    bool renderKey(qint64 positionMs, RenderKey *key) override;
     int type() const override { return KindSteps; }
     CRackForScene *clone(CSceneLive *owner) const override;
 
@@ -52,6 +54,14 @@ public:
 
 private:
     CStep *stepAtMs(qint64 ms);
+    // Where render stands at the position; false when it writes nothing.
+    struct Span
+    {
+        CStep *step = nullptr;
+        const CStep *next = nullptr;
+        float progress = 0.0f;
+    };
+    bool spanAt(qint64 positionMs, Span *span);
 
     QList<CStep *> m_steps;
 };

@@ -10,6 +10,7 @@
 #include "CShow.h"
 #include "CStep.h"
 #include "CTimeTrigger.h"
+#include "QTimerLocker.h"
 #include "QtVexWord.h"
 #include "VexXmlWriters.h"
 #include "platform/crash/CrashThreadStack.h"
@@ -287,10 +288,37 @@ FixtureDataHash &CSceneLive::renderAt(const VEXTime &time)
     return m_outputFixtureDatas;
 }
 
+bool CSceneLive::outputKey(qint64 position, OutputKey *key)
+{
+    key->editHolds = QTimerLocker::editHolds();
+    key->type = sceneType();
+    key->dimmer = m_liveSettings.dimmer();
+    key->dimmerFeatures = m_liveSettings.dimmerFeatures();
+    key->size = m_liveSettings.size();
+    key->sizeCentre = m_sizeCentre;
+    key->rack = CRackForScene::RenderKey();
+    switch (sceneType()) {
+    case TypeStatic:
+        return true;
+    case TypeSteps:
+        return !m_racks.isEmpty() && m_racks.first()->renderKey(position, &key->rack);
+    default:
+        return false;
+    }
+}
+
 void CSceneLive::computeOutput()
 {
-    clearFixtureDataValues(m_outputFixtureDatas);
     const qint64 position = qint64(m_position);
+    OutputKey key;
+    const bool keyed = outputKey(position, &key);
+    if (keyed && m_outputKeyValid && key == m_outputKey)
+        return;
+    m_outputKey = key;
+    m_outputKeyValid = keyed;
+    ++m_outputGeneration;
+
+    clearFixtureDataValues(m_outputFixtureDatas);
     switch (sceneType()) {
     case TypeStatic:
         mergeFixtureDataHash(m_outputFixtureDatas, m_fixtureDatas);

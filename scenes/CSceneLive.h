@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CFixtureBeamSelections.h"
+#include "CRack.h"
 #include "CSceneWithRack.h"
 
 #include <QPointF>
@@ -243,12 +244,42 @@ public:
     static void setStepsFolder(const QString &folder);
     static QString stepsFolder();
 
+    // Changes each time the output table is computed afresh. A tick whose
+    // inputs are those of the last one (the same steps at the same point of
+    // their fade, no edit since, same dimmer and size) leaves the table as it
+    // was, and the engine can keep the frame made from it.
+    quint64 outputGeneration() const { return m_outputGeneration; }
+    // For code outside the scene that writes into its output table: the next
+    // tick computes the table afresh.
+    void invalidateOutput() { m_outputKeyValid = false; }
+
 protected:
     // The output table at the current position, by scene kind.
     void computeOutput();
     void stopRacks();
 
 private:
+    struct OutputKey
+    {
+        quint64 editHolds = 0;
+        int type = 0;
+        float dimmer = 0.0f;
+        int dimmerFeatures = 0;
+        float size = 0.0f;
+        QPointF sizeCentre;
+        CRackForScene::RenderKey rack;
+        bool operator==(const OutputKey &o) const
+        {
+            // Plain float comparison: a value that is not a number never
+            // matches, and such a table is computed afresh every tick.
+            return editHolds == o.editHolds && type == o.type && dimmer == o.dimmer
+                && dimmerFeatures == o.dimmerFeatures && size == o.size && sizeCentre == o.sizeCentre
+                && rack == o.rack;
+        }
+    };
+    // False for scenes whose table follows the clock (effects, timelines).
+    bool outputKey(qint64 position, OutputKey *key);
+
     void advance(int elapsed);
     void tickRacks();
     void resync();
@@ -257,6 +288,9 @@ private:
     void rebuildChannelList();
 
     CSceneBank *m_bank = nullptr;
+    OutputKey m_outputKey;
+    bool m_outputKeyValid = false;
+    quint64 m_outputGeneration = 0;
     CLiveSettings m_liveSettings;
     bool m_visible = true;
     SceneReleaseSettings m_releaseSettings;

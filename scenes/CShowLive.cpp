@@ -153,8 +153,10 @@ void CShowLive::mergeScene(CSceneLive *scene)
         ratio = 1.0f - qBound(0.0f, float(scene->fadeOutElapsed().msecs()) / float(scene->fadeOutTime().msecs()), 1.0f);
     const bool fading = scene->fadeState() != CScene::FadeNone;
     if (scene->attributeValueMode() == CScene::Relative) {
-        if (fading)
+        if (fading) {
             centreProportionalPresets(output, ratio);
+            scene->invalidateOutput();
+        }
         relativeMergeFixtureDataHash(m_fixtureData, output);
     } else if (fading) {
         fadeMergeFixtureDataHash(m_fixtureData, output, ratio);

@@ -13,8 +13,10 @@
 #include "CDmxLevelsOverride.h"
 #include "CFPXFixture.h"
 #include "CFixtureGroup.h"
+#include "CRackForSceneWithSteps.h"
 #include "CSceneBank.h"
 #include "CSceneLive.h"
+#include "CStep.h"
 #include "CZentrova5Project.h"
 #include "HardwareOutputManager.h"
 #include "QGlobalIni.h"
@@ -83,6 +85,16 @@ enum Edit {
     SetupPageScene,
     StartScene,
     EditedScene,
+};
+
+// What changes between two ticks of playing scenes that hold still.
+enum SteadyEdit {
+    SteadyNothing,
+    SteadyLockOnly,
+    SteadyStepValue,
+    SteadySceneDimmer,
+    SteadyGroupDimmer,
+    SteadySceneStopped,
 };
 
 } // namespace
@@ -248,6 +260,52 @@ class tst_EngineIdleFrame : public QObject
         default:
             break;
         }
+    }
+
+    // Lamps 2 and 3 stepping between 0.2 and 0.9: each step held for the
+    // wait, then faded into the other over 200 ms.
+    CSceneLive *stepsScene(int waitMs)
+    {
+        auto *scene = new CSceneLive;
+        auto *rack = new CRackForSceneWithSteps(scene);
+        for (float level : {0.2f, 0.9f}) {
+            auto *step = new CStep(scene);
+            step->setWaitTime(VEXTime::fromMSecs(waitMs));
+            step->setFadeTime(VEXTime::fromMSecs(200));
+            for (int i : {2, 3})
+                step->editFixtureDatas().insert(m_lamps.at(i), dimmerRecord(m_lamps.at(i), level));
+            rack->addStep(step, -1);
+        }
+        scene->insertRack(rack, -1);
+        scene->setLtpPriority(4);
+        scene->releaseSettings().releaseMode = SceneReleaseSettings::Off;
+        m_project->addScene(m_bank, scene);
+        return scene;
+    }
+
+    void startSteadyScenes(CSceneLive *steps)
+    {
+        QTimerLocker lock("tst_EngineIdleFrame::startSteadyScenes");
+        m_project->startScene(m_warm, false);
+        m_project->startScene(steps, false);
+    }
+
+    // The frames of 40 ticks of the warm scene and a steps scene, and how
+    // many of those ticks were computed. `whole` computes every tick afresh
+    // after it ran, which nothing can keep.
+    QVector<QByteArray> steadyRun(bool whole, int *computedTicks)
+    {
+        startSteadyScenes(stepsScene(400));
+        QVector<QByteArray> frames;
+        *computedTicks = 0;
+        for (int k = 0; k < 40; ++k) {
+            const int checks = g_patchChecks;
+            tick();
+            if (g_patchChecks != checks)
+                ++*computedTicks;
+            frames.append(whole ? computedFrame() : frame());
+        }
+        return frames;
     }
 
 private slots:
@@ -421,6 +479,91 @@ private slots:
         QCOMPARE(frame(), whole);
         tick();
         QCOMPARE(frame(), whole);
+    }
+
+    // Playing scenes that hold still make the same frame again: the steps
+    // scene (held 400 ms, faded 200 ms) is computed while it fades, and
+    // every tick sends what a whole computation of that tick makes.
+    void steadyScenesSendTheFrameAgain()
+    {
+        int computedTicks = 0;
+        const QVector<QByteArray> kept = steadyRun(false, &computedTicks);
+        QVERIFY2(computedTicks < 30, qPrintable(QString::number(computedTicks)));
+        QVERIFY(computedTicks > 10);
+
+        cleanup();
+        init();
+        int wholeTicks = 0;
+        const QVector<QByteArray> whole = steadyRun(true, &wholeTicks);
+        QCOMPARE(wholeTicks, 40);
+        QCOMPARE(kept.size(), whole.size());
+        for (int k = 0; k < kept.size(); ++k)
+            QVERIFY2(kept.at(k) == whole.at(k), qPrintable(QStringLiteral("tick %1").arg(k)));
+        // The fades did show.
+        QVERIFY(kept.first() != kept.at(20));
+    }
+
+    // A change between two steady ticks brings a whole computation back,
+    // and the frame after it is the one a whole computation makes.
+    void editsBetweenSteadyTicks_data()
+    {
+        QTest::addColumn<int>("edit");
+        QTest::addColumn<bool>("changesFrame");
+        QTest::addColumn<bool>("computed");
+        QTest::newRow("nothing") << int(SteadyNothing) << false << false;
+        QTest::newRow("the lock taken, nothing changed") << int(SteadyLockOnly) << false << true;
+        QTest::newRow("a step's value") << int(SteadyStepValue) << true << true;
+        QTest::newRow("the scene's dimmer") << int(SteadySceneDimmer) << true << true;
+        QTest::newRow("group dimmer, no lock") << int(SteadyGroupDimmer) << true << true;
+        QTest::newRow("a scene stopped") << int(SteadySceneStopped) << true << true;
+    }
+    void editsBetweenSteadyTicks()
+    {
+        QFETCH(int, edit);
+        QFETCH(bool, changesFrame);
+        QFETCH(bool, computed);
+        CSceneLive *steps = stepsScene(60000);
+        startSteadyScenes(steps);
+        tick();
+        tick();
+        const QByteArray before = frame();
+        int checks = g_patchChecks;
+        tick();
+        QCOMPARE(g_patchChecks, checks);
+
+        if (edit == SteadyGroupDimmer) {
+            m_all->setDimmer(0.9f);
+        } else if (edit != SteadyNothing) {
+            QTimerLocker lock("tst_EngineIdleFrame::editsBetweenSteadyTicks");
+            auto *rack = static_cast<CRackForSceneWithSteps *>(steps->racks().first());
+            switch (SteadyEdit(edit)) {
+            case SteadyStepValue:
+                rack->step(0)->editFixtureDatas().value(m_lamps.at(2))->setBeamDimmer(0.5f, -1);
+                break;
+            case SteadySceneDimmer:
+                steps->liveSettings().setDimmer(0.5f);
+                break;
+            case SteadySceneStopped:
+                m_project->stopScene(steps, false);
+                break;
+            default:
+                break;
+            }
+        }
+        checks = g_patchChecks;
+        tick();
+        const QByteArray sent = frame();
+        QCOMPARE(g_patchChecks != checks, computed);
+        QCOMPARE(sent != before, changesFrame);
+
+        const QByteArray whole = computedFrame();
+        QCOMPARE(sent, whole);
+        tick();
+        QCOMPARE(frame(), whole);
+        checks = g_patchChecks;
+        tick();
+        QCOMPARE(frame(), whole);
+        QCOMPARE(g_patchChecks, checks);
     }
 
     // The tick in which the last scene leaves still merged it; the frame

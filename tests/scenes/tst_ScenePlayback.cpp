@@ -9,6 +9,7 @@
 #include "CSceneLive.h"
 #include "CShowLive.h"
 
+#include "QTimerLocker.h"
 #include "SceneTestRig.h"
 #include "ZenTestMain.h"
 
@@ -532,7 +533,12 @@ private slots:
         SceneTestRig::put(s->fixtureDatas(), m_rig->a.get(), 0.7f);
         s->tick();
         QCOMPARE(SceneTestRig::dimmerOf(s->outputFixtureDatas(), m_rig->a.get()), 0.7f);
-        SceneTestRig::put(s->fixtureDatas(), m_rig->a.get(), 0.2f);
+        {
+            // Edits are made under the engine lock, which is how the scene
+            // learns that its table must be computed afresh.
+            QTimerLocker edit("edit");
+            SceneTestRig::put(s->fixtureDatas(), m_rig->a.get(), 0.2f);
+        }
         s->tick();
         QCOMPARE(SceneTestRig::dimmerOf(s->outputFixtureDatas(), m_rig->a.get()), 0.2f);
         QCOMPARE(s->position(), 0.0);
