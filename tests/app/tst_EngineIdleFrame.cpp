@@ -308,6 +308,28 @@ class tst_EngineIdleFrame : public QObject
         return frames;
     }
 
+    // The tick after an edit: computed or not, the frame changed or not, and
+    // what a whole computation makes; from then on the frame stands, and
+    // where the edit left the project idle or steady it is sent again
+    // without computing.
+    void checkTickAfterEdit(const QByteArray &before, bool changesFrame, bool computed, bool keptAfter = true)
+    {
+        int checks = g_patchChecks;
+        tick();
+        const QByteArray sent = frame();
+        QCOMPARE(g_patchChecks != checks, computed);
+        QCOMPARE(sent != before, changesFrame);
+
+        const QByteArray whole = computedFrame();
+        QCOMPARE(sent, whole);
+        tick();
+        QCOMPARE(frame(), whole);
+        checks = g_patchChecks;
+        tick();
+        QCOMPARE(frame(), whole);
+        QCOMPARE(g_patchChecks == checks, keptAfter);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -467,18 +489,8 @@ private slots:
         } else {
             applyEdit(Edit(edit));
         }
-        const int checks = g_patchChecks;
-        tick();
-        const QByteArray sent = frame();
-        QCOMPARE(g_patchChecks != checks, computed);
-        QCOMPARE(sent != before, changesFrame);
-
-        const QByteArray whole = computedFrame();
-        QCOMPARE(sent, whole);
-        tick();
-        QCOMPARE(frame(), whole);
-        tick();
-        QCOMPARE(frame(), whole);
+        // A scene in edit and a SETUP page scene are computed every tick.
+        checkTickAfterEdit(before, changesFrame, computed, edit != SetupPageScene && edit != EditedScene);
     }
 
     // Playing scenes that hold still make the same frame again: the steps
@@ -527,7 +539,7 @@ private slots:
         tick();
         tick();
         const QByteArray before = frame();
-        int checks = g_patchChecks;
+        const int checks = g_patchChecks;
         tick();
         QCOMPARE(g_patchChecks, checks);
 
@@ -550,20 +562,7 @@ private slots:
                 break;
             }
         }
-        checks = g_patchChecks;
-        tick();
-        const QByteArray sent = frame();
-        QCOMPARE(g_patchChecks != checks, computed);
-        QCOMPARE(sent != before, changesFrame);
-
-        const QByteArray whole = computedFrame();
-        QCOMPARE(sent, whole);
-        tick();
-        QCOMPARE(frame(), whole);
-        checks = g_patchChecks;
-        tick();
-        QCOMPARE(frame(), whole);
-        QCOMPARE(g_patchChecks, checks);
+        checkTickAfterEdit(before, changesFrame, computed);
     }
 
     // The tick in which the last scene leaves still merged it; the frame
