@@ -32,6 +32,10 @@
 #include "QPXR5MainWindowBorderless.h"
 #include "QTooltipLabel.h"
 #include "QUpdateDownloadDialog.h"
+#include "QVexFloatEdit.h"
+#include "QVexIntEdit.h"
+#include "QVexLineEdit.h"
+#include "QVexSlider.h"
 #include "QVexApplication.h"
 #include "QVexDialog.h"
 #include "QWidgetDmxLevels.h"
@@ -68,6 +72,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -277,6 +282,130 @@ Shot iconSheet(Demo &)
     return {label, true};
 }
 
+// A panel of controls: a column for each state and a row for each kind,
+// each headed by its name.
+QGridLayout *galleryGrid(QWidget *window, const QStringList &states, const QStringList &rows)
+{
+    window->setObjectName(QStringLiteral("DialogMainWidget_NoBorder"));
+    auto *grid = new QGridLayout(window);
+    const int margin = QVexStyle::scaledLength(12);
+    grid->setContentsMargins(margin, margin, margin, margin);
+    grid->setSpacing(QVexStyle::scaledLength(10));
+    for (int column = 0; column < states.size(); ++column)
+        grid->addWidget(new QLabel(states.at(column)), 0, column + 1);
+    for (int row = 0; row < rows.size(); ++row)
+        grid->addWidget(new QLabel(rows.at(row)), row + 1, 0);
+    return grid;
+}
+
+// The numeric fields and the rename field at rest, hovered, typed in (or,
+// for the float field, showing every decimal as with Shift) and disabled.
+Shot fieldGallery(Demo &)
+{
+    auto *window = new QWidget;
+    QGridLayout *grid = galleryGrid(window,
+                                    {QStringLiteral("Normal"), QStringLiteral("Hovered"),
+                                     QStringLiteral("Editing / fine"), QStringLiteral("Disabled")},
+                                    {QStringLiteral("Integer"), QStringLiteral("Float"), QStringLiteral("Rename")});
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 4; ++column) {
+            QLineEdit *field = nullptr;
+            if (row == 0) {
+                auto *number = new QVexIntEdit;
+                number->setRange(1, 512);
+                number->setSuffix(QStringLiteral(" ch"));
+                number->setValue(128);
+                if (column == 2) {
+                    // Typing, with the focus once the window is up (the
+                    // first field would take it otherwise).
+                    number->setReadOnly(false);
+                    QTimer::singleShot(0, number, [number] {
+                        number->setFocus();
+                        number->selectAll();
+                    });
+                }
+                field = number;
+            } else if (row == 1) {
+                auto *number = new QVexFloatEdit(nullptr, 2);
+                number->setSuffix(QStringLiteral(" s"));
+                number->setValue(2.5f);
+                number->setFineMode(column == 2);
+                field = number;
+            } else {
+                field = new QVexLineEdit(QStringLiteral("Front wash"));
+                // As the scene buttons and group tabs name theirs.
+                field->setObjectName(QStringLiteral("RenameLineEdit"));
+            }
+            // What the style sheet draws under the pointer.
+            field->setAttribute(Qt::WA_UnderMouse, column == 1);
+            field->setEnabled(column != 3);
+            field->setFixedWidth(QVexStyle::scaledLength(110));
+            grid->addWidget(field, row + 1, column + 1);
+        }
+    }
+    return {window, true};
+}
+
+// The painted slider as its users set it up, at rest, hovered, disabled and
+// inactive.
+Shot sliderGallery(Demo &)
+{
+    QVexStyle *style = QVexStyle::instance();
+    const auto scaled = [](int length) { return double(QVexStyle::scaledLength(length)); };
+    const auto colour = [style](int index) { return style->color(index); };
+    auto *window = new QWidget;
+    QGridLayout *grid = galleryGrid(window,
+                                    {QStringLiteral("Normal"), QStringLiteral("Hovered"), QStringLiteral("Disabled"),
+                                     QStringLiteral("Inactive")},
+                                    {QStringLiteral("Parameter"), QStringLiteral("Fader"), QStringLiteral("Divisions"),
+                                     QStringLiteral("Spread"), QStringLiteral("From maximum")});
+    QList<QVexSlider *> hovered;
+    for (int row = 0; row < 5; ++row) {
+        for (int column = 0; column < 4; ++column) {
+            const bool fader = row == 1;
+            auto *slider = new QVexSlider(fader ? Qt::Vertical : Qt::Horizontal);
+            if (fader) {
+                slider->setFixedSize(QVexStyle::scaledLength(28), QVexStyle::scaledLength(130));
+                slider->setGroove(scaled(6), colour(41), 0);
+                slider->setHandleMetrics(scaled(24), scaled(3), scaled(3));
+                slider->setColors(colour(30), colour(31), colour(33), colour(14), colour(15));
+                slider->setIndicatorMetrics(scaled(11), scaled(4), scaled(3));
+                slider->setIndicatorColors(colour(34), colour(35), colour(37));
+            } else {
+                slider->setFixedSize(QVexStyle::scaledLength(150), QVexStyle::scaledLength(16));
+                slider->setGroove(scaled(4), colour(41), scaled(3));
+                slider->setHandleMetrics(scaled(7), scaled(2), scaled(4));
+                slider->setColors(colour(26), colour(26), colour(33), colour(34), colour(35));
+            }
+            if (row != 0) {
+                slider->setFillMetrics(fader ? scaled(6) : scaled(4), 0);
+                slider->setFillColors(colour(72), colour(7), colour(37));
+            }
+            slider->setFloatRange(0.0f, 1.0f, -1);
+            slider->setFloatValue(0.6f);
+            if (row == 2) {
+                slider->setDivisions(4);
+                slider->setDivisionStyle(colour(2), scaled(1), colour(30), 0, scaled(3));
+            } else if (row == 3) {
+                slider->setSpreadMode(true);
+                slider->setSpread(0.25f);
+            } else if (row == 4) {
+                slider->setFillFromMaximum(true);
+            }
+            slider->setEnabled(column != 2);
+            slider->setActive(column != 3);
+            if (column == 1)
+                hovered << slider;
+            grid->addWidget(slider, row + 1, column + 1, Qt::AlignCenter);
+        }
+    }
+    for (QVexSlider *slider : hovered) {
+        QEvent enter(QEvent::Enter);
+        QCoreApplication::sendEvent(slider, &enter);
+    }
+    return {window, true};
+}
+
 QList<Screen> screens()
 {
     return {
@@ -381,6 +510,8 @@ QList<Screen> screens()
          }},
         {"style_gallery", styleGallery},
         {"icon_sheet", iconSheet},
+        {"controls_fields", fieldGallery},
+        {"controls_sliders", sliderGallery},
     };
 }
 

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "QVexEditState.h"
+
+#include <QDoubleValidator>
+#include <QLineEdit>
+
+// The float counterpart of QVexIntEdit. A value on the last digit's tenth
+// is shown one digit shorter (1.0 rather than 1.00) unless fine display is
+// on, as it is while Shift is held. Unlike the integer field, setValue
+// emits valueChanged.
+class QVexFloatEdit : public QLineEdit
+{
+    Q_OBJECT
+
+public:
+    // English numbers with the field's suffix; a typed comma becomes the
+    // decimal point.
+    class QVexFloatValidator : public QDoubleValidator
+    {
+    public:
+        QVexFloatValidator(double bottom, double top, int decimals, QVexFloatEdit* field);
+
+        State validate(QString& input, int& pos) const override;
+        void fixup(QString& input) const override;
+
+    private:
+        QVexFloatEdit* m_field;
+    };
+
+    QVexFloatEdit(QWidget* parent, int decimals);
+
+    // Back to the display; the text follows at the next change.
+    void setRange(float minimum, float maximum);
+    void setMinimum(float minimum);
+    void setMaximum(float maximum);
+    float minimum() const { return m_minimum; }
+    float maximum() const { return m_maximum; }
+    int decimals() const { return m_decimals; }
+
+    void setValue(float value);
+    float value() const { return m_value; }
+
+    void setSuffix(const QString& suffix);
+    QString suffix() const { return m_suffix; }
+
+    // Value units per pixel of vertical travel, without and with Shift.
+    void setDragSteps(float coarse, float fine);
+
+    // Kept for the owners, which reset their parts together; the field
+    // never applies it.
+    void setDefaultValue(float value);
+    float defaultValue() const { return m_defaultValue; }
+    bool hasDefaultValue() const { return m_hasDefaultValue; }
+
+    // Every decimal shown; for owners that follow Shift themselves.
+    void setFineMode(bool fine);
+
+signals:
+    void valueChanging(float value);
+    void valueChanged(float value);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private slots:
+    void onEditingFinished();
+
+private:
+    void installValidator(double minimum, double maximum, int decimals);
+    void reformat();
+    // Without Shift a drag moves on the coarse grid: the first step from
+    // between two grid values lands on the next one in the drag's direction.
+    float snappedToGrid(float value, int dy) const;
+
+    float m_value = 0.0f;
+    float m_minimum = 0.0f;
+    float m_maximum = 0.0f;
+    bool m_hasRange = false;
+    int m_decimals = 0;
+    int m_shortDecimals = 0;
+    int m_shortDivisor = 10;
+    int m_scale = 1;
+    float m_coarseStep = 0.1f;
+    float m_fineStep = 0.01f;
+    float m_wheelStep = 1.0f;
+    bool m_fineDisplay = false;
+    QString m_suffix;
+    float m_defaultValue = 0.0f;
+    bool m_hasDefaultValue = false;
+    QVexFloatValidator* m_validator = nullptr;
+    QVexEditState m_state;
+};

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "QVexEditState.h"
+
+#include <QIntValidator>
+#include <QLineEdit>
+
+// A compact integer field: a read-only display of the value and its suffix,
+// changed by a vertical drag (up raises it), the wheel while it has focus,
+// or by typing after a double-click or a digit. valueChanging comes with
+// every step of a change, valueChanged once when the change is committed.
+class QVexIntEdit : public QLineEdit
+{
+    Q_OBJECT
+
+public:
+    // Accepts the field's text with its suffix.
+    class QVexIntValidator : public QIntValidator
+    {
+    public:
+        QVexIntValidator(int bottom, int top, QVexIntEdit* field);
+
+        State validate(QString& input, int& pos) const override;
+        // Out-of-range numbers become the nearest bound; a text that does
+        // not parse (one still holding its suffix) is left alone.
+        void fixup(QString& input) const override;
+
+    private:
+        QVexIntEdit* m_field;
+    };
+
+    explicit QVexIntEdit(QWidget* parent = nullptr);
+
+    // Back to the display; the text follows at the next change.
+    void setRange(int minimum, int maximum);
+    void setMaximum(int maximum);
+    int minimum() const { return m_minimum; }
+    int maximum() const { return m_maximum; }
+
+    // Emits nothing.
+    void setValue(int value);
+    int value() const { return m_value; }
+
+    void setSuffix(const QString& suffix);
+    QString suffix() const { return m_suffix; }
+
+    // Value units per pixel of vertical travel, without and with Shift.
+    void setDragSteps(float coarse, float fine);
+
+    // Kept for the owners, which reset their parts together; the field
+    // never applies it.
+    void setDefaultValue(int value);
+    int defaultValue() const { return m_defaultValue; }
+    bool hasDefaultValue() const { return m_hasDefaultValue; }
+
+signals:
+    void valueChanging(int value);
+    void valueChanged(int value);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private slots:
+    void onEditingFinished();
+
+private:
+    void installValidator(int minimum, int maximum);
+    void reformat();
+
+    int m_value = 0;
+    // The exact value during a drag. Double: in float, five moves of one
+    // pixel at 0.1 add up to just under the half that rounds 7 up to 8.
+    double m_accumulator = 0.0;
+    int m_minimum = 0;
+    int m_maximum = 0;
+    bool m_hasRange = false;
+    float m_coarseStep = 0.1f;
+    float m_fineStep = 0.01f;
+    int m_wheelStep = 1;
+    QString m_suffix;
+    int m_defaultValue = 0;
+    bool m_hasDefaultValue = false;
+    QVexIntValidator* m_validator = nullptr;
+    QVexEditState m_state;
+};
