@@ -8,6 +8,7 @@
 // A new screen is one more row of screens().
 
 #include "CDmxFixture.h"
+#include "CPULoadWidget.h"
 #include "CFPXFixture.h"
 #include "CFixtureGroup.h"
 #include "CMidiManager.h"
@@ -23,6 +24,7 @@
 #include "HardwareOutputManager.h"
 #include "ProfileLibrary.h"
 #include "QAcceptableWidget.h"
+#include "QAdvancedPushButton.h"
 #include "QBorderlessMessageBox.h"
 #include "QBusyIndicator.h"
 #include "QDialogMappingEditor.h"
@@ -30,6 +32,7 @@
 #include "QGlobalIni.h"
 #include "QElideLabel.h"
 #include "QPXR5MainWindowBorderless.h"
+#include "QSwitchButton.h"
 #include "QTooltipLabel.h"
 #include "QUpdateDownloadDialog.h"
 #include "QVexFloatEdit.h"
@@ -37,6 +40,7 @@
 #include "QVexLineEdit.h"
 #include "QVexSlider.h"
 #include "QVexApplication.h"
+#include "QVexDial.h"
 #include "QVexDialog.h"
 #include "QWidgetDmxLevels.h"
 #include "QZentrova5MainWindow.h"
@@ -51,6 +55,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFontDatabase>
 #include <QGridLayout>
@@ -404,6 +409,154 @@ Shot sliderGallery(Demo &)
         QCoreApplication::sendEvent(slider, &enter);
     }
     return {window, true};
+// The basic value controls, each in its states, one column a state, with a
+// caption under each.
+struct ControlGallery
+{
+    QWidget *window;
+    QGridLayout *grid;
+
+    ControlGallery()
+        : window(new QWidget), grid(new QGridLayout(window))
+    {
+        window->setObjectName(QStringLiteral("DialogMainWidget_NoBorder"));
+        const int margin = QVexStyle::scaledLength(16);
+        grid->setContentsMargins(margin, margin, margin, margin);
+        grid->setHorizontalSpacing(QVexStyle::scaledLength(18));
+        grid->setVerticalSpacing(QVexStyle::scaledLength(4));
+    }
+
+    void add(int row, int column, QWidget *control, const QString &caption)
+    {
+        grid->addWidget(control, row * 2, column, Qt::AlignCenter);
+        auto *label = new QLabel(caption);
+        label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        label->setContentsMargins(0, 0, 0, QVexStyle::scaledLength(10));
+        grid->addWidget(label, row * 2 + 1, column, Qt::AlignHCenter | Qt::AlignTop);
+    }
+};
+
+// The dial and the switch keep their hover look from the pointer's entering.
+void hover(QWidget *control)
+{
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(control, &enter);
+}
+
+Shot dialSwitchGallery(Demo &)
+{
+    ControlGallery gallery;
+    const auto dial = [](float value) {
+        auto *d = new QVexDial;
+        d->setFloatValue(value);
+        return d;
+    };
+    gallery.add(0, 0, dial(0.35f), QStringLiteral("Normal"));
+    QVexDial *hovered = dial(0.6f);
+    gallery.add(0, 1, hovered, QStringLiteral("Hovered"));
+    QVexDial *fromMiddle = dial(0.25f);
+    fromMiddle->setArcMode(2);
+    gallery.add(0, 2, fromMiddle, QStringLiteral("From the middle"));
+    QVexDial *gradient = dial(0.8f);
+    QConicalGradient colours(0, 0, 240);
+    colours.setColorAt(0.0, QColor(0x2D, 0x8C, 0xEB));
+    colours.setColorAt(0.5, QColor(0x53, 0xC7, 0x36));
+    colours.setColorAt(1.0, QColor(0xEF, 0x53, 0x2E));
+    gradient->setGradient(colours);
+    gallery.add(0, 3, gradient, QStringLiteral("Gradient"));
+    QVexDial *disabled = dial(0.7f);
+    disabled->setEnabled(false);
+    gallery.add(0, 4, disabled, QStringLiteral("Disabled"));
+    QVexDial *large = dial(0.5f);
+    large->setDialSize(QVexStyle::scaledLength(64));
+    large->setAccentColor(QVexStyle::instance()->color(72));
+    gallery.add(0, 5, large, QStringLiteral("Large, accent"));
+
+    gallery.add(1, 0, new QSwitchButton, QStringLiteral("Off"));
+    auto *hoveredSwitch = new QSwitchButton;
+    gallery.add(1, 1, hoveredSwitch, QStringLiteral("Hovered"));
+    // Set as its users set it, without the slide.
+    const auto switchedOn = [] {
+        auto *button = new QSwitchButton;
+        const QSignalBlocker quiet(button);
+        button->setChecked(true);
+        return button;
+    };
+    QSwitchButton *on = switchedOn();
+    gallery.add(1, 2, on, QStringLiteral("On"));
+    auto *disabledOff = new QSwitchButton;
+    disabledOff->setEnabled(false);
+    gallery.add(1, 3, disabledOff, QStringLiteral("Disabled"));
+    QSwitchButton *disabledOn = switchedOn();
+    disabledOn->setEnabled(false);
+    gallery.add(1, 4, disabledOn, QStringLiteral("Disabled, on"));
+
+    hover(hovered);
+    hover(hoveredSwitch);
+    gallery.window->adjustSize();
+    return {gallery.window, true};
+}
+
+Shot pushButtonLoadGallery(Demo &)
+{
+    ControlGallery gallery;
+    const struct
+    {
+        int figure;
+        bool value;
+        const char *caption;
+    } gauges[] = {{80, false, "Load 40"}, {190, false, "Load 95"}, {10, true, "Value 5"}, {192, true, "Value 96"}};
+    for (int i = 0; i < 4; ++i) {
+        auto *gauge = new CPULoadWidget;
+        // Shown as sampled once from an engine at that figure.
+        gauge->findChild<QTimer *>()->stop();
+        const int figure = gauges[i].figure;
+        gauge->setLoadSource([figure] { return figure; });
+        QMetaObject::invokeMethod(gauge, "updateCpuLoad");
+        if (gauges[i].value) {
+            QContextMenuEvent open(QContextMenuEvent::Keyboard, QPoint(), QPoint());
+            QTimer::singleShot(0, [] {
+                if (QWidget *menu = QApplication::activePopupWidget()) {
+                    QTest::keyClick(menu, Qt::Key_Down);
+                    QTest::keyClick(menu, Qt::Key_Return);
+                }
+            });
+            QCoreApplication::sendEvent(gauge, &open);
+        }
+        gallery.add(2, i, gauge, QLatin1String(gauges[i].caption));
+    }
+    const QSize buttonSize(QVexStyle::scaledLength(90), QVexStyle::scaledLength(32));
+    const char *const names[] = {"", "NormalButton"};
+    for (int row = 0; row < 2; ++row) {
+        const auto button = [&](const QString &text) {
+            auto *b = new QAdvancedPushButton;
+            b->setObjectName(QLatin1String(names[row]));
+            b->setText(text);
+            b->setFixedSize(buttonSize);
+            return b;
+        };
+        const QString kind = row == 0 ? QString() : QStringLiteral(" (bordered)");
+        // No hovered one: Qt draws a flat push button without the sheet's
+        // :hover background in a grab, whatever the pointer does.
+        gallery.add(row, 0, button(QStringLiteral("FLASH")), QStringLiteral("Normal") + kind);
+        QAdvancedPushButton *checked = button(QStringLiteral("SOLO"));
+        checked->setCheckable(true);
+        checked->setChecked(true);
+        gallery.add(row, 1, checked, QStringLiteral("Checked"));
+        QAdvancedPushButton *disabled = button(QStringLiteral("FLASH"));
+        disabled->setEnabled(false);
+        gallery.add(row, 2, disabled, QStringLiteral("Disabled"));
+    }
+    auto *fitted = new QAdvancedPushButton;
+    fitted->setObjectName(QStringLiteral("ContentsButton"));
+    fitted->setLabelText(QStringLiteral("Colour Temperature Wheel"))
+        ->setObjectName(QStringLiteral("ContentsButtonLabel"));
+    fitted->setAutoFitFont(true, QVexStyle::scaledLength(7));
+    fitted->setFixedSize(buttonSize.width(), QVexStyle::scaledLength(44));
+    gallery.add(0, 3, fitted, QStringLiteral("Label, fitted"));
+
+    gallery.window->adjustSize();
+    return {gallery.window, true};
 }
 
 QList<Screen> screens()
@@ -512,6 +665,8 @@ QList<Screen> screens()
         {"icon_sheet", iconSheet},
         {"controls_fields", fieldGallery},
         {"controls_sliders", sliderGallery},
+        {"controls_dial_switch", dialSwitchGallery},
+        {"controls_push_load", pushButtonLoadGallery},
     };
 }
 
