@@ -8,12 +8,12 @@
 // A new screen is one more row of screens().
 
 #include "CDmxFixture.h"
-#include "CPULoadWidget.h"
-#include "CFPXFixture.h"
 #include "CFixtureGroup.h"
+#include "CFPXFixture.h"
 #include "CMidiManager.h"
-#include "COem.h"
 #include "CMidiMessage.h"
+#include "COem.h"
+#include "CPULoadWidget.h"
 #include "CSceneBank.h"
 #include "CSceneLive.h"
 #include "CTriggerAction.h"
@@ -27,29 +27,34 @@
 #include "QAdvancedPushButton.h"
 #include "QBorderlessMessageBox.h"
 #include "QBusyIndicator.h"
+#include "QButtonColor.h"
+#include "QColorListSelector.h"
 #include "QDialogMappingEditor.h"
 #include "QDialogMessage.h"
-#include "QGlobalIni.h"
 #include "QElideLabel.h"
+#include "QGlobalIni.h"
 #include "QPXR5MainWindowBorderless.h"
 #include "QSwitchButton.h"
+#include "QTimeEditingWidget.h"
 #include "QTooltipLabel.h"
-#include "QUpdateDownloadDialog.h"
-#include "QVexFloatEdit.h"
-#include "QVexIntEdit.h"
-#include "QVexLineEdit.h"
-#include "QVexSlider.h"
-#include "QVexApplication.h"
-#include "QVexDial.h"
-#include "QVexDialog.h"
-#include "QWidgetDmxLevels.h"
-#include "QZentrova5MainWindow.h"
-#include "QZentrova5SplashScreen.h"
-#include "QZentrova5Style.h"
 #include "QtVexBrokenLinkFixerDialog.h"
 #include "QtVexCore.h"
 #include "QtVexCoreBuilder.h"
 #include "QtVexMappingManager.h"
+#include "QUpdateDownloadDialog.h"
+#include "QVexApplication.h"
+#include "QVexColorSquare.h"
+#include "QVexDial.h"
+#include "QVexDialog.h"
+#include "QVexFloatEdit.h"
+#include "QVexIntEdit.h"
+#include "QVexLineEdit.h"
+#include "QVexSlider.h"
+#include "QVexTimeEdit.h"
+#include "QWidgetDmxLevels.h"
+#include "QZentrova5MainWindow.h"
+#include "QZentrova5SplashScreen.h"
+#include "QZentrova5Style.h"
 #include "VexGlobals.h"
 #include "Zentrova5ProjectFileProcedures.h"
 
@@ -409,6 +414,8 @@ Shot sliderGallery(Demo &)
         QCoreApplication::sendEvent(slider, &enter);
     }
     return {window, true};
+}
+
 // The basic value controls, each in its states, one column a state, with a
 // caption under each.
 struct ControlGallery
@@ -559,6 +566,103 @@ Shot pushButtonLoadGallery(Demo &)
     return {gallery.window, true};
 }
 
+// The time edit with and without hours and the time field in both formats.
+Shot timeControls(Demo &)
+{
+    auto *panel = new QWidget;
+    panel->setObjectName(QStringLiteral("DialogMainWidget_NoBorder"));
+    auto *grid = new QGridLayout(panel);
+    const int gap = QVexStyle::scaledLength(10);
+    grid->setContentsMargins(gap, gap, gap, gap);
+    grid->setSpacing(gap);
+    auto *minutes = new QVexTimeEdit(panel);
+    minutes->setTime(QTime(0, 1, 30, 480));
+    auto *hours = new QVexTimeEdit(panel);
+    hours->setHoursVisible(true);
+    hours->setTime(QTime(1, 2, 3, 400));
+    auto *longField = new QTimeEditingWidget(panel);
+    longField->setTime(VEXTime::fromMSecs(3723450));
+    auto *shortField = new QTimeEditingWidget(panel);
+    shortField->setLongFormat(false);
+    shortField->setTime(VEXTime::fromMinSecMsec(7 * 60 + 30, 0, 0));
+    const QPair<const char *, QWidget *> rows[] = {{"Fade time", minutes},
+                                                   {"Step time with hours", hours},
+                                                   {"Time field", longField},
+                                                   {"Time of day", shortField}};
+    for (int r = 0; r < 4; ++r) {
+        grid->addWidget(new QLabel(QString::fromLatin1(rows[r].first), panel), r, 0);
+        grid->addWidget(rows[r].second, r, 1, Qt::AlignLeft);
+    }
+    return {panel, true};
+}
+
+// The colour square with its markers, swatches of each display type and
+// state, and a colour list.
+Shot colorControls(Demo &)
+{
+    QVexStyle *style = QVexStyle::instance();
+    auto *panel = new QWidget;
+    panel->setObjectName(QStringLiteral("DialogMainWidget_NoBorder"));
+    auto *layout = new QHBoxLayout(panel);
+    const int gap = QVexStyle::scaledLength(10);
+    layout->setContentsMargins(gap, gap, gap, gap);
+    layout->setSpacing(gap * 2);
+
+    auto *square = new QVexColorSquare(panel);
+    square->setMarkerColors(style->color(76), style->color(30), style->color(34), style->color(35),
+                            style->color(37));
+    square->setColors(QColor::fromHsvF(0.55, 0.7, 1.0), QColor::fromHsvF(0.1, 0.4, 1.0));
+    square->setMarkersVisible(true);
+    layout->addWidget(square, 0, Qt::AlignTop);
+
+    auto *right = new QVBoxLayout;
+    auto *swatches = new QGridLayout;
+    swatches->setSpacing(gap);
+    const int side = QVexStyle::scaledLength(30);
+    QVexColor amberRed = QVexColor::fromQColor(QColor(255, 0, 0));
+    amberRed.setComponent(QVexColor::Amber, 0.6f);
+    QVexColor whiteBlue = QVexColor::fromQColor(QColor(0, 80, 255));
+    whiteBlue.setComponent(QVexColor::White, 0.4f);
+    const struct
+    {
+        const char *label;
+        int displayType;
+        QVexColor color;
+        bool checked;
+        bool enabled;
+    } kinds[] = {
+        {"Plain", 1, QVexColor::fromQColor(QColor(255, 0, 0)), false, true},
+        {"Amber", 1, amberRed, false, true},
+        {"White", 5, whiteBlue, false, true},
+        {"3200 K", 3, QVexColor::fromTemperature(3200), false, true},
+        {"5600 K", 3, QVexColor::fromTemperature(5600), false, true},
+        {"Checked", 1, QVexColor::fromQColor(QColor(0, 200, 80)), true, true},
+        {"Disabled", 1, amberRed, false, false},
+    };
+    int column = 0;
+    for (const auto &kind : kinds) {
+        auto *swatch = new QButtonColor(panel);
+        swatch->setFixedSize(side, side);
+        swatch->setCheckable(true);
+        swatch->setChecked(kind.checked);
+        swatch->setEnabled(kind.enabled);
+        swatch->setDisplayType(kind.displayType);
+        swatch->setColor(kind.color);
+        swatches->addWidget(swatch, 0, column, Qt::AlignHCenter);
+        swatches->addWidget(new QLabel(QString::fromLatin1(kind.label), panel), 1, column, Qt::AlignHCenter);
+        ++column;
+    }
+    right->addLayout(swatches);
+    auto *list = new QColorListSelector(panel, Qt::red);
+    list->setColors({QColor(255, 0, 255), QColor(139, 0, 255), QColor(0, 0, 255), QColor(0, 255, 255),
+                     QColor(0, 255, 0), QColor(255, 255, 0), QColor(255, 127, 0), QColor(255, 0, 0),
+                     QColor(255, 255, 255)});
+    right->addWidget(list);
+    right->addStretch();
+    layout->addLayout(right);
+    return {panel, true};
+}
+
 QList<Screen> screens()
 {
     return {
@@ -667,6 +771,8 @@ QList<Screen> screens()
         {"controls_sliders", sliderGallery},
         {"controls_dial_switch", dialSwitchGallery},
         {"controls_push_load", pushButtonLoadGallery},
+        {"time_controls", timeControls},
+        {"color_controls", colorControls},
     };
 }
 
