@@ -179,6 +179,11 @@ bool QVexTimeEdit::eventFilter(QObject *watched, QEvent *event)
     QLineEdit *edit = m_fields[field];
 
     switch (event->type()) {
+    case QEvent::FontChange:
+        // The style sheet gives the fields a larger font than the edit's
+        // own: two digits of that font, or the unit letters crowd them.
+        edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("99")) + 1);
+        break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseMove:
     case QEvent::MouseButtonRelease:
