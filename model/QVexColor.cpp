@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <initializer_list>
 #include <cmath>
 #include <limits>
 
@@ -485,4 +486,43 @@ QDataStream &operator>>(QDataStream &in, QVexColor &c)
         }
     }
     return in;
+}
+
+namespace {
+
+QList<QVexColor> vexColorsFromRgb(std::initializer_list<QRgb> values)
+{
+    QList<QVexColor> colors;
+    for (QRgb v : values)
+        colors << QVexColor::fromQColor(QColor(v));
+    return colors;
+}
+
+} // namespace
+
+const QList<QVexColor> &basicColorList()
+{
+    static const QList<QVexColor> colors = vexColorsFromRgb(
+        {qRgb(255, 0, 255), qRgb(139, 0, 255), qRgb(0, 0, 255), qRgb(0, 255, 255), qRgb(0, 255, 0),
+         qRgb(255, 255, 0), qRgb(255, 127, 0), qRgb(255, 0, 0), qRgb(255, 255, 255)});
+    return colors;
+}
+
+const QList<QVexColor> &pastelColorList()
+{
+    static const QList<QVexColor> colors =
+        vexColorsFromRgb({qRgb(248, 200, 220), qRgb(195, 177, 225), qRgb(167, 199, 231), qRgb(193, 225, 193),
+                          qRgb(255, 250, 160), qRgb(250, 200, 152), qRgb(255, 87, 51)});
+    return colors;
+}
+
+const QList<QVexColor> &temperatureColorList()
+{
+    static const QList<QVexColor> colors = [] {
+        QList<QVexColor> list;
+        for (quint32 kelvin : {7000u, 6000u, 5000u, 4000u, 3000u, 2000u, 1500u})
+            list << QVexColor::fromTemperature(kelvin);
+        return list;
+    }();
+    return colors;
 }

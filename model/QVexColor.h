@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QList>
 #include <QMetaType>
 #include <QString>
 #include <QtGlobal>
@@ -116,3 +117,10 @@ QDataStream &operator<<(QDataStream &out, const QVexColor &c);
 QDataStream &operator>>(QDataStream &in, QVexColor &c);
 
 Q_DECLARE_METATYPE(QVexColor)
+
+// The fixed colours the colour controls offer beside the user's own: the
+// basic hues with white, soft pastels, and white light from cold to warm.
+// Built on first use, so no other static's construction can see them empty.
+const QList<QVexColor> &basicColorList();
+const QList<QVexColor> &pastelColorList();
+const QList<QVexColor> &temperatureColorList();

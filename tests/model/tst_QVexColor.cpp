@@ -4,6 +4,7 @@
 #include <QDataStream>
 #include <QLocale>
 #include <QProcess>
+#include <QSet>
 #include <QStandardPaths>
 #include <QtTest>
 
@@ -100,6 +101,9 @@ private slots:
     void hueSaturationOther();
     void crossfadeTo_data();
     void crossfadeTo();
+
+    void fixedColorLists_data();
+    void fixedColorLists();
 };
 
 void tst_QVexColor::setComponentsIsAFreshColour_data()
@@ -911,6 +915,56 @@ void tst_QVexColor::crossfadeTo()
     c.crossfadeTo(make(other), x);
     QCOMPARE(c.toString(), result);
     QCOMPARE(c.mode(), 1);
+}
+
+void tst_QVexColor::fixedColorLists_data()
+{
+    QTest::addColumn<QList<QVexColor>>("colors");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("intensitySet");
+    QTest::addColumn<bool>("saturated"); // every entry but a last white at saturation 1
+    QTest::addColumn<quint32>("firstKelvin"); // 0: not made from temperatures
+
+    QTest::newRow("basic") << basicColorList() << 9 << true << true << 0u;
+    QTest::newRow("pastel") << pastelColorList() << 7 << true << false << 0u;
+    QTest::newRow("temperature") << temperatureColorList() << 7 << false << false << 7000u;
+}
+
+// The colour dialog tells a swatch's kind by what these colours carry: an
+// intensity for the basic and pastel ones, a temperature (and no intensity)
+// for the whites.
+void tst_QVexColor::fixedColorLists()
+{
+    QFETCH(QList<QVexColor>, colors);
+    QFETCH(int, count);
+    QFETCH(bool, intensitySet);
+    QFETCH(bool, saturated);
+    QFETCH(quint32, firstKelvin);
+
+    QCOMPARE(colors.size(), count);
+    QSet<QRgb> seen;
+    for (int i = 0; i < colors.size(); ++i) {
+        const QVexColor &c = colors.at(i);
+        QVERIFY2(c.isComponentSet(QVexColor::Red) && c.isComponentSet(QVexColor::Green)
+                     && c.isComponentSet(QVexColor::Blue),
+                 qPrintable(QString::number(i)));
+        QVERIFY(!c.hasExtraEmitter());
+        QCOMPARE(c.isComponentSet(QVexColor::Intensity), intensitySet);
+        QCOMPARE(c.toQColor().alpha(), 255);
+        seen.insert(c.toQColor().rgb());
+        if (saturated)
+            QCOMPARE(c.toQColor().hsvSaturationF(), i == count - 1 ? 0.0 : 1.0);
+        if (firstKelvin == 0) {
+            QCOMPARE(c.temperature(), 0u);
+        } else {
+            // From cold to warm: 1000 K apart, the last half of that.
+            const quint32 kelvin = i == count - 1 ? colors.at(i - 1).temperature() - 500 : firstKelvin - 1000 * i;
+            QCOMPARE(c.temperature(), kelvin);
+            if (i > 0)
+                QVERIFY(c.component(QVexColor::Blue) < colors.at(i - 1).component(QVexColor::Blue));
+        }
+    }
+    QCOMPARE(seen.size(), count);
 }
 
 ZEN_TEST_GUILESS_MAIN(tst_QVexColor)

@@ -29,6 +29,7 @@
 #include "QBusyIndicator.h"
 #include "QButtonColor.h"
 #include "QColorListSelector.h"
+#include "QColorPicker.h"
 #include "QDialogMappingEditor.h"
 #include "QDialogMessage.h"
 #include "QElideLabel.h"
@@ -44,6 +45,7 @@
 #include "QUpdateDownloadDialog.h"
 #include "QVexApplication.h"
 #include "QVexColorSquare.h"
+#include "QVexColorWheel.h"
 #include "QVexDial.h"
 #include "QVexDialog.h"
 #include "QVexFloatEdit.h"
@@ -663,6 +665,47 @@ Shot colorControls(Demo &)
     return {panel, true};
 }
 
+// The colour wheel at its own size and scaled down as a small touch cell,
+// and the picker popup in colour and grey modes, framed as the effect
+// colour list opens it. The popup is a window of its own: it is drawn onto
+// the panel rather than shown.
+Shot colorWheelPicker(Demo &)
+{
+    QVexStyle *style = QVexStyle::instance();
+    ControlGallery gallery;
+    auto *wheel = new QVexColorWheel;
+    wheel->setColor(QColor::fromHsvF(0.58, 0.7, 1.0));
+    gallery.add(0, 0, wheel, QStringLiteral("Colour wheel"));
+    auto *small = new QVexColorWheel;
+    small->setScale(0.6f);
+    small->setColor(QColor::fromHsvF(0.08, 1.0, 1.0));
+    gallery.add(0, 1, small, QStringLiteral("Scaled to 0.6"));
+
+    const struct
+    {
+        const char *caption;
+        QColor color;
+        int mode;
+        int arrowSide;
+    } pickers[] = {
+        {"Picker, colour", QColor::fromHsvF(0.62, 1.0, 0.7), 0, 1},
+        {"Picker, pale colour", QColor::fromHsvF(0.9, 0.5, 1.0), 0, 0},
+        {"Picker, grey", QColor::fromHsvF(0.0, 0.0, 0.35), 1, 1},
+    };
+    int column = 2;
+    for (const auto &kind : pickers) {
+        auto *picker = new QColorPicker(0, kind.color, kind.mode, gallery.window);
+        picker->setFrameColors(style->color(14), style->color(15));
+        picker->setArrowSide(kind.arrowSide);
+        picker->setFixedSize(QVexStyle::scaledLength(170), QVexStyle::scaledLength(290));
+        auto *drawn = new QLabel;
+        drawn->setPixmap(picker->grab());
+        gallery.add(0, column++, drawn, QString::fromLatin1(kind.caption));
+    }
+    gallery.window->adjustSize();
+    return {gallery.window, true};
+}
+
 QList<Screen> screens()
 {
     return {
@@ -773,6 +816,7 @@ QList<Screen> screens()
         {"controls_push_load", pushButtonLoadGallery},
         {"time_controls", timeControls},
         {"color_controls", colorControls},
+        {"color_wheel_picker", colorWheelPicker},
     };
 }
 
