@@ -56,7 +56,11 @@ QWidgetColorSlider::QWidgetColorSlider(QWidget *parent, const QColor &swatch)
     , m_slider(createChannelSlider(this))
 {
     setObjectName(QStringLiteral("QWidgetColorSlider"));
-    m_switch->setChecked(true);
+    {
+        // Set, not switched: the picture switch would slide across.
+        const QSignalBlocker quiet(m_switch);
+        m_switch->setChecked(true);
+    }
     m_name->setObjectName(QStringLiteral("QColorSliderLabel"));
     m_name->setFixedWidth(QVexStyle::scaledLength(100));
 
