@@ -188,7 +188,7 @@ private slots:
         QString title;
         QColor initial;
         bool alpha = false;
-        QTimer::singleShot(0, [&] {
+        QTimer::singleShot(0, &rows.window, [&] {
             auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
             if (!dialog)
                 return;

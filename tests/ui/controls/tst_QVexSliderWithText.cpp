@@ -48,7 +48,9 @@ struct Pair
     QStringList pickQuickValue(const QString& entry)
     {
         QStringList listed;
-        QTimer::singleShot(0, [&] {
+        // Gone with this frame if the menu never opens.
+        QObject frame;
+        QTimer::singleShot(0, &frame, [&] {
             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             if (!menu)
                 return;
