@@ -34,6 +34,7 @@
 #include "QDialogMessage.h"
 #include "QElideLabel.h"
 #include "QGlobalIni.h"
+#include "QPXR5AdvancedPushButton.h"
 #include "QPXR5MainWindowBorderless.h"
 #include "QSwitchButton.h"
 #include "QTimeEditingWidget.h"
@@ -50,10 +51,14 @@
 #include "QVexDialog.h"
 #include "QVexFloatEdit.h"
 #include "QVexIntEdit.h"
+#include "QVexLabelDial.h"
 #include "QVexLineEdit.h"
 #include "QVexSlider.h"
+#include "QVexSliderWithText.h"
 #include "QVexTimeEdit.h"
+#include "QWidgetColorSlider.h"
 #include "QWidgetDmxLevels.h"
+#include "QWidgetRGBColorSlider.h"
 #include "QZentrova5MainWindow.h"
 #include "QZentrova5SplashScreen.h"
 #include "QZentrova5Style.h"
@@ -706,6 +711,121 @@ Shot colorWheelPicker(Demo &)
     return {gallery.window, true};
 }
 
+// The slider with text in its four layouts, labelled dials and the icon
+// buttons with one picture or one per check state.
+Shot sliderTextDialButtons(Demo &)
+{
+    QVexStyle *style = QVexStyle::instance();
+    const auto scaled = [](int length) { return double(QVexStyle::scaledLength(length)); };
+    ControlGallery gallery;
+    const char *const layouts[] = {"Field, slider", "Slider, field", "Field over slider", "Slider over field"};
+    for (int type = 0; type < 4; ++type) {
+        const bool floating = type % 2 == 1;
+        auto *pair = new QVexSliderWithText(type, floating ? QVexSliderWithText::FloatType
+                                                           : QVexSliderWithText::IntegerType);
+        QVexSlider *slider = pair->slider();
+        slider->setHandleMetrics(scaled(7), scaled(2), scaled(4));
+        slider->setColors(style->color(26), style->color(26), style->color(33), style->color(34), style->color(35));
+        slider->setGroove(scaled(4), style->color(41), scaled(3));
+        if (type < 2)
+            pair->setFixedSize(QVexStyle::scaledLength(170), QVexStyle::scaledLength(18));
+        else
+            pair->setFixedSize(QVexStyle::scaledLength(40), QVexStyle::scaledLength(120));
+        if (floating) {
+            pair->setFloatRange(0.0f, 1.0f);
+            pair->setFloatValue(0.35f);
+        } else {
+            pair->setRange(0, 255);
+            pair->setValue(type == 0 ? 191 : 64);
+        }
+        gallery.add(0, type, pair,
+                    QLatin1String(layouts[type]) + (floating ? QStringLiteral(" (float)") : QString()));
+    }
+
+    const struct
+    {
+        const char *name;
+        float value;
+        bool enabled;
+    } dials[] = {{"DIMMER", 0.8f, true}, {"SPEED", 0.35f, true}, {"PHASE", 0.5f, false}};
+    for (int i = 0; i < 3; ++i) {
+        auto *dial = new QVexLabelDial(nullptr, QLatin1String(dials[i].name), QStringLiteral("BigDialLabel"));
+        dial->setFloatValue(dials[i].value);
+        dial->setEnabled(dials[i].enabled);
+        gallery.add(1, i, dial, dials[i].enabled ? QStringLiteral("Labelled dial") : QStringLiteral("Disabled"));
+    }
+
+    const QSize side(QVexStyle::scaledLength(32), QVexStyle::scaledLength(32));
+    const auto button = [&](bool checked, bool enabled) {
+        auto *b = new QPXR5AdvancedPushButton;
+        b->setFixedSize(side);
+        b->setCheckable(true);
+        b->setChecked(checked);
+        b->setEnabled(enabled);
+        return b;
+    };
+    const struct
+    {
+        bool twoPictures;
+        bool checked;
+        bool enabled;
+        const char *caption;
+    } buttons[] = {{false, false, true, "Icon"},
+                   {false, true, true, "Icon, checked"},
+                   {false, false, false, "Icon, disabled"},
+                   {true, false, true, "Two icons"},
+                   {true, true, true, "Two icons, checked"}};
+    for (int i = 0; i < 5; ++i) {
+        QPXR5AdvancedPushButton *b = button(buttons[i].checked, buttons[i].enabled);
+        if (buttons[i].twoPictures)
+            b->setStyleIcons(31, 32, QSize(20, 20));
+        else
+            b->setStyleIcon(14, QSize(20, 20));
+        gallery.add(2, i, b, QLatin1String(buttons[i].caption));
+    }
+    gallery.window->adjustSize();
+    return {gallery.window, true};
+}
+
+// The colour channel sliders on and off, with values.
+Shot colorChannelSliders(Demo &)
+{
+    auto *panel = new QWidget;
+    panel->setObjectName(QStringLiteral("DialogMainWidget_NoBorder"));
+    auto *layout = new QVBoxLayout(panel);
+    const int gap = QVexStyle::scaledLength(10);
+    layout->setContentsMargins(gap, gap, gap, gap);
+    layout->setSpacing(gap);
+    auto *rgb = new QWidgetRGBColorSlider(panel);
+    rgb->setColor(QVexColor::fromRgbF(1.0f, 0.55f, 0.1f, 1.0f));
+    rgb->setActive(true);
+    layout->addWidget(rgb);
+    const struct
+    {
+        const char *name;
+        QColor swatch;
+        float value;
+        bool active;
+    } channels[] = {{"Amber", QColor(255, 190, 0), 0.6f, true},
+                    {"White", QColor(255, 255, 255), 0.25f, false},
+                    {"UV", QColor(85, 12, 170), 0.0f, false},
+                    {"Intensity", QColor(255, 255, 255), 1.0f, true}};
+    for (const auto &channel : channels) {
+        auto *row = new QWidgetColorSlider(panel, channel.swatch);
+        row->setName(QLatin1String(channel.name));
+        row->setValue(channel.value);
+        row->setActive(channel.active);
+        layout->addWidget(row);
+    }
+    auto *off = new QWidgetRGBColorSlider(panel);
+    off->setColor(QVexColor::fromRgbF(0.2f, 0.6f, 1.0f, 1.0f));
+    layout->addWidget(off);
+    // adjustSize would hold an expanding panel to a part of the screen,
+    // below what the rows need.
+    panel->resize(panel->sizeHint());
+    return {panel, true};
+}
+
 QList<Screen> screens()
 {
     return {
@@ -817,6 +937,8 @@ QList<Screen> screens()
         {"time_controls", timeControls},
         {"color_controls", colorControls},
         {"color_wheel_picker", colorWheelPicker},
+        {"controls_slider_text_dial", sliderTextDialButtons},
+        {"color_channel_sliders", colorChannelSliders},
     };
 }
 

@@ -5,36 +5,55 @@
 #include <QIcon>
 #include <QKeyEvent>
 
-QPXR5AdvancedPushButton::QPXR5AdvancedPushButton(QWidget *parent)
-    : QPushButton(parent)
+namespace {
+
+QSize advancedButtonScaled(const QSize &size)
 {
-    setFlat(true);
-    if (const QVexStyle *style = QVexStyle::instance()) {
-        m_normalColor = style->color(34);
-        m_disabledColor = style->color(37);
-        m_checkedColor = style->color(21);
-    }
+    return QSize(QVexStyle::scaledLength(size.width()), QVexStyle::scaledLength(size.height()));
+}
+
+} // namespace
+
+QPXR5AdvancedPushButton::QPXR5AdvancedPushButton(QWidget *parent)
+    : QAdvancedPushButton(parent)
+{
+    if (const QVexStyle *style = QVexStyle::instance())
+        setColors(style->color(34), QColor(), style->color(37), style->color(21));
 }
 
 void QPXR5AdvancedPushButton::setStyleIcon(int id, QSize size)
 {
     m_iconId = id;
-    const QVexStyle *style = QVexStyle::instance();
-    const auto scaled = [style](int length) {
-        return style ? int(style->scaled(float(length))) : length;
-    };
-    const QSize iconSize = size.isValid() ? QSize(scaled(size.width()), scaled(size.height()))
-                                          : QSize(scaled(15), scaled(15));
+    const QSize iconSize = advancedButtonScaled(size.isValid() ? size : QSize(15, 15));
     QIcon icon;
-    if (style) {
-        icon.addPixmap(style->iconPixmap(id, m_normalColor, iconSize), QIcon::Normal, QIcon::Off);
-        if (m_disabledColor.isValid()) {
-            const QPixmap disabled = style->iconPixmap(id, m_disabledColor, iconSize);
+    if (const QVexStyle *style = QVexStyle::instance()) {
+        icon.addPixmap(style->iconPixmap(id, normalColor(), iconSize), QIcon::Normal, QIcon::Off);
+        if (disabledColor().isValid()) {
+            const QPixmap disabled = style->iconPixmap(id, disabledColor(), iconSize);
             icon.addPixmap(disabled, QIcon::Disabled, QIcon::Off);
             icon.addPixmap(disabled, QIcon::Disabled, QIcon::On);
         }
-        if (m_checkedColor.isValid())
-            icon.addPixmap(style->iconPixmap(id, m_checkedColor, iconSize), QIcon::Normal, QIcon::On);
+        if (checkedColor().isValid())
+            icon.addPixmap(style->iconPixmap(id, checkedColor(), iconSize), QIcon::Normal, QIcon::On);
+    }
+    setIcon(icon);
+    setIconSize(iconSize);
+}
+
+void QPXR5AdvancedPushButton::setStyleIcons(int idOff, int idOn, QSize size)
+{
+    m_iconId = idOff;
+    const QSize iconSize = advancedButtonScaled(size.isNull() ? QSize(15, 15) : size);
+    QIcon icon;
+    if (const QVexStyle *style = QVexStyle::instance()) {
+        icon.addPixmap(style->iconPixmap(idOff, normalColor(), iconSize), QIcon::Normal, QIcon::Off);
+        if (disabledColor().isValid()) {
+            icon.addPixmap(style->iconPixmap(idOff, disabledColor(), iconSize), QIcon::Disabled, QIcon::Off);
+            icon.addPixmap(style->iconPixmap(idOn, disabledColor(), iconSize), QIcon::Disabled, QIcon::On);
+        }
+        // The checked state changes the picture, not its colour.
+        if (checkedColor().isValid())
+            icon.addPixmap(style->iconPixmap(idOn, normalColor(), iconSize), QIcon::Normal, QIcon::On);
     }
     setIcon(icon);
     setIconSize(iconSize);

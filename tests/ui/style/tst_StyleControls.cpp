@@ -1,3 +1,4 @@
+#include "QAdvancedPushButton.h"
 #include "QCustomComboBox.h"
 #include "QPXR5AdvancedPushButton.h"
 #include "QVexDialog.h"
@@ -110,39 +111,92 @@ private slots:
 
     void buttonIconSize_data()
     {
+        QTest::addColumn<bool>("twoPictures");
         QTest::addColumn<float>("ratio");
         QTest::addColumn<QSize>("requested");
         QTest::addColumn<QSize>("result");
-        QTest::newRow("default") << 1.0f << QSize() << QSize(15, 15);
-        QTest::newRow("default scaled") << 2.0f << QSize() << QSize(30, 30);
-        QTest::newRow("20 at 1.5") << 1.5f << QSize(20, 20) << QSize(30, 30);
+        QTest::newRow("one: default") << false << 1.0f << QSize() << QSize(15, 15);
+        QTest::newRow("one: default scaled") << false << 2.0f << QSize() << QSize(30, 30);
+        QTest::newRow("one: a negative side") << false << 1.0f << QSize(20, -1) << QSize(15, 15);
+        QTest::newRow("one: 20 at 1.5") << false << 1.5f << QSize(20, 20) << QSize(30, 30);
+        QTest::newRow("two: 0 x 0") << true << 1.0f << QSize(0, 0) << QSize(15, 15);
+        QTest::newRow("two: 0 x 0 scaled") << true << 2.0f << QSize(0, 0) << QSize(30, 30);
+        QTest::newRow("two: 20 at 1.5") << true << 1.5f << QSize(20, 20) << QSize(30, 30);
+        // Left invalid: the style's own button icon size.
+        QTest::newRow("two: invalid") << true << 1.0f << QSize() << QSize();
     }
     void buttonIconSize()
     {
+        QFETCH(bool, twoPictures);
         QFETCH(float, ratio);
         QFETCH(QSize, requested);
         QFETCH(QSize, result);
         m_style->setRatio(ratio);
         QPXR5AdvancedPushButton button;
         QCOMPARE(button.iconId(), -1);
-        button.setStyleIcon(105, requested);
+        if (twoPictures)
+            button.setStyleIcons(105, 106, requested);
+        else
+            button.setStyleIcon(105, requested);
         QCOMPARE(button.iconId(), 105);
+        if (!result.isValid()) {
+            const int side = button.style()->pixelMetric(QStyle::PM_ButtonIconSize, nullptr, &button);
+            result = QSize(side, side);
+        }
         QCOMPARE(button.iconSize(), result);
         QVERIFY(!button.icon().isNull());
     }
 
-    void buttonCheckedColour()
+    // Which picture each look of the icon shows, and in which colour: the
+    // left arrow's stroke crosses y = 8 left of the middle, the right
+    // arrow's right of it.
+    void buttonPictures_data()
     {
+        QTest::addColumn<bool>("twoPictures");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<bool>("rightArrow");
+        QTest::addColumn<QColor>("colour");
+        const QColor normal(0xAD, 0xA4, 0x9E);
+        const QColor checked(0xFF, 0xFF, 0xFF);
+        const QColor disabled(0x5F, 0x58, 0x52);
+        const int on = QIcon::On;
+        const int off = QIcon::Off;
+        QTest::newRow("one: normal") << false << int(QIcon::Normal) << off << true << normal;
+        QTest::newRow("one: checked colour") << false << int(QIcon::Normal) << on << true << checked;
+        QTest::newRow("one: disabled") << false << int(QIcon::Disabled) << off << true << disabled;
+        QTest::newRow("one: disabled, checked") << false << int(QIcon::Disabled) << on << true << disabled;
+        QTest::newRow("two: normal") << true << int(QIcon::Normal) << off << false << normal;
+        QTest::newRow("two: checked picture, normal colour") << true << int(QIcon::Normal) << on << true << normal;
+        QTest::newRow("two: disabled") << true << int(QIcon::Disabled) << off << false << disabled;
+        QTest::newRow("two: disabled, checked") << true << int(QIcon::Disabled) << on << true << disabled;
+    }
+    void buttonPictures()
+    {
+        QFETCH(bool, twoPictures);
+        QFETCH(int, mode);
+        QFETCH(int, state);
+        QFETCH(bool, rightArrow);
+        QFETCH(QColor, colour);
         QPXR5AdvancedPushButton button;
-        button.setStyleIcon(106, QSize(16, 16));
-        const QIcon icon = button.icon();
-        const QImage off = icon.pixmap(QSize(16, 16), QIcon::Normal, QIcon::Off).toImage();
-        const QImage on = icon.pixmap(QSize(16, 16), QIcon::Normal, QIcon::On).toImage();
-        const QImage disabled = icon.pixmap(QSize(16, 16), QIcon::Disabled, QIcon::Off).toImage();
-        const QPoint inside(9, 8);
-        QCOMPARE(off.pixelColor(inside).rgb(), QColor(0xAD, 0xA4, 0x9E).rgb());
-        QCOMPARE(on.pixelColor(inside).rgb(), QColor(0xFF, 0xFF, 0xFF).rgb());
-        QCOMPARE(disabled.pixelColor(inside).rgb(), QColor(0x5F, 0x58, 0x52).rgb());
+        // The colours live in the base, where the icon buttons' subclasses
+        // read them.
+        QAdvancedPushButton *base = qobject_cast<QAdvancedPushButton *>(&button);
+        QVERIFY(base);
+        QCOMPARE(base->normalColor(), m_style->color(34));
+        QCOMPARE(base->disabledColor(), m_style->color(37));
+        QCOMPARE(base->checkedColor(), m_style->color(21));
+        if (twoPictures)
+            button.setStyleIcons(105, 106, QSize(16, 16));
+        else
+            button.setStyleIcon(106, QSize(16, 16));
+        const QImage picture =
+            button.icon().pixmap(QSize(16, 16), QIcon::Mode(mode), QIcon::State(state)).toImage();
+        const QPoint stroke = rightArrow ? QPoint(9, 8) : QPoint(6, 8);
+        const QPoint other = rightArrow ? QPoint(6, 8) : QPoint(9, 8);
+        QCOMPARE(picture.pixelColor(stroke).rgb(), colour.rgb());
+        QCOMPARE(picture.pixelColor(stroke).alpha(), 255);
+        QCOMPARE(picture.pixelColor(other).alpha(), 0);
     }
 
     void buttonKeys_data()
@@ -161,12 +215,17 @@ private slots:
         QFETCH(int, modifiers);
         QFETCH(int, clicks);
         QPXR5AdvancedPushButton button;
+        // A whole click: a checkable button toggles too.
+        button.setCheckable(true);
         QSignalSpy spy(&button, &QPushButton::clicked);
+        QSignalSpy pressed(&button, &QPushButton::pressed);
         QKeyEvent press(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers));
         QCoreApplication::sendEvent(&button, &press);
         QKeyEvent release(QEvent::KeyRelease, key, Qt::KeyboardModifiers(modifiers));
         QCoreApplication::sendEvent(&button, &release);
         QCOMPARE(spy.count(), clicks);
+        QCOMPARE(pressed.count(), clicks);
+        QCOMPARE(button.isChecked(), clicks == 1);
         QCOMPARE(press.isAccepted(), clicks == 1);
     }
 
