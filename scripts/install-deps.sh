@@ -10,7 +10,7 @@ packages=(
     libqt5svg5-dev qtmultimedia5-dev libqt5multimedia5-plugins libqt5opengl5-dev
     zlib1g-dev
     librtmidi-dev libjack-jackd2-dev jackd2
-    libaubio-dev aubio-tools
+    libaubio-dev aubio-tools pulseaudio pulseaudio-utils
     liblo-tools iproute2
     libbenchmark-dev
     xvfb xauth libgl1-mesa-dri openbox xdotool
