@@ -97,8 +97,15 @@ void Zentrova5::createServices()
     if (!m_link)
         m_link = new CZov3E2(kLinkSoftwareType, m_oem.GetTitle(), m_oem.GetStringCodeOem(), this);
 
-    if (!m_audio)
+    if (!m_audio) {
         m_audio = new AudioManager;
+        // An onset in the audio input becomes the engine's one-tick audio
+        // pulse; the next tick takes it.
+        connect(m_audio, &AudioManager::peakAboveThresholdDetected, this, [this](bool above) {
+            if (above)
+                audioPeakPulse.store(1);
+        });
+    }
     if (!m_bpm)
         m_bpm = BpmManager::create();
 

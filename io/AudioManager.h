@@ -1,30 +1,123 @@
 #pragma once
 
+#include <QAudioDeviceInfo>
+#include <QAudioFormat>
+#include <QByteArray>
+#include <QList>
 #include <QObject>
+#include <QPair>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class QAudioInput;
+class QIODevice;
 
 // The audio side of the controller: the input that beat detection listens
-// to and the player of audio files. One exists while the application runs.
+// to and the outputs the audio-file players choose from. One exists while
+// the application runs; it lives on the GUI thread, where the capture's
+// data arrives and every signal is emitted.
+//
+// The input is cut into blocks of 1024 mono float frames, whatever format
+// the device grants. Each block publishes its peak, goes to the tempo
+// estimator when it is not quiet, and runs through an onset detector whose
+// sensitivity follows the user's pulse threshold.
 class AudioManager : public QObject
 {
     Q_OBJECT
 public:
+    // An output as the system names it: identifier, display name.
+    using OutputDevice = QPair<QString, QString>;
+
+    // Frames of one block.
+    static constexpr int kBlockFrames = 1024;
+    // A block whose peak stays below this is quiet.
+    static constexpr float kQuietPeak = 0.001f;
+
     explicit AudioManager(QObject *parent = nullptr);
     ~AudioManager() override;
 
     // The one audio manager, or null.
     static AudioManager *instance();
 
-    // The configured output device as an index into the system's list: -1
-    // with audio output switched off, 0 when the configured device is not in
-    // the list. Until the audio settings exist it is whatever was set.
-    int currentOutputDevice() const { return m_outputDevice; }
-    void setCurrentOutputDevice(int index) { m_outputDevice = index; }
+    // Rebuilds both lists without changing the devices in use. Inputs: the
+    // system's default input, then every input (so the default is listed
+    // twice); outputs: ("", "Default Output Device"), then every output.
+    void refreshDevices();
+    const QList<QAudioDeviceInfo> &inputDevices() const { return m_inputDevices; }
+    const QList<OutputDevice> &outputDevices() const { return m_outputDevices; }
+
+    // -1 stops the capture; an index outside the list captures the first
+    // device. The index is stored under "AudioInput" as given.
+    void selectInput(int index);
+    // -1 while no input is chosen; else the first entry naming the current
+    // device in its realm, or 0 when none does.
+    int inputDeviceIndex() const;
+    // -1 switches output off; an index outside the list keeps the current
+    // output. The index is stored under "AudioOutput" as given.
+    void selectOutput(int index);
+    // -1 while output is off; else the first entry equal to the current
+    // output, or 0 when none is.
+    int outputDeviceIndex() const;
+
+    // The output the audio-file players use: -1 with output switched off,
+    // else the index last selected.
+    int currentOutputDevice() const { return m_noOutput ? -1 : m_outputIndex; }
+    void setCurrentOutputDevice(int index) { selectOutput(index); }
+
+    // The running capture, or null. Its format is the one granted, whose
+    // rate the tempo estimator must be made for.
+    QAudioInput *audioInput() const { return m_audioInput; }
+    // Bytes of one block of mono float samples.
+    static constexpr int bufferSize() { return kBlockFrames * int(sizeof(float)); }
 
     // The user's pulse sensitivity, 0..1.
     float pulseThreshold() const { return m_pulseThreshold; }
-    void setPulseThreshold(float value) { m_pulseThreshold = value > 1.0f ? 1.0f : (value > 0.0f ? value : 0.0f); }
+    void setPulseThreshold(float value);
+
+    // The onset detector's threshold and rate; 0 until a capture made it.
+    float onsetThreshold() const;
+    int onsetSampleRate() const;
+
+signals:
+    void audioPeakValueChanged(float peak);
+    // The samples are valid during the call only.
+    void audioDataReady(int numSamples, float *pBuffer);
+    void peakAboveThresholdDetected(bool above);
+    // An onset while the tempo source is the audio input: the tempo manager
+    // re-phases its beat on these.
+    void onsetDetected();
+
+public slots:
+    void onAudioDataReady();
 
 private:
-    int m_outputDevice = 0;
-    float m_pulseThreshold = 0.5f;
+    class OnsetDetector;
+
+    void startCapture();
+    void stopCapture();
+    void analyseBlock();
+
+    QAudioInput *m_audioInput = nullptr;
+    QIODevice *m_captureDevice = nullptr;
+    QList<QAudioDeviceInfo> m_inputDevices;
+    QAudioDeviceInfo m_currentInput;
+    bool m_noInput = false;
+    int m_inputIndex = 0;
+    QList<OutputDevice> m_outputDevices;
+    OutputDevice m_currentOutput;
+    bool m_noOutput = false;
+    int m_outputIndex = 0;
+
+    // One block as the device delivers it, and as mono floats.
+    QAudioFormat m_format;
+    QByteArray m_buffer;
+    qint64 m_filled = 0;
+    std::vector<float> m_samples;
+    // Blocks in a row whose peak stayed quiet, this one included.
+    int m_quietBlocks = 0;
+
+    float m_pulseThreshold = 0.0f;
+    std::unique_ptr<OnsetDetector> m_onsets;
 };

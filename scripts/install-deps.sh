@@ -7,9 +7,10 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build ccache pkg-config mold
     qtbase5-dev qtbase5-dev-tools qttools5-dev qttools5-dev-tools
-    libqt5svg5-dev qtmultimedia5-dev libqt5opengl5-dev
+    libqt5svg5-dev qtmultimedia5-dev libqt5multimedia5-plugins libqt5opengl5-dev
     zlib1g-dev
     librtmidi-dev libjack-jackd2-dev jackd2
+    libaubio-dev aubio-tools pulseaudio pulseaudio-utils
     liblo-tools iproute2
     libbenchmark-dev
     xvfb xauth libgl1-mesa-dri openbox xdotool

@@ -1,0 +1,169 @@
+#include "CTempoEstimator.h"
+
+#include <aubio/aubio.h>
+
+#include <algorithm>
+#include <cmath>
+#include <type_traits>
+
+static_assert(std::is_same<smpl_t, float>::value, "aubio must be built for single-precision samples");
+
+namespace {
+
+// The tracker's analysis window and step, in samples.
+constexpr uint_t kTempoEstimatorWindow = 1024;
+constexpr uint_t kTempoEstimatorStep = 256;
+// Three beat periods at least: fewer beats fit any period.
+constexpr std::size_t kTempoEstimatorMinBeats = 4;
+
+struct TempoEstimatorFit
+{
+    double period = 0.0;
+    // Root mean square of the beats' distances from the fitted grid, in s.
+    double misfit = 0.0;
+};
+
+// Numbers the beats by their gaps in units (a gap of about three units
+// skips two numbers), then fits time over number by least squares: the
+// slope is the beat period. Numbering gap by gap, not by the distance from
+// the first beat, keeps a unit a little off from shifting later numbers.
+TempoEstimatorFit tempoEstimatorFit(const std::vector<double> &beats, double unit)
+{
+    std::vector<double> numbers(beats.size(), 0.0);
+    for (std::size_t i = 1; i < beats.size(); ++i)
+        numbers[i] = numbers[i - 1] + std::round((beats[i] - beats[i - 1]) / unit);
+    const double first = beats.front();
+    double sumK = 0.0, sumT = 0.0, sumKK = 0.0, sumKT = 0.0;
+    for (std::size_t i = 0; i < beats.size(); ++i) {
+        const double t = beats[i] - first;
+        sumK += numbers[i];
+        sumT += t;
+        sumKK += numbers[i] * numbers[i];
+        sumKT += numbers[i] * t;
+    }
+    const double n = double(beats.size());
+    const double spread = n * sumKK - sumK * sumK;
+    TempoEstimatorFit fit;
+    if (!(spread > 0.0))
+        return fit;
+    fit.period = (n * sumKT - sumK * sumT) / spread;
+    const double offset = (sumT - fit.period * sumK) / n;
+    double squares = 0.0;
+    for (std::size_t i = 0; i < beats.size(); ++i) {
+        const double d = beats[i] - first - offset - fit.period * numbers[i];
+        squares += d * d;
+    }
+    fit.misfit = std::sqrt(squares / n);
+    return fit;
+}
+
+} // namespace
+
+struct CTempoEstimator::Tracker
+{
+    explicit Tracker(float sampleRate)
+        : tempo(new_aubio_tempo("default", kTempoEstimatorWindow, kTempoEstimatorStep, uint_t(sampleRate))),
+          result(new_fvec(2))
+    {
+    }
+    ~Tracker()
+    {
+        if (tempo)
+            del_aubio_tempo(tempo);
+        del_fvec(result);
+    }
+    Tracker(const Tracker &) = delete;
+    Tracker &operator=(const Tracker &) = delete;
+
+    aubio_tempo_t *tempo;
+    fvec_t *result;
+};
+
+CTempoEstimator::CTempoEstimator(float sampleRate)
+    : m_sampleRate(sampleRate), m_step(kTempoEstimatorStep, 0.0f)
+{
+    reset();
+}
+
+CTempoEstimator::~CTempoEstimator() = default;
+
+void CTempoEstimator::reset()
+{
+    // aubio's tracker cannot be rewound; a new one forgets the old stream.
+    m_tracker.reset(m_sampleRate >= 1.0f ? new Tracker(m_sampleRate) : nullptr);
+    m_stepFill = 0;
+    m_beats.clear();
+}
+
+void CTempoEstimator::setBPMRange(double min, double max)
+{
+    m_min = min;
+    m_max = max;
+}
+
+void CTempoEstimator::process(const float *samples, int count)
+{
+    if (!m_tracker || !m_tracker->tempo || !samples)
+        return;
+    fvec_t step{kTempoEstimatorStep, nullptr};
+    int used = 0;
+    while (used < count) {
+        if (m_stepFill == 0 && count - used >= int(kTempoEstimatorStep)) {
+            // A whole step in the caller's samples is read where it lies.
+            step.data = const_cast<float *>(samples + used);
+            used += kTempoEstimatorStep;
+        } else {
+            const int n = std::min(count - used, int(kTempoEstimatorStep) - m_stepFill);
+            std::copy(samples + used, samples + used + n, m_step.begin() + m_stepFill);
+            used += n;
+            m_stepFill += n;
+            if (m_stepFill < int(kTempoEstimatorStep))
+                return;
+            m_stepFill = 0;
+            step.data = m_step.data();
+        }
+        aubio_tempo_do(m_tracker->tempo, &step, m_tracker->result);
+        // The tracker leaves out beats that fall on silence: a click track
+        // keeps only some of its beats, which the fit does not mind.
+        if (m_tracker->result->data[0] != 0.0f)
+            m_beats.push_back(double(aubio_tempo_get_last(m_tracker->tempo)) / m_sampleRate);
+    }
+}
+
+double CTempoEstimator::estimateTempo() const
+{
+    if (m_beats.size() < kTempoEstimatorMinBeats)
+        return 0.0;
+
+    // The typical gap among the short ones: the tracker leaves out beats
+    // on silence and can slip to every other beat for a while.
+    std::vector<double> gaps;
+    gaps.reserve(m_beats.size() - 1);
+    for (std::size_t i = 1; i < m_beats.size(); ++i)
+        gaps.push_back(m_beats[i] - m_beats[i - 1]);
+    std::sort(gaps.begin(), gaps.end());
+    const double shortGap = gaps[gaps.size() / 4];
+    const std::size_t shortCount =
+        std::size_t(std::upper_bound(gaps.begin(), gaps.end(), shortGap * 1.5) - gaps.begin());
+    const double typical = gaps[shortCount / 2];
+    if (!(typical > 0.0))
+        return 0.0;
+
+    // Where the tracker kept to every other beat most of the time, the
+    // gaps of one beat fit the typical gap's grid badly and half of it well.
+    const TempoEstimatorFit whole = tempoEstimatorFit(m_beats, typical);
+    const TempoEstimatorFit half = tempoEstimatorFit(m_beats, typical / 2.0);
+    const double period = half.misfit < whole.misfit / 2.0 ? half.period : whole.period;
+    if (!(period > 0.0))
+        return 0.0;
+
+    double bpm = 60.0 / period;
+    // A range that cannot hold any tempo leaves the tracker's octave.
+    if (m_min > 0.0 && m_min <= m_max && std::isfinite(m_max)) {
+        while (bpm < m_min)
+            bpm *= 2.0;
+        while (bpm > m_max)
+            bpm /= 2.0;
+    }
+    return bpm;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+// The tempo of a stretch of mono audio in beats per minute. aubio's beat
+// tracker marks the beats in the samples fed since the last reset; the tempo
+// is the beat period that fits those beat times best (least squares over
+// their beat numbers, so a beat the tracker leaves out costs nothing), taken
+// up or down by octaves into the accepted range. The tempo manager feeds it
+// the audio input block by block, the audio-file player a whole file.
+class CTempoEstimator
+{
+public:
+    explicit CTempoEstimator(float sampleRate);
+    ~CTempoEstimator();
+    CTempoEstimator(const CTempoEstimator &) = delete;
+    CTempoEstimator &operator=(const CTempoEstimator &) = delete;
+
+    float sampleRate() const { return m_sampleRate; }
+
+    // Forgets the samples fed so far and the beats found in them.
+    void reset();
+    // 55 to 190 until set.
+    void setBPMRange(double min, double max);
+    double bpmMin() const { return m_min; }
+    double bpmMax() const { return m_max; }
+
+    // Any count; samples that do not fill the tracker's step wait for the
+    // next call.
+    void process(const float *samples, int count);
+    // 0 while the beats found are too few to tell a tempo.
+    double estimateTempo() const;
+
+private:
+    struct Tracker;
+
+    const float m_sampleRate;
+    double m_min = 55.0;
+    double m_max = 190.0;
+    std::unique_ptr<Tracker> m_tracker;
+    std::vector<float> m_step;
+    int m_stepFill = 0;
+    std::vector<double> m_beats;
+};

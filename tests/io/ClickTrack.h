@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+// The click track of the tempo tests, written by ffmpeg: a 10 ms beep of
+// 1 kHz on every beat from 0 s on, mono, 44.1 kHz, 20 s. The outputs are
+// ffmpeg's output options and files, so one decoding can write several
+// forms. Empty on success, else what went wrong.
+inline QString writeClickTrack(int bpm, const QStringList &outputs)
+{
+    const QString source =
+        QStringLiteral("aevalsrc=if(lt(mod(t\\,60/%1)\\,0.01)\\,sin(2*PI*1000*t)\\,0):s=44100:d=20").arg(bpm);
+    QProcess ffmpeg;
+    ffmpeg.setStandardInputFile(QProcess::nullDevice());
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 QStringList{"-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i", source} + outputs);
+    if (!ffmpeg.waitForFinished(60000)) {
+        ffmpeg.kill();
+        ffmpeg.waitForFinished(5000);
+        return QStringLiteral("ffmpeg did not end");
+    }
+    if (ffmpeg.exitStatus() != QProcess::NormalExit || ffmpeg.exitCode() != 0)
+        return QStringLiteral("ffmpeg failed: ") + QString::fromLocal8Bit(ffmpeg.readAllStandardError());
+    return QString();
+}

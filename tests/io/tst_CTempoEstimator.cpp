@@ -1,0 +1,224 @@
+// The tempo estimator on click tracks that ffmpeg writes for the test
+// (ClickTrack.h), fed whole, in the audio manager's blocks as the tempo
+// manager estimates them, and in odd pieces; checked against the beats
+// aubio's own command-line tool finds.
+#include "CTempoEstimator.h"
+
+#include "ClickTrack.h"
+#include "ZenTestMain.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr int kRate = 44100;
+constexpr int kBlock = 1024;
+// The tempo manager asks for an estimate every 200 blocks, then resets.
+constexpr int kManagerBlocks = 200;
+
+} // namespace
+
+class tst_CTempoEstimator : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    QString clip(int bpm, const char *suffix) const
+    {
+        return m_dir.filePath(QStringLiteral("click%1.%2").arg(bpm).arg(QLatin1String(suffix)));
+    }
+    QVector<float> samples(int bpm) const
+    {
+        QFile file(clip(bpm, "f32"));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        const QByteArray bytes = file.readAll();
+        QVector<float> s(bytes.size() / int(sizeof(float)));
+        std::memcpy(s.data(), bytes.constData(), size_t(s.size()) * sizeof(float));
+        return s;
+    }
+
+    static void bpmRows()
+    {
+        QTest::addColumn<int>("bpm");
+        for (const int bpm : {90, 120, 128, 174})
+            QTest::addRow("%d BPM", bpm) << bpm;
+    }
+
+    static double estimateWhole(const QVector<float> &s, double min = 0, double max = 0)
+    {
+        CTempoEstimator estimator(kRate);
+        if (min > 0)
+            estimator.setBPMRange(min, max);
+        estimator.process(s.constData(), s.size());
+        return estimator.estimateTempo();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        for (const char *tool : {"ffmpeg", "aubio"}) {
+            if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+                QFAIL(qPrintable(QStringLiteral("%1 is missing (scripts/install-deps.sh installs it)").arg(tool)));
+        }
+        for (const int bpm : {90, 120, 128, 174, 200}) {
+            // A WAV for aubio, raw floats for us.
+            const QString error = writeClickTrack(bpm, {"-ac", "1", "-c:a", "pcm_f32le", clip(bpm, "wav"), "-ac", "1",
+                                                        "-f", "f32le", clip(bpm, "f32")});
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+            QCOMPARE(samples(bpm).size(), 20 * kRate);
+        }
+    }
+
+    void clickTracks_data()
+    {
+        QTest::addColumn<int>("bpm");
+        QTest::addColumn<double>("min");
+        QTest::addColumn<double>("max");
+        QTest::addColumn<double>("expected");
+        // The tempo manager's range.
+        for (const int bpm : {90, 120, 128, 174})
+            QTest::addRow("%d BPM", bpm) << bpm << 60.0 << 500.0 << double(bpm);
+        // The range is left unset by the audio-file player.
+        // aubio's tracker keeps to every other beat most of the time here;
+        // the beats it does give one beat apart set the period.
+        QTest::newRow("200 BPM") << 200 << 60.0 << 500.0 << 200.0;
+        QTest::newRow("128 BPM, range unset") << 128 << 0.0 << 0.0 << 128.0;
+        QTest::newRow("90 BPM folded up into 100..200") << 90 << 100.0 << 200.0 << 180.0;
+        QTest::newRow("174 BPM folded down into 55..100") << 174 << 55.0 << 100.0 << 87.0;
+    }
+    void clickTracks()
+    {
+        QFETCH(int, bpm);
+        QFETCH(double, min);
+        QFETCH(double, max);
+        QFETCH(double, expected);
+        const double tempo = estimateWhole(samples(bpm), min, max);
+        QVERIFY2(std::fabs(tempo - expected) <= 1.0, qPrintable(QString::number(tempo)));
+    }
+
+    // Every 200 blocks of 1024, as the tempo manager estimates: each
+    // stretch of 4.6 s gives the tempo on its own.
+    void tempoManagerStretches_data() { bpmRows(); }
+    void tempoManagerStretches()
+    {
+        QFETCH(int, bpm);
+        const QVector<float> s = samples(bpm);
+        CTempoEstimator estimator(kRate);
+        estimator.setBPMRange(60, 500);
+        QList<double> estimates;
+        int blocks = 0;
+        for (int at = 0; at + kBlock <= s.size(); at += kBlock) {
+            estimator.process(s.constData() + at, kBlock);
+            if (++blocks < kManagerBlocks)
+                continue;
+            blocks = 0;
+            estimates << estimator.estimateTempo();
+            estimator.reset();
+        }
+        QCOMPARE(estimates.size(), 4);
+        for (const double tempo : qAsConst(estimates))
+            QVERIFY2(std::fabs(tempo - bpm) <= 1.0, qPrintable(QString::number(tempo)));
+    }
+
+    // However the samples are cut, the tracker sees the same steps.
+    void pieces_data()
+    {
+        QTest::addColumn<int>("piece");
+        QTest::newRow("1000, as the audio-file player feeds") << 1000;
+        QTest::newRow("one block") << kBlock;
+        QTest::newRow("37") << 37;
+        QTest::newRow("1") << 1;
+    }
+    void pieces()
+    {
+        QFETCH(int, piece);
+        const QVector<float> s = samples(128);
+        CTempoEstimator estimator(kRate);
+        for (int at = 0; at < s.size(); at += piece)
+            estimator.process(s.constData() + at, std::min(piece, s.size() - at));
+        QCOMPARE(estimator.estimateTempo(), estimateWhole(s));
+    }
+
+    void noTempo_data()
+    {
+        QTest::addColumn<QVector<float>>("fed");
+        QTest::newRow("nothing fed") << QVector<float>();
+        QTest::newRow("20 s of silence") << QVector<float>(20 * kRate, 0.0f);
+        QTest::newRow("two beats") << samples(120).mid(0, kRate);
+    }
+    void noTempo()
+    {
+        QFETCH(QVector<float>, fed);
+        CTempoEstimator estimator(kRate);
+        estimator.setBPMRange(60, 500);
+        estimator.process(fed.constData(), fed.size());
+        QCOMPARE(estimator.estimateTempo(), 0.0);
+    }
+
+    void resetForgetsTheBeats()
+    {
+        const QVector<float> s = samples(128);
+        CTempoEstimator estimator(kRate);
+        estimator.process(s.constData(), s.size());
+        QVERIFY(estimator.estimateTempo() > 0.0);
+        estimator.reset();
+        QCOMPARE(estimator.estimateTempo(), 0.0);
+        // Fed again after the reset: the same answer as a new estimator.
+        estimator.process(s.constData(), s.size());
+        QCOMPARE(estimator.estimateTempo(), estimateWhole(s));
+    }
+
+    // aubio's command-line tool on the same WAV: the beats it prints span
+    // as many beat periods as ours, the period being the mean of the gaps
+    // near the shortest recurring one. (Its "tempo" command averages
+    // 60 / gap over the beats it prints, which leave out those on silence,
+    // and reads 85 to 113 BPM on these tracks.)
+    void aubioCrossCheck_data() { bpmRows(); }
+    void aubioCrossCheck()
+    {
+        QFETCH(int, bpm);
+        QProcess tool;
+        tool.setStandardInputFile(QProcess::nullDevice());
+        tool.start(QStringLiteral("aubio"), {"beat", "-B", "1024", "-H", "256", clip(bpm, "wav")});
+        QVERIFY(tool.waitForFinished(60000));
+        QVERIFY2(tool.exitCode() == 0, tool.readAllStandardError().constData());
+        const QString out = QString::fromLocal8Bit(tool.readAllStandardOutput());
+        QList<double> beats;
+        for (const QString &line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            beats << line.trimmed().toDouble();
+        QVERIFY2(beats.size() >= 8, qPrintable(out));
+        QVector<double> gaps;
+        for (int i = 1; i < beats.size(); ++i)
+            gaps << beats.at(i) - beats.at(i - 1);
+        std::sort(gaps.begin(), gaps.end());
+        const double shortGap = gaps.at(gaps.size() / 4);
+        double sum = 0.0;
+        int count = 0;
+        for (const double gap : qAsConst(gaps)) {
+            if (gap > 0.75 * shortGap && gap < 1.25 * shortGap) {
+                sum += gap;
+                ++count;
+            }
+        }
+        const double span = beats.last() - beats.first();
+        const double periods = std::round(span / (sum / count));
+        const double theirs = 60.0 * periods / span;
+        const double ours = estimateWhole(samples(bpm), 60, 500);
+        QVERIFY2(std::fabs(theirs - bpm) <= 1.0, qPrintable(QString::number(theirs)));
+        QVERIFY2(std::fabs(ours - theirs) <= 1.0, qPrintable(QStringLiteral("%1, aubio %2").arg(ours).arg(theirs)));
+    }
+};
+
+ZEN_TEST_GUILESS_MAIN(tst_CTempoEstimator)
+#include "tst_CTempoEstimator.moc"
