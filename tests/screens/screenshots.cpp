@@ -10,6 +10,7 @@
 #include "CDmxFixture.h"
 #include "CFixtureGroup.h"
 #include "CFPXFixture.h"
+#include "CFPXPreset.h"
 #include "CMidiManager.h"
 #include "CMidiMessage.h"
 #include "COem.h"
@@ -34,6 +35,10 @@
 #include "QDialogMessage.h"
 #include "QElideLabel.h"
 #include "QGlobalIni.h"
+#include "QGroupTabBar.h"
+#include "QInfiniteWheel.h"
+#include "QPanTiltGrid.h"
+#include "QPreset.h"
 #include "QPXR5AdvancedPushButton.h"
 #include "QPXR5MainWindowBorderless.h"
 #include "QSwitchButton.h"
@@ -76,6 +81,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QOpenGLWidget>
 #include <QPainter>
 #include <QProgressBar>
@@ -826,6 +832,176 @@ Shot colorChannelSliders(Demo &)
     return {panel, true};
 }
 
+// Preset buttons showing a colour, a split colour slot and icons, at rest,
+// selected, hovered, with the fine marker and disabled.
+Shot presetGallery(Demo &)
+{
+    static CFPXPreset presets[6];
+    const struct
+    {
+        int type;
+        const char *name;
+        const char *icon;
+        QColor color;
+    } kinds[] = {
+        {CFPXPreset::EmitterExtra, "Lime", "", QColor(180, 255, 0)},
+        {CFPXPreset::TwoColorSlot, "Red / Blue", "", QColor(230, 20, 30)},
+        {CFPXPreset::GoboSlot, "Star", "Tessary/icon/Presets/Gobo/GoboStar", Qt::white},
+        {CFPXPreset::Prism, "Prism 3", "Tessary/icon/Presets/Prism/Prism3", Qt::white},
+        {CFPXPreset::Strobe, "Strobe", "Tessary/icon/Presets/Shutter/ShutterStrob", Qt::white},
+        {CFPXPreset::DimmerFixed, "Half", "", QColor(255, 190, 0)},
+    };
+    for (int i = 0; i < 6; ++i) {
+        presets[i].setType(kinds[i].type);
+        presets[i].setName(QLatin1String(kinds[i].name));
+        presets[i].setIconPath(QLatin1String(kinds[i].icon));
+        presets[i].setColor1(kinds[i].color);
+        presets[i].setColor2(QColor(20, 60, 230));
+    }
+    ControlGallery gallery;
+    const auto button = [](CFPXPreset *preset) {
+        auto *b = new QPreset;
+        b->setSelectable(true);
+        b->setPreset(nullptr, preset, 0.0);
+        return b;
+    };
+    gallery.add(0, 0, button(&presets[0]), QStringLiteral("Colour"));
+    gallery.add(0, 1, button(&presets[1]), QStringLiteral("Colour slot"));
+    gallery.add(0, 2, button(&presets[2]), QStringLiteral("Icon"));
+    gallery.add(0, 3, button(&presets[3]), QStringLiteral("Icon"));
+    QPreset *empty = button(nullptr);
+    gallery.add(0, 4, empty, QStringLiteral("Empty"));
+
+    QPreset *selected = button(&presets[2]);
+    selected->setSelected(true);
+    gallery.add(1, 0, selected, QStringLiteral("Selected"));
+    QPreset *hovered = button(&presets[4]);
+    hover(hovered);
+    gallery.add(1, 1, hovered, QStringLiteral("Hovered"));
+    QPreset *fine = button(&presets[5]);
+    fine->setFineMarkerVisible(true);
+    gallery.add(1, 2, fine, QStringLiteral("Fine"));
+    QPreset *fineIcon = button(&presets[3]);
+    fineIcon->setFineMarkerVisible(true);
+    gallery.add(1, 3, fineIcon, QStringLiteral("Fine, icon"));
+    QPreset *disabled = button(&presets[0]);
+    disabled->setSelected(true);
+    disabled->setEnabled(false);
+    gallery.add(1, 4, disabled, QStringLiteral("Disabled"));
+    gallery.window->adjustSize();
+    return {gallery.window, true};
+}
+
+// A numbered bank tab bar with coloured tabs and its menu opened on a tab
+// (the menu is a window of its own: its picture is laid over the panel where
+// it opened), and a group bar behind a fixed first tab.
+Shot groupTabBarGallery(Demo &)
+{
+    auto *panel = new QWidget;
+    panel->setObjectName(QStringLiteral("DialogMainWidget_NoBorder"));
+    auto *layout = new QVBoxLayout(panel);
+    const int gap = QVexStyle::scaledLength(10);
+    layout->setContentsMargins(gap, gap, gap, gap);
+    layout->setSpacing(gap);
+    const auto makeBar = [panel](const char *name, bool numbered, const QStringList &tabs,
+                                 const QList<QColor> &colors) {
+        auto *bar = new QGroupTabBar(panel);
+        bar->setObjectName(QLatin1String(name));
+        bar->setNumbered(numbered);
+        bar->setFixedHeight(QVexStyle::scaledLength(34));
+        bar->setMovable(true);
+        for (int i = 0; i < tabs.size(); ++i) {
+            bar->addTab(bar->tabPrefix(i + 1) + tabs.at(i));
+            bar->setTabColor(i, colors.value(i));
+        }
+        bar->addMenuAction(QGroupTabBar::DeleteAction, QStringLiteral("Delete"));
+        bar->addMenuAction(QGroupTabBar::RenameAction, QStringLiteral("Rename"));
+        return bar;
+    };
+
+    layout->addWidget(new QLabel(QStringLiteral("Banks, numbered, with the menu of tab 3"), panel));
+    QGroupTabBar *banks = makeBar("BankTabBar", true,
+                                  {QStringLiteral("Intro"), QStringLiteral("Verse"), QStringLiteral("Chorus"),
+                                   QStringLiteral("Bridge"), QStringLiteral("Finale")},
+                                  {QColor(), QColor(236, 83, 46), QColor(45, 140, 235), QColor(), QColor(83, 199, 54)});
+    banks->addMenuAction(QGroupTabBar::DuplicateAction, QStringLiteral("Duplicate"));
+    banks->menu()->addSeparator();
+    banks->menu()->addAction(QStringLiteral("Bank colour..."));
+    layout->addWidget(banks);
+    auto *menuRoom = new QWidget(panel);
+    layout->addWidget(menuRoom);
+
+    layout->addWidget(new QLabel(QStringLiteral("Groups behind a fixed first tab"), panel));
+    QGroupTabBar *groups = makeBar("ControlPanelTabBar", false,
+                                   {QStringLiteral("ALL"), QStringLiteral("Front"), QStringLiteral("Back"),
+                                    QStringLiteral("Truss")},
+                                   {QColor(), QColor(236, 83, 46), QColor(173, 94, 219), QColor()});
+    groups->setFirstTabFixed();
+    groups->setCurrentIndex(2);
+    layout->addWidget(groups);
+
+    panel->resize(QVexStyle::scaledLength(560), panel->sizeHint().height());
+    panel->show();
+
+    QPixmap menuPicture;
+    QTimer::singleShot(0, panel, [&menuPicture] {
+        if (QWidget *menu = QApplication::activePopupWidget()) {
+            menuPicture = menu->grab();
+            menu->close();
+        }
+    });
+    const QPoint at = banks->tabRect(2).center();
+    QContextMenuEvent open(QContextMenuEvent::Mouse, at, banks->mapToGlobal(at));
+    QCoreApplication::sendEvent(banks, &open);
+    QMouseEvent pointer(QEvent::MouseMove, banks->tabRect(4).center(), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(banks, &pointer);
+
+    menuRoom->setFixedHeight(menuPicture.height());
+    panel->resize(panel->width(), panel->sizeHint().height());
+    auto *menu = new QLabel(panel);
+    menu->setPixmap(menuPicture);
+    menu->adjustSize();
+    menu->move(banks->mapTo(panel, at));
+    menu->raise();
+    menu->show();
+    return {panel, true};
+}
+
+// The pan/tilt grid at rest, with the handle under the pointer and at a
+// larger scale, and the infinite wheel at two sizes.
+Shot panTiltWheelGallery(Demo &)
+{
+    ControlGallery gallery;
+    const int side = QVexStyle::scaledLength(160);
+    const auto grid = [side](QPointF position) {
+        auto *g = new QPanTiltGrid;
+        g->setFixedSize(side, side);
+        g->setPosition(position);
+        return g;
+    };
+    gallery.add(0, 0, grid(QPointF(0.3, 0.7)), QStringLiteral("Pan/tilt"));
+    QPanTiltGrid *hovered = grid(QPointF(0.625, 0.25));
+    gallery.add(0, 1, hovered, QStringLiteral("Handle hovered"));
+    QPanTiltGrid *scaled = grid(QPointF(0.5, 0.5));
+    scaled->setScale(1.5f);
+    gallery.add(0, 2, scaled, QStringLiteral("Scale 1.5"));
+
+    auto *wheel = new QInfiniteWheel;
+    wheel->setValue(30);
+    gallery.add(1, 0, wheel, QStringLiteral("Wheel"));
+    auto *large = new QInfiniteWheel;
+    large->setDiameter(QVexStyle::scaledLength(80));
+    large->setValue(100);
+    gallery.add(1, 1, large, QStringLiteral("Wheel, 80"));
+
+    gallery.window->adjustSize();
+    gallery.window->show();
+    const QPointF handle(side * 0.625, side - side * 0.25);
+    QMouseEvent pointer(QEvent::MouseMove, handle, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(hovered, &pointer);
+    return {gallery.window, true};
+}
+
 QList<Screen> screens()
 {
     return {
@@ -939,6 +1115,9 @@ QList<Screen> screens()
         {"color_wheel_picker", colorWheelPicker},
         {"controls_slider_text_dial", sliderTextDialButtons},
         {"color_channel_sliders", colorChannelSliders},
+        {"controls_presets", presetGallery},
+        {"controls_group_tab_bar", groupTabBarGallery},
+        {"controls_pan_tilt_wheel", panTiltWheelGallery},
     };
 }
 
