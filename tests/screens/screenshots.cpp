@@ -31,18 +31,25 @@
 #include "QButtonColor.h"
 #include "QColorListSelector.h"
 #include "QColorPicker.h"
+#include "QControlSearchBox.h"
 #include "QDialogMappingEditor.h"
 #include "QDialogMessage.h"
 #include "QElideLabel.h"
 #include "QGlobalIni.h"
+#include "QGroupBoxWidget.h"
 #include "QGroupTabBar.h"
 #include "QInfiniteWheel.h"
+#include "QInputIndicatorWidget.h"
+#include "QIPControl.h"
+#include "QLabelHelpInfo.h"
+#include "QManageColorPaletteDialog.h"
 #include "QPanTiltGrid.h"
 #include "QPreset.h"
 #include "QPXR5AdvancedPushButton.h"
 #include "QPXR5MainWindowBorderless.h"
 #include "QSwitchButton.h"
 #include "QTimeEditingWidget.h"
+#include "QTimeStepWindow.h"
 #include "QTooltipLabel.h"
 #include "QtVexBrokenLinkFixerDialog.h"
 #include "QtVexCore.h"
@@ -60,9 +67,12 @@
 #include "QVexLineEdit.h"
 #include "QVexSlider.h"
 #include "QVexSliderWithText.h"
+#include "QVexSwitchButton.h"
 #include "QVexTimeEdit.h"
 #include "QWidgetColorSlider.h"
 #include "QWidgetDmxLevels.h"
+#include "QWidgetIntInput.h"
+#include "QWidgetRename.h"
 #include "QWidgetRGBColorSlider.h"
 #include "QZentrova5MainWindow.h"
 #include "QZentrova5SplashScreen.h"
@@ -1002,6 +1012,133 @@ Shot panTiltWheelGallery(Demo &)
     return {gallery.window, true};
 }
 
+// The switch in its looks, the search box empty and searching, the input
+// indicator with inputs arriving and an IP field.
+Shot switchSearchGallery(Demo &)
+{
+    ControlGallery gallery;
+    const auto switchAt = [](int state) {
+        auto *button = new QVexSwitchButton;
+        button->setState(state);
+        return button;
+    };
+    gallery.add(0, 0, switchAt(0), QStringLiteral("Off"));
+    gallery.add(0, 1, switchAt(1), QStringLiteral("On"));
+    gallery.add(0, 2, switchAt(QVexSwitchButton::undeterminedValue), QStringLiteral("Mixed"));
+    QVexSwitchButton *hovered = switchAt(1);
+    gallery.add(0, 3, hovered, QStringLiteral("Hovered"));
+    QVexSwitchButton *disabled = switchAt(1);
+    disabled->setEnabledState(false);
+    gallery.add(0, 4, disabled, QStringLiteral("Disabled"));
+    QVexSwitchButton *fixed = switchAt(0);
+    fixed->setCheckableState(false);
+    gallery.add(0, 5, fixed, QStringLiteral("Not checkable"));
+    hover(hovered);
+
+    const int fieldWidth = QVexStyle::scaledLength(160);
+    auto *empty = new QControlSearchBox;
+    empty->setPlaceholderText(QStringLiteral("Search for fixtures"));
+    empty->setFixedWidth(fieldWidth);
+    gallery.grid->addWidget(empty, 2, 0, 1, 2, Qt::AlignCenter);
+    gallery.grid->addWidget(new QLabel(QStringLiteral("Search, empty")), 3, 0, 1, 2, Qt::AlignHCenter | Qt::AlignTop);
+    auto *searching = new QControlSearchBox;
+    searching->setText(QStringLiteral("Spot 575"));
+    searching->setFixedWidth(fieldWidth);
+    gallery.grid->addWidget(searching, 2, 2, 1, 2, Qt::AlignCenter);
+    gallery.grid->addWidget(new QLabel(QStringLiteral("Searching")), 3, 2, 1, 2, Qt::AlignHCenter | Qt::AlignTop);
+
+    auto *indicator = new QInputIndicatorWidget;
+    // A clock that stands still keeps the flashes lit for the picture.
+    indicator->setClock([] { return qint64(0); });
+    indicator->setColors({QColor(255, 73, 92), QColor(QStringLiteral("#8560A8")), QColor(QStringLiteral("#106030")),
+                          QColor(QStringLiteral("#0B7CC1")), QColor(QStringLiteral("#10BDCD")),
+                          QColor(QStringLiteral("#F79130"))});
+    for (int kind : {0, 1, 3, 5})
+        indicator->flash(kind);
+    gallery.add(1, 4, indicator, QStringLiteral("Inputs"));
+    auto *ip = new QIPControl;
+    ip->setAddress(QHostAddress(QStringLiteral("192.168.1.10")));
+    gallery.add(1, 5, ip, QStringLiteral("IP address"));
+
+    gallery.window->adjustSize();
+    return {gallery.window, true};
+}
+
+// A settings group as the preferences show it, and the hint over an empty
+// view.
+Shot groupHelpGallery(Demo &)
+{
+    auto *panel = new QWidget;
+    panel->setObjectName(QStringLiteral("DialogMainWidget_NoBorder"));
+    auto *layout = new QHBoxLayout(panel);
+    const int gap = QVexStyle::scaledLength(10);
+    layout->setContentsMargins(gap, gap, gap, gap);
+    layout->setSpacing(gap);
+
+    auto *group = new QGroupBoxWidget(QStringLiteral("Virtual device"));
+    auto *content = new QWidget;
+    auto *form = new QGridLayout(content);
+    form->setContentsMargins(0, 0, 0, 0);
+    const QPair<const char *, const char *> rows[] = {{"IP address", "10.0.0.12"}, {"Subnet mask", "255.255.255.0"}};
+    for (int r = 0; r < 2; ++r) {
+        form->addWidget(new QLabel(QString::fromLatin1(rows[r].first)), r, 0);
+        auto *ip = new QIPControl;
+        ip->setAddress(QHostAddress(QString::fromLatin1(rows[r].second)));
+        form->addWidget(ip, r, 1);
+    }
+    group->setWidget(content);
+    group->setFixedWidth(QVexStyle::scaledLength(300));
+    layout->addWidget(group, 0, Qt::AlignTop);
+
+    auto *view = new QListWidget;
+    view->setFixedSize(QVexStyle::scaledLength(260), QVexStyle::scaledLength(160));
+    auto *help = new QLabelHelpInfo(view);
+    help->setText(QStringLiteral("Drag an effect here to add it to the rack"));
+    layout->addWidget(view);
+    return {panel, true};
+}
+
+// The palette manager over a few saved palettes, in a folder of its own.
+Shot paletteManager(Demo &demo)
+{
+    QVexApplication *app = QVexApplication::instance();
+    QTemporaryDir documents;
+    app->setPaletteBaseFolder(documents.path());
+    const auto colours = [](std::initializer_list<QRgb> values) {
+        QList<QVexColor> list;
+        for (QRgb v : values)
+            list << QVexColor::fromQColor(QColor::fromRgb(v));
+        return list;
+    };
+    app->savePalette(colours({qRgb(255, 60, 0), qRgb(255, 140, 0), qRgb(255, 200, 60), qRgb(255, 240, 180)}),
+                     QStringLiteral("Sunset"));
+    app->savePalette(colours({qRgb(0, 40, 255), qRgb(0, 160, 255), qRgb(0, 255, 200)}), QStringLiteral("Ocean"));
+    app->savePalette(colours({qRgb(255, 0, 128), qRgb(128, 0, 255), qRgb(0, 255, 64), qRgb(255, 255, 0),
+                              qRgb(0, 200, 255), qRgb(255, 64, 0)}),
+                     QStringLiteral("Festival stage"));
+    app->loadColorPalettes();
+    auto *dialog = new QManageColorPaletteDialog(demo.mainWindow);
+    // The dialog keeps its copies; the program's own palettes come back.
+    app->setPaletteBaseFolder(QString());
+    app->loadColorPalettes();
+    dialog->resize(QVexStyle::scaledLength(300), QVexStyle::scaledLength(260));
+    return {dialog, true};
+}
+
+// The small input dialogs as their callers build them.
+Shot inputDialog(Demo &demo, const QString &title, QWidget *content, bool fixedHeight)
+{
+    auto *dialog = new QVexDialog(demo.mainWindow, QDialogButtonBox::Ok | QDialogButtonBox::Cancel,
+                                  QDialogButtonBox::Ok);
+    dialog->setTitle(title);
+    if (fixedHeight) {
+        content->setObjectName(QStringLiteral("DialogMainWidget"));
+        content->setFixedHeight(QVexStyle::scaledLength(50));
+    }
+    dialog->setContentWidget(content);
+    return {dialog, true};
+}
+
 QList<Screen> screens()
 {
     return {
@@ -1118,6 +1255,34 @@ QList<Screen> screens()
         {"controls_presets", presetGallery},
         {"controls_group_tab_bar", groupTabBarGallery},
         {"controls_pan_tilt_wheel", panTiltWheelGallery},
+        // Search box, switch, group box, input indicator, IP field, help
+        // label, palette manager and the small input dialogs.
+        {"controls_switch_search", switchSearchGallery},
+        {"controls_group_help", groupHelpGallery},
+        {"palette_manager", paletteManager},
+        {"input_number",
+         [](Demo &demo) {
+             return inputDialog(demo, QStringLiteral("Duplicate Fixture(s)"),
+                                new QWidgetIntInput(QStringLiteral("Number"), 1, 1, 24), true);
+         }},
+        {"input_rename",
+         [](Demo &demo) {
+             return inputDialog(demo, QStringLiteral("Save preset"), new QWidgetRename(QStringLiteral("Warm wash")),
+                                true);
+         }},
+        {"time_step",
+         [](Demo &demo) {
+             auto *times = new QTimeStepWindow;
+             struct
+             {
+                 VEXTime fade = VEXTime::fromMSecs(2480);
+                 VEXTime wait = VEXTime::fromMSecs(4000);
+                 const VEXTime &fadeTime() const { return fade; }
+                 const VEXTime &waitTime() const { return wait; }
+             } step;
+             times->setStep(step);
+             return inputDialog(demo, QStringLiteral("Time"), times, false);
+         }},
     };
 }
 

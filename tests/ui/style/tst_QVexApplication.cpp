@@ -1,7 +1,7 @@
+#include "PaletteTestFiles.h"
 #include "QVexApplication.h"
 #include "ZenTestMain.h"
 
-#include <QDirIterator>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -29,33 +29,11 @@ QList<QVexColor> fromTexts(const QStringList &texts)
     return colors;
 }
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray("<missing>");
-    return f.readAll();
-}
-
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-// Every file and folder below root with its contents, to show that an
-// operation left the tree alone.
-QMap<QString, QByteArray> snapshot(const QString &root)
-{
-    QMap<QString, QByteArray> tree;
-    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        tree.insert(path, it.fileInfo().isDir() ? QByteArray("<dir>") : readAll(path));
-    }
-    return tree;
 }
 
 QStringList namesOf(const QList<ColorPalette> &palettes)
@@ -792,17 +770,10 @@ void tst_QVexApplication::favoriteColorsFromStoredSettings()
 
 ZEN_TEST_ENTRY(int argc, char **argv)
 {
-    // The documents folder and the trash belong to a home of the test's own,
-    // never to the user's.
     QTemporaryDir home;
-    if (!home.isValid())
+    const QString path = useOwnHome(home);
+    if (path.isEmpty())
         return 1;
-    const QString path = QDir(home.path()).canonicalPath();
-    QDir().mkpath(path + QStringLiteral("/share"));
-    QDir().mkpath(path + QStringLiteral("/config"));
-    qputenv("HOME", QFile::encodeName(path));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(path + QStringLiteral("/share")));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(path + QStringLiteral("/config")));
 
     QVexApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("PaletteTest"));
