@@ -1,9 +1,9 @@
 #include "QWidgetColorSlider.h"
 
-#include "QSwitchButton.h"
 #include "QVexSlider.h"
 #include "QVexSliderWithText.h"
 #include "QVexStyle.h"
+#include "QVexSwitchButton.h"
 #include "QtVexWord.h"
 
 #include <QEvent>
@@ -14,9 +14,7 @@
 
 QAbstractButton *QWidgetColorSlider::createSwitch(QWidget *parent)
 {
-    // The picture switch stands in for the pill-shaped one until that
-    // control is in: both are plain checkable buttons to the rows.
-    auto *button = new QSwitchButton(parent);
+    auto *button = new QVexSwitchButton(parent);
     button->setIconSize(QSize(QVexStyle::scaledLength(30), QVexStyle::scaledLength(18)));
     return button;
 }
