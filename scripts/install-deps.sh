@@ -10,6 +10,7 @@ packages=(
     libqt5svg5-dev qtmultimedia5-dev libqt5opengl5-dev
     zlib1g-dev
     librtmidi-dev libjack-jackd2-dev jackd2
+    ableton-link-dev libasio-dev python3-rtmidi
     liblo-tools iproute2
     libbenchmark-dev
     xvfb xauth libgl1-mesa-dri openbox xdotool
