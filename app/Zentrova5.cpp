@@ -16,6 +16,7 @@
 #include "CZov3E2.h"
 #include "HardwareOutputManager.h"
 #include "ProfileLibrary.h"
+#include "QDialogMessage.h"
 #include "QGlobalIni.h"
 #include "QOscInterface.h"
 #include "QZentrova5MainWindow.h"
@@ -106,8 +107,18 @@ void Zentrova5::createServices()
                 audioPeakPulse.store(1);
         });
     }
-    if (!m_bpm)
+    if (!m_bpm) {
         m_bpm = BpmManager::create();
+        BpmManager::UserInterface ui;
+        ui.information = [](const QString &title, const QString &text) {
+            QDialogMessage::informationToMainWindow(title, text);
+        };
+        ui.updateView = [this] {
+            if (QZentrova5MainWindow *window = mainWindow())
+                emit window->updateView();
+        };
+        m_bpm->setUserInterface(std::move(ui));
+    }
 
     if (!m_remote) {
         m_remote = new QZentrovaRemoteManager;

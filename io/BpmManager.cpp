@@ -1,23 +1,96 @@
 #include "BpmManager.h"
 
+#include "CBpmBeatTimer.h"
+#include "CMidiManager.h"
+#include "CMidiMessage.h"
+#include "IBpmLink.h"
+#include "QGlobalIni.h"
+#include "QtVexWord.h"
+
+#include <QDebug>
+
+#include <chrono>
+#include <cmath>
+
 namespace {
+
 BpmManager *theBpmManager = nullptr;
+
+// Tap series: taps further apart start a new series, and so do taps closer
+// together than a musician taps on purpose.
+constexpr qint64 kBpmTapLongest = 1500;
+constexpr qint64 kBpmTapShortest = 200;
+constexpr int kBpmTapsKept = 10;
+constexpr int kBpmClockTicksPerBeat = 24;
+constexpr int kBpmClockBeatsKept = 3;
+// A clock beat outside these tempi is a glitch (a pause without a stop
+// message, a burst of ticks), not the clock's tempo.
+constexpr double kBpmClockSlowest = 20.0;
+constexpr double kBpmClockFastest = 999.0;
+constexpr int kBpmAudioBlocksPerEstimate = 200;
+constexpr int kBpmOnsetsPerRephase = 50;
+// A re-phase this close to the timer's own beat would add a beat.
+constexpr int kBpmOnsetMargin = 100;
+constexpr int kBpmLinkBeatsPerCheck = 10;
+
+qint64 bpmMonotonicMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
+
+} // namespace
 
 BpmManager *BpmManager::create()
 {
-    return new BpmManager;
+    return create(Services());
 }
 
-BpmManager::BpmManager()
+BpmManager *BpmManager::create(Services services)
+{
+    return new BpmManager(std::move(services));
+}
+
+BpmManager::BpmManager(Services services)
+    : m_clock(services.clock ? std::move(services.clock) : Clock(bpmMonotonicMs)),
+      m_beatTimer(services.beatTimer ? services.beatTimer : new CBpmPreciseTimer),
+      m_link(services.link ? std::move(services.link) : createAbletonLink(120.0))
 {
     theBpmManager = this;
+
+    connect(this, &BpmManager::changeLinkedTempo, this, &BpmManager::onLinkedTempoChanged);
+    connect(this, &BpmManager::changeNumPeers, this, &BpmManager::onNumPeersChanged);
+    connect(this, &BpmManager::startStopPlaying, this, &BpmManager::onStartStopPlaying);
+
+    m_beatTimer->setParent(this);
+    connect(m_beatTimer, &CBpmBeatTimer::timeout, this, &BpmManager::onBeat);
+    m_beatTimer->setInterval(int(m_interval));
+    m_beatTimer->start();
+
+    // Called on the link's threads: the self-connections above bring the
+    // reports to this object's thread.
+    IBpmLink::Callbacks callbacks;
+    callbacks.peers = [this](int count) { emit changeNumPeers(count); };
+    callbacks.tempo = [this](double bpm) { emit changeLinkedTempo(bpm); };
+    callbacks.playing = [this](bool playing) { emit startStopPlaying(playing); };
+    m_link->setCallbacks(std::move(callbacks));
 }
 
 BpmManager::~BpmManager()
 {
+    m_tapped = false;
+    m_beatTimer->stop();
     if (theBpmManager == this)
         theBpmManager = nullptr;
+    m_estimator.reset();
+    // No report may reach the manager once its destruction has begun.
+    m_link->setCallbacks({});
+    if (m_link->isEnabled()) {
+        m_link->enableStartStopSync(false);
+        m_link->enable(false);
+    }
+    m_link.reset();
 }
 
 BpmManager *BpmManager::instance()
@@ -25,17 +98,321 @@ BpmManager *BpmManager::instance()
     return theBpmManager;
 }
 
+void BpmManager::setAudioInput(IBpmAudioInput *input, BpmEstimatorFactory factory)
+{
+    m_audioInput = input;
+    m_estimatorFactory = std::move(factory);
+}
+
+void BpmManager::inform(const QString &title, const QString &text)
+{
+    if (m_ui.information)
+        m_ui.information(title, text);
+    else
+        qWarning().noquote() << title + QStringLiteral(": ") + text;
+}
+
 void BpmManager::setSource(int source)
 {
     if (source < Tap || source > NetworkLink)
         return;
+
+    switch (m_source) {
+    case AudioInput:
+        if (m_audioBlocks)
+            disconnect(m_audioBlocks, SIGNAL(audioDataReady(int, float *)), this, SLOT(onAudioDataReady(int, float *)));
+        m_audioBlocks = nullptr;
+        break;
+    case MidiClock:
+        if (m_midiClock)
+            disconnect(m_midiClock, &CMidiManager::midiClockReceived, this, &BpmManager::onMidiClockReceived);
+        m_midiClock = nullptr;
+        break;
+    case NetworkLink:
+        enableLink(false);
+        break;
+    default:
+        break;
+    }
+
     m_source = source;
+    switch (source) {
+    case Tap:
+        m_beatTimer->start();
+        break;
+    case AudioInput:
+        startAudioSource();
+        if (m_audioInput && m_audioInput->blockSource()) {
+            m_audioBlocks = m_audioInput->blockSource();
+            connect(m_audioBlocks, SIGNAL(audioDataReady(int, float *)), this, SLOT(onAudioDataReady(int, float *)));
+        }
+        break;
+    case MidiClock:
+        startMidiClockSource();
+        m_midiClock = CMidiManager::instance();
+        connect(m_midiClock, &CMidiManager::midiClockReceived, this, &BpmManager::onMidiClockReceived);
+        break;
+    case NetworkLink:
+        enableLink(true);
+        break;
+    }
+
+    QGlobalIni ini;
+    ini.setValue(QStringLiteral("BPMSource"), source);
+}
+
+bool BpmManager::setTempo(double bpm, bool atNextBeat)
+{
+    // A tempo of 0 divided by zero, and one above 60000 BPM truncated the
+    // interval to 0 ms: a beat timer that never rests.
+    if (!std::isfinite(bpm) || bpm <= 0.0 || 60000.0 / bpm < 1.0) {
+        qWarning() << "Tempo refused:" << bpm;
+        return false;
+    }
+    m_tempo.store(bpm, std::memory_order_relaxed);
+    m_interval = qint64(60000.0 / bpm);
+    emit tempoChanged(bpm);
+    if (atNextBeat)
+        restoreIntervalAtNextBeat();
+    return true;
+}
+
+void BpmManager::restoreIntervalAtNextBeat()
+{
+    connect(m_beatTimer, &CBpmBeatTimer::timeout, this, &BpmManager::restoreInterval, Qt::UniqueConnection);
+}
+
+void BpmManager::restoreInterval()
+{
+    m_beatTimer->setInterval(int(m_interval));
+    disconnect(m_beatTimer, &CBpmBeatTimer::timeout, this, &BpmManager::restoreInterval);
+}
+
+void BpmManager::tap()
+{
+    switch (m_source) {
+    case Tap: {
+        const qint64 now = m_clock();
+        if (m_tapped) {
+            const qint64 elapsed = now - m_lastTap;
+            if (elapsed > kBpmTapLongest || elapsed < kBpmTapShortest) {
+                m_tapIntervals.clear();
+            } else {
+                if (m_tapIntervals.size() >= kBpmTapsKept)
+                    m_tapIntervals.removeFirst();
+                m_tapIntervals.append(elapsed);
+                qint64 sum = 0;
+                for (qint64 i : qAsConst(m_tapIntervals))
+                    sum += i;
+                m_interval = sum / m_tapIntervals.size();
+                const double bpm = 60000.0 / double(m_interval);
+                m_tempo.store(bpm, std::memory_order_relaxed);
+                m_beatTimer->setInterval(int(m_interval));
+                emit tempoChanged(bpm);
+            }
+        }
+        m_tapped = true;
+        m_lastTap = now;
+        m_beatTimer->start();
+        onBeat();
+        break;
+    }
+    case AudioInput:
+        m_beatTimer->start();
+        onBeat();
+        restoreIntervalAtNextBeat();
+        break;
+    default:
+        break;
+    }
 }
 
 void BpmManager::onBeat()
 {
     m_beatCount.fetch_add(1);
     emit beat();
+
+    if (m_source != NetworkLink || !m_link->isEnabled() || !m_link->isPlaying())
+        return;
+    if (m_linkBeatCount > kBpmLinkBeatsPerCheck) {
+        const double phase = m_link->phase();
+        // Near the beat either way the timer is close enough; correcting
+        // there would only add jitter.
+        if (phase > 0.1 && phase < 0.9)
+            alignToLinkPhase(phase);
+        m_linkBeatCount = 1;
+    } else {
+        ++m_linkBeatCount;
+    }
+}
+
+void BpmManager::alignToLinkPhase(double phase)
+{
+    m_beatTimer->setInterval(int(double(m_interval) * (1.0 - phase)));
+    restoreIntervalAtNextBeat();
+}
+
+bool BpmManager::startAudioSource()
+{
+    if (!m_audioInput || !m_audioInput->hasInputDevice()) {
+        inform(QtVexWord::tr("Bpm source Error"),
+               QtVexWord::tr("No audio input device selected. Go to the Settings window to select it."));
+        return false;
+    }
+    m_audioBlockCount = 0;
+    if (m_estimator)
+        m_estimator->reset();
+    else if (m_estimatorFactory)
+        m_estimator = m_estimatorFactory(m_audioInput->sampleRate(), 60.0, 500.0);
+    m_onsetCount = 0;
+    m_beatTimer->start();
+    return true;
+}
+
+void BpmManager::onAudioDataReady(int count, float *samples)
+{
+    if (m_source != AudioInput)
+        return;
+    if (!m_estimator && (!startAudioSource() || !m_estimator)) {
+        qWarning() << "Audio Initialization issue";
+        return;
+    }
+    m_estimator->process(samples, count);
+    if (++m_audioBlockCount < kBpmAudioBlocksPerEstimate)
+        return;
+    m_audioBlockCount = 0;
+    const double estimate = m_estimator->estimateTempo();
+    if (estimate != 0.0 && estimate != tempo())
+        setTempo(estimate, true);
+    m_estimator->reset();
+}
+
+void BpmManager::onAudioOnset()
+{
+    if (m_source != AudioInput)
+        return;
+    // Past the count, every onset tries again until one is far enough from
+    // the timer's beat.
+    if (++m_onsetCount < kBpmOnsetsPerRephase)
+        return;
+    const int remaining = m_beatTimer->remainingTime();
+    const qint64 run = m_interval - remaining;
+    if (remaining > kBpmOnsetMargin && run > kBpmOnsetMargin) {
+        m_onsetCount = 0;
+        m_beatTimer->start();
+        onBeat();
+        restoreIntervalAtNextBeat();
+    }
+}
+
+void BpmManager::startMidiClockSource()
+{
+    if (!CMidiManager::instance()->clockInput())
+        inform(QtVexWord::tr("MIDI Error"),
+               QtVexWord::tr("No MIDI Clock is selected. Please select a MIDI clock input in your MIDI Devices."));
+    m_beatTimer->stop();
+    m_clockTickCount = 0;
+    m_lastClockBeatTime = 0.0;
+}
+
+void BpmManager::onMidiClockReceived(const CMidiMessage &message)
+{
+    const int status = message.bytes().isEmpty() ? 0 : quint8(message.bytes().at(0));
+    switch (status) {
+    case 0xFA:
+        onBeat();
+        m_clockTickCount = 0;
+        m_lastClockBeatTime = 0.0;
+        m_clockBeatDurations.clear();
+        break;
+    case 0xFC:
+        m_lastClockBeatTime = 0.0;
+        break;
+    case 0xF8:
+        if (++m_clockTickCount >= kBpmClockTicksPerBeat) {
+            clockBeat(message.data.time);
+            m_clockTickCount = 0;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void BpmManager::clockBeat(double time)
+{
+    onBeat();
+    if (m_lastClockBeatTime != 0.0) {
+        const double duration = time - m_lastClockBeatTime;
+        // Ticks stamped alike (several read in one pass of the MIDI
+        // library) gave a beat of 0 s and an infinite tempo.
+        if (duration > 0.0 && 60.0 / duration >= kBpmClockSlowest && 60.0 / duration <= kBpmClockFastest) {
+            if (m_clockBeatDurations.size() >= kBpmClockBeatsKept)
+                m_clockBeatDurations.removeFirst();
+            m_clockBeatDurations.append(duration);
+            float sum = 0.0f;
+            for (double d : qAsConst(m_clockBeatDurations))
+                sum += float(d);
+            const float mean = sum / float(m_clockBeatDurations.size());
+            const double bpm = 60.0 / double(mean);
+            m_tempo.store(bpm, std::memory_order_relaxed);
+            m_interval = qRound64(double(mean) * 1000.0);
+            emit tempoChanged(bpm);
+        }
+    }
+    m_lastClockBeatTime = time;
+}
+
+void BpmManager::enableLink(bool on)
+{
+    m_link->enable(on);
+    m_link->enableStartStopSync(on);
+    if (m_ui.updateView)
+        m_ui.updateView();
+}
+
+void BpmManager::onLinkedTempoChanged(double bpm)
+{
+    // A report queued before the link was switched off.
+    if (m_source != NetworkLink)
+        return;
+    if (bpm == tempo() || !setTempo(bpm, false))
+        return;
+    const double phase = m_link->phase();
+    if (phase == 0.0)
+        m_beatTimer->setInterval(int(m_interval));
+    else
+        alignToLinkPhase(phase);
+}
+
+void BpmManager::onNumPeersChanged(int count)
+{
+    if (m_source != NetworkLink)
+        return;
+    if (count == 1) {
+        emit changeLinkedTempo(m_link->tempo());
+    } else if (count == 0 && m_link->isEnabled()) {
+        // Alone again: a fresh start lets the link find peers anew.
+        m_link->enable(false);
+        m_link->enable(true);
+    }
+}
+
+void BpmManager::onStartStopPlaying(bool playing)
+{
+    if (m_source != NetworkLink)
+        return;
+    if (!playing) {
+        m_beatTimer->stop();
+        return;
+    }
+    const double phase = m_link->phase();
+    if (phase == 0.0) {
+        m_beatTimer->start();
+    } else {
+        alignToLinkPhase(phase);
+        m_beatTimer->start();
+    }
 }
 
 #include "moc_BpmManager.cpp"

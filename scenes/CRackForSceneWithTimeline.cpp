@@ -1,5 +1,6 @@
 #include "CRackForSceneWithTimeline.h"
 
+#include "BpmManager.h"
 #include "CSceneLive.h"
 #include "CShowLive.h"
 #include "CSuperSceneTLBlockScene.h"
@@ -90,6 +91,7 @@ float CRackForSceneWithTimeline::tempoRatio() const
     const CShowLive *live = dynamic_cast<CShowLive *>(owner->show());
     if (!live)
         live = CShowLive::liveInstance();
-    const double bpm = live ? live->bpm() : 0.0;
+    const BpmManager *tempo = BpmManager::instance();
+    const double bpm = tempo ? tempo->bpm() : (live ? live->bpm() : 0.0);
     return float(double(owner->duration().msecs()) / (60000.0 / bpm * double(d)));
 }

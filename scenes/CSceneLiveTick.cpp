@@ -2,6 +2,7 @@
 // tick, what happens at the ends of its cycle, and its dimmer and size.
 #include "CSceneLive.h"
 
+#include "BpmManager.h"
 #include "CFPXPreset.h"
 #include "CFixture.h"
 #include "CRack.h"
@@ -137,7 +138,8 @@ void CSceneLive::advance(int elapsed)
             if (p != 0)
                 k = qMax(k / float(1 << qBound(0, p, 30)), 1.0f);
         }
-        const double bpm = live ? live->bpm() : 0.0;
+        const BpmManager *tempo = BpmManager::instance();
+        const double bpm = tempo ? tempo->bpm() : (live ? live->bpm() : 0.0);
         const float beatMs = bpm > 0.0 ? float(60000.0 / bpm) : 0.0f;
         if (!m_paused && beatMs > 0.0f && k > 0.0f)
             step = d / (beatMs * k) * float(elapsed);

@@ -11,6 +11,7 @@ packages=(
     zlib1g-dev
     librtmidi-dev libjack-jackd2-dev jackd2
     libaubio-dev aubio-tools pulseaudio pulseaudio-utils
+    ableton-link-dev libasio-dev python3-rtmidi
     liblo-tools iproute2
     libbenchmark-dev
     xvfb xauth libgl1-mesa-dri openbox xdotool

@@ -528,5 +528,5 @@ void CTriggerHost::triggerGoPulse() {}
 void CTriggerHost::tapTempo()
 {
     if (BpmManager *tempo = BpmManager::instance())
-        tempo->onBeat();
+        tempo->tap();
 }

@@ -148,8 +148,7 @@ public:
     virtual void refreshLiveSelectionHeader();
     // The manual GO pulse for the next engine tick.
     virtual void triggerGoPulse();
-    // One tap of the tap-tempo input. By default the tempo manager beats at
-    // once, the part of a tap that lands the beat on it.
+    // One tap of the tap-tempo input, by default the tempo manager's.
     virtual void tapTempo();
 
     // The touch control registered under the UUID. By default the UUID

@@ -9,6 +9,7 @@
 #include "CSceneLive.h"
 #include "CShowLive.h"
 
+#include "../io/FakeBpmServices.h"
 #include "QTimerLocker.h"
 #include "SceneTestRig.h"
 #include "ZenTestMain.h"
@@ -171,6 +172,27 @@ private slots:
         for (int i = 0; i < ticks; ++i)
             sceneTick(s);
         QCOMPARE(s->position(), position);
+    }
+
+    // With a tempo manager the scene plays by its tempo, and follows a new
+    // one from the next tick on; the show's own tempo no longer counts.
+    void tempoFromTheTempoManager()
+    {
+        FakeBpmRig tempo;
+        Stage stage;
+        stage.show.setBpm(90.0);
+        CSceneLive *s = stage.scene(4000);
+        s->liveSettings().setPlayTrigger(CLiveSettings::TriggerBpm);
+        stage.show.startScene(s, false);
+        // 120 BPM, 8 beats a cycle: 40 ms a tick.
+        for (int i = 0; i < 50; ++i)
+            sceneTick(s);
+        QCOMPARE(s->position(), 2000.0);
+        // 60 BPM: 20 ms a tick.
+        QVERIFY(tempo.manager->setTempo(60.0, false));
+        for (int i = 0; i < 50; ++i)
+            sceneTick(s);
+        QCOMPARE(s->position(), 3000.0);
     }
 
     void snapOnPulses_data()

@@ -13,6 +13,7 @@
 #include "CSuperSceneTimeline.h"
 #include "CTimeLineAutomation.h"
 
+#include "../io/FakeBpmServices.h"
 #include "SuperSceneTestTypes.h"
 #include "ZenTestMain.h"
 
@@ -171,6 +172,18 @@ private slots:
         Stage stage(trigger, speed);
         stage.show.setBpm(bpm);
         QCOMPARE(stage.rack->tempoRatio(), ratio);
+    }
+
+    // The ratio follows the tempo manager's tempo, not the show's.
+    void tempoRatioFromTheTempoManager()
+    {
+        FakeBpmRig tempo;
+        QVERIFY(tempo.manager->setTempo(60.0, false));
+        Stage stage(CLiveSettings::TriggerBpm, 0.5f);
+        // 8000 ms over periods of 60000 / 60.
+        QCOMPARE(stage.rack->tempoRatio(), 8.0f);
+        QVERIFY(tempo.manager->setTempo(240.0, false));
+        QCOMPARE(stage.rack->tempoRatio(), 32.0f);
     }
 
     void sceneTimeOfABlock_data()

@@ -19,6 +19,7 @@
 #include "QVexUndoCommand.h"
 #include "QtVexCore.h"
 #include "QtVexCoreBuilder.h"
+#include "../io/FakeBpmServices.h"
 #include "TriggerTestSupport.h"
 #include "ZenTestMain.h"
 
@@ -267,6 +268,28 @@ private slots:
         QCOMPARE(press(code, s), result);
         QVERIFY(rig.host.calls.isEmpty());
         QCOMPARE(undoStack()->count(), 0);
+    }
+
+    // The tap action is a tap of the tempo manager: a beat at once, the
+    // tempo from the second tap on; releasing the button taps nothing.
+    void tapTempo()
+    {
+        FakeBpmRig tempo;
+        QVERIFY(tempo.manager->setTempo(90.0, false));
+        tempo.manager->resetBeatCount();
+        Rig rig;
+        CTriggerSettingsOSC s = oscSettings(ControlModeButton);
+        QVERIFY(press(55, s));
+        QCOMPARE(tempo.manager->beatCount(), 1);
+        QCOMPARE(tempo.manager->tempo(), 90.0);
+        tempo.clock.now += 500;
+        QVERIFY(press(55, s));
+        QCOMPARE(tempo.manager->beatCount(), 2);
+        QCOMPARE(tempo.manager->tempo(), 120.0);
+        tempo.clock.now += 400;
+        QVERIFY(!press(55, s, TriggerStateOff));
+        QCOMPARE(tempo.manager->beatCount(), 2);
+        QCOMPARE(tempo.manager->tempo(), 120.0);
     }
 
     // Stepping round the ends of the feature groups, fixture groups and

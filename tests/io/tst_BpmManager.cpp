@@ -1,0 +1,619 @@
+// The tempo manager on a clock and a link the tests drive: taps, the MIDI
+// clock, the network link's reports and phase, audio onsets and blocks,
+// the choice of source and the tempo setter.
+#include "BpmManager.h"
+#include "CMidiDevice.h"
+#include "CMidiManager.h"
+#include "CMidiMessage.h"
+#include "FakeBpmServices.h"
+#include "FakeMidiBackend.h"
+#include "QGlobalIni.h"
+#include "ZenTestMain.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// The dialogs and view refreshes the manager asks for, written down
+// instead of shown.
+struct BpmRig : FakeBpmRig
+{
+    BpmRig()
+    {
+        BpmManager::UserInterface ui;
+        ui.information = [this](const QString &title, const QString &text) { dialogs << title + ": " + text; };
+        ui.updateView = [this] { ++refreshes; };
+        manager->setUserInterface(std::move(ui));
+    }
+
+    // The gaps between the timeouts of the next `count` beats.
+    QList<qint64> nextGaps(int count)
+    {
+        QList<qint64> gaps;
+        qint64 last = clock.now;
+        for (int i = 0; i < count && clock.timer->isActive(); ++i) {
+            clock.advance(clock.timer->remainingTime());
+            gaps << clock.now - last;
+            last = clock.now;
+        }
+        return gaps;
+    }
+
+    QStringList dialogs;
+    int refreshes = 0;
+};
+
+class FakeAudioInput : public QObject, public IBpmAudioInput
+{
+    Q_OBJECT
+public:
+    bool hasInputDevice() const override { return device; }
+    int sampleRate() const override { return 44100; }
+    QObject *blockSource() override { return this; }
+    bool device = true;
+signals:
+    void audioDataReady(int count, float *samples);
+};
+
+class FakeEstimator : public IBpmEstimator
+{
+public:
+    explicit FakeEstimator(double estimate) : m_estimate(estimate) {}
+    void reset() override { ++resets; }
+    void process(const float *, int count) override { samples += count; }
+    double estimateTempo() override { return m_estimate; }
+    int resets = 0;
+    int samples = 0;
+
+private:
+    double m_estimate;
+};
+
+CMidiMessage clockMessage(int status, double time)
+{
+    CMidiMessage message(CMidiMessageData(QByteArray(1, char(status))), QStringLiteral("Clock"));
+    message.data.time = time;
+    return message;
+}
+
+const QString kNoClockText =
+    QStringLiteral("MIDI Error: No MIDI Clock is selected. Please select a MIDI clock input in your MIDI Devices.");
+const QString kNoAudioText =
+    QStringLiteral("Bpm source Error: No audio input device selected. Go to the Settings window to select it.");
+
+} // namespace
+
+class TestBpmManager : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    static int storedSource()
+    {
+        const QGlobalIni ini;
+        return ini.value(QStringLiteral("BPMSource"), -1).toInt();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QGlobalIni::setFilePath(m_dir.filePath(QStringLiteral("_global.ini")));
+    }
+    void init()
+    {
+        QGlobalIni ini;
+        ini.clear();
+    }
+    // Choosing the MIDI clock makes the MIDI manager.
+    void cleanup() { CMidiManager::deleteInstance(); }
+
+    void fresh()
+    {
+        BpmRig rig;
+        QCOMPARE(BpmManager::instance(), rig.manager.get());
+        QCOMPARE(rig.manager->tempo(), 120.0);
+        QCOMPARE(rig.manager->source(), int(BpmManager::Tap));
+        QCOMPARE(rig.nextGaps(3), (QList<qint64>{500, 500, 500}));
+        QCOMPARE(rig.manager->beatCount(), 3);
+        QVERIFY(!rig.link->enabled);
+        rig.manager.reset();
+        QCOMPARE(BpmManager::instance(), nullptr);
+    }
+
+    // Gaps in ms between taps (the first tap comes first), starting from
+    // 90 BPM; the tempo after each tap.
+    void taps_data()
+    {
+        QTest::addColumn<QList<int>>("gaps");
+        QTest::addColumn<QList<double>>("tempi");
+        QTest::addColumn<int>("interval");
+        QTest::newRow("500 ms: 120 from the second tap") << QList<int>{500, 500} << QList<double>{90, 120, 120} << 500;
+        QTest::newRow("a pause of 1600 ms keeps the tempo, then starts anew")
+            << QList<int>{400, 1600, 500} << QList<double>{90, 150, 150, 120} << 500;
+        QTest::newRow("150 ms starts a series") << QList<int>{400, 150, 500} << QList<double>{90, 150, 150, 120} << 500;
+        QTest::newRow("1500 ms still counts") << QList<int>{1500} << QList<double>{90, 40} << 1500;
+        QTest::newRow("200 ms still counts") << QList<int>{200} << QList<double>{90, 300} << 200;
+        QList<int> twelve{1000};
+        QList<double> twelveTempi{90, 60};
+        for (int i = 0; i < 11; ++i) {
+            twelve << 400;
+            // The mean of the series until the 1000 ms gap drops out.
+            twelveTempi << (i < 9 ? 60000.0 / double((1000 + 400 * (i + 1)) / (i + 2)) : 150.0);
+        }
+        QTest::newRow("a 1000 ms gap, then 12 taps 400 ms apart: only the last 10 gaps count") << twelve << twelveTempi << 400;
+        QTest::newRow("333, 333, 334: the mean is truncated")
+            << QList<int>{333, 333, 334} << QList<double>{90, 60000.0 / 333, 60000.0 / 333, 60000.0 / 333} << 333;
+    }
+    void taps()
+    {
+        QFETCH(QList<int>, gaps);
+        QFETCH(QList<double>, tempi);
+        QFETCH(int, interval);
+        BpmRig rig;
+        QVERIFY(rig.manager->setTempo(90, false));
+        rig.manager->resetBeatCount();
+        QSignalSpy changes(rig.manager.get(), SIGNAL(tempoChanged(qreal)));
+
+        QList<double> seen;
+        rig.manager->tap();
+        seen << rig.manager->tempo();
+        for (int i = 0; i < gaps.size(); ++i) {
+            // The timer's own beats stay out of the count: only taps beat here.
+            rig.clock.now += gaps.at(i);
+            rig.manager->tap();
+            seen << rig.manager->tempo();
+            QCOMPARE(rig.manager->beatCount(), i + 2);
+            // The beat falls on the tap: the timer starts over from it.
+            QCOMPARE(rig.clock.timer->remainingTime(), rig.clock.timer->interval());
+        }
+        QCOMPARE(seen, tempi);
+        QCOMPARE(rig.manager->interval(), qint64(interval));
+        QCOMPARE(rig.clock.timer->interval(), interval);
+        QCOMPARE(changes.size(), std::count_if(gaps.begin(), gaps.end(), [](int g) { return g >= 200 && g <= 1500; }));
+    }
+
+    // Taps in the other sources: the audio source is re-phased once onto
+    // the tap, MIDI clock and link ignore it.
+    void tapInOtherSources_data()
+    {
+        QTest::addColumn<int>("source");
+        QTest::addColumn<int>("beats");
+        QTest::addColumn<QList<qint64>>("gaps");
+        QTest::newRow("audio") << 1 << 1 << QList<qint64>{500, 600, 600};
+        QTest::newRow("MIDI clock") << 2 << 0 << QList<qint64>{};
+        QTest::newRow("link") << 3 << 0 << QList<qint64>{100, 500, 500};
+    }
+    void tapInOtherSources()
+    {
+        QFETCH(int, source);
+        QFETCH(int, beats);
+        QFETCH(QList<qint64>, gaps);
+        BpmRig rig;
+        FakeAudioInput input;
+        rig.manager->setAudioInput(&input, nullptr);
+        rig.manager->setSource(source);
+        rig.clock.advance(100);
+        // A new tempo that the running timer has not taken yet.
+        QVERIFY(rig.manager->setTempo(100, false));
+        rig.manager->resetBeatCount();
+        rig.manager->tap();
+        rig.clock.now += 300;
+        rig.manager->tap();
+        QCOMPARE(rig.manager->beatCount(), 2 * beats);
+        QCOMPARE(rig.manager->tempo(), 100.0);
+        QCOMPARE(rig.nextGaps(3), gaps);
+    }
+
+    // A script of clock messages: "FA", "FB", "FC", "beat s" (24 ticks spread
+    // over s seconds), "ticks n s" (n ticks over s seconds), "wait s".
+    void midiClock_data()
+    {
+        QTest::addColumn<QStringList>("script");
+        QTest::addColumn<QList<double>>("tempi"); // after each step
+        QTest::addColumn<int>("beats");
+        QTest::addColumn<int>("interval");
+        QTest::newRow("0.5 s beats: 120 from the second")
+            << QStringList{"FA", "beat 0.5", "beat 0.5", "beat 0.5"} << QList<double>{90, 90, 120, 120} << 4 << 500;
+        QTest::newRow("three-beat mean")
+            << QStringList{"FA", "beat 0.5", "beat 0.5", "beat 0.5", "beat 0.4", "beat 0.4", "beat 0.4"}
+            << QList<double>{90, 90, 120, 120, 60 / 0.46666667, 60 / 0.43333333, 150} << 7 << 400;
+        QTest::newRow("FA beats at once and restarts the mean")
+            << QStringList{"FA", "beat 0.5", "beat 0.4", "beat 0.4", "ticks 12 0.2", "FA", "beat 0.5", "beat 0.5"}
+            << QList<double>{90, 90, 150, 150, 150, 150, 150, 120} << 7 << 500;
+        QTest::newRow("FC: the pause after a stop is no beat")
+            << QStringList{"FA", "beat 0.5", "beat 0.5", "FC", "wait 10", "beat 0.4", "beat 0.4"}
+            << QList<double>{90, 90, 120, 120, 120, 120, 60 / 0.45} << 5 << 450;
+        QTest::newRow("FB does nothing")
+            << QStringList{"FA", "beat 0.5", "FB", "beat 0.5"} << QList<double>{90, 90, 90, 120} << 3 << 500;
+        QTest::newRow("equal time stamps change nothing")
+            << QStringList{"FA", "beat 0.5", "beat 0.5", "beat 0", "beat 0.5"} << QList<double>{90, 90, 120, 120, 120}
+            << 5 << 500;
+        QTest::newRow("tempi outside 20 to 999 BPM are glitches")
+            << QStringList{"FA", "beat 0.5", "beat 0.5", "beat 3.5", "beat 0.05", "beat 0.5"}
+            << QList<double>{90, 90, 120, 120, 120, 120} << 6 << 500;
+    }
+    void midiClock()
+    {
+        QFETCH(QStringList, script);
+        QFETCH(QList<double>, tempi);
+        QFETCH(int, beats);
+        QFETCH(int, interval);
+        BpmRig rig;
+        QVERIFY(rig.manager->setTempo(90, false));
+        rig.manager->setSource(BpmManager::MidiClock);
+        rig.manager->resetBeatCount();
+
+        double time = 1.0;
+        QList<double> seen;
+        for (const QString &step : script) {
+            const QStringList words = step.split(' ');
+            const QString kind = words.at(0);
+            if (kind == "FA" || kind == "FB" || kind == "FC") {
+                rig.manager->onMidiClockReceived(clockMessage(kind.toInt(nullptr, 16), time));
+            } else if (kind == "wait") {
+                time += words.at(1).toDouble();
+            } else {
+                const int ticks = kind == "beat" ? 24 : words.at(1).toInt();
+                const double span = words.last().toDouble();
+                for (int i = 1; i <= ticks; ++i)
+                    rig.manager->onMidiClockReceived(clockMessage(0xF8, time + span * i / ticks));
+                time += span;
+            }
+            seen << rig.manager->tempo();
+        }
+        QCOMPARE(seen.size(), tempi.size());
+        for (int i = 0; i < seen.size(); ++i)
+            QVERIFY2(std::abs(seen.at(i) - tempi.at(i)) < 1e-4,
+                     qPrintable(QStringLiteral("step %1: %2").arg(i).arg(seen.at(i), 0, 'g', 10)));
+        QCOMPARE(rig.manager->beatCount(), beats);
+        QCOMPARE(rig.manager->interval(), qint64(interval));
+        // Beats come from the clock only.
+        QVERIFY(!rig.clock.timer->isActive());
+    }
+
+    // The clock reaches the manager through the MIDI manager while the
+    // source is 2, and no longer once another source is chosen.
+    void midiClockThroughTheMidiManager()
+    {
+        FakeMidiBackend backend;
+        backend.inputs = QStringList{QStringLiteral("Clock")};
+        CMidiManager *midi = CMidiManager::instance();
+        midi->scan();
+        CMidiDevice *device = midi->deviceByName(QStringLiteral("Clock"));
+        QVERIFY(device && device->openClock());
+        midi->setClockInput(device->input());
+
+        BpmRig rig;
+        rig.manager->setSource(BpmManager::MidiClock);
+        QVERIFY(rig.dialogs.isEmpty());
+        rig.manager->resetBeatCount();
+        QVERIFY(backend.deliver(0, QByteArray::fromHex("fa"), 0.1));
+        for (int i = 0; i < 48; ++i)
+            QVERIFY(backend.deliver(0, QByteArray::fromHex("f8"), 0.4 / 24));
+        QCOMPARE(rig.manager->beatCount(), 3);
+        QVERIFY(std::abs(rig.manager->tempo() - 150.0) < 1e-3);
+
+        rig.manager->setSource(BpmManager::Tap);
+        for (int i = 0; i < 24; ++i)
+            QVERIFY(backend.deliver(0, QByteArray::fromHex("f8"), 0.5 / 24));
+        QCOMPARE(rig.manager->beatCount(), 3);
+        rig.manager.reset();
+        CMidiManager::deleteInstance();
+    }
+
+    // Choosing a source: what starts, what the user is told, what is stored.
+    void setSource_data()
+    {
+        QTest::addColumn<int>("source");
+        QTest::addColumn<bool>("clockInput");
+        QTest::addColumn<bool>("audioDevice");
+        QTest::addColumn<bool>("timerRuns");
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QStringList>("linkCalls");
+        QTest::addColumn<int>("stored");
+        QTest::newRow("tap") << 0 << false << true << true << QString() << QStringList() << 0;
+        QTest::newRow("audio") << 1 << false << true << true << QString() << QStringList() << 1;
+        QTest::newRow("audio without a device") << 1 << false << false << false << kNoAudioText << QStringList() << 1;
+        QTest::newRow("MIDI clock") << 2 << true << true << false << QString() << QStringList() << 2;
+        QTest::newRow("MIDI clock without a clock input") << 2 << false << true << false << kNoClockText << QStringList()
+                                                          << 2;
+        QTest::newRow("link") << 3 << false << true << false << QString() << QStringList{"enable 1", "sync 1"} << 3;
+        QTest::newRow("no such source") << 7 << false << true << false << QString() << QStringList() << -1;
+    }
+    void setSource()
+    {
+        QFETCH(int, source);
+        QFETCH(bool, clockInput);
+        QFETCH(bool, audioDevice);
+        QFETCH(bool, timerRuns);
+        QFETCH(QString, dialog);
+        QFETCH(QStringList, linkCalls);
+        QFETCH(int, stored);
+        FakeMidiBackend backend;
+        backend.inputs = QStringList{QStringLiteral("Clock")};
+        if (clockInput) {
+            CMidiManager::instance()->scan();
+            CMidiDevice *device = CMidiManager::instance()->deviceByName(QStringLiteral("Clock"));
+            QVERIFY(device && device->openClock());
+            CMidiManager::instance()->setClockInput(device->input());
+        }
+        BpmRig rig;
+        FakeAudioInput input;
+        input.device = audioDevice;
+        rig.manager->setAudioInput(&input, nullptr);
+        // Stopped first, to see what the source starts.
+        rig.clock.timer->stop();
+        rig.manager->setSource(source);
+        QCOMPARE(rig.clock.timer->isActive(), timerRuns);
+        QCOMPARE(rig.dialogs, dialog.isEmpty() ? QStringList() : QStringList{dialog});
+        QCOMPARE(rig.link->log, linkCalls);
+        QCOMPARE(rig.refreshes, linkCalls.isEmpty() ? 0 : 1);
+        QCOMPARE(storedSource(), stored);
+        QCOMPARE(rig.manager->source(), stored < 0 ? 0 : stored);
+
+        // Leaving the source undoes what choosing it did.
+        rig.link->log.clear();
+        rig.manager->setSource(BpmManager::Tap);
+        QVERIFY(rig.clock.timer->isActive());
+        QCOMPARE(rig.link->log, source == 3 ? (QStringList{"enable 0", "sync 0"}) : QStringList());
+        QCOMPARE(rig.link->enabled, false);
+        rig.manager->resetBeatCount();
+        CMidiManager::instance()->onMessage(clockMessage(0xFA, 1.0));
+        QCOMPARE(rig.manager->beatCount(), 0);
+        rig.manager.reset();
+    }
+
+    // The tempo itself: what is refused leaves tempo and timer alone;
+    // with atNextBeat the running beat ends at the old interval.
+    void setTempo_data()
+    {
+        QTest::addColumn<double>("bpm");
+        QTest::addColumn<bool>("atNextBeat");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QList<qint64>>("gaps");
+        const QList<qint64> unchanged{500, 500, 500};
+        QTest::newRow("100") << 100.0 << false << true << unchanged;
+        QTest::newRow("100 at the next beat") << 100.0 << true << true << QList<qint64>{500, 600, 600};
+        QTest::newRow("60000: 1 ms") << 60000.0 << true << true << QList<qint64>{500, 1, 1};
+        QTest::newRow("0") << 0.0 << true << false << unchanged;
+        QTest::newRow("negative") << -120.0 << true << false << unchanged;
+        QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << true << false << unchanged;
+        QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << true << false << unchanged;
+        QTest::newRow("above 60000: 0 ms") << 60001.0 << true << false << unchanged;
+    }
+    void setTempo()
+    {
+        QFETCH(double, bpm);
+        QFETCH(bool, atNextBeat);
+        QFETCH(bool, accepted);
+        QFETCH(QList<qint64>, gaps);
+        BpmRig rig;
+        QSignalSpy changes(rig.manager.get(), SIGNAL(tempoChanged(qreal)));
+        if (!accepted)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Tempo refused")));
+        QCOMPARE(rig.manager->setTempo(bpm, atNextBeat), accepted);
+        QCOMPARE(changes.size(), accepted ? 1 : 0);
+        QCOMPARE(rig.manager->tempo(), accepted ? bpm : 120.0);
+        QCOMPARE(rig.manager->interval(), accepted ? qint64(60000.0 / bpm) : qint64(500));
+        QCOMPARE(rig.nextGaps(3), gaps);
+    }
+
+    // Link's reports, each made on a thread of the link's.
+    void linkPeerAndTempo_data()
+    {
+        QTest::addColumn<double>("phase");
+        QTest::addColumn<QList<qint64>>("gaps");
+        QTest::newRow("on the beat") << 0.0 << QList<qint64>{487, 487};
+        QTest::newRow("a quarter past") << 0.25 << QList<qint64>{365, 487, 487};
+    }
+    void linkPeerAndTempo()
+    {
+        QFETCH(double, phase);
+        QFETCH(QList<qint64>, gaps);
+        BpmRig rig;
+        rig.manager->setSource(BpmManager::NetworkLink);
+        rig.clock.advance(200);
+        rig.link->sessionTempo = 123;
+        rig.link->sessionPhase = phase;
+        QSignalSpy peers(rig.manager.get(), &BpmManager::changeNumPeers);
+        rig.link->reportPeers(1);
+        QCOMPARE(peers.size(), 1);
+        QCOMPARE(rig.manager->tempo(), 123.0);
+        QCOMPARE(rig.manager->interval(), qint64(487));
+        QCOMPARE(rig.nextGaps(gaps.size()), gaps);
+
+        // The link's own report of the same tempo changes nothing more.
+        QSignalSpy changes(rig.manager.get(), SIGNAL(tempoChanged(qreal)));
+        rig.link->reportTempo(123);
+        QCOMPARE(changes.size(), 0);
+        // A second peer neither.
+        rig.link->sessionTempo = 90;
+        rig.link->reportPeers(2);
+        QCOMPARE(rig.manager->tempo(), 123.0);
+    }
+
+    void linkTempoShortensOneInterval()
+    {
+        BpmRig rig;
+        rig.manager->setSource(BpmManager::NetworkLink);
+        QVERIFY(rig.manager->setTempo(90, false));
+        rig.link->sessionPhase = 0.25;
+        rig.link->reportTempo(120);
+        QCOMPARE(rig.manager->tempo(), 120.0);
+        QCOMPARE(rig.nextGaps(3), (QList<qint64>{375, 500, 500}));
+    }
+
+    void linkAloneAgainRestarts()
+    {
+        BpmRig rig;
+        rig.manager->setSource(BpmManager::NetworkLink);
+        rig.link->log.clear();
+        rig.link->reportPeers(0);
+        QCOMPARE(rig.link->log, (QStringList{"enable 0", "enable 1"}));
+        QVERIFY(rig.link->enabled);
+        // Not while the link is off.
+        rig.link->enabled = false;
+        rig.link->log.clear();
+        rig.link->reportPeers(0);
+        QCOMPARE(rig.link->log, QStringList());
+    }
+
+    void linkStartStop()
+    {
+        BpmRig rig;
+        rig.manager->setSource(BpmManager::NetworkLink);
+        rig.link->reportPlaying(false);
+        QVERIFY(!rig.clock.timer->isActive());
+        QCOMPARE(rig.clock.advance(2000), QList<qint64>());
+        rig.link->sessionPhase = 0.5;
+        rig.link->reportPlaying(true);
+        QCOMPARE(rig.nextGaps(3), (QList<qint64>{250, 500, 500}));
+        rig.link->sessionPhase = 0.0;
+        rig.link->reportPlaying(false);
+        rig.link->reportPlaying(true);
+        QCOMPARE(rig.nextGaps(2), (QList<qint64>{500, 500}));
+    }
+
+    // Reports already on their way when the link was switched off change
+    // nothing in the source chosen since.
+    void linkReportsAfterLeaving()
+    {
+        BpmRig rig;
+        rig.manager->setSource(BpmManager::NetworkLink);
+        rig.manager->setSource(BpmManager::Tap);
+        rig.link->sessionTempo = 140;
+        rig.link->reportPeers(1);
+        rig.link->reportTempo(140);
+        rig.link->reportPlaying(false);
+        QCOMPARE(rig.manager->tempo(), 120.0);
+        QVERIFY(rig.clock.timer->isActive());
+    }
+
+    // While the link plays, every eleventh beat reads the phase, and only a
+    // phase well away from the beat shortens the next interval.
+    void linkPhaseCheck_data()
+    {
+        QTest::addColumn<double>("phase");
+        QTest::addColumn<bool>("playing");
+        QTest::addColumn<bool>("corrected");
+        QTest::newRow("0.5") << 0.5 << true << true;
+        QTest::newRow("0.11") << 0.11 << true << true;
+        QTest::newRow("0.89") << 0.89 << true << true;
+        QTest::newRow("0.1") << 0.1 << true << false;
+        QTest::newRow("0.9") << 0.9 << true << false;
+        QTest::newRow("0.05") << 0.05 << true << false;
+        QTest::newRow("0.95") << 0.95 << true << false;
+        QTest::newRow("0.5, not playing") << 0.5 << false << false;
+    }
+    void linkPhaseCheck()
+    {
+        QFETCH(double, phase);
+        QFETCH(bool, playing);
+        QFETCH(bool, corrected);
+        BpmRig rig;
+        rig.manager->setSource(BpmManager::NetworkLink);
+        rig.link->playing = playing;
+        rig.link->sessionPhase = phase;
+        const QList<qint64> gaps = rig.nextGaps(40);
+        QCOMPARE(gaps.size(), 40);
+        QList<int> shortened;
+        for (int i = 0; i < gaps.size(); ++i) {
+            if (gaps.at(i) != 500) {
+                QCOMPARE(gaps.at(i), qint64(500 * (1.0 - phase)));
+                shortened << i;
+            }
+        }
+        // Beats 12, 23 and 34 read the phase; the gap after each is the one cut.
+        QCOMPARE(shortened, corrected ? (QList<int>{12, 23, 34}) : QList<int>());
+        QCOMPARE(rig.link->phaseReads, playing ? 3 : 0);
+    }
+
+    // Every 50th onset moves the beat onto itself, unless it is within
+    // 100 ms of the timer's beat; then the next onset tries again.
+    void onsets_data()
+    {
+        QTest::addColumn<QList<int>>("offsets"); // of the 50th and later onsets, ms after the timer's beat
+        QTest::addColumn<int>("rephasedAt");     // index into offsets; -1 none
+        QTest::newRow("mid-beat") << QList<int>{250} << 0;
+        QTest::newRow("101 ms after") << QList<int>{101} << 0;
+        QTest::newRow("101 ms before") << QList<int>{399} << 0;
+        QTest::newRow("100 ms after, then mid-beat") << QList<int>{100, 250} << 1;
+        QTest::newRow("100 ms before, then mid-beat") << QList<int>{400, 250} << 1;
+        QTest::newRow("on the beat three times") << QList<int>{10, 30, 480, 200} << 3;
+    }
+    void onsets()
+    {
+        QFETCH(QList<int>, offsets);
+        QFETCH(int, rephasedAt);
+        BpmRig rig;
+        FakeAudioInput input;
+        rig.manager->setAudioInput(&input, nullptr);
+        rig.manager->setSource(BpmManager::AudioInput);
+        for (int i = 0; i < 49; ++i) {
+            rig.clock.advance(20);
+            rig.manager->onAudioOnset();
+        }
+        rig.clock.advance(rig.clock.timer->remainingTime());
+        for (int i = 0; i < offsets.size(); ++i) {
+            const qint64 beatAt = rig.clock.now;
+            rig.clock.advance(offsets.at(i));
+            rig.manager->resetBeatCount();
+            rig.manager->onAudioOnset();
+            const bool rephased = i == rephasedAt;
+            QCOMPARE(rig.manager->beatCount(), rephased ? 1 : 0);
+            QCOMPARE(rig.clock.timer->remainingTime(), rephased ? 500 : int(beatAt + 500 - rig.clock.now));
+            if (!rephased)
+                rig.clock.advance(rig.clock.timer->remainingTime());
+        }
+        // The count starts over: the next 49 onsets leave the beat alone.
+        rig.manager->resetBeatCount();
+        for (int i = 0; i < 49; ++i) {
+            rig.clock.now += 5;
+            rig.manager->onAudioOnset();
+        }
+        QCOMPARE(rig.manager->beatCount(), 0);
+        QCOMPARE(rig.manager->source(), int(BpmManager::AudioInput));
+    }
+
+    // Every 200th loud block asks the estimator; a new estimate becomes the
+    // tempo from the next beat on.
+    void audioBlocks()
+    {
+        BpmRig rig;
+        FakeAudioInput input;
+        FakeEstimator *estimator = nullptr;
+        int made = 0;
+        rig.manager->setAudioInput(&input, [&](int rate, double low, double high) {
+            ++made;
+            auto e = std::make_unique<FakeEstimator>(rate == 44100 && low == 60 && high == 500 ? 100.0 : 0.0);
+            estimator = e.get();
+            return e;
+        });
+        rig.manager->setSource(BpmManager::AudioInput);
+        QCOMPARE(made, 1);
+        float samples[64] = {};
+        rig.clock.advance(100);
+        for (int i = 0; i < 199; ++i)
+            emit input.audioDataReady(64, samples);
+        QCOMPARE(rig.manager->tempo(), 120.0);
+        emit input.audioDataReady(64, samples);
+        QCOMPARE(rig.manager->tempo(), 100.0);
+        QCOMPARE(estimator->samples, 200 * 64);
+        QCOMPARE(estimator->resets, 1);
+        QCOMPARE(rig.nextGaps(3), (QList<qint64>{400, 600, 600}));
+        // Choosing the source again reuses the estimator.
+        rig.manager->setSource(BpmManager::AudioInput);
+        QCOMPARE(made, 1);
+        QCOMPARE(estimator->resets, 2);
+    }
+};
+
+ZEN_TEST_GUILESS_MAIN(TestBpmManager)
+#include "tst_BpmManager.moc"
