@@ -1,5 +1,7 @@
 #include "MatrixArrangement.h"
 
+#include <climits>
+
 QList<QPoint> matrixArrangement(int rows, int columns, int code)
 {
     QList<QPoint> cells;
@@ -24,6 +26,14 @@ QList<QPoint> matrixArrangement(int rows, int columns, int code)
         }
     }
     return cells;
+}
+
+QList<QPoint> computeGridPositions(unsigned rows, unsigned columns, ePositionType type)
+{
+    // No list holds that many cells.
+    if (rows > unsigned(INT_MAX) || columns > unsigned(INT_MAX))
+        return {};
+    return matrixArrangement(int(rows), int(columns), type);
 }
 
 QVector<float> spreadValues(float a, float b, int n, int mode)

@@ -10,6 +10,13 @@
 // grid, gives no cells.
 QList<QPoint> matrixArrangement(int rows, int columns, int code);
 
+// The order of filling a grid, 1 to 16: the codes of matrixArrangement.
+using ePositionType = int;
+
+// The grid cells in the order of a position type, as the positioning dialog
+// lays fixtures out and the matrix profiles number their cells.
+QList<QPoint> computeGridPositions(unsigned rows, unsigned columns, ePositionType type);
+
 // Spread modes of spreadValues.
 enum SpreadMode { SpreadRising = 0, SpreadFalling = 1, SpreadPeak = 2, SpreadDip = 3 };
 

@@ -13,6 +13,21 @@ QList<QPoint> cells(std::initializer_list<std::pair<int, int>> xy)
     return out;
 }
 
+// A grid drawn as the number each cell is filled with, rows top to bottom
+// separated by "/": "1 2 / 4 3" fills the top row left to right, then the
+// bottom row right to left.
+QList<QPoint> fillOrder(const QString &grid)
+{
+    const QStringList rows = grid.split(QLatin1Char('/'));
+    QVector<QPoint> order(rows.size() * rows.first().split(QLatin1Char(' '), Qt::SkipEmptyParts).size());
+    for (int y = 0; y < rows.size(); ++y) {
+        const QStringList numbers = rows.at(y).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        for (int x = 0; x < numbers.size(); ++x)
+            order[numbers.at(x).toInt() - 1] = QPoint(x, y);
+    }
+    return order.toList();
+}
+
 } // namespace
 
 class TestMatrixArrangement : public QObject
@@ -96,6 +111,57 @@ private slots:
                 }
             }
         }
+    }
+
+    // The fill orders the positioning dialog offers, each written as the grid
+    // the user sees on its icon.
+    void gridPositions_data()
+    {
+        QTest::addColumn<unsigned>("rows");
+        QTest::addColumn<unsigned>("columns");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("grid");
+        const char *const threeByThree[] = {
+            "1 2 3 / 4 5 6 / 7 8 9", "3 2 1 / 6 5 4 / 9 8 7", "7 8 9 / 4 5 6 / 1 2 3", "9 8 7 / 6 5 4 / 3 2 1",
+            "1 2 3 / 6 5 4 / 7 8 9", "3 2 1 / 4 5 6 / 9 8 7", "7 8 9 / 6 5 4 / 1 2 3", "9 8 7 / 4 5 6 / 3 2 1",
+            "1 4 7 / 2 5 8 / 3 6 9", "7 4 1 / 8 5 2 / 9 6 3", "3 6 9 / 2 5 8 / 1 4 7", "9 6 3 / 8 5 2 / 7 4 1",
+            "1 6 7 / 2 5 8 / 3 4 9", "7 6 1 / 8 5 2 / 9 4 3", "3 4 9 / 2 5 8 / 1 6 7", "9 4 3 / 8 5 2 / 7 6 1",
+        };
+        for (int type = 1; type <= 16; ++type)
+            QTest::addRow("3 x 3, type %d", type) << 3u << 3u << type << QString::fromLatin1(threeByThree[type - 1]);
+        // On a grid that is not square the snakes turn at the short side.
+        QTest::newRow("3 x 2, type 5") << 3u << 2u << 5 << QStringLiteral("1 2 / 4 3 / 5 6");
+        QTest::newRow("3 x 2, type 6") << 3u << 2u << 6 << QStringLiteral("2 1 / 3 4 / 6 5");
+        QTest::newRow("3 x 2, type 13") << 3u << 2u << 13 << QStringLiteral("1 6 / 2 5 / 3 4");
+        QTest::newRow("3 x 2, type 15") << 3u << 2u << 15 << QStringLiteral("3 4 / 2 5 / 1 6");
+        QTest::newRow("1 x 4, type 8") << 1u << 4u << 8 << QStringLiteral("4 3 2 1");
+    }
+    void gridPositions()
+    {
+        QFETCH(unsigned, rows);
+        QFETCH(unsigned, columns);
+        QFETCH(int, type);
+        QFETCH(QString, grid);
+        QCOMPARE(computeGridPositions(rows, columns, type), fillOrder(grid));
+    }
+
+    void gridPositionsEmpty_data()
+    {
+        QTest::addColumn<unsigned>("rows");
+        QTest::addColumn<unsigned>("columns");
+        QTest::addColumn<int>("type");
+        QTest::newRow("no rows") << 0u << 3u << 1;
+        QTest::newRow("no columns") << 3u << 0u << 16;
+        QTest::newRow("type 0") << 3u << 3u << 0;
+        QTest::newRow("type 17") << 3u << 3u << 17;
+        QTest::newRow("more rows than a list holds") << 0x80000000u << 2u << 1;
+    }
+    void gridPositionsEmpty()
+    {
+        QFETCH(unsigned, rows);
+        QFETCH(unsigned, columns);
+        QFETCH(int, type);
+        QVERIFY(computeGridPositions(rows, columns, type).isEmpty());
     }
 
     void spreads_data()

@@ -26,27 +26,35 @@
 #include "ProfileLibrary.h"
 #include "QAcceptableWidget.h"
 #include "QAdvancedPushButton.h"
+#include "QAutoArrangeLayout.h"
 #include "QBorderlessMessageBox.h"
 #include "QBusyIndicator.h"
 #include "QButtonColor.h"
 #include "QColorListSelector.h"
 #include "QColorPicker.h"
 #include "QControlSearchBox.h"
+#include "QDialogAdvancedPositioning.h"
 #include "QDialogMappingEditor.h"
 #include "QDialogMessage.h"
 #include "QElideLabel.h"
 #include "QGlobalIni.h"
 #include "QGroupBoxWidget.h"
+#include "QGroupComboBox.h"
 #include "QGroupTabBar.h"
+#include "QIconListSelector.h"
 #include "QInfiniteWheel.h"
 #include "QInputIndicatorWidget.h"
 #include "QIPControl.h"
 #include "QLabelHelpInfo.h"
 #include "QManageColorPaletteDialog.h"
+#include "QModeButton.h"
+#include "QMultipleComboBox.h"
+#include "QOpenFileWidget.h"
 #include "QPanTiltGrid.h"
 #include "QPreset.h"
 #include "QPXR5AdvancedPushButton.h"
 #include "QPXR5MainWindowBorderless.h"
+#include "QScrollableTabWidget.h"
 #include "QSwitchButton.h"
 #include "QTimeEditingWidget.h"
 #include "QTimeStepWindow.h"
@@ -1139,6 +1147,159 @@ Shot inputDialog(Demo &demo, const QString &title, QWidget *content, bool fixedH
     return {dialog, true};
 }
 
+// The picture of an open drop-down list or menu, which a grab of its owner's
+// window leaves out: shown beside the owner, grabbed, closed again.
+QLabel *openedPicture(QWidget *owner, const std::function<QWidget *()> &open)
+{
+    owner->window()->show();
+    QTest::qWaitForWindowExposed(owner->window());
+    QWidget *popup = open();
+    QTest::qWaitForWindowExposed(popup);
+    QCoreApplication::processEvents();
+    auto *picture = new QLabel;
+    picture->setPixmap(popup->grab());
+    popup->hide();
+    return picture;
+}
+
+// The beam-selection box and the group box with their lists open, and the
+// media file row with and without a file.
+Shot listControls(Demo &)
+{
+    auto *panel = new QWidget;
+    QGridLayout *grid = galleryGrid(
+        panel, {QStringLiteral("Beam selection"), QStringLiteral("Groups"), QStringLiteral("Media file")}, {});
+    const int width = QVexStyle::scaledLength(170);
+
+    auto *beams = new QGroupComboBox(panel);
+    beams->addGroupItem(QStringLiteral("Front wash"));
+    beams->addChildItem(QStringLiteral("All beams"), 1);
+    beams->addChildItem(QStringLiteral("Odd beams"), 2);
+    beams->addGroupItem(QStringLiteral("Back spots"));
+    beams->addChildItem(QStringLiteral("All beams"), 3);
+    beams->addChildItem(QStringLiteral("Centre beam only"), 4);
+    beams->setCurrentIndex(2);
+
+    auto *groups = new QMultipleComboBox(panel);
+    for (const char *name : {"Front wash", "Back spots", "Floor LEDs", "Blinders"})
+        groups->addItem(QString::fromLatin1(name));
+    groups->setItemData(0, true, Qt::UserRole);
+    groups->setItemData(2, true, Qt::UserRole);
+
+    auto *media = new QOpenFileWidget(panel);
+    media->setFileName(QStringLiteral("/home/show/media/Summer festival intro loop.mp4"));
+    auto *noMedia = new QOpenFileWidget(panel);
+
+    const QList<QWidget *> row = {beams, groups, media};
+    for (int c = 0; c < row.size(); ++c) {
+        row.at(c)->setFixedWidth(width);
+        grid->addWidget(row.at(c), 1, c + 1, Qt::AlignTop);
+    }
+    noMedia->setFixedWidth(width);
+    grid->addWidget(noMedia, 2, 3, Qt::AlignTop);
+    for (QComboBox *box : {static_cast<QComboBox *>(beams), static_cast<QComboBox *>(groups)}) {
+        QLabel *list = openedPicture(box, [box] {
+            box->showPopup();
+            return box->view()->window();
+        });
+        grid->addWidget(list, 2, box == beams ? 1 : 2, Qt::AlignTop | Qt::AlignLeft);
+    }
+    grid->setRowStretch(3, 1);
+    return {panel, true};
+}
+
+// The bank row scrolled to its third page, and a board of families wrapped
+// into rows.
+Shot tabsAndArrangedControls(Demo &)
+{
+    auto *panel = new QWidget;
+    QGridLayout *grid =
+        galleryGrid(panel, {}, {QStringLiteral("Scrollable tabs"), QStringLiteral("Auto-arranged, wrapped")});
+
+    auto *banks = new QScrollableTabWidget(panel, new QTabBar);
+    banks->setFixedSize(QVexStyle::scaledLength(460), QVexStyle::scaledLength(150));
+    QList<QWidget *> pages;
+    for (int b = 1; b <= 5; ++b) {
+        auto *page = new QGroupBox(QStringLiteral("Bank %1").arg(b));
+        page->setFixedWidth(QVexStyle::scaledLength(170));
+        auto *buttons = new QGridLayout(page);
+        for (int i = 0; i < 4; ++i) {
+            auto *scene = new QPushButton(QStringLiteral("Scene %1").arg((b - 1) * 4 + i + 1), page);
+            scene->setCheckable(true);
+            scene->setChecked(i == b % 4);
+            buttons->addWidget(scene, i / 2, i % 2);
+        }
+        banks->addTab(QStringLiteral("Bank %1").arg(b), page);
+        pages << page;
+    }
+    grid->addWidget(banks, 1, 1);
+
+    auto *board = new QWidget;
+    board->setFixedSize(QVexStyle::scaledLength(460), QVexStyle::scaledLength(110));
+    auto *families = new QAutoArrangeLayout(board, 0, 0, 2, 2);
+    for (const char *name : {"Dimmer", "Colour", "Gobo", "Prism", "Focus", "Zoom", "Iris", "Frost", "Strobe",
+                             "Pan / Tilt", "Speed"}) {
+        auto *family = new QPushButton(QString::fromLatin1(name));
+        family->setFixedSize(QVexStyle::scaledLength(82), QVexStyle::scaledLength(32));
+        families->addWidget(family);
+    }
+    families->setAvailableSize(board->size());
+    grid->addWidget(board, 2, 1);
+
+    // The third bank chosen, its page scrolled into view.
+    panel->show();
+    QTest::qWaitForWindowExposed(panel);
+    banks->selectTab(2);
+    banks->onEnsureVisible(pages.at(2), false);
+    return {panel, true};
+}
+
+// The mode button's four colours, disabled and hovered, and the icon row of
+// a context menu entry with and without its title.
+Shot modeAndIconControls(Demo &)
+{
+    ControlGallery gallery;
+    const char *const modes[] = {"Off", "On", "Edit", "Unknown"};
+    for (int mode = 0; mode < 4; ++mode) {
+        auto *button = new QModeButton;
+        button->setMode(mode);
+        gallery.add(0, mode, button, QLatin1String(modes[mode]));
+    }
+    auto *disabled = new QModeButton;
+    disabled->setMode(1);
+    disabled->setEnabled(false);
+    gallery.add(0, 4, disabled, QStringLiteral("On, disabled"));
+    auto *hovered = new QModeButton;
+    hovered->setMode(2);
+    gallery.add(0, 5, hovered, QStringLiteral("Edit, hovered"));
+    hover(hovered);
+
+    QVexStyle *style = QVexStyle::instance();
+    const QSize iconSize(QVexStyle::scaledLength(14), QVexStyle::scaledLength(14));
+    auto *menu = new QMenu(gallery.window);
+    menu->addAction(QStringLiteral("Delete point"));
+    auto *shapes = new QIconListAction(menu);
+    shapes->setText(QStringLiteral("Transition:"));
+    for (int icon : {122, 123, 124, 29, 30})
+        shapes->addIconAction(new QAction(style->icon(icon, iconSize), QString(), menu));
+    menu->addAction(shapes);
+    QLabel *opened = openedPicture(gallery.window, [menu] {
+        menu->popup(QPoint(0, 0));
+        return menu;
+    });
+    gallery.grid->addWidget(opened, 2, 0, 1, 3, Qt::AlignLeft | Qt::AlignTop);
+    auto *caption = new QLabel(QStringLiteral("Icon list in a menu"));
+    gallery.grid->addWidget(caption, 3, 0, 1, 3, Qt::AlignLeft | Qt::AlignTop);
+
+    QList<QAction *> untitled;
+    for (int icon : {18, 20, 98, 99})
+        untitled << new QAction(style->icon(icon, iconSize), QString(), gallery.window);
+    gallery.grid->addWidget(new QIconListSelector(untitled, QString()), 2, 3, 1, 3, Qt::AlignLeft | Qt::AlignTop);
+    gallery.grid->addWidget(new QLabel(QStringLiteral("Without a title")), 3, 3, 1, 3, Qt::AlignLeft | Qt::AlignTop);
+    gallery.window->adjustSize();
+    return {gallery.window, true};
+}
+
 QList<Screen> screens()
 {
     return {
@@ -1283,6 +1444,11 @@ QList<Screen> screens()
              times->setStep(step);
              return inputDialog(demo, QStringLiteral("Time"), times, false);
          }},
+        {"positioning_dialog",
+         [](Demo &demo) { return Shot{new QDialogAdvancedPositioning(10, demo.mainWindow), true}; }},
+        {"controls_lists", listControls},
+        {"controls_tabs_arrange", tabsAndArrangedControls},
+        {"controls_mode_icons", modeAndIconControls},
     };
 }
 
