@@ -323,6 +323,25 @@ Shot iconSheet(Demo &)
     return {label, true};
 }
 
+// A panel of the dialogs' own background for a gallery row.
+QWidget *galleryPanel()
+{
+    auto *panel = new QWidget;
+    panel->setObjectName(QStringLiteral("DialogMainWidget_NoBorder"));
+    return panel;
+}
+
+// A box layout on the panel with the galleries' margins and spacing.
+template<typename Layout>
+Layout *paddedLayout(QWidget *panel)
+{
+    auto *layout = new Layout(panel);
+    const int gap = QVexStyle::scaledLength(10);
+    layout->setContentsMargins(gap, gap, gap, gap);
+    layout->setSpacing(gap);
+    return layout;
+}
+
 // A panel of controls: a column for each state and a row for each kind,
 // each headed by its name.
 QGridLayout *galleryGrid(QWidget *window, const QStringList &states, const QStringList &rows)
@@ -600,12 +619,8 @@ Shot pushButtonLoadGallery(Demo &)
 // The time edit with and without hours and the time field in both formats.
 Shot timeControls(Demo &)
 {
-    auto *panel = new QWidget;
-    panel->setObjectName(QStringLiteral("DialogMainWidget_NoBorder"));
-    auto *grid = new QGridLayout(panel);
-    const int gap = QVexStyle::scaledLength(10);
-    grid->setContentsMargins(gap, gap, gap, gap);
-    grid->setSpacing(gap);
+    auto *panel = galleryPanel();
+    auto *grid = paddedLayout<QGridLayout>(panel);
     auto *minutes = new QVexTimeEdit(panel);
     minutes->setTime(QTime(0, 1, 30, 480));
     auto *hours = new QVexTimeEdit(panel);
@@ -632,11 +647,9 @@ Shot timeControls(Demo &)
 Shot colorControls(Demo &)
 {
     QVexStyle *style = QVexStyle::instance();
-    auto *panel = new QWidget;
-    panel->setObjectName(QStringLiteral("DialogMainWidget_NoBorder"));
-    auto *layout = new QHBoxLayout(panel);
+    auto *panel = galleryPanel();
+    auto *layout = paddedLayout<QHBoxLayout>(panel);
     const int gap = QVexStyle::scaledLength(10);
-    layout->setContentsMargins(gap, gap, gap, gap);
     layout->setSpacing(gap * 2);
 
     auto *square = new QVexColorSquare(panel);
@@ -814,12 +827,8 @@ Shot sliderTextDialButtons(Demo &)
 // The colour channel sliders on and off, with values.
 Shot colorChannelSliders(Demo &)
 {
-    auto *panel = new QWidget;
-    panel->setObjectName(QStringLiteral("DialogMainWidget_NoBorder"));
-    auto *layout = new QVBoxLayout(panel);
-    const int gap = QVexStyle::scaledLength(10);
-    layout->setContentsMargins(gap, gap, gap, gap);
-    layout->setSpacing(gap);
+    auto *panel = galleryPanel();
+    auto *layout = paddedLayout<QVBoxLayout>(panel);
     auto *rgb = new QWidgetRGBColorSlider(panel);
     rgb->setColor(QVexColor::fromRgbF(1.0f, 0.55f, 0.1f, 1.0f));
     rgb->setActive(true);
@@ -915,12 +924,8 @@ Shot presetGallery(Demo &)
 // it opened), and a group bar behind a fixed first tab.
 Shot groupTabBarGallery(Demo &)
 {
-    auto *panel = new QWidget;
-    panel->setObjectName(QStringLiteral("DialogMainWidget_NoBorder"));
-    auto *layout = new QVBoxLayout(panel);
-    const int gap = QVexStyle::scaledLength(10);
-    layout->setContentsMargins(gap, gap, gap, gap);
-    layout->setSpacing(gap);
+    auto *panel = galleryPanel();
+    auto *layout = paddedLayout<QVBoxLayout>(panel);
     const auto makeBar = [panel](const char *name, bool numbered, const QStringList &tabs,
                                  const QList<QColor> &colors) {
         auto *bar = new QGroupTabBar(panel);
@@ -1076,12 +1081,8 @@ Shot switchSearchGallery(Demo &)
 // view.
 Shot groupHelpGallery(Demo &)
 {
-    auto *panel = new QWidget;
-    panel->setObjectName(QStringLiteral("DialogMainWidget_NoBorder"));
-    auto *layout = new QHBoxLayout(panel);
-    const int gap = QVexStyle::scaledLength(10);
-    layout->setContentsMargins(gap, gap, gap, gap);
-    layout->setSpacing(gap);
+    auto *panel = galleryPanel();
+    auto *layout = paddedLayout<QHBoxLayout>(panel);
 
     auto *group = new QGroupBoxWidget(QStringLiteral("Virtual device"));
     auto *content = new QWidget;
