@@ -7,6 +7,7 @@
 #include "CMidiBackend.h"
 #include "CMidiDevice.h"
 #include "CMidiManager.h"
+#include "JackTestServer.h"
 #include "QGlobalIni.h"
 #include "ZenTestMain.h"
 
@@ -325,18 +326,6 @@ class TestBpmManagerPeers : public QObject
         QVERIFY2(out.value("alone") == "1", qPrintable(all));
     }
 
-    static bool jackAnswers()
-    {
-        QProcess lsp;
-        lsp.start(QStringLiteral("jack_lsp"), QStringList());
-        if (!lsp.waitForFinished(2000)) {
-            lsp.kill();
-            lsp.waitForFinished(1000);
-            return false;
-        }
-        return lsp.exitStatus() == QProcess::NormalExit && lsp.exitCode() == 0;
-    }
-
     static bool isConnected(const QString &port)
     {
         QProcess lsp;
@@ -347,22 +336,11 @@ class TestBpmManagerPeers : public QObject
         return lsp.readAllStandardOutput().contains("\n   ");
     }
 
-    static void stop(QProcess &process)
-    {
-        if (process.state() == QProcess::NotRunning)
-            return;
-        process.terminate();
-        if (!process.waitForFinished(3000)) {
-            process.kill();
-            process.waitForFinished(3000);
-        }
-    }
-
 private slots:
     void cleanupTestCase()
     {
         CMidiManager::deleteInstance();
-        stop(m_jack);
+        jacktest::stop(m_jack);
     }
 
     // A helper program of ours at 123 BPM, then 122: the manager follows its
@@ -415,8 +393,8 @@ private slots:
                                                QStringLiteral("48000"), QStringLiteral("-p"), QStringLiteral("128")});
         if (!m_jack.waitForStarted(5000))
             QSKIP("jackd cannot be started here");
-        QTRY_VERIFY_WITH_TIMEOUT(jackAnswers() || m_jack.state() != QProcess::Running, 10000);
-        QVERIFY2(jackAnswers(), m_jack.readAll().constData());
+        QTRY_VERIFY_WITH_TIMEOUT(jacktest::serverAnswers() || m_jack.state() != QProcess::Running, 10000);
+        QVERIFY2(jacktest::serverAnswers(), m_jack.readAll().constData());
 
         QProcess sender;
         sender.start(systemPython(), {QStringLiteral("-c"), QString::fromLatin1(kClockSender)});
@@ -456,7 +434,7 @@ private slots:
         manager.reset();
         clock->closeClock();
         CMidiManager::deleteInstance();
-        stop(m_jack);
+        jacktest::stop(m_jack);
     }
 };
 

@@ -3,6 +3,7 @@
 #include "CMidiBackend.h"
 #include "CMidiDevice.h"
 #include "CMidiManager.h"
+#include "JackTestServer.h"
 #include "ZenTestMain.h"
 
 #include <QProcess>
@@ -20,31 +21,6 @@ private:
     QProcess m_sequencer;
     QProcess m_dump;
     QString m_skipReason;
-
-    static bool serverAnswers(QStringList *ports = nullptr)
-    {
-        QProcess lsp;
-        lsp.start(QStringLiteral("jack_lsp"), QStringList());
-        if (!lsp.waitForFinished(2000)) {
-            lsp.kill();
-            lsp.waitForFinished(1000);
-            return false;
-        }
-        if (ports)
-            *ports = QString::fromLocal8Bit(lsp.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        return lsp.exitStatus() == QProcess::NormalExit && lsp.exitCode() == 0;
-    }
-
-    static void stop(QProcess &process)
-    {
-        if (process.state() == QProcess::NotRunning)
-            return;
-        process.terminate();
-        if (!process.waitForFinished(3000)) {
-            process.kill();
-            process.waitForFinished(3000);
-        }
-    }
 
 private slots:
     void initTestCase()
@@ -66,11 +42,11 @@ private slots:
         if (!m_server.waitForStarted(5000))
             QSKIP("jackd cannot be started here");
         QDeadlineTimer deadline(10000);
-        while (!serverAnswers() && !deadline.hasExpired() && m_server.state() == QProcess::Running)
+        while (!jacktest::serverAnswers() && !deadline.hasExpired() && m_server.state() == QProcess::Running)
             QTest::qWait(100);
-        if (!serverAnswers()) {
+        if (!jacktest::serverAnswers()) {
             const QString log = QString::fromLocal8Bit(m_server.readAll()).trimmed();
-            stop(m_server);
+            jacktest::stop(m_server);
             QSKIP(qPrintable(QStringLiteral("the JACK dummy server does not answer: ") + log));
         }
 
@@ -82,7 +58,7 @@ private slots:
         QVERIFY(m_sequencer.waitForStarted(5000));
         QVERIFY(m_dump.waitForStarted(5000));
         QStringList ports;
-        QTRY_VERIFY_WITH_TIMEOUT(serverAnswers(&ports) && ports.contains(QStringLiteral("seq:out"))
+        QTRY_VERIFY_WITH_TIMEOUT(jacktest::serverAnswers(&ports) && ports.contains(QStringLiteral("seq:out"))
                                      && ports.contains(QStringLiteral("midi-monitor:input")),
                                  10000);
     }
@@ -90,9 +66,9 @@ private slots:
     void cleanupTestCase()
     {
         CMidiManager::deleteInstance();
-        stop(m_dump);
-        stop(m_sequencer);
-        stop(m_server);
+        jacktest::stop(m_dump);
+        jacktest::stop(m_sequencer);
+        jacktest::stop(m_server);
     }
 
     void realPeer()
