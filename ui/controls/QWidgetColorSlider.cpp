@@ -137,18 +137,24 @@ void QWidgetColorSlider::onSwitchButtonClicked(bool on)
     emit editingFinished();
 }
 
+bool QWidgetColorSlider::takeGreyedPress(QObject *watched, QEvent *event, QObject *&pressed,
+                                         const std::function<void()> &activate)
+{
+    if (isPressOnGreyed(watched, event)) {
+        activate();
+        pressed = watched;
+        return true;
+    }
+    if (watched == pressed && event->type() == QEvent::MouseButtonRelease) {
+        pressed = nullptr;
+        return true;
+    }
+    return false;
+}
+
 bool QWidgetColorSlider::eventFilter(QObject *watched, QEvent *event)
 {
-    if (QWidgetColorSlider::isPressOnGreyed(watched, event)) {
-        setActive(true);
-        // Enabled now, the part would take the press and its release as an
-        // edit of its own.
-        m_greyedPress = watched;
+    if (QWidgetColorSlider::takeGreyedPress(watched, event, m_greyedPress, [this] { setActive(true); }))
         return true;
-    }
-    if (watched == m_greyedPress && event->type() == QEvent::MouseButtonRelease) {
-        m_greyedPress = nullptr;
-        return true;
-    }
     return QWidget::eventFilter(watched, event);
 }

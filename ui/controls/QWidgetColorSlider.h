@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QWidget>
 
+#include <functional>
+
 class QAbstractButton;
 class QLabel;
 class QVexSliderWithText;
@@ -33,6 +35,11 @@ public:
     // A press on a greyed part switches the row on; neither it nor its
     // release is used for anything else.
     static bool isPressOnGreyed(QObject *watched, QEvent *event);
+    // A press on a greyed part switches the row on (`activate`) and is used
+    // up with its release: enabled now, the part would take them as an edit
+    // of its own. `pressed` remembers the part between the two.
+    static bool takeGreyedPress(QObject *watched, QEvent *event, QObject *&pressed,
+                                const std::function<void()> &activate);
     // The on/off switch both rows start with.
     static QAbstractButton *createSwitch(QWidget *parent);
 

@@ -168,16 +168,7 @@ void QWidgetRGBColorSlider::onSwitchButtonClicked(bool on)
 
 bool QWidgetRGBColorSlider::eventFilter(QObject *watched, QEvent *event)
 {
-    if (QWidgetColorSlider::isPressOnGreyed(watched, event)) {
-        setActive(true);
-        // Enabled now, the part would take the press and its release as an
-        // edit of its own.
-        m_greyedPress = watched;
+    if (QWidgetColorSlider::takeGreyedPress(watched, event, m_greyedPress, [this] { setActive(true); }))
         return true;
-    }
-    if (watched == m_greyedPress && event->type() == QEvent::MouseButtonRelease) {
-        m_greyedPress = nullptr;
-        return true;
-    }
     return QWidget::eventFilter(watched, event);
 }
