@@ -57,33 +57,6 @@ QColor hsvColor(double h, double s)
 
 QVexColor::QVexColor() = default;
 
-QVexColor::QVexColor(const QVexColor &other)
-{
-    fromVexColor(other);
-}
-
-QVexColor &QVexColor::operator=(const QVexColor &other)
-{
-    if (this != &other)
-        fromVexColor(other);
-    return *this;
-}
-
-QVexColor::~QVexColor() = default;
-
-void QVexColor::fromVexColor(const QVexColor &other)
-{
-    m_temperature = other.m_temperature;
-    m_mode = other.m_mode;
-    m_hue = other.m_hue;
-    m_saturation = other.m_saturation;
-    for (int i = 0; i < ComponentCount; ++i) {
-        // NaN fails the comparison too, so it never survives a copy.
-        const bool keep = other.m_set[i] && other.m_components[i] >= 0.0f;
-        m_set[i] = keep;
-        m_components[i] = keep ? other.m_components[i] : 0.0f;
-    }
-}
 
 void QVexColor::hsvFromRgb(bool clampHue)
 {

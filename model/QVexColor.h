@@ -36,11 +36,30 @@ public:
     QVexColor();
     // Copies never carry a negative or unset value along: such components
     // arrive unset with value 0.
-    QVexColor(const QVexColor &other);
-    QVexColor &operator=(const QVexColor &other);
-    virtual ~QVexColor();
+    // Copies run once per beam and per pixel in the engine: inline, and no
+    // virtual destructor, since nothing derives from the colour.
+    QVexColor(const QVexColor &other) { fromVexColor(other); }
+    QVexColor &operator=(const QVexColor &other)
+    {
+        if (this != &other)
+            fromVexColor(other);
+        return *this;
+    }
+    ~QVexColor() = default;
 
-    void fromVexColor(const QVexColor &other);
+    void fromVexColor(const QVexColor &other)
+    {
+        m_temperature = other.m_temperature;
+        m_mode = other.m_mode;
+        m_hue = other.m_hue;
+        m_saturation = other.m_saturation;
+        for (int i = 0; i < ComponentCount; ++i) {
+            // NaN fails the comparison too, so it never survives a copy.
+            const bool keep = other.m_set[i] && other.m_components[i] >= 0.0f;
+            m_set[i] = keep;
+            m_components[i] = keep ? other.m_components[i] : 0.0f;
+        }
+    }
 
     static QVexColor fromQColor(const QColor &c);
     static QVexColor fromGlobalColor(Qt::GlobalColor c);
