@@ -400,15 +400,17 @@ void colorIntoRecordBeam(CDmxFixtureData &data, const QVexColor &color, int n)
     // Emitters still set have no channel here; they reach the output mixed
     // into red, green and blue. Only they and a wheel need the screen colour.
     QColor q;
-    if (taken != 0 && (mixEmitters || wheel)) {
+    double mixed[3] = {0.0, 0.0, 0.0};
+    if (mixEmitters || wheel) {
         QVexColor w = stored;
         for (int k = QVexColor::WarmWhite; k < QVexColor::Intensity; ++k) {
             if (taken & (1 << k))
                 w.setComponent(k, -1.0f);
         }
-        q = w.toQColor(false);
-    } else if (mixEmitters || wheel) {
-        q = stored.toQColor(false);
+        if (wheel)
+            q = w.toQColor(false);
+        if (mixEmitters)
+            w.screenRgbF(mixed);
     }
     for (CFPXPreset *p : beam->colorMixPresets()) {
         if (isCoarseHalf(p))
@@ -417,8 +419,7 @@ void colorIntoRecordBeam(CDmxFixtureData &data, const QVexColor &color, int n)
         if (k < QVexColor::Red || k > QVexColor::Blue)
             continue;
         if (mixEmitters) {
-            const qreal mixed = k == QVexColor::Red ? q.redF() : k == QVexColor::Green ? q.greenF() : q.blueF();
-            writeEntry(data, p, float(mixed));
+            writeEntry(data, p, float(mixed[k - QVexColor::Red]));
         } else if (stored.isComponentSet(k)) {
             writeEntry(data, p, stored.component(k));
         }
