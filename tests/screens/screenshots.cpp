@@ -34,6 +34,7 @@
 #include "QColorPicker.h"
 #include "QControlSearchBox.h"
 #include "QDialogAdvancedPositioning.h"
+#include "QDialogControlColor.h"
 #include "QDialogMappingEditor.h"
 #include "QDialogMessage.h"
 #include "QElideLabel.h"
@@ -79,6 +80,7 @@
 #include "QVexTimeEdit.h"
 #include "QWidgetColorSlider.h"
 #include "QWidgetDmxLevels.h"
+#include "QWidgetGridColor.h"
 #include "QWidgetIntInput.h"
 #include "QWidgetRename.h"
 #include "QWidgetRGBColorSlider.h"
@@ -1301,6 +1303,107 @@ Shot modeAndIconControls(Demo &)
     return {gallery.window, true};
 }
 
+// Two colour grids as the feature board and the colour dialog show them, one
+// with a swatch's menu open and one with its palette menu open over a few
+// saved palettes. The menus are windows of their own: their pictures are
+// laid over the panel where they opened.
+Shot colorGridMenus(Demo &)
+{
+    QVexApplication *app = QVexApplication::instance();
+    QTemporaryDir documents;
+    app->setPaletteBaseFolder(documents.path());
+    QList<QVexColor> sunset;
+    for (QRgb v : {qRgb(255, 60, 0), qRgb(255, 140, 0), qRgb(255, 200, 60), qRgb(255, 240, 180)})
+        sunset << QVexColor::fromQColor(QColor::fromRgb(v));
+    app->savePalette(sunset, QStringLiteral("Sunset"));
+    app->resetDefaultPalettes();
+    app->loadColorPalettes();
+
+    auto *panel = new QWidget;
+    panel->setObjectName(QStringLiteral("DialogMainWidget_NoBorder"));
+    auto *layout = new QGridLayout(panel);
+    const int gap = QVexStyle::scaledLength(10);
+    layout->setContentsMargins(gap, gap, gap, gap);
+    QList<QVexColor> favourites = basicColorList().mid(0, 6);
+    QVexColor amberRed = QVexColor::fromQColor(QColor(255, 0, 0));
+    amberRed.setComponent(QVexColor::Amber, 0.6f);
+    favourites << amberRed << QVexColor::fromTemperature(3200) << pastelColorList().at(4);
+    QList<QWidgetGridColor *> grids;
+    for (const char *title : {"FAVORITES", "CUSTOM COLORS"}) {
+        auto *grid = new QWidgetGridColor(1, panel);
+        grid->setTitle(QLatin1String(title));
+        grid->setMaximumCount(20);
+        grid->setColors(grids.isEmpty() ? favourites : pastelColorList().mid(0, 2), 5);
+        grid->setFixedWidth(QVexStyle::scaledLength(150));
+        layout->addWidget(grid, 0, grids.size(), Qt::AlignTop);
+        grids << grid;
+    }
+    panel->show();
+    QCoreApplication::processEvents();
+
+    // Each menu runs until the timer takes its picture and closes it.
+    const auto grabMenu = [panel](const std::function<void()> &open) {
+        QPixmap picture;
+        QTimer::singleShot(0, panel, [&picture] {
+            if (QWidget *menu = QApplication::activePopupWidget()) {
+                picture = menu->grab();
+                menu->close();
+            }
+        });
+        open();
+        return picture;
+    };
+    QButtonColor *swatch = grids.at(0)->buttons().at(3);
+    const QPoint swatchAt = swatch->rect().center();
+    const QPixmap swatchMenu = grabMenu([swatch, swatchAt] {
+        QContextMenuEvent open(QContextMenuEvent::Mouse, swatchAt, swatch->mapToGlobal(swatchAt));
+        QCoreApplication::sendEvent(swatch, &open);
+    });
+    auto *menuButton = grids.at(1)->findChild<QToolButton *>(QStringLiteral("WindowsMenuButton"));
+    const QPixmap paletteMenu = grabMenu([menuButton] { menuButton->showMenu(); });
+    // The program's own palettes come back.
+    app->setPaletteBaseFolder(QString());
+    app->loadColorPalettes();
+
+    // The swatch menu opens to the right: the second grid stands beyond it.
+    layout->setHorizontalSpacing(swatchMenu.width());
+    panel->resize(panel->sizeHint());
+    layout->activate();
+    QRect covered = panel->rect();
+    const auto lay = [panel, &covered](const QPixmap &picture, QPoint at) {
+        auto *label = new QLabel(panel);
+        label->setPixmap(picture);
+        label->adjustSize();
+        label->move(at);
+        label->raise();
+        label->show();
+        covered |= label->geometry();
+    };
+    lay(swatchMenu, swatch->mapTo(panel, swatchAt));
+    lay(paletteMenu, menuButton->mapTo(panel, QPoint(0, menuButton->height())));
+    panel->resize(covered.adjusted(0, 0, gap, gap).size());
+    return {panel, true};
+}
+
+// The "Advanced Color" dialog over a few custom colours, editing a red with
+// amber.
+Shot colorDialog(Demo &demo)
+{
+    QStringList custom;
+    for (const QColor &c : {QColor(255, 80, 120), QColor(40, 200, 255), QColor(255, 230, 0), QColor(120, 0, 255)})
+        custom << QVexColor::fromQColor(c).toString();
+    QVexColor warm = QVexColor::fromRgbF(1.0f, 0.35f, 0.1f, 1.0f);
+    warm.setComponent(QVexColor::White, 0.3f);
+    custom << warm.toString();
+    QGlobalIni().setValue(QStringLiteral("customColors"), custom);
+
+    auto *dialog = new QDialogControlColor(demo.mainWindow);
+    QVexColor colour = QVexColor::fromRgbF(1.0f, 0.2f, 0.0f, 0.8f);
+    colour.setComponent(QVexColor::Amber, 0.45f);
+    dialog->setColor(colour);
+    return {dialog, true};
+}
+
 QList<Screen> screens()
 {
     return {
@@ -1450,6 +1553,9 @@ QList<Screen> screens()
         {"controls_lists", listControls},
         {"controls_tabs_arrange", tabsAndArrangedControls},
         {"controls_mode_icons", modeAndIconControls},
+        // The colour grid with its two menus and the "Advanced Color" dialog.
+        {"color_grid_menus", colorGridMenus},
+        {"color_dialog", colorDialog},
     };
 }
 
