@@ -26,6 +26,7 @@
 #include "ProfileLibrary.h"
 #include "QAcceptableWidget.h"
 #include "QAdvancedPushButton.h"
+#include "QBpmWidget.h"
 #include "QBorderlessMessageBox.h"
 #include "QBusyIndicator.h"
 #include "QButtonColor.h"
@@ -45,6 +46,7 @@
 #include "QManageColorPaletteDialog.h"
 #include "QPanTiltGrid.h"
 #include "QPreset.h"
+#include "QPulseSlider.h"
 #include "QPXR5AdvancedPushButton.h"
 #include "QPXR5MainWindowBorderless.h"
 #include "QSwitchButton.h"
@@ -1139,6 +1141,66 @@ Shot inputDialog(Demo &demo, const QString &title, QWidget *content, bool fixedH
     return {dialog, true};
 }
 
+// The tempo widget as the main tool bar holds it, between beats, on a beat
+// and with the tempo from an outside source; the pulse meter at three input
+// levels, at the tool bar's size and drawn wider.
+Shot tempoPulseGallery(Demo &)
+{
+    ControlGallery gallery;
+    const struct
+    {
+        double tempo;
+        int pulse;
+        bool external;
+        const char *caption;
+    } tempi[] = {{120.0, 0, false, "Between beats"},
+                 {128.5, 255, false, "On a beat"},
+                 {128.5, 120, false, "Fading"},
+                 {97.3, 255, true, "External source"}};
+    for (int i = 0; i < 4; ++i) {
+        auto *tempo = new QBpmWidget;
+        tempo->setFixedSize(QVexStyle::scaledLength(98), QVexStyle::scaledLength(34));
+        tempo->setTempo(tempi[i].tempo);
+        tempo->setPulseColor(QColor(255, 255, 255, tempi[i].pulse));
+        tempo->setExternalSource(tempi[i].external);
+        gallery.add(0, i, tempo, QLatin1String(tempi[i].caption));
+    }
+
+    QVexStyle *style = QVexStyle::instance();
+    const auto scaled = [](int length) { return double(QVexStyle::scaledLength(length)); };
+    const QMap<double, QColor> gradient{{0.0, QColor(0x53, 0xC7, 0x36)},
+                                        {0.5, QColor(0xFF, 0x93, 0x00)},
+                                        {1.0, QColor(0xFF, 0x31, 0x00)}};
+    const struct
+    {
+        float peak;
+        const char *caption;
+    } levels[] = {{0.05f, "Quiet, -26 dB"}, {0.5f, "Loud, -6 dB"}, {1.0f, "Full scale"}};
+    for (int row = 1; row < 3; ++row) {
+        const bool wide = row == 2;
+        for (int i = 0; i < 3; ++i) {
+            auto *meter = new QPulseSlider(Qt::Horizontal);
+            meter->setFixedSize(QVexStyle::scaledLength(wide ? 200 : 64), QVexStyle::scaledLength(20));
+            meter->setHandleMetrics(scaled(8), scaled(2), scaled(4));
+            meter->setFloatRange(0.0f, 1.0f, 10000);
+            meter->setFloatValue(0.35f);
+            meter->setColors(style->color(26), style->color(26), style->color(33), style->color(34),
+                             style->color(35));
+            meter->setGroove(scaled(10), style->color(41), scaled(2));
+            meter->setSegments(gradient, scaled(2), 13);
+            meter->onPeakValueChanged(levels[i].peak);
+            gallery.add(row, i, meter,
+                        QLatin1String(levels[i].caption) + (wide ? QStringLiteral(", wide") : QString()));
+        }
+    }
+    // The panel keeps the focus: a focused tempo field is drawn brighter.
+    QWidget *panel = gallery.window;
+    panel->setFocusPolicy(Qt::StrongFocus);
+    QTimer::singleShot(0, panel, [panel] { panel->setFocus(); });
+    panel->adjustSize();
+    return {panel, true};
+}
+
 QList<Screen> screens()
 {
     return {
@@ -1283,6 +1345,8 @@ QList<Screen> screens()
              times->setStep(step);
              return inputDialog(demo, QStringLiteral("Time"), times, false);
          }},
+        // Tempo widget and pulse meter.
+        {"controls_tempo_pulse", tempoPulseGallery},
     };
 }
 
