@@ -28,6 +28,7 @@
 #include "QAdvancedPushButton.h"
 #include "QAutoArrangeLayout.h"
 #include "QBorderlessMessageBox.h"
+#include "QBpmWidget.h"
 #include "QBusyIndicator.h"
 #include "QButtonColor.h"
 #include "QColorListSelector.h"
@@ -53,6 +54,7 @@
 #include "QOpenFileWidget.h"
 #include "QPanTiltGrid.h"
 #include "QPreset.h"
+#include "QPulseSlider.h"
 #include "QPXR5AdvancedPushButton.h"
 #include "QPXR5MainWindowBorderless.h"
 #include "QScrollableTabWidget.h"
@@ -1404,6 +1406,66 @@ Shot colorDialog(Demo &demo)
     return {dialog, true};
 }
 
+// The tempo widget as the main tool bar holds it, between beats, on a beat
+// and with the tempo from an outside source; the pulse meter at three input
+// levels, at the tool bar's size and drawn wider.
+Shot tempoPulseGallery(Demo &)
+{
+    ControlGallery gallery;
+    const struct
+    {
+        double tempo;
+        int pulse;
+        bool external;
+        const char *caption;
+    } tempi[] = {{120.0, 0, false, "Between beats"},
+                 {128.5, 255, false, "On a beat"},
+                 {128.5, 120, false, "Fading"},
+                 {97.3, 255, true, "External source"}};
+    for (int i = 0; i < 4; ++i) {
+        auto *tempo = new QBpmWidget;
+        tempo->setFixedSize(QVexStyle::scaledLength(98), QVexStyle::scaledLength(34));
+        tempo->setTempo(tempi[i].tempo);
+        tempo->setPulseColor(QColor(255, 255, 255, tempi[i].pulse));
+        tempo->setExternalSource(tempi[i].external);
+        gallery.add(0, i, tempo, QLatin1String(tempi[i].caption));
+    }
+
+    QVexStyle *style = QVexStyle::instance();
+    const auto scaled = [](int length) { return double(QVexStyle::scaledLength(length)); };
+    const QMap<double, QColor> gradient{{0.0, QColor(0x53, 0xC7, 0x36)},
+                                        {0.5, QColor(0xFF, 0x93, 0x00)},
+                                        {1.0, QColor(0xFF, 0x31, 0x00)}};
+    const struct
+    {
+        float peak;
+        const char *caption;
+    } levels[] = {{0.05f, "Quiet, -26 dB"}, {0.5f, "Loud, -6 dB"}, {1.0f, "Full scale"}};
+    for (int row = 1; row < 3; ++row) {
+        const bool wide = row == 2;
+        for (int i = 0; i < 3; ++i) {
+            auto *meter = new QPulseSlider(Qt::Horizontal);
+            meter->setFixedSize(QVexStyle::scaledLength(wide ? 200 : 64), QVexStyle::scaledLength(20));
+            meter->setHandleMetrics(scaled(8), scaled(2), scaled(4));
+            meter->setFloatRange(0.0f, 1.0f, 10000);
+            meter->setFloatValue(0.35f);
+            meter->setColors(style->color(26), style->color(26), style->color(33), style->color(34),
+                             style->color(35));
+            meter->setGroove(scaled(10), style->color(41), scaled(2));
+            meter->setSegments(gradient, scaled(2), 13);
+            meter->onPeakValueChanged(levels[i].peak);
+            gallery.add(row, i, meter,
+                        QLatin1String(levels[i].caption) + (wide ? QStringLiteral(", wide") : QString()));
+        }
+    }
+    // The panel keeps the focus: a focused tempo field is drawn brighter.
+    QWidget *panel = gallery.window;
+    panel->setFocusPolicy(Qt::StrongFocus);
+    QTimer::singleShot(0, panel, [panel] { panel->setFocus(); });
+    panel->adjustSize();
+    return {panel, true};
+}
+
 QList<Screen> screens()
 {
     return {
@@ -1556,6 +1618,8 @@ QList<Screen> screens()
         // The colour grid with its two menus and the "Advanced Color" dialog.
         {"color_grid_menus", colorGridMenus},
         {"color_dialog", colorDialog},
+        // Tempo widget and pulse meter.
+        {"controls_tempo_pulse", tempoPulseGallery},
     };
 }
 

@@ -78,6 +78,19 @@ public slots:
     void setValue(int value);
 
 protected:
+    // What a subclass that paints the slider its own way draws with.
+    double grooveWidth() const { return m_grooveWidth; }
+    QColor grooveColor() const { return m_grooveColor; }
+    double grooveRadius() const { return m_grooveRadius; }
+    double handleBorderWidth() const { return m_handleBorder; }
+    double handleRadius() const { return m_handleRadius; }
+    // Hovered or normal, as the pointer left them.
+    QColor currentBorderColor() const { return m_borderCurrent; }
+    QColor currentHandleFillColor() const { return m_handleFillCurrent; }
+    // Across and along the slider, as setIndicatorMetrics took them.
+    QSizeF indicatorMetrics() const { return QSizeF(m_indicatorWidth, m_indicatorHeight); }
+    double indicatorRadius() const { return m_indicatorRadius; }
+
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;

@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QColorDialog>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>

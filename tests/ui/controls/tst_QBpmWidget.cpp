@@ -1,0 +1,287 @@
+// The tempo widget on a real tempo manager whose clock and beat timer the
+// test drives: typed and dragged tempi reach the manager bounded, a shown
+// tempo never goes back, the beat pulse fades as the test steps it, and the
+// settings entry runs the hooks the higher layers install.
+#include "../../io/FakeBpmServices.h"
+#include "BpmManager.h"
+#include "ControlGestures.h"
+#include "QBpmWidget.h"
+#include "QVexFloatEdit.h"
+#include "ZenTestMain.h"
+
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPropertyAnimation>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+// The widget in a shown, active window on a black background, made after
+// the tempo manager as the main window makes it, showing the manager's
+// tempo.
+struct TempoRig : FakeBpmRig
+{
+    QWidget window;
+    QBpmWidget* widget;
+
+    TempoRig()
+    {
+        window.setAutoFillBackground(true);
+        QPalette black = window.palette();
+        black.setColor(QPalette::Window, Qt::black);
+        window.setPalette(black);
+        widget = new QBpmWidget(&window);
+        widget->setGeometry(10, 10, 98, 34);
+        widget->setTempo(manager->tempo());
+        window.resize(200, 60);
+        window.show();
+        QApplication::setActiveWindow(&window);
+    }
+
+    QVexFloatEdit* field() const { return widget->findChild<QVexFloatEdit*>(QStringLiteral("TempoLineEdit")); }
+
+    void type(const QString& text)
+    {
+        field()->setFocus();
+        QTest::keyClicks(field(), text);
+        QTest::keyClick(field(), Qt::Key_Return);
+    }
+
+    // The one beat the manager's timer gives at its next timeout.
+    void beat() { QCOMPARE(clock.advance(clock.timer->remainingTime()).size(), 1); }
+
+    QPropertyAnimation* pulse() const { return widget->findChild<QPropertyAnimation*>(); }
+    // The pulse at this point of its fade.
+    void stepPulse(int ms)
+    {
+        QVERIFY(pulse());
+        pulse()->setCurrentTime(ms);
+    }
+    int pulseAlpha() const { return widget->pulseColor().alpha(); }
+    QColor painted()
+    {
+        const QPoint at = widget->mapTo(&window, widget->pulseRect().center());
+        return window.grab().toImage().pixelColor(at);
+    }
+};
+
+} // namespace
+
+class tst_QBpmWidget : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup()
+    {
+        QBpmWidget::setPreferencesOpener({});
+        QBpmWidget::setViewRefresh({});
+    }
+
+    void typedTempoIsBounded_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("tempo");
+
+        QTest::newRow("below 60: 60") << "30" << 60.0;
+        QTest::newRow("above 500: 500") << "800" << 500.0;
+        QTest::newRow("a tenth passes") << "120.5" << 120.5;
+        QTest::newRow("the lowest") << "60" << 60.0;
+    }
+
+    void typedTempoIsBounded()
+    {
+        QFETCH(QString, typed);
+        QFETCH(double, tempo);
+
+        TempoRig rig;
+        QSignalSpy told(rig.manager.get(), &BpmManager::tempoChanged);
+        rig.type(typed);
+        QCOMPARE(told.size(), 1);
+        QCOMPARE(told.first().first().toDouble(), tempo);
+        QCOMPARE(rig.manager->tempo(), tempo);
+        // Corrected only when the owner shows the manager's answer.
+        QCOMPARE(rig.field()->text(), typed);
+        QCOMPARE(rig.widget->tempo(), 120.0);
+    }
+
+    // The beat running when the tempo is typed ends on time; the next one
+    // comes at the new tempo.
+    void typedTempoTakesOverAtTheNextBeat()
+    {
+        TempoRig rig;
+        rig.clock.advance(200);
+        rig.type(QStringLiteral("30"));
+        QCOMPARE(rig.clock.advance(300).size(), 1);
+        QCOMPARE(rig.clock.advance(999).size(), 0);
+        QCOMPARE(rig.clock.advance(1).size(), 1);
+    }
+
+    // A drag sets the tempo on every step, a tenth a pixel.
+    void dragFollowsContinuously()
+    {
+        TempoRig rig;
+        QSignalSpy told(rig.manager.get(), &BpmManager::tempoChanged);
+        QVERIFY(gesture::heldVerticalDrag(rig.field(), {-1, -1, -2}, Qt::NoModifier));
+        gesture::release(rig.field(), rig.field()->rect().center());
+        QStringList tempi;
+        for (const QList<QVariant>& call : told)
+            tempi << QString::number(call.first().toDouble(), 'f', 3);
+        QCOMPARE(tempi, QStringList({"120.100", "120.200", "120.400"}));
+    }
+
+    void setTempoIsNotEchoed_data()
+    {
+        QTest::addColumn<double>("shown");
+        QTest::addColumn<QString>("text");
+
+        QTest::newRow("tenths") << 133.3 << "133.3";
+        QTest::newRow("whole") << 140.0 << "140";
+        QTest::newRow("outside the typed bounds") << 30.0 << "30";
+    }
+
+    void setTempoIsNotEchoed()
+    {
+        QFETCH(double, shown);
+        QFETCH(QString, text);
+
+        TempoRig rig;
+        QSignalSpy told(rig.manager.get(), &BpmManager::tempoChanged);
+        // The owner's slot on the manager's report, as the main window has.
+        QObject::connect(rig.manager.get(), &BpmManager::tempoChanged, rig.widget, &QBpmWidget::setTempo);
+        rig.widget->setTempo(shown);
+        QCOMPARE(rig.field()->text(), text);
+        QCOMPARE(rig.widget->tempo(), shown);
+        QVERIFY(told.isEmpty());
+        QCOMPARE(rig.manager->tempo(), 120.0);
+
+        // A typed tempo comes back once, through the owner.
+        rig.type(QStringLiteral("90"));
+        QCOMPARE(told.size(), 1);
+        QCOMPARE(rig.field()->text(), QStringLiteral("90"));
+        QCOMPARE(rig.widget->tempo(), 90.0);
+    }
+
+    // Every beat lights the bar and fades it out, accelerating, in 75 ms.
+    void beatPulseFades()
+    {
+        TempoRig rig;
+        QCOMPARE(rig.pulseAlpha(), 0);
+        QCOMPARE(rig.painted(), QColor(Qt::black));
+
+        rig.beat();
+        QCOMPARE(rig.pulseAlpha(), 255);
+        QCOMPARE(rig.painted(), QColor(Qt::white));
+        const QPair<int, int> fade[] = {{15, 244}, {60, 91}, {74, 6}};
+        for (const auto& point : fade) {
+            rig.stepPulse(point.first);
+            QVERIFY2(qAbs(rig.pulseAlpha() - point.second) <= 1,
+                     qPrintable(QStringLiteral("%1 ms: alpha %2").arg(point.first).arg(rig.pulseAlpha())));
+        }
+        // A beat during a fade starts it over in place of the running one.
+        rig.beat();
+        QCOMPARE(rig.pulseAlpha(), 255);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(rig.widget->findChildren<QPropertyAnimation*>().size(), 1);
+
+        rig.stepPulse(QBpmWidget::pulseDurationMs);
+        QCOMPARE(rig.pulseAlpha(), 0);
+        QCOMPARE(rig.painted(), QColor(Qt::black));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!rig.pulse());
+    }
+
+    void disabledWidgetKeepsItsPulse()
+    {
+        TempoRig rig;
+        rig.beat();
+        rig.stepPulse(15);
+        const QColor lit = rig.widget->pulseColor();
+        rig.widget->setEnabled(false);
+        rig.stepPulse(60);
+        QCOMPARE(rig.widget->pulseColor(), lit);
+        rig.beat();
+        QCOMPARE(rig.widget->pulseColor(), lit);
+        rig.widget->setPulseColor(Qt::red);
+        QCOMPARE(rig.widget->pulseColor(), lit);
+
+        rig.widget->setEnabled(true);
+        rig.beat();
+        QCOMPARE(rig.pulseAlpha(), 255);
+    }
+
+    // While the tempo comes from elsewhere it cannot be entered, and the
+    // beats still show.
+    void externalSourceLocksTheField()
+    {
+        TempoRig rig;
+        rig.widget->setExternalSource(true);
+        QVERIFY(!rig.field()->isEnabled());
+        QVERIFY(rig.widget->isEnabled());
+        rig.type(QStringLiteral("90"));
+        QTest::mouseDClick(rig.field(), Qt::LeftButton);
+        QVERIFY(rig.field()->isReadOnly());
+        QCOMPARE(rig.manager->tempo(), 120.0);
+        QCOMPARE(rig.field()->text(), QStringLiteral("120"));
+        rig.beat();
+        QCOMPARE(rig.pulseAlpha(), 255);
+
+        rig.widget->setExternalSource(false);
+        rig.type(QStringLiteral("90"));
+        QCOMPARE(rig.manager->tempo(), 90.0);
+    }
+
+    void settingsMenu_data()
+    {
+        QTest::addColumn<bool>("choose");
+        QTest::addColumn<QStringList>("calls");
+
+        QTest::newRow("chosen: the tempo page, then a refresh")
+            << true << QStringList({"preferences on the widget, page 2", "refresh"});
+        QTest::newRow("dismissed") << false << QStringList();
+    }
+
+    void settingsMenu()
+    {
+        QFETCH(bool, choose);
+        QFETCH(QStringList, calls);
+
+        TempoRig rig;
+        QStringList called;
+        QBpmWidget::setPreferencesOpener([&](QWidget* parent, int page) {
+            called << QStringLiteral("preferences on %1, page %2")
+                          .arg(parent == rig.widget ? QStringLiteral("the widget") : QStringLiteral("another"))
+                          .arg(page);
+        });
+        QBpmWidget::setViewRefresh([&] { called << QStringLiteral("refresh"); });
+
+        QStringList entries;
+        QObject frame;
+        QTimer::singleShot(0, &frame, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (QAction* action : menu->actions())
+                entries << action->text();
+            if (choose) {
+                QTest::keyClick(menu, Qt::Key_Down);
+                QTest::keyClick(menu, Qt::Key_Return);
+            } else {
+                QTest::keyClick(menu, Qt::Key_Escape);
+            }
+        });
+        auto* label = rig.widget->findChild<QLabel*>(QStringLiteral("BPMLabel"));
+        QVERIFY(label);
+        const QPoint at = label->rect().center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, label->mapToGlobal(at));
+        QCoreApplication::sendEvent(label, &event);
+
+        QCOMPARE(entries, QStringList({"Settings..."}));
+        QCOMPARE(called, calls);
+    }
+};
+
+ZEN_TEST_MAIN(tst_QBpmWidget)
+#include "tst_QBpmWidget.moc"
