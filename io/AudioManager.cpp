@@ -373,7 +373,9 @@ void AudioManager::analyseBlock()
     for (const float s : m_samples)
         peak = std::max(peak, std::fabs(s));
     const bool quiet = !(peak >= kQuietPeak);
-    if (!quiet)
+    if (quiet)
+        emit audioSilenceReady(kBlockFrames);
+    else
         emit audioDataReady(kBlockFrames, m_samples.data());
     emit audioPeakValueChanged(peak);
     m_quietBlocks = quiet ? std::min(m_quietBlocks + 1, kAudioManagerOnsetLagBlocks + 1) : 0;

@@ -21,8 +21,8 @@ class QIODevice;
 //
 // The input is cut into blocks of 1024 mono float frames, whatever format
 // the device grants. Each block publishes its peak, goes to the tempo
-// estimator when it is not quiet, and runs through an onset detector whose
-// sensitivity follows the user's pulse threshold.
+// estimator (a quiet one as silence), and runs through an onset detector
+// whose sensitivity follows the user's pulse threshold.
 class AudioManager : public QObject
 {
     Q_OBJECT
@@ -84,6 +84,9 @@ signals:
     void audioPeakValueChanged(float peak);
     // The samples are valid during the call only.
     void audioDataReady(int numSamples, float *pBuffer);
+    // A block whose peak stayed below the quiet level, in place of
+    // audioDataReady: the tempo estimator hears it as silence.
+    void audioSilenceReady(int numSamples);
     void peakAboveThresholdDetected(bool above);
     // An onset while the tempo source is the audio input: the tempo manager
     // re-phases its beat on these.

@@ -28,6 +28,8 @@ struct Published
     QList<float> peaks;
     QList<QVector<float>> data;
     QList<int> dataBlocks;
+    QList<int> silentBlocks;
+    int silentFrames = 0;
     QList<bool> pulses;
     int onsets = 0;
 
@@ -36,6 +38,10 @@ struct Published
         QObject::connect(&audio, &AudioManager::audioDataReady, &audio, [this](int count, float *samples) {
             data.append(QVector<float>(samples, samples + count));
             dataBlocks.append(peaks.size());
+        });
+        QObject::connect(&audio, &AudioManager::audioSilenceReady, &audio, [this](int count) {
+            silentBlocks.append(peaks.size());
+            silentFrames += count;
         });
         QObject::connect(&audio, &AudioManager::audioPeakValueChanged, &audio,
                          [this](float peak) { peaks.append(peak); });
@@ -342,6 +348,14 @@ private slots:
         QCOMPARE(published.dataBlocks, dataBlocks);
         for (int i = 0; i < dataBlocks.size(); ++i)
             QCOMPARE(published.data.at(i), blocks.at(dataBlocks.at(i)));
+        // Every other block is silence to the tempo estimator.
+        QList<int> silentBlocks;
+        for (int i = 0; i < blocks.size(); ++i) {
+            if (!dataBlocks.contains(i))
+                silentBlocks << i;
+        }
+        QCOMPARE(published.silentBlocks, silentBlocks);
+        QCOMPARE(published.silentFrames, silentBlocks.size() * kFrames);
 
         QCOMPARE(published.pulses.size(), blocks.size());
         QCOMPARE(published.pulses.count(true), firstPulse < 0 ? 0 : 1);
