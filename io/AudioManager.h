@@ -1,16 +1,20 @@
 #pragma once
 
+#include "IBpmAudioInput.h"
+
 #include <QAudioDeviceInfo>
 #include <QAudioFormat>
 #include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QPointer>
 #include <QString>
 
 #include <memory>
 #include <vector>
 
+class BpmManager;
 class QAudioInput;
 class QIODevice;
 
@@ -23,7 +27,7 @@ class QIODevice;
 // the device grants. Each block publishes its peak, goes to the tempo
 // estimator (a quiet one as silence), and runs through an onset detector
 // whose sensitivity follows the user's pulse threshold.
-class AudioManager : public QObject
+class AudioManager : public QObject, public IBpmAudioInput
 {
     Q_OBJECT
 public:
@@ -71,6 +75,16 @@ public:
     QAudioInput *audioInput() const { return m_audioInput; }
     // Bytes of one block of mono float samples.
     static constexpr int bufferSize() { return kBlockFrames * int(sizeof(float)); }
+
+    // The tempo manager's audio input: a capture runs, at the rate the
+    // device granted.
+    bool hasInputDevice() const override { return m_audioInput != nullptr; }
+    int sampleRate() const override;
+    QObject *blockSource() override { return this; }
+    // Becomes the tempo manager's audio input, with a tempo estimator for
+    // the rate of the capture, and re-phases its beat on the onsets. Undone
+    // when this manager goes first.
+    void serveTempoManager(BpmManager *tempo);
 
     // The user's pulse sensitivity, 0..1.
     float pulseThreshold() const { return m_pulseThreshold; }
@@ -123,4 +137,5 @@ private:
 
     float m_pulseThreshold = 0.0f;
     std::unique_ptr<OnsetDetector> m_onsets;
+    QPointer<BpmManager> m_tempo;
 };
