@@ -118,6 +118,7 @@ void Zentrova5::createServices()
                 emit window->updateView();
         };
         m_bpm->setUserInterface(std::move(ui));
+        m_audio->serveTempoManager(m_bpm);
     }
 
     if (!m_remote) {

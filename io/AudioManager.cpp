@@ -1,6 +1,7 @@
 #include "AudioManager.h"
 
 #include "BpmManager.h"
+#include "CTempoEstimator.h"
 #include "QGlobalIni.h"
 
 #include <QAudioInput>
@@ -176,6 +177,8 @@ AudioManager::AudioManager(QObject *parent) : QObject(parent)
 
 AudioManager::~AudioManager()
 {
+    if (m_tempo)
+        m_tempo->setAudioInput(nullptr, nullptr);
     stopCapture();
     {
         // As text: QSettings stores a float as a binary variant.
@@ -283,6 +286,22 @@ int AudioManager::onsetSampleRate() const
     return m_onsets ? m_onsets->sampleRate() : 0;
 }
 
+int AudioManager::sampleRate() const
+{
+    return m_audioInput ? m_audioInput->format().sampleRate() : 0;
+}
+
+void AudioManager::serveTempoManager(BpmManager *tempo)
+{
+    m_tempo = tempo;
+    tempo->setAudioInput(this, [](int rate, double minBpm, double maxBpm) -> std::unique_ptr<IBpmEstimator> {
+        auto estimator = std::make_unique<CTempoEstimator>(float(rate));
+        estimator->setBPMRange(minBpm, maxBpm);
+        return estimator;
+    });
+    connect(this, &AudioManager::onsetDetected, tempo, &BpmManager::onAudioOnset, Qt::UniqueConnection);
+}
+
 void AudioManager::startCapture()
 {
     if (m_currentInput.isNull())
@@ -373,7 +392,9 @@ void AudioManager::analyseBlock()
     for (const float s : m_samples)
         peak = std::max(peak, std::fabs(s));
     const bool quiet = !(peak >= kQuietPeak);
-    if (!quiet)
+    if (quiet)
+        emit audioSilenceReady(kBlockFrames);
+    else
         emit audioDataReady(kBlockFrames, m_samples.data());
     emit audioPeakValueChanged(peak);
     m_quietBlocks = quiet ? std::min(m_quietBlocks + 1, kAudioManagerOnsetLagBlocks + 1) : 0;

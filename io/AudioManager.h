@@ -1,16 +1,20 @@
 #pragma once
 
+#include "IBpmAudioInput.h"
+
 #include <QAudioDeviceInfo>
 #include <QAudioFormat>
 #include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QPointer>
 #include <QString>
 
 #include <memory>
 #include <vector>
 
+class BpmManager;
 class QAudioInput;
 class QIODevice;
 
@@ -21,9 +25,9 @@ class QIODevice;
 //
 // The input is cut into blocks of 1024 mono float frames, whatever format
 // the device grants. Each block publishes its peak, goes to the tempo
-// estimator when it is not quiet, and runs through an onset detector whose
-// sensitivity follows the user's pulse threshold.
-class AudioManager : public QObject
+// estimator (a quiet one as silence), and runs through an onset detector
+// whose sensitivity follows the user's pulse threshold.
+class AudioManager : public QObject, public IBpmAudioInput
 {
     Q_OBJECT
 public:
@@ -72,6 +76,16 @@ public:
     // Bytes of one block of mono float samples.
     static constexpr int bufferSize() { return kBlockFrames * int(sizeof(float)); }
 
+    // The tempo manager's audio input: a capture runs, at the rate the
+    // device granted.
+    bool hasInputDevice() const override { return m_audioInput != nullptr; }
+    int sampleRate() const override;
+    QObject *blockSource() override { return this; }
+    // Becomes the tempo manager's audio input, with a tempo estimator for
+    // the rate of the capture, and re-phases its beat on the onsets. Undone
+    // when this manager goes first.
+    void serveTempoManager(BpmManager *tempo);
+
     // The user's pulse sensitivity, 0..1.
     float pulseThreshold() const { return m_pulseThreshold; }
     void setPulseThreshold(float value);
@@ -84,6 +98,9 @@ signals:
     void audioPeakValueChanged(float peak);
     // The samples are valid during the call only.
     void audioDataReady(int numSamples, float *pBuffer);
+    // A block whose peak stayed below the quiet level, in place of
+    // audioDataReady: the tempo estimator hears it as silence.
+    void audioSilenceReady(int numSamples);
     void peakAboveThresholdDetected(bool above);
     // An onset while the tempo source is the audio input: the tempo manager
     // re-phases its beat on these.
@@ -120,4 +137,5 @@ private:
 
     float m_pulseThreshold = 0.0f;
     std::unique_ptr<OnsetDetector> m_onsets;
+    QPointer<BpmManager> m_tempo;
 };

@@ -102,6 +102,9 @@ void BpmManager::setAudioInput(IBpmAudioInput *input, BpmEstimatorFactory factor
 {
     m_audioInput = input;
     m_estimatorFactory = std::move(factory);
+    // What the old factory made may not suit the new input.
+    m_estimator.reset();
+    m_audioStarted = false;
 }
 
 void BpmManager::inform(const QString &title, const QString &text)
@@ -119,9 +122,12 @@ void BpmManager::setSource(int source)
 
     switch (m_source) {
     case AudioInput:
-        if (m_audioBlocks)
+        if (m_audioBlocks) {
             disconnect(m_audioBlocks, SIGNAL(audioDataReady(int, float *)), this, SLOT(onAudioDataReady(int, float *)));
+            disconnect(m_audioBlocks, SIGNAL(audioSilenceReady(int)), this, SLOT(onAudioSilence(int)));
+        }
         m_audioBlocks = nullptr;
+        m_audioStarted = false;
         break;
     case MidiClock:
         if (m_midiClock)
@@ -145,6 +151,7 @@ void BpmManager::setSource(int source)
         if (m_audioInput && m_audioInput->blockSource()) {
             m_audioBlocks = m_audioInput->blockSource();
             connect(m_audioBlocks, SIGNAL(audioDataReady(int, float *)), this, SLOT(onAudioDataReady(int, float *)));
+            connect(m_audioBlocks, SIGNAL(audioSilenceReady(int)), this, SLOT(onAudioSilence(int)));
         }
         break;
     case MidiClock:
@@ -254,29 +261,58 @@ void BpmManager::alignToLinkPhase(double phase)
 
 bool BpmManager::startAudioSource()
 {
-    if (!m_audioInput || !m_audioInput->hasInputDevice()) {
+    m_audioStarted = m_audioInput && m_audioInput->hasInputDevice();
+    if (!m_audioStarted) {
         inform(QtVexWord::tr("Bpm source Error"),
                QtVexWord::tr("No audio input device selected. Go to the Settings window to select it."));
         return false;
     }
-    m_audioBlockCount = 0;
-    if (m_estimator)
-        m_estimator->reset();
-    else if (m_estimatorFactory)
-        m_estimator = m_estimatorFactory(m_audioInput->sampleRate(), 60.0, 500.0);
+    startEstimating();
     m_onsetCount = 0;
     m_beatTimer->start();
     return true;
 }
 
+void BpmManager::startEstimating()
+{
+    m_audioBlockCount = 0;
+    const int rate = m_audioInput->sampleRate();
+    if (m_estimator && rate == m_estimatorRate) {
+        m_estimator->reset();
+    } else if (m_estimatorFactory) {
+        m_estimator = m_estimatorFactory(rate, 60.0, 500.0);
+        m_estimatorRate = rate;
+    }
+}
+
 void BpmManager::onAudioDataReady(int count, float *samples)
+{
+    feedEstimator(samples, count);
+}
+
+void BpmManager::onAudioSilence(int count)
+{
+    if (count <= 0)
+        return;
+    if (m_silence.size() < std::size_t(count))
+        m_silence.resize(std::size_t(count), 0.0f);
+    feedEstimator(m_silence.data(), count);
+}
+
+void BpmManager::feedEstimator(const float *samples, int count)
 {
     if (m_source != AudioInput)
         return;
-    if (!m_estimator && (!startAudioSource() || !m_estimator)) {
+    // Started once an input is chosen, even after an earlier start made the
+    // estimator.
+    if ((!m_audioStarted && !startAudioSource()) || !m_estimator) {
         qWarning() << "Audio Initialization issue";
         return;
     }
+    // Another input can run at another rate, and an estimator made for the
+    // old one reads every tempo wrong by their ratio.
+    if (m_audioInput->sampleRate() != m_estimatorRate)
+        startEstimating();
     m_estimator->process(samples, count);
     if (++m_audioBlockCount < kBpmAudioBlocksPerEstimate)
         return;

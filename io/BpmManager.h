@@ -9,6 +9,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class CBpmBeatTimer;
 class CMidiManager;
@@ -57,7 +58,8 @@ public:
 
     void setUserInterface(UserInterface ui) { m_ui = std::move(ui); }
     // Until the audio manager installs its input, the audio source finds no
-    // device. Without a factory no tempo is estimated.
+    // device. Without a factory no tempo is estimated. An input that goes
+    // before this manager takes itself away first.
     void setAudioInput(IBpmAudioInput *input, BpmEstimatorFactory factory);
 
     int source() const { return m_source; }
@@ -90,6 +92,8 @@ public slots:
     void onStartStopPlaying(bool playing);
     void onBeat();
     void onAudioDataReady(int count, float *samples);
+    // A block too quiet to count, heard as that many samples of silence.
+    void onAudioSilence(int count);
     void onMidiClockReceived(const CMidiMessage &message);
 
 signals:
@@ -111,6 +115,8 @@ private:
     // Shortens the interval running now by the part of a beat already gone.
     void alignToLinkPhase(double phase);
     bool startAudioSource();
+    void startEstimating();
+    void feedEstimator(const float *samples, int count);
     void startMidiClockSource();
     void clockBeat(double time);
     void enableLink(bool on);
@@ -128,7 +134,12 @@ private:
     CBpmBeatTimer *m_beatTimer = nullptr;
     std::unique_ptr<IBpmLink> m_link;
     int m_audioBlockCount = 0;
+    // Until it has started, the audio source tries again on every block.
+    bool m_audioStarted = false;
     std::unique_ptr<IBpmEstimator> m_estimator;
+    int m_estimatorRate = 0;
+    // What a quiet block is fed to the estimator as.
+    std::vector<float> m_silence;
     std::atomic<int> m_beatCount{0};
     int m_linkBeatCount = 0;
     int m_clockTickCount = 0;

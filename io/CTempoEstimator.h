@@ -1,5 +1,7 @@
 #pragma once
 
+#include "IBpmAudioInput.h"
+
 #include <memory>
 #include <vector>
 
@@ -9,18 +11,18 @@
 // their beat numbers, so a beat the tracker leaves out costs nothing), taken
 // up or down by octaves into the accepted range. The tempo manager feeds it
 // the audio input block by block, the audio-file player a whole file.
-class CTempoEstimator
+class CTempoEstimator : public IBpmEstimator
 {
 public:
     explicit CTempoEstimator(float sampleRate);
-    ~CTempoEstimator();
+    ~CTempoEstimator() override;
     CTempoEstimator(const CTempoEstimator &) = delete;
     CTempoEstimator &operator=(const CTempoEstimator &) = delete;
 
     float sampleRate() const { return m_sampleRate; }
 
     // Forgets the samples fed so far and the beats found in them.
-    void reset();
+    void reset() override;
     // 55 to 190 until set.
     void setBPMRange(double min, double max);
     double bpmMin() const { return m_min; }
@@ -28,9 +30,9 @@ public:
 
     // Any count; samples that do not fill the tracker's step wait for the
     // next call.
-    void process(const float *samples, int count);
+    void process(const float *samples, int count) override;
     // 0 while the beats found are too few to tell a tempo.
-    double estimateTempo() const;
+    double estimateTempo() const override;
 
 private:
     struct Tracker;

@@ -12,8 +12,11 @@ public:
     virtual ~IBpmAudioInput() = default;
 
     virtual bool hasInputDevice() const = 0;
+    // Of the running input; the estimator is made for it.
     virtual int sampleRate() const = 0;
-    // Emits audioDataReady(int, float*) for every block loud enough to count.
+    // Emits audioDataReady(int, float*) for every block loud enough to count
+    // and audioSilenceReady(int) for every other block, so that the
+    // estimator hears the time between the sounds as silence.
     virtual QObject *blockSource() = 0;
 };
 
@@ -26,7 +29,7 @@ public:
     virtual void reset() = 0;
     virtual void process(const float *samples, int count) = 0;
     // 0 when there is no estimate.
-    virtual double estimateTempo() = 0;
+    virtual double estimateTempo() const = 0;
 };
 
 // Makes an estimator for a sample rate and a range of tempi in BPM.

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QFile>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QVector>
+
+#include <cstring>
 
 // The click track of the tempo tests, written by ffmpeg: a 10 ms beep of
 // 1 kHz on every beat from 0 s on, mono, 44.1 kHz, 20 s. The outputs are
@@ -24,4 +28,17 @@ inline QString writeClickTrack(int bpm, const QStringList &outputs)
     if (ffmpeg.exitStatus() != QProcess::NormalExit || ffmpeg.exitCode() != 0)
         return QStringLiteral("ffmpeg failed: ") + QString::fromLocal8Bit(ffmpeg.readAllStandardError());
     return QString();
+}
+
+// The samples of a track written with "-f f32le"; empty when it cannot be
+// read.
+inline QVector<float> readClickTrack(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    QVector<float> s(bytes.size() / int(sizeof(float)));
+    std::memcpy(s.data(), bytes.constData(), size_t(s.size()) * sizeof(float));
+    return s;
 }

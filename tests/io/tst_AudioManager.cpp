@@ -1,15 +1,22 @@
 // The audio manager on capture devices the test describes (a Qt audio
 // plugin of the tests' own, FakeAudioSystem): device lists and selections
 // with their settings, blocks of any granted format read as mono floats,
-// peaks, quiet blocks, onset pulses and the detector's threshold.
+// peaks, quiet blocks, onset pulses and the detector's threshold, and the
+// tempo manager fed from the input: beats re-phased on the onsets, and the
+// tempo of a click track (ClickTrack.h) estimated from the blocks.
 #include "AudioManager.h"
 
 #include "BpmManager.h"
+#include "CBpmBeatTimer.h"
+#include "ClickTrack.h"
 #include "FakeAudioSystem.h"
+#include "FakeBpmServices.h"
 #include "QGlobalIni.h"
 #include "ZenTestMain.h"
 
 #include <QAudioInput>
+#include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
@@ -28,6 +35,8 @@ struct Published
     QList<float> peaks;
     QList<QVector<float>> data;
     QList<int> dataBlocks;
+    QList<int> silentBlocks;
+    int silentFrames = 0;
     QList<bool> pulses;
     int onsets = 0;
 
@@ -36,6 +45,10 @@ struct Published
         QObject::connect(&audio, &AudioManager::audioDataReady, &audio, [this](int count, float *samples) {
             data.append(QVector<float>(samples, samples + count));
             dataBlocks.append(peaks.size());
+        });
+        QObject::connect(&audio, &AudioManager::audioSilenceReady, &audio, [this](int count) {
+            silentBlocks.append(peaks.size());
+            silentFrames += count;
         });
         QObject::connect(&audio, &AudioManager::audioPeakValueChanged, &audio,
                          [this](float peak) { peaks.append(peak); });
@@ -121,6 +134,11 @@ const FakeAudio::Input kLine{QStringLiteral("Line"),
                              FakeAudio::intFormat(48000, 2, 16, QAudioFormat::SignedInt)};
 const FakeAudio::Input kUsb{QStringLiteral("USB"), FakeAudio::floatFormat(96000, 2)};
 
+// The tempo of the click track the tempo manager is to find.
+constexpr int kClickBpm = 128;
+const QString kNoAudioText =
+    QStringLiteral("Bpm source Error: No audio input device selected. Go to the Settings window to select it.");
+
 } // namespace
 
 class tst_AudioManager : public QObject
@@ -137,12 +155,24 @@ class tst_AudioManager : public QObject
     }
     QVariant setting(const QString &key) const { return QGlobalIni().value(key); }
 
+    // The click track as mono floats at a rate.
+    QString clickPath(int rate) const { return m_dir.filePath(QStringLiteral("click%1.f32").arg(rate)); }
+    QVector<float> clickTrack(int rate) const { return readClickTrack(clickPath(rate)); }
+
 private slots:
     void initTestCase()
     {
         FakeAudio::install();
         QVERIFY(m_dir.isValid());
         QGlobalIni::setFilePath(iniPath());
+        if (QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty())
+            QFAIL("ffmpeg is missing (scripts/install-deps.sh installs it)");
+        for (const int rate : {44100, 22050}) {
+            const QString error = writeClickTrack(
+                kClickBpm, {"-ac", "1", "-ar", QString::number(rate), "-f", "f32le", clickPath(rate)});
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+            QCOMPARE(clickTrack(rate).size(), 20 * rate);
+        }
     }
     void cleanupTestCase() { QGlobalIni::setFilePath(QString()); }
 
@@ -342,6 +372,14 @@ private slots:
         QCOMPARE(published.dataBlocks, dataBlocks);
         for (int i = 0; i < dataBlocks.size(); ++i)
             QCOMPARE(published.data.at(i), blocks.at(dataBlocks.at(i)));
+        // Every other block is silence to the tempo estimator.
+        QList<int> silentBlocks;
+        for (int i = 0; i < blocks.size(); ++i) {
+            if (!dataBlocks.contains(i))
+                silentBlocks << i;
+        }
+        QCOMPARE(published.silentBlocks, silentBlocks);
+        QCOMPARE(published.silentFrames, silentBlocks.size() * kFrames);
 
         QCOMPARE(published.pulses.size(), blocks.size());
         QCOMPARE(published.pulses.count(true), firstPulse < 0 ? 0 : 1);
@@ -488,6 +526,91 @@ private slots:
             for (int i = 0; i < kFrames; ++i)
                 QVERIFY(std::fabs(published.data.at(b).at(i) - signal.at(b * kFrames + i)) <= 1.0f / 32768);
         }
+    }
+
+    // --- the tempo manager's input ------------------------------------
+
+    // The onsets reach the tempo manager, which puts its beat on the 50th.
+    void onsetsRephaseTheBeat()
+    {
+        FakeBpmRig rig;
+        AudioManager audio;
+        audio.serveTempoManager(rig.manager.get());
+        rig.manager->setSource(BpmManager::AudioInput);
+        Published published(audio);
+        // Far enough from the timer's beats either way.
+        rig.clock.advance(250);
+        rig.manager->resetBeatCount();
+        const QByteArray click = floatBlock(clickBlock());
+        const QByteArray zero = floatBlock(QVector<float>(kFrames, 0.0f));
+        for (int i = 0; i < 100 && published.onsets < 50; ++i) {
+            QCOMPARE(rig.manager->beatCount(), 0);
+            QVERIFY(FakeAudio::push(click));
+            for (int j = 0; j < 3; ++j)
+                QVERIFY(FakeAudio::push(zero));
+        }
+        QCOMPARE(published.onsets, 50);
+        QCOMPARE(rig.manager->beatCount(), 1);
+        QCOMPARE(rig.clock.timer->remainingTime(), 500);
+    }
+
+    // The 128 BPM click track through the capture to the tempo manager,
+    // whose estimates every 200 blocks all land within 1 BPM: a click is
+    // one loud block in ten, the rest reach the estimator as silence, and
+    // the estimator runs at the rate granted (read at 44.1 kHz, the track
+    // at 22.05 kHz would be 64 BPM). The inputs are selected in turn: each
+    // but the last plays 250 blocks of the track, the last the whole
+    // track; -1 is no input, which the user is told of.
+    void tempoFromTheInput_data()
+    {
+        QTest::addColumn<QList<int>>("inputs");
+        QTest::newRow("float mono 44.1 kHz") << QList<int>{0};
+        QTest::newRow("int16 stereo 22.05 kHz") << QList<int>{2};
+        QTest::newRow("44.1 kHz, then 22.05 kHz while listening") << QList<int>{0, 2};
+        QTest::newRow("no input, then one") << QList<int>{-1, 0};
+    }
+    void tempoFromTheInput()
+    {
+        QFETCH(QList<int>, inputs);
+        FakeAudio::setDevices(
+            {kMic, {QStringLiteral("Low"), FakeAudio::intFormat(22050, 2, 16, QAudioFormat::SignedInt)}}, {});
+        writeSetting(QStringLiteral("AudioInput"), inputs.first());
+        if (inputs.contains(2))
+            QTest::ignoreMessage(QtWarningMsg, "Default format not supported - trying to use nearest");
+        std::unique_ptr<BpmManager> tempo(BpmManager::create());
+        QStringList dialogs;
+        BpmManager::UserInterface ui;
+        ui.information = [&dialogs](const QString &title, const QString &text) { dialogs << title + ": " + text; };
+        tempo->setUserInterface(std::move(ui));
+        AudioManager audio;
+        audio.serveTempoManager(tempo.get());
+        tempo->beatTimer()->stop();
+        tempo->setSource(BpmManager::AudioInput);
+        QCOMPARE(setting(QStringLiteral("BPMSource")).toInt(), int(BpmManager::AudioInput));
+        QSignalSpy estimates(tempo.get(), &BpmManager::tempoChanged);
+
+        for (int i = 0; i < inputs.size(); ++i) {
+            if (i > 0)
+                audio.selectInput(inputs.at(i));
+            if (inputs.at(i) == -1) {
+                QCOMPARE(dialogs, QStringList{kNoAudioText});
+                QVERIFY(!tempo->beatTimer()->isActive());
+                continue;
+            }
+            QVERIFY(audio.audioInput());
+            const QAudioFormat format = audio.audioInput()->format();
+            const QVector<float> track = clickTrack(format.sampleRate());
+            const int blocks = i + 1 < inputs.size() ? 250 : track.size() / kFrames;
+            const int before = estimates.size();
+            for (int b = 0; b < blocks; ++b)
+                QVERIFY(FakeAudio::push(encode(track.mid(b * kFrames, kFrames), format)));
+            QVERIFY(tempo->beatTimer()->isActive());
+            QVERIFY2(estimates.size() > before, qPrintable(QString::number(inputs.at(i))));
+        }
+        QCOMPARE(dialogs.size(), inputs.count(-1));
+        for (const QList<QVariant> &estimate : qAsConst(estimates))
+            QVERIFY2(std::fabs(estimate.first().toDouble() - kClickBpm) <= 1.0, qPrintable(estimate.first().toString()));
+        QVERIFY(std::fabs(tempo->tempo() - kClickBpm) <= 1.0);
     }
 };
 

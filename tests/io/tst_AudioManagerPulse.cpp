@@ -1,33 +1,23 @@
 // The audio manager on a real sound server: PulseAudio, started by the test
-// with a null sink "v" and reached through a socket in the test's folder.
-// A click track played into the sink comes back through its monitor
-// "v.monitor" as onset pulses, and its tempo is what the tempo estimator
-// reads from the captured blocks.
-//
-// PulseAudio refuses to run as root as a user's server, so under root it
-// runs as the "pulse" user its package creates. No sound card or kernel
-// module is needed; the test must run and pass on CI machines.
+// (PulseAudioServer.h) with a null sink "v". A click track played into the
+// sink comes back through its monitor "v.monitor" as onset pulses, and its
+// tempo is what the tempo estimator reads from the captured blocks.
 #include "AudioManager.h"
 
 #include "BpmManager.h"
 #include "CTempoEstimator.h"
 #include "ClickTrack.h"
+#include "PulseAudioServer.h"
 #include "QGlobalIni.h"
 #include "ZenTestMain.h"
 
 #include <QAudioInput>
-#include <QDeadlineTimer>
-#include <QDir>
-#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
-
-#include <pwd.h>
-#include <unistd.h>
 
 namespace {
 
@@ -42,101 +32,18 @@ class tst_AudioManagerPulse : public QObject
     Q_OBJECT
 
     QTemporaryDir m_dir;
-    QProcess m_server;
+    PulseAudioServer m_server;
 
     QString path(const QString &name) const { return m_dir.filePath(name); }
-    QString socketPath() const { return path(QStringLiteral("run/native")); }
-
-    static bool serverAnswers()
-    {
-        QProcess pactl;
-        pactl.setStandardInputFile(QProcess::nullDevice());
-        pactl.start(QStringLiteral("pactl"), {QStringLiteral("info")});
-        if (!pactl.waitForFinished(2000)) {
-            pactl.kill();
-            pactl.waitForFinished(1000);
-            return false;
-        }
-        return pactl.exitStatus() == QProcess::NormalExit && pactl.exitCode() == 0;
-    }
-
-    QString serverLog() const
-    {
-        QFile log(path(QStringLiteral("pulseaudio.log")));
-        return log.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(log.readAll().right(4000)) : QString();
-    }
-
-    void stopServer()
-    {
-        if (m_server.state() == QProcess::NotRunning)
-            return;
-        m_server.terminate();
-        if (!m_server.waitForFinished(5000)) {
-            m_server.kill();
-            m_server.waitForFinished(5000);
-        }
-    }
 
 private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        const bool root = ::geteuid() == 0;
-        QStringList tools{"pulseaudio", "pactl", "paplay", "ffmpeg"};
-        if (root)
-            tools << "setpriv";
-        for (const QString &tool : qAsConst(tools)) {
-            if (QStandardPaths::findExecutable(tool).isEmpty())
-                QFAIL(qPrintable(tool + QStringLiteral(" is missing (scripts/install-deps.sh installs it)")));
-        }
-
-        // The server's home and runtime folders are its own; the socket
-        // lies in the runtime folder, where the server may create it.
-        QVERIFY(QFile::setPermissions(m_dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                        | QFileDevice::ExeOwner | QFileDevice::ReadGroup
-                                                        | QFileDevice::ExeGroup | QFileDevice::ReadOther
-                                                        | QFileDevice::ExeOther));
-        QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("home")));
-        QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("run")));
-        QVERIFY(QFile::setPermissions(path(QStringLiteral("run")),
-                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
-        QString program = QStringLiteral("pulseaudio");
-        QStringList arguments;
-        if (root) {
-            const passwd *user = ::getpwnam("pulse");
-            if (!user)
-                QFAIL("the user \"pulse\" is missing (the pulseaudio package creates it)");
-            for (const char *folder : {"home", "run"})
-                QCOMPARE(::chown(qPrintable(path(QLatin1String(folder))), user->pw_uid, user->pw_gid), 0);
-            program = QStringLiteral("setpriv");
-            arguments << QStringLiteral("--reuid=%1").arg(user->pw_uid) << QStringLiteral("--regid=%1").arg(user->pw_gid)
-                      << QStringLiteral("--init-groups") << QStringLiteral("--") << QStringLiteral("pulseaudio");
-        }
-        arguments << QStringLiteral("-n") << QStringLiteral("--daemonize=no") << QStringLiteral("--exit-idle-time=-1")
-                  << QStringLiteral("--realtime=no") << QStringLiteral("--high-priority=no")
-                  << QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1 socket=") + socketPath()
-                  << QStringLiteral("--load=module-null-sink sink_name=v");
-
-        // The server and every client of the test, this process among them,
-        // keep to the test's folder and never look for a session bus.
-        qputenv("HOME", path(QStringLiteral("home")).toLocal8Bit());
-        qputenv("XDG_RUNTIME_DIR", path(QStringLiteral("run")).toLocal8Bit());
-        qputenv("PULSE_SERVER", (QStringLiteral("unix:") + socketPath()).toLocal8Bit());
-        qputenv("DBUS_SESSION_BUS_ADDRESS", (QStringLiteral("unix:path=") + path(QStringLiteral("no-bus"))).toLocal8Bit());
-
-        m_server.setStandardInputFile(QProcess::nullDevice());
-        m_server.setProcessChannelMode(QProcess::MergedChannels);
-        m_server.setStandardOutputFile(path(QStringLiteral("pulseaudio.log")));
-        m_server.start(program, arguments);
-        QVERIFY2(m_server.waitForStarted(5000), qPrintable(m_server.errorString()));
-        QDeadlineTimer deadline(15000);
-        bool up = false;
-        while (!up && !deadline.hasExpired() && m_server.state() == QProcess::Running) {
-            up = serverAnswers();
-            if (!up)
-                QTest::qWait(100);
-        }
-        QVERIFY2(up, qPrintable(QStringLiteral("the server does not answer:\n") + serverLog()));
+        if (QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty())
+            QFAIL("ffmpeg is missing (scripts/install-deps.sh installs it)");
+        const QString started = m_server.start(m_dir.path());
+        QVERIFY2(started.isEmpty(), qPrintable(started));
 
         const QString error = writeClickTrack(kBpm, {"-ac", "1", path(QStringLiteral("click.wav"))});
         QVERIFY2(error.isEmpty(), qPrintable(error));
@@ -146,7 +53,7 @@ private slots:
 
     void cleanupTestCase()
     {
-        stopServer();
+        m_server.stop();
         QGlobalIni::setFilePath(QString());
     }
 
@@ -183,30 +90,24 @@ private slots:
         const int rate = audio.audioInput()->format().sampleRate();
         QCOMPARE(rate, 44100);
 
-        // The stream as captured: loud blocks as the manager hands them on,
-        // quiet ones as the silence they nearly are.
+        // The stream as the tempo manager hears it: loud blocks as the
+        // manager hands them on, quiet ones as silence.
         QVector<float> stream;
-        bool loud = false;
         float loudest = 0.0f;
         int pulses = 0;
         int onsets = 0;
         connect(&audio, &AudioManager::audioDataReady, this, [&](int count, float *samples) {
             stream.append(QVector<float>(samples, samples + count));
-            loud = true;
         });
-        connect(&audio, &AudioManager::audioPeakValueChanged, this, [&](float peak) {
-            if (!loud)
-                stream.append(QVector<float>(AudioManager::kBlockFrames, 0.0f));
-            loud = false;
-            loudest = std::max(loudest, peak);
-        });
+        connect(&audio, &AudioManager::audioSilenceReady, this,
+                [&](int count) { stream.append(QVector<float>(count, 0.0f)); });
+        connect(&audio, &AudioManager::audioPeakValueChanged, this,
+                [&](float peak) { loudest = std::max(loudest, peak); });
         connect(&audio, &AudioManager::peakAboveThresholdDetected, this, [&](bool above) { pulses += above; });
         connect(&audio, &AudioManager::onsetDetected, this, [&] { ++onsets; });
 
         QProcess player;
-        player.setStandardInputFile(QProcess::nullDevice());
-        player.setProcessChannelMode(QProcess::MergedChannels);
-        player.start(QStringLiteral("paplay"), {QStringLiteral("-d"), QStringLiteral("v"), path(QStringLiteral("click.wav"))});
+        PulseAudioServer::play(player, path(QStringLiteral("click.wav")));
         QVERIFY(player.waitForStarted(5000));
         QTRY_VERIFY_WITH_TIMEOUT(player.state() == QProcess::NotRunning, 60000);
         QVERIFY2(player.exitCode() == 0, player.readAll().constData());

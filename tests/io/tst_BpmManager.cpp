@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -53,11 +54,13 @@ class FakeAudioInput : public QObject, public IBpmAudioInput
     Q_OBJECT
 public:
     bool hasInputDevice() const override { return device; }
-    int sampleRate() const override { return 44100; }
+    int sampleRate() const override { return rate; }
     QObject *blockSource() override { return this; }
     bool device = true;
+    int rate = 44100;
 signals:
     void audioDataReady(int count, float *samples);
+    void audioSilenceReady(int count);
 };
 
 class FakeEstimator : public IBpmEstimator
@@ -65,10 +68,15 @@ class FakeEstimator : public IBpmEstimator
 public:
     explicit FakeEstimator(double estimate) : m_estimate(estimate) {}
     void reset() override { ++resets; }
-    void process(const float *, int count) override { samples += count; }
-    double estimateTempo() override { return m_estimate; }
+    void process(const float *s, int count) override
+    {
+        samples += count;
+        silent += int(std::count(s, s + count, 0.0f));
+    }
+    double estimateTempo() const override { return m_estimate; }
     int resets = 0;
     int samples = 0;
+    int silent = 0;
 
 private:
     double m_estimate;
@@ -582,10 +590,19 @@ private slots:
         QCOMPARE(rig.manager->source(), int(BpmManager::AudioInput));
     }
 
-    // Every 200th loud block asks the estimator; a new estimate becomes the
-    // tempo from the next beat on.
+    // Every 200th block asks the estimator, loud or quiet: a quiet block is
+    // silence to the estimator, and time passes in it. A new estimate
+    // becomes the tempo from the next beat on.
+    void audioBlocks_data()
+    {
+        QTest::addColumn<int>("loudEvery"); // one loud block in so many; 0 none
+        QTest::newRow("all loud") << 1;
+        QTest::newRow("one loud in five, as a click track") << 5;
+        QTest::newRow("all quiet") << 0;
+    }
     void audioBlocks()
     {
+        QFETCH(int, loudEvery);
         BpmRig rig;
         FakeAudioInput input;
         FakeEstimator *estimator = nullptr;
@@ -598,20 +615,116 @@ private slots:
         });
         rig.manager->setSource(BpmManager::AudioInput);
         QCOMPARE(made, 1);
-        float samples[64] = {};
+        QVector<float> loud(64, 0.5f);
+        int loudBlocks = 0;
+        const auto block = [&](int i) {
+            if (loudEvery > 0 && i % loudEvery == 0) {
+                ++loudBlocks;
+                emit input.audioDataReady(loud.size(), loud.data());
+            } else {
+                emit input.audioSilenceReady(loud.size());
+            }
+        };
         rig.clock.advance(100);
         for (int i = 0; i < 199; ++i)
-            emit input.audioDataReady(64, samples);
+            block(i);
         QCOMPARE(rig.manager->tempo(), 120.0);
-        emit input.audioDataReady(64, samples);
+        QCOMPARE(estimator->resets, 0);
+        block(199);
         QCOMPARE(rig.manager->tempo(), 100.0);
         QCOMPARE(estimator->samples, 200 * 64);
+        QCOMPARE(estimator->silent, (200 - loudBlocks) * 64);
         QCOMPARE(estimator->resets, 1);
         QCOMPARE(rig.nextGaps(3), (QList<qint64>{400, 600, 600}));
         // Choosing the source again reuses the estimator.
         rig.manager->setSource(BpmManager::AudioInput);
         QCOMPARE(made, 1);
         QCOMPARE(estimator->resets, 2);
+
+        // Another source hears no block.
+        rig.manager->setSource(BpmManager::Tap);
+        emit input.audioDataReady(loud.size(), loud.data());
+        emit input.audioSilenceReady(loud.size());
+        QCOMPARE(estimator->samples, 200 * 64);
+    }
+
+    // Chosen without an input, the audio source starts with the first block
+    // once there is one, whether or not an earlier start made its estimator.
+    void audioSourceStartsWithTheFirstBlock_data()
+    {
+        QTest::addColumn<bool>("startedBefore");
+        QTest::addColumn<bool>("quiet");
+        QTest::newRow("first start, quiet block") << false << true;
+        QTest::newRow("first start, loud block") << false << false;
+        QTest::newRow("started before, quiet block") << true << true;
+        QTest::newRow("started before, loud block") << true << false;
+    }
+    void audioSourceStartsWithTheFirstBlock()
+    {
+        QFETCH(bool, startedBefore);
+        QFETCH(bool, quiet);
+        BpmRig rig;
+        FakeAudioInput input;
+        FakeEstimator *estimator = nullptr;
+        int made = 0;
+        rig.manager->setAudioInput(&input, [&](int, double, double) {
+            ++made;
+            auto e = std::make_unique<FakeEstimator>(100.0);
+            estimator = e.get();
+            return e;
+        });
+        if (startedBefore) {
+            rig.manager->setSource(BpmManager::AudioInput);
+            rig.manager->setSource(BpmManager::Tap);
+        }
+        QCOMPARE(made, startedBefore ? 1 : 0);
+        // As a MIDI clock leaves it.
+        rig.clock.timer->stop();
+        input.device = false;
+        rig.manager->setSource(BpmManager::AudioInput);
+        QCOMPARE(rig.dialogs, QStringList{kNoAudioText});
+        QCOMPARE(storedSource(), int(BpmManager::AudioInput));
+        QVERIFY(!rig.clock.timer->isActive());
+
+        input.device = true;
+        float samples[64] = {0.5f};
+        for (int i = 0; i < 200; ++i) {
+            if (quiet)
+                emit input.audioSilenceReady(64);
+            else
+                emit input.audioDataReady(64, samples);
+            QVERIFY(rig.clock.timer->isActive());
+        }
+        QCOMPARE(made, 1);
+        QCOMPARE(rig.dialogs.size(), 1);
+        QCOMPARE(rig.manager->tempo(), 100.0);
+    }
+
+    // Another input at another rate gets an estimator of its own, which
+    // counts its blocks from the start.
+    void estimatorFollowsTheRate()
+    {
+        BpmRig rig;
+        FakeAudioInput input;
+        QList<int> rates;
+        FakeEstimator *estimator = nullptr;
+        rig.manager->setAudioInput(&input, [&](int rate, double, double) {
+            rates << rate;
+            auto e = std::make_unique<FakeEstimator>(100.0);
+            estimator = e.get();
+            return e;
+        });
+        rig.manager->setSource(BpmManager::AudioInput);
+        for (int i = 0; i < 150; ++i)
+            emit input.audioSilenceReady(64);
+        input.rate = 48000;
+        for (int i = 0; i < 199; ++i)
+            emit input.audioSilenceReady(64);
+        QCOMPARE(rates, (QList<int>{44100, 48000}));
+        QCOMPARE(rig.manager->tempo(), 120.0);
+        emit input.audioSilenceReady(64);
+        QCOMPARE(rig.manager->tempo(), 100.0);
+        QCOMPARE(estimator->samples, 200 * 64);
     }
 };
 

@@ -7,7 +7,6 @@
 #include "ClickTrack.h"
 #include "ZenTestMain.h"
 
-#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -15,7 +14,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace {
 
@@ -36,16 +34,7 @@ class tst_CTempoEstimator : public QObject
     {
         return m_dir.filePath(QStringLiteral("click%1.%2").arg(bpm).arg(QLatin1String(suffix)));
     }
-    QVector<float> samples(int bpm) const
-    {
-        QFile file(clip(bpm, "f32"));
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        const QByteArray bytes = file.readAll();
-        QVector<float> s(bytes.size() / int(sizeof(float)));
-        std::memcpy(s.data(), bytes.constData(), size_t(s.size()) * sizeof(float));
-        return s;
-    }
+    QVector<float> samples(int bpm) const { return readClickTrack(clip(bpm, "f32")); }
 
     static void bpmRows()
     {
