@@ -537,6 +537,9 @@ void QZentrova5MainWindow::onSceneSelectionChanged(QList<CSceneLive *> newSelect
         m_liveWidget->updateSceneSelection();
     if (m_controlPanel)
         m_controlPanel->setScenes(newSelections);
+    // The scene mappings' feedback shows which scenes are selected.
+    if (QtVexMappingManager *manager = QtVexMappingManager::instance())
+        manager->refreshFeedback(2);
 }
 
 void QZentrova5MainWindow::onMidiDeviceListChanged()
@@ -685,7 +688,9 @@ void QZentrova5MainWindow::hideBusyIndicator()
     if (m_busyIndicator)
         m_busyIndicator->stop();
     m_refreshTimer->start(kRefreshMs);
-    QCoreApplication::processEvents();
+    // The views paint what the long operation left; what the user did
+    // meanwhile waits until the operation has ended.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void QZentrova5MainWindow::showSplashScreen(int kind)

@@ -25,6 +25,7 @@
 #include <QAction>
 #include <QListWidget>
 #include <QMimeData>
+#include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QSplitter>
@@ -209,6 +210,28 @@ private slots:
             QCOMPARE(project()->isPlayingScene(scene), playsAfter);
             QCOMPARE(scene->currentTime().msecs(), qint64(positionAfter));
         }
+    }
+
+    // A click selects a scene alone, Ctrl+click adds one; the first selected
+    // scene is the one edited, and the control panel hears of the selection.
+    void sceneButtonsSelect()
+    {
+        QVERIFY(m_rig.open());
+        QTest::mouseClick(window()->pageButton(QZentrova5MainWindow::ControlPage), Qt::LeftButton);
+        const QList<CSceneLive *> scenes = threeSelectedScenes();
+        window()->OnUpdateView();
+        QPushButton *second = window()->liveWidget()->sceneButton(scenes.at(1));
+        QPushButton *third = window()->liveWidget()->sceneButton(scenes.at(2));
+        QVERIFY(second && third);
+        QTest::mouseClick(second, Qt::LeftButton);
+        QCOMPARE(window()->selectedLiveScenes(), QList<CSceneLive *>{scenes.at(1)});
+        QTest::mouseClick(third, Qt::LeftButton, Qt::ControlModifier);
+        QCOMPARE(window()->selectedLiveScenes(), (QList<CSceneLive *>{scenes.at(1), scenes.at(2)}));
+        QVERIFY(second->isChecked() && third->isChecked());
+        QVERIFY(!window()->liveWidget()->sceneButton(scenes.at(0))->isChecked());
+        QCOMPARE(window()->editedScene(), scenes.at(1));
+        QCOMPARE(window()->controlPanel()->scenes(), (QList<CSceneLive *>{scenes.at(1), scenes.at(2)}));
+        QCOMPARE(window()->liveWidget()->headerText(), scenes.at(1)->name() + QStringLiteral(", ") + scenes.at(2)->name());
     }
 
     void spaceWithoutSelectionOnlyRefreshes()
