@@ -4,13 +4,13 @@
 #include "CFixtureAddr.h"
 #include "CMediaEffect.h"
 #include "CMidiManager.h"
-#include "CZentrova5Project.h"
 #include "QGlobalIni.h"
 #include "QPXR5MainWindowBorderless.h"
 #include "QVexDevicePrompts.h"
 #include "QVexMissingProfileDialogs.h"
 #include "QVexTimer.h"
 #include "QZentrova5MainWindow.h"
+#include "QZentrova5SplashScreen.h"
 #include "QZentrova5Style.h"
 #include "QtFPX.h"
 #include "QtVexCore.h"
@@ -133,13 +133,18 @@ int zentrova5Main(int argc, char *argv[], Zentrova5StartupHooks *hooks)
         QApplication::setStyle(style);
         mainWindow->applyLanguage();
 
-        frame = new QPXR5MainWindowBorderless(QCoreApplication::applicationName(), mainWindow);
+        frame = new QPXR5MainWindowBorderless(QCoreApplication::applicationName());
+        frame->setMainWidget(mainWindow);
         frame->setMinimumSize(int(style->scaled(1000)), int(style->scaled(700)));
         style->applyTo(mainWindow);
-        mainWindow->showSplashScreen(false);
-        QObject::connect(mainWindow, &QZentrova5MainWindow::quitConfirmed, &app, &Zentrova5::prepareQuit);
-        frame->restoreGeometryFromSettings();
+        mainWindow->showSplashScreen(0);
+        mainWindow->initialize();
+        frame->restoreWindowGeometry();
         frame->show();
+        // The frame came up over the splash; the splash goes back on top
+        // until start-up closes it.
+        if (QZentrova5SplashScreen *splash = mainWindow->splashScreen())
+            splash->onTimer();
 
         BreakpadQt &crashes = BreakpadQt::instance();
         crashes.setDumpPath(QStringLiteral("crashes"));
@@ -150,18 +155,19 @@ int zentrova5Main(int argc, char *argv[], Zentrova5StartupHooks *hooks)
         crashes.setBuildId(QStringLiteral("25.0905.165.111"));
 
         timer = std::make_unique<QVexTimer>(&Zentrova5::processTask, 0);
-        mainWindow->hideSplashScreen();
+        mainWindow->closeSplashScreen();
+        if (QGlobalIni().value(QStringLiteral("StartupPreferences/TouchFullScreen"), false).toBool())
+            mainWindow->setTouchFullScreen(true);
 
         app.openMidiAndOscDevices();
 
+        // The window holds a new project from initialize on; a project that
+        // does not open leaves it.
         const QStringList arguments = QCoreApplication::arguments();
         if (arguments.size() < 2)
-            mainWindow->openMostRecentProject();
+            mainWindow->loadPreviousProject();
         else
-            mainWindow->loadProject(arguments.at(1));
-        // Nothing opened: the user starts on an empty project.
-        if (!CZentrova5Project::instance())
-            mainWindow->createNewProject();
+            mainWindow->openProject(arguments.at(1));
         VersionCheck::start(true, &app);
         mainWindow->OnUpdateView();
 
@@ -175,7 +181,7 @@ int zentrova5Main(int argc, char *argv[], Zentrova5StartupHooks *hooks)
     if (timer)
         timer->stop();
     if (frame) {
-        frame->saveGeometryToSettings();
+        frame->saveWindowGeometry();
         delete frame;
     }
     app.deleteProjectAndMappings();

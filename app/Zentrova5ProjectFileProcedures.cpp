@@ -8,6 +8,7 @@
 #include "HardwareOutputManager.h"
 #include "QGlobalIni.h"
 #include "QTimerLocker.h"
+#include "QTouchWidget.h"
 #include "QVexApplication.h"
 #include "QVexFileBuffer.h"
 #include "QVexPoolWait.h"
@@ -91,23 +92,20 @@ void applyLiveEditSettings(CZentrova5Project &project)
         project.setLiveEditOptions(ini.value(QStringLiteral("Project/LiveEditOptions")).toInt());
 }
 
-// The window's views start over for a fresh project.
-void resetWindowForProject(QZentrova5MainWindow &window)
-{
-    window.viewConfiguration() = QZentrova5MainWindow::ViewConfiguration();
-    window.setSelectedLiveScenes({});
-    window.setCurrentBankIndex(0);
-    window.setWindowModified(false);
-}
-
 // The hardware manager keeps a pointer to the project's device list: it must
-// never outlive the project.
-CZentrova5Project *replaceProject(bool withDefaults)
+// never outlive the project. The window's views let go of the old project at
+// once and start over.
+CZentrova5Project *replaceProject(QZentrova5MainWindow &window, bool withDefaults)
 {
     HardwareOutputManager::instance()->setDeviceList(nullptr);
     CZentrova5Project::deleteCurrentProject();
     CZentrova5Project *project = CZentrova5Project::createNewProject(withDefaults);
     HardwareOutputManager::instance()->setDeviceList(&project->devices());
+    window.resetViews();
+    if (QTouchWidget *touch = window.getTouchWidget())
+        touch->clear();
+    window.viewConfiguration() = QZentrova5MainWindow::ViewConfiguration();
+    window.setWindowModified(false);
     return project;
 }
 
@@ -123,9 +121,12 @@ CZentrova5Project *startNewProject(QZentrova5MainWindow &window)
     QTimerLocker lock("QZentrova5MainWindow::createNewProject ");
     // Mappings aim at objects of the project that goes now.
     clearMappingManager();
-    CZentrova5Project *project = replaceProject(true);
+    CZentrova5Project *project = replaceProject(window, true);
     applyLiveEditSettings(*project);
-    resetWindowForProject(window);
+    if (QUndoStack *stack = undoStack()) {
+        stack->clear();
+        stack->setUndoLimit(35);
+    }
     window.setProjectPath(QString());
     window.setCurrentVersions(5, kFileVersion);
     return project;
@@ -380,8 +381,7 @@ bool Zentrova5ProjectFileProcedures::loadProject(QZentrova5MainWindow &window, c
     for (RVK_Device *device : wereOpen)
         hardware->closeDevice(device);
 
-    CZentrova5Project *project = replaceProject(false);
-    resetWindowForProject(window);
+    CZentrova5Project *project = replaceProject(window, false);
     hardware->addMissingProjectDevices();
 
     bool read = false;
@@ -440,10 +440,6 @@ bool Zentrova5ProjectFileProcedures::loadProject(QZentrova5MainWindow &window, c
     // file without FIXTUREGROUPS would otherwise leave none.
     if (project->fixtureGroupCount() == 0)
         project->insertFixtureGroup(new CFixtureGroup(QStringLiteral("All")), -1);
-    window.setSelectedLiveScenes(project->selectedLiveScenes());
-    if (project->selectedLiveScenes().size() == 1)
-        project->editState().editedScene = project->selectedLiveScenes().first();
-    window.setCurrentBankIndex(project->selectedLiveBank());
     if (QUndoStack *stack = undoStack()) {
         stack->clear();
         stack->setUndoLimit(35);
@@ -455,9 +451,10 @@ bool Zentrova5ProjectFileProcedures::loadProject(QZentrova5MainWindow &window, c
     return true;
 }
 
-void Zentrova5ProjectFileProcedures::createNewProject(QZentrova5MainWindow &window)
+bool Zentrova5ProjectFileProcedures::createNewProject(QZentrova5MainWindow &window)
 {
     if (m_running || QVexPoolWait::isWaiting())
-        return;
+        return false;
     startNewProject(window);
+    return true;
 }

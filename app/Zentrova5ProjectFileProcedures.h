@@ -25,7 +25,7 @@ public:
     bool loadProject(QZentrova5MainWindow &window, const QString &path) override;
     bool writeProjectFile(QZentrova5MainWindow &window, QXmlStreamWriter &writer) override;
     bool readProjectFile(QZentrova5MainWindow &window, QXmlStreamReader &reader) override;
-    void createNewProject(QZentrova5MainWindow &window) override;
+    bool createNewProject(QZentrova5MainWindow &window) override;
 
     // The bytes run through the text cipher with the project key; a fresh
     // cipher state for every call.

@@ -210,6 +210,47 @@ private slots:
                  QStringLiteral("after exit manager no project no"));
     }
 
+    // The window's own settings decide the page, the lock and where the
+    // control panel goes; the data files are the settings a user leaves.
+    // A lock leaves no scene to edit, whatever the edit flag says.
+    void windowStartsFromItsSettings_data()
+    {
+        QTest::addColumn<QString>("ini");
+        QTest::addColumn<QString>("state");
+        QTest::newRow("nothing stored")
+            << "fresh.ini"
+            << "window page 0 lock 0 edit 1 lockedit 1 mapping 6 panel shown touchfull 0 fullscreen 0 "
+               "banks 1 scenes 1 edited 1";
+        QTest::newRow("CONTROL locked, touch full screen asked")
+            << "control_locked.ini"
+            << "window page 1 lock 2 edit 1 lockedit 1 mapping 6 panel shown touchfull 0 fullscreen 0 "
+               "banks 1 scenes 1 edited 0";
+        QTest::newRow("TOUCH locked")
+            << "touch_locked.ini"
+            << "window page 2 lock 4 edit 1 lockedit 1 mapping 6 panel shown touchfull 0 fullscreen 0 "
+               "banks 1 scenes 1 edited 0";
+        QTest::newRow("TOUCH full screen")
+            << "touch_full_screen.ini"
+            << "window page 2 lock 0 edit 1 lockedit 1 mapping 6 panel hidden touchfull 1 fullscreen 1 "
+               "banks 1 scenes 1 edited 1";
+        QTest::newRow("panel detached, edit mode not locked")
+            << "panel_detached.ini"
+            << "window page 0 lock 0 edit 1 lockedit 0 mapping 6 panel detached touchfull 0 fullscreen 0 "
+               "banks 1 scenes 1 edited 1";
+    }
+    void windowStartsFromItsSettings()
+    {
+        QFETCH(QString, ini);
+        QFETCH(QString, state);
+        QFile settings(QStringLiteral(ZEN_TEST_DATA "/startup/") + ini);
+        QVERIFY(settings.open(QIODevice::ReadOnly));
+        QTemporaryDir dir(QCoreApplication::applicationDirPath() + QStringLiteral("/startup-XXXXXX"));
+        QVERIFY(makeProgramFolder(dir, settings.readAll()));
+        const Run run = start(dir);
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(lineStarting(run.out, QStringLiteral("window ")), state);
+    }
+
     void engineThreadsAreNamed()
     {
         QTemporaryDir dir(QCoreApplication::applicationDirPath() + QStringLiteral("/startup-XXXXXX"));

@@ -3,8 +3,10 @@
 // from several threads when asked, and ends the event loop so that the
 // whole shut-down runs.
 
+#include "CSceneBank.h"
 #include "CZentrova5Project.h"
 #include "QOscInterface.h"
+#include "QZentrova5MainWindow.h"
 #include "QtVexMappingManager.h"
 #include "Zentrova5.h"
 #include "Zentrova5Main.h"
@@ -14,6 +16,7 @@
 #include <QFile>
 #include <QFontInfo>
 #include <QLineEdit>
+#include <QSplitter>
 #include <QTextStream>
 #include <QTimer>
 #include <QUdpSocket>
@@ -41,6 +44,30 @@ void say(const QString &line)
     QTextStream out(stdout);
     out << line << '\n';
     out.flush();
+}
+
+// What start-up made of the window's settings: page, lock, edit flags,
+// mapping mode, the control panel, full screen and the project it holds.
+QString windowState(const QZentrova5MainWindow &window, const QWidget &frame)
+{
+    const CZentrova5Project *project = CZentrova5Project::instance();
+    const CSceneBank *bank = project ? project->bankAt(0) : nullptr;
+    const QString panel = window.isControlPanelDetached()           ? QStringLiteral("detached")
+                          : window.splitter()->sizes().value(1) > 0 ? QStringLiteral("shown")
+                                                                    : QStringLiteral("hidden");
+    return QStringLiteral("window page %1 lock %2 edit %3 lockedit %4 mapping %5 panel %6 touchfull %7 "
+                          "fullscreen %8 banks %9 scenes %10 edited %11")
+        .arg(window.activePage())
+        .arg(window.lockIndex())
+        .arg(window.isEditMode() ? 1 : 0)
+        .arg(window.lockEditMode() ? 1 : 0)
+        .arg(window.mappingMode())
+        .arg(panel)
+        .arg(window.isTouchFullScreen() ? 1 : 0)
+        .arg(frame.isFullScreen() ? 1 : 0)
+        .arg(project ? project->bankCount() : 0)
+        .arg(bank ? bank->count() : 0)
+        .arg(project && project->editState().editedScene ? 1 : 0);
 }
 
 class ProbeHooks : public Zentrova5StartupHooks
@@ -89,6 +116,8 @@ public:
             logger.join();
 
         say(QStringLiteral("project %1").arg(CZentrova5Project::instance() ? "yes" : "no"));
+        if (const QZentrova5MainWindow *window = app.mainWindow())
+            say(windowState(*window, *frame));
         QtVexMappingManager *manager = QtVexMappingManager::instance();
         QOscInterface *osc = manager ? manager->oscInterface() : nullptr;
         say(QStringLiteral("manager %1").arg(manager ? "yes" : "no"));

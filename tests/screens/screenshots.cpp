@@ -17,6 +17,7 @@
 #include "CPULoadWidget.h"
 #include "CSceneBank.h"
 #include "CSceneLive.h"
+#include "CSceneSelector.h"
 #include "CTriggerAction.h"
 #include "CTriggerEvent.h"
 #include "CTriggerMapping.h"
@@ -33,6 +34,7 @@
 #include "QButtonColor.h"
 #include "QColorListSelector.h"
 #include "QColorPicker.h"
+#include "QControlPanelWidget.h"
 #include "QControlSearchBox.h"
 #include "QDialogAdvancedPositioning.h"
 #include "QDialogControlColor.h"
@@ -48,6 +50,7 @@
 #include "QInputIndicatorWidget.h"
 #include "QIPControl.h"
 #include "QLabelHelpInfo.h"
+#include "QLiveWidget.h"
 #include "QManageColorPaletteDialog.h"
 #include "QModeButton.h"
 #include "QMultipleComboBox.h"
@@ -92,6 +95,7 @@
 #include "VexGlobals.h"
 #include "Zentrova5ProjectFileProcedures.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -1466,6 +1470,47 @@ Shot tempoPulseGallery(Demo &)
     return {panel, true};
 }
 
+// The main window on one page, its panel attached and the frame normal.
+Shot mainWindowOnPage(Demo &demo, int page)
+{
+    QZentrova5MainWindow *window = demo.mainWindow;
+    if (window->isTouchFullScreen())
+        window->setTouchFullScreen(false);
+    window->setControlPanelHidden(false);
+    window->setActivePage(page);
+    window->OnUpdateView();
+    return {demo.frame, false};
+}
+
+Shot mainWindowControl(Demo &demo)
+{
+    CZentrova5Project *project = CZentrova5Project::instance();
+    if (project && !demo.scenes.isEmpty())
+        demo.mainWindow->setCurrentBankIndex(project->bankIndex(demo.scenes.first()->bank()));
+    demo.mainWindow->liveWidget()->sceneSelector()->setSelection({demo.scenes.value(0), demo.scenes.value(2)});
+    demo.mainWindow->controlPanel()->setCurrentGroup(1);
+    return mainWindowOnPage(demo, QZentrova5MainWindow::ControlPage);
+}
+
+Shot mainWindowTouch(Demo &demo)
+{
+    return mainWindowOnPage(demo, QZentrova5MainWindow::TouchPage);
+}
+
+Shot controlPanelDetached(Demo &demo)
+{
+    mainWindowOnPage(demo, QZentrova5MainWindow::ControlPage);
+    demo.mainWindow->controlPanel()->detachAction()->trigger();
+    return {demo.mainWindow->controlPanelWindow(), false};
+}
+
+Shot touchFullScreen(Demo &demo)
+{
+    mainWindowOnPage(demo, QZentrova5MainWindow::TouchPage);
+    demo.mainWindow->setTouchFullScreen(true);
+    return {demo.frame, false};
+}
+
 QList<Screen> screens()
 {
     return {
@@ -1620,6 +1665,12 @@ QList<Screen> screens()
         {"color_dialog", colorDialog},
         // Tempo widget and pulse meter.
         {"controls_tempo_pulse", tempoPulseGallery},
+        // -- main window: pages, detached panel, touch full screen --
+        {"main_window_control", mainWindowControl},
+        {"main_window_touch", mainWindowTouch},
+        {"control_panel_detached", controlPanelDetached},
+        {"touch_full_screen", touchFullScreen},
+        // -- end main window --
     };
 }
 
@@ -1717,8 +1768,10 @@ int main(int argc, char *argv[])
     app.setMainWindow(demo.mainWindow);
     style->styleSheet();
     QApplication::setStyle(style);
-    demo.frame = new QPXR5MainWindowBorderless(QCoreApplication::applicationName(), demo.mainWindow);
+    demo.frame = new QPXR5MainWindowBorderless(QCoreApplication::applicationName());
+    demo.frame->setMainWidget(demo.mainWindow);
     style->applyTo(demo.mainWindow);
+    demo.mainWindow->initialize();
     buildDemoProject(demo);
     addDemoMappings(demo);
     demo.frame->resize(int(style->scaled(1280)), int(style->scaled(800)));

@@ -1,36 +1,188 @@
 #include "QZentrova5MainWindow.h"
 
+#include "CMidiManager.h"
+#include "CSceneBank.h"
+#include "CSceneLive.h"
+#include "CSceneSelector.h"
+#include "CZentrova5Project.h"
+#include "QBusyIndicator.h"
+#include "QControlPanelWidget.h"
 #include "QGlobalIni.h"
+#include "QLiveWidget.h"
+#include "QPXR5AdvancedPushButton.h"
+#include "QPXR5MainWindowBorderless.h"
+#include "QSetupWidget.h"
 #include "QTimerLocker.h"
 #include "QTooltipLabel.h"
+#include "QTouchWidget.h"
 #include "QVexApplication.h"
+#include "QVexDialog.h"
+#include "QVexStyle.h"
+#include "QVexUndoCommand.h"
 #include "QWidgetDmxLevels.h"
 #include "QZentrova5ProjectFileHandler.h"
 #include "QZentrova5SplashScreen.h"
+#include "QtVexBrokenLinkFixerDialog.h"
+#include "QtVexMappingManager.h"
 #include "QtVexWord.h"
+#include "Zentrova5.h"
 
+#include <QAbstractButton>
+#include <QAction>
+#include <QButtonGroup>
 #include <QCloseEvent>
-#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
-#include <QStatusBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QSplitter>
+#include <QStandardPaths>
 #include <QStringList>
+#include <QTimer>
+#include <QUndoStack>
+#include <QUrl>
 
-QZentrova5MainWindow::QZentrova5MainWindow()
+namespace {
+
+constexpr int kRefreshMs = 40;
+constexpr int kAttachedPanelHeight = 441;
+constexpr int kRecentFiles = 5;
+const char kRecentFileKey[] = "files/recentFileList";
+
+} // namespace
+
+QZentrova5MainWindow::QZentrova5MainWindow(QWidget *parent, Qt::WindowFlags flags)
+    : QMainWindow(parent, flags), m_projectExtension(QStringLiteral(".pxr"))
 {
     setObjectName(QStringLiteral("QZentrova5MainWindow"));
-    setCentralWidget(new QWidget(this));
-    QTooltipLabel::createInstance(this);
+    setAcceptDrops(true);
+    m_refreshTimer = new QTimer(this);
+    m_refreshTimer->start(kRefreshMs);
 }
 
 QZentrova5MainWindow::~QZentrova5MainWindow()
 {
-    QTooltipLabel::destroyInstance();
+    // Only a window that was built has a layout to remember.
+    if (m_splitter) {
+        QGlobalIni ini;
+        ini.setValue(QStringLiteral("MainWindowSplitter"), m_splitter->saveState());
+        if (m_controlPanelWindow) {
+            ini.setValue(QStringLiteral("ControlPanelWindowPos"), m_controlPanelWindow->saveGeometry());
+            delete m_controlPanelWindow;
+            m_controlPanelWindow = nullptr;
+            m_controlPanel = nullptr;
+        } else {
+            ini.remove(QStringLiteral("ControlPanelWindowPos"));
+        }
+    }
+    if (m_dmxLevels) {
+        if (m_dmxLevels->isVisible())
+            m_dmxLevels->close();
+        delete m_dmxLevels;
+    }
+    m_refreshTimer->stop();
+    QTooltipLabel::deleteShared();
+    undoStackClear();
 }
+
+QPXR5MainWindowBorderless *QZentrova5MainWindow::frame() const
+{
+    return qobject_cast<QPXR5MainWindowBorderless *>(parentWidget());
+}
+
+void QZentrova5MainWindow::initialize()
+{
+    buildLayout();
+    connect(this, &QZentrova5MainWindow::updateView, this, &QZentrova5MainWindow::OnUpdateView);
+
+    createNewProject();
+
+    QGlobalIni ini;
+    const QVariant hash = ini.value(QStringLiteral("LockHash"));
+    if (hash.isValid())
+        m_lockHash = hash.toByteArray();
+    const int lock = ini.value(QStringLiteral("LockIndex"), 0).toInt();
+    if (lock & 2) {
+        m_lockIndex = 2;
+        setActivePage(ControlPage);
+        applyLock();
+    } else if (lock & 4) {
+        m_lockIndex = 4;
+        setActivePage(TouchPage);
+        applyLock();
+    } else {
+        const bool touch = ini.value(QStringLiteral("StartupPreferences/TouchFullScreen"), false).toBool();
+        setActivePage(touch ? TouchPage : SetupPage);
+    }
+    if (ini.value(QStringLiteral("ControlPanelHidden"), false).toBool())
+        setControlPanelHidden(true);
+    const QVariant lockEdit = ini.value(QStringLiteral("LockEditMode"));
+    if (!lockEdit.isValid() || lockEdit.toBool()) {
+        m_lockEditMode = true;
+        setEditMode(true);
+    }
+    const QString panelKey = QStringLiteral("ControlPanelWindowPos");
+    if (ini.contains(panelKey)) {
+        onDetachControlPanelWindow();
+        restoreGeometryOnScreens(m_controlPanelWindow, ini.value(panelKey).toByteArray());
+    }
+
+    connect(CMidiManager::instance(), &CMidiManager::deviceListChanged, this,
+            &QZentrova5MainWindow::onMidiDeviceListChanged);
+}
+
+void QZentrova5MainWindow::applyLanguage()
+{
+    const QGlobalIni ini;
+    const QVariant language = ini.value(QStringLiteral("language"));
+    QtVexWord::instance()->setLanguage(language.isValid() ? language.toInt() : 0);
+}
+
+// --- project -------------------------------------------------------------------------------
 
 void QZentrova5MainWindow::setProjectFileHandler(std::unique_ptr<QZentrova5ProjectFileHandler> handler)
 {
     m_projectFileHandler = std::move(handler);
+}
+
+void QZentrova5MainWindow::createNewProject()
+{
+    m_headerVersion = 5;
+    m_headerVersionFile = 2;
+    m_refreshTimer->stop();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    QTimerLocker lock("MainWindow::createNewProject ");
+    const bool made = m_projectFileHandler && m_projectFileHandler->createNewProject(*this);
+    m_refreshTimer->start(kRefreshMs);
+    CZentrova5Project *project = CZentrova5Project::instance();
+    if (!made || !project)
+        return;
+
+    showTouchPageButton();
+    if (m_controlPanel)
+        m_controlPanel->setBackgroundImage(project->backgroundImagePath());
+    m_mappingMode = NoMapping;
+
+    // A new project opens on its one scene, ready to be edited.
+    if (m_liveWidget) {
+        const QSignalBlocker blocker(m_liveWidget->sceneSelector());
+        m_liveWidget->sceneSelector()->selectBank(project->bankAt(0));
+    } else {
+        m_selectedLiveScenes.clear();
+        for (CScene *scene : project->bankAt(0) ? *project->bankAt(0) : CScenes())
+            m_selectedLiveScenes << static_cast<CSceneLive *>(scene);
+    }
+    const QList<CSceneLive *> selection = selectedLiveScenes();
+    setEditedScene(selection.value(0));
+    setEditMode(true);
+    if (m_controlPanel)
+        m_controlPanel->setScenes(selection);
+
+    OnUpdateView();
+    Zentrova5::sendPatchToVisualizer();
 }
 
 bool QZentrova5MainWindow::saveProject(const QString &path)
@@ -38,91 +190,514 @@ bool QZentrova5MainWindow::saveProject(const QString &path)
     return m_projectFileHandler && m_projectFileHandler->saveProject(*this, path);
 }
 
-bool QZentrova5MainWindow::writeProjectFile(QXmlStreamWriter &writer)
+bool QZentrova5MainWindow::openProject(const QString &path)
+{
+    QGlobalIni ini;
+    QStringList recent = ini.value(QLatin1String(kRecentFileKey)).toStringList();
+    recent.removeAll(path);
+    if (loadProject(path)) {
+        recent.prepend(path);
+        while (recent.size() > kRecentFiles)
+            recent.removeLast();
+        if (!ini.value(QStringLiteral("StartupPreferences/TouchFullScreen"), false).toBool())
+            setActivePage(ControlPage);
+        OnUpdateView();
+    } else {
+        createNewProject();
+    }
+    ini.setValue(QLatin1String(kRecentFileKey), recent);
+    return true;
+}
+
+bool QZentrova5MainWindow::closeProject()
+{
+    if (!isWindowModified())
+        return true;
+    QVexApplication *app = QVexApplication::instance();
+    if (!app)
+        return false;
+    const QString text = m_projectPath.isEmpty()
+                             ? QtVexWord::tr("Save unsaved project before closing?")
+                             : QtVexWord::tr("Save modifications to project : %0 ?").arg(QFileInfo(m_projectPath).fileName());
+    switch (app->questionYesNoCancel(this, QtVexWord::tr("Save"), text)) {
+    case QMessageBox::Yes:
+        return onActionSaveProject();
+    case QMessageBox::No:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool QZentrova5MainWindow::loadProject(const QString &path)
+{
+    if (!m_projectFileHandler) {
+        // Nothing to read it with: the window can still tell whether it opens.
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            if (QVexApplication *app = QVexApplication::instance())
+                app->information(this, QCoreApplication::applicationName(), QtVexWord::tr("Could not open file!"));
+            return false;
+        }
+        setProjectPath(path);
+        return true;
+    }
+    if (!m_projectFileHandler->loadProject(*this, path))
+        return false;
+    initProject();
+    if (m_controlPanel)
+        m_controlPanel->setCurrentGroup(0);
+    return true;
+}
+
+bool QZentrova5MainWindow::writeProject(QXmlStreamWriter &writer)
 {
     return m_projectFileHandler && m_projectFileHandler->writeProjectFile(*this, writer);
 }
 
-bool QZentrova5MainWindow::readProjectFile(QXmlStreamReader &reader)
+bool QZentrova5MainWindow::readProject(QXmlStreamReader &reader)
 {
     return m_projectFileHandler && m_projectFileHandler->readProjectFile(*this, reader);
 }
 
-void QZentrova5MainWindow::createNewProject()
+void QZentrova5MainWindow::loadPreviousProject()
 {
-    if (m_projectFileHandler)
-        m_projectFileHandler->createNewProject(*this);
+    QGlobalIni ini;
+    const QString loadPrevious = QStringLiteral("StartupPreferences/LoadPrevious");
+    if (!ini.value(loadPrevious, false).toBool() && m_lockIndex == 0)
+        return;
+    const QStringList recent = ini.value(QLatin1String(kRecentFileKey)).toStringList();
+    if (recent.isEmpty() || !loadProject(recent.first()))
+        ini.remove(loadPrevious);
+}
+
+void QZentrova5MainWindow::initProject()
+{
+    CZentrova5Project *project = CZentrova5Project::instance();
+    if (!project)
+        return;
+    QTimerLocker lock("QZentrova5MainWindow::initProject ");
+    resetViews();
+    showTouchPageButton();
+    if (m_controlPanel)
+        m_controlPanel->setBackgroundImage(project->backgroundImagePath());
+    m_refreshTimer->start(kRefreshMs);
+    m_mappingMode = NoMapping;
+
+    const QList<CSceneLive *> selection = project->selectedLiveScenes();
+    setSelectedLiveScenes(selection);
+    if (selection.size() == 1)
+        setEditedScene(selection.first());
+    setCurrentBankIndex(project->selectedLiveBank());
+    setEditMode(false);
+    OnUpdateView();
+}
+
+void QZentrova5MainWindow::resetViews()
+{
+    setEditedScene(nullptr);
+    if (m_controlPanel)
+        m_controlPanel->clearViews();
+    if (m_setupWidget)
+        m_setupWidget->reset();
+    if (m_liveWidget)
+        m_liveWidget->reset();
+    m_selectedLiveScenes.clear();
+    m_currentBankIndex = 0;
+    QtVexMappingManager *manager = QtVexMappingManager::instance();
+    if (manager && manager->isRecording())
+        manager->stopRecording();
+}
+
+bool QZentrova5MainWindow::canQuit()
+{
+    QVexApplication *app = QVexApplication::instance();
+    CZentrova5Project *project = CZentrova5Project::instance();
+    if (app && project && !project->playingScenes().isEmpty()
+        && !app->question(this, QtVexWord::tr("Quit"),
+                          QtVexWord::tr("Some scenes are playing. Do you really want to quit") + QLatin1Char('?')))
+        return false;
+    if (isWindowModified() && m_lockIndex == 0 && !closeProject())
+        return false;
+    if (Zentrova5 *zentrova = Zentrova5::instance())
+        zentrova->prepareQuit();
+    return true;
 }
 
 void QZentrova5MainWindow::setProjectPath(const QString &path)
 {
     m_projectPath = path;
-    const QString name = QCoreApplication::applicationName();
-    setWindowTitle(path.isEmpty() ? name : QStringLiteral("%1 - %2").arg(name, QFileInfo(path).fileName()));
+    updateWindowTitle(isWindowModified());
+}
+
+void QZentrova5MainWindow::setCurrentFile(const QString &path)
+{
+    if (!path.isEmpty())
+        m_projectPath = path;
+    updateWindowTitle(isWindowModified());
+}
+
+void QZentrova5MainWindow::updateWindowTitle(bool modified)
+{
+    QString title = QFileInfo(m_projectPath).fileName();
+    if (title.isEmpty())
+        title = QtVexWord::tr("Untitled") + m_projectExtension;
+    if (modified)
+        title += QLatin1Char('*');
+    setWindowTitle(title);
 }
 
 void QZentrova5MainWindow::setCurrentVersions(int version, int fileVersion)
 {
-    m_currentVersion = version;
-    m_currentFileVersion = fileVersion;
+    m_headerVersion = version;
+    m_headerVersionFile = fileVersion;
 }
+
+bool QZentrova5MainWindow::onActionSaveProject()
+{
+    if (!m_projectPath.isEmpty() && m_headerVersion == 5 && m_headerVersionFile == 2)
+        return saveProject(m_projectPath);
+    return onActionSaveProjectAs();
+}
+
+bool QZentrova5MainWindow::onActionSaveProjectAs()
+{
+    QGlobalIni ini;
+    QString folder = ini.value(QStringLiteral("defaultDir")).toString();
+    if (folder.isEmpty()) {
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QLatin1Char('/')
+                 + QCoreApplication::applicationName() + QStringLiteral("/Projects");
+        QDir().mkpath(folder);
+    }
+    const QString name = QFileDialog::getSaveFileName(
+        this, QtVexWord::tr("Save as..."), m_projectPath.isEmpty() ? folder : m_projectPath,
+        QCoreApplication::applicationName() + QStringLiteral(" project (*.pxr)"));
+    if (name.isEmpty())
+        return false;
+    ini.setValue(QStringLiteral("defaultDir"), QFileInfo(name).absolutePath());
+    return saveProject(name);
+}
+
+void QZentrova5MainWindow::onClose()
+{
+    if (canQuit())
+        QCoreApplication::quit();
+}
+
+// --- pages and refresh -----------------------------------------------------------------------
+
+QPXR5AdvancedPushButton *QZentrova5MainWindow::pageButton(int page) const
+{
+    return m_pageButtons ? static_cast<QPXR5AdvancedPushButton *>(m_pageButtons->button(page)) : nullptr;
+}
+
+void QZentrova5MainWindow::setActivePage(int page)
+{
+    QTimerLocker lock("QZentrova5MainWindow::setActivePage ");
+    m_activePage = page;
+    if (m_pageButtons) {
+        const QSignalBlocker blocker(m_pageButtons);
+        if (QAbstractButton *button = m_pageButtons->button(page))
+            button->setChecked(true);
+    }
+    if (m_setupWidget) {
+        m_setupWidget->setVisible(page == SetupPage);
+        m_liveWidget->setVisible(page == ControlPage);
+        m_touchWidget->setVisible(page == TouchPage);
+    }
+    if (m_lockAction) {
+        m_lockAction->setEnabled(page != SetupPage);
+        m_lockButton->setEnabled(page != SetupPage);
+    }
+    CZentrova5Project *project = CZentrova5Project::instance();
+    if (!project)
+        return;
+    project->editState().activePage = page;
+    if (page == SetupPage) {
+        QList<CScene *> &scenes = project->setupPageScenes();
+        // The SETUP page keeps one scene at a time; whatever is listed goes.
+        qDeleteAll(scenes);
+        scenes.clear();
+        clearFixtureDataHash(project->setupPageData());
+    }
+}
+
+void QZentrova5MainWindow::onMainMenuChanged(int page)
+{
+    if (page == m_activePage)
+        return;
+    setActivePage(page);
+    OnUpdateView();
+}
+
+void QZentrova5MainWindow::OnUpdateView()
+{
+    for (int i = 0; i < m_mappingActions.size(); ++i) {
+        QAction *action = m_mappingActions.at(i);
+        const QSignalBlocker blocker(action);
+        action->setChecked(i == m_mappingMode);
+    }
+    if (QtVexMappingManager *manager = QtVexMappingManager::instance()) {
+        if (m_mappingMode != NoMapping) {
+            manager->startRecording(m_mappingMode);
+        } else if (manager->isRecording()) {
+            manager->stopRecording();
+            setFocus();
+        }
+    }
+
+    if (m_activePage == SetupPage && m_setupWidget) {
+        m_setupWidget->refresh();
+        if (m_controlPanel && !isControlPanelDetached())
+            m_controlPanel->setMaximumHeight(QVexStyle::scaledLength(kAttachedPanelHeight));
+    } else if (m_activePage == ControlPage && m_liveWidget) {
+        m_liveWidget->updateSceneSelection();
+    }
+    if (m_touchWidget)
+        m_touchWidget->refresh();
+    if (m_controlPanel)
+        m_controlPanel->updateView();
+
+    // A scene an undone addition or a removal took out of the project must
+    // not stay selected.
+    const CZentrova5Project *project = CZentrova5Project::instance();
+    if (m_liveWidget && project) {
+        CSceneSelector *selector = m_liveWidget->sceneSelector();
+        const QList<CSceneLive *> selection = selector->selectedScenes();
+        for (CSceneLive *scene : selection) {
+            if (!project->bankOfScene(scene))
+                selector->removeScene(scene);
+        }
+    }
+}
+
+void QZentrova5MainWindow::hideTouchPage()
+{
+    if (m_touchButton)
+        m_touchButton->hide();
+    if (m_activePage == TouchPage) {
+        setActivePage(ControlPage);
+        OnUpdateView();
+    }
+}
+
+void QZentrova5MainWindow::showTouchPageButton()
+{
+    if (m_touchButton)
+        m_touchButton->show();
+}
+
+QList<CSceneLive *> QZentrova5MainWindow::selectedLiveScenes() const
+{
+    return m_liveWidget ? m_liveWidget->sceneSelector()->selectedScenes() : m_selectedLiveScenes;
+}
+
+void QZentrova5MainWindow::setSelectedLiveScenes(const QList<CSceneLive *> &scenes)
+{
+    if (!m_liveWidget) {
+        m_selectedLiveScenes = scenes;
+        return;
+    }
+    {
+        const QSignalBlocker blocker(m_liveWidget->sceneSelector());
+        m_liveWidget->sceneSelector()->setSelection(scenes);
+    }
+    if (m_controlPanel)
+        m_controlPanel->setScenes(scenes);
+}
+
+int QZentrova5MainWindow::currentBankIndex() const
+{
+    return m_liveWidget ? m_liveWidget->currentBankIndex() : m_currentBankIndex;
+}
+
+void QZentrova5MainWindow::setCurrentBankIndex(int index)
+{
+    if (m_liveWidget)
+        m_liveWidget->setCurrentBankIndex(index);
+    else
+        m_currentBankIndex = index;
+}
+
+int QZentrova5MainWindow::selectedFxIndex() const
+{
+    if (m_activePage != ControlPage || !m_liveWidget)
+        return -1;
+    const QButtonGroup *selector = m_liveWidget->effectSelector();
+    return selector ? selector->checkedId() : -1;
+}
+
+void QZentrova5MainWindow::onSceneSelectionChanged(QList<CSceneLive *> newSelections)
+{
+    QTimerLocker lock("QZentrova5MainWindow::onSceneSelectionChanged");
+    setEditedScene(newSelections.value(0));
+    if (!m_lockEditMode)
+        setEditMode(false);
+    if (m_liveWidget)
+        m_liveWidget->updateSceneSelection();
+    if (m_controlPanel)
+        m_controlPanel->setScenes(newSelections);
+    // The scene mappings' feedback shows which scenes are selected.
+    if (QtVexMappingManager *manager = QtVexMappingManager::instance())
+        manager->refreshFeedback(2);
+}
+
+void QZentrova5MainWindow::onMidiDeviceListChanged()
+{
+    if (QtVexMappingManager *manager = QtVexMappingManager::instance())
+        manager->refreshAllFeedback();
+}
+
+// --- mapping, edit modes and lock -------------------------------------------------------------
+
+void QZentrova5MainWindow::setMappingMode(int kind)
+{
+    m_mappingMode = kind;
+    OnUpdateView();
+}
+
+void QZentrova5MainWindow::onMappingButtonClicked(bool)
+{
+    auto *action = qobject_cast<QAction *>(sender());
+    if (!action)
+        return;
+    const int requested = m_mappingActions.indexOf(action);
+    setMappingMode(requested == m_mappingMode ? int(NoMapping) : requested);
+}
+
+CSceneLive *QZentrova5MainWindow::editedScene() const
+{
+    const CZentrova5Project *project = CZentrova5Project::instance();
+    return project ? project->editState().currentEditedScene() : nullptr;
+}
+
+void QZentrova5MainWindow::setEditedScene(CSceneLive *scene)
+{
+    CZentrova5Project *project = CZentrova5Project::instance();
+    if (!project)
+        return;
+    QTimerLocker lock("QZentrova5MainWindow::setEditedScene");
+    project->editState().editedScene = m_lockIndex == 2 ? nullptr : scene;
+}
+
+bool QZentrova5MainWindow::isEditMode() const
+{
+    const CZentrova5Project *project = CZentrova5Project::instance();
+    return project && project->editState().editMode;
+}
+
+void QZentrova5MainWindow::setEditMode(bool on)
+{
+    setEditFlag(&CEngineEditState::editMode, on);
+}
+
+bool QZentrova5MainWindow::isBlindEditMode() const
+{
+    const CZentrova5Project *project = CZentrova5Project::instance();
+    return project && project->editState().isLiveEditMode();
+}
+
+void QZentrova5MainWindow::setBlindEditMode(bool on)
+{
+    setEditFlag(&CEngineEditState::liveEditMode, on);
+}
+
+// The engine reads the flags on its own thread: they change under its lock.
+void QZentrova5MainWindow::setEditFlag(bool CEngineEditState::*flag, bool on)
+{
+    CZentrova5Project *project = CZentrova5Project::instance();
+    if (!project || project->editState().*flag == on)
+        return;
+    {
+        QTimerLocker lock("QZentrova5MainWindow::setEditFlag");
+        project->editState().*flag = on;
+    }
+    emit updateView();
+}
+
+void QZentrova5MainWindow::applyLock()
+{
+    if (m_lockAction) {
+        const QSignalBlocker blocker(m_lockAction);
+        m_lockAction->setChecked(true);
+        m_lockAction->setText(QtVexWord::tr("Unlock"));
+        if (const QVexStyle *style = QVexStyle::instance())
+            m_lockAction->setIcon(style->icon(21));
+    }
+    if (m_lockIndex == 2) {
+        setPageButtonsEnabled(false, true, false);
+        showTouchPageButton();
+    } else if (m_lockIndex == 4) {
+        setPageButtonsEnabled(false, false, true);
+    }
+    setEditMode(false);
+    setEditedScene(nullptr);
+    setBlindEditMode(false);
+    for (QAction *action : qAsConst(m_mappingActions))
+        action->setEnabled(false);
+    updateLockButtonStyle();
+    emit updateView();
+}
+
+void QZentrova5MainWindow::updateLockButtonStyle()
+{
+    if (!m_lockButton)
+        return;
+    const bool onLockedPage = (m_activePage == ControlPage && m_lockIndex == 2)
+                              || (m_activePage == TouchPage && m_lockIndex == 4);
+    m_lockButton->setStyleSheet(onLockedPage ? QStringLiteral("QToolButton:checked{\tbackground-color: red;}")
+                                             : QStringLiteral("QToolButton:checked{\tbackground-color: transparent;}"));
+}
+
+void QZentrova5MainWindow::setPageButtonsEnabled(bool setup, bool control, bool touch)
+{
+    if (!m_pageButtons)
+        return;
+    m_setupButton->setEnabled(setup);
+    m_controlButton->setEnabled(control);
+    m_touchButton->setEnabled(touch);
+}
+
+// --- busy indicator and splash -----------------------------------------------------------------
 
 void QZentrova5MainWindow::showBusyIndicator(const QString &text)
 {
+    if (m_splash && m_splash->isVisible())
+        return;
     m_busyShown = true;
-    setBusyIndicatorText(text);
+    setCursor(Qt::WaitCursor);
+    if (m_busyIndicator) {
+        m_busyIndicator->setGeometry(rect());
+        m_busyIndicator->start(text);
+    }
+    m_refreshTimer->stop();
 }
 
 void QZentrova5MainWindow::setBusyIndicatorText(const QString &text)
 {
-    m_busyText = text;
-    if (m_busyShown)
-        statusBar()->showMessage(text);
+    if (m_busyIndicator && m_busyIndicator->isVisible())
+        m_busyIndicator->addMessage(text);
 }
 
 void QZentrova5MainWindow::hideBusyIndicator()
 {
-    m_busyShown = false;
-    m_busyText.clear();
-    statusBar()->clearMessage();
-}
-
-void QZentrova5MainWindow::applyLanguage()
-{
-    const QGlobalIni ini;
-    QtVexWord::instance()->setLanguage(ini.value(QStringLiteral("language"), 0).toInt());
-}
-
-bool QZentrova5MainWindow::loadProject(const QString &path)
-{
-    if (m_projectFileHandler)
-        return m_projectFileHandler->loadProject(*this, path);
-    QFile file(QDir::toNativeSeparators(path));
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (QVexApplication *app = QVexApplication::instance())
-            app->information(this, QCoreApplication::applicationName(), QtVexWord::tr("Could not open file!"));
-        return false;
-    }
-    m_projectPath = path;
-    return true;
-}
-
-void QZentrova5MainWindow::openMostRecentProject()
-{
-    QGlobalIni ini;
-    const QString loadPrevious = QStringLiteral("StartupPreferences/LoadPrevious");
-    if (!ini.value(loadPrevious).toBool() && m_lockIndex == 0)
+    if (m_splash && m_splash->isVisible())
         return;
-    const QStringList recent = ini.value(QStringLiteral("files/recentFileList")).toStringList();
-    if (recent.isEmpty() || !loadProject(recent.first()))
-        ini.remove(loadPrevious);
+    m_busyShown = false;
+    setCursor(Qt::ArrowCursor);
+    if (m_busyIndicator)
+        m_busyIndicator->stop();
+    m_refreshTimer->start(kRefreshMs);
+    // The views paint what the long operation left; what the user did
+    // meanwhile waits until the operation has ended.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-void QZentrova5MainWindow::showSplashScreen(bool clickToClose)
+void QZentrova5MainWindow::showSplashScreen(int kind)
 {
     if (m_splash)
         m_splash->deleteLater();
-    m_splash = new QZentrova5SplashScreen(clickToClose, this);
+    m_splash = new QZentrova5SplashScreen(kind == 1, this);
     m_splash->show();
     m_splash->raise();
     m_splash->setFocus();
@@ -137,9 +712,49 @@ void QZentrova5MainWindow::hideSplashScreen()
     m_splash->hide();
 }
 
+void QZentrova5MainWindow::closeSplashScreen()
+{
+    hideSplashScreen();
+    if (m_deferredMissingFileCheck) {
+        m_deferredMissingFileCheck = false;
+        checkForMissingFiles(false);
+    }
+}
+
 QZentrova5SplashScreen *QZentrova5MainWindow::splashScreen() const
 {
     return m_splash;
+}
+
+void QZentrova5MainWindow::checkForMissingFiles(bool reportNone)
+{
+    if (m_splash && m_splash->isVisible()) {
+        m_deferredMissingFileCheck = true;
+        return;
+    }
+    CZentrova5Project *project = CZentrova5Project::instance();
+    if (!project)
+        return;
+    // Only the plan's background picture so far; the media of scenes and
+    // the pictures of touch controls join with the project commands.
+    auto *dialog = new QtVexBrokenLinkFixerDialog(this);
+    const QString background = project->backgroundImagePath();
+    if (!background.isEmpty() && !QFileInfo::exists(background)) {
+        dialog->addLink(background, [this](const QString &path) {
+            if (CZentrova5Project *current = CZentrova5Project::instance())
+                current->setBackgroundImagePath(path);
+            if (m_controlPanel)
+                m_controlPanel->setBackgroundImage(path);
+            setWindowModified(true);
+        });
+    }
+    if (dialog->linkCount() > 0) {
+        dialog->exec();
+    } else if (reportNone) {
+        if (QVexApplication *app = QVexApplication::instance())
+            app->information(this, QtVexWord::tr("Check for missing files"), QtVexWord::tr("No missing file found"));
+    }
+    dialog->deleteLater();
 }
 
 QWidgetDmxLevels *QZentrova5MainWindow::dmxLevelsWindow() const
@@ -149,22 +764,91 @@ QWidgetDmxLevels *QZentrova5MainWindow::dmxLevelsWindow() const
 
 void QZentrova5MainWindow::onActionOpenDmxOut()
 {
-    QTimerLocker lock("QZentrova5MainWindow::onActionOpenDmxOut");
+    QTimerLocker lock("QZentrova5MainWindow::onActionOpenDmxOut ");
     if (!m_dmxLevels)
         m_dmxLevels = new QWidgetDmxLevels(this);
     if (!m_dmxLevels->isVisible())
         m_dmxLevels->show();
 }
 
-void QZentrova5MainWindow::OnUpdateView()
+// --- events ------------------------------------------------------------------------------------
+
+void QZentrova5MainWindow::keyPressEvent(QKeyEvent *event)
 {
-    emit updateView();
+    if (event->key() == Qt::Key_Space) {
+        {
+            QTimerLocker lock("QZentrova5MainWindow::keyPressEvent ");
+            CZentrova5Project *project = CZentrova5Project::instance();
+            const bool fromStart = event->modifiers() & Qt::ControlModifier;
+            for (CSceneLive *scene : selectedLiveScenes()) {
+                if (!project)
+                    break;
+                if (project->isPlayingScene(scene)) {
+                    project->stopScene(scene, false);
+                    continue;
+                }
+                if (isEditMode())
+                    scene->seek(fromStart ? VEXTime() : scene->currentTime());
+                project->startScene(scene, false);
+            }
+        }
+        emit updateView();
+    } else if ((event->key() == Qt::Key_Escape || event->key() == Qt::Key_F11) && m_touchFullScreen) {
+        setTouchFullScreen(false);
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+void QZentrova5MainWindow::resizeEvent(QResizeEvent *event)
+{
+    if (m_busyIndicator) {
+        m_busyIndicator->setGeometry(rect());
+        m_busyIndicator->move(rect().topLeft());
+    }
+    QMainWindow::resizeEvent(event);
 }
 
 void QZentrova5MainWindow::closeEvent(QCloseEvent *event)
 {
+    // Closing is the application's decision: the questions first, then quit.
+    event->ignore();
+    onClose();
+}
+
+QString QZentrova5MainWindow::droppedProject(const QMimeData *data) const
+{
+    QUrl url;
+    if (data->hasText())
+        url = QUrl(data->text().trimmed());
+    else if (data->hasUrls() && !data->urls().isEmpty())
+        // Some file managers offer only the URI list.
+        url = data->urls().first();
+    if (!url.isLocalFile())
+        return QString();
+    const QString path = url.toLocalFile();
+    return QFileInfo(path).suffix() == m_projectExtension.mid(1) ? path : QString();
+}
+
+void QZentrova5MainWindow::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (droppedProject(event->mimeData()).isEmpty())
+        return;
+    event->setDropAction(Qt::MoveAction);
     event->accept();
-    emit quitConfirmed();
+}
+
+void QZentrova5MainWindow::dropEvent(QDropEvent *event)
+{
+    const QString path = droppedProject(event->mimeData());
+    if (!path.isEmpty() && closeProject())
+        openProject(path);
+}
+
+void QZentrova5MainWindow::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ModifiedChange)
+        updateWindowTitle(isWindowModified());
+    QMainWindow::changeEvent(event);
 }
 
 #include "moc_QZentrova5MainWindow.cpp"

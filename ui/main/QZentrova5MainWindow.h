@@ -1,5 +1,7 @@
 #pragma once
 
+#include "IProjectManagement.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QMainWindow>
@@ -10,69 +12,97 @@
 #include <memory>
 
 class CSceneLive;
+struct CEngineEditState;
+class QAction;
+class QBusyIndicator;
+class QButtonGroup;
+class QControlPanelWidget;
+class QLiveWidget;
+class QMimeData;
+class QPXR5AdvancedPushButton;
+class QPXR5MainWindowBorderless;
+class QSetupWidget;
+class QSplitter;
+class QTimer;
+class QToolButton;
+class QTouchWidget;
+class QVexDialog;
 class QWidgetDmxLevels;
 class QXmlStreamReader;
 class QXmlStreamWriter;
 class QZentrova5ProjectFileHandler;
 class QZentrova5SplashScreen;
 
-// The controller's main window. Start-up drives it through these steps;
-// the pages, menus and project commands build on it.
-class QZentrova5MainWindow : public QMainWindow
+// The controller's one main window: the pages SETUP, CONTROL and TOUCH above
+// the control panel, the busy indicator and the splash screen, the 40 ms
+// refresh timer every view repaints from, and the one place a project is
+// made, opened, saved and closed.
+//
+// Built in two steps: the constructor, then initialize once the
+// application's services exist and the window sits in its frame.
+class QZentrova5MainWindow : public QMainWindow, public IProjectManagement
 {
     Q_OBJECT
+
 public:
-    QZentrova5MainWindow();
+    enum Page { SetupPage = 0, ControlPage = 1, TouchPage = 2 };
+    // The trigger kinds mapped from the tool bar and the menu; NoMapping
+    // when none is.
+    enum { NoMapping = 6 };
+
+    explicit QZentrova5MainWindow(QWidget *parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
     ~QZentrova5MainWindow() override;
 
+    // Builds the pages, the control panel and the tool bar, starts with a
+    // new project and restores the page, lock and panel settings.
+    void initialize();
     // The language stored under "language".
     void applyLanguage();
 
-    // 0 while the user edit lock is off.
-    int lockIndex() const { return m_lockIndex; }
+    // --- project ---------------------------------------------------------------
+    // The procedures run through the installed handler (the program's own,
+    // or a test's); without one nothing is made, saved or read.
+    void createNewProject() override;
+    bool saveProject(const QString &path) override;
+    // The recent-file list follows; a file that does not open leaves a new
+    // project. Always true.
+    bool openProject(const QString &path) override;
+    // Asks to save a modified project; false when the user cancels.
+    bool closeProject() override;
+    bool loadProject(const QString &path) override;
+    bool writeProject(QXmlStreamWriter &writer) override;
+    bool readProject(QXmlStreamReader &reader) override;
 
-    // True whenever the file could be opened; otherwise the user is told.
-    bool loadProject(const QString &path);
+    void setProjectFileHandler(std::unique_ptr<QZentrova5ProjectFileHandler> handler);
+    QZentrova5ProjectFileHandler *projectFileHandler() const { return m_projectFileHandler.get(); }
+
     // The first entry of "files/recentFileList", when
     // "StartupPreferences/LoadPrevious" is set or the edit lock is on; a
     // failure removes "StartupPreferences/LoadPrevious".
-    void openMostRecentProject();
-
-    // Replaces any splash shown before; the About box passes true.
-    void showSplashScreen(bool clickToClose);
-    // Fades the splash out and hides it at once; nothing without one.
-    void hideSplashScreen();
-    QZentrova5SplashScreen *splashScreen() const;
-
-    // Null until the window was opened once.
-    QWidgetDmxLevels *dmxLevelsWindow() const;
-
-    // --- project file ---------------------------------------------------------
-    // The procedures below run through the installed handler; loadProject
-    // without one only checks that the file opens.
-    void setProjectFileHandler(std::unique_ptr<QZentrova5ProjectFileHandler> handler);
-    QZentrova5ProjectFileHandler *projectFileHandler() const { return m_projectFileHandler.get(); }
-    bool saveProject(const QString &path);
-    bool writeProjectFile(QXmlStreamWriter &writer);
-    bool readProjectFile(QXmlStreamReader &reader);
-    void createNewProject();
+    void loadPreviousProject();
+    // The window's side of a project that was just loaded: views, selection,
+    // the edited scene, edit mode off.
+    void initProject();
+    // Before the project goes: no view keeps anything of it, mapping mode
+    // ends.
+    void resetViews();
+    // The playing-scenes question, then the save question unless locked.
+    bool canQuit();
 
     const QString &projectPath() const { return m_projectPath; }
     // Records the project's file and retitles the window.
     void setProjectPath(const QString &path);
+    // A non-empty path becomes the project's; the title follows.
+    void setCurrentFile(const QString &path);
+    // The file name, or "Untitled.pxr", with "*" while modified.
+    void updateWindowTitle(bool modified);
     // The header of the file last read or written: 5 and 2 for our own.
-    int currentVersion() const { return m_currentVersion; }
-    int currentFileVersion() const { return m_currentFileVersion; }
+    int currentVersion() const { return m_headerVersion; }
+    int currentFileVersion() const { return m_headerVersionFile; }
     void setCurrentVersions(int version, int fileVersion);
 
-    void showBusyIndicator(const QString &text);
-    void setBusyIndicatorText(const QString &text);
-    void hideBusyIndicator();
-    bool isBusyIndicatorShown() const { return m_busyShown; }
-    const QString &busyIndicatorText() const { return m_busyText; }
-
     // What the project's CONFIGURATION element keeps of the 2D plan view and
-    // the touch area; the views read and write it here.
+    // the touch area until those views hold it themselves.
     struct ViewConfiguration
     {
         float zoom = 1.0f;
@@ -82,39 +112,185 @@ public:
     };
     ViewConfiguration &viewConfiguration() { return m_viewConfiguration; }
 
+    // --- pages ------------------------------------------------------------------
+    int activePage() const { return m_activePage; }
+    // Under the engine lock; SETUP drops the SETUP page's scenes and data.
+    void setActivePage(int page);
+    // Hides the TOUCH button; from TOUCH the window goes to CONTROL.
+    void hideTouchPage();
+    void showTouchPageButton();
+    QControlPanelWidget *controlPanel() const { return m_controlPanel; }
+    QSetupWidget *setupWidget() const { return m_setupWidget; }
+    QLiveWidget *liveWidget() const { return m_liveWidget; }
+    QTouchWidget *getTouchWidget() const { return m_touchWidget; }
+    QSplitter *splitter() const { return m_splitter; }
+    QPXR5AdvancedPushButton *pageButton(int page) const;
+    QWidget *titleWidget() const { return m_titleWidget; }
+    // Views connect its timeout to their own periodic update.
+    QTimer *refreshTimer() const { return m_refreshTimer; }
+
     // The live scenes selected on the CONTROL page, in selection order, and
-    // the live screen's current bank tab. Not owned.
-    const QList<CSceneLive *> &selectedLiveScenes() const { return m_selectedLiveScenes; }
-    void setSelectedLiveScenes(const QList<CSceneLive *> &scenes) { m_selectedLiveScenes = scenes; }
-    int currentBankIndex() const { return m_currentBankIndex; }
-    void setCurrentBankIndex(int index) { m_currentBankIndex = index; }
+    // the CONTROL page's bank tab. A window without pages keeps them itself.
+    QList<CSceneLive *> selectedLiveScenes() const;
+    void setSelectedLiveScenes(const QList<CSceneLive *> &scenes);
+    int currentBankIndex() const;
+    void setCurrentBankIndex(int index);
+    // The checked button of the CONTROL page's effect selector; -1 on other
+    // pages or without one.
+    int selectedFxIndex() const;
+
+    int preferencesPage() const { return m_preferencesPage; }
+    void setPreferencesPage(int page) { m_preferencesPage = page; }
+
+    // --- mapping, edit modes and lock ---------------------------------------------
+    int mappingMode() const { return m_mappingMode; }
+    void setMappingMode(int kind);
+    const QList<QAction *> &mappingActions() const { return m_mappingActions; }
+
+    // The edit flags live in the project's engine record, which the engine
+    // reads. Only the flags and the edited scene so far: the scene-edit
+    // buffer comes with the edit modes.
+    CSceneLive *editedScene() const;
+    void setEditedScene(CSceneLive *scene);
+    bool isEditMode() const;
+    void setEditMode(bool on);
+    bool isBlindEditMode() const;
+    void setBlindEditMode(bool on);
+    bool lockEditMode() const { return m_lockEditMode; }
+
+    // 0 while the edit lock is off, 2 with CONTROL locked, 4 with TOUCH.
+    int lockIndex() const { return m_lockIndex; }
+    // The locked state of the current lock index (start-up and locking).
+    void applyLock();
+    QAction *lockAction() const { return m_lockAction; }
+    QWidget *lockButton() const { return m_lockButton; }
+
+    // --- control panel and full screen ------------------------------------------
+    // A detached panel is attached first; "ControlPanelHidden" follows.
+    void setControlPanelHidden(bool hide);
+    bool isControlPanelDetached() const { return m_controlPanelWindow != nullptr; }
+    QVexDialog *controlPanelWindow() const { return m_controlPanelWindow; }
+    // The frame's full screen.
+    void setFullScreen(bool on);
+    // TOUCH only: full screen without title bar or control panel, mapping
+    // mode left while it lasts.
+    void setTouchFullScreen(bool on);
+    bool isTouchFullScreen() const { return m_touchFullScreen; }
+
+    // --- busy indicator and splash --------------------------------------------------
+    void showBusyIndicator(const QString &text);
+    void setBusyIndicatorText(const QString &text);
+    void hideBusyIndicator();
+    bool isBusyIndicatorShown() const { return m_busyShown; }
+    QBusyIndicator *busyIndicator() const { return m_busyIndicator; }
+
+    // 0 at start-up; 1 is the About box, closed by a click.
+    void showSplashScreen(int kind);
+    // Fades the splash out and hides it at once; nothing without one.
+    void hideSplashScreen();
+    // hideSplashScreen, then the missing-file check a load asked for while
+    // the splash was up.
+    void closeSplashScreen();
+    QZentrova5SplashScreen *splashScreen() const;
+    // Notes the check for closeSplashScreen while the splash is up.
+    void checkForMissingFiles(bool reportNone);
+
+    // Null until the window was opened once.
+    QWidgetDmxLevels *dmxLevelsWindow() const;
 
 signals:
     void updateView();
-    // The user closed the window and answered the questions: the program
-    // is about to end.
-    void quitConfirmed();
+    // Declared for a progress dialog; nothing emits them.
+    void dialogRaise();
+    void periodicUpdate();
+    void setDialogMin(int value);
+    void setDialogMax(int value);
+    void setDialogVal(int value);
+    void setDialogTxt(QString text);
+    void touchFullScreenStateChanged(bool bValue);
+
+private slots:
+    void onMidiDeviceListChanged();
+    // Saves to the project's file when it has one of the current version,
+    // otherwise asks for one.
+    bool onActionSaveProject();
+    bool onActionSaveProjectAs();
+    void onClose();
+    void onMainMenuChanged(int page);
+    void onMappingButtonClicked(bool checked);
 
 public slots:
-    void OnUpdateView();
     // Builds the DMX levels window on the first call and keeps it; shows it
     // whenever it is hidden.
     void onActionOpenDmxOut();
+    void OnUpdateView();
+
+private slots:
+    void onAttachControlPanelWindow();
+    void onDetachControlPanelWindow();
+    void onSplitterMoved(int pos, int index);
+
+public slots:
+    void onSceneSelectionChanged(QList<CSceneLive *> newSelections);
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
-    int m_lockIndex = 0;
-    QString m_projectPath;
-    QPointer<QZentrova5SplashScreen> m_splash;
+    // The frame around the window, when there is one.
+    QPXR5MainWindowBorderless *frame() const;
+    void buildLayout();
+    void buildToolBar(QWidget *container);
+    void restoreSplitter();
+    void updateLockButtonStyle();
+    void setEditFlag(bool CEngineEditState::*flag, bool on);
+    // The page buttons, panel and full-screen state of a page.
+    void setPageButtonsEnabled(bool setup, bool control, bool touch);
+    void setControlPanelToggleState(bool hidden, bool enabled);
+    // The project path of a drop: a local file named "*.pxr" exactly.
+    QString droppedProject(const QMimeData *data) const;
+
     QPointer<QWidgetDmxLevels> m_dmxLevels;
-    std::unique_ptr<QZentrova5ProjectFileHandler> m_projectFileHandler;
-    int m_currentVersion = 5;
-    int m_currentFileVersion = 2;
+    QWidget *m_titleWidget = nullptr;
+    QButtonGroup *m_pageButtons = nullptr;
+    QPXR5AdvancedPushButton *m_setupButton = nullptr;
+    QPXR5AdvancedPushButton *m_controlButton = nullptr;
+    QPXR5AdvancedPushButton *m_touchButton = nullptr;
+    QList<QAction *> m_mappingActions;
+    QAction *m_lockAction = nullptr;
+    QWidget *m_lockButton = nullptr;
+    QToolButton *m_mainMenuButton = nullptr;
+    QVexDialog *m_controlPanelWindow = nullptr;
+    QControlPanelWidget *m_controlPanel = nullptr;
+    QBusyIndicator *m_busyIndicator = nullptr;
+    QSetupWidget *m_setupWidget = nullptr;
+    QLiveWidget *m_liveWidget = nullptr;
+    QTouchWidget *m_touchWidget = nullptr;
+    QSplitter *m_splitter = nullptr;
+    QString m_projectExtension;
+    QPointer<QZentrova5SplashScreen> m_splash;
+    int m_activePage = -1;
+    int m_mappingMode = NoMapping;
+    QTimer *m_refreshTimer = nullptr;
+    int m_lockIndex = 0;
+    int m_preferencesPage = 0;
+    QByteArray m_lockHash;
+    int m_headerVersion = 5;
+    int m_headerVersionFile = 2;
+    bool m_lockEditMode = false;
+    bool m_deferredMissingFileCheck = false;
+    bool m_touchFullScreen = false;
+
     bool m_busyShown = false;
-    QString m_busyText;
+    QString m_projectPath;
+    std::unique_ptr<QZentrova5ProjectFileHandler> m_projectFileHandler;
     ViewConfiguration m_viewConfiguration;
+    // The selection and bank tab of a window without pages.
     QList<CSceneLive *> m_selectedLiveScenes;
     int m_currentBankIndex = 0;
 };

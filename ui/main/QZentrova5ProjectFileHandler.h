@@ -5,10 +5,10 @@ class QXmlStreamReader;
 class QXmlStreamWriter;
 class QZentrova5MainWindow;
 
-// The main window's project procedures reach the project, the devices and
-// the trigger manager, which all sit above the window's library. The program
-// installs its implementation into the window; without one the window can
-// only tell whether a file opens.
+// The main window's project procedures: the file protocol, the devices'
+// hand-over and the project's own refresh. The program installs its
+// implementation into the window (tests and tools install their own);
+// without one the window makes, opens and saves nothing.
 class QZentrova5ProjectFileHandler
 {
 public:
@@ -18,5 +18,6 @@ public:
     virtual bool loadProject(QZentrova5MainWindow &window, const QString &path) = 0;
     virtual bool writeProjectFile(QZentrova5MainWindow &window, QXmlStreamWriter &writer) = 0;
     virtual bool readProjectFile(QZentrova5MainWindow &window, QXmlStreamReader &reader) = 0;
-    virtual void createNewProject(QZentrova5MainWindow &window) = 0;
+    // False when the project could not be replaced now.
+    virtual bool createNewProject(QZentrova5MainWindow &window) = 0;
 };

@@ -212,7 +212,8 @@ private slots:
 
     void mainFrameMovesAndResizes()
     {
-        QPXR5MainWindowBorderless frame(QStringLiteral("Zentrova5"), content(QSize(400, 300)));
+        QPXR5MainWindowBorderless frame(QStringLiteral("Zentrova5"));
+        frame.setMainWidget(content(QSize(400, 300)));
         frame.setGeometry(100, 100, 600, 400);
         frame.show();
         QVERIFY(QTest::qWaitForWindowExposed(&frame));

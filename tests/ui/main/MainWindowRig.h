@@ -1,0 +1,146 @@
+#pragma once
+
+// The controller's main window in its frame, as start-up builds it, with the
+// program's project procedures, settings in a file of the test's own and the
+// message boxes answered by the test.
+
+#include "CFixtureAddr.h"
+#include "CMidiManager.h"
+#include "CZentrova5Project.h"
+#include "HardwareOutputManager.h"
+#include "ProfileLibrary.h"
+#include "QGlobalIni.h"
+#include "QPXR5MainWindowBorderless.h"
+#include "QVexApplication.h"
+#include "QZentrova5MainWindow.h"
+#include "QZentrova5Style.h"
+#include "QtVexCore.h"
+#include "QtVexCoreBuilder.h"
+#include "QtVexMappingManager.h"
+#include "VexGlobals.h"
+#include "Zentrova5ProjectFileProcedures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+struct MainWindowRig
+{
+    struct Box
+    {
+        QString title;
+        QString text;
+    };
+
+    QTemporaryDir dir;
+    QList<Box> boxes;
+    // What the next question is answered with.
+    int answer = QMessageBox::Yes;
+    QZentrova5Style *style = nullptr;
+    QPXR5MainWindowBorderless *frame = nullptr;
+    QZentrova5MainWindow *window = nullptr;
+
+    QString iniPath() const { return dir.filePath(QStringLiteral("_global.ini")); }
+
+    // Once per test program.
+    void setUp()
+    {
+        QGlobalIni::setFilePath(iniPath());
+        setBeamImageSize(36);
+        if (!QtVexCore::instance()->coreBuilder())
+            QtVexCore::instance()->setCoreBuilder(new QtVexCoreBuilder);
+        CFixtureAddr::setUniverseMaximum(100);
+        // Cleaned before use: this folder has no data folder to step out of.
+        setProfileLibraryPathOverride(QDir::cleanPath(
+            QFileInfo(QStringLiteral(ZEN_TEST_DATA "/../../../profiles/data/Tessary")).absoluteFilePath()));
+        QtVexCore::instance()->setMissingProfileAnswer([](const QString &) { return QString(); });
+        static_cast<QVexApplication *>(QCoreApplication::instance())
+            ->setMessageAnswer([this](QWidget *, QMessageBox::Icon, const QString &title, const QString &text,
+                                      QMessageBox::StandardButtons) {
+                boxes.append({title, text});
+                return answer;
+            });
+        style = new QZentrova5Style;
+        QtVexMappingManager::createInstance();
+    }
+
+    void tearDown()
+    {
+        close();
+        QtVexMappingManager::destroyInstance();
+        CZentrova5Project::deleteCurrentProject();
+        HardwareOutputManager::instance()->setDeviceList(nullptr);
+        CMidiManager::deleteInstance();
+        delete style;
+        setProfileLibraryPathOverride(QString());
+        QGlobalIni::setFilePath(QString());
+    }
+
+    // The settings the window starts from; an empty text starts afresh.
+    bool writeIni(const QByteArray &ini)
+    {
+        QFile file(iniPath());
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(ini) == ini.size();
+    }
+
+    // A window as start-up makes it from these settings.
+    bool open(const QByteArray &ini = QByteArray())
+    {
+        close();
+        return writeIni(ini) && start();
+    }
+
+    // A window as start-up makes it from the settings as they are: framed,
+    // initialised, shown.
+    bool start()
+    {
+        close();
+        boxes.clear();
+        answer = QMessageBox::Yes;
+        frame = new QPXR5MainWindowBorderless(QStringLiteral("Zentrova5"));
+        window = new QZentrova5MainWindow;
+        Zentrova5ProjectFileProcedures::install(*window);
+        static_cast<QVexApplication *>(QCoreApplication::instance())->setMainWindow(window);
+        frame->setMainWidget(window);
+        frame->setMinimumSize(1000, 700);
+        window->initialize();
+        frame->restoreWindowGeometry();
+        frame->show();
+        return QTest::qWaitForWindowExposed(frame);
+    }
+
+    // The frame goes, and the window with it; deferred deletions run.
+    void close()
+    {
+        delete frame;
+        frame = nullptr;
+        window = nullptr;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    QVariant setting(const QString &key) const { return QGlobalIni().value(key); }
+    bool hasSetting(const QString &key) const { return QGlobalIni().contains(key); }
+};
+
+// The base of the test classes that drive the window: the rig set up once
+// and taken down after the last case.
+class MainWindowTestCase : public QObject
+{
+    Q_OBJECT
+
+protected:
+    MainWindowRig m_rig;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_rig.dir.isValid());
+        m_rig.setUp();
+    }
+    void cleanupTestCase() { m_rig.tearDown(); }
+};

@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# The controller's frame under a real X server and window manager, seen with
+# the X tools alone: the first start places it at 100,100 in 1024 x 768,
+# the title drags it, the right edge widens it, F11 fills the screen, a
+# double click on the title maximises it, and the close button ends the
+# program, which then keeps the frame's place in its settings.
+#
+# Usage: check_frame.sh <Zentrova5 program>
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+
+if [ "${1:-}" != --inside ]; then
+    program="$(readlink -f "$1")"
+    if ! command -v xwininfo >/dev/null || ! command -v xdotool >/dev/null || ! command -v openbox >/dev/null; then
+        echo "needs xwininfo, xdotool and openbox (scripts/install-deps.sh)"
+        exit 77
+    fi
+    # The visualizer link's segments carry this run's own name, as every
+    # test's do.
+    export ZEN_SHM_SUFFIX="${ZEN_SHM_SUFFIX:-ui_main_RealFrame}_$$"
+    folder="$(mktemp -d)"
+    trap 'rm -rf "$folder"' EXIT
+    cp "$program" "$folder/"
+    # The program's own libraries stand beside it.
+    cp "$(dirname "$program")"/*.so "$folder/" 2>/dev/null || true
+    printf '[General]\nOEM=ZENTROVA\n[WebService]\nBaseUrl=https://127.0.0.1:9\n' >"$folder/_global.ini"
+    # The X server with openbox that the style's real-window test uses.
+    "$here/../../style/realwindow/run.sh" "$here/check_frame.sh" --inside "$folder"
+    exit
+fi
+
+folder="$2"
+set +e
+fail() { echo "FAIL: $*"; kill "$pid" 2>/dev/null; exit 1; }
+cd "$folder"
+# One logical pixel is one X pixel, whatever the server's resolution.
+HOME="$folder" QT_ENABLE_HIGHDPI_SCALING=0 ./Zentrova5 >"$folder/out.txt" 2>&1 &
+pid=$!
+
+# The frame: the program window as wide as the frame is at least.
+geometry() { xdotool getwindowgeometry --shell "$wid"; }
+width() { geometry | sed -n "s/^WIDTH=//p"; }
+wid=""
+for _ in $(seq 300); do
+    for candidate in $(xdotool search --onlyvisible --name "^Zentrova5$" 2>/dev/null); do
+        wid="$candidate"
+        [ "$(width)" -ge 1000 ] && break 2
+        wid=""
+    done
+    sleep 0.1
+done
+[ -n "$wid" ] || fail "no frame on screen"
+sleep 1
+settle() { sleep 0.3; }
+where() { eval "$(geometry)"; echo "$X,$Y ${WIDTH}x$HEIGHT"; }
+drag() {
+    xdotool mousemove "$1" "$2"; settle
+    xdotool mousedown 1; settle
+    for i in 1 2 3 4; do
+        xdotool mousemove $(( $1 + $3 * i / 4 )) $(( $2 + $4 * i / 4 )); settle
+    done
+    xdotool mouseup 1; settle
+}
+# Held as a hand holds it: a click that is over before the window manager
+# has taken the move the press started leaves it waiting for the next one.
+doubleclick() {
+    xdotool mousemove "$1" "$2"; settle
+    for _ in 1 2; do
+        xdotool mousedown 1; sleep 0.05
+        xdotool mouseup 1; sleep 0.1
+    done
+    settle; settle
+}
+
+xwininfo -root -children | grep -q " 1024x768+100+100 " || fail "first place: $(xwininfo -root -children)"
+[ "$(where)" = "100,100 1024x768" ] || fail "first place $(where)"
+
+# The title, where the project name stands, drags the frame.
+drag 612 120 100 50
+[ "$(where)" = "200,150 1024x768" ] || fail "after the title drag $(where)"
+
+# Three pixels inside the right edge grip it. The window manager follows
+# the pointer from where it took it over, a few pixels into the drag.
+drag $(( 200 + 1024 - 3 )) 450 60 0
+eval "$(geometry)"
+[ "$X,$Y" = "200,150" ] && [ "$HEIGHT" = 768 ] && [ "$WIDTH" -ge 1074 ] && [ "$WIDTH" -le 1084 ] \
+    || fail "after the edge drag $(where)"
+normal="$(where)"
+
+# Keys reach the window once a page holds the focus.
+xdotool mousemove 712 400 click 1; settle
+xdotool key F11; settle; settle
+[ "$(where)" = "0,0 1280x1024" ] || fail "after F11 $(where)"
+xdotool key Escape; settle; settle
+[ "$(where)" = "$normal" ] || fail "after Escape $(where)"
+
+doubleclick 712 170
+[ "$(where)" = "0,0 1280x1024" ] || fail "after the double click $(where)"
+# The restore button, left of the close button, brings the place back.
+xdotool mousemove $(( 1280 - 61 )) 20 click 1; settle; settle
+[ "$(where)" = "$normal" ] || fail "after the restore button $(where)"
+
+# The close button, at the right end of the title.
+xdotool mousemove $(( 200 + WIDTH - 21 )) 170 click 1
+for _ in $(seq 100); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$pid" 2>/dev/null && fail "still running after the close button"
+wait "$pid" || fail "exit code $?: $(cat "$folder/out.txt")"
+grep -q "^wGeometry=" "$folder/_global.ini" || fail "no window/wGeometry in $(cat "$folder/_global.ini")"
+echo "frame checks passed"

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+class CSceneLive;
+class QAction;
+class QLabel;
+class QSplitter;
+class QTabBar;
+
+// The lower part of the main window: one tab per fixture group of the
+// project over the 2D plan and the scene editing tool bar. It can be
+// detached into a window of its own.
+//
+// A stand-in until the plan view is built: the plan lists the current
+// group's fixtures and the tool bar names the scenes it was given. Its
+// operations already carry the names the plan view keeps.
+class QControlPanelWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit QControlPanelWidget(QWidget *parent = nullptr);
+
+    // The full refresh from the project; nothing while the panel is hidden.
+    void updateView();
+    // Before the project is replaced: nothing of the old one stays on screen.
+    void clearViews();
+    // Shows the group's tab and refreshes.
+    void setCurrentGroup(int index);
+    int currentGroupIndex() const;
+    // The live scenes selected on the CONTROL page, for the scene tools.
+    void setScenes(const QList<CSceneLive *> &scenes);
+    const QList<CSceneLive *> &scenes() const { return m_scenes; }
+    void setBackgroundImage(const QString &path);
+    const QString &backgroundImage() const { return m_backgroundImage; }
+
+    // Detached, the panel has no height limit and no detach action.
+    void setDetached(bool detached);
+    bool isDetached() const { return m_detached; }
+
+    QTabBar *tabBar() const { return m_tabBar; }
+    QAction *detachAction() const { return m_detachAction; }
+    // What the stand-in plan and tool bar show.
+    QString planText() const;
+    QString toolsText() const;
+
+signals:
+    void detachWindow();
+
+public slots:
+    void OnUpdateView();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private slots:
+    void onCurrentChanged(int index);
+    void onDetachPressed();
+
+private:
+    QWidget *m_labelArea = nullptr;
+    QTabBar *m_tabBar = nullptr;
+    QAction *m_detachAction = nullptr;
+    QSplitter *m_splitter = nullptr;
+    QLabel *m_plan = nullptr;
+    QLabel *m_tools = nullptr;
+    QList<CSceneLive *> m_scenes;
+    QString m_backgroundImage;
+    bool m_detached = false;
+};

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QWidget>
+
+class QControlPanelHideButton;
+class QLabel;
+class QPushButton;
+class QTabBar;
+
+// The TOUCH page, page 2 of the main window: the project's touch pages as
+// tabs beside a column of buttons (full screen, control panel).
+//
+// A stand-in until the touch view is built: each tab names a touch page and
+// the area below counts its controls.
+class QTouchWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit QTouchWidget(QWidget *parent = nullptr);
+
+    // Removes the touch pages from the view.
+    void clear();
+    // The tabs follow the project's touch pages.
+    void refresh();
+    // -1 without a current tab.
+    int currentPageIndex() const;
+
+    QTabBar *tabBar() const { return m_tabs; }
+    QPushButton *fullScreenButton() const { return m_fullScreen; }
+    QControlPanelHideButton *hidePanelButton() const { return m_hidePanel; }
+    QWidget *buttonColumn() const { return m_buttonColumn; }
+
+signals:
+    // The full-screen button: the main window decides.
+    void fullScreenRequested();
+
+public slots:
+    // The main window's touch full screen started or ended.
+    void onTouchFullScreenStateChanged(bool on);
+
+private:
+    void showCurrentPage();
+
+    QTabBar *m_tabs;
+    QLabel *m_page;
+    QControlPanelHideButton *m_hidePanel;
+    QPushButton *m_fullScreen = nullptr;
+    QWidget *m_buttonColumn = nullptr;
+};
