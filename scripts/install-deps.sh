@@ -14,7 +14,7 @@ packages=(
     ableton-link-dev libasio-dev python3-rtmidi
     liblo-tools iproute2
     libbenchmark-dev
-    xvfb xauth libgl1-mesa-dri openbox xdotool
+    xvfb xauth libgl1-mesa-dri openbox xdotool x11-utils
     libqt-advanced-docking-system-dev
     python3 python3-fontforge locales
     ffmpeg libopencv-dev python3-sysv-ipc
