@@ -374,8 +374,9 @@ void QVexColor::crossfadeTo(const QVexColor &other, float x)
     m_mode = ComponentMode;
 }
 
-void QVexColor::mixedRgb(float (&rgb)[3]) const
+QColor QVexColor::toQColor(bool premultiplied) const
 {
+    float rgb[3];
     for (int i = 0; i < 3; ++i)
         rgb[i] = m_set[i] ? m_components[i] : 0.0f;
     for (int k = WarmWhite; k < Intensity; ++k) {
@@ -387,21 +388,6 @@ void QVexColor::mixedRgb(float (&rgb)[3]) const
         rgb[1] = std::min(1.0f, rgb[1] + value * (float(qGreen(ref)) / 255.0f));
         rgb[2] = std::min(1.0f, rgb[2] + value * (float(qBlue(ref)) / 255.0f));
     }
-}
-
-void QVexColor::screenRgbF(double (&out)[3]) const
-{
-    float rgb[3];
-    mixedRgb(rgb);
-    // QColor keeps each channel as a rounded 16-bit value.
-    for (int i = 0; i < 3; ++i)
-        out[i] = double(qRound(unit(rgb[i]) * 65535.0)) / 65535.0;
-}
-
-QColor QVexColor::toQColor(bool premultiplied) const
-{
-    float rgb[3];
-    mixedRgb(rgb);
     if (premultiplied) {
         // Deliberately the stored value: an unset intensity darkens to black.
         const float a = m_components[Intensity];

@@ -107,10 +107,6 @@ public:
     void crossfadeTo(const QVexColor &other, float x);
 
     QColor toQColor(bool premultiplied = false) const;
-    // Red, green and blue as toQColor(false).redF(), greenF() and blueF()
-    // give them (QColor's 16-bit steps included), without making the QColor:
-    // the engine mixes every beam's emitters this way.
-    void screenRgbF(double (&out)[3]) const;
     QRgb toRgba(bool premultiplied) const;
     QVexColor toGrey() const;
     QString toString() const;
@@ -119,7 +115,6 @@ public:
     friend QDataStream &operator>>(QDataStream &in, QVexColor &c);
 
 private:
-    void mixedRgb(float (&rgb)[3]) const;
     // Parses in place: the text form keeps negative and unset values, which
     // a copy on the way out of fromString would drop.
     enum TextTag { FromText };

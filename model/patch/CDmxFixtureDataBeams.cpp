@@ -400,17 +400,15 @@ void colorIntoRecordBeam(CDmxFixtureData &data, const QVexColor &color, int n)
     // Emitters still set have no channel here; they reach the output mixed
     // into red, green and blue. Only they and a wheel need the screen colour.
     QColor q;
-    double mixed[3] = {0.0, 0.0, 0.0};
-    if (mixEmitters || wheel) {
+    if (taken != 0 && (mixEmitters || wheel)) {
         QVexColor w = stored;
         for (int k = QVexColor::WarmWhite; k < QVexColor::Intensity; ++k) {
             if (taken & (1 << k))
                 w.setComponent(k, -1.0f);
         }
-        if (wheel)
-            q = w.toQColor(false);
-        if (mixEmitters)
-            w.screenRgbF(mixed);
+        q = w.toQColor(false);
+    } else if (mixEmitters || wheel) {
+        q = stored.toQColor(false);
     }
     for (CFPXPreset *p : beam->colorMixPresets()) {
         if (isCoarseHalf(p))
@@ -419,7 +417,8 @@ void colorIntoRecordBeam(CDmxFixtureData &data, const QVexColor &color, int n)
         if (k < QVexColor::Red || k > QVexColor::Blue)
             continue;
         if (mixEmitters) {
-            writeEntry(data, p, float(mixed[k - QVexColor::Red]));
+            const qreal mixed = k == QVexColor::Red ? q.redF() : k == QVexColor::Green ? q.greenF() : q.blueF();
+            writeEntry(data, p, float(mixed));
         } else if (stored.isComponentSet(k)) {
             writeEntry(data, p, stored.component(k));
         }
