@@ -1327,13 +1327,6 @@ QList<Screen> screens()
              auto *dialog = new QUpdateDownloadDialog(demo.mainWindow);
              return Shot{dialog, true};
          }},
-        {"broken_links",
-         [](Demo &demo) {
-             auto *dialog = new QtVexBrokenLinkFixerDialog(demo.mainWindow);
-             dialog->addLink(QStringLiteral("/shows/media/intro.mp4"), [](const QString &) {});
-             dialog->addLink(QStringLiteral("/shows/media/stars.gif"), [](const QString &) {});
-             return Shot{dialog, true};
-         }},
         {"mapping_editor",
          [](Demo &demo) {
              auto *dialog = new QDialogMappingEditor(demo.mainWindow);
