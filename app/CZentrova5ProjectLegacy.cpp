@@ -214,6 +214,7 @@ private:
     void fillStep(CStep &step, CSceneLive &scene, const QXmlStreamAttributes &a) const;
     void buildSuperScene(CSceneLive &scene, CSceneBank &bank, const QString &storedPath);
     void offerMissingMedia();
+    void fitToFoundMedia(const MissingMedia &missing);
     void readPendra();
     void readPendraControl(CTouchPage *page);
     void readPendraCommand(CTouchControl &control);
@@ -535,6 +536,20 @@ void LegacyImport::buildSuperScene(CSceneLive &scene, CSceneBank &bank, const QS
     rack->insertTimeline(new CSuperSceneTimeline(rack), -1, false);
 }
 
+void LegacyImport::fitToFoundMedia(const MissingMedia &missing)
+{
+    // The block was made while its file was missing, one tick long; the
+    // found file gives it its real length.
+    const int length = missing.block->contentDuration();
+    if (length <= 0)
+        return;
+    missing.block->setDuration(VEXTime::fromMSecs(length));
+    if (missing.scene->duration() < missing.block->duration())
+        missing.sceneBlock->setDuration(missing.block->duration());
+    // The super scene's length was taken from the one-tick block.
+    missing.rack->recomputeDuration();
+}
+
 void LegacyImport::offerMissingMedia()
 {
     // A damaged file fails the open anyway; nobody should be asked first.
@@ -544,26 +559,15 @@ void LegacyImport::offerMissingMedia()
     }
     {
         QtVexBrokenLinkFixerDialog dialog(m_dialogParent);
-        for (const MissingMedia &missing : qAsConst(m_missing)) {
-            dialog.addLink(missing.block->mediaPath(), [missing](const QString &path) {
-                // The block was made while its file was missing, one tick
-                // long; a found file gives it its real length.
-                missing.block->setMediaFile(path);
-                const int length = missing.block->contentDuration();
-                if (length <= 0)
-                    return;
-                missing.block->setDuration(VEXTime::fromMSecs(length));
-                if (missing.scene->duration() < missing.block->duration())
-                    missing.sceneBlock->setDuration(missing.block->duration());
-                // The super scene's length was taken from the one-tick block.
-                missing.rack->recomputeDuration();
-            });
-        }
+        for (const MissingMedia &missing : qAsConst(m_missing))
+            dialog.addMediaBlock(missing.block->mediaPath(), missing.block);
         dialog.exec();
     }
     for (const MissingMedia &missing : qAsConst(m_missing)) {
-        if (QFileInfo::exists(missing.block->mediaPath()))
+        if (QFileInfo::exists(missing.block->mediaPath())) {
+            fitToFoundMedia(missing);
             continue;
+        }
         // Nothing refers to the super scene yet: it goes with its media.
         m_project.deleteScene(missing.superScene);
         delete missing.superScene;

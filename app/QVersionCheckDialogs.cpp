@@ -31,8 +31,9 @@ bool QVersionCheckDialogs::questionRemembered(const QString &title, const QStrin
 
 bool QVersionCheckDialogs::download(const QString &title, const QUrl &url, const QString &localPath)
 {
-    QUpdateDownloadDialog dialog(mainWindow());
-    dialog.setWindowTitle(title);
-    dialog.download(url, localPath);
-    return dialog.exec() == QDialog::Accepted;
+    // The dialog deletes itself when it closes.
+    auto *dialog = new QUpdateDownloadDialog(mainWindow());
+    dialog->setTitle(title);
+    dialog->download(url, localPath);
+    return dialog->exec() == QDialog::Accepted;
 }

@@ -1,8 +1,14 @@
 #include "Zentrova5ProjectFileProcedures.h"
 
 #include "CDevice.h"
+#include "CEffect.h"
+#include "CEffectParameter.h"
 #include "CFixtureGroup.h"
+#include "CRackForSceneWithEffect.h"
+#include "CRackForSceneWithTimeline.h"
 #include "CSceneLive.h"
+#include "CSuperSceneTLBlockMedia.h"
+#include "CTimeLine.h"
 #include "CZentrova5Project.h"
 #include "CZentrovaTouchPage.h"
 #include "HardwareOutputManager.h"
@@ -14,9 +20,12 @@
 #include "QVexPoolWait.h"
 #include "QVexUndoCommand.h"
 #include "QZentrova5MainWindow.h"
+#include "QZentrova5SplashScreen.h"
+#include "QtVexBrokenLinkFixerDialog.h"
 #include "QtVexMappingManager.h"
 #include "QtVexWord.h"
 #include "REZErivu.h"
+#include "SBrokenLink.h"
 #include "VexXmlWriters.h"
 #include "Zentrova5.h"
 #include "platform/crash/CrashThreadStack.h"
@@ -33,6 +42,8 @@
 #include <QtConcurrent>
 
 #include <cstdio>
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -116,6 +127,129 @@ bool replaceFile(const QString &from, const QString &to)
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
+// The project's side of a repaired link. Called with the engine lock held.
+class ProjectBrokenLinkTargets : public BrokenLinkTargets
+{
+public:
+    void setWindow(QZentrova5MainWindow *window) { m_window = window; }
+
+    void setBackgroundImage(const QString &path) override
+    {
+        CZentrova5Project *project = CZentrova5Project::instance();
+        if (!project || project->backgroundImagePath() == path)
+            return;
+        // The plan view loads the picture once that screen exists; until then
+        // the project keeps the path, and the change asks to be saved.
+        project->setBackgroundImagePath(path);
+        if (m_window)
+            m_window->setWindowModified(true);
+    }
+
+    void setTouchControlIcon(CTouchControl *control, const QString &path) override
+    {
+        // The touch page shows the new icon from its next refresh, once that
+        // screen exists.
+        control->setIconPath(path, false);
+    }
+
+    void setEffectFile(CEffectParameter *parameter, const QString &path) override
+    {
+        // Notified: the effect's computation starts again with the file.
+        parameter->setText(path);
+        if (m_window)
+            emit m_window->updateView();
+    }
+
+    void setMediaFile(CSuperSceneTLBlockMedia *block, const QString &path) override { block->setMediaFile(path); }
+
+    QString effectFileFilter(CEffectParameter *parameter) const override { return parameter->fileFilter(); }
+
+    QString audioFilePatterns() const override
+    {
+        // The audio player's formats; the player is to give these itself.
+        return QStringLiteral(" *.MP3 *.M4A *.WAV *.FLAC");
+    }
+
+private:
+    QPointer<QZentrova5MainWindow> m_window;
+};
+
+// A stored path the user should look for: set, and no file there.
+bool isMissingFile(const QString &path)
+{
+    return !path.isEmpty() && !QFileInfo(path).isFile();
+}
+
+// Offers every file the project refers to that is missing; nothing shows
+// when all are there.
+void offerMissingFiles(QZentrova5MainWindow &window)
+{
+    CZentrova5Project *project = CZentrova5Project::instance();
+    if (!project)
+        return;
+    auto *dialog = new QtVexBrokenLinkFixerDialog(&window);
+    if (isMissingFile(project->backgroundImagePath()))
+        dialog->addBackgroundImage(project->backgroundImagePath());
+    const CScenes scenes = project->getScenes(false);
+    QList<CRackForSceneWithEffect *> effectRacks;
+    for (CScene *scene : scenes) {
+        auto *withRacks = dynamic_cast<CSceneWithRack *>(scene);
+        if (!withRacks)
+            continue;
+        for (CRackForScene *rack : withRacks->racks()) {
+            if (auto *effectRack = dynamic_cast<CRackForSceneWithEffect *>(rack))
+                effectRacks << effectRack;
+            auto *timelines = dynamic_cast<CRackForSceneWithTimeline *>(rack);
+            for (int t = 0; timelines && t < timelines->timelineCount(); ++t) {
+                CTimeLine *timeline = timelines->timelineAt(t);
+                for (int b = 0; b < timeline->blockCount(); ++b) {
+                    auto *media = dynamic_cast<CSuperSceneTLBlockMedia *>(timeline->blockAt(b));
+                    if (media && isMissingFile(media->mediaPath()))
+                        dialog->addMediaBlock(media->mediaPath(), media);
+                }
+            }
+        }
+    }
+    for (CRackForSceneWithEffect *rack : qAsConst(effectRacks)) {
+        const QSharedPointer<CEffect> effect = rack->effect();
+        if (!effect)
+            continue;
+        for (CEffectParameter *parameter : effect->parameters()) {
+            if (parameter->type() == CEffectParameter::TypeFile && isMissingFile(parameter->text()))
+                dialog->addEffectParameter(parameter->text(), parameter);
+        }
+    }
+    for (CTouchPage *page : project->touchPages()) {
+        for (CTouchControl *control : page->controls()) {
+            if (!control->presetIcon() && isMissingFile(control->iconPath()))
+                dialog->addTouchControl(control->iconPath(), control);
+        }
+    }
+    if (!dialog->isEmpty())
+        dialog->exec();
+    dialog->deleteLater();
+}
+
+// The check waits for a splash screen to go: the dialog would open under it.
+void offerMissingFilesOnceShown(QZentrova5MainWindow &window)
+{
+    QZentrova5SplashScreen *splash = window.splashScreen();
+    if (!splash || !splash->isVisible()) {
+        offerMissingFiles(window);
+        return;
+    }
+    QPointer<QZentrova5MainWindow> target(&window);
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(
+        splash, &QDialog::finished, &window,
+        [target, connection] {
+            QObject::disconnect(*connection);
+            if (target)
+                offerMissingFiles(*target);
+        },
+        Qt::QueuedConnection);
+}
+
 CZentrova5Project *startNewProject(QZentrova5MainWindow &window)
 {
     QTimerLocker lock("QZentrova5MainWindow::createNewProject ");
@@ -137,6 +271,9 @@ CZentrova5Project *startNewProject(QZentrova5MainWindow &window)
 void Zentrova5ProjectFileProcedures::install(QZentrova5MainWindow &window)
 {
     window.setProjectFileHandler(std::make_unique<Zentrova5ProjectFileProcedures>());
+    static ProjectBrokenLinkTargets brokenLinkTargets;
+    brokenLinkTargets.setWindow(&window);
+    SBrokenLink::setTargets(&brokenLinkTargets);
     QPointer<QZentrova5MainWindow> target(&window);
     CSceneLive::setBusyIndicator([target](const QString &text) {
         if (target)
@@ -363,7 +500,7 @@ bool Zentrova5ProjectFileProcedures::loadProject(QZentrova5MainWindow &window, c
         return false;
     QScopedValueRollback<bool> running(m_running, true);
 
-    QTimerLocker lock("QZentrova5MainWindow::loadProject ");
+    std::optional<QTimerLocker> lock(std::in_place, "QZentrova5MainWindow::loadProject ");
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         showCannotOpen(window, path);
@@ -448,6 +585,9 @@ bool Zentrova5ProjectFileProcedures::loadProject(QZentrova5MainWindow &window, c
     if (QtVexMappingManager *manager = QtVexMappingManager::instance())
         manager->refreshAllFeedback();
     window.hideBusyIndicator();
+    // The user may take a while over missing files: the engine runs on.
+    lock.reset();
+    offerMissingFilesOnceShown(window);
     return true;
 }
 

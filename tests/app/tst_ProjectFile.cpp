@@ -23,6 +23,7 @@
 #include "QVexApplication.h"
 #include "QVexPoolWait.h"
 #include "QZentrova5MainWindow.h"
+#include "QtVexBrokenLinkFixerDialog.h"
 #include "QtVexMappingManager.h"
 #include "QtVexCore.h"
 #include "QtVexCoreBuilder.h"
@@ -86,6 +87,8 @@ void setUpModel(const QString &iniPath)
     CFixtureAddr::setUniverseMaximum(100);
     setProfileLibraryPathOverride(library());
     QtVexCore::instance()->setMissingProfileAnswer([](const QString &) { return QString(); });
+    // The plan picture the projects name is nowhere: left missing, never asked.
+    QtVexBrokenLinkFixerDialog::setAnswer([](const QString &) { return QString(); });
     static_cast<QVexApplication *>(QCoreApplication::instance())
         ->setMessageAnswer([](QWidget *, QMessageBox::Icon, const QString &title, const QString &text,
                               QMessageBox::StandardButtons) {

@@ -163,7 +163,7 @@ void tst_QVersionCheckDialogs::failedDownloadLeavesNoFile()
 {
     const QString local = m_dir.filePath(QStringLiteral("missing.run"));
     // The failure is told in a message; after it only Cancel is left.
-    ModalScript script({press(QDialogButtonBox::Ok, QStringLiteral("QDialogMessage")),
+    ModalScript script({press(QDialogButtonBox::Ok, QStringLiteral("QBorderlessMessageBox")),
                         press(QDialogButtonBox::Cancel, QStringLiteral("QUpdateDownloadDialog"))});
     QVersionCheckDialogs dialogs;
     QVERIFY(!dialogs.download(QStringLiteral("Zentrova5"),

@@ -38,6 +38,8 @@
 #include "QControlSearchBox.h"
 #include "QDialogAdvancedPositioning.h"
 #include "QDialogControlColor.h"
+#include "QDialogFPXPresetProperties.h"
+#include "QDialogIconSelector.h"
 #include "QDialogMappingEditor.h"
 #include "QDialogMessage.h"
 #include "QElideLabel.h"
@@ -50,7 +52,9 @@
 #include "QInputIndicatorWidget.h"
 #include "QIPControl.h"
 #include "QLabelHelpInfo.h"
+#include "QLicenceWidget.h"
 #include "QLiveWidget.h"
+#include "QLockWindow.h"
 #include "QManageColorPaletteDialog.h"
 #include "QModeButton.h"
 #include "QMultipleComboBox.h"
@@ -66,6 +70,7 @@
 #include "QTimeStepWindow.h"
 #include "QTooltipLabel.h"
 #include "QtVexBrokenLinkFixerDialog.h"
+#include "QtVexBrokenLinkFixerView.h"
 #include "QtVexCore.h"
 #include "QtVexCoreBuilder.h"
 #include "QtVexMappingManager.h"
@@ -95,6 +100,7 @@
 #include "VexGlobals.h"
 #include "Zentrova5ProjectFileProcedures.h"
 
+#include <cmath>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -1511,6 +1517,174 @@ Shot touchFullScreen(Demo &demo)
     return {demo.frame, false};
 }
 
+// --- Common dialogs: edit lock, missing files, presets, update, notices ---
+
+// The lock windows after a refused attempt.
+Shot lockWindowWithError(QVexDialog *dialog, const QStringList &typed)
+{
+    dialog->show();
+    if (!QTest::qWaitForWindowExposed(dialog))
+        return {dialog, true};
+    const QList<QLineEdit *> edits = dialog->findChildren<QLineEdit *>();
+    for (int i = 0; i < edits.size() && i < typed.size(); ++i)
+        edits.at(i)->setText(typed.at(i));
+    dialog->buttonBox()->button(QDialogButtonBox::Ok)->click();
+    return {dialog, true};
+}
+
+// The missing-files dialog with a missing clip, an effect's picture and the
+// plan's background, searching a folder of the user's.
+QtVexBrokenLinkFixerDialog *missingFilesDialog(Demo &demo)
+{
+    QGlobalIni().setValue(QStringLiteral("mediaSearchFolder"), QStringLiteral("/home/show/Summer tour 2026/media"));
+    auto *dialog = new QtVexBrokenLinkFixerDialog(demo.mainWindow);
+    dialog->addMediaBlock(QStringLiteral("/home/show/media/Opening fanfare (extended version).wav"), nullptr);
+    dialog->addEffectParameter(QStringLiteral("/home/show/media/loops/stars.gif"), nullptr);
+    dialog->addBackgroundImage(QStringLiteral("/home/show/plan/main stage.png"));
+    QGlobalIni().remove(QStringLiteral("mediaSearchFolder"));
+    return dialog;
+}
+
+// The same while a search runs: the busy indicator over the view with the
+// folders it went through.
+Shot missingFilesSearching(Demo &demo)
+{
+    QtVexBrokenLinkFixerDialog *dialog = missingFilesDialog(demo);
+    dialog->show();
+    if (!QTest::qWaitForWindowExposed(dialog))
+        return {dialog, true};
+    QWidget *view = dialog->view();
+    auto *busy = new QBusyIndicator(view);
+    busy->setGeometry(view->rect());
+    busy->start(QString());
+    for (const char *folder : {"media", "loops", "Summer tour 2026"})
+        busy->addMessage(QStringLiteral("Looking in: ") + QLatin1String(folder));
+    busy->perform();
+    return {dialog, true};
+}
+
+// A profile library of its own with drawn gobo pictures, in place while
+// the preset dialogs read it.
+class GoboLibrary
+{
+public:
+    GoboLibrary() : m_previous(profileLibraryPath())
+    {
+        const QString icons = m_dir.filePath(QStringLiteral("Tessary/icon"));
+        QDir().mkpath(icons + QStringLiteral("/Presets/Gobo"));
+        for (int g = 1; g <= 9; ++g)
+            gobo(g).save(icons + QStringLiteral("/G%1.ico").arg(g, 3, 10, QLatin1Char('0')));
+        gobo(4).save(icons + QStringLiteral("/Presets/Gobo/Dots.png"));
+        setProfileLibraryPathOverride(m_dir.filePath(QStringLiteral("Tessary")));
+    }
+    ~GoboLibrary() { setProfileLibraryPathOverride(m_previous); }
+
+private:
+    // A black disc with g holes round the middle.
+    static QImage gobo(int g)
+    {
+        QImage image(64, 64, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(QColor(90, 90, 90), 2));
+        painter.setBrush(Qt::black);
+        painter.drawEllipse(QRectF(2, 2, 60, 60));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::white);
+        for (int i = 0; i < g; ++i) {
+            const double angle = 2 * M_PI * i / g;
+            painter.drawEllipse(QPointF(32 + 16 * std::cos(angle), 32 + 16 * std::sin(angle)), 5, 5);
+        }
+        return image;
+    }
+
+    QTemporaryDir m_dir;
+    QString m_previous;
+};
+
+Shot presetProperties(Demo &demo)
+{
+    GoboLibrary library;
+    CFPXPreset preset;
+    preset.setName(QStringLiteral("Dots"));
+    preset.setIconPath(QStringLiteral("Tessary/icon/Presets/Gobo/Dots"));
+    preset.setParamMin(0);
+    preset.setParamMax(100);
+    auto *dialog = new QDialogFPXPresetProperties(preset, demo.mainWindow);
+    // Its selector has a picture of its own.
+    if (auto *selector = dialog->findChild<QDialogIconSelector *>())
+        selector->hide();
+    return {dialog, true};
+}
+
+Shot iconSelector(Demo &demo)
+{
+    GoboLibrary library;
+    auto *dialog = new QDialogIconSelector(demo.mainWindow);
+    dialog->resize(QVexStyle::scaledLength(300), QVexStyle::scaledLength(220));
+    return {dialog, true};
+}
+
+// The update dialog 5 of 12.5 MiB in, and done with a file read from disk.
+Shot updateDownloading(Demo &demo)
+{
+    auto *dialog = new QUpdateDownloadDialog(demo.mainWindow);
+    dialog->setTitle(QCoreApplication::applicationName());
+    QMetaObject::invokeMethod(dialog, "updateDownloadProgress", Q_ARG(qint64, 5 * 1048576),
+                              Q_ARG(qint64, 25 * 1048576 / 2));
+    return {dialog, true};
+}
+
+Shot updateComplete(Demo &demo)
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("served.run"));
+    QFile file(source);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(QByteArray(4096, 'x'));
+    file.close();
+    auto *dialog = new QUpdateDownloadDialog(demo.mainWindow);
+    dialog->setTitle(QCoreApplication::applicationName());
+    dialog->download(QUrl::fromLocalFile(source), dir.filePath(QStringLiteral("update.run")));
+    QPushButton *install = dialog->buttonBox()->button(QDialogButtonBox::Ok);
+    for (int i = 0; i < 200 && !install->isVisibleTo(dialog); ++i)
+        QTest::qWait(10);
+    return {dialog, true};
+}
+
+// The notices of two libraries, the second with its licence text.
+Shot libraryNotices(Demo &demo)
+{
+    auto *dialog = new QVexDialog(demo.mainWindow, QDialogButtonBox::Ok, QDialogButtonBox::Ok);
+    dialog->setTitle(QStringLiteral("Third-part legal notes"));
+    auto *notices = new QLicenceWidget;
+    notices->addLibrary({QStringLiteral("Qt"),
+                         {SNoticeEntry(QStringLiteral("Name"), QStringLiteral("Qt")),
+                          SNoticeEntry(QStringLiteral("Version"), QStringLiteral("5.15.8")),
+                          SNoticeEntry(QStringLiteral("Project"), QStringLiteral("https://www.qt.io"),
+                                       QStringLiteral("www.qt.io"))}});
+    notices->addLibrary({QStringLiteral("zlib"),
+                         {SNoticeEntry(QStringLiteral("Name"), QStringLiteral("zlib")),
+                          SNoticeEntry(QStringLiteral("Version"), QStringLiteral("1.2.13")),
+                          SNoticeEntry(QStringLiteral("Sources"), QStringLiteral("https://zlib.net"),
+                                       QStringLiteral("zlib.net")),
+                          SNoticeEntry(QStringLiteral("License"), QStringLiteral("zlib License")),
+                          SNoticeEntry(QStringLiteral(
+                              "This software is provided 'as-is', without any express\n"
+                              "or implied warranty. In no event will the authors be\n"
+                              "held liable for any damages arising from the use of\n"
+                              "this software.\n\n"
+                              "Permission is granted to anyone to use this software\n"
+                              "for any purpose, including commercial applications."))}});
+    notices->showLibraries();
+    notices->findChild<QComboBox *>()->setCurrentIndex(1);
+    dialog->setContentWidget(notices);
+    dialog->setResizable(true);
+    dialog->resize(QVexStyle::scaledLength(560), QVexStyle::scaledLength(420));
+    return {dialog, true};
+}
+
 QList<Screen> screens()
 {
     return {
@@ -1531,18 +1705,6 @@ QList<Screen> screens()
                                             QStringLiteral("The scene cannot be started while the show is blind."),
                                             QDialogButtonBox::Ok),
                          true};
-         }},
-        {"update_download",
-         [](Demo &demo) {
-             auto *dialog = new QUpdateDownloadDialog(demo.mainWindow);
-             return Shot{dialog, true};
-         }},
-        {"broken_links",
-         [](Demo &demo) {
-             auto *dialog = new QtVexBrokenLinkFixerDialog(demo.mainWindow);
-             dialog->addLink(QStringLiteral("/shows/media/intro.mp4"), [](const QString &) {});
-             dialog->addLink(QStringLiteral("/shows/media/stars.gif"), [](const QString &) {});
-             return Shot{dialog, true};
          }},
         {"mapping_editor",
          [](Demo &demo) {
@@ -1671,6 +1833,25 @@ QList<Screen> screens()
         {"control_panel_detached", controlPanelDetached},
         {"touch_full_screen", touchFullScreen},
         // -- end main window --
+        // Edit lock, missing files, preset dialogs, update download and
+        // library notices.
+        {"lock_window",
+         [](Demo &demo) {
+             return lockWindowWithError(new QLockWindow(demo.mainWindow),
+                                        {QStringLiteral("stage"), QStringLiteral("Stage")});
+         }},
+        {"unlock_window",
+         [](Demo &demo) {
+             return lockWindowWithError(new QUnlockWindow(hashLockPassword(QStringLiteral("stage")), demo.mainWindow),
+                                        {QStringLiteral("stages")});
+         }},
+        {"broken_links", [](Demo &demo) { return Shot{missingFilesDialog(demo), true}; }},
+        {"broken_links_search", missingFilesSearching},
+        {"preset_properties", presetProperties},
+        {"icon_selector", iconSelector},
+        {"update_download", updateDownloading},
+        {"update_download_complete", updateComplete},
+        {"library_notices", libraryNotices},
     };
 }
 

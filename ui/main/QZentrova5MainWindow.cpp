@@ -735,21 +735,18 @@ void QZentrova5MainWindow::checkForMissingFiles(bool reportNone)
     CZentrova5Project *project = CZentrova5Project::instance();
     if (!project)
         return;
-    // Only the plan's background picture so far; the media of scenes and
-    // the pictures of touch controls join with the project commands.
+    // Only the plan's background picture here: the media of scenes, effect
+    // files and touch pictures are offered after a project opens and join
+    // this check with the project commands. The repair itself is the
+    // project's (the dialog's installed targets).
     auto *dialog = new QtVexBrokenLinkFixerDialog(this);
     const QString background = project->backgroundImagePath();
-    if (!background.isEmpty() && !QFileInfo::exists(background)) {
-        dialog->addLink(background, [this](const QString &path) {
-            if (CZentrova5Project *current = CZentrova5Project::instance())
-                current->setBackgroundImagePath(path);
-            if (m_controlPanel)
-                m_controlPanel->setBackgroundImage(path);
-            setWindowModified(true);
-        });
-    }
-    if (dialog->linkCount() > 0) {
+    if (!background.isEmpty() && !QFileInfo::exists(background))
+        dialog->addBackgroundImage(background);
+    if (!dialog->isEmpty()) {
         dialog->exec();
+        if (m_controlPanel)
+            m_controlPanel->setBackgroundImage(project->backgroundImagePath());
     } else if (reportNone) {
         if (QVexApplication *app = QVexApplication::instance())
             app->information(this, QtVexWord::tr("Check for missing files"), QtVexWord::tr("No missing file found"));

@@ -1,9 +1,8 @@
 #include "QUpdateDownloadDialog.h"
 
-#include "QDialogMessage.h"
-#include "QtVexWord.h"
+#include "QBorderlessMessageBox.h"
+#include "QVexStyle.h"
 
-#include <QDialogButtonBox>
 #include <QFile>
 #include <QLabel>
 #include <QNetworkAccessManager>
@@ -11,26 +10,44 @@
 #include <QNetworkRequest>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <climits>
+
 QUpdateDownloadDialog::QUpdateDownloadDialog(QWidget *parent)
-    : QDialog(parent), m_manager(new QNetworkAccessManager(this))
+    : QDialogBorderless(parent, QDialogButtonBox::Ok | QDialogButtonBox::Cancel)
+    , m_manager(new QNetworkAccessManager(this))
 {
     setObjectName(QStringLiteral("QUpdateDownloadDialog"));
-    auto *layout = new QVBoxLayout(this);
-    m_message = new QLabel(this);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setModal(false);
+    const int edge = 2 * QVexStyle::scaledLength(1);
+    setContentMargins(edge, edge, edge, edge);
+
+    auto *content = new QWidget(this);
+    auto *layout = new QVBoxLayout(content);
+    const int margin = QVexStyle::scaledLength(8);
+    layout->setContentsMargins(margin, margin, margin, margin);
+    m_message = new QLabel(content);
     m_message->setObjectName(QStringLiteral("DialogMessageLabel"));
-    m_progress = new QProgressBar(this);
-    m_detail = new QLabel(this);
+    m_progress = new QProgressBar(content);
+    m_detail = new QLabel(content);
     m_detail->setObjectName(QStringLiteral("DialogMessageLabel"));
     layout->addWidget(m_message);
     layout->addWidget(m_progress);
     layout->addWidget(m_detail);
-    m_buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    m_buttons->button(QDialogButtonBox::Ok)->hide();
-    layout->addWidget(m_buttons);
-    connect(m_buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(m_buttons, &QDialogButtonBox::rejected, this, &QUpdateDownloadDialog::reject);
+    setContentWidget(content);
+
+    buttonBox()->setContentsMargins(margin, margin, margin, margin);
+    const QSize buttonSize(QVexStyle::scaledLength(80), QVexStyle::scaledLength(32));
+    for (QAbstractButton *button : buttonBox()->buttons()) {
+        button->setFixedSize(buttonSize);
+        const QSignalBlocker quiet(button);
+        button->setText(button->text().toUpper());
+    }
+    buttonBox()->button(QDialogButtonBox::Ok)->hide();
+    setFixedSize(QVexStyle::scaledLength(400), QVexStyle::scaledLength(200));
 }
 
 QUpdateDownloadDialog::~QUpdateDownloadDialog()
@@ -39,16 +56,18 @@ QUpdateDownloadDialog::~QUpdateDownloadDialog()
         m_cancelled = true;
         m_reply->abort();
     }
-    if (m_file) {
-        m_file->close();
-        m_file->remove();
-        delete m_file;
-    }
+    dropFile(true);
 }
 
-void QUpdateDownloadDialog::showMessage(const QString &title, const QString &text)
+void QUpdateDownloadDialog::dropFile(bool removeFromDisk)
 {
-    QDialogMessage::information(this, title, text);
+    if (!m_file)
+        return;
+    m_file->close();
+    if (removeFromDisk)
+        m_file->remove();
+    delete m_file;
+    m_file = nullptr;
 }
 
 void QUpdateDownloadDialog::download(const QUrl &url, const QString &localPath)
@@ -62,10 +81,12 @@ void QUpdateDownloadDialog::download(const QUrl &url, const QString &localPath)
         QFile::remove(localPath);
     m_file = new QFile(localPath);
     if (!m_file->open(QIODevice::WriteOnly)) {
-        showMessage(windowTitle(), QtVexWord::tr("Unable to save the file")
-                                       + QStringLiteral(" %1:\n%2.").arg(localPath, m_file->errorString()));
+        const QString error = m_file->errorString();
         delete m_file;
         m_file = nullptr;
+        QBorderlessMessageBox::information(this, windowTitle(),
+                                           borderlessTr("Unable to save the file")
+                                               + QStringLiteral(" %1:\n%2.").arg(localPath, error));
         return;
     }
     m_reply = m_manager->get(QNetworkRequest(url));
@@ -84,7 +105,7 @@ void QUpdateDownloadDialog::updateDownloadProgress(qint64 received, qint64 total
 {
     if (m_cancelled)
         return;
-    m_message->setText(QtVexWord::tr("Downloading..."));
+    m_message->setText(borderlessTr("Downloading..."));
     m_detail->setText(QStringLiteral("%1 MB of %2 MB").arg(received / 1048576).arg(total / 1048576));
     m_progress->setMaximum(int(qBound<qint64>(0, total, INT_MAX)));
     m_progress->setValue(int(qBound<qint64>(0, received, INT_MAX)));
@@ -95,12 +116,7 @@ void QUpdateDownloadDialog::httpDownloadFinished()
     QNetworkReply *reply = m_reply;
     m_reply = nullptr;
     if (m_cancelled) {
-        if (m_file) {
-            m_file->close();
-            m_file->remove();
-            delete m_file;
-            m_file = nullptr;
-        }
+        dropFile(true);
         if (reply)
             reply->deleteLater();
         hide();
@@ -113,31 +129,31 @@ void QUpdateDownloadDialog::httpDownloadFinished()
         m_file->close();
     }
     if (!reply || reply->error() != QNetworkReply::NoError) {
-        if (m_file)
-            m_file->remove();
-        showMessage(QStringLiteral("HTTP"), QtVexWord::tr("Download failed")
-                                                 + QStringLiteral(": %1").arg(reply ? reply->errorString() : QString()));
+        dropFile(true);
+        QBorderlessMessageBox::information(this, tr("HTTP"),
+                                           borderlessTr("Download failed")
+                                               + QStringLiteral(": %1").arg(reply ? reply->errorString() : QString()));
     } else {
-        // The file is only kept: this platform runs no installer.
-        m_message->setText(QtVexWord::tr("Download complete."));
+        dropFile(false);
+        m_message->setText(borderlessTr("Update ready to install."));
         m_detail->clear();
-        m_buttons->button(QDialogButtonBox::Cancel)->hide();
-        m_buttons->button(QDialogButtonBox::Ok)->show();
+        buttonBox()->button(QDialogButtonBox::Cancel)->hide();
+        QPushButton *install = buttonBox()->button(QDialogButtonBox::Ok);
+        install->setText(borderlessTr("Install"));
+        install->show();
     }
     if (reply)
         reply->deleteLater();
-    delete m_file;
-    m_file = nullptr;
 }
 
 void QUpdateDownloadDialog::reject()
 {
-    m_message->setText(QtVexWord::tr("Download canceled"));
+    m_message->setText(borderlessTr("Download canceled"));
     m_detail->clear();
     m_cancelled = true;
     if (m_reply)
         m_reply->abort();
-    QDialog::reject();
+    QDialogBorderless::reject();
 }
 
 #include "moc_QUpdateDownloadDialog.cpp"

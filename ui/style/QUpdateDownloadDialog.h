@@ -1,20 +1,22 @@
 #pragma once
 
-#include <QDialog>
+#include "QDialogBorderless.h"
+
 #include <QPointer>
 #include <QString>
 #include <QUrl>
 
-class QDialogButtonBox;
 class QFile;
 class QLabel;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QProgressBar;
 
-// Downloads one file with progress. Accepted (OK) once the whole file is
-// saved; Cancel stops a running download and leaves no partial file.
-class QUpdateDownloadDialog : public QDialog
+// Downloads the new version's file with progress, then offers "Install"
+// (Accepted). Cancel stops a running download and leaves no partial file.
+// Made on the heap for one download; it deletes itself when closed. Its
+// texts come from the translation library's "tr", looked up at run time.
+class QUpdateDownloadDialog : public QDialogBorderless
 {
     Q_OBJECT
 public:
@@ -34,7 +36,8 @@ private slots:
     void updateDownloadProgress(qint64 received, qint64 total);
 
 private:
-    void showMessage(const QString &title, const QString &text);
+    // Closes and deletes the output file, if any.
+    void dropFile(bool removeFromDisk);
 
     QNetworkAccessManager *m_manager;
     QPointer<QNetworkReply> m_reply;
@@ -45,5 +48,4 @@ private:
     QLabel *m_message;
     QProgressBar *m_progress;
     QLabel *m_detail;
-    QDialogButtonBox *m_buttons;
 };

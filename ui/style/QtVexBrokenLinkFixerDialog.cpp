@@ -1,19 +1,16 @@
 #include "QtVexBrokenLinkFixerDialog.h"
 
 #include "QVexStyle.h"
+#include "QtVexBrokenLinkFixerView.h"
 #include "QtVexWord.h"
+#include "SBrokenLink.h"
 
-#include <QDialogButtonBox>
-#include <QFileDialog>
-#include <QFileInfo>
-#include <QLabel>
-#include <QListWidget>
-#include <QPushButton>
-#include <QVBoxLayout>
+#include <QPainter>
+#include <QStyleOption>
 
 namespace {
 
-QtVexBrokenLinkFixerDialog::Answer &answerHook()
+QtVexBrokenLinkFixerDialog::Answer &brokenLinkAnswerHook()
 {
     static QtVexBrokenLinkFixerDialog::Answer answer;
     return answer;
@@ -21,76 +18,71 @@ QtVexBrokenLinkFixerDialog::Answer &answerHook()
 
 } // namespace
 
-QtVexBrokenLinkFixerDialog::QtVexBrokenLinkFixerDialog(QWidget *parent) : QVexDialog(parent)
+QtVexBrokenLinkFixerDialog::QtVexBrokenLinkFixerDialog(QWidget *parent)
+    : QVexDialog(parent, QDialogButtonBox::Close), m_view(new QtVexBrokenLinkFixerView(this))
 {
     setObjectName(QStringLiteral("QtVexBrokenLinkFixerDialog"));
-    setTitle(QtVexWord::tr("Missing media files"));
-
-    auto *layout = new QVBoxLayout;
-    // The dialog base leaves its content flush with the frame: the page
-    // keeps its text and buttons off the edges itself.
-    const int margin = QVexStyle::scaledLength(12);
-    layout->setContentsMargins(margin, margin, margin, margin);
-    layout->setSpacing(QVexStyle::scaledLength(8));
-    auto *hint = new QLabel(QtVexWord::tr("These files could not be found. Select one and locate it."), this);
-    hint->setObjectName(QStringLiteral("DialogMessageLabel"));
-    layout->addWidget(hint);
-    m_list = new QListWidget(this);
-    layout->addWidget(m_list);
-
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
-    QPushButton *locateButton = buttons->addButton(QtVexWord::tr("Locate..."), QDialogButtonBox::ActionRole);
-    layout->addWidget(buttons);
-    setContentLayout(layout);
-
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(locateButton, &QPushButton::clicked, this, [this] { locate(m_list->currentRow()); });
-    connect(m_list, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *item) { locate(m_list->row(item)); });
+    setContentWidget(m_view);
+    setResizable(true);
+    setMinimumSize(QVexStyle::scaledLength(375), QVexStyle::scaledLength(275));
+    setTitle(QtVexWord::tr("Missing Media Files"));
+    connect(m_view, &QtVexBrokenLinkFixerView::closeWindow, this, &QDialog::reject);
 }
 
-void QtVexBrokenLinkFixerDialog::addLink(const QString &missingPath, Relink relink)
+SBrokenLink *QtVexBrokenLinkFixerDialog::add(const QString &path)
 {
-    m_links.append({missingPath, std::move(relink)});
-    m_list->addItem(missingPath);
+    auto *link = new SBrokenLink(path);
+    m_view->addBrokenLink(link);
+    m_nothingAdded = false;
+    return link;
+}
+
+void QtVexBrokenLinkFixerDialog::addBackgroundImage(const QString &path)
+{
+    add(path)->backgroundImage = true;
+}
+
+void QtVexBrokenLinkFixerDialog::addTouchControl(const QString &path, CTouchControl *control)
+{
+    add(path)->touchControl = control;
+}
+
+void QtVexBrokenLinkFixerDialog::addEffectParameter(const QString &path, CEffectParameter *parameter)
+{
+    add(path)->effectParameter = parameter;
+}
+
+void QtVexBrokenLinkFixerDialog::addMediaBlock(const QString &path, CSuperSceneTLBlockMedia *block)
+{
+    add(path)->mediaBlock = block;
 }
 
 int QtVexBrokenLinkFixerDialog::exec()
 {
-    if (const Answer &answer = answerHook()) {
-        for (int row = 0; row < m_links.size(); ++row) {
-            const QString path = answer(m_links.at(row).path);
+    if (const Answer &answer = brokenLinkAnswerHook()) {
+        const QList<SBrokenLink *> links = m_view->brokenLinks();
+        for (SBrokenLink *link : links) {
+            const QString path = answer(link->path);
             if (!path.isEmpty())
-                relink(row, path);
+                m_view->repairChosen(link, path);
         }
-        setResult(QDialog::Accepted);
-        return QDialog::Accepted;
+        setResult(QDialog::Rejected);
+        return QDialog::Rejected;
     }
     return QVexDialog::exec();
 }
 
 void QtVexBrokenLinkFixerDialog::setAnswer(Answer answer)
 {
-    answerHook() = std::move(answer);
+    brokenLinkAnswerHook() = std::move(answer);
 }
 
-void QtVexBrokenLinkFixerDialog::locate(int row)
+void QtVexBrokenLinkFixerDialog::paintEvent(QPaintEvent *)
 {
-    if (row < 0 || row >= m_links.size())
-        return;
-    const QFileInfo missing(m_links.at(row).path);
-    const QString path = QFileDialog::getOpenFileName(this, QtVexWord::tr("Locate %1").arg(missing.fileName()));
-    if (!path.isEmpty())
-        relink(row, path);
-}
-
-void QtVexBrokenLinkFixerDialog::relink(int row, const QString &path)
-{
-    Link &link = m_links[row];
-    if (link.relink)
-        link.relink(path);
-    link.path = path;
-    if (QListWidgetItem *item = m_list->item(row))
-        item->setText(path);
+    QStyleOption option;
+    option.initFrom(this);
+    QPainter painter(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
 }
 
 #include "moc_QtVexBrokenLinkFixerDialog.cpp"

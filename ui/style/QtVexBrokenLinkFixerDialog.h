@@ -2,47 +2,52 @@
 
 #include "QVexDialog.h"
 
-#include <QList>
 #include <QString>
 
 #include <functional>
 
-class QListWidget;
+class CEffectParameter;
+class CSuperSceneTLBlockMedia;
+class CTouchControl;
+class QtVexBrokenLinkFixerView;
+struct SBrokenLink;
 
-// Lists media files that could not be found and lets the user point each one
-// at a file of their choosing. What a link belongs to (a media block of a
-// super scene, for instance) is reached through the relink function given
-// with it, so the dialog needs to know nothing of the model.
+// "Missing Media Files": the files a project refers to that are not where it
+// says, each found by the user (Browse) or by a search through a folder
+// tree. The caller adds only files that are missing and runs the dialog when
+// anything was added; repairs change the project at once.
 class QtVexBrokenLinkFixerDialog : public QVexDialog
 {
     Q_OBJECT
 
 public:
-    using Relink = std::function<void(const QString &newPath)>;
     // Stands in for the user: given a missing path, the file to use instead,
     // or an empty text to leave it missing. While one is set, exec shows
-    // nothing and accepts at once.
+    // nothing and returns once every record was answered.
     using Answer = std::function<QString(const QString &missingPath)>;
 
-    explicit QtVexBrokenLinkFixerDialog(QWidget *parent);
+    explicit QtVexBrokenLinkFixerDialog(QWidget *parent = nullptr);
 
-    void addLink(const QString &missingPath, Relink relink);
-    int linkCount() const { return m_links.size(); }
+    void addBackgroundImage(const QString &path);
+    void addTouchControl(const QString &path, CTouchControl *control);
+    void addEffectParameter(const QString &path, CEffectParameter *parameter);
+    void addMediaBlock(const QString &path, CSuperSceneTLBlockMedia *block);
+    // Nothing was added since construction.
+    bool isEmpty() const { return m_nothingAdded; }
+
+    QtVexBrokenLinkFixerView *view() const { return m_view; }
 
     int exec() override;
 
     static void setAnswer(Answer answer);
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 private:
-    struct Link
-    {
-        QString path;
-        Relink relink;
-    };
+    // A record of no kind yet, in the list.
+    SBrokenLink *add(const QString &path);
 
-    void locate(int row);
-    void relink(int row, const QString &path);
-
-    QList<Link> m_links;
-    QListWidget *m_list = nullptr;
+    QtVexBrokenLinkFixerView *m_view;
+    bool m_nothingAdded = true;
 };

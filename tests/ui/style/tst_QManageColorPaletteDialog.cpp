@@ -1,3 +1,4 @@
+#include "OkAnswer.h"
 #include "PaletteTestFiles.h"
 #include "QDialogMessage.h"
 #include "QGlobalIni.h"
@@ -24,30 +25,8 @@ QVexColor colourOf(const QString &name)
     return QVexColor::fromQColor(QColor(int(h % 251), int((h / 251) % 241), 128));
 }
 
-// Answers the next modal dialog with Ok, noting its title and text.
-class MessageCatcher : public QObject
-{
-public:
-    MessageCatcher()
-    {
-        m_timer.setInterval(5);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            auto *dialog = qobject_cast<QDialogMessage *>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
-            titles << dialog->windowTitle();
-            if (auto *label = dialog->findChild<QLabel *>(QStringLiteral("DialogMessageLabel")))
-                texts << label->text();
-            dialog->buttonBox()->button(QDialogButtonBox::Ok)->click();
-        });
-        m_timer.start();
-    }
-    QStringList titles;
-    QStringList texts;
-
-private:
-    QTimer m_timer;
-};
+// Answers the message dialogs with Ok, noting their titles and texts.
+using MessageCatcher = OkAnswer<QDialogMessage>;
 
 } // namespace
 
