@@ -634,7 +634,7 @@ void QPanTiltGridWidget::setFixture(CFixture *fixture)
         if (!(limit(i) == values[i]) || edits[i]->maximum() != amplitude) {
             limit(i) = values[i];
             edits[i]->setMaximum(amplitude);
-            edits[i]->setValue(qRound(amplitude * values[i]));
+            edits[i]->setValue(std::isfinite(values[i]) ? qRound(amplitude * values[i]) : 0);
             changed = true;
         }
     }

@@ -225,6 +225,19 @@ private slots:
         QCOMPARE(QCursor::pos(), global(QPointF(x(0.6025), grab.y())));
     }
 
+    // Losing the focus ends a drag without a word.
+    void focusOutEndsDrag()
+    {
+        QSignalSpy changing(m_grid, qOverload<float, float, float, float>(&QPanTiltGridWidget::rangeChanging));
+        QSignalSpy changed(m_grid, &QPanTiltGridWidget::rangeChanged);
+        pressAt(QPointF(100, 100));
+        QFocusEvent focusOut(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(m_grid, &focusOut);
+        gesture::drag(m_grid, QPointF(120, 100));
+        gesture::release(m_grid, QPointF(120, 100));
+        QCOMPARE(changing.size() + changed.size(), 0);
+    }
+
     void rangeDrag_data()
     {
         QTest::addColumn<QPoint>("move");
@@ -413,6 +426,23 @@ private slots:
         for (int i = 0; i < 4; ++i)
             QVERIFY(std::isfinite(spy.at(0).at(i).toFloat()));
         QVERIFY(sameFloat(spy.at(0).at(0).toFloat(), 0.1));
+    }
+
+    // A limit that is not a number is refused, never passed on: the
+    // double click on the inverted left edge would copy it to the maximum.
+    void notANumberRefused()
+    {
+        showFixture(std::nanf(""), 0.6f, 0.2f, 0.8f, true);
+        QCOMPARE(fields().at(0)->value(), 0);
+        QSignalSpy spy(m_grid, qOverload<int, float, float, float, float, bool, bool, bool>(
+                                   &QPanTiltGridWidget::rangeChanging));
+        QTest::ignoreMessage(QtDebugMsg, "Error value out of scope");
+        gesture::mouse(m_grid, QEvent::MouseButtonDblClick, QPointF(x(0.6), (y(0.2) + y(0.8)) / 2), Qt::LeftButton,
+                       Qt::LeftButton);
+        QCOMPARE(spy.size(), 1);
+        QCOMPARE(spy.at(0).at(0).toInt(), 6);
+        QCOMPARE(spy.at(0).at(1).toFloat(), 0.0f);
+        QCOMPARE(spy.at(0).at(2).toFloat(), 0.6f);
     }
 
     void setFixtureRepaints()

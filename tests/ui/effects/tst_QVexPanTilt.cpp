@@ -223,6 +223,31 @@ private slots:
             QCOMPARE(int(spy.at(0).at(1).value<uchar>()), change);
     }
 
+    // Losing the focus to the keyboard ends the drag; a loss by a mouse
+    // click does not.
+    void focusOutEndsDrag_data()
+    {
+        QTest::addColumn<int>("reason");
+        QTest::addColumn<bool>("continues");
+        QTest::newRow("tab") << int(Qt::TabFocusReason) << false;
+        QTest::newRow("mouse") << int(Qt::MouseFocusReason) << true;
+    }
+    void focusOutEndsDrag()
+    {
+        QFETCH(int, reason);
+        QFETCH(bool, continues);
+        m_pad->setPosition(QPointF(0.5, 0.5));
+        const QPointF grab = at({0.5, 0.5});
+        hoverAt(grab);
+        gesture::press(m_pad, grab);
+        QFocusEvent focusOut(QEvent::FocusOut, Qt::FocusReason(reason));
+        QApplication::sendEvent(m_pad, &focusOut);
+        QSignalSpy spy(m_pad, &QVexPanTilt::positionChanging);
+        gesture::drag(m_pad, grab + QPointF(20, 0));
+        QCOMPARE(spy.size(), continues ? 1 : 0);
+        gesture::release(m_pad, grab + QPointF(20, 0));
+    }
+
     void setPositionEmitsNothing()
     {
         QSignalSpy changing(m_pad, &QVexPanTilt::positionChanging);
