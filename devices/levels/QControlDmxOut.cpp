@@ -1,15 +1,13 @@
 #include "QControlDmxOut.h"
 
+#include "QPinnedPointer.h"
 #include "QVexStyle.h"
 #include "QtVexWord.h"
 
 #include <QContextMenuEvent>
-#include <QCursor>
-#include <QGuiApplication>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScreen>
 #include <QStyleOption>
 
 #include <algorithm>
@@ -120,12 +118,8 @@ void QControlDmxOut::mouseMoveEvent(QMouseEvent *event)
 
     // The pointer goes back to where the drag began, so each move reports
     // its distance from there and the drag never runs into a screen edge.
-    setCursor(Qt::BlankCursor);
-    const QPoint home = mapToGlobal(m_pressPoint);
-    if (QScreen *screen = QGuiApplication::screenAt(home))
-        QCursor::setPos(screen, home);
-    else
-        QCursor::setPos(home);
+    QPinnedPointer::hide(this);
+    QPinnedPointer::moveTo(this, m_pressPoint);
 
     const int channel = cellAt(m_pressPoint) - 1;
     float &value = m_customValues[size_t(channel)];

@@ -60,11 +60,13 @@
 #include "QMultipleComboBox.h"
 #include "QOpenFileWidget.h"
 #include "QPanTiltGrid.h"
+#include "QPanTiltGridWidget.h"
 #include "QPreset.h"
 #include "QPulseSlider.h"
 #include "QPXR5AdvancedPushButton.h"
 #include "QPXR5MainWindowBorderless.h"
 #include "QScrollableTabWidget.h"
+#include "QSetupWidget.h"
 #include "QSwitchButton.h"
 #include "QTimeEditingWidget.h"
 #include "QTimeStepWindow.h"
@@ -82,6 +84,7 @@
 #include "QVexDialog.h"
 #include "QVexFloatEdit.h"
 #include "QVexIntEdit.h"
+#include "QVexPanTilt.h"
 #include "QVexLabelDial.h"
 #include "QVexLineEdit.h"
 #include "QVexSlider.h"
@@ -1685,6 +1688,59 @@ Shot libraryNotices(Demo &demo)
     return {dialog, true};
 }
 
+// The pan/tilt pad active, inactive and disabled, and the limits grid of a
+// 540°/270° fixture with pan inverted, and with no fixture (disabled).
+Shot panTiltPadGallery(Demo &)
+{
+    ControlGallery gallery;
+    const auto pad = [](bool active, bool enabled) {
+        auto *p = new QVexPanTilt;
+        p->setPosition(QPointF(0.3, 0.7));
+        p->setActive(active);
+        p->setEnabled(enabled);
+        return p;
+    };
+    gallery.add(0, 0, pad(true, true), QStringLiteral("Active"));
+    gallery.add(0, 1, pad(false, true), QStringLiteral("Inactive"));
+    gallery.add(0, 2, pad(true, false), QStringLiteral("Disabled"));
+    return {gallery.window, true};
+}
+
+Shot panTiltGridGallery(Demo &)
+{
+    ControlGallery gallery;
+    CFPXFixture profile;
+    profile.setPanRange(540);
+    profile.setTiltRange(270);
+    CDmxFixture fixture(&profile);
+    fixture.setMinPan(0.1f);
+    fixture.setMaxPan(0.75f);
+    fixture.setMinTilt(0.2f);
+    fixture.setMaxTilt(0.9f);
+    fixture.setInvertPan(true);
+    auto *shown = new QPanTiltGridWidget;
+    // The grid keeps the values, not the fixture.
+    shown->setFixture(&fixture);
+    gallery.add(0, 0, shown, QStringLiteral("540° / 270°, pan inverted"));
+    auto *empty = new QPanTiltGridWidget;
+    empty->setFixture(nullptr);
+    empty->setEnabled(false);
+    gallery.add(1, 0, empty, QStringLiteral("No fixture"));
+    return {gallery.window, true};
+}
+
+// The SETUP page with the moving head selected: its limits in the grid.
+Shot setupPanTiltLimits(Demo &demo)
+{
+    Shot shot = mainWindowOnPage(demo, QZentrova5MainWindow::SetupPage);
+    QListWidget *list = demo.mainWindow->setupWidget()->fixtureList();
+    const QList<QListWidgetItem *> heads = list->findItems(QStringLiteral("Head"), Qt::MatchEndsWith);
+    list->clearSelection();
+    if (!heads.isEmpty())
+        heads.first()->setSelected(true);
+    return shot;
+}
+
 QList<Screen> screens()
 {
     return {
@@ -1852,6 +1908,11 @@ QList<Screen> screens()
         {"update_download", updateDownloading},
         {"update_download_complete", updateComplete},
         {"library_notices", libraryNotices},
+        // -- pan/tilt pad and limits grid --
+        {"pan_tilt_pad", panTiltPadGallery},
+        {"pan_tilt_grid", panTiltGridGallery},
+        {"setup_pan_tilt_limits", setupPanTiltLimits},
+        // -- end pan/tilt --
     };
 }
 

@@ -4,12 +4,17 @@
 #include "CShow.h"
 #include "PageWidgets.h"
 #include "QControlPanelHideButton.h"
+#include "QPanTiltGridWidget.h"
 
 #include <QHBoxLayout>
 #include <QListWidget>
+#include <QVBoxLayout>
 
 QSetupWidget::QSetupWidget(QWidget *parent)
-    : QWidget(parent), m_fixtures(new QListWidget(this)), m_hidePanel(new QControlPanelHideButton(this))
+    : QWidget(parent)
+    , m_fixtures(new QListWidget(this))
+    , m_panTiltGrid(new QPanTiltGridWidget(this))
+    , m_hidePanel(new QControlPanelHideButton(this))
 {
     setObjectName(QStringLiteral("QSetupWidget"));
     setAttribute(Qt::WA_StyledBackground);
@@ -20,7 +25,29 @@ QSetupWidget::QSetupWidget(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_fixtures, 1);
+    auto *limits = new QVBoxLayout;
+    limits->setContentsMargins(0, 0, 0, 0);
+    limits->addWidget(m_panTiltGrid);
+    limits->addStretch(1);
+    layout->addLayout(limits);
     layout->addWidget(makePageButtonColumn(this, m_hidePanel));
+
+    showSelectedLimits();
+    connect(m_fixtures, &QListWidget::itemSelectionChanged, this, &QSetupWidget::showSelectedLimits);
+}
+
+void QSetupWidget::showSelectedLimits()
+{
+    CFixture *fixture = nullptr;
+    const QList<QListWidgetItem *> selected = m_fixtures->selectedItems();
+    const CShow *show = CShow::instance();
+    if (selected.size() == 1 && show) {
+        const int row = m_fixtures->row(selected.first());
+        if (row < show->GetFixtures().size())
+            fixture = show->GetFixtures().at(row);
+    }
+    m_panTiltGrid->setFixture(fixture);
+    m_panTiltGrid->setEnabled(fixture != nullptr);
 }
 
 void QSetupWidget::reset()
@@ -43,6 +70,8 @@ void QSetupWidget::refresh()
         m_fixtures->clear();
         m_fixtures->addItems(rows);
     }
+    // The selected fixture's limits may have changed behind the list.
+    showSelectedLimits();
 }
 
 #include "moc_QSetupWidget.cpp"

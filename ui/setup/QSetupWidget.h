@@ -4,11 +4,15 @@
 
 class QControlPanelHideButton;
 class QListWidget;
+class QPanTiltGridWidget;
 
 // The SETUP page, page 0 of the main window.
 //
 // A stand-in until the setup screen is built: it lists the fixtures of the
-// current project and carries the page's control-panel button.
+// current project, shows the pan/tilt limits of a single selected fixture
+// (where the limitations panel will hold them; nothing is written back until
+// that panel applies the grid's changes) and carries the page's
+// control-panel button.
 class QSetupWidget : public QWidget
 {
     Q_OBJECT
@@ -22,10 +26,14 @@ public:
     void refresh();
 
     QListWidget *fixtureList() const { return m_fixtures; }
+    QPanTiltGridWidget *panTiltGrid() const { return m_panTiltGrid; }
     // The main window keeps its state in step with the splitter.
     QControlPanelHideButton *hidePanelButton() const { return m_hidePanel; }
 
 private:
+    void showSelectedLimits();
+
     QListWidget *m_fixtures;
+    QPanTiltGridWidget *m_panTiltGrid;
     QControlPanelHideButton *m_hidePanel;
 };
