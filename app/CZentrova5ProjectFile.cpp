@@ -38,52 +38,6 @@ bool isEnd(const QXmlStreamReader &reader, const char *name)
     return reader.isEndElement() && reader.name() == QLatin1String(name);
 }
 
-// The pages are written here until the touch model writes itself; the
-// element is the one the touch editor reads and writes.
-void writeTouchPage(QXmlStreamWriter &writer, const CTouchPage &page)
-{
-    writer.writeStartElement(QStringLiteral("TOUCHPAGE"));
-    writer.writeAttribute(QStringLiteral("VEXUID"), page.uuid());
-    writer.writeAttribute(QStringLiteral("NAME"), page.name());
-    writer.writeAttribute(QStringLiteral("TOUCHCONTROL"), QString::number(page.controls().size()));
-    for (const CTouchControl *control : page.controls()) {
-        writer.writeStartElement(QStringLiteral("TOUCHCONTROL"));
-        writer.writeAttribute(QStringLiteral("VEXUID"), control->uuid());
-        writer.writeAttribute(QStringLiteral("NAME"), control->name());
-        writer.writeAttribute(QStringLiteral("TYPE"), QString::number(control->controlType()));
-        writer.writeAttribute(QStringLiteral("GRIDWIDTH"), QString::number(control->gridSize().width()));
-        writer.writeAttribute(QStringLiteral("GRIDHEIGHT"), QString::number(control->gridSize().height()));
-        writer.writeAttribute(QStringLiteral("GRIDPOSX"), QString::number(control->position().x()));
-        writer.writeAttribute(QStringLiteral("GRIDPOSY"), QString::number(control->position().y()));
-        writer.writeAttribute(QStringLiteral("ICONPATH"), QString());
-        writer.writeAttribute(QStringLiteral("PRESETICON"), QStringLiteral("0"));
-        if (control->controlType() == 2)
-            writer.writeAttribute(QStringLiteral("FLASHMODE"), QStringLiteral("0"));
-        writer.writeEndElement();
-    }
-    writer.writeEndElement();
-}
-
-void readTouchPage(QXmlStreamReader &reader, CZentrovaTouchPage &page)
-{
-    page.setUuid(reader.attributes().value(QLatin1String("VEXUID")).toString());
-    page.setName(reader.attributes().value(QLatin1String("NAME")).toString());
-    while (!reader.atEnd() && !reader.hasError()) {
-        reader.readNext();
-        if (isEnd(reader, "TOUCHPAGE"))
-            break;
-        if (!isStart(reader, "TOUCHCONTROL"))
-            continue;
-        const QXmlStreamAttributes a = reader.attributes();
-        auto *control = new CZentrovaTouchControl(a.value(QLatin1String("TYPE")).toInt(), &page);
-        control->setUuid(a.value(QLatin1String("VEXUID")).toString());
-        control->setName(a.value(QLatin1String("NAME")).toString());
-        control->setGridSize(QSize(a.value(QLatin1String("GRIDWIDTH")).toInt(), a.value(QLatin1String("GRIDHEIGHT")).toInt()));
-        control->setPosition(QPoint(a.value(QLatin1String("GRIDPOSX")).toInt(), a.value(QLatin1String("GRIDPOSY")).toInt()));
-        page.addControl(control);
-    }
-}
-
 } // namespace
 
 bool CZentrova5Project::Save(QXmlStreamWriter &writer)
@@ -160,7 +114,7 @@ bool CZentrova5Project::writeTouchSection(QXmlStreamWriter &writer)
     CSceneLive::showBusy(QtVexWord::tr("Save Touch configuration... "));
     writer.writeStartElement(QStringLiteral("TOUCH"));
     for (const CTouchPage *page : qAsConst(m_touchPages))
-        writeTouchPage(writer, *page);
+        page->writeXml(writer);
     writer.writeEndElement();
     return true;
 }
@@ -318,7 +272,7 @@ bool CZentrova5Project::readTouchSection(QXmlStreamReader &reader)
         if (!isStart(reader, "TOUCHPAGE"))
             continue;
         auto *page = new CZentrovaTouchPage(QString());
-        readTouchPage(reader, *page);
+        page->readXml(reader);
         appendTouchPage(page);
     }
     return !reader.hasError();

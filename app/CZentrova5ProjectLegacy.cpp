@@ -127,7 +127,7 @@ public:
     QString pageName() const override { return m_control.page() ? m_control.page()->name() : QString(); }
     int controlType() const override { return m_control.controlType(); }
     float value() const override { return 0.0f; }
-    QColor color() const override { return m_control.color(); }
+    QColor color() const override { return m_control.colorValue(); }
     QPointF position() const override { return QPointF(); }
     void setValue(float) override {}
     void setState(bool) override {}
@@ -140,37 +140,6 @@ public:
 private:
     const CTouchControl &m_control;
 };
-
-// Inside the page's 40 x 20 grid and over no control of the page.
-bool touchPageFitsAt(const CTouchPage &page, const QPoint &at, const QSize &size)
-{
-    // A position from the file may lie anywhere; off the grid it is no
-    // place, and the rectangle's far edge is not computed from it at all.
-    if (at.x() < 0 || at.y() < 0 || at.x() >= 40 || at.y() >= 20)
-        return false;
-    const QRect area(at, size);
-    if (area.right() >= 40 || area.bottom() >= 20)
-        return false;
-    for (const CTouchControl *other : page.controls()) {
-        if (QRect(other->position(), other->gridSize()).intersects(area))
-            return false;
-    }
-    return true;
-}
-
-// The first place that fits, column by column; the control stays where it
-// is when the page is full.
-void placeOnTouchPage(const CTouchPage &page, CTouchControl &control)
-{
-    for (int x = 0; x < 40; ++x) {
-        for (int y = 0; y < 20; ++y) {
-            if (touchPageFitsAt(page, QPoint(x, y), control.gridSize())) {
-                control.setPosition(QPoint(x, y));
-                return;
-            }
-        }
-    }
-}
 
 class LegacyImport
 {
@@ -624,12 +593,12 @@ void LegacyImport::readPendraControl(CTouchPage *page)
     if (kind == -1)
         control->setIconPath(textOf(a, "PENDRABUTTONICONUP"), false);
     const QPoint wanted(intOf(a, "PENDRACONTROLPOSX"), intOf(a, "PENDRACONTROLPOSY"));
-    if (touchPageFitsAt(*page, wanted, control->gridSize()))
-        control->setPosition(wanted);
+    if (page->canPlace(wanted, control->gridSize()))
+        control->setGridPos(wanted);
     else
-        placeOnTouchPage(*page, *control);
+        page->placeAtFreeCell(control);
     control->setName(textOf(a, "PENDRACONTROLNAME"));
-    control->setColor(QColor(textOf(a, "PENDRACOLOR")));
+    control->setControlColor(QColor(textOf(a, "PENDRACOLOR")));
     page->addControl(control);
 
     while (next()) {

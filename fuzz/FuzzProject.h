@@ -122,7 +122,7 @@ inline void buildSampleProject(CZentrova5Project &project)
     CZentrovaTouchPage *page = project.createTouchPage(QStringLiteral("Stage"));
     page->addControl(new CZentrovaTouchControl(2, page, QStringLiteral("Go")));
     auto *fader = new CZentrovaTouchControl(3, page);
-    fader->setPosition(QPoint(3, 1));
+    fader->setGridPos(QPoint(3, 1));
     page->addControl(fader);
     project.appendTouchPage(page);
 

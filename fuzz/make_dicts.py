@@ -76,6 +76,8 @@ fixed = {
                '\\x00\\x02', '\\x7f\\xff'],
     'midi': ['\\xf0\\x7e\\x00\\x06\\x02', '\\xf0\\x7e\\x7f\\x06\\x01\\xf7', '\\xf7', '\\xf8', '\\xfa', '\\xfc',
              '\\x90', '\\x80', '\\xb0', '\\xe0', '\\x47\\x29', '\\x47\\x28', '\\x47\\x4f'],
+    'remote': ['Zentrova', '\\x1f\\x00', '\\x20\\x00', 'show.json', 'update.json', 'image/', '\\x12\\x00\\x00\\x00',
+               '{\\"', '\\":', '[', ']}', 'true', 'false', 'null', '-1.5e3'],
 }
 for harness, words in fixed.items():
     with open(os.path.join(here, 'dict', harness + '.dict'), 'w') as f:

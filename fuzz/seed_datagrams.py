@@ -107,3 +107,16 @@ for name, maker, family in [('apc40', 0x47, 0x29), ('apcmini', 0x47, 0x28), ('ap
              [0x90, 0x35, 0x7F]))
 put('midi', 'identity_short', midi([0xF0, 0x7E, 0x00, 0x06, 0x02, 0xF7], [0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7]))
 put('midi', 'sysex', midi([0xF0, 0x47, 0x7F, 0x29, 0x60, 0x00, 0x04, 0xF7]))
+
+
+def remote_request(resource, body=b''):
+    return (b'Zentrova' + struct.pack('<H', 31) + resource.encode('utf-8').ljust(32, b'\0')
+            + bytes(6) + body)
+
+
+put('remote', 'discovery', b'Zentrova' + bytes(2) + struct.pack('<I', 18))
+put('remote', 'show_image', bytes([1]) + remote_request('show.json') + remote_request('image/' + 'a' * 26))
+put('remote', 'images', bytes([0]) + remote_request('image/' + 'b' * 26) + remote_request('image/' + 'c' * 26))
+put('remote', 'updates', bytes([2]) + remote_request('update.json', b'{"controls":[{"controlUID":"x","value":0.5}]}')
+    + remote_request('update.json', b'{"a":[true,false,null,-1.5e3,"s\\"t"]}'))
+put('remote', 'unknown', bytes([3]) + remote_request('log.txt') + remote_request('update.json', b'{"a":}'))

@@ -6,24 +6,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-namespace {
-QZentrovaRemoteManager *theInstance = nullptr;
-}
+QZentrovaRemoteManager::QZentrovaRemoteManager() = default;
 
-QZentrovaRemoteManager::QZentrovaRemoteManager()
-{
-    theInstance = this;
-}
-
-QZentrovaRemoteManager::~QZentrovaRemoteManager()
-{
-    if (theInstance == this)
-        theInstance = nullptr;
-}
+QZentrovaRemoteManager::~QZentrovaRemoteManager() = default;
 
 QZentrovaRemoteManager *QZentrovaRemoteManager::instance()
 {
-    return theInstance;
+    return qobject_cast<QZentrovaRemoteManager *>(QApplicationRemoteManager::instance());
 }
 
 QByteArray QZentrovaRemoteManager::buildShowJson(const QList<CTouchPage *> &pages)
@@ -38,11 +27,11 @@ QByteArray QZentrovaRemoteManager::buildShowJson(const QList<CTouchPage *> &page
             c.insert(QStringLiteral("uuid"), control->uuid());
             c.insert(QStringLiteral("name"), control->name());
             c.insert(QStringLiteral("type"), control->controlType());
-            c.insert(QStringLiteral("x"), control->position().x());
-            c.insert(QStringLiteral("y"), control->position().y());
+            c.insert(QStringLiteral("x"), control->gridPos().x());
+            c.insert(QStringLiteral("y"), control->gridPos().y());
             c.insert(QStringLiteral("width"), control->gridSize().width());
             c.insert(QStringLiteral("height"), control->gridSize().height());
-            c.insert(QStringLiteral("color"), control->color().isValid() ? control->color().name() : QString());
+            c.insert(QStringLiteral("color"), control->controlColor().isValid() ? control->controlColor().name() : QString());
             c.insert(QStringLiteral("flash"), control->flashMode());
             controls.append(c);
         }

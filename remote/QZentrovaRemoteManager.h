@@ -1,8 +1,9 @@
 #pragma once
 
+#include "QApplicationRemoteManager.h"
+
 #include <QByteArray>
 #include <QList>
-#include <QObject>
 
 #include <functional>
 
@@ -11,7 +12,7 @@ class CTouchPage;
 // The server of the remote-control app. The application makes one at
 // start-up; commands that change the patch or the touch pages tell it to
 // describe the show afresh.
-class QZentrovaRemoteManager : public QObject
+class QZentrovaRemoteManager : public QApplicationRemoteManager
 {
     Q_OBJECT
 public:
@@ -22,7 +23,8 @@ public:
     QZentrovaRemoteManager();
     ~QZentrovaRemoteManager() override;
 
-    // The one manager, or null before start-up and after shut-down.
+    // The one manager; warns and gives null before start-up and after
+    // shut-down.
     static QZentrovaRemoteManager *instance();
 
     void setPageSource(PageSource source) { m_pageSource = std::move(source); }
@@ -37,6 +39,8 @@ signals:
 
 public slots:
     void onReinitRemoteControls();
+    // The app is not told about single controls yet.
+    void onUpdateRemoteControls() override {}
 
 private:
     PageSource m_pageSource;

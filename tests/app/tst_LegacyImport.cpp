@@ -661,8 +661,8 @@ private slots:
         QCOMPARE(control->page()->name(), page);
         QCOMPARE(control->controlType(), kind);
         QCOMPARE(control->gridSize(), size);
-        QCOMPARE(control->position(), position);
-        QCOMPARE(control->color(), color);
+        QCOMPARE(control->gridPos(), position);
+        QCOMPARE(control->controlColor(), color);
         QCOMPARE(control->flashMode(), flash);
         QCOMPARE(control->iconPath(), name == QLatin1String("Go") ? QStringLiteral("icons/go.png") : QString());
 

@@ -341,9 +341,8 @@ void tst_MissingFiles::openingOffersTheMissingFiles()
 
     FixerWatch watch;
     QVERIFY(m_window->loadProject(file));
-    // Touch icons are not kept in the file yet: the other three kinds.
     const QStringList everyKind{QStringLiteral("/gone/stage.png"), QStringLiteral("/gone/Intro clip.wav"),
-                                QStringLiteral("/gone/loop.gif")};
+                                QStringLiteral("/gone/loop.gif"), QStringLiteral("/gone/go.png")};
     QCOMPARE(watch.offered, QList<QStringList>{everyKind});
     // Closed with every file still missing: the project keeps its links.
     QCOMPARE(project()->backgroundImagePath(), QStringLiteral("/gone/stage.png"));

@@ -142,9 +142,13 @@ void buildProject(QZentrova5MainWindow &window, int bankCount)
     }
 
     CZentrovaTouchPage *page = project->createTouchPage(QStringLiteral("Stage"));
-    page->addControl(new CZentrovaTouchControl(2, page, QStringLiteral("Go")));
+    auto *go = new CZentrovaTouchControl(2, page, QStringLiteral("Go"));
+    go->setControlColor(QColor(0x12, 0x34, 0x56));
+    go->setIconPath(QStringLiteral("icons/go.png"), true);
+    go->setFlashMode(true);
+    page->addControl(go);
     auto *fader = new CZentrovaTouchControl(3, page);
-    fader->setPosition(QPoint(3, 1));
+    fader->setGridPos(QPoint(3, 1));
     page->addControl(fader);
     project->appendTouchPage(page);
 
@@ -246,7 +250,14 @@ private slots:
         QCOMPARE(project->touchPageCount(), 2);
         QCOMPARE(project->touchPageAt(1)->name(), QStringLiteral("Stage"));
         QCOMPARE(project->touchPageAt(1)->controls().size(), 2);
-        QCOMPARE(project->touchPageAt(1)->controls().at(1)->position(), QPoint(3, 1));
+        QCOMPARE(project->touchPageAt(1)->controls().at(1)->gridPos(), QPoint(3, 1));
+        const CTouchControl *go = project->touchPageAt(1)->controls().at(0);
+        QCOMPARE(go->controlColor(), QColor(0x12, 0x34, 0x56));
+        QCOMPARE(go->iconPath(), QStringLiteral("icons/go.png"));
+        QVERIFY(go->presetIcon());
+        QVERIFY(go->flashMode());
+        QCOMPARE(go->imageId().size(), 26);
+        QVERIFY(!project->touchPageAt(1)->controls().at(1)->controlColor().isValid());
         QCOMPARE(project->deviceCount(), 1);
         QCOMPARE(project->deviceAt(0)->getSerial(), QStringLiteral("4711"));
         QCOMPARE(project->backgroundImagePath(), QStringLiteral("plan/back.png"));

@@ -73,7 +73,7 @@ class TestTouchCommands : public QObject
     CZentrovaTouchControl *addControl(CTouchPage *page, const QString &name, int x = 0)
     {
         auto *control = new CZentrovaTouchControl(CTriggerTouchControl::Button, page, name);
-        control->setPosition(QPoint(x, 0));
+        control->setGridPos(QPoint(x, 0));
         page->addControl(control);
         return control;
     }
@@ -176,7 +176,7 @@ private slots:
         CZentrovaTouchPage *first = addPage(QStringLiteral("Page 1"));
         addPage(QStringLiteral("Page 2"));
         CZentrovaTouchControl *go = addControl(first, QStringLiteral("Go"), 3);
-        go->setColor(Qt::red);
+        go->setControlColor(Qt::red);
         addControl(first, QStringLiteral("Stop"), 5);
 
         auto *command = new DuplicateTouchPageCommand(0);
@@ -280,9 +280,10 @@ private slots:
         QFETCH(int, index);
         QFETCH(QString, left);
         const QStringList names{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};
+        // Pages are not in the registry: their controls tell whether they live.
         QStringList uuids;
         for (const QString &name : names)
-            uuids << addPage(name)->uuid();
+            uuids << addControl(addPage(name), name)->uuid();
 
         auto *command = new RemoveTouchPageCommand(index);
         pushUndoCommand(command);
@@ -293,7 +294,7 @@ private slots:
         undoStack()->clear();
         QCOMPARE(pageNames(), left);
         // Every page the project still holds is alive; only the removed one
-        // was freed.
+        // was freed, with its control.
         for (int i = 0; i < names.size(); ++i)
             QCOMPARE(alive(uuids.at(i)), left.contains(names.at(i)));
     }
@@ -339,7 +340,7 @@ private slots:
         const STouchControlProperties before = go->properties();
         STouchControlProperties after = before;
         after.name = QStringLiteral("Blackout");
-        after.color = QColor(Qt::blue);
+        after.controlColor = QColor(Qt::blue);
         after.flashMode = true;
         after.iconPath = QStringLiteral(":/icons/star.svg");
         after.presetIcon = true;
@@ -406,7 +407,7 @@ private slots:
         for (int i = 0; i < moved.size(); ++i) {
             controls << byName.value(moved.at(i));
             records << controls.last()->properties();
-            records.last().position = QPoint(i, 0);
+            records.last().gridPos = QPoint(i, 0);
         }
 
         auto *command = new MoveTouchControlCommand(controls, nullptr, records);
@@ -418,14 +419,14 @@ private slots:
         QTEST(controlNames(source), "left");
         QCOMPARE(controlNames(created), moved.join(QLatin1Char(',')));
         QCOMPARE(controls.first()->page(), created);
-        QCOMPARE(controls.last()->position(), QPoint(moved.size() - 1, 0));
+        QCOMPARE(controls.last()->gridPos(), QPoint(moved.size() - 1, 0));
 
         undoStack()->undo();
         QCOMPARE(pageNames(), QStringLiteral("Page 1"));
         QCOMPARE(controlNames(source), page.join(QLatin1Char(',')));
         for (int i = 0; i < page.size(); ++i) {
             QVERIFY(byName.value(page.at(i))->page() == source);
-            QCOMPARE(byName.value(page.at(i))->position(), QPoint(i, 0));
+            QCOMPARE(byName.value(page.at(i))->gridPos(), QPoint(i, 0));
         }
         undoStack()->redo();
         QTEST(controlNames(source), "left");
@@ -442,7 +443,7 @@ private slots:
         CZentrovaTouchPage *one = addPage(QStringLiteral("One"));
         CZentrovaTouchPage *two = addPage(QStringLiteral("Two"));
         CZentrovaTouchControl *a = addControl(one, QStringLiteral("a"));
-        addControl(two, QStringLiteral("z"));
+        CZentrovaTouchControl *z = addControl(two, QStringLiteral("z"));
         pushUndoCommand(new MoveTouchControlCommand(a, two, a->properties()));
         QCOMPARE(controlNames(two), QStringLiteral("z,a"));
         QCOMPARE(m_project->touchPageCount(), 2);
@@ -451,7 +452,8 @@ private slots:
         QCOMPARE(controlNames(two), QStringLiteral("z"));
         undoStack()->clear();
         QCOMPARE(m_project->touchPageCount(), 2);
-        QVERIFY(alive(two->uuid()));
+        QVERIFY(alive(z->uuid()));
+        QVERIFY(alive(a->uuid()));
     }
 };
 
