@@ -15,8 +15,9 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Korvo2"));
     CQtLogger logger;
-    auto style = std::make_unique<Ko2_Style>();
-    Ko2_Style::setInstance(style.get());
+    // The application owns its style.
+    auto *style = new Ko2_Style;
+    Ko2_Style::setInstance(style);
     style->textFont();
 
     std::unique_ptr<CKoConfiguration> configuration(CKoConfiguration::load());
