@@ -3,6 +3,7 @@
 #include "IComparable.h"
 
 #include <QString>
+#include <QStringList>
 
 // A folder in normal form: absolute, '/' separators, a final '/'; or empty.
 // Folders compare ignoring letter case, as on the file system the projects
