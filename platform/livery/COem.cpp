@@ -23,6 +23,7 @@ struct OemEntry
 const OemEntry kTable[] = {
     {"ZENTROVA", "Zentrova5", "Korvo2", "www.zentrova.example", 0xFF0C8CCD},
     {"BRK", "BRK Lightdesk", "BRK Stage 3D", "www.brk-lightdesk.example", 0xFFD04A1E},
+    {"HALVANE", "Halvane Zentrova", "Halvane Korvo 2", "www.halvane.example", 0xFF6B4FA0},
 };
 constexpr int kTableSize = int(sizeof(kTable) / sizeof(kTable[0]));
 
@@ -56,7 +57,7 @@ QStringList COem::knownCodes()
 
 bool COem::InitSoftwareType(const QString &code, int softwareKind)
 {
-    if (softwareKind != Controller && softwareKind != Visualizer)
+    if (softwareKind != Controller && softwareKind != Visualizer && softwareKind != Korvo2)
         return false;
     for (int i = 0; i < kTableSize; ++i) {
         if (code == QLatin1String(kTable[i].code)) {
@@ -73,7 +74,7 @@ QString COem::GetTitle() const
     if (m_entry < 0)
         return QString();
     const OemEntry &e = kTable[m_entry];
-    return QString::fromLatin1(m_softwareKind == Visualizer ? e.visualizerTitle : e.controllerTitle);
+    return QString::fromLatin1(m_softwareKind != Controller ? e.visualizerTitle : e.controllerTitle);
 }
 
 QString COem::GetWeb() const

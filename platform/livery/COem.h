@@ -9,12 +9,13 @@ class QObject;
 
 // Branding of the programs: the OEM code named in "_global.ini" picks the
 // product title, web address, window icon and splash image from a fixed
-// table. "ZENTROVA" is the controller's own brand.
+// table. "ZENTROVA" is the controller's own brand; "HALVANE" is the one the
+// visualizer falls back on when nothing names a code.
 class COem
 {
 public:
-    // The software kinds that accept a code.
-    enum SoftwareKind { Controller = 12, Visualizer = 13 };
+    // The software kinds that accept a code; the visualizer asks as Korvo2.
+    enum SoftwareKind { Controller = 12, Visualizer = 13, Korvo2 = 21 };
 
     explicit COem(QObject *application = nullptr);
     ~COem();

@@ -24,6 +24,7 @@
 #include "CTriggerMappingControl.h"
 #include "CZentrova5Project.h"
 #include "HardwareOutputManager.h"
+#include "Ko2_Style.h"
 #include "ProfileLibrary.h"
 #include "QAcceptableWidget.h"
 #include "QAdvancedPushButton.h"
@@ -1741,6 +1742,131 @@ Shot setupPanTiltLimits(Demo &demo)
     return shot;
 }
 
+// The visualizer's look on a panel of its own: the sheet's classes and
+// object names, the text font and the glyph icons in each of their modes.
+// Its style is made for the panel and gone again before the next row, which
+// finds the controller's style and palette as they were.
+Shot visualizerStylePanel(Demo &)
+{
+    const QPalette controllerPalette = QApplication::palette();
+    const float ratio = QVexStyle::instance()->ratio();
+    auto ko2 = std::make_unique<Ko2_Style>();
+    ko2->setRatio(ratio);
+    auto scaled = [&](int length) { return int(ko2->scaled(float(length))); };
+
+    auto *panel = new QDialog;
+    panel->setWindowTitle(QStringLiteral("Korvo2 style"));
+    panel->setPalette(ko2->standardPalette());
+    panel->setStyleSheet(ko2->expandedStyleSheet());
+    auto *layout = new QVBoxLayout(panel);
+
+    auto *group = new QWidget;
+    group->setObjectName(QStringLiteral("gpb"));
+    group->setAttribute(Qt::WA_StyledBackground);
+    auto *groupLayout = new QVBoxLayout(group);
+    groupLayout->setContentsMargins(0, 0, 0, scaled(4));
+    auto *titleBar = new QWidget;
+    titleBar->setObjectName(QStringLiteral("gpbTitleBar"));
+    titleBar->setAttribute(Qt::WA_StyledBackground);
+    auto *titleLayout = new QHBoxLayout(titleBar);
+    titleLayout->setContentsMargins(scaled(4), scaled(2), scaled(4), scaled(2));
+    auto *title = new QLabel(QStringLiteral("Light beam"));
+    title->setObjectName(QStringLiteral("gpbTitleText"));
+    titleLayout->addWidget(title);
+    groupLayout->addWidget(titleBar);
+
+    auto *form = new QGridLayout;
+    form->setContentsMargins(scaled(6), scaled(4), scaled(6), 0);
+    form->addWidget(new QLabel(QStringLiteral("Name")), 0, 0);
+    form->addWidget(new QLineEdit(QStringLiteral("Spot 1")), 0, 1);
+    form->addWidget(new QLabel(QStringLiteral("Render mode")), 1, 0);
+    auto *mode = new QComboBox;
+    mode->addItems({QStringLiteral("Normal"), QStringLiteral("Transparent wireframe"), QStringLiteral("Wireframe")});
+    form->addWidget(mode, 1, 1);
+    form->addWidget(new QLabel(QStringLiteral("Quality")), 2, 0);
+    auto *quality = new QSpinBox;
+    quality->setRange(4, 32);
+    quality->setValue(8);
+    form->addWidget(quality, 2, 1);
+    auto *small = new QLabel(QStringLiteral("Text font: 10 px, letters at 90 %"));
+    small->setFont(*ko2->textFont());
+    form->addWidget(small, 3, 0, 1, 2);
+    groupLayout->addLayout(form);
+    layout->addWidget(group);
+
+    auto *separator = new QWidget;
+    separator->setObjectName(QStringLiteral("horSep"));
+    separator->setAttribute(Qt::WA_StyledBackground);
+    separator->setFixedHeight(scaled(3));
+    layout->addWidget(separator);
+
+    auto *buttons = new QHBoxLayout;
+    auto *ok = new QPushButton(QStringLiteral("Ok"));
+    ok->setObjectName(QStringLiteral("std"));
+    auto *off = new QPushButton(QStringLiteral("Disabled"));
+    off->setObjectName(QStringLiteral("std"));
+    off->setEnabled(false);
+    buttons->addWidget(ok);
+    buttons->addWidget(off);
+    auto *vertical = new QWidget;
+    vertical->setObjectName(QStringLiteral("vertSep"));
+    vertical->setAttribute(Qt::WA_StyledBackground);
+    vertical->setFixedWidth(scaled(3));
+    buttons->addWidget(vertical);
+    // Iconic buttons carry their glyph as text, drawn in the icon font.
+    const struct
+    {
+        const char *name;
+        ushort glyph;
+        bool checked;
+        bool enabled;
+    } iconic[] = {{"iconic", 0xE900, false, true}, {"iconicChk", 0xE908, true, true},
+                  {"iconicChk", 0xE913, false, true}, {"iconic", 0xE91E, false, false}};
+    for (const auto &entry : iconic) {
+        auto *button = new QPushButton(QString(QChar(entry.glyph)));
+        button->setObjectName(QLatin1String(entry.name));
+        button->setFont(*ko2->iconFont(scaled(16)));
+        button->setFixedSize(scaled(24), scaled(24));
+        button->setCheckable(entry.checked);
+        button->setChecked(entry.checked);
+        button->setEnabled(entry.enabled);
+        buttons->addWidget(button);
+    }
+    buttons->addStretch();
+    layout->addLayout(buttons);
+
+    // The glyph icons: a sample of the font in Normal, then one glyph in
+    // every mode and state.
+    auto *glyphs = new QGridLayout;
+    glyphs->setSpacing(scaled(2));
+    const int size = scaled(24);
+    for (int i = 0; i < 44; ++i) {
+        auto *label = new QLabel;
+        label->setPixmap(ko2->glyphIcon(Ko2_Style::FirstGlyph + i * 7)->pixmap(QSize(size, size)));
+        glyphs->addWidget(label, i / 11, i % 11);
+    }
+    const struct
+    {
+        QIcon::Mode mode;
+        QIcon::State state;
+    } looks[] = {{QIcon::Normal, QIcon::Off}, {QIcon::Active, QIcon::Off}, {QIcon::Active, QIcon::On},
+                 {QIcon::Selected, QIcon::Off}, {QIcon::Disabled, QIcon::Off}};
+    for (int i = 0; i < 5; ++i) {
+        auto *label = new QLabel;
+        label->setPixmap(ko2->glyphIcon(0xE914)->pixmap(QSize(size, size), looks[i].mode, looks[i].state));
+        glyphs->addWidget(label, 4, i);
+    }
+    layout->addLayout(glyphs);
+    panel->resize(scaled(360), panel->sizeHint().height());
+
+    ko2.reset();
+    auto *controller = new QZentrova5Style;
+    controller->setRatio(ratio);
+    controller->setParent(qApp);
+    QApplication::setPalette(controllerPalette);
+    return Shot{panel, true};
+}
+
 QList<Screen> screens()
 {
     return {
@@ -1913,6 +2039,8 @@ QList<Screen> screens()
         {"pan_tilt_grid", panTiltGridGallery},
         {"setup_pan_tilt_limits", setupPanTiltLimits},
         // -- end pan/tilt --
+        // The visualizer's style.
+        {"visualizer_style", visualizerStylePanel},
     };
 }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Builds the icon font from the SVG pictograms next to this script.
 
-Usage: build_font.py <output.ttf> [svg directory]
+Usage: build_font.py <output.ttf> [svg directory] [family name]
 
 Every <code point>-<name>.svg becomes the glyph at that code point, scaled
 so that its 100 x 100 canvas fills one em from the descender to the ascender.
@@ -28,6 +28,9 @@ def main():
         return 2
     output = sys.argv[1]
     here = sys.argv[2] if len(sys.argv) > 2 else os.path.dirname(os.path.abspath(__file__))
+    # Each program's icon font needs a family of its own: a process that
+    # loads both must not take one for the other.
+    family = sys.argv[3] if len(sys.argv) > 3 else FAMILY
     svgs = sorted(glob.glob(os.path.join(here, "*.svg")))
     if not svgs:
         sys.stderr.write("no pictograms in %s\n" % here)
@@ -38,14 +41,14 @@ def main():
     font.em = 1000
     font.ascent = 800
     font.descent = 200
-    font.fontname = "ZentrovaIcons"
-    font.familyname = FAMILY
-    font.fullname = FAMILY
+    font.fontname = family.replace(" ", "")
+    font.familyname = family
+    font.fullname = family
     font.weight = "Regular"
     font.version = "1.0"
     font.copyright = ""
     for key in ("UniqueID", "Version"):
-        font.appendSFNTName("English (US)", key, "%s 1.0" % FAMILY)
+        font.appendSFNTName("English (US)", key, "%s 1.0" % family)
 
     for svg in svgs:
         code = int(os.path.basename(svg).split("-", 1)[0], 16)

@@ -20,6 +20,11 @@ private slots:
 
         QTest::newRow("own brand") << "ZENTROVA" << 12 << true << "Zentrova5" << "www.zentrova.example";
         QTest::newRow("own brand, visualizer") << "ZENTROVA" << 13 << true << "Korvo2" << "www.zentrova.example";
+        QTest::newRow("own brand, Korvo2") << "ZENTROVA" << 21 << true << "Korvo2" << "www.zentrova.example";
+        QTest::newRow("visualizer fallback brand") << "HALVANE" << 21 << true << "Halvane Korvo 2" << "www.halvane.example";
+        QTest::newRow("fallback brand, controller") << "HALVANE" << 12 << true << "Halvane Zentrova" << "www.halvane.example";
+        QTest::newRow("BRK, Korvo2") << "BRK" << 21 << true << "BRK Stage 3D" << "www.brk-lightdesk.example";
+        QTest::newRow("unknown for Korvo2") << "ACME" << 21 << false << "" << "";
         QTest::newRow("BRK") << "BRK" << 12 << true << "BRK Lightdesk" << "www.brk-lightdesk.example";
         QTest::newRow("lower case") << "zentrova" << 12 << false << "" << "";
         QTest::newRow("blank around") << " BRK" << 12 << false << "" << "";
