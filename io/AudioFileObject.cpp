@@ -28,6 +28,20 @@ constexpr int kAudioFileKeptCalls = 4096;
 // reports and looks at the closing flag.
 constexpr int kAudioFileTempoBlock = 1000;
 
+// Four running maxima, which the compiler keeps in one register.
+float audioFileLargestMagnitude(const float *samples, std::size_t count)
+{
+    float lanes[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    std::size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        for (int lane = 0; lane < 4; ++lane)
+            lanes[lane] = std::max(lanes[lane], std::fabs(samples[i + std::size_t(lane)]));
+    }
+    for (; i < count; ++i)
+        lanes[0] = std::max(lanes[0], std::fabs(samples[i]));
+    return std::max(std::max(lanes[0], lanes[1]), std::max(lanes[2], lanes[3]));
+}
+
 } // namespace
 
 // What the object and its analysis task share: the task may start after
@@ -394,22 +408,14 @@ void AudioFileObject::analyse(bool waveform, bool tempo)
         return;
 
     if (waveform) {
-        m_peaks.clear();
-        const int block = rate * channels / 1000;
+        // Each peak covers block + 1 samples; the last sample closes the
+        // last, shorter one.
+        const std::size_t span = std::size_t(rate * channels / 1000) + 1;
         const std::size_t count = samples.size();
-        m_peaks.reserve(count / std::size_t(block + 1) + 1);
-        int counter = 0;
-        float peak = 0.0f;
-        for (std::size_t i = 0; i < count; ++i) {
-            peak = std::max(peak, std::fabs(samples[i]));
-            if (counter < block && i + 1 != count) {
-                ++counter;
-            } else {
-                m_peaks.push_back(peak);
-                counter = 0;
-                peak = 0.0f;
-            }
-        }
+        m_peaks.clear();
+        m_peaks.reserve(count / span + 1);
+        for (std::size_t at = 0; at < count; at += span)
+            m_peaks.push_back(audioFileLargestMagnitude(samples.data() + at, std::min(span, count - at)));
         // Pictures are only made and dropped on the owner's thread; new
         // peaks make the cached ones stale.
         m_wholeWidth = -1;
@@ -421,21 +427,25 @@ void AudioFileObject::analyse(bool waveform, bool tempo)
 
     if (tempo) {
         // The estimator counts time in frames: fed interleaved channels it
-        // would hear a stereo file at half its tempo.
-        CTempoEstimator estimator{float(rate)};
+        // would hear a stereo file at half its tempo. Beats need no more
+        // than about 22 kHz, and the estimator's work grows with the rate,
+        // so frames are averaged down to that (44.1 kHz in pairs).
+        const int factor = std::max(1, rate / 22050);
+        CTempoEstimator estimator{float(rate) / float(factor)};
         const std::size_t frames = samples.size() / std::size_t(channels);
         std::vector<float> mono(kAudioFileTempoBlock);
-        const float share = 1.0f / float(channels);
+        const int group = factor * channels;
+        const float share = 1.0f / float(group);
         for (std::size_t at = 0; at < frames; at += kAudioFileTempoBlock) {
             emit bpmCalculationChanged(float(double(at) / double(frames)));
             if (m_load->closing.load())
                 return;
-            const int n = int(std::min<std::size_t>(kAudioFileTempoBlock, frames - at));
+            const int n = int(std::min<std::size_t>(kAudioFileTempoBlock, frames - at)) / factor;
             const float *in = samples.data() + at * std::size_t(channels);
             for (int i = 0; i < n; ++i) {
                 float sum = 0.0f;
-                for (int c = 0; c < channels; ++c)
-                    sum += in[i * channels + c];
+                for (int k = 0; k < group; ++k)
+                    sum += in[i * group + k];
                 mono[std::size_t(i)] = sum * share;
             }
             estimator.process(mono.data(), n);
