@@ -161,7 +161,8 @@ bool CAudioFileDemuxThread::writeAll(const char *data, qint64 bytes, int frameBy
             if (isSeekPending())
                 return false;
             // Flushed for a seek this thread has already made: the frames
-            // are of the new place.
+            // are of the new place (a reopened output changed the serial,
+            // which ends this loop).
             m_epoch = m_output->epoch();
             continue;
         }
@@ -187,13 +188,14 @@ void CAudioFileDemuxThread::run()
     bool ended = false;
     while (!m_stop) {
         // The epoch first: a seek asked after this reading flushes again,
-        // so nothing of an older place is written into the new epoch.
-        const quint64 epoch = m_output->epoch();
+        // so nothing of an older place is written into the new epoch. A
+        // new epoch without a seek is a flush for a seek already made, or
+        // the output reopened.
+        m_epoch = m_output->epoch();
         const qint64 seekTo = m_seek.exchange(-1);
         if (seekTo >= 0) {
             source.seek(seekTo);
             converter.reset();
-            m_epoch = epoch;
             nextMs = double(seekTo);
             skipUntilMs = double(seekTo);
             ended = false;

@@ -96,6 +96,8 @@ bool CAudioFileOutput::open(const QAudioFormat &format, int device)
     QMutexLocker lock(&m_mutex);
     m_device = device;
     ++m_formatSerial;
+    // A writer still holding frames of the old format has them refused.
+    ++m_epoch;
     m_open = accepted;
     if (accepted) {
         m_format = granted;
@@ -112,6 +114,7 @@ void CAudioFileOutput::close()
     QMutexLocker lock(&m_mutex);
     m_open = false;
     ++m_formatSerial;
+    ++m_epoch;
     clearQueueLocked();
     m_changed.wakeAll();
 }
@@ -156,8 +159,13 @@ double CAudioFileOutput::volume() const
 
 void CAudioFileOutput::setMute(bool on)
 {
-    QMutexLocker lock(&m_mutex);
-    m_muted = on;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_muted == on)
+            return;
+        m_muted = on;
+    }
+    emit mutedChanged(on);
 }
 
 bool CAudioFileOutput::isMuted() const

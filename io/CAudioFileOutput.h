@@ -35,7 +35,7 @@ public:
 
     // device: 0 the system's default output, n the (n - 1)th output of the
     // system's list. The format granted may differ from the one asked for.
-    // Frames queued before are dropped.
+    // Both drop the frames queued and begin a new epoch.
     bool open(const QAudioFormat &format, int device);
     void close();
     bool isOpen() const;
@@ -76,6 +76,10 @@ public:
     void wake();
     // The player's thread is done with the device until it writes again.
     void detach();
+
+signals:
+    // Emitted on the thread that changed it.
+    void mutedChanged(bool muted);
 
 protected:
     // Checks that the device exists and can play the format, which it may
