@@ -1,10 +1,14 @@
 #pragma once
 
+#include "CAudioFileOutput.h"
+
 #include <QByteArray>
+#include <QMutex>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 // Runs one of the tools the audio-file tests make and measure their files
 // with (ffmpeg, ffprobe, sox). Empty on success, else what went wrong; the
@@ -42,3 +46,28 @@ inline double soxStat(const QString &file, const QString &name, const QStringLis
     const QRegularExpressionMatch match = line.match(QString::fromLocal8Bit(err));
     return match.hasMatch() ? match.captured(1).toDouble() : qQNaN();
 }
+
+// The mute states an output was given, in order, from whichever thread.
+class MuteLog
+{
+public:
+    explicit MuteLog(CAudioFileOutput *output)
+    {
+        QObject::connect(
+            output, &CAudioFileOutput::mutedChanged, output,
+            [this](bool muted) {
+                QMutexLocker lock(&m_mutex);
+                m_changes << muted;
+            },
+            Qt::DirectConnection);
+    }
+    QVector<bool> changes() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_changes;
+    }
+
+private:
+    mutable QMutex m_mutex;
+    QVector<bool> m_changes;
+};

@@ -12,6 +12,7 @@
 #include "WavFile.h"
 #include "ZenTestMain.h"
 
+#include <QDeadlineTimer>
 #include <QSemaphore>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -29,14 +30,6 @@ extern "C" {
 
 namespace {
 
-// The values one frame of two channels holds in every sample format, and
-// the floats they stand for.
-struct Conversion
-{
-    int format;
-    std::vector<std::vector<uint8_t>> planes;
-};
-
 template <typename T>
 std::vector<uint8_t> bytesOf(std::initializer_list<T> values)
 {
@@ -48,6 +41,30 @@ std::vector<uint8_t> bytesOf(std::initializer_list<T> values)
 // Ten peaks of a 8 kHz mono file: each covers 9 samples, whose largest
 // magnitude is the peak.
 const QVector<double> kTenPeaks{0.1, 0.2, 0.3, 0.25, 0.5, 0.4, 0.7, 0.6, 0.9, 1.0};
+
+// Holds every thread of the global pool, so that an object's analysis task
+// starts only once the test has connected to its signals.
+class PoolHold
+{
+public:
+    PoolHold() : m_count(QThreadPool::globalInstance()->maxThreadCount())
+    {
+        // Shared with the holding tasks, which may outlive the hold.
+        const std::shared_ptr<QSemaphore> gate = m_gate;
+        for (int i = 0; i < m_count; ++i)
+            QThreadPool::globalInstance()->start([gate] { gate->tryAcquire(1, 30000); });
+    }
+    ~PoolHold() { release(); }
+    void release()
+    {
+        m_gate->release(m_count);
+        m_count = 0;
+    }
+
+private:
+    std::shared_ptr<QSemaphore> m_gate = std::make_shared<QSemaphore>();
+    int m_count;
+};
 
 } // namespace
 
@@ -65,6 +82,21 @@ class tst_AudioFileAnalysis : public QObject
     std::unique_ptr<AudioFileObject> player(const QString &file, bool waveform, bool tempo)
     {
         return std::make_unique<AudioFileObject>(&m_output, file, waveform, tempo);
+    }
+    // A player whose waveform was computed at load and announced once;
+    // null when it was not.
+    std::unique_ptr<AudioFileObject> loadedPlayer(const QString &file)
+    {
+        PoolHold hold;
+        auto object = player(file, true, false);
+        int loaded = 0;
+        connect(object.get(), &AudioFileObject::waveformLoaded, this, [&] { ++loaded; });
+        hold.release();
+        QDeadlineTimer deadline(10000);
+        while (loaded == 0 && !deadline.hasExpired())
+            QTest::qWait(10);
+        disconnect(object.get(), nullptr, this, nullptr);
+        return loaded == 1 ? std::move(object) : nullptr;
     }
 
     // Rows of pixels set in each column of the picture.
@@ -116,9 +148,8 @@ private slots:
         QCOMPARE(channels, 2);
         QCOMPARE(int(samples.size()), 88200);
 
-        auto object = player(path("one.flac"), true, false);
-        QSignalSpy loaded(object.get(), &AudioFileObject::waveformLoaded);
-        QVERIFY(loaded.wait(10000));
+        auto object = loadedPlayer(path("one.flac"));
+        QVERIFY(object);
         const std::vector<float> peaks = object->peaks();
         QCOMPARE(int(peaks.size()), 992);
         const double largest = double(*std::max_element(peaks.begin(), peaks.end()));
@@ -228,9 +259,8 @@ private slots:
     // columns show peaks 0-1, 2-3, 4-5, 6-7, and 8-9 fall outside.
     void waveformColumns()
     {
-        auto object = player(path("ten.wav"), true, false);
-        QSignalSpy loaded(object.get(), &AudioFileObject::waveformLoaded);
-        QVERIFY(loaded.wait(10000));
+        auto object = loadedPlayer(path("ten.wav"));
+        QVERIFY(object);
         const std::vector<float> peaks = object->peaks();
         QCOMPARE(int(peaks.size()), kTenPeaks.size());
         for (int i = 0; i < kTenPeaks.size(); ++i)
@@ -261,9 +291,8 @@ private slots:
     // A picture is drawn again only for a new size, range or colour.
     void waveformCaches()
     {
-        auto object = player(path("ten.wav"), true, false);
-        QSignalSpy loaded(object.get(), &AudioFileObject::waveformLoaded);
-        QVERIFY(loaded.wait(10000));
+        auto object = loadedPlayer(path("ten.wav"));
+        QVERIFY(object);
         const qint64 whole = object->waveform(4, 100).cacheKey();
         const qint64 range = object->waveform(0.0f, 0.5f, 4, 100).cacheKey();
         QVERIFY(whole != range);
@@ -306,9 +335,13 @@ private slots:
             text.write("these are words, not sound\n");
         }
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Failed to load file ")));
+        PoolHold hold;
         auto object = player(path("words.mp3"), true, true);
-        QSignalSpy loaded(object.get(), &AudioFileObject::waveformLoaded);
-        QSignalSpy tempo(object.get(), &AudioFileObject::bpmCalculated);
+        int loaded = 0;
+        int tempo = 0;
+        connect(object.get(), &AudioFileObject::waveformLoaded, this, [&] { ++loaded; });
+        connect(object.get(), &AudioFileObject::bpmCalculated, this, [&] { ++tempo; });
+        hold.release();
         object->play();
         QVERIFY(!object->isPlaying());
         QTRY_VERIFY_WITH_TIMEOUT(QThreadPool::globalInstance()->activeThreadCount() == 0, 10000);
@@ -316,8 +349,9 @@ private slots:
         QVERIFY(object->waveform(0.0f, 1.0f, 4, 100).isNull());
         QCOMPARE(object->bpm(), 0.0);
         QVERIFY(!object->isBpmCalculated());
-        QCOMPARE(loaded.count(), 0);
-        QCOMPARE(tempo.count(), 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(loaded, 0);
+        QCOMPARE(tempo, 0);
     }
 
     // Click tracks in stereo and mono: the channels are mixed to one before
@@ -338,16 +372,20 @@ private slots:
         const QString file = path(QStringLiteral("click%1_%2.flac").arg(bpm).arg(channels));
         const QString error = writeClickTrack(bpm, {"-ac", QString::number(channels), file});
         QVERIFY2(error.isEmpty(), qPrintable(error));
+        PoolHold hold;
         auto object = player(file, false, true);
+        // Queued to this thread, in the order they were emitted.
         QList<float> progress;
-        bool doneBeforeEnd = false;
+        int done = 0;
+        bool doneAfterTheEnd = false;
         connect(object.get(), &AudioFileObject::bpmCalculationChanged, this, [&](float ratio) { progress << ratio; });
         connect(object.get(), &AudioFileObject::bpmCalculated, this, [&] {
-            doneBeforeEnd = !progress.isEmpty() && progress.last() == 1.0f;
+            ++done;
+            doneAfterTheEnd = !progress.isEmpty() && progress.last() == 1.0f;
         });
-        QSignalSpy done(object.get(), &AudioFileObject::bpmCalculated);
-        QVERIFY(done.wait(30000));
-        QVERIFY(doneBeforeEnd);
+        hold.release();
+        QTRY_COMPARE_WITH_TIMEOUT(done, 1, 30000);
+        QVERIFY(doneAfterTheEnd);
         QCOMPARE(progress.first(), 0.0f);
         QVERIFY(std::is_sorted(progress.begin(), progress.end()));
         QVERIFY(progress.size() > 100);
@@ -358,14 +396,10 @@ private slots:
     // An object deleted before its task starts: the task finds nobody.
     void deletedBeforeItsTaskStarts()
     {
-        QThreadPool *pool = QThreadPool::globalInstance();
-        QSemaphore release;
-        const int blockers = pool->maxThreadCount();
-        for (int i = 0; i < blockers; ++i)
-            pool->start([&release] { release.tryAcquire(1, 10000); });
+        PoolHold hold;
         player(path("one.flac"), true, true).reset();
-        release.release(blockers);
-        QVERIFY(pool->waitForDone(20000));
+        hold.release();
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(20000));
     }
 
     // An object deleted while its task estimates: the task stops at its
@@ -376,6 +410,7 @@ private slots:
         const QString file = path("long.flac");
         const QString error = writeClickTrack(120, {"-af", "aloop=loop=8:size=882000", "-ac", "2", file});
         QVERIFY2(error.isEmpty(), qPrintable(error));
+        PoolHold hold;
         auto object = player(file, true, true);
         std::atomic<int> reports{0};
         std::atomic<bool> calculated{false};
@@ -389,6 +424,7 @@ private slots:
             Qt::DirectConnection);
         connect(object.get(), &AudioFileObject::bpmCalculated, this, [&] { calculated = true; },
                 Qt::DirectConnection);
+        hold.release();
         QVERIFY(estimating.tryAcquire(1, 30000));
         object.reset();
         QVERIFY(QThreadPool::globalInstance()->waitForDone(20000));

@@ -236,11 +236,12 @@ private slots:
         r.player->play();
         run(r, 500);
         r.output->takeHeard();
+        const MuteLog log(r.output.get());
         r.player->seek(2500);
         QCOMPARE(r.player->position(), qint64(2500));
-        QVERIFY(r.output->isMuted());
         QCOMPARE(r.player->isMuted(), muted);
-        QTRY_COMPARE_WITH_TIMEOUT(r.output->isMuted(), muted, 5000);
+        const QVector<bool> muting = muted ? QVector<bool>() : QVector<bool>{true, false};
+        QTRY_COMPARE_WITH_TIMEOUT(log.changes(), muting, 5000);
         run(r, 100);
         QCOMPARE(r.player->position(), qint64(2600));
         const QVector<int> places = placesOf(r.output->takeHeard());
@@ -252,7 +253,7 @@ private slots:
         // A negative time seeks to the start.
         r.player->seek(-50);
         QCOMPARE(r.player->position(), qint64(0));
-        QTRY_COMPARE_WITH_TIMEOUT(r.output->isMuted(), muted, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(log.changes(), muting + muting, 5000);
     }
 
     // A mute asked for during a seek is the one kept after it.

@@ -149,12 +149,12 @@ private slots:
         expectTone(record(400), 880.0);
         player.setSpeed(1.0);
 
+        const MuteLog log(&output);
         QElapsedTimer sinceSeek;
         sinceSeek.start();
         player.seek(6000);
-        QVERIFY(output.isMuted());
         QVERIFY(!player.isMuted());
-        QTRY_VERIFY_WITH_TIMEOUT(!output.isMuted(), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(log.changes(), QVector<bool>({true, false}), 2000);
         const qint64 landed = player.position();
         QVERIFY2(landed >= 5950 && landed <= 6050 + sinceSeek.elapsed(),
                  qPrintable(QStringLiteral("%1 after %2 ms").arg(landed).arg(sinceSeek.elapsed())));
