@@ -75,6 +75,13 @@ class tst_AudioFileObject : public QObject
         r.player = std::make_unique<AudioFileObject>(r.output.get(), file, false, false);
         return r;
     }
+    // Seeks made with the output sounding and muted.
+    static void mutedRows()
+    {
+        QTest::addColumn<bool>("muted");
+        QTest::newRow("sounding") << false;
+        QTest::newRow("muted") << true;
+    }
     // Runs the clock on and waits until the player's thread has given the
     // output all that the clock asks for.
     void run(Rig &r, int ms)
@@ -222,12 +229,7 @@ private slots:
 
     // A seek lands on the frame asked for; the output is muted until the
     // thread has moved there, then has the mute state it had before.
-    void seekWhilePlaying_data()
-    {
-        QTest::addColumn<bool>("muted");
-        QTest::newRow("sounding") << false;
-        QTest::newRow("muted") << true;
-    }
+    void seekWhilePlaying_data() { mutedRows(); }
     void seekWhilePlaying()
     {
         QFETCH(bool, muted);
@@ -269,12 +271,7 @@ private slots:
         QVERIFY(r.output->isMuted());
     }
 
-    void seekWhileStoppedDoesNothing_data()
-    {
-        QTest::addColumn<bool>("muted");
-        QTest::newRow("sounding") << false;
-        QTest::newRow("muted") << true;
-    }
+    void seekWhileStoppedDoesNothing_data() { mutedRows(); }
     void seekWhileStoppedDoesNothing()
     {
         QFETCH(bool, muted);
