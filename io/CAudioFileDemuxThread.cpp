@@ -90,8 +90,8 @@ public:
             return 0;
         m_data.resize(std::size_t(room) * std::size_t(m_out.bytesPerFrame()));
         uint8_t *out = m_data.data();
-        const int made = swr_convert(m_swr, &out, room, frame ? const_cast<const uint8_t **>(frame->extended_data) : nullptr,
-                                     in);
+        const uint8_t **input = frame ? const_cast<const uint8_t **>(frame->extended_data) : nullptr;
+        const int made = swr_convert(m_swr, &out, room, input, in);
         return qMax(0, made);
     }
     const char *data() const { return reinterpret_cast<const char *>(m_data.data()); }

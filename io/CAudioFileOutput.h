@@ -65,8 +65,8 @@ public:
     virtual void update() {}
 
     // The player's thread. Takes as many whole frames as there is room for
-    // and answers the bytes taken, or -1 when the epoch has moved on. The first frame shows the file at fileMs, each next one
-    // msPerFrame later.
+    // and answers the bytes taken, or -1 when the epoch has moved on. The
+    // first frame shows the file at fileMs, each next one msPerFrame later.
     qint64 write(const char *data, qint64 bytes, quint64 epoch, double fileMs, double msPerFrame);
     // Each returns when its condition holds, the epoch moves on, or wake()
     // is called (a wake that finds nobody waiting ends the next wait).
@@ -85,7 +85,7 @@ protected:
     // Checks that the device exists and can play the format, which it may
     // change to the nearest one it can.
     virtual bool acceptDevice(QAudioFormat &format, int device) = 0;
-    // Called on the player's thread while it writes and waits.
+    // Called on the player's thread while it waits.
     virtual void serviceDevice() {}
     virtual void releaseDevice() {}
     // Milliseconds between services while the player's thread waits; -1

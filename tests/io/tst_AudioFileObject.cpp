@@ -169,8 +169,8 @@ private slots:
         QTest::newRow("text named .mp3") << QStringLiteral("notes.mp3") << load << true;
         QTest::newRow("folder") << QStringLiteral("folder.wav") << load << true;
         QTest::newRow("network address") << QStringLiteral("http://127.0.0.1:9/song.wav") << load << true;
-        QTest::newRow("no audio stream") << QStringLiteral("picture.png") << QStringLiteral("failed to create audio decoder")
-                                         << true;
+        QTest::newRow("no audio stream") << QStringLiteral("picture.png")
+                                         << QStringLiteral("failed to create audio decoder") << true;
         QTest::newRow("output refuses") << QStringLiteral("ramp1.wav") << QStringLiteral("problem with audio output")
                                         << false;
     }

@@ -74,7 +74,7 @@ class tst_AudioFilePulse : public QObject
     static int streams()
     {
         QByteArray out;
-        if (!PulseNullSink::pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs")}, &out))
+        if (!PulseNullSink::pactl({"list", "short", "sink-inputs"}, &out))
             return -1;
         return out.trimmed().isEmpty() ? 0 : out.trimmed().split('\n').size();
     }
