@@ -4,16 +4,16 @@
 #include <QDataStream>
 #include <QFile>
 #include <QString>
+#include <QVector>
 
-// A 16-bit PCM file of silence lasting ms, written by hand so the tests need
-// no sample file.
-inline bool writeWav(const QString &path, int ms, int rate = 8000, int channels = 1)
+// A 16-bit PCM file of the given samples, channels interleaved, written by
+// hand so the tests need no sample file.
+inline bool writeWavSamples(const QString &path, const QVector<qint16> &samples, int rate, int channels = 1)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    const quint32 frames = quint32(qint64(rate) * ms / 1000);
-    const quint32 dataBytes = frames * quint32(channels) * 2;
+    const quint32 dataBytes = quint32(samples.size()) * 2;
     QDataStream out(&file);
     out.setByteOrder(QDataStream::LittleEndian);
     out.writeRawData("RIFF", 4);
@@ -23,7 +23,14 @@ inline bool writeWav(const QString &path, int ms, int rate = 8000, int channels 
         << quint32(rate * channels * 2) << quint16(channels * 2) << quint16(16);
     out.writeRawData("data", 4);
     out << dataBytes;
-    const QByteArray silence(int(dataBytes), '\0');
-    out.writeRawData(silence.constData(), silence.size());
+    for (const qint16 sample : samples)
+        out << sample;
     return out.status() == QDataStream::Ok;
+}
+
+// Silence lasting ms.
+inline bool writeWav(const QString &path, int ms, int rate = 8000, int channels = 1)
+{
+    const int frames = int(qint64(rate) * ms / 1000);
+    return writeWavSamples(path, QVector<qint16>(frames * channels, 0), rate, channels);
 }

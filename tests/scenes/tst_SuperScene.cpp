@@ -580,6 +580,8 @@ private slots:
         QCOMPARE(player->position(), qint64(1000));
         player->clearCalls();
         m_audioNow += drift; // the player ran on, the scene did not
+        // Its thread has to have decoded what the clock plays.
+        QTRY_COMPARE_WITH_TIMEOUT(player->position(), qint64(1000 + drift), 5000);
         if (resync)
             stage.rack->requestResync();
         stage.rack->onSceneTick();

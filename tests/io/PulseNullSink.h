@@ -1,0 +1,129 @@
+#pragma once
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+#include <QtTest>
+
+#include <pwd.h>
+#include <unistd.h>
+
+// A PulseAudio server of the test's own with one null sink "v", whose
+// monitor "v.monitor" records what is played into it. It lives in a folder
+// of the test's and is reached through a socket there; the test process and
+// its tools find it through the environment start() sets. No sound card or
+// kernel module is needed.
+//
+// PulseAudio refuses to run as root as a user's server, so under root it
+// runs as the "pulse" user its package creates.
+class PulseNullSink
+{
+public:
+    ~PulseNullSink() { stop(); }
+
+    // Empty once the server answers, else what went wrong.
+    QString start(const QString &folder)
+    {
+        m_folder = folder;
+        const bool root = ::geteuid() == 0;
+        QStringList tools{"pulseaudio", "pactl", "parec"};
+        if (root)
+            tools << "setpriv";
+        for (const QString &tool : qAsConst(tools)) {
+            if (QStandardPaths::findExecutable(tool).isEmpty())
+                return tool + QStringLiteral(" is missing (scripts/install-deps.sh installs it)");
+        }
+        // The server's home and runtime folders are its own; the socket lies
+        // in the runtime folder, where the server may create it.
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                          | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                          | QFileDevice::ExeOther);
+        QDir(folder).mkpath(QStringLiteral("home"));
+        QDir(folder).mkpath(QStringLiteral("run"));
+        QFile::setPermissions(path(QStringLiteral("run")),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QString program = QStringLiteral("pulseaudio");
+        QStringList arguments;
+        if (root) {
+            const passwd *user = ::getpwnam("pulse");
+            if (!user)
+                return QStringLiteral("the user \"pulse\" is missing (the pulseaudio package creates it)");
+            for (const char *sub : {"home", "run"}) {
+                if (::chown(qPrintable(path(QLatin1String(sub))), user->pw_uid, user->pw_gid) != 0)
+                    return QStringLiteral("cannot hand the server its folders");
+            }
+            program = QStringLiteral("setpriv");
+            arguments << QStringLiteral("--reuid=%1").arg(user->pw_uid) << QStringLiteral("--regid=%1").arg(user->pw_gid)
+                      << QStringLiteral("--init-groups") << QStringLiteral("--") << QStringLiteral("pulseaudio");
+        }
+        const QString socket = path(QStringLiteral("run/native"));
+        arguments << QStringLiteral("-n") << QStringLiteral("--daemonize=no") << QStringLiteral("--exit-idle-time=-1")
+                  << QStringLiteral("--realtime=no") << QStringLiteral("--high-priority=no")
+                  << QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1 socket=") + socket
+                  << QStringLiteral("--load=module-null-sink sink_name=v");
+
+        // The server and every client of the test, this process among them,
+        // keep to the folder and never look for a session bus.
+        qputenv("HOME", path(QStringLiteral("home")).toLocal8Bit());
+        qputenv("XDG_RUNTIME_DIR", path(QStringLiteral("run")).toLocal8Bit());
+        qputenv("PULSE_SERVER", (QStringLiteral("unix:") + socket).toLocal8Bit());
+        qputenv("DBUS_SESSION_BUS_ADDRESS", (QStringLiteral("unix:path=") + path(QStringLiteral("no-bus"))).toLocal8Bit());
+
+        m_server.setStandardInputFile(QProcess::nullDevice());
+        m_server.setProcessChannelMode(QProcess::MergedChannels);
+        m_server.setStandardOutputFile(path(QStringLiteral("pulseaudio.log")));
+        m_server.start(program, arguments);
+        if (!m_server.waitForStarted(5000))
+            return m_server.errorString();
+        QDeadlineTimer deadline(15000);
+        while (!deadline.hasExpired() && m_server.state() == QProcess::Running) {
+            if (pactl({QStringLiteral("info")}))
+                return QString();
+            QTest::qWait(100);
+        }
+        return QStringLiteral("the server does not answer:\n") + log();
+    }
+
+    void stop()
+    {
+        if (m_server.state() == QProcess::NotRunning)
+            return;
+        m_server.terminate();
+        if (!m_server.waitForFinished(5000)) {
+            m_server.kill();
+            m_server.waitForFinished(5000);
+        }
+    }
+
+    // Runs pactl against the server; false when it fails or hangs.
+    static bool pactl(const QStringList &arguments, QByteArray *out = nullptr)
+    {
+        QProcess tool;
+        tool.setStandardInputFile(QProcess::nullDevice());
+        tool.start(QStringLiteral("pactl"), arguments);
+        if (!tool.waitForFinished(2000)) {
+            tool.kill();
+            tool.waitForFinished(1000);
+            return false;
+        }
+        if (out)
+            *out = tool.readAllStandardOutput();
+        return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+    }
+
+    QString log() const
+    {
+        QFile file(path(QStringLiteral("pulseaudio.log")));
+        return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll().right(4000)) : QString();
+    }
+
+private:
+    QString path(const QString &name) const { return m_folder + QLatin1Char('/') + name; }
+
+    QString m_folder;
+    QProcess m_server;
+};

@@ -1,0 +1,232 @@
+// The audio-file player on a real sound server: PulseAudio with a null sink
+// "v", started by the test (PulseNullSink.h). What the player plays into
+// the sink is recorded from its monitor with parec and measured with sox:
+// a 440 Hz sine in each of the four formats sounds at 440 Hz, mute and
+// speed 0 leave silence, speed 2 an octave up in half the time.
+//
+// Sound servers run in wall time: the waits here are the server's latency
+// and the length of each recording, each bounded.
+#include "AudioFileObject.h"
+#include "CAudioFileOutput.h"
+
+#include "AudioFileTestSupport.h"
+#include "PulseNullSink.h"
+#include "ZenTestMain.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// What the player's queue and the stream's buffer still hold after a change.
+constexpr int kSettleMs = 350;
+
+const QStringList kRawMono{"-t", "raw", "-r", "44100", "-e", "signed", "-b", "16", "-c", "1"};
+
+} // namespace
+
+class tst_AudioFilePulse : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    PulseNullSink m_server;
+    QProcess m_listener;
+    int m_recordings = 0;
+
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+    // What the sink played for ms, mono 16-bit at 44.1 kHz.
+    QString record(int ms)
+    {
+        const QString file = path(QStringLiteral("heard%1.raw").arg(++m_recordings));
+        QProcess parec;
+        parec.setStandardInputFile(QProcess::nullDevice());
+        parec.setStandardOutputFile(file);
+        parec.start(QStringLiteral("parec"), {"-d", "v.monitor", "--channels=1", "--rate=44100", "--format=s16le",
+                                              "--latency-msec=20"});
+        if (!parec.waitForStarted(5000))
+            return QString();
+        QTest::qWait(ms);
+        parec.terminate();
+        if (!parec.waitForFinished(5000)) {
+            parec.kill();
+            parec.waitForFinished(5000);
+        }
+        return file;
+    }
+
+    static void expectTone(const QString &file, double hertz)
+    {
+        const double amplitude = soxStat(file, QStringLiteral("Maximum amplitude"), kRawMono);
+        const double frequency = soxStat(file, QStringLiteral("Rough   frequency"), kRawMono);
+        QVERIFY2(amplitude > 0.05 && std::fabs(frequency - hertz) <= hertz * 0.04,
+                 qPrintable(QStringLiteral("%1 Hz at %2").arg(frequency).arg(amplitude)));
+    }
+    static void expectSilence(const QString &file)
+    {
+        const double amplitude = soxStat(file, QStringLiteral("Maximum amplitude"), kRawMono);
+        QVERIFY2(amplitude < 0.005, qPrintable(QString::number(amplitude)));
+    }
+
+    // The server's playback streams.
+    static int streams()
+    {
+        QByteArray out;
+        if (!PulseNullSink::pactl({"list", "short", "sink-inputs"}, &out))
+            return -1;
+        return out.trimmed().isEmpty() ? 0 : out.trimmed().split('\n').size();
+    }
+
+    static void formatRows()
+    {
+        QTest::addColumn<QString>("suffix");
+        for (const char *suffix : {"mp3", "m4a", "wav", "flac"})
+            QTest::newRow(suffix) << QString::fromLatin1(suffix);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        const QString error = m_server.start(m_dir.path());
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        // A recording of the whole test keeps the monitor streaming: a
+        // recording started on an idle sink hears it late.
+        m_listener.setStandardInputFile(QProcess::nullDevice());
+        m_listener.setStandardOutputFile(QProcess::nullDevice());
+        m_listener.start(QStringLiteral("parec"), {"-d", "v.monitor", "--latency-msec=20"});
+        QVERIFY(m_listener.waitForStarted(5000));
+        for (const char *suffix : {"mp3", "m4a", "wav", "flac"}) {
+            for (const int seconds : {10, 2}) {
+                const QString made = runAudioTool(
+                    QStringLiteral("ffmpeg"),
+                    {"-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                     QStringLiteral("sine=f=440:d=%1").arg(seconds), "-ac", "2",
+                     path(QStringLiteral("tone%1.%2").arg(seconds).arg(QLatin1String(suffix)))});
+                QVERIFY2(made.isEmpty(), qPrintable(made));
+            }
+        }
+    }
+    void cleanupTestCase()
+    {
+        m_listener.terminate();
+        if (!m_listener.waitForFinished(5000))
+            m_listener.kill();
+        m_server.stop();
+    }
+
+    // Sound, silence while muted and while paused by speed 0, sound again
+    // at speed 1, an octave up at speed 2; a seek lands within 50 ms and
+    // leaves the output as unmuted as it was.
+    void playsOnTheServer_data() { formatRows(); }
+    void playsOnTheServer()
+    {
+        QFETCH(QString, suffix);
+        CAudioFileDeviceOutput output;
+        AudioFileObject player(&output, path(QStringLiteral("tone10.") + suffix), false, false);
+        QVERIFY(output.isOpen());
+        player.play();
+        QVERIFY(player.isPlaying());
+        QTest::qWait(kSettleMs);
+        expectTone(record(600), 440.0);
+
+        player.setMute(true);
+        QTest::qWait(kSettleMs);
+        expectSilence(record(600));
+        player.setMute(false);
+        player.setSpeed(0.0);
+        const qint64 paused = player.position();
+        QTest::qWait(kSettleMs);
+        expectSilence(record(600));
+        QCOMPARE(player.position(), paused);
+        player.setSpeed(1.0);
+        QTest::qWait(kSettleMs);
+        expectTone(record(600), 440.0);
+        player.setSpeed(2.0);
+        QTest::qWait(kSettleMs);
+        expectTone(record(400), 880.0);
+        player.setSpeed(1.0);
+
+        const MuteLog log(&output);
+        QElapsedTimer sinceSeek;
+        sinceSeek.start();
+        player.seek(6000);
+        QVERIFY(!player.isMuted());
+        QTRY_COMPARE_WITH_TIMEOUT(log.changes(), QVector<bool>({true, false}), 2000);
+        const qint64 landed = player.position();
+        QVERIFY2(landed >= 5950 && landed <= 6050 + sinceSeek.elapsed(),
+                 qPrintable(QStringLiteral("%1 after %2 ms").arg(landed).arg(sinceSeek.elapsed())));
+        QTest::qWait(kSettleMs);
+        expectTone(record(400), 440.0);
+        QCOMPARE(player.stop(), false);
+        QVERIFY(!player.isPlaying());
+    }
+
+    // A seek while stopped does nothing: the mute state stays.
+    void seekWhileStopped()
+    {
+        CAudioFileDeviceOutput output;
+        AudioFileObject player(&output, path(QStringLiteral("tone2.wav")), false, false);
+        player.setMute(true);
+        player.seek(1000);
+        QVERIFY(output.isMuted());
+        player.setMute(false);
+        player.seek(1000);
+        QVERIFY(!output.isMuted());
+        QCOMPARE(player.position(), qint64(0));
+    }
+
+    // Two seconds play in about two seconds, and in about one at speed 2.
+    void speedTwoHalvesThePlayingTime_data() { formatRows(); }
+    void speedTwoHalvesThePlayingTime()
+    {
+        QFETCH(QString, suffix);
+        QList<qint64> taken;
+        for (const double speed : {1.0, 2.0}) {
+            CAudioFileDeviceOutput output;
+            AudioFileObject player(&output, path(QStringLiteral("tone2.") + suffix), false, false);
+            player.setSpeed(speed);
+            QElapsedTimer playing;
+            playing.start();
+            player.play();
+            QTRY_VERIFY_WITH_TIMEOUT(!player.isPlaying(), 10000);
+            taken << playing.elapsed();
+            QCOMPARE(player.position(), qint64(0));
+        }
+        QVERIFY2(taken[0] >= 1900 && taken[0] <= 3000, qPrintable(QString::number(taken[0])));
+        const double ratio = double(taken[1]) / double(taken[0]);
+        QVERIFY2(ratio >= 0.4 && ratio <= 0.65, qPrintable(QStringLiteral("%1 of %2 ms").arg(taken[1]).arg(taken[0])));
+    }
+
+    // -1 closes the output: no stream, no sound, but playback goes on; 0
+    // opens the default device, 1 the first of the system's list (the sink).
+    void outputDevices()
+    {
+        CAudioFileDeviceOutput output;
+        AudioFileObject player(&output, path(QStringLiteral("tone10.flac")), false, false);
+        player.setOutputDevice(-1);
+        QVERIFY(!output.isOpen());
+        player.play();
+        QTest::qWait(kSettleMs);
+        QCOMPARE(streams(), 0);
+        expectSilence(record(400));
+        QVERIFY(player.isPlaying());
+        QVERIFY(player.position() >= kSettleMs);
+
+        for (const int device : {0, 1}) {
+            player.setOutputDevice(device);
+            QVERIFY(output.isOpen());
+            QCOMPARE(output.device(), device);
+            QTRY_COMPARE_WITH_TIMEOUT(streams(), 1, 2000);
+            QTest::qWait(kSettleMs);
+            expectTone(record(400), 440.0);
+        }
+        player.stop();
+        QTRY_COMPARE_WITH_TIMEOUT(streams(), 0, 2000);
+    }
+};
+
+ZEN_TEST_GUILESS_MAIN(tst_AudioFilePulse)
+#include "tst_AudioFilePulse.moc"
