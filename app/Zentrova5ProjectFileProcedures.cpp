@@ -24,6 +24,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QPointer>
 #include <QScopedValueRollback>
@@ -116,6 +117,25 @@ bool replaceFile(const QString &from, const QString &to)
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
+// The project side of every load and import; the window's side follows.
+void initLoadedProject(CZentrova5Project &project)
+{
+    applyLiveEditSettings(project);
+    if (project.touchPageCount() == 0)
+        project.appendTouchPage(project.createTouchPage());
+    // The screens and the group mixer take the first group for granted; a
+    // file without FIXTUREGROUPS would otherwise leave none.
+    if (project.fixtureGroupCount() == 0)
+        project.insertFixtureGroup(new CFixtureGroup(QStringLiteral("All")), -1);
+    if (QUndoStack *stack = undoStack()) {
+        stack->clear();
+        stack->setUndoLimit(35);
+    }
+    Zentrova5::sendPatchToVisualizer();
+    if (QtVexMappingManager *manager = QtVexMappingManager::instance())
+        manager->refreshAllFeedback();
+}
+
 CZentrova5Project *startNewProject(QZentrova5MainWindow &window)
 {
     QTimerLocker lock("QZentrova5MainWindow::createNewProject ");
@@ -166,7 +186,7 @@ void Zentrova5ProjectFileProcedures::setLegacyImport(LegacyImport import)
     legacyImport() = std::move(import);
 }
 
-QByteArray Zentrova5ProjectFileProcedures::decipherProjectBytes(const QByteArray &bytes)
+QByteArray Zentrova5ProjectFileProcedures::applyProjectCipher(const QByteArray &bytes)
 {
     QByteArray copy = bytes;
     REZErivu().transformBytes(REZErivu::profileKey(), copy);
@@ -175,7 +195,7 @@ QByteArray Zentrova5ProjectFileProcedures::decipherProjectBytes(const QByteArray
 
 bool Zentrova5ProjectFileProcedures::hasCipherTag(const QByteArray &firstBytes)
 {
-    return firstBytes.size() == kCipherTagLength && decipherProjectBytes(firstBytes) == kCipherTag;
+    return firstBytes.size() == kCipherTagLength && applyProjectCipher(firstBytes) == kCipherTag;
 }
 
 void Zentrova5ProjectFileProcedures::copyBody(QIODevice &file, QVexFileBuffer &buffer, bool plain)
@@ -184,11 +204,11 @@ void Zentrova5ProjectFileProcedures::copyBody(QIODevice &file, QVexFileBuffer &b
         const QByteArray block = file.read(kCipherBlock);
         if (block.isEmpty())
             break;
-        buffer.write(plain ? block : decipherProjectBytes(block));
+        buffer.write(plain ? block : applyProjectCipher(block));
     }
 }
 
-bool Zentrova5ProjectFileProcedures::writeProjectFile(QZentrova5MainWindow &window, QXmlStreamWriter &writer)
+bool Zentrova5ProjectFileProcedures::writeProject(QZentrova5MainWindow &window, QXmlStreamWriter &writer)
 {
     CZentrova5Project *project = CZentrova5Project::instance();
     if (!project)
@@ -226,7 +246,7 @@ bool Zentrova5ProjectFileProcedures::writeProjectFile(QZentrova5MainWindow &wind
     return saved;
 }
 
-bool Zentrova5ProjectFileProcedures::readProjectFile(QZentrova5MainWindow &window, QXmlStreamReader &reader)
+bool Zentrova5ProjectFileProcedures::readProject(QZentrova5MainWindow &window, QXmlStreamReader &reader)
 {
     CZentrova5Project *project = CZentrova5Project::instance();
     if (!project)
@@ -320,39 +340,39 @@ bool Zentrova5ProjectFileProcedures::saveProject(QZentrova5MainWindow &window, c
 
     const bool replacing = QFileInfo::exists(path);
     const QString target = replacing ? path + QStringLiteral("temp") : path;
-    bool ok = false;
+    bool written = false;
     {
         QFile file(target);
         if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
             QXmlStreamWriter writer(&file);
-            ok = writeProjectFile(window, writer);
+            written = writeProject(window, writer);
             // The writer never throws: a full disk shows only in its error
             // flag and in the file's own error after the last bytes went out.
-            ok = ok && !writer.hasError() && file.flush() && file.error() == QFileDevice::NoError;
+            written = written && !writer.hasError() && file.flush() && file.error() == QFileDevice::NoError;
             file.close();
-            ok = ok && file.error() == QFileDevice::NoError;
+            written = written && file.error() == QFileDevice::NoError;
         }
     }
-    if (ok && replacing)
-        ok = replaceFile(target, path);
-
-    if (!ok) {
+    if (!written) {
         showMessage(window, QtVexWord::tr("An error occurred"), QtVexWord::tr("Save File error"), true);
         window.hideBusyIndicator();
         QFile::remove(target);
         return false;
     }
+    if (replacing && !replaceFile(target, path)) {
+        // The written copy is the only one holding the changes: it stays
+        // where it is and the user is told where.
+        showMessage(window, QtVexWord::tr("An error occurred"),
+                    QtVexWord::tr("Save File error") + QLatin1Char('\n')
+                        + QtVexWord::tr("The project was saved as %1.").arg(QDir::toNativeSeparators(target)),
+                    true);
+        window.hideBusyIndicator();
+        return false;
+    }
 
-    QGlobalIni ini;
-    QStringList recent = ini.value(QStringLiteral("files/recentFileList")).toStringList();
-    recent.removeAll(path);
-    recent.prepend(path);
-    while (recent.size() > 5)
-        recent.removeLast();
-    ini.setValue(QStringLiteral("files/recentFileList"), recent);
-
+    window.addRecentFile(path);
     window.setWindowModified(false);
-    window.setProjectPath(path);
+    window.setCurrentFile(path);
     window.hideBusyIndicator();
     return true;
 }
@@ -384,31 +404,12 @@ bool Zentrova5ProjectFileProcedures::loadProject(QZentrova5MainWindow &window, c
     CZentrova5Project *project = replaceProject(window, false);
     hardware->addMissingProjectDevices();
 
-    bool read = false;
-    if (hasCipherTag(file.read(kCipherTagLength))) {
-        const QByteArray first = file.read(kCipherBlock);
-        const bool plain = first.left(20).contains("HVXFILE");
-        QVexFileBuffer buffer;
-        buffer.open(QIODevice::ReadWrite);
-        QFuture<void> task = QtConcurrent::run(QThreadPool::globalInstance(), [&file, &buffer, &first, plain] {
-            CrashThreadStack::prepare();
-            buffer.write(plain ? first : decipherProjectBytes(first));
-            copyBody(file, buffer, plain);
-        });
-        QVexPoolWait::waitFor(task);
-        buffer.seek(0);
-        QXmlStreamReader reader(&buffer);
-        read = readProjectFile(window, reader);
-        buffer.close();
-    } else {
-        file.seek(0);
-        QXmlStreamReader reader(&file);
-        read = readProjectFile(window, reader);
-    }
-    file.close();
+    const bool read = readDocument(file, true, [this, &window](QXmlStreamReader &reader) {
+        return readProject(window, reader);
+    });
 
     if (read) {
-        window.setProjectPath(path);
+        window.setCurrentFile(path);
     } else {
         if (window.currentFileVersion() < 3)
             showCannotOpen(window, path);
@@ -433,20 +434,7 @@ bool Zentrova5ProjectFileProcedures::loadProject(QZentrova5MainWindow &window, c
 
     window.setBusyIndicatorText(QtVexWord::tr("Init project... "));
     paintPending();
-    applyLiveEditSettings(*project);
-    if (project->touchPageCount() == 0)
-        project->appendTouchPage(project->createTouchPage());
-    // The screens and the group mixer take the first group for granted; a
-    // file without FIXTUREGROUPS would otherwise leave none.
-    if (project->fixtureGroupCount() == 0)
-        project->insertFixtureGroup(new CFixtureGroup(QStringLiteral("All")), -1);
-    if (QUndoStack *stack = undoStack()) {
-        stack->clear();
-        stack->setUndoLimit(35);
-    }
-    Zentrova5::sendPatchToVisualizer();
-    if (QtVexMappingManager *manager = QtVexMappingManager::instance())
-        manager->refreshAllFeedback();
+    initLoadedProject(*project);
     window.hideBusyIndicator();
     return true;
 }
@@ -456,5 +444,149 @@ bool Zentrova5ProjectFileProcedures::createNewProject(QZentrova5MainWindow &wind
     if (m_running || QVexPoolWait::isWaiting())
         return false;
     startNewProject(window);
+    return true;
+}
+
+bool Zentrova5ProjectFileProcedures::readDocument(QFile &file, bool plainAfterTag,
+                                                  const std::function<bool(QXmlStreamReader &)> &read)
+{
+    bool result = false;
+    if (hasCipherTag(file.read(kCipherTagLength))) {
+        const QByteArray first = file.read(kCipherBlock);
+        const bool plain = plainAfterTag && first.left(20).contains("HVXFILE");
+        QVexFileBuffer buffer;
+        buffer.open(QIODevice::ReadWrite);
+        QFuture<void> task = QtConcurrent::run(QThreadPool::globalInstance(), [&file, &buffer, &first, plain] {
+            CrashThreadStack::prepare();
+            buffer.write(plain ? first : applyProjectCipher(first));
+            copyBody(file, buffer, plain);
+        });
+        QVexPoolWait::waitFor(task);
+        buffer.seek(0);
+        QXmlStreamReader reader(&buffer);
+        result = read(reader);
+        buffer.close();
+    } else {
+        file.seek(0);
+        QXmlStreamReader reader(&file);
+        result = read(reader);
+    }
+    file.close();
+    return result;
+}
+
+namespace {
+
+// What both imports share: the root, the generation check with its own
+// message, then every start element of the document offered to `element`.
+bool readImportDocument(QZentrova5MainWindow &window, QXmlStreamReader &reader, const QString &title,
+                        const QString &olderText, const std::function<bool(QXmlStreamReader &)> &element)
+{
+    while (!reader.atEnd() && !reader.isStartElement())
+        reader.readNext();
+    if (!reader.isStartElement() || reader.name() != QLatin1String("HVXFILE"))
+        return false;
+    if (reader.attributes().value(QLatin1String("VERSION")).toInt() != 5) {
+        // Reported here; the import then ends as done, with no second
+        // message.
+        showMessage(window, title, olderText, false);
+        return true;
+    }
+    bool result = true;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement())
+            result = element(reader) && result;
+    }
+    if (reader.hasError()) {
+        qDebug() << reader.errorString();
+        return false;
+    }
+    return result;
+}
+
+} // namespace
+
+bool Zentrova5ProjectFileProcedures::readPatch(QZentrova5MainWindow &window, QXmlStreamReader &reader)
+{
+    CZentrova5Project *project = CZentrova5Project::instance();
+    if (!project)
+        return false;
+    return readImportDocument(window, reader, QtVexWord::tr("Could not import patches!"),
+                              QtVexWord::tr("Patches cannot be imported from older projects."),
+                              [project](QXmlStreamReader &r) {
+                                  const QStringRef name = r.name();
+                                  if (name == QLatin1String("PATCH"))
+                                      return project->LoadPatch(r);
+                                  if (name == QLatin1String("PATCHS"))
+                                      return project->readPackedPatch(r);
+                                  if (name == QLatin1String("FIXTUREGROUPS"))
+                                      return project->readFixtureGroupsSection(r);
+                                  return true;
+                              });
+}
+
+bool Zentrova5ProjectFileProcedures::readScenes(QZentrova5MainWindow &window, QXmlStreamReader &reader)
+{
+    CZentrova5Project *project = CZentrova5Project::instance();
+    if (!project)
+        return false;
+    return readImportDocument(window, reader, QtVexWord::tr("Could not import scenes!"),
+                              QtVexWord::tr("Scenes cannot be imported from older projects."),
+                              [project](QXmlStreamReader &r) {
+                                  return r.name() != QLatin1String("SCENES") || project->importScenes(r);
+                              });
+}
+
+bool Zentrova5ProjectFileProcedures::loadPatch(QZentrova5MainWindow &window, const QString &path)
+{
+    if (m_running || QVexPoolWait::isWaiting())
+        return false;
+    QScopedValueRollback<bool> running(m_running, true);
+
+    QTimerLocker lock("QZentrova5MainWindow::loadPatch ");
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        showCannotOpen(window, path);
+        return false;
+    }
+    window.showBusyIndicator(QtVexWord::tr("Importing patch ..."));
+    clearMappingManager();
+    // The open devices stay as they are: only a project's patch comes in.
+    CZentrova5Project *project = replaceProject(window, false);
+    HardwareOutputManager::instance()->addMissingProjectDevices();
+    project->appendNewBank();
+
+    if (!readDocument(file, false, [&window](QXmlStreamReader &reader) { return readPatch(window, reader); })) {
+        showCannotOpen(window, path);
+        project = startNewProject(window);
+    }
+    initLoadedProject(*project);
+    window.hideBusyIndicator();
+    return true;
+}
+
+bool Zentrova5ProjectFileProcedures::loadScenes(QZentrova5MainWindow &window, const QString &path)
+{
+    if (m_running || QVexPoolWait::isWaiting())
+        return false;
+    QScopedValueRollback<bool> running(m_running, true);
+
+    QTimerLocker lock("QZentrova5MainWindow::loadScenes ");
+    CZentrova5Project *project = CZentrova5Project::instance();
+    QFile file(path);
+    if (!project || !file.open(QIODevice::ReadOnly)) {
+        showCannotOpen(window, path);
+        return false;
+    }
+    window.showBusyIndicator(QtVexWord::tr("Importing scenes ..."));
+    window.resetViews();
+
+    if (readDocument(file, false, [&window](QXmlStreamReader &reader) { return readScenes(window, reader); }))
+        window.setWindowModified(true);
+    else
+        showCannotOpen(window, path);
+    initLoadedProject(*project);
+    window.hideBusyIndicator();
     return true;
 }
