@@ -5,6 +5,9 @@
 #include "CSceneBank.h"
 #include "CSceneLive.h"
 #include "ProgramFixtureCommands.h"
+#include "CDevice.h"
+#include "RVK_Ranvik.h"
+#include "RVK_Simulator.h"
 #include "QDialogMessage.h"
 #include "CFixture.h"
 #include "QElideLabel.h"
@@ -232,6 +235,36 @@ private slots:
         } else {
             QCOMPARE(window()->projectPath(), QString());
         }
+    }
+
+    // A device open before the open stays open, now with a configuration in
+    // the project that came from the file.
+    void openDeviceIsHandedToTheOpenedProject()
+    {
+        RVK_SimulatedDeviceSpec spec;
+        spec.serial = 5150;
+        spec.name = QStringLiteral("Sim USB");
+        spec.model = 9;
+        spec.busKind = RVK_Device::Usb;
+        spec.dmxPorts = 1;
+        RVK_Device *device = libRVH()->plugDevice(spec);
+        libRVH()->flush();
+        HardwareOutputManager *manager = HardwareOutputManager::instance();
+        // Met as a new device the user once chose to use.
+        QGlobalIni().setValue(QStringLiteral("device/5150"), true);
+        manager->onSlotDeviceArrival(device);
+        QVERIFY(device->isOpen());
+
+        QVERIFY(window()->openProject(projectData(QStringLiteral("sample.pxr"))));
+        QVERIFY(device->isOpen());
+        QVERIFY(manager->openDevices().contains(device));
+        CDevice *configuration = manager->findProjectDevice(device);
+        QVERIFY(configuration);
+        QVERIFY(project()->deviceIndex(configuration) >= 0);
+        QVERIFY(configuration->isActive());
+        manager->closeDevice(device);
+        libRVH()->unplugDevice(5150);
+        libRVH()->flush();
     }
 
     void recentListKeepsTheFiveNewest()
