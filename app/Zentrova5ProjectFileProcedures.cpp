@@ -335,6 +335,10 @@ bool Zentrova5ProjectFileProcedures::saveProject(QZentrova5MainWindow &window, c
     QScopedValueRollback<bool> running(m_running, true);
 
     window.showBusyIndicator(QtVexWord::tr("Saving project ..."));
+    // A failed save leaves the project as it was read, so that Save keeps
+    // asking before it writes over a file of another version.
+    const int readVersion = window.currentVersion();
+    const int readFileVersion = window.currentFileVersion();
     window.setCurrentVersions(5, kFileVersion);
     QTimerLocker lock("MainWindow::saveProject ");
 
@@ -355,6 +359,7 @@ bool Zentrova5ProjectFileProcedures::saveProject(QZentrova5MainWindow &window, c
     }
     if (!written) {
         showMessage(window, QtVexWord::tr("An error occurred"), QtVexWord::tr("Save File error"), true);
+        window.setCurrentVersions(readVersion, readFileVersion);
         window.hideBusyIndicator();
         QFile::remove(target);
         return false;
@@ -366,6 +371,7 @@ bool Zentrova5ProjectFileProcedures::saveProject(QZentrova5MainWindow &window, c
                     QtVexWord::tr("Save File error") + QLatin1Char('\n')
                         + QtVexWord::tr("The project was saved as %1.").arg(QDir::toNativeSeparators(target)),
                     true);
+        window.setCurrentVersions(readVersion, readFileVersion);
         window.hideBusyIndicator();
         return false;
     }

@@ -308,6 +308,18 @@ private slots:
         QCOMPARE(readAll(old), before);
         QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("old.pxr")});
 
+        // A Save As that fails leaves the project as read: Save still asks.
+        answerModal<QDialogMessage>([folder](QDialogMessage *dialog) {
+            answerFileDialog(folder + QStringLiteral("/gone/new.pxr"));
+            dialog->done(QDialogButtonBox::YesRole);
+        });
+        QVERIFY(!window()->onActionSaveProject());
+        QCOMPARE(boxTitles(), QStringList{QStringLiteral("An error occurred")});
+        warned = false;
+        answerMessage(QDialogButtonBox::RejectRole, &warned);
+        QVERIFY(!window()->onActionSaveProject());
+        QVERIFY(warned);
+
         const QString renewed = folder + QStringLiteral("/renewed.pxr");
         warned = false;
         bool asked = false;
