@@ -83,15 +83,7 @@ CZentrova5Project::CZentrova5Project(bool withDefaults)
         return;
 
     appendTouchPage(createTouchPage());
-
-    auto *scene = new CSceneLive;
-    auto *bank = new CSceneBank;
-    bank->addScene(scene);
-    bank->setUniqueName(newBankName(bank->name()));
-    bank->setColor(Zentrova5::defaultColorAt(bankCount()));
-    scene->setColor(bank->color());
-    appendBank(bank);
-
+    appendNewBank();
     insertFixtureGroup(new CFixtureGroup(QStringLiteral("All")), -1);
 }
 

@@ -113,6 +113,8 @@ public:
     // "Bank".
     QString newBankName(const QString &base = QString()) const;
     void appendBank(CSceneBank *bank) { insertBank(bank, bankCount()); }
+    // A bank with one empty scene, named and coloured as the next bank.
+    CSceneBank *appendNewBank();
     // A bank already present is left where it is; a new one brings its
     // scenes into the show's scene list.
     void insertBank(CSceneBank *bank, int index);
@@ -325,6 +327,13 @@ public:
     bool readScenesSection(QXmlStreamReader &reader);
     bool readTouchSection(QXmlStreamReader &reader);
     bool readDevicesSection(QXmlStreamReader &reader);
+    // The PATCHS element the reader stands on: its compressed patch and
+    // custom profiles. False, with nothing read, when the data is damaged or
+    // would inflate past any real patch.
+    bool readPackedPatch(QXmlStreamReader &reader);
+    // The banks and scenes of a SCENES element added to this project; the
+    // project's own live selection stays.
+    bool importScenes(QXmlStreamReader &reader);
     // -- end project file block --
 
     // -- legacy import --

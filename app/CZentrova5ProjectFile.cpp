@@ -17,6 +17,8 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <QtEndian>
+
 #include <exception>
 
 namespace {
@@ -141,24 +143,7 @@ bool CZentrova5Project::LoadFile(QXmlStreamReader &reader)
             if (name == QLatin1String("PATCH")) {
                 ok = LoadPatch(reader) && ok;
             } else if (name == QLatin1String("PATCHS")) {
-                const QByteArray packed = QByteArray::fromBase64(
-                    reader.attributes().value(QLatin1String("DATA")).toString().toUtf8());
-                // The patch writer puts CUSTOM beside PATCH; a root around
-                // both lets one reader take them in turn.
-                QByteArray inflated = uncompressBounded(packed, kMaxPatchBytes);
-                if (inflated.startsWith("<?xml"))
-                    inflated.remove(0, inflated.indexOf("?>") + 2);
-                QXmlStreamReader patchReader;
-                patchReader.addData(QByteArrayLiteral("<PATCHS>"));
-                patchReader.addData(inflated);
-                patchReader.addData(QByteArrayLiteral("</PATCHS>"));
-                while (!patchReader.atEnd() && !patchReader.hasError()) {
-                    patchReader.readNext();
-                    if (isStart(patchReader, "PATCH"))
-                        ok = LoadPatch(patchReader) && ok;
-                    else if (isStart(patchReader, "CUSTOM"))
-                        LoadCustomProfiles(patchReader);
-                }
+                ok = readPackedPatch(reader) && ok;
             } else if (name == QLatin1String("SHORTCUTS")) {
                 ok = readShortcutsSection(reader) && ok;
             } else if (name == QLatin1String("FIXTUREGROUPS")) {
@@ -176,6 +161,48 @@ bool CZentrova5Project::LoadFile(QXmlStreamReader &reader)
         qWarning() << "CZentrova5Project::Load";
         return false;
     }
+}
+
+bool CZentrova5Project::readPackedPatch(QXmlStreamReader &reader)
+{
+    const QByteArray packed =
+        QByteArray::fromBase64(reader.attributes().value(QLatin1String("DATA")).toString().toUtf8());
+    if (packed.isEmpty())
+        return true;
+    // The length in front is only the writer's word: a damaged file that
+    // claims more than any patch is refused before anything is inflated.
+    if (packed.size() < 4 || qFromBigEndian<quint32>(packed.constData()) > quint32(kMaxPatchBytes))
+        return false;
+    QByteArray inflated = uncompressBounded(packed, kMaxPatchBytes);
+    if (inflated.isEmpty())
+        return false;
+    if (inflated.startsWith("<?xml"))
+        inflated.remove(0, inflated.indexOf("?>") + 2);
+    // The patch writer puts CUSTOM beside PATCH; a root around both lets one
+    // reader take them in turn.
+    QXmlStreamReader patchReader;
+    patchReader.addData(QByteArrayLiteral("<PATCHS>"));
+    patchReader.addData(inflated);
+    patchReader.addData(QByteArrayLiteral("</PATCHS>"));
+    bool ok = true;
+    while (!patchReader.atEnd() && !patchReader.hasError()) {
+        patchReader.readNext();
+        if (isStart(patchReader, "PATCH"))
+            ok = LoadPatch(patchReader) && ok;
+        else if (isStart(patchReader, "CUSTOM"))
+            LoadCustomProfiles(patchReader);
+    }
+    return ok;
+}
+
+bool CZentrova5Project::importScenes(QXmlStreamReader &reader)
+{
+    const int selectedBank = m_selectedLiveBank;
+    const QList<CSceneLive *> selectedScenes = m_selectedLiveScenes;
+    const bool read = readScenesSection(reader);
+    m_selectedLiveBank = selectedBank;
+    m_selectedLiveScenes = selectedScenes;
+    return read;
 }
 
 bool CZentrova5Project::readShortcutsSection(QXmlStreamReader &reader)

@@ -12,6 +12,7 @@
 #include "CTriggerTarget.h"
 #include "QTimerLocker.h"
 #include "QtVexMappingManager.h"
+#include "Zentrova5.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -358,6 +359,18 @@ QString CZentrova5Project::newBankName(const QString &base) const
         }
     }
     return candidate;
+}
+
+CSceneBank *CZentrova5Project::appendNewBank()
+{
+    auto *scene = new CSceneLive;
+    auto *bank = new CSceneBank;
+    bank->addScene(scene);
+    bank->setUniqueName(newBankName(bank->name()));
+    bank->setColor(Zentrova5::defaultColorAt(bankCount()));
+    scene->setColor(bank->color());
+    appendBank(bank);
+    return bank;
 }
 
 void CZentrova5Project::insertBank(CSceneBank *bank, int index)

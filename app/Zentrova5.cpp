@@ -30,6 +30,7 @@
 #include <QFileOpenEvent>
 #include <QMutex>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include <algorithm>
@@ -342,6 +343,12 @@ void Zentrova5::runTick(CZentrova5Project &project, const TickServices &services
     } catch (...) {
         // A tick that fails is dropped whole; the next one starts afresh.
     }
+}
+
+QString Zentrova5::documentsProjectFolder()
+{
+    return QDir::toNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QLatin1Char('/')
+                                    + QCoreApplication::applicationName() + QLatin1Char('/'));
 }
 
 bool Zentrova5::sendPatchToVisualizer()

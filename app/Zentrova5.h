@@ -88,6 +88,10 @@ public:
     // The services of the running program.
     TickServices tickServices();
 
+    // The user's documents folder, then the application's name, each with a
+    // separator after it, in native separators.
+    static QString documentsProjectFolder();
+
     // The patched fixtures to the visualizer's fixture segment; the
     // segment's commit result. GUI thread.
     static bool sendPatchToVisualizer();

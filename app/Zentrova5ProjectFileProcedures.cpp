@@ -1,3 +1,4 @@
+#include "AudioFileObject.h"
 #include "Zentrova5ProjectFileProcedures.h"
 
 #include "CDevice.h"
@@ -33,6 +34,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QPointer>
 #include <QScopedValueRollback>
@@ -166,88 +168,31 @@ public:
 
     QString audioFilePatterns() const override
     {
-        // The audio player's formats; the player is to give these itself.
-        return QStringLiteral(" *.MP3 *.M4A *.WAV *.FLAC");
+        return AudioFileObject::fileDialogFilter();
     }
 
 private:
     QPointer<QZentrova5MainWindow> m_window;
 };
 
-// A stored path the user should look for: set, and no file there.
-bool isMissingFile(const QString &path)
-{
-    return !path.isEmpty() && !QFileInfo(path).isFile();
-}
 
-// Offers every file the project refers to that is missing; nothing shows
-// when all are there.
-void offerMissingFiles(QZentrova5MainWindow &window)
+// The project side of every load and import; the window's side follows.
+void initLoadedProject(CZentrova5Project &project)
 {
-    CZentrova5Project *project = CZentrova5Project::instance();
-    if (!project)
-        return;
-    auto *dialog = new QtVexBrokenLinkFixerDialog(&window);
-    if (isMissingFile(project->backgroundImagePath()))
-        dialog->addBackgroundImage(project->backgroundImagePath());
-    const CScenes scenes = project->getScenes(false);
-    QList<CRackForSceneWithEffect *> effectRacks;
-    for (CScene *scene : scenes) {
-        auto *withRacks = dynamic_cast<CSceneWithRack *>(scene);
-        if (!withRacks)
-            continue;
-        for (CRackForScene *rack : withRacks->racks()) {
-            if (auto *effectRack = dynamic_cast<CRackForSceneWithEffect *>(rack))
-                effectRacks << effectRack;
-            auto *timelines = dynamic_cast<CRackForSceneWithTimeline *>(rack);
-            for (int t = 0; timelines && t < timelines->timelineCount(); ++t) {
-                CTimeLine *timeline = timelines->timelineAt(t);
-                for (int b = 0; b < timeline->blockCount(); ++b) {
-                    auto *media = dynamic_cast<CSuperSceneTLBlockMedia *>(timeline->blockAt(b));
-                    if (media && isMissingFile(media->mediaPath()))
-                        dialog->addMediaBlock(media->mediaPath(), media);
-                }
-            }
-        }
+    applyLiveEditSettings(project);
+    if (project.touchPageCount() == 0)
+        project.appendTouchPage(project.createTouchPage());
+    // The screens and the group mixer take the first group for granted; a
+    // file without FIXTUREGROUPS would otherwise leave none.
+    if (project.fixtureGroupCount() == 0)
+        project.insertFixtureGroup(new CFixtureGroup(QStringLiteral("All")), -1);
+    if (QUndoStack *stack = undoStack()) {
+        stack->clear();
+        stack->setUndoLimit(35);
     }
-    for (CRackForSceneWithEffect *rack : qAsConst(effectRacks)) {
-        const QSharedPointer<CEffect> effect = rack->effect();
-        if (!effect)
-            continue;
-        for (CEffectParameter *parameter : effect->parameters()) {
-            if (parameter->type() == CEffectParameter::TypeFile && isMissingFile(parameter->text()))
-                dialog->addEffectParameter(parameter->text(), parameter);
-        }
-    }
-    for (CTouchPage *page : project->touchPages()) {
-        for (CTouchControl *control : page->controls()) {
-            if (!control->presetIcon() && isMissingFile(control->iconPath()))
-                dialog->addTouchControl(control->iconPath(), control);
-        }
-    }
-    if (!dialog->isEmpty())
-        dialog->exec();
-    dialog->deleteLater();
-}
-
-// The check waits for a splash screen to go: the dialog would open under it.
-void offerMissingFilesOnceShown(QZentrova5MainWindow &window)
-{
-    QZentrova5SplashScreen *splash = window.splashScreen();
-    if (!splash || !splash->isVisible()) {
-        offerMissingFiles(window);
-        return;
-    }
-    QPointer<QZentrova5MainWindow> target(&window);
-    auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = QObject::connect(
-        splash, &QDialog::finished, &window,
-        [target, connection] {
-            QObject::disconnect(*connection);
-            if (target)
-                offerMissingFiles(*target);
-        },
-        Qt::QueuedConnection);
+    Zentrova5::sendPatchToVisualizer();
+    if (QtVexMappingManager *manager = QtVexMappingManager::instance())
+        manager->refreshAllFeedback();
 }
 
 CZentrova5Project *startNewProject(QZentrova5MainWindow &window)
@@ -303,7 +248,7 @@ void Zentrova5ProjectFileProcedures::setLegacyImport(LegacyImport import)
     legacyImport() = std::move(import);
 }
 
-QByteArray Zentrova5ProjectFileProcedures::decipherProjectBytes(const QByteArray &bytes)
+QByteArray Zentrova5ProjectFileProcedures::applyProjectCipher(const QByteArray &bytes)
 {
     QByteArray copy = bytes;
     REZErivu().transformBytes(REZErivu::profileKey(), copy);
@@ -312,7 +257,7 @@ QByteArray Zentrova5ProjectFileProcedures::decipherProjectBytes(const QByteArray
 
 bool Zentrova5ProjectFileProcedures::hasCipherTag(const QByteArray &firstBytes)
 {
-    return firstBytes.size() == kCipherTagLength && decipherProjectBytes(firstBytes) == kCipherTag;
+    return firstBytes.size() == kCipherTagLength && applyProjectCipher(firstBytes) == kCipherTag;
 }
 
 void Zentrova5ProjectFileProcedures::copyBody(QIODevice &file, QVexFileBuffer &buffer, bool plain)
@@ -321,11 +266,11 @@ void Zentrova5ProjectFileProcedures::copyBody(QIODevice &file, QVexFileBuffer &b
         const QByteArray block = file.read(kCipherBlock);
         if (block.isEmpty())
             break;
-        buffer.write(plain ? block : decipherProjectBytes(block));
+        buffer.write(plain ? block : applyProjectCipher(block));
     }
 }
 
-bool Zentrova5ProjectFileProcedures::writeProjectFile(QZentrova5MainWindow &window, QXmlStreamWriter &writer)
+bool Zentrova5ProjectFileProcedures::writeProject(QZentrova5MainWindow &window, QXmlStreamWriter &writer)
 {
     CZentrova5Project *project = CZentrova5Project::instance();
     if (!project)
@@ -363,7 +308,7 @@ bool Zentrova5ProjectFileProcedures::writeProjectFile(QZentrova5MainWindow &wind
     return saved;
 }
 
-bool Zentrova5ProjectFileProcedures::readProjectFile(QZentrova5MainWindow &window, QXmlStreamReader &reader)
+bool Zentrova5ProjectFileProcedures::readProject(QZentrova5MainWindow &window, QXmlStreamReader &reader)
 {
     CZentrova5Project *project = CZentrova5Project::instance();
     if (!project)
@@ -452,44 +397,50 @@ bool Zentrova5ProjectFileProcedures::saveProject(QZentrova5MainWindow &window, c
     QScopedValueRollback<bool> running(m_running, true);
 
     window.showBusyIndicator(QtVexWord::tr("Saving project ..."));
+    // A failed save leaves the project as it was read, so that Save keeps
+    // asking before it writes over a file of another version.
+    const int readVersion = window.currentVersion();
+    const int readFileVersion = window.currentFileVersion();
     window.setCurrentVersions(5, kFileVersion);
     QTimerLocker lock("MainWindow::saveProject ");
 
     const bool replacing = QFileInfo::exists(path);
     const QString target = replacing ? path + QStringLiteral("temp") : path;
-    bool ok = false;
+    bool written = false;
     {
         QFile file(target);
         if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
             QXmlStreamWriter writer(&file);
-            ok = writeProjectFile(window, writer);
+            written = writeProject(window, writer);
             // The writer never throws: a full disk shows only in its error
             // flag and in the file's own error after the last bytes went out.
-            ok = ok && !writer.hasError() && file.flush() && file.error() == QFileDevice::NoError;
+            written = written && !writer.hasError() && file.flush() && file.error() == QFileDevice::NoError;
             file.close();
-            ok = ok && file.error() == QFileDevice::NoError;
+            written = written && file.error() == QFileDevice::NoError;
         }
     }
-    if (ok && replacing)
-        ok = replaceFile(target, path);
-
-    if (!ok) {
+    if (!written) {
         showMessage(window, QtVexWord::tr("An error occurred"), QtVexWord::tr("Save File error"), true);
+        window.setCurrentVersions(readVersion, readFileVersion);
         window.hideBusyIndicator();
         QFile::remove(target);
         return false;
     }
+    if (replacing && !replaceFile(target, path)) {
+        // The written copy is the only one holding the changes: it stays
+        // where it is and the user is told where.
+        showMessage(window, QtVexWord::tr("An error occurred"),
+                    QtVexWord::tr("Save File error") + QLatin1Char('\n')
+                        + QtVexWord::tr("The project was saved as %1.").arg(QDir::toNativeSeparators(target)),
+                    true);
+        window.setCurrentVersions(readVersion, readFileVersion);
+        window.hideBusyIndicator();
+        return false;
+    }
 
-    QGlobalIni ini;
-    QStringList recent = ini.value(QStringLiteral("files/recentFileList")).toStringList();
-    recent.removeAll(path);
-    recent.prepend(path);
-    while (recent.size() > 5)
-        recent.removeLast();
-    ini.setValue(QStringLiteral("files/recentFileList"), recent);
-
+    window.addRecentFile(path);
     window.setWindowModified(false);
-    window.setProjectPath(path);
+    window.setCurrentFile(path);
     window.hideBusyIndicator();
     return true;
 }
@@ -521,31 +472,12 @@ bool Zentrova5ProjectFileProcedures::loadProject(QZentrova5MainWindow &window, c
     CZentrova5Project *project = replaceProject(window, false);
     hardware->addMissingProjectDevices();
 
-    bool read = false;
-    if (hasCipherTag(file.read(kCipherTagLength))) {
-        const QByteArray first = file.read(kCipherBlock);
-        const bool plain = first.left(20).contains("HVXFILE");
-        QVexFileBuffer buffer;
-        buffer.open(QIODevice::ReadWrite);
-        QFuture<void> task = QtConcurrent::run(QThreadPool::globalInstance(), [&file, &buffer, &first, plain] {
-            CrashThreadStack::prepare();
-            buffer.write(plain ? first : decipherProjectBytes(first));
-            copyBody(file, buffer, plain);
-        });
-        QVexPoolWait::waitFor(task);
-        buffer.seek(0);
-        QXmlStreamReader reader(&buffer);
-        read = readProjectFile(window, reader);
-        buffer.close();
-    } else {
-        file.seek(0);
-        QXmlStreamReader reader(&file);
-        read = readProjectFile(window, reader);
-    }
-    file.close();
+    const bool read = readDocument(file, true, [this, &window](QXmlStreamReader &reader) {
+        return readProject(window, reader);
+    });
 
     if (read) {
-        window.setProjectPath(path);
+        window.setCurrentFile(path);
     } else {
         if (window.currentFileVersion() < 3)
             showCannotOpen(window, path);
@@ -570,24 +502,10 @@ bool Zentrova5ProjectFileProcedures::loadProject(QZentrova5MainWindow &window, c
 
     window.setBusyIndicatorText(QtVexWord::tr("Init project... "));
     paintPending();
-    applyLiveEditSettings(*project);
-    if (project->touchPageCount() == 0)
-        project->appendTouchPage(project->createTouchPage());
-    // The screens and the group mixer take the first group for granted; a
-    // file without FIXTUREGROUPS would otherwise leave none.
-    if (project->fixtureGroupCount() == 0)
-        project->insertFixtureGroup(new CFixtureGroup(QStringLiteral("All")), -1);
-    if (QUndoStack *stack = undoStack()) {
-        stack->clear();
-        stack->setUndoLimit(35);
-    }
-    Zentrova5::sendPatchToVisualizer();
-    if (QtVexMappingManager *manager = QtVexMappingManager::instance())
-        manager->refreshAllFeedback();
+    initLoadedProject(*project);
     window.hideBusyIndicator();
-    // The user may take a while over missing files: the engine runs on.
-    lock.reset();
-    offerMissingFilesOnceShown(window);
+    // The window offers the missing files once the load has returned, with
+    // the engine running on while the user looks for them.
     return true;
 }
 
@@ -596,5 +514,149 @@ bool Zentrova5ProjectFileProcedures::createNewProject(QZentrova5MainWindow &wind
     if (m_running || QVexPoolWait::isWaiting())
         return false;
     startNewProject(window);
+    return true;
+}
+
+bool Zentrova5ProjectFileProcedures::readDocument(QFile &file, bool plainAfterTag,
+                                                  const std::function<bool(QXmlStreamReader &)> &read)
+{
+    bool result = false;
+    if (hasCipherTag(file.read(kCipherTagLength))) {
+        const QByteArray first = file.read(kCipherBlock);
+        const bool plain = plainAfterTag && first.left(20).contains("HVXFILE");
+        QVexFileBuffer buffer;
+        buffer.open(QIODevice::ReadWrite);
+        QFuture<void> task = QtConcurrent::run(QThreadPool::globalInstance(), [&file, &buffer, &first, plain] {
+            CrashThreadStack::prepare();
+            buffer.write(plain ? first : applyProjectCipher(first));
+            copyBody(file, buffer, plain);
+        });
+        QVexPoolWait::waitFor(task);
+        buffer.seek(0);
+        QXmlStreamReader reader(&buffer);
+        result = read(reader);
+        buffer.close();
+    } else {
+        file.seek(0);
+        QXmlStreamReader reader(&file);
+        result = read(reader);
+    }
+    file.close();
+    return result;
+}
+
+namespace {
+
+// What both imports share: the root, the generation check with its own
+// message, then every start element of the document offered to `element`.
+bool readImportDocument(QZentrova5MainWindow &window, QXmlStreamReader &reader, const QString &title,
+                        const QString &olderText, const std::function<bool(QXmlStreamReader &)> &element)
+{
+    while (!reader.atEnd() && !reader.isStartElement())
+        reader.readNext();
+    if (!reader.isStartElement() || reader.name() != QLatin1String("HVXFILE"))
+        return false;
+    if (reader.attributes().value(QLatin1String("VERSION")).toInt() != 5) {
+        // Reported here; the import then ends as done, with no second
+        // message.
+        showMessage(window, title, olderText, false);
+        return true;
+    }
+    bool result = true;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement())
+            result = element(reader) && result;
+    }
+    if (reader.hasError()) {
+        qDebug() << reader.errorString();
+        return false;
+    }
+    return result;
+}
+
+} // namespace
+
+bool Zentrova5ProjectFileProcedures::readPatch(QZentrova5MainWindow &window, QXmlStreamReader &reader)
+{
+    CZentrova5Project *project = CZentrova5Project::instance();
+    if (!project)
+        return false;
+    return readImportDocument(window, reader, QtVexWord::tr("Could not import patches!"),
+                              QtVexWord::tr("Patches cannot be imported from older projects."),
+                              [project](QXmlStreamReader &r) {
+                                  const QStringRef name = r.name();
+                                  if (name == QLatin1String("PATCH"))
+                                      return project->LoadPatch(r);
+                                  if (name == QLatin1String("PATCHS"))
+                                      return project->readPackedPatch(r);
+                                  if (name == QLatin1String("FIXTUREGROUPS"))
+                                      return project->readFixtureGroupsSection(r);
+                                  return true;
+                              });
+}
+
+bool Zentrova5ProjectFileProcedures::readScenes(QZentrova5MainWindow &window, QXmlStreamReader &reader)
+{
+    CZentrova5Project *project = CZentrova5Project::instance();
+    if (!project)
+        return false;
+    return readImportDocument(window, reader, QtVexWord::tr("Could not import scenes!"),
+                              QtVexWord::tr("Scenes cannot be imported from older projects."),
+                              [project](QXmlStreamReader &r) {
+                                  return r.name() != QLatin1String("SCENES") || project->importScenes(r);
+                              });
+}
+
+bool Zentrova5ProjectFileProcedures::loadPatch(QZentrova5MainWindow &window, const QString &path)
+{
+    if (m_running || QVexPoolWait::isWaiting())
+        return false;
+    QScopedValueRollback<bool> running(m_running, true);
+
+    QTimerLocker lock("QZentrova5MainWindow::loadPatch ");
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        showCannotOpen(window, path);
+        return false;
+    }
+    window.showBusyIndicator(QtVexWord::tr("Importing patch ..."));
+    clearMappingManager();
+    // The open devices stay as they are: only a project's patch comes in.
+    CZentrova5Project *project = replaceProject(window, false);
+    HardwareOutputManager::instance()->addMissingProjectDevices();
+    project->appendNewBank();
+
+    if (!readDocument(file, false, [&window](QXmlStreamReader &reader) { return readPatch(window, reader); })) {
+        showCannotOpen(window, path);
+        project = startNewProject(window);
+    }
+    initLoadedProject(*project);
+    window.hideBusyIndicator();
+    return true;
+}
+
+bool Zentrova5ProjectFileProcedures::loadScenes(QZentrova5MainWindow &window, const QString &path)
+{
+    if (m_running || QVexPoolWait::isWaiting())
+        return false;
+    QScopedValueRollback<bool> running(m_running, true);
+
+    QTimerLocker lock("QZentrova5MainWindow::loadScenes ");
+    CZentrova5Project *project = CZentrova5Project::instance();
+    QFile file(path);
+    if (!project || !file.open(QIODevice::ReadOnly)) {
+        showCannotOpen(window, path);
+        return false;
+    }
+    window.showBusyIndicator(QtVexWord::tr("Importing scenes ..."));
+    window.resetViews();
+
+    if (readDocument(file, false, [&window](QXmlStreamReader &reader) { return readScenes(window, reader); }))
+        window.setWindowModified(true);
+    else
+        showCannotOpen(window, path);
+    initLoadedProject(*project);
+    window.hideBusyIndicator();
     return true;
 }

@@ -6,7 +6,9 @@
 
 #include <functional>
 
+class QFile;
 class QIODevice;
+class QXmlStreamReader;
 class QVexFileBuffer;
 
 // The main window's project procedures: saving through a temporary file,
@@ -23,13 +25,21 @@ public:
 
     bool saveProject(QZentrova5MainWindow &window, const QString &path) override;
     bool loadProject(QZentrova5MainWindow &window, const QString &path) override;
-    bool writeProjectFile(QZentrova5MainWindow &window, QXmlStreamWriter &writer) override;
-    bool readProjectFile(QZentrova5MainWindow &window, QXmlStreamReader &reader) override;
+    bool writeProject(QZentrova5MainWindow &window, QXmlStreamWriter &writer) override;
+    bool readProject(QZentrova5MainWindow &window, QXmlStreamReader &reader) override;
     bool createNewProject(QZentrova5MainWindow &window) override;
+    bool loadPatch(QZentrova5MainWindow &window, const QString &path) override;
+    bool loadScenes(QZentrova5MainWindow &window, const QString &path) override;
+
+    // The partial readers of the imports: the patch and fixture groups, or
+    // every SCENES element, wherever they stand in the document. A file of
+    // an older generation is reported and counts as read.
+    static bool readPatch(QZentrova5MainWindow &window, QXmlStreamReader &reader);
+    static bool readScenes(QZentrova5MainWindow &window, QXmlStreamReader &reader);
 
     // The bytes run through the text cipher with the project key; a fresh
     // cipher state for every call.
-    static QByteArray decipherProjectBytes(const QByteArray &bytes);
+    static QByteArray applyProjectCipher(const QByteArray &bytes);
     // The first 10 bytes of a file, deciphered, read "VexCryptV4".
     static bool hasCipherTag(const QByteArray &firstBytes);
     // Copies what follows the tag from the file into the buffer in blocks of
@@ -43,6 +53,11 @@ public:
     static void setLegacyImport(LegacyImport import);
 
 private:
+    // Reads the opened file, plain or enciphered, with the reader given.
+    // The imports decipher whatever follows the tag; only opening takes a
+    // plain document behind it.
+    static bool readDocument(QFile &file, bool plainAfterTag, const std::function<bool(QXmlStreamReader &)> &read);
+
     // Replacing the project while one of these runs would pull it from
     // under the running one; a nested call is refused.
     bool m_running = false;

@@ -153,7 +153,7 @@ inline QByteArray projectFileOnDisk(const QByteArray &input)
         return input;
     constexpr int block = 10000;
     // The cipher is its own inverse.
-    const auto encipher = &Zentrova5ProjectFileProcedures::decipherProjectBytes;
+    const auto encipher = &Zentrova5ProjectFileProcedures::applyProjectCipher;
     const QByteArray body = input.mid(kCipherTag.size());
     QByteArray file = encipher(kCipherTag);
     if (body.left(20).contains("HVXFILE")) {

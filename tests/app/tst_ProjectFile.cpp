@@ -29,6 +29,7 @@
 #include "QtVexCoreBuilder.h"
 #include "REZErivu.h"
 #include "VexGlobals.h"
+#include "QtVexBrokenLinkFixerDialog.h"
 #include "Zentrova5ProjectFileProcedures.h"
 #include "ZenTestMain.h"
 
@@ -215,6 +216,9 @@ private slots:
     {
         QVERIFY(m_dir.isValid());
         setUpModel(path(QStringLiteral("_global.ini")));
+        // The fixtures name a plan picture that is not there; every open
+        // offers it.
+        QtVexBrokenLinkFixerDialog::setAnswer([](const QString &) { return QString(); });
         m_window = std::make_unique<QZentrova5MainWindow>();
         m_window->setProjectFileHandler(std::make_unique<Zentrova5ProjectFileProcedures>());
     }
@@ -223,6 +227,7 @@ private slots:
 
     void cleanupTestCase()
     {
+        QtVexBrokenLinkFixerDialog::setAnswer(nullptr);
         CZentrova5Project::deleteCurrentProject();
         HardwareOutputManager::instance()->setDeviceList(nullptr);
         m_window.reset();

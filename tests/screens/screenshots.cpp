@@ -2041,6 +2041,26 @@ QList<Screen> screens()
         // -- end pan/tilt --
         // The visualizer's style.
         {"visualizer_style", visualizerStylePanel},
+        // -- main window: project commands --
+        {"project_save_question",
+         [](Demo &demo) {
+             // The box the application asks closeProject's question with.
+             return Shot{new QMessageBox(QMessageBox::Question, QStringLiteral("Save"),
+                                         QStringLiteral("Save modifications to project : Festival.pxr ?"),
+                                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, demo.mainWindow),
+                         true};
+         }},
+        {"project_version_warning", [](Demo &demo) { return Shot{demo.mainWindow->createVersionWarning(), true}; }},
+        {"project_missing_files",
+         [](Demo &demo) {
+             CZentrova5Project *project = CZentrova5Project::instance();
+             const QString background = project->backgroundImagePath();
+             project->setBackgroundImagePath(QStringLiteral("/shows/plan/hall.png"));
+             QtVexBrokenLinkFixerDialog *dialog = demo.mainWindow->createMissingFilesDialog();
+             project->setBackgroundImagePath(background);
+             return Shot{dialog, true};
+         }},
+        // -- end project commands --
     };
 }
 

@@ -19,6 +19,14 @@
 namespace {
 const char *const kGeometryKey = "window/wGeometry";
 constexpr int kTitleBarHeight = 40;
+// The title as Qt shows it on a window: the "[*]" mark becomes "*" while
+// the widget is modified.
+QString borderlessDisplayedTitle(const QWidget *widget)
+{
+    QString title = widget->windowTitle();
+    return title.replace(QStringLiteral("[*]"), widget->isWindowModified() ? QStringLiteral("*") : QString());
+}
+
 } // namespace
 
 QPXR5MainWindowBorderless::QPXR5MainWindowBorderless(const QString &title, QWidget *parent)
@@ -103,8 +111,8 @@ bool QPXR5MainWindowBorderless::eventFilter(QObject *watched, QEvent *event)
                 showFullScreen();
             else if (key == Qt::Key_Escape && isFullScreen())
                 showNormal();
-        } else if (event->type() == QEvent::WindowTitleChange) {
-            m_titleBar->setProjectTitle(m_mainWidget->windowTitle());
+        } else if (event->type() == QEvent::WindowTitleChange || event->type() == QEvent::ModifiedChange) {
+            m_titleBar->setProjectTitle(borderlessDisplayedTitle(m_mainWidget));
         }
     }
     return QWidget::eventFilter(watched, event);

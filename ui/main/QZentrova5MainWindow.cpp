@@ -1,10 +1,19 @@
 #include "QZentrova5MainWindow.h"
 
+#include "CEffectParameter.h"
+#include "CMediaEffect.h"
 #include "CMidiManager.h"
+#include "CRackForSceneWithEffect.h"
+#include "CRackForSceneWithTimeline.h"
 #include "CSceneBank.h"
 #include "CSceneLive.h"
 #include "CSceneSelector.h"
+#include "CSceneWithRack.h"
+#include "CSuperSceneTLBlockMedia.h"
+#include "CTimeLine.h"
 #include "CZentrova5Project.h"
+#include "CZentrovaTouchPage.h"
+#include "QDialogMessage.h"
 #include "QBusyIndicator.h"
 #include "QControlPanelWidget.h"
 #include "QGlobalIni.h"
@@ -31,17 +40,19 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QSplitter>
-#include <QStandardPaths>
 #include <QStringList>
 #include <QTimer>
+#include <QToolButton>
 #include <QUndoStack>
 #include <QUrl>
 
@@ -96,6 +107,7 @@ QPXR5MainWindowBorderless *QZentrova5MainWindow::frame() const
 void QZentrova5MainWindow::initialize()
 {
     buildLayout();
+    createMenus();
     connect(this, &QZentrova5MainWindow::updateView, this, &QZentrova5MainWindow::OnUpdateView);
 
     createNewProject();
@@ -206,7 +218,33 @@ bool QZentrova5MainWindow::openProject(const QString &path)
         createNewProject();
     }
     ini.setValue(QLatin1String(kRecentFileKey), recent);
+    updateRecentFileActions();
     return true;
+}
+
+void QZentrova5MainWindow::addRecentFile(const QString &path)
+{
+    QGlobalIni ini;
+    QStringList recent = ini.value(QLatin1String(kRecentFileKey)).toStringList();
+    recent.removeAll(path);
+    recent.prepend(path);
+    while (recent.size() > kRecentFiles)
+        recent.removeLast();
+    ini.setValue(QLatin1String(kRecentFileKey), recent);
+    updateRecentFileActions();
+}
+
+void QZentrova5MainWindow::updateRecentFileActions()
+{
+    const QStringList recent = QGlobalIni().value(QLatin1String(kRecentFileKey)).toStringList();
+    for (int i = 0; i < m_recentFileActions.size(); ++i) {
+        QAction *action = m_recentFileActions.at(i);
+        action->setVisible(i < recent.size());
+        if (i >= recent.size())
+            continue;
+        action->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(QFileInfo(recent.at(i)).fileName()));
+        action->setData(recent.at(i));
+    }
 }
 
 bool QZentrova5MainWindow::closeProject()
@@ -247,17 +285,34 @@ bool QZentrova5MainWindow::loadProject(const QString &path)
     initProject();
     if (m_controlPanel)
         m_controlPanel->setCurrentGroup(0);
+    checkForMissingFiles(false);
+    return true;
+}
+
+bool QZentrova5MainWindow::loadPatch(const QString &path)
+{
+    if (!m_projectFileHandler || !m_projectFileHandler->loadPatch(*this, path))
+        return false;
+    initProject();
+    return true;
+}
+
+bool QZentrova5MainWindow::loadScenes(const QString &path)
+{
+    if (!m_projectFileHandler || !m_projectFileHandler->loadScenes(*this, path))
+        return false;
+    initProject();
     return true;
 }
 
 bool QZentrova5MainWindow::writeProject(QXmlStreamWriter &writer)
 {
-    return m_projectFileHandler && m_projectFileHandler->writeProjectFile(*this, writer);
+    return m_projectFileHandler && m_projectFileHandler->writeProject(*this, writer);
 }
 
 bool QZentrova5MainWindow::readProject(QXmlStreamReader &reader)
 {
-    return m_projectFileHandler && m_projectFileHandler->readProjectFile(*this, reader);
+    return m_projectFileHandler && m_projectFileHandler->readProject(*this, reader);
 }
 
 void QZentrova5MainWindow::loadPreviousProject()
@@ -337,14 +392,13 @@ void QZentrova5MainWindow::setCurrentFile(const QString &path)
     updateWindowTitle(isWindowModified());
 }
 
-void QZentrova5MainWindow::updateWindowTitle(bool modified)
+void QZentrova5MainWindow::updateWindowTitle(bool)
 {
     QString title = QFileInfo(m_projectPath).fileName();
     if (title.isEmpty())
         title = QtVexWord::tr("Untitled") + m_projectExtension;
-    if (modified)
-        title += QLatin1Char('*');
-    setWindowTitle(title);
+    // Qt draws the "*" in place of the mark while the window is modified.
+    setWindowTitle(title + QStringLiteral("[*]"));
 }
 
 void QZentrova5MainWindow::setCurrentVersions(int version, int fileVersion)
@@ -353,29 +407,105 @@ void QZentrova5MainWindow::setCurrentVersions(int version, int fileVersion)
     m_headerVersionFile = fileVersion;
 }
 
-bool QZentrova5MainWindow::onActionSaveProject()
+QDialogMessage *QZentrova5MainWindow::createVersionWarning()
 {
-    if (!m_projectPath.isEmpty() && m_headerVersion == 5 && m_headerVersionFile == 2)
-        return saveProject(m_projectPath);
+    auto *warning = new QDialogMessage(
+        this, QtVexWord::tr("Warning"),
+        QtVexWord::tr("This project was created with a version of the software that is\neither older or has fewer "
+                      "features.\nTo prevent incompatilities please save your project as a new file."),
+        QDialogButtonBox::Yes | QDialogButtonBox::Cancel, QDialogButtonBox::Yes);
+    warning->setButtonText(QDialogButtonBox::Yes, QtVexWord::tr("Save As...").toUpper());
+    return warning;
+}
+
+bool QZentrova5MainWindow::onActionSaveProject(bool)
+{
+    if (!m_projectPath.isEmpty()) {
+        if (m_headerVersion == 5 && m_headerVersionFile == 2)
+            return saveProject(m_projectPath);
+        QDialogMessage *warning = createVersionWarning();
+        const int answer = warning->exec();
+        delete warning;
+        if (answer != QDialogButtonBox::YesRole)
+            return false;
+    }
     return onActionSaveProjectAs();
 }
 
-bool QZentrova5MainWindow::onActionSaveProjectAs()
+QString QZentrova5MainWindow::projectDialogFolder() const
 {
-    QGlobalIni ini;
-    QString folder = ini.value(QStringLiteral("defaultDir")).toString();
-    if (folder.isEmpty()) {
-        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QLatin1Char('/')
-                 + QCoreApplication::applicationName() + QStringLiteral("/Projects");
-        QDir().mkpath(folder);
-    }
-    const QString name = QFileDialog::getSaveFileName(
-        this, QtVexWord::tr("Save as..."), m_projectPath.isEmpty() ? folder : m_projectPath,
-        QCoreApplication::applicationName() + QStringLiteral(" project (*.pxr)"));
+    const QGlobalIni ini;
+    if (ini.contains(QStringLiteral("defaultDir")))
+        return ini.value(QStringLiteral("defaultDir")).toString();
+    const QString folder = Zentrova5::documentsProjectFolder() + QStringLiteral("Projects");
+    QDir().mkpath(folder);
+    return folder;
+}
+
+QString QZentrova5MainWindow::projectFilter() const
+{
+    return QCoreApplication::applicationName() + QStringLiteral(" project (*") + m_projectExtension
+           + QLatin1Char(')');
+}
+
+bool QZentrova5MainWindow::onActionSaveProjectAs(bool)
+{
+    const QString name = QFileDialog::getSaveFileName(this, QtVexWord::tr("Save as..."),
+                                                      m_projectPath.isEmpty() ? projectDialogFolder() : m_projectPath,
+                                                      projectFilter());
     if (name.isEmpty())
         return false;
-    ini.setValue(QStringLiteral("defaultDir"), QFileInfo(name).absolutePath());
+    QGlobalIni().setValue(QStringLiteral("defaultDir"), QFileInfo(name).absolutePath());
     return saveProject(name);
+}
+
+void QZentrova5MainWindow::onActionNewProject()
+{
+    if (closeProject())
+        createNewProject();
+}
+
+void QZentrova5MainWindow::onActionOpenExistingProject()
+{
+    if (!closeProject())
+        return;
+    const QString name =
+        QFileDialog::getOpenFileName(this, QtVexWord::tr("Open..."), projectDialogFolder(), projectFilter());
+    if (!name.isEmpty())
+        openProject(name);
+}
+
+void QZentrova5MainWindow::onActionOpenRecentProject()
+{
+    auto *action = qobject_cast<QAction *>(sender());
+    if (action && closeProject())
+        openProject(action->data().toString());
+}
+
+QString QZentrova5MainWindow::askImportFile(const QString &title)
+{
+    if (!closeProject())
+        return QString();
+    return QFileDialog::getOpenFileName(this, title, Zentrova5::documentsProjectFolder(), projectFilter());
+}
+
+void QZentrova5MainWindow::onActionImportPatchProject()
+{
+    const QString name = askImportFile(QtVexWord::tr("Import patch..."));
+    if (!name.isEmpty())
+        loadPatch(name);
+}
+
+void QZentrova5MainWindow::onActionImportScenesProject()
+{
+    const QString name = askImportFile(QtVexWord::tr("Import scenes..."));
+    if (!name.isEmpty())
+        loadScenes(name);
+}
+
+void QZentrova5MainWindow::onActionCheckForMissingFile()
+{
+    checkForMissingFiles(true);
 }
 
 void QZentrova5MainWindow::onClose()
@@ -715,10 +845,15 @@ void QZentrova5MainWindow::hideSplashScreen()
 void QZentrova5MainWindow::closeSplashScreen()
 {
     hideSplashScreen();
-    if (m_deferredMissingFileCheck) {
-        m_deferredMissingFileCheck = false;
-        checkForMissingFiles(false);
-    }
+    runDeferredMissingFileCheck();
+}
+
+void QZentrova5MainWindow::runDeferredMissingFileCheck()
+{
+    if (!m_deferredMissingFileCheck)
+        return;
+    m_deferredMissingFileCheck = false;
+    checkForMissingFiles(false);
 }
 
 QZentrova5SplashScreen *QZentrova5MainWindow::splashScreen() const
@@ -729,29 +864,77 @@ QZentrova5SplashScreen *QZentrova5MainWindow::splashScreen() const
 void QZentrova5MainWindow::checkForMissingFiles(bool reportNone)
 {
     if (m_splash && m_splash->isVisible()) {
+        // However the splash goes (closed by start-up, clicked away, run
+        // out), the check follows it once; the dialog would open under it.
+        if (!m_deferredMissingFileCheck)
+            connect(m_splash, &QDialog::finished, this, &QZentrova5MainWindow::runDeferredMissingFileCheck,
+                    Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
         m_deferredMissingFileCheck = true;
         return;
     }
-    CZentrova5Project *project = CZentrova5Project::instance();
-    if (!project)
+    QtVexBrokenLinkFixerDialog *dialog = createMissingFilesDialog();
+    if (!dialog)
         return;
-    // Only the plan's background picture here: the media of scenes, effect
-    // files and touch pictures are offered after a project opens and join
-    // this check with the project commands. The repair itself is the
-    // project's (the dialog's installed targets).
-    auto *dialog = new QtVexBrokenLinkFixerDialog(this);
-    const QString background = project->backgroundImagePath();
-    if (!background.isEmpty() && !QFileInfo::exists(background))
-        dialog->addBackgroundImage(background);
     if (!dialog->isEmpty()) {
         dialog->exec();
-        if (m_controlPanel)
+        if (CZentrova5Project *project = CZentrova5Project::instance(); project && m_controlPanel)
             m_controlPanel->setBackgroundImage(project->backgroundImagePath());
     } else if (reportNone) {
         if (QVexApplication *app = QVexApplication::instance())
             app->information(this, QtVexWord::tr("Check for missing files"), QtVexWord::tr("No missing file found"));
     }
     dialog->deleteLater();
+}
+
+QtVexBrokenLinkFixerDialog *QZentrova5MainWindow::createMissingFilesDialog()
+{
+    CZentrova5Project *project = CZentrova5Project::instance();
+    if (!project)
+        return nullptr;
+    // The repairs are the project's: the dialog hands them to the targets
+    // the application installed.
+    auto *dialog = new QtVexBrokenLinkFixerDialog(this);
+    auto missing = [](const QString &path) { return !path.isEmpty() && !QFileInfo(path).isFile(); };
+    const QString background = project->backgroundImagePath();
+    if (missing(background))
+        dialog->addBackgroundImage(background);
+    // Large projects hold many timeline items and touch controls: the
+    // window keeps painting while they are looked at.
+    for (int b = 0; b < project->bankCount(); ++b) {
+        for (CScene *scene : *project->bankAt(b)) {
+            auto *withRacks = dynamic_cast<CSceneWithRack *>(scene);
+            if (!withRacks)
+                continue;
+            for (CRackForScene *rack : withRacks->racks()) {
+                if (auto *timeline = dynamic_cast<CRackForSceneWithTimeline *>(rack)) {
+                    for (CTimeLine *track : timeline->timeLines()) {
+                        for (CTimeLineBlock *block : track->blocks()) {
+                            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                            auto *media = dynamic_cast<CSuperSceneTLBlockMedia *>(block);
+                            if (media && missing(media->mediaPath()))
+                                dialog->addMediaBlock(media->mediaPath(), media);
+                        }
+                    }
+                } else if (auto *effectRack = dynamic_cast<CRackForSceneWithEffect *>(rack)) {
+                    const QSharedPointer<CEffect> effect = effectRack->effect();
+                    if (!effect)
+                        continue;
+                    for (CEffectParameter *parameter : effect->parameters()) {
+                        if (parameter->type() == CEffectParameter::TypeFile && missing(parameter->text()))
+                            dialog->addEffectParameter(parameter->text(), parameter);
+                    }
+                }
+            }
+        }
+    }
+    for (CTouchPage *page : project->touchPages()) {
+        for (CTouchControl *control : page->controls()) {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            if (!control->presetIcon() && missing(control->iconPath()))
+                dialog->addTouchControl(control->iconPath(), control);
+        }
+    }
+    return dialog;
 }
 
 QWidgetDmxLevels *QZentrova5MainWindow::dmxLevelsWindow() const

@@ -14,6 +14,9 @@
 class CSceneLive;
 struct CEngineEditState;
 class QAction;
+class QDialogMessage;
+class QMenu;
+class QtVexBrokenLinkFixerDialog;
 class QBusyIndicator;
 class QButtonGroup;
 class QControlPanelWidget;
@@ -72,6 +75,11 @@ public:
     bool loadProject(const QString &path) override;
     bool writeProject(QXmlStreamWriter &writer) override;
     bool readProject(QXmlStreamReader &reader) override;
+    // The imports: a new project with the file's patch and one empty bank,
+    // or the file's scenes added to this one. False only when the file
+    // cannot be opened.
+    bool loadPatch(const QString &path);
+    bool loadScenes(const QString &path);
 
     void setProjectFileHandler(std::unique_ptr<QZentrova5ProjectFileHandler> handler);
     QZentrova5ProjectFileHandler *projectFileHandler() const { return m_projectFileHandler.get(); }
@@ -89,12 +97,22 @@ public:
     // The playing-scenes question, then the save question unless locked.
     bool canQuit();
 
+    // The path first in "files/recentFileList", at most five kept; the
+    // Open Recent actions follow.
+    void addRecentFile(const QString &path);
+    void updateRecentFileActions();
+    const QList<QAction *> &recentFileActions() const { return m_recentFileActions; }
+    // The main-menu button's pop-up and its File menu.
+    QMenu *mainMenu() const { return m_mainMenu; }
+    QMenu *fileMenu() const { return m_fileMenu; }
+    QAction *quitAction() const { return m_quitAction; }
+
     const QString &projectPath() const { return m_projectPath; }
     // Records the project's file and retitles the window.
     void setProjectPath(const QString &path);
     // A non-empty path becomes the project's; the title follows.
     void setCurrentFile(const QString &path);
-    // The file name, or "Untitled.pxr", with "*" while modified.
+    // The file name, or "Untitled.pxr"; Qt shows the "*" while modified.
     void updateWindowTitle(bool modified);
     // The header of the file last read or written: 5 and 2 for our own.
     int currentVersion() const { return m_headerVersion; }
@@ -194,6 +212,13 @@ public:
     QZentrova5SplashScreen *splashScreen() const;
     // Notes the check for closeSplashScreen while the splash is up.
     void checkForMissingFiles(bool reportNone);
+    void runDeferredMissingFileCheck();
+    // The project's files that are not there: the plan's background, media
+    // of timelines and media effects, touch-control pictures.
+    QtVexBrokenLinkFixerDialog *createMissingFilesDialog();
+    // Asked before Save writes a project read from another version: Yes
+    // goes on to Save As.
+    QDialogMessage *createVersionWarning();
 
     // Null until the window was opened once.
     QWidgetDmxLevels *dmxLevelsWindow() const;
@@ -209,13 +234,21 @@ signals:
     void setDialogTxt(QString text);
     void touchFullScreenStateChanged(bool bValue);
 
-private slots:
-    void onMidiDeviceListChanged();
+public slots:
+    void onActionNewProject();
+    void onActionOpenExistingProject();
+    void onActionOpenRecentProject();
+    void onActionImportPatchProject();
+    void onActionImportScenesProject();
+    void onActionCheckForMissingFile();
     // Saves to the project's file when it has one of the current version,
     // otherwise asks for one.
-    bool onActionSaveProject();
-    bool onActionSaveProjectAs();
+    bool onActionSaveProject(bool checked = false);
+    bool onActionSaveProjectAs(bool checked = false);
     void onClose();
+
+private slots:
+    void onMidiDeviceListChanged();
     void onMainMenuChanged(int page);
     void onMappingButtonClicked(bool checked);
 
@@ -246,6 +279,12 @@ private:
     QPXR5MainWindowBorderless *frame() const;
     void buildLayout();
     void buildToolBar(QWidget *container);
+    void createMenus();
+    // The project folder of the Open and Save As dialogs, made when missing.
+    QString projectDialogFolder() const;
+    QString projectFilter() const;
+    // After the save question: the file an import reads, or nothing.
+    QString askImportFile(const QString &title);
     void restoreSplitter();
     void updateLockButtonStyle();
     void setEditFlag(bool CEngineEditState::*flag, bool on);
@@ -265,6 +304,10 @@ private:
     QAction *m_lockAction = nullptr;
     QWidget *m_lockButton = nullptr;
     QToolButton *m_mainMenuButton = nullptr;
+    QMenu *m_mainMenu = nullptr;
+    QMenu *m_fileMenu = nullptr;
+    QAction *m_quitAction = nullptr;
+    QList<QAction *> m_recentFileActions;
     QVexDialog *m_controlPanelWindow = nullptr;
     QControlPanelWidget *m_controlPanel = nullptr;
     QBusyIndicator *m_busyIndicator = nullptr;

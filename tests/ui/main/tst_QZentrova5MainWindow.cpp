@@ -652,12 +652,11 @@ private slots:
     void titleFollowsTheProject()
     {
         QVERIFY(m_rig.open());
-        QCOMPARE(window()->windowTitle(), QStringLiteral("Untitled.pxr"));
-        window()->setWindowModified(true);
-        QCOMPARE(window()->windowTitle(), QStringLiteral("Untitled.pxr*"));
+        // Qt puts the "*" in place of the mark while the window is modified.
+        QCOMPARE(window()->windowTitle(), QStringLiteral("Untitled.pxr[*]"));
         const QString path = m_rig.dir.filePath(QStringLiteral("titled.pxr"));
         QVERIFY(window()->saveProject(path));
-        QCOMPARE(window()->windowTitle(), QStringLiteral("titled.pxr"));
+        QCOMPARE(window()->windowTitle(), QStringLiteral("titled.pxr[*]"));
         QCOMPARE(m_rig.frame->titleBar()->projectLabel()->text(), QStringLiteral(" - titled.pxr"));
     }
 };
