@@ -122,22 +122,27 @@ public:
         return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll().right(4000)) : QString();
     }
 
+    // Runs pactl against the server; false when it fails or hangs.
+    static bool pactl(const QStringList &arguments, QByteArray *out = nullptr)
+    {
+        QProcess tool;
+        tool.setStandardInputFile(QProcess::nullDevice());
+        tool.start(QStringLiteral("pactl"), arguments);
+        if (!tool.waitForFinished(2000)) {
+            tool.kill();
+            tool.waitForFinished(1000);
+            return false;
+        }
+        if (out)
+            *out = tool.readAllStandardOutput();
+        return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+    }
+
 private:
     QString path(const QString &name) const { return QDir(m_folder).filePath(name); }
     QString socketPath() const { return path(QStringLiteral("run/native")); }
 
-    static bool answers()
-    {
-        QProcess pactl;
-        pactl.setStandardInputFile(QProcess::nullDevice());
-        pactl.start(QStringLiteral("pactl"), {QStringLiteral("info")});
-        if (!pactl.waitForFinished(2000)) {
-            pactl.kill();
-            pactl.waitForFinished(1000);
-            return false;
-        }
-        return pactl.exitStatus() == QProcess::NormalExit && pactl.exitCode() == 0;
-    }
+    static bool answers() { return pactl({QStringLiteral("info")}); }
 
     QString m_folder;
     QProcess m_server;

@@ -1,5 +1,5 @@
 // The audio-file player on a real sound server: PulseAudio with a null sink
-// "v", started by the test (PulseNullSink.h). What the player plays into
+// "v", started by the test (PulseAudioServer.h). What the player plays into
 // the sink is recorded from its monitor with parec and measured with sox:
 // a 440 Hz sine in each of the four formats sounds at 440 Hz, mute and
 // speed 0 leave silence, speed 2 an octave up in half the time.
@@ -10,7 +10,7 @@
 #include "CAudioFileOutput.h"
 
 #include "AudioFileTestSupport.h"
-#include "PulseNullSink.h"
+#include "PulseAudioServer.h"
 #include "ZenTestMain.h"
 
 #include <QElapsedTimer>
@@ -31,7 +31,7 @@ class tst_AudioFilePulse : public QObject
     Q_OBJECT
 
     QTemporaryDir m_dir;
-    PulseNullSink m_server;
+    PulseAudioServer m_server;
     QProcess m_listener;
     int m_recordings = 0;
 
@@ -74,7 +74,7 @@ class tst_AudioFilePulse : public QObject
     static int streams()
     {
         QByteArray out;
-        if (!PulseNullSink::pactl({"list", "short", "sink-inputs"}, &out))
+        if (!PulseAudioServer::pactl({"list", "short", "sink-inputs"}, &out))
             return -1;
         return out.trimmed().isEmpty() ? 0 : out.trimmed().split('\n').size();
     }
