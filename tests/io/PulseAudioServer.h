@@ -98,13 +98,8 @@ public:
 
     void stop()
     {
-        if (m_server.state() == QProcess::NotRunning)
-            return;
-        m_server.terminate();
-        if (!m_server.waitForFinished(5000)) {
-            m_server.kill();
-            m_server.waitForFinished(5000);
-        }
+        endProcess(m_monitor);
+        endProcess(m_server);
     }
 
     // Starts paplay on the file into the sink "v".
@@ -138,6 +133,56 @@ public:
         return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
     }
 
+    // A capture of the monitor for as long as the server runs: a recording
+    // started on an idle sink hears it late.
+    bool keepMonitorStreaming()
+    {
+        m_monitor.setStandardInputFile(QProcess::nullDevice());
+        m_monitor.setStandardOutputFile(QProcess::nullDevice());
+        m_monitor.start(QStringLiteral("parec"), {"-d", "v.monitor", "--latency-msec=20"});
+        return m_monitor.waitForStarted(5000);
+    }
+
+    // Records what the sink plays for ms into file, raw mono 16-bit at
+    // 44.1 kHz; false when parec does not start.
+    static bool record(const QString &file, int ms)
+    {
+        QProcess parec;
+        parec.setStandardInputFile(QProcess::nullDevice());
+        parec.setStandardOutputFile(file);
+        parec.start(QStringLiteral("parec"), {"-d", "v.monitor", "--channels=1", "--rate=44100", "--format=s16le",
+                                              "--latency-msec=20"});
+        if (!parec.waitForStarted(5000))
+            return false;
+        QTest::qWait(ms);
+        endProcess(parec);
+        return true;
+    }
+
+    // How sox reads what record writes.
+    static QStringList recordedFormat() { return {"-t", "raw", "-r", "44100", "-e", "signed", "-b", "16", "-c", "1"}; }
+
+    // The server's playback streams; -1 when pactl fails.
+    static int playbackStreams()
+    {
+        QByteArray out;
+        if (!pactl({"list", "short", "sink-inputs"}, &out))
+            return -1;
+        return out.trimmed().isEmpty() ? 0 : out.trimmed().split('\n').size();
+    }
+
+    // Terminates the process, and kills it if it does not end.
+    static void endProcess(QProcess &process)
+    {
+        if (process.state() == QProcess::NotRunning)
+            return;
+        process.terminate();
+        if (!process.waitForFinished(5000)) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+
 private:
     QString path(const QString &name) const { return QDir(m_folder).filePath(name); }
     QString socketPath() const { return path(QStringLiteral("run/native")); }
@@ -146,4 +191,5 @@ private:
 
     QString m_folder;
     QProcess m_server;
+    QProcess m_monitor;
 };
