@@ -32,7 +32,6 @@ class tst_AudioFilePulse : public QObject
 
     QTemporaryDir m_dir;
     PulseAudioServer m_server;
-    QProcess m_listener;
     int m_recordings = 0;
 
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -41,20 +40,7 @@ class tst_AudioFilePulse : public QObject
     QString record(int ms)
     {
         const QString file = path(QStringLiteral("heard%1.raw").arg(++m_recordings));
-        QProcess parec;
-        parec.setStandardInputFile(QProcess::nullDevice());
-        parec.setStandardOutputFile(file);
-        parec.start(QStringLiteral("parec"), {"-d", "v.monitor", "--channels=1", "--rate=44100", "--format=s16le",
-                                              "--latency-msec=20"});
-        if (!parec.waitForStarted(5000))
-            return QString();
-        QTest::qWait(ms);
-        parec.terminate();
-        if (!parec.waitForFinished(5000)) {
-            parec.kill();
-            parec.waitForFinished(5000);
-        }
-        return file;
+        return PulseAudioServer::record(file, ms) ? file : QString();
     }
 
     static void expectTone(const QString &file, double hertz)
@@ -70,14 +56,7 @@ class tst_AudioFilePulse : public QObject
         QVERIFY2(amplitude < 0.005, qPrintable(QString::number(amplitude)));
     }
 
-    // The server's playback streams.
-    static int streams()
-    {
-        QByteArray out;
-        if (!PulseAudioServer::pactl({"list", "short", "sink-inputs"}, &out))
-            return -1;
-        return out.trimmed().isEmpty() ? 0 : out.trimmed().split('\n').size();
-    }
+    static int streams() { return PulseAudioServer::playbackStreams(); }
 
     static void formatRows()
     {
@@ -94,10 +73,7 @@ private slots:
         QVERIFY2(error.isEmpty(), qPrintable(error));
         // A recording of the whole test keeps the monitor streaming: a
         // recording started on an idle sink hears it late.
-        m_listener.setStandardInputFile(QProcess::nullDevice());
-        m_listener.setStandardOutputFile(QProcess::nullDevice());
-        m_listener.start(QStringLiteral("parec"), {"-d", "v.monitor", "--latency-msec=20"});
-        QVERIFY(m_listener.waitForStarted(5000));
+        QVERIFY(m_server.keepMonitorStreaming());
         for (const char *suffix : {"mp3", "m4a", "wav", "flac"}) {
             for (const int seconds : {10, 2}) {
                 const QString made = runAudioTool(
@@ -111,9 +87,6 @@ private slots:
     }
     void cleanupTestCase()
     {
-        m_listener.terminate();
-        if (!m_listener.waitForFinished(5000))
-            m_listener.kill();
         m_server.stop();
     }
 
