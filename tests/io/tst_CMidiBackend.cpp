@@ -125,7 +125,8 @@ private slots:
         for (int attempt = 0; attempt < 8 && !pairShown(); ++attempt) {
             monitor->send(CMidiMessage(CMidiMessageData(QByteArray::fromHex("c005")), QString()));
             monitor->send(CMidiMessage(CMidiMessageData(QByteArray::fromHex("913e50")), QString()));
-            QTest::qWaitFor([&] {
+            // Whether this attempt showed a pair is read by the loop.
+            (void)QTest::qWaitFor([&] {
                 dump += m_dump.readAllStandardOutput();
                 return pairShown();
             }, 1000);
