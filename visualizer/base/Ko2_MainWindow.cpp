@@ -40,7 +40,7 @@ void Ko2_MainWindow::closeSplashScreen()
 {
     if (!m_splash)
         return;
-    m_splash->finish(this);
+    m_splash->finish(window());
     m_splash->deleteLater();
 }
 
