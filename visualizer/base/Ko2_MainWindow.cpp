@@ -92,6 +92,14 @@ void Ko2_MainWindow::updateTitle()
     window()->setWindowTitle(title);
 }
 
+void Ko2_MainWindow::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    // The busy message covers the whole window, so that it reads as the state
+    // of the window and not of one of its parts.
+    m_busy->setGeometry(rect());
+}
+
 void Ko2_MainWindow::showBusyMessage(const QString &text)
 {
     m_busy->setText(text);

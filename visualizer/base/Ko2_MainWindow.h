@@ -40,6 +40,9 @@ public:
     void addView(QWidget *view) { m_views.append(view); }
     void refreshControllerStatus();
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     QPointer<QSplashScreen> m_splash;
     QLabel *m_busy = nullptr;
