@@ -28,6 +28,21 @@ QString controllerPeerProgram()
     return QCoreApplication::applicationDirPath() + QStringLiteral("/../../devices/Korvo2/Korvo2");
 }
 
+class PaintCounter : public QWidget
+{
+public:
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent *) override { ++paints; }
+};
+
+// Delivers the repaints that update() asked for, so that none is pending.
+void flushRepaints(QWidget *view)
+{
+    QCoreApplication::sendPostedEvents(view->window(), QEvent::UpdateRequest);
+}
+
 class ProjectEventLog : public IProjectObserver
 {
 public:
@@ -236,28 +251,46 @@ private slots:
 
     void renderTick_data()
     {
+        QTest::addColumn<bool>("projectLocked");
         QTest::addColumn<bool>("renderLocked");
         QTest::addColumn<bool>("loading");
         QTest::addColumn<bool>("animates");
-        QTest::newRow("free") << false << false << true;
-        QTest::newRow("render lock") << true << false << false;
-        QTest::newRow("project loading") << false << true << false;
-        QTest::newRow("project lock only") << false << false << true;
+        QTest::newRow("free") << false << false << false << true;
+        QTest::newRow("render lock") << false << true << false << false;
+        QTest::newRow("project loading") << false << false << true << false;
+        QTest::newRow("project lock only") << true << false << false << true;
     }
     void renderTick()
     {
+        QFETCH(bool, projectLocked);
         QFETCH(bool, renderLocked);
         QFETCH(bool, loading);
         QFETCH(bool, animates);
-        CSceneLockGuard guard(QTest::currentDataTag() == QByteArray("project lock only"), renderLocked);
+        Ko2_MainWindow window;
+        auto *view = new PaintCounter;
+        auto *hidden = new PaintCounter;
+        window.setCentralWidget(view);
+        hidden->setParent(&window);
+        hidden->hide();
+        window.addView(view);
+        window.addView(hidden);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        flushRepaints(view);
+        const int paints = view->paints;
+
+        CSceneLockGuard guard(projectLocked, renderLocked);
         CKoProject::instance()->setLoading(loading);
         const quint64 ticks = app()->renderTicks();
         const quint64 steps = CEngine::instance()->animationSteps();
         QTimerEvent tick(0);
         QCoreApplication::sendEvent(app(), &tick);
         CKoProject::instance()->setLoading(false);
+        flushRepaints(view);
         QCOMPARE(app()->renderTicks(), ticks + 1);
         QCOMPARE(CEngine::instance()->animationSteps(), steps + (animates ? 1 : 0));
+        QCOMPARE(view->paints, paints + (animates ? 1 : 0));
+        QCOMPARE(hidden->paints, 0);
     }
 
     void nestedGuardsEndAtZero()
