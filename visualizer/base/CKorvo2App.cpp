@@ -24,7 +24,7 @@
 #include <QSurfaceFormat>
 #include <QTimerEvent>
 
-#include <cstring>
+#include <cstdlib>
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>

@@ -13,6 +13,7 @@
 #include "CFixtureAddr.h"
 #include "Zov3E2_SharedSettings.h"
 
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -247,6 +248,28 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(changes > 0, 5000);
         QCOMPARE(configuration->languageName, expected);
         QCOMPARE(counter.count > 0, retranslated);
+    }
+
+    void softwareAndOemChangesRetranslate()
+    {
+        struct Counter : ITranslatable
+        {
+            void retranslate() override { ++count; }
+            int count = 0;
+        } counter;
+        Ko2_MainWindow window;
+        window.initialize();
+        QVERIFY(controllerPresent());
+        auto *status = window.findChild<QLabel *>();
+        QVERIFY(status);
+        status->clear();
+        app()->onZov3E2LightingSoftwareChanged();
+        QCOMPARE(counter.count, 1);
+        QVERIFY(status->text().isEmpty());
+        app()->onZov3E2OemCodeChanged();
+        QCOMPARE(counter.count, 2);
+        QCOMPARE(status->text(), CKoConfiguration::instance()->controllerTitle());
+        QVERIFY(status->text() != QLatin1String("Stand Alone"));
     }
 
     void renderTick_data()
