@@ -24,7 +24,9 @@
 #include "CTriggerMappingControl.h"
 #include "CZentrova5Project.h"
 #include "HardwareOutputManager.h"
+#include "Ko2_MainWindow.h"
 #include "Ko2_Style.h"
+#include "QMainWindowBorderless.h"
 #include "ProfileLibrary.h"
 #include "QAcceptableWidget.h"
 #include "QAdvancedPushButton.h"
@@ -2061,6 +2063,21 @@ QList<Screen> screens()
              return Shot{dialog, true};
          }},
         // -- end project commands --
+        // -- Korvo2's window shell --
+        {"korvo2_window_shell",
+         [](Demo &) {
+             // Until its views and docks come, Korvo2's window is its frame,
+             // the controller status and the busy message of a load.
+             auto *frame = new QMainWindowBorderless(30);
+             frame->setWindowTitle(QStringLiteral("Korvo2 window"));
+             auto *window = new Ko2_MainWindow;
+             frame->setMainWindow(window);
+             window->initialize();
+             window->showBusyMessage(QStringLiteral("Loading project..."));
+             frame->resize(QVexStyle::scaledLength(480), QVexStyle::scaledLength(300));
+             return Shot{frame, true};
+         }},
+        // -- end Korvo2's window shell --
     };
 }
 

@@ -1,31 +1,66 @@
+#include "CEngine.h"
 #include "CKoConfiguration.h"
-#include "CQtLogger.h"
+#include "CKoProject.h"
+#include "CKorvo2App.h"
+#include "Ko2_MainWindow.h"
 #include "Ko2_Style.h"
+#include "QMainWindowBorderless.h"
 
-#include <QApplication>
-#include <QTextStream>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QIcon>
 
-#include <memory>
-
-// A stand-in until the application object and the main window exist: it
-// brings up what the shell has so far (log sink, style, settings and
-// language) and ends.
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("Korvo2"));
-    CQtLogger logger;
-    // The application owns its style.
-    auto *style = new Ko2_Style;
-    Ko2_Style::setInstance(style);
-    style->textFont();
+    if (argc > 0)
+        QCoreApplication::addLibraryPath(QFileInfo(QString::fromLocal8Bit(argv[0])).absolutePath()
+                                         + QStringLiteral("/../common/Resourcesx64"));
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
 
-    std::unique_ptr<CKoConfiguration> configuration(CKoConfiguration::load());
-    if (!configuration)
-        configuration.reset(CKoConfiguration::createDefault());
-    CKoConfiguration::setInstance(configuration.get());
-    configuration->initLanguage();
+    int exitCode = -1;
+    {
+        CKorvo2App app(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("Korvo 2"));
+        QCoreApplication::setOrganizationName(QString());
+        QGuiApplication::setApplicationDisplayName(QStringLiteral("KORVO 2"));
+        QCoreApplication::setApplicationVersion(QStringLiteral("2.0.3"));
 
-    QTextStream(stdout) << configuration->productTitle() << ": the main window is not built yet.\n";
-    return 0;
+        // The application owns its style.
+        auto *style = new Ko2_Style;
+        Ko2_Style::setInstance(style);
+        QApplication::setStyle(style);
+
+        if (!app.init())
+            return -1;
+
+        QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/title")));
+        auto *window = new Ko2_MainWindow;
+        QMainWindowBorderless frame(30);
+        frame.setMainWindow(window);
+        frame.setGeometry(100, 100, 1024, 768);
+        frame.setMinimumSize(300, 200);
+        frame.restoreGeometry(CKoConfiguration::instance()->geometry);
+
+        if (CKorvo2App::showsSplash(QCoreApplication::arguments()))
+            window->showSplashScreen();
+        window->initialize();
+        frame.show();
+        window->setWindowIcon(QIcon(QStringLiteral(":/icons/title")));
+        window->applyAlwaysOnTop(CKoConfiguration::instance()->alwaysOnTop);
+        app.startRenderTimer();
+        window->closeSplashScreen();
+        if (!CKoConfiguration::instance()->startWithLastShow || !window->openLastProject()) {
+            CKoProject::instance()->newProject();
+            app.setWindowModified(false);
+        }
+
+        exitCode = QApplication::exec();
+
+        delete CKoProject::instance();
+        delete CEngine::instance();
+        CKoConfiguration::instance()->saveGeometry(&frame);
+    }
+    return exitCode;
 }

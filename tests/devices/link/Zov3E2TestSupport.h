@@ -75,9 +75,9 @@ public:
             process.waitForFinished(5000);
         }
     }
-    bool start(const QStringList &arguments)
+    bool start(const QStringList &arguments, const QString &program = peerProgram())
     {
-        process.setProgram(peerProgram());
+        process.setProgram(program);
         process.setArguments(arguments);
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.start();

@@ -1,6 +1,7 @@
 // The other side of the visualizer link in its own process. With --peer it
 // follows commands from standard input, one reply line each, and polls only
-// when told; with --myarg (as the controller launches the visualizer) it
+// when told; as the controller it also publishes frames, the patch, the
+// positions, a language and a shutdown request; with --myarg (as the controller launches the visualizer) it
 // polls on its own thread and leaves when asked to or when the controller
 // goes; with --default-language it prints the language of its system locale.
 
@@ -53,8 +54,11 @@ int runCommands(int softwareType, quint32 version)
     auto *link = new CZov3E2(softwareType, QString(), QString());
     recordSignals(link);
     if (version != 0) {
-        link->settings()->segment()->update([version](zov3e2::SSettings &s) {
-            s.visualizerVersion = version;
+        link->settings()->segment()->update([version, softwareType](zov3e2::SSettings &s) {
+            if (softwareType != 0)
+                s.controllerVersion = version;
+            else
+                s.visualizerVersion = version;
             return true;
         });
     }
@@ -91,6 +95,27 @@ int runCommands(int softwareType, quint32 version)
             reply(QStringLiteral("dmx %1 %2 %3").arg(ok).arg(mark).arg(sum));
         } else if (command == QLatin1String("fixtures")) {
             reply(QStringLiteral("fixtures %1 %2").arg(link->fixtures()->count()).arg(link->fixturesPos()->count()));
+        } else if (command == QLatin1String("universe") && words.size() > 2) {
+            // universe <index from 0> <level> [length]: one universe of equal levels.
+            const int length = words.size() > 3 ? words.at(3).toInt() : 512;
+            const QByteArray levels(length, char(words.at(2).toInt()));
+            reply(QStringLiteral("universe %1").arg(link->dmxData()->sendUniverse(levels, words.at(1).toInt())));
+        } else if (command == QLatin1String("patch") && words.size() > 2) {
+            // patch <address> <uuid>...: the whole patch, published at once.
+            bool ok = true;
+            for (int i = 2; i < words.size(); ++i)
+                ok = link->fixtures()->addFixture(QString(), words.at(1).toInt(), 0, words.at(i), 0, 0) && ok;
+            reply(QStringLiteral("patch %1").arg(link->fixtures()->commit() && ok));
+        } else if (command == QLatin1String("positions") && words.size() > 1) {
+            // positions <uuid>...: one entry without beams per fixture.
+            bool ok = true;
+            for (int i = 1; i < words.size(); ++i)
+                ok = link->fixturesPos()->addFixture(words.at(i), 0, 0, {}) && ok;
+            reply(QStringLiteral("positions %1").arg(link->fixturesPos()->commit() && ok));
+        } else if (command == QLatin1String("language")) {
+            reply(QStringLiteral("language %1").arg(settings->setLanguage(words.value(1))));
+        } else if (command == QLatin1String("shutdown")) {
+            reply(QStringLiteral("shutdown %1").arg(settings->setShutdownRequested(true)));
         } else if (command == QLatin1String("opened") && words.size() > 1) {
             reply(QStringLiteral("opened %1").arg(settings->setOpenedShowFile(words.at(1))));
         } else if (command == QLatin1String("quit")) {

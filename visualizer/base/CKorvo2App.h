@@ -1,0 +1,87 @@
+#pragma once
+
+#include "QVexApplication.h"
+
+#include <QDate>
+#include <QObject>
+#include <QStringList>
+
+#include <memory>
+
+class CDmxAddr;
+class CZov3E2;
+class ILogger;
+
+// The visualizer's application object: the link to the controller, the log
+// sink, the DMX frames the link fills and the renderer reads, and the render
+// timer.
+class CKorvo2App : public QVexApplication
+{
+    Q_OBJECT
+public:
+    static constexpr int UniverseCount = 40;
+    static constexpr int FrameBytes = UniverseCount * 512;
+    static constexpr int RenderInterval = 32;
+
+    CKorvo2App(int &argc, char **argv);
+    ~CKorvo2App() override;
+
+    static CKorvo2App *instance() { return s_instance; }
+
+    // False only when no configuration object could be made.
+    bool init();
+    void startRenderTimer();
+    // Made by the first 3D view once its OpenGL context is ready; later calls
+    // do nothing.
+    void setupLink();
+
+    // Asks the settings segment's heartbeats on every call: the handshake
+    // alone would keep a controller of another protocol version present after
+    // it exits.
+    bool isControllerPresent() const;
+    // 0 outside universes 1 to 40.
+    quint8 dmxValue(const CDmxAddr &address) const;
+    const quint8 *dmxBuffer() const { return m_dmxFrames.get(); }
+    void setWindowModified(bool modified);
+    // terminate ends the process at once with exit code 1, saving nothing.
+    void quit(bool clearModified, bool terminate);
+    QString projectDisplayName() const;
+
+    CZov3E2 *link() const { return m_link; }
+    ILogger *logger() const { return m_logger; }
+    QDate buildDate() const { return m_buildDate; }
+    quint64 renderTicks() const { return m_renderTicks; }
+    int renderTimerId() const { return m_renderTimerId; }
+
+    // The splash shows unless the first argument after the program is exactly
+    // "noSplash".
+    static bool showsSplash(const QStringList &arguments);
+    // From the compiler's date text ("Mmm dd yyyy"); invalid for an unknown
+    // month.
+    static QDate compileDate(const char *text);
+
+public slots:
+    void onZov3E2DmxDataReceived();
+    void onZov3E2FixturesChanged();
+    void onZov3E2FixturesPosChanged();
+    void onZov3E2LanguageChanged();
+    void onZov3E2LightingSoftwareChanged();
+    void onZov3E2OemCodeChanged();
+    void onZov3E2ShowFileRequested();
+    void onZov3E2ShutdownRequested();
+
+protected:
+    // Every timer event of the application object is a render tick.
+    void timerEvent(QTimerEvent *event) override;
+
+private:
+    QDate m_buildDate;
+    CZov3E2 *m_link = nullptr;
+    ILogger *m_logger = nullptr;
+    quint64 m_renderTicks = 0;
+    int m_renderTimerId = 0;
+    std::unique_ptr<quint8[]> m_dmxFrames;
+    QList<QMetaObject::Connection> m_linkConnections;
+
+    static CKorvo2App *s_instance;
+};

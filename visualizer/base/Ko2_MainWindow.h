@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QList>
+#include <QMainWindow>
+#include <QPointer>
+
+class QLabel;
+class QSplashScreen;
+
+// The visualizer's one main window. For now a shell that offers what start-up
+// and the link slots call: the splash, the title and Save state, the busy
+// message and the list of 3D views.
+class Ko2_MainWindow : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit Ko2_MainWindow(QWidget *parent = nullptr);
+    ~Ko2_MainWindow() override;
+
+    static Ko2_MainWindow *instance() { return s_instance; }
+
+    void showSplashScreen();
+    void closeSplashScreen();
+    bool hasSplashScreen() const { return !m_splash.isNull(); }
+    void initialize();
+    void applyAlwaysOnTop(bool on);
+    // False when the recent-file list is empty.
+    bool openLastProject();
+    void setSaveEnabled(bool enabled);
+    bool isSaveEnabled() const { return m_saveEnabled; }
+    void updateTitle();
+
+    // Shown while a project is read or a patch imported; the patch import
+    // slot stays away meanwhile.
+    void showBusyMessage(const QString &text);
+    void hideBusyMessage();
+    bool isBusy() const;
+
+    QList<QWidget *> views() const { return m_views; }
+    void addView(QWidget *view) { m_views.append(view); }
+    void refreshControllerStatus();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QPointer<QSplashScreen> m_splash;
+    QLabel *m_busy = nullptr;
+    QLabel *m_status = nullptr;
+    QList<QWidget *> m_views;
+    bool m_saveEnabled = false;
+    static Ko2_MainWindow *s_instance;
+};
