@@ -68,33 +68,6 @@ QList<EditTable> editTables(CTriggerHost *host)
     return tables;
 }
 
-// The group of one edit over several tables. Its children are the changes
-// of each table, and a later group of the same chain holds the changes of
-// the same tables in the same order: every pair merges, or none does, so a
-// redo brings back the last value in every table and not only in the first.
-// It declares no meta-object of its own, so it reports the class name of
-// the plain group and gets the merge ids it always had.
-class TableGroupCommand : public QVexGroupUndoCommand
-{
-public:
-    bool mergeWith(const QUndoCommand *other) override
-    {
-        if (id() != other->id() || childCount() != other->childCount() || childCount() == 0)
-            return false;
-        for (int i = 0; i < childCount(); ++i) {
-            const auto *mine = dynamic_cast<const ChangeFixtureDataCommand *>(child(i));
-            const auto *next = dynamic_cast<const ChangeFixtureDataCommand *>(other->child(i));
-            if (!mine || !next || mine->target() != next->target() || mine->scene() != next->scene())
-                return false;
-        }
-        for (int i = 0; i < childCount(); ++i) {
-            // Children are never pushed; Qt's child() hands out const pointers only.
-            const_cast<QUndoCommand *>(child(i))->mergeWith(other->child(i));
-        }
-        return true;
-    }
-};
-
 // One command for one table, else a group holding one per table.
 void pushOnTables(const QList<EditTable> &tables,
                   const std::function<QVexUndoCommand *(const EditTable &, QUndoCommand *)> &make)
@@ -105,7 +78,7 @@ void pushOnTables(const QList<EditTable> &tables,
         pushUndoCommand(make(tables.first(), nullptr));
         return;
     }
-    auto *group = new TableGroupCommand;
+    auto *group = new QVexGroupUndoCommand;
     for (const EditTable &t : tables)
         make(t, group);
     pushUndoCommand(group);
