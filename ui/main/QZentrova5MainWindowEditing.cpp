@@ -511,27 +511,29 @@ void QZentrova5MainWindow::turnOffPreset(const QList<CFixtureBeam *> &, CFPXPres
             }
             return;
         }
-        const QString name = preset->name();
-        if (name == QLatin1String("Dimmer")) {
-            record.turnOffDimmer(b);
-        } else if (name == QLatin1String("Pan")) {
-            record.turnOffPan(b);
-        } else if (name == QLatin1String("Tilt")) {
-            record.turnOffTilt(b);
-        } else if (b < record.beamCount()) {
-            const int component = name == QLatin1String("Red")     ? QVexColor::Red
-                                  : name == QLatin1String("Green") ? QVexColor::Green
-                                  : name == QLatin1String("Blue")  ? QVexColor::Blue
-                                                                    : -1;
-            if (component < 0)
-                return;
-            record.beamState(b).color.setComponent(component, -1.0f);
-            if (component == QVexColor::Red)
-                record.turnOffRed(b);
-            else if (component == QVexColor::Green)
-                record.turnOffGreen(b);
-            else
-                record.turnOffBlue(b);
+        // The shared presets, known by name.
+        static const struct
+        {
+            const char *name;
+            void (CDmxFixtureData::*release)(int);
+            int component;
+        } shared[] = {
+            {"Dimmer", &CDmxFixtureData::turnOffDimmer, -1},
+            {"Red", &CDmxFixtureData::turnOffRed, QVexColor::Red},
+            {"Green", &CDmxFixtureData::turnOffGreen, QVexColor::Green},
+            {"Blue", &CDmxFixtureData::turnOffBlue, QVexColor::Blue},
+            {"Pan", &CDmxFixtureData::turnOffPan, -1},
+            {"Tilt", &CDmxFixtureData::turnOffTilt, -1},
+        };
+        for (const auto &entry : shared) {
+            if (preset->name() != QLatin1String(entry.name))
+                continue;
+            // The record clears a primary's channels only; the component
+            // itself becomes unset here.
+            if (entry.component >= 0 && b < record.beamCount())
+                record.beamState(b).color.setComponent(entry.component, -1.0f);
+            (record.*entry.release)(b);
+            return;
         }
     });
 }
