@@ -134,8 +134,10 @@ void QZentrova5MainWindow::initialize()
     const QVariant lockEdit = ini.value(QStringLiteral("LockEditMode"));
     if (!lockEdit.isValid() || lockEdit.toBool()) {
         m_lockEditMode = true;
-        // Nothing to reload yet: the flag alone.
-        if (CZentrova5Project *project = CZentrova5Project::instance()) {
+        // Nothing to reload yet: the flag alone. A locked page stays out of
+        // edit mode, as locking left it.
+        CZentrova5Project *project = m_lockIndex == 0 ? CZentrova5Project::instance() : nullptr;
+        if (project) {
             QTimerLocker engineLock("QZentrova5MainWindow::initialize");
             project->editState().editMode = true;
         }

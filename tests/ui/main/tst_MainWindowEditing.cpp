@@ -194,6 +194,17 @@ private slots:
         QCOMPARE(refreshes.count(), 0);
     }
 
+    // A locked CONTROL page edits no scene, whatever is asked.
+    void lockedControlPageKeepsNoEditedScene()
+    {
+        QVERIFY(m_rig.open("[General]\nLockIndex=2\nLockEditMode=true\n"));
+        CSceneLive *scene = addScene(0);
+        QVERIFY(!window()->isEditMode());
+        window()->setEditedScene(scene);
+        QVERIFY(!window()->editedScene());
+        QVERIFY(!project()->editState().editedScene);
+    }
+
     void lockEditModeFromLiveEditSwitchesToEdit()
     {
         start();
@@ -231,18 +242,21 @@ private slots:
         window()->setEditedScene(scene);
         window()->setEditMode(editMode);
         window()->setWindowModified(false);
+        // A live edit leaves the scene-edit table alone.
+        if (!editMode)
+            CShow::GetFixtureData(project()->editData(), lamp)->setChannelDmx(0, 33);
 
         changeThrough(window(), lamp, 0, 90);
         changeThrough(window(), lamp, 0, 91);
         QCOMPARE(undoStack()->count(), 1);
         QCOMPARE(byteIn(project()->liveEditData(), lamp, 0), editMode ? -1 : 91);
         QCOMPARE(byteIn(scene->fixtureDatas(), lamp, 0), editMode ? 91 : -1);
-        QCOMPARE(byteIn(project()->editData(), lamp, 0), editMode ? 91 : -1);
+        QCOMPARE(byteIn(project()->editData(), lamp, 0), editMode ? 91 : 33);
         QVERIFY(window()->isWindowModified());
         undoStack()->undo();
         QCOMPARE(byteIn(project()->liveEditData(), lamp, 0), -1);
         QCOMPARE(byteIn(scene->fixtureDatas(), lamp, 0), -1);
-        QCOMPARE(byteIn(project()->editData(), lamp, 0), -1);
+        QCOMPARE(byteIn(project()->editData(), lamp, 0), editMode ? -1 : 33);
     }
 
     void changeOnSetupDoesNothing()
