@@ -134,10 +134,8 @@ void QZentrova5MainWindow::initialize()
     const QVariant lockEdit = ini.value(QStringLiteral("LockEditMode"));
     if (!lockEdit.isValid() || lockEdit.toBool()) {
         m_lockEditMode = true;
-        // Nothing to reload yet: the flag alone. A locked page stays out of
-        // edit mode, as locking left it.
-        CZentrova5Project *project = m_lockIndex == 0 ? CZentrova5Project::instance() : nullptr;
-        if (project) {
+        // Nothing to reload yet: the flag alone.
+        if (CZentrova5Project *project = CZentrova5Project::instance()) {
             QTimerLocker engineLock("QZentrova5MainWindow::initialize");
             project->editState().editMode = true;
         }

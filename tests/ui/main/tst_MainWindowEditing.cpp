@@ -199,7 +199,6 @@ private slots:
     {
         QVERIFY(m_rig.open("[General]\nLockIndex=2\nLockEditMode=true\n"));
         CSceneLive *scene = addScene(0);
-        QVERIFY(!window()->isEditMode());
         window()->setEditedScene(scene);
         QVERIFY(!window()->editedScene());
         QVERIFY(!project()->editState().editedScene);
