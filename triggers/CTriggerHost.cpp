@@ -3,14 +3,9 @@
 #include "AudioManager.h"
 #include "BpmManager.h"
 #include "CDmxFixtureData.h"
-#include "CFPXChannel.h"
-#include "CFPXFixture.h"
-#include "CFPXPreset.h"
 #include "CFixture.h"
 #include "CFixtureBeam.h"
 #include "CFixtureBeamSelections.h"
-#include "CStep.h"
-#include "ChannelDataCommands.h"
 #include "QVexColor.h"
 #include "QVexUndoCommand.h"
 #include "QtVexWord.h"
@@ -26,127 +21,12 @@
 #include <QCoreApplication>
 
 #include <atomic>
-#include <functional>
 
 namespace {
 std::atomic<CTriggerHost *> theHost{nullptr};
 std::atomic<bool> mainViewRefreshPending{false};
 // The feature board's tab while no board answers through a host.
 std::atomic<int> standInFeatureGroup{0};
-
-// One table an edit goes to, with the scene whose view hears of it.
-struct EditTable
-{
-    CScene *scene;
-    FixtureDataHash *table;
-};
-
-// Where edits go: in edit mode the edited scene (each selected step of a
-// steps scene) and the scene-edit buffer, which later edits read; otherwise
-// the live-edit data.
-QList<EditTable> editTables(CTriggerHost *host)
-{
-    QList<EditTable> tables;
-    if (!host->isSceneEditMode()) {
-        if (FixtureDataHash *live = host->liveEditData())
-            tables.append({nullptr, live});
-        return tables;
-    }
-    CSceneLive *scene = host->editedScene();
-    if (scene) {
-        if (scene->sceneType() == CSceneWithRack::TypeSteps) {
-            for (CStep *step : host->selectedSteps()) {
-                if (step)
-                    tables.append({scene, &step->editFixtureDatas()});
-            }
-        } else {
-            tables.append({scene, &scene->fixtureDatas()});
-        }
-    }
-    if (FixtureDataHash *buffer = host->sceneEditData())
-        tables.append({scene, buffer});
-    return tables;
-}
-
-// The group of one edit over several tables. Its children are the changes
-// of each table, and a later group of the same chain holds the changes of
-// the same tables in the same order: every pair merges, or none does, so a
-// redo brings back the last value in every table and not only in the first.
-// It declares no meta-object of its own, so it reports the class name of
-// the plain group and gets the merge ids it always had.
-class TableGroupCommand : public QVexGroupUndoCommand
-{
-public:
-    bool mergeWith(const QUndoCommand *other) override
-    {
-        if (id() != other->id() || childCount() != other->childCount() || childCount() == 0)
-            return false;
-        for (int i = 0; i < childCount(); ++i) {
-            const auto *mine = dynamic_cast<const ChangeFixtureDataCommand *>(child(i));
-            const auto *next = dynamic_cast<const ChangeFixtureDataCommand *>(other->child(i));
-            if (!mine || !next || mine->target() != next->target() || mine->scene() != next->scene())
-                return false;
-        }
-        for (int i = 0; i < childCount(); ++i) {
-            // Children are never pushed; Qt's child() hands out const pointers only.
-            const_cast<QUndoCommand *>(child(i))->mergeWith(other->child(i));
-        }
-        return true;
-    }
-};
-
-// One command for one table, else a group holding one per table.
-void pushOnTables(const QList<EditTable> &tables,
-                  const std::function<QVexUndoCommand *(const EditTable &, QUndoCommand *)> &make)
-{
-    if (tables.isEmpty())
-        return;
-    if (tables.size() == 1) {
-        pushUndoCommand(make(tables.first(), nullptr));
-        return;
-    }
-    auto *group = new TableGroupCommand;
-    for (const EditTable &t : tables)
-        make(t, group);
-    pushUndoCommand(group);
-}
-
-// The record's slot of a profile channel: the fine partner carries the
-// entry of a 16-bit pair. -1 when the record's profile lacks the channel.
-int entrySlot(const CDmxFixtureData &record, const CFPXChannel *channel)
-{
-    const CFixture *fixture = record.fixture();
-    if (!channel || !fixture || !fixture->profile() || !fixture->profile()->containsChannel(channel))
-        return -1;
-    const CFPXChannel *slot = channel;
-    if (channel->isMsb() && channel->pairedChannel())
-        slot = channel->pairedChannel();
-    const int c = slot->index();
-    return c >= 0 && c < record.channelCount() ? c : -1;
-}
-
-// Takes an attribute off the selected beams in every edit table, as one
-// undoable change.
-void turnOffSelected(CTriggerHost *host, const char *label,
-                     const std::function<void(CDmxFixtureData &, int)> &turnOff)
-{
-    CShow *show = CShow::instance();
-    if (!show)
-        return;
-    QtVexMappingEngineLock lock(label);
-    const QList<CFixtureBeam *> beams = show->currentBeamSelection().toList();
-    pushOnTables(editTables(host), [&](const EditTable &t, QUndoCommand *parent) {
-        FixtureDataHash copy = copyFixtureDataHash(*t.table);
-        for (CFixtureBeam *beam : beams) {
-            CDmxFixtureData *record = beam ? copy.value(beam->fixture()) : nullptr;
-            if (record && beam->index() < record->beamCount())
-                turnOff(*record, beam->index());
-        }
-        auto *command = new SetFixtureDataCommand(t.scene, t.table, copy, parent);
-        freeFixtureDataHash(copy);
-        return command;
-    });
-}
 
 // Adds a scene to a bank of the current show when redone, takes it out
 // when undone; owns the scene while it is out.
@@ -394,88 +274,21 @@ QList<CSceneLive *> CTriggerHost::playingScenes() const
     return show ? show->playingScenes() : QList<CSceneLive *>();
 }
 
-CDmxFixtureData *CTriggerHost::fixtureDataForEdit(CFixtureBeam *beam, bool create)
+// The main window edits and releases; without it nothing is edited.
+CDmxFixtureData *CTriggerHost::fixtureDataForEdit(CFixtureBeam *, bool)
 {
-    if (!beam || !beam->fixture() || activePage() == 0)
-        return nullptr;
-    FixtureDataHash *table = isSceneEditMode() ? sceneEditData() : liveEditData();
-    if (!table)
-        return nullptr;
-    if (!create)
-        return table->value(beam->fixture());
-    return CShow::GetFixtureData(*table, beam->fixture());
+    return nullptr;
 }
 
-void CTriggerHost::changeFixtureData(const FixtureDataHash &changes)
-{
-    if (changes.isEmpty())
-        return;
-    QtVexMappingEngineLock lock("CTriggerHost::changeFixtureData ");
-    pushOnTables(editTables(this), [&](const EditTable &t, QUndoCommand *parent) {
-        return new ChangeFixtureDataCommand(t.scene, t.table, changes, parent);
-    });
-}
+void CTriggerHost::changeFixtureData(const FixtureDataHash &) {}
 
-void CTriggerHost::turnOffChannel(const QList<CFixtureBeam *> &, CFPXChannel *channel)
-{
-    if (!channel)
-        return;
-    turnOffSelected(this, "CTriggerHost::turnOffChannel ", [channel](CDmxFixtureData &record, int) {
-        record.turnOffChannel(entrySlot(record, channel));
-    });
-}
+void CTriggerHost::turnOffChannel(const QList<CFixtureBeam *> &, CFPXChannel *) {}
 
-void CTriggerHost::turnOffPreset(const QList<CFixtureBeam *> &, CFPXPreset *preset)
-{
-    if (!preset)
-        return;
-    turnOffSelected(this, "CTriggerHost::turnOffPreset ", [preset](CDmxFixtureData &record, int b) {
-        if (!preset->hasNoChannel()) {
-            record.turnOffChannel(entrySlot(record, preset->channel()));
-            return;
-        }
-        switch (preset->type()) {
-        case CFPXPreset::DimmerProportional:
-            record.turnOffDimmer(b);
-            break;
-        case CFPXPreset::Pan:
-            record.turnOffPan(b);
-            break;
-        case CFPXPreset::Tilt:
-            record.turnOffTilt(b);
-            break;
-        case CFPXPreset::MixRed:
-        case CFPXPreset::MixGreen:
-        case CFPXPreset::MixBlue: {
-            const int component = preset->type() - CFPXPreset::MixRed;
-            record.beamState(b).color.setComponent(component, -1.0f);
-            if (component == QVexColor::Red)
-                record.turnOffRed(b);
-            else if (component == QVexColor::Green)
-                record.turnOffGreen(b);
-            else
-                record.turnOffBlue(b);
-            break;
-        }
-        default:
-            record.turnOffColor(b);
-            break;
-        }
-    });
-}
+void CTriggerHost::turnOffPreset(const QList<CFixtureBeam *> &, CFPXPreset *) {}
 
-void CTriggerHost::turnOffColor()
-{
-    turnOffSelected(this, "CTriggerHost::turnOffColor ", [](CDmxFixtureData &record, int b) { record.turnOffColor(b); });
-}
+void CTriggerHost::turnOffColor() {}
 
-void CTriggerHost::turnOffPanTilt()
-{
-    turnOffSelected(this, "CTriggerHost::turnOffPanTilt ", [](CDmxFixtureData &record, int b) {
-        record.turnOffPan(b);
-        record.turnOffTilt(b);
-    });
-}
+void CTriggerHost::turnOffPanTilt() {}
 
 void CTriggerHost::showSceneEditingPanel(int) {}
 

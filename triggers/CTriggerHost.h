@@ -103,18 +103,15 @@ public:
     // In playing order; by default the current show's playing list.
     virtual QList<CSceneLive *> playingScenes() const;
 
-    // The beam's fixture record in the buffer edits go to (the scene-edit
-    // buffer in edit mode, else the live-edit data), created when asked;
-    // null on the SETUP page or without that buffer. Call it under the
-    // engine lock: creation inserts into a table the tick walks.
+    // The main window's operations (the app's host hands them over): the
+    // beam's fixture record in the table edits go to, created when asked
+    // (call it under the engine lock: creation inserts into a table the tick
+    // walks); the changes as undoable commands on the tables of the current
+    // edit mode; the releases of an attribute on the project's current beam
+    // selection, whatever beams are passed. By default no table and nothing
+    // changes.
     virtual CDmxFixtureData *fixtureDataForEdit(CFixtureBeam *beam, bool create);
-    // The changes become one undoable change of the edited scene (of each
-    // selected step of a steps scene) and the scene-edit buffer in edit
-    // mode, else of the live-edit data. An empty table changes nothing.
     virtual void changeFixtureData(const QHash<CFixture *, CDmxFixtureData *> &changes);
-    // These take the attribute off the beams of the project's current beam
-    // selection, whatever beams are passed, in the same tables and as one
-    // undoable change.
     virtual void turnOffChannel(const QList<CFixtureBeam *> &beams, CFPXChannel *channel);
     virtual void turnOffPreset(const QList<CFixtureBeam *> &beams, CFPXPreset *preset);
     virtual void turnOffColor();

@@ -58,14 +58,17 @@ void ChangeFixtureDataCommand::undo()
 // pushes each without closing the chain), so the later changes are merged
 // into the gathered ones rather than replacing them; a command on another
 // table or scene never folds in.
+bool ChangeFixtureDataCommand::canMergeWith(const QUndoCommand *other) const
+{
+    const auto *next = dynamic_cast<const ChangeFixtureDataCommand *>(other);
+    return other->id() == id() && next && next->m_target == m_target && next->m_scene == m_scene;
+}
+
 bool ChangeFixtureDataCommand::mergeWith(const QUndoCommand *other)
 {
-    if (other->id() != id())
+    if (!canMergeWith(other))
         return false;
-    const auto *next = dynamic_cast<const ChangeFixtureDataCommand *>(other);
-    if (!next || next->m_target != m_target || next->m_scene != m_scene)
-        return false;
-    mergeFixtureDataHash(m_newData, next->m_newData);
+    mergeFixtureDataHash(m_newData, static_cast<const ChangeFixtureDataCommand *>(other)->m_newData);
     return true;
 }
 

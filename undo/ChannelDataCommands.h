@@ -47,6 +47,7 @@ public:
 
     void redo() override;
     void undo() override;
+    bool canMergeWith(const QUndoCommand *other) const override;
     bool mergeWith(const QUndoCommand *other) override;
 };
 

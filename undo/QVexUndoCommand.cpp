@@ -37,6 +37,11 @@ QVexUndoCommand::QVexUndoCommand(QObject *view, QUndoCommand *parent)
 
 QVexUndoCommand::~QVexUndoCommand() = default;
 
+bool QVexUndoCommand::canMergeWith(const QUndoCommand *) const
+{
+    return false;
+}
+
 void QVexUndoCommand::markModified()
 {
     if (QVexApplication *app = QVexApplication::instance()) {
@@ -62,18 +67,22 @@ QVexGroupUndoCommand::QVexGroupUndoCommand(QObject *view, QUndoCommand *parent)
 {
 }
 
+// All or nothing: a group that merged some children and dropped the others
+// would undo only part of what it stands for.
 bool QVexGroupUndoCommand::mergeWith(const QUndoCommand *other)
 {
-    if (id() != other->id())
+    if (id() != other->id() || childCount() != other->childCount())
         return false;
-    const int common = qMin(childCount(), other->childCount());
-    for (int i = 0; i < common; ++i) {
-        // Children are never pushed; Qt's child() hands out const pointers only.
-        QUndoCommand *mine = const_cast<QUndoCommand *>(child(i));
-        if (mine->mergeWith(other->child(i)))
-            return true;
+    for (int i = 0; i < childCount(); ++i) {
+        const auto *mine = dynamic_cast<const QVexUndoCommand *>(child(i));
+        if (!mine || !mine->canMergeWith(other->child(i)))
+            return false;
     }
-    return false;
+    for (int i = 0; i < childCount(); ++i) {
+        // Children are never pushed; Qt's child() hands out const pointers only.
+        const_cast<QUndoCommand *>(child(i))->mergeWith(other->child(i));
+    }
+    return true;
 }
 
 void pushUndoCommand(QVexUndoCommand *command)

@@ -21,6 +21,10 @@ public:
     void redo() override;
     int id() const override { return m_mergeId; }
     void setId(int id) { m_mergeId = id; }
+    // Whether mergeWith would take the other command, asked without taking
+    // it, since a group merges only when all its children can. A command
+    // that does not answer never merges inside a group.
+    virtual bool canMergeWith(const QUndoCommand *other) const;
 
 signals:
     void updateView();

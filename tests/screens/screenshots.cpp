@@ -2078,6 +2078,23 @@ QList<Screen> screens()
              return Shot{frame, true};
          }},
         // -- end Korvo2's window shell --
+        // -- edit modes --
+        // The CONTROL page editing the first scene: the scene's fixtures of
+        // the panel's group become the beam selection.
+        {"main_window_scene_edit",
+         [](Demo &demo) {
+             CZentrova5Project *project = CZentrova5Project::instance();
+             if (project && !demo.scenes.isEmpty())
+                 demo.mainWindow->setCurrentBankIndex(project->bankIndex(demo.scenes.first()->bank()));
+             demo.mainWindow->liveWidget()->sceneSelector()->setSelection({demo.scenes.value(0)});
+             demo.mainWindow->controlPanel()->setCurrentGroup(1);
+             Shot shot = mainWindowOnPage(demo, QZentrova5MainWindow::ControlPage);
+             demo.mainWindow->setEditedScene(demo.scenes.value(0));
+             demo.mainWindow->setEditMode(true);
+             demo.mainWindow->updateEditMode();
+             return shot;
+         }},
+        // -- end edit modes --
     };
 }
 

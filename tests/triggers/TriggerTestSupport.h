@@ -7,6 +7,10 @@
 // saved form the action tests build.
 
 #include "CDmxFixtureData.h"
+#include "CFixtureBeam.h"
+#include "CSceneLive.h"
+#include "CShow.h"
+#include "ChannelDataCommands.h"
 #include "CTriggerAction.h"
 #include "CTriggerEvent.h"
 #include "CTriggerHost.h"
@@ -117,8 +121,10 @@ private:
 };
 
 // A host with the edit tables of the main window: the live table, the one
-// of the scene in edit, and the feature board's tab. Whatever the actions
-// pushed onto the undo stack goes before the tables it points into.
+// of the scene in edit, and the feature board's tab. Edits go to the table
+// of the mode as one undoable change; where the window sends them in each
+// mode is the window's to test. Whatever the actions pushed onto the undo
+// stack goes before the tables it points into.
 class EditTablesHost : public CTriggerHost
 {
 public:
@@ -135,6 +141,18 @@ public:
     CSceneLive *editedScene() const override { return edited; }
     FixtureDataHash *liveEditData() override { return &live; }
     FixtureDataHash *sceneEditData() override { return &edit; }
+    CDmxFixtureData *fixtureDataForEdit(CFixtureBeam *beam, bool create) override
+    {
+        FixtureDataHash &table = editMode ? edit : live;
+        if (!beam || !beam->fixture())
+            return nullptr;
+        return create ? CShow::GetFixtureData(table, beam->fixture()) : table.value(beam->fixture());
+    }
+    void changeFixtureData(const FixtureDataHash &changes) override
+    {
+        if (!changes.isEmpty())
+            pushUndoCommand(new ChangeFixtureDataCommand(edited, editMode ? &edit : &live, changes));
+    }
     int featureGroup() const override { return group; }
     void setFeatureGroup(int g) override { group = g; }
 

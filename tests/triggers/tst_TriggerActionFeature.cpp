@@ -19,6 +19,7 @@
 #include "TriggerTestSupport.h"
 #include "ZenTestMain.h"
 
+#include <QUndoStack>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -45,22 +46,22 @@ public:
     {
         if (create)
             lockHolders << QByteArray(QTimerLocker::holder());
-        return CTriggerHost::fixtureDataForEdit(beam, create);
+        return EditTablesHost::fixtureDataForEdit(beam, create);
     }
     void changeFixtureData(const FixtureDataHash &changes) override
     {
         lockHolders << QByteArray(QTimerLocker::holder());
-        CTriggerHost::changeFixtureData(changes);
+        EditTablesHost::changeFixtureData(changes);
     }
     void turnOffPreset(const QList<CFixtureBeam *> &beams, CFPXPreset *preset) override
     {
         calls << QStringLiteral("turnOffPreset");
-        CTriggerHost::turnOffPreset(beams, preset);
+        EditTablesHost::turnOffPreset(beams, preset);
     }
     void turnOffChannel(const QList<CFixtureBeam *> &beams, CFPXChannel *channel) override
     {
         calls << QStringLiteral("turnOffChannel");
-        CTriggerHost::turnOffChannel(beams, channel);
+        EditTablesHost::turnOffChannel(beams, channel);
     }
     void turnOffColor() override { calls << QStringLiteral("turnOffColor"); }
 
@@ -492,8 +493,8 @@ private slots:
         QCOMPARE(QTimerLocker::holder(), nullptr);
     }
 
-    // In scene edit mode the change goes to the edited scene and the
-    // scene-edit buffer as one undoable step.
+    // In scene edit mode the action reads and changes the table of edit
+    // mode, as one undoable step.
     void editModeChangeIsOneStep()
     {
         Rig rig;
@@ -505,12 +506,10 @@ private slots:
         QVERIFY(fader->perform(FixedEvent(0.5, TriggerStateOn), s));
         QVERIFY(rig.host.live.isEmpty());
         QCOMPARE(int(rig.host.edit.value(rig.spots.at(0))->channelDmxValue(Dimmer)), 127);
-        QCOMPARE(int(scene.fixtureDatas().value(rig.spots.at(0))->channelDmxValue(Dimmer)), 127);
+        QCOMPARE(undoStack()->count(), 1);
         undoStackUndo();
-        QVERIFY(rig.host.edit.value(rig.spots.at(0))->isChannelUnset(Dimmer));
-        QVERIFY(scene.fixtureDatas().isEmpty());
+        QVERIFY(!rig.host.edit.value(rig.spots.at(0)) || rig.host.edit.value(rig.spots.at(0))->isChannelUnset(Dimmer));
         undoStackClear();
-        freeFixtureDataHash(scene.fixtureDatas());
     }
 
     // The stored forms, written and read back to the same target.

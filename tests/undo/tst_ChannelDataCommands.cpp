@@ -55,6 +55,8 @@ private slots:
     void mergedFadersOnTwoChannelsKeepBoth();
     void otherTableDoesNotMerge();
     void groupsOfChangesMerge();
+    void groupsMergeWholeOrNotAtAll_data();
+    void groupsMergeWholeOrNotAtAll();
     void callerTablesAreCopied();
     void setWithEmptyTable();
     void viewHearsOnlyTheScene();
@@ -184,11 +186,56 @@ void tst_ChannelDataCommands::groupsOfChangesMerge()
     undoStack()->undo();
     QCOMPARE(byteOf(m_table, m_head, Master), -1);
     QCOMPARE(byteOf(m_other, m_head, Shutter), -1);
-    // Groups stop at the first child that merges: the second child keeps the
-    // value of the first group.
     undoStack()->redo();
     QCOMPARE(byteOf(m_table, m_head, Master), 12);
-    QCOMPARE(byteOf(m_other, m_head, Shutter), 10);
+    QCOMPARE(byteOf(m_other, m_head, Shutter), 12);
+}
+
+// A group stands for one edit of several step tables: when the next group
+// edits other tables, or more of them, it stays an entry of its own, and
+// undoing it leaves the earlier edit whole.
+void tst_ChannelDataCommands::groupsMergeWholeOrNotAtAll_data()
+{
+    QTest::addColumn<QList<int>>("first");
+    QTest::addColumn<QList<int>>("second");
+    QTest::addColumn<int>("entries");
+    QTest::newRow("steps 1+2, then 1+2") << QList<int>{0, 1} << QList<int>{0, 1} << 1;
+    QTest::newRow("steps 1+2, then 1+3") << QList<int>{0, 1} << QList<int>{0, 2} << 2;
+    QTest::newRow("step 1, then 1+2") << QList<int>{0} << QList<int>{0, 1} << 2;
+    QTest::newRow("steps 1+2, then 1") << QList<int>{0, 1} << QList<int>{0} << 2;
+}
+
+void tst_ChannelDataCommands::groupsMergeWholeOrNotAtAll()
+{
+    QFETCH(QList<int>, first);
+    QFETCH(QList<int>, second);
+    QFETCH(int, entries);
+    FixtureDataHash third;
+    FixtureDataHash *tables[] = {&m_table, &m_other, &third};
+    auto push = [&](const QList<int> &steps, quint8 byte) {
+        auto *group = new QVexGroupUndoCommand;
+        group->setText(QStringLiteral("Change Fixture Step Data"));
+        FixtureDataHash delta = changes(m_head, Master, byte);
+        for (int step : steps)
+            new ChangeFixtureDataCommand(nullptr, tables[step], delta, group);
+        freeFixtureDataHash(delta);
+        pushUndoCommand(group);
+    };
+    push(first, 10);
+    push(second, 20);
+    QCOMPARE(undoStack()->count(), entries);
+    for (int step = 0; step < 3; ++step)
+        QCOMPARE(byteOf(*tables[step], m_head, Master), second.contains(step) ? 20 : first.contains(step) ? 10 : -1);
+    undoStack()->undo();
+    for (int step = 0; step < 3; ++step) {
+        const int expected = entries == 2 && first.contains(step) ? 10 : -1;
+        QCOMPARE(byteOf(*tables[step], m_head, Master), expected);
+    }
+    undoStack()->undo();
+    for (int step = 0; step < 3; ++step)
+        QCOMPARE(byteOf(*tables[step], m_head, Master), -1);
+    undoStackClear();
+    freeFixtureDataHash(third);
 }
 
 void tst_ChannelDataCommands::callerTablesAreCopied()

@@ -20,9 +20,14 @@ public:
     }
     void redo() override { *m_value = m_new; QVexUndoCommand::redo(); }
     void undo() override { *m_value = m_old; QVexUndoCommand::undo(); }
+    bool canMergeWith(const QUndoCommand *other) const override
+    {
+        const auto *next = dynamic_cast<const MergingCommand *>(other);
+        return other->id() == id() && next && next->text() == text();
+    }
     bool mergeWith(const QUndoCommand *other) override
     {
-        if (other->id() != id())
+        if (!canMergeWith(other))
             return false;
         m_new = static_cast<const MergingCommand *>(other)->m_new;
         ++merges;
@@ -147,14 +152,16 @@ private slots:
         new MergingCommand(QStringLiteral("y"), &y, 2, group2);
         pushUndoCommand(group2);
         QCOMPARE(undoStack()->count(), 1);
-        // The first child merged; the second is not offered the merge.
         QCOMPARE(x1->merges, 1);
-        QCOMPARE(y1->merges, 0);
+        QCOMPARE(y1->merges, 1);
         QCOMPARE(x, 2);
         QCOMPARE(y, 2);
         undoStack()->undo();
         QCOMPARE(x, 0);
         QCOMPARE(y, 0);
+        undoStack()->redo();
+        QCOMPARE(x, 2);
+        QCOMPARE(y, 2);
     }
 
     void plainContainerAndGroupShareTheId()

@@ -134,7 +134,11 @@ void QZentrova5MainWindow::initialize()
     const QVariant lockEdit = ini.value(QStringLiteral("LockEditMode"));
     if (!lockEdit.isValid() || lockEdit.toBool()) {
         m_lockEditMode = true;
-        setEditMode(true);
+        // Nothing to reload yet: the flag alone.
+        if (CZentrova5Project *project = CZentrova5Project::instance()) {
+            QTimerLocker engineLock("QZentrova5MainWindow::initialize");
+            project->editState().editMode = true;
+        }
     }
     const QString panelKey = QStringLiteral("ControlPanelWindowPos");
     if (ini.contains(panelKey)) {
@@ -657,21 +661,6 @@ int QZentrova5MainWindow::selectedFxIndex() const
     return selector ? selector->checkedId() : -1;
 }
 
-void QZentrova5MainWindow::onSceneSelectionChanged(QList<CSceneLive *> newSelections)
-{
-    QTimerLocker lock("QZentrova5MainWindow::onSceneSelectionChanged");
-    setEditedScene(newSelections.value(0));
-    if (!m_lockEditMode)
-        setEditMode(false);
-    if (m_liveWidget)
-        m_liveWidget->updateSceneSelection();
-    if (m_controlPanel)
-        m_controlPanel->setScenes(newSelections);
-    // The scene mappings' feedback shows which scenes are selected.
-    if (QtVexMappingManager *manager = QtVexMappingManager::instance())
-        manager->refreshFeedback(2);
-}
-
 void QZentrova5MainWindow::onMidiDeviceListChanged()
 {
     if (QtVexMappingManager *manager = QtVexMappingManager::instance())
@@ -693,56 +682,6 @@ void QZentrova5MainWindow::onMappingButtonClicked(bool)
         return;
     const int requested = m_mappingActions.indexOf(action);
     setMappingMode(requested == m_mappingMode ? int(NoMapping) : requested);
-}
-
-CSceneLive *QZentrova5MainWindow::editedScene() const
-{
-    const CZentrova5Project *project = CZentrova5Project::instance();
-    return project ? project->editState().currentEditedScene() : nullptr;
-}
-
-void QZentrova5MainWindow::setEditedScene(CSceneLive *scene)
-{
-    CZentrova5Project *project = CZentrova5Project::instance();
-    if (!project)
-        return;
-    QTimerLocker lock("QZentrova5MainWindow::setEditedScene");
-    project->editState().editedScene = m_lockIndex == 2 ? nullptr : scene;
-}
-
-bool QZentrova5MainWindow::isEditMode() const
-{
-    const CZentrova5Project *project = CZentrova5Project::instance();
-    return project && project->editState().editMode;
-}
-
-void QZentrova5MainWindow::setEditMode(bool on)
-{
-    setEditFlag(&CEngineEditState::editMode, on);
-}
-
-bool QZentrova5MainWindow::isBlindEditMode() const
-{
-    const CZentrova5Project *project = CZentrova5Project::instance();
-    return project && project->editState().isLiveEditMode();
-}
-
-void QZentrova5MainWindow::setBlindEditMode(bool on)
-{
-    setEditFlag(&CEngineEditState::liveEditMode, on);
-}
-
-// The engine reads the flags on its own thread: they change under its lock.
-void QZentrova5MainWindow::setEditFlag(bool CEngineEditState::*flag, bool on)
-{
-    CZentrova5Project *project = CZentrova5Project::instance();
-    if (!project || project->editState().*flag == on)
-        return;
-    {
-        QTimerLocker lock("QZentrova5MainWindow::setEditFlag");
-        project->editState().*flag = on;
-    }
-    emit updateView();
 }
 
 void QZentrova5MainWindow::applyLock()

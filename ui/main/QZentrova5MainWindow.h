@@ -3,15 +3,25 @@
 #include "IProjectManagement.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QMainWindow>
 #include <QPointF>
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
+class CDmxFixtureData;
+class CFPXChannel;
+class CFPXPreset;
+class CFixture;
+class CFixtureBeam;
+class CFixtureBeamSelections;
+class CScene;
 class CSceneLive;
+class CStep;
 struct CEngineEditState;
 class QAction;
 class QDialogMessage;
@@ -165,16 +175,46 @@ public:
     void setMappingMode(int kind);
     const QList<QAction *> &mappingActions() const { return m_mappingActions; }
 
-    // The edit flags live in the project's engine record, which the engine
-    // reads. Only the flags and the edited scene so far: the scene-edit
-    // buffer comes with the edit modes.
+    // --- edit modes and fixture-data editing ------------------------------------
+    // The edit and blind flags and the edited scene live in the project's
+    // engine record, which the engine reads.
+    // Null on the SETUP page.
     CSceneLive *editedScene() const;
+    // Null whatever is given while the CONTROL page is locked.
     void setEditedScene(CSceneLive *scene);
     bool isEditMode() const;
+    // A change reloads the scene-edit table from the edited scene.
     void setEditMode(bool on);
     bool isBlindEditMode() const;
     void setBlindEditMode(bool on);
     bool lockEditMode() const { return m_lockEditMode; }
+    // Stored as "LockEditMode"; locking from LIVE EDIT switches to EDIT.
+    void setLockEditMode(bool on);
+    const QList<CStep *> &selectedSteps() const { return m_selectedSteps; }
+
+    // The beam's fixture record in the table edits go to: the scene-edit
+    // table in edit mode (null without an edited scene), the live-edit table
+    // otherwise; null on SETUP. With create a missing record is made empty.
+    CDmxFixtureData *fixtureDataForEdit(CFixtureBeam *beam, bool create);
+    // The changes as undoable commands on the table of the current mode:
+    // the live-edit table, the edited scene's, or each selected step's.
+    void changeFixtureData(const QHash<CFixture *, CDmxFixtureData *> &changes);
+    // The scene-edit table and the beam selection from the edited scene.
+    void updateEditMode();
+    // The control panel's group tab; 0 when it names no group.
+    int currentFixtureGroupIndex() const;
+    void setCurrentFixtureGroupIndex(int index);
+    void setSelectedBeams(const CFixtureBeamSelections &selection);
+
+    // Releases on the project's current beam selection; the beam list the
+    // callers pass is not read. Each pushes undoable commands on the tables
+    // of the current mode.
+    void turnOfFeature(const QList<CFixtureBeam *> &beams, int kind);
+    void turnOffChannel(const QList<CFixtureBeam *> &beams, CFPXChannel *channel);
+    void turnOffColor(const QList<CFixtureBeam *> &beams);
+    void turnOffDimmer(const QList<CFixtureBeam *> &beams);
+    void turnOffPanTilt(const QList<CFixtureBeam *> &beams);
+    void turnOffPreset(const QList<CFixtureBeam *> &beams, CFPXPreset *preset);
 
     // 0 while the edit lock is off, 2 with CONTROL locked, 4 with TOUCH.
     int lockIndex() const { return m_lockIndex; }
@@ -265,6 +305,14 @@ private slots:
 
 public slots:
     void onSceneSelectionChanged(QList<CSceneLive *> newSelections);
+    // Steps of another scene than the edited one are ignored.
+    void onStepSelectionChanged(QList<CStep *> steps);
+    void onSetupSelectionChanged(QList<CFixture *> fixtures);
+    void onFxSelectionChanged(int rack);
+    void onFixtureBeamSelectionChanged(const CFixtureBeamSelections &selection);
+    void onPatchChanged();
+    // Every fixture-data command reports here with the scene it changed.
+    void OnFixtureDataChanged(CScene *scene);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -288,6 +336,12 @@ private:
     void restoreSplitter();
     void updateLockButtonStyle();
     void setEditFlag(bool CEngineEditState::*flag, bool on);
+    // The scene-edit table from the scene's own, or from the step under its
+    // time for a steps scene.
+    void reloadEditData(CSceneLive *scene);
+    // The common frame of the releases: one new table per table concerned,
+    // the release applied to each selected beam's record in it.
+    void releaseSelected(const char *label, const std::function<void(CDmxFixtureData &, CFixtureBeam *, bool)> &release);
     // The page buttons, panel and full-screen state of a page.
     void setPageButtonsEnabled(bool setup, bool control, bool touch);
     void setControlPanelToggleState(bool hidden, bool enabled);
@@ -326,6 +380,7 @@ private:
     int m_headerVersion = 5;
     int m_headerVersionFile = 2;
     bool m_lockEditMode = false;
+    QList<CStep *> m_selectedSteps;
     bool m_deferredMissingFileCheck = false;
     bool m_touchFullScreen = false;
 

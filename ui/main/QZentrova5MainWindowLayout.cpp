@@ -198,6 +198,7 @@ void QZentrova5MainWindow::buildLayout()
             &QZentrova5MainWindow::onDetachControlPanelWindow);
     connect(m_liveWidget->sceneSelector(), &CSceneSelector::sceneSelectionChanged, this,
             &QZentrova5MainWindow::onSceneSelectionChanged);
+    connect(m_liveWidget, &QLiveWidget::selectedFxChanged, this, &QZentrova5MainWindow::onFxSelectionChanged);
     connect(m_splitter, &QSplitter::splitterMoved, this, &QZentrova5MainWindow::onSplitterMoved);
     for (QControlPanelHideButton *button :
          {m_setupWidget->hidePanelButton(), m_liveWidget->hidePanelButton(), m_touchWidget->hidePanelButton()})

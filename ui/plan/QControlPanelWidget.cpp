@@ -135,7 +135,16 @@ void QControlPanelWidget::updateView()
             fixtures << fixture->displayName();
     }
     m_plan->setText(fixtures.join(QLatin1Char('\n')));
+    updateSceneTools();
+}
 
+QWidget *QControlPanelWidget::sceneToolsView() const
+{
+    return m_tools;
+}
+
+void QControlPanelWidget::updateSceneTools()
+{
     QStringList names;
     for (const CSceneLive *scene : qAsConst(m_scenes))
         names << scene->name();

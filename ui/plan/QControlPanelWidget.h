@@ -34,6 +34,10 @@ public:
     // The live scenes selected on the CONTROL page, for the scene tools.
     void setScenes(const QList<CSceneLive *> &scenes);
     const QList<CSceneLive *> &scenes() const { return m_scenes; }
+    // The scene editing tool view, refreshed at once after every change of
+    // fixture data.
+    QWidget *sceneToolsView() const;
+    void updateSceneTools();
     void setBackgroundImage(const QString &path);
     const QString &backgroundImage() const { return m_backgroundImage; }
 

@@ -6,6 +6,7 @@
 #include "CZentrova5Project.h"
 #include "LiveSceneCommands.h"
 #include "ProgramBeamSelectionCommands.h"
+#include "QVexApplication.h"
 #include "QZentrova5MainWindow.h"
 #include "Zentrova5.h"
 
@@ -16,8 +17,8 @@ CZentrova5Project *CZentrova5TriggerHost::project()
 
 QZentrova5MainWindow *CZentrova5TriggerHost::mainWindow()
 {
-    Zentrova5 *app = Zentrova5::instance();
-    return app ? app->mainWindow() : nullptr;
+    QVexApplication *app = QVexApplication::instance();
+    return app ? qobject_cast<QZentrova5MainWindow *>(app->mainWindow()) : nullptr;
 }
 
 QList<CSceneLive *> CZentrova5TriggerHost::selectedLiveScenes() const
@@ -60,6 +61,20 @@ int CZentrova5TriggerHost::editLockIndex() const
 {
     QZentrova5MainWindow *window = mainWindow();
     return window ? window->lockIndex() : 0;
+}
+
+int CZentrova5TriggerHost::currentFixtureGroupIndex() const
+{
+    QZentrova5MainWindow *window = mainWindow();
+    return window ? window->currentFixtureGroupIndex() : CTriggerHost::currentFixtureGroupIndex();
+}
+
+void CZentrova5TriggerHost::setCurrentFixtureGroupIndex(int index)
+{
+    if (QZentrova5MainWindow *window = mainWindow())
+        window->setCurrentFixtureGroupIndex(index);
+    else
+        CTriggerHost::setCurrentFixtureGroupIndex(index);
 }
 
 void CZentrova5TriggerHost::updateMainView()

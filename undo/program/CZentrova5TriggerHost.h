@@ -23,6 +23,8 @@ public:
     int fixtureGroupIndex(const CFixtureGroup *group) const override;
     CFixtureGroup *fixtureGroupAt(int index) const override;
     int editLockIndex() const override;
+    int currentFixtureGroupIndex() const override;
+    void setCurrentFixtureGroupIndex(int index) override;
 
     void updateMainView() override;
     // The first step goes to the main window's step selection.
@@ -51,6 +53,15 @@ public:
     QHash<CFixture *, CDmxFixtureData *> *liveEditData() override;
     QHash<CFixture *, CDmxFixtureData *> *sceneEditData() override;
     QList<CSceneLive *> playingScenes() const override;
+    QList<CStep *> selectedSteps() const override;
+    // The main window's own operations, so trigger actions and the screens
+    // edit and release alike; nothing without a window.
+    CDmxFixtureData *fixtureDataForEdit(CFixtureBeam *beam, bool create) override;
+    void changeFixtureData(const QHash<CFixture *, CDmxFixtureData *> &changes) override;
+    void turnOffChannel(const QList<CFixtureBeam *> &beams, CFPXChannel *channel) override;
+    void turnOffPreset(const QList<CFixtureBeam *> &beams, CFPXPreset *preset) override;
+    void turnOffColor() override;
+    void turnOffPanTilt() override;
     int fixtureGroupCount() const override;
     void addBank() override;
     void addFixtureGroup(const QString &name) override;

@@ -57,6 +57,48 @@ QList<CSceneLive *> CZentrova5TriggerHost::playingScenes() const
     return p ? p->playingScenes() : QList<CSceneLive *>();
 }
 
+QList<CStep *> CZentrova5TriggerHost::selectedSteps() const
+{
+    QZentrova5MainWindow *window = mainWindow();
+    return window ? window->selectedSteps() : QList<CStep *>();
+}
+
+CDmxFixtureData *CZentrova5TriggerHost::fixtureDataForEdit(CFixtureBeam *beam, bool create)
+{
+    QZentrova5MainWindow *window = mainWindow();
+    return window ? window->fixtureDataForEdit(beam, create) : nullptr;
+}
+
+void CZentrova5TriggerHost::changeFixtureData(const FixtureDataHash &changes)
+{
+    if (QZentrova5MainWindow *window = mainWindow())
+        window->changeFixtureData(changes);
+}
+
+void CZentrova5TriggerHost::turnOffChannel(const QList<CFixtureBeam *> &beams, CFPXChannel *channel)
+{
+    if (QZentrova5MainWindow *window = mainWindow())
+        window->turnOffChannel(beams, channel);
+}
+
+void CZentrova5TriggerHost::turnOffPreset(const QList<CFixtureBeam *> &beams, CFPXPreset *preset)
+{
+    if (QZentrova5MainWindow *window = mainWindow())
+        window->turnOffPreset(beams, preset);
+}
+
+void CZentrova5TriggerHost::turnOffColor()
+{
+    if (QZentrova5MainWindow *window = mainWindow())
+        window->turnOffColor({});
+}
+
+void CZentrova5TriggerHost::turnOffPanTilt()
+{
+    if (QZentrova5MainWindow *window = mainWindow())
+        window->turnOffPanTilt({});
+}
+
 int CZentrova5TriggerHost::fixtureGroupCount() const
 {
     CZentrova5Project *p = project();

@@ -16,25 +16,19 @@
 #include "QVexUndoCommand.h"
 
 #include <QUndoStack>
-
-
-// The controller's host with a step selection of its own, which the main
-// window does not report yet.
-class StepSelectionHost : public CZentrova5TriggerHost
-{
-public:
-    QList<CStep *> selectedSteps() const override { return steps; }
-    QList<CStep *> steps;
-};
+#include "QZentrova5MainWindow.h"
 
 // The global and feature actions with the controller's trigger host: the
-// project's edit tables and the program's own commands.
+// project's edit tables through the main window's operations, and the
+// program's own commands.
 class TestTriggerHostGlobalActions : public QObject
 {
     Q_OBJECT
 
     HostedProjectRig m_rig;
     CZentrova5Project *m_project = nullptr;
+    // Not built: its edit operations need no page.
+    QZentrova5MainWindow *m_window = nullptr;
 
     static CTriggerSettingsOSC settings(int cMode)
     {
@@ -55,9 +49,16 @@ private slots:
     {
         m_rig.startCase();
         m_project = m_rig.project();
+        m_window = new QZentrova5MainWindow;
+        QVexApplication::instance()->setMainWindow(m_window);
     }
 
-    void cleanup() { m_rig.endCase(); }
+    void cleanup()
+    {
+        QVexApplication::instance()->setMainWindow(nullptr);
+        delete m_window;
+        m_rig.endCase();
+    }
 
     // Snapshot Adjusted adds the scene with the program's scene command and
     // empties the live-edit data, as one undo step.
@@ -105,8 +106,8 @@ private slots:
         QCOMPARE(m_rig.groupNames(), QStringList{QStringLiteral("All")});
     }
 
-    // In scene edit mode a fader changes the edited scene and the project's
-    // scene-edit buffer together; one undo takes both back.
+    // In scene edit mode a fader changes the edited scene, which the
+    // scene-edit buffer follows; one undo takes both back.
     void faderInEditMode()
     {
         CDmxFixture *lamp = m_rig.patch(PatchedProjectRig::Dimmer, 1);
@@ -128,7 +129,7 @@ private slots:
         QCOMPARE(undoStack()->count(), 1);
         undoStack()->undo();
         QVERIFY(!scene->fixtureDatas().value(lamp));
-        QVERIFY(m_project->editData().value(lamp)->isChannelUnset(0));
+        QVERIFY(!m_project->editData().value(lamp));
         m_project->editState().editedScene = nullptr;
         m_project->editState().editMode = false;
     }
@@ -172,7 +173,7 @@ private slots:
         auto *bank = new CSceneBank;
         m_project->appendBank(bank);
         auto *scene = new CSceneLive;
-        StepSelectionHost host;
+        QList<CStep *> steps;
         QList<FixtureDataHash *> tables;
         if (withSteps) {
             auto *rack = new CRackForSceneWithSteps(scene);
@@ -180,25 +181,26 @@ private slots:
                 rack->addStep(new CStep(scene), -1);
             scene->insertRack(rack, -1);
             QCOMPARE(scene->sceneType(), int(CSceneWithRack::TypeSteps));
-            host.steps = {rack->steps().at(0), rack->steps().at(2)};
-            tables << &host.steps.at(0)->editFixtureDatas() << &host.steps.at(1)->editFixtureDatas();
+            steps = {rack->steps().at(0), rack->steps().at(2)};
+            tables << &steps.at(0)->editFixtureDatas() << &steps.at(1)->editFixtureDatas();
         } else {
             tables << &scene->fixtureDatas();
         }
         tables << &m_project->editData();
         m_project->addScene(bank, scene);
-        CTriggerHost::install(&host);
         m_project->editState().editMode = true;
         m_project->editState().editedScene = scene;
         m_project->editState().activePage = CEngineEditState::ControlPage;
+        m_window->onStepSelectionChanged(steps);
 
         CTriggerActionFeature fader(210);
         CFPXFixture *profile = m_rig.profile(PatchedProjectRig::Dimmer);
         fader.setTarget(CTriggerTarget::fromChannel({lamp->beamAt(0)}, profile->channelAt(0)));
         QVERIFY(press(fader, ControlModeAbsolute, 0.5));
-        // The merge ids of the edit's groups follow the plain group's class name.
+        // The merge ids of the steps' groups follow the plain group's class name.
         QVERIFY(lastUndoCommand());
-        QCOMPARE(QString::fromLatin1(lastUndoCommand()->metaObject()->className()), QStringLiteral("QVexUndoCommand"));
+        QCOMPARE(QString::fromLatin1(lastUndoCommand()->metaObject()->className()),
+                 withSteps ? QStringLiteral("QVexUndoCommand") : QStringLiteral("ChangeFixtureDataCommand"));
         QVERIFY(press(fader, ControlModeAbsolute, 0.75));
         QCOMPARE(undoStack()->count(), 1);
         // 0.75 of 255 is 191.25.
@@ -216,7 +218,6 @@ private slots:
         undoStack()->clear();
         m_project->editState().editedScene = nullptr;
         m_project->editState().editMode = false;
-        CTriggerHost::install(m_rig.host());
     }
 };
 
