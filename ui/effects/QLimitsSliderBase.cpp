@@ -166,7 +166,10 @@ void QLimitsSliderBase::dragTo(const QPointF &point)
     qreal delta = 0;
     if (m_fine) {
         delta = along(point) - m_lastCoordinate;
-        QPinnedPointer::moveTo(m_pressPoint);
+        // The warp itself comes back as a move onto the press point; warping
+        // again from there would never end.
+        if (mapToGlobal(point.toPoint()) != m_pressPoint)
+            QPinnedPointer::moveTo(m_pressPoint);
         m_lastCoordinate = along(QPointF(mapFromGlobal(m_pressPoint)));
     } else {
         const qreal offset = along(QPointF(m_grabOffset));

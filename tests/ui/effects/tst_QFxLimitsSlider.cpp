@@ -269,6 +269,22 @@ private slots:
         QCOMPARE(QTooltipLabel::instance()->text(), QStringLiteral("Max value: 50.07%"));
     }
 
+    // The platform reports the warp back as a move onto the press point;
+    // warping again there would feed itself for ever.
+    void warpEchoIsNotWarpedAgain()
+    {
+        setLimits(0.2, 0.5);
+        const QPointF press = at(0.5);
+        hoverAt(press);
+        gesture::press(m_slider, press, Qt::ShiftModifier);
+        const QPoint away = gesture::awayFromWindows();
+        QCursor::setPos(away);
+        gesture::drag(m_slider, press, Qt::ShiftModifier);
+        QCOMPARE(QCursor::pos(), away);
+        QCOMPARE(m_slider->maxValue(), 0.5);
+        gesture::release(m_slider, press, Qt::ShiftModifier);
+    }
+
     // Letting Shift go mid-drag shows the pointer on the handle and the drag
     // goes on absolutely from there.
     void shiftReleasedMidDrag()
