@@ -26,6 +26,8 @@
 #include "HardwareOutputManager.h"
 #include "Ko2_MainWindow.h"
 #include "Ko2_Style.h"
+#include "QFxLimitsSlider.h"
+#include "QLimitsSlider.h"
 #include "QMainWindowBorderless.h"
 #include "ProfileLibrary.h"
 #include "QAcceptableWidget.h"
@@ -1869,6 +1871,104 @@ Shot visualizerStylePanel(Demo &)
     return Shot{panel, true};
 }
 
+// A Shift drag on a limit slider, left grabbed: the pointer pinned, the
+// values and the tooltip with two decimals.
+void fineLimitDrag(QWidget *slider, const QPointF &from, const QPointF &by)
+{
+    const auto mouse = [slider](QEvent::Type type, const QPointF &local, Qt::MouseButton button) {
+        const QPoint global = slider->mapToGlobal(local.toPoint());
+        QCursor::setPos(global);
+        QMouseEvent event(type, local, global, button, Qt::LeftButton, Qt::ShiftModifier);
+        QCoreApplication::sendEvent(slider, &event);
+    };
+    mouse(QEvent::MouseMove, from, Qt::NoButton);
+    mouse(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    QKeyEvent shift(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+    QCoreApplication::sendEvent(slider, &shift);
+    mouse(QEvent::MouseMove, from + by, Qt::NoButton);
+}
+
+// Where a value sits on a horizontal effect limit slider without fields.
+QPointF fxLimitPoint(const QWidget *slider, double value)
+{
+    const qreal margin = (QVexStyle::scaledLength(2) + QVexStyle::scaledLength(12)) / 2;
+    return {margin + value * (slider->width() - 2 * margin), slider->height() / 2.0};
+}
+
+QFxLimitsSlider *fxLimits(double minimum, double maximum)
+{
+    auto *slider = new QFxLimitsSlider(nullptr, Qt::Horizontal, false, false);
+    slider->setFixedSize(QVexStyle::scaledLength(80), QVexStyle::scaledLength(16));
+    slider->setMaxValue(maximum, true);
+    slider->setMinValue(minimum, true);
+    slider->setMaxValue(maximum, true);
+    return slider;
+}
+
+// The effect editor's slider (preset-row size, and with fields) and the
+// setup screen's dimmer slider: both limits at 1, the minimum OFF, a fine
+// drag in progress, disabled.
+Shot limitSlidersGallery(Demo &)
+{
+    ControlGallery gallery;
+    gallery.add(0, 0, fxLimits(1, 1), QStringLiteral("Both at 1"));
+    gallery.add(0, 1, fxLimits(-1, 0.6), QStringLiteral("Minimum OFF"));
+    QFxLimitsSlider *fine = fxLimits(0.2, 0.5);
+    gallery.add(0, 2, fine, QStringLiteral("Fine drag"));
+    auto *fields = new QFxLimitsSlider(nullptr, Qt::Horizontal, true, false);
+    fields->setFixedSize(QVexStyle::scaledLength(160), QVexStyle::scaledLength(22));
+    fields->setMaxValue(0.755, true);
+    fields->setMinValue(-1, true);
+    gallery.add(0, 3, fields, QStringLiteral("Fields, minimum OFF"));
+
+    const auto dimmer = [](double minimum, double maximum) {
+        auto *slider = new QLimitsSlider(nullptr, Qt::Vertical, true, false);
+        slider->setObjectName(QStringLiteral("Dimmer Slider"));
+        slider->setTooltipsVisible(false);
+        slider->setFixedSize(QVexStyle::scaledLength(42), QVexStyle::scaledLength(282));
+        slider->setValues(float(minimum), float(maximum));
+        return slider;
+    };
+    gallery.add(1, 0, dimmer(1, 1), QStringLiteral("Both at 1"));
+    gallery.add(1, 1, dimmer(0.2, 0.8), QStringLiteral("20 to 80"));
+    QLimitsSlider *fineDimmer = dimmer(0.25, 0.75);
+    gallery.add(1, 2, fineDimmer, QStringLiteral("Fine drag"));
+    QLimitsSlider *disabled = dimmer(0.1, 0.9);
+    disabled->setEnabled(false);
+    gallery.add(1, 3, disabled, QStringLiteral("Disabled"));
+
+    gallery.window->show();
+    gallery.window->layout()->activate();
+    fineLimitDrag(fine, fxLimitPoint(fine, 0.5), QPointF(7, 0));
+    QWidget *track = nullptr;
+    for (QWidget *child : fineDimmer->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!qobject_cast<QLineEdit *>(child))
+            track = child;
+    }
+    if (track) {
+        const QRect t = track->geometry();
+        const QPointF minHandle(fineDimmer->width() / 2.0 + QVexStyle::scaledLength(19) / 2.0,
+                                t.top() + 0.75 * t.height());
+        fineLimitDrag(fineDimmer, minHandle, QPointF(0, -12));
+    }
+    return {gallery.window, true};
+}
+
+// The value tooltip of a fine drag on the effect limit slider.
+Shot limitSliderTooltip(Demo &demo)
+{
+    QWidget panel;
+    QFxLimitsSlider *slider = fxLimits(0.2, 0.5);
+    slider->setParent(&panel);
+    panel.show();
+    fineLimitDrag(slider, fxLimitPoint(slider, 0.5), QPointF(7, 0));
+    QCursor::setPos(QPoint(0, 0));
+    if (!QTooltipLabel::instance())
+        return {demo.mainWindow, false};
+    QTooltipLabel::instance()->show();
+    return {QTooltipLabel::instance(), false};
+}
+
 QList<Screen> screens()
 {
     return {
@@ -2095,6 +2195,10 @@ QList<Screen> screens()
              return shot;
          }},
         // -- end edit modes --
+        // -- limit sliders --
+        {"limit_sliders", limitSlidersGallery},
+        {"limit_slider_tooltip", limitSliderTooltip},
+        // -- end limit sliders --
     };
 }
 

@@ -4,7 +4,9 @@
 #include "CShow.h"
 #include "PageWidgets.h"
 #include "QControlPanelHideButton.h"
+#include "QLimitsSlider.h"
 #include "QPanTiltGridWidget.h"
+#include "QVexStyle.h"
 
 #include <QHBoxLayout>
 #include <QListWidget>
@@ -14,12 +16,21 @@ QSetupWidget::QSetupWidget(QWidget *parent)
     : QWidget(parent)
     , m_fixtures(new QListWidget(this))
     , m_panTiltGrid(new QPanTiltGridWidget(this))
+    , m_dimmerSlider(new QLimitsSlider(this, Qt::Vertical, true, false))
     , m_hidePanel(new QControlPanelHideButton(this))
 {
     setObjectName(QStringLiteral("QSetupWidget"));
     setAttribute(Qt::WA_StyledBackground);
     m_fixtures->setObjectName(QStringLiteral("SetupFixtureList"));
     m_fixtures->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_dimmerSlider->setObjectName(QStringLiteral("Dimmer Slider"));
+    m_dimmerSlider->setTooltipsVisible(false);
+    if (const QVexStyle *style = QVexStyle::instance())
+        m_dimmerSlider->setColors(style->color(34), style->color(41), style->color(30), style->color(26),
+                                  style->color(34), style->color(35), style->color(33));
+    m_dimmerSlider->setFixedSize(QVexStyle::scaledLength(42), QVexStyle::scaledLength(282));
+    m_dimmerSlider->setMaxValue(127, true);
+    m_dimmerSlider->setMinValue(0, true);
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -27,7 +38,11 @@ QSetupWidget::QSetupWidget(QWidget *parent)
     layout->addWidget(m_fixtures, 1);
     auto *limits = new QVBoxLayout;
     limits->setContentsMargins(0, 0, 0, 0);
-    limits->addWidget(m_panTiltGrid);
+    auto *ranges = new QHBoxLayout;
+    ranges->setContentsMargins(0, 0, 0, 0);
+    ranges->addWidget(m_panTiltGrid, 0, Qt::AlignTop);
+    ranges->addWidget(m_dimmerSlider, 0, Qt::AlignTop);
+    limits->addLayout(ranges);
     limits->addStretch(1);
     layout->addLayout(limits);
     layout->addWidget(makePageButtonColumn(this, m_hidePanel));
@@ -48,6 +63,11 @@ void QSetupWidget::showSelectedLimits()
     }
     m_panTiltGrid->setFixture(fixture);
     m_panTiltGrid->setEnabled(fixture != nullptr);
+    if (fixture)
+        m_dimmerSlider->setValues(fixture->minDimmer(), fixture->maxDimmer());
+    else
+        m_dimmerSlider->setValues(0.0f, 1.0f);
+    m_dimmerSlider->setEnabled(fixture != nullptr);
 }
 
 void QSetupWidget::reset()

@@ -3,16 +3,17 @@
 #include <QWidget>
 
 class QControlPanelHideButton;
+class QLimitsSlider;
 class QListWidget;
 class QPanTiltGridWidget;
 
 // The SETUP page, page 0 of the main window.
 //
 // A stand-in until the setup screen is built: it lists the fixtures of the
-// current project, shows the pan/tilt limits of a single selected fixture
-// (where the limitations panel will hold them; nothing is written back until
-// that panel applies the grid's changes) and carries the page's
-// control-panel button.
+// current project, shows the pan/tilt and dimmer limits of a single selected
+// fixture (where the limitations panel will hold them; nothing is written
+// back until that panel applies the changes of the grid and the slider) and
+// carries the page's control-panel button.
 class QSetupWidget : public QWidget
 {
     Q_OBJECT
@@ -27,6 +28,7 @@ public:
 
     QListWidget *fixtureList() const { return m_fixtures; }
     QPanTiltGridWidget *panTiltGrid() const { return m_panTiltGrid; }
+    QLimitsSlider *dimmerSlider() const { return m_dimmerSlider; }
     // The main window keeps its state in step with the splitter.
     QControlPanelHideButton *hidePanelButton() const { return m_hidePanel; }
 
@@ -35,5 +37,6 @@ private:
 
     QListWidget *m_fixtures;
     QPanTiltGridWidget *m_panTiltGrid;
+    QLimitsSlider *m_dimmerSlider;
     QControlPanelHideButton *m_hidePanel;
 };

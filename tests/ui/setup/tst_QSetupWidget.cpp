@@ -1,6 +1,7 @@
 #include "CDmxFixture.h"
 #include "CFPXFixture.h"
 #include "CShow.h"
+#include "QLimitsSlider.h"
 #include "QPanTiltGridWidget.h"
 #include "QSetupWidget.h"
 #include "QVexIntEdit.h"
@@ -12,7 +13,8 @@
 
 #include <memory>
 
-// The SETUP page shows the pan/tilt limits of one selected fixture.
+// The SETUP page shows the pan/tilt and dimmer limits of one selected
+// fixture.
 class tst_QSetupWidget : public QObject
 {
     Q_OBJECT
@@ -27,35 +29,60 @@ private slots:
     {
         QTest::addColumn<QList<int>>("rows");
         QTest::addColumn<int>("panMinimum");
-        QTest::newRow("first fixture") << QList<int>{0} << 54;
-        QTest::newRow("second fixture") << QList<int>{1} << 270;
-        QTest::newRow("both") << QList<int>{0, 1} << 0;
-        QTest::newRow("none") << QList<int>{} << 0;
+        QTest::addColumn<float>("dimmerMinimum");
+        QTest::addColumn<float>("dimmerMaximum");
+        QTest::newRow("first fixture") << QList<int>{0} << 54 << 0.8f << 0.9f;
+        QTest::newRow("second fixture") << QList<int>{1} << 270 << 0.1f << 0.2f;
+        QTest::newRow("both") << QList<int>{0, 1} << 0 << 0.0f << 1.0f;
+        QTest::newRow("none") << QList<int>{} << 0 << 0.0f << 1.0f;
     }
     void limitsOfTheSelection()
     {
         QFETCH(QList<int>, rows);
         QFETCH(int, panMinimum);
+        QFETCH(float, dimmerMinimum);
+        QFETCH(float, dimmerMaximum);
         CFPXFixture profile;
         profile.setPanRange(540);
         profile.setTiltRange(270);
         CShow show;
         auto *first = new CDmxFixture(&profile);
         first->setMinPan(0.1f);
+        first->setMinDimmer(0.8f);
+        first->setMaxDimmer(0.9f);
         auto *second = new CDmxFixture(&profile);
         second->setMinPan(0.5f);
+        // Below the first fixture's pair: shown whole only when set minimum
+        // first.
+        second->setMinDimmer(0.1f);
+        second->setMaxDimmer(0.2f);
         QVERIFY(show.AddFixtures({first, second}));
 
         QSetupWidget page;
         page.refresh();
         QCOMPARE(page.fixtureList()->count(), 2);
+        // The first fixture shown before, so the second's lower pair has to
+        // land whole.
+        QListWidget *list = page.fixtureList();
+        list->item(0)->setSelected(true);
+        if (rows.isEmpty())
+            list->clearSelection();
         for (int row : rows)
-            page.fixtureList()->item(row)->setSelected(true);
+            list->selectionModel()->select(list->model()->index(row, 0), row == rows.first()
+                                                                             ? QItemSelectionModel::ClearAndSelect
+                                                                             : QItemSelectionModel::Select);
         QPanTiltGridWidget *grid = page.panTiltGrid();
         QCOMPARE(grid->isEnabled(), rows.size() == 1);
         const QList<QVexIntEdit *> fields = grid->findChildren<QVexIntEdit *>(QStringLiteral("DirectionLineEdit"));
         QCOMPARE(fields.size(), 4);
         QCOMPARE(fields.at(0)->value(), panMinimum);
+
+        QLimitsSlider *dimmer = page.findChild<QLimitsSlider *>(QStringLiteral("Dimmer Slider"));
+        QVERIFY(dimmer);
+        QCOMPARE(dimmer->size(), QSize(42, 282));
+        QCOMPARE(dimmer->isEnabled(), rows.size() == 1);
+        QCOMPARE(float(dimmer->minValue()), dimmerMinimum);
+        QCOMPARE(float(dimmer->maxValue()), dimmerMaximum);
     }
 };
 
