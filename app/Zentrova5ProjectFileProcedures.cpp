@@ -45,7 +45,6 @@
 
 #include <cstdio>
 #include <memory>
-#include <optional>
 
 namespace {
 
@@ -451,7 +450,7 @@ bool Zentrova5ProjectFileProcedures::loadProject(QZentrova5MainWindow &window, c
         return false;
     QScopedValueRollback<bool> running(m_running, true);
 
-    std::optional<QTimerLocker> lock(std::in_place, "QZentrova5MainWindow::loadProject ");
+    QTimerLocker lock("QZentrova5MainWindow::loadProject ");
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         showCannotOpen(window, path);
