@@ -1,15 +1,227 @@
 #include "CTriggerMappingControl.h"
 
+#include "CTriggerAction.h"
+#include "CTriggerEvent.h"
 #include "CTriggerHost.h"
+#include "CTriggerMapping.h"
+#include "QAdvancedPushButton.h"
+#include "QVexStyle.h"
+#include "QtVexMappingManager.h"
 
-CTriggerMappingControl::CTriggerMappingControl()
+#include <QAbstractButton>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QWidget>
+
+#include <algorithm>
+
+const QList<QColor> &triggerKindColors()
 {
-    if (CTriggerHost *host = CTriggerHost::instance())
-        host->registerControl(this);
+    static const QList<QColor> colors = {
+        QColor(255, 73, 92),           QColor(QStringLiteral("#8560A8")), QColor(QStringLiteral("#106030")),
+        QColor(QStringLiteral("#0B7CC1")), QColor(QStringLiteral("#10BDCD")), QColor(QStringLiteral("#F79130")),
+    };
+    return colors;
+}
+
+CTriggerMappingControl::OverlayFactory CTriggerMappingControl::s_overlayFactory = nullptr;
+
+void CTriggerMappingControl::setOverlayFactory(OverlayFactory factory)
+{
+    s_overlayFactory = factory;
+}
+
+CTriggerMappingControl::CTriggerMappingControl(QWidget *widget, int actionType)
+    : m_cornerRadius(QVexStyle::instance() ? QVexStyle::instance()->scaled(3.0f, true) : 3.0f),
+      m_actionType(actionType), m_widget(widget)
+{
+    if (actionType != -1)
+        registerWithManager();
+    m_acceptedKinds = {0, 1, 2, 3, 4, 5};
+    m_target.kind = actionTypeCategory(actionType);
+    if (widget && s_overlayFactory)
+        m_overlay = s_overlayFactory(this);
+}
+
+CTriggerMappingControl::CTriggerMappingControl(CTriggerMappingControl *owner)
+    : m_cornerRadius(QVexStyle::instance() ? QVexStyle::instance()->scaled(3.0f, true) : 3.0f),
+      m_actionType(owner ? owner->actionType() : -1), m_masterControl(owner)
+{
+    if (m_actionType != -1)
+        registerWithManager();
+    m_acceptedKinds = {0, 1, 2, 3, 4, 5};
+    m_target.kind = actionTypeCategory(m_actionType);
+    if (owner) {
+        owner->m_subControls.append(this);
+        m_overlay = owner->m_overlay;
+    }
 }
 
 CTriggerMappingControl::~CTriggerMappingControl()
 {
-    if (CTriggerHost *host = CTriggerHost::instance())
-        host->unregisterControl(this);
+    // The overlay is the widget's child and goes with it.
+    CTriggerHost::instance()->unregisterControl(this);
+}
+
+void CTriggerMappingControl::registerWithManager()
+{
+    CTriggerHost::instance()->registerControl(this);
+}
+
+QPointF CTriggerMappingControl::mappingPosition() const
+{
+    return QPointF();
+}
+
+QColor CTriggerMappingControl::mappingColor() const
+{
+    return QColor();
+}
+
+QRect CTriggerMappingControl::overlayRect() const
+{
+    if (!m_widget || !m_widget->isVisible())
+        return QRect();
+    const int inset = QVexStyle::scaledLength(1);
+    return m_widget->rect().adjusted(inset, inset, -inset, -inset);
+}
+
+QPainterPath CTriggerMappingControl::overlayShape() const
+{
+    QPainterPath path;
+    path.addRect(QRectF(overlayRect()));
+    return path;
+}
+
+bool CTriggerMappingControl::usesOverlayShape() const
+{
+    return false;
+}
+
+void CTriggerMappingControl::setActionType(int type)
+{
+    // Registered once, at the first real code; later codes keep the place.
+    if (m_actionType == -1 && type != -1) {
+        CTriggerHost::instance()->unregisterControl(this);
+        m_actionType = type;
+        registerWithManager();
+    }
+    m_actionType = type;
+    m_target.kind = actionTypeCategory(type);
+}
+
+void CTriggerMappingControl::setActionTarget(const CTriggerTarget &target)
+{
+    m_target = target;
+}
+
+bool CTriggerMappingControl::removeAcceptedKind(int kind)
+{
+    return m_acceptedKinds.removeAll(kind) > 0;
+}
+
+bool CTriggerMappingControl::isToggle() const
+{
+    if (const auto *button = dynamic_cast<const QAdvancedPushButton *>(this))
+        return button->isLatching() && button->isCheckable();
+    if (const auto *button = dynamic_cast<const QAbstractButton *>(this))
+        return button->isCheckable();
+    return true;
+}
+
+void CTriggerMappingControl::setOverlayVisible(bool visible)
+{
+    if (m_overlay)
+        m_overlay->setVisible(visible);
+}
+
+namespace {
+
+int CTriggerMappingControlMappingCount(const CTriggerMappingControl *control)
+{
+    QtVexMappingManager *manager = QtVexMappingManager::instance();
+    return manager ? manager->mappingsForTarget(control, manager->recordKind()).size() : 0;
+}
+
+} // namespace
+
+QRectF CTriggerMappingControl::cellRect(int index) const
+{
+    const int n = std::max(1, CTriggerMappingControlMappingCount(this));
+    const QRectF base = usesOverlayShape() ? overlayShape().boundingRect() : QRectF(overlayRect());
+    if (base.width() > base.height()) {
+        const float w = float(base.width()) / float(n);
+        return QRectF(base.left() + index * w, base.top(), w, base.height());
+    }
+    const float h = float(base.height()) / float(n);
+    return QRectF(base.left(), base.top() + index * h, base.width(), h);
+}
+
+CTriggerMappingControl *CTriggerMappingControl::subControlAt(const QPoint &point) const
+{
+    for (CTriggerMappingControl *sub : m_subControls) {
+        if (sub->overlayShape().contains(QPointF(point)))
+            return sub;
+    }
+    return nullptr;
+}
+
+QPainterPath CTriggerMappingControl::roundedPath(const QRectF &rect) const
+{
+    QPainterPath path;
+    path.addRoundedRect(rect, m_cornerRadius, m_cornerRadius, Qt::AbsoluteSize);
+    return path;
+}
+
+void CTriggerMappingControl::paintOverlay(QPainter *painter) const
+{
+    QtVexMappingManager *manager = QtVexMappingManager::instance();
+    if (!manager || !painter)
+        return;
+    const int kind = manager->recordKind();
+    if (!isTouchable() || !acceptsKind(kind))
+        return;
+    const QList<CTriggerMapping *> mappings = manager->mappingsForTarget(this, kind);
+
+    const QPainterPath outline = usesOverlayShape() ? overlayShape() : roundedPath(QRectF(overlayRect()));
+    const QList<QColor> &colors = triggerKindColors();
+    const QColor color = colors.at(kind >= 0 && kind < colors.size() ? kind : 0);
+    QColor fill = color;
+    fill.setAlphaF(0.6);
+    painter->setPen(QPen(QBrush(color), 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    painter->setBrush(fill);
+    painter->drawPath(outline);
+
+    const QColor light(255, 255, 255, 50);
+    if (m_hovered) {
+        const QPainterPath path = m_hoveredMapping >= 0 ? roundedPath(cellRect(m_hoveredMapping)) : outline;
+        painter->fillPath(path, light);
+    }
+
+    // A sub-control blinks with its owner's overlay.
+    const bool blinkOn = m_overlay && m_overlay->property("blinkOn").toBool();
+    for (const QPoint &entry : manager->recordTargets()) {
+        if (manager->controlAt(entry.x()) != this || !blinkOn)
+            continue;
+        const QPainterPath path = entry.y() >= 0 ? roundedPath(cellRect(entry.y())) : outline;
+        painter->setBrush(light);
+        painter->setPen(QPen(QBrush(Qt::white), 2, Qt::DotLine, Qt::SquareCap, Qt::BevelJoin));
+        painter->drawPath(path);
+    }
+
+    const QVexStyle *style = QVexStyle::instance();
+    painter->setPen(style ? style->color(12) : QColor(Qt::white));
+    painter->setBrush(style ? style->color(3) : QColor(QStringLiteral("#211E1C")));
+    QFont font = painter->font();
+    font.setPixelSize(QVexStyle::scaledLength(10));
+    font.setBold(true);
+    painter->setFont(font);
+    const QFontMetrics metrics(font);
+    for (int i = 0; i < mappings.size(); ++i) {
+        const CTriggerEvent *event = mappings.at(i)->getEvent();
+        const QRectF cell = cellRect(i);
+        const QString text = metrics.elidedText(event ? event->displayText() : QString(), Qt::ElideRight,
+                                                int(cell.width()), Qt::TextShowMnemonic);
+        painter->drawText(cell, Qt::AlignCenter, text);
+    }
 }

@@ -2,35 +2,108 @@
 
 #include "CTriggerTarget.h"
 
+#include <QColor>
 #include <QList>
+#include <QPainterPath>
+#include <QPointF>
+#include <QPointer>
+#include <QRect>
+#include <QRectF>
+#include <QWidget>
 
-// Mix-in of every control on screen that a trigger mapping can be made from
-// and that shows what a trigger did: it carries its own action type code
-// and target and is known to the mapping manager while it exists.
+class QPainter;
+class QPoint;
+
+// The colour of each trigger event kind (keyboard, MIDI, touch, OSC, DMX,
+// port), on the overlays and on the main window's input indicator.
+const QList<QColor> &triggerKindColors();
+
+// Mix-in, second base of every control on screen that a trigger mapping can
+// be made from and that shows what a trigger did. It carries the action type
+// code and target of the mappings made from it, is known to the mapping
+// manager while it is registered, and owns the overlay through which record
+// mode edits its mappings. Sub-controls (items drawn inside another control)
+// have no widget of their own and draw on their owner's overlay.
 class CTriggerMappingControl
 {
 public:
-    CTriggerMappingControl();
+    // Makes the overlay a control lays over its widget; the screens install
+    // it. Without one a control has no overlay.
+    using OverlayFactory = QWidget *(*)(CTriggerMappingControl *control);
+    static void setOverlayFactory(OverlayFactory factory);
+
+    // A code of -1 leaves the control unregistered until setActionType
+    // gives it one.
+    explicit CTriggerMappingControl(QWidget *widget = nullptr, int actionType = -1);
+    // A sub-control of the owner, registered with the owner's code.
+    explicit CTriggerMappingControl(CTriggerMappingControl *owner);
     virtual ~CTriggerMappingControl();
     CTriggerMappingControl(const CTriggerMappingControl &) = delete;
     CTriggerMappingControl &operator=(const CTriggerMappingControl &) = delete;
 
-    // Shows or applies a value coming from a trigger.
+    // Applies a value from a performed trigger action.
     virtual void setMappingValue(float value) = 0;
-    // Buttons answer whether they latch; other controls are always toggles.
-    virtual bool isToggleControl() const { return true; }
-    virtual void setOverlayVisible(bool visible) { Q_UNUSED(visible) }
+    virtual float mappingValue() const = 0;
+    virtual QPointF mappingPosition() const;
+    virtual QColor mappingColor() const;
+    // In the overlay's coordinates.
+    virtual QRect overlayRect() const;
+    virtual QPainterPath overlayShape() const;
+    // True paints and hit-tests the control by overlayShape instead of the
+    // rounded overlayRect.
+    virtual bool usesOverlayShape() const;
 
     int actionType() const { return m_actionType; }
-    void setActionType(int type) { m_actionType = type; }
-    // Its valid flag tells whether the control can be mapped.
-    const CTriggerTarget &actionTarget() const { return m_actionTarget; }
-    void setActionTarget(const CTriggerTarget &target) { m_actionTarget = target; }
-    bool acceptsEventKind(int kind) const { return m_acceptedKinds.contains(kind); }
-    void setAcceptedEventKinds(const QList<int> &kinds) { m_acceptedKinds = kinds; }
+    void setActionType(int type);
+    // The valid flag tells whether the control can be mapped.
+    const CTriggerTarget &actionTarget() const { return m_target; }
+    void setActionTarget(const CTriggerTarget &target);
+    bool isTouchable() const { return m_target.valid; }
+    bool acceptsKind(int kind) const { return m_acceptedKinds.contains(kind); }
+    // True when the kind was accepted until now.
+    bool removeAcceptedKind(int kind);
+    // Whether the control keeps an on/off state of its own.
+    bool isToggle() const;
+    // Checked by the manager when record mode starts and ends; test controls
+    // without a widget watch it.
+    virtual void setOverlayVisible(bool visible);
+
+    QWidget *widget() const { return m_widget; }
+    QWidget *overlay() const { return m_overlay.data(); }
+    CTriggerMappingControl *masterControl() const { return m_masterControl; }
+    // The owner keeps this list in step with its items.
+    QList<CTriggerMappingControl *> &subControls() { return m_subControls; }
+    const QList<CTriggerMappingControl *> &subControls() const { return m_subControls; }
+    float cornerRadius() const { return m_cornerRadius; }
+    bool hovered() const { return m_hovered; }
+    void setHovered(bool hovered) { m_hovered = hovered; }
+    int hoveredMapping() const { return m_hoveredMapping; }
+    void setHoveredMapping(int index) { m_hoveredMapping = index; }
+
+    // The cell of the index-th mapping of the record kind: columns when the
+    // control is wider than high, rows otherwise.
+    QRectF cellRect(int index) const;
+    // The first sub-control whose shape holds the point; null when none does.
+    CTriggerMappingControl *subControlAt(const QPoint &point) const;
+    // Draws the control, its mappings of the record kind and its share of
+    // the record selection.
+    void paintOverlay(QPainter *painter) const;
 
 private:
+    void registerWithManager();
+    QPainterPath roundedPath(const QRectF &rect) const;
+
+    float m_cornerRadius = 3.0f;
     int m_actionType = -1;
-    CTriggerTarget m_actionTarget;
+    CTriggerTarget m_target;
+    CTriggerMappingControl *m_masterControl = nullptr;
+    QList<CTriggerMappingControl *> m_subControls;
+    bool m_hovered = false;
+    int m_hoveredMapping = -1;
+    QWidget *m_widget = nullptr;
+    // A sub-control may outlive its owner's widget for a moment.
+    QPointer<QWidget> m_overlay;
     QList<int> m_acceptedKinds;
+
+    static OverlayFactory s_overlayFactory;
 };

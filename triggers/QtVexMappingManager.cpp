@@ -333,7 +333,21 @@ void QtVexMappingManager::registerControl(CTriggerMappingControl *control)
 
 void QtVexMappingManager::unregisterControl(CTriggerMappingControl *control)
 {
-    m_controls.removeAll(control);
+    // Record targets name controls by their place in the list: the targets
+    // of a control that goes away go with it, and those after it move down,
+    // so an input still lands in the control that was selected.
+    for (int i = m_controls.size() - 1; i >= 0; --i) {
+        if (m_controls.at(i) != control)
+            continue;
+        m_controls.removeAt(i);
+        for (int t = m_recordTargets.size() - 1; t >= 0; --t) {
+            QPoint &target = m_recordTargets[t];
+            if (target.x() == i)
+                m_recordTargets.removeAt(t);
+            else if (target.x() > i)
+                target.rx() -= 1;
+        }
+    }
 }
 
 CTriggerMappingControl *QtVexMappingManager::controlAt(int index) const

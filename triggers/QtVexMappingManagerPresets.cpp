@@ -176,6 +176,9 @@ void QtVexMappingManager::deleteControlMappings(const CTriggerMappingControl *co
             delete mapping;
         }
     }
+    // The cells after a deleted one move up: the targets name the selected
+    // mappings' new cells, as after every command.
+    m_recordTargets = targetsFromSelection();
     // Commands of the history may still hold a mapping deleted here (the
     // one that added it, those that changed it); undoing or ending them
     // would reach freed memory. The history goes, as on a project change:

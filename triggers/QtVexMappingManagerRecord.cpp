@@ -113,7 +113,7 @@ void QtVexMappingManager::selectRecordTarget(int controlIndex, int mappingIndex)
     }
     if (controlIndex >= m_controls.size())
         return;
-    if (!m_controls.at(controlIndex)->acceptsEventKind(m_recordKind))
+    if (!m_controls.at(controlIndex)->acceptsKind(m_recordKind))
         return;
     setRecordTargets({QPoint(controlIndex, mappingIndex)});
 }

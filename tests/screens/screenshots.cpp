@@ -154,10 +154,9 @@ public:
     {
         setActionType(107);
         setActionTarget(CTriggerTarget::fromScene(scene));
-        setAcceptedEventKinds({0, 1, 2, 3, 4, 5});
     }
     void setMappingValue(float) override {}
-    void setOverlayVisible(bool) override {}
+    float mappingValue() const override { return 0.0f; }
 };
 
 struct Demo

@@ -118,9 +118,9 @@ public:
     {
         setActionType(type);
         setActionTarget(target);
-        setAcceptedEventKinds({0, 1, 2, 3, 4, 5});
     }
     void setMappingValue(float value) override { values.append(value); }
+    float mappingValue() const override { return values.isEmpty() ? 0.0f : values.last(); }
     QList<float> values;
 };
 

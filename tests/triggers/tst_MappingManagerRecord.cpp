@@ -7,7 +7,6 @@
 #include "CTriggerEvent.h"
 #include "CTriggerMapping.h"
 #include "CTriggerMappingControl.h"
-#include "CTriggerMappingOverlay.h"
 #include "QDialogMappingEditor.h"
 #include "QVexUndoCommand.h"
 #include "QtVexMappingManager.h"
@@ -35,31 +34,15 @@ public:
     {
         setActionType(107);
         setActionTarget(CTriggerTarget::fromScene(scene));
-        setAcceptedEventKinds(kinds);
+        for (int kind = 0; kind < 6; ++kind) {
+            if (!kinds.contains(kind))
+                removeAcceptedKind(kind);
+        }
     }
     void setMappingValue(float) override {}
+    float mappingValue() const override { return 0.0f; }
     void setOverlayVisible(bool visible) override { overlay = visible; }
     bool overlay = false;
-};
-
-// A control on screen, with the overlay record mode shows over it.
-class WidgetControl : public QWidget, public CTriggerMappingControl
-{
-public:
-    explicit WidgetControl(CSceneLive *scene) : overlayWidget(new CTriggerMappingOverlay(this, this))
-    {
-        setActionType(107);
-        setActionTarget(CTriggerTarget::fromScene(scene));
-        setAcceptedEventKinds({1});
-        resize(80, 40);
-    }
-    void setMappingValue(float) override {}
-    void setOverlayVisible(bool visible) override { overlayWidget->setVisible(visible); }
-    CTriggerMappingOverlay *overlayWidget;
-    int clicks = 0;
-
-protected:
-    void mousePressEvent(QMouseEvent *) override { ++clicks; }
 };
 
 QList<int> selectedRows(QDialogMappingEditor *editor)
@@ -293,35 +276,6 @@ private slots:
         QCOMPARE(manager->recordKind(), int(QtVexMappingManager::NoKind));
         QVERIFY(manager->recordTargets().isEmpty());
         QVERIFY(!controls[0]->overlay);
-    }
-
-    void clickingAnOverlayMakesTheOnlyTarget()
-    {
-        WidgetControl control(&scenes[2]);
-        const int index = manager->mappableControls().indexOf(&control);
-        QCOMPARE(index, 4);
-        CTriggerMapping *mapping = mapped(&control, 70);
-        control.show();
-        QVERIFY(!control.overlayWidget->isVisible());
-
-        manager->startRecording(TriggerEventMidi);
-        manager->setRecordTargets({QPoint(1, 0), QPoint(3, 0)});
-        QVERIFY(control.overlayWidget->isVisible());
-        QCOMPARE(control.overlayWidget->geometry(), control.rect());
-        QVERIFY(!control.overlayWidget->isRecordTarget());
-
-        QTest::mouseClick(control.overlayWidget, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
-        QCOMPARE(manager->recordTargets(), QList<QPoint>{QPoint(index, -1)});
-        QCOMPARE(manager->selectedMappings(), QList<CTriggerMapping *>{mapping});
-        QVERIFY(control.overlayWidget->isRecordTarget());
-        QCOMPARE(control.clicks, 0);
-        QCOMPARE(selectedRows(manager->mappingEditor()), QList<int>{6});
-
-        manager->stopRecording();
-        QVERIFY(!control.overlayWidget->isVisible());
-        // Out of record mode the control gets its clicks.
-        QTest::mouseClick(&control, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
-        QCOMPARE(control.clicks, 1);
     }
 };
 

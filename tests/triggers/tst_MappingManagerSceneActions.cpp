@@ -38,6 +38,7 @@ public:
         setActionTarget(target);
     }
     void setMappingValue(float value) override { values.append(value); }
+    float mappingValue() const override { return values.isEmpty() ? 0.0f : values.last(); }
     QList<float> values;
 };
 

@@ -75,6 +75,7 @@ public:
         setActionTarget(CTriggerTarget::fromIndex(-1, CTriggerTarget::Global));
     }
     void setMappingValue(float value) override { values.append(value); }
+    float mappingValue() const override { return values.isEmpty() ? 0.0f : values.last(); }
     QList<float> values;
 };
 

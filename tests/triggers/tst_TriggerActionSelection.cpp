@@ -46,6 +46,7 @@ public:
         setActionTarget(CTriggerTarget::fromIndex(index, CTriggerTarget::Selection));
     }
     void setMappingValue(float value) override { values.append(value); }
+    float mappingValue() const override { return values.isEmpty() ? 0.0f : values.last(); }
     QList<float> values;
 };
 

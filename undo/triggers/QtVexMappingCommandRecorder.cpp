@@ -1,6 +1,7 @@
 #include "QtVexMappingCommandRecorder.h"
 
 #include "CMidiMessage.h"
+#include "CTriggerAction.h"
 #include "CTriggerEvent.h"
 #include "CTriggerMapping.h"
 #include "CTriggerMappingControl.h"
@@ -62,11 +63,17 @@ Plan planFor(QtVexMappingManager *manager, const QPoint &target, int kind, const
     if (target.x() < 0 || target.x() >= controls.size())
         return plan;
     plan.control = controls.at(target.x());
-    if (!plan.control->acceptsEventKind(kind)) {
+    if (!plan.control->acceptsKind(kind)) {
         plan.step = Step::Refused;
         return plan;
     }
-    if (!plan.control->actionTarget().valid)
+    if (!plan.control->isTouchable())
+        return plan;
+    // A control whose code and target make no action would get a mapping
+    // that does nothing.
+    const std::unique_ptr<CTriggerAction> action(
+        manager->makeAction(plan.control->actionType(), plan.control->actionTarget()));
+    if (!action)
         return plan;
     const QList<CTriggerMapping *> mappings = manager->mappingsForTarget(plan.control, kind);
     if (mappings.isEmpty()) {

@@ -11,7 +11,7 @@
 #include "QtVexMappingManager.h"
 #include "QtVexMappingManagerLock.h"
 
-#include <memory>
+#include <algorithm>
 
 namespace {
 
@@ -23,34 +23,6 @@ CTriggerEvent *keyEvent(const QString &key)
 CTriggerEvent *touchEvent(CTriggerTouchControl *touch)
 {
     return new CTriggerEventTouch(touch, 0.0);
-}
-
-// The present event of a mapping as the command keeps it to go back to.
-CTriggerEvent *copyOfPresentEvent(const CTriggerEvent *event)
-{
-    if (!event)
-        return nullptr;
-    switch (event->kind()) {
-    case TriggerEventKeyboard:
-        return keyEvent(static_cast<const CTriggerEventKeyboard *>(event)->key().text);
-    case TriggerEventMidi:
-        return new CTriggerEventMidi(static_cast<const CTriggerEventMidi *>(event)->key());
-    case TriggerEventTouch: {
-        const auto *touch = static_cast<const CTriggerEventTouch *>(event);
-        if (CTriggerTouchControl *control = touch->control())
-            return touchEvent(control);
-        // The control is gone: keep its UUID rather than lose the input.
-        return new CTriggerEventTouch(*touch);
-    }
-    case TriggerEventOsc:
-        return new CTriggerEventOSC(*static_cast<const CTriggerEventOSC *>(event));
-    case TriggerEventDmx:
-        return new CTriggerEventDMX(*static_cast<const CTriggerEventDMX *>(event));
-    case TriggerEventPort:
-        return new CTriggerEventPort(*static_cast<const CTriggerEventPort *>(event));
-    default:
-        return nullptr;
-    }
 }
 
 bool isNoteStatus(int status)
@@ -167,7 +139,7 @@ AddTriggerCommand::AddTriggerCommand(CTriggerMappingControl *control, CTriggerTo
     : QVexUndoCommand(view, parent)
 {
     build(control, touchEvent(touch));
-    if (touch && control && !control->isToggleControl())
+    if (touch && control && !control->isToggle())
         touch->setFlashMode(true);
 }
 
@@ -288,7 +260,7 @@ DuplicateTriggerCommand::DuplicateTriggerCommand(CTriggerMappingControl *control
     m_mapping = new CTriggerMapping(m_action, touchEvent(touch));
     if (source && source->getSettings() && m_mapping->getSettings())
         m_mapping->getSettings()->assign(*source->getSettings());
-    if (touch && control && !control->isToggleControl())
+    if (touch && control && !control->isToggle())
         touch->setFlashMode(true);
 }
 
@@ -400,7 +372,7 @@ ModifyTriggerCommand::ModifyTriggerCommand(CTriggerMapping *mapping, const CMidi
 {
     addEntry(mapping, new CTriggerEventMidi(key), settings);
     if (!m_entries.isEmpty())
-        followNewMidiInput(m_entries.last().newSettings, mapping->getEvent(), key, mapping->getAction());
+        followNewMidiInput(m_entries.last().settings, mapping->getEvent(), key, mapping->getAction());
 }
 
 ModifyTriggerCommand::ModifyTriggerCommand(CTriggerMapping *mapping, CTriggerTouchControl *key,
@@ -442,49 +414,41 @@ void ModifyTriggerCommand::addEntry(CTriggerMapping *mapping, CTriggerEvent *new
     }
     Entry entry;
     entry.mapping = mapping;
-    entry.oldEvent = copyOfPresentEvent(mapping->getEvent());
-    entry.oldSettings = copyTriggerSettings(mapping->getSettings());
-    entry.newEvent = newEvent;
-    entry.newSettings = copyTriggerSettings(newSettings);
+    entry.event = newEvent;
+    entry.settings = copyTriggerSettings(newSettings);
     m_entries.append(entry);
     m_mappings.append(mapping);
 }
 
 ModifyTriggerCommand::~ModifyTriggerCommand()
 {
-    // The command keeps both sets to itself; a mapping only ever holds copies.
+    // Whatever the command holds now: the new parts while undone, the ones
+    // the mapping had before while done. The mapping owns the other set.
     for (const Entry &entry : qAsConst(m_entries)) {
-        delete entry.newEvent;
-        delete entry.newSettings;
-        delete entry.oldEvent;
-        delete entry.oldSettings;
+        delete entry.event;
+        delete entry.settings;
     }
 }
 
 void ModifyTriggerCommand::apply(bool toNew)
 {
+    if (m_applied == toNew)
+        return;
     m_applied = toNew;
-    for (const Entry &entry : qAsConst(m_entries)) {
+    for (Entry &entry : m_entries) {
         // The input being left gets its off feedback first.
         entry.mapping->clearFeedback();
-        // A mapping owns the parts it holds. Handing it copies of the
-        // command's sets, and freeing what it held, keeps that true however
-        // many commands on the same mapping come and go in whatever order;
-        // swapping the sets themselves in left the parts it held first with
-        // no owner.
-        std::unique_ptr<CTriggerEvent> event(copyOfPresentEvent(toNew ? entry.newEvent : entry.oldEvent));
-        std::unique_ptr<CTriggerSettings> settings(copyTriggerSettings(toNew ? entry.newSettings
-                                                                             : entry.oldSettings));
         {
             // The engine tick reads the mappings' parts for scene feedback.
             QtVexMappingEngineLock engine(toNew ? "ModifyTriggerCommand::redo " : "ModifyTriggerCommand::undo ");
+            // Commands on one mapping are done and undone in stack order, so
+            // each swaps back exactly the parts it swapped in.
             CTriggerEvent *leftEvent = entry.mapping->getEvent();
             CTriggerSettings *leftSettings = entry.mapping->getSettings();
-            entry.mapping->setSettings(settings.release());
-            entry.mapping->setEvent(event.release());
-            // What the mapping held is freed once the lock is let go.
-            event.reset(leftEvent);
-            settings.reset(leftSettings);
+            entry.mapping->setSettings(entry.settings);
+            entry.mapping->setEvent(entry.event);
+            entry.event = leftEvent;
+            entry.settings = leftSettings;
         }
         entry.mapping->refreshFeedback();
     }

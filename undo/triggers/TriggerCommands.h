@@ -161,13 +161,13 @@ private:
                     const QList<CTriggerSettings *> &settings, MakeEvent makeEvent);
     void apply(bool toNew);
 
+    // The parts the mapping does not hold at the moment: the new ones
+    // until the command is done, the mapping's earlier ones while it is.
     struct Entry
     {
         CTriggerMapping *mapping = nullptr;
-        CTriggerEvent *oldEvent = nullptr;
-        CTriggerSettings *oldSettings = nullptr;
-        CTriggerEvent *newEvent = nullptr;
-        CTriggerSettings *newSettings = nullptr;
+        CTriggerEvent *event = nullptr;
+        CTriggerSettings *settings = nullptr;
     };
     QList<Entry> m_entries;
     QList<CTriggerMapping *> m_mappings;

@@ -12,28 +12,30 @@
 #include <QColor>
 #include <QList>
 #include <QPointF>
+#include <QPushButton>
 
 inline CMidiMessage midi(const char *hex, const QString &device = QStringLiteral("Pads"))
 {
     return CMidiMessage(CMidiMessageData(QByteArray::fromHex(hex)), device);
 }
 
-class Control : public CTriggerMappingControl
+// A push button: checkable when it keeps a state of its own.
+class Control : public QPushButton, public CTriggerMappingControl
 {
 public:
     Control(int type, const CTriggerTarget &target, bool toggle = true,
             const QList<int> &kinds = {0, 1, 2, 3, 4, 5})
-        : m_toggle(toggle)
     {
+        setCheckable(toggle);
         setActionType(type);
         setActionTarget(target);
-        setAcceptedEventKinds(kinds);
+        for (int kind = 0; kind < 6; ++kind) {
+            if (!kinds.contains(kind))
+                removeAcceptedKind(kind);
+        }
     }
     void setMappingValue(float) override {}
-    bool isToggleControl() const override { return m_toggle; }
-
-private:
-    bool m_toggle;
+    float mappingValue() const override { return 0.0f; }
 };
 
 class TouchControl : public QVexUuidManager, public CTriggerTouchControl

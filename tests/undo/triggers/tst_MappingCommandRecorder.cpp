@@ -403,18 +403,69 @@ private slots:
             QVERIFY(manager->mappingsOfKind(k).isEmpty());
     }
 
-    void aTargetWhoseControlWentAwayIsSkipped()
+    // A plan or tab rebuilt while recording drops controls from the
+    // manager's list: the targets keep naming the controls they were made on.
+    void aControlDestroyedWhileRecordingTakesOnlyItsTarget()
     {
         auto gone = std::make_unique<SceneControl>(&scenes[0]);
-        SceneControl stays(&scenes[1]);
+        SceneControl between(&scenes[1]);
+        SceneControl stays(&scenes[2]);
         manager->startRecording(TriggerEventMidi);
-        manager->setRecordTargets({QPoint(0, -1), QPoint(1, -1)});
+        manager->setRecordTargets({QPoint(0, -1), QPoint(2, -1)});
         gone.reset();
-        // The remaining control is now at 0; the target (1, -1) names none.
+        QCOMPARE(manager->recordTargets(), QList<QPoint>{QPoint(1, -1)});
+
         QVERIFY(manager->handleMidiInput(midi("903c7f")));
         const QList<CTriggerMapping *> added = manager->mappingsOfKind(TriggerEventMidi);
         QCOMPARE(added.size(), 1);
-        QCOMPARE(added.first()->getAction()->getTarget().getSceneLive(), &scenes[1]);
+        QCOMPARE(added.first()->getAction()->getTarget().getSceneLive(), &scenes[2]);
+    }
+
+    void recordingAfterDeletingAControlsMappingGoesToTheSelectedCell()
+    {
+        SceneControl control(&scenes[0]);
+        CTriggerMapping *first = mapped(&control, new CTriggerEventMidi(midi("903c7f")));
+        CTriggerMapping *second = mapped(&control, new CTriggerEventMidi(midi("903d7f")));
+        CTriggerMapping *third = mapped(&control, new CTriggerEventMidi(midi("903e7f")));
+        manager->startRecording(TriggerEventMidi);
+        manager->selectRecordTarget(0, 2);
+        QCOMPARE(manager->selectedMappings(), QList<CTriggerMapping *>{third});
+
+        manager->deleteControlMappings(&control, TriggerEventMidi, 0);
+        QCOMPARE(manager->recordTargets(), QList<QPoint>{QPoint(0, 1)});
+        QVERIFY(manager->handleMidiInput(midi("90407f")));
+        QCOMPARE(hexOf(third), QStringLiteral("90407f"));
+        QCOMPARE(hexOf(second), QStringLiteral("903d7f"));
+        Q_UNUSED(first)
+    }
+
+    // A feature control without its channel makes no action.
+    void aTargetWithoutActionIsSkipped_data()
+    {
+        QTest::addColumn<bool>("withGoodTarget");
+        QTest::addColumn<int>("steps");
+        QTest::addColumn<int>("mappings");
+
+        QTest::newRow("alone: nothing is pushed") << false << 0 << 0;
+        QTest::newRow("beside a good target: only its step") << true << 1 << 1;
+    }
+
+    void aTargetWithoutActionIsSkipped()
+    {
+        QFETCH(bool, withGoodTarget);
+        Control refused(210, CTriggerTarget::fromIndex(-1, CTriggerTarget::Feature));
+        SceneControl good(&scenes[0]);
+        manager->startRecording(TriggerEventMidi);
+        QList<QPoint> targets{QPoint(0, -1)};
+        if (withGoodTarget)
+            targets.append(QPoint(1, -1));
+        manager->setRecordTargets(targets);
+
+        QVERIFY(manager->handleMidiInput(midi("903c7f")));
+        QTEST(undoStack()->count(), "steps");
+        QTEST(manager->mappingsOfKind(TriggerEventMidi).size(), "mappings");
+        if (withGoodTarget)
+            QCOMPARE(lastStep()->childCount(), 1);
     }
 };
 

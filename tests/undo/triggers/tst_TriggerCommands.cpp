@@ -390,14 +390,43 @@ private slots:
 
         undoStack()->undo();
         QCOMPARE(static_cast<CTriggerEventTouch *>(touch->getEvent())->key(), before.controlUuid());
-        // The old key comes back as a key press without a delta.
+        // The old event itself comes back, its type and delta with it.
         const auto &old = static_cast<CTriggerEventKeyboard *>(key->getEvent())->key();
         QCOMPARE(old.text, QStringLiteral("a"));
-        QCOMPARE(old.eventType, 6);
-        QCOMPARE(old.mouseDelta, QPointF());
+        QCOMPARE(old.eventType, 7);
+        QCOMPARE(old.mouseDelta, QPointF(3, 4));
         QCOMPARE(static_cast<CTriggerEventDMX *>(dmxMapping->getEvent())->key().channel, 9);
         undoStack()->redo();
         QCOMPARE(static_cast<CTriggerEventKeyboard *>(key->getEvent())->key().text, QStringLiteral("b"));
+    }
+
+    // Each Modify swaps its parts with the mapping's, so the parts the
+    // mapping held before the first one are freed with the command that holds
+    // them at the end (LeakSanitizer in the sanitizer build).
+    void modifiesOfOneMappingSwapTheirParts()
+    {
+        CTriggerMapping *mapping = listed(1, new CTriggerEventMidi(midi("903c7f")));
+        const CTriggerEvent *original = mapping->getEvent();
+        const CTriggerSettings *originalSettings = mapping->getSettings();
+        for (const char *input : {"903d7f", "903e7f", "903f7f"})
+            pushUndoCommand(new ModifyTriggerCommand(mapping, midi(input), mapping->getSettings()));
+        QCOMPARE(hexOf(static_cast<CTriggerEventMidi *>(mapping->getEvent())->key()), QStringLiteral("903f7f"));
+
+        undoStack()->undo();
+        undoStack()->undo();
+        QCOMPARE(hexOf(static_cast<CTriggerEventMidi *>(mapping->getEvent())->key()), QStringLiteral("903d7f"));
+        undoStack()->redo();
+        QCOMPARE(hexOf(static_cast<CTriggerEventMidi *>(mapping->getEvent())->key()), QStringLiteral("903e7f"));
+        undoStack()->undo();
+        undoStack()->undo();
+        // The very parts it had before come back.
+        QCOMPARE(mapping->getEvent(), original);
+        QCOMPARE(mapping->getSettings(), originalSettings);
+        undoStack()->redo();
+        undoStack()->redo();
+        QCOMPARE(hexOf(static_cast<CTriggerEventMidi *>(mapping->getEvent())->key()), QStringLiteral("903e7f"));
+        undoStack()->clear();
+        // cleanup() closes the project: the manager frees the mapping.
     }
 
     void modifyAndUndoMoveTheFeedback()
