@@ -131,8 +131,12 @@ bool CTriggerMappingControl::isToggle() const
 
 void CTriggerMappingControl::setOverlayVisible(bool visible)
 {
-    if (m_overlay)
-        m_overlay->setVisible(visible);
+    if (!m_overlay)
+        return;
+    m_overlay->setVisible(visible);
+    // The control's own children were made after the overlay.
+    if (visible)
+        m_overlay->raise();
 }
 
 namespace {

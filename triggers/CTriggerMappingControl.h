@@ -34,7 +34,9 @@ public:
 
     // A code of -1 leaves the control unregistered until setActionType
     // gives it one.
-    explicit CTriggerMappingControl(QWidget *widget = nullptr, int actionType = -1);
+    CTriggerMappingControl(QWidget *widget, int actionType);
+    // No widget and no code yet.
+    CTriggerMappingControl() : CTriggerMappingControl(static_cast<QWidget *>(nullptr), -1) {}
     // A sub-control of the owner, registered with the owner's code.
     explicit CTriggerMappingControl(CTriggerMappingControl *owner);
     virtual ~CTriggerMappingControl();

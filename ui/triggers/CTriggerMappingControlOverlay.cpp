@@ -1,0 +1,354 @@
+#include "CTriggerMappingControlOverlay.h"
+
+#include "CMidiMessage.h"
+#include "CTriggerEvent.h"
+#include "CTriggerMapping.h"
+#include "CTriggerMappingControl.h"
+#include "CTriggerSettings.h"
+#include "QtVexMappingManager.h"
+#include "TriggerCommands.h"
+
+#include <QContextMenuEvent>
+#include <QHelpEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimerEvent>
+#include <QToolTip>
+
+#include <functional>
+
+namespace {
+
+// At most this many mappings of one kind are made for one control here.
+constexpr int kOverlayMappingLimit = 10;
+
+QList<CTriggerMapping *> overlayMappingsOf(const CTriggerMappingControl *control)
+{
+    QtVexMappingManager *manager = QtVexMappingManager::instance();
+    return manager && control ? manager->mappingsForTarget(control, manager->recordKind())
+                              : QList<CTriggerMapping *>();
+}
+
+// The last cell holding the point, -1 when none does or there is one cell.
+int overlayCellAt(const CTriggerMappingControl *control, const QPoint &point)
+{
+    const int count = overlayMappingsOf(control).size();
+    int cell = -1;
+    if (count < 2)
+        return cell;
+    for (int i = 0; i < count; ++i) {
+        if (control->cellRect(i).contains(QPointF(point)))
+            cell = i;
+    }
+    return cell;
+}
+
+CMidiMessage overlayMidiShortcut(int status, int number)
+{
+    QByteArray bytes;
+    bytes.append(char(status));
+    bytes.append(char(number));
+    bytes.append(char(0));
+    return CMidiMessage(CMidiMessageData(bytes), QStringLiteral("Any"));
+}
+
+QVexUndoCommand *overlayDuplicateOf(CTriggerMappingControl *control, const CTriggerMapping *source,
+                                    QObject *view)
+{
+    const CTriggerEvent *event = source->getEvent();
+    if (!event)
+        return nullptr;
+    AddTriggerCommand *command = nullptr;
+    switch (event->kind()) {
+    case TriggerEventKeyboard:
+        command = new AddTriggerCommand(control, static_cast<const CTriggerEventKeyboard *>(event)->key().text,
+                                        view);
+        break;
+    case TriggerEventMidi:
+        command = new AddTriggerCommand(control, static_cast<const CTriggerEventMidi *>(event)->key(), view);
+        break;
+    case TriggerEventTouch:
+        if (CTriggerTouchControl *touch = static_cast<const CTriggerEventTouch *>(event)->control())
+            command = new AddTriggerCommand(control, touch, view);
+        break;
+    case TriggerEventOsc:
+        command = new AddTriggerCommand(control, static_cast<const CTriggerEventOSC *>(event)->key(), view);
+        break;
+    case TriggerEventDmx:
+        command = new AddTriggerCommand(control, static_cast<const CTriggerEventDMX *>(event)->key(), view);
+        break;
+    default:
+        break;
+    }
+    // The common settings only: what a kind adds (the MIDI feedback output,
+    // for one) stays at its default.
+    if (command && source->getSettings() && command->mapping()->getSettings())
+        command->mapping()->getSettings()->assign(*source->getSettings());
+    return command;
+}
+
+} // namespace
+
+CTriggerMappingControlOverlay::CTriggerMappingControlOverlay(CTriggerMappingControl *control)
+    : QWidget(control ? control->widget() : nullptr), m_control(control)
+{
+    setMouseTracking(true);
+    setAttribute(Qt::WA_Hover);
+    if (QWidget *widget = parentWidget()) {
+        resize(widget->size());
+        widget->installEventFilter(this);
+    }
+    QtVexMappingManager *manager = QtVexMappingManager::instance();
+    setVisible(manager && manager->isRecording());
+    m_timerId = startTimer(500, Qt::CoarseTimer);
+}
+
+void CTriggerMappingControlOverlay::installFactory()
+{
+    CTriggerMappingControl::setOverlayFactory(
+        [](CTriggerMappingControl *control) -> QWidget * { return new CTriggerMappingControlOverlay(control); });
+}
+
+bool CTriggerMappingControlOverlay::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize && watched->isWidgetType())
+        resize(static_cast<QWidget *>(watched)->size());
+    return false;
+}
+
+bool CTriggerMappingControlOverlay::containsPoint(const QPoint &point) const
+{
+    const bool byShape = m_control->usesOverlayShape();
+    auto contains = [&](const CTriggerMappingControl *control) {
+        return byShape ? control->overlayShape().contains(QPointF(point)) : control->overlayRect().contains(point);
+    };
+    const QList<CTriggerMappingControl *> &subs = m_control->subControls();
+    if (subs.isEmpty())
+        return contains(m_control);
+    for (const CTriggerMappingControl *sub : subs) {
+        if (contains(sub))
+            return true;
+    }
+    return false;
+}
+
+CTriggerMappingControl *CTriggerMappingControlOverlay::servedControl(const QPoint &point) const
+{
+    return m_control->subControls().isEmpty() ? m_control : m_control->subControlAt(point);
+}
+
+bool CTriggerMappingControlOverlay::event(QEvent *event)
+{
+    QtVexMappingManager *manager = QtVexMappingManager::instance();
+    if (!manager || !manager->isRecording())
+        return QWidget::event(event);
+
+    switch (event->type()) {
+    case QEvent::Timer:
+        if (static_cast<QTimerEvent *>(event)->timerId() != m_timerId)
+            return false;
+        m_blinkOn = !m_blinkOn;
+        update();
+        return true;
+    case QEvent::MouseButtonPress:
+        return selectionClick(static_cast<QMouseEvent *>(event));
+    case QEvent::MouseButtonDblClick:
+        return true;
+    case QEvent::MouseMove:
+        return hoverMove(static_cast<QMouseEvent *>(event)->pos());
+    case QEvent::Paint:
+        paintControls();
+        return true;
+    case QEvent::ContextMenu: {
+        auto *menuEvent = static_cast<QContextMenuEvent *>(event);
+        if (!containsPoint(menuEvent->pos()))
+            return false;
+        if (servedControl(menuEvent->pos()))
+            showContextMenu(menuEvent->globalPos());
+        return true;
+    }
+    case QEvent::ToolTip: {
+        auto *help = static_cast<QHelpEvent *>(event);
+        if (!containsPoint(help->pos()))
+            return false;
+        showMappingToolTip(help->globalPos());
+        return true;
+    }
+    case QEvent::HoverLeave:
+        m_control->setHovered(false);
+        for (CTriggerMappingControl *sub : m_control->subControls())
+            sub->setHovered(false);
+        update();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CTriggerMappingControlOverlay::selectionClick(QMouseEvent *event)
+{
+    const QPoint point = event->pos();
+    // Shift works the control underneath while recording.
+    if (event->modifiers() == Qt::ShiftModifier || !containsPoint(point))
+        return false;
+    QtVexMappingManager *manager = QtVexMappingManager::instance();
+    const QList<CTriggerMappingControl *> &controls = manager->mappableControls();
+    int controlIndex = -1;
+    int cell = -1;
+    if (!m_control->subControls().isEmpty()) {
+        if (CTriggerMappingControl *sub = m_control->subControlAt(point)) {
+            controlIndex = controls.indexOf(sub);
+            cell = overlayCellAt(sub, point);
+        }
+    } else {
+        controlIndex = controls.indexOf(m_control);
+        cell = overlayCellAt(m_control, point);
+    }
+
+    if (controlIndex < 0) {
+        manager->selectRecordTarget(-1, -1);
+    } else if (event->modifiers() == Qt::ControlModifier) {
+        QList<QPoint> targets = manager->recordTargets();
+        targets.append(QPoint(controlIndex, cell));
+        manager->setRecordTargets(targets);
+    } else {
+        manager->selectRecordTarget(controlIndex, cell);
+    }
+    manager->refreshEditor();
+    m_blinkOn = true;
+    return true;
+}
+
+bool CTriggerMappingControlOverlay::hoverMove(const QPoint &point)
+{
+    if (!containsPoint(point))
+        return false;
+    m_control->setHovered(true);
+    const QList<CTriggerMappingControl *> &subs = m_control->subControls();
+    if (!subs.isEmpty()) {
+        for (CTriggerMappingControl *sub : subs) {
+            sub->setHovered(false);
+            if (sub->overlayShape().contains(QPointF(point))) {
+                sub->setHovered(true);
+                sub->setHoveredMapping(overlayCellAt(sub, point));
+            }
+        }
+    } else {
+        m_control->setHoveredMapping(overlayCellAt(m_control, point));
+    }
+    update();
+    return true;
+}
+
+void CTriggerMappingControlOverlay::paintControls()
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QList<CTriggerMappingControl *> &subs = m_control->subControls();
+    if (subs.isEmpty()) {
+        m_control->paintOverlay(&painter);
+        return;
+    }
+    for (const CTriggerMappingControl *sub : subs)
+        sub->paintOverlay(&painter);
+}
+
+void CTriggerMappingControlOverlay::showMappingToolTip(const QPoint &globalPos)
+{
+    const CTriggerMappingControl *control = servedControl(mapFromGlobal(globalPos));
+    const QList<CTriggerMapping *> mappings = overlayMappingsOf(control);
+    if (mappings.isEmpty())
+        return;
+    auto textOf = [](const CTriggerMapping *mapping) {
+        return mapping->getEvent() ? mapping->getEvent()->displayText() : QString();
+    };
+    QString text;
+    const int hovered = control->hoveredMapping();
+    if (hovered >= 0 && hovered < mappings.size()) {
+        text = textOf(mappings.at(hovered));
+    } else {
+        for (const CTriggerMapping *mapping : mappings)
+            text += textOf(mapping);
+    }
+    if (!text.isEmpty())
+        QToolTip::showText(globalPos, text, this);
+}
+
+void CTriggerMappingControlOverlay::showContextMenu(const QPoint &globalPos)
+{
+    CTriggerMappingControl *control = servedControl(mapFromGlobal(globalPos));
+    QtVexMappingManager *manager = QtVexMappingManager::instance();
+    if (!control || !manager)
+        return;
+    const int kind = manager->recordKind();
+    if (!control->acceptsKind(kind))
+        return;
+    const QList<CTriggerMapping *> mappings = overlayMappingsOf(control);
+    const int n = mappings.size();
+
+    auto *menu = new QMenu(this);
+    auto push = [](QVexUndoCommand *command) {
+        if (command)
+            pushUndoCommand(command);
+    };
+    auto addCreate = [&](const QString &text, std::function<QVexUndoCommand *()> make) {
+        connect(menu->addAction(text), &QAction::triggered, this, [make, push] { push(make()); });
+    };
+    auto addDuplicate = [&] {
+        CTriggerMapping *first = mappings.first();
+        addCreate(tr("Duplicate"), [control, first, manager] { return overlayDuplicateOf(control, first, manager); });
+    };
+    const bool room = n < kOverlayMappingLimit;
+    switch (kind) {
+    case TriggerEventMidi:
+        if (room) {
+            addCreate(tr("Create Note Shortcut"), [control, manager] {
+                return new AddTriggerCommand(control, overlayMidiShortcut(0x90, 60), manager);
+            });
+            addCreate(tr("Create Control Shortcut"), [control, manager] {
+                return new AddTriggerCommand(control, overlayMidiShortcut(0xB0, 1), manager);
+            });
+            if (n >= 1)
+                addDuplicate();
+        }
+        break;
+    case TriggerEventDmx:
+        if (room) {
+            addCreate(tr("Create Shortcut"),
+                      [control, manager] { return new AddTriggerCommand(control, CDmxTriggerKey(), manager); });
+            if (n >= 1)
+                addDuplicate();
+        }
+        break;
+    case TriggerEventKeyboard:
+    case TriggerEventTouch:
+    case TriggerEventOsc:
+        if (room && n >= 1)
+            addDuplicate();
+        break;
+    default:
+        break;
+    }
+    if (n >= 1) {
+        menu->addSeparator();
+        connect(menu->addAction(tr("Delete")), &QAction::triggered, this, [manager, kind, push] {
+            // One mapping per selected entry: the entry's cell, else the
+            // control's first.
+            QList<CTriggerMapping *> doomed;
+            for (const QPoint &entry : manager->recordTargets()) {
+                const QList<CTriggerMapping *> found = manager->mappingsForTarget(manager->controlAt(entry.x()), kind);
+                if (found.isEmpty())
+                    continue;
+                doomed.append(entry.y() >= 0 && entry.y() < found.size() ? found.at(entry.y()) : found.first());
+            }
+            if (!doomed.isEmpty())
+                push(new DeleteTriggerCommand(doomed, manager));
+        });
+    }
+
+    if (!menu->actions().isEmpty())
+        menu->exec(globalPos);
+    control->setHovered(false);
+    menu->deleteLater();
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QWidget>
+
+class CTriggerMappingControl;
+
+// Lies over a mappable control's widget and, while the mapping manager
+// records, draws the control in the record kind's colour with one cell per
+// mapping, and takes the clicks, tooltips and menu of mapping editing. A
+// control with sub-controls has one overlay on which each is drawn and
+// picked on its own. Out of record mode it is hidden and lets everything
+// through.
+class CTriggerMappingControlOverlay : public QWidget
+{
+    Q_OBJECT
+    // The mix-in reads it to draw the selection's blink.
+    Q_PROPERTY(bool blinkOn READ blinkOn)
+
+public:
+    // A child of the control's widget, as large as it.
+    explicit CTriggerMappingControlOverlay(CTriggerMappingControl *control);
+
+    // Every mappable control with a widget gets an overlay from now on.
+    static void installFactory();
+
+    bool blinkOn() const { return m_blinkOn; }
+    // Tests flip the blink with a timer event of this id instead of waiting.
+    int blinkTimerId() const { return m_timerId; }
+    CTriggerMappingControl *control() const { return m_control; }
+
+    bool containsPoint(const QPoint &point) const;
+    void showContextMenu(const QPoint &globalPos);
+    void showMappingToolTip(const QPoint &globalPos);
+
+protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // The control a tooltip or menu at the point serves: the sub-control
+    // under it, or the control itself when it has none; null between
+    // sub-controls.
+    CTriggerMappingControl *servedControl(const QPoint &point) const;
+    bool selectionClick(QMouseEvent *event);
+    bool hoverMove(const QPoint &point);
+    void paintControls();
+
+    CTriggerMappingControl *m_control;
+    bool m_blinkOn = false;
+    int m_timerId = 0;
+};
