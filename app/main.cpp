@@ -1,3 +1,4 @@
+#include "CTriggerMappingControlOverlay.h"
 #include "CZentrova5TriggerHost.h"
 #include "QtVexMappingCommandRecorder.h"
 #include "Zentrova5.h"
@@ -22,6 +23,8 @@ public:
     void applicationCreated(Zentrova5 &app) override
     {
         CTriggerHost::install(&m_host);
+        // Before the main window makes its mappable controls.
+        CTriggerMappingControlOverlay::installFactory();
         QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { CTriggerHost::install(nullptr); });
     }
 

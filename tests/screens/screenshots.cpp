@@ -22,6 +22,7 @@
 #include "CTriggerEvent.h"
 #include "CTriggerMapping.h"
 #include "CTriggerMappingControl.h"
+#include "CTriggerMappingControlOverlay.h"
 #include "CZentrova5Project.h"
 #include "HardwareOutputManager.h"
 #include "Ko2_MainWindow.h"
@@ -1968,6 +1969,77 @@ Shot limitSliderTooltip(Demo &demo)
     return {QTooltipLabel::instance(), false};
 }
 
+// -- mapping overlay --
+// A Scene Play button of the live page that takes mappings; its overlay
+// comes from the factory main() installs.
+class MappableSceneButton : public QPushButton, public CTriggerMappingControl
+{
+public:
+    // No text of its own: the overlay's labels would run over it.
+    MappableSceneButton(CSceneLive *scene, QWidget *parent)
+        : QPushButton(parent), CTriggerMappingControl(this, 108)
+    {
+        setActionTarget(CTriggerTarget::fromScene(scene));
+    }
+    void setMappingValue(float) override {}
+    float mappingValue() const override { return 0.0f; }
+};
+
+// The live page in MIDI record mode. Record mode and the button's mappings
+// end with the panel.
+class RecordModePanel : public QWidget
+{
+public:
+    explicit RecordModePanel(CSceneLive *scene)
+    {
+        setWindowTitle(QStringLiteral("Record MIDI"));
+        auto *layout = new QVBoxLayout(this);
+        auto *live = new QLiveWidget(this);
+        live->updateSceneSelection();
+        layout->addWidget(live, 1);
+        button = new MappableSceneButton(scene, this);
+        button->setFixedSize(QVexStyle::scaledLength(300), QVexStyle::scaledLength(48));
+        layout->addWidget(button, 0, Qt::AlignLeft);
+        resize(QVexStyle::scaledLength(640), QVexStyle::scaledLength(360));
+    }
+    ~RecordModePanel() override
+    {
+        QtVexMappingManager *manager = QtVexMappingManager::instance();
+        if (!manager)
+            return;
+        manager->stopRecording();
+        for (CTriggerMapping *mapping : qAsConst(mappings)) {
+            manager->removeMapping(TriggerEventMidi, mapping);
+            delete mapping;
+        }
+    }
+    MappableSceneButton *button = nullptr;
+    QList<CTriggerMapping *> mappings;
+};
+
+Shot recordModeOnTheLivePage(Demo &demo)
+{
+    QtVexMappingManager *manager = QtVexMappingManager::instance();
+    auto *panel = new RecordModePanel(demo.scenes.value(0));
+    for (const char *hex : {"903c7f", "b0077f", "90407f"}) {
+        auto *mapping = new CTriggerMapping(manager->createAction(panel->button),
+                                            new CTriggerEventMidi(CMidiMessage(
+                                                CMidiMessageData(QByteArray::fromHex(hex)), QStringLiteral("Pads"))));
+        manager->addMapping(TriggerEventMidi, mapping);
+        panel->mappings << mapping;
+    }
+    panel->show();
+    manager->startRecording(TriggerEventMidi);
+    if (QDialogMappingEditor *editor = manager->mappingEditor())
+        editor->hide();
+    // A press in the middle cell selects it and starts the blink lit.
+    QWidget *overlay = panel->button->overlay();
+    QTest::mouseClick(overlay, Qt::LeftButton, Qt::NoModifier,
+                      panel->button->cellRect(1).center().toPoint());
+    return {panel, true};
+}
+// -- end mapping overlay --
+
 QList<Screen> screens()
 {
     return {
@@ -2198,6 +2270,9 @@ QList<Screen> screens()
         {"limit_sliders", limitSlidersGallery},
         {"limit_slider_tooltip", limitSliderTooltip},
         // -- end limit sliders --
+        // -- mapping overlay --
+        {"record_mode_live", recordModeOnTheLivePage},
+        // -- end mapping overlay --
     };
 }
 
@@ -2286,6 +2361,7 @@ int main(int argc, char *argv[])
     });
 
     loadApplicationFonts();
+    CTriggerMappingControlOverlay::installFactory();
     auto *style = new QZentrova5Style;
     style->setRatio(ratio > 0.0f ? ratio : 1.0f);
 
