@@ -66,8 +66,8 @@ public:
     bool removeAcceptedKind(int kind);
     // Whether the control keeps an on/off state of its own.
     bool isToggle() const;
-    // Checked by the manager when record mode starts and ends; test controls
-    // without a widget watch it.
+    // Called by the manager when record mode starts and ends; virtual so a
+    // control without a widget can follow record mode too.
     virtual void setOverlayVisible(bool visible);
 
     QWidget *widget() const { return m_widget; }
