@@ -95,6 +95,27 @@ struct MainWindowRig
         return writeIni(ini) && start();
     }
 
+    // What the password "abc" is kept as.
+    static QByteArray abcHash()
+    {
+        return QByteArray::fromHex("c30411768506ebe1c2871b1ee2e87d38df342317300a9b97a95ec6a8");
+    }
+
+    // A window started locked with the password "abc": index 2 locks
+    // CONTROL, 4 TOUCH.
+    bool openLocked(int index, const QByteArray &ini = QByteArray())
+    {
+        close();
+        if (!writeIni(ini))
+            return false;
+        {
+            QGlobalIni settings;
+            settings.setValue(QStringLiteral("LockIndex"), index);
+            settings.setValue(QStringLiteral("LockHash"), abcHash());
+        }
+        return start();
+    }
+
     // A window as start-up makes it from the settings as they are: framed,
     // initialised, shown.
     bool start()

@@ -197,7 +197,7 @@ private slots:
     // A locked CONTROL page edits no scene, whatever is asked.
     void lockedControlPageKeepsNoEditedScene()
     {
-        QVERIFY(m_rig.open("[General]\nLockIndex=2\nLockEditMode=true\n"));
+        QVERIFY(m_rig.openLocked(2, "[General]\nLockEditMode=true\n"));
         CSceneLive *scene = addScene(0);
         window()->setEditedScene(scene);
         QVERIFY(!window()->editedScene());
