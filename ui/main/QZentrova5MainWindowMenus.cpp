@@ -24,7 +24,7 @@
 
 namespace {
 
-QAction *addMenuAction(QMenu *menu, const char *text, const QKeySequence &shortcut = QKeySequence())
+QAction *menusAddAction(QMenu *menu, const char *text, const QKeySequence &shortcut = QKeySequence())
 {
     QAction *action = menu->addAction(QtVexWord::tr(text));
     if (!shortcut.isEmpty())
@@ -48,9 +48,9 @@ QAction *menusUndoStackAction(QAction *action, QKeySequence::StandardKey key, in
 void QZentrova5MainWindow::createMenus()
 {
     m_fileMenu = new QMenu(QtVexWord::tr("File"), this);
-    connect(addMenuAction(m_fileMenu, "New", QKeySequence::New), &QAction::triggered, this,
+    connect(menusAddAction(m_fileMenu, "New", QKeySequence::New), &QAction::triggered, this,
             &QZentrova5MainWindow::onActionNewProject);
-    connect(addMenuAction(m_fileMenu, "Open...", QKeySequence::Open), &QAction::triggered, this,
+    connect(menusAddAction(m_fileMenu, "Open...", QKeySequence::Open), &QAction::triggered, this,
             &QZentrova5MainWindow::onActionOpenExistingProject);
     QMenu *recent = m_fileMenu->addMenu(QtVexWord::tr("Open Recent"));
     for (int i = 0; i < 5; ++i) {
@@ -60,17 +60,17 @@ void QZentrova5MainWindow::createMenus()
         m_recentFileActions << action;
     }
     updateRecentFileActions();
-    connect(addMenuAction(m_fileMenu, "Import patch..."), &QAction::triggered, this,
+    connect(menusAddAction(m_fileMenu, "Import patch..."), &QAction::triggered, this,
             &QZentrova5MainWindow::onActionImportPatchProject);
-    connect(addMenuAction(m_fileMenu, "Import scenes..."), &QAction::triggered, this,
+    connect(menusAddAction(m_fileMenu, "Import scenes..."), &QAction::triggered, this,
             &QZentrova5MainWindow::onActionImportScenesProject);
     m_fileMenu->addSeparator();
-    connect(addMenuAction(m_fileMenu, "Check for missing files"), &QAction::triggered, this,
+    connect(menusAddAction(m_fileMenu, "Check for missing files"), &QAction::triggered, this,
             &QZentrova5MainWindow::onActionCheckForMissingFile);
     m_fileMenu->addSeparator();
-    connect(addMenuAction(m_fileMenu, "Save", QKeySequence::Save), &QAction::triggered, this,
+    connect(menusAddAction(m_fileMenu, "Save", QKeySequence::Save), &QAction::triggered, this,
             &QZentrova5MainWindow::onActionSaveProject);
-    connect(addMenuAction(m_fileMenu, "Save As...", QKeySequence(QStringLiteral("Ctrl+Shift+S"))),
+    connect(menusAddAction(m_fileMenu, "Save As...", QKeySequence(QStringLiteral("Ctrl+Shift+S"))),
             &QAction::triggered, this, &QZentrova5MainWindow::onActionSaveProjectAs);
 
     m_editMenu = new QMenu(QtVexWord::tr("Edit"), this);
@@ -84,25 +84,25 @@ void QZentrova5MainWindow::createMenus()
     m_editMenu->addSeparator();
     m_editMenu->addAction(m_lockAction);
     m_editMenu->addSeparator();
-    m_logOutAction = addMenuAction(m_editMenu, "Log Out");
+    m_logOutAction = menusAddAction(m_editMenu, "Log Out");
     m_editMenu->addSeparator();
-    m_settingsAction = addMenuAction(m_editMenu, "Settings");
+    m_settingsAction = menusAddAction(m_editMenu, "Settings");
     m_settingsAction->setMenuRole(QAction::ApplicationSpecificRole);
     connect(m_editMenu, &QMenu::aboutToShow, this, &QZentrova5MainWindow::updateLogOutAction);
 
     m_viewMenu = new QMenu(QtVexWord::tr("View"), this);
-    m_fullScreenAction = addMenuAction(m_viewMenu, "Full Screen", QKeySequence::FullScreen);
+    m_fullScreenAction = menusAddAction(m_viewMenu, "Full Screen", QKeySequence::FullScreen);
     m_fullScreenAction->setCheckable(true);
-    m_restoreWindowsAction = addMenuAction(m_viewMenu, "Restore windows to default");
+    m_restoreWindowsAction = menusAddAction(m_viewMenu, "Restore windows to default");
     connect(m_restoreWindowsAction, &QAction::triggered, this, &QZentrova5MainWindow::restoreWindowsToDefault);
 
     m_toolsMenu = new QMenu(QtVexWord::tr("Tools"), this);
-    m_visualizerAction = addMenuAction(m_toolsMenu, "3D Visualizer");
-    m_gearwellAction = addMenuAction(m_toolsMenu, "Gearwell");
-    m_dmxLevelsAction = addMenuAction(m_toolsMenu, "DMX Levels");
-    m_standAloneAction = addMenuAction(m_toolsMenu, "Stand Alone");
-    m_profileBuilderAction = addMenuAction(m_toolsMenu, "Profile Builder");
-    m_midiWatcherAction = addMenuAction(m_toolsMenu, "MIDI/OSC Watcher");
+    m_visualizerAction = menusAddAction(m_toolsMenu, "3D Visualizer");
+    m_gearwellAction = menusAddAction(m_toolsMenu, "Gearwell");
+    m_dmxLevelsAction = menusAddAction(m_toolsMenu, "DMX Levels");
+    m_standAloneAction = menusAddAction(m_toolsMenu, "Stand Alone");
+    m_profileBuilderAction = menusAddAction(m_toolsMenu, "Profile Builder");
+    m_midiWatcherAction = menusAddAction(m_toolsMenu, "MIDI/OSC Watcher");
 
     m_mappingsMenu = new QMenu(QtVexWord::tr("Mappings"), this);
     const struct
@@ -117,18 +117,18 @@ void QZentrova5MainWindow::createMenus()
                     {"Map Ports", "Ctrl+Shift+P", &QZentrova5MainWindow::onMapPort},
                     {"Map OSC", "Ctrl+Shift+O", &QZentrova5MainWindow::onMapOSC}};
     for (const auto &mapping : mappings) {
-        QAction *action = addMenuAction(m_mappingsMenu, mapping.text, QKeySequence(QLatin1String(mapping.shortcut)));
+        QAction *action = menusAddAction(m_mappingsMenu, mapping.text, QKeySequence(QLatin1String(mapping.shortcut)));
         connect(action, &QAction::triggered, this, mapping.slot);
     }
 
     m_helpMenu = new QMenu(QtVexWord::tr("Help"), this);
-    addMenuAction(m_helpMenu, "Online Manual...");
-    addMenuAction(m_helpMenu, "Video Tutorials...");
-    m_checkUpdatesAction = addMenuAction(m_helpMenu, "Check for Updates...");
+    menusAddAction(m_helpMenu, "Online Manual...");
+    menusAddAction(m_helpMenu, "Video Tutorials...");
+    m_checkUpdatesAction = menusAddAction(m_helpMenu, "Check for Updates...");
     m_helpMenu->addSeparator();
-    m_aboutAction = addMenuAction(m_helpMenu, "About");
+    m_aboutAction = menusAddAction(m_helpMenu, "About");
     m_aboutAction->setMenuRole(QAction::AboutRole);
-    m_licenseAction = addMenuAction(m_helpMenu, "License");
+    m_licenseAction = menusAddAction(m_helpMenu, "License");
 
     m_quitAction = new QAction(QtVexWord::tr("Quit"), this);
     m_quitAction->setMenuRole(QAction::QuitRole);
