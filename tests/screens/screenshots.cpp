@@ -2040,6 +2040,84 @@ Shot recordModeOnTheLivePage(Demo &demo)
 }
 // -- end mapping overlay --
 
+// The main menu opened from its button over the CONTROL page, one
+// submenu open beside it. Menus are windows of their own: their pictures
+// are laid over the frame's where they open.
+Shot mainMenuOpen(Demo &demo, QMenu *submenu)
+{
+    mainWindowOnPage(demo, QZentrova5MainWindow::ControlPage);
+    QZentrova5MainWindow *window = demo.mainWindow;
+    window->updateLogOutAction();
+    QCoreApplication::processEvents();
+    QPixmap picture = demo.frame->grab();
+    const auto grabMenu = [](QMenu *menu, const QPoint &at) {
+        menu->popup(at);
+        QCoreApplication::processEvents();
+        const QPixmap grabbed = menu->grab();
+        return grabbed;
+    };
+    QToolButton *button = window->mainMenuButton();
+    const QPoint mainAt = button->mapTo(demo.frame, QPoint(0, button->height()));
+    QMenu *mainMenu = window->mainMenu();
+    mainMenu->setActiveAction(submenu->menuAction());
+    const QPixmap mainPicture = grabMenu(mainMenu, demo.frame->mapToGlobal(mainAt));
+    const QRect item = mainMenu->actionGeometry(submenu->menuAction());
+    const QPixmap subPicture = grabMenu(submenu, demo.frame->mapToGlobal(mainAt + QPoint(mainPicture.width(), item.top())));
+    submenu->close();
+    mainMenu->close();
+    {
+        QPainter painter(&picture);
+        painter.drawPixmap(mainAt, mainPicture);
+        painter.drawPixmap(mainAt + QPoint(mainPicture.width(), item.top()), subPicture);
+    }
+    auto *shown = new QLabel;
+    shown->setPixmap(picture);
+    shown->setFixedSize(picture.size());
+    return {shown, true};
+}
+
+// The lock window with both passwords typed, and the unlock window after a
+// wrong one.
+Shot lockDialog(Demo &demo)
+{
+    auto *dialog = new QLockWindow(demo.mainWindow);
+    for (QLineEdit *edit : dialog->findChildren<QLineEdit *>())
+        edit->setText(QStringLiteral("show"));
+    return {dialog, true};
+}
+
+Shot unlockDialogRefused(Demo &demo)
+{
+    auto *dialog = new QUnlockWindow(hashLockPassword(QStringLiteral("show")), demo.mainWindow);
+    dialog->findChild<QLineEdit *>()->setText(QStringLiteral("Show"));
+    dialog->accept();
+    return {dialog, true};
+}
+
+// The CONTROL page locked through the Lock button and its window: page
+// buttons, mapping switches and the File and Mappings menus off, the
+// checked lock red. The window stays locked afterwards.
+Shot mainWindowLocked(Demo &demo)
+{
+    QZentrova5MainWindow *window = demo.mainWindow;
+    mainWindowControl(demo);
+    window->setWindowModified(false);
+    QTimer answer;
+    answer.setInterval(5);
+    QObject::connect(&answer, &QTimer::timeout, [&answer] {
+        auto *dialog = qobject_cast<QLockWindow *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        answer.stop();
+        for (QLineEdit *edit : dialog->findChildren<QLineEdit *>())
+            edit->setText(QStringLiteral("show"));
+        dialog->accept();
+    });
+    answer.start();
+    window->lockAction()->trigger();
+    return {demo.frame, false};
+}
+
 QList<Screen> screens()
 {
     return {
@@ -2273,6 +2351,23 @@ QList<Screen> screens()
         // -- mapping overlay --
         {"record_mode_live", recordModeOnTheLivePage},
         // -- end mapping overlay --
+        // -- main menu and edit lock --
+        {"main_menu_file", [](Demo &demo) { return mainMenuOpen(demo, demo.mainWindow->fileMenu()); }},
+        {"main_menu_edit", [](Demo &demo) { return mainMenuOpen(demo, demo.mainWindow->editMenu()); }},
+        {"main_menu_view", [](Demo &demo) { return mainMenuOpen(demo, demo.mainWindow->viewMenu()); }},
+        {"main_menu_tools", [](Demo &demo) { return mainMenuOpen(demo, demo.mainWindow->toolsMenu()); }},
+        {"main_menu_mappings", [](Demo &demo) { return mainMenuOpen(demo, demo.mainWindow->mappingsMenu()); }},
+        {"main_menu_help", [](Demo &demo) { return mainMenuOpen(demo, demo.mainWindow->helpMenu()); }},
+        {"lock_window", lockDialog},
+        {"unlock_window_refused", unlockDialogRefused},
+        {"about_splash",
+         [](Demo &demo) {
+             demo.mainWindow->onAbout();
+             return Shot{demo.mainWindow->splashScreen(), false};
+         }},
+        // Last: the window stays locked.
+        {"main_window_locked", mainWindowLocked},
+        // -- end main menu and edit lock --
     };
 }
 

@@ -97,6 +97,10 @@ QZentrova5MainWindow::~QZentrova5MainWindow()
     m_refreshTimer->stop();
     QTooltipLabel::deleteShared();
     undoStackClear();
+    if (CZentrova5Project *project = CZentrova5Project::instance()) {
+        QTimerLocker lock("QZentrova5MainWindow::~QZentrova5MainWindow");
+        project->editState().selectStep = nullptr;
+    }
 }
 
 QPXR5MainWindowBorderless *QZentrova5MainWindow::frame() const
@@ -108,22 +112,13 @@ void QZentrova5MainWindow::initialize()
 {
     buildLayout();
     createMenus();
-    connect(this, &QZentrova5MainWindow::updateView, this, &QZentrova5MainWindow::OnUpdateView);
+    createConnections();
 
     createNewProject();
 
     QGlobalIni ini;
-    const QVariant hash = ini.value(QStringLiteral("LockHash"));
-    if (hash.isValid())
-        m_lockHash = hash.toByteArray();
-    const int lock = ini.value(QStringLiteral("LockIndex"), 0).toInt();
-    if (lock & 2) {
-        m_lockIndex = 2;
-        setActivePage(ControlPage);
-        applyLock();
-    } else if (lock & 4) {
-        m_lockIndex = 4;
-        setActivePage(TouchPage);
+    if (readLockSettings()) {
+        setActivePage(m_lockIndex == 2 ? ControlPage : TouchPage);
         applyLock();
     } else {
         const bool touch = ini.value(QStringLiteral("StartupPreferences/TouchFullScreen"), false).toBool();
@@ -181,6 +176,7 @@ void QZentrova5MainWindow::createNewProject()
     if (m_controlPanel)
         m_controlPanel->setBackgroundImage(project->backgroundImagePath());
     m_mappingMode = NoMapping;
+    installStepSelection();
 
     // A new project opens on its one scene, ready to be edited.
     if (m_liveWidget) {
@@ -343,10 +339,14 @@ void QZentrova5MainWindow::initProject()
     m_refreshTimer->start(kRefreshMs);
     m_mappingMode = NoMapping;
 
-    const QList<CSceneLive *> selection = project->selectedLiveScenes();
-    setSelectedLiveScenes(selection);
-    if (selection.size() == 1)
-        setEditedScene(selection.first());
+    setSelectedLiveScenes(project->selectedLiveScenes());
+    // A project of one scene opens with that scene in the editor.
+    QList<CScene *> scenes;
+    for (int b = 0; b < project->bankCount() && scenes.size() < 2; ++b)
+        scenes += *project->bankAt(b);
+    if (scenes.size() == 1)
+        setEditedScene(static_cast<CSceneLive *>(scenes.first()));
+    installStepSelection();
     setCurrentBankIndex(project->selectedLiveBank());
     setEditMode(false);
     OnUpdateView();
@@ -543,6 +543,7 @@ void QZentrova5MainWindow::setActivePage(int page)
         m_lockAction->setEnabled(page != SetupPage);
         m_lockButton->setEnabled(page != SetupPage);
     }
+    updateLockButtonStyle();
     CZentrova5Project *project = CZentrova5Project::instance();
     if (!project)
         return;
@@ -682,49 +683,6 @@ void QZentrova5MainWindow::onMappingButtonClicked(bool)
         return;
     const int requested = m_mappingActions.indexOf(action);
     setMappingMode(requested == m_mappingMode ? int(NoMapping) : requested);
-}
-
-void QZentrova5MainWindow::applyLock()
-{
-    if (m_lockAction) {
-        const QSignalBlocker blocker(m_lockAction);
-        m_lockAction->setChecked(true);
-        m_lockAction->setText(QtVexWord::tr("Unlock"));
-        if (const QVexStyle *style = QVexStyle::instance())
-            m_lockAction->setIcon(style->icon(21));
-    }
-    if (m_lockIndex == 2) {
-        setPageButtonsEnabled(false, true, false);
-        showTouchPageButton();
-    } else if (m_lockIndex == 4) {
-        setPageButtonsEnabled(false, false, true);
-    }
-    setEditMode(false);
-    setEditedScene(nullptr);
-    setBlindEditMode(false);
-    for (QAction *action : qAsConst(m_mappingActions))
-        action->setEnabled(false);
-    updateLockButtonStyle();
-    emit updateView();
-}
-
-void QZentrova5MainWindow::updateLockButtonStyle()
-{
-    if (!m_lockButton)
-        return;
-    const bool onLockedPage = (m_activePage == ControlPage && m_lockIndex == 2)
-                              || (m_activePage == TouchPage && m_lockIndex == 4);
-    m_lockButton->setStyleSheet(onLockedPage ? QStringLiteral("QToolButton:checked{\tbackground-color: red;}")
-                                             : QStringLiteral("QToolButton:checked{\tbackground-color: transparent;}"));
-}
-
-void QZentrova5MainWindow::setPageButtonsEnabled(bool setup, bool control, bool touch)
-{
-    if (!m_pageButtons)
-        return;
-    m_setupButton->setEnabled(setup);
-    m_controlButton->setEnabled(control);
-    m_touchButton->setEnabled(touch);
 }
 
 // --- busy indicator and splash -----------------------------------------------------------------

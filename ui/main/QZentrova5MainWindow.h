@@ -112,10 +112,22 @@ public:
     void addRecentFile(const QString &path);
     void updateRecentFileActions();
     const QList<QAction *> &recentFileActions() const { return m_recentFileActions; }
-    // The main-menu button's pop-up and its File menu.
+    // The main-menu button's pop-up and its six menus.
     QMenu *mainMenu() const { return m_mainMenu; }
+    QToolButton *mainMenuButton() const { return m_mainMenuButton; }
     QMenu *fileMenu() const { return m_fileMenu; }
+    QMenu *editMenu() const { return m_editMenu; }
+    QMenu *viewMenu() const { return m_viewMenu; }
+    QMenu *toolsMenu() const { return m_toolsMenu; }
+    QMenu *mappingsMenu() const { return m_mappingsMenu; }
+    QMenu *helpMenu() const { return m_helpMenu; }
     QAction *quitAction() const { return m_quitAction; }
+    QAction *undoAction() const { return m_undoAction; }
+    QAction *redoAction() const { return m_redoAction; }
+    QAction *logOutAction() const { return m_logOutAction; }
+    QAction *settingsAction() const { return m_settingsAction; }
+    QAction *fullScreenAction() const { return m_fullScreenAction; }
+    QAction *standAloneAction() const { return m_standAloneAction; }
 
     const QString &projectPath() const { return m_projectPath; }
     // Records the project's file and retitles the window.
@@ -220,6 +232,8 @@ public:
     int lockIndex() const { return m_lockIndex; }
     // The locked state of the current lock index (start-up and locking).
     void applyLock();
+    // Back to the unlocked state; the first selected scene is edited again.
+    void removeLock();
     QAction *lockAction() const { return m_lockAction; }
     QWidget *lockButton() const { return m_lockButton; }
 
@@ -228,8 +242,13 @@ public:
     void setControlPanelHidden(bool hide);
     bool isControlPanelDetached() const { return m_controlPanelWindow != nullptr; }
     QVexDialog *controlPanelWindow() const { return m_controlPanelWindow; }
-    // The frame's full screen.
+    // The frame's full screen; the View menu's check mark follows.
     void setFullScreen(bool on);
+    // The control panel back in the window, the touch layout as it came,
+    // every frame window at its default place next time it opens.
+    void restoreWindowsToDefault();
+    // "Log Out" only while the account holds a token.
+    void updateLogOutAction();
     // TOUCH only: full screen without title bar or control panel, mapping
     // mode left while it lasts.
     void setTouchFullScreen(bool on);
@@ -286,6 +305,24 @@ public slots:
     bool onActionSaveProject(bool checked = false);
     bool onActionSaveProjectAs(bool checked = false);
     void onClose();
+    void onAbout();
+    // Keeps the page the preferences are to open on.
+    void onPreferences(int page);
+    void onMapKeyboard();
+    void onMapMIDI();
+    void onMapTouch();
+    void onMapPort();
+    void onMapDmx();
+    void onMapOSC();
+    void onLicense();
+    void onHelpMenu(QAction *action);
+    void onActionOpen3DVisualizer();
+    void onActionStandAlone();
+    void onActionOpenMidiWatcher();
+    void onActionOpenGW();
+    // Checked asks for a new password and locks the active page; unchecked
+    // asks for the password and unlocks.
+    void onLockButtonClicked(bool checked);
 
 private slots:
     void onMidiDeviceListChanged();
@@ -328,6 +365,11 @@ private:
     void buildLayout();
     void buildToolBar(QWidget *container);
     void createMenus();
+    void createConnections();
+    // The items the edit lock takes away while it is on.
+    void setLockedItemsEnabled(bool enabled);
+    // The step a stopped edited scene stands on, selected from the engine.
+    void installStepSelection();
     // The project folder of the Open and Save As dialogs, made when missing.
     QString projectDialogFolder() const;
     QString projectFilter() const;
@@ -335,6 +377,9 @@ private:
     QString askImportFile(const QString &title);
     void restoreSplitter();
     void updateLockButtonStyle();
+    // "LockIndex" and "LockHash" as start-up finds them; false leaves the
+    // window unlocked.
+    bool readLockSettings();
     void setEditFlag(bool CEngineEditState::*flag, bool on);
     // The scene-edit table from the scene's own, or from the step under its
     // time for a steps scene.
@@ -360,7 +405,27 @@ private:
     QToolButton *m_mainMenuButton = nullptr;
     QMenu *m_mainMenu = nullptr;
     QMenu *m_fileMenu = nullptr;
+    QMenu *m_editMenu = nullptr;
+    QMenu *m_viewMenu = nullptr;
+    QMenu *m_toolsMenu = nullptr;
+    QMenu *m_mappingsMenu = nullptr;
+    QMenu *m_helpMenu = nullptr;
     QAction *m_quitAction = nullptr;
+    QAction *m_undoAction = nullptr;
+    QAction *m_redoAction = nullptr;
+    QAction *m_logOutAction = nullptr;
+    QAction *m_settingsAction = nullptr;
+    QAction *m_fullScreenAction = nullptr;
+    QAction *m_restoreWindowsAction = nullptr;
+    QAction *m_visualizerAction = nullptr;
+    QAction *m_gearwellAction = nullptr;
+    QAction *m_dmxLevelsAction = nullptr;
+    QAction *m_standAloneAction = nullptr;
+    QAction *m_profileBuilderAction = nullptr;
+    QAction *m_midiWatcherAction = nullptr;
+    QAction *m_checkUpdatesAction = nullptr;
+    QAction *m_aboutAction = nullptr;
+    QAction *m_licenseAction = nullptr;
     QList<QAction *> m_recentFileActions;
     QVexDialog *m_controlPanelWindow = nullptr;
     QControlPanelWidget *m_controlPanel = nullptr;

@@ -312,6 +312,26 @@ void QZentrova5MainWindow::onStepSelectionChanged(QList<CStep *> steps)
     emit updateView();
 }
 
+void QZentrova5MainWindow::installStepSelection()
+{
+    CZentrova5Project *project = CZentrova5Project::instance();
+    if (!project)
+        return;
+    QTimerLocker lock("QZentrova5MainWindow::installStepSelection");
+    // The engine may stop the scene on its own thread: the selection is made
+    // on the window's, once the step is sure to be still the edited scene's.
+    project->editState().selectStep = [this](CStep *step) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, step] {
+                CRackForSceneWithSteps *rack = mainWindowStepsRack(editedScene());
+                if (rack && rack->steps().contains(step))
+                    onStepSelectionChanged({step});
+            },
+            Qt::QueuedConnection);
+    };
+}
+
 void QZentrova5MainWindow::onSetupSelectionChanged(QList<CFixture *> fixtures)
 {
     CZentrova5Project *project = CZentrova5Project::instance();

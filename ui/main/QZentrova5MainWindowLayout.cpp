@@ -19,13 +19,11 @@
 #include "QVexStyle.h"
 #include "QtVexMappingManager.h"
 #include "QtVexWord.h"
-#include "CSceneSelector.h"
 
 #include <QAction>
 #include <QButtonGroup>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QMenu>
 #include <QSplitter>
 #include <QToolBar>
 #include <QToolButton>
@@ -91,7 +89,6 @@ void QZentrova5MainWindow::buildToolBar(QWidget *container)
         m_mappingActions << action;
     }
     addToolBarSeparator(toolBar);
-    // Locking and unlocking come with the edit lock's own dialogs.
     m_lockAction = addStyleAction(toolBar, QtVexWord::tr("Lock"), 23);
     m_lockButton = toolBar->widgetForAction(m_lockAction);
     m_lockButton->setObjectName(QStringLiteral("LockToolButton"));
@@ -193,69 +190,12 @@ void QZentrova5MainWindow::buildLayout()
 
     m_busyIndicator = new QBusyIndicator(this);
 
-    connect(m_pageButtons, &QButtonGroup::idPressed, this, &QZentrova5MainWindow::onMainMenuChanged);
-    connect(m_controlPanel, &QControlPanelWidget::detachWindow, this,
-            &QZentrova5MainWindow::onDetachControlPanelWindow);
-    connect(m_liveWidget->sceneSelector(), &CSceneSelector::sceneSelectionChanged, this,
-            &QZentrova5MainWindow::onSceneSelectionChanged);
-    connect(m_liveWidget, &QLiveWidget::selectedFxChanged, this, &QZentrova5MainWindow::onFxSelectionChanged);
-    connect(m_splitter, &QSplitter::splitterMoved, this, &QZentrova5MainWindow::onSplitterMoved);
     for (QControlPanelHideButton *button :
          {m_setupWidget->hidePanelButton(), m_liveWidget->hidePanelButton(), m_touchWidget->hidePanelButton()})
         connect(button, &QControlPanelHideButton::hiddenRequested, this, &QZentrova5MainWindow::setControlPanelHidden);
     connect(m_touchWidget, &QTouchWidget::fullScreenRequested, this, [this] { setTouchFullScreen(true); });
     connect(this, &QZentrova5MainWindow::touchFullScreenStateChanged, m_touchWidget,
             &QTouchWidget::onTouchFullScreenStateChanged);
-}
-
-// Only the File menu and Quit so far; the other five menus join the pop-up
-// in front of Quit as their commands arrive.
-void QZentrova5MainWindow::createMenus()
-{
-    m_fileMenu = new QMenu(QtVexWord::tr("File"), this);
-    QAction *newAction = m_fileMenu->addAction(QtVexWord::tr("New"));
-    newAction->setShortcut(QKeySequence::New);
-    connect(newAction, &QAction::triggered, this, &QZentrova5MainWindow::onActionNewProject);
-    QAction *open = m_fileMenu->addAction(QtVexWord::tr("Open..."));
-    open->setShortcut(QKeySequence::Open);
-    connect(open, &QAction::triggered, this, &QZentrova5MainWindow::onActionOpenExistingProject);
-    QMenu *recent = m_fileMenu->addMenu(QtVexWord::tr("Open Recent"));
-    for (int i = 0; i < 5; ++i) {
-        QAction *action = recent->addAction(QString());
-        action->setVisible(false);
-        connect(action, &QAction::triggered, this, &QZentrova5MainWindow::onActionOpenRecentProject);
-        m_recentFileActions << action;
-    }
-    updateRecentFileActions();
-    connect(m_fileMenu->addAction(QtVexWord::tr("Import patch...")), &QAction::triggered, this,
-            &QZentrova5MainWindow::onActionImportPatchProject);
-    connect(m_fileMenu->addAction(QtVexWord::tr("Import scenes...")), &QAction::triggered, this,
-            &QZentrova5MainWindow::onActionImportScenesProject);
-    m_fileMenu->addSeparator();
-    connect(m_fileMenu->addAction(QtVexWord::tr("Check for missing files")), &QAction::triggered, this,
-            &QZentrova5MainWindow::onActionCheckForMissingFile);
-    m_fileMenu->addSeparator();
-    QAction *save = m_fileMenu->addAction(QtVexWord::tr("Save"));
-    save->setShortcut(QKeySequence::Save);
-    connect(save, &QAction::triggered, this, &QZentrova5MainWindow::onActionSaveProject);
-    QAction *saveAs = m_fileMenu->addAction(QtVexWord::tr("Save As..."));
-    saveAs->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+S")));
-    connect(saveAs, &QAction::triggered, this, &QZentrova5MainWindow::onActionSaveProjectAs);
-    // The window has no menu bar: the shortcuts work through the window.
-    addActions(m_fileMenu->actions());
-
-    m_quitAction = new QAction(QtVexWord::tr("Quit"), this);
-    m_quitAction->setMenuRole(QAction::QuitRole);
-    m_quitAction->setShortcut(QKeySequence(QStringLiteral("Alt+F4")));
-    connect(m_quitAction, &QAction::triggered, this, &QZentrova5MainWindow::onClose);
-    addAction(m_quitAction);
-
-    m_mainMenu = new QMenu(this);
-    m_mainMenu->addMenu(m_fileMenu);
-    m_mainMenu->addSeparator();
-    m_mainMenu->addAction(m_quitAction);
-    m_mainMenuButton->setMenu(m_mainMenu);
-    m_mainMenuButton->setPopupMode(QToolButton::InstantPopup);
 }
 
 void QZentrova5MainWindow::restoreSplitter()
@@ -350,6 +290,10 @@ void QZentrova5MainWindow::setFullScreen(bool on)
         outer->showFullScreen();
     else
         outer->showNormal();
+    if (m_fullScreenAction) {
+        const QSignalBlocker blocker(m_fullScreenAction);
+        m_fullScreenAction->setChecked(on);
+    }
 }
 
 void QZentrova5MainWindow::setTouchFullScreen(bool on)

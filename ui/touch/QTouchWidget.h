@@ -26,6 +26,13 @@ public:
     // -1 without a current tab.
     int currentPageIndex() const;
 
+    // What the main window asks of the touch pages' docks: the default
+    // layout again; every page that left its container back in its centre;
+    // every page out of editing. The stand-in has no docks to move.
+    void resetDockLayout() {}
+    void redockPages() {}
+    void endPageEditing() {}
+
     QTabBar *tabBar() const { return m_tabs; }
     QPushButton *fullScreenButton() const { return m_fullScreen; }
     QControlPanelHideButton *hidePanelButton() const { return m_hidePanel; }

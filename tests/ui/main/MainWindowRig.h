@@ -27,7 +27,40 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QApplication>
+#include <QLineEdit>
+#include <QTimer>
+
+#include <functional>
 #include <memory>
+
+// Hands the next modal dialog to answer as soon as it shows: the dialog's
+// own event loop runs the answer. Call it before opening the dialog.
+inline void answerNextModal(QObject *context, std::function<void(QWidget *)> answer)
+{
+    auto *poll = new QTimer(context);
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, context, [poll, answer] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        if (!dialog || !dialog->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        answer(dialog);
+    });
+    poll->start();
+}
+
+// Types each text into the dialog's line edits in order, then Return in the
+// last: the lock windows take Return as Ok.
+inline void typePasswords(QWidget *dialog, const QStringList &texts)
+{
+    const QList<QLineEdit *> edits = dialog->findChildren<QLineEdit *>();
+    for (int i = 0; i < texts.size() && i < edits.size(); ++i)
+        QTest::keyClicks(edits.at(i), texts.at(i));
+    if (!edits.isEmpty())
+        QTest::keyClick(edits.value(texts.size() - 1, edits.last()), Qt::Key_Return);
+}
 
 struct MainWindowRig
 {
@@ -93,6 +126,27 @@ struct MainWindowRig
     {
         close();
         return writeIni(ini) && start();
+    }
+
+    // What the password "abc" is kept as.
+    static QByteArray abcHash()
+    {
+        return QByteArray::fromHex("c30411768506ebe1c2871b1ee2e87d38df342317300a9b97a95ec6a8");
+    }
+
+    // A window started locked with the password "abc": index 2 locks
+    // CONTROL, 4 TOUCH.
+    bool openLocked(int index, const QByteArray &ini = QByteArray())
+    {
+        close();
+        if (!writeIni(ini))
+            return false;
+        {
+            QGlobalIni settings;
+            settings.setValue(QStringLiteral("LockIndex"), index);
+            settings.setValue(QStringLiteral("LockHash"), abcHash());
+        }
+        return start();
     }
 
     // A window as start-up makes it from the settings as they are: framed,

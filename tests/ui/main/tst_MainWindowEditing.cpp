@@ -6,7 +6,9 @@
 #include "CFPXFixture.h"
 #include "CFixtureBeamSelections.h"
 #include "CFixtureGroup.h"
+#include "CRackForSceneWithEffectColor.h"
 #include "CRackForSceneWithSteps.h"
+#include "CRackForSceneWithTimelineLive.h"
 #include "CSceneBank.h"
 #include "CSceneLive.h"
 #include "CStep.h"
@@ -16,9 +18,11 @@
 #include "CTriggerTarget.h"
 #include "CZentrova5TriggerHost.h"
 #include "QControlPanelWidget.h"
+#include "QLiveWidget.h"
 #include "QVexUndoCommand.h"
 #include "ZenTestMain.h"
 
+#include <QLabel>
 #include <QSignalSpy>
 #include <QUndoStack>
 
@@ -90,6 +94,24 @@ class tst_MainWindowEditing : public MainWindowTestCase
                 step->setWaitTime(VEXTime::fromMSecs(1000));
                 rack->addStep(step, -1);
             }
+            scene->insertRack(rack, -1);
+        }
+        CSceneBank *bank = project()->bankAt(0);
+        scene->setBank(bank);
+        project()->insertSceneInBank(scene, -1);
+        return scene;
+    }
+    // A super scene (a timeline rack) or an effect scene with one effect
+    // rack per beam given; a null beam leaves its rack empty.
+    CSceneLive *addRackScene(int kind, const QList<CFixtureBeam *> &rackBeams)
+    {
+        auto *scene = new CSceneLive;
+        for (CFixtureBeam *beam : rackBeams) {
+            CRackForScene *rack = kind == CSceneWithRack::TypeSuperScene
+                                      ? static_cast<CRackForScene *>(new CRackForSceneWithTimelineLive(scene))
+                                      : new CRackForSceneWithEffectColor(scene);
+            if (beam)
+                rack->addBeam(beam);
             scene->insertRack(rack, -1);
         }
         CSceneBank *bank = project()->bankAt(0);
@@ -197,7 +219,7 @@ private slots:
     // A locked CONTROL page edits no scene, whatever is asked.
     void lockedControlPageKeepsNoEditedScene()
     {
-        QVERIFY(m_rig.open("[General]\nLockIndex=2\nLockEditMode=true\n"));
+        QVERIFY(m_rig.openLocked(2, "[General]\nLockEditMode=true\n"));
         CSceneLive *scene = addScene(0);
         window()->setEditedScene(scene);
         QVERIFY(!window()->editedScene());
@@ -432,6 +454,134 @@ private slots:
         QCOMPARE(window()->currentFixtureGroupIndex(), project()->fixtureGroupCount() - 1);
         window()->updateEditMode();
         QCOMPARE(project()->currentBeamSelection().toList(), QList<CFixtureBeam *>{third->beamAt(0)});
+    }
+
+    // A super scene and an effect scene select the beams of their rack 0,
+    // even none.
+    void editModeTakesTheRacksSelection_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("rackHasBeam");
+        QTest::newRow("super scene") << int(CSceneWithRack::TypeSuperScene) << true;
+        QTest::newRow("effect scene") << int(CSceneWithRack::TypeEffects) << true;
+        QTest::newRow("effect scene, empty rack") << int(CSceneWithRack::TypeEffects) << false;
+    }
+    void editModeTakesTheRacksSelection()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, rackHasBeam);
+        start();
+        CDmxFixture *selected = par(1);
+        CDmxFixture *inRack = par(10);
+        selectBeams({selected->beamAt(0)});
+        CSceneLive *scene = addRackScene(kind, {rackHasBeam ? inRack->beamAt(0) : nullptr});
+        QCOMPARE(scene->sceneType(), kind);
+        editScene(scene);
+        QCOMPARE(project()->currentBeamSelection().toList(),
+                 rackHasBeam ? QList<CFixtureBeam *>{inRack->beamAt(0)} : QList<CFixtureBeam *>());
+    }
+
+    void effectSelectorTakesTheRacksSelection_data()
+    {
+        QTest::addColumn<bool>("editMode");
+        QTest::addColumn<int>("rack");
+        QTest::addColumn<int>("selectedFixture"); // 0, 1: the racks' fixtures
+        QTest::newRow("second rack") << true << 1 << 1;
+        QTest::newRow("no such rack") << true << 2 << 0;
+        QTest::newRow("outside edit mode") << false << 1 << 0;
+    }
+    void effectSelectorTakesTheRacksSelection()
+    {
+        QFETCH(bool, editMode);
+        QFETCH(int, rack);
+        QFETCH(int, selectedFixture);
+        start();
+        const QList<CDmxFixture *> lamps{par(1), par(10)};
+        CSceneLive *scene = addRackScene(CSceneWithRack::TypeEffects, {lamps.at(0)->beamAt(0), lamps.at(1)->beamAt(0)});
+        editScene(scene);
+        QCOMPARE(project()->currentBeamSelection().toList(), QList<CFixtureBeam *>{lamps.at(0)->beamAt(0)});
+        window()->setEditMode(editMode);
+        emit window()->liveWidget()->selectedFxChanged(rack);
+        QCOMPARE(project()->currentBeamSelection().toList(), QList<CFixtureBeam *>{lamps.at(selectedFixture)->beamAt(0)});
+    }
+
+    // A fixture-data change drops the scene tools' refreshes still queued
+    // and refreshes them at once, with the edit table reloaded.
+    void fixtureDataChangeDropsQueuedToolRefreshes()
+    {
+        start();
+        CDmxFixture *lamp = par(1);
+        CSceneLive *scene = addScene(0);
+        editScene(scene);
+        auto *tools = qobject_cast<QLabel *>(window()->controlPanel()->sceneToolsView());
+        QVERIFY(tools);
+        int queued = 0;
+        QMetaObject::invokeMethod(tools, [&queued] { ++queued; }, Qt::QueuedConnection);
+        tools->setText(QStringLiteral("stale"));
+        changeThrough(window(), lamp, 0, 77);
+        QCOMPARE(byteIn(project()->editData(), lamp, 0), 77);
+        QVERIFY(tools->text() != QLatin1String("stale"));
+        QCoreApplication::processEvents();
+        QCOMPARE(queued, 0);
+    }
+
+    // A changed patch reloads the scene-edit table in edit mode only.
+    void patchChangeReloadsTheEditTable_data()
+    {
+        QTest::addColumn<bool>("editMode");
+        QTest::newRow("EDIT") << true;
+        QTest::newRow("LIVE EDIT") << false;
+    }
+    void patchChangeReloadsTheEditTable()
+    {
+        QFETCH(bool, editMode);
+        start();
+        CDmxFixture *lamp = par(1);
+        CSceneLive *scene = addScene(0);
+        editScene(scene);
+        window()->setEditMode(editMode);
+        CShow::GetFixtureData(project()->editData(), lamp)->setChannelDmx(0, 10);
+        CShow::GetFixtureData(scene->fixtureDatas(), lamp)->setChannelDmx(0, 200);
+        window()->onPatchChanged();
+        QCOMPARE(byteIn(project()->editData(), lamp, 0), editMode ? 200 : 10);
+    }
+
+    void loadedProjectEditsItsOnlyScene_data()
+    {
+        QTest::addColumn<int>("scenes");
+        QTest::newRow("one scene, none selected") << 1;
+        QTest::newRow("two scenes, the first selected") << 2;
+    }
+    void loadedProjectEditsItsOnlyScene()
+    {
+        QFETCH(int, scenes);
+        start();
+        if (scenes == 2)
+            addScene(0);
+        CSceneLive *first = static_cast<CSceneLive *>(project()->bankAt(0)->first());
+        project()->selectedLiveScenes() = scenes == 2 ? QList<CSceneLive *>{first} : QList<CSceneLive *>();
+        const QString path = m_rig.dir.filePath(QStringLiteral("scenes.pxr"));
+        QVERIFY(window()->saveProject(path));
+        QVERIFY(window()->openProject(path));
+        window()->setActivePage(QZentrova5MainWindow::ControlPage);
+        QCOMPARE(project()->bankAt(0)->count(), scenes);
+        CSceneLive *loaded = static_cast<CSceneLive *>(project()->bankAt(0)->first());
+        QCOMPARE(window()->editedScene(), scenes == 1 ? loaded : nullptr);
+        QVERIFY(!window()->isEditMode());
+    }
+
+    // The engine stopping the edited steps scene selects the step it stands
+    // on, once the window's events run.
+    void stoppedStepsSceneSelectsItsStep()
+    {
+        start();
+        CSceneLive *scene = addScene(CSceneWithRack::TypeSteps);
+        scene->releaseSettings().releaseMode = SceneReleaseSettings::Off;
+        editScene(scene);
+        project()->startScene(scene, false);
+        scene->seek(VEXTime::fromMSecs(1500));
+        project()->stopScene(scene, false);
+        QTRY_COMPARE(window()->selectedSteps(), QList<CStep *>{stepsOf(scene).at(1)});
     }
 
     // --- releases -------------------------------------------------------------------------

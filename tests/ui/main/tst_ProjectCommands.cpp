@@ -469,7 +469,7 @@ private slots:
 
     void lockedWindowQuitsWithoutTheQuestion()
     {
-        QVERIFY(m_rig.open("[General]\nLockIndex=2\n"));
+        QVERIFY(m_rig.openLocked(2));
         QVERIFY(patchPar(QStringLiteral("Changed")));
         QVERIFY(window()->canQuit());
         QVERIFY(m_rig.boxes.isEmpty());

@@ -143,7 +143,7 @@ private slots:
     {
         QFETCH(int, lock);
         QFETCH(int, page);
-        QVERIFY(m_rig.open("[General]\nLockIndex=" + QByteArray::number(lock) + "\n"));
+        QVERIFY(m_rig.openLocked(lock));
         QCOMPARE(window()->lockIndex(), lock);
         QCOMPARE(window()->activePage(), page);
         for (int other = QZentrova5MainWindow::SetupPage; other <= QZentrova5MainWindow::TouchPage; ++other)
@@ -245,15 +245,27 @@ private slots:
         QVERIFY(project()->playingScenes().isEmpty());
     }
 
+    // F11 is the View menu's Full Screen, a toggle with a check mark; the
+    // frame's Escape leaves full screen, and the next F11 enters it again.
     void keysSwitchTheFrameToFullScreen()
     {
         QVERIFY(m_rig.open());
+        QAction *action = window()->fullScreenAction();
+        QVERIFY(action->shortcuts().contains(QKeySequence(Qt::Key_F11)));
         QTest::keyClick(window(), Qt::Key_F11);
         QTRY_VERIFY(m_rig.frame->isFullScreen());
+        QVERIFY(action->isChecked());
         QTest::keyClick(window(), Qt::Key_F11);
-        QVERIFY(m_rig.frame->isFullScreen());
+        QTRY_VERIFY(!m_rig.frame->isFullScreen());
+        QVERIFY(!action->isChecked());
+        QTest::keyClick(window(), Qt::Key_F11);
+        QTRY_VERIFY(m_rig.frame->isFullScreen());
         QTest::keyClick(window(), Qt::Key_Escape);
         QTRY_VERIFY(!m_rig.frame->isFullScreen());
+        QTest::keyClick(window(), Qt::Key_F11);
+        QTRY_VERIFY(m_rig.frame->isFullScreen());
+        QVERIFY(action->isChecked());
+        window()->setFullScreen(false);
     }
 
     void dropsTakeOnlyLocalProjects_data()
