@@ -1501,7 +1501,7 @@ Shot mainWindowControl(Demo &demo)
     CZentrova5Project *project = CZentrova5Project::instance();
     if (project && !demo.scenes.isEmpty())
         demo.mainWindow->setCurrentBankIndex(project->bankIndex(demo.scenes.first()->bank()));
-    demo.mainWindow->liveWidget()->sceneSelector()->setSelection({demo.scenes.value(0), demo.scenes.value(2)});
+    demo.mainWindow->liveWidget()->sceneSelector()->setSelectedScenes({demo.scenes.value(0), demo.scenes.value(2)});
     demo.mainWindow->controlPanel()->setCurrentGroup(1);
     return mainWindowOnPage(demo, QZentrova5MainWindow::ControlPage);
 }
@@ -2186,7 +2186,7 @@ QList<Screen> screens()
              CZentrova5Project *project = CZentrova5Project::instance();
              if (project && !demo.scenes.isEmpty())
                  demo.mainWindow->setCurrentBankIndex(project->bankIndex(demo.scenes.first()->bank()));
-             demo.mainWindow->liveWidget()->sceneSelector()->setSelection({demo.scenes.value(0)});
+             demo.mainWindow->liveWidget()->sceneSelector()->setSelectedScenes({demo.scenes.value(0)});
              demo.mainWindow->controlPanel()->setCurrentGroup(1);
              Shot shot = mainWindowOnPage(demo, QZentrova5MainWindow::ControlPage);
              demo.mainWindow->setEditedScene(demo.scenes.value(0));
