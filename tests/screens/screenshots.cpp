@@ -59,6 +59,12 @@
 #include "QLabelHelpInfo.h"
 #include "QLicenceWidget.h"
 #include "QLiveWidget.h"
+// -- live bank --
+#include "CRackForSceneWithSteps.h"
+#include "CStep.h"
+#include "QButtonGroupLive.h"
+#include "QTMCButtonScene.h"
+// -- end live bank --
 #include "QLockWindow.h"
 #include "QManageColorPaletteDialog.h"
 #include "QModeButton.h"
@@ -1969,6 +1975,76 @@ Shot limitSliderTooltip(Demo &demo)
     return {QTooltipLabel::instance(), false};
 }
 
+// -- live bank --
+// A bank header over scene buttons in set states, on scenes of a bank of
+// their own that the panel frees.
+Shot liveBankGallery(Demo &)
+{
+    auto *bank = new CSceneBank;
+    bank->setUniqueName(QStringLiteral("Verse"));
+    bank->setColor(QColor(0xFF, 0xCF, 0x08));
+    const auto scene = [bank](const QString &name, const QColor &colour, int rackMs) {
+        auto *s = new CSceneLive;
+        s->setName(name);
+        s->setColor(colour);
+        if (rackMs > 0) {
+            auto *rack = new CRackForSceneWithSteps(s);
+            auto *step = new CStep(s);
+            step->setWaitTime(VEXTime::fromMSecs(rackMs));
+            rack->addStep(step, -1);
+            s->insertRack(rack, -1);
+        }
+        bank->addScene(s);
+        return s;
+    };
+    CSceneLive *off = scene(QStringLiteral("Warm wash"), QColor(0xF6, 0x90, 0x31), 0);
+    CSceneLive *fading = scene(QStringLiteral("Blue fade"), QColor(0x07, 0x7C, 0xC1), 0);
+    fading->play();
+    fading->setFadeInTime(VEXTime::fromMSecs(2000));
+    fading->setFadeState(CScene::FadeIn);
+    fading->fadeInElapsed() = VEXTime::fromMSecs(1200);
+    CSceneLive *tempo = scene(QStringLiteral("Chase on the beat"), QColor(0xED, 0x15, 0x52), 2000);
+    tempo->liveSettings().setPlayTrigger(CLiveSettings::TriggerBpm);
+    tempo->liveSettings().setPlayDivision(16);
+    tempo->play();
+    tempo->seek(VEXTime::fromMSecs(500));
+    CSceneLive *selected = scene(QStringLiteral("Strobe hit"), QColor(0x85, 0x5F, 0xA8), 1000);
+    selected->liveSettings().setFlash(true);
+    selected->liveSettings().setLoopMode(CLiveSettings::PlayNTimes);
+    selected->liveSettings().setLoop(2);
+    selected->releaseSettings().jumpMode = SceneReleaseSettings::JumpNext;
+    CSceneLive *reduced = scene(QStringLiteral("Reduced"), QColor(0x0C, 0xBC, 0xCD), 0);
+
+    ControlGallery gallery;
+    auto *header = new QButtonGroupLive(bank, nullptr);
+    header->setFixedSize(QVexStyle::scaledLength(140), QVexStyle::scaledLength(60));
+    header->updateView();
+    gallery.add(0, 0, header, QStringLiteral("Bank header"));
+    const std::pair<CSceneLive *, QString> cells[] = {{off, QStringLiteral("Off")},
+                                                      {fading, QStringLiteral("Fading in")},
+                                                      {tempo, QStringLiteral("Tempo scene")},
+                                                      {selected, QStringLiteral("Selected, flash, 3 plays, jump")},
+                                                      {reduced, QStringLiteral("Reduced")}};
+    QList<QButtonScene *> buttons;
+    for (int i = 0; i < 5; ++i) {
+        auto *button = new QTMCButtonScene(cells[i].first, nullptr, nullptr);
+        buttons << button;
+        gallery.add((i + 1) / 3, (i + 1) % 3, button, cells[i].second);
+    }
+    header->setSceneButtons(buttons);
+    buttons.at(3)->setSelected(true);
+    buttons.at(4)->setReduced(true);
+    QObject::connect(gallery.window, &QObject::destroyed, [bank] {
+        qDeleteAll(*bank);
+        delete bank;
+    });
+    gallery.window->show();
+    for (QButtonScene *button : qAsConst(buttons))
+        button->onTimerUpdate();
+    return {gallery.window, true};
+}
+// -- end live bank --
+
 QList<Screen> screens()
 {
     return {
@@ -2199,6 +2275,9 @@ QList<Screen> screens()
         {"limit_sliders", limitSlidersGallery},
         {"limit_slider_tooltip", limitSliderTooltip},
         // -- end limit sliders --
+        // -- live bank --
+        {"live_bank", liveBankGallery},
+        // -- end live bank --
     };
 }
 
