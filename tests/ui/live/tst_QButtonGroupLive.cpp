@@ -379,6 +379,10 @@ private slots:
             QCOMPARE(button->height(), QVexStyle::scaledLength(27));
         QVERIFY(m_bank->isCollapsed());
 
+        // The buttons go with their project's scenes.
+        delete m_host;
+        m_host = new QWidget;
+        m_buttons.clear();
         const QString path = m_rig.dir.filePath(QStringLiteral("folded.pxr"));
         QVERIFY(window()->saveProject(path));
         QVERIFY(window()->openProject(path));
@@ -389,9 +393,6 @@ private slots:
         }
         QVERIFY(reloaded);
         QVERIFY(reloaded->isCollapsed());
-        delete m_host;
-        m_host = new QWidget;
-        m_buttons.clear();
         makeHeader(reloaded);
         QSignalSpy told(m_header, &QButtonGroupLive::collapsedStateChanged);
         m_header->updateView();
