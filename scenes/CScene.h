@@ -9,6 +9,8 @@
 #include <QMutex>
 #include <QString>
 
+#include <atomic>
+
 class QFile;
 class QXmlStreamReader;
 class QXmlStreamWriter;
@@ -23,6 +25,29 @@ struct SSceneProperties
     QColor color;
     VEXTime fadeInTime;
     VEXTime fadeOutTime;
+};
+
+// A play-state time the engine writes while the screens read it without the
+// engine lock: only the total is kept, and it is read and written whole.
+class CAtomicTime
+{
+public:
+    CAtomicTime() = default;
+    CAtomicTime(const CAtomicTime &other) : m_msecs(other.msecs()) {}
+    CAtomicTime &operator=(const CAtomicTime &other) { return *this = VEXTime(other); }
+    CAtomicTime &operator=(const VEXTime &time)
+    {
+        m_msecs.store(time.msecs(), std::memory_order_relaxed);
+        return *this;
+    }
+    operator VEXTime() const { return VEXTime::fromMSecs(msecs()); }
+
+    int msecs() const { return m_msecs.load(std::memory_order_relaxed); }
+    int ticks() const { return msecs() / VEXTime::msecsPerTick; }
+    VEXTime addMSecs(int ms) const { return VEXTime(*this).addMSecs(ms); }
+
+private:
+    std::atomic<int> m_msecs{0};
 };
 
 // The unit the user plays: identity, name, colour, fades, play state, the
@@ -65,10 +90,10 @@ public:
     void setFadeInTime(const VEXTime &time) { m_fadeInTime = time; }
     void setFadeOutTime(const VEXTime &time) { m_fadeOutTime = time; }
     // Time already spent in the running fade; the engine advances them.
-    VEXTime &fadeInElapsed() { return m_fadeInElapsed; }
-    VEXTime &fadeOutElapsed() { return m_fadeOutElapsed; }
+    CAtomicTime &fadeInElapsed() { return m_fadeInElapsed; }
+    CAtomicTime &fadeOutElapsed() { return m_fadeOutElapsed; }
 
-    const VEXTime &currentTime() const { return m_currentTime; }
+    VEXTime currentTime() const { return m_currentTime; }
 
     FixtureDataHash &outputFixtureDatas() { return m_outputFixtureDatas; }
     const FixtureDataHash &outputFixtureDatas() const { return m_outputFixtureDatas; }
@@ -94,17 +119,18 @@ protected:
     QMutex m_mutex;
     QList<CChannel *> m_channels;
     CShowWithScene *m_show = nullptr;
-    int m_playing = 0;
-    int m_fadeState = FadeNone;
+    // The play state the screens read without the engine lock.
+    std::atomic<int> m_playing{0};
+    std::atomic<int> m_fadeState{FadeNone};
     bool m_paused = false;
-    VEXTime m_fadeInElapsed;
-    VEXTime m_fadeOutElapsed;
+    CAtomicTime m_fadeInElapsed;
+    CAtomicTime m_fadeOutElapsed;
     VEXTime m_fadeInTime;
     VEXTime m_fadeOutTime;
     QString m_name;
     QColor m_color;
     bool m_enabled = true;
-    VEXTime m_currentTime;
+    CAtomicTime m_currentTime;
     FixtureDataHash m_outputFixtureDatas;
     int m_attributeValueMode = Absolute;
 };

@@ -6,6 +6,8 @@
 #include <QColor>
 #include <QString>
 
+#include <atomic>
+
 class QXmlStreamReader;
 class QXmlStreamWriter;
 class CSceneLive;
@@ -44,7 +46,8 @@ public:
 private:
     QString m_name;
     QColor m_color;
-    bool m_paused = false;
+    // Set from the screens while the engine tick reads it.
+    std::atomic<bool> m_paused{false};
     bool m_collapsed = false;
     bool m_hidden = false;
 };

@@ -181,12 +181,12 @@ void CShowLive::advanceFades(int elapsed)
     for (CSceneLive *scene : qAsConst(m_walk)) {
         const int step = int(float(elapsed) * scene->liveSettings().fadeSpeed());
         if (scene->fadeState() == CScene::FadeIn) {
-            VEXTime &done = scene->fadeInElapsed();
+            CAtomicTime &done = scene->fadeInElapsed();
             done = done.addMSecs(step);
             if (done.msecs() >= scene->fadeInTime().msecs())
                 scene->setFadeState(CScene::FadeNone);
         } else if (scene->fadeState() == CScene::FadeOut) {
-            VEXTime &done = scene->fadeOutElapsed();
+            CAtomicTime &done = scene->fadeOutElapsed();
             done = done.addMSecs(step);
             if (done.msecs() >= scene->fadeOutTime().msecs()) {
                 scene->setFadeState(CScene::FadeNone);

@@ -1501,7 +1501,7 @@ Shot mainWindowControl(Demo &demo)
     CZentrova5Project *project = CZentrova5Project::instance();
     if (project && !demo.scenes.isEmpty())
         demo.mainWindow->setCurrentBankIndex(project->bankIndex(demo.scenes.first()->bank()));
-    demo.mainWindow->liveWidget()->sceneSelector()->setSelection({demo.scenes.value(0), demo.scenes.value(2)});
+    demo.mainWindow->liveWidget()->sceneSelector()->setSelectedScenes({demo.scenes.value(0), demo.scenes.value(2)});
     demo.mainWindow->controlPanel()->setCurrentGroup(1);
     return mainWindowOnPage(demo, QZentrova5MainWindow::ControlPage);
 }
@@ -2118,6 +2118,82 @@ Shot mainWindowLocked(Demo &demo)
     return {demo.frame, false};
 }
 
+// -- live bank --
+#include "CRackForSceneWithSteps.h"
+#include "CStep.h"
+#include "QButtonGroupLive.h"
+#include "QTMCButtonScene.h"
+// -- end live bank --
+// -- live bank --
+// A bank header over scene buttons in set states, on scenes of a bank of
+// their own that the panel frees.
+Shot liveBankGallery(Demo &)
+{
+    auto *bank = new CSceneBank;
+    bank->setUniqueName(QStringLiteral("Verse"));
+    bank->setColor(QColor(0xFF, 0xCF, 0x08));
+    const auto scene = [bank](const QString &name, const QColor &colour, int rackMs) {
+        auto *s = new CSceneLive;
+        s->setName(name);
+        s->setColor(colour);
+        if (rackMs > 0) {
+            auto *rack = new CRackForSceneWithSteps(s);
+            auto *step = new CStep(s);
+            step->setWaitTime(VEXTime::fromMSecs(rackMs));
+            rack->addStep(step, -1);
+            s->insertRack(rack, -1);
+        }
+        bank->addScene(s);
+        return s;
+    };
+    CSceneLive *off = scene(QStringLiteral("Warm wash"), QColor(0xF6, 0x90, 0x31), 0);
+    CSceneLive *fading = scene(QStringLiteral("Blue fade"), QColor(0x07, 0x7C, 0xC1), 0);
+    fading->play();
+    fading->setFadeInTime(VEXTime::fromMSecs(2000));
+    fading->setFadeState(CScene::FadeIn);
+    fading->fadeInElapsed() = VEXTime::fromMSecs(1200);
+    CSceneLive *tempo = scene(QStringLiteral("Chase on the beat"), QColor(0xED, 0x15, 0x52), 2000);
+    tempo->liveSettings().setPlayTrigger(CLiveSettings::TriggerBpm);
+    tempo->liveSettings().setPlayDivision(16);
+    tempo->play();
+    tempo->seek(VEXTime::fromMSecs(500));
+    CSceneLive *selected = scene(QStringLiteral("Strobe hit"), QColor(0x85, 0x5F, 0xA8), 1000);
+    selected->liveSettings().setFlash(true);
+    selected->liveSettings().setLoopMode(CLiveSettings::PlayNTimes);
+    selected->liveSettings().setLoop(2);
+    selected->releaseSettings().jumpMode = SceneReleaseSettings::JumpNext;
+    CSceneLive *reduced = scene(QStringLiteral("Reduced"), QColor(0x0C, 0xBC, 0xCD), 0);
+
+    ControlGallery gallery;
+    auto *header = new QButtonGroupLive(bank, nullptr);
+    header->setFixedSize(QVexStyle::scaledLength(140), QVexStyle::scaledLength(60));
+    header->updateView();
+    gallery.add(0, 0, header, QStringLiteral("Bank header"));
+    const std::pair<CSceneLive *, QString> cells[] = {{off, QStringLiteral("Off")},
+                                                      {fading, QStringLiteral("Fading in")},
+                                                      {tempo, QStringLiteral("Tempo scene")},
+                                                      {selected, QStringLiteral("Selected, flash, 3 plays, jump")},
+                                                      {reduced, QStringLiteral("Reduced")}};
+    QList<QButtonScene *> buttons;
+    for (int i = 0; i < 5; ++i) {
+        auto *button = new QTMCButtonScene(cells[i].first, nullptr, nullptr);
+        buttons << button;
+        gallery.add((i + 1) / 3, (i + 1) % 3, button, cells[i].second);
+    }
+    header->setSceneButtons(buttons);
+    buttons.at(3)->setSelected(true);
+    buttons.at(4)->setReduced(true);
+    QObject::connect(gallery.window, &QObject::destroyed, [bank] {
+        qDeleteAll(*bank);
+        delete bank;
+    });
+    gallery.window->show();
+    for (QButtonScene *button : qAsConst(buttons))
+        button->onTimerUpdate();
+    return {gallery.window, true};
+}
+// -- end live bank --
+
 QList<Screen> screens()
 {
     return {
@@ -2335,7 +2411,7 @@ QList<Screen> screens()
              CZentrova5Project *project = CZentrova5Project::instance();
              if (project && !demo.scenes.isEmpty())
                  demo.mainWindow->setCurrentBankIndex(project->bankIndex(demo.scenes.first()->bank()));
-             demo.mainWindow->liveWidget()->sceneSelector()->setSelection({demo.scenes.value(0)});
+             demo.mainWindow->liveWidget()->sceneSelector()->setSelectedScenes({demo.scenes.value(0)});
              demo.mainWindow->controlPanel()->setCurrentGroup(1);
              Shot shot = mainWindowOnPage(demo, QZentrova5MainWindow::ControlPage);
              demo.mainWindow->setEditedScene(demo.scenes.value(0));
@@ -2368,6 +2444,9 @@ QList<Screen> screens()
         // Last: the window stays locked.
         {"main_window_locked", mainWindowLocked},
         // -- end main menu and edit lock --
+        // -- live bank --
+        {"live_bank", liveBankGallery},
+        // -- end live bank --
     };
 }
 

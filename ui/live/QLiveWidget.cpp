@@ -69,10 +69,7 @@ QLiveWidget::QLiveWidget(QWidget *parent)
 
 void QLiveWidget::reset()
 {
-    {
-        const QSignalBlocker blocker(m_selector);
-        m_selector->setSelection({});
-    }
+    m_selector->reset();
     setTabTexts(m_bankTabs, {});
     rebuildSceneButtons();
     m_header->clear();
@@ -152,15 +149,12 @@ void QLiveWidget::rebuildSceneButtons()
 
 void QLiveWidget::onSceneClicked(CSceneLive *scene)
 {
-    QList<CSceneLive *> selection;
-    if (QApplication::keyboardModifiers() & Qt::ControlModifier) {
-        selection = m_selector->selectedScenes();
-        if (selection.removeAll(scene) == 0)
-            selection << scene;
-    } else {
-        selection << scene;
-    }
-    m_selector->setSelection(selection);
+    if (!(QApplication::keyboardModifiers() & Qt::ControlModifier))
+        m_selector->selectScene(scene);
+    else if (m_selector->isSelected(scene))
+        m_selector->removeScene(scene);
+    else
+        m_selector->addScene(scene);
     rebuildSceneButtons();
 }
 

@@ -635,7 +635,7 @@ void QZentrova5MainWindow::setSelectedLiveScenes(const QList<CSceneLive *> &scen
     }
     {
         const QSignalBlocker blocker(m_liveWidget->sceneSelector());
-        m_liveWidget->sceneSelector()->setSelection(scenes);
+        m_liveWidget->sceneSelector()->setSelectedScenes(scenes);
     }
     if (m_controlPanel)
         m_controlPanel->setScenes(scenes);

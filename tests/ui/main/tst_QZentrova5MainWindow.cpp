@@ -80,7 +80,7 @@ class tst_QZentrova5MainWindow : public MainWindowTestCase
             project()->insertSceneInBank(scene, -1);
         }
         const QList<CSceneLive *> scenes = bankScenes(bank);
-        selector()->setSelection(scenes);
+        selector()->setSelectedScenes(scenes);
         return scenes;
     }
 
@@ -238,7 +238,7 @@ private slots:
     {
         QVERIFY(m_rig.open());
         window()->setActivePage(QZentrova5MainWindow::ControlPage);
-        selector()->setSelection({});
+        selector()->setSelectedScenes({});
         QSignalSpy refreshes(window(), &QZentrova5MainWindow::updateView);
         QTest::keyClick(window(), Qt::Key_Space);
         QCOMPARE(refreshes.count(), 1);
@@ -384,7 +384,7 @@ private slots:
         CSceneLive *added = command->scene();
         pushUndoCommand(command);
         CSceneLive *first = bankScenes(project()->bankAt(0)).first();
-        selector()->setSelection({first, added});
+        selector()->setSelectedScenes({first, added});
         QCOMPARE(window()->selectedLiveScenes().size(), 2);
         int changes = 0;
         connect(selector(), &CSceneSelector::sceneSelectionChanged, this, [&changes] { ++changes; });

@@ -1,0 +1,371 @@
+#include "LiveRig.h"
+
+#include "CDmxFixtureData.h"
+#include "QTMCButtonScene.h"
+#include "ZenTestMain.h"
+
+#include <QSignalSpy>
+
+namespace {
+
+// A scene button that counts its paints.
+class CountingButton : public QTMCButtonScene
+{
+public:
+    using QTMCButtonScene::QTMCButtonScene;
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        ++paints;
+        QTMCButtonScene::paintEvent(event);
+    }
+};
+
+} // namespace
+
+// The scene button over scenes in set play states, and the button driven
+// with the mouse against the window's project, selector and engine tick.
+class tst_QButtonScene : public LiveTestCase
+{
+    Q_OBJECT
+
+    QWidget *m_host = nullptr;
+    CSceneBank *m_bank = nullptr;
+
+    QTMCButtonScene *makeButton(CSceneLive *scene)
+    {
+        auto *button = new QTMCButtonScene(scene, m_host, nullptr);
+        button->move(10, 10);
+        button->show();
+        return button;
+    }
+    QPoint body() const { return QPoint(20, 20); }
+    QPoint strip(const QButtonScene *button) const { return QPoint(button->width() - 5, 20); }
+
+private slots:
+    void init()
+    {
+        QVERIFY(start());
+        m_bank = addBank(QStringLiteral("Live"), 0);
+        m_host = new QWidget;
+        m_host->resize(400, 200);
+        m_host->show();
+    }
+
+    void cleanup()
+    {
+        delete m_host;
+        m_host = nullptr;
+        stop();
+    }
+
+    void display_data()
+    {
+        QTest::addColumn<int>("rackMs");
+        QTest::addColumn<bool>("playing");
+        QTest::addColumn<int>("fade");
+        QTest::addColumn<int>("fadeMs");
+        QTest::addColumn<int>("elapsedMs");
+        QTest::addColumn<int>("positionMs");
+        QTest::addColumn<int>("trigger");
+        QTest::addColumn<float>("division");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("bar");
+        QTest::addColumn<int>("barMax");
+        QTest::addColumn<int>("progress");
+        QTest::addColumn<bool>("empties");
+        QTest::addColumn<bool>("active");
+        QTest::addColumn<bool>("blinking");
+
+        const int in = CScene::FadeIn;
+        const int out = CScene::FadeOut;
+        const int bpm = CLiveSettings::TriggerBpm;
+        QTest::newRow("stopped") << 1000 << false << 0 << 0 << 0 << 0 << 0 << 8.0f << "" << false << 0 << 0 << false
+                                 << false << false;
+        QTest::newRow("one-tick fade-in") << -1 << true << in << 40 << 0 << 0 << 0 << 8.0f << "00m00s00" << false << 0
+                                          << 0 << false << true << true;
+        QTest::newRow("fade-in halfway") << -1 << true << in << 2000 << 1000 << 0 << 0 << 8.0f << "00m01s00" << true
+                                         << 49 << 25 << false << true << true;
+        QTest::newRow("fade-out halfway") << -1 << true << out << 2000 << 1000 << 0 << 0 << 8.0f << "00m01s00"
+                                          << true << 50 << 25 << true << false << true;
+        QTest::newRow("loop wraps the bar") << 1000 << true << 0 << 0 << 0 << 2600 << 0 << 8.0f << "00m02s60"
+                                            << true << 24 << 15 << false << true << false;
+        QTest::newRow("tempo at a quarter") << 1000 << true << 0 << 0 << 0 << 250 << bpm << 16.0f << "005/016"
+                                            << true << 24 << 6 << false << true << false;
+        QTest::newRow("tempo at the end") << 1000 << true << 0 << 0 << 0 << 999 << bpm << 16.0f << "016/016" << true
+                                          << 24 << 24 << false << true << false;
+        // A scene of no length must neither divide nor wrap by zero.
+        QTest::newRow("tempo without length") << 0 << true << 0 << 0 << 0 << 120 << bpm << 16.0f << "" << false
+                                              << 0 << 3 << false << true << false;
+        QTest::newRow("tempo with division 0") << 1000 << true << 0 << 0 << 0 << 250 << bpm << 0.0f << "" << false
+                                               << 0 << 6 << false << true << false;
+        QTest::newRow("no length") << 0 << true << 0 << 0 << 0 << 120 << 0 << 8.0f << "00m00s12" << false << 0
+                                   << 3 << false << true << false;
+        QTest::newRow("static scene playing") << -1 << true << 0 << 0 << 0 << 0 << 0 << 8.0f << "" << false << 0 << 0
+                                              << false << true << false;
+    }
+
+    void display()
+    {
+        QFETCH(int, rackMs);
+        QFETCH(bool, playing);
+        QFETCH(int, fade);
+        QFETCH(int, fadeMs);
+        QFETCH(int, elapsedMs);
+        QFETCH(int, positionMs);
+        QFETCH(int, trigger);
+        QFETCH(float, division);
+
+        CSceneLive *scene = addScene(m_bank, rackMs);
+        scene->liveSettings().setPlayTrigger(trigger);
+        scene->liveSettings().setPlayDivision(division);
+        if (playing) {
+            scene->play();
+            scene->seek(VEXTime::fromMSecs(positionMs));
+        }
+        if (fade == CScene::FadeIn) {
+            scene->setFadeInTime(VEXTime::fromMSecs(fadeMs));
+            scene->setFadeState(fade);
+            scene->fadeInElapsed() = VEXTime::fromMSecs(elapsedMs);
+        } else if (fade == CScene::FadeOut) {
+            scene->setFadeOutTime(VEXTime::fromMSecs(fadeMs));
+            scene->setFadeState(fade);
+            scene->fadeOutElapsed() = VEXTime::fromMSecs(elapsedMs);
+        }
+        QTMCButtonScene *button = makeButton(scene);
+        button->onTimerUpdate();
+
+        QTEST(button->timeText(), "text");
+        QTEST(button->showsProgress(), "bar");
+        QTEST(button->progressMax(), "barMax");
+        QTEST(button->progress(), "progress");
+        QTEST(button->progressEmpties(), "empties");
+        QTEST(button->isActive(), "active");
+        QTEST(button->isBlinking(), "blinking");
+        // Every look paints.
+        QVERIFY(!button->grab().isNull());
+    }
+
+    // A thousand buttons refresh every 40 ms: one whose scene shows the same
+    // asks for no paint, and the cached picture is kept.
+    void steadyRefreshPaintsNothing()
+    {
+        CSceneLive *idle = addScene(m_bank, 1000);
+        auto *button = new CountingButton(idle, m_host, nullptr);
+        button->show();
+        CountingButton &counter = *button;
+        button->onTimerUpdate();
+        QTest::qWait(1);
+        QVERIFY(button->cachedPixmap());
+        const QPixmap *cache = button->cachedPixmap();
+        counter.paints = 0;
+        for (int i = 0; i < 3; ++i)
+            button->onTimerUpdate();
+        QCoreApplication::processEvents();
+        QCOMPARE(counter.paints, 0);
+        QCOMPARE(button->cachedPixmap(), cache);
+
+        // A playing effect scene paints as its time runs, from the cache.
+        idle->play();
+        button->onTimerUpdate();
+        QCoreApplication::processEvents();
+        const int afterStart = counter.paints;
+        QVERIFY(afterStart > 0);
+        cache = button->cachedPixmap();
+        idle->seek(VEXTime::fromMSecs(400));
+        button->onTimerUpdate();
+        QCoreApplication::processEvents();
+        QVERIFY(counter.paints > afterStart);
+        QCOMPARE(button->cachedPixmap(), cache);
+    }
+
+    // The click road: a press in the body starts the scene and selects it
+    // alone, and the next engine tick puts its values into the output.
+    void pressStartsSceneForTheNextTick()
+    {
+        CDmxFixture *fixture = patch(QStringLiteral("_user/RgbPar.fpx2"), 1);
+        QVERIFY(fixture);
+        CSceneLive *other = addScene(m_bank);
+        CSceneLive *scene = addScene(m_bank);
+        CShow::GetFixtureData(scene->fixtureDatas(), fixture)->setBeamDimmer(0.75f, 0);
+        selector()->setSelectedScenes({other});
+        QTMCButtonScene *button = makeButton(scene);
+
+        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, body());
+        QVERIFY(button->isActive());
+        QVERIFY(project()->isPlayingScene(scene));
+        QCOMPARE(selector()->selectedScenes(), QList<CSceneLive *>{scene});
+
+        tick(40);
+        const CDmxFixtureData *out = project()->fixtureData().value(fixture);
+        QVERIFY(out);
+        QCOMPARE(out->beamDimmer(0), 0.75f);
+
+        // The second click releases it.
+        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, body());
+        QVERIFY(!button->isActive());
+        QVERIFY(!project()->isPlayingScene(scene));
+    }
+
+    // Pressed again on its way out, the button is on at once and the scene
+    // fades back in instead of being cut.
+    void pressOnFadingOutSceneFadesBackIn()
+    {
+        CSceneLive *scene = addScene(m_bank);
+        scene->setFadeInTime(VEXTime::fromMSecs(400));
+        scene->setFadeOutTime(VEXTime::fromMSecs(1000));
+        QTMCButtonScene *button = makeButton(scene);
+
+        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, body());
+        for (int i = 0; i < 11; ++i)
+            tick(40);
+        QCOMPARE(scene->fadeState(), int(CScene::FadeNone));
+
+        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, body());
+        QCOMPARE(scene->fadeState(), int(CScene::FadeOut));
+        QVERIFY(!button->isActive());
+        for (int i = 0; i < 5; ++i)
+            tick(40);
+        button->onTimerUpdate();
+        QVERIFY(!button->isActive());
+        QVERIFY(button->isBlinking());
+
+        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, body());
+        QVERIFY(button->isActive());
+        QCOMPARE(scene->fadeState(), int(CScene::FadeIn));
+        QVERIFY(project()->isPlayingScene(scene));
+        for (int i = 0; i < 11; ++i)
+            tick(40);
+        button->onTimerUpdate();
+        QCOMPARE(scene->fadeState(), int(CScene::FadeNone));
+        QVERIFY(project()->isPlayingScene(scene));
+        QVERIFY(button->isActive());
+        QVERIFY(!button->isBlinking());
+    }
+
+    // A flash scene plays while its button is held: released anywhere but
+    // in the strip it stops.
+    void flashPlaysWhileHeld_data()
+    {
+        QTest::addColumn<QPoint>("release");
+        QTest::addColumn<bool>("playsOn");
+        QTest::newRow("in the body") << QPoint(20, 20) << false;
+        QTest::newRow("outside the button") << QPoint(-60, 300) << false;
+        QTest::newRow("in the strip") << QPoint(-1, 20) << true;
+    }
+
+    void flashPlaysWhileHeld()
+    {
+        QFETCH(QPoint, release);
+        CSceneLive *scene = addScene(m_bank);
+        scene->liveSettings().setFlash(true);
+        QTMCButtonScene *button = makeButton(scene);
+        if (release.x() == -1)
+            release = strip(button);
+
+        QTest::mousePress(button, Qt::LeftButton, Qt::NoModifier, body());
+        QVERIFY(project()->isPlayingScene(scene));
+        QTest::mouseRelease(button, Qt::LeftButton, Qt::NoModifier, release);
+        QTEST(project()->isPlayingScene(scene), "playsOn");
+    }
+
+    // The strip selects without playing; Ctrl toggles; a right click
+    // selects an unselected scene alone and keeps a selection it is in.
+    void stripAndRightClickSelect()
+    {
+        CSceneLive *first = addScene(m_bank);
+        CSceneLive *second = addScene(m_bank);
+        QTMCButtonScene *button = makeButton(second);
+        QSignalSpy selected(button, &QButtonScene::selectedStateChanged);
+
+        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, strip(button));
+        QVERIFY(button->isSelected());
+        QVERIFY(!project()->isPlayingScene(second));
+        QTest::mouseClick(button, Qt::LeftButton, Qt::ControlModifier, strip(button));
+        QVERIFY(!button->isSelected());
+        QCOMPARE(selected.count(), 2);
+
+        selector()->setSelectedScenes({first});
+        QTest::mouseClick(button, Qt::RightButton, Qt::NoModifier, body());
+        QCOMPARE(selector()->selectedScenes(), QList<CSceneLive *>{second});
+        selector()->setSelectedScenes({first, second});
+        QTest::mouseClick(button, Qt::RightButton, Qt::NoModifier, strip(button));
+        QCOMPARE(selector()->selectedScenes(), (QList<CSceneLive *>{first, second}));
+        QVERIFY(!project()->isPlayingScene(second));
+    }
+
+    // Dragging from the strip and the double click that toggles edit mode;
+    // the locked page allows neither.
+    void dragAndEditToggle_data()
+    {
+        QTest::addColumn<bool>("locked");
+        QTest::newRow("unlocked") << false;
+        QTest::newRow("locked") << true;
+    }
+
+    void dragAndEditToggle()
+    {
+        QFETCH(bool, locked);
+        if (locked) {
+            cleanup();
+            QVERIFY(start(true));
+            m_bank = addBank(QStringLiteral("Live"), 0);
+            m_host = new QWidget;
+            m_host->resize(400, 200);
+            m_host->show();
+        }
+        CSceneLive *scene = addScene(m_bank);
+        QTMCButtonScene *button = makeButton(scene);
+        QSignalSpy drags(button, &QButtonScene::dragStart);
+
+        const QPoint from = strip(button);
+        QTest::mousePress(button, Qt::LeftButton, Qt::NoModifier, from);
+        QVERIFY(button->isDragArmed());
+        QMouseEvent move(QEvent::MouseMove, from + QPoint(-30, 10), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(button, &move);
+        QCOMPARE(drags.count(), locked ? 0 : 1);
+        QTest::mouseRelease(button, Qt::LeftButton, Qt::NoModifier, from);
+
+        const bool editing = window()->isEditMode();
+        QTest::mouseDClick(button, Qt::LeftButton, Qt::NoModifier, from);
+        QCOMPARE(window()->isEditMode(), locked ? editing : !editing);
+    }
+
+    // A hidden scene's button shows only while its scene is edited.
+    void hiddenSceneShowsWhileEdited()
+    {
+        CSceneLive *scene = addScene(m_bank);
+        QTMCButtonScene *button = makeButton(scene);
+        scene->setVisible(false);
+        button->updateFromScene();
+        QVERIFY(button->isHidden());
+        window()->setEditedScene(scene);
+        button->updateFromScene();
+        QVERIFY(button->isVisible());
+        window()->setEditedScene(nullptr);
+        button->updateFromScene();
+        QVERIFY(button->isHidden());
+    }
+
+    // The reduced look of a collapsed bank; a bank collapsed already gives
+    // its new buttons that look.
+    void reducedLook()
+    {
+        CSceneLive *scene = addScene(m_bank, 1000);
+        scene->liveSettings().setFlash(true);
+        QTMCButtonScene *button = makeButton(scene);
+        QCOMPARE(button->height(), QVexStyle::scaledLength(60));
+        button->setReduced(true);
+        QCOMPARE(button->height(), QVexStyle::scaledLength(27));
+        QVERIFY(!button->grab().isNull());
+
+        m_bank->setCollapsed(true);
+        QTMCButtonScene *second = makeButton(addScene(m_bank));
+        QVERIFY(second->isReduced());
+    }
+};
+
+LIVE_TEST_MAIN(tst_QButtonScene)
+#include "tst_QButtonScene.moc"

@@ -1,0 +1,542 @@
+#include "QButtonScene.h"
+
+#include "CSceneBank.h"
+#include "CSceneLive.h"
+#include "CSceneSelector.h"
+#include "CZentrova5Project.h"
+#include "LiveWindowAccess.h"
+#include "QSingleton.h"
+#include "QTimerLocker.h"
+#include "QTouchToMouseEventFilter.h"
+#include "QVexStyle.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSignalBlocker>
+#include <QTimer>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kBlinkMs = 500;
+
+QColor buttonSceneColor(int index)
+{
+    const QVexStyle *style = QVexStyle::instance();
+    return style ? style->color(index) : QColor(Qt::gray);
+}
+
+int buttonSceneScaled(int length)
+{
+    return QVexStyle::scaledLength(length);
+}
+
+QFont buttonSceneNameFont()
+{
+    QFont font(QStringLiteral("Open Sans Semibold"));
+    font.setPixelSize(buttonSceneScaled(12));
+    return font;
+}
+
+// The whole fade as the engine plays it: each selected beam starts one
+// phase after the previous one.
+VEXTime buttonSceneFadeTotal(const CSceneLive *scene, bool fadeIn)
+{
+    const CLiveSettings &settings = scene->liveSettings();
+    const int fade = (fadeIn ? scene->fadeInTime() : scene->fadeOutTime()).msecs();
+    const int phase = (fadeIn ? settings.phaseIn() : settings.phaseOut()).msecs();
+    const int beams = scene->beamSelection().count();
+    return VEXTime::fromMSecs(phase > 0 && beams > 0 ? phase * (beams - 1) + fade : fade);
+}
+
+} // namespace
+
+QButtonScene::QButtonScene(CSceneLive *scene, QWidget *parent, QObject *dragReceiver)
+    : QWidget(parent)
+    , pScene(scene)
+    , color(scene ? scene->color() : QColor())
+    , iStripWidth(buttonSceneScaled(20))
+    , pDragReceiver(dragReceiver)
+{
+    setFocusPolicy(Qt::ClickFocus);
+    setMouseTracking(true);
+    if (scene) {
+        const CLiveSettings &settings = scene->liveSettings();
+        bHasRack = !scene->racks().isEmpty();
+        bFlash = settings.flash();
+        iLoopMode = settings.loopMode();
+        bJump = scene->releaseSettings().jumpMode != SceneReleaseSettings::JumpNone && iLoopMode == 1;
+        bShowLoops = iLoopMode == 1 && bHasRack;
+        iLoops = int(settings.loopCount() + 1.0f);
+    }
+    pBlinkTimer = new QTimer(this);
+    pBlinkTimer->setInterval(kBlinkMs);
+
+    QButtonScene::setScene(scene);
+    setReduced(scene && scene->bank() && scene->bank()->isCollapsed());
+
+    if (QZentrova5MainWindow *window = LiveWindowAccess::mainWindow())
+        connect(window->refreshTimer(), &QTimer::timeout, this, &QButtonScene::onTimerUpdate);
+    connect(pBlinkTimer, &QTimer::timeout, this, &QButtonScene::onTimerTimeOut);
+    if (pDragReceiver
+        && pDragReceiver->metaObject()->indexOfSlot("onDragStart(QPoint,QButtonScene*)") >= 0)
+        connect(this, SIGNAL(dragStart(QPoint, QButtonScene *)), pDragReceiver,
+                SLOT(onDragStart(QPoint, QButtonScene *)));
+
+    setAttribute(Qt::WA_AcceptTouchEvents);
+    installEventFilter(QSingleton<QTouchToMouseEventFilter>::instance());
+}
+
+QButtonScene::~QButtonScene()
+{
+    delete pCache;
+}
+
+void QButtonScene::dropCache()
+{
+    delete pCache;
+    pCache = nullptr;
+}
+
+void QButtonScene::setScene(CSceneLive *scene)
+{
+    pScene = scene;
+    color = scene ? scene->color() : QColor();
+    dropCache();
+}
+
+void QButtonScene::setActive(bool on)
+{
+    if (on == bActive)
+        return;
+    bActive = on;
+    dropCache();
+    updateFromScene();
+}
+
+void QButtonScene::setBlinking(bool on)
+{
+    if (on)
+        pBlinkTimer->start();
+    else
+        pBlinkTimer->stop();
+}
+
+bool QButtonScene::isBlinking() const
+{
+    return pBlinkTimer->isActive();
+}
+
+void QButtonScene::setSelected(bool selected)
+{
+    if (selected == bSelected)
+        return;
+    bSelected = selected;
+    dropCache();
+}
+
+void QButtonScene::setReduced(bool reduced)
+{
+    bReduced = reduced;
+    setFixedSize(buttonSceneScaled(140), buttonSceneScaled(reduced ? 27 : 60));
+    dropCache();
+    updateFromScene();
+}
+
+void QButtonScene::OnUpdateView()
+{
+    updateFromScene();
+}
+
+void QButtonScene::updateFromScene()
+{
+    if (!pScene)
+        return;
+    QZentrova5MainWindow *window = LiveWindowAccess::mainWindow();
+    if (!pScene->isVisible() && !(window && window->editedScene() == pScene)) {
+        hide();
+        return;
+    }
+    if (isHidden())
+        show();
+
+    const QString type = pScene->contentName();
+    if (pScene->name() != strName || type != strType || pScene->color() != color) {
+        strName = pScene->name();
+        strType = type;
+        color = pScene->color();
+        dropCache();
+        const int nameArea = buttonSceneScaled(bSuperScene ? 88 : 108);
+        const int nameWidth = QFontMetrics(buttonSceneNameFont()).size(Qt::TextSingleLine, strName).width();
+        setToolTip(nameWidth > nameArea ? strName : QString());
+    }
+    bSuperScene = pScene->sceneType() == CSceneWithRack::TypeSuperScene;
+
+    if (bReduced) {
+        bFlash = false;
+        bJump = false;
+        bHasRack = false;
+        bShowLoops = false;
+    } else {
+        const CLiveSettings &settings = pScene->liveSettings();
+        const bool flash = settings.flash();
+        if (flash != bFlash) {
+            bFlash = flash;
+            dropCache();
+        }
+        const bool hasRack = !pScene->racks().isEmpty();
+        const bool showLoops = settings.loopMode() == 1 && hasRack;
+        if (showLoops != bShowLoops || float(iLoops) != settings.loopCount() + 1.0f) {
+            bShowLoops = showLoops;
+            iLoops = int(settings.loopCount() + 1.0f);
+            dropCache();
+        }
+        if (hasRack != bHasRack || settings.loopMode() != iLoopMode) {
+            bHasRack = hasRack;
+            iLoopMode = settings.loopMode();
+            dropCache();
+        }
+        const bool jump = pScene->releaseSettings().jumpMode != SceneReleaseSettings::JumpNone
+                          && settings.loopMode() == 1;
+        if (jump != bJump) {
+            bJump = jump;
+            dropCache();
+        }
+    }
+    update();
+}
+
+void QButtonScene::onTimerUpdate()
+{
+    if (!pScene || !isVisible())
+        return;
+    int progressTicks = 0;
+    QString text;
+    int barMax = 0;
+    bool showBar = false;
+    bool empties = false;
+    bool repaint = false;
+
+    const int fade = pScene->fadeState();
+    if (fade == CScene::FadeIn || fade == CScene::FadeOut) {
+        const bool in = fade == CScene::FadeIn;
+        if (!isBlinking())
+            setBlinking(true);
+        const CAtomicTime &elapsed = in ? pScene->fadeInElapsed() : pScene->fadeOutElapsed();
+        const VEXTime done = elapsed;
+        progressTicks = done.ticks();
+        text = done.toString(false);
+        // A fade-in reaches its last tick one tick before its length.
+        barMax = buttonSceneFadeTotal(pScene, in).ticks() - (in ? 1 : 0);
+        if (in && !bActive) {
+            const QSignalBlocker blocker(this);
+            setActive(true);
+            repaint = true;
+        }
+        showBar = true;
+        empties = !in;
+    } else {
+        if (isBlinking())
+            setBlinking(false);
+        if (bBlinkOn) {
+            bBlinkOn = false;
+            dropCache();
+            repaint = true;
+        }
+        const VEXTime position = pScene->currentTime();
+        progressTicks = position.ticks();
+        if (pScene->isPlaying() && !pScene->racks().isEmpty()) {
+            const CLiveSettings &settings = pScene->liveSettings();
+            const int duration = pScene->duration().msecs();
+            const int durationTicks = duration / VEXTime::msecsPerTick;
+            // A scene of no length or a division of none has no beat, and a
+            // scene of no length no bar: both would divide by zero.
+            bool barValid = durationTicks > 0;
+            if (settings.playTrigger() == CLiveSettings::TriggerBpm) {
+                const int division = int(settings.playDivision());
+                if (division > 0 && durationTicks > 0) {
+                    const int beat =
+                        int(std::floor(double(position.msecs()) / (double(duration) / double(division))));
+                    text = QStringLiteral("%1/%2")
+                               .arg(beat + 1, 3, 10, QLatin1Char('0'))
+                               .arg(division, 3, 10, QLatin1Char('0'));
+                } else {
+                    barValid = false;
+                }
+                repaint = true;
+            } else {
+                text = position.toString(false);
+            }
+            if (barValid) {
+                if (durationTicks < progressTicks)
+                    progressTicks %= durationTicks;
+                barMax = durationTicks - 1;
+                showBar = true;
+            }
+        }
+        if (pScene->isPlaying() != bActive) {
+            const QSignalBlocker blocker(this);
+            setActive(pScene->isPlaying());
+            repaint = true;
+        }
+    }
+    iProgress = progressTicks;
+
+    if (showBar != bShowProgress || empties != bFadeOut || barMax != iProgressMax || text != strTime) {
+        bShowProgress = showBar;
+        bFadeOut = empties;
+        iProgressMax = barMax;
+        strTime = text;
+        update();
+    } else if (repaint) {
+        update();
+    }
+}
+
+void QButtonScene::onPropertiesButtonToggled(bool on)
+{
+    setSelected(on);
+    emit selectedStateChanged();
+}
+
+void QButtonScene::onTimerTimeOut()
+{
+    bBlinkOn = !bBlinkOn;
+    dropCache();
+    update();
+}
+
+void QButtonScene::rebuildCache()
+{
+    const qreal ratio = devicePixelRatioF();
+    pCache = new QPixmap(int(width() * ratio), int(height() * ratio));
+    pCache->setDevicePixelRatio(ratio);
+    pCache->fill(buttonSceneColor(26));
+
+    QPainter painter(pCache);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const int w = width();
+    const int h = height();
+    const int one = buttonSceneScaled(1);
+    const int three = buttonSceneScaled(3);
+
+    // Body frame.
+    QColor frame;
+    if (bActive) {
+        QColor fill = color;
+        fill.setAlphaF(bBlinkOn ? 0.5 : 0.25);
+        painter.setBrush(fill);
+        frame = color;
+    } else {
+        painter.setBrush(Qt::NoBrush);
+        frame = buttonSceneColor(bHoverBody ? 75 : 25);
+    }
+    const QPen pen(frame, buttonSceneScaled(2), Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+    painter.setPen(pen);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(one, one, -one, -one), three, three);
+    if (bActive || bHoverBody) {
+        const int x = w - iStripWidth - buttonSceneScaled(2);
+        painter.drawLine(x, 0, x, h);
+    }
+
+    if (bSuperScene && QVexStyle::instance()) {
+        const int side = buttonSceneScaled(14);
+        painter.drawPixmap(rect().right() - buttonSceneScaled(20) - iStripWidth, buttonSceneScaled(7),
+                           QVexStyle::instance()->iconPixmap(120, color, QSize(side, side)));
+    }
+
+    // Strip.
+    const QColor strip = bSelected ? color : buttonSceneColor(bHoverStrip ? 75 : 25);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(strip);
+    painter.drawRoundedRect(QRectF(w - iStripWidth - one, 0, iStripWidth + one, h), three, three);
+    painter.setPen(QPen(strip, buttonSceneScaled(4)));
+    painter.drawLine(w - iStripWidth, 0, w - iStripWidth, h);
+
+    if (!bRenaming) {
+        const QFont nameFont = buttonSceneNameFont();
+        painter.setFont(nameFont);
+        painter.setPen(color);
+        const QString name = QFontMetrics(nameFont).elidedText(strName, Qt::ElideRight,
+                                                               buttonSceneScaled(bSuperScene ? 88 : 108));
+        painter.drawText(buttonSceneScaled(6), buttonSceneScaled(18), name);
+    }
+
+    if (bReduced)
+        return;
+    QFont small = font();
+    small.setPixelSize(buttonSceneScaled(10));
+    small.setBold(true);
+    painter.setFont(small);
+    painter.setPen(bActive ? QColor(Qt::white) : QColor(QStringLiteral("#ADA49E")));
+    painter.drawText(buttonSceneScaled(6), buttonSceneScaled(33), strType);
+
+    const QColor iconColor = buttonSceneColor(bActive ? 21 : 19);
+    const int side = buttonSceneScaled(12);
+    const int y = buttonSceneScaled(37);
+    const int step = buttonSceneScaled(13);
+    int x = buttonSceneScaled(101);
+    auto icon = [&](int id) {
+        if (QVexStyle::instance())
+            painter.drawPixmap(x, y, QVexStyle::instance()->iconPixmap(id, iconColor, QSize(side, side)));
+        x -= step;
+    };
+    if (bFlash)
+        icon(11);
+    if (bHasRack)
+        icon(iLoopMode != 0 ? 18 : 19);
+    if (bShowLoops) {
+        QFont loopsFont = font();
+        loopsFont.setPixelSize(buttonSceneScaled(10));
+        painter.setFont(loopsFont);
+        painter.setPen(iconColor);
+        const QString loops = QString::number(iLoops);
+        const int shift = buttonSceneScaled(QFontMetrics(loopsFont).horizontalAdvance(loops) - 12);
+        x -= shift;
+        painter.drawText(x, buttonSceneScaled(10) + y, loops);
+        x -= step;
+    }
+    if (bJump)
+        icon(20);
+}
+
+void QButtonScene::paintEvent(QPaintEvent *)
+{
+    if (!pCache || pCache->devicePixelRatioF() != devicePixelRatioF())
+        rebuildCache();
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, *pCache);
+
+    if (!bReduced && !strTime.isEmpty()) {
+        QFont small = painter.font();
+        small.setPixelSize(buttonSceneScaled(10));
+        small.setBold(true);
+        painter.setFont(small);
+        painter.setPen(Qt::white);
+        painter.drawText(buttonSceneScaled(6), buttonSceneScaled(47), strTime);
+    }
+
+    if (bShowProgress && iProgressMax != 0) {
+        const QRect bar(buttonSceneScaled(3), height() - buttonSceneScaled(bReduced ? 4 : 5),
+                        width() - (buttonSceneScaled(7) + iStripWidth), buttonSceneScaled(bReduced ? 1 : 2));
+        const int filled = iProgress * bar.width() / iProgressMax;
+        const QColor dark = buttonSceneColor(26);
+        painter.fillRect(bar, bFadeOut ? QColor(Qt::white) : dark);
+        if (filled > 0)
+            painter.fillRect(QRect(bar.topLeft(), QSize(qMin(filled, bar.width()), bar.height())),
+                             bFadeOut ? dark : QColor(Qt::white));
+    }
+}
+
+void QButtonScene::mousePressEvent(QMouseEvent *event)
+{
+    const QTimerLocker locker("QButtonScene::mousePressEvent ");
+    if (!pScene)
+        return;
+    const bool strip = inStrip(event->pos());
+    CSceneSelector *selector = LiveWindowAccess::sceneSelector();
+    if (event->button() == Qt::LeftButton && !strip) {
+        bDragArmed = false;
+        setActive(!isActive());
+        CZentrova5Project *project = CZentrova5Project::instance();
+        if (isActive()) {
+            if (selector)
+                selector->selectScene(pScene);
+            if (project)
+                project->startScene(pScene, false);
+        } else if (project) {
+            project->stopScene(pScene, false);
+        }
+        if (QZentrova5MainWindow *window = LiveWindowAccess::mainWindow())
+            emit window->updateView();
+        setFocus();
+        return;
+    }
+    if (event->button() == Qt::LeftButton) {
+        pressPos = event->pos();
+        bDragArmed = true;
+        setFocus();
+        return;
+    }
+    if (event->button() != Qt::RightButton && strip) {
+        setFocus();
+        return;
+    }
+    if (selector && !selector->isSelected(pScene))
+        selector->selectScene(pScene);
+    setFocus();
+}
+
+void QButtonScene::mouseReleaseEvent(QMouseEvent *event)
+{
+    const QTimerLocker locker("QButtonScene::mouseReleaseEvent ");
+    if (event->button() != Qt::LeftButton || !pScene)
+        return;
+    bDragArmed = false;
+    if (rect().contains(event->pos()) && inStrip(event->pos())) {
+        setSelected((event->modifiers() & Qt::ControlModifier) ? !bSelected : true);
+        emit selectedStateChanged();
+        return;
+    }
+    // A flash scene plays only while its button is held.
+    if (bActive && pScene->liveSettings().flash() && pScene->isPlaying()) {
+        if (CZentrova5Project *project = CZentrova5Project::instance())
+            project->stopScene(pScene, false);
+        if (QZentrova5MainWindow *window = LiveWindowAccess::mainWindow())
+            emit window->updateView();
+    }
+    if (bHoverStrip) {
+        bHoverStrip = false;
+        dropCache();
+        update();
+    }
+}
+
+void QButtonScene::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && event->modifiers() == Qt::NoModifier && pScene
+        && inStrip(event->pos())) {
+        QZentrova5MainWindow *window = LiveWindowAccess::mainWindow();
+        if (window && !LiveWindowAccess::isControlLocked())
+            window->setEditMode(!window->isEditMode());
+        event->accept();
+        return;
+    }
+    mousePressEvent(event);
+}
+
+void QButtonScene::mouseMoveEvent(QMouseEvent *event)
+{
+    if (inStrip(event->pos())) {
+        if (!bHoverStrip || bHoverBody) {
+            bHoverStrip = true;
+            bHoverBody = false;
+            dropCache();
+            update();
+        }
+    } else if (!bDragArmed && (!bHoverBody || bHoverStrip)) {
+        bHoverBody = true;
+        bHoverStrip = false;
+        dropCache();
+        update();
+    }
+    if (bDragArmed && (event->pos() - pressPos).manhattanLength() > QApplication::startDragDistance()
+        && !LiveWindowAccess::isControlLocked()) {
+        emit dragStart(event->pos(), this);
+        bDragArmed = false;
+    }
+}
+
+void QButtonScene::leaveEvent(QEvent *)
+{
+    bHoverBody = false;
+    bHoverStrip = false;
+    dropCache();
+    update();
+}
+
+#include "moc_QButtonScene.cpp"

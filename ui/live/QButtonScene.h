@@ -1,0 +1,113 @@
+#pragma once
+
+#include <QColor>
+#include <QPoint>
+#include <QString>
+#include <QWidget>
+
+class CSceneLive;
+class QPixmap;
+class QTimer;
+
+// The button of one live scene on the CONTROL page. A left click in its body
+// plays or releases the scene; the strip along its right edge selects the
+// scene, starts drags and opens the menu. It shows the name in the scene
+// colour, the content, whether the scene is on or fading, how far it has
+// played and its flash, loop and jump settings.
+//
+// Everything that does not move with the play position is drawn once into
+// a cached picture; the time text and the progress bar are drawn over it,
+// so the 40 ms refresh of a thousand buttons rebuilds nothing.
+class QButtonScene : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // The scene must belong to a bank. The drag receiver's
+    // onDragStart(const QPoint&, QButtonScene*) receives dragStart.
+    QButtonScene(CSceneLive *scene, QWidget *parent, QObject *dragReceiver);
+    ~QButtonScene() override;
+
+    // Null is allowed. No repaint.
+    virtual void setScene(CSceneLive *scene);
+    virtual void setActive(bool on);
+    virtual void setBlinking(bool on);
+    // No repaint.
+    void setSelected(bool selected);
+    // The look of a collapsed bank: lower, without content, icons or time.
+    void setReduced(bool reduced);
+    // The button from the scene's name, colour, visibility and settings;
+    // repaints.
+    void updateFromScene();
+
+    CSceneLive *scene() const { return pScene; }
+    bool isActive() const { return bActive; }
+    bool isSelected() const { return bSelected; }
+    bool isBlinking() const;
+    bool isReduced() const { return bReduced; }
+    // What the button shows of the play state, for its bank page and tests.
+    const QString &timeText() const { return strTime; }
+    bool showsProgress() const { return bShowProgress && iProgressMax != 0; }
+    bool progressEmpties() const { return bFadeOut; }
+    int progress() const { return iProgress; }
+    int progressMax() const { return iProgressMax; }
+    const QPixmap *cachedPixmap() const { return pCache; }
+    bool isDragArmed() const { return bDragArmed; }
+    void clearDragArmed() { bDragArmed = false; }
+    int stripWidth() const { return iStripWidth; }
+
+signals:
+    // The selected state was set by a click on the strip.
+    void selectedStateChanged();
+    // A left press in the strip moved past the drag distance.
+    void dragStart(const QPoint &pos, QButtonScene *button);
+
+public slots:
+    // Every 40 ms of the main window's refresh: fades, progress and time.
+    void onTimerUpdate();
+    void onPropertiesButtonToggled(bool on);
+    void OnUpdateView();
+    void onTimerTimeOut();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+    bool inStrip(const QPoint &pos) const { return pos.x() >= width() - iStripWidth; }
+    void dropCache();
+    void rebuildCache();
+
+    CSceneLive *pScene = nullptr;
+    bool bActive = false;
+    bool bSelected = false;
+    QColor color;
+    bool bBlinkOn = false;
+    int iStripWidth = 0;
+    bool bDragArmed = false;
+    bool bHoverBody = false;
+    bool bHoverStrip = false;
+    bool bReduced = false;
+    QTimer *pBlinkTimer = nullptr;
+    QObject *pDragReceiver = nullptr;
+    QPoint pressPos;
+    QPixmap *pCache = nullptr;
+    bool bRenaming = false;
+    QString strName;
+    QString strType;
+    QString strTime;
+    bool bSuperScene = false;
+    bool bFlash = false;
+    bool bJump = false;
+    bool bHasRack = false;
+    int iLoopMode = 0;
+    bool bShowLoops = false;
+    int iLoops = 0;
+    bool bShowProgress = false;
+    bool bFadeOut = false;
+    int iProgress = 0;
+    int iProgressMax = 0;
+};
