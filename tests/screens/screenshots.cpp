@@ -7,6 +7,10 @@
 //
 // A new screen is one more row of screens().
 
+#include "CRackForSceneWithSteps.h"
+#include "CStep.h"
+#include "QButtonGroupLive.h"
+#include "QTMCButtonScene.h"
 #include "CDmxFixture.h"
 #include "CFixtureGroup.h"
 #include "CFPXFixture.h"
@@ -2118,12 +2122,6 @@ Shot mainWindowLocked(Demo &demo)
     return {demo.frame, false};
 }
 
-// -- live bank --
-#include "CRackForSceneWithSteps.h"
-#include "CStep.h"
-#include "QButtonGroupLive.h"
-#include "QTMCButtonScene.h"
-// -- end live bank --
 // -- live bank --
 // A bank header over scene buttons in set states, on scenes of a bank of
 // their own that the panel frees.

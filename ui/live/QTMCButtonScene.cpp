@@ -5,9 +5,8 @@
 #include <QMouseEvent>
 
 QTMCButtonScene::QTMCButtonScene(CSceneLive *scene, QWidget *parent, QObject *dragReceiver, int actionCode)
-    : QButtonScene(scene, parent, dragReceiver)
+    : QButtonScene(scene, parent, dragReceiver), CTriggerMappingControl(this, actionCode)
 {
-    setActionType(actionCode);
     setActionTarget(CTriggerTarget::fromScene(scene));
 }
 

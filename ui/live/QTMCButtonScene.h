@@ -20,7 +20,7 @@ public:
     // needs no echo.
     void setMappingValue(float value) override { Q_UNUSED(value) }
     // 2 while blinking, else on or off.
-    float mappingValue() const;
+    float mappingValue() const override;
 
 protected:
     // Alt+click belongs to mapping.

@@ -2,9 +2,8 @@
 
 #include <QSignalBlocker>
 
-QTMCIconButton::QTMCIconButton(QWidget *parent, int actionCode) : QPXR5AdvancedPushButton(parent)
+QTMCIconButton::QTMCIconButton(QWidget *parent, int actionCode) : QPXR5AdvancedPushButton(parent), CTriggerMappingControl(this, actionCode)
 {
-    setActionType(actionCode);
 }
 
 void QTMCIconButton::setMappingValue(float value)

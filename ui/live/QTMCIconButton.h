@@ -12,5 +12,5 @@ public:
 
     // A latching button shows the trigger's state without acting again.
     void setMappingValue(float value) override;
-    bool isToggleControl() const override { return isCheckable(); }
+    float mappingValue() const override { return isChecked() ? 1.0f : 0.0f; }
 };
