@@ -31,7 +31,8 @@ protected:
     // the page takes no edits.
     bool start(bool locked = false)
     {
-        if (!m_rig.open(locked ? "[General]\nLockEditMode=false\nLockIndex=2\n" : "[General]\nLockEditMode=false\n"))
+        const QByteArray ini("[General]\nLockEditMode=false\n");
+        if (!(locked ? m_rig.openLocked(2, ini) : m_rig.open(ini)))
             return false;
         window()->setActivePage(QZentrova5MainWindow::ControlPage);
         window()->setEditMode(false);
