@@ -72,6 +72,9 @@
 #include "QPXR5MainWindowBorderless.h"
 #include "QScrollableTabWidget.h"
 #include "QSetupWidget.h"
+#include "QControlFixtureList.h"
+#include "QFixtureMenuWidget.h"
+#include "QProfileWidget.h"
 #include "QSwitchButton.h"
 #include "QTimeEditingWidget.h"
 #include "QTimeStepWindow.h"
@@ -1746,6 +1749,26 @@ Shot setupPanTiltLimits(Demo &demo)
     return shot;
 }
 
+// The SETUP page's library panel on its own: the tree filtered by a search,
+// a profile of two modes chosen with its mode rows open.
+Shot setupLibraryPanel(Demo &)
+{
+    auto *panel = new QFixtureMenuWidget;
+    panel->resize(QVexStyle::scaledLength(320), QVexStyle::scaledLength(640));
+    QProfileWidget *tab = panel->profileWidget();
+    QControlFixtureList *list = tab->fixtureList();
+    list->setAnimated(false);
+    tab->searchBox()->setText(QStringLiteral("rgbpar plain"));
+    const QModelIndexList hits = list->model()->match(list->model()->index(0, 0), Qt::DisplayRole,
+                                                      QStringLiteral("rgbparplain"), 1,
+                                                      Qt::MatchExactly | Qt::MatchRecursive);
+    if (!hits.isEmpty()) {
+        list->setCurrentIndex(hits.first());
+        list->expand(hits.first());
+    }
+    return {panel, true};
+}
+
 // The visualizer's look on a panel of its own: the sheet's classes and
 // object names, the text font and the glyph icons in each of their modes.
 // Its style is made for the panel and gone again before the next row, which
@@ -2199,6 +2222,17 @@ QList<Screen> screens()
         {"limit_sliders", limitSlidersGallery},
         {"limit_slider_tooltip", limitSliderTooltip},
         // -- end limit sliders --
+        // -- setup library panel --
+        {"setup_library_panel", setupLibraryPanel},
+        {"setup_import_question",
+         [](Demo &demo) {
+             return Shot{new QDialogMessage(demo.mainWindow, QObject::tr("Import Fixture"),
+                                            QObject::tr("A fixture file with the same name already exists.\n"
+                                                        "Would you like to overwrite it ?"),
+                                            QDialogButtonBox::Yes | QDialogButtonBox::No, QDialogButtonBox::Yes),
+                         true};
+         }},
+        // -- end setup library panel --
     };
 }
 
