@@ -1,18 +1,19 @@
 #include "QSetupWidget.h"
 
-#include "CFPXFixture.h"
 #include "CFixture.h"
+#include "CFPXFixture.h"
 #include "CShow.h"
 #include "PageWidgets.h"
 #include "ProgramFixtureCommands.h"
+#include "QControlPanelHideButton.h"
 #include "QDialogMessage.h"
 #include "QFixtureMenuWidget.h"
-#include "QTimerLocker.h"
-#include "QVexUndoCommand.h"
-#include "QControlPanelHideButton.h"
 #include "QLimitsSlider.h"
 #include "QPanTiltGridWidget.h"
+#include "QTimerLocker.h"
+#include "QVexApplication.h"
 #include "QVexStyle.h"
+#include "QVexUndoCommand.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -118,11 +119,14 @@ void QSetupWidget::onFixtureAdded(CFPXFixture *pFPXFixture, const CDmxAddr &addr
         QTimerLocker lock("QSetupWidget::onFixtureAdded");
         show->ClearSelection();
     }
-    auto *command = new AddPXRFixtureCommand(pFPXFixture, addrDmx, index, size, number, 0, nullptr, window());
+    // The main window sits inside its frameless frame: window() is the frame.
+    QVexApplication *app = QVexApplication::instance();
+    QWidget *mainWindow = app && app->mainWindow() ? app->mainWindow() : window();
+    auto *command = new AddPXRFixtureCommand(pFPXFixture, addrDmx, index, size, number, 0, nullptr, mainWindow);
     // A later universe may have room when this one filled up.
     connect(command, &AddPXRFixtureCommand::patchChanged, this, [this] { m_library->updateProfileInfo(true); });
     pushUndoCommand(command);
-    window()->setWindowModified(true);
+    mainWindow->setWindowModified(true);
 }
 
 void QSetupWidget::refresh()
