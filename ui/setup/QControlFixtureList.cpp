@@ -19,6 +19,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStandardItemModel>
@@ -242,9 +243,15 @@ void QControlFixtureList::rescanLocalLibrary()
         QEventLoop loop;
         connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
         watcher.setFuture(scan);
+        const QPointer<QControlFixtureList> alive(this);
         if (!scan.isFinished())
             loop.exec();
         const QList<QStandardItem *> rows = scan.result();
+        // The events let through may have closed the panel.
+        if (!alive) {
+            qDeleteAll(rows);
+            return;
+        }
         if (m_rescanRequested) {
             qDeleteAll(rows);
             continue;

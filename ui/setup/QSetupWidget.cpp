@@ -100,6 +100,7 @@ void QSetupWidget::reset()
 void QSetupWidget::setUniverse(int index)
 {
     m_universe = index;
+    refresh();
 }
 
 void QSetupWidget::onFixtureAdded(CFPXFixture *pFPXFixture, const CDmxAddr &addrDmx, int number, int index)

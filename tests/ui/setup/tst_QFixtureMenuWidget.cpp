@@ -206,6 +206,26 @@ private slots:
         QVERIFY(panel->addressEdit()->isEnabled());
     }
 
+    // Choosing a universe moves the page there and looks for room in it.
+    void universeSelector()
+    {
+        CFixtureAddr::setUniverseCount(2);
+        take(fullUniverse(1));
+        QSetupWidget page;
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QFixtureMenuWidget *panel = page.libraryPanel();
+        panel->onProfileSelectionChanged(profile(16));
+        QCOMPARE(panel->startingAddress(), 0);
+        QCOMPARE(panel->addressEdit()->text(), QString());
+
+        panel->universeComboBox()->setCurrentIndex(1);
+        QCOMPARE(page.universeIndex(), 1);
+        QCOMPARE(panel->universe(), 2);
+        QCOMPARE(panel->startingAddress(), 1);
+        QCOMPARE(panel->addressEdit()->text(), QStringLiteral("1"));
+    }
+
     void numberLimit_data()
     {
         QTest::addColumn<int>("universes");
