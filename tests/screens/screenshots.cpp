@@ -10,6 +10,9 @@
 #include "CRackForSceneWithSteps.h"
 #include "CStep.h"
 #include "QButtonGroupLive.h"
+#include "QControlFixtureList.h"
+#include "QFixtureMenuWidget.h"
+#include "QProfileWidget.h"
 #include "QTMCButtonScene.h"
 #include "CDmxFixture.h"
 #include "CFixtureGroup.h"
@@ -2192,6 +2195,26 @@ Shot liveBankGallery(Demo &)
 }
 // -- end live bank --
 
+// The SETUP page's library panel on its own: the tree filtered by a search,
+// a profile of two modes chosen with its mode rows open.
+Shot setupLibraryPanel(Demo &)
+{
+    auto *panel = new QFixtureMenuWidget;
+    panel->resize(QVexStyle::scaledLength(320), QVexStyle::scaledLength(640));
+    QProfileWidget *tab = panel->profileWidget();
+    QControlFixtureList *list = tab->fixtureList();
+    list->setAnimated(false);
+    tab->searchBox()->setText(QStringLiteral("rgbpar plain"));
+    const QModelIndexList hits = list->model()->match(list->model()->index(0, 0), Qt::DisplayRole,
+                                                      QStringLiteral("rgbparplain"), 1,
+                                                      Qt::MatchExactly | Qt::MatchRecursive);
+    if (!hits.isEmpty()) {
+        list->setCurrentIndex(hits.first());
+        list->expand(hits.first());
+    }
+    return {panel, true};
+}
+
 QList<Screen> screens()
 {
     return {
@@ -2445,6 +2468,17 @@ QList<Screen> screens()
         // -- live bank --
         {"live_bank", liveBankGallery},
         // -- end live bank --
+        // -- setup library panel --
+        {"setup_library_panel", setupLibraryPanel},
+        {"setup_import_question",
+         [](Demo &demo) {
+             return Shot{new QDialogMessage(demo.mainWindow, QObject::tr("Import Fixture"),
+                                            QObject::tr("A fixture file with the same name already exists.\n"
+                                                        "Would you like to overwrite it ?"),
+                                            QDialogButtonBox::Yes | QDialogButtonBox::No, QDialogButtonBox::Yes),
+                         true};
+         }},
+        // -- end setup library panel --
     };
 }
 

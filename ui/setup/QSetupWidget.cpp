@@ -1,19 +1,28 @@
 #include "QSetupWidget.h"
 
 #include "CFixture.h"
+#include "CFPXFixture.h"
 #include "CShow.h"
 #include "PageWidgets.h"
+#include "ProgramFixtureCommands.h"
 #include "QControlPanelHideButton.h"
+#include "QDialogMessage.h"
+#include "QFixtureMenuWidget.h"
 #include "QLimitsSlider.h"
 #include "QPanTiltGridWidget.h"
+#include "QTimerLocker.h"
+#include "QVexApplication.h"
 #include "QVexStyle.h"
+#include "QVexUndoCommand.h"
 
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QVBoxLayout>
 
 QSetupWidget::QSetupWidget(QWidget *parent)
     : QWidget(parent)
+    , m_library(new QFixtureMenuWidget(this))
     , m_fixtures(new QListWidget(this))
     , m_panTiltGrid(new QPanTiltGridWidget(this))
     , m_dimmerSlider(new QLimitsSlider(this, Qt::Vertical, true, false))
@@ -35,6 +44,9 @@ QSetupWidget::QSetupWidget(QWidget *parent)
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    m_library->setMinimumWidth(QVexStyle::scaledLength(300));
+    m_library->setMaximumWidth(QVexStyle::scaledLength(390));
+    layout->addWidget(m_library);
     layout->addWidget(m_fixtures, 1);
     auto *limits = new QVBoxLayout;
     limits->setContentsMargins(0, 0, 0, 0);
@@ -49,6 +61,13 @@ QSetupWidget::QSetupWidget(QWidget *parent)
 
     showSelectedLimits();
     connect(m_fixtures, &QListWidget::itemSelectionChanged, this, &QSetupWidget::showSelectedLimits);
+    connect(m_library, &QFixtureMenuWidget::fixtureAdded, this, &QSetupWidget::onFixtureAdded);
+    connect(m_library->universeComboBox(), QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            [this](int index) {
+                index = qMax(index, 0);
+                m_library->setUniverse(index);
+                setUniverse(index);
+            });
 }
 
 void QSetupWidget::showSelectedLimits()
@@ -74,6 +93,41 @@ void QSetupWidget::reset()
 {
     m_fixtures->clearSelection();
     m_fixtures->clear();
+    m_universe = 0;
+    m_library->reset();
+}
+
+void QSetupWidget::setUniverse(int index)
+{
+    m_universe = index;
+    refresh();
+}
+
+void QSetupWidget::onFixtureAdded(CFPXFixture *pFPXFixture, const CDmxAddr &addrDmx, int number, int index)
+{
+    CShow *show = CShow::instance();
+    if (!pFPXFixture || !show)
+        return;
+    if (addrDmx.address < 1 || !show->IsAddressFree(addrDmx, pFPXFixture->channelCount(CFPXFixture::CurrentMode))) {
+        QDialogMessage::informationToMainWindow(
+            tr("Warning!"), tr("Cannot patch. There are not enough channels available in this universe."));
+        return;
+    }
+    if (index < 0)
+        index = m_library->fixtureNumber();
+    const int size = pFPXFixture->fixtureType() == CFPXFixture::Strip ? 10 : 30;
+    {
+        QTimerLocker lock("QSetupWidget::onFixtureAdded");
+        show->ClearSelection();
+    }
+    // The main window sits inside its frameless frame: window() is the frame.
+    QVexApplication *app = QVexApplication::instance();
+    QWidget *mainWindow = app && app->mainWindow() ? app->mainWindow() : window();
+    auto *command = new AddPXRFixtureCommand(pFPXFixture, addrDmx, index, size, number, 0, nullptr, mainWindow);
+    // A later universe may have room when this one filled up.
+    connect(command, &AddPXRFixtureCommand::patchChanged, this, [this] { m_library->updateProfileInfo(true); });
+    pushUndoCommand(command);
+    mainWindow->setWindowModified(true);
 }
 
 void QSetupWidget::refresh()
@@ -92,6 +146,13 @@ void QSetupWidget::refresh()
     }
     // The selected fixture's limits may have changed behind the list.
     showSelectedLimits();
+    m_library->updateProfileInfo(false);
+    int highest = 0;
+    if (const CShow *show = CShow::instance()) {
+        for (const CFixture *fixture : show->GetFixtures())
+            highest = qMax(highest, fixture->index());
+    }
+    m_library->setNextIndex(highest + 1);
 }
 
 #include "moc_QSetupWidget.cpp"

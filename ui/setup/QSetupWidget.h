@@ -2,7 +2,10 @@
 
 #include <QWidget>
 
+class CDmxAddr;
+class CFPXFixture;
 class QControlPanelHideButton;
+class QFixtureMenuWidget;
 class QLimitsSlider;
 class QListWidget;
 class QPanTiltGridWidget;
@@ -13,7 +16,9 @@ class QPanTiltGridWidget;
 // current project, shows the pan/tilt and dimmer limits of a single selected
 // fixture (where the limitations panel will hold them; nothing is written
 // back until that panel applies the changes of the grid and the slider) and
-// carries the page's control-panel button.
+// carries the page's control-panel button. The library panel at its left
+// is the real one; its patch requests are patched as they come, without the
+// group question, until the page itself is built.
 class QSetupWidget : public QWidget
 {
     Q_OBJECT
@@ -25,6 +30,12 @@ public:
     void reset();
     // Rebuilds from the current project.
     void refresh();
+    // Zero-based; the library panel moves here when it finds room in a
+    // later universe.
+    void setUniverse(int index);
+    int universeIndex() const { return m_universe; }
+
+    QFixtureMenuWidget *libraryPanel() const { return m_library; }
 
     QListWidget *fixtureList() const { return m_fixtures; }
     QPanTiltGridWidget *panTiltGrid() const { return m_panTiltGrid; }
@@ -32,11 +43,16 @@ public:
     // The main window keeps its state in step with the splitter.
     QControlPanelHideButton *hidePanelButton() const { return m_hidePanel; }
 
+public slots:
+    void onFixtureAdded(CFPXFixture *pFPXFixture, const CDmxAddr &addrDmx, int number, int index);
+
 private:
     void showSelectedLimits();
 
+    QFixtureMenuWidget *m_library;
     QListWidget *m_fixtures;
     QPanTiltGridWidget *m_panTiltGrid;
     QLimitsSlider *m_dimmerSlider;
     QControlPanelHideButton *m_hidePanel;
+    int m_universe = 0;
 };
