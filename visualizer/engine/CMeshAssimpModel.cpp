@@ -58,8 +58,7 @@ CMeshAssimpModel::CMeshAssimpModel(const QString &path, bool center)
     QtConcurrent::run(&pool, [this, path] {
         // An unreadable file reads as no bytes, which the importer refuses.
         QFile file(path);
-        (void)file.open(QIODevice::ReadOnly);
-        load(file.readAll());
+        load(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
     });
     while (!pool.waitForDone(50))
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
