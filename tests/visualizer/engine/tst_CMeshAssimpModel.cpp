@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWidget>
 #include <QXmlStreamReader>
 #include <QtTest>
 
@@ -169,7 +170,19 @@ void compareNodes(const SModelNode &node, const DumpNode &expected,
     }
 }
 
-const QSharedPointer<SModelNode> nullRoot;
+// Counts the presses that reach it.
+class ClickTarget : public QWidget
+{
+public:
+    std::function<void()> onPress;
+
+protected:
+    void mousePressEvent(QMouseEvent *) override
+    {
+        if (onPress)
+            onPress();
+    }
+};
 
 // A one-triangle scene built by hand, damaged where a row says.
 std::unique_ptr<aiScene> handMadeScene(unsigned int faceIndex, unsigned int materialIndex,
@@ -448,16 +461,16 @@ private slots:
         QCOMPARE(CMeshAssimpModel::highlighted(material, highlight), drawn);
     }
 
-    void importKeepsTimersRunning()
+    void importRunsTimersButHoldsInput()
     {
-        // Big enough that the import spans several of the 50 ms waits.
+        // Big enough that the import spans many of the 50 ms waits.
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("grid.obj"));
+        const int side = 300;
         {
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
             QTextStream out(&file);
-            const int side = 300;
             for (int z = 0; z <= side; ++z)
                 for (int x = 0; x <= side; ++x)
                     out << "v " << x << " 0 " << z << "\n";
@@ -468,8 +481,29 @@ private slots:
                 }
             }
         }
-        bool importing = true;
+        bool importing = false;
         int ticksDuringImport = 0;
+        int pressesDuringImport = 0;
+        int presses = 0;
+        int clickSentDuringImport = -1;
+
+        ClickTarget target;
+        target.setGeometry(0, 0, 200, 200);
+        target.onPress = [&] {
+            ++presses;
+            if (importing)
+                ++pressesDuringImport;
+        };
+        target.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&target));
+        const QPoint centre = target.mapToGlobal(QPoint(100, 100));
+        const QStringList click{QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(centre.x()),
+                                QString::number(centre.y()), QStringLiteral("click"), QStringLiteral("1")};
+        // First without an import: clicks from the X server do reach the window.
+        QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), click), 0);
+        QTRY_COMPARE(presses, 1);
+        presses = 0;
+
         QTimer timer;
         timer.setInterval(10);
         connect(&timer, &QTimer::timeout, this, [&] {
@@ -477,17 +511,37 @@ private slots:
                 ++ticksDuringImport;
         });
         timer.start();
+        // A real click from the X server while the import runs: a person
+        // clicking into the window that waits for the model.
+        QProcess xdotool;
+        connect(&xdotool, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
+                [&] { clickSentDuringImport = importing ? 1 : 0; });
+        importing = true;
+        // Elsewhere in the window: a move to where the pointer already is
+        // would wait for ever.
+        xdotool.start(QStringLiteral("xdotool"),
+                      {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(centre.x() + 20),
+                       QString::number(centre.y() + 20), QStringLiteral("click"), QStringLiteral("1")});
         QElapsedTimer clock;
         clock.start();
         CMeshAssimpModel model(path, true);
         importing = false;
+        const qint64 took = clock.elapsed();
         QVERIFY(model.root());
-        QCOMPARE(model.indices().size(), 6 * 300 * 300);
-        if (clock.elapsed() > 120)
-            QVERIFY(ticksDuringImport > 0);
-        qInfo("import took %lld ms, %d timer ticks ran meanwhile", clock.elapsed(), ticksDuringImport);
+        QCOMPARE(model.indices().size(), 6 * side * side);
+        QTRY_VERIFY_WITH_TIMEOUT(xdotool.state() == QProcess::NotRunning, 10000);
+        QVERIFY2(xdotool.exitStatus() == QProcess::NormalExit && xdotool.exitCode() == 0,
+                 qPrintable(xdotool.errorString() + xdotool.readAllStandardError()));
+        qInfo("import took %lld ms; %d timer ticks ran meanwhile", took, ticksDuringImport);
+        QCOMPARE(clickSentDuringImport, 1);
+        QCOMPARE(pressesDuringImport, 0);
+        // The held click is handed on with the next event from the X server,
+        // which a resize brings: it was kept back, not lost.
+        target.resize(210, 210);
+        QTRY_COMPARE(presses, 1);
+        QVERIFY(ticksDuringImport > 0);
     }
 };
 
-ZEN_TEST_GUILESS_MAIN(TestCMeshAssimpModel)
+ZEN_TEST_MAIN(TestCMeshAssimpModel)
 #include "tst_CMeshAssimpModel.moc"
