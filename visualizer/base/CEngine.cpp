@@ -29,10 +29,10 @@ CEngine *CEngine::instance()
 
 CEngine::~CEngine()
 {
-    // Textures can only go with their context; without it they are left to
-    // the driver rather than deleted in a foreign one.
-    if (m_context && makeCurrent())
-        releaseGL();
+    // Textures are deleted in their own context; without it their names are
+    // left to the driver, but the objects still go.
+    makeCurrent();
+    releaseGL();
     if (s_instance == this)
         s_instance = nullptr;
 }

@@ -21,12 +21,14 @@ QVector<QVector3D> CAabb::corners() const
 
 void CAabb::unite(const CAabb &other)
 {
-    const QVector3D low = QVector3D(qMin(center.x() - halfExtents.x(), other.center.x() - other.halfExtents.x()),
-                                    qMin(center.y() - halfExtents.y(), other.center.y() - other.halfExtents.y()),
-                                    qMin(center.z() - halfExtents.z(), other.center.z() - other.halfExtents.z()));
-    const QVector3D high = QVector3D(qMax(center.x() + halfExtents.x(), other.center.x() + other.halfExtents.x()),
-                                     qMax(center.y() + halfExtents.y(), other.center.y() + other.halfExtents.y()),
-                                     qMax(center.z() + halfExtents.z(), other.center.z() + other.halfExtents.z()));
+    QVector3D low = center - halfExtents;
+    QVector3D high = center + halfExtents;
+    const QVector3D otherLow = other.center - other.halfExtents;
+    const QVector3D otherHigh = other.center + other.halfExtents;
+    for (int axis = 0; axis < 3; ++axis) {
+        low[axis] = qMin(low[axis], otherLow[axis]);
+        high[axis] = qMax(high[axis], otherHigh[axis]);
+    }
     *this = CAabb(low, high);
 }
 

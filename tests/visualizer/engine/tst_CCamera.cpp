@@ -125,8 +125,10 @@ private slots:
         const float pitchInput = pitchTurn * toRadians / 0.2f;
         const float yawInput = yawTurn * toRadians / 0.2f;
         camera.orbit(pitchInput, yawInput);
-        QVERIFY2(qAbs(camera.pitch() / toRadians - pitch) < 0.01f, qPrintable(QString::number(camera.pitch() / toRadians)));
-        QVERIFY2(qAbs(camera.yaw() / toRadians - yaw) < 0.01f, qPrintable(QString::number(camera.yaw() / toRadians)));
+        QVERIFY2(qAbs(camera.pitch() / toRadians - pitch) < 0.01f,
+                 qPrintable(QString::number(camera.pitch() / toRadians)));
+        QVERIFY2(qAbs(camera.yaw() / toRadians - yaw) < 0.01f,
+                 qPrintable(QString::number(camera.yaw() / toRadians)));
         QVERIFY(camera.yaw() >= 0.0f && camera.yaw() < 360.0f * toRadians);
         // Only the change of the inputs counts: the same inputs turn nothing.
         const float pitchAfter = camera.pitch();

@@ -98,9 +98,9 @@ bool dumpOf(const QString &path, Dump &dump, QString &error)
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("dump.xml"));
     QProcess assimp;
-    assimp.start(QStringLiteral("assimp"), {QStringLiteral("dump"), path, out, QStringLiteral("-tri"),
-                                            QStringLiteral("-jiv"), QStringLiteral("-gsn"), QStringLiteral("-cts"),
-                                            QStringLiteral("-sbpt"), QStringLiteral("-lh")});
+    const QStringList steps{QStringLiteral("-tri"), QStringLiteral("-jiv"), QStringLiteral("-gsn"),
+                            QStringLiteral("-cts"), QStringLiteral("-sbpt"), QStringLiteral("-lh")};
+    assimp.start(QStringLiteral("assimp"), QStringList{QStringLiteral("dump"), path, out} + steps);
     if (!assimp.waitForFinished(60000) || assimp.exitCode() != 0) {
         error = QStringLiteral("assimp dump failed: ") + assimp.errorString() + assimp.readAllStandardError();
         return false;
@@ -124,8 +124,6 @@ bool dumpOf(const QString &path, Dump &dump, QString &error)
                    && xml.attributes().value(QStringLiteral("key")) == QLatin1String("?mat.name")) {
             QString name = xml.readElementText().trimmed();
             dump.materials.append(name.mid(1, name.size() - 2));
-        } else if (xml.name() == QLatin1String("Material") && xml.isStartElement()) {
-            // Counted by name; a material without one still takes its place.
         }
     }
     if (xml.hasError()) {
@@ -369,7 +367,8 @@ private slots:
 
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Error loading file: ")));
         CMeshAssimpModel model(fixture(QStringLiteral("absent.dae")), false);
-        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Error loading file: \\(assimp:\\) ")));
+        QTest::ignoreMessage(QtDebugMsg,
+                             QRegularExpression(QStringLiteral("^Error loading file: \\(assimp:\\) ")));
         QVERIFY(!model.load(damaged));
         QVERIFY(!model.root());
         QVERIFY(model.load(repaired));

@@ -25,12 +25,11 @@ private slots:
         QVERIFY(m_dir.isValid());
         m_clip = m_dir.filePath(QStringLiteral("testsrc.avi"));
         QProcess ffmpeg;
-        ffmpeg.start(QStringLiteral("ffmpeg"),
-                     {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-f"),
-                      QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("testsrc=size=320x240:rate=10"),
-                      QStringLiteral("-t"), QStringLiteral("2"), QStringLiteral("-c:v"), QStringLiteral("mjpeg"),
-                      m_clip});
-        QVERIFY2(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0, ffmpeg.readAllStandardError().constData());
+        const QString arguments =
+            QStringLiteral("-loglevel error -f lavfi -i testsrc=size=320x240:rate=10 -t 2 -c:v mjpeg");
+        ffmpeg.start(QStringLiteral("ffmpeg"), arguments.split(QLatin1Char(' ')) << m_clip);
+        QVERIFY2(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0,
+                 ffmpeg.readAllStandardError().constData());
     }
 
     void cleanupTestCase()
