@@ -417,6 +417,38 @@ private slots:
             QVERIFY(!model.upload());
     }
 
+    void handMadeSceneReadsAsStored()
+    {
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Error loading file: ")));
+        CMeshAssimpModel model(fixture(QStringLiteral("absent.dae")), false);
+        const std::unique_ptr<aiScene> scene = handMadeScene(2, 0, 0, true, true);
+        // A material with a texture at an absolute path and no colours at all.
+        const aiString texture("/textures/wall.png");
+        scene->mMaterials[0]->AddProperty(&texture, AI_MATKEY_TEXTURE_DIFFUSE(0));
+        const aiString name("wall");
+        scene->mMaterials[0]->AddProperty(&name, AI_MATKEY_NAME);
+        // Texture coordinate sets 0 and 2: the gap ends the count at one.
+        aiMesh *mesh = scene->mMeshes[0];
+        for (int set : {0, 2}) {
+            mesh->mTextureCoords[set] = new aiVector3D[3]{{0.25f, 0.5f, 0}, {1, 0, 0}, {0, 1, 0}};
+            mesh->mNumUVComponents[set] = 2;
+        }
+        QVERIFY(model.readScene(scene.get()));
+
+        const SMaterial &material = *model.materials().first();
+        QCOMPARE(material.name, QStringLiteral("wall"));
+        QCOMPARE(material.colour, QColor(Qt::black));
+        QCOMPARE(material.specular, 0.0f);
+        QCOMPARE(material.emissive, 0.0f);
+        QCOMPARE(material.transparency, 0.0f);
+        QCOMPARE(material.textureFile, model.directory() + QStringLiteral("/textures/wall.png"));
+        QCOMPARE(model.texCoordSets().size(), 1);
+        QCOMPARE(model.texCoordSets().first().mid(0, 2), (QVector<float>{0.25f, 0.5f}));
+        // No normals in the file: they read as zero, one per vertex.
+        QCOMPARE(model.normals(), QVector<float>(9, 0.0f));
+        QCOMPARE(model.subMeshes().first()->material, model.materials().first());
+    }
+
     void centringCountsTheUpperCornerFromZero_data()
     {
         QTest::addColumn<bool>("center");
