@@ -23,6 +23,8 @@ packages=(
     libxml2-utils xmlstarlet
     fonts-open-sans librsvg2-bin
     clang
+    libassimp-dev assimp-testmodels assimp-utils mesa-utils qt5-image-formats-plugins
+    gstreamer1.0-plugins-good gstreamer1.0-libav
 )
 
 missing=()

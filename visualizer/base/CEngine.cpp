@@ -1,6 +1,24 @@
 #include "CEngine.h"
 
+#include "ILogger.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions_3_1>
+#include <QOpenGLTexture>
+
 CEngine *CEngine::s_instance = nullptr;
+
+// The library is static: its resources register only when asked to.
+static void CEngine_initResources()
+{
+    static const bool done = [] {
+        Q_INIT_RESOURCE(enginetextures);
+        return true;
+    }();
+    Q_UNUSED(done);
+}
 
 CEngine *CEngine::instance()
 {
@@ -11,6 +29,10 @@ CEngine *CEngine::instance()
 
 CEngine::~CEngine()
 {
+    // Textures are deleted in their own context; without it their names are
+    // left to the driver, but the objects still go.
+    makeCurrent();
+    releaseGL();
     if (s_instance == this)
         s_instance = nullptr;
 }
@@ -18,4 +40,68 @@ CEngine::~CEngine()
 void CEngine::animate()
 {
     ++m_steps;
+}
+
+bool CEngine::initializeGL()
+{
+    QOpenGLContext *context = QOpenGLContext::currentContext();
+    if (!context || !context->isValid())
+        return false;
+    auto *functions = context->versionFunctions<QOpenGLFunctions_3_1>();
+    if (!functions || !functions->initializeOpenGLFunctions())
+        return false;
+    m_context = context;
+    m_surface = context->surface();
+    m_gl = functions;
+    if (!m_whiteTexture) {
+        QImage white(10, 10, QImage::Format_ARGB32);
+        white.fill(Qt::white);
+        m_whiteTexture = new QOpenGLTexture(white);
+    }
+    return true;
+}
+
+void CEngine::releaseGL()
+{
+    qDeleteAll(m_textureCache);
+    m_textureCache.clear();
+    delete m_whiteTexture;
+    m_whiteTexture = nullptr;
+    m_gl = nullptr;
+    m_context = nullptr;
+    m_surface = nullptr;
+}
+
+bool CEngine::makeCurrent()
+{
+    if (!m_context || !m_surface)
+        return false;
+    if (QOpenGLContext::currentContext() == m_context)
+        return true;
+    return m_context->makeCurrent(m_surface);
+}
+
+QOpenGLTexture *CEngine::texture(const QString &path)
+{
+    auto cached = m_textureCache.constFind(path);
+    if (cached != m_textureCache.constEnd())
+        return cached.value();
+    QImage image;
+    if (QFileInfo::exists(path))
+        image.load(path);
+    // A damaged image is as useless to the drawing as an absent one.
+    if (image.isNull()) {
+        ILogger::logToAll(LogLevel::Warning, QStringLiteral("Texture not found ") + path);
+        CEngine_initResources();
+        image.load(QStringLiteral(":/library/missing_tex.bmp"));
+    }
+    auto *texture = new QOpenGLTexture(image);
+    m_textureCache.insert(path, texture);
+    return texture;
+}
+
+void CEngine::setRenderSize(float width, float height)
+{
+    m_renderWidth = width;
+    m_renderHeight = height;
 }

@@ -1,9 +1,20 @@
 #pragma once
 
+#include <QMap>
+#include <QPointer>
+#include <QString>
 #include <QtGlobal>
 
-// The renderer singleton. Until the renderer itself lands it only counts the
-// steps the render tick grants it, so that the tick's gating can be seen.
+class CCamera;
+class QOpenGLContext;
+class QOpenGLFunctions_3_1;
+class QOpenGLTexture;
+class QSurface;
+
+// The renderer singleton. Until the renderer itself lands it counts the steps
+// the render tick grants it and holds what meshes and models reach through it:
+// the OpenGL 3.1 function table, the camera being drawn with, the texture
+// cache, the white texture and the ambient level.
 class CEngine
 {
 public:
@@ -18,9 +29,54 @@ public:
     void animate();
     quint64 animationSteps() const { return m_steps; }
 
+    // Adopts the current context as the main view's: takes its 3.1 function
+    // table and makes the white texture. False without a context or without
+    // a 3.1 table. The full start-up with its checks arrives with the view.
+    bool initializeGL();
+    // Deletes every texture of the engine; the main view's context must be
+    // current. The function table is dropped with it.
+    void releaseGL();
+    // Makes the main view's context current on its surface; false when there
+    // is none any more.
+    bool makeCurrent();
+
+    QOpenGLFunctions_3_1 *gl() const { return m_gl; }
+
+    // The camera the renderer is drawing with; not owned.
+    CCamera *camera() const { return m_camera; }
+    void setCamera(CCamera *camera) { m_camera = camera; }
+
+    // The cached texture of an image file. A file that is absent or does not
+    // decode is warned about once and stands in as the missing-texture image.
+    // Never null; needs the main view's context current.
+    QOpenGLTexture *texture(const QString &path);
+    QOpenGLTexture *whiteTexture() const { return m_whiteTexture; }
+
+    float ambientLevel() const { return m_ambientLevel; }
+    void setAmbientLevel(float level) { m_ambientLevel = level; }
+
+    float renderWidth() const { return m_renderWidth; }
+    float renderHeight() const { return m_renderHeight; }
+    void setRenderSize(float width, float height);
+
+    // Set by whatever changes the picture outside the scene (video frames);
+    // the frame clears it once it has redrawn.
+    bool isSceneChanged() const { return m_sceneChanged; }
+    void setSceneChanged(bool changed) { m_sceneChanged = changed; }
+
 private:
     CEngine() = default;
 
     quint64 m_steps = 0;
+    QPointer<QOpenGLContext> m_context;
+    QSurface *m_surface = nullptr;
+    QOpenGLFunctions_3_1 *m_gl = nullptr;
+    CCamera *m_camera = nullptr;
+    QMap<QString, QOpenGLTexture *> m_textureCache;
+    QOpenGLTexture *m_whiteTexture = nullptr;
+    float m_ambientLevel = 0.0f;
+    float m_renderWidth = 0.0f;
+    float m_renderHeight = 0.0f;
+    bool m_sceneChanged = false;
     static CEngine *s_instance;
 };

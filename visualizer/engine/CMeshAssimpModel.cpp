@@ -1,0 +1,382 @@
+#include "CMeshAssimpModel.h"
+
+#include "CEngine.h"
+#include "CVideoSource.h"
+#include "SMaterial.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QOpenGLShaderProgram>
+#include <QOpenGLTexture>
+#include <QThreadPool>
+#include <QVector4D>
+#include <QtConcurrent>
+
+#include <assimp/Importer.hpp>
+#include <assimp/material.h>
+#include <assimp/scene.h>
+
+#include <limits>
+
+namespace {
+
+// Tangent space, joined vertices, left-handed, triangulated, smooth normals,
+// sorted by primitive type, flipped UVs and winding.
+constexpr unsigned int CMeshAssimpModel_importFlags = 0x180804F;
+
+float CMeshAssimpModel_unit(float value)
+{
+    return qBound(0.0f, value, 1.0f);
+}
+
+void CMeshAssimpModel_widen(const QVector3D &p, QVector3D &low, QVector3D &high)
+{
+    for (int axis = 0; axis < 3; ++axis) {
+        low[axis] = qMin(low[axis], p[axis]);
+        high[axis] = qMax(high[axis], p[axis]);
+    }
+}
+
+} // namespace
+
+CMeshAssimpModel *CMeshAssimpModel::create(const QString &path, bool center)
+{
+    auto *model = new CMeshAssimpModel(path, center);
+    if (!model->upload()) {
+        delete model;
+        return nullptr;
+    }
+    return model;
+}
+
+CMeshAssimpModel::CMeshAssimpModel(const QString &path, bool center)
+    : m_directory(QFileInfo(path).path() + QLatin1Char('/')), m_centerOnLoad(center)
+{
+    QThreadPool pool;
+    QtConcurrent::run(&pool, [this, path] {
+        // An unreadable file reads as no bytes, which the importer refuses.
+        QFile file(path);
+        load(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
+    });
+    while (!pool.waitForDone(50))
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    m_name = path;
+    m_isModel = 1;
+}
+
+CMeshAssimpModel::~CMeshAssimpModel() = default;
+
+bool CMeshAssimpModel::load(const QByteArray &data)
+{
+    Assimp::Importer importer;
+    // No hint: the format is told by the content, whatever the file is called.
+    const aiScene *scene = importer.ReadFileFromMemory(data.constData(), size_t(data.size()),
+                                                        CMeshAssimpModel_importFlags, "");
+    if (!scene) {
+        qDebug().noquote() << QStringLiteral("Error loading file: (assimp:) ")
+                                  + QString::fromUtf8(importer.GetErrorString());
+        return false;
+    }
+    return readScene(scene);
+}
+
+bool CMeshAssimpModel::readScene(const aiScene *scene)
+{
+    if (scene->mMaterials) {
+        for (unsigned int i = 0; i < scene->mNumMaterials; ++i)
+            m_materials.append(readMaterial(scene->mMaterials[i]));
+    }
+    if (!scene->mMeshes || scene->mNumMeshes == 0) {
+        qDebug().noquote() << QStringLiteral("Error: No meshes found");
+        return false;
+    }
+    for (unsigned int i = 0; i < scene->mNumMeshes; ++i) {
+        if (!readMesh(scene, scene->mMeshes[i])) {
+            qDebug().noquote() << QStringLiteral("Error loading model");
+            return false;
+        }
+    }
+    SModelNode root;
+    if (!scene->mRootNode || !readNode(scene, scene->mRootNode, root)) {
+        qDebug().noquote() << QStringLiteral("Error loading model");
+        return false;
+    }
+    m_root = QSharedPointer<SModelNode>::create(std::move(root));
+    if (m_centerOnLoad)
+        center();
+    return true;
+}
+
+QSharedPointer<SMaterial> CMeshAssimpModel::readMaterial(const aiMaterial *material) const
+{
+    auto result = QSharedPointer<SMaterial>::create();
+    aiString name;
+    if (aiGetMaterialString(material, AI_MATKEY_NAME, &name) == AI_SUCCESS && name.length > 0)
+        result->name = QString::fromUtf8(name.C_Str(), int(name.length));
+
+    // A key the file lacks reads as black.
+    const auto colour = [material](const char *key, unsigned int type, unsigned int index) {
+        aiColor4D value(0.0f, 0.0f, 0.0f, 0.0f);
+        aiGetMaterialColor(material, key, type, index, &value);
+        return value;
+    };
+    const aiColor4D diffuse = colour(AI_MATKEY_COLOR_DIFFUSE);
+    result->colour = QColor::fromRgbF(CMeshAssimpModel_unit(diffuse.r), CMeshAssimpModel_unit(diffuse.g),
+                                      CMeshAssimpModel_unit(diffuse.b), 1.0);
+    const aiColor4D specular = colour(AI_MATKEY_COLOR_SPECULAR);
+    result->specular = (specular.r + specular.g + specular.b) / 3.0f;
+    const aiColor4D emissive = colour(AI_MATKEY_COLOR_EMISSIVE);
+    result->emissive = (emissive.r + emissive.g + emissive.b) / 3.0f;
+    const aiColor4D transparent = colour(AI_MATKEY_COLOR_TRANSPARENT);
+    result->transparency = (transparent.r + transparent.g + transparent.b) / 3.0f;
+
+    aiString texture;
+    if (aiGetMaterialTextureCount(material, aiTextureType_DIFFUSE) > 0
+        && aiGetMaterialTexture(material, aiTextureType_DIFFUSE, 0, &texture, nullptr, nullptr, nullptr,
+                                nullptr, nullptr, nullptr)
+               == AI_SUCCESS) {
+        // Taken as the file states it, absolute or not; the engine stands in
+        // for a texture it cannot find when it draws.
+        result->textureFile = m_directory + QString::fromUtf8(texture.C_Str(), int(texture.length));
+    }
+    return result;
+}
+
+bool CMeshAssimpModel::readMesh(const aiScene *scene, const aiMesh *mesh)
+{
+    Q_UNUSED(scene);
+    // A damaged file may point anywhere: everything used as an index is
+    // checked against its count before anything is read through it.
+    if (!mesh || mesh->mMaterialIndex >= unsigned(m_materials.size()))
+        return false;
+    if (mesh->mNumVertices > 0 && !mesh->mVertices)
+        return false;
+    if (mesh->mNumFaces > 0 && !mesh->mFaces)
+        return false;
+    for (unsigned int f = 0; f < mesh->mNumFaces; ++f) {
+        const aiFace &face = mesh->mFaces[f];
+        if (face.mNumIndices != 3)
+            continue;
+        if (!face.mIndices)
+            return false;
+        for (unsigned int k = 0; k < 3; ++k) {
+            if (face.mIndices[k] >= mesh->mNumVertices)
+                return false;
+        }
+    }
+
+    auto sub = QSharedPointer<SModelMesh>::create();
+    if (mesh->mName.length > 0)
+        sub->name = QString::fromUtf8(mesh->mName.C_Str(), int(mesh->mName.length));
+    sub->firstIndex = m_indices.size();
+    const int base = m_vertices.size() / 3;
+    const int count = int(mesh->mNumVertices);
+
+    m_vertices.reserve(m_vertices.size() + count * 3);
+    for (int v = 0; v < count; ++v)
+        m_vertices << mesh->mVertices[v].x << mesh->mVertices[v].y << mesh->mVertices[v].z;
+
+    m_normals.resize(m_vertices.size());
+    if (mesh->mNormals && count > 0) {
+        for (int v = 0; v < count; ++v) {
+            m_normals[3 * (base + v)] = mesh->mNormals[v].x;
+            m_normals[3 * (base + v) + 1] = mesh->mNormals[v].y;
+            m_normals[3 * (base + v) + 2] = mesh->mNormals[v].z;
+        }
+    }
+
+    // Sets count up to the first gap: a set after a missing one is not seen.
+    int sets = 0;
+    while (sets < AI_MAX_NUMBER_OF_TEXTURECOORDS && mesh->mTextureCoords[sets])
+        ++sets;
+    if (m_texCoordSets.size() < sets) {
+        m_texCoordSets.resize(sets);
+        m_uvComponents.resize(sets);
+    }
+    for (int s = 0; s < sets; ++s)
+        m_uvComponents[s] = mesh->mNumUVComponents[s];
+    for (QVector<float> &set : m_texCoordSets)
+        set.resize(m_vertices.size() / 3 * 2);
+    for (int s = 0; s < sets; ++s) {
+        QVector<float> &set = m_texCoordSets[s];
+        const aiVector3D *uv = mesh->mTextureCoords[s];
+        for (int t = 0; t < count; ++t) {
+            set[2 * (base + t)] = uv[t].x;
+            if (mesh->mNumUVComponents[s] > 1)
+                set[2 * (base + t) + 1] = uv[t].y;
+        }
+    }
+
+    // Points and lines have no place in the triangle draw.
+    for (unsigned int f = 0; f < mesh->mNumFaces; ++f) {
+        const aiFace &face = mesh->mFaces[f];
+        if (face.mNumIndices != 3)
+            continue;
+        m_indices << face.mIndices[0] + quint32(base) << face.mIndices[1] + quint32(base)
+                  << face.mIndices[2] + quint32(base);
+    }
+    sub->indexCount = m_indices.size() - sub->firstIndex;
+    sub->material = m_materials.at(int(mesh->mMaterialIndex));
+    m_subMeshes.append(sub);
+    return true;
+}
+
+bool CMeshAssimpModel::readNode(const aiScene *scene, const aiNode *node, SModelNode &target) const
+{
+    if (node->mName.length > 0)
+        target.name = QString::fromUtf8(node->mName.C_Str(), int(node->mName.length));
+    // Assimp's matrices are row-major, as QMatrix4x4 takes them.
+    target.transform = QMatrix4x4(&node->mTransformation.a1);
+    if (node->mNumMeshes > 0 && !node->mMeshes)
+        return false;
+    for (unsigned int i = 0; i < node->mNumMeshes; ++i) {
+        const unsigned int index = node->mMeshes[i];
+        if (index >= unsigned(m_subMeshes.size()))
+            return false;
+        target.subMeshes.append(m_subMeshes.at(int(index)));
+    }
+    if (node->mNumChildren > 0 && !node->mChildren)
+        return false;
+    for (unsigned int i = 0; i < node->mNumChildren; ++i) {
+        if (!node->mChildren[i])
+            return false;
+        target.children.append(SModelNode());
+        if (!readNode(scene, node->mChildren[i], target.children.last()))
+            return false;
+    }
+    return true;
+}
+
+void CMeshAssimpModel::accumulateBounds(const SModelNode &node, QMatrix4x4 matrix, QVector3D &low,
+                                        QVector3D &high) const
+{
+    matrix = matrix * node.transform;
+    for (const QSharedPointer<SModelMesh> &sub : node.subMeshes) {
+        for (int i = sub->firstIndex; i < sub->firstIndex + sub->indexCount; ++i) {
+            const int v = int(m_indices.at(i));
+            const QVector4D p = matrix * QVector4D(m_vertices.at(3 * v), m_vertices.at(3 * v + 1),
+                                                   m_vertices.at(3 * v + 2), 1.0f);
+            CMeshAssimpModel_widen(p.toVector3D(), low, high);
+        }
+    }
+    for (const SModelNode &child : node.children)
+        accumulateBounds(child, matrix, low, high);
+}
+
+void CMeshAssimpModel::center()
+{
+    // The upper corner starts at the origin, not at minus infinity, so a
+    // model wholly below zero on an axis only moves by half its minimum
+    // there. Stages have been built round that placement.
+    const float inf = std::numeric_limits<float>::infinity();
+    QVector3D low(inf, inf, inf);
+    QVector3D high(0.0f, 0.0f, 0.0f);
+    accumulateBounds(*m_root, QMatrix4x4(), low, high);
+    const QVector3D offset = -(high - (high - low) * 0.5f);
+    QMatrix4x4 shift;
+    shift.scale(1.0f, 1.0f, 1.0f);
+    shift.translate(offset);
+    m_root->transform = shift * m_root->transform;
+}
+
+bool CMeshAssimpModel::upload()
+{
+    if (m_vertices.isEmpty() || !m_root)
+        return false;
+    setPositions(m_vertices.constData(), m_vertices.size());
+    setNormals(m_normals.constData(), m_normals.size());
+    if (!m_texCoordSets.isEmpty())
+        setTexCoords(m_texCoordSets.first().constData(), m_texCoordSets.first().size());
+    setIndices(m_indices.constData(), m_indices.size());
+    const float inf = std::numeric_limits<float>::infinity();
+    QVector3D low(inf, inf, inf);
+    QVector3D high(0.0f, 0.0f, 0.0f);
+    accumulateBounds(*m_root, QMatrix4x4(), low, high);
+    m_bounds = SBoundingBox(low, high);
+    return true;
+}
+
+QColor CMeshAssimpModel::highlighted(const QColor &colour, QRgb highlight)
+{
+    const auto blend = [](int d, int h) { return int(float(d) + float(h - d) * 0.8f); };
+    return QColor(blend(colour.red(), qRed(highlight)), blend(colour.green(), qGreen(highlight)),
+                  blend(colour.blue(), qBlue(highlight)));
+}
+
+void CMeshAssimpModel::drawTransformed(const QMatrix4x4 &world, bool useMaterial, QRgb highlight,
+                                       CCamera *camera)
+{
+    if (!m_program || !m_root)
+        return;
+    const QMatrix4x4 viewProjection = viewProjectionOf(camera);
+    if (camera) {
+        QOpenGLVertexArrayObject temporary;
+        temporary.create();
+        temporary.bind();
+        bindAttributes();
+        drawNode(*m_root, world, QMatrix4x4(), viewProjection, useMaterial, highlight);
+        temporary.release();
+        temporary.destroy();
+        return;
+    }
+    m_vao.bind();
+    drawNode(*m_root, world, QMatrix4x4(), viewProjection, useMaterial, highlight);
+    m_vao.release();
+}
+
+void CMeshAssimpModel::drawNode(const SModelNode &node, const QMatrix4x4 &world, QMatrix4x4 accumulated,
+                                const QMatrix4x4 &viewProjection, bool useMaterial, QRgb highlight)
+{
+    accumulated = accumulated * node.transform;
+    setMatrices(world * accumulated, viewProjection);
+    CEngine *engine = CEngine::instance();
+    for (const QSharedPointer<SModelMesh> &sub : node.subMeshes) {
+        const SMaterial *material = sub->material.data();
+        if (useMaterial && material) {
+            QOpenGLTexture *texture = nullptr;
+            QVector4D adjust;
+            if (material->video) {
+                texture = material->video->texture();
+                adjust = QVector4D(1.0f, 1.0f, material->textureOffset.x(), material->textureOffset.y());
+            } else {
+                texture = material->textureFile.isEmpty() ? engine->whiteTexture()
+                                                          : engine->texture(material->textureFile);
+                adjust = QVector4D(material->textureScale.x(), material->textureScale.y(),
+                                   material->textureOffset.x(), material->textureOffset.y());
+            }
+            if (texture) {
+                texture->bind(0);
+                texture->setWrapMode(QOpenGLTexture::Repeat);
+                texture->setMinMagFilters(QOpenGLTexture::Linear, QOpenGLTexture::Linear);
+                m_program->setUniformValue("g_diffuseTexture", 0);
+            }
+            m_program->setUniformValue("g_uvAdjust", adjust);
+            if (highlight == 0) {
+                const QColor &d = material->colour;
+                m_program->setUniformValue("g_diffuseColor", QVector3D(d.redF(), d.greenF(), d.blueF()));
+                const float ambient = engine->ambientLevel() / 2.0f;
+                m_program->setUniformValue("g_ambientLightColor", QVector3D(ambient, ambient, ambient));
+            } else {
+                const QColor blend = highlighted(material->colour, highlight);
+                m_program->setUniformValue("g_diffuseColor",
+                                           QVector3D(blend.redF(), blend.greenF(), blend.blueF()));
+                m_program->setUniformValue("g_ambientLightColor",
+                                           QVector3D(qRed(highlight) / 255.0f, qGreen(highlight) / 255.0f,
+                                                     qBlue(highlight) / 255.0f));
+            }
+            m_program->setUniformValue("g_specularSingleColor", material->specular);
+            m_program->setUniformValue("g_emissive", material->emissive);
+            m_program->setUniformValue("g_transform", node.transform);
+        }
+        issueDraw(sub->indexCount, quintptr(sub->firstIndex) * sizeof(quint32));
+    }
+    for (const SModelNode &child : node.children)
+        drawNode(child, world, accumulated, viewProjection, useMaterial, highlight);
+}
+
+int CMeshAssimpModel::vertexCount() const
+{
+    return m_vertices.size() / 3;
+}
