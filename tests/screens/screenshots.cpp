@@ -2463,7 +2463,6 @@ QList<Screen> screens()
              return Shot{demo.mainWindow->splashScreen(), false};
          }},
         // Last: the window stays locked.
-        {"main_window_locked", mainWindowLocked},
         // -- end main menu and edit lock --
         // -- live bank --
         {"live_bank", liveBankGallery},
@@ -2479,6 +2478,7 @@ QList<Screen> screens()
                          true};
          }},
         // -- end setup library panel --
+        {"main_window_locked", mainWindowLocked},
     };
 }
 
