@@ -1,0 +1,255 @@
+#include "QView2DItemFixtureBeam.h"
+
+#include "CFixture.h"
+#include "CFixtureBeam.h"
+#include "CKeyStateTracker.h"
+#include "QTMCView2DWidget.h"
+#include "QView2DItemFixture.h"
+#include "QView2DWidget.h"
+#include "QtVexWord.h"
+
+#include <QPainter>
+#include <QPixmap>
+
+namespace {
+
+const int kBeamLabelSide = 80;
+const int kBeamActionCode = 251;
+
+} // namespace
+
+QView2DItemFixtureBeam::QView2DItemFixtureBeam(QView2DItemFixture *fixtureItem, CFixtureBeam *beam)
+    : QView2DItem(fixtureItem ? fixtureItem->canvas() : nullptr), m_beam(beam)
+{
+    m_color = QColor(119, 119, 119);
+    m_parentItem = fixtureItem;
+    if (beam) {
+        m_rect = QRectF(beam->rect());
+        m_position = beam->offset();
+    }
+    resetOutline();
+    const QRectF r = m_rect.translated(QPointF(m_position)).adjusted(1, 1, -1, -1);
+    switch (fixture() ? fixture()->shape() : -1) {
+    case CFixture::Round:
+        m_beamOutline.addEllipse(r);
+        break;
+    case CFixture::Square:
+    case CFixture::Rectangle:
+        m_beamOutline.addRect(r);
+        break;
+    default:
+        break;
+    }
+}
+
+QView2DItemFixtureBeam::~QView2DItemFixtureBeam()
+{
+    delete m_labelPixmap;
+}
+
+CFixture *QView2DItemFixtureBeam::fixture() const
+{
+    return m_beam ? m_beam->fixture() : nullptr;
+}
+
+void QView2DItemFixtureBeam::setSelected(bool on)
+{
+    if (on == m_selected || !(m_flags & ItemIsSelectable))
+        return;
+    if (m_canvas) {
+        QList<QView2DItem *> &beams = m_canvas->selectedBeams();
+        CView2DSelectionFrame &frame = m_canvas->selectionFrame();
+        if (on) {
+            if (!beams.contains(this))
+                beams.append(this);
+            if (m_parentItem && !frame.contains(m_parentItem))
+                frame.addItem(m_parentItem);
+        } else {
+            beams.removeOne(this);
+            bool otherSelected = false;
+            if (m_parentItem) {
+                for (const QView2DItem *sibling : m_parentItem->children())
+                    otherSelected = otherSelected || (sibling != this && sibling->isSelected());
+                if (!otherSelected)
+                    frame.removeItem(m_parentItem);
+            }
+        }
+    }
+    // Whoever selects the beam advances the counter.
+    if (on)
+        setSelectionOrder(QView2DWidget::nextSelectionOrder);
+    m_selected = on;
+}
+
+void QView2DItemFixtureBeam::setSelectionOrder(int n)
+{
+    if (n == m_selectionOrder)
+        return;
+    QView2DItem::setSelectionOrder(n);
+    dropLabel();
+}
+
+void QView2DItemFixtureBeam::setPos(const QPoint &p)
+{
+    const QPoint bounded = boundedPosition(p);
+    m_beamOutline.translate(QPointF(bounded - m_position));
+    QView2DItem::setPos(bounded);
+    if (m_beam)
+        m_beam->setOffset(bounded);
+    resetOutline();
+}
+
+QString QView2DItemFixtureBeam::text()
+{
+    const CFixture *f = fixture();
+    if (!f)
+        return m_tipText;
+    if (f->beamCount() < 2)
+        m_tipText = f->displayName();
+    else
+        m_tipText = QStringLiteral("%1\n%2: %3")
+                        .arg(f->displayName(), QtVexWord::tr("Beam Index"), QString::number(m_beam->index()));
+    return m_tipText;
+}
+
+void QView2DItemFixtureBeam::mousePress(QMouseEvent *e)
+{
+    if (m_parentItem)
+        m_parentItem->mousePress(e);
+    if (!m_canvas)
+        return;
+    m_canvas->setCursor(Qt::SizeAllCursor);
+    if (CKeyStateTracker::isKeyDown(Qt::Key_F)) {
+        emit m_canvas->beamLightOn(this);
+        m_lightOn = true;
+    }
+}
+
+void QView2DItemFixtureBeam::mouseRelease(QMouseEvent *e)
+{
+    if (m_parentItem)
+        m_parentItem->mouseRelease(e);
+    if (m_lightOn && m_canvas) {
+        emit m_canvas->beamLightOff(this);
+        m_lightOn = false;
+    }
+}
+
+void QView2DItemFixtureBeam::mouseMove(QMouseEvent *e)
+{
+    if (m_parentItem)
+        m_parentItem->mouseMove(e);
+    if (m_canvas && isSelected() && m_parentItem && (m_parentItem->flags() & ItemIsMovable))
+        m_canvas->setCursor(Qt::SizeAllCursor);
+}
+
+int QView2DItemFixtureBeam::penWidth(double scale)
+{
+    int n = qMin(int(4.0 / scale), 6);
+    if (n < 3)
+        n = 2;
+    return n;
+}
+
+void QView2DItemFixtureBeam::paint(QPainter *p)
+{
+    if (!m_beam || !m_canvas)
+        return;
+    const double s = m_canvas->scale();
+    const float screenSize = float(m_rect.width() * s);
+    const QImage &image = m_beam->beamImage();
+    if (image.isNull())
+        return;
+    p->save();
+    const QRectF r = QRectF(m_rect.translated(QPointF(m_position)).toAlignedRect()).adjusted(1, 1, -1, -1);
+    p->fillPath(m_beamOutline, Qt::black);
+    const CFixture *f = fixture();
+    if (m_selected)
+        p->strokePath(m_beamOutline, QPen(m_selectedColor, penWidth(s)));
+    else if (screenSize > 5.0f && f && f->beamCount() <= 1)
+        p->strokePath(m_beamOutline, QPen(m_color, penWidth(s)));
+
+    if (screenSize > 5.0f) {
+        p->save();
+        p->setClipPath(m_beamOutline, Qt::IntersectClip);
+        p->setRenderHint(QPainter::SmoothPixmapTransform, screenSize > 20.0f);
+        p->drawImage(r, image);
+        p->restore();
+
+        const QColor centre = image.pixelColor(image.width() / 2, image.height() / 2);
+        const double luminance = 0.299 * centre.redF() + 0.587 * centre.greenF() + 0.114 * centre.blueF();
+        const QColor label = centre.alpha() > 0 && 1.0 - luminance >= 0.3 ? QColor(Qt::white) : QColor(Qt::darkGray);
+        if (label != m_labelColor) {
+            m_labelColor = label;
+            dropLabel();
+        }
+        // The picture depends on whole degrees alone.
+        const int angle = m_parentItem ? int(m_parentItem->angle()) : 0;
+        if (angle != m_labelAngle) {
+            dropLabel();
+            m_labelAngle = angle;
+        }
+        if (screenSize >= 20.0f && m_selected) {
+            if (!m_labelPixmap)
+                drawLabel();
+            const QRectF bounds = m_beamOutline.boundingRect();
+            const qreal side = bounds.height();
+            p->drawPixmap(QRectF(bounds.center().x() - side / 2, bounds.top(), side, side), *m_labelPixmap,
+                          QRectF(0, 0, kBeamLabelSide, kBeamLabelSide));
+        }
+    } else {
+        const int side = int(screenSize / s);
+        p->fillRect(QRectF(m_beamOutline.boundingRect().topLeft(), QSizeF(side, side)), m_beam->color());
+    }
+    p->restore();
+}
+
+void QView2DItemFixtureBeam::drawLabel()
+{
+    m_labelPixmap = new QPixmap(kBeamLabelSide, kBeamLabelSide);
+    m_labelPixmap->fill(Qt::transparent);
+    QPainter painter(m_labelPixmap);
+    QFont font = painter.font();
+    font.setPixelSize(kBeamLabelSide / 3);
+    painter.setFont(font);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setPen(m_labelColor);
+    // Turned back against the fixture, the number reads upright.
+    if (m_labelAngle != 0) {
+        const qreal half = kBeamLabelSide / 2.0;
+        painter.translate(half, half);
+        painter.rotate(-m_labelAngle);
+        painter.translate(-half, -half);
+    }
+    painter.drawText(QRect(0, 0, kBeamLabelSide, kBeamLabelSide), Qt::AlignCenter,
+                     QString::number(uint(m_selectionOrder)));
+}
+
+void QView2DItemFixtureBeam::dropLabel()
+{
+    delete m_labelPixmap;
+    m_labelPixmap = nullptr;
+}
+
+void QView2DItemFixtureBeam::refresh() {}
+
+QRectF QView2DItemFixtureBeam::boundingRect() const
+{
+    return m_parentItem ? m_parentItem->boundingRect() : QView2DItem::boundingRect();
+}
+
+QView2DItemFixtureBeamV5::QView2DItemFixtureBeamV5(QView2DItemFixture *fixtureItem, CFixtureBeam *beam,
+                                                   QView2DWidget *canvas)
+    : QView2DItemFixtureBeam(fixtureItem, beam)
+{
+    setActionType(kBeamActionCode);
+    CTriggerTarget target;
+    target.index = 0;
+    setActionTarget(target);
+    if (auto *mappable = qobject_cast<QTMCView2DWidget *>(canvas)) {
+        m_parentControl = mappable;
+        mappable->addSubControl(this);
+    }
+}
+
+void QView2DItemFixtureBeamV5::setMappingValue(float) {}
