@@ -73,6 +73,7 @@
 #include "QScrollableTabWidget.h"
 #include "QSetupWidget.h"
 #include "QSwitchButton.h"
+#include "QTMCView2DWidget.h"
 #include "QTimeEditingWidget.h"
 #include "QTimeStepWindow.h"
 #include "QTooltipLabel.h"
@@ -87,6 +88,7 @@
 #include "QVexColorWheel.h"
 #include "QVexDial.h"
 #include "QVexDialog.h"
+#include "QView2DItemFixture.h"
 #include "QVexFloatEdit.h"
 #include "QVexIntEdit.h"
 #include "QVexPanTilt.h"
@@ -2199,6 +2201,34 @@ QList<Screen> screens()
         {"limit_sliders", limitSlidersGallery},
         {"limit_slider_tooltip", limitSliderTooltip},
         // -- end limit sliders --
+        // -- 2D plan canvas --
+        // The demo's fixtures on the plan, the first one selected, under the
+        // BLIND mark; coloured as the fixture view colours its canvas.
+        {"plan_canvas",
+         [](Demo &) {
+             auto *canvas = new QTMCView2DWidget;
+             const QVexStyle *style = QVexStyle::instance();
+             canvas->setGridColor(style->color(33));
+             canvas->setGridStyle(1);
+             canvas->setFixtureColor(style->color(30));
+             canvas->setSelectedColor(style->color(32));
+             canvas->resize(QVexStyle::scaledLength(360), QVexStyle::scaledLength(160));
+             if (CZentrova5Project *project = CZentrova5Project::instance()) {
+                 project->RenderFixtureBeams();
+                 // The demo leaves its fixtures unplaced; they stand in a row.
+                 int column = 0;
+                 for (CFixture *fixture : project->GetFixtures()) {
+                     auto *item = new QView2DItemFixtureV5(fixture, canvas);
+                     item->setPos(QPoint(40 + 60 * column++, 50));
+                     canvas->addFixtureItem(item);
+                 }
+             }
+             if (!canvas->fixtureItems().isEmpty())
+                 canvas->fixtureItems().first()->setSelected(true);
+             canvas->setBlind(true);
+             return Shot{canvas, true};
+         }},
+        // -- end 2D plan canvas --
     };
 }
 

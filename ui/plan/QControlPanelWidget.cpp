@@ -89,6 +89,13 @@ QControlPanelWidget::QControlPanelWidget(QWidget *parent) : QWidget(parent)
     m_splitter->setContentsMargins(4, 0, 4, 4);
     m_view2D = new QTMCView2DWidget(m_splitter);
     m_view2D->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    // The colours the fixture view will give its canvas.
+    if (const QVexStyle *style = QVexStyle::instance()) {
+        m_view2D->setGridColor(style->color(33));
+        m_view2D->setGridStyle(1);
+        m_view2D->setFixtureColor(style->color(30));
+        m_view2D->setSelectedColor(style->color(32));
+    }
     m_tools = new QLabel(m_splitter);
     m_tools->setObjectName(QStringLiteral("ControlPanelSceneLabel"));
     m_tools->setAlignment(Qt::AlignLeft | Qt::AlignTop);
