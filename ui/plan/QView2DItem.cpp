@@ -188,6 +188,14 @@ QTransform QView2DItem::transform() const
     return t;
 }
 
+QRectF QView2DItem::placedBounds() const
+{
+    QTransform t = transform();
+    if (m_parentItem)
+        t *= m_parentItem->transform();
+    return t.mapRect(m_outline.boundingRect());
+}
+
 QPoint QView2DItem::center() const
 {
     return (m_rect.center() + QPointF(m_position)).toPoint();

@@ -74,6 +74,10 @@ public:
     QSize size() const { return m_rect.toAlignedRect().size(); }
     double angle() const { return m_angle; }
     QTransform transform() const;
+    // The bounding rectangle of the outline's placed corners: the bounds of
+    // shape for a rectangular outline, more for others; cheap enough for
+    // every item of every paint.
+    QRectF placedBounds() const;
     QPoint center() const;
     void addChild(QView2DItem *child);
     QView2DItem *childAt(const QPoint &p) const;

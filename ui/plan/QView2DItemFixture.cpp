@@ -25,8 +25,13 @@ void QView2DItemFixture::resetAngle()
 
 void QView2DItemFixture::paint(QPainter *p)
 {
-    p->save();
-    p->setOpacity(m_enabled ? 1.0 : 0.3);
+    // Thousands of fixtures: only what changes is put back, which costs far
+    // less than saving the whole painter state.
+    const qreal opacity = p->opacity();
+    const QTransform view = p->transform();
+    const qreal ownOpacity = m_enabled ? 1.0 : 0.3;
+    if (ownOpacity != opacity)
+        p->setOpacity(ownOpacity);
     p->setTransform(transform(), true);
     // Selection outlines lie over the neighbouring beams.
     for (QView2DItem *beam : qAsConst(m_children)) {
@@ -37,7 +42,9 @@ void QView2DItemFixture::paint(QPainter *p)
         if (beam->isSelected())
             beam->paint(p);
     }
-    p->restore();
+    p->setTransform(view);
+    if (ownOpacity != opacity)
+        p->setOpacity(opacity);
 }
 
 QView2DItemFixtureV5::QView2DItemFixtureV5(CFixture *fixture, QView2DWidget *canvas)

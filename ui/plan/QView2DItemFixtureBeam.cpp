@@ -155,53 +155,111 @@ void QView2DItemFixtureBeam::paint(QPainter *p)
 {
     if (!m_beam || !m_canvas)
         return;
-    const double s = m_canvas->scale();
-    const float screenSize = float(m_rect.width() * s);
     const QImage &image = m_beam->beamImage();
     if (image.isNull())
         return;
-    p->save();
-    const QRectF r = QRectF(m_rect.translated(QPointF(m_position)).toAlignedRect()).adjusted(1, 1, -1, -1);
-    p->fillPath(m_beamOutline, Qt::black);
+    const double s = m_canvas->scale();
+    const float screenSize = float(m_rect.width() * s);
+    const QRectF bounds = m_beamOutline.boundingRect();
     const CFixture *f = fixture();
-    if (m_selected)
-        p->strokePath(m_beamOutline, QPen(m_selectedColor, penWidth(s)));
-    else if (screenSize > 5.0f && f && f->beamCount() <= 1)
-        p->strokePath(m_beamOutline, QPen(m_color, penWidth(s)));
+    const int shape = f ? f->shape() : -1;
+    const bool rectangular = shape == CFixture::Square || shape == CFixture::Rectangle;
+    // A plan holds thousands of beams: each one sets only what it uses and
+    // puts back what it changed, instead of saving the painter's state.
+    const bool outlined = m_selected || (screenSize > 5.0f && f && f->beamCount() <= 1);
+    const QColor outlineColour = m_selected ? m_selectedColor : m_color;
 
-    if (screenSize > 5.0f) {
-        p->save();
-        p->setClipPath(m_beamOutline, Qt::IntersectClip);
-        p->setRenderHint(QPainter::SmoothPixmapTransform, screenSize > 20.0f);
-        p->drawImage(r, image);
-        p->restore();
-
-        const QColor centre = image.pixelColor(image.width() / 2, image.height() / 2);
-        const double luminance = 0.299 * centre.redF() + 0.587 * centre.greenF() + 0.114 * centre.blueF();
-        const QColor label = centre.alpha() > 0 && 1.0 - luminance >= 0.3 ? QColor(Qt::white) : QColor(Qt::darkGray);
-        if (label != m_labelColor) {
-            m_labelColor = label;
-            dropLabel();
-        }
-        // The picture depends on whole degrees alone.
-        const int angle = m_parentItem ? int(m_parentItem->angle()) : 0;
-        if (angle != m_labelAngle) {
-            dropLabel();
-            m_labelAngle = angle;
-        }
-        if (screenSize >= 20.0f && m_selected) {
-            if (!m_labelPixmap)
-                drawLabel();
-            const QRectF bounds = m_beamOutline.boundingRect();
-            const qreal side = bounds.height();
-            p->drawPixmap(QRectF(bounds.center().x() - side / 2, bounds.top(), side, side), *m_labelPixmap,
-                          QRectF(0, 0, kBeamLabelSide, kBeamLabelSide));
-        }
-    } else {
+    if (screenSize <= 5.0f) {
+        // The patch covers the black ground and the picture: a small beam
+        // shows as a flat colour patch.
+        if (outlined)
+            strokeOutline(p, rectangular, bounds, outlineColour, penWidth(s));
         const int side = int(screenSize / s);
-        p->fillRect(QRectF(m_beamOutline.boundingRect().topLeft(), QSizeF(side, side)), m_beam->color());
+        p->fillRect(QRectF(bounds.topLeft(), QSizeF(side, side)), m_beam->color());
+        return;
     }
-    p->restore();
+
+    if (rectangular)
+        p->fillRect(bounds, Qt::black);
+    else
+        p->fillPath(m_beamOutline, Qt::black);
+    if (outlined)
+        strokeOutline(p, rectangular, bounds, outlineColour, penWidth(s));
+
+    const bool smooth = screenSize > 20.0f;
+    const bool wasSmooth = p->testRenderHint(QPainter::SmoothPixmapTransform);
+    if (smooth != wasSmooth)
+        p->setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+    const QRectF r = QRectF(m_rect.translated(QPointF(m_position)).toAlignedRect()).adjusted(1, 1, -1, -1);
+    if (rectangular) {
+        // The outline is that rectangle: the picture needs no clip.
+        p->drawImage(r, image);
+    } else {
+        // A textured fill of the outline clips the picture without the clip
+        // mask a clip path would build over the whole device. An unknown
+        // shape has an empty outline and shows nothing.
+        QBrush picture(image);
+        picture.setTransform(QTransform::fromScale(r.width() / image.width(), r.height() / image.height())
+                             * QTransform::fromTranslate(r.left(), r.top()));
+        p->fillPath(m_beamOutline, picture);
+    }
+    if (smooth != wasSmooth)
+        p->setRenderHint(QPainter::SmoothPixmapTransform, wasSmooth);
+
+    // The picture depends on whole degrees alone.
+    const int angle = m_parentItem ? int(m_parentItem->angle()) : 0;
+    if (angle != m_labelAngle) {
+        dropLabel();
+        m_labelAngle = angle;
+    }
+    if (screenSize >= 20.0f && m_selected) {
+        // Read only where a number is drawn: on a plan of thousands of
+        // beams the reading is a good part of the paint.
+        updateLabelColor(image);
+        if (!m_labelPixmap)
+            drawLabel();
+        const qreal side = bounds.height();
+        p->drawPixmap(QRectF(bounds.center().x() - side / 2, bounds.top(), side, side), *m_labelPixmap,
+                      QRectF(0, 0, kBeamLabelSide, kBeamLabelSide));
+    }
+}
+
+void QView2DItemFixtureBeam::updateLabelColor(const QImage &image)
+{
+    const QColor centre = image.pixelColor(image.width() / 2, image.height() / 2);
+    const double luminance = 0.299 * centre.redF() + 0.587 * centre.greenF() + 0.114 * centre.blueF();
+    const QColor label = centre.alpha() > 0 && 1.0 - luminance >= 0.3 ? QColor(Qt::white) : QColor(Qt::darkGray);
+    if (label != m_labelColor) {
+        m_labelColor = label;
+        dropLabel();
+    }
+}
+
+void QView2DItemFixtureBeam::strokeOutline(QPainter *p, bool rectangular, const QRectF &bounds,
+                                           const QColor &colour, int width) const
+{
+    // Unturned, a rectangle's outline is four bands: far cheaper than a
+    // stroke, with the same square corners as the mitred stroke of a turned
+    // one.
+    if (rectangular && p->transform().type() <= QTransform::TxScale) {
+        const qreal half = width / 2.0;
+        const QRectF outer = bounds.adjusted(-half, -half, half, half);
+        p->fillRect(QRectF(outer.left(), outer.top(), outer.width(), width), colour);
+        p->fillRect(QRectF(outer.left(), outer.bottom() - width, outer.width(), width), colour);
+        p->fillRect(QRectF(outer.left(), outer.top() + width, width, outer.height() - 2 * width), colour);
+        p->fillRect(QRectF(outer.right() - width, outer.top() + width, width, outer.height() - 2 * width), colour);
+        return;
+    }
+    const QPen pen = p->pen();
+    const QBrush brush = p->brush();
+    p->setPen(QPen(colour, width, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    p->setBrush(Qt::NoBrush);
+    if (rectangular)
+        p->drawRect(bounds);
+    else
+        p->drawPath(m_beamOutline);
+    p->setPen(pen);
+    p->setBrush(brush);
 }
 
 void QView2DItemFixtureBeam::drawLabel()

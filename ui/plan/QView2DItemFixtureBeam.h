@@ -41,6 +41,9 @@ public:
 private:
     void dropLabel();
     void drawLabel();
+    void updateLabelColor(const QImage &image);
+    void strokeOutline(QPainter *p, bool rectangular, const QRectF &bounds, const QColor &colour,
+                       int width) const;
 
     CFixtureBeam *m_beam = nullptr;
     QPixmap *m_labelPixmap = nullptr;

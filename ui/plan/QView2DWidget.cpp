@@ -420,7 +420,8 @@ bool QView2DWidget::event(QEvent *event)
 
 void QView2DWidget::rebuildGrid()
 {
-    m_gridPixmap = QPixmap(size());
+    if (m_gridPixmap.size() != size())
+        m_gridPixmap = QPixmap(size());
     m_gridPixmap.fill(Qt::transparent);
     if (m_gridPixmap.isNull())
         return;
@@ -443,10 +444,13 @@ void QView2DWidget::rebuildGrid()
         }
         p.drawPoints(points.constData(), points.size());
     } else if (m_gridStyle == 1) {
+        // Each line as the band its square-capped stroke covers: the view
+        // neither turns nor shears, and bands fill many times faster.
+        const qreal half = gridLineWidth() / 2;
         for (int y = y0; y <= y1; y += step)
-            p.drawLine(QPointF(x0, y), QPointF(x1, y));
+            p.fillRect(QRectF(x0 - half, y - half, x1 - x0 + 2 * half, 2 * half), m_gridColor);
         for (int x = x0; x <= x1; x += step)
-            p.drawLine(QPointF(x, y0), QPointF(x, y1));
+            p.fillRect(QRectF(x - half, y0 - half, 2 * half, y1 - y0 + 2 * half), m_gridColor);
     }
 }
 
@@ -478,7 +482,7 @@ void QView2DWidget::paintEvent(QPaintEvent *)
     for (QView2DItem *item : qAsConst(m_fixtureItems)) {
         if (item->isSelected() && item->isEnabled())
             continue;
-        if (item->shape().boundingRect().toRect().intersects(visible))
+        if (item->placedBounds().toRect().intersects(visible))
             item->paint(&p);
     }
     for (QView2DItem *item : qAsConst(m_selectedMappingItems))

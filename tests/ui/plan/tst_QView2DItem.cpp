@@ -315,6 +315,44 @@ private slots:
         }
     }
 
+    // A lone 30-unit beam with a red picture, outlined in green, on black.
+    void paintByShape_data()
+    {
+        QTest::addColumn<int>("shape");
+        QTest::addColumn<QColor>("centre");
+        QTest::addColumn<QColor>("corner");
+        QTest::addColumn<QColor>("edge");
+
+        QTest::newRow("square") << int(CFixture::Square) << QColor(Qt::red) << QColor(Qt::green)
+                                << QColor(Qt::green);
+        QTest::newRow("round") << int(CFixture::Round) << QColor(Qt::red) << QColor(Qt::black) << QColor(Qt::green);
+        QTest::newRow("unknown shape: nothing") << 7 << QColor(Qt::black) << QColor(Qt::black)
+                                                << QColor(Qt::black);
+    }
+
+    void paintByShape()
+    {
+        QFETCH(int, shape);
+        QFETCH(QColor, centre);
+        QFETCH(QColor, corner);
+        QFETCH(QColor, edge);
+
+        PlanTestRig rig;
+        QView2DWidget canvas;
+        canvas.resize(100, 100);
+        canvas.setGridStyle(0);
+        canvas.setFixtureColor(Qt::green);
+        CDmxFixture *fixture = rig.fixture({QPointF(0, 0)}, 30, shape);
+        PlanTestRig::pictureBeam(fixture, 0)->setPicture(PlanTestRig::picture(Qt::red));
+        QView2DItemFixtureV5 *item = placeFixture(canvas, fixture, QPoint(10, 10));
+        const QImage image = renderWidget(canvas);
+        QCOMPARE(image.pixelColor(25, 25), centre);
+        QCOMPARE(image.pixelColor(10, 10), corner);
+        QCOMPARE(image.pixelColor(25, 10), edge);
+        // Hit through its rectangle whatever it shows.
+        QCOMPARE(canvas.itemAt(QPoint(12, 12)), item->children().first());
+    }
+
     void labelColours_data()
     {
         QTest::addColumn<QColor>("picture");
