@@ -171,11 +171,17 @@ void QView2DItemFixtureBeam::paint(QPainter *p)
 
     if (screenSize <= 5.0f) {
         // The patch covers the black ground and the picture: a small beam
-        // shows as a flat colour patch.
+        // shows as a flat colour patch. Patches of a few pixels gain nothing
+        // from smoothed edges, which would cost most of a zoomed-out paint.
         if (outlined)
             strokeOutline(p, rectangular, bounds, outlineColour, penWidth(s));
         const int side = int(screenSize / s);
+        const bool smoothEdges = p->testRenderHint(QPainter::Antialiasing);
+        if (smoothEdges)
+            p->setRenderHint(QPainter::Antialiasing, false);
         p->fillRect(QRectF(bounds.topLeft(), QSizeF(side, side)), m_beam->color());
+        if (smoothEdges)
+            p->setRenderHint(QPainter::Antialiasing, true);
         return;
     }
 
