@@ -16,6 +16,8 @@ class CView2DSelectionFrame
 public:
     explicit CView2DSelectionFrame(QView2DWidget *canvas);
 
+    QView2DWidget *canvas() const { return m_canvas; }
+
     void addItem(QView2DItem *item);
     void removeItem(QView2DItem *item);
     bool contains(const QView2DItem *item) const;
