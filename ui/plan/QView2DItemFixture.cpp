@@ -29,6 +29,7 @@ void QView2DItemFixture::paint(QPainter *p)
     // less than saving the whole painter state.
     const qreal opacity = p->opacity();
     const QTransform view = p->transform();
+    const QPainter::RenderHints hints = p->renderHints();
     const qreal ownOpacity = m_enabled ? 1.0 : 0.3;
     if (ownOpacity != opacity)
         p->setOpacity(ownOpacity);
@@ -45,6 +46,11 @@ void QView2DItemFixture::paint(QPainter *p)
     p->setTransform(view);
     if (ownOpacity != opacity)
         p->setOpacity(opacity);
+    // The beams leave the hints as they needed them.
+    if (p->renderHints() != hints) {
+        p->setRenderHints(~hints, false);
+        p->setRenderHints(hints, true);
+    }
 }
 
 QView2DItemFixtureV5::QView2DItemFixtureV5(CFixture *fixture, QView2DWidget *canvas)

@@ -164,38 +164,44 @@ void QView2DItemFixtureBeam::paint(QPainter *p)
     const CFixture *f = fixture();
     const int shape = f ? f->shape() : -1;
     const bool rectangular = shape == CFixture::Square || shape == CFixture::Rectangle;
-    // A plan holds thousands of beams: each one sets only what it uses and
-    // puts back what it changed, instead of saving the painter's state.
     const bool outlined = m_selected || (screenSize > 5.0f && f && f->beamCount() <= 1);
     const QColor outlineColour = m_selected ? m_selectedColor : m_color;
 
+    // A plan holds thousands of beams: no painter state is saved here, and
+    // render hints are left as the beam needs them (the beams of one fixture
+    // need the same, and the fixture item puts them back once).
     if (screenSize <= 5.0f) {
         // The patch covers the black ground and the picture: a small beam
         // shows as a flat colour patch. Patches of a few pixels gain nothing
         // from smoothed edges, which would cost most of a zoomed-out paint.
+        setRenderHint(p, QPainter::Antialiasing, false);
         if (outlined)
             strokeOutline(p, rectangular, bounds, outlineColour, penWidth(s));
         const int side = int(screenSize / s);
-        const bool smoothEdges = p->testRenderHint(QPainter::Antialiasing);
-        if (smoothEdges)
-            p->setRenderHint(QPainter::Antialiasing, false);
         p->fillRect(QRectF(bounds.topLeft(), QSizeF(side, side)), m_beam->color());
-        if (smoothEdges)
-            p->setRenderHint(QPainter::Antialiasing, true);
         return;
     }
 
-    if (rectangular)
-        p->fillRect(bounds, Qt::black);
-    else
-        p->fillPath(m_beamOutline, Qt::black);
-    if (outlined)
-        strokeOutline(p, rectangular, bounds, outlineColour, penWidth(s));
+    setRenderHint(p, QPainter::Antialiasing, true);
+    const qreal half = penWidth(s) / 2.0;
+    const QRectF inner = bounds.adjusted(half, half, -half, -half);
+    if (outlined && rectangular && outlineColour.alpha() == 255 && p->opacity() == 1.0 && unturned(p)
+        && inner.isValid()) {
+        // The black ground inside a frame of the outline's colour: when
+        // nothing shows through, the same pixels as the ground and a stroke
+        // over it, in two fills.
+        p->fillRect(bounds.adjusted(-half, -half, half, half), outlineColour);
+        p->fillRect(inner, Qt::black);
+    } else {
+        if (rectangular)
+            p->fillRect(bounds, Qt::black);
+        else
+            p->fillPath(m_beamOutline, Qt::black);
+        if (outlined)
+            strokeOutline(p, rectangular, bounds, outlineColour, penWidth(s));
+    }
 
-    const bool smooth = screenSize > 20.0f;
-    const bool wasSmooth = p->testRenderHint(QPainter::SmoothPixmapTransform);
-    if (smooth != wasSmooth)
-        p->setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+    setRenderHint(p, QPainter::SmoothPixmapTransform, screenSize > 20.0f);
     const QRectF r = QRectF(m_rect.translated(QPointF(m_position)).toAlignedRect()).adjusted(1, 1, -1, -1);
     if (rectangular) {
         // The outline is that rectangle: the picture needs no clip.
@@ -209,9 +215,6 @@ void QView2DItemFixtureBeam::paint(QPainter *p)
                              * QTransform::fromTranslate(r.left(), r.top()));
         p->fillPath(m_beamOutline, picture);
     }
-    if (smooth != wasSmooth)
-        p->setRenderHint(QPainter::SmoothPixmapTransform, wasSmooth);
-
     // The picture depends on whole degrees alone.
     const int angle = m_parentItem ? int(m_parentItem->angle()) : 0;
     if (angle != m_labelAngle) {
@@ -241,13 +244,25 @@ void QView2DItemFixtureBeam::updateLabelColor(const QImage &image)
     }
 }
 
+bool QView2DItemFixtureBeam::unturned(const QPainter *p)
+{
+    return p->transform().type() <= QTransform::TxScale;
+}
+
+void QView2DItemFixtureBeam::setRenderHint(QPainter *p, QPainter::RenderHint hint, bool on)
+{
+    // Changing a hint makes the paint engine work out its state again.
+    if (p->testRenderHint(hint) != on)
+        p->setRenderHint(hint, on);
+}
+
 void QView2DItemFixtureBeam::strokeOutline(QPainter *p, bool rectangular, const QRectF &bounds,
                                            const QColor &colour, int width) const
 {
     // Unturned, a rectangle's outline is four bands: far cheaper than a
     // stroke, with the same square corners as the mitred stroke of a turned
     // one.
-    if (rectangular && p->transform().type() <= QTransform::TxScale) {
+    if (rectangular && unturned(p)) {
         const qreal half = width / 2.0;
         const QRectF outer = bounds.adjusted(-half, -half, half, half);
         p->fillRect(QRectF(outer.left(), outer.top(), outer.width(), width), colour);

@@ -3,6 +3,8 @@
 #include "CTriggerMappingControl.h"
 #include "QView2DItem.h"
 
+#include <QPainter>
+
 class CFixture;
 class CFixtureBeam;
 class QPixmap;
@@ -42,6 +44,9 @@ private:
     void dropLabel();
     void drawLabel();
     void updateLabelColor(const QImage &image);
+    static void setRenderHint(QPainter *p, QPainter::RenderHint hint, bool on);
+    // The painter neither turns nor shears: rectangles stay rectangles.
+    static bool unturned(const QPainter *p);
     void strokeOutline(QPainter *p, bool rectangular, const QRectF &bounds, const QColor &colour,
                        int width) const;
 

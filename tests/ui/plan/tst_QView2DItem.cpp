@@ -319,20 +319,23 @@ private slots:
     void paintByShape_data()
     {
         QTest::addColumn<int>("shape");
+        QTest::addColumn<double>("angle");
         QTest::addColumn<QColor>("centre");
         QTest::addColumn<QColor>("corner");
         QTest::addColumn<QColor>("edge");
 
-        QTest::newRow("square") << int(CFixture::Square) << QColor(Qt::red) << QColor(Qt::green)
-                                << QColor(Qt::green);
-        QTest::newRow("round") << int(CFixture::Round) << QColor(Qt::red) << QColor(Qt::black) << QColor(Qt::green);
-        QTest::newRow("unknown shape: nothing") << 7 << QColor(Qt::black) << QColor(Qt::black)
-                                                << QColor(Qt::black);
+        const QColor red(Qt::red), green(Qt::green), black(Qt::black);
+        QTest::newRow("square") << int(CFixture::Square) << 0.0 << red << green << green;
+        QTest::newRow("round") << int(CFixture::Round) << 0.0 << red << black << green;
+        QTest::newRow("unknown shape: nothing") << 7 << 0.0 << black << black << black;
+        // Turned, the outline is stroked instead of filled as a frame.
+        QTest::newRow("square turned") << int(CFixture::Square) << 90.0 << red << green << green;
     }
 
     void paintByShape()
     {
         QFETCH(int, shape);
+        QFETCH(double, angle);
         QFETCH(QColor, centre);
         QFETCH(QColor, corner);
         QFETCH(QColor, edge);
@@ -345,6 +348,7 @@ private slots:
         CDmxFixture *fixture = rig.fixture({QPointF(0, 0)}, 30, shape);
         PlanTestRig::pictureBeam(fixture, 0)->setPicture(PlanTestRig::picture(Qt::red));
         QView2DItemFixtureV5 *item = placeFixture(canvas, fixture, QPoint(10, 10));
+        item->setAngle(angle);
         const QImage image = renderWidget(canvas);
         QCOMPARE(image.pixelColor(25, 25), centre);
         QCOMPARE(image.pixelColor(10, 10), corner);
