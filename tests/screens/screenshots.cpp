@@ -83,6 +83,7 @@
 #include "QSwitchButton.h"
 #include "QTimeEditingWidget.h"
 #include "QTimeStepWindow.h"
+#include "QTMCView2DWidget.h"
 #include "QTooltipLabel.h"
 #include "QtVexBrokenLinkFixerDialog.h"
 #include "QtVexBrokenLinkFixerView.h"
@@ -104,6 +105,7 @@
 #include "QVexSliderWithText.h"
 #include "QVexSwitchButton.h"
 #include "QVexTimeEdit.h"
+#include "QView2DItemFixture.h"
 #include "QWidgetColorSlider.h"
 #include "QWidgetDmxLevels.h"
 #include "QWidgetGridColor.h"
@@ -2478,6 +2480,34 @@ QList<Screen> screens()
                          true};
          }},
         // -- end setup library panel --
+        // -- 2D plan canvas --
+        // The demo's fixtures on the plan, the first one selected, under the
+        // BLIND mark; coloured as the fixture view colours its canvas.
+        {"plan_canvas",
+         [](Demo &) {
+             auto *canvas = new QTMCView2DWidget;
+             const QVexStyle *style = QVexStyle::instance();
+             canvas->setGridColor(style->color(33));
+             canvas->setGridStyle(1);
+             canvas->setFixtureColor(style->color(30));
+             canvas->setSelectedColor(style->color(32));
+             canvas->resize(QVexStyle::scaledLength(360), QVexStyle::scaledLength(160));
+             if (CZentrova5Project *project = CZentrova5Project::instance()) {
+                 project->RenderFixtureBeams();
+                 // The demo leaves its fixtures unplaced; they stand in a row.
+                 int column = 0;
+                 for (CFixture *fixture : project->GetFixtures()) {
+                     auto *item = new QView2DItemFixtureV5(fixture, canvas);
+                     item->setPos(QPoint(40 + 60 * column++, 50));
+                     canvas->addFixtureItem(item);
+                 }
+             }
+             if (!canvas->fixtureItems().isEmpty())
+                 canvas->fixtureItems().first()->setSelected(true);
+             canvas->setBlind(true);
+             return Shot{canvas, true};
+         }},
+        // -- end 2D plan canvas --
         {"main_window_locked", mainWindowLocked},
     };
 }

@@ -5,6 +5,8 @@
 #include "CSceneLive.h"
 #include "CZentrova5Project.h"
 #include "PageWidgets.h"
+#include "QTMCView2DWidget.h"
+#include "QView2DItemFixture.h"
 #include "QVexStyle.h"
 #include "QtVexWord.h"
 
@@ -85,10 +87,15 @@ QControlPanelWidget::QControlPanelWidget(QWidget *parent) : QWidget(parent)
     m_splitter->setObjectName(QStringLiteral("ControlPanelSplitter"));
     m_splitter->setChildrenCollapsible(false);
     m_splitter->setContentsMargins(4, 0, 4, 4);
-    m_plan = new QLabel(m_splitter);
-    m_plan->setObjectName(QStringLiteral("ControlPanelSceneLabel"));
-    m_plan->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_plan->setMargin(controlPanelScaled(8));
+    m_view2D = new QTMCView2DWidget(m_splitter);
+    m_view2D->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    // The colours the fixture view will give its canvas.
+    if (const QVexStyle *style = QVexStyle::instance()) {
+        m_view2D->setGridColor(style->color(33));
+        m_view2D->setGridStyle(1);
+        m_view2D->setFixtureColor(style->color(30));
+        m_view2D->setSelectedColor(style->color(32));
+    }
     m_tools = new QLabel(m_splitter);
     m_tools->setObjectName(QStringLiteral("ControlPanelSceneLabel"));
     m_tools->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -129,13 +136,27 @@ void QControlPanelWidget::updateView()
         tabs << groupTabText(0, nullptr);
     setTabTexts(m_tabBar, tabs);
 
-    QStringList fixtures;
-    if (const CFixtureGroup *group = project ? project->fixtureGroupAt(currentGroupIndex()) : nullptr) {
-        for (const CFixture *fixture : *group)
-            fixtures << fixture->displayName();
-    }
-    m_plan->setText(fixtures.join(QLatin1Char('\n')));
+    rebuildPlan();
     updateSceneTools();
+}
+
+void QControlPanelWidget::rebuildPlan()
+{
+    m_view2D->clear();
+    CZentrova5Project *project = CZentrova5Project::instance();
+    if (!project) {
+        m_view2D->update();
+        return;
+    }
+    const CFixtureGroup *group = project->fixtureGroupAt(currentGroupIndex());
+    for (CFixture *fixture : project->GetFixtures()) {
+        auto *item = new QView2DItemFixtureV5(fixture, m_view2D);
+        item->setPos(fixture->position());
+        item->setAngle(fixture->angle());
+        m_view2D->addFixtureItem(item);
+        item->setEnabled(!group || group->contains(fixture));
+    }
+    m_view2D->update();
 }
 
 QWidget *QControlPanelWidget::sceneToolsView() const
@@ -154,7 +175,8 @@ void QControlPanelWidget::updateSceneTools()
 void QControlPanelWidget::clearViews()
 {
     m_scenes.clear();
-    m_plan->clear();
+    m_view2D->clear();
+    m_view2D->update();
     m_tools->clear();
 }
 
@@ -194,11 +216,6 @@ void QControlPanelWidget::setDetached(bool detached)
         setMaximumHeight(controlPanelScaled(kAttachedMaximumHeight));
     }
     updateView();
-}
-
-QString QControlPanelWidget::planText() const
-{
-    return m_plan->text();
 }
 
 QString QControlPanelWidget::toolsText() const

@@ -9,14 +9,16 @@ class QAction;
 class QLabel;
 class QSplitter;
 class QTabBar;
+class QTMCView2DWidget;
 
 // The lower part of the main window: one tab per fixture group of the
 // project over the 2D plan and the scene editing tool bar. It can be
 // detached into a window of its own.
 //
-// A stand-in until the plan view is built: the plan lists the current
-// group's fixtures and the tool bar names the scenes it was given. Its
-// operations already carry the names the plan view keeps.
+// A stand-in until the fixture view is built: the plan's canvas stands bare,
+// showing every fixture of the project with those outside the current group
+// disabled, and the tool bar names the scenes it was given. Its operations
+// already carry the names the fixture view keeps.
 class QControlPanelWidget : public QWidget
 {
     Q_OBJECT
@@ -47,8 +49,8 @@ public:
 
     QTabBar *tabBar() const { return m_tabBar; }
     QAction *detachAction() const { return m_detachAction; }
-    // What the stand-in plan and tool bar show.
-    QString planText() const;
+    QTMCView2DWidget *view2D() const { return m_view2D; }
+    // What the stand-in tool bar shows.
     QString toolsText() const;
 
 signals:
@@ -65,11 +67,13 @@ private slots:
     void onDetachPressed();
 
 private:
+    void rebuildPlan();
+
     QWidget *m_labelArea = nullptr;
     QTabBar *m_tabBar = nullptr;
     QAction *m_detachAction = nullptr;
     QSplitter *m_splitter = nullptr;
-    QLabel *m_plan = nullptr;
+    QTMCView2DWidget *m_view2D = nullptr;
     QLabel *m_tools = nullptr;
     QList<CSceneLive *> m_scenes;
     QString m_backgroundImage;

@@ -1,0 +1,186 @@
+// The 2D plan's canvas painting a large rig into a 1920 x 1080 image,
+// offscreen: 2,048 placed fixtures, of which 66 are 16 x 16 LED panels
+// (16,896 cells) and the rest single-beam pars, every beam holding a
+// rendered picture; one panel is selected, so that its numbers are drawn.
+// Cases: zoomed to fit (every item visible), scale 1 (most of the rig culled)
+// and scale 0.05 (every beam a flat patch). The grid stays cached between
+// paints, as it does while the view stands still; the "grid" variants
+// rebuild it at every paint, as after a zoom or a pan.
+#include "CDmxFixture.h"
+#include "CFPXBeam.h"
+#include "CFPXFixture.h"
+#include "CFixtureAddr.h"
+#include "CFixtureBeam.h"
+#include "QView2DItemFixture.h"
+#include "QView2DWidget.h"
+#include "QtVexCore.h"
+#include "QtVexCoreBuilder.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kFixtures = 2048;
+constexpr int kPanels = 66;
+constexpr int kPanelSide = 16;
+
+// A beam whose rendered picture is a colour of its own, as a lit rig shows.
+class BenchPlanBeam : public CDmxFixtureBeam
+{
+public:
+    using CDmxFixtureBeam::CDmxFixtureBeam;
+
+    void renderImage() override
+    {
+        ensureImages();
+        m_color = QColor::fromHsv((index() * 37 + fixture()->index() * 11) % 360, 255, 255);
+        m_beamImage.fill(m_color);
+    }
+};
+
+class BenchPlanBuilder : public QtVexCoreBuilder
+{
+public:
+    CDmxFixtureBeam *createBeam(CDmxFixture *fixture, CFPXBeam *profileBeam, int beamIndex) override
+    {
+        return new BenchPlanBeam(fixture, profileBeam, beamIndex);
+    }
+};
+
+CFPXFixture *gridProfile(int side)
+{
+    auto *profile = new CFPXFixture;
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            auto *beam = new CFPXBeam(profile);
+            beam->setPosition(float(x), float(y));
+            profile->addBeam(beam, QPointF(x, y));
+        }
+    }
+    return profile;
+}
+
+class PlanRig
+{
+public:
+    PlanRig()
+    {
+        QtVexCore::instance()->setCoreBuilder(new BenchPlanBuilder);
+        m_par.reset(gridProfile(1));
+        m_panel.reset(gridProfile(kPanelSide));
+        canvas.resize(1920, 1080);
+        canvas.setGridStyle(1);
+        // Pars in rows of 64 at 40 units, then the panels (10-unit cells) in
+        // rows of 11 at 170 units below them.
+        const int pars = kFixtures - kPanels;
+        const int parRows = (pars + 63) / 64;
+        for (int i = 0; i < kFixtures; ++i) {
+            const bool panel = i >= pars;
+            auto *fixture = new CDmxFixture(panel ? m_panel.get() : m_par.get());
+            SFixtureProperties properties = fixture->properties();
+            properties.size = panel ? 10 : 30;
+            const int n = panel ? i - pars : i;
+            properties.position = panel ? QPoint(170 * (n % 11), 40 * parRows + 170 * (n / 11))
+                                        : QPoint(40 * (n % 64), 40 * (n / 64));
+            fixture->setProperties(properties);
+            fixture->setIndex(i + 1);
+            fixture->setAddress(CDmxAddr(quint16(1 + (i % 64) * 8), quint16(1 + i / 64)));
+            for (CFixtureBeam *beam : fixture->beams())
+                beam->renderImage();
+            m_fixtures.emplace_back(fixture);
+            auto *item = new QView2DItemFixtureV5(fixture, &canvas);
+            item->setPos(fixture->position());
+            canvas.addFixtureItem(item);
+        }
+        canvas.fixtureItems().last()->setSelected(true);
+    }
+
+    ~PlanRig() { canvas.clear(); }
+
+    void zoomToFit()
+    {
+        const QRect bounds = canvas.itemsBoundingRect();
+        canvas.setScale(qMin(1920.0 / bounds.width(), 1080.0 / bounds.height()));
+        const QPointF centre = canvas.viewTransform().map(QPointF(bounds.center()));
+        canvas.setTranslation(QPointF(960, 540) - centre, true);
+    }
+
+    // About the rig's centre, kept in the middle of the image.
+    void zoomTo(double scale)
+    {
+        canvas.setScale(scale);
+        const QPointF centre = canvas.viewTransform().map(QPointF(canvas.itemsBoundingRect().center()));
+        canvas.setTranslation(QPointF(960, 540) - centre, true);
+    }
+
+    std::unique_ptr<CFPXFixture> m_par;
+    std::unique_ptr<CFPXFixture> m_panel;
+    std::vector<std::unique_ptr<CDmxFixture>> m_fixtures;
+    QView2DWidget canvas;
+};
+
+// Made at the first case and gone before the application.
+std::unique_ptr<PlanRig> g_planRig;
+
+PlanRig &rig()
+{
+    if (!g_planRig)
+        g_planRig = std::make_unique<PlanRig>();
+    return *g_planRig;
+}
+
+void paint(benchmark::State &state, double scale, bool rebuildGrid)
+{
+    PlanRig &r = rig();
+    if (scale <= 0.0)
+        r.zoomToFit();
+    else
+        r.zoomTo(scale);
+    QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    int visible = 0;
+    for (const QView2DItem *item : r.canvas.fixtureItems())
+        visible += r.canvas.isItemVisible(item) ? 1 : 0;
+    for (auto _ : state) {
+        if (rebuildGrid)
+            r.canvas.invalidateGrid();
+        image.fill(Qt::black);
+        r.canvas.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.counters["scale"] = r.canvas.scale();
+    state.counters["visible"] = visible;
+}
+
+void BM_PlanPaintFit(benchmark::State &state) { paint(state, 0.0, false); }
+void BM_PlanPaintScale1(benchmark::State &state) { paint(state, 1.0, false); }
+void BM_PlanPaintScale005(benchmark::State &state) { paint(state, 0.05, false); }
+void BM_PlanPaintFitGrid(benchmark::State &state) { paint(state, 0.0, true); }
+void BM_PlanPaintScale1Grid(benchmark::State &state) { paint(state, 1.0, true); }
+void BM_PlanPaintScale005Grid(benchmark::State &state) { paint(state, 0.05, true); }
+
+} // namespace
+
+BENCHMARK(BM_PlanPaintFit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlanPaintScale1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlanPaintScale005)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlanPaintFitGrid)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlanPaintScale1Grid)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlanPaintScale005Grid)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    g_planRig.reset();
+    return 0;
+}

@@ -1,0 +1,72 @@
+#include <QtTest>
+
+#include "CFixtureGroup.h"
+#include "CZentrova5Project.h"
+#include "PlanTestRig.h"
+#include "QControlPanelWidget.h"
+#include "QTMCView2DWidget.h"
+#include "ZenTestMain.h"
+
+// The control panel's plan shows the project's fixtures where the project
+// places them, and enables those of the current group.
+class TestQControlPanelWidget : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void planShowsTheProjectsFixtures()
+    {
+        PlanTestRig rig;
+        CZentrova5Project project(false);
+        QList<CFixture *> fixtures;
+        const QList<QPoint> places{QPoint(100, 40), QPoint(200, 40), QPoint(300, 90)};
+        for (int i = 0; i < places.size(); ++i) {
+            CDmxFixture *fixture = rig.fixture({QPointF(0, 0), QPointF(1, 0)}, 30, CFixture::Square, i + 1,
+                                               places.at(i));
+            fixture->setAddress(CDmxAddr(quint16(1 + 10 * i), 1));
+            // The project owns it from here.
+            rig.fixtures.removeOne(fixture);
+            project.AddFixture(fixture);
+            fixtures.append(fixture);
+        }
+        fixtures.at(2)->setAngle(90.0f);
+        auto *all = new CFixtureGroup(QStringLiteral("All"));
+        for (CFixture *fixture : fixtures)
+            all->append(fixture);
+        project.insertFixtureGroup(all, -1);
+        auto *front = new CFixtureGroup(QStringLiteral("Front"));
+        front->append(fixtures.at(1));
+        project.insertFixtureGroup(front, -1);
+
+        QControlPanelWidget panel;
+        panel.resize(600, 400);
+        panel.show();
+        QTMCView2DWidget *canvas = panel.view2D();
+        QVERIFY(canvas->isVisible());
+        QCOMPARE(canvas->fixtureItems().size(), 3);
+        QCOMPARE(canvas->subControls().size(), 6);
+        for (int i = 0; i < 3; ++i) {
+            QView2DItem *item = canvas->fixtureItems().at(i);
+            QCOMPARE(QView2DWidget::fixtureOf(item), fixtures.at(i));
+            QCOMPARE(item->pos(), places.at(i));
+            QVERIFY(item->isEnabled());
+        }
+        QCOMPARE(canvas->fixtureItems().at(2)->angle(), 90.0);
+
+        // Rebuilt on every refresh: a moved fixture shows where it is now.
+        fixtures.at(0)->setPosition(QPoint(20, 300));
+        panel.setCurrentGroup(1);
+        QCOMPARE(canvas->fixtureItems().size(), 3);
+        QCOMPARE(canvas->fixtureItems().at(0)->pos(), QPoint(20, 300));
+        QCOMPARE(canvas->fixtureItems().at(0)->isEnabled(), false);
+        QCOMPARE(canvas->fixtureItems().at(1)->isEnabled(), true);
+        QCOMPARE(canvas->fixtureItems().at(2)->isEnabled(), false);
+
+        panel.clearViews();
+        QVERIFY(canvas->items().isEmpty());
+        QVERIFY(canvas->subControls().isEmpty());
+    }
+};
+
+ZEN_TEST_MAIN(TestQControlPanelWidget)
+#include "tst_QControlPanelWidget.moc"

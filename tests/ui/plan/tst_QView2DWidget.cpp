@@ -1,0 +1,672 @@
+#include <QtTest>
+
+#include "CFixtureAddr.h"
+#include "PlanTestRig.h"
+#include "QTMCView2DWidget.h"
+#include "QView2DItemFixture.h"
+#include "QView2DItemFixtureBeam.h"
+#include "ZenTestMain.h"
+
+#include <QHelpEvent>
+#include <QToolTip>
+
+namespace {
+
+// Counts its paints, so that the canvas's culling shows.
+class CountingFixtureItem : public QView2DItemFixtureV5
+{
+public:
+    using QView2DItemFixtureV5::QView2DItemFixtureV5;
+    void paint(QPainter *p) override
+    {
+        ++paints;
+        QView2DItemFixtureV5::paint(p);
+    }
+    int paints = 0;
+};
+
+class AreaItem : public QView2DItem
+{
+public:
+    using QView2DItem::QView2DItem;
+    int type() const override { return ItemMapping; }
+};
+
+QString fixtureNumbers(const QList<QView2DItem *> &items)
+{
+    QStringList numbers;
+    for (const QView2DItem *item : items)
+        numbers << QString::number(QView2DWidget::fixtureOf(item)->index());
+    return numbers.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+class TestQView2DWidget : public QObject
+{
+    Q_OBJECT
+
+private:
+    // Numbers by place:  5 1 9 / 3 7 2 / 8 4 6, 100 units apart; addresses
+    // run against the numbers, and selection numbers are mixed.
+    void fillGrid(QView2DWidget &canvas, PlanTestRig &rig)
+    {
+        const int numbers[9] = {5, 1, 9, 3, 7, 2, 8, 4, 6};
+        const int selectionOrders[10] = {0, 3, 1, 2, 9, 8, 7, 4, 6, 5};
+        for (int i = 0; i < 9; ++i) {
+            CDmxFixture *f = rig.single(numbers[i]);
+            f->setAddress(CDmxAddr(quint16(10 * (10 - numbers[i])), 1));
+            QView2DItem *item = placeFixture(canvas, f, QPoint(100 * (i % 3), 100 * (i / 3)));
+            item->setSelectionOrder(selectionOrders[numbers[i]]);
+        }
+    }
+
+private slots:
+    void construction()
+    {
+        QTMCView2DWidget canvas;
+        QCOMPARE(canvas.mode(), int(QView2DWidget::ModeSelect));
+        QCOMPARE(canvas.selectMode(), 0);
+        QCOMPARE(canvas.gridStyle(), 2);
+        QCOMPARE(canvas.gridSpacing(), 10);
+        QCOMPARE(canvas.gridColor(), QColor(0xA0, 0xA0, 0xA4));
+        QCOMPARE(canvas.fixtureColor(), QColor(0x77, 0x77, 0x77));
+        QCOMPARE(canvas.selectedColor(), QColor(0x2D, 0x8C, 0xEB));
+        QCOMPARE(canvas.mappingColor(), QColor(0x80, 0x80, 0x80));
+        QCOMPARE(canvas.mappingFillColor(), QColor(0xB8, 0x54, 0xE6, 100));
+        QCOMPARE(canvas.bandColor(), QColor(0xB8, 0xE6, 0x54));
+        QCOMPARE(canvas.bandFillColor(), QColor(0xCA, 0xE1, 0x98, 100));
+        QCOMPARE(canvas.scale(), 1.0);
+        QVERIFY(canvas.viewTransform().isIdentity());
+        QVERIFY(canvas.hasMouseTracking());
+        QCOMPARE(canvas.focusPolicy(), Qt::StrongFocus);
+        QVERIFY(!canvas.acceptDrops());
+        QVERIFY(!canvas.blind());
+        QVERIFY(!canvas.snapToGrid());
+
+        // As a mappable control it takes nothing and shows nothing.
+        QCOMPARE(canvas.actionType(), QTMCView2DWidget::ControlKind);
+        QCOMPARE(canvas.actionType(), 251);
+        QVERIFY(canvas.actionTarget().valid);
+        QCOMPARE(canvas.actionTarget().index, 0);
+        canvas.setMappingValue(0.7f);
+        QCOMPARE(canvas.mappingValue(), 0.0f);
+        QVERIFY(canvas.overlayRect().isEmpty());
+        QVERIFY(canvas.overlayChanged());
+    }
+
+    void modes_data()
+    {
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("latched");
+
+        QTest::newRow("no tool") << "m0" << 0 << false;
+        QTest::newRow("mapping") << "m3" << 3 << false;
+        QTest::newRow("hand latched") << "p1" << 1 << true;
+        QTest::newRow("hand released") << "p1 p0" << 2 << false;
+        QTest::newRow("a tool chosen under the hand") << "p1 m3" << 1 << true;
+        QTest::newRow("follows once released") << "p1 m3 p0" << 3 << false;
+        QTest::newRow("latched twice") << "p1 p1 p0" << 2 << false;
+        QTest::newRow("hand tool, then latched") << "m1 p1 p0" << 2 << false;
+    }
+
+    void modes()
+    {
+        QFETCH(QString, steps);
+        QFETCH(int, mode);
+        QFETCH(bool, latched);
+
+        QView2DWidget canvas;
+        for (const QString &step : steps.split(QLatin1Char(' '))) {
+            const int value = step.mid(1).toInt();
+            if (step.startsWith(QLatin1Char('m')))
+                canvas.setMode(value);
+            else
+                canvas.setPanMode(value != 0);
+        }
+        QCOMPARE(canvas.mode(), mode);
+        QCOMPARE(canvas.panLatched(), latched);
+        if (mode == QView2DWidget::ModePan)
+            QCOMPARE(canvas.cursor().shape(), Qt::OpenHandCursor);
+        if (mode == QView2DWidget::ModeSelect || mode == QView2DWidget::ModeMapping)
+            QCOMPARE(canvas.cursor().shape(), Qt::ArrowCursor);
+    }
+
+    void zoomBounds_data()
+    {
+        QTest::addColumn<double>("start");
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<double>("expected");
+
+        QTest::newRow("above the top") << 1.0 << "5" << 2.0;
+        QTest::newRow("below the bottom") << 1.0 << "0.01" << double(0.05f);
+        QTest::newRow("inside") << 1.0 << "0.5" << 0.5;
+        QTest::newRow("zoom out past the bottom") << 0.2 << "out" << double(0.05f);
+        QTest::newRow("zoom out") << 1.0 << "out" << 1.0 - double(0.195f);
+        QTest::newRow("zoom in") << 1.0 << "in" << 1.0 + double(0.195f);
+        QTest::newRow("zoom in past the top") << 1.9 << "in" << 2.0;
+    }
+
+    void zoomBounds()
+    {
+        QFETCH(double, start);
+        QFETCH(QString, operation);
+        QFETCH(double, expected);
+
+        QView2DWidget canvas;
+        canvas.setScale(start);
+        QSignalSpy scaled(&canvas, &QView2DWidget::scaledChanged);
+        if (operation == QLatin1String("in"))
+            canvas.zoomIn();
+        else if (operation == QLatin1String("out"))
+            canvas.zoomOut();
+        else
+            canvas.setScale(operation.toDouble());
+        QCOMPARE(canvas.scale(), expected);
+        QCOMPARE(scaled.count(), 1);
+        QCOMPARE(scaled.first().first().toDouble(), expected);
+        QVERIFY(canvas.gridDirty());
+    }
+
+    void relativeZoomKeepsItsAnchor_data()
+    {
+        QTest::addColumn<double>("from");
+        QTest::addColumn<double>("to");
+        QTest::addColumn<QPoint>("anchor");
+
+        QTest::newRow("in") << 1.0 << 1.5 << QPoint(120, 45);
+        QTest::newRow("out") << 0.8 << 0.3 << QPoint(-40, 300);
+        QTest::newRow("clamped") << 1.0 << 9.0 << QPoint(7, 7);
+    }
+
+    void relativeZoomKeepsItsAnchor()
+    {
+        QFETCH(double, from);
+        QFETCH(double, to);
+        QFETCH(QPoint, anchor);
+
+        PlanTestRig rig;
+        QView2DWidget canvas;
+        placeFixture(canvas, rig.single(1), QPoint(0, 0));
+        placeFixture(canvas, rig.single(2), QPoint(500, 200));
+        canvas.setTranslation(QPointF(33, -12));
+        canvas.setScale(from, QPoint(250, 100));
+        const QPointF before = canvas.viewTransform().map(QPointF(anchor));
+        canvas.setScale(to, anchor, true);
+        const QPointF after = canvas.viewTransform().map(QPointF(anchor));
+        QVERIFY2(qAbs(before.x() - after.x()) < 1e-3 && qAbs(before.y() - after.y()) < 1e-3,
+                 qPrintable(QStringLiteral("(%1, %2) moved to (%3, %4)")
+                                .arg(before.x()).arg(before.y()).arg(after.x()).arg(after.y())));
+        QCOMPARE(canvas.scale(), qMin(to, 2.0));
+        // The transform's own factor follows the scale.
+        QVERIFY(qAbs(canvas.viewTransform().m11() - canvas.scale()) < 1e-6);
+    }
+
+    void zoomWithoutAnchor_data()
+    {
+        QTest::addColumn<bool>("withItems");
+        QTest::addColumn<QPointF>("fixedPoint");
+
+        QTest::newRow("empty canvas: about the origin") << false << QPointF(0, 0);
+        // Two 30-unit squares at (100, 100) and (300, 200): the centre pixel
+        // of units 100 to 329 and 100 to 229.
+        QTest::newRow("about the items' centre") << true << QPointF(214, 164);
+    }
+
+    void zoomWithoutAnchor()
+    {
+        QFETCH(bool, withItems);
+        QFETCH(QPointF, fixedPoint);
+
+        PlanTestRig rig;
+        QView2DWidget canvas;
+        if (withItems) {
+            placeFixture(canvas, rig.single(1), QPoint(100, 100));
+            placeFixture(canvas, rig.single(2), QPoint(300, 200));
+        } else {
+            QVERIFY(canvas.itemsBoundingRect().isEmpty());
+        }
+        canvas.setScale(0.5);
+        QCOMPARE(canvas.viewTransform().map(fixedPoint), fixedPoint);
+        QCOMPARE(canvas.viewTransform().map(fixedPoint + QPointF(10, 0)), fixedPoint + QPointF(5, 0));
+    }
+
+    void translation()
+    {
+        QView2DWidget canvas;
+        QSignalSpy translated(&canvas, &QView2DWidget::translatedChanged);
+        canvas.setTranslation(QPointF(10, 20));
+        canvas.setTranslation(QPointF(5, -5), true);
+        QCOMPARE(canvas.translation(), QPointF(15, 15));
+        QCOMPARE(translated.count(), 2);
+        QCOMPARE(canvas.mapToPlan(QPoint(15, 15)), QPoint(0, 0));
+        // An empty canvas zooms about the origin; scale first, then the
+        // translation in pixels.
+        canvas.setScale(2.0);
+        QCOMPARE(canvas.viewTransform().map(QPointF(10, 10)), QPointF(35, 35));
+        QCOMPARE(canvas.mapToPlan(QPoint(35, 35)), QPoint(10, 10));
+    }
+
+    void resizeWhileHiddenKeepsTheCentre_data()
+    {
+        QTest::addColumn<bool>("visible");
+        QTest::addColumn<QPointF>("translation");
+
+        QTest::newRow("hidden") << false << QPointF(100.5, 50);
+        QTest::newRow("shown") << true << QPointF(0, 0);
+    }
+
+    void resizeWhileHiddenKeepsTheCentre()
+    {
+        QFETCH(bool, visible);
+        QFETCH(QPointF, translation);
+
+        QView2DWidget canvas;
+        canvas.resize(400, 300);
+        if (visible)
+            canvas.show();
+        QSignalSpy translated(&canvas, &QView2DWidget::translatedChanged);
+        // Qt holds a hidden widget's resizes back; a layout inside a window
+        // that is not shown yet still sends them.
+        QResizeEvent resize(QSize(601, 400), QSize(400, 300));
+        QCoreApplication::sendEvent(&canvas, &resize);
+        QCOMPARE(canvas.translation(), translation);
+        QCOMPARE(translated.count(), visible ? 0 : 1);
+        QVERIFY(canvas.gridDirty());
+    }
+
+    void gridStep_data()
+    {
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<int>("step");
+        QTest::addColumn<qreal>("pen");
+
+        QTest::newRow("0.25") << 0.25 << 40 << qreal(4);
+        QTest::newRow("0.5") << 0.5 << 20 << qreal(2);
+        QTest::newRow("0.7") << 0.7 << 10 << qreal(1);
+        QTest::newRow("1") << 1.0 << 10 << qreal(1);
+        QTest::newRow("2") << 2.0 << 10 << qreal(1);
+        QTest::newRow("0.05") << 0.05 << 200 << qreal(20);
+    }
+
+    void gridStep()
+    {
+        QFETCH(double, scale);
+        QFETCH(int, step);
+        QFETCH(qreal, pen);
+
+        QView2DWidget canvas;
+        canvas.setScale(scale);
+        QCOMPARE(canvas.gridStep(), step);
+        QCOMPARE(canvas.gridLineWidth(), pen);
+    }
+
+    // Lines 10 units apart at scale 1: a line's pixel column carries the
+    // grid colour, the column between two lines none.
+    void gridLines()
+    {
+        QView2DWidget canvas;
+        canvas.resize(200, 100);
+        canvas.setGridStyle(1);
+        canvas.setGridColor(Qt::red);
+        canvas.setTranslation(QPointF(0.5, 0.5));
+        const QImage image = renderWidget(canvas);
+        QVERIFY(!canvas.gridDirty());
+        QCOMPARE(image.pixelColor(50, 57), QColor(Qt::red));
+        QCOMPARE(image.pixelColor(55, 57), QColor(Qt::black));
+        QCOMPARE(image.pixelColor(55, 50), QColor(Qt::red));
+
+        canvas.setGridStyle(0);
+        QVERIFY(!canvas.gridDirty());
+        canvas.invalidateGrid();
+        QCOMPARE(renderWidget(canvas).pixelColor(50, 57), QColor(Qt::black));
+    }
+
+    void gridRebuiltOnlyWhenDirty()
+    {
+        QView2DWidget canvas;
+        canvas.resize(100, 100);
+        renderWidget(canvas);
+        QVERIFY(!canvas.gridDirty());
+        renderWidget(canvas);
+        QVERIFY(!canvas.gridDirty());
+        canvas.setTranslation(QPointF(1, 0), true);
+        QVERIFY(canvas.gridDirty());
+        renderWidget(canvas);
+        canvas.setScale(0.5);
+        QVERIFY(canvas.gridDirty());
+    }
+
+    void snapPoint_data()
+    {
+        QTest::addColumn<bool>("snap");
+        QTest::addColumn<QPointF>("point");
+        QTest::addColumn<QPoint>("expected");
+
+        QTest::newRow("off") << false << QPointF(14.6, -3.2) << QPoint(15, -3);
+        QTest::newRow("on") << true << QPointF(14.6, -3.2) << QPoint(10, 0);
+        QTest::newRow("on, half way") << true << QPointF(15, 25) << QPoint(20, 30);
+        QTest::newRow("on, negative") << true << QPointF(-16, -24) << QPoint(-20, -20);
+    }
+
+    void snapPoint()
+    {
+        QFETCH(bool, snap);
+        QFETCH(QPointF, point);
+        QFETCH(QPoint, expected);
+
+        QView2DWidget canvas;
+        canvas.setSnapToGrid(snap);
+        QCOMPARE(canvas.snapPoint(point), expected);
+    }
+
+    // Fixtures A and B cover the same place; A was added first.
+    void itemAt_data()
+    {
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<QString>("disabled");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("none selected: the first") << "" << "" << "A";
+        QTest::newRow("the later one selected") << "B" << "" << "B";
+        QTest::newRow("the first selected") << "A" << "" << "A";
+        QTest::newRow("the first disabled") << "" << "A" << "B";
+        QTest::newRow("a selected one disabled") << "B" << "B" << "A";
+        QTest::newRow("both disabled") << "" << "AB" << "";
+    }
+
+    void itemAt()
+    {
+        QFETCH(QString, selected);
+        QFETCH(QString, disabled);
+        QFETCH(QString, expected);
+
+        PlanTestRig rig;
+        QView2DWidget canvas;
+        QView2DItemFixtureV5 *a = placeFixture(canvas, rig.single(1), QPoint(100, 100));
+        QView2DItemFixtureV5 *b = placeFixture(canvas, rig.single(2), QPoint(110, 110));
+        for (QChar c : selected)
+            (c == QLatin1Char('A') ? a : b)->setSelected(true);
+        for (QChar c : disabled)
+            (c == QLatin1Char('A') ? a : b)->setEnabled(false);
+
+        QView2DItem *found = canvas.itemAt(QPoint(120, 120));
+        QView2DItem *want = expected.isEmpty() ? nullptr : (expected == QLatin1String("A") ? a : b)->children().first();
+        QCOMPARE(found, want);
+        QCOMPARE(canvas.itemAt(QPoint(300, 300)), static_cast<QView2DItem *>(nullptr));
+    }
+
+    void orders_data()
+    {
+        QTest::addColumn<int>("order");
+        QTest::addColumn<QString>("numbers");
+
+        QTest::newRow("1 selection number") << 1 << "2 3 1 7 9 8 6 5 4";
+        QTest::newRow("2 patch") << 2 << "9 8 7 6 5 4 3 2 1";
+        QTest::newRow("3 number") << 3 << "1 2 3 4 5 6 7 8 9";
+        QTest::newRow("4 left to right") << 4 << "3 5 8 1 4 7 2 6 9";
+        QTest::newRow("5 top to bottom") << 5 << "1 5 9 2 3 7 4 6 8";
+        QTest::newRow("6 rows down, right") << 6 << "5 1 9 3 7 2 8 4 6";
+        QTest::newRow("7 rows up, right") << 7 << "8 4 6 3 7 2 5 1 9";
+        QTest::newRow("8 rows down, left") << 8 << "9 1 5 2 7 3 6 4 8";
+        QTest::newRow("9 rows up, left") << 9 << "6 4 8 2 7 3 9 1 5";
+    }
+
+    void orders()
+    {
+        QFETCH(int, order);
+        QFETCH(QString, numbers);
+
+        PlanTestRig rig;
+        QView2DWidget canvas;
+        fillGrid(canvas, rig);
+        QCOMPARE(fixtureNumbers(canvas.sortedItems(order)), numbers);
+        QCOMPARE(fixtureNumbers(canvas.sortedBeams(order)), numbers);
+    }
+
+    // The order asked for last is remembered, but not past a change.
+    void sortedOrderFollowsChanges()
+    {
+        PlanTestRig rig;
+        QView2DWidget canvas;
+        fillGrid(canvas, rig);
+        QCOMPARE(fixtureNumbers(canvas.sortedItems(6)), QStringLiteral("5 1 9 3 7 2 8 4 6"));
+
+        // Nothing changed: the list is handed back as it stands.
+        canvas.sortedItems(6).swapItemsAt(0, 8);
+        QCOMPARE(fixtureNumbers(canvas.sortedItems(6)), QStringLiteral("6 1 9 3 7 2 8 4 5"));
+
+        // Fixture 5 moves to the bottom right.
+        QView2DItem *five = canvas.sortedItems(3).at(4);
+        canvas.sortedItems(6);
+        five->setPos(QPoint(300, 200));
+        QCOMPARE(fixtureNumbers(canvas.sortedItems(6)), QStringLiteral("1 9 3 7 2 8 4 6 5"));
+
+        // A fixture added at the top left comes first.
+        placeFixture(canvas, rig.single(10), QPoint(-100, 0));
+        QCOMPARE(fixtureNumbers(canvas.sortedItems(6)), QStringLiteral("10 1 9 3 7 2 8 4 6 5"));
+
+        // A cleared canvas starts over.
+        canvas.clear();
+        placeFixture(canvas, rig.single(12), QPoint(0, 0));
+        placeFixture(canvas, rig.single(13), QPoint(0, -50));
+        QCOMPARE(fixtureNumbers(canvas.sortedItems(6)), QStringLiteral("13 12"));
+    }
+
+    void sortedBeamsOfManyBeamFixtures()
+    {
+        PlanTestRig rig;
+        QView2DWidget canvas;
+        CDmxFixture *right = rig.fixture({QPointF(0, 0), QPointF(1, 0)}, 30, CFixture::Square, 1);
+        CDmxFixture *left = rig.fixture({QPointF(0, 0), QPointF(1, 0), QPointF(2, 0)}, 30, CFixture::Square, 2);
+        placeFixture(canvas, right, QPoint(200, 0));
+        QView2DItem *leftItem = placeFixture(canvas, left, QPoint(0, 0));
+        QCOMPARE(fixtureNumbers(canvas.sortedBeams(4)), QStringLiteral("2 2 2 1 1"));
+        QCOMPARE(static_cast<QView2DItemFixtureBeam *>(canvas.sortedBeams(4).at(2))->beam(), left->beamAt(2));
+        leftItem->setEnabled(false);
+        QCOMPARE(fixtureNumbers(canvas.sortedEnabledBeams(4)), QStringLiteral("1 1"));
+        QCOMPARE(canvas.beamItems().size(), 5);
+    }
+
+    void itemsInPath_data()
+    {
+        QTest::addColumn<int>("order");
+        QTest::addColumn<QString>("numbers");
+
+        // The band takes the left two columns of the top two rows.
+        QTest::newRow("walk") << 0 << "5 1 3 7";
+        QTest::newRow("number is not a band order") << 3 << "5 1 3 7";
+        QTest::newRow("left to right") << 4 << "3 5 1 7";
+        QTest::newRow("rows up, left") << 9 << "7 3 1 5";
+    }
+
+    void itemsInPath()
+    {
+        QFETCH(int, order);
+        QFETCH(QString, numbers);
+
+        PlanTestRig rig;
+        QView2DWidget canvas;
+        fillGrid(canvas, rig);
+        QPainterPath band;
+        band.addRect(QRectF(-10, -10, 130, 130));
+        QCOMPARE(fixtureNumbers(canvas.itemsInPath(band, order)), numbers);
+
+        canvas.sortedItems(3).at(0)->setEnabled(false);
+        QVERIFY(!fixtureNumbers(canvas.itemsInPath(band, order)).contains(QLatin1Char('1')));
+    }
+
+    void boundingRectangles()
+    {
+        PlanTestRig rig;
+        QView2DWidget canvas;
+        QCOMPARE(canvas.selectionBoundingRect(), QRect());
+        QView2DItem *a = placeFixture(canvas, rig.single(1), QPoint(10, 20));
+        placeFixture(canvas, rig.single(2), QPoint(100, 50));
+        QCOMPARE(canvas.itemsBoundingRect(), QRect(10, 20, 120, 60));
+        a->setSelected(true);
+        QCOMPARE(canvas.selectionBoundingRect(), QRect(10, 20, 30, 30));
+    }
+
+    void visibilityAndCulling()
+    {
+        PlanTestRig rig;
+        QView2DWidget canvas;
+        canvas.resize(200, 100);
+        QCOMPARE(canvas.viewTransform(), QTransform());
+        auto *near = new CountingFixtureItem(rig.single(1), &canvas);
+        near->setPos(QPoint(150, 50));
+        canvas.addFixtureItem(near);
+        auto *far = new CountingFixtureItem(rig.single(2), &canvas);
+        far->setPos(QPoint(390, 50));
+        canvas.addFixtureItem(far);
+        QVERIFY(canvas.isItemVisible(near));
+        QVERIFY(!canvas.isItemVisible(far));
+        renderWidget(canvas);
+        QCOMPARE(near->paints, 1);
+        QCOMPARE(far->paints, 0);
+
+        // Selected, it is painted last, once.
+        near->setSelected(true);
+        renderWidget(canvas);
+        QCOMPARE(near->paints, 2);
+
+        canvas.setTranslation(QPointF(-250, 0));
+        QVERIFY(canvas.isItemVisible(far));
+        QVERIFY(!canvas.isItemVisible(near));
+        renderWidget(canvas);
+        QCOMPARE(far->paints, 1);
+        // Selected items are painted wherever they are.
+        QCOMPARE(near->paints, 3);
+    }
+
+    void clearAndClearSelection()
+    {
+        PlanTestRig rig;
+        QView2DWidget canvas;
+        canvas.setScale(0.5);
+        canvas.setTranslation(QPointF(3, 4));
+        QView2DItem *a = placeFixture(canvas, rig.fixture({QPointF(0, 0), QPointF(1, 0)}), QPoint(0, 0));
+        placeFixture(canvas, rig.single(2), QPoint(100, 0));
+        QView2DWidget::nextSelectionOrder = 4;
+        a->setSelected(true);
+        QCOMPARE(canvas.selectedBeams().size(), 2);
+        QCOMPARE(canvas.selectedItems(), QList<QView2DItem *>{a});
+
+        canvas.clearSelection();
+        QVERIFY(canvas.selectedBeams().isEmpty());
+        QVERIFY(canvas.selectedItems().isEmpty());
+        QVERIFY(!a->isSelected());
+        QCOMPARE(QView2DWidget::nextSelectionOrder, 1);
+
+        a->setSelected(true);
+        canvas.clear();
+        QVERIFY(canvas.items().isEmpty());
+        QVERIFY(canvas.fixtureItems().isEmpty());
+        QVERIFY(canvas.beamItems().isEmpty());
+        QVERIFY(canvas.selectedBeams().isEmpty());
+        QVERIFY(canvas.selectedItems().isEmpty());
+        QCOMPARE(QView2DWidget::nextSelectionOrder, 1);
+        QCOMPARE(canvas.scale(), 0.5);
+        QCOMPARE(canvas.translation(), QPointF(3, 4));
+    }
+
+    void mappingItems()
+    {
+        QView2DWidget canvas;
+        canvas.setMappingColor(Qt::white);
+        canvas.setMappingFillColor(QColor(1, 2, 3, 4));
+        auto *area = new AreaItem(&canvas);
+        area->setSize(50, 40);
+        canvas.addMappingItem(area);
+        QCOMPARE(area->color(), QColor(Qt::white));
+        QCOMPARE(area->selectedColor(), QColor(Qt::white));
+        QCOMPARE(area->fillColor(), QColor(1, 2, 3, 4));
+        QCOMPARE(canvas.items().size(), 1);
+        QCOMPARE(canvas.itemAt(QPoint(10, 10)), static_cast<QView2DItem *>(area));
+        canvas.selectedMappingItems().append(area);
+        canvas.removeMappingItems();
+        QVERIFY(canvas.items().isEmpty());
+        QVERIFY(canvas.mappingItems().isEmpty());
+        QVERIFY(canvas.selectedMappingItems().isEmpty());
+    }
+
+    void colorsOfAddedItems()
+    {
+        PlanTestRig rig;
+        QView2DWidget canvas;
+        canvas.setFixtureColor(Qt::green);
+        canvas.setSelectedColor(Qt::yellow);
+        QView2DItem *item = placeFixture(canvas, rig.fixture({QPointF(0, 0), QPointF(1, 0)}), QPoint());
+        QCOMPARE(item->color(), QColor(Qt::green));
+        for (const QView2DItem *beam : item->children()) {
+            QCOMPARE(beam->color(), QColor(Qt::green));
+            QCOMPARE(beam->selectedColor(), QColor(Qt::yellow));
+        }
+    }
+
+    void blind_data()
+    {
+        QTest::addColumn<bool>("blind");
+        QTest::newRow("on") << true;
+        QTest::newRow("off") << false;
+    }
+
+    void blind()
+    {
+        QFETCH(bool, blind);
+
+        QView2DWidget canvas;
+        canvas.resize(400, 300);
+        canvas.setGridStyle(0);
+        canvas.setBlind(blind);
+        const QImage image = renderWidget(canvas);
+        // The word's baseline starts 80 pixels left of the right edge and 20
+        // above the bottom.
+        int marks = 0;
+        for (int y = 300 - 1 - 20 - 16; y <= 300 - 1 - 20; ++y) {
+            for (int x = 400 - 1 - 80; x < 400; ++x)
+                marks += image.pixelColor(x, y) == QColor(0xEF, 0x53, 0x2E) ? 1 : 0;
+        }
+        QCOMPARE(marks > 20, blind);
+        QCOMPARE(image.pixelColor(10, 10), QColor(Qt::black));
+    }
+
+    void toolTips_data()
+    {
+        QTest::addColumn<int>("beams");
+        QTest::addColumn<QPoint>("at");
+        QTest::addColumn<QString>("text");
+
+        QTest::newRow("one beam") << 1 << QPoint(15, 15) << "#7.Par";
+        QTest::newRow("second of four") << 4 << QPoint(45, 15) << "#7.Par\nBeam Index: 1";
+        QTest::newRow("fourth of four") << 4 << QPoint(45, 45) << "#7.Par\nBeam Index: 3";
+        QTest::newRow("nothing there") << 1 << QPoint(150, 150) << "";
+    }
+
+    void toolTips()
+    {
+        QFETCH(int, beams);
+        QFETCH(QPoint, at);
+        QFETCH(QString, text);
+
+        PlanTestRig rig;
+        QView2DWidget canvas;
+        canvas.resize(200, 200);
+        canvas.show();
+        QList<QPointF> places{QPointF(0, 0), QPointF(1, 0), QPointF(0, 1), QPointF(1, 1)};
+        placeFixture(canvas, rig.fixture(places.mid(0, beams), 30, CFixture::Square, 7), QPoint(0, 0));
+
+        QHelpEvent event(QEvent::ToolTip, at, canvas.mapToGlobal(at));
+        QCoreApplication::sendEvent(&canvas, &event);
+        QCOMPARE(event.isAccepted(), !text.isEmpty());
+        // A hidden tip keeps its text a moment.
+        if (!text.isEmpty())
+            QCOMPARE(QToolTip::text(), text);
+        QToolTip::hideText();
+    }
+};
+
+ZEN_TEST_MAIN(TestQView2DWidget)
+#include "tst_QView2DWidget.moc"

@@ -1,0 +1,19 @@
+#include "QTMCView2DWidget.h"
+
+QTMCView2DWidget::QTMCView2DWidget(QWidget *parent) : QView2DWidget(parent)
+{
+    setActionType(ControlKind);
+    CTriggerTarget target;
+    target.index = 0;
+    setActionTarget(target);
+}
+
+void QTMCView2DWidget::setMappingValue(float) {}
+
+void QTMCView2DWidget::clear()
+{
+    QView2DWidget::clear();
+    m_subControls.clear();
+}
+
+#include "moc_QTMCView2DWidget.cpp"

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "QView2DItem.h"
+
+class CFixture;
+
+// One patched fixture on the plan: a turnable group of its beam items laid
+// out as the fixture's beams are. It draws nothing of its own.
+class QView2DItemFixture : public QView2DItem
+{
+public:
+    QView2DItemFixture(CFixture *fixture, QView2DWidget *canvas);
+
+    CFixture *fixture() const { return m_fixture; }
+    int type() const override;
+    // Turns the fixture back to 0 in the model too.
+    void resetAngle() override;
+    void paint(QPainter *p) override;
+
+protected:
+    CFixture *m_fixture = nullptr;
+};
+
+// The fixture item the plan builds: one mappable beam item per beam.
+class QView2DItemFixtureV5 : public QView2DItemFixture
+{
+public:
+    QView2DItemFixtureV5(CFixture *fixture, QView2DWidget *canvas);
+};

@@ -1,0 +1,529 @@
+#include "QView2DWidget.h"
+
+#include "CFixture.h"
+#include "CFixtureAddr.h"
+#include "CKeyStateTracker.h"
+#include "QView2DItem.h"
+#include "QView2DItemFixture.h"
+
+#include <QHelpEvent>
+#include <QPaintEvent>
+#include <QResizeEvent>
+#include <QStyle>
+#include <QStyleOption>
+#include <QToolTip>
+#include <QVarLengthArray>
+
+#include <algorithm>
+
+int QView2DWidget::nextSelectionOrder = 1;
+
+namespace {
+
+// The order sortedItems applied last, for every canvas of the process; 0
+// when none stands.
+int g_view2DSortedOrder = 0;
+
+// The zoom bounds are compared as single-precision values.
+const double kView2DMinimumScale = double(0.05f);
+const double kView2DMaximumScale = 2.0;
+const double kView2DZoomStep = double(0.195f);
+
+} // namespace
+
+QView2DWidget::QView2DWidget(QWidget *parent) : QWidget(parent), m_selectionFrame(this)
+{
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    // A beam pressed with F held asks to be lit, and only the application's
+    // own key events tell whether F is held.
+    CKeyStateTracker::install();
+    m_translationTransform.reset();
+    setScale(1.0, QPoint(), false);
+    m_gridDirty = true;
+    clear();
+}
+
+QView2DWidget::~QView2DWidget()
+{
+    qDeleteAll(m_items);
+}
+
+void QView2DWidget::setMode(int m)
+{
+    if (m == m_mode)
+        return;
+    m_savedMode = m_mode;
+    // A latched hand stays; the tool chosen meanwhile follows when it is
+    // released.
+    if (m_panLatched) {
+        m_savedMode = m;
+        return;
+    }
+    m_mode = m;
+    setCursorForMode(m);
+}
+
+void QView2DWidget::setPanMode(bool on)
+{
+    if (on) {
+        if (m_mode != ModePan) {
+            m_savedMode = m_mode;
+            if (m_panLatched) {
+                m_savedMode = ModePan;
+            } else {
+                m_mode = ModePan;
+                setCursorForMode(ModePan);
+            }
+        }
+        m_panLatched = true;
+        return;
+    }
+    m_panLatched = false;
+    if (m_savedMode != m_mode) {
+        std::swap(m_savedMode, m_mode);
+        setCursorForMode(m_mode);
+    }
+}
+
+void QView2DWidget::setCursorForMode(int m)
+{
+    if (m == ModePan)
+        setCursor(Qt::OpenHandCursor);
+    else if (m == ModeSelect || m == ModeMapping)
+        setCursor(Qt::ArrowCursor);
+}
+
+void QView2DWidget::setGridColor(const QColor &color)
+{
+    m_gridColor = color;
+    rebuildGrid();
+    m_gridDirty = false;
+}
+
+int QView2DWidget::gridStep() const
+{
+    const int k = qRound(10.0 / (m_scale * 10.0));
+    return k > 1 ? 10 * k : 10;
+}
+
+qreal QView2DWidget::gridLineWidth() const
+{
+    const int k = qRound(10.0 / (m_scale * 10.0));
+    return k > 1 ? k * m_gridPenWidth : m_gridPenWidth;
+}
+
+void QView2DWidget::setScale(double s, const QPoint &anchor, bool relative)
+{
+    const QPoint a = anchor.isNull() ? itemsBoundingRect().center() : anchor;
+    double v = qMin(s, kView2DMaximumScale);
+    v = qMax(v, kView2DMinimumScale);
+    QTransform zoom;
+    zoom.translate(a.x(), a.y());
+    if (relative) {
+        const float ratio = float(v / m_scale);
+        zoom.scale(ratio, ratio);
+        zoom.translate(-a.x(), -a.y());
+        m_scaleTransform = zoom * m_scaleTransform;
+    } else {
+        zoom.scale(v, v);
+        zoom.translate(-a.x(), -a.y());
+        m_scaleTransform = zoom;
+    }
+    m_scale = v;
+    m_gridDirty = true;
+    update();
+    emit scaledChanged(m_scale);
+}
+
+void QView2DWidget::zoomIn()
+{
+    setScale(m_scale + kView2DZoomStep, QPoint(), true);
+}
+
+void QView2DWidget::zoomOut()
+{
+    setScale(m_scale - kView2DZoomStep, QPoint(), true);
+}
+
+void QView2DWidget::setTranslation(const QPointF &t, bool relative)
+{
+    m_translation = relative ? m_translation + t : t;
+    m_translationTransform = QTransform::fromTranslate(m_translation.x(), m_translation.y());
+    m_gridDirty = true;
+    update();
+    emit translatedChanged(m_translation);
+}
+
+QPoint QView2DWidget::mapToPlan(const QPoint &pixel) const
+{
+    return viewTransform().inverted().map(pixel);
+}
+
+QPoint QView2DWidget::snapPoint(const QPointF &p) const
+{
+    if (!m_snapToGrid)
+        return p.toPoint();
+    return QPoint(m_gridSpacing * qRound(p.x() / m_gridSpacing), m_gridSpacing * qRound(p.y() / m_gridSpacing));
+}
+
+QView2DItem *QView2DWidget::itemAt(const QPoint &p) const
+{
+    QList<QView2DItem *> candidates;
+    for (QView2DItem *item : m_items) {
+        if (item->hasChildren()) {
+            if (item->contains(p)) {
+                if (QView2DItem *child = item->childAt(p))
+                    candidates.append(child);
+            }
+        } else if (item->contains(p)) {
+            candidates.append(item);
+        }
+    }
+    QView2DItem *first = nullptr;
+    for (QView2DItem *candidate : qAsConst(candidates)) {
+        if (!candidate->isEnabled() || (candidate->parentItem() && !candidate->parentItem()->isEnabled()))
+            continue;
+        if (candidate->isSelected())
+            return candidate;
+        if (!first)
+            first = candidate;
+    }
+    return first;
+}
+
+QList<QView2DItem *> QView2DWidget::itemsInPath(const QPainterPath &path, int order) const
+{
+    QList<QView2DItem *> found;
+    for (QView2DItem *item : m_items) {
+        if (!item->isEnabled() || !item->intersects(path))
+            continue;
+        if (item->hasChildren())
+            found += item->childrenIn(path);
+        else
+            found.append(item);
+    }
+    if (order >= OrderLeftToRight && order <= OrderRowsUpLeft)
+        sortItems(found, order);
+    return found;
+}
+
+CFixture *QView2DWidget::fixtureOf(const QView2DItem *item)
+{
+    if (!item)
+        return nullptr;
+    if (item->type() != QView2DItem::ItemFixture && item->type() != QView2DItem::ItemStrip)
+        item = item->parentItem();
+    if (!item || (item->type() != QView2DItem::ItemFixture && item->type() != QView2DItem::ItemStrip))
+        return nullptr;
+    return static_cast<const QView2DItemFixture *>(item)->fixture();
+}
+
+void QView2DWidget::sortItems(QList<QView2DItem *> &list, int order) const
+{
+    struct Key
+    {
+        QView2DItem *item;
+        QPoint pos;
+        int number;
+        int kind;
+        int channel;
+    };
+    // The keys are read once: positions of beams walk up to their fixture.
+    std::vector<Key> keys;
+    keys.reserve(size_t(list.size()));
+    for (QView2DItem *item : qAsConst(list)) {
+        const CFixture *fixture = fixtureOf(item);
+        const CFixtureAddr *addr = fixture ? fixture->addr() : nullptr;
+        keys.push_back({item, item->pos(), fixture ? fixture->index() : 0, addr ? int(addr->kind) : 0,
+                        addr ? (int(addr->universe) - 1) * addr->channelsPerUniverse + int(addr->address) : 0});
+    }
+    std::function<bool(const Key &, const Key &)> less;
+    switch (order) {
+    case OrderSelection:
+        less = [](const Key &a, const Key &b) { return a.item->selectionOrder() < b.item->selectionOrder(); };
+        break;
+    case OrderPatch:
+        less = [](const Key &a, const Key &b) {
+            if (a.kind != b.kind)
+                return a.kind < b.kind;
+            if (a.channel != b.channel)
+                return a.channel < b.channel;
+            return a.number < b.number;
+        };
+        break;
+    case OrderNumber:
+        less = [](const Key &a, const Key &b) { return a.number < b.number; };
+        break;
+    case OrderLeftToRight:
+        less = [](const Key &a, const Key &b) {
+            return a.pos.x() != b.pos.x() ? a.pos.x() < b.pos.x() : a.number < b.number;
+        };
+        break;
+    case OrderTopToBottom:
+        less = [](const Key &a, const Key &b) {
+            return a.pos.y() != b.pos.y() ? a.pos.y() < b.pos.y() : a.number < b.number;
+        };
+        break;
+    case OrderRowsDownRight:
+    case OrderRowsUpRight:
+    case OrderRowsDownLeft:
+    case OrderRowsUpLeft: {
+        const bool up = order == OrderRowsUpRight || order == OrderRowsUpLeft;
+        const bool left = order == OrderRowsDownLeft || order == OrderRowsUpLeft;
+        less = [up, left](const Key &a, const Key &b) {
+            if (a.pos.y() != b.pos.y())
+                return up ? a.pos.y() > b.pos.y() : a.pos.y() < b.pos.y();
+            return left ? a.pos.x() > b.pos.x() : a.pos.x() < b.pos.x();
+        };
+        break;
+    }
+    default:
+        return;
+    }
+    std::sort(keys.begin(), keys.end(), less);
+    for (int i = 0; i < list.size(); ++i)
+        list[i] = keys[size_t(i)].item;
+}
+
+QList<QView2DItem *> &QView2DWidget::sortedItems(int order)
+{
+    if (order != g_view2DSortedOrder) {
+        sortItems(m_fixtureItems, order);
+        g_view2DSortedOrder = order;
+    }
+    return m_fixtureItems;
+}
+
+QList<QView2DItem *> &QView2DWidget::sortedBeams(int order)
+{
+    m_beamItems.clear();
+    for (const QView2DItem *item : sortedItems(order))
+        m_beamItems += item->children();
+    return m_beamItems;
+}
+
+QList<QView2DItem *> QView2DWidget::sortedEnabledBeams(int order)
+{
+    QList<QView2DItem *> beams = sortedBeams(order);
+    beams.erase(std::remove_if(beams.begin(), beams.end(),
+                               [](const QView2DItem *beam) {
+                                   return beam->parentItem() && !beam->parentItem()->isEnabled();
+                               }),
+                beams.end());
+    return beams;
+}
+
+void QView2DWidget::forgetSortedOrder()
+{
+    g_view2DSortedOrder = 0;
+}
+
+QRect QView2DWidget::itemsBoundingRect() const
+{
+    QRectF bounds;
+    for (const QView2DItem *item : m_items)
+        bounds |= item->shape().boundingRect();
+    return bounds.toAlignedRect();
+}
+
+QRect QView2DWidget::selectionBoundingRect() const
+{
+    QRectF bounds;
+    for (const QView2DItem *item : m_selectionFrame.items())
+        bounds |= item->shape().boundingRect();
+    return bounds.toAlignedRect();
+}
+
+QRect QView2DWidget::visiblePlanRect() const
+{
+    return viewTransform().inverted().mapRect(rect());
+}
+
+bool QView2DWidget::isItemVisible(const QView2DItem *item) const
+{
+    return item->shape().boundingRect().toRect().intersects(visiblePlanRect());
+}
+
+void QView2DWidget::clearSelection()
+{
+    for (QView2DItem *item : qAsConst(m_items))
+        item->setSelected(false);
+    m_selectionFrame.clear();
+    nextSelectionOrder = 1;
+}
+
+void QView2DWidget::clear()
+{
+    qDeleteAll(m_items);
+    m_items.clear();
+    m_fixtureItems.clear();
+    m_beamItems.clear();
+    m_mappingItems.clear();
+    m_selectedBeams.clear();
+    m_selectedMappingItems.clear();
+    m_selectionFrame.clear();
+    nextSelectionOrder = 1;
+    forgetSortedOrder();
+}
+
+void QView2DWidget::addFixtureItem(QView2DItem *item)
+{
+    item->setColors(m_fixtureColor, m_selectedColor);
+    m_fixtureItems.append(item);
+    m_items.append(item);
+    const QList<QView2DItem *> beams = item->children();
+    for (QView2DItem *beam : beams) {
+        beam->setColors(m_fixtureColor, m_selectedColor);
+        m_beamItems.append(beam);
+    }
+    forgetSortedOrder();
+}
+
+void QView2DWidget::addMappingItem(QView2DItem *item)
+{
+    item->setColors(m_mappingColor, m_mappingColor);
+    item->setFillColor(m_mappingFillColor);
+    m_mappingItems.append(item);
+    m_items.append(item);
+}
+
+void QView2DWidget::removeMappingItems()
+{
+    for (QView2DItem *item : qAsConst(m_mappingItems)) {
+        m_items.removeOne(item);
+        delete item;
+    }
+    m_mappingItems.clear();
+    m_selectedMappingItems.clear();
+}
+
+void QView2DWidget::refreshItems()
+{
+    for (QView2DItem *item : qAsConst(m_items))
+        item->refresh();
+}
+
+bool QView2DWidget::event(QEvent *event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QWidget::event(event);
+    auto *help = static_cast<QHelpEvent *>(event);
+    if (QView2DItem *item = itemAt(mapToPlan(help->pos()))) {
+        QToolTip::showText(help->globalPos(), item->text());
+    } else {
+        QToolTip::hideText();
+        event->ignore();
+    }
+    return true;
+}
+
+void QView2DWidget::rebuildGrid()
+{
+    if (m_gridPixmap.size() != size())
+        m_gridPixmap = QPixmap(size());
+    m_gridPixmap.fill(Qt::transparent);
+    if (m_gridPixmap.isNull())
+        return;
+    QPainter p(&m_gridPixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(m_gridColor, gridLineWidth(), Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    const int step = gridStep();
+    p.setTransform(viewTransform());
+    const QPoint topLeft = mapToPlan(rect().topLeft());
+    const QPoint bottomRight = mapToPlan(rect().bottomRight());
+    const int x0 = (topLeft.x() / m_gridSpacing - 1) * m_gridSpacing;
+    const int x1 = (bottomRight.x() / m_gridSpacing + 1) * m_gridSpacing;
+    const int y0 = (topLeft.y() / m_gridSpacing - 1) * m_gridSpacing;
+    const int y1 = (bottomRight.y() / m_gridSpacing + 1) * m_gridSpacing;
+    if (m_gridStyle == 2) {
+        QVarLengthArray<QPointF, 100> points;
+        for (int y = y0; y <= y1; y += step) {
+            for (int x = x0; x <= x1; x += step)
+                points.append(QPointF(x, y));
+        }
+        p.drawPoints(points.constData(), points.size());
+    } else if (m_gridStyle == 1) {
+        // Each line as the band its square-capped stroke covers: the view
+        // neither turns nor shears, and bands fill many times faster.
+        const qreal half = gridLineWidth() / 2;
+        for (int y = y0; y <= y1; y += step)
+            p.fillRect(QRectF(x0 - half, y - half, x1 - x0 + 2 * half, 2 * half), m_gridColor);
+        for (int x = x0; x <= x1; x += step)
+            p.fillRect(QRectF(x - half, y0 - half, 2 * half, y1 - y0 + 2 * half), m_gridColor);
+    }
+}
+
+void QView2DWidget::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    QStyleOption option;
+    option.initFrom(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &option, &p, this);
+
+    if (m_gridDirty) {
+        rebuildGrid();
+        m_gridDirty = false;
+    }
+    const QTransform view = viewTransform();
+    p.setTransform(view);
+    p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    if (!m_backgroundImage.isNull())
+        p.drawImage(QPointF(0, 0), m_backgroundImage);
+    p.resetTransform();
+    p.drawPixmap(rect(), m_gridPixmap);
+
+    p.setTransform(view);
+    for (QView2DItem *item : qAsConst(m_mappingItems)) {
+        if (!item->isSelected())
+            item->paint(&p);
+    }
+    const QRect visible = visiblePlanRect();
+    for (QView2DItem *item : qAsConst(m_fixtureItems)) {
+        if (item->isSelected() && item->isEnabled())
+            continue;
+        if (item->placedBounds().toRect().intersects(visible))
+            item->paint(&p);
+    }
+    for (QView2DItem *item : qAsConst(m_selectedMappingItems))
+        item->paint(&p);
+    m_selectionFrame.paint(&p);
+
+    p.resetTransform();
+    if (m_selectMode == 2) {
+        p.setPen(QPen(m_bandColor, 2, Qt::SolidLine));
+        p.setBrush(Qt::NoBrush);
+    } else {
+        p.setPen(QPen(m_bandColor, 2, Qt::DashLine));
+        p.setBrush(m_bandFillColor);
+    }
+    if (!m_bandPath.isEmpty())
+        p.drawPath(view.map(m_bandPath));
+
+    if (m_blind) {
+        QFont font = p.font();
+        font.setBold(true);
+        font.setPixelSize(20);
+        p.setFont(font);
+        p.setPen(QColor(0xEF, 0x53, 0x2E));
+        const QRect r = rect();
+        p.drawText(QPoint(r.right() - 80, r.bottom() - 20), QStringLiteral("BLIND"));
+    }
+}
+
+void QView2DWidget::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_gridDirty = true;
+    const QSize old = event->oldSize();
+    if (isVisible() || !old.isValid())
+        return;
+    // Laid out while hidden, the view keeps its centre.
+    const QSize now = event->size();
+    m_translation += QPointF(float(now.width() - old.width()) * 0.5f, float(now.height() - old.height()) * 0.5f);
+    m_translationTransform = QTransform::fromTranslate(m_translation.x(), m_translation.y());
+    update();
+    emit translatedChanged(m_translation);
+}
+
+#include "moc_QView2DWidget.cpp"

@@ -1,0 +1,193 @@
+#pragma once
+
+#include "CView2DSelectionFrame.h"
+
+#include <QColor>
+#include <QImage>
+#include <QList>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QPoint>
+#include <QPointF>
+#include <QTransform>
+#include <QWidget>
+
+class CFixture;
+class QView2DItem;
+class QView2DItemFixtureBeam;
+
+// The canvas of the 2D plan: the items of the patched fixtures, their beams
+// and the mapping areas, drawn over a cached grid and an optional background
+// picture. Items live in whole plan units; the view transform (a zoom about
+// an anchor, then a translation in pixels) maps them to the widget.
+class QView2DWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    enum eView2DMode { ModeNone = 0, ModePan = 1, ModeSelect = 2, ModeMapping = 3 };
+    // The orders of the selection tools and of a band selection.
+    enum Order {
+        OrderSelection = 1,
+        OrderPatch = 2,
+        OrderNumber = 3,
+        OrderLeftToRight = 4,
+        OrderTopToBottom = 5,
+        OrderRowsDownRight = 6,
+        OrderRowsUpRight = 7,
+        OrderRowsDownLeft = 8,
+        OrderRowsUpLeft = 9
+    };
+
+    // The number the next selected beam receives, shared by every canvas and
+    // by the selection commands; beams that share a number are one step of an
+    // effect's order.
+    static int nextSelectionOrder;
+
+    explicit QView2DWidget(QWidget *parent = nullptr);
+    ~QView2DWidget() override;
+
+    void setMode(int m);
+    int mode() const { return m_mode; }
+    void setPanMode(bool on);
+    bool panLatched() const { return m_panLatched; }
+    void setSelectMode(int m) { m_selectMode = m; }
+    int selectMode() const { return m_selectMode; }
+
+    void setGridStyle(int style) { m_gridStyle = style; }
+    int gridStyle() const { return m_gridStyle; }
+    void setGridColor(const QColor &color);
+    QColor gridColor() const { return m_gridColor; }
+    int gridSpacing() const { return m_gridSpacing; }
+    void invalidateGrid() { m_gridDirty = true; }
+    bool gridDirty() const { return m_gridDirty; }
+    // The grid drawn at the current scale: zoomed out, lines are left out
+    // and the rest drawn thicker so that they stay visible.
+    int gridStep() const;
+    qreal gridLineWidth() const;
+    void setSnapToGrid(bool on) { m_snapToGrid = on; }
+    bool snapToGrid() const { return m_snapToGrid; }
+    void setBlind(bool on) { m_blind = on; }
+    bool blind() const { return m_blind; }
+
+    void setFixtureColor(const QColor &c) { m_fixtureColor = c; }
+    void setSelectedColor(const QColor &c) { m_selectedColor = c; }
+    void setMappingColor(const QColor &c) { m_mappingColor = c; }
+    void setMappingFillColor(const QColor &c) { m_mappingFillColor = c; }
+    void setBandColor(const QColor &c) { m_bandColor = c; }
+    void setBandFillColor(const QColor &c) { m_bandFillColor = c; }
+    QColor fixtureColor() const { return m_fixtureColor; }
+    QColor selectedColor() const { return m_selectedColor; }
+    QColor mappingColor() const { return m_mappingColor; }
+    QColor mappingFillColor() const { return m_mappingFillColor; }
+    QColor bandColor() const { return m_bandColor; }
+    QColor bandFillColor() const { return m_bandFillColor; }
+    // Drawn at the plan's origin, one picture pixel per plan unit; null for
+    // none.
+    QImage &backgroundImage() { return m_backgroundImage; }
+
+    // A null anchor zooms about the centre of all items. Relative, the plan
+    // point at the anchor keeps its place on screen.
+    void setScale(double s, const QPoint &anchor = QPoint(), bool relative = false);
+    double scale() const { return m_scale; }
+    void zoomIn();
+    void zoomOut();
+    void setTranslation(const QPointF &t, bool relative = false);
+    QPointF translation() const { return m_translation; }
+    QTransform viewTransform() const { return m_scaleTransform * m_translationTransform; }
+    QPoint mapToPlan(const QPoint &pixel) const;
+    QPoint snapPoint(const QPointF &p) const;
+
+    QView2DItem *itemAt(const QPoint &p) const;
+    QList<QView2DItem *> itemsInPath(const QPainterPath &path, int order) const;
+    QList<QView2DItem *> &sortedItems(int order);
+    QList<QView2DItem *> &sortedBeams(int order);
+    QList<QView2DItem *> sortedEnabledBeams(int order);
+    // The order sortedItems remembers no longer matches the items.
+    static void forgetSortedOrder();
+    QRect itemsBoundingRect() const;
+    QRect selectionBoundingRect() const;
+    bool isItemVisible(const QView2DItem *item) const;
+
+    void clearSelection();
+    virtual void clear();
+    void addFixtureItem(QView2DItem *item);
+    void addMappingItem(QView2DItem *item);
+    void removeMappingItems();
+    void refreshItems();
+
+    const QList<QView2DItem *> &items() const { return m_items; }
+    const QList<QView2DItem *> &fixtureItems() const { return m_fixtureItems; }
+    const QList<QView2DItem *> &beamItems() const { return m_beamItems; }
+    const QList<QView2DItem *> &mappingItems() const { return m_mappingItems; }
+    // The beam items keep the selection lists.
+    QList<QView2DItem *> &selectedBeams() { return m_selectedBeams; }
+    QList<QView2DItem *> &selectedMappingItems() { return m_selectedMappingItems; }
+    const QList<QView2DItem *> &selectedItems() const { return m_selectionFrame.items(); }
+    CView2DSelectionFrame &selectionFrame() { return m_selectionFrame; }
+
+    // The model fixture of a fixture item or of a beam's fixture item.
+    static CFixture *fixtureOf(const QView2DItem *item);
+
+signals:
+    void selectionChanged();
+    void positionChanged();
+    void scaledChanged(double scale);
+    void translatedChanged(QPointF &val);
+    void beamLightOn(QView2DItemFixtureBeam *beam);
+    void beamLightOff(QView2DItemFixtureBeam *beam);
+
+protected:
+    bool event(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void setCursorForMode(int m);
+    void rebuildGrid();
+    // The widget rectangle in plan units.
+    QRect visiblePlanRect() const;
+    void sortItems(QList<QView2DItem *> &list, int order) const;
+
+    int m_mode = ModeSelect;
+    int m_savedMode = ModeSelect;
+    bool m_panLatched = false;
+    int m_selectMode = 0;
+    bool m_pressed = false;
+    bool m_movingItems = false;
+    QPoint m_pressPlan;
+    QPoint m_pressPixel;
+    QPointF m_lastPoint;
+    QPoint m_selectionCentre;
+    QPainterPath m_bandPath;
+
+    int m_gridStyle = 2;
+    int m_gridSpacing = 10;
+    QColor m_gridColor = QColor(Qt::gray);
+    float m_gridPenWidth = 1.0f;
+    QImage m_backgroundImage;
+    bool m_snapToGrid = false;
+    bool m_blind = false;
+    bool m_gridDirty = true;
+    QPixmap m_gridPixmap;
+
+    QColor m_fixtureColor = QColor(0x77, 0x77, 0x77);
+    QColor m_selectedColor = QColor(0x2D, 0x8C, 0xEB);
+    QColor m_mappingColor = QColor(Qt::darkGray);
+    QColor m_mappingFillColor = QColor(0xB8, 0x54, 0xE6, 100);
+    QColor m_bandColor = QColor(0xB8, 0xE6, 0x54);
+    QColor m_bandFillColor = QColor(0xCA, 0xE1, 0x98, 100);
+
+    double m_scale = 1.0;
+    QTransform m_scaleTransform;
+    QPointF m_translation;
+    QTransform m_translationTransform;
+
+    QList<QView2DItem *> m_items;
+    QList<QView2DItem *> m_fixtureItems;
+    QList<QView2DItem *> m_beamItems;
+    QList<QView2DItem *> m_mappingItems;
+    QList<QView2DItem *> m_selectedBeams;
+    QList<QView2DItem *> m_selectedMappingItems;
+    CView2DSelectionFrame m_selectionFrame;
+};
