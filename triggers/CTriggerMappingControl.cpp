@@ -59,8 +59,20 @@ CTriggerMappingControl::CTriggerMappingControl(CTriggerMappingControl *owner)
 
 CTriggerMappingControl::~CTriggerMappingControl()
 {
+    // An owner goes before the items it draws (its widget's base deletes
+    // them after this destructor), so they must not reach back into it.
+    detachSubControls();
+    if (m_masterControl)
+        m_masterControl->m_subControls.removeOne(this);
     // The overlay is the widget's child and goes with it.
     CTriggerHost::instance()->unregisterControl(this);
+}
+
+void CTriggerMappingControl::detachSubControls()
+{
+    for (CTriggerMappingControl *sub : qAsConst(m_subControls))
+        sub->m_masterControl = nullptr;
+    m_subControls.clear();
 }
 
 void CTriggerMappingControl::registerWithManager()

@@ -73,9 +73,12 @@ public:
     QWidget *widget() const { return m_widget; }
     QWidget *overlay() const { return m_overlay.data(); }
     CTriggerMappingControl *masterControl() const { return m_masterControl; }
-    // The owner keeps this list in step with its items.
+    // Sub-controls join and leave this list as they are made and destroyed.
     QList<CTriggerMappingControl *> &subControls() { return m_subControls; }
     const QList<CTriggerMappingControl *> &subControls() const { return m_subControls; }
+    // Lets go of every sub-control, before an owner deletes many at once
+    // (each would otherwise search the list on its way out).
+    void detachSubControls();
     float cornerRadius() const { return m_cornerRadius; }
     bool hovered() const { return m_hovered; }
     void setHovered(bool hovered) { m_hovered = hovered; }

@@ -226,6 +226,21 @@ private slots:
         QCOMPARE(second.actionTarget().kind, int(CTriggerTarget::Group));
         QCOMPARE(manager->mappableControls(), (QList<CTriggerMappingControl *>{&owner, &first, &second}));
     }
+
+    // Items drawn inside a control are often deleted after it (its widget's
+    // base deletes them), or one by one while it lives.
+    void subControlsAndTheirOwnerGoInAnyOrder()
+    {
+        auto *owner = new Mappable<QWidget>(230);
+        auto *first = new Bare(static_cast<CTriggerMappingControl *>(owner));
+        auto *second = new Bare(static_cast<CTriggerMappingControl *>(owner));
+        delete first;
+        QCOMPARE(owner->subControls(), (QList<CTriggerMappingControl *>{second}));
+        delete owner;
+        QVERIFY(!second->masterControl());
+        delete second;
+        QVERIFY(manager->mappableControls().isEmpty());
+    }
 };
 
 ZEN_TEST_MAIN(TestTriggerMappingControl)

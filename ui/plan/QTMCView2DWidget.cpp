@@ -12,8 +12,8 @@ void QTMCView2DWidget::setMappingValue(float) {}
 
 void QTMCView2DWidget::clear()
 {
+    detachSubControls();
     QView2DWidget::clear();
-    m_subControls.clear();
 }
 
 #include "moc_QTMCView2DWidget.cpp"

@@ -17,17 +17,15 @@ public:
 
     explicit QTMCView2DWidget(QWidget *parent = nullptr);
 
+    // The canvas's colour of mapping areas, not a trigger's colour.
+    using QView2DWidget::mappingColor;
+
     void setMappingValue(float value) override;
-    float mappingValue() const { return 0.0f; }
-    QRect overlayRect() const { return QRect(); }
+    float mappingValue() const override { return 0.0f; }
+    QRect overlayRect() const override { return QRect(); }
     bool overlayChanged() const { return true; }
 
-    // The beam items' controls, in the order they were made.
-    void addSubControl(CTriggerMappingControl *control) { m_subControls.append(control); }
-    const QList<CTriggerMappingControl *> &subControls() const { return m_subControls; }
-
+    // The beam items' controls are its sub-controls, in the order they were
+    // made.
     void clear() override;
-
-private:
-    QList<CTriggerMappingControl *> m_subControls;
 };

@@ -319,16 +319,13 @@ QRectF QView2DItemFixtureBeam::boundingRect() const
 
 QView2DItemFixtureBeamV5::QView2DItemFixtureBeamV5(QView2DItemFixture *fixtureItem, CFixtureBeam *beam,
                                                    QView2DWidget *canvas)
-    : QView2DItemFixtureBeam(fixtureItem, beam)
+    : QView2DItemFixtureBeam(fixtureItem, beam),
+      CTriggerMappingControl(static_cast<CTriggerMappingControl *>(qobject_cast<QTMCView2DWidget *>(canvas)))
 {
     setActionType(kBeamActionCode);
     CTriggerTarget target;
     target.index = 0;
     setActionTarget(target);
-    if (auto *mappable = qobject_cast<QTMCView2DWidget *>(canvas)) {
-        m_parentControl = mappable;
-        mappable->addSubControl(this);
-    }
 }
 
 void QView2DItemFixtureBeamV5::setMappingValue(float) {}

@@ -64,10 +64,7 @@ public:
     QView2DItemFixtureBeamV5(QView2DItemFixture *fixtureItem, CFixtureBeam *beam, QView2DWidget *canvas);
 
     void setMappingValue(float value) override;
-    float mappingValue() const { return 0.0f; }
+    float mappingValue() const override { return 0.0f; }
     // The canvas's own control; null without a mappable canvas.
-    CTriggerMappingControl *parentControl() const { return m_parentControl; }
-
-private:
-    CTriggerMappingControl *m_parentControl = nullptr;
+    CTriggerMappingControl *parentControl() const { return masterControl(); }
 };
