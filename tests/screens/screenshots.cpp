@@ -17,6 +17,9 @@
 #include "CPULoadWidget.h"
 #include "CSceneBank.h"
 #include "CSceneLive.h"
+#include "CEffect.h"
+#include "CFixtureBeam.h"
+#include "CRackForSceneWithEffect.h"
 #include "CSceneSelector.h"
 #include "CTriggerAction.h"
 #include "CTriggerEvent.h"
@@ -47,6 +50,8 @@
 #include "QDialogIconSelector.h"
 #include "QDialogMappingEditor.h"
 #include "QDialogMessage.h"
+#include "QEffectElement.h"
+#include "QEffectPanel.h"
 #include "QElideLabel.h"
 #include "QGlobalIni.h"
 #include "QGroupBoxWidget.h"
@@ -1969,6 +1974,39 @@ Shot limitSliderTooltip(Demo &demo)
     return {QTooltipLabel::instance(), false};
 }
 
+// The effect rack panel of an effect scene of the demo's first bank: a
+// colour effect with its preview, a folded move effect and a curve effect,
+// the move effect selected.
+Shot effectRackPanel(Demo &)
+{
+    CZentrova5Project *project = CZentrova5Project::instance();
+    auto *scene = new CSceneLive;
+    scene->setBank(project->bankAt(0));
+    project->insertSceneInBank(scene, -1);
+    auto *panel = new QEffectPanel;
+    panel->resize(QVexStyle::scaledLength(340), QVexStyle::scaledLength(420));
+    panel->setScene(scene);
+    panel->show();
+    for (int row : {0, 2, 4})
+        panel->addMenu()->actions().at(row)->trigger();
+    panel->OnUpdateView();
+    panel->elements().at(1)->onExpand(false);
+    panel->elements().at(1)->selectButton()->click();
+    if (auto *colour = dynamic_cast<CRackForSceneWithEffect *>(scene->racks().first())) {
+        QList<CFixtureBeam *> beams;
+        for (int i = 0; i < project->GetFixtureCount(); ++i) {
+            CFixture *fixture = project->GetFixtureByIndex(i);
+            for (int b = 0; b < fixture->beamCount(); ++b)
+                beams.append(fixture->beamAt(b));
+        }
+        colour->setSelections(CFixtureBeamSelections(beams));
+        colour->effect()->setPosition(12);
+        colour->effect()->finishCompute();
+    }
+    QMetaObject::invokeMethod(panel->elements().at(0), "onTimerUpdate");
+    return {panel, true};
+}
+
 QList<Screen> screens()
 {
     return {
@@ -2199,6 +2237,9 @@ QList<Screen> screens()
         {"limit_sliders", limitSlidersGallery},
         {"limit_slider_tooltip", limitSliderTooltip},
         // -- end limit sliders --
+        // -- effect rack panel --
+        {"effect_rack_panel", effectRackPanel},
+        // -- end effect rack panel --
     };
 }
 
