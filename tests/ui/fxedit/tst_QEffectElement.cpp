@@ -6,6 +6,7 @@
 #include "QTimerLocker.h"
 
 #include <QLabel>
+#include <QThreadPool>
 #include <QToolButton>
 
 namespace {
@@ -225,20 +226,26 @@ private slots:
         addScene(scene);
         show(scene);
         CRackForSceneWithEffect *rack = add(ColorFx);
-        m_panel->OnUpdateView();
-        element(0)->setRack(rack, 0);
-        scene->holders.clear();
+        // The effect's own computation announces its end too: let it end
+        // and be heard before counting.
+        const auto settle = [&] {
+            rack->effect()->finishCompute();
+            QThreadPool::globalInstance()->waitForDone();
+            QCoreApplication::processEvents();
+            scene->holders.clear();
+        };
+        settle();
         emit rack->effect()->ondataReady();
         QVERIFY(scene->holders.isEmpty());
-        QTRY_COMPARE(scene->holders.size(), 1);
-        QCOMPARE(scene->holders.first(), QByteArray("QEffectPanel::OnEffectDataReady "));
+        QCoreApplication::processEvents();
+        QCOMPARE(scene->holders, QList<QByteArray>{"QEffectPanel::OnEffectDataReady "});
 
-        // A chosen effect is connected by the choice and not again by the
-        // refresh that follows.
+        // Shown again, and a chosen effect is connected by the choice and
+        // not again by the refresh that follows.
+        element(0)->setRack(rack, 0);
         QTest::keyClick(element(0)->effectChooser(), Qt::Key_Down);
         m_panel->OnUpdateView();
-        QCoreApplication::processEvents();
-        scene->holders.clear();
+        settle();
         emit rack->effect()->ondataReady();
         QCoreApplication::processEvents();
         QCOMPARE(scene->holders.size(), 1);

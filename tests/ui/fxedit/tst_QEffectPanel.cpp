@@ -96,7 +96,8 @@ private slots:
         show(scene);
         window()->setWindowModified(false);
 
-        QCOMPARE(m_panel->addMenu()->actions().at(row)->text(), QString::fromLatin1(QTest::currentDataTag()).section(',', 0, 0));
+        const QString entry = QString::fromLatin1(QTest::currentDataTag()).section(QLatin1Char(','), 0, 0);
+        QCOMPARE(m_panel->addMenu()->actions().at(row)->text(), entry);
         CRackForSceneWithEffect *rack = add(row);
         QVERIFY(rack);
         QCOMPARE(scene->racks().size(), 1);
