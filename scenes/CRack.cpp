@@ -73,6 +73,23 @@ CRackForScene::CRackForScene(const CRackForScene &source, CSceneLive *owner)
 {
 }
 
+CRackForScene::~CRackForScene()
+{
+    for (CRackForSceneGuard *guard : qAsConst(m_guards))
+        guard->m_rack = nullptr;
+}
+
+void CRackForSceneGuard::reset(CRackForScene *rack)
+{
+    if (rack == m_rack)
+        return;
+    if (m_rack)
+        m_rack->m_guards.removeOne(this);
+    m_rack = rack;
+    if (m_rack)
+        m_rack->m_guards.append(this);
+}
+
 bool CRackForScene::readXml(QXmlStreamReader &reader)
 {
     m_expanded = reader.attributes().value(QLatin1String("EXPAND_RACK")).toInt() != 0;

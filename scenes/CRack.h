@@ -4,12 +4,15 @@
 #include "CDmxFixtureData.h"
 #include "VEXTime.h"
 
+#include <QList>
 #include <QMutex>
 #include <QString>
 
 class QXmlStreamReader;
 class QXmlStreamWriter;
 class CFixtureBeam;
+class CRackForScene;
+class CRackForSceneGuard;
 class CSceneLive;
 
 // The beams a layer of a scene acts on: its own selection, or a named
@@ -68,6 +71,8 @@ public:
     // The basis of the effect racks' copies: the new owner, the source's
     // expanded state, an empty selection and no link.
     CRackForScene(const CRackForScene &source, CSceneLive *owner);
+    // Clears the guards that still point here.
+    ~CRackForScene() override;
 
     bool readXml(QXmlStreamReader &reader) override;
     bool writeXml(QXmlStreamWriter &writer) override;
@@ -116,6 +121,29 @@ protected:
     QMutex m_mutex;
 
 private:
+    friend class CRackForSceneGuard;
+
     CSceneLive *m_scene = nullptr;
     bool m_expanded = true;
+    QList<CRackForSceneGuard *> m_guards;
+};
+
+// A rack remembered by a screen while the model may delete it behind the
+// screen's back (an undo command that owned it goes with the stack): null
+// from the moment the rack is destroyed. GUI thread only, as are the racks'
+// deletions that matter to it.
+class CRackForSceneGuard
+{
+public:
+    CRackForSceneGuard() = default;
+    ~CRackForSceneGuard() { reset(nullptr); }
+    CRackForSceneGuard(const CRackForSceneGuard &) = delete;
+    CRackForSceneGuard &operator=(const CRackForSceneGuard &) = delete;
+
+    void reset(CRackForScene *rack);
+    CRackForScene *get() const { return m_rack; }
+
+private:
+    friend class CRackForScene;
+    CRackForScene *m_rack = nullptr;
 };

@@ -269,6 +269,12 @@ QList<CRackForScene *> CRackForSceneWithEffect::importRacks(const QString &path,
         }
         CRackForScene *rack = create(type, scene);
         rack->readXml(reader);
+        // A rack cut short by a damaged or truncated file is not one that
+        // was read; those before it are.
+        if (reader.hasError()) {
+            delete rack;
+            break;
+        }
         racks.append(rack);
     }
     return racks;

@@ -39,6 +39,7 @@ public:
 
     // The racks of kinds 2 to 8 of a rack file (a RACKS element as the
     // scene's export writes it), owned by the scene but not added to it.
+    // A damaged file gives the whole racks before the damage.
     static QList<CRackForScene *> importRacks(const QString &path, CSceneLive *scene);
 
 protected:

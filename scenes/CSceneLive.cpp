@@ -492,7 +492,7 @@ bool CSceneLive::exportRacks(const QString &path)
     return file.commit();
 }
 
-CRackForSceneWithSteps *CSceneLive::convertToSteps()
+CRackForSceneWithSteps *CSceneLive::convertToSteps(const PoolWait &wait)
 {
     if (m_racks.isEmpty() || m_racks.first()->type() == CRackForScene::KindSteps)
         return nullptr;
@@ -516,7 +516,9 @@ CRackForSceneWithSteps *CSceneLive::convertToSteps()
         steps[frame] = step;
     };
     QFuture<void> future = QtConcurrent::map(indexes, body);
-    if (QCoreApplication::instance()) {
+    if (wait) {
+        wait(future);
+    } else if (QCoreApplication::instance()) {
         QFutureWatcher<void> watcher;
         QEventLoop loop;
         QObject::connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);

@@ -4,6 +4,7 @@
 #include "CRack.h"
 #include "CSceneWithRack.h"
 
+#include <QFuture>
 #include <QPointF>
 #include <QStringList>
 
@@ -203,10 +204,15 @@ public:
 
     // False when the file cannot be written.
     bool exportRacks(const QString &path);
+    // How the caller's thread waits for the sampling on the thread pool; an
+    // empty one runs a plain event loop.
+    using PoolWait = std::function<void(const QFuture<void> &task)>;
     // The scene's content sampled tick by tick into steps, from a copy of the
     // scene so that live output is not disturbed. Null without racks or for
     // a scene that already is one of steps. The caller owns the result.
-    CRackForSceneWithSteps *convertToSteps();
+    // A caller that holds the engine lock passes a wait that takes no user
+    // input, since anything the user starts there would run under its lock.
+    CRackForSceneWithSteps *convertToSteps(const PoolWait &wait = PoolWait());
 
     // code = rack index x 100 + parameter index, on effect scenes only.
     float effectParameterValue(int code) const;

@@ -7,10 +7,15 @@
 //
 // A new screen is one more row of screens().
 
+#include "CEffect.h"
+#include "CFixtureBeam.h"
+#include "CRackForSceneWithEffect.h"
 #include "CRackForSceneWithSteps.h"
 #include "CStep.h"
 #include "QButtonGroupLive.h"
 #include "QControlFixtureList.h"
+#include "QEffectElement.h"
+#include "QEffectPanel.h"
 #include "QFixtureMenuWidget.h"
 #include "QProfileWidget.h"
 #include "QTMCButtonScene.h"
@@ -2217,6 +2222,39 @@ Shot setupLibraryPanel(Demo &)
     return {panel, true};
 }
 
+// The effect rack panel of an effect scene of the demo's first bank: a
+// colour effect with its preview, a folded move effect and a curve effect,
+// the move effect selected.
+Shot effectRackPanel(Demo &)
+{
+    CZentrova5Project *project = CZentrova5Project::instance();
+    auto *scene = new CSceneLive;
+    scene->setBank(project->bankAt(0));
+    project->insertSceneInBank(scene, -1);
+    auto *panel = new QEffectPanel;
+    panel->resize(QVexStyle::scaledLength(340), QVexStyle::scaledLength(420));
+    panel->setScene(scene);
+    panel->show();
+    for (int row : {0, 2, 4})
+        panel->addMenu()->actions().at(row)->trigger();
+    panel->OnUpdateView();
+    panel->elements().at(1)->onExpand(false);
+    panel->elements().at(1)->selectButton()->click();
+    if (auto *colour = dynamic_cast<CRackForSceneWithEffect *>(scene->racks().first())) {
+        QList<CFixtureBeam *> beams;
+        for (int i = 0; i < project->GetFixtureCount(); ++i) {
+            CFixture *fixture = project->GetFixtureByIndex(i);
+            for (int b = 0; b < fixture->beamCount(); ++b)
+                beams.append(fixture->beamAt(b));
+        }
+        colour->setSelections(CFixtureBeamSelections(beams));
+        colour->effect()->setPosition(12);
+        colour->effect()->finishCompute();
+    }
+    QMetaObject::invokeMethod(panel->elements().at(0), "onTimerUpdate");
+    return {panel, true};
+}
+
 QList<Screen> screens()
 {
     return {
@@ -2508,6 +2546,9 @@ QList<Screen> screens()
              return Shot{canvas, true};
          }},
         // -- end 2D plan canvas --
+        // -- effect rack panel --
+        {"effect_rack_panel", effectRackPanel},
+        // -- end effect rack panel --
         {"main_window_locked", mainWindowLocked},
     };
 }

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "EffectCatalogueEntry.h"
+#include "QVexColor.h"
+
+#include <QList>
+#include <QSharedPointer>
+#include <QWidget>
+
+class CEffect;
+class CRackForSceneWithEffect;
+class QCustomComboBox;
+class QLabel;
+class QLabelHelpInfo;
+class QPushButton;
+class QTableWidget;
+class QToolButton;
+class QVBoxLayout;
+class QZentrova5MainWindow;
+
+// The editor of one effect rack of a live scene: a header that names the
+// rack's kind and folds the body, the effect chooser of the rack's catalogue
+// type and the rows of the effect's parameters. It follows the model: every
+// command it pushes names a view whose refresh brings it back through
+// updateView.
+class QEffectElement : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit QEffectElement(QWidget *parent = nullptr);
+
+    // A null rack clears the element; the rack already shown only takes the
+    // new index.
+    void setRack(CRackForSceneWithEffect *rack, int index);
+    // Forgets the rack and the effect and drops the rows; the chooser keeps
+    // its entries for the next effect of the same type.
+    void clear();
+    void setEffect(QSharedPointer<CEffect> effect);
+    void setEffectType(int type);
+    void buildRows();
+    void updateView();
+    // The panel's word on the editors; a relative scene can still hold them
+    // read-only, and both must allow before they are enabled.
+    virtual void setEditable(bool editable);
+
+    QPushButton *selectButton() const { return m_selectButton; }
+    CRackForSceneWithEffect *rack() const { return m_rack; }
+    int rackIndex() const { return m_rackIndex; }
+    bool isExpanded() const { return m_expanded; }
+    QSharedPointer<CEffect> effect() const { return m_effect; }
+    QCustomComboBox *effectChooser() const { return m_effectCombo; }
+    const QList<QWidget *> &rowWidgets() const { return m_rowWidgets; }
+    // The help laid over a relative scene's body; null until the rows of a
+    // colour or value effect were built.
+    QLabelHelpInfo *relativeHelp() const { return m_relativeHelp; }
+
+public slots:
+    void onExpand(bool expand);
+
+private slots:
+    void onFxChanged(int index);
+    void onFxParamColorListChanged(QList<QVexColor> lColors);
+    void onTimerUpdate();
+    void OnEffectDataReady();
+    void OnUpdateView();
+
+protected:
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void connectDataReady(CEffect *effect);
+    void applyEditable();
+    void placeExpandButton();
+
+    QWidget *m_parentPanel;
+    QZentrova5MainWindow *m_mainWindow = nullptr;
+    QVBoxLayout *m_contentLayout = nullptr;
+    QCustomComboBox *m_effectCombo = nullptr;
+    QList<QWidget *> m_rowWidgets;
+    CRackForSceneWithEffect *m_rack = nullptr;
+    QSharedPointer<CEffect> m_effect;
+    // The effect the rows were last built for: a refresh rebuilds only for
+    // another one, also when that effect has no row at all.
+    const CEffect *m_rowsEffect = nullptr;
+    int m_effectType = 0;
+    QList<EffectCatalogueEntry> m_effectChoices;
+    QTableWidget *m_presetTable = nullptr;
+    QLabelHelpInfo *m_relativeHelp = nullptr;
+    QLabel *m_beamsLabel = nullptr;
+    QPushButton *m_selectButton = nullptr;
+    QToolButton *m_expandButton = nullptr;
+    bool m_expanded = true;
+    QWidget *m_contentWidget = nullptr;
+    QList<QVexColor> m_lastColors;
+    int m_rackIndex = -1;
+    bool m_panelEditable = true;
+    bool m_relativeLocked = false;
+};
