@@ -265,6 +265,16 @@ void CMeshAssimpModel::accumulateBounds(const SModelNode &node, QMatrix4x4 matri
         accumulateBounds(child, matrix, low, high);
 }
 
+// A model without triangles (a point cloud) adds no corner: its box is the
+// origin, so centring leaves it where it is instead of moving it to infinity.
+static void keepFinite(QVector3D &low)
+{
+    for (int axis = 0; axis < 3; ++axis) {
+        if (!qIsFinite(low[axis]))
+            low[axis] = 0.0f;
+    }
+}
+
 void CMeshAssimpModel::center()
 {
     // The upper corner starts at the origin, not at minus infinity, so a
@@ -274,6 +284,7 @@ void CMeshAssimpModel::center()
     QVector3D low(inf, inf, inf);
     QVector3D high(0.0f, 0.0f, 0.0f);
     accumulateBounds(*m_root, QMatrix4x4(), low, high);
+    keepFinite(low);
     const QVector3D offset = -(high - (high - low) * 0.5f);
     QMatrix4x4 shift;
     shift.scale(1.0f, 1.0f, 1.0f);
@@ -294,6 +305,7 @@ bool CMeshAssimpModel::upload()
     QVector3D low(inf, inf, inf);
     QVector3D high(0.0f, 0.0f, 0.0f);
     accumulateBounds(*m_root, QMatrix4x4(), low, high);
+    keepFinite(low);
     m_bounds = SBoundingBox(low, high);
     return true;
 }

@@ -318,6 +318,14 @@ private slots:
         QVERIFY(model.indices().isEmpty());
         for (const QSharedPointer<SModelMesh> &sub : model.subMeshes())
             QCOMPARE(sub->indexCount, 0);
+
+        // Centring has no corner to go by and leaves the cloud in place.
+        CMeshAssimpModel centred(models + QStringLiteral("OBJ/point_cloud.obj"), true);
+        QVERIFY(centred.root());
+        const QMatrix4x4 &transform = centred.root()->transform;
+        for (int i = 0; i < 16; ++i)
+            QVERIFY(qIsFinite(transform.constData()[i]));
+        QCOMPARE(transform, model.root()->transform);
     }
 
     void refusedFiles_data()
