@@ -1,6 +1,7 @@
 #include "StaticData.h"
 
 #include "CMidiMessage.h"
+#include "CTriggerMappingControl.h"
 #include "QGlobalIni.h"
 
 namespace StaticData {
@@ -10,13 +11,10 @@ const char kMakerMediaServerKey[] = "Account/MakerMediaServer";
 const char kMakerWebSiteDefault[] = "https://www.zentrova.example";
 const char kMakerMediaServerDefault[] = "https://media.zentrova.example";
 
+// The trigger overlays paint with the same list; it is kept once, beside them.
 const QList<QColor> &eventKindColors()
 {
-    static const QList<QColor> colors = {
-        QColor(255, 73, 92),          QColor(QStringLiteral("#8560A8")), QColor(QStringLiteral("#106030")),
-        QColor(QStringLiteral("#0B7CC1")), QColor(QStringLiteral("#10BDCD")), QColor(QStringLiteral("#F79130")),
-    };
-    return colors;
+    return triggerKindColors();
 }
 
 QColor eventKindColor(int kind)
