@@ -26,10 +26,8 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QFileOpenEvent>
 #include <QMutex>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -99,15 +97,9 @@ void Zentrova5::createServices()
     if (!m_link)
         m_link = new CZov3E2(kLinkSoftwareType, m_oem.GetTitle(), m_oem.GetStringCodeOem(), this);
 
-    if (!m_audio) {
+    // The main window turns its onsets into the engine's audio pulse.
+    if (!m_audio)
         m_audio = new AudioManager;
-        // An onset in the audio input becomes the engine's one-tick audio
-        // pulse; the next tick takes it.
-        connect(m_audio, &AudioManager::peakAboveThresholdDetected, this, [this](bool above) {
-            if (above)
-                audioPeakPulse.store(1);
-        });
-    }
     if (!m_bpm) {
         m_bpm = BpmManager::create();
         BpmManager::UserInterface ui;
@@ -227,19 +219,6 @@ void Zentrova5::prepareQuit()
 QString Zentrova5::deviceToolPath()
 {
     return QCoreApplication::applicationDirPath() + QStringLiteral("/../Gearwell/Gearwell");
-}
-
-bool Zentrova5::startDeviceTool()
-{
-    const QString path = deviceToolPath();
-    const QFileInfo tool(path);
-    if (!tool.isFile() || !tool.isExecutable() || !QProcess::startDetached(tool.absoluteFilePath(), {})) {
-        information(mainWindow(), QStringLiteral("Gearwell"),
-                    QtVexWord::tr("The device manager cannot be started: %1 was not found.")
-                        .arg(QDir::toNativeSeparators(tool.absoluteFilePath())));
-        return false;
-    }
-    return true;
 }
 
 const QList<QColor> &Zentrova5::defaultColors()

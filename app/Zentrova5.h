@@ -54,8 +54,6 @@ public:
 
     // The device-management tool beside the program folder.
     static QString deviceToolPath();
-    // Tells the user when the tool is not installed.
-    bool startDeviceTool();
 
     static const QList<QColor> &defaultColors();
     static QColor defaultColorAt(int index);

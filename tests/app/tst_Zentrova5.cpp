@@ -84,12 +84,6 @@ private slots:
         const QString path = Zentrova5::deviceToolPath();
         QCOMPARE(path, QCoreApplication::applicationDirPath() + QStringLiteral("/../Gearwell/Gearwell"));
         QVERIFY(!path.endsWith(QStringLiteral(".exe")));
-        // Not installed beside the tests: the user hears about it.
-        QVERIFY(!QFileInfo::exists(path));
-        QVERIFY(!app()->startDeviceTool());
-        QCOMPARE(m_boxes.size(), 1);
-        QCOMPARE(m_boxes.first().icon, QMessageBox::Information);
-        QVERIFY(m_boxes.first().text.contains(QFileInfo(path).absoluteFilePath()));
     }
 
     void oemAcceptsOnlyKnownCodes_data()

@@ -1,8 +1,8 @@
 // The running controller's audio input on a real sound server: PulseAudio,
 // started by the test (PulseAudioServer.h). With the sink's monitor as the
 // input and the audio input as the tempo source, a 128 BPM click track
-// played into the sink raises the engine's audio pulse once a click and
-// sets the tempo the scenes play by.
+// played into the sink raises the engine's audio pulse through the main
+// window once a click and sets the tempo the scenes play by.
 #include "../io/ClickTrack.h"
 #include "../io/FakeMidiBackend.h"
 #include "../io/PulseAudioServer.h"
@@ -11,6 +11,7 @@
 #include "BpmManager.h"
 #include "CMidiManager.h"
 #include "QGlobalIni.h"
+#include "QZentrova5MainWindow.h"
 #include "Zentrova5.h"
 #include "ZenTestMain.h"
 
@@ -92,6 +93,10 @@ private slots:
         tempo->setSource(BpmManager::AudioInput);
         QCOMPARE(m_boxes, QStringList());
         QSignalSpy estimates(tempo, &BpmManager::tempoChanged);
+        // The main window's tool bar turns the onsets into pulses.
+        QZentrova5MainWindow window;
+        connect(audio, &AudioManager::peakAboveThresholdDetected, &window,
+                &QZentrova5MainWindow::onPeakAboveThreshold);
 
         // Taken once a tick, as the engine does.
         int pulses = 0;

@@ -88,6 +88,7 @@
 #include "QSwitchButton.h"
 #include "QTimeEditingWidget.h"
 #include "QTimeStepWindow.h"
+#include "QTMCPulseSlider.h"
 #include "QTMCView2DWidget.h"
 #include "QTooltipLabel.h"
 #include "QtVexBrokenLinkFixerDialog.h"
@@ -2255,6 +2256,47 @@ Shot effectRackPanel(Demo &)
     return {panel, true};
 }
 
+// -- main tool bar and tools --
+// The main window's own tool bar as it sits in the title, at rest and with
+// an audio peak lit; the window's tool bar cannot leave the title, so the
+// panel shows pictures of it.
+Shot mainToolBarGallery(Demo &demo)
+{
+    QZentrova5MainWindow *window = demo.mainWindow;
+    mainWindowOnPage(demo, QZentrova5MainWindow::ControlPage);
+    window->onTempoChanged(128.0);
+    window->pulseSlider()->setFloatValue(0.35f);
+    ControlGallery gallery;
+    auto *rest = new QLabel;
+    rest->setPixmap(window->toolBarContainer()->grab());
+    gallery.add(0, 0, rest, QStringLiteral("At rest"));
+
+    qint64 now = 0;
+    window->setPeakClock([&now] { return now; });
+    window->pulseSlider()->onPeakValueChanged(0.6f);
+    window->onPeakAboveThreshold(true);
+    auto *peak = new QLabel;
+    peak->setPixmap(window->toolBarContainer()->grab());
+    gallery.add(1, 0, peak, QStringLiteral("Audio peak above the threshold"));
+    now = 1000;
+    window->onPeakAboveThreshold(false);
+    window->pulseSlider()->onPeakValueChanged(0.0f);
+    window->setPeakClock({});
+    gallery.window->adjustSize();
+    return {gallery.window, true};
+}
+
+// The MIDI/OSC watcher with a few messages from a pad controller.
+Shot midiWatcher(Demo &demo)
+{
+    demo.mainWindow->midiWatcherAction()->trigger();
+    QVexDialog *dialog = demo.mainWindow->midiWatcher();
+    for (const char *hex : {"903c7f", "803c00", "b00740"})
+        emit CMidiManager::instance()->midiInReceived(
+            CMidiMessage(CMidiMessageData(QByteArray::fromHex(hex)), QStringLiteral("Pads")));
+    return {dialog, true};
+}
+
 QList<Screen> screens()
 {
     return {
@@ -2549,6 +2591,10 @@ QList<Screen> screens()
         // -- effect rack panel --
         {"effect_rack_panel", effectRackPanel},
         // -- end effect rack panel --
+        // -- main tool bar and tools --
+        {"main_toolbar", mainToolBarGallery},
+        {"midi_watcher", midiWatcher},
+        // -- end main tool bar and tools --
         {"main_window_locked", mainWindowLocked},
     };
 }

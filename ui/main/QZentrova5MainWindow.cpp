@@ -14,6 +14,7 @@
 #include "CZentrova5Project.h"
 #include "CZentrovaTouchPage.h"
 #include "QDialogMessage.h"
+#include "QBpmWidget.h"
 #include "QBusyIndicator.h"
 #include "QControlPanelWidget.h"
 #include "QGlobalIni.h"
@@ -93,6 +94,15 @@ QZentrova5MainWindow::~QZentrova5MainWindow()
         if (m_dmxLevels->isVisible())
             m_dmxLevels->close();
         delete m_dmxLevels;
+    }
+    if (m_bpmWidget) {
+        QBpmWidget::setPreferencesOpener(QBpmWidget::PreferencesOpener());
+        QBpmWidget::setViewRefresh(QBpmWidget::ViewRefresh());
+    }
+    // The hook would post to the window's receiver, which goes with it.
+    if (m_serviceReceiver) {
+        if (QtVexMappingManager *manager = QtVexMappingManager::instance())
+            manager->setInputIndicator(QtVexMappingManager::InputIndicator());
     }
     m_refreshTimer->stop();
     QTooltipLabel::deleteShared();

@@ -6,14 +6,19 @@
 #include <QHash>
 #include <QList>
 #include <QMainWindow>
+#include <QPalette>
 #include <QPointF>
 #include <QPointer>
+#include <QProcess>
 #include <QString>
 
 #include <functional>
 #include <memory>
 
 class CDmxFixtureData;
+class CPULoadWidget;
+class CTriggerMappingControl;
+class CZentrovaTouchControl;
 class CFPXChannel;
 class CFPXPreset;
 class CFixture;
@@ -24,6 +29,11 @@ class CSceneLive;
 class CStep;
 struct CEngineEditState;
 class QAction;
+class QBpmWidget;
+class QInputIndicatorWidget;
+class QLabel;
+class QTMCIconButton;
+class QTMCPulseSlider;
 class QDialogMessage;
 class QMenu;
 class QtVexBrokenLinkFixerDialog;
@@ -282,6 +292,42 @@ public:
     // Null until the window was opened once.
     QWidgetDmxLevels *dmxLevelsWindow() const;
 
+    // --- tool bar, tools and touch links ---------------------------------------------
+    // The right-hand part of the title with the tool bar and the load gauge.
+    QWidget *toolBarContainer() const { return m_toolBarContainer; }
+    QTMCIconButton *beatGoButton() const { return m_beatGoButton; }
+    QBpmWidget *bpmWidget() const { return m_bpmWidget; }
+    QTMCIconButton *tapTempoButton() const { return m_tapTempoButton; }
+    QLabel *pulseLabel() const { return m_pulseLabel; }
+    QTMCPulseSlider *pulseSlider() const { return m_pulseSlider; }
+    QInputIndicatorWidget *inputIndicator() const { return m_inputIndicator; }
+    CPULoadWidget *engineLoadGauge() const { return m_engineLoadGauge; }
+    // The PULSE label is lit for an audio peak.
+    bool isPeakShown() const { return m_peakShown; }
+    // Milliseconds on a steady clock, which times how long the PULSE label
+    // stays lit; tests bring their own.
+    using PeakClock = std::function<qint64()>;
+    void setPeakClock(PeakClock clock);
+    QAction *visualizerAction() const { return m_visualizerAction; }
+    QAction *gearwellAction() const { return m_gearwellAction; }
+    QAction *midiWatcherAction() const { return m_midiWatcherAction; }
+    // The running device tool; null when it does not run.
+    QProcess *deviceToolProcess() const { return m_deviceTool; }
+    // Null while the watcher is closed.
+    QVexDialog *midiWatcher() const;
+
+    // A touch control of the kind at the first free place of the TOUCH
+    // page's current page (a new page when the project has none), not yet on
+    // the page; null, after telling the user, when the page is full.
+    CZentrovaTouchControl *createTouchControl(int kind);
+    // One undoable step that adds the touch control to its page and maps it
+    // to the control's action, the control's value copied. A control
+    // already driven by 10 touch mappings gets no more: the touch control
+    // is then deleted unless it already sits on its page. False then.
+    bool linkTouchControl(CZentrovaTouchControl *touch, CTriggerMappingControl *control);
+    // Both of the above for a touchable control; null when nothing was added.
+    CZentrovaTouchControl *addMappingControlToTouch(int kind, CTriggerMappingControl *control);
+
 signals:
     void updateView();
     // Declared for a progress dialog; nothing emits them.
@@ -320,6 +366,16 @@ public slots:
     void onActionStandAlone();
     void onActionOpenMidiWatcher();
     void onActionOpenGW();
+    void onClosed3DVisualizer();
+    void onClosedDmxOut();
+    void onClosedGW(int exitCode, QProcess::ExitStatus status);
+    void onBeatGoButtonClicked();
+    void onTapTempoClicked();
+    void onTempoChanged(qreal bpm);
+    // One audio pulse per rise above the threshold; the label stays lit at
+    // least 50 ms.
+    void onPeakAboveThreshold(bool above);
+    void onPulseChanged(float value);
     // Checked asks for a new password and locks the active page; unchecked
     // asks for the password and unlocks.
     void onLockButtonClicked(bool checked);
@@ -364,6 +420,10 @@ private:
     QPXR5MainWindowBorderless *frame() const;
     void buildLayout();
     void buildToolBar(QWidget *container);
+    // The connections of the services' signals, some of them sent from
+    // other threads, through the window's own receiver.
+    void connectToolBarServices();
+    void setPulseLabelLit(bool lit);
     void createMenus();
     void createConnections();
     // The items the edit lock takes away while it is on.
@@ -394,6 +454,24 @@ private:
     QString droppedProject(const QMimeData *data) const;
 
     QPointer<QWidgetDmxLevels> m_dmxLevels;
+    QWidget *m_toolBarContainer = nullptr;
+    QTMCIconButton *m_beatGoButton = nullptr;
+    QBpmWidget *m_bpmWidget = nullptr;
+    QTMCIconButton *m_tapTempoButton = nullptr;
+    QLabel *m_pulseLabel = nullptr;
+    QTMCPulseSlider *m_pulseSlider = nullptr;
+    QInputIndicatorWidget *m_inputIndicator = nullptr;
+    CPULoadWidget *m_engineLoadGauge = nullptr;
+    QPalette m_pulsePalette;
+    QPalette m_peakPalette;
+    bool m_peakShown = false;
+    qint64 m_lastPeakMs = 0;
+    PeakClock m_peakClock;
+    // Queued signals of other threads land here rather than on the window,
+    // whose own queued calls a step selection throws away.
+    QObject *m_serviceReceiver = nullptr;
+    QProcess *m_deviceTool = nullptr;
+    QPointer<QVexDialog> m_midiWatcher;
     QWidget *m_titleWidget = nullptr;
     QButtonGroup *m_pageButtons = nullptr;
     QPXR5AdvancedPushButton *m_setupButton = nullptr;

@@ -13,19 +13,15 @@
 #include "QPXR5MainWindowBorderless.h"
 #include "QPXR5MainWindowTitleBar.h"
 #include "QSetupWidget.h"
-#include "QTooltipLabel.h"
 #include "QTouchWidget.h"
 #include "QVexDialog.h"
 #include "QVexStyle.h"
 #include "QtVexMappingManager.h"
 #include "QtVexWord.h"
 
-#include <QAction>
 #include <QButtonGroup>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QSplitter>
-#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -38,66 +34,12 @@ int windowScaled(int length)
     return QVexStyle::scaledLength(length);
 }
 
-void addToolBarSeparator(QToolBar *toolBar)
-{
-    auto *line = new QFrame(toolBar);
-    line->setObjectName(QStringLiteral("MainWindowVLine"));
-    line->setFrameShape(QFrame::VLine);
-    line->setFixedWidth(1);
-    toolBar->addWidget(line);
-}
-
-QAction *addStyleAction(QToolBar *toolBar, const QString &text, int icon)
-{
-    QAction *action = toolBar->addAction(text);
-    if (const QVexStyle *style = QVexStyle::instance())
-        action->setIcon(style->icon(icon));
-    action->setCheckable(true);
-    if (QWidget *button = toolBar->widgetForAction(action))
-        button->setFocusPolicy(Qt::StrongFocus);
-    return action;
-}
-
 } // namespace
-
-// The right-hand part of the title: the mapping switches and the edit lock.
-// The tempo, pulse and load items join them with the tool bar's own work.
-void QZentrova5MainWindow::buildToolBar(QWidget *container)
-{
-    QTooltipLabel::createInstance(this);
-    auto *layout = new QHBoxLayout(container);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(windowScaled(5));
-
-    auto *toolBar = new QToolBar(container);
-    toolBar->setObjectName(QStringLiteral("MainMenuRightToolBar"));
-    toolBar->setIconSize(QSize(windowScaled(20), windowScaled(20)));
-    toolBar->setFixedHeight(windowScaled(36));
-    toolBar->setContentsMargins(0, 0, 0, 0);
-    toolBar->setStyleSheet(QStringLiteral("QToolBar{spacing:%1px;}").arg(windowScaled(5)));
-    layout->addWidget(toolBar);
-
-    addToolBarSeparator(toolBar);
-    const struct
-    {
-        const char *text;
-        int icon;
-    } mappings[] = {{"Map Keyboard", 37}, {"Map MIDI", 35}, {"Map TOUCH", 43}};
-    for (const auto &mapping : mappings) {
-        QAction *action = addStyleAction(toolBar, QtVexWord::tr(mapping.text), mapping.icon);
-        connect(action, &QAction::toggled, this, &QZentrova5MainWindow::onMappingButtonClicked);
-        m_mappingActions << action;
-    }
-    addToolBarSeparator(toolBar);
-    m_lockAction = addStyleAction(toolBar, QtVexWord::tr("Lock"), 23);
-    m_lockButton = toolBar->widgetForAction(m_lockAction);
-    m_lockButton->setObjectName(QStringLiteral("LockToolButton"));
-    addToolBarSeparator(toolBar);
-}
 
 void QZentrova5MainWindow::buildLayout()
 {
     auto *toolContainer = new QWidget(this);
+    m_toolBarContainer = toolContainer;
     buildToolBar(toolContainer);
 
     m_titleWidget = new QWidget(this);

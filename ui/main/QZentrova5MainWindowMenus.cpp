@@ -175,6 +175,7 @@ void QZentrova5MainWindow::createConnections()
     connect(m_splitter, &QSplitter::splitterMoved, this, &QZentrova5MainWindow::onSplitterMoved);
     connect(HardwareOutputManager::instance(), &HardwareOutputManager::updateDevices, this,
             &QZentrova5MainWindow::OnUpdateView);
+    connectToolBarServices();
 }
 
 // --- menu commands -----------------------------------------------------------------------
@@ -225,13 +226,9 @@ void QZentrova5MainWindow::onHelpMenu(QAction *action)
         VersionCheck::start(false, this);
 }
 
-// The tools' own windows and the legal notes come with their dialogs; until
-// then their entries are there and do nothing.
+// The legal notes come with their dialog; until then the entry is there and
+// does nothing.
 void QZentrova5MainWindow::onLicense() {}
-void QZentrova5MainWindow::onActionOpen3DVisualizer() {}
-void QZentrova5MainWindow::onActionStandAlone() {}
-void QZentrova5MainWindow::onActionOpenMidiWatcher() {}
-void QZentrova5MainWindow::onActionOpenGW() {}
 
 void QZentrova5MainWindow::restoreWindowsToDefault()
 {

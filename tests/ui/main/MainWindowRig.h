@@ -17,6 +17,7 @@
 #include "QtVexCore.h"
 #include "QtVexCoreBuilder.h"
 #include "QtVexMappingManager.h"
+#include "RVK_Simulator.h"
 #include "VexGlobals.h"
 #include "Zentrova5ProjectFileProcedures.h"
 
@@ -49,6 +50,21 @@ inline void answerNextModal(QObject *context, std::function<void(QWidget *)> ans
         answer(dialog);
     });
     poll->start();
+}
+
+// A simulated one-port USB interface, plugged and listed by the library;
+// its arrival is still to be told to the output manager.
+inline RVK_Device *plugSimulatedInterface(quint32 serial)
+{
+    RVK_SimulatedDeviceSpec spec;
+    spec.serial = serial;
+    spec.name = QStringLiteral("Sim USB");
+    spec.model = 9;
+    spec.busKind = RVK_Device::Usb;
+    spec.dmxPorts = 1;
+    RVK_Device *device = libRVH()->plugDevice(spec);
+    libRVH()->flush();
+    return device;
 }
 
 // Types each text into the dialog's line edits in order, then Return in the

@@ -241,14 +241,7 @@ private slots:
     // the project that came from the file.
     void openDeviceIsHandedToTheOpenedProject()
     {
-        RVK_SimulatedDeviceSpec spec;
-        spec.serial = 5150;
-        spec.name = QStringLiteral("Sim USB");
-        spec.model = 9;
-        spec.busKind = RVK_Device::Usb;
-        spec.dmxPorts = 1;
-        RVK_Device *device = libRVH()->plugDevice(spec);
-        libRVH()->flush();
+        RVK_Device *device = plugSimulatedInterface(5150);
         HardwareOutputManager *manager = HardwareOutputManager::instance();
         // Met as a new device the user once chose to use.
         QGlobalIni().setValue(QStringLiteral("device/5150"), true);

@@ -75,8 +75,9 @@ doubleclick() {
 xwininfo -root -children | grep -q " 1024x768+100+100 " || fail "first place: $(xwininfo -root -children)"
 [ "$(where)" = "100,100 1024x768" ] || fail "first place $(where)"
 
-# The title, where the project name stands, drags the frame.
-drag 612 120 100 50
+# The title, where the project name stands between the page buttons and
+# the tool bar, drags the frame.
+drag 400 120 100 50
 [ "$(where)" = "200,150 1024x768" ] || fail "after the title drag $(where)"
 
 # Three pixels inside the right edge grip it. The window manager follows
@@ -94,7 +95,7 @@ xdotool key F11; settle; settle
 xdotool key Escape; settle; settle
 [ "$(where)" = "$normal" ] || fail "after Escape $(where)"
 
-doubleclick 712 170
+doubleclick 500 170
 [ "$(where)" = "0,0 1280x1024" ] || fail "after the double click $(where)"
 # The restore button, left of the close button, brings the place back.
 xdotool mousemove $(( 1280 - 61 )) 20 click 1; settle; settle
