@@ -32,13 +32,39 @@ inline QByteArray sceneTestData(const QString &name)
     return file.readAll();
 }
 
+// A folder lets its children go when it is deleted: the project that owns
+// the nodes deletes them. Tests clean their trees up the same way. Other
+// nodes take their subtrees along themselves.
+inline void deleteSceneChildren(CKoObject *node)
+{
+    while (node->hasChildren()) {
+        CKoObject *child = node->children().last();
+        if (child->type() == CKoObject::ObjectType)
+            deleteSceneChildren(child);
+        delete child;
+    }
+}
+
+struct SceneTreeDeleter
+{
+    void operator()(CKoObject *node) const
+    {
+        if (node->type() == CKoObject::ObjectType)
+            deleteSceneChildren(node);
+        delete node;
+    }
+};
+
+template <typename Node>
+using SceneTree = std::unique_ptr<Node, SceneTreeDeleter>;
+
 // The node of the document's first element, read as a project of that
 // version reads it.
 template <typename Node>
-std::unique_ptr<Node> readSceneNode(const QByteArray &xml, int version)
+SceneTree<Node> readSceneNode(const QByteArray &xml, int version)
 {
     QXmlStreamReader reader(xml);
-    auto node = std::make_unique<Node>();
+    SceneTree<Node> node(new Node);
     if (reader.readNextStartElement())
         node->readXml(reader, version);
     return node;

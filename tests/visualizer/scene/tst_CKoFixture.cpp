@@ -473,6 +473,7 @@ void tst_CKoFixture::unknownProfileSkipped()
 
     QCOMPARE(root.children().size(), 1);
     QCOMPARE(root.children().first()->name(), QStringLiteral("before"));
+    deleteSceneChildren(&root);
     QCOMPARE(boxes, QStringList{"Error|Fixture file not found:\n_test/Missing.fpx2"});
     QCOMPARE(log.warnings, QStringList{"Fixture file not found:\n_test/Missing.fpx2"});
     QCOMPARE(m_show->GetFixtures().size(), 0);

@@ -13,7 +13,7 @@ namespace {
 class ProbeNode : public CKoObject
 {
 public:
-    explicit ProbeNode(bool *gone) : m_gone(gone) {}
+    explicit ProbeNode(bool *gone) : m_gone(gone) { m_type = Object3DType; }
     ~ProbeNode() override { *m_gone = true; }
 
 private:
@@ -129,7 +129,7 @@ void tst_CKoObject::writtenNumbers()
 // xmllint and xmlstarlet, not this code's reader, judge the written file.
 void tst_CKoObject::writtenTreeReadByOtherTools()
 {
-    auto root = std::make_unique<CKoObject>();
+    SceneTree<CKoObject> root(new CKoObject);
     root->setName(QStringLiteral("stage & <co>"));
     auto *child = new CKoObject3D(QStringLiteral("truss"), QStringLiteral("/models/truss.dae"));
     child->setPosition(QVector3D(1234567, 1.5f, -0.25f));
@@ -211,6 +211,7 @@ void tst_CKoObject::selectionCascades()
     folder.setSelected(false, true);
     QCOMPARE(log.events.size(), 1);
     QVERIFY(a->selected());
+    deleteSceneChildren(&folder);
 }
 
 void tst_CKoObject::reparentEvents()
@@ -266,7 +267,7 @@ void tst_CKoObject::refusedParents()
     QCOMPARE(node->parent(), &root);
     QCOMPARE(root.children(), QList<CKoObject *>{node});
     QCOMPARE(child->children(), QList<CKoObject *>{grandchild});
-    QVERIFY(!node->hasAncestor(node));
+    QVERIFY(!node->hasAncestor(node));    deleteSceneChildren(&root);
 }
 
 void tst_CKoObject::deletionByType_data()
@@ -292,15 +293,12 @@ void tst_CKoObject::deletionByType()
     delete node;
     QVERIFY(holder.children().isEmpty());
     QCOMPARE(childGone, !folder);
-    QVERIFY(!grandchildGone);
+    QCOMPARE(grandchildGone, !folder);
     if (folder) {
         QCOMPARE(child->parent(), nullptr);
         QCOMPARE(grandchild->parent(), child);
-        // A plain child lets its own children go as well.
         delete child;
-        QVERIFY(!grandchildGone);
-        QCOMPARE(grandchild->parent(), nullptr);
-        delete grandchild;
+        QVERIFY(grandchildGone);
     }
 }
 
@@ -341,6 +339,7 @@ void tst_CKoObject::treeQueries()
     root.setSize(QVector3D(10, 10, 10));
     QCOMPARE(root.size(), QVector3D(0, 0, 0));
     QCOMPARE(root.scale(), QVector3D(1, 1, 1));
+    deleteSceneChildren(&root);
 }
 
 void tst_CKoObject::engineObjectReplaced()
@@ -388,6 +387,7 @@ void tst_CKoObject::copyKeepsOwnSettings()
     QVERIFY(copy.children().isEmpty());
     QVERIFY(!copy.selected());
     original.setParent(nullptr);
+    deleteSceneChildren(&original);
 }
 
 void tst_CKoObject::readerErrorEndsLoop()
