@@ -20,7 +20,7 @@
 static void CKoFixture_initModels()
 {
     static const bool done = [] {
-        Q_INIT_RESOURCE(models);
+        Q_INIT_RESOURCE(scenemodels);
         return true;
     }();
     Q_UNUSED(done);
