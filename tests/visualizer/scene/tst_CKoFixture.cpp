@@ -14,6 +14,9 @@
 #include "CShow.h"
 
 #include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <cmath>
@@ -92,6 +95,8 @@ private slots:
     void rebuildMovesLights();
     void wheelRecords();
     void selectionStaysOnFixture();
+    void builtInModelsImport_data();
+    void builtInModelsImport();
 
 private:
     CFPXFixture *profile(const QString &name);
@@ -538,6 +543,33 @@ void tst_CKoFixture::selectionStaysOnFixture()
     QVERIFY(!made->hasSelectedDescendant());
     made->setSelected(true, false);
     QCOMPARE(events.events.size(), 1);
+}
+
+void tst_CKoFixture::builtInModelsImport_data()
+{
+    QTest::addColumn<QString>("model");
+    for (const char *name : {"movingHead/base", "movingHead/hang", "movingHead/head", "movingHead/bulb", "scanner/base",
+                             "scanner/bulb", "par/base", "par/bulb", "panel/bulb"})
+        QTest::newRow(name) << QStringLiteral(":/models/%1.dae").arg(QLatin1String(name));
+}
+
+// Assimp's own tool, not the renderer, reads the bundled models: one closed
+// box each.
+void tst_CKoFixture::builtInModelsImport()
+{
+    QFETCH(QString, model);
+    // The bundle registers when the first fixture builds its model.
+    QVERIFY(fixture(QStringLiteral("Smoke")));
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("model.dae"));
+    QVERIFY(QFile::copy(model, copy));
+    QProcess info;
+    info.start(QStringLiteral("assimp"), {QStringLiteral("info"), copy});
+    QVERIFY(info.waitForFinished(30000));
+    QCOMPARE(info.exitCode(), 0);
+    const QString report = QString::fromUtf8(info.readAllStandardOutput());
+    QVERIFY2(report.contains(QRegularExpression(QStringLiteral("Meshes:\\s+1\\n"))), qPrintable(report));
+    QVERIFY2(report.contains(QRegularExpression(QStringLiteral("Faces:\\s+12\\n"))), qPrintable(report));
 }
 
 ZEN_TEST_ENTRY(int argc, char *argv[])
