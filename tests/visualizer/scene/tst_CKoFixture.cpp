@@ -95,6 +95,8 @@ private slots:
     void rebuildMovesLights();
     void wheelRecords();
     void selectionStaysOnFixture();
+    void ownModels_data();
+    void ownModels();
     void builtInModelsImport_data();
     void builtInModelsImport();
 
@@ -543,6 +545,71 @@ void tst_CKoFixture::selectionStaysOnFixture()
     QVERIFY(!made->hasSelectedDescendant());
     made->setSelected(true, false);
     QCOMPARE(events.events.size(), 1);
+}
+
+void tst_CKoFixture::ownModels_data()
+{
+    QTest::addColumn<QString>("profile");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QStringList>("models");
+    QTest::addColumn<QStringList>("warnings");
+
+    const QString own = QStringLiteral("OWNMODELS/");
+    const QString builtIn = QStringLiteral(":/models/");
+    QTest::newRow("head with its own base and bulb")
+        << "OwnHead" << QStringList{"BASE.DAE", "BULB.DAE"}
+        << QStringList{own + "BASE.DAE", builtIn + "movingHead/hang.dae", builtIn + "movingHead/head.dae",
+                       own + "BULB.DAE"}
+        << QStringList();
+    QTest::newRow("head without its base")
+        << "OwnHead" << QStringList{"HEAD.DAE"}
+        << QStringList{builtIn + "movingHead/base.dae", builtIn + "movingHead/hang.dae", own + "HEAD.DAE",
+                       builtIn + "movingHead/bulb.dae"}
+        << QStringList{"Failed to load the model OWNMODELS."};
+    QTest::newRow("panel with its own base")
+        << "OwnPanel" << QStringList{"BASE.DAE"}
+        << QStringList{own + "BASE.DAE", builtIn + "panel/bulb.dae", builtIn + "panel/bulb.dae",
+                       builtIn + "panel/bulb.dae", builtIn + "panel/bulb.dae"}
+        << QStringList{"Failed to load the model OWNMODELS/BULB.DAE."};
+}
+
+// The profile's model folder is taken in upper case, and every part it does
+// not hold comes from the bundle.
+void tst_CKoFixture::ownModels()
+{
+    QFETCH(QString, profile);
+    QFETCH(QStringList, files);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("OWNMODELS")));
+    for (const QString &name : files) {
+        QFile file(dir.filePath(QStringLiteral("OWNMODELS/") + name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    WarningLog log;
+    auto made = fixture(profile);
+    QDir::setCurrent(previous);
+    QVERIFY(made);
+    QTEST(log.warnings, "warnings");
+
+    QStringList models;
+    std::function<void(const CKoObject *)> collect = [&](const CKoObject *node) {
+        for (const CKoObject *child : node->children()) {
+            if (child->type() == CKoObject::Object3DType)
+                models.append(static_cast<const CKoObject3D *>(child)->modelFile());
+            collect(child);
+        }
+    };
+    collect(made.get());
+    QTEST(models, "models");
+    if (made->fixtureType() == CFPXFixture::Panel) {
+        // Two columns and two rows share the base.
+        const CKoObject *bulb = made->lightAt(0)->parent();
+        QCOMPARE(bulb->parent()->name(), QStringLiteral("base"));
+        QCOMPARE(bulb->scale(), QVector3D(0.5f, 1, 0.5f));
+        QCOMPARE(made->lightAt(0)->scale(), QVector3D(2, 1, 2));
+    }
 }
 
 void tst_CKoFixture::builtInModelsImport_data()
