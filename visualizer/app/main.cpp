@@ -1,5 +1,6 @@
 #include "CEngine.h"
 #include "CKoConfiguration.h"
+#include "CKoFixture.h"
 #include "CKoProject.h"
 #include "CKorvo2App.h"
 #include "Ko2_MainWindow.h"
@@ -32,6 +33,7 @@ int main(int argc, char *argv[])
         Ko2_Style::setInstance(style);
         QApplication::setStyle(style);
 
+        CKoFixture::installFactories();
         if (!app.init())
             return -1;
 

@@ -100,6 +100,16 @@ QOpenGLTexture *CEngine::texture(const QString &path)
     return texture;
 }
 
+QOpenGLTexture *CEngine::textureFromImage(const QString &key, const QImage &image)
+{
+    auto cached = m_textureCache.constFind(key);
+    if (cached != m_textureCache.constEnd())
+        return cached.value();
+    auto *texture = new QOpenGLTexture(image);
+    m_textureCache.insert(key, texture);
+    return texture;
+}
+
 void CEngine::setRenderSize(float width, float height)
 {
     m_renderWidth = width;

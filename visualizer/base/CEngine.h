@@ -6,6 +6,7 @@
 #include <QtGlobal>
 
 class CCamera;
+class QImage;
 class QOpenGLContext;
 class QOpenGLFunctions_3_1;
 class QOpenGLTexture;
@@ -50,6 +51,10 @@ public:
     // decode is warned about once and stands in as the missing-texture image.
     // Never null; needs the main view's context current.
     QOpenGLTexture *texture(const QString &path);
+    // The texture cached under the key, else one made from the image (wheel
+    // strips are drawn in memory, they have no file). Needs the main view's
+    // context current.
+    QOpenGLTexture *textureFromImage(const QString &key, const QImage &image);
     QOpenGLTexture *whiteTexture() const { return m_whiteTexture; }
 
     float ambientLevel() const { return m_ambientLevel; }

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "CKoObject.h"
+
+#include <QVector>
+
+struct SMaterial;
+
+// A node drawn from a 3D model file: stage walls and floor, library models
+// and the parts of a fixture's model. A material of its own (entry 0 of
+// `materials`) overrides the model's colour and texture.
+class CKoObject3D : public CKoObject
+{
+public:
+    CKoObject3D();
+    CKoObject3D(const QString &name, const QString &modelFile);
+    // Takes the model, culling, a copy of the own material and the node's
+    // place; the copy draws textures and has no rotation offset.
+    CKoObject3D(const CKoObject3D &other);
+    ~CKoObject3D() override;
+
+    void readXml(QXmlStreamReader &reader, int version) override;
+    void writeXml(QXmlStreamWriter &writer) const override;
+
+    QString modelFile() const { return m_modelFile; }
+    void setModelFile(const QString &file) { m_modelFile = file; }
+    // Entry 0 is the object's own material, owned, or null; the entries after
+    // it are the loaded model's and belong to the model.
+    QVector<SMaterial *> &materials() { return m_materials; }
+    const QVector<SMaterial *> &materials() const { return m_materials; }
+    int culling() const { return m_culling; }
+    void setCulling(int culling) { m_culling = culling; }
+
+    // The folder library models are written relative to: "Library" in the
+    // program's folder.
+    static QString modelLibraryFolder();
+
+private:
+    QString m_modelFile;
+    QVector<SMaterial *> m_materials;
+    int m_culling = 0;
+};
