@@ -1,4 +1,5 @@
 #include "CKoObject.h"
+#include "CKoMotor.h"
 
 #include "CEngineObject.h"
 #include "CKoFixture.h"
@@ -270,11 +271,20 @@ void CKoObject::readChildren(QXmlStreamReader &reader, int version)
             auto *child = new CKoObject3D;
             child->readXml(reader, version);
             adoptChild(child);
+        } else if (element == QLatin1String("MOTOR")) {
+            // A motor placed under another node is written there, so it is
+            // read back there too.
+            auto *child = new CKoMotor;
+            child->readXml(reader, version);
+            adoptChild(child);
         } else if (element == QLatin1String("FIXTURE")) {
             readFixtureChild(reader, version);
+        } else {
+            // Lights are rebuilt with their fixture; anything else unknown is
+            // passed over whole, so its end element cannot end this node's
+            // children and drop the siblings after it.
+            reader.skipCurrentElement();
         }
-        // MOTOR and LIGHT are read only at the top of a project; here their
-        // own end element ends this node's children.
     }
 }
 
@@ -288,8 +298,10 @@ void CKoObject::readFixtureChild(QXmlStreamReader &reader, int version)
     const int mode = CKoObject_intAttribute(a, "FPXMODE");
 
     CShow *show = CShow::instance();
-    if (!show)
+    if (!show) {
+        reader.skipCurrentElement();
         return;
+    }
     CFPXFixture *profile = nullptr;
     for (CFPXFixture *candidate : show->profiles()) {
         const CFPXMode *current = candidate->modeAt();
@@ -302,8 +314,10 @@ void CKoObject::readFixtureChild(QXmlStreamReader &reader, int version)
         if (!QFile::exists(name)) {
             const ProfileSearch &search = CKoObject_profileSearch();
             name = search ? search(name) : name;
-            if (name.isEmpty())
+            if (name.isEmpty()) {
+                reader.skipCurrentElement();
                 return;
+            }
         }
         if (!QFile::exists(name)) {
             const QString text = QCoreApplication::translate("CKoObject", "Fixture file not found:\n");
@@ -311,11 +325,14 @@ void CKoObject::readFixtureChild(QXmlStreamReader &reader, int version)
             if (QVexApplication *app = QVexApplication::instance())
                 app->critical(Ko2_MainWindow::instance(), QCoreApplication::translate("CKoObject", "Error"),
                               text + fpxName);
+            reader.skipCurrentElement();
             return;
         }
         profile = show->GetProfile(name, mode);
-        if (!profile)
+        if (!profile) {
+            reader.skipCurrentElement();
             return;
+        }
     }
 
     QtVexCoreBuilder *builder = QtVexCore::instance()->coreBuilder();
@@ -323,13 +340,12 @@ void CKoObject::readFixtureChild(QXmlStreamReader &reader, int version)
     auto *fixture = dynamic_cast<CKoFixture *>(made);
     if (!fixture) {
         delete made;
+        reader.skipCurrentElement();
         return;
     }
     fixture->readXml(reader, version);
     adoptChild(fixture);
     show->AddFixture(fixture);
-    // The line break after the fixture's end element in an indented file.
-    reader.readNext();
 }
 
 void CKoObject::adoptChild(CKoObject *child)

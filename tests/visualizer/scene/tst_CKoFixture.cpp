@@ -457,6 +457,27 @@ void tst_CKoFixture::writeThenReadRebuildsModel()
     QCOMPARE(writeSceneNode(*again), xml);
     // The show owns the fixture from now on.
     read->setParent(nullptr);
+
+    // Without line breaks the element after a fixture is its next sibling,
+    // not a token to step over.
+    CKoObject stage;
+    auto *second = new CKoFixture(p);
+    second->buildModel();
+    second->setParent(&stage);
+    auto *after = new CKoObject;
+    after->setName(QStringLiteral("after"));
+    after->setParent(&stage);
+    QByteArray compact;
+    {
+        QXmlStreamWriter writer(&compact);
+        stage.writeXml(writer);
+    }
+    delete second;
+    delete after;
+    auto compactRead = readSceneNode<CKoObject>(compact, 3);
+    QCOMPARE(compactRead->children().size(), 2);
+    QCOMPARE(compactRead->children().at(1)->name(), QStringLiteral("after"));
+    compactRead->children().first()->setParent(nullptr);
 }
 
 void tst_CKoFixture::unknownProfileSkipped()
@@ -478,8 +499,14 @@ void tst_CKoFixture::unknownProfileSkipped()
     root.readXml(reader, 3);
     app->setMessageAnswer(nullptr);
 
-    QCOMPARE(root.children().size(), 1);
-    QCOMPARE(root.children().first()->name(), QStringLiteral("before"));
+    // The skipped fixture takes only its own element: the motor under the
+    // node and the sibling after it are still the node's children.
+    QStringList names;
+    for (const CKoObject *child : root.children())
+        names.append(child->name());
+    QCOMPARE(names, (QStringList{"before", "spin", "later"}));
+    QVERIFY(dynamic_cast<CKoMotor *>(root.children().at(1)));
+    QCOMPARE(root.children().at(1)->children().size(), 1);
     deleteSceneChildren(&root);
     QCOMPARE(boxes, QStringList{"Error|Fixture file not found:\n_test/Missing.fpx2"});
     QCOMPARE(log.warnings, QStringList{"Fixture file not found:\n_test/Missing.fpx2"});
