@@ -63,7 +63,7 @@ void centreRecord(CDmxFixtureData &record, float factor)
 {
     const int n = record.channelCount();
     for (int i = 0; i < n; ++i) {
-        const SChannelValue &entry = record.channelValues().at(i);
+        const SChannelValue &entry = record.channelValues()[i];
         if (!entry.preset || !entry.preset->isProportional())
             continue;
         SChannelValue value;

@@ -14,12 +14,15 @@
 #include <QDataStream>
 #include <QDebug>
 #include <QPair>
+#include <QVarLengthArray>
 #include <QVector>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
 #include <algorithm>
 #include <cmath>
+#include <new>
+#include <type_traits>
 
 namespace {
 
@@ -70,77 +73,138 @@ CDmxFixtureData::CDmxFixtureData(CFixture *fixture)
 
 CDmxFixtureData::CDmxFixtureData(const CDmxFixtureData &other)
     : m_fixture(other.m_fixture),
-      m_channelValues(other.m_channelValues),
-      m_beamStates(other.m_beamStates),
       m_writesChannels(true)
 {
+    placeValues(other.m_channelCount, other.m_beamCount);
+    std::copy_n(other.m_channels, m_channelCount, m_channels);
+    std::copy_n(other.m_beams, m_beamCount, m_beams);
 }
 
 CDmxFixtureData &CDmxFixtureData::operator=(const CDmxFixtureData &other)
 {
+    if (this == &other)
+        return *this;
     m_fixture = other.m_fixture;
-    m_channelValues = other.m_channelValues;
-    m_beamStates = other.m_beamStates;
+    if (m_channelCount != other.m_channelCount || m_beamCount != other.m_beamCount) {
+        releaseValues();
+        placeValues(other.m_channelCount, other.m_beamCount);
+    }
+    std::copy_n(other.m_channels, m_channelCount, m_channels);
+    std::copy_n(other.m_beams, m_beamCount, m_beams);
     return *this;
+}
+
+CDmxFixtureData::~CDmxFixtureData()
+{
+    releaseValues();
+}
+
+void CDmxFixtureData::placeValues(int channels, int beams)
+{
+    static_assert(sizeof(SChannelValue) % alignof(SBeamState) == 0, "beam states follow the entries");
+    static_assert(std::is_trivially_destructible<SChannelValue>::value
+                      && std::is_trivially_destructible<SBeamState>::value,
+                  "values are dropped without destructors");
+    const size_t entryBytes = size_t(channels) * sizeof(SChannelValue);
+    const size_t bytes = entryBytes + size_t(beams) * sizeof(SBeamState);
+    char *block = m_inline;
+    if (bytes > sizeof m_inline) {
+        m_heap = static_cast<char *>(::operator new(bytes));
+        block = m_heap;
+    }
+    m_channels = reinterpret_cast<SChannelValue *>(block);
+    m_beams = reinterpret_cast<SBeamState *>(block + entryBytes);
+    m_channelCount = channels;
+    m_beamCount = beams;
+    for (int c = 0; c < channels; ++c)
+        new (m_channels + c) SChannelValue();
+    // A new state already is the unset one; say so anyway in case the
+    // state's defaults ever change.
+    for (int b = 0; b < beams; ++b)
+        new (m_beams + b) SBeamState();
+    for (int b = 0; b < beams; ++b)
+        m_beams[b].unset();
+}
+
+void CDmxFixtureData::releaseValues()
+{
+    ::operator delete(m_heap);
+    m_heap = nullptr;
+    m_channels = nullptr;
+    m_beams = nullptr;
+    m_channelCount = 0;
+    m_beamCount = 0;
+}
+
+void CDmxFixtureData::resizeValues(int channels, int beams)
+{
+    if (channels == m_channelCount && beams == m_beamCount)
+        return;
+    const QVarLengthArray<SChannelValue, 64> entries(m_channels, m_channels + qMin(channels, m_channelCount));
+    QVarLengthArray<SBeamState, 4> states;
+    for (int b = 0; b < qMin(beams, m_beamCount); ++b)
+        states.append(m_beams[b]);
+    releaseValues();
+    placeValues(channels, beams);
+    std::copy(entries.cbegin(), entries.cend(), m_channels);
+    std::copy(states.cbegin(), states.cend(), m_beams);
+}
+
+void CDmxFixtureData::clearValues()
+{
+    releaseValues();
+    placeValues(0, 0);
 }
 
 void CDmxFixtureData::setFixture(CFixture *fixture)
 {
     m_fixture = fixture;
-    m_channelValues.clear();
-    m_beamStates.clear();
-    fitToFixture();
+    releaseValues();
+    placeValues(fixture ? fixture->channelCount() : 0, fixture ? fixture->beamCount() : 0);
 }
 
 void CDmxFixtureData::fitToFixture()
 {
     if (!m_fixture)
         return;
-    m_channelValues.resize(m_fixture->channelCount());
-    const int beams = m_fixture->beamCount();
-    const int had = m_beamStates.size();
-    m_beamStates.resize(beams);
-    // resize() default-constructs, which already is the unset state; say so
-    // anyway in case the state's defaults ever change.
-    for (int b = had; b < beams; ++b)
-        m_beamStates[b].unset();
+    resizeValues(m_fixture->channelCount(), m_fixture->beamCount());
 }
 
 QVexColor CDmxFixtureData::beamColor(int b) const
 {
-    const QVexColor &color = m_beamStates.at(b).color;
+    const QVexColor &color = m_beams[b].color;
     return color.hasAnyComponent() ? color : QVexColor();
 }
 
 float CDmxFixtureData::beamDimmer(int b) const
 {
-    return qMax(0.0f, m_beamStates.at(b).dimmer);
+    return qMax(0.0f, m_beams[b].dimmer);
 }
 
 float CDmxFixtureData::beamPan(int b) const
 {
-    return qMax(0.0f, float(m_beamStates.at(b).pan));
+    return qMax(0.0f, float(m_beams[b].pan));
 }
 
 float CDmxFixtureData::beamTilt(int b) const
 {
-    return qMax(0.0f, float(m_beamStates.at(b).tilt));
+    return qMax(0.0f, float(m_beams[b].tilt));
 }
 
 float CDmxFixtureData::beamIris(int b) const
 {
-    return qMax(0.0f, m_beamStates.at(b).iris);
+    return qMax(0.0f, m_beams[b].iris);
 }
 
 int CDmxFixtureData::beamShutter(int b) const
 {
-    const int mode = m_beamStates.at(b).shutter;
+    const int mode = m_beams[b].shutter;
     return mode == SBeamState::ShutterUnset ? int(SBeamState::ShutterClosed) : mode;
 }
 
 float CDmxFixtureData::beamValueForPresetType(int presetType, int b) const
 {
-    const SBeamState &state = m_beamStates.at(b);
+    const SBeamState &state = m_beams[b];
     switch (presetType) {
     case CFPXPreset::DimmerProportional:
         return beamDimmer(b);
@@ -173,10 +237,10 @@ quint8 CDmxFixtureData::channelDmxValue(int c) const
     int entryIndex = c;
     if (coarse) {
         entryIndex = partnerPosition(channel);
-        if (entryIndex < 0 || entryIndex >= m_channelValues.size())
+        if (entryIndex < 0 || entryIndex >= m_channelCount)
             return 0;
     }
-    const SChannelValue &entry = m_channelValues.at(entryIndex);
+    const SChannelValue &entry = m_channels[entryIndex];
     const CFPXPreset *preset = entry.preset;
     if (!preset)
         return 0;
@@ -212,13 +276,13 @@ quint8 CDmxFixtureData::channelDmxValue(int c) const
 
 QByteArray CDmxFixtureData::payload() const
 {
-    const int n = m_channelValues.size();
+    const int n = m_channelCount;
     QVector<qint16> slotValues(n, qint16(-1));
     for (int i = 0; i < n; ++i) {
         const CFPXChannel *channel = m_fixture ? m_fixture->profileChannelAt(i) : nullptr;
         if (channel && channel->isMsb())
             continue; // its fine partner writes it
-        const SChannelValue &entry = m_channelValues.at(i);
+        const SChannelValue &entry = m_channels[i];
         const CFPXPreset *preset = entry.preset;
         if (!preset)
             continue;
@@ -253,8 +317,9 @@ QByteArray CDmxFixtureData::payload() const
     out << quint16(n);
     for (qint16 slot : qAsConst(slotValues))
         out << slot;
-    out << qint32(m_beamStates.size());
-    for (const SBeamState &state : m_beamStates) {
+    out << qint32(m_beamCount);
+    for (int b = 0; b < m_beamCount; ++b) {
+        const SBeamState &state = m_beams[b];
         out << state.color;
         out << floatToHalf(float(state.pan)) << floatToHalf(float(state.tilt)) << floatToHalf(state.dimmer)
             << floatToHalf(state.iris);
@@ -265,8 +330,7 @@ QByteArray CDmxFixtureData::payload() const
 
 bool CDmxFixtureData::readPayload(const QByteArray &payload)
 {
-    m_channelValues.clear();
-    m_beamStates.clear();
+    clearValues();
     fitToFixture();
     if (!m_fixture)
         return false;
@@ -283,12 +347,12 @@ bool CDmxFixtureData::readPayload(const QByteArray &payload)
 
     // Slots are matched to the current mode channel by channel; slotValues past
     // the fixture's channels are ignored.
-    const int count = qMin(int(n), m_channelValues.size());
+    const int count = qMin(int(n), m_channelCount);
     for (int i = 0; i < count; ++i) {
         const CFPXChannel *channel = m_fixture->profileChannelAt(i);
         if (!channel || channel->isMsb() || slotValues.at(i) < 0)
             continue;
-        SChannelValue &entry = m_channelValues[i];
+        SChannelValue &entry = m_channels[i];
         if (channel->isLsb()) {
             const int partner = partnerPosition(channel);
             if (partner < 0 || partner >= int(n) || slotValues.at(partner) < 0)
@@ -316,7 +380,7 @@ bool CDmxFixtureData::readPayload(const QByteArray &payload)
 
     qint32 beams = 0;
     in >> beams;
-    const int wanted = qMin(qMax(beams, 0), m_beamStates.size());
+    const int wanted = qMin(qMax(beams, 0), m_beamCount);
     for (int b = 0; b < wanted; ++b) {
         quint16 components[QVexColor::ComponentCount];
         for (quint16 &h : components)
@@ -326,11 +390,11 @@ bool CDmxFixtureData::readPayload(const QByteArray &payload)
         in >> pan >> tilt >> dimmer >> iris >> shutter;
         if (in.status() != QDataStream::Ok) {
             // A short payload loses every beam value, not just the last one.
-            for (SBeamState &state : m_beamStates)
-                state.unset();
+            for (int n = 0; n < m_beamCount; ++n)
+                m_beams[n].unset();
             return true;
         }
-        SBeamState &state = m_beamStates[b];
+        SBeamState &state = m_beams[b];
         for (int k = 0; k < QVexColor::ComponentCount; ++k)
             state.color.setComponent(k, halfToFloat(components[k]));
         state.pan = double(halfToFloat(pan));
@@ -354,8 +418,7 @@ bool CDmxFixtureData::load(QXmlStreamReader &reader)
 {
     const QXmlStreamAttributes a = reader.attributes();
     m_fixture = dynamic_cast<CFixture *>(QVexUuidManager::findByUuid(a.value(QLatin1String("FIXTURE")).toString()));
-    m_channelValues.clear();
-    m_beamStates.clear();
+    clearValues();
     m_writesChannels = true;
     if (!m_fixture) {
         qDebug() << "CDmxFixtureData::load fixture not found";
@@ -375,12 +438,13 @@ bool CDmxFixtureData::load(QXmlStreamReader &reader)
     }
 
     loadLegacyChildren(reader);
-    fitToFixture();
     return true;
 }
 
 void CDmxFixtureData::loadLegacyChildren(QXmlStreamReader &reader)
 {
+    QVector<SChannelValue> entries;
+    QVector<SBeamState> states;
     while (reader.readNextStartElement()) {
         if (reader.name() == QLatin1String("PRESETS")) {
             while (reader.readNextStartElement()) {
@@ -395,7 +459,7 @@ void CDmxFixtureData::loadLegacyChildren(QXmlStreamReader &reader)
                             entry.preset = channel->findPreset(p.value(QLatin1String("FPXPRESET")).toInt());
                     }
                     entry.level = p.value(QLatin1String("VAL")).toFloat();
-                    m_channelValues.append(entry);
+                    entries.append(entry);
                 }
                 reader.skipCurrentElement();
             }
@@ -410,7 +474,7 @@ void CDmxFixtureData::loadLegacyChildren(QXmlStreamReader &reader)
                     state.tilt = s.value(QLatin1String("TILT")).toDouble();
                     state.iris = s.value(QLatin1String("IRIS")).toFloat();
                     state.shutter = s.value(QLatin1String("SHUTTER")).toInt();
-                    m_beamStates.append(state);
+                    states.append(state);
                 }
                 reader.skipCurrentElement();
             }
@@ -419,6 +483,11 @@ void CDmxFixtureData::loadLegacyChildren(QXmlStreamReader &reader)
         }
         processPendingEvents();
     }
+    releaseValues();
+    placeValues(entries.size(), states.size());
+    std::copy(entries.cbegin(), entries.cend(), m_channels);
+    std::copy(states.cbegin(), states.cend(), m_beams);
+    fitToFixture();
 }
 
 // --- tables ------------------------------------------------------------------

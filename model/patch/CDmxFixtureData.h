@@ -55,7 +55,7 @@ public:
     explicit CDmxFixtureData(CFixture *fixture = nullptr);
     CDmxFixtureData(const CDmxFixtureData &other);
     CDmxFixtureData &operator=(const CDmxFixtureData &other);
-    ~CDmxFixtureData() = default;
+    ~CDmxFixtureData();
 
     CFixture *fixture() const { return m_fixture; }
     // Gives the record the fixture's sizes, every value unset.
@@ -63,17 +63,18 @@ public:
     bool writesChannels() const { return m_writesChannels; }
     void setWritesChannels(bool on) { m_writesChannels = on; }
 
-    int channelCount() const { return m_channelValues.size(); }
-    int beamCount() const { return m_beamStates.size(); }
-    SChannelValue &channelValueAt(int c) { return m_channelValues[c]; }
-    const SChannelValue &channelValueAt(int c) const { return m_channelValues.at(c); }
-    SBeamState &beamState(int b) { return m_beamStates[b]; }
-    const SBeamState &beamState(int b) const { return m_beamStates.at(b); }
-    const QVector<SChannelValue> &channelValues() const { return m_channelValues; }
-    const QVector<SBeamState> &beamStates() const { return m_beamStates; }
+    int channelCount() const { return m_channelCount; }
+    int beamCount() const { return m_beamCount; }
+    SChannelValue &channelValueAt(int c) { return m_channels[c]; }
+    const SChannelValue &channelValueAt(int c) const { return m_channels[c]; }
+    SBeamState &beamState(int b) { return m_beams[b]; }
+    const SBeamState &beamState(int b) const { return m_beams[b]; }
+    // channelCount() entries in mode order, beamCount() states.
+    const SChannelValue *channelValues() const { return m_channels; }
+    const SBeamState *beamStates() const { return m_beams; }
 
     // --- queries -------------------------------------------------------
-    bool isChannelUnset(int c) const { return m_channelValues.at(c).preset == nullptr; }
+    bool isChannelUnset(int c) const { return m_channels[c].preset == nullptr; }
     QVexColor beamColor(int b) const;
     // Negative (unset) values read as 0.
     float beamDimmer(int b) const;
@@ -82,15 +83,15 @@ public:
     float beamIris(int b) const;
     // Unset reads as closed.
     int beamShutter(int b) const;
-    bool isDimmerUnset(int b) const { return m_beamStates.at(b).dimmer < 0.0f; }
-    bool isPanUnset(int b) const { return m_beamStates.at(b).pan < 0.0; }
-    bool isTiltUnset(int b) const { return m_beamStates.at(b).tilt < 0.0; }
-    bool isIrisUnset(int b) const { return m_beamStates.at(b).iris < 0.0f; }
-    bool isShutterUnset(int b) const { return m_beamStates.at(b).shutter == 0; }
-    bool isColorUnset(int b) const { return !m_beamStates.at(b).color.hasAnyComponent(); }
-    bool isRedUnset(int b) const { return !m_beamStates.at(b).color.isComponentSet(QVexColor::Red); }
-    bool isGreenUnset(int b) const { return !m_beamStates.at(b).color.isComponentSet(QVexColor::Green); }
-    bool isBlueUnset(int b) const { return !m_beamStates.at(b).color.isComponentSet(QVexColor::Blue); }
+    bool isDimmerUnset(int b) const { return m_beams[b].dimmer < 0.0f; }
+    bool isPanUnset(int b) const { return m_beams[b].pan < 0.0; }
+    bool isTiltUnset(int b) const { return m_beams[b].tilt < 0.0; }
+    bool isIrisUnset(int b) const { return m_beams[b].iris < 0.0f; }
+    bool isShutterUnset(int b) const { return m_beams[b].shutter == 0; }
+    bool isColorUnset(int b) const { return !m_beams[b].color.hasAnyComponent(); }
+    bool isRedUnset(int b) const { return !m_beams[b].color.isComponentSet(QVexColor::Red); }
+    bool isGreenUnset(int b) const { return !m_beams[b].color.isComponentSet(QVexColor::Green); }
+    bool isBlueUnset(int b) const { return !m_beams[b].color.isComponentSet(QVexColor::Blue); }
     float beamValueForPresetType(int presetType, int b) const;
     // The DMX byte the channel's entry stands for (the fine partner's entry
     // for the coarse half of a 16-bit pair); 0 without a preset.
@@ -152,11 +153,27 @@ private:
     template<typename F> void forBeams(int b, F f);
     void loadLegacyChildren(QXmlStreamReader &reader);
     void fitToFixture();
+    // Keeps the values of the positions both sizes have; new ones are unset.
+    void resizeValues(int channels, int beams);
+    // Storage for fresh values, unset; the record holds none before.
+    void placeValues(int channels, int beams);
+    void releaseValues();
+    void clearValues();
+
+    // The merges walk every record of a table on each tick: the entries and
+    // the beam states share one block, inside the record itself for the
+    // fixtures most rigs are made of, so that a record costs one trip to
+    // memory instead of three.
+    static constexpr int kInlineBytes = 512;
 
     CFixture *m_fixture = nullptr;
-    QVector<SChannelValue> m_channelValues;
-    QVector<SBeamState> m_beamStates;
+    SChannelValue *m_channels = nullptr;
+    SBeamState *m_beams = nullptr;
+    int m_channelCount = 0;
+    int m_beamCount = 0;
     bool m_writesChannels = true;
+    char *m_heap = nullptr;
+    alignas(SBeamState) alignas(SChannelValue) char m_inline[kInlineBytes];
 };
 
 // --- tables ---------------------------------------------------------------

@@ -142,7 +142,7 @@ void forBeamsHoldingChannel(const CFixture *fixture, const CFPXChannel *channel,
 template<typename F>
 void CDmxFixtureData::forBeams(int b, F f)
 {
-    const int count = m_beamStates.size();
+    const int count = m_beamCount;
     if (b < 0) {
         for (int n = 0; n < count; ++n)
             f(n);
@@ -229,7 +229,7 @@ CFPXPreset *pickColorSlot(const CFPXBeam *beam, const QColor &wanted)
 void CDmxFixtureData::setBeamDimmer(float value, int b)
 {
     forBeams(b, [&](int n) {
-        m_beamStates[n].dimmer = value;
+        m_beams[n].dimmer = value;
         if (!m_writesChannels)
             return;
         if (const CFPXBeam *beam = profileBeamOf(m_fixture, n)) {
@@ -242,7 +242,7 @@ void CDmxFixtureData::setBeamDimmer(float value, int b)
 void CDmxFixtureData::setBeamIris(float value, int b)
 {
     forBeams(b, [&](int n) {
-        m_beamStates[n].iris = value;
+        m_beams[n].iris = value;
         if (!m_writesChannels)
             return;
         if (const CFPXBeam *beam = profileBeamOf(m_fixture, n)) {
@@ -255,7 +255,7 @@ void CDmxFixtureData::setBeamIris(float value, int b)
 void CDmxFixtureData::setBeamShutter(int mode, int b)
 {
     forBeams(b, [&](int n) {
-        m_beamStates[n].shutter = mode;
+        m_beams[n].shutter = mode;
         if (!m_writesChannels)
             return;
         const CFPXBeam *beam = profileBeamOf(m_fixture, n);
@@ -330,7 +330,7 @@ void positionIntoChannels(CDmxFixtureData &data, int n, bool doPan, double pan, 
 void CDmxFixtureData::setBeamPan(double value, int b)
 {
     forBeams(b, [&](int n) {
-        m_beamStates[n].pan = value;
+        m_beams[n].pan = value;
         if (m_writesChannels)
             positionIntoChannels(*this, n, true, value, false, 0.0);
     });
@@ -339,7 +339,7 @@ void CDmxFixtureData::setBeamPan(double value, int b)
 void CDmxFixtureData::setBeamTilt(double value, int b)
 {
     forBeams(b, [&](int n) {
-        m_beamStates[n].tilt = value;
+        m_beams[n].tilt = value;
         if (m_writesChannels)
             positionIntoChannels(*this, n, false, 0.0, true, value);
     });
@@ -350,8 +350,8 @@ void CDmxFixtureData::setBeamPosition(const QPointF &position, int b)
     const double x = position.x();
     const double y = position.y();
     forBeams(b, [&](int n) {
-        m_beamStates[n].pan = x;
-        m_beamStates[n].tilt = y;
+        m_beams[n].pan = x;
+        m_beams[n].tilt = y;
         if (m_writesChannels)
             positionIntoChannels(*this, n, true, x, true, y);
     });
@@ -435,7 +435,7 @@ void colorIntoRecordBeam(CDmxFixtureData &data, const QVexColor &color, int n)
 void CDmxFixtureData::setBeamColor(const QVexColor &color, int b)
 {
     if (b >= 0) {
-        if (b < m_beamStates.size())
+        if (b < m_beamCount)
             colorIntoRecordBeam(*this, color, b);
         return;
     }
@@ -447,7 +447,7 @@ void CDmxFixtureData::setBeamColor(const QVexColor &color, int b)
 void CDmxFixtureData::setBeamRed(float value, int b)
 {
     forBeams(b, [&](int n) {
-        QVexColor c = m_beamStates[n].color;
+        QVexColor c = m_beams[n].color;
         c.setComponent(QVexColor::Red, value);
         setBeamColor(c, n);
     });
@@ -456,7 +456,7 @@ void CDmxFixtureData::setBeamRed(float value, int b)
 void CDmxFixtureData::setBeamGreen(float value, int b)
 {
     forBeams(b, [&](int n) {
-        QVexColor c = m_beamStates[n].color;
+        QVexColor c = m_beams[n].color;
         c.setComponent(QVexColor::Green, value);
         setBeamColor(c, n);
     });
@@ -465,7 +465,7 @@ void CDmxFixtureData::setBeamGreen(float value, int b)
 void CDmxFixtureData::setBeamBlue(float value, int b)
 {
     forBeams(b, [&](int n) {
-        QVexColor c = m_beamStates[n].color;
+        QVexColor c = m_beams[n].color;
         c.setComponent(QVexColor::Blue, value);
         setBeamColor(c, n);
     });
@@ -474,7 +474,7 @@ void CDmxFixtureData::setBeamBlue(float value, int b)
 void CDmxFixtureData::setBeamHue(double hue, int b)
 {
     forBeams(b, [&](int n) {
-        QVexColor c = m_beamStates[n].color;
+        QVexColor c = m_beams[n].color;
         const double s = c.mode() == QVexColor::HueSaturationMode ? c.saturation() : 1.0;
         c.setHueSaturation(hue, s);
         setBeamColor(c, n);
@@ -484,7 +484,7 @@ void CDmxFixtureData::setBeamHue(double hue, int b)
 void CDmxFixtureData::setBeamSaturation(double saturation, int b)
 {
     forBeams(b, [&](int n) {
-        QVexColor c = m_beamStates[n].color;
+        QVexColor c = m_beams[n].color;
         c.setHueSaturation(c.hue(), saturation);
         setBeamColor(c, n);
     });
@@ -570,8 +570,8 @@ void CDmxFixtureData::applyPreset(const SChannelValue &value)
         writeEntry(*this, p, level);
         return;
     }
-    forBeamsHoldingChannel(m_fixture, p->channel(), m_beamStates.size(), [&](int n) {
-        SBeamState &state = m_beamStates[n];
+    forBeamsHoldingChannel(m_fixture, p->channel(), m_beamCount, [&](int n) {
+        SBeamState &state = m_beams[n];
         const CFPXBeam *beam = profileBeamOf(m_fixture, n);
         switch (type) {
         case CFPXPreset::ColorSlot:
@@ -628,7 +628,7 @@ void CDmxFixtureData::applyPresetLevel(CFPXPreset *preset, float level)
 
 void CDmxFixtureData::setChannelDmx(int c, quint8 value)
 {
-    if (!m_fixture || !m_fixture->profile() || c < 0 || c >= m_channelValues.size())
+    if (!m_fixture || !m_fixture->profile() || c < 0 || c >= m_channelCount)
         return;
     const CFPXChannel *channel = m_fixture->profile()->channelAt(c);
     if (!channel)
@@ -638,12 +638,12 @@ void CDmxFixtureData::setChannelDmx(int c, quint8 value)
     float level = 0.0f;
     if (channel->isMsb()) {
         const CFPXChannel *fine = channel->pairedChannel();
-        if (!fine || fine->index() < 0 || fine->index() >= m_channelValues.size())
+        if (!fine || fine->index() < 0 || fine->index() >= m_channelCount)
             return;
         p = fine->presetForValue(value);
         if (!p)
             return;
-        const SChannelValue &current = m_channelValues.at(fine->index());
+        const SChannelValue &current = m_channels[fine->index()];
         int v = int(value) * 256;
         // The fine byte only means the same thing inside the same preset.
         if (current.preset == p)
@@ -655,7 +655,7 @@ void CDmxFixtureData::setChannelDmx(int c, quint8 value)
         if (p->runsInReverse())
             level = 1.0f - level;
     } else if (channel->isLsb()) {
-        const SChannelValue &current = m_channelValues.at(c);
+        const SChannelValue &current = m_channels[c];
         p = current.preset ? current.preset : channel->presetForValue(0);
         if (!p)
             return;
@@ -686,7 +686,7 @@ void CDmxFixtureData::setChannelDmx(int c, quint8 value)
     // A colour channel moved by hand would stay dark on a beam that has no
     // dimmer of its own to open.
     if (p->isColorMixComponent()) {
-        forBeamsHoldingChannel(m_fixture, channel, m_beamStates.size(), [&](int n) {
+        forBeamsHoldingChannel(m_fixture, channel, m_beamCount, [&](int n) {
             const CFPXBeam *beam = profileBeamOf(m_fixture, n);
             if (beam && !beam->hasDimmer())
                 setBeamDimmer(1.0f, n);
@@ -716,7 +716,7 @@ void CDmxFixtureData::turnOffTilt(int b)
 void CDmxFixtureData::turnOffColor(int b)
 {
     forBeams(b, [&](int n) {
-        m_beamStates[n].color = QVexColor();
+        m_beams[n].color = QVexColor();
         if (!m_writesChannels)
             return;
         const CFPXBeam *beam = profileBeamOf(m_fixture, n);
@@ -776,15 +776,15 @@ void CDmxFixtureData::turnOffBlue(int b)
 
 void CDmxFixtureData::turnOffChannel(int c)
 {
-    if (c < 0 || c >= m_channelValues.size())
+    if (c < 0 || c >= m_channelCount)
         return;
-    const CFPXPreset *p = m_channelValues.at(c).preset;
+    const CFPXPreset *p = m_channels[c].preset;
     if (!p)
         return;
     const CFPXChannel *channel = p->channel();
     const int type = channel ? channel->getType() : 0;
-    forBeamsHoldingChannel(m_fixture, channel, m_beamStates.size(), [&](int n) {
-        SBeamState &state = m_beamStates[n];
+    forBeamsHoldingChannel(m_fixture, channel, m_beamCount, [&](int n) {
+        SBeamState &state = m_beams[n];
         switch (type) {
         case 1:
             state.pan = -1.0;
@@ -817,5 +817,5 @@ void CDmxFixtureData::turnOffChannel(int c)
         }
         }
     });
-    m_channelValues[c] = SChannelValue();
+    m_channels[c] = SChannelValue();
 }

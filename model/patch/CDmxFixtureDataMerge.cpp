@@ -28,13 +28,12 @@ void prefetchValues(const CDmxFixtureData *record)
 {
     if (!record)
         return;
-    const char *entries = reinterpret_cast<const char *>(record->channelValues().constData());
-    const int bytes = record->channelCount() * int(sizeof(SChannelValue));
+    // The beam states follow the entries in the same block.
+    const char *values = reinterpret_cast<const char *>(record->channelValues());
+    const int bytes = record->channelCount() * int(sizeof(SChannelValue))
+        + record->beamCount() * int(sizeof(SBeamState));
     for (int offset = 0; offset < bytes; offset += 64)
-        __builtin_prefetch(entries + offset);
-    const char *beams = reinterpret_cast<const char *>(record->beamStates().constData());
-    __builtin_prefetch(beams);
-    __builtin_prefetch(beams + 64);
+        __builtin_prefetch(values + offset);
 }
 
 // Two walkers run ahead of the merge: one asks for record objects, the other
@@ -140,7 +139,7 @@ float phasedRatio(float x, int n, float width, float step)
 
 const SChannelValue &sourceEntry(const CDmxFixtureData &source, int i)
 {
-    return i < source.channelCount() ? source.channelValues().at(i) : kNoValue;
+    return i < source.channelCount() ? source.channelValues()[i] : kNoValue;
 }
 
 CDmxFixtureData *fadeTarget(FixtureDataHash &table, CFixture *fixture, const CDmxFixtureData &source)
@@ -201,7 +200,7 @@ void fadeChannel(CDmxFixtureData &d, const CDmxFixtureData &s, CFixture *fixture
             d.applyPreset(from);
         return;
     }
-    const SChannelValue own = d.channelValues().at(k);
+    const SChannelValue own = d.channelValues()[k];
     if (!from.preset) {
         if (own.preset && (!isBeamCarried(own.preset) || isShared(own.preset, fixture)))
             d.applyPreset(own);
@@ -222,7 +221,7 @@ void centreRecord(CDmxFixtureData &record, float factor)
 {
     const int n = record.channelCount();
     for (int i = 0; i < n; ++i) {
-        const SChannelValue &entry = record.channelValues().at(i);
+        const SChannelValue &entry = record.channelValues()[i];
         if (!entry.preset || !entry.preset->isProportional())
             continue;
         SChannelValue value;
@@ -257,7 +256,7 @@ void mergeFixtureData(CDmxFixtureData &destination, const CDmxFixtureData &sourc
 
     const int size = destination.channelCount();
     const int n = std::min(size, source.channelCount());
-    const SChannelValue *from = source.channelValues().constData();
+    const SChannelValue *from = source.channelValues();
     for (int i = 0; i < n; ++i) {
         if (!from[i].preset)
             continue;
@@ -310,7 +309,7 @@ void relativeMergeFixtureData(CDmxFixtureData &destination, const CDmxFixtureDat
 
     const int size = destination.channelCount();
     const int n = std::min(size, source.channelCount());
-    const SChannelValue *from = source.channelValues().constData();
+    const SChannelValue *from = source.channelValues();
     for (int i = 0; i < n; ++i) {
         CFPXPreset *preset = from[i].preset;
         if (!preset || preset->isColorMixComponent() || preset->type() == CFPXPreset::ColorSlot)

@@ -149,21 +149,21 @@ void CDmxFixtureData::render(CDmxBufferSet &output) const
     const bool invertTilt = m_fixture->invertTilt();
     const bool swap = m_fixture->swapPanTilt();
 
-    const SChannelValue *entries = m_channelValues.constData();
-    const int entryCount = m_channelValues.size();
+    const SChannelValue *entries = m_channels;
+    const int entryCount = m_channelCount;
     const SChannelValue noValue;
     const auto entryOf = [&](const CFPXChannel *channel) -> const SChannelValue & {
         const int i = channel->index();
         return i >= 0 && i < entryCount ? entries[i] : noValue;
     };
 
-    const int beams = m_beamStates.size();
+    const int beams = m_beamCount;
     for (int b = 0; b < beams; ++b) {
         const CFixtureBeam *fixtureBeam = fixtureBeams.at(b < fixtureBeams.size() ? b : 0);
         const CFPXBeam *profileBeam = fixtureBeam->profileBeam();
         if (!profileBeam)
             continue;
-        const SBeamState &state = m_beamStates.at(b);
+        const SBeamState &state = m_beams[b];
         const QList<CFPXChannel *> &channels = profileBeam->channels();
 
         const float dimmer = state.dimmer < 0.0f ? 0.0f : state.dimmer;

@@ -83,6 +83,59 @@ QByteArray dataElement(const QString &uuid, const QByteArray &payload)
     return "<FIXTUREDATA FIXTURE=\"" + uuid.toLatin1() + "\" DATA=\"" + deflateSyncFlush(payload).toBase64() + "\"/>";
 }
 
+// A one-mode profile of `channels` red channels without presets, written
+// into the folder; its path.
+QString writeWideProfile(const QTemporaryDir &dir, int channels)
+{
+    QByteArray xml = "<HVXFILE><FPXLIBRARY FPXFIXUID=\"8c9d3a10-0000-4000-8000-00000000beef\" FPXNAME=\"Wide.fpx2\">"
+                     "<FPXPROPERTIES FPXFIXTTYPE=\"11\"/><FPXMODES FPXNBMODE=\"1\"><FPXMODE FPXMODEINDEX=\"0\" FPXNBCHANNEL=\""
+        + QByteArray::number(channels) + "\">";
+    for (int i = 0; i < channels; ++i)
+        xml += "<FPXCHANNEL FPXCHANNELTYPE=\"25\"><FPXPRESETS FPXNBPRESET=\"0\"/></FPXCHANNEL>";
+    xml += "</FPXMODE></FPXMODES></FPXLIBRARY></HVXFILE>";
+    QFile file(dir.filePath(QStringLiteral("Wide.xml")));
+    if (!file.open(QIODevice::WriteOnly) || file.write(xml) != xml.size())
+        return QString();
+    return file.fileName();
+}
+
+// Distinct values in every entry and beam state, from a seed.
+void fillRecord(CDmxFixtureData &record, int seed)
+{
+    const CFPXFixture *profile = record.fixture()->profile();
+    for (int c = 0; c < record.channelCount(); ++c) {
+        const CFPXChannel *channel = profile->channelAt(c);
+        CFPXPreset *preset = channel && channel->presetCount() > 0 ? channel->findPreset(0) : nullptr;
+        record.channelValueAt(c) = {preset, float((c + seed) % 97) / 96.0f};
+    }
+    for (int b = 0; b < record.beamCount(); ++b) {
+        SBeamState &state = record.beamState(b);
+        state.color.setComponent(QVexColor::Red, float(b + seed) / 64.0f);
+        state.dimmer = float(seed % 10) / 10.0f;
+        state.pan = 0.25 + b / 100.0;
+        state.shutter = SBeamState::ShutterOpen;
+    }
+}
+
+bool sameValues(const CDmxFixtureData &a, const CDmxFixtureData &b)
+{
+    if (a.fixture() != b.fixture() || a.channelCount() != b.channelCount() || a.beamCount() != b.beamCount())
+        return false;
+    for (int c = 0; c < a.channelCount(); ++c) {
+        if (a.channelValueAt(c).preset != b.channelValueAt(c).preset
+            || a.channelValueAt(c).level != b.channelValueAt(c).level)
+            return false;
+    }
+    for (int k = 0; k < a.beamCount(); ++k) {
+        const SBeamState &x = a.beamState(k);
+        const SBeamState &y = b.beamState(k);
+        if (x.color != y.color || x.dimmer != y.dimmer || x.pan != y.pan || x.tilt != y.tilt || x.iris != y.iris
+            || x.shutter != y.shutter)
+            return false;
+    }
+    return true;
+}
+
 const QString kUnsetBeam = QStringLiteral("bc00 bc00 bc00 bc00 bc00 bc00 bc00 bc00 bc00 bc00 bc00 bc00 bc00 0");
 
 } // namespace
@@ -113,6 +166,8 @@ private slots:
     void olderChildForm();
 
     void tables();
+    void copiesAcrossSizes_data();
+    void copiesAcrossSizes();
     void fixtureDatasElement();
 
 private:
@@ -424,17 +479,9 @@ void tst_CDmxFixtureData::largePayload()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const int channels = 20000;
-    QByteArray xml = "<HVXFILE><FPXLIBRARY FPXFIXUID=\"8c9d3a10-0000-4000-8000-00000000beef\" FPXNAME=\"Wide.fpx2\">"
-                     "<FPXPROPERTIES FPXFIXTTYPE=\"11\"/><FPXMODES FPXNBMODE=\"1\"><FPXMODE FPXMODEINDEX=\"0\" FPXNBCHANNEL=\""
-        + QByteArray::number(channels) + "\">";
-    for (int i = 0; i < channels; ++i)
-        xml += "<FPXCHANNEL FPXCHANNELTYPE=\"25\"><FPXPRESETS FPXNBPRESET=\"0\"/></FPXCHANNEL>";
-    xml += "</FPXMODE></FPXMODES></FPXLIBRARY></HVXFILE>";
-    QFile file(dir.filePath(QStringLiteral("Wide.xml")));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(xml);
-    file.close();
-    auto profile = openProfile(file.fileName());
+    const QString path = writeWideProfile(dir, channels);
+    QVERIFY(!path.isEmpty());
+    auto profile = openProfile(path);
     QVERIFY(profile);
     QCOMPARE(profile->channelCount(), channels);
     CDmxFixture fixture(profile.get());
@@ -480,6 +527,61 @@ void tst_CDmxFixtureData::olderChildForm()
     both.replace("/>", "><BEAMS><BEAM DIMMER=\"0.25\"/></BEAMS></FIXTUREDATA>");
     auto fromData = loadRecord(both);
     QCOMPARE(fromData->beamDimmer(0), 1.0f);
+}
+
+// Small records keep their values inside the record, large ones on the heap:
+// copies and assignments between any two sizes carry every value over, and
+// a copy is a record of its own.
+void tst_CDmxFixtureData::copiesAcrossSizes_data()
+{
+    QTest::addColumn<int>("sourceKind");
+    QTest::addColumn<int>("targetKind");
+    // 0: five channels, one beam; 1: two beams; 2: 40 channels, past the
+    // record's own room.
+    QTest::newRow("small into small") << 0 << 1;
+    QTest::newRow("small into large") << 0 << 2;
+    QTest::newRow("large into small") << 2 << 0;
+    QTest::newRow("large into large") << 2 << 2;
+    QTest::newRow("two beams into small") << 1 << 0;
+}
+
+void tst_CDmxFixtureData::copiesAcrossSizes()
+{
+    QFETCH(int, sourceKind);
+    QFETCH(int, targetKind);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    auto wideProfile = openProfile(writeWideProfile(dir, 40));
+    QVERIFY(wideProfile);
+    CDmxFixture wide(wideProfile.get());
+    CDmxFixture wide2(wideProfile.get());
+    CFixture *const fixtures[] = {m_rgbFixture.get(), m_twoBeamFixture.get(), &wide};
+    CFixture *const others[] = {m_scanFixture.get(), m_twoBeamFixture.get(), &wide2};
+
+    CDmxFixtureData source(fixtures[sourceKind]);
+    fillRecord(source, 3);
+    CDmxFixtureData target(others[targetKind]);
+    fillRecord(target, 11);
+
+    target = source;
+    QVERIFY(sameValues(target, source));
+    target = target;
+    QVERIFY(sameValues(target, source));
+
+    CDmxFixtureData copy(source);
+    QVERIFY(sameValues(copy, source));
+    copy.channelValueAt(0).level = 0.5f;
+    copy.beamState(0).dimmer = 0.125f;
+    QCOMPARE(source.channelValueAt(0).level, 3.0f / 96.0f);
+    QCOMPARE(source.beamState(0).dimmer, 0.3f);
+
+    // A record given another fixture takes its sizes, every value unset.
+    copy.setFixture(others[targetKind]);
+    QCOMPARE(copy.channelCount(), others[targetKind]->channelCount());
+    QCOMPARE(copy.beamCount(), others[targetKind]->beamCount());
+    for (int c = 0; c < copy.channelCount(); ++c)
+        QVERIFY(copy.isChannelUnset(c));
+    QVERIFY(copy.isDimmerUnset(0) && copy.isColorUnset(0));
 }
 
 void tst_CDmxFixtureData::tables()
