@@ -442,7 +442,7 @@ void QControlPatchGrid::mouseMoveEvent(QMouseEvent *event)
 {
     if (m_pressButton != Qt::LeftButton || !(event->buttons() & Qt::LeftButton))
         return;
-    if (m_rubberBand->isVisible() || m_selection.isEmpty()) {
+    if (!m_rubberBand->isHidden() || m_selection.isEmpty()) {
         m_rubberBand->setGeometry(QRect(m_pressPoint, event->pos()).normalized());
         return;
     }
@@ -472,7 +472,7 @@ void QControlPatchGrid::mouseReleaseEvent(QMouseEvent *event)
             emit selectionChanged(m_selection);
         }
     }
-    if (m_rubberBand->isVisible()) {
+    if (!m_rubberBand->isHidden()) {
         const QRect band = m_rubberBand->geometry();
         m_rubberBand->hide();
         m_selection.clear();
