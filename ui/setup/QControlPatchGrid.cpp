@@ -82,6 +82,19 @@ QObject *patchGridView()
     return patchGridMainWindow();
 }
 
+// QPainter::drawText's alignment, for a laid-out text.
+void patchGridDrawAligned(QPainter &painter, const QRect &rect, Qt::Alignment alignment, const QStaticText &text)
+{
+    const QSizeF size = text.size();
+    qreal x = rect.left();
+    if (alignment & Qt::AlignRight)
+        x = rect.right() + 1 - size.width();
+    else if (alignment & Qt::AlignHCenter)
+        x = rect.left() + (rect.width() - size.width()) / 2;
+    const qreal y = rect.top() + (rect.height() - size.height()) / 2;
+    painter.drawStaticText(QPointF(x, y), text);
+}
+
 void patchGridConnectRemote(QObject *command)
 {
     if (QZentrovaRemoteManager *remote = QZentrovaRemoteManager::instance())
@@ -190,6 +203,7 @@ void QControlPatchGrid::setFonts(const QFont &numberFont, const QFont &nameFont)
 {
     m_numberFont = numberFont;
     m_nameFont = nameFont;
+    m_labels.clear();
     m_gridPixmap = QPixmap();
     update();
 }
@@ -297,8 +311,9 @@ void QControlPatchGrid::drawFixtures(QPainter &painter)
         return;
     const QRect widgetRect = rect();
     const QRect textClip = widgetRect.adjusted(3, 3, -3, -3);
-    const QFontMetrics numberMetrics(m_numberFont);
-    const QFontMetrics nameMetrics(m_nameFont);
+    // Fixtures that left the show do not pile up.
+    if (m_labels.size() > 2 * show->GetFixtureCount() + 64)
+        m_labels.clear();
     for (CFixture *fixture : show->GetFixtures()) {
         if (!fixture || !patchGridIsPatchedIn(fixture, m_universe))
             continue;
@@ -327,34 +342,64 @@ void QControlPatchGrid::drawFixtures(QPainter &painter)
         const QRect label =
             QRect(startCell.left(), startCell.top(), (n - 1) * m_lineWidth + n * m_cellWidth, m_cellHeight)
                 .translated(shift, shift);
+        // The name's room depends on the address text, measured first.
+        const LabelCache &before = labelOf(fixture, n, -1);
         QRect nameRect = label;
+        if (n > 1)
+            nameRect.setLeft(label.left() + before.addressWidth + 2);
+        const LabelCache &texts = labelOf(fixture, n, nameRect.adjusted(2, 2, -2, -2).width());
         if (n > 1) {
-            const QString address = QStringLiteral(" %1").arg(start);
             painter.setFont(m_numberFont);
             painter.setPen(m_addressColor);
-            painter.drawText(label.adjusted(2, 2, -2, -2), Qt::AlignLeft | Qt::AlignVCenter, address);
-            nameRect.setLeft(label.left() + numberMetrics.boundingRect(address).width() + 2);
+            patchGridDrawAligned(painter, label.adjusted(2, 2, -2, -2), Qt::AlignLeft | Qt::AlignVCenter,
+                                 texts.addressText);
         }
-        const QString name =
-            nameMetrics.elidedText(QStringLiteral("%1.%2").arg(fixture->index()).arg(fixture->name()),
-                                   Qt::ElideRight, nameRect.adjusted(2, 2, -2, -2).width());
         painter.setClipRect(textClip);
         painter.setFont(m_nameFont);
         painter.setPen(m_nameColor);
-        painter.drawText(nameRect.adjusted(0, 0, -6, 0), Qt::AlignRight | Qt::AlignVCenter, name);
+        patchGridDrawAligned(painter, nameRect.adjusted(0, 0, -6, 0), Qt::AlignRight | Qt::AlignVCenter,
+                             texts.elidedName);
         const QRect lastCell = cellRect(last);
         if (lastCell.top() != startCell.top()) {
             if (startCell.top() + m_lineWidth + m_cellHeight < lastCell.top()) {
-                painter.drawText(QRect(0, startCell.top() + m_cellHeight, width(), m_cellHeight).translated(shift, shift),
-                                 Qt::AlignCenter, name);
+                patchGridDrawAligned(painter,
+                                     QRect(0, startCell.top() + m_cellHeight, width(), m_cellHeight)
+                                         .translated(shift, shift),
+                                     Qt::AlignHCenter | Qt::AlignVCenter, texts.elidedName);
             } else {
                 const int left = qMax(lastCell.right() + (1 - n) * m_lineWidth - n * m_cellWidth + 1, m_lineWidth);
                 const QRect tail(QPoint(left, lastCell.top()), QPoint(lastCell.right() - 2, lastCell.bottom()));
-                painter.drawText(tail.translated(shift, shift), Qt::AlignRight | Qt::AlignVCenter, name);
+                patchGridDrawAligned(painter, tail.translated(shift, shift), Qt::AlignRight | Qt::AlignVCenter,
+                                     texts.elidedName);
             }
         }
         painter.setClipRect(widgetRect);
     }
+}
+
+const QControlPatchGrid::LabelCache &QControlPatchGrid::labelOf(const CFixture *fixture, int channels,
+                                                                 int nameWidth)
+{
+    LabelCache &cache = m_labels[fixture];
+    const QString address = channels > 1 ? QStringLiteral(" %1").arg(fixture->addr()->address) : QString();
+    if (cache.address != address || (address.isEmpty() && cache.addressWidth)) {
+        cache.address = address;
+        cache.addressText = QStaticText(address);
+        cache.addressText.setTextFormat(Qt::PlainText);
+        cache.addressText.prepare(QTransform(), m_numberFont);
+        cache.addressWidth = address.isEmpty() ? 0 : QFontMetrics(m_numberFont).boundingRect(address).width();
+    }
+    if (nameWidth < 0)
+        return cache;
+    const QString name = QStringLiteral("%1.%2").arg(fixture->index()).arg(fixture->name());
+    if (cache.name != name || cache.nameWidth != nameWidth) {
+        cache.name = name;
+        cache.nameWidth = nameWidth;
+        cache.elidedName = QStaticText(QFontMetrics(m_nameFont).elidedText(name, Qt::ElideRight, nameWidth));
+        cache.elidedName.setTextFormat(Qt::PlainText);
+        cache.elidedName.prepare(QTransform(), m_nameFont);
+    }
+    return cache;
 }
 
 // --- events ----------------------------------------------------------------------------------

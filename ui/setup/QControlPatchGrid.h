@@ -2,10 +2,12 @@
 
 #include <QColor>
 #include <QFont>
+#include <QHash>
 #include <QList>
 #include <QPixmap>
 #include <QPoint>
 #include <QRect>
+#include <QStaticText>
 #include <QWidget>
 
 #include <functional>
@@ -132,6 +134,19 @@ private:
     void markModified();
     void sortSelection();
 
+    // The grid repaints on every move of a drag: a fixture's texts are laid
+    // out once and drawn from the layout until they or their room change.
+    struct LabelCache
+    {
+        QString address;
+        QStaticText addressText;
+        int addressWidth = 0;
+        QString name;
+        int nameWidth = -1;
+        QStaticText elidedName;
+    };
+    const LabelCache &labelOf(const CFixture *fixture, int channels, int nameWidth);
+
     int m_cellWidth = 16;
     int m_cellHeight = 24;
     int m_lineWidth = 1;
@@ -161,6 +176,7 @@ private:
     QColor m_collisionColor;
     QFont m_numberFont;
     QFont m_nameFont;
+    QHash<const CFixture *, LabelCache> m_labels;
     QRubberBand *m_rubberBand;
     QMenu *m_menu;
     QMenu *m_addToGroupMenu;
