@@ -18,6 +18,7 @@
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QToolTip>
 #include <QUrl>
 #include <QtTest>
 
@@ -212,6 +213,35 @@ private slots:
         const QImage selected = grid.grab().toImage();
         QCOMPARE(QColor(selected.pixel(grid.cellRect(33).left() + 1, grid.cellRect(33).bottom() - 1)),
                  QColor(0, 0, 200));
+    }
+
+    // A tool tip over a fixture shows its text; over an empty cell it is
+    // hidden; both count as handled. A modal dialog over the window drops
+    // the previews.
+    void toolTipsAndBlockedWindow()
+    {
+        CDmxFixture *fixture = m_rig.patch(4, 10, 1, QStringLiteral("Spot"));
+        QControlPatchGrid grid;
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        const QPoint on = grid.cellRect(12).center();
+        QHelpEvent over(QEvent::ToolTip, on, grid.mapToGlobal(on));
+        QVERIFY(deliver(&grid, &over));
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), fixture->currentToolTip());
+        const QPoint off = grid.cellRect(40).center();
+        QHelpEvent empty(QEvent::ToolTip, off, grid.mapToGlobal(off));
+        QVERIFY(deliver(&grid, &empty));
+        QVERIFY(!empty.isAccepted());
+        QTRY_VERIFY(!QToolTip::isVisible());
+
+        click(grid, 10);
+        grid.updateMovePreview(11);
+        QVERIFY(!grid.dropPreview().isEmpty());
+        QEvent blocked(QEvent::WindowBlocked);
+        deliver(&grid, &blocked);
+        QVERIFY(grid.dropPreview().isEmpty());
+        QVERIFY(grid.collisionPreview().isEmpty());
     }
 
     void profileDrop_data()
