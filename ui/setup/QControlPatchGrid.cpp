@@ -603,6 +603,8 @@ bool QControlPatchGrid::acceptProfileDrag(const QMimeData *data, const QObject *
 void QControlPatchGrid::dragEnterEvent(QDragEnterEvent *event)
 {
     m_outsideFile = false;
+    // A profile of an earlier drag may have left the show since.
+    m_draggedProfile = nullptr;
     const QMimeData *data = event->mimeData();
     if (data->hasFormat(PatchGridProfileMime)) {
         if (acceptProfileDrag(data, event->source()))
