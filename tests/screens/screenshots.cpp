@@ -14,10 +14,12 @@
 #include "CStep.h"
 #include "QButtonGroupLive.h"
 #include "QControlFixtureList.h"
+#include "QControlPatchGrid.h"
 #include "QEffectElement.h"
 #include "QEffectPanel.h"
 #include "QFixtureMenuWidget.h"
 #include "QProfileWidget.h"
+#include "QSetupGridWidget.h"
 #include "QTMCButtonScene.h"
 #include "CDmxFixture.h"
 #include "CFixtureGroup.h"
@@ -130,6 +132,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QDragMoveEvent>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -138,6 +141,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QOpenGLWidget>
 #include <QPainter>
 #include <QProgressBar>
@@ -2297,6 +2302,89 @@ Shot midiWatcher(Demo &demo)
     return {dialog, true};
 }
 
+// The grid page on the demo patch: Par 2 and the head selected, a profile
+// drag previewed at 200, and (second panel) the selection dragged onto the
+// pars, refused.
+Shot setupPatchGrid(Demo &)
+{
+    auto *panel = new QWidget;
+    panel->setObjectName(QStringLiteral("QSetupWidget"));
+    panel->setAttribute(Qt::WA_StyledBackground);
+    auto *layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    CZentrova5Project *project = CZentrova5Project::instance();
+    for (int i = 0; i < 2; ++i) {
+        auto *page = new QSetupGridWidget(panel);
+        layout->addWidget(page);
+        QControlPatchGrid *grid = page->patchGrid();
+        const auto press = [grid](int channel, Qt::KeyboardModifiers modifiers) {
+            const QPoint at = grid->cellRect(channel).center();
+            QMouseEvent down(QEvent::MouseButtonPress, at, grid->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                             modifiers);
+            QCoreApplication::sendEvent(grid, &down);
+            QMouseEvent up(QEvent::MouseButtonRelease, at, grid->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                           modifiers);
+            QCoreApplication::sendEvent(grid, &up);
+        };
+        press(4, Qt::NoModifier);
+        press(40, Qt::ControlModifier);
+        if (i == 0 && project && !project->profiles().isEmpty()) {
+            CFPXFixture *profile = project->profiles().first();
+            QMimeData data;
+            const quint64 address = quint64(quintptr(profile));
+            data.setData(QStringLiteral("FPXFixture"), QByteArray(reinterpret_cast<const char *>(&address), 8));
+            grid->acceptProfileDrag(&data, grid);
+            QDragMoveEvent move(grid->cellRect(200).center(), Qt::MoveAction, &data, Qt::LeftButton,
+                                Qt::NoModifier);
+            static_cast<QObject *>(grid)->event(&move);
+        } else {
+            // Dragged from the head's cell to channel 2: Par 2 would land on
+            // Par 1.
+            grid->updateMovePreview(2);
+        }
+    }
+    return {panel, true};
+}
+
+// The grid's menu over the grid page, one fixture of the group "Front"
+// selected, "Add to group" open.
+Shot setupPatchGridMenu(Demo &)
+{
+    auto *page = new QSetupGridWidget;
+    page->setAttribute(Qt::WA_DontShowOnScreen);
+    page->show();
+    QControlPatchGrid *grid = page->patchGrid();
+    const QPoint at = grid->cellRect(7).center();
+    QMouseEvent down(QEvent::MouseButtonPress, at, grid->mapToGlobal(at), Qt::RightButton, Qt::RightButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(grid, &down);
+    QPixmap picture = page->grab();
+    const QPoint menuAt = grid->mapTo(page, at);
+    grid->copyAction()->trigger();
+    grid->setMenuRunner([&](QMenu *menu, const QPoint &) {
+        menu->popup(page->mapToGlobal(menuAt));
+        QCoreApplication::processEvents();
+        menu->setActiveAction(grid->addToGroupMenu()->menuAction());
+        const QPixmap menuPicture = menu->grab();
+        const QRect item = menu->actionGeometry(grid->addToGroupMenu()->menuAction());
+        QMenu *groups = grid->addToGroupMenu();
+        groups->popup(page->mapToGlobal(menuAt + QPoint(menuPicture.width(), item.top())));
+        QCoreApplication::processEvents();
+        const QPixmap groupsPicture = groups->grab();
+        groups->close();
+        menu->close();
+        QPainter painter(&picture);
+        painter.drawPixmap(menuAt, menuPicture);
+        painter.drawPixmap(menuAt + QPoint(menuPicture.width(), item.top()), groupsPicture);
+    });
+    grid->onControlPatchMenuRequested(at);
+    delete page;
+    auto *shown = new QLabel;
+    shown->setPixmap(picture);
+    shown->setFixedSize(picture.size());
+    return {shown, true};
+}
+
 QList<Screen> screens()
 {
     return {
@@ -2595,6 +2683,11 @@ QList<Screen> screens()
         {"main_toolbar", mainToolBarGallery},
         {"midi_watcher", midiWatcher},
         // -- end main tool bar and tools --
+        // -- setup patch grid --
+        {"setup_patch_grid", setupPatchGrid},
+        {"setup_patch_grid_menu", setupPatchGridMenu},
+        {"setup_page_grid", [](Demo &demo) { return mainWindowOnPage(demo, QZentrova5MainWindow::SetupPage); }},
+        // -- end setup patch grid --
         {"main_window_locked", mainWindowLocked},
     };
 }

@@ -10,6 +10,9 @@
 #include "QFixtureMenuWidget.h"
 #include "QLimitsSlider.h"
 #include "QPanTiltGridWidget.h"
+#include "QControlPatchGrid.h"
+#include "QSetupGridWidget.h"
+#include "QZentrova5MainWindow.h"
 #include "QTimerLocker.h"
 #include "QVexApplication.h"
 #include "QVexStyle.h"
@@ -18,11 +21,14 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QListWidget>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 QSetupWidget::QSetupWidget(QWidget *parent)
     : QWidget(parent)
     , m_library(new QFixtureMenuWidget(this))
+    , m_gridPage(new QSetupGridWidget)
+    , m_gridScroll(new QScrollArea(this))
     , m_fixtures(new QListWidget(this))
     , m_panTiltGrid(new QPanTiltGridWidget(this))
     , m_dimmerSlider(new QLimitsSlider(this, Qt::Vertical, true, false))
@@ -47,7 +53,11 @@ QSetupWidget::QSetupWidget(QWidget *parent)
     m_library->setMinimumWidth(QVexStyle::scaledLength(300));
     m_library->setMaximumWidth(QVexStyle::scaledLength(390));
     layout->addWidget(m_library);
-    layout->addWidget(m_fixtures, 1);
+    m_gridScroll->setObjectName(QStringLiteral("GridsScrollArea"));
+    m_gridScroll->setFrameShape(QFrame::NoFrame);
+    m_gridScroll->setWidget(m_gridPage);
+    layout->addWidget(m_gridScroll, 1);
+    m_fixtures->hide();
     auto *limits = new QVBoxLayout;
     limits->setContentsMargins(0, 0, 0, 0);
     auto *ranges = new QHBoxLayout;
@@ -62,12 +72,40 @@ QSetupWidget::QSetupWidget(QWidget *parent)
     showSelectedLimits();
     connect(m_fixtures, &QListWidget::itemSelectionChanged, this, &QSetupWidget::showSelectedLimits);
     connect(m_library, &QFixtureMenuWidget::fixtureAdded, this, &QSetupWidget::onFixtureAdded);
-    connect(m_library->universeComboBox(), QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-            [this](int index) {
-                index = qMax(index, 0);
-                m_library->setUniverse(index);
-                setUniverse(index);
-            });
+    for (QComboBox *selector : {m_library->universeComboBox(), m_gridPage->universeComboBox()})
+        connect(selector, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &QSetupWidget::onUniverseChosen);
+    connect(m_gridPage, &QSetupGridWidget::fixtureAdded, this, &QSetupWidget::onFixtureAdded);
+    QControlPatchGrid *grid = m_gridPage->patchGrid();
+    connect(grid, &QControlPatchGrid::importFPXFile, m_library, &QFixtureMenuWidget::onImportFPXFile);
+    connect(grid, &QControlPatchGrid::selectionChanged, this, [](const QList<CFixture *> &fixtures) {
+        QVexApplication *app = QVexApplication::instance();
+        if (auto *window = app ? qobject_cast<QZentrova5MainWindow *>(app->mainWindow()) : nullptr)
+            window->onSetupSelectionChanged(fixtures);
+    });
+}
+
+void QSetupWidget::onUniverseChosen(int index)
+{
+    index = qMax(index, 0);
+    m_library->setUniverse(index);
+    setUniverse(index);
+}
+
+void QSetupWidget::showSelection()
+{
+    const CShow *show = CShow::instance();
+    const QList<CFixture *> selected = show ? show->selectedFixtures() : QList<CFixture *>();
+    m_gridPage->patchGrid()->setSelection(selected);
+    if (!m_fixtures->isHidden() || !show)
+        return;
+    // The hidden list carries the limits panel's selection.
+    QItemSelection rows;
+    for (CFixture *fixture : selected) {
+        const int row = show->GetFixtures().indexOf(fixture);
+        if (row >= 0 && row < m_fixtures->count())
+            rows.select(m_fixtures->model()->index(row, 0), m_fixtures->model()->index(row, 0));
+    }
+    m_fixtures->selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect);
 }
 
 void QSetupWidget::showSelectedLimits()
@@ -95,6 +133,8 @@ void QSetupWidget::reset()
     m_fixtures->clear();
     m_universe = 0;
     m_library->reset();
+    m_gridPage->patchGrid()->setSelection({});
+    m_gridPage->setUniverse(0);
 }
 
 void QSetupWidget::setUniverse(int index)
@@ -144,6 +184,8 @@ void QSetupWidget::refresh()
         m_fixtures->clear();
         m_fixtures->addItems(rows);
     }
+    m_gridPage->setUniverse(m_universe);
+    showSelection();
     // The selected fixture's limits may have changed behind the list.
     showSelectedLimits();
     m_library->updateProfileInfo(false);

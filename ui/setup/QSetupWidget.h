@@ -9,16 +9,20 @@ class QFixtureMenuWidget;
 class QLimitsSlider;
 class QListWidget;
 class QPanTiltGridWidget;
+class QScrollArea;
+class QSetupGridWidget;
 
 // The SETUP page, page 0 of the main window.
 //
-// A stand-in until the setup screen is built: it lists the fixtures of the
-// current project, shows the pan/tilt and dimmer limits of a single selected
-// fixture (where the limitations panel will hold them; nothing is written
-// back until that panel applies the changes of the grid and the slider) and
-// carries the page's control-panel button. The library panel at its left
-// is the real one; its patch requests are patched as they come, without the
-// group question, until the page itself is built.
+// A stand-in until the setup screen is built: besides the real library
+// panel at its left and the universe grid page, it keeps a hidden list of
+// the current project's fixtures (until the list page replaces it), shows
+// the pan/tilt and dimmer limits of a single selected fixture (where the
+// limitations panel will hold them; nothing is written back until that
+// panel applies the changes of the grid and the slider) and carries the
+// page's control-panel button. Patch requests of the library panel and of
+// drops on the grid are patched as they come, without the group question,
+// until the page itself is built.
 class QSetupWidget : public QWidget
 {
     Q_OBJECT
@@ -37,6 +41,7 @@ public:
 
     QFixtureMenuWidget *libraryPanel() const { return m_library; }
 
+    QSetupGridWidget *gridPage() const { return m_gridPage; }
     QListWidget *fixtureList() const { return m_fixtures; }
     QPanTiltGridWidget *panTiltGrid() const { return m_panTiltGrid; }
     QLimitsSlider *dimmerSlider() const { return m_dimmerSlider; }
@@ -48,8 +53,13 @@ public slots:
 
 private:
     void showSelectedLimits();
+    void onUniverseChosen(int index);
+    // The show's selected fixtures, in the grid and the hidden list.
+    void showSelection();
 
     QFixtureMenuWidget *m_library;
+    QSetupGridWidget *m_gridPage;
+    QScrollArea *m_gridScroll;
     QListWidget *m_fixtures;
     QPanTiltGridWidget *m_panTiltGrid;
     QLimitsSlider *m_dimmerSlider;

@@ -1,13 +1,20 @@
 #include "ui/main/MainWindowRig.h"
 
+#include "CFPXFixture.h"
+#include "CFixture.h"
 #include "QControlFixtureList.h"
+#include "QControlPatchGrid.h"
+#include "QSetupGridWidget.h"
 #include "QFixtureMenuWidget.h"
 #include "QProfileWidget.h"
 #include "QSetupWidget.h"
 #include "QVexUndoCommand.h"
 #include "ZenTestMain.h"
 
+#include <QAction>
+#include <QComboBox>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPushButton>
 #include <QUndoStack>
 
@@ -66,6 +73,60 @@ private slots:
         undoStack()->undo();
         QCOMPARE(CZentrova5Project::instance()->GetFixtureCount(), 0);
         QCOMPARE(panel->startingAddress(), 1);
+        undoStackClear();
+    }
+
+    // The grid page on the page's right: a drop patches through the page, a
+    // click selects in the project, the selectors keep one universe.
+    void gridOnTheSetupPage()
+    {
+        QVERIFY(m_rig.start());
+        QZentrova5MainWindow *window = m_rig.window;
+        window->createNewProject();
+        window->setActivePage(QZentrova5MainWindow::SetupPage);
+        undoStackClear();
+        window->setWindowModified(false);
+        QSetupWidget *page = window->setupWidget();
+        QSetupGridWidget *gridPage = page->gridPage();
+        QVERIFY(gridPage->isVisibleTo(window));
+        QControlPatchGrid *grid = gridPage->patchGrid();
+        CZentrova5Project *project = CZentrova5Project::instance();
+
+        CFPXFixture *profile = project->GetProfile(QStringLiteral("_imported/RgbParPlain.fpx2"), 0);
+        QVERIFY(profile);
+        const int channels = profile->channelCount(CFPXFixture::CurrentMode);
+        QMimeData data;
+        const quint64 address = quint64(quintptr(profile));
+        data.setData(QStringLiteral("FPXFixture"), QByteArray(reinterpret_cast<const char *>(&address), 8));
+        QVERIFY(grid->acceptProfileDrag(&data, this));
+        const QPoint at = grid->cellRect(512).center();
+        QDragMoveEvent move(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        static_cast<QObject *>(grid)->event(&move);
+        QVERIFY(move.isAccepted());
+        QDropEvent drop(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        static_cast<QObject *>(grid)->event(&drop);
+        QCOMPARE(project->GetFixtureCount(), 1);
+        CFixture *fixture = project->GetFixtures().first();
+        QCOMPARE(int(fixture->addr()->address), 513 - channels);
+        QCOMPARE(undoStack()->count(), 1);
+        QVERIFY(window->isWindowModified());
+
+        QTest::mouseClick(grid, Qt::LeftButton, Qt::NoModifier, grid->cellRect(512).center());
+        QCOMPARE(project->selectedFixtures(), (QList<CFixture *>{fixture}));
+        // The page handed the show's selection back.
+        QCOMPARE(grid->selection(), (QList<CFixture *>{fixture}));
+
+        gridPage->universeComboBox()->setCurrentIndex(2);
+        QCOMPARE(page->universeIndex(), 2);
+        QCOMPARE(page->libraryPanel()->universeComboBox()->currentIndex(), 2);
+        QCOMPARE(grid->universe(), 3);
+        page->libraryPanel()->universeComboBox()->setCurrentIndex(0);
+        QCOMPARE(gridPage->universeComboBox()->currentIndex(), 0);
+
+        grid->deleteAction()->trigger();
+        QCOMPARE(project->GetFixtureCount(), 0);
+        QVERIFY(!window->isBusyIndicatorShown());
+        QCOMPARE(undoStack()->count(), 2);
         undoStackClear();
     }
 };
