@@ -154,7 +154,11 @@ void HardwareOutputManager::removeArtNetPort(RVK_Device *device, unsigned positi
         }
     }
     removeOutputPort(dmxPortAt(device, position));
-    artNet->removePort(int(artNet->getNet()) * 256 + int(position));
+    // By the address the port has now: the user may have moved it off the
+    // one it was made with.
+    const int address = artNet->getPortAddress(int(position));
+    if (address >= 0)
+        artNet->removePort(address);
 }
 
 bool HardwareOutputManager::isBroadcastSending(RVK_Device *device)
@@ -186,6 +190,24 @@ bool HardwareOutputManager::canPortOutput(RVK_Device *device, unsigned port)
         return false;
     RVK_DmxPort *dmxPort = dmxPortAt(device, port);
     return dmxPort && dmxPort->canOutput();
+}
+
+bool HardwareOutputManager::isOutputPort(RVK_Device *device, int port)
+{
+    return port >= 0 && canPortOutput(device, unsigned(port));
+}
+
+int HardwareOutputManager::mirroredPort(RVK_Device *device, int port)
+{
+    if (!device || !device->isOpen() || device->getModelNumber() != 61 || port < 0)
+        return -1;
+    return port % 2;
+}
+
+QString HardwareOutputManager::manufacturerName(RVK_Device *device)
+{
+    RVK_ArtNetInterface *artNet = artNetInterface(device, false);
+    return artNet ? artNet->getManufacturer().toQString() : QString();
 }
 
 bool HardwareOutputManager::effectivePortIndex(RVK_Device *device, int port, int &out)
