@@ -117,6 +117,12 @@ RVK_Device *HardwareOutputManager::recreateVirtualArtNetNode(CDevice *cdevice)
         return device;
     artNet->setVersion(cdevice->getVersion());
     artNet->setBrodcastSending(cdevice->isBroadcast());
+    // The library hands back the node it made for this address before, with
+    // the ports of the project that had it: the project's ports replace them.
+    for (int i = artNet->getPortCount() - 1; i >= 0; --i) {
+        removeOutputPort(dmxPortAt(device, unsigned(i)));
+        artNet->removePort(artNet->getPortAddress(i));
+    }
     for (int i = 0; i < cdevice->universeCount(); ++i) {
         const DeviceUniverse *universe = cdevice->universeAt(i);
         const int position = artNet->addPort(0, 0, 0, 1, artNet->getNet() * 256 + universe->getIndex());
