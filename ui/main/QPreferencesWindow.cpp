@@ -77,7 +77,7 @@ QPreferencesWindow::QPreferencesWindow(QWidget *parent, int page)
     createOscPage();
     createProjectPage();
 
-    setFixedDialogSize(QSize(800, 600));
+    setFixedDialogSize(QSize(preferencesScaled(800), preferencesScaled(600)));
     if (layout())
         layout()->setSizeConstraint(QLayout::SetNoConstraint);
 
