@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QLabel>
 #include <QGroupBox>
@@ -559,19 +560,14 @@ private slots:
         QCOMPARE(box(page, 0, 0)->currentIndex(), 7);
     }
 
-    // A listener of another language on the loopback hears what one engine
-    // tick sends for a port set up on the page.
-    void artDmxReachesAListener()
+    // A listener of another language: the first ArtDmx for SubUni 5 it
+    // hears at address:6454, as "sender net subuni length hex".
+    static bool startListener(QProcess &listener, const QString &address)
     {
-        // Output starts once enumeration has ended.
-        manager()->onEndEnumeration();
-        QGlobalIni().setValue(QStringLiteral("ArtNet/LocalAddress"), QStringLiteral("127.0.0.2"));
-        HardwareOutputManager::applyArtNetSettings(QGlobalIni());
-        QProcess listener;
         listener.start(QStringLiteral("python3"), {QStringLiteral("-c"), QStringLiteral(R"(
 import socket, struct, sys
 s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-s.bind(('127.0.0.1', 6454))
+s.bind((sys.argv[1], 6454))
 s.settimeout(20)
 print('ready', flush=True)
 while True:
@@ -583,10 +579,56 @@ while True:
     if subuni == 5:
         print(sender[0], net, subuni, length, data[18:18 + length].hex(), flush=True)
         break
-)")});
-        QVERIFY(listener.waitForStarted(10000));
-        QTRY_VERIFY_WITH_TIMEOUT(listener.canReadLine() || listener.state() != QProcess::Running, 10000);
-        QCOMPARE(listener.readLine().trimmed(), QByteArray("ready"));
+)"), address});
+        if (!listener.waitForStarted(10000))
+            return false;
+        QElapsedTimer waited;
+        waited.start();
+        while (!listener.canReadLine() && listener.state() == QProcess::Running && waited.elapsed() < 10000)
+            listener.waitForReadyRead(100);
+        return listener.readLine().trimmed() == "ready";
+    }
+
+    // One engine tick with universe 1 overridden by a ramp.
+    void tick()
+    {
+        CDmxLevelsOverride ramp;
+        ramp.universe = 0;
+        ramp.active = true;
+        for (int i = 0; i < 512; ++i)
+            ramp.values[size_t(i)] = qint16((i * 7) % 256);
+        Zentrova5::TickServices services;
+        services.output = manager();
+        services.levels = &ramp;
+        QTimerLocker engine("tst_PreferencesDevices::tick");
+        Zentrova5::runTick(*CZentrova5Project::instance(), services);
+    }
+
+    static void checkHeard(QProcess &listener)
+    {
+        QVERIFY(listener.waitForFinished(20000));
+        const QList<QByteArray> fields = listener.readAllStandardOutput().trimmed().split(' ');
+        QCOMPARE(fields.size(), 5);
+        QCOMPARE(fields.at(0), QByteArray("127.0.0.2"));
+        QCOMPARE(fields.at(2), QByteArray("5"));
+        QCOMPARE(fields.at(3), QByteArray("512"));
+        QByteArray expected;
+        for (int i = 0; i < 512; ++i)
+            expected.append(char((i * 7) % 256));
+        QCOMPARE(QByteArray::fromHex(fields.at(4)), expected);
+    }
+
+    // A listener on the loopback hears what one engine tick sends for a port
+    // set up on the page, and hears it at the device's new address after an
+    // edit.
+    void artDmxReachesAListener()
+    {
+        // Output starts once enumeration has ended.
+        manager()->onEndEnumeration();
+        QGlobalIni().setValue(QStringLiteral("ArtNet/LocalAddress"), QStringLiteral("127.0.0.2"));
+        HardwareOutputManager::applyArtNetSettings(QGlobalIni());
+        QProcess listener;
+        QVERIFY(startListener(listener, QStringLiteral("127.0.0.1")));
 
         QPreferencesDeviceWidget *page = openPage();
         CDevice *config = addDevice(page, QStringLiteral("127.0.0.1"), QStringLiteral("255.0.0.0"));
@@ -598,29 +640,18 @@ while True:
         choose(box(page, 1, 1), 1);
         QCOMPARE(config->universeAt(1)->getIndex(), 5);
         QCOMPARE(config->universeAt(1)->getTarget(), 0);
+        tick();
+        checkHeard(listener);
 
-        CDmxLevelsOverride ramp;
-        ramp.universe = 0;
-        ramp.active = true;
-        for (int i = 0; i < 512; ++i)
-            ramp.values[size_t(i)] = qint16((i * 7) % 256);
-        Zentrova5::TickServices services;
-        services.output = manager();
-        services.levels = &ramp;
-        {
-            QTimerLocker engine("tst_PreferencesDevices::tick");
-            Zentrova5::runTick(*CZentrova5Project::instance(), services);
-        }
-        QVERIFY(listener.waitForFinished(20000));
-        const QList<QByteArray> fields = listener.readAllStandardOutput().trimmed().split(' ');
-        QCOMPARE(fields.size(), 5);
-        QCOMPARE(fields.at(0), QByteArray("127.0.0.2"));
-        QCOMPARE(fields.at(2), QByteArray("5"));
-        QCOMPARE(fields.at(3), QByteArray("512"));
-        QByteArray expected;
-        for (int i = 0; i < 512; ++i)
-            expected.append(char((i * 7) % 256));
-        QCOMPARE(QByteArray::fromHex(fields.at(4)), expected);
+        QProcess moved;
+        QVERIFY(startListener(moved, QStringLiteral("127.0.0.3")));
+        whenShown(QStringLiteral("EditVirtualDeviceDialog"), [](QDialog *dialog) {
+            fill(dialog, QString(), QStringLiteral("127.0.0.3"), QString(), QDialogButtonBox::Ok);
+        });
+        QTest::mouseClick(editButton(page), Qt::LeftButton);
+        QCOMPARE(config->getAddress(), QStringLiteral("127.0.0.3/255.0.0.0"));
+        tick();
+        checkHeard(moved);
 
         QGlobalIni().remove(QStringLiteral("ArtNet/LocalAddress"));
         HardwareOutputManager::applyArtNetSettings(QGlobalIni());
