@@ -370,85 +370,108 @@ void HardwareOutputManager::refreshKnownDevices()
 
 bool HardwareOutputManager::openDevice(RVK_Device *device)
 {
+    int error = RVK_Ranvik::NoError;
+    if (openWithoutAsking(device, error))
+        return true;
+    return error == RVK_Ranvik::BadCredential && askCredentialAndOpen(device);
+}
+
+bool HardwareOutputManager::openWithoutAsking(RVK_Device *device, int &error)
+{
+    error = RVK_Ranvik::NoError;
     if (!device)
         return false;
-    QTimerLocker engine("HardwareOutputManager::openDevice");
-    if (m_openDevices.contains(device))
-        return true;
-    if (device->getDeviceState() == RVK_Device::Unopenable) {
-        m_knownDevices.removeAll(device);
+    if (!attemptOpen(device, nullptr, error)) {
+        if (error == RVK_Ranvik::DeviceInUse) {
+            if (const quint32 holder = device->getHolderId()) {
+                const QString name = libRVH()->getInterCom()->getRvkInstanceById(holder).toQString();
+                emit showMessage(QtVexWord::tr("Could not open"),
+                                 QStringLiteral("Device is actually used by %1 \n").arg(name));
+            } else {
+                emit showMessage(QtVexWord::tr("Could not open"), QtVexWord::tr("Cannot open device"));
+            }
+        }
         return false;
     }
+    return true;
+}
 
-    const QString serialText = deviceSerialText(device);
-    if (!serialText.isEmpty()) {
-        const QMap<QString, QString> credentials = loadCredentials();
-        const auto it = credentials.constFind(serialText);
-        if (it != credentials.constEnd())
-            applyCredential(device, it.value());
-    }
-    device->open(true);
-    int error = RVK_Ranvik::getLastError();
-
-    QString supplied;
-    if (!device->isOpen() && error == RVK_Ranvik::BadCredential) {
-        const std::shared_ptr<CDevicePasswordPrompt> prompt = passwordPrompt();
-        for (int attempt = 0; prompt && attempt < kMaxPasswordAttempts; ++attempt) {
-            const QString password = prompt->askPassword(device->getName().toQString(), serialText);
-            if (password.isEmpty())
-                break;
-            applyCredential(device, password);
-            device->open(true);
-            error = RVK_Ranvik::getLastError();
-            if (device->isOpen()) {
-                supplied = password;
-                break;
-            }
-            if (error != RVK_Ranvik::BadCredential)
-                break;
+bool HardwareOutputManager::attemptOpen(RVK_Device *device, const QString *password, int &error)
+{
+    bool announce = false;
+    {
+        QTimerLocker engine("HardwareOutputManager::openDevice");
+        if (m_openDevices.contains(device))
+            return true;
+        if (device->getDeviceState() == RVK_Device::Unopenable) {
+            m_knownDevices.removeAll(device);
+            error = RVK_Ranvik::DeviceNotAvailable;
+            return false;
         }
-    }
-    // Only a password the device took is kept; a mistyped one would be
-    // offered again at every later open.
-    if (!supplied.isEmpty() && !serialText.isEmpty())
-        storeCredential(serialText, supplied);
-
-    if (device->isOpen()) {
-        if (!m_openDevices.contains(device))
-            m_openDevices.append(device);
-        if (RVK_ArtNetInterface *artNet = artNetOf(device))
-            artNet->addConfigurationChangedListener(this);
-        if (RVK_DmxInterface *dmx = device->getDmxInterface()) {
-            for (int p = 0; p < dmx->getPortCount(); ++p) {
-                RVK_DmxPort *port = dmx->getPort(p);
-                if (!port)
-                    continue;
-                port->setMode(RVK_DmxPort::Output);
-                addOutputPort(port);
-            }
-        }
-        restoreCursor();
-        emit updateDevices();
-        return true;
-    }
-
-    m_openDevices.removeAll(device);
-    switch (error) {
-    case RVK_Ranvik::DeviceInUse:
-        if (const quint32 holder = device->getHolderId()) {
-            const QString name = libRVH()->getInterCom()->getRvkInstanceById(holder).toQString();
-            emit showMessage(QtVexWord::tr("Could not open"), QStringLiteral("Device is actually used by %1 \n").arg(name));
+        if (password) {
+            applyCredential(device, *password);
         } else {
-            emit showMessage(QtVexWord::tr("Could not open"), QtVexWord::tr("Cannot open device"));
+            const QString serialText = deviceSerialText(device);
+            if (!serialText.isEmpty()) {
+                const QMap<QString, QString> credentials = loadCredentials();
+                const auto it = credentials.constFind(serialText);
+                if (it != credentials.constEnd())
+                    applyCredential(device, it.value());
+            }
         }
-        return false;
-    case RVK_Ranvik::AlreadyOpen:
-    case RVK_Ranvik::FirmwareOutdated:
-        m_openDevices.append(device);
-        return true;
-    default:
-        return false;
+        device->open(true);
+        error = RVK_Ranvik::getLastError();
+        if (device->isOpen()) {
+            if (!m_openDevices.contains(device))
+                m_openDevices.append(device);
+            if (RVK_ArtNetInterface *artNet = artNetOf(device))
+                artNet->addConfigurationChangedListener(this);
+            if (RVK_DmxInterface *dmx = device->getDmxInterface()) {
+                for (int p = 0; p < dmx->getPortCount(); ++p) {
+                    RVK_DmxPort *port = dmx->getPort(p);
+                    if (!port)
+                        continue;
+                    port->setMode(RVK_DmxPort::Output);
+                    addOutputPort(port);
+                }
+            }
+            announce = true;
+        } else {
+            m_openDevices.removeAll(device);
+            if (error == RVK_Ranvik::AlreadyOpen || error == RVK_Ranvik::FirmwareOutdated) {
+                m_openDevices.append(device);
+                return true;
+            }
+        }
     }
+    if (!announce)
+        return false;
+    restoreCursor();
+    emit updateDevices();
+    return true;
+}
+
+bool HardwareOutputManager::askCredentialAndOpen(RVK_Device *device)
+{
+    // Asked with the engine lock free: DMX output goes on while the user
+    // types. Only a password the device took is kept; a mistyped one would
+    // be offered again at every later open.
+    const std::shared_ptr<CDevicePasswordPrompt> prompt = passwordPrompt();
+    const QString serialText = deviceSerialText(device);
+    for (int attempt = 0; prompt && attempt < kMaxPasswordAttempts; ++attempt) {
+        const QString password = prompt->askPassword(device->getName().toQString(), serialText);
+        if (password.isEmpty() || !libraryLists(device))
+            return false;
+        int error = RVK_Ranvik::NoError;
+        if (attemptOpen(device, &password, error)) {
+            if (device->isOpen() && !serialText.isEmpty())
+                storeCredential(serialText, password);
+            return true;
+        }
+        if (error != RVK_Ranvik::BadCredential)
+            return false;
+    }
+    return false;
 }
 
 void HardwareOutputManager::takePortsOff(RVK_Device *device)
@@ -480,6 +503,24 @@ void HardwareOutputManager::closeDevice(RVK_Device *device)
 
 void HardwareOutputManager::applyProjectDevices()
 {
+    QList<RVK_Device *> askCredential;
+    applyProjectDevicesLocked(askCredential);
+    bool reapply = false;
+    for (RVK_Device *device : qAsConst(askCredential)) {
+        if (!askCredentialAndOpen(device))
+            continue;
+        // The configuration may have gone with a project opened meanwhile.
+        if (CDevice *cdevice = findProjectDevice(device)) {
+            cdevice->setActive(true);
+            reapply = true;
+        }
+    }
+    if (reapply)
+        applyProjectDevices();
+}
+
+void HardwareOutputManager::applyProjectDevicesLocked(QList<RVK_Device *> &askCredential)
+{
     QTimerLocker engine("HardwareOutputManager::applyProjectDevices");
     refreshKnownDevices();
     m_outputPortUniverses.clear();
@@ -497,8 +538,11 @@ void HardwareOutputManager::applyProjectDevices()
         }
         const bool open = m_openDevices.contains(device);
         if (cdevice->isActive() && !open) {
-            if (!openDevice(device)) {
+            int error = RVK_Ranvik::NoError;
+            if (!openWithoutAsking(device, error)) {
                 cdevice->setActive(false);
+                if (error == RVK_Ranvik::BadCredential && passwordPrompt() && !askCredential.contains(device))
+                    askCredential.append(device);
                 // A device that can never open has left the known list.
                 if (m_knownDevices.value(i) != device) {
                     --i;
@@ -543,8 +587,8 @@ void HardwareOutputManager::onSlotDeviceLeft(RVK_Device *device)
             takePortsOff(device);
             m_openDevices.removeAll(device);
         }
-        applyProjectDevices();
     }
+    applyProjectDevices();
     emit updateDevices();
 }
 

@@ -84,6 +84,8 @@ public:
 
     // Opening, closing, credentials.
     void refreshKnownDevices();
+    // A device that wants a password is asked for it with the engine lock
+    // free; the caller must not hold it.
     bool openDevice(RVK_Device *device);
     void closeDevice(RVK_Device *device);
     void applyProjectDevices();
@@ -169,6 +171,16 @@ public:
     RVK_DmxPort *addArtNetPort(RVK_Device *device, int universe);
     void removeArtNetPort(RVK_Device *device, unsigned position);
     static bool isBroadcastSending(RVK_Device *device);
+    static bool isDeviceOpen(RVK_Device *device) { return device && device->isOpen(); }
+    // Whether the open device has a DMX port at that number that can output.
+    static bool isOutputPort(RVK_Device *device, int port);
+    // The port whose universe an output-less port of a model 61 shows; -1
+    // for every other device and while it is closed.
+    static int mirroredPort(RVK_Device *device, int port);
+    // The Art-Net node's manufacturer text; empty for other devices.
+    static QString manufacturerName(RVK_Device *device);
+    // The listed device with the IP address and mask of the "ip/mask" key.
+    RVK_Device *findNetworkDevice(const QString &key) const { return findDeviceByAddress(key); }
     static QString deviceMakerName(RVK_Device *device);
     QString portLabel(int serial, unsigned port) const;
     static bool canPortOutput(RVK_Device *device, unsigned port);
@@ -207,6 +219,14 @@ private:
     bool libraryLists(RVK_Device *device) const;
     bool projectHolds(CDevice *cdevice) const;
     void takePortsOff(RVK_Device *device);
+    // One attempt under the engine lock, with the stored credential or the
+    // given password; error is the library's.
+    bool attemptOpen(RVK_Device *device, const QString *password, int &error);
+    bool openWithoutAsking(RVK_Device *device, int &error);
+    bool askCredentialAndOpen(RVK_Device *device);
+    // Devices refusing their stored credential are left for the caller to
+    // ask about once the lock is free.
+    void applyProjectDevicesLocked(QList<RVK_Device *> &askCredential);
 
     int m_softwareCode = 27;
     std::atomic<bool> m_enumerating {true};

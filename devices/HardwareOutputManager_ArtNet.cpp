@@ -117,6 +117,12 @@ RVK_Device *HardwareOutputManager::recreateVirtualArtNetNode(CDevice *cdevice)
         return device;
     artNet->setVersion(cdevice->getVersion());
     artNet->setBrodcastSending(cdevice->isBroadcast());
+    // The library hands back the node it made for this address before, with
+    // the ports of the project that had it: the project's ports replace them.
+    for (int i = artNet->getPortCount() - 1; i >= 0; --i) {
+        removeOutputPort(dmxPortAt(device, unsigned(i)));
+        artNet->removePort(artNet->getPortAddress(i));
+    }
     for (int i = 0; i < cdevice->universeCount(); ++i) {
         const DeviceUniverse *universe = cdevice->universeAt(i);
         const int position = artNet->addPort(0, 0, 0, 1, artNet->getNet() * 256 + universe->getIndex());
@@ -154,7 +160,11 @@ void HardwareOutputManager::removeArtNetPort(RVK_Device *device, unsigned positi
         }
     }
     removeOutputPort(dmxPortAt(device, position));
-    artNet->removePort(int(artNet->getNet()) * 256 + int(position));
+    // By the address the port has now: the user may have moved it off the
+    // one it was made with.
+    const int address = artNet->getPortAddress(int(position));
+    if (address >= 0)
+        artNet->removePort(address);
 }
 
 bool HardwareOutputManager::isBroadcastSending(RVK_Device *device)
@@ -186,6 +196,24 @@ bool HardwareOutputManager::canPortOutput(RVK_Device *device, unsigned port)
         return false;
     RVK_DmxPort *dmxPort = dmxPortAt(device, port);
     return dmxPort && dmxPort->canOutput();
+}
+
+bool HardwareOutputManager::isOutputPort(RVK_Device *device, int port)
+{
+    return port >= 0 && canPortOutput(device, unsigned(port));
+}
+
+int HardwareOutputManager::mirroredPort(RVK_Device *device, int port)
+{
+    if (!device || !device->isOpen() || device->getModelNumber() != 61 || port < 0)
+        return -1;
+    return port % 2;
+}
+
+QString HardwareOutputManager::manufacturerName(RVK_Device *device)
+{
+    RVK_ArtNetInterface *artNet = artNetInterface(device, false);
+    return artNet ? artNet->getManufacturer().toQString() : QString();
 }
 
 bool HardwareOutputManager::effectivePortIndex(RVK_Device *device, int port, int &out)

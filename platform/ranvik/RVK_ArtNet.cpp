@@ -185,8 +185,9 @@ public:
         m_bus = nullptr;
     }
 
-    const quint32 ip;
-    const quint32 broadcast;
+    // Changed only by a new Ethernet configuration.
+    std::atomic<quint32> ip;
+    std::atomic<quint32> broadcast;
     const bool isVirtual;
     RVK_Device *device = nullptr;
 
@@ -194,6 +195,8 @@ public:
     int version = 4;
     bool broadcastSending = false;
     RVK_WString nodeName;
+    RVK_WString manufacturer = RVK_WString("Art-Net");
+    quint16 oemCode = 0;
     quint8 net = 0;
     std::vector<Port> ports;
     RVK_ListenerSet<RVK_ArtNetInterface::ConfigurationChangedListener> listeners;
@@ -233,7 +236,19 @@ void RVK_ArtNetInterface::setBrodcastSending(bool broadcast)
 
 RVK_WString RVK_ArtNetInterface::getManufacturer() const
 {
-    return RVK_WString("Art-Net");
+    std::lock_guard<std::mutex> lock(m_node->mutex);
+    return m_node->manufacturer;
+}
+
+quint16 RVK_ArtNetInterface::getOemCode() const
+{
+    std::lock_guard<std::mutex> lock(m_node->mutex);
+    return m_node->isVirtual ? quint16(255) : m_node->oemCode;
+}
+
+quint16 RVK_ArtNetInterface::getUdpPort() const
+{
+    return Port;
 }
 
 RVK_WString RVK_ArtNetInterface::getNodeName() const
@@ -441,13 +456,42 @@ RVK_Device *RVK_ArtNetBus::makeDeviceLocked(quint32 ip, quint32 broadcast, bool 
     auto node = std::make_shared<RVK_ArtNetNode>(this, m_library, ip, broadcast, isVirtual);
     node->device = device.get();
     node->nodeName = RVK_WString(spec.name.toStdWString());
-    device->addInterface(std::make_unique<RVK_EthernetInterface>(device.get(), RVK_HostAddress(ip),
-                                                                 RVK_HostAddress(broadcast)));
+    std::weak_ptr<RVK_ArtNetNode> weakNode = node;
+    device->addInterface(std::make_unique<RVK_EthernetInterface>(
+        device.get(), RVK_HostAddress(ip), RVK_HostAddress(broadcast), [weakNode](quint32 newIp, quint32 newMask) {
+            if (const std::shared_ptr<RVK_ArtNetNode> readdressed = weakNode.lock()) {
+                readdressed->ip.store(newIp);
+                readdressed->broadcast.store(newMask);
+            }
+        }));
     device->addInterface(std::make_unique<RVK_ArtNetInterface>(device.get(), node));
     if (isVirtual)
         device->addInterface(std::make_unique<RVK_VirtualArtNetInterface>(device.get(), node));
     m_nodes.push_back(node);
     return m_library->addNetworkDevice(std::move(device), after, !isVirtual);
+}
+
+RVK_Device *RVK_ArtNetBus::addFoundNode(const RVK_HostAddress &ip, const RVK_HostAddress &broadcast,
+                                         const QString &name, const QString &manufacturer, quint16 oemCode)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    RVK_Device *device = makeDeviceLocked(ip.toIPv4(), broadcast.toIPv4(), false, name, nullptr);
+    const std::shared_ptr<RVK_ArtNetNode> &node = m_nodes.back();
+    std::lock_guard<std::mutex> nodeLock(node->mutex);
+    node->manufacturer = RVK_WString(manufacturer.toStdWString());
+    node->oemCode = oemCode;
+    return device;
+}
+
+bool RVK_EthernetInterface::setConfiguration(bool, bool, bool, const RVK_HostAddress &ip, const RVK_HostAddress &mask,
+                                             const RVK_HostAddress &, const std::vector<RVK_HostAddress> &,
+                                             const std::vector<RVK_HostAddress> &)
+{
+    m_ip.store(ip.toIPv4());
+    m_broadcast.store(mask.toIPv4());
+    if (m_configured)
+        m_configured(ip.toIPv4(), mask.toIPv4());
+    return true;
 }
 
 void RVK_ArtNetBus::setLocalAddress(const RVK_HostAddress &address)

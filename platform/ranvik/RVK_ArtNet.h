@@ -10,6 +10,7 @@
 #include <QtGlobal>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -70,17 +71,33 @@ bool readPollReply(const unsigned char *datagram, int size, PollReplyView *view)
 class RVK_EthernetInterface : public RVK_Interface
 {
 public:
-    RVK_EthernetInterface(RVK_Device *device, const RVK_HostAddress &ip, const RVK_HostAddress &broadcast)
-        : RVK_Interface(device, Ethernet), m_ip(ip), m_broadcast(broadcast)
+    // Told of every new configuration, on the caller's thread.
+    using Configured = std::function<void(quint32 ip, quint32 mask)>;
+
+    RVK_EthernetInterface(RVK_Device *device, const RVK_HostAddress &ip, const RVK_HostAddress &broadcast,
+                          Configured configured = Configured())
+        : RVK_Interface(device, Ethernet), m_ip(ip.toIPv4()), m_broadcast(broadcast.toIPv4()),
+          m_configured(std::move(configured))
     {
     }
 
-    RVK_HostAddress getIpAddress() const { return m_ip; }
-    RVK_HostAddress getBroadcastAddress() const { return m_broadcast; }
+    RVK_HostAddress getIpAddress() const { return RVK_HostAddress(m_ip.load()); }
+    // The second address of the device's identity, which the program's
+    // settings call the subnet mask.
+    RVK_HostAddress getBroadcastAddress() const { return RVK_HostAddress(m_broadcast.load()); }
+    RVK_HostAddress getSubnetMask() const { return getBroadcastAddress(); }
+
+    // Readdresses the device. The DHCP, store and reboot flags, the gateway
+    // and the two address lists are those of real interfaces; the
+    // library's own devices take only the address and the mask.
+    bool setConfiguration(bool dhcp, bool store, bool reboot, const RVK_HostAddress &ip, const RVK_HostAddress &mask,
+                          const RVK_HostAddress &gateway, const std::vector<RVK_HostAddress> &dns,
+                          const std::vector<RVK_HostAddress> &routes);
 
 private:
-    RVK_HostAddress m_ip;
-    RVK_HostAddress m_broadcast;
+    std::atomic<quint32> m_ip;
+    std::atomic<quint32> m_broadcast;
+    Configured m_configured;
 };
 
 // Art-Net settings of a node (interface 2). Nodes found on the network and
@@ -100,6 +117,10 @@ public:
     bool getBrodcastSending() const;
     void setBrodcastSending(bool broadcast);
     RVK_WString getManufacturer() const;
+    // The maker's code; 255 for the virtual nodes the program makes.
+    quint16 getOemCode() const;
+    // The UDP port the node is reached on.
+    quint16 getUdpPort() const;
     RVK_WString getNodeName() const;
     // Also the device's name from then on.
     void setNodeName(const RVK_WString &name);
@@ -156,6 +177,11 @@ public:
     // Sends one ArtPoll when discovery is on; replies from nodes not yet
     // known arrive as hot-plugged devices of bus kind 3.
     bool poll();
+
+    // A node as ArtPoll discovery would find it, announced through hot
+    // plug: for the simulated back end and tests.
+    RVK_Device *addFoundNode(const RVK_HostAddress &ip, const RVK_HostAddress &broadcast, const QString &name,
+                             const QString &manufacturer, quint16 oemCode);
 
     // True while the UDP 6454 socket is open.
     bool isListening() const;

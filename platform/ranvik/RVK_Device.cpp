@@ -7,12 +7,30 @@
 
 RVK_Device::RVK_Device(RVK_Ranvik *library, const RVK_SimulatedDeviceSpec &spec)
     : m_library(library), m_serial(spec.serial), m_model(spec.model), m_busKind(spec.busKind),
-      m_name(spec.name.toStdWString()), m_password(spec.password)
+      m_name(spec.name.toStdWString()), m_picture(spec.picture.toStdString()), m_password(spec.password)
 {
+    if (!spec.typeName.isEmpty()) {
+        m_typeName = RVK_WString(spec.typeName.toStdWString());
+    } else {
+        switch (spec.busKind) {
+        case Usb:
+            m_typeName = RVK_WString("USB DMX Interface");
+            break;
+        case EthernetBus:
+            m_typeName = RVK_WString("Ethernet DMX Interface");
+            break;
+        case ArtNetNodeBus:
+            m_typeName = RVK_WString("Art-Net Node");
+            break;
+        default:
+            m_typeName = RVK_WString("DMX Interface");
+            break;
+        }
+    }
     m_state.store(spec.state);
     m_holderId.store(spec.holderId);
     m_openError.store(spec.openError);
-    m_interfaces.push_back(std::make_unique<RVK_DmxInterface>(this, spec.dmxPorts));
+    m_interfaces.push_back(std::make_unique<RVK_DmxInterface>(this, spec.dmxPorts, spec.inputOnlyPorts));
     if (!spec.ioPorts.isEmpty())
         m_interfaces.push_back(std::make_unique<RVK_IoPortInterface>(this, spec.ioPorts, spec.ioMask));
     if (spec.standAlone)
@@ -27,6 +45,11 @@ RVK_WString RVK_Device::getName() const
 {
     QMutexLocker lock(&m_nameMutex);
     return m_name;
+}
+
+RVK_WString RVK_Device::getDeviceTypeName() const
+{
+    return m_typeName;
 }
 
 void RVK_Device::setName(const RVK_WString &name)

@@ -56,6 +56,10 @@ public:
 
     int getBusKind() const { return m_busKind; }
     RVK_WString getName() const;
+    // What kind of device it is, for people.
+    RVK_WString getDeviceTypeName() const;
+    // An SVG drawing of the device; empty when there is none.
+    std::string getPictureData() const { return m_picture; }
     // "<bus>:<model>:<serial>"; callers take the text after the last colon.
     std::string getIdentity() const;
     quint32 getSerialNumber() const { return m_serial; }
@@ -85,6 +89,8 @@ private:
     int m_busKind;
     mutable QMutex m_nameMutex;
     RVK_WString m_name;
+    RVK_WString m_typeName;
+    std::string m_picture;
     QString m_password;
     QMutex m_credentialMutex;
     QString m_credential;

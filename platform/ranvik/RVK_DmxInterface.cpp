@@ -48,10 +48,11 @@ void RVK_DmxPort::receiveFrame(const unsigned char *values, int count)
     m_pending.store(true);
 }
 
-RVK_DmxInterface::RVK_DmxInterface(RVK_Device *device, int portCount) : RVK_Interface(device, DmxInOut)
+RVK_DmxInterface::RVK_DmxInterface(RVK_Device *device, int portCount, quint32 inputOnly)
+    : RVK_Interface(device, DmxInOut)
 {
     for (int i = 0; i < portCount; ++i)
-        addPort(true, true);
+        addPort(i >= 32 || !(inputOnly & (1u << i)), true);
 }
 
 RVK_DmxInterface::~RVK_DmxInterface() = default;

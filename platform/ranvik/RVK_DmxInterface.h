@@ -101,7 +101,8 @@ private:
 class RVK_DmxInterface : public RVK_Interface
 {
 public:
-    RVK_DmxInterface(RVK_Device *device, int portCount);
+    // Port n can only receive when bit n of inputOnly is set.
+    RVK_DmxInterface(RVK_Device *device, int portCount, quint32 inputOnly = 0);
     ~RVK_DmxInterface() override;
 
     int getPortCount() const;

@@ -10,6 +10,9 @@ RVK_SimulatedDeviceSpec RVK_SimulatedDeviceSpec::fromJson(const QJsonObject &obj
     spec.model = quint32(object.value(QStringLiteral("model")).toDouble(1));
     spec.busKind = object.value(QStringLiteral("bus")).toInt(0);
     spec.dmxPorts = qBound(0, object.value(QStringLiteral("dmxPorts")).toInt(1), 64);
+    spec.inputOnlyPorts = quint32(object.value(QStringLiteral("inputOnlyPorts")).toDouble());
+    spec.typeName = object.value(QStringLiteral("typeName")).toString();
+    spec.picture = object.value(QStringLiteral("picture")).toString().toUtf8();
     const QJsonArray ioPorts = object.value(QStringLiteral("ioPorts")).toArray();
     for (const QJsonValue &name : ioPorts)
         spec.ioPorts.append(name.toString());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -13,6 +14,12 @@ struct RVK_SimulatedDeviceSpec
     quint32 model = 1;
     int busKind = 0;
     int dmxPorts = 1;
+    // Ports (bit n for port n) that can only receive.
+    quint32 inputOnlyPorts = 0;
+    // Empty: the bus kind's own type name.
+    QString typeName;
+    // An SVG drawing of the device; empty when it has none.
+    QByteArray picture;
     QStringList ioPorts;
     quint32 ioMask = 0;
     bool standAlone = false;
@@ -24,7 +31,8 @@ struct RVK_SimulatedDeviceSpec
     int state = 0;
 
     // Keys as in the simulation file: "serial", "name", "model", "bus",
-    // "dmxPorts", "ioPorts" (names), "ioMask", "standAlone", "hidden",
-    // "password", "holder", "openError", "state".
+    // "dmxPorts", "inputOnlyPorts", "typeName", "picture" (SVG text),
+    // "ioPorts" (names), "ioMask", "standAlone", "hidden", "password",
+    // "holder", "openError", "state".
     static RVK_SimulatedDeviceSpec fromJson(const QJsonObject &object);
 };

@@ -9,11 +9,14 @@
 #include "RVK_ArtNet.h"
 #include "RVK_InterCom.h"
 #include "RVK_Simulator.h"
+#include "QTimerLocker.h"
 #include "ZenTestMain.h"
 
 #include <QHostAddress>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <thread>
 
 namespace {
 
@@ -44,6 +47,31 @@ public:
     }
     QStringList answers;
     QStringList asked;
+};
+
+// Checks, while it asks, that another thread can take the engine lock, as
+// the engine tick does; it may unplug the device meanwhile.
+class EngineWatchingPasswordPrompt : public CDevicePasswordPrompt
+{
+public:
+    QString askPassword(const QString &, const QString &) override
+    {
+        bool free = false;
+        std::thread tick([&free] {
+            free = QTimerLocker::mutex().tryLock(2000);
+            if (free)
+                QTimerLocker::mutex().unlock();
+        });
+        tick.join();
+        engineFree.append(free);
+        if (unplugSerial) {
+            libRVH()->unplugDevice(unplugSerial);
+            libRVH()->flush();
+        }
+        return QStringLiteral("pw 2");
+    }
+    QList<bool> engineFree;
+    quint32 unplugSerial = 0;
 };
 
 QStringList g_log;
@@ -616,6 +644,35 @@ private slots:
         QFile file(iniPath());
         if (file.open(QIODevice::ReadOnly))
             QVERIFY(!file.readAll().contains("pw 1"));
+    }
+
+    void passwordAskedWithTheEngineFree_data()
+    {
+        QTest::addColumn<bool>("unplugged");
+        QTest::newRow("device still listed: opened") << false;
+        QTest::newRow("device gone while asked: not retried") << true;
+    }
+
+    void passwordAskedWithTheEngineFree()
+    {
+        QFETCH(bool, unplugged);
+        auto prompt = std::make_shared<EngineWatchingPasswordPrompt>();
+        prompt->unplugSerial = unplugged ? 1236 : 0;
+        HardwareOutputManager::setPasswordPrompt(prompt);
+        RVK_SimulatedDeviceSpec spec = usbSpec(1236, 1, QStringLiteral("Locked"));
+        spec.password = QStringLiteral("pw 2");
+        RVK_Device *device = plug(spec);
+        CDevice *cdevice = configuration(QStringLiteral("1236"));
+        cdevice->setActive(true);
+        m_list->insertDevice(cdevice, -1);
+        // Active already: opened through the configuration, no question.
+        m_manager->promptNewDevice(device);
+
+        QCOMPARE(prompt->engineFree, QList<bool>({true}));
+        QCOMPARE(device->isOpen(), !unplugged);
+        QCOMPARE(cdevice->isActive(), !unplugged);
+        QCOMPARE(m_manager->openDevices().contains(device), !unplugged);
+        QCOMPARE(m_manager->loadCredentials().contains(QStringLiteral("1236")), !unplugged);
     }
 
     void credentialsRoundTrip_data()

@@ -7,6 +7,7 @@
 //
 // A new screen is one more row of screens().
 
+#include "CDevice.h"
 #include "CEffect.h"
 #include "CFixtureBeam.h"
 #include "CRackForSceneWithEffect.h"
@@ -18,6 +19,8 @@
 #include "QEffectElement.h"
 #include "QEffectPanel.h"
 #include "QFixtureMenuWidget.h"
+#include "QPreferencesDeviceWidget.h"
+#include "QPreferencesWindow.h"
 #include "QProfileWidget.h"
 #include "QSetupGridWidget.h"
 #include "QTMCButtonScene.h"
@@ -114,6 +117,7 @@
 #include "QVexSwitchButton.h"
 #include "QVexTimeEdit.h"
 #include "QView2DItemFixture.h"
+#include "QVirtualDeviceWidget.h"
 #include "QWidgetColorSlider.h"
 #include "QWidgetDmxLevels.h"
 #include "QWidgetGridColor.h"
@@ -123,6 +127,7 @@
 #include "QZentrova5MainWindow.h"
 #include "QZentrova5SplashScreen.h"
 #include "QZentrova5Style.h"
+#include "RVK_Simulator.h"
 #include "VexGlobals.h"
 #include "Zentrova5ProjectFileProcedures.h"
 
@@ -2688,6 +2693,74 @@ QList<Screen> screens()
         {"setup_patch_grid_menu", setupPatchGridMenu},
         {"setup_page_grid", [](Demo &demo) { return mainWindowOnPage(demo, QZentrova5MainWindow::SetupPage); }},
         // -- end setup patch grid --
+        // -- preferences --
+        {"preferences_general", [](Demo &demo) { return Shot{new QPreferencesWindow(demo.mainWindow, 0), true}; }},
+        {"preferences_devices_usb",
+         [](Demo &demo) {
+             RVK_SimulatedDeviceSpec spec;
+             spec.serial = 880011;
+             spec.name = QStringLiteral("Sim DMX 4");
+             spec.model = 61;
+             spec.dmxPorts = 4;
+             spec.inputOnlyPorts = 0x8;
+             spec.picture = "<svg xmlns='http://www.w3.org/2000/svg' width='64' height='64'>"
+                            "<rect x='4' y='16' width='56' height='32' rx='4' fill='#4a5568'/>"
+                            "<circle cx='16' cy='32' r='6' fill='#e2e8f0'/><circle cx='48' cy='32' r='6' "
+                            "fill='#e2e8f0'/></svg>";
+             RVK_Device *device = libRVH()->plugDevice(spec);
+             libRVH()->flush();
+             HardwareOutputManager *manager = HardwareOutputManager::instance();
+             manager->setOpenChoice(int(spec.serial), true);
+             manager->promptNewDevice(device);
+             if (CDevice *config = manager->findProjectDevice(device))
+                 config->universeAt(2)->setType(DeviceUniverse::Input);
+             auto *window = new QPreferencesWindow(demo.mainWindow, 1);
+             if (auto *page = qobject_cast<QPreferencesDeviceWidget *>(window->page(1)))
+                 page->showDevice(manager->findProjectDevice(device));
+             return Shot{window, true};
+         }},
+        {"preferences_devices_artnet",
+         [](Demo &demo) {
+             HardwareOutputManager *manager = HardwareOutputManager::instance();
+             RVK_Device *node = manager->createVirtualArtNetDevice(
+                 QHostAddress(QStringLiteral("2.0.0.1")), QHostAddress(QStringLiteral("2.255.255.255")),
+                 QStringLiteral("Virtual Device"));
+             for (int i = 0; i < 3; ++i)
+                 manager->addArtNetPort(node, i);
+             manager->applyProjectDevices();
+             auto *window = new QPreferencesWindow(demo.mainWindow, 1);
+             if (auto *page = qobject_cast<QPreferencesDeviceWidget *>(window->page(1)))
+                 page->showDevice(manager->findProjectDevice(node));
+             return Shot{window, true};
+         }},
+        {"preferences_midi", [](Demo &demo) { return Shot{new QPreferencesWindow(demo.mainWindow, 2), true}; }},
+        {"preferences_osc", [](Demo &demo) { return Shot{new QPreferencesWindow(demo.mainWindow, 3), true}; }},
+        {"preferences_project", [](Demo &demo) { return Shot{new QPreferencesWindow(demo.mainWindow, 4), true}; }},
+        {"preferences_add_device",
+         [](Demo &demo) {
+             auto *dialog = new QVexDialog(demo.mainWindow, QDialogButtonBox::Ok | QDialogButtonBox::Cancel,
+                                           QDialogButtonBox::Ok);
+             dialog->setTitle(QObject::tr("Add Virtual Device"));
+             auto *content = new QVirtualDeviceWidget(dialog);
+             content->setDeviceName(QStringLiteral("Virtual Device"));
+             content->setIpAddress(QStringLiteral("2.0.0.1"));
+             content->setSubnetMask(QStringLiteral("2.255.255.255"));
+             dialog->setContentWidget(content);
+             return Shot{dialog, true};
+         }},
+        {"preferences_edit_device",
+         [](Demo &demo) {
+             auto *dialog = new QVexDialog(demo.mainWindow, QDialogButtonBox::Ok | QDialogButtonBox::Cancel,
+                                           QDialogButtonBox::Ok);
+             dialog->setTitle(QObject::tr("Edit Virtual Device"));
+             auto *content = new QVirtualDeviceWidget(dialog);
+             content->setDeviceName(QStringLiteral("Stage left node"));
+             content->setIpAddress(QStringLiteral("10.0.12.40"));
+             content->setSubnetMask(QStringLiteral("255.255.0.0"));
+             dialog->setContentWidget(content);
+             return Shot{dialog, true};
+         }},
+        // -- end preferences --
         {"main_window_locked", mainWindowLocked},
     };
 }

@@ -18,6 +18,8 @@ public:
     // Replaces the content; the previous one is closed. Null, or the
     // content again, changes nothing.
     void setWidget(QWidget* widget);
+    // The title row, for buttons that belong beside the title.
+    QHBoxLayout* titleLayout() const { return m_titleLayout; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -352,7 +352,8 @@ public slots:
     bool onActionSaveProjectAs(bool checked = false);
     void onClose();
     void onAbout();
-    // Keeps the page the preferences are to open on.
+    // Runs the preferences on the page (-1: the one shown last), then
+    // refreshes the views.
     void onPreferences(int page);
     void onMapKeyboard();
     void onMapMIDI();

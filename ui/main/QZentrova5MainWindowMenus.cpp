@@ -3,11 +3,14 @@
 
 #include "QZentrova5MainWindow.h"
 
+#include "CSceneLive.h"
 #include "CSceneSelector.h"
 #include "HardwareOutputManager.h"
+#include "QBpmWidget.h"
 #include "QControlPanelWidget.h"
 #include "QGlobalIni.h"
 #include "QLiveWidget.h"
+#include "QPreferencesWindow.h"
 #include "QTouchWidget.h"
 #include "QVexStyle.h"
 #include "QVexUndoCommand.h"
@@ -18,6 +21,7 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QMenu>
+#include <QPointer>
 #include <QSplitter>
 #include <QToolButton>
 #include <QUndoStack>
@@ -150,7 +154,13 @@ void QZentrova5MainWindow::createMenus()
 
 void QZentrova5MainWindow::createConnections()
 {
-    connect(m_settingsAction, &QAction::triggered, this, [this] { onPreferences(m_preferencesPage); });
+    connect(m_settingsAction, &QAction::triggered, this, [this] { onPreferences(-1); });
+    // The tempo widget's settings open on its own page through the same
+    // command, which refreshes the views afterwards.
+    QBpmWidget::setPreferencesOpener([self = QPointer<QZentrova5MainWindow>(this)](QWidget *, int page) {
+        if (self)
+            self->onPreferences(page);
+    });
     connect(m_visualizerAction, &QAction::triggered, this, &QZentrova5MainWindow::onActionOpen3DVisualizer);
     connect(m_gearwellAction, &QAction::triggered, this, &QZentrova5MainWindow::onActionOpenGW);
     connect(m_dmxLevelsAction, &QAction::triggered, this, &QZentrova5MainWindow::onActionOpenDmxOut);
@@ -212,7 +222,9 @@ void QZentrova5MainWindow::onMapPort()
 
 void QZentrova5MainWindow::onPreferences(int page)
 {
-    m_preferencesPage = page;
+    auto *window = new QPreferencesWindow(this, page);
+    window->exec();
+    OnUpdateView();
 }
 
 void QZentrova5MainWindow::onAbout()

@@ -338,15 +338,6 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(shown.contains(QStringLiteral("Check your internet connection")), 20000);
         QGlobalIni().remove(QStringLiteral("WebService/BaseUrl"));
     }
-
-    void settingsKeepsThePage()
-    {
-        QVERIFY(m_rig.open());
-        window()->onPreferences(3);
-        QCOMPARE(window()->preferencesPage(), 3);
-        item(QStringLiteral("Edit"), QStringLiteral("Settings"))->trigger();
-        QCOMPARE(window()->preferencesPage(), 3);
-    }
 };
 
 ZEN_TEST_ENTRY(int argc, char *argv[])
