@@ -19,6 +19,7 @@
 #include "QtVexMappingManager.h"
 #include "QtVexWord.h"
 
+#include <QAction>
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QSplitter>
