@@ -12,6 +12,7 @@
 #include "QBpmWidget.h"
 #include "QInputIndicatorWidget.h"
 #include "QPXR5MainWindowTitleBar.h"
+#include "QPreferencesWindow.h"
 #include "QTMCIconButton.h"
 #include "QTMCPulseSlider.h"
 #include "QTimerLocker.h"
@@ -31,6 +32,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QUndoStack>
 
@@ -162,7 +164,21 @@ private slots:
         emit tempo->tempoChanged(131.5);
         QCOMPARE(window()->bpmWidget()->tempo(), 131.5);
         window()->setPreferencesPage(0);
+        // The settings open as a modal window: close it from its own loop.
+        int shownPage = -1;
+        QTimer poll;
+        poll.setInterval(5);
+        connect(&poll, &QTimer::timeout, this, [&poll, &shownPage] {
+            auto *preferences = qobject_cast<QPreferencesWindow *>(QApplication::activeModalWidget());
+            if (!preferences || !preferences->isVisible())
+                return;
+            poll.stop();
+            shownPage = preferences->currentPage();
+            preferences->close();
+        });
+        poll.start();
         window()->bpmWidget()->onSettingsClicked();
+        QCOMPARE(shownPage, int(QBpmWidget::tempoSettingsPage));
         QCOMPARE(window()->preferencesPage(), int(QBpmWidget::tempoSettingsPage));
     }
 
