@@ -246,10 +246,10 @@ void QControlEffectCurve::drag(QMouseEvent *event)
     QPinnedPointer::moveTo(this, m_pressPosition);
 
     const double d = fine ? 10000.0 : 100.0;
-    const double e = std::round(delta.y() / (height() - 8) * d);
+    const double e = std::round(delta.y() / qMax(1, height() - 8) * d);
     const QPointF p = m_points.at(m_currentPoint);
     double x = p.x();
-    const double candidate = x + delta.x() / (width() - 8);
+    const double candidate = x + delta.x() / qMax(1, width() - 8);
     const int last = m_points.size() - 1;
     const int i = m_currentPoint;
     bool keepsOrder = false;
