@@ -202,8 +202,6 @@ private slots:
 
     void moveWholeFigureFlattensAtTheEdge()
     {
-        const QRect box = m_editor->box();
-        Q_UNUSED(box);
         showPoints({QPointF(0.5, 0.5), QPointF(0.9, 0.5)});
         const QRectF bounds = circle()->outline(200, 200).boundingRect();
         // Inside the box, away from the path and the points.
@@ -213,6 +211,53 @@ private slots:
         QSignalSpy changing(m_editor, &QControlEffectPosition::valueChanging);
         dragAlong(inside, {inside + QPointF(40, 0)});
         QCOMPARE(emitted(changing), (QList<QPointF>{QPointF(0.7, 0.5), QPointF(1.0, 0.5)}));
+    }
+
+    // Four points around the figure's centre, a quarter of the way to its
+    // edge: the knob turned to the right of the centre turns them a quarter
+    // clockwise; a corner pulled outwards spreads them about the centre.
+    void wholeFigure_data()
+    {
+        QTest::addColumn<bool>("rotate");
+        QTest::newRow("knob a quarter turn") << true;
+        QTest::newRow("bottom-right corner outwards") << false;
+    }
+    void wholeFigure()
+    {
+        QFETCH(bool, rotate);
+        const QRectF bounds = circle()->outline(200, 200).boundingRect();
+        const QPointF c = bounds.center();
+        const double r = bounds.width() / 4;
+        const auto unit = [this](const QPointF &p) { return m_editor->normalised(p); };
+        showPoints({unit(c + QPointF(0, -r)), unit(c + QPointF(r, 0)), unit(c + QPointF(0, r)), unit(c + QPointF(-r, 0))});
+        QSignalSpy changing(m_editor, &QControlEffectPosition::valueChanging);
+        QSignalSpy changed(m_editor, &QControlEffectPosition::valueChanged);
+        if (rotate) {
+            const QPointF knob = m_editor->rotationKnob();
+            editors::hoverAt(m_editor, knob);
+            QCOMPARE(m_editor->hitCode(), int(QControlEffectPosition::HitRotation));
+            dragAlong(knob, {knob + QPointF(10, 0), QPointF(c.x() + 60, c.y())});
+            const QList<QPointF> turned = emitted(changing);
+            const QList<QPointF> expected{unit(c + QPointF(r, 0)), unit(c + QPointF(0, r)), unit(c + QPointF(-r, 0)),
+                                          unit(c + QPointF(0, -r))};
+            for (int i = 0; i < 4; ++i) {
+                QVERIFY2(qAbs(turned.at(i).x() - expected.at(i).x()) < 0.006
+                             && qAbs(turned.at(i).y() - expected.at(i).y()) < 0.006,
+                         qPrintable(QStringLiteral("point %1").arg(i)));
+            }
+        } else {
+            const QPointF corner = m_editor->box().bottomRight();
+            editors::hoverAt(m_editor, corner);
+            QCOMPARE(m_editor->hitCode(), int(QControlEffectPosition::HitBottomRight));
+            dragAlong(corner, {corner + QPointF(20, 20)});
+            const QList<QPointF> spread = emitted(changing);
+            const QPointF centre = (spread.at(0) + spread.at(1) + spread.at(2) + spread.at(3)) / 4;
+            QVERIFY(qAbs(centre.x() - unit(c).x()) < 0.006 && qAbs(centre.y() - unit(c).y()) < 0.006);
+            const double before = r / 200;
+            QVERIFY(spread.at(1).x() - centre.x() > before * 1.2);
+            QVERIFY(spread.at(0).y() - centre.y() > before * 1.2);
+        }
+        QCOMPARE(changed.size(), 1);
     }
 
     void contextMenu()
