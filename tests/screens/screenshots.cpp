@@ -7,15 +7,24 @@
 //
 // A new screen is one more row of screens().
 
+#include "CCustomCurveEffect.h"
 #include "CDevice.h"
 #include "CEffect.h"
+#include "CEffectParameter.h"
+#include "CEffectPosition.h"
 #include "CFixtureBeam.h"
 #include "CRackForSceneWithEffect.h"
 #include "CRackForSceneWithSteps.h"
 #include "CStep.h"
+#include "EffectCatalogue.h"
 #include "QButtonGroupLive.h"
+#include "QControlEffectCurve.h"
+#include "QControlEffectPosition.h"
 #include "QControlFixtureList.h"
+#include "QControlParameterText.h"
 #include "QControlPatchGrid.h"
+#include "QDirectionChooser.h"
+#include "QEffectControlColorList.h"
 #include "QEffectElement.h"
 #include "QEffectPanel.h"
 #include "QFixtureMenuWidget.h"
@@ -2390,6 +2399,81 @@ Shot setupPatchGridMenu(Demo &)
     return {shown, true};
 }
 
+// -- effect parameter editors --
+// The editors of an effect's parameter rows: a text with its font, the
+// direction pad, a colour list and a value list, the custom curve with its
+// beams and the points of a circle movement.
+Shot effectParameterEditors(Demo &)
+{
+    ControlGallery gallery;
+    auto *text = new QControlParameterText;
+    text->setFixedWidth(QVexStyle::scaledLength(180));
+    text->setText(QStringLiteral("Welcome"));
+    QFont font(QStringLiteral("Open Sans"));
+    font.setPointSize(36);
+    text->setTextFont(font);
+    gallery.add(0, 0, text, QStringLiteral("Text, Open Sans"));
+
+    auto *direction = new QDirectionChooser;
+    direction->setValue(6);
+    gallery.add(0, 1, direction, QStringLiteral("Direction up-right"));
+
+    const auto colourList = [](int rackType, const QList<QColor> &colours) {
+        auto *list = new QEffectControlColorList;
+        list->setFixedSize(QVexStyle::scaledLength(150), QVexStyle::scaledLength(16));
+        list->setRackType(rackType);
+        list->setRange(1, 8);
+        QList<QVexColor> values;
+        for (const QColor &colour : colours)
+            values.append(QVexColor::fromQColor(colour));
+        list->setColors(values);
+        return list;
+    };
+    gallery.add(1, 0, colourList(2, {Qt::red, QColor(255, 160, 0), Qt::yellow, Qt::cyan, Qt::blue}),
+                QStringLiteral("Colours, room for more"));
+    gallery.add(1, 1,
+                colourList(7, {Qt::black, QColor(64, 64, 64), QColor(128, 128, 128), QColor(192, 192, 192),
+                               Qt::white, Qt::white, Qt::black, Qt::gray}),
+                QStringLiteral("Values, full"));
+
+    auto *curve = new QControlEffectCurve;
+    CEffect *custom = effectCatalogue().createEffect(QControlEffectCurve::CustomCurveId);
+    custom->setParent(gallery.window);
+    static_cast<CCustomCurveEffect *>(custom)->pointsParameter()->setPoints(
+        {QPointF(0.0, 0.1), QPointF(0.3, 20.9), QPointF(0.6, 30.3), QPointF(1.0, 0.1)});
+    custom->setCount(6);
+    if (CEffectParameter *phasing = custom->phasingParameter())
+        phasing->setFloat(0.05f);
+    custom->setPosition(30);
+    curve->setEffect(static_cast<CEffectCurve *>(custom));
+    curve->updatePoints();
+    curve->setFixedSize(QVexStyle::scaledLength(300), QVexStyle::scaledLength(100));
+    gallery.grid->addWidget(curve, 4, 0, 1, 2, Qt::AlignCenter);
+    auto *caption = new QLabel(QStringLiteral("Custom curve, 6 beams"));
+    caption->setAlignment(Qt::AlignHCenter);
+    gallery.grid->addWidget(caption, 5, 0, 1, 2, Qt::AlignHCenter | Qt::AlignTop);
+
+    auto *position = new QControlEffectPosition;
+    CEffect *circle = effectCatalogue().createEffect(221);
+    circle->setParent(gallery.window);
+    circle->setCount(8);
+    if (CEffectParameter *phasing = circle->phasingParameter())
+        phasing->setFloat(0.04f);
+    circle->setPosition(20);
+    position->setFixedSize(QVexStyle::scaledLength(250), QVexStyle::scaledLength(250));
+    auto *movement = static_cast<CEffectPosition *>(circle);
+    position->setEffect(movement, 2, 255);
+    position->setPoints(movement->pointsParameter()->points());
+    gallery.grid->addWidget(position, 0, 2, 6, 1, Qt::AlignCenter);
+    auto *positionCaption = new QLabel(QStringLiteral("Circle, 8 beams"));
+    positionCaption->setAlignment(Qt::AlignHCenter);
+    gallery.grid->addWidget(positionCaption, 6, 2, Qt::AlignHCenter | Qt::AlignTop);
+
+    gallery.window->show();
+    return {gallery.window, true};
+}
+// -- end effect parameter editors --
+
 QList<Screen> screens()
 {
     return {
@@ -2761,6 +2845,9 @@ QList<Screen> screens()
              return Shot{dialog, true};
          }},
         // -- end preferences --
+        // -- effect parameter editors --
+        {"effect_parameter_editors", effectParameterEditors},
+        // -- end effect parameter editors --
         {"main_window_locked", mainWindowLocked},
     };
 }

@@ -1,5 +1,6 @@
 #include "QWidgetGridColor.h"
 
+#include "ColorPaletteMenu.h"
 #include "QButtonColor.h"
 #include "QManageColorPaletteDialog.h"
 #include "QPXR5AdvancedPushButton.h"
@@ -244,25 +245,7 @@ void QWidgetGridColor::rebuildPaletteMenu()
     m_paletteMenu->clear();
     const QVexApplication *app = QVexApplication::instance();
     m_menuPalettes = app ? app->palettes() : QList<ColorPalette>();
-    const QVexStyle *style = QVexStyle::instance();
-    const QString hover
-        = style ? QStringLiteral("QWidget:hover {background: %1}").arg(style->color(15).name()) : QString();
-    const int margin = QVexStyle::scaledLength(5);
-    for (const ColorPalette &palette : qAsConst(m_menuPalettes)) {
-        auto *entry = new QWidget;
-        entry->setStyleSheet(hover);
-        auto *layout = new QVBoxLayout(entry);
-        layout->setContentsMargins(margin, margin, margin, margin);
-        auto *name = new QLabel(palette.name, entry);
-        name->setObjectName(QStringLiteral("ContentsLabel"));
-        layout->addWidget(name);
-        auto *strip = new QLabel(entry);
-        strip->setPixmap(CColorPaletteLibrary::paletteStripPixmap(palette.colors));
-        layout->addWidget(strip);
-        auto *action = new QWidgetAction(m_paletteMenu);
-        action->setDefaultWidget(entry);
-        m_paletteMenu->addAction(action);
-    }
+    addColorPaletteEntries(m_paletteMenu, m_menuPalettes);
     m_paletteMenu->addSeparator();
     connect(m_paletteMenu->addAction(QtVexWord::tr("New")), &QAction::triggered, this,
             [this] { applyColors(QList<QVexColor>()); });
@@ -292,20 +275,5 @@ void QWidgetGridColor::applyColors(const QList<QVexColor> &colors)
 
 void QWidgetGridColor::savePalette()
 {
-    QVexDialog dialog(this, QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    dialog.setTitle(QtVexWord::tr("Save preset"));
-    auto *page = new QWidgetRename(QString());
-    page->setObjectName(QStringLiteral("DialogMainWidget"));
-    page->setFixedHeight(QVexStyle::scaledLength(50));
-    dialog.setContentWidget(page);
-    connect(page->lineEdit(), &QLineEdit::returnPressed, &dialog, &QDialog::accept);
-    page->lineEdit()->setFocus();
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    const QString name = page->text();
-    QVexApplication *app = QVexApplication::instance();
-    if (name.isEmpty() || !app)
-        return;
-    app->savePalette(m_colors, name);
-    app->loadColorPalettes();
+    saveColorPaletteAs(this, m_colors);
 }
