@@ -514,21 +514,31 @@ QPixmap QLiveSceneWidget::dragPixmap(QButtonScene *button, int sceneCount) const
     return pixmap;
 }
 
-void QLiveSceneWidget::onDragStart(const QPoint &pos, QButtonScene *widget)
+QList<CSceneLive *> QLiveSceneWidget::dragScenes(QButtonScene *button) const
 {
-    if (!widget || !widget->scene() || LiveWindowAccess::isControlLocked())
-        return;
     CSceneSelector *selector = sceneSelector();
-    const QList<CSceneLive *> scenes = selector && selector->isSelected(widget->scene())
-                                           ? selector->selectedScenes()
-                                           : QList<CSceneLive *>{widget->scene()};
+    if (selector && selector->isSelected(button->scene()))
+        return selector->selectedScenes();
+    return {button->scene()};
+}
+
+QMimeData *QLiveSceneWidget::createDragData(const QList<CSceneLive *> &scenes)
+{
     QStringList uuids;
     for (const CSceneLive *scene : scenes)
         uuids << scene->uuid();
     auto *data = new QMimeData;
     data->setData(QLatin1String(QSceneGroupLive::DragFormat), uuids.join(QLatin1Char(',')).toUtf8());
+    return data;
+}
+
+void QLiveSceneWidget::onDragStart(const QPoint &pos, QButtonScene *widget)
+{
+    if (!widget || !widget->scene() || LiveWindowAccess::isControlLocked())
+        return;
+    const QList<CSceneLive *> scenes = dragScenes(widget);
     auto *drag = new QDrag(widget);
-    drag->setMimeData(data);
+    drag->setMimeData(createDragData(scenes));
     drag->setPixmap(dragPixmap(widget, scenes.size()));
     drag->setHotSpot(pos);
     const QPointer<QButtonScene> button(widget);

@@ -15,6 +15,7 @@ class QButtonScene;
 class QColorListAction;
 class QLiveWidget;
 class QMenu;
+class QMimeData;
 class QPXR5AdvancedPushButton;
 class QSceneGroupLive;
 class QTMCIconButton;
@@ -62,6 +63,11 @@ public:
     QColorListAction *colorAction() const { return pColorAction; }
     // The widget's own menu; the caller owns it.
     QMenu *createReduceMenu();
+    // What a drag from the button carries: the whole selection, in its
+    // order, when the button's scene is selected, else that scene alone.
+    QList<CSceneLive *> dragScenes(QButtonScene *button) const;
+    // The caller owns the data.
+    static QMimeData *createDragData(const QList<CSceneLive *> &scenes);
     // The image a drag of these scenes from this button shows.
     QPixmap dragPixmap(QButtonScene *button, int sceneCount) const;
 
