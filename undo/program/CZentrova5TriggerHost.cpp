@@ -120,9 +120,10 @@ void CZentrova5TriggerHost::showAddedScene(CSceneLive *scene)
     if (!p || !scene)
         return;
     QZentrova5MainWindow *window = mainWindow();
-    if (window)
+    if (window) {
         window->setSelectedLiveScenes({scene});
-    else
+        window->setEditedScene(scene);
+    } else
         p->selectedLiveScenes() = {scene};
     if (window) {
         window->setWindowModified(true);
