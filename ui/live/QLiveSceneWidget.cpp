@@ -221,19 +221,28 @@ void QLiveSceneWidget::updateBanks()
             pTabBar->setTabEnabled(i, !bank->isHidden());
             if (bank->isHidden())
                 color.setAlphaF(0.2);
+            bool repaint = false;
             if (pTabBar->tabColor(i) != color) {
                 pTabBar->setTabColor(i, color);
                 pTabBar->update();
+                repaint = true;
             }
             QSceneGroupLive *bankPage = page(i);
             if (!bankPage)
                 continue;
-            if (bankPage->bank() != bank)
+            if (bankPage->bank() != bank) {
                 bankPage->setBank(bank);
-            if (bankPage->updateButtons())
+                repaint = true;
+            }
+            if (bankPage->updateButtons()) {
                 changed = true;
-            bankPage->setVisible(!bank->isHidden());
-            bankPage->update();
+                repaint = true;
+            }
+            if (bankPage->isHidden() != bank->isHidden())
+                bankPage->setVisible(!bank->isHidden());
+            // Only the bank's colour line is the page's own painting.
+            if (repaint)
+                bankPage->update();
         }
         if (changed)
             rebuildButtonMap();
