@@ -50,14 +50,6 @@ QSceneGroupLive::QSceneGroupLive(CSceneBank *bank, QLiveSceneWidget *parent)
     connect(pHeader, &QButtonGroupLive::updateRequired, this, &QSceneGroupLive::onUpdateView);
 }
 
-QSceneGroupLive::~QSceneGroupLive()
-{
-    // The header may be the sender of the signal that removes this page.
-    pHeader->setParent(nullptr);
-    pHeader->hide();
-    pHeader->deleteLater();
-}
-
 int QSceneGroupLive::gap() const
 {
     return QVexStyle::scaledLength(6);

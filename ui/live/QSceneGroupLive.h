@@ -31,7 +31,6 @@ public:
     static constexpr int HoverSelectMs = 1000;
 
     QSceneGroupLive(CSceneBank *bank, QLiveSceneWidget *parent);
-    ~QSceneGroupLive() override;
 
     void setScrollArea(QScrollArea *area) { pScrollArea = area; }
     QButtonGroupLive *header() const { return pHeader; }
