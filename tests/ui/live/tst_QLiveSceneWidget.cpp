@@ -11,6 +11,7 @@
 #include "QTMCIconButton.h"
 #include "QTMCTabBar.h"
 #include "QVexLineEdit.h"
+#include "QVexStyle.h"
 #include "QtVexMappingManager.h"
 
 #include <QDialogButtonBox>
@@ -104,6 +105,44 @@ private slots:
         QCOMPARE(tabs()->page(0)->bank(), hidden);
         QCOMPARE(bar()->tabText(0), hidden->name());
         QVERIFY(!bar()->isTabEnabled(0));
+    }
+
+    // Dragging a tab swaps the pages at once, quietly; the model follows
+    // when the tab is released, and the pages are rebound by index.
+    void moveBank()
+    {
+        addBank(QStringLiteral("Two"), 1);
+        addBank(QStringLiteral("Three"), 2);
+        refresh();
+        CSceneBank *second = project()->bankAt(1);
+        QWidget *secondPage = tabs()->pageAt(1);
+        QWidget *thirdPage = tabs()->pageAt(2);
+        QSignalSpy moved(tabs(), &QScrollableTabWidget::widgetMoved);
+        tabs()->onMoveWidget(1, 2);
+        QCOMPARE(tabs()->pageAt(1), thirdPage);
+        QCOMPARE(tabs()->pageAt(2), secondPage);
+        QCOMPARE(moved.count(), 0);
+        tabs()->onUpdateBanksOrder(1, 2);
+        QCOMPARE(project()->bankAt(2), second);
+        QCOMPARE(undoStack()->text(0), QStringLiteral("Move Bank"));
+        QCOMPARE(bar()->currentIndex(), 2);
+        refresh();
+        for (int i = 0; i < project()->bankCount(); ++i) {
+            QCOMPARE(tabs()->page(i)->bank(), project()->bankAt(i));
+            QCOMPARE(bar()->tabText(i), project()->bankAt(i)->name());
+        }
+    }
+
+    // Every page takes the height the widget leaves it.
+    void resizeRelaysPages()
+    {
+        addBank(QStringLiteral("Two"), 12);
+        refresh();
+        const int height = tabs()->height() + 200;
+        tabs()->resize(tabs()->width(), height);
+        const int available = height - QVexStyle::scaledLength(40) - QVexStyle::scaledLength(6);
+        for (int i = 0; i < project()->bankCount(); ++i)
+            QCOMPARE(tabs()->page(i)->height(), available);
     }
 
     // Removing every bank at once says nothing through the tab bar and
