@@ -208,8 +208,15 @@ void QLiveSceneWidget::updateBanks()
         const QSignalBlocker blocker(pTabBar);
         int count = pTabBar->count();
         changed = count != n;
+        // A visible tab bar measures every tab again for each one added: a
+        // project of many banks lays its tabs out once, when shown again.
+        const bool bulk = n - count > 1 && pTabBar->isVisible();
+        if (bulk)
+            pTabBar->hide();
         while (count < n)
             addBankPage(count++);
+        if (bulk)
+            pTabBar->show();
         for (int i = count - 1; i >= n; --i)
             removeBankPage(i);
 
