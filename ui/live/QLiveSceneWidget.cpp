@@ -474,8 +474,11 @@ void QLiveSceneWidget::onSceneSelectionChanged(const QList<CSceneLive *> &scenes
 {
     if (scenes.isEmpty())
         return;
-    if (QButtonScene *button = buttonOfScene(scenes.last()))
+    if (QButtonScene *button = buttonOfScene(scenes.last())) {
+        // Pages that grew since the last event loop must have widened the strip.
+        pagesLayout()->activate();
         scrollArea()->ensureWidgetVisible(button, 50, 50);
+    }
 }
 
 void QLiveSceneWidget::onCurrentBankChanged(int index)

@@ -5,6 +5,7 @@
 #include "QButtonGroupLive.h"
 #include "QButtonScene.h"
 #include "QGlobalIni.h"
+#include "QHorizontalScrollArea.h"
 #include "QLiveSceneWidget.h"
 #include "QPXR5AdvancedPushButton.h"
 #include "QSceneGroupLive.h"
@@ -18,6 +19,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QUndoStack>
 
@@ -275,6 +277,39 @@ private slots:
         QVERIFY(window()->isWindowModified());
         QVexLineEdit *editor = bar()->findChild<QVexLineEdit *>(QStringLiteral("TabLineEdit"));
         QVERIFY(editor && editor->isVisible());
+    }
+
+    // A copy of a bank follows it, current, its scenes selected.
+    void duplicateBank()
+    {
+        CSceneBank *bank = addBank(QStringLiteral("Verse"), 2);
+        refresh();
+        const int i = project()->bankIndex(bank);
+        tabs()->onDuplicateBank(i);
+        CSceneBank *copy = project()->bankAt(i + 1);
+        QVERIFY(copy && copy != bank);
+        QCOMPARE(copy->count(), 2);
+        QCOMPARE(bar()->currentIndex(), i + 1);
+        QCOMPARE(selector()->selectedScenes(), (QList<CSceneLive *>{sceneOf(copy, 0), sceneOf(copy, 1)}));
+        QCOMPARE(undoStack()->text(0), QStringLiteral("Duplicate Bank"));
+        QVERIFY(window()->isWindowModified());
+    }
+
+    // Selecting a scene far along the strip scrolls its button into view.
+    void selectionScrollsIntoView()
+    {
+        CSceneBank *last = nullptr;
+        for (int i = 0; i < 12; ++i)
+            last = addBank(QStringLiteral("Far"), 1);
+        refresh();
+        QScrollBar *bar = tabs()->scrollArea()->horizontalScrollBar();
+        bar->setValue(0);
+        QVERIFY(bar->maximum() > 0);
+        selector()->selectScene(sceneOf(last, 0));
+        QVERIFY(bar->value() > 0);
+        const QRect button(tabs()->buttonOfScene(sceneOf(last, 0))->mapTo(tabs()->scrollArea()->viewport(), QPoint()),
+                           tabs()->buttonOfScene(sceneOf(last, 0))->size());
+        QVERIFY(tabs()->scrollArea()->viewport()->rect().contains(button));
     }
 
     // Renaming through the tab pushes the new name; an empty one pushes
