@@ -28,6 +28,7 @@
 #include "QEffectElement.h"
 #include "QEffectPanel.h"
 #include "QFixtureMenuWidget.h"
+#include "QLiveSceneWidget.h"
 #include "QPreferencesDeviceWidget.h"
 #include "QPreferencesWindow.h"
 #include "QProfileWidget.h"
@@ -103,6 +104,7 @@
 #include "QTimeEditingWidget.h"
 #include "QTimeStepWindow.h"
 #include "QTMCPulseSlider.h"
+#include "QTMCTabBar.h"
 #include "QTMCView2DWidget.h"
 #include "QTooltipLabel.h"
 #include "QtVexBrokenLinkFixerDialog.h"
@@ -2474,6 +2476,54 @@ Shot effectParameterEditors(Demo &)
 }
 // -- end effect parameter editors --
 
+// -- live page --
+// The CONTROL page over the demo's banks, its first reduced, and a hidden
+// one made once; the selected demo scenes by index.
+void liveThreeBanks(Demo &demo)
+{
+    CZentrova5Project *project = CZentrova5Project::instance();
+    if (!project || demo.scenes.size() < 4)
+        return;
+    demo.scenes.first()->bank()->setCollapsed(true);
+    bool made = false;
+    for (int b = 0; b < project->bankCount(); ++b)
+        made = made || project->bankAt(b)->name() == QStringLiteral("Encore");
+    if (!made) {
+        auto *bank = new CSceneBank;
+        bank->setUniqueName(QStringLiteral("Encore"));
+        bank->setColor(QColor(0x0C, 0xBC, 0xCD));
+        auto *scene = new CSceneLive;
+        scene->setName(QStringLiteral("Finale"));
+        bank->addScene(scene);
+        bank->setHidden(true);
+        project->appendBank(bank);
+    }
+}
+
+Shot liveControlPage(Demo &demo, const QList<int> &selected)
+{
+    liveThreeBanks(demo);
+    QList<CSceneLive *> scenes;
+    for (int i : selected) {
+        if (CSceneLive *scene = demo.scenes.value(i))
+            scenes << scene;
+    }
+    demo.mainWindow->liveWidget()->sceneSelector()->setSelectedScenes(scenes);
+    Shot shot = mainWindowOnPage(demo, QZentrova5MainWindow::ControlPage);
+    demo.mainWindow->setCurrentBankIndex(0);
+    return shot;
+}
+
+// The bank tab menu as it opens over the first tab.
+Shot liveBankTabMenu(Demo &demo)
+{
+    liveControlPage(demo, {0});
+    QLiveSceneWidget *tabs = demo.mainWindow->liveWidget()->bankTabs();
+    emit tabs->bankTabBar()->updateRightClickMenu();
+    return {tabs->bankTabBar()->menu(), false};
+}
+// -- end live page --
+
 QList<Screen> screens()
 {
     return {
@@ -2848,6 +2898,11 @@ QList<Screen> screens()
         // -- effect parameter editors --
         {"effect_parameter_editors", effectParameterEditors},
         // -- end effect parameter editors --
+        // -- live page --
+        {"live_control_one_scene", [](Demo &demo) { return liveControlPage(demo, {1}); }},
+        {"live_control_several_scenes", [](Demo &demo) { return liveControlPage(demo, {0, 2, 4}); }},
+        {"live_bank_tab_menu", liveBankTabMenu},
+        // -- end live page --
         {"main_window_locked", mainWindowLocked},
     };
 }

@@ -29,6 +29,12 @@ public:
     QWidget *widget(int index) const;
     void setTabBar(QTabBar *tabBar);
     QTabBar *tabBar() const { return m_tabBar; }
+    // What owners add to the row of the tab bar, and the strip of pages
+    // (its last item is the closing stretch).
+    QHBoxLayout *headerLayout() const { return m_tabRowLayout; }
+    QHorizontalScrollArea *scrollArea() const { return m_scrollArea; }
+    QHBoxLayout *pagesLayout() const { return m_pageLayout; }
+    QWidget *pageAt(int index) const { return widget(index); }
 
     void selectTab(int index);
     int currentIndex() const;

@@ -99,6 +99,7 @@ void QButtonScene::dropCache()
 {
     delete pCache;
     pCache = nullptr;
+    bLookChanged = true;
 }
 
 void QButtonScene::setScene(CSceneLive *scene)
@@ -206,7 +207,12 @@ void QButtonScene::updateFromScene()
             dropCache();
         }
     }
-    update();
+    // Nothing to repaint unless the look changed since the last refresh:
+    // the bank tabs refresh every button after every command.
+    if (bLookChanged) {
+        bLookChanged = false;
+        update();
+    }
 }
 
 void QButtonScene::onTimerUpdate()

@@ -95,6 +95,7 @@ protected:
     QObject *pDragReceiver = nullptr;
     QPoint pressPos;
     QPixmap *pCache = nullptr;
+    bool bLookChanged = true;
     bool bRenaming = false;
     QString strName;
     QString strType;

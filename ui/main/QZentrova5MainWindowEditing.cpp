@@ -271,7 +271,7 @@ void QZentrova5MainWindow::updateEditMode()
 void QZentrova5MainWindow::onSceneSelectionChanged(QList<CSceneLive *> newSelections)
 {
     QTimerLocker lock("QZentrova5MainWindow::onSceneSelectionChanged");
-    CSceneLive *scene = newSelections.value(0);
+    CSceneLive *scene = newSelections.isEmpty() ? nullptr : newSelections.last();
     setEditedScene(scene);
     if (m_lockEditMode)
         updateEditMode();

@@ -6,6 +6,7 @@
 #include "CZentrova5Project.h"
 #include "LiveSceneCommands.h"
 #include "ProgramBeamSelectionCommands.h"
+#include "QLiveWidget.h"
 #include "QVexApplication.h"
 #include "QZentrova5MainWindow.h"
 #include "Zentrova5.h"
@@ -119,14 +120,24 @@ void CZentrova5TriggerHost::showAddedScene(CSceneLive *scene)
     if (!p || !scene)
         return;
     QZentrova5MainWindow *window = mainWindow();
-    if (window)
+    if (window) {
         window->setSelectedLiveScenes({scene});
-    else
+        window->setEditedScene(scene);
+    } else
         p->selectedLiveScenes() = {scene};
     if (window) {
         window->setWindowModified(true);
         window->OnUpdateView();
+        if (QLiveWidget *live = window->liveWidget())
+            live->showPage(QLiveWidget::ContentsPage);
     }
+}
+
+void CZentrova5TriggerHost::refreshLiveSelectionHeader()
+{
+    QZentrova5MainWindow *window = mainWindow();
+    if (window && window->liveWidget())
+        window->liveWidget()->updateSceneSelection();
 }
 
 void CZentrova5TriggerHost::changeBeamSelection(const CFixtureBeamSelections &selection)

@@ -37,6 +37,7 @@ public:
     // The scene becomes the live selection alone and the project counts as
     // modified; there is no scene editor to open it in yet.
     void showAddedScene(CSceneLive *scene) override;
+    void refreshLiveSelectionHeader() override;
     // One undo step. Until the plan view takes the command's selection, the
     // show's current selection follows the command in redo and undo.
     void changeBeamSelection(const CFixtureBeamSelections &selection) override;

@@ -10,6 +10,7 @@
 #include "QElideLabel.h"
 #include "QControlPanelHideButton.h"
 #include "QControlPanelWidget.h"
+#include "QButtonScene.h"
 #include "QLiveWidget.h"
 #include "QPXR5AdvancedPushButton.h"
 #include "QPXR5MainWindowTitleBar.h"
@@ -212,26 +213,30 @@ private slots:
         }
     }
 
-    // A click selects a scene alone, Ctrl+click adds one; the first selected
-    // scene is the one edited, and the control panel hears of the selection.
+    // A click on a button's strip selects a scene alone, Ctrl+click adds
+    // one; the last selected scene is the one edited, and the control panel
+    // hears of the selection.
     void sceneButtonsSelect()
     {
         QVERIFY(m_rig.open());
         QTest::mouseClick(window()->pageButton(QZentrova5MainWindow::ControlPage), Qt::LeftButton);
         const QList<CSceneLive *> scenes = threeSelectedScenes();
         window()->OnUpdateView();
-        QPushButton *second = window()->liveWidget()->sceneButton(scenes.at(1));
-        QPushButton *third = window()->liveWidget()->sceneButton(scenes.at(2));
+        QButtonScene *second = window()->liveWidget()->sceneButton(scenes.at(1));
+        QButtonScene *third = window()->liveWidget()->sceneButton(scenes.at(2));
         QVERIFY(second && third);
-        QTest::mouseClick(second, Qt::LeftButton);
+        const auto strip = [](QButtonScene *button) {
+            return QPoint(button->width() - button->stripWidth() / 2, button->height() / 2);
+        };
+        QTest::mouseClick(second, Qt::LeftButton, Qt::NoModifier, strip(second));
         QCOMPARE(window()->selectedLiveScenes(), QList<CSceneLive *>{scenes.at(1)});
-        QTest::mouseClick(third, Qt::LeftButton, Qt::ControlModifier);
+        QTest::mouseClick(third, Qt::LeftButton, Qt::ControlModifier, strip(third));
         QCOMPARE(window()->selectedLiveScenes(), (QList<CSceneLive *>{scenes.at(1), scenes.at(2)}));
-        QVERIFY(second->isChecked() && third->isChecked());
-        QVERIFY(!window()->liveWidget()->sceneButton(scenes.at(0))->isChecked());
-        QCOMPARE(window()->editedScene(), scenes.at(1));
+        QVERIFY(second->isSelected() && third->isSelected());
+        QVERIFY(!window()->liveWidget()->sceneButton(scenes.at(0))->isSelected());
+        QCOMPARE(window()->editedScene(), scenes.at(2));
         QCOMPARE(window()->controlPanel()->scenes(), (QList<CSceneLive *>{scenes.at(1), scenes.at(2)}));
-        QCOMPARE(window()->liveWidget()->headerText(), scenes.at(1)->name() + QStringLiteral(", ") + scenes.at(2)->name());
+        QCOMPARE(window()->liveWidget()->headerText(), QStringLiteral("Multi Selection"));
     }
 
     void spaceWithoutSelectionOnlyRefreshes()
