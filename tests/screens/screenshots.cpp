@@ -107,6 +107,7 @@
 #include "QTMCTabBar.h"
 #include "QTMCView2DWidget.h"
 #include "QTooltipLabel.h"
+#include "QtTimeLineManagerLive.h"
 #include "QtVexBrokenLinkFixerDialog.h"
 #include "QtVexBrokenLinkFixerView.h"
 #include "QtVexCore.h"
@@ -2524,6 +2525,66 @@ Shot liveBankTabMenu(Demo &demo)
 }
 // -- end live page --
 
+// -- timeline style --
+// The timeline editor's tables as its painted parts will draw them: the
+// header button states, the cursors, the transition icons and the colours.
+Shot timeLineStyleTables(Demo &)
+{
+    QtTimeLineManagerLive manager;
+    auto *panel = new QWidget;
+    QGridLayout *grid = galleryGrid(panel, {}, {QStringLiteral("Header buttons"), QStringLiteral("Cursors"),
+                                                QStringLiteral("Transitions"), QStringLiteral("Colours")});
+    auto strip = [panel](const QList<QPixmap> &pixmaps) {
+        auto *row = new QWidget(panel);
+        auto *layout = new QHBoxLayout(row);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(QVexStyle::scaledLength(6));
+        for (const QPixmap &pixmap : pixmaps) {
+            auto *label = new QLabel(row);
+            label->setPixmap(pixmap);
+            layout->addWidget(label);
+        }
+        layout->addStretch(1);
+        return row;
+    };
+    QList<QPixmap> buttons;
+    for (int i = 0; i < 12; ++i)
+        buttons << manager.pixmap(i);
+    QList<QPixmap> cursors;
+    for (int i = 16; i < 21; ++i)
+        cursors << manager.pixmap(i);
+    QList<QPixmap> transitions;
+    const int side = QVexStyle::scaledLength(20);
+    for (const auto &entry : manager.icons())
+        transitions << entry.second.pixmap(side, side);
+    grid->addWidget(strip(buttons), 1, 1);
+    grid->addWidget(strip(cursors), 2, 1);
+    grid->addWidget(strip(transitions), 3, 1);
+
+    // Twenty-one swatches a line, each with its index.
+    const int cell = QVexStyle::scaledLength(26);
+    QPixmap sheet(21 * cell, 3 * cell);
+    sheet.fill(Qt::transparent);
+    QPainter painter(&sheet);
+    QFont font = painter.font();
+    font.setPixelSize(QVexStyle::scaledLength(9));
+    painter.setFont(font);
+    for (int i = 0; i < manager.colorCount(); ++i) {
+        const QRect box((i % 21) * cell + 1, (i / 21) * cell + 1, cell - 2, cell - 2);
+        const QColor colour = manager.color(i);
+        painter.fillRect(box, colour);
+        painter.setPen(colour.lightness() > 128 ? Qt::black : Qt::white);
+        painter.drawText(box, Qt::AlignCenter, QString::number(i));
+    }
+    painter.end();
+    auto *swatches = new QLabel(panel);
+    swatches->setPixmap(sheet);
+    grid->addWidget(swatches, 4, 1);
+    grid->setColumnStretch(2, 1);
+    return {panel, true};
+}
+// -- end timeline style --
+
 QList<Screen> screens()
 {
     return {
@@ -2903,6 +2964,9 @@ QList<Screen> screens()
         {"live_control_several_scenes", [](Demo &demo) { return liveControlPage(demo, {0, 2, 4}); }},
         {"live_bank_tab_menu", liveBankTabMenu},
         // -- end live page --
+        // -- timeline style --
+        {"timeline_style", timeLineStyleTables},
+        // -- end timeline style --
         {"main_window_locked", mainWindowLocked},
     };
 }
