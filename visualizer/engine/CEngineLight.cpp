@@ -28,7 +28,7 @@ constexpr double kStrobeRate = 31.25;
 enum {
     ZoomProportional = 15,
     ZoomFixed = 16,
-    ShutterClosedAlt = 18,
+    ShutterClosedToo = 18,
     Focus = 24,
     MixCyan = 69,
     MixMagenta = 70,
@@ -257,16 +257,19 @@ quint8 CEngineLight::dmxByte(const quint8 *frames, int base, const CFPXChannel *
     return frames[(universe - 1) * 512 + address - 1];
 }
 
-quint32 CEngineLight::ramp(const CFPXPreset *preset, quint32 period, float *level) const
+quint32 CEngineLight::frameNumber(const CFPXPreset *preset) const
 {
     quint32 n = m_frameCounter;
     if (preset->isRandom())
         n += quint32(QRandomGenerator::global()->bounded(32767));
-    float value = float(n % period) / float(quint32(period - 1));
-    if (preset->effectType())
-        value = 1.0f - value;
-    *level = value;
     return n;
+}
+
+float CEngineLight::rampLevel(const CFPXPreset *preset, quint32 period) const
+{
+    // Without a period the quotient stays close to 0.
+    const float level = float(frameNumber(preset) % period) / float(quint32(period - 1));
+    return preset->effectType() ? 1.0f - level : level;
 }
 
 void CEngineLight::animate()
@@ -399,13 +402,13 @@ void CEngineLight::applyPreset(const quint8 *frames, int base, const CFPXChannel
     case CFPXPreset::DimmerEffect:
         m_shutterOpen = m_strobeVisible = true;
         m_dimmer = 1.0f;
-        ramp(preset, CEngineLight_period(preset, v, kRampRate), &m_shutterLevel);
+        m_shutterLevel = rampLevel(preset, CEngineLight_period(preset, v, kRampRate));
         break;
     case CFPXPreset::IrisProportional:
         m_iris = level;
         break;
     case CFPXPreset::IrisEffect:
-        ramp(preset, CEngineLight_period(preset, v, kRampRate), &m_iris);
+        m_iris = rampLevel(preset, CEngineLight_period(preset, v, kRampRate));
         break;
     case ZoomProportional:
     case ZoomFixed:
@@ -415,7 +418,7 @@ void CEngineLight::applyPreset(const quint8 *frames, int base, const CFPXChannel
             m_zoom = w / lightAngle;
         }
         break;
-    case ShutterClosedAlt:
+    case ShutterClosedToo:
     case CFPXPreset::ShutterClosed:
         m_shutterOpen = m_strobeVisible = false;
         break;
@@ -426,10 +429,8 @@ void CEngineLight::applyPreset(const quint8 *frames, int base, const CFPXChannel
     case CFPXPreset::StrobeFlash: {
         m_shutterOpen = true;
         const quint32 period = CEngineLight_period(preset, v, kStrobeRate);
-        float unused = 0.0f;
-        const quint32 n = ramp(preset, period, &unused);
         // Without a rate the shutter stays open, the first frame as well.
-        m_strobeVisible = period == UINT_MAX || n % period != 0;
+        m_strobeVisible = period == UINT_MAX || frameNumber(preset) % period != 0;
         break;
     }
     case Focus:

@@ -86,7 +86,10 @@ private:
     quint8 dmxByte(const quint8 *frames, int base, const CFPXChannel *channel) const;
     void applyPreset(const quint8 *frames, int base, const CFPXChannel *channel, const CFPXPreset *preset, quint8 v);
     void animateWheels();
-    quint32 ramp(const CFPXPreset *preset, quint32 period, float *level) const;
+    // The frame counter, plus a random offset for presets that ask for one.
+    quint32 frameNumber(const CFPXPreset *preset) const;
+    // 0 to 1 over each period of frames, or back for reversed presets.
+    float rampLevel(const CFPXPreset *preset, quint32 period) const;
 
     QOpenGLFramebufferObject *m_beamTextureA = nullptr;
     QOpenGLFramebufferObject *m_beamTextureB = nullptr;
