@@ -35,10 +35,16 @@ public:
     void setFilePath(const QString &path) { m_filePath = path; }
     int fixtureCount() const { return 0; }
 
+    // Set by motors that turned; the renderer recomputes the transforms and
+    // clears it.
+    bool transformsDirty() const { return m_transformsDirty; }
+    void setTransformsDirty(bool dirty) { m_transformsDirty = dirty; }
+
 private:
     CKoProject() = default;
 
     QString m_filePath;
     bool m_loading = false;
+    bool m_transformsDirty = false;
     static CKoProject *s_instance;
 };

@@ -36,7 +36,9 @@ public:
 
     float beamAngle() const { return m_beamAngle; }
     void setBeamAngle(float degrees) { m_beamAngle = degrees; }
+    // 1: falls of the dimmer fade out over a few frames.
     int smoothingMode() const { return m_smoothingMode; }
+    void setSmoothingMode(int mode) { m_smoothingMode = mode; }
     float luminousFlux() const { return m_luminousFlux; }
     QColor color() const { return m_color; }
     int kindCode() const { return m_kindCode; }

@@ -130,11 +130,26 @@ void CKoObject::updateOrientation()
 
 QVector3D CKoObject::size() const
 {
-    return QVector3D(0.0f, 0.0f, 0.0f);
+    if (!m_engineObject)
+        return QVector3D(0.0f, 0.0f, 0.0f);
+    // A folder's box is taken where it stands; other nodes in their own frame.
+    const CAabb box = m_engineObject->computeBounds(true, m_type == ObjectType);
+    return box.halfExtents * 2.0f * m_scale;
 }
 
-void CKoObject::setSize(const QVector3D &)
+void CKoObject::setSize(const QVector3D &size)
 {
+    if (!m_engineObject || m_type == ObjectType)
+        return;
+    const CAabb box = m_engineObject->computeBounds(true, false);
+    QVector3D ratio;
+    for (int axis = 0; axis < 3; ++axis) {
+        const float extent = 2.0f * box.halfExtents[axis];
+        ratio[axis] = size[axis] > 0.0f && extent > 0.0f ? size[axis] / extent : 0.0f;
+        if (ratio[axis] == 0.0f)
+            return;
+    }
+    setScale(ratio);
 }
 
 void CKoObject::setEngineObject(CEngineObject *object)

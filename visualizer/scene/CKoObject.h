@@ -75,13 +75,15 @@ public:
     // Each component is held at 0.1 or more.
     void setScale(const QVector3D &scale);
     QQuaternion orientation() const { return m_orientation; }
+    // A turn of its own, kept until the rotation is set again.
+    void setOrientation(const QQuaternion &orientation) { m_orientation = orientation; }
     // R(Z) x R(Y) x R(X) of the rotation, built from the three axis
     // quaternions.
     void updateOrientation();
 
-    // The extent and its setter need the engine object's bounding box; until
-    // the renderer's objects provide one the extent is (0, 0, 0) and setting
-    // it changes nothing.
+    // The extent of the engine object's box, children included, times the
+    // scale; (0, 0, 0) without an engine object. Setting it changes the
+    // scale, and nothing on a folder or with an extent that is not positive.
     QVector3D size() const;
     void setSize(const QVector3D &size);
 
