@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QVexLineEdit.h"
+
 #include <QColor>
 #include <QList>
 #include <QPointer>
@@ -13,7 +15,6 @@ class QMenu;
 class QPXR5AdvancedPushButton;
 class QTMCIconButton;
 class QVBoxLayout;
-class QVexLineEdit;
 
 // The header of one scene bank on the CONTROL page: the bank name in its
 // colour, the toggle that reduces the bank's buttons, and mappable tools to

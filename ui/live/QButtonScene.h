@@ -6,8 +6,10 @@
 #include <QWidget>
 
 class CSceneLive;
+class QMenu;
 class QPixmap;
 class QTimer;
+class QVexLineEdit;
 
 // The button of one live scene on the CONTROL page. A left click in its body
 // plays or releases the scene; the strip along its right edge selects the
@@ -69,7 +71,31 @@ public slots:
     void OnUpdateView();
     void onTimerTimeOut();
 
+    // The commands of the strip menu and the keys. All but the FX rack files
+    // act on the live selection, which a right click on the strip has made
+    // hold this button's scene.
+    void onDeleteScenes();
+    void onDuplicateScenes();
+    void onCreateSuperScenes();
+    void onStartRenameScenes();
+    void onEditScene();
+    void onEditBlindScene();
+    void onExportFX();
+    void onImportFX();
+    void onExportToSteps();
+
+public:
+    // The strip menu with its enable rules applied; the caller owns it.
+    virtual QMenu *createContextMenu();
+    // The rename editor while a rename runs.
+    QVexLineEdit *renameEditor() const { return pRenameEditor; }
+
 protected:
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void onRenameFinished();
+    void applyColorToSelection(const QColor &color);
+
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
@@ -97,6 +123,7 @@ protected:
     QPixmap *pCache = nullptr;
     bool bLookChanged = true;
     bool bRenaming = false;
+    QVexLineEdit *pRenameEditor = nullptr;
     QString strName;
     QString strType;
     QString strTime;

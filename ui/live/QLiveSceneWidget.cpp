@@ -9,6 +9,7 @@
 #include "CTriggerMapping.h"
 #include "CZentrova5Project.h"
 #include "LiveSceneCommands.h"
+#include "LiveSuperSceneBeats.h"
 #include "LiveWindowAccess.h"
 #include "QButtonScene.h"
 #include "QColorListAction.h"
@@ -32,11 +33,7 @@
 #include <QPainter>
 #include <QSignalBlocker>
 
-#include <cmath>
-
 namespace {
-
-constexpr int kLiveSceneSuperScene = 1;
 
 QZentrova5MainWindow *liveSceneWindow()
 {
@@ -56,20 +53,6 @@ QPXR5AdvancedPushButton *liveSceneSquareButton(QPXR5AdvancedPushButton *button, 
     button->setToolTip(toolTip);
     button->setFixedSize(side, side);
     return button;
-}
-
-// The super scenes of the project, by the duration they have now.
-QHash<CSceneLive *, int> liveSceneSuperDurations(const CZentrova5Project *project)
-{
-    QHash<CSceneLive *, int> durations;
-    for (int b = 0; project && b < project->bankCount(); ++b) {
-        for (CScene *scene : *project->bankAt(b)) {
-            auto *live = static_cast<CSceneLive *>(scene);
-            if (live->sceneType() == kLiveSceneSuperScene)
-                durations.insert(live, live->duration().msecs());
-        }
-    }
-    return durations;
 }
 
 } // namespace
@@ -379,34 +362,9 @@ void QLiveSceneWidget::onDeleteBank(int iIndex)
     auto *command = new RemoveBankCommand(bank, iIndex, nullptr, liveSceneWindow());
     QUndoStack *stack = undoStack();
     stack->beginMacro(command->text());
-    const QHash<CSceneLive *, int> before = liveSceneSuperDurations(project);
+    const QHash<CSceneLive *, int> before = LiveSuperSceneBeats::durations(project);
     pushUndoCommand(command);
-    QList<CSceneLive *> changed;
-    for (auto it = before.constBegin(); it != before.constEnd(); ++it) {
-        CSceneLive *scene = it.key();
-        if (project->bankOfScene(scene) && scene->liveSettings().playTrigger() != 0
-            && scene->duration().msecs() != it.value())
-            changed << scene;
-    }
-    if (!changed.isEmpty()
-        && QDialogMessage::questionRemembered(
-            this, tr("Warning"),
-            tr("The duration of some super scenes has changed. Do you want to automatically update the number of "
-               "beat divisions of these scenes?"),
-            QStringLiteral("StartupPreferences/ApplyBPMChangeToBeatDivision"), QDialogButtonBox::Yes)) {
-        QList<SceneLiveProperties> records;
-        for (CSceneLive *scene : qAsConst(changed)) {
-            auto *rack = dynamic_cast<CRackForSceneWithTimeline *>(scene->racks().value(0));
-            SceneLiveProperties record = scene->getLiveProperties();
-            if (rack) {
-                const double beats = rack->duration().msecs() * rack->gridBpm() / 60000.0;
-                // A short timeline still plays over one division.
-                record.settings.setPlayDivision(float(qMax(1.0, std::round(beats))));
-            }
-            records << record;
-        }
-        pushUndoCommand(new EditPXRSceneCommand(changed, records, nullptr, pLiveWidget));
-    }
+    LiveSuperSceneBeats::askToUpdateDivisions(this, before, pLiveWidget);
     stack->endMacro();
     if (CSceneSelector *selector = sceneSelector())
         selector->removeScenesOfBank(bank);

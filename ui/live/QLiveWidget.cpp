@@ -4,6 +4,7 @@
 #include "CSceneSelector.h"
 #include "CZentrova5Project.h"
 #include "LiveWindowAccess.h"
+#include "QContentsWidget.h"
 #include "QControlPanelHideButton.h"
 #include "QGlobalIni.h"
 #include "QLiveSceneWidget.h"
@@ -112,7 +113,8 @@ QLiveWidget::QLiveWidget(QWidget *parent) : QWidget(parent)
     m_pageLayout = new QVBoxLayout(m_pageHolder);
     m_pageLayout->setContentsMargins(0, 0, 0, 0);
     m_pageLayout->setSpacing(0);
-    m_contentsPage = liveWidgetEmptyPage(this, QStringLiteral("LiveContentsPage"));
+    m_contentsPage = new QContentsWidget(this);
+    m_contentsPage->setObjectName(QStringLiteral("LiveContentsPage"));
     m_propertiesPage = liveWidgetEmptyPage(this, QStringLiteral("LivePropertiesPage"));
     m_advancedPage = liveWidgetEmptyPage(this, QStringLiteral("LiveAdvancedPage"));
     m_pageLayout->addWidget(m_contentsPage);
@@ -239,6 +241,7 @@ void QLiveWidget::updateSceneSelection()
             m_playButton->setEnabled(true);
         }
     }
+    m_contentsPage->setScene(selection.size() == 1 ? selection.first() : nullptr);
     m_bankTabs->updateBanks();
     const int id = currentPage();
     m_contentsPage->setVisible(id == ContentsPage);
@@ -253,6 +256,8 @@ void QLiveWidget::reloadPage(int id)
     // takes no edits while the CONTROL page is locked.
     if (id == AdvancedPage)
         m_advancedPage->setEnabled(!LiveWindowAccess::isControlLocked());
+    else if (id == ContentsPage)
+        m_contentsPage->refresh();
 }
 
 void QLiveWidget::onTabButtonPressed(int id)
@@ -400,8 +405,14 @@ void QLiveWidget::OnUpdateView()
     updateSceneSelection();
 }
 
+QWidget *QLiveWidget::contentsPage() const
+{
+    return m_contentsPage;
+}
+
 void QLiveWidget::reset()
 {
+    m_contentsPage->clear();
     m_bankTabs->clearBanks();
     m_selector->reset();
 }

@@ -6,6 +6,7 @@
 
 class CSceneLive;
 class CSceneSelector;
+class QContentsWidget;
 class QButtonGroup;
 class QButtonScene;
 class QControlPanelHideButton;
@@ -62,9 +63,10 @@ public:
     QControlPanelHideButton *hidePanelButton() const { return m_hidePanel; }
     QWidget *propertiesColumn() const { return m_propertiesColumn; }
     QMenu *labelMenu() const { return m_labelMenu; }
-    // The three pages. The contents and advanced pages, and the scene
-    // properties, are empty hosts until their panels are built.
-    QWidget *contentsPage() const { return m_contentsPage; }
+    // The three pages. The advanced page and the scene properties are
+    // empty hosts until their panels are built.
+    QWidget *contentsPage() const;
+    QContentsWidget *contentsWidget() const { return m_contentsPage; }
     QWidget *propertiesPage() const { return m_propertiesPage; }
     QWidget *advancedPage() const { return m_advancedPage; }
 
@@ -91,7 +93,7 @@ private:
 
     QLiveSceneWidget *m_bankTabs;
     QWidget *m_propertiesPage;
-    QWidget *m_contentsPage;
+    QContentsWidget *m_contentsPage;
     QWidget *m_advancedPage;
     CSceneSelector *m_selector;
     QLabel *m_nameLabel;

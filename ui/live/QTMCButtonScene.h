@@ -21,6 +21,8 @@ public:
     void setMappingValue(float value) override { Q_UNUSED(value) }
     // 2 while blinking, else on or off.
     float mappingValue() const override;
+    // The strip menu with the scene's conversion and FX rack files.
+    QMenu *createContextMenu() override;
 
 protected:
     // Alt+click belongs to mapping.
