@@ -16,6 +16,14 @@
 #include "QVexUndoCommand.h"
 #include "ZenTestMain.h"
 
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+#include <functional>
+
 class LiveTestCase : public MainWindowTestCase
 {
     Q_OBJECT
@@ -89,6 +97,43 @@ protected:
     {
         m_clock += ms;
         project()->computeScenes();
+    }
+
+    // Answers every question of the window with the button and counts them,
+    // until the returned object goes; the texts shown are kept when asked
+    // for, and whileOpen runs once per question before it is answered.
+    QObject *answerQuestions(QDialogButtonBox::StandardButton answer, int *count, QStringList *texts = nullptr,
+                             const std::function<void()> &whileOpen = {})
+    {
+        auto *context = new QObject(this);
+        auto *poll = new QTimer(context);
+        poll->setInterval(5);
+        connect(poll, &QTimer::timeout, context, [count, answer, texts, whileOpen] {
+            QWidget *dialog = QApplication::activeModalWidget();
+            if (!dialog || !dialog->isVisible())
+                return;
+            ++*count;
+            if (texts) {
+                QStringList shown;
+                for (const QLabel *label : dialog->findChildren<QLabel *>())
+                    shown << label->text();
+                *texts << shown.join(QLatin1Char('\n'));
+            }
+            if (whileOpen)
+                whileOpen();
+            auto *box = dialog->findChild<QDialogButtonBox *>();
+            QPushButton *button = box ? box->button(answer) : nullptr;
+            if (button)
+                button->click();
+            else
+                dialog->close();
+        });
+        poll->start();
+        return context;
+    }
+    QObject *answerQuestions(bool yes, int *count)
+    {
+        return answerQuestions(yes ? QDialogButtonBox::Yes : QDialogButtonBox::No, count);
     }
 
     void stop()

@@ -42,29 +42,6 @@ class tst_QLiveSceneWidget : public LiveTestCase
         }
         return nullptr;
     }
-    // Answers every question of the window with yes or no and counts them,
-    // until the returned object goes.
-    QObject *answerQuestions(bool yes, int *count)
-    {
-        auto *context = new QObject(this);
-        auto *poll = new QTimer(context);
-        poll->setInterval(5);
-        connect(poll, &QTimer::timeout, context, [count, yes] {
-            QWidget *dialog = QApplication::activeModalWidget();
-            if (!dialog || !dialog->isVisible())
-                return;
-            ++*count;
-            auto *box = dialog->findChild<QDialogButtonBox *>();
-            QPushButton *button = box ? box->button(yes ? QDialogButtonBox::Yes : QDialogButtonBox::No) : nullptr;
-            if (button)
-                button->click();
-            else
-                dialog->close();
-        });
-        poll->start();
-        return context;
-    }
-
 private slots:
     void init()
     {
