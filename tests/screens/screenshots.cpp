@@ -87,6 +87,7 @@
 #include "QLabelHelpInfo.h"
 #include "QLicenceWidget.h"
 #include "QLiveWidget.h"
+#include "QContentsWidget.h"
 #include "QLockWindow.h"
 #include "QManageColorPaletteDialog.h"
 #include "QModeButton.h"
@@ -2585,6 +2586,61 @@ Shot timeLineStyleTables(Demo &)
 }
 // -- end timeline style --
 
+// -- live contents --
+// A bank of three scenes made once, to show each view of the contents page:
+// without content, with steps and with a colour effect.
+CSceneLive *liveContentsScene(Demo &demo, int index)
+{
+    CZentrova5Project *project = CZentrova5Project::instance();
+    if (!project)
+        return nullptr;
+    CSceneBank *bank = nullptr;
+    for (int b = 0; b < project->bankCount(); ++b) {
+        if (project->bankAt(b)->name() == QStringLiteral("Contents"))
+            bank = project->bankAt(b);
+    }
+    if (!bank) {
+        bank = new CSceneBank;
+        bank->setUniqueName(QStringLiteral("Contents"));
+        bank->setColor(QColor(0xF3, 0x9C, 0x12));
+        project->appendBank(bank);
+        const QStringList names{QStringLiteral("Empty"), QStringLiteral("Walk in"), QStringLiteral("Rainbow")};
+        for (const QString &name : names) {
+            auto *scene = new CSceneLive;
+            scene->setName(name);
+            scene->setColor(bank->color());
+            project->addScene(bank, scene);
+        }
+        QContentsWidget *page = demo.mainWindow->liveWidget()->contentsWidget();
+        const QList<QPair<int, int>> contents{{QContentsWidget::StepsContent, 0}, {QContentsWidget::ColorFxContent, 2}};
+        for (int i = 0; i < contents.size(); ++i) {
+            page->setScene(static_cast<CSceneLive *>(bank->at(i + 1)));
+            page->changeSceneContent(contents.at(i).first, contents.at(i).second);
+        }
+    }
+    demo.mainWindow->setCurrentBankIndex(project->bankIndex(bank));
+    return static_cast<CSceneLive *>(bank->at(index));
+}
+
+Shot liveContentsPage(Demo &demo, int index)
+{
+    CSceneLive *scene = liveContentsScene(demo, index);
+    demo.mainWindow->liveWidget()->sceneSelector()->setSelectedScenes({scene});
+    demo.mainWindow->liveWidget()->showPage(QLiveWidget::ContentsPage);
+    return mainWindowOnPage(demo, QZentrova5MainWindow::ControlPage);
+}
+
+// The strip menu of the mappable scene button, as a right click opens it.
+Shot liveSceneStripMenu(Demo &demo)
+{
+    liveContentsPage(demo, 2);
+    QButtonScene *button = demo.mainWindow->liveWidget()->sceneButton(liveContentsScene(demo, 2));
+    if (!button)
+        return {};
+    return {button->createContextMenu(), true};
+}
+// -- end live contents --
+
 QList<Screen> screens()
 {
     return {
@@ -2967,6 +3023,12 @@ QList<Screen> screens()
         // -- timeline style --
         {"timeline_style", timeLineStyleTables},
         // -- end timeline style --
+        // -- live contents --
+        {"live_contents_grid", [](Demo &demo) { return liveContentsPage(demo, 0); }},
+        {"live_contents_steps", [](Demo &demo) { return liveContentsPage(demo, 1); }},
+        {"live_contents_effect", [](Demo &demo) { return liveContentsPage(demo, 2); }},
+        {"live_scene_strip_menu", liveSceneStripMenu},
+        // -- end live contents --
         {"main_window_locked", mainWindowLocked},
     };
 }
