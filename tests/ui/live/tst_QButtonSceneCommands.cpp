@@ -1,7 +1,11 @@
 #include "LiveRig.h"
 
 #include "CRackForSceneWithTimeline.h"
+#include "CEffect.h"
+#include "CRackForSceneWithEffectColor.h"
 #include "CTimeLine.h"
+#include "EffectCatalogue.h"
+#include "FxRackPresetFile.h"
 #include "LiveDrag.h"
 #include "QButtonScene.h"
 #include "QGlobalIni.h"
@@ -9,7 +13,10 @@
 #include "QTimerLocker.h"
 #include "QVexLineEdit.h"
 
+#include <QFileDialog>
 #include <QMenu>
+#include <QPointer>
+#include <QTemporaryDir>
 #include <QUndoStack>
 
 // The commands of a scene button's strip menu and keys under a real window:
@@ -46,6 +53,23 @@ class tst_QButtonSceneCommands : public LiveTestCase
         project()->addScene(bank, super);
         static_cast<CRackForSceneWithTimeline *>(super->racks().first())->recomputeDuration();
         return super;
+    }
+
+    // Picks the path in the next file dialog, while the returned object lives.
+    QObject *answerFileDialog(const QString &path)
+    {
+        auto *context = new QObject(this);
+        auto *poll = new QTimer(context);
+        poll->setInterval(5);
+        connect(poll, &QTimer::timeout, context, [path] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible())
+                return;
+            dialog->selectFile(path);
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        poll->start();
+        return context;
     }
 
 private slots:
@@ -295,6 +319,42 @@ private slots:
         QVERIFY(window()->isBlindEditMode());
         QTest::keyClick(button, Qt::Key_B, Qt::ControlModifier);
         QVERIFY(!window()->isEditMode());
+    }
+
+    // The FX racks go through a file into the button's own scene, one undo
+    // step; undone after the button went with its scene, the import reaches
+    // only the scene.
+    void importFxAfterTheButtonWent()
+    {
+        QTemporaryDir home;
+        const QByteArray oldHome = qgetenv("HOME");
+        qputenv("HOME", home.path().toUtf8());
+        CSceneLive *source = sceneOf(m_bank, 0);
+        auto *rack = new CRackForSceneWithEffectColor(source);
+        rack->setEffect(QSharedPointer<CEffect>(effectCatalogue().createEffect(
+            effectCatalogue().effectCatalogueOfType(2).first().effectId)));
+        source->insertRack(rack, -1);
+        const QString path = home.filePath(QStringLiteral("racks.xml"));
+        QVERIFY(FxRackPresetFile::exportRacks(nullptr, source, path));
+
+        CSceneLive *target = sceneOf(m_bank, 2);
+        select({target});
+        QPointer<QButtonScene> button = buttonOf(target);
+        QObject *answers = answerFileDialog(path);
+        button->onImportFX();
+        delete answers;
+        QCOMPARE(target->racks().size(), 1);
+        QCOMPARE(undoStack()->count(), 1);
+
+        button->onDeleteScenes();
+        refresh();
+        QTRY_VERIFY(!button);
+        undoStack()->undo();
+        undoStack()->undo();
+        QVERIFY(target->racks().isEmpty());
+        undoStack()->redo();
+        QCOMPARE(target->racks().size(), 1);
+        qputenv("HOME", oldHome);
     }
 
     // The conversion acts on one selected scene only; for a super scene it
