@@ -8,6 +8,7 @@
 #include "FxRackPresetFile.h"
 #include "LiveDrag.h"
 #include "QButtonScene.h"
+#include "QColorListAction.h"
 #include "QGlobalIni.h"
 #include "QTMCButtonScene.h"
 #include "QTimerLocker.h"
@@ -355,6 +356,47 @@ private slots:
         undoStack()->redo();
         QCOMPARE(target->racks().size(), 1);
         qputenv("HOME", oldHome);
+    }
+
+    // A colour from the menu's swatches goes to every selected scene in one
+    // step.
+    void colourFromTheMenu()
+    {
+        const QList<CSceneLive *> scenes{sceneOf(m_bank, 0), sceneOf(m_bank, 2)};
+        select(scenes);
+        QMenu *menu = buttonOf(scenes[0])->createContextMenu();
+        QColorListAction *swatches = nullptr;
+        for (QAction *action : menu->actions())
+            swatches = swatches ? swatches : qobject_cast<QColorListAction *>(action);
+        QVERIFY(swatches);
+        const QColor blue(0, 124, 193);
+        emit swatches->colorChanged(blue);
+        delete menu;
+        QCOMPARE(scenes[0]->color(), blue);
+        QCOMPARE(scenes[1]->color(), blue);
+        QVERIFY(sceneOf(m_bank, 1)->color() != blue);
+        QCOMPARE(undoStack()->count(), 1);
+    }
+
+    // An effect scene becomes a steps scene without a question, in one step.
+    void exportEffectSceneToSteps()
+    {
+        CSceneLive *scene = sceneOf(m_bank, 1);
+        auto *rack = new CRackForSceneWithEffectColor(scene);
+        rack->setEffect(QSharedPointer<CEffect>(
+            effectCatalogue().createEffect(effectCatalogue().effectCatalogueOfType(2).first().effectId)));
+        scene->insertRack(rack, -1);
+        select({scene});
+        int asked = 0;
+        QObject *answers = answerQuestions(QDialogButtonBox::Cancel, &asked);
+        buttonOf(scene)->onExportToSteps();
+        delete answers;
+        QCOMPARE(asked, 0);
+        QCOMPARE(scene->sceneType(), int(CSceneWithRack::TypeSteps));
+        QCOMPARE(undoStack()->count(), 1);
+        QVERIFY(!QTimerLocker::holder());
+        undoStack()->undo();
+        QCOMPARE(scene->racks(), QList<CRackForScene *>{rack});
     }
 
     // The conversion acts on one selected scene only; for a super scene it
