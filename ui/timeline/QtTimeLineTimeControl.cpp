@@ -1,5 +1,6 @@
 #include "QtTimeLineTimeControl.h"
 
+#include "CRackForSceneWithTimeline.h"
 #include "QtTimeLineGenericManager.h"
 #include "QtTimeLineGenericView.h"
 #include "VEXBeat.h"
@@ -304,17 +305,23 @@ void QtTimeLineTimeControl::clearCues()
     m_composedDirty = true;
 }
 
-void QtTimeLineTimeControl::mirrorCues(const QList<TimeLineCue> &cues)
+void QtTimeLineTimeControl::mirrorCues(const CRackForSceneWithTimeline *rack)
 {
+    if (!rack) {
+        clearCues();
+        return;
+    }
     // A dragged flag keeps its place until the drag ends.
     if (m_cueDragging)
         return;
-    for (int i = 0; i < std::max(m_cues.size(), cues.size()); ++i) {
-        if (i >= cues.size()) {
+    const int markers = rack->markerCount();
+    for (int i = 0; i < std::max(m_cues.size(), markers); ++i) {
+        if (i >= markers) {
             removeCue(i);
             --i;
         } else {
-            setCue(cues.at(i), i);
+            const STimeLineMarker marker = rack->markerAt(i);
+            setCue(TimeLineCue{marker.time, marker.name, QString(), marker.color}, i);
         }
     }
 }

@@ -12,6 +12,7 @@
 class QKeyEvent;
 class QMouseEvent;
 class QPainter;
+class CRackForSceneWithTimeline;
 class QtTimeLineGenericManager;
 class QtTimeLineGenericView;
 
@@ -59,9 +60,9 @@ public:
     void clearCues();
     int cueCount() const { return m_cues.size(); }
     const TimeLineCue &cueAtIndex(int index) const { return m_cues.at(index); }
-    // Makes the shown flags those of the list, touching only those that
-    // differ; nothing while a flag is dragged.
-    void mirrorCues(const QList<TimeLineCue> &cues);
+    // Shows the rack's markers, touching only the flags that differ; nothing
+    // while a flag is dragged. Without a rack no flag is shown.
+    void mirrorCues(const CRackForSceneWithTimeline *rack);
     int selectedCue() const { return m_selectedCue; }
     bool isCueDragging() const { return m_cueDragging; }
 

@@ -96,17 +96,7 @@ protected:
         ++appliedDurations;
         return QtTimeLineGenericView::applyDuration(duration);
     }
-    void updateTimeLines(bool) override
-    {
-        if (!m_rack)
-            return;
-        QList<TimeLineCue> cues;
-        for (int i = 0; i < m_rack->markerCount(); ++i) {
-            const STimeLineMarker marker = m_rack->markerAt(i);
-            cues << TimeLineCue{marker.time, marker.name, QString(), marker.color};
-        }
-        timeControl()->mirrorCues(cues);
-    }
+    void updateTimeLines(bool) override { timeControl()->mirrorCues(m_rack); }
 
 private:
     ViewRigRack *m_rack;
