@@ -77,13 +77,20 @@ public:
     int paints = 0;
     int scrolls = 0;
     int appliedDurations = 0;
+    int rowMenus = 0;
+    VEXTime editTimeInMenu;
+    using QtTimeLineGenericView::applyCursorShape;
     using QtTimeLineGenericView::cachedPicture;
     using QtTimeLineGenericView::pointerTime;
 
 protected:
     void drawTimeLines(QPainter *) override { ++paints; }
     bool keyPressTimeLines(QKeyEvent *) override { return false; }
-    void contextMenuTimeLines(QContextMenuEvent *) override {}
+    void contextMenuTimeLines(QContextMenuEvent *) override
+    {
+        ++rowMenus;
+        editTimeInMenu = m_manager->editTime();
+    }
     void contextMenuCue(QContextMenuEvent *) override {}
     bool mouseDoubleClickTimeLines(QMouseEvent *) override { return false; }
     bool mouseMoveTimeLines(QMouseEvent *) override { return false; }

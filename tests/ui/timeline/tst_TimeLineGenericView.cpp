@@ -339,6 +339,74 @@ private slots:
         QVERIFY(!view.grab().isNull());
     }
 
+    void cursorShapes_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("shape");
+        QTest::newRow("blank") << 1 << int(Qt::BlankCursor);
+        QTest::newRow("block left") << 2 << int(Qt::BitmapCursor);
+        QTest::newRow("stretch right") << 5 << int(Qt::BitmapCursor);
+        QTest::newRow("open hand") << 6 << int(Qt::OpenHandCursor);
+        QTest::newRow("closed hand") << 7 << int(Qt::ClosedHandCursor);
+        QTest::newRow("resize") << 9 << int(Qt::SizeHorCursor);
+        QTest::newRow("zoom and pan") << 10 << int(Qt::BitmapCursor);
+        QTest::newRow("forbidden") << 11 << int(Qt::ForbiddenCursor);
+        // Unknown codes are remembered but change nothing.
+        QTest::newRow("unknown") << 12 << int(Qt::OpenHandCursor);
+    }
+
+    void cursorShapes()
+    {
+        QFETCH(int, code);
+        QFETCH(int, shape);
+        ViewRig rig;
+        rig.view->setCursor(Qt::OpenHandCursor);
+        rig.manager.setCursorShape(code);
+        rig.view->applyCursorShape();
+        QCOMPARE(rig.view->shownCursorShape(), code);
+        QCOMPARE(int(rig.view->cursor().shape()), shape);
+        if (shape == Qt::BitmapCursor) {
+            const int pixmap = code == 10 ? 16 : 17 + code - 2;
+            QCOMPARE(rig.view->cursor().pixmap().size(), rig.manager.pixmap(pixmap).size());
+            QCOMPARE(rig.view->cursor().hotSpot(), QPoint(rig.manager.pixmap(pixmap).width() / 2,
+                                                          rig.manager.pixmap(pixmap).height() / 2));
+        }
+        rig.manager.setCursorShape(0);
+        rig.view->applyCursorShape();
+        QCOMPARE(rig.view->cursor().shape(), Qt::ArrowCursor);
+    }
+
+    // The rows' menu sees the time under the pointer, cleared afterwards;
+    // none opens over the navigation bar, the cursor handle or while the
+    // manager is not editable.
+    void contextMenu_data()
+    {
+        QTest::addColumn<QPoint>("at");
+        QTest::addColumn<bool>("editable");
+        QTest::addColumn<int>("menus");
+        QTest::newRow("rows") << QPoint(585, 150) << true << 1;
+        QTest::newRow("navigation bar") << QPoint(585, 10) << true << 0;
+        QTest::newRow("cursor handle") << QPoint(85, 25) << true << 0;
+        QTest::newRow("not editable") << QPoint(585, 150) << false << 0;
+    }
+
+    void contextMenu()
+    {
+        QFETCH(QPoint, at);
+        QFETCH(bool, editable);
+        QFETCH(int, menus);
+        ViewRig rig;
+        rig.manager.setEditable(editable);
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, at, rig.view->mapToGlobal(at));
+        QApplication::sendEvent(rig.view.get(), &menu);
+        QCOMPARE(rig.view->rowMenus, menus);
+        const VEXTime under = rig.view->pointerTime(at.x());
+        if (menus)
+            QCOMPARE(rig.view->editTimeInMenu, under);
+        // Without a menu the time stays marked until the next release.
+        QCOMPARE(rig.manager.editTime(), menus ? VEXTime::fromMSecs(-40) : under);
+    }
+
     void frozenAndDevicePixelRatio()
     {
         ViewRig rig;
@@ -367,6 +435,12 @@ private slots:
         rig.view->grab();
         rig.manager.setNeedsRepaint(false);
         QCOMPARE(rig.view->paints, painted + 3);
+        // Painted at once, whatever is dirty.
+        QVERIFY(QTest::qWaitForWindowExposed(rig.view.get()));
+        const int exposed = rig.view->paints;
+        rig.view->onForceRepaint();
+        QCOMPARE(rig.view->paints, exposed + 1);
+        QVERIFY(!rig.manager.needsRepaint());
     }
 
     // Narrower than the row headers: no time fits on a pixel, yet the view
