@@ -7,6 +7,7 @@
 //
 // A new screen is one more row of screens().
 
+#include "../ui/timeline/TimeLineViewRig.h"
 #include "CCustomCurveEffect.h"
 #include "CDevice.h"
 #include "CEffect.h"
@@ -33,6 +34,7 @@
 #include "QPreferencesWindow.h"
 #include "QProfileWidget.h"
 #include "QSetupGridWidget.h"
+#include "QtCustomScrollBar.h"
 #include "QTMCButtonScene.h"
 #include "CDmxFixture.h"
 #include "CFixtureGroup.h"
@@ -2641,6 +2643,70 @@ Shot liveSceneStripMenu(Demo &demo)
 }
 // -- end live contents --
 
+// -- timeline view --
+// The timeline view with no rows yet (the rows-less view of its tests): its
+// bars, ruler, cue flags, play position and the scene's end over a super
+// scene of 20 s with two markers.
+// Keeps the view's manager and scene for as long as the panel lives.
+class ScreenTimeLineModel : public QObject
+{
+public:
+    using QObject::QObject;
+    CSceneLive scene;
+    QtTimeLineManagerLive manager;
+};
+
+Shot timeLineView(Demo &)
+{
+    auto *panel = new QWidget;
+    QGridLayout *grid = galleryGrid(panel, {}, {QStringLiteral("Empty view"), QStringLiteral("Scroll bars")});
+    auto *model = new ScreenTimeLineModel(panel);
+    auto *rack = new ViewRigRack(&model->scene);
+    rack->setDuration(VEXTime::fromMSecs(20000));
+    rack->markers() << STimeLineMarker{QStringLiteral("Intro"), VEXTime::fromMSecs(2000), QColor(200, 60, 60)}
+                    << STimeLineMarker{QStringLiteral("Drop"), VEXTime::fromMSecs(12000), QColor(60, 140, 200)};
+    model->scene.insertRack(rack, -1);
+    model->scene.seek(VEXTime::fromMSecs(6000));
+    QtTimeLineManagerLive &manager = model->manager;
+    manager.setScene(&model->scene);
+    manager.setEditable(true);
+
+    auto *view = new ViewRigView(&manager, rack);
+    view->setParent(panel);
+    view->setFixedSize(QVexStyle::scaledLength(720), QVexStyle::scaledLength(160));
+    grid->addWidget(view, 1, 1);
+
+    // The navigation bar with its handle hovered, and the rows' bar.
+    const int width = QVexStyle::scaledLength(720);
+    const int high = QVexStyle::scaledLength(60);
+    QPixmap sheet(width, high);
+    sheet.fill(manager.color(2));
+    QPainter painter(&sheet);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QtTimeLineNavBar bar(&manager);
+    bar.setRect(QRectF(5, 5, width - 40, manager.metric(36)));
+    bar.setTotal(1000);
+    bar.setRange(300, 600);
+    QMouseEvent hover(QEvent::MouseMove, QPointF(width * 0.45, 10), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    bar.mouseMove(&hover);
+    bar.draw(&painter);
+    QtCustomScrollBar rows(&manager);
+    rows.setOrientation(2);
+    rows.setStyle(1);
+    rows.setInset(float(manager.metric(40)));
+    rows.setRect(QRectF(width - 20, 5, manager.metric(37), high - 10));
+    rows.setRange(0.2, 0.6);
+    rows.draw(&painter);
+    painter.end();
+    auto *bars = new QLabel(panel);
+    bars->setPixmap(sheet);
+    grid->addWidget(bars, 2, 1);
+    grid->setColumnStretch(2, 1);
+    view->updateControl(true);
+    return {panel, true};
+}
+// -- end timeline view --
+
 QList<Screen> screens()
 {
     return {
@@ -3029,6 +3095,9 @@ QList<Screen> screens()
         {"live_contents_effect", [](Demo &demo) { return liveContentsPage(demo, 2); }},
         {"live_scene_strip_menu", liveSceneStripMenu},
         // -- end live contents --
+        // -- timeline view --
+        {"timeline_view", timeLineView},
+        // -- end timeline view --
         {"main_window_locked", mainWindowLocked},
     };
 }

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Runs the bar-band drag on an X server of its own: the pointer warps are read
+# back from the server (xdotool), not from Qt's cursor. Skipped (77) where no
+# X server can start.
+set -euo pipefail
+program="$1"
+shift
+for tool in xvfb-run xdotool; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "skipped: $tool is missing (scripts/install-deps.sh installs it)"
+        exit 77
+    fi
+done
+exec xvfb-run -a env QT_QPA_PLATFORM=xcb "$program" "$@"
