@@ -1,0 +1,378 @@
+#include "MainWindowRig.h"
+
+#include "../../io/FakeBpmServices.h"
+#include "../../io/FakeMidiBackend.h"
+
+#include "BpmManager.h"
+#include "CMidiDevice.h"
+#include "CMidiIn.h"
+#include "QDialogMessage.h"
+#include "QOscInterface.h"
+#include "QPreferencesWindow.h"
+#include "QVexLineEdit.h"
+#include "QtVexWord.h"
+#include "ZenTestMain.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QListView>
+#include <QPointer>
+#include <QStandardItemModel>
+#include <QTreeView>
+
+// The MIDI, tempo and OSC pages of the settings opened from Edit > Settings,
+// driven by clicks and keys on a scripted MIDI library, and checked against
+// the running services and the settings file.
+class tst_PreferencesMidiOsc : public MainWindowTestCase
+{
+    Q_OBJECT
+
+    QZentrova5MainWindow *window() const { return m_rig.window; }
+
+    // Opens the settings on a page and runs act in them; a message box the
+    // act raises is answered with Ok and its title kept.
+    void withPage(int page, std::function<void(QPreferencesWindow *)> act, QStringList *titles = nullptr)
+    {
+        window()->setPreferencesPage(page);
+        bool ran = false;
+        answerNextModal(this, [&ran, act, titles, this](QWidget *dialog) {
+            auto *preferences = qobject_cast<QPreferencesWindow *>(dialog);
+            QVERIFY(preferences);
+            ran = true;
+            if (titles) {
+                // Messages are modal over the settings: poll for each.
+                auto *poll = new QTimer(preferences);
+                poll->setInterval(5);
+                connect(poll, &QTimer::timeout, preferences, [titles] {
+                    auto *message = qobject_cast<QDialogMessage *>(QApplication::activeModalWidget());
+                    if (!message || !message->isVisible())
+                        return;
+                    titles->append(message->windowTitle());
+                    message->accept();
+                });
+                poll->start();
+            }
+            QPointer<QPreferencesWindow> guard(preferences);
+            // Focus moves, and with it the fields' commits, only in the active window.
+            QApplication::setActiveWindow(preferences);
+            act(preferences);
+            if (guard && guard->isVisible())
+                guard->close();
+        });
+        window()->settingsAction()->trigger();
+        QVERIFY(ran);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    static QStringList rowTexts(QStandardItemModel *model)
+    {
+        QStringList texts;
+        for (int device = 0; device < model->rowCount(); ++device) {
+            QStandardItem *row = model->item(device);
+            QStringList ports;
+            for (int port = 0; port < row->rowCount(); ++port)
+                ports << row->child(port)->text() + (row->child(port)->checkState() ? QStringLiteral("*") : QString());
+            texts << row->text() + QStringLiteral(": ") + ports.join(QLatin1Char(','));
+        }
+        return texts;
+    }
+
+    static QStandardItem *port(QPreferencesWindow *preferences, int device, int kind)
+    {
+        QStandardItem *row = preferences->midiModel()->item(device);
+        for (int i = 0; row && i < row->rowCount(); ++i) {
+            if (row->child(i)->data(Qt::UserRole).toInt() == kind)
+                return row->child(i);
+        }
+        return nullptr;
+    }
+
+    // Clicks a port row's check box, as a user does.
+    static void toggle(QPreferencesWindow *preferences, QStandardItem *item)
+    {
+        QTreeView *tree = preferences->midiTree();
+        tree->expandAll();
+        const QRect rect = tree->visualRect(item->index());
+        QStyleOptionViewItem option;
+        option.initFrom(tree);
+        option.rect = rect;
+        option.features |= QStyleOptionViewItem::HasCheckIndicator;
+        const QRect box = tree->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, tree);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, box.center());
+    }
+
+    QStringList midiKeys() const
+    {
+        QGlobalIni settings;
+        settings.beginGroup(QStringLiteral("MIDI"));
+        return settings.childKeys();
+    }
+
+    static QOscInterface *osc() { return QtVexMappingManager::instance()->oscInterface(); }
+
+    static QLineEdit *field(QPreferencesWindow *preferences, int index)
+    {
+        return preferences->page(3)->findChildren<QVexLineEdit *>().value(index);
+    }
+
+    static QCheckBox *checkBox(QPreferencesWindow *preferences, const char *text)
+    {
+        for (QCheckBox *box : preferences->page(3)->findChildren<QCheckBox *>()) {
+            if (box->text() == QtVexWord::tr(text))
+                return box;
+        }
+        return nullptr;
+    }
+
+private slots:
+    void cleanup()
+    {
+        m_rig.close();
+        CMidiManager::deleteInstance();
+    }
+
+    void midiRowsPerDeviceKind()
+    {
+        FakeMidiBackend backend;
+        backend.inputs = QStringList{QStringLiteral("Pads"), QStringLiteral("Keys")};
+        backend.outputs = QStringList{QStringLiteral("Pads"), QStringLiteral("Lights")};
+        CMidiManager::instance()->scan();
+        QVERIFY(m_rig.open());
+        withPage(2, [&backend](QPreferencesWindow *preferences) {
+            QCOMPARE(rowTexts(preferences->midiModel()),
+                     (QStringList{QStringLiteral("Pads: MIDI Input,MIDI Clock,MIDI Output"),
+                                  QStringLiteral("Keys: MIDI Input,MIDI Clock"), QStringLiteral("Lights: MIDI Output")}));
+            QStandardItem *input = port(preferences, 0, QPreferencesWindow::MidiInputRow);
+            QCOMPARE(input->data(Qt::UserRole + 1).value<QObject *>(), CMidiManager::instance()->devices().at(0));
+            QVERIFY(input->isCheckable() && !input->isEditable());
+            QVERIFY(!preferences->midiModel()->item(0)->isCheckable());
+
+            // A device unplugged while the page shows is gone after the refresh button.
+            backend.inputs.removeLast();
+            QAbstractButton *refresh = nullptr;
+            for (QAbstractButton *button : preferences->page(2)->findChildren<QAbstractButton *>()) {
+                if (button->toolTip() == QtVexWord::tr("Refresh MIDI devices"))
+                    refresh = button;
+            }
+            QVERIFY(refresh);
+            refresh->click();
+            QCOMPARE(rowTexts(preferences->midiModel()),
+                     (QStringList{QStringLiteral("Pads: MIDI Input,MIDI Clock,MIDI Output"),
+                                  QStringLiteral("Lights: MIDI Output")}));
+        });
+    }
+
+    void midiRolesReachTheDevicesAndTheSettings()
+    {
+        FakeMidiBackend backend;
+        backend.inputs = QStringList{QStringLiteral("Pads"), QStringLiteral("Keys")};
+        backend.outputs = QStringList{QStringLiteral("Pads")};
+        CMidiManager *midi = CMidiManager::instance();
+        midi->scan();
+        CMidiDevice *pads = midi->devices().at(0);
+        CMidiDevice *keys = midi->devices().at(1);
+        QVERIFY(m_rig.open());
+        withPage(2, [&](QPreferencesWindow *preferences) {
+            toggle(preferences, port(preferences, 0, QPreferencesWindow::MidiClockRow));
+            QCOMPARE(midi->clockInput(), pads->input());
+            QCOMPARE(midiKeys(), QStringList(QStringLiteral("CLOCK Pads")));
+
+            // Keys' clock takes over: one clock row, one clock key.
+            toggle(preferences, port(preferences, 1, QPreferencesWindow::MidiClockRow));
+            QCOMPARE(midi->clockInput(), keys->input());
+            QCOMPARE(port(preferences, 0, QPreferencesWindow::MidiClockRow)->checkState(), Qt::Unchecked);
+            QCOMPARE(midiKeys(), QStringList(QStringLiteral("CLOCK Keys")));
+
+            toggle(preferences, port(preferences, 0, QPreferencesWindow::MidiOutputRow));
+            QVERIFY(pads->isOutputOpen());
+            QVERIFY(midiKeys().contains(QStringLiteral("OUT Pads")));
+            toggle(preferences, port(preferences, 0, QPreferencesWindow::MidiOutputRow));
+            QVERIFY(!pads->isOutputOpen());
+            QCOMPARE(port(preferences, 0, QPreferencesWindow::MidiOutputRow)->checkState(), Qt::Unchecked);
+            QVERIFY(!midiKeys().contains(QStringLiteral("OUT Pads")));
+
+            toggle(preferences, port(preferences, 0, QPreferencesWindow::MidiInputRow));
+            QVERIFY(pads->isInputOpen());
+            QVERIFY(midiKeys().contains(QStringLiteral("IN Pads")));
+        });
+        // Closing the window undoes nothing.
+        QVERIFY(pads->isInputOpen());
+        QCOMPARE(midi->clockInput(), keys->input());
+    }
+
+    void midiInputThatCannotOpen()
+    {
+        FakeMidiBackend backend;
+        backend.inputs = QStringList{QStringLiteral("Pads")};
+        CMidiManager::instance()->scan();
+        // The port went away before the next scan saw it: opening fails.
+        backend.inputs.clear();
+        QVERIFY(m_rig.open());
+        QStringList titles;
+        withPage(
+            2,
+            [this](QPreferencesWindow *preferences) {
+                QStandardItem *input = port(preferences, 0, QPreferencesWindow::MidiInputRow);
+                toggle(preferences, input);
+                QCOMPARE(input->checkState(), Qt::Unchecked);
+                QCOMPARE(midiKeys(), QStringList());
+            },
+            &titles);
+        QCOMPARE(titles, QStringList((QStringLiteral("Pads") + QtVexWord::tr(" input cannot be opened")).toUpper()));
+    }
+
+    void bpmSourceButtons()
+    {
+        FakeBpmRig rig;
+        BpmManager *tempo = rig.manager.get();
+        QCOMPARE(BpmManager::instance(), tempo);
+        QVERIFY(m_rig.open());
+        withPage(2, [tempo](QPreferencesWindow *preferences) {
+            QButtonGroup *buttons = preferences->bpmSourceButtons();
+            QCOMPARE(buttons->checkedId(), tempo->source());
+            buttons->button(0)->click();
+            QCOMPARE(tempo->source(), 0);
+            QCOMPARE(QGlobalIni().value(QStringLiteral("BPMSource")).toInt(), 0);
+            // The signal nothing emits yet still reaches the buttons.
+            emit tempo->bpmSourceChanged(3);
+            QCOMPARE(buttons->checkedId(), 3);
+            QCOMPARE(tempo->source(), 0);
+        });
+    }
+
+    void oscAddressValidator_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        // Empty when Return commits nothing.
+        QTest::addColumn<QString>("stored");
+        QTest::addRow("leading zero") << QStringLiteral("010.0.0.1") << QStringLiteral("010.0.0.1")
+                                      << QStringLiteral("010.0.0.1");
+        // The key that would make 256 is refused.
+        QTest::addRow("octet above 255") << QStringLiteral("256.1.1.1") << QStringLiteral("25.1.1.1")
+                                         << QStringLiteral("25.1.1.1");
+        QTest::addRow("three octets") << QStringLiteral("1.2.3") << QStringLiteral("1.2.3") << QString();
+        QTest::addRow("localhost") << QStringLiteral("127.0.0.1") << QStringLiteral("127.0.0.1")
+                                   << QStringLiteral("127.0.0.1");
+    }
+
+    void oscAddressValidator()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(QString, stored);
+        QVERIFY(m_rig.open("[OSC]\nOutgoingAddress=192.168.1.50\n"));
+        withPage(3, [&](QPreferencesWindow *preferences) {
+            QLineEdit *address = field(preferences, 1);
+            QVERIFY(address->isEnabled());
+            address->setFocus();
+            address->selectAll();
+            QTest::keyClicks(address, typed);
+            QCOMPARE(address->text(), shown);
+            QTest::keyClick(address, Qt::Key_Return);
+            QCOMPARE(QGlobalIni().value(QStringLiteral("OSC/OutgoingAddress")).toString(),
+                     stored.isEmpty() ? QStringLiteral("192.168.1.50") : stored);
+            QVERIFY(preferences->isVisible());
+        });
+    }
+
+    void oscPageOpensFromTheSettings()
+    {
+        QVERIFY(m_rig.open("[OSC]\nOutgoingAddress=192.168.1.50\nOSCIntput=2\nIncomingPort=7100\n"));
+        withPage(3, [](QPreferencesWindow *preferences) {
+            QComboBox *mode = preferences->page(3)->findChild<QComboBox *>(QStringLiteral("PreferencesComboBox"));
+            QCOMPARE(mode->currentIndex(), 2);
+            QLineEdit *address = field(preferences, 1);
+            QVERIFY(address->isEnabled());
+            QCOMPARE(address->text(), QStringLiteral("192.168.1.50"));
+            QVERIFY(checkBox(preferences, "OSC Input")->isChecked());
+            QVERIFY(field(preferences, 0)->isEnabled());
+            QCOMPARE(field(preferences, 0)->text(), QStringLiteral("7100"));
+            QVERIFY(!checkBox(preferences, "OSC Output")->isChecked());
+            QVERIFY(!field(preferences, 2)->isEnabled());
+
+            // Localhost: the field follows, the interface sends there at once.
+            mode->setCurrentIndex(1);
+            QVERIFY(!address->isEnabled());
+            QCOMPARE(address->text(), QStringLiteral("127.0.0.1"));
+            QCOMPARE(osc()->remoteAddr(), QStringLiteral("127.0.0.1"));
+            QCOMPARE(QGlobalIni().value(QStringLiteral("OSC/OutgoingAddress")).toString(), QStringLiteral("127.0.0.1"));
+            mode->setCurrentIndex(2);
+            QCOMPARE(address->text(), preferences->oscLocalAddress());
+            QVERIFY(address->isEnabled());
+        });
+    }
+
+    void oscPortsAndSwitches()
+    {
+        QVERIFY(m_rig.open());
+        withPage(3, [](QPreferencesWindow *preferences) {
+            QCheckBox *input = checkBox(preferences, "OSC Input");
+            QLineEdit *incoming = field(preferences, 0);
+            QVERIFY(!input->isChecked());
+            QVERIFY(!incoming->isEnabled());
+            QCOMPARE(incoming->text(), QStringLiteral("7000"));
+            QCOMPARE(field(preferences, 1)->text(), QStringLiteral("255.255.255.255"));
+
+            input->click();
+            QVERIFY(osc()->inputEnabled());
+            QVERIFY(incoming->isEnabled());
+            QCOMPARE(QGlobalIni().value(QStringLiteral("OSC/OSCIntput")).toInt(), 2);
+
+            incoming->setFocus();
+            incoming->selectAll();
+            QTest::keyClicks(incoming, QStringLiteral("7100"));
+            QTest::keyClick(incoming, Qt::Key_Return);
+            QCOMPARE(osc()->localPort(), quint16(7100));
+            QCOMPARE(QGlobalIni().value(QStringLiteral("OSC/IncomingPort")).toString(), QStringLiteral("7100"));
+            // An emptied port is port 0 and is stored as it reads.
+            incoming->selectAll();
+            QTest::keyClick(incoming, Qt::Key_Delete);
+            preferences->pageList()->setFocus();
+            // Port 0 lets the system choose a free one.
+            QVERIFY(osc()->localPort() != 7100);
+            QVERIFY(QGlobalIni().contains(QStringLiteral("OSC/IncomingPort")));
+            QCOMPARE(QGlobalIni().value(QStringLiteral("OSC/IncomingPort")).toString(), QString());
+
+            // Output only ever towards this machine.
+            preferences->page(3)->findChild<QComboBox *>(QStringLiteral("PreferencesComboBox"))->setCurrentIndex(1);
+            QCOMPARE(osc()->remoteAddr(), QStringLiteral("127.0.0.1"));
+            QCheckBox *output = checkBox(preferences, "OSC Output");
+            output->click();
+            QVERIFY(osc()->outputEnabled());
+            QLineEdit *outgoing = field(preferences, 2);
+            QVERIFY(outgoing->isEnabled());
+            // Escape brings back the field's first text and applies it.
+            outgoing->setFocus();
+            outgoing->selectAll();
+            QTest::keyClicks(outgoing, QStringLiteral("9000"));
+            QTest::keyClick(outgoing, Qt::Key_Return);
+            QCOMPARE(osc()->remotePort(), quint16(9000));
+            outgoing->selectAll();
+            QTest::keyClicks(outgoing, QStringLiteral("9100"));
+            QTest::keyClick(outgoing, Qt::Key_Escape);
+            QCOMPARE(outgoing->text(), QStringLiteral("7001"));
+            QCOMPARE(osc()->remotePort(), quint16(7001));
+            QCOMPARE(QGlobalIni().value(QStringLiteral("OSC/OutgoingPort")).toString(), QStringLiteral("7001"));
+            QVERIFY(preferences->isVisible());
+
+            input->click();
+            QVERIFY(!osc()->inputEnabled());
+            QVERIFY(!incoming->isEnabled());
+            QCOMPARE(QGlobalIni().value(QStringLiteral("OSC/OSCIntput")).toInt(), 0);
+            output->click();
+        });
+    }
+};
+
+ZEN_TEST_ENTRY(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QVexApplication app(argc, argv);
+    tst_PreferencesMidiOsc test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_PreferencesMidiOsc.moc"
