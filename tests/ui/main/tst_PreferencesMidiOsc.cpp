@@ -165,6 +165,24 @@ private slots:
         });
     }
 
+    void threeAlikeControllersEachHaveARow()
+    {
+        FakeMidiBackend backend;
+        backend.inputs = QStringList{QStringLiteral("Pads"), QStringLiteral("Pads"), QStringLiteral("Pads")};
+        CMidiManager::instance()->scan();
+        QVERIFY(m_rig.open());
+        withPage(2, [this](QPreferencesWindow *preferences) {
+            QCOMPARE(rowTexts(preferences->midiModel()),
+                     (QStringList{QStringLiteral("Pads: MIDI Input,MIDI Clock"),
+                                  QStringLiteral("Pads #2: MIDI Input,MIDI Clock"),
+                                  QStringLiteral("Pads #3: MIDI Input,MIDI Clock")}));
+            toggle(preferences, port(preferences, 2, QPreferencesWindow::MidiInputRow));
+            QCOMPARE(midiKeys(), QStringList(QStringLiteral("IN Pads #3")));
+            QVERIFY(CMidiManager::instance()->devices().at(2)->isInputOpen());
+            QVERIFY(!CMidiManager::instance()->devices().at(1)->isInputOpen());
+        });
+    }
+
     void midiRolesReachTheDevicesAndTheSettings()
     {
         FakeMidiBackend backend;
