@@ -7,6 +7,7 @@
 //
 // A new screen is one more row of screens().
 
+#include "../io/FakeMidiBackend.h"
 #include "CCustomCurveEffect.h"
 #include "CDevice.h"
 #include "CEffect.h"
@@ -38,6 +39,7 @@
 #include "CFixtureGroup.h"
 #include "CFPXFixture.h"
 #include "CFPXPreset.h"
+#include "CMidiDevice.h"
 #include "CMidiManager.h"
 #include "CMidiMessage.h"
 #include "COem.h"
@@ -1698,6 +1700,40 @@ Shot updateComplete(Demo &demo)
     return {dialog, true};
 }
 
+// The MIDI page with three controllers on a scripted MIDI library: one with
+// its input open and clocking, one output-only, one alike the first.
+Shot preferencesMidiDevices(Demo &demo)
+{
+    // Stays installed for the rest of the run: the page keeps its devices.
+    static FakeMidiBackend backend;
+    backend.inputs = QStringList{QStringLiteral("Pad Deck"), QStringLiteral("Pad Deck")};
+    backend.outputs = QStringList{QStringLiteral("Pad Deck"), QStringLiteral("Light Strip")};
+    CMidiManager *midi = CMidiManager::instance();
+    midi->scan();
+    if (CMidiDevice *first = midi->deviceByName(QStringLiteral("Pad Deck"))) {
+        first->openInput();
+        first->openClock();
+        midi->setClockInput(first->input());
+    }
+    auto *window = new QPreferencesWindow(demo.mainWindow, 2);
+    window->midiTree()->expandAll();
+    return Shot{window, true};
+}
+
+// The legal notes as Help > License shows them.
+Shot legalNotes(Demo &demo)
+{
+    auto *dialog = new QVexDialog(demo.mainWindow);
+    auto *notices = new QLicenceWidget(dialog);
+    dialog->setContentWidget(notices);
+    dialog->setTitle(QObject::tr("Third-part legal notes"));
+    dialog->setFixedDialogSize(QSize(QVexStyle::scaledLength(400), QVexStyle::scaledLength(600)));
+    for (const SLibraryNotice &library : QZentrova5MainWindow::legalNotices(QStringLiteral(":/Licenses")))
+        notices->addLibrary(library);
+    notices->showLibraries();
+    return Shot{dialog, true};
+}
+
 // The notices of two libraries, the second with its licence text.
 Shot libraryNotices(Demo &demo)
 {
@@ -2967,6 +3003,10 @@ QList<Screen> screens()
         // -- timeline style --
         {"timeline_style", timeLineStyleTables},
         // -- end timeline style --
+        // -- preferences, MIDI and legal notes --
+        {"preferences_midi_devices", preferencesMidiDevices},
+        {"legal_notes", legalNotes},
+        // -- end preferences, MIDI and legal notes --
         {"main_window_locked", mainWindowLocked},
     };
 }
