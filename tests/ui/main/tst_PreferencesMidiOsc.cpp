@@ -1,8 +1,10 @@
 #include "MainWindowRig.h"
 
+#include "../../io/FakeAudioSystem.h"
 #include "../../io/FakeBpmServices.h"
 #include "../../io/FakeMidiBackend.h"
 
+#include "AudioManager.h"
 #include "BpmManager.h"
 #include "CMidiDevice.h"
 #include "CMidiIn.h"
@@ -242,18 +244,64 @@ private slots:
         QCOMPARE(titles, QStringList((QStringLiteral("Pads") + QtVexWord::tr(" input cannot be opened")).toUpper()));
     }
 
+    void audioDevices()
+    {
+        // Two inputs of one name: the rows go by position, not by name.
+        FakeAudio::setDevices({{QStringLiteral("Mic"), FakeAudio::floatFormat(44100, 1)},
+                               {QStringLiteral("Mic"), FakeAudio::floatFormat(96000, 1)}},
+                              {QStringLiteral("Speakers")});
+        AudioManager audio;
+        QCOMPARE(AudioManager::instance(), &audio);
+        QVERIFY(m_rig.open());
+        withPage(2, [&audio](QPreferencesWindow *preferences) {
+            QComboBox *input = preferences->audioInputCombo();
+            QStringList rows;
+            for (int i = 0; i < input->count(); ++i)
+                rows << input->itemText(i);
+            QCOMPARE(rows, (QStringList{QtVexWord::tr("No Input"), QtVexWord::tr("Default Input Device"),
+                                        QStringLiteral("Mic"), QStringLiteral("Mic")}));
+            QCOMPARE(input->currentIndex(), audio.inputDeviceIndex() + 1);
+            QComboBox *output = preferences->audioOutputCombo();
+            QCOMPARE(output->count(), 3);
+            QCOMPARE(output->itemText(2), QStringLiteral("Speakers"));
+
+            input->setCurrentIndex(3);
+            QVERIFY(audio.audioInput());
+            QCOMPARE(FakeAudio::capturingDevice(), QStringLiteral("Mic"));
+            QCOMPARE(QGlobalIni().value(QStringLiteral("AudioInput")).toInt(), 2);
+
+            input->setCurrentIndex(0);
+            QVERIFY(!audio.audioInput());
+            QCOMPARE(audio.inputDeviceIndex(), -1);
+            QCOMPARE(QGlobalIni().value(QStringLiteral("AudioInput")).toInt(), -1);
+
+            output->setCurrentIndex(0);
+            QCOMPARE(audio.currentOutputDevice(), -1);
+            QCOMPARE(QGlobalIni().value(QStringLiteral("AudioOutput")).toInt(), -1);
+        });
+    }
+
     void bpmSourceButtons()
     {
         FakeBpmRig rig;
         BpmManager *tempo = rig.manager.get();
         QCOMPARE(BpmManager::instance(), tempo);
         QVERIFY(m_rig.open());
-        withPage(2, [tempo](QPreferencesWindow *preferences) {
+        withPage(2, [tempo, &rig](QPreferencesWindow *preferences) {
             QButtonGroup *buttons = preferences->bpmSourceButtons();
             QCOMPARE(buttons->checkedId(), tempo->source());
             buttons->button(0)->click();
             QCOMPARE(tempo->source(), 0);
             QCOMPARE(QGlobalIni().value(QStringLiteral("BPMSource")).toInt(), 0);
+            // Clicking the source in use starts it again.
+            buttons->button(3)->click();
+            rig.link->log.clear();
+            buttons->button(3)->click();
+            QCOMPARE(rig.link->log.filter(QStringLiteral("enable")),
+                     (QStringList{QStringLiteral("enable 0"), QStringLiteral("enable 1")}));
+            QCOMPARE(tempo->source(), 3);
+            buttons->button(0)->click();
+            QVERIFY(!rig.link->enabled);
             // The signal nothing emits yet still reaches the buttons.
             emit tempo->bpmSourceChanged(3);
             QCOMPARE(buttons->checkedId(), 3);
@@ -390,6 +438,7 @@ ZEN_TEST_ENTRY(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QVexApplication app(argc, argv);
+    FakeAudio::install();
     tst_PreferencesMidiOsc test;
     return QTest::qExec(&test, argc, argv);
 }
