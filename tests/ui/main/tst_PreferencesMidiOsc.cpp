@@ -10,6 +10,7 @@
 #include "CMidiIn.h"
 #include "QDialogMessage.h"
 #include "QOscInterface.h"
+#include "QOscMessage.h"
 #include "QPreferencesWindow.h"
 #include "QVexLineEdit.h"
 #include "QtVexWord.h"
@@ -22,6 +23,9 @@
 #include <QComboBox>
 #include <QListView>
 #include <QPointer>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
 #include <QStandardItemModel>
 #include <QTreeView>
 
@@ -127,6 +131,24 @@ class tst_PreferencesMidiOsc : public MainWindowTestCase
                 return box;
         }
         return nullptr;
+    }
+
+    // Whether this process holds the UDP port, as ss (iproute2) sees it.
+    static bool holdsUdpPort(quint16 port)
+    {
+        QProcess ss;
+        ss.start(QStringLiteral("ss"), {QStringLiteral("-Hulpn"), QStringLiteral("sport = :%1").arg(port)});
+        if (!ss.waitForFinished(10000))
+            return false;
+        return ss.readAllStandardOutput().contains(QStringLiteral("pid=%1,").arg(QCoreApplication::applicationPid()).toUtf8());
+    }
+
+    static void typeAndCommit(QLineEdit *field, const QString &text)
+    {
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
     }
 
 private slots:
@@ -369,6 +391,13 @@ private slots:
             mode->setCurrentIndex(2);
             QCOMPARE(address->text(), preferences->oscLocalAddress());
             QVERIFY(address->isEnabled());
+            // Escape brings back the broadcast address the field was made
+            // with; the mode stays until the page is built again.
+            QTest::keyClick(address, Qt::Key_Escape);
+            QCOMPARE(address->text(), QStringLiteral("255.255.255.255"));
+            QCOMPARE(QGlobalIni().value(QStringLiteral("OSC/OutgoingAddress")).toString(),
+                     QStringLiteral("255.255.255.255"));
+            QCOMPARE(mode->currentIndex(), 2);
         });
     }
 
@@ -430,6 +459,55 @@ private slots:
             QVERIFY(!incoming->isEnabled());
             QCOMPARE(QGlobalIni().value(QStringLiteral("OSC/OSCIntput")).toInt(), 0);
             output->click();
+        });
+    }
+
+    // The ports the page sets, seen by tools of their own: ss for the bound
+    // port, liblo's oscsend and oscdump on this machine's loopback only.
+    void oscPortsSeenByOtherTools()
+    {
+        for (const char *tool : {"ss", "oscsend", "oscdump"}) {
+            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+                QSKIP("ss (iproute2) and oscsend, oscdump (liblo-tools) are needed");
+        }
+        QVERIFY(m_rig.open());
+        withPage(3, [](QPreferencesWindow *preferences) {
+            checkBox(preferences, "OSC Input")->click();
+            typeAndCommit(field(preferences, 0), QStringLiteral("9000"));
+            QVERIFY(holdsUdpPort(9000));
+            typeAndCommit(field(preferences, 0), QStringLiteral("9001"));
+            QVERIFY(holdsUdpPort(9001));
+            QVERIFY(!holdsUdpPort(9000));
+
+            QSignalSpy received(osc(), &QOscInterface::messageReceived);
+            QProcess oscsend;
+            oscsend.start(QStringLiteral("oscsend"), {QStringLiteral("localhost"), QStringLiteral("9001"),
+                                                      QStringLiteral("/probe"), QStringLiteral("i"), QStringLiteral("1")});
+            QVERIFY(oscsend.waitForFinished(10000));
+            QCOMPARE(oscsend.exitCode(), 0);
+            QTRY_VERIFY_WITH_TIMEOUT(!received.isEmpty(), 5000);
+            QCOMPARE(received.first().first().value<QOscMessage>().address(), QStringLiteral("/probe"));
+
+            preferences->page(3)->findChild<QComboBox *>(QStringLiteral("PreferencesComboBox"))->setCurrentIndex(1);
+            checkBox(preferences, "OSC Output")->click();
+            typeAndCommit(field(preferences, 2), QStringLiteral("7001"));
+            QProcess oscdump;
+            oscdump.start(QStringLiteral("oscdump"), {QStringLiteral("-L"), QStringLiteral("7001")});
+            QVERIFY(oscdump.waitForStarted(5000));
+            // oscdump says nothing when it is ready: send until a line comes
+            // back, a bounded number of times.
+            QByteArray out;
+            for (int attempt = 0; attempt < 50 && !out.contains('\n'); ++attempt) {
+                osc()->send(QOscMessage(QStringLiteral("/feedback")) + QOscValue(1));
+                oscdump.waitForReadyRead(100);
+                out += oscdump.readAllStandardOutput();
+            }
+            oscdump.kill();
+            oscdump.waitForFinished(5000);
+            QVERIFY2(out.split('\n').value(0).trimmed().endsWith("/feedback i 1"), out.constData());
+
+            checkBox(preferences, "OSC Output")->click();
+            checkBox(preferences, "OSC Input")->click();
         });
     }
 };
