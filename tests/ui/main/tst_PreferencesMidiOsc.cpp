@@ -189,6 +189,28 @@ private slots:
         });
     }
 
+    void deviceListFollowsOnlyWhileThePageShows()
+    {
+        FakeMidiBackend backend;
+        backend.inputs = QStringList{QStringLiteral("Pads")};
+        CMidiManager *midi = CMidiManager::instance();
+        midi->scan();
+        QVERIFY(m_rig.open());
+        withPage(2, [&](QPreferencesWindow *preferences) {
+            backend.inputs.append(QStringLiteral("Keys"));
+            midi->scan();
+            QCOMPARE(preferences->midiModel()->rowCount(), 2);
+
+            preferences->pageList()->setCurrentIndex(preferences->pageList()->model()->index(3, 0));
+            backend.inputs.removeFirst();
+            midi->scan();
+            QCOMPARE(preferences->midiModel()->rowCount(), 2);
+            // Back on the page, it shows the devices as they are.
+            preferences->pageList()->setCurrentIndex(preferences->pageList()->model()->index(2, 0));
+            QCOMPARE(rowTexts(preferences->midiModel()), QStringList(QStringLiteral("Keys: MIDI Input,MIDI Clock")));
+        });
+    }
+
     void threeAlikeControllersEachHaveARow()
     {
         FakeMidiBackend backend;
