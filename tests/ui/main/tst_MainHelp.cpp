@@ -3,6 +3,7 @@
 #include "COem.h"
 #include "QDialogMessage.h"
 #include "QLicenceWidget.h"
+#include "QSetupWidget.h"
 #include "QVexDialog.h"
 #include "QtVexGoogleGateway.h"
 #include "QtVexWord.h"
@@ -12,6 +13,7 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -164,6 +166,11 @@ private slots:
         emit window()->editMenu()->aboutToShow();
         QVERIFY(window()->logOutAction()->isEnabled());
         QVERIFY(gateway->isLoggedIn());
+        // A row the setup page's refresh takes away again.
+        QCOMPARE(window()->activePage(), int(QZentrova5MainWindow::SetupPage));
+        QListWidget *fixtures = window()->setupWidget()->fixtureList();
+        const int rows = fixtures->count();
+        fixtures->addItem(QStringLiteral("stale"));
         QString text;
         answerNextModal(this, [&text](QWidget *dialog) {
             if (auto *label = dialog->findChild<QLabel *>(QStringLiteral("DialogMessageLabel")))
@@ -172,6 +179,7 @@ private slots:
         });
         window()->logOutAction()->trigger();
         QVERIFY(!gateway->isLoggedIn());
+        QCOMPARE(fixtures->count(), rows);
         QCOMPARE(text, QtVexWord::tr("You have been logged out from your user profile"));
         gateway->setAccessToken(QString());
     }
