@@ -102,6 +102,9 @@ signals:
     void changeNumPeers(int count);
     void startStopPlaying(bool playing);
     void beat();
+    // Part of the interface the settings window listens to; nothing
+    // changes the source behind the user's back yet.
+    void bpmSourceChanged(int source);
 
 private slots:
     // Connected for one timeout only: the beat after a shortened one comes

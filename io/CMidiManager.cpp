@@ -206,13 +206,16 @@ QList<CMidiPortRecord> CMidiManager::portRecords() const
     }
 
     QList<CMidiPortRecord> records;
+    // The first of alike controllers keeps the bare name, the others are
+    // numbered from " #2" on, so each has a name of its own.
     auto add = [&records](CMidiPortRecord record) {
+        int alike = 0;
         for (const CMidiPortRecord &other : qAsConst(records)) {
-            if (other.name == record.name && other.suffix == record.suffix) {
-                record.suffix = QStringLiteral(" #2");
-                break;
-            }
+            if (other.name == record.name)
+                ++alike;
         }
+        if (alike > 0)
+            record.suffix = QStringLiteral(" #%1").arg(alike + 1);
         records.append(record);
     };
     for (int i = 0; i < inputs.size();) {

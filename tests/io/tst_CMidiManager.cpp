@@ -57,6 +57,19 @@ private slots:
         manager.scan();
         QCOMPARE(changed.count(), 1);
         QCOMPARE(manager.devices().size(), 2);
+
+        // A third one of the model gets a name of its own and a row.
+        backend.inputs.append(QStringLiteral("APC MINI:APC MINI MIDI 1 32:0"));
+        backend.outputs.append(QStringLiteral("APC MINI:APC MINI MIDI 1 32:0"));
+        manager.scan();
+        QCOMPARE(changed.count(), 2);
+        QStringList names;
+        for (CMidiDevice *device : manager.devices())
+            names << device->fullName();
+        QCOMPARE(names, (QStringList{QStringLiteral("APC MINIAPC MINI MIDI 1"), QStringLiteral("APC MINIAPC MINI MIDI 1 #2"),
+                                     QStringLiteral("APC MINIAPC MINI MIDI 1 #3")}));
+        QCOMPARE(manager.deviceByName(QStringLiteral("APC MINIAPC MINI MIDI 1 #3"))->toString(),
+                 QStringLiteral("APC MINIAPC MINI MIDI 1 #3 IN: 3 OUT: 3"));
     }
 
     void pairingOrder()

@@ -7,6 +7,7 @@
 //
 // A new screen is one more row of screens().
 
+#include "../io/FakeMidiBackend.h"
 #include "../ui/timeline/TimeLineViewRig.h"
 #include "CCustomCurveEffect.h"
 #include "CDevice.h"
@@ -14,6 +15,7 @@
 #include "CEffectParameter.h"
 #include "CEffectPosition.h"
 #include "CFixtureBeam.h"
+#include "CMidiDevice.h"
 #include "CRackForSceneWithEffect.h"
 #include "CRackForSceneWithSteps.h"
 #include "CStep.h"
@@ -2707,6 +2709,40 @@ Shot timeLineView(Demo &)
 }
 // -- end timeline view --
 
+// The MIDI page with three controllers on a scripted MIDI library: one with
+// its input open and clocking, one output-only, one alike the first.
+Shot preferencesMidiDevices(Demo &demo)
+{
+    // Stays installed for the rest of the run: the page keeps its devices.
+    static FakeMidiBackend backend;
+    backend.inputs = QStringList{QStringLiteral("Pad Deck"), QStringLiteral("Pad Deck")};
+    backend.outputs = QStringList{QStringLiteral("Pad Deck"), QStringLiteral("Light Strip")};
+    CMidiManager *midi = CMidiManager::instance();
+    midi->scan();
+    if (CMidiDevice *first = midi->deviceByName(QStringLiteral("Pad Deck"))) {
+        first->openInput();
+        first->openClock();
+        midi->setClockInput(first->input());
+    }
+    auto *window = new QPreferencesWindow(demo.mainWindow, 2);
+    window->midiTree()->expandAll();
+    return Shot{window, true};
+}
+
+// The legal notes as Help > License shows them.
+Shot legalNotes(Demo &demo)
+{
+    auto *dialog = new QVexDialog(demo.mainWindow);
+    auto *notices = new QLicenceWidget(dialog);
+    dialog->setContentWidget(notices);
+    dialog->setTitle(QObject::tr("Third-part legal notes"));
+    dialog->setFixedDialogSize(QSize(QVexStyle::scaledLength(400), QVexStyle::scaledLength(600)));
+    for (const SLibraryNotice &library : QZentrova5MainWindow::legalNotices(QStringLiteral(":/Licenses")))
+        notices->addLibrary(library);
+    notices->showLibraries();
+    return Shot{dialog, true};
+}
+
 QList<Screen> screens()
 {
     return {
@@ -3098,6 +3134,10 @@ QList<Screen> screens()
         // -- timeline view --
         {"timeline_view", timeLineView},
         // -- end timeline view --
+        // -- preferences, MIDI and legal notes --
+        {"preferences_midi_devices", preferencesMidiDevices},
+        {"legal_notes", legalNotes},
+        // -- end preferences, MIDI and legal notes --
         {"main_window_locked", mainWindowLocked},
     };
 }

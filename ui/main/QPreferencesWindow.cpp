@@ -1,5 +1,7 @@
 #include "QPreferencesWindow.h"
 
+#include "BpmManager.h"
+#include "CMidiManager.h"
 #include "CZentrova5Project.h"
 #include "QCustomComboBox.h"
 #include "QDialogMessage.h"
@@ -76,6 +78,8 @@ QPreferencesWindow::QPreferencesWindow(QWidget *parent, int page)
     createMidiAudioBpmPage();
     createOscPage();
     createProjectPage();
+    refreshMidiDevices();
+    refreshAudioDevices();
 
     setFixedDialogSize(QSize(preferencesScaled(800), preferencesScaled(600)));
     if (layout())
@@ -83,6 +87,10 @@ QPreferencesWindow::QPreferencesWindow(QWidget *parent, int page)
 
     connect(m_pageList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &QPreferencesWindow::onSelectionChanged);
+    if (CMidiManager *midi = CMidiManager::instance())
+        connect(midi, &CMidiManager::deviceListChanged, this, &QPreferencesWindow::onMidiDeviceListChanged);
+    if (BpmManager *tempo = BpmManager::instance())
+        connect(tempo, &BpmManager::bpmSourceChanged, this, &QPreferencesWindow::onBpmManagerSourceChanged);
 
     QZentrova5MainWindow *main = mainWindow();
     const int start = page >= 0 ? page : (main ? main->preferencesPage() : 0);
@@ -140,6 +148,11 @@ void QPreferencesWindow::onSelectionChanged(const QItemSelection &selected)
     for (QWidget *page : qAsConst(m_pages))
         page->hide();
     m_currentPage = selected.first().top();
+    if (m_currentPage == 2) {
+        // Devices come and go while the window is closed or on another page.
+        refreshMidiDevices();
+        refreshAudioDevices();
+    }
     if (QWidget *page = m_pages.value(m_currentPage, nullptr))
         page->show();
 }
@@ -275,23 +288,13 @@ void QPreferencesWindow::onResetDialogButtonClicked()
     QDialogMessage::informationToMainWindow(QtVexWord::tr("Reset warnings"), QtVexWord::tr("All warnings have been reset."));
 }
 
-// --- Devices, MIDI / Audio / BPM, OSC ----------------------------------------------------
+// --- Devices ----------------------------------------------------------------------------
 
 void QPreferencesWindow::createDevicesPage()
 {
     auto *page = new QPreferencesDeviceWidget(this);
     m_pages.append(page);
     m_contentLayout->addWidget(page, 0);
-}
-
-void QPreferencesWindow::createMidiAudioBpmPage()
-{
-    addPage();
-}
-
-void QPreferencesWindow::createOscPage()
-{
-    addPage();
 }
 
 // --- Project -----------------------------------------------------------------------------

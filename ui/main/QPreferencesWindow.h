@@ -4,14 +4,19 @@
 
 #include <QList>
 
+class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QItemSelection;
 class QLineEdit;
 class QListView;
 class QPushButton;
+class QStandardItem;
+class QStandardItemModel;
 class QStringListModel;
+class QTreeView;
 class QVBoxLayout;
+class QVexLineEdit;
 class QZentrova5MainWindow;
 
 // The program's settings: a list of pages on the left (General, Devices,
@@ -33,24 +38,51 @@ public:
     QWidget *page(int index) const { return m_pages.value(index, nullptr); }
     QListView *pageList() const { return m_pageList; }
 
+    QTreeView *midiTree() const { return m_midiTree; }
+    QStandardItemModel *midiModel() const { return m_midiModel; }
+    QComboBox *audioInputCombo() const { return m_audioInputCombo; }
+    QComboBox *audioOutputCombo() const { return m_audioOutputCombo; }
+    QButtonGroup *bpmSourceButtons() const { return m_bpmSourceButtons; }
+    // The host's address the OSC page offers for "IP address".
+    QString oscLocalAddress() const { return m_oscLocalAddress; }
+
+    // Rows of the MIDI tree under a device: what the row opens.
+    enum MidiRowKind { MidiInputRow = 0, MidiClockRow = 1, MidiOutputRow = 2 };
+
 public slots:
     void accept() override;
     void reject() override;
 
 private slots:
     void onSelectionChanged(const QItemSelection &selected);
+    void onMidiDeviceListChanged();
+    void onBPMSourceChanged(int id);
+    void onBpmManagerSourceChanged(int source);
+    void onAudioInputDevice(int row);
+    void onAudioOutputDevice(int row);
     void onLanguageChanged(int row);
     void onRatioChanged(int row);
     void onLockEditChanged(int state);
     void onResetDialogButtonClicked();
+    void onMIDIItemChanged(QStandardItem *item);
+    void onMIDIItemCustomContextMenu();
+    void onMidiDeviceReset();
+    void onAudioDeviceReset();
 
 private:
     QWidget *addPage();
     void createGeneralPage();
     void createDevicesPage();
-    // Stand-ins for the MIDI, audio, tempo and OSC settings, still to come.
     void createMidiAudioBpmPage();
     void createOscPage();
+    void refreshMidiDevices();
+    void refreshAudioDevices();
+    void onOscInputStateChanged(int state);
+    void onOscIncomingPortCommitted();
+    void onOscOutputStateChanged(int state);
+    void onOscAddressModeChanged(int mode);
+    void onOscAddressCommitted();
+    void onOscOutgoingPortCommitted();
     void createProjectPage();
     void onRemoteNameEdited();
     QZentrova5MainWindow *mainWindow() const;
@@ -65,6 +97,17 @@ private:
     QPushButton *m_resetButton = nullptr;
     QCheckBox *m_loadLastFile = nullptr;
     QCheckBox *m_touchFullScreen = nullptr;
+    QTreeView *m_midiTree = nullptr;
+    QStandardItemModel *m_midiModel = nullptr;
+    QList<QStandardItem *> m_midiClockRows;
+    QComboBox *m_audioInputCombo = nullptr;
+    QComboBox *m_audioOutputCombo = nullptr;
+    QButtonGroup *m_bpmSourceButtons = nullptr;
+    QString m_oscLocalAddress;
+    QVexLineEdit *m_oscIncomingPort = nullptr;
+    QVexLineEdit *m_oscOutgoingAddress = nullptr;
+    QVexLineEdit *m_oscOutgoingPort = nullptr;
+    QComboBox *m_oscAddressMode = nullptr;
     QList<QWidget *> m_pages;
     int m_currentPage = 0;
 };

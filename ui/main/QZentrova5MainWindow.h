@@ -16,6 +16,7 @@
 #include <memory>
 
 class CDmxFixtureData;
+struct SLibraryNotice;
 class CPULoadWidget;
 class CTriggerMappingControl;
 class CZentrovaTouchControl;
@@ -131,6 +132,9 @@ public:
     QMenu *toolsMenu() const { return m_toolsMenu; }
     QMenu *mappingsMenu() const { return m_mappingsMenu; }
     QMenu *helpMenu() const { return m_helpMenu; }
+    // The legal notes of the libraries in use; a licence text comes from
+    // licenceFolder when its file is there and opens.
+    static QList<SLibraryNotice> legalNotices(const QString &licenceFolder);
     QAction *quitAction() const { return m_quitAction; }
     QAction *undoAction() const { return m_undoAction; }
     QAction *redoAction() const { return m_redoAction; }
@@ -363,6 +367,8 @@ public slots:
     void onMapOSC();
     void onLicense();
     void onHelpMenu(QAction *action);
+    void onLogOut();
+    void onProfileBuilder();
     void onActionOpen3DVisualizer();
     void onActionStandAlone();
     void onActionOpenMidiWatcher();
@@ -502,6 +508,8 @@ private:
     QAction *m_standAloneAction = nullptr;
     QAction *m_profileBuilderAction = nullptr;
     QAction *m_midiWatcherAction = nullptr;
+    QAction *m_manualAction = nullptr;
+    QAction *m_tutorialsAction = nullptr;
     QAction *m_checkUpdatesAction = nullptr;
     QAction *m_aboutAction = nullptr;
     QAction *m_licenseAction = nullptr;

@@ -126,8 +126,8 @@ void QZentrova5MainWindow::createMenus()
     }
 
     m_helpMenu = new QMenu(QtVexWord::tr("Help"), this);
-    menusAddAction(m_helpMenu, "Online Manual...");
-    menusAddAction(m_helpMenu, "Video Tutorials...");
+    m_manualAction = menusAddAction(m_helpMenu, "Online Manual...");
+    m_tutorialsAction = menusAddAction(m_helpMenu, "Video Tutorials...");
     m_checkUpdatesAction = menusAddAction(m_helpMenu, "Check for Updates...");
     m_helpMenu->addSeparator();
     m_aboutAction = menusAddAction(m_helpMenu, "About");
@@ -169,6 +169,8 @@ void QZentrova5MainWindow::createConnections()
     connect(m_quitAction, &QAction::triggered, this, &QZentrova5MainWindow::onClose);
     connect(m_aboutAction, &QAction::triggered, this, &QZentrova5MainWindow::onAbout);
     connect(m_licenseAction, &QAction::triggered, this, &QZentrova5MainWindow::onLicense);
+    connect(m_logOutAction, &QAction::triggered, this, &QZentrova5MainWindow::onLogOut);
+    connect(m_profileBuilderAction, &QAction::triggered, this, &QZentrova5MainWindow::onProfileBuilder);
     // The frame leaves full screen on Escape behind the action's back: the
     // frame's state, not the check mark, says what the toggle is.
     connect(m_fullScreenAction, &QAction::triggered, this, [this] { setFullScreen(!window()->isFullScreen()); });
@@ -231,16 +233,6 @@ void QZentrova5MainWindow::onAbout()
 {
     showSplashScreen(1);
 }
-
-void QZentrova5MainWindow::onHelpMenu(QAction *action)
-{
-    if (action == m_checkUpdatesAction)
-        VersionCheck::start(false, this);
-}
-
-// The legal notes come with their dialog; until then the entry is there and
-// does nothing.
-void QZentrova5MainWindow::onLicense() {}
 
 void QZentrova5MainWindow::restoreWindowsToDefault()
 {

@@ -1,0 +1,196 @@
+#include "MainWindowRig.h"
+
+#include "COem.h"
+#include "QDialogMessage.h"
+#include "QLicenceWidget.h"
+#include "QSetupWidget.h"
+#include "QVexDialog.h"
+#include "QtVexGoogleGateway.h"
+#include "QtVexWord.h"
+#include "ZenTestMain.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+// The Help menu, the legal notes, Log Out and Profile Builder of the main
+// window, with the desktop's browser replaced by a handler of the test.
+class tst_MainHelp : public MainWindowTestCase
+{
+    Q_OBJECT
+
+public slots:
+    void openUrl(const QUrl &url) { m_opened.append(url); }
+
+private:
+    QZentrova5MainWindow *window() const { return m_rig.window; }
+    QList<QUrl> m_opened;
+
+    QAction *helpAction(int index) const { return window()->helpMenu()->actions().value(index); }
+
+    static QStringList entryKeys(const SLibraryNotice &library)
+    {
+        QStringList keys;
+        for (const SNoticeEntry &entry : library.entries)
+            keys << (entry.isText ? QStringLiteral("<text>") : entry.key);
+        return keys;
+    }
+
+private slots:
+    void init()
+    {
+        m_opened.clear();
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "openUrl");
+    }
+
+    void cleanup()
+    {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        QtVexWord::instance()->setLanguage(0);
+        m_rig.close();
+    }
+
+    void manualByLanguage_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("manual");
+        QTest::addRow("French") << 1 << QStringLiteral("_FR.pdf");
+        QTest::addRow("German") << 3 << QStringLiteral("_DE.pdf");
+        QTest::addRow("Italian") << 4 << QStringLiteral("_EN.pdf");
+        QTest::addRow("English") << 0 << QStringLiteral("_EN.pdf");
+    }
+
+    void manualByLanguage()
+    {
+        QFETCH(int, language);
+        QFETCH(QString, manual);
+        QVERIFY(m_rig.open());
+        QVERIFY(QtVexWord::instance()->setLanguage(language));
+        helpAction(0)->trigger();
+        QCOMPARE(m_opened.size(), 1);
+        QVERIFY2(m_opened.first().path().endsWith(manual), qPrintable(m_opened.first().toString()));
+
+        helpAction(1)->trigger();
+        QCOMPARE(m_opened.size(), 2);
+        QVERIFY(m_opened.last().toString().contains(QStringLiteral("tutorials")));
+    }
+
+    void brandedManualOpensTheBrandSite()
+    {
+        COem brand;
+        QVERIFY(brand.InitSoftwareType(QStringLiteral("BRK"), COem::Controller));
+        QVERIFY(m_rig.open());
+        QVERIFY(QtVexWord::instance()->setLanguage(1));
+        helpAction(0)->trigger();
+        QCOMPARE(m_opened, QList<QUrl>{QUrl(QStringLiteral("https://") + brand.GetWeb() + QLatin1Char('/'))});
+    }
+
+    void addressesComeFromTheSettings()
+    {
+        QVERIFY(m_rig.open("[Web]\nManualEnglish=https://127.0.0.1/manual.pdf\nProfileBuilder=https://127.0.0.1/builder\n"));
+        helpAction(0)->trigger();
+        const QList<QAction *> tools = window()->toolsMenu()->actions();
+        for (QAction *action : tools) {
+            if (action->text() == QtVexWord::tr("Profile Builder"))
+                action->trigger();
+        }
+        QCOMPARE(m_opened, (QList<QUrl>{QUrl(QStringLiteral("https://127.0.0.1/manual.pdf")),
+                                        QUrl(QStringLiteral("https://127.0.0.1/builder"))}));
+    }
+
+    void legalNotesList()
+    {
+        const QList<SLibraryNotice> notices = QZentrova5MainWindow::legalNotices(QStringLiteral(":/Licenses"));
+        QStringList names;
+        for (const SLibraryNotice &library : notices)
+            names << library.name;
+        QCOMPARE(names, (QStringList{QStringLiteral("Qt"), QStringLiteral("Ableton Link"), QStringLiteral("FFmpeg"),
+                                     QStringLiteral("Freetype"), QStringLiteral("libmbedtls"), QStringLiteral("MiniBPM"),
+                                     QStringLiteral("OpenGL"), QStringLiteral("OpenCV"), QStringLiteral("OpenSSL"),
+                                     QStringLiteral("zlib")}));
+        const QString name = QtVexWord::tr("Name");
+        const QString version = QtVexWord::tr("Version");
+        const QString project = QtVexWord::tr("Project");
+        const QString sources = QtVexWord::tr("Sources");
+        const QString license = QtVexWord::tr("License");
+        const QString text = QStringLiteral("<text>");
+        QCOMPARE(entryKeys(notices.at(0)), (QStringList{name, version, project, sources, license, text}));
+        QVERIFY(notices.at(0).entries.last().value.contains(QStringLiteral("LGPL")));
+        QCOMPARE(entryKeys(notices.at(1)), (QStringList{name, sources, project, license, text}));
+        QCOMPARE(entryKeys(notices.at(6)), (QStringList{name, project, license}));
+        QVERIFY(notices.at(2).entries.at(4).isLink);
+        QCOMPARE(notices.at(2).entries.at(4).linkText, QStringLiteral("LGPLv2.1"));
+
+        // Without the licence files the records keep their other lines.
+        const QList<SLibraryNotice> bare = QZentrova5MainWindow::legalNotices(QStringLiteral(":/NoSuchFolder"));
+        QCOMPARE(entryKeys(bare.at(0)), (QStringList{name, version, project, sources, license}));
+        QCOMPARE(entryKeys(bare.at(1)), (QStringList{name, sources, project, license}));
+    }
+
+    void legalNotesDialog()
+    {
+        QVERIFY(m_rig.open());
+        QStringList libraries;
+        QString title;
+        QSize size;
+        answerNextModal(this, [&](QWidget *dialog) {
+            title = dialog->windowTitle();
+            size = dialog->size();
+            if (auto *combo = dialog->findChild<QLicenceWidget *>()->findChild<QComboBox *>()) {
+                for (int i = 0; i < combo->count(); ++i)
+                    libraries << combo->itemText(i);
+            }
+            dialog->close();
+        });
+        helpAction(5)->trigger();
+        QCOMPARE(title, QtVexWord::tr("Third-part legal notes").toUpper());
+        QCOMPARE(size, QSize(400, 600));
+        QCOMPARE(libraries.size(), 10);
+        QCOMPARE(libraries.first(), QStringLiteral("Qt"));
+    }
+
+    void logOut()
+    {
+        QVERIFY(m_rig.open());
+        QtVexGoogleGateway *gateway = QtVexGoogleGateway::instance();
+        gateway->setAccessToken(QString());
+        emit window()->editMenu()->aboutToShow();
+        QVERIFY(!window()->logOutAction()->isEnabled());
+
+        gateway->setAccessToken(QStringLiteral("token"));
+        emit window()->editMenu()->aboutToShow();
+        QVERIFY(window()->logOutAction()->isEnabled());
+        QVERIFY(gateway->isLoggedIn());
+        // A row the setup page's refresh takes away again.
+        QCOMPARE(window()->activePage(), int(QZentrova5MainWindow::SetupPage));
+        QListWidget *fixtures = window()->setupWidget()->fixtureList();
+        const int rows = fixtures->count();
+        fixtures->addItem(QStringLiteral("stale"));
+        QString text;
+        answerNextModal(this, [&text](QWidget *dialog) {
+            if (auto *label = dialog->findChild<QLabel *>(QStringLiteral("DialogMessageLabel")))
+                text = label->text();
+            dialog->close();
+        });
+        window()->logOutAction()->trigger();
+        QVERIFY(!gateway->isLoggedIn());
+        QCOMPARE(fixtures->count(), rows);
+        QCOMPARE(text, QtVexWord::tr("You have been logged out from your user profile"));
+        gateway->setAccessToken(QString());
+    }
+};
+
+ZEN_TEST_ENTRY(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QVexApplication app(argc, argv);
+    tst_MainHelp test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_MainHelp.moc"

@@ -1,0 +1,161 @@
+// The Help menu, the legal notes, and the two commands that lead to the
+// maker's web services: log-out and the online profile builder.
+
+#include "QZentrova5MainWindow.h"
+
+#include "COem.h"
+#include "QDialogMessage.h"
+#include "QGlobalIni.h"
+#include "QLicenceWidget.h"
+#include "QSetupWidget.h"
+#include "QVexDialog.h"
+#include "QVexStyle.h"
+#include "QtVexGoogleGateway.h"
+#include "QtVexWord.h"
+#include "VersionCheck.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFile>
+#include <QLayout>
+#include <QUrl>
+
+namespace {
+
+// Every web address can be pointed elsewhere in the settings file, under
+// "Web/<name>", should a page move.
+void helpOpenPage(const char *name, const QString &fallback)
+{
+    QDesktopServices::openUrl(QUrl(QGlobalIni().value(QStringLiteral("Web/") + QLatin1String(name), fallback).toString()));
+}
+
+void helpOpenPage(const char *name, const char *fallback)
+{
+    helpOpenPage(name, QString::fromLatin1(fallback));
+}
+
+SNoticeEntry helpText(const char *label, const QString &text)
+{
+    return SNoticeEntry(QtVexWord::tr(label), text);
+}
+
+SNoticeEntry helpLink(const char *label, const char *link, const char *text = nullptr)
+{
+    return SNoticeEntry(QtVexWord::tr(label), QString::fromLatin1(link),
+                        QString::fromLatin1(text ? text : link));
+}
+
+} // namespace
+
+void QZentrova5MainWindow::onHelpMenu(QAction *action)
+{
+    if (action == m_manualAction) {
+        const COem *oem = COem::instance();
+        if (oem && oem->GetStringCodeOem() == QLatin1String("BRK")) {
+            helpOpenPage("BrandSite", QStringLiteral("https://") + oem->GetWeb() + QLatin1Char('/'));
+            return;
+        }
+        const QtVexWord *words = QtVexWord::instance();
+        const int language = words ? words->getLanguage() : 0;
+        if (language == 1)
+            helpOpenPage("ManualFrench", "https://docs.zentrova.example/manual/Zentrova5_Manual_FR.pdf");
+        else if (language == 3)
+            helpOpenPage("ManualGerman", "https://docs.zentrova.example/manual/Zentrova5_Manual_DE.pdf");
+        else
+            helpOpenPage("ManualEnglish", "https://docs.zentrova.example/manual/Zentrova5_Manual_EN.pdf");
+    } else if (action == m_tutorialsAction) {
+        helpOpenPage("Tutorials", "https://video.zentrova.example/playlists/zentrova5-tutorials");
+    } else if (action == m_checkUpdatesAction) {
+        VersionCheck::start(false, this);
+    }
+}
+
+QList<SLibraryNotice> QZentrova5MainWindow::legalNotices(const QString &licenceFolder)
+{
+    const auto licence = [&licenceFolder](SLibraryNotice &library, const char *file) {
+        QFile text(licenceFolder + QLatin1Char('/') + QLatin1String(file));
+        if (text.open(QIODevice::ReadOnly))
+            library.entries.append(SNoticeEntry(QString::fromUtf8(text.readAll())));
+    };
+    QList<SLibraryNotice> notices;
+    SLibraryNotice qt{QStringLiteral("Qt"),
+                      {helpText("Name", QStringLiteral("Qt")), helpText("Version", QStringLiteral("5.15.2")),
+                       helpLink("Project", "https://www.qt.io/"),
+                       helpLink("Sources",
+                                "https://download.qt.io/archive/qt/5.15/5.15.2/single/qt-everywhere-src-5.15.2.tar.xz",
+                                "qt-everywhere-src-5.15.2.tar.xz"),
+                       helpText("License", QStringLiteral("LGPLv3 (GNU Lesser General Public License)"))}};
+    licence(qt, "License_Qt.txt");
+    notices.append(qt);
+    SLibraryNotice link{QStringLiteral("Ableton Link"),
+                        {helpText("Name", QStringLiteral("Ableton Link")),
+                         helpLink("Sources", "https://github.com/Ableton/link"),
+                         helpLink("Project", "https://www.ableton.com/link/"),
+                         helpText("License", QStringLiteral("Proprietary License"))}};
+    licence(link, "License_Ableton_Link.txt");
+    notices.append(link);
+    notices.append({QStringLiteral("FFmpeg"),
+                    {helpText("Name", QStringLiteral("FFmpeg")), helpText("Version", QStringLiteral("3.8.100")),
+                     helpLink("Sources", "https://ffmpeg.org/releases/ffmpeg-4.4.tar.xz", "ffmpeg.tar.xz"),
+                     helpLink("Project", "https://ffmpeg.org/"),
+                     helpLink("License", "https://www.gnu.org/licenses/old-licenses/lgpl-2.1.html", "LGPLv2.1")}});
+    notices.append({QStringLiteral("Freetype"),
+                    {helpText("Name", QStringLiteral("Freetype")), helpText("Version", QStringLiteral("2.11.1")),
+                     helpLink("Project", "https://freetype.org/"),
+                     helpText("License", QStringLiteral("FreeType License"))}});
+    notices.append({QStringLiteral("libmbedtls"),
+                    {helpText("Name", QStringLiteral("libmbedtls")), helpText("Version", QStringLiteral("2.16.12")),
+                     helpLink("Project", "https://www.trustedfirmware.org/projects/mbed-tls/", "trustedfirmware.org"),
+                     helpText("License", QStringLiteral("Apache v2.0"))}});
+    notices.append({QStringLiteral("MiniBPM"),
+                    {helpText("Name", QStringLiteral("MiniBPM")), helpText("Version", QStringLiteral("1.0")),
+                     helpLink("Project", "https://breakfastquay.com/minibpm/"),
+                     helpText("License", QStringLiteral("GNU General Public License"))}});
+    notices.append({QStringLiteral("OpenGL"),
+                    {helpText("Name", QStringLiteral("OpenGL")), helpLink("Project", "https://www.opengl.org/"),
+                     helpText("License", QStringLiteral("Apache 2.0"))}});
+    notices.append({QStringLiteral("OpenCV"),
+                    {helpText("Name", QStringLiteral("OpenCV")), helpText("Version", QStringLiteral("3.4.11")),
+                     helpLink("Project", "https://opencv.org/"),
+                     helpLink("License", "https://github.com/opencv/opencv/blob/3.4.11/LICENSE", "3-clause BSD")}});
+    notices.append({QStringLiteral("OpenSSL"),
+                    {helpText("Name", QStringLiteral("OpenSSL")), helpText("Version", QStringLiteral("1.1.1")),
+                     helpLink("Project", "https://www.openssl.org/"),
+                     helpText("License", QStringLiteral("Apache v2.0"))}});
+    notices.append({QStringLiteral("zlib"),
+                    {helpText("Name", QStringLiteral("zlib")), helpText("Version", QStringLiteral("1.2.11")),
+                     helpLink("Project", "https://zlib.net/"), helpText("License", QStringLiteral("zlib License"))}});
+    return notices;
+}
+
+void QZentrova5MainWindow::onLicense()
+{
+    auto *dialog = new QVexDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto *notices = new QLicenceWidget(dialog);
+    dialog->setContentWidget(notices);
+    dialog->setTitle(QtVexWord::tr("Third-part legal notes"));
+    dialog->setFixedDialogSize(QSize(QVexStyle::scaledLength(400), QVexStyle::scaledLength(600)));
+    if (dialog->layout())
+        dialog->layout()->setSizeConstraint(QLayout::SetNoConstraint);
+    for (const SLibraryNotice &library : legalNotices(QStringLiteral(":/Licenses")))
+        notices->addLibrary(library);
+    notices->showLibraries();
+    dialog->exec();
+}
+
+void QZentrova5MainWindow::onLogOut()
+{
+    QtVexGoogleGateway::instance()->logOut();
+    // The setup page's online profiles depend on the login.
+    if (m_activePage == SetupPage && m_setupWidget)
+        m_setupWidget->refresh();
+    QDialogMessage::information(this, QCoreApplication::applicationName(),
+                                QtVexWord::tr("You have been logged out from your user profile"));
+}
+
+void QZentrova5MainWindow::onProfileBuilder()
+{
+    helpOpenPage("ProfileBuilder", "https://profiles.zentrova.example/builder");
+}
