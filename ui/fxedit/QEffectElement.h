@@ -3,11 +3,16 @@
 #include "EffectCatalogueEntry.h"
 #include "QVexColor.h"
 
+#include <QFont>
 #include <QList>
+#include <QPointF>
 #include <QSharedPointer>
 #include <QWidget>
 
+#include <functional>
+
 class CEffect;
+class CEffectParameter;
 class CRackForSceneWithEffect;
 class QCustomComboBox;
 class QLabel;
@@ -54,13 +59,33 @@ public:
     // The help laid over a relative scene's body; null until the rows of a
     // colour or value effect were built.
     QLabelHelpInfo *relativeHelp() const { return m_relativeHelp; }
+    // The row of the parameter, or the curve display that edits its points;
+    // null when the parameter has none.
+    QWidget *parameterRow(int paramIndex) const;
+    // The editor of the parameter's row.
+    QWidget *parameterEditor(int paramIndex) const;
+    // The divisors the phasing menu offers for a beam count; none under two
+    // beams.
+    static QList<int> phasingDivisors(int beamCount);
 
 public slots:
     void onExpand(bool expand);
 
 private slots:
     void onFxChanged(int index);
+    void onFxParamSliderIntValueChanging();
+    void onFxParamSliderFloatValueChanging();
+    void onFxParamSliderValueHasChanged();
+    void onFxParamSwitchValueChanged(bool value);
     void onFxParamColorListChanged(QList<QVexColor> lColors);
+    void onFxParamFileChanged(QString fileName);
+    void onFxParamTextEditChanged(QString text, QFont font);
+    void onFxParamComboItemChanged(int index);
+    void onFxParamDirectionChanged(int index);
+    void onFxParamPointListCurrentChanged(int index);
+    void onFxParamPointListChanging(QList<QPointF> lPoints);
+    void onFxParamPointListChanged(QList<QPointF> lPoints);
+    void onEffectParamContextMenu(QPoint pos);
     void onTimerUpdate();
     void OnEffectDataReady();
     void OnUpdateView();
@@ -73,6 +98,22 @@ private:
     void connectDataReady(CEffect *effect);
     void applyEditable();
     void placeExpandButton();
+    void buildParameterRows();
+    QWidget *makeParameterEditor(CEffectParameter *parameter, int index);
+    void refreshParameterRows();
+    // The parameter of the rack's effect the sender edits; null when its
+    // index names none.
+    CEffectParameter *senderParameter() const;
+    void pushParameter(CEffectParameter *parameter, const CEffectParameter &value);
+    // Pushes the sender's parameter as `set` changes its copy, as one undo
+    // entry of its own.
+    void commitClosed(const std::function<void(CEffectParameter &)> &set);
+    void closeMergeChain();
+    void markModified();
+    void refreshMappingFeedback();
+    // Runs the phasing menu at the global position; the divisor chosen
+    // sets the parameter.
+    void execPhasingMenu(CEffectParameter *parameter, const QList<int> &divisors, const QPoint &globalPos);
 
     QWidget *m_parentPanel;
     QZentrova5MainWindow *m_mainWindow = nullptr;

@@ -128,7 +128,8 @@ private slots:
         show(scene);
         CRackForSceneWithEffect *rack = add(ChaserFx);
         const QList<QWidget *> rows = element(0)->rowWidgets();
-        QCOMPARE(rows.size(), 1);
+        // The preview, then a row per parameter.
+        QCOMPARE(rows.size(), 1 + rack->effect()->parameterCount());
         element(0)->setRack(rack, 5);
         QCOMPARE(element(0)->rackIndex(), 5);
         QCOMPARE(element(0)->rowWidgets(), rows);
