@@ -6,7 +6,21 @@
 #include "CEffectPosition.h"
 #include "CTriggerMapping.h"
 #include "CTriggerTarget.h"
+#include "CFPXChannel.h"
+#include "CFPXFixture.h"
+#include "CFPXMode.h"
+#include "CFPXPreset.h"
+#include "CFixtureBeamSelections.h"
+#include "CFixtureGroup.h"
 #include "CRackForSceneWithEffect.h"
+#include "CRackForSceneWithEffectAndPreset.h"
+#include "CZentrova5Project.h"
+#include "ProgramBeamSelectionCommands.h"
+#include "QFxLimitsSlider.h"
+#include "QGroupComboBox.h"
+#include "QPXR5AdvancedPushButton.h"
+#include "QVexUuidManager.h"
+#include "SceneCommands.h"
 #include "CScene.h"
 #include "CSceneLive.h"
 #include "EffectCatalogue.h"
@@ -36,7 +50,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QHeaderView>
 #include <QPainter>
+#include <QTableWidget>
 #include <QPixmap>
 #include <QPushButton>
 #include <QTimer>
@@ -170,7 +186,12 @@ void QEffectElement::clear()
     }
     m_rowWidgets.clear();
     m_presetTable = nullptr;
+    m_presetHelp = nullptr;
     m_beamsLabel = nullptr;
+    m_offButtons.clear();
+    m_limitSliders.clear();
+    m_presetNameLabels.clear();
+    m_presetProfileLabels.clear();
 }
 
 void QEffectElement::connectDataReady(CEffect *effect)
@@ -226,6 +247,11 @@ void QEffectElement::buildRows()
     m_beamsLabel = nullptr;
     m_rowWidgets.clear();
     m_presetTable = nullptr;
+    m_presetHelp = nullptr;
+    m_offButtons.clear();
+    m_limitSliders.clear();
+    m_presetNameLabels.clear();
+    m_presetProfileLabels.clear();
     m_rowsEffect = m_effect.data();
     if (!m_effect)
         return;
@@ -247,6 +273,7 @@ void QEffectElement::buildRows()
         m_contentLayout->addWidget(curve);
     }
     buildParameterRows();
+    buildAttributeRows();
 
     if (!effectElementIgnoresRelative(type)) {
         if (m_relativeHelp)
@@ -280,6 +307,8 @@ void QEffectElement::updateView()
         m_relativeLocked = false;
     }
     refreshParameterRows();
+    refreshAttributeRows();
+    updatePresetRows();
     applyEditable();
 }
 
@@ -933,4 +962,314 @@ void QEffectElement::execPhasingMenu(CEffectParameter *parameter, const QList<in
     value.setFloat(1.0f / float(chosen->data().toInt()), false);
     pushParameter(parameter, value);
     closeMergeChain();
+}
+
+QWidget *QEffectElement::makeLabelledRow(const QString &text, QWidget *editor)
+{
+    auto *row = new QWidget(this);
+    auto *rowLayout = new QHBoxLayout(row);
+    rowLayout->setContentsMargins(1, 0, 1, 0);
+    auto *label = new QElideLabel(text, row);
+    label->setObjectName(QStringLiteral("Effect_Param_Label"));
+    label->setMaximumWidth(QVexStyle::scaledLength(110));
+    label->setElideMode(Qt::ElideRight);
+    label->setToolTip(text);
+    rowLayout->addWidget(label);
+    rowLayout->addStretch(0);
+    rowLayout->addWidget(editor);
+    m_contentLayout->addWidget(row);
+    m_rowWidgets.append(row);
+    return row;
+}
+
+void QEffectElement::buildAttributeRows()
+{
+    const int type = int(m_effect->effectType());
+    if (type == 4 || type == 5) {
+        auto *combo = new QCustomComboBox(this);
+        combo->setObjectName(QStringLiteral("FxParamComboBox"));
+        combo->setFixedSize(QVexStyle::scaledLength(150), QVexStyle::scaledLength(20));
+        combo->setProperty("attributeValue", 0);
+        combo->addItem(tr("Absolute"), QVariant());
+        combo->addItem(tr("Relative"), QVariant());
+        combo->setCurrentIndex(0);
+        connect(combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+                &QEffectElement::onAttributeValueChanged);
+        makeLabelledRow(tr("Attribute value "), combo)->setProperty("attributeValue", 0);
+    }
+
+    auto *beams = new QGroupComboBox(this);
+    beams->setObjectName(QStringLiteral("FxParamComboBox"));
+    beams->setFixedSize(QVexStyle::scaledLength(150), QVexStyle::scaledLength(20));
+    beams->setProperty("assignedBeam", 0);
+    connect(beams, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &QEffectElement::onAssignedBeamChanged);
+    makeLabelledRow(tr("Beams "), beams)->setProperty("assignedBeam", 0);
+
+    if (type != 1) {
+        m_beamsLabel = new QLabel(QStringLiteral("Beams"), this);
+        m_beamsLabel->setObjectName(QStringLiteral("Effect_Param_Label"));
+        QFont font = m_beamsLabel->font();
+        font.setItalic(true);
+        font.setPixelSize(10);
+        m_beamsLabel->setFont(font);
+        m_beamsLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        m_beamsLabel->setFixedSize(QVexStyle::scaledLength(150), QVexStyle::scaledLength(16));
+        m_contentLayout->addWidget(m_beamsLabel, 0, Qt::AlignRight);
+        m_rowWidgets.append(m_beamsLabel);
+    }
+
+    if (type >= 5 && type <= 8) {
+        auto *title = new QLabel(tr("Features"), this);
+        title->setObjectName(QStringLiteral("Effect_Param_Label"));
+        m_contentLayout->addWidget(title);
+        m_rowWidgets.append(title);
+
+        m_presetTable = new QTableWidget(this);
+        m_presetTable->setObjectName(QStringLiteral("FxPresetTable"));
+        m_presetTable->setColumnCount(1);
+        m_presetTable->setShowGrid(false);
+        m_presetTable->horizontalHeader()->hide();
+        m_presetTable->verticalHeader()->hide();
+        m_presetTable->horizontalHeader()->setStretchLastSection(true);
+        const int rowHeight = QVexStyle::scaledLength(26);
+        m_presetTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        m_presetTable->verticalHeader()->setDefaultSectionSize(rowHeight);
+        m_presetTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        m_presetTable->setSelectionMode(QAbstractItemView::NoSelection);
+        m_presetTable->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        m_presetTable->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+        m_presetTable->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+        m_presetTable->setFixedHeight(QVexStyle::scaledLength(4) + 5 * rowHeight);
+        m_contentLayout->addWidget(m_presetTable);
+        m_rowWidgets.append(m_presetTable);
+
+        m_presetHelp = new QLabelHelpInfo(m_presetTable);
+        const QString side = QString::number(QVexStyle::scaledLength(17));
+        m_presetHelp->setText(
+            tr("Click on")
+            + QStringLiteral(" <img src = ':/Icons/FX_png'   style = 'vertical-align:bottom' width='%1' height='%2'> ")
+                  .arg(side, side)
+            + tr("to add features to effect"));
+    } else {
+        auto *spacer = new QWidget(this);
+        spacer->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+        m_contentLayout->addWidget(spacer);
+        m_rowWidgets.append(spacer);
+    }
+}
+
+void QEffectElement::refreshAttributeRows()
+{
+    for (QWidget *row : qAsConst(m_rowWidgets)) {
+        if (row->property("paramIndex").isValid())
+            continue;
+        const bool attribute = row->property("attributeValue").isValid();
+        const bool beams = row->property("assignedBeam").isValid();
+        if (!attribute && !beams)
+            continue;
+        QLayout *layout = row->layout();
+        auto *combo = layout && layout->count() ? qobject_cast<QComboBox *>(layout->itemAt(layout->count() - 1)->widget())
+                                                : nullptr;
+        if (!combo)
+            continue;
+        const QSignalBlocker blocker(combo);
+        if (attribute) {
+            const CSceneLive *scene = m_rack ? m_rack->scene() : nullptr;
+            const int mode = scene ? scene->attributeValueMode() : 0;
+            if (combo->currentIndex() != mode)
+                combo->setCurrentIndex(mode);
+        } else {
+            fillBeamsCombo(combo);
+        }
+    }
+    if (m_beamsLabel && m_rack) {
+        const CFixtureBeamSelectionsShow *linked = m_rack->linkedSelection();
+        const int count = linked ? linked->count() : m_rack->beamSelection().count();
+        const QString text = QStringLiteral("%0 %1").arg(count).arg(tr("Beam(s)"));
+        if (m_beamsLabel->text() != text)
+            m_beamsLabel->setText(text);
+    }
+}
+
+void QEffectElement::fillBeamsCombo(QComboBox *combo)
+{
+    auto *groups = dynamic_cast<QGroupComboBox *>(combo);
+    combo->clear();
+    combo->addItem(tr("Selected beams"), QVariant());
+    CZentrova5Project *project = CZentrova5Project::instance();
+    if (!groups || !project)
+        return;
+    const CFixtureBeamSelectionsShow *linked = m_rack ? m_rack->linkedSelection() : nullptr;
+    const QList<CFixtureGroup *> &list = project->fixtureGroups();
+    for (int j = 0; j < list.size(); ++j) {
+        const CFixtureGroup *group = list.at(j);
+        if (group->beamSelections().isEmpty())
+            continue;
+        groups->addGroupItem(j == 0 ? QStringLiteral("All") : QStringLiteral("%1 - %2").arg(j).arg(group->name()));
+        for (const CFixtureBeamSelectionsShow *selection : group->beamSelections()) {
+            groups->addChildItem(selection->name(), selection->uuid());
+            if (selection == linked)
+                combo->setCurrentIndex(combo->count() - 1);
+        }
+    }
+}
+
+CRackForSceneWithEffectAndPreset *QEffectElement::presetPart() const
+{
+    return dynamic_cast<CRackForSceneWithEffectAndPreset *>(m_rack);
+}
+
+int QEffectElement::senderPresetIndex() const
+{
+    const QVariant index = sender() ? sender()->property("presetIndex") : QVariant();
+    return index.isValid() ? index.toInt() : -1;
+}
+
+void QEffectElement::updatePresetRows()
+{
+    CRackForSceneWithEffectAndPreset *part = presetPart();
+    if (!m_presetTable || !part)
+        return;
+    const QVector<EffectFeature> &features = part->presets();
+    if (m_presetHelp)
+        m_presetHelp->setVisible(features.isEmpty());
+    if (m_presetTable->rowCount() != features.size()) {
+        m_presetTable->clearContents();
+        m_offButtons.clear();
+        m_limitSliders.clear();
+        m_presetNameLabels.clear();
+        m_presetProfileLabels.clear();
+        m_presetTable->setRowCount(features.size());
+        for (int n = 0; n < features.size(); ++n) {
+            auto *cell = new QWidget;
+            auto *layout = new QHBoxLayout(cell);
+            layout->setContentsMargins(7, 0, 7, 0);
+            layout->setAlignment(Qt::AlignCenter);
+
+            auto *name = new QLabel(cell);
+            name->setObjectName(QStringLiteral("PresetTypeLabel"));
+            const int beams = features.at(n).beams.size();
+            name->setToolTip(beams == 0 ? QStringLiteral("%0 %1").arg(tr("All"), tr("Beams"))
+                                        : QStringLiteral("%0 %1").arg(beams).arg(tr("Beam(s)")));
+            layout->addWidget(name);
+            m_presetNameLabels.append(name);
+
+            auto *profile = new QElideLabel(cell);
+            profile->setObjectName(QStringLiteral("PresetFixtureLabel"));
+            profile->setElideMode(Qt::ElideRight);
+            layout->addWidget(profile);
+            m_presetProfileLabels.append(profile);
+            layout->addStretch(0);
+
+            auto *off = new QPXR5AdvancedPushButton(cell);
+            off->setObjectName(QStringLiteral("PreseTableButton"));
+            off->setProperty("presetIndex", n);
+            off->setText(QStringLiteral("OFF"));
+            off->setCheckable(true);
+            off->setToolTip(tr("If OFF is enabled, the effect will release the preset at the minimum value"));
+            off->setFixedSize(QVexStyle::scaledLength(20), QVexStyle::scaledLength(17));
+            connect(off, &QPushButton::clicked, this, &QEffectElement::onOffPresetClicked);
+            layout->addWidget(off);
+            m_offButtons.append(off);
+
+            auto *range = new QFxLimitsSlider(cell, Qt::Horizontal, false);
+            range->setFixedSize(QVexStyle::scaledLength(80), QVexStyle::scaledLength(16));
+            range->setProperty("presetIndex", n);
+            connect(range, &QFxLimitsSlider::valueChanging, this, &QEffectElement::onPresetValueChanging);
+            connect(range, &QLimitsSliderBase::valueHasChanged, this, &QEffectElement::onPresetValueChanged);
+            layout->addWidget(range);
+            m_limitSliders.append(range);
+
+            auto *remove = new QPXR5AdvancedPushButton(cell);
+            remove->setObjectName(QStringLiteral("PreseTableButton"));
+            remove->setProperty("presetIndex", n);
+            remove->setToolTip(tr("Remove feature from effect"));
+            remove->setStyleIcon(5);
+            remove->setFixedSize(QVexStyle::scaledLength(17), QVexStyle::scaledLength(17));
+            remove->setIconSize(QSize(QVexStyle::scaledLength(10), QVexStyle::scaledLength(10)));
+            connect(remove, &QPushButton::clicked, this, &QEffectElement::onDeletePresetClicked);
+            layout->addWidget(remove);
+
+            m_presetTable->setCellWidget(n, 0, cell);
+        }
+    }
+    for (int i = 0; i < m_presetTable->rowCount() && i < features.size(); ++i) {
+        const EffectFeature &feature = features.at(i);
+        {
+            const QSignalBlocker offBlocker(m_offButtons.at(i));
+            m_offButtons.at(i)->setChecked(feature.from < 0.0f);
+            const QSignalBlocker rangeBlocker(m_limitSliders.at(i));
+            m_limitSliders.at(i)->setMaxValue(double(feature.to), true);
+            m_limitSliders.at(i)->setMinValue(double(feature.from), true);
+        }
+        const CFPXPreset *preset = feature.preset;
+        const QString name = preset ? preset->name() : QString();
+        if (m_presetNameLabels.at(i)->text() != name)
+            m_presetNameLabels.at(i)->setText(name);
+        QString profileName;
+        if (preset && preset->channel() && preset->channel()->mode() && preset->channel()->mode()->profile())
+            profileName = preset->channel()->mode()->profile()->fileBaseName();
+        if (m_presetProfileLabels.at(i)->text() != profileName)
+            m_presetProfileLabels.at(i)->setText(profileName);
+    }
+}
+
+void QEffectElement::onOffPresetClicked()
+{
+    CRackForSceneWithEffectAndPreset *part = presetPart();
+    const int n = senderPresetIndex();
+    if (!part || n < 0 || n >= part->presets().size())
+        return;
+    const EffectFeature feature = part->featureForPreset(part->presets().at(n).preset);
+    pushUndoCommand(new ChangeFeatureFromFxCommand(part, n, feature.from < 0.0f ? 0.0f : -1.0f, feature.to, this));
+    closeMergeChain();
+    markModified();
+}
+
+void QEffectElement::onPresetValueChanging(float fMin, float fMax)
+{
+    CRackForSceneWithEffectAndPreset *part = presetPart();
+    const int n = senderPresetIndex();
+    if (!part || n < 0 || n >= part->presets().size())
+        return;
+    pushUndoCommand(new ChangeFeatureFromFxCommand(part, n, fMin, fMax, this));
+    markModified();
+}
+
+void QEffectElement::onPresetValueChanged()
+{
+    if (undoStack()->count() > 0)
+        closeMergeChain();
+}
+
+void QEffectElement::onDeletePresetClicked()
+{
+    CRackForSceneWithEffectAndPreset *part = presetPart();
+    const int n = senderPresetIndex();
+    if (!part || n < 0 || n >= part->presets().size())
+        return;
+    pushUndoCommand(new RemoveFeatureFromFxCommand(part, n, this));
+    closeMergeChain();
+    markModified();
+}
+
+void QEffectElement::onAttributeValueChanged(int index)
+{
+    if (!m_rack || !m_rack->scene())
+        return;
+    pushUndoCommand(new ChangeSceneAttributeValueCommand(m_rack->scene(), index, nullptr, m_parentPanel));
+    markModified();
+}
+
+void QEffectElement::onAssignedBeamChanged(int index)
+{
+    auto *combo = qobject_cast<QComboBox *>(sender());
+    if (!m_rack || !combo)
+        return;
+    CFixtureBeamSelectionsShow *selection = nullptr;
+    if (index > 0)
+        selection = dynamic_cast<CFixtureBeamSelectionsShow *>(
+            QVexUuidManager::findByUuid(combo->itemData(index).toString()));
+    pushUndoCommand(new ChangeBeamSelectionsShowFromFxCommand(m_rack, selection, m_mainWindow));
+    markModified();
 }
