@@ -7,6 +7,8 @@
 #include "QTMCEffectControls.h"
 #include "QVexSlider.h"
 
+#include <QAbstractButton>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -349,17 +351,51 @@ private slots:
         QCOMPARE(undoStack()->index(), index);
     }
 
+    // A choice and a switch are one entry per edit, never merged; the rows
+    // follow the visibility the new mode gives the parameters.
+    void choiceAndSwitchEditsFollowVisibility()
+    {
+        CRackForSceneWithEffect *rack = rackWith(ColorMappings, QStringLiteral("Bounce"));
+        QVERIFY(rack);
+        CEffect *effect = rack->effect().data();
+        const int modeIndex = indexOf(effect, QStringLiteral("Item"));
+        QVERIFY(modeIndex >= 0);
+        auto *combo = qobject_cast<QComboBox *>(element()->parameterEditor(modeIndex));
+        QVERIFY(combo);
+        QCOMPARE(combo->objectName(), QStringLiteral("FxParamComboBox"));
+        const int points = indexOf(effect, QStringLiteral("Number of points"));
+        const int collide = indexOf(effect, QStringLiteral("Collide"));
+        QVERIFY(element()->parameterRow(points)->isHidden());
+        QVERIFY(!element()->parameterRow(collide)->isHidden());
+
+        combo->setCurrentIndex(1);
+        QCOMPARE(effect->parameter(quint32(modeIndex))->choiceIndex(), 1);
+        QVERIFY(!element()->parameterRow(points)->isHidden());
+        QVERIFY(element()->parameterRow(collide)->isHidden());
+
+        const int fill = indexOf(effect, QStringLiteral("Fill"));
+        auto *fillSwitch = qobject_cast<QAbstractButton *>(element()->parameterEditor(fill));
+        QVERIFY(fillSwitch);
+        fillSwitch->click();
+        fillSwitch->click();
+        QCOMPARE(undoStack()->count(), 3);
+        QVERIFY(window()->isWindowModified());
+
+        undoStack()->undo();
+        undoStack()->undo();
+        undoStack()->undo();
+        QCOMPARE(effect->parameter(quint32(modeIndex))->choiceIndex(), 0);
+        QVERIFY(element()->parameterRow(points)->isHidden());
+        QCOMPARE(qobject_cast<QComboBox *>(element()->parameterEditor(modeIndex))->currentIndex(), 0);
+    }
+
     // A Bounce effect read back shows only the rows its mode uses.
     void readBounceShowsItsModeRows()
     {
         CRackForSceneWithEffect *rack = rackWith(ColorMappings, QStringLiteral("Bounce"));
         QVERIFY(rack);
         CEffect *effect = rack->effect().data();
-        int mode = -1;
-        for (int i = 0; i < effect->parameterCount() && mode < 0; ++i) {
-            if (effect->parameter(quint32(i))->type() == CEffectParameter::TypeCombo)
-                mode = i;
-        }
+        const int mode = indexOf(effect, QStringLiteral("Item"));
         QVERIFY(mode >= 0);
         effect->parameter(quint32(mode))->setIndex(1);
         QByteArray xml;
