@@ -15,8 +15,10 @@
 #include "CEffectParameter.h"
 #include "CEffectPosition.h"
 #include "CFixtureBeam.h"
+#include "CFPXChannel.h"
 #include "CMidiDevice.h"
 #include "CRackForSceneWithEffect.h"
+#include "CRackForSceneWithEffectAndPreset.h"
 #include "CRackForSceneWithSteps.h"
 #include "CStep.h"
 #include "EffectCatalogue.h"
@@ -2743,6 +2745,51 @@ Shot legalNotes(Demo &demo)
     return Shot{dialog, true};
 }
 
+// One effect element of each kind of the add menu, with every row of its
+// effect; the curve rack lists two features of the first fixture's profile.
+Shot effectElementRows(Demo &, int addRow)
+{
+    CZentrova5Project *project = CZentrova5Project::instance();
+    auto *scene = new CSceneLive;
+    scene->setBank(project->bankAt(0));
+    project->insertSceneInBank(scene, -1);
+    auto *panel = new QEffectPanel;
+    panel->resize(QVexStyle::scaledLength(340), QVexStyle::scaledLength(addRow == 2 ? 640 : 560));
+    panel->setScene(scene);
+    panel->show();
+    panel->addMenu()->actions().at(addRow)->trigger();
+    auto *rack = scene->racks().isEmpty() ? nullptr : dynamic_cast<CRackForSceneWithEffect *>(scene->racks().first());
+    if (rack && project->GetFixtureCount() > 0) {
+        CFixture *fixture = project->GetFixtureByIndex(0);
+        for (int b = 0; b < fixture->beamCount(); ++b)
+            rack->addBeam(fixture->beamAt(b));
+        auto *features = dynamic_cast<CRackForSceneWithEffectAndPreset *>(rack);
+        CFPXFixture *profile = fixture->profile();
+        for (int c = 0; features && profile && c < profile->channelCount() && features->presets().size() < 2; ++c) {
+            CFPXChannel *channel = profile->channelAt(c);
+            for (int set = 0; channel && set < channel->presetSetCount() && features->presets().size() < 2; ++set) {
+                const QList<CFPXPreset *> presets = channel->presetSet(set);
+                if (!presets.isEmpty())
+                    features->addFeature(presets.first(), {});
+            }
+        }
+        if (features && features->presets().size() > 1)
+            features->setFeatureRange(1, -1.0f, 0.7f);
+    }
+    panel->OnUpdateView();
+    return {panel, true};
+}
+
+// The phasing menu of a rack of 24 beams, as the phasing slider opens it.
+Shot effectPhasingMenu(Demo &)
+{
+    auto *menu = new QMenu;
+    for (int d : QEffectElement::phasingDivisors(24))
+        menu->addAction(QStringLiteral("1/%1").arg(d));
+    menu->adjustSize();
+    return {menu, true};
+}
+
 QList<Screen> screens()
 {
     return {
@@ -3138,6 +3185,16 @@ QList<Screen> screens()
         {"preferences_midi_devices", preferencesMidiDevices},
         {"legal_notes", legalNotes},
         // -- end preferences, MIDI and legal notes --
+        // -- effect element rows --
+        {"effect_rows_color", [](Demo &demo) { return effectElementRows(demo, 0); }},
+        {"effect_rows_chaser", [](Demo &demo) { return effectElementRows(demo, 1); }},
+        {"effect_rows_move", [](Demo &demo) { return effectElementRows(demo, 2); }},
+        {"effect_rows_value", [](Demo &demo) { return effectElementRows(demo, 3); }},
+        {"effect_rows_curve", [](Demo &demo) { return effectElementRows(demo, 4); }},
+        {"effect_rows_mappings", [](Demo &demo) { return effectElementRows(demo, 5); }},
+        {"effect_rows_color_mappings", [](Demo &demo) { return effectElementRows(demo, 6); }},
+        {"effect_phasing_menu", effectPhasingMenu},
+        // -- end effect element rows --
         {"main_window_locked", mainWindowLocked},
     };
 }

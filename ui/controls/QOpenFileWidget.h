@@ -16,6 +16,7 @@ public:
 
     // Quietly: no valueChanged.
     void setFileName(const QString &fileName);
+    QString fileName() const { return m_fileName; }
     // The file dialog's name filter.
     void setFilter(const QString &filter) { m_filter = filter; }
     void updateLabel();

@@ -3,13 +3,21 @@
 #include "EffectCatalogueEntry.h"
 #include "QVexColor.h"
 
+#include <QFont>
 #include <QList>
+#include <QPointF>
 #include <QSharedPointer>
 #include <QWidget>
 
+#include <functional>
+
 class CEffect;
+class CEffectParameter;
 class CRackForSceneWithEffect;
+class CRackForSceneWithEffectAndPreset;
+class QComboBox;
 class QCustomComboBox;
+class QFxLimitsSlider;
 class QLabel;
 class QLabelHelpInfo;
 class QPushButton;
@@ -54,13 +62,49 @@ public:
     // The help laid over a relative scene's body; null until the rows of a
     // colour or value effect were built.
     QLabelHelpInfo *relativeHelp() const { return m_relativeHelp; }
+    // The feature rows of racks that hold features; null elsewhere.
+    QTableWidget *presetTable() const { return m_presetTable; }
+    QLabelHelpInfo *presetHelp() const { return m_presetHelp; }
+    QLabel *beamsLabel() const { return m_beamsLabel; }
+    const QList<QPushButton *> &offButtons() const { return m_offButtons; }
+    const QList<QFxLimitsSlider *> &limitSliders() const { return m_limitSliders; }
+    const QList<QLabel *> &presetNameLabels() const { return m_presetNameLabels; }
+    // Rebuilds the feature rows when their number changed, then writes the
+    // features into them.
+    void updatePresetRows();
+    // The row of the parameter, or the curve display that edits its points;
+    // null when the parameter has none.
+    QWidget *parameterRow(int paramIndex) const;
+    // The editor of the parameter's row.
+    QWidget *parameterEditor(int paramIndex) const;
+    // The divisors the phasing menu offers for a beam count; none under two
+    // beams.
+    static QList<int> phasingDivisors(int beamCount);
 
 public slots:
     void onExpand(bool expand);
 
 private slots:
     void onFxChanged(int index);
+    void onFxParamSliderIntValueChanging();
+    void onFxParamSliderFloatValueChanging();
+    void onFxParamSliderValueHasChanged();
+    void onFxParamSwitchValueChanged(bool value);
     void onFxParamColorListChanged(QList<QVexColor> lColors);
+    void onFxParamFileChanged(QString fileName);
+    void onFxParamTextEditChanged(QString text, QFont font);
+    void onFxParamComboItemChanged(int index);
+    void onFxParamDirectionChanged(int index);
+    void onFxParamPointListCurrentChanged(int index);
+    void onFxParamPointListChanging(QList<QPointF> lPoints);
+    void onFxParamPointListChanged(QList<QPointF> lPoints);
+    void onEffectParamContextMenu(QPoint pos);
+    void onOffPresetClicked();
+    void onPresetValueChanging(float fMin, float fMax);
+    void onPresetValueChanged();
+    void onDeletePresetClicked();
+    void onAttributeValueChanged(int index);
+    void onAssignedBeamChanged(int index);
     void onTimerUpdate();
     void OnEffectDataReady();
     void OnUpdateView();
@@ -73,6 +117,28 @@ private:
     void connectDataReady(CEffect *effect);
     void applyEditable();
     void placeExpandButton();
+    void buildParameterRows();
+    void buildAttributeRows();
+    QWidget *makeLabelledRow(const QString &label, QWidget *editor);
+    void refreshAttributeRows();
+    void fillBeamsCombo(QComboBox *combo);
+    CRackForSceneWithEffectAndPreset *presetPart() const;
+    int senderPresetIndex() const;
+    QWidget *makeParameterEditor(CEffectParameter *parameter, int index);
+    void refreshParameterRows();
+    // The parameter of the rack's effect the sender edits; null when its
+    // index names none.
+    CEffectParameter *senderParameter() const;
+    void pushParameter(CEffectParameter *parameter, const CEffectParameter &value);
+    // Pushes the sender's parameter as `set` changes its copy, as one undo
+    // entry of its own.
+    void commitClosed(const std::function<void(CEffectParameter &)> &set);
+    void closeMergeChain();
+    void markModified();
+    void refreshMappingFeedback();
+    // Runs the phasing menu at the global position; the divisor chosen
+    // sets the parameter.
+    void execPhasingMenu(CEffectParameter *parameter, const QList<int> &divisors, const QPoint &globalPos);
 
     QWidget *m_parentPanel;
     QZentrova5MainWindow *m_mainWindow = nullptr;
@@ -88,6 +154,11 @@ private:
     QList<EffectCatalogueEntry> m_effectChoices;
     QTableWidget *m_presetTable = nullptr;
     QLabelHelpInfo *m_relativeHelp = nullptr;
+    QLabelHelpInfo *m_presetHelp = nullptr;
+    QList<QPushButton *> m_offButtons;
+    QList<QFxLimitsSlider *> m_limitSliders;
+    QList<QLabel *> m_presetNameLabels;
+    QList<QLabel *> m_presetProfileLabels;
     QLabel *m_beamsLabel = nullptr;
     QPushButton *m_selectButton = nullptr;
     QToolButton *m_expandButton = nullptr;

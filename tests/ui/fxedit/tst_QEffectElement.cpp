@@ -128,7 +128,9 @@ private slots:
         show(scene);
         CRackForSceneWithEffect *rack = add(ChaserFx);
         const QList<QWidget *> rows = element(0)->rowWidgets();
-        QCOMPARE(rows.size(), 1);
+        // The preview, a row per parameter, then the beams row, the beam
+        // count, the features title and the feature table.
+        QCOMPARE(rows.size(), 1 + rack->effect()->parameterCount() + 4);
         element(0)->setRack(rack, 5);
         QCOMPARE(element(0)->rackIndex(), 5);
         QCOMPARE(element(0)->rowWidgets(), rows);
