@@ -337,7 +337,11 @@ bool QView2DItemFixtureBeam::drawScaledPicture(QPainter *p, const QImage &image,
             fillFlatPicture(area, pixels.topLeft(), ground);
         } else {
             m_scaledPicture.fill(Qt::transparent);
-            QPainter painter(&m_scaledPicture);
+            // Painted through a view of its pixels: a painted image keeps
+            // its paint engine, thousands of them on a plan.
+            QImage pixelsView(m_scaledPicture.bits(), m_scaledPicture.width(), m_scaledPicture.height(),
+                              m_scaledPicture.bytesPerLine(), m_scaledPicture.format());
+            QPainter painter(&pixelsView);
             painter.setRenderHints(p->renderHints());
             painter.setTransform(device * QTransform::fromTranslate(-pixels.left(), -pixels.top()));
             drawPicture(&painter, image, r, rectangular, ground);

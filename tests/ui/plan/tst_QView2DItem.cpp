@@ -55,12 +55,24 @@ private:
         return image;
     }
 
+    // On a device of that many pixels per unit, over black.
+    static QImage renderAtRatio(QWidget &widget, int ratio)
+    {
+        if (ratio == 1)
+            return renderWidget(widget);
+        QImage image(widget.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::black);
+        widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    }
+
     // The canvas as painted with every picture scaled anew.
-    static QImage renderUnscaled(QView2DWidget &canvas)
+    static QImage renderUnscaled(QView2DWidget &canvas, int ratio = 1)
     {
         QView2DItemFixtureBeam::setPictureCacheEnabled(false);
         auto restore = qScopeGuard([] { QView2DItemFixtureBeam::setPictureCacheEnabled(true); });
-        return renderWidget(canvas);
+        return renderAtRatio(canvas, ratio);
     }
 
 private slots:
@@ -391,40 +403,47 @@ private slots:
         QTest::addColumn<bool>("selected");
         QTest::addColumn<bool>("enabled");
         QTest::addColumn<bool>("scaled");
+        QTest::addColumn<int>("ratio");
 
         const QList<QPointF> one{QPointF(0, 0)};
         const int square = CFixture::Square;
-        QTest::newRow("square at 1") << one << square << 1.0 << QPointF() << 0.0 << false << false << true << true;
+        QTest::newRow("square at 1") << one << square << 1.0 << QPointF() << 0.0 << false << false << true << true << 1;
         QTest::newRow("square between pixels")
-            << one << square << 0.73 << QPointF(3.3, 7.6) << 0.0 << false << false << true << true;
+            << one << square << 0.73 << QPointF(3.3, 7.6) << 0.0 << false << false << true << true << 1;
         QTest::newRow("round, zoomed in")
-            << one << int(CFixture::Round) << 1.6 << QPointF(0.5, 0.25) << 0.0 << false << false << true << true;
+            << one << int(CFixture::Round) << 1.6 << QPointF(0.5, 0.25) << 0.0 << false << false << true << true << 1;
         QTest::newRow("rectangle, unsmoothed")
-            << one << int(CFixture::Rectangle) << 0.5 << QPointF(1.25, 0) << 0.0 << false << false << true << true;
+            << one << int(CFixture::Rectangle) << 0.5 << QPointF(1.25, 0) << 0.0 << false << false << true << true << 1;
         QTest::newRow("cells, scaled with their ground")
-            << kFourCells << square << 1.2 << QPointF(2.5, 1.5) << 0.0 << false << false << true << true;
+            << kFourCells << square << 1.2 << QPointF(2.5, 1.5) << 0.0 << false << false << true << true << 1;
         QTest::newRow("round cells, scaled with their ground")
             << kFourCells << int(CFixture::Round) << 0.9 << QPointF(0.3, 0.7) << 0.0 << false << false << true
-            << true;
+            << true << 1;
         QTest::newRow("selected and numbered")
-            << kFourCells << square << 1.0 << QPointF(0.5, 0.5) << 0.0 << false << true << true << true;
+            << kFourCells << square << 1.0 << QPointF(0.5, 0.5) << 0.0 << false << true << true << true << 1;
         QTest::newRow("faint") << kFourCells << square << 0.9 << QPointF() << 0.0 << false << false << false
-                               << true;
+                               << true << 1;
         QTest::newRow("turned: drawn straight")
-            << one << square << 1.0 << QPointF() << 30.0 << false << false << true << false;
+            << one << square << 1.0 << QPointF() << 30.0 << false << false << true << false << 1;
         QTest::newRow("flat colour between pixels")
-            << one << square << 0.73 << QPointF(3.3, 7.6) << 0.0 << true << false << true << true;
+            << one << square << 0.73 << QPointF(3.3, 7.6) << 0.0 << true << false << true << true << 1;
         QTest::newRow("flat cells between pixels, with their ground")
-            << kFourCells << square << 0.99 << QPointF(0.4, 0.6) << 0.0 << true << false << true << true;
+            << kFourCells << square << 0.99 << QPointF(0.4, 0.6) << 0.0 << true << false << true << true << 1;
         QTest::newRow("flat cells selected between pixels")
-            << kFourCells << square << 1.3 << QPointF(0.7, 0.2) << 0.0 << true << true << true << true;
+            << kFourCells << square << 1.3 << QPointF(0.7, 0.2) << 0.0 << true << true << true << true << 1;
         QTest::newRow("flat cells on whole pixels")
-            << kFourCells << square << 1.0 << QPointF() << 0.0 << true << false << true << false;
+            << kFourCells << square << 1.0 << QPointF() << 0.0 << true << false << true << false << 1;
         QTest::newRow("flat faint cells")
-            << kFourCells << square << 1.0 << QPointF() << 0.0 << true << false << false << false;
+            << kFourCells << square << 1.0 << QPointF() << 0.0 << true << false << false << false << 1;
+        QTest::newRow("smoothed, two device pixels a unit")
+            << one << square << 1.0 << QPointF(0.5, 0) << 0.0 << false << false << true << true << 2;
+        QTest::newRow("unsmoothed, two device pixels a unit")
+            << kFourCells << square << 0.5 << QPointF(0.3, 0) << 0.0 << false << false << true << true << 2;
+        QTest::newRow("flat, two device pixels a unit")
+            << kFourCells << square << 0.7 << QPointF(0.3, 0) << 0.0 << true << false << true << true << 2;
         QTest::newRow("flat round cells")
             << kFourCells << int(CFixture::Round) << 1.3 << QPointF(0.5, 0) << 0.0 << true << false << true
-            << false;
+            << false << 1;
     }
 
     void scaledPicturesMatchTheUnscaledPaint()
@@ -438,6 +457,7 @@ private slots:
         QFETCH(bool, selected);
         QFETCH(bool, enabled);
         QFETCH(bool, scaled);
+        QFETCH(int, ratio);
 
         PlanTestRig rig;
         QView2DWidget canvas;
@@ -455,14 +475,14 @@ private slots:
         item->setSelected(selected);
         item->setEnabled(enabled);
 
-        const QImage cached = renderWidget(canvas);
+        const QImage cached = renderAtRatio(canvas, ratio);
         QCOMPARE(!beamItem(item, 0)->scaledPicture().isNull(), scaled);
-        const QImage straight = renderUnscaled(canvas);
+        const QImage straight = renderUnscaled(canvas, ratio);
         int worst = 0;
         const QString where = pixelDifference(cached, straight, worst);
         QVERIFY2(worst <= 3, qPrintable(where));
         // Something was drawn: the beam's middle is not the black ground.
-        const QPoint middle = canvas.viewTransform().map(QPointF(item->boundingRect().center())).toPoint();
+        const QPoint middle = canvas.viewTransform().map(QPointF(item->boundingRect().center())).toPoint() * ratio;
         QVERIFY(cached.pixelColor(middle) != QColor(Qt::black));
     }
 
