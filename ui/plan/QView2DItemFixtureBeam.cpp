@@ -226,6 +226,7 @@ void QView2DItemFixtureBeam::paint(QPainter *p)
     setRenderHint(p, QPainter::SmoothPixmapTransform, screenSize > 20.0f);
     const QRectF r = QRectF(m_rect.translated(QPointF(m_position)).toAlignedRect()).adjusted(1, 1, -1, -1);
     followPicture(image);
+    const ScaledPlace place = scaledPlace(p, r, rectangular);
     // One colour all over, as lamps without wheels and LED cells render:
     // scaled, it stays that colour. A round one, or one whose edges fall on
     // whole pixels, is filled; nothing is scaled after a zoom.
@@ -233,7 +234,7 @@ void QView2DItemFixtureBeam::paint(QPainter *p)
     // Without an outline between them, and unless a faint fixture shows the
     // plan through both, the ground and the picture are scaled together:
     // one copy draws both.
-    if (filled || outlined || p->opacity() != 1.0 || !drawScaledPicture(p, image, r, rectangular, true)) {
+    if (filled || outlined || p->opacity() != 1.0 || !drawScaledPicture(p, image, r, rectangular, true, place)) {
         const qreal half = penWidth(s) / 2.0;
         const QRectF inner = bounds.adjusted(half, half, -half, -half);
         // An opaque colour on whole pixels hides its ground entirely, unless
@@ -254,15 +255,20 @@ void QView2DItemFixtureBeam::paint(QPainter *p)
             if (outlined)
                 strokeOutline(p, rectangular, bounds, outlineColour, penWidth(s));
         }
-        if (filled) {
-            if (rectangular)
-                p->fillRect(r, m_pictureColour);
-            else
-                p->fillPath(m_beamOutline, m_pictureColour);
-        } else if (!drawScaledPicture(p, image, r, rectangular, false)) {
+        if (m_pictureFlat && g_beamPictureCache) {
+            if (filled || !drawScaledPicture(p, image, r, rectangular, false, place)) {
+                if (rectangular)
+                    p->fillRect(r, m_pictureColour);
+                else
+                    p->fillPath(m_beamOutline, m_pictureColour);
+            }
+        } else if (!drawScaledPicture(p, image, r, rectangular, false, place)) {
             drawPicture(p, image, r, rectangular, false);
         }
     }
+    if (place.valid)
+        m_lastPlace = place;
+    m_pictureFresh = false;
     // The picture depends on whole degrees alone.
     const int angle = m_parentItem ? int(m_parentItem->angle()) : 0;
     if (angle != m_labelAngle) {
@@ -308,33 +314,48 @@ void QView2DItemFixtureBeam::drawPicture(QPainter *p, const QImage &image, const
     p->fillPath(m_beamOutline, picture);
 }
 
+QView2DItemFixtureBeam::ScaledPlace QView2DItemFixtureBeam::scaledPlace(const QPainter *p, const QRectF &r,
+                                                                       bool rectangular) const
+{
+    ScaledPlace place;
+    place.device = p->deviceTransform();
+    if (!g_beamPictureCache || place.device.type() > QTransform::TxScale)
+        return place;
+    place.area = place.device.mapRect(rectangular ? r : r | m_beamBounds);
+    place.pixels = place.area.toAlignedRect();
+    // The same place within a pixel gives the same pixels: a pan by whole
+    // pixels keeps the scaled picture.
+    place.phase = QPoint(qRound((place.area.left() - place.pixels.left()) * kBeamPhaseSteps),
+                         qRound((place.area.top() - place.pixels.top()) * kBeamPhaseSteps));
+    place.size = QSize(qRound(place.area.width() * kBeamPhaseSteps), qRound(place.area.height() * kBeamPhaseSteps));
+    place.valid = true;
+    return place;
+}
+
 bool QView2DItemFixtureBeam::drawScaledPicture(QPainter *p, const QImage &image, const QRectF &r, bool rectangular,
-                                               bool ground)
+                                               bool ground, const ScaledPlace &place)
 {
     // Scaling a picture smoothly onto the plan costs several times more than
     // copying it: the picture is scaled once for its size on screen and
     // copied pixel for pixel until the zoom, the picture or the beam's size
     // changes. A turned fixture's pictures are drawn straight.
-    if (!g_beamPictureCache)
+    if (!place.valid)
         return false;
-    const QTransform device = p->deviceTransform();
-    if (device.type() > QTransform::TxScale)
-        return false;
-    const QRectF area = device.mapRect(rectangular ? r : r | m_beamBounds);
-    const QRect pixels = area.toAlignedRect();
-    // The same place within a pixel gives the same pixels: a pan by whole
-    // pixels keeps the scaled picture.
-    const QPoint phase(qRound((area.left() - pixels.left()) * kBeamPhaseSteps),
-                       qRound((area.top() - pixels.top()) * kBeamPhaseSteps));
-    const QSize size(qRound(area.width() * kBeamPhaseSteps), qRound(area.height() * kBeamPhaseSteps));
+    const QTransform &device = place.device;
+    const QRect &pixels = place.pixels;
     const bool smooth = p->testRenderHint(QPainter::SmoothPixmapTransform);
-    if (m_scaledPicture.isNull() || size != m_scaledSize || phase != m_scaledPhase || smooth != m_scaledSmooth
-        || ground != m_scaledGround) {
+    if (m_scaledPicture.isNull() || place.size != m_scaledSize || place.phase != m_scaledPhase
+        || smooth != m_scaledSmooth || ground != m_scaledGround) {
+        // While a zoom runs, or the picture changes at every refresh, a
+        // scaled copy would serve one paint: it is made once the picture
+        // and its place have stood still for a paint.
+        if (m_pictureFresh || place.size != m_lastPlace.size || place.phase != m_lastPlace.phase)
+            return false;
         if (m_scaledPicture.size() != pixels.size())
             m_scaledPicture = QImage(pixels.size(), QImage::Format_ARGB32_Premultiplied);
         m_scaledPicture.setDevicePixelRatio(1.0);
         if (m_pictureFlat && rectangular) {
-            fillFlatPicture(area, pixels.topLeft(), ground);
+            fillFlatPicture(place.area, pixels.topLeft(), ground);
         } else {
             m_scaledPicture.fill(Qt::transparent);
             // Painted through a view of its pixels: a painted image keeps
@@ -346,8 +367,8 @@ bool QView2DItemFixtureBeam::drawScaledPicture(QPainter *p, const QImage &image,
             painter.setTransform(device * QTransform::fromTranslate(-pixels.left(), -pixels.top()));
             drawPicture(&painter, image, r, rectangular, ground);
         }
-        m_scaledSize = size;
-        m_scaledPhase = phase;
+        m_scaledSize = place.size;
+        m_scaledPhase = place.phase;
         m_scaledSmooth = smooth;
         m_scaledGround = ground;
     }
@@ -413,6 +434,7 @@ void QView2DItemFixtureBeam::followPicture(const QImage &image)
     if (beamSamePixels(image, m_pictureCopy))
         return;
     m_scaledSize = QSize();
+    m_pictureFresh = true;
     m_pictureFlat = beamFlatColour(image, m_pictureColour);
     if (m_pictureCopy.size() != image.size() || m_pictureCopy.format() != image.format()) {
         m_pictureCopy = image.copy();

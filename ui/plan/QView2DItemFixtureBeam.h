@@ -62,9 +62,23 @@ private:
     void fillGround(QPainter *p, bool rectangular) const;
     // The picture stretched over r, on its black ground when asked.
     void drawPicture(QPainter *p, const QImage &image, const QRectF &r, bool rectangular, bool ground) const;
+    // Where a picture stretched over r lands on the device, and its size
+    // and place within a pixel in 1/256 px; not valid when the painter
+    // turns or shears, or the cache is off.
+    struct ScaledPlace
+    {
+        QTransform device;
+        QRectF area;
+        QRect pixels;
+        QPoint phase;
+        QSize size;
+        bool valid = false;
+    };
+    ScaledPlace scaledPlace(const QPainter *p, const QRectF &r, bool rectangular) const;
     // Draws the picture scaled beforehand to its size on screen; false when
-    // the painter turns or shears, or the cache is off.
-    bool drawScaledPicture(QPainter *p, const QImage &image, const QRectF &r, bool rectangular, bool ground);
+    // it is drawn straight.
+    bool drawScaledPicture(QPainter *p, const QImage &image, const QRectF &r, bool rectangular, bool ground,
+                           const ScaledPlace &place);
     void followPicture(const QImage &image);
     // The flat picture's colour over area (device pixels from origin), on
     // its black ground when asked, into the scaled picture.
@@ -88,6 +102,9 @@ private:
     QPoint m_scaledPhase;
     bool m_scaledSmooth = false;
     bool m_scaledGround = false;
+    // The place of the last paint, and whether the picture changed since.
+    ScaledPlace m_lastPlace;
+    bool m_pictureFresh = false;
     // The picture is one colour, drawn as a fill.
     bool m_pictureFlat = false;
     QColor m_pictureColour;

@@ -475,11 +475,17 @@ private slots:
         item->setSelected(selected);
         item->setEnabled(enabled);
 
+        // The first paint at a place draws straight, the next one scales the
+        // picture for keeps.
+        const QImage first = renderAtRatio(canvas, ratio);
+        QVERIFY(beamItem(item, 0)->scaledPicture().isNull());
         const QImage cached = renderAtRatio(canvas, ratio);
         QCOMPARE(!beamItem(item, 0)->scaledPicture().isNull(), scaled);
         const QImage straight = renderUnscaled(canvas, ratio);
         int worst = 0;
-        const QString where = pixelDifference(cached, straight, worst);
+        QString where = pixelDifference(cached, straight, worst);
+        QVERIFY2(worst <= 3, qPrintable(where));
+        where = pixelDifference(first, straight, worst);
         QVERIFY2(worst <= 3, qPrintable(where));
         // Something was drawn: the beam's middle is not the black ground.
         const QPoint middle = canvas.viewTransform().map(QPointF(item->boundingRect().center())).toPoint() * ratio;
@@ -515,6 +521,7 @@ private slots:
         QView2DItemFixtureV5 *item = placeFixture(canvas, fixture, QPoint(20, 20));
         const QView2DItemFixtureBeam *beamView = beamItem(item, 0);
         renderWidget(canvas);
+        renderWidget(canvas);
         const qint64 first = beamView->scaledPicture().cacheKey();
         QCOMPARE(beamView->scaledPicture().size(), QSize(28, 28));
 
@@ -537,13 +544,20 @@ private slots:
         default:
             break;
         }
+        // Drawn straight at the first paint after the change, as while a
+        // zoom runs or the picture changes at every refresh; scaled for
+        // keeps at the next.
+        const QImage moved = renderWidget(canvas);
+        QCOMPARE(beamView->scaledPicture().cacheKey(), first);
+        int worst = 0;
+        QString where = pixelDifference(moved, renderUnscaled(canvas), worst);
+        QVERIFY2(worst <= 3, qPrintable(where));
         const QImage cached = renderWidget(canvas);
         QCOMPARE(beamView->scaledPicture().cacheKey() != first, scaledAgain);
         // 28 units at 1.5, half a pixel off the grid of pixels.
         if (change == 3)
             QCOMPARE(beamView->scaledPicture().size(), QSize(43, 43));
-        int worst = 0;
-        const QString where = pixelDifference(cached, renderUnscaled(canvas), worst);
+        where = pixelDifference(cached, renderUnscaled(canvas), worst);
         QVERIFY2(worst <= 3, qPrintable(where));
     }
 
