@@ -6,8 +6,8 @@
 // and scale 0.05 (every beam a flat patch). The grid stays cached between
 // paints, as it does while the view stands still; the "grid" variants
 // rebuild it at every paint, as after a pan by whole pixels. The "zoom"
-// variant zooms a step before every paint: the grid and every picture in
-// view are scaled anew.
+// variant zooms a step before every paint, as a turning wheel does: the
+// grid is rebuilt and every picture in view scaled onto the plan anew.
 #include "CDmxFixture.h"
 #include "CFPXBeam.h"
 #include "CFPXFixture.h"
