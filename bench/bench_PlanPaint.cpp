@@ -5,7 +5,9 @@
 // Cases: zoomed to fit (every item visible), scale 1 (most of the rig culled)
 // and scale 0.05 (every beam a flat patch). The grid stays cached between
 // paints, as it does while the view stands still; the "grid" variants
-// rebuild it at every paint, as after a zoom or a pan.
+// rebuild it at every paint, as after a pan by whole pixels. The "zoom"
+// variant zooms a step before every paint, as a turning wheel does: the
+// grid is rebuilt and every picture in view scaled onto the plan anew.
 #include "CDmxFixture.h"
 #include "CFPXBeam.h"
 #include "CFPXFixture.h"
@@ -20,6 +22,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QPainter>
 
 #include <memory>
 #include <vector>
@@ -30,7 +33,9 @@ constexpr int kFixtures = 2048;
 constexpr int kPanels = 66;
 constexpr int kPanelSide = 16;
 
-// A beam whose rendered picture is a colour of its own, as a lit rig shows.
+// A beam whose rendered picture has a colour of its own, as a lit rig shows:
+// a single-beam fixture's shows a lit disc through a gobo, a panel cell's is
+// flat, as LEDs render.
 class BenchPlanBeam : public CDmxFixtureBeam
 {
 public:
@@ -39,8 +44,21 @@ public:
     void renderImage() override
     {
         ensureImages();
-        m_color = QColor::fromHsv((index() * 37 + fixture()->index() * 11) % 360, 255, 255);
-        m_beamImage.fill(m_color);
+        // Red, green and blue, as the model computes its colours.
+        m_color = QColor::fromHsv((index() * 37 + fixture()->index() * 11) % 360, 255, 255).toRgb();
+        if (fixture()->beamCount() > 1) {
+            m_beamImage.fill(m_color);
+            return;
+        }
+        m_beamImage.fill(Qt::black);
+        QPainter painter(&m_beamImage);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_color);
+        const QRectF disc = QRectF(m_beamImage.rect()).adjusted(4, 4, -4, -4);
+        painter.drawEllipse(disc);
+        painter.setBrush(Qt::black);
+        painter.drawEllipse(disc.adjusted(10, 10, -10, -10));
     }
 };
 
@@ -135,7 +153,7 @@ PlanRig &rig()
     return *g_planRig;
 }
 
-void paint(benchmark::State &state, double scale, bool rebuildGrid)
+void paint(benchmark::State &state, double scale, bool rebuildGrid, bool rezoom = false)
 {
     PlanRig &r = rig();
     if (scale <= 0.0)
@@ -146,7 +164,16 @@ void paint(benchmark::State &state, double scale, bool rebuildGrid)
     int visible = 0;
     for (const QView2DItem *item : r.canvas.fixtureItems())
         visible += r.canvas.isItemVisible(item) ? 1 : 0;
+    int step = 0;
     for (auto _ : state) {
+        if (rezoom) {
+            // A step of a zoom, each to a scale the last few paints did not
+            // show; the zoom itself is the wheel's, not the paint's.
+            state.PauseTiming();
+            step = (step + 1) % 5;
+            r.zoomTo(scale * (1.0 - 0.01 * step));
+            state.ResumeTiming();
+        }
         if (rebuildGrid)
             r.canvas.invalidateGrid();
         image.fill(Qt::black);
@@ -163,6 +190,7 @@ void BM_PlanPaintScale005(benchmark::State &state) { paint(state, 0.05, false); 
 void BM_PlanPaintFitGrid(benchmark::State &state) { paint(state, 0.0, true); }
 void BM_PlanPaintScale1Grid(benchmark::State &state) { paint(state, 1.0, true); }
 void BM_PlanPaintScale005Grid(benchmark::State &state) { paint(state, 0.05, true); }
+void BM_PlanPaintScale1Zoom(benchmark::State &state) { paint(state, 1.0, true, true); }
 
 } // namespace
 
@@ -172,6 +200,7 @@ BENCHMARK(BM_PlanPaintScale005)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlanPaintFitGrid)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlanPaintScale1Grid)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlanPaintScale005Grid)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlanPaintScale1Zoom)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

@@ -35,13 +35,16 @@ void QView2DItemFixture::paint(QPainter *p)
         p->setOpacity(ownOpacity);
     p->setTransform(transform(), true);
     // Selection outlines lie over the neighbouring beams.
-    for (QView2DItem *beam : qAsConst(m_children)) {
-        if (!beam->isSelected())
-            beam->paint(p);
-    }
+    bool selectedLeft = false;
     for (QView2DItem *beam : qAsConst(m_children)) {
         if (beam->isSelected())
+            selectedLeft = true;
+        else
             beam->paint(p);
+    }
+    for (int i = 0; selectedLeft && i < m_children.size(); ++i) {
+        if (m_children.at(i)->isSelected())
+            m_children.at(i)->paint(p);
     }
     p->setTransform(view);
     if (ownOpacity != opacity)

@@ -3,6 +3,7 @@
 #include "CFixture.h"
 #include "CFixtureBeam.h"
 #include "CKeyStateTracker.h"
+#include "PlanPixels.h"
 #include "QTMCView2DWidget.h"
 #include "QView2DItemFixture.h"
 #include "QView2DWidget.h"
@@ -11,10 +12,47 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include <cstring>
+
 namespace {
 
 const int kBeamLabelSide = 80;
 const int kBeamActionCode = 251;
+// Sizes and places of scaled pictures are told apart to 1/256 of a pixel.
+const qreal kBeamPhaseSteps = 256.0;
+
+bool g_beamPictureCache = true;
+
+bool beamSamePixels(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size() || a.format() != b.format() || a.colorTable() != b.colorTable())
+        return false;
+    const size_t lineBytes = (size_t(a.width()) * size_t(a.depth()) + 7) / 8;
+    for (int y = 0; y < a.height(); ++y) {
+        if (memcmp(a.constScanLine(y), b.constScanLine(y), lineBytes) != 0)
+            return false;
+    }
+    return true;
+}
+
+// A picture of one opaque or fully clear colour, and that colour.
+bool beamFlatColour(const QImage &image, QColor &colour)
+{
+    if (image.isNull() || image.format() != QImage::Format_ARGB32_Premultiplied)
+        return false;
+    const QRgb first = reinterpret_cast<const QRgb *>(image.constScanLine(0))[0];
+    if (qAlpha(first) != 255 && first != 0)
+        return false;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (line[x] != first)
+                return false;
+        }
+    }
+    colour = QColor::fromRgba(first);
+    return true;
+}
 
 } // namespace
 
@@ -40,6 +78,7 @@ QView2DItemFixtureBeam::QView2DItemFixtureBeam(QView2DItemFixture *fixtureItem, 
     default:
         break;
     }
+    m_beamBounds = m_beamOutline.boundingRect();
 }
 
 QView2DItemFixtureBeam::~QView2DItemFixtureBeam()
@@ -93,6 +132,7 @@ void QView2DItemFixtureBeam::setPos(const QPoint &p)
 {
     const QPoint bounded = boundedPosition(p);
     m_beamOutline.translate(QPointF(bounded - m_position));
+    m_beamBounds = m_beamOutline.boundingRect();
     QView2DItem::setPos(bounded);
     if (m_beam)
         m_beam->setOffset(bounded);
@@ -160,7 +200,7 @@ void QView2DItemFixtureBeam::paint(QPainter *p)
         return;
     const double s = m_canvas->scale();
     const float screenSize = float(m_rect.width() * s);
-    const QRectF bounds = m_beamOutline.boundingRect();
+    const QRectF &bounds = m_beamBounds;
     const CFixture *f = fixture();
     const int shape = f ? f->shape() : -1;
     const bool rectangular = shape == CFixture::Square || shape == CFixture::Rectangle;
@@ -183,38 +223,52 @@ void QView2DItemFixtureBeam::paint(QPainter *p)
     }
 
     setRenderHint(p, QPainter::Antialiasing, true);
-    const qreal half = penWidth(s) / 2.0;
-    const QRectF inner = bounds.adjusted(half, half, -half, -half);
-    if (outlined && rectangular && outlineColour.alpha() == 255 && p->opacity() == 1.0 && unturned(p)
-        && inner.isValid()) {
-        // The black ground inside a frame of the outline's colour: when
-        // nothing shows through, the same pixels as the ground and a stroke
-        // over it, in two fills.
-        p->fillRect(bounds.adjusted(-half, -half, half, half), outlineColour);
-        p->fillRect(inner, Qt::black);
-    } else {
-        if (rectangular)
-            p->fillRect(bounds, Qt::black);
-        else
-            p->fillPath(m_beamOutline, Qt::black);
-        if (outlined)
-            strokeOutline(p, rectangular, bounds, outlineColour, penWidth(s));
-    }
-
     setRenderHint(p, QPainter::SmoothPixmapTransform, screenSize > 20.0f);
     const QRectF r = QRectF(m_rect.translated(QPointF(m_position)).toAlignedRect()).adjusted(1, 1, -1, -1);
-    if (rectangular) {
-        // The outline is that rectangle: the picture needs no clip.
-        p->drawImage(r, image);
-    } else {
-        // A textured fill of the outline clips the picture without the clip
-        // mask a clip path would build over the whole device. An unknown
-        // shape has an empty outline and shows nothing.
-        QBrush picture(image);
-        picture.setTransform(QTransform::fromScale(r.width() / image.width(), r.height() / image.height())
-                             * QTransform::fromTranslate(r.left(), r.top()));
-        p->fillPath(m_beamOutline, picture);
+    followPicture(image);
+    const ScaledPlace place = scaledPlace(p, r, rectangular);
+    // One colour all over, as lamps without wheels and LED cells render:
+    // scaled, it stays that colour. A round one, or one whose edges fall on
+    // whole pixels, is filled; nothing is scaled after a zoom.
+    const bool filled = m_pictureFlat && g_beamPictureCache && (!rectangular || onWholePixels(p, bounds));
+    // Without an outline between them, and unless a faint fixture shows the
+    // plan through both, the ground and the picture are scaled together:
+    // one copy draws both.
+    if (filled || outlined || p->opacity() != 1.0 || !drawScaledPicture(p, image, r, rectangular, true, place)) {
+        const qreal half = penWidth(s) / 2.0;
+        const QRectF inner = bounds.adjusted(half, half, -half, -half);
+        // An opaque colour on whole pixels hides its ground entirely, unless
+        // a faint fixture shows the ground through.
+        const bool grounded
+            = !(filled && rectangular && m_pictureColour.alpha() == 255 && p->opacity() == 1.0);
+        if (outlined && rectangular && outlineColour.alpha() == 255 && p->opacity() == 1.0 && unturned(p)
+            && inner.isValid()) {
+            // The black ground inside a frame of the outline's colour: when
+            // nothing shows through, the same pixels as the ground and a
+            // stroke over it, in two fills.
+            p->fillRect(bounds.adjusted(-half, -half, half, half), outlineColour);
+            if (grounded)
+                p->fillRect(inner, Qt::black);
+        } else {
+            if (grounded)
+                fillGround(p, rectangular);
+            if (outlined)
+                strokeOutline(p, rectangular, bounds, outlineColour, penWidth(s));
+        }
+        if (m_pictureFlat && g_beamPictureCache) {
+            if (filled || !drawScaledPicture(p, image, r, rectangular, false, place)) {
+                if (rectangular)
+                    p->fillRect(r, m_pictureColour);
+                else
+                    p->fillPath(m_beamOutline, m_pictureColour);
+            }
+        } else if (!drawScaledPicture(p, image, r, rectangular, false, place)) {
+            drawPicture(p, image, r, rectangular, false);
+        }
     }
+    if (place.valid)
+        m_lastPlace = place;
+    m_pictureFresh = false;
     // The picture depends on whole degrees alone.
     const int angle = m_parentItem ? int(m_parentItem->angle()) : 0;
     if (angle != m_labelAngle) {
@@ -233,6 +287,172 @@ void QView2DItemFixtureBeam::paint(QPainter *p)
     }
 }
 
+void QView2DItemFixtureBeam::fillGround(QPainter *p, bool rectangular) const
+{
+    if (rectangular)
+        p->fillRect(m_beamBounds, Qt::black);
+    else
+        p->fillPath(m_beamOutline, Qt::black);
+}
+
+void QView2DItemFixtureBeam::drawPicture(QPainter *p, const QImage &image, const QRectF &r, bool rectangular,
+                                         bool ground) const
+{
+    if (ground)
+        fillGround(p, rectangular);
+    if (rectangular) {
+        // The outline is that rectangle: the picture needs no clip.
+        p->drawImage(r, image);
+        return;
+    }
+    // A textured fill of the outline clips the picture without the clip
+    // mask a clip path would build over the whole device. An unknown shape
+    // has an empty outline and shows nothing.
+    QBrush picture(image);
+    picture.setTransform(QTransform::fromScale(r.width() / image.width(), r.height() / image.height())
+                         * QTransform::fromTranslate(r.left(), r.top()));
+    p->fillPath(m_beamOutline, picture);
+}
+
+QView2DItemFixtureBeam::ScaledPlace QView2DItemFixtureBeam::scaledPlace(const QPainter *p, const QRectF &r,
+                                                                       bool rectangular) const
+{
+    ScaledPlace place;
+    place.device = p->deviceTransform();
+    if (!g_beamPictureCache || place.device.type() > QTransform::TxScale)
+        return place;
+    place.area = place.device.mapRect(rectangular ? r : r | m_beamBounds);
+    place.pixels = place.area.toAlignedRect();
+    // The same place within a pixel gives the same pixels: a pan by whole
+    // pixels keeps the scaled picture.
+    place.phase = QPoint(qRound((place.area.left() - place.pixels.left()) * kBeamPhaseSteps),
+                         qRound((place.area.top() - place.pixels.top()) * kBeamPhaseSteps));
+    place.size = QSize(qRound(place.area.width() * kBeamPhaseSteps), qRound(place.area.height() * kBeamPhaseSteps));
+    place.valid = true;
+    return place;
+}
+
+bool QView2DItemFixtureBeam::drawScaledPicture(QPainter *p, const QImage &image, const QRectF &r, bool rectangular,
+                                               bool ground, const ScaledPlace &place)
+{
+    // Scaling a picture smoothly onto the plan costs several times more than
+    // copying it: the picture is scaled once for its size on screen and
+    // copied pixel for pixel until the zoom, the picture or the beam's size
+    // changes. A turned fixture's pictures are drawn straight.
+    if (!place.valid)
+        return false;
+    const QTransform &device = place.device;
+    const QRect &pixels = place.pixels;
+    const bool smooth = p->testRenderHint(QPainter::SmoothPixmapTransform);
+    if (m_scaledPicture.isNull() || place.size != m_scaledSize || place.phase != m_scaledPhase
+        || smooth != m_scaledSmooth || ground != m_scaledGround) {
+        // While a zoom runs, or the picture changes at every refresh, a
+        // scaled copy would serve one paint: it is made once the picture
+        // and its place have stood still for a paint.
+        if (m_pictureFresh || place.size != m_lastPlace.size || place.phase != m_lastPlace.phase)
+            return false;
+        if (m_scaledPicture.size() != pixels.size())
+            m_scaledPicture = QImage(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+        m_scaledPicture.setDevicePixelRatio(1.0);
+        if (m_pictureFlat && rectangular) {
+            fillFlatPicture(place.area, pixels.topLeft(), ground);
+        } else {
+            m_scaledPicture.fill(Qt::transparent);
+            // Painted through a view of its pixels: a painted image keeps
+            // its paint engine, thousands of them on a plan.
+            QImage pixelsView(m_scaledPicture.bits(), m_scaledPicture.width(), m_scaledPicture.height(),
+                              m_scaledPicture.bytesPerLine(), m_scaledPicture.format());
+            QPainter painter(&pixelsView);
+            painter.setRenderHints(p->renderHints());
+            painter.setTransform(device * QTransform::fromTranslate(-pixels.left(), -pixels.top()));
+            drawPicture(&painter, image, r, rectangular, ground);
+        }
+        m_scaledSize = place.size;
+        m_scaledPhase = place.phase;
+        m_scaledSmooth = smooth;
+        m_scaledGround = ground;
+    }
+    if (device.type() <= QTransform::TxTranslate) {
+        // Unzoomed, the plan's own transform copies the picture as it is.
+        if (m_scaledPicture.devicePixelRatio() != 1.0)
+            m_scaledPicture.setDevicePixelRatio(1.0);
+        p->drawImage(device.inverted().map(QPointF(pixels.topLeft())), m_scaledPicture);
+        return true;
+    }
+    if (!smooth) {
+        // Unsmoothed, a picture scaled onto its own pixels is copied.
+        p->drawImage(device.inverted().mapRect(QRectF(pixels)), m_scaledPicture);
+        return true;
+    }
+    const QTransform world = p->transform();
+    p->setTransform(QTransform());
+    // Left once the plan's transform is off: the device's pixel ratio and
+    // the widget's offset in it.
+    const QTransform toDevice = p->deviceTransform();
+    const bool copied = toDevice.type() <= QTransform::TxScale && toDevice.m11() == toDevice.m22();
+    if (copied) {
+        m_scaledPicture.setDevicePixelRatio(toDevice.m11());
+        p->drawImage(toDevice.inverted().map(QPointF(pixels.topLeft())), m_scaledPicture);
+    }
+    p->setTransform(world);
+    return copied;
+}
+
+void QView2DItemFixtureBeam::fillFlatPicture(const QRectF &area, const QPoint &origin, bool ground)
+{
+    // A rectangle covers each pixel by its share across times its share
+    // down: the ground and the colour are blended as the painter's smoothed
+    // fills would, thousands of times cheaper than painting them.
+    const std::vector<qreal> across = PlanPixels::coverage(
+        m_scaledPicture.width(), {{area.left() - origin.x(), area.right() - origin.x()}});
+    const std::vector<qreal> down = PlanPixels::coverage(
+        m_scaledPicture.height(), {{area.top() - origin.y(), area.bottom() - origin.y()}});
+    const QRgb colour = qPremultiply(m_pictureColour.rgba());
+    const auto blend = [colour, ground](qreal cover) {
+        const uint share = PlanPixels::level(cover);
+        return PlanPixels::over(PlanPixels::byteMul(colour, share),
+                                ground ? PlanPixels::byteMul(0xff000000, share) : 0);
+    };
+    const QRgb whole = blend(1.0);
+    for (int y = 0; y < m_scaledPicture.height(); ++y) {
+        auto *out = reinterpret_cast<QRgb *>(m_scaledPicture.scanLine(y));
+        for (int x = 0; x < m_scaledPicture.width(); ++x) {
+            const qreal cover = across[size_t(x)] * down[size_t(y)];
+            out[x] = cover == 1.0 ? whole : blend(cover);
+        }
+    }
+}
+
+void QView2DItemFixtureBeam::followPicture(const QImage &image)
+{
+    const qint64 key = image.cacheKey();
+    if (key == m_pictureKey)
+        return;
+    m_pictureKey = key;
+    // The model renders every beam again at each refresh, mostly to the
+    // pixels it had: only a real change costs a new scaled picture.
+    if (beamSamePixels(image, m_pictureCopy))
+        return;
+    m_scaledSize = QSize();
+    m_pictureFresh = true;
+    m_pictureFlat = beamFlatColour(image, m_pictureColour);
+    if (m_pictureCopy.size() != image.size() || m_pictureCopy.format() != image.format()) {
+        m_pictureCopy = image.copy();
+        return;
+    }
+    // Copied into the held buffer: sharing the model's picture would make
+    // its next render copy it.
+    m_pictureCopy.setColorTable(image.colorTable());
+    const size_t lineBytes = (size_t(image.width()) * size_t(image.depth()) + 7) / 8;
+    for (int y = 0; y < image.height(); ++y)
+        memcpy(m_pictureCopy.scanLine(y), image.constScanLine(y), lineBytes);
+}
+
+void QView2DItemFixtureBeam::setPictureCacheEnabled(bool on)
+{
+    g_beamPictureCache = on;
+}
+
 void QView2DItemFixtureBeam::updateLabelColor(const QImage &image)
 {
     const QColor centre = image.pixelColor(image.width() / 2, image.height() / 2);
@@ -242,6 +462,16 @@ void QView2DItemFixtureBeam::updateLabelColor(const QImage &image)
         m_labelColor = label;
         dropLabel();
     }
+}
+
+bool QView2DItemFixtureBeam::onWholePixels(const QPainter *p, const QRectF &r)
+{
+    const QTransform &device = p->deviceTransform();
+    if (device.type() > QTransform::TxScale)
+        return false;
+    const QRectF area = device.mapRect(r);
+    const auto whole = [](qreal v) { return qAbs(v - qRound(v)) * kBeamPhaseSteps < 1.0; };
+    return whole(area.left()) && whole(area.top()) && whole(area.right()) && whole(area.bottom());
 }
 
 bool QView2DItemFixtureBeam::unturned(const QPainter *p)

@@ -3,6 +3,7 @@
 #include "CTriggerMappingControl.h"
 #include "QView2DItem.h"
 
+#include <QImage>
 #include <QPainter>
 
 class CFixture;
@@ -37,6 +38,13 @@ public:
     // The number's picture as last drawn; null until a paint needs it.
     const QPixmap *labelPixmap() const { return m_labelPixmap; }
     int labelAngle() const { return m_labelAngle; }
+    // The picture as last drawn on screen, in device pixels; null until an
+    // unturned paint needs it (a picture of one colour on whole pixels is
+    // filled instead).
+    const QImage &scaledPicture() const { return m_scaledPicture; }
+    // Off, every paint scales the model's picture onto the plan anew, even
+    // a picture of one colour.
+    static void setPictureCacheEnabled(bool on);
     // Pen width of the outline at a scale, in plan units.
     static int penWidth(double scale);
 
@@ -47,14 +55,59 @@ private:
     static void setRenderHint(QPainter *p, QPainter::RenderHint hint, bool on);
     // The painter neither turns nor shears: rectangles stay rectangles.
     static bool unturned(const QPainter *p);
+    // The painter maps r onto whole device pixels, to 1/256 of a pixel.
+    static bool onWholePixels(const QPainter *p, const QRectF &r);
     void strokeOutline(QPainter *p, bool rectangular, const QRectF &bounds, const QColor &colour,
                        int width) const;
+    void fillGround(QPainter *p, bool rectangular) const;
+    // The picture stretched over r, on its black ground when asked.
+    void drawPicture(QPainter *p, const QImage &image, const QRectF &r, bool rectangular, bool ground) const;
+    // Where a picture stretched over r lands on the device, and its size
+    // and place within a pixel in 1/256 px; not valid when the painter
+    // turns or shears, or the cache is off.
+    struct ScaledPlace
+    {
+        QTransform device;
+        QRectF area;
+        QRect pixels;
+        QPoint phase;
+        QSize size;
+        bool valid = false;
+    };
+    ScaledPlace scaledPlace(const QPainter *p, const QRectF &r, bool rectangular) const;
+    // Draws the picture scaled beforehand to its size on screen; false when
+    // it is drawn straight.
+    bool drawScaledPicture(QPainter *p, const QImage &image, const QRectF &r, bool rectangular, bool ground,
+                           const ScaledPlace &place);
+    void followPicture(const QImage &image);
+    // The flat picture's colour over area (device pixels from origin), on
+    // its black ground when asked, into the scaled picture.
+    void fillFlatPicture(const QRectF &area, const QPoint &origin, bool ground);
 
     CFixtureBeam *m_beam = nullptr;
     QPixmap *m_labelPixmap = nullptr;
     QPainterPath m_beamOutline;
+    // Read at every paint: kept apart from the path, whose data lies
+    // elsewhere in memory.
+    QRectF m_beamBounds;
     bool m_lightOn = false;
     int m_labelAngle = 0;
+    QImage m_scaledPicture;
+    // What m_scaledPicture was made from: the model picture's pixels and key,
+    // its size on screen and its place within a pixel (in 1/256 px), the
+    // smoothing and whether the ground is drawn with it.
+    QImage m_pictureCopy;
+    qint64 m_pictureKey = 0;
+    QSize m_scaledSize;
+    QPoint m_scaledPhase;
+    bool m_scaledSmooth = false;
+    bool m_scaledGround = false;
+    // The place of the last paint, and whether the picture changed since.
+    ScaledPlace m_lastPlace;
+    bool m_pictureFresh = false;
+    // The picture is one colour, drawn as a fill.
+    bool m_pictureFlat = false;
+    QColor m_pictureColour;
 };
 
 // The beam item the fixture items build: a trigger mapping can target it.

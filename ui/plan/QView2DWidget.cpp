@@ -3,6 +3,7 @@
 #include "CFixture.h"
 #include "CFixtureAddr.h"
 #include "CKeyStateTracker.h"
+#include "PlanPixels.h"
 #include "QView2DItem.h"
 #include "QView2DItemFixture.h"
 
@@ -13,6 +14,7 @@
 #include <QStyleOption>
 #include <QToolTip>
 #include <QVarLengthArray>
+#include <QtMath>
 
 #include <algorithm>
 
@@ -420,22 +422,24 @@ bool QView2DWidget::event(QEvent *event)
 
 void QView2DWidget::rebuildGrid()
 {
-    if (m_gridPixmap.size() != size())
-        m_gridPixmap = QPixmap(size());
-    m_gridPixmap.fill(Qt::transparent);
-    if (m_gridPixmap.isNull())
+    if (m_gridImage.size() != size())
+        m_gridImage = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+    if (m_gridImage.isNull())
         return;
-    QPainter p(&m_gridPixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(m_gridColor, gridLineWidth(), Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
     const int step = gridStep();
-    p.setTransform(viewTransform());
     const QPoint topLeft = mapToPlan(rect().topLeft());
     const QPoint bottomRight = mapToPlan(rect().bottomRight());
     const int x0 = (topLeft.x() / m_gridSpacing - 1) * m_gridSpacing;
     const int x1 = (bottomRight.x() / m_gridSpacing + 1) * m_gridSpacing;
     const int y0 = (topLeft.y() / m_gridSpacing - 1) * m_gridSpacing;
     const int y1 = (bottomRight.y() / m_gridSpacing + 1) * m_gridSpacing;
+    if (m_gridStyle == 1 && rebuildGridRows(x0, x1, y0, y1, step))
+        return;
+    m_gridImage.fill(Qt::transparent);
+    QPainter p(&m_gridImage);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(m_gridColor, gridLineWidth(), Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    p.setTransform(viewTransform());
     if (m_gridStyle == 2) {
         QVarLengthArray<QPointF, 100> points;
         for (int y = y0; y <= y1; y += step) {
@@ -452,6 +456,69 @@ void QView2DWidget::rebuildGrid()
         for (int x = x0; x <= x1; x += step)
             p.fillRect(QRectF(x - half, y0 - half, 2 * half, y1 - y0 + 2 * half), m_gridColor);
     }
+}
+
+bool QView2DWidget::rebuildGridRows(int x0, int x1, int y0, int y1, int step)
+{
+    const QTransform view = viewTransform();
+    if (view.type() > QTransform::TxScale)
+        return false;
+    // Every line is a band of the grid colour: a pixel takes the share of
+    // its area that a horizontal band covers, then, blended over, the share
+    // a vertical one covers, as the painter's smoothed fills would. Worked
+    // out per row and per column, the rows are put together without
+    // rasterizing the thousands of long thin bands.
+    const qreal half = gridLineWidth() / 2;
+    const QRectF across = view.mapRect(QRectF(x0 - half, y0 - half, x1 - x0 + 2 * half, y1 - y0 + 2 * half));
+    const int width = m_gridImage.width();
+    const int height = m_gridImage.height();
+    std::vector<std::pair<qreal, qreal>> rows;
+    std::vector<std::pair<qreal, qreal>> columns;
+    for (int y = y0; y <= y1; y += step) {
+        const QRectF band = view.mapRect(QRectF(x0, y - half, 1, 2 * half));
+        rows.emplace_back(band.top(), band.bottom());
+    }
+    for (int x = x0; x <= x1; x += step) {
+        const QRectF band = view.mapRect(QRectF(x - half, y0, 2 * half, 1));
+        columns.emplace_back(band.left(), band.right());
+    }
+    // Where the lines reach, across and down.
+    const std::vector<qreal> rowReach = PlanPixels::coverage(width, {{across.left(), across.right()}});
+    const std::vector<qreal> columnReach = PlanPixels::coverage(height, {{across.top(), across.bottom()}});
+    const std::vector<qreal> rowCover = PlanPixels::coverage(height, rows);
+    const std::vector<qreal> columnCover = PlanPixels::coverage(width, columns);
+    const QRgb colour = qPremultiply(m_gridColor.rgba());
+        // A row the vertical lines cross whole and no horizontal line touches.
+    std::vector<QRgb> plain(static_cast<size_t>(width));
+    for (int x = 0; x < width; ++x)
+        plain[size_t(x)] = PlanPixels::byteMul(colour, PlanPixels::level(columnCover[size_t(x)]));
+    for (int y = 0; y < height; ++y) {
+        auto *out = reinterpret_cast<QRgb *>(m_gridImage.scanLine(y));
+        const qreal horizontal = rowCover[size_t(y)];
+        const qreal down = columnReach[size_t(y)];
+        if (horizontal == 0.0 && down == 1.0) {
+            std::copy(plain.begin(), plain.end(), out);
+            continue;
+        }
+        if (down == 1.0) {
+            const QRgb line = PlanPixels::byteMul(colour, PlanPixels::level(horizontal));
+            for (int x = 0; x < width; ++x) {
+                const QRgb under = rowReach[size_t(x)] == 1.0
+                    ? line
+                    : PlanPixels::byteMul(colour, PlanPixels::level(horizontal * rowReach[size_t(x)]));
+                const QRgb over = plain[size_t(x)];
+                out[x] = over == 0 ? under : PlanPixels::over(over, under);
+            }
+            continue;
+        }
+        // Where the vertical lines end.
+        for (int x = 0; x < width; ++x) {
+            const QRgb under = PlanPixels::byteMul(colour, PlanPixels::level(horizontal * rowReach[size_t(x)]));
+            const QRgb over = PlanPixels::byteMul(colour, PlanPixels::level(columnCover[size_t(x)] * down));
+            out[x] = PlanPixels::over(over, under);
+        }
+    }
+    return true;
 }
 
 void QView2DWidget::paintEvent(QPaintEvent *)
@@ -471,7 +538,7 @@ void QView2DWidget::paintEvent(QPaintEvent *)
     if (!m_backgroundImage.isNull())
         p.drawImage(QPointF(0, 0), m_backgroundImage);
     p.resetTransform();
-    p.drawPixmap(rect(), m_gridPixmap);
+    p.drawImage(rect(), m_gridImage);
 
     p.setTransform(view);
     for (QView2DItem *item : qAsConst(m_mappingItems)) {

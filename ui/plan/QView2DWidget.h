@@ -145,6 +145,8 @@ protected:
 private:
     void setCursorForMode(int m);
     void rebuildGrid();
+    // The lines worked out row by row; false when the view turns.
+    bool rebuildGridRows(int x0, int x1, int y0, int y1, int step);
     // The widget rectangle in plan units.
     QRect visiblePlanRect() const;
     void sortItems(QList<QView2DItem *> &list, int order) const;
@@ -169,7 +171,8 @@ private:
     bool m_snapToGrid = false;
     bool m_blind = false;
     bool m_gridDirty = true;
-    QPixmap m_gridPixmap;
+    // An image, unlike a pixmap, can be written row by row.
+    QImage m_gridImage;
 
     QColor m_fixtureColor = QColor(0x77, 0x77, 0x77);
     QColor m_selectedColor = QColor(0x2D, 0x8C, 0xEB);

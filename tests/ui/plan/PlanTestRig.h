@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QList>
 #include <QPointF>
+#include <QString>
 
 class PictureBeam : public CDmxFixtureBeam
 {
@@ -104,4 +105,25 @@ inline QImage renderWidget(QWidget &widget, const QColor &background = Qt::black
     image.fill(background);
     widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
     return image;
+}
+
+// How far apart two pictures of one size are: the largest difference of any
+// channel of any pixel, and where it lies.
+inline QString pixelDifference(const QImage &a, const QImage &b, int &worst)
+{
+    worst = 0;
+    QPoint at;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            const int d = qMax(qMax(qAbs(qRed(p) - qRed(q)), qAbs(qGreen(p) - qGreen(q))),
+                               qMax(qAbs(qBlue(p) - qBlue(q)), qAbs(qAlpha(p) - qAlpha(q))));
+            if (d > worst) {
+                worst = d;
+                at = QPoint(x, y);
+            }
+        }
+    }
+    return QStringLiteral("%1 levels apart at %2, %3").arg(worst).arg(at.x()).arg(at.y());
 }

@@ -9,6 +9,7 @@
 
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QScopeGuard>
 
 #include <climits>
 
@@ -41,6 +42,37 @@ private:
             }
         }
         return bounds;
+    }
+
+    // A picture of many colours: only a scaled copy saves scaling it.
+    static QImage patterned(bool mirrored = false)
+    {
+        QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                image.setPixel(mirrored ? 15 - x : x, y, qRgb(x * 16, y * 16, (x ^ y) * 16));
+        }
+        return image;
+    }
+
+    // On a device of that many pixels per unit, over black.
+    static QImage renderAtRatio(QWidget &widget, int ratio)
+    {
+        if (ratio == 1)
+            return renderWidget(widget);
+        QImage image(widget.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::black);
+        widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    }
+
+    // The canvas as painted with every picture scaled anew.
+    static QImage renderUnscaled(QView2DWidget &canvas, int ratio = 1)
+    {
+        QView2DItemFixtureBeam::setPictureCacheEnabled(false);
+        auto restore = qScopeGuard([] { QView2DItemFixtureBeam::setPictureCacheEnabled(true); });
+        return renderAtRatio(canvas, ratio);
     }
 
 private slots:
@@ -355,6 +387,178 @@ private slots:
         QCOMPARE(image.pixelColor(25, 10), edge);
         // Hit through its rectangle whatever it shows.
         QCOMPARE(canvas.itemAt(QPoint(12, 12)), item->children().first());
+    }
+
+    // Over a grid, so that smoothed edges and grounds show: the scaled
+    // pictures, and flat colours drawn as fills, give the pixels of the
+    // pictures scaled anew at every paint.
+    void scaledPicturesMatchTheUnscaledPaint_data()
+    {
+        QTest::addColumn<QList<QPointF>>("places");
+        QTest::addColumn<int>("shape");
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<QPointF>("translation");
+        QTest::addColumn<double>("angle");
+        QTest::addColumn<bool>("flat");
+        QTest::addColumn<bool>("selected");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<bool>("scaled");
+        QTest::addColumn<int>("ratio");
+
+        const QList<QPointF> one{QPointF(0, 0)};
+        const int square = CFixture::Square;
+        QTest::newRow("square at 1") << one << square << 1.0 << QPointF() << 0.0 << false << false << true << true << 1;
+        QTest::newRow("square between pixels")
+            << one << square << 0.73 << QPointF(3.3, 7.6) << 0.0 << false << false << true << true << 1;
+        QTest::newRow("round, zoomed in")
+            << one << int(CFixture::Round) << 1.6 << QPointF(0.5, 0.25) << 0.0 << false << false << true << true << 1;
+        QTest::newRow("rectangle, unsmoothed")
+            << one << int(CFixture::Rectangle) << 0.5 << QPointF(1.25, 0) << 0.0 << false << false << true << true << 1;
+        QTest::newRow("cells, scaled with their ground")
+            << kFourCells << square << 1.2 << QPointF(2.5, 1.5) << 0.0 << false << false << true << true << 1;
+        QTest::newRow("round cells, scaled with their ground")
+            << kFourCells << int(CFixture::Round) << 0.9 << QPointF(0.3, 0.7) << 0.0 << false << false << true
+            << true << 1;
+        QTest::newRow("selected and numbered")
+            << kFourCells << square << 1.0 << QPointF(0.5, 0.5) << 0.0 << false << true << true << true << 1;
+        QTest::newRow("faint") << kFourCells << square << 0.9 << QPointF() << 0.0 << false << false << false
+                               << true << 1;
+        QTest::newRow("turned: drawn straight")
+            << one << square << 1.0 << QPointF() << 30.0 << false << false << true << false << 1;
+        QTest::newRow("flat colour between pixels")
+            << one << square << 0.73 << QPointF(3.3, 7.6) << 0.0 << true << false << true << true << 1;
+        QTest::newRow("flat cells between pixels, with their ground")
+            << kFourCells << square << 0.99 << QPointF(0.4, 0.6) << 0.0 << true << false << true << true << 1;
+        QTest::newRow("flat cells selected between pixels")
+            << kFourCells << square << 1.3 << QPointF(0.7, 0.2) << 0.0 << true << true << true << true << 1;
+        QTest::newRow("flat cells on whole pixels")
+            << kFourCells << square << 1.0 << QPointF() << 0.0 << true << false << true << false << 1;
+        QTest::newRow("flat faint cells")
+            << kFourCells << square << 1.0 << QPointF() << 0.0 << true << false << false << false << 1;
+        QTest::newRow("smoothed, two device pixels a unit")
+            << one << square << 1.0 << QPointF(0.5, 0) << 0.0 << false << false << true << true << 2;
+        QTest::newRow("unsmoothed, two device pixels a unit")
+            << kFourCells << square << 0.5 << QPointF(0.3, 0) << 0.0 << false << false << true << true << 2;
+        QTest::newRow("flat, two device pixels a unit")
+            << kFourCells << square << 0.7 << QPointF(0.3, 0) << 0.0 << true << false << true << true << 2;
+        QTest::newRow("flat round cells")
+            << kFourCells << int(CFixture::Round) << 1.3 << QPointF(0.5, 0) << 0.0 << true << false << true
+            << false << 1;
+    }
+
+    void scaledPicturesMatchTheUnscaledPaint()
+    {
+        QFETCH(QList<QPointF>, places);
+        QFETCH(int, shape);
+        QFETCH(double, scale);
+        QFETCH(QPointF, translation);
+        QFETCH(double, angle);
+        QFETCH(bool, flat);
+        QFETCH(bool, selected);
+        QFETCH(bool, enabled);
+        QFETCH(bool, scaled);
+        QFETCH(int, ratio);
+
+        PlanTestRig rig;
+        QView2DWidget canvas;
+        canvas.resize(160, 160);
+        canvas.setGridStyle(1);
+        CDmxFixture *fixture = rig.fixture(places, 30, shape);
+        for (int i = 0; i < places.size(); ++i)
+            PlanTestRig::pictureBeam(fixture, i)->setPicture(flat ? PlanTestRig::picture(QColor(200, 120, 40))
+                                                                  : patterned(i % 2 == 1));
+        // Zoomed while empty, about the origin.
+        canvas.setScale(scale);
+        canvas.setTranslation(translation);
+        QView2DItemFixtureV5 *item = placeFixture(canvas, fixture, QPoint(20, 20));
+        item->setAngle(angle);
+        item->setSelected(selected);
+        item->setEnabled(enabled);
+
+        // The first paint at a place draws straight, the next one scales the
+        // picture for keeps.
+        const QImage first = renderAtRatio(canvas, ratio);
+        QVERIFY(beamItem(item, 0)->scaledPicture().isNull());
+        const QImage cached = renderAtRatio(canvas, ratio);
+        QCOMPARE(!beamItem(item, 0)->scaledPicture().isNull(), scaled);
+        const QImage straight = renderUnscaled(canvas, ratio);
+        int worst = 0;
+        QString where = pixelDifference(cached, straight, worst);
+        QVERIFY2(worst <= 3, qPrintable(where));
+        where = pixelDifference(first, straight, worst);
+        QVERIFY2(worst <= 3, qPrintable(where));
+        // Something was drawn: the beam's middle is not the black ground.
+        const QPoint middle = canvas.viewTransform().map(QPointF(item->boundingRect().center())).toPoint() * ratio;
+        QVERIFY(cached.pixelColor(middle) != QColor(Qt::black));
+    }
+
+    // After a first paint, what makes a beam scale its picture again.
+    void scaledPictureFollowsItsCause_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::addColumn<bool>("scaledAgain");
+
+        QTest::newRow("nothing") << 0 << false;
+        QTest::newRow("pan by whole pixels") << 1 << false;
+        QTest::newRow("pan by half a pixel") << 2 << true;
+        QTest::newRow("zoom") << 3 << true;
+        QTest::newRow("same picture rendered again") << 4 << false;
+        QTest::newRow("new picture") << 5 << true;
+    }
+
+    void scaledPictureFollowsItsCause()
+    {
+        QFETCH(int, change);
+        QFETCH(bool, scaledAgain);
+
+        PlanTestRig rig;
+        QView2DWidget canvas;
+        canvas.resize(200, 200);
+        canvas.setGridStyle(1);
+        CDmxFixture *fixture = rig.single();
+        PictureBeam *beam = PlanTestRig::pictureBeam(fixture, 0);
+        beam->setPicture(patterned());
+        QView2DItemFixtureV5 *item = placeFixture(canvas, fixture, QPoint(20, 20));
+        const QView2DItemFixtureBeam *beamView = beamItem(item, 0);
+        renderWidget(canvas);
+        renderWidget(canvas);
+        const qint64 first = beamView->scaledPicture().cacheKey();
+        QCOMPARE(beamView->scaledPicture().size(), QSize(28, 28));
+
+        switch (change) {
+        case 1:
+            canvas.setTranslation(QPointF(7, -3), true);
+            break;
+        case 2:
+            canvas.setTranslation(QPointF(0.5, 0), true);
+            break;
+        case 3:
+            canvas.setScale(1.5, QPoint(20, 20));
+            break;
+        case 4:
+            beam->setPicture(patterned());
+            break;
+        case 5:
+            beam->setPicture(patterned(true));
+            break;
+        default:
+            break;
+        }
+        // Drawn straight at the first paint after the change, as while a
+        // zoom runs or the picture changes at every refresh; scaled for
+        // keeps at the next.
+        const QImage moved = renderWidget(canvas);
+        QCOMPARE(beamView->scaledPicture().cacheKey(), first);
+        int worst = 0;
+        QString where = pixelDifference(moved, renderUnscaled(canvas), worst);
+        QVERIFY2(worst <= 3, qPrintable(where));
+        const QImage cached = renderWidget(canvas);
+        QCOMPARE(beamView->scaledPicture().cacheKey() != first, scaledAgain);
+        // 28 units at 1.5, half a pixel off the grid of pixels.
+        if (change == 3)
+            QCOMPARE(beamView->scaledPicture().size(), QSize(43, 43));
+        where = pixelDifference(cached, renderUnscaled(canvas), worst);
+        QVERIFY2(worst <= 3, qPrintable(where));
     }
 
     void labelColours_data()

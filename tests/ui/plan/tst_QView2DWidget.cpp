@@ -323,6 +323,64 @@ private slots:
         QCOMPARE(renderWidget(canvas).pixelColor(50, 57), QColor(Qt::black));
     }
 
+    // The grid of lines as the painter fills each line's band (the area its
+    // square-capped stroke covers) over the range the view shows, against
+    // the canvas's grid, which puts its rows together from one row and one
+    // column.
+    void gridLinesMatchTheirBands_data()
+    {
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<QPointF>("translation");
+        QTest::addColumn<QColor>("colour");
+
+        const QColor gray(Qt::gray);
+        QTest::newRow("1, whole pixels") << 1.0 << QPointF(0, 0) << gray;
+        QTest::newRow("1, between pixels") << 1.0 << QPointF(3.3, -7.6) << gray;
+        QTest::newRow("zoomed to fit a rig") << 0.48 << QPointF(17.25, 2.5) << gray;
+        QTest::newRow("0.05: thick, ending at the edges") << 0.05 << QPointF(-40.7, 13.1) << gray;
+        QTest::newRow("2, far from the origin") << 2.0 << QPointF(-5000.4, 3000.9) << gray;
+        QTest::newRow("see-through colour") << 0.7 << QPointF(1.5, 1.5) << QColor(40, 200, 90, 120);
+    }
+
+    void gridLinesMatchTheirBands()
+    {
+        QFETCH(double, scale);
+        QFETCH(QPointF, translation);
+        QFETCH(QColor, colour);
+
+        QView2DWidget canvas;
+        canvas.resize(301, 203);
+        canvas.setGridStyle(1);
+        canvas.setScale(scale);
+        canvas.setTranslation(translation);
+        canvas.setGridColor(colour);
+        const QImage image = renderWidget(canvas, Qt::transparent);
+
+        QImage bands(canvas.size(), QImage::Format_ARGB32_Premultiplied);
+        bands.fill(Qt::transparent);
+        QPainter p(&bands);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setTransform(canvas.viewTransform());
+        const QPoint topLeft = canvas.mapToPlan(QPoint(0, 0));
+        const QPoint bottomRight = canvas.mapToPlan(QPoint(canvas.width() - 1, canvas.height() - 1));
+        const int x0 = (topLeft.x() / 10 - 1) * 10;
+        const int x1 = (bottomRight.x() / 10 + 1) * 10;
+        const int y0 = (topLeft.y() / 10 - 1) * 10;
+        const int y1 = (bottomRight.y() / 10 + 1) * 10;
+        const int step = canvas.gridStep();
+        const qreal half = canvas.gridLineWidth() / 2;
+        for (int y = y0; y <= y1; y += step)
+            p.fillRect(QRectF(QPointF(x0 - half, y - half), QPointF(x1 + half, y + half)), colour);
+        for (int x = x0; x <= x1; x += step)
+            p.fillRect(QRectF(QPointF(x - half, y0 - half), QPointF(x + half, y1 + half)), colour);
+        p.end();
+
+        int worst = 0;
+        const QString where = pixelDifference(image, bands, worst);
+        // Smoothed edges may round apart by a few levels.
+        QVERIFY2(worst <= 3, qPrintable(where));
+    }
+
     void gridRebuiltOnlyWhenDirty()
     {
         QView2DWidget canvas;
