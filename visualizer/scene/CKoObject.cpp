@@ -305,6 +305,14 @@ void CKoObject::readChildren(QXmlStreamReader &reader, int version)
 
 void CKoObject::readFixtureChild(QXmlStreamReader &reader, int version)
 {
+    if (CKoFixture *fixture = readFixtureElement(reader, version)) {
+        adoptChild(fixture);
+        CShow::instance()->AddFixture(fixture);
+    }
+}
+
+CKoFixture *CKoObject::readFixtureElement(QXmlStreamReader &reader, int version)
+{
     const QXmlStreamAttributes a = reader.attributes();
     const QString fpxName = a.value(QLatin1String("FPXNAME")).toString();
     QString name = fpxName;
@@ -315,7 +323,7 @@ void CKoObject::readFixtureChild(QXmlStreamReader &reader, int version)
     CShow *show = CShow::instance();
     if (!show) {
         reader.skipCurrentElement();
-        return;
+        return nullptr;
     }
     CFPXFixture *profile = nullptr;
     for (CFPXFixture *candidate : show->profiles()) {
@@ -331,7 +339,7 @@ void CKoObject::readFixtureChild(QXmlStreamReader &reader, int version)
             name = search ? search(name) : name;
             if (name.isEmpty()) {
                 reader.skipCurrentElement();
-                return;
+                return nullptr;
             }
         }
         if (!QFile::exists(name)) {
@@ -341,12 +349,12 @@ void CKoObject::readFixtureChild(QXmlStreamReader &reader, int version)
                 app->critical(Ko2_MainWindow::instance(), QCoreApplication::translate("CKoObject", "Error"),
                               text + fpxName);
             reader.skipCurrentElement();
-            return;
+            return nullptr;
         }
         profile = show->GetProfile(name, mode);
         if (!profile) {
             reader.skipCurrentElement();
-            return;
+            return nullptr;
         }
     }
 
@@ -356,11 +364,10 @@ void CKoObject::readFixtureChild(QXmlStreamReader &reader, int version)
     if (!fixture) {
         delete made;
         reader.skipCurrentElement();
-        return;
+        return nullptr;
     }
     fixture->readXml(reader, version);
-    adoptChild(fixture);
-    show->AddFixture(fixture);
+    return fixture;
 }
 
 void CKoObject::adoptChild(CKoObject *child)

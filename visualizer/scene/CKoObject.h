@@ -112,6 +112,11 @@ public:
     using ProfileSearch = std::function<QString(const QString &path)>;
     static void setMissingProfileSearch(ProfileSearch search);
 
+    // The FIXTURE element the reader stands on, its profile found as a
+    // child's is; null, with the element passed over, when there is none.
+    // The caller adds it to the tree and the patch.
+    static CKoFixture *readFixtureElement(QXmlStreamReader &reader, int version);
+
 protected:
     // The attributes every node element carries. Position and the other
     // triples of a plain object in a file older than version 3 are left at
