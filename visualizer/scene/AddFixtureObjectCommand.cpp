@@ -120,8 +120,11 @@ void AddFixtureObjectCommand::undo()
         {
             CSceneLockGuard sceneLock(true, true);
             CKoObject *parent = fixture->parent();
-            // A group folder made for this fixture alone goes with it.
-            CKoObject *leaving = parent && parent->children().size() == 1 ? parent : fixture;
+            // A group folder made for this fixture alone goes with it; a node
+            // the fixtures were pasted under is the user's and stays.
+            const bool ownGroup = !m_targetParent && parent && parent->parent() == project->fixturesFolder()
+                && parent->children().size() == 1;
+            CKoObject *leaving = ownGroup ? parent : fixture;
             project->removeObject(leaving, true);
             project->DeleteFixture(fixture);
             if (leaving != fixture) {

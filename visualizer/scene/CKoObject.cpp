@@ -77,6 +77,32 @@ CKoObject::~CKoObject()
     m_engineObject = nullptr;
 }
 
+bool CKoObject::lessByAddress(const CKoObject *a, const CKoObject *b)
+{
+    const auto *fa = dynamic_cast<const CKoFixture *>(a);
+    const auto *fb = dynamic_cast<const CKoFixture *>(b);
+    if (!fa || !fb || !fa->addr() || !fb->addr())
+        return false;
+    const auto channel = [](const CFixtureAddr *addr) {
+        return (qint64(addr->universe) - 1) * addr->channelsPerUniverse + addr->address;
+    };
+    const qint64 ca = channel(fa->addr());
+    const qint64 cb = channel(fb->addr());
+    return ca != cb ? ca < cb : fa->index() < fb->index();
+}
+
+bool CKoObject::lessByNumber(const CKoObject *a, const CKoObject *b)
+{
+    const auto *fa = dynamic_cast<const CKoFixture *>(a);
+    const auto *fb = dynamic_cast<const CKoFixture *>(b);
+    return fa && fb && fa->index() < fb->index();
+}
+
+bool CKoObject::lessByName(const CKoObject *a, const CKoObject *b)
+{
+    return a->name() < b->name();
+}
+
 void CKoObject::setMissingProfileSearch(ProfileSearch search)
 {
     CKoObject_profileSearch() = std::move(search);

@@ -100,6 +100,13 @@ public:
     // The property panels ask it of everything they show.
     virtual bool isValid() const { return true; }
 
+    // Orders of a folder's children in the scene tree. The first two hold
+    // only between fixtures (false otherwise): by DMX channel counted over
+    // all universes, equal channels by fixture number; by fixture number.
+    static bool lessByAddress(const CKoObject *a, const CKoObject *b);
+    static bool lessByNumber(const CKoObject *a, const CKoObject *b);
+    static bool lessByName(const CKoObject *a, const CKoObject *b);
+
     // "x,y,z" in the general format with 6 significant digits.
     static QString tripleText(const QVector3D &value);
     // Parts that do not parse read 0; parts the text does not have keep the

@@ -101,6 +101,19 @@ QString CKoProject_general(float value)
     return QString::fromLatin1(formatGeneral(value));
 }
 
+int CKoProject_classCode(const CKoObject *node)
+{
+    if (dynamic_cast<const CKoFixture *>(node))
+        return CKoObject::FixtureType;
+    if (dynamic_cast<const CKoLight *>(node))
+        return CKoObject::LightType;
+    if (dynamic_cast<const CKoMotor *>(node))
+        return CKoObject::MotorType;
+    if (dynamic_cast<const CKoObject3D *>(node))
+        return CKoObject::Object3DType;
+    return CKoObject::ObjectType;
+}
+
 void CKoProject_markModified()
 {
     if (CKorvo2App *app = CKorvo2App::instance())
@@ -146,8 +159,7 @@ CKoProject::~CKoProject()
     for (CKoObject *node : qAsConst(m_allObjects)) {
         bool fixturePart = false;
         for (CKoObject *n = node; n && !fixturePart; n = n->parent())
-            fixturePart = n->type() == CKoObject::FixtureType || n->type() == CKoObject::LightType
-                || n->ownerFixture();
+            fixturePart = dynamic_cast<CKoFixture *>(n) || dynamic_cast<CKoLight *>(n) || n->ownerFixture();
         if (!fixturePart)
             owned.insert(node);
     }
@@ -582,19 +594,15 @@ bool CKoProject::registerObject(CKoObject *node)
         return false;
     CEngine::instance()->makeCurrent();
     m_allObjects.append(node);
-    // A file may give a node another class's code: the class decides, the
-    // code is put right.
+    // A file may give a node another class's code: the class decides and
+    // the code is put right. A 3D object read as code 0 stays a plain
+    // object, drawn without a model.
     const int type = node->type();
-    const bool classMatches = type == CKoObject::ObjectType
-        || (type == CKoObject::Object3DType && dynamic_cast<CKoObject3D *>(node))
-        || (type == CKoObject::FixtureType && dynamic_cast<CKoFixture *>(node))
-        || (type == CKoObject::MotorType && dynamic_cast<CKoMotor *>(node))
-        || (type == CKoObject::LightType && dynamic_cast<CKoLight *>(node))
-        || type < CKoObject::ObjectType || type > CKoObject::LightType;
-    if (!classMatches) {
+    const int classCode = CKoProject_classCode(node);
+    if (type != classCode && !(classCode == CKoObject::Object3DType && type == CKoObject::ObjectType)) {
         ILogger::logToAll(LogLevel::Warning,
                           QStringLiteral("Object type %1 corrected: ").arg(type) + node->name());
-        node->setType(CKoObject::ObjectType);
+        node->setType(classCode);
     }
     bool result = true;
     switch (node->type()) {

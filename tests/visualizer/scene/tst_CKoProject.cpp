@@ -91,6 +91,11 @@ private slots:
     void meshesSharedAndPurged();
     void skpLoadsNothing();
     void selectionCentre();
+    void nodeEvents_data();
+    void nodeEvents();
+    void orderings();
+    void pastedCopies();
+    void fixtureWithoutTypeStaysFixture();
 
 private:
     CKoProject *m_project = nullptr;
@@ -501,6 +506,88 @@ void tst_CKoProject::selectionCentre()
     // stays: that of the node deselected last.
     QCOMPARE(m_project->selectionCentre(false), QVector3D(3, 3, 0));
     QCOMPARE(m_project->selectionParentRotation(), QMatrix4x4());
+}
+
+void tst_CKoProject::nodeEvents_data()
+{
+    QTest::addColumn<int>("event");
+    QTest::addColumn<bool>("sceneChanged");
+    for (int event : {2, 4, 5, 8, 9, 12})
+        QTest::addRow("event %d", event) << event << true;
+    for (int event : {6, 7, 11})
+        QTest::addRow("event %d", event) << event << false;
+}
+
+void tst_CKoProject::nodeEvents()
+{
+    QFETCH(int, event);
+    QFETCH(bool, sceneChanged);
+    CEngine::instance()->setSceneChanged(false);
+    m_project->setTransformsDirty(false);
+    CKoObject node;
+    m_project->onNodeEvent(&node, INodeObserver::NodeEvent(event));
+    QCOMPARE(CEngine::instance()->isSceneChanged(), sceneChanged);
+    QVERIFY(m_project->transformsDirty());
+}
+
+void tst_CKoProject::orderings()
+{
+    CFPXFixture *profile = m_project->GetProfile(QStringLiteral("_test/PAR64.fpx2"), 0);
+    // Numbers 3, 1, 2 on 2:1, 1:500 and 1:500 again.
+    AddFixtureObjectCommand first(profile, CDmxAddr(1, 2), 3, 1);
+    AddFixtureObjectCommand second(profile, CDmxAddr(500, 1), 1, 1);
+    AddFixtureObjectCommand third(profile, CDmxAddr(500, 1), 2, 1);
+    QList<CKoObject *> nodes{first.fixtures().first(), second.fixtures().first(), third.fixtures().first()};
+    const auto names = [&nodes] {
+        QStringList out;
+        for (const CKoObject *node : nodes)
+            out << node->name();
+        return out.join(QLatin1Char(' '));
+    };
+    std::stable_sort(nodes.begin(), nodes.end(), CKoObject::lessByAddress);
+    QCOMPARE(names(), QStringLiteral("par64.1 par64.2 par64.3"));
+    std::stable_sort(nodes.begin(), nodes.end(), CKoObject::lessByName);
+    QCOMPARE(names(), QStringLiteral("par64.1 par64.2 par64.3"));
+    nodes.swapItemsAt(0, 2);
+    std::stable_sort(nodes.begin(), nodes.end(), CKoObject::lessByNumber);
+    QCOMPARE(names(), QStringLiteral("par64.1 par64.2 par64.3"));
+    CKoObject folder;
+    QVERIFY(!CKoObject::lessByAddress(&folder, nodes.first()));
+    QVERIFY(!CKoObject::lessByNumber(nodes.first(), &folder));
+}
+
+void tst_CKoProject::pastedCopies()
+{
+    CFPXFixture *profile = m_project->GetProfile(QStringLiteral("_test/PAR64.fpx2"), 0);
+    QUndoStack stack;
+    stack.push(new AddFixtureObjectCommand(profile, CDmxAddr(40, 3), 7, 1));
+    auto *source = static_cast<CKoFixture *>(m_project->koFixtures().first());
+    source->setRotation(QVector3D(0, 90, 0));
+    auto *target = new CKoObject;
+    target->setName(QStringLiteral("pasted"));
+    m_project->addObjectTree(target);
+    stack.push(new AddFixtureObjectCommand(QList<CKoFixture *>{source}, target));
+    QCOMPARE(stack.text(1), QStringLiteral("Add Fixture(s)"));
+    QCOMPARE(projectText(*m_project), QStringLiteral("Fixtures{Par64{par64.7}};pasted{#par64.7}"));
+    auto *copy = static_cast<CKoFixture *>(target->children().first());
+    QCOMPARE(addressText(copy), QStringLiteral("3:40"));
+    QCOMPARE(copy->index(), 7);
+    QCOMPARE(copy->rotation(), QVector3D(0, 90, 0));
+    QCOMPARE(copy->position(), source->position());
+    stack.undo();
+    QVERIFY(!target->hasChildren());
+    QCOMPARE(m_project->GetFixtureCount(), 1);
+}
+
+void tst_CKoProject::fixtureWithoutTypeStaysFixture()
+{
+    QByteArray document = sceneTestData(QStringLiteral("project/root_fixture.ko2"));
+    document.replace(" TYPE=\"2\"", "");
+    QVERIFY(m_project->readHeader(document, QStringLiteral("ko2")));
+    QCOMPARE(m_project->koFixtures().size(), 1);
+    QCOMPARE(m_project->koFixtures().first()->type(), int(CKoObject::FixtureType));
+    QCOMPARE(m_log->warnings, QStringList{"Object type 0 corrected: par64.1"});
+    // cleanup() deletes the project: the patch alone deletes the fixture.
 }
 
 ZEN_TEST_MAIN(tst_CKoProject)
