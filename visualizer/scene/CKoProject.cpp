@@ -27,6 +27,7 @@
 #include "CFPXMode.h"
 #include "CFixturesPosLink.h"
 #include "CZov3E2.h"
+#include "Zov3E2_SharedSettings.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -136,8 +137,11 @@ void CKoProject::setInstance(CKoProject *project)
     CKoProject *previous = s_instance;
     s_instance = project;
     delete previous;
-    if (CKorvo2App *app = CKorvo2App::instance())
+    if (CKorvo2App *app = CKorvo2App::instance()) {
+        if (app->link() && app->link()->settings())
+            app->link()->settings()->setOpenedShowFile(project ? project->filePath() : QString());
         app->setWindowModified(false);
+    }
     IProjectObserver::notifyAll(project, IProjectObserver::Current);
 }
 
@@ -780,6 +784,8 @@ void CKoProject::rebuildRenderLists()
             if (engineObject->mesh())
                 m_triangleCount += quint32(engineObject->mesh()->vertexCount());
     }
+    if (Ko2_MainWindow *window = Ko2_MainWindow::instance())
+        window->showPointCount(m_triangleCount);
 }
 
 void CKoProject::updateTransforms()

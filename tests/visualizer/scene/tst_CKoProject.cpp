@@ -6,6 +6,7 @@
 #include "CKoObject3D.h"
 #include "CKoProject.h"
 #include "ILogger.h"
+#include "Ko2_MainWindow.h"
 #include "Ko_Builders.h"
 #include "Mesh.h"
 #include "ProfileLibrary.h"
@@ -18,6 +19,7 @@
 #include "CFPXMode.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QUndoStack>
 #include <QtTest>
 
@@ -59,6 +61,13 @@ QString addressText(const CKoFixture *fixture)
 {
     return QStringLiteral("%1:%2").arg(fixture->addr()->universe).arg(fixture->addr()->address);
 }
+
+// A model of four vertices, drawn by nothing.
+class FourPointMesh : public Mesh
+{
+public:
+    int vertexCount() const override { return 4; }
+};
 
 } // namespace
 
@@ -113,7 +122,7 @@ void tst_CKoProject::initTestCase()
     CEngine::instance()->setCamera(&m_camera);
     CKoProject::setModelLoader([this](const QString &path, bool) -> Mesh * {
         m_loads.append(path);
-        return new Mesh;
+        return new FourPointMesh;
     });
     CKoProject::setMissingFileQuestion([this](const QString &path, bool) {
         m_questions.append(path);
@@ -366,6 +375,7 @@ void tst_CKoProject::defaultWalls()
     QCOMPARE(floor->materials().value(0)->specular, 100.0f);
     QCOMPARE(floor->materials().value(0)->textureScale, QVector2D(10, 10));
     QCOMPARE(m_project->renderMaterials().size(), 1);
+    QCOMPARE(m_project->triangleCount(), 24u);
 }
 
 void tst_CKoProject::addFixturesOnConsecutiveAddresses()
@@ -449,8 +459,15 @@ void tst_CKoProject::meshesSharedAndPurged()
     Mesh *shared = static_cast<CEngineObject3D *>(a->engineObject())->mesh();
     QCOMPARE(static_cast<CEngineObject3D *>(b->engineObject())->mesh(), shared);
     hidden->setVisible(false);
+    Ko2_MainWindow window;
+    window.initialize();
     m_project->rebuildRenderLists();
     QCOMPARE(m_project->objects3D().size(), 2);
+    QCOMPARE(m_project->triangleCount(), 8u);
+    QStringList texts;
+    for (const QLabel *label : window.findChildren<QLabel *>())
+        texts << label->text();
+    QVERIFY2(texts.contains(QStringLiteral("Points: 8")), qPrintable(texts.join(QLatin1Char('|'))));
 
     m_project->removeObject(b, true);
     delete b;
