@@ -55,13 +55,23 @@ void CKoProject_processEvents()
 
 CKoProject::ModelLoader &CKoProject_modelLoader()
 {
-    static CKoProject::ModelLoader loader = [](const QString &path, bool center) -> Mesh * {
-        CEngine *engine = CEngine::instance();
-        if (!engine->makeCurrent())
-            return nullptr;
-        return CMeshAssimpModel::create(path, center);
-    };
+    static CKoProject::ModelLoader loader;
     return loader;
+}
+
+Mesh *CKoProject_loadModel(const QString &path, bool center)
+{
+    if (const CKoProject::ModelLoader &loader = CKoProject_modelLoader())
+        return loader(path, center);
+    if (CEngine::instance()->makeCurrent())
+        return CMeshAssimpModel::create(path, center);
+    // Before the first view has its context the model is read all the same;
+    // its arrays wait on the CPU for the renderer.
+    auto *model = new CMeshAssimpModel(path, center);
+    if (model->vertexCount() > 0)
+        return model;
+    delete model;
+    return nullptr;
 }
 
 CKoProject::MissingFileQuestion &CKoProject_missingFileQuestion()
@@ -661,7 +671,7 @@ bool CKoProject::loadModel(CKoObject3D *node)
     }
     if (QFileInfo(path).suffix().toLower() == QLatin1String("skp"))
         return false;
-    Mesh *mesh = CKoProject_modelLoader()(path, node->ownerFixture() == nullptr);
+    Mesh *mesh = CKoProject_loadModel(path, node->ownerFixture() == nullptr);
     if (!mesh) {
         ILogger::logToAll(LogLevel::Warning, QStringLiteral("Failed to load ") + node->modelFile());
         return false;
@@ -753,9 +763,11 @@ void CKoProject::unregisterObject(CKoObject *node)
 void CKoProject::removeObject(CKoObject *node, bool detach)
 {
     INodeObserver::notifyAll(node, INodeObserver::Deleted);
+    // The subtree leaves whole: its nodes stay under their parents, or the
+    // parts of a fixture would lose the fixture that deletes them.
     const QList<CKoObject *> children = node->children();
     for (CKoObject *child : children)
-        removeObject(child, detach);
+        removeObject(child, false);
     unregisterObject(node);
     if (detach && node->parent())
         node->setParent(nullptr);

@@ -89,8 +89,9 @@ public:
 
     static QString modelLibraryPath();
 
-    // Reads a model file into a mesh, or null. The default one needs the
-    // renderer's context; tests put one of their own in its place.
+    // Reads a model file into a mesh, or null. Tests and tools without a
+    // renderer put one of their own in place of the default (an empty one
+    // gives the default back).
     using ModelLoader = std::function<Mesh *(const QString &path, bool center)>;
     static void setModelLoader(ModelLoader loader);
     // Answers the missing-file question: the file chosen, or empty when the

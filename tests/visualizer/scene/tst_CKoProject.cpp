@@ -6,6 +6,9 @@
 #include "CKoObject3D.h"
 #include "CKoProject.h"
 #include "ILogger.h"
+#include "IProjectObserver.h"
+#include "CKoLight.h"
+#include "CMeshAssimpModel.h"
 #include "Ko2_MainWindow.h"
 #include "Ko_Builders.h"
 #include "Mesh.h"
@@ -69,6 +72,13 @@ public:
     int vertexCount() const override { return 4; }
 };
 
+class ProjectEvents : public IProjectObserver
+{
+public:
+    void onProjectEvent(CKoProject *project, ProjectEvent event) override { events.append({project, int(event)}); }
+    QVector<QPair<CKoProject *, int>> events;
+};
+
 } // namespace
 
 class tst_CKoProject : public QObject
@@ -105,6 +115,10 @@ private slots:
     void orderings();
     void pastedCopies();
     void fixtureWithoutTypeStaysFixture();
+    void missingProfileAskedOnce();
+    void lightSitsInItsBulb();
+    void planeModelImports();
+    void setInstanceReplacesProject();
 
 private:
     CKoProject *m_project = nullptr;
@@ -122,7 +136,10 @@ void tst_CKoProject::initTestCase()
     CEngine::instance()->setCamera(&m_camera);
     CKoProject::setModelLoader([this](const QString &path, bool) -> Mesh * {
         m_loads.append(path);
-        return new FourPointMesh;
+        auto *mesh = new FourPointMesh;
+        if (path.endsWith(QLatin1String("bulb.dae")))
+            mesh->bounds().center = QVector3D(1, 2, 3);
+        return mesh;
     });
     CKoProject::setMissingFileQuestion([this](const QString &path, bool) {
         m_questions.append(path);
@@ -605,6 +622,67 @@ void tst_CKoProject::fixtureWithoutTypeStaysFixture()
     QCOMPARE(m_project->koFixtures().first()->type(), int(CKoObject::FixtureType));
     QCOMPARE(m_log->warnings, QStringList{"Object type 0 corrected: par64.1"});
     // cleanup() deletes the project: the patch alone deletes the fixture.
+}
+
+void tst_CKoProject::missingProfileAskedOnce()
+{
+    QByteArray document = sceneTestData(QStringLiteral("project/root_fixture.ko2"));
+    document.replace("_test/PAR64.fpx2", "_test/Gone.fpx2");
+    const int at = document.indexOf("<FIXTURE");
+    document.insert(at, document.mid(at, document.indexOf("</FIXTURE>") + 10 - at));
+    QVERIFY(m_project->readHeader(document, QStringLiteral("ko2")));
+    QCOMPARE(m_questions.size(), 1);
+    QVERIFY(m_questions.first().endsWith(QLatin1String("_test/Gone.fpx2")));
+    QVERIFY(m_project->koFixtures().isEmpty());
+    // Declined: no message box, no warning, the rest of the file loads.
+    QVERIFY(m_log->warnings.isEmpty());
+}
+
+void tst_CKoProject::lightSitsInItsBulb()
+{
+    CFPXFixture *profile = m_project->GetProfile(QStringLiteral("_test/PAR64.fpx2"), 0);
+    QUndoStack stack;
+    stack.push(new AddFixtureObjectCommand(profile, CDmxAddr(1, 1), 1, 1));
+    auto *fixture = static_cast<CKoFixture *>(m_project->koFixtures().first());
+    CKoLight *light = fixture->lightAt(0);
+    QVERIFY(light);
+    QVERIFY(m_project->lights().contains(light));
+    QCOMPARE(light->position(), QVector3D(2, 4, 6));
+    QCOMPARE(m_project->motors().size(), 0);
+}
+
+void tst_CKoProject::planeModelImports()
+{
+    CKoProject::setModelLoader(CKoProject::ModelLoader());
+    m_project->createDefaultScene();
+    CKoProject::setModelLoader([this](const QString &path, bool) -> Mesh * {
+        m_loads.append(path);
+        return new FourPointMesh;
+    });
+    QCOMPARE(m_project->meshCache().size(), 1);
+    auto *plane = dynamic_cast<CMeshAssimpModel *>(m_project->meshCache().first());
+    QVERIFY(plane);
+    QCOMPARE(plane->vertexCount(), 4);
+    QCOMPARE(m_project->triangleCount(), 24u);
+    const auto *floor = static_cast<CKoObject3D *>(m_project->find3DObject(QStringLiteral("floor")));
+    QCOMPARE(floor->materials().size(), 1 + plane->materials().size());
+    const auto *top = static_cast<CKoObject3D *>(m_project->find3DObject(QStringLiteral("top")));
+    QCOMPARE(top->materials().value(0), nullptr);
+    QVERIFY(m_log->warnings.isEmpty());
+}
+
+void tst_CKoProject::setInstanceReplacesProject()
+{
+    ProjectEvents probe;
+    auto *next = new CKoProject;
+    next->setFilePath(QStringLiteral("/shows/next.ko2"));
+    CKoProject::setInstance(next);
+    QCOMPARE(CKoProject::instance(), next);
+    QCOMPARE(CShow::instance(), next);
+    QCOMPARE(probe.events, (QVector<QPair<CKoProject *, int>>{{next, int(IProjectObserver::Current)}}));
+    CKoProject::setInstance(next);
+    QCOMPARE(probe.events.size(), 1);
+    QCOMPARE(next->GetUniverseCount(), 40);
 }
 
 ZEN_TEST_MAIN(tst_CKoProject)
