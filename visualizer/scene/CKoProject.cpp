@@ -327,9 +327,7 @@ bool CKoProject::readHeader(const QByteArray &bytes, const QString &kind)
     reader.readNext();
     if (reader.tokenType() == QXmlStreamReader::StartDocument)
         reader.readNext();
-    while (reader.tokenType() == QXmlStreamReader::Comment || reader.tokenType() == QXmlStreamReader::DTD
-           || reader.tokenType() == QXmlStreamReader::ProcessingInstruction
-           || (reader.tokenType() == QXmlStreamReader::Characters && reader.isWhitespace()))
+    while (reader.tokenType() == QXmlStreamReader::Characters && reader.isWhitespace())
         reader.readNext();
     const bool ko2 = kind == QLatin1String("ko2");
     if (ko2 && reader.isStartElement() && reader.name() == QLatin1String("KO2FILE")) {
@@ -348,6 +346,7 @@ bool CKoProject::readBody(QXmlStreamReader &reader, int version)
 {
     try {
         m_keptCameraPosition = QVector3D();
+        m_keptCameraRotation[0] = m_keptCameraRotation[1] = 0.0f;
         while (!reader.atEnd() && !reader.hasError()) {
             reader.readNext();
             CKoProject_processEvents();

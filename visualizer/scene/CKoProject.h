@@ -140,7 +140,6 @@ private:
     void placeWall(const QString &name, const QVector3D &position, const QVector3D &rotation,
                    const QVector3D &scale, bool keepRotationY = false);
 
-    QString m_resourceRoot = QStringLiteral(":/");
     QMap<QString, QString> m_profileReplacements;
     QMap<QString, QString> m_modelReplacements;
     QMap<QString, Mesh *> m_meshCache;

@@ -205,6 +205,7 @@ void tst_CKoProject::wrongRootRefused_data()
     QTest::newRow("older stage root") << QByteArray("<HVXFILE VERSION=\"3\"><OBJECTS/></HVXFILE>");
     QTest::newRow("other root") << QByteArray("<?xml version=\"1.0\"?><SHOW/>");
     QTest::newRow("not XML") << QByteArray("\x13\x37garbage");
+    QTest::newRow("comment before the root") << QByteArray("<?xml version=\"1.0\"?><!-- x --><KO2FILE/>");
     QTest::newRow("empty") << QByteArray();
 }
 
