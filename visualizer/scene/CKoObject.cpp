@@ -18,6 +18,7 @@
 #include "CShow.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -297,8 +298,10 @@ void CKoObject::readChildren(QXmlStreamReader &reader, int version)
         // never reaches an end element.
         if (token == QXmlStreamReader::EndDocument || token == QXmlStreamReader::Invalid || reader.hasError())
             break;
-        // Long projects stay responsive while they load.
-        QCoreApplication::processEvents();
+        // Long projects stay responsive while they load; user input waits,
+        // so no key reaches the undo stack and no click opens another file
+        // while the tree is half read.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         if (token == QXmlStreamReader::EndElement)
             break;
         if (token != QXmlStreamReader::StartElement)
@@ -413,7 +416,7 @@ void CKoObject::writeXml(QXmlStreamWriter &writer) const
 void CKoObject::writeChildren(QXmlStreamWriter &writer) const
 {
     for (const CKoObject *child : m_children) {
-        QCoreApplication::processEvents();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         child->writeXml(writer);
     }
 }
