@@ -346,7 +346,6 @@ bool CKoProject::readBody(QXmlStreamReader &reader, int version)
 {
     try {
         m_keptCameraPosition = QVector3D();
-        m_keptCameraRotation[0] = m_keptCameraRotation[1] = 0.0f;
         while (!reader.atEnd() && !reader.hasError()) {
             reader.readNext();
             CKoProject_processEvents();
@@ -399,16 +398,16 @@ void CKoProject::readConfiguration(QXmlStreamReader &reader)
         if (engine->fogTarget() > 0.0f)
             engine->setFogEnabled(true);
     }
-    if (a.hasAttribute(QLatin1String("CAMERAPOS"))) {
-        float position[3];
-        if (CKoProject_readFloats(a.value(QLatin1String("CAMERAPOS")), position, 3)) {
-            m_keptCameraPosition = QVector3D(position[0], position[1], position[2]);
-            float rotation[2];
-            if (CKoProject_readFloats(a.value(QLatin1String("CAMERAROT")), rotation, 2)) {
-                m_keptCameraRotation[0] = rotation[0];
-                m_keptCameraRotation[1] = rotation[1];
-            }
-        }
+    // A camera short of a number is left as it is, rather than put at a
+    // place or turn the file never gave.
+    float position[3];
+    float rotation[2];
+    if (a.hasAttribute(QLatin1String("CAMERAPOS"))
+        && CKoProject_readFloats(a.value(QLatin1String("CAMERAPOS")), position, 3)
+        && CKoProject_readFloats(a.value(QLatin1String("CAMERAROT")), rotation, 2)) {
+        m_keptCameraPosition = QVector3D(position[0], position[1], position[2]);
+        m_keptCameraRotation[0] = rotation[0];
+        m_keptCameraRotation[1] = rotation[1];
     }
     m_roomSize = QVector3D(a.value(QLatin1String("SCENESIZEX")).toFloat(),
                            a.value(QLatin1String("SCENESIZEY")).toFloat(),

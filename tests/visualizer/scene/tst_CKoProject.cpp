@@ -280,8 +280,11 @@ void tst_CKoProject::configuration_data()
     QTest::newRow("no camera") << QByteArray("FOG=\"0\"") << kept << 32 << true;
     QTest::newRow("camera at origin") << QByteArray("CAMERAPOS=\"0,0,0\" CAMERAROT=\"1,1\"") << kept << 32 << true;
     QTest::newRow("camera short") << QByteArray("CAMERAPOS=\"1,2\"") << kept << 32 << true;
+    QTest::newRow("camera without rotation") << QByteArray("CAMERAPOS=\"1,2,3\"") << kept << 32 << true;
+    QTest::newRow("camera rotation short")
+        << QByteArray("CAMERAPOS=\"1,2,3\" CAMERAROT=\"0.5\"") << kept << 32 << true;
     QTest::newRow("camera part not a number")
-        << QByteArray("CAMERAPOS=\"1,x,3\"") << QVector3D(1, 0, 3) << 32 << true;
+        << QByteArray("CAMERAPOS=\"1,x,3\" CAMERAROT=\"0,0\"") << QVector3D(1, 0, 3) << 32 << true;
     QTest::newRow("quality nan") << QByteArray("QUALITY=\"nan\"") << kept << 32 << true;
     QTest::newRow("quality huge") << QByteArray("QUALITY=\"1e30\"") << kept << 32 << true;
     QTest::newRow("quality infinite") << QByteArray("QUALITY=\"-inf\"") << kept << 32 << true;
