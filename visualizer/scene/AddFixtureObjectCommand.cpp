@@ -86,6 +86,12 @@ AddFixtureObjectCommand::AddFixtureObjectCommand(const QList<CKoFixture *> &sour
         fixture->setRotation(source->rotation());
         fixture->setRotationOffset(source->rotationOffset());
         fixture->setScale(source->scale());
+        for (int i = 0; i < fixture->beamCount(); ++i) {
+            CKoLight *light = fixture->lightAt(i);
+            const CKoLight *original = source->lightAt(i);
+            if (light && original)
+                light->setGridPosition(original->gridPosition());
+        }
     }
     m_count = m_fixtures.size();
 }

@@ -601,6 +601,7 @@ void tst_CKoProject::pastedCopies()
     stack.push(new AddFixtureObjectCommand(profile, CDmxAddr(40, 3), 7, 1));
     auto *source = static_cast<CKoFixture *>(m_project->koFixtures().first());
     source->setRotation(QVector3D(0, 90, 0));
+    source->lightAt(0)->setGridPosition(QPoint(2, 1));
     auto *target = new CKoObject;
     target->setName(QStringLiteral("pasted"));
     m_project->addObjectTree(target);
@@ -612,6 +613,7 @@ void tst_CKoProject::pastedCopies()
     QCOMPARE(copy->index(), 7);
     QCOMPARE(copy->rotation(), QVector3D(0, 90, 0));
     QCOMPARE(copy->position(), source->position());
+    QCOMPARE(copy->lightAt(0)->gridPosition(), QPoint(2, 1));
     stack.undo();
     QVERIFY(!target->hasChildren());
     QCOMPARE(m_project->GetFixtureCount(), 1);
