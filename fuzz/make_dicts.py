@@ -30,11 +30,13 @@ sources = {
     'mappings': ['triggers/*.cpp'],
     'legacy': ['app/CZentrova5ProjectLegacy.cpp', 'app/Zentrova5ProjectFileProcedures.cpp',
                'triggers/CTrigger*.cpp'],
+    'ko2': ['visualizer/scene/*.cpp', 'profiles/*.cpp'],
 }
 # Words of the harness besides the element and attribute names.
 extra = {
     'project': ['VexCryptV4', 'HVXFILE', 'VERSION=\"5\"', 'VERSIONFILE=\"2\"', 'VERSION=\"4\"'],
     'legacy': ['HVXFILE', 'VERSION=\"4\"'],
+    'ko2': ['KO2FILE', 'VERSION=\"3\"', ':/library/plane.dae', ':/models/par/base.dae', '_imported/RgbParPlain.fpx2'],
 }
 literal = re.compile(r'(?:QLatin1String|QStringLiteral)\("([A-Z][A-Z0-9_]{1,40})"\)')
 bare = re.compile(r'"([A-Z][A-Z0-9_]{1,40})"')

@@ -57,8 +57,28 @@ public:
     QOpenGLTexture *textureFromImage(const QString &key, const QImage &image);
     QOpenGLTexture *whiteTexture() const { return m_whiteTexture; }
 
+    // Each level eases toward its target frame by frame; a project file
+    // stores the levels and gives back targets.
     float ambientLevel() const { return m_ambientLevel; }
     void setAmbientLevel(float level) { m_ambientLevel = level; }
+    float ambientTarget() const { return m_ambientTarget; }
+    void setAmbientTarget(float level) { m_ambientTarget = level; }
+    float beamLevel() const { return m_beamLevel; }
+    void setBeamLevel(float level) { m_beamLevel = level; }
+    float beamTarget() const { return m_beamTarget; }
+    void setBeamTarget(float level) { m_beamTarget = level; }
+    float fogLevel() const { return m_fogLevel; }
+    void setFogLevel(float level) { m_fogLevel = level; }
+    float fogTarget() const { return m_fogTarget; }
+    void setFogTarget(float level) { m_fogTarget = level; }
+    bool fogEnabled() const { return m_fogEnabled; }
+    void setFogEnabled(bool on) { m_fogEnabled = on; }
+    // 4 low, 8 medium, 32 high.
+    int quality() const { return m_quality; }
+    void setQuality(int quality) { m_quality = quality; }
+    // The geometry buffer is drawn again in the next frame.
+    bool gBufferDirty() const { return m_gBufferDirty; }
+    void setGBufferDirty(bool dirty) { m_gBufferDirty = dirty; }
 
     float renderWidth() const { return m_renderWidth; }
     float renderHeight() const { return m_renderHeight; }
@@ -80,6 +100,14 @@ private:
     QMap<QString, QOpenGLTexture *> m_textureCache;
     QOpenGLTexture *m_whiteTexture = nullptr;
     float m_ambientLevel = 0.0f;
+    float m_ambientTarget = 0.2f;
+    float m_beamLevel = 0.0f;
+    float m_beamTarget = 0.1f;
+    float m_fogLevel = 0.0f;
+    float m_fogTarget = 0.0f;
+    bool m_fogEnabled = false;
+    int m_quality = 32;
+    bool m_gBufferDirty = true;
     float m_renderWidth = 0.0f;
     float m_renderHeight = 0.0f;
     bool m_sceneChanged = false;

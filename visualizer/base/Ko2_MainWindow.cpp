@@ -52,6 +52,8 @@ void Ko2_MainWindow::initialize()
         app->setupLink();
     m_status = new QLabel(this);
     statusBar()->addWidget(m_status);
+    m_points = new QLabel(this);
+    statusBar()->addPermanentWidget(m_points);
     refreshControllerStatus();
     setSaveEnabled(false);
     updateTitle();
@@ -116,6 +118,12 @@ void Ko2_MainWindow::hideBusyMessage()
 bool Ko2_MainWindow::isBusy() const
 {
     return !m_busy->isHidden();
+}
+
+void Ko2_MainWindow::showPointCount(quint32 count)
+{
+    if (m_points)
+        m_points->setText(tr("Points: %1").arg(count));
 }
 
 void Ko2_MainWindow::refreshControllerStatus()

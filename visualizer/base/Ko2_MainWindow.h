@@ -39,6 +39,8 @@ public:
     QList<QWidget *> views() const { return m_views; }
     void addView(QWidget *view) { m_views.append(view); }
     void refreshControllerStatus();
+    // The vertices of the visible 3D objects, in the status bar.
+    void showPointCount(quint32 count);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -47,6 +49,7 @@ private:
     QPointer<QSplashScreen> m_splash;
     QLabel *m_busy = nullptr;
     QLabel *m_status = nullptr;
+    QLabel *m_points = nullptr;
     QList<QWidget *> m_views;
     bool m_saveEnabled = false;
     static Ko2_MainWindow *s_instance;

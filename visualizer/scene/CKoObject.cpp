@@ -18,6 +18,7 @@
 #include "CShow.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -75,6 +76,32 @@ CKoObject::~CKoObject()
         setParent(nullptr);
     delete m_engineObject;
     m_engineObject = nullptr;
+}
+
+bool CKoObject::lessByAddress(const CKoObject *a, const CKoObject *b)
+{
+    const auto *fa = dynamic_cast<const CKoFixture *>(a);
+    const auto *fb = dynamic_cast<const CKoFixture *>(b);
+    if (!fa || !fb || !fa->addr() || !fb->addr())
+        return false;
+    const auto channel = [](const CFixtureAddr *addr) {
+        return (qint64(addr->universe) - 1) * addr->channelsPerUniverse + addr->address;
+    };
+    const qint64 ca = channel(fa->addr());
+    const qint64 cb = channel(fb->addr());
+    return ca != cb ? ca < cb : fa->index() < fb->index();
+}
+
+bool CKoObject::lessByNumber(const CKoObject *a, const CKoObject *b)
+{
+    const auto *fa = dynamic_cast<const CKoFixture *>(a);
+    const auto *fb = dynamic_cast<const CKoFixture *>(b);
+    return fa && fb && fa->index() < fb->index();
+}
+
+bool CKoObject::lessByName(const CKoObject *a, const CKoObject *b)
+{
+    return a->name() < b->name();
 }
 
 void CKoObject::setMissingProfileSearch(ProfileSearch search)
@@ -271,8 +298,10 @@ void CKoObject::readChildren(QXmlStreamReader &reader, int version)
         // never reaches an end element.
         if (token == QXmlStreamReader::EndDocument || token == QXmlStreamReader::Invalid || reader.hasError())
             break;
-        // Long projects stay responsive while they load.
-        QCoreApplication::processEvents();
+        // Long projects stay responsive while they load; user input waits,
+        // so no key reaches the undo stack and no click opens another file
+        // while the tree is half read.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         if (token == QXmlStreamReader::EndElement)
             break;
         if (token != QXmlStreamReader::StartElement)
@@ -305,6 +334,14 @@ void CKoObject::readChildren(QXmlStreamReader &reader, int version)
 
 void CKoObject::readFixtureChild(QXmlStreamReader &reader, int version)
 {
+    if (CKoFixture *fixture = readFixtureElement(reader, version)) {
+        adoptChild(fixture);
+        CShow::instance()->AddFixture(fixture);
+    }
+}
+
+CKoFixture *CKoObject::readFixtureElement(QXmlStreamReader &reader, int version)
+{
     const QXmlStreamAttributes a = reader.attributes();
     const QString fpxName = a.value(QLatin1String("FPXNAME")).toString();
     QString name = fpxName;
@@ -315,7 +352,7 @@ void CKoObject::readFixtureChild(QXmlStreamReader &reader, int version)
     CShow *show = CShow::instance();
     if (!show) {
         reader.skipCurrentElement();
-        return;
+        return nullptr;
     }
     CFPXFixture *profile = nullptr;
     for (CFPXFixture *candidate : show->profiles()) {
@@ -331,7 +368,7 @@ void CKoObject::readFixtureChild(QXmlStreamReader &reader, int version)
             name = search ? search(name) : name;
             if (name.isEmpty()) {
                 reader.skipCurrentElement();
-                return;
+                return nullptr;
             }
         }
         if (!QFile::exists(name)) {
@@ -341,12 +378,12 @@ void CKoObject::readFixtureChild(QXmlStreamReader &reader, int version)
                 app->critical(Ko2_MainWindow::instance(), QCoreApplication::translate("CKoObject", "Error"),
                               text + fpxName);
             reader.skipCurrentElement();
-            return;
+            return nullptr;
         }
         profile = show->GetProfile(name, mode);
         if (!profile) {
             reader.skipCurrentElement();
-            return;
+            return nullptr;
         }
     }
 
@@ -356,11 +393,10 @@ void CKoObject::readFixtureChild(QXmlStreamReader &reader, int version)
     if (!fixture) {
         delete made;
         reader.skipCurrentElement();
-        return;
+        return nullptr;
     }
     fixture->readXml(reader, version);
-    adoptChild(fixture);
-    show->AddFixture(fixture);
+    return fixture;
 }
 
 void CKoObject::adoptChild(CKoObject *child)
@@ -380,7 +416,7 @@ void CKoObject::writeXml(QXmlStreamWriter &writer) const
 void CKoObject::writeChildren(QXmlStreamWriter &writer) const
 {
     for (const CKoObject *child : m_children) {
-        QCoreApplication::processEvents();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         child->writeXml(writer);
     }
 }

@@ -100,6 +100,13 @@ public:
     // The property panels ask it of everything they show.
     virtual bool isValid() const { return true; }
 
+    // Orders of a folder's children in the scene tree. The first two hold
+    // only between fixtures (false otherwise): by DMX channel counted over
+    // all universes, equal channels by fixture number; by fixture number.
+    static bool lessByAddress(const CKoObject *a, const CKoObject *b);
+    static bool lessByNumber(const CKoObject *a, const CKoObject *b);
+    static bool lessByName(const CKoObject *a, const CKoObject *b);
+
     // "x,y,z" in the general format with 6 significant digits.
     static QString tripleText(const QVector3D &value);
     // Parts that do not parse read 0; parts the text does not have keep the
@@ -111,6 +118,11 @@ public:
     // search, the name comes back as it was and the file is reported missing.
     using ProfileSearch = std::function<QString(const QString &path)>;
     static void setMissingProfileSearch(ProfileSearch search);
+
+    // The FIXTURE element the reader stands on, its profile found as a
+    // child's is; null, with the element passed over, when there is none.
+    // The caller adds it to the tree and the patch.
+    static CKoFixture *readFixtureElement(QXmlStreamReader &reader, int version);
 
 protected:
     // The attributes every node element carries. Position and the other

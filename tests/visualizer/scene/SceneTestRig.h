@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CKoObject.h"
+#include "ILogger.h"
 #include "INodeObserver.h"
 
 #include <QByteArray>
@@ -22,6 +23,18 @@ class NodeEventLog : public INodeObserver
 public:
     void onNodeEvent(CKoObject *node, NodeEvent event) override { events.append(qMakePair(node, int(event))); }
     QVector<QPair<CKoObject *, int>> events;
+};
+
+// The warnings logged while it lives.
+class WarningLog : public ILogger
+{
+public:
+    void log(const QString &text, int level) override
+    {
+        if (level == LogLevel::Warning)
+            warnings.append(text);
+    }
+    QStringList warnings;
 };
 
 inline QByteArray sceneTestData(const QString &name)

@@ -23,17 +23,6 @@
 
 namespace {
 
-class WarningLog : public ILogger
-{
-public:
-    void log(const QString &text, int level) override
-    {
-        if (level == LogLevel::Warning)
-            warnings.append(text);
-    }
-    QStringList warnings;
-};
-
 // "name{child,child}" down the whole tree, lights included.
 QString treeText(const CKoObject *node)
 {

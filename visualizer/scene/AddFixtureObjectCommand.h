@@ -1,0 +1,39 @@
+#pragma once
+
+#include "CFixtureAddr.h"
+#include "QVexUndoCommand.h"
+
+#include <QList>
+
+class CFPXFixture;
+class CKoFixture;
+class CKoObject;
+
+// "Add Fixture(s)": fixtures of one profile on consecutive DMX addresses, or
+// copies of given fixtures under a target node. While undone the command
+// owns its fixtures and deletes them with itself.
+class AddFixtureObjectCommand : public QVexUndoCommand
+{
+    Q_OBJECT
+public:
+    // A negative first number leaves the fixtures unnumbered.
+    AddFixtureObjectCommand(CFPXFixture *profile, const CDmxAddr &start, int firstNumber, int count,
+                            QUndoCommand *parent = nullptr, QObject *view = nullptr);
+    AddFixtureObjectCommand(const QList<CKoFixture *> &sources, CKoObject *targetParent, QObject *view = nullptr,
+                            QUndoCommand *parent = nullptr);
+    ~AddFixtureObjectCommand() override;
+
+    void redo() override;
+    void undo() override;
+
+    const QList<CKoFixture *> &fixtures() const { return m_fixtures; }
+
+private:
+    bool m_ownsFixtures = false;
+    CFPXFixture *m_profile = nullptr;
+    CKoObject *m_targetParent = nullptr;
+    int m_firstNumber = -1;
+    int m_count = 0;
+    CDmxAddr m_address;
+    QList<CKoFixture *> m_fixtures;
+};

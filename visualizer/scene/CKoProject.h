@@ -1,0 +1,166 @@
+#pragma once
+
+#include "CShow.h"
+#include "INodeObserver.h"
+
+#include <QList>
+#include <QMap>
+#include <QMatrix4x4>
+#include <QString>
+#include <QStringList>
+#include <QVector3D>
+
+#include <functional>
+
+class CKoFixture;
+class CKoObject;
+class CKoObject3D;
+class Mesh;
+struct SMaterial;
+class QByteArray;
+class QXmlStreamReader;
+class QXmlStreamWriter;
+
+// The visualizer's project: the patch of the stage's fixtures and the stage
+// itself, a tree of scene nodes in a room, with the lists the renderer walks,
+// the selection and the shared meshes of the model files. It reads and writes
+// the project document as bytes; files and their cipher are the main
+// window's.
+class CKoProject : public CShow, public INodeObserver
+{
+public:
+    // Made on first use, so never null; deleting it ends the current project.
+    static CKoProject *instance();
+    // Deletes the current project and makes this one current.
+    static void setInstance(CKoProject *project);
+
+    CKoProject();
+    ~CKoProject() override;
+
+    // The default room, then the modified mark cleared.
+    void newProject();
+    // Takes the controller's patch from the link. Unless the configuration
+    // always imports, asks first on the main window; the question runs a
+    // nested event loop, during which both scene locks and the busy flag are
+    // held.
+    void ImportPatch();
+    // Takes the controller's beam positions, when the controller is present
+    // and sends one entry per fixture of the project.
+    void applyControllerBeamPositions();
+
+    // The whole document, without XML declaration; false when it could not
+    // be built.
+    bool writeHeader(QByteArray &buffer, const QString &softwareVersion);
+    bool Save(QXmlStreamWriter &writer) override;
+    bool writeBody(QXmlStreamWriter &writer);
+    // kind is "ko2"; false when the root is not the kind's.
+    bool readHeader(const QByteArray &bytes, const QString &kind);
+    virtual bool readBody(QXmlStreamReader &reader, int version);
+    virtual bool addPatchFixture(CKoFixture *fixture);
+
+    void createDefaultScene();
+    void resizeWalls();
+
+    void onNodeEvent(CKoObject *node, NodeEvent event) override;
+
+    // False only when a 3D object's model is missing or does not load; the
+    // node stays registered.
+    bool registerObject(CKoObject *node);
+    bool addObjectTree(CKoObject *node);
+    CKoObject3D *addObject3D(const QString &path);
+    void addFixtureObject(CKoFixture *fixture);
+    void unregisterObject(CKoObject *node);
+    void removeObject(CKoObject *node, bool detach);
+    void rebuildRenderLists();
+    void updateTransforms();
+    void refreshSelectionPivot();
+    // Drops the cached meshes no 3D object draws, hidden ones included; with
+    // all false nothing happens while no 3D object is visible.
+    void purgeMeshes(bool all);
+    void clearSelection();
+    CKoObject *find3DObject(const QString &name) const;
+    QVector3D selectionCentre(bool world);
+    QMatrix4x4 selectionParentRotation() const;
+
+    // The user is asked once per path and project; an empty answer means
+    // not found.
+    QString findMissingProfile(const QString &path);
+    QString findMissingModel(const QString &path);
+
+    static QString modelLibraryPath();
+
+    // Reads a model file into a mesh, or null. Tests and tools without a
+    // renderer put one of their own in place of the default (an empty one
+    // gives the default back).
+    using ModelLoader = std::function<Mesh *(const QString &path, bool center)>;
+    static void setModelLoader(ModelLoader loader);
+    // Answers the missing-file question: the file chosen, or empty when the
+    // user declined. The default one asks with a question box and a file
+    // dialog.
+    using MissingFileQuestion = std::function<QString(const QString &path, bool model)>;
+    static void setMissingFileQuestion(MissingFileQuestion question);
+
+    // Set while a patch import or a file read runs; the render tick skips the
+    // renderer and the lists are not rebuilt then.
+    bool isLoading() const { return m_loading; }
+    void setLoading(bool loading) { m_loading = loading; }
+
+    QString filePath() const { return m_filePath; }
+    void setFilePath(const QString &path) { m_filePath = path; }
+    int fixtureCount() const { return m_koFixtures.size(); }
+
+    // Set by whatever moved, added or removed nodes; the renderer recomputes
+    // the transforms and clears it.
+    bool transformsDirty() const { return m_transformsDirty; }
+    void setTransformsDirty(bool dirty) { m_transformsDirty = dirty; }
+
+    QVector3D roomSize() const { return m_roomSize; }
+    void setRoomSize(const QVector3D &size) { m_roomSize = size; }
+    quint32 triangleCount() const { return m_triangleCount; }
+    CKoObject *fixturesFolder() const { return m_fixturesFolder; }
+
+    const QList<CKoObject *> &allObjects() const { return m_allObjects; }
+    const QList<CKoObject *> &koFixtures() const { return m_koFixtures; }
+    const QList<CKoObject *> &lights() const { return m_lights; }
+    const QList<CKoObject *> &motors() const { return m_motors; }
+    const QList<CKoObject *> &objects3D() const { return m_objects3D; }
+    const QList<CKoObject *> &pickableObjects() const { return m_pickableObjects; }
+    const QList<CKoObject *> &selection() const { return m_selection; }
+    const QList<SMaterial *> &renderMaterials() const { return m_renderMaterials; }
+    const QMap<QString, Mesh *> &meshCache() const { return m_meshCache; }
+    QStringList &failedLibraries() { return m_failedLibraries; }
+
+private:
+    bool loadModel(CKoObject3D *node);
+    QString findMissingFile(const QString &path, bool model);
+    void readConfiguration(QXmlStreamReader &reader);
+    void readFixtures(QXmlStreamReader &reader);
+    void readObjects(QXmlStreamReader &reader, int version);
+    void readRootFixture(QXmlStreamReader &reader, int version);
+    void placeWall(const QString &name, const QVector3D &position, const QVector3D &rotation,
+                   const QVector3D &scale, bool keepRotationY = false);
+
+    QMap<QString, QString> m_profileReplacements;
+    QMap<QString, QString> m_modelReplacements;
+    QMap<QString, Mesh *> m_meshCache;
+    QList<SMaterial *> m_renderMaterials;
+    QList<CKoObject *> m_allObjects;
+    QList<CKoObject *> m_koFixtures;
+    QList<CKoObject *> m_lights;
+    QList<CKoObject *> m_motors;
+    QList<CKoObject *> m_selection;
+    QList<CKoObject *> m_objects3D;
+    QList<CKoObject *> m_pickableObjects;
+    bool m_loading = false;
+    bool m_destroying = false;
+    QVector3D m_roomSize = QVector3D(1000.0f, 500.0f, 1000.0f);
+    quint32 m_triangleCount = 0;
+    bool m_transformsDirty = false;
+    CKoObject *m_fixturesFolder = nullptr;
+    QString m_filePath;
+    QStringList m_failedLibraries;
+    QVector3D m_selectionCentre[2];
+    QVector3D m_keptCameraPosition;
+    float m_keptCameraRotation[2] = {0.0f, 0.0f};
+    static CKoProject *s_instance;
+};
