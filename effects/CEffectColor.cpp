@@ -325,19 +325,23 @@ CEffectColor::PixelReader::PixelReader(CEffectColor &effect, float tick)
     const double t = double(tick);
     if (!(t > 0.0)) {
         placeTick(m_ticks[0], 0);
-        return;
+    } else {
+        const double whole = std::floor(t);
+        if (whole >= double(std::numeric_limits<quint32>::max())) {
+            placeTick(m_ticks[0], std::numeric_limits<quint32>::max());
+        } else {
+            const quint32 n = quint32(whole);
+            m_tickFraction = float(t - whole);
+            placeTick(m_ticks[0], n);
+            m_blendTicks = m_interpolated && m_tickFraction > 0.0f;
+            if (m_blendTicks)
+                placeTick(m_ticks[1], n + 1);
+        }
     }
-    const double whole = std::floor(t);
-    if (whole >= double(std::numeric_limits<quint32>::max())) {
-        placeTick(m_ticks[0], std::numeric_limits<quint32>::max());
-        return;
-    }
-    const quint32 n = quint32(whole);
-    m_tickFraction = float(t - whole);
-    placeTick(m_ticks[0], n);
-    m_blendTicks = m_interpolated && m_tickFraction > 0.0f;
-    if (m_blendTicks)
-        placeTick(m_ticks[1], n + 1);
+    m_singleLayers = !m_grey && m_durationTicks > 0 && m_ticks[0].hasFrames
+                     && (!m_blendTicks || m_ticks[1].hasFrames);
+    for (int k = 0; k < m_frameCount && m_singleLayers; ++k)
+        m_singleLayers = m_frameLayers[k + 1] - m_frameLayers[k] == 1;
 }
 
 CEffectColor::PixelReader::~PixelReader()
@@ -382,7 +386,7 @@ int CEffectColor::PixelReader::frameSlot(int frame)
     return k;
 }
 
-void CEffectColor::PixelReader::paletteColour(quint32 r, quint32 level, Pixel &out) const
+const CEffectColor::PixelReader::PaletteEntry &CEffectColor::PixelReader::memoEntry(quint32 r, quint32 level) const
 {
     // Renderers paint with few distinct references (Plasma with 256 colours
     // at one level): each is resolved once and remembered.
@@ -391,8 +395,16 @@ void CEffectColor::PixelReader::paletteColour(quint32 r, quint32 level, Pixel &o
     if (entry.reference != reference) {
         entry.reference = reference;
         resolve(r, level, entry.colour);
+        entry.mask = 0;
+        for (int i = 0; i < QVexColor::ComponentCount; ++i)
+            entry.mask |= quint32(entry.colour.set[i]) << i;
     }
-    out = entry.colour;
+    return entry;
+}
+
+void CEffectColor::PixelReader::paletteColour(quint32 r, quint32 level, Pixel &out) const
+{
+    out = memoEntry(r, level).colour;
 }
 
 void CEffectColor::PixelReader::resolve(quint32 r, quint32 level, Pixel &out) const
@@ -419,6 +431,7 @@ void CEffectColor::PixelReader::resolve(quint32 r, quint32 level, Pixel &out) co
         out.set[i] = colour[i] >= 0.0f;
         out.value[i] = out.set[i] ? colour[i] : 0.0f;
     }
+    std::fill(out.value + QVexColor::ComponentCount, out.value + ValueLanes, 0.0f);
     const float intensity = out.set[QVexColor::Intensity] ? out.value[QVexColor::Intensity] : 1.0f;
     const float scaled = intensity * (float(level) / 65535.0f);
     out.set[QVexColor::Intensity] = scaled >= 0.0f;
@@ -469,12 +482,68 @@ void CEffectColor::PixelReader::tickPixel(const Tick &tick, const Pixel *frames,
     }
 }
 
+void CEffectColor::PixelReader::lerpValues(const float *a, const float *b, float x, float *out)
+{
+    float result[ValueLanes];
+    for (int i = 0; i < ValueLanes; ++i)
+        result[i] = (b[i] - a[i]) * x + a[i];
+    std::copy(result, result + ValueLanes, out);
+}
+
+void CEffectColor::PixelReader::pixelLerp(const Tick &tick, const PaletteEntry *const *entries, float *out)
+{
+    const float *a = entries[tick.first]->colour.value;
+    if (tick.second < 0)
+        std::copy(a, a + ValueLanes, out);
+    else
+        lerpValues(a, entries[tick.second]->colour.value, tick.fraction, out);
+}
+
+bool CEffectColor::PixelReader::blendOverSingleLayers(QVexColor &colour, quint32 x, quint32 y) const
+{
+    const int pixel = int(y * m_gridWidth + x);
+    const PaletteEntry *entries[MaxFrames] = {};
+    quint64 references[MaxFrames];
+    for (int k = 0; k < m_frameCount; ++k) {
+        const Layer &layer = m_layers[m_frameLayers[k]];
+        if (quint32(layer.width) != m_gridWidth || pixel >= layer.width * layer.height)
+            return false;
+        const QRgba64 px = reinterpret_cast<const QRgba64 *>(layer.bits + qsizetype(y) * layer.bytesPerLine)[x];
+        entries[k] = &memoEntry(px.red(), px.green());
+        references[k] = quint64(px.red()) | quint64(px.green()) << 32;
+    }
+    // A later lookup may have taken an earlier one's memo slot; and pixels
+    // of different set flags need the flag-wise crossfade.
+    const quint32 mask = entries[0]->mask;
+    for (int k = 0; k < m_frameCount; ++k) {
+        if (entries[k]->reference != references[k] || entries[k]->mask != mask)
+            return false;
+    }
+    // Unset values are 0 on both sides, and a lerp between zeros stays 0:
+    // with one mask, crossfadePixel is this lerp of every value.
+    float values[ValueLanes];
+    pixelLerp(m_ticks[0], entries, values);
+    if (m_blendTicks) {
+        float next[ValueLanes];
+        pixelLerp(m_ticks[1], entries, next);
+        lerpValues(values, next, m_tickFraction, values);
+    }
+    float components[QVexColor::ComponentCount];
+    for (int i = 0; i < QVexColor::ComponentCount; ++i)
+        components[i] = mask & (1u << i) ? values[i] : -1.0f;
+    m_colour.setComponents(components);
+    colour.blend(m_colour);
+    return true;
+}
+
 void CEffectColor::PixelReader::blendOver(QVexColor &colour, quint32 x, quint32 y) const
 {
     if (m_direct) {
         colour.blend(m_effect.colorAtTime(m_time, x, y));
         return;
     }
+    if (m_singleLayers && x < m_gridWidth && y < m_gridHeight && blendOverSingleLayers(colour, x, y))
+        return;
     Pixel pixel;
     if (m_durationTicks <= 0) {
         clearPixel(pixel);

@@ -172,10 +172,13 @@ public:
     void blendOver(QVexColor &colour, quint32 x, quint32 y) const;
 
 private:
-    // A colour as nine values and their set flags.
+    // A colour as nine values and their set flags; the values padded with
+    // zeros to a whole number of vector registers, so that a lerp of all of
+    // them compiles to a few vector operations.
+    static constexpr int ValueLanes = 12;
     struct Pixel
     {
-        float value[QVexColor::ComponentCount];
+        float value[ValueLanes];
         bool set[QVexColor::ComponentCount];
     };
     struct Layer
@@ -200,6 +203,9 @@ private:
     {
         quint64 reference;
         Pixel colour;
+        // The set flags as bits: pixels of one mask crossfade as plain
+        // lerps of all their values.
+        quint32 mask;
     };
     static constexpr int MemoSize = 256;
     static constexpr quint64 NoReference = ~quint64(0);
@@ -208,6 +214,11 @@ private:
     int frameSlot(int frame);
     void framePixel(int slot, quint32 x, quint32 y, Pixel &out) const;
     void paletteColour(quint32 r, quint32 level, Pixel &out) const;
+    const PaletteEntry &memoEntry(quint32 r, quint32 level) const;
+    bool blendOverSingleLayers(QVexColor &colour, quint32 x, quint32 y) const;
+    // out = (b - a) * x + a, lane by lane, as crossfadePixel computes a value.
+    static void lerpValues(const float *a, const float *b, float x, float *out);
+    static void pixelLerp(const Tick &tick, const PaletteEntry *const *entries, float *out);
     void resolve(quint32 r, quint32 level, Pixel &out) const;
     void tickPixel(const Tick &tick, const Pixel *frames, Pixel &out) const;
 
@@ -226,13 +237,16 @@ private:
     const float *m_gradientSteps = nullptr;
     int m_gradientPerSegment = 1;
     int m_gradientFlat = 0;
-    Pixel m_black;
+    Pixel m_black{};
     Tick m_ticks[2];
     bool m_blendTicks = false;
     float m_tickFraction = 0.0f;
     int m_frames[MaxFrames];
     int m_frameLayers[MaxFrames + 1];
     int m_frameCount = 0;
+    // Every frame read has one layer and no grey: the common case, read
+    // with one load and a memo lookup per frame.
+    bool m_singleLayers = false;
     QVarLengthArray<Layer, 64> m_layers;
     mutable PaletteEntry m_memo[MemoSize];
     // The pixel handed to QVexColor::blend, kept to spare its construction.

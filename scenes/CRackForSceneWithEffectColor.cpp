@@ -60,7 +60,13 @@ void CRackForSceneWithEffectColor::render(FixtureDataHash &output, qint64 positi
             }
             index = item->beam->index();
         }
-        QVexColor colour = record->beamColor(index);
+        // Blended in place, made first what beamColor would hand out: a
+        // fresh colour when none is set, else a copy's values.
+        QVexColor &colour = record->beamState(index).color;
+        if (colour.hasAnyComponent())
+            colour.fromVexColor(colour);
+        else
+            colour = QVexColor();
         pixels.blendOver(colour, quint32(item->number - 1), 0);
         record->setBeamColor(colour, index);
     }
