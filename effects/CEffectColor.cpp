@@ -386,19 +386,28 @@ int CEffectColor::PixelReader::frameSlot(int frame)
     return k;
 }
 
-const CEffectColor::PixelReader::PaletteEntry &CEffectColor::PixelReader::memoEntry(quint32 r, quint32 level) const
+void CEffectColor::PixelReader::refillMemo(PaletteEntry &entry, quint64 reference) const
+{
+    entry.reference = reference;
+    resolve(quint32(reference & 0xffffffffu), quint32(reference >> 32), entry.colour);
+    entry.mask = 0;
+    for (int i = 0; i < QVexColor::ComponentCount; ++i) {
+        entry.mask |= quint32(entry.colour.set[i]) << i;
+        entry.lanes[i] = entry.colour.set[i] ? entry.colour.value[i] : -1.0f;
+    }
+    std::fill(entry.lanes + QVexColor::ComponentCount, entry.lanes + ValueLanes, 0.0f);
+}
+
+// Looked up several times per beam: the hit stays inline.
+Q_ALWAYS_INLINE const CEffectColor::PixelReader::PaletteEntry &
+CEffectColor::PixelReader::memoEntry(quint32 r, quint32 level) const
 {
     // Renderers paint with few distinct references (Plasma with 256 colours
     // at one level): each is resolved once and remembered.
     const quint64 reference = quint64(r) | quint64(level) << 32;
     PaletteEntry &entry = m_memo[(r ^ (r >> 8) ^ (level >> 8)) & (MemoSize - 1)];
-    if (entry.reference != reference) {
-        entry.reference = reference;
-        resolve(r, level, entry.colour);
-        entry.mask = 0;
-        for (int i = 0; i < QVexColor::ComponentCount; ++i)
-            entry.mask |= quint32(entry.colour.set[i]) << i;
-    }
+    if (Q_UNLIKELY(entry.reference != reference))
+        refillMemo(entry, reference);
     return entry;
 }
 
@@ -482,7 +491,7 @@ void CEffectColor::PixelReader::tickPixel(const Tick &tick, const Pixel *frames,
     }
 }
 
-void CEffectColor::PixelReader::lerpValues(const float *a, const float *b, float x, float *out)
+Q_ALWAYS_INLINE void CEffectColor::PixelReader::lerpValues(const float *a, const float *b, float x, float *out)
 {
     float result[ValueLanes];
     for (int i = 0; i < ValueLanes; ++i)
@@ -490,13 +499,13 @@ void CEffectColor::PixelReader::lerpValues(const float *a, const float *b, float
     std::copy(result, result + ValueLanes, out);
 }
 
-void CEffectColor::PixelReader::pixelLerp(const Tick &tick, const PaletteEntry *const *entries, float *out)
+Q_ALWAYS_INLINE void CEffectColor::PixelReader::pixelLerp(const Tick &tick, const PaletteEntry *const *entries, float *out)
 {
-    const float *a = entries[tick.first]->colour.value;
+    const float *a = entries[tick.first]->lanes;
     if (tick.second < 0)
         std::copy(a, a + ValueLanes, out);
     else
-        lerpValues(a, entries[tick.second]->colour.value, tick.fraction, out);
+        lerpValues(a, entries[tick.second]->lanes, tick.fraction, out);
 }
 
 bool CEffectColor::PixelReader::blendOverSingleLayers(QVexColor &colour, quint32 x, quint32 y) const
@@ -519,8 +528,8 @@ bool CEffectColor::PixelReader::blendOverSingleLayers(QVexColor &colour, quint32
         if (entries[k]->reference != references[k] || entries[k]->mask != mask)
             return false;
     }
-    // Unset values are 0 on both sides, and a lerp between zeros stays 0:
-    // with one mask, crossfadePixel is this lerp of every value.
+    // With one mask, crossfadePixel is this lerp of every value, and the
+    // unset ones stay -1 on both sides.
     float values[ValueLanes];
     pixelLerp(m_ticks[0], entries, values);
     if (m_blendTicks) {
@@ -528,10 +537,7 @@ bool CEffectColor::PixelReader::blendOverSingleLayers(QVexColor &colour, quint32
         pixelLerp(m_ticks[1], entries, next);
         lerpValues(values, next, m_tickFraction, values);
     }
-    float components[QVexColor::ComponentCount];
-    for (int i = 0; i < QVexColor::ComponentCount; ++i)
-        components[i] = mask & (1u << i) ? values[i] : -1.0f;
-    m_colour.setComponents(components);
+    m_colour.setComponents(reinterpret_cast<const float(&)[QVexColor::ComponentCount]>(values));
     colour.blend(m_colour);
     return true;
 }

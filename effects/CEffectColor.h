@@ -203,6 +203,9 @@ private:
     {
         quint64 reference;
         Pixel colour;
+        // The values with -1 for an unset one, as QVexColor::setComponents
+        // takes them: a lerp between two -1 stays -1 exactly.
+        float lanes[ValueLanes];
         // The set flags as bits: pixels of one mask crossfade as plain
         // lerps of all their values.
         quint32 mask;
@@ -215,6 +218,7 @@ private:
     void framePixel(int slot, quint32 x, quint32 y, Pixel &out) const;
     void paletteColour(quint32 r, quint32 level, Pixel &out) const;
     const PaletteEntry &memoEntry(quint32 r, quint32 level) const;
+    void refillMemo(PaletteEntry &entry, quint64 reference) const;
     bool blendOverSingleLayers(QVexColor &colour, quint32 x, quint32 y) const;
     // out = (b - a) * x + a, lane by lane, as crossfadePixel computes a value.
     static void lerpValues(const float *a, const float *b, float x, float *out);
