@@ -508,8 +508,10 @@ Q_ALWAYS_INLINE void CEffectColor::PixelReader::pixelLerp(const Tick &tick, cons
         lerpValues(a, entries[tick.second]->lanes, tick.fraction, out);
 }
 
-bool CEffectColor::PixelReader::blendOverSingleLayers(QVexColor &colour, quint32 x, quint32 y) const
+bool CEffectColor::PixelReader::singleLayerValues(quint32 x, quint32 y, float (&values)[ValueLanes]) const
 {
+    if (!m_singleLayers || x >= m_gridWidth || y >= m_gridHeight)
+        return false;
     const int pixel = int(y * m_gridWidth + x);
     const PaletteEntry *entries[MaxFrames] = {};
     quint64 references[MaxFrames];
@@ -530,16 +532,35 @@ bool CEffectColor::PixelReader::blendOverSingleLayers(QVexColor &colour, quint32
     }
     // With one mask, crossfadePixel is this lerp of every value, and the
     // unset ones stay -1 on both sides.
-    float values[ValueLanes];
     pixelLerp(m_ticks[0], entries, values);
     if (m_blendTicks) {
         float next[ValueLanes];
         pixelLerp(m_ticks[1], entries, next);
         lerpValues(values, next, m_tickFraction, values);
     }
-    m_colour.setComponents(reinterpret_cast<const float(&)[QVexColor::ComponentCount]>(values));
-    colour.blend(m_colour);
     return true;
+}
+
+void CEffectColor::PixelReader::blendOverUnset(QVexColor &colour, quint32 x, quint32 y) const
+{
+    float values[ValueLanes];
+    if (!singleLayerValues(x, y, values)) {
+        colour = QVexColor();
+        blendOver(colour, x, y);
+        return;
+    }
+    // QVexColor::blend over a colour with nothing set (each value 0 behind
+    // its flag, the intensity reading 1), written out: what it leaves of
+    // the fresh colour (hue, saturation, mode, temperature) is what
+    // setComponents leaves too.
+    const float c = 1.0f;
+    const float mine = 0.0f;
+    const float d = values[QVexColor::Intensity] >= 0.0f ? values[QVexColor::Intensity] : 1.0f;
+    float blended[QVexColor::ComponentCount];
+    for (int i = 0; i < QVexColor::Intensity; ++i)
+        blended[i] = values[i] >= 0.0f ? std::min(1.0f, values[i] * d + mine * c * (1.0f - d)) : -1.0f;
+    blended[QVexColor::Intensity] = std::min(1.0f, c + d);
+    colour.setComponents(blended);
 }
 
 void CEffectColor::PixelReader::blendOver(QVexColor &colour, quint32 x, quint32 y) const
@@ -548,8 +569,12 @@ void CEffectColor::PixelReader::blendOver(QVexColor &colour, quint32 x, quint32 
         colour.blend(m_effect.colorAtTime(m_time, x, y));
         return;
     }
-    if (m_singleLayers && x < m_gridWidth && y < m_gridHeight && blendOverSingleLayers(colour, x, y))
+    float values[ValueLanes];
+    if (singleLayerValues(x, y, values)) {
+        m_colour.setComponents(reinterpret_cast<const float(&)[QVexColor::ComponentCount]>(values));
+        colour.blend(m_colour);
         return;
+    }
     Pixel pixel;
     if (m_durationTicks <= 0) {
         clearPixel(pixel);

@@ -170,6 +170,9 @@ public:
 
     // colour.blend(colorAtTime(tick, x, y)), to the bit.
     void blendOver(QVexColor &colour, quint32 x, quint32 y) const;
+    // colour = QVexColor(), then blendOver: a colour rack's usual case, a
+    // beam the scene gives no colour of its own.
+    void blendOverUnset(QVexColor &colour, quint32 x, quint32 y) const;
 
 private:
     // A colour as nine values and their set flags; the values padded with
@@ -219,7 +222,9 @@ private:
     void paletteColour(quint32 r, quint32 level, Pixel &out) const;
     const PaletteEntry &memoEntry(quint32 r, quint32 level) const;
     void refillMemo(PaletteEntry &entry, quint64 reference) const;
-    bool blendOverSingleLayers(QVexColor &colour, quint32 x, quint32 y) const;
+    // The lanes of the pixel's colour (-1 for an unset value) when every
+    // frame it is read from has one layer and one set mask.
+    bool singleLayerValues(quint32 x, quint32 y, float (&values)[ValueLanes]) const;
     // out = (b - a) * x + a, lane by lane, as crossfadePixel computes a value.
     static void lerpValues(const float *a, const float *b, float x, float *out);
     static void pixelLerp(const Tick &tick, const PaletteEntry *const *entries, float *out);

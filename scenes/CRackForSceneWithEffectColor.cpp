@@ -60,14 +60,15 @@ void CRackForSceneWithEffectColor::render(FixtureDataHash &output, qint64 positi
             }
             index = item->beam->index();
         }
-        // Blended in place, made first what beamColor would hand out: a
-        // fresh colour when none is set, else a copy's values.
+        // Blended in place over what beamColor would hand out: a copy's
+        // values, or a fresh colour when none is set.
         QVexColor &colour = record->beamState(index).color;
-        if (colour.hasAnyComponent())
+        if (colour.hasAnyComponent()) {
             colour.fromVexColor(colour);
-        else
-            colour = QVexColor();
-        pixels.blendOver(colour, quint32(item->number - 1), 0);
+            pixels.blendOver(colour, quint32(item->number - 1), 0);
+        } else {
+            pixels.blendOverUnset(colour, quint32(item->number - 1), 0);
+        }
         record->setBeamColor(colour, index);
     }
 }
