@@ -440,7 +440,6 @@ void CEffectColor::PixelReader::resolve(quint32 r, quint32 level, Pixel &out) co
         out.set[i] = colour[i] >= 0.0f;
         out.value[i] = out.set[i] ? colour[i] : 0.0f;
     }
-    std::fill(out.value + QVexColor::ComponentCount, out.value + ValueLanes, 0.0f);
     const float intensity = out.set[QVexColor::Intensity] ? out.value[QVexColor::Intensity] : 1.0f;
     const float scaled = intensity * (float(level) / 65535.0f);
     out.set[QVexColor::Intensity] = scaled >= 0.0f;

@@ -175,15 +175,15 @@ public:
     void blendOverUnset(QVexColor &colour, quint32 x, quint32 y) const;
 
 private:
-    // A colour as nine values and their set flags; the values padded with
-    // zeros to a whole number of vector registers, so that a lerp of all of
-    // them compiles to a few vector operations.
-    static constexpr int ValueLanes = 12;
+    // A colour as nine values and their set flags.
     struct Pixel
     {
-        float value[ValueLanes];
+        float value[QVexColor::ComponentCount];
         bool set[QVexColor::ComponentCount];
     };
+    // Nine values padded with zeros to a whole number of vector registers,
+    // so that a lerp of all of them compiles to a few vector operations.
+    static constexpr int ValueLanes = 12;
     struct Layer
     {
         const uchar *bits;
@@ -246,7 +246,7 @@ private:
     const float *m_gradientSteps = nullptr;
     int m_gradientPerSegment = 1;
     int m_gradientFlat = 0;
-    Pixel m_black{};
+    Pixel m_black;
     Tick m_ticks[2];
     bool m_blendTicks = false;
     float m_tickFraction = 0.0f;
