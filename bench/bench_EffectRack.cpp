@@ -123,7 +123,9 @@ Rig &rig()
     return r;
 }
 
-void BM_ColourRackPlasma(benchmark::State &state)
+// Renders the rack into the rig's table once per iteration; a table
+// cleared first (untimed) is what a scene's tick hands the rack.
+void renderRack(benchmark::State &state, bool clearFirst)
 {
     Rig &r = rig();
     if (!r.ok) {
@@ -132,6 +134,11 @@ void BM_ColourRackPlasma(benchmark::State &state)
     }
     long allocations = 0;
     for (auto _ : state) {
+        if (clearFirst) {
+            state.PauseTiming();
+            clearFixtureDataValues(r.table);
+            state.ResumeTiming();
+        }
         const long before = g_allocations.load(std::memory_order_relaxed);
         r.rack->render(r.table, 1020, 0.0f);
         allocations += g_allocations.load(std::memory_order_relaxed) - before;
@@ -141,7 +148,20 @@ void BM_ColourRackPlasma(benchmark::State &state)
     state.counters["allocs/render"] = double(allocations) / double(state.iterations());
     state.SetItemsProcessed(state.iterations() * r.beams);
 }
+
+// Each render blends over the colours the last one left.
+void BM_ColourRackPlasma(benchmark::State &state)
+{
+    renderRack(state, false);
+}
 BENCHMARK(BM_ColourRackPlasma)->Unit(benchmark::kMillisecond);
+
+// The beams start with no colour, as a scene clears its table first.
+void BM_ColourRackPlasmaOverCleared(benchmark::State &state)
+{
+    renderRack(state, true);
+}
+BENCHMARK(BM_ColourRackPlasmaOverCleared)->Unit(benchmark::kMillisecond);
 
 // The effect's share of that render: every pixel read once at the same tick.
 void BM_PlasmaPixelReads(benchmark::State &state)
@@ -161,6 +181,33 @@ void BM_PlasmaPixelReads(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * r.beams);
 }
 BENCHMARK(BM_PlasmaPixelReads)->Unit(benchmark::kMillisecond);
+
+// The same reads as the rack makes them: one reader for the render, each
+// pixel blended over a colour, with no record written.
+void BM_PlasmaReaderBlends(benchmark::State &state)
+{
+    Rig &r = rig();
+    auto *effect = r.ok ? qobject_cast<CEffectColor *>(r.rack->effect().data()) : nullptr;
+    if (!effect) {
+        state.SkipWithError("rig could not be built");
+        return;
+    }
+    const QVexColor start = QVexColor::fromRgbF(0.2f, 0.4f, 0.6f, 1.0f);
+    long allocations = 0;
+    for (auto _ : state) {
+        const long before = g_allocations.load(std::memory_order_relaxed);
+        const CEffectColor::PixelReader pixels(*effect, 25.5f);
+        for (int x = 0; x < r.beams; ++x) {
+            QVexColor c = start;
+            pixels.blendOver(c, quint32(x), 0);
+            benchmark::DoNotOptimize(c);
+        }
+        allocations += g_allocations.load(std::memory_order_relaxed) - before;
+    }
+    state.counters["allocs/render"] = double(allocations) / double(state.iterations());
+    state.SetItemsProcessed(state.iterations() * r.beams);
+}
+BENCHMARK(BM_PlasmaReaderBlends)->Unit(benchmark::kMillisecond);
 
 // The model's share: every beam's colour read, blended and written back.
 void BM_BeamColourWrites(benchmark::State &state)

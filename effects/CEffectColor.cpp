@@ -325,19 +325,23 @@ CEffectColor::PixelReader::PixelReader(CEffectColor &effect, float tick)
     const double t = double(tick);
     if (!(t > 0.0)) {
         placeTick(m_ticks[0], 0);
-        return;
+    } else {
+        const double whole = std::floor(t);
+        if (whole >= double(std::numeric_limits<quint32>::max())) {
+            placeTick(m_ticks[0], std::numeric_limits<quint32>::max());
+        } else {
+            const quint32 n = quint32(whole);
+            m_tickFraction = float(t - whole);
+            placeTick(m_ticks[0], n);
+            m_blendTicks = m_interpolated && m_tickFraction > 0.0f;
+            if (m_blendTicks)
+                placeTick(m_ticks[1], n + 1);
+        }
     }
-    const double whole = std::floor(t);
-    if (whole >= double(std::numeric_limits<quint32>::max())) {
-        placeTick(m_ticks[0], std::numeric_limits<quint32>::max());
-        return;
-    }
-    const quint32 n = quint32(whole);
-    m_tickFraction = float(t - whole);
-    placeTick(m_ticks[0], n);
-    m_blendTicks = m_interpolated && m_tickFraction > 0.0f;
-    if (m_blendTicks)
-        placeTick(m_ticks[1], n + 1);
+    m_singleLayers = !m_grey && m_durationTicks > 0 && m_ticks[0].hasFrames
+                     && (!m_blendTicks || m_ticks[1].hasFrames);
+    for (int k = 0; k < m_frameCount && m_singleLayers; ++k)
+        m_singleLayers = m_frameLayers[k + 1] - m_frameLayers[k] == 1;
 }
 
 CEffectColor::PixelReader::~PixelReader()
@@ -382,17 +386,34 @@ int CEffectColor::PixelReader::frameSlot(int frame)
     return k;
 }
 
-void CEffectColor::PixelReader::paletteColour(quint32 r, quint32 level, Pixel &out) const
+void CEffectColor::PixelReader::refillMemo(PaletteEntry &entry, quint64 reference) const
+{
+    entry.reference = reference;
+    resolve(quint32(reference & 0xffffffffu), quint32(reference >> 32), entry.colour);
+    entry.mask = 0;
+    for (int i = 0; i < QVexColor::ComponentCount; ++i) {
+        entry.mask |= quint32(entry.colour.set[i]) << i;
+        entry.lanes[i] = entry.colour.set[i] ? entry.colour.value[i] : -1.0f;
+    }
+    std::fill(entry.lanes + QVexColor::ComponentCount, entry.lanes + ValueLanes, 0.0f);
+}
+
+// Looked up several times per beam: the hit stays inline.
+Q_ALWAYS_INLINE const CEffectColor::PixelReader::PaletteEntry &
+CEffectColor::PixelReader::memoEntry(quint32 r, quint32 level) const
 {
     // Renderers paint with few distinct references (Plasma with 256 colours
     // at one level): each is resolved once and remembered.
     const quint64 reference = quint64(r) | quint64(level) << 32;
     PaletteEntry &entry = m_memo[(r ^ (r >> 8) ^ (level >> 8)) & (MemoSize - 1)];
-    if (entry.reference != reference) {
-        entry.reference = reference;
-        resolve(r, level, entry.colour);
-    }
-    out = entry.colour;
+    if (Q_UNLIKELY(entry.reference != reference))
+        refillMemo(entry, reference);
+    return entry;
+}
+
+void CEffectColor::PixelReader::paletteColour(quint32 r, quint32 level, Pixel &out) const
+{
+    out = memoEntry(r, level).colour;
 }
 
 void CEffectColor::PixelReader::resolve(quint32 r, quint32 level, Pixel &out) const
@@ -469,10 +490,88 @@ void CEffectColor::PixelReader::tickPixel(const Tick &tick, const Pixel *frames,
     }
 }
 
+Q_ALWAYS_INLINE void CEffectColor::PixelReader::lerpValues(const float *a, const float *b, float x, float *out)
+{
+    float result[ValueLanes];
+    for (int i = 0; i < ValueLanes; ++i)
+        result[i] = (b[i] - a[i]) * x + a[i];
+    std::copy(result, result + ValueLanes, out);
+}
+
+Q_ALWAYS_INLINE void CEffectColor::PixelReader::pixelLerp(const Tick &tick, const PaletteEntry *const *entries, float *out)
+{
+    const float *a = entries[tick.first]->lanes;
+    if (tick.second < 0)
+        std::copy(a, a + ValueLanes, out);
+    else
+        lerpValues(a, entries[tick.second]->lanes, tick.fraction, out);
+}
+
+bool CEffectColor::PixelReader::singleLayerValues(quint32 x, quint32 y, float (&values)[ValueLanes]) const
+{
+    if (!m_singleLayers || x >= m_gridWidth || y >= m_gridHeight)
+        return false;
+    const int pixel = int(y * m_gridWidth + x);
+    const PaletteEntry *entries[MaxFrames] = {};
+    quint64 references[MaxFrames];
+    for (int k = 0; k < m_frameCount; ++k) {
+        const Layer &layer = m_layers[m_frameLayers[k]];
+        if (quint32(layer.width) != m_gridWidth || pixel >= layer.width * layer.height)
+            return false;
+        const QRgba64 px = reinterpret_cast<const QRgba64 *>(layer.bits + qsizetype(y) * layer.bytesPerLine)[x];
+        entries[k] = &memoEntry(px.red(), px.green());
+        references[k] = quint64(px.red()) | quint64(px.green()) << 32;
+    }
+    // A later lookup may have taken an earlier one's memo slot; and pixels
+    // of different set flags need the flag-wise crossfade.
+    const quint32 mask = entries[0]->mask;
+    for (int k = 0; k < m_frameCount; ++k) {
+        if (entries[k]->reference != references[k] || entries[k]->mask != mask)
+            return false;
+    }
+    // With one mask, crossfadePixel is this lerp of every value, and the
+    // unset ones stay -1 on both sides.
+    pixelLerp(m_ticks[0], entries, values);
+    if (m_blendTicks) {
+        float next[ValueLanes];
+        pixelLerp(m_ticks[1], entries, next);
+        lerpValues(values, next, m_tickFraction, values);
+    }
+    return true;
+}
+
+void CEffectColor::PixelReader::blendOverUnset(QVexColor &colour, quint32 x, quint32 y) const
+{
+    float values[ValueLanes];
+    if (!singleLayerValues(x, y, values)) {
+        colour = QVexColor();
+        blendOver(colour, x, y);
+        return;
+    }
+    // QVexColor::blend over a colour with nothing set (each value 0 behind
+    // its flag, the intensity reading 1), written out: what it leaves of
+    // the fresh colour (hue, saturation, mode, temperature) is what
+    // setComponents leaves too.
+    const float c = 1.0f;
+    const float mine = 0.0f;
+    const float d = values[QVexColor::Intensity] >= 0.0f ? values[QVexColor::Intensity] : 1.0f;
+    float blended[QVexColor::ComponentCount];
+    for (int i = 0; i < QVexColor::Intensity; ++i)
+        blended[i] = values[i] >= 0.0f ? std::min(1.0f, values[i] * d + mine * c * (1.0f - d)) : -1.0f;
+    blended[QVexColor::Intensity] = std::min(1.0f, c + d);
+    colour.setComponents(blended);
+}
+
 void CEffectColor::PixelReader::blendOver(QVexColor &colour, quint32 x, quint32 y) const
 {
     if (m_direct) {
         colour.blend(m_effect.colorAtTime(m_time, x, y));
+        return;
+    }
+    float values[ValueLanes];
+    if (singleLayerValues(x, y, values)) {
+        m_colour.setComponents(reinterpret_cast<const float(&)[QVexColor::ComponentCount]>(values));
+        colour.blend(m_colour);
         return;
     }
     Pixel pixel;

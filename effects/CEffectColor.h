@@ -170,6 +170,9 @@ public:
 
     // colour.blend(colorAtTime(tick, x, y)), to the bit.
     void blendOver(QVexColor &colour, quint32 x, quint32 y) const;
+    // colour = QVexColor(), then blendOver: a colour rack's usual case, a
+    // beam the scene gives no colour of its own.
+    void blendOverUnset(QVexColor &colour, quint32 x, quint32 y) const;
 
 private:
     // A colour as nine values and their set flags.
@@ -178,6 +181,9 @@ private:
         float value[QVexColor::ComponentCount];
         bool set[QVexColor::ComponentCount];
     };
+    // Nine values padded with zeros to a whole number of vector registers,
+    // so that a lerp of all of them compiles to a few vector operations.
+    static constexpr int ValueLanes = 12;
     struct Layer
     {
         const uchar *bits;
@@ -200,6 +206,12 @@ private:
     {
         quint64 reference;
         Pixel colour;
+        // The values with -1 for an unset one, as QVexColor::setComponents
+        // takes them: a lerp between two -1 stays -1 exactly.
+        float lanes[ValueLanes];
+        // The set flags as bits: pixels of one mask crossfade as plain
+        // lerps of all their values.
+        quint32 mask;
     };
     static constexpr int MemoSize = 256;
     static constexpr quint64 NoReference = ~quint64(0);
@@ -208,6 +220,14 @@ private:
     int frameSlot(int frame);
     void framePixel(int slot, quint32 x, quint32 y, Pixel &out) const;
     void paletteColour(quint32 r, quint32 level, Pixel &out) const;
+    const PaletteEntry &memoEntry(quint32 r, quint32 level) const;
+    void refillMemo(PaletteEntry &entry, quint64 reference) const;
+    // The lanes of the pixel's colour (-1 for an unset value) when every
+    // frame it is read from has one layer and one set mask.
+    bool singleLayerValues(quint32 x, quint32 y, float (&values)[ValueLanes]) const;
+    // out = (b - a) * x + a, lane by lane, as crossfadePixel computes a value.
+    static void lerpValues(const float *a, const float *b, float x, float *out);
+    static void pixelLerp(const Tick &tick, const PaletteEntry *const *entries, float *out);
     void resolve(quint32 r, quint32 level, Pixel &out) const;
     void tickPixel(const Tick &tick, const Pixel *frames, Pixel &out) const;
 
@@ -233,6 +253,9 @@ private:
     int m_frames[MaxFrames];
     int m_frameLayers[MaxFrames + 1];
     int m_frameCount = 0;
+    // Every frame read has one layer and no grey: the common case, read
+    // with one load and a memo lookup per frame.
+    bool m_singleLayers = false;
     QVarLengthArray<Layer, 64> m_layers;
     mutable PaletteEntry m_memo[MemoSize];
     // The pixel handed to QVexColor::blend, kept to spare its construction.

@@ -60,8 +60,15 @@ void CRackForSceneWithEffectColor::render(FixtureDataHash &output, qint64 positi
             }
             index = item->beam->index();
         }
-        QVexColor colour = record->beamColor(index);
-        pixels.blendOver(colour, quint32(item->number - 1), 0);
+        // Blended in place over what beamColor would hand out: a copy's
+        // values, or a fresh colour when none is set.
+        QVexColor &colour = record->beamState(index).color;
+        if (colour.hasAnyComponent()) {
+            colour.fromVexColor(colour);
+            pixels.blendOver(colour, quint32(item->number - 1), 0);
+        } else {
+            pixels.blendOverUnset(colour, quint32(item->number - 1), 0);
+        }
         record->setBeamColor(colour, index);
     }
 }

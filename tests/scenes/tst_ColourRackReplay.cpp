@@ -336,7 +336,11 @@ private slots:
         QTest::newRow("plasma over colours") << false << 129 << 4000 << none << false << true;
         QTest::newRow("plasma emitters over colours") << false << 129 << 2000 << kEmitterPalette << false << true;
         QTest::newRow("plasma grey") << false << 129 << 4000 << none << true << false;
+        QTest::newRow("plasma over nothing") << false << 129 << 4000 << none << false << false;
         QTest::newRow("knight rider emitters") << false << 127 << 2000 << kEmitterPalette << false << false;
+        // One layer of list colours whose set components differ: pixels
+        // crossfade between colours that leave different emitters unset.
+        QTest::newRow("sweep emitters over colours") << false << 134 << 2000 << kEmitterPalette << false << true;
         QTest::newRow("plasma value") << true << 623 << 2000 << none << false << true;
     }
 
