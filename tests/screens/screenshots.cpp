@@ -99,7 +99,12 @@
 #include "QPXR5AdvancedPushButton.h"
 #include "QPXR5MainWindowBorderless.h"
 #include "QScrollableTabWidget.h"
+#include "CFixture.h"
+#include "CShow.h"
+#include "QControlPatchList.h"
+#include "QSetupListWidget.h"
 #include "QSetupWidget.h"
+#include "SetupFixtureActions.h"
 #include "QSwitchButton.h"
 #include "QTimeEditingWidget.h"
 #include "QTimeStepWindow.h"
@@ -1775,11 +1780,32 @@ Shot panTiltGridGallery(Demo &)
 Shot setupPanTiltLimits(Demo &demo)
 {
     Shot shot = mainWindowOnPage(demo, QZentrova5MainWindow::SetupPage);
-    QListWidget *list = demo.mainWindow->setupWidget()->fixtureList();
-    const QList<QListWidgetItem *> heads = list->findItems(QStringLiteral("Head"), Qt::MatchEndsWith);
-    list->clearSelection();
-    if (!heads.isEmpty())
-        heads.first()->setSelected(true);
+    QSetupWidget *page = demo.mainWindow->setupWidget();
+    QList<CFixture *> heads;
+    if (const CShow *show = CShow::instance()) {
+        for (CFixture *fixture : show->GetFixtures()) {
+            if (fixture->name().endsWith(QStringLiteral("Head")) && heads.isEmpty())
+                heads << fixture;
+        }
+    }
+    page->setFixtureSelection(heads);
+    return shot;
+}
+
+// The SETUP page on its LIST tab: the first fixture selected and unfolded
+// into its channels.
+Shot setupPageList(Demo &demo)
+{
+    Shot shot = mainWindowOnPage(demo, QZentrova5MainWindow::SetupPage);
+    QSetupWidget *page = demo.mainWindow->setupWidget();
+    page->setCurrentTab(QSetupWidget::ListTab);
+    const CShow *show = CShow::instance();
+    page->setFixtureSelection(show && !show->GetFixtures().isEmpty() ? QList<CFixture *>{show->GetFixtures().first()}
+                                                                     : QList<CFixture *>());
+    QControlPatchList *list = page->listPage()->patchList();
+    list->setAnimated(false);
+    page->listPage()->rebuildList();
+    list->expand(list->model()->index(0, 0));
     return shot;
 }
 
@@ -2967,6 +2993,21 @@ QList<Screen> screens()
         // -- timeline style --
         {"timeline_style", timeLineStyleTables},
         // -- end timeline style --
+        // -- setup page and patch list --
+        {"setup_page_list", setupPageList},
+        {"setup_group_question",
+         [](Demo &demo) {
+             auto *box = new QDialogMessage(demo.mainWindow, QObject::tr("New Group"),
+                                            QObject::tr("Do you want to create a new group?"),
+                                            QDialogButtonBox::Yes | QDialogButtonBox::No, QDialogButtonBox::Yes);
+             box->addDoNotShowAgain();
+             return Shot{box, true};
+         }},
+        {"setup_rename_dialog",
+         [](Demo &demo) { return Shot{setupCreateRenameDialog(demo.mainWindow, QStringLiteral("Spot")), true}; }},
+        {"setup_duplicate_dialog",
+         [](Demo &demo) { return Shot{setupCreateDuplicateDialog(demo.mainWindow, 32), true}; }},
+        // -- end setup page and patch list --
         {"main_window_locked", mainWindowLocked},
     };
 }
