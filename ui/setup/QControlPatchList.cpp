@@ -20,6 +20,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QSet>
 
 QControlPatchList::QControlPatchList(QWidget *parent)
     : QTreeView(parent)
@@ -107,13 +108,21 @@ void QControlPatchList::updateView(bool forceRebuild)
         m_model->rebuild();
     else
         m_model->refreshRows();
+    // Neighbouring rows make one range: a selection of thousands of rows
+    // stays a few ranges for the selection model to merge.
+    const QSet<CFixture *> wanted(m_selection.begin(), m_selection.end());
     QItemSelection rows;
     QModelIndex last;
-    for (int row = 0; row < m_model->rowCount(); ++row) {
-        const QModelIndex index = m_model->index(row, 0);
-        if (m_selection.contains(m_model->itemAt(index)->fixture())) {
-            rows.select(index, index);
-            last = index;
+    int first = -1;
+    const int count = m_model->rowCount();
+    for (int row = 0; row <= count; ++row) {
+        const bool selected = row < count && wanted.contains(m_model->rootItem()->child(row)->fixture());
+        if (selected && first < 0)
+            first = row;
+        if (!selected && first >= 0) {
+            last = m_model->index(row - 1, 0);
+            rows.append(QItemSelectionRange(m_model->index(first, 0), last));
+            first = -1;
         }
     }
     selection->select(rows, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);

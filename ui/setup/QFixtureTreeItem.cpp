@@ -14,6 +14,7 @@ QFixtureTreeItem::~QFixtureTreeItem()
 
 void QFixtureTreeItem::appendChild(QFixtureTreeItem *child)
 {
+    child->m_row = m_children.size();
     m_children.append(child);
 }
 
@@ -41,5 +42,5 @@ void QFixtureTreeItem::setData(int column, const QVariant &value)
 
 int QFixtureTreeItem::row() const
 {
-    return m_parent ? m_parent->m_children.indexOf(const_cast<QFixtureTreeItem *>(this)) : 0;
+    return m_parent ? m_row : 0;
 }

@@ -34,4 +34,7 @@ private:
     QList<QVariant> m_values;
     CFixture *m_fixture;
     QFixtureTreeItem *m_parent;
+    // Position among the parent's children, kept by appendChild: asked for
+    // every parent() the view makes.
+    int m_row = 0;
 };

@@ -61,38 +61,43 @@ QString fixtureTreeGroupText(const CFixture *fixture)
     return names.join(QStringLiteral(" , "));
 }
 
-// The limits a channel row shows: pan and tilt win over the dimmer.
-bool fixtureTreeRange(const CFixture *fixture, int channel, float *min, float *max)
+// The percent texts of one fixture's three ranges, made once for all its
+// channel rows: a large patch has tens of thousands of them.
+class FixtureTreeRanges
 {
-    bool found = false;
-    if (fixture->channelAt(channel)->isDimmer()) {
-        *min = fixture->minDimmer();
-        *max = fixture->maxDimmer();
-        found = true;
-    }
-    const CFPXChannel *profileChannel = fixture->profile() ? fixture->profile()->channelAt(channel) : nullptr;
-    const int type = profileChannel ? profileChannel->getType() : -1;
-    if (type == FixtureTreePanType) {
-        *min = fixture->minPan();
-        *max = fixture->maxPan();
-        found = true;
-    } else if (type == FixtureTreeTiltType) {
-        *min = fixture->minTilt();
-        *max = fixture->maxTilt();
-        found = true;
-    }
-    return found;
-}
+public:
+    explicit FixtureTreeRanges(const CFixture *fixture) : m_fixture(fixture) {}
 
-void fixtureTreeWriteRange(QFixtureTreeItem *item, const CFixture *fixture, int channel)
-{
-    float min = 0.0f;
-    float max = 0.0f;
-    if (fixtureTreeRange(fixture, channel, &min, &max)) {
-        item->setData(QFixtureTreeModel::MinValueColumn, QFixtureTreeModel::percentText(min));
-        item->setData(QFixtureTreeModel::MaxValueColumn, QFixtureTreeModel::percentText(max));
+    // Pan and tilt limits win over the dimmer's.
+    void write(QFixtureTreeItem *item, int channel)
+    {
+        const CFPXChannel *profileChannel =
+            m_fixture->profile() ? m_fixture->profile()->channelAt(channel) : nullptr;
+        const int type = profileChannel ? profileChannel->getType() : -1;
+        int range = -1;
+        if (type == FixtureTreePanType)
+            range = 1;
+        else if (type == FixtureTreeTiltType)
+            range = 2;
+        else if (m_fixture->channelAt(channel)->isDimmer())
+            range = 0;
+        if (range < 0)
+            return;
+        if (m_texts[range].isEmpty()) {
+            const float limits[3][2] = {{m_fixture->minDimmer(), m_fixture->maxDimmer()},
+                                        {m_fixture->minPan(), m_fixture->maxPan()},
+                                        {m_fixture->minTilt(), m_fixture->maxTilt()}};
+            m_texts[range] = QStringList{QFixtureTreeModel::percentText(limits[range][0]),
+                                         QFixtureTreeModel::percentText(limits[range][1])};
+        }
+        item->setData(QFixtureTreeModel::MinValueColumn, m_texts[range].first());
+        item->setData(QFixtureTreeModel::MaxValueColumn, m_texts[range].last());
     }
-}
+
+private:
+    const CFixture *m_fixture;
+    QStringList m_texts[3];
+};
 
 void fixtureTreeWritePanTilt(QFixtureTreeItem *item, const CFixture *fixture)
 {
@@ -265,13 +270,14 @@ void QFixtureTreeModel::rebuild()
         m_root->appendChild(row);
         const int start = fixture->addr() ? int(fixture->addr()->address) : 0;
         const CFPXFixture *profile = fixture->profile();
+        FixtureTreeRanges ranges(fixture);
         for (int i = 0; i < fixture->channelCount(); ++i) {
             auto *channel = new QFixtureTreeItem(values, fixture, row);
             channel->setData(AddressColumn, start + i);
             const CFPXChannel *profileChannel = profile ? profile->channelAt(i) : nullptr;
             channel->setData(NameColumn, profileChannel ? profileChannel->getName() : QString());
             fixtureTreeWriteChannelFlags(channel, fixture, i);
-            fixtureTreeWriteRange(channel, fixture, i);
+            ranges.write(channel, i);
             row->appendChild(channel);
         }
     }
@@ -292,8 +298,9 @@ void QFixtureTreeModel::refreshRows()
         if (fixtureTreeAnyPanTilt(fixture))
             fixtureTreeWritePanTilt(row, fixture);
         const int channels = qMin(row->childCount(), fixture->channelCount());
+        FixtureTreeRanges ranges(fixture);
         for (int i = 0; i < channels; ++i)
-            fixtureTreeWriteRange(row->child(i), fixture, i);
+            ranges.write(row->child(i), i);
     }
 }
 
