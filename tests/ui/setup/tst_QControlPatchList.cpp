@@ -6,11 +6,15 @@
 #include "QFixtureTreeItem.h"
 #include "QFixtureTreeModel.h"
 #include "QSetupListWidget.h"
+#include "QWidgetRename.h"
 #include "QZentrova5Style.h"
 #include "SetupFixtureActions.h"
 #include "ZenTestMain.h"
 
+#include <QLineEdit>
+#include <QMenu>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QUndoStack>
 #include <QtTest>
 
@@ -248,6 +252,122 @@ private slots:
         QCOMPARE(undoStack()->count(), 1);
         for (int row = 0; row < 3; ++row)
             QCOMPARE(cell(list, row, -1, 1).data().toString(), QStringLiteral("%1.Spot").arg(row + 1));
+    }
+    // The menu's states as it opens; a right click runs it, Escape closes.
+    void menuStates_data()
+    {
+        QTest::addColumn<int>("groups");
+        QTest::addColumn<bool>("select");
+        QTest::addColumn<bool>("groupMenus");
+        QTest::newRow("only All") << 0 << true << false;
+        QTest::newRow("no selection") << 2 << false << false;
+        QTest::newRow("selection and groups") << 2 << true << true;
+    }
+    void menuStates()
+    {
+        QFETCH(int, groups);
+        QFETCH(bool, select);
+        QFETCH(bool, groupMenus);
+        CDmxFixture *fixture = m_rig.patch(4, 1);
+        for (int i = 0; i < groups; ++i)
+            m_rig.project->insertFixtureGroup(new CFixtureGroup(QStringLiteral("G%1").arg(i + 1)), -1);
+        if (groups > 0)
+            m_rig.project->fixtureGroupAt(2)->append(fixture);
+        QControlPatchList list;
+        list.setSelectedFixtures(select ? QList<CFixture *>{fixture} : QList<CFixture *>());
+        list.updateView(true);
+        QTimer::singleShot(0, list.contextMenu(), [&list] { list.contextMenu()->close(); });
+        list.onControlPatchMenuRequested(QPoint(5, 5));
+        const QList<QAction *> actions = list.contextMenu()->actions();
+        QCOMPARE(actions.at(1)->isEnabled(), select); // Delete
+        QCOMPARE(actions.at(4)->isEnabled(), false); // Paste, nothing copied
+        QCOMPARE(list.addToGroupMenu()->isEnabled(), groupMenus);
+        QCOMPARE(list.removeFromGroupMenu()->isEnabled(), groupMenus);
+        if (!groupMenus)
+            return;
+        // One fixture in group 2: it may join group 1 and leave group 2.
+        const QList<QAction *> add = list.addToGroupMenu()->actions();
+        const QList<QAction *> remove = list.removeFromGroupMenu()->actions();
+        QCOMPARE(add.size(), 2);
+        QCOMPARE(add.at(0)->text(), QStringLiteral("G1"));
+        QVERIFY(add.at(0)->isEnabled());
+        QVERIFY(!add.at(1)->isEnabled());
+        QVERIFY(!remove.at(0)->isEnabled());
+        QVERIFY(remove.at(1)->isEnabled());
+        list.onRemoveFromGroupMenu(remove.at(1));
+        QVERIFY(!m_rig.project->groupsContaining(fixture).contains(m_rig.project->fixtureGroupAt(2)));
+        QCOMPARE(undoStack()->text(0), QStringLiteral("Remove Fixtures From Group"));
+    }
+
+    // Paste puts the copies at address 1 of the first copied fixture's
+    // universe, or the first free block after it.
+    void copyAndPaste()
+    {
+        m_rig.project->SetUniverseCount(2);
+        CDmxFixture *source = m_rig.patch(4, 100, 2);
+        QControlPatchList list;
+        list.setSelectedFixtures({source});
+        list.updateView(true);
+        list.onCopyFixture();
+        QVERIFY(list.pasteAction()->isEnabled());
+        list.onPasteFixure();
+        QCOMPARE(m_rig.project->GetFixtureCount(), 2);
+        QCOMPARE(undoStack()->text(0), QStringLiteral("Duplicate Fixture(s)"));
+        QStringList places;
+        for (const CFixture *fixture : m_rig.project->GetFixtures())
+            places << PatchGridRig::where(fixture);
+        places.sort();
+        QCOMPARE(places, (QStringList{"2.1", "2.100"}));
+        // A copied fixture deleted since is dropped: nothing left to paste.
+        undoStack()->clear();
+        list.onDeleteFixture();
+        QCOMPARE(list.selectedFixtures(), QList<CFixture *>());
+        QCOMPARE(m_rig.project->GetFixtureCount(), 1);
+        QCOMPARE(undoStack()->text(0), QStringLiteral("Delete Fixture(s)"));
+        list.onPasteFixure();
+        QVERIFY(!list.pasteAction()->isEnabled());
+        QCOMPARE(m_rig.project->GetFixtureCount(), 1);
+    }
+
+    // A double click on a fixture's name opens the rename dialog, never an
+    // editor in the cell; the typed trailing number is dropped.
+    void doubleClickRenames()
+    {
+        CDmxFixture *fixture = m_rig.patch(4, 1, 1, QStringLiteral("Wash"));
+        QControlPatchList list;
+        list.setAnimated(false);
+        list.resize(1000, 400);
+        list.updateView(true);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        const QPoint name = list.visualRect(list.model()->index(0, 1)).center();
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, name);
+        QString shown;
+        setuplibrary::ModalAnswer answer([&](QWidget *dialog) {
+            auto *page = dialog->findChild<QWidgetRename *>(QStringLiteral("DialogMainWidget"));
+            QVERIFY(page);
+            shown = page->text();
+            page->lineEdit()->setText(QStringLiteral("Spot.12"));
+            QTest::keyClick(page->lineEdit(), Qt::Key_Return);
+        });
+        QTest::mouseDClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, name);
+        QCOMPARE(shown, QStringLiteral("Wash"));
+        QCOMPARE(fixture->name(), QStringLiteral("Spot"));
+        QVERIFY(!list.findChild<QLineEdit *>());
+        QCOMPARE(list.model()->index(0, 1).data().toString(), QStringLiteral("1.Spot"));
+    }
+
+    // Duplicate offers nothing for a fixture without channels.
+    void duplicateWithoutChannels()
+    {
+        auto *empty = new CDmxFixture(nullptr);
+        empty->setIndex(1);
+        m_rig.project->AddFixture(empty);
+        QCOMPARE(setupLargestDuplicateCount(empty), 0);
+        QControlPatchList list;
+        list.setSelectedFixtures({empty});
+        list.onDuplicateFixture();
+        QCOMPARE(undoStack()->count(), 0);
     }
 };
 
