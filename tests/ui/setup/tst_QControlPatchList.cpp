@@ -11,6 +11,7 @@
 #include "SetupFixtureActions.h"
 #include "ZenTestMain.h"
 
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
@@ -368,6 +369,43 @@ private slots:
         list.setSelectedFixtures({empty});
         list.onDuplicateFixture();
         QCOMPARE(undoStack()->count(), 0);
+    }
+    // Pan/tilt flags show for any pan/tilt beam, and take a tick only when
+    // the last beam has pan/tilt, which the flags act on.
+    void panTiltColumns_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<bool>("checkable");
+        QTest::newRow("moving head") << QStringLiteral("MovingHead.fpx2") << true << true;
+        QTest::newRow("par") << QStringLiteral("RgbPar.fpx2") << false << false;
+    }
+    void panTiltColumns()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, shown);
+        QFETCH(bool, checkable);
+        const QString path = QFileInfo(QStringLiteral(ZEN_TEST_DATA "/../../../profiles/data/Tessary/_user/") + file)
+                                 .absoluteFilePath();
+        CFPXFixture *profile = m_rig.project->GetProfile(path, 0);
+        QVERIFY(profile);
+        auto *fixture = new CDmxFixture(profile);
+        fixture->setIndex(1);
+        fixture->setAddress(CDmxAddr(1, 1));
+        m_rig.project->AddFixture(fixture);
+        QControlPatchList list;
+        list.updateView(true);
+        const QModelIndex invertPan = list.model()->index(0, 8);
+        QCOMPARE(invertPan.data(Qt::CheckStateRole).isValid(), shown);
+        QCOMPARE(bool(invertPan.flags() & Qt::ItemIsUserCheckable), checkable);
+        if (!checkable)
+            return;
+        QVERIFY(list.model()->setData(invertPan, true, Qt::CheckStateRole));
+        QCOMPARE(undoStack()->count(), 1);
+        QCOMPARE(undoStack()->text(0), QStringLiteral("Change Fixture(s) params"));
+        QVERIFY(fixture->invertPan());
+        undoStack()->undo();
+        QVERIFY(!fixture->invertPan());
     }
 };
 
