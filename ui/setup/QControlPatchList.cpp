@@ -185,11 +185,6 @@ void QControlPatchList::onDataChanged(const QModelIndex &topLeft, const QModelIn
     }
 }
 
-void QControlPatchList::mousePressEvent(QMouseEvent *event)
-{
-    QTreeView::mousePressEvent(event);
-}
-
 void QControlPatchList::mouseDoubleClickEvent(QMouseEvent *event)
 {
     const QModelIndex index = indexAt(event->pos());

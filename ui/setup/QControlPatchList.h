@@ -56,7 +56,6 @@ public slots:
     void OnUpdateView();
 
 protected:
-    void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
