@@ -275,6 +275,16 @@ CFixture *CShow::GetFixtureByAddress(const CFixtureAddr &address) const
     });
 }
 
+int CShow::GetHighestFixtureNumber() const
+{
+    int highest = 0;
+    for (const CFixture *fixture : m_fixtures) {
+        if (fixture)
+            highest = qMax(highest, fixture->index());
+    }
+    return highest;
+}
+
 bool CShow::IsAddressFree(const CFixtureAddr &address, int channelCount) const
 {
     return guarded("CShow::IsAddressFree", false, [&] {

@@ -62,6 +62,8 @@ public:
 
     const CFixtures &GetFixtures() const { return m_fixtures; }
     int GetFixtureCount() const { return m_fixtures.size(); }
+    // 0 without fixtures.
+    int GetHighestFixtureNumber() const;
     int GetUniverseCount() const { return CFixtureAddr::universeCount(); }
     // Null outside the list.
     CFixture *GetFixtureByIndex(int position) const;

@@ -14,12 +14,14 @@
 #include "CEffect.h"
 #include "CEffectParameter.h"
 #include "CEffectPosition.h"
+#include "CFixture.h"
 #include "CFixtureBeam.h"
 #include "CFPXChannel.h"
 #include "CMidiDevice.h"
 #include "CRackForSceneWithEffect.h"
 #include "CRackForSceneWithEffectAndPreset.h"
 #include "CRackForSceneWithSteps.h"
+#include "CShow.h"
 #include "CStep.h"
 #include "EffectCatalogue.h"
 #include "QButtonGroupLive.h"
@@ -28,6 +30,7 @@
 #include "QControlFixtureList.h"
 #include "QControlParameterText.h"
 #include "QControlPatchGrid.h"
+#include "QControlPatchList.h"
 #include "QDirectionChooser.h"
 #include "QEffectControlColorList.h"
 #include "QEffectElement.h"
@@ -38,6 +41,7 @@
 #include "QPreferencesWindow.h"
 #include "QProfileWidget.h"
 #include "QSetupGridWidget.h"
+#include "QSetupListWidget.h"
 #include "QtCustomScrollBar.h"
 #include "QTMCButtonScene.h"
 #include "CDmxFixture.h"
@@ -147,6 +151,7 @@
 #include "QZentrova5SplashScreen.h"
 #include "QZentrova5Style.h"
 #include "RVK_Simulator.h"
+#include "SetupFixtureActions.h"
 #include "VexGlobals.h"
 #include "Zentrova5ProjectFileProcedures.h"
 
@@ -1782,11 +1787,32 @@ Shot panTiltGridGallery(Demo &)
 Shot setupPanTiltLimits(Demo &demo)
 {
     Shot shot = mainWindowOnPage(demo, QZentrova5MainWindow::SetupPage);
-    QListWidget *list = demo.mainWindow->setupWidget()->fixtureList();
-    const QList<QListWidgetItem *> heads = list->findItems(QStringLiteral("Head"), Qt::MatchEndsWith);
-    list->clearSelection();
-    if (!heads.isEmpty())
-        heads.first()->setSelected(true);
+    QSetupWidget *page = demo.mainWindow->setupWidget();
+    QList<CFixture *> heads;
+    if (const CShow *show = CShow::instance()) {
+        for (CFixture *fixture : show->GetFixtures()) {
+            if (fixture->name().endsWith(QStringLiteral("Head")) && heads.isEmpty())
+                heads << fixture;
+        }
+    }
+    page->setFixtureSelection(heads);
+    return shot;
+}
+
+// The SETUP page on its LIST tab: the first fixture selected and unfolded
+// into its channels.
+Shot setupPageList(Demo &demo)
+{
+    Shot shot = mainWindowOnPage(demo, QZentrova5MainWindow::SetupPage);
+    QSetupWidget *page = demo.mainWindow->setupWidget();
+    page->setCurrentTab(QSetupWidget::ListTab);
+    const CShow *show = CShow::instance();
+    page->setFixtureSelection(show && !show->GetFixtures().isEmpty() ? QList<CFixture *>{show->GetFixtures().first()}
+                                                                     : QList<CFixture *>());
+    QControlPatchList *list = page->listPage()->patchList();
+    list->setAnimated(false);
+    page->listPage()->rebuildList();
+    list->expand(list->model()->index(0, 0));
     return shot;
 }
 
@@ -3195,6 +3221,21 @@ QList<Screen> screens()
         {"effect_rows_color_mappings", [](Demo &demo) { return effectElementRows(demo, 6); }},
         {"effect_phasing_menu", effectPhasingMenu},
         // -- end effect element rows --
+        // -- setup page and patch list --
+        {"setup_page_list", setupPageList},
+        {"setup_group_question",
+         [](Demo &demo) {
+             auto *box = new QDialogMessage(demo.mainWindow, QObject::tr("New Group"),
+                                            QObject::tr("Do you want to create a new group?"),
+                                            QDialogButtonBox::Yes | QDialogButtonBox::No, QDialogButtonBox::Yes);
+             box->addDoNotShowAgain();
+             return Shot{box, true};
+         }},
+        {"setup_rename_dialog",
+         [](Demo &demo) { return Shot{setupCreateRenameDialog(demo.mainWindow, QStringLiteral("Spot")), true}; }},
+        {"setup_duplicate_dialog",
+         [](Demo &demo) { return Shot{setupCreateDuplicateDialog(demo.mainWindow, 32), true}; }},
+        // -- end setup page and patch list --
         {"main_window_locked", mainWindowLocked},
     };
 }

@@ -368,7 +368,7 @@ void QZentrova5MainWindow::resetViews()
     if (m_controlPanel)
         m_controlPanel->clearViews();
     if (m_setupWidget)
-        m_setupWidget->reset();
+        m_setupWidget->initPage();
     if (m_liveWidget)
         m_liveWidget->reset();
     m_selectedLiveScenes.clear();
@@ -592,7 +592,7 @@ void QZentrova5MainWindow::OnUpdateView()
     }
 
     if (m_activePage == SetupPage && m_setupWidget) {
-        m_setupWidget->refresh();
+        m_setupWidget->refreshView();
         if (m_controlPanel && !isControlPanelDetached())
             m_controlPanel->setMaximumHeight(QVexStyle::scaledLength(kAttachedPanelHeight));
     } else if (m_activePage == ControlPage && m_liveWidget) {

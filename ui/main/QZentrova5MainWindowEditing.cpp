@@ -357,7 +357,7 @@ void QZentrova5MainWindow::setSelectedBeams(const CFixtureBeamSelections &select
     project->ClearSelection();
     project->AddToSelection(selection);
     if (m_activePage == SetupPage && m_setupWidget)
-        m_setupWidget->refresh();
+        m_setupWidget->refreshView();
     if (m_controlPanel)
         m_controlPanel->updateView();
     if (m_liveWidget)
@@ -385,7 +385,7 @@ void QZentrova5MainWindow::onFxSelectionChanged(int rack)
 void QZentrova5MainWindow::onPatchChanged()
 {
     if (m_setupWidget)
-        m_setupWidget->refresh();
+        m_setupWidget->refreshAfterPatchChange();
     if (m_controlPanel)
         m_controlPanel->updateView();
     if (isEditMode()) {

@@ -12,17 +12,14 @@
 #include "ProfileLibrary.h"
 #include "ProgramFixtureCommands.h"
 #include "QControlPanelWidget.h"
-#include "QGroupTabBar.h"
 #include "QTimerLocker.h"
 #include "QVexApplication.h"
-#include "QVexDialog.h"
 #include "QVexIntEdit.h"
 #include "QVexStyle.h"
 #include "QVexUndoCommand.h"
-#include "QWidgetIntInput.h"
-#include "QWidgetRename.h"
 #include "QZentrova5MainWindow.h"
 #include "QZentrovaRemoteManager.h"
+#include "SetupFixtureActions.h"
 
 #include <QAction>
 #include <QDrag>
@@ -30,7 +27,6 @@
 #include <QFileInfo>
 #include <QHelpEvent>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -888,20 +884,13 @@ void QControlPatchGrid::onDuplicateFixture()
     const int largest = largestDuplicateCount();
     if (!show || largest < 1)
         return;
-    QVexDialog dialog(this, QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    dialog.setTitle(tr("Duplicate Fixture(s)"));
-    auto *page = new QWidgetIntInput(QStringLiteral("Number"), 1, 1, largest);
-    page->setObjectName(QStringLiteral("DialogMainWidget"));
-    page->setFixedHeight(QVexStyle::scaledLength(50));
-    dialog.setContentWidget(page);
-    connect(page->lineEdit(), &QLineEdit::returnPressed, &dialog, &QDialog::accept);
-    page->lineEdit()->setFocus();
-    if (dialog.exec() != QDialog::Accepted || m_selection.isEmpty())
+    const int count = setupAskDuplicateCount(this, largest);
+    if (count < 1 || m_selection.isEmpty())
         return;
     const CFixture *last = m_selection.last();
     const CDmxAddr start(quint16(last->addr()->address + last->channelCount()), quint16(m_universe));
-    auto *command = new DuplicateFixtureCommand(m_selection, start, show->GetFixtureCount() + 1, page->value(),
-                                                nullptr, patchGridView());
+    auto *command =
+        new DuplicateFixtureCommand(m_selection, start, show->GetFixtureCount() + 1, count, nullptr, patchGridView());
     pushUndoCommand(command);
     markModified();
 }
@@ -910,47 +899,20 @@ void QControlPatchGrid::onRenameFixture()
 {
     if (m_selection.isEmpty())
         return;
-    QVexDialog dialog(this, QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    dialog.setTitle(tr("Rename Fixture(s)"));
-    auto *page = new QWidgetRename(m_selection.first()->name());
-    page->setObjectName(QStringLiteral("DialogMainWidget"));
-    page->setFixedHeight(QVexStyle::scaledLength(50));
-    dialog.setContentWidget(page);
-    connect(page->lineEdit(), &QLineEdit::returnPressed, &dialog, &QDialog::accept);
-    page->lineEdit()->setFocus();
-    if (dialog.exec() != QDialog::Accepted || m_selection.isEmpty())
+    QString text;
+    if (!setupAskFixtureName(this, m_selection.first()->name(), &text) || m_selection.isEmpty())
         return;
-    QList<SFixtureProperties> records;
-    for (const CFixture *fixture : qAsConst(m_selection)) {
-        SFixtureProperties record = fixture->properties();
-        record.name = page->text();
-        records.append(record);
-    }
-    auto *command = new ChangeFixtureParamCommand(m_selection, records, nullptr, patchGridView());
-    patchGridConnectRemote(command);
-    pushUndoCommand(command);
-    markModified();
+    setupRenameFixtures(m_selection, text, patchGridView());
     update();
 }
 
 void QControlPatchGrid::onDeleteFixture()
 {
-    CShow *show = CShow::instance();
-    if (m_selection.isEmpty() || !show)
+    if (m_selection.isEmpty())
         return;
-    {
-        QTimerLocker lock("QControlPatchGrid::onDeleteFixture");
-        show->ClearSelection();
-    }
-    QZentrova5MainWindow *window = patchGridMainWindow();
-    if (window)
-        window->showBusyIndicator(tr("Deleting fixtures ..."));
-    pushUndoCommand(new DeletePXRFixtureCommand(m_selection, nullptr, patchGridView()));
-    markModified();
+    setupDeleteFixtures(m_selection, patchGridView());
     m_selection.clear();
     emit selectionChanged(m_selection);
-    if (window)
-        window->hideBusyIndicator();
     update();
 }
 
@@ -985,46 +947,17 @@ void QControlPatchGrid::onLibraryReload()
 
 void QControlPatchGrid::onAddToGroupMenu(QAction *action)
 {
-    const int index = m_addToGroupMenu->actions().indexOf(action) + 1;
-    if (index < 1)
-        return;
-    pushUndoCommand(new AddFixtureToGroupCommand(m_selection, index, nullptr, patchGridView()));
-    markModified();
-    if (QZentrova5MainWindow *window = patchGridMainWindow()) {
-        if (window->controlPanel())
-            window->controlPanel()->updateView();
-    }
+    setupAddToGroup(m_selection, m_addToGroupMenu->actions().indexOf(action) + 1, patchGridView());
 }
 
 void QControlPatchGrid::onRemoveFromGroupMenu(QAction *action)
 {
-    const int index = m_removeFromGroupMenu->actions().indexOf(action) + 1;
-    if (index < 1)
-        return;
-    pushUndoCommand(new RemoveFixtureFromGroupCommand(m_selection, index, nullptr, patchGridView()));
-    markModified();
+    setupRemoveFromGroup(m_selection, m_removeFromGroupMenu->actions().indexOf(action) + 1, patchGridView());
 }
 
 void QControlPatchGrid::onCreateGroupAction()
 {
-    const CZentrova5Project *project = CZentrova5Project::instance();
-    if (!project)
-        return;
-    beginUndoMacro(tr("Create group with fixtures"));
-    pushUndoCommand(new AddFixturesGroupCommand(tr("New Group "), -1, nullptr, patchGridView()));
-    const int index = project->fixtureGroupCount() - 1;
-    pushUndoCommand(new AddFixtureToGroupCommand(m_selection, index, nullptr, patchGridView()));
-    endUndoMacro();
-    QZentrova5MainWindow *window = patchGridMainWindow();
-    if (!window)
-        return;
-    window->setCurrentFixtureGroupIndex(index);
-    window->setWindowModified(true);
-    // The control panel's tab bar opens its rename editor once it is the
-    // group tab bar.
-    QControlPanelWidget *panel = window->controlPanel();
-    if (auto *bar = panel ? qobject_cast<QGroupTabBar *>(panel->tabBar()) : nullptr)
-        bar->onRenameTab(index);
+    setupCreateGroupWithFixtures(m_selection, patchGridView());
 }
 
 #include "moc_QControlPatchGrid.cpp"

@@ -1,43 +1,62 @@
 #include "QSetupWidget.h"
 
 #include "CFixture.h"
+#include "CFixtureGroup.h"
 #include "CFPXFixture.h"
 #include "CShow.h"
+#include "CZentrova5Project.h"
+#include "FixtureGroupCommands.h"
 #include "PageWidgets.h"
 #include "ProgramFixtureCommands.h"
 #include "QControlPanelHideButton.h"
+#include "QControlPatchGrid.h"
+#include "QControlPatchList.h"
 #include "QDialogMessage.h"
 #include "QFixtureMenuWidget.h"
+#include "QGlobalIni.h"
 #include "QLimitsSlider.h"
 #include "QPanTiltGridWidget.h"
-#include "QControlPatchGrid.h"
+#include "QPXR5AdvancedPushButton.h"
 #include "QSetupGridWidget.h"
-#include "QZentrova5MainWindow.h"
+#include "QSetupListWidget.h"
 #include "QTimerLocker.h"
-#include "QVexApplication.h"
 #include "QVexStyle.h"
 #include "QVexUndoCommand.h"
+#include "QZentrova5MainWindow.h"
+#include "SetupFixtureActions.h"
 
+#include <QButtonGroup>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QHBoxLayout>
-#include <QListWidget>
+#include <QLabel>
+#include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QStyleOption>
 #include <QVBoxLayout>
+
+namespace {
+
+const QString SetupAskGroupKey = QStringLiteral("StartupPreferences/DoNotShowDisplayWarnings");
+const QString SetupCreateGroupKey = QStringLiteral("StartupPreferences/CreateGroupWithFixture");
+
+} // namespace
 
 QSetupWidget::QSetupWidget(QWidget *parent)
     : QWidget(parent)
     , m_library(new QFixtureMenuWidget(this))
     , m_gridPage(new QSetupGridWidget)
     , m_gridScroll(new QScrollArea(this))
-    , m_fixtures(new QListWidget(this))
+    , m_listPage(new QSetupListWidget(this))
+    , m_tabs(new QButtonGroup(this))
     , m_panTiltGrid(new QPanTiltGridWidget(this))
     , m_dimmerSlider(new QLimitsSlider(this, Qt::Vertical, true, false))
     , m_hidePanel(new QControlPanelHideButton(this))
 {
     setObjectName(QStringLiteral("QSetupWidget"));
     setAttribute(Qt::WA_StyledBackground);
-    m_fixtures->setObjectName(QStringLiteral("SetupFixtureList"));
-    m_fixtures->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_dimmerSlider->setObjectName(QStringLiteral("Dimmer Slider"));
     m_dimmerSlider->setTooltipsVisible(false);
     if (const QVexStyle *style = QVexStyle::instance())
@@ -48,16 +67,34 @@ QSetupWidget::QSetupWidget(QWidget *parent)
     m_dimmerSlider->setMinValue(0, true);
 
     auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    const int margin = QVexStyle::scaledLength(4);
+    layout->setContentsMargins(margin, margin, margin, margin);
     layout->setSpacing(0);
+
+    auto *splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->setObjectName(QStringLiteral("SetupLibrarySplitter"));
+    const int two = QVexStyle::scaledLength(2);
+    splitter->setContentsMargins(two, two, 0, two);
+    splitter->setChildrenCollapsible(false);
     m_library->setMinimumWidth(QVexStyle::scaledLength(300));
     m_library->setMaximumWidth(QVexStyle::scaledLength(390));
-    layout->addWidget(m_library);
+    splitter->addWidget(m_library);
+
+    auto *right = new QWidget(splitter);
+    auto *rightLayout = new QVBoxLayout(right);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    rightLayout->setSpacing(0);
+    rightLayout->addWidget(createTitleBar());
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
     m_gridScroll->setObjectName(QStringLiteral("GridsScrollArea"));
     m_gridScroll->setFrameShape(QFrame::NoFrame);
+    m_gridScroll->setWidgetResizable(true);
+    m_gridScroll->verticalScrollBar()->setObjectName(QStringLiteral("NoRightBorderScrollBar"));
     m_gridScroll->setWidget(m_gridPage);
-    layout->addWidget(m_gridScroll, 1);
-    m_fixtures->hide();
+    row->addWidget(m_gridScroll, 1);
+    row->addWidget(m_listPage, 1);
     auto *limits = new QVBoxLayout;
     limits->setContentsMargins(0, 0, 0, 0);
     auto *ranges = new QHBoxLayout;
@@ -66,58 +103,162 @@ QSetupWidget::QSetupWidget(QWidget *parent)
     ranges->addWidget(m_dimmerSlider, 0, Qt::AlignTop);
     limits->addLayout(ranges);
     limits->addStretch(1);
-    layout->addLayout(limits);
+    row->addLayout(limits);
+    rightLayout->addLayout(row, 1);
+    splitter->addWidget(right);
+    splitter->setStretchFactor(1, 1);
+    layout->addWidget(splitter, 1);
+
+    auto *line = new QFrame(this);
+    line->setObjectName(QStringLiteral("VLine2"));
+    line->setFrameShape(QFrame::VLine);
+    line->setFixedWidth(2);
+    layout->addWidget(line);
     layout->addWidget(makePageButtonColumn(this, m_hidePanel));
 
-    showSelectedLimits();
-    connect(m_fixtures, &QListWidget::itemSelectionChanged, this, &QSetupWidget::showSelectedLimits);
+    showLimitsOf({});
+    connect(m_tabs, &QButtonGroup::idPressed, this, &QSetupWidget::onTabButtonPressed);
     connect(m_library, &QFixtureMenuWidget::fixtureAdded, this, &QSetupWidget::onFixtureAdded);
-    for (QComboBox *selector : {m_library->universeComboBox(), m_gridPage->universeComboBox()})
-        connect(selector, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &QSetupWidget::onUniverseChosen);
+    for (QComboBox *selector : {m_gridPage->universeComboBox(), m_library->universeComboBox()})
+        connect(selector, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+                &QSetupWidget::onUniverseChanged);
     connect(m_gridPage, &QSetupGridWidget::fixtureAdded, this, &QSetupWidget::onFixtureAdded);
     QControlPatchGrid *grid = m_gridPage->patchGrid();
     connect(grid, &QControlPatchGrid::importFPXFile, m_library, &QFixtureMenuWidget::onImportFPXFile);
+    QControlPatchList *list = m_listPage->patchList();
+    connect(list, QOverload<QList<CFixture *>>::of(&QControlPatchList::selectionChanged), this,
+            &QSetupWidget::showLimitsOf);
+    // The main window turns a pick in either view into the show's selection,
+    // which comes back here through refreshView.
     connect(grid, &QControlPatchGrid::selectionChanged, this, [](const QList<CFixture *> &fixtures) {
-        QVexApplication *app = QVexApplication::instance();
-        if (auto *window = app ? qobject_cast<QZentrova5MainWindow *>(app->mainWindow()) : nullptr)
+        if (QZentrova5MainWindow *window = setupMainWindow())
             window->onSetupSelectionChanged(fixtures);
     });
+    connect(list, QOverload<QList<CFixture *>>::of(&QControlPatchList::selectionChanged), this,
+            [](const QList<CFixture *> &fixtures) {
+                if (QZentrova5MainWindow *window = setupMainWindow())
+                    window->onSetupSelectionChanged(fixtures);
+            });
+    initPage();
 }
 
-void QSetupWidget::onUniverseChosen(int index)
+QWidget *QSetupWidget::createTitleBar()
+{
+    auto *bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("TitleWidget"));
+    bar->setFixedHeight(QVexStyle::scaledLength(40));
+    auto *layout = new QHBoxLayout(bar);
+    const int six = QVexStyle::scaledLength(6);
+    layout->setContentsMargins(six, 0, six, 0);
+    layout->setSpacing(0);
+    auto *title = new QLabel(tr("PATCH").toUpper(), bar);
+    title->setObjectName(QStringLiteral("TitleLabel"));
+    layout->addWidget(title);
+    layout->addStretch(1);
+    QFont font(QStringLiteral("Open Sans"));
+    font.setWeight(75);
+    font.setPixelSize(12);
+    const QFontMetrics metrics(font);
+    const QString texts[] = {tr("GRID").toUpper(), tr("LIST").toUpper()};
+    for (int tab = GridTab; tab <= ListTab; ++tab) {
+        auto *button = new QPXR5AdvancedPushButton(bar);
+        button->setObjectName(QStringLiteral("PatchTab"));
+        button->setCheckable(true);
+        button->setText(texts[tab]);
+        button->setFixedWidth(QVexStyle::scaledLength(metrics.horizontalAdvance(texts[tab]) + 18));
+        m_tabs->addButton(button, tab);
+        layout->addWidget(button);
+    }
+    return bar;
+}
+
+QPXR5AdvancedPushButton *QSetupWidget::tabButton(int tab) const
+{
+    return static_cast<QPXR5AdvancedPushButton *>(m_tabs->button(tab));
+}
+
+void QSetupWidget::initPage()
+{
+    m_universe = 0;
+    setCurrentTab(GridTab);
+    m_library->reset();
+    setFixtureSelection({});
+    m_gridPage->setUniverse(0);
+    m_listPage->rebuildList();
+}
+
+void QSetupWidget::setCurrentTab(int tab)
+{
+    m_currentTab = tab;
+    m_listPage->setVisible(tab != GridTab);
+    m_gridScroll->setVisible(tab == GridTab);
+    const bool blocked = m_tabs->blockSignals(true);
+    if (QAbstractButton *button = m_tabs->button(tab == GridTab ? GridTab : ListTab))
+        button->setChecked(true);
+    m_tabs->blockSignals(blocked);
+}
+
+void QSetupWidget::onTabButtonPressed(int iButtonIndex)
+{
+    if (iButtonIndex == m_currentTab)
+        return;
+    setCurrentTab(iButtonIndex);
+    refreshView();
+}
+
+void QSetupWidget::OnUpdateView()
+{
+    refreshView();
+}
+
+void QSetupWidget::onUniverseChanged(int index)
 {
     index = qMax(index, 0);
     m_library->setUniverse(index);
     setUniverse(index);
 }
 
-void QSetupWidget::showSelection()
+void QSetupWidget::setUniverse(int index)
 {
-    const CShow *show = CShow::instance();
-    const QList<CFixture *> selected = show ? show->selectedFixtures() : QList<CFixture *>();
-    m_gridPage->patchGrid()->setSelection(selected);
-    if (!m_fixtures->isHidden() || !show)
-        return;
-    // The hidden list carries the limits panel's selection.
-    QItemSelection rows;
-    for (CFixture *fixture : selected) {
-        const int row = show->GetFixtures().indexOf(fixture);
-        if (row >= 0 && row < m_fixtures->count())
-            rows.select(m_fixtures->model()->index(row, 0), m_fixtures->model()->index(row, 0));
-    }
-    m_fixtures->selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect);
+    m_universe = index;
+    refreshView();
 }
 
-void QSetupWidget::showSelectedLimits()
+void QSetupWidget::setFixtureSelection(const QList<CFixture *> &fixtures)
 {
-    CFixture *fixture = nullptr;
-    const QList<QListWidgetItem *> selected = m_fixtures->selectedItems();
+    m_gridPage->patchGrid()->setSelection(fixtures);
+    m_listPage->patchList()->setSelectedFixtures(fixtures);
+    showLimitsOf(fixtures);
+}
+
+void QSetupWidget::refreshView()
+{
     const CShow *show = CShow::instance();
-    if (selected.size() == 1 && show) {
-        const int row = m_fixtures->row(selected.first());
-        if (row < show->GetFixtures().size())
-            fixture = show->GetFixtures().at(row);
-    }
+    setFixtureSelection(show ? show->selectedFixtures() : QList<CFixture *>());
+    if (m_currentTab == GridTab)
+        m_gridPage->setUniverse(m_universe);
+    else
+        m_listPage->refreshList();
+    m_library->updateProfileInfo(false);
+    m_library->setNextIndex((show ? show->GetHighestFixtureNumber() : 0) + 1);
+}
+
+void QSetupWidget::refreshAfterPatchChange()
+{
+    // May move the panel, and through it this page, to a later universe.
+    m_library->updateProfileInfo(true);
+    m_gridPage->setUniverse(m_universe);
+    m_listPage->rebuildList();
+}
+
+void QSetupWidget::setControlPanelHiddenState(bool hidden)
+{
+    m_hidePanel->setHiddenState(hidden);
+}
+
+void QSetupWidget::showLimitsOf(const QList<CFixture *> &fixtures)
+{
+    CFixture *fixture = fixtures.size() == 1 ? fixtures.first() : nullptr;
     m_panTiltGrid->setFixture(fixture);
     m_panTiltGrid->setEnabled(fixture != nullptr);
     if (fixture)
@@ -127,20 +268,26 @@ void QSetupWidget::showSelectedLimits()
     m_dimmerSlider->setEnabled(fixture != nullptr);
 }
 
-void QSetupWidget::reset()
+int QSetupWidget::groupForPatch(const QString &name)
 {
-    m_fixtures->clearSelection();
-    m_fixtures->clear();
-    m_universe = 0;
-    m_library->reset();
-    m_gridPage->patchGrid()->setSelection({});
-    m_gridPage->setUniverse(0);
-}
-
-void QSetupWidget::setUniverse(int index)
-{
-    m_universe = index;
-    refresh();
+    CZentrova5Project *project = CZentrova5Project::instance();
+    QZentrova5MainWindow *window = setupMainWindow();
+    const int current = window ? window->currentFixtureGroupIndex() : 0;
+    const CFixtureGroup *currentGroup = project && current > 0 ? project->fixtureGroupAt(current) : nullptr;
+    const bool create = !(currentGroup && currentGroup->name() == name)
+                        && QDialogMessage::questionRemembered(this, tr("New Group"),
+                                                              tr("Do you want to create a new group?"),
+                                                              SetupAskGroupKey, QDialogButtonBox::Yes);
+    QGlobalIni().setValue(SetupCreateGroupKey, create);
+    if (!create || !project)
+        return current;
+    const int target = project->fixtureGroupCount();
+    auto *command = new AddFixturesGroupCommand(name, -1, nullptr, window);
+    // No view may refresh inside the macro, before the fixtures exist.
+    const bool blocked = command->blockSignals(true);
+    pushUndoCommand(command);
+    command->blockSignals(blocked);
+    return target;
 }
 
 void QSetupWidget::onFixtureAdded(CFPXFixture *pFPXFixture, const CDmxAddr &addrDmx, int number, int index)
@@ -148,6 +295,7 @@ void QSetupWidget::onFixtureAdded(CFPXFixture *pFPXFixture, const CDmxAddr &addr
     CShow *show = CShow::instance();
     if (!pFPXFixture || !show)
         return;
+    // The library panel sends address 0 when it found no room anywhere.
     if (addrDmx.address < 1 || !show->IsAddressFree(addrDmx, pFPXFixture->channelCount(CFPXFixture::CurrentMode))) {
         QDialogMessage::informationToMainWindow(
             tr("Warning!"), tr("Cannot patch. There are not enough channels available in this universe."));
@@ -155,46 +303,44 @@ void QSetupWidget::onFixtureAdded(CFPXFixture *pFPXFixture, const CDmxAddr &addr
     }
     if (index < 0)
         index = m_library->fixtureNumber();
-    const int size = pFPXFixture->fixtureType() == CFPXFixture::Strip ? 10 : 30;
+    QString name = pFPXFixture->fileBaseName();
+    int size = 30;
+    if (pFPXFixture->fixtureType() == CFPXFixture::Matrix) {
+        name = tr("Matrix");
+    } else if (pFPXFixture->fixtureType() == CFPXFixture::Strip) {
+        name = tr("Strip");
+        size = 10;
+    }
+    const QString text = tr("Patch Fixtures");
+    beginUndoMacro(text);
+    const int group = groupForPatch(name);
+    QZentrova5MainWindow *window = setupMainWindow();
+    if (window)
+        window->showBusyIndicator(tr("Patch Fixtures..."));
     {
         QTimerLocker lock("QSetupWidget::onFixtureAdded");
         show->ClearSelection();
     }
-    // The main window sits inside its frameless frame: window() is the frame.
-    QVexApplication *app = QVexApplication::instance();
-    QWidget *mainWindow = app && app->mainWindow() ? app->mainWindow() : window();
-    auto *command = new AddPXRFixtureCommand(pFPXFixture, addrDmx, index, size, number, 0, nullptr, mainWindow);
-    // A later universe may have room when this one filled up.
-    connect(command, &AddPXRFixtureCommand::patchChanged, this, [this] { m_library->updateProfileInfo(true); });
+    auto *command = new AddPXRFixtureCommand(pFPXFixture, addrDmx, index, size, number, group, nullptr, window);
+    // The main window refreshes the page after a patch; a page on its own
+    // does so itself.
+    if (!window)
+        connect(command, &AddPXRFixtureCommand::patchChanged, this, &QSetupWidget::refreshAfterPatchChange);
     pushUndoCommand(command);
-    mainWindow->setWindowModified(true);
+    endUndoMacro();
+    if (!window)
+        return;
+    window->setCurrentFixtureGroupIndex(group);
+    window->hideBusyIndicator();
+    window->setWindowModified(true);
 }
 
-void QSetupWidget::refresh()
+void QSetupWidget::paintEvent(QPaintEvent *)
 {
-    QStringList rows;
-    if (const CShow *show = CShow::instance()) {
-        for (const CFixture *fixture : show->GetFixtures())
-            rows << fixture->displayName();
-    }
-    QStringList shown;
-    for (int i = 0; i < m_fixtures->count(); ++i)
-        shown << m_fixtures->item(i)->text();
-    if (shown != rows) {
-        m_fixtures->clear();
-        m_fixtures->addItems(rows);
-    }
-    m_gridPage->setUniverse(m_universe);
-    showSelection();
-    // The selected fixture's limits may have changed behind the list.
-    showSelectedLimits();
-    m_library->updateProfileInfo(false);
-    int highest = 0;
-    if (const CShow *show = CShow::instance()) {
-        for (const CFixture *fixture : show->GetFixtures())
-            highest = qMax(highest, fixture->index());
-    }
-    m_library->setNextIndex(highest + 1);
+    QStyleOption option;
+    option.initFrom(this);
+    QPainter painter(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
 }
 
 #include "moc_QSetupWidget.cpp"

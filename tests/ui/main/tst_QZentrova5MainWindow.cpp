@@ -14,6 +14,8 @@
 #include "QLiveWidget.h"
 #include "QPXR5AdvancedPushButton.h"
 #include "QPXR5MainWindowTitleBar.h"
+#include "QControlPatchList.h"
+#include "QSetupListWidget.h"
 #include "QSetupWidget.h"
 #include "QTouchWidget.h"
 #include "QVexDialog.h"
@@ -122,15 +124,17 @@ private slots:
     {
         QVERIFY(m_rig.open());
         QCOMPARE(window()->activePage(), int(QZentrova5MainWindow::SetupPage));
-        QListWidget *list = window()->setupWidget()->fixtureList();
-        const int before = list->count();
+        window()->setupWidget()->setCurrentTab(QSetupWidget::ListTab);
+        const QAbstractItemModel *list = window()->setupWidget()->listPage()->patchList()->model();
+        const int before = list->rowCount();
         QVERIFY(patchPar(project(), QStringLiteral("Late par")));
         QTest::mouseClick(window()->pageButton(QZentrova5MainWindow::SetupPage), Qt::LeftButton);
-        QCOMPARE(list->count(), before);
+        QCOMPARE(list->rowCount(), before);
         QVERIFY(window()->pageButton(QZentrova5MainWindow::SetupPage)->isChecked());
         QTest::mouseClick(window()->pageButton(QZentrova5MainWindow::ControlPage), Qt::LeftButton);
         QTest::mouseClick(window()->pageButton(QZentrova5MainWindow::SetupPage), Qt::LeftButton);
-        QCOMPARE(list->count(), before + 1);
+        QCOMPARE(list->rowCount(), before + 1);
+        window()->setupWidget()->setCurrentTab(QSetupWidget::GridTab);
     }
 
     void lockedStartKeepsToItsPage_data()

@@ -86,28 +86,7 @@ QStringList places(const QList<CFixture *> &fixtures)
     return list;
 }
 
-// Runs while a modal dialog is up: hands it to the callback once.
-class ModalAnswer : public QObject
-{
-public:
-    explicit ModalAnswer(std::function<void(QWidget *)> answer) : m_answer(std::move(answer))
-    {
-        m_timer.setInterval(5);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            QWidget *dialog = QApplication::activeModalWidget();
-            if (!dialog || !m_answer)
-                return;
-            auto answer = std::move(m_answer);
-            m_answer = nullptr;
-            answer(dialog);
-        });
-        m_timer.start();
-    }
-
-private:
-    std::function<void(QWidget *)> m_answer;
-    QTimer m_timer;
-};
+using setuplibrary::ModalAnswer;
 
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "QControlSearchBox.h"
 #include "QElideLabel.h"
 #include "QFixtureMenuWidget.h"
+#include "QGlobalIni.h"
 #include "QPXR5AdvancedPushButton.h"
 #include "QProfileWidget.h"
 #include "QSetupWidget.h"
@@ -19,6 +20,7 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
@@ -155,6 +157,7 @@ private slots:
         m_show.reset();
         m_library.reset();
         CFixtureAddr::setUniverseCount(m_universeCount);
+        QGlobalIni::setFilePath(QString());
     }
 
     void startingAddress_data()
@@ -293,6 +296,10 @@ private slots:
     {
         QVERIFY(writeProfile(root(), QStringLiteral("Acme/sixteen.fpx2"), {16}));
         CFixtureAddr::setUniverseCount(2);
+        // A stored answer: no group question.
+        QTemporaryDir settings;
+        QGlobalIni::setFilePath(settings.filePath(QStringLiteral("global.ini")));
+        QGlobalIni().setValue(QStringLiteral("StartupPreferences/DoNotShowDisplayWarnings"), false);
         QSetupWidget page;
         page.resize(900, 700);
         page.show();

@@ -8,7 +8,6 @@
 #include "QZentrova5Style.h"
 #include "ZenTestMain.h"
 
-#include <QListWidget>
 #include <QtTest>
 
 #include <memory>
@@ -59,18 +58,13 @@ private slots:
         QVERIFY(show.AddFixtures({first, second}));
 
         QSetupWidget page;
-        page.refresh();
-        QCOMPARE(page.fixtureList()->count(), 2);
         // The first fixture shown before, so the second's lower pair has to
         // land whole.
-        QListWidget *list = page.fixtureList();
-        list->item(0)->setSelected(true);
-        if (rows.isEmpty())
-            list->clearSelection();
+        page.setFixtureSelection({first});
+        QList<CFixture *> selection;
         for (int row : rows)
-            list->selectionModel()->select(list->model()->index(row, 0), row == rows.first()
-                                                                             ? QItemSelectionModel::ClearAndSelect
-                                                                             : QItemSelectionModel::Select);
+            selection << show.GetFixtures().at(row);
+        page.setFixtureSelection(selection);
         QPanTiltGridWidget *grid = page.panTiltGrid();
         QCOMPARE(grid->isEnabled(), rows.size() == 1);
         const QList<QVexIntEdit *> fields = grid->findChildren<QVexIntEdit *>(QStringLiteral("DirectionLineEdit"));

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class CFixture;
+class QObject;
+class QVexDialog;
+class QWidget;
+class QZentrova5MainWindow;
+
+// What the patch grid and the patch list do alike to the fixtures they
+// show: the dialogs and the commands behind their menus.
+
+// Null when the application runs no main window (a widget on its own).
+QZentrova5MainWindow *setupMainWindow();
+void setupMarkModified();
+// Drops the fixtures the show no longer holds.
+void setupPruneClipboard(QList<CFixture *> &clipboard);
+// Copies that fit behind the fixture in its universe plus whole universes
+// after it; 0 for a fixture without channels, which has no block to copy.
+int setupLargestDuplicateCount(const CFixture *last);
+// The dialogs, built but not run.
+QVexDialog *setupCreateDuplicateDialog(QWidget *parent, int largest);
+QVexDialog *setupCreateRenameDialog(QWidget *parent, const QString &name);
+// The number of copies asked for, 0 when cancelled.
+int setupAskDuplicateCount(QWidget *parent, int largest);
+// False when cancelled.
+bool setupAskFixtureName(QWidget *parent, const QString &name, QString *text);
+// Every fixture takes the same name; the remote app learns it too.
+void setupRenameFixtures(const QList<CFixture *> &fixtures, const QString &name, QObject *view);
+// Behind the busy indicator; the show's selection is cleared first.
+void setupDeleteFixtures(const QList<CFixture *> &fixtures, QObject *view);
+// Group indices count from 1, the first group after "All".
+void setupAddToGroup(const QList<CFixture *> &fixtures, int index, QObject *view);
+void setupRemoveFromGroup(const QList<CFixture *> &fixtures, int index, QObject *view);
+// A new group holding the fixtures, its tab selected and opened for a name.
+void setupCreateGroupWithFixtures(const QList<CFixture *> &fixtures, QObject *view);
