@@ -150,7 +150,7 @@ void QZentrova5MainWindow::onLogOut()
     QtVexGoogleGateway::instance()->logOut();
     // The setup page's online profiles depend on the login.
     if (m_activePage == SetupPage && m_setupWidget)
-        m_setupWidget->refresh();
+        m_setupWidget->refreshView();
     QDialogMessage::information(this, QCoreApplication::applicationName(),
                                 QtVexWord::tr("You have been logged out from your user profile"));
 }

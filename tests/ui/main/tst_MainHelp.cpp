@@ -7,6 +7,8 @@
 #include "QVexDialog.h"
 #include "QtVexGoogleGateway.h"
 #include "QtVexWord.h"
+#include "QFixtureMenuWidget.h"
+#include "QVexIntEdit.h"
 #include "ZenTestMain.h"
 
 #include <QAction>
@@ -166,11 +168,12 @@ private slots:
         emit window()->editMenu()->aboutToShow();
         QVERIFY(window()->logOutAction()->isEnabled());
         QVERIFY(gateway->isLoggedIn());
-        // A row the setup page's refresh takes away again.
+        // A stale index the setup page's refresh puts right again.
         QCOMPARE(window()->activePage(), int(QZentrova5MainWindow::SetupPage));
-        QListWidget *fixtures = window()->setupWidget()->fixtureList();
-        const int rows = fixtures->count();
-        fixtures->addItem(QStringLiteral("stale"));
+        QVexIntEdit *index = window()->setupWidget()->libraryPanel()->indexEdit();
+        window()->setupWidget()->refreshView();
+        const int fresh = index->value();
+        index->setValue(fresh + 40);
         QString text;
         answerNextModal(this, [&text](QWidget *dialog) {
             if (auto *label = dialog->findChild<QLabel *>(QStringLiteral("DialogMessageLabel")))
@@ -179,7 +182,7 @@ private slots:
         });
         window()->logOutAction()->trigger();
         QVERIFY(!gateway->isLoggedIn());
-        QCOMPARE(fixtures->count(), rows);
+        QCOMPARE(index->value(), fresh);
         QCOMPARE(text, QtVexWord::tr("You have been logged out from your user profile"));
         gateway->setAccessToken(QString());
     }
