@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPen>
+#include <QtNumeric>
 
 #include <cmath>
 
@@ -125,19 +126,18 @@ int CView2DSelectionFrame::handleAt(const QPoint &pixel) const
     return HandleNone;
 }
 
-double CView2DSelectionFrame::angleAt(const QPointF &p)
+double CView2DSelectionFrame::angleAt(const QPointF &p) const
 {
     const QPointF c = QRectF(m_frameRect).center();
     const double dx = p.x() - c.x();
     const double dy = p.y() - c.y();
     const double d = std::sqrt(dx * dx + dy * dy);
     if (d == 0.0)
-        return m_lastAngle;
+        return qQNaN();
     double t = std::acos(qBound(-1.0, dx / d, 1.0));
     if (dy >= 0)
         t = 2 * M_PI - t;
-    m_lastAngle = 90.0 - t * 180.0 / M_PI;
-    return m_lastAngle;
+    return 90.0 - t * 180.0 / M_PI;
 }
 
 QString CView2DSelectionFrame::rotateCursorPath(int handle, int frameAngle)
@@ -169,7 +169,6 @@ void CView2DSelectionFrame::setHandleCursor(int handle)
         const QString path = rotateCursorPath(handle, m_frameAngle);
         const QPixmap picture = style ? style->renderSvgPixmap(path, QColor()) : QPixmap(path);
         m_canvas->setCursor(QCursor(picture));
-        m_canvas->setProperty("rotateCursor", path);
     }
 }
 
@@ -215,6 +214,7 @@ void CView2DSelectionFrame::mousePress(QMouseEvent *e)
     m_pressPoint = m_canvas->mapToPlan(e->pos());
     m_pressed = true;
     m_activeHandle = handleAt(e->pos());
+    m_lastRotation = 0.0;
     if (m_activeHandle != HandleNone) {
         m_savedPositions.clear();
         m_savedAngles.clear();
@@ -310,10 +310,14 @@ void CView2DSelectionFrame::applyHandleDrag(const QPoint &pixel, Qt::KeyboardMod
     } else {
         anchor = QRectF(m_frameRect).center();
         rotation = angleAt(q) - angleAt(m_pressPoint);
+        // On the centre no direction exists; the turn reached stands.
+        if (std::isnan(rotation))
+            rotation = m_lastRotation;
         if (rotation < 0)
             rotation += 360;
         else if (rotation > 360)
             rotation -= 360;
+        m_lastRotation = rotation;
     }
     m_frameAngle = int(rotation);
     const bool stepped = modifiers & Qt::ShiftModifier;

@@ -66,7 +66,8 @@ public:
 private:
     bool singleStrip() const;
     QList<QView2DItem *> owners() const;
-    double angleAt(const QPointF &p);
+    // Compass degrees about the frame's centre; NaN on the centre itself.
+    double angleAt(const QPointF &p) const;
     void setHandleCursor(int handle);
     void applyHandleDrag(const QPoint &pixel, Qt::KeyboardModifiers modifiers);
 
@@ -79,6 +80,5 @@ private:
     QPoint m_pressPoint;
     int m_frameAngle = 0;
     QRect m_frameRect;
-    // On the frame's centre no direction exists; the last one stands.
-    double m_lastAngle = 0.0;
+    double m_lastRotation = 0.0;
 };

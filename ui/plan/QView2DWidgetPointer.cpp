@@ -165,7 +165,11 @@ void QView2DWidget::mouseMoveEvent(QMouseEvent *event)
     QPoint plan = mapToPlan(event->pos());
     if (plan == m_pressPlan)
         return;
-    if (view2DIsPanGesture(event->buttons(), modifiers)) {
+    // A drag on a handle or a band held with Shift stays what it began as.
+    const bool panDrag = (event->buttons() & Qt::MiddleButton)
+        || (view2DIsPanGesture(event->buttons(), modifiers) && m_bandPath.isEmpty()
+            && m_selectionFrame.activeHandle() == CView2DSelectionFrame::HandleNone);
+    if (panDrag) {
         const QPoint travel = event->pos() - m_pressPixel;
         if (travel.manhattanLength() > 3 && m_mode != ModePan) {
             setMode(ModePan);
