@@ -123,19 +123,15 @@ private slots:
             item->setSelected(true);
             items << item;
         }
+        const QPoint centre = canvas.selectionBoundingRect().center();
         canvas.spreadCircle();
+        // Item 0 straight above the centre at 39, the others clockwise.
         const QPoint c0 = items[0]->center();
-        const QPoint c1 = items[1]->center();
-        const QPoint c3 = items[3]->center();
-        // The circle's centre lies halfway between items 1 and 4 in x.
-        const int cx = (items[1]->center().x() + items[4]->center().x()) / 2;
-        QVERIFY2(qAbs(c0.x() - cx) <= 1, qPrintable(QString::number(c0.x())));
-        QVERIFY(c0.y() < c1.y());
-        QVERIFY(c1.x() > cx);
-        QVERIFY(c3.x() < cx);
-        const int radius = c3.y() - c0.y();
-        QVERIFY2(radius > 39 && radius < 39 * 2, qPrintable(QString::number(radius)));
-        QCOMPARE(items[4]->center().y(), c1.y());
+        QVERIFY2(qAbs(c0.x() - centre.x()) <= 1 && qAbs(c0.y() - (centre.y() - 39)) <= 1,
+                 qPrintable(QStringLiteral("%1,%2").arg(c0.x()).arg(c0.y())));
+        QVERIFY(items[1]->center().x() > centre.x());
+        QVERIFY(items[3]->center().x() < centre.x());
+        QCOMPARE(items[4]->center().y(), items[1]->center().y());
     }
 
     void matrix_data()
