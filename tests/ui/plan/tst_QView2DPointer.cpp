@@ -32,6 +32,20 @@ void click(QWidget &w, const QPoint &at, Qt::KeyboardModifiers modifiers = Qt::N
     drag(w, {at}, modifiers);
 }
 
+// A mapping area that claims every press and follows the pointer.
+class GrabbingArea : public QView2DItem
+{
+public:
+    explicit GrabbingArea(QView2DWidget *canvas) : QView2DItem(canvas) { setSize(60, 60); }
+    int type() const override { return ItemMapping; }
+    void mousePress(QMouseEvent *e) override
+    {
+        pressedAt = e->pos();
+        e->accept();
+    }
+    QPoint pressedAt;
+};
+
 int beamOrder(QView2DItem *fixtureItem)
 {
     return fixtureItem->children().first()->selectionOrder();
@@ -167,6 +181,48 @@ private slots:
         drag(canvas, path);
         QCOMPARE(item->pos(), end);
         QCOMPARE(moved.count(), positionSignals);
+    }
+
+    void dragOverSelectsWhileMoving()
+    {
+        PlanTestRig rig;
+        QView2DWidget canvas;
+        canvas.resize(400, 400);
+        canvas.setSelectMode(2);
+        const QList<QView2DItem *> items = fillSquare(canvas, rig);
+        pointer(canvas, QEvent::MouseButtonPress, QPoint(60, 60), Qt::LeftButton, Qt::LeftButton);
+        pointer(canvas, QEvent::MouseMove, QPoint(215, 115), Qt::NoButton, Qt::LeftButton);
+        QVERIFY(items[1]->isSelected());
+        QVERIFY(!items[0]->isSelected());
+        pointer(canvas, QEvent::MouseMove, QPoint(115, 115), Qt::NoButton, Qt::LeftButton, Qt::AltModifier);
+        QCOMPARE(beamOrder(items[0]), beamOrder(items[1]));
+        pointer(canvas, QEvent::MouseButtonRelease, QPoint(115, 115), Qt::LeftButton, Qt::NoButton);
+        QCOMPARE(canvas.selectedItems().size(), 2);
+    }
+
+    void mappingAreasTakePressesInMappingMode_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("areaPressed");
+        QTest::newRow("mapping") << int(QView2DWidget::ModeMapping) << true;
+        QTest::newRow("select") << int(QView2DWidget::ModeSelect) << false;
+    }
+
+    void mappingAreasTakePressesInMappingMode()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, areaPressed);
+        QView2DWidget canvas;
+        canvas.resize(400, 400);
+        canvas.setMode(mode);
+        auto *area = new GrabbingArea(&canvas);
+        area->setPos(QPoint(50, 50));
+        canvas.addMappingItem(area);
+        canvas.setTranslation(QPointF(10, 0));
+        pointer(canvas, QEvent::MouseButtonPress, QPoint(90, 80), Qt::LeftButton, Qt::LeftButton);
+        // The area hears of the press in plan units.
+        QCOMPARE(area->pressedAt, areaPressed ? QPoint(80, 80) : QPoint());
+        pointer(canvas, QEvent::MouseButtonRelease, QPoint(90, 80), Qt::LeftButton, Qt::NoButton);
     }
 
     void middleButtonPans()
