@@ -2816,6 +2816,44 @@ Shot effectPhasingMenu(Demo &)
     return {menu, true};
 }
 
+// -- 2D plan selection --
+// The demo's fixtures in a row on the plan: the first two selected inside
+// the frame, or a rubber band dragged from the top left, not yet released.
+Shot planSelection(Demo &, bool band)
+{
+    auto *canvas = new QTMCView2DWidget;
+    const QVexStyle *style = QVexStyle::instance();
+    canvas->setGridColor(style->color(33));
+    canvas->setGridStyle(1);
+    canvas->setFixtureColor(style->color(30));
+    canvas->setSelectedColor(style->color(32));
+    canvas->resize(QVexStyle::scaledLength(360), QVexStyle::scaledLength(160));
+    if (CZentrova5Project *project = CZentrova5Project::instance()) {
+        project->RenderFixtureBeams();
+        int column = 0;
+        for (CFixture *fixture : project->GetFixtures()) {
+            auto *item = new QView2DItemFixtureV5(fixture, canvas);
+            item->setPos(QPoint(40 + 70 * column++, 50));
+            canvas->addFixtureItem(item);
+        }
+    }
+    const QList<QView2DItem *> items = canvas->fixtureItems();
+    if (!band) {
+        for (int i = 0; i < 2 && i < items.size(); ++i)
+            items.at(i)->setSelected(true);
+        return Shot{canvas, true};
+    }
+    const QPoint from(20, 25);
+    const QPoint to(170, 125);
+    QMouseEvent down(QEvent::MouseButtonPress, from, canvas->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(canvas, &down);
+    QMouseEvent drag(QEvent::MouseMove, to, canvas->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(canvas, &drag);
+    return Shot{canvas, true};
+}
+// -- end 2D plan selection --
+
 QList<Screen> screens()
 {
     return {
@@ -3236,6 +3274,10 @@ QList<Screen> screens()
         {"setup_duplicate_dialog",
          [](Demo &demo) { return Shot{setupCreateDuplicateDialog(demo.mainWindow, 32), true}; }},
         // -- end setup page and patch list --
+        // -- 2D plan selection --
+        {"plan_selection_frame", [](Demo &demo) { return planSelection(demo, false); }},
+        {"plan_rubber_band", [](Demo &demo) { return planSelection(demo, true); }},
+        // -- end 2D plan selection --
         {"main_window_locked", mainWindowLocked},
     };
 }

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QList>
 #include <QPainterPath>
+#include <QPair>
 #include <QPixmap>
 #include <QPoint>
 #include <QPointF>
@@ -129,6 +130,24 @@ public:
     // The model fixture of a fixture item or of a beam's fixture item.
     static CFixture *fixtureOf(const QView2DItem *item);
 
+    // Arranging the selection; each ends with one positionChanged.
+    void alignItems(int alignment);
+    void distributeItems(int orientation);
+    void spreadHorizontalLine();
+    void spreadVerticalLine();
+    void spreadCircle();
+    // Both 0 (or columns below 1) choose the shape from the count.
+    void spreadMatrix(int rows, int columns);
+    void applyPositions(const QList<QView2DItem *> &items, const QList<QPair<QPoint, int>> &entries);
+    // Places new fixture items right of the plan (or about the view's
+    // centre on an empty plan), writes their places into the model and fits
+    // the view.
+    void addFixtureItems(const QList<QView2DItem *> &newItems);
+    void zoomToFit();
+    QPoint selectionCentre() const { return m_selectionCentre; }
+    bool pressed() const { return m_pressed; }
+    const QPainterPath &bandPath() const { return m_bandPath; }
+
 signals:
     void selectionChanged();
     void positionChanged();
@@ -141,6 +160,11 @@ protected:
     bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
     void setCursorForMode(int m);
@@ -150,6 +174,12 @@ private:
     // The widget rectangle in plan units.
     QRect visiblePlanRect() const;
     void sortItems(QList<QView2DItem *> &list, int order) const;
+    void updateSelectionCentre();
+    void startBand(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
+    void moveSelection(const QPointF &plan);
+    void closeBand(const QPoint &plan, const QPoint &pixel, Qt::KeyboardModifiers modifiers);
+    // The computed place of an arranged item, snapped when the grid snaps.
+    QPoint arrangedPoint(const QPointF &p) const;
 
     int m_mode = ModeSelect;
     int m_savedMode = ModeSelect;

@@ -595,8 +595,8 @@ private slots:
         QVERIFY(!canvas.isItemVisible(near));
         renderWidget(canvas);
         QCOMPARE(far->paints, 1);
-        // Selected items are painted wherever they are.
-        QCOMPARE(near->paints, 3);
+        // The frame leaves out its items outside the view too.
+        QCOMPARE(near->paints, 2);
     }
 
     void clearAndClearSelection()
