@@ -115,6 +115,9 @@
 #include "QTMCView2DWidget.h"
 #include "QTooltipLabel.h"
 #include "QtTimeLineManagerLive.h"
+#include "QtAutomation.h"
+#include "QtTimeLineBlock.h"
+#include "CTimeLineBlock.h"
 #include "QtVexBrokenLinkFixerDialog.h"
 #include "QtVexBrokenLinkFixerView.h"
 #include "QtVexCore.h"
@@ -2790,6 +2793,96 @@ Shot effectPhasingMenu(Demo &)
     return {menu, true};
 }
 
+// -- timeline block --
+// A timeline block with a fade at each end, loop markers and two automation
+// lanes, one of them with a selected key point: the base view's drawing
+// steps in the order the media and scene blocks use them.
+class ScreenTimeLineBlockModel : public CTimeLineBlock
+{
+public:
+    ScreenTimeLineBlockModel() : CTimeLineBlock(nullptr) {}
+    int contentDuration() const override { return 1500; }
+    int kind() const override { return 0; }
+    bool readXml(QXmlStreamReader &) override { return false; }
+    bool writeXml(QXmlStreamWriter &) override { return false; }
+};
+
+class ScreenTimeLineBlock : public QtTimeLineBlock
+{
+public:
+    ScreenTimeLineBlock(QtTimeLineGenericManager *manager, const QColor &body) : QtTimeLineBlock(manager, nullptr)
+    {
+        m_bodyColor = body;
+        m_selectedBodyColor = body.lighter(120);
+        m_nameText = QStringLiteral("Verse lights");
+    }
+    void paintAll(QPainter *painter, const QRectF &rect)
+    {
+        m_nameRect = QRectF(rect.x() + metricValue(16), rect.y(), rect.width() - 2 * metricValue(16),
+                            metricValue(14));
+        drawBackground(painter, rect);
+        drawGrid(painter, rect, 0);
+        drawAutomations(painter, rect, 0);
+        drawFade(painter, rect, 0);
+        drawSeparators(painter, rect);
+        drawLoops(painter, rect, 0);
+        drawName(painter, rect, 0);
+        drawBorder(painter, rect, 0);
+    }
+};
+
+Shot timeLineBlockView(Demo &)
+{
+    auto *panel = new QWidget;
+    QGridLayout *grid = galleryGrid(panel, {}, {QStringLiteral("Block")});
+    QtTimeLineManagerLive manager;
+    const int header = int(manager.metric(1));
+    const int width = QVexStyle::scaledLength(600);
+    const double blockHeight = manager.metric(14) + QVexStyle::scaledLength(30);
+    const double laneHeight = QVexStyle::scaledLength(40);
+    manager.setLength(VEXTime::fromMSecs(10000));
+    manager.setSize(QSize(header + width, int(blockHeight + 2 * laneHeight)));
+    manager.setViewStart(VEXTime());
+    manager.setViewEnd(VEXTime::fromMSecs(10000));
+    manager.setEditable(true);
+
+    ScreenTimeLineBlockModel model;
+    model.setStart(VEXTime::fromMSecs(500));
+    model.setDuration(VEXTime::fromMSecs(9000));
+    model.setFadeIn(VEXTime::fromMSecs(1200));
+    model.setFadeOut(VEXTime::fromMSecs(2000));
+    ScreenTimeLineBlock block(&manager, manager.color(32).lighter(130));
+    const QRectF area(header, 0, width, blockHeight + 2 * laneHeight);
+    block.setRowGeometry(area, blockHeight, laneHeight, header, false);
+    block.setModelBlock(&model);
+    block.syncFromModel();
+    block.setSelected(true);
+    const QList<QList<QPointF>> lanes{{{0.0, 0.2}, {0.3, 0.9}, {0.55, 0.5}, {1.0, 0.6}},
+                                      {{0.1, 0.8}, {0.45, 0.3}, {0.8, 0.7}}};
+    for (const QList<QPointF> &points : lanes) {
+        auto *editor = new QtAutomation(&manager, &block);
+        block.insertAutomation(editor);
+        for (const QPointF &p : points)
+            editor->insertPoint(p.x(), p.y());
+    }
+    block.automationAt(1)->setPointTransition(1, QtAutomation::CutIn);
+    block.automationAt(0)->setSelected(1, true);
+
+    const QRectF column = block.partRect(QtTimeLineBlock::ColumnPart);
+    QPixmap sheet(width, int(area.height()));
+    sheet.fill(manager.color(2));
+    QPainter painter(&sheet);
+    painter.setRenderHint(QPainter::Antialiasing);
+    block.paintAll(&painter, QRectF(column.x() - header, 0, column.width(), column.height()));
+    painter.end();
+    auto *label = new QLabel(panel);
+    label->setPixmap(sheet);
+    grid->addWidget(label, 1, 1);
+    grid->setColumnStretch(2, 1);
+    return {panel, true};
+}
+// -- end timeline block --
+
 QList<Screen> screens()
 {
     return {
@@ -3195,6 +3288,9 @@ QList<Screen> screens()
         {"effect_rows_color_mappings", [](Demo &demo) { return effectElementRows(demo, 6); }},
         {"effect_phasing_menu", effectPhasingMenu},
         // -- end effect element rows --
+        // -- timeline block --
+        {"timeline_block", timeLineBlockView},
+        // -- end timeline block --
         {"main_window_locked", mainWindowLocked},
     };
 }

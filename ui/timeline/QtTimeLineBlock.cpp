@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QLinearGradient>
 #include <QPolygonF>
 
 #include <algorithm>
@@ -249,6 +250,179 @@ bool QtTimeLineBlock::syncFromModel()
         m_dirty = true;
     }
     return m_dirty;
+}
+
+void QtTimeLineBlock::drawBackground(QPainter *painter, const QRectF &rect)
+{
+    const double radius = metricValue(10);
+    const double header = metricValue(14);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(m_muted ? m_mutedColor : m_headerColor);
+    painter->drawRoundedRect(rect, radius, radius);
+    painter->setBrush(m_muted ? QColor(Qt::transparent) : m_bodyColor);
+    painter->drawRoundedRect(rect.adjusted(0, header, 0, 0), radius, radius);
+}
+
+void QtTimeLineBlock::drawName(QPainter *painter, const QRectF &, float)
+{
+    QFont font = painter->font();
+    if (font.pixelSize() != int(metricValue(13))) {
+        font.setPixelSize(std::max(1, int(metricValue(13))));
+        painter->setFont(font);
+    }
+    painter->setPen(m_muted ? m_borderColor : m_nameColor);
+    painter->drawText(m_nameRect, m_nameText);
+}
+
+void QtTimeLineBlock::drawTime(QPainter *painter, const QRectF &, float)
+{
+    QFont font = painter->font();
+    if (font.pixelSize() != int(metricValue(15))) {
+        font.setPixelSize(std::max(1, int(metricValue(15))));
+        painter->setFont(font);
+    }
+    painter->setPen(m_timeColor);
+    painter->drawText(m_timeRect, m_timeText);
+}
+
+void QtTimeLineBlock::drawGrid(QPainter *painter, const QRectF &rect, float clipOffset)
+{
+    const QRectF lanes(rect.x(), rect.y() + m_blockHeight, rect.width(), rect.height() - m_blockHeight);
+    if (lanes.height() <= 0 || !m_manager)
+        return;
+    double step = 0.0;
+    int count = 0;
+    if (m_manager->currentScale(step, count) < 0 || step <= 0.0)
+        return;
+    const double phase = std::fmod(double(m_start.msecs() - m_manager->gridOffset()), step);
+    const double px = length(VEXTime::fromMSecs(int(step)));
+    if (px <= 0.0)
+        return;
+    const double margin = metricValue(17);
+    painter->setPen(QPen(m_bodyColor.darker(200), 1));
+    painter->setOpacity(0.25);
+    for (double x = clipOffset - length(VEXTime::fromMSecs(int(phase))); x < lanes.width() + margin; x += px)
+        if (x > -margin)
+            painter->drawLine(QPointF(lanes.x() + x, lanes.top()), QPointF(lanes.x() + x, lanes.bottom()));
+    painter->setOpacity(1.0);
+}
+
+void QtTimeLineBlock::drawAutomations(QPainter *painter, const QRectF &rect, float clipOffset)
+{
+    if (m_folded)
+        return;
+    const QPointF origin = partRect(ColumnPart).topLeft();
+    for (QtAutomation *editor : qAsConst(m_automations)) {
+        QRectF target = editor->rect().translated(-origin);
+        target.setWidth(std::min(target.width(), rect.width()));
+        editor->paint(painter, target.translated(rect.topLeft()), clipOffset);
+    }
+}
+
+void QtTimeLineBlock::drawFade(QPainter *painter, const QRectF &rect, float clipOffset)
+{
+    if (m_fadeIn.msecs() == 0 && m_fadeOut.msecs() == 0)
+        return;
+    const double border = metricValue(9);
+    const QRectF body = partRect(BodyPart);
+    const QRectF band(rect.topLeft() + QPointF(0, metricValue(14)),
+                      QSizeF(body.width(), body.height() - (metricValue(8) + border)));
+    const QRectF in(band.left() + clipOffset + border, band.top(), length(m_fadeIn) - border, band.height());
+    const QRectF out(band.right() + clipOffset - length(m_fadeOut), band.top(), length(m_fadeOut) - border,
+                     band.height());
+    painter->setPen(Qt::NoPen);
+    if (length(m_fadeIn) > border) {
+        QLinearGradient gradient(in.topLeft(), in.bottomRight());
+        gradient.setColorAt(0, m_headerColor);
+        gradient.setColorAt(1, Qt::transparent);
+        painter->setBrush(gradient);
+        painter->drawPolygon(QPolygonF({in.topLeft(), in.topRight(), in.bottomLeft()}));
+    }
+    if (length(m_fadeOut) > border) {
+        QLinearGradient gradient(out.bottomLeft(), out.topRight());
+        gradient.setColorAt(0, Qt::transparent);
+        gradient.setColorAt(1, m_headerColor);
+        painter->setBrush(gradient);
+        painter->drawPolygon(QPolygonF({out.topLeft(), out.topRight(), out.bottomRight()}));
+    }
+    painter->setBrush(Qt::NoBrush);
+    const double penWidth = metricValue(20);
+    painter->setPen(QPen(m_fadeLineColor, penWidth));
+    if (length(m_fadeIn) > border)
+        painter->drawLine(in.bottomLeft(), in.topRight());
+    if (length(m_fadeOut) > border)
+        painter->drawLine(out.topLeft(), out.bottomRight());
+    if (m_dragPart == 5)
+        painter->drawLine(QPointF(in.right() - penWidth / 2, in.top()), QPointF(in.right() - penWidth / 2, in.bottom()));
+    if (m_dragPart == 7)
+        painter->drawLine(QPointF(out.left() + penWidth / 2, out.top()),
+                          QPointF(out.left() + penWidth / 2, out.bottom()));
+}
+
+void QtTimeLineBlock::drawSeparators(QPainter *painter, const QRectF &rect)
+{
+    if (m_folded || !m_manager)
+        return;
+    painter->setPen(QPen(m_manager->color(30), metricValue(31)));
+    const double border = metricValue(9);
+    double y = rect.y() + m_blockHeight - metricValue(8);
+    for (int i = 0; i <= m_automations.size(); ++i, y += m_laneHeight)
+        painter->drawLine(QPointF(rect.x() + border, y), QPointF(rect.right() - border, y));
+}
+
+void QtTimeLineBlock::drawBorder(QPainter *painter, const QRectF &rect, float clipOffset)
+{
+    const double border = metricValue(9);
+    const double radius = metricValue(10);
+    const QRectF column = partRect(ColumnPart);
+    const double left = clipOffset < 0 ? rect.x() - border : rect.x();
+    const double right = column.right() > m_area.right() ? rect.right() + border : rect.right();
+    painter->setBrush(Qt::NoBrush);
+    painter->setPen(QPen(m_selected ? m_selectedBorderColor : m_borderColor, m_selected ? 2 * border : border,
+                         Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    painter->drawRoundedRect(QRectF(QPointF(left, rect.top()), QPointF(right, rect.bottom())), radius, radius);
+}
+
+void QtTimeLineBlock::drawLoops(QPainter *painter, const QRectF &rect, float clipOffset)
+{
+    if (m_contentLength.msecs() <= 0)
+        return;
+    const double period = length(m_contentLength);
+    const double marker = metricValue(17);
+    const double barHeight = metricValue(9) / 2 + metricValue(18);
+    const QColor color = m_selected ? m_selectedBorderColor : m_loopMarkerColor;
+    if (period < marker && m_loopAllowed)
+        return;
+    painter->setPen(color);
+    painter->setBrush(color);
+    if (period < marker || (!m_loopAllowed && m_contentOffset >= m_contentLength)) {
+        painter->drawRect(QRectF(0, 0, partRect(BlockAreaPart).width(), barHeight));
+        return;
+    }
+    const double originX = m_area.x() + m_manager->timeToX(m_start, true);
+    for (int i = 0; i <= m_loopCount + 1; ++i) {
+        const QRectF r = partRect(LoopMarkerPart, i);
+        const QPointF at(r.x() - originX + clipOffset, r.y() - m_area.y() + metricValue(9) / 2);
+        painter->drawPixmap(at, m_selected ? m_selectedLoopMarker : m_loopMarker);
+        if (!m_loopAllowed && i == 1) {
+            painter->drawRect(QRectF(at.x() + marker / 2, at.y(), rect.width(), barHeight));
+            break;
+        }
+    }
+}
+
+void QtTimeLineBlock::drawSelectRect(QPainter *painter, const QRectF &, float clipOffset)
+{
+    if (!m_rubberBand || !m_manager)
+        return;
+    const QRectF column = partRect(ColumnPart);
+    const double anchorX = m_area.x() + m_manager->timeToX(m_pressTime, true);
+    const QRectF band = QRectF(QPointF(anchorX - column.x() + clipOffset, m_rubberStart.y() - column.y()),
+                               QPointF(m_rubberEnd.x() - column.x() + clipOffset, m_rubberEnd.y() - column.y()))
+                            .normalized();
+    painter->setPen(QPen(m_manager->color(57), metricValue(42), Qt::DashLine, Qt::SquareCap, Qt::BevelJoin));
+    painter->setBrush(m_manager->color(56));
+    painter->drawRect(band);
 }
 
 void QtTimeLineBlock::commitFades(const VEXTime &, const VEXTime &) {}

@@ -68,6 +68,16 @@ public:
     virtual bool syncFromModel();
     virtual void commitFades(const VEXTime &fadeIn, const VEXTime &fadeOut);
     virtual void commitLoopCount(float count);
+    virtual void drawAutomations(QPainter *painter, const QRectF &rect, float clipOffset);
+    virtual void drawBackground(QPainter *painter, const QRectF &rect);
+    virtual void drawBorder(QPainter *painter, const QRectF &rect, float clipOffset);
+    virtual void drawFade(QPainter *painter, const QRectF &rect, float clipOffset);
+    virtual void drawGrid(QPainter *painter, const QRectF &rect, float clipOffset);
+    virtual void drawLoops(QPainter *painter, const QRectF &rect, float clipOffset);
+    virtual void drawName(QPainter *painter, const QRectF &rect, float clipOffset);
+    virtual void drawSelectRect(QPainter *painter, const QRectF &rect, float clipOffset);
+    virtual void drawSeparators(QPainter *painter, const QRectF &rect);
+    virtual void drawTime(QPainter *painter, const QRectF &rect, float clipOffset);
     virtual double defaultAutomationValue(int lane) const;
     virtual void styleAutomation(QtAutomation *editor);
     virtual void buildLoopMarkers();
