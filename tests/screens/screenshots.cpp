@@ -2810,16 +2810,27 @@ public:
 class ScreenTimeLineBlock : public QtTimeLineBlock
 {
 public:
-    ScreenTimeLineBlock(QtTimeLineGenericManager *manager, const QColor &body) : QtTimeLineBlock(manager, nullptr)
+    // The media and scene blocks derive their fills from the block's own
+    // colour in the same way.
+    ScreenTimeLineBlock(QtTimeLineGenericManager *manager, const QColor &block)
+        : QtTimeLineBlock(manager, nullptr), m_ownColor(block)
     {
-        m_bodyColor = body;
-        m_selectedBodyColor = body.lighter(120);
+        applyStyle();
         m_nameText = QStringLiteral("Verse lights");
+    }
+    void applyStyle() override
+    {
+        QtTimeLineBlock::applyStyle();
+        m_blockColor = m_ownColor;
+        m_headerColor = m_ownColor;
+        m_bodyColor = m_ownColor.darker(180);
+        m_selectedBodyColor = m_ownColor.darker(150);
     }
     void paintAll(QPainter *painter, const QRectF &rect)
     {
-        m_nameRect = QRectF(rect.x() + metricValue(16), rect.y(), rect.width() - 2 * metricValue(16),
-                            metricValue(14));
+        // Below the loop markers, as the live block places it.
+        m_nameRect = QRectF(rect.x() + metricValue(16), rect.y() + metricValue(18), rect.width() - 2 * metricValue(16),
+                            metricValue(14) - metricValue(18));
         drawBackground(painter, rect);
         drawGrid(painter, rect, 0);
         drawAutomations(painter, rect, 0);
@@ -2829,6 +2840,9 @@ public:
         drawName(painter, rect, 0);
         drawBorder(painter, rect, 0);
     }
+
+private:
+    QColor m_ownColor;
 };
 
 Shot timeLineBlockView(Demo &)
@@ -2851,7 +2865,7 @@ Shot timeLineBlockView(Demo &)
     model.setDuration(VEXTime::fromMSecs(9000));
     model.setFadeIn(VEXTime::fromMSecs(1200));
     model.setFadeOut(VEXTime::fromMSecs(2000));
-    ScreenTimeLineBlock block(&manager, manager.color(32).lighter(130));
+    ScreenTimeLineBlock block(&manager, QColor(70, 110, 160));
     const QRectF area(header, 0, width, blockHeight + 2 * laneHeight);
     block.setRowGeometry(area, blockHeight, laneHeight, header, false);
     block.setModelBlock(&model);
