@@ -65,6 +65,23 @@ public:
     }
     void commitFades(const VEXTime &in, const VEXTime &out) override { fades.append(qMakePair(in, out)); }
 
+    void paintColours(bool loopAllowed)
+    {
+        m_loopAllowed = loopAllowed;
+        m_headerColor = Qt::transparent;
+        m_fadeLineColor = Qt::red;
+        m_loopMarkerColor = Qt::blue;
+        buildLoopMarkers();
+    }
+    QImage drawn(void (QtTimeLineBlock::*step)(QPainter *, const QRectF &, float))
+    {
+        QImage image(200, 100, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        (this->*step)(&painter, QRectF(0, 0, 200, 100), 0.0f);
+        return image;
+    }
+
     int committedLane = -1;
     QList<AutomationKeyPoint> committed;
     QList<double> prompted;
@@ -369,6 +386,74 @@ private slots:
         }
         if (kind == 2)
             QCOMPARE(rig.block.prompted, (QList<double>{0.8, 0.0, 1.0}));
+    }
+
+    void fadeRamps_data()
+    {
+        QTest::addColumn<int>("fadeInMs");
+        QTest::addColumn<bool>("ramp");
+        // The border is 1 px: a fade no wider draws nothing.
+        QTest::newRow("one pixel") << 10 << false;
+        QTest::newRow("thirty pixels") << 300 << true;
+    }
+    void fadeRamps()
+    {
+        QFETCH(int, fadeInMs);
+        QFETCH(bool, ramp);
+        BlockRig rig;
+        rig.block.paintColours(true);
+        rig.block.setFadeIn(VEXTime::fromMSecs(fadeInMs));
+        rig.block.setFadeOut(VEXTime());
+        const QImage image = rig.block.drawn(&QtTimeLineBlock::drawFade);
+        // The ramp runs from (1, 38) up to (30, 22).
+        bool red = false;
+        for (int y = 28; y <= 32; ++y)
+            for (int x = 12; x <= 20; ++x)
+                red = red || image.pixel(x, y) == qRgb(255, 0, 0);
+        QCOMPARE(red, ramp);
+    }
+
+    void loopsOrBar_data()
+    {
+        QTest::addColumn<int>("contentMs");
+        QTest::addColumn<int>("positionMs");
+        QTest::addColumn<bool>("allowed");
+        QTest::addColumn<bool>("bar");
+        QTest::newRow("short loops allowed") << 100 << 0 << true << false;
+        QTest::newRow("short loops not allowed") << 100 << 0 << false << true;
+        QTest::newRow("content used up") << 500 << 600 << false << true;
+        QTest::newRow("markers") << 500 << 0 << true << false;
+    }
+    void loopsOrBar()
+    {
+        QFETCH(int, contentMs);
+        QFETCH(int, positionMs);
+        QFETCH(bool, allowed);
+        QFETCH(bool, bar);
+        BlockRig rig;
+        rig.model.setContentDuration(contentMs);
+        rig.model.setPosition(VEXTime::fromMSecs(positionMs));
+        rig.block.syncFromModel();
+        rig.block.paintColours(allowed);
+        const QImage image = rig.block.drawn(&QtTimeLineBlock::drawLoops);
+        // Between two markers 50 px apart: only the bar covers it.
+        QCOMPARE(image.pixel(25, 3) == qRgb(0, 0, 255), bar);
+        QCOMPARE(image.pixel(190, 3) == qRgb(0, 0, 255), bar);
+    }
+
+    void separatorsPerLane()
+    {
+        BlockRig rig;
+        rig.manager.color(30) = Qt::red;
+        QImage image(200, 100, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        rig.block.drawSeparators(&painter, QRectF(0, 0, 200, 100));
+        painter.end();
+        // Two lanes, three lines: the lanes' top and each lane's bottom.
+        for (int y : {39, 69, 99})
+            QVERIFY2(qRed(image.pixel(100, y)) == 255 && qGreen(image.pixel(100, y)) < 255, qPrintable(QString::number(y)));
+        QCOMPARE(image.pixel(100, 50), qRgb(255, 255, 255));
     }
 
     void defaultAutomationValueWithoutModel()
