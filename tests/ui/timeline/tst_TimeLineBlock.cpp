@@ -456,6 +456,25 @@ private slots:
         QCOMPARE(image.pixel(100, 50), qRgb(255, 255, 255));
     }
 
+    // Through the block as the row delivers it: the lane's editor adds the
+    // point and the block turns it into the model's key-point list.
+    void doubleClickInLaneCommitsNewPoint()
+    {
+        BlockRig rig;
+        rig.manager.setCursorShape(6);
+        QMouseEvent event(QEvent::MouseButtonDblClick, QPointF(285, 55), QPointF(285, 55), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QVERIFY(rig.block.mouseDoubleClick(&event));
+        QCOMPARE(rig.manager.cursorShape(), 0);
+        QCOMPARE(rig.block.automationAt(0)->pointCount(), 1);
+        QCOMPARE(rig.block.committedLane, 0);
+        QCOMPARE(rig.block.committed.size(), 1);
+        QCOMPARE(qRound(rig.block.committed.first().position()), 1200);
+        QVERIFY(qAbs(rig.block.committed.first().value() - 0.5) < 1e-6);
+        QCOMPARE(rig.block.committed.first().transition(), 52);
+        QVERIFY(!rig.block.isDragging());
+    }
+
     void defaultAutomationValueWithoutModel()
     {
         BlockRigManager manager;
