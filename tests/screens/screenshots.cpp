@@ -23,6 +23,7 @@
 #include "CRackForSceneWithSteps.h"
 #include "CShow.h"
 #include "CStep.h"
+#include "CTimeLineBlock.h"
 #include "EffectCatalogue.h"
 #include "QButtonGroupLive.h"
 #include "QControlEffectCurve.h"
@@ -42,6 +43,7 @@
 #include "QProfileWidget.h"
 #include "QSetupGridWidget.h"
 #include "QSetupListWidget.h"
+#include "QtAutomation.h"
 #include "QtCustomScrollBar.h"
 #include "QTMCButtonScene.h"
 #include "CDmxFixture.h"
@@ -118,6 +120,7 @@
 #include "QTMCTabBar.h"
 #include "QTMCView2DWidget.h"
 #include "QTooltipLabel.h"
+#include "QtTimeLineBlock.h"
 #include "QtTimeLineManagerLive.h"
 #include "QtVexBrokenLinkFixerDialog.h"
 #include "QtVexBrokenLinkFixerView.h"
@@ -2854,6 +2857,110 @@ Shot planSelection(Demo &, bool band)
 }
 // -- end 2D plan selection --
 
+// -- timeline block --
+// A timeline block with a fade at each end, loop markers and two automation
+// lanes, one of them with a selected key point: the base view's drawing
+// steps in the order the media and scene blocks use them.
+class ScreenTimeLineBlockModel : public CTimeLineBlock
+{
+public:
+    ScreenTimeLineBlockModel() : CTimeLineBlock(nullptr) {}
+    int contentDuration() const override { return 1500; }
+    int kind() const override { return 0; }
+    bool readXml(QXmlStreamReader &) override { return false; }
+    bool writeXml(QXmlStreamWriter &) override { return false; }
+};
+
+class ScreenTimeLineBlock : public QtTimeLineBlock
+{
+public:
+    // The media and scene blocks derive their fills from the block's own
+    // colour in the same way.
+    ScreenTimeLineBlock(QtTimeLineGenericManager *manager, const QColor &block)
+        : QtTimeLineBlock(manager, nullptr), m_ownColor(block)
+    {
+        applyStyle();
+        m_nameText = QStringLiteral("Verse lights");
+    }
+    void applyStyle() override
+    {
+        QtTimeLineBlock::applyStyle();
+        m_blockColor = m_ownColor;
+        m_headerColor = m_ownColor;
+        m_bodyColor = m_ownColor.darker(180);
+        m_selectedBodyColor = m_ownColor.darker(150);
+    }
+    void paintAll(QPainter *painter, const QRectF &rect)
+    {
+        // Below the loop markers, as the live block places it.
+        m_nameRect = QRectF(rect.x() + metricValue(16), rect.y() + metricValue(18), rect.width() - 2 * metricValue(16),
+                            metricValue(14) - metricValue(18));
+        drawBackground(painter, rect);
+        drawGrid(painter, rect, 0);
+        drawAutomations(painter, rect, 0);
+        drawFade(painter, rect, 0);
+        drawSeparators(painter, rect);
+        drawLoops(painter, rect, 0);
+        drawName(painter, rect, 0);
+        drawBorder(painter, rect, 0);
+    }
+
+private:
+    QColor m_ownColor;
+};
+
+Shot timeLineBlockView(Demo &)
+{
+    auto *panel = new QWidget;
+    QGridLayout *grid = galleryGrid(panel, {}, {QStringLiteral("Block")});
+    QtTimeLineManagerLive manager;
+    const int header = int(manager.metric(1));
+    const int width = QVexStyle::scaledLength(600);
+    const double blockHeight = manager.metric(14) + QVexStyle::scaledLength(30);
+    const double laneHeight = QVexStyle::scaledLength(40);
+    manager.setLength(VEXTime::fromMSecs(10000));
+    manager.setSize(QSize(header + width, int(blockHeight + 2 * laneHeight)));
+    manager.setViewStart(VEXTime());
+    manager.setViewEnd(VEXTime::fromMSecs(10000));
+    manager.setEditable(true);
+
+    ScreenTimeLineBlockModel model;
+    model.setStart(VEXTime::fromMSecs(500));
+    model.setDuration(VEXTime::fromMSecs(9000));
+    model.setFadeIn(VEXTime::fromMSecs(1200));
+    model.setFadeOut(VEXTime::fromMSecs(2000));
+    ScreenTimeLineBlock block(&manager, QColor(70, 110, 160));
+    const QRectF area(header, 0, width, blockHeight + 2 * laneHeight);
+    block.setRowGeometry(area, blockHeight, laneHeight, header, false);
+    block.setModelBlock(&model);
+    block.syncFromModel();
+    block.setSelected(true);
+    const QList<QList<QPointF>> lanes{{{0.0, 0.2}, {0.3, 0.9}, {0.55, 0.5}, {1.0, 0.6}},
+                                      {{0.1, 0.8}, {0.45, 0.3}, {0.8, 0.7}}};
+    for (const QList<QPointF> &points : lanes) {
+        auto *editor = new QtAutomation(&manager, &block);
+        block.insertAutomation(editor);
+        for (const QPointF &p : points)
+            editor->insertPoint(p.x(), p.y());
+    }
+    block.automationAt(1)->setPointTransition(1, QtAutomation::CutIn);
+    block.automationAt(0)->setSelected(1, true);
+
+    const QRectF column = block.partRect(QtTimeLineBlock::ColumnPart);
+    QPixmap sheet(width, int(area.height()));
+    sheet.fill(manager.color(2));
+    QPainter painter(&sheet);
+    painter.setRenderHint(QPainter::Antialiasing);
+    block.paintAll(&painter, QRectF(column.x() - header, 0, column.width(), column.height()));
+    painter.end();
+    auto *label = new QLabel(panel);
+    label->setPixmap(sheet);
+    grid->addWidget(label, 1, 1);
+    grid->setColumnStretch(2, 1);
+    return {panel, true};
+}
+// -- end timeline block --
+
 QList<Screen> screens()
 {
     return {
@@ -3278,6 +3385,9 @@ QList<Screen> screens()
         {"plan_selection_frame", [](Demo &demo) { return planSelection(demo, false); }},
         {"plan_rubber_band", [](Demo &demo) { return planSelection(demo, true); }},
         // -- end 2D plan selection --
+        // -- timeline block --
+        {"timeline_block", timeLineBlockView},
+        // -- end timeline block --
         {"main_window_locked", mainWindowLocked},
     };
 }
