@@ -57,58 +57,70 @@ void QrwAuthHttpServer::newConnectionReceived()
         return;
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     const quint64 session = m_session;
-    // A request line may come in several TCP segments: it is kept per
-    // socket until its end arrives.
-    auto pending = std::make_shared<QByteArray>();
+    // A request line may come in several TCP segments: bytes are kept per
+    // socket until a line ends. The header lines after a request line are
+    // skipped up to the blank line that ends the request.
+    struct Pending
+    {
+        QByteArray bytes;
+        bool inHeader = false;
+    };
+    auto pending = std::make_shared<Pending>();
     connect(
         socket, &QTcpSocket::readyRead, this,
         [this, socket, session, pending]() {
-            pending->append(socket->readAll());
-            if (session != m_session || !isListening())
-                return;
-            const int end = pending->indexOf('\n');
-            if (end < 0) {
-                if (pending->size() > kMaxRequestLine)
+            pending->bytes.append(socket->readAll());
+            while (session == m_session && isListening()) {
+                const int end = pending->bytes.indexOf('\n');
+                if (end < 0 ? pending->bytes.size() > kMaxRequestLine : end > kMaxRequestLine) {
                     socket->abort();
-                return;
+                    return;
+                }
+                if (end < 0)
+                    return;
+                QByteArray line = pending->bytes.left(end);
+                pending->bytes.remove(0, end + 1);
+                if (line.endsWith('\r'))
+                    line.chop(1);
+                if (pending->inHeader) {
+                    pending->inHeader = !line.isEmpty();
+                    continue;
+                }
+                pending->inHeader = true;
+                if (!handleRequestLine(socket, line))
+                    return;
             }
-            if (end > kMaxRequestLine) {
-                socket->abort();
-                return;
-            }
-            const QByteArray line = pending->left(end);
-            pending->clear();
-            handleRequestLine(socket, line);
         },
         Qt::DirectConnection);
 }
 
-void QrwAuthHttpServer::handleRequestLine(QTcpSocket *socket, const QByteArray &line)
+bool QrwAuthHttpServer::handleRequestLine(QTcpSocket *socket, const QByteArray &line)
 {
     const QStringList parts = QString::fromUtf8(line).split(QLatin1Char(' '));
     const QUrl target = parts.size() < 2 ? QUrl() : QUrl(parts.at(1), QUrl::StrictMode);
     if (!target.isValid() || target.isEmpty()) {
         socket->abort();
-        return;
+        return false;
     }
     if (target.path(QUrl::FullyDecoded) != m_path) {
         qDebug() << "We received datas with the wrong path in the URL. Ignored.";
-        return;
+        return true;
     }
     const QUrlQuery query(target);
     const QString state = query.queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded);
     if (!m_states.contains(state)) {
         qDebug() << "A redirect without a state of this login. Ignored.";
-        return;
+        return true;
     }
     const QString code = query.queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded);
     if (code.isEmpty()) {
         emit onServerErrorReceived();
-        return;
+        return false;
     }
     socket->write(answer());
     stop();
     emit onAuthCodeReceived(code);
+    return false;
 }
 
 QByteArray QrwAuthHttpServer::answer() const

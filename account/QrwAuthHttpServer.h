@@ -44,7 +44,8 @@ public slots:
     void newConnectionReceived();
 
 private:
-    void handleRequestLine(QTcpSocket *socket, const QByteArray &line);
+    // False when the socket is done with: closed, or the login is over.
+    bool handleRequestLine(QTcpSocket *socket, const QByteArray &line);
     QByteArray answer() const;
 
     QString m_page;

@@ -57,6 +57,7 @@ private slots:
     void errorRedirect_data();
     void errorRedirect();
     void requestLineInTwoParts();
+    void requestsOnOneConnection();
     void replayAfterTheCodeIsIgnored();
     void overlongRequestLineClosesTheSocket();
     void listening();
@@ -155,6 +156,20 @@ void tst_QrwAuthHttpServer::requestLineInTwoParts()
     QVERIFY(reply.startsWith("HTTP/1.0 200 OK \r\n"));
     QCOMPARE(codes.count(), 1);
     QCOMPARE(codes.at(0).at(0).toString(), QStringLiteral("split"));
+}
+
+void tst_QrwAuthHttpServer::requestsOnOneConnection()
+{
+    // A kept-alive connection asks for the site icon first; its header
+    // lines, one of them holding a target of the right path, are no
+    // requests.
+    QSignalSpy codes(m_server, &QrwAuthHttpServer::onAuthCodeReceived);
+    const QByteArray icon = "GET /favicon.ico HTTP/1.1\r\nReferer: " + kPath.toUtf8() + "?code=header&state="
+                            + kState.toUtf8() + " x\r\nAccept: */*\r\n\r\n";
+    const QByteArray reply = exchange(m_server->serverPort(), {icon, request(kPath + "?code=second&state=" + kState)});
+    QVERIFY(reply.startsWith("HTTP/1.0 200 OK \r\n"));
+    QCOMPARE(codes.count(), 1);
+    QCOMPARE(codes.at(0).at(0).toString(), QStringLiteral("second"));
 }
 
 void tst_QrwAuthHttpServer::replayAfterTheCodeIsIgnored()
