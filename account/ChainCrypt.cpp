@@ -20,7 +20,7 @@ quint32 chainCryptBigEndian32(const QByteArray &data)
 } // namespace
 
 ChainCrypt::ChainCrypt()
-    : m_random(std::minstd_rand::result_type(QDateTime::currentMSecsSinceEpoch() & 0xFFFF) + 1)
+    : m_random(std::minstd_rand::result_type(QDateTime::currentMSecsSinceEpoch() & 0xFFFF))
 {
 }
 

@@ -176,8 +176,6 @@ void tst_ChainCrypt::malformedInput()
 void tst_ChainCrypt::claimedLengthIsCapped()
 {
     ChainCrypt crypt(kKey);
-    crypt.setIntegrityMode(ChainCrypt::IntegrityNone);
-    crypt.setCompressionMode(ChainCrypt::CompressAlways);
     const QByteArray plain = repetitiveText();
     QByteArray payload = qCompress(plain, 9);
 
