@@ -24,15 +24,4 @@ const QStringList &midiNoteNames();
 // The name of the note's semitone followed by its octave: 60 is "C4".
 QString midiNoteName(int note);
 
-// Settings keys of the maker's addresses on the login confirmation page,
-// and their defaults.
-extern const char kMakerWebSiteKey[];
-extern const char kMakerMediaServerKey[];
-extern const char kMakerWebSiteDefault[];
-extern const char kMakerMediaServerDefault[];
-
-// The XHTML page the local redirect server answers the browser with after
-// a successful login; %1 is left for the address of the software's logo.
-QString loginConfirmationPage();
-
 } // namespace StaticData
