@@ -126,6 +126,8 @@
 #include "QVexColorWheel.h"
 #include "QVexDial.h"
 #include "QVexDialog.h"
+#include "QWidgetJumpSceneSelection.h"
+#include "QBankSelectionWidget.h"
 #include "QVexFloatEdit.h"
 #include "QVexIntEdit.h"
 #include "QVexPanTilt.h"
@@ -2790,6 +2792,51 @@ Shot effectPhasingMenu(Demo &)
     return {menu, true};
 }
 
+// -- live advanced page --
+// The advanced page over two selected demo scenes.
+Shot liveAdvancedPage(Demo &demo)
+{
+    Shot shot = liveControlPage(demo, {0, 2});
+    demo.mainWindow->liveWidget()->showPage(QLiveWidget::AdvancedPage);
+    return shot;
+}
+
+// The jump dialog of two scenes that jump to the same two custom scenes.
+Shot liveJumpDialog(Demo &demo)
+{
+    if (demo.scenes.size() < 4)
+        return {};
+    const QList<CSceneLive *> scenes{demo.scenes.at(0), demo.scenes.at(2)};
+    for (CSceneLive *scene : scenes) {
+        scene->releaseSettings().jumpMode = SceneReleaseSettings::JumpTargets;
+        scene->releaseSettings().jumpTargets = QStringList{demo.scenes.at(1)->uuid(), demo.scenes.at(3)->uuid()};
+    }
+    auto *dialog = new QVexDialog(demo.mainWindow, QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    dialog->setTitle(QStringLiteral("Jump"));
+    auto *page = new QWidgetJumpSceneSelection(dialog, scenes);
+    page->setObjectName(QStringLiteral("DialogMainWidget_NoBorder"));
+    dialog->setContentWidget(page);
+    dialog->setResizable(true);
+    return {dialog, true};
+}
+
+// The bank chooser of "Specific banks" with the first two banks chosen.
+Shot liveSelectBanksDialog(Demo &demo)
+{
+    liveThreeBanks(demo);
+    CZentrova5Project *project = CZentrova5Project::instance();
+    QList<CSceneBank *> chosen;
+    for (int b = 0; project && b < qMin(2, project->bankCount()); ++b)
+        chosen << project->bankAt(b);
+    auto *dialog = new QVexDialog(demo.mainWindow, QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    dialog->setTitle(QStringLiteral("Select Bank(s)"));
+    auto *page = new QBankSelectionWidget(dialog, chosen);
+    page->setObjectName(QStringLiteral("DialogMainWidget"));
+    dialog->setContentWidget(page);
+    return {dialog, true};
+}
+// -- end live advanced page --
+
 QList<Screen> screens()
 {
     return {
@@ -3195,6 +3242,11 @@ QList<Screen> screens()
         {"effect_rows_color_mappings", [](Demo &demo) { return effectElementRows(demo, 6); }},
         {"effect_phasing_menu", effectPhasingMenu},
         // -- end effect element rows --
+        // -- live advanced page --
+        {"live_advanced_page", liveAdvancedPage},
+        {"live_jump_dialog", liveJumpDialog},
+        {"live_select_banks_dialog", liveSelectBanksDialog},
+        // -- end live advanced page --
         {"main_window_locked", mainWindowLocked},
     };
 }
