@@ -25,6 +25,7 @@
 #include "CStep.h"
 #include "CTimeLineBlock.h"
 #include "EffectCatalogue.h"
+#include "QBankSelectionWidget.h"
 #include "QButtonGroupLive.h"
 #include "QControlEffectCurve.h"
 #include "QControlEffectPosition.h"
@@ -148,6 +149,7 @@
 #include "QWidgetDmxLevels.h"
 #include "QWidgetGridColor.h"
 #include "QWidgetIntInput.h"
+#include "QWidgetJumpSceneSelection.h"
 #include "QWidgetRename.h"
 #include "QWidgetRGBColorSlider.h"
 #include "QZentrova5MainWindow.h"
@@ -2961,6 +2963,51 @@ Shot timeLineBlockView(Demo &)
 }
 // -- end timeline block --
 
+// -- live advanced page --
+// The advanced page over two selected demo scenes.
+Shot liveAdvancedPage(Demo &demo)
+{
+    Shot shot = liveControlPage(demo, {0, 2});
+    demo.mainWindow->liveWidget()->showPage(QLiveWidget::AdvancedPage);
+    return shot;
+}
+
+// The jump dialog of two scenes that jump to the same two custom scenes.
+Shot liveJumpDialog(Demo &demo)
+{
+    if (demo.scenes.size() < 4)
+        return {};
+    const QList<CSceneLive *> scenes{demo.scenes.at(0), demo.scenes.at(2)};
+    for (CSceneLive *scene : scenes) {
+        scene->releaseSettings().jumpMode = SceneReleaseSettings::JumpTargets;
+        scene->releaseSettings().jumpTargets = QStringList{demo.scenes.at(1)->uuid(), demo.scenes.at(3)->uuid()};
+    }
+    auto *dialog = new QVexDialog(demo.mainWindow, QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    dialog->setTitle(QStringLiteral("Jump"));
+    auto *page = new QWidgetJumpSceneSelection(dialog, scenes);
+    page->setObjectName(QStringLiteral("DialogMainWidget_NoBorder"));
+    dialog->setContentWidget(page);
+    dialog->setResizable(true);
+    return {dialog, true};
+}
+
+// The bank chooser of "Specific banks" with the first two banks chosen.
+Shot liveSelectBanksDialog(Demo &demo)
+{
+    liveThreeBanks(demo);
+    CZentrova5Project *project = CZentrova5Project::instance();
+    QList<CSceneBank *> chosen;
+    for (int b = 0; project && b < qMin(2, project->bankCount()); ++b)
+        chosen << project->bankAt(b);
+    auto *dialog = new QVexDialog(demo.mainWindow, QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    dialog->setTitle(QStringLiteral("Select Bank(s)"));
+    auto *page = new QBankSelectionWidget(dialog, chosen);
+    page->setObjectName(QStringLiteral("DialogMainWidget"));
+    dialog->setContentWidget(page);
+    return {dialog, true};
+}
+// -- end live advanced page --
+
 QList<Screen> screens()
 {
     return {
@@ -3388,6 +3435,11 @@ QList<Screen> screens()
         // -- timeline block --
         {"timeline_block", timeLineBlockView},
         // -- end timeline block --
+        // -- live advanced page --
+        {"live_advanced_page", liveAdvancedPage},
+        {"live_jump_dialog", liveJumpDialog},
+        {"live_select_banks_dialog", liveSelectBanksDialog},
+        // -- end live advanced page --
         {"main_window_locked", mainWindowLocked},
     };
 }

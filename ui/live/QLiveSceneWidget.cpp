@@ -11,6 +11,7 @@
 #include "LiveSceneCommands.h"
 #include "LiveSuperSceneBeats.h"
 #include "LiveWindowAccess.h"
+#include "QButtonGroupLive.h"
 #include "QButtonScene.h"
 #include "QColorListAction.h"
 #include "QDialogMessage.h"

@@ -8,6 +8,7 @@
 #include "QControlPanelHideButton.h"
 #include "QGlobalIni.h"
 #include "QLiveSceneWidget.h"
+#include "QAdvancedProperties.h"
 #include "QPXR5AdvancedPushButton.h"
 #include "QSceneGroupLive.h"
 #include "QTMCTabBar.h"
@@ -116,7 +117,8 @@ QLiveWidget::QLiveWidget(QWidget *parent) : QWidget(parent)
     m_contentsPage = new QContentsWidget(this);
     m_contentsPage->setObjectName(QStringLiteral("LiveContentsPage"));
     m_propertiesPage = liveWidgetEmptyPage(this, QStringLiteral("LivePropertiesPage"));
-    m_advancedPage = liveWidgetEmptyPage(this, QStringLiteral("LiveAdvancedPage"));
+    m_advancedProperties = new QAdvancedProperties(this);
+    m_advancedPage = m_advancedProperties;
     m_pageLayout->addWidget(m_contentsPage);
     m_pageLayout->addWidget(m_propertiesPage);
     m_pageLayout->addWidget(m_advancedPage);
@@ -254,8 +256,10 @@ void QLiveWidget::reloadPage(int id)
 {
     // The pages' panels reload here once they are built; the advanced page
     // takes no edits while the CONTROL page is locked.
-    if (id == AdvancedPage)
+    if (id == AdvancedPage) {
         m_advancedPage->setEnabled(!LiveWindowAccess::isControlLocked());
+        m_advancedProperties->updateFromSelection();
+    }
     else if (id == ContentsPage)
         m_contentsPage->refresh();
 }

@@ -14,6 +14,7 @@ class QFrame;
 class QLabel;
 class QLiveSceneWidget;
 class QMenu;
+class QAdvancedProperties;
 class QPXR5AdvancedPushButton;
 class QScrollArea;
 class QVBoxLayout;
@@ -69,6 +70,7 @@ public:
     QContentsWidget *contentsWidget() const { return m_contentsPage; }
     QWidget *propertiesPage() const { return m_propertiesPage; }
     QWidget *advancedPage() const { return m_advancedPage; }
+    QAdvancedProperties *advancedProperties() const { return m_advancedProperties; }
 
 signals:
     void selectedFxChanged(int index);
@@ -95,6 +97,7 @@ private:
     QWidget *m_propertiesPage;
     QContentsWidget *m_contentsPage;
     QWidget *m_advancedPage;
+    QAdvancedProperties *m_advancedProperties;
     CSceneSelector *m_selector;
     QLabel *m_nameLabel;
     QColor m_labelColor;
