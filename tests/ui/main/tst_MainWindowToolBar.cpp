@@ -67,7 +67,7 @@ class tst_MainWindowToolBar : public MainWindowTestCase
     // Answers the next message box by its first button and keeps its text.
     void readNextMessage(QString *text, QDialogButtonBox::StandardButton button = QDialogButtonBox::Ok)
     {
-        answerNextModal(this, [text, button](QWidget *dialog) {
+        answerNextModal(window(), [text, button](QWidget *dialog) {
             if (auto *label = dialog->findChild<QLabel *>(QStringLiteral("DialogMessageLabel")))
                 *text = label->text();
             if (QPushButton *choice = dialog->findChild<QDialogButtonBox *>()->button(button))
@@ -372,7 +372,7 @@ private slots:
 
         QString text;
         bool asked = false;
-        answerNextModal(this, [&](QWidget *dialog) {
+        answerNextModal(window(), [&](QWidget *dialog) {
             asked = true;
             if (auto *label = dialog->findChild<QLabel *>(QStringLiteral("DialogMessageLabel")))
                 text = label->text();
@@ -409,7 +409,7 @@ private slots:
         bool paused = false;
         QByteArray holder;
         QString title;
-        answerNextModal(this, [&](QWidget *dialog) {
+        answerNextModal(window(), [&](QWidget *dialog) {
             paused = show->globalPause();
             holder = QTimerLocker::holder();
             title = static_cast<QVexDialog *>(dialog)->windowTitle();
