@@ -7,6 +7,7 @@
 #include "CZentrovaTouchPage.h"
 #include "QVexUuidManager.h"
 #include "QZentrovaRemoteManager.h"
+#include "QtVexRemoteProtocolManager.h"
 #include "QtVexMappingManager.h"
 #include "TouchCommands.h"
 
@@ -119,6 +120,8 @@ private slots:
         m_remote = std::make_unique<QZentrovaRemoteManager>();
         CZentrova5Project *project = m_project.get();
         m_remote->setPageSource([project] { return project->touchPages(); });
+        // The description is only built for a connected app.
+        m_remote->protocol()->onSocketsConnected(true);
         g_mappingsFreed = 0;
     }
 

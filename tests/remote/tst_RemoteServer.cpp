@@ -1,0 +1,432 @@
+#include <QtTest>
+
+#include "CTriggerAction.h"
+#include "CTriggerEvent.h"
+#include "CTriggerHost.h"
+#include "CTriggerMapping.h"
+#include "CZentrovaTouchPage.h"
+#include "QZentrovaRemoteManager.h"
+#include "QtVexMappingManager.h"
+#include "QtVexRemoteProtocolManager.h"
+#include "RemoteWireProtocol.h"
+#include "ZenTestMain.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QUdpSocket>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+
+namespace {
+
+// Notes the deltas the server hands to the mappings.
+class DeltaControl : public CTouchControl
+{
+    Q_OBJECT
+public:
+    using CTouchControl::CTouchControl;
+    void sendTouchEvent(float delta) override { deltas.append(delta); }
+    QList<float> deltas;
+};
+
+class RunCountAction : public CTriggerAction
+{
+public:
+    explicit RunCountAction(int code) : CTriggerAction(code) {}
+    bool save(QXmlStreamWriter &) override { return true; }
+    bool load(QXmlStreamReader &) override { return true; }
+    // What it was last driven to, as a real target would report it back.
+    float currentValue(const CTriggerSettings &) override { return level; }
+    bool isAnalog() const override { return true; }
+    bool hasFeedbackState() const override { return false; }
+    int kind() const override { return 0; }
+    bool perform(const CTriggerEvent &event, CTriggerSettings &settings) override
+    {
+        ++runs;
+        level = float(event.valueFor(&settings));
+        return true;
+    }
+    QStringList stateLabels() const override { return {}; }
+    int runs = 0;
+    float level = 0.0f;
+};
+
+class ServerHost : public CTriggerHost
+{
+public:
+    ServerHost() { CTriggerHost::install(this); }
+    ~ServerHost() override { CTriggerHost::install(nullptr); }
+};
+
+QJsonObject showObject(const QByteArray &json)
+{
+    return QJsonDocument::fromJson(json).object();
+}
+
+QJsonObject update(const QJsonObject &change)
+{
+    return QJsonObject{{QStringLiteral("controls"), QJsonArray{change}}};
+}
+
+// A port nobody listens on now.
+quint16 freeTcpPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+QByteArray requestHeader(const QByteArray &resource)
+{
+    RemoteWire::SRemoteHeader header;
+    header.tag = RemoteWire::tagBytes();
+    header.code = RemoteWire::RequestCode;
+    header.resource = resource;
+    return header.encode();
+}
+
+QByteArray discoveryRequest(quint32 protocol)
+{
+    QByteArray datagram = RemoteWire::tagBytes() + QByteArray(2, '\0');
+    for (int i = 0; i < 4; ++i)
+        datagram.append(char((protocol >> (8 * i)) & 0xff));
+    return datagram;
+}
+
+// Reassembles one resource from reply chunks.
+bool readResource(QTcpSocket &socket, QByteArray *resource, QByteArray *data)
+{
+    QByteArray buffer;
+    data->clear();
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 5000) {
+        if (buffer.size() >= RemoteWire::HeaderSize) {
+            RemoteWire::SRemoteHeader header;
+            RemoteWire::SRemoteHeader::decode(buffer, &header);
+            if (buffer.size() >= RemoteWire::HeaderSize + header.length) {
+                *resource = header.resource;
+                data->append(buffer.mid(RemoteWire::HeaderSize, header.length));
+                buffer.remove(0, RemoteWire::HeaderSize + header.length);
+                if (!header.moreFollows)
+                    return true;
+                continue;
+            }
+        }
+        if (socket.waitForReadyRead(100))
+            buffer += socket.readAll();
+        else
+            QCoreApplication::processEvents();
+    }
+    return false;
+}
+
+} // namespace
+
+class TestRemoteServer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_protocol = std::make_unique<QtVexRemoteProtocolManager>();
+        m_protocol->setDiscoveryPort(0);
+        m_protocol->setOwnAddressTest([](const QHostAddress &) { return false; });
+        m_remote = std::make_unique<QZentrovaRemoteManager>(m_protocol.get());
+        m_page = std::make_unique<CZentrovaTouchPage>(QStringLiteral("Stage"));
+        CTouchPage *page = m_page.get();
+        m_remote->setPageSource([page] { return QList<CTouchPage *>{page}; });
+        m_protocol->onSocketsConnected(true);
+    }
+
+    void cleanup()
+    {
+        m_remote.reset();
+        m_page.reset();
+        m_protocol.reset();
+    }
+
+    // One update per control and tick, always the latest value.
+    void updatesCoalesce_data()
+    {
+        QTest::addColumn<QStringList>("changes");
+        QTest::addColumn<QStringList>("sent");
+        QTest::newRow("three changes of one fader")
+            << QStringList{"A:1", "A:2", "A:3"} << QStringList{"A:3"};
+        QTest::newRow("A, B, A") << QStringList{"A:1", "B:1", "A:2"} << QStringList{"B:1", "A:2"};
+    }
+    void updatesCoalesce()
+    {
+        QFETCH(QStringList, changes);
+        QFETCH(QStringList, sent);
+        CRemoteTcpObject object(m_protocol.get());
+        object.setTicking(false);
+        QSignalSpy chunks(&object, &CRemoteTcpObject::sendData);
+        for (const QString &change : changes)
+            object.onUpdateQueue(change.toUtf8(), change.section(QLatin1Char(':'), 0, 0));
+        for (int tick = 0; tick < sent.size() + 2; ++tick)
+            object.onUpdateTimeOut();
+        QCOMPARE(chunks.count(), sent.size());
+        for (int i = 0; i < sent.size(); ++i) {
+            const QByteArray chunk = chunks.at(i).at(0).toByteArray();
+            RemoteWire::SRemoteHeader header;
+            QVERIFY(RemoteWire::SRemoteHeader::decode(chunk, &header));
+            QCOMPARE(header.resource, QByteArray("update.json"));
+            QCOMPARE(chunk.mid(RemoteWire::HeaderSize), sent.at(i).toUtf8());
+        }
+    }
+
+    void showRows_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("flash");
+        QTest::addColumn<float>("value");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("fader 1 x 4") << int(TouchControlFader) << QSize(1, 4) << false << 0.5f
+                                     << R"({"type":"vslider","value":0.5,"gridWidth":1,"gridHeight":4})";
+        QTest::newRow("fader 4 x 1") << int(TouchControlFader) << QSize(4, 1) << false << 0.0f
+                                     << R"({"type":"hslider","value":0,"gridWidth":4,"gridHeight":1})";
+        QTest::newRow("fader 2 x 2") << int(TouchControlFader) << QSize(2, 2) << false << 0.0f
+                                     << R"({"type":"vslider","value":0,"gridWidth":2,"gridHeight":2})";
+        QTest::newRow("momentary button on")
+            << int(TouchControlButton) << QSize(1, 1) << true << 1.0f
+            << R"({"type":"button","mode":"momentary","state":"on","gridWidth":1,"gridHeight":1})";
+        QTest::newRow("toggle button off")
+            << int(TouchControlButton) << QSize(2, 1) << false << 0.0f
+            << R"({"type":"button","mode":"toggle","state":"off","gridWidth":2,"gridHeight":1})";
+        QTest::newRow("XY grid without size") << int(TouchControlXYGrid) << QSize(4, 4) << false << 0.0f
+                                              << R"({"type":"ptgrid","pan":0,"tilt":0})";
+        QTest::newRow("colour wheel") << int(TouchControlColorWheel) << QSize(4, 4) << false << 0.0f
+                                      << R"({"type":"cwheel","colour":16777215})";
+        QTest::newRow("label") << int(TouchControlLabel) << QSize(3, 1) << false << 0.0f
+                               << R"({"type":"static","gridWidth":3,"gridHeight":1})";
+        QTest::newRow("kind -1") << -1 << QSize(1, 1) << false << 0.0f << R"({"type":"undefined"})";
+        QTest::newRow("code 9") << 9 << QSize(1, 1) << false << 0.0f << R"({})";
+    }
+    void showRows()
+    {
+        QFETCH(int, kind);
+        QFETCH(QSize, size);
+        QFETCH(bool, flash);
+        QFETCH(float, value);
+        QFETCH(QString, expected);
+        STouchControlProperties p;
+        p.type = kind;
+        p.name = QStringLiteral("C");
+        p.gridSize = size;
+        p.gridPos = QPoint(2, 3);
+        p.flashMode = flash;
+        p.value = value;
+        auto *control = new CZentrovaTouchControl(TouchControlButton, m_page.get());
+        control->setProperties(p);
+        m_page->addControl(control);
+
+        QJsonObject wanted = QJsonDocument::fromJson(expected.toUtf8()).object();
+        wanted.insert(QStringLiteral("uuid"), control->uuid());
+        wanted.insert(QStringLiteral("gridPosX"), 2);
+        wanted.insert(QStringLiteral("gridPosY"), 3);
+        wanted.insert(QStringLiteral("label"), QStringLiteral("C"));
+
+        QSignalSpy shows(m_remote.get(), &QZentrovaRemoteManager::showReady);
+        m_remote->onRequestShow();
+        QCOMPARE(shows.count(), 1);
+        const QJsonObject show = showObject(shows.at(0).at(0).toByteArray());
+        QCOMPARE(show.value("projectName").toString(), QStringLiteral("Untitled"));
+        const QJsonObject page = show.value("pages").toArray().at(0).toObject();
+        QCOMPARE(page.value("label").toString(), QStringLiteral("Stage"));
+        QCOMPARE(page.value("controls").toArray().at(0).toObject(), wanted);
+    }
+
+    void showNamesProjectAndFixtures()
+    {
+        m_remote->setNameSource([] { return QStringLiteral("Club"); });
+        m_remote->setFixtureSource([] { return QList<SRemoteFixture>{{QStringLiteral("Spot"), 2, 17}}; });
+        auto *control = new CZentrovaTouchControl(TouchControlButton, m_page.get());
+        control->setControlColor(QColor(0x12, 0x34, 0x56));
+        m_page->addControl(control);
+        QSignalSpy shows(m_remote.get(), &QZentrovaRemoteManager::showReady);
+        m_remote->onReinitRemoteControls();
+        const QJsonObject show = showObject(shows.at(0).at(0).toByteArray());
+        QCOMPARE(show.value("projectName").toString(), QStringLiteral("Club"));
+        const QJsonObject spot{{"label", "Spot"}, {"patch", QJsonObject{{"universe", 2}, {"channel", 17}}}};
+        QCOMPARE(show.value("fixtures").toArray(), QJsonArray{spot});
+        const QJsonObject c = show.value("pages").toArray().at(0).toObject().value("controls").toArray().at(0).toObject();
+        QCOMPARE(c.value("accentColour").toInt(), 0x123456);
+    }
+
+    // No app, no JSON: neither the description nor local changes.
+    void nothingBuiltWithoutApp()
+    {
+        m_protocol->onSocketsConnected(false);
+        auto *fader = new CZentrovaTouchControl(TouchControlFader, m_page.get());
+        m_page->addControl(fader);
+        QSignalSpy shows(m_remote.get(), &QZentrovaRemoteManager::showReady);
+        QSignalSpy updates(m_remote.get(), &QZentrovaRemoteManager::updateReady);
+        m_remote->onRequestShow();
+        m_remote->onReinitRemoteControls();
+        fader->setValue(0.5f);
+        QCOMPARE(shows.count(), 0);
+        QCOMPARE(updates.count(), 0);
+        QVERIFY(m_remote->showJson().isEmpty());
+
+        m_protocol->onSocketsConnected(true);
+        fader->setValue(0.75f);
+        QCOMPARE(updates.count(), 1);
+        QCOMPARE(updates.at(0).at(1).toString(), fader->uuid());
+        QCOMPARE(showObject(updates.at(0).at(0).toByteArray()),
+                 update(QJsonObject{{"uuid", fader->uuid()}, {"value", 0.75}}));
+    }
+
+    // The app's move reaches the widget and the mappings, never the app again.
+    void appUpdateMovesFaderWithoutEcho()
+    {
+        ServerHost host;
+        QtVexMappingManager *manager = QtVexMappingManager::createInstance();
+        auto *fader = new CZentrovaTouchControl(TouchControlFader, m_page.get());
+        m_page->addControl(fader);
+        auto *action = new RunCountAction(1);
+        manager->registerAction(action);
+        manager->addMapping(2, new CTriggerMapping(action, new CTriggerEventTouch(fader, 0.0)));
+
+        QSignalSpy updates(m_remote.get(), &QZentrovaRemoteManager::updateReady);
+        QSignalSpy widget(fader, &CTouchControl::updateApp);
+        m_remote->onUpdateAppControls(update(QJsonObject{{"uuid", fader->uuid()}, {"value", 0.6}}));
+        QCOMPARE(fader->value(), 0.6f);
+        QCOMPARE(action->runs, 1);
+        QCOMPARE(widget.count(), 1);
+        QCOMPARE(updates.count(), 0);
+        QVERIFY(!fader->signalsBlocked());
+
+        // An id that names no control is passed over.
+        m_remote->onUpdateAppControls(update(QJsonObject{{"uuid", "nobody"}, {"value", 0.1}}));
+        QCOMPARE(fader->value(), 0.6f);
+        QtVexMappingManager::destroyInstance();
+    }
+
+    void appValues_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<float>("before");
+        QTest::addColumn<QJsonObject>("change");
+        QTest::addColumn<float>("value");
+        QTest::addColumn<QPointF>("panTilt");
+        QTest::addColumn<float>("delta");
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        const int wheel = TouchControlIncrementalWheel;
+        QTest::newRow("wheel forward over 1") << wheel << 0.9f << QJsonObject{{"value", 0.1}} << 0.1f << QPointF() << 0.2f;
+        QTest::newRow("wheel back over 0") << wheel << 0.1f << QJsonObject{{"value", 0.9}} << 0.9f << QPointF() << -0.2f;
+        QTest::newRow("wheel short move") << wheel << 0.2f << QJsonObject{{"value", 0.5}} << 0.5f << QPointF() << 0.3f;
+        QTest::newRow("fader NaN") << int(TouchControlFader) << 0.5f << QJsonObject{{"value", nan}} << 0.0f << QPointF()
+                                   << 0.0f;
+        QTest::newRow("fader 1e30") << int(TouchControlFader) << 0.5f << QJsonObject{{"value", 1e30}} << 1.0f << QPointF()
+                                    << 0.0f;
+        QTest::newRow("dial below 0") << int(TouchControlDial) << 0.5f << QJsonObject{{"value", -3}} << 0.0f << QPointF()
+                                      << 0.0f;
+        QTest::newRow("fader missing value") << int(TouchControlFader) << 0.5f << QJsonObject{} << 0.0f << QPointF()
+                                             << 0.0f;
+        QTest::newRow("grid NaN and 1e30") << int(TouchControlXYGrid) << 0.0f
+                                           << QJsonObject{{"pan", nan}, {"tilt", 1e30}} << 0.0f << QPointF(0, 1) << 0.0f;
+        QTest::newRow("button on") << int(TouchControlButton) << 0.0f << QJsonObject{{"state", "on"}} << 1.0f << QPointF()
+                                   << 0.0f;
+        QTest::newRow("button other text") << int(TouchControlButton) << 1.0f << QJsonObject{{"state", "ON"}} << 0.0f
+                                           << QPointF() << 0.0f;
+    }
+    void appValues()
+    {
+        QFETCH(int, kind);
+        QFETCH(float, before);
+        QFETCH(QJsonObject, change);
+        QFETCH(float, value);
+        QFETCH(QPointF, panTilt);
+        QFETCH(float, delta);
+        auto *control = new DeltaControl(kind, m_page.get());
+        m_page->addControl(control);
+        control->setValue(before);
+        change.insert(QStringLiteral("uuid"), control->uuid());
+        m_remote->onUpdateAppControls(update(change));
+        QCOMPARE(control->value(), value);
+        QCOMPARE(control->panTilt(), panTilt);
+        QCOMPARE(control->deltas.size(), 1);
+        QVERIFY(std::fabs(control->deltas.at(0) - delta) < 1e-5f);
+    }
+
+    void appColourKeepsLow24Bits()
+    {
+        auto *wheel = new DeltaControl(TouchControlColorWheel, m_page.get());
+        m_page->addControl(wheel);
+        m_remote->onUpdateAppControls(update(QJsonObject{{"uuid", wheel->uuid()}, {"colour", int(0x7f00ff00)}}));
+        QCOMPARE(wheel->colorValue(), QColor(0, 255, 0));
+    }
+
+    void images_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QColor>("iconColour");
+        QTest::addColumn<bool>("served");
+        QTest::addColumn<QColor>("pixel");
+        QTest::newRow("red 1 x 1") << QString() << QColor(Qt::red) << true << QColor(Qt::red);
+        QTest::newRow("no icon") << QString() << QColor() << false << QColor();
+        QTest::newRow("svg without suffix") << QStringLiteral("square") << QColor() << true << QColor(0x10, 0x20, 0x30);
+        QTest::newRow("png as it is") << QStringLiteral("dot.png") << QColor() << true << QColor(Qt::blue);
+        QTest::newRow("gif") << QStringLiteral("dot.gif") << QColor() << false << QColor();
+        QTest::newRow("missing png") << QStringLiteral("gone.png") << QColor() << false << QColor();
+    }
+    void images()
+    {
+        QFETCH(QString, file);
+        QFETCH(QColor, iconColour);
+        QFETCH(bool, served);
+        QFETCH(QColor, pixel);
+        QTemporaryDir dir;
+        QFile svg(dir.filePath("square"));
+        QVERIFY(svg.open(QIODevice::WriteOnly));
+        svg.write("<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>"
+                  "<rect width='10' height='10' fill='black'/></svg>");
+        svg.close();
+        QImage blue(2, 2, QImage::Format_RGB32);
+        blue.fill(Qt::blue);
+        QVERIFY(blue.save(dir.filePath("dot.png")));
+        QVERIFY(blue.save(dir.filePath("dot.gif"), "PNG"));
+
+        auto *control = new CZentrovaTouchControl(TouchControlButton, m_page.get());
+        m_page->addControl(control);
+        control->setControlColor(QColor(0x10, 0x20, 0x30));
+        if (!file.isEmpty())
+            control->setIconPath(dir.filePath(file), false);
+        else
+            control->setIconPath(QStringLiteral("x"), false), control->setIconPath(QString(), false);
+        control->setIconColor(iconColour);
+        QVERIFY(!control->imageId().isEmpty());
+
+        QSignalSpy images(m_remote.get(), &QZentrovaRemoteManager::imageReady);
+        m_remote->onRequestImage(QStringLiteral("no-such-image-id"));
+        QCOMPARE(images.count(), 0);
+        m_remote->onRequestImage(control->imageId());
+        QCOMPARE(images.count(), served ? 1 : 0);
+        if (!served)
+            return;
+        QCOMPARE(images.at(0).at(0).toString(), control->imageId());
+        const QImage image = QImage::fromData(images.at(0).at(1).toByteArray(), "PNG");
+        QVERIFY(!image.isNull());
+        QCOMPARE(image.pixelColor(image.width() / 2, image.height() / 2).rgb(), pixel.rgb());
+        if (file == QLatin1String("square"))
+            QCOMPARE(image.size(), QSize(100, 100));
+    }
+
+private:
+    std::unique_ptr<QtVexRemoteProtocolManager> m_protocol;
+    std::unique_ptr<QZentrovaRemoteManager> m_remote;
+    std::unique_ptr<CZentrovaTouchPage> m_page;
+};
+
+ZEN_TEST_MAIN(TestRemoteServer)
+
+#include "tst_RemoteServer.moc"
