@@ -19,9 +19,12 @@
 #include <QTemporaryDir>
 #include <QUdpSocket>
 
+#include <QNetworkAddressEntry>
+
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -100,13 +103,13 @@ QByteArray discoveryRequest(quint32 protocol)
 }
 
 // Reassembles one resource from reply chunks.
-bool readResource(QTcpSocket &socket, QByteArray *resource, QByteArray *data)
+bool readResource(QTcpSocket &socket, QByteArray *resource, QByteArray *data, int timeoutMs = 5000)
 {
     QByteArray buffer;
     data->clear();
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < 5000) {
+    while (timer.elapsed() < timeoutMs) {
         if (buffer.size() >= RemoteWire::HeaderSize) {
             RemoteWire::SRemoteHeader header;
             RemoteWire::SRemoteHeader::decode(buffer, &header);
@@ -119,12 +122,33 @@ bool readResource(QTcpSocket &socket, QByteArray *resource, QByteArray *data)
                 continue;
             }
         }
-        if (socket.waitForReadyRead(100))
+        // The application side answers in this thread, through queued calls.
+        QCoreApplication::processEvents();
+        if (socket.bytesAvailable() > 0 || socket.waitForReadyRead(20))
             buffer += socket.readAll();
-        else
-            QCoreApplication::processEvents();
     }
     return false;
+}
+
+// The server closes what it refuses.
+bool closedByServer(QTcpSocket &socket)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 5000) {
+        QCoreApplication::processEvents();
+        if (socket.state() == QAbstractSocket::UnconnectedState)
+            return true;
+        socket.waitForReadyRead(20);
+    }
+    return false;
+}
+
+bool connectFrom(QTcpSocket &socket, const QHostAddress &from, quint16 port)
+{
+    socket.bind(from, 0);
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    return socket.waitForConnected(5000);
 }
 
 } // namespace
@@ -419,6 +443,121 @@ private slots:
         QCOMPARE(image.pixelColor(image.width() / 2, image.height() / 2).rgb(), pixel.rgb());
         if (file == QLatin1String("square"))
             QCOMPARE(image.size(), QSize(100, 100));
+    }
+
+    // Discovery, show and image over loopback, beside any running controller.
+    void loopbackSession()
+    {
+        cleanup();
+        const quint16 tcpPort = freeTcpPort();
+        m_protocol = std::make_unique<QtVexRemoteProtocolManager>();
+        m_protocol->setDiscoveryPort(0);
+        m_protocol->setOwnAddressTest([](const QHostAddress &a) { return a == QHostAddress("127.0.0.9"); });
+        m_protocol->setInterfaceList([] {
+            QNetworkAddressEntry entry;
+            entry.setIp(QHostAddress::LocalHost);
+            entry.setPrefixLength(8);
+            return QList<QNetworkAddressEntry>{entry};
+        });
+        m_page = std::make_unique<CZentrovaTouchPage>(QStringLiteral("Stage"));
+        m_remote = std::make_unique<QZentrovaRemoteManager>(m_protocol.get());
+        CTouchPage *page = m_page.get();
+        m_remote->setPageSource([page] { return QList<CTouchPage *>{page}; });
+        SRemoteConfig config = m_protocol->config();
+        config.name = QStringLiteral("Rig");
+        config.tcpPort = tcpPort;
+        m_protocol->start(config);
+        QTRY_VERIFY(m_protocol->boundDiscoveryPort() != 0);
+        const quint16 udpPort = m_protocol->boundDiscoveryPort();
+
+        auto *lamp = new CZentrovaTouchControl(TouchControlButton, m_page.get(), QStringLiteral("Lamp"));
+        m_page->addControl(lamp);
+        lamp->setIconPath(QStringLiteral("x"), false);
+        lamp->setIconPath(QString(), false);
+        lamp->setIconColor(Qt::red);
+
+        // A datagram from an own address, a short one and an old protocol
+        // go unanswered and do not hold back the request behind them.
+        QUdpSocket own;
+        QVERIFY(own.bind(QHostAddress("127.0.0.9"), 0));
+        own.writeDatagram(discoveryRequest(18), QHostAddress::LocalHost, udpPort);
+        QUdpSocket app;
+        QVERIFY(app.bind(QHostAddress(QHostAddress::LocalHost), 0));
+        app.writeDatagram(QByteArray(13, 'x'), QHostAddress::LocalHost, udpPort);
+        app.writeDatagram(discoveryRequest(17), QHostAddress::LocalHost, udpPort);
+        app.writeDatagram(discoveryRequest(18), QHostAddress::LocalHost, udpPort);
+        QTRY_VERIFY(app.hasPendingDatagrams());
+        QByteArray reply(int(app.pendingDatagramSize()), '\0');
+        app.readDatagram(reply.data(), reply.size());
+        QCOMPARE(reply.size(), 58);
+        QCOMPARE(reply.mid(8, 2), QByteArray("\xc9\x00", 2));
+        QCOMPARE(reply.mid(10, 10), QByteArray("Rig\0\0\0\0\0\0\0", 10));
+        QCOMPARE(quint8(reply.at(56)) | (quint8(reply.at(57)) << 8), int(tcpPort));
+        QVERIFY(!app.waitForReadyRead(200));
+        own.writeDatagram(discoveryRequest(18), QHostAddress::LocalHost, udpPort);
+        QVERIFY(!own.waitForReadyRead(200));
+
+        // 127.0.0.2 never discovered the controller.
+        QTcpSocket stranger;
+        QVERIFY(connectFrom(stranger, QHostAddress("127.0.0.2"), tcpPort));
+        QVERIFY(closedByServer(stranger));
+        QVERIFY(!m_protocol->isConnected());
+
+        QTcpSocket client;
+        QVERIFY(connectFrom(client, QHostAddress::LocalHost, tcpPort));
+        QTRY_VERIFY(m_protocol->isConnected());
+        // Refused input costs the request, not the connection.
+        client.write(QByteArray("Wrongtag") + requestHeader("show.json").mid(8, 2) + QByteArray(38, '\0'));
+        client.write(requestHeader("x.json"));
+        // The refusal drops whatever shares the buffer with it, so a show
+        // request that arrived with it is asked again.
+        QByteArray resource, data;
+        bool served = false;
+        for (int attempt = 0; attempt < 20 && !served; ++attempt) {
+            client.write(requestHeader("show.json"));
+            served = readResource(client, &resource, &data, 250);
+        }
+        QVERIFY(served);
+        QCOMPARE(resource, QByteArray("show.json"));
+        const QJsonObject show = showObject(data);
+        QCOMPARE(show.value("pages").toArray().at(0).toObject().value("controls").toArray().at(0).toObject().value("label"),
+                 QJsonValue("Lamp"));
+
+        client.write(requestHeader("image/" + lamp->imageId().toUtf8()));
+        QVERIFY(readResource(client, &resource, &data));
+        QCOMPARE(resource, "image/" + lamp->imageId().toUtf8());
+        QCOMPARE(QImage::fromData(data, "PNG").pixelColor(0, 0), QColor(Qt::red));
+
+        // An app change comes back as the controller's state, once per tick.
+        client.write(requestHeader("update.json") + R"({"controls":[{"uuid":")" + lamp->uuid().toUtf8()
+                     + R"(","state":"on"}]})");
+        QTRY_COMPARE(lamp->value(), 1.0f);
+        lamp->setBoolValue(false);
+        QVERIFY(readResource(client, &resource, &data));
+        QCOMPARE(resource, QByteArray("update.json"));
+        QCOMPARE(showObject(data), update(QJsonObject{{"uuid", lamp->uuid()}, {"state", "off"}}));
+
+        // Eight connections per app at most.
+        std::vector<std::unique_ptr<QTcpSocket>> more;
+        for (int i = 0; i < 7; ++i) {
+            more.push_back(std::make_unique<QTcpSocket>());
+            QVERIFY(connectFrom(*more.back(), QHostAddress::LocalHost, tcpPort));
+        }
+        QTcpSocket ninth;
+        QVERIFY(connectFrom(ninth, QHostAddress::LocalHost, tcpPort));
+        QVERIFY(closedByServer(ninth));
+        QCOMPARE(more.back()->state(), QAbstractSocket::ConnectedState);
+
+        // A disconnect in mid-request leaves the server serving the others.
+        more.front()->write(requestHeader("update.json") + "{\"controls\": [");
+        more.front()->flush();
+        more.front()->abort();
+        more.clear();
+        client.write(requestHeader("show.json"));
+        QVERIFY(readResource(client, &resource, &data));
+        QCOMPARE(resource, QByteArray("show.json"));
+        client.abort();
+        QTRY_VERIFY(!m_protocol->isConnected());
     }
 
 private:
