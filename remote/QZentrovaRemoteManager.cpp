@@ -17,7 +17,9 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -85,53 +87,123 @@ QZentrovaRemoteManager *QZentrovaRemoteManager::instance()
     return qobject_cast<QZentrovaRemoteManager *>(QApplicationRemoteManager::instance());
 }
 
-QJsonObject QZentrovaRemoteManager::controlDescription(const CTouchControl *control)
+namespace {
+
+// The description is rebuilt after every touch or patch command, thousands
+// of controls deep: it is written straight as text, in the JSON writer's
+// indented layout and key order, instead of through JSON objects.
+QByteArray remoteJsonText(const QString &text)
 {
-    QJsonObject c;
-    c.insert(QStringLiteral("uuid"), control->uuid());
-    c.insert(QStringLiteral("gridPosX"), control->gridPos().x());
-    c.insert(QStringLiteral("gridPosY"), control->gridPos().y());
-    c.insert(QStringLiteral("label"), control->name());
+    QByteArray out;
+    out.reserve(text.size() + 2);
+    out += '"';
+    for (const char c : text.toUtf8()) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (uchar(c) < 0x20) {
+                char escaped[8];
+                qsnprintf(escaped, sizeof escaped, "\\u%04x", uint(uchar(c)));
+                out += escaped;
+            } else {
+                out += c;
+            }
+        }
+    }
+    out += '"';
+    return out;
+}
+
+QByteArray remoteJsonNumber(double number)
+{
+    if (!std::isfinite(number))
+        return QByteArrayLiteral("null");
+    if (number == std::floor(number) && std::fabs(number) < 9007199254740992.0)
+        return QByteArray::number(qint64(number));
+    return QByteArray::number(number, 'g', QLocale::FloatingPointShortest);
+}
+
+struct RemoteJsonField
+{
+    const char *key;
+    QByteArray value;
+};
+
+// Writes one object of already formatted values, keys in order, at the
+// given depth; the caller writes what comes before and after it.
+void remoteJsonObject(QByteArray &out, std::vector<RemoteJsonField> &fields, int depth)
+{
+    std::sort(fields.begin(), fields.end(),
+              [](const RemoteJsonField &a, const RemoteJsonField &b) { return qstrcmp(a.key, b.key) < 0; });
+    const QByteArray indent((depth + 1) * 4, ' ');
+    out += "{\n";
+    for (size_t i = 0; i < fields.size(); ++i) {
+        out += indent;
+        out += '"';
+        out += fields[i].key;
+        out += "\": ";
+        out += fields[i].value;
+        out += i + 1 < fields.size() ? ",\n" : "\n";
+    }
+    out += QByteArray(depth * 4, ' ');
+    out += '}';
+}
+
+// A control of a page; pages sit at depth 2, their controls at depth 4.
+void remoteControlDescription(QByteArray &out, const CTouchControl *control)
+{
+    std::vector<RemoteJsonField> f;
+    f.reserve(12);
+    f.push_back({"uuid", remoteJsonText(control->uuid())});
+    f.push_back({"gridPosX", QByteArray::number(control->gridPos().x())});
+    f.push_back({"gridPosY", QByteArray::number(control->gridPos().y())});
+    f.push_back({"label", remoteJsonText(control->name())});
     if (control->controlColor().isValid())
-        c.insert(QStringLiteral("accentColour"), remoteManagerRgb(control->controlColor()));
+        f.push_back({"accentColour", QByteArray::number(remoteManagerRgb(control->controlColor()))});
     if (!control->imageId().isEmpty())
-        c.insert(QStringLiteral("image"), control->imageId());
+        f.push_back({"image", remoteJsonText(control->imageId())});
     const QSize size = control->gridSize();
     bool sized = true;
     switch (control->controlType()) {
     case TouchControlLabel:
     case TouchControlImage:
-        c.insert(QStringLiteral("type"), QStringLiteral("static"));
+        f.push_back({"type", QByteArrayLiteral("\"static\"")});
         break;
     case TouchControlButton:
-        c.insert(QStringLiteral("type"), QStringLiteral("button"));
-        c.insert(QStringLiteral("mode"), control->flashMode() ? QStringLiteral("momentary") : QStringLiteral("toggle"));
-        c.insert(QStringLiteral("state"), control->value() > 0 ? QStringLiteral("on") : QStringLiteral("off"));
+        f.push_back({"type", QByteArrayLiteral("\"button\"")});
+        f.push_back({"mode", control->flashMode() ? QByteArrayLiteral("\"momentary\"") : QByteArrayLiteral("\"toggle\"")});
+        f.push_back({"state", control->value() > 0 ? QByteArrayLiteral("\"on\"") : QByteArrayLiteral("\"off\"")});
         break;
     case TouchControlFader:
-        c.insert(QStringLiteral("type"), size.height() < size.width() ? QStringLiteral("hslider") : QStringLiteral("vslider"));
-        c.insert(QStringLiteral("value"), double(control->value()));
+        f.push_back({"type", size.height() < size.width() ? QByteArrayLiteral("\"hslider\"") : QByteArrayLiteral("\"vslider\"")});
+        f.push_back({"value", remoteJsonNumber(double(control->value()))});
         break;
     case TouchControlDial:
-        c.insert(QStringLiteral("type"), QStringLiteral("rdial"));
-        c.insert(QStringLiteral("value"), double(control->value()));
+        f.push_back({"type", QByteArrayLiteral("\"rdial\"")});
+        f.push_back({"value", remoteJsonNumber(double(control->value()))});
         break;
     case TouchControlIncrementalWheel:
-        c.insert(QStringLiteral("type"), QStringLiteral("iwheel"));
+        f.push_back({"type", QByteArrayLiteral("\"iwheel\"")});
         break;
     case TouchControlXYGrid:
-        c.insert(QStringLiteral("type"), QStringLiteral("ptgrid"));
-        c.insert(QStringLiteral("pan"), control->panTilt().x());
-        c.insert(QStringLiteral("tilt"), control->panTilt().y());
+        f.push_back({"type", QByteArrayLiteral("\"ptgrid\"")});
+        f.push_back({"pan", remoteJsonNumber(control->panTilt().x())});
+        f.push_back({"tilt", remoteJsonNumber(control->panTilt().y())});
         sized = false;
         break;
     case TouchControlColorWheel:
-        c.insert(QStringLiteral("type"), QStringLiteral("cwheel"));
-        c.insert(QStringLiteral("colour"), remoteManagerRgb(control->colorValue()));
+        f.push_back({"type", QByteArrayLiteral("\"cwheel\"")});
+        f.push_back({"colour", QByteArray::number(remoteManagerRgb(control->colorValue()))});
         sized = false;
         break;
     case -1:
-        c.insert(QStringLiteral("type"), QStringLiteral("undefined"));
+        f.push_back({"type", QByteArrayLiteral("\"undefined\"")});
         sized = false;
         break;
     default:
@@ -139,44 +211,63 @@ QJsonObject QZentrovaRemoteManager::controlDescription(const CTouchControl *cont
         break;
     }
     if (sized) {
-        c.insert(QStringLiteral("gridWidth"), size.width());
-        c.insert(QStringLiteral("gridHeight"), size.height());
+        f.push_back({"gridWidth", QByteArray::number(size.width())});
+        f.push_back({"gridHeight", QByteArray::number(size.height())});
     }
-    return c;
+    remoteJsonObject(out, f, 4);
 }
+
+} // namespace
 
 QByteArray QZentrovaRemoteManager::buildShowJson(const QString &projectName, const QList<SRemoteFixture> &fixtures,
                                                  const QList<CTouchPage *> &pages)
 {
-    QJsonArray fixtureArray;
-    for (const SRemoteFixture &fixture : fixtures) {
-        QJsonObject patch;
-        patch.insert(QStringLiteral("universe"), fixture.universe);
-        patch.insert(QStringLiteral("channel"), fixture.channel);
-        QJsonObject f;
-        f.insert(QStringLiteral("label"), fixture.label);
-        f.insert(QStringLiteral("patch"), patch);
-        fixtureArray.append(f);
+    // One buffer, written in key order: "fixtures", "pages", "projectName".
+    int controlCount = 0;
+    for (const CTouchPage *page : pages)
+        controlCount += page ? page->controls().size() : 0;
+    QByteArray out;
+    out.reserve(256 + fixtures.size() * 160 + pages.size() * 160 + controlCount * 360);
+    out += "{\n    \"fixtures\": [\n";
+    for (int i = 0; i < fixtures.size(); ++i) {
+        const SRemoteFixture &fixture = fixtures.at(i);
+        std::vector<RemoteJsonField> patchFields{{"universe", QByteArray::number(fixture.universe)},
+                                                 {"channel", QByteArray::number(fixture.channel)}};
+        QByteArray patch;
+        remoteJsonObject(patch, patchFields, 3);
+        std::vector<RemoteJsonField> f{{"label", remoteJsonText(fixture.label)}, {"patch", patch}};
+        out += "        ";
+        remoteJsonObject(out, f, 2);
+        out += i + 1 < fixtures.size() ? ",\n" : "\n";
     }
-    QJsonArray pageArray;
+    out += "    ],\n    \"pages\": [\n";
+    bool firstPage = true;
     for (const CTouchPage *page : pages) {
         if (!page)
             continue;
-        QJsonArray controls;
-        for (const CTouchControl *control : page->controls())
-            controls.append(controlDescription(control));
-        QJsonObject p;
-        p.insert(QStringLiteral("label"), page->name());
-        p.insert(QStringLiteral("uuid"), page->uuid());
-        p.insert(QStringLiteral("controls"), controls);
-        pageArray.append(p);
+        out += firstPage ? "        {\n" : ",\n        {\n";
+        firstPage = false;
+        out += "            \"controls\": [\n";
+        const QList<CTouchControl *> &controls = page->controls();
+        for (int i = 0; i < controls.size(); ++i) {
+            out += "                ";
+            remoteControlDescription(out, controls.at(i));
+            out += i + 1 < controls.size() ? ",\n" : "\n";
+        }
+        out += "            ],\n            \"label\": ";
+        out += remoteJsonText(page->name());
+        out += ",\n            \"uuid\": ";
+        out += remoteJsonText(page->uuid());
+        out += "\n        }";
     }
-    QJsonObject show;
-    show.insert(QStringLiteral("projectName"),
-                projectName.isEmpty() ? QCoreApplication::translate("QZentrovaRemoteManager", "Untitled") : projectName);
-    show.insert(QStringLiteral("fixtures"), fixtureArray);
-    show.insert(QStringLiteral("pages"), pageArray);
-    return QJsonDocument(show).toJson(QJsonDocument::Indented);
+    if (!firstPage)
+        out += '\n';
+    const QString name =
+        projectName.isEmpty() ? QCoreApplication::translate("QZentrovaRemoteManager", "Untitled") : projectName;
+    out += "    ],\n    \"projectName\": ";
+    out += remoteJsonText(name);
+    out += "\n}\n";
+    return out;
 }
 
 void QZentrovaRemoteManager::buildShowJson()

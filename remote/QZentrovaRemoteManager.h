@@ -52,7 +52,6 @@ public:
     // The pages and their controls as the remote app loads them.
     static QByteArray buildShowJson(const QString &projectName, const QList<SRemoteFixture> &fixtures,
                                     const QList<CTouchPage *> &pages);
-    static QJsonObject controlDescription(const CTouchControl *control);
     static QJsonObject controlState(const CTouchControl *control);
     // What the app is sent under the control's image id; empty for nothing.
     static QByteArray controlImage(const CTouchControl *control);

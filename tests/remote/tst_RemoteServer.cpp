@@ -5,6 +5,7 @@
 #include "CTriggerHost.h"
 #include "CTriggerMapping.h"
 #include "CZentrovaTouchPage.h"
+#include "ProfileLibrary.h"
 #include "QZentrovaRemoteManager.h"
 #include "QtVexMappingManager.h"
 #include "QtVexRemoteProtocolManager.h"
@@ -286,6 +287,39 @@ private slots:
         QCOMPARE(c.value("accentColour").toInt(), 0x123456);
     }
 
+    // The description is written as text: the JSON writer's own layout,
+    // whatever the names hold.
+    void showTextIsWriterLayout()
+    {
+        m_remote->setNameSource([] { return QStringLiteral("Club \"Nord\"\\1"); });
+        m_remote->setFixtureSource([] { return QList<SRemoteFixture>{{QStringLiteral("Spot\tA"), 1, 1}}; });
+        CZentrovaTouchPage second(QStringLiteral("Zw\u00f6lf\n\x01"));
+        m_remote->setPageSource([this, &second] { return QList<CTouchPage *>{m_page.get(), &second}; });
+        const int kinds[] = {TouchControlLabel, TouchControlButton, TouchControlFader, TouchControlDial,
+                             TouchControlIncrementalWheel, TouchControlXYGrid, TouchControlColorWheel, -1, 9};
+        for (int kind : kinds) {
+            auto *control = new CZentrovaTouchControl(TouchControlButton, m_page.get(), QStringLiteral("\u263a"));
+            STouchControlProperties p = control->properties();
+            p.type = kind;
+            p.value = 0.3f;
+            p.panTilt = QPointF(0.125, 1e-7);
+            p.imageId = QStringLiteral("img");
+            m_page->addControl(control);
+            control->setProperties(p);
+        }
+        QSignalSpy shows(m_remote.get(), &QZentrovaRemoteManager::showReady);
+        m_remote->onRequestShow();
+        const QByteArray json = shows.at(0).at(0).toByteArray();
+        QCOMPARE(json, QJsonDocument::fromJson(json).toJson(QJsonDocument::Indented));
+        QCOMPARE(showObject(json).value("projectName").toString(), QStringLiteral("Club \"Nord\"\\1"));
+
+        m_remote->setPageSource(nullptr);
+        m_remote->setFixtureSource(nullptr);
+        m_remote->onRequestShow();
+        const QByteArray empty = shows.at(1).at(0).toByteArray();
+        QCOMPARE(empty, QJsonDocument::fromJson(empty).toJson(QJsonDocument::Indented));
+    }
+
     // No app, no JSON: neither the description nor local changes.
     void nothingBuiltWithoutApp()
     {
@@ -393,19 +427,24 @@ private slots:
     void images_data()
     {
         QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("preset");
         QTest::addColumn<QColor>("iconColour");
         QTest::addColumn<bool>("served");
         QTest::addColumn<QColor>("pixel");
-        QTest::newRow("red 1 x 1") << QString() << QColor(Qt::red) << true << QColor(Qt::red);
-        QTest::newRow("no icon") << QString() << QColor() << false << QColor();
-        QTest::newRow("svg without suffix") << QStringLiteral("square") << QColor() << true << QColor(0x10, 0x20, 0x30);
-        QTest::newRow("png as it is") << QStringLiteral("dot.png") << QColor() << true << QColor(Qt::blue);
-        QTest::newRow("gif") << QStringLiteral("dot.gif") << QColor() << false << QColor();
-        QTest::newRow("missing png") << QStringLiteral("gone.png") << QColor() << false << QColor();
+        QTest::newRow("red 1 x 1") << QString() << false << QColor(Qt::red) << true << QColor(Qt::red);
+        QTest::newRow("no icon") << QString() << false << QColor() << false << QColor();
+        QTest::newRow("svg without suffix") << QStringLiteral("square") << false << QColor() << true << QColor(0x10, 0x20, 0x30);
+        QTest::newRow("png as it is") << QStringLiteral("dot.png") << false << QColor() << true << QColor(Qt::blue);
+        QTest::newRow("gif") << QStringLiteral("dot.gif") << false << QColor() << false << QColor();
+        QTest::newRow("preset in the library") << QStringLiteral("Tessary/icons/dot.png") << true << QColor() << true
+                                               << QColor(Qt::blue);
+        QTest::newRow("preset climbing out") << QStringLiteral("Tessary/../dot.png") << true << QColor() << false << QColor();
+        QTest::newRow("missing png") << QStringLiteral("gone.png") << false << QColor() << false << QColor();
     }
     void images()
     {
         QFETCH(QString, file);
+        QFETCH(bool, preset);
         QFETCH(QColor, iconColour);
         QFETCH(bool, served);
         QFETCH(QColor, pixel);
@@ -419,11 +458,17 @@ private slots:
         blue.fill(Qt::blue);
         QVERIFY(blue.save(dir.filePath("dot.png")));
         QVERIFY(blue.save(dir.filePath("dot.gif"), "PNG"));
+        QVERIFY(QDir(dir.path()).mkpath("Tessary/icons"));
+        QVERIFY(blue.save(dir.filePath("Tessary/icons/dot.png")));
+        setProfileLibraryPathOverride(dir.filePath("Tessary"));
+        const auto restoreLibrary = qScopeGuard([] { setProfileLibraryPathOverride(QString()); });
 
         auto *control = new CZentrovaTouchControl(TouchControlButton, m_page.get());
         m_page->addControl(control);
         control->setControlColor(QColor(0x10, 0x20, 0x30));
-        if (!file.isEmpty())
+        if (preset)
+            control->setIconPath(file, true);
+        else if (!file.isEmpty())
             control->setIconPath(dir.filePath(file), false);
         else
             control->setIconPath(QStringLiteral("x"), false), control->setIconPath(QString(), false);
