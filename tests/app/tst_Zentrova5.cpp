@@ -10,6 +10,7 @@
 #include "QGlobalIni.h"
 #include "QOscInterface.h"
 #include "QZentrovaRemoteManager.h"
+#include "QtVexRemoteProtocolManager.h"
 #include "QZentrova5MainWindow.h"
 #include "Zentrova5.h"
 #include "ZenTestMain.h"
@@ -199,6 +200,8 @@ private slots:
         app()->createServices();
         QZentrovaRemoteManager *remote = QZentrovaRemoteManager::instance();
         QVERIFY(remote);
+        // Nothing is described for nobody.
+        remote->protocol()->onSocketsConnected(true);
         for (const QString &name : {QStringLiteral("Stage left"), QStringLiteral("Encore")}) {
             CZentrova5Project::deleteCurrentProject();
             CZentrova5Project *project = CZentrova5Project::createNewProject(false);
