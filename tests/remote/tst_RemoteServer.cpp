@@ -21,6 +21,9 @@
 #include <QUdpSocket>
 
 #include <QNetworkAddressEntry>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTimer>
 
 #include <cmath>
 #include <limits>
@@ -493,33 +496,10 @@ private slots:
     // Discovery, show and image over loopback, beside any running controller.
     void loopbackSession()
     {
-        cleanup();
-        const quint16 tcpPort = freeTcpPort();
-        m_protocol = std::make_unique<QtVexRemoteProtocolManager>();
-        m_protocol->setDiscoveryPort(0);
-        m_protocol->setOwnAddressTest([](const QHostAddress &a) { return a == QHostAddress("127.0.0.9"); });
-        m_protocol->setInterfaceList([] {
-            QNetworkAddressEntry entry;
-            entry.setIp(QHostAddress::LocalHost);
-            entry.setPrefixLength(8);
-            return QList<QNetworkAddressEntry>{entry};
-        });
-        m_page = std::make_unique<CZentrovaTouchPage>(QStringLiteral("Stage"));
-        m_remote = std::make_unique<QZentrovaRemoteManager>(m_protocol.get());
-        CTouchPage *page = m_page.get();
-        m_remote->setPageSource([page] { return QList<CTouchPage *>{page}; });
-        SRemoteConfig config = m_protocol->config();
-        config.name = QStringLiteral("Rig");
-        config.tcpPort = tcpPort;
-        m_protocol->start(config);
-        QTRY_VERIFY(m_protocol->boundDiscoveryPort() != 0);
+        const quint16 tcpPort = startOnLoopback();
+        QVERIFY(tcpPort);
         const quint16 udpPort = m_protocol->boundDiscoveryPort();
-
-        auto *lamp = new CZentrovaTouchControl(TouchControlButton, m_page.get(), QStringLiteral("Lamp"));
-        m_page->addControl(lamp);
-        lamp->setIconPath(QStringLiteral("x"), false);
-        lamp->setIconPath(QString(), false);
-        lamp->setIconColor(Qt::red);
+        CTouchControl *lamp = addRedLamp();
 
         // A datagram from an own address, a short one and an old protocol
         // go unanswered and do not hold back the request behind them.
@@ -605,7 +585,106 @@ private slots:
         QTRY_VERIFY(!m_protocol->isConnected());
     }
 
+    // An app written from the protocol tables alone, over loopback.
+    void pythonClient()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("python3")).isEmpty())
+            QSKIP("python3 is not installed");
+        const quint16 tcpPort = startOnLoopback();
+        QVERIFY(tcpPort);
+        auto *fader = new CZentrovaTouchControl(TouchControlFader, m_page.get(), QStringLiteral("Dimmer"));
+        m_page->addControl(fader);
+        CTouchControl *lamp = addRedLamp();
+        for (int i = 0; i < 298; ++i)
+            m_page->addControl(new CZentrovaTouchControl(i % 8, m_page.get(), QStringLiteral("Control %1").arg(i)));
+
+        QProcess client;
+        QMap<QString, QJsonObject> checks;
+        QStringList asks;
+        QByteArray pending;
+        connect(&client, &QProcess::readyReadStandardOutput, this, [&] {
+            pending += client.readAllStandardOutput();
+            int end;
+            while ((end = pending.indexOf('\n')) >= 0) {
+                const QJsonObject line = QJsonDocument::fromJson(pending.left(end)).object();
+                pending.remove(0, end + 1);
+                const QString ask = line.value("ask").toString();
+                if (ask == QLatin1String("fader applied"))
+                    asks.append(QString::number(double(fader->value())));
+                else if (ask == QLatin1String("move fader"))
+                    fader->setValue(0.2f);
+                if (!ask.isEmpty())
+                    client.write("\n");
+                else
+                    checks.insert(line.value("check").toString(), line);
+            }
+        });
+        QEventLoop loop;
+        connect(&client, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), &loop, &QEventLoop::quit);
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        client.start(QStringLiteral("python3"),
+                     {QStringLiteral(ZEN_TEST_DATA "/../remote_client.py"),
+                      QString::number(m_protocol->boundDiscoveryPort()), QString::number(tcpPort), lamp->imageId(),
+                      fader->uuid()});
+        loop.exec();
+        QVERIFY2(client.state() == QProcess::NotRunning, "the client did not finish in time");
+        QVERIFY2(client.exitCode() == 0, client.readAllStandardError().constData());
+        const QStringList expected{"protocol 17 unanswered", "13 bytes unanswered", "discovery reply",
+                                   "undiscovered app closed", "show.json", "red png", "no echo",
+                                   "controller change", "truncated header then silence", "wrong tag",
+                                   "unknown resource", "2 MiB body", "garbage after a document",
+                                   "ninth connection closed"};
+        for (const QString &name : expected) {
+            QVERIFY2(checks.contains(name), qPrintable(name));
+            QVERIFY2(checks.value(name).value("ok").toBool(),
+                     qPrintable(name + QLatin1Char(' ') + QJsonDocument(checks.value(name)).toJson(QJsonDocument::Compact)));
+        }
+        QCOMPARE(checks.value("show.json").value("controls").toInt(), 300);
+        QCOMPARE(asks, QStringList{"0.75"});
+    }
+
 private:
+    // Both managers on free ports of 127.0.0.1, with 127.0.0.9 standing for
+    // an own address; the TCP port, or 0 when discovery did not bind.
+    quint16 startOnLoopback()
+    {
+        cleanup();
+        const quint16 tcpPort = freeTcpPort();
+        m_protocol = std::make_unique<QtVexRemoteProtocolManager>();
+        m_protocol->setDiscoveryPort(0);
+        m_protocol->setOwnAddressTest([](const QHostAddress &a) { return a == QHostAddress("127.0.0.9"); });
+        m_protocol->setInterfaceList([] {
+            QNetworkAddressEntry entry;
+            entry.setIp(QHostAddress::LocalHost);
+            entry.setPrefixLength(8);
+            return QList<QNetworkAddressEntry>{entry};
+        });
+        m_page = std::make_unique<CZentrovaTouchPage>(QStringLiteral("Stage"));
+        m_remote = std::make_unique<QZentrovaRemoteManager>(m_protocol.get());
+        CTouchPage *page = m_page.get();
+        m_remote->setPageSource([page] { return QList<CTouchPage *>{page}; });
+        SRemoteConfig config = m_protocol->config();
+        config.name = QStringLiteral("Rig");
+        config.tcpPort = tcpPort;
+        m_protocol->start(config);
+        QElapsedTimer bound;
+        bound.start();
+        while (m_protocol->boundDiscoveryPort() == 0 && bound.elapsed() < 5000)
+            QTest::qWait(10);
+        return m_protocol->boundDiscoveryPort() ? tcpPort : 0;
+    }
+
+    // A button whose image is a red 1 x 1 picture.
+    CTouchControl *addRedLamp()
+    {
+        auto *lamp = new CZentrovaTouchControl(TouchControlButton, m_page.get(), QStringLiteral("Lamp"));
+        m_page->addControl(lamp);
+        lamp->setIconPath(QStringLiteral("x"), false);
+        lamp->setIconPath(QString(), false);
+        lamp->setIconColor(Qt::red);
+        return lamp;
+    }
+
     std::unique_ptr<QtVexRemoteProtocolManager> m_protocol;
     std::unique_ptr<QZentrovaRemoteManager> m_remote;
     std::unique_ptr<CZentrovaTouchPage> m_page;
