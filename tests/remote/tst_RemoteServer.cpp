@@ -25,6 +25,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -583,6 +584,34 @@ private slots:
         QCOMPARE(resource, QByteArray("show.json"));
         client.abort();
         QTRY_VERIFY(!m_protocol->isConnected());
+    }
+
+    // A taken discovery port is tried again later; stopping does not wait
+    // for that.
+    void stopEndsTheBindRetry()
+    {
+        QUdpSocket taken;
+        QVERIFY(taken.bind(QHostAddress::AnyIPv4, 0, QUdpSocket::DontShareAddress));
+        QtVexRemoteProtocolManager protocol;
+        protocol.setDiscoveryPort(taken.localPort());
+        protocol.setRetryInterval(60000);
+        static std::atomic<bool> warned;
+        warned = false;
+        static QtMessageHandler previous = nullptr;
+        previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &text) {
+            if (type == QtWarningMsg && text == QLatin1String(" CRemoteUdpThread bind error, try later"))
+                warned = true;
+            else
+                previous(type, context, text);
+        });
+        const auto restore = qScopeGuard([] { qInstallMessageHandler(previous); });
+        protocol.start(SRemoteConfig());
+        QTRY_VERIFY(warned);
+        QElapsedTimer stopping;
+        stopping.start();
+        protocol.stop();
+        QVERIFY(stopping.elapsed() < 5000);
+        QCOMPARE(protocol.boundDiscoveryPort(), quint16(0));
     }
 
     // An app written from the protocol tables alone, over loopback.
