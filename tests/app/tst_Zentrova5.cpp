@@ -211,6 +211,12 @@ private slots:
             QVERIFY2(remote->showJson().contains(name.toUtf8()), remote->showJson().constData());
         }
         QVERIFY(!remote->showJson().contains("Stage left"));
+        // A project without fixture groups lists no fixtures.
+        CZentrova5Project *bare = CZentrova5Project::instance();
+        qDeleteAll(bare->fixtureGroups());
+        bare->fixtureGroups().clear();
+        remote->onReinitRemoteControls();
+        QVERIFY2(remote->showJson().contains("\"fixtures\": [\n    ]"), remote->showJson().constData());
         CZentrova5Project::deleteCurrentProject();
         remote->onReinitRemoteControls();
         QVERIFY(!remote->showJson().contains("Encore"));
