@@ -150,7 +150,7 @@ void CRemoteUdpThread::run()
 {
     m_socket = new QUdpSocket;
     while (!isInterruptionRequested()) {
-        if (m_socket->bind(QHostAddress::AnyIPv4, m_manager->discoveryPort(),
+        if (m_socket->bind(m_manager->discoveryAddress(), m_manager->discoveryPort(),
                            QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint))
             break;
         qWarning(" CRemoteUdpThread bind error, try later");

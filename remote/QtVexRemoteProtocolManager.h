@@ -60,12 +60,15 @@ public:
     QString tag() const { return m_config.tag; }
     SRemoteConfig config() const { return m_config; }
 
-    // Set before start: the discovery port (0 takes a free one), the wait
+    // Set before start: the discovery port (0 takes a free one) and address
+    // (every address by default), the wait
     // between bind attempts, what counts as an own address and which local
     // addresses an app may be reached on (by default every IPv4 address but
     // loopback). Tests run beside a controller
     // this way.
     void setDiscoveryPort(quint16 port) { m_discoveryPort = port; }
+    void setDiscoveryAddress(const QHostAddress &address) { m_discoveryAddress = address; }
+    QHostAddress discoveryAddress() const { return m_discoveryAddress; }
     quint16 discoveryPort() const { return m_discoveryPort; }
     void setRetryInterval(int ms) { m_retryMs = ms; }
     int retryInterval() const { return m_retryMs; }
@@ -100,6 +103,7 @@ private:
     CRemoteTcpThread *m_tcpThread = nullptr;
     std::atomic<bool> m_connected{false};
     quint16 m_discoveryPort = RemoteWire::DiscoveryPort;
+    QHostAddress m_discoveryAddress{QHostAddress::AnyIPv4};
     std::atomic<quint16> m_boundPort{0};
     int m_retryMs = 5000;
     AddressTest m_ownAddress;

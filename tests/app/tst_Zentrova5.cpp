@@ -49,6 +49,9 @@ class TestZentrova5 : public QObject
 private slots:
     void initTestCase()
     {
+        // The remote-app server listens on loopback only, on any free port.
+        QtVexRemoteProtocolManager::instance()->setDiscoveryAddress(QHostAddress(QHostAddress::LocalHost));
+        QtVexRemoteProtocolManager::instance()->setDiscoveryPort(0);
         QVERIFY(app());
         QVERIFY(m_dir.isValid());
         QGlobalIni::setFilePath(m_dir.filePath(QStringLiteral("_global.ini")));

@@ -167,6 +167,7 @@ private slots:
     {
         m_protocol = std::make_unique<QtVexRemoteProtocolManager>();
         m_protocol->setDiscoveryPort(0);
+        m_protocol->setDiscoveryAddress(QHostAddress(QHostAddress::LocalHost));
         m_protocol->setOwnAddressTest([](const QHostAddress &) { return false; });
         m_remote = std::make_unique<QZentrovaRemoteManager>(m_protocol.get());
         m_page = std::make_unique<CZentrovaTouchPage>(QStringLiteral("Stage"));
@@ -591,8 +592,9 @@ private slots:
     void stopEndsTheBindRetry()
     {
         QUdpSocket taken;
-        QVERIFY(taken.bind(QHostAddress::AnyIPv4, 0, QUdpSocket::DontShareAddress));
+        QVERIFY(taken.bind(QHostAddress(QHostAddress::LocalHost), 0, QUdpSocket::DontShareAddress));
         QtVexRemoteProtocolManager protocol;
+        protocol.setDiscoveryAddress(QHostAddress(QHostAddress::LocalHost));
         protocol.setDiscoveryPort(taken.localPort());
         protocol.setRetryInterval(60000);
         static std::atomic<bool> warned;
@@ -681,6 +683,7 @@ private:
         const quint16 tcpPort = freeTcpPort();
         m_protocol = std::make_unique<QtVexRemoteProtocolManager>();
         m_protocol->setDiscoveryPort(0);
+        m_protocol->setDiscoveryAddress(QHostAddress(QHostAddress::LocalHost));
         m_protocol->setOwnAddressTest([](const QHostAddress &a) { return a == QHostAddress("127.0.0.9"); });
         m_protocol->setInterfaceList([] {
             QNetworkAddressEntry entry;

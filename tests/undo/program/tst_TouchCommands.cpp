@@ -107,6 +107,9 @@ class TestTouchCommands : public QObject
 private slots:
     void initTestCase()
     {
+        // The remote-app server listens on loopback only, on any free port.
+        QtVexRemoteProtocolManager::instance()->setDiscoveryAddress(QHostAddress(QHostAddress::LocalHost));
+        QtVexRemoteProtocolManager::instance()->setDiscoveryPort(0);
         if (!QtVexCore::instance()->coreBuilder())
             QtVexCore::instance()->setCoreBuilder(new QtVexCoreBuilder);
         m_manager = QtVexMappingManager::createInstance();
