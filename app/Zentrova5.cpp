@@ -7,6 +7,9 @@
 #include "CDmxLevelsOverride.h"
 #include "CFPXFixture.h"
 #include "CFPXMode.h"
+#include "CFixture.h"
+#include "CFixtureAddr.h"
+#include "CFixtureGroup.h"
 #include "CFixtureBeam.h"
 #include "CFixturesLink.h"
 #include "CFixturesPosLink.h"
@@ -26,6 +29,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFileOpenEvent>
 #include <QMutex>
 #include <QStandardPaths>
@@ -121,6 +125,23 @@ void Zentrova5::createServices()
         m_remote->setPageSource([] {
             CZentrova5Project *project = CZentrova5Project::instance();
             return project ? project->touchPages() : QList<CTouchPage *>();
+        });
+        m_remote->setNameSource([this] {
+            QZentrova5MainWindow *window = mainWindow();
+            return window && !window->projectPath().isEmpty() ? QFileInfo(window->projectPath()).completeBaseName()
+                                                              : QString();
+        });
+        m_remote->setFixtureSource([] {
+            QList<SRemoteFixture> fixtures;
+            CZentrova5Project *project = CZentrova5Project::instance();
+            if (!project || project->fixtureGroups().isEmpty())
+                return fixtures;
+            for (const CFixture *fixture : *project->firstFixtureGroup()) {
+                const CFixtureAddr *address = fixture->addr();
+                fixtures.append({fixture->name(), address ? int(address->universe) : 1,
+                                 address ? int(address->address) : 1});
+            }
+            return fixtures;
         });
     }
 

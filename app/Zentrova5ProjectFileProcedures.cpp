@@ -22,6 +22,7 @@
 #include "QVexUndoCommand.h"
 #include "QZentrova5MainWindow.h"
 #include "QZentrova5SplashScreen.h"
+#include "QZentrovaRemoteManager.h"
 #include "QtVexBrokenLinkFixerDialog.h"
 #include "QtVexMappingManager.h"
 #include "QtVexWord.h"
@@ -176,6 +177,13 @@ private:
 
 
 // The project side of every load and import; the window's side follows.
+// Connected remote apps load the new project's pages at once.
+void rebuildRemoteShow()
+{
+    if (QZentrovaRemoteManager *remote = QZentrovaRemoteManager::instance())
+        remote->buildShowJson();
+}
+
 void initLoadedProject(CZentrova5Project &project)
 {
     applyLiveEditSettings(project);
@@ -192,6 +200,7 @@ void initLoadedProject(CZentrova5Project &project)
     Zentrova5::sendPatchToVisualizer();
     if (QtVexMappingManager *manager = QtVexMappingManager::instance())
         manager->refreshAllFeedback();
+    rebuildRemoteShow();
 }
 
 CZentrova5Project *startNewProject(QZentrova5MainWindow &window)
@@ -207,6 +216,7 @@ CZentrova5Project *startNewProject(QZentrova5MainWindow &window)
     }
     window.setProjectPath(QString());
     window.setCurrentVersions(5, kFileVersion);
+    rebuildRemoteShow();
     return project;
 }
 

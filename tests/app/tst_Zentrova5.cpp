@@ -10,6 +10,7 @@
 #include "QGlobalIni.h"
 #include "QOscInterface.h"
 #include "QZentrovaRemoteManager.h"
+#include "QtVexRemoteProtocolManager.h"
 #include "QZentrova5MainWindow.h"
 #include "Zentrova5.h"
 #include "ZenTestMain.h"
@@ -48,6 +49,9 @@ class TestZentrova5 : public QObject
 private slots:
     void initTestCase()
     {
+        // The remote-app server listens on loopback only, on any free port.
+        QtVexRemoteProtocolManager::instance()->setDiscoveryAddress(QHostAddress(QHostAddress::LocalHost));
+        QtVexRemoteProtocolManager::instance()->setDiscoveryPort(0);
         QVERIFY(app());
         QVERIFY(m_dir.isValid());
         QGlobalIni::setFilePath(m_dir.filePath(QStringLiteral("_global.ini")));
@@ -199,6 +203,8 @@ private slots:
         app()->createServices();
         QZentrovaRemoteManager *remote = QZentrovaRemoteManager::instance();
         QVERIFY(remote);
+        // Nothing is described for nobody.
+        remote->protocol()->onSocketsConnected(true);
         for (const QString &name : {QStringLiteral("Stage left"), QStringLiteral("Encore")}) {
             CZentrova5Project::deleteCurrentProject();
             CZentrova5Project *project = CZentrova5Project::createNewProject(false);
@@ -208,6 +214,12 @@ private slots:
             QVERIFY2(remote->showJson().contains(name.toUtf8()), remote->showJson().constData());
         }
         QVERIFY(!remote->showJson().contains("Stage left"));
+        // A project without fixture groups lists no fixtures.
+        CZentrova5Project *bare = CZentrova5Project::instance();
+        qDeleteAll(bare->fixtureGroups());
+        bare->fixtureGroups().clear();
+        remote->onReinitRemoteControls();
+        QVERIFY2(remote->showJson().contains("\"fixtures\": [\n    ]"), remote->showJson().constData());
         CZentrova5Project::deleteCurrentProject();
         remote->onReinitRemoteControls();
         QVERIFY(!remote->showJson().contains("Encore"));

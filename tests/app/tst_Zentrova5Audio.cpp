@@ -12,6 +12,7 @@
 #include "CMidiManager.h"
 #include "QGlobalIni.h"
 #include "QZentrova5MainWindow.h"
+#include "QtVexRemoteProtocolManager.h"
 #include "Zentrova5.h"
 #include "ZenTestMain.h"
 
@@ -48,6 +49,9 @@ class TestZentrova5Audio : public QObject
 private slots:
     void initTestCase()
     {
+        // The remote-app server listens on loopback only, on any free port.
+        QtVexRemoteProtocolManager::instance()->setDiscoveryAddress(QHostAddress(QHostAddress::LocalHost));
+        QtVexRemoteProtocolManager::instance()->setDiscoveryPort(0);
         QVERIFY(app());
         QVERIFY(m_dir.isValid());
         if (QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty())

@@ -6,7 +6,7 @@
 #include "CTriggerMapping.h"
 #include "CZentrovaTouchPage.h"
 #include "ProfileLibrary.h"
-#include "QZentrovaRemoteManager.h"
+#include "QApplicationRemoteManager.h"
 #include "QtVexMappingManager.h"
 #include "ZenTestMain.h"
 
@@ -512,36 +512,6 @@ private slots:
         QCOMPARE(remote.count(), 1);
         QVERIFY(app.count() >= 1);
         QtVexMappingManager::destroyInstance();
-    }
-
-    void showDescription()
-    {
-        CZentrovaTouchPage page(QStringLiteral("Stage"));
-        page.setUuid(QStringLiteral("7e57a9e0-0000-4000-8000-000000000001"));
-        auto *go = new CZentrovaTouchControl(TouchControlButton, &page, QStringLiteral("Go"));
-        go->setUuid(QStringLiteral("7e57a9e0-0000-4000-8000-000000000002"));
-        go->setGridPos(QPoint(3, 1));
-        go->setControlColor(QColor(255, 0, 0));
-        page.addControl(go);
-
-        delete m_remote;
-        m_remote = nullptr;
-        QZentrovaRemoteManager remote;
-        QCOMPARE(QZentrovaRemoteManager::instance(), &remote);
-        remote.setPageSource([&page] { return QList<CTouchPage *>{&page}; });
-        QSignalSpy reloads(&remote, &QZentrovaRemoteManager::showDescriptionChanged);
-        remote.onReinitRemoteControls();
-        QCOMPARE(reloads.count(), 1);
-        const QByteArray expected =
-            "{\"pages\":[{\"controls\":[{\"color\":\"#ff0000\",\"flash\":false,\"height\":1,\"name\":\"Go\","
-            "\"type\":2,\"uuid\":\"7e57a9e0-0000-4000-8000-000000000002\",\"width\":1,\"x\":3,\"y\":1}],"
-            "\"name\":\"Stage\",\"uuid\":\"7e57a9e0-0000-4000-8000-000000000001\"}]}";
-        QCOMPARE(remote.showJson(), expected);
-
-        // Without a source there is nothing to describe.
-        remote.setPageSource(nullptr);
-        remote.onReinitRemoteControls();
-        QCOMPARE(remote.showJson(), QByteArray("{\"pages\":[]}"));
     }
 
 private:

@@ -20,6 +20,7 @@
 #include "QVexStyle.h"
 #include "QVexUndoCommand.h"
 #include "QWidgetEventWatcher.h"
+#include "QtVexRemoteProtocolManager.h"
 #include "Zentrova5.h"
 #include "Zov3E2_SharedSettings.h"
 #include "ZenTestMain.h"
@@ -53,6 +54,9 @@ class tst_MainWindowToolBar : public MainWindowTestCase
     {
         if (!app()->visualizerLink()) {
             CZov3E2::setPollingThreadEnabled(false);
+            // The remote-app server listens on loopback only, on any free port.
+            QtVexRemoteProtocolManager::instance()->setDiscoveryAddress(QHostAddress(QHostAddress::LocalHost));
+            QtVexRemoteProtocolManager::instance()->setDiscoveryPort(0);
             app()->createServices();
         }
         return m_rig.open(ini);

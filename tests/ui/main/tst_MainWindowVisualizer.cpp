@@ -4,6 +4,7 @@
 #include "CFPXFixture.h"
 #include "CFixturesLink.h"
 #include "CZov3E2.h"
+#include "QtVexRemoteProtocolManager.h"
 #include "Zentrova5.h"
 #include "ZenTestMain.h"
 
@@ -24,6 +25,9 @@ private slots:
         Zentrova5 *app = Zentrova5::instance();
         QVERIFY(app);
         CZov3E2::setPollingThreadEnabled(false);
+        // The remote-app server listens on loopback only, on any free port.
+        QtVexRemoteProtocolManager::instance()->setDiscoveryAddress(QHostAddress(QHostAddress::LocalHost));
+        QtVexRemoteProtocolManager::instance()->setDiscoveryPort(0);
         app->createServices();
         CZov3E2 *link = app->visualizerLink();
         QVERIFY(link);

@@ -11,6 +11,7 @@
 #include "ProgramFixtureCommands.h"
 #include "QVexPoolWait.h"
 #include "QZentrovaRemoteManager.h"
+#include "QtVexRemoteProtocolManager.h"
 
 #include <QSignalSpy>
 
@@ -61,6 +62,9 @@ class TestProgramFixtureCommands : public QObject
 private slots:
     void initTestCase()
     {
+        // The remote-app server listens on loopback only, on any free port.
+        QtVexRemoteProtocolManager::instance()->setDiscoveryAddress(QHostAddress(QHostAddress::LocalHost));
+        QtVexRemoteProtocolManager::instance()->setDiscoveryPort(0);
         DuplicateFixtureCommand::setMessageHandler(
             [this](const QString &title, const QString &text) { messages << title + QLatin1Char('|') + text; });
     }

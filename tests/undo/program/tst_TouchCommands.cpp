@@ -7,6 +7,7 @@
 #include "CZentrovaTouchPage.h"
 #include "QVexUuidManager.h"
 #include "QZentrovaRemoteManager.h"
+#include "QtVexRemoteProtocolManager.h"
 #include "QtVexMappingManager.h"
 #include "TouchCommands.h"
 
@@ -106,6 +107,9 @@ class TestTouchCommands : public QObject
 private slots:
     void initTestCase()
     {
+        // The remote-app server listens on loopback only, on any free port.
+        QtVexRemoteProtocolManager::instance()->setDiscoveryAddress(QHostAddress(QHostAddress::LocalHost));
+        QtVexRemoteProtocolManager::instance()->setDiscoveryPort(0);
         if (!QtVexCore::instance()->coreBuilder())
             QtVexCore::instance()->setCoreBuilder(new QtVexCoreBuilder);
         m_manager = QtVexMappingManager::createInstance();
@@ -119,6 +123,8 @@ private slots:
         m_remote = std::make_unique<QZentrovaRemoteManager>();
         CZentrova5Project *project = m_project.get();
         m_remote->setPageSource([project] { return project->touchPages(); });
+        // The description is only built for a connected app.
+        m_remote->protocol()->onSocketsConnected(true);
         g_mappingsFreed = 0;
     }
 

@@ -1,0 +1,727 @@
+#include <QtTest>
+
+#include "CTriggerAction.h"
+#include "CTriggerEvent.h"
+#include "CTriggerHost.h"
+#include "CTriggerMapping.h"
+#include "CZentrovaTouchPage.h"
+#include "ProfileLibrary.h"
+#include "QZentrovaRemoteManager.h"
+#include "QtVexMappingManager.h"
+#include "QtVexRemoteProtocolManager.h"
+#include "RemoteWireProtocol.h"
+#include "ZenTestMain.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QUdpSocket>
+
+#include <QNetworkAddressEntry>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <atomic>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Notes the deltas the server hands to the mappings.
+class DeltaControl : public CTouchControl
+{
+    Q_OBJECT
+public:
+    using CTouchControl::CTouchControl;
+    void sendTouchEvent(float delta) override { deltas.append(delta); }
+    QList<float> deltas;
+};
+
+class RunCountAction : public CTriggerAction
+{
+public:
+    explicit RunCountAction(int code) : CTriggerAction(code) {}
+    bool save(QXmlStreamWriter &) override { return true; }
+    bool load(QXmlStreamReader &) override { return true; }
+    // What it was last driven to, as a real target would report it back.
+    float currentValue(const CTriggerSettings &) override { return level; }
+    bool isAnalog() const override { return true; }
+    bool hasFeedbackState() const override { return false; }
+    int kind() const override { return 0; }
+    bool perform(const CTriggerEvent &event, CTriggerSettings &settings) override
+    {
+        ++runs;
+        level = float(event.valueFor(&settings));
+        return true;
+    }
+    QStringList stateLabels() const override { return {}; }
+    int runs = 0;
+    float level = 0.0f;
+};
+
+class ServerHost : public CTriggerHost
+{
+public:
+    ServerHost() { CTriggerHost::install(this); }
+    ~ServerHost() override { CTriggerHost::install(nullptr); }
+};
+
+QJsonObject showObject(const QByteArray &json)
+{
+    return QJsonDocument::fromJson(json).object();
+}
+
+QJsonObject update(const QJsonObject &change)
+{
+    return QJsonObject{{QStringLiteral("controls"), QJsonArray{change}}};
+}
+
+// A port nobody listens on now.
+quint16 freeTcpPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+QByteArray requestHeader(const QByteArray &resource)
+{
+    RemoteWire::SRemoteHeader header;
+    header.tag = RemoteWire::tagBytes();
+    header.code = RemoteWire::RequestCode;
+    header.resource = resource;
+    return header.encode();
+}
+
+QByteArray discoveryRequest(quint32 protocol)
+{
+    QByteArray datagram = RemoteWire::tagBytes() + QByteArray(2, '\0');
+    for (int i = 0; i < 4; ++i)
+        datagram.append(char((protocol >> (8 * i)) & 0xff));
+    return datagram;
+}
+
+// Reassembles one resource from reply chunks.
+bool readResource(QTcpSocket &socket, QByteArray *resource, QByteArray *data, int timeoutMs = 5000)
+{
+    QByteArray buffer;
+    data->clear();
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < timeoutMs) {
+        if (buffer.size() >= RemoteWire::HeaderSize) {
+            RemoteWire::SRemoteHeader header;
+            RemoteWire::SRemoteHeader::decode(buffer, &header);
+            if (buffer.size() >= RemoteWire::HeaderSize + header.length) {
+                *resource = header.resource;
+                data->append(buffer.mid(RemoteWire::HeaderSize, header.length));
+                buffer.remove(0, RemoteWire::HeaderSize + header.length);
+                if (!header.moreFollows)
+                    return true;
+                continue;
+            }
+        }
+        // The application side answers in this thread, through queued calls.
+        QCoreApplication::processEvents();
+        if (socket.bytesAvailable() > 0 || socket.waitForReadyRead(20))
+            buffer += socket.readAll();
+    }
+    return false;
+}
+
+// The server closes what it refuses.
+bool closedByServer(QTcpSocket &socket)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 5000) {
+        QCoreApplication::processEvents();
+        if (socket.state() == QAbstractSocket::UnconnectedState)
+            return true;
+        socket.waitForReadyRead(20);
+    }
+    return false;
+}
+
+bool connectFrom(QTcpSocket &socket, const QHostAddress &from, quint16 port)
+{
+    socket.bind(from, 0);
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    return socket.waitForConnected(5000);
+}
+
+} // namespace
+
+class TestRemoteServer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_protocol = std::make_unique<QtVexRemoteProtocolManager>();
+        m_protocol->setDiscoveryPort(0);
+        m_protocol->setDiscoveryAddress(QHostAddress(QHostAddress::LocalHost));
+        m_protocol->setOwnAddressTest([](const QHostAddress &) { return false; });
+        m_remote = std::make_unique<QZentrovaRemoteManager>(m_protocol.get());
+        m_page = std::make_unique<CZentrovaTouchPage>(QStringLiteral("Stage"));
+        CTouchPage *page = m_page.get();
+        m_remote->setPageSource([page] { return QList<CTouchPage *>{page}; });
+        m_protocol->onSocketsConnected(true);
+    }
+
+    void cleanup()
+    {
+        m_remote.reset();
+        m_page.reset();
+        m_protocol.reset();
+    }
+
+    // One update per control and tick, always the latest value.
+    void updatesCoalesce_data()
+    {
+        QTest::addColumn<QStringList>("changes");
+        QTest::addColumn<QStringList>("sent");
+        QTest::newRow("three changes of one fader")
+            << QStringList{"A:1", "A:2", "A:3"} << QStringList{"A:3"};
+        QTest::newRow("A, B, A") << QStringList{"A:1", "B:1", "A:2"} << QStringList{"B:1", "A:2"};
+    }
+    void updatesCoalesce()
+    {
+        QFETCH(QStringList, changes);
+        QFETCH(QStringList, sent);
+        CRemoteTcpObject object(m_protocol.get());
+        object.setTicking(false);
+        QSignalSpy chunks(&object, &CRemoteTcpObject::sendData);
+        for (const QString &change : changes)
+            object.onUpdateQueue(change.toUtf8(), change.section(QLatin1Char(':'), 0, 0));
+        for (int tick = 0; tick < sent.size() + 2; ++tick)
+            object.onUpdateTimeOut();
+        QCOMPARE(chunks.count(), sent.size());
+        for (int i = 0; i < sent.size(); ++i) {
+            const QByteArray chunk = chunks.at(i).at(0).toByteArray();
+            RemoteWire::SRemoteHeader header;
+            QVERIFY(RemoteWire::SRemoteHeader::decode(chunk, &header));
+            QCOMPARE(header.resource, QByteArray("update.json"));
+            QCOMPARE(chunk.mid(RemoteWire::HeaderSize), sent.at(i).toUtf8());
+        }
+    }
+
+    void showRows_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("flash");
+        QTest::addColumn<float>("value");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("fader 1 x 4") << int(TouchControlFader) << QSize(1, 4) << false << 0.5f
+                                     << R"({"type":"vslider","value":0.5,"gridWidth":1,"gridHeight":4})";
+        QTest::newRow("fader 4 x 1") << int(TouchControlFader) << QSize(4, 1) << false << 0.0f
+                                     << R"({"type":"hslider","value":0,"gridWidth":4,"gridHeight":1})";
+        QTest::newRow("fader 2 x 2") << int(TouchControlFader) << QSize(2, 2) << false << 0.0f
+                                     << R"({"type":"vslider","value":0,"gridWidth":2,"gridHeight":2})";
+        QTest::newRow("momentary button on")
+            << int(TouchControlButton) << QSize(1, 1) << true << 1.0f
+            << R"({"type":"button","mode":"momentary","state":"on","gridWidth":1,"gridHeight":1})";
+        QTest::newRow("toggle button off")
+            << int(TouchControlButton) << QSize(2, 1) << false << 0.0f
+            << R"({"type":"button","mode":"toggle","state":"off","gridWidth":2,"gridHeight":1})";
+        QTest::newRow("XY grid without size") << int(TouchControlXYGrid) << QSize(4, 4) << false << 0.0f
+                                              << R"({"type":"ptgrid","pan":0,"tilt":0})";
+        QTest::newRow("colour wheel") << int(TouchControlColorWheel) << QSize(4, 4) << false << 0.0f
+                                      << R"({"type":"cwheel","colour":16777215})";
+        QTest::newRow("label") << int(TouchControlLabel) << QSize(3, 1) << false << 0.0f
+                               << R"({"type":"static","gridWidth":3,"gridHeight":1})";
+        QTest::newRow("kind -1") << -1 << QSize(1, 1) << false << 0.0f << R"({"type":"undefined"})";
+        QTest::newRow("code 9") << 9 << QSize(1, 1) << false << 0.0f << R"({})";
+    }
+    void showRows()
+    {
+        QFETCH(int, kind);
+        QFETCH(QSize, size);
+        QFETCH(bool, flash);
+        QFETCH(float, value);
+        QFETCH(QString, expected);
+        STouchControlProperties p;
+        p.type = kind;
+        p.name = QStringLiteral("C");
+        p.gridSize = size;
+        p.gridPos = QPoint(2, 3);
+        p.flashMode = flash;
+        p.value = value;
+        auto *control = new CZentrovaTouchControl(TouchControlButton, m_page.get());
+        control->setProperties(p);
+        m_page->addControl(control);
+
+        QJsonObject wanted = QJsonDocument::fromJson(expected.toUtf8()).object();
+        wanted.insert(QStringLiteral("uuid"), control->uuid());
+        wanted.insert(QStringLiteral("gridPosX"), 2);
+        wanted.insert(QStringLiteral("gridPosY"), 3);
+        wanted.insert(QStringLiteral("label"), QStringLiteral("C"));
+
+        QSignalSpy shows(m_remote.get(), &QZentrovaRemoteManager::showReady);
+        m_remote->onRequestShow();
+        QCOMPARE(shows.count(), 1);
+        const QJsonObject show = showObject(shows.at(0).at(0).toByteArray());
+        QCOMPARE(show.value("projectName").toString(), QStringLiteral("Untitled"));
+        const QJsonObject page = show.value("pages").toArray().at(0).toObject();
+        QCOMPARE(page.value("label").toString(), QStringLiteral("Stage"));
+        QCOMPARE(page.value("controls").toArray().at(0).toObject(), wanted);
+    }
+
+    void showNamesProjectAndFixtures()
+    {
+        m_remote->setNameSource([] { return QStringLiteral("Club"); });
+        m_remote->setFixtureSource([] { return QList<SRemoteFixture>{{QStringLiteral("Spot"), 2, 17}}; });
+        auto *control = new CZentrovaTouchControl(TouchControlButton, m_page.get());
+        control->setControlColor(QColor(0x12, 0x34, 0x56));
+        m_page->addControl(control);
+        QSignalSpy shows(m_remote.get(), &QZentrovaRemoteManager::showReady);
+        m_remote->onReinitRemoteControls();
+        const QJsonObject show = showObject(shows.at(0).at(0).toByteArray());
+        QCOMPARE(show.value("projectName").toString(), QStringLiteral("Club"));
+        const QJsonObject spot{{"label", "Spot"}, {"patch", QJsonObject{{"universe", 2}, {"channel", 17}}}};
+        QCOMPARE(show.value("fixtures").toArray(), QJsonArray{spot});
+        const QJsonObject c = show.value("pages").toArray().at(0).toObject().value("controls").toArray().at(0).toObject();
+        QCOMPARE(c.value("accentColour").toInt(), 0x123456);
+    }
+
+    // The description is written as text: the JSON writer's own layout,
+    // whatever the names hold.
+    void showTextIsWriterLayout()
+    {
+        m_remote->setNameSource([] { return QStringLiteral("Club \"Nord\"\\1"); });
+        m_remote->setFixtureSource([] { return QList<SRemoteFixture>{{QStringLiteral("Spot\tA"), 1, 1}}; });
+        CZentrovaTouchPage second(QStringLiteral("Zw\u00f6lf\n\x01"));
+        m_remote->setPageSource([this, &second] { return QList<CTouchPage *>{m_page.get(), &second}; });
+        const int kinds[] = {TouchControlLabel, TouchControlButton, TouchControlFader, TouchControlDial,
+                             TouchControlIncrementalWheel, TouchControlXYGrid, TouchControlColorWheel, -1, 9};
+        for (int kind : kinds) {
+            auto *control = new CZentrovaTouchControl(TouchControlButton, m_page.get(), QStringLiteral("\u263a"));
+            STouchControlProperties p = control->properties();
+            p.type = kind;
+            p.value = 0.3f;
+            p.panTilt = QPointF(0.125, 1e-7);
+            p.imageId = QStringLiteral("img");
+            m_page->addControl(control);
+            control->setProperties(p);
+        }
+        QSignalSpy shows(m_remote.get(), &QZentrovaRemoteManager::showReady);
+        m_remote->onRequestShow();
+        const QByteArray json = shows.at(0).at(0).toByteArray();
+        QCOMPARE(json, QJsonDocument::fromJson(json).toJson(QJsonDocument::Indented));
+        QCOMPARE(showObject(json).value("projectName").toString(), QStringLiteral("Club \"Nord\"\\1"));
+
+        m_remote->setPageSource(nullptr);
+        m_remote->setFixtureSource(nullptr);
+        m_remote->onRequestShow();
+        const QByteArray empty = shows.at(1).at(0).toByteArray();
+        QCOMPARE(empty, QJsonDocument::fromJson(empty).toJson(QJsonDocument::Indented));
+    }
+
+    // No app, no JSON: neither the description nor local changes.
+    void nothingBuiltWithoutApp()
+    {
+        m_protocol->onSocketsConnected(false);
+        auto *fader = new CZentrovaTouchControl(TouchControlFader, m_page.get());
+        m_page->addControl(fader);
+        QSignalSpy shows(m_remote.get(), &QZentrovaRemoteManager::showReady);
+        QSignalSpy updates(m_remote.get(), &QZentrovaRemoteManager::updateReady);
+        m_remote->onRequestShow();
+        m_remote->onReinitRemoteControls();
+        fader->setValue(0.5f);
+        QCOMPARE(shows.count(), 0);
+        QCOMPARE(updates.count(), 0);
+        QVERIFY(m_remote->showJson().isEmpty());
+
+        m_protocol->onSocketsConnected(true);
+        fader->setValue(0.75f);
+        QCOMPARE(updates.count(), 1);
+        QCOMPARE(updates.at(0).at(1).toString(), fader->uuid());
+        QCOMPARE(showObject(updates.at(0).at(0).toByteArray()),
+                 update(QJsonObject{{"uuid", fader->uuid()}, {"value", 0.75}}));
+    }
+
+    // The app's move reaches the widget and the mappings, never the app again.
+    void appUpdateMovesFaderWithoutEcho()
+    {
+        ServerHost host;
+        QtVexMappingManager *manager = QtVexMappingManager::createInstance();
+        auto *fader = new CZentrovaTouchControl(TouchControlFader, m_page.get());
+        m_page->addControl(fader);
+        auto *action = new RunCountAction(1);
+        manager->registerAction(action);
+        manager->addMapping(2, new CTriggerMapping(action, new CTriggerEventTouch(fader, 0.0)));
+
+        QSignalSpy updates(m_remote.get(), &QZentrovaRemoteManager::updateReady);
+        QSignalSpy widget(fader, &CTouchControl::updateApp);
+        m_remote->onUpdateAppControls(update(QJsonObject{{"uuid", fader->uuid()}, {"value", 0.6}}));
+        QCOMPARE(fader->value(), 0.6f);
+        QCOMPARE(action->runs, 1);
+        QCOMPARE(widget.count(), 1);
+        QCOMPARE(updates.count(), 0);
+        QVERIFY(!fader->signalsBlocked());
+
+        // An id that names no control is passed over.
+        m_remote->onUpdateAppControls(update(QJsonObject{{"uuid", "nobody"}, {"value", 0.1}}));
+        QCOMPARE(fader->value(), 0.6f);
+        QtVexMappingManager::destroyInstance();
+    }
+
+    void appValues_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<float>("before");
+        QTest::addColumn<QJsonObject>("change");
+        QTest::addColumn<float>("value");
+        QTest::addColumn<QPointF>("panTilt");
+        QTest::addColumn<float>("delta");
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        const int wheel = TouchControlIncrementalWheel;
+        QTest::newRow("wheel forward over 1") << wheel << 0.9f << QJsonObject{{"value", 0.1}} << 0.1f << QPointF() << 0.2f;
+        QTest::newRow("wheel back over 0") << wheel << 0.1f << QJsonObject{{"value", 0.9}} << 0.9f << QPointF() << -0.2f;
+        QTest::newRow("wheel short move") << wheel << 0.2f << QJsonObject{{"value", 0.5}} << 0.5f << QPointF() << 0.3f;
+        QTest::newRow("fader NaN") << int(TouchControlFader) << 0.5f << QJsonObject{{"value", nan}} << 0.0f << QPointF()
+                                   << 0.0f;
+        QTest::newRow("fader 1e30") << int(TouchControlFader) << 0.5f << QJsonObject{{"value", 1e30}} << 1.0f << QPointF()
+                                    << 0.0f;
+        QTest::newRow("dial below 0") << int(TouchControlDial) << 0.5f << QJsonObject{{"value", -3}} << 0.0f << QPointF()
+                                      << 0.0f;
+        QTest::newRow("fader missing value") << int(TouchControlFader) << 0.5f << QJsonObject{} << 0.0f << QPointF()
+                                             << 0.0f;
+        QTest::newRow("grid NaN and 1e30") << int(TouchControlXYGrid) << 0.0f
+                                           << QJsonObject{{"pan", nan}, {"tilt", 1e30}} << 0.0f << QPointF(0, 1) << 0.0f;
+        QTest::newRow("button on") << int(TouchControlButton) << 0.0f << QJsonObject{{"state", "on"}} << 1.0f << QPointF()
+                                   << 0.0f;
+        QTest::newRow("button other text") << int(TouchControlButton) << 1.0f << QJsonObject{{"state", "ON"}} << 0.0f
+                                           << QPointF() << 0.0f;
+    }
+    void appValues()
+    {
+        QFETCH(int, kind);
+        QFETCH(float, before);
+        QFETCH(QJsonObject, change);
+        QFETCH(float, value);
+        QFETCH(QPointF, panTilt);
+        QFETCH(float, delta);
+        auto *control = new DeltaControl(kind, m_page.get());
+        m_page->addControl(control);
+        control->setValue(before);
+        change.insert(QStringLiteral("uuid"), control->uuid());
+        m_remote->onUpdateAppControls(update(change));
+        QCOMPARE(control->value(), value);
+        QCOMPARE(control->panTilt(), panTilt);
+        QCOMPARE(control->deltas.size(), 1);
+        QVERIFY(std::fabs(control->deltas.at(0) - delta) < 1e-5f);
+    }
+
+    void appColourKeepsLow24Bits()
+    {
+        auto *wheel = new DeltaControl(TouchControlColorWheel, m_page.get());
+        m_page->addControl(wheel);
+        m_remote->onUpdateAppControls(update(QJsonObject{{"uuid", wheel->uuid()}, {"colour", int(0x7f00ff00)}}));
+        QCOMPARE(wheel->colorValue(), QColor(0, 255, 0));
+    }
+
+    void images_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("preset");
+        QTest::addColumn<QColor>("iconColour");
+        QTest::addColumn<bool>("served");
+        QTest::addColumn<QColor>("pixel");
+        QTest::newRow("red 1 x 1") << QString() << false << QColor(Qt::red) << true << QColor(Qt::red);
+        QTest::newRow("no icon") << QString() << false << QColor() << false << QColor();
+        QTest::newRow("svg without suffix") << QStringLiteral("square") << false << QColor() << true << QColor(0x10, 0x20, 0x30);
+        QTest::newRow("png as it is") << QStringLiteral("dot.png") << false << QColor() << true << QColor(Qt::blue);
+        QTest::newRow("gif") << QStringLiteral("dot.gif") << false << QColor() << false << QColor();
+        QTest::newRow("preset in the library") << QStringLiteral("Tessary/icons/dot.png") << true << QColor() << true
+                                               << QColor(Qt::blue);
+        QTest::newRow("preset climbing out") << QStringLiteral("Tessary/../dot.png") << true << QColor() << false << QColor();
+        QTest::newRow("missing png") << QStringLiteral("gone.png") << false << QColor() << false << QColor();
+    }
+    void images()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, preset);
+        QFETCH(QColor, iconColour);
+        QFETCH(bool, served);
+        QFETCH(QColor, pixel);
+        QTemporaryDir dir;
+        QFile svg(dir.filePath("square"));
+        QVERIFY(svg.open(QIODevice::WriteOnly));
+        svg.write("<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>"
+                  "<rect width='10' height='10' fill='black'/></svg>");
+        svg.close();
+        QImage blue(2, 2, QImage::Format_RGB32);
+        blue.fill(Qt::blue);
+        QVERIFY(blue.save(dir.filePath("dot.png")));
+        QVERIFY(blue.save(dir.filePath("dot.gif"), "PNG"));
+        QVERIFY(QDir(dir.path()).mkpath("Tessary/icons"));
+        QVERIFY(blue.save(dir.filePath("Tessary/icons/dot.png")));
+        setProfileLibraryPathOverride(dir.filePath("Tessary"));
+        const auto restoreLibrary = qScopeGuard([] { setProfileLibraryPathOverride(QString()); });
+
+        auto *control = new CZentrovaTouchControl(TouchControlButton, m_page.get());
+        m_page->addControl(control);
+        control->setControlColor(QColor(0x10, 0x20, 0x30));
+        if (preset)
+            control->setIconPath(file, true);
+        else if (!file.isEmpty())
+            control->setIconPath(dir.filePath(file), false);
+        else
+            control->setIconPath(QStringLiteral("x"), false), control->setIconPath(QString(), false);
+        control->setIconColor(iconColour);
+        QVERIFY(!control->imageId().isEmpty());
+
+        QSignalSpy images(m_remote.get(), &QZentrovaRemoteManager::imageReady);
+        m_remote->onRequestImage(QStringLiteral("no-such-image-id"));
+        QCOMPARE(images.count(), 0);
+        m_remote->onRequestImage(control->imageId());
+        QCOMPARE(images.count(), served ? 1 : 0);
+        if (!served)
+            return;
+        QCOMPARE(images.at(0).at(0).toString(), control->imageId());
+        const QImage image = QImage::fromData(images.at(0).at(1).toByteArray(), "PNG");
+        QVERIFY(!image.isNull());
+        QCOMPARE(image.pixelColor(image.width() / 2, image.height() / 2).rgb(), pixel.rgb());
+        if (file == QLatin1String("square"))
+            QCOMPARE(image.size(), QSize(100, 100));
+    }
+
+    // Discovery, show and image over loopback, beside any running controller.
+    void loopbackSession()
+    {
+        const quint16 tcpPort = startOnLoopback();
+        QVERIFY(tcpPort);
+        const quint16 udpPort = m_protocol->boundDiscoveryPort();
+        CTouchControl *lamp = addRedLamp();
+
+        // A datagram from an own address, a short one and an old protocol
+        // go unanswered and do not hold back the request behind them.
+        QUdpSocket own;
+        QVERIFY(own.bind(QHostAddress("127.0.0.9"), 0));
+        own.writeDatagram(discoveryRequest(18), QHostAddress::LocalHost, udpPort);
+        QUdpSocket app;
+        QVERIFY(app.bind(QHostAddress(QHostAddress::LocalHost), 0));
+        app.writeDatagram(QByteArray(13, 'x'), QHostAddress::LocalHost, udpPort);
+        app.writeDatagram(discoveryRequest(17), QHostAddress::LocalHost, udpPort);
+        app.writeDatagram(discoveryRequest(18), QHostAddress::LocalHost, udpPort);
+        QTRY_VERIFY(app.hasPendingDatagrams());
+        QByteArray reply(int(app.pendingDatagramSize()), '\0');
+        app.readDatagram(reply.data(), reply.size());
+        QCOMPARE(reply.size(), 58);
+        QCOMPARE(reply.mid(8, 2), QByteArray("\xc9\x00", 2));
+        QCOMPARE(reply.mid(10, 10), QByteArray("Rig\0\0\0\0\0\0\0", 10));
+        QCOMPARE(quint8(reply.at(56)) | (quint8(reply.at(57)) << 8), int(tcpPort));
+        QVERIFY(!app.waitForReadyRead(200));
+        own.writeDatagram(discoveryRequest(18), QHostAddress::LocalHost, udpPort);
+        QVERIFY(!own.waitForReadyRead(200));
+
+        // 127.0.0.2 never discovered the controller.
+        QTcpSocket stranger;
+        QVERIFY(connectFrom(stranger, QHostAddress("127.0.0.2"), tcpPort));
+        QVERIFY(closedByServer(stranger));
+        QVERIFY(!m_protocol->isConnected());
+
+        QTcpSocket client;
+        QVERIFY(connectFrom(client, QHostAddress::LocalHost, tcpPort));
+        QTRY_VERIFY(m_protocol->isConnected());
+        // Refused input costs the request, not the connection.
+        client.write(QByteArray("Wrongtag") + requestHeader("show.json").mid(8, 2) + QByteArray(38, '\0'));
+        client.write(requestHeader("x.json"));
+        // The refusal drops whatever shares the buffer with it, so a show
+        // request that arrived with it is asked again.
+        QByteArray resource, data;
+        bool served = false;
+        for (int attempt = 0; attempt < 20 && !served; ++attempt) {
+            client.write(requestHeader("show.json"));
+            served = readResource(client, &resource, &data, 250);
+        }
+        QVERIFY(served);
+        QCOMPARE(resource, QByteArray("show.json"));
+        const QJsonObject show = showObject(data);
+        QCOMPARE(show.value("pages").toArray().at(0).toObject().value("controls").toArray().at(0).toObject().value("label"),
+                 QJsonValue("Lamp"));
+
+        client.write(requestHeader("image/" + lamp->imageId().toUtf8()));
+        QVERIFY(readResource(client, &resource, &data));
+        QCOMPARE(resource, "image/" + lamp->imageId().toUtf8());
+        QCOMPARE(QImage::fromData(data, "PNG").pixelColor(0, 0), QColor(Qt::red));
+
+        // An app change comes back as the controller's state, once per tick.
+        client.write(requestHeader("update.json") + R"({"controls":[{"uuid":")" + lamp->uuid().toUtf8()
+                     + R"(","state":"on"}]})");
+        QTRY_COMPARE(lamp->value(), 1.0f);
+        lamp->setBoolValue(false);
+        QVERIFY(readResource(client, &resource, &data));
+        QCOMPARE(resource, QByteArray("update.json"));
+        QCOMPARE(showObject(data), update(QJsonObject{{"uuid", lamp->uuid()}, {"state", "off"}}));
+
+        // Eight connections per app at most.
+        std::vector<std::unique_ptr<QTcpSocket>> more;
+        for (int i = 0; i < 7; ++i) {
+            more.push_back(std::make_unique<QTcpSocket>());
+            QVERIFY(connectFrom(*more.back(), QHostAddress::LocalHost, tcpPort));
+        }
+        QTcpSocket ninth;
+        QVERIFY(connectFrom(ninth, QHostAddress::LocalHost, tcpPort));
+        QVERIFY(closedByServer(ninth));
+        QCOMPARE(more.back()->state(), QAbstractSocket::ConnectedState);
+
+        // A disconnect in mid-request leaves the server serving the others.
+        more.front()->write(requestHeader("update.json") + "{\"controls\": [");
+        more.front()->flush();
+        more.front()->abort();
+        more.clear();
+        client.write(requestHeader("show.json"));
+        QVERIFY(readResource(client, &resource, &data));
+        QCOMPARE(resource, QByteArray("show.json"));
+        client.abort();
+        QTRY_VERIFY(!m_protocol->isConnected());
+    }
+
+    // A taken discovery port is tried again later; stopping does not wait
+    // for that.
+    void stopEndsTheBindRetry()
+    {
+        QUdpSocket taken;
+        QVERIFY(taken.bind(QHostAddress(QHostAddress::LocalHost), 0, QUdpSocket::DontShareAddress));
+        QtVexRemoteProtocolManager protocol;
+        protocol.setDiscoveryAddress(QHostAddress(QHostAddress::LocalHost));
+        protocol.setDiscoveryPort(taken.localPort());
+        protocol.setRetryInterval(60000);
+        static std::atomic<bool> warned;
+        warned = false;
+        static QtMessageHandler previous = nullptr;
+        previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &text) {
+            if (type == QtWarningMsg && text == QLatin1String(" CRemoteUdpThread bind error, try later"))
+                warned = true;
+            else
+                previous(type, context, text);
+        });
+        const auto restore = qScopeGuard([] { qInstallMessageHandler(previous); });
+        protocol.start(SRemoteConfig());
+        QTRY_VERIFY(warned);
+        QElapsedTimer stopping;
+        stopping.start();
+        protocol.stop();
+        QVERIFY(stopping.elapsed() < 5000);
+        QCOMPARE(protocol.boundDiscoveryPort(), quint16(0));
+    }
+
+    // An app written from the protocol tables alone, over loopback.
+    void pythonClient()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("python3")).isEmpty())
+            QSKIP("python3 is not installed");
+        const quint16 tcpPort = startOnLoopback();
+        QVERIFY(tcpPort);
+        auto *fader = new CZentrovaTouchControl(TouchControlFader, m_page.get(), QStringLiteral("Dimmer"));
+        m_page->addControl(fader);
+        CTouchControl *lamp = addRedLamp();
+        for (int i = 0; i < 298; ++i)
+            m_page->addControl(new CZentrovaTouchControl(i % 8, m_page.get(), QStringLiteral("Control %1").arg(i)));
+
+        QProcess client;
+        QMap<QString, QJsonObject> checks;
+        QStringList asks;
+        QByteArray pending;
+        connect(&client, &QProcess::readyReadStandardOutput, this, [&] {
+            pending += client.readAllStandardOutput();
+            int end;
+            while ((end = pending.indexOf('\n')) >= 0) {
+                const QJsonObject line = QJsonDocument::fromJson(pending.left(end)).object();
+                pending.remove(0, end + 1);
+                const QString ask = line.value("ask").toString();
+                if (ask == QLatin1String("fader applied"))
+                    asks.append(QString::number(double(fader->value())));
+                else if (ask == QLatin1String("move fader"))
+                    fader->setValue(0.2f);
+                if (!ask.isEmpty())
+                    client.write("\n");
+                else
+                    checks.insert(line.value("check").toString(), line);
+            }
+        });
+        QEventLoop loop;
+        connect(&client, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), &loop, &QEventLoop::quit);
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        client.start(QStringLiteral("python3"),
+                     {QStringLiteral(ZEN_TEST_DATA "/../remote_client.py"),
+                      QString::number(m_protocol->boundDiscoveryPort()), QString::number(tcpPort), lamp->imageId(),
+                      fader->uuid()});
+        loop.exec();
+        QVERIFY2(client.state() == QProcess::NotRunning, "the client did not finish in time");
+        QVERIFY2(client.exitCode() == 0, client.readAllStandardError().constData());
+        const QStringList expected{"protocol 17 unanswered", "13 bytes unanswered", "discovery reply",
+                                   "undiscovered app closed", "show.json", "red png", "no echo",
+                                   "controller change", "truncated header then silence", "wrong tag",
+                                   "unknown resource", "2 MiB body", "garbage after a document",
+                                   "ninth connection closed"};
+        for (const QString &name : expected) {
+            QVERIFY2(checks.contains(name), qPrintable(name));
+            QVERIFY2(checks.value(name).value("ok").toBool(),
+                     qPrintable(name + QLatin1Char(' ') + QJsonDocument(checks.value(name)).toJson(QJsonDocument::Compact)));
+        }
+        QCOMPARE(checks.value("show.json").value("controls").toInt(), 300);
+        QCOMPARE(asks, QStringList{"0.75"});
+    }
+
+private:
+    // Both managers on free ports of 127.0.0.1, with 127.0.0.9 standing for
+    // an own address; the TCP port, or 0 when discovery did not bind.
+    quint16 startOnLoopback()
+    {
+        cleanup();
+        const quint16 tcpPort = freeTcpPort();
+        m_protocol = std::make_unique<QtVexRemoteProtocolManager>();
+        m_protocol->setDiscoveryPort(0);
+        m_protocol->setDiscoveryAddress(QHostAddress(QHostAddress::LocalHost));
+        m_protocol->setOwnAddressTest([](const QHostAddress &a) { return a == QHostAddress("127.0.0.9"); });
+        m_protocol->setInterfaceList([] {
+            QNetworkAddressEntry entry;
+            entry.setIp(QHostAddress::LocalHost);
+            entry.setPrefixLength(8);
+            return QList<QNetworkAddressEntry>{entry};
+        });
+        m_page = std::make_unique<CZentrovaTouchPage>(QStringLiteral("Stage"));
+        m_remote = std::make_unique<QZentrovaRemoteManager>(m_protocol.get());
+        CTouchPage *page = m_page.get();
+        m_remote->setPageSource([page] { return QList<CTouchPage *>{page}; });
+        SRemoteConfig config = m_protocol->config();
+        config.name = QStringLiteral("Rig");
+        config.tcpPort = tcpPort;
+        m_protocol->start(config);
+        QElapsedTimer bound;
+        bound.start();
+        while (m_protocol->boundDiscoveryPort() == 0 && bound.elapsed() < 5000)
+            QTest::qWait(10);
+        return m_protocol->boundDiscoveryPort() ? tcpPort : 0;
+    }
+
+    // A button whose image is a red 1 x 1 picture.
+    CTouchControl *addRedLamp()
+    {
+        auto *lamp = new CZentrovaTouchControl(TouchControlButton, m_page.get(), QStringLiteral("Lamp"));
+        m_page->addControl(lamp);
+        lamp->setIconPath(QStringLiteral("x"), false);
+        lamp->setIconPath(QString(), false);
+        lamp->setIconColor(Qt::red);
+        return lamp;
+    }
+
+    std::unique_ptr<QtVexRemoteProtocolManager> m_protocol;
+    std::unique_ptr<QZentrovaRemoteManager> m_remote;
+    std::unique_ptr<CZentrovaTouchPage> m_page;
+};
+
+ZEN_TEST_MAIN(TestRemoteServer)
+
+#include "tst_RemoteServer.moc"
