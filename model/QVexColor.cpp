@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <climits>
 #include <initializer_list>
 #include <cmath>
 #include <limits>
@@ -184,11 +185,6 @@ bool QVexColor::isComponentSet(int i) const
     return validIndex(i) && m_set[i];
 }
 
-float QVexColor::intensityOr1() const
-{
-    return m_set[Intensity] ? m_components[Intensity] : 1.0f;
-}
-
 float QVexColor::component(int i) const
 {
     if (!validIndex(i))
@@ -247,19 +243,6 @@ bool QVexColor::operator==(const QVexColor &other) const
     return true;
 }
 
-void QVexColor::setComponents(const float (&values)[ComponentCount])
-{
-    m_temperature = 0;
-    m_mode = ComponentMode;
-    m_hue = 0.0;
-    m_saturation = 0.0;
-    for (int i = 0; i < ComponentCount; ++i) {
-        const bool set = values[i] >= 0.0f;
-        m_set[i] = set;
-        m_components[i] = set ? values[i] : 0.0f;
-    }
-}
-
 void QVexColor::setComponent(int i, float v)
 {
     if (!validIndex(i))
@@ -303,21 +286,6 @@ void QVexColor::setHueSaturation(double h, double s)
         m_set[Red] = m_set[Green] = m_set[Blue] = true;
     }
     m_mode = HueSaturationMode;
-}
-
-void QVexColor::blend(const QVexColor &other)
-{
-    const float c = intensityOr1();
-    const float d = other.intensityOr1();
-    for (int i = 0; i < Intensity; ++i) {
-        if (!other.m_set[i])
-            continue;
-        const float mine = m_set[i] ? m_components[i] : 0.0f;
-        m_components[i] = std::min(1.0f, other.m_components[i] * d + mine * c * (1.0f - d));
-        m_set[i] = true;
-    }
-    m_components[Intensity] = std::min(1.0f, c + d);
-    m_set[Intensity] = true;
 }
 
 void QVexColor::applyHueSaturation(const QVexColor &other)
@@ -374,19 +342,35 @@ void QVexColor::crossfadeTo(const QVexColor &other, float x)
     m_mode = ComponentMode;
 }
 
+namespace {
+
+// QColor keeps each channel as a 16-bit fraction; this is the value its
+// fromRgbF stores and its redF reads back, for a value already in 0..1.
+float QVexColor_sixteenBitF(qreal v)
+{
+    return float(qreal(qRound(v * USHRT_MAX)) / qreal(USHRT_MAX));
+}
+
+// Adds emitter k (3..7) at the given output to a screen colour, each channel
+// capped at full.
+void QVexColor_addEmitter(float (&rgb)[3], int k, float value)
+{
+    const QRgb ref = kEmitterReference[k - QVexColor::WarmWhite];
+    rgb[0] = std::min(1.0f, rgb[0] + value * (float(qRed(ref)) / 255.0f));
+    rgb[1] = std::min(1.0f, rgb[1] + value * (float(qGreen(ref)) / 255.0f));
+    rgb[2] = std::min(1.0f, rgb[2] + value * (float(qBlue(ref)) / 255.0f));
+}
+
+} // namespace
+
 QColor QVexColor::toQColor(bool premultiplied) const
 {
     float rgb[3];
     for (int i = 0; i < 3; ++i)
         rgb[i] = m_set[i] ? m_components[i] : 0.0f;
     for (int k = WarmWhite; k < Intensity; ++k) {
-        if (!m_set[k])
-            continue;
-        const QRgb ref = kEmitterReference[k - WarmWhite];
-        const float value = m_components[k];
-        rgb[0] = std::min(1.0f, rgb[0] + value * (float(qRed(ref)) / 255.0f));
-        rgb[1] = std::min(1.0f, rgb[1] + value * (float(qGreen(ref)) / 255.0f));
-        rgb[2] = std::min(1.0f, rgb[2] + value * (float(qBlue(ref)) / 255.0f));
+        if (m_set[k])
+            QVexColor_addEmitter(rgb, k, m_components[k]);
     }
     if (premultiplied) {
         // Deliberately the stored value: an unset intensity darkens to black.
@@ -395,6 +379,31 @@ QColor QVexColor::toQColor(bool premultiplied) const
     }
     const qreal alpha = m_set[Intensity] ? unit(m_components[Intensity]) : 1.0;
     return QColor::fromRgbF(unit(rgb[0]), unit(rgb[1]), unit(rgb[2]), alpha);
+}
+
+void QVexColor::toScreenRgbF(float (&rgb)[3], int ignoredEmitters) const
+{
+    for (int i = 0; i < 3; ++i)
+        rgb[i] = m_set[i] ? m_components[i] : 0.0f;
+    // An emitter at 0 (the gradients set every one) only caps a channel at
+    // full and turns a NaN into full, whatever the other emitters add before
+    // or after it; once is enough, and the rest of the mix is skipped.
+    bool capAtFull = false;
+    for (int k = WarmWhite; k < Intensity; ++k) {
+        if (!m_set[k] || (ignoredEmitters & (1 << k)))
+            continue;
+        const float value = m_components[k];
+        if (value == 0.0f) {
+            capAtFull = true;
+            continue;
+        }
+        QVexColor_addEmitter(rgb, k, value);
+    }
+    for (float &v : rgb) {
+        if (capAtFull)
+            v = std::min(1.0f, v);
+        v = QVexColor_sixteenBitF(unit(v));
+    }
 }
 
 QRgb QVexColor::toRgba(bool premultiplied) const

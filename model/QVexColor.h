@@ -6,6 +6,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <algorithm>
+
 class QDataStream;
 
 // The colour of a light source, not of a screen: three primaries, five extra
@@ -96,17 +98,47 @@ public:
     void setComponent(int i, float v);
     // The colour these values alone make, as a fresh colour given each with
     // setComponent: in one pass, for tables of many thousand colours.
-    void setComponents(const float (&values)[ComponentCount]);
+    void setComponents(const float (&values)[ComponentCount])
+    {
+        m_temperature = 0;
+        m_mode = ComponentMode;
+        m_hue = 0.0;
+        m_saturation = 0.0;
+        for (int i = 0; i < ComponentCount; ++i) {
+            const bool set = values[i] >= 0.0f;
+            m_set[i] = set;
+            m_components[i] = set ? values[i] : 0.0f;
+        }
+    }
     void unsetAll();
     void setAllEmittersOff();
     void setHueSaturation(double h, double s);
 
-    void blend(const QVexColor &other);
+    // Runs once per beam of an effect rack: inline.
+    void blend(const QVexColor &other)
+    {
+        const float c = intensityOr1();
+        const float d = other.intensityOr1();
+        for (int i = 0; i < Intensity; ++i) {
+            if (!other.m_set[i])
+                continue;
+            const float mine = m_set[i] ? m_components[i] : 0.0f;
+            m_components[i] = std::min(1.0f, other.m_components[i] * d + mine * c * (1.0f - d));
+            m_set[i] = true;
+        }
+        m_components[Intensity] = std::min(1.0f, c + d);
+        m_set[Intensity] = true;
+    }
     void apply(const QVexColor &other);
     void applyRelative(const QVexColor &other);
     void crossfadeTo(const QVexColor &other, float x);
 
     QColor toQColor(bool premultiplied = false) const;
+    // Red, green and blue as toQColor(false).redF() and its kin would read
+    // them, with the emitters whose bits (1 << component) are in
+    // ignoredEmitters left out of the mix; without building the QColor, for
+    // the engine's per-beam colour writes.
+    void toScreenRgbF(float (&rgb)[3], int ignoredEmitters = 0) const;
     QRgb toRgba(bool premultiplied) const;
     QVexColor toGrey() const;
     QString toString() const;
@@ -120,7 +152,7 @@ private:
     enum TextTag { FromText };
     QVexColor(const QString &text, TextTag);
 
-    float intensityOr1() const;
+    float intensityOr1() const { return m_set[Intensity] ? m_components[Intensity] : 1.0f; }
     void hsvFromRgb(bool clampHue);
     void applyHueSaturation(const QVexColor &other);
 

@@ -398,34 +398,30 @@ void colorIntoRecordBeam(CDmxFixtureData &data, const QVexColor &color, int n)
     }
     const bool wheel = beam->colorSystem() == CFPXBeam::NoColorSystem;
     // Emitters still set have no channel here; they reach the output mixed
-    // into red, green and blue. Only they and a wheel need the screen colour.
-    QColor q;
-    if (taken != 0 && (mixEmitters || wheel)) {
-        QVexColor w = stored;
-        for (int k = QVexColor::WarmWhite; k < QVexColor::Intensity; ++k) {
-            if (taken & (1 << k))
-                w.setComponent(k, -1.0f);
-        }
-        q = w.toQColor(false);
-    } else if (mixEmitters || wheel) {
-        q = stored.toQColor(false);
-    }
+    // into red, green and blue, at the precision a QColor would carry them.
+    float mixed[3] = {};
+    if (mixEmitters)
+        stored.toScreenRgbF(mixed, taken);
     for (CFPXPreset *p : beam->colorMixPresets()) {
         if (isCoarseHalf(p))
             continue;
         const int k = componentOfPresetType(p->type());
         if (k < QVexColor::Red || k > QVexColor::Blue)
             continue;
-        if (mixEmitters) {
-            const qreal mixed = k == QVexColor::Red ? q.redF() : k == QVexColor::Green ? q.greenF() : q.blueF();
-            writeEntry(data, p, float(mixed));
-        } else if (stored.isComponentSet(k)) {
+        if (mixEmitters)
+            writeEntry(data, p, mixed[k]);
+        else if (stored.isComponentSet(k))
             writeEntry(data, p, stored.component(k));
-        }
     }
 
     if (wheel) {
-        if (CFPXPreset *slot = pickColorSlot(beam, q))
+        // Only a wheel needs the screen colour itself.
+        QVexColor w = stored;
+        for (int k = QVexColor::WarmWhite; k < QVexColor::Intensity; ++k) {
+            if (taken & (1 << k))
+                w.setComponent(k, -1.0f);
+        }
+        if (CFPXPreset *slot = pickColorSlot(beam, w.toQColor(false)))
             writeEntry(data, slot, 0.0f);
     }
 }

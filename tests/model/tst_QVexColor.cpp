@@ -86,6 +86,8 @@ private slots:
     void toQColor_data();
     void toQColor();
     void outOfRangeValuesClampOnScreen();
+    void screenRgbIsTheQColorsChannels_data();
+    void screenRgbIsTheQColorsChannels();
     void colorName_data();
     void colorName();
     void toGrey_data();
@@ -661,6 +663,56 @@ void tst_QVexColor::outOfRangeValuesClampOnScreen()
     QCOMPARE(c.toString(), QStringLiteral("1.3/-0.3/0/0/0/0/0/0/0/1/1/1/0/0/0/0/0/0"));
     QVERIFY(c.toQColor().isValid());
     QCOMPARE(argb(c.toRgba(false)), QStringLiteral("FFFF0000"));
+}
+
+void tst_QVexColor::screenRgbIsTheQColorsChannels_data()
+{
+    QTest::addColumn<QString>("colour");
+    QTest::addColumn<bool>("nanRed");
+    QTest::addColumn<int>("ignoredEmitters");
+
+    const int warmAndAmber = (1 << QVexColor::WarmWhite) | (1 << QVexColor::Amber);
+    QTest::newRow("primaries only") << "0.2/0.4/0.6/0/0/0/0/0/1/1/1/1/0/0/0/0/0/1" << false << 0;
+    QTest::newRow("nothing set") << kEmptyText << false << 0;
+    QTest::newRow("every emitter at 0") << "0.2/0.4/0.6/0/0/0/0/0/1/1/1/1/1/1/1/1/1/1" << false << 0;
+    QTest::newRow("emitters at 0 over more than full")
+        << "300/0.4/0.7/0/0/0/0/0/1/1/1/1/1/1/1/1/1/1" << false << 0;
+    QTest::newRow("emitters lit and at 0") << "0.1/0.2/0.3/0.5/0/0.25/0/0.7/1/1/1/1/1/1/1/1/1/1" << false << 0;
+    QTest::newRow("emitters past full") << "0.9/0.2/0.3/0.5/0/0.25/0.8/0.7/1/1/1/1/1/1/1/1/1/1" << false << 0;
+    QTest::newRow("lit emitters left out") << "0.1/0.2/0.3/0.5/0/0.25/0.4/0.7/1/1/1/1/1/1/1/1/1/1" << false
+                                           << warmAndAmber;
+    QTest::newRow("every emitter left out") << "0.1/0.2/0.3/0.5/0/0.25/0.4/0.7/1/1/1/1/1/1/1/1/1/1" << false
+                                            << 0xF8;
+    QTest::newRow("not a number under emitters at 0") << "0/0.2/0.3/0/0/0/0/0/1/0/1/1/1/1/1/1/1/1" << true
+                                                      << 0;
+    QTest::newRow("not a number under a lit emitter") << "0/0.2/0.3/0/0/0/0.5/0/1/0/1/1/0/0/0/1/0/1" << true
+                                                      << 0;
+    QTest::newRow("not a number alone") << "0/0.2/0.3/0/0/0/0/0/1/0/1/1/0/0/0/0/0/1" << true << 0;
+}
+
+void tst_QVexColor::screenRgbIsTheQColorsChannels()
+{
+    QFETCH(QString, colour);
+    QFETCH(bool, nanRed);
+    QFETCH(int, ignoredEmitters);
+    // Built in place: a copy would drop the NaN.
+    QVexColor c = make(colour);
+    if (nanRed)
+        c.crossfadeTo(make("1/0/0/0/0/0/0/0/0/1/0/0/0/0/0/0/0/0"), std::numeric_limits<float>::quiet_NaN());
+    float rgb[3];
+    c.toScreenRgbF(rgb, ignoredEmitters);
+    for (int k = QVexColor::WarmWhite; k < QVexColor::Intensity; ++k) {
+        if (ignoredEmitters & (1 << k))
+            c.setComponent(k, -1.0f);
+    }
+    const QColor q = c.toQColor(false);
+    const float expected[3] = {float(q.redF()), float(q.greenF()), float(q.blueF())};
+    for (int i = 0; i < 3; ++i) {
+        // Bit for bit: the engine writes these into DMX channels.
+        QVERIFY2(rgb[i] == expected[i],
+                 qPrintable(QStringLiteral("channel %1: %2, QColor %3").arg(i).arg(double(rgb[i]), 0, 'g', 9)
+                                .arg(double(expected[i]), 0, 'g', 9)));
+    }
 }
 
 void tst_QVexColor::colorName_data()
