@@ -2,6 +2,7 @@
 
 #include "ILogger.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QImage>
 #include <QOpenGLContext>
@@ -37,9 +38,19 @@ CEngine::~CEngine()
         s_instance = nullptr;
 }
 
+static void CEngine_ease(float &level, float target)
+{
+    level = target + (level - target) * 0.9f;
+    if (qAbs(target - level) < 0.01f)
+        level = target;
+}
+
 void CEngine::animate()
 {
     ++m_steps;
+    CEngine_ease(m_ambientLevel, m_ambientTarget);
+    CEngine_ease(m_beamLevel, m_beamTarget);
+    CEngine_ease(m_fogLevel, m_fogTarget);
 }
 
 bool CEngine::initializeGL()
@@ -114,4 +125,37 @@ void CEngine::setRenderSize(float width, float height)
 {
     m_renderWidth = width;
     m_renderHeight = height;
+}
+
+QSizeF CEngine::renderSizeFor(const QSizeF &view, int quality, const QSizeF &current)
+{
+    const double scale = view.height() > 800.0 ? 800.0 / view.height() : 1.0;
+    switch (quality) {
+    case 4:
+        return QSizeF(int(view.width() * 0.5) * scale, int(view.height() * 0.5) * scale);
+    case 8:
+        return QSizeF(int(view.width() / 1.2) * scale, int(view.height() / 1.2) * scale);
+    case 32:
+        return view * scale;
+    default:
+        return current;
+    }
+}
+
+void CEngine::setViewportSize(int width, int height, float pixelRatio)
+{
+    m_pixelRatio = pixelRatio;
+    m_viewWidth = float(width);
+    m_viewHeight = float(height);
+    const QSizeF size = renderSizeFor(QSizeF(width, height), m_quality, QSizeF(m_renderWidth, m_renderHeight));
+    setRenderSize(float(size.width()), float(size.height()));
+    m_gBufferDirty = true;
+}
+
+void CEngine::suspendRendering()
+{
+    // A frame under way finishes first: the picking pass shares its context.
+    while (m_rendering)
+        QCoreApplication::processEvents();
+    m_suspended = true;
 }

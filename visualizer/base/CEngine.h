@@ -2,6 +2,7 @@
 
 #include <QMap>
 #include <QPointer>
+#include <QSizeF>
 #include <QString>
 #include <QtGlobal>
 
@@ -26,7 +27,8 @@ public:
     CEngine(const CEngine &) = delete;
     CEngine &operator=(const CEngine &) = delete;
 
-    // One renderer step per render tick.
+    // One renderer step per render tick: each global level eases a tenth of
+    // the way to its target and snaps to it once closer than 0.01.
     void animate();
     quint64 animationSteps() const { return m_steps; }
 
@@ -84,6 +86,28 @@ public:
     float renderHeight() const { return m_renderHeight; }
     void setRenderSize(float width, float height);
 
+    // The widget's logical size and pixel ratio; the render size follows
+    // them through the quality.
+    void setViewportSize(int width, int height, float pixelRatio);
+    float viewWidth() const { return m_viewWidth; }
+    float viewHeight() const { return m_viewHeight; }
+    float pixelRatio() const { return m_pixelRatio; }
+    // The render size of a view: never more than 800 high, halved at quality
+    // 4 and divided by 1.2 at 8; any quality but 4, 8 and 32 keeps the
+    // current size.
+    static QSizeF renderSizeFor(const QSizeF &view, int quality, const QSizeF &current);
+
+    // The picking pass draws its own picture: frames wait meanwhile.
+    void suspendRendering();
+    void resumeRendering() { m_suspended = false; }
+    bool isSuspended() const { return m_suspended; }
+    bool isRendering() const { return m_rendering; }
+    void setRendering(bool rendering) { m_rendering = rendering; }
+
+    // The next full frame goes to the clipboard as well.
+    void requestClipboardCopy() { m_clipboardRequested = true; }
+    bool isClipboardCopyRequested() const { return m_clipboardRequested; }
+
     // Set by whatever changes the picture outside the scene (video frames);
     // the frame clears it once it has redrawn.
     bool isSceneChanged() const { return m_sceneChanged; }
@@ -110,6 +134,12 @@ private:
     bool m_gBufferDirty = true;
     float m_renderWidth = 0.0f;
     float m_renderHeight = 0.0f;
+    float m_viewWidth = 0.0f;
+    float m_viewHeight = 0.0f;
+    float m_pixelRatio = 1.0f;
+    bool m_suspended = false;
+    bool m_rendering = false;
+    bool m_clipboardRequested = false;
     bool m_sceneChanged = false;
     static CEngine *s_instance;
 };
