@@ -1,13 +1,25 @@
 #include "CEngine.h"
 
+#include "CCamera.h"
+#include "CSceneLock.h"
+#include "CShader.h"
+#include "FullScreenQuad.h"
 #include "ILogger.h"
+#include "QBorderlessMessageBox.h"
+#include "QTimerLocker.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QClipboard>
 #include <QFileInfo>
 #include <QImage>
 #include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+#include <QOpenGLFunctions>
 #include <QOpenGLFunctions_3_1>
 #include <QOpenGLTexture>
+#include <QOpenGLWidget>
+#include <QPainter>
+#include <QTime>
 
 CEngine *CEngine::s_instance = nullptr;
 
@@ -74,6 +86,13 @@ bool CEngine::initializeGL()
 
 void CEngine::releaseGL()
 {
+    deleteBuffers();
+    delete m_programs;
+    m_programs = nullptr;
+    delete m_fullScreenQuad;
+    m_fullScreenQuad = nullptr;
+    m_initialized = false;
+    m_widget = nullptr;
     qDeleteAll(m_textureCache);
     m_textureCache.clear();
     delete m_whiteTexture;
@@ -85,6 +104,11 @@ void CEngine::releaseGL()
 
 bool CEngine::makeCurrent()
 {
+    // The widget's own call also binds its framebuffer for what follows.
+    if (m_widget && m_widget->context() == m_context) {
+        m_widget->makeCurrent();
+        return true;
+    }
     if (!m_context || !m_surface)
         return false;
     if (QOpenGLContext::currentContext() == m_context)
@@ -150,6 +174,7 @@ void CEngine::setViewportSize(int width, int height, float pixelRatio)
     const QSizeF size = renderSizeFor(QSizeF(width, height), m_quality, QSizeF(m_renderWidth, m_renderHeight));
     setRenderSize(float(size.width()), float(size.height()));
     m_gBufferDirty = true;
+    resizeBuffers();
 }
 
 void CEngine::suspendRendering()
@@ -158,4 +183,221 @@ void CEngine::suspendRendering()
     while (m_rendering)
         QCoreApplication::processEvents();
     m_suspended = true;
+}
+
+// Tells the user why the visualizer cannot draw and asks the application to
+// end once the event loop runs again.
+static void CEngine_refuse(const QString &text, bool quit)
+{
+    QBorderlessMessageBox::warning(nullptr, QCoreApplication::applicationName(), text);
+    if (quit)
+        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+bool CEngine::checkOpenGL()
+{
+    QOpenGLContext *context = QOpenGLContext::currentContext();
+    if (!context || !context->isValid())
+        return false;
+    if (context->isOpenGLES()) {
+        CEngine_refuse(QStringLiteral("is openGL ES"), false);
+        ILogger::logToAll(LogLevel::Warning, QStringLiteral("is openGL ES"));
+    }
+    QOpenGLFunctions *plain = context->functions();
+    const auto text = [plain](GLenum name) {
+        return QString::fromLatin1(reinterpret_cast<const char *>(plain->glGetString(name)));
+    };
+    m_renderer = text(GL_RENDERER);
+    m_vendor = text(GL_VENDOR);
+    if (m_renderer.isEmpty() || m_vendor.isEmpty())
+        CEngine_refuse(QStringLiteral("Invalid OpenGL hardware."), true);
+    m_glVersion = text(GL_VERSION);
+    const QSurfaceFormat format = context->format();
+    if (format.majorVersion() * 100 + format.minorVersion() <= 300 || m_glVersion.isEmpty()) {
+        CEngine_refuse(QCoreApplication::translate(
+                           "CEngine", "This program requires a video card (hardware) and graphics drivers "
+                                      "(software) compatible with OpenGL 3.1 or upper.\nConsult your video card "
+                                      "manufacturer to see if an update is available."),
+                       true);
+        return false;
+    }
+    m_glslVersion = text(GL_SHADING_LANGUAGE_VERSION);
+    if (m_glslVersion.isEmpty()) {
+        CEngine_refuse(QStringLiteral("Invalid GLSL version."), true);
+        return false;
+    }
+    if (!initializeGL()) {
+        CEngine_refuse(QStringLiteral("Could not obtain required OpenGL context version.\nConsult your video card "
+                                      "manufacturer to see if an update is available."),
+                       true);
+        return false;
+    }
+    ILogger::logToAll(LogLevel::Information, QStringLiteral("OpenGL version{pad20}{white}%1{}").arg(m_glVersion));
+    ILogger::logToAll(LogLevel::Information, QStringLiteral("GLSL version{pad20}{white}%1{}").arg(m_glslVersion));
+    ILogger::logToAll(LogLevel::Information,
+                      QStringLiteral("Video card{pad20}{white}%1{} (%2)").arg(m_renderer, m_vendor));
+    return true;
+}
+
+bool CEngine::init(QOpenGLWidget *widget)
+{
+    if (m_widget) {
+        ILogger::logToAll(LogLevel::Warning, QStringLiteral("Engine already initialized !"));
+        return false;
+    }
+    m_widget = widget;
+    if (!checkOpenGL()) {
+        m_widget = nullptr;
+        return false;
+    }
+    m_renderWidth = float(widget->width());
+    m_renderHeight = float(widget->height());
+    m_framesThisSecond = 0;
+    m_framesPerSecond = 0;
+    m_programs = new CShaderSet;
+    m_fullScreenQuad = new FullScreenQuad;
+    m_initialized = true;
+    resizeBuffers();
+    return true;
+}
+
+void CEngine::deleteBuffers()
+{
+    delete m_sceneBuffer;
+    m_sceneBuffer = nullptr;
+    delete m_gizmoBuffer;
+    m_gizmoBuffer = nullptr;
+    delete m_finalBuffer;
+    m_finalBuffer = nullptr;
+}
+
+void CEngine::resizeBuffers()
+{
+    if (!m_initialized)
+        return;
+    makeCurrent();
+    deleteBuffers();
+    const QSize size(qMax(1, int(m_renderWidth)), qMax(1, int(m_renderHeight)));
+    m_sceneBuffer = new QOpenGLFramebufferObject(size, QOpenGLFramebufferObject::Depth, GL_TEXTURE_2D, GL_RGBA8);
+    m_gizmoBuffer = new QOpenGLFramebufferObject(size, QOpenGLFramebufferObject::Depth, GL_TEXTURE_2D, GL_RGBA8);
+    QOpenGLFramebufferObjectFormat finalFormat;
+    finalFormat.setAttachment(QOpenGLFramebufferObject::NoAttachment);
+    finalFormat.setMipmap(true);
+    finalFormat.setTextureTarget(GL_TEXTURE_2D);
+    finalFormat.setInternalTextureFormat(GL_RGBA8);
+    m_finalBuffer = new QOpenGLFramebufferObject(size, finalFormat);
+    m_gl->glViewport(0, 0, size.width(), size.height());
+    m_gBufferDirty = true;
+}
+
+CShader *CEngine::program(const QString &name) const
+{
+    return m_programs ? m_programs->program(name) : nullptr;
+}
+
+void CEngine::drawFullScreenQuad(QOpenGLShaderProgram *program)
+{
+    m_fullScreenQuad->setProgram(program);
+    m_gl->glFrontFace(GL_CCW);
+    m_gl->glEnable(GL_CULL_FACE);
+    m_fullScreenQuad->draw();
+}
+
+void CEngine::drawTexture(GLuint texture, const QMatrix4x4 &transform)
+{
+    CShader *copy = program(QStringLiteral("fsquad"));
+    if (!copy || !copy->bind())
+        return;
+    copy->setUniformValue("g_transformMat", transform);
+    bindTexture2D(copy, "texture0", 0, texture, GL_REPEAT, GL_LINEAR);
+    drawFullScreenQuad(copy);
+    copy->release();
+}
+
+void CEngine::drawFramebuffer(const QOpenGLFramebufferObject *source)
+{
+    if (source)
+        drawTexture(source->texture(), QMatrix4x4());
+}
+
+void CEngine::Render()
+{
+    if (m_suspended)
+        return;
+    if (!isRenderUnlocked()) {
+        drawFramebuffer(m_finalBuffer);
+        return;
+    }
+    if (!m_initialized) {
+        QOpenGLFunctions *plain = QOpenGLContext::currentContext()->functions();
+        plain->glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        plain->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        return;
+    }
+    static int s_second = -1;
+    const int second = QTime::currentTime().second();
+    if (second != s_second) {
+        s_second = second;
+        m_framesPerSecond = m_framesThisSecond;
+        m_framesThisSecond = 0;
+    }
+    ++m_framesThisSecond;
+
+    QTimerLocker locker("CEngine::Render");
+    m_gl->glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    if (m_camera)
+        m_camera->update(false);
+    m_rendering = true;
+    const int width = int(m_renderWidth);
+    const int height = int(m_renderHeight);
+    m_gl->glViewport(0, 0, width, height);
+    m_gl->glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    m_gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    m_gl->glEnable(GL_CULL_FACE);
+    m_gl->glFrontFace(GL_CCW);
+
+    m_sceneBuffer->bind();
+    m_gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    m_sceneBuffer->release();
+
+    // Composition: the passes add into the final image.
+    m_finalBuffer->bind();
+    m_gl->glFrontFace(GL_CCW);
+    m_gl->glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    m_gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    m_gl->glDisable(GL_DEPTH_TEST);
+    m_gl->glEnable(GL_BLEND);
+    m_gl->glBlendFunc(GL_ONE, GL_ONE);
+    drawFramebuffer(m_sceneBuffer);
+    m_gl->glDisable(GL_BLEND);
+    m_finalBuffer->release();
+
+    // The buffers are at render size; only the output is in device pixels.
+    m_gl->glViewport(0, 0, int(m_pixelRatio * m_viewWidth), int(m_pixelRatio * m_viewHeight));
+    m_gl->glBindFramebuffer(GL_FRAMEBUFFER, m_widget->defaultFramebufferObject());
+    drawFramebuffer(m_finalBuffer);
+
+    m_gl->glEnable(GL_CULL_FACE);
+    m_gl->glFrontFace(GL_CW);
+    m_rendering = false;
+    m_gBufferDirty = false;
+    if (m_camera)
+        m_camera->clearViewChanged();
+
+    if (m_clipboardRequested) {
+        m_clipboardRequested = false;
+        const QImage frame = m_finalBuffer->toImage();
+        m_gl->glBindFramebuffer(GL_FRAMEBUFFER, m_widget->defaultFramebufferObject());
+        QImage opaque(frame.size(), QImage::Format_ARGB32);
+        opaque.fill(Qt::black);
+        QPainter painter(&opaque);
+        painter.drawImage(0, 0, frame);
+        painter.end();
+        QGuiApplication::clipboard()->setImage(opaque);
+    }
+}
+
+QOpenGLWidget *CEngine::widget() const
+{
+    return m_widget;
 }

@@ -5,9 +5,17 @@
 #include <QSizeF>
 #include <QString>
 #include <QtGlobal>
+#include <qopengl.h>
 
 class CCamera;
+class CShader;
+class CShaderSet;
+class FullScreenQuad;
 class QImage;
+class QMatrix4x4;
+class QOpenGLFramebufferObject;
+class QOpenGLShaderProgram;
+class QOpenGLWidget;
 class QOpenGLContext;
 class QOpenGLFunctions_3_1;
 class QOpenGLTexture;
@@ -36,6 +44,29 @@ public:
     // table and makes the white texture. False without a context or without
     // a 3.1 table. The full start-up with its checks arrives with the view.
     bool initializeGL();
+    // The full start-up, from the main view's GL initialisation with its
+    // context current: checks the context (a failure asks the application to
+    // quit), logs the driver, loads the programs and makes the buffers.
+    // False without a context (silently) and on a second call.
+    bool init(QOpenGLWidget *widget);
+    bool isInitialized() const { return m_initialized; }
+    QOpenGLWidget *widget() const;
+
+    // One frame into the widget's own framebuffer. Suspended, nothing is
+    // drawn; under the render lock the last image is drawn again.
+    void Render();
+    // Copies a buffer's colour over the current target, stretched to the
+    // viewport, with "fsquad".
+    void drawFramebuffer(const QOpenGLFramebufferObject *source);
+    void drawTexture(GLuint texture, const QMatrix4x4 &transform);
+    // The program must be bound.
+    void drawFullScreenQuad(QOpenGLShaderProgram *program);
+    CShader *program(const QString &name) const;
+    CShaderSet *programs() const { return m_programs; }
+    QOpenGLFramebufferObject *sceneBuffer() const { return m_sceneBuffer; }
+    QOpenGLFramebufferObject *finalBuffer() const { return m_finalBuffer; }
+    int framesPerSecond() const { return m_framesPerSecond; }
+    QString glVersion() const { return m_glVersion; }
     // Deletes every texture of the engine; the main view's context must be
     // current. The function table is dropped with it.
     void releaseGL();
@@ -96,6 +127,8 @@ public:
     // 4 and divided by 1.2 at 8; any quality but 4, 8 and 32 keeps the
     // current size.
     static QSizeF renderSizeFor(const QSizeF &view, int quality, const QSizeF &current);
+    // Makes every buffer again at the render size; nothing before init.
+    void resizeBuffers();
 
     // The picking pass draws its own picture: frames wait meanwhile.
     void suspendRendering();
@@ -115,6 +148,8 @@ public:
 
 private:
     CEngine() = default;
+    bool checkOpenGL();
+    void deleteBuffers();
 
     quint64 m_steps = 0;
     QPointer<QOpenGLContext> m_context;
@@ -141,5 +176,18 @@ private:
     bool m_rendering = false;
     bool m_clipboardRequested = false;
     bool m_sceneChanged = false;
+    QPointer<QOpenGLWidget> m_widget;
+    bool m_initialized = false;
+    CShaderSet *m_programs = nullptr;
+    FullScreenQuad *m_fullScreenQuad = nullptr;
+    QOpenGLFramebufferObject *m_sceneBuffer = nullptr;
+    QOpenGLFramebufferObject *m_gizmoBuffer = nullptr;
+    QOpenGLFramebufferObject *m_finalBuffer = nullptr;
+    int m_framesPerSecond = 0;
+    int m_framesThisSecond = 0;
+    QString m_glVersion;
+    QString m_glslVersion;
+    QString m_renderer;
+    QString m_vendor;
     static CEngine *s_instance;
 };
