@@ -1,10 +1,16 @@
 #include "CEngine.h"
 
 #include "CCamera.h"
+#include "CEngineObject.h"
+#include "CKoFixture.h"
+#include "CKoObject.h"
+#include "CKoProject.h"
 #include "CSceneLock.h"
 #include "CShader.h"
 #include "FullScreenQuad.h"
 #include "ILogger.h"
+#include "Ko2_Style.h"
+#include "Mesh.h"
 #include "QBorderlessMessageBox.h"
 #include "QTimerLocker.h"
 
@@ -63,6 +69,13 @@ void CEngine::animate()
     CEngine_ease(m_ambientLevel, m_ambientTarget);
     CEngine_ease(m_beamLevel, m_beamTarget);
     CEngine_ease(m_fogLevel, m_fogTarget);
+    // Motors mark the transforms when they turn; the world matrices follow
+    // once per step.
+    CKoProject *project = CKoProject::instance();
+    if (project->transformsDirty()) {
+        project->updateTransforms();
+        project->setTransformsDirty(false);
+    }
 }
 
 bool CEngine::initializeGL()
@@ -400,4 +413,44 @@ void CEngine::Render()
 QOpenGLWidget *CEngine::widget() const
 {
     return m_widget;
+}
+
+void CEngine::renderWireframe(QOpenGLWidget *widget, CCamera *camera)
+{
+    if (!m_initialized || !isRenderUnlocked())
+        return;
+    CShader *wire = program(QStringLiteral("wireView"));
+    // Each view has its own context; only buffers are shared between them.
+    auto *gl = widget->context()->versionFunctions<QOpenGLFunctions_3_1>();
+    if (!wire || !gl || !gl->initializeOpenGLFunctions())
+        return;
+    m_rendering = true;
+    camera->update(true);
+    wire->bind();
+    gl->glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    gl->glEnable(GL_DEPTH_TEST);
+    gl->glEnable(GL_CULL_FACE);
+    gl->glFrontFace(GL_CW);
+    const qreal ratio = widget->devicePixelRatioF();
+    gl->glViewport(0, 0, int(widget->width() * ratio), int(widget->height() * ratio));
+    gl->glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const QColor selectedColour = Ko2_Style::instance() ? Ko2_Style::instance()->selectedObjectColor : QColor(Qt::white);
+    if (CKoProject *project = CKoProject::instance()) {
+        for (CKoObject *object : project->objects3D()) {
+            auto *engineObject = dynamic_cast<CEngineObject3D *>(object->engineObject());
+            if (!object->visible() || !engineObject || !engineObject->mesh())
+                continue;
+            const bool selected =
+                object->selected() || (object->ownerFixture() && object->ownerFixture()->selected());
+            const QColor colour = selected ? selectedColour : QColor(Qt::white);
+            wire->setUniformValue("g_color", QVector3D(float(colour.redF()), float(colour.greenF()), float(colour.blueF())));
+            engineObject->mesh()->setProgram(wire);
+            engineObject->mesh()->drawTransformed(engineObject->worldMatrix(), false, 0, camera);
+        }
+    }
+    wire->release();
+    gl->glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    camera->clearViewChanged();
+    m_rendering = false;
 }

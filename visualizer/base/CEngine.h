@@ -55,6 +55,9 @@ public:
     // One frame into the widget's own framebuffer. Suspended, nothing is
     // drawn; under the render lock the last image is drawn again.
     void Render();
+    // The outlines of the visible 3D objects, for a wire view whose camera
+    // already looks along its axis; selected ones in the selection colour.
+    void renderWireframe(QOpenGLWidget *widget, CCamera *camera);
     // Copies a buffer's colour over the current target, stretched to the
     // viewport, with "fsquad".
     void drawFramebuffer(const QOpenGLFramebufferObject *source);

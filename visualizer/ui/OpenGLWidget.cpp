@@ -89,11 +89,20 @@ void OpenGLWidget::paintGL()
     if (m_viewKind == MainView) {
         engine->Render();
     } else {
-        // The wire drawing comes with the outlines; until then the view shows
-        // its background.
-        QOpenGLFunctions *gl = context()->functions();
-        gl->glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-        gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        CCamera *camera = m_gizmo->camera();
+        if (m_viewKind == TopView)
+            camera->viewFromTop();
+        else if (m_viewKind == RightView)
+            camera->viewFromRight();
+        else
+            camera->viewFromFront();
+        if (engine->isInitialized()) {
+            engine->renderWireframe(this, camera);
+        } else {
+            QOpenGLFunctions *gl = context()->functions();
+            gl->glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+            gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        }
     }
     if (!m_selection.isEmpty()) {
         const QColor colour = Ko2_Style::instance() ? Ko2_Style::instance()->selectionRectColor : QColor(0, 128, 255);

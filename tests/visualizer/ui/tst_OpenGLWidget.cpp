@@ -1,5 +1,6 @@
 #include "CEngine.h"
 #include "CGizmo.h"
+#include "CKoProject.h"
 #include "CSceneLock.h"
 #include "ILogger.h"
 #include "OpenGLWidget.h"
@@ -145,30 +146,54 @@ private slots:
         QVERIFY(view.selection().isEmpty());
     }
 
-    // The main view logs the driver's messages and starts the renderer once.
-    void mainView()
+    // The main view logs the driver's messages and starts the renderer once;
+    // a wire view beside it draws the outlines of the default room.
+    void mainAndWireView()
     {
         AllLines log;
-        OpenGLWidget view(0);
-        view.resize(160, 100);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QWidget frame;
+        frame.resize(320, 100);
+        auto *view = new OpenGLWidget(OpenGLWidget::MainView, &frame);
+        view->setGeometry(0, 0, 160, 100);
+        auto *top = new OpenGLWidget(OpenGLWidget::TopView, &frame);
+        top->setGeometry(160, 0, 160, 100);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
         QTRY_VERIFY(CEngine::instance()->isInitialized());
-        QVERIFY(view.debugLogger());
-        QVERIFY(view.debugLogger()->isLogging());
-        QCOMPARE(view.caption()->text(), QString());
-        QCOMPARE(CEngine::instance()->widget(), &view);
-        QCOMPARE(CEngine::instance()->camera(), view.gizmo()->camera());
+        QVERIFY(view->debugLogger());
+        QVERIFY(view->debugLogger()->isLogging());
+        QCOMPARE(view->caption()->text(), QString());
+        QCOMPARE(CEngine::instance()->widget(), view);
+        QCOMPARE(CEngine::instance()->camera(), view->gizmo()->camera());
         QVERIFY(!log.lines.contains(QStringLiteral("Init engine failed")));
         QCOMPARE(CEngine::instance()->viewWidth(), 160.0f);
 
+        view->makeCurrent();
+        CKoProject::instance()->newProject();
+        QVERIFY(!CKoProject::instance()->objects3D().isEmpty());
+        CKoProject::instance()->setTransformsDirty(true);
+        CEngine::instance()->animate();
+        // The camera glides into its view over a few frames.
+        int white = 0;
+        for (int frame = 0; frame < 40; ++frame) {
+            top->update();
+            const QImage outlines = top->grabFramebuffer();
+            white = 0;
+            for (int y = 0; y < outlines.height(); ++y)
+                for (int x = 0; x < outlines.width(); ++x)
+                    white += (outlines.pixel(x, y) & 0xFFFFFF) == 0xFFFFFF;
+        }
+        // At the wire views' home zoom the room is small, but drawn.
+        QVERIFY2(white > 0, qPrintable(QString::number(white)));
+
         // R loads every program again.
         log.lines.clear();
-        QTest::keyClick(&view, Qt::Key_R);
+        QTest::keyClick(view, Qt::Key_R);
         QVERIFY(log.lines.contains(QStringLiteral("ReloadShader")));
-        view.makeCurrent();
+        view->makeCurrent();
+        delete CKoProject::instance();
         CEngine::instance()->releaseGL();
-        view.doneCurrent();
+        view->doneCurrent();
     }
 };
 
