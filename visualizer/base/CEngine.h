@@ -107,6 +107,9 @@ public:
     void setFogLevel(float level) { m_fogLevel = level; }
     float fogTarget() const { return m_fogTarget; }
     void setFogTarget(float level) { m_fogTarget = level; }
+    // The setting "AAliasing": the final image is anti-aliased.
+    bool fxaaEnabled() const { return m_fxaaEnabled; }
+    void setFxaaEnabled(bool on) { m_fxaaEnabled = on; }
     bool fogEnabled() const { return m_fogEnabled; }
     void setFogEnabled(bool on) { m_fogEnabled = on; }
     // 4 low, 8 medium, 32 high.
@@ -168,6 +171,7 @@ private:
     float m_fogLevel = 0.0f;
     float m_fogTarget = 0.0f;
     bool m_fogEnabled = false;
+    bool m_fxaaEnabled = true;
     int m_quality = 32;
     bool m_gBufferDirty = true;
     float m_renderWidth = 0.0f;
