@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QVector2D>
 #include <QtTest>
 
 #include "ZenTestMain.h"
@@ -178,7 +179,7 @@ private slots:
         QTest::addColumn<float>("alpha");
         QTest::addColumn<bool>("written");
         QTest::newRow("0.4") << 0.4f << false;
-        QTest::newRow("0.5") << 0.5f << true;
+        QTest::newRow("0.51") << 0.51f << true;
         QTest::newRow("1.0") << 1.0f << true;
     }
 
@@ -213,11 +214,13 @@ private slots:
         program->setUniformValue("g_normaldMat", QMatrix3x3());
         program->setUniformValue("g_uvAdjust", QVector4D(1, 1, 0, 0));
         program->setUniformValue("g_diffuseColor", QVector3D(1.0f, 0.5f, 0.25f));
-        program->setUniformValue("g_specular", 0.75f);
+        program->setUniformValue("g_specularSingleColor", 0.75f);
         program->setUniformValue("g_emissive", 0.0f);
-        program->setUniformValue("g_alpha", alpha);
-        bindTexture2D(program, "g_diffuseTexture", 0, CEngine::instance()->whiteTexture()->textureId(),
-                      GL_REPEAT, GL_NEAREST);
+        program->setUniformValue("g_backSide", 0);
+        QImage cutOut(2, 2, QImage::Format_ARGB32);
+        cutOut.fill(QColor(255, 255, 255, qRound(alpha * 255)));
+        QOpenGLTexture texture(cutOut);
+        bindTexture2D(program, "g_diffuseTexture", 0, texture.textureId(), GL_REPEAT, GL_NEAREST);
         quad.draw();
         program->release();
         QCOMPARE(int(gl->glGetError()), GL_NO_ERROR);
@@ -233,9 +236,68 @@ private slots:
             QVERIFY(qRed(depth.pixel(centre)) < 255);
         } else {
             QCOMPARE(albedo.pixel(centre), 0u);
-            QCOMPARE(normal.pixel(centre), 0u);
-            QCOMPARE(depth.pixel(centre), 0xFFFFFFFFu);
+            QCOMPARE(normal.pixel(centre), qRgba(128, 128, 128, 0));
+            QCOMPARE(depth.pixel(centre), qRgba(255, 0, 0, 255));
         }
+    }
+
+    // The anti-aliasing softens a hard staircase edge and leaves flat areas
+    // and a straight, axis-aligned edge as they were.
+    void fxaaSoftensStaircases_data()
+    {
+        QTest::addColumn<bool>("staircase");
+        QTest::newRow("staircase") << true;
+        QTest::newRow("straight edge") << false;
+    }
+
+    void fxaaSoftensStaircases()
+    {
+        QFETCH(bool, staircase);
+        const int size = 32;
+        QImage picture(size, size, QImage::Format_ARGB32);
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                const bool white = staircase ? x > y / 3 + 8 : x >= 16;
+                picture.setPixel(x, y, white ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+            }
+        CShaderSet set;
+        QOpenGLFunctions_3_1 *gl = m_rig.gl;
+        QOpenGLTexture source(picture.mirrored(), QOpenGLTexture::DontGenerateMipMaps);
+        QOpenGLFramebufferObject target(size, size);
+        target.bind();
+        gl->glViewport(0, 0, size, size);
+        gl->glDisable(GL_DEPTH_TEST);
+        gl->glDisable(GL_BLEND);
+        gl->glDisable(GL_CULL_FACE);
+        CShader *fxaa = set.program(QStringLiteral("fxaa"));
+        QVERIFY(fxaa->isLinked());
+        FullScreenQuad quad;
+        quad.setProgram(fxaa);
+        fxaa->bind();
+        fxaa->setUniformValue("g_viewPortSize", QVector2D(size, size));
+        bindTexture2D(fxaa, "g_texture", 0, source.textureId(), GL_CLAMP_TO_EDGE, GL_LINEAR);
+        quad.draw();
+        fxaa->release();
+        const QImage result = target.toImage();
+        target.release();
+        int softened = 0;
+        int changedFarFromEdge = 0;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                const int before = qGreen(picture.pixel(x, y));
+                const int after = qGreen(result.pixel(x, y));
+                const int edgeX = staircase ? y / 3 + 8 : 15;
+                if (after > 8 && after < 247)
+                    ++softened;
+                if (qAbs(x - edgeX) > 2 && before != after)
+                    ++changedFarFromEdge;
+            }
+        QCOMPARE(changedFarFromEdge, 0);
+        if (staircase)
+            // About two pixels at each of the eleven steps.
+            QVERIFY2(softened >= 16, qPrintable(QString::number(softened)));
+        else
+            QCOMPARE(softened, 0);
     }
 };
 

@@ -9,15 +9,20 @@ uniform mat4 g_worldMat;
 uniform mat3 g_normaldMat;
 uniform mat4 g_modelViewProjectionMat;
 uniform vec4 g_uvAdjust;
+uniform int g_backSide;
 
 out vec3 normal;
+out vec3 world;
 out vec2 uv;
-out float depth;
+out vec2 depthPair;
 
 void main()
 {
-    normal = normalize(g_normaldMat * vertexNormal);
-    uv = (vertexTexCoord + g_uvAdjust.zw) * g_uvAdjust.xy;
     gl_Position = g_modelViewProjectionMat * vec4(vertexPosition, 1.0);
-    depth = gl_Position.z / gl_Position.w * 0.5 + 0.5;
+    uv = (vertexTexCoord + g_uvAdjust.zw) * g_uvAdjust.xy;
+    normal = g_normaldMat * vertexNormal;
+    if (g_backSide == 1)
+        normal = -normal;
+    world = (g_worldMat * vec4(vertexPosition, 1.0)).xyz;
+    depthPair = gl_Position.zw;
 }
