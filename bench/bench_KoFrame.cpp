@@ -1,7 +1,8 @@
 // One frame of the visualizer's renderer with glFinish, at 640 x 400 and
 // medium quality, on 48 moving heads in two rows of 24 at 450 over the
 // default room: white at full dimmer, pans and tilts fanned out, fog 0.5,
-// anti-aliasing on. The frame holds the passes built so far; the beams, the
+// anti-aliasing on. The frame holds the passes built so far (geometry,
+// ambient light, composition, output: 12.4 ms, load ~14); the beams, the
 // lights and the glow join it as they come. Run under xvfb-run with
 // LP_NUM_THREADS=2 so that llvmpipe's threads are the same on every machine.
 #include "CEngine.h"
@@ -137,7 +138,7 @@ void BM_KoFrame(benchmark::State &state)
     rig.frame();
     for (auto _ : state)
         rig.frame();
-    state.SetLabel(QStringLiteral("%1 heads, 500 x 333, passes: composition, output").arg(kFixtures).toStdString());
+    state.SetLabel(QStringLiteral("%1 heads, 500 x 333, passes: geometry, ambient, composition, output").arg(kFixtures).toStdString());
 }
 BENCHMARK(BM_KoFrame)->Unit(benchmark::kMillisecond);
 

@@ -26,6 +26,7 @@
 #include <QOpenGLWidget>
 #include <QPainter>
 #include <QTime>
+#include <QVector4D>
 
 CEngine *CEngine::s_instance = nullptr;
 
@@ -276,6 +277,8 @@ bool CEngine::init(QOpenGLWidget *widget)
 
 void CEngine::deleteBuffers()
 {
+    delete m_gBuffer;
+    m_gBuffer = nullptr;
     delete m_sceneBuffer;
     m_sceneBuffer = nullptr;
     delete m_gizmoBuffer;
@@ -291,6 +294,9 @@ void CEngine::resizeBuffers()
     makeCurrent();
     deleteBuffers();
     const QSize size(qMax(1, int(m_renderWidth)), qMax(1, int(m_renderHeight)));
+    m_gBuffer = new QOpenGLFramebufferObject(size, QOpenGLFramebufferObject::Depth, GL_TEXTURE_2D, GL_R32F);
+    m_gBuffer->addColorAttachment(size, GL_RGBA8);
+    m_gBuffer->addColorAttachment(size, GL_RGBA8);
     m_sceneBuffer = new QOpenGLFramebufferObject(size, QOpenGLFramebufferObject::Depth, GL_TEXTURE_2D, GL_RGBA8);
     m_gizmoBuffer = new QOpenGLFramebufferObject(size, QOpenGLFramebufferObject::Depth, GL_TEXTURE_2D, GL_RGBA8);
     QOpenGLFramebufferObjectFormat finalFormat;
@@ -369,8 +375,15 @@ void CEngine::Render()
     m_gl->glEnable(GL_CULL_FACE);
     m_gl->glFrontFace(GL_CCW);
 
+    if (m_gBufferDirty || (m_camera && m_camera->isViewChanged()))
+        renderGeometry();
+
     m_sceneBuffer->bind();
     m_gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    m_gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, m_gBuffer->handle());
+    m_gl->glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    m_sceneBuffer->bind();
+    renderAmbient();
     m_sceneBuffer->release();
 
     // Composition: the passes add into the final image.
@@ -453,4 +466,63 @@ void CEngine::renderWireframe(QOpenGLWidget *widget, CCamera *camera)
     gl->glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     camera->clearViewChanged();
     m_rendering = false;
+}
+
+void CEngine::renderGeometry()
+{
+    CShader *clear = program(QStringLiteral("gBufferClear"));
+    CShader *surface = program(QStringLiteral("gBuffer"));
+    m_gBuffer->bind();
+    const GLenum targets[] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1, GL_COLOR_ATTACHMENT2};
+    m_gl->glDrawBuffers(3, targets);
+    m_gl->glDisable(GL_BLEND);
+    m_gl->glDisable(GL_DEPTH_TEST);
+    if (clear && clear->bind()) {
+        drawFullScreenQuad(clear);
+        clear->release();
+    }
+    m_gl->glClear(GL_DEPTH_BUFFER_BIT);
+    m_gl->glEnable(GL_DEPTH_TEST);
+    m_gl->glDepthFunc(GL_LEQUAL);
+    // The room's walls and imported models face either way.
+    m_gl->glDisable(GL_CULL_FACE);
+    if (surface && surface->bind()) {
+        surface->setUniformValue("g_uvAdjust", QVector4D(1.0f, 1.0f, 0.0f, 0.0f));
+        surface->setUniformValue("g_backSide", 0);
+        surface->setUniformValue("g_specularSingleColor", 0.0f);
+        surface->setUniformValue("g_emissive", 0.0f);
+        surface->setUniformValue("g_diffuseColor", QVector3D(0.8f, 0.8f, 0.8f));
+        bindTexture2D(surface, "g_diffuseTexture", 0, m_whiteTexture->textureId(), GL_REPEAT, GL_LINEAR);
+        for (CKoObject *object : CKoProject::instance()->objects3D()) {
+            auto *engineObject = dynamic_cast<CEngineObject3D *>(object->engineObject());
+            if (!object->visible() || !engineObject || !engineObject->mesh())
+                continue;
+            engineObject->mesh()->setProgram(surface);
+            engineObject->mesh()->drawTransformed(engineObject->worldMatrix(), false, 0, nullptr);
+        }
+        surface->release();
+    }
+    m_gl->glEnable(GL_CULL_FACE);
+    m_gl->glFrontFace(GL_CCW);
+    m_gBuffer->release();
+}
+
+void CEngine::renderAmbient()
+{
+    CShader *light = program(QStringLiteral("sceneLight"));
+    if (!light || !light->bind() || !m_camera)
+        return;
+    m_gl->glDisable(GL_DEPTH_TEST);
+    m_gl->glDisable(GL_BLEND);
+    const QVector<GLuint> textures = m_gBuffer->textures();
+    bindTexture2D(light, "g_depthTexture", 0, textures.value(0), GL_CLAMP_TO_EDGE, GL_NEAREST);
+    bindTexture2D(light, "g_normalTexture", 1, textures.value(1), GL_CLAMP_TO_EDGE, GL_NEAREST);
+    bindTexture2D(light, "g_albedoTexture", 2, textures.value(2), GL_CLAMP_TO_EDGE, GL_NEAREST);
+    light->setUniformValue("g_invertViewProjMat", m_camera->viewProjection().inverted());
+    light->setUniformValue("g_cameraPosition", m_camera->cameraPosition());
+    light->setUniformValue("g_lightDiffuseColor", QVector3D(1.0f, 1.0f, 1.0f) * m_ambientLevel);
+    light->setUniformValue("g_lightSpecularColor", QVector3D(1.0f, 1.0f, 1.0f) * m_ambientLevel);
+    drawFullScreenQuad(light);
+    light->release();
+    m_gl->glActiveTexture(GL_TEXTURE0);
 }

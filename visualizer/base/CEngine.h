@@ -67,6 +67,8 @@ public:
     CShader *program(const QString &name) const;
     CShaderSet *programs() const { return m_programs; }
     QOpenGLFramebufferObject *sceneBuffer() const { return m_sceneBuffer; }
+    // Depth, normal with specular weight, albedo with emissive weight.
+    QOpenGLFramebufferObject *gBuffer() const { return m_gBuffer; }
     QOpenGLFramebufferObject *finalBuffer() const { return m_finalBuffer; }
     int framesPerSecond() const { return m_framesPerSecond; }
     QString glVersion() const { return m_glVersion; }
@@ -155,6 +157,8 @@ public:
 private:
     CEngine() = default;
     bool checkOpenGL();
+    void renderGeometry();
+    void renderAmbient();
     void deleteBuffers();
 
     quint64 m_steps = 0;
@@ -187,6 +191,7 @@ private:
     bool m_initialized = false;
     CShaderSet *m_programs = nullptr;
     FullScreenQuad *m_fullScreenQuad = nullptr;
+    QOpenGLFramebufferObject *m_gBuffer = nullptr;
     QOpenGLFramebufferObject *m_sceneBuffer = nullptr;
     QOpenGLFramebufferObject *m_gizmoBuffer = nullptr;
     QOpenGLFramebufferObject *m_finalBuffer = nullptr;

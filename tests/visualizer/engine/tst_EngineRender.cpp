@@ -1,4 +1,6 @@
+#include "CCamera.h"
 #include "CEngine.h"
+#include "CKoProject.h"
 #include "CSceneLock.h"
 #include "CShader.h"
 #include "GlRig.h"
@@ -141,6 +143,46 @@ private slots:
             for (int x = 0; x < copied.width(); ++x)
                 QCOMPARE(qAlpha(copied.pixel(x, y)), 255);
         engine->setQuality(32);
+        engine->releaseGL();
+        view.doneCurrent();
+    }
+
+    // The default room under the ambient light: the walls and floor show in
+    // grey over the black of empty space (small at the home view for now).
+    void defaultRoomUnderAmbientLight()
+    {
+        EngineView view;
+        view.resize(160, 100);
+        CCamera camera;
+        CEngine *engine = CEngine::instance();
+        engine->setCamera(&camera);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTRY_VERIFY(view.started);
+        view.makeCurrent();
+        CKoProject::instance()->newProject();
+        CKoProject::instance()->setTransformsDirty(true);
+        engine->setAmbientLevel(1.0f);
+        engine->setAmbientTarget(1.0f);
+        engine->animate();
+        QImage frame;
+        // The camera glides into its home view over a few frames.
+        for (int i = 0; i < 40; ++i)
+            frame = view.grabFramebuffer();
+        QSet<QRgb> colours;
+        int lit = 0;
+        for (int y = 0; y < frame.height(); ++y)
+            for (int x = 0; x < frame.width(); ++x) {
+                const QRgb pixel = frame.pixel(x, y);
+                colours.insert(pixel);
+                lit += qGreen(pixel) > 20;
+                QCOMPARE(qRed(pixel), qBlue(pixel));
+            }
+        QVERIFY2(colours.size() > 1, qPrintable(QString::number(colours.size())));
+        QVERIFY2(lit > 0, qPrintable(QString::number(lit)));
+        view.makeCurrent();
+        delete CKoProject::instance();
+        engine->setCamera(nullptr);
         engine->releaseGL();
         view.doneCurrent();
     }
