@@ -23,7 +23,7 @@ packages=(
     libxml2-utils xmlstarlet
     fonts-open-sans librsvg2-bin
     clang
-    libassimp-dev assimp-testmodels assimp-utils mesa-utils qt5-image-formats-plugins
+    libassimp-dev assimp-testmodels assimp-utils mesa-utils qt5-image-formats-plugins glslang-tools
     gstreamer1.0-plugins-good gstreamer1.0-libav
 )
 

@@ -5,6 +5,7 @@
 #include "CKorvo2App.h"
 #include "Ko2_MainWindow.h"
 #include "Ko2_Style.h"
+#include "OpenGLWidget.h"
 #include "QMainWindowBorderless.h"
 
 #include <QCoreApplication>
@@ -39,6 +40,9 @@ int main(int argc, char *argv[])
 
         QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/title")));
         auto *window = new Ko2_MainWindow;
+        auto *view = new OpenGLWidget(OpenGLWidget::MainView, window);
+        window->setCentralWidget(view);
+        window->addView(view);
         QMainWindowBorderless frame(30);
         frame.setMainWindow(window);
         frame.setGeometry(100, 100, 1024, 768);

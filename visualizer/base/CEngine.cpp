@@ -1,12 +1,32 @@
 #include "CEngine.h"
 
+#include "CCamera.h"
+#include "CEngineObject.h"
+#include "CKoFixture.h"
+#include "CKoObject.h"
+#include "CKoProject.h"
+#include "CSceneLock.h"
+#include "CShader.h"
+#include "FullScreenQuad.h"
 #include "ILogger.h"
+#include "Ko2_Style.h"
+#include "Mesh.h"
+#include "QBorderlessMessageBox.h"
+#include "QTimerLocker.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QFileInfo>
 #include <QImage>
 #include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+#include <QOpenGLFunctions>
 #include <QOpenGLFunctions_3_1>
 #include <QOpenGLTexture>
+#include <QOpenGLWidget>
+#include <QPainter>
+#include <QTime>
+#include <QVector4D>
 
 CEngine *CEngine::s_instance = nullptr;
 
@@ -37,9 +57,26 @@ CEngine::~CEngine()
         s_instance = nullptr;
 }
 
+static void CEngine_ease(float &level, float target)
+{
+    level = target + (level - target) * 0.9f;
+    if (qAbs(target - level) < 0.01f)
+        level = target;
+}
+
 void CEngine::animate()
 {
     ++m_steps;
+    CEngine_ease(m_ambientLevel, m_ambientTarget);
+    CEngine_ease(m_beamLevel, m_beamTarget);
+    CEngine_ease(m_fogLevel, m_fogTarget);
+    // Motors mark the transforms when they turn; the world matrices follow
+    // once per step.
+    CKoProject *project = CKoProject::instance();
+    if (project->transformsDirty()) {
+        project->updateTransforms();
+        project->setTransformsDirty(false);
+    }
 }
 
 bool CEngine::initializeGL()
@@ -63,6 +100,13 @@ bool CEngine::initializeGL()
 
 void CEngine::releaseGL()
 {
+    deleteBuffers();
+    delete m_programs;
+    m_programs = nullptr;
+    delete m_fullScreenQuad;
+    m_fullScreenQuad = nullptr;
+    m_initialized = false;
+    m_widget = nullptr;
     qDeleteAll(m_textureCache);
     m_textureCache.clear();
     delete m_whiteTexture;
@@ -74,6 +118,11 @@ void CEngine::releaseGL()
 
 bool CEngine::makeCurrent()
 {
+    // The widget's own call also binds its framebuffer for what follows.
+    if (m_widget && m_widget->context() == m_context) {
+        m_widget->makeCurrent();
+        return true;
+    }
     if (!m_context || !m_surface)
         return false;
     if (QOpenGLContext::currentContext() == m_context)
@@ -114,4 +163,366 @@ void CEngine::setRenderSize(float width, float height)
 {
     m_renderWidth = width;
     m_renderHeight = height;
+}
+
+QSizeF CEngine::renderSizeFor(const QSizeF &view, int quality, const QSizeF &current)
+{
+    const double scale = view.height() > 800.0 ? 800.0 / view.height() : 1.0;
+    switch (quality) {
+    case 4:
+        return QSizeF(int(view.width() * 0.5) * scale, int(view.height() * 0.5) * scale);
+    case 8:
+        return QSizeF(int(view.width() / 1.2) * scale, int(view.height() / 1.2) * scale);
+    case 32:
+        return view * scale;
+    default:
+        return current;
+    }
+}
+
+void CEngine::setViewportSize(int width, int height, float pixelRatio)
+{
+    m_pixelRatio = pixelRatio;
+    m_viewWidth = float(width);
+    m_viewHeight = float(height);
+    const QSizeF size = renderSizeFor(QSizeF(width, height), m_quality, QSizeF(m_renderWidth, m_renderHeight));
+    setRenderSize(float(size.width()), float(size.height()));
+    m_gBufferDirty = true;
+    resizeBuffers();
+}
+
+void CEngine::suspendRendering()
+{
+    // A frame under way finishes first: the picking pass shares its context.
+    while (m_rendering)
+        QCoreApplication::processEvents();
+    m_suspended = true;
+}
+
+// Tells the user why the visualizer cannot draw and asks the application to
+// end once the event loop runs again.
+static void CEngine_refuse(const QString &text, bool quit)
+{
+    QBorderlessMessageBox::warning(nullptr, QCoreApplication::applicationName(), text);
+    if (quit)
+        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+bool CEngine::checkOpenGL()
+{
+    QOpenGLContext *context = QOpenGLContext::currentContext();
+    if (!context || !context->isValid())
+        return false;
+    if (context->isOpenGLES()) {
+        CEngine_refuse(QStringLiteral("is openGL ES"), false);
+        ILogger::logToAll(LogLevel::Warning, QStringLiteral("is openGL ES"));
+    }
+    QOpenGLFunctions *plain = context->functions();
+    const auto text = [plain](GLenum name) {
+        return QString::fromLatin1(reinterpret_cast<const char *>(plain->glGetString(name)));
+    };
+    m_renderer = text(GL_RENDERER);
+    m_vendor = text(GL_VENDOR);
+    if (m_renderer.isEmpty() || m_vendor.isEmpty())
+        CEngine_refuse(QStringLiteral("Invalid OpenGL hardware."), true);
+    m_glVersion = text(GL_VERSION);
+    const QSurfaceFormat format = context->format();
+    if (format.majorVersion() * 100 + format.minorVersion() <= 300 || m_glVersion.isEmpty()) {
+        CEngine_refuse(QCoreApplication::translate(
+                           "CEngine", "This program requires a video card (hardware) and graphics drivers "
+                                      "(software) compatible with OpenGL 3.1 or upper.\nConsult your video card "
+                                      "manufacturer to see if an update is available."),
+                       true);
+        return false;
+    }
+    m_glslVersion = text(GL_SHADING_LANGUAGE_VERSION);
+    if (m_glslVersion.isEmpty()) {
+        CEngine_refuse(QStringLiteral("Invalid GLSL version."), true);
+        return false;
+    }
+    if (!initializeGL()) {
+        CEngine_refuse(QStringLiteral("Could not obtain required OpenGL context version.\nConsult your video card "
+                                      "manufacturer to see if an update is available."),
+                       true);
+        return false;
+    }
+    ILogger::logToAll(LogLevel::Information, QStringLiteral("OpenGL version{pad20}{white}%1{}").arg(m_glVersion));
+    ILogger::logToAll(LogLevel::Information, QStringLiteral("GLSL version{pad20}{white}%1{}").arg(m_glslVersion));
+    ILogger::logToAll(LogLevel::Information,
+                      QStringLiteral("Video card{pad20}{white}%1{} (%2)").arg(m_renderer, m_vendor));
+    return true;
+}
+
+bool CEngine::init(QOpenGLWidget *widget)
+{
+    if (m_widget) {
+        ILogger::logToAll(LogLevel::Warning, QStringLiteral("Engine already initialized !"));
+        return false;
+    }
+    m_widget = widget;
+    if (!checkOpenGL()) {
+        m_widget = nullptr;
+        return false;
+    }
+    m_renderWidth = float(widget->width());
+    m_renderHeight = float(widget->height());
+    m_framesThisSecond = 0;
+    m_framesPerSecond = 0;
+    m_programs = new CShaderSet;
+    m_fullScreenQuad = new FullScreenQuad;
+    m_initialized = true;
+    resizeBuffers();
+    return true;
+}
+
+void CEngine::deleteBuffers()
+{
+    delete m_gBuffer;
+    m_gBuffer = nullptr;
+    delete m_sceneBuffer;
+    m_sceneBuffer = nullptr;
+    delete m_gizmoBuffer;
+    m_gizmoBuffer = nullptr;
+    delete m_finalBuffer;
+    m_finalBuffer = nullptr;
+}
+
+void CEngine::resizeBuffers()
+{
+    if (!m_initialized)
+        return;
+    makeCurrent();
+    deleteBuffers();
+    const QSize size(qMax(1, int(m_renderWidth)), qMax(1, int(m_renderHeight)));
+    m_gBuffer = new QOpenGLFramebufferObject(size, QOpenGLFramebufferObject::Depth, GL_TEXTURE_2D, GL_R32F);
+    m_gBuffer->addColorAttachment(size, GL_RGBA8);
+    m_gBuffer->addColorAttachment(size, GL_RGBA8);
+    m_sceneBuffer = new QOpenGLFramebufferObject(size, QOpenGLFramebufferObject::Depth, GL_TEXTURE_2D, GL_RGBA8);
+    m_gizmoBuffer = new QOpenGLFramebufferObject(size, QOpenGLFramebufferObject::Depth, GL_TEXTURE_2D, GL_RGBA8);
+    QOpenGLFramebufferObjectFormat finalFormat;
+    finalFormat.setAttachment(QOpenGLFramebufferObject::NoAttachment);
+    finalFormat.setMipmap(true);
+    finalFormat.setTextureTarget(GL_TEXTURE_2D);
+    finalFormat.setInternalTextureFormat(GL_RGBA8);
+    m_finalBuffer = new QOpenGLFramebufferObject(size, finalFormat);
+    m_gl->glViewport(0, 0, size.width(), size.height());
+    m_gBufferDirty = true;
+}
+
+CShader *CEngine::program(const QString &name) const
+{
+    return m_programs ? m_programs->program(name) : nullptr;
+}
+
+void CEngine::drawFullScreenQuad(QOpenGLShaderProgram *program)
+{
+    m_fullScreenQuad->setProgram(program);
+    m_gl->glFrontFace(GL_CCW);
+    m_gl->glEnable(GL_CULL_FACE);
+    m_fullScreenQuad->draw();
+}
+
+void CEngine::drawTexture(GLuint texture, const QMatrix4x4 &transform)
+{
+    CShader *copy = program(QStringLiteral("fsquad"));
+    if (!copy || !copy->bind())
+        return;
+    copy->setUniformValue("g_transformMat", transform);
+    bindTexture2D(copy, "texture0", 0, texture, GL_REPEAT, GL_LINEAR);
+    drawFullScreenQuad(copy);
+    copy->release();
+}
+
+void CEngine::drawFramebuffer(const QOpenGLFramebufferObject *source)
+{
+    if (source)
+        drawTexture(source->texture(), QMatrix4x4());
+}
+
+void CEngine::Render()
+{
+    if (m_suspended)
+        return;
+    if (!isRenderUnlocked()) {
+        drawFramebuffer(m_finalBuffer);
+        return;
+    }
+    if (!m_initialized) {
+        QOpenGLFunctions *plain = QOpenGLContext::currentContext()->functions();
+        plain->glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        plain->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        return;
+    }
+    static int s_second = -1;
+    const int second = QTime::currentTime().second();
+    if (second != s_second) {
+        s_second = second;
+        m_framesPerSecond = m_framesThisSecond;
+        m_framesThisSecond = 0;
+    }
+    ++m_framesThisSecond;
+
+    QTimerLocker locker("CEngine::Render");
+    m_gl->glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    if (m_camera)
+        m_camera->update(false);
+    m_rendering = true;
+    const int width = int(m_renderWidth);
+    const int height = int(m_renderHeight);
+    m_gl->glViewport(0, 0, width, height);
+    m_gl->glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    m_gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    m_gl->glEnable(GL_CULL_FACE);
+    m_gl->glFrontFace(GL_CCW);
+
+    if (m_gBufferDirty || (m_camera && m_camera->isViewChanged()))
+        renderGeometry();
+
+    m_sceneBuffer->bind();
+    m_gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    m_gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, m_gBuffer->handle());
+    m_gl->glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    m_sceneBuffer->bind();
+    renderAmbient();
+    m_sceneBuffer->release();
+
+    // Composition: the passes add into the final image.
+    m_finalBuffer->bind();
+    m_gl->glFrontFace(GL_CCW);
+    m_gl->glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    m_gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    m_gl->glDisable(GL_DEPTH_TEST);
+    m_gl->glEnable(GL_BLEND);
+    m_gl->glBlendFunc(GL_ONE, GL_ONE);
+    drawFramebuffer(m_sceneBuffer);
+    m_gl->glDisable(GL_BLEND);
+    m_finalBuffer->release();
+
+    // The buffers are at render size; only the output is in device pixels.
+    m_gl->glViewport(0, 0, int(m_pixelRatio * m_viewWidth), int(m_pixelRatio * m_viewHeight));
+    m_gl->glBindFramebuffer(GL_FRAMEBUFFER, m_widget->defaultFramebufferObject());
+    drawFramebuffer(m_finalBuffer);
+
+    m_gl->glEnable(GL_CULL_FACE);
+    m_gl->glFrontFace(GL_CW);
+    m_rendering = false;
+    m_gBufferDirty = false;
+    if (m_camera)
+        m_camera->clearViewChanged();
+
+    if (m_clipboardRequested) {
+        m_clipboardRequested = false;
+        const QImage frame = m_finalBuffer->toImage();
+        m_gl->glBindFramebuffer(GL_FRAMEBUFFER, m_widget->defaultFramebufferObject());
+        QImage opaque(frame.size(), QImage::Format_ARGB32);
+        opaque.fill(Qt::black);
+        QPainter painter(&opaque);
+        painter.drawImage(0, 0, frame);
+        painter.end();
+        QGuiApplication::clipboard()->setImage(opaque);
+    }
+}
+
+QOpenGLWidget *CEngine::widget() const
+{
+    return m_widget;
+}
+
+void CEngine::renderWireframe(QOpenGLWidget *widget, CCamera *camera)
+{
+    if (!m_initialized || !isRenderUnlocked())
+        return;
+    CShader *wire = program(QStringLiteral("wireView"));
+    // Each view has its own context; only buffers are shared between them.
+    auto *gl = widget->context()->versionFunctions<QOpenGLFunctions_3_1>();
+    if (!wire || !gl || !gl->initializeOpenGLFunctions())
+        return;
+    m_rendering = true;
+    camera->update(true);
+    wire->bind();
+    gl->glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    gl->glEnable(GL_DEPTH_TEST);
+    gl->glEnable(GL_CULL_FACE);
+    gl->glFrontFace(GL_CW);
+    const qreal ratio = widget->devicePixelRatioF();
+    gl->glViewport(0, 0, int(widget->width() * ratio), int(widget->height() * ratio));
+    gl->glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const QColor selectedColour = Ko2_Style::instance() ? Ko2_Style::instance()->selectedObjectColor : QColor(Qt::white);
+    if (CKoProject *project = CKoProject::instance()) {
+        for (CKoObject *object : project->objects3D()) {
+            auto *engineObject = dynamic_cast<CEngineObject3D *>(object->engineObject());
+            if (!object->visible() || !engineObject || !engineObject->mesh())
+                continue;
+            const bool selected =
+                object->selected() || (object->ownerFixture() && object->ownerFixture()->selected());
+            const QColor colour = selected ? selectedColour : QColor(Qt::white);
+            wire->setUniformValue("g_color", QVector3D(float(colour.redF()), float(colour.greenF()), float(colour.blueF())));
+            engineObject->mesh()->setProgram(wire);
+            engineObject->mesh()->drawTransformed(engineObject->worldMatrix(), false, 0, camera);
+        }
+    }
+    wire->release();
+    gl->glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    camera->clearViewChanged();
+    m_rendering = false;
+}
+
+void CEngine::renderGeometry()
+{
+    CShader *clear = program(QStringLiteral("gBufferClear"));
+    CShader *surface = program(QStringLiteral("gBuffer"));
+    m_gBuffer->bind();
+    const GLenum targets[] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1, GL_COLOR_ATTACHMENT2};
+    m_gl->glDrawBuffers(3, targets);
+    m_gl->glDisable(GL_BLEND);
+    m_gl->glDisable(GL_DEPTH_TEST);
+    if (clear && clear->bind()) {
+        drawFullScreenQuad(clear);
+        clear->release();
+    }
+    m_gl->glClear(GL_DEPTH_BUFFER_BIT);
+    m_gl->glEnable(GL_DEPTH_TEST);
+    m_gl->glDepthFunc(GL_LEQUAL);
+    // The room's walls and imported models face either way.
+    m_gl->glDisable(GL_CULL_FACE);
+    if (surface && surface->bind()) {
+        surface->setUniformValue("g_uvAdjust", QVector4D(1.0f, 1.0f, 0.0f, 0.0f));
+        surface->setUniformValue("g_backSide", 0);
+        surface->setUniformValue("g_specularSingleColor", 0.0f);
+        surface->setUniformValue("g_emissive", 0.0f);
+        surface->setUniformValue("g_diffuseColor", QVector3D(0.8f, 0.8f, 0.8f));
+        bindTexture2D(surface, "g_diffuseTexture", 0, m_whiteTexture->textureId(), GL_REPEAT, GL_LINEAR);
+        for (CKoObject *object : CKoProject::instance()->objects3D()) {
+            auto *engineObject = dynamic_cast<CEngineObject3D *>(object->engineObject());
+            if (!object->visible() || !engineObject || !engineObject->mesh())
+                continue;
+            engineObject->mesh()->setProgram(surface);
+            engineObject->mesh()->drawTransformed(engineObject->worldMatrix(), false, 0, nullptr);
+        }
+        surface->release();
+    }
+    m_gl->glEnable(GL_CULL_FACE);
+    m_gl->glFrontFace(GL_CCW);
+    m_gBuffer->release();
+}
+
+void CEngine::renderAmbient()
+{
+    CShader *light = program(QStringLiteral("sceneLight"));
+    if (!light || !light->bind() || !m_camera)
+        return;
+    m_gl->glDisable(GL_DEPTH_TEST);
+    m_gl->glDisable(GL_BLEND);
+    const QVector<GLuint> textures = m_gBuffer->textures();
+    bindTexture2D(light, "g_depthTexture", 0, textures.value(0), GL_CLAMP_TO_EDGE, GL_NEAREST);
+    bindTexture2D(light, "g_normalTexture", 1, textures.value(1), GL_CLAMP_TO_EDGE, GL_NEAREST);
+    bindTexture2D(light, "g_albedoTexture", 2, textures.value(2), GL_CLAMP_TO_EDGE, GL_NEAREST);
+    light->setUniformValue("g_invertViewProjMat", m_camera->viewProjection().inverted());
+    light->setUniformValue("g_cameraPosition", m_camera->cameraPosition());
+    light->setUniformValue("g_lightDiffuseColor", QVector3D(1.0f, 1.0f, 1.0f) * m_ambientLevel);
+    light->setUniformValue("g_lightSpecularColor", QVector3D(1.0f, 1.0f, 1.0f) * m_ambientLevel);
+    drawFullScreenQuad(light);
+    light->release();
+    m_gl->glActiveTexture(GL_TEXTURE0);
 }

@@ -2,11 +2,20 @@
 
 #include <QMap>
 #include <QPointer>
+#include <QSizeF>
 #include <QString>
 #include <QtGlobal>
+#include <qopengl.h>
 
 class CCamera;
+class CShader;
+class CShaderSet;
+class FullScreenQuad;
 class QImage;
+class QMatrix4x4;
+class QOpenGLFramebufferObject;
+class QOpenGLShaderProgram;
+class QOpenGLWidget;
 class QOpenGLContext;
 class QOpenGLFunctions_3_1;
 class QOpenGLTexture;
@@ -26,7 +35,8 @@ public:
     CEngine(const CEngine &) = delete;
     CEngine &operator=(const CEngine &) = delete;
 
-    // One renderer step per render tick.
+    // One renderer step per render tick: each global level eases a tenth of
+    // the way to its target and snaps to it once closer than 0.01.
     void animate();
     quint64 animationSteps() const { return m_steps; }
 
@@ -34,6 +44,34 @@ public:
     // table and makes the white texture. False without a context or without
     // a 3.1 table. The full start-up with its checks arrives with the view.
     bool initializeGL();
+    // The full start-up, from the main view's GL initialisation with its
+    // context current: checks the context (a failure asks the application to
+    // quit), logs the driver, loads the programs and makes the buffers.
+    // False without a context (silently) and on a second call.
+    bool init(QOpenGLWidget *widget);
+    bool isInitialized() const { return m_initialized; }
+    QOpenGLWidget *widget() const;
+
+    // One frame into the widget's own framebuffer. Suspended, nothing is
+    // drawn; under the render lock the last image is drawn again.
+    void Render();
+    // The outlines of the visible 3D objects, for a wire view whose camera
+    // already looks along its axis; selected ones in the selection colour.
+    void renderWireframe(QOpenGLWidget *widget, CCamera *camera);
+    // Copies a buffer's colour over the current target, stretched to the
+    // viewport, with "fsquad".
+    void drawFramebuffer(const QOpenGLFramebufferObject *source);
+    void drawTexture(GLuint texture, const QMatrix4x4 &transform);
+    // The program must be bound.
+    void drawFullScreenQuad(QOpenGLShaderProgram *program);
+    CShader *program(const QString &name) const;
+    CShaderSet *programs() const { return m_programs; }
+    QOpenGLFramebufferObject *sceneBuffer() const { return m_sceneBuffer; }
+    // Depth, normal with specular weight, albedo with emissive weight.
+    QOpenGLFramebufferObject *gBuffer() const { return m_gBuffer; }
+    QOpenGLFramebufferObject *finalBuffer() const { return m_finalBuffer; }
+    int framesPerSecond() const { return m_framesPerSecond; }
+    QString glVersion() const { return m_glVersion; }
     // Deletes every texture of the engine; the main view's context must be
     // current. The function table is dropped with it.
     void releaseGL();
@@ -71,6 +109,9 @@ public:
     void setFogLevel(float level) { m_fogLevel = level; }
     float fogTarget() const { return m_fogTarget; }
     void setFogTarget(float level) { m_fogTarget = level; }
+    // The setting "AAliasing": the final image is anti-aliased.
+    bool fxaaEnabled() const { return m_fxaaEnabled; }
+    void setFxaaEnabled(bool on) { m_fxaaEnabled = on; }
     bool fogEnabled() const { return m_fogEnabled; }
     void setFogEnabled(bool on) { m_fogEnabled = on; }
     // 4 low, 8 medium, 32 high.
@@ -84,6 +125,30 @@ public:
     float renderHeight() const { return m_renderHeight; }
     void setRenderSize(float width, float height);
 
+    // The widget's logical size and pixel ratio; the render size follows
+    // them through the quality.
+    void setViewportSize(int width, int height, float pixelRatio);
+    float viewWidth() const { return m_viewWidth; }
+    float viewHeight() const { return m_viewHeight; }
+    float pixelRatio() const { return m_pixelRatio; }
+    // The render size of a view: never more than 800 high, halved at quality
+    // 4 and divided by 1.2 at 8; any quality but 4, 8 and 32 keeps the
+    // current size.
+    static QSizeF renderSizeFor(const QSizeF &view, int quality, const QSizeF &current);
+    // Makes every buffer again at the render size; nothing before init.
+    void resizeBuffers();
+
+    // The picking pass draws its own picture: frames wait meanwhile.
+    void suspendRendering();
+    void resumeRendering() { m_suspended = false; }
+    bool isSuspended() const { return m_suspended; }
+    bool isRendering() const { return m_rendering; }
+    void setRendering(bool rendering) { m_rendering = rendering; }
+
+    // The next full frame goes to the clipboard as well.
+    void requestClipboardCopy() { m_clipboardRequested = true; }
+    bool isClipboardCopyRequested() const { return m_clipboardRequested; }
+
     // Set by whatever changes the picture outside the scene (video frames);
     // the frame clears it once it has redrawn.
     bool isSceneChanged() const { return m_sceneChanged; }
@@ -91,6 +156,10 @@ public:
 
 private:
     CEngine() = default;
+    bool checkOpenGL();
+    void renderGeometry();
+    void renderAmbient();
+    void deleteBuffers();
 
     quint64 m_steps = 0;
     QPointer<QOpenGLContext> m_context;
@@ -106,10 +175,31 @@ private:
     float m_fogLevel = 0.0f;
     float m_fogTarget = 0.0f;
     bool m_fogEnabled = false;
+    bool m_fxaaEnabled = true;
     int m_quality = 32;
     bool m_gBufferDirty = true;
     float m_renderWidth = 0.0f;
     float m_renderHeight = 0.0f;
+    float m_viewWidth = 0.0f;
+    float m_viewHeight = 0.0f;
+    float m_pixelRatio = 1.0f;
+    bool m_suspended = false;
+    bool m_rendering = false;
+    bool m_clipboardRequested = false;
     bool m_sceneChanged = false;
+    QPointer<QOpenGLWidget> m_widget;
+    bool m_initialized = false;
+    CShaderSet *m_programs = nullptr;
+    FullScreenQuad *m_fullScreenQuad = nullptr;
+    QOpenGLFramebufferObject *m_gBuffer = nullptr;
+    QOpenGLFramebufferObject *m_sceneBuffer = nullptr;
+    QOpenGLFramebufferObject *m_gizmoBuffer = nullptr;
+    QOpenGLFramebufferObject *m_finalBuffer = nullptr;
+    int m_framesPerSecond = 0;
+    int m_framesThisSecond = 0;
+    QString m_glVersion;
+    QString m_glslVersion;
+    QString m_renderer;
+    QString m_vendor;
     static CEngine *s_instance;
 };

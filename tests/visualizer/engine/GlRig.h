@@ -143,6 +143,9 @@ public:
     {
         if (level == LogLevel::Warning)
             warnings << text;
+        else if (level == LogLevel::Debug)
+            debug << text;
     }
     QStringList warnings;
+    QStringList debug;
 };

@@ -1,0 +1,114 @@
+#include "CEngine.h"
+
+#include <QtTest>
+
+#include "ZenTestMain.h"
+
+class TestEngineFrame : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // The render size follows the view through the quality, never higher
+    // than 800 pixels; an unknown quality keeps the size there was.
+    void renderSize_data()
+    {
+        QTest::addColumn<QSizeF>("view");
+        QTest::addColumn<int>("quality");
+        QTest::addColumn<QSizeF>("expected");
+        const QSizeF previous(320, 200);
+        QTest::newRow("high, 1600 high") << QSizeF(1000, 1600) << 32 << QSizeF(500, 800);
+        QTest::newRow("high, 800 high") << QSizeF(1000, 800) << 32 << QSizeF(1000, 800);
+        QTest::newRow("medium, 600 x 400") << QSizeF(600, 400) << 8 << QSizeF(500, 333);
+        QTest::newRow("medium, 1200 high") << QSizeF(1800, 1200) << 8 << QSizeF(1500 * 800.0 / 1200, 1000 * 800.0 / 1200);
+        QTest::newRow("low, 601 x 401") << QSizeF(601, 401) << 4 << QSizeF(300, 200);
+        QTest::newRow("quality 16") << QSizeF(600, 400) << 16 << previous;
+        QTest::newRow("quality 0") << QSizeF(600, 400) << 0 << previous;
+    }
+
+    void renderSize()
+    {
+        QFETCH(QSizeF, view);
+        QFETCH(int, quality);
+        QFETCH(QSizeF, expected);
+        CEngine *engine = CEngine::instance();
+        engine->setQuality(quality);
+        engine->setRenderSize(320, 200);
+        engine->setGBufferDirty(false);
+        engine->setViewportSize(int(view.width()), int(view.height()), 2.0f);
+        // Held as floats.
+        QCOMPARE(engine->renderWidth(), float(expected.width()));
+        QCOMPARE(engine->renderHeight(), float(expected.height()));
+        QCOMPARE(engine->viewWidth(), float(view.width()));
+        QCOMPARE(engine->viewHeight(), float(view.height()));
+        QCOMPARE(engine->pixelRatio(), 2.0f);
+        QVERIFY(engine->gBufferDirty());
+    }
+
+    // Each level eases a tenth of the way per step and snaps to its target
+    // once it is within 0.01: 0.8 x 0.9^n first falls below it at n = 42.
+    void levelsReachTheirTargets_data()
+    {
+        QTest::addColumn<int>("level"); // 0 ambient, 1 beams, 2 fog
+        QTest::newRow("ambient") << 0;
+        QTest::newRow("beams") << 1;
+        QTest::newRow("fog") << 2;
+    }
+
+    void levelsReachTheirTargets()
+    {
+        QFETCH(int, level);
+        CEngine *engine = CEngine::instance();
+        engine->setAmbientLevel(0.2f);
+        engine->setAmbientTarget(0.2f);
+        engine->setBeamLevel(0.2f);
+        engine->setBeamTarget(0.2f);
+        engine->setFogLevel(0.2f);
+        engine->setFogTarget(0.2f);
+        const auto value = [&] {
+            return level == 0 ? engine->ambientLevel() : level == 1 ? engine->beamLevel() : engine->fogLevel();
+        };
+        if (level == 0)
+            engine->setAmbientTarget(1.0f);
+        else if (level == 1)
+            engine->setBeamTarget(1.0f);
+        else
+            engine->setFogTarget(1.0f);
+        for (int step = 1; step <= 41; ++step) {
+            engine->animate();
+            QVERIFY2(value() < 1.0f, qPrintable(QString::number(step)));
+        }
+        QVERIFY(value() > 0.98f);
+        engine->animate();
+        QCOMPARE(value(), 1.0f);
+        // The others stayed where they were.
+        QCOMPARE(engine->ambientLevel() + engine->beamLevel() + engine->fogLevel(), 1.4f);
+    }
+
+    // Suspending waits for nothing when no frame is under way and holds until
+    // resumed; a clipboard copy is only a request until the next frame.
+    void suspendAndClipboardRequest()
+    {
+        CEngine *engine = CEngine::instance();
+        QVERIFY(!engine->isSuspended());
+        engine->suspendRendering();
+        QVERIFY(engine->isSuspended());
+        engine->resumeRendering();
+        QVERIFY(!engine->isSuspended());
+
+        // A frame under way ends from the event loop before the suspension.
+        engine->setRendering(true);
+        QTimer::singleShot(10, [engine] { engine->setRendering(false); });
+        engine->suspendRendering();
+        QVERIFY(!engine->isRendering());
+        QVERIFY(engine->isSuspended());
+        engine->resumeRendering();
+
+        QVERIFY(!engine->isClipboardCopyRequested());
+        engine->requestClipboardCopy();
+        QVERIFY(engine->isClipboardCopyRequested());
+    }
+};
+
+ZEN_TEST_GUILESS_MAIN(TestEngineFrame)
+#include "tst_EngineFrame.moc"

@@ -1,0 +1,192 @@
+#include "CCamera.h"
+#include "CEngine.h"
+#include "CKoProject.h"
+#include "CSceneLock.h"
+#include "CShader.h"
+#include "GlRig.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QOpenGLWidget>
+#include <QtTest>
+
+#include "ZenTestMain.h"
+
+namespace {
+
+// The smallest main view: starts the engine and lets it draw.
+class EngineView : public QOpenGLWidget
+{
+public:
+    EngineView()
+    {
+        QSurfaceFormat format;
+        format.setVersion(3, 2);
+        format.setProfile(QSurfaceFormat::CoreProfile);
+        format.setDepthBufferSize(24);
+        setFormat(format);
+        resize(120, 80);
+    }
+    bool started = false;
+    bool drawFrames = true;
+
+protected:
+    void initializeGL() override { started = CEngine::instance()->init(this); }
+    void resizeGL(int width, int height) override
+    {
+        CEngine::instance()->setViewportSize(width, height, float(devicePixelRatioF()));
+    }
+    void paintGL() override
+    {
+        if (drawFrames)
+            CEngine::instance()->Render();
+    }
+};
+
+// Collects every line of the log.
+class AllLines : public ILogger
+{
+public:
+    void log(const QString &text, int) override { lines << text; }
+    QStringList lines;
+};
+
+} // namespace
+
+class TestEngineRender : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // Without a context the start-up fails and says nothing.
+    void initWithoutContextIsSilent()
+    {
+        AllLines log;
+        QVERIFY(!QOpenGLContext::currentContext());
+        QOpenGLWidget widget;
+        QVERIFY(!CEngine::instance()->init(&widget));
+        QVERIFY(log.lines.isEmpty());
+        QVERIFY(!CEngine::instance()->isInitialized());
+    }
+
+    // The driver is named in the log, every program is there, and a second
+    // start-up is refused.
+    void initOnce()
+    {
+        AllLines log;
+        EngineView view;
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTRY_VERIFY(view.started);
+        const QString all = log.lines.join(QLatin1Char('\n'));
+        QVERIFY2(all.contains(QStringLiteral("OpenGL version")), qPrintable(all));
+        QVERIFY2(all.contains(QStringLiteral("(Core Profile) Mesa")), qPrintable(all));
+        QVERIFY(all.contains(QStringLiteral("ReloadShader")));
+        for (const QString &name : CShaderSet::programNames())
+            QVERIFY2(CEngine::instance()->program(name)->isLinked(), qPrintable(name));
+
+        view.makeCurrent();
+        QVERIFY(!CEngine::instance()->init(&view));
+        QVERIFY(log.lines.contains(QStringLiteral("Engine already initialized !")));
+        QVERIFY(CEngine::instance()->isInitialized());
+        view.doneCurrent();
+        view.makeCurrent();
+        CEngine::instance()->releaseGL();
+        view.doneCurrent();
+    }
+
+    // Under the render lock a frame repeats the last image exactly; while
+    // suspended nothing reaches the widget; a clipboard copy is opaque and
+    // of the render size.
+    void lockSuspendAndClipboard()
+    {
+        EngineView view;
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTRY_VERIFY(view.started);
+        CEngine *engine = CEngine::instance();
+        const QImage first = view.grabFramebuffer();
+
+        // Something else in the widget's framebuffer before each frame.
+        view.makeCurrent();
+        const auto paintRed = [&] {
+            view.makeCurrent();
+            engine->gl()->glBindFramebuffer(GL_FRAMEBUFFER, view.defaultFramebufferObject());
+            engine->gl()->glClearColor(1, 0, 0, 1);
+            engine->gl()->glClear(GL_COLOR_BUFFER_BIT);
+        };
+        view.drawFrames = false;
+        paintRed();
+        QCOMPARE(view.grabFramebuffer().pixel(10, 10), qRgb(255, 0, 0));
+
+        lockRender();
+        paintRed();
+        engine->Render();
+        unlockRender();
+        QCOMPARE(view.grabFramebuffer(), first);
+
+        engine->suspendRendering();
+        paintRed();
+        engine->Render();
+        engine->resumeRendering();
+        QCOMPARE(view.grabFramebuffer().pixel(10, 10), qRgb(255, 0, 0));
+
+        engine->setQuality(8);
+        engine->setViewportSize(120, 80, 1.0f);
+        engine->requestClipboardCopy();
+        engine->Render();
+        QVERIFY(!engine->isClipboardCopyRequested());
+        const QImage copied = QGuiApplication::clipboard()->image();
+        QCOMPARE(copied.size(), QSize(100, 66));
+        QVERIFY(copied.isNull() == false);
+        for (int y = 0; y < copied.height(); ++y)
+            for (int x = 0; x < copied.width(); ++x)
+                QCOMPARE(qAlpha(copied.pixel(x, y)), 255);
+        engine->setQuality(32);
+        engine->releaseGL();
+        view.doneCurrent();
+    }
+
+    // The default room under the ambient light: the walls and floor show in
+    // grey over the black of empty space (small at the home view for now).
+    void defaultRoomUnderAmbientLight()
+    {
+        EngineView view;
+        view.resize(160, 100);
+        CCamera camera;
+        CEngine *engine = CEngine::instance();
+        engine->setCamera(&camera);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTRY_VERIFY(view.started);
+        view.makeCurrent();
+        CKoProject::instance()->newProject();
+        CKoProject::instance()->setTransformsDirty(true);
+        engine->setAmbientLevel(1.0f);
+        engine->setAmbientTarget(1.0f);
+        engine->animate();
+        QImage frame;
+        // The camera glides into its home view over a few frames.
+        for (int i = 0; i < 40; ++i)
+            frame = view.grabFramebuffer();
+        QSet<QRgb> colours;
+        int lit = 0;
+        for (int y = 0; y < frame.height(); ++y)
+            for (int x = 0; x < frame.width(); ++x) {
+                const QRgb pixel = frame.pixel(x, y);
+                colours.insert(pixel);
+                lit += qGreen(pixel) > 20;
+                QCOMPARE(qRed(pixel), qBlue(pixel));
+            }
+        QVERIFY2(colours.size() > 1, qPrintable(QString::number(colours.size())));
+        QVERIFY2(lit > 0, qPrintable(QString::number(lit)));
+        view.makeCurrent();
+        delete CKoProject::instance();
+        engine->setCamera(nullptr);
+        engine->releaseGL();
+        view.doneCurrent();
+    }
+};
+
+ZEN_TEST_MAIN(TestEngineRender)
+#include "tst_EngineRender.moc"

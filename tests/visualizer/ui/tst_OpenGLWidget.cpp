@@ -1,0 +1,201 @@
+#include "CEngine.h"
+#include "CGizmo.h"
+#include "CKoProject.h"
+#include "CSceneLock.h"
+#include "ILogger.h"
+#include "OpenGLWidget.h"
+
+#include <QLabel>
+#include <QOpenGLDebugLogger>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include "ZenTestMain.h"
+
+namespace {
+
+class AllLines : public ILogger
+{
+public:
+    void log(const QString &text, int) override { lines << text; }
+    QStringList lines;
+};
+
+} // namespace
+
+class TestOpenGLWidget : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // The wire views neither log the driver's messages nor start the
+    // renderer; each names itself in its caption.
+    void wireViews_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("top") << 1 << QStringLiteral("Top view");
+        QTest::newRow("right") << 2 << QStringLiteral("Right view");
+        QTest::newRow("front") << 3 << QStringLiteral("Front view");
+    }
+
+    void wireViews()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, caption);
+        AllLines log;
+        OpenGLWidget view(kind);
+        view.resize(160, 100);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTRY_VERIFY(view.caption());
+        QCOMPARE(view.caption()->text(), caption);
+        QCOMPARE(view.caption()->pos(), QPoint(5, 75));
+        QVERIFY(!view.debugLogger());
+        QVERIFY(!view.findChild<QOpenGLDebugLogger *>());
+        QVERIFY(!CEngine::instance()->isInitialized());
+        QVERIFY(!log.lines.join(QLatin1Char('\n')).contains(QStringLiteral("OpenGL version")));
+        QVERIFY(!view.grabFramebuffer().isNull());
+    }
+
+    // While the render lock is held, presses, moves and releases are dropped;
+    // wheel, keys and double clicks still reach the controller.
+    void renderLockRules_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("passedWhileLocked");
+        // A double click also arrives as a press once rendering is free.
+        QTest::addColumn<int>("passedUnlocked");
+        QTest::newRow("press") << int(QEvent::MouseButtonPress) << false << 1;
+        QTest::newRow("move") << int(QEvent::MouseMove) << false << 1;
+        QTest::newRow("release") << int(QEvent::MouseButtonRelease) << false << 1;
+        QTest::newRow("double click") << int(QEvent::MouseButtonDblClick) << true << 2;
+        QTest::newRow("wheel") << int(QEvent::Wheel) << true << 1;
+        QTest::newRow("key") << int(QEvent::KeyPress) << true << 1;
+    }
+
+    void renderLockRules()
+    {
+        QFETCH(int, type);
+        QFETCH(bool, passedWhileLocked);
+        QFETCH(int, passedUnlocked);
+        OpenGLWidget view(1);
+        view.resize(160, 100);
+        QSignalSpy passed(&view, &OpenGLWidget::inputPassed);
+        const auto send = [&] {
+            const QPointF at(40, 30);
+            if (type == QEvent::Wheel) {
+                QWheelEvent wheel(at, view.mapToGlobal(at.toPoint()), QPoint(), QPoint(0, 120), Qt::NoButton,
+                                  Qt::NoModifier, Qt::NoScrollPhase, false);
+                QCoreApplication::sendEvent(&view, &wheel);
+            } else if (type == QEvent::KeyPress) {
+                QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
+                QCoreApplication::sendEvent(&view, &key);
+            } else {
+                const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+                QMouseEvent mouse(QEvent::Type(type), at, Qt::LeftButton, held, Qt::NoModifier);
+                QCoreApplication::sendEvent(&view, &mouse);
+            }
+        };
+        lockRender();
+        send();
+        unlockRender();
+        QCOMPARE(passed.count(), passedWhileLocked ? 1 : 0);
+        send();
+        QCOMPARE(passed.count(), (passedWhileLocked ? 1 : 0) + passedUnlocked);
+        QCOMPARE(passed.at(passed.count() - passedUnlocked).first().toInt(), type);
+    }
+
+    // A middle drag in build mode draws the rubber band and keeps the drag
+    // from the controller; in show mode the drag is the controller's.
+    void rubberBand_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("build") << int(CGizmo::BuildMode);
+        QTest::newRow("show") << int(CGizmo::ShowMode);
+    }
+
+    void rubberBand()
+    {
+        QFETCH(int, mode);
+        const bool build = mode == CGizmo::BuildMode;
+        QCOMPARE(OpenGLWidget::selectionFill(QColor(0, 128, 255)), QColor(110, 174, 237, 100));
+        QCOMPARE(OpenGLWidget::selectionFill(QColor(255, 0, 0)), QColor(237, 110, 110, 100));
+        OpenGLWidget view(1);
+        view.gizmo()->setMode(mode);
+        view.resize(160, 100);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QSignalSpy passed(&view, &OpenGLWidget::inputPassed);
+        QTest::mousePress(&view, Qt::MiddleButton, Qt::NoModifier, QPoint(100, 80));
+        QMouseEvent move(QEvent::MouseMove, QPointF(20, 10), Qt::NoButton, Qt::MiddleButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&view, &move);
+        QCOMPARE(view.selection().boundingRect(), build ? QRectF(20, 10, 81, 71) : QRectF());
+        QCOMPARE(passed.count(), build ? 1 : 2);
+        if (build) {
+            const QImage shot = view.grabFramebuffer();
+            // The fill, at alpha 100, over the black of the cleared view,
+            // inside the dashed border; outside it the view is untouched.
+            const QColor inside = shot.pixelColor(60, 45);
+            QVERIFY2(qAbs(inside.red() - 110 * 100 / 255) <= 2 && qAbs(inside.green() - 174 * 100 / 255) <= 2
+                         && qAbs(inside.blue() - 237 * 100 / 255) <= 2,
+                     qPrintable(inside.name(QColor::HexArgb)));
+            QCOMPARE(shot.pixel(5, 5) & 0xFFFFFF, 0u);
+        }
+        QTest::mouseRelease(&view, Qt::MiddleButton, Qt::NoModifier, QPoint(20, 10));
+        QVERIFY(view.selection().isEmpty());
+    }
+
+    // The main view logs the driver's messages and starts the renderer once;
+    // a wire view beside it draws the outlines of the default room.
+    void mainAndWireView()
+    {
+        AllLines log;
+        QWidget frame;
+        frame.resize(320, 100);
+        auto *view = new OpenGLWidget(OpenGLWidget::MainView, &frame);
+        view->setGeometry(0, 0, 160, 100);
+        auto *top = new OpenGLWidget(OpenGLWidget::TopView, &frame);
+        top->setGeometry(160, 0, 160, 100);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        QTRY_VERIFY(CEngine::instance()->isInitialized());
+        QVERIFY(view->debugLogger());
+        QVERIFY(view->debugLogger()->isLogging());
+        QCOMPARE(view->caption()->text(), QString());
+        QCOMPARE(CEngine::instance()->widget(), view);
+        QCOMPARE(CEngine::instance()->camera(), view->gizmo()->camera());
+        QVERIFY(!log.lines.contains(QStringLiteral("Init engine failed")));
+        QCOMPARE(CEngine::instance()->viewWidth(), 160.0f);
+
+        view->makeCurrent();
+        CKoProject::instance()->newProject();
+        QVERIFY(!CKoProject::instance()->objects3D().isEmpty());
+        CKoProject::instance()->setTransformsDirty(true);
+        CEngine::instance()->animate();
+        // The camera glides into its view over a few frames.
+        int white = 0;
+        for (int frame = 0; frame < 40; ++frame) {
+            top->update();
+            const QImage outlines = top->grabFramebuffer();
+            white = 0;
+            for (int y = 0; y < outlines.height(); ++y)
+                for (int x = 0; x < outlines.width(); ++x)
+                    white += (outlines.pixel(x, y) & 0xFFFFFF) == 0xFFFFFF;
+        }
+        // At the wire views' home zoom the room is small, but drawn.
+        QVERIFY2(white > 0, qPrintable(QString::number(white)));
+
+        // R loads every program again.
+        log.lines.clear();
+        QTest::keyClick(view, Qt::Key_R);
+        QVERIFY(log.lines.contains(QStringLiteral("ReloadShader")));
+        view->makeCurrent();
+        delete CKoProject::instance();
+        CEngine::instance()->releaseGL();
+        view->doneCurrent();
+    }
+};
+
+ZEN_TEST_MAIN(TestOpenGLWidget)
+#include "tst_OpenGLWidget.moc"

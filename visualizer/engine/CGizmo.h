@@ -1,0 +1,32 @@
+#pragma once
+
+class CCamera;
+
+// What a 3D view's input works through: its camera, whether the view is in
+// build mode (handles, grid and rubber band) and which transform the handles
+// apply. Its drawing and dragging come with the handles themselves.
+class CGizmo
+{
+public:
+    // 0 show view, 1 build view.
+    enum Mode { ShowMode = 0, BuildMode = 1 };
+    enum TransformKind { Move = 0, Rotate = 1, Scale = 2 };
+
+    CGizmo();
+    ~CGizmo();
+
+    CGizmo(const CGizmo &) = delete;
+    CGizmo &operator=(const CGizmo &) = delete;
+
+    CCamera *camera() const { return m_camera; }
+    int mode() const { return m_mode; }
+    void setMode(int mode) { m_mode = mode; }
+    bool isEditing() const { return m_mode == BuildMode; }
+    int transformKind() const { return m_transformKind; }
+    void setTransformKind(int kind) { m_transformKind = kind; }
+
+private:
+    CCamera *m_camera;
+    int m_mode = ShowMode;
+    int m_transformKind = Move;
+};

@@ -1,0 +1,11 @@
+#version 330
+
+uniform vec3 g_color;
+uniform float g_opacity;
+
+out vec4 fragColor;
+
+void main()
+{
+    fragColor = vec4(g_color, 1.0) * g_opacity;
+}

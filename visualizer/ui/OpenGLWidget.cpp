@@ -1,0 +1,189 @@
+#include "OpenGLWidget.h"
+
+#include "CCamera.h"
+#include "CEngine.h"
+#include "CGizmo.h"
+#include "CKorvo2App.h"
+#include "CSceneLock.h"
+#include "CShader.h"
+#include "ILogger.h"
+#include "Ko2_Style.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QOpenGLDebugLogger>
+#include <QOpenGLFunctions>
+#include <QPainter>
+
+OpenGLWidget::OpenGLWidget(int viewKind, QWidget *parent)
+    : QOpenGLWidget(parent)
+    , m_viewKind(viewKind)
+    , m_gizmo(new CGizmo)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    QSurfaceFormat format;
+    format.setVersion(3, 2);
+    format.setProfile(QSurfaceFormat::CoreProfile);
+    format.setDepthBufferSize(24);
+    if (m_viewKind == MainView)
+        format.setOption(QSurfaceFormat::DebugContext);
+    setFormat(format);
+}
+
+OpenGLWidget::~OpenGLWidget()
+{
+    delete m_gizmo;
+}
+
+QColor OpenGLWidget::selectionFill(const QColor &selection)
+{
+    const auto channel = [](int value) { return value / 2 < 145 ? value / 2 + 110 : 255; };
+    return QColor(channel(selection.red()), channel(selection.green()), channel(selection.blue()), 100);
+}
+
+void OpenGLWidget::initializeGL()
+{
+    if (m_viewKind != MainView)
+        return;
+    m_logger = new QOpenGLDebugLogger(this);
+    if (m_logger->initialize()) {
+        m_logger->disableMessages(QOpenGLDebugMessage::AnySource, QOpenGLDebugMessage::OtherType,
+                                  QOpenGLDebugMessage::AnySeverity);
+        const QList<QOpenGLDebugMessage> early = m_logger->loggedMessages();
+        connect(m_logger, &QOpenGLDebugLogger::messageLogged, this, &OpenGLWidget::messageLogged);
+        m_logger->startLogging(QOpenGLDebugLogger::SynchronousLogging);
+        if (!early.isEmpty()) {
+            QString text = QStringLiteral("Debug messages logged on startup:");
+            for (const QOpenGLDebugMessage &message : early)
+                text += QLatin1Char('\n') + message.message();
+            ILogger::logToAll(LogLevel::Debug, text);
+        }
+    }
+    CEngine *engine = CEngine::instance();
+    engine->setCamera(m_gizmo->camera());
+    if (!engine->init(this))
+        ILogger::logToAll(LogLevel::Warning, QStringLiteral("Init engine failed"));
+    if (CKorvo2App *app = CKorvo2App::instance())
+        app->setupLink();
+}
+
+void OpenGLWidget::resizeGL(int width, int height)
+{
+    if (m_viewKind == MainView)
+        CEngine::instance()->setViewportSize(width, height, float(devicePixelRatioF()));
+    if (!m_caption) {
+        static const char *const captions[] = {"", QT_TR_NOOP("Top view"), QT_TR_NOOP("Right view"),
+                                               QT_TR_NOOP("Front view")};
+        m_caption = new QLabel(m_viewKind > 0 && m_viewKind < 4 ? tr(captions[m_viewKind]) : QString(), this);
+        m_caption->show();
+    }
+    m_caption->move(5, height - 25);
+    update();
+}
+
+void OpenGLWidget::paintGL()
+{
+    CEngine *engine = CEngine::instance();
+    if (m_viewKind == MainView) {
+        engine->Render();
+    } else {
+        CCamera *camera = m_gizmo->camera();
+        if (m_viewKind == TopView)
+            camera->viewFromTop();
+        else if (m_viewKind == RightView)
+            camera->viewFromRight();
+        else
+            camera->viewFromFront();
+        if (engine->isInitialized()) {
+            engine->renderWireframe(this, camera);
+        } else {
+            QOpenGLFunctions *gl = context()->functions();
+            gl->glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+            gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        }
+    }
+    if (!m_selection.isEmpty()) {
+        const QColor colour = Ko2_Style::instance() ? Ko2_Style::instance()->selectionRectColor : QColor(0, 128, 255);
+        QPainter painter(this);
+        painter.setPen(QPen(colour, 2, Qt::DashLine, Qt::SquareCap, Qt::BevelJoin));
+        painter.setBrush(selectionFill(colour));
+        painter.drawPath(m_selection);
+    }
+}
+
+void OpenGLWidget::messageLogged(const QOpenGLDebugMessage &message)
+{
+    qDebug() << message;
+}
+
+void OpenGLWidget::mousePressEvent(QMouseEvent *event)
+{
+    if (!isRenderUnlocked())
+        return;
+    m_selection = QPainterPath();
+    m_pressPos = event->pos();
+    emit inputPassed(int(event->type()));
+    QOpenGLWidget::mousePressEvent(event);
+}
+
+void OpenGLWidget::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!isRenderUnlocked())
+        return;
+    if (m_gizmo->isEditing() && event->buttons() == Qt::MiddleButton) {
+        m_selection = QPainterPath();
+        m_selection.addRect(QRect(m_pressPos, event->pos()).normalized());
+        update();
+    } else {
+        emit inputPassed(int(event->type()));
+    }
+    QOpenGLWidget::mouseMoveEvent(event);
+}
+
+void OpenGLWidget::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (!isRenderUnlocked())
+        return;
+    emit inputPassed(int(event->type()));
+    m_selection = QPainterPath();
+    update();
+    QOpenGLWidget::mouseReleaseEvent(event);
+}
+
+void OpenGLWidget::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    emit inputPassed(int(event->type()));
+    QOpenGLWidget::mouseDoubleClickEvent(event);
+}
+
+void OpenGLWidget::wheelEvent(QWheelEvent *event)
+{
+    emit inputPassed(int(event->type()));
+    QOpenGLWidget::wheelEvent(event);
+}
+
+void OpenGLWidget::keyPressEvent(QKeyEvent *event)
+{
+    emit inputPassed(int(event->type()));
+    CCamera *camera = m_gizmo->camera();
+    switch (event->key()) {
+    case Qt::Key_R:
+        if (CShaderSet *programs = CEngine::instance()->programs()) {
+            makeCurrent();
+            programs->reloadShaders();
+            doneCurrent();
+        }
+        break;
+    case Qt::Key_F1: camera->resetView(); break;
+    case Qt::Key_F2: camera->viewFromTop(); break;
+    case Qt::Key_F3: camera->viewFromFront(); break;
+    case Qt::Key_F4: camera->viewFromRight(); break;
+    case Qt::Key_F5: camera->viewFromBack(); break;
+    case Qt::Key_F6: camera->viewFromLeft(); break;
+    default: break;
+    }
+    update();
+    QOpenGLWidget::keyPressEvent(event);
+}
