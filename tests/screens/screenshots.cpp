@@ -2286,6 +2286,22 @@ Shot setupLibraryPanel(Demo &)
 // The effect rack panel of an effect scene of the demo's first bank: a
 // colour effect with its preview, a folded move effect and a curve effect,
 // the move effect selected.
+// The engine thread computes an effect's frame before its preview shows; the
+// screenshot program has no engine running, so it computes one here.
+void showEffectPreviews(QWidget *root)
+{
+    for (QEffectElement *element : root->findChildren<QEffectElement *>()) {
+        CRackForSceneWithEffect *rack = element->rack();
+        if (!rack || !rack->effect())
+            continue;
+        if (rack->scene())
+            rack->scene()->tick();
+        rack->effect()->setPosition(12);
+        rack->effect()->finishCompute();
+        QMetaObject::invokeMethod(element, "onTimerUpdate");
+    }
+}
+
 Shot effectRackPanel(Demo &)
 {
     CZentrova5Project *project = CZentrova5Project::instance();
@@ -2309,10 +2325,8 @@ Shot effectRackPanel(Demo &)
                 beams.append(fixture->beamAt(b));
         }
         colour->setSelections(CFixtureBeamSelections(beams));
-        colour->effect()->setPosition(12);
-        colour->effect()->finishCompute();
     }
-    QMetaObject::invokeMethod(panel->elements().at(0), "onTimerUpdate");
+    showEffectPreviews(panel);
     return {panel, true};
 }
 
@@ -2664,7 +2678,9 @@ Shot liveContentsPage(Demo &demo, int index)
     CSceneLive *scene = liveContentsScene(demo, index);
     demo.mainWindow->liveWidget()->sceneSelector()->setSelectedScenes({scene});
     demo.mainWindow->liveWidget()->showPage(QLiveWidget::ContentsPage);
-    return mainWindowOnPage(demo, QZentrova5MainWindow::ControlPage);
+    Shot shot = mainWindowOnPage(demo, QZentrova5MainWindow::ControlPage);
+    showEffectPreviews(demo.mainWindow->liveWidget());
+    return shot;
 }
 
 // The strip menu of the mappable scene button, as a right click opens it.
@@ -2792,8 +2808,10 @@ Shot effectElementRows(Demo &, int addRow)
     auto *rack = scene->racks().isEmpty() ? nullptr : dynamic_cast<CRackForSceneWithEffect *>(scene->racks().first());
     if (rack && project->GetFixtureCount() > 0) {
         CFixture *fixture = project->GetFixtureByIndex(0);
+        QList<CFixtureBeam *> beams;
         for (int b = 0; b < fixture->beamCount(); ++b)
-            rack->addBeam(fixture->beamAt(b));
+            beams.append(fixture->beamAt(b));
+        rack->setSelections(CFixtureBeamSelections(beams));
         auto *features = dynamic_cast<CRackForSceneWithEffectAndPreset *>(rack);
         CFPXFixture *profile = fixture->profile();
         for (int c = 0; features && profile && c < profile->channelCount() && features->presets().size() < 2; ++c) {
@@ -2808,6 +2826,7 @@ Shot effectElementRows(Demo &, int addRow)
             features->setFeatureRange(1, -1.0f, 0.7f);
     }
     panel->OnUpdateView();
+    showEffectPreviews(panel);
     return {panel, true};
 }
 
