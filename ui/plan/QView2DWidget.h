@@ -180,6 +180,10 @@ private:
     void closeBand(const QPoint &plan, const QPoint &pixel, Qt::KeyboardModifiers modifiers);
     // The computed place of an arranged item, snapped when the grid snaps.
     QPoint arrangedPoint(const QPointF &p) const;
+    // Items side by side along the line through the selection centre.
+    void spreadLine(Qt::Orientation orientation);
+    // Every arrangement ends here: new centre, repaint, one positionChanged.
+    void finishArranging();
 
     int m_mode = ModeSelect;
     int m_savedMode = ModeSelect;

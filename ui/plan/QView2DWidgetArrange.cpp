@@ -22,6 +22,13 @@ QPoint QView2DWidget::arrangedPoint(const QPointF &p) const
     return m_snapToGrid ? snapPoint(p) : p.toPoint();
 }
 
+void QView2DWidget::finishArranging()
+{
+    updateSelectionCentre();
+    update();
+    emit positionChanged();
+}
+
 void QView2DWidget::alignItems(int alignment)
 {
     const QList<QView2DItem *> selected = selectedItems();
@@ -57,9 +64,7 @@ void QView2DWidget::alignItems(int alignment)
         if (view2DArrangeMovable(item))
             item->setPos(arrangedPoint(QPointF(x, y)));
     }
-    updateSelectionCentre();
-    update();
-    emit positionChanged();
+    finishArranging();
 }
 
 void QView2DWidget::distributeItems(int orientation)
@@ -82,61 +87,51 @@ void QView2DWidget::distributeItems(int orientation)
         if (view2DArrangeMovable(item))
             item->setPos(arrangedPoint(target));
     }
+    finishArranging();
+}
+
+void QView2DWidget::spreadLine(Qt::Orientation orientation)
+{
+    const QList<QView2DItem *> selected = selectedItems();
+    if (selected.isEmpty())
+        return;
     updateSelectionCentre();
-    update();
-    emit positionChanged();
+    const QPoint c = m_selectionCentre;
+    const bool horizontal = orientation == Qt::Horizontal;
+    const auto along = [horizontal](const QView2DItem *item) {
+        return horizontal ? item->rect().width() : item->rect().height();
+    };
+    const auto across = [horizontal](const QView2DItem *item) {
+        return horizontal ? item->rect().height() : item->rect().width();
+    };
+    double total = 0.0;
+    double half = 0.0;
+    for (QView2DItem *item : selected) {
+        if (view2DArrangeMovable(item))
+            item->resetAngle();
+        total += along(item) + 10;
+        half = qMax(half, across(item) / 2);
+    }
+    double offset = -total / 2 + 1;
+    for (QView2DItem *item : selected) {
+        if (view2DArrangeMovable(item)) {
+            const QPointF target = horizontal ? QPointF(c.x() + offset, c.y() - half)
+                                              : QPointF(c.x() - half, c.y() + offset);
+            item->setPos(arrangedPoint(target));
+        }
+        offset += along(item) + 10;
+    }
+    finishArranging();
 }
 
 void QView2DWidget::spreadHorizontalLine()
 {
-    const QList<QView2DItem *> selected = selectedItems();
-    if (selected.isEmpty())
-        return;
-    updateSelectionCentre();
-    const QPoint c = m_selectionCentre;
-    double total = 0.0;
-    double half = 0.0;
-    for (QView2DItem *item : selected) {
-        if (view2DArrangeMovable(item))
-            item->resetAngle();
-        total += item->rect().width() + 10;
-        half = qMax(half, item->rect().height() / 2);
-    }
-    double x = -total / 2 + 1;
-    for (QView2DItem *item : selected) {
-        if (view2DArrangeMovable(item))
-            item->setPos(arrangedPoint(QPointF(c.x() + x, c.y() - half)));
-        x += item->rect().width() + 10;
-    }
-    updateSelectionCentre();
-    update();
-    emit positionChanged();
+    spreadLine(Qt::Horizontal);
 }
 
 void QView2DWidget::spreadVerticalLine()
 {
-    const QList<QView2DItem *> selected = selectedItems();
-    if (selected.isEmpty())
-        return;
-    updateSelectionCentre();
-    const QPoint c = m_selectionCentre;
-    double total = 0.0;
-    double half = 0.0;
-    for (QView2DItem *item : selected) {
-        if (view2DArrangeMovable(item))
-            item->resetAngle();
-        total += item->rect().height() + 10;
-        half = qMax(half, item->rect().width() / 2);
-    }
-    double y = -total / 2 + 1;
-    for (QView2DItem *item : selected) {
-        if (view2DArrangeMovable(item))
-            item->setPos(arrangedPoint(QPointF(c.x() - half, c.y() + y)));
-        y += item->rect().height() + 10;
-    }
-    updateSelectionCentre();
-    update();
-    emit positionChanged();
+    spreadLine(Qt::Vertical);
 }
 
 void QView2DWidget::spreadCircle()
@@ -160,9 +155,7 @@ void QView2DWidget::spreadCircle()
         if (view2DArrangeMovable(item))
             item->setPos(arrangedPoint(target));
     }
-    updateSelectionCentre();
-    update();
-    emit positionChanged();
+    finishArranging();
 }
 
 void QView2DWidget::spreadMatrix(int rows, int columns)
@@ -204,9 +197,7 @@ void QView2DWidget::spreadMatrix(int rows, int columns)
             gx += dw + 10;
         }
     }
-    updateSelectionCentre();
-    update();
-    emit positionChanged();
+    finishArranging();
 }
 
 void QView2DWidget::applyPositions(const QList<QView2DItem *> &items, const QList<QPair<QPoint, int>> &entries)
@@ -220,9 +211,7 @@ void QView2DWidget::applyPositions(const QList<QView2DItem *> &items, const QLis
         item->setPos(entries.at(i).first);
         item->setAngle(entries.at(i).second);
     }
-    updateSelectionCentre();
-    update();
-    emit positionChanged();
+    finishArranging();
 }
 
 void QView2DWidget::addFixtureItems(const QList<QView2DItem *> &newItems)
