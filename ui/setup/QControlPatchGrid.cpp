@@ -13,12 +13,10 @@
 #include "ProgramFixtureCommands.h"
 #include "QControlPanelWidget.h"
 #include "QTimerLocker.h"
-#include "QVexApplication.h"
 #include "QVexIntEdit.h"
 #include "QVexStyle.h"
 #include "QVexUndoCommand.h"
 #include "QZentrova5MainWindow.h"
-#include "QZentrovaRemoteManager.h"
 #include "SetupFixtureActions.h"
 
 #include <QAction>
@@ -66,16 +64,10 @@ int patchGridWidth(const CFixture *fixture)
     return qMax(fixture->channelCount(), 1);
 }
 
-QZentrova5MainWindow *patchGridMainWindow()
-{
-    QVexApplication *app = QVexApplication::instance();
-    return app ? qobject_cast<QZentrova5MainWindow *>(app->mainWindow()) : nullptr;
-}
-
 // Commands refresh the main window; a grid on its own has no view.
 QObject *patchGridView()
 {
-    return patchGridMainWindow();
+    return setupMainWindow();
 }
 
 // QPainter::drawText's alignment, for a laid-out text.
@@ -89,12 +81,6 @@ void patchGridDrawAligned(QPainter &painter, const QRect &rect, Qt::Alignment al
         x = rect.left() + (rect.width() - size.width()) / 2;
     const qreal y = rect.top() + (rect.height() - size.height()) / 2;
     painter.drawStaticText(QPointF(x, y), text);
-}
-
-void patchGridConnectRemote(QObject *command)
-{
-    if (QZentrovaRemoteManager *remote = QZentrovaRemoteManager::instance())
-        QObject::connect(command, SIGNAL(updateView()), remote, SLOT(onReinitRemoteControls()));
 }
 
 } // namespace
@@ -125,13 +111,8 @@ QControlPatchGrid::~QControlPatchGrid() = default;
 QAction *QControlPatchGrid::addMenuAction(const QString &text, const QList<QKeySequence> &keys,
                                           void (QControlPatchGrid::*slot)())
 {
-    auto *action = new QAction(text, this);
-    action->setShortcuts(keys);
-    action->setShortcutContext(Qt::WidgetShortcut);
-    action->setShortcutVisibleInContextMenu(true);
+    QAction *action = setupAddMenuAction(this, m_menu, text, keys);
     connect(action, &QAction::triggered, this, slot);
-    m_menu->addAction(action);
-    addAction(action);
     return action;
 }
 
@@ -252,12 +233,6 @@ void QControlPatchGrid::sortSelection()
 {
     std::stable_sort(m_selection.begin(), m_selection.end(),
                      [](const CFixture *a, const CFixture *b) { return patchGridLinear(a) < patchGridLinear(b); });
-}
-
-void QControlPatchGrid::markModified()
-{
-    if (QZentrova5MainWindow *window = patchGridMainWindow())
-        window->setWindowModified(true);
 }
 
 // --- painting --------------------------------------------------------------------------------
@@ -730,12 +705,12 @@ void QControlPatchGrid::applyMove()
         if (m_moveOffset != 0 || universeOffset != 0) {
             auto *command = new ChangeDmxFixtureAddressCommand(m_selection, m_moveOffset, universeOffset, true,
                                                                nullptr, patchGridView());
-            patchGridConnectRemote(command);
+            setupConnectRemote(command);
             pushUndoCommand(command);
             // The next drag is a new undo step.
             if (QVexUndoCommand *top = lastUndoCommand())
                 top->setId(-1);
-            markModified();
+            setupMarkModified();
         }
     }
     clearPreviews();
@@ -782,11 +757,7 @@ void QControlPatchGrid::dropEvent(QDropEvent *event)
 
 void QControlPatchGrid::pruneClipboard()
 {
-    const CShow *show = CShow::instance();
-    for (int i = m_clipboard.size() - 1; i >= 0; --i) {
-        if (!show || !show->GetFixtures().contains(m_clipboard.at(i)))
-            m_clipboard.removeAt(i);
-    }
+    setupPruneClipboard(m_clipboard);
     m_pasteAction->setEnabled(!m_clipboard.isEmpty());
 }
 
@@ -860,7 +831,7 @@ void QControlPatchGrid::onPasteFixure()
     auto *command = new DuplicateFixtureCommand(m_clipboard, CDmxAddr(quint16(channel), quint16(m_universe)),
                                                 show->GetFixtureCount() + 1, 1, nullptr, patchGridView());
     pushUndoCommand(command);
-    markModified();
+    setupMarkModified();
 }
 
 int QControlPatchGrid::largestDuplicateCount() const
@@ -892,7 +863,7 @@ void QControlPatchGrid::onDuplicateFixture()
     auto *command =
         new DuplicateFixtureCommand(m_selection, start, show->GetFixtureCount() + 1, count, nullptr, patchGridView());
     pushUndoCommand(command);
-    markModified();
+    setupMarkModified();
 }
 
 void QControlPatchGrid::onRenameFixture()
@@ -930,7 +901,7 @@ void QControlPatchGrid::onLibraryReload()
         if (reloaded) {
             m_selection.clear();
             project->ClearSelection();
-            QZentrova5MainWindow *window = patchGridMainWindow();
+            QZentrova5MainWindow *window = setupMainWindow();
             if (window)
                 window->resetViews();
             emit selectionChanged(m_selection);

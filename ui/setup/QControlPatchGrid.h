@@ -131,7 +131,6 @@ private:
     int fittedStart(const QPoint &point, int channels) const;
     void clearPreviews();
     void pruneClipboard();
-    void markModified();
     void sortSelection();
 
     // The grid repaints on every move of a drag: a fixture's texts are laid

@@ -77,13 +77,8 @@ QControlPatchList::QControlPatchList(QWidget *parent)
 QAction *QControlPatchList::addMenuAction(const QString &text, const QList<QKeySequence> &keys,
                                           void (QControlPatchList::*slot)())
 {
-    auto *action = new QAction(text, this);
-    action->setShortcuts(keys);
-    action->setShortcutContext(Qt::WidgetShortcut);
-    action->setShortcutVisibleInContextMenu(true);
+    QAction *action = setupAddMenuAction(this, m_menu, text, keys);
     connect(action, &QAction::triggered, this, slot);
-    m_menu->addAction(action);
-    addAction(action);
     return action;
 }
 

@@ -20,8 +20,10 @@
 #include "QZentrova5MainWindow.h"
 #include "QZentrovaRemoteManager.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QMenu>
 
 #include <memory>
 
@@ -46,6 +48,23 @@ void setupMarkModified()
 {
     if (QZentrova5MainWindow *window = setupMainWindow())
         window->setWindowModified(true);
+}
+
+QAction *setupAddMenuAction(QWidget *view, QMenu *menu, const QString &text, const QList<QKeySequence> &keys)
+{
+    auto *action = new QAction(text, view);
+    action->setShortcuts(keys);
+    action->setShortcutContext(Qt::WidgetShortcut);
+    action->setShortcutVisibleInContextMenu(true);
+    menu->addAction(action);
+    view->addAction(action);
+    return action;
+}
+
+void setupConnectRemote(QObject *command)
+{
+    if (QZentrovaRemoteManager *remote = QZentrovaRemoteManager::instance())
+        QObject::connect(command, SIGNAL(updateView()), remote, SLOT(onReinitRemoteControls()));
 }
 
 void setupPruneClipboard(QList<CFixture *> &clipboard)
@@ -123,8 +142,7 @@ void setupRenameFixtures(const QList<CFixture *> &fixtures, const QString &name,
         records.append(record);
     }
     auto *command = new ChangeFixtureParamCommand(fixtures, records, nullptr, view);
-    if (QZentrovaRemoteManager *remote = QZentrovaRemoteManager::instance())
-        QObject::connect(command, SIGNAL(updateView()), remote, SLOT(onReinitRemoteControls()));
+    setupConnectRemote(command);
     pushUndoCommand(command);
     setupMarkModified();
 }

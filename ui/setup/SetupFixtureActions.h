@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QKeySequence>
 #include <QList>
 #include <QString>
 
 class CFixture;
+class QAction;
+class QMenu;
 class QObject;
 class QVexDialog;
 class QWidget;
@@ -15,6 +18,11 @@ class QZentrova5MainWindow;
 // Null when the application runs no main window (a widget on its own).
 QZentrova5MainWindow *setupMainWindow();
 void setupMarkModified();
+// A shortcut of the view's own, also listed in its context menu; the
+// caller connects what it triggers.
+QAction *setupAddMenuAction(QWidget *view, QMenu *menu, const QString &text, const QList<QKeySequence> &keys);
+// The remote app rebuilds its controls once the command has run.
+void setupConnectRemote(QObject *command);
 // Drops the fixtures the show no longer holds.
 void setupPruneClipboard(QList<CFixture *> &clipboard);
 // Copies that fit behind the fixture in its universe plus whole universes
