@@ -2843,7 +2843,9 @@ Shot effectPhasingMenu(Demo &)
 // -- 2D plan selection --
 // The demo's fixtures in a row on the plan: the first two selected inside
 // the frame, or a rubber band dragged from the top left, not yet released.
-Shot planSelection(Demo &, bool band)
+// The plan's canvas coloured as the fixture view colours it, with the demo's
+// fixtures in a row (the demo leaves them unplaced), spacing units apart.
+QTMCView2DWidget *demoPlanCanvas(int spacing)
 {
     auto *canvas = new QTMCView2DWidget;
     const QVexStyle *style = QVexStyle::instance();
@@ -2857,10 +2859,16 @@ Shot planSelection(Demo &, bool band)
         int column = 0;
         for (CFixture *fixture : project->GetFixtures()) {
             auto *item = new QView2DItemFixtureV5(fixture, canvas);
-            item->setPos(QPoint(40 + 70 * column++, 50));
+            item->setPos(QPoint(40 + spacing * column++, 50));
             canvas->addFixtureItem(item);
         }
     }
+    return canvas;
+}
+
+Shot planSelection(Demo &, bool band)
+{
+    QTMCView2DWidget *canvas = demoPlanCanvas(70);
     const QList<QView2DItem *> items = canvas->fixtureItems();
     if (!band) {
         for (int i = 0; i < 2 && i < items.size(); ++i)
@@ -3295,23 +3303,7 @@ QList<Screen> screens()
         // BLIND mark; coloured as the fixture view colours its canvas.
         {"plan_canvas",
          [](Demo &) {
-             auto *canvas = new QTMCView2DWidget;
-             const QVexStyle *style = QVexStyle::instance();
-             canvas->setGridColor(style->color(33));
-             canvas->setGridStyle(1);
-             canvas->setFixtureColor(style->color(30));
-             canvas->setSelectedColor(style->color(32));
-             canvas->resize(QVexStyle::scaledLength(360), QVexStyle::scaledLength(160));
-             if (CZentrova5Project *project = CZentrova5Project::instance()) {
-                 project->RenderFixtureBeams();
-                 // The demo leaves its fixtures unplaced; they stand in a row.
-                 int column = 0;
-                 for (CFixture *fixture : project->GetFixtures()) {
-                     auto *item = new QView2DItemFixtureV5(fixture, canvas);
-                     item->setPos(QPoint(40 + 60 * column++, 50));
-                     canvas->addFixtureItem(item);
-                 }
-             }
+             QTMCView2DWidget *canvas = demoPlanCanvas(60);
              if (!canvas->fixtureItems().isEmpty())
                  canvas->fixtureItems().first()->setSelected(true);
              canvas->setBlind(true);
