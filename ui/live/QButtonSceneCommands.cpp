@@ -46,17 +46,47 @@ void buttonSceneMarkModified()
         window->setWindowModified(true);
 }
 
-bool buttonSceneBlindEdit(const QZentrova5MainWindow *window)
-{
-    return window->isEditMode() && window->isBlindEditMode();
-}
-
 QString buttonSceneNameLines(const QList<CSceneLive *> &scenes)
 {
     QString lines;
     for (const CSceneLive *scene : scenes)
         lines += QStringLiteral("- ") + scene->name() + QLatin1Char('\n');
     return lines;
+}
+
+bool buttonSceneEditing(const QZentrova5MainWindow *window, bool blind)
+{
+    return window->isEditMode() && window->isBlindEditMode() == blind;
+}
+
+// A second press of the same edit command leaves edit mode; otherwise the
+// first selected scene is opened for editing in the asked mode.
+void buttonSceneToggleEdit(bool blind)
+{
+    QZentrova5MainWindow *window = LiveWindowAccess::mainWindow();
+    if (!window)
+        return;
+    if (buttonSceneEditing(window, blind)) {
+        window->setEditMode(false);
+        return;
+    }
+    const QList<CSceneLive *> selection = buttonSceneSelection();
+    if (selection.isEmpty())
+        return;
+    window->setEditedScene(selection.first());
+    window->setEditMode(true);
+    window->setBlindEditMode(blind);
+}
+
+// Asks before deleting scenes that others still refer to; nothing to ask
+// when no scene does.
+bool buttonSceneConfirmReferenced(QWidget *parent, const QString &intro, const QList<CSceneLive *> &referrers)
+{
+    return referrers.isEmpty()
+           || QDialogMessage::question(parent, QButtonScene::tr("Warning!"),
+                                       intro + QLatin1Char('\n') + buttonSceneNameLines(referrers)
+                                           + QButtonScene::tr("Are you sure you want to delete them?"),
+                                       QDialogButtonBox::Yes);
 }
 
 } // namespace
@@ -76,11 +106,11 @@ QMenu *QButtonScene::createContextMenu()
     QAction *edit = menu->addAction(tr("Edit"), this, &QButtonScene::onEditScene);
     edit->setShortcut(QKeySequence(Qt::CTRL + Qt::Key_E));
     edit->setCheckable(true);
-    edit->setChecked(window && window->isEditMode() && !window->isBlindEditMode());
+    edit->setChecked(window && buttonSceneEditing(window, false));
     QAction *blind = menu->addAction(tr("Edit Blind"), this, &QButtonScene::onEditBlindScene);
     blind->setShortcut(QKeySequence(Qt::CTRL + Qt::Key_B));
     blind->setCheckable(true);
-    blind->setChecked(window && buttonSceneBlindEdit(window));
+    blind->setChecked(window && buttonSceneEditing(window, true));
     for (QAction *action : menu->actions())
         action->setShortcutVisibleInContextMenu(true);
     menu->addSeparator();
@@ -173,12 +203,8 @@ void QButtonScene::onDeleteScenes()
                 supers << other;
         });
     }
-    if (!supers.isEmpty()
-        && !QDialogMessage::question(
-            this, tr("Warning!"),
-            tr("Some of the scenes you want to delete are present in following super scenes:") + QLatin1Char('\n')
-                + buttonSceneNameLines(supers) + tr("Are you sure you want to delete them?"),
-            QDialogButtonBox::Yes))
+    if (!buttonSceneConfirmReferenced(
+            this, tr("Some of the scenes you want to delete are present in following super scenes:"), supers))
         return;
 
     QList<CSceneLive *> jumpers;
@@ -192,12 +218,9 @@ void QButtonScene::onDeleteScenes()
                 jumpers << other;
         }
     }
-    if (!jumpers.isEmpty()
-        && !QDialogMessage::question(
-            this, tr("Warning!"),
-            tr("Some of the scenes you want to delete are set as jump destinations of the following scenes:")
-                + QLatin1Char('\n') + buttonSceneNameLines(jumpers) + tr("Are you sure you want to delete them?"),
-            QDialogButtonBox::Yes))
+    if (!buttonSceneConfirmReferenced(
+            this, tr("Some of the scenes you want to delete are set as jump destinations of the following scenes:"),
+            jumpers))
         return;
 
     bool playing = false;
@@ -343,36 +366,12 @@ void QButtonScene::onRenameFinished()
 
 void QButtonScene::onEditScene()
 {
-    QZentrova5MainWindow *window = LiveWindowAccess::mainWindow();
-    if (!window)
-        return;
-    if (window->isEditMode() && !window->isBlindEditMode()) {
-        window->setEditMode(false);
-        return;
-    }
-    const QList<CSceneLive *> selection = buttonSceneSelection();
-    if (selection.isEmpty())
-        return;
-    window->setEditedScene(selection.first());
-    window->setEditMode(true);
-    window->setBlindEditMode(false);
+    buttonSceneToggleEdit(false);
 }
 
 void QButtonScene::onEditBlindScene()
 {
-    QZentrova5MainWindow *window = LiveWindowAccess::mainWindow();
-    if (!window)
-        return;
-    if (buttonSceneBlindEdit(window)) {
-        window->setEditMode(false);
-        return;
-    }
-    const QList<CSceneLive *> selection = buttonSceneSelection();
-    if (selection.isEmpty())
-        return;
-    window->setEditedScene(selection.first());
-    window->setEditMode(true);
-    window->setBlindEditMode(true);
+    buttonSceneToggleEdit(true);
 }
 
 void QButtonScene::onExportFX()
