@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """A remote-control app as the protocol tables describe it, standard library
-only. It plays one session against a controller on 127.0.0.1 and prints one
+only. It plays one session against a controller (on 127.0.0.1 unless the
+arguments name its address, the client's own and one that never sent a
+discovery request) and prints one
 JSON line per check: {"check": name, "ok": bool, ...}. Lines that ask the
 test to act start with {"ask": ...}; the test answers on stdin."""
 
@@ -21,11 +23,16 @@ def report(check, ok, **extra):
     print(json.dumps(extra), flush=True)
 
 
+SERVER = "127.0.0.1"
+OWN = "127.0.0.1"
+STRANGER = "127.0.0.2"
+
+
 def discovery(udp_port, payload, timeout=0.4):
     s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-    s.bind(("127.0.0.1", 0))
+    s.bind((OWN, 0))
     s.settimeout(timeout)
-    s.sendto(payload, ("127.0.0.1", udp_port))
+    s.sendto(payload, (SERVER, udp_port))
     try:
         data, _ = s.recvfrom(2048)
     except socket.timeout:
@@ -78,10 +85,10 @@ class Reader:
                 return name, data, flags_ok
 
 
-def connect(tcp_port, source="127.0.0.1"):
+def connect(tcp_port, source=None):
     s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-    s.bind((source, 0))
-    s.connect(("127.0.0.1", tcp_port))
+    s.bind((source or OWN, 0))
+    s.connect((SERVER, tcp_port))
     return s
 
 
@@ -123,7 +130,10 @@ def ask(what):
 
 
 def main():
+    global SERVER, OWN, STRANGER
     udp_port, tcp_port, image_id, fader = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3], sys.argv[4]
+    if len(sys.argv) > 7:
+        SERVER, OWN, STRANGER = sys.argv[5:8]
 
     report("protocol 17 unanswered", discovery(udp_port, TAG + b"\0\0" + struct.pack("<I", 17)) is None)
     report("13 bytes unanswered", discovery(udp_port, (TAG + b"\0\0" + struct.pack("<I", 18))[:13]) is None)
@@ -131,7 +141,7 @@ def main():
     report("discovery reply", len(reply) == 58 and reply[8:10] == b"\xc9\x00" and
            struct.unpack("<H", reply[56:58])[0] == tcp_port, size=len(reply))
 
-    stranger = connect(tcp_port, "127.0.0.2")
+    stranger = connect(tcp_port, STRANGER)
     report("undiscovered app closed", closed_by_peer(stranger))
     stranger.close()
 

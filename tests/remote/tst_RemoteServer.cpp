@@ -13,6 +13,7 @@
 #include "ZenTestMain.h"
 
 #include <QJsonArray>
+#include <QMutex>
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -32,6 +33,10 @@
 #include <vector>
 
 namespace {
+
+// Set in the copy of this program that runs inside the test's own network
+// namespace.
+constexpr char kInNamespace[] = "ZEN_REMOTE_IN_NETNS";
 
 // Notes the deltas the server hands to the mappings.
 class DeltaControl : public CTouchControl
@@ -623,11 +628,149 @@ private slots:
             QSKIP("python3 is not installed");
         const quint16 tcpPort = startOnLoopback();
         QVERIFY(tcpPort);
+        playClientSession({QStringLiteral("python3")}, tcpPort, {});
+    }
+
+    // The same app from a veth peer in a network namespace of its own,
+    // against a server started as the program starts it: its own ports,
+    // interface list and own-address test. The test runs itself again under
+    // `unshare -rn`, so no real network is ever reached.
+    void clientFromNetworkNamespace()
+    {
+        if (!qEnvironmentVariableIsSet(kInNamespace)) {
+            for (const char *tool : {"python3", "unshare", "ip", "nsenter"}) {
+                if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+                    QSKIP(qPrintable(QStringLiteral("%1 is not installed").arg(QLatin1String(tool))));
+            }
+            QProcess child;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QLatin1String(kInNamespace), QStringLiteral("1"));
+            child.setProcessEnvironment(environment);
+            child.start(QStringLiteral("unshare"),
+                        QStringList{QStringLiteral("-rn"), QCoreApplication::applicationFilePath()}
+                            + zentest::childArguments({QStringLiteral("clientFromNetworkNamespace")}));
+            QVERIFY(child.waitForFinished(120000));
+            const QString out = QString::fromLocal8Bit(child.readAllStandardOutput());
+            const QString err = QString::fromLocal8Bit(child.readAllStandardError());
+            if (child.exitCode() != 0 && err.contains(QLatin1String("unshare")))
+                QSKIP(qPrintable("no user network namespace here: " + err.trimmed()));
+            if (out.contains(QLatin1String("SETUP-FAILED")))
+                QSKIP(qPrintable("the namespaces could not be set up: " + out.trimmed()));
+            QVERIFY2(child.exitCode() == 0, qPrintable(out + err));
+            QVERIFY2(out.contains(QLatin1String("PASS   : TestRemoteServer::clientFromNetworkNamespace()")),
+                     qPrintable(out + err));
+            return;
+        }
+
+        // The server keeps 10.0.0.7 on one end of the pair; the other end
+        // goes into a namespace held by a sleeping process, where the app
+        // has 10.0.0.8 and a second address that never asks for discovery.
+        QProcess holder;
+        holder.start(QStringLiteral("unshare"),
+                     {QStringLiteral("-n"), QStringLiteral("sh"), QStringLiteral("-c"),
+                      QStringLiteral("echo ready; exec sleep 120")});
+        QVERIFY(holder.waitForReadyRead(10000));
+        const auto stopHolder = qScopeGuard([&holder] {
+            holder.kill();
+            holder.waitForFinished(5000);
+        });
+        const QString pid = QString::number(holder.processId());
+        const auto inApp = [&pid](const QStringList &command) {
+            return QStringList{QStringLiteral("nsenter"), QStringLiteral("-t"), pid, QStringLiteral("-n")} + command;
+        };
+        const QList<QStringList> setup = {
+            {"ip", "link", "set", "lo", "up"},
+            {"ip", "link", "add", "rem0", "type", "veth", "peer", "name", "rem1"},
+            {"ip", "addr", "add", "10.0.0.7/24", "dev", "rem0"},
+            {"ip", "link", "set", "rem0", "up"},
+            {"ip", "link", "set", "rem1", "netns", pid},
+            inApp({"ip", "link", "set", "lo", "up"}),
+            inApp({"ip", "addr", "add", "10.0.0.8/24", "dev", "rem1"}),
+            inApp({"ip", "addr", "add", "10.0.0.9/24", "dev", "rem1"}),
+            inApp({"ip", "link", "set", "rem1", "up"}),
+        };
+        for (const QStringList &command : setup) {
+            QProcess step;
+            step.start(command.first(), command.mid(1));
+            if (!step.waitForFinished(10000) || step.exitCode() != 0)
+                QSKIP(qPrintable(QStringLiteral("SETUP-FAILED %1: %2")
+                                     .arg(command.join(QLatin1Char(' ')),
+                                          QString::fromLocal8Bit(step.readAllStandardError()).trimmed())));
+        }
+
+        cleanup();
+        m_protocol = std::make_unique<QtVexRemoteProtocolManager>();
+        makeServedPage();
+        SRemoteConfig config = m_protocol->config();
+        config.name = QStringLiteral("Rig");
+        m_protocol->start(config);
+        QTRY_VERIFY_WITH_TIMEOUT(m_protocol->boundDiscoveryPort() != 0, 5000);
+        playClientSession(inApp({QStringLiteral("python3")}), config.tcpPort,
+                          {QStringLiteral("10.0.0.7"), QStringLiteral("10.0.0.8"), QStringLiteral("10.0.0.9")});
+    }
+
+private:
+    // Both managers on free ports of 127.0.0.1, with 127.0.0.9 standing for
+    // an own address; the TCP port, or 0 when discovery did not bind.
+    quint16 startOnLoopback()
+    {
+        cleanup();
+        const quint16 tcpPort = freeTcpPort();
+        m_protocol = std::make_unique<QtVexRemoteProtocolManager>();
+        m_protocol->setDiscoveryPort(0);
+        m_protocol->setDiscoveryAddress(QHostAddress(QHostAddress::LocalHost));
+        m_protocol->setOwnAddressTest([](const QHostAddress &a) { return a == QHostAddress("127.0.0.9"); });
+        m_protocol->setInterfaceList([] {
+            QNetworkAddressEntry entry;
+            entry.setIp(QHostAddress::LocalHost);
+            entry.setPrefixLength(8);
+            return QList<QNetworkAddressEntry>{entry};
+        });
+        makeServedPage();
+        SRemoteConfig config = m_protocol->config();
+        config.name = QStringLiteral("Rig");
+        config.tcpPort = tcpPort;
+        m_protocol->start(config);
+        QElapsedTimer bound;
+        bound.start();
+        while (m_protocol->boundDiscoveryPort() == 0 && bound.elapsed() < 5000)
+            QTest::qWait(10);
+        return m_protocol->boundDiscoveryPort() ? tcpPort : 0;
+    }
+
+    void makeServedPage()
+    {
+        m_page = std::make_unique<CZentrovaTouchPage>(QStringLiteral("Stage"));
+        m_remote = std::make_unique<QZentrovaRemoteManager>(m_protocol.get());
+        CTouchPage *page = m_page.get();
+        m_remote->setPageSource([page] { return QList<CTouchPage *>{page}; });
+    }
+
+    // Runs the app (the command that starts python3, then the script) against
+    // the server on the page of 300 controls and checks every step it
+    // reports; `addresses` name the server, the app and an undiscovered
+    // source when the app is not on 127.0.0.1.
+    void playClientSession(const QStringList &python, quint16 tcpPort, const QStringList &addresses)
+    {
         auto *fader = new CZentrovaTouchControl(TouchControlFader, m_page.get(), QStringLiteral("Dimmer"));
         m_page->addControl(fader);
         CTouchControl *lamp = addRedLamp();
         for (int i = 0; i < 298; ++i)
             m_page->addControl(new CZentrovaTouchControl(i % 8, m_page.get(), QStringLiteral("Control %1").arg(i)));
+
+        // The server's threads log why they refuse a request or a connection.
+        static QMutex loggedMutex;
+        static QStringList logged;
+        static QtMessageHandler previous = nullptr;
+        logged.clear();
+        previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &text) {
+            if (type == QtDebugMsg) {
+                QMutexLocker locker(&loggedMutex);
+                logged.append(text);
+            }
+            previous(type, context, text);
+        });
+        const auto restore = qScopeGuard([] { qInstallMessageHandler(previous); });
 
         QProcess client;
         QMap<QString, QJsonObject> checks;
@@ -653,12 +796,18 @@ private slots:
         QEventLoop loop;
         connect(&client, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), &loop, &QEventLoop::quit);
         QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-        client.start(QStringLiteral("python3"),
-                     {QStringLiteral(ZEN_TEST_DATA "/../remote_client.py"),
-                      QString::number(m_protocol->boundDiscoveryPort()), QString::number(tcpPort), lamp->imageId(),
-                      fader->uuid()});
+        client.start(python.first(),
+                     python.mid(1)
+                         + QStringList{QStringLiteral(ZEN_TEST_DATA "/../remote_client.py"),
+                                       QString::number(m_protocol->boundDiscoveryPort()), QString::number(tcpPort),
+                                       lamp->imageId(), fader->uuid()}
+                         + addresses);
         loop.exec();
-        QVERIFY2(client.state() == QProcess::NotRunning, "the client did not finish in time");
+        if (client.state() != QProcess::NotRunning) {
+            client.kill();
+            client.waitForFinished(5000);
+            QFAIL("the client did not finish in time");
+        }
         QVERIFY2(client.exitCode() == 0, client.readAllStandardError().constData());
         const QStringList expected{"protocol 17 unanswered", "13 bytes unanswered", "discovery reply",
                                    "undiscovered app closed", "show.json", "red png", "no echo",
@@ -672,38 +821,15 @@ private slots:
         }
         QCOMPARE(checks.value("show.json").value("controls").toInt(), 300);
         QCOMPARE(asks, QStringList{"0.75"});
-    }
 
-private:
-    // Both managers on free ports of 127.0.0.1, with 127.0.0.9 standing for
-    // an own address; the TCP port, or 0 when discovery did not bind.
-    quint16 startOnLoopback()
-    {
-        cleanup();
-        const quint16 tcpPort = freeTcpPort();
-        m_protocol = std::make_unique<QtVexRemoteProtocolManager>();
-        m_protocol->setDiscoveryPort(0);
-        m_protocol->setDiscoveryAddress(QHostAddress(QHostAddress::LocalHost));
-        m_protocol->setOwnAddressTest([](const QHostAddress &a) { return a == QHostAddress("127.0.0.9"); });
-        m_protocol->setInterfaceList([] {
-            QNetworkAddressEntry entry;
-            entry.setIp(QHostAddress::LocalHost);
-            entry.setPrefixLength(8);
-            return QList<QNetworkAddressEntry>{entry};
-        });
-        m_page = std::make_unique<CZentrovaTouchPage>(QStringLiteral("Stage"));
-        m_remote = std::make_unique<QZentrovaRemoteManager>(m_protocol.get());
-        CTouchPage *page = m_page.get();
-        m_remote->setPageSource([page] { return QList<CTouchPage *>{page}; });
-        SRemoteConfig config = m_protocol->config();
-        config.name = QStringLiteral("Rig");
-        config.tcpPort = tcpPort;
-        m_protocol->start(config);
-        QElapsedTimer bound;
-        bound.start();
-        while (m_protocol->boundDiscoveryPort() == 0 && bound.elapsed() < 5000)
-            QTest::qWait(10);
-        return m_protocol->boundDiscoveryPort() ? tcpPort : 0;
+        const QString app = addresses.value(1, QStringLiteral("127.0.0.1"));
+        const QString stranger = addresses.value(2, QStringLiteral("127.0.0.2"));
+        QMutexLocker locker(&loggedMutex);
+        for (const QString &reason :
+             {QStringLiteral("Request with a foreign tag"), QStringLiteral("Request for an unknown resource"),
+              QStringLiteral("Invalid Update Message"), QStringLiteral("Remote connection refused from ") + stranger,
+              QStringLiteral("Remote connection refused from ") + app})
+            QVERIFY2(logged.contains(reason), qPrintable(reason + QLatin1String(" not in: ") + logged.join(" | ")));
     }
 
     // A button whose image is a red 1 x 1 picture.
