@@ -43,12 +43,22 @@ private:
     QString hostAddress;
 };
 
+class CFixtureGroup;
+class CSceneLive;
+
 // A stand-alone zone: what the device plays by itself, by uid.
 struct DeviceZone
 {
     QStringList scenes;
     QStringList groups;
     bool blackout = false;
+
+    // The zone's scenes and groups resolved through the uid registry, in
+    // order; uids that name nothing of the kind are dropped. Defined with
+    // the stand-alone show writer, which links the scene and patch classes
+    // this library cannot.
+    QList<CSceneLive *> liveScenes() const;
+    QList<CFixtureGroup *> fixtureGroups() const;
 };
 
 // The project's configuration of one hardware device: how it is recognised,
@@ -83,8 +93,12 @@ public:
     void setBroadcast(bool value) { broadcast = value; }
     int getVersion() const { return version; }
     void setVersion(int value) { version = value; }
+    // Stand-alone start: true = blackout, false = the last played scene.
     bool isBlackout() const { return blackout; }
+    void setBlackout(bool on) { blackout = on; }
+    // Stand-alone zone merge: true = latest takes precedence, false = zone order.
     bool isZoneMerge() const { return zoneMerge; }
+    void setZoneMerge(bool on) { zoneMerge = on; }
     bool isPersistent() const { return persistent; }
 
     int universeCount() const { return universes.size(); }

@@ -31,6 +31,7 @@ class CDmxBufferSet;
 class QHostAddress;
 class QSettings;
 class RVK_IoPortInterface;
+class RVK_StandAloneInterface;
 
 // The controller's one contact with the hardware library: it registers the
 // program, follows enumeration and hot plug, asks about new devices, matches
@@ -161,6 +162,12 @@ public:
     static RVK_IoPortInterface *ioPortInterface(RVK_Device *device);
     static RVK_VirtualArtNetInterface *virtualArtNetInterface(RVK_Device *device);
     static RVK_StandAloneInterface *nsaInterface(RVK_Device *device);
+    // The port whose universe a stand-alone show's port plays: for an open
+    // device of model kPairedOutputModel the port itself when it can output,
+    // else its partner (port mod 2), and true; for any other device -1 and
+    // false.
+    static constexpr quint32 kPairedOutputModel = 61;
+    static bool portAlias(RVK_Device *device, int port, int &alias);
     static int dmxPortCount(RVK_Device *device);
     static RVK_DmxPort *dmxPortAt(RVK_Device *device, unsigned i);
     RVK_Device *createVirtualArtNetDevice(const QHostAddress &ip, const QHostAddress &broadcast, const QString &name);

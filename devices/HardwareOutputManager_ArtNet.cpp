@@ -6,6 +6,7 @@
 #include "COem.h"
 #include "QtVexWord.h"
 #include "RVK_IoPortInterface.h"
+#include "RVK_StandAloneInterface.h"
 
 #include <QHostAddress>
 #include <QSettings>
@@ -44,6 +45,19 @@ RVK_StandAloneInterface *HardwareOutputManager::nsaInterface(RVK_Device *device)
 {
     return device ? static_cast<RVK_StandAloneInterface *>(device->getInterface(RVK_Interface::StandAlone))
                   : nullptr;
+}
+
+bool HardwareOutputManager::portAlias(RVK_Device *device, int port, int &alias)
+{
+    // Model 61 drives its outputs in pairs: a port it cannot drive itself
+    // plays on its partner.
+    if (!device || !device->isOpen() || device->getModelNumber() != kPairedOutputModel) {
+        alias = -1;
+        return false;
+    }
+    RVK_DmxPort *own = port >= 0 ? dmxPortAt(device, unsigned(port)) : nullptr;
+    alias = own && own->canOutput() ? port : ((port % 2) + 2) % 2;
+    return true;
 }
 
 int HardwareOutputManager::dmxPortCount(RVK_Device *device)

@@ -6,6 +6,7 @@
 #include "CDmxBufferSet.h"
 #include "CFixtureAddr.h"
 #include "RVK_IoPortInterface.h"
+#include "RVK_StandAloneInterface.h"
 
 #include <QtDebug>
 

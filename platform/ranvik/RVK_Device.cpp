@@ -4,6 +4,7 @@
 #include "RVK_IoPortInterface.h"
 #include "RVK_Ranvik.h"
 #include "RVK_Simulator.h"
+#include "RVK_StandAloneInterface.h"
 
 RVK_Device::RVK_Device(RVK_Ranvik *library, const RVK_SimulatedDeviceSpec &spec)
     : m_library(library), m_serial(spec.serial), m_model(spec.model), m_busKind(spec.busKind),
@@ -33,8 +34,18 @@ RVK_Device::RVK_Device(RVK_Ranvik *library, const RVK_SimulatedDeviceSpec &spec)
     m_interfaces.push_back(std::make_unique<RVK_DmxInterface>(this, spec.dmxPorts, spec.inputOnlyPorts));
     if (!spec.ioPorts.isEmpty())
         m_interfaces.push_back(std::make_unique<RVK_IoPortInterface>(this, spec.ioPorts, spec.ioMask));
-    if (spec.standAlone)
-        m_interfaces.push_back(std::make_unique<RVK_StandAloneInterface>(this));
+    if (spec.standAlone) {
+        const RVK_StandAloneSpec &sa = spec.standAloneSpec;
+        auto memory = std::make_shared<RVK_StandAloneMemory>(sa);
+        if (sa.computedInterface)
+            m_interfaces.push_back(std::make_unique<RVK_DmxComputedStandAloneInterface>(this, memory));
+        if (sa.fileInterface)
+            m_interfaces.push_back(std::make_unique<RVK_FileManagerInterface>(this, memory));
+        // The port mask lives on interface 27, which devices with contact
+        // inputs always offer.
+        if (sa.nsaInterface)
+            m_interfaces.push_back(std::make_unique<RVK_StandAloneInterface>(this, memory));
+    }
     if (spec.hidden)
         m_interfaces.push_back(std::make_unique<RVK_Interface>(this, RVK_Interface::Hidden));
 }

@@ -2,8 +2,6 @@
 
 #include <QtGlobal>
 
-#include <atomic>
-
 class RVK_Device;
 
 // One function block of a device, known by a fixed id.
@@ -15,7 +13,9 @@ public:
         ArtNet = 2,
         DmxInOut = 3,
         IoPorts = 4,
+        ComputedStandAlone = 5,
         Hidden = 11,
+        FileManager = 16,
         VirtualArtNet = 18,
         StandAlone = 27,
     };
@@ -31,18 +31,4 @@ public:
 private:
     RVK_Device *m_device;
     int m_id;
-};
-
-// Stand-alone memory of a device; the show objects come with the export.
-class RVK_StandAloneInterface : public RVK_Interface
-{
-public:
-    explicit RVK_StandAloneInterface(RVK_Device *device) : RVK_Interface(device, StandAlone) {}
-
-    // Which contact inputs the device reads as one mask; 0 = it cannot.
-    quint16 getPortMaskCapability() const { return m_portMaskCapability.load(); }
-    void setPortMaskCapability(quint16 mask) { m_portMaskCapability.store(mask); }
-
-private:
-    std::atomic<quint16> m_portMaskCapability {0xffff};
 };

@@ -2,9 +2,45 @@
 
 #include <QByteArray>
 #include <QJsonObject>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
+
+// The stand-alone memory of a simulated device. `"standAlone": true` in the
+// simulation file gives these defaults; an object overrides them by key.
+struct RVK_StandAloneSpec
+{
+    int channelCapacity = 512;
+    int maxScenes = 64;
+    int zones = 4;
+    bool usesPatchIo = false;
+    bool startScenePerZone = true;
+    // -1, -2, -3 stand for the start modes 0, 1 and 2.
+    QList<int> startSceneModes {-1, -2, -3};
+    bool hasSceneFadeIn = true;
+    QList<int> conditionKinds {3, 5, 6, 7, 8, 9, 10};
+    QList<int> actionKinds {0, 1};
+    bool canStoreFiles = true;
+    bool timeTriggers = true;
+    // A zone without scenes is refused (library error 24).
+    bool emptyZoneForbidden = false;
+    qint64 memorySize = 4 * 1024 * 1024;
+    // Interfaces 5, 16 and 27.
+    bool computedInterface = false;
+    bool fileInterface = true;
+    bool nsaInterface = true;
+    // A library error every write ends with; 0 = none.
+    int writeError = 0;
+    // Where the memory image lives; empty = a temporary folder of the device.
+    QString memoryFolder;
+
+    // Keys: "capacity", "scenes", "zones", "patchIo", "startPerZone",
+    // "startModes", "sceneFadeIn", "conditions", "actions", "fileStorage",
+    // "timeTriggers", "emptyZoneForbidden", "memorySize", "interfaces"
+    // (a list of 5, 16, 27), "writeError", "memoryFolder".
+    static RVK_StandAloneSpec fromJson(const QJsonObject &object);
+};
 
 // A simulated device: what it is, what it offers and how it misbehaves.
 struct RVK_SimulatedDeviceSpec
@@ -23,6 +59,7 @@ struct RVK_SimulatedDeviceSpec
     QStringList ioPorts;
     quint32 ioMask = 0;
     bool standAlone = false;
+    RVK_StandAloneSpec standAloneSpec;
     // Interface 11: devices the controller passes over.
     bool hidden = false;
     QString password;

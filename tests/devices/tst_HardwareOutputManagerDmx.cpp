@@ -8,6 +8,7 @@
 #include "QGlobalIni.h"
 #include "RVK_ArtNet.h"
 #include "RVK_IoPortInterface.h"
+#include "RVK_StandAloneInterface.h"
 #include "RVK_Simulator.h"
 #include "ZenTestMain.h"
 
