@@ -24,25 +24,9 @@ constexpr int kRangeColour = 31;
 constexpr int kFirstOwnRange = 43; // warm white .. colour with its own range
 constexpr int kLastOwnRange = 47;
 
-int deviceAbsoluteChannel(const CDmxAddr &address)
-{
-    return (int(address.universe) - 1) * kUniverseSize + int(address.address) - 1;
-}
-
 int projectChannelCount()
 {
     return CFixtureAddr::universeCount() * kUniverseSize;
-}
-
-// The device addresses of one project absolute channel, in device universe
-// order; the null address never counts.
-QList<CDmxAddr> deviceAddressesOfChannel(const CDevice *device, int absolute)
-{
-    QList<CDmxAddr> result = device->deviceAddressesFor(
-        CDmxAddr(quint16(absolute % kUniverseSize + 1), quint16(absolute / kUniverseSize + 1)));
-    result.erase(std::remove_if(result.begin(), result.end(), [](const CDmxAddr &a) { return a.address == 0; }),
-                 result.end());
-    return result;
 }
 
 quint32 packedRgb(const QColor &colour)
@@ -62,6 +46,23 @@ bool deviceTargetsUniverse(const CDevice *device, int universe)
 } // namespace
 
 QtVexStandAloneShowWriter::QtVexStandAloneShowWriter() = default;
+
+QList<CDmxAddr> QtVexStandAloneShowWriter::deviceAddressesOfChannel(const CDevice *device, int absolute)
+{
+    if (!device || absolute < 0)
+        return {};
+    QList<CDmxAddr> result = device->deviceAddressesFor(
+        CDmxAddr(quint16(absolute % kUniverseSize + 1), quint16(absolute / kUniverseSize + 1)));
+    // The null address never counts.
+    result.erase(std::remove_if(result.begin(), result.end(), [](const CDmxAddr &a) { return a.address == 0; }),
+                 result.end());
+    return result;
+}
+
+int QtVexStandAloneShowWriter::deviceAbsoluteChannel(const CDmxAddr &address)
+{
+    return (int(address.universe) - 1) * kUniverseSize + int(address.address) - 1;
+}
 
 QtVexStandAloneShowWriter *QtVexStandAloneShowWriter::instance()
 {

@@ -4,14 +4,24 @@
 
 #include <QList>
 #include <QObject>
+#include <QPair>
 #include <QSet>
+#include <QStringList>
 #include <QVector>
 
+#include <atomic>
+#include <vector>
+
 class CChannel;
+class CDmxAddr;
 class CDevice;
 class CFixture;
+class CSceneLive;
 class RVK_Device;
+class RVK_NsaScene;
+class RVK_NsaStep;
 class RVK_NsaShow;
+class RVK_NsaTriggerConditionAction;
 class RVK_NsaZone;
 struct DeviceZone;
 
@@ -71,6 +81,50 @@ public:
     void compileZoneChannels(RVK_NsaZone *zone, int zonePosition, const CDevice *device,
                              const QVector<int> &indexTable, bool patchMode);
 
+    // -- scene conversion --
+
+    // What every conversion of one zone reads (and the slots it fills).
+    // Set before the zone's tasks start; the tasks only read it, each
+    // writes its own slot, and the counter is shared by the whole compile.
+    struct SConversion
+    {
+        const RVK_NsaSpecification *specification = nullptr;
+        RVK_NsaShow *show = nullptr;
+        RVK_NsaZone *zone = nullptr;
+        const CDevice *device = nullptr;
+        QList<CChannel *> channels;
+        QVector<int> indexTable;
+        bool patchMode = false;
+        std::vector<RVK_NsaScene *> results;
+    };
+    void setConversion(const SConversion &conversion) { m_conversion = conversion; }
+    const SConversion &conversion() const { return m_conversion; }
+    // Scenes converted since the compile began.
+    int convertedScenes() const { return m_converted.load(); }
+    void resetConvertedScenes() { m_converted.store(0); }
+
+    // One live scene into slot `position` of the conversion's results:
+    // NoError, TooManyScenes or ShowError (its steps file is missing or
+    // damaged; no scene is left then).
+    eStandAloneError convertScene(CSceneLive *scene, int position);
+    // Every scene of the zone at once, one task per scene on threads of
+    // the writer's own, waiting in 100 ms slices. The first failure in
+    // task order wins and the zone's new scenes are deleted; on success
+    // the conversion's results hold them in position order.
+    eStandAloneError convertZoneScenes(const QList<CSceneLive *> &scenes);
+
+    // -- triggers --
+
+    using ScenePairs = QList<QPair<CSceneLive *, RVK_NsaScene *>>;
+    // The triggers that play a converted scene on the device: port inputs,
+    // its time trigger, its jump at the end, in that order. A time trigger
+    // the device cannot hold adds a warning and no trigger.
+    QList<RVK_NsaTriggerConditionAction *> compileTriggers(const RVK_NsaSpecification *specification,
+                                                           RVK_NsaShow *show, CSceneLive *scene,
+                                                           RVK_NsaScene *standAloneScene, const ScenePairs &pairs,
+                                                           QStringList &warnings);
+    static QString timeTriggerWarning();
+
     // The fixtures a device zone plays: those of its groups, or the
     // project's first group when none of its groups exists.
     static QList<CFixture *> zoneFixtures(const DeviceZone &zone);
@@ -92,7 +146,18 @@ private:
     // project; a fixture running past the last universe is reported once.
     int projectChannelInShow(const CChannel *channel);
 
+    // The device addresses of a project absolute channel, in device universe
+    // order, and a device address as a device absolute channel.
+    static QList<CDmxAddr> deviceAddressesOfChannel(const CDevice *device, int absolute);
+    static int deviceAbsoluteChannel(const CDmxAddr &address);
+
+    // The value of one show channel step by step: the channel's byte in a
+    // step record of `universes` universes (0 beyond them).
+    void fillStep(RVK_NsaStep *step, const QByteArray &record, int universes) const;
+
     RVK_Device *m_hardware = nullptr;
+    SConversion m_conversion;
+    std::atomic<int> m_converted {0};
     int m_showChannelCount = 0;
     QSet<const CFixture *> m_reportedOverruns;
 };
