@@ -26,6 +26,7 @@
 #include "QtVexBrokenLinkFixerDialog.h"
 #include "QtVexMappingManager.h"
 #include "QtVexWord.h"
+#include "QtVexStandAloneShowWriter.h"
 #include "REZErivu.h"
 #include "SBrokenLink.h"
 #include "VexXmlWriters.h"
@@ -220,10 +221,46 @@ CZentrova5Project *startNewProject(QZentrova5MainWindow &window)
     return project;
 }
 
+// The project as the stand-alone writer stores it in a device and reads it
+// back: the same document a project file holds.
+class StandAloneProjectHost : public IStandAloneProjectHost
+{
+public:
+    void setWindow(QZentrova5MainWindow *window) { m_window = window; }
+
+    bool writeProject(QByteArray &bytes) override
+    {
+        if (!m_window)
+            return false;
+        QXmlStreamWriter writer(&bytes);
+        return m_window->writeProject(writer) && !writer.hasError();
+    }
+
+    bool replaceProject(const QByteArray &bytes) override
+    {
+        auto *procedures = m_window ? dynamic_cast<Zentrova5ProjectFileProcedures *>(m_window->projectFileHandler()) : nullptr;
+        return procedures && procedures->loadProjectBytes(*m_window, bytes);
+    }
+
+    int fixtureCount() const override
+    {
+        const CShow *show = CShow::instance();
+        return show ? show->GetFixtureCount() : 0;
+    }
+
+    QWidget *window() const override { return m_window; }
+
+private:
+    QPointer<QZentrova5MainWindow> m_window;
+};
+
 } // namespace
 
 void Zentrova5ProjectFileProcedures::install(QZentrova5MainWindow &window)
 {
+    static StandAloneProjectHost standAloneHost;
+    standAloneHost.setWindow(&window);
+    QtVexStandAloneShowWriter::setProjectHost(&standAloneHost);
     window.setProjectFileHandler(std::make_unique<Zentrova5ProjectFileProcedures>());
     static ProjectBrokenLinkTargets brokenLinkTargets;
     brokenLinkTargets.setWindow(&window);
@@ -466,7 +503,46 @@ bool Zentrova5ProjectFileProcedures::loadProject(QZentrova5MainWindow &window, c
         showCannotOpen(window, path);
         return false;
     }
+    replaceWithDocument(
+        window,
+        [this, &window, &file] {
+            return readDocument(file, true, [this, &window](QXmlStreamReader &reader) { return readProject(window, reader); });
+        },
+        [&window, &path](bool read) {
+            if (read)
+                window.setCurrentFile(path);
+            else if (window.currentFileVersion() < 3)
+                showCannotOpen(window, path);
+            else
+                showMessage(window, QtVexWord::tr("Warning"),
+                            QtVexWord::tr("This project was created with an\nearlier version of the software.\nPlease use "
+                                          "the latest version of the software."),
+                            false);
+        });
+    // The window offers the missing files once the load has returned, with
+    // the engine running on while the user looks for them.
+    return true;
+}
 
+bool Zentrova5ProjectFileProcedures::loadProjectBytes(QZentrova5MainWindow &window, const QByteArray &bytes)
+{
+    if (m_running || QVexPoolWait::isWaiting())
+        return false;
+    QScopedValueRollback<bool> running(m_running, true);
+    QTimerLocker lock("QZentrova5MainWindow::loadProject ");
+    return replaceWithDocument(
+        window,
+        [this, &window, &bytes] {
+            QXmlStreamReader reader(bytes);
+            return readProject(window, reader);
+        },
+        [](bool) {});
+}
+
+bool Zentrova5ProjectFileProcedures::replaceWithDocument(QZentrova5MainWindow &window,
+                                                         const std::function<bool()> &readBody,
+                                                         const std::function<void(bool)> &afterRead)
+{
     window.showBusyIndicator(QtVexWord::tr("Opening project ..."));
     clearMappingManager();
 
@@ -481,22 +557,11 @@ bool Zentrova5ProjectFileProcedures::loadProject(QZentrova5MainWindow &window, c
     CZentrova5Project *project = replaceProject(window, false);
     hardware->addMissingProjectDevices();
 
-    const bool read = readDocument(file, true, [this, &window](QXmlStreamReader &reader) {
-        return readProject(window, reader);
-    });
-
-    if (read) {
-        window.setCurrentFile(path);
-    } else {
-        if (window.currentFileVersion() < 3)
-            showCannotOpen(window, path);
-        else
-            showMessage(window, QtVexWord::tr("Warning"),
-                        QtVexWord::tr("This project was created with an\nearlier version of the software.\nPlease use "
-                                      "the latest version of the software."),
-                        false);
+    const bool read = readBody();
+    // Told before a failed read's new project resets the file's version.
+    afterRead(read);
+    if (!read)
         project = startNewProject(window);
-    }
 
     hardware->restoreArtNetProjectDevices();
     for (RVK_Device *device : wereOpen) {
@@ -513,9 +578,7 @@ bool Zentrova5ProjectFileProcedures::loadProject(QZentrova5MainWindow &window, c
     paintPending();
     initLoadedProject(*project);
     window.hideBusyIndicator();
-    // The window offers the missing files once the load has returned, with
-    // the engine running on while the user looks for them.
-    return true;
+    return read;
 }
 
 bool Zentrova5ProjectFileProcedures::createNewProject(QZentrova5MainWindow &window)

@@ -25,6 +25,9 @@ public:
 
     bool saveProject(QZentrova5MainWindow &window, const QString &path) override;
     bool loadProject(QZentrova5MainWindow &window, const QString &path) override;
+    // The project a device stored beside its show: as opening a file, from
+    // bytes; false when they do not read (a new project is left then).
+    bool loadProjectBytes(QZentrova5MainWindow &window, const QByteArray &bytes);
     bool writeProject(QZentrova5MainWindow &window, QXmlStreamWriter &writer) override;
     bool readProject(QZentrova5MainWindow &window, QXmlStreamReader &reader) override;
     bool createNewProject(QZentrova5MainWindow &window) override;
@@ -53,6 +56,12 @@ public:
     static void setLegacyImport(LegacyImport import);
 
 private:
+    // Replaces the project by the document the reader takes in, handing the
+    // open devices over and finishing the load; afterRead hears the outcome
+    // before a failed read falls back to a new project.
+    bool replaceWithDocument(QZentrova5MainWindow &window, const std::function<bool()> &readBody,
+                             const std::function<void(bool)> &afterRead);
+
     // Reads the opened file, plain or enciphered, with the reader given.
     // The imports decipher whatever follows the tag; only opening takes a
     // plain document behind it.

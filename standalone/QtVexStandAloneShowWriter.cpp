@@ -45,7 +45,10 @@ bool deviceTargetsUniverse(const CDevice *device, int universe)
 
 } // namespace
 
-QtVexStandAloneShowWriter::QtVexStandAloneShowWriter() = default;
+QtVexStandAloneShowWriter::QtVexStandAloneShowWriter()
+{
+    connect(&m_watcher, &QFutureWatcher<eStandAloneError>::finished, this, &QtVexStandAloneShowWriter::onWriteFinished);
+}
 
 QList<CDmxAddr> QtVexStandAloneShowWriter::deviceAddressesOfChannel(const CDevice *device, int absolute)
 {

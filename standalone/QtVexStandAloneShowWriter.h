@@ -2,6 +2,8 @@
 
 #include "RVK_StandAloneInterface.h"
 
+#include <QByteArray>
+#include <QFutureWatcher>
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -24,6 +26,24 @@ class RVK_NsaShow;
 class RVK_NsaTriggerConditionAction;
 class RVK_NsaZone;
 struct DeviceZone;
+class QWidget;
+
+// What the writer needs of the program around it: the project as a file's
+// bytes (written on the GUI thread), a project replaced by stored bytes, the
+// window its messages belong to. The program installs one; without one no
+// project is stored or read back.
+class IStandAloneProjectHost
+{
+public:
+    virtual ~IStandAloneProjectHost() = default;
+    // The whole project file; false when it cannot be written.
+    virtual bool writeProject(QByteArray &bytes) = 0;
+    // Replaces the current project by the one the bytes hold and finishes
+    // loading it; false when they do not read (an empty project is left).
+    virtual bool replaceProject(const QByteArray &bytes) = 0;
+    virtual int fixtureCount() const = 0;
+    virtual QWidget *window() const = 0;
+};
 
 // Turns a device configuration of the project into the show of a device
 // that plays on its own, and reaches the device's stand-alone memory.
@@ -58,6 +78,34 @@ public:
     Q_ENUM(eStandAloneError)
 
     static QtVexStandAloneShowWriter *instance();
+    // Not owned; null removes it.
+    static void setProjectHost(IStandAloneProjectHost *host);
+    static IStandAloneProjectHost *projectHost();
+
+    // The text a result reaches the user with (empty above 9).
+    static QString errorMessage(int error);
+    static bool supportsStartMode(const RVK_NsaSpecification *specification, int mode);
+
+    // -- device memory tasks (GUI thread) --
+
+    // Starts writing the configuration's show into the device's memory;
+    // true when the write task ran (its outcome arrives by readWriteFinished).
+    bool writeMemory(CDevice *device, RVK_Device *hardware);
+    // Reads the project stored beside the show back, after asking.
+    bool readMemory(CDevice *device, RVK_Device *hardware);
+    // Plays the stored show on the device until the user stops it.
+    bool testMemory(RVK_Device *hardware);
+
+    // The whole compile of one configuration into the device's memory.
+    eStandAloneError compileShow(CDevice *device, RVK_Device *hardware);
+    // Whether the project's file goes into the device's memory with the show,
+    // and its bytes (made on the GUI thread before the write task runs).
+    void setStoredProject(bool store, const QByteArray &bytes = QByteArray());
+    int interfaceChannelCount() const { return m_interfaceChannels; }
+    int lastErrorCode() const { return m_lastErrorCode; }
+    QString lastErrorDescription() const { return m_lastErrorDescription; }
+    // The dialog of the running test, for the program's screenshots.
+    QWidget *testDialog() const { return m_testDialog; }
 
     // The hardware device of the current write; its port aliases shape the
     // patch entries.
@@ -138,6 +186,14 @@ public:
 
 signals:
     void progressDialogUpdate(uint current, uint max, const QString &Message);
+    void readWriteFinished(QString);
+    void readWriteStarted(QString);
+
+public slots:
+    eStandAloneError onReadASync(CDevice *device, RVK_Device *hardware);
+    void onReadFinished();
+    eStandAloneError onWriteASync(CDevice *device, RVK_Device *hardware);
+    void onWriteFinished();
 
 private:
     QtVexStandAloneShowWriter();
@@ -155,7 +211,18 @@ private:
     // step record of `universes` universes (0 beyond them).
     void fillStep(RVK_NsaStep *step, const QByteArray &record, int universes) const;
 
+    eStandAloneError compileInto(RVK_NsaShow &show, CDevice *device, RVK_Device *hardware,
+                                 const RVK_NsaSpecification *specification);
+    void informUser(const QString &title, const QString &text) const;
+
     RVK_Device *m_hardware = nullptr;
+    bool m_storeProject = false;
+    QByteArray m_projectBytes;
+    int m_interfaceChannels = 0;
+    int m_lastErrorCode = 0;
+    QString m_lastErrorDescription;
+    QFutureWatcher<eStandAloneError> m_watcher;
+    QWidget *m_testDialog = nullptr;
     SConversion m_conversion;
     std::atomic<int> m_converted {0};
     int m_showChannelCount = 0;

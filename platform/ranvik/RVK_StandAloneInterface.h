@@ -55,7 +55,7 @@ private:
 //   "highPrecision": [[coarse, fine], ...],
 //   "patch": [{"showStart", "first", "count", "port", "mode"}, ...],
 //   "zones": [{"name", "channels": [affected show channels, ascending],
-//       "startScene": device scene index, 65534 last played, 65535 none,
+//       "startScene": device scene index, 65535 last played, 65534 blackout,
 //       or -1 when none was set}, ...],
 //   "scenes": [{"index": device scene index, "zone": zone position,
 //       "name", "loopCount", "stopAtEnd", "jumped", "fadeIn" (ms),

@@ -3,6 +3,7 @@
 #include "RVK_Ranvik.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
 
@@ -89,12 +90,25 @@ quint8 RVK_NsaStep::value(int channel) const
 
 // -- scenes --
 
+static std::atomic<int> &rvkLiveSceneCount()
+{
+    static std::atomic<int> count {0};
+    return count;
+}
+
 RVK_NsaScene::RVK_NsaScene(RVK_NsaShow *show, RVK_NsaZone *zone) : m_show(show), m_zone(zone)
 {
+    rvkLiveSceneCount().fetch_add(1);
+}
+
+int RVK_NsaScene::liveCount()
+{
+    return rvkLiveSceneCount().load();
 }
 
 RVK_NsaScene::~RVK_NsaScene()
 {
+    rvkLiveSceneCount().fetch_sub(1);
     for (RVK_NsaStep *step : m_steps)
         delete step;
 }
@@ -210,7 +224,7 @@ bool RVK_NsaZone::setStartScene(RVK_NsaScene *scene)
 
 bool RVK_NsaZone::setStartScene(int index)
 {
-    if (index < 0 || index > kStartNone)
+    if (index < 0 || index > kStartLastPlayed)
         return refuseStandAloneValue("start scene index", index);
     m_startScene = nullptr;
     m_startIndex = index;
@@ -323,7 +337,7 @@ bool RVK_NsaShow::addScene(RVK_NsaScene *scene)
 
 bool RVK_NsaShow::insertScene(RVK_NsaScene *scene, int index)
 {
-    if (index < 0 || index >= RVK_NsaZone::kStartLastPlayed)
+    if (index < 0 || index >= RVK_NsaZone::kStartBlackout)
         return refuseStandAloneValue("scene index", index);
     std::lock_guard<std::mutex> lock(m_mutex);
     for (const auto &own : m_scenes) {

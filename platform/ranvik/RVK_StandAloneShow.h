@@ -175,6 +175,8 @@ class RVK_NsaScene : public RVK_AbstractNsaScene
 public:
     RVK_NsaScene(RVK_NsaShow *show, RVK_NsaZone *zone);
     ~RVK_NsaScene() override;
+    // Scenes alive in the process: a show's contents must all be released.
+    static int liveCount();
     RVK_NsaScene(const RVK_NsaScene &) = delete;
     RVK_NsaScene &operator=(const RVK_NsaScene &) = delete;
 
@@ -238,9 +240,9 @@ public:
 class RVK_NsaZone : public RVK_SaZone
 {
 public:
-    // The start scene by index: the last played scene, or none (blackout).
-    static constexpr int kStartLastPlayed = 0xFFFE;
-    static constexpr int kStartNone = 0xFFFF;
+    // The start scene by index: the scene last played, or a blackout.
+    static constexpr int kStartLastPlayed = 0xFFFF;
+    static constexpr int kStartBlackout = 0xFFFE;
 
     RVK_NsaZone(RVK_NsaShow *show, bool master);
 
@@ -249,7 +251,7 @@ public:
     void setName(const std::string &name);
     bool setAffectedChannel(int channel, bool affected);
     bool setStartScene(RVK_NsaScene *scene);
-    // kStartLastPlayed, kStartNone or a scene index.
+    // kStartLastPlayed, kStartBlackout or a scene index.
     bool setStartScene(int index);
     // The scenes added to the show for this zone, in show order.
     std::vector<RVK_NsaScene *> getAffectedScenes() const;

@@ -15,6 +15,11 @@
 #include "RVK_StandAloneShow.h"
 
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <memory>
 #include <vector>
@@ -44,6 +49,7 @@ struct MapRig
     std::vector<std::unique_ptr<CFixtureGroup>> groups;
     std::vector<std::unique_ptr<CSceneLive>> scenes;
     CDevice device {QStringLiteral("Box"), 0};
+    QTemporaryDir stepsFolder;
 
     MapRig()
     {
@@ -79,21 +85,41 @@ struct MapRig
             device.addUniverse(new DeviceUniverse(&device, i, DeviceUniverse::Output, false, targets.at(i)));
     }
 
-    // A zone playing the groups; with a scene unless told otherwise.
-    void zone(const QList<CFixtureGroup *> &zoneGroups, bool withScene = true)
+    // A zone playing the groups; with scenes unless told otherwise.
+    void zone(const QList<CFixtureGroup *> &zoneGroups, bool withScene = true, int sceneCount = 1)
     {
         device.setZoneCount(device.zoneCount() + 1);
         DeviceZone &z = device.zoneAt(device.zoneCount() - 1);
         for (CFixtureGroup *g : zoneGroups)
             z.groups << g->uuid();
         if (withScene) {
-            scenes.push_back(std::make_unique<CSceneLive>());
-            z.scenes << scenes.back()->uuid();
+            for (int i = 0; i < sceneCount; ++i) {
+                scenes.push_back(std::make_unique<CSceneLive>());
+                z.scenes << scenes.back()->uuid();
+            }
         } else {
             z.scenes << QStringLiteral("4b0c7d2e-0000-4000-8000-000000000000");
         }
     }
 };
+
+// Every scene of the rig gets a steps file of one step (a 40 ms wait, the
+// first universe at 50), written by Python from the file's table.
+inline bool writeRigSteps(MapRig &rig)
+{
+    QJsonArray files;
+    for (size_t i = 0; i < rig.scenes.size(); ++i) {
+        const QString path = rig.stepsFolder.filePath(QStringLiteral("%1.emp").arg(i));
+        const QJsonArray record {0, 0, 1, 1, QJsonObject{{"0", 50}}};
+        files.append(QJsonArray{path, QJsonObject{{"records", QJsonArray{record}}}});
+        rig.scenes[i]->setStepsFile(new QFile(path));
+    }
+    QProcess python;
+    python.start(QStringLiteral("python3"), {QStringLiteral(ZEN_TEST_DATA "/../write_steps.py"), QStringLiteral("--many")});
+    python.write(QJsonDocument(files).toJson(QJsonDocument::Compact));
+    python.closeWriteChannel();
+    return python.waitForFinished(30000) && python.exitCode() == 0;
+}
 
 // What the compile does with the channel map for one show zone.
 struct CompiledMap

@@ -342,7 +342,7 @@ private slots:
         scene->addStep(first);
         scene->addStep(second);
         QVERIFY(show.addScene(scene));
-        zone->setStartScene(RVK_NsaZone::kStartNone);
+        zone->setStartScene(RVK_NsaZone::kStartLastPlayed);
         show.setZonesMergeMode(RVK_NsaShow::ZoneOrder);
         QVERIFY(show.addCustomFile(RVK_WString("show.pxr"), RVK_ByteArray("<PROJECT/>", 10)));
         show.reIndexScenes(nullptr);

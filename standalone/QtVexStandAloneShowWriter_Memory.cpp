@@ -1,0 +1,260 @@
+// The device memory tasks: write the show (and the project beside it), read
+// the stored project back, test the stored show.
+#include "QtVexStandAloneShowWriter.h"
+
+#include "CDevice.h"
+#include "CSceneLive.h"
+#include "HardwareOutputManager.h"
+#include "QDialogMessage.h"
+#include "QTimerLocker.h"
+#include "QVexPoolWait.h"
+#include "RVK_Device.h"
+#include "RVK_StandAloneShow.h"
+
+#include <QCoreApplication>
+#include <QProgressDialog>
+#include <QThreadPool>
+#include <QXmlStreamReader>
+#include <QtConcurrent>
+
+namespace {
+
+IStandAloneProjectHost *&standAloneHost()
+{
+    static IStandAloneProjectHost *host = nullptr;
+    return host;
+}
+
+// Well-formed XML whose root is a project file's: anything else would
+// replace the project with nothing.
+bool isStoredProject(const QByteArray &bytes)
+{
+    QXmlStreamReader reader(bytes);
+    if (!reader.readNextStartElement() || reader.name() != QLatin1String("HVXFILE"))
+        return false;
+    while (!reader.atEnd())
+        reader.readNext();
+    return !reader.hasError();
+}
+
+} // namespace
+
+void QtVexStandAloneShowWriter::setProjectHost(IStandAloneProjectHost *host)
+{
+    standAloneHost() = host;
+}
+
+IStandAloneProjectHost *QtVexStandAloneShowWriter::projectHost()
+{
+    return standAloneHost();
+}
+
+QString QtVexStandAloneShowWriter::errorMessage(int error)
+{
+    switch (error) {
+    case NoScene: return tr("Could not write memory. \nNo scene to write.");
+    case NoActiveChannel: return tr("Could not write memory. \nNo active channels in scene.");
+    case TooManyScenes: return tr("Could not write memory. \nToo many scenes to write.");
+    case MemoryFull: return tr("Not enough space to write memory.\nPlease remove some steps or raise compression rate.");
+    case TooManyChannels: return tr("Could not write memory. \nStandAlone channel amount exceeded.");
+    case LibraryError: {
+        QtVexStandAloneShowWriter *writer = instance();
+        if (writer->m_lastErrorCode < 0)
+            return tr("Could not write memory") + QLatin1Char('.') + writer->m_lastErrorDescription;
+        return tr("Could not write memory. Please, check your device \n (RVK error : %1)\n %2")
+            .arg(writer->m_lastErrorCode)
+            .arg(writer->m_lastErrorDescription);
+    }
+    case ShowError: return tr("Could not write memory. Please, check your device \n (Show error)");
+    case ReadFailure: return tr("Could not read the device memory. Please, check your device");
+    case EmptyPage: return tr("Could not write memory. \nThis controller cannot have an empty page.");
+    default: return QString();
+    }
+}
+
+void QtVexStandAloneShowWriter::informUser(const QString &title, const QString &text) const
+{
+    IStandAloneProjectHost *host = projectHost();
+    QDialogMessage::information(host ? host->window() : nullptr, title, text);
+}
+
+bool QtVexStandAloneShowWriter::writeMemory(CDevice *device, RVK_Device *hardware)
+{
+    emit readWriteStarted(tr("Scanning scenes"));
+    QCoreApplication::processEvents();
+    const QString title = tr("Write memory");
+    if (!hardware) {
+        informUser(title, tr("Impossible to write the memory!\nNo target device."));
+        emit readWriteFinished(QString());
+        return false;
+    }
+
+    QList<CSceneLive *> scenes;
+    if (device) {
+        for (int z = 0; z < device->zoneCount(); ++z) {
+            for (CSceneLive *scene : device->zoneAt(z).liveScenes()) {
+                if (!scenes.contains(scene))
+                    scenes.append(scene);
+            }
+        }
+    }
+    IStandAloneProjectHost *host = projectHost();
+    if (!host || host->fixtureCount() == 0) {
+        informUser(title, tr("Impossible to write the memory!\nPlease patch fixtures first."));
+        emit readWriteFinished(QString());
+        return false;
+    }
+    if (scenes.isEmpty()) {
+        informUser(title, tr("Impossible to write the memory!\nPlease remove empty scenes first."));
+        emit readWriteFinished(QString());
+        return false;
+    }
+    if (!hardware->hasInterface(RVK_Interface::ComputedStandAlone) && !hardware->hasInterface(RVK_Interface::StandAlone)) {
+        informUser(title, tr("Impossible to write the memory.") + QLatin1Char('\n') + tr("No stand-alone feature available."));
+        emit readWriteFinished(QString());
+        return false;
+    }
+
+    emit progressDialogUpdate(0, uint(scenes.size()), tr("Converting scenes..."));
+    {
+        QThreadPool renderers;
+        QList<QFuture<void>> rendered;
+        for (CSceneLive *scene : qAsConst(scenes))
+            rendered.append(QtConcurrent::run(&renderers, [scene] { scene->computeSteps(); }));
+        for (const QFuture<void> &one : qAsConst(rendered))
+            QVexPoolWait::waitFor(one);
+    }
+
+    setStoredProject(false);
+    RVK_StandAloneInterface *nsa = HardwareOutputManager::nsaInterface(hardware);
+    const RVK_NsaSpecification *specification = nsa ? nsa->getSpecification() : nullptr;
+    if (specification && specification->canStoreFiles()
+        && QDialogMessage::question(host->window(), title,
+                                    tr("Store file into the device's memory\nto be able to retrieve it later?"),
+                                    QDialogButtonBox::Yes)) {
+        // Written here, on the GUI thread: the project file reaches widgets
+        // (the touch layout) that the write task's thread must not touch.
+        QByteArray bytes;
+        if (!host->writeProject(bytes))
+            bytes.clear();
+        setStoredProject(true, bytes);
+    }
+
+    const QFuture<eStandAloneError> task = QtConcurrent::run([this, device, hardware] {
+        return onWriteASync(device, hardware);
+    });
+    m_watcher.setFuture(task);
+    // The task itself, not the whole pool: other work may keep the pool busy.
+    QVexPoolWait::waitFor(QFuture<void>(task));
+    // The watcher's report is queued; it arrives before the caller goes on.
+    QCoreApplication::sendPostedEvents(&m_watcher);
+    return true;
+}
+
+QtVexStandAloneShowWriter::eStandAloneError QtVexStandAloneShowWriter::onWriteASync(CDevice *device, RVK_Device *hardware)
+{
+    if (!device)
+        return NoSpecification;
+    emit progressDialogUpdate(0, 0, tr("Writing show into device %1").arg(device->getName()));
+    if (!hardware)
+        return NoError;
+    RVK_StandAloneInterface *nsa = HardwareOutputManager::nsaInterface(hardware);
+    if (nsa)
+        nsa->addCallBackOnProgress(this);
+    const eStandAloneError result = compileShow(device, hardware);
+    if (nsa)
+        nsa->removeCallBackOnProgress(this);
+    return result;
+}
+
+void QtVexStandAloneShowWriter::onWriteFinished()
+{
+    const int result = m_watcher.future().resultCount() > 0 ? int(m_watcher.result()) : int(LibraryError);
+    QString text;
+    if (result == NoError)
+        text = tr("Memory written successfully.");
+    else if (result == TooManyChannels)
+        text = errorMessage(result) + QStringLiteral(" (Show: %1, Interface: %2)").arg(m_showChannelCount).arg(m_interfaceChannels);
+    else
+        text = errorMessage(result);
+    emit readWriteFinished(text);
+}
+
+QtVexStandAloneShowWriter::eStandAloneError QtVexStandAloneShowWriter::onReadASync(CDevice *device, RVK_Device *hardware)
+{
+    Q_UNUSED(device)
+    Q_UNUSED(hardware)
+    return NoError;
+}
+
+void QtVexStandAloneShowWriter::onReadFinished()
+{
+    const int result = m_watcher.future().resultCount() > 0 ? int(m_watcher.result()) : int(ReadFailure);
+    disconnect(&m_watcher, &QFutureWatcher<eStandAloneError>::finished, this, &QtVexStandAloneShowWriter::onReadFinished);
+    emit readWriteFinished(result == NoError ? tr("Memory read successfully.") : errorMessage(result));
+}
+
+bool QtVexStandAloneShowWriter::readMemory(CDevice *device, RVK_Device *hardware)
+{
+    Q_UNUSED(device)
+    if (!hardware)
+        return true;
+    const QString title = tr("Read memory");
+    auto *files = static_cast<RVK_FileManagerInterface *>(hardware->getInterface(RVK_Interface::FileManager));
+    if (!files) {
+        informUser(title, tr("Impossible to read the memory."));
+        return false;
+    }
+    RVK_ByteArray stored;
+    if (!files->readFile(RVK_WString("Show1\\show.pxr"), stored, true) && !files->readFile(RVK_WString("Show1/show.pxr"), stored, true))
+        return false;
+    const QByteArray bytes(stored.data(), int(stored.size()));
+    IStandAloneProjectHost *host = projectHost();
+    if (!host || !isStoredProject(bytes)) {
+        informUser(title, tr("Impossible to read the memory."));
+        return false;
+    }
+    if (!QDialogMessage::question(host->window(), tr("Show File Stored"),
+                                  tr("Do you want to load the entire stored show file ?"), QDialogButtonBox::No))
+        return false;
+    if (host->replaceProject(bytes))
+        informUser(title, tr("Memory read successfully."));
+    else
+        informUser(title, tr("Impossible to read the memory."));
+    return true;
+}
+
+bool QtVexStandAloneShowWriter::testMemory(RVK_Device *hardware)
+{
+    // The controller's own output pauses while the device plays its show.
+    QTimerLocker lock("QDialogStandAlone::OnTest()");
+    if (!hardware)
+        return false;
+    auto *computed = static_cast<RVK_DmxComputedStandAloneInterface *>(hardware->getInterface(RVK_Interface::ComputedStandAlone));
+    RVK_StandAloneInterface *nsa = HardwareOutputManager::nsaInterface(hardware);
+    if (!computed && !nsa)
+        return true;
+
+    QProgressDialog box(tr("Testing memory..."), tr("Stop"), 0, 0, nullptr,
+                        Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowTitleHint | Qt::CustomizeWindowHint
+                            | Qt::WindowStaysOnTopHint);
+    box.setMinimumSize(300, 70);
+    box.setContentsMargins(0, 0, 0, 0);
+    box.setWindowTitle(QCoreApplication::applicationName());
+    box.setWindowModality(Qt::ApplicationModal);
+    box.setAutoReset(false);
+    box.setAutoClose(false);
+    connect(&box, &QProgressDialog::canceled, &box, &QDialog::reject);
+    if (computed)
+        computed->startTest();
+    else
+        nsa->startTest();
+    m_testDialog = &box;
+    box.exec();
+    m_testDialog = nullptr;
+    if (computed)
+        computed->stopTest();
+    else
+        nsa->stopTest();
+    return true;
+}
