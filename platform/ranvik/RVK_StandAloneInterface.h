@@ -110,6 +110,7 @@ public:
 
     bool startTest();
     bool stopTest();
+    bool isTesting() const { return m_memory->isTesting(); }
 
 private:
     std::shared_ptr<RVK_StandAloneMemory> m_memory;
