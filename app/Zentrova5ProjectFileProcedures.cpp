@@ -239,7 +239,10 @@ public:
     bool replaceProject(const QByteArray &bytes) override
     {
         auto *procedures = m_window ? dynamic_cast<Zentrova5ProjectFileProcedures *>(m_window->projectFileHandler()) : nullptr;
-        return procedures && procedures->loadProjectBytes(*m_window, bytes);
+        if (!procedures || !procedures->loadProjectBytes(*m_window, bytes))
+            return false;
+        m_window->finishProjectLoad();
+        return true;
     }
 
     int fixtureCount() const override

@@ -145,7 +145,9 @@ public:
         bool patchMode = false;
         std::vector<RVK_NsaScene *> results;
     };
-    void setConversion(const SConversion &conversion) { m_conversion = conversion; }
+    // Also works out once where each show channel's byte sits in a step
+    // record, so that reading a step is a copy per channel.
+    void setConversion(const SConversion &conversion);
     const SConversion &conversion() const { return m_conversion; }
     // Scenes converted since the compile began.
     int convertedScenes() const { return m_converted.load(); }
@@ -224,6 +226,9 @@ private:
     QFutureWatcher<eStandAloneError> m_watcher;
     QWidget *m_testDialog = nullptr;
     SConversion m_conversion;
+    // (project absolute channel, show channel) for every show channel of
+    // the conversion.
+    QVector<QPair<int, int>> m_stepMap;
     std::atomic<int> m_converted {0};
     int m_showChannelCount = 0;
     QSet<const CFixture *> m_reportedOverruns;

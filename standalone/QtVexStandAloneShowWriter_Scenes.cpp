@@ -35,18 +35,19 @@ int standAloneMs(qint32 ticks)
 
 } // namespace
 
-void QtVexStandAloneShowWriter::fillStep(RVK_NsaStep *step, const QByteArray &record, int universes) const
+void QtVexStandAloneShowWriter::setConversion(const SConversion &conversion)
 {
+    m_conversion = conversion;
+    m_stepMap.clear();
     const QVector<int> &table = m_conversion.indexTable;
-    for (const CChannel *channel : m_conversion.channels) {
+    for (const CChannel *channel : qAsConst(m_conversion.channels)) {
         const int absolute = projectAbsoluteChannel(channel);
         if (absolute < 0)
             continue;
-        const quint8 value = absolute / kUniverseBytes < universes ? quint8(record.at(absolute)) : 0;
         if (m_conversion.patchMode) {
             const int f = absolute < table.size() ? table.at(absolute) : -1;
             if (f >= 0)
-                step->setValue(f, value);
+                m_stepMap.append(qMakePair(absolute, f));
             continue;
         }
         // The device plays its own outputs: the value goes to every device
@@ -55,9 +56,16 @@ void QtVexStandAloneShowWriter::fillStep(RVK_NsaStep *step, const QByteArray &re
             const int key = deviceAbsoluteChannel(address);
             const int f = key < table.size() ? table.at(key) : -1;
             if (f >= 0)
-                step->setValue(f, value);
+                m_stepMap.append(qMakePair(absolute, f));
         }
     }
+}
+
+void QtVexStandAloneShowWriter::fillStep(RVK_NsaStep *step, const QByteArray &record, int universes) const
+{
+    const int held = universes * kUniverseBytes;
+    for (const QPair<int, int> &entry : m_stepMap)
+        step->setValue(entry.second, entry.first < held ? quint8(record.at(entry.first)) : 0);
 }
 
 QtVexStandAloneShowWriter::eStandAloneError QtVexStandAloneShowWriter::convertScene(CSceneLive *scene, int position)

@@ -292,11 +292,16 @@ bool QZentrova5MainWindow::loadProject(const QString &path)
     }
     if (!m_projectFileHandler->loadProject(*this, path))
         return false;
+    finishProjectLoad();
+    return true;
+}
+
+void QZentrova5MainWindow::finishProjectLoad()
+{
     initProject();
     if (m_controlPanel)
         m_controlPanel->setCurrentGroup(0);
     checkForMissingFiles(false);
-    return true;
 }
 
 bool QZentrova5MainWindow::loadPatch(const QString &path)

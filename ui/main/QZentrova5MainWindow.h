@@ -115,6 +115,9 @@ public:
     // Before the project goes: no view keeps anything of it, mapping mode
     // ends.
     void resetViews();
+    // The window's side of a project just read: views, the first group, the
+    // missing files offered.
+    void finishProjectLoad();
     // The playing-scenes question, then the save question unless locked.
     bool canQuit();
 
