@@ -26,6 +26,7 @@ class RVK_NsaShow;
 class RVK_NsaTriggerConditionAction;
 class RVK_NsaZone;
 struct DeviceZone;
+class QProgressDialog;
 class QWidget;
 
 // What the writer needs of the program around it: the project as a file's
@@ -104,8 +105,10 @@ public:
     int interfaceChannelCount() const { return m_interfaceChannels; }
     int lastErrorCode() const { return m_lastErrorCode; }
     QString lastErrorDescription() const { return m_lastErrorDescription; }
-    // The dialog of the running test, for the program's screenshots.
+    // The dialog of the running test.
     QWidget *testDialog() const { return m_testDialog; }
+    // The frameless, modal "Testing memory..." box with its Stop button.
+    static QProgressDialog *makeTestDialog();
 
     // The hardware device of the current write; its port aliases shape the
     // patch entries.

@@ -17,6 +17,8 @@
 #include <QXmlStreamReader>
 #include <QtConcurrent>
 
+#include <memory>
+
 namespace {
 
 IStandAloneProjectHost *&standAloneHost()
@@ -224,6 +226,22 @@ bool QtVexStandAloneShowWriter::readMemory(CDevice *device, RVK_Device *hardware
     return true;
 }
 
+QProgressDialog *QtVexStandAloneShowWriter::makeTestDialog()
+{
+    auto *box = new QProgressDialog(tr("Testing memory..."), tr("Stop"), 0, 0, nullptr,
+                                    Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowTitleHint | Qt::CustomizeWindowHint
+                                        | Qt::WindowStaysOnTopHint);
+    box->setMinimumSize(300, 70);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setWindowTitle(QCoreApplication::applicationName());
+    box->setWindowModality(Qt::ApplicationModal);
+    box->setAutoReset(false);
+    box->setAutoClose(false);
+    // A busy box has no end of its own: only Stop closes it.
+    connect(box, &QProgressDialog::canceled, box, &QDialog::reject);
+    return box;
+}
+
 bool QtVexStandAloneShowWriter::testMemory(RVK_Device *hardware)
 {
     // The controller's own output pauses while the device plays its show.
@@ -235,22 +253,13 @@ bool QtVexStandAloneShowWriter::testMemory(RVK_Device *hardware)
     if (!computed && !nsa)
         return true;
 
-    QProgressDialog box(tr("Testing memory..."), tr("Stop"), 0, 0, nullptr,
-                        Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowTitleHint | Qt::CustomizeWindowHint
-                            | Qt::WindowStaysOnTopHint);
-    box.setMinimumSize(300, 70);
-    box.setContentsMargins(0, 0, 0, 0);
-    box.setWindowTitle(QCoreApplication::applicationName());
-    box.setWindowModality(Qt::ApplicationModal);
-    box.setAutoReset(false);
-    box.setAutoClose(false);
-    connect(&box, &QProgressDialog::canceled, &box, &QDialog::reject);
+    std::unique_ptr<QProgressDialog> box(makeTestDialog());
     if (computed)
         computed->startTest();
     else
         nsa->startTest();
-    m_testDialog = &box;
-    box.exec();
+    m_testDialog = box.get();
+    box->exec();
     m_testDialog = nullptr;
     if (computed)
         computed->stopTest();

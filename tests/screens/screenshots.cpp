@@ -11,6 +11,8 @@
 #include "../ui/timeline/TimeLineViewRig.h"
 #include "CCustomCurveEffect.h"
 #include "CDevice.h"
+#include "QtVexStandAloneShowWriter.h"
+#include <QProgressDialog>
 #include "CEffect.h"
 #include "CEffectParameter.h"
 #include "CEffectPosition.h"
@@ -3035,6 +3037,13 @@ Shot liveSelectBanksDialog(Demo &demo)
 }
 // -- end live advanced page --
 
+// The box of a stand-alone memory test while the device plays its show.
+Shot standAloneTestBox(Demo &demo)
+{
+    Q_UNUSED(demo)
+    return {QtVexStandAloneShowWriter::makeTestDialog(), true};
+}
+
 QList<Screen> screens()
 {
     return {
@@ -3451,6 +3460,9 @@ QList<Screen> screens()
         {"live_jump_dialog", liveJumpDialog},
         {"live_select_banks_dialog", liveSelectBanksDialog},
         // -- end live advanced page --
+        // -- stand-alone memory --
+        {"standalone_test_box", standAloneTestBox},
+        // -- end stand-alone memory --
         {"main_window_locked", mainWindowLocked},
     };
 }
