@@ -116,6 +116,8 @@ public:
     VEXTime fadeIn() const { return m_fadeIn; }
     VEXTime fadeOut() const { return m_fadeOut; }
     int hoverZone() const { return m_hoverZone; }
+    QColor selectedBorderColor() const { return m_selectedBorderColor; }
+    QtAutomation *activeAutomation() const { return m_activeAutomation; }
     int dragPart() const { return m_dragPart; }
     bool isDragging() const { return m_dragging; }
     bool isDirty() const { return m_dirty; }
