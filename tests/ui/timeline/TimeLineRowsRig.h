@@ -34,6 +34,7 @@ class RowsRigMediaBlock : public CSuperSceneTLBlockMedia
 {
 public:
     RowsRigMediaBlock() : CSuperSceneTLBlockMedia(nullptr) {}
+    RowsRigMediaBlock(const RowsRigMediaBlock &other) : CSuperSceneTLBlockMedia(other, false, false) {}
     int contentDuration() const override { return 2000; }
 };
 
@@ -79,6 +80,8 @@ public:
     {
         if (auto *scene = dynamic_cast<RowsRigSceneBlock *>(block))
             return new RowsRigSceneBlock(*scene);
+        if (auto *media = dynamic_cast<RowsRigMediaBlock *>(block))
+            return new RowsRigMediaBlock(*media);
         return nullptr;
     }
     int blocksMade = 0;
