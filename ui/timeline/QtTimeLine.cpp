@@ -125,10 +125,11 @@ QRectF QtTimeLine::partRect(int part) const
 void QtTimeLine::setRect(const QRectF &rect)
 {
     const QRectF r(rect.x(), rect.y(), rect.width(), height());
-    if (r != m_rect) {
-        m_rect = r;
+    // The picture is drawn from the row's own corner: scrolling the list
+    // moves it without drawing it again.
+    if (r.size() != m_rect.size())
         m_dirty = true;
-    }
+    m_rect = r;
     placeBlocks();
 }
 
@@ -345,17 +346,23 @@ void QtTimeLine::draw(QPainter *painter)
         return;
     QPaintDevice *device = painter->device();
     const qreal dpr = device ? device->devicePixelRatioF() : 1.0;
-    if (m_picture.devicePixelRatioF() != dpr)
+    if (m_picture.devicePixelRatioF() != dpr || m_pictureStart != m_manager->viewStart() ||
+        m_pictureEnd != m_manager->viewEnd())
         m_dirty = true;
     if (!m_dirty && !m_manager->needsRepaint() && !m_picture.isNull()) {
         painter->drawPixmap(m_rect.topLeft(), m_picture);
         return;
     }
     m_dirty = false;
+    m_pictureStart = m_manager->viewStart();
+    m_pictureEnd = m_manager->viewEnd();
     const int w = std::max(1, int(m_rect.width()));
     const int h = std::max(1, int(m_rect.height()));
-    m_picture = QPixmap(int(std::ceil(w * dpr)), int(std::ceil(h * dpr)));
-    m_picture.setDevicePixelRatio(dpr);
+    const QSize size(int(std::ceil(w * dpr)), int(std::ceil(h * dpr)));
+    if (m_picture.size() != size || m_picture.devicePixelRatioF() != dpr) {
+        m_picture = QPixmap(size);
+        m_picture.setDevicePixelRatio(dpr);
+    }
     m_picture.fill(m_background);
     QPainter p(&m_picture);
     p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);

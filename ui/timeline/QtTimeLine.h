@@ -132,6 +132,10 @@ protected:
     QString m_headerToolTip;
     QColor m_background;
     QPixmap m_picture;
+    // The visible range the picture was drawn for: a zoom or a time scroll
+    // moves every block without touching the model.
+    VEXTime m_pictureStart;
+    VEXTime m_pictureEnd;
     QRectF m_rect;
     float m_lineHeight;
     float m_headerWidth;

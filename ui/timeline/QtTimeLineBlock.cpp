@@ -53,6 +53,13 @@ double QtTimeLineBlock::length(const VEXTime &time) const
 void QtTimeLineBlock::setRowGeometry(const QRectF &area, double blockHeight, double laneHeight, double headerWidth,
                                      bool folded)
 {
+    // The row hands its geometry over at every refresh, and a scrolled list
+    // only moves it: the block is drawn again only when its shape changes.
+    if (area == m_area && blockHeight == m_blockHeight && laneHeight == m_laneHeight &&
+        headerWidth == m_headerWidth && folded == m_folded)
+        return;
+    const bool reshaped = area.size() != m_area.size() || blockHeight != m_blockHeight ||
+                          laneHeight != m_laneHeight || headerWidth != m_headerWidth || folded != m_folded;
     m_area = area;
     m_blockHeight = blockHeight;
     m_laneHeight = laneHeight;
@@ -60,7 +67,8 @@ void QtTimeLineBlock::setRowGeometry(const QRectF &area, double blockHeight, dou
     m_folded = folded;
     for (int i = 0; i < m_automations.size(); ++i)
         m_automations.at(i)->setRect(laneRect(i));
-    m_dirty = true;
+    if (reshaped)
+        m_dirty = true;
 }
 
 QRectF QtTimeLineBlock::laneRect(int lane) const

@@ -152,23 +152,25 @@ void QtTimeLineList::draw(QPainter *painter)
     const bool stale = m_dirty || m_manager->needsRepaint() || m_picture.isNull() || m_picture.devicePixelRatio() != dpr;
     if (stale) {
         m_dirty = false;
-        const int w = std::max(1, int(std::ceil((m_rect.x() + m_rect.width()) * dpr)));
-        const int h = std::max(1, int(std::ceil((m_rect.y() + m_rect.height()) * dpr)));
-        m_picture = QPixmap(w, h);
-        m_picture.setDevicePixelRatio(dpr);
+        // Only the list's own rectangle: the rest of the view never shows it.
+        const QSize size(std::max(1, int(std::ceil(m_rect.width() * dpr))),
+                         std::max(1, int(std::ceil(m_rect.height() * dpr))));
+        if (m_picture.size() != size || m_picture.devicePixelRatio() != dpr) {
+            m_picture = QPixmap(size);
+            m_picture.setDevicePixelRatio(dpr);
+        }
         m_picture.fill(Qt::transparent);
         QPainter p(&m_picture);
         p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
         p.setFont(painter->font());
+        p.translate(-m_rect.topLeft());
         p.setClipRect(m_rect);
         drawTimeLines(&p);
         drawRubberBand(&p);
         if (m_scrollBarShown)
             m_scrollBar->draw(&p);
     }
-    const QPoint offset((m_rect.topLeft() * dpr).toPoint());
-    const QRect source(offset, m_picture.size() - QSize(offset.x(), offset.y()));
-    painter->drawPixmap(m_rect.toRect(), m_picture, source);
+    painter->drawPixmap(m_rect.topLeft(), m_picture);
 }
 
 void QtTimeLineList::drawTimeLines(QPainter *painter)

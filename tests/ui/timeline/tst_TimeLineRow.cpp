@@ -231,6 +231,12 @@ private slots:
         QVERIFY(qGreen(after.pixel(inGhost)) > qGreen(before.pixel(inGhost)));
         const QPoint beside(rig.x(8000), int(row->rect().center().y()));
         QCOMPARE(after.pixel(beside), before.pixel(beside));
+        // A zoom moves the ghost although nothing in the row changed.
+        rig.manager.setView(0, 20000);
+        const QImage zoomed = render();
+        const QPoint halfway(rig.x(2750), int(row->rect().center().y()));
+        QVERIFY(qGreen(zoomed.pixel(halfway)) > qGreen(before.pixel(halfway)));
+        QCOMPARE(zoomed.pixel(beside), before.pixel(beside));
         row->clearGhostBlocks();
         QVERIFY(row->ghostBlocks().isEmpty());
     }
