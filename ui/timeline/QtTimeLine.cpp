@@ -135,10 +135,14 @@ void QtTimeLine::setRect(const QRectF &rect)
 
 void QtTimeLine::placeBlocks()
 {
-    const bool folded = !m_timeLine || m_timeLine->isFolded();
-    const QRectF area = partRect(BlockAreaPart);
     for (QtTimeLineBlock *view : qAsConst(m_blocks))
-        view->setRowGeometry(area, m_lineHeight, m_laneHeight, m_headerWidth, folded);
+        placeBlock(view);
+}
+
+void QtTimeLine::placeBlock(QtTimeLineBlock *view)
+{
+    const bool folded = !m_timeLine || m_timeLine->isFolded();
+    view->setRowGeometry(partRect(BlockAreaPart), m_lineHeight, m_laneHeight, m_headerWidth, folded);
 }
 
 // ---- state
@@ -277,6 +281,8 @@ void QtTimeLine::syncFromModel()
         }
         view->setRow(this);
         view->setEditingCallBack(this);
+        // Texts are laid out to the block's width when it reads the model.
+        placeBlock(view);
         if (view->modelBlock() != block) {
             // The block being dragged keeps its model until the release.
             if (!(m_buttonDown && view == m_hoveredBlock))

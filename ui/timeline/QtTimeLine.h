@@ -119,6 +119,7 @@ protected:
     // The header part under the pointer a press or a hover would take.
     int headerPartAt(const QPointF &pos, bool foldOnly) const;
     void placeBlocks();
+    void placeBlock(QtTimeLineBlock *view);
 
     QtTimeLineManager *m_manager;
     QtTimeLineList *m_list;

@@ -11,6 +11,8 @@
 #include <QRectF>
 #include <QString>
 
+#include <memory>
+
 class AutomationKeyPoint;
 class CTimeLineBlock;
 class QContextMenuEvent;
@@ -192,4 +194,7 @@ protected:
     QRectF m_nameRect;
     QRectF m_timeRect;
     bool m_dirty = true;
+    // Expires with the view: a value prompt runs an event loop in which a
+    // refresh may delete the view.
+    std::shared_ptr<char> m_life = std::make_shared<char>(0);
 };

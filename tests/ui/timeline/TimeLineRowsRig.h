@@ -13,6 +13,8 @@
 #include "CSuperSceneTimeline.h"
 #include "QtTimeLine.h"
 #include "QtTimeLineBlock.h"
+#include "QtTimeLineBlockMedia.h"
+#include "QtTimeLineBlockScene.h"
 #include "QtTimeLineList.h"
 #include "QtTimeLineView.h"
 
@@ -24,7 +26,7 @@
 class RowsRigSceneBlock : public CSuperSceneTLBlockScene
 {
 public:
-    RowsRigSceneBlock() : CSuperSceneTLBlockScene(nullptr, nullptr) {}
+    explicit RowsRigSceneBlock(CSceneLive *scene = nullptr) : CSuperSceneTLBlockScene(scene, nullptr) {}
     RowsRigSceneBlock(const RowsRigSceneBlock &other) : CSuperSceneTLBlockScene(other), content(other.content) {}
     int contentDuration() const override { return content; }
     int content = 1000;
@@ -70,7 +72,15 @@ public:
     QtTimeLineBlock *createBlock(CTimeLineBlock *block, QtTimeLine *row) override
     {
         ++blocksMade;
-        return new RowsRigBlockView(this, row, block ? block->kind() : 0);
+        const int kind = block ? block->kind() : 0;
+        if (!liveBlocks)
+            return new RowsRigBlockView(this, row, kind);
+        // As the live manager's factory makes them.
+        if (kind == CSuperSceneTLBlock::KindScene)
+            return new QtTimeLineBlockScene(this, row);
+        if (kind == CSuperSceneTLBlock::KindMedia)
+            return new QtTimeLineBlockMedia(this, row);
+        return new QtTimeLineBlockLive(this, row);
     }
     QtTimeLine *createTimeLine(CTimeLine *timeLine, QtTimeLineList *list) override
     {
@@ -85,6 +95,7 @@ public:
         return nullptr;
     }
     int blocksMade = 0;
+    bool liveBlocks = false;
 };
 
 // What the list handed over for one commit.
@@ -172,8 +183,9 @@ protected:
 // 1085 x `height` px.
 struct RowsRig
 {
-    explicit RowsRig(int lanes = 3, int height = 400)
+    explicit RowsRig(int lanes = 3, int height = 400, bool liveBlocks = false)
     {
+        manager.liveBlocks = liveBlocks;
         scene = std::make_unique<CSceneLive>();
         rack = new ViewRigRack(scene.get());
         rack->setDuration(VEXTime::fromMSecs(8000));
