@@ -12,6 +12,7 @@
 #include "../ui/timeline/TimeLineViewRig.h"
 #include "CCustomCurveEffect.h"
 #include "CDevice.h"
+#include "CTimeLineAutomation.h"
 #include "CEffect.h"
 #include "CEffectParameter.h"
 #include "CEffectPosition.h"
@@ -123,6 +124,7 @@
 #include "QTMCView2DWidget.h"
 #include "QTooltipLabel.h"
 #include "QtTimeLineBlock.h"
+#include "QtTimeLineLiveWidget.h"
 #include "QtTimeLineManagerLive.h"
 #include "QtVexBrokenLinkFixerDialog.h"
 #include "QtVexBrokenLinkFixerView.h"
@@ -3087,6 +3089,74 @@ Shot timeLineRows(Demo &)
 }
 // -- end timeline rows --
 
+// -- timeline live blocks --
+// The live blocks on a super scene of 20 s: an unfolded row of scene blocks
+// in their scenes' colours with dimmer and phasing lanes, one played twice
+// as fast, one starting left of the view; a media row whose file is gone.
+// Keeps the view's manager and scenes for as long as the panel lives.
+class ScreenLiveBlocksModel : public QObject
+{
+public:
+    using QObject::QObject;
+    CSceneLive scene;
+    CSceneLive verse;
+    CSceneLive chorus;
+    RowsRigManager manager;
+};
+
+Shot timeLineLiveBlocks(Demo &)
+{
+    auto *panel = new QWidget;
+    QGridLayout *grid = galleryGrid(panel, {}, {QStringLiteral("Live blocks")});
+    auto *model = new ScreenLiveBlocksModel(panel);
+    model->manager.liveBlocks = true;
+    auto *rack = new ViewRigRack(&model->scene);
+    rack->setDuration(VEXTime::fromMSecs(20000));
+    model->scene.insertRack(rack, -1);
+    model->verse.setName(QStringLiteral("Verse"));
+    model->verse.setColor(QColor(70, 120, 190));
+    model->verse.insertRack(new CRackForSceneWithTimelineLive(&model->verse), -1);
+    model->chorus.setName(QStringLiteral("Chorus"));
+    model->chorus.setColor(QColor(170, 80, 140));
+    model->chorus.insertRack(new CRackForSceneWithTimelineLive(&model->chorus), -1);
+    for (int i = 0; i < 2; ++i)
+        rack->insertTimeline(new CSuperSceneTimeline(nullptr), -1, false);
+    auto place = [&](int lane, CTimeLineBlock *block, int fromMs, int toMs) {
+        block->setStart(VEXTime::fromMSecs(fromMs));
+        block->setDuration(VEXTime::fromMSecs(toMs - fromMs));
+        rack->timelineAt(lane)->addBlock(block);
+        return block;
+    };
+    CTimeLineBlock *verse = place(0, new RowsRigSceneBlock(&model->verse), 0, 7000);
+    auto *chorus = static_cast<RowsRigSceneBlock *>(place(0, new RowsRigSceneBlock(&model->chorus), 8000, 16000));
+    chorus->setSpeed(2.0f);
+    auto *dimmer = new CTimeLineAutomation(verse, 0);
+    dimmer->insertKeyPoint(AutomationKeyPoint(0.1f, 0.0f, 52));
+    dimmer->insertKeyPoint(AutomationKeyPoint(0.9f, 3000.0f, 52));
+    dimmer->insertKeyPoint(AutomationKeyPoint(0.6f, 7000.0f, 52));
+    verse->addAutomationLine(dimmer);
+    auto *media = new CSuperSceneTLBlockMedia(QStringLiteral("/nowhere/Backing track.wav"), nullptr, false, false);
+    media->setName(QStringLiteral("Backing track"));
+    place(1, media, 2000, 15000);
+    rack->timelineAt(0)->setFolded(false);
+    rack->recomputeDuration();
+    RowsRigManager &manager = model->manager;
+    manager.setScene(&model->scene);
+    manager.setEditable(true);
+    manager.setBlockSelected(chorus, true);
+
+    auto *view = new RowsRigView(&manager);
+    view->setParent(panel);
+    view->setFixedSize(QVexStyle::scaledLength(760), QVexStyle::scaledLength(260));
+    grid->addWidget(view, 1, 1);
+    grid->setColumnStretch(2, 1);
+    manager.setView(1000, 17000);
+    view->updateControl(true);
+    return {panel, true};
+}
+// -- end timeline live blocks --
+
+
 
 // -- live advanced page --
 // The advanced page over two selected demo scenes.
@@ -3552,6 +3622,17 @@ QList<Screen> screens()
         // -- timeline rows --
         {"timeline_rows", timeLineRows},
         // -- end timeline rows --
+        // -- timeline live blocks --
+        {"timeline_live_blocks", timeLineLiveBlocks},
+        {"timeline_beat_question",
+         [](Demo &demo) {
+             auto *box = new QDialogMessage(demo.mainWindow, QObject::tr("Warning"),
+                                            QtTimeLineLiveWidget::beatDivisionQuestion(),
+                                            QDialogButtonBox::Yes | QDialogButtonBox::No, QDialogButtonBox::Yes);
+             box->addDoNotShowAgain();
+             return Shot{box, true};
+         }},
+        // -- end timeline live blocks --
         {"main_window_locked", mainWindowLocked},
     };
 }

@@ -13,6 +13,11 @@
 
 QtTimeLineLiveWidget::QtTimeLineLiveWidget(QWidget *parent) : QWidget(parent) {}
 
+QString QtTimeLineLiveWidget::beatDivisionQuestion()
+{
+    return tr("Do you want to automatically update the number of beat divisions of your scene?");
+}
+
 void QtTimeLineLiveWidget::askApplyTempoToBeatDivision(QWidget *parent)
 {
     const QtTimeLineManager *manager = QtTimeLineManager::instance();
@@ -21,8 +26,7 @@ void QtTimeLineLiveWidget::askApplyTempoToBeatDivision(QWidget *parent)
     if (!scene || !rack || scene->liveSettings().playTrigger() == CLiveSettings::TriggerOff)
         return;
     if (!QDialogMessage::questionRemembered(
-            parent, tr("Warning"), tr("Do you want to automatically update the number of beat divisions of your scene?"),
-            QStringLiteral("StartupPreferences/ApplyBPMChangeToBeatDivision"), QDialogButtonBox::Yes))
+            parent, tr("Warning"), beatDivisionQuestion(), QStringLiteral("StartupPreferences/ApplyBPMChangeToBeatDivision"), QDialogButtonBox::Yes))
         return;
     const float beats = VEXBeat::fromTime(scene->duration(), rack->gridBpm()).toBeats();
     SceneLiveProperties properties = scene->getLiveProperties();

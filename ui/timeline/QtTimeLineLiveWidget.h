@@ -16,4 +16,5 @@ public:
     // the beats its length now spans at the grid tempo, and pushes the change
     // as one command. An answer may be remembered.
     static void askApplyTempoToBeatDivision(QWidget *parent);
+    static QString beatDivisionQuestion();
 };
