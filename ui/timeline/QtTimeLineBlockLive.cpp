@@ -1,5 +1,6 @@
 #include "QtTimeLineBlockLive.h"
 
+#include "AudioFileObject.h"
 #include "CRackForSceneWithTimeline.h"
 #include "CSceneLive.h"
 #include "CSuperSceneTLBlockMedia.h"
@@ -7,6 +8,8 @@
 #include "CSuperSceneTimeline.h"
 #include "CTimeLine.h"
 #include "CTimeLineAutomation.h"
+#include "QVexApplication.h"
+#include "QVexDialog.h"
 #include "QVexFloatEdit.h"
 #include "QVexStyle.h"
 #include "QVexUndoCommand.h"
@@ -23,9 +26,12 @@
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -47,6 +53,15 @@ QList<AutomationKeyPoint> blockLivePoints(const CTimeLineAutomation *line)
     for (int i = 0; i < line->keyPointCount(); ++i)
         points << *line->keyPoint(i);
     return points;
+}
+
+// The grid's settings change outside the undo stack: the project is
+// modified all the same.
+void blockLiveMarkModified()
+{
+    if (QVexApplication *app = QVexApplication::instance())
+        if (QWidget *window = app->mainWindow())
+            window->setWindowModified(true);
 }
 
 } // namespace
@@ -617,11 +632,63 @@ void QtTimeLineBlockLive::setOffset()
         return;
     if (CRackForSceneWithTimeline *rack = manager->rack())
         rack->setGridOffset(m_modelBlock->start().msecs());
+    blockLiveMarkModified();
     manager->setGridOffset(m_modelBlock->start().msecs());
     manager->updateWidget(true);
 }
 
-void QtTimeLineBlockLive::adjustBeatGrid() {}
+void QtTimeLineBlockLive::adjustBeatGrid()
+{
+    QtTimeLineManager *manager = liveManager();
+    const QList<CSuperSceneTLBlock *> blocks = selectedBlocks();
+    if (!manager || blocks.size() != 1)
+        return;
+    auto *media = dynamic_cast<CSuperSceneTLBlockMedia *>(blocks.first());
+    AudioFileObject *player = media ? media->player() : nullptr;
+    if (!player)
+        return;
+    if (!player->isBpmCalculated()) {
+        auto *dialog = new QVexDialog(m_manager->widget());
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->setTitle(QObject::tr("Warning"));
+        auto *content = new QWidget(dialog);
+        auto *layout = new QVBoxLayout(content);
+        layout->setContentsMargins(QVexStyle::scaledLength(20), QVexStyle::scaledLength(22),
+                                   QVexStyle::scaledLength(20), QVexStyle::scaledLength(22));
+        auto *label = new QLabel(content);
+        label->setObjectName(QStringLiteral("DialogMessageLabel"));
+        layout->addWidget(label);
+        dialog->setContentWidget(content);
+        dialog->setWaitLabel(label, QObject::tr("Calculating tempo...") + QStringLiteral(" ("),
+                             QStringLiteral(")"));
+        dialog->updateWaitRatio(0.0f);
+        // Connected before the tempo is looked at: one that arrives in
+        // between still closes the dialog.
+        QObject::connect(player, &AudioFileObject::bpmCalculated, dialog, &QDialog::accept);
+        QObject::connect(player, &AudioFileObject::bpmCalculationChanged, dialog, &QVexDialog::updateWaitRatio);
+        if (player->isBpmCalculated()) {
+            dialog->close();
+        } else {
+            // A tempo not asked for at load is worked out once the dialog
+            // shows; one under way at load is waited for.
+            QTimer::singleShot(0, dialog, [player]() { player->bpm(); });
+            if (dialog->exec() != QDialog::Accepted)
+                return;
+        }
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const double bpm = player->bpm();
+    QApplication::restoreOverrideCursor();
+    // A file that tells no tempo answers 0.
+    CRackForSceneWithTimeline *rack = manager->rack();
+    if (bpm <= 0.0 || !rack)
+        return;
+    // Outside the undo stack, as the grid's other settings are.
+    rack->setGridBpm(bpm);
+    rack->setDisplayMode(1);
+    blockLiveMarkModified();
+    manager->updateWidget(true);
+}
 
 void QtTimeLineBlockLive::resetSpeed()
 {

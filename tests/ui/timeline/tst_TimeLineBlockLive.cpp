@@ -1,5 +1,6 @@
 #include "ZenTestMain.h"
 
+#include "AudioFileObject.h"
 #include "CTimeLineAutomation.h"
 #include "QGlobalIni.h"
 #include "QVexFloatEdit.h"
@@ -11,6 +12,8 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QPainter>
+#include <QProcess>
 #include <QTimer>
 #include <QUndoStack>
 #include <QtTest>
@@ -32,6 +35,18 @@ QtTimeLineBlockLive *liveTestView(const RowsRig &rig, const CTimeLineBlock *bloc
     return row ? dynamic_cast<QtTimeLineBlockLive *>(row->blockForModel(block)) : nullptr;
 }
 
+// A file made by sox from nothing with the given effects; empty when sox
+// is missing or fails.
+QString liveTestSox(const QTemporaryDir &dir, const QString &name, const QStringList &effects)
+{
+    const QString path = dir.filePath(name);
+    QProcess sox;
+    sox.start(QStringLiteral("sox"), QStringList{"-n", "-r", "44100", path} + effects);
+    if (!sox.waitForFinished(20000) || sox.exitCode() != 0)
+        return QString();
+    return path;
+}
+
 const QString kLiveTestBeatKey = QStringLiteral("StartupPreferences/ApplyBPMChangeToBeatDivision");
 } // namespace
 
@@ -46,12 +61,16 @@ private slots:
     void initTestCase()
     {
         m_style = new ViewRigStyle;
+        // Players made by the media blocks play into a clock of the test's,
+        // not the machine's sound output.
+        AudioFileObject::setClock([]() { return qint64(0); });
         // No question is asked unless a test says what to answer.
         QGlobalIni().setValue(kLiveTestBeatKey, false);
     }
     void cleanupTestCase()
     {
         QGlobalIni().remove(kLiveTestBeatKey);
+        AudioFileObject::setClock(nullptr);
         delete m_style;
     }
     void init() { undoStack()->clear(); }
@@ -384,6 +403,87 @@ private slots:
         QCOMPARE(undoStack()->count(), 1);
         undoStack()->undo();
         QCOMPARE(block->fadeIn().msecs(), 0);
+    }
+
+    // A click every half second is 120 BPM; silence tells no tempo.
+    void adjustBeatGrid_data()
+    {
+        QTest::addColumn<QStringList>("effects");
+        QTest::addColumn<double>("bpm");
+        QTest::newRow("click track") << QStringList{"synth", "0.02", "sine", "1000", "pad", "0", "0.48", "repeat", "19"}
+                                     << 120.0;
+        QTest::newRow("silence") << QStringList{"trim", "0", "3"} << -1.0;
+    }
+    void adjustBeatGrid()
+    {
+        QFETCH(QStringList, effects);
+        QFETCH(double, bpm);
+        QTemporaryDir dir;
+        const QString path = liveTestSox(dir, QStringLiteral("track.wav"), effects);
+        if (path.isEmpty())
+            QSKIP("sox makes the audio files (scripts/install-deps.sh installs it)");
+        RowsRig rig(1, 400, true);
+        rig.rack->setGridBpm(90.0);
+        auto *media = new CSuperSceneTLBlockMedia(path, nullptr, false, false);
+        rig.lane(0)->addBlock(media);
+        rig.view->updateControl(true);
+        rig.manager.setBlockSelected(media, true);
+        QtTimeLineBlockLive *view = liveTestView(rig, media);
+        view->prepareMenu(rig.at(1000, 0));
+        QVERIFY(view->action(QtTimeLineBlockLive::AdjustBeatGridAction)->isVisible());
+        QVERIFY(view->action(QtTimeLineBlockLive::AdjustBeatGridAction)->isEnabled());
+        view->action(QtTimeLineBlockLive::AdjustBeatGridAction)->trigger();
+        if (bpm > 0) {
+            QVERIFY2(qAbs(rig.rack->gridBpm() - bpm) <= 2.0, qPrintable(QString::number(rig.rack->gridBpm())));
+            QCOMPARE(rig.rack->displayMode(), 1);
+        } else {
+            QCOMPARE(rig.rack->gridBpm(), 90.0);
+            QCOMPARE(rig.rack->displayMode(), 0);
+        }
+        QCOMPARE(undoStack()->count(), 0);
+    }
+
+    // The waveform lies in the volume lane under the block.
+    void waveformBars_data()
+    {
+        QTest::addColumn<QStringList>("effects");
+        QTest::addColumn<bool>("bars");
+        QTest::newRow("3 s tone") << QStringList{"synth", "3", "sine", "440"} << true;
+        QTest::newRow("3 s of silence") << QStringList{"trim", "0", "3"} << false;
+    }
+    void waveformBars()
+    {
+        QFETCH(QStringList, effects);
+        QFETCH(bool, bars);
+        QTemporaryDir dir;
+        const QString path = liveTestSox(dir, QStringLiteral("tone.wav"), effects);
+        if (path.isEmpty())
+            QSKIP("sox makes the audio files (scripts/install-deps.sh installs it)");
+        RowsRig rig(1, 400, true);
+        auto *media = new CSuperSceneTLBlockMedia(path, nullptr, true, false);
+        rig.lane(0)->addBlock(media);
+        rig.lane(0)->setFolded(false);
+        rig.view->updateControl(true);
+        QVERIFY(media->player());
+        QTRY_VERIFY_WITH_TIMEOUT(!media->player()->peaks().empty(), 10000);
+        QtTimeLine *row = rig.row(0);
+        QImage sheet(rig.view->size(), QImage::Format_ARGB32_Premultiplied);
+        sheet.fill(Qt::black);
+        QPainter painter(&sheet);
+        rig.manager.setNeedsRepaint(true);
+        row->draw(&painter);
+        rig.manager.setNeedsRepaint(false);
+        painter.end();
+        const QColor wave = media->player()->waveformColor();
+        const QRectF lane(rig.x(0), row->rect().top() + 42, 300, 40);
+        int close = 0;
+        for (int y = int(lane.top()); y < int(lane.bottom()); ++y)
+            for (int x = int(lane.left()); x < int(lane.right()); ++x) {
+                const QColor c = QColor::fromRgb(sheet.pixel(x, y));
+                if (qAbs(c.red() - wave.red()) + qAbs(c.green() - wave.green()) + qAbs(c.blue() - wave.blue()) < 40)
+                    ++close;
+            }
+        QCOMPARE(close > 100, bars);
     }
 
     void missingFileMark()
