@@ -123,6 +123,7 @@
 #include "QTMCTabBar.h"
 #include "QTMCView2DWidget.h"
 #include "QTooltipLabel.h"
+#include "QDialogScenePicker.h"
 #include "QtTimeLineBlock.h"
 #include "QtTimeLineLiveWidget.h"
 #include "QtTimeLineManagerLive.h"
@@ -3631,6 +3632,12 @@ QList<Screen> screens()
                                             QDialogButtonBox::Yes | QDialogButtonBox::No, QDialogButtonBox::Yes);
              box->addDoNotShowAgain();
              return Shot{box, true};
+         }},
+        {"timeline_scene_picker",
+         [](Demo &demo) {
+             auto *picker = new QDialogScenePicker(demo.mainWindow);
+             picker->resize(QVexStyle::scaledLength(360), QVexStyle::scaledLength(420));
+             return Shot{picker, true};
          }},
         // -- end timeline live blocks --
         {"main_window_locked", mainWindowLocked},
