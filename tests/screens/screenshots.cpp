@@ -8,9 +8,13 @@
 // A new screen is one more row of screens().
 
 #include "../io/FakeMidiBackend.h"
+#include "../ui/timeline/TimeLineRowsRig.h"
 #include "../ui/timeline/TimeLineViewRig.h"
 #include "CCustomCurveEffect.h"
 #include "CDevice.h"
+#include "CTimeLineAutomation.h"
+#include "QDialogScenePicker.h"
+#include "QtTimeLineLiveWidget.h"
 #include "QtVexStandAloneShowWriter.h"
 #include <QProgressDialog>
 #include "CEffect.h"
@@ -3044,6 +3048,169 @@ Shot standAloneTestBox(Demo &demo)
     return {QtVexStandAloneShowWriter::makeTestDialog(), true};
 }
 
+// -- timeline rows --
+// The timeline view with rows over a super scene of 20 s: an unfolded row
+// of scene blocks with its lane names, a folded media row, a locked row
+// hatched over its blocks, and an empty row showing the ghost of a block
+// being dragged onto it. The block views paint their background, name and
+// border with the base drawing steps until the media and scene blocks exist.
+class ScreenRowsBlockView : public RowsRigBlockView
+{
+public:
+    ScreenRowsBlockView(QtTimeLineGenericManager *manager, QtTimeLine *row, int kind)
+        : RowsRigBlockView(manager, row, kind)
+    {
+    }
+    bool draw(QPainter *painter, const QRectF &rowArea) override
+    {
+        const QColor own = blockType() == CSuperSceneTLBlock::KindMedia ? QColor(160, 110, 60) : QColor(70, 110, 160);
+        m_headerColor = own;
+        m_bodyColor = own.darker(180);
+        m_nameText = modelBlock() ? modelBlock()->name() : QString();
+        // Part rectangles are in list coordinates, the row paints from its
+        // own top-left corner.
+        const QPointF origin(m_area.x() - m_headerWidth - rowArea.x(), m_area.y() - rowArea.y());
+        const QRectF r = partRect(ColumnPart).translated(-origin);
+        const QRectF band(r.x(), r.y(), r.width(), m_blockHeight);
+        m_nameRect = QRectF(band.x() + metricValue(16), band.y() + metricValue(18), band.width() - 2 * metricValue(16),
+                            metricValue(14) - metricValue(18));
+        drawBackground(painter, band);
+        drawName(painter, band, 0);
+        drawBorder(painter, band, 0);
+        return true;
+    }
+};
+
+class ScreenRowsManager : public RowsRigManager
+{
+public:
+    QtTimeLineBlock *createBlock(CTimeLineBlock *block, QtTimeLine *row) override
+    {
+        return new ScreenRowsBlockView(this, row, block ? block->kind() : 0);
+    }
+};
+
+// Keeps the view's manager and scene for as long as the panel lives.
+class ScreenRowsModel : public QObject
+{
+public:
+    using QObject::QObject;
+    CSceneLive scene;
+    ScreenRowsManager manager;
+};
+
+Shot timeLineRows(Demo &)
+{
+    auto *panel = new QWidget;
+    QGridLayout *grid = galleryGrid(panel, {}, {QStringLiteral("Rows")});
+    auto *model = new ScreenRowsModel(panel);
+    auto *rack = new ViewRigRack(&model->scene);
+    rack->setDuration(VEXTime::fromMSecs(20000));
+    model->scene.insertRack(rack, -1);
+    auto addBlock = [&](int lane, CSuperSceneTLBlock *block, int fromMs, int toMs, const char *name) {
+        block->setStart(VEXTime::fromMSecs(fromMs));
+        block->setDuration(VEXTime::fromMSecs(toMs - fromMs));
+        block->setName(QString::fromLatin1(name));
+        rack->timelineAt(lane)->addBlock(block);
+    };
+    for (int i = 0; i < 4; ++i)
+        rack->insertTimeline(new CSuperSceneTimeline(nullptr), -1, false);
+    addBlock(0, new RowsRigSceneBlock, 1000, 6000, "Intro wash");
+    addBlock(0, new RowsRigSceneBlock, 7000, 13000, "Verse chase");
+    addBlock(1, new RowsRigMediaBlock, 0, 15000, "Backing track");
+    addBlock(2, new RowsRigSceneBlock, 4000, 11000, "Strobe hits");
+    rack->timelineAt(0)->setFolded(false);
+    rack->timelineAt(2)->setLocked(true);
+    rack->recomputeDuration();
+    model->scene.seek(VEXTime::fromMSecs(6000));
+    ScreenRowsManager &manager = model->manager;
+    manager.setScene(&model->scene);
+    manager.setEditable(true);
+    manager.setBlockSelected(rack->timelineAt(0)->blockAt(1), true);
+
+    auto *view = new RowsRigView(&manager);
+    view->setParent(panel);
+    view->setFixedSize(QVexStyle::scaledLength(760), QVexStyle::scaledLength(340));
+    grid->addWidget(view, 1, 1);
+    grid->setColumnStretch(2, 1);
+    manager.setView(0, 20000);
+    view->updateControl(true);
+    // A scene block of 4 s over the empty row, content looping every second.
+    RowsRigSceneBlock dragged;
+    view->list()->timeLineAt(3)->addGhostBlock(VEXTime::fromMSecs(9000), VEXTime::fromMSecs(4000), VEXTime(), &dragged,
+                                               QColor(90, 200, 120));
+    view->updateControl(false);
+    return {panel, true};
+}
+// -- end timeline rows --
+
+// -- timeline live blocks --
+// The live blocks on a super scene of 20 s: an unfolded row of scene blocks
+// in their scenes' colours with dimmer and phasing lanes, one played twice
+// as fast, one starting left of the view; a media row whose file is gone.
+// Keeps the view's manager and scenes for as long as the panel lives.
+class ScreenLiveBlocksModel : public QObject
+{
+public:
+    using QObject::QObject;
+    CSceneLive scene;
+    CSceneLive verse;
+    CSceneLive chorus;
+    RowsRigManager manager;
+};
+
+Shot timeLineLiveBlocks(Demo &)
+{
+    auto *panel = new QWidget;
+    QGridLayout *grid = galleryGrid(panel, {}, {QStringLiteral("Live blocks")});
+    auto *model = new ScreenLiveBlocksModel(panel);
+    model->manager.liveBlocks = true;
+    auto *rack = new ViewRigRack(&model->scene);
+    rack->setDuration(VEXTime::fromMSecs(20000));
+    model->scene.insertRack(rack, -1);
+    model->verse.setName(QStringLiteral("Verse"));
+    model->verse.setColor(QColor(70, 120, 190));
+    model->verse.insertRack(new CRackForSceneWithTimelineLive(&model->verse), -1);
+    model->chorus.setName(QStringLiteral("Chorus"));
+    model->chorus.setColor(QColor(170, 80, 140));
+    model->chorus.insertRack(new CRackForSceneWithTimelineLive(&model->chorus), -1);
+    for (int i = 0; i < 2; ++i)
+        rack->insertTimeline(new CSuperSceneTimeline(nullptr), -1, false);
+    auto place = [&](int lane, CTimeLineBlock *block, int fromMs, int toMs) {
+        block->setStart(VEXTime::fromMSecs(fromMs));
+        block->setDuration(VEXTime::fromMSecs(toMs - fromMs));
+        rack->timelineAt(lane)->addBlock(block);
+        return block;
+    };
+    CTimeLineBlock *verse = place(0, new RowsRigSceneBlock(&model->verse), 0, 7000);
+    auto *chorus = static_cast<RowsRigSceneBlock *>(place(0, new RowsRigSceneBlock(&model->chorus), 8000, 16000));
+    chorus->setSpeed(2.0f);
+    auto *dimmer = new CTimeLineAutomation(verse, 0);
+    dimmer->insertKeyPoint(AutomationKeyPoint(0.1f, 0.0f, 52));
+    dimmer->insertKeyPoint(AutomationKeyPoint(0.9f, 3000.0f, 52));
+    dimmer->insertKeyPoint(AutomationKeyPoint(0.6f, 7000.0f, 52));
+    verse->addAutomationLine(dimmer);
+    auto *media = new CSuperSceneTLBlockMedia(QStringLiteral("/nowhere/Backing track.wav"), nullptr, false, false);
+    media->setName(QStringLiteral("Backing track"));
+    place(1, media, 2000, 15000);
+    rack->timelineAt(0)->setFolded(false);
+    rack->recomputeDuration();
+    RowsRigManager &manager = model->manager;
+    manager.setScene(&model->scene);
+    manager.setEditable(true);
+    manager.setBlockSelected(chorus, true);
+
+    auto *view = new RowsRigView(&manager);
+    view->setParent(panel);
+    view->setFixedSize(QVexStyle::scaledLength(760), QVexStyle::scaledLength(260));
+    grid->addWidget(view, 1, 1);
+    grid->setColumnStretch(2, 1);
+    manager.setView(1000, 17000);
+    view->updateControl(true);
+    return {panel, true};
+}
+// -- end timeline live blocks --
+
 QList<Screen> screens()
 {
     return {
@@ -3463,6 +3630,26 @@ QList<Screen> screens()
         // -- stand-alone memory --
         {"standalone_test_box", standAloneTestBox},
         // -- end stand-alone memory --
+        // -- timeline rows --
+        {"timeline_rows", timeLineRows},
+        // -- end timeline rows --
+        // -- timeline live blocks --
+        {"timeline_live_blocks", timeLineLiveBlocks},
+        {"timeline_beat_question",
+         [](Demo &demo) {
+             auto *box = new QDialogMessage(demo.mainWindow, QObject::tr("Warning"),
+                                            QtTimeLineLiveWidget::beatDivisionQuestion(),
+                                            QDialogButtonBox::Yes | QDialogButtonBox::No, QDialogButtonBox::Yes);
+             box->addDoNotShowAgain();
+             return Shot{box, true};
+         }},
+        {"timeline_scene_picker",
+         [](Demo &demo) {
+             auto *picker = new QDialogScenePicker(demo.mainWindow);
+             picker->resize(QVexStyle::scaledLength(360), QVexStyle::scaledLength(420));
+             return Shot{picker, true};
+         }},
+        // -- end timeline live blocks --
         {"main_window_locked", mainWindowLocked},
     };
 }

@@ -53,6 +53,13 @@ double QtTimeLineBlock::length(const VEXTime &time) const
 void QtTimeLineBlock::setRowGeometry(const QRectF &area, double blockHeight, double laneHeight, double headerWidth,
                                      bool folded)
 {
+    // The row hands its geometry over at every refresh, and a scrolled list
+    // only moves it: the block is drawn again only when its shape changes.
+    if (area == m_area && blockHeight == m_blockHeight && laneHeight == m_laneHeight &&
+        headerWidth == m_headerWidth && folded == m_folded)
+        return;
+    const bool reshaped = area.size() != m_area.size() || blockHeight != m_blockHeight ||
+                          laneHeight != m_laneHeight || headerWidth != m_headerWidth || folded != m_folded;
     m_area = area;
     m_blockHeight = blockHeight;
     m_laneHeight = laneHeight;
@@ -60,7 +67,8 @@ void QtTimeLineBlock::setRowGeometry(const QRectF &area, double blockHeight, dou
     m_folded = folded;
     for (int i = 0; i < m_automations.size(); ++i)
         m_automations.at(i)->setRect(laneRect(i));
-    m_dirty = true;
+    if (reshaped)
+        m_dirty = true;
 }
 
 QRectF QtTimeLineBlock::laneRect(int lane) const
@@ -499,6 +507,18 @@ void QtTimeLineBlock::keyPointsEdited(QtAutomation *editor, int kind, const QLis
         return;
     const QList<int> laneIds = m_modelBlock->timeLine() ? m_modelBlock->timeLine()->subLineKinds() : QList<int>();
     const int laneId = lane < laneIds.size() ? laneIds.at(lane) : lane;
+    double typed = 0.0;
+    if (kind == 2 || kind == 3) {
+        const std::weak_ptr<char> alive = m_life;
+        const CTimeLineBlock *model = m_modelBlock;
+        const int first = keyPointIndexes.first();
+        const QPointF corner = editor->pointRect(first).bottomRight() + editor->rect().topLeft();
+        typed = promptValue(editor->point(first).value, editor->minimum(), editor->maximum(), corner.toPoint());
+        // The prompt's event loop may have refreshed this view, its editor
+        // or its model block away: the edit then has nothing to apply to.
+        if (alive.expired() || m_modelBlock != model || !m_automations.contains(editor))
+            return;
+    }
     const double d = m_modelBlock->duration().msecs();
     const double o = m_modelBlock->position().msecs();
 
@@ -507,12 +527,6 @@ void QtTimeLineBlock::keyPointsEdited(QtAutomation *editor, int kind, const QLis
         for (int i = 0; i < line->keyPointCount(); ++i)
             points.append(*line->keyPoint(i));
 
-    double typed = 0.0;
-    if (kind == 2 || kind == 3) {
-        const int first = keyPointIndexes.first();
-        const QPointF corner = editor->pointRect(first).bottomRight() + editor->rect().topLeft();
-        typed = promptValue(editor->point(first).value, editor->minimum(), editor->maximum(), corner.toPoint());
-    }
     for (int i = editor->pointCount() - 1; i >= 0; --i) {
         if (!keyPointIndexes.contains(i))
             continue;

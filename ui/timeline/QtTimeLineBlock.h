@@ -11,6 +11,8 @@
 #include <QRectF>
 #include <QString>
 
+#include <memory>
+
 class AutomationKeyPoint;
 class CTimeLineBlock;
 class QContextMenuEvent;
@@ -116,6 +118,8 @@ public:
     VEXTime fadeIn() const { return m_fadeIn; }
     VEXTime fadeOut() const { return m_fadeOut; }
     int hoverZone() const { return m_hoverZone; }
+    QColor selectedBorderColor() const { return m_selectedBorderColor; }
+    QtAutomation *activeAutomation() const { return m_activeAutomation; }
     int dragPart() const { return m_dragPart; }
     bool isDragging() const { return m_dragging; }
     bool isDirty() const { return m_dirty; }
@@ -190,4 +194,7 @@ protected:
     QRectF m_nameRect;
     QRectF m_timeRect;
     bool m_dirty = true;
+    // Expires with the view: a value prompt runs an event loop in which a
+    // refresh may delete the view.
+    std::shared_ptr<char> m_life = std::make_shared<char>(0);
 };

@@ -157,8 +157,11 @@ void QtTimeLineGenericView::draw(QPainter *painter)
     const bool stale = m_dirty || m_manager->needsRepaint() || m_cache.isNull() || m_cache.devicePixelRatio() != ratio;
     if (!m_frozen && stale) {
         m_dirty = false;
-        m_cache = QPixmap(std::max(1, int(std::ceil(width() * ratio))), std::max(1, int(std::ceil(height() * ratio))));
-        m_cache.setDevicePixelRatio(ratio);
+        const QSize size(std::max(1, int(std::ceil(width() * ratio))), std::max(1, int(std::ceil(height() * ratio))));
+        if (m_cache.size() != size || m_cache.devicePixelRatio() != ratio) {
+            m_cache = QPixmap(size);
+            m_cache.setDevicePixelRatio(ratio);
+        }
         m_cache.fill(Qt::transparent);
         QPainter p(&m_cache);
         p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);

@@ -127,6 +127,9 @@ protected:
     // no wider than the row headers. Rows then get no input.
     bool hasTimeArea() const;
     QPixmap &cachedPicture() { return m_cache; }
+    bool mouseMoveDurationHandle(QMouseEvent *event, bool mayAutoScroll);
+    // The pointer event the auto-scroll timer replays; null when none.
+    QMouseEvent *lastMouseEvent() const { return m_lastMouseEvent.get(); }
 
     QtTimeLineGenericManager *m_manager;
     std::unique_ptr<QtCustomScrollBar> m_navBar;
@@ -141,7 +144,6 @@ protected:
     int m_minViewSpan = 500;
 
 private:
-    bool mouseMoveDurationHandle(QMouseEvent *event, bool mayAutoScroll);
     void mouseReleaseDurationHandle(QMouseEvent *event);
     bool pressNavBar(QMouseEvent *event);
     bool pressTimeBar(QMouseEvent *event);

@@ -179,9 +179,10 @@ void QtTimeLineTimeControl::drawRuler()
         const QString beatText = beats ? VEXBeat::fromBeats(float(double(i) * step / beat)).toString() : QString();
         if (count == 0 || i % count != 0) {
             if (m_minorTicks) {
-                p.setPen(minor);
-                p.drawLine(QPointF(x, h / 2 + e), QPointF(x, h));
-                p.drawLine(QPointF(x, h), QPointF(x, h + m_reach));
+                // Ticks stand on whole pixels: filled, they stay one pixel
+                // wide and cost a fraction of an antialiased line down the
+                // whole rows area.
+                p.fillRect(QRectF(x, h / 2 + e, 1.0, h / 2 - e + m_reach), minor);
                 // Beat labels between the major ticks only where they fit.
                 if (beats && stepWidth > 100.0) {
                     p.setPen(label);
@@ -189,9 +190,7 @@ void QtTimeLineTimeControl::drawRuler()
                 }
             }
         } else {
-            p.setPen(major);
-            p.drawLine(QPointF(x, 0), QPointF(x, h));
-            p.drawLine(QPointF(x, h), QPointF(x, h + m_reach));
+            p.fillRect(QRectF(x, 0, 1.0, h + m_reach), major);
             p.setPen(label);
             p.drawText(QPointF(labelX, baseline), beats ? beatText : timeLabel(int(std::lround(tickMs))));
         }

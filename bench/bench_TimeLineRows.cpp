@@ -1,0 +1,189 @@
+// The timeline editor's view with rows painted offscreen into a 1920 x 1080
+// image: a super scene of 50 unfolded media rows with 20 blocks each (1,000
+// blocks), every block showing one automation lane of 8 key points; the
+// whole minute is in view, so every block of the ~12 visible rows is drawn.
+// "Zoom" changes the visible range before every paint, so that every row's
+// picture, the ruler and the list are redrawn; "Scroll" scrolls the rows by
+// one wheel step (10 px) before every paint; "Still" repaints with nothing
+// changed. The block views draw their background, lane, name and border
+// with the base block's drawing steps.
+#include "CRackForSceneWithTimelineLive.h"
+#include "CSceneLive.h"
+#include "CSuperSceneTLBlockMedia.h"
+#include "CSuperSceneTimeline.h"
+#include "QZentrova5Style.h"
+#include "QtAutomation.h"
+#include "QtTimeLine.h"
+#include "QtTimeLineBlock.h"
+#include "QtTimeLineList.h"
+#include "QtTimeLineManagerLive.h"
+#include "QtTimeLineView.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <memory>
+
+namespace {
+
+constexpr int kRows = 50;
+constexpr int kBlocksPerRow = 20;
+constexpr int kBlockMsecs = 3000;
+constexpr int kKeyPoints = 8;
+
+class BenchRowsMedia : public CSuperSceneTLBlockMedia
+{
+public:
+    BenchRowsMedia() : CSuperSceneTLBlockMedia(nullptr) {}
+    int contentDuration() const override { return 1500; }
+};
+
+class BenchRowsBlock : public QtTimeLineBlock
+{
+public:
+    BenchRowsBlock(QtTimeLineGenericManager *manager, QtTimeLine *row) : QtTimeLineBlock(manager, row)
+    {
+        auto *lane = new QtAutomation(manager, this);
+        insertAutomation(lane);
+        for (int i = 0; i < kKeyPoints; ++i)
+            lane->insertPoint(double(i) / (kKeyPoints - 1), (i % 3) / 2.0);
+    }
+    int blockType() const override { return CSuperSceneTLBlock::KindMedia; }
+    bool draw(QPainter *painter, const QRectF &rowArea) override
+    {
+        const QPointF origin(m_area.x() - m_headerWidth - rowArea.x(), m_area.y() - rowArea.y());
+        const QRectF column = partRect(ColumnPart).translated(-origin);
+        if (column.width() <= 0)
+            return false;
+        const QRectF band(column.x(), column.y(), column.width(), m_blockHeight);
+        m_nameRect = QRectF(band.x() + metricValue(16), band.y() + metricValue(18),
+                            band.width() - 2 * metricValue(16), metricValue(14) - metricValue(18));
+        drawBackground(painter, band);
+        drawAutomations(painter, column, 0);
+        drawName(painter, band, 0);
+        drawBorder(painter, band, 0);
+        m_dirty = false;
+        return true;
+    }
+};
+
+class BenchRowsManager : public QtTimeLineManagerLive
+{
+public:
+    QtTimeLineBlock *createBlock(CTimeLineBlock *, QtTimeLine *row) override { return new BenchRowsBlock(this, row); }
+    QtTimeLine *createTimeLine(CTimeLine *timeLine, QtTimeLineList *list) override
+    {
+        return new QtTimeLine(this, timeLine, list);
+    }
+    void setView(int fromMs, int toMs)
+    {
+        setViewStart(VEXTime::fromMSecs(fromMs));
+        setViewEnd(VEXTime::fromMSecs(toMs));
+    }
+};
+
+class BenchRowsView : public QtTimeLineView
+{
+public:
+    explicit BenchRowsView(QtTimeLineManager *manager) : QtTimeLineView(manager, nullptr) { initControls(); }
+};
+
+struct RowsRig
+{
+    RowsRig()
+    {
+        style.setRatio(1.0f);
+        auto *rack = new CRackForSceneWithTimelineLive(&scene);
+        scene.insertRack(rack, -1);
+        for (int r = 0; r < kRows; ++r) {
+            auto *lane = new CSuperSceneTimeline(nullptr);
+            rack->insertTimeline(lane, -1, false);
+            for (int b = 0; b < kBlocksPerRow; ++b) {
+                auto *block = new BenchRowsMedia;
+                block->setStart(VEXTime::fromMSecs(b * kBlockMsecs));
+                block->setDuration(VEXTime::fromMSecs(kBlockMsecs - 200));
+                block->setName(QStringLiteral("Track %1.%2").arg(r + 1).arg(b + 1));
+                lane->addBlock(block);
+            }
+            lane->setFolded(false);
+        }
+        rack->recomputeDuration();
+        manager.setScene(&scene);
+        manager.setEditable(true);
+        view = std::make_unique<BenchRowsView>(&manager);
+        view->setAttribute(Qt::WA_DontShowOnScreen);
+        view->resize(1920, 1080);
+        view->show();
+        manager.setView(0, kBlocksPerRow * kBlockMsecs);
+        view->updateControl(true);
+    }
+
+    QZentrova5Style style;
+    CSceneLive scene;
+    BenchRowsManager manager;
+    std::unique_ptr<BenchRowsView> view;
+};
+
+std::unique_ptr<RowsRig> g_rowsRig;
+
+RowsRig &rig()
+{
+    if (!g_rowsRig)
+        g_rowsRig = std::make_unique<RowsRig>();
+    return *g_rowsRig;
+}
+
+enum class Change { Still, Zoom, Scroll };
+
+void paint(benchmark::State &state, Change change)
+{
+    RowsRig &r = rig();
+    QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    int step = 0;
+    int drawn = 0;
+    for (auto _ : state) {
+        // The change itself is the wheel's, not the paint's.
+        state.PauseTiming();
+        step = 1 - step;
+        if (change == Change::Zoom)
+            r.manager.setView(0, kBlocksPerRow * kBlockMsecs - step * 1000);
+        else if (change == Change::Scroll)
+            r.view->list()->setScrollOffset(step * QtTimeLineList::scrollStep());
+        r.view->updateControl(change == Change::Zoom);
+        state.ResumeTiming();
+        image.fill(Qt::black);
+        r.view->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    for (int i = 0; i < r.view->list()->timeLineCount(); ++i) {
+        const QRectF row = r.view->list()->timeLineAt(i)->rect();
+        if (row.bottom() >= r.view->list()->rect().top() && row.top() <= r.view->list()->rect().bottom())
+            drawn += r.view->list()->timeLineAt(i)->blocks().size();
+    }
+    state.counters["blocks_in_view"] = drawn;
+}
+
+void BM_TimeLineRowsStill(benchmark::State &state) { paint(state, Change::Still); }
+void BM_TimeLineRowsZoom(benchmark::State &state) { paint(state, Change::Zoom); }
+void BM_TimeLineRowsScroll(benchmark::State &state) { paint(state, Change::Scroll); }
+
+} // namespace
+
+BENCHMARK(BM_TimeLineRowsStill)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TimeLineRowsZoom)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TimeLineRowsScroll)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    g_rowsRig.reset();
+    return 0;
+}

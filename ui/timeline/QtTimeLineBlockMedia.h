@@ -1,0 +1,27 @@
+#pragma once
+
+#include "QtTimeLineBlockLive.h"
+
+// The block of an audio file on a super scene's timeline: its colours, the
+// file's waveform under the first lane, the resize rules of audio (cut or
+// looped, never stretched) and the mark of a missing file.
+class QtTimeLineBlockMedia : public QtTimeLineBlockLive
+{
+public:
+    QtTimeLineBlockMedia(QtTimeLineGenericManager *manager, QtTimeLine *row);
+
+    bool draw(QPainter *painter, const QRectF &rowArea) override;
+    int blockType() const override { return 2; }
+    bool canEdit(int kind) const override;
+    bool syncFromModel() override;
+    void drawBackground(QPainter *painter, const QRectF &rect) override;
+    void drawName(QPainter *painter, const QRectF &rect, float clipOffset) override;
+    void applyStyle() override;
+
+    float waveformHeight() const { return m_waveformHeight; }
+    float tempoFactor() const { return m_tempoFactor; }
+
+private:
+    float m_waveformHeight = 1.0f;
+    float m_tempoFactor = 1.0f;
+};
