@@ -1,10 +1,9 @@
 #include "CGroupBox.h"
 
-#include "Ko2_Style.h"
+#include "CDockWidget.h"
 #include "QtVexWord.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QStyleOption>
@@ -18,24 +17,7 @@ CGroupBox::CGroupBox(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto *titleBar = new QWidget(this);
-    titleBar->setObjectName(QStringLiteral("gpbTitleBar"));
-    titleBar->setAttribute(Qt::WA_StyledBackground);
-    titleBar->setFixedHeight(26);
-    auto *titleLayout = new QHBoxLayout(titleBar);
-    titleLayout->setContentsMargins(1, 1, 1, 1);
-    titleLayout->setSpacing(0);
-    m_iconLabel = new QLabel(titleBar);
-    m_iconLabel->setFixedWidth(13);
-    titleLayout->addWidget(m_iconLabel);
-    m_titleLabel = new QLabel(titleBar);
-    m_titleLabel->setObjectName(QStringLiteral("gpbTitleText"));
-    if (Ko2_Style *style = Ko2_Style::instance())
-        m_titleLabel->setFont(*style->textFont());
-    m_titleLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    titleLayout->addWidget(m_titleLabel);
-    titleLayout->addStretch();
-    layout->addWidget(titleBar);
+    layout->addWidget(makeGroupTitleBar(this, &m_iconLabel, &m_titleLabel));
 
     auto *content = new QWidget(this);
     m_grid = new QGridLayout(content);
