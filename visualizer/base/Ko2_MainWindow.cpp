@@ -7,6 +7,7 @@
 #include "QBusyIndicator.h"
 #include "QMainWindowBorderless.h"
 #include "QMessageWidget.h"
+#include "Ko2_Style.h"
 #include "QtVexWord.h"
 
 #include <QAction>
@@ -73,6 +74,8 @@ void Ko2_MainWindow::initialize()
     toolBar->setMovable(false);
     m_viewModeAction = toolBar->addAction(QtVexWord::tr("Build view"), this, &Ko2_MainWindow::toggleViewMode);
     m_viewModeAction->setObjectName(QStringLiteral("actionViewMode"));
+    if (Ko2_Style *style = Ko2_Style::instance())
+        m_viewModeAction->setIcon(*style->glyphIcon(0xE93F));
     m_status = new QLabel(this);
     statusBar()->addWidget(m_status);
     m_points = new QLabel(this);
