@@ -72,6 +72,8 @@
 #include "CGroupBox.h"
 #include "CTextBox.h"
 #include "Ko_Buttons.h"
+#include "QTimeEditCustom.h"
+#include "QTimeEditor.h"
 #include "QFxLimitsSlider.h"
 #include "QLimitsSlider.h"
 #include "QMainWindowBorderless.h"
@@ -3161,6 +3163,44 @@ QWidget *korvo2ValueWidgets(Ko2_Style &ko2)
     return panel;
 }
 
+// The time editors as the recorder's item settings lay them out: fade and
+// hold side by side in their group boxes, with the seconds-and-hundredths
+// editor of the library panels below.
+QWidget *korvo2TimeEditors(Ko2_Style &)
+{
+    auto *panel = new QWidget;
+    panel->setWindowTitle(QStringLiteral("Korvo2 time editors"));
+    auto *layout = new QVBoxLayout(panel);
+    auto *settings = new QHBoxLayout;
+    const struct
+    {
+        const char *title;
+        int msecs;
+    } times[] = {{"Fade time", 2480}, {"Hold Time", 65400}};
+    for (const auto &entry : times) {
+        auto *group = new QGroupBox(QString::fromLatin1(entry.title));
+        auto *groupLayout = new QVBoxLayout(group);
+        auto *editor = new QTimeEditor(group, VEXTime(), VEXTime::fromEngineTicks(65535));
+        editor->setTime(VEXTime::fromMSecs(entry.msecs));
+        editor->setFixedHeight(QVexStyle::scaledLength(24));
+        groupLayout->addWidget(editor);
+        settings->addWidget(group);
+        if (&entry == &times[0])
+            settings->addStretch();
+    }
+    layout->addLayout(settings);
+    auto *custom = new QHBoxLayout;
+    custom->addWidget(new QLabel(QStringLiteral("Strobe duration")));
+    auto *edit = new QTimeEditCustom;
+    edit->setTime(5400);
+    edit->setFixedWidth(QVexStyle::scaledLength(90));
+    custom->addWidget(edit);
+    custom->addStretch();
+    layout->addLayout(custom);
+    panel->resize(QVexStyle::scaledLength(320), panel->sizeHint().height());
+    return panel;
+}
+
 QList<Screen> screens()
 {
     return {
@@ -3599,6 +3639,7 @@ QList<Screen> screens()
                          true};
          }},
         {"korvo2_value_widgets", [](Demo &) { return Shot{korvo2Look(korvo2ValueWidgets), true}; }},
+        {"korvo2_time_editors", [](Demo &) { return Shot{korvo2Look(korvo2TimeEditors), true}; }},
         // -- end Korvo2's frame, docks and value widgets --
         {"main_window_locked", mainWindowLocked},
     };

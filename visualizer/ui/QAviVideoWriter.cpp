@@ -70,14 +70,7 @@ bool QAviVideoWriter::addFrame(QImage image, const char *format, int quality)
 
 bool QAviVideoWriter::addFrame(QPixmap pixmap, const char *format, int quality)
 {
-    if (!m_movie)
-        return false;
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (!pixmap.save(&buffer, format, quality))
-        return false;
-    return addEncoded(bytes);
+    return addFrame(pixmap.toImage(), format, quality);
 }
 
 QByteArray QAviVideoWriter::wavDataSamples(const QByteArray &wav)

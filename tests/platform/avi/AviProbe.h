@@ -46,6 +46,16 @@ inline QList<QMap<QString, QString>> streams(const QString &movie)
     return result;
 }
 
+// A video stream in one line: codec, rate, size and the frames counted,
+// as in "mjpeg 25/1 320x240 50".
+inline QString describeVideo(const QMap<QString, QString> &stream)
+{
+    return QStringLiteral("%1 %2 %3x%4 %5")
+        .arg(stream.value(QStringLiteral("codec_name")), stream.value(QStringLiteral("r_frame_rate")),
+             stream.value(QStringLiteral("width")), stream.value(QStringLiteral("height")),
+             stream.value(QStringLiteral("nb_read_frames")));
+}
+
 // What ffmpeg prints while decoding the whole movie; empty when it is clean.
 inline QByteArray decodeErrors(const QString &movie)
 {

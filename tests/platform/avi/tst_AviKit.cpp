@@ -142,11 +142,11 @@ private slots:
 
         const auto streams = aviprobe::streams(movie);
         QCOMPARE(streams.size(), 1);
-        QCOMPARE(streams[0].value(QStringLiteral("codec_name")), QStringLiteral("mjpeg"));
-        QCOMPARE(streams[0].value(QStringLiteral("r_frame_rate")), QStringLiteral("%1/1").arg(fps));
-        QCOMPARE(streams[0].value(QStringLiteral("width")).toInt(), frameSize.width());
-        QCOMPARE(streams[0].value(QStringLiteral("height")).toInt(), frameSize.height());
-        QCOMPARE(streams[0].value(QStringLiteral("nb_read_frames")).toInt(), frames);
+        QCOMPARE(aviprobe::describeVideo(streams[0]), QStringLiteral("mjpeg %1/1 %2x%3 %4")
+                                                          .arg(fps)
+                                                          .arg(frameSize.width())
+                                                          .arg(frameSize.height())
+                                                          .arg(frames));
         QCOMPARE(aviprobe::decodeErrors(movie), QByteArray());
     }
 

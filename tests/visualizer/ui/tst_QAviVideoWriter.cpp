@@ -2,13 +2,17 @@
 
 #include "platform/avi/AviProbe.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <QPixmap>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "ZenTestMain.h"
@@ -174,11 +178,7 @@ private slots:
         }
         const auto streams = aviprobe::streams(movie);
         QCOMPARE(streams.size(), 1);
-        QCOMPARE(streams[0].value(QStringLiteral("codec_name")), QStringLiteral("mjpeg"));
-        QCOMPARE(streams[0].value(QStringLiteral("r_frame_rate")), QStringLiteral("25/1"));
-        QCOMPARE(streams[0].value(QStringLiteral("width")), QStringLiteral("320"));
-        QCOMPARE(streams[0].value(QStringLiteral("height")), QStringLiteral("240"));
-        QCOMPARE(streams[0].value(QStringLiteral("nb_read_frames")), QStringLiteral("50"));
+        QCOMPARE(aviprobe::describeVideo(streams[0]), QStringLiteral("mjpeg 25/1 320x240 50"));
         QCOMPARE(aviprobe::decodeErrors(movie), QByteArray());
     }
 
@@ -262,6 +262,40 @@ private slots:
         QCOMPARE(writer.addAudio(file), !samples.isEmpty() && wav.startsWith("RIFF"));
         writer.setAudioFile(QString());
         QVERIFY(writer.close());
+    }
+
+    // A full file system, simulated with a file-size limit in a child: the
+    // writer answers false for the frame or the close, never true over a
+    // cut file.
+    void writeFailure()
+    {
+        const QString movie = path(QStringLiteral("full.avi"));
+        QByteArray frame;
+        {
+            QBuffer buffer(&frame);
+            buffer.open(QIODevice::WriteOnly);
+            QVERIFY(aviWriterFrame(3).save(&buffer, "JPG", 95));
+        }
+        const pid_t child = fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{300 * 1024, 300 * 1024};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            QAviVideoWriter writer(movie, QSize(320, 240), 25, QStringLiteral("MJPG"));
+            if (!writer.open())
+                _exit(3);
+            for (int i = 0; i < 200; ++i) {
+                if (!writer.addFrame(frame.constData(), frame.size()))
+                    _exit(writer.close() ? 4 : 1);
+            }
+            _exit(writer.close() ? 0 : 2);
+        }
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QVERIFY2(WEXITSTATUS(status) == 1 || WEXITSTATUS(status) == 2,
+                 qPrintable(QString::number(WEXITSTATUS(status))));
     }
 
     // A WAV file of float samples (byte 20 = 3) is refused with the PCM
