@@ -12,10 +12,18 @@
 #include "../ui/timeline/TimeLineViewRig.h"
 #include "CCustomCurveEffect.h"
 #include "CDevice.h"
+#include "CDockWidget.h"
+#include "CFloatSpinBox.h"
+#include "CGroupBox.h"
+#include "CTextBox.h"
 #include "CTimeLineAutomation.h"
+#include "Ko_Buttons.h"
 #include "QDialogScenePicker.h"
+#include "QTimeEditCustom.h"
+#include "QTimeEditor.h"
 #include "QtTimeLineLiveWidget.h"
 #include "QtVexStandAloneShowWriter.h"
+#include <QMenuBar>
 #include <QProgressDialog>
 #include "CEffect.h"
 #include "CEffectParameter.h"
@@ -3211,6 +3219,164 @@ Shot timeLineLiveBlocks(Demo &)
 }
 // -- end timeline live blocks --
 
+// Korvo2's look on one screen: its palette, its sheet and its text font on
+// the titles, with the controller's style back once the screen is built.
+// The program's style stays the controller's, so a Korvo2 style exists only
+// while the screen is made; build gets it for fonts and glyphs.
+QWidget *korvo2Look(const std::function<QWidget *(Ko2_Style &)> &build)
+{
+    const QPalette controllerPalette = QApplication::palette();
+    const float ratio = QVexStyle::instance()->ratio();
+    auto ko2 = std::make_unique<Ko2_Style>();
+    ko2->setRatio(ratio);
+    QWidget *root = build(*ko2);
+    root->setPalette(ko2->standardPalette());
+    root->setStyleSheet(ko2->expandedStyleSheet());
+    for (QLabel *title : root->findChildren<QLabel *>(QStringLiteral("gpbTitleText")))
+        title->setFont(*ko2->textFont());
+    ko2.reset();
+    auto *controller = new QZentrova5Style;
+    controller->setRatio(ratio);
+    controller->setParent(qApp);
+    QApplication::setPalette(controllerPalette);
+    return root;
+}
+
+// Korvo2's frame around its main window in build view, with the menus the
+// window puts into the frame's title bar.
+QMainWindowBorderless *korvo2Frame(Ko2_Style &ko2, Ko2_MainWindow **window)
+{
+    const QString displayName = QGuiApplication::applicationDisplayName();
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("KORVO 2"));
+    auto *frame = new QMainWindowBorderless(30);
+    QGuiApplication::setApplicationDisplayName(displayName);
+    auto *main = new Ko2_MainWindow;
+    // The 3D view draws through OpenGL, which this program lays over its
+    // pictures: a dark stand-in keeps the overlays visible.
+    auto *view = new QWidget;
+    view->setObjectName(QStringLiteral("openGLWidget"));
+    view->setAutoFillBackground(true);
+    QPalette palette = view->palette();
+    palette.setColor(QPalette::Window, QColor(24, 22, 30));
+    view->setPalette(palette);
+    main->setCentralWidget(view);
+    frame->setMainWindow(main);
+    main->initialize();
+    // The glyph comes from the program's style, which here is the controller's.
+    main->viewModeAction()->setIcon(*ko2.glyphIcon(0xE93F));
+    for (const char *menu : {"File", "Camera", "Language", "?"})
+        main->frameMenuBar()->addMenu(QString::fromLatin1(menu));
+    main->setWindowTitle(QStringLiteral("Festival.ko2[*] - Korvo 2"));
+    main->setWindowModified(true);
+    main->toggleViewMode();
+    frame->resize(QVexStyle::scaledLength(1100), QVexStyle::scaledLength(640));
+    *window = main;
+    return frame;
+}
+
+// The value widgets of Korvo2's panels in one group box: spin boxes, one of
+// them over objects that differ, text boxes, the button factories.
+QWidget *korvo2ValueWidgets(Ko2_Style &ko2)
+{
+    auto *panel = new QWidget;
+    panel->setWindowTitle(QStringLiteral("Korvo2 value widgets"));
+    auto *layout = new QVBoxLayout(panel);
+    auto *group = new CGroupBox(panel);
+    group->setTitle(QStringLiteral("Light beam"));
+    group->grid()->setContentsMargins(6, 6, 6, 6);
+    group->grid()->setSpacing(4);
+    const struct
+    {
+        const char *label;
+        float value;
+        bool multiple;
+    } spins[] = {{"Zoom", 25.0f, false}, {"Iris", 60.0f, true}};
+    int row = 0;
+    for (const auto &spin : spins) {
+        group->addWidget(new QLabel(QString::fromLatin1(spin.label)), row, 0);
+        auto *box = new CFloatSpinBox(group, spin.value, 0.0f, 100.0f);
+        box->setSuffix(QStringLiteral(" %"));
+        box->multipleValues = spin.multiple;
+        group->addWidget(box, row++, 1);
+    }
+    const struct
+    {
+        const char *label;
+        const char *text;
+        bool multiple;
+    } texts[] = {{"Name", "Spot 1", false}, {"Gobo", "", true}};
+    for (const auto &text : texts) {
+        group->addWidget(new QLabel(QString::fromLatin1(text.label)), row, 0);
+        auto *box = new CTextBox(group);
+        box->setText(QString::fromLatin1(text.text));
+        box->multipleValues = text.multiple;
+        group->addWidget(box, row++, 1, 1, 3);
+    }
+    auto *buttons = new QHBoxLayout;
+    const int side = QVexStyle::scaledLength(24);
+    const struct
+    {
+        int glyph;
+        bool checkable;
+    } iconic[] = {{0xE900, false}, {0xE908, true}, {0xE913, true}};
+    for (const auto &entry : iconic) {
+        QPushButton *button = makeIconicButton(entry.glyph, side, QSize(side, side), group, entry.checkable);
+        // The factory takes the glyph from the program's style, which here
+        // is the controller's.
+        button->setIcon(*ko2.glyphIcon(entry.glyph));
+        button->setChecked(entry.checkable && entry.glyph == 0xE908);
+        buttons->addWidget(button);
+    }
+    buttons->addWidget(new CVerticalSeparator(group));
+    buttons->addWidget(makeStandardButton(QStringLiteral("Apply"), 0xE914, QVexStyle::scaledLength(12),
+                                          ko2.color(4), QSize(QVexStyle::scaledLength(80), side), group));
+    buttons->addWidget(makeStandardButton(QStringLiteral("Reset"), -1, 0, QColor(),
+                                          QSize(QVexStyle::scaledLength(80), side), group));
+    buttons->addStretch();
+    group->grid()->addLayout(buttons, row, 0, 1, 4);
+    layout->addWidget(group);
+    panel->resize(QVexStyle::scaledLength(340), panel->sizeHint().height());
+    return panel;
+}
+
+// The time editors as the recorder's item settings lay them out: fade and
+// hold side by side in their group boxes, with the seconds-and-hundredths
+// editor of the library panels below.
+QWidget *korvo2TimeEditors(Ko2_Style &)
+{
+    auto *panel = new QWidget;
+    panel->setWindowTitle(QStringLiteral("Korvo2 time editors"));
+    auto *layout = new QVBoxLayout(panel);
+    auto *settings = new QHBoxLayout;
+    const struct
+    {
+        const char *title;
+        int msecs;
+    } times[] = {{"Fade time", 2480}, {"Hold Time", 65400}};
+    for (const auto &entry : times) {
+        auto *group = new QGroupBox(QString::fromLatin1(entry.title));
+        auto *groupLayout = new QVBoxLayout(group);
+        auto *editor = new QTimeEditor(group, VEXTime(), VEXTime::fromEngineTicks(65535));
+        editor->setTime(VEXTime::fromMSecs(entry.msecs));
+        editor->setFixedHeight(QVexStyle::scaledLength(24));
+        groupLayout->addWidget(editor);
+        settings->addWidget(group);
+        if (&entry == &times[0])
+            settings->addStretch();
+    }
+    layout->addLayout(settings);
+    auto *custom = new QHBoxLayout;
+    custom->addWidget(new QLabel(QStringLiteral("Strobe duration")));
+    auto *edit = new QTimeEditCustom;
+    edit->setTime(5400);
+    edit->setFixedWidth(QVexStyle::scaledLength(90));
+    custom->addWidget(edit);
+    custom->addStretch();
+    layout->addLayout(custom);
+    panel->resize(QVexStyle::scaledLength(320), panel->sizeHint().height());
+    return panel;
+}
+
 QList<Screen> screens()
 {
     return {
@@ -3650,6 +3816,30 @@ QList<Screen> screens()
              return Shot{picker, true};
          }},
         // -- end timeline live blocks --
+        // -- Korvo2's frame, docks and value widgets --
+        {"korvo2_frame_build_view",
+         [](Demo &) {
+             return Shot{korvo2Look([](Ko2_Style &ko2) {
+                             Ko2_MainWindow *window = nullptr;
+                             return korvo2Frame(ko2, &window);
+                         }),
+                         true};
+         }},
+        {"korvo2_busy_overlay",
+         [](Demo &) {
+             return Shot{korvo2Look([](Ko2_Style &ko2) {
+                             Ko2_MainWindow *window = nullptr;
+                             QMainWindowBorderless *frame = korvo2Frame(ko2, &window);
+                             frame->show();
+                             QTest::qWaitForWindowExposed(frame);
+                             window->showBusyMessage(QStringLiteral("Loading project ..."));
+                             return frame;
+                         }),
+                         true};
+         }},
+        {"korvo2_value_widgets", [](Demo &) { return Shot{korvo2Look(korvo2ValueWidgets), true}; }},
+        {"korvo2_time_editors", [](Demo &) { return Shot{korvo2Look(korvo2TimeEditors), true}; }},
+        // -- end Korvo2's frame, docks and value widgets --
         {"main_window_locked", mainWindowLocked},
     };
 }

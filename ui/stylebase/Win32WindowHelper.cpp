@@ -206,9 +206,9 @@ bool Win32WindowHelper::filterWindowEvent(QEvent *event)
         if (!window)
             return false;
         if (const Qt::Edges edges = edgesOf(code))
-            return window->startSystemResize(edges);
+            return requestSystemResize(window, edges);
         if (code == HTCAPTION)
-            return window->startSystemMove();
+            return requestSystemMove(window);
         return false;
     }
     case QEvent::MouseButtonDblClick: {
@@ -234,6 +234,16 @@ bool Win32WindowHelper::filterWindowEvent(QEvent *event)
     default:
         return false;
     }
+}
+
+bool Win32WindowHelper::requestSystemMove(QWindow *window)
+{
+    return window->startSystemMove();
+}
+
+bool Win32WindowHelper::requestSystemResize(QWindow *window, Qt::Edges edges)
+{
+    return window->startSystemResize(edges);
 }
 
 bool Win32WindowHelper::eventFilter(QObject *watched, QEvent *event)

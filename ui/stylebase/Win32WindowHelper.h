@@ -71,6 +71,12 @@ public:
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 
+protected:
+    // The requests to the window system, apart so that a test can see them
+    // where no window manager would answer.
+    virtual bool requestSystemMove(QWindow *window);
+    virtual bool requestSystemResize(QWindow *window, Qt::Edges edges);
+
 private:
     void updateWindowHandle();
     bool filterWindowEvent(QEvent *event);

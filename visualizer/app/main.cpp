@@ -62,7 +62,8 @@ int main(int argc, char *argv[])
             app.setWindowModified(false);
         }
 
-        exitCode = QApplication::exec();
+        // exec starts by forgetting a quit asked before it.
+        exitCode = app.isShutdownRequested() ? 0 : QApplication::exec();
 
         delete CKoProject::instance();
         delete CEngine::instance();

@@ -258,6 +258,7 @@ void CKorvo2App::onZov3E2ShowFileRequested()
 
 void CKorvo2App::onZov3E2ShutdownRequested()
 {
+    m_shutdownRequested = true;
     QCoreApplication::quit();
 }
 

@@ -46,6 +46,10 @@ public:
     // terminate ends the process at once with exit code 1, saving nothing.
     void quit(bool clearModified, bool terminate);
     QString projectDisplayName() const;
+    // The controller asked the program to end. A request met in an event
+    // loop of the start-up (the splash waiting for the window) has ended that
+    // loop only; main then must not enter its own.
+    bool isShutdownRequested() const { return m_shutdownRequested; }
 
     CZov3E2 *link() const { return m_link; }
     ILogger *logger() const { return m_logger; }
@@ -80,6 +84,7 @@ private:
     ILogger *m_logger = nullptr;
     quint64 m_renderTicks = 0;
     int m_renderTimerId = 0;
+    bool m_shutdownRequested = false;
     std::unique_ptr<quint8[]> m_dmxFrames;
     QList<QMetaObject::Connection> m_linkConnections;
 

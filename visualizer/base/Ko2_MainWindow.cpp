@@ -1,13 +1,25 @@
 #include "Ko2_MainWindow.h"
 
+#include "CDockWidget.h"
 #include "CKoConfiguration.h"
 #include "CKoProject.h"
 #include "CKorvo2App.h"
+#include "QBusyIndicator.h"
+#include "QMainWindowBorderless.h"
+#include "QMessageWidget.h"
+#include "Ko2_Style.h"
+#include "QtVexWord.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPixmap>
 #include <QSplashScreen>
 #include <QStatusBar>
+#include <QTabWidget>
+#include <QToolBar>
 
 Ko2_MainWindow *Ko2_MainWindow::s_instance = nullptr;
 
@@ -15,9 +27,13 @@ Ko2_MainWindow::Ko2_MainWindow(QWidget *parent)
     : QMainWindow(parent)
 {
     s_instance = this;
-    m_busy = new QLabel(this);
-    m_busy->setAlignment(Qt::AlignCenter);
-    m_busy->hide();
+    // The overlays exist from the start: the link slots ask whether the
+    // window is busy before the window is initialised.
+    m_busyIndicator = new QBusyIndicator(this);
+    m_busyIndicator->setWindowFlag(Qt::WindowStaysOnTopHint);
+    m_messageOverlay = new QMessageWidget(this);
+    m_messageOverlay->setWindowFlag(Qt::WindowStaysOnTopHint);
+    m_messageOverlay->hide();
 }
 
 Ko2_MainWindow::~Ko2_MainWindow()
@@ -50,6 +66,16 @@ void Ko2_MainWindow::initialize()
     // until the views exist the window stands in for it.
     if (CKorvo2App *app = CKorvo2App::instance())
         app->setupLink();
+    createDocks();
+    // The view mode action alone stands for the tool bar until its other
+    // actions come.
+    auto *toolBar = addToolBar(QStringLiteral("Main"));
+    toolBar->setObjectName(QStringLiteral("mainToolBar"));
+    toolBar->setMovable(false);
+    m_viewModeAction = toolBar->addAction(QtVexWord::tr("Build view"), this, &Ko2_MainWindow::toggleViewMode);
+    m_viewModeAction->setObjectName(QStringLiteral("actionViewMode"));
+    if (Ko2_Style *style = Ko2_Style::instance())
+        m_viewModeAction->setIcon(*style->glyphIcon(0xE93F));
     m_status = new QLabel(this);
     statusBar()->addWidget(m_status);
     m_points = new QLabel(this);
@@ -59,8 +85,100 @@ void Ko2_MainWindow::initialize()
     updateTitle();
 }
 
+void Ko2_MainWindow::createDocks()
+{
+    // Title, id, whether the panel scrolls; the panels come with their own
+    // pieces, the docks hold empty places meanwhile.
+    const struct
+    {
+        const char *title;
+        int id;
+        bool scrolls;
+    } docks[DockCount] = {{"Visual Settings", 1, false},
+                          {"Objects", 2, false},
+                          {"Properties", 4, true},
+                          {"Positions wizard", 8, true},
+                          {"Fixtures", 16, true}};
+    for (int i = 0; i < DockCount; ++i) {
+        auto *dock = new CDockWidget(QString::fromLatin1(docks[i].title), docks[i].id, this, docks[i].scrolls);
+        dock->setObjectName(QStringLiteral("dock%1").arg(docks[i].id));
+        dock->setContentWidget(new QWidget);
+        addDockWidget(Qt::RightDockWidgetArea, dock);
+        m_docks[i] = dock;
+    }
+    tabifyDockWidget(m_docks[PropertiesDock], m_docks[FixturesDock]);
+    tabifyDockWidget(m_docks[FixturesDock], m_docks[PositionsWizardDock]);
+    setTabPosition(Qt::AllDockWidgetAreas, QTabWidget::North);
+    for (CDockWidget *dock : m_docks)
+        dock->hide();
+}
+
+QMenuBar *Ko2_MainWindow::frameMenuBar()
+{
+    if (auto *frame = qobject_cast<QMainWindowBorderless *>(parentWidget()))
+        return frame->menuBar();
+    return menuBar();
+}
+
+void Ko2_MainWindow::toggleViewMode()
+{
+    // Stands in for the whole switch, which also rearranges the 3D views.
+    m_buildView = !m_buildView;
+    for (CDockWidget *dock : m_docks) {
+        if (dock)
+            dock->setVisible(m_buildView);
+    }
+    if (m_buildView && m_docks[PropertiesDock])
+        m_docks[PropertiesDock]->raise();
+    if (m_viewModeAction)
+        m_viewModeAction->setText(m_buildView ? QtVexWord::tr("Live view") : QtVexWord::tr("Build view"));
+}
+
+void Ko2_MainWindow::onResetAllWindowToDefaultTriggered()
+{
+    CDockWidget *const arranged[] = {m_docks[VisualSettingsDock], m_docks[ObjectsDock], m_docks[PropertiesDock],
+                                     m_docks[PositionsWizardDock]};
+    for (CDockWidget *dock : arranged) {
+        if (!dock)
+            return;
+        removeDockWidget(dock);
+    }
+    for (CDockWidget *dock : arranged) {
+        addDockWidget(Qt::RightDockWidgetArea, dock);
+        dock->setFloating(false);
+        dock->show();
+    }
+    tabifyDockWidget(m_docks[PropertiesDock], m_docks[PositionsWizardDock]);
+    m_docks[PropertiesDock]->raise();
+}
+
+void Ko2_MainWindow::recordDockLayout()
+{
+    // The Fixtures dock keeps no record.
+    for (int i = VisualSettingsDock; i <= PositionsWizardDock; ++i) {
+        if (m_docks[i])
+            m_docks[i]->recordLayout();
+    }
+}
+
+void Ko2_MainWindow::onExitTriggered()
+{
+    recordDockLayout();
+    QCoreApplication::quit();
+}
+
+void Ko2_MainWindow::closeEvent(QCloseEvent *event)
+{
+    recordDockLayout();
+    event->accept();
+}
+
 void Ko2_MainWindow::applyAlwaysOnTop(bool on)
 {
+    if (auto *frame = qobject_cast<QMainWindowBorderless *>(parentWidget())) {
+        frame->setStayOnTop(on);
+        return;
+    }
     QWidget *frame = window();
     const bool visible = frame->isVisible();
     frame->setWindowFlag(Qt::WindowStaysOnTopHint, on);
@@ -97,27 +215,35 @@ void Ko2_MainWindow::updateTitle()
 void Ko2_MainWindow::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
-    // The busy message covers the whole window, so that it reads as the state
-    // of the window and not of one of its parts.
-    m_busy->setGeometry(rect());
+    // The overlays cover the whole window, so that they read as the state of
+    // the window and not of one of its parts.
+    m_busyIndicator->setGeometry(rect());
+    m_messageOverlay->reposition();
 }
 
 void Ko2_MainWindow::showBusyMessage(const QString &text)
 {
-    m_busy->setText(text);
-    m_busy->setGeometry(rect());
-    m_busy->raise();
-    m_busy->show();
+    setCursor(Qt::WaitCursor);
+    m_busyIndicator->setGeometry(rect());
+    m_busyIndicator->start(text);
+    QCoreApplication::processEvents();
 }
 
 void Ko2_MainWindow::hideBusyMessage()
 {
-    m_busy->hide();
+    m_busyIndicator->stop();
+    setCursor(Qt::ArrowCursor);
+    QCoreApplication::processEvents();
 }
 
 bool Ko2_MainWindow::isBusy() const
 {
-    return !m_busy->isHidden();
+    return !m_busyIndicator->isHidden();
+}
+
+int Ko2_MainWindow::execInOverlay(QDialog *dialog)
+{
+    return m_messageOverlay->execInOverlay(dialog);
 }
 
 void Ko2_MainWindow::showPointCount(quint32 count)

@@ -4,12 +4,18 @@
 #include <QMainWindow>
 #include <QPointer>
 
+class CDockWidget;
+class QAction;
+class QBusyIndicator;
+class QDialog;
 class QLabel;
+class QMenuBar;
+class QMessageWidget;
 class QSplashScreen;
 
 // The visualizer's one main window. For now a shell that offers what start-up
 // and the link slots call: the splash, the title and Save state, the busy
-// message and the list of 3D views.
+// message, the list of 3D views and the docks that the panels will fill.
 class Ko2_MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -35,6 +41,20 @@ public:
     void showBusyMessage(const QString &text);
     void hideBusyMessage();
     bool isBusy() const;
+    // Runs the dialog on a dark veil over the window; the dialog's result.
+    int execInOverlay(QDialog *dialog);
+    QBusyIndicator *busyIndicator() const { return m_busyIndicator; }
+    QMessageWidget *messageOverlay() const { return m_messageOverlay; }
+
+    enum DockIndex { VisualSettingsDock, ObjectsDock, PropertiesDock, PositionsWizardDock, FixturesDock, DockCount };
+    // Null before initialize.
+    CDockWidget *dock(int index) const { return m_docks[index]; }
+    // The menu bar of the frame's title bar when the window sits in its
+    // frame, else the window's own.
+    virtual QMenuBar *frameMenuBar();
+    // Build view shows the docks, live view hides them.
+    bool isBuildView() const { return m_buildView; }
+    QAction *viewModeAction() const { return m_viewModeAction; }
 
     QList<QWidget *> views() const { return m_views; }
     void addView(QWidget *view) { m_views.append(view); }
@@ -42,12 +62,25 @@ public:
     // The vertices of the visible 3D objects, in the status bar.
     void showPointCount(quint32 count);
 
+public slots:
+    void toggleViewMode();
+    void onResetAllWindowToDefaultTriggered();
+    void onExitTriggered();
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
+    void createDocks();
+    void recordDockLayout();
+
     QPointer<QSplashScreen> m_splash;
-    QLabel *m_busy = nullptr;
+    QBusyIndicator *m_busyIndicator = nullptr;
+    QMessageWidget *m_messageOverlay = nullptr;
+    CDockWidget *m_docks[DockCount] = {};
+    QAction *m_viewModeAction = nullptr;
+    bool m_buildView = false;
     QLabel *m_status = nullptr;
     QLabel *m_points = nullptr;
     QList<QWidget *> m_views;
