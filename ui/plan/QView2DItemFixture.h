@@ -18,6 +18,10 @@ public:
     void paint(QPainter *p) override;
 
 protected:
+    // The beams in the painter's coordinates, selected ones last: their
+    // outlines lie over the neighbouring beams.
+    void paintBeams(QPainter *p);
+
     CFixture *m_fixture = nullptr;
 };
 

@@ -177,9 +177,19 @@ void QView2DItemFixtureBeam::mouseRelease(QMouseEvent *e)
 
 void QView2DItemFixtureBeam::mouseMove(QMouseEvent *e)
 {
-    if (m_parentItem)
+    if (m_parentItem && m_parentItem->type() == ItemStrip && m_canvas) {
+        // The canvas hands hovers over in plan units, a strip tests its
+        // control points in widget pixels, as the selection frame gives
+        // them: converted, the points answer at every zoom.
+        QMouseEvent onScreen(e->type(), m_canvas->viewTransform().map(e->localPos()), e->button(), e->buttons(),
+                             e->modifiers());
+        onScreen.setAccepted(false);
+        m_parentItem->mouseMove(&onScreen);
+        e->setAccepted(onScreen.isAccepted());
+    } else if (m_parentItem) {
         m_parentItem->mouseMove(e);
-    if (m_canvas && isSelected() && m_parentItem && (m_parentItem->flags() & ItemIsMovable))
+    }
+    if (!e->isAccepted() && m_canvas && isSelected() && m_parentItem && (m_parentItem->flags() & ItemIsMovable))
         m_canvas->setCursor(Qt::SizeAllCursor);
 }
 
