@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class CSceneLive;
+class CZentrova5Project;
 class QAction;
 class QLabel;
 class QSplitter;
@@ -68,6 +69,9 @@ private slots:
 
 private:
     void rebuildPlan();
+    // The area of the mapping rack open in the scene editor, placed when it
+    // has no size yet.
+    void showEditedMappingArea(CZentrova5Project *project);
 
     QWidget *m_labelArea = nullptr;
     QTabBar *m_tabBar = nullptr;
