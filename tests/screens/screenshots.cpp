@@ -49,7 +49,9 @@
 #include "QTMCButtonScene.h"
 #include "CDmxFixture.h"
 #include "CFixtureGroup.h"
+#include "CFPXBeam.h"
 #include "CFPXFixture.h"
+#include "CMappingItem.h"
 #include "CFPXPreset.h"
 #include "CMidiManager.h"
 #include "CMidiMessage.h"
@@ -144,6 +146,8 @@
 #include "QVexSwitchButton.h"
 #include "QVexTimeEdit.h"
 #include "QView2DItemFixture.h"
+#include "QView2DItemMapping.h"
+#include "QView2DItemStrip.h"
 #include "QVirtualDeviceWidget.h"
 #include "QWidgetColorSlider.h"
 #include "QWidgetDmxLevels.h"
@@ -3035,6 +3039,82 @@ Shot liveSelectBanksDialog(Demo &demo)
 }
 // -- end live advanced page --
 
+// -- 2D plan mapping area and strip --
+// What a plan shot makes outside the project lives until its canvas goes.
+class PlanShotModel : public QObject
+{
+public:
+    explicit PlanShotModel(QObject *canvas) : QObject(canvas) {}
+    ~PlanShotModel() override
+    {
+        delete area;
+        delete fixture;
+        delete profile;
+    }
+    CMappingItem *area = nullptr;
+    CDmxFixture *fixture = nullptr;
+    CFPXFixture *profile = nullptr;
+};
+
+// The demo's fixtures under a selected, slightly turned mapping area holding
+// a picture.
+Shot planMappingArea(Demo &)
+{
+    QTMCView2DWidget *canvas = demoPlanCanvas(70);
+    const QVexStyle *style = QVexStyle::instance();
+    canvas->setMappingColor(style->color(31));
+    canvas->setMappingFillColor(style->color(32));
+    auto *model = new PlanShotModel(canvas);
+    QPainterPath outline;
+    outline.addEllipse(0, 0, 100, 100);
+    model->area = new CMappingItem(outline, CMappingItem::Circle);
+    model->area->setPos(QPoint(20, 12));
+    model->area->setSize(QSize(200, 80));
+    model->area->setAngle(12.0f);
+    auto *item = new QView2DItemMapping(model->area, canvas);
+    canvas->addMappingItem(item);
+    item->setColors(style->color(31), style->color(32));
+    QImage picture(64, 64, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&picture);
+    QLinearGradient gradient(0, 0, 64, 0);
+    gradient.setColorAt(0, style->color(32));
+    gradient.setColorAt(1, style->color(30));
+    painter.fillRect(picture.rect(), gradient);
+    painter.end();
+    item->setPreview(picture);
+    item->setSelected(true);
+    return Shot{canvas, true};
+}
+
+// A selected LED strip of twelve pixels bent through three points.
+Shot planStrip(Demo &)
+{
+    QTMCView2DWidget *canvas = demoPlanCanvas(70);
+    auto *model = new PlanShotModel(canvas);
+    model->profile = new CFPXFixture;
+    model->profile->setFixtureType(CFPXFixture::Strip);
+    for (int i = 0; i < 12; ++i) {
+        auto *beam = new CFPXBeam(model->profile);
+        beam->setPosition(float(i), 0.0f);
+        model->profile->addBeam(beam, QPointF(i, 0));
+    }
+    model->fixture = new CDmxFixture(model->profile);
+    SFixtureProperties properties = model->fixture->properties();
+    properties.size = 12;
+    properties.shape = CFixture::Round;
+    model->fixture->setProperties(properties);
+    model->fixture->setName(QStringLiteral("Strip"));
+    for (CFixtureBeam *beam : model->fixture->beams())
+        beam->renderImage();
+    model->fixture->setControlPoints({QPointF(0, 40), QPointF(110, 0), QPointF(230, 40)});
+    auto *strip = new QView2DItemStripV5(model->fixture, canvas);
+    strip->setPos(QPoint(60, 100));
+    canvas->addFixtureItem(strip);
+    strip->setSelected(true);
+    return Shot{canvas, true};
+}
+// -- end 2D plan mapping area and strip --
+
 QList<Screen> screens()
 {
     return {
@@ -3451,6 +3531,10 @@ QList<Screen> screens()
         {"live_jump_dialog", liveJumpDialog},
         {"live_select_banks_dialog", liveSelectBanksDialog},
         // -- end live advanced page --
+        // -- 2D plan mapping area and strip --
+        {"plan_mapping_area", planMappingArea},
+        {"plan_strip", planStrip},
+        // -- end 2D plan mapping area and strip --
         {"main_window_locked", mainWindowLocked},
     };
 }
