@@ -9,6 +9,7 @@
 #include "QView2DWidget.h"
 #include "QtVexWord.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 
