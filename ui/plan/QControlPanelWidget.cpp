@@ -9,6 +9,7 @@
 #include "CZentrova5Project.h"
 #include "PageWidgets.h"
 #include "QTMCView2DWidget.h"
+#include "QFixtureView.h"
 #include "QView2DItemFixture.h"
 #include "QView2DItemMapping.h"
 #include "QView2DItemStrip.h"
@@ -92,15 +93,8 @@ QControlPanelWidget::QControlPanelWidget(QWidget *parent) : QWidget(parent)
     m_splitter->setObjectName(QStringLiteral("ControlPanelSplitter"));
     m_splitter->setChildrenCollapsible(false);
     m_splitter->setContentsMargins(4, 0, 4, 4);
-    m_view2D = new QTMCView2DWidget(m_splitter);
-    m_view2D->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    // The colours the fixture view will give its canvas.
-    if (const QVexStyle *style = QVexStyle::instance()) {
-        m_view2D->setGridColor(style->color(33));
-        m_view2D->setGridStyle(1);
-        m_view2D->setFixtureColor(style->color(30));
-        m_view2D->setSelectedColor(style->color(32));
-    }
+    m_fixtureView = new QFixtureView(m_splitter);
+    m_view2D = m_fixtureView->view2D();
     m_tools = new QLabel(m_splitter);
     m_tools->setObjectName(QStringLiteral("ControlPanelSceneLabel"));
     m_tools->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -147,26 +141,10 @@ void QControlPanelWidget::updateView()
 
 void QControlPanelWidget::rebuildPlan()
 {
-    m_view2D->clear();
-    CZentrova5Project *project = CZentrova5Project::instance();
-    if (!project) {
-        m_view2D->update();
-        return;
-    }
-    const CFixtureGroup *group = project->fixtureGroupAt(currentGroupIndex());
-    for (CFixture *fixture : project->GetFixtures()) {
-        const CFPXFixture *profile = fixture->profile();
-        QView2DItemFixture *item = nullptr;
-        if (profile && profile->fixtureType() == CFPXFixture::Strip)
-            item = new QView2DItemStripV5(fixture, m_view2D);
-        else
-            item = new QView2DItemFixtureV5(fixture, m_view2D);
-        item->setPos(fixture->position());
-        item->setAngle(fixture->angle());
-        m_view2D->addFixtureItem(item);
-        item->setEnabled(!group || group->contains(fixture));
-    }
-    showEditedMappingArea(project);
+    m_fixtureView->setCurrentGroupIndex(currentGroupIndex());
+    m_fixtureView->updateView();
+    if (CZentrova5Project *project = CZentrova5Project::instance())
+        showEditedMappingArea(project);
     m_view2D->update();
 }
 

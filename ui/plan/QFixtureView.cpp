@@ -747,13 +747,19 @@ void QFixtureView::onRenameSelectionGroup(CFixtureBeamSelectionsShow *pGroup, QS
     markModified();
 }
 
+CFixtureBeamSelectionsShow *QFixtureView::menuSelection(const QMenu *menu, QAction *action) const
+{
+    // The menus list the current group's selections in its order.
+    const CFixtureGroup *group = currentGroup();
+    const int a = menu->actions().indexOf(action);
+    return group && a >= 0 && a < group->beamSelections().size() ? group->beamSelections().at(a) : nullptr;
+}
+
 void QFixtureView::onSelectionAddToTriggered(QAction *action)
 {
-    const CFixtureGroup *group = currentGroup();
-    const int a = m_selectionAddMenu->actions().indexOf(action);
-    if (!group || a < 0 || a >= group->beamSelections().size())
+    CFixtureBeamSelectionsShow *named = menuSelection(m_selectionAddMenu, action);
+    if (!named)
         return;
-    CFixtureBeamSelectionsShow *named = group->beamSelections().at(a);
     CFixtureBeamSelections content(*named);
     bool changed = false;
     for (QView2DItem *item : m_view2D->selectedBeams()) {
@@ -772,11 +778,9 @@ void QFixtureView::onSelectionAddToTriggered(QAction *action)
 
 void QFixtureView::onSelectionRemoveTriggered(QAction *action)
 {
-    const CFixtureGroup *group = currentGroup();
-    const int a = m_selectionRemoveMenu->actions().indexOf(action);
-    if (!group || a < 0 || a >= group->beamSelections().size())
+    CFixtureBeamSelectionsShow *named = menuSelection(m_selectionRemoveMenu, action);
+    if (!named)
         return;
-    CFixtureBeamSelectionsShow *named = group->beamSelections().at(a);
     CFixtureBeamSelections content(*named);
     bool changed = false;
     for (QView2DItem *item : m_view2D->selectedBeams())
@@ -790,9 +794,8 @@ void QFixtureView::onSelectionRemoveTriggered(QAction *action)
 
 void QFixtureView::onSelectionUpdateTriggered(QAction *action)
 {
-    const CFixtureGroup *group = currentGroup();
-    const int a = m_selectionUpdateMenu->actions().indexOf(action);
-    if (!group || a < 0 || a >= group->beamSelections().size())
+    CFixtureBeamSelectionsShow *named = menuSelection(m_selectionUpdateMenu, action);
+    if (!named)
         return;
     CFixtureBeamSelections content;
     bool changed = false;
@@ -806,7 +809,7 @@ void QFixtureView::onSelectionUpdateTriggered(QAction *action)
     if (!changed)
         return;
     markModified();
-    pushUndoCommand(new ModifyPXRBeamSelectionCommand(group->beamSelections().at(a), content));
+    pushUndoCommand(new ModifyPXRBeamSelectionCommand(named, content));
 }
 
 void QFixtureView::onAddToGroupMenu(QAction *action)

@@ -116,6 +116,8 @@ private:
     // cleared first.
     void selectInOrder(const QList<class QView2DItem *> &beams);
     void selectOneOf(int n);
+    // The current group's selection an entry of a selection menu names.
+    CFixtureBeamSelectionsShow *menuSelection(const QMenu *menu, QAction *action) const;
     void shiftSelection(bool up);
     // The main window, which the commands refresh; null without one.
     static QObject *mainWindow();

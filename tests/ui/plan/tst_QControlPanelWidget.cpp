@@ -7,11 +7,14 @@
 #include "CSceneLive.h"
 #include "CZentrova5Project.h"
 #include "PlanTestRig.h"
+#include "QGlobalIni.h"
 #include "QControlPanelWidget.h"
 #include "QTMCView2DWidget.h"
 #include "QView2DItemMapping.h"
 #include "QView2DItemStrip.h"
 #include "ZenTestMain.h"
+
+#include <QTemporaryDir>
 
 // The control panel's plan shows the project's fixtures where the project
 // places them, and enables those of the current group.
@@ -19,7 +22,18 @@ class TestQControlPanelWidget : public QObject
 {
     Q_OBJECT
 
+    QTemporaryDir m_dir;
+
 private slots:
+    // The fixture view keeps its panel state in the settings store.
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QGlobalIni::setFilePath(m_dir.filePath(QStringLiteral("_global.ini")));
+    }
+
+    void cleanupTestCase() { QGlobalIni::setFilePath(QString()); }
+
     void planShowsTheProjectsFixtures()
     {
         PlanTestRig rig;
