@@ -10,6 +10,9 @@
 #include "CZentrova5Project.h"
 #include "FixtureGroupCommands.h"
 #include "ProgramBeamSelectionCommands.h"
+#include "FixtureParamCommands.h"
+#include "QDialogAdvancedPositioning.h"
+#include "QDialogMessage.h"
 #include "QGlobalIni.h"
 #include "QPXR5AdvancedPushButton.h"
 #include "QTMCView2DWidget.h"
@@ -21,6 +24,7 @@
 #include "QView2DItemMapping.h"
 #include "QView2DItemStrip.h"
 #include "QWidgetSelectionTable.h"
+#include "Zentrova5.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -36,6 +40,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace {
 
@@ -208,6 +214,7 @@ void QFixtureView::buildTree()
             &QFixtureView::onRenameSelectionGroup);
     connect(m_view2D, &QView2DWidget::selectionChanged, this, &QFixtureView::onSelection2DItemChanged);
     connect(m_view2D, &QView2DWidget::scaledChanged, this, &QFixtureView::onScaledChanged);
+    connect(m_view2D, &QView2DWidget::positionChanged, this, &QFixtureView::onItemsPositionChanged);
 }
 
 QAction *QFixtureView::addSelectAction(const QString &text, int icon, int code)
@@ -259,6 +266,7 @@ void QFixtureView::buildActions()
     for (const auto &spread : spreads)
         m_spreadMenu->addAction(fixtureViewIcon(spread.second, iconSize), QString())->setToolTip(spread.first);
     m_spreadButton->setMenu(m_spreadMenu);
+    connect(m_spreadMenu, &QMenu::triggered, this, &QFixtureView::onToolPositioning);
     m_spreadAction = m_topToolBar->addWidget(m_spreadButton);
 
     m_alignButton = new QToolButton(m_topToolBar);
@@ -276,6 +284,7 @@ void QFixtureView::buildActions()
     m_alignMenu->addAction(fixtureViewIcon(94, iconSize), QString())->setToolTip(tr("Distribute vertically"));
     m_alignMenu->addAction(fixtureViewIcon(93, iconSize), QString())->setToolTip(tr("Distribute horizontally"));
     m_alignButton->setMenu(m_alignMenu);
+    connect(m_alignMenu, &QMenu::triggered, this, &QFixtureView::onToolAlign);
     m_alignAction = m_topToolBar->addWidget(m_alignButton);
 
     m_topToolBar->addWidget(fixtureViewLine(m_topToolBar, QStringLiteral("ToolbarSeparator"), fixtureViewScaled(1)));
@@ -335,6 +344,7 @@ void QFixtureView::buildActions()
         action->setCheckable(true);
         shapes->addAction(action);
     }
+    connect(m_shapeMenu, &QMenu::triggered, this, &QFixtureView::onFixtureShapeTriggered);
     m_sizeMenu = new QMenu(tr("Size"), this);
     auto *sizes = new QActionGroup(m_sizeMenu);
     for (const char *text : {"XS", "S", "M", "L", "XL", "XXL"}) {
@@ -342,6 +352,7 @@ void QFixtureView::buildActions()
         action->setCheckable(true);
         sizes->addAction(action);
     }
+    connect(m_sizeMenu, &QMenu::triggered, this, &QFixtureView::onFixtureShapeSizeTriggered);
     m_addToGroupMenu = new QMenu(tr("Add to group"), this);
     connect(m_addToGroupMenu, &QMenu::triggered, this, &QFixtureView::onAddToGroupMenu);
     m_selectionAddMenu = new QMenu(tr("Add to selection "), this);
@@ -672,22 +683,27 @@ void QFixtureView::onHideSelectPanelTriggered()
 
 double QFixtureView::scaleOfSliderValue(int value)
 {
-    return kFixtureViewMinimumScale + value / 100.0 * (kFixtureViewMaximumScale - kFixtureViewMinimumScale);
+    // In single precision, as the slider's range of 0 to 100 is read.
+    return double(float(value) / 100.0f * float(kFixtureViewMaximumScale - kFixtureViewMinimumScale)
+                  + float(kFixtureViewMinimumScale));
 }
 
 void QFixtureView::onZoomSliderValueChanged(int value)
 {
-    // The canvas does not move the slider back.
-    const QSignalBlocker blocker(m_view2D);
-    m_view2D->setScale(scaleOfSliderValue(value));
+    {
+        // The canvas does not move the slider back.
+        const QSignalBlocker blocker(m_view2D);
+        m_view2D->setScale(scaleOfSliderValue(value));
+    }
     m_view2D->update();
+    markModified();
 }
 
 void QFixtureView::onScaledChanged(double scale)
 {
     const QSignalBlocker blocker(m_zoomSlider);
-    m_zoomSlider->setValue(qRound((scale - kFixtureViewMinimumScale) * 100.0
-                                  / (kFixtureViewMaximumScale - kFixtureViewMinimumScale)));
+    const float ratio = float((scale - kFixtureViewMinimumScale) / (kFixtureViewMaximumScale - kFixtureViewMinimumScale));
+    m_zoomSlider->setValue(int(float(m_zoomSlider->maximum()) * ratio));
 }
 
 void QFixtureView::onToolZoom(QAction *action)
@@ -698,6 +714,129 @@ void QFixtureView::onToolZoom(QAction *action)
     case 2: m_view2D->zoomIn(); break;
     default: break;
     }
+    markModified();
+}
+
+// --- arrangement ----------------------------------------------------------------------
+
+void QFixtureView::onToolPositioning(QAction *action)
+{
+    if (m_view2D->selectedBeams().isEmpty()) {
+        QDialogMessage::informationToMainWindow(tr("Warning!"), tr("Please select fixtures"));
+        return;
+    }
+    switch (m_spreadMenu->actions().indexOf(action)) {
+    case 0: m_view2D->spreadMatrix(0, 0); break;
+    case 1: m_view2D->spreadCircle(); break;
+    case 2: m_view2D->spreadHorizontalLine(); break;
+    case 3: m_view2D->spreadVerticalLine(); break;
+    case 4: spreadCustomMatrix(); break;
+    default: break;
+    }
+    m_view2D->update();
+}
+
+void QFixtureView::spreadCustomMatrix()
+{
+    const QList<QView2DItem *> &items = m_view2D->selectedItems();
+    QDialogAdvancedPositioning dialog(unsigned(items.size()), this);
+    if (dialog.exec() != QDialog::Accepted || items.isEmpty())
+        return;
+    const QList<QPoint> cells = dialog.positions();
+    const QPoint origin = m_view2D->selectionBoundingRect().topLeft();
+    const QRectF first = items.first()->boundingRect();
+    const int w = int(first.width());
+    const int h = int(first.height());
+    QList<QPair<QPoint, int>> entries;
+    for (int k = 0; k < items.size() && k < cells.size(); ++k)
+        entries.append({origin + QPoint(cells.at(k).x() * (w + 10), cells.at(k).y() * (h + 10)), 0});
+    m_view2D->applyPositions(items, entries);
+}
+
+void QFixtureView::onToolAlign(QAction *action)
+{
+    switch (m_alignMenu->actions().indexOf(action)) {
+    case 0: m_view2D->alignItems(Qt::AlignTop); break;
+    case 1: m_view2D->alignItems(Qt::AlignBottom); break;
+    case 2: m_view2D->alignItems(Qt::AlignLeft); break;
+    case 3: m_view2D->alignItems(Qt::AlignRight); break;
+    case 4: m_view2D->alignItems(Qt::AlignVCenter); break;
+    case 5: m_view2D->alignItems(Qt::AlignHCenter); break;
+    case 7: m_view2D->distributeItems(Qt::AlignVCenter); break;
+    case 8: m_view2D->distributeItems(Qt::AlignHCenter); break;
+    default: break;
+    }
+    m_view2D->update();
+}
+
+void QFixtureView::changeFixtureParam(bool shape, int value)
+{
+    QList<CFixture *> fixtures;
+    QList<SFixtureProperties> records;
+    for (const QView2DItem *item : m_view2D->selectedItems()) {
+        CFixture *fixture = QView2DWidget::fixtureOf(item);
+        if (!fixture || (shape ? fixture->shape() : fixture->size()) == value)
+            continue;
+        SFixtureProperties record = fixture->properties();
+        (shape ? record.shape : record.size) = value;
+        fixtures.append(fixture);
+        records.append(record);
+    }
+    if (fixtures.isEmpty())
+        return;
+    markModified();
+    pushUndoCommand(new ChangeFixtureParamCommand(fixtures, records, nullptr, this));
+}
+
+void QFixtureView::onFixtureShapeTriggered(QAction *action)
+{
+    const int index = m_shapeMenu->actions().indexOf(action);
+    changeFixtureParam(true, index == 0 ? 0 : index == 2 ? 2 : 1);
+}
+
+void QFixtureView::onFixtureShapeSizeTriggered(QAction *action)
+{
+    const int index = m_sizeMenu->actions().indexOf(action);
+    changeFixtureParam(false, index >= 0 && index <= 5 ? 10 * (index + 1) : 0);
+}
+
+void QFixtureView::onItemsPositionChanged()
+{
+    const QList<QView2DItem *> &items = m_view2D->selectedItems();
+    if (!items.isEmpty()) {
+        QList<CFixture *> fixtures;
+        QList<QPoint> positions;
+        QList<int> angles;
+        for (const QView2DItem *item : items) {
+            fixtures.append(QView2DWidget::fixtureOf(item));
+            positions.append(item->pos());
+            angles.append(int(std::trunc(item->angle())));
+        }
+        auto *command = new ChangeFixture2DPosCommand(fixtures, positions, angles, nullptr, this);
+        for (const QView2DItem *item : items) {
+            if (item->type() == QView2DItem::ItemStrip)
+                command->addControlPoints(QView2DWidget::fixtureOf(item),
+                                          static_cast<const QView2DItemStrip *>(item)->controlPoints());
+        }
+        pushUndoCommand(command);
+    }
+    const QList<QView2DItem *> &areas = m_view2D->selectedMappingItems();
+    if (!areas.isEmpty()) {
+        QList<CMappingItem *> mappings;
+        QList<QPoint> positions;
+        QList<QSize> sizes;
+        QList<float> angles;
+        for (const QView2DItem *item : areas) {
+            const auto *mapping = static_cast<const QView2DItemMapping *>(item);
+            mappings.append(mapping->area());
+            positions.append(mapping->pos());
+            sizes.append(mapping->areaSize());
+            angles.append(float(mapping->angle()));
+        }
+        pushUndoCommand(new ChangeMapping2DPosCommand(mappings, positions, sizes, angles, nullptr, this));
+        markModified();
+    }
+    Zentrova5::sendFixturePositionsToVisualizer();
 }
 
 // --- named selections -----------------------------------------------------------------

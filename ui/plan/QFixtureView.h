@@ -80,6 +80,9 @@ public:
     void shiftSelectionUp();
     void shiftSelectionDown();
 
+    // The custom-matrix tool: cells from the positioning dialog.
+    void spreadCustomMatrix();
+
     // The canvas scale a zoom slider value stands for.
     static double scaleOfSliderValue(int value);
 
@@ -93,12 +96,17 @@ protected slots:
     void onSelectionAddToTriggered(QAction *action);
     void onSelectionRemoveTriggered(QAction *action);
     void onSelectionUpdateTriggered(QAction *action);
+    void onFixtureShapeTriggered(QAction *action);
+    void onFixtureShapeSizeTriggered(QAction *action);
+    void onItemsPositionChanged();
     void onScaledChanged(double scale);
     void onPanTriggered(bool on);
     void onSelection2DItemChanged();
     void onSelectMenu(QAction *action);
     void onHideSelectPanelTriggered();
     void onSelectMode(QAction *action);
+    void onToolAlign(QAction *action);
+    void onToolPositioning(QAction *action);
     void onToolZoom(QAction *action);
     void onZoomSliderValueChanged(int value);
     void onListSelectionChanged(CFixtureBeamSelectionsShow *selection);
@@ -123,6 +131,9 @@ private:
     static QObject *mainWindow();
     static void markModified();
     bool pageAllowsEditing() const;
+    // The selected fixtures whose shape (or size) differs from value, with
+    // their records carrying it.
+    void changeFixtureParam(bool shape, int value);
 
     QToolBar *m_topToolBar = nullptr;
     QToolBar *m_leftToolBar = nullptr;

@@ -1,6 +1,10 @@
 #include <QtTest>
 
 #include "CFixtureGroup.h"
+#include "CMappingItem.h"
+#include "QDialogAdvancedPositioning.h"
+#include "QView2DItemMapping.h"
+#include "QView2DItemStrip.h"
 #include "CZentrova5Project.h"
 #include "PlanTestRig.h"
 #include "QFixtureView.h"
@@ -15,6 +19,8 @@
 #include "ZenTestMain.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QLabel>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QActionGroup>
@@ -121,6 +127,28 @@ class TestQFixtureView : public QObject
         m_project->insertBeamSelection(selection);
         m_project->fixtureGroupAt(group)->insertBeamSelection(selection, -1);
         return selection;
+    }
+
+    // Answers the first modal dialog that opens with f; false when none
+    // opened within the bound.
+    template<typename F>
+    static void answerModal(F f, bool &answered)
+    {
+        answered = false;
+        auto *timer = new QTimer;
+        int rounds = 0;
+        QObject::connect(timer, &QTimer::timeout, [timer, f, &answered, &rounds] {
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                answered = true;
+                f(modal);
+                timer->stop();
+                timer->deleteLater();
+            } else if (++rounds > 200) {
+                timer->stop();
+                timer->deleteLater();
+            }
+        });
+        timer->start(10);
     }
 
 private slots:
@@ -236,7 +264,7 @@ private slots:
         QFETCH(double, scale);
         patchRow(2);
         auto view = makeView();
-        QVERIFY(qAbs(QFixtureView::scaleOfSliderValue(value) - scale) < 1e-9);
+        QVERIFY(qAbs(QFixtureView::scaleOfSliderValue(value) - scale) < 1e-6);
         QSignalSpy scaled(view->view2D(), &QView2DWidget::scaledChanged);
         QSignalSpy moved(view->zoomSlider(), &QSlider::valueChanged);
         view->zoomSlider()->setValue(value == 50 ? 49 : 50);
@@ -522,6 +550,156 @@ private slots:
         QCOMPARE(entry->actionType(), 250);
         QCOMPARE(entry->actionTarget().index, 1);
         QCOMPARE(entry->actionTarget().kind, int(CTriggerTarget::Selection));
+    }
+    // --- arrangement ---------------------------------------------------------------------
+
+    // A shape or size every selected fixture has already pushes nothing and
+    // leaves the project unmodified.
+    void sizeAndShape_data()
+    {
+        QTest::addColumn<bool>("shape");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<bool>("pushed");
+        QTest::newRow("size M, already") << false << 2 << 30 << false;
+        QTest::newRow("size XL") << false << 4 << 50 << true;
+        QTest::newRow("shape square, already") << true << 1 << 1 << false;
+        QTest::newRow("shape round") << true << 0 << 0 << true;
+    }
+
+    void sizeAndShape()
+    {
+        QFETCH(bool, shape);
+        QFETCH(int, index);
+        QFETCH(int, value);
+        QFETCH(bool, pushed);
+        patchRow(3);
+        auto view = makeView();
+        m_window.setWindowModified(false);
+        view->view2D()->fixtureItems().at(0)->setSelected(true);
+        view->view2D()->fixtureItems().at(2)->setSelected(true);
+        QMenu *menu = shape ? view->shapeMenu() : view->sizeMenu();
+        menu->actions().at(index)->trigger();
+        QCOMPARE(undoStack()->count(), pushed ? 1 : 0);
+        QCOMPARE(m_window.isWindowModified(), pushed);
+        QCOMPARE(shape ? m_fixtures.at(2)->shape() : m_fixtures.at(2)->size(), value);
+        QCOMPARE(shape ? m_fixtures.at(1)->shape() : m_fixtures.at(1)->size(), shape ? 1 : 30);
+    }
+
+    // Moves are recorded with whole-degree angles, strip points and, apart,
+    // mapping areas.
+    void movesAreRecorded()
+    {
+        patchRow(2);
+        auto view = makeView();
+        QPainterPath outline;
+        outline.addRect(0, 0, 100, 100);
+        CMappingItem area(outline, CMappingItem::Rectangle);
+        area.setPos(QPoint(10, 10));
+        area.setSize(QSize(200, 100));
+        auto *mapping = new QView2DItemMapping(&area, view->view2D());
+        view->view2D()->addMappingItem(mapping);
+        QView2DItem *item = view->view2D()->fixtureItems().at(1);
+        item->setSelected(true);
+        mapping->setSelected(true);
+        item->setAngle(44.9);
+        item->setPos(QPoint(400, 250));
+        mapping->setPos(QPoint(30, 40));
+        emit view->view2D()->positionChanged();
+        QCOMPARE(undoStack()->count(), 2);
+        QCOMPARE(undoStack()->text(0), QStringLiteral("Change Fixture(s) position"));
+        QCOMPARE(undoStack()->text(1), QStringLiteral("Change Mapping(s) position"));
+        QCOMPARE(m_fixtures.at(1)->angle(), 44.0f);
+        QCOMPARE(m_fixtures.at(1)->position(), QPoint(400, 250));
+        QCOMPARE(area.pos(), QPoint(30, 40));
+        QCOMPARE(area.size(), QSize(200, 100));
+        undoStack()->undo();
+        undoStack()->undo();
+        QCOMPARE(m_fixtures.at(1)->position(), QPoint(160, 100));
+        // The view gave the items their old places back.
+        QCOMPARE(view->view2D()->fixtureItems().at(1)->pos(), QPoint(160, 100));
+        QCOMPARE(mapping->pos(), QPoint(10, 10));
+        view->view2D()->removeMappingItems();
+    }
+
+    // A strip's control points reach its fixture when its move is
+    // recorded, and come back on undo.
+    void stripPointsAreRecorded()
+    {
+        auto *all = new CFixtureGroup(QStringLiteral("All"));
+        m_project->insertFixtureGroup(all, -1);
+        CDmxFixture *strip =
+            m_rig->fixture({QPointF(0, 0), QPointF(1, 0), QPointF(2, 0)}, 10, CFixture::Square, 1, QPoint(100, 100));
+        m_rig->profiles.last()->setFixtureType(CFPXFixture::Strip);
+        m_rig->fixtures.removeOne(strip);
+        m_project->AddFixture(strip);
+        all->append(strip);
+        auto view = makeView();
+        auto *item = static_cast<QView2DItemStrip *>(view->view2D()->fixtureItems().first());
+        QCOMPARE(item->type(), int(QView2DItem::ItemStrip));
+        const QVector<QPointF> before = strip->controlPoints();
+        QVector<QPointF> points = item->controlPoints();
+        points.insert(1, points.first() + QPointF(10, 30));
+        item->setControlPoints(points);
+        item->updateGeometry();
+        item->setSelected(true);
+        emit view->view2D()->positionChanged();
+        QCOMPARE(strip->controlPoints(), item->controlPoints());
+        QCOMPARE(strip->controlPoints().size(), 3);
+        undoStack()->undo();
+        QCOMPARE(strip->controlPoints(), before);
+        QCOMPARE(item->controlPoints().size(), 2);
+    }
+
+    // Spreading asks for a selection first, through the message dialog.
+    void spreadingNeedsASelection()
+    {
+        patchRow(2);
+        auto view = makeView();
+        QStringList texts;
+        bool answered = false;
+        answerModal(
+            [&texts](QWidget *modal) {
+                for (const QLabel *label : modal->findChildren<QLabel *>())
+                    texts << label->text();
+                modal->close();
+            },
+            answered);
+        view->spreadMenu()->actions().at(2)->trigger();
+        QVERIFY(answered);
+        QVERIFY2(texts.contains(QStringLiteral("Please select fixtures")), qPrintable(texts.join(QLatin1Char('|'))));
+        QCOMPARE(undoStack()->count(), 0);
+    }
+
+    // Five fixtures: the dialog proposes 3 rows and 2 columns, and the cells
+    // are 40 units apart for fixtures 30 units wide.
+    void customMatrix()
+    {
+        patchRow(5);
+        auto view = makeView();
+        for (QView2DItem *item : view->view2D()->fixtureItems())
+            item->setSelected(true);
+        const QPoint origin = view->view2D()->selectionBoundingRect().topLeft();
+        QList<int> proposed;
+        bool answered = false;
+        answerModal(
+            [&proposed](QWidget *modal) {
+                for (const QComboBox *box : modal->findChildren<QComboBox *>())
+                    proposed << box->currentText().toInt();
+                if (auto *dialog = qobject_cast<QDialogAdvancedPositioning *>(modal))
+                    dialog->accept();
+            },
+            answered);
+        view->spreadMenu()->actions().at(4)->trigger();
+        QVERIFY(answered);
+        QCOMPARE(proposed, (QList<int>{3, 2}));
+        QCOMPARE(undoStack()->count(), 1);
+        QList<QPoint> places;
+        for (const CFixture *fixture : qAsConst(m_fixtures))
+            places.append(fixture->position() - origin);
+        QVERIFY(places.contains(QPoint(0, 0)));
+        QVERIFY(places.contains(QPoint(40, 0)));
+        QVERIFY(places.contains(QPoint(0, 40)));
     }
 };
 
