@@ -468,12 +468,21 @@ void QFixtureView::OnUpdateViewMappingMoved()
 
 CFixtureBeamSelections QFixtureView::canvasSelection() const
 {
-    CFixtureBeamSelections selection;
+    // The canvas lists each beam once: appended without looking for it, a
+    // whole rig's selection is built in one pass.
+    struct Appending : CFixtureBeamSelections
+    {
+        void append(CFixtureBeam *beam, quint16 number)
+        {
+            appendItem(beam, number);
+            m_highest = qMax(m_highest, number);
+        }
+    } selection;
     for (QView2DItem *item : m_view2D->selectedBeams()) {
         if (CFixtureBeam *beam = static_cast<QView2DItemFixtureBeam *>(item)->beam())
-            selection.addBeam(beam, quint16(item->selectionOrder()));
+            selection.append(beam, quint16(item->selectionOrder()));
     }
-    return selection;
+    return CFixtureBeamSelections(selection);
 }
 
 void QFixtureView::onSelection2DItemChanged()

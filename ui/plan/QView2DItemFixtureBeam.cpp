@@ -62,6 +62,7 @@ QView2DItemFixtureBeam::QView2DItemFixtureBeam(QView2DItemFixture *fixtureItem, 
 {
     m_color = QColor(119, 119, 119);
     m_parentItem = fixtureItem;
+    m_fixtureItem = fixtureItem;
     if (beam) {
         m_rect = QRectF(beam->rect());
         m_position = beam->offset();
@@ -99,25 +100,24 @@ void QView2DItemFixtureBeam::setSelected(bool on)
     if (m_canvas) {
         QList<QView2DItem *> &beams = m_canvas->selectedBeams();
         CView2DSelectionFrame &frame = m_canvas->selectionFrame();
+        // Unselected until now, the beam is not listed, and a fixture with a
+        // selected beam already stands in the frame: neither list is searched
+        // then, so selecting a whole rig stays linear.
         if (on) {
-            if (!beams.contains(this))
-                beams.append(this);
-            if (m_parentItem && !frame.contains(m_parentItem))
-                frame.addItem(m_parentItem);
+            beams.append(this);
+            if (m_fixtureItem && m_fixtureItem->selectedBeamCount() == 0 && !frame.contains(m_fixtureItem))
+                frame.addItem(m_fixtureItem);
         } else {
             beams.removeOne(this);
-            bool otherSelected = false;
-            if (m_parentItem) {
-                for (const QView2DItem *sibling : m_parentItem->children())
-                    otherSelected = otherSelected || (sibling != this && sibling->isSelected());
-                if (!otherSelected)
-                    frame.removeItem(m_parentItem);
-            }
+            if (m_fixtureItem && m_fixtureItem->selectedBeamCount() == 1)
+                frame.removeItem(m_fixtureItem);
         }
     }
     // Whoever selects the beam advances the counter.
     if (on)
         setSelectionOrder(QView2DWidget::nextSelectionOrder);
+    if (m_fixtureItem)
+        m_fixtureItem->countSelectedBeams(on ? 1 : -1);
     m_selected = on;
 }
 
