@@ -5,6 +5,7 @@
 // command, whose redo hands it to the window, which gives it to the project
 // and has the view show it back on the canvas. The undo stack is emptied
 // between rounds, outside the timing.
+#include "BenchPlanRig.h"
 #include "CDmxFixture.h"
 #include "CFPXBeam.h"
 #include "CFPXFixture.h"
@@ -27,23 +28,6 @@
 #include <memory>
 
 namespace {
-
-constexpr int kSelectionFixtures = 2048;
-constexpr int kSelectionPanels = 66;
-constexpr int kSelectionPanelSide = 16;
-
-CFPXFixture *selectionGridProfile(int side)
-{
-    auto *profile = new CFPXFixture;
-    for (int y = 0; y < side; ++y) {
-        for (int x = 0; x < side; ++x) {
-            auto *beam = new CFPXBeam(profile);
-            beam->setPosition(float(x), float(y));
-            profile->addBeam(beam, QPointF(x, y));
-        }
-    }
-    return profile;
-}
 
 // The window's side of the chain, as the main window does it.
 class SelectionWindow : public QWidget
@@ -69,23 +53,12 @@ public:
     {
         QGlobalIni::setFilePath(m_dir.filePath(QStringLiteral("_global.ini")));
         QtVexCore::instance()->setCoreBuilder(new QtVexCoreBuilder);
-        m_par.reset(selectionGridProfile(1));
-        m_panel.reset(selectionGridProfile(kSelectionPanelSide));
+        m_par.reset(BenchPlanRig::gridProfile(1));
+        m_panel.reset(BenchPlanRig::gridProfile(BenchPlanRig::kPanelSide));
         project = std::make_unique<CZentrova5Project>(false);
         auto *all = new CFixtureGroup(QStringLiteral("All"));
-        const int pars = kSelectionFixtures - kSelectionPanels;
-        const int parRows = (pars + 63) / 64;
-        for (int i = 0; i < kSelectionFixtures; ++i) {
-            const bool panel = i >= pars;
-            auto *fixture = new CDmxFixture(panel ? m_panel.get() : m_par.get());
-            SFixtureProperties properties = fixture->properties();
-            properties.size = panel ? 10 : 30;
-            const int n = panel ? i - pars : i;
-            properties.position = panel ? QPoint(170 * (n % 11), 40 * parRows + 170 * (n / 11))
-                                        : QPoint(40 * (n % 64), 40 * (n / 64));
-            fixture->setProperties(properties);
-            fixture->setIndex(i + 1);
-            fixture->setAddress(CDmxAddr(quint16(1 + (i % 64) * 8), quint16(1 + i / 64)));
+        for (int i = 0; i < BenchPlanRig::kFixtures; ++i) {
+            CDmxFixture *fixture = BenchPlanRig::makeFixture(i, m_par.get(), m_panel.get());
             project->AddFixture(fixture);
             all->append(fixture);
         }
