@@ -69,6 +69,7 @@
 #include "HardwareOutputManager.h"
 #include "Ko2_MainWindow.h"
 #include "Ko2_Style.h"
+#include "QFixtureView.h"
 #include "QFxLimitsSlider.h"
 #include "QLimitsSlider.h"
 #include "QMainWindowBorderless.h"
@@ -155,6 +156,7 @@
 #include "QWidgetIntInput.h"
 #include "QWidgetJumpSceneSelection.h"
 #include "QWidgetRename.h"
+#include "QWidgetSelectionTable.h"
 #include "QWidgetRGBColorSlider.h"
 #include "QZentrova5MainWindow.h"
 #include "QZentrova5SplashScreen.h"
@@ -3115,6 +3117,91 @@ Shot planStrip(Demo &)
 }
 // -- end 2D plan mapping area and strip --
 
+// -- 2D plan fixture view --
+// Three named selections of the current group, the second one applied, in
+// the fixture view over the demo's fixtures laid in a row. The selections
+// leave the demo with the view.
+class PlanViewSelections : public QObject
+{
+public:
+    explicit PlanViewSelections(QObject *view) : QObject(view) {}
+    ~PlanViewSelections() override
+    {
+        CZentrova5Project *project = CZentrova5Project::instance();
+        for (CFixtureBeamSelectionsShow *selection : qAsConst(selections)) {
+            if (project) {
+                if (project->activeBeamSelection() == selection)
+                    project->setActiveBeamSelection(nullptr);
+                project->removeBeamSelection(selection);
+            }
+            if (group)
+                group->removeBeamSelection(selection);
+            delete selection;
+        }
+    }
+    CFixtureGroup *group = nullptr;
+    QList<CFixtureBeamSelectionsShow *> selections;
+};
+
+QFixtureView *planFixtureView()
+{
+    auto *view = new QFixtureView;
+    view->resize(QVexStyle::scaledLength(620), QVexStyle::scaledLength(260));
+    CZentrova5Project *project = CZentrova5Project::instance();
+    if (!project || project->fixtureGroupCount() == 0)
+        return view;
+    project->RenderFixtureBeams();
+    // The demo leaves its fixtures unplaced: laid in a row for the view's
+    // items, then given their places back.
+    QList<QPoint> places;
+    int column = 0;
+    for (CFixture *fixture : project->GetFixtures()) {
+        places << fixture->position();
+        fixture->setPosition(QPoint(40 + 70 * column++, 60));
+    }
+    auto *named = new PlanViewSelections(view);
+    named->group = project->fixtureGroupAt(0);
+    const QStringList names{QStringLiteral("Front pars"), QStringLiteral("Every second"),
+                            QStringLiteral("Head and the last par")};
+    const QList<QList<int>> members{{0, 1, 2, 3}, {1, 3}, {4, 3}};
+    for (int i = 0; i < names.size(); ++i) {
+        auto *selection = new CFixtureBeamSelectionsShow(names.at(i));
+        for (int f : members.at(i)) {
+            if (f < project->GetFixtures().size())
+                selection->addBeam(project->GetFixtures().at(f)->beamAt(0));
+        }
+        project->insertBeamSelection(selection);
+        named->group->insertBeamSelection(selection, -1);
+        named->selections << selection;
+    }
+    project->setActiveBeamSelection(named->selections.at(1));
+    view->updateView();
+    view->showBeamSelection(*named->selections.at(1));
+    for (int i = 0; i < places.size(); ++i)
+        project->GetFixtures().at(i)->setPosition(places.at(i));
+    return view;
+}
+
+// The spreading and alignment menus of the view's top tool bar, open.
+Shot planToolMenus(Demo &)
+{
+    QFixtureView *view = planFixtureView();
+    auto *panel = new QWidget;
+    panel->setObjectName(QStringLiteral("DialogMainWidget_NoBorder"));
+    auto *layout = new QHBoxLayout(panel);
+    for (QMenu *menu : {view->spreadMenu(), view->alignMenu()}) {
+        layout->addWidget(openedPicture(view, [view, menu] {
+            menu->popup(view->mapToGlobal(QPoint(0, 0)));
+            return menu;
+        }));
+    }
+    layout->addStretch();
+    view->hide();
+    view->setParent(panel);
+    return {panel, true};
+}
+// -- end 2D plan fixture view --
+
 QList<Screen> screens()
 {
     return {
@@ -3535,6 +3622,10 @@ QList<Screen> screens()
         {"plan_mapping_area", planMappingArea},
         {"plan_strip", planStrip},
         // -- end 2D plan mapping area and strip --
+        // -- 2D plan fixture view --
+        {"plan_fixture_view", [](Demo &) { return Shot{planFixtureView(), true}; }},
+        {"plan_tool_menus", planToolMenus},
+        // -- end 2D plan fixture view --
         {"main_window_locked", mainWindowLocked},
     };
 }

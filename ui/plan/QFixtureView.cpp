@@ -435,6 +435,7 @@ void QFixtureView::updateView()
     const CFixtureGroup *group = currentGroup();
     m_selectionTable->setSelections(group ? group->beamSelections() : QList<CFixtureBeamSelectionsShow *>());
     showBeamSelection(project ? project->currentBeamSelection() : CFixtureBeamSelections());
+    onScaledChanged(m_view2D->scale());
     m_view2D->update();
 }
 
