@@ -546,9 +546,14 @@ void QFixtureView::showBeamSelection(const CFixtureBeamSelections &selection)
 
 void QFixtureView::onSelectMenu(QAction *action)
 {
+    runSelectTool(m_selectGroup->actions().indexOf(action));
+}
+
+void QFixtureView::runSelectTool(int index)
+{
     if (m_view2D->sortedBeams(0).isEmpty())
         return;
-    switch (m_selectGroup->actions().indexOf(action)) {
+    switch (index) {
     case 0: selectAllBeams(); break;
     case 1: invertBeamSelection(); break;
     case 2: selectOneOfTwo(); break;

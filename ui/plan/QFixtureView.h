@@ -79,6 +79,9 @@ public:
     void selectOneOfFour();
     void shiftSelectionUp();
     void shiftSelectionDown();
+    // The select tool of that entry of the select group, as a trigger
+    // action asks for it; nothing on an empty plan.
+    Q_INVOKABLE void runSelectTool(int index);
 
     // The custom-matrix tool: cells from the positioning dialog.
     void spreadCustomMatrix();

@@ -6,6 +6,7 @@
 #include "QView2DItemMapping.h"
 #include "QView2DItemStrip.h"
 #include "CZentrova5Project.h"
+#include "CZentrova5TriggerHost.h"
 #include "PlanTestRig.h"
 #include "QFixtureView.h"
 #include "QGlobalIni.h"
@@ -700,6 +701,27 @@ private slots:
         QVERIFY(places.contains(QPoint(0, 0)));
         QVERIFY(places.contains(QPoint(40, 0)));
         QVERIFY(places.contains(QPoint(0, 40)));
+    }
+    // A trigger action's select-menu entry runs the view's tool of that
+    // entry, wherever the view stands.
+    void triggerHostRunsTheSelectTools_data()
+    {
+        QTest::addColumn<int>("entry");
+        QTest::addColumn<QList<int>>("after");
+        QTest::newRow("select all") << 0 << QList<int>{1, 2, 3};
+        QTest::newRow("shift up") << 5 << QList<int>{1, 0, 0};
+        QTest::newRow("out of range") << 9 << QList<int>{0, 0, 0};
+    }
+
+    void triggerHostRunsTheSelectTools()
+    {
+        QFETCH(int, entry);
+        QFETCH(QList<int>, after);
+        patchRow(3);
+        auto view = makeView();
+        CZentrova5TriggerHost host;
+        host.planSelectMenu(entry);
+        QCOMPARE(selectedNumbers(*view), after);
     }
 };
 
