@@ -17,7 +17,7 @@ class QSlider;
 class QToolBar;
 class QToolButton;
 class QTMCView2DWidget;
-class QView2DItemFixtureBeam;
+class QView2DItem;
 class QWidgetSelectionTable;
 
 // The panel of the 2D plan: the canvas, the tool bars that drive it and the
@@ -125,7 +125,7 @@ private:
     CFixtureBeamSelections canvasSelection() const;
     // Selects the beams in order, numbering them from 1; the selection is
     // cleared first.
-    void selectInOrder(const QList<class QView2DItem *> &beams);
+    void selectInOrder(const QList<QView2DItem *> &beams);
     void selectOneOf(int n);
     // The current group's selection an entry of a selection menu names.
     CFixtureBeamSelectionsShow *menuSelection(const QMenu *menu, QAction *action) const;
