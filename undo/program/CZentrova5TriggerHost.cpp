@@ -165,7 +165,13 @@ void CZentrova5TriggerHost::changeBeamSelection(const CFixtureBeamSelections &se
         return;
     }
     QZentrova5MainWindow *window = mainWindow();
-    auto *command = new ChangeBeamSelectionCommand(selection, p->currentBeamSelection(), window);
+    // A named selection of the show applied whole becomes the active one, as
+    // a click on its entry makes it.
+    auto *named = dynamic_cast<CFixtureBeamSelectionsShow *>(const_cast<CFixtureBeamSelections *>(&selection));
+    if (named && !p->beamSelections().contains(named))
+        named = nullptr;
+    auto *command = named ? new ChangeBeamSelectionCommand(named, p->currentBeamSelection(), window)
+                          : new ChangeBeamSelectionCommand(selection, p->currentBeamSelection(), window);
     // The window makes the selection the show's current one and has the plan
     // show it; without a window the show takes it here.
     if (!window) {
