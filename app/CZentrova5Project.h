@@ -52,8 +52,6 @@ public:
     bool DeleteFixtures(const QList<CFixture *> &fixtures) override;
     // Republishes the patch to the visualizer.
     bool ChangeAddress(CFixture *fixture, const CFixtureAddr &address, bool force) override;
-    // Mapping racks gather their beams themselves.
-    void UpdateMappingArea(CMappingItem *) override {}
 
     // --- simple fields -----------------------------------------------------
     CFixtureBeamSelectionsShow *activeBeamSelection() const { return m_activeBeamSelection; }

@@ -280,8 +280,11 @@ bool CZentrova5Project::readScenesSection(QXmlStreamReader &reader)
             continue;
         for (CRackForScene *rack : scene->racks()) {
             auto *mapping = dynamic_cast<CRackForSceneWithEffectMapping *>(rack);
-            if (mapping && mapping->mappingItem())
+            if (mapping && mapping->mappingItem()) {
                 appendMappingItem(mapping->mappingItem());
+                // The patch came first: its beams are where the plan left them.
+                UpdateMappingArea(mapping->mappingItem());
+            }
         }
     }
     return !reader.hasError();

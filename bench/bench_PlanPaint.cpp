@@ -8,6 +8,7 @@
 // rebuild it at every paint, as after a pan by whole pixels. The "zoom"
 // variant zooms a step before every paint, as a turning wheel does: the
 // grid is rebuilt and every picture in view scaled onto the plan anew.
+#include "BenchPlanRig.h"
 #include "CDmxFixture.h"
 #include "CFPXBeam.h"
 #include "CFPXFixture.h"
@@ -29,9 +30,8 @@
 
 namespace {
 
-constexpr int kFixtures = 2048;
-constexpr int kPanels = 66;
-constexpr int kPanelSide = 16;
+using BenchPlanRig::kFixtures;
+using BenchPlanRig::kPanelSide;
 
 // A beam whose rendered picture has a colour of its own, as a lit rig shows:
 // a single-beam fixture's shows a lit disc through a gobo, a panel cell's is
@@ -71,44 +71,18 @@ public:
     }
 };
 
-CFPXFixture *gridProfile(int side)
-{
-    auto *profile = new CFPXFixture;
-    for (int y = 0; y < side; ++y) {
-        for (int x = 0; x < side; ++x) {
-            auto *beam = new CFPXBeam(profile);
-            beam->setPosition(float(x), float(y));
-            profile->addBeam(beam, QPointF(x, y));
-        }
-    }
-    return profile;
-}
-
 class PlanRig
 {
 public:
     PlanRig()
     {
         QtVexCore::instance()->setCoreBuilder(new BenchPlanBuilder);
-        m_par.reset(gridProfile(1));
-        m_panel.reset(gridProfile(kPanelSide));
+        m_par.reset(BenchPlanRig::gridProfile(1));
+        m_panel.reset(BenchPlanRig::gridProfile(kPanelSide));
         canvas.resize(1920, 1080);
         canvas.setGridStyle(1);
-        // Pars in rows of 64 at 40 units, then the panels (10-unit cells) in
-        // rows of 11 at 170 units below them.
-        const int pars = kFixtures - kPanels;
-        const int parRows = (pars + 63) / 64;
         for (int i = 0; i < kFixtures; ++i) {
-            const bool panel = i >= pars;
-            auto *fixture = new CDmxFixture(panel ? m_panel.get() : m_par.get());
-            SFixtureProperties properties = fixture->properties();
-            properties.size = panel ? 10 : 30;
-            const int n = panel ? i - pars : i;
-            properties.position = panel ? QPoint(170 * (n % 11), 40 * parRows + 170 * (n / 11))
-                                        : QPoint(40 * (n % 64), 40 * (n / 64));
-            fixture->setProperties(properties);
-            fixture->setIndex(i + 1);
-            fixture->setAddress(CDmxAddr(quint16(1 + (i % 64) * 8), quint16(1 + i / 64)));
+            CDmxFixture *fixture = BenchPlanRig::makeFixture(i, m_par.get(), m_panel.get());
             for (CFixtureBeam *beam : fixture->beams())
                 beam->renderImage();
             m_fixtures.emplace_back(fixture);

@@ -2,6 +2,7 @@
 
 #include "CChannel.h"
 #include "CMappingItem.h"
+#include "CShowWithScene.h"
 #include "QTimerLocker.h"
 
 namespace {
@@ -106,6 +107,10 @@ void ChangeMapping2DPosCommand::apply(const QList<QPoint> &positions, const QLis
             area->setSize(sizes.at(i));
         if (i < angles.size())
             area->setAngle(angles.at(i));
+        // The beams the area covers follow it, from where the plan last put
+        // them.
+        if (CShowWithScene *show = dynamic_cast<CShowWithScene *>(CShow::instance()))
+            show->UpdateMappingArea(area);
     }
 }
 

@@ -39,6 +39,7 @@ CMappingItem::CMappingItem(const CMappingItem &other)
     , m_angle(other.m_angle)
     , m_name(other.m_name)
     , m_locked(other.m_locked)
+    , m_areaUuid(other.m_areaUuid)
 {
 }
 
@@ -79,6 +80,7 @@ bool CMappingItem::load(QXmlStreamReader *reader)
     const QString uuid = a.value(QLatin1String("VEXUID")).toString();
     if (!uuid.isEmpty())
         setUuid(uuid);
+    m_areaUuid = a.value(QLatin1String("AREA")).toString();
     m_type = intOf(a, "TYPE");
     m_pos = QPoint(intOf(a, "X"), intOf(a, "Y"));
     m_size = QSize(intOf(a, "SX"), intOf(a, "SY"));
@@ -125,6 +127,8 @@ bool CMappingItem::save(QXmlStreamWriter *writer) const
     writer->writeStartElement(QStringLiteral("MAPPING"));
     writer->writeAttribute(QStringLiteral("NAME"), m_name);
     writer->writeAttribute(QStringLiteral("VEXUID"), uuid());
+    if (!m_areaUuid.isEmpty())
+        writer->writeAttribute(QStringLiteral("AREA"), m_areaUuid);
     writeIntAttribute(*writer, QStringLiteral("TYPE"), m_type);
     writeIntAttribute(*writer, QStringLiteral("X"), m_pos.x());
     writeIntAttribute(*writer, QStringLiteral("Y"), m_pos.y());

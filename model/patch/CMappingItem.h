@@ -41,6 +41,10 @@ public:
     void setName(const QString &name) { m_name = name; }
     bool isLocked() const { return m_locked; }
     void setLocked(bool locked) { m_locked = locked; }
+    // The UUID of another registered object the area refers to, kept as
+    // read so that no file loses it; empty when none.
+    const QString &areaUuid() const { return m_areaUuid; }
+    void setAreaUuid(const QString &uuid) { m_areaUuid = uuid; }
     bool isSelected() const { return m_selected; }
     void setSelected(bool selected) { m_selected = selected; }
     const QPainterPath &outline() const { return m_outline; }
@@ -72,4 +76,5 @@ private:
     float m_angle = 0.0f;
     QString m_name;
     bool m_locked = false;
+    QString m_areaUuid;
 };

@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFileInfo>
+#include <QSet>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <QtConcurrent>
@@ -230,8 +231,23 @@ void CShow::AddToSelection(const CFixtureBeamSelections &selection)
         m_currentSelection.appendSelections(selection);
     else
         m_currentSelection = selection;
-    for (int i = 0; i < selection.count(); ++i)
-        noteSelected(selection.itemAt(i)->beam);
+    // A whole rig's beams at once: the fixtures and profiles are looked up
+    // in sets rather than searched in their lists once per beam.
+    QSet<const CFixture *> fixtures(m_selectedFixtures.cbegin(), m_selectedFixtures.cend());
+    QSet<const CFPXFixture *> profiles(m_selectedProfiles.cbegin(), m_selectedProfiles.cend());
+    for (int i = 0; i < selection.count(); ++i) {
+        const CFixtureBeam *beam = selection.itemAt(i)->beam;
+        CFixture *fixture = beam ? beam->fixture() : nullptr;
+        if (!fixture || fixtures.contains(fixture))
+            continue;
+        fixtures.insert(fixture);
+        m_selectedFixtures.append(fixture);
+        CFPXFixture *profile = fixture->profile();
+        if (profile && !profiles.contains(profile)) {
+            profiles.insert(profile);
+            m_selectedProfiles.append(profile);
+        }
+    }
 }
 
 void CShow::SelectBeam(CFixtureBeam *beam)

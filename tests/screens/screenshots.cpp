@@ -14,11 +14,14 @@
 #include "CDevice.h"
 #include "CDockWidget.h"
 #include "CFloatSpinBox.h"
+#include "CFPXBeam.h"
 #include "CGroupBox.h"
+#include "CMappingItem.h"
 #include "CTextBox.h"
 #include "CTimeLineAutomation.h"
 #include "Ko_Buttons.h"
 #include "QDialogScenePicker.h"
+#include "QFixtureView.h"
 #include "QTimeEditCustom.h"
 #include "QTimeEditor.h"
 #include "QtTimeLineLiveWidget.h"
@@ -158,6 +161,8 @@
 #include "QVexSwitchButton.h"
 #include "QVexTimeEdit.h"
 #include "QView2DItemFixture.h"
+#include "QView2DItemMapping.h"
+#include "QView2DItemStrip.h"
 #include "QVirtualDeviceWidget.h"
 #include "QWidgetColorSlider.h"
 #include "QWidgetDmxLevels.h"
@@ -166,6 +171,7 @@
 #include "QWidgetJumpSceneSelection.h"
 #include "QWidgetRename.h"
 #include "QWidgetRGBColorSlider.h"
+#include "QWidgetSelectionTable.h"
 #include "QZentrova5MainWindow.h"
 #include "QZentrova5SplashScreen.h"
 #include "QZentrova5Style.h"
@@ -3377,6 +3383,167 @@ QWidget *korvo2TimeEditors(Ko2_Style &)
     return panel;
 }
 
+// -- 2D plan mapping area and strip --
+// What a plan shot makes outside the project lives until its canvas goes.
+class PlanShotModel : public QObject
+{
+public:
+    explicit PlanShotModel(QObject *canvas) : QObject(canvas) {}
+    ~PlanShotModel() override
+    {
+        delete area;
+        delete fixture;
+        delete profile;
+    }
+    CMappingItem *area = nullptr;
+    CDmxFixture *fixture = nullptr;
+    CFPXFixture *profile = nullptr;
+};
+
+// The demo's fixtures under a selected, slightly turned mapping area holding
+// a picture.
+Shot planMappingArea(Demo &)
+{
+    QTMCView2DWidget *canvas = demoPlanCanvas(70);
+    const QVexStyle *style = QVexStyle::instance();
+    canvas->setMappingColor(style->color(31));
+    canvas->setMappingFillColor(style->color(32));
+    auto *model = new PlanShotModel(canvas);
+    QPainterPath outline;
+    outline.addEllipse(0, 0, 100, 100);
+    model->area = new CMappingItem(outline, CMappingItem::Circle);
+    model->area->setPos(QPoint(20, 12));
+    model->area->setSize(QSize(200, 80));
+    model->area->setAngle(12.0f);
+    auto *item = new QView2DItemMapping(model->area, canvas);
+    canvas->addMappingItem(item);
+    item->setColors(style->color(31), style->color(32));
+    QImage picture(64, 64, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&picture);
+    QLinearGradient gradient(0, 0, 64, 0);
+    gradient.setColorAt(0, style->color(32));
+    gradient.setColorAt(1, style->color(30));
+    painter.fillRect(picture.rect(), gradient);
+    painter.end();
+    item->setPreview(picture);
+    item->setSelected(true);
+    return Shot{canvas, true};
+}
+
+// A selected LED strip of twelve pixels bent through three points.
+Shot planStrip(Demo &)
+{
+    QTMCView2DWidget *canvas = demoPlanCanvas(70);
+    auto *model = new PlanShotModel(canvas);
+    model->profile = new CFPXFixture;
+    model->profile->setFixtureType(CFPXFixture::Strip);
+    for (int i = 0; i < 12; ++i) {
+        auto *beam = new CFPXBeam(model->profile);
+        beam->setPosition(float(i), 0.0f);
+        model->profile->addBeam(beam, QPointF(i, 0));
+    }
+    model->fixture = new CDmxFixture(model->profile);
+    SFixtureProperties properties = model->fixture->properties();
+    properties.size = 12;
+    properties.shape = CFixture::Round;
+    model->fixture->setProperties(properties);
+    model->fixture->setName(QStringLiteral("Strip"));
+    for (CFixtureBeam *beam : model->fixture->beams())
+        beam->renderImage();
+    model->fixture->setControlPoints({QPointF(0, 40), QPointF(110, 0), QPointF(230, 40)});
+    auto *strip = new QView2DItemStripV5(model->fixture, canvas);
+    strip->setPos(QPoint(60, 100));
+    canvas->addFixtureItem(strip);
+    strip->setSelected(true);
+    return Shot{canvas, true};
+}
+// -- end 2D plan mapping area and strip --
+
+// -- 2D plan fixture view --
+// Three named selections of the current group, the second one applied, in
+// the fixture view over the demo's fixtures laid in a row. The selections
+// leave the demo with the view.
+class PlanViewSelections : public QObject
+{
+public:
+    explicit PlanViewSelections(QObject *view) : QObject(view) {}
+    ~PlanViewSelections() override
+    {
+        CZentrova5Project *project = CZentrova5Project::instance();
+        for (CFixtureBeamSelectionsShow *selection : qAsConst(selections)) {
+            if (project) {
+                if (project->activeBeamSelection() == selection)
+                    project->setActiveBeamSelection(nullptr);
+                project->removeBeamSelection(selection);
+            }
+            if (group)
+                group->removeBeamSelection(selection);
+            delete selection;
+        }
+    }
+    CFixtureGroup *group = nullptr;
+    QList<CFixtureBeamSelectionsShow *> selections;
+};
+
+QFixtureView *planFixtureView()
+{
+    auto *view = new QFixtureView;
+    view->resize(QVexStyle::scaledLength(620), QVexStyle::scaledLength(260));
+    CZentrova5Project *project = CZentrova5Project::instance();
+    if (!project || project->fixtureGroupCount() == 0)
+        return view;
+    project->RenderFixtureBeams();
+    // The demo leaves its fixtures unplaced: laid in a row for the view's
+    // items, then given their places back.
+    QList<QPoint> places;
+    int column = 0;
+    for (CFixture *fixture : project->GetFixtures()) {
+        places << fixture->position();
+        fixture->setPosition(QPoint(40 + 70 * column++, 60));
+    }
+    auto *named = new PlanViewSelections(view);
+    named->group = project->fixtureGroupAt(0);
+    const QStringList names{QStringLiteral("Front pars"), QStringLiteral("Every second"),
+                            QStringLiteral("Head and the last par")};
+    const QList<QList<int>> members{{0, 1, 2, 3}, {1, 3}, {4, 3}};
+    for (int i = 0; i < names.size(); ++i) {
+        auto *selection = new CFixtureBeamSelectionsShow(names.at(i));
+        for (int f : members.at(i)) {
+            if (f < project->GetFixtures().size())
+                selection->addBeam(project->GetFixtures().at(f)->beamAt(0));
+        }
+        project->insertBeamSelection(selection);
+        named->group->insertBeamSelection(selection, -1);
+        named->selections << selection;
+    }
+    project->setActiveBeamSelection(named->selections.at(1));
+    view->updateView();
+    view->showBeamSelection(*named->selections.at(1));
+    for (int i = 0; i < places.size(); ++i)
+        project->GetFixtures().at(i)->setPosition(places.at(i));
+    return view;
+}
+
+// The spreading and alignment menus of the view's top tool bar, open.
+Shot planToolMenus(Demo &)
+{
+    QFixtureView *view = planFixtureView();
+    auto *panel = new QWidget;
+    panel->setObjectName(QStringLiteral("DialogMainWidget_NoBorder"));
+    auto *layout = new QHBoxLayout(panel);
+    for (QMenu *menu : {view->spreadMenu(), view->alignMenu()}) {
+        layout->addWidget(openedPicture(view, [view, menu] {
+            menu->popup(view->mapToGlobal(QPoint(0, 0)));
+            return menu;
+        }));
+    }
+    layout->addStretch();
+    view->hide();
+    view->setParent(panel);
+    return {panel, true};
+}
+// -- end 2D plan fixture view --
+
 QList<Screen> screens()
 {
     return {
@@ -3840,6 +4007,14 @@ QList<Screen> screens()
         {"korvo2_value_widgets", [](Demo &) { return Shot{korvo2Look(korvo2ValueWidgets), true}; }},
         {"korvo2_time_editors", [](Demo &) { return Shot{korvo2Look(korvo2TimeEditors), true}; }},
         // -- end Korvo2's frame, docks and value widgets --
+        // -- 2D plan mapping area and strip --
+        {"plan_mapping_area", planMappingArea},
+        {"plan_strip", planStrip},
+        // -- end 2D plan mapping area and strip --
+        // -- 2D plan fixture view --
+        {"plan_fixture_view", [](Demo &) { return Shot{planFixtureView(), true}; }},
+        {"plan_tool_menus", planToolMenus},
+        // -- end 2D plan fixture view --
         {"main_window_locked", mainWindowLocked},
     };
 }

@@ -67,6 +67,8 @@ class QZentrova5SplashScreen;
 class QZentrova5MainWindow : public QMainWindow, public IProjectManagement
 {
     Q_OBJECT
+    // Read by widgets of libraries below this one, which cannot name the class.
+    Q_PROPERTY(int lockIndex READ lockIndex)
 
 public:
     enum Page { SetupPage = 0, ControlPage = 1, TouchPage = 2 };

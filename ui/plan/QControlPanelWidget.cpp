@@ -1,12 +1,18 @@
 #include "QControlPanelWidget.h"
 
+#include "CFPXFixture.h"
 #include "CFixture.h"
 #include "CFixtureGroup.h"
+#include "CMappingItem.h"
+#include "CRackForSceneWithEffectMapping.h"
 #include "CSceneLive.h"
 #include "CZentrova5Project.h"
 #include "PageWidgets.h"
 #include "QTMCView2DWidget.h"
+#include "QFixtureView.h"
 #include "QView2DItemFixture.h"
+#include "QView2DItemMapping.h"
+#include "QView2DItemStrip.h"
 #include "QVexStyle.h"
 #include "QtVexWord.h"
 
@@ -87,15 +93,8 @@ QControlPanelWidget::QControlPanelWidget(QWidget *parent) : QWidget(parent)
     m_splitter->setObjectName(QStringLiteral("ControlPanelSplitter"));
     m_splitter->setChildrenCollapsible(false);
     m_splitter->setContentsMargins(4, 0, 4, 4);
-    m_view2D = new QTMCView2DWidget(m_splitter);
-    m_view2D->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    // The colours the fixture view will give its canvas.
-    if (const QVexStyle *style = QVexStyle::instance()) {
-        m_view2D->setGridColor(style->color(33));
-        m_view2D->setGridStyle(1);
-        m_view2D->setFixtureColor(style->color(30));
-        m_view2D->setSelectedColor(style->color(32));
-    }
+    m_fixtureView = new QFixtureView(m_splitter);
+    m_view2D = m_fixtureView->view2D();
     m_tools = new QLabel(m_splitter);
     m_tools->setObjectName(QStringLiteral("ControlPanelSceneLabel"));
     m_tools->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -142,21 +141,47 @@ void QControlPanelWidget::updateView()
 
 void QControlPanelWidget::rebuildPlan()
 {
-    m_view2D->clear();
-    CZentrova5Project *project = CZentrova5Project::instance();
-    if (!project) {
-        m_view2D->update();
-        return;
-    }
-    const CFixtureGroup *group = project->fixtureGroupAt(currentGroupIndex());
-    for (CFixture *fixture : project->GetFixtures()) {
-        auto *item = new QView2DItemFixtureV5(fixture, m_view2D);
-        item->setPos(fixture->position());
-        item->setAngle(fixture->angle());
-        m_view2D->addFixtureItem(item);
-        item->setEnabled(!group || group->contains(fixture));
-    }
+    m_fixtureView->setCurrentGroupIndex(currentGroupIndex());
+    m_fixtureView->updateView();
+    if (CZentrova5Project *project = CZentrova5Project::instance())
+        showEditedMappingArea(project);
     m_view2D->update();
+}
+
+void QControlPanelWidget::showEditedMappingArea(CZentrova5Project *project)
+{
+    m_view2D->setMode(QView2DWidget::ModeSelect);
+    const CSceneLive *scene = project->editState().sceneInEdit();
+    if (!scene || scene->sceneType() != CSceneWithRack::TypeEffects)
+        return;
+    CRackForScene *rack = scene->rack(scene->currentRackIndex());
+    if (!rack || (rack->type() != CRackForScene::KindColorMapping && rack->type() != CRackForScene::KindValueMapping))
+        return;
+    auto *mapping = dynamic_cast<CRackForSceneWithEffectMapping *>(rack);
+    CMappingItem *area = mapping ? mapping->mappingItem() : nullptr;
+    if (!area)
+        return;
+    if (area->size().isEmpty()) {
+        // Placed for the first time: around what is selected, or what is on
+        // the plan when the selection is small.
+        QRect around = m_view2D->selectionBoundingRect();
+        if (around.isEmpty() || (around.width() < 100 && around.height() < 100))
+            around = m_view2D->itemsBoundingRect();
+        if (around.isEmpty()) {
+            area->setPos(around.topLeft());
+            area->setSize(QSize(100, 100));
+        } else {
+            around.adjust(-10, -10, 10, 10);
+            area->setPos(around.topLeft());
+            area->setSize(around.size());
+        }
+    }
+    // Only the mapping mode hands presses to the area's handles.
+    m_view2D->setMode(QView2DWidget::ModeMapping);
+    auto *item = new QView2DItemMapping(area, m_view2D);
+    m_view2D->addMappingItem(item);
+    item->setSelected(area->isSelected());
+    item->setPreview(QImage());
 }
 
 QWidget *QControlPanelWidget::sceneToolsView() const

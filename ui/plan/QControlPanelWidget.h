@@ -5,7 +5,9 @@
 #include <QWidget>
 
 class CSceneLive;
+class CZentrova5Project;
 class QAction;
+class QFixtureView;
 class QLabel;
 class QSplitter;
 class QTabBar;
@@ -15,10 +17,9 @@ class QTMCView2DWidget;
 // project over the 2D plan and the scene editing tool bar. It can be
 // detached into a window of its own.
 //
-// A stand-in until the fixture view is built: the plan's canvas stands bare,
-// showing every fixture of the project with those outside the current group
-// disabled, and the tool bar names the scenes it was given. Its operations
-// already carry the names the fixture view keeps.
+// Until the full panel is built it shows the fixture view, whose canvas
+// holds every fixture of the project with those outside the current group
+// disabled, and a tool bar that names the scenes it was given.
 class QControlPanelWidget : public QWidget
 {
     Q_OBJECT
@@ -50,6 +51,7 @@ public:
     QTabBar *tabBar() const { return m_tabBar; }
     QAction *detachAction() const { return m_detachAction; }
     QTMCView2DWidget *view2D() const { return m_view2D; }
+    QFixtureView *fixtureView() const { return m_fixtureView; }
     // What the stand-in tool bar shows.
     QString toolsText() const;
 
@@ -68,11 +70,15 @@ private slots:
 
 private:
     void rebuildPlan();
+    // The area of the mapping rack open in the scene editor, placed when it
+    // has no size yet.
+    void showEditedMappingArea(CZentrova5Project *project);
 
     QWidget *m_labelArea = nullptr;
     QTabBar *m_tabBar = nullptr;
     QAction *m_detachAction = nullptr;
     QSplitter *m_splitter = nullptr;
+    QFixtureView *m_fixtureView = nullptr;
     QTMCView2DWidget *m_view2D = nullptr;
     QLabel *m_tools = nullptr;
     QList<CSceneLive *> m_scenes;

@@ -34,7 +34,19 @@ void QView2DItemFixture::paint(QPainter *p)
     if (ownOpacity != opacity)
         p->setOpacity(ownOpacity);
     p->setTransform(transform(), true);
-    // Selection outlines lie over the neighbouring beams.
+    paintBeams(p);
+    p->setTransform(view);
+    if (ownOpacity != opacity)
+        p->setOpacity(opacity);
+    // The beams leave the hints as they needed them.
+    if (p->renderHints() != hints) {
+        p->setRenderHints(~hints, false);
+        p->setRenderHints(hints, true);
+    }
+}
+
+void QView2DItemFixture::paintBeams(QPainter *p)
+{
     bool selectedLeft = false;
     for (QView2DItem *beam : qAsConst(m_children)) {
         if (beam->isSelected())
@@ -45,14 +57,6 @@ void QView2DItemFixture::paint(QPainter *p)
     for (int i = 0; selectedLeft && i < m_children.size(); ++i) {
         if (m_children.at(i)->isSelected())
             m_children.at(i)->paint(p);
-    }
-    p->setTransform(view);
-    if (ownOpacity != opacity)
-        p->setOpacity(opacity);
-    // The beams leave the hints as they needed them.
-    if (p->renderHints() != hints) {
-        p->setRenderHints(~hints, false);
-        p->setRenderHints(hints, true);
     }
 }
 

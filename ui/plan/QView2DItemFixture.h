@@ -17,8 +17,17 @@ public:
     void resetAngle() override;
     void paint(QPainter *p) override;
 
+    // How many of its beams are selected, kept by the beams.
+    int selectedBeamCount() const { return m_selectedBeamCount; }
+    void countSelectedBeams(int delta) { m_selectedBeamCount += delta; }
+
 protected:
+    // The beams in the painter's coordinates, selected ones last: their
+    // outlines lie over the neighbouring beams.
+    void paintBeams(QPainter *p);
+
     CFixture *m_fixture = nullptr;
+    int m_selectedBeamCount = 0;
 };
 
 // The fixture item the plan builds: one mappable beam item per beam.

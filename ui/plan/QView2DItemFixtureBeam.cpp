@@ -9,6 +9,7 @@
 #include "QView2DWidget.h"
 #include "QtVexWord.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 
@@ -61,6 +62,7 @@ QView2DItemFixtureBeam::QView2DItemFixtureBeam(QView2DItemFixture *fixtureItem, 
 {
     m_color = QColor(119, 119, 119);
     m_parentItem = fixtureItem;
+    m_fixtureItem = fixtureItem;
     if (beam) {
         m_rect = QRectF(beam->rect());
         m_position = beam->offset();
@@ -98,25 +100,24 @@ void QView2DItemFixtureBeam::setSelected(bool on)
     if (m_canvas) {
         QList<QView2DItem *> &beams = m_canvas->selectedBeams();
         CView2DSelectionFrame &frame = m_canvas->selectionFrame();
+        // Unselected until now, the beam is not listed, and a fixture with a
+        // selected beam already stands in the frame: neither list is searched
+        // then, so selecting a whole rig stays linear.
         if (on) {
-            if (!beams.contains(this))
-                beams.append(this);
-            if (m_parentItem && !frame.contains(m_parentItem))
-                frame.addItem(m_parentItem);
+            beams.append(this);
+            if (m_fixtureItem && m_fixtureItem->selectedBeamCount() == 0 && !frame.contains(m_fixtureItem))
+                frame.addItem(m_fixtureItem);
         } else {
             beams.removeOne(this);
-            bool otherSelected = false;
-            if (m_parentItem) {
-                for (const QView2DItem *sibling : m_parentItem->children())
-                    otherSelected = otherSelected || (sibling != this && sibling->isSelected());
-                if (!otherSelected)
-                    frame.removeItem(m_parentItem);
-            }
+            if (m_fixtureItem && m_fixtureItem->selectedBeamCount() == 1)
+                frame.removeItem(m_fixtureItem);
         }
     }
     // Whoever selects the beam advances the counter.
     if (on)
         setSelectionOrder(QView2DWidget::nextSelectionOrder);
+    if (m_fixtureItem)
+        m_fixtureItem->countSelectedBeams(on ? 1 : -1);
     m_selected = on;
 }
 
@@ -177,9 +178,19 @@ void QView2DItemFixtureBeam::mouseRelease(QMouseEvent *e)
 
 void QView2DItemFixtureBeam::mouseMove(QMouseEvent *e)
 {
-    if (m_parentItem)
+    if (m_parentItem && m_parentItem->type() == ItemStrip && m_canvas) {
+        // The canvas hands hovers over in plan units, a strip tests its
+        // control points in widget pixels, as the selection frame gives
+        // them: converted, the points answer at every zoom.
+        QMouseEvent onScreen(e->type(), m_canvas->viewTransform().map(e->localPos()), e->button(), e->buttons(),
+                             e->modifiers());
+        onScreen.setAccepted(false);
+        m_parentItem->mouseMove(&onScreen);
+        e->setAccepted(onScreen.isAccepted());
+    } else if (m_parentItem) {
         m_parentItem->mouseMove(e);
-    if (m_canvas && isSelected() && m_parentItem && (m_parentItem->flags() & ItemIsMovable))
+    }
+    if (!e->isAccepted() && m_canvas && isSelected() && m_parentItem && (m_parentItem->flags() & ItemIsMovable))
         m_canvas->setCursor(Qt::SizeAllCursor);
 }
 

@@ -85,6 +85,7 @@ private:
     void fillFlatPicture(const QRectF &area, const QPoint &origin, bool ground);
 
     CFixtureBeam *m_beam = nullptr;
+    QView2DItemFixture *m_fixtureItem = nullptr;
     QPixmap *m_labelPixmap = nullptr;
     QPainterPath m_beamOutline;
     // Read at every paint: kept apart from the path, whose data lies

@@ -379,6 +379,9 @@ bool restoreGeometryOnScreens(QWidget *widget, const QByteArray &geometry)
     for (const QScreen *screen : QGuiApplication::screens())
         screens = screens.united(screen->geometry());
     QRect r = widget->geometry();
+    // A window cannot be smaller than its layout allows: a size saved before
+    // the contents grew comes back larger, and is placed at that size.
+    r.setSize(r.size().expandedTo(widget->minimumSizeHint()).expandedTo(widget->minimumSize()));
     if (screens.isEmpty() || screens.contains(r))
         return result;
     r.setWidth(std::min(r.width(), screens.width()));

@@ -171,6 +171,8 @@ void DuplicateBankCommand::redo()
     if (m_bank) {
         if (CZentrova5Project *p = project())
             p->insertBank(m_bank, m_index);
+        for (const CSceneLive *scene : scenesOf(m_bank))
+            showMappingAreas(scene);
         restoreBank(m_bank, scenesOf(m_bank));
     }
     emit updateView();
@@ -184,6 +186,8 @@ void DuplicateBankCommand::undo()
     if (m_bank) {
         if (CZentrova5Project *p = project())
             p->removeBank(m_bank);
+        for (const CSceneLive *scene : scenesOf(m_bank))
+            hideMappingAreas(scene);
         parkBank(m_bank, scenesOf(m_bank));
     }
     emit updateView();

@@ -11,6 +11,8 @@
 #include "QZentrova5MainWindow.h"
 #include "Zentrova5.h"
 
+#include <QApplication>
+
 CZentrova5Project *CZentrova5TriggerHost::project()
 {
     return CZentrova5Project::instance();
@@ -140,6 +142,21 @@ void CZentrova5TriggerHost::refreshLiveSelectionHeader()
         window->liveWidget()->updateSceneSelection();
 }
 
+void CZentrova5TriggerHost::planSelectMenu(int entry)
+{
+    // The plan's view may stand in the main window or in the control panel's
+    // own window; it is reached by name, from below its library.
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        QObject *view = top->objectName() == QLatin1String("FixtureView")
+                            ? top
+                            : top->findChild<QObject *>(QStringLiteral("FixtureView"));
+        if (view) {
+            QMetaObject::invokeMethod(view, "runSelectTool", Q_ARG(int, entry));
+            return;
+        }
+    }
+}
+
 void CZentrova5TriggerHost::changeBeamSelection(const CFixtureBeamSelections &selection)
 {
     CZentrova5Project *p = project();
@@ -147,15 +164,24 @@ void CZentrova5TriggerHost::changeBeamSelection(const CFixtureBeamSelections &se
         CTriggerHost::changeBeamSelection(selection);
         return;
     }
-    auto *command = new ChangeBeamSelectionCommand(selection, p->currentBeamSelection(), mainWindow());
-    // Stands in for the plan view's slot, which makes the selection the
-    // show's current one.
-    QObject::connect(command, &ChangeBeamSelectionCommand::beamSelectionChanged, command,
-                     [](const CFixtureBeamSelections &chosen) {
-                         if (CShow *show = CShow::instance()) {
-                             show->ClearSelection();
-                             show->AddToSelection(chosen);
-                         }
-                     });
+    QZentrova5MainWindow *window = mainWindow();
+    // A named selection of the show applied whole becomes the active one, as
+    // a click on its entry makes it.
+    auto *named = dynamic_cast<CFixtureBeamSelectionsShow *>(const_cast<CFixtureBeamSelections *>(&selection));
+    if (named && !p->beamSelections().contains(named))
+        named = nullptr;
+    auto *command = named ? new ChangeBeamSelectionCommand(named, p->currentBeamSelection(), window)
+                          : new ChangeBeamSelectionCommand(selection, p->currentBeamSelection(), window);
+    // The window makes the selection the show's current one and has the plan
+    // show it; without a window the show takes it here.
+    if (!window) {
+        QObject::connect(command, &ChangeBeamSelectionCommand::beamSelectionChanged, command,
+                         [](const CFixtureBeamSelections &chosen) {
+                             if (CShow *show = CShow::instance()) {
+                                 show->ClearSelection();
+                                 show->AddToSelection(chosen);
+                             }
+                         });
+    }
     pushUndoCommand(command);
 }

@@ -41,6 +41,8 @@ public:
     // One undo step. Until the plan view takes the command's selection, the
     // show's current selection follows the command in redo and undo.
     void changeBeamSelection(const CFixtureBeamSelections &selection) override;
+    // Runs the plan view's select tool of that entry.
+    void planSelectMenu(int entry) override;
 
     // -- global actions --
     // Overrides of the global and feature actions' hooks (defined in

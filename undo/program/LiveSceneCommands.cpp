@@ -44,6 +44,28 @@ QList<CMappingItem *> LiveSceneReferences::mappingAreas(const CSceneLive *scene)
     return areas;
 }
 
+void LiveSceneReferences::showMappingAreas(const CSceneLive *scene)
+{
+    CZentrova5Project *p = project();
+    if (!p)
+        return;
+    for (CMappingItem *area : mappingAreas(scene)) {
+        if (p->containsMappingItem(area))
+            continue;
+        p->appendMappingItem(area);
+        p->UpdateMappingArea(area);
+    }
+}
+
+void LiveSceneReferences::hideMappingAreas(const CSceneLive *scene)
+{
+    CZentrova5Project *p = project();
+    if (!p)
+        return;
+    for (CMappingItem *area : mappingAreas(scene))
+        p->removeMappingItem(area);
+}
+
 void LiveSceneReferences::forEachSceneBlock(
     const CSceneLive *superScene, const std::function<void(CTimeLine *, CSuperSceneTLBlockScene *)> &visit)
 {
@@ -141,6 +163,7 @@ void AddPXRSceneCommand::redo()
     m_owns = false;
     if (CZentrova5Project *p = project())
         p->addScene(m_bank, m_scene);
+    showMappingAreas(m_scene);
     restoreScene(m_scene);
     emit updateView();
     QVexUndoCommand::redo();
@@ -152,6 +175,7 @@ void AddPXRSceneCommand::undo()
     m_owns = true;
     if (CZentrova5Project *p = project())
         p->deleteScene(m_scene);
+    hideMappingAreas(m_scene);
     parkScene(m_scene);
     emit updateView();
     QVexUndoCommand::undo();
@@ -195,6 +219,7 @@ void CopyPXRSceneCommand::redo()
         int position = m_index;
         for (CSceneLive *copy : qAsConst(m_copies)) {
             p->insertSceneInBank(copy, position);
+            showMappingAreas(copy);
             if (copy->indexInBank() >= m_index)
                 ++position;
         }
@@ -208,8 +233,10 @@ void CopyPXRSceneCommand::undo()
     QTimerLocker lock("CopyPXRSceneCommand::undo");
     m_owns = true;
     if (CZentrova5Project *p = project()) {
-        for (int i = m_copies.size() - 1; i >= 0; --i)
+        for (int i = m_copies.size() - 1; i >= 0; --i) {
             p->deleteScene(m_copies.at(i));
+            hideMappingAreas(m_copies.at(i));
+        }
     }
     emit updateView();
     QVexUndoCommand::undo();
@@ -258,6 +285,7 @@ void DuplicatePXRSceneCommand::redo()
             const int index = bank ? bank->indexOf(m_sources.at(i)) : -1;
             // A source no longer in a bank: the copy goes to the end.
             p->insertSceneInBank(m_copies.at(i), index < 0 ? -1 : index + 1);
+            showMappingAreas(m_copies.at(i));
             restoreScene(m_copies.at(i));
         }
     }
@@ -274,6 +302,7 @@ void DuplicatePXRSceneCommand::undo()
         parkScene(m_copies.at(i));
         if (p)
             p->deleteScene(m_copies.at(i));
+        hideMappingAreas(m_copies.at(i));
     }
     emit updateView();
     QVexUndoCommand::undo();
@@ -392,9 +421,8 @@ void RemovePXRSceneCommand::redo()
     CZentrova5Project *p = project();
     for (Record &record : m_records) {
         parkScene(record.scene);
-        // Only the areas the plan lists come back on undo: a copied scene's
-        // areas are not on it, and the plan must not list an area that its
-        // scene takes along when it is freed.
+        // Only the areas the plan lists come back on undo, and the plan must
+        // not list an area that its scene takes along when it is freed.
         record.areas.clear();
         if (p) {
             p->deleteScene(record.scene);

@@ -21,6 +21,12 @@ CZentrova5Project *project();
 // empty for any other kind of scene.
 QList<CMappingItem *> mappingAreas(const CSceneLive *scene);
 
+// The areas of the scene's mapping racks go on the plan (those not on it
+// yet) with the beams they cover, or come off it; a scene entering or
+// leaving the project takes its areas along.
+void showMappingAreas(const CSceneLive *scene);
+void hideMappingAreas(const CSceneLive *scene);
+
 // Every scene block of a super scene's first rack with its track, in track
 // and block order; nothing for any other kind of scene.
 void forEachSceneBlock(const CSceneLive *superScene,

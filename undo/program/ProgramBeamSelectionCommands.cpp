@@ -165,6 +165,11 @@ void RemovePXRBeamSelectionCommand::redo()
         m_group->removeBeamSelection(m_selection);
     for (CRackForScene *rack : qAsConst(m_racks))
         rack->setLinkedSelection(nullptr);
+    // The plan reads the active selection: it must not name a removed one.
+    CZentrova5Project *project = CZentrova5Project::instance();
+    m_wasActive = project && project->activeBeamSelection() == m_selection;
+    if (m_wasActive)
+        project->setActiveBeamSelection(nullptr);
     RemoveBeamSelectionCommand::redo();
 }
 
@@ -175,6 +180,10 @@ void RemovePXRBeamSelectionCommand::undo()
         m_group->insertBeamSelection(m_selection, qMax(0, m_index));
     for (CRackForScene *rack : qAsConst(m_racks))
         rack->setLinkedSelection(m_selection);
+    if (m_wasActive) {
+        if (CZentrova5Project *project = CZentrova5Project::instance())
+            project->setActiveBeamSelection(m_selection);
+    }
     RemoveBeamSelectionCommand::undo();
     if (QtVexMappingManager *manager = QtVexMappingManager::instance())
         manager->restoreSelectionMappings(m_selection);

@@ -66,6 +66,8 @@ private:
     CFixtureBeamSelectionsShow *m_selection;
     int m_index;
     QList<CRackForScene *> m_racks;
+    // The project named the removed selection as its active one.
+    bool m_wasActive = false;
 };
 
 // The plan view's current selection. It takes no engine lock and does not

@@ -112,6 +112,15 @@ int runCommands(int softwareType, quint32 version)
             for (int i = 1; i < words.size(); ++i)
                 ok = link->fixturesPos()->addFixture(words.at(i), 0, 0, {}) && ok;
             reply(QStringLiteral("positions %1").arg(link->fixturesPos()->commit() && ok));
+        } else if (command == QLatin1String("position") && words.size() > 1) {
+            // position <index>: the count of positions and that entry's place.
+            const int index = words.at(1).toInt();
+            const int count = link->fixturesPos()->count();
+            const zov3e2::SFixturePosEntry *entries = link->fixturesPos()->entries();
+            if (index >= 0 && index < count && entries)
+                reply(QStringLiteral("position %1 %2 %3").arg(count).arg(entries[index].x).arg(entries[index].y));
+            else
+                reply(QStringLiteral("position %1").arg(count));
         } else if (command == QLatin1String("language")) {
             reply(QStringLiteral("language %1").arg(settings->setLanguage(words.value(1))));
         } else if (command == QLatin1String("shutdown")) {

@@ -1,6 +1,9 @@
 #include "CMappingItem.h"
 #include "ZenTestMain.h"
 
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <QtTest>
@@ -20,6 +23,19 @@ void loadFrom(CMappingItem &item, const QByteArray &xml)
     QXmlStreamReader reader(xml);
     reader.readNextStartElement();
     QVERIFY(item.load(&reader));
+}
+
+// What xmllint makes of an XPath expression over the file.
+QString xmllintValue(const QString &path, const QString &expression)
+{
+    const QString xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
+    if (xmllint.isEmpty())
+        return QStringLiteral("<xmllint missing: package libxml2-utils>");
+    QProcess process;
+    process.start(xmllint, {QStringLiteral("--xpath"), expression, path});
+    if (!process.waitForFinished(10000))
+        return QStringLiteral("<xmllint hung>");
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
 } // namespace
@@ -102,6 +118,70 @@ private slots:
                  static_cast<QVexUuidManager *>(&takes));
         const CMappingItem copy(takes);
         QVERIFY(copy.uuid() != takes.uuid());
+    }
+
+    // Other parts of a project name a second object in AREA; a round trip
+    // keeps it where it was, and an area without one gains none.
+    void areaReferenceSurvivesRoundTrip_data()
+    {
+        QTest::addColumn<QByteArray>("xml");
+        QTest::addColumn<QString>("third");
+        QTest::addColumn<QString>("area");
+        QTest::newRow("present") << QByteArray("<MAPPING NAME=\"A\" VEXUID=\"5ce0e5ce-4000-4000-8000-0000000000b1\" "
+                                               "AREA=\"5ce0e5ce-4000-4000-8000-0000000000b2\" TYPE=\"0\" X=\"1\" "
+                                               "Y=\"2\" SX=\"30\" SY=\"40\" ANGLE=\"0\" LOCKED=\"0\"/>")
+                                 << QStringLiteral("AREA") << QStringLiteral("5ce0e5ce-4000-4000-8000-0000000000b2");
+        QTest::newRow("present, read last")
+            << QByteArray("<MAPPING TYPE=\"1\" SX=\"30\" SY=\"40\" AREA=\"{5ce0e5ce-4000-4000-8000-0000000000b3}\"/>")
+            << QStringLiteral("AREA") << QStringLiteral("{5ce0e5ce-4000-4000-8000-0000000000b3}");
+        QTest::newRow("absent") << QByteArray("<MAPPING NAME=\"B\" TYPE=\"0\" SX=\"30\" SY=\"40\"/>")
+                                << QStringLiteral("TYPE") << QString();
+    }
+
+    void areaReferenceSurvivesRoundTrip()
+    {
+        QFETCH(QByteArray, xml);
+        QFETCH(QString, third);
+        QFETCH(QString, area);
+        CMappingItem item;
+        loadFrom(item, xml);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("mapping.xml"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(saved(item).toUtf8());
+        file.close();
+        QCOMPARE(xmllintValue(path, QStringLiteral("name(/MAPPING/@*[2])")), QStringLiteral("VEXUID"));
+        QCOMPARE(xmllintValue(path, QStringLiteral("name(/MAPPING/@*[3])")), third);
+        QCOMPARE(xmllintValue(path, QStringLiteral("count(/MAPPING/@AREA)")), area.isEmpty() ? QStringLiteral("0")
+                                                                                            : QStringLiteral("1"));
+        if (!area.isEmpty())
+            QCOMPARE(xmllintValue(path, QStringLiteral("string(/MAPPING/@AREA)")), area);
+        // A copy of the rack keeps the reference too.
+        const CMappingItem copy(item);
+        QCOMPARE(copy.areaUuid(), area);
+    }
+
+    // An outline without width or height has no place on the plan: the
+    // beams test against nothing rather than against infinite coordinates.
+    void flatOutlineHasNoPlanPath_data()
+    {
+        QTest::addColumn<QByteArray>("xml");
+        QTest::newRow("SX 0") << QByteArray("<MAPPING TYPE=\"0\" X=\"5\" Y=\"5\" SX=\"0\" SY=\"40\"/>");
+        QTest::newRow("SY 0 circle") << QByteArray("<MAPPING TYPE=\"1\" X=\"5\" Y=\"5\" SX=\"40\" SY=\"0\"/>");
+        QTest::newRow("collinear points")
+            << QByteArray("<MAPPING TYPE=\"2\" SX=\"100\" SY=\"100\" POINTS=\"0x0-50x0-100x0\"/>");
+        QTest::newRow("vertical points")
+            << QByteArray("<MAPPING TYPE=\"2\" SX=\"100\" SY=\"100\" POINTS=\"10x0-10x50-10x90\"/>");
+    }
+
+    void flatOutlineHasNoPlanPath()
+    {
+        QFETCH(QByteArray, xml);
+        CMappingItem item;
+        loadFrom(item, xml);
+        QVERIFY(item.planPath().isEmpty());
     }
 
     // The outline is stretched to the size and turned about its centre; the

@@ -322,6 +322,25 @@ private slots:
         QVERIFY(restored.width() <= screens.width());
     }
 
+    // Saved before its contents grew: the window comes back at the size its
+    // layout needs, still inside the screens.
+    void grownWindowComesBackOnScreen()
+    {
+        const QRect screens = QGuiApplication::primaryScreen()->geometry();
+        QWidget saved;
+        saved.setGeometry(screens.right() + 500, screens.bottom() + 400, 100, 80);
+        const QByteArray bytes = saved.saveGeometry();
+
+        QWidget restored;
+        auto *layout = new QVBoxLayout(&restored);
+        auto *content = new QWidget(&restored);
+        content->setMinimumSize(300, 200);
+        layout->addWidget(content);
+        QVERIFY(restoreGeometryOnScreens(&restored, bytes));
+        QVERIFY(restored.width() >= 300 && restored.height() >= 200);
+        QVERIFY(screens.contains(restored.geometry()));
+    }
+
     void vexDialogSizesAtRatio()
     {
         m_style->setRatio(1.5f);

@@ -6,6 +6,8 @@
 #include "CSceneBank.h"
 #include "CSceneLive.h"
 #include "CTriggerActionBank.h"
+#include "CFixtureBeamSelections.h"
+#include "CFixtureGroup.h"
 #include "CTriggerSettings.h"
 #include "CZentrova5Project.h"
 #include "QVexUndoCommand.h"
@@ -114,6 +116,10 @@ private slots:
         QCOMPARE(m_rig.host()->editLockIndex(), 0);
     }
 
+    // A named selection applied by a trigger (code 250) becomes the active
+    // one, so that its entry shows on; undo clears it.
+    void namedSelectionByTrigger();
+
     // A beam selection change is one undo step, and the show's current
     // selection follows its redo and undo.
     void beamSelectionIsOneUndoStep()
@@ -135,6 +141,33 @@ private slots:
         QVERIFY(m_project->currentBeamSelection() == chosen);
     }
 };
+
+
+void TestCZentrova5TriggerHost::namedSelectionByTrigger()
+{
+    CDmxFixture *fixture = m_rig.patch(PatchedProjectRig::TwoBeam, 1);
+    QList<CFixtureBeamSelectionsShow *> named;
+    for (int i = 0; i < 2; ++i) {
+        auto *selection = new CFixtureBeamSelectionsShow(QStringLiteral("S%1").arg(i + 1));
+        selection->addBeam(fixture->beams().at(i));
+        m_project->insertBeamSelection(selection);
+        m_project->firstFixtureGroup()->insertBeamSelection(selection, -1);
+        named << selection;
+    }
+    // What a code-250 action hands over: the group's named selection itself.
+    m_rig.host()->changeBeamSelection(*named.at(1));
+    QCOMPARE(undoStack()->count(), 1);
+    QCOMPARE(m_project->activeBeamSelection(), named.at(1));
+    QCOMPARE(m_project->currentBeamSelection().count(), 1);
+    QCOMPARE(m_project->currentBeamSelection().itemAt(0)->beam, fixture->beams().at(1));
+    undoStack()->undo();
+    QVERIFY(!m_project->activeBeamSelection());
+    // A selection that is no named one of the show leaves none active.
+    CFixtureBeamSelections loose;
+    loose.addBeam(fixture->beams().at(0));
+    m_rig.host()->changeBeamSelection(loose);
+    QVERIFY(!m_project->activeBeamSelection());
+}
 
 PROGRAM_TEST_MAIN(TestCZentrova5TriggerHost)
 #include "tst_CZentrova5TriggerHost.moc"

@@ -412,9 +412,9 @@ private slots:
         delete other;
     }
 
-    // A duplicated mapping scene's area is not on the plan; deleting the
-    // copy and undoing must not put it there, or the plan would keep it
-    // after the dropped duplicate frees the copy with its rack and area.
+    // A duplicated mapping scene's area joins the plan; deleting the copy
+    // takes it off and undo puts it back, and once the dropped duplicate
+    // frees the copy with its rack the plan no longer lists its area.
     void removeCopiedMappingScene()
     {
         build(QStringLiteral("A:a0,a1"));
@@ -424,12 +424,15 @@ private slots:
         CSceneLive *copy = duplicate->copies().value(0);
         QVERIFY(copy);
         pushUndoCommand(duplicate);
-        QCOMPARE(m_project->mappingItems(), QList<CMappingItem *>{area});
+        const QList<CMappingItem *> both = m_project->mappingItems();
+        QCOMPARE(both.size(), 2);
+        QCOMPARE(both.first(), area);
         pushUndoCommand(new RemovePXRSceneCommand({copy}));
         QCOMPARE(m_project->mappingItems(), QList<CMappingItem *>{area});
         undoStack()->undo();
-        QCOMPARE(m_project->mappingItems(), QList<CMappingItem *>{area});
+        QCOMPARE(m_project->mappingItems(), both);
         undoStack()->undo();
+        QCOMPARE(m_project->mappingItems(), QList<CMappingItem *>{area});
         const QString copyUuid = copy->uuid();
         pushUndoCommand(new AddPXRSceneCommand(bank(0)));
         QCOMPARE(QVexUuidManager::findByUuid(copyUuid), nullptr);

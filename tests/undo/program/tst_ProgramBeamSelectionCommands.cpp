@@ -92,6 +92,8 @@ private slots:
     void createdSelectionMappingsFollowIt();
     void deletedSelectionReleasesItsEffectRack_data();
     void deletedSelectionReleasesItsEffectRack();
+    void removingTheActiveSelectionClearsIt_data();
+    void removingTheActiveSelectionClearsIt();
     void fxBeamsSwitchFeatureFlags();
     void currentSelectionTakesNoLockAndMarksNothing();
     void sceneSelectionAndRackBinding();
@@ -176,6 +178,33 @@ void TestProgramBeamSelectionCommands::deletedSelectionReleasesItsEffectRack()
     QVERIFY(rig.manager()->parkedActions().isEmpty());
     QVERIFY(rig.manager()->parkedMappingsOfKind(TriggerEventMidi).isEmpty());
     QCOMPARE(rig.project()->beamSelections(), QList<CFixtureBeamSelectionsShow *>{first});
+}
+
+void TestProgramBeamSelectionCommands::removingTheActiveSelectionClearsIt_data()
+{
+    QTest::addColumn<int>("active");
+    QTest::addColumn<int>("activeAfter");
+    // Index of the active selection among First and Second; -1 none.
+    QTest::newRow("removed one active") << 1 << -1;
+    QTest::newRow("other one active") << 0 << 0;
+    QTest::newRow("none active") << -1 << -1;
+}
+
+// The project's active named selection never names a removed selection;
+// undo makes it active again.
+void TestProgramBeamSelectionCommands::removingTheActiveSelectionClearsIt()
+{
+    QFETCH(int, active);
+    QFETCH(int, activeAfter);
+    const QList<CFixtureBeamSelectionsShow *> selections{named(QStringLiteral("First"), {a->beamAt(0)}),
+                                                         named(QStringLiteral("Second"), {b->beamAt(0)})};
+    rig.project()->setActiveBeamSelection(selections.value(active));
+    pushUndoCommand(new RemovePXRBeamSelectionCommand(front, selections.at(1)));
+    QCOMPARE(rig.project()->activeBeamSelection(), selections.value(activeAfter));
+    undoStack()->undo();
+    QCOMPARE(rig.project()->activeBeamSelection(), selections.value(active));
+    undoStack()->redo();
+    QCOMPARE(rig.project()->activeBeamSelection(), selections.value(activeAfter));
 }
 
 void TestProgramBeamSelectionCommands::fxBeamsSwitchFeatureFlags()

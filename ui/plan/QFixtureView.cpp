@@ -1,0 +1,981 @@
+#include "QFixtureView.h"
+
+#include "BeamSelectionCommands.h"
+#include "CFixture.h"
+#include "CFixtureBeam.h"
+#include "CFixtureGroup.h"
+#include "CFPXFixture.h"
+#include "CMappingItem.h"
+#include "CTriggerMappingControl.h"
+#include "CZentrova5Project.h"
+#include "FixtureGroupCommands.h"
+#include "ProgramBeamSelectionCommands.h"
+#include "FixtureParamCommands.h"
+#include "QDialogAdvancedPositioning.h"
+#include "QDialogMessage.h"
+#include "QGlobalIni.h"
+#include "QPXR5AdvancedPushButton.h"
+#include "QTMCView2DWidget.h"
+#include "QVexApplication.h"
+#include "QVexStyle.h"
+#include "QVexUndoCommand.h"
+#include "QView2DItemFixture.h"
+#include "QView2DItemFixtureBeam.h"
+#include "QView2DItemMapping.h"
+#include "QView2DItemStrip.h"
+#include "QWidgetSelectionTable.h"
+#include "Zentrova5.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QFrame>
+#include <QHash>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+const char *const kFixtureViewPanelKey = "FixtureSelection";
+const double kFixtureViewMinimumScale = 0.05;
+const double kFixtureViewMaximumScale = 2.0;
+
+int fixtureViewScaled(int length)
+{
+    return QVexStyle::scaledLength(length);
+}
+
+QIcon fixtureViewIcon(int id, const QSize &size)
+{
+    const QVexStyle *style = QVexStyle::instance();
+    return style ? style->icon(id, size) : QIcon();
+}
+
+// A left tool bar button a trigger mapping can press: it runs its action.
+class FixtureViewActionButton : public QToolButton, public CTriggerMappingControl
+{
+public:
+    FixtureViewActionButton(QAction *action, int code, QWidget *parent)
+        : QToolButton(parent), CTriggerMappingControl(this, code)
+    {
+        setAutoRaise(true);
+        setFocusPolicy(Qt::NoFocus);
+        setDefaultAction(action);
+    }
+    void setMappingValue(float value) override
+    {
+        if (value > 0.0f && defaultAction())
+            defaultAction()->trigger();
+    }
+    float mappingValue() const override { return 0.0f; }
+};
+
+QMenu *fixtureViewToolMenu(QWidget *parent)
+{
+    auto *menu = new QMenu(parent);
+    menu->setObjectName(QStringLiteral("FixtureViewMenu"));
+    menu->setToolTipsVisible(true);
+    menu->setWindowFlags(menu->windowFlags() | Qt::NoDropShadowWindowHint);
+    return menu;
+}
+
+QFrame *fixtureViewLine(QWidget *parent, const QString &name, int width)
+{
+    auto *line = new QFrame(parent);
+    line->setObjectName(name);
+    line->setFrameShape(QFrame::VLine);
+    line->setFixedWidth(width);
+    return line;
+}
+
+} // namespace
+
+QFixtureView::QFixtureView(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("FixtureView"));
+    buildTree();
+    buildActions();
+    {
+        QGlobalIni ini;
+        setSelectionPanelVisible(ini.contains(QLatin1String(kFixtureViewPanelKey))
+                                     ? ini.value(QLatin1String(kFixtureViewPanelKey)).toBool()
+                                     : true);
+    }
+    setMinimumWidth(fixtureViewScaled(400));
+    m_view2D->setSnapToGrid(true);
+}
+
+QFixtureView::~QFixtureView()
+{
+    QGlobalIni ini;
+    ini.setValue(QLatin1String(kFixtureViewPanelKey), m_selectionPanelVisible);
+}
+
+void QFixtureView::buildTree()
+{
+    const QSize iconSize(fixtureViewScaled(20), fixtureViewScaled(20));
+    auto *layout = new QHBoxLayout(this);
+    layout->setSpacing(0);
+    layout->setContentsMargins(2, 2, 2, 2);
+    auto *column = new QVBoxLayout;
+    column->setSpacing(0);
+    column->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(column);
+
+    m_topToolBar = new QToolBar(this);
+    m_topToolBar->setObjectName(QStringLiteral("FixtureViewToolBar"));
+    m_topToolBar->setIconSize(iconSize);
+    m_topToolBar->setFixedHeight(fixtureViewScaled(40));
+    m_topToolBar->setContentsMargins(0, 0, 0, 2);
+    if (auto *extension = m_topToolBar->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button")))
+        extension->setIcon(fixtureViewIcon(97, iconSize));
+    column->addWidget(m_topToolBar);
+
+    auto *row = new QHBoxLayout;
+    row->setSpacing(0);
+    row->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(row);
+    m_leftToolBar = new QToolBar(this);
+    m_leftToolBar->setObjectName(QStringLiteral("FixtureViewLeftToolBar"));
+    m_leftToolBar->setIconSize(iconSize);
+    m_leftToolBar->setFixedWidth(fixtureViewScaled(40));
+    m_leftToolBar->setContentsMargins(0, 0, 0, 0);
+    m_leftToolBar->setOrientation(Qt::Vertical);
+    if (auto *extension = m_leftToolBar->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button")))
+        extension->setIcon(fixtureViewIcon(99, m_topToolBar->iconSize()));
+    row->addWidget(m_leftToolBar);
+    row->addWidget(fixtureViewLine(this, QStringLiteral("VLine"), 2));
+
+    m_view2D = new QTMCView2DWidget(this);
+    m_view2D->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    if (const QVexStyle *style = QVexStyle::instance()) {
+        m_view2D->setGridColor(style->color(33));
+        m_view2D->setGridStyle(1);
+        m_view2D->setFixtureColor(style->color(30));
+        m_view2D->setSelectedColor(style->color(32));
+    }
+    m_view2D->setMappingColor(QColor(QStringLiteral("#FFFFFF")));
+    m_view2D->setMappingFillColor(QColor(184, 84, 230, 100));
+    m_view2D->setBandColor(QColor(QStringLiteral("#FFFFFF")));
+    m_view2D->setBandFillColor(QColor(173, 164, 158, 47));
+    row->addWidget(m_view2D);
+
+    m_panelLine = fixtureViewLine(this, QStringLiteral("VLine"), 2);
+    layout->addWidget(m_panelLine);
+    m_selectionPanel = new QWidget(this);
+    m_selectionPanel->setFixedWidth(fixtureViewScaled(110));
+    auto *panel = new QVBoxLayout(m_selectionPanel);
+    panel->setSpacing(0);
+    panel->setContentsMargins(0, 0, 0, 0);
+    m_panelToolBar = new QToolBar(m_selectionPanel);
+    m_panelToolBar->setObjectName(QStringLiteral("FixtureViewToolBar"));
+    m_panelToolBar->setIconSize(iconSize);
+    m_panelToolBar->setFixedHeight(fixtureViewScaled(40));
+    m_panelToolBar->setContentsMargins(0, 0, 0, 2);
+    auto *label = new QLabel(tr("SELECTIONS").toUpper(), m_panelToolBar);
+    label->setObjectName(QStringLiteral("SelectLabel"));
+    m_panelToolBar->addWidget(label);
+    panel->addWidget(m_panelToolBar);
+    m_selectionScroll = new QScrollArea(m_selectionPanel);
+    m_selectionScroll->setWidgetResizable(true);
+    m_selectionTable = new QWidgetSelectionTable;
+    m_selectionScroll->setWidget(m_selectionTable);
+    panel->addWidget(m_selectionScroll);
+    m_bottomWidget = new QWidget(m_selectionPanel);
+    m_bottomWidget->setObjectName(QStringLiteral("FixtureViewBottomWidget"));
+    m_bottomWidget->setFixedHeight(fixtureViewScaled(32));
+    m_bottomWidget->setContentsMargins(0, 0, 0, 0);
+    auto *bottom = new QHBoxLayout(m_bottomWidget);
+    bottom->setAlignment(Qt::AlignRight | Qt::AlignBottom);
+    bottom->setContentsMargins(0, 0, fixtureViewScaled(4), fixtureViewScaled(2));
+    m_addSelectionButton = new QPXR5AdvancedPushButton(m_bottomWidget);
+    m_addSelectionButton->setObjectName(QStringLiteral("AddSelectionButton"));
+    m_addSelectionButton->setToolTip(tr("Add new selection"));
+    m_addSelectionButton->setStyleIcon(24);
+    m_addSelectionButton->setFixedSize(fixtureViewScaled(26), fixtureViewScaled(26));
+    bottom->addWidget(m_addSelectionButton);
+    panel->addWidget(m_bottomWidget);
+    layout->addWidget(m_selectionPanel);
+
+    connect(m_addSelectionButton, &QAbstractButton::clicked, this, &QFixtureView::onAddSelectionGroup);
+    connect(m_selectionTable, &QWidgetSelectionTable::selectionChanged, this, &QFixtureView::onListSelectionChanged);
+    connect(m_selectionTable, &QWidgetSelectionTable::deleteSelectionGroup, this,
+            &QFixtureView::onDeleteSelectionGroup);
+    connect(m_selectionTable, &QWidgetSelectionTable::renameSelectionGroup, this,
+            &QFixtureView::onRenameSelectionGroup);
+    connect(m_view2D, &QView2DWidget::selectionChanged, this, &QFixtureView::onSelection2DItemChanged);
+    connect(m_view2D, &QView2DWidget::scaledChanged, this, &QFixtureView::onScaledChanged);
+    connect(m_view2D, &QView2DWidget::positionChanged, this, &QFixtureView::onItemsPositionChanged);
+}
+
+QAction *QFixtureView::addSelectAction(const QString &text, int icon, int code)
+{
+    auto *action = new QAction(fixtureViewIcon(icon, m_leftToolBar->iconSize()), text, this);
+    m_leftToolBar->addWidget(new FixtureViewActionButton(action, code, m_leftToolBar));
+    return action;
+}
+
+void QFixtureView::buildActions()
+{
+    const QSize iconSize = m_topToolBar->iconSize();
+
+    // Top tool bar.
+    m_selectModeGroup = new QActionGroup(this);
+    m_selectModeGroup->setExclusive(true);
+    const QList<QPair<QString, int>> modes{{tr("Rectangle selection"), 139},
+                                           {tr("Lasso selection"), 140},
+                                           {tr("Drag over selection"), 141}};
+    for (const auto &mode : modes) {
+        QAction *action = m_topToolBar->addAction(fixtureViewIcon(mode.second, iconSize), mode.first);
+        action->setCheckable(true);
+        m_selectModeGroup->addAction(action);
+    }
+    m_selectModeGroup->actions().first()->setChecked(true);
+    connect(m_selectModeGroup, &QActionGroup::triggered, this, &QFixtureView::onSelectMode);
+
+    QIcon hand = fixtureViewIcon(161, iconSize);
+    if (const QVexStyle *style = QVexStyle::instance())
+        hand.addPixmap(style->icon(160, iconSize).pixmap(iconSize), QIcon::Normal, QIcon::On);
+    m_panAction = m_topToolBar->addAction(hand, tr("Navigate"));
+    m_panAction->setCheckable(true);
+    connect(m_panAction, &QAction::triggered, this, &QFixtureView::onPanTriggered);
+
+    auto *separator = fixtureViewLine(m_topToolBar, QStringLiteral("ToolbarSeparator"), fixtureViewScaled(1));
+    m_separatorAction = m_topToolBar->addWidget(separator);
+
+    m_spreadButton = new QToolButton(m_topToolBar);
+    m_spreadButton->setObjectName(QStringLiteral("StandardButton"));
+    m_spreadButton->setPopupMode(QToolButton::InstantPopup);
+    m_spreadButton->setToolTip(tr("Spreading menu"));
+    m_spreadButton->setIcon(fixtureViewIcon(80, iconSize));
+    m_spreadMenu = fixtureViewToolMenu(this);
+    const QList<QPair<QString, int>> spreads{{tr("Spread matrix"), 83},
+                                             {tr("Spread circle"), 84},
+                                             {tr("Spread H line"), 81},
+                                             {tr("Spread V line"), 82},
+                                             {tr("Spread custom matrix"), 85}};
+    for (const auto &spread : spreads)
+        m_spreadMenu->addAction(fixtureViewIcon(spread.second, iconSize), QString())->setToolTip(spread.first);
+    m_spreadButton->setMenu(m_spreadMenu);
+    connect(m_spreadMenu, &QMenu::triggered, this, &QFixtureView::onToolPositioning);
+    m_spreadAction = m_topToolBar->addWidget(m_spreadButton);
+
+    m_alignButton = new QToolButton(m_topToolBar);
+    m_alignButton->setObjectName(QStringLiteral("StandardButton"));
+    m_alignButton->setPopupMode(QToolButton::InstantPopup);
+    m_alignButton->setToolTip(tr("Alignment menu"));
+    m_alignButton->setIcon(fixtureViewIcon(86, iconSize));
+    m_alignMenu = fixtureViewToolMenu(this);
+    const QList<QPair<QString, int>> aligns{{tr("Align top"), 88},     {tr("Align bottom"), 87},
+                                            {tr("Align left"), 89},    {tr("Align right"), 90},
+                                            {tr("Align V center"), 92}, {tr("Align H center"), 91}};
+    for (const auto &align : aligns)
+        m_alignMenu->addAction(fixtureViewIcon(align.second, iconSize), QString())->setToolTip(align.first);
+    m_alignMenu->addSeparator();
+    m_alignMenu->addAction(fixtureViewIcon(94, iconSize), QString())->setToolTip(tr("Distribute vertically"));
+    m_alignMenu->addAction(fixtureViewIcon(93, iconSize), QString())->setToolTip(tr("Distribute horizontally"));
+    m_alignButton->setMenu(m_alignMenu);
+    connect(m_alignMenu, &QMenu::triggered, this, &QFixtureView::onToolAlign);
+    m_alignAction = m_topToolBar->addWidget(m_alignButton);
+
+    m_topToolBar->addWidget(fixtureViewLine(m_topToolBar, QStringLiteral("ToolbarSeparator"), fixtureViewScaled(1)));
+
+    m_zoomGroup = new QActionGroup(this);
+    m_zoomGroup->setExclusive(false);
+    m_zoomGroup->addAction(m_topToolBar->addAction(fixtureViewIcon(70, iconSize), tr("Zoom fit")));
+    m_zoomGroup->addAction(m_topToolBar->addAction(fixtureViewIcon(69, iconSize), tr("Zoom out")));
+    m_zoomSlider = new QSlider(Qt::Horizontal, m_topToolBar);
+    m_zoomSlider->setObjectName(QStringLiteral("ZoomSlider"));
+    m_zoomSlider->setFixedSize(fixtureViewScaled(80), fixtureViewScaled(22));
+    m_zoomSlider->setRange(0, 100);
+    m_topToolBar->addWidget(m_zoomSlider);
+    m_zoomGroup->addAction(m_topToolBar->addAction(fixtureViewIcon(68, iconSize), tr("Zoom in")));
+    connect(m_zoomGroup, &QActionGroup::triggered, this, &QFixtureView::onToolZoom);
+    connect(m_zoomSlider, &QSlider::valueChanged, this, &QFixtureView::onZoomSliderValueChanged);
+
+    auto *spacer = new QWidget(m_topToolBar);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_topToolBar->addWidget(spacer);
+
+    QIcon fx;
+    if (const QVexStyle *style = QVexStyle::instance())
+        fx = QIcon(style->iconPixmap(133, QColor(), iconSize));
+    m_addToFxAction = m_topToolBar->addAction(fx, tr("Update beam selection in effect engine"));
+    m_addToFxAction->setVisible(false);
+    m_hideSelectionsAction = m_topToolBar->addAction(fixtureViewIcon(109, iconSize), tr("Hide selections"));
+    connect(m_hideSelectionsAction, &QAction::triggered, this, &QFixtureView::onHideSelectPanelTriggered);
+
+    // Left tool bar: the buttons' order differs from the group's.
+    m_selectAllAction = addSelectAction(tr("Select all"), 71, 252);
+    m_selectAllAction->setShortcut(QKeySequence::SelectAll);
+    m_selectAllAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    m_selectAllAction->setShortcutVisibleInContextMenu(true);
+    addAction(m_selectAllAction);
+    QAction *invert = addSelectAction(tr("Invert selection"), 77, 253);
+    QAction *half = addSelectAction(tr("Select") + QStringLiteral(" 1/2"), 74, 254);
+    QAction *third = addSelectAction(tr("Select") + QStringLiteral(" 1/3"), 75, 255);
+    QAction *quarter = addSelectAction(tr("Select") + QStringLiteral(" 1/4"), 76, 256);
+    QAction *down = addSelectAction(tr("Shift down selection"), 79, 257);
+    down->setShortcut(QKeySequence::MoveToPreviousChar);
+    down->setShortcutVisibleInContextMenu(true);
+    QAction *up = addSelectAction(tr("Shift up selection"), 78, 258);
+    up->setShortcut(QKeySequence::MoveToNextChar);
+    up->setShortcutVisibleInContextMenu(true);
+    m_selectGroup = new QActionGroup(this);
+    m_selectGroup->setExclusive(false);
+    for (QAction *action : {m_selectAllAction, invert, half, third, quarter, up, down})
+        m_selectGroup->addAction(action);
+    connect(m_selectGroup, &QActionGroup::triggered, this, &QFixtureView::onSelectMenu);
+
+    // The context menu's menus.
+    m_shapeMenu = new QMenu(tr("Shape"), this);
+    auto *shapes = new QActionGroup(m_shapeMenu);
+    for (const QString &text : {tr("Round"), tr("Square"), tr("Rectangle")}) {
+        QAction *action = m_shapeMenu->addAction(text);
+        action->setCheckable(true);
+        shapes->addAction(action);
+    }
+    connect(m_shapeMenu, &QMenu::triggered, this, &QFixtureView::onFixtureShapeTriggered);
+    m_sizeMenu = new QMenu(tr("Size"), this);
+    auto *sizes = new QActionGroup(m_sizeMenu);
+    for (const char *text : {"XS", "S", "M", "L", "XL", "XXL"}) {
+        QAction *action = m_sizeMenu->addAction(QString::fromLatin1(text));
+        action->setCheckable(true);
+        sizes->addAction(action);
+    }
+    connect(m_sizeMenu, &QMenu::triggered, this, &QFixtureView::onFixtureShapeSizeTriggered);
+    m_addToGroupMenu = new QMenu(tr("Add to group"), this);
+    connect(m_addToGroupMenu, &QMenu::triggered, this, &QFixtureView::onAddToGroupMenu);
+    m_selectionAddMenu = new QMenu(tr("Add to selection "), this);
+    connect(m_selectionAddMenu, &QMenu::triggered, this, &QFixtureView::onSelectionAddToTriggered);
+    m_selectionRemoveMenu = new QMenu(tr("Remove from selection "), this);
+    connect(m_selectionRemoveMenu, &QMenu::triggered, this, &QFixtureView::onSelectionRemoveTriggered);
+    m_selectionUpdateMenu = new QMenu(tr("Update selection"), this);
+    connect(m_selectionUpdateMenu, &QMenu::triggered, this, &QFixtureView::onSelectionUpdateTriggered);
+}
+
+void QFixtureView::setSelectionPanelVisible(bool visible)
+{
+    if (visible == m_selectionPanelVisible)
+        return;
+    m_selectionPanelVisible = visible;
+    const QSize iconSize = m_topToolBar->iconSize();
+    m_hideSelectionsAction->setText(visible ? tr("Hide selections") : tr("Show selections"));
+    m_hideSelectionsAction->setIcon(fixtureViewIcon(visible ? 109 : 110, iconSize));
+    m_panelLine->setVisible(visible);
+    m_selectionPanel->setVisible(visible);
+}
+
+CFixtureGroup *QFixtureView::currentGroup() const
+{
+    CZentrova5Project *project = CZentrova5Project::instance();
+    return project ? project->fixtureGroupAt(m_groupIndex) : nullptr;
+}
+
+QObject *QFixtureView::mainWindow()
+{
+    QVexApplication *app = QVexApplication::instance();
+    return app ? app->mainWindow() : nullptr;
+}
+
+void QFixtureView::markModified()
+{
+    if (QVexApplication *app = QVexApplication::instance()) {
+        if (QWidget *window = app->mainWindow())
+            window->setWindowModified(true);
+    }
+}
+
+bool QFixtureView::pageAllowsEditing() const
+{
+    CZentrova5Project *project = CZentrova5Project::instance();
+    const int page = project ? project->editState().activePage : CEngineEditState::SetupPage;
+    if (page == CEngineEditState::SetupPage)
+        return true;
+    const QObject *window = mainWindow();
+    const int lock = window ? window->property("lockIndex").toInt() : 0;
+    return page == CEngineEditState::ControlPage && !(lock & 2);
+}
+
+// --- refresh --------------------------------------------------------------------------
+
+void QFixtureView::OnUpdateView()
+{
+    updateView();
+}
+
+void QFixtureView::updateView()
+{
+    CZentrova5Project *project = CZentrova5Project::instance();
+    m_view2D->clear();
+    if (project) {
+        const CFixtureGroup *group = currentGroup();
+        for (CFixture *fixture : project->GetFixtures()) {
+            const CFPXFixture *profile = fixture->profile();
+            QView2DItemFixture *item = nullptr;
+            if (profile && profile->fixtureType() == CFPXFixture::Strip)
+                item = new QView2DItemStripV5(fixture, m_view2D);
+            else
+                item = new QView2DItemFixtureV5(fixture, m_view2D);
+            item->setPos(fixture->position());
+            item->setAngle(fixture->angle());
+            m_view2D->addFixtureItem(item);
+            item->setEnabled(!group || m_groupIndex == 0 || group->contains(fixture));
+        }
+    }
+    const CFixtureGroup *group = currentGroup();
+    m_selectionTable->setSelections(group ? group->beamSelections() : QList<CFixtureBeamSelectionsShow *>());
+    showBeamSelection(project ? project->currentBeamSelection() : CFixtureBeamSelections());
+    onScaledChanged(m_view2D->scale());
+    m_view2D->update();
+}
+
+void QFixtureView::OnUpdateViewFixtureMoved()
+{
+    for (QView2DItem *item : m_view2D->fixtureItems()) {
+        CFixture *fixture = QView2DWidget::fixtureOf(item);
+        if (!fixture)
+            continue;
+        item->setPos(fixture->position());
+        item->setAngle(fixture->angle());
+        if (item->type() == QView2DItem::ItemStrip) {
+            auto *strip = static_cast<QView2DItemStrip *>(item);
+            strip->setControlPoints(fixture->controlPoints());
+            strip->updateGeometry();
+        }
+    }
+    m_view2D->update();
+}
+
+void QFixtureView::OnUpdateViewMappingMoved()
+{
+    for (QView2DItem *item : m_view2D->mappingItems()) {
+        if (const CMappingItem *area = static_cast<QView2DItemMapping *>(item)->area())
+            item->setPos(area->pos());
+    }
+    m_view2D->update();
+}
+
+// --- canvas and model -----------------------------------------------------------------
+
+CFixtureBeamSelections QFixtureView::canvasSelection() const
+{
+    // The canvas lists each beam once: appended without looking for it, a
+    // whole rig's selection is built in one pass.
+    struct Appending : CFixtureBeamSelections
+    {
+        void append(CFixtureBeam *beam, quint16 number)
+        {
+            appendItem(beam, number);
+            m_highest = qMax(m_highest, number);
+        }
+    } selection;
+    for (QView2DItem *item : m_view2D->selectedBeams()) {
+        if (CFixtureBeam *beam = static_cast<QView2DItemFixtureBeam *>(item)->beam())
+            selection.append(beam, quint16(item->selectionOrder()));
+    }
+    return CFixtureBeamSelections(selection);
+}
+
+void QFixtureView::onSelection2DItemChanged()
+{
+    const int counter = QView2DWidget::nextSelectionOrder;
+    m_workingSelection = canvasSelection();
+    m_workingSelection.sortAndCompact();
+    CZentrova5Project *project = CZentrova5Project::instance();
+    if (project) {
+        for (CMappingItem *area : project->mappingItems())
+            area->setSelected(false);
+        for (QView2DItem *item : m_view2D->selectedMappingItems()) {
+            if (CMappingItem *area = static_cast<QView2DItemMapping *>(item)->area())
+                area->setSelected(true);
+        }
+    }
+    pushUndoCommand(new ChangeBeamSelectionCommand(
+        m_workingSelection, project ? project->currentBeamSelection() : CFixtureBeamSelections(), mainWindow()));
+    QView2DWidget::nextSelectionOrder = counter;
+}
+
+void QFixtureView::showBeamSelection(const CFixtureBeamSelections &selection)
+{
+    CZentrova5Project *project = CZentrova5Project::instance();
+    const CFixtureBeamSelectionsShow *active = project ? project->activeBeamSelection() : nullptr;
+    for (QWidgetSelectionTableItem *entry : m_selectionTable->entries())
+        entry->setChecked(active && entry->selection() == active);
+    const int counter = QView2DWidget::nextSelectionOrder;
+    m_view2D->clearSelection();
+    m_workingSelection.clear();
+    m_workingSelection.appendSelections(selection);
+    m_addSelectionButton->setEnabled(!selection.isEmpty() && pageAllowsEditing());
+    if (!selection.isEmpty()) {
+        // Looked up by beam: the remaining copy shrinks as beams are found.
+        QHash<const CFixtureBeam *, quint16> remaining;
+        for (int i = 0; i < selection.count(); ++i) {
+            const SBeamSelectionItem *item = selection.itemAt(i);
+            if (!remaining.contains(item->beam))
+                remaining.insert(item->beam, item->number);
+        }
+        for (QView2DItem *item : m_view2D->sortedBeams(0)) {
+            if (remaining.isEmpty())
+                break;
+            const CFixtureBeam *beam = static_cast<QView2DItemFixtureBeam *>(item)->beam();
+            const auto found = remaining.constFind(beam);
+            if (found == remaining.constEnd()) {
+                item->setSelected(false);
+            } else if (!item->parentItem() || item->parentItem()->isEnabled()) {
+                QView2DWidget::nextSelectionOrder = found.value();
+                item->setSelected(true);
+                remaining.erase(found);
+            }
+        }
+    }
+    QView2DWidget::nextSelectionOrder = counter;
+    m_view2D->update();
+}
+
+// --- select tools ---------------------------------------------------------------------
+
+void QFixtureView::onSelectMenu(QAction *action)
+{
+    runSelectTool(m_selectGroup->actions().indexOf(action));
+}
+
+void QFixtureView::runSelectTool(int index)
+{
+    if (m_view2D->sortedBeams(0).isEmpty())
+        return;
+    switch (index) {
+    case 0: selectAllBeams(); break;
+    case 1: invertBeamSelection(); break;
+    case 2: selectOneOfTwo(); break;
+    case 3: selectOneOfThree(); break;
+    case 4: selectOneOfFour(); break;
+    case 5: shiftSelectionUp(); break;
+    case 6: shiftSelectionDown(); break;
+    default: break;
+    }
+}
+
+void QFixtureView::selectInOrder(const QList<QView2DItem *> &beams)
+{
+    m_view2D->clearSelection();
+    QView2DWidget::nextSelectionOrder = 1;
+    for (QView2DItem *beam : beams) {
+        beam->setSelected(true);
+        ++QView2DWidget::nextSelectionOrder;
+    }
+}
+
+void QFixtureView::selectAllBeams()
+{
+    selectInOrder(m_view2D->sortedEnabledBeams(QView2DWidget::OrderRowsDownRight));
+    onSelection2DItemChanged();
+    m_view2D->update();
+}
+
+void QFixtureView::invertBeamSelection()
+{
+    QList<QView2DItem *> unselected;
+    for (QView2DItem *beam : m_view2D->sortedEnabledBeams(QView2DWidget::OrderRowsDownRight)) {
+        if (!beam->isSelected())
+            unselected.append(beam);
+    }
+    selectInOrder(unselected);
+    onSelection2DItemChanged();
+    m_view2D->update();
+}
+
+void QFixtureView::selectOneOf(int n)
+{
+    QView2DWidget::nextSelectionOrder = 1;
+    const QList<QView2DItem *> selected = m_view2D->selectedBeams();
+    if (selected.size() <= 1)
+        return;
+    m_view2D->clearSelection();
+    for (QView2DItem *beam : selected) {
+        const bool keep = beam->selectionOrder() % n == 0;
+        if (n == 2) {
+            if (keep) {
+                beam->setSelected(true);
+                ++QView2DWidget::nextSelectionOrder;
+            }
+            continue;
+        }
+        beam->setSelected(keep);
+        ++QView2DWidget::nextSelectionOrder;
+    }
+    onSelection2DItemChanged();
+    m_view2D->update();
+}
+
+void QFixtureView::selectOneOfTwo()
+{
+    selectOneOf(2);
+}
+
+void QFixtureView::selectOneOfThree()
+{
+    selectOneOf(3);
+}
+
+void QFixtureView::selectOneOfFour()
+{
+    selectOneOf(4);
+}
+
+void QFixtureView::shiftSelection(bool up)
+{
+    const QList<QView2DItem *> beams = m_view2D->sortedEnabledBeams(QView2DWidget::OrderRowsDownRight);
+    const int n = beams.size();
+    if (n == 0)
+        return;
+    // Each selected beam hands its place on to its neighbour, round the end.
+    QList<QView2DItem *> shifted;
+    if (up) {
+        for (int i = 0; i < n; ++i) {
+            if (beams.at(i)->isSelected())
+                shifted.append(beams.at((i + 1) % n));
+        }
+    } else {
+        for (int i = 1; i < n; ++i) {
+            if (beams.at(i)->isSelected())
+                shifted.append(beams.at(i - 1));
+        }
+        if (beams.at(0)->isSelected())
+            shifted.append(beams.at(n - 1));
+    }
+    if (shifted.size() >= n)
+        return;
+    if (shifted.isEmpty())
+        shifted.append(beams.first());
+    selectInOrder(shifted);
+    onSelection2DItemChanged();
+}
+
+void QFixtureView::shiftSelectionUp()
+{
+    shiftSelection(true);
+}
+
+void QFixtureView::shiftSelectionDown()
+{
+    shiftSelection(false);
+}
+
+// --- modes, panel and zoom ------------------------------------------------------------
+
+void QFixtureView::onSelectMode(QAction *action)
+{
+    const int index = m_selectModeGroup->actions().indexOf(action);
+    if (index >= 0 && index <= 2)
+        m_view2D->setSelectMode(index);
+}
+
+void QFixtureView::onPanTriggered(bool on)
+{
+    m_selectModeGroup->setEnabled(!on);
+    m_view2D->setPanMode(on);
+    markModified();
+}
+
+void QFixtureView::onHideSelectPanelTriggered()
+{
+    setSelectionPanelVisible(!m_selectionPanelVisible);
+    for (QWidget *widget : m_hideSelectionsAction->associatedWidgets()) {
+        if (widget != m_topToolBar)
+            widget->setAttribute(Qt::WA_UnderMouse, false);
+    }
+}
+
+double QFixtureView::scaleOfSliderValue(int value)
+{
+    // In single precision, as the slider's range of 0 to 100 is read.
+    return double(float(value) / 100.0f * float(kFixtureViewMaximumScale - kFixtureViewMinimumScale)
+                  + float(kFixtureViewMinimumScale));
+}
+
+void QFixtureView::onZoomSliderValueChanged(int value)
+{
+    {
+        // The canvas does not move the slider back.
+        const QSignalBlocker blocker(m_view2D);
+        m_view2D->setScale(scaleOfSliderValue(value));
+    }
+    m_view2D->update();
+    markModified();
+}
+
+void QFixtureView::onScaledChanged(double scale)
+{
+    const QSignalBlocker blocker(m_zoomSlider);
+    const float ratio = float((scale - kFixtureViewMinimumScale) / (kFixtureViewMaximumScale - kFixtureViewMinimumScale));
+    m_zoomSlider->setValue(int(float(m_zoomSlider->maximum()) * ratio));
+}
+
+void QFixtureView::onToolZoom(QAction *action)
+{
+    switch (m_zoomGroup->actions().indexOf(action)) {
+    case 0: m_view2D->zoomToFit(); break;
+    case 1: m_view2D->zoomOut(); break;
+    case 2: m_view2D->zoomIn(); break;
+    default: break;
+    }
+    markModified();
+}
+
+// --- arrangement ----------------------------------------------------------------------
+
+void QFixtureView::onToolPositioning(QAction *action)
+{
+    if (m_view2D->selectedBeams().isEmpty()) {
+        QDialogMessage::informationToMainWindow(tr("Warning!"), tr("Please select fixtures"));
+        return;
+    }
+    switch (m_spreadMenu->actions().indexOf(action)) {
+    case 0: m_view2D->spreadMatrix(0, 0); break;
+    case 1: m_view2D->spreadCircle(); break;
+    case 2: m_view2D->spreadHorizontalLine(); break;
+    case 3: m_view2D->spreadVerticalLine(); break;
+    case 4: spreadCustomMatrix(); break;
+    default: break;
+    }
+    m_view2D->update();
+}
+
+void QFixtureView::spreadCustomMatrix()
+{
+    const QList<QView2DItem *> &items = m_view2D->selectedItems();
+    QDialogAdvancedPositioning dialog(unsigned(items.size()), this);
+    if (dialog.exec() != QDialog::Accepted || items.isEmpty())
+        return;
+    const QList<QPoint> cells = dialog.positions();
+    const QPoint origin = m_view2D->selectionBoundingRect().topLeft();
+    const QRectF first = items.first()->boundingRect();
+    const int w = int(first.width());
+    const int h = int(first.height());
+    QList<QPair<QPoint, int>> entries;
+    for (int k = 0; k < items.size() && k < cells.size(); ++k)
+        entries.append({origin + QPoint(cells.at(k).x() * (w + 10), cells.at(k).y() * (h + 10)), 0});
+    m_view2D->applyPositions(items, entries);
+}
+
+void QFixtureView::onToolAlign(QAction *action)
+{
+    switch (m_alignMenu->actions().indexOf(action)) {
+    case 0: m_view2D->alignItems(Qt::AlignTop); break;
+    case 1: m_view2D->alignItems(Qt::AlignBottom); break;
+    case 2: m_view2D->alignItems(Qt::AlignLeft); break;
+    case 3: m_view2D->alignItems(Qt::AlignRight); break;
+    case 4: m_view2D->alignItems(Qt::AlignVCenter); break;
+    case 5: m_view2D->alignItems(Qt::AlignHCenter); break;
+    case 7: m_view2D->distributeItems(Qt::AlignVCenter); break;
+    case 8: m_view2D->distributeItems(Qt::AlignHCenter); break;
+    default: break;
+    }
+    m_view2D->update();
+}
+
+void QFixtureView::changeFixtureParam(bool shape, int value)
+{
+    QList<CFixture *> fixtures;
+    QList<SFixtureProperties> records;
+    for (const QView2DItem *item : m_view2D->selectedItems()) {
+        CFixture *fixture = QView2DWidget::fixtureOf(item);
+        if (!fixture || (shape ? fixture->shape() : fixture->size()) == value)
+            continue;
+        SFixtureProperties record = fixture->properties();
+        (shape ? record.shape : record.size) = value;
+        fixtures.append(fixture);
+        records.append(record);
+    }
+    if (fixtures.isEmpty())
+        return;
+    markModified();
+    pushUndoCommand(new ChangeFixtureParamCommand(fixtures, records, nullptr, this));
+}
+
+void QFixtureView::onFixtureShapeTriggered(QAction *action)
+{
+    const int index = m_shapeMenu->actions().indexOf(action);
+    changeFixtureParam(true, index == 0 ? 0 : index == 2 ? 2 : 1);
+}
+
+void QFixtureView::onFixtureShapeSizeTriggered(QAction *action)
+{
+    const int index = m_sizeMenu->actions().indexOf(action);
+    changeFixtureParam(false, index >= 0 && index <= 5 ? 10 * (index + 1) : 0);
+}
+
+void QFixtureView::onItemsPositionChanged()
+{
+    const QList<QView2DItem *> &items = m_view2D->selectedItems();
+    if (!items.isEmpty()) {
+        QList<CFixture *> fixtures;
+        QList<QPoint> positions;
+        QList<int> angles;
+        for (const QView2DItem *item : items) {
+            fixtures.append(QView2DWidget::fixtureOf(item));
+            positions.append(item->pos());
+            angles.append(int(std::trunc(item->angle())));
+        }
+        auto *command = new ChangeFixture2DPosCommand(fixtures, positions, angles, nullptr, this);
+        for (const QView2DItem *item : items) {
+            if (item->type() == QView2DItem::ItemStrip)
+                command->addControlPoints(QView2DWidget::fixtureOf(item),
+                                          static_cast<const QView2DItemStrip *>(item)->controlPoints());
+        }
+        pushUndoCommand(command);
+    }
+    const QList<QView2DItem *> &areas = m_view2D->selectedMappingItems();
+    if (!areas.isEmpty()) {
+        QList<CMappingItem *> mappings;
+        QList<QPoint> positions;
+        QList<QSize> sizes;
+        QList<float> angles;
+        for (const QView2DItem *item : areas) {
+            const auto *mapping = static_cast<const QView2DItemMapping *>(item);
+            mappings.append(mapping->area());
+            positions.append(mapping->pos());
+            sizes.append(mapping->areaSize());
+            angles.append(float(mapping->angle()));
+        }
+        pushUndoCommand(new ChangeMapping2DPosCommand(mappings, positions, sizes, angles, nullptr, this));
+        markModified();
+    }
+    Zentrova5::sendFixturePositionsToVisualizer();
+}
+
+// --- named selections -----------------------------------------------------------------
+
+void QFixtureView::onListSelectionChanged(CFixtureBeamSelectionsShow *selection)
+{
+    if (!selection)
+        return;
+    CZentrova5Project *project = CZentrova5Project::instance();
+    const CFixtureBeamSelections current = project ? project->currentBeamSelection() : CFixtureBeamSelections();
+    if (QApplication::keyboardModifiers() & Qt::ControlModifier) {
+        m_workingSelection.appendSelections(*selection);
+        pushUndoCommand(new ChangeBeamSelectionCommand(m_workingSelection, current, mainWindow()));
+    } else {
+        pushUndoCommand(new ChangeBeamSelectionCommand(selection, current, mainWindow()));
+    }
+}
+
+void QFixtureView::onAddSelectionGroup()
+{
+    CFixtureGroup *group = currentGroup();
+    if (!group)
+        return;
+    const int n = group->beamSelections().size();
+    auto *selection = new CFixtureBeamSelectionsShow(tr("Selection ") + QStringLiteral("%1").arg(n + 1, 0, 10, QLatin1Char(' ')));
+    selection->appendSelections(canvasSelection());
+    selection->sortAndCompact();
+    pushUndoCommand(new AddPXRBeamSelectionCommand(group, selection, -1, nullptr, mainWindow()));
+    markModified();
+    // Without a window to refresh the list, the view does it.
+    m_selectionTable->setSelections(group->beamSelections());
+    if (!m_selectionTable->entries().isEmpty())
+        m_selectionTable->entries().last()->startRename();
+}
+
+void QFixtureView::onDeleteSelectionGroup(CFixtureBeamSelectionsShow *selection)
+{
+    pushUndoCommand(new RemovePXRBeamSelectionCommand(currentGroup(), selection, nullptr, mainWindow()));
+    markModified();
+}
+
+void QFixtureView::onRenameSelectionGroup(CFixtureBeamSelectionsShow *pGroup, QString newText)
+{
+    if (!pGroup || pGroup->name() == newText)
+        return;
+    pushUndoCommand(new RenameBeamSelectionCommand(pGroup, newText, nullptr, mainWindow()));
+    markModified();
+}
+
+CFixtureBeamSelectionsShow *QFixtureView::menuSelection(const QMenu *menu, QAction *action) const
+{
+    // The menus list the current group's selections in its order.
+    const CFixtureGroup *group = currentGroup();
+    const int a = menu->actions().indexOf(action);
+    return group && a >= 0 && a < group->beamSelections().size() ? group->beamSelections().at(a) : nullptr;
+}
+
+void QFixtureView::onSelectionAddToTriggered(QAction *action)
+{
+    CFixtureBeamSelectionsShow *named = menuSelection(m_selectionAddMenu, action);
+    if (!named)
+        return;
+    CFixtureBeamSelections content(*named);
+    bool changed = false;
+    for (QView2DItem *item : m_view2D->selectedBeams()) {
+        CFixtureBeam *beam = static_cast<QView2DItemFixtureBeam *>(item)->beam();
+        if (beam && !content.contains(beam)) {
+            content.addBeam(beam, quint16(item->selectionOrder()));
+            changed = true;
+        }
+    }
+    content.sortAndCompact();
+    if (!changed)
+        return;
+    markModified();
+    pushUndoCommand(new ModifyPXRBeamSelectionCommand(named, content));
+}
+
+void QFixtureView::onSelectionRemoveTriggered(QAction *action)
+{
+    CFixtureBeamSelectionsShow *named = menuSelection(m_selectionRemoveMenu, action);
+    if (!named)
+        return;
+    CFixtureBeamSelections content(*named);
+    bool changed = false;
+    for (QView2DItem *item : m_view2D->selectedBeams())
+        changed = content.removeIfPresent(static_cast<QView2DItemFixtureBeam *>(item)->beam()) || changed;
+    content.sortAndCompact();
+    if (!changed)
+        return;
+    markModified();
+    pushUndoCommand(new ModifyPXRBeamSelectionCommand(named, content));
+}
+
+void QFixtureView::onSelectionUpdateTriggered(QAction *action)
+{
+    CFixtureBeamSelectionsShow *named = menuSelection(m_selectionUpdateMenu, action);
+    if (!named)
+        return;
+    CFixtureBeamSelections content;
+    bool changed = false;
+    for (QView2DItem *item : m_view2D->selectedBeams()) {
+        CFixtureBeam *beam = static_cast<QView2DItemFixtureBeam *>(item)->beam();
+        if (beam && !content.contains(beam)) {
+            content.addBeam(beam, quint16(item->selectionOrder()));
+            changed = true;
+        }
+    }
+    if (!changed)
+        return;
+    markModified();
+    pushUndoCommand(new ModifyPXRBeamSelectionCommand(named, content));
+}
+
+void QFixtureView::onAddToGroupMenu(QAction *action)
+{
+    const int k = m_addToGroupMenu->actions().indexOf(action);
+    if (k < 0)
+        return;
+    QList<CFixture *> fixtures;
+    for (const QView2DItem *item : m_view2D->selectedItems()) {
+        if (CFixture *fixture = QView2DWidget::fixtureOf(item))
+            fixtures.append(fixture);
+    }
+    pushUndoCommand(new AddFixtureToGroupCommand(fixtures, k + 1));
+    markModified();
+}

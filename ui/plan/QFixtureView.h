@@ -1,0 +1,176 @@
+#pragma once
+
+#include "CFixtureBeamSelections.h"
+
+#include <QPointF>
+#include <QWidget>
+
+class CFixtureGroup;
+class CFixtureBeamSelectionsShow;
+class QAction;
+class QActionGroup;
+class QFrame;
+class QMenu;
+class QPXR5AdvancedPushButton;
+class QScrollArea;
+class QSlider;
+class QToolBar;
+class QToolButton;
+class QTMCView2DWidget;
+class QView2DItem;
+class QWidgetSelectionTable;
+
+// The panel of the 2D plan: the canvas, the tool bars that drive it and the
+// side panel of named beam selections of the current fixture group. It
+// changes the project only through undo commands; selecting on the canvas
+// pushes the current beam selection, and the selection the project holds is
+// shown back without echoing.
+class QFixtureView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit QFixtureView(QWidget *parent = nullptr);
+    ~QFixtureView() override;
+
+    QTMCView2DWidget *view2D() const { return m_view2D; }
+    QWidgetSelectionTable *selectionTable() const { return m_selectionTable; }
+    QToolBar *topToolBar() const { return m_topToolBar; }
+    QToolBar *leftToolBar() const { return m_leftToolBar; }
+    QSlider *zoomSlider() const { return m_zoomSlider; }
+    QActionGroup *selectModeGroup() const { return m_selectModeGroup; }
+    QActionGroup *selectGroup() const { return m_selectGroup; }
+    QActionGroup *zoomGroup() const { return m_zoomGroup; }
+    QAction *panAction() const { return m_panAction; }
+    QAction *hideSelectionsAction() const { return m_hideSelectionsAction; }
+    QAction *addToFxAction() const { return m_addToFxAction; }
+    QMenu *spreadMenu() const { return m_spreadMenu; }
+    QMenu *alignMenu() const { return m_alignMenu; }
+    QMenu *shapeMenu() const { return m_shapeMenu; }
+    QMenu *sizeMenu() const { return m_sizeMenu; }
+    QMenu *addToGroupMenu() const { return m_addToGroupMenu; }
+    QMenu *selectionAddMenu() const { return m_selectionAddMenu; }
+    QMenu *selectionRemoveMenu() const { return m_selectionRemoveMenu; }
+    QMenu *selectionUpdateMenu() const { return m_selectionUpdateMenu; }
+    QPXR5AdvancedPushButton *addSelectionButton() const { return m_addSelectionButton; }
+    QWidget *selectionPanel() const { return m_selectionPanel; }
+    const CFixtureBeamSelections &workingSelection() const { return m_workingSelection; }
+
+    void setSelectionPanelVisible(bool visible);
+    bool isSelectionPanelVisible() const { return m_selectionPanelVisible; }
+
+    // The fixture group of the control panel's current tab; 0, every
+    // fixture, until told.
+    void setCurrentGroupIndex(int index) { m_groupIndex = index; }
+    int currentGroupIndex() const { return m_groupIndex; }
+    CFixtureGroup *currentGroup() const;
+
+    // Rebuilds the items from the project and shows its current selection.
+    void updateView();
+    // Shows the selection on the canvas and in the side panel; the canvas
+    // reports nothing back.
+    void showBeamSelection(const CFixtureBeamSelections &selection);
+
+    // The select tools, also run by trigger actions.
+    void selectAllBeams();
+    void invertBeamSelection();
+    void selectOneOfTwo();
+    void selectOneOfThree();
+    void selectOneOfFour();
+    void shiftSelectionUp();
+    void shiftSelectionDown();
+    // The select tool of that entry of the select group, as a trigger
+    // action asks for it; nothing on an empty plan.
+    Q_INVOKABLE void runSelectTool(int index);
+
+    // The custom-matrix tool: cells from the positioning dialog.
+    void spreadCustomMatrix();
+
+    // The canvas scale a zoom slider value stands for.
+    static double scaleOfSliderValue(int value);
+
+public slots:
+    void OnUpdateView();
+    void OnUpdateViewFixtureMoved();
+    void OnUpdateViewMappingMoved();
+
+protected slots:
+    void onAddToGroupMenu(QAction *action);
+    void onSelectionAddToTriggered(QAction *action);
+    void onSelectionRemoveTriggered(QAction *action);
+    void onSelectionUpdateTriggered(QAction *action);
+    void onFixtureShapeTriggered(QAction *action);
+    void onFixtureShapeSizeTriggered(QAction *action);
+    void onItemsPositionChanged();
+    void onScaledChanged(double scale);
+    void onPanTriggered(bool on);
+    void onSelection2DItemChanged();
+    void onSelectMenu(QAction *action);
+    void onHideSelectPanelTriggered();
+    void onSelectMode(QAction *action);
+    void onToolAlign(QAction *action);
+    void onToolPositioning(QAction *action);
+    void onToolZoom(QAction *action);
+    void onZoomSliderValueChanged(int value);
+    void onListSelectionChanged(CFixtureBeamSelectionsShow *selection);
+    void onAddSelectionGroup();
+    void onDeleteSelectionGroup(CFixtureBeamSelectionsShow *selection);
+    void onRenameSelectionGroup(CFixtureBeamSelectionsShow *pGroup, QString newText);
+
+private:
+    void buildTree();
+    void buildActions();
+    QAction *addSelectAction(const QString &text, int icon, int code);
+    // The selected beam items as a selection, numbered by selection order.
+    CFixtureBeamSelections canvasSelection() const;
+    // Selects the beams in order, numbering them from 1; the selection is
+    // cleared first.
+    void selectInOrder(const QList<QView2DItem *> &beams);
+    void selectOneOf(int n);
+    // The current group's selection an entry of a selection menu names.
+    CFixtureBeamSelectionsShow *menuSelection(const QMenu *menu, QAction *action) const;
+    void shiftSelection(bool up);
+    // The main window, which the commands refresh; null without one.
+    static QObject *mainWindow();
+    static void markModified();
+    bool pageAllowsEditing() const;
+    // The selected fixtures whose shape (or size) differs from value, with
+    // their records carrying it.
+    void changeFixtureParam(bool shape, int value);
+
+    QToolBar *m_topToolBar = nullptr;
+    QToolBar *m_leftToolBar = nullptr;
+    QToolBar *m_panelToolBar = nullptr;
+    QTMCView2DWidget *m_view2D = nullptr;
+    QWidgetSelectionTable *m_selectionTable = nullptr;
+    QScrollArea *m_selectionScroll = nullptr;
+    QAction *m_spreadAction = nullptr;
+    QAction *m_alignAction = nullptr;
+    QActionGroup *m_zoomGroup = nullptr;
+    QActionGroup *m_selectModeGroup = nullptr;
+    QAction *m_separatorAction = nullptr;
+    QMenu *m_shapeMenu = nullptr;
+    QMenu *m_sizeMenu = nullptr;
+    QMenu *m_addToGroupMenu = nullptr;
+    QMenu *m_selectionAddMenu = nullptr;
+    QMenu *m_selectionRemoveMenu = nullptr;
+    QMenu *m_selectionUpdateMenu = nullptr;
+    QActionGroup *m_selectGroup = nullptr;
+    QAction *m_selectAllAction = nullptr;
+    QToolButton *m_spreadButton = nullptr;
+    QMenu *m_spreadMenu = nullptr;
+    QToolButton *m_alignButton = nullptr;
+    QMenu *m_alignMenu = nullptr;
+    QSlider *m_zoomSlider = nullptr;
+    QAction *m_hideSelectionsAction = nullptr;
+    QAction *m_addToFxAction = nullptr;
+    QAction *m_panAction = nullptr;
+    QWidget *m_selectionPanel = nullptr;
+    QFrame *m_panelLine = nullptr;
+    CFixtureBeamSelections m_workingSelection;
+    int m_activePage = -1;
+    bool m_selectionPanelVisible = true;
+    QWidget *m_bottomWidget = nullptr;
+    QPXR5AdvancedPushButton *m_addSelectionButton = nullptr;
+    int m_groupIndex = 0;
+};
