@@ -3,15 +3,16 @@
 #include <QWidget>
 
 class QControlPanelHideButton;
-class QLabel;
 class QPushButton;
+class QStackedWidget;
 class QTabBar;
+class QTouchPageWidget;
 
 // The TOUCH page, page 2 of the main window: the project's touch pages as
 // tabs beside a column of buttons (full screen, control panel).
 //
-// A stand-in until the touch view is built: each tab names a touch page and
-// the area below counts its controls.
+// Until the dockable page tabs replace it, a plain tab bar over one scroll
+// area per page, each holding the page's view in run mode, so pages play.
 class QTouchWidget : public QWidget
 {
     Q_OBJECT
@@ -34,6 +35,8 @@ public:
     void endPageEditing() {}
 
     QTabBar *tabBar() const { return m_tabs; }
+    // The view of the project's touch page at index; null outside.
+    QTouchPageWidget *pageView(int index) const;
     QPushButton *fullScreenButton() const { return m_fullScreen; }
     QControlPanelHideButton *hidePanelButton() const { return m_hidePanel; }
     QWidget *buttonColumn() const { return m_buttonColumn; }
@@ -50,7 +53,7 @@ private:
     void showCurrentPage();
 
     QTabBar *m_tabs;
-    QLabel *m_page;
+    QStackedWidget *m_pages;
     QControlPanelHideButton *m_hidePanel;
     QPushButton *m_fullScreen = nullptr;
     QWidget *m_buttonColumn = nullptr;
