@@ -132,6 +132,8 @@ void QTouchControlConfigWidget::setupImagePage()
     m_presets->setExclusive(true);
     connect(m_presets, qOverload<QAbstractButton *>(&QButtonGroup::buttonClicked), this,
             &QTouchControlConfigWidget::onPresetButtonClicked);
+    // A full last row still gets an empty one after it.
+    presets->setRowMinimumHeight(pictures.size() / kConfigGridColumns, 0);
     const QDir libraryParent(library + QStringLiteral("/../"));
     for (int i = 0; i < pictures.size(); ++i) {
         const QString relative = libraryParent.relativeFilePath(pictures.at(i));

@@ -4,6 +4,7 @@
 // note the touch events they would hand to the mappings.
 
 #include "CZentrovaTouchPage.h"
+#include "QApplicationRemoteManager.h"
 #include "QTouchControlKinds.h"
 #include "QTouchPageWidget.h"
 
@@ -11,6 +12,14 @@
 #include <QTest>
 
 #include <memory>
+
+// Controls connect to the application's remote manager when they are built;
+// this one hears them and talks to no network.
+class QuietRemote : public QApplicationRemoteManager
+{
+public:
+    void onUpdateRemoteControls() override {}
+};
 
 class CountingTouchControl : public CTouchControl
 {

@@ -5,7 +5,6 @@
 #include "QVexDial.h"
 #include "QVexSlider.h"
 #include "QZentrova5Style.h"
-#include "QZentrovaRemoteManager.h"
 #include "TouchRig.h"
 #include "ZenTestMain.h"
 
@@ -63,7 +62,7 @@ class tst_TouchControlWidgets : public QObject
 
 private:
     QZentrova5Style *m_style = nullptr;
-    std::unique_ptr<QZentrovaRemoteManager> m_remote;
+    std::unique_ptr<QuietRemote> m_remote;
     QTemporaryDir m_dir;
     QTouchDevice *m_touchScreen = nullptr;
 
@@ -73,7 +72,7 @@ private slots:
         m_style = new QZentrova5Style;
         // The program's dark faces, so that white text stands out.
         QApplication::setPalette(m_style->standardPalette());
-        m_remote = std::make_unique<QZentrovaRemoteManager>();
+        m_remote = std::make_unique<QuietRemote>();
         m_touchScreen = QTest::createTouchDevice();
         QImage picture(40, 20, QImage::Format_RGB32);
         picture.fill(Qt::darkCyan);

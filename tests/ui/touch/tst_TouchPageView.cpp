@@ -32,10 +32,20 @@ class tst_TouchPageView : public QObject
 
 private:
     QZentrova5Style *m_style = nullptr;
+    std::unique_ptr<QuietRemote> m_remote;
 
 private slots:
-    void initTestCase() { m_style = new QZentrova5Style; }
-    void cleanupTestCase() { delete m_style; }
+    void initTestCase()
+    {
+        m_style = new QZentrova5Style;
+        m_remote = std::make_unique<QuietRemote>();
+    }
+
+    void cleanupTestCase()
+    {
+        m_remote.reset();
+        delete m_style;
+    }
 
     void newViewStartsOneStepUp()
     {
