@@ -73,6 +73,8 @@ void QTouchControlWidget::updateFromControl()
 {
     m_gridPos = m_control->gridPos();
     m_gridSize = m_control->gridSize();
+    if (m_caption != m_control->name())
+        m_captionTexts.clear();
     m_caption = m_control->name();
     m_cellSize = m_pageView->cellSize();
     m_cellSpacing = m_pageView->cellSpacing();
@@ -231,10 +233,26 @@ void QTouchControlWidget::paintCaption(QPainter &painter, const QColor &color) c
 {
     if (!isLabelVisible())
         return;
-    painter.setFont(captionFont());
+    const int width = m_captionRect.width();
+    auto entry = std::find_if(m_captionTexts.begin(), m_captionTexts.end(), [this, width](const SCaptionText &t) {
+        return t.width == width && t.pixelSize == m_captionPixelSize;
+    });
+    const QFont font = captionFont();
+    if (entry == m_captionTexts.end()) {
+        // As many as there are zoom steps.
+        if (m_captionTexts.size() > QTouchPageWidget::MaximumZoomStep - QTouchPageWidget::MinimumZoomStep)
+            m_captionTexts.removeFirst();
+        QStaticText text(QFontMetrics(font).elidedText(m_caption, Qt::ElideRight, width));
+        text.setTextFormat(Qt::PlainText);
+        text.prepare(QTransform(), font);
+        m_captionTexts.append({width, m_captionPixelSize, text});
+        entry = m_captionTexts.end() - 1;
+    }
+    painter.setFont(font);
     painter.setPen(color);
-    const QString text = QFontMetrics(painter.font()).elidedText(m_caption, Qt::ElideRight, m_captionRect.width());
-    painter.drawText(m_captionRect, Qt::AlignLeft | Qt::AlignVCenter, text);
+    const QSizeF size = entry->text.size();
+    painter.drawStaticText(QPointF(m_captionRect.left(), m_captionRect.top() + (m_captionRect.height() - size.height()) / 2),
+                           entry->text);
 }
 
 void QTouchControlWidget::paintEvent(QPaintEvent *)

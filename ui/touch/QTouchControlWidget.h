@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QRect>
 #include <QSize>
+#include <QStaticText>
+#include <QVector>
 #include <QString>
 #include <QWidget>
 
@@ -112,4 +114,13 @@ private:
     float m_cellSpacing = 6.0f;
     float m_zoom = 1.0f;
     QPointer<QVexLineEdit> m_renameEdit;
+    // The caption laid out once for each zoom it was shown at: zooming a
+    // full page back and forth shapes no text again.
+    struct SCaptionText
+    {
+        int width;
+        int pixelSize;
+        QStaticText text;
+    };
+    mutable QVector<SCaptionText> m_captionTexts;
 };

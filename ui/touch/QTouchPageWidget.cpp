@@ -4,6 +4,7 @@
 #include "QTouchControlKinds.h"
 #include "QTouchControlWidget.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QRubberBand>
 #include <QScrollArea>
@@ -68,11 +69,16 @@ void QTouchPageWidget::setZoomStep(int step)
 
 void QTouchPageWidget::setZoom(float zoom)
 {
+    // Every control widget moves: one repaint of the whole view afterwards
+    // instead of a dirty region grown by 800 rectangles.
+    const bool updates = updatesEnabled();
+    setUpdatesEnabled(false);
     m_zoom = qBound(touchPageZoomOf(MinimumZoomStep), zoom, touchPageZoomOf(MaximumZoomStep));
     m_cellSpacing = touchScaled(6) * m_zoom;
     m_cellSize = touchScaled(60) * m_zoom;
     updatePageSize();
 
+    m_cellPixmap = QPixmap();
     m_cellRects.clear();
     m_cellRects.reserve(TouchGridColumns * TouchGridRows);
     const float pitch = m_cellSpacing + m_cellSize;
@@ -85,6 +91,7 @@ void QTouchPageWidget::setZoom(float zoom)
     updateGeometry();
     for (QTouchControlWidget *widget : qAsConst(m_controlWidgets))
         widget->updateFromControl();
+    setUpdatesEnabled(updates);
 }
 
 void QTouchPageWidget::zoomToFit()
@@ -224,7 +231,7 @@ bool QTouchPageWidget::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void QTouchPageWidget::paintEvent(QPaintEvent *)
+void QTouchPageWidget::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     QStyleOption option;
@@ -236,11 +243,35 @@ void QTouchPageWidget::paintEvent(QPaintEvent *)
 
     const float radius = touchScaled(5) * m_zoom;
     const QColor cellColor = palette().color(QPalette::Window);
-    QPen hoverPen(QColor(Qt::red), 1, Qt::DotLine, Qt::SquareCap, Qt::BevelJoin);
-    for (const QRect &cell : qAsConst(m_cellRects)) {
+    if (m_cellPixmap.isNull() && !m_cellRects.isEmpty()) {
+        const qreal ratio = devicePixelRatioF();
+        m_cellPixmap = QPixmap(m_cellRects.first().size() * ratio);
+        m_cellPixmap.setDevicePixelRatio(ratio);
+        m_cellPixmap.fill(Qt::transparent);
+        QPainter cell(&m_cellPixmap);
+        cell.setRenderHint(QPainter::Antialiasing);
+        cell.setPen(Qt::NoPen);
+        cell.setBrush(cellColor);
+        cell.drawRoundedRect(QRect(QPoint(0, 0), m_cellRects.first().size()), radius, radius);
+    }
+    // A control's face covers its cells to their rounded corners: only the
+    // free cells show.
+    QVector<bool> covered(m_cellRects.size(), false);
+    for (const QTouchControlWidget *widget : qAsConst(m_controlWidgets)) {
+        const QRect cells = QRect(widget->gridPos(), widget->gridSize()) & QRect(0, 0, TouchGridColumns, TouchGridRows);
+        for (int i = cells.left(); i <= cells.right(); ++i) {
+            for (int j = cells.top(); j <= cells.bottom(); ++j)
+                covered[i * TouchGridRows + j] = true;
+        }
+    }
+    for (int i = 0; i < m_cellRects.size(); ++i) {
+        if (!covered.at(i) && m_cellRects.at(i).intersects(event->rect()))
+            painter.drawPixmap(m_cellRects.at(i).topLeft(), m_cellPixmap);
+    }
+    if (!m_hoveredCell.isNull()) {
         painter.setBrush(cellColor);
-        painter.setPen(cell == m_hoveredCell ? hoverPen : QPen(Qt::NoPen));
-        painter.drawRoundedRect(cell, radius, radius);
+        painter.setPen(QPen(QColor(Qt::red), 1, Qt::DotLine, Qt::SquareCap, Qt::BevelJoin));
+        painter.drawRoundedRect(m_hoveredCell, radius, radius);
     }
     painter.setPen(Qt::NoPen);
     painter.setBrush(m_dropAllowed ? m_dropAllowedColor : m_dropDeniedColor);

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QList>
+#include <QPixmap>
 #include <QPoint>
 #include <QRect>
 #include <QVector>
@@ -98,6 +99,9 @@ private:
     float m_zoom = 1.0f;
     int m_zoomStep = 0;
     bool m_editMode = false;
+    // One empty cell as painted, blitted 800 times in edit mode; made again
+    // after a zoom.
+    QPixmap m_cellPixmap;
     QColor m_dropAllowedColor;
     QColor m_dropDeniedColor;
 };
