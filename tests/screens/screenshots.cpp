@@ -147,6 +147,9 @@
 #include "QVirtualDeviceWidget.h"
 #include "QWidgetColorSlider.h"
 #include "QWidgetDmxLevels.h"
+#include "QTouchControlConfigWidget.h"
+#include "QTouchControlKinds.h"
+#include "QTouchPageWidget.h"
 #include "QWidgetGridColor.h"
 #include "QWidgetIntInput.h"
 #include "QWidgetJumpSceneSelection.h"
@@ -182,6 +185,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
@@ -3035,6 +3039,113 @@ Shot liveSelectBanksDialog(Demo &demo)
 }
 // -- end live advanced page --
 
+// -- touch page view --
+// A touch page of every kind, owned by the panel that shows it.
+class TouchDemoPanel : public QWidget
+{
+public:
+    TouchDemoPanel() : page(QStringLiteral("Demo")) { setObjectName(QStringLiteral("DialogMainWidget_NoBorder")); }
+    ~TouchDemoPanel() override { delete view; }
+
+    CZentrovaTouchControl *add(int kind, int column, int row, int w, int h, const QString &name = QString())
+    {
+        auto *control = new CZentrovaTouchControl(kind, &page, name, w, h);
+        control->setGridPos(QPoint(column, row));
+        page.addControl(control);
+        return control;
+    }
+
+    CZentrovaTouchPage page;
+    QTouchPageWidget *view = nullptr;
+};
+
+TouchDemoPanel *touchDemoPanel()
+{
+    auto *panel = new TouchDemoPanel;
+    panel->add(TouchControlLabel, 0, 0, 4, 1, QStringLiteral("Front of house"))->setControlColor(QColor(255, 196, 0));
+    CZentrovaTouchControl *on = panel->add(TouchControlButton, 0, 1, 2, 2, QStringLiteral("Intro"));
+    on->setControlColor(QColor(237, 21, 82));
+    on->setBoolValue(true);
+    panel->add(TouchControlButton, 2, 1, 2, 2, QStringLiteral("Strobe"))->setIconPath(QVexStyle::iconPath(61), false);
+    panel->add(TouchControlButton, 0, 3, 2, 1, QStringLiteral("Amber"))->setIconColor(QColor(255, 150, 0));
+    panel->add(TouchControlButton, 2, 3, 2, 1, QStringLiteral("Logo"))->setIconPath(QStringLiteral("/no/logo.png"), false);
+    panel->add(TouchControlImage, 4, 0, 2, 2, QStringLiteral("Picture"))->setIconPath(QVexStyle::iconPath(20), false);
+    panel->add(TouchControlImage, 4, 2, 2, 2, QStringLiteral("Gone"));
+    CZentrovaTouchControl *master = panel->add(TouchControlFader, 6, 0, 1, 4, QStringLiteral("Master"));
+    master->setValue(0.7f);
+    CZentrovaTouchControl *speed = panel->add(TouchControlFader, 7, 0, 4, 1, QStringLiteral("Speed"));
+    speed->setValue(0.35f);
+    speed->setControlColor(QColor(0, 170, 255));
+    CZentrovaTouchControl *dial = panel->add(TouchControlDial, 7, 1, 2, 2, QStringLiteral("Size"));
+    dial->setValue(0.4f);
+    dial->setControlColor(QColor(120, 220, 60));
+    panel->add(TouchControlIncrementalWheel, 9, 1, 2, 2, QStringLiteral("Gobo turn"))->setValue(0.25f);
+    panel->add(TouchControlDial, 7, 3, 2, 1, QStringLiteral("Small dial"))->setValue(0.8f);
+    panel->add(TouchControlXYGrid, 11, 0, 4, 4, QStringLiteral("Position"))->setPanTilt(QPointF(0.3, 0.7));
+    panel->add(TouchControlColorWheel, 15, 0, 4, 4, QStringLiteral("Colour"))->setColorValue(QColor(40, 120, 255));
+    return panel;
+}
+
+// The page in a mode at a zoom step; edit mode with one control selected
+// and the current cell marked.
+Shot touchPageView(bool edit, int step)
+{
+    TouchDemoPanel *panel = touchDemoPanel();
+    auto *layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *area = new QScrollArea(panel);
+    panel->view = new QTouchPageWidget(&panel->page);
+    panel->view->setZoomStep(step);
+    panel->view->setEditMode(edit);
+    panel->view->setScrollArea(area);
+    area->setWidget(panel->view);
+    layout->addWidget(area);
+    if (edit) {
+        panel->page.controls().at(2)->setSelected(true);
+        panel->view->updateHoveredCell(panel->view->cellRects().at(2 * 20 + 4).center());
+        const QRect drop = panel->view->cellRects().at(5 * 20 + 4);
+        panel->view->setDropPreview({drop.united(panel->view->cellRects().at(7 * 20 + 5))}, true);
+        panel->resize(QVexStyle::scaledLength(1300), QVexStyle::scaledLength(360));
+    } else {
+        panel->resize(panel->view->width() + 4, panel->view->height() + 4);
+    }
+    return {panel, true};
+}
+
+// The control's dialogs as the page editor opens them.
+Shot touchControlDialog(Demo &demo, bool images)
+{
+    auto *panel = new TouchDemoPanel;
+    CZentrovaTouchControl *button = panel->add(TouchControlButton, 0, 0, 2, 2, QStringLiteral("Intro"));
+    button->setIconPath(QVexStyle::iconPath(12), false);
+    auto *dialog = new QVexDialog(demo.mainWindow, QDialogButtonBox::Ok | QDialogButtonBox::Cancel,
+                                  QDialogButtonBox::Ok);
+    panel->setParent(dialog);
+    panel->hide();
+    auto *config = new QTouchControlConfigWidget(button, dialog);
+    if (images) {
+        dialog->setTitle(QObject::tr("Load Image"));
+        config->setupImagePage();
+        dialog->resize(QVexStyle::scaledLength(470), QVexStyle::scaledLength(400));
+    } else {
+        dialog->setTitle(QObject::tr("Association List"));
+        QtVexMappingManager *manager = QtVexMappingManager::instance();
+        if (!manager)
+            manager = QtVexMappingManager::createInstance();
+        for (int i = 0; i < demo.scenes.size() && i < 2; ++i) {
+            CTriggerAction *play = createTriggerAction(107);
+            play->setTarget(CTriggerTarget::fromScene(demo.scenes.at(i)));
+            manager->registerAction(play);
+            manager->addMapping(TriggerEventTouch, new CTriggerMapping(play, new CTriggerEventTouch(button, 0.0)));
+        }
+        config->setupAssociationList();
+        dialog->resize(QVexStyle::scaledLength(320), QVexStyle::scaledLength(220));
+    }
+    dialog->setContentWidget(config);
+    return {dialog, true};
+}
+// -- end touch page view --
+
 QList<Screen> screens()
 {
     return {
@@ -3451,6 +3562,14 @@ QList<Screen> screens()
         {"live_jump_dialog", liveJumpDialog},
         {"live_select_banks_dialog", liveSelectBanksDialog},
         // -- end live advanced page --
+        // -- touch page view --
+        {"touch_page_run", [](Demo &) { return touchPageView(false, 0); }},
+        {"touch_page_run_small", [](Demo &) { return touchPageView(false, -3); }},
+        {"touch_page_edit", [](Demo &) { return touchPageView(true, 0); }},
+        {"touch_page_edit_small", [](Demo &) { return touchPageView(true, -4); }},
+        {"touch_load_image", [](Demo &demo) { return touchControlDialog(demo, true); }},
+        {"touch_association_list", [](Demo &demo) { return touchControlDialog(demo, false); }},
+        // -- end touch page view --
         {"main_window_locked", mainWindowLocked},
     };
 }

@@ -134,7 +134,7 @@ void QTouchButtonControlWidget::loadImage()
         return;
     }
     setToolTip(caption());
-    const QColor tint = m_isOn ? baseColor() : palette().color(QPalette::Button);
+    const QColor tint = m_isOn ? baseColor() : touchPalette().color(QPalette::Button);
     m_iconPixmap = touchKindsIconPixmap(path, m_imageRect, tint, devicePixelRatioF());
     m_imageMissing = m_iconPixmap.isNull();
     m_pixmapPos = touchKindsPixmapPos(m_imageRect, m_iconPixmap);
@@ -184,7 +184,7 @@ void QTouchButtonControlWidget::paintEvent(QPaintEvent *)
     paintSelection(painter);
 
     painter.setPen(Qt::NoPen);
-    painter.setBrush(palette().color(QPalette::Base));
+    painter.setBrush(touchPalette().color(QPalette::Base));
     const float innerRadius = touchScaled(3) * z;
     painter.drawRoundedRect(m_imageRect, innerRadius, innerRadius);
 
@@ -233,7 +233,7 @@ void QTouchImageControlWidget::loadImage()
     const QColor tint = control()->controlColor().isValid() ? control()->controlColor() : QColor(Qt::white);
     m_iconPixmap = touchKindsIconPixmap(path, m_imageRect, tint, devicePixelRatioF());
     m_pixmapPos = touchKindsPixmapPos(m_imageRect, m_iconPixmap);
-    setBackgroundColor(palette().color(m_iconPixmap.isNull() ? QPalette::Highlight : QPalette::Base));
+    setBackgroundColor(touchPalette().color(m_iconPixmap.isNull() ? QPalette::Highlight : QPalette::Base));
     update();
 }
 
@@ -264,7 +264,7 @@ QTouchLabelControlWidget::QTouchLabelControlWidget(CTouchControl *control, QTouc
 {
     setObjectName(QStringLiteral("QTouchLabelControlWidget"));
     controlLayout()->setAlignment(Qt::AlignTop);
-    setBackgroundColor(palette().color(QPalette::Base));
+    setBackgroundColor(touchPalette().color(QPalette::Base));
     updateFromControl();
 }
 
@@ -310,7 +310,7 @@ QTouchFaderControlWidget::QTouchFaderControlWidget(CTouchControl *control, QTouc
 {
     setObjectName(QStringLiteral("QTouchFaderControlWidget"));
     m_slider->setObjectName(QStringLiteral("TouchControlSlider"));
-    const QPalette p = palette();
+    const QPalette p = touchPalette();
     m_slider->setGroove(touchScaled(6), p.color(QPalette::Base), 0);
     m_slider->setColors(p.color(QPalette::AlternateBase), p.color(QPalette::HighlightedText),
                         p.color(QPalette::Disabled, QPalette::AlternateBase), p.color(QPalette::Base), QColor());
@@ -371,7 +371,7 @@ void QTouchFaderControlWidget::sizeInnerControl(float zoom)
         m_slider->setMinimumSize(thickness, 0);
         m_slider->setMaximumSize(thickness, QWIDGETSIZE_MAX);
     }
-    m_slider->setGroove(touchScaled(6) * zoom, palette().color(QPalette::Base), 0);
+    m_slider->setGroove(touchScaled(6) * zoom, touchPalette().color(QPalette::Base), 0);
     m_slider->setHandleMetrics(touchScaled(42) * zoom, touchScaled(3) * zoom, touchScaled(3) * zoom);
     m_slider->setIndicatorMetrics(touchScaled(11) * zoom, touchScaled(4) * zoom, touchScaled(3) * zoom);
 }
@@ -384,7 +384,7 @@ void QTouchFaderControlWidget::paintEvent(QPaintEvent *event)
     const float z = zoomFactor();
     const int side = int(touchScaled(3) * z);
     const int top = isLabelVisible() ? captionRect().height() + int(touchScaled(5) * z) : side;
-    painter.setBrush(palette().color(QPalette::Window));
+    painter.setBrush(touchPalette().color(QPalette::Window));
     const float radius = touchScaled(3) * z;
     painter.drawRoundedRect(rect().adjusted(side, top, -side, -side), radius, radius);
 }
@@ -465,7 +465,7 @@ void QTouchDialControlWidget::paintEvent(QPaintEvent *event)
     QTouchControlWidget::paintEvent(event);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(palette().color(QPalette::Base));
+    painter.setBrush(touchPalette().color(QPalette::Base));
     painter.drawEllipse(m_dial->geometry());
 }
 

@@ -23,7 +23,7 @@ QTouchControlWidget::QTouchControlWidget(CTouchControl *control, QTouchPageWidge
     m_layout->setContentsMargins(int(touchScaled(5)), int(touchScaled(18)), int(touchScaled(5)), int(touchScaled(5)));
     m_layout->setAlignment(Qt::AlignHCenter);
     m_captionRect = rect();
-    m_backgroundColor = palette().color(QPalette::Highlight);
+    m_backgroundColor = touchPalette().color(QPalette::Highlight);
     QTouchControlWidget::updateFromControl();
     connect(control, &CTouchControl::updateApp, this, &QTouchControlWidget::onUpdateValue);
 }
@@ -163,24 +163,26 @@ int QTouchControlWidget::resizeEdgesAt(const QPoint &point) const
 
 void QTouchControlWidget::updateCursor(const QPoint &point)
 {
-    if (!isEditMode()) {
-        setCursor(Qt::ArrowCursor);
-        return;
+    Qt::CursorShape shape = Qt::ArrowCursor;
+    if (isEditMode()) {
+        // A drag keeps the cursor it started with.
+        if (m_pressed)
+            return;
+        switch (resizeEdgesAt(point)) {
+        case EdgeLeft:
+        case EdgeRight: shape = Qt::SizeHorCursor; break;
+        case EdgeTop:
+        case EdgeBottom: shape = Qt::SizeVerCursor; break;
+        case EdgeLeft | EdgeTop:
+        case EdgeRight | EdgeBottom: shape = Qt::SizeFDiagCursor; break;
+        case EdgeRight | EdgeTop:
+        case EdgeLeft | EdgeBottom: shape = Qt::SizeBDiagCursor; break;
+        default: shape = Qt::SizeAllCursor; break;
+        }
     }
-    // A drag keeps the cursor it started with.
-    if (m_pressed)
-        return;
-    switch (resizeEdgesAt(point)) {
-    case EdgeLeft:
-    case EdgeRight: setCursor(Qt::SizeHorCursor); break;
-    case EdgeTop:
-    case EdgeBottom: setCursor(Qt::SizeVerCursor); break;
-    case EdgeLeft | EdgeTop:
-    case EdgeRight | EdgeBottom: setCursor(Qt::SizeFDiagCursor); break;
-    case EdgeRight | EdgeTop:
-    case EdgeLeft | EdgeBottom: setCursor(Qt::SizeBDiagCursor); break;
-    default: setCursor(Qt::SizeAllCursor); break;
-    }
+    // Every widget of a page comes here at each zoom step.
+    if (!testAttribute(Qt::WA_SetCursor) || cursor().shape() != shape)
+        setCursor(shape);
 }
 
 void QTouchControlWidget::updateCaptionToolTip()
@@ -250,6 +252,8 @@ void QTouchControlWidget::paintCaption(QPainter &painter, const QColor &color) c
     }
     painter.setFont(font);
     painter.setPen(color);
+    // Prepared text draws nothing over an opaque background.
+    painter.setBackgroundMode(Qt::TransparentMode);
     const QSizeF size = entry->text.size();
     painter.drawStaticText(QPointF(m_captionRect.left(), m_captionRect.top() + (m_captionRect.height() - size.height()) / 2),
                            entry->text);

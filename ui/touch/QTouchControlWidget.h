@@ -3,6 +3,8 @@
 #include "QVexStyle.h"
 
 #include <QColor>
+#include <QGuiApplication>
+#include <QPalette>
 #include <QPoint>
 #include <QPointer>
 #include <QRect>
@@ -22,6 +24,13 @@ inline float touchScaled(float length)
 {
     const QVexStyle *style = QVexStyle::instance();
     return style ? style->scaled(length) : float(qRound(length));
+}
+
+// The style's palette: the page view's style sheet recolours the palette
+// of the view and its children, and the faces keep the style's colours.
+inline QPalette touchPalette()
+{
+    return QGuiApplication::palette();
 }
 
 // The run-time widget of one touch control on a page view: a rounded face

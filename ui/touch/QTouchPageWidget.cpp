@@ -32,7 +32,7 @@ QTouchPageWidget::QTouchPageWidget(CTouchPage *page, QWidget *parent)
 {
     setObjectName(QStringLiteral("QTouchPageWidget"));
     setMouseTracking(true);
-    QColor allowed = palette().color(QPalette::Button);
+    QColor allowed = touchPalette().color(QPalette::Button);
     allowed.setAlpha(95);
     m_dropAllowedColor = allowed;
     m_dropDeniedColor = QColor(0xC4, 0x00, 0x00, 100);
@@ -242,7 +242,7 @@ void QTouchPageWidget::paintEvent(QPaintEvent *event)
         return;
 
     const float radius = touchScaled(5) * m_zoom;
-    const QColor cellColor = palette().color(QPalette::Window);
+    const QColor cellColor = touchPalette().color(QPalette::Window);
     if (m_cellPixmap.isNull() && !m_cellRects.isEmpty()) {
         const qreal ratio = devicePixelRatioF();
         m_cellPixmap = QPixmap(m_cellRects.first().size() * ratio);

@@ -248,6 +248,7 @@ private slots:
         const QRect middle = QRect(QPoint(0, 0), QSize(100, 14)).translated(widget->rect().center() - QPoint(50, 7));
         QCOMPARE(brightPixels(image, middle) > 0, missing);
         QCOMPARE(pixelsOf(image, middle, Qt::darkCyan) > 0, !file.isEmpty() && !missing);
+        QCOMPARE(brightPixels(image, widget->captionRect()) > 0, caption);
     }
 
     // The wheel hands the mappings the shortest turn, not the new value.
