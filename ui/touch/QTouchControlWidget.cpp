@@ -200,13 +200,14 @@ void QTouchControlWidget::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton)
         m_pressed = true;
-    QWidget::mousePressEvent(event);
+    // Taken here: on the page behind, a press clears the editor's selection.
+    event->accept();
 }
 
 void QTouchControlWidget::mouseReleaseEvent(QMouseEvent *event)
 {
     m_pressed = false;
-    QWidget::mouseReleaseEvent(event);
+    event->accept();
 }
 
 void QTouchControlWidget::mouseMoveEvent(QMouseEvent *event)

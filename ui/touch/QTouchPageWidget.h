@@ -78,6 +78,12 @@ protected:
     // lets every event through.
     bool eventFilter(QObject *watched, QEvent *event) override;
 
+    // The editor's current cell is the page view's.
+    void setHoveredCell(const QRect &cell)
+    {
+        m_hoveredCell = cell;
+        update();
+    }
     void addControlWidget(CTouchControl *control);
     void replaceControlWidget(int index);
     void removeControlWidget(int index);
