@@ -317,12 +317,17 @@ bool QZentrova5MainWindow::loadScenes(const QString &path)
 
 bool QZentrova5MainWindow::writeProject(QXmlStreamWriter &writer)
 {
+    if (m_touchWidget)
+        m_touchWidget->storeLayout(m_viewConfiguration.touchDockState, m_viewConfiguration.touchZooms);
     return m_projectFileHandler && m_projectFileHandler->writeProject(*this, writer);
 }
 
 bool QZentrova5MainWindow::readProject(QXmlStreamReader &reader)
 {
-    return m_projectFileHandler && m_projectFileHandler->readProject(*this, reader);
+    const bool read = m_projectFileHandler && m_projectFileHandler->readProject(*this, reader);
+    if (read && m_touchWidget)
+        m_touchWidget->applyLayout(m_viewConfiguration.touchDockState, m_viewConfiguration.touchZooms);
+    return read;
 }
 
 void QZentrova5MainWindow::loadPreviousProject()

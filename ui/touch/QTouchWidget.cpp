@@ -1,24 +1,19 @@
 #include "QTouchWidget.h"
 
-#include "CZentrova5Project.h"
-#include "CZentrovaTouchPage.h"
 #include "PageWidgets.h"
 #include "QControlPanelHideButton.h"
 #include "QPXR5AdvancedPushButton.h"
-#include "QTouchPageWidget.h"
+#include "QTouchTabWidget.h"
+#include "QZentrovaTouchPageWidget.h"
 #include "QVexStyle.h"
 #include "QtVexWord.h"
 
 #include <QHBoxLayout>
-#include <QScrollArea>
-#include <QStackedWidget>
-#include <QTabBar>
 #include <QVBoxLayout>
 
 QTouchWidget::QTouchWidget(QWidget *parent)
     : QWidget(parent)
-    , m_tabs(makePageTabBar(this, QStringLiteral("TouchTabBar")))
-    , m_pages(new QStackedWidget(this))
+    , m_tabs(new QTouchTabWidget(this))
     , m_hidePanel(new QControlPanelHideButton(this))
 {
     setObjectName(QStringLiteral("QTouchWidget"));
@@ -29,8 +24,7 @@ QTouchWidget::QTouchWidget(QWidget *parent)
     auto *areaLayout = new QVBoxLayout(area);
     areaLayout->setContentsMargins(2, 2, 2, 2);
     areaLayout->setSpacing(0);
-    areaLayout->addWidget(m_tabs);
-    areaLayout->addWidget(m_pages, 1);
+    areaLayout->addWidget(m_tabs, 1);
 
     auto *fullScreen = new QPXR5AdvancedPushButton(this);
     fullScreen->setStyleIcon(1, QSize(20, 20));
@@ -46,80 +40,66 @@ QTouchWidget::QTouchWidget(QWidget *parent)
     layout->addWidget(m_buttonColumn);
 
     connect(m_fullScreen, &QPushButton::clicked, this, &QTouchWidget::fullScreenRequested);
-    connect(m_tabs, &QTabBar::currentChanged, this, [this] { showCurrentPage(); });
 }
 
 void QTouchWidget::clear()
 {
-    setTabTexts(m_tabs, {});
-    while (m_pages->count() > 0) {
-        QWidget *area = m_pages->widget(0);
-        m_pages->removeWidget(area);
-        delete area;
-    }
+    m_tabs->clearPages();
 }
 
 void QTouchWidget::refresh()
 {
-    const CZentrova5Project *project = CZentrova5Project::instance();
-    QStringList names;
-    const int count = project ? project->touchPageCount() : 0;
-    for (int i = 0; i < count; ++i) {
-        CTouchPage *page = project->touchPageAt(i);
-        names << page->name();
-        QTouchPageWidget *view = pageView(i);
-        if (view && view->page() == page) {
-            view->OnUpdateView();
-            continue;
-        }
-        // A page that moved or is new gets a view of its own; the one that
-        // showed another page there goes.
-        if (view) {
-            QWidget *old = m_pages->widget(i);
-            m_pages->removeWidget(old);
-            old->hide();
-            old->deleteLater();
-        }
-        auto *area = new QScrollArea(m_pages);
-        area->setObjectName(QStringLiteral("TouchPageScrollArea"));
-        area->setAlignment(Qt::AlignCenter);
-        auto *newView = new QTouchPageWidget(page, area);
-        newView->setScrollArea(area);
-        area->setWidget(newView);
-        newView->setEditMode(false);
-        m_pages->insertWidget(i, area);
-    }
-    while (m_pages->count() > count) {
-        QWidget *old = m_pages->widget(count);
-        m_pages->removeWidget(old);
-        old->hide();
-        old->deleteLater();
-    }
-    setTabTexts(m_tabs, names);
-    showCurrentPage();
+    m_tabs->OnUpdateView();
 }
 
 int QTouchWidget::currentPageIndex() const
 {
-    return m_tabs->currentIndex();
+    return m_tabs->currentPageIndex();
+}
+
+QTouchPageWidget *QTouchWidget::pageView(int index) const
+{
+    return m_tabs->pageWidgetAt(index);
+}
+
+void QTouchWidget::resetDockLayout()
+{
+    m_tabs->attachAllPages();
+}
+
+void QTouchWidget::redockPages()
+{
+    m_tabs->attachAllPages();
+}
+
+void QTouchWidget::endPageEditing()
+{
+    m_tabs->refreshPages(true);
+}
+
+void QTouchWidget::storeLayout(QByteArray &dockState, QList<int> &zoomSteps) const
+{
+    dockState = m_tabs->saveDockState();
+    zoomSteps.clear();
+    for (const QString &step : m_tabs->zoomStepsText().split(QLatin1Char(','), Qt::SkipEmptyParts))
+        zoomSteps << step.toInt();
+}
+
+void QTouchWidget::applyLayout(const QByteArray &dockState, const QList<int> &zoomSteps)
+{
+    m_tabs->OnUpdateView();
+    m_tabs->restoreDockState(dockState);
+    QStringList steps;
+    for (int step : zoomSteps)
+        steps << QString::number(step);
+    if (!steps.isEmpty())
+        m_tabs->setZoomSteps(steps.join(QLatin1Char(',')));
 }
 
 void QTouchWidget::onTouchFullScreenStateChanged(bool on)
 {
     m_buttonColumn->setVisible(!on);
-}
-
-QTouchPageWidget *QTouchWidget::pageView(int index) const
-{
-    auto *area = qobject_cast<QScrollArea *>(m_pages->widget(index));
-    return area ? qobject_cast<QTouchPageWidget *>(area->widget()) : nullptr;
-}
-
-void QTouchWidget::showCurrentPage()
-{
-    const int index = m_tabs->currentIndex();
-    if (index >= 0 && index < m_pages->count())
-        m_pages->setCurrentIndex(index);
+    m_tabs->setFullScreen(on);
 }
 
 #include "moc_QTouchWidget.cpp"

@@ -9,12 +9,13 @@
 #include "CZentrovaTouchPage.h"
 #include "QTouchControlKinds.h"
 #include "QTouchPageWidget.h"
+#include "QTouchTabWidget.h"
 #include "QTouchWidget.h"
+#include "QZentrovaTouchPageWidget.h"
 #include "ZenTestMain.h"
 
 #include <QScrollArea>
-#include <QStackedWidget>
-#include <QTabBar>
+#include <qtadvanceddocking/DockWidget.h>
 
 // The TOUCH page of the running program plays the project's touch pages.
 class tst_TouchPagePlay : public MainWindowTestCase
@@ -72,8 +73,9 @@ private slots:
         window()->OnUpdateView();
 
         const int pages = project()->touchPageCount();
-        QCOMPARE(touch()->tabBar()->count(), pages);
-        QCOMPARE(touch()->tabBar()->tabText(pages - 2), QStringLiteral("Show"));
+        QTouchTabWidget *tabs = touch()->tabWidget();
+        QCOMPARE(tabs->pageDocks().size(), pages);
+        QCOMPARE(tabs->pageDocks().at(pages - 2)->windowTitle(), QStringLiteral("Show"));
         QTouchPageWidget *view = touch()->pageView(pages - 2);
         QVERIFY(view);
         QCOMPARE(view->page(), first);
@@ -81,7 +83,7 @@ private slots:
         QCOMPARE(view->controlWidgets().size(), 2);
         QVERIFY(qobject_cast<QScrollArea *>(view->parentWidget()->parentWidget()));
 
-        touch()->tabBar()->setCurrentIndex(pages - 2);
+        tabs->onSelectIndex(pages - 2);
         QVERIFY(QTest::qWaitForWindowExposed(view));
         QVERIFY(view->isVisible());
         QTouchControlWidget *widget = view->controlWidgetOf(button);
@@ -93,14 +95,14 @@ private slots:
         QVERIFY(static_cast<QTouchButtonControlWidget *>(widget)->isOn());
 
         // Another tab shows its own page; a page gone takes its view along.
-        touch()->tabBar()->setCurrentIndex(pages - 1);
+        tabs->onSelectIndex(pages - 1);
         QVERIFY(!view->isVisible());
         QVERIFY(touch()->pageView(pages - 1)->isVisible());
         QPointer<QTouchPageWidget> spareView = touch()->pageView(pages - 1);
         project()->removeTouchPageAt(pages - 1);
         delete second;
         window()->OnUpdateView();
-        QCOMPARE(touch()->tabBar()->count(), pages - 1);
+        QCOMPARE(tabs->pageDocks().size(), pages - 1);
         QVERIFY(!touch()->pageView(pages - 1));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(spareView.isNull());
