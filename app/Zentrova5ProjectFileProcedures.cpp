@@ -295,6 +295,7 @@ bool Zentrova5ProjectFileProcedures::writeProject(QZentrova5MainWindow &window, 
     writer.writeAttribute(QStringLiteral("VEXBUILD"), QString::fromLatin1(kBuildId));
     writer.writeAttribute(QStringLiteral("VERSIONFILE"), QString::number(kFileVersion));
 
+    window.storeTouchLayout();
     const QZentrova5MainWindow::ViewConfiguration &view = window.viewConfiguration();
     writer.writeEmptyElement(QStringLiteral("CONFIGURATION"));
     writeFloatAttribute(writer, QStringLiteral("VIEWZOOM"), view.zoom);
@@ -392,6 +393,7 @@ bool Zentrova5ProjectFileProcedures::readProject(QZentrova5MainWindow &window, Q
         view.position = position;
         view.zoom = zoom;
     }
+    window.applyTouchLayout();
     if (reader.hasError()) {
         qWarning() << reader.errorString();
         return false;

@@ -149,7 +149,11 @@
 #include "QWidgetDmxLevels.h"
 #include "QTouchControlConfigWidget.h"
 #include "QTouchControlKinds.h"
+#include "QTouchPageHolder.h"
 #include "QTouchPageWidget.h"
+#include "QTouchTabWidget.h"
+#include "QTouchWidget.h"
+#include "QZentrovaTouchPageWidget.h"
 #include "QWidgetGridColor.h"
 #include "QWidgetIntInput.h"
 #include "QWidgetJumpSceneSelection.h"
@@ -186,6 +190,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <qtadvanceddocking/DockAreaWidget.h>
+#include <qtadvanceddocking/DockContainerWidget.h>
+#include <qtadvanceddocking/DockManager.h>
+#include <qtadvanceddocking/DockWidget.h>
+#include <qtadvanceddocking/FloatingDockContainer.h>
 #include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
@@ -3146,6 +3155,126 @@ Shot touchControlDialog(Demo &demo, bool images)
 }
 // -- end touch page view --
 
+// -- touch page tabs --
+// Two pages of the demo project on the TOUCH page, side by side, the first
+// in edit mode.
+QTouchTabWidget *touchDemoTabs(Demo &demo)
+{
+    CZentrova5Project *project = CZentrova5Project::instance();
+    QTouchTabWidget *tabs = demo.mainWindow->getTouchWidget()->tabWidget();
+    if (!project)
+        return tabs;
+    if (project->touchPageCount() < 2) {
+        CTouchPage *first = project->touchPageCount() > 0 ? project->touchPageAt(0) : nullptr;
+        if (!first) {
+            first = project->createTouchPage(QStringLiteral("Page 1"));
+            project->appendTouchPage(first);
+        }
+        const auto add = [](CTouchPage *page, int kind, int column, int row, const QString &name) {
+            auto *control = new CZentrovaTouchControl(kind, page, name);
+            control->setGridPos(QPoint(column, row));
+            page->addControl(control);
+            return control;
+        };
+        add(first, TouchControlLabel, 0, 0, QStringLiteral("Stage"));
+        add(first, TouchControlButton, 0, 1, QStringLiteral("Intro"))->setControlColor(QColor(237, 21, 82));
+        add(first, TouchControlButton, 1, 1, QStringLiteral("Verse"));
+        add(first, TouchControlFader, 2, 0, QStringLiteral("Master"))->setValue(0.6f);
+        add(first, TouchControlDial, 3, 0, QStringLiteral("Speed"))->setValue(0.3f);
+        CTouchPage *second = project->createTouchPage(QStringLiteral("Effects"));
+        project->appendTouchPage(second);
+        add(second, TouchControlXYGrid, 0, 0, QStringLiteral("Position"));
+        add(second, TouchControlColorWheel, 4, 0, QStringLiteral("Colour"));
+    }
+    demo.mainWindow->OnUpdateView();
+    if (tabs->pageDocks().size() > 1 && tabs->dockManager()->dockAreaCount() < 2)
+        tabs->dockManager()->addDockWidget(ads::RightDockWidgetArea, tabs->pageDocks().at(1));
+    tabs->pageWidgetAt(0)->setZoomStep(0);
+    tabs->setPageEditMode(0, true);
+    tabs->showPage(0);
+    return tabs;
+}
+
+Shot touchTabsEditing(Demo &demo)
+{
+    touchDemoTabs(demo);
+    return mainWindowOnPage(demo, QZentrova5MainWindow::TouchPage);
+}
+
+// A menu the editor runs: grabbed while it is open, then closed.
+QLabel *touchMenuPicture(const std::function<void()> &open)
+{
+    QPixmap picture;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&poll, &picture] {
+        QWidget *menu = QApplication::activePopupWidget();
+        if (!menu || !menu->isVisible())
+            return;
+        poll.stop();
+        QCoreApplication::processEvents();
+        picture = menu->grab();
+        menu->close();
+    });
+    poll.start();
+    open();
+    auto *label = new QLabel;
+    label->setPixmap(picture);
+    return label;
+}
+
+Shot touchControlMenu(Demo &demo)
+{
+    QTouchTabWidget *tabs = touchDemoTabs(demo);
+    mainWindowOnPage(demo, QZentrova5MainWindow::TouchPage);
+    QZentrovaTouchPageWidget *editor = tabs->pageWidgetAt(0);
+    QTouchControlWidget *button = editor->controlWidgets().value(1);
+    if (!button)
+        return {};
+    return {touchMenuPicture([button] {
+                QTest::mousePress(button, Qt::RightButton, Qt::NoModifier, button->rect().center());
+            }),
+            true};
+}
+
+Shot touchInsertMenu(Demo &demo)
+{
+    QTouchTabWidget *tabs = touchDemoTabs(demo);
+    mainWindowOnPage(demo, QZentrova5MainWindow::TouchPage);
+    QZentrovaTouchPageWidget *editor = tabs->pageWidgetAt(0);
+    const QPoint cell = editor->cellRects().at(6 * 20 + 2).center();
+    QTest::mouseClick(editor, Qt::LeftButton, Qt::NoModifier, cell);
+    return {touchMenuPicture([editor, cell] {
+                QContextMenuEvent event(QContextMenuEvent::Mouse, cell, editor->mapToGlobal(cell));
+                QApplication::sendEvent(editor, &event);
+            }),
+            true};
+}
+
+// A page dragged out into a floating window of its own.
+Shot touchDetachedPage(Demo &demo)
+{
+    QTouchTabWidget *tabs = touchDemoTabs(demo);
+    mainWindowOnPage(demo, QZentrova5MainWindow::TouchPage);
+    ads::CDockWidget *dock = tabs->pageDocks().value(1);
+    if (!dock)
+        return {};
+    dock->setFloating();
+    tabs->OnUpdateView();
+    QWidget *window = dock->dockContainer() ? dock->dockContainer()->window() : nullptr;
+    if (!window)
+        return {};
+    window->resize(QVexStyle::scaledLength(640), QVexStyle::scaledLength(400));
+    if (!QTest::qWaitForWindowExposed(window))
+        return {};
+    QCoreApplication::processEvents();
+    auto *label = new QLabel;
+    label->setPixmap(window->grab());
+    tabs->attachAllPages();
+    return {label, true};
+}
+// -- end touch page tabs --
+
 QList<Screen> screens()
 {
     return {
@@ -3570,6 +3699,12 @@ QList<Screen> screens()
         {"touch_load_image", [](Demo &demo) { return touchControlDialog(demo, true); }},
         {"touch_association_list", [](Demo &demo) { return touchControlDialog(demo, false); }},
         // -- end touch page view --
+        // -- touch page tabs --
+        {"touch_tabs_editing", touchTabsEditing},
+        {"touch_control_menu", touchControlMenu},
+        {"touch_insert_menu", touchInsertMenu},
+        {"touch_detached_page", touchDetachedPage},
+        // -- end touch page tabs --
         {"main_window_locked", mainWindowLocked},
     };
 }

@@ -315,19 +315,26 @@ bool QZentrova5MainWindow::loadScenes(const QString &path)
     return true;
 }
 
-bool QZentrova5MainWindow::writeProject(QXmlStreamWriter &writer)
+void QZentrova5MainWindow::storeTouchLayout()
 {
     if (m_touchWidget)
         m_touchWidget->storeLayout(m_viewConfiguration.touchDockState, m_viewConfiguration.touchZooms);
+}
+
+void QZentrova5MainWindow::applyTouchLayout()
+{
+    if (m_touchWidget)
+        m_touchWidget->applyLayout(m_viewConfiguration.touchDockState, m_viewConfiguration.touchZooms);
+}
+
+bool QZentrova5MainWindow::writeProject(QXmlStreamWriter &writer)
+{
     return m_projectFileHandler && m_projectFileHandler->writeProject(*this, writer);
 }
 
 bool QZentrova5MainWindow::readProject(QXmlStreamReader &reader)
 {
-    const bool read = m_projectFileHandler && m_projectFileHandler->readProject(*this, reader);
-    if (read && m_touchWidget)
-        m_touchWidget->applyLayout(m_viewConfiguration.touchDockState, m_viewConfiguration.touchZooms);
-    return read;
+    return m_projectFileHandler && m_projectFileHandler->readProject(*this, reader);
 }
 
 void QZentrova5MainWindow::loadPreviousProject()

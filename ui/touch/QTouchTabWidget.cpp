@@ -287,6 +287,8 @@ void QTouchTabWidget::OnUpdateView()
                     m_selectedControlWidgets.removeAt(s);
             }
             dock->setWidget(fresh, ads::CDockWidget::ForceNoScrollArea);
+            // Its page may be gone already (a project loaded): never shown again.
+            holder->hide();
             holder->deleteLater();
             holder = fresh;
             connect(holder->pageWidget(), &QZentrovaTouchPageWidget::zoomStepChanged, this, [this, dock] {

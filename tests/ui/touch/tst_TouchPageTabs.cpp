@@ -229,6 +229,67 @@ private slots:
         QCOMPARE(reader.name().toString(), QStringLiteral("QtAdvancedDockingSystem"));
     }
 
+    // Arrangement and zoom steps go into the project file and come back.
+    void projectFileRoundTrip()
+    {
+        QVERIFY(start({"A", "B", "C"}));
+        tabs()->dockManager()->addDockWidget(ads::RightDockWidgetArea, tabs()->pageDocks().at(2));
+        tabs()->setZoomSteps(QStringLiteral("2,-1,4"));
+        const QString path = m_rig.dir.filePath(QStringLiteral("touch.pxr"));
+        QVERIFY(m_rig.window->saveProject(path));
+
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QXmlStreamReader saved(&file);
+        QString hex;
+        QString zooms;
+        while (saved.readNextStartElement()) {
+            if (saved.name() == QLatin1String("CONFIGURATION")) {
+                hex = saved.attributes().value(QLatin1String("TOUCH_DOCK_MANAGER")).toString();
+                zooms = saved.attributes().value(QLatin1String("TOUCH_ZOOMS")).toString();
+                break;
+            }
+        }
+        QCOMPARE(zooms, QStringLiteral("2,-1,4"));
+        QVERIFY(!hex.isEmpty());
+        // Python's reading of the hex text, and xmllint's of the state.
+        QTemporaryDir dir;
+        const QString state = dir.filePath(QStringLiteral("state.xml"));
+        QProcess python;
+        python.start(QStringLiteral("python3"),
+                     {QStringLiteral("-c"),
+                      QStringLiteral("import sys,zlib\nb=bytes.fromhex(sys.argv[1])\n"
+                                     "b=b if b.lstrip().startswith(b'<') else zlib.decompress(b[4:])\n"
+                                     "open(sys.argv[2],'wb').write(b)"),
+                      hex, state});
+        if (!python.waitForStarted(5000))
+            QSKIP("python3 is not installed");
+        QVERIFY(python.waitForFinished(10000));
+        QCOMPARE(python.exitCode(), 0);
+        QProcess lint;
+        lint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--xpath"),
+                                               QStringLiteral("name(/*)"), state});
+        if (!lint.waitForStarted(5000))
+            QSKIP("xmllint is not installed");
+        QVERIFY(lint.waitForFinished(10000));
+        QCOMPARE(lint.exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(lint.readAllStandardOutput()).trimmed(), QStringLiteral("QtAdvancedDockingSystem"));
+
+        // Back in one area and zoomed otherwise, then the file again.
+        tabs()->attachAllPages();
+        tabs()->dockManager()->addDockWidgetTabToArea(tabs()->pageDocks().at(2),
+                                                      tabs()->pageDocks().at(0)->dockAreaWidget());
+        tabs()->setZoomSteps(QStringLiteral("0,0,0"));
+        QVERIFY(m_rig.window->openProject(path));
+        m_rig.window->setActivePage(QZentrova5MainWindow::TouchPage);
+        QCOMPARE(pageNames(), (QStringList{"A", "B", "C"}));
+        QCOMPARE(tabs()->zoomStepsText(), QStringLiteral("2,-1,4"));
+        QCOMPARE(tabs()->dockManager()->dockAreaCount(), 2);
+        QVERIFY(tabs()->pageDocks().at(2)->dockAreaWidget() != tabs()->pageDocks().at(0)->dockAreaWidget());
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(tabs()->pageWidgetAt(i)->page(), project()->touchPageAt(i));
+    }
+
     // A drag that rests on a tab for a second opens it; one that leaves not.
     void hoverOpensTab()
     {
