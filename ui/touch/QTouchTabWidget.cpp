@@ -431,6 +431,7 @@ void QTouchTabWidget::reattachPage(ads::CDockWidget *dock)
     else
         m_dockManager->addDockWidget(ads::CenterDockWidgetArea, dock);
     OnUpdateView();
+    updateTouchButton();
 }
 
 void QTouchTabWidget::attachAllPages()
@@ -521,7 +522,7 @@ void QTouchTabWidget::restoreDockState(const QByteArray &state)
         lost = lost || !dock->dockAreaWidget() || dock->isClosed();
     if (lost)
         attachAllPages();
-    emit touchAreasChanged(m_dockManager->dockAreaCount() > 0);
+    updateTouchButton();
 }
 
 void QTouchTabWidget::setFullScreen(bool on)
@@ -530,8 +531,23 @@ void QTouchTabWidget::setFullScreen(bool on)
     updateAreaFullScreen();
 }
 
+void QTouchTabWidget::updateTouchButton()
+{
+    const bool any = m_dockManager->dockAreaCount() > 0;
+    if (QZentrova5MainWindow *window = touchTabsMainWindow()) {
+        // Every page floats in a window of its own: the TOUCH page is empty.
+        if (any)
+            window->showTouchPageButton();
+        else if (!m_pageDocks.isEmpty())
+            window->hideTouchPage();
+    }
+    emit touchAreasChanged(any);
+}
+
 void QTouchTabWidget::updateAreaFullScreen()
 {
+    if (!m_updating && !m_dockManager->isRestoringState())
+        updateTouchButton();
     const int areas = m_dockManager->dockAreaCount();
     for (int i = 0; i < areas; ++i) {
         ads::CDockAreaWidget *area = m_dockManager->dockArea(i);

@@ -82,6 +82,7 @@ private:
     void decorateDockArea(ads::CDockAreaWidget *area);
     void updateAreaControls(ads::CDockAreaWidget *area);
     void updateAreaFullScreen();
+    void updateTouchButton();
     void reattachPage(ads::CDockWidget *dock);
     void showTabMenu(ads::CDockWidget *dock, const QPoint &pos);
     void prepareTabMenu(ads::CDockWidget *dock);

@@ -15,12 +15,15 @@
 #include <qtadvanceddocking/DockManager.h>
 #include <qtadvanceddocking/DockWidget.h>
 #include <qtadvanceddocking/DockWidgetTab.h>
+#include <qtadvanceddocking/FloatingDockContainer.h>
+#include <qtadvanceddocking/DockContainerWidget.h>
 
 #include <QDragEnterEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
+#include "QPXR5AdvancedPushButton.h"
 #include <QSlider>
 #include <QUndoStack>
 
@@ -205,6 +208,32 @@ private slots:
         tabs()->attachAllPages();
         QVERIFY(!tabs()->pageDocks().at(2)->isFloating());
         QCOMPARE(tabs()->pageDocks().at(2)->dockContainer(), static_cast<ads::CDockContainerWidget *>(tabs()->dockManager()));
+    }
+
+    // Pages floated until no area is left take the TOUCH button with them;
+    // closing a floating window brings its page back, and the button.
+    void lastAreaHidesTouchButton()
+    {
+        QVERIFY(start({"A", "B"}));
+        QPushButton *button = m_rig.window->pageButton(QZentrova5MainWindow::TouchPage);
+        QVERIFY(button);
+        QVERIFY(button->isVisible());
+        ads::CDockWidget *a = tabs()->pageDocks().at(0);
+        ads::CDockWidget *b = tabs()->pageDocks().at(1);
+        a->setFloating();
+        QVERIFY(button->isVisible());
+        b->setFloating();
+        QCOMPARE(tabs()->dockManager()->dockAreaCount(), 0);
+        QVERIFY(!button->isVisible());
+        QCOMPARE(m_rig.window->activePage(), int(QZentrova5MainWindow::ControlPage));
+        QVERIFY(b->isFloating());
+        QVERIFY(b->dockContainer()->floatingWidget());
+        b->dockContainer()->floatingWidget()->close();
+        QVERIFY(!b->isFloating());
+        QCOMPARE(b->dockContainer(), static_cast<ads::CDockContainerWidget *>(tabs()->dockManager()));
+        QVERIFY(button->isVisible());
+        tabs()->attachAllPages();
+        QVERIFY(!a->isFloating());
     }
 
     // The state written into the project file is XML an independent reader
