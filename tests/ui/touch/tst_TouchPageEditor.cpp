@@ -8,13 +8,16 @@
 #include "CTriggerMapping.h"
 #include "CTriggerMappingControl.h"
 #include "CTriggerTarget.h"
+#include "QTouchControlConfigWidget.h"
 #include "QTouchControlKinds.h"
 #include "QTouchPageHolder.h"
 #include "QVexUndoCommand.h"
 #include "QZentrovaTouchPageWidget.h"
 #include "ZenTestMain.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QLabel>
 #include <QMenu>
 #include <QScrollArea>
@@ -131,6 +134,12 @@ class tst_TouchPageEditor : public MainWindowTestCase
                 if (!pick.isEmpty() && action->text() == pick)
                     chosen = action;
             }
+            if (chosen && from == menu) {
+                // As a person picks it: the menu answers with the entry.
+                menu->setActiveAction(chosen);
+                QTest::keyClick(menu, Qt::Key_Return);
+                return;
+            }
             menu->close();
             if (chosen)
                 chosen->trigger();
@@ -152,6 +161,30 @@ class tst_TouchPageEditor : public MainWindowTestCase
                 texts << label->text();
             m_messages << texts.join(QLatin1Char('|'));
             static_cast<QDialog *>(dialog)->accept();
+        });
+        poll->start();
+    }
+
+    // The next image dialog: the built-in icon chosen and Ok, or Cancel for
+    // a negative icon.
+    void answerImageDialog(int icon)
+    {
+        auto *poll = new QTimer(m_answers.get());
+        poll->setInterval(5);
+        connect(poll, &QTimer::timeout, m_answers.get(), [poll, icon] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible())
+                return;
+            auto *config = dialog->findChild<QTouchControlConfigWidget *>();
+            if (!config)
+                return;
+            poll->stop();
+            if (icon < 0) {
+                dialog->reject();
+                return;
+            }
+            QTest::mouseClick(config->defaultIconGroup()->button(icon), Qt::LeftButton);
+            dialog->accept();
         });
         poll->start();
     }
@@ -561,6 +594,42 @@ private slots:
         QCOMPARE(editor()->zoomStep(), 5);
         QCOMPARE(steps.count(), 9);
         QCOMPARE(steps.last().at(0).toInt(), 5);
+    }
+
+    // A new Image asks for its picture; cancelled it is not added.
+    void insertImage_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("cancelled") << false;
+        QTest::newRow("icon chosen") << true;
+    }
+
+    void insertImage()
+    {
+        QFETCH(bool, accept);
+        clickCell(2, 2);
+        answerImageDialog(accept ? 5 : -1);
+        editor()->insertControl(TouchControlImage);
+        QCOMPARE(page()->controls().size(), accept ? 1 : 0);
+        QCOMPARE(undoStack()->count(), accept ? 1 : 0);
+        if (accept) {
+            QCOMPARE(page()->controls().first()->iconPath(), QVexStyle::iconPath(5));
+            QCOMPARE(page()->controls().first()->gridPos(), QPoint(2, 2));
+        }
+    }
+
+    // "Load background Image..." acts on the pressed control, as one step.
+    void loadImageFromMenu()
+    {
+        CZentrovaTouchControl *button = add(TouchControlButton, 1, 1);
+        click(button);
+        answerMenu(QStringLiteral("Load background Image..."));
+        answerImageDialog(7);
+        rightClick(button);
+        QTRY_COMPARE(button->iconPath(), QVexStyle::iconPath(7));
+        QCOMPARE(undoStack()->count(), 1);
+        undoStack()->undo();
+        QVERIFY(button->iconPath().isEmpty());
     }
 
     // Delete in edit mode only, and one step.
