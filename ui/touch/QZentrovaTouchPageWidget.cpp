@@ -276,19 +276,27 @@ bool QZentrovaTouchPageWidget::eventFilter(QObject *watched, QEvent *event)
         m_ctrlAtPress = mouse->modifiers() & Qt::ControlModifier;
         if (!widget->isSelected() && !m_ctrlAtPress)
             selectOnly(widget);
-        m_pressWindowPos = mouse->windowPos();
+        // Screen positions: the window does not move during a drag, and its
+        // differences are the window's.
+        m_pressWindowPos = mouse->screenPos();
         m_pressPagePos = widget->mapTo(this, mouse->pos());
         m_resizeEdges = widget->resizeEdgesAt(mouse->pos());
         m_movedSincePress = false;
         break;
     }
-    case QEvent::MouseMove:
-        if (isEditMode() && (static_cast<QMouseEvent *>(event)->buttons() & Qt::LeftButton))
-            m_movedSincePress = true;
+    case QEvent::MouseMove: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (!isEditMode() || mouse->buttons() != Qt::LeftButton)
+            break;
+        m_movedSincePress = true;
+        if (m_resizeEdges)
+            previewResize(mouse->screenPos());
         break;
+    }
     case QEvent::MouseButtonRelease:
         if (!isEditMode())
             break;
+        commitResize(static_cast<QMouseEvent *>(event)->modifiers() & Qt::ControlModifier);
         if (widget->isSelected()) {
             if (m_ctrlAtPress)
                 select(widget, false);
@@ -305,6 +313,113 @@ bool QZentrovaTouchPageWidget::eventFilter(QObject *watched, QEvent *event)
         break;
     }
     return false;
+}
+
+// ---------------------------------------------------------------- resizing
+
+namespace {
+
+// The sizes a control may take by dragging its borders.
+bool touchEditorSizeAllowed(int kind, const QSize &size)
+{
+    switch (kind) {
+    case TouchControlButton:
+        return size == QSize(1, 1) || size == QSize(2, 2) || size == QSize(2, 1);
+    case TouchControlDial:
+    case TouchControlIncrementalWheel:
+        return size.width() == size.height() && size.width() <= 4;
+    default:
+        return true;
+    }
+}
+
+} // namespace
+
+void QZentrovaTouchPageWidget::previewResize(const QPointF &screenPos)
+{
+    if (m_selection->isEmpty() || cellSize() <= 0)
+        return;
+    const int dx = int((screenPos.x() - m_pressWindowPos.x()) / cellSize());
+    const int dy = int((screenPos.y() - m_pressWindowPos.y()) / cellSize());
+    QPoint offset;
+    QSize delta(0, 0);
+    if (m_resizeEdges & QTouchControlWidget::EdgeRight) {
+        delta.rwidth() += dx;
+    } else if (m_resizeEdges & QTouchControlWidget::EdgeLeft) {
+        delta.rwidth() -= dx;
+        offset.rx() += dx;
+    }
+    if (m_resizeEdges & QTouchControlWidget::EdgeBottom) {
+        delta.rheight() += dy;
+    } else if (m_resizeEdges & QTouchControlWidget::EdgeTop) {
+        delta.rheight() -= dy;
+        offset.ry() += dy;
+    }
+    const QRect grid(0, 0, TouchGridColumns, TouchGridRows);
+    for (const QTouchControlWidget *widget : qAsConst(*m_selection)) {
+        const CTouchControl *control = widget->control();
+        const QRect candidate(control->gridPos() + offset, control->gridSize() + delta);
+        // A candidate that breaks the rules is not shown: the gesture stays
+        // where it last was valid.
+        if (candidate.width() < 1 || candidate.height() < 1 || !grid.contains(candidate)
+            || !touchEditorSizeAllowed(control->controlType(), candidate.size()))
+            return;
+    }
+    for (QTouchControlWidget *widget : qAsConst(*m_selection)) {
+        widget->previewGeometry(offset, delta);
+        widget->raise();
+        if (scrollArea() && widget->pageView() == this)
+            scrollArea()->ensureWidgetVisible(widget, 0, 0);
+    }
+}
+
+void QZentrovaTouchPageWidget::commitResize(bool ctrl)
+{
+    QList<CTouchControl *> controls;
+    QList<STouchControlProperties> records;
+    for (QTouchControlWidget *widget : qAsConst(*m_selection)) {
+        CTouchControl *control = widget->control();
+        if (widget->gridPos() == control->gridPos() && widget->gridSize() == control->gridSize())
+            continue;
+        STouchControlProperties p = control->properties();
+        p.gridPos = widget->gridPos();
+        p.gridSize = widget->gridSize();
+        controls << control;
+        records << p;
+    }
+    if (controls.isEmpty())
+        return;
+    const auto snapBack = [this] {
+        for (QTouchControlWidget *widget : qAsConst(*m_selection))
+            widget->updateFromControl();
+    };
+    if (ctrl && controls.size() == 1) {
+        // Ctrl held at the end: a copy at the new geometry, checked as a
+        // copy dropped there would be; the original keeps its place.
+        CTouchControl *clone = controls.first()->clone(page());
+        clone->setGridPos(records.first().gridPos);
+        clone->setGridSize(records.first().gridSize);
+        snapBack();
+        if (!page()->canApply({clone}, {clone->properties()}, true)) {
+            delete clone;
+            touchEditorWarning(tr("Widget size or position invalid."));
+            return;
+        }
+        auto *group = new QVexGroupUndoCommand(this);
+        auto *add = new AddTouchControlCommand(clone, true, this, group);
+        group->setText(add->text());
+        duplicateTouchMappings(group, controls, {clone});
+        pushUndoCommand(group);
+        if (QVexUndoCommand *last = lastUndoCommand())
+            last->setId(-1);
+        return;
+    }
+    if (!page()->canApply(controls, records, false)) {
+        snapBack();
+        touchEditorWarning(tr("Widget size or position invalid."));
+        return;
+    }
+    pushModify(controls, records);
 }
 
 // ---------------------------------------------------------------- menus

@@ -89,6 +89,10 @@ private:
     void applyButtonVariant(bool flash);
     void pushModify(const QList<CTouchControl *> &controls, const QList<STouchControlProperties> &records);
     bool zoomByWheel(QWheelEvent *event);
+    // Dragging a border of a selected control: the selection shows the new
+    // cells; the release records them, or with Ctrl a copy there.
+    void previewResize(const QPointF &screenPos);
+    void commitResize(bool ctrl);
     // Out of the shared selection: widgets this view no longer shows.
     void dropStaleSelection(bool all);
 

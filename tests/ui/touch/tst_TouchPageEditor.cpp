@@ -596,6 +596,88 @@ private slots:
         QCOMPARE(steps.last().at(0).toInt(), 5);
     }
 
+    // Dragging a border resizes the selection by whole cells, within each
+    // kind's sizes and the grid; the release records one step.
+    void resizeByBorder_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QPoint>("grip");
+        QTest::addColumn<QPoint>("drag");
+        QTest::addColumn<QRect>("after");
+        QTest::addColumn<bool>("refused");
+        // Controls at (2,2); a grip is a fraction of the widget, the drag in cells.
+        QTest::newRow("button right edge") << int(TouchControlButton) << QSize(1, 1) << QPoint(100, 50) << QPoint(1, 0)
+                                           << QRect(2, 2, 2, 1) << false;
+        QTest::newRow("button to 3 x 1: not shown") << int(TouchControlButton) << QSize(2, 1) << QPoint(100, 50)
+                                                    << QPoint(1, 0) << QRect(2, 2, 2, 1) << false;
+        QTest::newRow("label left edge") << int(TouchControlLabel) << QSize(2, 1) << QPoint(0, 50) << QPoint(-2, 0)
+                                         << QRect(0, 2, 4, 1) << false;
+        QTest::newRow("dial corner, one and one") << int(TouchControlDial) << QSize(2, 2) << QPoint(100, 100)
+                                                  << QPoint(1, 1) << QRect(2, 2, 3, 3) << false;
+        QTest::newRow("dial corner, one column only") << int(TouchControlDial) << QSize(2, 2) << QPoint(100, 100)
+                                                      << QPoint(1, 0) << QRect(2, 2, 2, 2) << false;
+        QTest::newRow("label onto the neighbour") << int(TouchControlLabel) << QSize(2, 1) << QPoint(100, 50)
+                                                  << QPoint(3, 0) << QRect(2, 2, 2, 1) << true;
+    }
+
+    void resizeByBorder()
+    {
+        QFETCH(int, kind);
+        QFETCH(QSize, size);
+        QFETCH(QPoint, grip);
+        QFETCH(QPoint, drag);
+        QFETCH(bool, refused);
+        CZentrovaTouchControl *control = add(kind, 2, 2, QString(), size.width(), size.height());
+        add(TouchControlButton, 6, 2);
+        QTouchControlWidget *widget = widgetOf(control);
+        const QPoint at(qBound(1, grip.x() * widget->width() / 100, widget->width() - 2),
+                        qBound(1, grip.y() * widget->height() / 100, widget->height() - 2));
+        const QPoint to = at + QPoint(drag.x() * 66 + (drag.x() > 0 ? 2 : drag.x() < 0 ? -2 : 0),
+                                      drag.y() * 66 + (drag.y() > 0 ? 2 : drag.y() < 0 ? -2 : 0));
+        answerMessages();
+        QTest::mousePress(widget, Qt::LeftButton, Qt::NoModifier, at);
+        QMouseEvent move(QEvent::MouseMove, to, widget->mapTo(widget->window(), to), widget->mapToGlobal(to),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &move);
+        QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, to);
+        QTEST(QRect(control->gridPos(), control->gridSize()), "after");
+        const bool changed = QRect(control->gridPos(), control->gridSize()) != QRect(QPoint(2, 2), size);
+        QCOMPARE(undoStack()->count(), changed ? 1 : 0);
+        if (changed)
+            QCOMPARE(undoStack()->text(0), QStringLiteral("Modify Touch Control(s)"));
+        if (refused) {
+            QTRY_COMPARE(m_messages.size(), 1);
+            QVERIFY(m_messages.first().contains(QStringLiteral("Widget size or position invalid.")));
+        }
+        // The widget shows the control's cells again.
+        QCOMPARE(widget->gridPos(), control->gridPos());
+        QCOMPARE(widget->gridSize(), control->gridSize());
+    }
+
+    // Ctrl at the end of a resize asks for a copy at the new cells; a copy
+    // there would cover its source, which keeps its place.
+    void ctrlReleaseAfterResize()
+    {
+        CZentrovaTouchControl *control = add(TouchControlButton, 2, 2);
+        QTouchControlWidget *widget = widgetOf(control);
+        const QPoint at(widget->width() - 2, widget->height() / 2);
+        const QPoint to = at + QPoint(68, 0);
+        answerMessages();
+        QTest::mousePress(widget, Qt::LeftButton, Qt::NoModifier, at);
+        QMouseEvent move(QEvent::MouseMove, to, widget->mapTo(widget->window(), to), widget->mapToGlobal(to),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &move);
+        QCOMPARE(widget->gridSize(), QSize(2, 1));
+        QTest::mouseRelease(widget, Qt::LeftButton, Qt::ControlModifier, to);
+        QTRY_COMPARE(m_messages.size(), 1);
+        QVERIFY(m_messages.first().contains(QStringLiteral("Widget size or position invalid.")));
+        QCOMPARE(page()->controls().size(), 1);
+        QCOMPARE(control->gridSize(), QSize(1, 1));
+        QCOMPARE(widget->gridSize(), QSize(1, 1));
+        QCOMPARE(undoStack()->count(), 0);
+    }
+
     // A new Image asks for its picture; cancelled it is not added.
     void insertImage_data()
     {
