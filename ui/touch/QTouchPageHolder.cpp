@@ -43,8 +43,8 @@ QTouchPageHolder::QTouchPageHolder(CTouchPage *page, QWidget *tabWidget)
     hintLayout->addWidget(m_hintLabel);
     hintLayout->addStretch();
 
-    // The properties panel of the selection comes with the page editor's
-    // next part; the area keeps its place.
+    // The selection's properties panel is still to come; the area keeps
+    // its place beside the page.
     m_propertiesPanel->setObjectName(QStringLiteral("QTouchProperties"));
     m_propertiesScrollArea->setWidget(m_propertiesPanel);
     m_propertiesScrollArea->setWidgetResizable(true);
