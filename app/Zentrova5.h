@@ -57,6 +57,8 @@ public:
 
     static const QList<QColor> &defaultColors();
     static QColor defaultColorAt(int index);
+    // The colours a touch control offers in its menu: the defaults.
+    static const QList<QColor> &presetColors() { return defaultColors(); }
 
     // What one engine tick reaches besides the project. processTask fills
     // it from the running program; tests and benchmarks bring their own.

@@ -335,6 +335,7 @@ bool Zentrova5ProjectFileProcedures::writeProject(QZentrova5MainWindow &window, 
     writer.writeAttribute(QStringLiteral("VEXBUILD"), QString::fromLatin1(kBuildId));
     writer.writeAttribute(QStringLiteral("VERSIONFILE"), QString::number(kFileVersion));
 
+    window.storeTouchLayout();
     const QZentrova5MainWindow::ViewConfiguration &view = window.viewConfiguration();
     writer.writeEmptyElement(QStringLiteral("CONFIGURATION"));
     writeFloatAttribute(writer, QStringLiteral("VIEWZOOM"), view.zoom);
@@ -432,6 +433,7 @@ bool Zentrova5ProjectFileProcedures::readProject(QZentrova5MainWindow &window, Q
         view.position = position;
         view.zoom = zoom;
     }
+    window.applyTouchLayout();
     if (reader.hasError()) {
         qWarning() << reader.errorString();
         return false;

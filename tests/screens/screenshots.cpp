@@ -24,6 +24,12 @@
 #include "QFixtureView.h"
 #include "QTimeEditCustom.h"
 #include "QTimeEditor.h"
+#include "QTouchControlConfigWidget.h"
+#include "QTouchControlKinds.h"
+#include "QTouchPageHolder.h"
+#include "QTouchPageWidget.h"
+#include "QTouchTabWidget.h"
+#include "QTouchWidget.h"
 #include "QtTimeLineLiveWidget.h"
 #include "QtVexStandAloneShowWriter.h"
 #include <QMenuBar>
@@ -175,6 +181,7 @@
 #include "QZentrova5MainWindow.h"
 #include "QZentrova5SplashScreen.h"
 #include "QZentrova5Style.h"
+#include "QZentrovaTouchPageWidget.h"
 #include "RVK_Simulator.h"
 #include "SetupFixtureActions.h"
 #include "VexGlobals.h"
@@ -202,11 +209,17 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTableWidget>
+#include <qtadvanceddocking/DockAreaWidget.h>
+#include <qtadvanceddocking/DockContainerWidget.h>
+#include <qtadvanceddocking/DockManager.h>
+#include <qtadvanceddocking/DockWidget.h>
+#include <qtadvanceddocking/FloatingDockContainer.h>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
@@ -3544,6 +3557,233 @@ Shot planToolMenus(Demo &)
 }
 // -- end 2D plan fixture view --
 
+// -- touch page view --
+// A touch page of every kind, owned by the panel that shows it.
+class TouchDemoPanel : public QWidget
+{
+public:
+    TouchDemoPanel() : page(QStringLiteral("Demo")) { setObjectName(QStringLiteral("DialogMainWidget_NoBorder")); }
+    ~TouchDemoPanel() override { delete view; }
+
+    CZentrovaTouchControl *add(int kind, int column, int row, int w, int h, const QString &name = QString())
+    {
+        auto *control = new CZentrovaTouchControl(kind, &page, name, w, h);
+        control->setGridPos(QPoint(column, row));
+        page.addControl(control);
+        return control;
+    }
+
+    CZentrovaTouchPage page;
+    QTouchPageWidget *view = nullptr;
+};
+
+TouchDemoPanel *touchDemoPanel()
+{
+    auto *panel = new TouchDemoPanel;
+    panel->add(TouchControlLabel, 0, 0, 4, 1, QStringLiteral("Front of house"))->setControlColor(QColor(255, 196, 0));
+    CZentrovaTouchControl *on = panel->add(TouchControlButton, 0, 1, 2, 2, QStringLiteral("Intro"));
+    on->setControlColor(QColor(237, 21, 82));
+    on->setBoolValue(true);
+    panel->add(TouchControlButton, 2, 1, 2, 2, QStringLiteral("Strobe"))->setIconPath(QVexStyle::iconPath(61), false);
+    panel->add(TouchControlButton, 0, 3, 2, 1, QStringLiteral("Amber"))->setIconColor(QColor(255, 150, 0));
+    panel->add(TouchControlButton, 2, 3, 2, 1, QStringLiteral("Logo"))->setIconPath(QStringLiteral("/no/logo.png"), false);
+    panel->add(TouchControlImage, 4, 0, 2, 2, QStringLiteral("Picture"))->setIconPath(QVexStyle::iconPath(20), false);
+    panel->add(TouchControlImage, 4, 2, 2, 2, QStringLiteral("Gone"));
+    CZentrovaTouchControl *master = panel->add(TouchControlFader, 6, 0, 1, 4, QStringLiteral("Master"));
+    master->setValue(0.7f);
+    CZentrovaTouchControl *speed = panel->add(TouchControlFader, 7, 0, 4, 1, QStringLiteral("Speed"));
+    speed->setValue(0.35f);
+    speed->setControlColor(QColor(0, 170, 255));
+    CZentrovaTouchControl *dial = panel->add(TouchControlDial, 7, 1, 2, 2, QStringLiteral("Size"));
+    dial->setValue(0.4f);
+    dial->setControlColor(QColor(120, 220, 60));
+    panel->add(TouchControlIncrementalWheel, 9, 1, 2, 2, QStringLiteral("Gobo turn"))->setValue(0.25f);
+    panel->add(TouchControlDial, 7, 3, 2, 1, QStringLiteral("Small dial"))->setValue(0.8f);
+    panel->add(TouchControlXYGrid, 11, 0, 4, 4, QStringLiteral("Position"))->setPanTilt(QPointF(0.3, 0.7));
+    panel->add(TouchControlColorWheel, 15, 0, 4, 4, QStringLiteral("Colour"))->setColorValue(QColor(40, 120, 255));
+    return panel;
+}
+
+// The page in a mode at a zoom step; edit mode with one control selected
+// and the current cell marked.
+Shot touchPageView(bool edit, int step)
+{
+    TouchDemoPanel *panel = touchDemoPanel();
+    auto *layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *area = new QScrollArea(panel);
+    panel->view = new QTouchPageWidget(&panel->page);
+    panel->view->setZoomStep(step);
+    panel->view->setEditMode(edit);
+    panel->view->setScrollArea(area);
+    area->setWidget(panel->view);
+    layout->addWidget(area);
+    if (edit) {
+        panel->page.controls().at(2)->setSelected(true);
+        panel->view->updateHoveredCell(panel->view->cellRects().at(2 * 20 + 4).center());
+        const QRect drop = panel->view->cellRects().at(5 * 20 + 4);
+        panel->view->setDropPreview({drop.united(panel->view->cellRects().at(7 * 20 + 5))}, true);
+        panel->resize(QVexStyle::scaledLength(1300), QVexStyle::scaledLength(360));
+    } else {
+        panel->resize(panel->view->width() + 4, panel->view->height() + 4);
+    }
+    return {panel, true};
+}
+
+// The control's dialogs as the page editor opens them.
+Shot touchControlDialog(Demo &demo, bool images)
+{
+    auto *panel = new TouchDemoPanel;
+    CZentrovaTouchControl *button = panel->add(TouchControlButton, 0, 0, 2, 2, QStringLiteral("Intro"));
+    button->setIconPath(QVexStyle::iconPath(12), false);
+    auto *dialog = new QVexDialog(demo.mainWindow, QDialogButtonBox::Ok | QDialogButtonBox::Cancel,
+                                  QDialogButtonBox::Ok);
+    panel->setParent(dialog);
+    panel->hide();
+    auto *config = new QTouchControlConfigWidget(button, dialog);
+    if (images) {
+        dialog->setTitle(QObject::tr("Load Image"));
+        config->setupImagePage();
+        dialog->resize(QVexStyle::scaledLength(470), QVexStyle::scaledLength(400));
+    } else {
+        dialog->setTitle(QObject::tr("Association List"));
+        QtVexMappingManager *manager = QtVexMappingManager::instance();
+        if (!manager)
+            manager = QtVexMappingManager::createInstance();
+        for (int i = 0; i < demo.scenes.size() && i < 2; ++i) {
+            CTriggerAction *play = createTriggerAction(107);
+            play->setTarget(CTriggerTarget::fromScene(demo.scenes.at(i)));
+            manager->registerAction(play);
+            manager->addMapping(TriggerEventTouch, new CTriggerMapping(play, new CTriggerEventTouch(button, 0.0)));
+        }
+        config->setupAssociationList();
+        dialog->resize(QVexStyle::scaledLength(320), QVexStyle::scaledLength(220));
+    }
+    dialog->setContentWidget(config);
+    return {dialog, true};
+}
+// -- end touch page view --
+
+// -- touch page tabs --
+// Two pages of the demo project on the TOUCH page, side by side, the first
+// in edit mode.
+QTouchTabWidget *touchDemoTabs(Demo &demo)
+{
+    CZentrova5Project *project = CZentrova5Project::instance();
+    QTouchTabWidget *tabs = demo.mainWindow->getTouchWidget()->tabWidget();
+    if (!project)
+        return tabs;
+    if (project->touchPageCount() < 2) {
+        CTouchPage *first = project->touchPageCount() > 0 ? project->touchPageAt(0) : nullptr;
+        if (!first) {
+            first = project->createTouchPage(QStringLiteral("Page 1"));
+            project->appendTouchPage(first);
+        }
+        const auto add = [](CTouchPage *page, int kind, int column, int row, const QString &name) {
+            auto *control = new CZentrovaTouchControl(kind, page, name);
+            control->setGridPos(QPoint(column, row));
+            page->addControl(control);
+            return control;
+        };
+        add(first, TouchControlLabel, 0, 0, QStringLiteral("Stage"));
+        add(first, TouchControlButton, 0, 1, QStringLiteral("Intro"))->setControlColor(QColor(237, 21, 82));
+        add(first, TouchControlButton, 1, 1, QStringLiteral("Verse"));
+        add(first, TouchControlFader, 2, 0, QStringLiteral("Master"))->setValue(0.6f);
+        add(first, TouchControlDial, 3, 0, QStringLiteral("Speed"))->setValue(0.3f);
+        CTouchPage *second = project->createTouchPage(QStringLiteral("Effects"));
+        project->appendTouchPage(second);
+        add(second, TouchControlXYGrid, 0, 0, QStringLiteral("Position"));
+        add(second, TouchControlColorWheel, 4, 0, QStringLiteral("Colour"));
+    }
+    demo.mainWindow->OnUpdateView();
+    if (tabs->pageDocks().size() > 1 && tabs->dockManager()->dockAreaCount() < 2)
+        tabs->dockManager()->addDockWidget(ads::RightDockWidgetArea, tabs->pageDocks().at(1));
+    tabs->pageWidgetAt(0)->setZoomStep(0);
+    tabs->setPageEditMode(0, true);
+    tabs->showPage(0);
+    return tabs;
+}
+
+Shot touchTabsEditing(Demo &demo)
+{
+    touchDemoTabs(demo);
+    return mainWindowOnPage(demo, QZentrova5MainWindow::TouchPage);
+}
+
+// A menu the editor runs: grabbed while it is open, then closed.
+QLabel *touchMenuPicture(const std::function<void()> &open)
+{
+    QPixmap picture;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&poll, &picture] {
+        QWidget *menu = QApplication::activePopupWidget();
+        if (!menu || !menu->isVisible())
+            return;
+        poll.stop();
+        QCoreApplication::processEvents();
+        picture = menu->grab();
+        menu->close();
+    });
+    poll.start();
+    open();
+    auto *label = new QLabel;
+    label->setPixmap(picture);
+    return label;
+}
+
+Shot touchControlMenu(Demo &demo)
+{
+    QTouchTabWidget *tabs = touchDemoTabs(demo);
+    mainWindowOnPage(demo, QZentrova5MainWindow::TouchPage);
+    QZentrovaTouchPageWidget *editor = tabs->pageWidgetAt(0);
+    QTouchControlWidget *button = editor->controlWidgets().value(1);
+    if (!button)
+        return {};
+    return {touchMenuPicture([button] {
+                QTest::mousePress(button, Qt::RightButton, Qt::NoModifier, button->rect().center());
+            }),
+            true};
+}
+
+Shot touchInsertMenu(Demo &demo)
+{
+    QTouchTabWidget *tabs = touchDemoTabs(demo);
+    mainWindowOnPage(demo, QZentrova5MainWindow::TouchPage);
+    QZentrovaTouchPageWidget *editor = tabs->pageWidgetAt(0);
+    const QPoint cell = editor->cellRects().at(6 * 20 + 2).center();
+    QTest::mouseClick(editor, Qt::LeftButton, Qt::NoModifier, cell);
+    return {touchMenuPicture([editor, cell] {
+                QContextMenuEvent event(QContextMenuEvent::Mouse, cell, editor->mapToGlobal(cell));
+                QApplication::sendEvent(editor, &event);
+            }),
+            true};
+}
+
+// A page dragged out into a floating window of its own.
+Shot touchDetachedPage(Demo &demo)
+{
+    QTouchTabWidget *tabs = touchDemoTabs(demo);
+    mainWindowOnPage(demo, QZentrova5MainWindow::TouchPage);
+    ads::CDockWidget *dock = tabs->pageDocks().value(1);
+    if (!dock)
+        return {};
+    dock->setFloating();
+    tabs->OnUpdateView();
+    QWidget *window = dock->dockContainer() ? dock->dockContainer()->window() : nullptr;
+    if (!window)
+        return {};
+    window->resize(QVexStyle::scaledLength(640), QVexStyle::scaledLength(400));
+    if (!QTest::qWaitForWindowExposed(window))
+        return {};
+    QCoreApplication::processEvents();
+    auto *label = new QLabel;
+    label->setPixmap(window->grab());
+    tabs->attachAllPages();
+    return {label, true};
+}
+// -- end touch page tabs --
+
 QList<Screen> screens()
 {
     return {
@@ -4015,6 +4255,20 @@ QList<Screen> screens()
         {"plan_fixture_view", [](Demo &) { return Shot{planFixtureView(), true}; }},
         {"plan_tool_menus", planToolMenus},
         // -- end 2D plan fixture view --
+        // -- touch page view --
+        {"touch_page_run", [](Demo &) { return touchPageView(false, 0); }},
+        {"touch_page_run_small", [](Demo &) { return touchPageView(false, -3); }},
+        {"touch_page_edit", [](Demo &) { return touchPageView(true, 0); }},
+        {"touch_page_edit_small", [](Demo &) { return touchPageView(true, -4); }},
+        {"touch_load_image", [](Demo &demo) { return touchControlDialog(demo, true); }},
+        {"touch_association_list", [](Demo &demo) { return touchControlDialog(demo, false); }},
+        // -- end touch page view --
+        // -- touch page tabs --
+        {"touch_tabs_editing", touchTabsEditing},
+        {"touch_control_menu", touchControlMenu},
+        {"touch_insert_menu", touchInsertMenu},
+        {"touch_detached_page", touchDetachedPage},
+        // -- end touch page tabs --
         {"main_window_locked", mainWindowLocked},
     };
 }

@@ -320,6 +320,18 @@ bool QZentrova5MainWindow::loadScenes(const QString &path)
     return true;
 }
 
+void QZentrova5MainWindow::storeTouchLayout()
+{
+    if (m_touchWidget)
+        m_touchWidget->storeLayout(m_viewConfiguration.touchDockState, m_viewConfiguration.touchZooms);
+}
+
+void QZentrova5MainWindow::applyTouchLayout()
+{
+    if (m_touchWidget)
+        m_touchWidget->applyLayout(m_viewConfiguration.touchDockState, m_viewConfiguration.touchZooms);
+}
+
 bool QZentrova5MainWindow::writeProject(QXmlStreamWriter &writer)
 {
     return m_projectFileHandler && m_projectFileHandler->writeProject(*this, writer);

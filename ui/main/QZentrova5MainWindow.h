@@ -170,6 +170,10 @@ public:
         QList<int> touchZooms;
     };
     ViewConfiguration &viewConfiguration() { return m_viewConfiguration; }
+    // The touch pages' arrangement and zoom steps into the view
+    // configuration before a save, and from it after a load.
+    void storeTouchLayout();
+    void applyTouchLayout();
 
     // --- pages ------------------------------------------------------------------
     int activePage() const { return m_activePage; }

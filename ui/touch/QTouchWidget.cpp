@@ -1,35 +1,30 @@
 #include "QTouchWidget.h"
 
-#include "CZentrova5Project.h"
-#include "CZentrovaTouchPage.h"
 #include "PageWidgets.h"
 #include "QControlPanelHideButton.h"
 #include "QPXR5AdvancedPushButton.h"
+#include "QTouchTabWidget.h"
+#include "QZentrovaTouchPageWidget.h"
 #include "QVexStyle.h"
 #include "QtVexWord.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
-#include <QTabBar>
 #include <QVBoxLayout>
 
 QTouchWidget::QTouchWidget(QWidget *parent)
     : QWidget(parent)
-    , m_tabs(makePageTabBar(this, QStringLiteral("TouchTabBar")))
-    , m_page(new QLabel(this))
+    , m_tabs(new QTouchTabWidget(this))
     , m_hidePanel(new QControlPanelHideButton(this))
 {
     setObjectName(QStringLiteral("QTouchWidget"));
     setAttribute(Qt::WA_StyledBackground);
-    m_page->setAlignment(Qt::AlignCenter);
 
     auto *area = new QWidget(this);
     area->setObjectName(QStringLiteral("TouchContainerWidget"));
     auto *areaLayout = new QVBoxLayout(area);
     areaLayout->setContentsMargins(2, 2, 2, 2);
     areaLayout->setSpacing(0);
-    areaLayout->addWidget(m_tabs);
-    areaLayout->addWidget(m_page, 1);
+    areaLayout->addWidget(m_tabs, 1);
 
     auto *fullScreen = new QPXR5AdvancedPushButton(this);
     fullScreen->setStyleIcon(1, QSize(20, 20));
@@ -45,41 +40,66 @@ QTouchWidget::QTouchWidget(QWidget *parent)
     layout->addWidget(m_buttonColumn);
 
     connect(m_fullScreen, &QPushButton::clicked, this, &QTouchWidget::fullScreenRequested);
-    connect(m_tabs, &QTabBar::currentChanged, this, [this] { showCurrentPage(); });
 }
 
 void QTouchWidget::clear()
 {
-    setTabTexts(m_tabs, {});
-    m_page->clear();
+    m_tabs->clearPages();
 }
 
 void QTouchWidget::refresh()
 {
-    const CZentrova5Project *project = CZentrova5Project::instance();
-    QStringList names;
-    for (int i = 0; project && i < project->touchPageCount(); ++i)
-        names << project->touchPageAt(i)->name();
-    setTabTexts(m_tabs, names);
-    showCurrentPage();
+    m_tabs->OnUpdateView();
 }
 
 int QTouchWidget::currentPageIndex() const
 {
-    return m_tabs->currentIndex();
+    return m_tabs->currentPageIndex();
+}
+
+QTouchPageWidget *QTouchWidget::pageView(int index) const
+{
+    return m_tabs->pageWidgetAt(index);
+}
+
+void QTouchWidget::resetDockLayout()
+{
+    m_tabs->attachAllPages();
+}
+
+void QTouchWidget::redockPages()
+{
+    m_tabs->attachAllPages();
+}
+
+void QTouchWidget::endPageEditing()
+{
+    m_tabs->refreshPages(true);
+}
+
+void QTouchWidget::storeLayout(QByteArray &dockState, QList<int> &zoomSteps) const
+{
+    dockState = m_tabs->saveDockState();
+    zoomSteps.clear();
+    for (const QString &step : m_tabs->zoomStepsText().split(QLatin1Char(','), Qt::SkipEmptyParts))
+        zoomSteps << step.toInt();
+}
+
+void QTouchWidget::applyLayout(const QByteArray &dockState, const QList<int> &zoomSteps)
+{
+    m_tabs->OnUpdateView();
+    m_tabs->restoreDockState(dockState);
+    QStringList steps;
+    for (int step : zoomSteps)
+        steps << QString::number(step);
+    if (!steps.isEmpty())
+        m_tabs->setZoomSteps(steps.join(QLatin1Char(',')));
 }
 
 void QTouchWidget::onTouchFullScreenStateChanged(bool on)
 {
     m_buttonColumn->setVisible(!on);
-}
-
-void QTouchWidget::showCurrentPage()
-{
-    const CZentrova5Project *project = CZentrova5Project::instance();
-    const int index = m_tabs->currentIndex();
-    const CTouchPage *page = project && index >= 0 ? project->touchPageAt(index) : nullptr;
-    m_page->setText(page ? QtVexWord::tr("%1 controls").arg(page->controls().size()) : QString());
+    m_tabs->setFullScreen(on);
 }
 
 #include "moc_QTouchWidget.cpp"

@@ -3,15 +3,12 @@
 #include <QWidget>
 
 class QControlPanelHideButton;
-class QLabel;
 class QPushButton;
-class QTabBar;
+class QTouchPageWidget;
+class QTouchTabWidget;
 
 // The TOUCH page, page 2 of the main window: the project's touch pages as
-// tabs beside a column of buttons (full screen, control panel).
-//
-// A stand-in until the touch view is built: each tab names a touch page and
-// the area below counts its controls.
+// dockable tabs beside a column of buttons (full screen, control panel).
 class QTouchWidget : public QWidget
 {
     Q_OBJECT
@@ -28,12 +25,19 @@ public:
 
     // What the main window asks of the touch pages' docks: the default
     // layout again; every page that left its container back in its centre;
-    // every page out of editing. The stand-in has no docks to move.
-    void resetDockLayout() {}
-    void redockPages() {}
-    void endPageEditing() {}
+    // every page out of editing.
+    void resetDockLayout();
+    void redockPages();
+    void endPageEditing();
 
-    QTabBar *tabBar() const { return m_tabs; }
+    // The pages' arrangement and zoom steps, as the project file keeps them,
+    // and back after loading.
+    void storeLayout(QByteArray &dockState, QList<int> &zoomSteps) const;
+    void applyLayout(const QByteArray &dockState, const QList<int> &zoomSteps);
+
+    QTouchTabWidget *tabWidget() const { return m_tabs; }
+    // The view of the project's touch page at index; null outside.
+    QTouchPageWidget *pageView(int index) const;
     QPushButton *fullScreenButton() const { return m_fullScreen; }
     QControlPanelHideButton *hidePanelButton() const { return m_hidePanel; }
     QWidget *buttonColumn() const { return m_buttonColumn; }
@@ -47,10 +51,7 @@ public slots:
     void onTouchFullScreenStateChanged(bool on);
 
 private:
-    void showCurrentPage();
-
-    QTabBar *m_tabs;
-    QLabel *m_page;
+    QTouchTabWidget *m_tabs;
     QControlPanelHideButton *m_hidePanel;
     QPushButton *m_fullScreen = nullptr;
     QWidget *m_buttonColumn = nullptr;
