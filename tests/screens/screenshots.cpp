@@ -38,6 +38,9 @@
 #include "QEffectElement.h"
 #include "QEffectPanel.h"
 #include "QFixtureMenuWidget.h"
+#include "QGraphicsViewPosition.h"
+#include "QMatrixWidget.h"
+#include "QStripWidget.h"
 #include "QLiveSceneWidget.h"
 #include "QPreferencesDeviceWidget.h"
 #include "QPreferencesWindow.h"
@@ -162,6 +165,7 @@
 
 #include <cmath>
 #include <QAction>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -3035,6 +3039,52 @@ Shot liveSelectBanksDialog(Demo &demo)
 }
 // -- end live advanced page --
 
+// -- setup generators and cloud list --
+// The library panel on one of its generator tabs: a 4 x 4 RGB matrix in a
+// snaking arrangement, or a strip of 10 RGBW LEDs.
+Shot setupGeneratorTab(int tab)
+{
+    auto *panel = new QFixtureMenuWidget;
+    panel->resize(QVexStyle::scaledLength(320), QVexStyle::scaledLength(640));
+    panel->onTabButtonPressed(tab);
+    if (tab == QFixtureMenuWidget::MatrixTab) {
+        QMatrixWidget *matrix = panel->matrixWidget();
+        matrix->widthEdit()->setValue(4);
+        matrix->onWidthChanged(4);
+        matrix->heightEdit()->setValue(4);
+        matrix->onHeightChanged(4);
+    } else {
+        QStripWidget *strip = panel->stripWidget();
+        strip->modeComboBox()->setCurrentIndex(7);
+        strip->ledEdit()->setValue(10);
+        strip->onNumLEDSChanged(10);
+    }
+    return {panel, true};
+}
+
+// The public cloud list as a stored reply of the service fills it: two
+// brands, a category folder, the search empty.
+Shot setupCloudList(Demo &)
+{
+    auto *panel = new QFixtureMenuWidget;
+    panel->resize(QVexStyle::scaledLength(320), QVexStyle::scaledLength(640));
+    QControlFixtureList *list = panel->profileWidget()->fixtureList();
+    list->setAnimated(false);
+    list->fillCloudList(QControlFixtureList::PublicCloudMode, QByteArrayLiteral(R"({"data":[
+        {"isValid":true,"name":"Par64 RGB","brand":"Acme","category":"Par","uid":"a1"},
+        {"isValid":true,"name":"Par56 RGBW","brand":"Acme","category":"Par","uid":"a2"},
+        {"isValid":true,"name":"Wash 19","brand":"Acme","category":"","uid":"a3"},
+        {"isValid":false,"name":"Draft","brand":"Acme","category":"","uid":"a4"},
+        {"isValid":true,"name":"Beam 230","brand":"Bolt","category":"Moving Head","uid":"b1"},
+        {"isValid":true,"name":"Strobe 1500","brand":"Bolt","category":"","uid":"b2"}]})"));
+    if (QAbstractButton *cloud = panel->profileWidget()->sourceButtons()->button(QControlFixtureList::PublicCloudMode))
+        cloud->setChecked(true);
+    list->setListMode(QControlFixtureList::PublicCloudMode);
+    list->expandAll();
+    return {panel, true};
+}
+// -- end setup generators and cloud list --
+
 QList<Screen> screens()
 {
     return {
@@ -3451,6 +3501,11 @@ QList<Screen> screens()
         {"live_jump_dialog", liveJumpDialog},
         {"live_select_banks_dialog", liveSelectBanksDialog},
         // -- end live advanced page --
+        // -- setup generators and cloud list --
+        {"setup_matrix_tab", [](Demo &) { return setupGeneratorTab(QFixtureMenuWidget::MatrixTab); }},
+        {"setup_strip_tab", [](Demo &) { return setupGeneratorTab(QFixtureMenuWidget::StripTab); }},
+        {"setup_cloud_list", setupCloudList},
+        // -- end setup generators and cloud list --
         {"main_window_locked", mainWindowLocked},
     };
 }

@@ -4,6 +4,8 @@
 #include "QCustomComboBox.h"
 #include "QVexStyle.h"
 
+#include <QLabel>
+
 namespace {
 
 // Channel names, not words: the entries are not translated.
@@ -38,4 +40,11 @@ QComboBox *CellColourOrders::makeComboBox(QWidget *parent)
     for (int index = 0; index < count(); ++index)
         box->addItem(QLatin1String(kCellColourOrders[index]));
     return box;
+}
+
+QLabel *CellColourOrders::makeLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(QStringLiteral("FixtureMenuLabel"));
+    return label;
 }

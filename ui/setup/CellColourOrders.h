@@ -4,6 +4,7 @@
 
 class CFPXFixture;
 class QComboBox;
+class QLabel;
 class QWidget;
 
 // The colour orders a generated matrix or strip repeats in every cell: each
@@ -18,5 +19,7 @@ QString profilePath(int index);
 CFPXFixture *profile(int index);
 // The box the generators choose an order with, its entries as they stand.
 QComboBox *makeComboBox(QWidget *parent);
+// A label of the generator tabs, styled as the panel's own.
+QLabel *makeLabel(const QString &text, QWidget *parent);
 
 } // namespace CellColourOrders

@@ -45,6 +45,9 @@ public:
     // in the meantime.
     void downloadProfile(QStandardItem *row);
     void editProfileOnline(QStandardItem *row);
+    // Rebuilds a cloud list (public or user mode) from the body of its
+    // reply; a body that is no JSON leaves the list empty.
+    void fillCloudList(int mode, const QByteArray &body);
     QNetworkAccessManager *networkAccessManager() const { return m_network; }
     bool isListPending(int mode) const;
 
@@ -85,7 +88,6 @@ private:
     void expandForFilter();
     void fillUserFolderList();
     QModelIndex currentSourceIndex() const;
-    void fillCloudList(int mode, const QByteArray &body);
     void storeDownload(const QNetworkReply *reply, const QByteArray &body);
     void showDownloadError(const QNetworkReply *reply, const QByteArray &body);
     QStandardItem *findCloudRow(int mode, const QString &uid) const;

@@ -42,13 +42,13 @@ QMatrixWidget::QMatrixWidget(QWidget *parent)
     layout->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
 
     auto *modeRow = new QHBoxLayout;
-    modeRow->addWidget(new QLabel(tr("Mode"), this));
+    modeRow->addWidget(CellColourOrders::makeLabel(tr("Mode"), this));
     modeRow->addStretch(1);
     modeRow->addWidget(m_modeBox);
     layout->addLayout(modeRow);
 
     auto *sizeRow = new QHBoxLayout;
-    sizeRow->addWidget(new QLabel(tr("Width") + QStringLiteral(" x ") + tr("Height"), this));
+    sizeRow->addWidget(CellColourOrders::makeLabel(tr("Width") + QStringLiteral(" x ") + tr("Height"), this));
     sizeRow->addStretch(1);
     auto *sizeBox = new QWidget(this);
     sizeBox->setFixedWidth(QVexStyle::scaledLength(135));
@@ -56,14 +56,14 @@ QMatrixWidget::QMatrixWidget(QWidget *parent)
     sizeFields->setContentsMargins(0, 0, 0, 0);
     sizeFields->addWidget(m_widthEdit);
     sizeFields->addStretch(1);
-    sizeFields->addWidget(new QLabel(QStringLiteral("X"), sizeBox));
+    sizeFields->addWidget(CellColourOrders::makeLabel(QStringLiteral("X"), sizeBox));
     sizeFields->addStretch(1);
     sizeFields->addWidget(m_heightEdit);
     sizeRow->addWidget(sizeBox);
     layout->addLayout(sizeRow);
 
     auto *arrangementRow = new QHBoxLayout;
-    arrangementRow->addWidget(new QLabel(tr("Arrangement"), this), 0, Qt::AlignTop);
+    arrangementRow->addWidget(CellColourOrders::makeLabel(tr("Arrangement"), this), 0, Qt::AlignTop);
     arrangementRow->addStretch(1);
     arrangementRow->addWidget(m_positionView);
     layout->addLayout(arrangementRow);

@@ -32,12 +32,12 @@ QStripWidget::QStripWidget(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setAlignment(Qt::AlignTop);
     auto *modeRow = new QHBoxLayout;
-    modeRow->addWidget(new QLabel(tr("Mode"), this));
+    modeRow->addWidget(CellColourOrders::makeLabel(tr("Mode"), this));
     modeRow->addStretch(1);
     modeRow->addWidget(m_modeBox);
     layout->addLayout(modeRow);
     auto *ledRow = new QHBoxLayout;
-    ledRow->addWidget(new QLabel(tr("Number of LEDS"), this));
+    ledRow->addWidget(CellColourOrders::makeLabel(tr("Number of LEDS"), this));
     ledRow->addStretch(1);
     ledRow->addWidget(m_ledEdit);
     layout->addLayout(ledRow);
