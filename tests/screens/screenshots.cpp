@@ -46,6 +46,7 @@
 #include "QPreferencesWindow.h"
 #include "QProfileWidget.h"
 #include "QSetupGridWidget.h"
+#include "QSetupLimitationsWidget.h"
 #include "QSetupListWidget.h"
 #include "QtAutomation.h"
 #include "QtCustomScrollBar.h"
@@ -3083,6 +3084,29 @@ Shot setupCloudList(Demo &)
     list->expandAll();
     return {panel, true};
 }
+
+// The limitations panel with the demo's moving head selected, its pan limits
+// narrowed so the grid shows a range.
+Shot setupLimitationsPanel(Demo &)
+{
+    CShow *show = CShow::instance();
+    if (show) {
+        show->ClearSelection();
+        for (CFixture *fixture : show->GetFixtures()) {
+            if (fixture->name() != QLatin1String("Head"))
+                continue;
+            fixture->setMinPan(0.2f);
+            fixture->setMaxPan(0.8f);
+            fixture->setMaxDimmer(0.75f);
+            for (int beam = 0; beam < fixture->beamCount(); ++beam)
+                show->SelectBeam(fixture->beamAt(beam));
+        }
+    }
+    auto *panel = new QSetupLimitationsWidget;
+    panel->resize(QVexStyle::scaledLength(560), QVexStyle::scaledLength(420));
+    panel->updateFromSelection();
+    return {panel, true};
+}
 // -- end setup generators and cloud list --
 
 QList<Screen> screens()
@@ -3505,6 +3529,7 @@ QList<Screen> screens()
         {"setup_matrix_tab", [](Demo &) { return setupGeneratorTab(QFixtureMenuWidget::MatrixTab); }},
         {"setup_strip_tab", [](Demo &) { return setupGeneratorTab(QFixtureMenuWidget::StripTab); }},
         {"setup_cloud_list", setupCloudList},
+        {"setup_limitations_panel", setupLimitationsPanel},
         // -- end setup generators and cloud list --
         {"main_window_locked", mainWindowLocked},
     };
