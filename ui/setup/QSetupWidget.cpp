@@ -87,6 +87,9 @@ QSetupWidget::QSetupWidget(QWidget *parent)
     m_gridScroll->setWidget(m_gridPage);
     row->addWidget(m_gridScroll, 1);
     row->addWidget(m_listPage, 1);
+    // Beside the patch, narrower than its content (it scrolls), so that the
+    // patch keeps most of the page.
+    m_limits->setMaximumWidth(QVexStyle::scaledLength(420));
     row->addWidget(m_limits);
     rightLayout->addLayout(row, 1);
     splitter->addWidget(right);
