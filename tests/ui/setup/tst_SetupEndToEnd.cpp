@@ -29,6 +29,8 @@
 #include <QFileDialog>
 #include <QMenu>
 #include <QMimeData>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QPushButton>
 #include <QtTest>
 
@@ -64,6 +66,36 @@ void setupEndToEndType(QVexIntEdit *field, int value)
     QTest::keyClicks(field, QString::number(value));
     QTest::keyClick(field, Qt::Key_Return);
 }
+
+#ifdef ZEN_SETUP_REAL_X
+// The server's own pointer: pressed on one point, held over another for a
+// while, released on a third (the drag's loop runs inside this wait).
+bool setupEndToEndXDrag(const QPoint &from, const QPoint &via, double holdSeconds, const QPoint &to)
+{
+    QStringList arguments{"mousemove", QString::number(from.x()), QString::number(from.y()), "sleep", "0.3",
+                          "mousedown", "1"};
+    for (const QPoint &target : {via, to}) {
+        const QPoint start = target == via ? from : via;
+        for (int step = 1; step <= 10; ++step) {
+            const QPoint at = start + (target - start) * step / 10;
+            arguments << "mousemove" << QString::number(at.x()) << QString::number(at.y()) << "sleep" << "0.1";
+        }
+        if (target == via)
+            arguments << "sleep" << QString::number(holdSeconds);
+    }
+    arguments << "mousemove" << QString::number(to.x() + 1) << QString::number(to.y()) << "sleep" << "0.3"
+              << "mouseup" << "1";
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"), arguments);
+    if (!xdotool.waitForStarted())
+        return false;
+    QElapsedTimer clock;
+    clock.start();
+    while (xdotool.state() != QProcess::NotRunning && clock.elapsed() < 30000)
+        QTest::qWait(20);
+    return xdotool.exitStatus() == QProcess::NormalExit && xdotool.exitCode() == 0;
+}
+#endif
 
 } // namespace
 
@@ -130,20 +162,32 @@ private slots:
 
         // One more dropped on channel 100 of universe 2, reached with Next.
         QSetupGridWidget *gridPage = page->gridPage();
+        QControlPatchGrid *grid = gridPage->patchGrid();
+#ifdef ZEN_SETUP_REAL_X
+        // Held over Next, the drag steps to universe 2 before the drop.
+        tree->scrollTo(hits.first());
+        QCoreApplication::processEvents();
+        const QPoint from = tree->viewport()->mapToGlobal(tree->visualRect(hits.first()).center());
+        const QPoint next = gridPage->nextButton()->mapToGlobal(gridPage->nextButton()->rect().center());
+        const QPoint to = grid->mapToGlobal(grid->cellRect(100).center());
+        QVERIFY(setupEndToEndXDrag(from, next, 1.5, to));
+        QTRY_COMPARE(project()->GetFixtureCount(), 4);
+        QCOMPARE(grid->universe(), 2);
+#else
         QTest::mouseClick(gridPage->nextButton(), Qt::LeftButton);
-        QCOMPARE(gridPage->patchGrid()->universe(), 2);
+        QCOMPARE(grid->universe(), 2);
         QMimeData data;
         const quint64 address = quint64(quintptr(panel->selectedProfile()));
         data.setData(QStringLiteral("FPXFixture"), QByteArray(reinterpret_cast<const char *>(&address), 8));
-        QControlPatchGrid *grid = gridPage->patchGrid();
         // What entering with the tree's own drag tells the grid; the drag
-        // itself needs a window system (the X11 drag test has it).
+        // itself needs a window system (the X11 run of this test has it).
         QVERIFY(grid->acceptProfileDrag(&data, tree));
         const QPoint at = grid->cellRect(100).center();
         QDragMoveEvent move(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
         static_cast<QObject *>(grid)->event(&move);
         QDropEvent drop(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
         static_cast<QObject *>(grid)->event(&drop);
+#endif
         QCOMPARE(project()->GetFixtureCount(), 4);
 
         // A 4 x 2 RGB matrix from the MATRIX tab, back in universe 1.
