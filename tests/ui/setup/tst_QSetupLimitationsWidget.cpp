@@ -10,6 +10,7 @@
 #include "QLimitsSlider.h"
 #include "QPanTiltGridWidget.h"
 #include "QSetupLimitationsWidget.h"
+#include "QTimerLocker.h"
 #include "QVexUndoCommand.h"
 #include "QZentrova5Style.h"
 #include "SetupLibraryFixtures.h"
@@ -63,17 +64,30 @@ class tst_QSetupLimitationsWidget : public QObject
         }
     }
 
+    // The test's own look at what the engine reads, made as the engine
+    // makes it: under its lock, so that only the panel's uses are counted.
+    FixtureDataHash &setupData() const
+    {
+        QTimerLocker locker("tst_QSetupLimitationsWidget");
+        return m_project->setupPageData();
+    }
+    QList<CScene *> &setupScenes() const
+    {
+        QTimerLocker locker("tst_QSetupLimitationsWidget");
+        return m_project->setupPageScenes();
+    }
+
     // The pan/tilt position the setup-page data gives a fixture's beam.
     QPointF drivenPosition(CFixture *fixture, int beam = 0) const
     {
-        const CDmxFixtureData *record = m_project->setupPageData().value(fixture);
+        const CDmxFixtureData *record = setupData().value(fixture);
         return record ? QPointF(record->beamPan(beam), record->beamTilt(beam)) : QPointF(-1, -1);
     }
 
     // The one setup-page scene's sweep points; empty without one.
     QList<QPointF> sweepPoints() const
     {
-        const QList<CScene *> &scenes = m_project->setupPageScenes();
+        const QList<CScene *> &scenes = setupScenes();
         if (scenes.size() != 1)
             return {};
         auto *scene = dynamic_cast<CSceneLive *>(scenes.first());
@@ -93,12 +107,18 @@ private slots:
         m_library = std::make_unique<setuplibrary::TemporaryLibrary>();
         QVERIFY(m_library->isValid());
         m_project = std::make_unique<CZentrova5Project>(false);
+        CZentrova5Project::setSetupPageLockChecked(true);
     }
     void cleanup()
     {
+        const int unlocked = CZentrova5Project::unlockedSetupPageUses();
+        CZentrova5Project::setSetupPageLockChecked(false);
         undoStackClear();
         m_project.reset();
         m_library.reset();
+        // Every change the panel made to what the engine reads each tick
+        // was made under the engine lock.
+        QCOMPARE(unlocked, 0);
     }
 
     // Ten steps of one drag on the dimmer minimum of three fixtures are one
@@ -188,13 +208,13 @@ private slots:
         QSetupLimitationsWidget panel;
         panel.updateFromSelection();
         panel.panMovementAction()->trigger();
-        QCOMPARE(m_project->setupPageScenes().size(), 1);
+        QCOMPARE(setupScenes().size(), 1);
         emit panel.panTiltGrid()->rangeChanging(-1, 0, 1, 0, 1, false, false, false);
         emit panel.panTiltGrid()->rangeChanged();
-        QCOMPARE(m_project->setupPageScenes().size(), 1);
+        QCOMPARE(setupScenes().size(), 1);
         QCOMPARE(drivenPosition(head), QPointF(0.5, 0.5));
         emit panel.panTiltGrid()->rangeChanging(2, 0, 1, 0, 1, false, false, false);
-        QVERIFY(m_project->setupPageScenes().isEmpty());
+        QVERIFY(setupScenes().isEmpty());
         QVERIFY(panel.panMovementAction()->isChecked());
     }
 
@@ -218,16 +238,16 @@ private slots:
         QTest::mouseClick(tiltButton, Qt::LeftButton);
         QVERIFY(!panel.panMovementAction()->isChecked());
         QCOMPARE(sweepPoints(), (QList<QPointF>{{0.5, 0}, {0.5, 1}}));
-        auto *scene = static_cast<CSceneLive *>(m_project->setupPageScenes().first());
+        auto *scene = static_cast<CSceneLive *>(setupScenes().first());
         QCOMPARE(scene->liveSettings().size(), 1.0f);
         // The beams were switched on for the sweep.
-        QVERIFY(m_project->setupPageData().value(head));
+        QVERIFY(setupData().value(head));
 
         // Even with nothing selected any more, unchecking stops the sweep.
         m_project->ClearSelection();
         panel.updateFromSelection();
         QVERIFY(!panel.tiltMovementAction()->isChecked());
-        QVERIFY(m_project->setupPageScenes().isEmpty());
+        QVERIFY(setupScenes().isEmpty());
         QVERIFY(!panel.panMovementAction()->isEnabled());
     }
 
@@ -289,23 +309,23 @@ private slots:
         QSetupLimitationsWidget panel;
         panel.updateFromSelection();
         panel.beamOffAction()->trigger();
-        QVERIFY(m_project->setupPageData().contains(head));
-        QVERIFY(!m_project->setupPageData().contains(other));
-        QCOMPARE(m_project->setupPageData().value(head)->beamDimmer(0), 0.0f);
+        QVERIFY(setupData().contains(head));
+        QVERIFY(!setupData().contains(other));
+        QCOMPARE(setupData().value(head)->beamDimmer(0), 0.0f);
         panel.beamOnAction()->trigger();
-        QCOMPARE(m_project->setupPageData().value(head)->beamDimmer(0), 1.0f);
+        QCOMPARE(setupData().value(head)->beamDimmer(0), 1.0f);
         panel.tiltMovementAction()->trigger();
-        QCOMPARE(m_project->setupPageScenes().size(), 1);
+        QCOMPARE(setupScenes().size(), 1);
         panel.beamCenterAction()->trigger();
         QCOMPARE(drivenPosition(head), QPointF(0.5, 0.5));
-        QVERIFY(m_project->setupPageScenes().isEmpty());
-        QVERIFY(!m_project->setupPageData().contains(other));
+        QVERIFY(setupScenes().isEmpty());
+        QVERIFY(!setupData().contains(other));
 
         // Without a beam selection the tests do nothing.
         m_project->ClearSelection();
-        clearFixtureDataHash(m_project->setupPageData());
+        clearFixtureDataHash(setupData());
         panel.beamOnAction()->trigger();
-        QVERIFY(m_project->setupPageData().isEmpty());
+        QVERIFY(setupData().isEmpty());
     }
 };
 
