@@ -12,6 +12,7 @@
 #include "CSceneBank.h"
 #include "CSceneLive.h"
 #include "CStep.h"
+#include "QTimerLocker.h"
 #include "CTriggerAction.h"
 #include "CTriggerMapping.h"
 #include "CTriggerTarget.h"
@@ -472,4 +473,28 @@ void CZentrova5Project::retargetFeatureMappings(CFPXFixture *oldProfile, CFPXFix
         target.profile = newProfile;
         action->setTarget(target);
     }
+}
+
+namespace {
+
+bool g_projectSetupPageLockChecked = false;
+int g_projectUnlockedSetupPageUses = 0;
+
+} // namespace
+
+void CZentrova5Project::setSetupPageLockChecked(bool checked)
+{
+    g_projectSetupPageLockChecked = checked;
+    g_projectUnlockedSetupPageUses = 0;
+}
+
+int CZentrova5Project::unlockedSetupPageUses()
+{
+    return g_projectUnlockedSetupPageUses;
+}
+
+void CZentrova5Project::noteSetupPageUse()
+{
+    if (g_projectSetupPageLockChecked && !QTimerLocker::holder())
+        ++g_projectUnlockedSetupPageUses;
 }

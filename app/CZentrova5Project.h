@@ -71,9 +71,22 @@ public:
     QList<CTouchPage *> &touchPages() { return m_touchPages; }
     CDeviceList &devices() { return m_devices; }
     // The SETUP page's scenes; the project owns them.
-    QList<CScene *> &setupPageScenes() { return m_setupPageScenes; }
+    QList<CScene *> &setupPageScenes()
+    {
+        noteSetupPageUse();
+        return m_setupPageScenes;
+    }
     FixtureDataHash &editData() { return m_editData; }
-    FixtureDataHash &setupPageData() { return m_setupPageData; }
+    FixtureDataHash &setupPageData()
+    {
+        noteSetupPageUse();
+        return m_setupPageData;
+    }
+    // The engine tick reads the setup-page data and scenes under the engine
+    // lock. A test that turns the check on counts every use of either made
+    // without that lock from then on; turning it on resets the count.
+    static void setSetupPageLockChecked(bool checked);
+    static int unlockedSetupPageUses();
     FixtureDataHash &liveEditData() { return m_liveEditData; }
     // Not owned: the scenes belong to their banks' show.
     QList<CSceneLive *> &selectedLiveScenes() { return m_selectedLiveScenes; }
@@ -222,6 +235,8 @@ public:
     void finishFrame();
 
 private:
+    static void noteSetupPageUse();
+
     struct FadeFrame;
     // What an idle frame is made from, as far as a tick can tell cheaply.
     struct GroupMixer

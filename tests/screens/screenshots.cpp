@@ -22,6 +22,10 @@
 #include "Ko_Buttons.h"
 #include "QDialogScenePicker.h"
 #include "QFixtureView.h"
+#include "QGraphicsViewPosition.h"
+#include "QMatrixWidget.h"
+#include "QSetupLimitationsWidget.h"
+#include "QStripWidget.h"
 #include "QTimeEditCustom.h"
 #include "QTimeEditor.h"
 #include "QTouchControlConfigWidget.h"
@@ -32,6 +36,7 @@
 #include "QTouchWidget.h"
 #include "QtTimeLineLiveWidget.h"
 #include "QtVexStandAloneShowWriter.h"
+#include <QButtonGroup>
 #include <QMenuBar>
 #include <QProgressDialog>
 #include "CEffect.h"
@@ -3784,6 +3789,75 @@ Shot touchDetachedPage(Demo &demo)
 }
 // -- end touch page tabs --
 
+// -- setup generators and cloud list --
+// The library panel on one of its generator tabs: a 4 x 4 RGB matrix in a
+// snaking arrangement, or a strip of 10 RGBW LEDs.
+Shot setupGeneratorTab(int tab)
+{
+    auto *panel = new QFixtureMenuWidget;
+    panel->resize(QVexStyle::scaledLength(320), QVexStyle::scaledLength(640));
+    panel->onTabButtonPressed(tab);
+    if (tab == QFixtureMenuWidget::MatrixTab) {
+        QMatrixWidget *matrix = panel->matrixWidget();
+        matrix->widthEdit()->setValue(4);
+        matrix->onWidthChanged(4);
+        matrix->heightEdit()->setValue(4);
+        matrix->onHeightChanged(4);
+    } else {
+        QStripWidget *strip = panel->stripWidget();
+        strip->modeComboBox()->setCurrentIndex(7);
+        strip->ledEdit()->setValue(10);
+        strip->onNumLEDSChanged(10);
+    }
+    return {panel, true};
+}
+
+// The public cloud list as a stored reply of the service fills it: two
+// brands, a category folder, the search empty.
+Shot setupCloudList(Demo &)
+{
+    auto *panel = new QFixtureMenuWidget;
+    panel->resize(QVexStyle::scaledLength(320), QVexStyle::scaledLength(640));
+    QControlFixtureList *list = panel->profileWidget()->fixtureList();
+    list->setAnimated(false);
+    list->fillCloudList(QControlFixtureList::PublicCloudMode, QByteArrayLiteral(R"({"data":[
+        {"isValid":true,"name":"Par64 RGB","brand":"Acme","category":"Par","uid":"a1"},
+        {"isValid":true,"name":"Par56 RGBW","brand":"Acme","category":"Par","uid":"a2"},
+        {"isValid":true,"name":"Wash 19","brand":"Acme","category":"","uid":"a3"},
+        {"isValid":false,"name":"Draft","brand":"Acme","category":"","uid":"a4"},
+        {"isValid":true,"name":"Beam 230","brand":"Bolt","category":"Moving Head","uid":"b1"},
+        {"isValid":true,"name":"Strobe 1500","brand":"Bolt","category":"","uid":"b2"}]})"));
+    if (QAbstractButton *cloud = panel->profileWidget()->sourceButtons()->button(QControlFixtureList::PublicCloudMode))
+        cloud->setChecked(true);
+    list->setListMode(QControlFixtureList::PublicCloudMode);
+    list->expandAll();
+    return {panel, true};
+}
+
+// The limitations panel with the demo's moving head selected, its pan limits
+// narrowed so the grid shows a range.
+Shot setupLimitationsPanel(Demo &)
+{
+    CShow *show = CShow::instance();
+    if (show) {
+        show->ClearSelection();
+        for (CFixture *fixture : show->GetFixtures()) {
+            if (fixture->name() != QLatin1String("Head"))
+                continue;
+            fixture->setMinPan(0.2f);
+            fixture->setMaxPan(0.8f);
+            fixture->setMaxDimmer(0.75f);
+            for (int beam = 0; beam < fixture->beamCount(); ++beam)
+                show->SelectBeam(fixture->beamAt(beam));
+        }
+    }
+    auto *panel = new QSetupLimitationsWidget;
+    panel->resize(QVexStyle::scaledLength(560), QVexStyle::scaledLength(420));
+    panel->updateFromSelection();
+    return {panel, true};
+}
+// -- end setup generators and cloud list --
+
 QList<Screen> screens()
 {
     return {
@@ -4269,6 +4343,12 @@ QList<Screen> screens()
         {"touch_insert_menu", touchInsertMenu},
         {"touch_detached_page", touchDetachedPage},
         // -- end touch page tabs --
+        // -- setup generators and cloud list --
+        {"setup_matrix_tab", [](Demo &) { return setupGeneratorTab(QFixtureMenuWidget::MatrixTab); }},
+        {"setup_strip_tab", [](Demo &) { return setupGeneratorTab(QFixtureMenuWidget::StripTab); }},
+        {"setup_cloud_list", setupCloudList},
+        {"setup_limitations_panel", setupLimitationsPanel},
+        // -- end setup generators and cloud list --
         {"main_window_locked", mainWindowLocked},
     };
 }

@@ -2,14 +2,49 @@
 
 #include "MatrixArrangement.h"
 
+#include <QColor>
+#include <QGraphicsObject>
 #include <QGraphicsView>
+#include <QPixmap>
 
-class QGraphicsPixmapItem;
+// One tile of the arrangement picker: the icon of a position type on a
+// rounded square that shows whether it is picked, pressed or hovered.
+class QGraphicsPositionItem : public QGraphicsObject
+{
+    Q_OBJECT
 
-// The chooser of a fill order: the sixteen position types as a 4 x 4 board of
-// icons, one of them selected. A plain stand-in for the setup screen's
-// arrangement picker, which replaces it with tiles of its own; its users rely
-// only on the constructor, the signal and currentPosition().
+public:
+    QGraphicsPositionItem(int type, QGraphicsItem *parent = nullptr);
+
+    virtual void setType(int type);
+    void setChecked(bool checked);
+    bool isChecked() const { return m_checked; }
+    int positionType() const { return m_type; }
+    // The style colour index the tile is filled with when not hovered.
+    int colourIndex() const { return m_colourIndex; }
+    bool isHovered() const { return m_hovered; }
+
+    QRectF boundingRect() const override;
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
+
+protected:
+    void hoverEnterEvent(QGraphicsSceneHoverEvent *event) override;
+    void hoverLeaveEvent(QGraphicsSceneHoverEvent *event) override;
+    void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
+
+private:
+    int m_type = 0;
+    QPixmap m_normalIcon;
+    QPixmap m_checkedIcon;
+    int m_colourIndex = 26;
+    bool m_checked = false;
+    bool m_hovered = false;
+    QRect m_rect;
+};
+
+// The chooser of a fill order: the sixteen position types as a 4 x 4 board
+// of tiles, one of them current. The current tile changes only through the
+// mouse, so a window that shows the picker again starts from its last pick.
 class QGraphicsViewPosition : public QGraphicsView
 {
     Q_OBJECT
@@ -17,8 +52,12 @@ class QGraphicsViewPosition : public QGraphicsView
 public:
     QGraphicsViewPosition(QWidget *parent, bool buildItems);
 
-    // The selected type; 1 when none is selected.
+    virtual void buildItems();
+    // The current tile's type; 1 when there are no tiles.
     ePositionType currentPosition() const;
+    QGraphicsPositionItem *currentItem() const { return m_current; }
+    // Null for a type without a tile.
+    QGraphicsPositionItem *item(int type) const;
 
 signals:
     void calculatePosition(ePositionType eType);
@@ -27,9 +66,5 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    void buildItems();
-    void select(int index);
-
-    QList<QGraphicsPixmapItem *> m_items;
-    int m_selected = -1;
+    QGraphicsPositionItem *m_current = nullptr;
 };

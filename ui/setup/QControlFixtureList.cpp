@@ -5,24 +5,40 @@
 #include "CFixture.h"
 #include "CShow.h"
 #include "ProfileLibrary.h"
+#include "COem.h"
 #include "QBusyIndicator.h"
+#include "QDialogMessage.h"
+#include "QGlobalIni.h"
 #include "QSortFixtureProxyModel.h"
 #include "QVexStyle.h"
+#include "QtVexGoogleGateway.h"
+#include "RemoteFPXInfo.h"
 
+#include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QEventLoop>
 #include <QFutureWatcher>
 #include <QHBoxLayout>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMimeData>
+#include <QMultiMap>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStandardItemModel>
+#include <QUrlQuery>
 #include <QVBoxLayout>
 #include <QtConcurrent>
 
@@ -31,6 +47,60 @@
 namespace {
 
 const QString kFixtureListMime = QStringLiteral("FPXFixture");
+
+const QString kCloudPublicKind = QStringLiteral("Certified_FPX_List");
+const QString kCloudUserKind = QStringLiteral("User_FPX_List");
+const QString kCloudFileKind = QStringLiteral("FPX_File");
+// What a download carries besides its kind: the profile's entry, not its
+// row, which a list reply may delete before the file arrives. The row is
+// found again by the entry's list and uid.
+constexpr QNetworkRequest::Attribute kCloudEntryAttribute = QNetworkRequest::Attribute(QNetworkRequest::User + 1);
+
+// The service, the web editor and the program's key with the service. The
+// key is never written to the log, nor is the account's token.
+const char kCloudServiceSetting[] = "CloudLibrary/ServiceAddress";
+const char kCloudEditorSetting[] = "CloudLibrary/EditorAddress";
+const char kCloudKeySetting[] = "CloudLibrary/ApiKey";
+const char kCloudServiceDefault[] = "https://fixtures.zentrova.example";
+const char kCloudEditorDefault[] = "https://editor.zentrova.example";
+
+QUrl fixtureListAddress(const char *key, const char *fallback, const QString &path)
+{
+    const QString text = QGlobalIni().value(QLatin1String(key), QLatin1String(fallback)).toString();
+    QUrl url(text);
+    if (!url.isValid() || url.host().isEmpty())
+        url = QUrl(QLatin1String(fallback));
+    QString prefix = url.path();
+    if (prefix.endsWith(QLatin1Char('/')))
+        prefix.chop(1);
+    // The path comes percent-encoded where it carries a uid.
+    url.setPath(prefix + path, QUrl::TolerantMode);
+    return url;
+}
+
+QByteArray fixtureListKeyAuthorization()
+{
+    return "key " + QGlobalIni().value(QLatin1String(kCloudKeySetting)).toString().toUtf8();
+}
+
+QByteArray fixtureListBearerAuthorization()
+{
+    return "bearer " + QtVexGoogleGateway::instance()->accessToken().toUtf8();
+}
+
+// A name from the service as one plain folder or file name: separators and
+// control characters become "_"; empty when nothing usable is left.
+QString fixtureListPlainName(const QString &text)
+{
+    QString name = text;
+    for (QChar &c : name) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control)
+            c = QLatin1Char('_');
+    }
+    if (name.isEmpty() || name.startsWith(QLatin1Char('.')))
+        return QString();
+    return name;
+}
 
 QStandardItem *fixtureListProfileRow(const QFileInfo &file, const QString &libraryPath)
 {
@@ -85,6 +155,7 @@ QControlFixtureList::QControlFixtureList(QWidget *parent)
     : QTreeView(parent)
     , m_busy(new QBusyIndicator(this))
     , m_logInPanel(new QWidget(this))
+    , m_network(new QNetworkAccessManager(this))
 {
     setObjectName(QStringLiteral("ControlFixtureList"));
     verticalScrollBar()->setObjectName(QStringLiteral("NoRightBorderScrollBar"));
@@ -128,6 +199,7 @@ QControlFixtureList::QControlFixtureList(QWidget *parent)
     logIn->addStretch(1);
     m_logInPanel->hide();
     connect(button, &QPushButton::clicked, this, &QControlFixtureList::onLogInClicked);
+    connect(m_network, &QNetworkAccessManager::finished, this, &QControlFixtureList::onDownloadFinished);
 
     rescanLocalLibrary();
     setListMode(LocalMode);
@@ -168,12 +240,12 @@ void QControlFixtureList::setListMode(int mode)
         if (m_models[PublicCloudMode]->rowCount() > 0) {
             showProxy(m_proxies[PublicCloudMode]);
             expandForFilter();
+            m_busy->stop();
         } else {
-            // The cloud list is not requested yet: the mode shows an empty
-            // tree.
             setModel(nullptr);
+            requestPublicList();
+            m_busy->start(tr("Downloading the list of fixture profiles..."));
         }
-        m_busy->stop();
         break;
     case UserCloudMode:
         showUserList();
@@ -191,9 +263,17 @@ void QControlFixtureList::setListMode(int mode)
 
 void QControlFixtureList::showUserList()
 {
-    // Nobody can be logged in yet: the mode offers the log-in.
-    m_busy->stop();
+    QtVexGoogleGateway *gateway = QtVexGoogleGateway::instance();
     setModel(nullptr);
+    if (gateway->isWaitingForLogin()) {
+        m_busy->start(tr("Waiting for user to log in..."));
+        return;
+    }
+    m_busy->stop();
+    if (gateway->isTokenValid()) {
+        requestUserList();
+        return;
+    }
     m_logInPanel->setGeometry(rect());
     m_logInPanel->show();
     m_logInPanel->raise();
@@ -201,6 +281,327 @@ void QControlFixtureList::showUserList()
 
 void QControlFixtureList::onLogInClicked()
 {
+    m_logInPanel->hide();
+    m_busy->start(tr("Waiting for user to log in..."));
+    QtVexGoogleGateway *gateway = QtVexGoogleGateway::instance();
+    const COem *oem = COem::instance();
+    gateway->setApplication(QCoreApplication::applicationName(), oem ? oem->GetStringCodeOem() : QString());
+    gateway->requestAccess(false);
+    // Every click adds a connection; the one-request-at-a-time rule keeps
+    // the extra calls from sending anything.
+    connect(gateway, &QtVexGoogleGateway::accessGranted, this, &QControlFixtureList::requestUserList);
+}
+
+bool QControlFixtureList::isListPending(int mode) const
+{
+    if (mode == PublicCloudMode)
+        return m_pendingPublic;
+    if (mode == UserCloudMode)
+        return m_pendingUser;
+    return false;
+}
+
+void QControlFixtureList::requestPublicList()
+{
+    if (m_pendingPublic)
+        return;
+    QUrl url = fixtureListAddress(kCloudServiceSetting, kCloudServiceDefault, QStringLiteral("/V2/ProfileLibraries/"));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("isCertified"), QStringLiteral("true"));
+    query.addQueryItem(QStringLiteral("nLimit"), QStringLiteral("-1"));
+    for (const char *field : {"uid", "name", "brand", "category", "isValid"})
+        query.addQueryItem(QStringLiteral("fields"), QLatin1String(field));
+    query.addQueryItem(QStringLiteral("replaceFields"), QStringLiteral("true"));
+    url.setQuery(query);
+    QNetworkRequest request(url);
+    request.setRawHeader("Authorization", fixtureListKeyAuthorization());
+    request.setAttribute(QNetworkRequest::User, kCloudPublicKind);
+    m_pendingPublic = m_network->get(request);
+}
+
+void QControlFixtureList::requestUserList()
+{
+    if (m_pendingUser)
+        return;
+    QUrl url = fixtureListAddress(kCloudServiceSetting, kCloudServiceDefault, QStringLiteral("/V2/ProfileLibraries/"));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("ownerUid"), QStringLiteral("mine"));
+    query.addQueryItem(QStringLiteral("nLimit"), QStringLiteral("-1"));
+    for (const char *field : {"uid", "name", "brand", "category", "isValid", "ownerUid"})
+        query.addQueryItem(QStringLiteral("fields"), QLatin1String(field));
+    query.addQueryItem(QStringLiteral("replaceFields"), QStringLiteral("true"));
+    url.setQuery(query);
+    QNetworkRequest request(url);
+    request.setRawHeader("Authorization", fixtureListBearerAuthorization());
+    request.setAttribute(QNetworkRequest::User, kCloudUserKind);
+    m_pendingUser = m_network->get(request);
+}
+
+void QControlFixtureList::downloadProfile(QStandardItem *row)
+{
+    if (!row)
+        return;
+    const auto info = row->data(FixtureListRole::RemoteInfo).value<RemoteFPXInfo>();
+    if (info.uid.isEmpty())
+        return;
+    const QString uid = QString::fromLatin1(QUrl::toPercentEncoding(info.uid));
+    QNetworkRequest request(fixtureListAddress(kCloudServiceSetting, kCloudServiceDefault,
+                                               QStringLiteral("/V2/ProfileLibraries/") + uid
+                                                   + QStringLiteral("/Download/fpx2")));
+    const bool token = !QtVexGoogleGateway::instance()->accessToken().isEmpty();
+    request.setRawHeader("Authorization", token ? fixtureListBearerAuthorization() : fixtureListKeyAuthorization());
+    request.setAttribute(QNetworkRequest::User, kCloudFileKind);
+    request.setAttribute(kCloudEntryAttribute, QVariant::fromValue(info));
+    m_network->get(request);
+}
+
+void QControlFixtureList::editProfileOnline(QStandardItem *row)
+{
+    if (!row)
+        return;
+    const auto info = row->data(FixtureListRole::RemoteInfo).value<RemoteFPXInfo>();
+    const QString uid = QString::fromLatin1(QUrl::toPercentEncoding(info.uid));
+    QDesktopServices::openUrl(fixtureListAddress(kCloudEditorSetting, kCloudEditorDefault,
+                                                 QStringLiteral("/editor/") + uid + QStringLiteral("/properties")));
+}
+
+bool QControlFixtureList::cloudRowsOffered() const
+{
+    return m_listMode == PublicCloudMode
+           || (m_listMode == UserCloudMode && !QtVexGoogleGateway::instance()->accessToken().isEmpty());
+}
+
+void QControlFixtureList::contextMenuEvent(QContextMenuEvent *event)
+{
+    QStandardItem *item = currentItem();
+    if (!cloudRowsOffered() || fixtureListKind(item) != QLatin1String("fixture"))
+        return;
+    QMenu menu(this);
+    QAction *edit = menu.addAction(tr("Edit profile online..."));
+    connect(edit, &QAction::triggered, this, [this, item] { editProfileOnline(item); });
+    menu.exec(event->globalPos());
+}
+
+void QControlFixtureList::onDownloadFinished(QNetworkReply *pReply)
+{
+    const QPointer<QControlFixtureList> alive(this);
+    const QString kind = pReply->request().attribute(QNetworkRequest::User).toString();
+    QCoreApplication::processEvents();
+    if (!alive)
+        return;
+    const QByteArray body = pReply->readAll();
+    QCoreApplication::processEvents();
+    if (!alive)
+        return;
+    if (body.isNull() || pReply->error() != QNetworkReply::NoError) {
+        m_busy->stop();
+        showDownloadError(pReply, body);
+    } else if (kind == kCloudPublicKind) {
+        fillCloudList(PublicCloudMode, body);
+    } else if (kind == kCloudUserKind) {
+        fillCloudList(UserCloudMode, body);
+    } else if (kind == kCloudFileKind) {
+        storeDownload(pReply, body);
+    }
+    if (!alive)
+        return;
+    if (pReply == m_pendingPublic)
+        m_pendingPublic = nullptr;
+    if (pReply == m_pendingUser)
+        m_pendingUser = nullptr;
+    pReply->deleteLater();
+}
+
+void QControlFixtureList::showDownloadError(const QNetworkReply *reply, const QByteArray &body)
+{
+    if (reply->error() == QNetworkReply::HostNotFoundError) {
+        QDialogMessage::informationToMainWindow(QCoreApplication::applicationName(),
+                                                tr("Host not found. Check your internet connection."));
+        return;
+    }
+    const QJsonArray errors = QJsonDocument::fromJson(body).object().value(QStringLiteral("errors")).toArray();
+    if (errors.isEmpty()) {
+        QDialogMessage::informationToMainWindow(tr("Download Error"), reply->errorString());
+        return;
+    }
+    const QJsonObject error = errors.first().toObject();
+    const QString message = error.value(QStringLiteral("message")).toString();
+    const QJsonValue code = error.value(QStringLiteral("code"));
+    // The service sends the code as text; a plain number reads the same.
+    const QString codeText = code.isDouble() ? QString::number(code.toDouble()) : code.toString();
+    QDialogMessage::informationToMainWindow(
+        tr("Download Error"), QStringLiteral("Error code ") + codeText
+                                  + QStringLiteral(" : ")
+                                  + (message.isEmpty() ? error.value(QStringLiteral("text")).toString() : message));
+}
+
+void QControlFixtureList::fillCloudList(int mode, const QByteArray &body)
+{
+    const QPointer<QControlFixtureList> alive(this);
+    const bool user = mode == UserCloudMode;
+    QMultiMap<QString, RemoteFPXInfo> byBrand;
+    const QJsonArray entries = QJsonDocument::fromJson(body).object().value(QStringLiteral("data")).toArray();
+    for (const QJsonValue &value : entries) {
+        QCoreApplication::processEvents();
+        if (!alive)
+            return;
+        const QJsonObject entry = value.toObject();
+        if (!entry.value(QStringLiteral("isValid")).toBool())
+            continue;
+        RemoteFPXInfo info;
+        info.name = entry.value(QStringLiteral("name")).toString();
+        info.brand = entry.value(QStringLiteral("brand")).toString();
+        info.category = entry.value(QStringLiteral("category")).toString();
+        info.uid = entry.value(QStringLiteral("uid")).toString();
+        info.userProfile = user;
+        byBrand.insert(info.brand, info);
+    }
+
+    QStandardItemModel *model = m_models[mode];
+    model->clear();
+    const int generation = ++m_generation[mode];
+    QStandardItem *root = model->invisibleRootItem();
+    for (const QString &brand : byBrand.uniqueKeys()) {
+        QCoreApplication::processEvents();
+        // Events let through may have closed the panel or rebuilt the list.
+        if (!alive || m_generation[mode] != generation)
+            return;
+        QStandardItem *place = root;
+        if (!user) {
+            place = new QStandardItem(brand.toUpper());
+            place->setData(QStringLiteral("brand"), FixtureListRole::Kind);
+            place->setDragEnabled(true);
+            root->appendRow(place);
+        }
+        QHash<QString, QStandardItem *> folders;
+        // values() gives the most recently inserted first; the rows are
+        // inserted first in turn, so they end up in the service's order.
+        const QList<RemoteFPXInfo> infos = byBrand.values(brand);
+        for (const RemoteFPXInfo &info : infos) {
+            QStandardItem *folder = place;
+            if (!info.category.isEmpty()) {
+                const QString text = info.category.toUpper();
+                folder = folders.value(text);
+                if (!folder) {
+                    folder = new QStandardItem(text);
+                    folder->setData(QStringLiteral("folder"), FixtureListRole::Kind);
+                    folder->setDragEnabled(true);
+                    place->appendRow(folder);
+                    folders.insert(text, folder);
+                }
+            }
+            auto *row = new QStandardItem(QFileInfo(info.name).fileName().toLower());
+            row->setData(QVariant::fromValue(info), FixtureListRole::RemoteInfo);
+            row->setData(QStringLiteral("fixture"), FixtureListRole::Kind);
+            row->setEditable(false);
+            folder->insertRow(0, row);
+        }
+    }
+    QSortFixtureProxyModel *proxy = m_proxies[mode];
+    if (!m_searchText.isEmpty())
+        proxy->setFilterFixedString(m_searchText);
+    if (m_listMode == mode) {
+        m_busy->stop();
+        showProxy(proxy);
+        expandForFilter();
+        if (user)
+            m_logInPanel->hide();
+    }
+}
+
+QString QControlFixtureList::downloadPath(const QString &library, const QString &name, const QString &brand,
+                                          const QString &category, bool userProfile)
+{
+    QString folder = library;
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    const QString base = folder + (userProfile ? QStringLiteral("_user") : QStringLiteral("_cloud"));
+    QString path = base + QLatin1Char('/');
+    if (!userProfile) {
+        const QString plainBrand = fixtureListPlainName(brand);
+        if (plainBrand.isEmpty())
+            return QString();
+        path += plainBrand + QLatin1Char('/');
+    }
+    if (!category.isEmpty()) {
+        const QString plainCategory = fixtureListPlainName(category);
+        if (plainCategory.isEmpty())
+            return QString();
+        path += plainCategory + QLatin1Char('/');
+    }
+    const QString plainName = fixtureListPlainName(name);
+    if (plainName.isEmpty())
+        return QString();
+    path += plainName + QStringLiteral(".fpx2");
+    // Plain names cannot climb out; this holds the line should that change.
+    if (!QDir::cleanPath(path).startsWith(QDir::cleanPath(base) + QLatin1Char('/')))
+        return QString();
+    return path;
+}
+
+QStandardItem *QControlFixtureList::findCloudRow(int mode, const QString &uid) const
+{
+    QStandardItemModel *model = sourceModel(mode);
+    if (!model || uid.isEmpty())
+        return nullptr;
+    QList<QStandardItem *> pending{model->invisibleRootItem()};
+    while (!pending.isEmpty()) {
+        QStandardItem *item = pending.takeFirst();
+        for (int row = 0; row < item->rowCount(); ++row) {
+            QStandardItem *child = item->child(row);
+            if (fixtureListKind(child) == QLatin1String("fixture")) {
+                if (child->data(FixtureListRole::RemoteInfo).value<RemoteFPXInfo>().uid == uid)
+                    return child;
+            } else {
+                pending.append(child);
+            }
+        }
+    }
+    return nullptr;
+}
+
+void QControlFixtureList::storeDownload(const QNetworkReply *reply, const QByteArray &body)
+{
+    const auto info = reply->request().attribute(kCloudEntryAttribute).value<RemoteFPXInfo>();
+    const QString library = profileLibraryPath();
+    QDir().mkpath(library);
+    const QString path = downloadPath(library, info.name, info.brand, info.category, info.userProfile);
+    QFile file(path);
+    bool written = false;
+    if (!path.isEmpty() && QDir().mkpath(QFileInfo(path).absolutePath())) {
+        QFile::remove(path);
+        written = file.open(QIODevice::WriteOnly) && file.write(body) == body.size();
+        file.close();
+    }
+    if (!written) {
+        m_selectedPath.clear();
+        QDialogMessage::informationToMainWindow(QCoreApplication::applicationName(),
+                                                tr("Cannot write the downloaded file on your computer.")
+                                                    + QLatin1Char('\n') + path + QStringLiteral("\n\n")
+                                                    + tr("Check your folder permission."));
+        return;
+    }
+    m_selectedPath = path;
+    const CFPXFixture profile(path, true);
+    // The list may have been rebuilt without the entry: the file is kept,
+    // and shows when the entry comes back.
+    QStandardItem *row = findCloudRow(info.userProfile ? UserCloudMode : PublicCloudMode, info.uid);
+    if (row && profile.modeCount() < 2) {
+        row->setToolTip(profile.fileBaseName()
+                        + QStringLiteral(" (%0 channels)").arg(profile.channelCount(CFPXFixture::CurrentMode)));
+    } else if (row && !row->hasChildren()) {
+        row->setDragEnabled(true);
+        QList<QStandardItem *> modes;
+        for (int index = 1; index <= profile.modeCount(); ++index) {
+            auto *modeRow = new QStandardItem(QStringLiteral("Mode %1").arg(index));
+            modeRow->setEditable(false);
+            modeRow->setData(path, FixtureListRole::Path);
+            modeRow->setData(QStringLiteral("mode"), FixtureListRole::Kind);
+            modes << modeRow;
+        }
+        row->appendRows(modes);
+    }
+    emit patchListSelectionChanged();
 }
 
 void QControlFixtureList::onOfflineClicked()
@@ -214,6 +615,7 @@ void QControlFixtureList::fillUserFolderList()
 {
     QStandardItemModel *model = m_models[UserCloudMode];
     model->clear();
+    ++m_generation[UserCloudMode];
     const QString library = profileLibraryPath();
     const QFileInfoList files = QDir(library + QStringLiteral("_user"))
                                     .entryInfoList({QStringLiteral("*.fpx2")}, QDir::NoDotAndDotDot | QDir::Files);
@@ -363,6 +765,14 @@ void QControlFixtureList::selectionChanged(const QItemSelection &selected, const
                 }
             }
             emit patchListSelectionChanged();
+        } else if (cloudRowsOffered()) {
+            if (fixtureListKind(item) == QLatin1String("fixture")) {
+                // The profile is chosen when its file has arrived.
+                downloadProfile(item);
+            } else {
+                m_selectedPath = path;
+                emit patchListSelectionChanged();
+            }
         } else if (m_listMode == LocalMode || m_listMode == UserCloudMode) {
             if (!item->data(FixtureListRole::Path).isNull()) {
                 const CFPXFixture profile(path, true);
@@ -382,11 +792,6 @@ void QControlFixtureList::selectionChanged(const QItemSelection &selected, const
                     item->appendRows(modes);
                 }
             }
-            m_selectedPath = path;
-            emit patchListSelectionChanged();
-        } else if (fixtureListKind(item) != QLatin1String("fixture")) {
-            // A cloud profile is downloaded before it can be chosen; the
-            // download is not there yet.
             m_selectedPath = path;
             emit patchListSelectionChanged();
         }
@@ -459,6 +864,12 @@ void QControlFixtureList::refresh()
         m_busy->start(tr("Update Local Library..."));
         rescanLocalLibrary();
         m_busy->stop();
+    } else if (m_listMode == PublicCloudMode) {
+        m_busy->start(tr("Update Cloud Library..."));
+        requestPublicList();
+    } else if (m_listMode == UserCloudMode && QtVexGoogleGateway::instance()->isTokenValid()) {
+        m_busy->start(tr("Update User Library..."));
+        requestUserList();
     }
 }
 

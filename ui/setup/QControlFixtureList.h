@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QPointer>
 #include <QTreeView>
 
 class QBusyIndicator;
+class QNetworkAccessManager;
+class QNetworkReply;
 class QSortFixtureProxyModel;
 class QStandardItem;
 class QStandardItemModel;
@@ -34,6 +37,26 @@ public:
     void fillProjectList();
     void showUserList();
 
+    // The cloud lists: one request of each list in flight at a time.
+    void requestPublicList();
+    void requestUserList();
+    // Fetches a cloud row's profile into the library; the row is looked up
+    // again when the file arrives, since a list reply may rebuild the tree
+    // in the meantime.
+    void downloadProfile(QStandardItem *row);
+    void editProfileOnline(QStandardItem *row);
+    // Rebuilds a cloud list (public or user mode) from the body of its
+    // reply; a body that is no JSON leaves the list empty.
+    void fillCloudList(int mode, const QByteArray &body);
+    QNetworkAccessManager *networkAccessManager() const { return m_network; }
+    bool isListPending(int mode) const;
+
+    // Where downloads of a cloud list go: the library's "_user" or
+    // "_cloud/<brand>" with the category below; empty, with the reason
+    // shown, when a name from the service is no plain file name.
+    static QString downloadPath(const QString &library, const QString &name, const QString &brand,
+                                const QString &category, bool userProfile);
+
     QBusyIndicator *busyIndicator() const { return m_busy; }
     QWidget *logInPanel() const { return m_logInPanel; }
 
@@ -47,12 +70,13 @@ signals:
 
 public slots:
     void onSearch(const QString &text);
-    // The cloud log-in is not wired yet: the panel's button does nothing.
     void onLogInClicked();
+    void onDownloadFinished(QNetworkReply *pReply);
     void onOfflineClicked();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
@@ -64,6 +88,10 @@ private:
     void expandForFilter();
     void fillUserFolderList();
     QModelIndex currentSourceIndex() const;
+    void storeDownload(const QNetworkReply *reply, const QByteArray &body);
+    void showDownloadError(const QNetworkReply *reply, const QByteArray &body);
+    QStandardItem *findCloudRow(int mode, const QString &uid) const;
+    bool cloudRowsOffered() const;
 
     QStandardItemModel *m_models[ListModeCount];
     QSortFixtureProxyModel *m_proxies[ListModeCount];
@@ -72,6 +100,12 @@ private:
     QString m_searchText;
     QBusyIndicator *m_busy;
     QWidget *m_logInPanel;
+    QNetworkAccessManager *m_network;
+    QPointer<QNetworkReply> m_pendingPublic;
+    QPointer<QNetworkReply> m_pendingUser;
+    // Counts the rebuilds of each model, so that a rebuild that lets events
+    // through sees whether another one cleared the model meanwhile.
+    int m_generation[ListModeCount] = {};
     bool m_scanning = false;
     bool m_rescanRequested = false;
 };

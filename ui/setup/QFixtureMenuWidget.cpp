@@ -7,9 +7,11 @@
 #include "QCustomComboBox.h"
 #include "QDialogMessage.h"
 #include "QElideLabel.h"
+#include "QMatrixWidget.h"
 #include "QPXR5AdvancedPushButton.h"
 #include "QProfileWidget.h"
 #include "QSetupWidget.h"
+#include "QStripWidget.h"
 #include "QVexIntEdit.h"
 #include "QVexStyle.h"
 
@@ -126,14 +128,13 @@ QVexIntEdit *menuField(QWidget *parent, int minimum, int maximum)
     return field;
 }
 
-QScrollArea *menuTabArea(const QString &name, QWidget *parent)
+QScrollArea *menuTabArea(const QString &name, QWidget *content, QWidget *parent)
 {
     auto *area = new QScrollArea(parent);
     area->setObjectName(name);
     area->setWidgetResizable(true);
     area->verticalScrollBar()->setObjectName(QStringLiteral("NoRightBorderScrollBar"));
-    // The matrix and strip generators come later; their tabs stay empty.
-    area->setWidget(new QWidget(area));
+    area->setWidget(content);
     return area;
 }
 
@@ -143,8 +144,10 @@ QFixtureMenuWidget::QFixtureMenuWidget(QWidget *parent)
     : QWidget(parent)
     , m_tabButtons(new QButtonGroup(this))
     , m_profileWidget(new QProfileWidget(this))
-    , m_matrixArea(menuTabArea(QStringLiteral("MatrixScrollArea"), this))
-    , m_stripArea(menuTabArea(QStringLiteral("StripScrollArea"), this))
+    , m_matrixWidget(new QMatrixWidget)
+    , m_stripWidget(new QStripWidget)
+    , m_matrixArea(menuTabArea(QStringLiteral("MatrixScrollArea"), m_matrixWidget, this))
+    , m_stripArea(menuTabArea(QStringLiteral("StripScrollArea"), m_stripWidget, this))
     , m_profileLabel(new QElideLabel(this))
     , m_universeBox(new QCustomComboBox(this))
     , m_addressEdit(menuField(this, 1, 512))
@@ -221,6 +224,10 @@ QFixtureMenuWidget::QFixtureMenuWidget(QWidget *parent)
     connect(m_patchButton, &QPushButton::clicked, this, &QFixtureMenuWidget::onPatchPressed);
     connect(m_profileWidget, &QProfileWidget::profileSelectionChanged, this,
             &QFixtureMenuWidget::onProfileSelectionChanged);
+    connect(m_matrixWidget, &QMatrixWidget::profileSelectionChanged, this,
+            &QFixtureMenuWidget::onProfileSelectionChanged);
+    connect(m_stripWidget, &QStripWidget::profileSelectionChanged, this,
+            &QFixtureMenuWidget::onProfileSelectionChanged);
     connect(m_profileWidget, &QProfileWidget::fixtureDoubleClicked, this,
             &QFixtureMenuWidget::onFixtureDoubleClicked);
 
@@ -251,10 +258,12 @@ void QFixtureMenuWidget::setTab(int i)
         const QSignalBlocker blocker(m_tabButtons);
         button->setChecked(true);
     }
-    if (i == ProfilesTab)
-        m_profileWidget->onPatchListSelectionChanged();
+    if (i == MatrixTab)
+        m_matrixWidget->updateProfile();
+    else if (i == StripTab)
+        m_stripWidget->updateProfile();
     else
-        onProfileSelectionChanged(nullptr);
+        m_profileWidget->onPatchListSelectionChanged();
 }
 
 void QFixtureMenuWidget::onTabButtonPressed(int iButtonIndex)
@@ -285,7 +294,12 @@ int QFixtureMenuWidget::fixtureNumber() const
 
 int QFixtureMenuWidget::panelChannelCount() const
 {
-    return m_profile ? m_profile->channelCount(CFPXFixture::CurrentMode) : 0;
+    const int n = m_profile ? m_profile->channelCount(CFPXFixture::CurrentMode) : 0;
+    if (m_currentTab == MatrixTab)
+        return n * m_matrixWidget->matrixWidth() * m_matrixWidget->matrixHeight();
+    if (m_currentTab == StripTab)
+        return n * m_stripWidget->numberOfLeds();
+    return n;
 }
 
 QString QFixtureMenuWidget::normalAddressStyle() const
@@ -407,7 +421,15 @@ void QFixtureMenuWidget::onPatchPressed()
         QDialogMessage::informationToMainWindow(tr("Warning!"), tr("Please select a fixture."));
         return;
     }
-    emit fixtureAdded(m_profile, CDmxAddr(quint16(m_startAddress), quint16(m_universe)), m_number, m_index);
+    CFPXFixture *profile = m_profile;
+    CShow *show = CShow::instance();
+    if (m_currentTab == MatrixTab && show) {
+        profile = show->GetMatrixProfile(m_profile, m_matrixWidget->matrixWidth(), m_matrixWidget->matrixHeight(),
+                                         m_matrixWidget->arrangement());
+    } else if (m_currentTab == StripTab && show) {
+        profile = show->GetStripProfile(m_profile, m_stripWidget->numberOfLeds());
+    }
+    emit fixtureAdded(profile, CDmxAddr(quint16(m_startAddress), quint16(m_universe)), m_number, m_index);
     const QSignalBlocker blocker(m_numberEdit);
     m_numberEdit->setValue(1);
     m_number = 1;

@@ -8,6 +8,8 @@ class CFPXFixture;
 class QButtonGroup;
 class QComboBox;
 class QElideLabel;
+class QMatrixWidget;
+class QStripWidget;
 class QProfileWidget;
 class QPushButton;
 class QScrollArea;
@@ -44,6 +46,8 @@ public:
     int startingAddress() const { return m_startAddress; }
     int numberOfFixtures() const { return m_number; }
     QProfileWidget *profileWidget() const { return m_profileWidget; }
+    QMatrixWidget *matrixWidget() const { return m_matrixWidget; }
+    QStripWidget *stripWidget() const { return m_stripWidget; }
     QVexIntEdit *addressEdit() const { return m_addressEdit; }
     QVexIntEdit *numberEdit() const { return m_numberEdit; }
     QVexIntEdit *indexEdit() const { return m_indexEdit; }
@@ -84,6 +88,8 @@ private:
 
     QButtonGroup *m_tabButtons;
     QProfileWidget *m_profileWidget;
+    QMatrixWidget *m_matrixWidget;
+    QStripWidget *m_stripWidget;
     QScrollArea *m_matrixArea;
     QScrollArea *m_stripArea;
     QElideLabel *m_profileLabel;

@@ -10,6 +10,7 @@
 #include "QSortFixtureProxyModel.h"
 #include "QVexApplication.h"
 #include "QVexStyle.h"
+#include "RemoteFPXInfo.h"
 
 #include <QButtonGroup>
 #include <QDir>
@@ -46,6 +47,7 @@ QProfileWidget::QProfileWidget(QWidget *parent)
     , m_list(new QControlFixtureList(this))
     , m_sources(new QButtonGroup(this))
 {
+    qRegisterMetaType<RemoteFPXInfo>("RemoteFPXInfo");
     const int margin = QVexStyle::scaledLength(7);
     const int spacing = QVexStyle::scaledLength(6);
     auto *layout = new QHBoxLayout(this);

@@ -18,6 +18,7 @@
 #include "QPanTiltGridWidget.h"
 #include "QPXR5AdvancedPushButton.h"
 #include "QSetupGridWidget.h"
+#include "QSetupLimitationsWidget.h"
 #include "QSetupListWidget.h"
 #include "QTimerLocker.h"
 #include "QVexStyle.h"
@@ -51,20 +52,11 @@ QSetupWidget::QSetupWidget(QWidget *parent)
     , m_gridScroll(new QScrollArea(this))
     , m_listPage(new QSetupListWidget(this))
     , m_tabs(new QButtonGroup(this))
-    , m_panTiltGrid(new QPanTiltGridWidget(this))
-    , m_dimmerSlider(new QLimitsSlider(this, Qt::Vertical, true, false))
+    , m_limits(new QSetupLimitationsWidget(this))
     , m_hidePanel(new QControlPanelHideButton(this))
 {
     setObjectName(QStringLiteral("QSetupWidget"));
     setAttribute(Qt::WA_StyledBackground);
-    m_dimmerSlider->setObjectName(QStringLiteral("Dimmer Slider"));
-    m_dimmerSlider->setTooltipsVisible(false);
-    if (const QVexStyle *style = QVexStyle::instance())
-        m_dimmerSlider->setColors(style->color(34), style->color(41), style->color(30), style->color(26),
-                                  style->color(34), style->color(35), style->color(33));
-    m_dimmerSlider->setFixedSize(QVexStyle::scaledLength(42), QVexStyle::scaledLength(282));
-    m_dimmerSlider->setMaxValue(127, true);
-    m_dimmerSlider->setMinValue(0, true);
 
     auto *layout = new QHBoxLayout(this);
     const int margin = QVexStyle::scaledLength(4);
@@ -95,15 +87,10 @@ QSetupWidget::QSetupWidget(QWidget *parent)
     m_gridScroll->setWidget(m_gridPage);
     row->addWidget(m_gridScroll, 1);
     row->addWidget(m_listPage, 1);
-    auto *limits = new QVBoxLayout;
-    limits->setContentsMargins(0, 0, 0, 0);
-    auto *ranges = new QHBoxLayout;
-    ranges->setContentsMargins(0, 0, 0, 0);
-    ranges->addWidget(m_panTiltGrid, 0, Qt::AlignTop);
-    ranges->addWidget(m_dimmerSlider, 0, Qt::AlignTop);
-    limits->addLayout(ranges);
-    limits->addStretch(1);
-    row->addLayout(limits);
+    // Beside the patch, narrower than its content (it scrolls), so that the
+    // patch keeps most of the page.
+    m_limits->setMaximumWidth(QVexStyle::scaledLength(420));
+    row->addWidget(m_limits);
     rightLayout->addLayout(row, 1);
     splitter->addWidget(right);
     splitter->setStretchFactor(1, 1);
@@ -251,6 +238,16 @@ void QSetupWidget::refreshAfterPatchChange()
     m_listPage->rebuildList();
 }
 
+QPanTiltGridWidget *QSetupWidget::panTiltGrid() const
+{
+    return m_limits->panTiltGrid();
+}
+
+QLimitsSlider *QSetupWidget::dimmerSlider() const
+{
+    return m_limits->dimmerSlider();
+}
+
 void QSetupWidget::setControlPanelHiddenState(bool hidden)
 {
     m_hidePanel->setHiddenState(hidden);
@@ -258,14 +255,10 @@ void QSetupWidget::setControlPanelHiddenState(bool hidden)
 
 void QSetupWidget::showLimitsOf(const QList<CFixture *> &fixtures)
 {
-    CFixture *fixture = fixtures.size() == 1 ? fixtures.first() : nullptr;
-    m_panTiltGrid->setFixture(fixture);
-    m_panTiltGrid->setEnabled(fixture != nullptr);
-    if (fixture)
-        m_dimmerSlider->setValues(fixture->minDimmer(), fixture->maxDimmer());
-    else
-        m_dimmerSlider->setValues(0.0f, 1.0f);
-    m_dimmerSlider->setEnabled(fixture != nullptr);
+    // The panel reads the show's selection, which the main window has made
+    // from the same pick.
+    Q_UNUSED(fixtures)
+    m_limits->updateFromSelection();
 }
 
 int QSetupWidget::groupForPatch(const QString &name)

@@ -11,6 +11,7 @@ class QControlPanelHideButton;
 class QFixtureMenuWidget;
 class QLimitsSlider;
 class QPanTiltGridWidget;
+class QSetupLimitationsWidget;
 class QPXR5AdvancedPushButton;
 class QScrollArea;
 class QSetupGridWidget;
@@ -24,9 +25,8 @@ class QSetupListWidget;
 // grid, ends in onFixtureAdded. Both universe selectors, the library
 // panel's and the grid page's, show the same universe.
 //
-// The pan/tilt and dimmer limits of a single selected fixture show beside
-// the patch until the limitations panel holds them; nothing is written back
-// from there yet.
+// The limitations panel beside the patch edits the limits of the selected
+// fixtures and tests their beams, following every selection change.
 class QSetupWidget : public QWidget
 {
     Q_OBJECT
@@ -60,8 +60,9 @@ public:
     QSetupGridWidget *gridPage() const { return m_gridPage; }
     QSetupListWidget *listPage() const { return m_listPage; }
     QPXR5AdvancedPushButton *tabButton(int tab) const;
-    QPanTiltGridWidget *panTiltGrid() const { return m_panTiltGrid; }
-    QLimitsSlider *dimmerSlider() const { return m_dimmerSlider; }
+    QSetupLimitationsWidget *limitationsPanel() const { return m_limits; }
+    QPanTiltGridWidget *panTiltGrid() const;
+    QLimitsSlider *dimmerSlider() const;
     // The main window keeps its state in step with the splitter.
     QControlPanelHideButton *hidePanelButton() const { return m_hidePanel; }
     QControlPanelHideButton *controlPanelButton() const { return m_hidePanel; }
@@ -88,8 +89,7 @@ private:
     QScrollArea *m_gridScroll;
     QSetupListWidget *m_listPage;
     QButtonGroup *m_tabs;
-    QPanTiltGridWidget *m_panTiltGrid;
-    QLimitsSlider *m_dimmerSlider;
+    QSetupLimitationsWidget *m_limits;
     QControlPanelHideButton *m_hidePanel;
     int m_universe = 0;
     int m_currentTab = GridTab;

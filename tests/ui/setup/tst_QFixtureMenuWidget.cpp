@@ -351,6 +351,12 @@ private slots:
     {
         QVERIFY(writeProfile(root(), QStringLiteral("Acme/sixteen.fpx2")));
         QVERIFY(writeProfile(root(), QStringLiteral("Other/wash.fpx2")));
+        // The public list asks the service: a closed loopback port answers,
+        // and its failure message is closed.
+        QTemporaryDir settings;
+        QGlobalIni::setFilePath(settings.filePath(QStringLiteral("global.ini")));
+        QGlobalIni().setValue(QStringLiteral("CloudLibrary/ServiceAddress"), QStringLiteral("https://127.0.0.1:9"));
+        MessageAnswer answer(QDialogButtonBox::Ok);
         QProfileWidget tab;
         tab.show();
         QVERIFY(QTest::qWaitForWindowExposed(&tab));
@@ -360,6 +366,7 @@ private slots:
             QTest::mouseClick(tab.sourceButtons()->button(mode), Qt::LeftButton);
             QCOMPARE(list->listMode(), mode);
         }
+        QVERIFY(QTest::qWaitFor([list] { return !list->isListPending(QControlFixtureList::PublicCloudMode); }, 10000));
         QTest::keyClicks(tab.searchBox(), QStringLiteral("wash"));
         QCOMPARE(list->model()->rowCount(), 1);
         QCOMPARE(list->model()->index(0, 0).data().toString(), QStringLiteral("OTHER"));

@@ -13,6 +13,7 @@
 #include "QSetupGridWidget.h"
 #include "QFixtureMenuWidget.h"
 #include "QProfileWidget.h"
+#include "QSetupLimitationsWidget.h"
 #include "QSetupWidget.h"
 #include "QGlobalIni.h"
 #include "QPXR5AdvancedPushButton.h"
@@ -20,6 +21,8 @@
 #include "ZenTestMain.h"
 
 #include <QAction>
+#include <QToolBar>
+#include <QToolButton>
 #include <QComboBox>
 #include <QMimeData>
 #include <QPushButton>
@@ -389,6 +392,48 @@ private slots:
         QCOMPARE(page->currentTab(), int(QSetupWidget::GridTab));
         QVERIFY(page->tabButton(QSetupWidget::GridTab)->isChecked());
         undoStackClear();
+    }
+
+    // "Turn beam on" on the panel drives the output while SETUP shows, and
+    // entering SETUP again forgets it.
+    void beamTestOnTheOutput()
+    {
+        QZentrova5MainWindow *window = freshWindow();
+        QVERIFY(window);
+        QGlobalIni().setValue(AskGroupKey, false);
+        CZentrova5Project *project = CZentrova5Project::instance();
+        const QString path = m_rig.dir.filePath(QStringLiteral("Head.fpx2"));
+        QFile::remove(path);
+        QVERIFY(QFile::copy(QStringLiteral(ZEN_TEST_DATA "/../../../model/patch/data/beams/Head16.xml"), path));
+        CFPXFixture *profile = project->GetProfile(path, 0);
+        QVERIFY(profile);
+        QSetupWidget *page = window->setupWidget();
+        page->onFixtureAdded(profile, CDmxAddr(1, 1), 1, 1);
+        QCOMPARE(project->GetFixtures().size(), 1);
+        CFixture *head = project->GetFixtures().first();
+        window->onSetupSelectionChanged({head});
+
+        QSetupLimitationsWidget *panel = page->limitationsPanel();
+        QVERIFY(panel->beamOnAction()->isEnabled());
+        QToolButton *button = nullptr;
+        for (QToolButton *candidate : panel->toolBar()->findChildren<QToolButton *>()) {
+            if (candidate->defaultAction() == panel->beamOnAction())
+                button = candidate;
+        }
+        QVERIFY(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+        // The profile's dimmer is its seventh channel.
+        const int dimmerChannel = 6;
+        project->computeScenes();
+        project->CalculateDmx();
+        QCOMPARE(int(quint8(project->universeBuffers().buffers.at(0).at(dimmerChannel))), 255);
+
+        window->setActivePage(QZentrova5MainWindow::ControlPage);
+        window->setActivePage(QZentrova5MainWindow::SetupPage);
+        QVERIFY(project->setupPageData().isEmpty());
+        project->computeScenes();
+        project->CalculateDmx();
+        QCOMPARE(int(quint8(project->universeBuffers().buffers.at(0).at(dimmerChannel))), 0);
     }
 };
 
