@@ -147,10 +147,24 @@ private slots:
         view.doneCurrent();
     }
 
-    // The default room under the ambient light: the walls and floor show in
-    // grey over the black of empty space (small at the home view for now).
-    void defaultRoomUnderAmbientLight()
+    // The default room from the home view under the ambient light alone,
+    // against a reference picture: the walls facing the camera are culled,
+    // the room fills the view at scene scale, the floor's material and the
+    // ambient level set the greys. Drivers round differently, so the match
+    // allows small differences everywhere and large ones on a few edge
+    // pixels only.
+    void defaultRoomMatchesReference_data()
     {
+        QTest::addColumn<float>("ambient");
+        QTest::addColumn<QString>("reference");
+        QTest::newRow("ambient 0.2") << 0.2f << QStringLiteral("room_ambient_0.2.png");
+        QTest::newRow("ambient 1.0") << 1.0f << QStringLiteral("room_ambient_1.0.png");
+    }
+
+    void defaultRoomMatchesReference()
+    {
+        QFETCH(float, ambient);
+        QFETCH(QString, reference);
         EngineView view;
         view.resize(160, 100);
         CCamera camera;
@@ -162,29 +176,44 @@ private slots:
         view.makeCurrent();
         CKoProject::instance()->newProject();
         CKoProject::instance()->setTransformsDirty(true);
-        engine->setAmbientLevel(1.0f);
-        engine->setAmbientTarget(1.0f);
+        engine->setAmbientLevel(ambient);
+        engine->setAmbientTarget(ambient);
         engine->animate();
         QImage frame;
         // The camera glides into its home view over a few frames.
         for (int i = 0; i < 40; ++i)
             frame = view.grabFramebuffer();
-        QSet<QRgb> colours;
-        int lit = 0;
-        for (int y = 0; y < frame.height(); ++y)
-            for (int x = 0; x < frame.width(); ++x) {
-                const QRgb pixel = frame.pixel(x, y);
-                colours.insert(pixel);
-                lit += qGreen(pixel) > 20;
-                QCOMPARE(qRed(pixel), qBlue(pixel));
-            }
-        QVERIFY2(colours.size() > 1, qPrintable(QString::number(colours.size())));
-        QVERIFY2(lit > 0, qPrintable(QString::number(lit)));
+        frame = frame.convertToFormat(QImage::Format_RGB32);
         view.makeCurrent();
         delete CKoProject::instance();
         engine->setCamera(nullptr);
         engine->releaseGL();
         view.doneCurrent();
+
+        const QImage expected =
+            QImage(QStringLiteral(ZEN_TEST_DATA "/") + reference).convertToFormat(QImage::Format_RGB32);
+        if (frame.size() != expected.size())
+            frame.save(QDir::temp().filePath(reference));
+        QCOMPARE(frame.size(), expected.size());
+        qint64 total = 0;
+        int far = 0;
+        for (int y = 0; y < frame.height(); ++y)
+            for (int x = 0; x < frame.width(); ++x) {
+                const QRgb a = frame.pixel(x, y);
+                const QRgb b = expected.pixel(x, y);
+                const int d = qMax(qAbs(qRed(a) - qRed(b)), qMax(qAbs(qGreen(a) - qGreen(b)), qAbs(qBlue(a) - qBlue(b))));
+                total += d;
+                far += d > 32;
+            }
+        const double mean = double(total) / (frame.width() * frame.height());
+        const QString where = QStringLiteral("mean %1, far %2; frame saved as %3")
+                                  .arg(mean)
+                                  .arg(far)
+                                  .arg(QDir::temp().filePath(reference));
+        if (mean > 3.0 || far > frame.width() * frame.height() / 50)
+            frame.save(QDir::temp().filePath(reference));
+        QVERIFY2(mean <= 3.0, qPrintable(where));
+        QVERIFY2(far <= frame.width() * frame.height() / 50, qPrintable(where));
     }
 };
 
