@@ -11,6 +11,7 @@ class CCamera;
 class CShader;
 class CShaderSet;
 class FullScreenQuad;
+class FxaaFilter;
 class QImage;
 class QMatrix4x4;
 class QOpenGLFramebufferObject;
@@ -70,8 +71,11 @@ public:
     // Depth, normal with specular weight, albedo with emissive weight.
     QOpenGLFramebufferObject *gBuffer() const { return m_gBuffer; }
     QOpenGLFramebufferObject *finalBuffer() const { return m_finalBuffer; }
+    // 96 slices of 96 x 96 cloud noise; null before init.
+    QOpenGLTexture *fogTexture() const { return m_fogTexture; }
     int framesPerSecond() const { return m_framesPerSecond; }
     QString glVersion() const { return m_glVersion; }
+    QString rendererName() const { return m_renderer; }
     // Deletes every texture of the engine; the main view's context must be
     // current. The function table is dropped with it.
     void releaseGL();
@@ -112,6 +116,13 @@ public:
     // The setting "AAliasing": the final image is anti-aliased.
     bool fxaaEnabled() const { return m_fxaaEnabled; }
     void setFxaaEnabled(bool on) { m_fxaaEnabled = on; }
+    // The setting "Shadow"; switching redraws the geometry buffer.
+    bool shadowsEnabled() const { return m_shadowsEnabled; }
+    void setShadowsEnabled(bool on)
+    {
+        m_shadowsEnabled = on;
+        m_gBufferDirty = true;
+    }
     bool fogEnabled() const { return m_fogEnabled; }
     void setFogEnabled(bool on) { m_fogEnabled = on; }
     // 4 low, 8 medium, 32 high.
@@ -157,8 +168,10 @@ public:
 private:
     CEngine() = default;
     bool checkOpenGL();
+    void createFogTexture();
     void renderGeometry();
     void renderAmbient();
+    void renderFixtureBodies();
     void deleteBuffers();
 
     quint64 m_steps = 0;
@@ -176,6 +189,7 @@ private:
     float m_fogTarget = 0.0f;
     bool m_fogEnabled = false;
     bool m_fxaaEnabled = true;
+    bool m_shadowsEnabled = false;
     int m_quality = 32;
     bool m_gBufferDirty = true;
     float m_renderWidth = 0.0f;
@@ -195,6 +209,8 @@ private:
     QOpenGLFramebufferObject *m_sceneBuffer = nullptr;
     QOpenGLFramebufferObject *m_gizmoBuffer = nullptr;
     QOpenGLFramebufferObject *m_finalBuffer = nullptr;
+    FxaaFilter *m_fxaa = nullptr;
+    QOpenGLTexture *m_fogTexture = nullptr;
     int m_framesPerSecond = 0;
     int m_framesThisSecond = 0;
     QString m_glVersion;
