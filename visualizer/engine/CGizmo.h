@@ -1,6 +1,7 @@
 #pragma once
 
 class CCamera;
+class CPickingBuffer;
 
 // What a 3D view's input works through: its camera, whether the view is in
 // build mode (handles, grid and rubber band) and which transform the handles
@@ -24,9 +25,13 @@ public:
     bool isEditing() const { return m_mode == BuildMode; }
     int transformKind() const { return m_transformKind; }
     void setTransformKind(int kind) { m_transformKind = kind; }
+    // Owned; the view replaces it at every resize, with its context current.
+    CPickingBuffer *pickingBuffer() const { return m_pickingBuffer; }
+    void setPickingBuffer(CPickingBuffer *buffer);
 
 private:
     CCamera *m_camera;
+    CPickingBuffer *m_pickingBuffer = nullptr;
     int m_mode = ShowMode;
     int m_transformKind = Move;
 };
