@@ -9,8 +9,9 @@
 // The models the program brings for the room and the fixtures. Their
 // coordinates are scene units, and the renderer draws clockwise faces (after
 // the importer's left-handed conversion) as front faces: a model declared in
-// centimetres shrinks a hundredfold, and one wound the other way shows its
-// inside, so that the room's near wall hides the stage.
+// centimetres shrinks a hundredfold, one wound the other way shows its
+// inside (the room's near wall hides the stage), and one without normals
+// gets them from its winding, pointing inward.
 class TestSceneModels : public QObject
 {
     Q_OBJECT
@@ -60,19 +61,17 @@ private slots:
         const auto at = [](const QVector<float> &array, quint32 index) {
             return QVector3D(array[int(3 * index)], array[int(3 * index + 1)], array[int(3 * index + 2)]);
         };
-        // Flat models by their normals, solid ones by their volume: faces
-        // wound the wrong way enclose a negative one.
+        // Every face turns its front the way its normal points (the lighting
+        // reads the normals), and solid models enclose a positive volume.
         float volume = 0.0f;
         for (int i = 0; i + 2 < indices.size(); i += 3) {
             const QVector3D a = at(v, indices[i]);
             const QVector3D b = at(v, indices[i + 1]);
             const QVector3D c = at(v, indices[i + 2]);
             volume += QVector3D::dotProduct(a, QVector3D::crossProduct(b, c)) / 6.0f;
-            if (size.y() == 0.0f) {
-                const QVector3D normal = at(n, indices[i]);
-                QVERIFY2(QVector3D::dotProduct(QVector3D::crossProduct(b - a, c - a), normal) > 0.0f,
-                         qPrintable(QStringLiteral("face %1").arg(i / 3)));
-            }
+            const QVector3D normal = at(n, indices[i]) + at(n, indices[i + 1]) + at(n, indices[i + 2]);
+            QVERIFY2(QVector3D::dotProduct(QVector3D::crossProduct(b - a, c - a), normal) > 0.0f,
+                     qPrintable(QStringLiteral("face %1").arg(i / 3)));
         }
         if (size.y() != 0.0f)
             QVERIFY2(volume > 0.0f, qPrintable(QString::number(double(volume))));
