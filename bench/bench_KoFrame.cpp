@@ -2,8 +2,9 @@
 // medium quality, on 48 moving heads in two rows of 24 at 450 over the
 // default room: white at full dimmer, pans and tilts fanned out, fog 0.5,
 // anti-aliasing on. The frame holds the passes built so far (geometry,
-// ambient light, composition, output: 12.4 ms, load ~14); the beams, the
-// lights and the glow join it as they come. Run under xvfb-run with
+// ambient light, fixture bodies, composition, anti-aliasing, output: 42 to
+// 112 ms at load ~14, against 12.9 ms with the anti-aliasing off); the
+// beams, the lights and the glow join it as they come. Run under xvfb-run with
 // LP_NUM_THREADS=2 so that llvmpipe's threads are the same on every machine.
 #include "CEngine.h"
 #include "CEngineObject.h"
@@ -138,7 +139,7 @@ void BM_KoFrame(benchmark::State &state)
     rig.frame();
     for (auto _ : state)
         rig.frame();
-    state.SetLabel(QStringLiteral("%1 heads, 500 x 333, passes: geometry, ambient, composition, output").arg(kFixtures).toStdString());
+    state.SetLabel(QStringLiteral("%1 heads, 500 x 333, passes: geometry, ambient, bodies, composition, anti-aliasing, output").arg(kFixtures).toStdString());
 }
 BENCHMARK(BM_KoFrame)->Unit(benchmark::kMillisecond);
 
