@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CEngineObject.h"
+#include "LightFrustum.h"
 
 #include <QVector4D>
 
@@ -14,14 +15,6 @@ class QOpenGLFramebufferObject;
 // The six planes (a, b, c, d with a x + b y + c z + d >= 0 inside: left,
 // right, bottom, top, near, far) and the eight corners of a light's cone
 // box.
-struct SLightFrustum
-{
-    void set(const QMatrix4x4 &viewProjection);
-
-    QVector4D planes[6];
-    QVector3D corners[8];
-};
-
 // The live beam of a light: what the DMX values of its beam make of
 // intensity, colour, beam angle, focus, iris, shutter and strobe and of the
 // fixture's wheels, and the matrices its projection is drawn with. The
@@ -58,7 +51,7 @@ public:
     const QMatrix4x4 &textureMatrix() const { return m_textureMatrix; }
     const QMatrix4x4 &viewMatrix() const { return m_viewMatrix; }
     const QMatrix4x4 &viewProjection() const { return m_viewProjection; }
-    const SLightFrustum &frustum() const { return *m_frustum; }
+    const LightFrustum &frustum() const { return *m_frustum; }
 
     bool beamTexturePending() const { return m_beamTexturePending; }
     void setBeamTexturePending(bool pending) { m_beamTexturePending = pending; }
@@ -110,7 +103,7 @@ private:
     float m_iris = 1.0f;
     float m_lensWidth = 0.5f;
     float m_lensDepth = 0.5f;
-    SLightFrustum *m_frustum = nullptr;
+    LightFrustum *m_frustum = nullptr;
     QVector3D m_mixColor = QVector3D(1.0f, 1.0f, 1.0f);
     QVector3D m_emitterColor;
     bool m_beamShapeDirty = true;
