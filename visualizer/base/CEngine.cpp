@@ -1,6 +1,7 @@
 #include "CEngine.h"
 
 #include "CCamera.h"
+#include "CEngineLight.h"
 #include "CEngineObject.h"
 #include "CKoConfiguration.h"
 #include "CKoFixture.h"
@@ -14,6 +15,7 @@
 #include "ILogger.h"
 #include "Ko2_Style.h"
 #include "Mesh.h"
+#include "MeshCube.h"
 #include "QBorderlessMessageBox.h"
 #include "QTimerLocker.h"
 
@@ -114,6 +116,8 @@ void CEngine::releaseGL()
     m_fogTexture = nullptr;
     delete m_fxaa;
     m_fxaa = nullptr;
+    delete m_pointLightVolume;
+    m_pointLightVolume = nullptr;
     m_initialized = false;
     m_widget = nullptr;
     qDeleteAll(m_textureCache);
@@ -281,6 +285,7 @@ bool CEngine::init(QOpenGLWidget *widget)
     m_fullScreenQuad = new FullScreenQuad;
     createFogTexture();
     m_fxaa = new FxaaFilter;
+    m_pointLightVolume = MeshCube::create(1.0f, 1.0f, 1.0f, GL_TRIANGLES);
     if (const CKoConfiguration *configuration = CKoConfiguration::instance()) {
         m_quality = int(configuration->quality());
         m_shadowsEnabled = configuration->shadow;
@@ -333,7 +338,7 @@ void CEngine::resizeBuffers()
     deleteBuffers();
     const QSize size(qMax(1, int(m_renderWidth)), qMax(1, int(m_renderHeight)));
     m_gBuffer = new QOpenGLFramebufferObject(size, QOpenGLFramebufferObject::Depth, GL_TEXTURE_2D, GL_R32F);
-    m_gBuffer->addColorAttachment(size, GL_RGBA8);
+    m_gBuffer->addColorAttachment(size, GL_RGBA16F);
     m_gBuffer->addColorAttachment(size, GL_RGBA8);
     m_sceneBuffer = new QOpenGLFramebufferObject(size, QOpenGLFramebufferObject::Depth, GL_TEXTURE_2D, GL_RGBA8);
     m_gizmoBuffer = new QOpenGLFramebufferObject(size, QOpenGLFramebufferObject::Depth, GL_TEXTURE_2D, GL_RGBA8);
@@ -422,6 +427,7 @@ void CEngine::Render()
     m_gl->glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
     m_sceneBuffer->bind();
     renderAmbient();
+    renderPointLights();
     m_gl->glDisable(GL_BLEND);
     m_gl->glEnable(GL_DEPTH_TEST);
     m_gl->glDepthFunc(GL_LEQUAL);
@@ -569,6 +575,42 @@ void CEngine::renderAmbient()
     light->setUniformValue("g_lightDiffuseColor", QVector3D(1.0f, 1.0f, 1.0f) * m_ambientLevel);
     light->setUniformValue("g_lightSpecularColor", QVector3D(2.0f, 2.0f, 2.0f) * m_ambientLevel);
     drawFullScreenQuad(light);
+    light->release();
+    m_gl->glActiveTexture(GL_TEXTURE0);
+}
+
+void CEngine::renderPointLights()
+{
+    m_pointVolumesDrawn = 0;
+    CShader *light = program(QStringLiteral("pointLight"));
+    if (!light || !m_camera || !m_pointLightVolume || !light->bind())
+        return;
+    // With culling on, only the volume's far side is drawn, so it lights
+    // its surroundings also with the camera inside it.
+    m_gl->glFrontFace(GL_CW);
+    m_gl->glDisable(GL_DEPTH_TEST);
+    m_gl->glEnable(GL_BLEND);
+    m_gl->glBlendFunc(GL_ONE, GL_ONE);
+    m_pointLightVolume->setProgram(light);
+    const QVector<GLuint> textures = m_gBuffer->textures();
+    bindTexture2D(light, "g_depthTexture", 0, textures.value(0), GL_CLAMP_TO_EDGE, GL_NEAREST);
+    bindTexture2D(light, "g_normalTexture", 1, textures.value(1), GL_CLAMP_TO_EDGE, GL_NEAREST);
+    bindTexture2D(light, "g_albedoTexture", 2, textures.value(2), GL_CLAMP_TO_EDGE, GL_NEAREST);
+    light->setUniformValue("g_invertViewProjMat", m_camera->viewProjection().inverted());
+    light->setUniformValue("g_camViewMat", m_camera->smoothedView().inverted());
+    for (CKoObject *object : CKoProject::instance()->lights()) {
+        const auto *own = dynamic_cast<const CKoLight *>(object);
+        auto *engineLight = dynamic_cast<CEngineLight *>(object->engineObject());
+        // Beam lights are drawn by their projection.
+        if (!own || !engineLight || own->enabled() != 0 || engineLight->isDark())
+            continue;
+        QMatrix4x4 volume = engineLight->worldMatrix();
+        volume.scale(400.0f, 200.0f, 400.0f);
+        light->setUniformValue("g_lightPos", engineLight->position());
+        light->setUniformValue("g_lightDiffuseColor", engineLight->output(false, true).toVector3D());
+        m_pointLightVolume->drawTransformed(volume, false, 0, nullptr);
+        ++m_pointVolumesDrawn;
+    }
     light->release();
     m_gl->glActiveTexture(GL_TEXTURE0);
 }

@@ -11,6 +11,7 @@ class CCamera;
 class CShader;
 class CShaderSet;
 class FullScreenQuad;
+class MeshCube;
 class FxaaFilter;
 class QImage;
 class QMatrix4x4;
@@ -74,6 +75,9 @@ public:
     // 96 slices of 96 x 96 cloud noise; null before init.
     QOpenGLTexture *fogTexture() const { return m_fogTexture; }
     int framesPerSecond() const { return m_framesPerSecond; }
+    // The light volumes the last frame drew, one per lit light without a
+    // beam.
+    int pointVolumesDrawn() const { return m_pointVolumesDrawn; }
     QString glVersion() const { return m_glVersion; }
     QString rendererName() const { return m_renderer; }
     // Deletes every texture of the engine; the main view's context must be
@@ -171,6 +175,7 @@ private:
     void createFogTexture();
     void renderGeometry();
     void renderAmbient();
+    void renderPointLights();
     void renderFixtureBodies();
     void deleteBuffers();
 
@@ -210,6 +215,8 @@ private:
     QOpenGLFramebufferObject *m_gizmoBuffer = nullptr;
     QOpenGLFramebufferObject *m_finalBuffer = nullptr;
     FxaaFilter *m_fxaa = nullptr;
+    MeshCube *m_pointLightVolume = nullptr;
+    int m_pointVolumesDrawn = 0;
     QOpenGLTexture *m_fogTexture = nullptr;
     int m_framesPerSecond = 0;
     int m_framesThisSecond = 0;
