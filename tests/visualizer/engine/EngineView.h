@@ -1,9 +1,11 @@
 #pragma once
 
+#include "CCamera.h"
 #include "CEngine.h"
 
 #include <QOpenGLWidget>
 #include <QSurfaceFormat>
+#include <QTest>
 
 // The smallest main view: starts the engine and lets it draw.
 class EngineView : public QOpenGLWidget
@@ -33,3 +35,17 @@ protected:
             CEngine::instance()->Render();
     }
 };
+
+// Shows the view at 160 x 100 looking through the camera, waits until the
+// renderer has started and leaves its context current; false when it did not
+// start.
+inline bool startRoomView(EngineView &view, CCamera &camera)
+{
+    view.resize(160, 100);
+    CEngine::instance()->setCamera(&camera);
+    view.show();
+    if (!QTest::qWaitForWindowExposed(&view) || !QTest::qWaitFor([&view] { return view.started; }))
+        return false;
+    view.makeCurrent();
+    return true;
+}

@@ -41,14 +41,9 @@ private:
     {
         CEngine::instance()->setFxaaEnabled(antiAliasing);
         EngineView view;
-        view.resize(160, 100);
         CCamera camera;
+        QVERIFY(startRoomView(view, camera));
         CEngine *engine = CEngine::instance();
-        engine->setCamera(&camera);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-        QTRY_VERIFY(view.started);
-        view.makeCurrent();
         CKoProject::instance()->newProject();
         CKoProject::instance()->setTransformsDirty(true);
         engine->setAmbientLevel(ambient);

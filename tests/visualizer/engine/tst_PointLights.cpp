@@ -37,14 +37,9 @@ private slots:
         Rig rig;
         QVERIFY(rig.load(profile({channel(7, presetSet({preset(4, 0, 255, params(0, 100))}))}, fixtureType)));
         EngineView view;
-        view.resize(160, 100);
         CCamera camera;
+        QVERIFY(startRoomView(view, camera));
         CEngine *engine = CEngine::instance();
-        engine->setCamera(&camera);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-        QTRY_VERIFY(view.started);
-        view.makeCurrent();
         CKoProject *project = CKoProject::instance();
         project->newProject();
         rig.fixture->setPosition(QVector3D(0.0f, 60.0f, 0.0f));
