@@ -1,5 +1,6 @@
 #include "CEngine.h"
 
+#include "BloomFilter.h"
 #include "CCamera.h"
 #include "CEngineLight.h"
 #include "CEngineObject.h"
@@ -12,6 +13,7 @@
 #include "CShader.h"
 #include "FullScreenQuad.h"
 #include "FxaaFilter.h"
+#include "GlowBuffers.h"
 #include "ILogger.h"
 #include "Ko2_Style.h"
 #include "Mesh.h"
@@ -328,6 +330,10 @@ void CEngine::deleteBuffers()
     m_gizmoBuffer = nullptr;
     delete m_finalBuffer;
     m_finalBuffer = nullptr;
+    delete m_glowBuffers;
+    m_glowBuffers = nullptr;
+    delete m_bloom;
+    m_bloom = nullptr;
 }
 
 void CEngine::resizeBuffers()
@@ -348,6 +354,8 @@ void CEngine::resizeBuffers()
     finalFormat.setTextureTarget(GL_TEXTURE_2D);
     finalFormat.setInternalTextureFormat(GL_RGBA8);
     m_finalBuffer = new QOpenGLFramebufferObject(size, finalFormat);
+    m_glowBuffers = new GlowBuffers(size);
+    m_bloom = new BloomFilter(size);
     m_gl->glViewport(0, 0, size.width(), size.height());
     m_gBufferDirty = true;
 }
@@ -435,6 +443,10 @@ void CEngine::Render()
     renderFixtureBodies();
     m_sceneBuffer->release();
 
+    m_glowBuffers->renderLenses(m_sceneBuffer);
+    if (m_quality == 32)
+        m_glowBuffers->applyBloom(m_bloom);
+
     // Composition: the passes add into the final image.
     m_finalBuffer->bind();
     m_gl->glFrontFace(GL_CCW);
@@ -444,6 +456,10 @@ void CEngine::Render()
     m_gl->glEnable(GL_BLEND);
     m_gl->glBlendFunc(GL_ONE, GL_ONE);
     drawFramebuffer(m_sceneBuffer);
+    m_gl->glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    drawFramebuffer(m_glowBuffers->lensBuffer());
+    m_gl->glBlendFunc(GL_ONE, GL_ONE);
+    drawFramebuffer(m_quality == 32 ? m_glowBuffers->bloomBuffer() : m_glowBuffers->lensBuffer());
     m_gl->glDisable(GL_BLEND);
     m_finalBuffer->release();
     if (m_fxaaEnabled)

@@ -7,12 +7,14 @@
 #include <QtGlobal>
 #include <qopengl.h>
 
+class BloomFilter;
 class CCamera;
 class CShader;
 class CShaderSet;
 class FullScreenQuad;
 class MeshCube;
 class FxaaFilter;
+class GlowBuffers;
 class QImage;
 class QMatrix4x4;
 class QOpenGLFramebufferObject;
@@ -72,6 +74,9 @@ public:
     // Depth, normal with specular weight, albedo with emissive weight.
     QOpenGLFramebufferObject *gBuffer() const { return m_gBuffer; }
     QOpenGLFramebufferObject *finalBuffer() const { return m_finalBuffer; }
+    // Null before init.
+    GlowBuffers *glowBuffers() const { return m_glowBuffers; }
+    BloomFilter *bloom() const { return m_bloom; }
     // 96 slices of 96 x 96 cloud noise; null before init.
     QOpenGLTexture *fogTexture() const { return m_fogTexture; }
     int framesPerSecond() const { return m_framesPerSecond; }
@@ -215,6 +220,8 @@ private:
     QOpenGLFramebufferObject *m_gizmoBuffer = nullptr;
     QOpenGLFramebufferObject *m_finalBuffer = nullptr;
     FxaaFilter *m_fxaa = nullptr;
+    GlowBuffers *m_glowBuffers = nullptr;
+    BloomFilter *m_bloom = nullptr;
     MeshCube *m_pointLightVolume = nullptr;
     int m_pointVolumesDrawn = 0;
     QOpenGLTexture *m_fogTexture = nullptr;
