@@ -2,6 +2,7 @@
 
 #include "CCamera.h"
 #include "CEngine.h"
+#include "CKoProject.h"
 
 #include <QOpenGLWidget>
 #include <QSurfaceFormat>
@@ -37,8 +38,8 @@ protected:
 };
 
 // Shows the view at 160 x 100 looking through the camera, waits until the
-// renderer has started and leaves its context current; false when it did not
-// start.
+// renderer has started, makes the default room and leaves the view's
+// context current; false when the renderer did not start.
 inline bool startRoomView(EngineView &view, CCamera &camera)
 {
     view.resize(160, 100);
@@ -47,5 +48,6 @@ inline bool startRoomView(EngineView &view, CCamera &camera)
     if (!QTest::qWaitForWindowExposed(&view) || !QTest::qWaitFor([&view] { return view.started; }))
         return false;
     view.makeCurrent();
+    CKoProject::instance()->newProject();
     return true;
 }

@@ -44,7 +44,6 @@ private:
         CCamera camera;
         QVERIFY(startRoomView(view, camera));
         CEngine *engine = CEngine::instance();
-        CKoProject::instance()->newProject();
         CKoProject::instance()->setTransformsDirty(true);
         engine->setAmbientLevel(ambient);
         engine->setAmbientTarget(ambient);

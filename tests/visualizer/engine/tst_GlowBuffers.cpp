@@ -34,13 +34,12 @@ private slots:
         QFETCH(bool, glows);
         using namespace enginerig;
         Rig rig;
-        QVERIFY(rig.load(profile({channel(7, presetSet({preset(4, 0, 255, params(0, 100))}))}, int(CFPXFixture::Head))));
+        QVERIFY(rig.load(dimmerProfile(int(CFPXFixture::Head))));
         EngineView view;
         CCamera camera;
         QVERIFY(startRoomView(view, camera));
         CEngine *engine = CEngine::instance();
         CKoProject *project = CKoProject::instance();
-        project->newProject();
         // Looking up at the head from under the floor, 300 below it.
         camera.setView(SCameraView{float(M_PI / 2.0), 0.0f, QVector3D(0.0f, 0.0f, 300.0f)});
         project->addObjectTree(rig.fixture.get());

@@ -35,13 +35,12 @@ private slots:
         QFETCH(int, volumes);
         using namespace enginerig;
         Rig rig;
-        QVERIFY(rig.load(profile({channel(7, presetSet({preset(4, 0, 255, params(0, 100))}))}, fixtureType)));
+        QVERIFY(rig.load(dimmerProfile(fixtureType)));
         EngineView view;
         CCamera camera;
         QVERIFY(startRoomView(view, camera));
         CEngine *engine = CEngine::instance();
         CKoProject *project = CKoProject::instance();
-        project->newProject();
         rig.fixture->setPosition(QVector3D(0.0f, 60.0f, 0.0f));
         project->addObjectTree(rig.fixture.get());
         QVERIFY(project->lights().contains(rig.light()));
