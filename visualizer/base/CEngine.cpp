@@ -76,16 +76,35 @@ static void CEngine_ease(float &level, float target)
 void CEngine::animate()
 {
     ++m_steps;
+    m_fogMove += QVector3D(0.4f, 0.4f, 1.0f);
     CEngine_ease(m_ambientLevel, m_ambientTarget);
     CEngine_ease(m_beamLevel, m_beamTarget);
     CEngine_ease(m_fogLevel, m_fogTarget);
+    CKoProject *project = CKoProject::instance();
+    // Lights and motors read the DMX frames; a project being read is not
+    // complete enough for that.
+    if (!project->isLoading()) {
+        for (CKoObject *motor : project->motors()) {
+            if (CEngineObject *engineObject = motor->engineObject())
+                engineObject->animate();
+        }
+        for (CKoObject *light : project->lights()) {
+            if (CEngineObject *engineObject = light->engineObject())
+                engineObject->animate();
+        }
+    }
+    for (CKoObject *motor : project->motors()) {
+        if (auto *engineMotor = dynamic_cast<CEngineMotor *>(motor->engineObject()))
+            engineMotor->step();
+    }
     // Motors mark the transforms when they turn; the world matrices follow
     // once per step.
-    CKoProject *project = CKoProject::instance();
     if (project->transformsDirty()) {
         project->updateTransforms();
         project->setTransformsDirty(false);
     }
+    if (m_widget && !qFuzzyCompare(float(m_widget->devicePixelRatioF()), m_pixelRatio))
+        m_pixelRatio = float(m_widget->devicePixelRatioF());
 }
 
 bool CEngine::initializeGL()

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QSizeF>
 #include <QString>
+#include <QVector3D>
 #include <QtGlobal>
 #include <qopengl.h>
 
@@ -40,7 +41,8 @@ public:
     CEngine &operator=(const CEngine &) = delete;
 
     // One renderer step per render tick: each global level eases a tenth of
-    // the way to its target and snaps to it once closer than 0.01.
+    // the way to its target and snaps to it once closer than 0.01; lights
+    // and motors take their DMX values and motors move a step.
     void animate();
     quint64 animationSteps() const { return m_steps; }
 
@@ -122,6 +124,8 @@ public:
     void setFogLevel(float level) { m_fogLevel = level; }
     float fogTarget() const { return m_fogTarget; }
     void setFogTarget(float level) { m_fogTarget = level; }
+    // The fog's drift, a step further each animation step.
+    QVector3D fogMove() const { return m_fogMove; }
     // The setting "AAliasing": the final image is anti-aliased.
     bool fxaaEnabled() const { return m_fxaaEnabled; }
     void setFxaaEnabled(bool on) { m_fxaaEnabled = on; }
@@ -197,6 +201,7 @@ private:
     float m_beamTarget = 0.1f;
     float m_fogLevel = 0.0f;
     float m_fogTarget = 0.0f;
+    QVector3D m_fogMove;
     bool m_fogEnabled = false;
     bool m_fxaaEnabled = true;
     bool m_shadowsEnabled = false;
