@@ -160,8 +160,15 @@
 #include "VexGlobals.h"
 #include "Zentrova5ProjectFileProcedures.h"
 // Korvo2's own page.
+#include "CCamera.h"
 #include "CEngine.h"
+#include "CEngineObject.h"
+#include "CGizmo.h"
+#include "CFPXBeam.h"
+#include "CFPXChannel.h"
 #include "CFPXFixture.h"
+#include "CFPXPreset.h"
+#include "CKorvo2App.h"
 #include "CKoFixture.h"
 #include "CKoObject3D.h"
 #include "CKoProject.h"
@@ -3529,9 +3536,29 @@ const char *const korvo2TrussModel = R"(<?xml version="1.0" encoding="utf-8"?>
 </COLLADA>
 )";
 
+// The DMX values that open a head's lamp: the top of a proportional
+// dimmer, the open shutter, every other channel at 0.
+void openKorvo2Lamp(const CFPXFixture &profile, quint8 *channels)
+{
+    const CFPXBeam *beam = profile.beams().value(0);
+    if (!beam)
+        return;
+    for (const CFPXChannel *channel : beam->channels()) {
+        for (const QList<CFPXPreset *> &set : channel->presets()) {
+            for (const CFPXPreset *preset : set) {
+                if (preset->type() == CFPXPreset::DimmerProportional)
+                    channels[channel->index()] = preset->dmxEnd();
+                else if (preset->type() == CFPXPreset::ShutterOpen)
+                    channels[channel->index()] = preset->dmxDefault();
+            }
+        }
+    }
+}
+
 // The demo stage: the default room, a truss across it at 450 and four
-// moving heads hung under it, under the ambient light.
-bool buildKorvo2Stage(const QString &library, const QTemporaryDir &folder, std::unique_ptr<CFPXFixture> &profile)
+// moving heads hung under it with their lamps open, under the ambient light.
+bool buildKorvo2Stage(const QString &library, const QTemporaryDir &folder, std::unique_ptr<CFPXFixture> &profile,
+                      std::vector<quint8> &frames)
 {
     CKoProject *project = CKoProject::instance();
     project->newProject();
@@ -3545,8 +3572,13 @@ bool buildKorvo2Stage(const QString &library, const QTemporaryDir &folder, std::
     truss->setPosition(QVector3D(0.0f, 450.0f, 0.0f));
     truss->setScale(QVector3D(800.0f, 20.0f, 20.0f));
     profile = std::make_unique<CFPXFixture>(library + QStringLiteral("/_user/MovingHead.fpx2"), false);
+    const int channels = qMax(1, profile->channelCount());
+    frames.assign(CKorvo2App::FrameBytes, 0);
+    CEngineObject::setDmxFrames(frames.data());
     for (int i = 0; i < 4; ++i) {
         auto *head = new CKoFixture(profile.get());
+        head->setAddress(CDmxAddr(quint16(1 + i * channels), 1));
+        openKorvo2Lamp(*profile, frames.data() + i * channels);
         head->setName(QStringLiteral("Head %1").arg(i + 1));
         head->setPosition(QVector3D(-300.0f + 200.0f * i, 440.0f, 0.0f));
         project->addFixtureObject(head);
@@ -3612,6 +3644,7 @@ int korvo2Page(int argc, char *argv[])
     Ko2_Style::setInstance(style);
     QTemporaryDir folder;
     std::unique_ptr<CFPXFixture> profile;
+    std::vector<quint8> frames;
 
     // The main view starts the renderer; the stage needs its context.
     auto *stage = new QWidget;
@@ -3627,16 +3660,28 @@ int korvo2Page(int argc, char *argv[])
         return 1;
     }
     mainView->makeCurrent();
-    if (!buildKorvo2Stage(library, folder, profile)) {
+    if (!buildKorvo2Stage(library, folder, profile, frames)) {
         report << "korvo2: the demo stage could not be built\n";
         return 1;
     }
-    // The camera glides into its home view over a few frames.
-    for (int i = 0; i < 40; ++i)
-        mainView->grabFramebuffer();
-
+    // From low in the room, looking up at the lamps, so that their lenses
+    // face the camera.
+    mainView->gizmo()->camera()->setView(
+        SCameraView{20.0f * float(M_PI) / 180.0f, 0.0f, QVector3D(0.0f, -350.0f, 800.0f)});
+    // The stage at a quality; the camera glides into its view over a few
+    // frames.
+    const auto atQuality = [stage, mainView](int quality) {
+        CEngine *engine = CEngine::instance();
+        engine->setQuality(quality);
+        mainView->makeCurrent();
+        engine->setViewportSize(mainView->width(), mainView->height(), float(mainView->devicePixelRatioF()));
+        for (int i = 0; i < 40; ++i)
+            mainView->grabFramebuffer();
+        return Shot{stage, false};
+    };
     const QList<QPair<const char *, std::function<Shot()>>> rows{
-        {"korvo2-stage", [stage] { return Shot{stage, false}; }},
+        {"korvo2-stage-quality-8", [atQuality] { return atQuality(8); }},
+        {"korvo2-stage-quality-32", [atQuality] { return atQuality(32); }},
         {"korvo2-wire-views",
          [] {
              // The wire views clear to transparent over the window's dark
@@ -3663,6 +3708,7 @@ int korvo2Page(int argc, char *argv[])
     }
 
     mainView->makeCurrent();
+    CEngineObject::setDmxFrames(nullptr);
     delete CKoProject::instance();
     profile.reset();
     mainView->doneCurrent();
