@@ -20,6 +20,9 @@ public:
     CGizmo &operator=(const CGizmo &) = delete;
 
     CCamera *camera() const { return m_camera; }
+    // The view it drives: 0 the main view, 1 to 3 the wire views.
+    int viewKind() const { return m_viewKind; }
+    void setViewKind(int kind) { m_viewKind = kind; }
     int mode() const { return m_mode; }
     void setMode(int mode) { m_mode = mode; }
     bool isEditing() const { return m_mode == BuildMode; }
@@ -33,5 +36,6 @@ private:
     CCamera *m_camera;
     CPickingBuffer *m_pickingBuffer = nullptr;
     int m_mode = ShowMode;
+    int m_viewKind = 0;
     int m_transformKind = Move;
 };

@@ -32,6 +32,7 @@ OpenGLWidget::OpenGLWidget(int viewKind, QWidget *parent)
     if (m_viewKind == MainView)
         format.setOption(QSurfaceFormat::DebugContext);
     setFormat(format);
+    m_gizmo->setViewKind(m_viewKind);
     // The top view looks down on the stage from straight above its centre.
     if (m_viewKind == TopView) {
         CCamera *camera = m_gizmo->camera();

@@ -1,0 +1,119 @@
+#include "CCamera.h"
+#include "CEngine.h"
+#include "CGizmo.h"
+#include "CShader.h"
+#include "EngineView.h"
+#include "HandleDrawer.h"
+
+#include <QOpenGLFramebufferObject>
+#include <QOpenGLFunctions_3_1>
+#include <QtTest>
+
+#include "ZenTestMain.h"
+
+namespace {
+
+// Looking along +z at the origin from the distance, settled.
+void HandleDrawer_lookFrom(CCamera &camera, float distance)
+{
+    camera.setView(SCameraView{0.0f, 0.0f, QVector3D(0.0f, 0.0f, distance)});
+    for (int i = 0; i < 80; ++i)
+        camera.update(false);
+}
+
+} // namespace
+
+class TestHandleDrawer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // Far from the camera the handles grow up to each kind's bound, near it
+    // they keep a least size; the wire views size them from their zoom.
+    void handleScale_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("mainView");
+        QTest::addColumn<float>("distance");
+        QTest::addColumn<float>("expected");
+        QTest::newRow("move at 2000") << int(HandleDrawer::Move) << true << 2000.0f << 2.0f;
+        QTest::newRow("scale at 2000") << int(HandleDrawer::Scale) << true << 2000.0f << 1.0f;
+        QTest::newRow("rotate at 2000") << int(HandleDrawer::Rotate) << true << 2000.0f << 1.5f;
+        QTest::newRow("move at 100") << int(HandleDrawer::Move) << true << 100.0f << 0.3f;
+        QTest::newRow("scale at 100") << int(HandleDrawer::Scale) << true << 100.0f << 0.3f;
+        QTest::newRow("rotate at 100") << int(HandleDrawer::Rotate) << true << 100.0f << 0.4f;
+        QTest::newRow("move at 5000") << int(HandleDrawer::Move) << true << 5000.0f << 3.0f;
+        QTest::newRow("wire view, zoom 1000") << int(HandleDrawer::Rotate) << false << 1000.0f << 2.0f;
+        QTest::newRow("wire view, zoom 250") << int(HandleDrawer::Move) << false << 250.0f << 0.5f;
+    }
+
+    void handleScale()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, mainView);
+        QFETCH(float, distance);
+        QFETCH(float, expected);
+        CEngine::instance()->setRenderSize(160.0f, 100.0f);
+        CCamera camera;
+        HandleDrawer_lookFrom(camera, mainView ? distance : 300.0f);
+        camera.setZoomReference(QVector3D(0.0f, 0.0f, distance));
+        QVERIFY(qAbs(HandleDrawer::handleScale(kind, mainView, camera, QVector3D()) - expected) < 1e-3f);
+    }
+
+    // In the picking picture the three arrows carry the handles' codes: X to
+    // the right of the centre, Y above it, Z along the view round it.
+    void pickingCodes()
+    {
+        EngineView view;
+        view.drawFrames = false;
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTRY_VERIFY(view.started);
+        view.makeCurrent();
+        CEngine *engine = CEngine::instance();
+        engine->setRenderSize(128.0f, 128.0f);
+        CGizmo gizmo;
+        HandleDrawer_lookFrom(*gizmo.camera(), 600.0f);
+        QImage picture;
+        {
+            HandleDrawer handles(&gizmo);
+            QOpenGLFramebufferObject target(128, 128, QOpenGLFramebufferObject::Depth);
+            target.bind();
+            QOpenGLFunctions_3_1 *gl = engine->gl();
+            gl->glViewport(0, 0, 128, 128);
+            gl->glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+            gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            gl->glDisable(GL_DEPTH_TEST);
+            CShader *picking = engine->program(QStringLiteral("picking"));
+            QVERIFY(picking->bind());
+            handles.pickMove(picking, 0, QVector3D(), QMatrix4x4());
+            picking->release();
+            picture = target.toImage().convertToFormat(QImage::Format_RGB32);
+            target.release();
+        }
+        engine->releaseGL();
+        view.doneCurrent();
+
+        QPointF sum[3];
+        int count[3] = {0, 0, 0};
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const int handle = 0xFFFFFF - int(picture.pixel(x, y) & 0xFFFFFF);
+                if (handle >= 1 && handle <= 3) {
+                    sum[handle - 1] += QPointF(x, y);
+                    ++count[handle - 1];
+                }
+            }
+        for (int i = 0; i < 3; ++i)
+            QVERIFY2(count[i] > 0, qPrintable(QStringLiteral("handle %1").arg(i + 1)));
+        const QPointF x = sum[0] / count[0];
+        const QPointF y = sum[1] / count[1];
+        const QPointF z = sum[2] / count[2];
+        QVERIFY2(x.x() > 74 && qAbs(x.y() - 64) < 6, qPrintable(QStringLiteral("%1 %2").arg(x.x()).arg(x.y())));
+        QVERIFY2(y.y() < 54 && qAbs(y.x() - 64) < 6, qPrintable(QStringLiteral("%1 %2").arg(y.x()).arg(y.y())));
+        QVERIFY2(qAbs(z.x() - 64) < 6 && qAbs(z.y() - 64) < 6, qPrintable(QStringLiteral("%1 %2").arg(z.x()).arg(z.y())));
+    }
+};
+
+ZEN_TEST_MAIN(TestHandleDrawer)
+#include "tst_HandleDrawer.moc"
