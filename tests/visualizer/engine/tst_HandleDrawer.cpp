@@ -4,6 +4,8 @@
 #include "CShader.h"
 #include "EngineView.h"
 #include "HandleDrawer.h"
+#include "Ko2_Style.h"
+#include "SelectionBoxDrawer.h"
 
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions_3_1>
@@ -112,6 +114,61 @@ private slots:
         QVERIFY2(x.x() > 74 && qAbs(x.y() - 64) < 6, qPrintable(QStringLiteral("%1 %2").arg(x.x()).arg(x.y())));
         QVERIFY2(y.y() < 54 && qAbs(y.x() - 64) < 6, qPrintable(QStringLiteral("%1 %2").arg(y.x()).arg(y.y())));
         QVERIFY2(qAbs(z.x() - 64) < 6 && qAbs(z.y() - 64) < 6, qPrintable(QStringLiteral("%1 %2").arg(z.x()).arg(z.y())));
+    }
+
+    // The selection box is drawn as an outline in the style's box colour,
+    // round the box and nowhere else.
+    void selectionBoxOutline()
+    {
+        EngineView view;
+        view.drawFrames = false;
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTRY_VERIFY(view.started);
+        view.makeCurrent();
+        CEngine *engine = CEngine::instance();
+        engine->setRenderSize(128.0f, 128.0f);
+        Ko2_Style style;
+        style.selectionRectColor = QColor(0, 128, 255);
+        Ko2_Style::setInstance(&style);
+        CGizmo gizmo;
+        HandleDrawer_lookFrom(*gizmo.camera(), 600.0f);
+        QImage picture;
+        {
+            SelectionBoxDrawer box(&gizmo);
+            QOpenGLFramebufferObject target(128, 128, QOpenGLFramebufferObject::Depth);
+            target.bind();
+            QOpenGLFunctions_3_1 *gl = engine->gl();
+            gl->glViewport(0, 0, 128, 128);
+            gl->glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+            gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            box.draw(CAabb(QVector3D(-100, -100, -100), QVector3D(100, 100, 100)));
+            picture = target.toImage().convertToFormat(QImage::Format_RGB32);
+            target.release();
+        }
+        Ko2_Style::setInstance(nullptr);
+        engine->releaseGL();
+        view.doneCurrent();
+
+        int outline = 0;
+        int elsewhere = 0;
+        QRect bounds;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const QRgb pixel = picture.pixel(x, y) & 0xFFFFFF;
+                if (pixel == 0x0080FF) {
+                    ++outline;
+                    bounds |= QRect(x, y, 1, 1);
+                } else if (pixel != 0) {
+                    ++elsewhere;
+                }
+            }
+        QVERIFY(outline > 0);
+        QCOMPARE(elsewhere, 0);
+        // Centred, and hollow: the middle stays clear.
+        QVERIFY2(qAbs(bounds.center().x() - 64) <= 2 && qAbs(bounds.center().y() - 64) <= 2,
+                 qPrintable(QStringLiteral("%1 %2").arg(bounds.center().x()).arg(bounds.center().y())));
+        QCOMPARE(picture.pixel(64, 64) & 0xFFFFFF, 0u);
     }
 };
 
