@@ -37,6 +37,19 @@ protected:
     }
 };
 
+// Shows the view with the renderer started but drawing no frames of its
+// own, and leaves its context current; false when the renderer did not
+// start.
+inline bool startQuietView(EngineView &view)
+{
+    view.drawFrames = false;
+    view.show();
+    if (!QTest::qWaitForWindowExposed(&view) || !QTest::qWaitFor([&view] { return view.started; }))
+        return false;
+    view.makeCurrent();
+    return true;
+}
+
 // Shows the view at 160 x 100 looking through the camera, waits until the
 // renderer has started, makes the default room and leaves the view's
 // context current; false when the renderer did not start.

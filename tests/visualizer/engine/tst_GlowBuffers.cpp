@@ -83,11 +83,7 @@ private slots:
     {
         QFETCH(bool, spot);
         EngineView view;
-        view.drawFrames = false;
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-        QTRY_VERIFY(view.started);
-        view.makeCurrent();
+        QVERIFY(startQuietView(view));
         CEngine *engine = CEngine::instance();
         const QSize size(64, 64);
         QOpenGLFramebufferObject source(size, QOpenGLFramebufferObject::NoAttachment, GL_TEXTURE_2D, GL_RGBA8);

@@ -23,6 +23,16 @@ void HandleDrawer_lookFrom(CCamera &camera, float distance)
         camera.update(false);
 }
 
+// Binds the 128 x 128 target and clears it to opaque black.
+void HandleDrawer_clear(QOpenGLFramebufferObject &target)
+{
+    target.bind();
+    QOpenGLFunctions_3_1 *gl = CEngine::instance()->gl();
+    gl->glViewport(0, 0, 128, 128);
+    gl->glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
 } // namespace
 
 class TestHandleDrawer : public QObject
@@ -67,11 +77,7 @@ private slots:
     void pickingCodes()
     {
         EngineView view;
-        view.drawFrames = false;
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-        QTRY_VERIFY(view.started);
-        view.makeCurrent();
+        QVERIFY(startQuietView(view));
         CEngine *engine = CEngine::instance();
         engine->setRenderSize(128.0f, 128.0f);
         CGizmo gizmo;
@@ -80,12 +86,8 @@ private slots:
         {
             HandleDrawer handles(&gizmo);
             QOpenGLFramebufferObject target(128, 128, QOpenGLFramebufferObject::Depth);
-            target.bind();
-            QOpenGLFunctions_3_1 *gl = engine->gl();
-            gl->glViewport(0, 0, 128, 128);
-            gl->glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-            gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            gl->glDisable(GL_DEPTH_TEST);
+            HandleDrawer_clear(target);
+            engine->gl()->glDisable(GL_DEPTH_TEST);
             CShader *picking = engine->program(QStringLiteral("picking"));
             QVERIFY(picking->bind());
             handles.pickMove(picking, 0, QVector3D(), QMatrix4x4());
@@ -121,11 +123,7 @@ private slots:
     void selectionBoxOutline()
     {
         EngineView view;
-        view.drawFrames = false;
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-        QTRY_VERIFY(view.started);
-        view.makeCurrent();
+        QVERIFY(startQuietView(view));
         CEngine *engine = CEngine::instance();
         engine->setRenderSize(128.0f, 128.0f);
         Ko2_Style style;
@@ -137,11 +135,7 @@ private slots:
         {
             SelectionBoxDrawer box(&gizmo);
             QOpenGLFramebufferObject target(128, 128, QOpenGLFramebufferObject::Depth);
-            target.bind();
-            QOpenGLFunctions_3_1 *gl = engine->gl();
-            gl->glViewport(0, 0, 128, 128);
-            gl->glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-            gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            HandleDrawer_clear(target);
             box.draw(CAabb(QVector3D(-100, -100, -100), QVector3D(100, 100, 100)));
             picture = target.toImage().convertToFormat(QImage::Format_RGB32);
             target.release();
