@@ -4,6 +4,7 @@
 #include "CCamera.h"
 #include "CEngineLight.h"
 #include "CEngineObject.h"
+#include "CLightTextureBuilder.h"
 #include "CKoConfiguration.h"
 #include "CKoFixture.h"
 #include "CKoLight.h"
@@ -137,6 +138,8 @@ void CEngine::releaseGL()
     m_fogTexture = nullptr;
     delete m_fxaa;
     m_fxaa = nullptr;
+    delete m_lightTextures;
+    m_lightTextures = nullptr;
     delete m_pointLightVolume;
     m_pointLightVolume = nullptr;
     m_initialized = false;
@@ -305,6 +308,7 @@ bool CEngine::init(QOpenGLWidget *widget)
     m_programs = new CShaderSet;
     m_fullScreenQuad = new FullScreenQuad;
     createFogTexture();
+    m_lightTextures = new CLightTextureBuilder;
     m_fxaa = new FxaaFilter;
     m_pointLightVolume = MeshCube::create(1.0f, 1.0f, 1.0f, GL_TRIANGLES);
     if (const CKoConfiguration *configuration = CKoConfiguration::instance()) {
@@ -444,6 +448,8 @@ void CEngine::Render()
     m_gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     m_gl->glEnable(GL_CULL_FACE);
     m_gl->glFrontFace(GL_CCW);
+
+    m_lightTextures->update();
 
     if (m_gBufferDirty || (m_camera && m_camera->isViewChanged()))
         renderGeometry();

@@ -10,6 +10,7 @@
 
 class BloomFilter;
 class CCamera;
+class CLightTextureBuilder;
 class CShader;
 class CShaderSet;
 class FullScreenQuad;
@@ -78,6 +79,7 @@ public:
     QOpenGLFramebufferObject *finalBuffer() const { return m_finalBuffer; }
     // Null before init.
     GlowBuffers *glowBuffers() const { return m_glowBuffers; }
+    CLightTextureBuilder *lightTextures() const { return m_lightTextures; }
     BloomFilter *bloom() const { return m_bloom; }
     // 96 slices of 96 x 96 cloud noise; null before init.
     QOpenGLTexture *fogTexture() const { return m_fogTexture; }
@@ -226,6 +228,7 @@ private:
     QOpenGLFramebufferObject *m_finalBuffer = nullptr;
     FxaaFilter *m_fxaa = nullptr;
     GlowBuffers *m_glowBuffers = nullptr;
+    CLightTextureBuilder *m_lightTextures = nullptr;
     BloomFilter *m_bloom = nullptr;
     MeshCube *m_pointLightVolume = nullptr;
     int m_pointVolumesDrawn = 0;

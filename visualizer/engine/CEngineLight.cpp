@@ -215,6 +215,13 @@ template <typename F> void CEngineLight::forOwnWheels(F f) const
     }
 }
 
+QList<QPair<const CFPXWheelImage *, CFPXWheelState *>> CEngineLight::ownWheels() const
+{
+    QList<QPair<const CFPXWheelImage *, CFPXWheelState *>> wheels;
+    forOwnWheels([&wheels](const CFPXWheelImage *image, CFPXWheelState *record) { wheels.append({image, record}); });
+    return wheels;
+}
+
 CFPXWheelState *CEngineLight::wheelOf(const CFPXChannel *channel) const
 {
     const CKoFixture *owner = fixture();
@@ -652,15 +659,13 @@ bool CEngineLight::beamShapeChanged()
 
 bool CEngineLight::beamImageChanged()
 {
-    if (m_beamShapeDirty) {
-        m_beamShapeDirty = false;
-        return true;
-    }
+    // Every input is taken in, so that the next call compares with now.
+    bool changed = m_beamShapeDirty;
+    m_beamShapeDirty = false;
     if (m_focus != m_cachedFocus) {
         m_cachedFocus = m_focus;
-        return true;
+        changed = true;
     }
-    bool changed = false;
     forOwnWheels([&changed](const CFPXWheelImage *, CFPXWheelState *record) { changed = changed || record->changed; });
     return changed;
 }

@@ -3,10 +3,13 @@
 #include "CEngineObject.h"
 #include "LightFrustum.h"
 
+#include <QList>
+#include <QPair>
 #include <QVector4D>
 
 class CFPXChannel;
 class CFPXPreset;
+class CFPXWheelImage;
 class CFPXWheelState;
 class CKoFixture;
 class CKoLight;
@@ -65,6 +68,18 @@ public:
     float focus() const { return m_focus; }
     float zoom() const { return m_zoom; }
     float iris() const { return m_iris; }
+    // DMX sets these at every step; for a picture of the beam without DMX.
+    void setIris(float iris) { m_iris = iris; }
+    void setPrism(int facets, float rotation)
+    {
+        m_prismFacets = facets;
+        m_prismRotation = rotation;
+    }
+    // The gobo image was redrawn and the prism has to follow.
+    bool prismDirty() const { return m_prismDirty; }
+    void setPrismDirty(bool dirty) { m_prismDirty = dirty; }
+    // The fixture's wheels that act on this beam, with their state.
+    QList<QPair<const CFPXWheelImage *, CFPXWheelState *>> ownWheels() const;
     float lensWidth() const { return m_lensWidth; }
     float lensDepth() const { return m_lensDepth; }
     QVector3D mixColor() const { return m_mixColor; }
@@ -107,6 +122,7 @@ private:
     QVector3D m_mixColor = QVector3D(1.0f, 1.0f, 1.0f);
     QVector3D m_emitterColor;
     bool m_beamShapeDirty = true;
+    bool m_prismDirty = true;
     // The beam-shape key: iris, second kind, the frame depths and angle.
     float m_cachedIris = -1.0f;
     int m_cachedSecondKind = -1;
