@@ -3,6 +3,10 @@
 #include "CGizmo.h"
 #include "CShader.h"
 #include "EngineView.h"
+#include "GlRig.h"
+#include "CKoConfiguration.h"
+#include "CKoProject.h"
+#include "GridDrawer.h"
 #include "HandleDrawer.h"
 #include "Ko2_Style.h"
 #include "SelectionBoxDrawer.h"
@@ -126,9 +130,10 @@ private slots:
         QVERIFY(startQuietView(view));
         CEngine *engine = CEngine::instance();
         engine->setRenderSize(128.0f, 128.0f);
-        Ko2_Style style;
-        style.selectionRectColor = QColor(0, 128, 255);
-        Ko2_Style::setInstance(&style);
+        // The application owns the style it is given, to the end.
+        if (!Ko2_Style::instance())
+            Ko2_Style::setInstance(new Ko2_Style);
+        Ko2_Style::instance()->selectionRectColor = QColor(0, 128, 255);
         CGizmo gizmo;
         HandleDrawer_lookFrom(*gizmo.camera(), 600.0f);
         QImage picture;
@@ -140,7 +145,6 @@ private slots:
             picture = target.toImage().convertToFormat(QImage::Format_RGB32);
             target.release();
         }
-        Ko2_Style::setInstance(nullptr);
         engine->releaseGL();
         view.doneCurrent();
 
@@ -163,6 +167,85 @@ private slots:
         QVERIFY2(qAbs(bounds.center().x() - 64) <= 2 && qAbs(bounds.center().y() - 64) <= 2,
                  qPrintable(QStringLiteral("%1 %2").arg(bounds.center().x()).arg(bounds.center().y())));
         QCOMPARE(picture.pixel(64, 64) & 0xFFFFFF, 0u);
+    }
+
+    // The grid lies on the wall or floor facing the camera, just off the
+    // dragged position, and repeats its cell at the configured spacings over
+    // a room of 1000 x 500 x 1000 (spacings 100 and 50).
+    void gridPlacement_data()
+    {
+        QTest::addColumn<int>("side");
+        QTest::addColumn<QVector3D>("corner");
+        QTest::addColumn<float>("ratioX");
+        QTest::addColumn<float>("ratioY");
+        // Where the plane's corner (5, 0, 5) lands; the position is (30, 40, 60).
+        QTest::newRow("front") << 0 << QVector3D(1000.5f, -500.0f, 59.5f) << 20.0f << 30.0f;
+        QTest::newRow("back") << 2 << QVector3D(1000.5f, -500.0f, 60.5f) << 20.0f << 30.0f;
+        QTest::newRow("from above") << 1 << QVector3D(1000.0f, 40.5f, 1000.0f) << 20.0f << 40.0f;
+        QTest::newRow("from below") << 5 << QVector3D(1000.0f, 39.5f, 1000.0f) << 20.0f << 40.0f;
+        QTest::newRow("side") << 3 << QVector3D(30.5f, -500.0f, 1000.0f) << 20.0f << 30.0f;
+        QTest::newRow("other side") << 4 << QVector3D(29.5f, -500.0f, 1000.0f) << 20.0f << 30.0f;
+        QTest::newRow("no side") << 6 << QVector3D(5.0f, 0.0f, 5.0f) << 1.0f << 1.0f;
+    }
+
+    void gridPlacement()
+    {
+        QFETCH(int, side);
+        QFETCH(QVector3D, corner);
+        QFETCH(float, ratioX);
+        QFETCH(float, ratioY);
+        const GridDrawer::Placement placed =
+            GridDrawer::placement(side, QVector3D(30, 40, 60), QVector3D(1000, 500, 1000), 100.0f, 50.0f);
+        const QVector3D mapped = placed.matrix.map(QVector3D(5, 0, 5));
+        QVERIFY2((mapped - corner).length() < 0.01f,
+                 qPrintable(QStringLiteral("%1 %2 %3").arg(mapped.x()).arg(mapped.y()).arg(mapped.z())));
+        QCOMPARE(placed.ratioX, ratioX);
+        QCOMPARE(placed.ratioY, ratioY);
+    }
+
+    // The grid's cell texture draws lines over the floor; a texture that
+    // cannot be read leaves the grid out, without a word in the log.
+    void gridTexture_data()
+    {
+        QTest::addColumn<QString>("texture");
+        QTest::addColumn<bool>("drawn");
+        QTest::newRow("the program's cell") << QStringLiteral(":/library/gridTexture.png") << true;
+        QTest::newRow("missing") << QStringLiteral(":/library/noSuchGrid.png") << false;
+    }
+
+    void gridTexture()
+    {
+        QFETCH(QString, texture);
+        QFETCH(bool, drawn);
+        LogProbe log;
+        EngineView view;
+        CCamera camera;
+        QVERIFY(startRoomView(view, camera));
+        CEngine *engine = CEngine::instance();
+        camera.setView(SCameraView{-float(M_PI) / 2.0f, 0.0f, QVector3D(0.0f, 0.0f, 600.0f)});
+        for (int i = 0; i < 80; ++i)
+            camera.update(false);
+        QImage picture;
+        {
+            CGizmo gizmo;
+            GridDrawer grid(&gizmo, texture);
+            QCOMPARE(grid.hasTexture(), drawn);
+            QOpenGLFramebufferObject target(128, 128, QOpenGLFramebufferObject::Depth);
+            HandleDrawer_clear(target);
+            grid.draw(1.0f, 1, QVector3D());
+            picture = target.toImage().convertToFormat(QImage::Format_RGB32);
+            target.release();
+        }
+        delete CKoProject::instance();
+        engine->setCamera(nullptr);
+        engine->releaseGL();
+        view.doneCurrent();
+        int lit = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                lit += qGray(picture.pixel(x, y)) > 20;
+        QCOMPARE(lit > 0, drawn);
+        QVERIFY(log.warnings.isEmpty());
     }
 };
 

@@ -139,9 +139,10 @@ private slots:
         QFETCH(QVector4D, ambient);
         QFETCH(QVector4D, specularEmissiveTransparency);
         QFETCH(QVector4D, uvAdjust);
-        Ko2_Style style;
-        style.selectedObjectColor = QColor(0, 0, 255, 40);
-        Ko2_Style::setInstance(&style);
+        // The application owns the style it is given, to the end.
+        if (!Ko2_Style::instance())
+            Ko2_Style::setInstance(new Ko2_Style);
+        Ko2_Style::instance()->selectedObjectColor = QColor(0, 0, 255, 40);
         CEngine::instance()->setAmbientLevel(0.4f);
         std::unique_ptr<CKoObject3D> node = cubeAt(0.0f);
         if (hasMaterial) {
@@ -180,7 +181,6 @@ private slots:
         if (!useMaterial || !hasMaterial)
             QVERIFY2(close(uniform("g_uvAdjust", 4), uvAdjust), "uv adjust");
         m_program.release();
-        Ko2_Style::setInstance(nullptr);
         CEngine::instance()->setAmbientLevel(0.0f);
     }
 
