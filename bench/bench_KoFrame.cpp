@@ -1,9 +1,11 @@
-// One frame of the visualizer's renderer with glFinish, at 640 x 400 and
-// medium quality, on 48 moving heads in two rows of 24 at 450 over the
+// One frame of the visualizer's renderer with glFinish, at 640 x 400 at
+// medium and at high quality, on 48 moving heads in two rows of 24 at 450 over the
 // default room: white at full dimmer, pans and tilts fanned out, fog 0.5,
 // anti-aliasing on. The frame holds the passes built so far (geometry,
-// ambient light, composition, output: 12.4 ms, load ~14); the beams, the
-// lights and the glow join it as they come. Run under xvfb-run with
+// ambient and point lights, fixture bodies, lenses, bloom at high quality,
+// composition, anti-aliasing, output: 51 ms at quality 8 and 124 ms at 32,
+// load ~13; 12.9 ms at quality 8 without the anti-aliasing); the beams and
+// shadows join it as they come. Run under xvfb-run with
 // LP_NUM_THREADS=2 so that llvmpipe's threads are the same on every machine.
 #include "CEngine.h"
 #include "CEngineObject.h"
@@ -39,7 +41,7 @@ constexpr int kFixtures = kRows * kPerRow;
 class Rig
 {
 public:
-    Rig() : m_frames(CKorvo2App::FrameBytes, 0)
+    explicit Rig(int quality) : m_frames(CKorvo2App::FrameBytes, 0)
     {
         if (!m_folder.isValid())
             return;
@@ -51,7 +53,7 @@ public:
         if (!QTest::qWaitForWindowExposed(&m_view) || !CEngine::instance()->isInitialized())
             return;
         CEngine *engine = CEngine::instance();
-        engine->setQuality(8);
+        engine->setQuality(quality);
         engine->setViewportSize(640, 400, 1.0f);
         engine->setFogTarget(0.5f);
         engine->setFogLevel(0.5f);
@@ -130,7 +132,7 @@ private:
 
 void BM_KoFrame(benchmark::State &state)
 {
-    Rig rig;
+    Rig rig(int(state.range(0)));
     if (!rig.ok()) {
         state.SkipWithError("no OpenGL 3.2 core view: run under xvfb-run");
         return;
@@ -138,9 +140,17 @@ void BM_KoFrame(benchmark::State &state)
     rig.frame();
     for (auto _ : state)
         rig.frame();
-    state.SetLabel(QStringLiteral("%1 heads, 500 x 333, passes: geometry, ambient, composition, output").arg(kFixtures).toStdString());
+    const QSize size(int(CEngine::instance()->renderWidth()), int(CEngine::instance()->renderHeight()));
+    state.SetLabel(QStringLiteral("%1 heads, %2 x %3, passes: geometry, ambient, point lights, bodies, lenses%4, "
+                                  "composition, anti-aliasing, output")
+                       .arg(kFixtures)
+                       .arg(size.width())
+                       .arg(size.height())
+                       .arg(state.range(0) == 32 ? QStringLiteral(", bloom") : QString())
+                       .toStdString());
 }
-BENCHMARK(BM_KoFrame)->Unit(benchmark::kMillisecond);
+// Medium and high quality: the high one renders at full size and blooms.
+BENCHMARK(BM_KoFrame)->Arg(8)->Arg(32)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -191,6 +191,22 @@
 #include "SetupFixtureActions.h"
 #include "VexGlobals.h"
 #include "Zentrova5ProjectFileProcedures.h"
+// Korvo2's own page.
+#include "CCamera.h"
+#include "CEngine.h"
+#include "CEngineObject.h"
+#include "CGizmo.h"
+#include "CFPXBeam.h"
+#include "CFPXChannel.h"
+#include "CFPXFixture.h"
+#include "CFPXPreset.h"
+#include "CKorvo2App.h"
+#include "CKoFixture.h"
+#include "CKoObject3D.h"
+#include "CKoProject.h"
+#include "Ko_Builders.h"
+#include "OpenGLWidget.h"
+#include "QtVexCore.h"
 
 #include <cmath>
 #include <QAction>
@@ -210,6 +226,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QOpenGLWidget>
+#include <QProcess>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -4391,10 +4408,244 @@ void loadApplicationFonts()
     }
 }
 
+// -- Korvo2's own page --
+// The visualizer's rows run in a second pass of the program (--page korvo2)
+// on X's own platform: the offscreen one has no core-profile OpenGL.
+
+// A unit box with its faces wound outward; the stage scales it into a bar.
+const char *const korvo2TrussModel = R"(<?xml version="1.0" encoding="utf-8"?>
+<COLLADA xmlns="http://www.collada.org/2005/11/COLLADASchema" version="1.4.1">
+  <asset><unit name="meter" meter="1"/><up_axis>Y_UP</up_axis></asset>
+  <library_effects><effect id="e"><profile_COMMON><technique sid="t"><phong>
+    <diffuse><color sid="diffuse">0.75 0.75 0.78 1</color></diffuse>
+  </phong></technique></profile_COMMON></effect></library_effects>
+  <library_materials><material id="m" name="truss"><instance_effect url="#e"/></material></library_materials>
+  <library_geometries><geometry id="g" name="truss"><mesh>
+    <source id="p"><float_array id="pa" count="24">-0.5 -0.5 -0.5 0.5 -0.5 -0.5 0.5 -0.5 0.5 -0.5 -0.5 0.5 -0.5 0.5 -0.5 0.5 0.5 -0.5 0.5 0.5 0.5 -0.5 0.5 0.5</float_array>
+      <technique_common><accessor source="#pa" count="8" stride="3"><param name="X" type="float"/><param name="Y" type="float"/><param name="Z" type="float"/></accessor></technique_common></source>
+    <vertices id="v"><input semantic="POSITION" source="#p"/></vertices>
+    <triangles material="material" count="12"><input semantic="VERTEX" source="#v" offset="0"/>
+      <p>0 1 2 0 2 3 4 6 5 4 7 6 0 5 1 0 4 5 1 6 2 1 5 6 2 7 3 2 6 7 3 4 0 3 7 4</p></triangles>
+  </mesh></geometry></library_geometries>
+  <library_visual_scenes><visual_scene id="s"><node id="n"><instance_geometry url="#g">
+    <bind_material><technique_common><instance_material symbol="material" target="#m"/></technique_common></bind_material>
+  </instance_geometry></node></visual_scene></library_visual_scenes>
+  <scene><instance_visual_scene url="#s"/></scene>
+</COLLADA>
+)";
+
+// The DMX values that open a head's lamp: the top of a proportional
+// dimmer, the open shutter, every other channel at 0.
+void openKorvo2Lamp(const CFPXFixture &profile, quint8 *channels)
+{
+    const CFPXBeam *beam = profile.beams().value(0);
+    if (!beam)
+        return;
+    for (const CFPXChannel *channel : beam->channels()) {
+        for (const QList<CFPXPreset *> &set : channel->presets()) {
+            for (const CFPXPreset *preset : set) {
+                if (preset->type() == CFPXPreset::DimmerProportional)
+                    channels[channel->index()] = preset->dmxEnd();
+                else if (preset->type() == CFPXPreset::ShutterOpen)
+                    channels[channel->index()] = preset->dmxDefault();
+            }
+        }
+    }
+}
+
+// The demo stage: the default room, a truss across it at 450 and four
+// moving heads hung under it with their lamps open, under the ambient light.
+bool buildKorvo2Stage(const QString &library, const QTemporaryDir &folder, std::unique_ptr<CFPXFixture> &profile,
+                      std::vector<quint8> &frames)
+{
+    CKoProject *project = CKoProject::instance();
+    project->newProject();
+    const QString trussPath = folder.filePath(QStringLiteral("truss.dae"));
+    QFile trussFile(trussPath);
+    if (!trussFile.open(QIODevice::WriteOnly) || trussFile.write(korvo2TrussModel) < 0)
+        return false;
+    trussFile.close();
+    CKoObject3D *truss = project->addObject3D(trussPath);
+    truss->setName(QStringLiteral("truss"));
+    truss->setPosition(QVector3D(0.0f, 450.0f, 0.0f));
+    truss->setScale(QVector3D(800.0f, 20.0f, 20.0f));
+    profile = std::make_unique<CFPXFixture>(library + QStringLiteral("/_user/MovingHead.fpx2"), false);
+    const int channels = qMax(1, profile->channelCount());
+    frames.assign(CKorvo2App::FrameBytes, 0);
+    CEngineObject::setDmxFrames(frames.data());
+    for (int i = 0; i < 4; ++i) {
+        auto *head = new CKoFixture(profile.get());
+        head->setAddress(CDmxAddr(quint16(1 + i * channels), 1));
+        openKorvo2Lamp(*profile, frames.data() + i * channels);
+        head->setName(QStringLiteral("Head %1").arg(i + 1));
+        head->setPosition(QVector3D(-300.0f + 200.0f * i, 440.0f, 0.0f));
+        project->addFixtureObject(head);
+        // A stage-sized head, whatever the test profile says.
+        head->setSize(QVector3D(40.0f, 70.0f, 40.0f));
+    }
+    project->setTransformsDirty(true);
+    CEngine *engine = CEngine::instance();
+    engine->setAmbientLevel(0.5f);
+    engine->setAmbientTarget(0.5f);
+    engine->animate();
+    return true;
+}
+
+// Saves one row's picture: the widget, with its OpenGL views' own frames
+// painted over their places (a widget grab leaves them blank). Returns the
+// picture's problem, empty when there is none.
+QString saveShot(const QString &name, const Shot &shot, const QString &out, QTextStream &report)
+{
+    shot.widget->show();
+    if (!QTest::qWaitForWindowExposed(shot.widget))
+        report << name << ": not exposed\n";
+    QCoreApplication::processEvents();
+    const QString path = QDir(out).filePath(name + QStringLiteral(".png"));
+    QPixmap picture = shot.widget->grab();
+    {
+        QPainter painter(&picture);
+        for (QOpenGLWidget *view : shot.widget->findChildren<QOpenGLWidget *>()) {
+            if (view->isVisible())
+                painter.drawImage(view->mapTo(shot.widget, QPoint()), view->grabFramebuffer());
+        }
+    }
+    picture.save(path);
+    shot.widget->hide();
+    if (shot.owned)
+        delete shot.widget;
+    const QString problem = checkPicture(path);
+    report << name << ": " << (problem.isEmpty() ? path : problem) << '\n';
+    report.flush();
+    return problem;
+}
+
+int korvo2Page(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    QString out = QStringLiteral("screens");
+    QString library;
+    QString only;
+    const QStringList args = QCoreApplication::arguments();
+    for (int i = 1; i + 1 < args.size(); i += 2) {
+        if (args.at(i) == QLatin1String("--out"))
+            out = args.at(i + 1);
+        else if (args.at(i) == QLatin1String("--library"))
+            library = QFileInfo(args.at(i + 1)).absoluteFilePath();
+        else if (args.at(i) == QLatin1String("--only"))
+            only = args.at(i + 1);
+    }
+    QtVexCore::instance()->setCoreBuilder(new QtKo_VexCoreBuilder);
+    CKoFixture::installFactories();
+    auto *style = new Ko2_Style;
+    Ko2_Style::setInstance(style);
+    QTemporaryDir folder;
+    std::unique_ptr<CFPXFixture> profile;
+    std::vector<quint8> frames;
+
+    // The main view starts the renderer; the stage needs its context.
+    auto *stage = new QWidget;
+    auto *stageLayout = new QVBoxLayout(stage);
+    stageLayout->setContentsMargins(0, 0, 0, 0);
+    auto *mainView = new OpenGLWidget(OpenGLWidget::MainView, stage);
+    stageLayout->addWidget(mainView);
+    stage->resize(QVexStyle::scaledLength(480), QVexStyle::scaledLength(300));
+    stage->show();
+    QTextStream report(stdout);
+    if (!QTest::qWaitForWindowExposed(stage) || !CEngine::instance()->isInitialized()) {
+        report << "korvo2: the renderer did not start\n";
+        return 1;
+    }
+    mainView->makeCurrent();
+    if (!buildKorvo2Stage(library, folder, profile, frames)) {
+        report << "korvo2: the demo stage could not be built\n";
+        return 1;
+    }
+    // From low in the room, looking up at the lamps, so that their lenses
+    // face the camera.
+    mainView->gizmo()->camera()->setView(
+        SCameraView{20.0f * float(M_PI) / 180.0f, 0.0f, QVector3D(0.0f, -350.0f, 800.0f)});
+    // The stage at a quality; the camera glides into its view over a few
+    // frames.
+    const auto atQuality = [stage, mainView](int quality) {
+        CEngine *engine = CEngine::instance();
+        engine->setQuality(quality);
+        mainView->makeCurrent();
+        engine->setViewportSize(mainView->width(), mainView->height(), float(mainView->devicePixelRatioF()));
+        for (int i = 0; i < 40; ++i)
+            mainView->grabFramebuffer();
+        return Shot{stage, false};
+    };
+    const QList<QPair<const char *, std::function<Shot()>>> rows{
+        {"korvo2-stage-quality-8", [atQuality] { return atQuality(8); }},
+        {"korvo2-stage-quality-32", [atQuality] { return atQuality(32); }},
+        {"korvo2-wire-views",
+         [] {
+             // The wire views clear to transparent over the window's dark
+             // background.
+             auto *views = new QWidget;
+             views->setObjectName(QStringLiteral("korvo2WireViews"));
+             views->setStyleSheet(QStringLiteral("#korvo2WireViews { background-color: black; }"));
+             views->setAttribute(Qt::WA_StyledBackground);
+             auto *layout = new QHBoxLayout(views);
+             layout->setContentsMargins(0, 0, 0, 0);
+             for (int kind : {OpenGLWidget::TopView, OpenGLWidget::FrontView, OpenGLWidget::RightView})
+                 layout->addWidget(new OpenGLWidget(kind, views));
+             views->resize(QVexStyle::scaledLength(720), QVexStyle::scaledLength(240));
+             return Shot{views, true};
+         }},
+    };
+    int failures = 0;
+    for (const auto &row : rows) {
+        const QString name = QString::fromLatin1(row.first);
+        if (!only.isEmpty() && name != only)
+            continue;
+        if (!saveShot(name, row.second(), out, report).isEmpty())
+            ++failures;
+    }
+
+    mainView->makeCurrent();
+    CEngineObject::setDmxFrames(nullptr);
+    delete CKoProject::instance();
+    profile.reset();
+    mainView->doneCurrent();
+    delete stage;
+    Ko2_Style::setInstance(nullptr);
+    delete style;
+    return failures == 0 ? 0 : 1;
+}
+
+// Runs Korvo2's page in a program of its own and counts its failures.
+int runKorvo2Pass(const QString &out, const QString &library, const QString &only, QTextStream &report)
+{
+    QStringList arguments{QStringLiteral("--page"), QStringLiteral("korvo2"), QStringLiteral("--out"), out};
+    if (!library.isEmpty())
+        arguments << QStringLiteral("--library") << library;
+    if (!only.isEmpty())
+        arguments << QStringLiteral("--only") << only;
+    QProcess pass;
+    pass.setProcessChannelMode(QProcess::ForwardedChannels);
+    report.flush();
+    pass.start(QCoreApplication::applicationFilePath(), arguments);
+    if (!pass.waitForFinished(120000)) {
+        pass.kill();
+        pass.waitForFinished(5000);
+        report << "korvo2: the page did not finish\n";
+        return 1;
+    }
+    return pass.exitStatus() == QProcess::NormalExit && pass.exitCode() == 0 ? 0 : 1;
+}
+// -- end Korvo2's own page --
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (qstrcmp(argv[i], "--page") == 0 && qstrcmp(argv[i + 1], "korvo2") == 0)
+            return korvo2Page(argc, argv);
+    }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QVexApplication app(argc, argv);
     // The controller's own brand gives the title and the splash picture.
@@ -4470,30 +4721,11 @@ int main(int argc, char *argv[])
             ++failures;
             continue;
         }
-        shot.widget->show();
-        if (!QTest::qWaitForWindowExposed(shot.widget))
-            report << name << ": not exposed\n";
-        QCoreApplication::processEvents();
-        const QString path = QDir(out).filePath(name + QStringLiteral(".png"));
-        QPixmap picture = shot.widget->grab();
-        {
-            // A widget grab leaves OpenGL views blank: their own frames go on top.
-            QPainter painter(&picture);
-            for (QOpenGLWidget *view : shot.widget->findChildren<QOpenGLWidget *>()) {
-                if (view->isVisible())
-                    painter.drawImage(view->mapTo(shot.widget, QPoint()), view->grabFramebuffer());
-            }
-        }
-        picture.save(path);
-        shot.widget->hide();
-        if (shot.owned)
-            delete shot.widget;
-        const QString problem = checkPicture(path);
-        report << name << ": " << (problem.isEmpty() ? path : problem) << '\n';
-        report.flush();
-        if (!problem.isEmpty())
+        if (!saveShot(name, shot, out, report).isEmpty())
             ++failures;
     }
+    if (only.isEmpty() || only.startsWith(QLatin1String("korvo2-")))
+        failures += runKorvo2Pass(out, library, only, report);
 
     delete demo.frame;
     demo.controls.clear();

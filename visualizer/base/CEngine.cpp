@@ -1,16 +1,24 @@
 #include "CEngine.h"
 
+#include "BloomFilter.h"
 #include "CCamera.h"
+#include "CEngineLight.h"
 #include "CEngineObject.h"
+#include "CLightTextureBuilder.h"
+#include "CKoConfiguration.h"
 #include "CKoFixture.h"
+#include "CKoLight.h"
 #include "CKoObject.h"
 #include "CKoProject.h"
 #include "CSceneLock.h"
 #include "CShader.h"
 #include "FullScreenQuad.h"
+#include "FxaaFilter.h"
+#include "GlowBuffers.h"
 #include "ILogger.h"
 #include "Ko2_Style.h"
 #include "Mesh.h"
+#include "MeshCube.h"
 #include "QBorderlessMessageBox.h"
 #include "QTimerLocker.h"
 
@@ -22,10 +30,12 @@
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions>
 #include <QOpenGLFunctions_3_1>
+#include <QOpenGLPixelTransferOptions>
 #include <QOpenGLTexture>
 #include <QOpenGLWidget>
 #include <QPainter>
 #include <QTime>
+#include <QVector2D>
 #include <QVector4D>
 
 CEngine *CEngine::s_instance = nullptr;
@@ -67,16 +77,35 @@ static void CEngine_ease(float &level, float target)
 void CEngine::animate()
 {
     ++m_steps;
+    m_fogMove += QVector3D(0.4f, 0.4f, 1.0f);
     CEngine_ease(m_ambientLevel, m_ambientTarget);
     CEngine_ease(m_beamLevel, m_beamTarget);
     CEngine_ease(m_fogLevel, m_fogTarget);
+    CKoProject *project = CKoProject::instance();
+    // Lights and motors read the DMX frames; a project being read is not
+    // complete enough for that.
+    if (!project->isLoading()) {
+        for (CKoObject *motor : project->motors()) {
+            if (CEngineObject *engineObject = motor->engineObject())
+                engineObject->animate();
+        }
+        for (CKoObject *light : project->lights()) {
+            if (CEngineObject *engineObject = light->engineObject())
+                engineObject->animate();
+        }
+    }
+    for (CKoObject *motor : project->motors()) {
+        if (auto *engineMotor = dynamic_cast<CEngineMotor *>(motor->engineObject()))
+            engineMotor->step();
+    }
     // Motors mark the transforms when they turn; the world matrices follow
     // once per step.
-    CKoProject *project = CKoProject::instance();
     if (project->transformsDirty()) {
         project->updateTransforms();
         project->setTransformsDirty(false);
     }
+    if (m_widget && !qFuzzyCompare(float(m_widget->devicePixelRatioF()), m_pixelRatio))
+        m_pixelRatio = float(m_widget->devicePixelRatioF());
 }
 
 bool CEngine::initializeGL()
@@ -105,6 +134,14 @@ void CEngine::releaseGL()
     m_programs = nullptr;
     delete m_fullScreenQuad;
     m_fullScreenQuad = nullptr;
+    delete m_fogTexture;
+    m_fogTexture = nullptr;
+    delete m_fxaa;
+    m_fxaa = nullptr;
+    delete m_lightTextures;
+    m_lightTextures = nullptr;
+    delete m_pointLightVolume;
+    m_pointLightVolume = nullptr;
     m_initialized = false;
     m_widget = nullptr;
     qDeleteAll(m_textureCache);
@@ -270,9 +307,40 @@ bool CEngine::init(QOpenGLWidget *widget)
     m_framesPerSecond = 0;
     m_programs = new CShaderSet;
     m_fullScreenQuad = new FullScreenQuad;
+    createFogTexture();
+    m_lightTextures = new CLightTextureBuilder;
+    m_fxaa = new FxaaFilter;
+    m_pointLightVolume = MeshCube::create(1.0f, 1.0f, 1.0f, GL_TRIANGLES);
+    if (const CKoConfiguration *configuration = CKoConfiguration::instance()) {
+        m_quality = int(configuration->quality());
+        m_shadowsEnabled = configuration->shadow;
+        m_fxaaEnabled = configuration->antiAliasing;
+    }
     m_initialized = true;
     resizeBuffers();
     return true;
+}
+
+void CEngine::createFogTexture()
+{
+    CEngine_initResources();
+    constexpr int side = 96;
+    QImage slices(QStringLiteral(":/library/clouds.png"));
+    slices = slices.convertToFormat(QImage::Format_RGBA8888);
+    delete m_fogTexture;
+    m_fogTexture = new QOpenGLTexture(QOpenGLTexture::Target3D);
+    m_fogTexture->setSize(side, side, side);
+    m_fogTexture->setFormat(QOpenGLTexture::RGBA8_UNorm);
+    m_fogTexture->setMipLevels(m_fogTexture->maximumMipLevels());
+    m_fogTexture->allocateStorage(QOpenGLTexture::RGBA, QOpenGLTexture::UInt8);
+    if (slices.sizeInBytes() < qsizetype(side) * side * side * 4) {
+        ILogger::logToAll(LogLevel::Warning, QStringLiteral("Texture not found :/library/clouds.png"));
+        return;
+    }
+    QOpenGLPixelTransferOptions packed;
+    packed.setAlignment(1);
+    m_fogTexture->setData(QOpenGLTexture::RGBA, QOpenGLTexture::UInt8, slices.constBits(), &packed);
+    m_fogTexture->generateMipMaps();
 }
 
 void CEngine::deleteBuffers()
@@ -285,6 +353,10 @@ void CEngine::deleteBuffers()
     m_gizmoBuffer = nullptr;
     delete m_finalBuffer;
     m_finalBuffer = nullptr;
+    delete m_glowBuffers;
+    m_glowBuffers = nullptr;
+    delete m_bloom;
+    m_bloom = nullptr;
 }
 
 void CEngine::resizeBuffers()
@@ -295,7 +367,7 @@ void CEngine::resizeBuffers()
     deleteBuffers();
     const QSize size(qMax(1, int(m_renderWidth)), qMax(1, int(m_renderHeight)));
     m_gBuffer = new QOpenGLFramebufferObject(size, QOpenGLFramebufferObject::Depth, GL_TEXTURE_2D, GL_R32F);
-    m_gBuffer->addColorAttachment(size, GL_RGBA8);
+    m_gBuffer->addColorAttachment(size, GL_RGBA16F);
     m_gBuffer->addColorAttachment(size, GL_RGBA8);
     m_sceneBuffer = new QOpenGLFramebufferObject(size, QOpenGLFramebufferObject::Depth, GL_TEXTURE_2D, GL_RGBA8);
     m_gizmoBuffer = new QOpenGLFramebufferObject(size, QOpenGLFramebufferObject::Depth, GL_TEXTURE_2D, GL_RGBA8);
@@ -305,6 +377,8 @@ void CEngine::resizeBuffers()
     finalFormat.setTextureTarget(GL_TEXTURE_2D);
     finalFormat.setInternalTextureFormat(GL_RGBA8);
     m_finalBuffer = new QOpenGLFramebufferObject(size, finalFormat);
+    m_glowBuffers = new GlowBuffers(size);
+    m_bloom = new BloomFilter(size);
     m_gl->glViewport(0, 0, size.width(), size.height());
     m_gBufferDirty = true;
 }
@@ -375,6 +449,8 @@ void CEngine::Render()
     m_gl->glEnable(GL_CULL_FACE);
     m_gl->glFrontFace(GL_CCW);
 
+    m_lightTextures->update();
+
     if (m_gBufferDirty || (m_camera && m_camera->isViewChanged()))
         renderGeometry();
 
@@ -384,7 +460,17 @@ void CEngine::Render()
     m_gl->glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
     m_sceneBuffer->bind();
     renderAmbient();
+    renderPointLights();
+    m_gl->glDisable(GL_BLEND);
+    m_gl->glEnable(GL_DEPTH_TEST);
+    m_gl->glDepthFunc(GL_LEQUAL);
+    m_gl->glFrontFace(GL_CW);
+    renderFixtureBodies();
     m_sceneBuffer->release();
+
+    m_glowBuffers->renderLenses(m_sceneBuffer);
+    if (m_quality == 32)
+        m_glowBuffers->applyBloom(m_bloom);
 
     // Composition: the passes add into the final image.
     m_finalBuffer->bind();
@@ -395,8 +481,14 @@ void CEngine::Render()
     m_gl->glEnable(GL_BLEND);
     m_gl->glBlendFunc(GL_ONE, GL_ONE);
     drawFramebuffer(m_sceneBuffer);
+    m_gl->glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    drawFramebuffer(m_glowBuffers->lensBuffer());
+    m_gl->glBlendFunc(GL_ONE, GL_ONE);
+    drawFramebuffer(m_quality == 32 ? m_glowBuffers->bloomBuffer() : m_glowBuffers->lensBuffer());
     m_gl->glDisable(GL_BLEND);
     m_finalBuffer->release();
+    if (m_fxaaEnabled)
+        m_fxaa->apply(m_finalBuffer);
 
     // The buffers are at render size; only the output is in device pixels.
     m_gl->glViewport(0, 0, int(m_pixelRatio * m_viewWidth), int(m_pixelRatio * m_viewHeight));
@@ -468,52 +560,53 @@ void CEngine::renderWireframe(QOpenGLWidget *widget, CCamera *camera)
     m_rendering = false;
 }
 
+// A lens part: its first child is the light it glows for.
+static bool CEngine_isLens(const CKoObject *object)
+{
+    return !object->children().isEmpty() && dynamic_cast<const CKoLight *>(object->children().first());
+}
+
 void CEngine::renderGeometry()
 {
     CShader *clear = program(QStringLiteral("gBufferClear"));
     CShader *surface = program(QStringLiteral("gBuffer"));
+    m_gl->glEnable(GL_DEPTH_TEST);
+    m_gl->glFrontFace(GL_CCW);
     m_gBuffer->bind();
+    m_gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     const GLenum targets[] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1, GL_COLOR_ATTACHMENT2};
     m_gl->glDrawBuffers(3, targets);
     m_gl->glDisable(GL_BLEND);
-    m_gl->glDisable(GL_DEPTH_TEST);
     if (clear && clear->bind()) {
         drawFullScreenQuad(clear);
         clear->release();
     }
     m_gl->glClear(GL_DEPTH_BUFFER_BIT);
-    m_gl->glEnable(GL_DEPTH_TEST);
     m_gl->glDepthFunc(GL_LEQUAL);
-    // The room's walls and imported models face either way.
-    m_gl->glDisable(GL_CULL_FACE);
+    m_gl->glFrontFace(GL_CW);
     if (surface && surface->bind()) {
-        surface->setUniformValue("g_uvAdjust", QVector4D(1.0f, 1.0f, 0.0f, 0.0f));
         surface->setUniformValue("g_backSide", 0);
-        surface->setUniformValue("g_specularSingleColor", 0.0f);
-        surface->setUniformValue("g_emissive", 0.0f);
-        surface->setUniformValue("g_diffuseColor", QVector3D(0.8f, 0.8f, 0.8f));
-        bindTexture2D(surface, "g_diffuseTexture", 0, m_whiteTexture->textureId(), GL_REPEAT, GL_LINEAR);
         for (CKoObject *object : CKoProject::instance()->objects3D()) {
             auto *engineObject = dynamic_cast<CEngineObject3D *>(object->engineObject());
-            if (!object->visible() || !engineObject || !engineObject->mesh())
+            // Lenses glow in their own pass; fixture bodies are lit apart.
+            if (!engineObject || CEngine_isLens(object) || object->ownerFixture())
                 continue;
-            engineObject->mesh()->setProgram(surface);
-            engineObject->mesh()->drawTransformed(engineObject->worldMatrix(), false, 0, nullptr);
+            engineObject->drawWithMaterial(surface, object->drawTexture(), nullptr);
         }
         surface->release();
     }
-    m_gl->glEnable(GL_CULL_FACE);
-    m_gl->glFrontFace(GL_CCW);
     m_gBuffer->release();
 }
 
 void CEngine::renderAmbient()
 {
     CShader *light = program(QStringLiteral("sceneLight"));
-    if (!light || !light->bind() || !m_camera)
+    if (!light || !m_camera || !light->bind())
         return;
     m_gl->glDisable(GL_DEPTH_TEST);
-    m_gl->glDisable(GL_BLEND);
+    m_gl->glFrontFace(GL_CCW);
+    m_gl->glEnable(GL_BLEND);
+    m_gl->glBlendFunc(GL_ONE, GL_ONE);
     const QVector<GLuint> textures = m_gBuffer->textures();
     bindTexture2D(light, "g_depthTexture", 0, textures.value(0), GL_CLAMP_TO_EDGE, GL_NEAREST);
     bindTexture2D(light, "g_normalTexture", 1, textures.value(1), GL_CLAMP_TO_EDGE, GL_NEAREST);
@@ -521,8 +614,63 @@ void CEngine::renderAmbient()
     light->setUniformValue("g_invertViewProjMat", m_camera->viewProjection().inverted());
     light->setUniformValue("g_cameraPosition", m_camera->cameraPosition());
     light->setUniformValue("g_lightDiffuseColor", QVector3D(1.0f, 1.0f, 1.0f) * m_ambientLevel);
-    light->setUniformValue("g_lightSpecularColor", QVector3D(1.0f, 1.0f, 1.0f) * m_ambientLevel);
+    light->setUniformValue("g_lightSpecularColor", QVector3D(2.0f, 2.0f, 2.0f) * m_ambientLevel);
     drawFullScreenQuad(light);
     light->release();
     m_gl->glActiveTexture(GL_TEXTURE0);
+}
+
+void CEngine::renderPointLights()
+{
+    m_pointVolumesDrawn = 0;
+    CShader *light = program(QStringLiteral("pointLight"));
+    if (!light || !m_camera || !m_pointLightVolume || !light->bind())
+        return;
+    // With culling on, only the volume's far side is drawn, so it lights
+    // its surroundings also with the camera inside it.
+    m_gl->glFrontFace(GL_CW);
+    m_gl->glDisable(GL_DEPTH_TEST);
+    m_gl->glEnable(GL_BLEND);
+    m_gl->glBlendFunc(GL_ONE, GL_ONE);
+    m_pointLightVolume->setProgram(light);
+    const QVector<GLuint> textures = m_gBuffer->textures();
+    bindTexture2D(light, "g_depthTexture", 0, textures.value(0), GL_CLAMP_TO_EDGE, GL_NEAREST);
+    bindTexture2D(light, "g_normalTexture", 1, textures.value(1), GL_CLAMP_TO_EDGE, GL_NEAREST);
+    bindTexture2D(light, "g_albedoTexture", 2, textures.value(2), GL_CLAMP_TO_EDGE, GL_NEAREST);
+    light->setUniformValue("g_invertViewProjMat", m_camera->viewProjection().inverted());
+    light->setUniformValue("g_camViewMat", m_camera->smoothedView().inverted());
+    for (CKoObject *object : CKoProject::instance()->lights()) {
+        const auto *own = dynamic_cast<const CKoLight *>(object);
+        auto *engineLight = dynamic_cast<CEngineLight *>(object->engineObject());
+        // Beam lights are drawn by their projection.
+        if (!own || !engineLight || own->enabled() != 0 || engineLight->isDark())
+            continue;
+        QMatrix4x4 volume = engineLight->worldMatrix();
+        volume.scale(400.0f, 200.0f, 400.0f);
+        light->setUniformValue("g_lightPos", engineLight->position());
+        light->setUniformValue("g_lightDiffuseColor", engineLight->output(false, true).toVector3D());
+        m_pointLightVolume->drawTransformed(volume, false, 0, nullptr);
+        ++m_pointVolumesDrawn;
+    }
+    light->release();
+    m_gl->glActiveTexture(GL_TEXTURE0);
+}
+
+void CEngine::renderFixtureBodies()
+{
+    CShader *body = program(QStringLiteral("sceneObject"));
+    if (!body || !m_camera || !body->bind())
+        return;
+    bindTexture2D(body, "g_albedoTexture", 0, m_gBuffer->textures().value(2), GL_CLAMP_TO_EDGE, GL_NEAREST);
+    body->setUniformValue("g_cameraPosition", m_camera->cameraPosition());
+    body->setUniformValue("g_lightDiffuseColor", QVector3D(1.0f, 1.0f, 1.0f) * m_ambientLevel);
+    body->setUniformValue("g_lightSpecularColor", QVector3D(2.0f, 2.0f, 2.0f) * m_ambientLevel);
+    body->setUniformValue("g_backSide", 0);
+    for (CKoObject *object : CKoProject::instance()->objects3D()) {
+        auto *engineObject = dynamic_cast<CEngineObject3D *>(object->engineObject());
+        if (!engineObject || !object->ownerFixture() || CEngine_isLens(object))
+            continue;
+        engineObject->drawWithMaterial(body, true, nullptr);
+    }
+    body->release();
 }

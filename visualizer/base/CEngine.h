@@ -4,13 +4,19 @@
 #include <QPointer>
 #include <QSizeF>
 #include <QString>
+#include <QVector3D>
 #include <QtGlobal>
 #include <qopengl.h>
 
+class BloomFilter;
 class CCamera;
+class CLightTextureBuilder;
 class CShader;
 class CShaderSet;
 class FullScreenQuad;
+class MeshCube;
+class FxaaFilter;
+class GlowBuffers;
 class QImage;
 class QMatrix4x4;
 class QOpenGLFramebufferObject;
@@ -36,7 +42,8 @@ public:
     CEngine &operator=(const CEngine &) = delete;
 
     // One renderer step per render tick: each global level eases a tenth of
-    // the way to its target and snaps to it once closer than 0.01.
+    // the way to its target and snaps to it once closer than 0.01; lights
+    // and motors take their DMX values and motors move a step.
     void animate();
     quint64 animationSteps() const { return m_steps; }
 
@@ -70,8 +77,18 @@ public:
     // Depth, normal with specular weight, albedo with emissive weight.
     QOpenGLFramebufferObject *gBuffer() const { return m_gBuffer; }
     QOpenGLFramebufferObject *finalBuffer() const { return m_finalBuffer; }
+    // Null before init.
+    GlowBuffers *glowBuffers() const { return m_glowBuffers; }
+    CLightTextureBuilder *lightTextures() const { return m_lightTextures; }
+    BloomFilter *bloom() const { return m_bloom; }
+    // 96 slices of 96 x 96 cloud noise; null before init.
+    QOpenGLTexture *fogTexture() const { return m_fogTexture; }
     int framesPerSecond() const { return m_framesPerSecond; }
+    // The light volumes the last frame drew, one per lit light without a
+    // beam.
+    int pointVolumesDrawn() const { return m_pointVolumesDrawn; }
     QString glVersion() const { return m_glVersion; }
+    QString rendererName() const { return m_renderer; }
     // Deletes every texture of the engine; the main view's context must be
     // current. The function table is dropped with it.
     void releaseGL();
@@ -109,9 +126,18 @@ public:
     void setFogLevel(float level) { m_fogLevel = level; }
     float fogTarget() const { return m_fogTarget; }
     void setFogTarget(float level) { m_fogTarget = level; }
+    // The fog's drift, a step further each animation step.
+    QVector3D fogMove() const { return m_fogMove; }
     // The setting "AAliasing": the final image is anti-aliased.
     bool fxaaEnabled() const { return m_fxaaEnabled; }
     void setFxaaEnabled(bool on) { m_fxaaEnabled = on; }
+    // The setting "Shadow"; switching redraws the geometry buffer.
+    bool shadowsEnabled() const { return m_shadowsEnabled; }
+    void setShadowsEnabled(bool on)
+    {
+        m_shadowsEnabled = on;
+        m_gBufferDirty = true;
+    }
     bool fogEnabled() const { return m_fogEnabled; }
     void setFogEnabled(bool on) { m_fogEnabled = on; }
     // 4 low, 8 medium, 32 high.
@@ -157,8 +183,11 @@ public:
 private:
     CEngine() = default;
     bool checkOpenGL();
+    void createFogTexture();
     void renderGeometry();
     void renderAmbient();
+    void renderPointLights();
+    void renderFixtureBodies();
     void deleteBuffers();
 
     quint64 m_steps = 0;
@@ -174,8 +203,10 @@ private:
     float m_beamTarget = 0.1f;
     float m_fogLevel = 0.0f;
     float m_fogTarget = 0.0f;
+    QVector3D m_fogMove;
     bool m_fogEnabled = false;
     bool m_fxaaEnabled = true;
+    bool m_shadowsEnabled = false;
     int m_quality = 32;
     bool m_gBufferDirty = true;
     float m_renderWidth = 0.0f;
@@ -195,6 +226,13 @@ private:
     QOpenGLFramebufferObject *m_sceneBuffer = nullptr;
     QOpenGLFramebufferObject *m_gizmoBuffer = nullptr;
     QOpenGLFramebufferObject *m_finalBuffer = nullptr;
+    FxaaFilter *m_fxaa = nullptr;
+    GlowBuffers *m_glowBuffers = nullptr;
+    CLightTextureBuilder *m_lightTextures = nullptr;
+    BloomFilter *m_bloom = nullptr;
+    MeshCube *m_pointLightVolume = nullptr;
+    int m_pointVolumesDrawn = 0;
+    QOpenGLTexture *m_fogTexture = nullptr;
     int m_framesPerSecond = 0;
     int m_framesThisSecond = 0;
     QString m_glVersion;

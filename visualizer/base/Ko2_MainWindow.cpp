@@ -1,6 +1,7 @@
 #include "Ko2_MainWindow.h"
 
 #include "CDockWidget.h"
+#include "CEngine.h"
 #include "CKoConfiguration.h"
 #include "CKoProject.h"
 #include "CKorvo2App.h"
@@ -80,6 +81,12 @@ void Ko2_MainWindow::initialize()
     statusBar()->addWidget(m_status);
     m_points = new QLabel(this);
     statusBar()->addPermanentWidget(m_points);
+    m_frameRate = new QLabel(this);
+    statusBar()->addPermanentWidget(m_frameRate);
+    m_renderer = new QLabel(this);
+    statusBar()->addPermanentWidget(m_renderer);
+    m_openGL = new QLabel(this);
+    statusBar()->addPermanentWidget(m_openGL);
     refreshControllerStatus();
     setSaveEnabled(false);
     updateTitle();
@@ -219,6 +226,7 @@ void Ko2_MainWindow::resizeEvent(QResizeEvent *event)
     // the window and not of one of its parts.
     m_busyIndicator->setGeometry(rect());
     m_messageOverlay->reposition();
+    updateRendererInfo();
 }
 
 void Ko2_MainWindow::showBusyMessage(const QString &text)
@@ -260,4 +268,38 @@ void Ko2_MainWindow::refreshControllerStatus()
     const bool present = app && app->isControllerPresent();
     CKoConfiguration *configuration = CKoConfiguration::instance();
     m_status->setText(present && configuration ? configuration->controllerTitle() : tr("Stand Alone"));
+}
+
+void Ko2_MainWindow::setFrameRate(double fps)
+{
+    if (!m_frameRate)
+        return;
+    const CEngine *engine = CEngine::instance();
+    m_frameRate->setText(fps < 0.0 ? QString()
+                                   : QString::number(fps, 'f', 0)
+                                         + QStringLiteral(" (%0x%1)")
+                                               .arg(double(engine->renderWidth()))
+                                               .arg(double(engine->renderHeight())));
+}
+
+void Ko2_MainWindow::updateRendererInfo()
+{
+    if (!m_renderer)
+        return;
+    const CEngine *engine = CEngine::instance();
+    m_renderer->setText(engine->rendererName());
+    m_openGL->setText(QStringLiteral("%1").arg(engine->glVersion()));
+}
+
+void Ko2_MainWindow::toggleViewMaximized(QWidget *view)
+{
+    // Only the build layout has more than the one view.
+    if (m_views.size() < 2 || !m_views.contains(view))
+        return;
+    m_allViewsShown = !m_allViewsShown;
+    for (QWidget *other : qAsConst(m_views)) {
+        if (other != view)
+            other->setVisible(m_allViewsShown);
+    }
+    updateGeometry();
 }

@@ -61,6 +61,12 @@ public:
     void refreshControllerStatus();
     // The vertices of the visible 3D objects, in the status bar.
     void showPointCount(quint32 count);
+    // The last second's frames and the render size; nothing when negative.
+    void setFrameRate(double fps);
+    // The graphics card and OpenGL version, in the status bar.
+    void updateRendererInfo();
+    // One view alone or all of them, from a double click in a view.
+    void toggleViewMaximized(QWidget *view);
 
 public slots:
     void toggleViewMode();
@@ -83,6 +89,10 @@ private:
     bool m_buildView = false;
     QLabel *m_status = nullptr;
     QLabel *m_points = nullptr;
+    QLabel *m_frameRate = nullptr;
+    QLabel *m_renderer = nullptr;
+    QLabel *m_openGL = nullptr;
+    bool m_allViewsShown = true;
     QList<QWidget *> m_views;
     bool m_saveEnabled = false;
     static Ko2_MainWindow *s_instance;

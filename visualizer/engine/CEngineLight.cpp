@@ -135,31 +135,7 @@ double CEngineLight_wrap360(double degrees)
 
 } // namespace
 
-void SLightFrustum::set(const QMatrix4x4 &m)
-{
-    const QVector4D r0 = m.row(0), r1 = m.row(1), r2 = m.row(2), r3 = m.row(3);
-    planes[0] = r3 + r0;
-    planes[1] = r3 - r0;
-    planes[2] = r3 + r1;
-    planes[3] = r3 - r1;
-    planes[4] = r3 + r2;
-    planes[5] = r3 - r2;
-    for (QVector4D &plane : planes) {
-        const float length = plane.toVector3D().length();
-        if (length > 0.0f)
-            plane /= length;
-    }
-    const QMatrix4x4 inverse = m.inverted();
-    int i = 0;
-    for (float z : {-1.0f, 1.0f}) {
-        for (float y : {-1.0f, 1.0f}) {
-            for (float x : {-1.0f, 1.0f})
-                corners[i++] = inverse.map(QVector3D(x, y, z));
-        }
-    }
-}
-
-CEngineLight::CEngineLight(CKoObject *model) : CEngineObject(model), m_frustum(new SLightFrustum)
+CEngineLight::CEngineLight(CKoObject *model) : CEngineObject(model), m_frustum(new LightFrustum)
 {
 }
 
@@ -237,6 +213,13 @@ template <typename F> void CEngineLight::forOwnWheels(F f) const
         if (SKoWheelRecord *record = owner->wheelRecords().value(image))
             f(image, record);
     }
+}
+
+QList<QPair<const CFPXWheelImage *, CFPXWheelState *>> CEngineLight::ownWheels() const
+{
+    QList<QPair<const CFPXWheelImage *, CFPXWheelState *>> wheels;
+    forOwnWheels([&wheels](const CFPXWheelImage *image, CFPXWheelState *record) { wheels.append({image, record}); });
+    return wheels;
 }
 
 CFPXWheelState *CEngineLight::wheelOf(const CFPXChannel *channel) const
@@ -644,7 +627,7 @@ bool CEngineLight::updateProjection()
     m_viewMatrix.translate(0.0f, g, 0.0f);
     m_viewMatrix *= m_worldMatrix.inverted();
     m_viewProjection = projection * m_viewMatrix;
-    m_frustum->set(m_viewProjection);
+    m_frustum->build(projection, m_viewMatrix);
     QMatrix4x4 bias;
     bias.translate(0.5f, 0.5f, 0.0f);
     bias.scale(0.5f, 0.5f, 1.0f);
@@ -676,15 +659,13 @@ bool CEngineLight::beamShapeChanged()
 
 bool CEngineLight::beamImageChanged()
 {
-    if (m_beamShapeDirty) {
-        m_beamShapeDirty = false;
-        return true;
-    }
+    // Every input is taken in, so that the next call compares with now.
+    bool changed = m_beamShapeDirty;
+    m_beamShapeDirty = false;
     if (m_focus != m_cachedFocus) {
         m_cachedFocus = m_focus;
-        return true;
+        changed = true;
     }
-    bool changed = false;
     forOwnWheels([&changed](const CFPXWheelImage *, CFPXWheelState *record) { changed = changed || record->changed; });
     return changed;
 }

@@ -1,11 +1,15 @@
 #pragma once
 
 #include "CEngineObject.h"
+#include "LightFrustum.h"
 
+#include <QList>
+#include <QPair>
 #include <QVector4D>
 
 class CFPXChannel;
 class CFPXPreset;
+class CFPXWheelImage;
 class CFPXWheelState;
 class CKoFixture;
 class CKoLight;
@@ -14,14 +18,6 @@ class QOpenGLFramebufferObject;
 // The six planes (a, b, c, d with a x + b y + c z + d >= 0 inside: left,
 // right, bottom, top, near, far) and the eight corners of a light's cone
 // box.
-struct SLightFrustum
-{
-    void set(const QMatrix4x4 &viewProjection);
-
-    QVector4D planes[6];
-    QVector3D corners[8];
-};
-
 // The live beam of a light: what the DMX values of its beam make of
 // intensity, colour, beam angle, focus, iris, shutter and strobe and of the
 // fixture's wheels, and the matrices its projection is drawn with. The
@@ -58,7 +54,7 @@ public:
     const QMatrix4x4 &textureMatrix() const { return m_textureMatrix; }
     const QMatrix4x4 &viewMatrix() const { return m_viewMatrix; }
     const QMatrix4x4 &viewProjection() const { return m_viewProjection; }
-    const SLightFrustum &frustum() const { return *m_frustum; }
+    const LightFrustum &frustum() const { return *m_frustum; }
 
     bool beamTexturePending() const { return m_beamTexturePending; }
     void setBeamTexturePending(bool pending) { m_beamTexturePending = pending; }
@@ -72,6 +68,18 @@ public:
     float focus() const { return m_focus; }
     float zoom() const { return m_zoom; }
     float iris() const { return m_iris; }
+    // DMX sets these at every step; for a picture of the beam without DMX.
+    void setIris(float iris) { m_iris = iris; }
+    void setPrism(int facets, float rotation)
+    {
+        m_prismFacets = facets;
+        m_prismRotation = rotation;
+    }
+    // The gobo image was redrawn and the prism has to follow.
+    bool prismDirty() const { return m_prismDirty; }
+    void setPrismDirty(bool dirty) { m_prismDirty = dirty; }
+    // The fixture's wheels that act on this beam, with their state.
+    QList<QPair<const CFPXWheelImage *, CFPXWheelState *>> ownWheels() const;
     float lensWidth() const { return m_lensWidth; }
     float lensDepth() const { return m_lensDepth; }
     QVector3D mixColor() const { return m_mixColor; }
@@ -110,10 +118,11 @@ private:
     float m_iris = 1.0f;
     float m_lensWidth = 0.5f;
     float m_lensDepth = 0.5f;
-    SLightFrustum *m_frustum = nullptr;
+    LightFrustum *m_frustum = nullptr;
     QVector3D m_mixColor = QVector3D(1.0f, 1.0f, 1.0f);
     QVector3D m_emitterColor;
     bool m_beamShapeDirty = true;
+    bool m_prismDirty = true;
     // The beam-shape key: iris, second kind, the frame depths and angle.
     float m_cachedIris = -1.0f;
     int m_cachedSecondKind = -1;

@@ -1,9 +1,15 @@
 #include "CEngineObject.h"
 
+#include "CEngine.h"
 #include "CEngineLight.h"
 #include "CKoFixture.h"
 #include "CKoMotor.h"
 #include "CKoObject.h"
+#include "CKoObject3D.h"
+#include "CShader.h"
+#include "CVideoSource.h"
+#include "Ko2_Style.h"
+#include "SMaterial.h"
 #include "CKoProject.h"
 #include "CKorvo2App.h"
 #include "Mesh.h"
@@ -13,6 +19,9 @@
 #include "CFPXFixture.h"
 #include "CFPXPreset.h"
 
+#include <QOpenGLFunctions_3_1>
+#include <QOpenGLShaderProgram>
+#include <QOpenGLTexture>
 #include <QtMath>
 
 #include <cmath>
@@ -159,6 +168,100 @@ CAabb CEngineObject3D::computeBounds(bool withChildren, bool worldSpace)
     if (withChildren)
         addChildBounds(box, worldSpace);
     return box;
+}
+
+static QVector3D CEngineObject3D_rgb(const QColor &colour)
+{
+    return QVector3D(float(colour.redF()), float(colour.greenF()), float(colour.blueF()));
+}
+
+void CEngineObject3D::drawWithMaterial(QOpenGLShaderProgram *program, bool useMaterial, CCamera *camera)
+{
+    if (!m_mesh || !m_model || !m_model->isVisibleInTree())
+        return;
+    CEngine *engine = CEngine::instance();
+    const bool selected = m_model->selected() || (m_model->ownerFixture() && m_model->ownerFixture()->selected());
+    QColor selection = Ko2_Style::instance() ? Ko2_Style::instance()->selectedObjectColor : QColor(Qt::white);
+    selection.setAlpha(255);
+    const auto *object3D = dynamic_cast<const CKoObject3D *>(m_model);
+    const SMaterial *material =
+        object3D && !object3D->materials().isEmpty() ? object3D->materials().first() : nullptr;
+    bool meshMaterials = useMaterial;
+    if (program) {
+        if (!useMaterial || !material) {
+            // The previous object's uniforms must not leak into this one; the
+            // mesh's own materials, when it has them, come on top.
+            program->setUniformValue("g_uvAdjust", QVector4D(1.0f, 1.0f, 0.0f, 0.0f));
+            program->setUniformValue("g_specularSingleColor", 0.0f);
+            program->setUniformValue("g_emissive", 0.0f);
+            program->setUniformValue("g_transparency", 0.0f);
+            if (!useMaterial) {
+                const float ambient = engine->ambientLevel() / 2.0f;
+                program->setUniformValue("g_diffuseColor", CEngineObject3D_rgb(SMaterial().colour));
+                program->setUniformValue("g_ambientLightColor", QVector3D(ambient, ambient, ambient));
+                if (QOpenGLTexture *white = engine->whiteTexture())
+                    bindTexture2D(program, "g_diffuseTexture", 0, white->textureId(), GL_REPEAT, GL_LINEAR);
+            }
+        } else {
+            if (selected) {
+                const auto toward = [](int m, int s) { return int(float(m) + float(s - m) * 0.8f); };
+                const QColor &m = material->colour;
+                program->setUniformValue("g_diffuseColor",
+                                         CEngineObject3D_rgb(QColor(toward(m.red(), selection.red()),
+                                                                    toward(m.green(), selection.green()),
+                                                                    toward(m.blue(), selection.blue()))));
+                program->setUniformValue("g_ambientLightColor", CEngineObject3D_rgb(selection));
+            } else {
+                const float ambient = engine->ambientLevel() / 2.0f;
+                program->setUniformValue("g_diffuseColor", CEngineObject3D_rgb(material->colour));
+                program->setUniformValue("g_ambientLightColor", QVector3D(ambient, ambient, ambient));
+            }
+            QOpenGLTexture *texture = nullptr;
+            if (material->video)
+                texture = material->video->texture();
+            else if (!material->textureFile.isEmpty())
+                texture = engine->texture(material->textureFile);
+            // A video without its first frame yet shows plain.
+            const bool textured = texture != nullptr;
+            if (!texture)
+                texture = engine->whiteTexture();
+            if (texture)
+                bindTexture2D(program, "g_diffuseTexture", 0, texture->textureId(), GL_REPEAT, GL_LINEAR);
+            program->setUniformValue("g_uvAdjust",
+                                     textured ? QVector4D(material->textureScale.x(), material->textureScale.y(),
+                                                          material->textureOffset.x(), material->textureOffset.y())
+                                              : QVector4D());
+            program->setUniformValue("g_specularSingleColor", material->specular / 255.0f);
+            program->setUniformValue("g_emissive", material->emissive / 255.0f);
+            program->setUniformValue("g_transparency", material->transparency / 255.0f);
+            meshMaterials = false;
+        }
+        m_mesh->setProgram(program);
+    }
+    const QRgb highlight = selected ? selection.rgba() : 0;
+    QOpenGLFunctions_3_1 *gl = engine->gl();
+    GLint frontFace = GL_CCW;
+    if (gl)
+        gl->glGetIntegerv(GL_FRONT_FACE, &frontFace);
+    const int culling = object3D ? object3D->culling() : 0;
+    if (culling == 2 && gl) {
+        if (program)
+            program->setUniformValue("g_backSide", 1);
+        gl->glFrontFace(GL_CCW);
+        m_mesh->drawTransformed(m_worldMatrix, meshMaterials, highlight, nullptr);
+        if (program)
+            program->setUniformValue("g_backSide", 0);
+        gl->glFrontFace(GL_CW);
+        m_mesh->drawTransformed(m_worldMatrix, meshMaterials, highlight, nullptr);
+    } else {
+        if (culling == 1 && gl)
+            gl->glFrontFace(GL_CW);
+        m_mesh->drawTransformed(m_worldMatrix, meshMaterials, highlight, camera);
+    }
+    if (gl) {
+        gl->glFrontFace(GLenum(frontFace));
+        gl->glEnable(GL_CULL_FACE);
+    }
 }
 
 CEngineMotor::CEngineMotor(CKoObject *model) : CEngineObject(model)

@@ -5,9 +5,11 @@
 #include <QMatrix4x4>
 #include <QVector3D>
 
+class CCamera;
 class CKoObject;
 class CKoMotor;
 class Mesh;
+class QOpenGLShaderProgram;
 
 // The render-side twin of a scene node: what is recomputed from the node
 // (world matrix, boxes) rather than saved with it. The node owns its engine
@@ -70,6 +72,12 @@ public:
 
     Mesh *mesh() const { return m_mesh; }
     void setMesh(Mesh *mesh) { m_mesh = mesh; }
+
+    // Draws the mesh with the node's first material (or the mesh's own when
+    // the node has none) through the program the pass bound, tinted when the
+    // node or its fixture is selected. A null camera is the main view's. The
+    // caller's front-face winding is left as it was; face culling ends on.
+    void drawWithMaterial(QOpenGLShaderProgram *program, bool useMaterial, CCamera *camera);
 
 private:
     Mesh *m_mesh = nullptr;

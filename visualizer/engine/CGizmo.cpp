@@ -1,6 +1,7 @@
 #include "CGizmo.h"
 
 #include "CCamera.h"
+#include "CPickingBuffer.h"
 
 CGizmo::CGizmo()
     : m_camera(new CCamera)
@@ -9,5 +10,14 @@ CGizmo::CGizmo()
 
 CGizmo::~CGizmo()
 {
+    delete m_pickingBuffer;
     delete m_camera;
+}
+
+void CGizmo::setPickingBuffer(CPickingBuffer *buffer)
+{
+    if (buffer == m_pickingBuffer)
+        return;
+    delete m_pickingBuffer;
+    m_pickingBuffer = buffer;
 }

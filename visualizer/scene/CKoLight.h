@@ -41,11 +41,24 @@ public:
     void setSmoothingMode(int mode) { m_smoothingMode = mode; }
     float luminousFlux() const { return m_luminousFlux; }
     QColor color() const { return m_color; }
+    // The beam type, 0 to 8: which of iris and shutters the beam has.
     int kindCode() const { return m_kindCode; }
+    void setKindCode(int code) { m_kindCode = code; }
     const float *frameADepths() const { return m_frameADepths; }
     const float *frameBDepths() const { return m_frameBDepths; }
     float framesAngle() const { return m_framesAngle; }
+    // The intensity profile across the beam.
     int secondKindCode() const { return m_secondKindCode; }
+    void setSecondKindCode(int code) { m_secondKindCode = code; }
+    // Each blade's depth at either end of its edge, and the blades' turn.
+    void setFrames(const float frameA[4], const float frameB[4], float angle)
+    {
+        for (int i = 0; i < 4; ++i) {
+            m_frameADepths[i] = frameA[i];
+            m_frameBDepths[i] = frameB[i];
+        }
+        m_framesAngle = angle;
+    }
     // 1: a beam light; 0: drawn as a point light.
     int enabled() const { return m_enabled; }
     float wheelSpeedFactor() const { return m_wheelSpeedFactor; }

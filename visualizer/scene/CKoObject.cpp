@@ -109,6 +109,15 @@ void CKoObject::setMissingProfileSearch(ProfileSearch search)
     CKoObject_profileSearch() = std::move(search);
 }
 
+bool CKoObject::isVisibleInTree() const
+{
+    for (const CKoObject *object = this; object; object = object->parent()) {
+        if (!object->visible())
+            return false;
+    }
+    return true;
+}
+
 void CKoObject::setVisible(bool visible)
 {
     if (m_visible == visible)

@@ -46,6 +46,8 @@ public:
     bool selectable() const { return m_selectable; }
     void setSelectable(bool on) { m_selectable = on; }
     bool visible() const { return m_visible; }
+    // Shown, and so is every ancestor.
+    bool isVisibleInTree() const;
     // Observers hear of it only when the flag changes.
     void setVisible(bool visible);
     bool locked() const { return m_locked; }

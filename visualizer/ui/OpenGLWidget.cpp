@@ -4,9 +4,11 @@
 #include "CEngine.h"
 #include "CGizmo.h"
 #include "CKorvo2App.h"
+#include "CPickingBuffer.h"
 #include "CSceneLock.h"
 #include "CShader.h"
 #include "ILogger.h"
+#include "Ko2_MainWindow.h"
 #include "Ko2_Style.h"
 
 #include <QKeyEvent>
@@ -30,10 +32,22 @@ OpenGLWidget::OpenGLWidget(int viewKind, QWidget *parent)
     if (m_viewKind == MainView)
         format.setOption(QSurfaceFormat::DebugContext);
     setFormat(format);
+    m_gizmo->setViewKind(m_viewKind);
+    // The top view looks down on the stage from straight above its centre.
+    if (m_viewKind == TopView) {
+        CCamera *camera = m_gizmo->camera();
+        camera->setPosition(QVector3D(camera->position().x(), 0.0f, camera->position().z()));
+    }
 }
 
 OpenGLWidget::~OpenGLWidget()
 {
+    // The picking buffer lives in this view's context.
+    if (m_gizmo->pickingBuffer() && context()) {
+        makeCurrent();
+        m_gizmo->setPickingBuffer(nullptr);
+        doneCurrent();
+    }
     delete m_gizmo;
 }
 
@@ -65,6 +79,8 @@ void OpenGLWidget::initializeGL()
     engine->setCamera(m_gizmo->camera());
     if (!engine->init(this))
         ILogger::logToAll(LogLevel::Warning, QStringLiteral("Init engine failed"));
+    if (Ko2_MainWindow *window = Ko2_MainWindow::instance())
+        window->updateRendererInfo();
     if (CKorvo2App *app = CKorvo2App::instance())
         app->setupLink();
 }
@@ -80,6 +96,7 @@ void OpenGLWidget::resizeGL(int width, int height)
         m_caption->show();
     }
     m_caption->move(5, height - 25);
+    m_gizmo->setPickingBuffer(new CPickingBuffer(m_gizmo, width, height));
     update();
 }
 
@@ -110,6 +127,10 @@ void OpenGLWidget::paintGL()
         painter.setPen(QPen(colour, 2, Qt::DashLine, Qt::SquareCap, Qt::BevelJoin));
         painter.setBrush(selectionFill(colour));
         painter.drawPath(m_selection);
+    }
+    if (m_viewKind == MainView) {
+        if (Ko2_MainWindow *window = Ko2_MainWindow::instance())
+            window->setFrameRate(engine->framesPerSecond());
     }
 }
 
@@ -155,6 +176,8 @@ void OpenGLWidget::mouseReleaseEvent(QMouseEvent *event)
 void OpenGLWidget::mouseDoubleClickEvent(QMouseEvent *event)
 {
     emit inputPassed(int(event->type()));
+    if (Ko2_MainWindow *window = Ko2_MainWindow::instance())
+        window->toggleViewMaximized(this);
     QOpenGLWidget::mouseDoubleClickEvent(event);
 }
 

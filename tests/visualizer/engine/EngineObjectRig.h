@@ -106,6 +106,12 @@ inline CKoMotor *findMotor(CKoObject *node, const QString &name)
     return nullptr;
 }
 
+// One dimmer channel, full open at 255.
+inline QByteArray dimmerProfile(int fixtureType)
+{
+    return profile({channel(7, presetSet({preset(4, 0, 255, params(0, 100))}))}, fixtureType);
+}
+
 class Rig
 {
 public:

@@ -394,8 +394,9 @@ void tst_CEngineLight::changeTests()
     CEngineLight *light = rig.engineLight();
     QVERIFY(light->beamShapeChanged());
     QVERIFY(!light->beamShapeChanged());
-    QVERIFY(light->beamImageChanged()); // the shape made it dirty
-    QVERIFY(light->beamImageChanged()); // first focus seen
+    // The shape made it dirty and the first focus is taken in at once, so
+    // the image is not redrawn a second time for the same state.
+    QVERIFY(light->beamImageChanged());
     QVERIFY(!light->beamImageChanged());
     rig.set(0, 100);
     light->animate();

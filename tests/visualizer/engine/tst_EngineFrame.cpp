@@ -1,4 +1,6 @@
 #include "CEngine.h"
+#include "CKoProject.h"
+#include "EngineObjectRig.h"
 
 #include <QtTest>
 
@@ -107,6 +109,39 @@ private slots:
         QVERIFY(!engine->isClipboardCopyRequested());
         engine->requestClipboardCopy();
         QVERIFY(engine->isClipboardCopyRequested());
+    }
+
+    // The animation step hands the DMX values to the project's lights, and
+    // not while a project is being read; the fog drifts a step each time.
+    void stepReachesTheLights_data()
+    {
+        QTest::addColumn<bool>("loading");
+        QTest::newRow("running") << false;
+        QTest::newRow("project being read") << true;
+    }
+
+    void stepReachesTheLights()
+    {
+        QFETCH(bool, loading);
+        enginerig::Rig rig;
+        QVERIFY(rig.load(enginerig::dimmerProfile(int(CFPXFixture::Strip))));
+        CKoProject *project = CKoProject::instance();
+        project->addObjectTree(rig.fixture.get());
+        QVERIFY(project->lights().contains(rig.light()));
+        // The dimmer closed, against the light's open start.
+        rig.set(0, 0);
+        const float before = rig.engineLight()->dimmer();
+        project->setLoading(loading);
+        CEngine *engine = CEngine::instance();
+        const QVector3D drift = engine->fogMove();
+        engine->animate();
+        project->setLoading(false);
+        const float seen = rig.engineLight()->dimmer();
+        const QVector3D moved = engine->fogMove() - drift;
+        delete project;
+        QVERIFY(before > 0.0f);
+        QCOMPARE(seen, loading ? before : 0.0f);
+        QVERIFY((moved - QVector3D(0.4f, 0.4f, 1.0f)).length() < 1e-4f);
     }
 };
 

@@ -1,47 +1,24 @@
 #include "CCamera.h"
+#include "CDirectoryPath.h"
 #include "CEngine.h"
+#include "CKoConfiguration.h"
 #include "CKoProject.h"
 #include "CSceneLock.h"
 #include "CShader.h"
+#include "EngineView.h"
 #include "GlRig.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QOpenGLTexture>
 #include <QOpenGLWidget>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include "ZenTestMain.h"
 
 namespace {
-
-// The smallest main view: starts the engine and lets it draw.
-class EngineView : public QOpenGLWidget
-{
-public:
-    EngineView()
-    {
-        QSurfaceFormat format;
-        format.setVersion(3, 2);
-        format.setProfile(QSurfaceFormat::CoreProfile);
-        format.setDepthBufferSize(24);
-        setFormat(format);
-        resize(120, 80);
-    }
-    bool started = false;
-    bool drawFrames = true;
-
-protected:
-    void initializeGL() override { started = CEngine::instance()->init(this); }
-    void resizeGL(int width, int height) override
-    {
-        CEngine::instance()->setViewportSize(width, height, float(devicePixelRatioF()));
-    }
-    void paintGL() override
-    {
-        if (drawFrames)
-            CEngine::instance()->Render();
-    }
-};
 
 // Collects every line of the log.
 class AllLines : public ILogger
@@ -56,6 +33,32 @@ public:
 class TestEngineRender : public QObject
 {
     Q_OBJECT
+
+private:
+    // The default room from the home view at 160 x 100 under the ambient
+    // light alone.
+    static void renderRoom(float ambient, bool antiAliasing, QImage &frame)
+    {
+        CEngine::instance()->setFxaaEnabled(antiAliasing);
+        EngineView view;
+        CCamera camera;
+        QVERIFY(startRoomView(view, camera));
+        CEngine *engine = CEngine::instance();
+        CKoProject::instance()->setTransformsDirty(true);
+        engine->setAmbientLevel(ambient);
+        engine->setAmbientTarget(ambient);
+        engine->animate();
+        // The camera glides into its home view over a few frames.
+        for (int i = 0; i < 40; ++i)
+            frame = view.grabFramebuffer();
+        frame = frame.convertToFormat(QImage::Format_RGB32);
+        view.makeCurrent();
+        delete CKoProject::instance();
+        engine->setCamera(nullptr);
+        engine->releaseGL();
+        view.doneCurrent();
+        engine->setFxaaEnabled(true);
+    }
 
 private slots:
     // Without a context the start-up fails and says nothing.
@@ -147,44 +150,179 @@ private slots:
         view.doneCurrent();
     }
 
-    // The default room under the ambient light: the walls and floor show in
-    // grey over the black of empty space (small at the home view for now).
-    void defaultRoomUnderAmbientLight()
+    // The renderer takes its quality, shadows and anti-aliasing from the
+    // settings when it starts; a settings file without them gives quality 8
+    // and both switches off.
+    void settingsReadAtStart_data()
+    {
+        QTest::addColumn<QString>("settings");
+        QTest::addColumn<int>("quality");
+        QTest::addColumn<bool>("shadows");
+        QTest::addColumn<bool>("antiAliasing");
+        QTest::newRow("none stored") << QString() << 8 << false << false;
+        QTest::newRow("high, shadows, smooth") << QStringLiteral("32 1 1") << 32 << true << true;
+        QTest::newRow("low, smooth") << QStringLiteral("4 0 1") << 4 << false << true;
+    }
+
+    void settingsReadAtStart()
+    {
+        QFETCH(QString, settings);
+        QFETCH(int, quality);
+        QFETCH(bool, shadows);
+        QFETCH(bool, antiAliasing);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        if (!settings.isEmpty()) {
+            const QStringList values = settings.split(QLatin1Char(' '));
+            QSettings stored(folder.filePath(QStringLiteral("_global.ini")), QSettings::IniFormat);
+            stored.setValue(QStringLiteral("Quality"), values.at(0).toUInt());
+            stored.setValue(QStringLiteral("Application/Shadow"), values.at(1) == QLatin1String("1"));
+            stored.setValue(QStringLiteral("Application/AAliasing"), values.at(2) == QLatin1String("1"));
+        }
+        setApplicationFolderOverride(folder.path());
+        std::unique_ptr<CKoConfiguration> configuration(CKoConfiguration::load());
+        QVERIFY(configuration);
+        CKoConfiguration::setInstance(configuration.get());
+        CEngine *engine = CEngine::instance();
+        engine->setFxaaEnabled(!antiAliasing);
+        engine->setShadowsEnabled(!shadows);
+        {
+            EngineView view;
+            view.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&view));
+            QTRY_VERIFY(view.started);
+            QCOMPARE(engine->quality(), quality);
+            QCOMPARE(engine->shadowsEnabled(), shadows);
+            QCOMPARE(engine->fxaaEnabled(), antiAliasing);
+            view.makeCurrent();
+            engine->releaseGL();
+            view.doneCurrent();
+        }
+        CKoConfiguration::setInstance(nullptr);
+        configuration->modified = false;
+        configuration.reset();
+        setApplicationFolderOverride(QString());
+        engine->setQuality(32);
+        engine->setFxaaEnabled(true);
+        engine->setShadowsEnabled(false);
+    }
+
+    // The fog volume holds the 96 slices of the cloud picture one after the
+    // other, as 96 x 96 x 96 texels, and they differ from slice to slice.
+    void fogVolumeFromTheCloudPicture()
     {
         EngineView view;
-        view.resize(160, 100);
-        CCamera camera;
-        CEngine *engine = CEngine::instance();
-        engine->setCamera(&camera);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QTRY_VERIFY(view.started);
         view.makeCurrent();
-        CKoProject::instance()->newProject();
-        CKoProject::instance()->setTransformsDirty(true);
-        engine->setAmbientLevel(1.0f);
-        engine->setAmbientTarget(1.0f);
-        engine->animate();
-        QImage frame;
-        // The camera glides into its home view over a few frames.
-        for (int i = 0; i < 40; ++i)
-            frame = view.grabFramebuffer();
-        QSet<QRgb> colours;
-        int lit = 0;
-        for (int y = 0; y < frame.height(); ++y)
-            for (int x = 0; x < frame.width(); ++x) {
-                const QRgb pixel = frame.pixel(x, y);
-                colours.insert(pixel);
-                lit += qGreen(pixel) > 20;
-                QCOMPARE(qRed(pixel), qBlue(pixel));
-            }
-        QVERIFY2(colours.size() > 1, qPrintable(QString::number(colours.size())));
-        QVERIFY2(lit > 0, qPrintable(QString::number(lit)));
-        view.makeCurrent();
-        delete CKoProject::instance();
-        engine->setCamera(nullptr);
+        CEngine *engine = CEngine::instance();
+        QOpenGLTexture *fog = engine->fogTexture();
+        QVERIFY(fog);
+        QCOMPARE(fog->target(), QOpenGLTexture::Target3D);
+        QCOMPARE(QVector<int>({fog->width(), fog->height(), fog->depth()}), QVector<int>({96, 96, 96}));
+        QByteArray texels(96 * 96 * 96 * 4, '\0');
+        fog->bind();
+        engine->gl()->glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        engine->gl()->glGetTexImage(GL_TEXTURE_3D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+        fog->release();
         engine->releaseGL();
         view.doneCurrent();
+
+        const QImage picture = QImage(QStringLiteral(":/library/clouds.png")).convertToFormat(QImage::Format_RGBA8888);
+        QCOMPARE(picture.size(), QSize(96, 96 * 96));
+        for (int slice : {0, 47, 95}) {
+            const int y = slice * 96 + 13;
+            const uchar *row = picture.constScanLine(y);
+            QCOMPARE(QByteArray(texels.constData() + y * 96 * 4, 96 * 4),
+                     QByteArray(reinterpret_cast<const char *>(row), 96 * 4));
+        }
+        QVERIFY(texels.mid(0, 96 * 96 * 4) != texels.mid(96 * 96 * 4, 96 * 96 * 4));
+    }
+
+    // The default room from the home view under the ambient light alone,
+    // against a reference picture: the walls facing the camera are culled,
+    // the room fills the view at scene scale, the floor's material and the
+    // ambient level set the greys. Drivers round differently, so the match
+    // allows small differences everywhere and large ones on a few edge
+    // pixels only.
+    void defaultRoomMatchesReference_data()
+    {
+        QTest::addColumn<float>("ambient");
+        QTest::addColumn<QString>("reference");
+        QTest::newRow("ambient 0.2") << 0.2f << QStringLiteral("room_ambient_0.2.png");
+        QTest::newRow("ambient 1.0") << 1.0f << QStringLiteral("room_ambient_1.0.png");
+    }
+
+    void defaultRoomMatchesReference()
+    {
+        QFETCH(float, ambient);
+        QFETCH(QString, reference);
+        QImage frame;
+        renderRoom(ambient, true, frame);
+        if (QTest::currentTestFailed())
+            return;
+
+        const QImage expected =
+            QImage(QStringLiteral(ZEN_TEST_DATA "/") + reference).convertToFormat(QImage::Format_RGB32);
+        if (frame.size() != expected.size())
+            frame.save(QDir::temp().filePath(reference));
+        QCOMPARE(frame.size(), expected.size());
+        qint64 total = 0;
+        int far = 0;
+        for (int y = 0; y < frame.height(); ++y)
+            for (int x = 0; x < frame.width(); ++x) {
+                const QRgb a = frame.pixel(x, y);
+                const QRgb b = expected.pixel(x, y);
+                const int d = qMax(qAbs(qRed(a) - qRed(b)), qMax(qAbs(qGreen(a) - qGreen(b)), qAbs(qBlue(a) - qBlue(b))));
+                total += d;
+                far += d > 32;
+            }
+        const double mean = double(total) / (frame.width() * frame.height());
+        const QString where = QStringLiteral("mean %1, far %2; frame saved as %3")
+                                  .arg(mean)
+                                  .arg(far)
+                                  .arg(QDir::temp().filePath(reference));
+        if (mean > 3.0 || far > frame.width() * frame.height() / 50)
+            frame.save(QDir::temp().filePath(reference));
+        QVERIFY2(mean <= 3.0, qPrintable(where));
+        QVERIFY2(far <= frame.width() * frame.height() / 50, qPrintable(where));
+    }
+
+    // With anti-aliasing on, the frame softens the room's edges and leaves
+    // the flat parts of the picture as they were.
+    void antiAliasingInTheFrame()
+    {
+        QImage hard;
+        renderRoom(1.0f, false, hard);
+        QImage smooth;
+        renderRoom(1.0f, true, smooth);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(smooth.size(), hard.size());
+        const auto flatAround = [&hard](int x, int y) {
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dx = -2; dx <= 2; ++dx) {
+                    const QPoint p(qBound(0, x + dx, hard.width() - 1), qBound(0, y + dy, hard.height() - 1));
+                    if (qAbs(qGreen(hard.pixel(p)) - qGreen(hard.pixel(x, y))) > 4)
+                        return false;
+                }
+            return true;
+        };
+        int softened = 0;
+        int changedInFlat = 0;
+        for (int y = 0; y < hard.height(); ++y)
+            for (int x = 0; x < hard.width(); ++x) {
+                const int change = qAbs(qGreen(smooth.pixel(x, y)) - qGreen(hard.pixel(x, y)));
+                if (change <= 2)
+                    continue;
+                if (flatAround(x, y))
+                    ++changedInFlat;
+                else
+                    ++softened;
+            }
+        QCOMPARE(changedInFlat, 0);
+        QVERIFY2(softened > 20, qPrintable(QString::number(softened)));
     }
 };
 

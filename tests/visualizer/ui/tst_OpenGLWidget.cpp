@@ -1,11 +1,16 @@
 #include "CEngine.h"
+#include "CCamera.h"
 #include "CGizmo.h"
+#include "CPickingBuffer.h"
 #include "CKoProject.h"
 #include "CSceneLock.h"
 #include "ILogger.h"
+#include "Ko2_MainWindow.h"
 #include "OpenGLWidget.h"
 
+#include <QGridLayout>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QOpenGLDebugLogger>
 #include <QSignalSpy>
 #include <QtTest>
@@ -29,22 +34,27 @@ class TestOpenGLWidget : public QObject
 
 private slots:
     // The wire views neither log the driver's messages nor start the
-    // renderer; each names itself in its caption.
+    // renderer; each names itself in its caption. The top view looks down
+    // from straight above the stage's centre; every view keeps a picking
+    // buffer of its own size.
     void wireViews_data()
     {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("caption");
-        QTest::newRow("top") << 1 << QStringLiteral("Top view");
-        QTest::newRow("right") << 2 << QStringLiteral("Right view");
-        QTest::newRow("front") << 3 << QStringLiteral("Front view");
+        QTest::addColumn<float>("height");
+        QTest::newRow("top") << 1 << QStringLiteral("Top view") << 0.0f;
+        QTest::newRow("right") << 2 << QStringLiteral("Right view") << -200.0f;
+        QTest::newRow("front") << 3 << QStringLiteral("Front view") << -200.0f;
     }
 
     void wireViews()
     {
         QFETCH(int, kind);
         QFETCH(QString, caption);
+        QFETCH(float, height);
         AllLines log;
         OpenGLWidget view(kind);
+        QCOMPARE(view.gizmo()->camera()->position().y(), height);
         view.resize(160, 100);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -56,6 +66,12 @@ private slots:
         QVERIFY(!CEngine::instance()->isInitialized());
         QVERIFY(!log.lines.join(QLatin1Char('\n')).contains(QStringLiteral("OpenGL version")));
         QVERIFY(!view.grabFramebuffer().isNull());
+        QTRY_VERIFY(view.gizmo()->pickingBuffer());
+        QCOMPARE(QSize(view.gizmo()->pickingBuffer()->width(), view.gizmo()->pickingBuffer()->height()),
+                 QSize(160, 100));
+        view.resize(120, 90);
+        QTRY_COMPARE(view.gizmo()->pickingBuffer()->width(), 120);
+        QCOMPARE(view.gizmo()->pickingBuffer()->height(), 90);
     }
 
     // While the render lock is held, presses, moves and releases are dropped;
@@ -183,7 +199,8 @@ private slots:
                 for (int x = 0; x < outlines.width(); ++x)
                     white += (outlines.pixel(x, y) & 0xFFFFFF) == 0xFFFFFF;
         }
-        // At the wire views' home zoom the room is small, but drawn.
+        // At this small size the room is wider than the view: the floor's
+        // diagonal crosses it.
         QVERIFY2(white > 0, qPrintable(QString::number(white)));
 
         // R loads every program again.
@@ -192,6 +209,55 @@ private slots:
         QVERIFY(log.lines.contains(QStringLiteral("ReloadShader")));
         view->makeCurrent();
         delete CKoProject::instance();
+        CEngine::instance()->releaseGL();
+        view->doneCurrent();
+    }
+
+    // The main window names the graphics card and its OpenGL version once
+    // the main view has started the renderer, shows the frame rate with the
+    // render size, and a double click in a view shows it alone or brings the
+    // others back.
+    void mainWindowHearsTheViews()
+    {
+        Ko2_MainWindow window;
+        window.initialize();
+        auto *centre = new QWidget(&window);
+        auto *grid = new QGridLayout(centre);
+        auto *view = new OpenGLWidget(OpenGLWidget::MainView, centre);
+        auto *top = new OpenGLWidget(OpenGLWidget::TopView, centre);
+        grid->addWidget(view, 0, 0);
+        grid->addWidget(top, 0, 1);
+        window.setCentralWidget(centre);
+        window.addView(view);
+        window.addView(top);
+        window.resize(400, 200);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(CEngine::instance()->isInitialized());
+        const auto texts = [&window] {
+            QStringList all;
+            for (const QLabel *label : window.findChildren<QLabel *>())
+                all << label->text();
+            return all;
+        };
+        QVERIFY(!CEngine::instance()->rendererName().isEmpty());
+        QVERIFY2(texts().contains(CEngine::instance()->rendererName()), qPrintable(texts().join(QLatin1Char('|'))));
+        QVERIFY(texts().contains(CEngine::instance()->glVersion()));
+        view->update();
+        const QRegularExpression frameRate(QStringLiteral("^\\d+ \\(%1x%2\\)$")
+                                               .arg(double(CEngine::instance()->renderWidth()))
+                                               .arg(double(CEngine::instance()->renderHeight())));
+        QTRY_VERIFY2(!texts().filter(frameRate).isEmpty(), qPrintable(texts().join(QLatin1Char('|'))));
+        window.setFrameRate(-1.0);
+        QVERIFY(texts().filter(frameRate).isEmpty());
+
+        QTest::mouseDClick(top, Qt::LeftButton);
+        QVERIFY(!view->isVisible());
+        QVERIFY(top->isVisible());
+        QTest::mouseDClick(top, Qt::LeftButton);
+        QVERIFY(view->isVisible());
+
+        view->makeCurrent();
         CEngine::instance()->releaseGL();
         view->doneCurrent();
     }

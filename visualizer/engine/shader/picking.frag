@@ -1,8 +1,15 @@
 #version 330
 
-out vec4 fragColor;
+in vec4 clipPosition;
+
+uniform vec4 g_color;
+
+layout(location = 0) out vec4 fragColor;
+layout(location = 1) out vec4 fragDepth;
 
 void main()
 {
-    fragColor = vec4(0.0);
+    fragColor = g_color;
+    float depth = clipPosition.z / clipPosition.w;
+    fragDepth = vec4(depth, depth, depth, 1.0);
 }

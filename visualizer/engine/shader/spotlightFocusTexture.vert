@@ -1,10 +1,12 @@
 #version 330
 
 in vec3 vertexPosition;
+in vec2 vertexTexCoord;
 
-uniform mat4 g_modelViewProjectionMat;
+out vec2 uv;
 
 void main()
 {
-    gl_Position = g_modelViewProjectionMat * vec4(vertexPosition, 1.0);
+    uv = vertexTexCoord;
+    gl_Position = vec4(vertexPosition.xy, 0.0, 1.0);
 }

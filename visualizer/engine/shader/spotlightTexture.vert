@@ -1,10 +1,12 @@
 #version 330
 
+// Drawn over the full-screen quad: the light's square image.
 in vec3 vertexPosition;
 
-uniform mat4 g_modelViewProjectionMat;
+out vec2 clipXY;
 
 void main()
 {
-    gl_Position = g_modelViewProjectionMat * vec4(vertexPosition, 1.0);
+    clipXY = vertexPosition.xy;
+    gl_Position = vec4(vertexPosition.xy, 0.0, 1.0);
 }
