@@ -2105,7 +2105,7 @@ Shot recordModeOnTheLivePage(Demo &demo)
     }
     panel->show();
     manager->startRecording(TriggerEventMidi);
-    if (QDialogMappingEditor *editor = manager->mappingEditor())
+    if (QWidget *editor = manager->mappingEditor())
         editor->hide();
     // A press in the middle cell selects it and starts the blink lit.
     QWidget *overlay = panel->button->overlay();
@@ -3055,13 +3055,6 @@ QList<Screen> screens()
                                             QStringLiteral("The scene cannot be started while the show is blind."),
                                             QDialogButtonBox::Ok),
                          true};
-         }},
-        {"mapping_editor",
-         [](Demo &demo) {
-             auto *dialog = new QDialogMappingEditor(demo.mainWindow);
-             dialog->setEventKind(TriggerEventMidi);
-             dialog->refreshTable();
-             return Shot{dialog, true};
          }},
         {"borderless_dialog",
          [](Demo &demo) {
