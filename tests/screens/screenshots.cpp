@@ -3035,6 +3035,25 @@ Shot liveSelectBanksDialog(Demo &demo)
 }
 // -- end live advanced page --
 
+// The mapping editor as record mode shows it for a kind, with the kind's
+// mapping at `selected` chosen (none for -1). Record mode ends with the
+// dialog.
+Shot mappingEditorShot(Demo &demo, int kind, int selected)
+{
+    QtVexMappingManager *manager = QtVexMappingManager::instance();
+    auto *dialog = new QDialogMappingEditor(demo.mainWindow);
+    manager->setRecordingState(true, kind);
+    const QList<CTriggerMapping *> mappings = manager->mappingsOfKind(kind);
+    manager->selectMapping(mappings.value(selected));
+    QObject::connect(dialog, &QObject::destroyed, manager, [manager] {
+        manager->selectRecordTarget(-1, -1);
+        manager->setRecordingState(false, QtVexMappingManager::NoKind);
+    });
+    dialog->setKind(kind);
+    dialog->syncSelection();
+    return {dialog, true};
+}
+
 QList<Screen> screens()
 {
     return {
@@ -3444,6 +3463,11 @@ QList<Screen> screens()
         {"live_jump_dialog", liveJumpDialog},
         {"live_select_banks_dialog", liveSelectBanksDialog},
         // -- end live advanced page --
+        // -- mapping editor --
+        {"mapping_editor_midi", [](Demo &demo) { return mappingEditorShot(demo, TriggerEventMidi, 1); }},
+        {"mapping_editor_keyboard_empty",
+         [](Demo &demo) { return mappingEditorShot(demo, TriggerEventKeyboard, -1); }},
+        // -- end mapping editor --
         {"main_window_locked", mainWindowLocked},
     };
 }

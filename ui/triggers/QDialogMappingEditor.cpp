@@ -202,6 +202,8 @@ QDialogMappingEditor::QDialogMappingEditor(QWidget *parent) : QVexDialog(parent)
 
     refresh(false);
     setResizable(true);
+    // Room for a dozen rows above the settings until the user sizes it.
+    resizeContent(QSize(QVexStyle::scaledLength(440), QVexStyle::scaledLength(780)));
 }
 
 QDialogMappingEditor::~QDialogMappingEditor()
