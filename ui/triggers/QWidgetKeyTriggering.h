@@ -1,20 +1,46 @@
 #pragma once
 
+#include "CTriggerSettings.h"
+
 #include <QList>
+#include <QStringList>
 #include <QWidget>
 
-class CTriggerMapping;
+#include <memory>
 
-// Stands in for the keyboard settings editor of the mapping editor until that
-// editor is built: it keeps the mappings it is given and shows nothing.
+class CTriggerMapping;
+class QCheckBox;
+class TriggerSettingsForm;
+
+// The settings of keyboard mappings: the common form plus the Mouse button
+// mode with its axis. The key itself is recorded, not edited here.
 class QWidgetKeyTriggering : public QWidget
 {
+    Q_OBJECT
 public:
-    explicit QWidgetKeyTriggering(QWidget *parent) : QWidget(parent) {}
+    explicit QWidgetKeyTriggering(QWidget *parent);
+    ~QWidgetKeyTriggering() override;
 
-    void setMappings(QList<CTriggerMapping *> &mappings) { m_mappings = mappings; }
-    const QList<CTriggerMapping *> &editedMappings() const { return m_mappings; }
+    void setMappings(QList<CTriggerMapping *> &mappings);
+
+    const QList<CTriggerMapping *> &editedMappings() const { return m_editedMappings; }
+    const QStringList &editedKeys() const { return m_editedKeys; }
+    const QList<CTriggerSettingsKeyboard> &editedSettings() const { return m_editedSettings; }
+    TriggerSettingsForm *form() const { return m_form.get(); }
+    QCheckBox *horizontalCheck() const { return m_horizontalCheck; }
+    QCheckBox *verticalCheck() const { return m_verticalCheck; }
 
 private:
-    QList<CTriggerMapping *> m_mappings;
+    void buildUi();
+    void connectControls();
+    void showMapping(CTriggerMapping *mapping = nullptr);
+    void showCommonMapping();
+    void pushModification();
+
+    QList<CTriggerMapping *> m_editedMappings;
+    QStringList m_editedKeys;
+    QList<CTriggerSettingsKeyboard> m_editedSettings;
+    std::unique_ptr<TriggerSettingsForm> m_form;
+    QCheckBox *m_horizontalCheck = nullptr;
+    QCheckBox *m_verticalCheck = nullptr;
 };
