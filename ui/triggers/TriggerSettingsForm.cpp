@@ -170,6 +170,11 @@ void TriggerSettingsForm::addRow(const QString &label, QWidget *field)
     formLayout->addRow(label, field);
 }
 
+void TriggerSettingsForm::addSpanningRow(QWidget *widget)
+{
+    formLayout->addRow(widget);
+}
+
 void TriggerSettingsForm::addOptionsRow(const QList<QCheckBox *> &shown)
 {
     for (QCheckBox *box : shown)
@@ -196,8 +201,9 @@ void TriggerSettingsForm::setValues(const CTriggerSettings &settings)
 void TriggerSettingsForm::showRows()
 {
     for (int row = 0; row < formLayout->rowCount(); ++row) {
-        if (QLayoutItem *field = formLayout->itemAt(row, QFormLayout::FieldRole)) {
-            if (QWidget *widget = field->widget()) {
+        for (QFormLayout::ItemRole role : {QFormLayout::FieldRole, QFormLayout::SpanningRole}) {
+            QLayoutItem *field = formLayout->itemAt(row, role);
+            if (QWidget *widget = field ? field->widget() : nullptr) {
                 widget->show();
                 widget->setEnabled(true);
             }
@@ -214,6 +220,8 @@ QStringList TriggerSettingsForm::rowLabels() const
     QStringList labels;
     for (int row = 0; row < formLayout->rowCount(); ++row) {
         QLayoutItem *label = formLayout->itemAt(row, QFormLayout::LabelRole);
+        if (!label)
+            label = formLayout->itemAt(row, QFormLayout::SpanningRole);
         auto *text = label ? qobject_cast<QLabel *>(label->widget()) : nullptr;
         labels << (text ? text->text() : QString());
     }

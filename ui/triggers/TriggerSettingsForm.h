@@ -52,6 +52,8 @@ public:
     // The action's target modes, and the "Target" row when it has any.
     void addTargetRow(const CTriggerAction *action, const CTriggerSettings &settings);
     void addRow(const QString &label, QWidget *field);
+    // Across the whole row, as a section title.
+    void addSpanningRow(QWidget *widget);
     // With an empty label, at most once per fill; the given boxes shown.
     void addOptionsRow(const QList<QCheckBox *> &shown);
     // Every control from the settings, shown or not (mode combos aside).
@@ -59,7 +61,8 @@ public:
     // Shows and enables every row, labels at their minimum width.
     void showRows();
 
-    // Labels of the rows, top to bottom (an empty text for the options row).
+    // Labels of the rows, top to bottom (an empty text for the options row,
+    // the title's text for a spanning title).
     QStringList rowLabels() const;
 
     QFormLayout *formLayout;
