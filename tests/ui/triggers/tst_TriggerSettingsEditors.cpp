@@ -17,6 +17,7 @@
 #include "QVexUndoCommand.h"
 #include "QWidgetDmxTriggering.h"
 #include "QWidgetKeyTriggering.h"
+#include "QWidgetMidiTriggering.h"
 #include "TriggerSettingsForm.h"
 #include "ZenTestMain.h"
 
@@ -123,6 +124,37 @@ class TestTriggerSettingsEditors : public QObject
         mapping->getSettings()->sMode = sMode;
         manager->addMapping(TriggerEventKeyboard, mapping);
         return mapping;
+    }
+
+    // A MIDI mapping of the bytes from the controller "Pads", which is not
+    // connected; the feedback messages as given.
+    CTriggerMapping *midiMapping(int code, const char *hex, int cMode, int sMode,
+                                 const QList<QByteArray> &feedback = {})
+    {
+        const CMidiMessage key(CMidiMessageData(QByteArray::fromHex(hex)), QStringLiteral("Pads"));
+        auto *mapping = new CTriggerMapping(action(code), new CTriggerEventMidi(key));
+        auto *settings = static_cast<CTriggerSettingsMIDI *>(mapping->getSettings());
+        settings->cMode = cMode;
+        settings->sMode = sMode;
+        settings->feedbackMessages.clear();
+        for (const QByteArray &bytes : feedback)
+            settings->feedbackMessages << CMidiMessage(CMidiMessageData(QByteArray::fromHex(bytes)), key.name);
+        manager->addMapping(TriggerEventMidi, mapping);
+        return mapping;
+    }
+
+    static CMidiMessage midiKeyOf(const CTriggerMapping *mapping)
+    {
+        const auto *event = dynamic_cast<const CTriggerEventMidi *>(mapping->getEvent());
+        return event ? event->key() : CMidiMessage();
+    }
+
+    static QStringList feedbackOf(const CTriggerMapping *mapping)
+    {
+        QStringList hex;
+        for (const CMidiMessage &message : static_cast<const CTriggerSettingsMIDI *>(mapping->getSettings())->feedbackMessages)
+            hex << QString::fromLatin1(message.bytes().toHex()) + QLatin1Char(' ') + message.name;
+        return hex;
     }
 
     static CDmxTriggerKey dmxKeyOf(const CTriggerMapping *mapping)
@@ -463,6 +495,190 @@ private slots:
         typeInto(editor->form()->incrementEdit, QStringLiteral("2.5"));
         for (CTriggerMapping *mapping : manager->mappingsOfKind(TriggerEventKeyboard))
             QCOMPARE(mapping->getSettings()->increment, 0.025f);
+        QCOMPARE(undoStack()->count(), 5);
+    }
+
+    void midiRows_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("hex");
+        QTest::addColumn<int>("cMode");
+        QTest::addColumn<int>("sMode");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::addColumn<int>("mode");
+
+        const QStringList note{"Target", "Input", "Channel", "Note"};
+        const QStringList cc{"Target", "Input", "Channel", "Controller"};
+        const QStringList out{"MIDI Out", "Device"};
+        const QStringList states{"Control state", "Channel", "Velocity"};
+        QTest::newRow("note, analog, Button, Toggle")
+            << int(SceneDimmer) << "903c7f" << 0 << 0
+            << note + QStringList{"Mode", "Button Mode", "", "Range"} + out + states << QStringList{"Flash"} << 0;
+        QTest::newRow("note, analog, Button, Value")
+            << int(SceneDimmer) << "903c7f" << 0 << 1
+            << note + QStringList{"Mode", "Button Mode", "", "Value"} + out + states << QStringList{} << 0;
+        QTest::newRow("note, analog, Absolute") << int(SceneDimmer) << "903c7f" << 1 << 0
+                                                << note + QStringList{"Mode", ""} + out + states
+                                                << QStringList{"Invert"} << 1;
+        QTest::newRow("note, analog, Incremental")
+            << int(SceneDimmer) << "803c00" << 2 << 0 << note + QStringList{"Mode", "Increment", ""} + out + states
+            << QStringList{"Invert", "Loop"} << 2;
+        QTest::newRow("note, analog, Relative: no mode chosen")
+            << int(SceneDimmer) << "903c7f" << 3 << 0 << note + QStringList{"Mode"} + out + states << QStringList{}
+            << -1;
+        QTest::newRow("note, on/off, Toggle") << int(ScenePlay) << "903c7f" << 0 << 0
+                                              << note + QStringList{"Button Mode", ""} + out + states
+                                              << QStringList{"Flash"} << 0;
+        QTest::newRow("note, on/off, Value") << int(ScenePlay) << "903c7f" << 0 << 1
+                                             << note + QStringList{"Button Mode", "Value", ""} + out + states
+                                             << QStringList{} << 0;
+        QTest::newRow("note, neither") << int(MasterShowStop) << "903c7f" << 0 << 0
+                                       << QStringList{"Input", "Channel", "Note"} + out << QStringList{} << 0;
+        QTest::newRow("controller, analog, Button") << int(SceneDimmer) << "b0077f" << 0 << 0
+                                                    << cc + QStringList{"Mode", "Button Mode", "", "Range"} + out
+                                                    << QStringList{} << 0;
+        QTest::newRow("controller, analog, Absolute: no feedback rows")
+            << int(SceneDimmer) << "b0077f" << 1 << 0 << cc + QStringList{"Mode", "Range", ""} + out
+            << QStringList{"Invert"} << 1;
+        QTest::newRow("controller, analog, v Relative")
+            << int(SceneDimmer) << "b0077f" << 4 << 0 << cc + QStringList{"Mode", "Increment", ""} + out
+            << QStringList{"Invert", "Loop"} << 4;
+        QTest::newRow("controller, on/off, Absolute") << int(ScenePlay) << "b0077f" << 1 << 0
+                                                      << cc + QStringList{"Mode", ""} + out + states
+                                                      << QStringList{"Invert"} << 1;
+        QTest::newRow("controller, on/off, Button, Value")
+            << int(ScenePlay) << "b0077f" << 0 << 1
+            << cc + QStringList{"Mode", "Button Mode", "Value", ""} + out + states << QStringList{} << 0;
+        QTest::newRow("controller, neither") << int(MasterShowStop) << "b0077f" << 0 << 0
+                                             << QStringList{"Input", "Channel", "Controller"} << QStringList{} << 0;
+        QTest::newRow("a program change") << int(SceneDimmer) << "c005" << 0 << 0 << QStringList{"Target", "Input"}
+                                          << QStringList{} << 0;
+    }
+
+    void midiRows()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, hex);
+        QFETCH(int, cMode);
+        QFETCH(int, sMode);
+        QList<CTriggerMapping *> mappings{midiMapping(code, hex.toLatin1().constData(), cMode, sMode)};
+        QWidget parent;
+        QWidgetMidiTriggering editor(&parent);
+        TriggerSettingsForm *form = editor.form();
+        const QList<QCheckBox *> boxes{form->flashCheck, form->invertCheck, form->loopCheck};
+        for (int round = 0; round < 2; ++round) {
+            editor.setMappings(mappings);
+            QTEST(form->rowLabels(), "rows");
+            QTEST(visibleBoxes(&editor, boxes), "boxes");
+            // A key of a device that is not there: the plain choices.
+            QCOMPARE(editor.feedbackChannelCombo()->count(), 16);
+            QCOMPARE(editor.feedbackValueCombo()->count(), 129);
+        }
+        if (form->rowLabels().contains(QStringLiteral("Mode")))
+            QTEST(form->modeCombo->currentIndex(), "mode");
+        QCOMPARE(undoStack()->count(), 0);
+    }
+
+    void midiModes()
+    {
+        CTriggerMapping *mapping = midiMapping(SceneDimmer, "b0077f", ControlModeAbsolute, 0);
+        mapping->getSettings()->minValue = 0.2f;
+        mapping->getSettings()->maxValue = 0.6f;
+        auto *editor = editorFor<QWidgetMidiTriggering>(TriggerEventMidi, {0});
+        QVERIFY(editor);
+        QCOMPARE(editor->form()->modeCombo->count(), 5);
+        editor->form()->modeCombo->setCurrentIndex(ControlModeRelative);
+        QCOMPARE(mapping->getSettings()->cMode, int(ControlModeRelative));
+        QCOMPARE(mapping->getSettings()->increment, 0.01f);
+        QCOMPARE(mapping->getSettings()->minValue, 0.0f);
+        QCOMPARE(mapping->getSettings()->maxValue, 1.0f);
+        QVERIFY(editor->form()->incrementEdit->isVisible());
+        editor->form()->modeCombo->setCurrentIndex(ControlModeIncremental);
+        QCOMPARE(mapping->getSettings()->increment, 0.001f);
+        QCOMPARE(undoTexts(), (QStringList{"Modify Mapping(s)", "Modify Mapping(s)"}));
+    }
+
+    void midiNoteCarriesTheFeedback()
+    {
+        CTriggerMapping *mapping =
+            midiMapping(ScenePlay, "913c7f", ControlModeButton, 0, {"913c00", "913c7f", "913c05"});
+        auto *editor = editorFor<QWidgetMidiTriggering>(TriggerEventMidi, {0});
+        QVERIFY(editor);
+        QCOMPARE(editor->controlStateCombo()->count(), 3);
+        QCOMPARE(editor->noteCombo()->currentText(), CMidiMessage::noteName(60));
+        editor->noteCombo()->setCurrentIndex(62);
+        QCOMPARE(QString::fromLatin1(midiKeyOf(mapping).bytes().toHex()), QStringLiteral("913e00"));
+        QCOMPARE(feedbackOf(mapping), (QStringList{"913e00 Pads", "913e7f Pads", "913e05 Pads"}));
+        editor->channelCombo()->setCurrentIndex(4);
+        QCOMPARE(QString::fromLatin1(midiKeyOf(mapping).bytes().toHex()), QStringLiteral("943e00"));
+        QCOMPARE(feedbackOf(mapping), (QStringList{"943e00 Pads", "943e7f Pads", "943e05 Pads"}));
+        undoStack()->undo();
+        undoStack()->undo();
+        QCOMPARE(feedbackOf(mapping), (QStringList{"913c00 Pads", "913c7f Pads", "913c05 Pads"}));
+    }
+
+    void midiFeedbackPerState()
+    {
+        // The first mapping has a message for the first state only; the
+        // form shows the last.
+        CTriggerMapping *one = midiMapping(ScenePlay, "903d7f", ControlModeButton, 0, {"903d00"});
+        CTriggerMapping *three =
+            midiMapping(ScenePlay, "903c7f", ControlModeButton, 0, {"903c00", "903c7f", "903c05"});
+        auto *editor = editorFor<QWidgetMidiTriggering>(TriggerEventMidi, {0, 1});
+        QVERIFY(editor);
+        QCOMPARE(editor->editedMappings().size(), 2);
+        QCOMPARE(editor->controlStateCombo()->currentIndex(), 0);
+        // The third state ("Fade") chosen: nothing is pushed.
+        editor->controlStateCombo()->setCurrentIndex(2);
+        QCOMPARE(undoStack()->count(), 0);
+        QCOMPARE(editor->feedbackValueCombo()->currentIndex(), 6);
+
+        editor->feedbackValueCombo()->setCurrentIndex(0);
+        QCOMPARE(feedbackOf(three), (QStringList{"903c00 Pads", "903c7f Pads", "903cff Pads"}));
+        QCOMPARE(feedbackOf(one), QStringList{"903d00 Pads"});
+        // Shown again after the refresh, with the state kept.
+        QCOMPARE(editor->controlStateCombo()->currentIndex(), 2);
+        QCOMPARE(editor->feedbackValueCombo()->currentText(), QStringLiteral("None"));
+        editor->feedbackChannelCombo()->setCurrentIndex(9);
+        QCOMPARE(feedbackOf(three).last(), QStringLiteral("993cff Pads"));
+        QCOMPARE(feedbackOf(one), QStringList{"903d00 Pads"});
+        QCOMPARE(undoStack()->count(), 2);
+    }
+
+    void midiDevices()
+    {
+        CTriggerMapping *play = midiMapping(ScenePlay, "903c7f", ControlModeButton, 0, {"903c00"});
+        CTriggerMapping *dimmer = midiMapping(SceneDimmer, "b0077f", ControlModeAbsolute, 0);
+        QList<CTriggerMapping *> both{play, dimmer};
+        QWidget parent;
+        QWidgetMidiTriggering editor(&parent);
+        editor.setMappings(both);
+        // Different actions share only the input device.
+        QCOMPARE(editor.form()->rowLabels(), QStringList{"Input"});
+        QCustomComboBox *input = editor.inputCombo();
+        QCOMPARE(input->count(), 2);
+        QCOMPARE(input->currentText(), QStringLiteral("*Pads"));
+        input->setCurrentIndex(0);
+        QCOMPARE(midiKeyOf(play).name, QStringLiteral("Any"));
+        QCOMPARE(midiKeyOf(dimmer).name, QStringLiteral("Any"));
+        // Shown on its own, nothing refills the form: the missing device
+        // chosen again is stored by its name.
+        input->setCurrentIndex(1);
+        QCOMPARE(midiKeyOf(play).name, QStringLiteral("Pads"));
+        QCOMPARE(midiKeyOf(dimmer).name, QStringLiteral("Pads"));
+
+        // A key of any device keeps sixteen channels however often it refills.
+        input->setCurrentIndex(0);
+        QList<CTriggerMapping *> single{play};
+        for (int round = 0; round < 3; ++round) {
+            editor.setMappings(single);
+            QCOMPARE(editor.feedbackChannelCombo()->count(), 16);
+        }
+        editor.outputDeviceCombo()->setCurrentIndex(0);
+        QCOMPARE(static_cast<const CTriggerSettingsMIDI *>(play->getSettings())->deviceOut, QStringLiteral("No"));
+        editor.outputDeviceCombo()->setCurrentIndex(1);
+        QCOMPARE(static_cast<const CTriggerSettingsMIDI *>(play->getSettings())->deviceOut, QStringLiteral("All"));
         QCOMPARE(undoStack()->count(), 5);
     }
 };
