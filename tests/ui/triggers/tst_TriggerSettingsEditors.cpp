@@ -1,6 +1,8 @@
 #include <QtTest>
 
+#include "../../io/FakeMidiBackend.h"
 #include "CDevice.h"
+#include "CMidiDevice.h"
 #include "CMidiManager.h"
 #include "CSceneLive.h"
 #include "CTriggerAction.h"
@@ -14,6 +16,7 @@
 #include "QFxLimitsSlider.h"
 #include "QVexFloatEdit.h"
 #include "QVexSlider.h"
+#include "QVexStyle.h"
 #include "QVexUndoCommand.h"
 #include "QWidgetDmxTriggering.h"
 #include "QWidgetKeyTriggering.h"
@@ -680,6 +683,64 @@ private slots:
         editor.outputDeviceCombo()->setCurrentIndex(1);
         QCOMPARE(static_cast<const CTriggerSettingsMIDI *>(play->getSettings())->deviceOut, QStringLiteral("All"));
         QCOMPARE(undoStack()->count(), 5);
+    }
+
+    void midiConnectedDevices()
+    {
+        FakeMidiBackend backend;
+        backend.inputs = QStringList{QStringLiteral("Pads"), QStringLiteral("Keys")};
+        backend.outputs = QStringList{QStringLiteral("Pads"), QStringLiteral("Lights")};
+        CMidiManager *midi = CMidiManager::instance();
+        midi->scan();
+        CMidiDevice *pads = nullptr;
+        CMidiDevice *lights = nullptr;
+        for (CMidiDevice *device : midi->devices()) {
+            if (device->fullName().startsWith(QLatin1String("Pads")))
+                pads = device;
+            if (device->fullName().startsWith(QLatin1String("Lights")))
+                lights = device;
+        }
+        QVERIFY(pads && lights);
+        QVERIFY(pads->openInput());
+        QVERIFY(lights->openOutput());
+        // The pads answer the identity request as the small Akai grid does.
+        pads->onIdentityReply(QByteArray::fromHex("f07e00060247280000f7"));
+
+        const CMidiMessage key(CMidiMessageData(QByteArray::fromHex("90107f")), pads->fullName());
+        auto *mapping = new CTriggerMapping(action(ScenePlay), new CTriggerEventMidi(key));
+        auto *settings = static_cast<CTriggerSettingsMIDI *>(mapping->getSettings());
+        settings->deviceOut = lights->fullName();
+        settings->feedbackMessages = {key, key, key};
+        settings->feedbackMessages[1].set(0x90, 0, 0x10, 3);
+        manager->addMapping(TriggerEventMidi, mapping);
+        QList<CTriggerMapping *> mappings{mapping};
+        QWidget parent;
+        QWidgetMidiTriggering editor(&parent);
+        editor.setMappings(mappings);
+
+        const auto texts = [](const QComboBox *combo) {
+            QStringList items;
+            for (int i = 0; i < combo->count(); ++i)
+                items << combo->itemText(i);
+            return items;
+        };
+        QCOMPARE(texts(editor.inputCombo()), (QStringList{"Any device", pads->fullName()}));
+        QCOMPARE(editor.inputCombo()->currentIndex(), 1);
+        QCOMPARE(texts(editor.outputDeviceCombo()), (QStringList{"No Output", "All devices", lights->fullName()}));
+        QCOMPARE(editor.outputDeviceCombo()->currentIndex(), 2);
+        // The grid's colours as swatches, "colour|label" read apart.
+        QComboBox *values = editor.feedbackValueCombo();
+        QCOMPARE(values->itemText(0), QStringLiteral("None"));
+        QCOMPARE(values->itemText(2), QStringLiteral(" - 1"));
+        QVERIFY(values->itemIcon(0).isNull());
+        const QImage swatch = values->itemIcon(2).pixmap(values->iconSize()).toImage();
+        QCOMPARE(swatch.pixelColor(swatch.width() / 2, swatch.height() / 2), QColor(0, 255, 0));
+        QCOMPARE(values->iconSize(), QSize(QVexStyle::scaledLength(15), QVexStyle::scaledLength(15)));
+        editor.controlStateCombo()->setCurrentIndex(1);
+        // Velocity 3 is the fifth entry, after "None" and the values 0 to 2.
+        QCOMPARE(values->currentIndex(), 4);
+        QCOMPARE(values->currentText(), QStringLiteral(" - 3"));
+        QCOMPARE(undoStack()->count(), 0);
     }
 };
 
