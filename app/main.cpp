@@ -1,5 +1,6 @@
 #include "CTriggerMappingControlOverlay.h"
 #include "CZentrova5TriggerHost.h"
+#include "QDialogMappingEditor.h"
 #include "QtVexMappingCommandRecorder.h"
 #include "Zentrova5.h"
 #include "Zentrova5Main.h"
@@ -25,6 +26,7 @@ public:
         CTriggerHost::install(&m_host);
         // Before the main window makes its mappable controls.
         CTriggerMappingControlOverlay::installFactory();
+        QDialogMappingEditor::installFactory();
         QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { CTriggerHost::install(nullptr); });
     }
 

@@ -44,6 +44,8 @@ public:
     void setChannel(int channel);
     void setNumber(int number);
     void setValue(int value);
+    // Exactly three bytes: status | channel, data1, data2.
+    void set(int status, int channel, int data1, int data2) { data.set(status, channel, data1, data2); }
 
     const QByteArray &bytes() const { return data.bytes; }
     bool isValid() const;

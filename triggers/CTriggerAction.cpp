@@ -194,8 +194,9 @@ QString actionTypeName(int code)
 
 int actionTypeCategory(int code)
 {
-    if ((code >= 0 && code <= 29) || code == 31 || code == 32 || code == 34 || code == 35
-        || (code >= 50 && code <= 57))
+    // 36 to 49 perform nothing, but are global like their neighbours: a
+    // mapping that carries one must load, list and save unchanged.
+    if ((code >= 0 && code <= 29) || (code >= 31 && code <= 32) || (code >= 34 && code <= 57))
         return CTriggerTarget::Global;
     if (code == 33 || (code >= 150 && code <= 153))
         return CTriggerTarget::Bank;

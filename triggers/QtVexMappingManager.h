@@ -28,7 +28,6 @@ class CTriggerMapping;
 class CTriggerMappingControl;
 class CTriggerTarget;
 class CTriggerTouchControl;
-class QDialogMappingEditor;
 class QOscInterface;
 
 // Record mode turns an input into new mappings; the manager only hands the
@@ -183,7 +182,9 @@ public:
     // -- Presets and clearing ------------------------------------------------
 
     void importPreset(int kind, const QString &fileName);
-    void exportPreset(int kind, const QString &fileName);
+    // False when the file could not be written whole; the previous file
+    // then stays as it was.
+    bool exportPreset(int kind, const QString &fileName);
     // Deletes every active mapping; parked ones stay with their commands.
     void clearMappings();
     // Deletes the target pool; the global pool stays.
@@ -227,8 +228,13 @@ public:
     void setRecordTargets(const QList<QPoint> &targets);
     // One target only; a negative control index clears targets and selection.
     void selectRecordTarget(int controlIndex, int mappingIndex);
-    // Null until the first recording.
-    QDialogMappingEditor *mappingEditor() const;
+    // Null until the first recording, and always without a factory.
+    QWidget *mappingEditor() const;
+    // The editor is a screen above this library: the screen installs what
+    // makes it (parent: the main window, or null). The editor answers the
+    // invokable setKind(int) and syncSelection().
+    using EditorFactory = QWidget *(*)(QWidget *parent);
+    static void setEditorFactory(EditorFactory factory);
 
 public slots:
     void onSelectionChanged(QList<CTriggerMapping *> &selection);
@@ -246,7 +252,7 @@ private:
     struct EditorHolder
     {
         ~EditorHolder();
-        QPointer<QDialogMappingEditor> editor;
+        QPointer<QWidget> editor;
         bool owned = false;
     };
     EditorHolder m_editor;
@@ -305,4 +311,5 @@ private:
     bool m_drainPosted = false;
 
     static QtVexMappingManager *s_instance;
+    static EditorFactory s_editorFactory;
 };

@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QSet>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -97,13 +98,15 @@ void QtVexMappingManager::importPreset(int kind, const QString &fileName)
     refreshAllFeedback();
 }
 
-void QtVexMappingManager::exportPreset(int kind, const QString &fileName)
+bool QtVexMappingManager::exportPreset(int kind, const QString &fileName)
 {
     if (!validKind(kind))
-        return;
-    QFile file(QDir::toNativeSeparators(fileName));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return;
+        return false;
+    // Written beside the old file and renamed over it only once complete, so
+    // a full disk or a folder the user may not write to keeps the old preset.
+    QSaveFile file(QDir::toNativeSeparators(fileName));
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
     QXmlStreamWriter writer(&file);
     writer.writeStartElement(QStringLiteral("SHORTCUTS"));
     for (CTriggerMapping *mapping : qAsConst(m_lists[kind].activeMappings)) {
@@ -111,7 +114,11 @@ void QtVexMappingManager::exportPreset(int kind, const QString &fileName)
             mapping->save(writer);
     }
     writer.writeEndElement();
-    file.close();
+    if (writer.hasError()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
 }
 
 // ---------------------------------------------------------------- clearing

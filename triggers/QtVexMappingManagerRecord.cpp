@@ -1,8 +1,9 @@
 #include "QtVexMappingManager.h"
 
 #include "CTriggerMappingControl.h"
-#include "QDialogMappingEditor.h"
 #include "QVexApplication.h"
+
+#include <QWidget>
 
 QtVexMappingManager::EditorHolder::~EditorHolder()
 {
@@ -10,9 +11,16 @@ QtVexMappingManager::EditorHolder::~EditorHolder()
         delete editor.data();
 }
 
-QDialogMappingEditor *QtVexMappingManager::mappingEditor() const
+QtVexMappingManager::EditorFactory QtVexMappingManager::s_editorFactory = nullptr;
+
+QWidget *QtVexMappingManager::mappingEditor() const
 {
     return m_editor.editor.data();
+}
+
+void QtVexMappingManager::setEditorFactory(EditorFactory factory)
+{
+    s_editorFactory = factory;
 }
 
 void QtVexMappingManager::setOverlaysVisible(bool visible)
@@ -32,19 +40,19 @@ void QtVexMappingManager::startRecording(int kind)
         return;
     m_recordKind = recordKind;
 
-    if (!m_editor.editor) {
+    if (!m_editor.editor && s_editorFactory) {
         QVexApplication *app = QVexApplication::instance();
         QWidget *window = app ? app->mainWindow() : nullptr;
-        m_editor.editor = new QDialogMappingEditor(window);
+        m_editor.editor = s_editorFactory(window);
         m_editor.owned = !window;
-        connect(m_editor.editor.data(), &QDialogMappingEditor::selectionChanged, this,
-                &QtVexMappingManager::onSelectionChanged);
     }
 
     m_selectedMappings.clear();
     OnUpdateView();
-    m_editor.editor->setEventKind(m_recordKind);
-    m_editor.editor->show();
+    if (QWidget *editor = m_editor.editor.data()) {
+        QMetaObject::invokeMethod(editor, "setKind", Q_ARG(int, m_recordKind));
+        editor->show();
+    }
 }
 
 void QtVexMappingManager::stopRecording()
@@ -121,7 +129,7 @@ void QtVexMappingManager::selectRecordTarget(int controlIndex, int mappingIndex)
 void QtVexMappingManager::refreshEditor()
 {
     if (m_editor.editor && m_editor.editor->isVisible())
-        m_editor.editor->refreshTable();
+        QMetaObject::invokeMethod(m_editor.editor.data(), "syncSelection");
 }
 
 void QtVexMappingManager::onSelectionChanged(QList<CTriggerMapping *> &selection)

@@ -19,6 +19,7 @@
 #include "CMappingItem.h"
 #include "CTextBox.h"
 #include "CTimeLineAutomation.h"
+#include "CTriggerSettings.h"
 #include "Ko_Buttons.h"
 #include "QDialogScenePicker.h"
 #include "QFixtureView.h"
@@ -2160,7 +2161,7 @@ Shot recordModeOnTheLivePage(Demo &demo)
     }
     panel->show();
     manager->startRecording(TriggerEventMidi);
-    if (QDialogMappingEditor *editor = manager->mappingEditor())
+    if (QWidget *editor = manager->mappingEditor())
         editor->hide();
     // A press in the middle cell selects it and starts the blink lit.
     QWidget *overlay = panel->button->overlay();
@@ -3875,6 +3876,75 @@ Shot setupLimitationsPanel(Demo &)
 }
 // -- end setup generators and cloud list --
 
+// The mapping editor as record mode shows it for a kind, with the kind's
+// mapping at `selected` chosen (none for -1). Record mode and the mappings
+// added for the picture end with the dialog.
+Shot mappingEditorShot(Demo &demo, int kind, int selected, const QList<CTriggerMapping *> &added = {})
+{
+    QtVexMappingManager *manager = QtVexMappingManager::instance();
+    for (CTriggerMapping *mapping : added)
+        manager->addMapping(kind, mapping);
+    auto *dialog = new QDialogMappingEditor(demo.mainWindow);
+    manager->setRecordingState(true, kind);
+    const QList<CTriggerMapping *> mappings = manager->mappingsOfKind(kind);
+    manager->selectMapping(mappings.value(selected));
+    QObject::connect(dialog, &QObject::destroyed, manager, [manager, kind, added] {
+        manager->selectRecordTarget(-1, -1);
+        manager->setRecordingState(false, QtVexMappingManager::NoKind);
+        for (CTriggerMapping *mapping : added) {
+            manager->removeMapping(kind, mapping);
+            delete mapping;
+        }
+    });
+    dialog->setKind(kind);
+    dialog->syncSelection();
+    return {dialog, true};
+}
+
+// A mapping of the demo's first scene for the event, its settings set up.
+CTriggerMapping *demoSceneMapping(Demo &demo, int code, CTriggerEvent *event,
+                                  const std::function<void(CTriggerSettings &)> &setUp)
+{
+    QtVexMappingManager *manager = QtVexMappingManager::instance();
+    CTriggerAction *action = manager->makeAction(code, CTriggerTarget::fromScene(demo.scenes.value(0)));
+    manager->registerAction(action);
+    auto *mapping = new CTriggerMapping(action, event);
+    setUp(*mapping->getSettings());
+    return mapping;
+}
+
+Shot mappingEditorDmx(Demo &demo)
+{
+    CDmxTriggerKey key;
+    key.universe = 1;
+    key.channel = 11;
+    CTriggerMapping *dimmer = demoSceneMapping(demo, 100, new CTriggerEventDMX(key), [](CTriggerSettings &s) {
+        s.cMode = ControlModeIncremental;
+        s.increment = 0.05f;
+        s.loop = true;
+    });
+    key.channel = 12;
+    CTriggerMapping *play = demoSceneMapping(demo, 107, new CTriggerEventDMX(key), [](CTriggerSettings &) {});
+    return mappingEditorShot(demo, TriggerEventDmx, 0, {dimmer, play});
+}
+
+Shot mappingEditorKeyboard(Demo &demo)
+{
+    const auto press = [](const QString &text) {
+        return new CTriggerEventKeyboard(text, QPointF(), CTriggerEventKeyboard::KeyPress);
+    };
+    CTriggerMapping *dimmer = demoSceneMapping(demo, 100, press(QStringLiteral("D")), [](CTriggerSettings &s) {
+        s.sMode = ButtonModeMouse;
+        s.cMode = ControlModeRelative;
+        s.minValue = 0.1f;
+        s.maxValue = 0.9f;
+    });
+    CTriggerMapping *play = demoSceneMapping(demo, 107, press(QStringLiteral("Space")), [](CTriggerSettings &s) {
+        s.flash = true;
+    });
+    return mappingEditorShot(demo, TriggerEventKeyboard, 0, {dimmer, play});
+}
+
 QList<Screen> screens()
 {
     return {
@@ -3895,13 +3965,6 @@ QList<Screen> screens()
                                             QStringLiteral("The scene cannot be started while the show is blind."),
                                             QDialogButtonBox::Ok),
                          true};
-         }},
-        {"mapping_editor",
-         [](Demo &demo) {
-             auto *dialog = new QDialogMappingEditor(demo.mainWindow);
-             dialog->setEventKind(TriggerEventMidi);
-             dialog->refreshTable();
-             return Shot{dialog, true};
          }},
         {"borderless_dialog",
          [](Demo &demo) {
@@ -4366,6 +4429,13 @@ QList<Screen> screens()
         {"setup_cloud_list", setupCloudList},
         {"setup_limitations_panel", setupLimitationsPanel},
         // -- end setup generators and cloud list --
+        // -- mapping editor --
+        {"mapping_editor_midi", [](Demo &demo) { return mappingEditorShot(demo, TriggerEventMidi, 1); }},
+        {"mapping_editor_keyboard_empty",
+         [](Demo &demo) { return mappingEditorShot(demo, TriggerEventKeyboard, -1); }},
+        {"mapping_editor_dmx", mappingEditorDmx},
+        {"mapping_editor_keyboard", mappingEditorKeyboard},
+        // -- end mapping editor --
         {"main_window_locked", mainWindowLocked},
     };
 }

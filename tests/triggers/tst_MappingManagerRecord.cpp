@@ -7,12 +7,10 @@
 #include "CTriggerEvent.h"
 #include "CTriggerMapping.h"
 #include "CTriggerMappingControl.h"
-#include "QDialogMappingEditor.h"
+#include "../ui/triggers/MappingEditorTestAccess.h"
 #include "QVexUndoCommand.h"
 #include "QtVexMappingManager.h"
 #include "ZenTestMain.h"
-
-#include <QTableWidget>
 
 #include <memory>
 
@@ -45,16 +43,6 @@ public:
     bool overlay = false;
 };
 
-QList<int> selectedRows(QDialogMappingEditor *editor)
-{
-    QList<int> rows;
-    const QModelIndexList indexes = editor->findChild<QTableWidget *>()->selectionModel()->selectedRows();
-    for (const QModelIndex &index : indexes)
-        rows << index.row();
-    std::sort(rows.begin(), rows.end());
-    return rows;
-}
-
 } // namespace
 
 class TestMappingManagerRecord : public QObject
@@ -77,6 +65,9 @@ class TestMappingManagerRecord : public QObject
     }
 
 private slots:
+    void initTestCase() { QDialogMappingEditor::installFactory(); }
+    void cleanupTestCase() { QtVexMappingManager::setEditorFactory(nullptr); }
+
     void init()
     {
         manager = QtVexMappingManager::createInstance();
@@ -102,12 +93,12 @@ private slots:
         QCOMPARE(manager->recordKind(), int(TriggerEventMidi));
         for (auto &control : controls)
             QVERIFY(control->overlay);
-        QDialogMappingEditor *editor = manager->mappingEditor();
+        QDialogMappingEditor *editor = mappingEditorOf(manager);
         QVERIFY(editor);
         QVERIFY(editor->isVisible());
-        QCOMPARE(editor->eventKind(), int(TriggerEventMidi));
-        QCOMPARE(editor->windowTitle(), QStringLiteral("MIDI Mappings"));
-        QCOMPARE(editor->rows(), rows);
+        QCOMPARE(editor->kind(), int(TriggerEventMidi));
+        QCOMPARE(editor->windowTitle(), QStringLiteral("MIDI MAPPINGS"));
+        QCOMPARE(editorRows(editor), rows);
         manager->setRecordTargets({QPoint(1, 2)});
 
         manager->stopRecording();
@@ -118,12 +109,12 @@ private slots:
         QVERIFY(manager->recordTargets().isEmpty());
         QVERIFY(manager->selectedMappings().isEmpty());
         // Hidden, not deleted: the next recording shows the same dialog.
-        QCOMPARE(manager->mappingEditor(), editor);
+        QCOMPARE(mappingEditorOf(manager), editor);
         QVERIFY(!editor->isVisible());
         manager->startRecording(TriggerEventKeyboard);
-        QCOMPARE(manager->mappingEditor(), editor);
-        QCOMPARE(editor->windowTitle(), QStringLiteral("Keyboard Mappings"));
-        QVERIFY(editor->rows().isEmpty());
+        QCOMPARE(mappingEditorOf(manager), editor);
+        QCOMPARE(editor->windowTitle(), QStringLiteral("KEYBOARD MAPPINGS"));
+        QVERIFY(editorRows(editor).isEmpty());
     }
 
     void startingAgain_data()
@@ -146,7 +137,7 @@ private slots:
         QCOMPARE(manager->recordKind(), kind);
         QTEST(manager->recordTargets(), "targets");
         QTEST(manager->selectedMappings().size(), "selected");
-        QCOMPARE(manager->mappingEditor()->eventKind(), kind);
+        QCOMPARE(mappingEditorOf(manager)->kind(), kind);
     }
 
     void targetsFollowTheEditorSelection_data()
@@ -166,12 +157,12 @@ private slots:
     {
         QFETCH(QList<int>, selection);
         manager->startRecording(TriggerEventMidi);
-        QDialogMappingEditor *editor = manager->mappingEditor();
+        QDialogMappingEditor *editor = mappingEditorOf(manager);
         // Something else first, so that every row is a change.
-        editor->selectRows({4});
+        selectEditorRows(editor, {4});
         QCOMPARE(manager->recordTargets(), QList<QPoint>{QPoint(3, 0)});
 
-        editor->selectRows(selection);
+        selectEditorRows(editor, selection);
         QTEST(manager->recordTargets(), "targets");
         QList<CTriggerMapping *> expected;
         std::sort(selection.begin(), selection.end());
@@ -221,7 +212,7 @@ private slots:
         // The editor shows the same choice once it rebuilds.
         manager->refreshEditor();
         std::sort(selected.begin(), selected.end());
-        QCOMPARE(selectedRows(manager->mappingEditor()), selected);
+        QCOMPARE(selectedEditorRows(mappingEditorOf(manager)), selected);
     }
 
     void selectRecordTarget()
@@ -263,7 +254,7 @@ private slots:
         emit command->updateView();
         QVERIFY(manager->recordTargets().isEmpty());
         QVERIFY(manager->selectedMappings().isEmpty());
-        QCOMPARE(manager->mappingEditor()->rows(), rows.mid(1));
+        QCOMPARE(editorRows(mappingEditorOf(manager)), rows.mid(1));
         delete rows.at(0);
     }
 
@@ -271,7 +262,7 @@ private slots:
     {
         manager->startRecording(TriggerEventMidi);
         manager->setRecordTargets({QPoint(1, 0)});
-        manager->mappingEditor()->reject();
+        QTest::keyClick(manager->mappingEditor(), Qt::Key_Escape);
         QVERIFY(!manager->isRecording());
         QCOMPARE(manager->recordKind(), int(QtVexMappingManager::NoKind));
         QVERIFY(manager->recordTargets().isEmpty());

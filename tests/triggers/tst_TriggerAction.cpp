@@ -103,10 +103,11 @@ private slots:
         QTest::newRow("30 is a group action") << 30 << "Group Select" << 4 << false << true;
         QTest::newRow("31") << 31 << "Group Select" << 0 << false << false;
         QTest::newRow("33 is a bank action") << 33 << "Bank Selection" << 1 << false << true;
-        // Listed with the global codes, yet outside every category: a stored
-        // mapping of them loads as nothing.
-        QTest::newRow("36 does nothing") << 36 << "No Data" << 6 << false << true;
-        QTest::newRow("49") << 49 << "No Data" << 6 << false << true;
+        // Global codes without a name: they perform nothing, yet a stored
+        // mapping of them loads and saves like any other.
+        QTest::newRow("36 does nothing") << 36 << "No Data" << 0 << false << true;
+        QTest::newRow("40") << 40 << "No Data" << 0 << false << true;
+        QTest::newRow("49") << 49 << "No Data" << 0 << false << true;
         QTest::newRow("50") << 50 << "Master Speed" << 0 << true << true;
         QTest::newRow("56") << 56 << "Pulse Threshold" << 0 << true << true;
         QTest::newRow("57") << 57 << "Master Show Stop" << 0 << false << false;

@@ -9,7 +9,7 @@
 #include "CTriggerMappingControl.h"
 #include "CTriggerSettings.h"
 #include "CTriggerTouchControl.h"
-#include "QDialogMappingEditor.h"
+#include "../../ui/triggers/MappingEditorTestAccess.h"
 #include "QOscMessage.h"
 #include "QVexUndoCommand.h"
 #include "QVexUuidManager.h"
@@ -18,7 +18,6 @@
 #include "TriggerUndoTestSupport.h"
 #include "ZenTestMain.h"
 
-#include <QTableWidget>
 #include <QUndoStack>
 
 #include <memory>
@@ -83,6 +82,9 @@ class TestMappingCommandRecorder : public QObject
     }
 
 private slots:
+    void initTestCase() { QDialogMappingEditor::installFactory(); }
+    void cleanupTestCase() { QtVexMappingManager::setEditorFactory(nullptr); }
+
     void init()
     {
         manager = QtVexMappingManager::createInstance();
@@ -179,7 +181,7 @@ private slots:
                                                 mapped(&control, new CTriggerEventMidi(midi("903e7f")))};
         manager->startRecording(TriggerEventMidi);
         QVERIFY(manager->mappingEditor());
-        manager->mappingEditor()->selectRows(rows);
+        selectEditorRows(mappingEditorOf(manager), rows);
         QCOMPARE(manager->recordTargets(), targets);
 
         QCOMPARE(manager->handleMidiInput(midi("90407f")), !targets.isEmpty());
@@ -271,12 +273,12 @@ private slots:
         CTriggerMapping *onC
             = mapped(&second, new CTriggerEventKeyboard(QStringLiteral("c"), QPointF(), CTriggerEventKeyboard::KeyPress));
         manager->startRecording(TriggerEventKeyboard);
-        QDialogMappingEditor *editor = manager->mappingEditor();
+        QDialogMappingEditor *editor = mappingEditorOf(manager);
         QVERIFY(editor && editor->isVisible());
-        QCOMPARE(editor->rows(), (QList<CTriggerMapping *>{onA, onC}));
-        editor->selectRows({0});
+        QCOMPARE(editorRows(editor), (QList<CTriggerMapping *>{onA, onC}));
+        selectEditorRows(editor, {0});
         QCOMPARE(manager->recordTargets(), QList<QPoint>{QPoint(0, -1)});
-        auto *table = editor->findChild<QTableWidget *>();
+        QMappingTableWidget *table = editor->table();
         QVERIFY(table);
         table->setFocus();
 
@@ -346,7 +348,7 @@ private slots:
         QCOMPARE(manager->selectedMappings(), QList<CTriggerMapping *>{mapping});
         QCOMPARE(manager->recordTargets(), QList<QPoint>{QPoint(0, -1)});
         // The editor lists what the step put back.
-        QCOMPARE(manager->mappingEditor()->rows(), QList<CTriggerMapping *>{mapping});
+        QCOMPARE(editorRows(mappingEditorOf(manager)), QList<CTriggerMapping *>{mapping});
     }
 
     void everyKindThroughItsHandler_data()

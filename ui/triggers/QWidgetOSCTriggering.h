@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QList>
+#include <QWidget>
+
+class CTriggerMapping;
+
+// Stands in for the OSC settings editor of the mapping editor until that
+// editor is built: it keeps the mappings it is given and shows nothing.
+class QWidgetOSCTriggering : public QWidget
+{
+public:
+    explicit QWidgetOSCTriggering(QWidget *parent) : QWidget(parent) {}
+
+    void setMappings(QList<CTriggerMapping *> &mappings) { m_mappings = mappings; }
+    const QList<CTriggerMapping *> &editedMappings() const { return m_mappings; }
+
+private:
+    QList<CTriggerMapping *> m_mappings;
+};
