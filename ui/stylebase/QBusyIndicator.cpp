@@ -52,8 +52,10 @@ void QBusyIndicator::start(const QString &message)
     m_messages.append(message);
     show();
     raise();
-    // The caller usually blocks the event loop next: paint now.
-    QCoreApplication::processEvents();
+    // The caller usually blocks the event loop next: paint now. Keys and
+    // clicks wait: the work the indicator stands for (a patch, a load) is
+    // often half done in an open undo step that a shortcut would break into.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void QBusyIndicator::setMessage(const QString &message)
@@ -65,7 +67,7 @@ void QBusyIndicator::setMessage(const QString &message)
     else
         m_messages.first() = message;
     show();
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void QBusyIndicator::addMessage(const QString &message)
@@ -80,7 +82,7 @@ void QBusyIndicator::stop()
     m_messages.clear();
     m_timer->stop();
     hide();
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void QBusyIndicator::perform()
