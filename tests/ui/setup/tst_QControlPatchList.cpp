@@ -377,16 +377,17 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<bool>("shown");
         QTest::addColumn<bool>("checkable");
-        QTest::newRow("moving head") << QStringLiteral("MovingHead.fpx2") << true << true;
-        QTest::newRow("par") << QStringLiteral("RgbPar.fpx2") << false << false;
+        const QString library = QStringLiteral("../../../profiles/data/Tessary/_user/");
+        QTest::newRow("moving head") << library + QStringLiteral("MovingHead.fpx2") << true << true;
+        QTest::newRow("par") << library + QStringLiteral("RgbPar.fpx2") << false << false;
+        QTest::newRow("pan/tilt on the first beam only") << QStringLiteral("PanFirstBeam.fpx2") << true << false;
     }
     void panTiltColumns()
     {
         QFETCH(QString, file);
         QFETCH(bool, shown);
         QFETCH(bool, checkable);
-        const QString path = QFileInfo(QStringLiteral(ZEN_TEST_DATA "/../../../profiles/data/Tessary/_user/") + file)
-                                 .absoluteFilePath();
+        const QString path = QFileInfo(QDir::cleanPath(QStringLiteral(ZEN_TEST_DATA "/") + file)).absoluteFilePath();
         CFPXFixture *profile = m_rig.project->GetProfile(path, 0);
         QVERIFY(profile);
         auto *fixture = new CDmxFixture(profile);
