@@ -1,0 +1,85 @@
+#include "FeatureBoardAccess.h"
+
+#include "CFPXPreset.h"
+#include "CFixtureBeamSelections.h"
+#include "CRack.h"
+#include "CSceneLive.h"
+#include "CShow.h"
+#include "QVexApplication.h"
+#include "QVexStyle.h"
+#include "QZentrova5MainWindow.h"
+#include "QtVexMappingManager.h"
+
+namespace FeatureBoardAccess {
+
+QZentrova5MainWindow *mainWindow()
+{
+    QVexApplication *app = QVexApplication::instance();
+    return app ? qobject_cast<QZentrova5MainWindow *>(app->mainWindow()) : nullptr;
+}
+
+bool isEditMode()
+{
+    QZentrova5MainWindow *window = mainWindow();
+    return window && window->isEditMode();
+}
+
+CRackForScene *currentEffectRack()
+{
+    QZentrova5MainWindow *window = mainWindow();
+    if (!window || !window->isEditMode())
+        return nullptr;
+    CSceneLive *scene = window->editedScene();
+    if (!scene || scene->sceneType() != 2 || scene->racks().isEmpty())
+        return nullptr;
+    return scene->rack(window->selectedFxIndex());
+}
+
+bool rackTakesFeature(const CRackForScene *rack, const CFPXPreset *preset)
+{
+    if (!rack)
+        return false;
+    switch (rack->type()) {
+    case 3:
+        return true;
+    case 6:
+    case 7:
+    case 8:
+        return !preset || preset->isProportional();
+    default:
+        return false;
+    }
+}
+
+QList<CFixtureBeam *> selectedBeams()
+{
+    CShow *show = CShow::instance();
+    return show ? show->currentBeamSelection().toList() : QList<CFixtureBeam *>();
+}
+
+bool isRecordingMappings()
+{
+    QtVexMappingManager *manager = QtVexMappingManager::instance();
+    return manager && manager->isRecording();
+}
+
+QColor styleColor(int index)
+{
+    return QVexStyle::instance() ? QVexStyle::instance()->color(index) : QColor(Qt::gray);
+}
+
+int scaled(int length)
+{
+    return QVexStyle::scaledLength(length);
+}
+
+const QList<CFPXPreset *> &sharedPresetList()
+{
+    static const QList<CFPXPreset *> list = {CFPXPreset::dimmerPreset(), CFPXPreset::panPreset(),
+                                             CFPXPreset::tiltPreset(),   CFPXPreset::redPreset(),
+                                             CFPXPreset::greenPreset(),  CFPXPreset::bluePreset(),
+                                             CFPXPreset::huePreset(),    CFPXPreset::saturationPreset()};
+    return list;
+}
+
+} // namespace FeatureBoardAccess

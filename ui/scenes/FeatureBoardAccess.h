@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+
+class CFixtureBeam;
+class CFPXPreset;
+class CRackForScene;
+class QZentrova5MainWindow;
+
+// What the feature board and its items reach of the window, the project and
+// the style. Each answers null, false or empty while there is no window or
+// project (an item on its own in a test).
+namespace FeatureBoardAccess {
+
+QZentrova5MainWindow *mainWindow();
+bool isEditMode();
+// The rack of the edited effect scene checked in the window's rack tabs;
+// null outside edit mode, for another kind of scene or without that rack.
+CRackForScene *currentEffectRack();
+// Whether the current rack takes features: a chaser always, a value
+// mapping, value or curve rack only a proportional preset (null: any).
+bool rackTakesFeature(const CRackForScene *rack, const CFPXPreset *preset);
+// The beams of the project's current beam selection, in selection order.
+QList<CFixtureBeam *> selectedBeams();
+bool isRecordingMappings();
+
+QColor styleColor(int index);
+int scaled(int length);
+
+// The presets that belong to no channel, in this order: dimmer, pan, tilt,
+// red, green, blue, hue, saturation.
+const QList<CFPXPreset *> &sharedPresetList();
+
+} // namespace FeatureBoardAccess
