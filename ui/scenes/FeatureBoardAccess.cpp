@@ -32,7 +32,10 @@ CRackForScene *currentEffectRack()
     CSceneLive *scene = window->editedScene();
     if (!scene || scene->sceneType() != 2 || scene->racks().isEmpty())
         return nullptr;
-    return scene->rack(window->selectedFxIndex());
+    // The effect panel of the CONTROL page keeps the scene's checked rack.
+    if (window->activePage() != QZentrova5MainWindow::ControlPage)
+        return nullptr;
+    return scene->rack(scene->currentRackIndex());
 }
 
 bool rackTakesFeature(const CRackForScene *rack, const CFPXPreset *preset)

@@ -338,10 +338,26 @@ void QFeatureItemPreset::updateFxButtons()
 
 // --- refresh and state ---------------------------------------------------------------------------
 
+void QFeatureItemPreset::fitTitleWidth()
+{
+    if (!titleLabel())
+        return;
+    // Buttons added since the last layout pass are not in the cached hint.
+    m_presetGrid->invalidate();
+    topRow->invalidate();
+    titleLabel()->setMaximumWidth(qMax(topRow->sizeHint().width(), scaled(42)));
+}
+
+void QFeatureItemPreset::showEvent(QShowEvent *event)
+{
+    // Until now the layout left the buttons out as hidden.
+    fitTitleWidth();
+    QFeatureItem::showEvent(event);
+}
+
 void QFeatureItemPreset::refresh()
 {
-    if (titleLabel())
-        titleLabel()->setMaximumWidth(qMax(topRow->sizeHint().width(), scaled(42)));
+    fitTitleWidth();
     QFeatureItem::refresh();
     {
         m_fanDial->blockSignals(true);

@@ -80,8 +80,11 @@ public slots:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
+    // The title may be as wide as the buttons and the slider.
+    void fitTitleWidth();
     // The first button whose preset is its channel's default becomes the
     // main one; false when there is none.
     bool chooseDefaultPreset();

@@ -3,6 +3,7 @@
 // Small fixture profiles written by the tests, and the offscreen program
 // object the feature board's items run on.
 
+#include "../main/MainWindowRig.h"
 #include "CFPXChannel.h"
 #include "CFPXFixture.h"
 #include "CFPXPreset.h"
@@ -120,8 +121,9 @@ inline void setUpProfiles()
 
 // Picks the entry of the next pop-up menu whose text starts with the given
 // one, as soon as the menu shows; an empty text closes the menu. The
-// entries' texts go to the list when one is given.
-inline void answerNextMenu(QObject *context, const QString &text, QStringList *entries = nullptr,
+// entries' texts go to the list when one is given. The poll stops with the
+// answer; a caller that expects no menu deletes it.
+inline QTimer *answerNextMenu(QObject *context, const QString &text, QStringList *entries = nullptr,
                            QList<bool> *enabled = nullptr)
 {
     auto *poll = new QTimer(context);
@@ -148,23 +150,7 @@ inline void answerNextMenu(QObject *context, const QString &text, QStringList *e
         menu->close();
     });
     poll->start();
-}
-
-// Hands the next modal dialog to answer as soon as it shows; the dialog's
-// own event loop runs the answer.
-inline void answerNextModal(QObject *context, std::function<void(QWidget *)> answer)
-{
-    auto *poll = new QTimer(context);
-    poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, context, [poll, answer] {
-        QWidget *dialog = QApplication::activeModalWidget();
-        if (!dialog || !dialog->isVisible())
-            return;
-        poll->stop();
-        poll->deleteLater();
-        answer(dialog);
-    });
-    poll->start();
+    return poll;
 }
 
 } // namespace scenes
