@@ -134,6 +134,7 @@ QFeatureBoardWidget::QFeatureBoardWidget(QWidget *parent)
 
     m_scrollArea = new QScrollArea(this);
     m_scrollArea->setWidgetResizable(true);
+    m_scrollArea->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     m_scrollArea->verticalScrollBar()->setObjectName(QStringLiteral("NoRightBorderScrollBar"));
     m_layoutWidget = new QWidget;
     m_layoutWidget->setObjectName(QStringLiteral("QFeatureBoardLayoutWidget"));
@@ -154,6 +155,16 @@ QFeatureBoardWidget::QFeatureBoardWidget(QWidget *parent)
         connect(tab, &QWidget::customContextMenuRequested, this,
                 [this, group](const QPoint &pos) { showTabMenu(group, pos); });
     }
+}
+
+QSize QFeatureBoardWidget::sizeHint() const
+{
+    return QSize(scaled(560), scaled(360));
+}
+
+QSize QFeatureBoardWidget::minimumSizeHint() const
+{
+    return QSize(scaled(200), scaled(120));
 }
 
 QFeatureTabButton *QFeatureBoardWidget::tabButton(int group) const

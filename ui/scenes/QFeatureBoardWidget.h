@@ -62,6 +62,11 @@ public:
     QFeatureItemPanTilt *panTiltItem() const { return m_panTiltItem; }
     QScrollArea *scrollArea() const { return m_scrollArea; }
 
+    // Constant: the families scroll, so a rebuild never resizes the panel
+    // that holds the board.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 public slots:
     void onTabFeatureGroupChanged(int index, bool checked);
     void onColorChanging(const QVexColor &color, uchar kind);
