@@ -44,19 +44,37 @@ struct ChannelSpec
     // 1 coarse, 2 fine half of a 16-bit pair with the partner's index.
     int pair = 0;
     int partner = 0;
+    // The beam that holds the channel; -1 for all of them.
+    int beam = -1;
 };
 
-inline QByteArray profileXml(const QString &name, const QList<ChannelSpec> &channels)
+inline QByteArray profileXml(const QString &name, const QList<ChannelSpec> &channels, int beams = 1)
 {
     QByteArray xml = "<HVXFILE><FPXLIBRARY FPXFIXUID=\"5c0e1a52-0000-4000-8000-"
         + QByteArray::number(qHash(name)).rightJustified(12, '0').right(12) + "\" FPXNAME=\"_user/" + name.toUtf8()
-        + ".fpx2\"><FPXPROPERTIES FPXFIXTTYPE=\"1\"/><FPXMODES FPXNBMODE=\"1\"><FPXMODE FPXMODEINDEX=\"0\" FPXNBCHANNEL=\""
-        + QByteArray::number(channels.size()) + "\">";
+        + ".fpx2\"><FPXPROPERTIES FPXFIXTTYPE=\"1\">";
+    const auto beamList = [](const QList<int> &indexes) {
+        QByteArray list = "<FPXBEAMS FPXNBBEAM=\"" + QByteArray::number(indexes.size()) + "\">";
+        for (int i : indexes)
+            list += "<FPXBEAM FPXBEAMINDEX=\"" + QByteArray::number(i) + "\" FPXBEAMPOSX=\"" + QByteArray::number(i * 50)
+                + "\" FPXBEAMPOSY=\"0\"/>";
+        return list + "</FPXBEAMS>";
+    };
+    QList<int> all;
+    for (int b = 0; b < beams; ++b)
+        all.append(b);
+    // The profile's beams sit in its properties.
+    if (beams > 1)
+        xml += beamList(all);
+    xml += "</FPXPROPERTIES><FPXMODES FPXNBMODE=\"1\"><FPXMODE FPXMODEINDEX=\"0\" FPXNBCHANNEL=\"" + QByteArray::number(channels.size())
+        + "\">";
     for (const ChannelSpec &c : channels) {
         xml += "<FPXCHANNEL FPXCHANNELTYPE=\"" + QByteArray::number(c.type) + "\" FPXCHANNELNAME=\""
             + c.name.toHtmlEscaped().toLatin1() + "\" FPXCHANNELMSB=\"" + QByteArray(c.pair == 1 ? "1" : "0")
             + "\" FPXCHANNELLSB=\"" + QByteArray(c.pair == 2 ? "1" : "0") + "\" FPXCHANNEL16BITSINDEX=\""
             + QByteArray::number(c.pair ? c.partner : 0) + "\" FPXCHANNEL2PRESETS=\"0\">";
+        if (beams > 1)
+            xml += beamList(c.beam >= 0 ? QList<int>{c.beam} : all);
         xml += "<FPXPRESETS FPXNBPRESET=\"" + QByteArray::number(c.presets.size()) + "\">";
         for (const PresetSpec &p : c.presets) {
             xml += "<FPXPRESET FPXPRESETTYPE=\"" + QByteArray::number(p.type) + "\" FPXPRESETNAME=\""

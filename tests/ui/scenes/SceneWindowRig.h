@@ -30,8 +30,14 @@ protected:
     QZentrova5MainWindow *window() const { return m_rig.window; }
     CZentrova5Project *project() const { return CZentrova5Project::instance(); }
 
+    struct ProfileSpec
+    {
+        QString name;
+        QList<scenes::ChannelSpec> channels;
+        int beams = 1;
+    };
     // Written into the library's "_user" folder before the first use.
-    virtual QList<QPair<QString, QList<scenes::ChannelSpec>>> profiles() const = 0;
+    virtual QList<ProfileSpec> profiles() const = 0;
 
     CDmxFixture *patch(const QString &name, int address)
     {
@@ -92,9 +98,9 @@ private slots:
         m_rig.setUp();
         QVERIFY(QDir(m_library.path()).mkpath(QStringLiteral("_user")));
         QTemporaryDir *folder = &m_library;
-        for (const auto &profile : profiles()) {
-            const QByteArray xml = scenes::profileXml(profile.first, profile.second);
-            QFile file(folder->filePath(QStringLiteral("_user/") + profile.first + QStringLiteral(".fpx2")));
+        for (const ProfileSpec &profile : profiles()) {
+            const QByteArray xml = scenes::profileXml(profile.name, profile.channels, profile.beams);
+            QFile file(folder->filePath(QStringLiteral("_user/") + profile.name + QStringLiteral(".fpx2")));
             QVERIFY(file.open(QIODevice::WriteOnly) && file.write(xml) == xml.size());
         }
         setProfileLibraryPathOverride(m_library.path());

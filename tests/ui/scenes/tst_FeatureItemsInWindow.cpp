@@ -19,7 +19,7 @@ class tst_FeatureItemsInWindow : public SceneWindowTestCase
 {
     Q_OBJECT
 
-    QList<QPair<QString, QList<ChannelSpec>>> profiles() const override
+    QList<ProfileSpec> profiles() const override
     {
         // Gobo slots (not proportional) and a gobo rotation (proportional).
         return {{QStringLiteral("GoboSpot"),
