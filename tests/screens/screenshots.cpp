@@ -195,6 +195,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "QFeatureBoardWidget.h"
 #include "QFeatureItemChannel.h"
 #include "QFeatureItemColor.h"
 #include "QFeatureItemPanTilt.h"
@@ -3106,6 +3107,47 @@ Shot featureItemsGallery(Demo &)
     return {gallery.window, true};
 }
 
+// The feature board on one tab with two pars and the moving head selected:
+// the pars red, the head at a quarter pan, so that COLOR and POSITION light.
+// The shared items show the last profile's beam: on COLOR the pars come
+// last.
+Shot featureBoardOnTab(Demo &demo, int group)
+{
+    CZentrova5Project *project = CZentrova5Project::instance();
+    if (!project)
+        return {};
+    demo.mainWindow->setActivePage(QZentrova5MainWindow::ControlPage);
+    demo.mainWindow->setEditMode(false);
+    CFixtureBeamSelections selection;
+    FixtureDataHash changes;
+    for (CFixture *fixture : project->GetFixtures()) {
+        const bool head = fixture->name() == QLatin1String("Head");
+        if (!head && selection.count() >= 2)
+            continue;
+        for (CFixtureBeam *beam : fixture->beams())
+            selection.addBeam(beam);
+        CDmxFixtureData *record = CShow::GetFixtureData(changes, fixture);
+        if (head) {
+            record->setBeamPan(0.25, 0);
+            record->setBeamTilt(0.6, 0);
+        } else {
+            record->setBeamColor(QVexColor::fromRgbF(1.0f, 0.1f, 0.0f, 1.0f), 0);
+        }
+    }
+    demo.mainWindow->changeFixtureData(changes);
+    freeFixtureDataHash(changes);
+    if (group == 1) {
+        const QList<CFixtureBeam *> beams = selection.toList();
+        selection = CFixtureBeamSelections(beams.mid(2) + beams.mid(0, 2));
+    }
+    demo.mainWindow->setSelectedBeams(selection);
+    auto *board = new QFeatureBoardWidget;
+    board->setCurrentPage(group);
+    board->resize(QVexStyle::scaledLength(1000), QVexStyle::scaledLength(420));
+    board->updateView();
+    return {board, true};
+}
+
 QList<Screen> screens()
 {
     return {
@@ -3524,6 +3566,9 @@ QList<Screen> screens()
         // -- end live advanced page --
         // -- feature board --
         {"feature_items", featureItemsGallery},
+        {"feature_board_color", [](Demo &demo) { return featureBoardOnTab(demo, 1); }},
+        {"feature_board_position", [](Demo &demo) { return featureBoardOnTab(demo, 2); }},
+        {"feature_board_fader", [](Demo &demo) { return featureBoardOnTab(demo, 7); }},
         // -- end feature board --
         {"main_window_locked", mainWindowLocked},
     };

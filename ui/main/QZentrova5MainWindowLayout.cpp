@@ -133,6 +133,10 @@ void QZentrova5MainWindow::buildLayout()
     if (auto *panelSplitter = m_controlPanel->findChild<QSplitter *>(QStringLiteral("ControlPanelSplitter"))) {
         m_featureBoard = new QFeatureBoardWidget(panelSplitter);
         panelSplitter->addWidget(m_featureBoard);
+        // Shares out the width in proportion; the panel's own sizes were
+        // meant for two parts.
+        panelSplitter->setSizes({QVexStyle::scaledLength(600), QVexStyle::scaledLength(160),
+                                 QVexStyle::scaledLength(600)});
     }
     m_splitter->setCollapsible(0, false);
     m_splitter->setCollapsible(1, true);
