@@ -54,10 +54,39 @@ bool rackTakesFeature(const CRackForScene *rack, const CFPXPreset *preset)
     }
 }
 
-QList<CFixtureBeam *> selectedBeams()
+namespace {
+
+bool g_snapshotTaken = false;
+QList<CFixtureBeam *> g_snapshot;
+
+QList<CFixtureBeam *> currentSelectionList()
 {
     CShow *show = CShow::instance();
     return show ? show->currentBeamSelection().toList() : QList<CFixtureBeam *>();
+}
+
+} // namespace
+
+QList<CFixtureBeam *> selectedBeams()
+{
+    return g_snapshotTaken ? g_snapshot : currentSelectionList();
+}
+
+SelectionSnapshot::SelectionSnapshot()
+    : m_outermost(!g_snapshotTaken)
+{
+    if (!m_outermost)
+        return;
+    g_snapshot = currentSelectionList();
+    g_snapshotTaken = true;
+}
+
+SelectionSnapshot::~SelectionSnapshot()
+{
+    if (!m_outermost)
+        return;
+    g_snapshotTaken = false;
+    g_snapshot.clear();
 }
 
 bool isRecordingMappings()

@@ -23,6 +23,20 @@ CRackForScene *currentEffectRack();
 bool rackTakesFeature(const CRackForScene *rack, const CFPXPreset *preset);
 // The beams of the project's current beam selection, in selection order.
 QList<CFixtureBeam *> selectedBeams();
+
+// While one lives, selectedBeams() answers the list it took: a rebuild asks
+// once per item, and the selection may hold tens of thousands of beams.
+class SelectionSnapshot
+{
+public:
+    SelectionSnapshot();
+    ~SelectionSnapshot();
+    SelectionSnapshot(const SelectionSnapshot &) = delete;
+    SelectionSnapshot &operator=(const SelectionSnapshot &) = delete;
+
+private:
+    bool m_outermost;
+};
 bool isRecordingMappings();
 
 QColor styleColor(int index);

@@ -277,6 +277,7 @@ void QFeatureBoardWidget::setupFixedFamily(int group)
 void QFeatureBoardWidget::updateControlList()
 {
     QTimerLocker lock("QFeatureBoardWidget::updateControlList");
+    const FeatureBoardAccess::SelectionSnapshot selection;
     for (const QList<QFeatureFixtureFamily *> &list : m_families) {
         for (QFeatureFixtureFamily *family : list)
             family->hide();
@@ -395,6 +396,7 @@ QList<QFeatureItem *> QFeatureBoardWidget::visibleItems() const
 void QFeatureBoardWidget::updateView()
 {
     QTimerLocker lock("QFeatureBoardWidget::updateView");
+    const FeatureBoardAccess::SelectionSnapshot selection;
     const bool recording = FeatureBoardAccess::isRecordingMappings();
     m_previousFeatureButton->setVisible(recording);
     m_nextFeatureButton->setVisible(recording);
