@@ -49,6 +49,11 @@ public:
     }
 };
 
+int featureRange(const CFPXPreset *preset)
+{
+    return preset->dmxEnd() * 256 + 255 - preset->dmxStart() * 256;
+}
+
 float round3(float v)
 {
     return float(qRound(v * 1000.0f)) / 1000.0f;
@@ -77,6 +82,8 @@ class tst_QFeatureBoardWidget : public SceneWindowTestCase
               {8, QStringLiteral("Gobo"),
                {{7, QStringLiteral("Open"), 0, 63, 0, true}, {8, QStringLiteral("Spin"), 64, 127, 96}}},
               {28, QStringLiteral("Cyan"), {}}}},
+            {QStringLiteral("Dim16"),
+             {{7, QStringLiteral("Dimmer"), {dimmer}, 1, 1}, {7, QStringLiteral("Dimmer fine"), {}, 2, 0}}},
             {QStringLiteral("TwoCell"),
              {{7, QStringLiteral("Master"), {dimmer}},
               {28, QStringLiteral("Cyan 1"), {}, 0, 0, 0},
@@ -419,6 +426,67 @@ private slots:
         QCOMPARE(undoStack()->count(), added ? 1 : 0);
         if (added)
             QVERIFY(dynamic_cast<const AddFeatureToFxCommand *>(undoStack()->command(0)));
+    }
+
+    void coarseAndFineOfAPair()
+    {
+        QVERIFY(start());
+        CDmxFixture *lamp = patch(QStringLiteral("Dim16"), 1);
+        CFPXChannel *coarse = lamp->profile()->channelAt(0);
+        QVERIFY(coarse->isMsb());
+        selectBeams({lamp->beamAt(0)});
+        board()->setCurrentPage(7);
+        const QList<QFeatureItem *> items = shownFamilies(7).first()->items();
+        emit static_cast<QFeatureItemChannel *>(items.at(0))->valueChanging(0x80);
+        const int stored = coarse->partnerIndex();
+        CFPXPreset *preset = live(lamp)->channelValueAt(stored).preset;
+        const auto position = [&] {
+            const SChannelValue &v = live(lamp)->channelValueAt(stored);
+            return qRound(v.level * float(featureRange(v.preset)) + float(v.preset->dmxStart() * 256));
+        };
+        QVERIFY(preset);
+        QCOMPARE(position(), 0x8000);
+        emit static_cast<QFeatureItemChannel *>(items.at(1))->valueChanging(0x40);
+        QCOMPARE(position(), 0x8040);
+        emit static_cast<QFeatureItemChannel *>(items.at(0))->valueChanging(0x20);
+        QCOMPARE(position(), 0x2040);
+    }
+
+    void stepsSceneGetsTheChangeInEachSelectedStep()
+    {
+        QVERIFY(start());
+        CDmxFixture *par = patch(QStringLiteral("RgbDim"), 1);
+        CSceneLive *scene = addScene({CRackForScene::KindSteps});
+        editScene(scene);
+        auto *rack = dynamic_cast<CRackForSceneWithSteps *>(scene->rack(0));
+        QVERIFY(rack);
+        const QList<CStep *> steps = rack->steps();
+        window()->onStepSelectionChanged({steps.at(0), steps.at(2)});
+        selectBeams({par->beamAt(0)});
+        undoStackClear();
+        board()->dimmerItem()->setValue(CFPXPreset::dimmerPreset(), 0.5f, false);
+        emit board()->dimmerItem()->presetValueChanged(0.8f, 0.8f, CFPXPreset::dimmerPreset());
+        QCOMPARE(undoStack()->count(), 1);
+        QList<float> dimmers;
+        for (CStep *step : steps) {
+            const CDmxFixtureData *record = step->fixtureDatas().value(par);
+            dimmers << (record && !record->isDimmerUnset(0) ? round3(record->beamDimmer(0)) : -1.0f);
+        }
+        QCOMPARE(dimmers, (QList<float>{0.8f, -1.0f, 0.8f}));
+    }
+
+    void tabResetReleasesTheGroup()
+    {
+        QVERIFY(start());
+        CDmxFixture *spot = patch(QStringLiteral("Spot"), 1);
+        CFPXChannel *gobo = spot->profile()->channelAt(1);
+        writeLive(spot, [gobo](CDmxFixtureData &r) { r.applyPresetLevel(gobo->findPreset(1), 0.5f); });
+        selectBeams({spot->beamAt(0)});
+        const int steps = undoStack()->count();
+        answerNextMenu(this, QStringLiteral("Reset"));
+        emit board()->tabButton(3)->customContextMenuRequested(QPoint(2, 2));
+        QCOMPARE(undoStack()->count(), steps + 1);
+        QVERIFY(live(spot)->isChannelUnset(1));
     }
 
     // --- triggers ----------------------------------------------------------------------------
