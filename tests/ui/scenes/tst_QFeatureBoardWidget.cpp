@@ -489,6 +489,34 @@ private slots:
         QVERIFY(live(spot)->isChannelUnset(1));
     }
 
+    // A drag on the colour square in LIVE EDIT reaches the fixture's bytes
+    // at the next engine tick; one undo takes them back.
+    void dragReachesTheNextFrame()
+    {
+        QVERIFY(start());
+        CDmxFixture *par = patch(QStringLiteral("RgbDim"), 1);
+        selectBeams({par->beamAt(0)});
+        writeLive(par, [](CDmxFixtureData &r) { r.setBeamDimmer(1.0f, 0); });
+        undoStackClear();
+        const auto frame = [this] {
+            QTimerLocker lock("tst_QFeatureBoardWidget::frame", QTimerLocker::EngineTick);
+            Zentrova5::runTick(*project(), Zentrova5::TickServices());
+            const QByteArray &universe = project()->universeBuffers().buffers.at(0);
+            return QList<int>{quint8(universe.at(1)), quint8(universe.at(2)), quint8(universe.at(3))};
+        };
+        const QList<int> before = frame();
+        QVERIFY(before != (QList<int>{255, 0, 0}));
+        board()->setCurrentPage(1);
+        QTMCColorSquare *square = board()->colorItem()->colorSquare();
+        emit square->colorChanging(QColor::fromHsvF(0.2, 1.0, 1.0), QColor(), 2);
+        emit square->colorChanging(QColor::fromHsvF(0.0, 1.0, 1.0), QColor(), 2);
+        emit square->colorChanged(2);
+        QCOMPARE(frame(), (QList<int>{255, 0, 0}));
+        QCOMPARE(undoStack()->count(), 1);
+        undoStack()->undo();
+        QCOMPARE(frame(), before);
+    }
+
     // --- triggers ----------------------------------------------------------------------------
 
     void nextFeatureWrapsToTheFirstTab()
