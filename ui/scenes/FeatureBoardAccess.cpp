@@ -100,6 +100,11 @@ QColor styleColor(int index)
     return QVexStyle::instance() ? QVexStyle::instance()->color(index) : QColor(Qt::gray);
 }
 
+QString percentText(double fraction)
+{
+    return QStringLiteral("%1").arg(QString::number(fraction * 100.0, 'f', 1), -5);
+}
+
 int scaled(int length)
 {
     return QVexStyle::scaledLength(length);

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QList>
+#include <QString>
 
 class CFixtureBeam;
 class CFPXPreset;
@@ -40,6 +41,9 @@ private:
 bool isRecordingMappings();
 
 QColor styleColor(int index);
+// A fraction as per cent with one decimal in at least five characters,
+// blanks after it: "50.0 ", "100.0".
+QString percentText(double fraction);
 int scaled(int length);
 
 // The presets that belong to no channel, in this order: dimmer, pan, tilt,

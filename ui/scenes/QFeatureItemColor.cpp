@@ -42,11 +42,6 @@ void featureColorSetFavorites(const QList<QVexColor> &colors)
         app->setFavoriteColors(colors);
 }
 
-// "50.0 " for one half: one decimal, at least five characters.
-QString featureColorPercent(double fraction)
-{
-    return QStringLiteral("%1").arg(QString::number(fraction * 100.0, 'f', 1), -5);
-}
 
 } // namespace
 
@@ -175,8 +170,8 @@ void QFeatureItemColor::refresh()
     } else {
         const double hue = qMax(0.0, m_color.hue());
         const double saturation = qMax(0.0, m_color.saturation());
-        m_hueLabel->setText(QStringLiteral("Hue: %1%").arg(featureColorPercent(hue)));
-        m_satLabel->setText(QStringLiteral("Sat: %1%").arg(featureColorPercent(saturation)));
+        m_hueLabel->setText(QStringLiteral("Hue: %1%").arg(FeatureBoardAccess::percentText(hue)));
+        m_satLabel->setText(QStringLiteral("Sat: %1%").arg(FeatureBoardAccess::percentText(saturation)));
         m_addAllowed = modeState() != 0;
     }
     m_favoritesGrid->setEditable(m_addAllowed);

@@ -16,11 +16,6 @@ namespace {
 constexpr int kFeaturePadAction = 222;
 constexpr int kFeaturePanTiltModeAction = 226;
 
-// "50.0 " for one half: one decimal, five characters at least.
-QString featurePanTiltPercent(double fraction)
-{
-    return QStringLiteral("%1").arg(QString::number(fraction * 100.0, 'f', 1), -5);
-}
 
 } // namespace
 
@@ -77,8 +72,8 @@ void QFeatureItemPanTilt::setModeState(int state)
 void QFeatureItemPanTilt::refresh()
 {
     QFeatureItem::refresh();
-    m_panLabel->setText(QStringLiteral("Pan: %1%").arg(featurePanTiltPercent(m_position.x())));
-    m_tiltLabel->setText(QStringLiteral("Tilt: %1%").arg(featurePanTiltPercent(m_position.y())));
+    m_panLabel->setText(QStringLiteral("Pan: %1%").arg(FeatureBoardAccess::percentText(m_position.x())));
+    m_tiltLabel->setText(QStringLiteral("Tilt: %1%").arg(FeatureBoardAccess::percentText(m_position.y())));
     {
         const QSignalBlocker blocker(m_pad);
         m_pad->setPosition(m_position);
