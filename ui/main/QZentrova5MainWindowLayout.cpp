@@ -134,7 +134,7 @@ void QZentrova5MainWindow::buildLayout()
         m_featureBoard = new QFeatureBoardWidget(panelSplitter);
         panelSplitter->addWidget(m_featureBoard);
         // Shares out the width in proportion; the panel's own sizes were
-        // meant for two parts.
+        // meant for two widgets.
         panelSplitter->setSizes({QVexStyle::scaledLength(600), QVexStyle::scaledLength(160),
                                  QVexStyle::scaledLength(600)});
     }
