@@ -3945,6 +3945,119 @@ Shot mappingEditorKeyboard(Demo &demo)
     return mappingEditorShot(demo, TriggerEventKeyboard, 0, {dimmer, play});
 }
 
+#include "QFeatureBoardWidget.h"
+#include "QFeatureItemChannel.h"
+#include "QFeatureItemColor.h"
+#include "QFeatureItemPanTilt.h"
+#include "QFeatureItemPreset.h"
+
+// The feature board's items: the colour item off and set with favourites,
+// the pan/tilt item off and set, a preset item of 13 presets with a fan, and
+// the two halves of a 16-bit dimmer at 0x80C0.
+Shot featureItemsGallery(Demo &)
+{
+    ControlGallery gallery;
+    if (QVexApplication *app = QVexApplication::instance()) {
+        app->setFavoriteColors({QVexColor::fromRgbF(1.0f, 0.0f, 0.0f, 1.0f), QVexColor::fromRgbF(1.0f, 0.6f, 0.0f, 1.0f),
+                                QVexColor::fromRgbF(0.0f, 0.8f, 1.0f, 1.0f), QVexColor::fromRgbF(0.6f, 0.0f, 1.0f, 1.0f)});
+    }
+    gallery.add(0, 0, new QFeatureItemColor, QStringLiteral("Colour, off"));
+    auto *color = new QFeatureItemColor;
+    color->setModeState(1);
+    color->setColor(QColor::fromHsvF(0.55, 0.7, 1.0));
+    gallery.add(0, 1, color, QStringLiteral("Colour, set"));
+    gallery.add(0, 2, new QFeatureItemPanTilt, QStringLiteral("Pan/tilt, off"));
+    auto *panTilt = new QFeatureItemPanTilt;
+    panTilt->setModeState(2);
+    panTilt->setPosition(QPointF(0.3, 0.7));
+    gallery.add(0, 3, panTilt, QStringLiteral("Pan/tilt, live"));
+
+    // Thirteen colour slots of one wheel, kept for the program's run.
+    static CFPXChannel wheel;
+    if (wheel.presetCount() == 0) {
+        QList<CFPXPreset *> cells;
+        for (int i = 0; i < 13; ++i) {
+            auto *preset = new CFPXPreset;
+            preset->setType(CFPXPreset::DimmerFixed);
+            preset->setName(QStringLiteral("Slot %1").arg(i + 1));
+            preset->setColor1(QColor::fromHsvF(i / 13.0, 0.8, 1.0));
+            preset->setDmxStart(quint8(i * 19));
+            preset->setDmxEnd(quint8(i * 19 + 18));
+            preset->setChannel(&wheel);
+            cells.append(preset);
+        }
+        wheel.addPresetSet(cells);
+    }
+    auto *preset = new QFeatureItemPreset;
+    preset->setTitle(QStringLiteral("Color wheel"));
+    for (CFPXPreset *slot : wheel.presetList(-1))
+        preset->addPreset(slot);
+    preset->setModeState(1);
+    preset->setValue(wheel.findPreset(4), 0.5f, false);
+    preset->setFanValue(0.25f);
+    preset->refresh();
+    gallery.add(1, 0, preset, QStringLiteral("Preset, 13 presets, fan 0.25"));
+
+    CZentrova5Project *project = CZentrova5Project::instance();
+    CFPXFixture *scan = project ? project->GetProfile(QStringLiteral("_user/PanTilt16.fpx2"), 0) : nullptr;
+    if (scan) {
+        auto *pair = new QWidget;
+        auto *row = new QHBoxLayout(pair);
+        row->setContentsMargins(0, 0, 0, 0);
+        for (int c = 4; c <= 5; ++c) {
+            auto *channel = new QFeatureItemChannel;
+            channel->setChannel(scan->channelAt(c));
+            channel->setModeState(1);
+            channel->setValue(0x80c0);
+            row->addWidget(channel);
+        }
+        gallery.add(1, 1, pair, QStringLiteral("16-bit dimmer"));
+    }
+    gallery.window->adjustSize();
+    return {gallery.window, true};
+}
+
+// The feature board on one tab with two pars and the moving head selected:
+// the pars red, the head at a quarter pan, so that COLOR and POSITION light.
+// The shared items show the last profile's beam: on COLOR the pars come
+// last.
+Shot featureBoardOnTab(Demo &demo, int group)
+{
+    CZentrova5Project *project = CZentrova5Project::instance();
+    if (!project)
+        return {};
+    demo.mainWindow->setActivePage(QZentrova5MainWindow::ControlPage);
+    demo.mainWindow->setEditMode(false);
+    CFixtureBeamSelections selection;
+    FixtureDataHash changes;
+    for (CFixture *fixture : project->GetFixtures()) {
+        const bool head = fixture->name() == QLatin1String("Head");
+        if (!head && selection.count() >= 2)
+            continue;
+        for (CFixtureBeam *beam : fixture->beams())
+            selection.addBeam(beam);
+        CDmxFixtureData *record = CShow::GetFixtureData(changes, fixture);
+        if (head) {
+            record->setBeamPan(0.25, 0);
+            record->setBeamTilt(0.6, 0);
+        } else {
+            record->setBeamColor(QVexColor::fromRgbF(1.0f, 0.1f, 0.0f, 1.0f), 0);
+        }
+    }
+    demo.mainWindow->changeFixtureData(changes);
+    freeFixtureDataHash(changes);
+    if (group == 1) {
+        const QList<CFixtureBeam *> beams = selection.toList();
+        selection = CFixtureBeamSelections(beams.mid(2) + beams.mid(0, 2));
+    }
+    demo.mainWindow->setSelectedBeams(selection);
+    auto *board = new QFeatureBoardWidget;
+    board->setCurrentPage(group);
+    board->resize(QVexStyle::scaledLength(1000), QVexStyle::scaledLength(420));
+    board->updateView();
+    return {board, true};
+}
+
 QList<Screen> screens()
 {
     return {
@@ -4436,6 +4549,12 @@ QList<Screen> screens()
         {"mapping_editor_dmx", mappingEditorDmx},
         {"mapping_editor_keyboard", mappingEditorKeyboard},
         // -- end mapping editor --
+        // -- feature board --
+        {"feature_items", featureItemsGallery},
+        {"feature_board_color", [](Demo &demo) { return featureBoardOnTab(demo, 1); }},
+        {"feature_board_position", [](Demo &demo) { return featureBoardOnTab(demo, 2); }},
+        {"feature_board_fader", [](Demo &demo) { return featureBoardOnTab(demo, 7); }},
+        // -- end feature board --
         {"main_window_locked", mainWindowLocked},
     };
 }

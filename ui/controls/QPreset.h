@@ -31,6 +31,7 @@ public:
     bool isSelected() const { return m_selected; }
     // Shown at the next repaint.
     void setFineMarkerVisible(bool visible) { m_fineMarker = visible; }
+    bool isFineMarkerVisible() const { return m_fineMarker; }
     void setBackgroundColor(const QColor &color);
 
 signals:

@@ -17,6 +17,7 @@
 #include "QBpmWidget.h"
 #include "QBusyIndicator.h"
 #include "QControlPanelWidget.h"
+#include "QFeatureBoardWidget.h"
 #include "QGlobalIni.h"
 #include "QLiveWidget.h"
 #include "QPXR5AdvancedPushButton.h"
@@ -384,6 +385,8 @@ void QZentrova5MainWindow::resetViews()
     setEditedScene(nullptr);
     if (m_controlPanel)
         m_controlPanel->clearViews();
+    if (m_featureBoard)
+        m_featureBoard->resetControlList();
     if (m_setupWidget)
         m_setupWidget->initPage();
     if (m_liveWidget)
@@ -619,6 +622,8 @@ void QZentrova5MainWindow::OnUpdateView()
         m_touchWidget->refresh();
     if (m_controlPanel)
         m_controlPanel->updateView();
+    if (m_featureBoard)
+        m_featureBoard->updateView();
 
     // A scene an undone addition or a removal took out of the project must
     // not stay selected.

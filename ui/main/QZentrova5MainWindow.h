@@ -41,6 +41,7 @@ class QtVexBrokenLinkFixerDialog;
 class QBusyIndicator;
 class QButtonGroup;
 class QControlPanelWidget;
+class QFeatureBoardWidget;
 class QLiveWidget;
 class QMimeData;
 class QPXR5AdvancedPushButton;
@@ -183,6 +184,8 @@ public:
     void hideTouchPage();
     void showTouchPageButton();
     QControlPanelWidget *controlPanel() const { return m_controlPanel; }
+    // The feature board beside the plan; null once the panel is gone.
+    QFeatureBoardWidget *featureBoard() const;
     QSetupWidget *setupWidget() const { return m_setupWidget; }
     QLiveWidget *liveWidget() const { return m_liveWidget; }
     QTouchWidget *getTouchWidget() const { return m_touchWidget; }
@@ -525,6 +528,7 @@ private:
     QList<QAction *> m_recentFileActions;
     QVexDialog *m_controlPanelWindow = nullptr;
     QControlPanelWidget *m_controlPanel = nullptr;
+    QPointer<QFeatureBoardWidget> m_featureBoard;
     QBusyIndicator *m_busyIndicator = nullptr;
     QSetupWidget *m_setupWidget = nullptr;
     QLiveWidget *m_liveWidget = nullptr;

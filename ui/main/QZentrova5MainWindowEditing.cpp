@@ -20,6 +20,7 @@
 #include "CZentrova5Project.h"
 #include "ChannelDataCommands.h"
 #include "QControlPanelWidget.h"
+#include "QFeatureBoardWidget.h"
 #include "QGlobalIni.h"
 #include "QLiveWidget.h"
 #include "QSetupWidget.h"
@@ -360,6 +361,10 @@ void QZentrova5MainWindow::setSelectedBeams(const CFixtureBeamSelections &select
         m_setupWidget->refreshView();
     if (m_controlPanel)
         m_controlPanel->updateView();
+    if (m_featureBoard) {
+        m_featureBoard->updateControlList();
+        m_featureBoard->updateView();
+    }
     if (m_liveWidget)
         m_liveWidget->updateSceneSelection();
 }
@@ -388,6 +393,8 @@ void QZentrova5MainWindow::onPatchChanged()
         m_setupWidget->refreshAfterPatchChange();
     if (m_controlPanel)
         m_controlPanel->updateView();
+    if (m_featureBoard)
+        m_featureBoard->updateControlList();
     if (isEditMode()) {
         QTimerLocker lock("QZentrova5MainWindow::onPatchChanged");
         reloadEditData(editedScene());

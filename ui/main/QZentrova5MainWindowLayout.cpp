@@ -7,6 +7,7 @@
 #include "QBusyIndicator.h"
 #include "QControlPanelHideButton.h"
 #include "QControlPanelWidget.h"
+#include "QFeatureBoardWidget.h"
 #include "QGlobalIni.h"
 #include "QLiveWidget.h"
 #include "QPXR5AdvancedPushButton.h"
@@ -127,6 +128,16 @@ void QZentrova5MainWindow::buildLayout()
     pageAreaLayout->addWidget(pages, 1);
 
     m_controlPanel = new QControlPanelWidget(m_splitter);
+    // Stand-in until the scene editing tool bar holds it: the feature board
+    // sits beside the plan, after the scene names, on CONTROL and TOUCH.
+    if (auto *panelSplitter = m_controlPanel->findChild<QSplitter *>(QStringLiteral("ControlPanelSplitter"))) {
+        m_featureBoard = new QFeatureBoardWidget(panelSplitter);
+        panelSplitter->addWidget(m_featureBoard);
+        // Shares out the width in proportion; the panel's own sizes were
+        // meant for two widgets.
+        panelSplitter->setSizes({QVexStyle::scaledLength(600), QVexStyle::scaledLength(160),
+                                 QVexStyle::scaledLength(600)});
+    }
     m_splitter->setCollapsible(0, false);
     m_splitter->setCollapsible(1, true);
     restoreSplitter();
@@ -256,4 +267,9 @@ void QZentrova5MainWindow::setTouchFullScreen(bool on)
         else if (!on && m_mappingMode != NoMapping)
             manager->startRecording(m_mappingMode);
     }
+}
+
+QFeatureBoardWidget *QZentrova5MainWindow::featureBoard() const
+{
+    return m_featureBoard.data();
 }

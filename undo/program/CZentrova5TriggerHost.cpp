@@ -6,6 +6,7 @@
 #include "CZentrova5Project.h"
 #include "LiveSceneCommands.h"
 #include "ProgramBeamSelectionCommands.h"
+#include "QFeatureBoardWidget.h"
 #include "QLiveWidget.h"
 #include "QVexApplication.h"
 #include "QZentrova5MainWindow.h"
@@ -46,6 +47,23 @@ void CZentrova5TriggerHost::setCurrentBankIndex(int index)
         window->setCurrentBankIndex(index);
     else if (CZentrova5Project *p = project())
         p->setSelectedLiveBank(index);
+}
+
+int CZentrova5TriggerHost::featureGroup() const
+{
+    QZentrova5MainWindow *window = mainWindow();
+    if (QFeatureBoardWidget *board = window ? window->featureBoard() : nullptr)
+        return board->currentPage();
+    return CTriggerHost::featureGroup();
+}
+
+void CZentrova5TriggerHost::setFeatureGroup(int group)
+{
+    QZentrova5MainWindow *window = mainWindow();
+    if (QFeatureBoardWidget *board = window ? window->featureBoard() : nullptr)
+        board->setCurrentPage(group);
+    else
+        CTriggerHost::setFeatureGroup(group);
 }
 
 int CZentrova5TriggerHost::fixtureGroupIndex(const CFixtureGroup *group) const

@@ -66,6 +66,9 @@ public:
     void turnOffColor() override;
     void turnOffPanTilt() override;
     int fixtureGroupCount() const override;
+    // The feature board's tab; the default's own without a board.
+    int featureGroup() const override;
+    void setFeatureGroup(int group) override;
     void addBank() override;
     void addFixtureGroup(const QString &name) override;
     QVexUndoCommand *makeAddSceneCommand(CSceneLive *scene, CSceneBank *bank, QUndoCommand *parent) override;

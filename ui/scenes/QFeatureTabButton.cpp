@@ -1,0 +1,53 @@
+#include "QFeatureTabButton.h"
+
+#include "FeatureBoardAccess.h"
+#include "QModeButton.h"
+
+#include <QPainter>
+
+using FeatureBoardAccess::scaled;
+
+namespace {
+
+constexpr int kFeatureTabAction = 27;
+
+} // namespace
+
+QFeatureTabButton::QFeatureTabButton(const QString &text, QWidget *parent)
+    : QPXR5AdvancedPushButton(parent)
+{
+    setText(text);
+    setObjectName(QStringLiteral("FeatureTabItem"));
+    setCheckable(true);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+}
+
+void QFeatureTabButton::setIndicator(int indicator)
+{
+    m_indicator = indicator;
+    update();
+}
+
+void QFeatureTabButton::paintEvent(QPaintEvent *event)
+{
+    QPXR5AdvancedPushButton::paintEvent(event);
+    if (m_indicator == 0)
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QModeButton::modeColor(m_indicator));
+    const int side = scaled(4);
+    painter.drawEllipse(QRect(width() - scaled(8), (height() - side) / 2, side, side));
+}
+
+QTMCFeatureTabButton::QTMCFeatureTabButton(const QString &text, QWidget *parent)
+    : QFeatureTabButton(text, parent), CTriggerMappingControl(this, kFeatureTabAction)
+{
+}
+
+void QTMCFeatureTabButton::setMappingValue(float value)
+{
+    if (value > 0.5f && !isChecked())
+        click();
+}
