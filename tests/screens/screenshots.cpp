@@ -208,6 +208,11 @@
 #include "Ko_Builders.h"
 #include "OpenGLWidget.h"
 #include "QtVexCore.h"
+#include "QFeatureBoardWidget.h"
+#include "QFeatureItemChannel.h"
+#include "QFeatureItemColor.h"
+#include "QFeatureItemPanTilt.h"
+#include "QFeatureItemPreset.h"
 
 #include <cmath>
 #include <QAction>
@@ -3945,11 +3950,6 @@ Shot mappingEditorKeyboard(Demo &demo)
     return mappingEditorShot(demo, TriggerEventKeyboard, 0, {dimmer, play});
 }
 
-#include "QFeatureBoardWidget.h"
-#include "QFeatureItemChannel.h"
-#include "QFeatureItemColor.h"
-#include "QFeatureItemPanTilt.h"
-#include "QFeatureItemPreset.h"
 
 // The feature board's items: the colour item off and set with favourites,
 // the pan/tilt item off and set, a preset item of 13 presets with a fan, and
