@@ -208,6 +208,7 @@
 #include "Ko_Builders.h"
 #include "OpenGLWidget.h"
 #include "QtVexCore.h"
+#include "CPreview3D2.h"
 
 #include <cmath>
 #include <QAction>
@@ -4664,6 +4665,21 @@ int korvo2Page(int argc, char *argv[])
                  layout->addWidget(new OpenGLWidget(kind, views));
              views->resize(QVexStyle::scaledLength(720), QVexStyle::scaledLength(240));
              return Shot{views, true};
+         }},
+        {"korvo2-fixture-preview",
+         [&folder] {
+             // The built-in moving head's parts, as a profile's model folder.
+             const QString models = folder.filePath(QStringLiteral("preview"));
+             QDir().mkpath(models);
+             for (const char *part : {"base", "hang", "head", "bulb"}) {
+                 const QString name = QString::fromLatin1(part);
+                 QFile::copy(QStringLiteral(":/models/movingHead/") + name + QStringLiteral(".dae"),
+                             models + QLatin1Char('/') + name.toUpper() + QStringLiteral(".DAE"));
+             }
+             auto *preview = new Preview3D::CPreview3D2;
+             preview->resize(QVexStyle::scaledLength(260), QVexStyle::scaledLength(260));
+             preview->loadFixture(models);
+             return Shot{preview, true};
          }},
     };
     int failures = 0;

@@ -32,6 +32,7 @@ private slots:
     void applicationFormatKept();
     void spin_data();
     void spin();
+    void withoutContext_data();
     void withoutContext();
 
 private:
@@ -359,23 +360,42 @@ void tst_Preview3DWidget::spin()
     QVERIFY(stopped);
 }
 
+void tst_Preview3DWidget::withoutContext_data()
+{
+    QTest::addColumn<QString>("variable");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("reason");
+
+    // A driver that gives 3.0 at most: a context comes, of the wrong version.
+    QTest::newRow("driver capped at 3.0") << QStringLiteral("MESA_GL_VERSION_OVERRIDE") << QStringLiteral("3.0")
+                                          << QStringLiteral("OpenGL 3.0 only");
+    // No GL under X at all: no context comes, and initializeGL never runs.
+    QTest::newRow("no GL integration") << QStringLiteral("QT_XCB_GL_INTEGRATION") << QStringLiteral("none")
+                                       << QStringLiteral("no OpenGL context could be made");
+}
+
 void tst_Preview3DWidget::withoutContext()
 {
+    QFETCH(QString, variable);
+    QFETCH(QString, value);
+    QFETCH(QString, reason);
+
     if (!qEnvironmentVariableIsSet(Preview3DWidget_childMarker)) {
-        // The child gets a driver that refuses a 3.2 core context; the test
-        // fails if it aborts.
+        // A child process, so that the test fails rather than ends if the
+        // preview aborts.
         QProcess child;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QString::fromLatin1(Preview3DWidget_childMarker), QStringLiteral("1"));
-        environment.insert(QStringLiteral("MESA_GL_VERSION_OVERRIDE"), QStringLiteral("3.0"));
+        environment.insert(variable, value);
         child.setProcessEnvironment(environment);
         child.setProcessChannelMode(QProcess::MergedChannels);
         child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("Preview3DWidget"), QStringLiteral("withoutContext")});
+                    {QStringLiteral("Preview3DWidget"),
+                     QStringLiteral("withoutContext:") + QString::fromUtf8(QTest::currentDataTag())});
         QVERIFY(child.waitForFinished(60000));
         const QString output = QString::fromUtf8(child.readAll());
         QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, qPrintable(output));
-        QVERIFY2(output.contains(QLatin1String("The fixture 3D preview is off")), qPrintable(output));
+        QVERIFY2(output.contains(QStringLiteral("The fixture 3D preview is off: ") + reason), qPrintable(output));
         return;
     }
     CPreview3D2 preview;
