@@ -11,42 +11,19 @@
 #include <QTimerEvent>
 #include <QVector2D>
 
+// The library is static: its resources register only when asked to.
+static void Preview3DOpenGLWidget_initResources()
+{
+    static const bool done = [] {
+        Q_INIT_RESOURCE(preview);
+        return true;
+    }();
+    Q_UNUSED(done);
+}
+
 namespace Preview3D {
 
 namespace {
-
-const char *const Preview3DOpenGLWidget_vertexSource = R"(#version 330
-uniform mat4 g_modelViewProjectionMat;
-uniform mat4 g_worldMat;
-uniform mat3 g_normaldMat;
-layout(location = 0) in vec3 vertexPosition;
-layout(location = 1) in vec3 vertexNormal;
-layout(location = 2) in vec2 vertexTexCoord;
-out vec3 normal;
-out vec3 position;
-void main()
-{
-    gl_Position = g_modelViewProjectionMat * vec4(vertexPosition, 1.0);
-    normal = g_normaldMat * vertexNormal;
-    position = (g_worldMat * vec4(vertexPosition, 1.0)).xyz;
-}
-)";
-
-const char *const Preview3DOpenGLWidget_fragmentSource = R"(#version 330
-uniform vec3 g_cameraPosition;
-uniform vec3 g_ambientLightColor;
-uniform vec3 g_diffuseColor;
-in vec3 normal;
-in vec3 position;
-out vec4 fragColor;
-void main()
-{
-    vec3 N = normalize(normal);
-    vec3 L = normalize(position - g_cameraPosition);
-    float d = clamp(dot(N, -L), 0.0, 1.0);
-    fragColor = vec4(vec3(0.39, 0.39, 0.39) * d + vec3(0.06, 0.06, 0.06), 1.0);
-}
-)";
 
 constexpr int Preview3DOpenGLWidget_tickMs = 12;
 
@@ -106,8 +83,9 @@ void Preview3DOpenGLWidget::initializeGL()
                                .arg(made.minorVersion()));
         return;
     }
-    if (!m_program.addShaderFromSourceCode(QOpenGLShader::Vertex, Preview3DOpenGLWidget_vertexSource)
-        || !m_program.addShaderFromSourceCode(QOpenGLShader::Fragment, Preview3DOpenGLWidget_fragmentSource))
+    Preview3DOpenGLWidget_initResources();
+    if (!m_program.addShaderFromSourceFile(QOpenGLShader::Vertex, QStringLiteral(":/preview/preview.vert"))
+        || !m_program.addShaderFromSourceFile(QOpenGLShader::Fragment, QStringLiteral(":/preview/preview.frag")))
         close();
     m_program.bindAttributeLocation("vertex", 0);
     m_program.bindAttributeLocation("normal", 1);
