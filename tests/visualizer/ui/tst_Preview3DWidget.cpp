@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cmath>
 #include <memory>
 
 using namespace Preview3D;
@@ -30,6 +31,8 @@ private slots:
     void loadBeforeInitialisation();
     void emptyPathKeepsModel();
     void applicationFormatKept();
+    void projection_data();
+    void projection();
     void spin_data();
     void spin();
     void withoutContext_data();
@@ -313,6 +316,37 @@ void tst_Preview3DWidget::applicationFormatKept()
     QCOMPARE(QSurfaceFormat::defaultFormat().samples(), 4);
     QVERIFY(preview->view()->format().samples() < 2);
     QCOMPARE(preview->view()->format().stencilBufferSize(), 8);
+}
+
+void tst_Preview3DWidget::projection_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<float>("aspect");
+
+    QTest::newRow("square") << QSize(130, 130) << 1.0f;
+    QTest::newRow("wide") << QSize(260, 130) << 2.0f;
+    // A view squeezed to no height projects as if one pixel high.
+    QTest::newRow("no height") << QSize(130, 0) << 130.0f;
+}
+
+void tst_Preview3DWidget::projection()
+{
+    QFETCH(QSize, size);
+    QFETCH(float, aspect);
+
+    // resizeGL reads no GL state: called straight, on a view never shown.
+    struct View : Preview3DOpenGLWidget
+    {
+        using Preview3DOpenGLWidget::Preview3DOpenGLWidget;
+        using Preview3DOpenGLWidget::resizeGL;
+    };
+    View view(nullptr);
+    view.resizeGL(size.width(), size.height());
+    QMatrix4x4 expected;
+    expected.perspective(45.0f, aspect, 0.01f, 100.0f);
+    QVERIFY(qFuzzyCompare(view.projection(), expected));
+    for (int i = 0; i < 16; ++i)
+        QVERIFY(std::isfinite(view.projection().constData()[i]));
 }
 
 void tst_Preview3DWidget::spin_data()

@@ -38,6 +38,7 @@ public:
     double spinSpeed() const { return m_spinSpeed; }
     QVector3D spinAxis() const { return m_spinAxis; }
     QQuaternion rotation() const { return m_rotation; }
+    const QMatrix4x4 &projection() const { return m_projection; }
     const QVector<CKoObject *> &drawList() const { return m_drawList; }
 
     // One step of the turn, as every timer tick does.
