@@ -17,6 +17,7 @@
 #include "CFPXBeam.h"
 #include "CGroupBox.h"
 #include "CMappingItem.h"
+#include "CPreview3D2.h"
 #include "CTextBox.h"
 #include "CTimeLineAutomation.h"
 #include "CTriggerSettings.h"
@@ -4057,6 +4058,22 @@ Shot featureBoardOnTab(Demo &demo, int group)
     board->updateView();
     return {board, true};
 }
+
+        {"korvo2-fixture-preview",
+         [&folder] {
+             // The built-in moving head's parts, as a profile's model folder.
+             const QString models = folder.filePath(QStringLiteral("preview"));
+             QDir().mkpath(models);
+             for (const char *part : {"base", "hang", "head", "bulb"}) {
+                 const QString name = QString::fromLatin1(part);
+                 QFile::copy(QStringLiteral(":/models/movingHead/") + name + QStringLiteral(".dae"),
+                             models + QLatin1Char('/') + name.toUpper() + QStringLiteral(".DAE"));
+             }
+             auto *preview = new Preview3D::CPreview3D2;
+             preview->resize(QVexStyle::scaledLength(260), QVexStyle::scaledLength(260));
+             preview->loadFixture(models);
+             return Shot{preview, true};
+         }},
 
 QList<Screen> screens()
 {
