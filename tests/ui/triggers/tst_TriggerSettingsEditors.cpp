@@ -24,10 +24,9 @@
 #include "QWidgetOSCTriggering.h"
 #include "QWidgetPortTriggering.h"
 #include "QWidgetTouchTriggering.h"
-#include "CTriggerTouchControl.h"
+#include "../../undo/triggers/TriggerUndoTestSupport.h"
 #include "CZentrovaTouchPage.h"
 #include "QOscValue.h"
-#include "QVexUuidManager.h"
 #include "TouchCommands.h"
 #include "TriggerSettingsForm.h"
 #include "ZenTestMain.h"
@@ -81,30 +80,6 @@ public:
     }
     void setMappingValue(float) override {}
     float mappingValue() const override { return 0.0f; }
-};
-
-// A touch control of a kind, found through its UUID as long as it lives.
-class KindTouchControl : public QVexUuidManager, public CTriggerTouchControl
-{
-public:
-    explicit KindTouchControl(int type) : m_type(type) {}
-    QString controlUuid() const override { return uuid(); }
-    QString controlName() const override { return QStringLiteral("Pad"); }
-    QString pageName() const override { return QStringLiteral("Page 1"); }
-    int controlType() const override { return m_type; }
-    float value() const override { return 0.0f; }
-    QColor color() const override { return QColor(); }
-    QPointF position() const override { return QPointF(); }
-    void setValue(float) override {}
-    void setState(bool) override {}
-    void setColor(const QColor &) override {}
-    void setPosition(const QPointF &) override {}
-    void setFlashMode(bool) override {}
-    void notifyApp() override {}
-    void refreshWidget() override {}
-
-private:
-    int m_type;
 };
 
 QStringList undoTexts()
@@ -217,6 +192,20 @@ class TestTriggerSettingsEditors : public QObject
         mapping->getSettings()->sMode = sMode;
         manager->addMapping(TriggerEventTouch, mapping);
         return mapping;
+    }
+
+    // Filled twice, the rows and boxes of the test's row: the second
+    // rebuild leaves nothing of the first behind.
+    template<typename Editor>
+    static void compareRowsTwice(Editor &editor, QList<CTriggerMapping *> &mappings)
+    {
+        TriggerSettingsForm *form = editor.form();
+        const QList<QCheckBox *> boxes{form->flashCheck, form->invertCheck, form->loopCheck};
+        for (int round = 0; round < 2; ++round) {
+            editor.setMappings(mappings);
+            QTEST(form->rowLabels(), "rows");
+            QTEST(visibleBoxes(&editor, boxes), "boxes");
+        }
     }
 
     static CPortTriggerKey portKeyOf(const CTriggerMapping *mapping)
@@ -850,13 +839,10 @@ private slots:
         QWidget parent;
         QWidgetOSCTriggering editor(&parent);
         QCOMPARE(editor.objectName(), QStringLiteral("QWidgetOSCTriggering"));
+        compareRowsTwice(editor, mappings);
+        if (QTest::currentTestFailed())
+            return;
         TriggerSettingsForm *form = editor.form();
-        const QList<QCheckBox *> boxes{form->flashCheck, form->invertCheck, form->loopCheck};
-        for (int round = 0; round < 2; ++round) {
-            editor.setMappings(mappings);
-            QTEST(form->rowLabels(), "rows");
-            QTEST(visibleBoxes(&editor, boxes), "boxes");
-        }
         QVERIFY(!form->valueSlider->isVisibleTo(&editor));
         QCOMPARE(undoStack()->count(), 0);
     }
@@ -925,13 +911,9 @@ private slots:
         QWidget parent;
         QWidgetPortTriggering editor(&parent);
         QCOMPARE(editor.objectName(), QStringLiteral("QWidgetPortTriggering"));
-        TriggerSettingsForm *form = editor.form();
-        const QList<QCheckBox *> boxes{form->flashCheck, form->invertCheck, form->loopCheck};
-        for (int round = 0; round < 2; ++round) {
-            editor.setMappings(mappings);
-            QTEST(form->rowLabels(), "rows");
-            QTEST(visibleBoxes(&editor, boxes), "boxes");
-        }
+        compareRowsTwice(editor, mappings);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(undoStack()->count(), 0);
     }
 
@@ -1066,7 +1048,7 @@ private slots:
         QFETCH(int, code);
         QFETCH(int, cMode);
         QFETCH(int, sMode);
-        KindTouchControl control(type);
+        TouchControl control(type);
         CTriggerMapping *mapping = touchMapping(code, &control, cMode, sMode);
         mapping->getSettings()->increment = 1.0f;
         mapping->getSettings()->maxValue = 0.3f;
@@ -1074,13 +1056,10 @@ private slots:
         QWidget parent;
         QWidgetTouchTriggering editor(&parent);
         QCOMPARE(editor.objectName(), QStringLiteral("QWidgetTouchTriggering"));
+        compareRowsTwice(editor, mappings);
+        if (QTest::currentTestFailed())
+            return;
         TriggerSettingsForm *form = editor.form();
-        const QList<QCheckBox *> boxes{form->flashCheck, form->invertCheck, form->loopCheck};
-        for (int round = 0; round < 2; ++round) {
-            editor.setMappings(mappings);
-            QTEST(form->rowLabels(), "rows");
-            QTEST(visibleBoxes(&editor, boxes), "boxes");
-        }
         QCOMPARE(form->modeCombo->count(), 2);
         if (form->modeCombo->isVisibleTo(&editor))
             QTEST(form->modeCombo->currentIndex(), "mode");
@@ -1095,8 +1074,8 @@ private slots:
 
     void touchModes()
     {
-        KindTouchControl fader(CTriggerTouchControl::Fader);
-        KindTouchControl button(CTriggerTouchControl::Button);
+        TouchControl fader(CTriggerTouchControl::Fader);
+        TouchControl button(CTriggerTouchControl::Button);
         QList<CTriggerMapping *> faders{touchMapping(ScenePlay, &fader, 1), touchMapping(ScenePlay, &fader, 1)};
         for (CTriggerMapping *mapping : qAsConst(faders))
             mapping->getSettings()->increment = 0.5f;
@@ -1134,7 +1113,7 @@ private slots:
         QUndoStack pageStack;
         auto *pad = new CZentrovaTouchControl(TouchControlFader, &page);
         pageStack.push(new AddTouchControlCommand(pad, false));
-        KindTouchControl kept(CTriggerTouchControl::Fader);
+        TouchControl kept(CTriggerTouchControl::Fader);
         QList<CTriggerMapping *> mappings{touchMapping(SceneDimmer, pad), touchMapping(SceneDimmer, &kept)};
         QList<CTriggerMapping *> first{mappings[0]};
         QWidget parent;
