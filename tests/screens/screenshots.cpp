@@ -89,6 +89,10 @@
 #include "CSceneSelector.h"
 #include "CTriggerAction.h"
 #include "CTriggerEvent.h"
+#include "CZentrovaTouchPage.h"
+#include "QOscMessage.h"
+#include "QOscValue.h"
+#include "QWidgetEventWatcher.h"
 #include "CTriggerMapping.h"
 #include "CTriggerMappingControl.h"
 #include "CTriggerMappingControlOverlay.h"
@@ -237,6 +241,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <qtadvanceddocking/DockAreaWidget.h>
 #include <qtadvanceddocking/DockContainerWidget.h>
@@ -2424,6 +2429,18 @@ Shot midiWatcher(Demo &demo)
     for (const char *hex : {"903c7f", "803c00", "b00740"})
         emit CMidiManager::instance()->midiInReceived(
             CMidiMessage(CMidiMessageData(QByteArray::fromHex(hex)), QStringLiteral("Pads")));
+    if (auto *watcher = dialog->findChild<QWidgetEventWatcher *>()) {
+        for (const char *hex : {"903c7f", "b01040"})
+            watcher->onMidiOutSent(CMidiMessage(CMidiMessageData(QByteArray::fromHex(hex)), QString()), nullptr);
+        QOscMessage fader(QStringLiteral("/1/fader1"));
+        fader.append(QOscValue(0.75f));
+        fader.setSourceAddress(QStringLiteral("192.168.1.20"));
+        watcher->onOSCMessage(fader);
+        QOscMessage toggle(QStringLiteral("/1/toggle2"));
+        toggle.append(QOscValue::makeTrue());
+        toggle.setSourceAddress(QStringLiteral("192.168.1.20"));
+        watcher->onOSCMessage(toggle);
+    }
     return {dialog, true};
 }
 
@@ -3945,6 +3962,61 @@ Shot mappingEditorKeyboard(Demo &demo)
     return mappingEditorShot(demo, TriggerEventKeyboard, 0, {dimmer, play});
 }
 
+// -- trigger editor: OSC, port and touch --
+Shot mappingEditorOsc(Demo &demo)
+{
+    QOscMessage wheel(QStringLiteral("/1/encoder"));
+    wheel.append(QOscValue::makeInfinitum());
+    CTriggerMapping *dimmer = demoSceneMapping(demo, 100, new CTriggerEventOSC(wheel), [](CTriggerSettings &s) {
+        s.minValue = 0.2f;
+        s.maxValue = 0.8f;
+        s.increment = 0.05f;
+        s.loop = true;
+    });
+    CTriggerMapping *play = demoSceneMapping(demo, 107, new CTriggerEventOSC(QOscMessage("/1/push1")),
+                                             [](CTriggerSettings &s) { s.sMode = 1; });
+    return mappingEditorShot(demo, TriggerEventOsc, 0, {dimmer, play});
+}
+
+Shot mappingEditorPort(Demo &demo)
+{
+    CPortTriggerKey key;
+    key.port = 2;
+    key.deviceSerial = 4711;
+    key.deviceLabel = QStringLiteral("Stage Box 4711");
+    CTriggerMapping *dimmer = demoSceneMapping(demo, 100, new CTriggerEventPort(key), [](CTriggerSettings &s) {
+        s.sMode = 0;
+        s.flash = true;
+        s.minValue = 0.1f;
+        s.maxValue = 0.6f;
+    });
+    return mappingEditorShot(demo, TriggerEventPort, 0, {dimmer});
+}
+
+// A wheel of a page made for the picture; page and wheel go with the dialog.
+Shot mappingEditorTouch(Demo &demo)
+{
+    auto *page = new CZentrovaTouchPage(QStringLiteral("Page 1"));
+    auto *wheel = new CZentrovaTouchControl(TouchControlIncrementalWheel, page);
+    page->addControl(wheel);
+    CTriggerMapping *dimmer = demoSceneMapping(demo, 100, new CTriggerEventTouch(wheel, 0.0), [](CTriggerSettings &s) {
+        s.increment = 0.02f;
+        s.invert = true;
+    });
+    Shot shot = mappingEditorShot(demo, TriggerEventTouch, 0, {dimmer});
+    QObject::connect(shot.widget, &QObject::destroyed, [page] { delete page; });
+    return shot;
+}
+// The watcher's other tabs, with the rows midiWatcher adds.
+Shot midiWatcherTab(Demo &demo, int tab)
+{
+    Shot shot = midiWatcher(demo);
+    if (auto *watcher = shot.widget->findChild<QWidgetEventWatcher *>())
+        watcher->tabWidget()->setCurrentIndex(tab);
+    return shot;
+}
+// -- end trigger editor: OSC, port and touch --
+
 QList<Screen> screens()
 {
     return {
@@ -4436,6 +4508,13 @@ QList<Screen> screens()
         {"mapping_editor_dmx", mappingEditorDmx},
         {"mapping_editor_keyboard", mappingEditorKeyboard},
         // -- end mapping editor --
+        // -- trigger editor: OSC, port and touch --
+        {"mapping_editor_osc", mappingEditorOsc},
+        {"mapping_editor_port", mappingEditorPort},
+        {"mapping_editor_touch", mappingEditorTouch},
+        {"midi_watcher_out", [](Demo &demo) { return midiWatcherTab(demo, 1); }},
+        {"midi_watcher_osc", [](Demo &demo) { return midiWatcherTab(demo, 2); }},
+        // -- end trigger editor: OSC, port and touch --
         {"main_window_locked", mainWindowLocked},
     };
 }
