@@ -270,7 +270,8 @@ void TriggerSettingsForm::fillDeviceInputs(QCustomComboBox *combo, const QString
             combo->setItemData(combo->count() - 1, text, TriggerSettingsFormLabelRole);
         }
     }
-    if (label != triggerSettingsFormAnyLabel() && combo->findText(label, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0) {
+    if (label != triggerSettingsFormAnyLabel()
+        && combo->findText(label, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0) {
         // A device that left the project or is switched off stays visible;
         // choosing it again gives the key back exactly as it was.
         combo->addItem(QStringLiteral("*") + label, serial);
