@@ -1,7 +1,12 @@
 #pragma once
 
+#include "CMidiBackend.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QStringList>
+#include <QTest>
 
 // What the tests that run JACK's dummy server share.
 namespace jacktest {
@@ -31,6 +36,32 @@ inline void stop(QProcess &process)
         process.kill();
         process.waitForFinished(3000);
     }
+}
+
+// A dummy server of this process's own, which the MIDI back end then uses;
+// an empty text when it answers, else why not.
+inline QString startDummyServer(QProcess &server)
+{
+    const QByteArray name = "zentest_midi_" + QByteArray::number(QCoreApplication::applicationPid());
+    qputenv("JACK_DEFAULT_SERVER", name);
+    qputenv("JACK_NO_AUDIO_RESERVATION", "1");
+    qputenv(CMidiBackend::apiVariable(), "jack");
+
+    server.setProcessChannelMode(QProcess::MergedChannels);
+    server.start(QStringLiteral("jackd"),
+                 {QStringLiteral("-n"), QString::fromLatin1(name), QStringLiteral("-r"), QStringLiteral("-d"),
+                  QStringLiteral("dummy"), QStringLiteral("-r"), QStringLiteral("48000"), QStringLiteral("-p"),
+                  QStringLiteral("128")});
+    if (!server.waitForStarted(5000))
+        return QStringLiteral("jackd cannot be started here");
+    QDeadlineTimer deadline(10000);
+    while (!serverAnswers() && !deadline.hasExpired() && server.state() == QProcess::Running)
+        QTest::qWait(100);
+    if (serverAnswers())
+        return QString();
+    const QString log = QString::fromLocal8Bit(server.readAll()).trimmed();
+    stop(server);
+    return QStringLiteral("the JACK dummy server does not answer: ") + log;
 }
 
 } // namespace jacktest

@@ -29,26 +29,9 @@ private slots:
             if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
                 QSKIP(qPrintable(QStringLiteral("%1 is not installed").arg(QLatin1String(tool))));
         }
-        const QByteArray name = "zentest_midi_" + QByteArray::number(QCoreApplication::applicationPid());
-        qputenv("JACK_DEFAULT_SERVER", name);
-        qputenv("JACK_NO_AUDIO_RESERVATION", "1");
-        qputenv(CMidiBackend::apiVariable(), "jack");
-
-        m_server.setProcessChannelMode(QProcess::MergedChannels);
-        m_server.start(QStringLiteral("jackd"),
-                       {QStringLiteral("-n"), QString::fromLatin1(name), QStringLiteral("-r"), QStringLiteral("-d"),
-                        QStringLiteral("dummy"), QStringLiteral("-r"), QStringLiteral("48000"), QStringLiteral("-p"),
-                        QStringLiteral("128")});
-        if (!m_server.waitForStarted(5000))
-            QSKIP("jackd cannot be started here");
-        QDeadlineTimer deadline(10000);
-        while (!jacktest::serverAnswers() && !deadline.hasExpired() && m_server.state() == QProcess::Running)
-            QTest::qWait(100);
-        if (!jacktest::serverAnswers()) {
-            const QString log = QString::fromLocal8Bit(m_server.readAll()).trimmed();
-            jacktest::stop(m_server);
-            QSKIP(qPrintable(QStringLiteral("the JACK dummy server does not answer: ") + log));
-        }
+        const QString why = jacktest::startDummyServer(m_server);
+        if (!why.isEmpty())
+            QSKIP(qPrintable(why));
 
         m_sequencer.start(QStringLiteral("jack_midiseq"),
                           {QStringLiteral("seq"), QStringLiteral("48000"), QStringLiteral("0"), QStringLiteral("60"),

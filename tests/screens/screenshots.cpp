@@ -21,11 +21,14 @@
 #include "CTextBox.h"
 #include "CTimeLineAutomation.h"
 #include "CTriggerSettings.h"
+#include "CZentrovaTouchPage.h"
 #include "Ko_Buttons.h"
 #include "QDialogScenePicker.h"
 #include "QFixtureView.h"
 #include "QGraphicsViewPosition.h"
 #include "QMatrixWidget.h"
+#include "QOscMessage.h"
+#include "QOscValue.h"
 #include "QSetupLimitationsWidget.h"
 #include "QStripWidget.h"
 #include "QTimeEditCustom.h"
@@ -179,6 +182,7 @@
 #include "QVirtualDeviceWidget.h"
 #include "QWidgetColorSlider.h"
 #include "QWidgetDmxLevels.h"
+#include "QWidgetEventWatcher.h"
 #include "QWidgetGridColor.h"
 #include "QWidgetIntInput.h"
 #include "QWidgetJumpSceneSelection.h"
@@ -244,6 +248,7 @@
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTableWidget>
+#include <QTabWidget>
 #include <qtadvanceddocking/DockAreaWidget.h>
 #include <qtadvanceddocking/DockContainerWidget.h>
 #include <qtadvanceddocking/DockManager.h>
@@ -4075,6 +4080,73 @@ Shot featureBoardOnTab(Demo &demo, int group)
              return Shot{preview, true};
          }},
 
+    if (auto *watcher = dialog->findChild<QWidgetEventWatcher *>()) {
+        for (const char *hex : {"903c7f", "b01040"})
+            watcher->onMidiOutSent(CMidiMessage(CMidiMessageData(QByteArray::fromHex(hex)), QString()), nullptr);
+        QOscMessage fader(QStringLiteral("/1/fader1"));
+        fader.append(QOscValue(0.75f));
+        fader.setSourceAddress(QStringLiteral("192.168.1.20"));
+        watcher->onOSCMessage(fader);
+        QOscMessage toggle(QStringLiteral("/1/toggle2"));
+        toggle.append(QOscValue::makeTrue());
+        toggle.setSourceAddress(QStringLiteral("192.168.1.20"));
+        watcher->onOSCMessage(toggle);
+    }
+// -- trigger editor: OSC, port and touch --
+Shot mappingEditorOsc(Demo &demo)
+{
+    QOscMessage wheel(QStringLiteral("/1/encoder"));
+    wheel.append(QOscValue::makeInfinitum());
+    CTriggerMapping *dimmer = demoSceneMapping(demo, 100, new CTriggerEventOSC(wheel), [](CTriggerSettings &s) {
+        s.minValue = 0.2f;
+        s.maxValue = 0.8f;
+        s.increment = 0.05f;
+        s.loop = true;
+    });
+    CTriggerMapping *play = demoSceneMapping(demo, 107, new CTriggerEventOSC(QOscMessage("/1/push1")),
+                                             [](CTriggerSettings &s) { s.sMode = 1; });
+    return mappingEditorShot(demo, TriggerEventOsc, 0, {dimmer, play});
+}
+
+Shot mappingEditorPort(Demo &demo)
+{
+    CPortTriggerKey key;
+    key.port = 2;
+    key.deviceSerial = 4711;
+    key.deviceLabel = QStringLiteral("Stage Box 4711");
+    CTriggerMapping *dimmer = demoSceneMapping(demo, 100, new CTriggerEventPort(key), [](CTriggerSettings &s) {
+        s.sMode = 0;
+        s.flash = true;
+        s.minValue = 0.1f;
+        s.maxValue = 0.6f;
+    });
+    return mappingEditorShot(demo, TriggerEventPort, 0, {dimmer});
+}
+
+// A wheel of a page made for the picture; page and wheel go with the dialog.
+Shot mappingEditorTouch(Demo &demo)
+{
+    auto *page = new CZentrovaTouchPage(QStringLiteral("Page 1"));
+    auto *wheel = new CZentrovaTouchControl(TouchControlIncrementalWheel, page);
+    page->addControl(wheel);
+    CTriggerMapping *dimmer = demoSceneMapping(demo, 100, new CTriggerEventTouch(wheel, 0.0), [](CTriggerSettings &s) {
+        s.increment = 0.02f;
+        s.invert = true;
+    });
+    Shot shot = mappingEditorShot(demo, TriggerEventTouch, 0, {dimmer});
+    QObject::connect(shot.widget, &QObject::destroyed, [page] { delete page; });
+    return shot;
+}
+// The watcher's other tabs, with the rows midiWatcher adds.
+Shot midiWatcherTab(Demo &demo, int tab)
+{
+    Shot shot = midiWatcher(demo);
+    if (auto *watcher = shot.widget->findChild<QWidgetEventWatcher *>())
+        watcher->tabWidget()->setCurrentIndex(tab);
+    return shot;
+}
+// -- end trigger editor: OSC, port and touch --
+
 QList<Screen> screens()
 {
     return {
@@ -4572,6 +4644,13 @@ QList<Screen> screens()
         {"feature_board_position", [](Demo &demo) { return featureBoardOnTab(demo, 2); }},
         {"feature_board_fader", [](Demo &demo) { return featureBoardOnTab(demo, 7); }},
         // -- end feature board --
+        // -- trigger editor: OSC, port and touch --
+        {"mapping_editor_osc", mappingEditorOsc},
+        {"mapping_editor_port", mappingEditorPort},
+        {"mapping_editor_touch", mappingEditorTouch},
+        {"midi_watcher_out", [](Demo &demo) { return midiWatcherTab(demo, 1); }},
+        {"midi_watcher_osc", [](Demo &demo) { return midiWatcherTab(demo, 2); }},
+        // -- end trigger editor: OSC, port and touch --
         {"main_window_locked", mainWindowLocked},
     };
 }

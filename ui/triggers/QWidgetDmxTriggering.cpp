@@ -1,9 +1,7 @@
 #include "QWidgetDmxTriggering.h"
 
-#include "CDevice.h"
 #include "CTriggerAction.h"
 #include "CTriggerMapping.h"
-#include "CZentrova5Project.h"
 #include "QCustomComboBox.h"
 #include "QVexFloatEdit.h"
 #include "QFxLimitsSlider.h"
@@ -16,20 +14,6 @@
 
 #include <QCheckBox>
 #include <QSignalBlocker>
-
-namespace {
-
-// The device label an item stands for: the "*" item of a device no longer
-// listed stands for the label without its marker.
-constexpr int DmxTriggeringLabelRole = Qt::UserRole + 1;
-
-const QString &dmxTriggeringAnyLabel()
-{
-    static const QString any = QStringLiteral("Any");
-    return any;
-}
-
-} // namespace
 
 QWidgetDmxTriggering::QWidgetDmxTriggering(QWidget *parent) : QWidget(parent)
 {
@@ -59,32 +43,16 @@ void QWidgetDmxTriggering::buildUi()
 
 void QWidgetDmxTriggering::connectControls()
 {
-    m_form->connectControls([this](const std::function<void(CTriggerSettings &)> &change) {
+    const TriggerSettingsForm::Write write = [this](const std::function<void(CTriggerSettings &)> &change) {
         for (CTriggerSettingsDMX &settings : m_editedSettings)
             change(settings);
         pushModification();
-    });
-    connect(m_form->modeCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this](int index) {
-        for (CTriggerSettingsDMX &settings : m_editedSettings) {
-            settings.cMode = index;
-            settings.increment = 0.001f;
-            settings.minValue = 0.0f;
-            settings.maxValue = 1.0f;
-        }
-        pushModification();
-    });
-    connect(m_form->buttonModeCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this](int index) {
-        for (CTriggerSettingsDMX &settings : m_editedSettings) {
-            settings.sMode = index;
-            settings.minValue = 0.0f;
-            settings.maxValue = 1.0f;
-            settings.cMode = ControlModeButton;
-        }
-        pushModification();
-    });
+    };
+    m_form->connectControls(write);
+    m_form->connectModeReset(write);
+    m_form->connectButtonMode(write, true);
     connect(m_inputCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this](int index) {
-        const QString label = index > 0 ? m_inputCombo->itemData(index, DmxTriggeringLabelRole).toString()
-                                        : dmxTriggeringAnyLabel();
+        const QString label = TriggerSettingsForm::deviceInputLabel(m_inputCombo, index);
         const uint serial = index > 0 ? m_inputCombo->itemData(index).toUInt() : 0;
         for (CDmxTriggerKey &key : m_editedKeys) {
             key.deviceLabel = label;
@@ -136,30 +104,6 @@ void QWidgetDmxTriggering::showCommonMapping()
     showMapping();
 }
 
-void QWidgetDmxTriggering::fillInputs(const CDmxTriggerKey &key)
-{
-    m_inputCombo->clear();
-    m_inputCombo->addItem(tr("Any device"));
-    if (CZentrova5Project *project = CZentrova5Project::instance()) {
-        const CDeviceList &devices = project->devices();
-        for (int i = 0; i < devices.deviceCount(); ++i) {
-            const CDevice *device = devices.deviceAt(i);
-            if (!device->isActive())
-                continue;
-            const uint serial = device->getSerial().toUInt();
-            const QString text = QStringLiteral("%1 %2").arg(device->getName()).arg(serial);
-            m_inputCombo->addItem(text, serial);
-            m_inputCombo->setItemData(m_inputCombo->count() - 1, text, DmxTriggeringLabelRole);
-        }
-    }
-    if (key.deviceLabel != dmxTriggeringAnyLabel() && m_inputCombo->findText(key.deviceLabel, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0) {
-        // A device that left the project or is switched off stays visible;
-        // choosing it again gives the key back exactly as it was.
-        m_inputCombo->addItem(QStringLiteral("*") + key.deviceLabel, key.deviceSerial);
-        m_inputCombo->setItemData(m_inputCombo->count() - 1, key.deviceLabel, DmxTriggeringLabelRole);
-    }
-}
-
 void QWidgetDmxTriggering::showMapping(CTriggerMapping *mapping)
 {
     if (!mapping)
@@ -173,7 +117,7 @@ void QWidgetDmxTriggering::showMapping(CTriggerMapping *mapping)
     const auto blockers = m_form->blockSignals({m_inputCombo, m_universeCombo, m_channelCombo});
 
     m_form->addTargetRow(action, settings);
-    fillInputs(key);
+    TriggerSettingsForm::fillDeviceInputs(m_inputCombo, key.deviceLabel, key.deviceSerial);
     m_form->addRow(tr("Input"), m_inputCombo);
     m_form->addRow(tr("Universe"), m_universeCombo);
     m_form->addRow(tr("Channel"), m_channelCombo);
@@ -208,12 +152,7 @@ void QWidgetDmxTriggering::showMapping(CTriggerMapping *mapping)
 
     m_form->setValues(settings);
     m_form->modeCombo->setCurrentIndex(settings.cMode);
-    if (key.deviceLabel == dmxTriggeringAnyLabel()) {
-        m_inputCombo->setCurrentIndex(0);
-    } else {
-        const int found = m_inputCombo->findText(key.deviceLabel, Qt::MatchExactly | Qt::MatchCaseSensitive);
-        m_inputCombo->setCurrentIndex(found >= 1 ? found : m_inputCombo->count() - 1);
-    }
+    TriggerSettingsForm::selectDeviceInput(m_inputCombo, key.deviceLabel);
     m_universeCombo->setCurrentIndex(key.universe);
     m_channelCombo->setCurrentIndex(key.channel);
     m_form->showRows();

@@ -37,7 +37,6 @@ private:
     void connectControls();
     void showMapping(CTriggerMapping *mapping = nullptr);
     void showCommonMapping();
-    void fillInputs(const CDmxTriggerKey &key);
     void pushModification();
 
     QList<CTriggerMapping *> m_editedMappings;

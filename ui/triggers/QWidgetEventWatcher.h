@@ -3,27 +3,48 @@
 #include <QWidget>
 
 class CMidiMessage;
-class QListWidget;
+class CMidiOut;
+class QOscMessage;
+class QTabWidget;
+class QTableWidget;
 
-// The MIDI/OSC watcher's page: the messages that arrive, newest last, each
-// with where it came from, so that a user can see what a device sends
-// before mapping it.
+// The MIDI/OSC watcher's page: every MIDI message received, every MIDI
+// message queued for an output and every OSC message received, one table
+// each, newest last, so that a user can see what a controller sends before
+// mapping it.
 class QWidgetEventWatcher : public QWidget
 {
     Q_OBJECT
 
 public:
-    // At most this many lines are kept.
-    static constexpr int maximumLines = 500;
-
     explicit QWidgetEventWatcher(QWidget *parent = nullptr);
 
-    QListWidget *list() const { return m_list; }
+    QTabWidget *tabWidget() const { return m_tabs; }
+    QTableWidget *midiInTable() const { return m_midiInTable; }
+    QTableWidget *midiOutTable() const { return m_midiOutTable; }
+    QTableWidget *oscTable() const { return m_oscTable; }
+    bool isLocked() const { return m_locked; }
+
+protected:
+    virtual void buildUi();
 
 public slots:
-    void addEvent(const QString &source, const QString &text);
-    void onMidiIn(const CMidiMessage &message);
+    void onMidiInReceived(const CMidiMessage &message);
+    void onMidiOutSent(const CMidiMessage &message, CMidiOut *port);
+    void onOSCMessage(const QOscMessage &message);
+
+private slots:
+    void onClear();
+    void onLock(bool bLock);
 
 private:
-    QListWidget *m_list;
+    QTableWidget *addTable(const QString &title, const QStringList &columns, const QList<int> &widths);
+    void addRow(QTableWidget *table, const QStringList &cells, int limit);
+    void selectLastRow();
+
+    QTabWidget *m_tabs = nullptr;
+    QTableWidget *m_midiInTable = nullptr;
+    QTableWidget *m_midiOutTable = nullptr;
+    QTableWidget *m_oscTable = nullptr;
+    bool m_locked = false;
 };

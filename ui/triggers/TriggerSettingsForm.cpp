@@ -1,6 +1,8 @@
 #include "TriggerSettingsForm.h"
 
+#include "CDevice.h"
 #include "CTriggerAction.h"
+#include "CZentrova5Project.h"
 #include "CTriggerSettings.h"
 #include "QCustomComboBox.h"
 #include "QFxLimitsSlider.h"
@@ -183,6 +185,113 @@ void TriggerSettingsForm::addOptionsRow(const QList<QCheckBox *> &shown)
         return;
     m_optionsAdded = true;
     formLayout->addRow(QString(), optionsRow);
+}
+
+CTriggerMapping *TriggerSettingsForm::shownMapping(const QList<CTriggerMapping *> &mappings)
+{
+    if (mappings.size() == 1)
+        return mappings.first();
+    if (mappings.isEmpty())
+        return nullptr;
+    const CTriggerAction *first = mappings.first()->getAction();
+    const int type = first ? first->getType() : -1;
+    for (const CTriggerMapping *mapping : mappings) {
+        if (!mapping->getAction() || mapping->getAction()->getType() != type)
+            return nullptr;
+    }
+    return mappings.last();
+}
+
+void TriggerSettingsForm::connectModeReset(const Write &write)
+{
+    QObject::connect(modeCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), m_editor, [write](int index) {
+        write([index](CTriggerSettings &s) {
+            s.cMode = index;
+            s.increment = 0.001f;
+            s.minValue = 0.0f;
+            s.maxValue = 1.0f;
+        });
+    });
+}
+
+void TriggerSettingsForm::connectButtonMode(const Write &write, bool resetRange)
+{
+    QObject::connect(buttonModeCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), m_editor,
+                     [write, resetRange](int index) {
+                         write([index, resetRange](CTriggerSettings &s) {
+                             s.sMode = index;
+                             if (!resetRange)
+                                 return;
+                             s.minValue = 0.0f;
+                             s.maxValue = 1.0f;
+                             s.cMode = ControlModeButton;
+                         });
+                     });
+}
+
+void TriggerSettingsForm::addOnOffModeRows(const CTriggerSettings &settings)
+{
+    addRow(tr("Mode"), modeCombo);
+    if (settings.cMode != ControlModeButton) {
+        addOptionsRow({invertCheck});
+        return;
+    }
+    addRow(tr("Button Mode"), buttonModeCombo);
+    if (settings.sMode != 0)
+        addRow(tr("Value"), stateCombo);
+    addOptionsRow(settings.sMode != 0 ? QList<QCheckBox *>() : QList<QCheckBox *>{flashCheck});
+}
+
+namespace {
+
+constexpr int TriggerSettingsFormLabelRole = Qt::UserRole + 1;
+
+const QString &triggerSettingsFormAnyLabel()
+{
+    static const QString any = QStringLiteral("Any");
+    return any;
+}
+
+} // namespace
+
+void TriggerSettingsForm::fillDeviceInputs(QCustomComboBox *combo, const QString &label, uint serial)
+{
+    combo->clear();
+    combo->addItem(tr("Any device"));
+    if (CZentrova5Project *project = CZentrova5Project::instance()) {
+        const CDeviceList &devices = project->devices();
+        for (int i = 0; i < devices.deviceCount(); ++i) {
+            const CDevice *device = devices.deviceAt(i);
+            if (!device->isActive())
+                continue;
+            const uint number = device->getSerial().toUInt();
+            const QString text = QStringLiteral("%1 %2").arg(device->getName()).arg(number);
+            combo->addItem(text, number);
+            combo->setItemData(combo->count() - 1, text, TriggerSettingsFormLabelRole);
+        }
+    }
+    if (label != triggerSettingsFormAnyLabel()
+        && combo->findText(label, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0) {
+        // A device that left the project or is switched off stays visible;
+        // choosing it again gives the key back exactly as it was.
+        combo->addItem(QStringLiteral("*") + label, serial);
+        combo->setItemData(combo->count() - 1, label, TriggerSettingsFormLabelRole);
+    }
+}
+
+void TriggerSettingsForm::selectDeviceInput(QCustomComboBox *combo, const QString &label)
+{
+    if (label == triggerSettingsFormAnyLabel()) {
+        combo->setCurrentIndex(0);
+        return;
+    }
+    const int found = combo->findText(label, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    combo->setCurrentIndex(found >= 1 ? found : combo->count() - 1);
+}
+
+QString TriggerSettingsForm::deviceInputLabel(const QCustomComboBox *combo, int index)
+{
+    return index > 0 ? combo->itemData(index, TriggerSettingsFormLabelRole).toString() : triggerSettingsFormAnyLabel();
 }
 
 void TriggerSettingsForm::setValues(const CTriggerSettings &settings)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CTriggerMapping.h"
+
 #include <QCoreApplication>
 #include <QList>
 #include <QPointer>
@@ -60,6 +62,53 @@ public:
     void setValues(const CTriggerSettings &settings);
     // Shows and enables every row, labels at their minimum width.
     void showRows();
+
+    // Mode: CMODE, with the range back to 0..1 and a fine increment.
+    void connectModeReset(const Write &write);
+    // Button Mode: SMODE; with resetRange also the range back to 0..1 and
+    // CMODE Button.
+    void connectButtonMode(const Write &write, bool resetRange);
+    // An on/off action read through Mode: Absolute shows Invert, Button its
+    // button mode with the Value for Value and Flash for Toggle.
+    void addOnOffModeRows(const CTriggerSettings &settings);
+
+    // The mapping a selection shows: the one, the last of several with one
+    // action type, none for a mixed selection.
+    static CTriggerMapping *shownMapping(const QList<CTriggerMapping *> &mappings);
+
+    // Copies of each mapping's key and settings, defaults where the mapping
+    // is of another kind.
+    template<typename Event, typename Key, typename Settings, typename KeyOf>
+    static void copyMappings(const QList<CTriggerMapping *> &mappings, QList<Key> &keys, QList<Settings> &settings,
+                             KeyOf keyOf)
+    {
+        keys.clear();
+        settings.clear();
+        for (CTriggerMapping *mapping : mappings) {
+            const auto *event = dynamic_cast<const Event *>(mapping->getEvent());
+            const auto *copy = dynamic_cast<const Settings *>(mapping->getSettings());
+            keys.append(event ? keyOf(*event) : Key());
+            settings.append(copy ? *copy : Settings());
+        }
+    }
+
+    // The copies as the command takes them.
+    template<typename Settings>
+    static QList<CTriggerSettings *> pointers(QList<Settings> &copies)
+    {
+        QList<CTriggerSettings *> list;
+        for (Settings &copy : copies)
+            list.append(&copy);
+        return list;
+    }
+
+    // The input devices of a key's device label: "Any device", the project's
+    // active devices, and a marked item for a device no longer listed, which
+    // stands for the label without its marker.
+    static void fillDeviceInputs(QCustomComboBox *combo, const QString &label, uint serial);
+    static void selectDeviceInput(QCustomComboBox *combo, const QString &label);
+    // The label an item stands for; "Any" for the first.
+    static QString deviceInputLabel(const QCustomComboBox *combo, int index);
 
     // Labels of the rows, top to bottom (an empty text for the options row,
     // the title's text for a spanning title).

@@ -30,7 +30,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
+#include <QTableWidget>
 #include <QPushButton>
 #include <QToolBar>
 #include <QTimer>
@@ -446,8 +446,9 @@ private slots:
         CMidiMessageData data;
         data.bytes = QByteArray::fromHex("903c7f");
         emit CMidiManager::instance()->midiInReceived(CMidiMessage(data, QStringLiteral("Pads")));
-        QTRY_COMPARE(watcher->list()->count(), 1);
-        QCOMPARE(watcher->list()->item(0)->text(), QStringLiteral("Pads: 90 3C 7F"));
+        QTRY_COMPARE(watcher->midiInTable()->rowCount(), 1);
+        QCOMPARE(watcher->midiInTable()->item(0, 0)->text(), QStringLiteral("Note ON"));
+        QCOMPARE(watcher->midiInTable()->item(0, 3)->text(), QStringLiteral("127"));
 
         dialog->move(40, 50);
         dialog->close();

@@ -21,6 +21,13 @@
 #include "QWidgetDmxTriggering.h"
 #include "QWidgetKeyTriggering.h"
 #include "QWidgetMidiTriggering.h"
+#include "QWidgetOSCTriggering.h"
+#include "QWidgetPortTriggering.h"
+#include "QWidgetTouchTriggering.h"
+#include "../../undo/triggers/TriggerUndoTestSupport.h"
+#include "CZentrovaTouchPage.h"
+#include "QOscValue.h"
+#include "TouchCommands.h"
 #include "TriggerSettingsForm.h"
 #include "ZenTestMain.h"
 
@@ -31,7 +38,7 @@
 
 #include <memory>
 
-// The DMX and keyboard settings editors: the rows each mapping shows, and
+// The settings editors of every kind: the rows each mapping shows, and
 // every change checked on the mappings and the undo stack.
 
 namespace {
@@ -158,6 +165,53 @@ class TestTriggerSettingsEditors : public QObject
         for (const CMidiMessage &message : static_cast<const CTriggerSettingsMIDI *>(mapping->getSettings())->feedbackMessages)
             hex << QString::fromLatin1(message.bytes().toHex()) + QLatin1Char(' ') + message.name;
         return hex;
+    }
+
+    CTriggerMapping *oscMapping(int code, const QOscMessage &key, int cMode = 0, int sMode = 0)
+    {
+        auto *mapping = new CTriggerMapping(action(code), new CTriggerEventOSC(key));
+        mapping->getSettings()->cMode = cMode;
+        mapping->getSettings()->sMode = sMode;
+        manager->addMapping(TriggerEventOsc, mapping);
+        return mapping;
+    }
+
+    CTriggerMapping *portMapping(int code, const CPortTriggerKey &key, int sMode = 0)
+    {
+        auto *mapping = new CTriggerMapping(action(code), new CTriggerEventPort(key));
+        mapping->getSettings()->cMode = 0;
+        mapping->getSettings()->sMode = sMode;
+        manager->addMapping(TriggerEventPort, mapping);
+        return mapping;
+    }
+
+    CTriggerMapping *touchMapping(int code, CTriggerTouchControl *control, int cMode = 0, int sMode = 0)
+    {
+        auto *mapping = new CTriggerMapping(action(code), new CTriggerEventTouch(control, 0.0));
+        mapping->getSettings()->cMode = cMode;
+        mapping->getSettings()->sMode = sMode;
+        manager->addMapping(TriggerEventTouch, mapping);
+        return mapping;
+    }
+
+    // Filled twice, the rows and boxes of the test's row: the second
+    // rebuild leaves nothing of the first behind.
+    template<typename Editor>
+    static void compareRowsTwice(Editor &editor, QList<CTriggerMapping *> &mappings)
+    {
+        TriggerSettingsForm *form = editor.form();
+        const QList<QCheckBox *> boxes{form->flashCheck, form->invertCheck, form->loopCheck};
+        for (int round = 0; round < 2; ++round) {
+            editor.setMappings(mappings);
+            QTEST(form->rowLabels(), "rows");
+            QTEST(visibleBoxes(&editor, boxes), "boxes");
+        }
+    }
+
+    static CPortTriggerKey portKeyOf(const CTriggerMapping *mapping)
+    {
+        const auto *event = dynamic_cast<const CTriggerEventPort *>(mapping->getEvent());
+        return event ? event->key() : CPortTriggerKey();
     }
 
     static CDmxTriggerKey dmxKeyOf(const CTriggerMapping *mapping)
@@ -741,6 +795,348 @@ private slots:
         QCOMPARE(values->currentIndex(), 4);
         QCOMPARE(values->currentText(), QStringLiteral(" - 3"));
         QCOMPARE(undoStack()->count(), 0);
+    }
+    void oscRows_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("argument");
+        QTest::addColumn<int>("cMode");
+        QTest::addColumn<int>("sMode");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QStringList>("boxes");
+
+        const QString range = QStringLiteral("Range").leftJustified(20, QLatin1Char(' '));
+        QTest::newRow("analog, I") << int(SceneDimmer) << int(QOscValue::Infinitum) << 0 << 0
+                                   << QStringList{"Target", range, "Increment", ""} << QStringList{"Invert", "Loop"};
+        QTest::newRow("analog, float") << int(SceneDimmer) << int(QOscValue::Float32) << 0 << 0
+                                       << QStringList{"Target", range, ""} << QStringList{"Invert"};
+        QTest::newRow("analog, no argument") << int(SceneDimmer) << -1 << 1 << 0
+                                             << QStringList{"Target", range, ""} << QStringList{"Invert"};
+        QTest::newRow("on/off, Button, Toggle") << int(ScenePlay) << int(QOscValue::Float32) << 0 << 0
+                                                << QStringList{"Target", "Mode", "Button Mode", ""}
+                                                << QStringList{"Flash"};
+        QTest::newRow("on/off, Button, Value") << int(ScenePlay) << int(QOscValue::Float32) << 0 << 1
+                                               << QStringList{"Target", "Mode", "Button Mode", "Value", ""}
+                                               << QStringList{};
+        QTest::newRow("on/off, Absolute") << int(ScenePlay) << int(QOscValue::Infinitum) << 1 << 0
+                                          << QStringList{"Target", "Mode", ""} << QStringList{"Invert"};
+        QTest::newRow("neither") << int(MasterShowStop) << int(QOscValue::Float32) << 0 << 0 << QStringList{}
+                                 << QStringList{};
+    }
+
+    void oscRows()
+    {
+        QFETCH(int, code);
+        QFETCH(int, argument);
+        QFETCH(int, cMode);
+        QFETCH(int, sMode);
+        QOscMessage key(QStringLiteral("/fader/1"));
+        if (argument == QOscValue::Infinitum)
+            key.append(QOscValue::makeInfinitum());
+        else if (argument == QOscValue::Float32)
+            key.append(QOscValue(0.5f));
+        QList<CTriggerMapping *> mappings{oscMapping(code, key, cMode, sMode)};
+        QWidget parent;
+        QWidgetOSCTriggering editor(&parent);
+        QCOMPARE(editor.objectName(), QStringLiteral("QWidgetOSCTriggering"));
+        compareRowsTwice(editor, mappings);
+        if (QTest::currentTestFailed())
+            return;
+        TriggerSettingsForm *form = editor.form();
+        QVERIFY(!form->valueSlider->isVisibleTo(&editor));
+        QCOMPARE(undoStack()->count(), 0);
+    }
+
+    void oscModeResetsAndKeepsTheKey()
+    {
+        QOscMessage key(QStringLiteral("/button/3"));
+        key.append(QOscValue(7));
+        QList<CTriggerMapping *> mappings;
+        for (int i = 0; i < 2; ++i) {
+            CTriggerMapping *mapping = oscMapping(ScenePlay, key);
+            mapping->getSettings()->minValue = 0.2f;
+            mapping->getSettings()->maxValue = 0.8f;
+            mapping->getSettings()->increment = 0.5f;
+            mappings << mapping;
+        }
+        QWidget parent;
+        QWidgetOSCTriggering editor(&parent);
+        editor.setMappings(mappings);
+        editor.form()->modeCombo->setCurrentIndex(1);
+        QCOMPARE(undoTexts(), QStringList{"Modify Mapping(s)"});
+        for (CTriggerMapping *mapping : qAsConst(mappings)) {
+            const CTriggerSettings *settings = mapping->getSettings();
+            QCOMPARE(settings->cMode, int(ControlModeAbsolute));
+            QCOMPARE(settings->increment, 0.001f);
+            QCOMPARE(settings->minValue, 0.0f);
+            QCOMPARE(settings->maxValue, 1.0f);
+            const QOscMessage kept = static_cast<const CTriggerEventOSC *>(mapping->getEvent())->key();
+            QCOMPARE(kept.address(), QStringLiteral("/button/3"));
+            QCOMPARE(kept.size(), 1);
+            QCOMPARE(kept.first().toInt32(0), 7);
+        }
+        undoStack()->undo();
+        QCOMPARE(mappings[0]->getSettings()->maxValue, 0.8f);
+
+        // Mappings of different actions share no form.
+        mappings << oscMapping(SceneDimmer, key);
+        editor.setMappings(mappings);
+        QCOMPARE(editor.form()->rowLabels(), QStringList());
+    }
+
+    void portRows_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("sMode");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QStringList>("boxes");
+
+        QTest::newRow("analog, Toggle") << int(SceneDimmer) << 0
+                                        << QStringList{"Target", "Input", "Mode", "", "Range"}
+                                        << QStringList{"Flash"};
+        QTest::newRow("analog, Value") << int(SceneDimmer) << 1
+                                       << QStringList{"Target", "Input", "Mode", "", "Value"} << QStringList{};
+        QTest::newRow("analog, another mode") << int(SceneDimmer) << 2 << QStringList{"Target", "Input", "Mode"}
+                                              << QStringList{};
+        QTest::newRow("on/off") << int(ScenePlay) << 0 << QStringList{"Target", "Input", ""}
+                                << QStringList{"Flash"};
+        QTest::newRow("neither") << int(MasterShowStop) << 0 << QStringList{"Input"} << QStringList{};
+    }
+
+    void portRows()
+    {
+        QFETCH(int, code);
+        QFETCH(int, sMode);
+        QList<CTriggerMapping *> mappings{portMapping(code, CPortTriggerKey(), sMode)};
+        QWidget parent;
+        QWidgetPortTriggering editor(&parent);
+        QCOMPARE(editor.objectName(), QStringLiteral("QWidgetPortTriggering"));
+        compareRowsTwice(editor, mappings);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(undoStack()->count(), 0);
+    }
+
+    void portInputs()
+    {
+        project->devices().insertDevice(device(QStringLiteral("Interface A"), QStringLiteral("1234"), true));
+        project->devices().insertDevice(device(QStringLiteral("Interface C"), QStringLiteral("55"), false));
+        project->devices().insertDevice(device(QStringLiteral("Interface B"), QStringLiteral("77"), true));
+        CPortTriggerKey key;
+        key.port = 6;
+        key.portKind = 1;
+        QList<CTriggerMapping *> mappings{portMapping(ScenePlay, key), portMapping(ScenePlay, key)};
+        QWidget parent;
+        QWidgetPortTriggering editor(&parent);
+        editor.setMappings(mappings);
+        QCustomComboBox *input = editor.inputCombo();
+        const auto items = [input] {
+            QStringList texts;
+            for (int i = 0; i < input->count(); ++i)
+                texts << input->itemText(i);
+            return texts;
+        };
+        QCOMPARE(items(), (QStringList{"Any device", "Interface A 1234", "Interface B 77"}));
+        QCOMPARE(input->currentIndex(), 0);
+
+        input->setCurrentIndex(2);
+        QCOMPARE(undoTexts(), QStringList{"Modify Mapping(s)"});
+        for (const CTriggerMapping *mapping : qAsConst(mappings)) {
+            QCOMPARE(portKeyOf(mapping).deviceLabel, QStringLiteral("Interface B 77"));
+            QCOMPARE(portKeyOf(mapping).deviceSerial, 77);
+        }
+        input->setCurrentIndex(0);
+        QCOMPARE(portKeyOf(mappings[1]).deviceLabel, QStringLiteral("Any"));
+        QCOMPARE(portKeyOf(mappings[1]).deviceSerial, 0);
+
+        // A device the project no longer has: chosen again after another
+        // one, it gives the key back as it was, and stays marked once.
+        key.deviceLabel = QStringLiteral("Old Box 9");
+        key.deviceSerial = 9;
+        QList<CTriggerMapping *> gone{portMapping(ScenePlay, key)};
+        editor.setMappings(gone);
+        QCOMPARE(input->currentText(), QStringLiteral("*Old Box 9"));
+        input->setCurrentIndex(1);
+        input->setCurrentIndex(3);
+        QCOMPARE(portKeyOf(gone[0]).deviceLabel, QStringLiteral("Old Box 9"));
+        QCOMPARE(portKeyOf(gone[0]).deviceSerial, 9);
+        editor.setMappings(gone);
+        QCOMPARE(items().last(), QStringLiteral("*Old Box 9"));
+        QCOMPARE(input->currentIndex(), 3);
+
+        for (const CTriggerMapping *mapping : mappings + gone) {
+            QCOMPARE(portKeyOf(mapping).port, 6);
+            QCOMPARE(portKeyOf(mapping).portKind, 1);
+        }
+    }
+
+    void portModeResetsTheRange()
+    {
+        CPortTriggerKey key;
+        key.port = 3;
+        CTriggerMapping *mapping = portMapping(SceneDimmer, key);
+        mapping->getSettings()->minValue = 0.25f;
+        mapping->getSettings()->maxValue = 0.5f;
+        mapping->getSettings()->cMode = 2;
+        QList<CTriggerMapping *> mappings{mapping};
+        QWidget parent;
+        QWidgetPortTriggering editor(&parent);
+        editor.setMappings(mappings);
+        editor.form()->buttonModeCombo->setCurrentIndex(1);
+        const CTriggerSettings *settings = mapping->getSettings();
+        QCOMPARE(settings->sMode, 1);
+        QCOMPARE(settings->minValue, 0.0f);
+        QCOMPARE(settings->maxValue, 1.0f);
+        QCOMPARE(settings->cMode, 0);
+        QCOMPARE(portKeyOf(mapping).port, 3);
+        editor.setMappings(mappings);
+        QCOMPARE(editor.form()->rowLabels(), (QStringList{"Target", "Input", "Mode", "", "Value"}));
+        QCOMPARE(undoStack()->count(), 1);
+    }
+
+    void touchRows_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("cMode");
+        QTest::addColumn<int>("sMode");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::addColumn<int>("mode");
+
+        using T = CTriggerTouchControl;
+        QTest::newRow("fader, analog") << int(T::Fader) << int(SceneDimmer) << 0 << 0
+                                       << QStringList{"Target", "Range", ""} << QStringList{"Invert"} << 0;
+        QTest::newRow("dial, analog") << int(T::Dial) << int(SceneDimmer) << 0 << 0
+                                      << QStringList{"Target", "Range", ""} << QStringList{"Invert"} << 0;
+        QTest::newRow("wheel, analog") << int(T::IncrementalWheel) << int(SceneDimmer) << 0 << 0
+                                       << QStringList{"Target", "Range", "Increment", ""}
+                                       << QStringList{"Invert", "Loop"} << 0;
+        QTest::newRow("button, analog, Toggle") << int(T::Button) << int(SceneDimmer) << 0 << 0
+                                                << QStringList{"Target", "Mode", "Range"} << QStringList{} << 0;
+        QTest::newRow("button, analog, Value") << int(T::Button) << int(SceneDimmer) << 0 << 1
+                                               << QStringList{"Target", "Mode", "", "Value"} << QStringList{} << 0;
+        QTest::newRow("button, on/off, Toggle") << int(T::Button) << int(ScenePlay) << 0 << 0
+                                                << QStringList{"Target", "Button Mode", ""} << QStringList{} << 0;
+        QTest::newRow("button, on/off, Value") << int(T::Button) << int(ScenePlay) << 0 << 1
+                                               << QStringList{"Target", "Button Mode", "Value", ""}
+                                               << QStringList{} << 0;
+        QTest::newRow("fader, on/off, Absolute") << int(T::Fader) << int(ScenePlay) << 1 << 0
+                                                 << QStringList{"Target", "Mode", ""} << QStringList{"Invert"} << 1;
+        QTest::newRow("dial, on/off, Button, Toggle") << int(T::Dial) << int(ScenePlay) << 0 << 0
+                                                      << QStringList{"Target", "Mode", "Button Mode", ""}
+                                                      << QStringList{"Flash"} << 0;
+        QTest::newRow("wheel, on/off, Button, Value") << int(T::IncrementalWheel) << int(ScenePlay) << 0 << 1
+                                                      << QStringList{"Target", "Mode", "Button Mode", "Value", ""}
+                                                      << QStringList{} << 0;
+        QTest::newRow("fader, on/off, a relative mode") << int(T::Fader) << int(ScenePlay) << 3 << 0
+                                                        << QStringList{"Target", "Mode", ""}
+                                                        << QStringList{"Invert"} << -1;
+        QTest::newRow("fader, neither") << int(T::Fader) << int(MasterShowStop) << 0 << 0 << QStringList{}
+                                        << QStringList{} << 0;
+        QTest::newRow("XY grid") << int(T::XYGrid) << int(SceneDimmer) << 0 << 0 << QStringList{"Target"}
+                                 << QStringList{} << 0;
+        QTest::newRow("colour wheel") << int(T::ColorWheel) << int(ScenePlay) << 0 << 0 << QStringList{"Target"}
+                                      << QStringList{} << 0;
+        QTest::newRow("label") << int(T::Label) << int(SceneDimmer) << 0 << 0 << QStringList{"Target"}
+                               << QStringList{} << 0;
+    }
+
+    void touchRows()
+    {
+        QFETCH(int, type);
+        QFETCH(int, code);
+        QFETCH(int, cMode);
+        QFETCH(int, sMode);
+        TouchControl control(type);
+        CTriggerMapping *mapping = touchMapping(code, &control, cMode, sMode);
+        mapping->getSettings()->increment = 1.0f;
+        mapping->getSettings()->maxValue = 0.3f;
+        QList<CTriggerMapping *> mappings{mapping};
+        QWidget parent;
+        QWidgetTouchTriggering editor(&parent);
+        QCOMPARE(editor.objectName(), QStringLiteral("QWidgetTouchTriggering"));
+        compareRowsTwice(editor, mappings);
+        if (QTest::currentTestFailed())
+            return;
+        TriggerSettingsForm *form = editor.form();
+        QCOMPARE(form->modeCombo->count(), 2);
+        if (form->modeCombo->isVisibleTo(&editor))
+            QTEST(form->modeCombo->currentIndex(), "mode");
+        if (form->incrementEdit->isVisibleTo(&editor)) {
+            QCOMPARE(form->incrementEdit->value(), 100.0f);
+            QCOMPARE(form->incrementEdit->suffix(), QStringLiteral("%"));
+        }
+        // Showing a maximum the sliders cannot hold pushes nothing.
+        QCOMPARE(mapping->getSettings()->maxValue, 0.3f);
+        QCOMPARE(undoStack()->count(), 0);
+    }
+
+    void touchModes()
+    {
+        TouchControl fader(CTriggerTouchControl::Fader);
+        TouchControl button(CTriggerTouchControl::Button);
+        QList<CTriggerMapping *> faders{touchMapping(ScenePlay, &fader, 1), touchMapping(ScenePlay, &fader, 1)};
+        for (CTriggerMapping *mapping : qAsConst(faders))
+            mapping->getSettings()->increment = 0.5f;
+        QWidget parent;
+        QWidgetTouchTriggering editor(&parent);
+        editor.setMappings(faders);
+        editor.form()->modeCombo->setCurrentIndex(0);
+        QCOMPARE(undoTexts(), QStringList{"Modify Mapping(s)"});
+        for (const CTriggerMapping *mapping : qAsConst(faders)) {
+            QCOMPARE(mapping->getSettings()->cMode, 0);
+            QCOMPARE(mapping->getSettings()->increment, 0.001f);
+            QCOMPARE(mapping->getSettings()->minValue, 0.0f);
+            QCOMPARE(mapping->getSettings()->maxValue, 1.0f);
+            QCOMPARE(static_cast<const CTriggerEventTouch *>(mapping->getEvent())->key(), fader.uuid());
+        }
+        editor.setMappings(faders);
+        QCOMPARE(editor.form()->rowLabels(), (QStringList{"Target", "Mode", "Button Mode", ""}));
+        QCOMPARE(visibleBoxes(&editor, {editor.form()->flashCheck}), QStringList{"Flash"});
+
+        CTriggerMapping *pad = touchMapping(ScenePlay, &button);
+        pad->getSettings()->minValue = 0.25f;
+        pad->getSettings()->maxValue = 0.75f;
+        QList<CTriggerMapping *> pads{pad};
+        editor.setMappings(pads);
+        editor.form()->buttonModeCombo->setCurrentIndex(1);
+        QCOMPARE(pad->getSettings()->sMode, 1);
+        QCOMPARE(pad->getSettings()->minValue, 0.25f);
+        QCOMPARE(pad->getSettings()->maxValue, 0.75f);
+    }
+
+    void touchControlGone()
+    {
+        // The page's control, added by a command of its own stack.
+        CZentrovaTouchPage page(QStringLiteral("Page 1"));
+        QUndoStack pageStack;
+        auto *pad = new CZentrovaTouchControl(TouchControlFader, &page);
+        pageStack.push(new AddTouchControlCommand(pad, false));
+        TouchControl kept(CTriggerTouchControl::Fader);
+        QList<CTriggerMapping *> mappings{touchMapping(SceneDimmer, pad), touchMapping(SceneDimmer, &kept)};
+        QList<CTriggerMapping *> first{mappings[0]};
+        QWidget parent;
+        QWidgetTouchTriggering editor(&parent);
+        editor.setMappings(first);
+        QCOMPARE(editor.form()->rowLabels(), (QStringList{"Target", "Range", ""}));
+
+        // Undone and dropped from its stack, the add command frees the
+        // control while the form still shows it.
+        pageStack.undo();
+        pageStack.clear();
+        editor.form()->invertCheck->setChecked(true);
+        QCOMPARE(undoStack()->count(), 0);
+        QVERIFY(!mappings[0]->getSettings()->invert);
+        editor.setMappings(first);
+        QCOMPARE(editor.form()->rowLabels(), QStringList());
+
+        // Of two, only the one whose control is still there changes.
+        editor.setMappings(mappings);
+        editor.form()->invertCheck->setChecked(true);
+        QCOMPARE(undoTexts(), QStringList{"Modify Mapping(s)"});
+        QVERIFY(!mappings[0]->getSettings()->invert);
+        QVERIFY(mappings[1]->getSettings()->invert);
     }
 };
 
