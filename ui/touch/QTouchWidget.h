@@ -47,6 +47,7 @@ signals:
     void fullScreenRequested();
 
 public slots:
+    void OnUpdateView() { refresh(); }
     // The main window's touch full screen started or ended.
     void onTouchFullScreenStateChanged(bool on);
 
