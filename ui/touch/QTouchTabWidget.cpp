@@ -30,6 +30,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -430,6 +431,49 @@ void QTouchTabWidget::reattachPage(ads::CDockWidget *dock)
         m_dockManager->addDockWidgetTabToArea(dock, m_dockManager->dockArea(0));
     else
         m_dockManager->addDockWidget(ads::CenterDockWidgetArea, dock);
+    OnUpdateView();
+    updateTouchButton();
+}
+
+void QTouchTabWidget::onDetachClicked()
+{
+    const int count = m_dockManager->dockAreaCount();
+    if (count == 0)
+        return;
+    QList<ads::CDockAreaWidget *> areas;
+    QList<ads::CDockWidget *> current;
+    for (int i = 0; i < count; ++i) {
+        areas << m_dockManager->dockArea(i);
+        current << areas.last()->currentDockWidget();
+    }
+    // The first area goes whole; the others follow it side by side, each
+    // with its tabs. The packaged library restores no saved arrangement into
+    // a floating window, so splits above one another come out side by side.
+    auto *floating = new ads::CFloatingDockContainer(areas.first());
+    ads::CDockContainerWidget *container = floating->dockContainer();
+    for (int i = 1; i < areas.size(); ++i) {
+        const QList<ads::CDockWidget *> docks = areas.at(i)->dockWidgets();
+        ads::CDockAreaWidget *target = nullptr;
+        for (ads::CDockWidget *dock : docks)
+            target = container->addDockWidget(target ? ads::CenterDockWidgetArea : ads::RightDockWidgetArea, dock,
+                                              target);
+        if (current.at(i))
+            current.at(i)->setAsCurrentTab();
+    }
+    if (current.first())
+        current.first()->setAsCurrentTab();
+    floating->setMinimumSize(QVexStyle::scaledLength(600), QVexStyle::scaledLength(300));
+    floating->resize(size().expandedTo(floating->minimumSize()));
+    const QWidget *window = touchTabsMainWindow();
+    QScreen *screen = window ? QGuiApplication::screenAt(window->mapToGlobal(window->rect().center())) : nullptr;
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (screen) {
+        QRect frame = floating->frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        floating->move(frame.topLeft());
+    }
+    floating->show();
     OnUpdateView();
     updateTouchButton();
 }
