@@ -130,7 +130,8 @@ bool QTouchProperties::eventFilter(QObject *watched, QEvent *event)
         touchPropertiesTint(tile, 6);
         break;
     case QEvent::MouseMove: {
-        if (!tile->isEnabled())
+        // A tile that tracks the mouse for its hover look drags only held.
+        if (!tile->isEnabled() || !(static_cast<QMouseEvent *>(event)->buttons() & Qt::LeftButton))
             break;
         auto *data = new QMimeData;
         data->setData(QStringLiteral("ControlType"), QByteArray::number(m_paletteGroup->id(tile)));

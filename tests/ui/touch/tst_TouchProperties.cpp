@@ -87,11 +87,16 @@ private slots:
         QCOMPARE(project()->touchPageAt(0)->controls().size(), 0);
     }
 
-    // Pressed and released in place, a tile makes nothing and rests again.
+    // Hovered, or pressed and released in place, a tile makes nothing and
+    // rests again.
     void tileClickMakesNothing()
     {
         QVERIFY(start(1));
         QAbstractButton *tile = panel(0)->paletteGroup()->button(TouchControlFader);
+        // Hovering over a tile drags nothing.
+        QMouseEvent hover(QEvent::MouseMove, tile->rect().center(), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(tile, &hover);
+        QVERIFY(!tile->findChild<QDrag *>());
         QTest::mouseClick(tile, Qt::LeftButton, Qt::NoModifier, tile->rect().center());
         QCOMPARE(project()->touchPageAt(0)->controls().size(), 0);
         QCOMPARE(undoStack()->count(), 0);
