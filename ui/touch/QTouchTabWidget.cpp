@@ -442,21 +442,26 @@ void QTouchTabWidget::onDetachClicked()
         return;
     QList<ads::CDockAreaWidget *> areas;
     QList<ads::CDockWidget *> current;
+    QList<QRect> places;
     for (int i = 0; i < count; ++i) {
-        areas << m_dockManager->dockArea(i);
-        current << areas.last()->currentDockWidget();
+        ads::CDockAreaWidget *area = m_dockManager->dockArea(i);
+        areas << area;
+        current << area->currentDockWidget();
+        places << QRect(area->mapTo(m_dockManager, QPoint()), area->size());
     }
-    // The first area goes whole; the others follow it side by side, each
-    // with its tabs. The packaged library restores no saved arrangement into
-    // a floating window, so splits above one another come out side by side.
+    // The first area goes whole; each other one follows with its tabs,
+    // below the first when it lay below it, else beside. The packaged
+    // library restores no saved arrangement into a floating window, so a
+    // deeper nesting of splits comes out flattened.
     auto *floating = new ads::CFloatingDockContainer(areas.first());
     ads::CDockContainerWidget *container = floating->dockContainer();
     for (int i = 1; i < areas.size(); ++i) {
+        const ads::DockWidgetArea side = places.at(i).top() >= places.first().bottom() ? ads::BottomDockWidgetArea
+                                                                                        : ads::RightDockWidgetArea;
         const QList<ads::CDockWidget *> docks = areas.at(i)->dockWidgets();
         ads::CDockAreaWidget *target = nullptr;
         for (ads::CDockWidget *dock : docks)
-            target = container->addDockWidget(target ? ads::CenterDockWidgetArea : ads::RightDockWidgetArea, dock,
-                                              target);
+            target = container->addDockWidget(target ? ads::CenterDockWidgetArea : side, dock, target);
         if (current.at(i))
             current.at(i)->setAsCurrentTab();
     }

@@ -49,14 +49,23 @@ private slots:
 
     // Detach takes every page, in their areas, into one window; the TOUCH
     // page is left empty and its button goes until the window is closed.
+    void detachTakesEveryPage_data()
+    {
+        QTest::addColumn<int>("side");
+        QTest::newRow("beside") << int(ads::RightDockWidgetArea);
+        QTest::newRow("below") << int(ads::BottomDockWidgetArea);
+    }
+
     void detachTakesEveryPage()
     {
+        QFETCH(int, side);
         QVERIFY(openTouchPages(m_rig, 3));
         ads::CDockWidget *a = tabs()->pageDocks().at(0);
         ads::CDockWidget *b = tabs()->pageDocks().at(1);
         ads::CDockWidget *c = tabs()->pageDocks().at(2);
-        // Two areas: c beside a and b.
-        tabs()->dockManager()->addDockWidget(ads::RightDockWidgetArea, c);
+        // Two areas: c beside or below a and b.
+        tabs()->dockManager()->addDockWidget(ads::DockWidgetArea(side), c);
+        QCoreApplication::processEvents();
         b->setAsCurrentTab();
         QCOMPARE(tabs()->dockManager()->dockAreaCount(), 2);
         QPushButton *touchButton = m_rig.window->pageButton(QZentrova5MainWindow::TouchPage);
@@ -72,6 +81,13 @@ private slots:
         QCOMPARE(a->dockContainer()->dockAreaCount(), 2);
         QCOMPARE(a->dockAreaWidget(), b->dockAreaWidget());
         QVERIFY(c->dockAreaWidget() != a->dockAreaWidget());
+        QCoreApplication::processEvents();
+        const QRect first(a->dockAreaWidget()->mapTo(floating, QPoint()), a->dockAreaWidget()->size());
+        const QRect second(c->dockAreaWidget()->mapTo(floating, QPoint()), c->dockAreaWidget()->size());
+        if (side == ads::BottomDockWidgetArea)
+            QVERIFY2(second.top() >= first.bottom(), qPrintable(QStringLiteral("%1 %2").arg(first.bottom()).arg(second.top())));
+        else
+            QVERIFY2(second.left() >= first.right(), qPrintable(QStringLiteral("%1 %2").arg(first.right()).arg(second.left())));
         QCOMPARE(a->dockAreaWidget()->currentDockWidget(), b);
         QVERIFY(floating->minimumWidth() >= 600 && floating->minimumHeight() >= 300);
         QVERIFY(!touchButton->isVisible());
