@@ -4147,6 +4147,57 @@ Shot midiWatcherTab(Demo &demo, int tab)
 }
 // -- end trigger editor: OSC, port and touch --
 
+// -- touch drag and drop --
+// The TOUCH page in edit mode, the properties panel beside the page: the
+// "Verse" button dragged one cell wider, and the Fader tile held over row 17
+// where it does not fit.
+Shot touchEditPreviews(Demo &demo)
+{
+    QTouchTabWidget *tabs = touchDemoTabs(demo);
+    if (tabs->dockManager()->dockAreaCount() > 1)
+        tabs->attachAllPages();
+    tabs->dockManager()->addDockWidgetTabToArea(tabs->pageDocks().value(1), tabs->pageDocks().value(0)->dockAreaWidget());
+    tabs->pageDocks().value(0)->setAsCurrentTab();
+    tabs->showPage(0);
+    Shot shot = mainWindowOnPage(demo, QZentrova5MainWindow::TouchPage);
+    // The whole height for the page, which at the smallest zoom shows row 17.
+    demo.mainWindow->setControlPanelHidden(true);
+    QZentrovaTouchPageWidget *editor = tabs->pageWidgetAt(0);
+    QCoreApplication::processEvents();
+    editor->setZoomStep(-6);
+    QCoreApplication::processEvents();
+    // The dial's corner dragged one column and one row out.
+    if (QTouchControlWidget *dial = editor->controlWidgets().value(4)) {
+        editor->selectedControlWidgets() = {dial};
+        editor->refreshSelection();
+        dial->previewGeometry(QPoint(), QSize(1, 1));
+        dial->raise();
+    }
+    static QMimeData fader;
+    fader.setData(QStringLiteral("ControlType"), QByteArray::number(TouchControlFader));
+    const QPoint over = editor->cellRects().at(8 * 20 + 17).center();
+    QDragEnterEvent enter(over, Qt::MoveAction, &fader, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(editor, &enter);
+    QDragMoveEvent move(over, Qt::MoveAction, &fader, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(editor, &move);
+    return shot;
+}
+
+// The panel alone: Add Page and the control palette.
+Shot touchPropertiesPanel(Demo &demo)
+{
+    QTouchTabWidget *tabs = touchDemoTabs(demo);
+    mainWindowOnPage(demo, QZentrova5MainWindow::TouchPage);
+    QTouchPageHolder *holder = tabs->holderAt(0);
+    if (!holder)
+        return {};
+    QCoreApplication::processEvents();
+    auto *label = new QLabel;
+    label->setPixmap(holder->propertiesScrollArea()->grab());
+    return {label, true};
+}
+// -- end touch drag and drop --
+
 QList<Screen> screens()
 {
     return {
@@ -4651,6 +4702,10 @@ QList<Screen> screens()
         {"midi_watcher_out", [](Demo &demo) { return midiWatcherTab(demo, 1); }},
         {"midi_watcher_osc", [](Demo &demo) { return midiWatcherTab(demo, 2); }},
         // -- end trigger editor: OSC, port and touch --
+        // -- touch drag and drop --
+        {"touch_edit_previews", touchEditPreviews},
+        {"touch_properties_panel", touchPropertiesPanel},
+        // -- end touch drag and drop --
         {"main_window_locked", mainWindowLocked},
     };
 }

@@ -76,6 +76,8 @@ public:
     int captionPixelSize() const { return m_captionPixelSize; }
     QColor backgroundColor() const { return m_backgroundColor; }
     bool isPressed() const { return m_pressed; }
+    // A drag's release does not reach the widget that started it.
+    void clearPressed() { m_pressed = false; }
 
 signals:
     void renameFinished(QString &name);

@@ -1,6 +1,7 @@
 #include "QTouchPageHolder.h"
 
 #include "QTouchControlWidget.h"
+#include "QTouchProperties.h"
 #include "QZentrovaTouchPageWidget.h"
 
 #include <QHBoxLayout>
@@ -14,12 +15,13 @@ QTouchPageHolder::QTouchPageHolder(CTouchPage *page, QWidget *tabWidget)
     : QWidget(tabWidget)
     , m_pageWidget(new QZentrovaTouchPageWidget(page))
     , m_pageScrollArea(new QScrollArea(this))
-    , m_propertiesPanel(new QWidget)
+    , m_propertiesPanel(new QTouchProperties(this))
     , m_propertiesScrollArea(new QScrollArea(this))
     , m_hintLabel(new QLabel(m_pageScrollArea))
 {
     setObjectName(QStringLiteral("QTouchPageHolder"));
     m_pageWidget->setHolder(this);
+    m_pageWidget->setTabWidget(tabWidget);
     m_pageWidget->setScrollArea(m_pageScrollArea);
 
     const int pitch = int(touchScaled(6) + touchScaled(60));
@@ -43,9 +45,6 @@ QTouchPageHolder::QTouchPageHolder(CTouchPage *page, QWidget *tabWidget)
     hintLayout->addWidget(m_hintLabel);
     hintLayout->addStretch();
 
-    // The selection's properties panel is still to come; the area keeps
-    // its place beside the page.
-    m_propertiesPanel->setObjectName(QStringLiteral("QTouchProperties"));
     m_propertiesScrollArea->setWidget(m_propertiesPanel);
     m_propertiesScrollArea->setWidgetResizable(true);
     m_propertiesScrollArea->setFixedWidth(int(touchScaled(280)));

@@ -6,6 +6,7 @@
 class CTouchPage;
 class QLabel;
 class QScrollArea;
+class QTouchProperties;
 class QZentrovaTouchPageWidget;
 
 // One touch page's frame inside its dock: the editor view in a scroll area
@@ -22,6 +23,7 @@ public:
     QScrollArea *pageScrollArea() const { return m_pageScrollArea; }
     QScrollArea *propertiesScrollArea() const { return m_propertiesScrollArea; }
     QLabel *hintLabel() const { return m_hintLabel; }
+    QTouchProperties *properties() const { return m_propertiesPanel; }
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -33,7 +35,7 @@ private:
     bool m_panning = false;
     QZentrovaTouchPageWidget *m_pageWidget;
     QScrollArea *m_pageScrollArea;
-    QWidget *m_propertiesPanel;
+    QTouchProperties *m_propertiesPanel;
     QScrollArea *m_propertiesScrollArea;
     QLabel *m_hintLabel;
 };

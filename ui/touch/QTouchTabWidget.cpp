@@ -30,6 +30,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -430,6 +431,54 @@ void QTouchTabWidget::reattachPage(ads::CDockWidget *dock)
         m_dockManager->addDockWidgetTabToArea(dock, m_dockManager->dockArea(0));
     else
         m_dockManager->addDockWidget(ads::CenterDockWidgetArea, dock);
+    OnUpdateView();
+    updateTouchButton();
+}
+
+void QTouchTabWidget::onDetachClicked()
+{
+    const int count = m_dockManager->dockAreaCount();
+    if (count == 0)
+        return;
+    QList<ads::CDockAreaWidget *> areas;
+    QList<ads::CDockWidget *> current;
+    QList<QRect> places;
+    for (int i = 0; i < count; ++i) {
+        ads::CDockAreaWidget *area = m_dockManager->dockArea(i);
+        areas << area;
+        current << area->currentDockWidget();
+        places << QRect(area->mapTo(m_dockManager, QPoint()), area->size());
+    }
+    // The first area goes whole; each other one follows with its tabs,
+    // below the first when it lay below it, else beside. The packaged
+    // library restores no saved arrangement into a floating window, so a
+    // deeper nesting of splits comes out flattened.
+    auto *floating = new ads::CFloatingDockContainer(areas.first());
+    ads::CDockContainerWidget *container = floating->dockContainer();
+    for (int i = 1; i < areas.size(); ++i) {
+        const ads::DockWidgetArea side = places.at(i).top() >= places.first().bottom() ? ads::BottomDockWidgetArea
+                                                                                        : ads::RightDockWidgetArea;
+        const QList<ads::CDockWidget *> docks = areas.at(i)->dockWidgets();
+        ads::CDockAreaWidget *target = nullptr;
+        for (ads::CDockWidget *dock : docks)
+            target = container->addDockWidget(target ? ads::CenterDockWidgetArea : side, dock, target);
+        if (current.at(i))
+            current.at(i)->setAsCurrentTab();
+    }
+    if (current.first())
+        current.first()->setAsCurrentTab();
+    floating->setMinimumSize(QVexStyle::scaledLength(600), QVexStyle::scaledLength(300));
+    floating->resize(size().expandedTo(floating->minimumSize()));
+    const QWidget *window = touchTabsMainWindow();
+    QScreen *screen = window ? QGuiApplication::screenAt(window->mapToGlobal(window->rect().center())) : nullptr;
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (screen) {
+        QRect frame = floating->frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        floating->move(frame.topLeft());
+    }
+    floating->show();
     OnUpdateView();
     updateTouchButton();
 }

@@ -37,6 +37,8 @@ public:
     QTimer *hoverTimer() const { return m_hoverTimer; }
     const QList<ads::CDockWidget *> &pageDocks() const { return m_pageDocks; }
     ads::CDockManager *dockManager() const { return m_dockManager; }
+    // The main window's edit lock covers the TOUCH page.
+    bool isTouchLocked() const;
 
     int currentPageIndex() const;
     QZentrovaTouchPageWidget *pageWidgetAt(int index) const;
@@ -73,6 +75,8 @@ signals:
 
 public slots:
     void OnUpdateView();
+    // The whole arrangement into one window of its own.
+    void onDetachClicked();
     void onPageRenamed(const QString &name);
     void onSelectIndex(int index);
 
@@ -90,7 +94,6 @@ private:
     void onTabInserted(ads::CDockAreaWidget *area, int index);
     void movePage(int from, int to);
     int pageIndexOf(const ads::CDockWidget *dock) const;
-    bool isTouchLocked() const;
     void finishRename(bool commit);
 
     QList<QTouchControlWidget *> m_selectedControlWidgets;

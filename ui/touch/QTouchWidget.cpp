@@ -26,12 +26,19 @@ QTouchWidget::QTouchWidget(QWidget *parent)
     areaLayout->setSpacing(0);
     areaLayout->addWidget(m_tabs, 1);
 
+    auto *detach = new QPXR5AdvancedPushButton(this);
+    detach->setObjectName(QStringLiteral("DetachButton"));
+    detach->setStyleIcon(3, QSize());
+    detach->setToolTip(QtVexWord::tr("Detach Window"));
+    detach->setFixedSize(QVexStyle::scaledLength(28), QVexStyle::scaledLength(28));
+    m_detach = detach;
+
     auto *fullScreen = new QPXR5AdvancedPushButton(this);
     fullScreen->setStyleIcon(1, QSize(20, 20));
     fullScreen->setToolTip(QtVexWord::tr("Full Screen"));
     fullScreen->setFixedSize(QVexStyle::scaledLength(28), QVexStyle::scaledLength(28));
     m_fullScreen = fullScreen;
-    m_buttonColumn = makePageButtonColumn(this, m_hidePanel, {m_fullScreen});
+    m_buttonColumn = makePageButtonColumn(this, m_hidePanel, {m_detach, m_fullScreen});
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -39,6 +46,7 @@ QTouchWidget::QTouchWidget(QWidget *parent)
     layout->addWidget(area, 1);
     layout->addWidget(m_buttonColumn);
 
+    connect(m_detach, &QPushButton::clicked, m_tabs, &QTouchTabWidget::onDetachClicked);
     connect(m_fullScreen, &QPushButton::clicked, this, &QTouchWidget::fullScreenRequested);
 }
 
@@ -49,6 +57,8 @@ void QTouchWidget::clear()
 
 void QTouchWidget::refresh()
 {
+    // Under the TOUCH edit lock the pages stay where they are.
+    m_detach->setEnabled(!m_tabs->isTouchLocked());
     m_tabs->OnUpdateView();
 }
 

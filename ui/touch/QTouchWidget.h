@@ -38,6 +38,7 @@ public:
     QTouchTabWidget *tabWidget() const { return m_tabs; }
     // The view of the project's touch page at index; null outside.
     QTouchPageWidget *pageView(int index) const;
+    QPushButton *detachButton() const { return m_detach; }
     QPushButton *fullScreenButton() const { return m_fullScreen; }
     QControlPanelHideButton *hidePanelButton() const { return m_hidePanel; }
     QWidget *buttonColumn() const { return m_buttonColumn; }
@@ -47,12 +48,14 @@ signals:
     void fullScreenRequested();
 
 public slots:
+    void OnUpdateView() { refresh(); }
     // The main window's touch full screen started or ended.
     void onTouchFullScreenStateChanged(bool on);
 
 private:
     QTouchTabWidget *m_tabs;
     QControlPanelHideButton *m_hidePanel;
+    QPushButton *m_detach = nullptr;
     QPushButton *m_fullScreen = nullptr;
     QWidget *m_buttonColumn = nullptr;
 };

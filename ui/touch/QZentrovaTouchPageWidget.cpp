@@ -18,6 +18,10 @@
 
 #include <QActionGroup>
 #include <QContextMenuEvent>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QMimeData>
+#include <QPainter>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -28,6 +32,8 @@
 #include <QSet>
 #include <QWheelEvent>
 #include <QWidgetAction>
+
+#include <functional>
 
 namespace {
 
@@ -291,6 +297,8 @@ bool QZentrovaTouchPageWidget::eventFilter(QObject *watched, QEvent *event)
         m_movedSincePress = true;
         if (m_resizeEdges)
             previewResize(mouse->screenPos());
+        else if (moveFitsGrid(mouse->screenPos()))
+            startSelectionDrag(widget, mouse->pos());
         break;
     }
     case QEvent::MouseButtonRelease:
@@ -394,24 +402,18 @@ void QZentrovaTouchPageWidget::commitResize(bool ctrl)
             widget->updateFromControl();
     };
     if (ctrl && controls.size() == 1) {
-        // Ctrl held at the end: a copy at the new geometry, checked as a
-        // copy dropped there would be; the original keeps its place.
-        CTouchControl *clone = controls.first()->clone(page());
-        clone->setGridPos(records.first().gridPos);
-        clone->setGridSize(records.first().gridSize);
+        // Ctrl held at the end: the resized control keeps its old cells and
+        // a copy of the new size goes to the nearest free cells, which at
+        // the new geometry itself would always cover its source.
         snapBack();
-        if (!page()->canApply({clone}, {clone->properties()}, true)) {
+        CTouchControl *clone = controls.first()->clone(page());
+        clone->setGridSize(records.first().gridSize);
+        if (!placeNearest(clone, controls.first()->gridPos())) {
             delete clone;
             touchEditorWarning(tr("Widget size or position invalid."));
             return;
         }
-        auto *group = new QVexGroupUndoCommand(this);
-        auto *add = new AddTouchControlCommand(clone, true, this, group);
-        group->setText(add->text());
-        duplicateTouchMappings(group, controls, {clone});
-        pushUndoCommand(group);
-        if (QVexUndoCommand *last = lastUndoCommand())
-            last->setId(-1);
+        pushDuplicates(controls, {clone});
         return;
     }
     if (!page()->canApply(controls, records, false)) {
@@ -420,6 +422,236 @@ void QZentrovaTouchPageWidget::commitResize(bool ctrl)
         return;
     }
     pushModify(controls, records);
+}
+
+// ---------------------------------------------------------------- drag and drop
+
+namespace {
+
+const QString TouchEditorMoveFormat = QStringLiteral("MoveWidget");
+const QString TouchEditorPressXFormat = QStringLiteral("DragPressX");
+const QString TouchEditorPressYFormat = QStringLiteral("DragPressY");
+const QString TouchEditorTypeFormat = QStringLiteral("ControlType");
+
+// The kind a palette drag carries, or -1 for none this program knows.
+int touchEditorDraggedKind(const QMimeData *data)
+{
+    bool ok = false;
+    const int kind = data->data(TouchEditorTypeFormat).toInt(&ok);
+    return ok && kind >= TouchControlLabel && kind <= TouchControlColorWheel ? kind : -1;
+}
+
+// The view whose selection is being dragged: a "MoveWidget" drag from any
+// other program names nothing here.
+QZentrovaTouchPageWidget *touchEditorDraggingView = nullptr;
+std::function<Qt::DropAction(QDrag *)> touchEditorDragRunner;
+
+Qt::DropAction touchEditorDropAction(Qt::KeyboardModifiers modifiers)
+{
+    return modifiers == Qt::ControlModifier ? Qt::CopyAction : Qt::MoveAction;
+}
+
+} // namespace
+
+void QZentrovaTouchPageWidget::setDragRunner(std::function<Qt::DropAction(QDrag *)> runner)
+{
+    touchEditorDragRunner = std::move(runner);
+}
+
+bool QZentrovaTouchPageWidget::moveFitsGrid(const QPointF &screenPos) const
+{
+    if (cellSize() <= 0)
+        return false;
+    const QPoint delta(int((screenPos.x() - m_pressWindowPos.x()) / cellSize()),
+                       int((screenPos.y() - m_pressWindowPos.y()) / cellSize()));
+    // A move keeps each control's size, whatever the resize rules say of it.
+    const QRect grid(0, 0, TouchGridColumns, TouchGridRows);
+    for (const QTouchControlWidget *widget : qAsConst(*m_selection)) {
+        const CTouchControl *control = widget->control();
+        if (!grid.contains(QRect(control->gridPos() + delta, control->gridSize())))
+            return false;
+    }
+    return true;
+}
+
+void QZentrovaTouchPageWidget::startSelectionDrag(QTouchControlWidget *pressed, const QPoint &pressPos)
+{
+    // A Ctrl-pressed control that is not selected stays behind.
+    if (m_selection->isEmpty())
+        return;
+    auto *data = new QMimeData;
+    const QPoint cell = cellAt(m_pressPagePos);
+    data->setData(TouchEditorMoveFormat, QByteArray());
+    data->setData(TouchEditorPressXFormat, QByteArray::number(cell.x()));
+    data->setData(TouchEditorPressYFormat, QByteArray::number(cell.y()));
+    QPixmap picture;
+    QPoint hotSpot;
+    if (m_selection->size() == 1) {
+        QTouchControlWidget *only = m_selection->first();
+        picture = QPixmap(only->size());
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        painter.setOpacity(0.7);
+        painter.drawPixmap(0, 0, only->grab());
+        hotSpot = only == pressed ? pressPos : only->mapFromGlobal(pressed->mapToGlobal(pressPos));
+    } else {
+        picture = QPixmap(size());
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        painter.setOpacity(0.7);
+        for (QTouchControlWidget *widget : qAsConst(*m_selection)) {
+            if (widget->pageView() == this)
+                painter.drawPixmap(widget->pos(), widget->grab());
+        }
+        hotSpot = pressed->mapTo(this, pressPos);
+    }
+    auto *drag = new QDrag(this);
+    drag->setMimeData(data);
+    drag->setPixmap(picture);
+    drag->setHotSpot(hotSpot);
+    touchEditorDraggingView = this;
+    if (touchEditorDragRunner)
+        touchEditorDragRunner(drag);
+    else
+        drag->exec(Qt::CopyAction | Qt::MoveAction);
+    touchEditorDraggingView = nullptr;
+    drag->deleteLater();
+    pressed->clearPressed();
+}
+
+bool QZentrovaTouchPageWidget::event(QEvent *event)
+{
+    // A message raised during a drop must not leave the preview behind.
+    if (event->type() == QEvent::WindowBlocked)
+        clearDropPreview();
+    return QTouchPageWidget::event(event);
+}
+
+void QZentrovaTouchPageWidget::clearDropPreview()
+{
+    setDropPreview({}, false);
+}
+
+void QZentrovaTouchPageWidget::dragEnterEvent(QDragEnterEvent *event)
+{
+    const QMimeData *data = event->mimeData();
+    if (data->hasFormat(TouchEditorMoveFormat)) {
+        // A selection travels only between the page views of this program.
+        if (!touchEditorDraggingView) {
+            event->ignore();
+            return;
+        }
+        event->setDropAction(touchEditorDropAction(event->keyboardModifiers()));
+        event->accept();
+    } else if (touchEditorDraggedKind(data) >= 0) {
+        event->acceptProposedAction();
+    } else {
+        event->ignore();
+        return;
+    }
+    update();
+}
+
+void QZentrovaTouchPageWidget::dragMoveEvent(QDragMoveEvent *event)
+{
+    const QMimeData *data = event->mimeData();
+    m_dropCell = cellAt(event->pos());
+    const float pitch = cellSize() + cellSpacing();
+    const auto previewRect = [this, pitch](const QPoint &cell, const QSize &size) {
+        return QRect(int(cell.x() * pitch + cellSpacing()), int(cell.y() * pitch + cellSpacing()),
+                     int(size.width() * pitch - cellSpacing()), int(size.height() * pitch - cellSpacing()));
+    };
+    QList<QRect> rects;
+    bool allowed = false;
+    if (data->hasFormat(TouchEditorMoveFormat)) {
+        if (scrollArea())
+            scrollArea()->ensureVisible(event->pos().x(), event->pos().y(), 50, 50);
+        const Qt::DropAction action = touchEditorDropAction(event->keyboardModifiers());
+        event->setDropAction(action);
+        const QPoint press(data->data(TouchEditorPressXFormat).toInt(), data->data(TouchEditorPressYFormat).toInt());
+        QList<CTouchControl *> controls;
+        QList<STouchControlProperties> records;
+        for (const QTouchControlWidget *widget : qAsConst(*m_selection)) {
+            const QPoint cell = widget->gridPos() - press + m_dropCell;
+            rects << previewRect(cell, widget->gridSize());
+            STouchControlProperties p = widget->control()->properties();
+            p.gridPos = cell;
+            controls << widget->control();
+            records << p;
+        }
+        allowed = !controls.isEmpty() && page()->canApply(controls, records, action == Qt::CopyAction);
+        event->accept();
+    } else if (const int kind = touchEditorDraggedKind(data); kind >= 0) {
+        const QSize size = CTouchControl::defaultGridSize(kind);
+        rects << previewRect(m_dropCell, size);
+        allowed = page()->canPlace(m_dropCell, size);
+        event->acceptProposedAction();
+    } else {
+        event->ignore();
+        return;
+    }
+    setDropPreview(rects, allowed);
+}
+
+void QZentrovaTouchPageWidget::dragLeaveEvent(QDragLeaveEvent *event)
+{
+    clearDropPreview();
+    QTouchPageWidget::dragLeaveEvent(event);
+}
+
+void QZentrovaTouchPageWidget::dropEvent(QDropEvent *event)
+{
+    const bool allowed = isDropAllowed() && !dropRects().isEmpty();
+    clearDropPreview();
+    event->accept();
+    if (!allowed) {
+        touchEditorWarning(tr("This position or size is invalid."));
+        return;
+    }
+    if (event->mimeData()->hasFormat(TouchEditorMoveFormat))
+        dropSelection(event);
+    else if (const int kind = touchEditorDraggedKind(event->mimeData()); kind >= 0)
+        dropNewControl(kind);
+}
+
+void QZentrovaTouchPageWidget::dropSelection(QDropEvent *event)
+{
+    const QMimeData *data = event->mimeData();
+    const QPoint press(data->data(TouchEditorPressXFormat).toInt(), data->data(TouchEditorPressYFormat).toInt());
+    const QList<CTouchControl *> controls = selectedControls();
+    QList<STouchControlProperties> records;
+    for (CTouchControl *control : controls) {
+        STouchControlProperties p = control->properties();
+        p.gridPos = control->gridPos() + m_dropCell - press;
+        records << p;
+    }
+    const Qt::DropAction action = touchEditorDropAction(event->keyboardModifiers());
+    event->setDropAction(action);
+    if (action == Qt::CopyAction) {
+        QList<CTouchControl *> clones;
+        for (int i = 0; i < controls.size(); ++i) {
+            CTouchControl *clone = controls.at(i)->clone(page());
+            clone->setGridPos(records.at(i).gridPos);
+            clones << clone;
+        }
+        pushDuplicates(controls, clones);
+    } else {
+        // The page tabs refresh the page the controls leave as well.
+        pushUndoCommand(new MoveTouchControlCommand(controls, page(), records, m_tabWidget ? m_tabWidget : this));
+    }
+}
+
+void QZentrovaTouchPageWidget::dropNewControl(int kind)
+{
+    CTouchControl *control = CZentrovaTouchControl::create(kind, page());
+    control->setGridPos(m_dropCell);
+    if (kind == TouchControlImage && !chooseImage(control, int(touchScaled(394)))) {
+        delete control;
+        return;
+    }
+    pushUndoCommand(new AddTouchControlCommand(control, false, this));
+    if (!controlWidgets().isEmpty())
+        selectOnly(controlWidgets().last());
 }
 
 // ---------------------------------------------------------------- menus
@@ -525,23 +757,25 @@ void QZentrovaTouchPageWidget::insertControl(int kind)
     }
     CTouchControl *control = CZentrovaTouchControl::create(kind, page());
     control->setGridPos(cell);
-    if (kind == TouchControlImage) {
-        QVexDialog *dialog =
-            touchEditorDialog(tr("Load Image"), QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-        auto *config = new QTouchControlConfigWidget(control, dialog);
-        config->setupImagePage();
-        dialog->setContentWidget(config);
-        dialog->fixWidth(int(touchScaled(385)));
-        const bool accepted = dialog->exec() == QDialog::Accepted;
-        if (accepted)
-            control->setProperties(config->editedProperties());
-        delete dialog;
-        if (!accepted) {
-            delete control;
-            return;
-        }
+    if (kind == TouchControlImage && !chooseImage(control, int(touchScaled(385)))) {
+        delete control;
+        return;
     }
     pushUndoCommand(new AddTouchControlCommand(control, false, this));
+}
+
+bool QZentrovaTouchPageWidget::chooseImage(CTouchControl *control, int width)
+{
+    QVexDialog *dialog = touchEditorDialog(tr("Load Image"), QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    auto *config = new QTouchControlConfigWidget(control, dialog);
+    config->setupImagePage();
+    dialog->setContentWidget(config);
+    dialog->fixWidth(width);
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    if (accepted)
+        control->setProperties(config->editedProperties());
+    delete dialog;
+    return accepted;
 }
 
 void QZentrovaTouchPageWidget::onDeleteControls()
@@ -607,6 +841,11 @@ void QZentrovaTouchPageWidget::onPasteControls()
         touchEditorWarning(tr("This position or size is invalid."));
         return;
     }
+    pushDuplicates(sources, clones);
+}
+
+void QZentrovaTouchPageWidget::pushDuplicates(const QList<CTouchControl *> &sources, const QList<CTouchControl *> &clones)
+{
     auto *group = new QVexGroupUndoCommand(this);
     auto *add = new AddTouchControlCommand(clones, true, this, group);
     group->setText(add->text());
@@ -614,6 +853,31 @@ void QZentrovaTouchPageWidget::onPasteControls()
     pushUndoCommand(group);
     if (QVexUndoCommand *last = lastUndoCommand())
         last->setId(-1);
+}
+
+bool QZentrovaTouchPageWidget::placeNearest(CTouchControl *control, const QPoint &origin) const
+{
+    // Rows by their distance from the origin's row, the nearer below first;
+    // in each row the columns the same way.
+    const auto outward = [](int from, int count) {
+        QList<int> order;
+        for (int d = 0; order.size() < count; ++d) {
+            if (from + d >= 0 && from + d < count)
+                order << from + d;
+            if (d > 0 && from - d >= 0 && from - d < count)
+                order << from - d;
+        }
+        return order;
+    };
+    const QSize size = control->gridSize();
+    for (int row : outward(origin.y(), TouchGridRows - size.height() + 1)) {
+        for (int column : outward(origin.x(), TouchGridColumns - size.width() + 1)) {
+            control->setGridPos(QPoint(column, row));
+            if (page()->canApply({control}, {control->properties()}, true))
+                return true;
+        }
+    }
+    return false;
 }
 
 void QZentrovaTouchPageWidget::duplicateTouchMappings(QVexGroupUndoCommand *group,

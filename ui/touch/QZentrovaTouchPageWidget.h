@@ -8,8 +8,11 @@
 #include <QPoint>
 #include <QPointF>
 
+#include <functional>
+
 class CTouchControl;
 class QAction;
+class QDrag;
 class QMenu;
 class QTouchPageHolder;
 class QVexGroupUndoCommand;
@@ -33,6 +36,11 @@ public:
     QList<QTouchControlWidget *> &selectedControlWidgets() { return *m_selection; }
     void setHolder(QTouchPageHolder *holder) { m_holder = holder; }
     QTouchPageHolder *holder() const { return m_holder; }
+    // The view that refreshes every page when controls change page.
+    void setTabWidget(QObject *tabWidget) { m_tabWidget = tabWidget; }
+    QPoint dropCell() const { return m_dropCell; }
+    // Runs a selection's drag in place of the windowing system's loop.
+    static void setDragRunner(std::function<Qt::DropAction(QDrag *)> runner);
 
     void insertControl(int kind);
     void showAssociationList(CTouchControl *control);
@@ -73,6 +81,11 @@ public slots:
     void onClearImageAction();
 
 protected:
+    bool event(QEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -92,7 +105,21 @@ private:
     // Dragging a border of a selected control: the selection shows the new
     // cells; the release records them, or with Ctrl a copy there.
     void previewResize(const QPointF &screenPos);
+    // Whether every selected control, moved by the pointer's travel, stays
+    // in the grid: only then does the drag start.
+    bool moveFitsGrid(const QPointF &screenPos) const;
+    void startSelectionDrag(QTouchControlWidget *pressed, const QPoint &pressPos);
+    void clearDropPreview();
+    void dropSelection(QDropEvent *event);
+    void dropNewControl(int kind);
+    // The "Load Image" dialog on a new control; false when cancelled.
+    bool chooseImage(CTouchControl *control, int width);
     void commitResize(bool ctrl);
+    // Puts the control on the free cells nearest the origin, row by row
+    // outward; false when the page has no room for it.
+    bool placeNearest(CTouchControl *control, const QPoint &origin) const;
+    // Copies added as one step with their touch mappings.
+    void pushDuplicates(const QList<CTouchControl *> &sources, const QList<CTouchControl *> &clones);
     // Out of the shared selection: widgets this view no longer shows.
     void dropStaleSelection(bool all);
 
@@ -119,5 +146,7 @@ private:
     QWidgetAction *m_colorAction = nullptr;
     QAction *m_associationListAction = nullptr;
     QTouchPageHolder *m_holder = nullptr;
+    QObject *m_tabWidget = nullptr;
+    QPoint m_dropCell;
     QMetaObject::Connection m_renameConnection;
 };

@@ -1,4 +1,4 @@
-#include "../main/MainWindowRig.h"
+#include "TouchWindowRig.h"
 
 #include "CSceneBank.h"
 #include "CSceneLive.h"
@@ -147,23 +147,7 @@ class tst_TouchPageEditor : public MainWindowTestCase
         poll->start();
     }
 
-    // Notes the text of every modal message and closes it.
-    void answerMessages()
-    {
-        auto *poll = new QTimer(m_answers.get());
-        poll->setInterval(5);
-        connect(poll, &QTimer::timeout, m_answers.get(), [this] {
-            QWidget *dialog = QApplication::activeModalWidget();
-            if (!dialog || !dialog->isVisible())
-                return;
-            QStringList texts;
-            for (const QLabel *label : dialog->findChildren<QLabel *>())
-                texts << label->text();
-            m_messages << texts.join(QLatin1Char('|'));
-            static_cast<QDialog *>(dialog)->accept();
-        });
-        poll->start();
-    }
+    void answerMessages() { answerTouchMessages(m_answers.get(), &m_messages); }
 
     // The next image dialog: the built-in icon chosen and Ok, or Cancel for
     // a negative icon.
@@ -655,11 +639,32 @@ private slots:
         QCOMPARE(widget->gridSize(), control->gridSize());
     }
 
-    // Ctrl at the end of a resize asks for a copy at the new cells; a copy
-    // there would cover its source, which keeps its place.
+    // Ctrl at the end of a resize: the control goes back to its cells and a
+    // copy of the new size takes the nearest free cells, as a copy drop.
+    void ctrlReleaseAfterResize_data()
+    {
+        QTest::addColumn<QList<QRect>>("others");
+        QTest::addColumn<QRect>("copy");
+        // The resized button is at (2,2), 1 x 1, dragged to 2 x 1.
+        QTest::newRow("next free cells in its row") << QList<QRect>{} << QRect(3, 2, 2, 1);
+        QTest::newRow("row taken: the row below") << QList<QRect>{QRect(0, 2, 2, 1), QRect(3, 2, 37, 1)}
+                                                  << QRect(2, 3, 2, 1);
+        QTest::newRow("below taken: the row above") << QList<QRect>{QRect(0, 2, 2, 1), QRect(3, 2, 37, 1),
+                                                                    QRect(0, 3, 40, 17)}
+                                                    << QRect(2, 1, 2, 1);
+        QTest::newRow("no room") << QList<QRect>{QRect(0, 0, 40, 2), QRect(0, 2, 2, 1), QRect(3, 2, 37, 1),
+                                                 QRect(0, 3, 40, 17)}
+                                 << QRect();
+    }
+
     void ctrlReleaseAfterResize()
     {
-        CZentrovaTouchControl *control = add(TouchControlButton, 2, 2);
+        QFETCH(QList<QRect>, others);
+        QFETCH(QRect, copy);
+        for (const QRect &cells : others)
+            add(TouchControlLabel, cells.x(), cells.y(), QString(), cells.width(), cells.height());
+        CZentrovaTouchControl *control = add(TouchControlButton, 2, 2, QStringLiteral("Go"));
+        control->setControlColor(QColor(Qt::red));
         QTouchControlWidget *widget = widgetOf(control);
         const QPoint at(widget->width() - 2, widget->height() / 2);
         const QPoint to = at + QPoint(68, 0);
@@ -670,12 +675,28 @@ private slots:
         QApplication::sendEvent(widget, &move);
         QCOMPARE(widget->gridSize(), QSize(2, 1));
         QTest::mouseRelease(widget, Qt::LeftButton, Qt::ControlModifier, to);
-        QTRY_COMPARE(m_messages.size(), 1);
-        QVERIFY(m_messages.first().contains(QStringLiteral("Widget size or position invalid.")));
-        QCOMPARE(page()->controls().size(), 1);
-        QCOMPARE(control->gridSize(), QSize(1, 1));
+        QCOMPARE(QRect(control->gridPos(), control->gridSize()), QRect(2, 2, 1, 1));
         QCOMPARE(widget->gridSize(), QSize(1, 1));
-        QCOMPARE(undoStack()->count(), 0);
+        if (copy.isNull()) {
+            QTRY_COMPARE(m_messages.size(), 1);
+            QVERIFY(m_messages.first().contains(QStringLiteral("Widget size or position invalid.")));
+            QCOMPARE(page()->controls().size(), others.size() + 1);
+            QCOMPARE(undoStack()->count(), 0);
+            return;
+        }
+        QCOMPARE(page()->controls().size(), others.size() + 2);
+        const CTouchControl *clone = page()->controls().last();
+        QVERIFY(clone != control);
+        QCOMPARE(QRect(clone->gridPos(), clone->gridSize()), copy);
+        QCOMPARE(clone->name(), QStringLiteral("Go"));
+        QCOMPARE(clone->controlColor(), QColor(Qt::red));
+        QVERIFY(clone->uuid() != control->uuid());
+        QCOMPARE(undoStack()->count(), 1);
+        QCOMPARE(undoStack()->text(0), QStringLiteral("Duplicate Touch Control(s)"));
+        undoStack()->undo();
+        QCOMPARE(page()->controls().size(), others.size() + 1);
+        QCOMPARE(QRect(control->gridPos(), control->gridSize()), QRect(2, 2, 1, 1));
+        QVERIFY(m_messages.isEmpty());
     }
 
     // A new Image asks for its picture; cancelled it is not added.
