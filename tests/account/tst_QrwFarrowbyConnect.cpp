@@ -67,10 +67,10 @@ class tst_QrwFarrowbyConnect : public QObject
         return tokens.last().first().toString();
     }
 
-    // A running service and a client logged in to it.
-    bool startAndLogIn(QrwFarrowbyConnect &client, QString &token)
+    // A client made after startServer, logged in to its service.
+    bool initAndLogIn(QrwFarrowbyConnect &client, QString &token)
     {
-        if (!startServer() || !client.init(m_server->parameters(kSecret)))
+        if (!client.init(m_server->parameters(kSecret)))
             return false;
         token = logIn(client);
         return !token.isEmpty();
@@ -181,9 +181,10 @@ private slots:
     void badTokenReply()
     {
         QFETCH(QString, mode);
+        QVERIFY(startServer());
         QrwFarrowbyConnect client(true);
         QString token;
-        QVERIFY(startAndLogIn(client, token));
+        QVERIFY(initAndLogIn(client, token));
         const QDateTime expiry = client.expirationTime();
         m_server->setMode(mode);
         QSignalSpy errors(&client, &QrwFarrowbyConnect::onErrorReceived);
@@ -235,9 +236,10 @@ private slots:
     // The same token again moves the expiry on without a signal.
     void sameTokenEmitsNothing()
     {
+        QVERIFY(startServer());
         QrwFarrowbyConnect client(true);
         QString token;
-        QVERIFY(startAndLogIn(client, token));
+        QVERIFY(initAndLogIn(client, token));
         const QDateTime expiry = client.expirationTime();
         m_server->setMode(QStringLiteral("same"));
         m_server->setExpiresIn(7200);
@@ -288,9 +290,10 @@ private slots:
     void logoutWithoutBrowser()
     {
         QFETCH(bool, serviceStops);
+        QVERIFY(startServer());
         QrwFarrowbyConnect client(true);
         QString token;
-        QVERIFY(startAndLogIn(client, token));
+        QVERIFY(initAndLogIn(client, token));
         int signOutsAtSignal = -1;
         connect(&client, &QrwFarrowbyConnect::onTokenReceived, this, [&](const QString &value) {
             if (value.isEmpty())
