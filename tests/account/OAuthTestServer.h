@@ -207,6 +207,8 @@ inline void setAccountToken(const QString &token)
             {"scopes", QJsonArray{"a"}},
             {"redirect_uris", QJsonArray{"http://127.0.0.1:0/callback"}}}}).toJson();
         QtVexGoogleGateway::setParameterSource([]() { return parameters; });
+        // A name other than the last one, so that a client is made.
+        gateway->setApplication(QString(), QString());
         gateway->setApplication(QStringLiteral("Zentrova5 tests"), QStringLiteral("token"));
     }
     QVERIFY(gateway->client());
