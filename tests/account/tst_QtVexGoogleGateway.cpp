@@ -337,6 +337,9 @@ private slots:
         QVERIFY(log.open(QIODevice::ReadOnly));
         const QByteArray logged = log.readAll();
         QVERIFY(logged.contains("temporarily_unavailable"));
+        const QByteArray description = "rejected by the test service " + QByteArray(300, 'd');
+        QVERIFY(logged.contains(description.left(200)));
+        QVERIFY(!logged.contains(description.left(201)));
         QFile settings(QGlobalIni::filePath());
         QVERIFY(settings.open(QIODevice::ReadOnly));
         const QByteArray stored = settings.readAll();

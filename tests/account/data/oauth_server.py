@@ -16,8 +16,9 @@ POST /oauth2/token          JSON body; grant_type authorization_code (each
                             api_key ("test-api-key")
 GET  /oauth2/token/signout  200
 ROOT/mode changes the token answer: ok (default), fail (400 with error
-fields), badjson, noaccess, norefresh, zero (expires_in 0), same (the last
-access token again), silent (no answer for 5 s). ROOT/expires holds
+fields, a 329-character description and the grant echoed), badjson,
+noaccess, norefresh, zero (expires_in 0), same (the last access token
+again), silent (no answer for 5 s). ROOT/expires holds
 expires_in (default 3600). Every request is appended to ROOT/requests.log
 as one JSON line; every code and token issued to ROOT/issued.log.
 """
@@ -67,8 +68,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.end_headers()
         self.wfile.write(data)
 
-    def error(self, code):
-        self.answer(400, {"error": code, "error_description": "rejected by the test service"})
+    def error(self, code, echo=None):
+        # A long description, and the request's own grant echoed back, as
+        # some services do: neither may reach the client's log whole.
+        reply = {"error": code, "error_description": "rejected by the test service " + "d" * 300}
+        if echo:
+            reply["detail"] = echo
+        self.answer(400, reply)
 
     def do_GET(self):
         parts = urllib.parse.urlsplit(self.path)
@@ -137,7 +143,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             time.sleep(5)
             return
         if mode == "fail":
-            self.error("temporarily_unavailable")
+            self.error("temporarily_unavailable", body.get("refresh_token") or body.get("code"))
             return
         if mode == "badjson":
             self.answer(200, b"{\"access_token\": ")
