@@ -1,12 +1,18 @@
 #pragma once
 
 #include <QDateTime>
+#include <QNetworkRequest>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
-// The user's online account as the rest of the program sees it: the access
-// token of the current login, if any, and the request for one. Made on
-// first use.
+#include "QrwFarrowbyConnect.h"
+
+#include <functional>
+
+// The user's online account as the rest of the program sees it: which
+// client parameters belong to this application and brand, the login, and
+// the access it grants. Nothing of the grant is written anywhere.
 class QtVexGoogleGateway : public QObject
 {
     Q_OBJECT
@@ -14,40 +20,52 @@ class QtVexGoogleGateway : public QObject
 public:
     static QtVexGoogleGateway *instance();
 
-    // Empty while nobody is logged in.
-    QString accessToken() const { return m_accessToken; }
-    // What a login hands over; logged in again from here on. A token
-    // without an expiry time stays valid until another replaces it.
-    void setAccessToken(const QString &token, const QDateTime &expires = QDateTime());
-    bool isLoggedIn() const { return m_loggedIn; }
-    // Ends the login; the token stays until a new one replaces it.
-    void logOut() { m_loggedIn = false; }
+    // Where the plain client parameters come from; the built-in resource
+    // when none is set.
+    using ParameterSource = std::function<QByteArray()>;
+    static void setParameterSource(const ParameterSource &source);
 
-    // A token was received and has not expired.
-    bool isTokenValid() const;
-    // A login was asked for and neither a token nor an error came yet.
-    bool isWaitingForLogin() const { return m_waiting; }
     // A change of either starts over with a new client.
-    void setApplication(const QString &application, const QString &oemCode);
-    QString application() const { return m_application; }
-    QString oemCode() const { return m_oemCode; }
-    // Without a token, or with force, waits for a login; with an expired
-    // token, waits for its refresh; with a valid one, does nothing. The
-    // browser login itself belongs to whoever answers the wait through
-    // setAccessToken or loginFailed.
-    void requestAccess(bool force);
-    void loginFailed();
+    void setApplication(const QString &name, const QString &brand);
+    // Without a grant, or with relogin, starts the browser login; with an
+    // expired grant, a refresh; with a valid one, nothing.
+    void requestAccessToken(bool relogin);
+    bool requestNewAccessToken(bool relogin);
+    void refreshAccessToken();
+
+    // The client's token while it has not expired, whether or not access is
+    // granted.
+    QString accessToken() const;
+    bool hasValidAccess() const;
+    bool isWaitingForToken() const { return m_waitingForToken; }
+    // Ends the grant only: the client keeps its tokens and its timer.
+    void clearAccessGranted() { m_accessGranted = false; }
+    QNetworkRequest authorizeRequest(const QNetworkRequest &request) const;
+    void updateExpiration();
+    void releaseClient();
+
+    QrwFarrowbyConnect *client() const { return m_client; }
+    QString applicationName() const { return m_applicationName; }
+    QString brand() const { return m_brand; }
 
 signals:
     void accessGranted();
 
-private:
-    QtVexGoogleGateway() = default;
+public slots:
+    void onTokenReceived(QString token);
+    void onErrorReceived(QrwFarrowbyConnect::ConnectError error);
 
-    QString m_accessToken;
-    QDateTime m_expires;
-    QString m_application;
-    QString m_oemCode;
-    bool m_loggedIn = false;
-    bool m_waiting = false;
+private:
+    QtVexGoogleGateway();
+    void initialize();
+    // Starts the login; clears the wait when it cannot start.
+    bool startLogin(bool relogin);
+
+    QString m_token;
+    QPointer<QrwFarrowbyConnect> m_client;
+    bool m_accessGranted = false;
+    QDateTime m_expirationTime;
+    bool m_waitingForToken = false;
+    QString m_applicationName;
+    QString m_brand;
 };

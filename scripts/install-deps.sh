@@ -25,6 +25,7 @@ packages=(
     clang
     libassimp-dev assimp-testmodels assimp-utils mesa-utils qt5-image-formats-plugins glslang-tools
     gstreamer1.0-plugins-good gstreamer1.0-libav
+    openssl xdg-utils
 )
 
 missing=()

@@ -147,7 +147,7 @@ void QZentrova5MainWindow::onLicense()
 
 void QZentrova5MainWindow::onLogOut()
 {
-    QtVexGoogleGateway::instance()->logOut();
+    QtVexGoogleGateway::instance()->clearAccessGranted();
     // The setup page's online profiles depend on the login.
     if (m_activePage == SetupPage && m_setupWidget)
         m_setupWidget->refreshView();

@@ -265,12 +265,12 @@ void QControlFixtureList::showUserList()
 {
     QtVexGoogleGateway *gateway = QtVexGoogleGateway::instance();
     setModel(nullptr);
-    if (gateway->isWaitingForLogin()) {
+    if (gateway->isWaitingForToken()) {
         m_busy->start(tr("Waiting for user to log in..."));
         return;
     }
     m_busy->stop();
-    if (gateway->isTokenValid()) {
+    if (gateway->hasValidAccess()) {
         requestUserList();
         return;
     }
@@ -286,10 +286,13 @@ void QControlFixtureList::onLogInClicked()
     QtVexGoogleGateway *gateway = QtVexGoogleGateway::instance();
     const COem *oem = COem::instance();
     gateway->setApplication(QCoreApplication::applicationName(), oem ? oem->GetStringCodeOem() : QString());
-    gateway->requestAccess(false);
     // Every click adds a connection; the one-request-at-a-time rule keeps
     // the extra calls from sending anything.
     connect(gateway, &QtVexGoogleGateway::accessGranted, this, &QControlFixtureList::requestUserList);
+    gateway->requestAccessToken(false);
+    // A login that could not start leaves nothing to wait for.
+    if (!gateway->isWaitingForToken())
+        showUserList();
 }
 
 bool QControlFixtureList::isListPending(int mode) const
@@ -867,7 +870,7 @@ void QControlFixtureList::refresh()
     } else if (m_listMode == PublicCloudMode) {
         m_busy->start(tr("Update Cloud Library..."));
         requestPublicList();
-    } else if (m_listMode == UserCloudMode && QtVexGoogleGateway::instance()->isTokenValid()) {
+    } else if (m_listMode == UserCloudMode && QtVexGoogleGateway::instance()->hasValidAccess()) {
         m_busy->start(tr("Update User Library..."));
         requestUserList();
     }

@@ -6,6 +6,7 @@
 #include "QSetupWidget.h"
 #include "QVexDialog.h"
 #include "QtVexGoogleGateway.h"
+#include "account/OAuthTestServer.h"
 #include "QtVexWord.h"
 #include "QFixtureMenuWidget.h"
 #include "QVexIntEdit.h"
@@ -160,14 +161,14 @@ private slots:
     {
         QVERIFY(m_rig.open());
         QtVexGoogleGateway *gateway = QtVexGoogleGateway::instance();
-        gateway->setAccessToken(QString());
+        setAccountToken(QString());
         emit window()->editMenu()->aboutToShow();
         QVERIFY(!window()->logOutAction()->isEnabled());
 
-        gateway->setAccessToken(QStringLiteral("token"));
+        setAccountToken(QStringLiteral("token"));
         emit window()->editMenu()->aboutToShow();
         QVERIFY(window()->logOutAction()->isEnabled());
-        QVERIFY(gateway->isLoggedIn());
+        QVERIFY(gateway->hasValidAccess());
         // A stale index the setup page's refresh puts right again.
         QCOMPARE(window()->activePage(), int(QZentrova5MainWindow::SetupPage));
         QVexIntEdit *index = window()->setupWidget()->libraryPanel()->indexEdit();
@@ -181,10 +182,11 @@ private slots:
             dialog->close();
         });
         window()->logOutAction()->trigger();
-        QVERIFY(!gateway->isLoggedIn());
+        QVERIFY(!gateway->hasValidAccess());
+        QCOMPARE(gateway->accessToken(), QStringLiteral("token"));
         QCOMPARE(index->value(), fresh);
         QCOMPARE(text, QtVexWord::tr("You have been logged out from your user profile"));
-        gateway->setAccessToken(QString());
+        setAccountToken(QString());
     }
 };
 

@@ -9,6 +9,7 @@
 #include "QVexUndoCommand.h"
 #include "QZentrova5SplashScreen.h"
 #include "QtVexGoogleGateway.h"
+#include "account/OAuthTestServer.h"
 #include "ZenTestMain.h"
 
 #include <QAction>
@@ -287,7 +288,6 @@ private slots:
     {
         QVERIFY(m_rig.open());
         QAction *logOut = window()->logOutAction();
-        QtVexGoogleGateway *gateway = QtVexGoogleGateway::instance();
         const auto openEditMenu = [this] {
             window()->editMenu()->popup(QPoint(10, 10));
             window()->editMenu()->close();
@@ -295,10 +295,10 @@ private slots:
         logOut->setEnabled(true);
         openEditMenu();
         QVERIFY(!logOut->isEnabled());
-        gateway->setAccessToken(QStringLiteral("token"));
+        setAccountToken(QStringLiteral("token"));
         openEditMenu();
         QVERIFY(logOut->isEnabled());
-        gateway->setAccessToken(QString());
+        setAccountToken(QString());
         openEditMenu();
         QVERIFY(!logOut->isEnabled());
     }

@@ -8,6 +8,7 @@
 #include "SetupLibraryFixtures.h"
 #include "ZenTestMain.h"
 #include "ZenTestRegistry.h"
+#include "account/OAuthTestServer.h"
 #include "app/LocalHttpsServer.h"
 
 #include <QDesktopServices>
@@ -193,8 +194,7 @@ private slots:
         settings.setValue(QStringLiteral("CloudLibrary/EditorAddress"), QStringLiteral("https://127.0.0.1:9/web"));
         settings.setValue(QStringLiteral("CloudLibrary/ApiKey"), QLatin1String(kCloudTestKey));
         settings.sync();
-        QtVexGoogleGateway::instance()->setAccessToken(QString());
-        QtVexGoogleGateway::instance()->loginFailed();
+        setAccountToken(QString());
         QFile::remove(m_server.log());
         serve(QStringLiteral("public.json"), cloudListBody({}));
         serve(QStringLiteral("user.json"), cloudListBody({}));
@@ -239,7 +239,7 @@ private slots:
         QFETCH(QString, request);
         QFETCH(QString, authorization);
         if (!token.isEmpty())
-            QtVexGoogleGateway::instance()->setAccessToken(token);
+            setAccountToken(token);
         QControlFixtureList list;
         list.setListMode(mode);
         QVERIFY(list.isListPending(mode));
@@ -272,7 +272,7 @@ private slots:
         QFETCH(int, mode);
         QFETCH(QList<CloudEntry>, entries);
         QFETCH(QStringList, rows);
-        QtVexGoogleGateway::instance()->setAccessToken(QStringLiteral("tok"));
+        setAccountToken(QStringLiteral("tok"));
         serve(mode == QControlFixtureList::UserCloudMode ? QStringLiteral("user.json") : QStringLiteral("public.json"),
               cloudListBody(entries));
         QControlFixtureList list;
@@ -374,7 +374,7 @@ private slots:
         QFETCH(QString, stored);
         const int mode = user ? QControlFixtureList::UserCloudMode : QControlFixtureList::PublicCloudMode;
         if (user)
-            QtVexGoogleGateway::instance()->setAccessToken(QStringLiteral("tok"));
+            setAccountToken(QStringLiteral("tok"));
         serve(user ? QStringLiteral("user.json") : QStringLiteral("public.json"),
               cloudListBody({{name, brand, category, QStringLiteral("u/1")}}));
         serve(QStringLiteral("download.fpx2"), setuplibrary::profileDocument({3}));
@@ -467,10 +467,37 @@ private slots:
         }
     }
 
-    // Without a token the user list offers the log-in; the token that
-    // arrives afterwards fetches the list.
+    // Without a token the user list offers the log-in; the browser login
+    // against the tests' account service brings the token that fetches the
+    // list. A login that cannot start offers the log-in again.
+    void logIn_data()
+    {
+        QTest::addColumn<bool>("serviceUp");
+        QTest::newRow("service answers") << true;
+        QTest::newRow("service unreachable") << false;
+    }
     void logIn()
     {
+        QFETCH(bool, serviceUp);
+        QTemporaryDir accountDir;
+        OAuthTestServer account;
+        const QString secret = QStringLiteral("setup-secret");
+        QVERIFY(accountDir.isValid());
+        QVERIFY(account.start(QStringLiteral(ZEN_TEST_DATA "/../../../account/data/oauth_server.py"),
+                              accountDir.path(), secret));
+        {
+            QGlobalIni settings;
+            settings.setValue(QLatin1String(QrwFarrowbyConnect::kProductionSetting),
+                              serviceUp ? account.url() : QStringLiteral("http://127.0.0.1:1"));
+            settings.sync();
+        }
+        const QByteArray parameters = QJsonDocument(QJsonArray{account.parameters(secret)}).toJson();
+        QtVexGoogleGateway::setParameterSource([parameters]() { return parameters; });
+        // The click's own choice of application then makes a fresh client.
+        QtVexGoogleGateway::instance()->setApplication(QString(), QStringLiteral("none"));
+        BrowserStandIn browser;
+        browser.install();
+
         serve(QStringLiteral("user.json"), cloudListBody({{"Spot", "Acme", "", "u1"}}));
         QControlFixtureList list;
         list.resize(300, 400);
@@ -482,20 +509,31 @@ private slots:
 
         auto *button = list.logInPanel()->findChild<QPushButton *>();
         QVERIFY(button);
+        if (!serviceUp)
+            QTest::ignoreMessage(QtWarningMsg, "The account login could not start: \"Seems not connected to internet\"");
         QTest::mouseClick(button, Qt::LeftButton);
+        if (!serviceUp) {
+            QVERIFY(!QtVexGoogleGateway::instance()->isWaitingForToken());
+            QVERIFY(!list.busyIndicator()->isRunning());
+            QVERIFY(list.logInPanel()->isVisible());
+            QVERIFY(browser.opened.isEmpty());
+            QVERIFY(requests().isEmpty());
+            return;
+        }
+        QCOMPARE(browser.opened.size(), 1);
         QVERIFY(!list.logInPanel()->isVisible());
-        QVERIFY(list.busyIndicator()->isRunning());
-        QVERIFY(QtVexGoogleGateway::instance()->isWaitingForLogin());
-        QVERIFY(requests().isEmpty());
+        QVERIFY(QtVexGoogleGateway::instance()->isWaitingForToken() || QtVexGoogleGateway::instance()->hasValidAccess());
 
-        QtVexGoogleGateway::instance()->setAccessToken(QStringLiteral("tok-2"));
-        QVERIFY(list.isListPending(QControlFixtureList::UserCloudMode));
+        QTRY_VERIFY_WITH_TIMEOUT(QtVexGoogleGateway::instance()->hasValidAccess(), 10000);
         QVERIFY(waitForList(list, QControlFixtureList::UserCloudMode));
+        const QString token = QtVexGoogleGateway::instance()->accessToken();
+        QVERIFY(token.startsWith(QLatin1String("at-")));
         QCOMPARE(requests().size(), 1);
-        QCOMPARE(requests().first().last(), QStringLiteral("bearer tok-2"));
+        QCOMPARE(requests().first().last(), QStringLiteral("bearer ") + token);
         QVERIFY(findRow(list, QControlFixtureList::UserCloudMode, QStringLiteral("spot")));
         QCOMPARE(list.model(), list.proxyModel(QControlFixtureList::UserCloudMode));
         QVERIFY(!list.busyIndicator()->isRunning());
+        QtVexGoogleGateway::instance()->releaseClient();
     }
 
     // "Edit profile online..." opens the web editor on the row's uid.
