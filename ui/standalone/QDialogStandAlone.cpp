@@ -23,8 +23,10 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStyleOption>
 #include <QVBoxLayout>
 
 namespace {
@@ -204,6 +206,17 @@ void QDialogStandAlone::buildLayout()
     setContentWidget(main);
     if (layout())
         layout()->setSizeConstraint(QLayout::SetNoConstraint);
+}
+
+// The style sheet's background of the dialog's object name applies only
+// when the widget background is drawn through the style.
+void QDialogStandAlone::paintEvent(QPaintEvent *event)
+{
+    Q_UNUSED(event)
+    QPainter painter(this);
+    QStyleOption option;
+    option.initFrom(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
 }
 
 RVK_Device *QDialogStandAlone::currentHardware() const

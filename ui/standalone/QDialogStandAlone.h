@@ -69,6 +69,9 @@ public slots:
     void onReportProgress(QString message);
     void onReportProgressFinished(QString message);
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 private:
     void buildLayout();
     void updateDeviceList(bool rebuild);

@@ -713,6 +713,25 @@ private slots:
         QVERIFY(dialog.writeButton()->isEnabled());
     }
 
+    void removedDeviceIsDeselected()
+    {
+        CDevice *device = plugStandAlone(1234, 4);
+        QDialogStandAlone dialog(m_rig.window);
+        QCOMPARE(dialog.currentDevice(), device);
+        // A device list change that keeps the device keeps it shown.
+        emit HardwareOutputManager::instance()->updateDevices();
+        QCOMPARE(dialog.currentDevice(), device);
+        HardwareOutputManager::instance()->removeProjectDevice(device);
+        emit HardwareOutputManager::instance()->updateDevices();
+        QCOMPARE(dialog.currentDevice(), nullptr);
+        QCOMPARE(dialog.currentZone(), -1);
+        QCOMPARE(dialog.zoneSelector()->count(), 0);
+        QCOMPARE(dialog.groupSelector()->count(), 0);
+        // Nothing to step through without a device.
+        dialog.nextZoneButton()->click();
+        QCOMPARE(dialog.currentZone(), -1);
+    }
+
     void zoneSteppingWraps_data()
     {
         QTest::addColumn<int>("from");
