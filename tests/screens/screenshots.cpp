@@ -218,6 +218,9 @@
 #include "QFeatureItemColor.h"
 #include "QFeatureItemPanTilt.h"
 #include "QFeatureItemPreset.h"
+#include "CTimeTrigger.h"
+#include "QDialogStandAlone.h"
+#include "QWidgetSAPageList.h"
 
 #include <cmath>
 #include <QAction>
@@ -265,6 +268,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <QJsonObject>
 
 namespace {
 
@@ -4198,6 +4202,83 @@ Shot touchPropertiesPanel(Demo &demo)
 }
 // -- end touch drag and drop --
 
+
+// The stand-alone memory dialog on a simulated device of four zones: zone A
+// holds three pages, zone B two, and the page list's menu is open on the
+// second page, whose scene has a time trigger.
+Shot standAloneMemoryDialog(Demo &demo)
+{
+    CZentrova5Project *project = CZentrova5Project::instance();
+    if (!project || demo.scenes.size() < 6)
+        return {};
+    RVK_Device *device = libRVH()->plugDevice(RVK_SimulatedDeviceSpec::fromJson(
+        QJsonObject{{"serial", 1234}, {"name", "Box"}, {"standAlone", QJsonObject{{"zones", 4}, {"timeTriggers", true}}}}));
+    libRVH()->flush();
+    HardwareOutputManager *manager = HardwareOutputManager::instance();
+    manager->setOpenChoice(1234, true);
+    manager->promptNewDevice(device);
+    CDevice *config = manager->findProjectDevice(device);
+    if (!config)
+        return {};
+    config->setZoneCount(4);
+    for (int i : {0, 1, 3})
+        config->zoneAt(0).scenes << demo.scenes.at(i)->uuid();
+    for (int i : {4, 5})
+        config->zoneAt(1).scenes << demo.scenes.at(i)->uuid();
+    config->zoneAt(0).groups << project->fixtureGroups().value(1)->uuid();
+    if (!demo.scenes.at(1)->standAloneTimeTrigger())
+        demo.scenes.at(1)->setStandAloneTimeTrigger(new CTimeTrigger);
+
+    auto *dialog = new QDialogStandAlone(demo.mainWindow);
+    for (int i = 0; i < dialog->deviceSelector()->count(); ++i)
+        if (dialog->deviceSelector()->itemData(i).value<void *>() == config)
+            dialog->deviceSelector()->setCurrentIndex(i);
+    dialog->resize(dialog->width(), QVexStyle::scaledLength(520));
+    dialog->show();
+    QCoreApplication::processEvents();
+
+    QWidgetSAPageList *pages = dialog->pageList();
+    const QRect entry = pages->visualRect(pages->model()->index(1, 0));
+    const QPoint at(entry.left() + QVexStyle::scaledLength(20), entry.center().y());
+    QPixmap picture;
+    const QPoint menuAt = pages->viewport()->mapTo(dialog, at);
+    QTimer::singleShot(0, dialog, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        const QPixmap dialogPicture = dialog->grab();
+        picture = dialogPicture;
+        if (!menu)
+            return;
+        QAction *sub = menu->actions().value(0);
+        menu->setActiveAction(sub);
+        QCoreApplication::processEvents();
+        const QPixmap menuPicture = menu->grab();
+        // Wide enough for the submenu beside the menu.
+        picture = QPixmap(qMax(dialogPicture.width(), menuAt.x() + 2 * menuPicture.width()), dialogPicture.height());
+        picture.fill(QVexStyle::instance()->color(0));
+        QPainter painter(&picture);
+        painter.drawPixmap(0, 0, dialogPicture);
+        painter.drawPixmap(menuAt, menuPicture);
+        if (sub && sub->menu()) {
+            const QRect item = menu->actionGeometry(sub);
+            sub->menu()->popup(dialog->mapToGlobal(menuAt + QPoint(menuPicture.width(), item.top())));
+            QCoreApplication::processEvents();
+            painter.drawPixmap(menuAt + QPoint(menuPicture.width(), item.top()), sub->menu()->grab());
+            sub->menu()->close();
+        }
+        menu->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, pages->viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(pages->viewport(), &event);
+    delete dialog;
+    manager->closeDevice(device);
+    libRVH()->unplugDevice(1234);
+    libRVH()->flush();
+    auto *shown = new QLabel;
+    shown->setPixmap(picture);
+    shown->setFixedSize(picture.size());
+    return {shown, true};
+}
+
 QList<Screen> screens()
 {
     return {
@@ -4706,6 +4787,7 @@ QList<Screen> screens()
         {"touch_edit_previews", touchEditPreviews},
         {"touch_properties_panel", touchPropertiesPanel},
         // -- end touch drag and drop --
+        {"standalone_memory_dialog", standAloneMemoryDialog},
         {"main_window_locked", mainWindowLocked},
     };
 }

@@ -422,7 +422,7 @@ private slots:
         window()->standAloneAction()->trigger();
         QVERIFY(paused);
         QCOMPARE(holder, QByteArray("QZentrova5MainWindow::onActionStandAlone"));
-        QCOMPARE(title.toUpper(), QStringLiteral("STAND ALONE"));
+        QCOMPARE(title.toUpper(), QStringLiteral("STAND ALONE MEMORY"));
         QVERIFY(!show->globalPause());
         QCOMPARE(QTimerLocker::holder(), nullptr);
     }
