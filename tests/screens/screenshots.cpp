@@ -2439,6 +2439,18 @@ Shot midiWatcher(Demo &demo)
     for (const char *hex : {"903c7f", "803c00", "b00740"})
         emit CMidiManager::instance()->midiInReceived(
             CMidiMessage(CMidiMessageData(QByteArray::fromHex(hex)), QStringLiteral("Pads")));
+    if (auto *watcher = dialog->findChild<QWidgetEventWatcher *>()) {
+        for (const char *hex : {"903c7f", "b01040"})
+            watcher->onMidiOutSent(CMidiMessage(CMidiMessageData(QByteArray::fromHex(hex)), QString()), nullptr);
+        QOscMessage fader(QStringLiteral("/1/fader1"));
+        fader.append(QOscValue(0.75f));
+        fader.setSourceAddress(QStringLiteral("192.168.1.20"));
+        watcher->onOSCMessage(fader);
+        QOscMessage toggle(QStringLiteral("/1/toggle2"));
+        toggle.append(QOscValue::makeTrue());
+        toggle.setSourceAddress(QStringLiteral("192.168.1.20"));
+        watcher->onOSCMessage(toggle);
+    }
     return {dialog, true};
 }
 
@@ -4068,34 +4080,6 @@ Shot featureBoardOnTab(Demo &demo, int group)
     return {board, true};
 }
 
-        {"korvo2-fixture-preview",
-         [&folder] {
-             // The built-in moving head's parts, as a profile's model folder.
-             const QString models = folder.filePath(QStringLiteral("preview"));
-             QDir().mkpath(models);
-             for (const char *part : {"base", "hang", "head", "bulb"}) {
-                 const QString name = QString::fromLatin1(part);
-                 QFile::copy(QStringLiteral(":/models/movingHead/") + name + QStringLiteral(".dae"),
-                             models + QLatin1Char('/') + name.toUpper() + QStringLiteral(".DAE"));
-             }
-             auto *preview = new Preview3D::CPreview3D2;
-             preview->resize(QVexStyle::scaledLength(260), QVexStyle::scaledLength(260));
-             preview->loadFixture(models);
-             return Shot{preview, true};
-         }},
-
-    if (auto *watcher = dialog->findChild<QWidgetEventWatcher *>()) {
-        for (const char *hex : {"903c7f", "b01040"})
-            watcher->onMidiOutSent(CMidiMessage(CMidiMessageData(QByteArray::fromHex(hex)), QString()), nullptr);
-        QOscMessage fader(QStringLiteral("/1/fader1"));
-        fader.append(QOscValue(0.75f));
-        fader.setSourceAddress(QStringLiteral("192.168.1.20"));
-        watcher->onOSCMessage(fader);
-        QOscMessage toggle(QStringLiteral("/1/toggle2"));
-        toggle.append(QOscValue::makeTrue());
-        toggle.setSourceAddress(QStringLiteral("192.168.1.20"));
-        watcher->onOSCMessage(toggle);
-    }
 // -- trigger editor: OSC, port and touch --
 Shot mappingEditorOsc(Demo &demo)
 {
@@ -5016,6 +5000,21 @@ int korvo2Page(int argc, char *argv[])
                  layout->addWidget(new OpenGLWidget(kind, views));
              views->resize(QVexStyle::scaledLength(720), QVexStyle::scaledLength(240));
              return Shot{views, true};
+         }},
+        {"korvo2-fixture-preview",
+         [&folder] {
+             // The built-in moving head's parts, as a profile's model folder.
+             const QString models = folder.filePath(QStringLiteral("preview"));
+             QDir().mkpath(models);
+             for (const char *part : {"base", "hang", "head", "bulb"}) {
+                 const QString name = QString::fromLatin1(part);
+                 QFile::copy(QStringLiteral(":/models/movingHead/") + name + QStringLiteral(".dae"),
+                             models + QLatin1Char('/') + name.toUpper() + QStringLiteral(".DAE"));
+             }
+             auto *preview = new Preview3D::CPreview3D2;
+             preview->resize(QVexStyle::scaledLength(260), QVexStyle::scaledLength(260));
+             preview->loadFixture(models);
+             return Shot{preview, true};
          }},
     };
     int failures = 0;
