@@ -250,6 +250,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QHBoxLayout>
+#include <QPointer>
 
 #include <cstdio>
 #include <functional>
@@ -3261,6 +3263,117 @@ Shot timeLineLiveBlocks(Demo &)
 }
 // -- end timeline live blocks --
 
+// -- timeline live menus --
+// The live rows' menus over a super scene in the beats view: the block
+// area's menu with its Edit entries, the header's, and the list's below
+// the last row. Menus are windows of their own: each is grabbed while open
+// and shown beside the view.
+class ScreenLiveMenusModel : public QObject
+{
+public:
+    using QObject::QObject;
+    ~ScreenLiveMenusModel() override { delete view; }
+    CSceneLive scene;
+    RowsRigManager manager;
+    QPointer<QWidget> view;
+};
+
+QList<QPixmap> screenLiveMenuPictures(QWidget *view, const QPoint &at, int openEntry)
+{
+    QList<QPixmap> pictures;
+    QTimer::singleShot(0, view, [&pictures, openEntry] {
+        QWidget *menu = QApplication::activePopupWidget();
+        if (!menu)
+            return;
+        if (openEntry > 0) {
+            for (int i = 0; i < openEntry; ++i)
+                QTest::keyClick(menu, Qt::Key_Down);
+            QTest::keyClick(menu, Qt::Key_Right);
+            QCoreApplication::processEvents();
+        }
+        pictures << menu->grab();
+        if (QApplication::activePopupWidget() != menu)
+            pictures << QApplication::activePopupWidget()->grab();
+        while (QWidget *popup = QApplication::activePopupWidget())
+            popup->close();
+    });
+    QMouseEvent move(QEvent::MouseMove, at, view->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &move);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->mapToGlobal(at));
+    QApplication::sendEvent(view, &event);
+    return pictures;
+}
+
+Shot timeLineLiveMenus(Demo &)
+{
+    auto *panel = new QWidget;
+    QGridLayout *grid = galleryGrid(panel, {}, {});
+    auto *model = new ScreenLiveMenusModel(panel);
+    model->manager.liveBlocks = true;
+    model->manager.liveRows = true;
+    auto *rack = new ViewRigRack(&model->scene);
+    rack->setDuration(VEXTime::fromMSecs(16000));
+    rack->setDisplayMode(1);
+    model->scene.insertRack(rack, -1);
+    for (int i = 0; i < 3; ++i)
+        rack->insertTimeline(new CSuperSceneTimeline(nullptr), -1, false);
+    auto *intro = new RowsRigSceneBlock;
+    intro->setName(QStringLiteral("Intro wash"));
+    intro->setStart(VEXTime::fromMSecs(1000));
+    intro->setDuration(VEXTime::fromMSecs(6000));
+    rack->timelineAt(0)->addBlock(intro);
+    rack->recomputeDuration();
+    RowsRigManager &manager = model->manager;
+    manager.setScene(&model->scene);
+    manager.setEditable(true);
+    manager.setClipboard({intro});
+    manager.setTimeLineSelected(rack->timelineAt(1), true);
+
+    auto *view = new RowsRigView(&manager, true);
+    model->view = view;
+    view->setParent(panel);
+    view->setFixedSize(QVexStyle::scaledLength(560), QVexStyle::scaledLength(200));
+    grid->addWidget(new QLabel(QStringLiteral("Rows in the beats view")), 0, 0);
+    grid->addWidget(view, 1, 0, 1, 4);
+    manager.setView(0, 16000);
+    panel->show();
+    QTest::qWaitForWindowExposed(panel);
+    view->updateControl(true);
+
+    const QtTimeLine *row = view->list()->timeLineAt(1);
+    const QPoint area(int(row->partRect(QtTimeLine::BlockAreaPart).center().x()),
+                      int(row->partRect(QtTimeLine::BlockAreaPart).top()) + 10);
+    const QPoint header(int(row->partRect(QtTimeLine::MainHeaderPart).left()) + 10,
+                        int(row->partRect(QtTimeLine::MainHeaderPart).center().y()));
+    const QPoint below(view->width() / 2, view->height() - 5);
+    const struct
+    {
+        const char *caption;
+        QList<QPixmap> pictures;
+    } menus[] = {
+        {"Block area, Edit open", screenLiveMenuPictures(view, area, 1)},
+        {"Header", screenLiveMenuPictures(view, header, 0)},
+        {"Below the rows", screenLiveMenuPictures(view, below, 0)},
+    };
+    int column = 0;
+    for (const auto &menu : menus) {
+        grid->addWidget(new QLabel(QString::fromLatin1(menu.caption)), 2, column);
+        auto *pictures = new QWidget(panel);
+        auto *line = new QHBoxLayout(pictures);
+        line->setContentsMargins(0, 0, 0, 0);
+        for (const QPixmap &picture : menu.pictures) {
+            auto *label = new QLabel(pictures);
+            label->setPixmap(picture);
+            line->addWidget(label, 0, Qt::AlignTop);
+        }
+        line->addStretch(1);
+        grid->addWidget(pictures, 3, column, Qt::AlignTop);
+        ++column;
+    }
+    return {panel, true};
+}
+// -- end timeline live menus --
+
 // Korvo2's look on one screen: its palette, its sheet and its text font on
 // the titles, with the controller's style back once the screen is built.
 // The program's style stays the controller's, so a Korvo2 style exists only
@@ -4436,6 +4549,9 @@ QList<Screen> screens()
         {"mapping_editor_dmx", mappingEditorDmx},
         {"mapping_editor_keyboard", mappingEditorKeyboard},
         // -- end mapping editor --
+        // -- timeline live menus --
+        {"timeline_live_menus", timeLineLiveMenus},
+        // -- end timeline live menus --
         {"main_window_locked", mainWindowLocked},
     };
 }
