@@ -36,6 +36,8 @@
 #include "QTouchTabWidget.h"
 #include "QTouchWidget.h"
 #include "QtTimeLineLiveWidget.h"
+#include "QtTimeLineManager.h"
+#include "CSuperSceneTLBlockScene.h"
 #include "QtVexStandAloneShowWriter.h"
 #include <QButtonGroup>
 #include <QMenuBar>
@@ -3263,6 +3265,80 @@ Shot timeLineLiveBlocks(Demo &)
 }
 // -- end timeline live blocks --
 
+// -- timeline editor widget --
+// The editor behind the TIMELINE tab: a super scene with scene blocks, one
+// with a dimmer lane, and a media block showing the waveform of a tone made
+// by sox; and an empty super scene under the help text. The editor's
+// manager is one for the whole program, so each screen shows one editor.
+class ScreenTimeLineEditorModel : public QObject
+{
+public:
+    using QObject::QObject;
+    // The editor goes before the scenes its rows show.
+    ~ScreenTimeLineEditorModel() override { delete editor; }
+    QTemporaryDir dir;
+    CSceneLive scene;
+    CSceneLive verse;
+    CSceneLive chorus;
+    QPointer<QtTimeLineLiveWidget> editor;
+};
+
+Shot timeLineEditor(bool filled)
+{
+    auto *panel = new QWidget;
+    QGridLayout *grid = galleryGrid(panel, {}, {});
+    auto *model = new ScreenTimeLineEditorModel(panel);
+    auto *rack = new CRackForSceneWithTimelineLive(&model->scene);
+    rack->setDuration(VEXTime::fromMSecs(filled ? 16000 : 8000));
+    model->scene.insertRack(rack, -1);
+    for (int i = 0; i < 3; ++i)
+        rack->insertTimeline(new CSuperSceneTimeline(nullptr), -1, false);
+    if (filled) {
+        model->verse.setName(QStringLiteral("Verse"));
+        model->verse.setColor(QColor(70, 120, 190));
+        model->chorus.setName(QStringLiteral("Chorus"));
+        model->chorus.setColor(QColor(170, 80, 140));
+        auto place = [&](int lane, CSuperSceneTLBlock *block, int fromMs, int toMs) {
+            block->setStart(VEXTime::fromMSecs(fromMs));
+            block->setDuration(VEXTime::fromMSecs(toMs - fromMs));
+            rack->timelineAt(lane)->addBlock(block);
+            return block;
+        };
+        CSuperSceneTLBlock *verse = place(0, new CSuperSceneTLBlockScene(&model->verse, nullptr), 0, 6000);
+        place(0, new CSuperSceneTLBlockScene(&model->chorus, nullptr), 7000, 13000);
+        auto *dimmer = new CTimeLineAutomation(verse, 0);
+        dimmer->insertKeyPoint(AutomationKeyPoint(0.1f, 0.0f, 52));
+        dimmer->insertKeyPoint(AutomationKeyPoint(0.9f, 2500.0f, 52));
+        dimmer->insertKeyPoint(AutomationKeyPoint(0.5f, 6000.0f, 52));
+        verse->addAutomationLine(dimmer);
+        const QString tone = model->dir.filePath(QStringLiteral("Backing tone.wav"));
+        QProcess sox;
+        sox.start(QStringLiteral("sox"), {"-n", "-r", "44100", "-c", "2", tone, "synth", "6", "sine", "220",
+                                          "tremolo", "2", "80"});
+        sox.waitForFinished(20000);
+        auto *media = new CSuperSceneTLBlockMedia(tone, nullptr, false, false);
+        if (media->player())
+            media->player()->analyse(true, false);
+        place(1, media, 2000, 8000);
+        rack->timelineAt(0)->setFolded(false);
+        rack->timelineAt(1)->setFolded(false);
+        rack->recomputeDuration();
+    }
+    auto *editor = new QtTimeLineLiveWidget(panel);
+    model->editor = editor;
+    editor->setFixedSize(QVexStyle::scaledLength(760), QVexStyle::scaledLength(300));
+    grid->addWidget(new QLabel(filled ? QStringLiteral("TIMELINE: a super scene")
+                                      : QStringLiteral("TIMELINE: an empty super scene")),
+                    0, 0);
+    grid->addWidget(editor, 1, 0);
+    editor->setScene(&model->scene);
+    QtTimeLineManager::instance()->setViewStart(VEXTime());
+    QtTimeLineManager::instance()->setViewEnd(VEXTime::fromMSecs(filled ? 16000 : 8000));
+    editor->updateView(true);
+    return {panel, true};
+}
+// -- end timeline editor widget --
+
 // -- timeline live menus --
 // The live rows' menus over a super scene in the beats view: the block
 // area's menu with its Edit entries, the header's, and the list's below
@@ -4552,6 +4628,10 @@ QList<Screen> screens()
         // -- timeline live menus --
         {"timeline_live_menus", timeLineLiveMenus},
         // -- end timeline live menus --
+        // -- timeline editor widget --
+        {"timeline_editor", [](Demo &) { return timeLineEditor(true); }},
+        {"timeline_editor_empty", [](Demo &) { return timeLineEditor(false); }},
+        // -- end timeline editor widget --
         {"main_window_locked", mainWindowLocked},
     };
 }
