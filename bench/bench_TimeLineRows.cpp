@@ -265,6 +265,7 @@ void paintLive(benchmark::State &state, Change change)
     }
 }
 
+void BM_TimeLineLiveStill(benchmark::State &state) { paintLive(state, Change::Still); }
 void BM_TimeLineLiveZoom(benchmark::State &state) { paintLive(state, Change::Zoom); }
 void BM_TimeLineLiveScroll(benchmark::State &state) { paintLive(state, Change::Scroll); }
 
@@ -277,6 +278,7 @@ void BM_TimeLineRowsScroll(benchmark::State &state) { paint(state, Change::Scrol
 BENCHMARK(BM_TimeLineRowsStill)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TimeLineRowsZoom)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TimeLineRowsScroll)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TimeLineLiveStill)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TimeLineLiveZoom)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TimeLineLiveScroll)->Unit(benchmark::kMillisecond);
 

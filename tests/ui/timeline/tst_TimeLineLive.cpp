@@ -733,6 +733,24 @@ private slots:
         rig.manager.setScene(nullptr);
     }
 
+    // Rows that only scroll keep their blocks' pictures.
+    void scrollKeepsTheBlockPictures()
+    {
+        RowsRig rig(6, 300, true, true);
+        for (int i = 0; i < 6; ++i) {
+            rig.addScene(i, 1000, 4000);
+            rig.lane(i)->setFolded(false);
+        }
+        rig.view->updateControl(true);
+        rig.view->grab();
+        const QtTimeLineBlock *view = rig.row(0)->blocks().value(0);
+        QVERIFY(view);
+        QVERIFY(!view->isDirty());
+        rig.list()->setScrollOffset(QtTimeLineList::scrollStep());
+        rig.view->updateControl(false);
+        QVERIFY(!view->isDirty());
+    }
+
     void cloneBelongsToNoTimeLine()
     {
         RowsRig rig(1, 400, true, true);
