@@ -7,9 +7,14 @@
 // one wheel step (10 px) before every paint; "Still" repaints with nothing
 // changed. The block views draw their background, lane, name and border
 // with the base block's drawing steps.
+// The "Live" runs paint the program's live view over the live manager's own
+// rows and blocks: 1,000 blocks over 50 rows, half of them scene blocks,
+// half media blocks whose players hold the waveform of a 3 s tone made by
+// sox (without sox the media blocks show no waveform).
 #include "CRackForSceneWithTimelineLive.h"
 #include "CSceneLive.h"
 #include "CSuperSceneTLBlockMedia.h"
+#include "CSuperSceneTLBlockScene.h"
 #include "CSuperSceneTimeline.h"
 #include "QZentrova5Style.h"
 #include "QtAutomation.h"
@@ -18,12 +23,15 @@
 #include "QtTimeLineList.h"
 #include "QtTimeLineManagerLive.h"
 #include "QtTimeLineView.h"
+#include "QtTimeLineViewLive.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -166,6 +174,101 @@ void paint(benchmark::State &state, Change change)
     state.counters["blocks_in_view"] = drawn;
 }
 
+class BenchLiveManager : public QtTimeLineManagerLive
+{
+public:
+    void setView(int fromMs, int toMs)
+    {
+        setViewStart(VEXTime::fromMSecs(fromMs));
+        setViewEnd(VEXTime::fromMSecs(toMs));
+    }
+};
+
+struct LiveRig
+{
+    LiveRig()
+    {
+        style.setRatio(1.0f);
+        QString tone;
+        if (dir.isValid()) {
+            tone = dir.filePath(QStringLiteral("tone3s.wav"));
+            QProcess sox;
+            sox.start(QStringLiteral("sox"), {"-n", "-r", "44100", "-c", "2", tone, "synth", "3", "sine", "440"});
+            if (!sox.waitForFinished(20000) || sox.exitCode() != 0)
+                tone.clear();
+        }
+        auto *rack = new CRackForSceneWithTimelineLive(&scene);
+        scene.insertRack(rack, -1);
+        content.setName(QStringLiteral("Verse"));
+        for (int r = 0; r < kRows; ++r) {
+            auto *lane = new CSuperSceneTimeline(nullptr);
+            rack->insertTimeline(lane, -1, false);
+            for (int b = 0; b < kBlocksPerRow; ++b) {
+                // Rows hold one kind: even rows scenes, odd rows media.
+                CSuperSceneTLBlock *block = nullptr;
+                if (r % 2 == 0) {
+                    block = new CSuperSceneTLBlockScene(&content, nullptr);
+                } else {
+                    auto *media = new CSuperSceneTLBlockMedia(tone, nullptr, false, false);
+                    if (media->player())
+                        media->player()->analyse(true, false);
+                    block = media;
+                }
+                block->setStart(VEXTime::fromMSecs(b * kBlockMsecs));
+                block->setDuration(VEXTime::fromMSecs(kBlockMsecs - 200));
+                block->setName(QStringLiteral("Track %1.%2").arg(r + 1).arg(b + 1));
+                lane->addBlock(block);
+            }
+            lane->setFolded(false);
+        }
+        rack->recomputeDuration();
+        manager.setScene(&scene);
+        manager.setEditable(true);
+        view = std::make_unique<QtTimeLineViewLive>(&manager, nullptr);
+        view->setAttribute(Qt::WA_DontShowOnScreen);
+        view->resize(1920, 1080);
+        view->show();
+        manager.setView(0, kBlocksPerRow * kBlockMsecs);
+        view->updateControl(true);
+    }
+    ~LiveRig() { view.reset(); }
+
+    QTemporaryDir dir;
+    QZentrova5Style style;
+    CSceneLive content;
+    CSceneLive scene;
+    BenchLiveManager manager;
+    std::unique_ptr<QtTimeLineViewLive> view;
+};
+
+std::unique_ptr<LiveRig> g_liveRig;
+
+void paintLive(benchmark::State &state, Change change)
+{
+    if (!g_liveRig)
+        g_liveRig = std::make_unique<LiveRig>();
+    LiveRig &r = *g_liveRig;
+    QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    int step = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        step = 1 - step;
+        if (change == Change::Zoom)
+            r.manager.setView(0, kBlocksPerRow * kBlockMsecs - step * 1000);
+        else if (change == Change::Scroll)
+            r.view->list()->setScrollOffset(step * QtTimeLineList::scrollStep());
+        r.view->updateControl(change == Change::Zoom);
+        state.ResumeTiming();
+        image.fill(Qt::black);
+        r.view->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
+void BM_TimeLineLiveStill(benchmark::State &state) { paintLive(state, Change::Still); }
+void BM_TimeLineLiveZoom(benchmark::State &state) { paintLive(state, Change::Zoom); }
+void BM_TimeLineLiveScroll(benchmark::State &state) { paintLive(state, Change::Scroll); }
+
 void BM_TimeLineRowsStill(benchmark::State &state) { paint(state, Change::Still); }
 void BM_TimeLineRowsZoom(benchmark::State &state) { paint(state, Change::Zoom); }
 void BM_TimeLineRowsScroll(benchmark::State &state) { paint(state, Change::Scroll); }
@@ -175,6 +278,9 @@ void BM_TimeLineRowsScroll(benchmark::State &state) { paint(state, Change::Scrol
 BENCHMARK(BM_TimeLineRowsStill)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TimeLineRowsZoom)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TimeLineRowsScroll)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TimeLineLiveStill)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TimeLineLiveZoom)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TimeLineLiveScroll)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
@@ -185,5 +291,6 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     g_rowsRig.reset();
+    g_liveRig.reset();
     return 0;
 }

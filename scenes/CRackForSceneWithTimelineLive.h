@@ -28,6 +28,13 @@ public:
     // Every occurrence goes; the track is not deleted.
     void removeTimeline(CTimeLine *track);
 
+    // The range the timeline editor showed when it last left this scene, in
+    // ms; -1 until then. Kept for the session only, never written.
+    int viewStart() const { return m_viewStart; }
+    int viewEnd() const { return m_viewEnd; }
+    void setViewStart(int ms) { m_viewStart = ms; }
+    void setViewEnd(int ms) { m_viewEnd = ms; }
+
 private:
     struct Pass
     {
@@ -40,4 +47,7 @@ private:
     void renderTrack(CSuperSceneTimeline *track, const Pass &pass) const;
     void syncTrackAudio(CSuperSceneTimeline *track, CSceneLive *owner);
     void renumber();
+
+    int m_viewStart = -1;
+    int m_viewEnd = -1;
 };

@@ -18,6 +18,7 @@
 #include "CGroupBox.h"
 #include "CMappingItem.h"
 #include "CPreview3D2.h"
+#include "CSuperSceneTLBlockScene.h"
 #include "CTextBox.h"
 #include "CTimeLineAutomation.h"
 #include "CTriggerSettings.h"
@@ -40,9 +41,12 @@
 #include "QTouchTabWidget.h"
 #include "QTouchWidget.h"
 #include "QtTimeLineLiveWidget.h"
+#include "QtTimeLineManager.h"
 #include "QtVexStandAloneShowWriter.h"
 #include <QButtonGroup>
+#include <QHBoxLayout>
 #include <QMenuBar>
+#include <QPointer>
 #include <QProgressDialog>
 #include "CEffect.h"
 #include "CEffectParameter.h"
@@ -4263,6 +4267,191 @@ Shot standAloneMemoryDialog(Demo &demo)
     return {shown, true};
 }
 
+// -- timeline editor widget --
+// The editor behind the TIMELINE tab: a super scene with scene blocks, one
+// with a dimmer lane, and a media block showing the waveform of a tone made
+// by sox; and an empty super scene under the help text. The editor's
+// manager is one for the whole program, so each screen shows one editor.
+class ScreenTimeLineEditorModel : public QObject
+{
+public:
+    using QObject::QObject;
+    // The editor goes before the scenes its rows show.
+    ~ScreenTimeLineEditorModel() override { delete editor; }
+    QTemporaryDir dir;
+    CSceneLive scene;
+    CSceneLive verse;
+    CSceneLive chorus;
+    QPointer<QtTimeLineLiveWidget> editor;
+};
+
+Shot timeLineEditor(bool filled)
+{
+    auto *panel = new QWidget;
+    QGridLayout *grid = galleryGrid(panel, {}, {});
+    auto *model = new ScreenTimeLineEditorModel(panel);
+    auto *rack = new CRackForSceneWithTimelineLive(&model->scene);
+    rack->setDuration(VEXTime::fromMSecs(filled ? 16000 : 8000));
+    model->scene.insertRack(rack, -1);
+    for (int i = 0; i < 3; ++i)
+        rack->insertTimeline(new CSuperSceneTimeline(nullptr), -1, false);
+    if (filled) {
+        model->verse.setName(QStringLiteral("Verse"));
+        model->verse.setColor(QColor(70, 120, 190));
+        model->chorus.setName(QStringLiteral("Chorus"));
+        model->chorus.setColor(QColor(170, 80, 140));
+        auto place = [&](int lane, CSuperSceneTLBlock *block, int fromMs, int toMs) {
+            block->setStart(VEXTime::fromMSecs(fromMs));
+            block->setDuration(VEXTime::fromMSecs(toMs - fromMs));
+            rack->timelineAt(lane)->addBlock(block);
+            return block;
+        };
+        CSuperSceneTLBlock *verse = place(0, new CSuperSceneTLBlockScene(&model->verse, nullptr), 0, 6000);
+        place(0, new CSuperSceneTLBlockScene(&model->chorus, nullptr), 7000, 13000);
+        auto *dimmer = new CTimeLineAutomation(verse, 0);
+        dimmer->insertKeyPoint(AutomationKeyPoint(0.1f, 0.0f, 52));
+        dimmer->insertKeyPoint(AutomationKeyPoint(0.9f, 2500.0f, 52));
+        dimmer->insertKeyPoint(AutomationKeyPoint(0.5f, 6000.0f, 52));
+        verse->addAutomationLine(dimmer);
+        const QString tone = model->dir.filePath(QStringLiteral("Backing tone.wav"));
+        QProcess sox;
+        sox.start(QStringLiteral("sox"), {"-n", "-r", "44100", "-c", "2", tone, "synth", "6", "sine", "220",
+                                          "tremolo", "2", "80"});
+        sox.waitForFinished(20000);
+        auto *media = new CSuperSceneTLBlockMedia(tone, nullptr, false, false);
+        if (media->player())
+            media->player()->analyse(true, false);
+        place(1, media, 2000, 8000);
+        rack->timelineAt(0)->setFolded(false);
+        rack->timelineAt(1)->setFolded(false);
+        rack->recomputeDuration();
+    }
+    auto *editor = new QtTimeLineLiveWidget(panel);
+    model->editor = editor;
+    editor->setFixedSize(QVexStyle::scaledLength(760), QVexStyle::scaledLength(300));
+    grid->addWidget(new QLabel(filled ? QStringLiteral("TIMELINE: a super scene")
+                                      : QStringLiteral("TIMELINE: an empty super scene")),
+                    0, 0);
+    grid->addWidget(editor, 1, 0);
+    editor->setScene(&model->scene);
+    QtTimeLineManager::instance()->setViewStart(VEXTime());
+    QtTimeLineManager::instance()->setViewEnd(VEXTime::fromMSecs(filled ? 16000 : 8000));
+    editor->updateView(true);
+    return {panel, true};
+}
+// -- end timeline editor widget --
+
+// -- timeline live menus --
+// The live rows' menus over a super scene in the beats view: the block
+// area's menu with its Edit entries, the header's, and the list's below
+// the last row. Menus are windows of their own: each is grabbed while open
+// and shown beside the view.
+class ScreenLiveMenusModel : public QObject
+{
+public:
+    using QObject::QObject;
+    ~ScreenLiveMenusModel() override { delete view; }
+    CSceneLive scene;
+    RowsRigManager manager;
+    QPointer<QWidget> view;
+};
+
+QList<QPixmap> screenLiveMenuPictures(QWidget *view, const QPoint &at, int openEntry)
+{
+    QList<QPixmap> pictures;
+    QTimer::singleShot(0, view, [&pictures, openEntry] {
+        QWidget *menu = QApplication::activePopupWidget();
+        if (!menu)
+            return;
+        if (openEntry > 0) {
+            for (int i = 0; i < openEntry; ++i)
+                QTest::keyClick(menu, Qt::Key_Down);
+            QTest::keyClick(menu, Qt::Key_Right);
+            QCoreApplication::processEvents();
+        }
+        pictures << menu->grab();
+        if (QApplication::activePopupWidget() != menu)
+            pictures << QApplication::activePopupWidget()->grab();
+        while (QWidget *popup = QApplication::activePopupWidget())
+            popup->close();
+    });
+    QMouseEvent move(QEvent::MouseMove, at, view->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &move);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->mapToGlobal(at));
+    QApplication::sendEvent(view, &event);
+    return pictures;
+}
+
+Shot timeLineLiveMenus(Demo &)
+{
+    auto *panel = new QWidget;
+    QGridLayout *grid = galleryGrid(panel, {}, {});
+    auto *model = new ScreenLiveMenusModel(panel);
+    model->manager.liveBlocks = true;
+    model->manager.liveRows = true;
+    auto *rack = new ViewRigRack(&model->scene);
+    rack->setDuration(VEXTime::fromMSecs(16000));
+    rack->setDisplayMode(1);
+    model->scene.insertRack(rack, -1);
+    for (int i = 0; i < 3; ++i)
+        rack->insertTimeline(new CSuperSceneTimeline(nullptr), -1, false);
+    auto *intro = new RowsRigSceneBlock;
+    intro->setName(QStringLiteral("Intro wash"));
+    intro->setStart(VEXTime::fromMSecs(1000));
+    intro->setDuration(VEXTime::fromMSecs(6000));
+    rack->timelineAt(0)->addBlock(intro);
+    rack->recomputeDuration();
+    RowsRigManager &manager = model->manager;
+    manager.setScene(&model->scene);
+    manager.setEditable(true);
+    manager.setClipboard({intro});
+    manager.setTimeLineSelected(rack->timelineAt(1), true);
+
+    auto *view = new RowsRigView(&manager, true);
+    model->view = view;
+    view->setParent(panel);
+    view->setFixedSize(QVexStyle::scaledLength(560), QVexStyle::scaledLength(200));
+    grid->addWidget(new QLabel(QStringLiteral("Rows in the beats view")), 0, 0);
+    grid->addWidget(view, 1, 0, 1, 4);
+    manager.setView(0, 16000);
+    panel->show();
+    QTest::qWaitForWindowExposed(panel);
+    view->updateControl(true);
+
+    const QtTimeLine *row = view->list()->timeLineAt(1);
+    const QPoint area(int(row->partRect(QtTimeLine::BlockAreaPart).center().x()),
+                      int(row->partRect(QtTimeLine::BlockAreaPart).top()) + 10);
+    const QPoint header(int(row->partRect(QtTimeLine::MainHeaderPart).left()) + 10,
+                        int(row->partRect(QtTimeLine::MainHeaderPart).center().y()));
+    const QPoint below(view->width() / 2, view->height() - 5);
+    const struct
+    {
+        const char *caption;
+        QList<QPixmap> pictures;
+    } menus[] = {
+        {"Block area, Edit open", screenLiveMenuPictures(view, area, 1)},
+        {"Header", screenLiveMenuPictures(view, header, 0)},
+        {"Below the rows", screenLiveMenuPictures(view, below, 0)},
+    };
+    int column = 0;
+    for (const auto &menu : menus) {
+        grid->addWidget(new QLabel(QString::fromLatin1(menu.caption)), 2, column);
+        auto *pictures = new QWidget(panel);
+        auto *line = new QHBoxLayout(pictures);
+        line->setContentsMargins(0, 0, 0, 0);
+        for (const QPixmap &picture : menu.pictures) {
+            auto *label = new QLabel(pictures);
+            label->setPixmap(picture);
+            line->addWidget(label, 0, Qt::AlignTop);
+        }
+        line->addStretch(1);
+        grid->addWidget(pictures, 3, column, Qt::AlignTop);
+        ++column;
+    }
+    return {panel, true};
+}
+// -- end timeline live menus --
+
 QList<Screen> screens()
 {
     return {
@@ -4772,6 +4961,13 @@ QList<Screen> screens()
         {"touch_properties_panel", touchPropertiesPanel},
         // -- end touch drag and drop --
         {"standalone_memory_dialog", standAloneMemoryDialog},
+        // -- timeline live menus --
+        {"timeline_live_menus", timeLineLiveMenus},
+        // -- end timeline live menus --
+        // -- timeline editor widget --
+        {"timeline_editor", [](Demo &) { return timeLineEditor(true); }},
+        {"timeline_editor_empty", [](Demo &) { return timeLineEditor(false); }},
+        // -- end timeline editor widget --
         {"main_window_locked", mainWindowLocked},
     };
 }

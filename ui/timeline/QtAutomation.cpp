@@ -69,8 +69,12 @@ void QtAutomation::setRect(const QRectF &rect)
 {
     if (rect == m_rect)
         return;
+    // The picture is drawn from the lane's own corner: a lane that only
+    // moves up or down (the rows scrolled) keeps it. Across, the clipped
+    // part may change.
+    if (rect.size() != m_rect.size() || rect.x() != m_rect.x())
+        m_dirty = true;
     m_rect = rect;
-    m_dirty = true;
 }
 
 void QtAutomation::setStyle(const SAutomationStyle &style)

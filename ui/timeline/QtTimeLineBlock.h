@@ -133,7 +133,7 @@ protected:
     double length(const VEXTime &time) const;
     double metricValue(int index) const;
     // The lane rectangle of editor i in row coordinates.
-    QRectF laneRect(int lane) const;
+    virtual QRectF laneRect(int lane) const;
 
     QtTimeLineGenericManager *m_manager;
     CTimeLineBlock *m_modelBlock = nullptr;

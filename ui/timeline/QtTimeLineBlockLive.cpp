@@ -252,22 +252,31 @@ void QtTimeLineBlockLive::refreshTextsAndLanes()
     }
 }
 
+QRectF QtTimeLineBlockLive::laneRect(int lane) const
+{
+    const QRectF a = partRect(ColumnPart);
+    const QRectF b = partRect(BlockAreaPart);
+    const double lh = m_laneHeight;
+    return QRectF(QPointF(a.left(), b.bottom() + lane * lh),
+                  QPointF(a.right(), std::min(b.bottom() + (lane + 1) * lh, a.bottom() - metricValue(8))));
+}
+
 void QtTimeLineBlockLive::updateLanes()
 {
     const CTimeLine *timeLine = m_modelBlock ? m_modelBlock->timeLine() : nullptr;
     const int n = timeLine ? timeLine->subLineCount() : 0;
-    const QRectF a = partRect(ColumnPart);
-    const QRectF b = partRect(BlockAreaPart);
-    const double lh = m_laneHeight;
     for (int i = 0; i < n; ++i) {
         if (i >= m_automations.size())
             insertAutomation(new QtAutomation(m_manager, this), -1);
         QtAutomation *editor = m_automations.at(i);
-        const QRectF r(QPointF(a.left(), b.bottom() + i * lh),
-                       QPointF(a.right(), std::min(b.bottom() + (i + 1) * lh, a.bottom() - metricValue(8))));
-        if (r != editor->rect()) {
+        const QRectF r = laneRect(i);
+        const QRectF was = editor->rect();
+        if (r != was) {
             editor->setRect(r);
-            m_dirty = true;
+            // The picture is drawn from the block's own corner: rows that
+            // only scrolled keep it.
+            if (r.size() != was.size() || r.x() != was.x())
+                m_dirty = true;
         }
     }
     while (m_automations.size() > n) {

@@ -46,6 +46,9 @@ public:
     // One automation editor per lane of the timeline, in the strips below
     // the block area; surplus editors go.
     void updateLanes();
+    // The strip of lane i below the block area; the last one stops short of
+    // the block's bottom edge.
+    QRectF laneRect(int lane) const override;
     // The entries' states for the block and the pointer (view coordinates),
     // as the menu shows them; the actions then act at that point.
     void prepareMenu(const QPoint &pos);

@@ -587,19 +587,25 @@ void QtTimeLineGenericView::mouseReleaseEvent(QMouseEvent *event)
 
 void QtTimeLineGenericView::mouseReleaseDurationHandle(QMouseEvent *event)
 {
-    QTimerLocker locker("QtTimeLineGenericView::mouseReleaseDurationHandle ");
     m_scrollTimer.stop();
-    if (withinDragDistance(event->pos())) {
-        // Released where it was grabbed: a drag that went out and came back
-        // changes nothing, so it must not leave an unrecorded duration behind.
-        if (m_manager->duration() != m_durationAtPress)
-            m_manager->setDuration(m_durationAtPress);
-        m_durationAtPress = VEXTime();
-        m_draggingDuration = false;
-        return;
+    VEXTime dragged;
+    {
+        // Only the restore holds the engine: the commit may wait for an
+        // answer, and the output must not stop meanwhile.
+        QTimerLocker locker("QtTimeLineGenericView::mouseReleaseDurationHandle ");
+        if (withinDragDistance(event->pos())) {
+            // Released where it was grabbed: a drag that went out and came
+            // back changes nothing, so it must not leave an unrecorded
+            // duration behind.
+            if (m_manager->duration() != m_durationAtPress)
+                m_manager->setDuration(m_durationAtPress);
+            m_durationAtPress = VEXTime();
+            m_draggingDuration = false;
+            return;
+        }
+        dragged = m_manager->duration();
+        m_manager->setDuration(m_durationAtPress);
     }
-    const VEXTime dragged = m_manager->duration();
-    m_manager->setDuration(m_durationAtPress);
     applyDuration(dragged);
 }
 

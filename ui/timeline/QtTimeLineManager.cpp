@@ -295,8 +295,10 @@ void QtTimeLineManager::setClipboard(const QList<CTimeLineBlock *> &blocks)
 {
     clearClipboard();
     for (CTimeLineBlock *block : blocks) {
-        if (CTimeLineBlock *copy = cloneBlock(block))
+        if (CTimeLineBlock *copy = cloneBlock(block)) {
             m_clipboard.append(copy);
+            m_clipboardRows.append(block->timeLine() ? block->timeLine()->index() : 0);
+        }
     }
 }
 
@@ -316,6 +318,7 @@ void QtTimeLineManager::clearClipboard()
 {
     while (!m_clipboard.isEmpty())
         delete m_clipboard.takeLast();
+    m_clipboardRows.clear();
 }
 
 void QtTimeLineManager::removeFreeInterval(double from, double width)

@@ -77,6 +77,9 @@ public:
 
     void setClipboard(const QList<CTimeLineBlock *> &blocks);
     QList<CTimeLineBlock *> clipboardBlocks(bool copies);
+    // Per copied block, the index of the row it was copied from: the copies
+    // themselves belong to no row.
+    const QList<int> &clipboardRows() const { return m_clipboardRows; }
     void clearClipboard();
 
     void computeFreeRanges(CTimeLineBlock *block, CTimeLine *timeLine);
@@ -95,6 +98,7 @@ protected:
     QList<CTimeLineBlock *> m_selectedBlocks;
     QList<CTimeLineBlock *> m_dragBlocks;
     QList<CTimeLineBlock *> m_clipboard;
+    QList<int> m_clipboardRows;
     QList<QPair<int, int>> m_freeRanges;
     bool m_allowOverlap = true;
 

@@ -1,7 +1,14 @@
 #include "QtTimeLineManagerLive.h"
 
+#include "CRackForSceneWithTimelineLive.h"
+#include "CSceneLive.h"
+#include "CSuperSceneTLBlockMedia.h"
+#include "CSuperSceneTLBlockScene.h"
 #include "QDialogMessage.h"
 #include "QVexStyle.h"
+#include "QtTimeLineBlockMedia.h"
+#include "QtTimeLineBlockScene.h"
+#include "QtTimeLineLive.h"
 #include "QtVexWord.h"
 
 #include <QEasingCurve>
@@ -149,4 +156,77 @@ bool QtTimeLineManagerLive::question(const QString &title, const QString &text,
 {
     return QDialogMessage::question(m_widget.data(), title, text,
                                     static_cast<QDialogButtonBox::StandardButton>(defaultButton));
+}
+
+void QtTimeLineManagerLive::setViewStart(const VEXTime &time)
+{
+    QtTimeLineManager::setViewStart(time);
+    if (auto *rack = dynamic_cast<CRackForSceneWithTimelineLive *>(m_rack))
+        rack->setViewStart(time.msecs());
+}
+
+void QtTimeLineManagerLive::setViewEnd(const VEXTime &time)
+{
+    QtTimeLineManager::setViewEnd(time);
+    if (auto *rack = dynamic_cast<CRackForSceneWithTimelineLive *>(m_rack))
+        rack->setViewEnd(time.msecs());
+}
+
+QtTimeLineBlock *QtTimeLineManagerLive::createBlock(CTimeLineBlock *block, QtTimeLine *row)
+{
+    // A block dragged in from outside has no model block yet.
+    if (!block)
+        return new QtTimeLineBlockLive(this, nullptr);
+    if (block->kind() == CSuperSceneTLBlock::KindScene)
+        return new QtTimeLineBlockScene(this, row);
+    return new QtTimeLineBlockMedia(this, row);
+}
+
+QtTimeLine *QtTimeLineManagerLive::createTimeLine(CTimeLine *timeLine, QtTimeLineList *list)
+{
+    return new QtTimeLineLive(this, timeLine, list);
+}
+
+CTimeLineBlock *QtTimeLineManagerLive::cloneBlock(CTimeLineBlock *block)
+{
+    if (!block)
+        return nullptr;
+    CTimeLineBlock *copy = nullptr;
+    if (block->kind() == CSuperSceneTLBlock::KindScene) {
+        if (auto *scene = dynamic_cast<CSuperSceneTLBlockScene *>(block))
+            copy = new CSuperSceneTLBlockScene(*scene);
+    } else if (block->kind() == CSuperSceneTLBlock::KindMedia || block->kind() == 3) {
+        if (auto *media = dynamic_cast<CSuperSceneTLBlockMedia *>(block))
+            copy = new CSuperSceneTLBlockMedia(*media, true, true);
+    }
+    if (copy)
+        copy->setTimeLine(nullptr);
+    return copy;
+}
+
+bool QtTimeLineManagerLive::setScene(CScene *scene)
+{
+    const bool changed = scene != m_boundScene;
+    m_boundScene = scene;
+    // The base resets the range on a change of scene; that must not be
+    // stored over the range the rack remembers.
+    auto *live = dynamic_cast<CSceneLive *>(scene);
+    auto *rackBefore = live && !live->racks().isEmpty()
+                           ? dynamic_cast<CRackForSceneWithTimelineLive *>(live->racks().first())
+                           : nullptr;
+    const int rememberedStart = rackBefore ? rackBefore->viewStart() : -1;
+    const int rememberedEnd = rackBefore ? rackBefore->viewEnd() : -1;
+    const bool result = QtTimeLineManager::setScene(scene);
+    auto *rack = dynamic_cast<CRackForSceneWithTimelineLive *>(m_rack);
+    if (!result || !rack)
+        return result;
+    if (changed && rememberedStart >= 0) {
+        setViewStart(VEXTime::fromMSecs(rememberedStart));
+        setViewEnd(VEXTime::fromMSecs(rememberedEnd));
+    }
+    setScaleMode(rack->displayMode() == 1 ? 1 : 0);
+    m_snapToFrames = m_scaleMode == 0;
+    setTempo(rack->gridBpm());
+    setGridOffset(rack->displayMode() == 1 ? rack->gridOffset() : 0);
+    return result;
 }

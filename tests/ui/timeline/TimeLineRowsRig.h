@@ -16,6 +16,7 @@
 #include "QtTimeLineBlockMedia.h"
 #include "QtTimeLineBlockScene.h"
 #include "QtTimeLineList.h"
+#include "QtTimeLineListLive.h"
 #include "QtTimeLineView.h"
 
 #include <QApplication>
@@ -72,6 +73,8 @@ public:
     QtTimeLineBlock *createBlock(CTimeLineBlock *block, QtTimeLine *row) override
     {
         ++blocksMade;
+        if (liveRows)
+            return QtTimeLineManagerLive::createBlock(block, row);
         const int kind = block ? block->kind() : 0;
         if (!liveBlocks)
             return new RowsRigBlockView(this, row, kind);
@@ -84,6 +87,8 @@ public:
     }
     QtTimeLine *createTimeLine(CTimeLine *timeLine, QtTimeLineList *list) override
     {
+        if (liveRows)
+            return QtTimeLineManagerLive::createTimeLine(timeLine, list);
         return new RowsRigRow(this, timeLine, list);
     }
     CTimeLineBlock *cloneBlock(CTimeLineBlock *block) override
@@ -92,10 +97,20 @@ public:
             return new RowsRigSceneBlock(*scene);
         if (auto *media = dynamic_cast<RowsRigMediaBlock *>(block))
             return new RowsRigMediaBlock(*media);
-        return nullptr;
+        return QtTimeLineManagerLive::cloneBlock(block);
+    }
+    // The live list's questions, answered without a dialog.
+    bool question(const QString &title, const QString &, QMessageBox::StandardButton) override
+    {
+        questions << title;
+        return answer;
     }
     int blocksMade = 0;
     bool liveBlocks = false;
+    // The program's rows and list in place of the counting ones.
+    bool liveRows = false;
+    bool answer = true;
+    QStringList questions;
 };
 
 // What the list handed over for one commit.
@@ -152,7 +167,11 @@ inline QString rowsRigMimeType()
 class RowsRigView : public QtTimeLineView
 {
 public:
-    explicit RowsRigView(RowsRigManager *manager) : QtTimeLineView(manager, nullptr) { initControls(); }
+    RowsRigView(RowsRigManager *manager, bool liveList = false)
+        : QtTimeLineView(manager, nullptr), m_liveList(liveList)
+    {
+        initControls();
+    }
 
     RowsRigList *rigList() const { return static_cast<RowsRigList *>(m_list.get()); }
     using QtTimeLineView::cachedPicture;
@@ -160,7 +179,13 @@ public:
     int droppedBlocks = 0;
 
 protected:
-    void createTimeLineList() override { m_list = std::make_unique<RowsRigList>(timeLineManager()); }
+    void createTimeLineList() override
+    {
+        if (m_liveList)
+            m_list = std::make_unique<QtTimeLineListLive>(timeLineManager());
+        else
+            m_list = std::make_unique<RowsRigList>(timeLineManager());
+    }
     CSuperSceneTLBlock *createDroppedBlock(QDropEvent *event) override
     {
         const QStringList parts = QString::fromLatin1(event->mimeData()->data(rowsRigMimeType())).split(',');
@@ -177,15 +202,19 @@ protected:
         ++droppedBlocks;
         return block;
     }
+
+private:
+    bool m_liveList;
 };
 
 // A super scene of `lanes` empty timelines shown by a view of
-// 1085 x `height` px.
+// 1085 x `height` px; `live` puts the program's rows and list in.
 struct RowsRig
 {
-    explicit RowsRig(int lanes = 3, int height = 400, bool liveBlocks = false)
+    explicit RowsRig(int lanes = 3, int height = 400, bool liveBlocks = false, bool live = false)
     {
-        manager.liveBlocks = liveBlocks;
+        manager.liveBlocks = liveBlocks || live;
+        manager.liveRows = live;
         scene = std::make_unique<CSceneLive>();
         rack = new ViewRigRack(scene.get());
         rack->setDuration(VEXTime::fromMSecs(8000));
@@ -194,7 +223,7 @@ struct RowsRig
             addLane();
         manager.setScene(scene.get());
         manager.setEditable(true);
-        view = std::make_unique<RowsRigView>(&manager);
+        view = std::make_unique<RowsRigView>(&manager, live);
         view->resize(1085, height);
         view->show();
         manager.setView(0, 10000);

@@ -77,6 +77,8 @@ public:
     int paints = 0;
     int scrolls = 0;
     int appliedDurations = 0;
+    // Who held the engine while each dragged duration was committed.
+    QStringList applyHolders;
     int rowMenus = 0;
     VEXTime editTimeInMenu;
     using QtTimeLineGenericView::applyCursorShape;
@@ -101,6 +103,7 @@ protected:
     bool applyDuration(const VEXTime &duration) override
     {
         ++appliedDurations;
+        applyHolders << QString::fromLatin1(QTimerLocker::holder() ? QTimerLocker::holder() : "");
         return QtTimeLineGenericView::applyDuration(duration);
     }
     void updateTimeLines(bool) override { timeControl()->mirrorCues(m_rack); }

@@ -108,6 +108,8 @@ private slots:
         QCOMPARE(rig.manager.duration().msecs(), 5000);
         QCOMPARE(rig.manager.durationHolders.last(),
                  QStringLiteral("QtTimeLineGenericView::mouseReleaseDurationHandle "));
+        // The commit may ask a question: the engine runs on meanwhile.
+        QCOMPARE(rig.view->applyHolders, QStringList{QString()});
         QVERIFY(!rig.view->isDraggingDuration());
     }
 

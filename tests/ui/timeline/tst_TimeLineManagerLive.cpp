@@ -1,11 +1,17 @@
 #include "ZenTestMain.h"
 
+#include "CSuperSceneTLBlockMedia.h"
+#include "CSuperSceneTLBlockScene.h"
 #include "QVexStyle.h"
 #include "QZentrova5Style.h"
+#include "QtTimeLineBlockMedia.h"
+#include "QtTimeLineBlockScene.h"
 #include "QtTimeLineManagerLive.h"
 
 #include <QFontMetricsF>
 #include <QtTest>
+
+#include <memory>
 
 class TestTimeLineManagerLive : public QObject
 {
@@ -92,8 +98,18 @@ private slots:
     void factoriesAndWidget()
     {
         QtTimeLineManagerLive manager;
-        QCOMPARE(manager.createBlock(nullptr, nullptr), nullptr);
-        QCOMPARE(manager.createTimeLine(nullptr, nullptr), nullptr);
+        // A block dragged in from outside has no model yet; the kind of a
+        // model block picks its view.
+        std::unique_ptr<QtTimeLineBlock> dragged(manager.createBlock(nullptr, nullptr));
+        QVERIFY(dynamic_cast<QtTimeLineBlockLive *>(dragged.get()));
+        QVERIFY(!dynamic_cast<QtTimeLineBlockScene *>(dragged.get()));
+        QVERIFY(!dynamic_cast<QtTimeLineBlockMedia *>(dragged.get()));
+        CSuperSceneTLBlockScene sceneBlock(nullptr, nullptr);
+        std::unique_ptr<QtTimeLineBlock> sceneView(manager.createBlock(&sceneBlock, nullptr));
+        QVERIFY(dynamic_cast<QtTimeLineBlockScene *>(sceneView.get()));
+        CSuperSceneTLBlockMedia mediaBlock(nullptr);
+        std::unique_ptr<QtTimeLineBlock> mediaView(manager.createBlock(&mediaBlock, nullptr));
+        QVERIFY(dynamic_cast<QtTimeLineBlockMedia *>(mediaView.get()));
         QCOMPARE(manager.cloneBlock(nullptr), nullptr);
         // Only the timeline editor's widget is kept.
         QWidget other;
