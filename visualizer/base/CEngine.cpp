@@ -4,6 +4,7 @@
 #include "CCamera.h"
 #include "CEngineLight.h"
 #include "CEngineObject.h"
+#include "CGizmo.h"
 #include "CLightTextureBuilder.h"
 #include "CKoConfiguration.h"
 #include "CKoFixture.h"
@@ -468,6 +469,18 @@ void CEngine::Render()
     renderFixtureBodies();
     m_sceneBuffer->release();
 
+    const bool building = m_gizmo && m_gizmo->isEditing();
+    if (building) {
+        m_gizmoBuffer->bind();
+        m_gl->glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        m_gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        m_gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, m_sceneBuffer->handle());
+        m_gl->glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+        m_gizmoBuffer->bind();
+        m_gizmo->draw();
+        m_gizmoBuffer->release();
+    }
+
     m_glowBuffers->renderLenses(m_sceneBuffer);
     if (m_quality == 32)
         m_glowBuffers->applyBloom(m_bloom);
@@ -481,6 +494,8 @@ void CEngine::Render()
     m_gl->glEnable(GL_BLEND);
     m_gl->glBlendFunc(GL_ONE, GL_ONE);
     drawFramebuffer(m_sceneBuffer);
+    if (building)
+        drawFramebuffer(m_gizmoBuffer);
     m_gl->glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     drawFramebuffer(m_glowBuffers->lensBuffer());
     m_gl->glBlendFunc(GL_ONE, GL_ONE);

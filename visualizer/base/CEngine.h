@@ -10,6 +10,7 @@
 
 class BloomFilter;
 class CCamera;
+class CGizmo;
 class CLightTextureBuilder;
 class CShader;
 class CShaderSet;
@@ -101,6 +102,11 @@ public:
     // The camera the renderer is drawing with; not owned.
     CCamera *camera() const { return m_camera; }
     void setCamera(CCamera *camera) { m_camera = camera; }
+    // The main view's input controller, whose handles the frame draws in
+    // build view; not owned.
+    CGizmo *gizmo() const { return m_gizmo; }
+    void setGizmo(CGizmo *gizmo) { m_gizmo = gizmo; }
+    QOpenGLFramebufferObject *gizmoBuffer() const { return m_gizmoBuffer; }
 
     // The cached texture of an image file. A file that is absent or does not
     // decode is warned about once and stands in as the missing-texture image.
@@ -195,6 +201,7 @@ private:
     QSurface *m_surface = nullptr;
     QOpenGLFunctions_3_1 *m_gl = nullptr;
     CCamera *m_camera = nullptr;
+    CGizmo *m_gizmo = nullptr;
     QMap<QString, QOpenGLTexture *> m_textureCache;
     QOpenGLTexture *m_whiteTexture = nullptr;
     float m_ambientLevel = 0.0f;
