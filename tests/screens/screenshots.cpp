@@ -4665,6 +4665,38 @@ int korvo2Page(int argc, char *argv[])
              views->resize(QVexStyle::scaledLength(720), QVexStyle::scaledLength(240));
              return Shot{views, true};
          }},
+        {"korvo2-build-gizmos",
+         [mainView] {
+             // The build view with the second head selected, grabbed once
+             // per transform kind: move, rotate, scale.
+             CGizmo *gizmo = mainView->gizmo();
+             CKoProject *project = CKoProject::instance();
+             gizmo->setMode(CGizmo::BuildMode);
+             CKoObject *head = project->koFixtures().value(1);
+             if (head)
+                 head->setSelected(true, true);
+             // Close to the selected head, a little from above, which the
+             // camera orbits once it is selected.
+             const SCameraView before = gizmo->camera()->view();
+             gizmo->camera()->setView(SCameraView{15.0f * float(M_PI) / 180.0f, 0.0f, QVector3D(0.0f, 0.0f, 700.0f)});
+             auto *grabs = new QWidget;
+             auto *layout = new QHBoxLayout(grabs);
+             layout->setContentsMargins(0, 0, 0, 0);
+             layout->setSpacing(QVexStyle::scaledLength(4));
+             for (int kind : {CGizmo::Move, CGizmo::Rotate, CGizmo::Scale}) {
+                 gizmo->setTransformKind(kind);
+                 mainView->makeCurrent();
+                 for (int i = 0; i < 30; ++i)
+                     mainView->grabFramebuffer();
+                 auto *label = new QLabel(grabs);
+                 label->setPixmap(QPixmap::fromImage(mainView->grabFramebuffer()));
+                 layout->addWidget(label);
+             }
+             gizmo->setMode(CGizmo::ShowMode);
+             gizmo->setTransformKind(CGizmo::Move);
+             gizmo->camera()->setView(before);
+             return Shot{grabs, true};
+         }},
     };
     int failures = 0;
     for (const auto &row : rows) {

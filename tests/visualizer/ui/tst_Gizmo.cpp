@@ -524,6 +524,38 @@ private slots:
         undoStackClear();
     }
 
+    // In build view the frame carries the handles and the box round the
+    // selection; the show view and an empty selection carry none.
+    void handlesInTheFrame_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("selected");
+        QTest::addColumn<bool>("changed");
+        QTest::newRow("build view, selected") << int(CGizmo::BuildMode) << true << true;
+        QTest::newRow("build view, nothing selected") << int(CGizmo::BuildMode) << false << false;
+        QTest::newRow("show view, selected") << int(CGizmo::ShowMode) << true << false;
+    }
+
+    void handlesInTheFrame()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, selected);
+        QFETCH(bool, changed);
+        gizmo()->setMode(CGizmo::ShowMode);
+        const QImage plain = m_view->grabFramebuffer();
+        gizmo()->setMode(mode);
+        select(selected ? QList<CKoObject *>{m_right} : QList<CKoObject *>{});
+        for (int i = 0; i < 20; ++i)
+            m_view->grabFramebuffer();
+        const QImage frame = m_view->grabFramebuffer();
+        const QPoint centre = onScreen(QVector3D(200.0f, 0.0f, 0.0f));
+        int differing = 0;
+        for (int y = centre.y() - 40; y <= centre.y() + 40; ++y)
+            for (int x = centre.x() - 40; x <= centre.x() + 40; ++x)
+                differing += plain.pixel(x, y) != frame.pixel(x, y);
+        QCOMPARE(differing > 20, changed);
+    }
+
     // F1 to F6 set the camera presets; R loads the programs again.
     void keys_data()
     {
