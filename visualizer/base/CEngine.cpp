@@ -13,6 +13,7 @@
 #include "CKoProject.h"
 #include "CSceneLock.h"
 #include "CShader.h"
+#include "CShadowRenderer.h"
 #include "FullScreenQuad.h"
 #include "FxaaFilter.h"
 #include "GlowBuffers.h"
@@ -140,6 +141,8 @@ void CEngine::releaseGL()
     delete m_fxaa;
     m_fxaa = nullptr;
     delete m_lightTextures;
+    delete m_shadows;
+    m_shadows = nullptr;
     m_lightTextures = nullptr;
     delete m_pointLightVolume;
     m_pointLightVolume = nullptr;
@@ -310,6 +313,7 @@ bool CEngine::init(QOpenGLWidget *widget)
     m_fullScreenQuad = new FullScreenQuad;
     createFogTexture();
     m_lightTextures = new CLightTextureBuilder;
+    m_shadows = new CShadowRenderer;
     m_fxaa = new FxaaFilter;
     m_pointLightVolume = MeshCube::create(1.0f, 1.0f, 1.0f, GL_TRIANGLES);
     if (const CKoConfiguration *configuration = CKoConfiguration::instance()) {
@@ -454,6 +458,8 @@ void CEngine::Render()
 
     if (m_gBufferDirty || (m_camera && m_camera->isViewChanged()))
         renderGeometry();
+    if (m_shadowsEnabled)
+        m_shadows->render();
 
     m_sceneBuffer->bind();
     m_gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -514,6 +520,8 @@ void CEngine::Render()
     m_gl->glFrontFace(GL_CW);
     m_rendering = false;
     m_gBufferDirty = false;
+    // The shadow maps have seen this state of the scene.
+    m_sceneChanged = false;
     if (m_camera)
         m_camera->clearViewChanged();
 

@@ -13,6 +13,7 @@ class CCamera;
 class CGizmo;
 class CLightTextureBuilder;
 class CShader;
+class CShadowRenderer;
 class CShaderSet;
 class FullScreenQuad;
 class MeshCube;
@@ -81,6 +82,7 @@ public:
     // Null before init.
     GlowBuffers *glowBuffers() const { return m_glowBuffers; }
     CLightTextureBuilder *lightTextures() const { return m_lightTextures; }
+    CShadowRenderer *shadowRenderer() const { return m_shadows; }
     BloomFilter *bloom() const { return m_bloom; }
     // 96 slices of 96 x 96 cloud noise; null before init.
     QOpenGLTexture *fogTexture() const { return m_fogTexture; }
@@ -236,6 +238,7 @@ private:
     FxaaFilter *m_fxaa = nullptr;
     GlowBuffers *m_glowBuffers = nullptr;
     CLightTextureBuilder *m_lightTextures = nullptr;
+    CShadowRenderer *m_shadows = nullptr;
     BloomFilter *m_bloom = nullptr;
     MeshCube *m_pointLightVolume = nullptr;
     int m_pointVolumesDrawn = 0;
