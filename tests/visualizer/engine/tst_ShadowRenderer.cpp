@@ -35,6 +35,29 @@ private:
         return texels[128 * 256 + 128];
     }
 
+    // The par at 400 in the default room with shadows on or off, and the
+    // board at 200 when asked for; false when the renderer did not start.
+    static bool startStage(enginerig::Rig &rig, EngineView &view, CCamera &camera, bool shadows, bool board,
+                           CKoObject3D **boardMade = nullptr)
+    {
+        if (!rig.load(enginerig::dimmerProfile(int(CFPXFixture::Trad))) || !startRoomView(view, camera))
+            return false;
+        CKoProject *project = CKoProject::instance();
+        CEngine::instance()->setShadowsEnabled(shadows);
+        rig.fixture->setPosition(QVector3D(0.0f, 400.0f, 0.0f));
+        project->addObjectTree(rig.fixture.get());
+        CKoObject3D *plank = nullptr;
+        if (board) {
+            plank = project->addObject3D(QStringLiteral(":/library/plane.dae"));
+            plank->setPosition(QVector3D(0.0f, 200.0f, 0.0f));
+            plank->setScale(QVector3D(300.0f, 1.0f, 300.0f));
+        }
+        project->rebuildRenderLists();
+        if (boardMade)
+            *boardMade = plank;
+        return true;
+    }
+
 private slots:
     // What the pass draws for a set-up, and the depth it keeps where the
     // beam's axis meets the first surface.
@@ -60,23 +83,12 @@ private slots:
         QFETCH(int, drawn);
         QFETCH(float, low);
         QFETCH(float, high);
-        using namespace enginerig;
-        Rig rig;
-        QVERIFY(rig.load(dimmerProfile(int(CFPXFixture::Trad))));
+        enginerig::Rig rig;
         EngineView view;
         CCamera camera;
-        QVERIFY(startRoomView(view, camera));
+        QVERIFY(startStage(rig, view, camera, shadows, board));
         CEngine *engine = CEngine::instance();
         CKoProject *project = CKoProject::instance();
-        engine->setShadowsEnabled(shadows);
-        rig.fixture->setPosition(QVector3D(0.0f, 400.0f, 0.0f));
-        project->addObjectTree(rig.fixture.get());
-        if (board) {
-            CKoObject3D *plank = project->addObject3D(QStringLiteral(":/library/plane.dae"));
-            plank->setPosition(QVector3D(0.0f, 200.0f, 0.0f));
-            plank->setScale(QVector3D(300.0f, 1.0f, 300.0f));
-        }
-        project->rebuildRenderLists();
         rig.set(0, dimmer);
         rig.engineLight()->animate();
         project->setTransformsDirty(true);
@@ -101,21 +113,13 @@ private slots:
     // meanwhile; moving the lit light draws it again.
     void offLightKeepsItsMap()
     {
-        using namespace enginerig;
-        Rig rig;
-        QVERIFY(rig.load(dimmerProfile(int(CFPXFixture::Trad))));
+        enginerig::Rig rig;
         EngineView view;
         CCamera camera;
-        QVERIFY(startRoomView(view, camera));
+        CKoObject3D *plank = nullptr;
+        QVERIFY(startStage(rig, view, camera, true, true, &plank));
         CEngine *engine = CEngine::instance();
         CKoProject *project = CKoProject::instance();
-        engine->setShadowsEnabled(true);
-        rig.fixture->setPosition(QVector3D(0.0f, 400.0f, 0.0f));
-        project->addObjectTree(rig.fixture.get());
-        CKoObject3D *plank = project->addObject3D(QStringLiteral(":/library/plane.dae"));
-        plank->setPosition(QVector3D(0.0f, 200.0f, 0.0f));
-        plank->setScale(QVector3D(300.0f, 1.0f, 300.0f));
-        project->rebuildRenderLists();
         const auto frames = [&](int dimmer) {
             rig.set(0, dimmer);
             rig.engineLight()->animate();
