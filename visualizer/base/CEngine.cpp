@@ -1,6 +1,7 @@
 #include "CEngine.h"
 
 #include "BloomFilter.h"
+#include "CBeamRenderer.h"
 #include "CCamera.h"
 #include "CEngineLight.h"
 #include "CEngineObject.h"
@@ -362,6 +363,8 @@ void CEngine::deleteBuffers()
     m_glowBuffers = nullptr;
     delete m_bloom;
     m_bloom = nullptr;
+    delete m_beams;
+    m_beams = nullptr;
 }
 
 void CEngine::resizeBuffers()
@@ -384,6 +387,7 @@ void CEngine::resizeBuffers()
     m_finalBuffer = new QOpenGLFramebufferObject(size, finalFormat);
     m_glowBuffers = new GlowBuffers(size);
     m_bloom = new BloomFilter(size);
+    m_beams = new CBeamRenderer(size);
     m_gl->glViewport(0, 0, size.width(), size.height());
     m_gBufferDirty = true;
 }
@@ -490,6 +494,7 @@ void CEngine::Render()
     m_glowBuffers->renderLenses(m_sceneBuffer);
     if (m_quality == 32)
         m_glowBuffers->applyBloom(m_bloom);
+    m_beams->render();
 
     // Composition: the passes add into the final image.
     m_finalBuffer->bind();
@@ -506,6 +511,8 @@ void CEngine::Render()
     drawFramebuffer(m_glowBuffers->lensBuffer());
     m_gl->glBlendFunc(GL_ONE, GL_ONE);
     drawFramebuffer(m_quality == 32 ? m_glowBuffers->bloomBuffer() : m_glowBuffers->lensBuffer());
+    drawFramebuffer(m_beams->frontTarget());
+    drawFramebuffer(m_beams->insideTarget());
     m_gl->glDisable(GL_BLEND);
     m_finalBuffer->release();
     if (m_fxaaEnabled)

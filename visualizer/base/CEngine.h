@@ -9,6 +9,7 @@
 #include <qopengl.h>
 
 class BloomFilter;
+class CBeamRenderer;
 class CCamera;
 class CGizmo;
 class CLightTextureBuilder;
@@ -83,6 +84,8 @@ public:
     GlowBuffers *glowBuffers() const { return m_glowBuffers; }
     CLightTextureBuilder *lightTextures() const { return m_lightTextures; }
     CShadowRenderer *shadowRenderer() const { return m_shadows; }
+    // Null before init; remade with the buffers.
+    CBeamRenderer *beamRenderer() const { return m_beams; }
     BloomFilter *bloom() const { return m_bloom; }
     // 96 slices of 96 x 96 cloud noise; null before init.
     QOpenGLTexture *fogTexture() const { return m_fogTexture; }
@@ -239,6 +242,7 @@ private:
     GlowBuffers *m_glowBuffers = nullptr;
     CLightTextureBuilder *m_lightTextures = nullptr;
     CShadowRenderer *m_shadows = nullptr;
+    CBeamRenderer *m_beams = nullptr;
     BloomFilter *m_bloom = nullptr;
     MeshCube *m_pointLightVolume = nullptr;
     int m_pointVolumesDrawn = 0;
