@@ -4665,6 +4665,23 @@ int korvo2Page(int argc, char *argv[])
              views->resize(QVexStyle::scaledLength(720), QVexStyle::scaledLength(240));
              return Shot{views, true};
          }},
+        {"korvo2-stage-beams",
+         [stage, mainView] {
+             // The heads' beams in fog with shadows on, from low in the room.
+             CEngine *engine = CEngine::instance();
+             engine->setQuality(8);
+             engine->setFogEnabled(true);
+             engine->setFogLevel(0.5f);
+             engine->setFogTarget(0.5f);
+             engine->setBeamLevel(0.5f);
+             engine->setBeamTarget(0.5f);
+             engine->setShadowsEnabled(true);
+             mainView->makeCurrent();
+             engine->setViewportSize(mainView->width(), mainView->height(), float(mainView->devicePixelRatioF()));
+             for (int i = 0; i < 40; ++i)
+                 mainView->grabFramebuffer();
+             return Shot{stage, false};
+         }},
         {"korvo2-build-gizmos",
          [mainView] {
              // The build view with the second head selected, grabbed once
