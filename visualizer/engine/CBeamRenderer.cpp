@@ -16,6 +16,9 @@
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions_3_1>
 #include <QOpenGLTexture>
+#include <QRect>
+
+#include <cmath>
 
 namespace {
 
@@ -93,9 +96,14 @@ void CBeamRenderer::render()
         Mesh *volume = light->isRectangularBeam() ? static_cast<Mesh *>(m_cube) : static_cast<Mesh *>(m_cylinder);
 
         m_backTarget->bind();
+        // Only the beam's screen box is read back by its front pass.
+        const QRect box = screenBox(light);
+        gl->glEnable(GL_SCISSOR_TEST);
+        gl->glScissor(box.x(), box.y(), box.width(), box.height());
         gl->glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
         gl->glClear(GL_COLOR_BUFFER_BIT);
         gl->glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        gl->glDisable(GL_SCISSOR_TEST);
         gl->glDisable(GL_BLEND);
         gl->glFrontFace(GL_CW);
         back->bind();
@@ -119,6 +127,38 @@ void CBeamRenderer::render()
     gl->glDisable(GL_BLEND);
     gl->glFrontFace(GL_CW);
     m_insideTarget->release();
+}
+
+QRect CBeamRenderer::screenBox(CEngineLight *light) const
+{
+    const QRect whole(0, 0, m_size.width(), m_size.height());
+    CCamera *camera = CEngine::instance()->camera();
+    if (!camera)
+        return whole;
+    const float angle = light->beamAngle() * 0.017453292f;
+    const QMatrix4x4 toClip = camera->viewProjection() * light->worldMatrix();
+    float left = 1.0f, right = -1.0f, bottom = 1.0f, top = -1.0f;
+    // The volume's corners as the beam's vertex stage places them.
+    for (float y : {0.0f, qMin(4095.0f, m_beamLength)}) {
+        const float t = std::tan(angle / 2.0f) * y;
+        const float hx = qAbs(0.5f * (light->lensWidth() - 1.0f + 2.0f * t));
+        const float hz = qAbs(0.5f * (light->lensDepth() - 1.0f + 2.0f * t));
+        for (float sx : {-1.0f, 1.0f}) {
+            for (float sz : {-1.0f, 1.0f}) {
+                const QVector4D clip = toClip * QVector4D(sx * hx, y, sz * hz, 1.0f);
+                // A corner behind the eye spreads over the whole screen.
+                if (clip.w() <= 0.0f)
+                    return whole;
+                left = qMin(left, clip.x() / clip.w());
+                right = qMax(right, clip.x() / clip.w());
+                bottom = qMin(bottom, clip.y() / clip.w());
+                top = qMax(top, clip.y() / clip.w());
+            }
+        }
+    }
+    const auto pixelX = [this](float ndc) { return int(std::floor((qBound(-1.0f, ndc, 1.0f) + 1.0f) / 2.0f * m_size.width())); };
+    const auto pixelY = [this](float ndc) { return int(std::floor((qBound(-1.0f, ndc, 1.0f) + 1.0f) / 2.0f * m_size.height())); };
+    return QRect(QPoint(pixelX(left) - 1, pixelY(bottom) - 1), QPoint(pixelX(right) + 1, pixelY(top) + 1)).intersected(whole);
 }
 
 void CBeamRenderer::setMarchUniforms(CEngineLight *light, bool inside)

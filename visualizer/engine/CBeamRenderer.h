@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRect>
 #include <QSize>
 
 class CEngineLight;
@@ -38,6 +39,8 @@ public:
     int insidesDrawn() const { return m_insidesDrawn; }
 
 private:
+    // The render-size pixels the light's volume can cover.
+    QRect screenBox(CEngineLight *light) const;
     // Sets the uniforms both front programs share.
     void setMarchUniforms(CEngineLight *light, bool inside);
 

@@ -29,6 +29,10 @@ out vec4 fragColor;
 void main()
 {
     vec2 s = (clipPosition.xy / clipPosition.w + 1.0) / 2.0;
+    // Every sample lies beyond the entry point: an entry behind the scene
+    // adds nothing, and the march is skipped.
+    if (gl_FragCoord.z * 2.0 - 1.0 >= texture(g_depthTexture, s).r)
+        discard;
     vec4 back = texture(g_texture0, s);
     // No back face of this beam behind the pixel: the ray never leaves it.
     if (back.x == 0.0 || back.y == 0.0 || back.z == 0.0 || back.w == 0.0)
