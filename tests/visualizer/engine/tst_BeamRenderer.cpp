@@ -155,6 +155,53 @@ private slots:
         QVERIFY2(elapsed < 20000, qPrintable(QString::number(elapsed)));
     }
 
+    // Fog off counts every sample at 0.25, and so does fog of structure 0
+    // whatever the cloud texture says there; a structured fog differs.
+    void fogWeights()
+    {
+        using namespace enginerig;
+        Rig rig;
+        QVERIFY(rig.load(colourProfile()));
+        EngineView view;
+        CCamera camera;
+        QVERIFY(startRoomView(view, camera));
+        CEngine *engine = CEngine::instance();
+        CKoProject *project = CKoProject::instance();
+        engine->setBeamLevel(0.5f);
+        engine->setBeamTarget(0.5f);
+        rig.fixture->setPosition(QVector3D(0.0f, 400.0f, 0.0f));
+        project->addObjectTree(rig.fixture.get());
+        for (int offset = 0; offset < 4; ++offset)
+            rig.set(offset, 255);
+        camera.setView(SCameraView{0.0f, 0.0f, QVector3D(0.0f, -200.0f, 900.0f)});
+        rig.engineLight()->animate();
+        project->setTransformsDirty(true);
+        engine->animate();
+        const auto axisWith = [&](bool fog, float structure) {
+            engine->setFogEnabled(fog);
+            engine->setFogLevel(structure);
+            engine->setFogTarget(structure);
+            for (int i = 0; i < 20; ++i)
+                view.grabFramebuffer();
+            view.makeCurrent();
+            return pixelAt(engine->beamRenderer()->frontTarget(), camera, QVector3D(0.0f, 200.0f, 0.0f));
+        };
+        const QVector4D off = axisWith(false, 1.0f);
+        const QVector4D flat = axisWith(true, 0.0f);
+        const QVector4D clouds = axisWith(true, 1.0f);
+        engine->setFogEnabled(false);
+        delete project;
+        engine->setCamera(nullptr);
+        engine->releaseGL();
+        view.doneCurrent();
+
+        QVERIFY2(off.x() > 0.05f, qPrintable(QString::number(double(off.x()))));
+        QVERIFY2(qAbs(flat.x() - off.x()) < off.x() * 0.001f,
+                 qPrintable(QStringLiteral("%1 %2").arg(double(flat.x())).arg(double(off.x()))));
+        QVERIFY2(qAbs(clouds.x() - off.x()) > off.x() * 0.01f,
+                 qPrintable(QStringLiteral("%1 %2").arg(double(clouds.x())).arg(double(off.x()))));
+    }
+
     // The sample count a stored quality gives the march.
     void sampleCount_data()
     {
