@@ -50,6 +50,19 @@ private:
         return best;
     }
 
+    // The par at 400 in the default room at beam level 0.5; false when the
+    // renderer did not start.
+    static bool startStage(enginerig::Rig &rig, EngineView &view, CCamera &camera)
+    {
+        if (!rig.load(colourProfile()) || !startRoomView(view, camera))
+            return false;
+        CEngine::instance()->setBeamLevel(0.5f);
+        CEngine::instance()->setBeamTarget(0.5f);
+        rig.fixture->setPosition(QVector3D(0.0f, 400.0f, 0.0f));
+        CKoProject::instance()->addObjectTree(rig.fixture.get());
+        return true;
+    }
+
     static QByteArray colourProfile()
     {
         using namespace enginerig;
@@ -89,20 +102,14 @@ private slots:
         QFETCH(int, fronts);
         QFETCH(int, insides);
         QFETCH(int, strongest);
-        using namespace enginerig;
-        Rig rig;
-        QVERIFY(rig.load(colourProfile()));
+        enginerig::Rig rig;
         EngineView view;
         CCamera camera;
-        QVERIFY(startRoomView(view, camera));
+        QVERIFY(startStage(rig, view, camera));
         CEngine *engine = CEngine::instance();
         CKoProject *project = CKoProject::instance();
         const int keptQuality = engine->quality();
         engine->setQuality(quality);
-        engine->setBeamLevel(0.5f);
-        engine->setBeamTarget(0.5f);
-        rig.fixture->setPosition(QVector3D(0.0f, 400.0f, 0.0f));
-        project->addObjectTree(rig.fixture.get());
         rig.set(0, setUp == QLatin1String("off") ? 0 : 255);
         rig.set(1, setUp == QLatin1String("blue") ? 0 : 255);
         rig.set(2, setUp == QLatin1String("red") || setUp == QLatin1String("blue") ? 0 : 255);
@@ -159,18 +166,12 @@ private slots:
     // whatever the cloud texture says there; a structured fog differs.
     void fogWeights()
     {
-        using namespace enginerig;
-        Rig rig;
-        QVERIFY(rig.load(colourProfile()));
+        enginerig::Rig rig;
         EngineView view;
         CCamera camera;
-        QVERIFY(startRoomView(view, camera));
+        QVERIFY(startStage(rig, view, camera));
         CEngine *engine = CEngine::instance();
         CKoProject *project = CKoProject::instance();
-        engine->setBeamLevel(0.5f);
-        engine->setBeamTarget(0.5f);
-        rig.fixture->setPosition(QVector3D(0.0f, 400.0f, 0.0f));
-        project->addObjectTree(rig.fixture.get());
         for (int offset = 0; offset < 4; ++offset)
             rig.set(offset, 255);
         camera.setView(SCameraView{0.0f, 0.0f, QVector3D(0.0f, -200.0f, 900.0f)});
