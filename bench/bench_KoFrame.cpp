@@ -1,12 +1,13 @@
-// One frame of the visualizer's renderer with glFinish, at 640 x 400 at
-// medium and at high quality, on 48 moving heads in two rows of 24 at 450 over the
-// default room: white at full dimmer, pans and tilts fanned out, fog 0.5,
-// anti-aliasing on. The frame holds the passes built so far (geometry,
-// ambient and point lights, fixture bodies, lenses, bloom at high quality,
-// composition, anti-aliasing, output: 51 ms at quality 8 and 124 ms at 32,
-// load ~13; 12.9 ms at quality 8 without the anti-aliasing); the beams and
-// shadows join it as they come. Run under xvfb-run with
-// LP_NUM_THREADS=2 so that llvmpipe's threads are the same on every machine.
+// One frame of the visualizer's renderer with glFinish, on 48 moving heads in
+// two rows of 24 at 450 over the default room: white at full dimmer, pans and
+// tilts fanned out so that the beams cross, fog 0.5, beam level 0.5,
+// anti-aliasing on; 640 x 400 at quality 8 with and without shadows, at
+// quality 4, and 1280 x 800 at quality 32. The frame holds every pass
+// (light textures, geometry, shadow maps, ambient and point lights, fixture
+// bodies, lenses, bloom at high quality, volumetric beams, composition,
+// anti-aliasing, output). Run under xvfb-run with LP_NUM_THREADS=2 so that
+// llvmpipe's threads are the same on every machine.
+#include "CBeamRenderer.h"
 #include "CEngine.h"
 #include "CEngineObject.h"
 #include "CKoFixture.h"
@@ -41,20 +42,23 @@ constexpr int kFixtures = kRows * kPerRow;
 class Rig
 {
 public:
-    explicit Rig(int quality) : m_frames(CKorvo2App::FrameBytes, 0)
+    Rig(int quality, bool shadows, int width) : m_frames(CKorvo2App::FrameBytes, 0)
     {
         if (!m_folder.isValid())
             return;
         if (!QtVexCore::instance()->coreBuilder())
             QtVexCore::instance()->setCoreBuilder(new QtKo_VexCoreBuilder);
         CKoFixture::installFactories();
-        m_view.resize(640, 400);
+        m_view.resize(width, width * 5 / 8);
         m_view.show();
         if (!QTest::qWaitForWindowExposed(&m_view) || !CEngine::instance()->isInitialized())
             return;
         CEngine *engine = CEngine::instance();
         engine->setQuality(quality);
-        engine->setViewportSize(640, 400, 1.0f);
+        engine->setViewportSize(width, width * 5 / 8, 1.0f);
+        engine->setShadowsEnabled(shadows);
+        engine->setBeamLevel(0.5f);
+        engine->setBeamTarget(0.5f);
         engine->setFogTarget(0.5f);
         engine->setFogLevel(0.5f);
         engine->setFogEnabled(true);
@@ -73,16 +77,24 @@ public:
             const int row = i / kPerRow;
             const int column = i % kPerRow;
             fixture->setPosition(QVector3D(-575.0f + 50.0f * column, 450.0f, -100.0f + 200.0f * row));
-            fixture->setAddress(CDmxAddr(quint16(i * benchspot::kChannels + 1), quint16(1 + i / 20)));
-            attach(fixture.get());
-            // Pan and tilt fanned out over each row, the dimmer full open.
+            fixture->setAddress(CDmxAddr(quint16((i % 20) * benchspot::kChannels + 1), quint16(1 + i / 20)));
+            // In the project's lists, so that the light passes find the beams.
+            CKoProject::instance()->addObjectTree(fixture.get());
+            // Pan and tilt fanned out over each row; white at full dimmer
+            // through the open shutter and iris, the zoom wide open.
             quint8 *head = m_frames.data() + start(i);
             head[0] = quint8(column * 255 / (kPerRow - 1));
             head[2] = quint8(64 + row * 128);
             head[4] = 255;
+            for (int colour = 6; colour <= 9; ++colour)
+                head[colour] = 255;
+            head[12] = 15;
+            head[13] = 255;
+            head[14] = 255;
             m_fixtures.push_back(std::move(fixture));
         }
         CEngineObject::setDmxFrames(m_frames.data());
+        CKoProject::instance()->rebuildRenderLists();
         CKoProject::instance()->setTransformsDirty(true);
         engine->setFxaaEnabled(true);
         m_ok = true;
@@ -92,8 +104,9 @@ public:
     {
         CEngineObject::setDmxFrames(nullptr);
         m_view.makeCurrent();
-        m_fixtures.clear();
+        // The project lets go of the fixtures before they go.
         delete CKoProject::instance();
+        m_fixtures.clear();
         CEngine::instance()->releaseGL();
         m_view.doneCurrent();
         QtKo_VexCoreBuilder::setSceneFactories(nullptr, nullptr);
@@ -115,13 +128,6 @@ private:
         return (fixture / 20) * 512 + (fixture % 20) * benchspot::kChannels;
     }
 
-    static void attach(CKoObject *node)
-    {
-        CEngineObject::create(node);
-        for (CKoObject *child : node->children())
-            attach(child);
-    }
-
     OpenGLWidget m_view{OpenGLWidget::MainView};
     QTemporaryDir m_folder;
     std::vector<quint8> m_frames;
@@ -132,25 +138,41 @@ private:
 
 void BM_KoFrame(benchmark::State &state)
 {
-    Rig rig(int(state.range(0)));
+    Rig rig(int(state.range(0)), state.range(1) != 0, int(state.range(2)));
     if (!rig.ok()) {
         state.SkipWithError("no OpenGL 3.2 core view: run under xvfb-run");
         return;
     }
+    // Warm-up: the heads at their pans and tilts (a few seconds of steps),
+    // then maps and light textures built.
+    for (int i = 0; i < 400; ++i)
+        CEngine::instance()->animate();
+    rig.frame();
     rig.frame();
     for (auto _ : state)
         rig.frame();
     const QSize size(int(CEngine::instance()->renderWidth()), int(CEngine::instance()->renderHeight()));
-    state.SetLabel(QStringLiteral("%1 heads, %2 x %3, passes: geometry, ambient, point lights, bodies, lenses%4, "
-                                  "composition, anti-aliasing, output")
+    const int beams = CEngine::instance()->beamRenderer()->frontsDrawn()
+                      + CEngine::instance()->beamRenderer()->insidesDrawn();
+    state.SetLabel(QStringLiteral("%7 beams, %1 heads, %2 x %3, shadows %4, passes: geometry, %5ambient, point lights, bodies, "
+                                  "lenses%6, beams, composition, anti-aliasing, output")
                        .arg(kFixtures)
                        .arg(size.width())
                        .arg(size.height())
+                       .arg(state.range(1) ? QStringLiteral("on") : QStringLiteral("off"))
+                       .arg(state.range(1) ? QStringLiteral("shadow maps, ") : QString())
                        .arg(state.range(0) == 32 ? QStringLiteral(", bloom") : QString())
+                       .arg(beams)
                        .toStdString());
 }
-// Medium and high quality: the high one renders at full size and blooms.
-BENCHMARK(BM_KoFrame)->Arg(8)->Arg(32)->Unit(benchmark::kMillisecond);
+// Quality, shadows, view width (height 5/8 of it): the target set-up first,
+// then without shadows, at low quality, and at high quality on a large view.
+BENCHMARK(BM_KoFrame)
+    ->Args({8, 1, 640})
+    ->Args({8, 0, 640})
+    ->Args({4, 1, 640})
+    ->Args({32, 1, 1280})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,9 +1,11 @@
 #include "CEngine.h"
 
 #include "BloomFilter.h"
+#include "CBeamRenderer.h"
 #include "CCamera.h"
 #include "CEngineLight.h"
 #include "CEngineObject.h"
+#include "CGizmo.h"
 #include "CLightTextureBuilder.h"
 #include "CKoConfiguration.h"
 #include "CKoFixture.h"
@@ -12,6 +14,7 @@
 #include "CKoProject.h"
 #include "CSceneLock.h"
 #include "CShader.h"
+#include "CShadowRenderer.h"
 #include "FullScreenQuad.h"
 #include "FxaaFilter.h"
 #include "GlowBuffers.h"
@@ -139,6 +142,8 @@ void CEngine::releaseGL()
     delete m_fxaa;
     m_fxaa = nullptr;
     delete m_lightTextures;
+    delete m_shadows;
+    m_shadows = nullptr;
     m_lightTextures = nullptr;
     delete m_pointLightVolume;
     m_pointLightVolume = nullptr;
@@ -309,6 +314,7 @@ bool CEngine::init(QOpenGLWidget *widget)
     m_fullScreenQuad = new FullScreenQuad;
     createFogTexture();
     m_lightTextures = new CLightTextureBuilder;
+    m_shadows = new CShadowRenderer;
     m_fxaa = new FxaaFilter;
     m_pointLightVolume = MeshCube::create(1.0f, 1.0f, 1.0f, GL_TRIANGLES);
     if (const CKoConfiguration *configuration = CKoConfiguration::instance()) {
@@ -357,6 +363,8 @@ void CEngine::deleteBuffers()
     m_glowBuffers = nullptr;
     delete m_bloom;
     m_bloom = nullptr;
+    delete m_beams;
+    m_beams = nullptr;
 }
 
 void CEngine::resizeBuffers()
@@ -379,6 +387,7 @@ void CEngine::resizeBuffers()
     m_finalBuffer = new QOpenGLFramebufferObject(size, finalFormat);
     m_glowBuffers = new GlowBuffers(size);
     m_bloom = new BloomFilter(size);
+    m_beams = new CBeamRenderer(size);
     m_gl->glViewport(0, 0, size.width(), size.height());
     m_gBufferDirty = true;
 }
@@ -453,6 +462,8 @@ void CEngine::Render()
 
     if (m_gBufferDirty || (m_camera && m_camera->isViewChanged()))
         renderGeometry();
+    if (m_shadowsEnabled)
+        m_shadows->render();
 
     m_sceneBuffer->bind();
     m_gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -468,9 +479,22 @@ void CEngine::Render()
     renderFixtureBodies();
     m_sceneBuffer->release();
 
+    const bool building = m_gizmo && m_gizmo->isEditing();
+    if (building) {
+        m_gizmoBuffer->bind();
+        m_gl->glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        m_gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        m_gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, m_sceneBuffer->handle());
+        m_gl->glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+        m_gizmoBuffer->bind();
+        m_gizmo->draw();
+        m_gizmoBuffer->release();
+    }
+
     m_glowBuffers->renderLenses(m_sceneBuffer);
     if (m_quality == 32)
         m_glowBuffers->applyBloom(m_bloom);
+    m_beams->render();
 
     // Composition: the passes add into the final image.
     m_finalBuffer->bind();
@@ -481,10 +505,14 @@ void CEngine::Render()
     m_gl->glEnable(GL_BLEND);
     m_gl->glBlendFunc(GL_ONE, GL_ONE);
     drawFramebuffer(m_sceneBuffer);
+    if (building)
+        drawFramebuffer(m_gizmoBuffer);
     m_gl->glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     drawFramebuffer(m_glowBuffers->lensBuffer());
     m_gl->glBlendFunc(GL_ONE, GL_ONE);
     drawFramebuffer(m_quality == 32 ? m_glowBuffers->bloomBuffer() : m_glowBuffers->lensBuffer());
+    drawFramebuffer(m_beams->frontTarget());
+    drawFramebuffer(m_beams->insideTarget());
     m_gl->glDisable(GL_BLEND);
     m_finalBuffer->release();
     if (m_fxaaEnabled)
@@ -499,6 +527,8 @@ void CEngine::Render()
     m_gl->glFrontFace(GL_CW);
     m_rendering = false;
     m_gBufferDirty = false;
+    // The shadow maps have seen this state of the scene.
+    m_sceneChanged = false;
     if (m_camera)
         m_camera->clearViewChanged();
 

@@ -9,9 +9,12 @@
 #include <qopengl.h>
 
 class BloomFilter;
+class CBeamRenderer;
 class CCamera;
+class CGizmo;
 class CLightTextureBuilder;
 class CShader;
+class CShadowRenderer;
 class CShaderSet;
 class FullScreenQuad;
 class MeshCube;
@@ -80,6 +83,9 @@ public:
     // Null before init.
     GlowBuffers *glowBuffers() const { return m_glowBuffers; }
     CLightTextureBuilder *lightTextures() const { return m_lightTextures; }
+    CShadowRenderer *shadowRenderer() const { return m_shadows; }
+    // Null before init; remade with the buffers.
+    CBeamRenderer *beamRenderer() const { return m_beams; }
     BloomFilter *bloom() const { return m_bloom; }
     // 96 slices of 96 x 96 cloud noise; null before init.
     QOpenGLTexture *fogTexture() const { return m_fogTexture; }
@@ -101,6 +107,11 @@ public:
     // The camera the renderer is drawing with; not owned.
     CCamera *camera() const { return m_camera; }
     void setCamera(CCamera *camera) { m_camera = camera; }
+    // The main view's input controller, whose handles the frame draws in
+    // build view; not owned.
+    CGizmo *gizmo() const { return m_gizmo; }
+    void setGizmo(CGizmo *gizmo) { m_gizmo = gizmo; }
+    QOpenGLFramebufferObject *gizmoBuffer() const { return m_gizmoBuffer; }
 
     // The cached texture of an image file. A file that is absent or does not
     // decode is warned about once and stands in as the missing-texture image.
@@ -195,6 +206,7 @@ private:
     QSurface *m_surface = nullptr;
     QOpenGLFunctions_3_1 *m_gl = nullptr;
     CCamera *m_camera = nullptr;
+    CGizmo *m_gizmo = nullptr;
     QMap<QString, QOpenGLTexture *> m_textureCache;
     QOpenGLTexture *m_whiteTexture = nullptr;
     float m_ambientLevel = 0.0f;
@@ -229,6 +241,8 @@ private:
     FxaaFilter *m_fxaa = nullptr;
     GlowBuffers *m_glowBuffers = nullptr;
     CLightTextureBuilder *m_lightTextures = nullptr;
+    CShadowRenderer *m_shadows = nullptr;
+    CBeamRenderer *m_beams = nullptr;
     BloomFilter *m_bloom = nullptr;
     MeshCube *m_pointLightVolume = nullptr;
     int m_pointVolumesDrawn = 0;

@@ -1,6 +1,7 @@
 #include "CKoConfiguration.h"
 
 #include "CDirectoryPath.h"
+#include "CEngine.h"
 #include "COem.h"
 #include "ILogger.h"
 #include "ITranslatable.h"
@@ -254,6 +255,8 @@ void CKoConfiguration::setAntiAliasing(bool on)
 void CKoConfiguration::setShadow(bool on)
 {
     shadow = on;
+    // The renderer follows at once, not at the next start.
+    CEngine::instance()->setShadowsEnabled(on);
 }
 
 void CKoConfiguration::setGridSize(float width, float height)

@@ -26,6 +26,12 @@ public:
     // Absolute values of an accumulating input, in radians: only their change
     // since the previous call turns the camera.
     void orbit(float pitchInput, float yawInput);
+    // A new drag's inputs start again from 0.
+    void resetOrbitInputs()
+    {
+        m_lastPitchInput = 0.0f;
+        m_lastYawInput = 0.0f;
+    }
     void move(float dx, float dy, float dz);
     // Orbits about the point from now on, without moving the picture.
     void setPivot(const QVector3D &point);

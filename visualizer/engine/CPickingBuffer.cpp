@@ -67,6 +67,9 @@ void CPickingBuffer::render(const QList<CKoObject *> &objects)
         engineObject->drawWithMaterial(picking, false, m_controller ? m_controller->camera() : nullptr);
     }
     gl->glDisable(GL_DEPTH_TEST);
+    // The handles win over whatever lies in front of them.
+    if (m_controller)
+        m_controller->drawPickingHandles(picking);
     picking->release();
     m_framebuffer->release();
     m_colourImage = m_framebuffer->toImage(true, 0).convertToFormat(QImage::Format_RGB32);

@@ -4,6 +4,7 @@
 #include "CDirectoryPath.h"
 #include "CEngine.h"
 #include "CEngineObject.h"
+#include "CGizmo.h"
 #include "CKoConfiguration.h"
 #include "CKoFixture.h"
 #include "CKoLight.h"
@@ -813,11 +814,30 @@ void CKoProject::refreshSelectionPivot()
     if (m_loading)
         return;
     const QVector3D centre = selectionCentre(true);
-    selectionCentre(false);
-    if (CCamera *camera = CEngine::instance()->camera())
+    CEngine *engine = CEngine::instance();
+    if (CCamera *camera = engine->camera())
         camera->setPivot(m_selection.isEmpty() ? QVector3D() : centre);
-    // The gizmo takes the centres and the selection box when it lands.
-    CEngine::instance()->setSceneChanged(true);
+    SGizmoState &state = SGizmoState::instance();
+    state.position = centre;
+    state.rotationPivot = selectionCentre(false);
+    state.parentMatrix = selectionParentRotation();
+    state.orientation = m_selection.size() == 1 ? m_selection.first()->orientation() : QQuaternion();
+    if (!m_selection.isEmpty() && engine->gizmo()) {
+        CAabb box;
+        bool first = true;
+        for (CKoObject *node : qAsConst(m_selection)) {
+            if (!node->engineObject())
+                continue;
+            const CAabb bounds = node->engineObject()->computeBounds(true, true);
+            if (first)
+                box = bounds;
+            else
+                box.unite(bounds);
+            first = false;
+        }
+        engine->gizmo()->setSelectionBox(box);
+    }
+    engine->setSceneChanged(true);
 }
 
 void CKoProject::purgeMeshes(bool all)

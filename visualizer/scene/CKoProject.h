@@ -114,6 +114,12 @@ public:
     bool transformsDirty() const { return m_transformsDirty; }
     void setTransformsDirty(bool dirty) { m_transformsDirty = dirty; }
 
+    // The main window's snapping switches for move drags.
+    bool snapToGrid() const { return m_snapToGrid; }
+    void setSnapToGrid(bool on) { m_snapToGrid = on; }
+    bool snapToObjects() const { return m_snapToObjects; }
+    void setSnapToObjects(bool on) { m_snapToObjects = on; }
+
     QVector3D roomSize() const { return m_roomSize; }
     void setRoomSize(const QVector3D &size) { m_roomSize = size; }
     quint32 triangleCount() const { return m_triangleCount; }
@@ -156,6 +162,8 @@ private:
     QVector3D m_roomSize = QVector3D(1000.0f, 500.0f, 1000.0f);
     quint32 m_triangleCount = 0;
     bool m_transformsDirty = false;
+    bool m_snapToGrid = false;
+    bool m_snapToObjects = false;
     CKoObject *m_fixturesFolder = nullptr;
     QString m_filePath;
     QStringList m_failedLibraries;

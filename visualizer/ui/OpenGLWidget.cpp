@@ -6,7 +6,6 @@
 #include "CKorvo2App.h"
 #include "CPickingBuffer.h"
 #include "CSceneLock.h"
-#include "CShader.h"
 #include "ILogger.h"
 #include "Ko2_MainWindow.h"
 #include "Ko2_Style.h"
@@ -21,7 +20,7 @@
 OpenGLWidget::OpenGLWidget(int viewKind, QWidget *parent)
     : QOpenGLWidget(parent)
     , m_viewKind(viewKind)
-    , m_gizmo(new CGizmo)
+    , m_gizmo(new CGizmo(this))
 {
     setFocusPolicy(Qt::StrongFocus);
     setContextMenuPolicy(Qt::CustomContextMenu);
@@ -42,13 +41,16 @@ OpenGLWidget::OpenGLWidget(int viewKind, QWidget *parent)
 
 OpenGLWidget::~OpenGLWidget()
 {
-    // The picking buffer lives in this view's context.
-    if (m_gizmo->pickingBuffer() && context()) {
+    if (CEngine::instance()->gizmo() == m_gizmo)
+        CEngine::instance()->setGizmo(nullptr);
+    // The picking buffer and the drawers live in this view's context.
+    if (context()) {
         makeCurrent();
-        m_gizmo->setPickingBuffer(nullptr);
+        delete m_gizmo;
         doneCurrent();
+    } else {
+        delete m_gizmo;
     }
-    delete m_gizmo;
 }
 
 QColor OpenGLWidget::selectionFill(const QColor &selection)
@@ -77,6 +79,7 @@ void OpenGLWidget::initializeGL()
     }
     CEngine *engine = CEngine::instance();
     engine->setCamera(m_gizmo->camera());
+    engine->setGizmo(m_gizmo);
     if (!engine->init(this))
         ILogger::logToAll(LogLevel::Warning, QStringLiteral("Init engine failed"));
     if (Ko2_MainWindow *window = Ko2_MainWindow::instance())
@@ -115,6 +118,7 @@ void OpenGLWidget::paintGL()
             camera->viewFromFront();
         if (engine->isInitialized()) {
             engine->renderWireframe(this, camera);
+            m_gizmo->drawSideView();
         } else {
             QOpenGLFunctions *gl = context()->functions();
             gl->glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
@@ -146,6 +150,9 @@ void OpenGLWidget::mousePressEvent(QMouseEvent *event)
     m_selection = QPainterPath();
     m_pressPos = event->pos();
     emit inputPassed(int(event->type()));
+    makeCurrent();
+    m_gizmo->onMousePress(event);
+    doneCurrent();
     QOpenGLWidget::mousePressEvent(event);
 }
 
@@ -159,6 +166,7 @@ void OpenGLWidget::mouseMoveEvent(QMouseEvent *event)
         update();
     } else {
         emit inputPassed(int(event->type()));
+        m_gizmo->onMouseMove(event);
     }
     QOpenGLWidget::mouseMoveEvent(event);
 }
@@ -168,6 +176,7 @@ void OpenGLWidget::mouseReleaseEvent(QMouseEvent *event)
     if (!isRenderUnlocked())
         return;
     emit inputPassed(int(event->type()));
+    m_gizmo->onMouseRelease(event);
     m_selection = QPainterPath();
     update();
     QOpenGLWidget::mouseReleaseEvent(event);
@@ -184,29 +193,15 @@ void OpenGLWidget::mouseDoubleClickEvent(QMouseEvent *event)
 void OpenGLWidget::wheelEvent(QWheelEvent *event)
 {
     emit inputPassed(int(event->type()));
+    m_gizmo->onWheel(event);
+    update();
     QOpenGLWidget::wheelEvent(event);
 }
 
 void OpenGLWidget::keyPressEvent(QKeyEvent *event)
 {
     emit inputPassed(int(event->type()));
-    CCamera *camera = m_gizmo->camera();
-    switch (event->key()) {
-    case Qt::Key_R:
-        if (CShaderSet *programs = CEngine::instance()->programs()) {
-            makeCurrent();
-            programs->reloadShaders();
-            doneCurrent();
-        }
-        break;
-    case Qt::Key_F1: camera->resetView(); break;
-    case Qt::Key_F2: camera->viewFromTop(); break;
-    case Qt::Key_F3: camera->viewFromFront(); break;
-    case Qt::Key_F4: camera->viewFromRight(); break;
-    case Qt::Key_F5: camera->viewFromBack(); break;
-    case Qt::Key_F6: camera->viewFromLeft(); break;
-    default: break;
-    }
+    m_gizmo->onKeyPress(event);
     update();
     QOpenGLWidget::keyPressEvent(event);
 }

@@ -45,8 +45,7 @@ private slots:
     void messageLogged(const QOpenGLDebugMessage &message);
 
 signals:
-    // The input the view hands on to its controller; the controller itself
-    // comes with the handles.
+    // Every input the view hands on to its controller.
     void inputPassed(int eventType);
 
 private:

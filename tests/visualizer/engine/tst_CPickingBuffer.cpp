@@ -132,6 +132,7 @@ private slots:
         QCOMPARE(m_buffer->objectAt(point), nullptr);
         QCOMPARE(m_buffer->gizmoHandleAt(point), 0);
         QCOMPARE(m_buffer->depthAt(point), 0.0f);
+        QVERIFY(m_buffer->objectsInRect(point, point).isEmpty());
     }
 
     // The nearer a surface, the smaller its depth.

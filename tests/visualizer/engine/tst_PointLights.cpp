@@ -48,6 +48,10 @@ private slots:
         rig.engineLight()->animate();
         engine->setAmbientLevel(0.0f);
         engine->setAmbientTarget(0.0f);
+        // A head's beam in the haze would light pixels of its own.
+        const float beams = engine->beamLevel();
+        engine->setBeamLevel(0.0f);
+        engine->setBeamTarget(0.0f);
         project->setTransformsDirty(true);
         engine->animate();
         QImage frame;
@@ -63,6 +67,8 @@ private slots:
         delete project;
         engine->setCamera(nullptr);
         engine->setAmbientTarget(0.2f);
+        engine->setBeamLevel(beams);
+        engine->setBeamTarget(beams);
         engine->releaseGL();
         view.doneCurrent();
 

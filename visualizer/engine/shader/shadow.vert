@@ -2,9 +2,13 @@
 
 in vec3 vertexPosition;
 
-uniform mat4 g_modelViewProjectionMat;
+uniform mat4 g_lightViewProjectMat;
+uniform mat4 g_worldMat;
+
+out vec4 vp;
 
 void main()
 {
-    gl_Position = g_modelViewProjectionMat * vec4(vertexPosition, 1.0);
+    vp = g_lightViewProjectMat * g_worldMat * vec4(vertexPosition, 1.0);
+    gl_Position = vp;
 }

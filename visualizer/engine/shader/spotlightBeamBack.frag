@@ -1,8 +1,10 @@
 #version 330
 
+in vec4 worldPosition;
+
 out vec4 fragColor;
 
 void main()
 {
-    fragColor = vec4(0.0);
+    fragColor = worldPosition;
 }

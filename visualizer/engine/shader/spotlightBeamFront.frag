@@ -1,8 +1,68 @@
 #version 330
 
+// Samples weigh three from outside the beam.
+const float K = 3.0;
+
+in vec4 worldPosition;
+in vec4 clipPosition;
+
+uniform mat4 g_camViewProjectionMat;
+uniform mat4 g_lightProjectionMat;
+uniform mat4 g_lightViewProjectMat;
+uniform vec3 g_lightPos;
+uniform int g_beamQuality;
+uniform float g_haze;
+uniform vec4 g_lightColor;
+uniform sampler2D g_texture0;
+uniform sampler2D g_projectedTexture;
+uniform sampler2D g_depthTexture;
+uniform bool g_fogEnable;
+uniform vec3 g_fogMove;
+uniform float g_fogStructure;
+uniform float g_fogScale;
+uniform sampler3D g_fogTexture;
+uniform bool g_shadowEnable;
+uniform sampler2D g_shadowTexture;
+
 out vec4 fragColor;
 
 void main()
 {
-    fragColor = vec4(0.0);
+    vec2 s = (clipPosition.xy / clipPosition.w + 1.0) / 2.0;
+    // Every sample lies beyond the entry point: an entry behind the scene
+    // adds nothing, and the march is skipped.
+    if (gl_FragCoord.z * 2.0 - 1.0 >= texture(g_depthTexture, s).r)
+        discard;
+    vec4 back = texture(g_texture0, s);
+    // No back face of this beam behind the pixel: the ray never leaves it.
+    if (back.x == 0.0 || back.y == 0.0 || back.z == 0.0 || back.w == 0.0)
+        discard;
+    back.w = 1.0;
+    vec4 front = vec4(worldPosition.xyz, 1.0);
+    int n = g_beamQuality;
+    vec3 sum = vec3(0.0);
+    float sceneDepth = texture(g_depthTexture, s).r;
+    for (int i = 0; i < n; ++i) {
+        float a = float(i) / float(n - 1);
+        vec4 w = back + (front - back) * a;
+        vec4 p = g_lightProjectionMat * w;
+        float shadow = 1.0;
+        if (g_shadowEnable) {
+            float lightZ = (g_lightViewProjectMat * w).z;
+            float stored = texture(g_shadowTexture, p.xy / p.w).r;
+            shadow = stored == 0.0 || lightZ < stored ? 1.0 : 0.0;
+        }
+        float fog = 0.25;
+        if (g_fogEnable) {
+            float f = texture(g_fogTexture, (w.xyz + g_fogMove) * 0.002 * g_fogScale).r;
+            fog = 0.25 + (f - 0.25) * g_fogStructure;
+        }
+        vec4 c = g_camViewProjectionMat * w;
+        float depthTest = c.z / c.w < sceneDepth ? 1.0 : 0.0;
+        sum += textureProj(g_projectedTexture, p).rgb * shadow * fog * K * depthTest;
+    }
+    sum /= float(n);
+    float d = distance(back.xyz, g_lightPos);
+    float att = min(1.0 / (0.01 * d), 1.0);
+    fragColor = vec4(sum * att * g_haze * g_lightColor.rgb * 4.0, 1.0);
 }

@@ -1,14 +1,17 @@
 #version 330
 
 in vec3 vertexPosition;
-in vec2 vertexTexCoord;
 
-uniform mat4 g_transformMat;
+uniform mat4 g_camViewMat;
 
-out vec2 uv;
+out vec4 worldPosition;
+out vec4 clipPosition;
 
 void main()
 {
-    uv = (g_transformMat * vec4(vertexTexCoord, 0.0, 1.0)).xy;
-    gl_Position = vec4(vertexPosition.xy, 0.0, 1.0);
+    // The ray starts at the eye's side of the screen corner.
+    clipPosition = vec4(vertexPosition.xy, 0.0, 1.0);
+    vec4 near = g_camViewMat * vec4(vertexPosition.xy, 0.0, 1.0);
+    worldPosition = vec4(near.xyz, 1.0);
+    gl_Position = clipPosition;
 }

@@ -1,0 +1,228 @@
+#include "CBeamRenderer.h"
+#include "CCamera.h"
+#include "CEngine.h"
+#include "CKoProject.h"
+#include "EngineObjectRig.h"
+#include "EngineView.h"
+
+#include <QElapsedTimer>
+#include <QOpenGLFramebufferObject>
+#include <QOpenGLFunctions_3_1>
+#include <QtTest>
+
+#include "ZenTestMain.h"
+
+#include <cmath>
+#include <vector>
+
+// One par with dimmer and red, green and blue 400 above the floor of the
+// default room, shining down, seen from the side in haze.
+class TestBeamRenderer : public QObject
+{
+    Q_OBJECT
+
+private:
+    // The beam target's pixel under a world point, as floats.
+    static QVector4D pixelAt(QOpenGLFramebufferObject *target, const CCamera &camera, const QVector3D &world)
+    {
+        const QVector3D ndc = camera.viewProjection().map(world);
+        const int x = qBound(0, int((ndc.x() + 1.0f) / 2.0f * target->width()), target->width() - 1);
+        const int y = qBound(0, int((ndc.y() + 1.0f) / 2.0f * target->height()), target->height() - 1);
+        std::vector<float> texel(4, 0.0f);
+        QOpenGLFunctions_3_1 *gl = CEngine::instance()->gl();
+        target->bind();
+        gl->glReadPixels(x, y, 1, 1, GL_RGBA, GL_FLOAT, texel.data());
+        target->release();
+        return QVector4D(texel[0], texel[1], texel[2], texel[3]);
+    }
+
+    // The brightest pixel of a target.
+    static float brightest(QOpenGLFramebufferObject *target)
+    {
+        std::vector<float> texels(size_t(target->width()) * size_t(target->height()) * 4, 0.0f);
+        QOpenGLFunctions_3_1 *gl = CEngine::instance()->gl();
+        target->bind();
+        gl->glReadPixels(0, 0, target->width(), target->height(), GL_RGBA, GL_FLOAT, texels.data());
+        target->release();
+        float best = 0.0f;
+        for (size_t i = 0; i < texels.size(); i += 4)
+            best = qMax(best, QVector3D(texels[i], texels[i + 1], texels[i + 2]).length());
+        return best;
+    }
+
+    // The par at 400 in the default room at beam level 0.5; false when the
+    // renderer did not start.
+    static bool startStage(enginerig::Rig &rig, EngineView &view, CCamera &camera)
+    {
+        if (!rig.load(colourProfile()) || !startRoomView(view, camera))
+            return false;
+        CEngine::instance()->setBeamLevel(0.5f);
+        CEngine::instance()->setBeamTarget(0.5f);
+        rig.fixture->setPosition(QVector3D(0.0f, 400.0f, 0.0f));
+        CKoProject::instance()->addObjectTree(rig.fixture.get());
+        return true;
+    }
+
+    static QByteArray colourProfile()
+    {
+        using namespace enginerig;
+        return profile({channel(7, presetSet({preset(4, 0, 255, params(0, 100))})), channel(25), channel(26),
+                        channel(27)},
+                       int(CFPXFixture::Trad));
+    }
+
+private slots:
+    // Where the beam shows for a set-up: the pixel on the beam's axis halfway
+    // down and one well beside the cone.
+    void beamPixels_data()
+    {
+        QTest::addColumn<QString>("setUp");
+        QTest::addColumn<int>("quality");
+        QTest::addColumn<bool>("onAxisLit");
+        QTest::addColumn<int>("fronts");
+        QTest::addColumn<int>("insides");
+        QTest::addColumn<int>("strongest"); // 0 red, 2 blue, -1 any
+        QTest::newRow("white beam") << QStringLiteral("white") << 8 << true << 1 << 0 << -1;
+        QTest::newRow("red beam") << QStringLiteral("red") << 8 << true << 1 << 0 << 0;
+        QTest::newRow("blue beam") << QStringLiteral("blue") << 8 << true << 1 << 0 << 2;
+        QTest::newRow("light off") << QStringLiteral("off") << 8 << false << 0 << 0 << -1;
+        QTest::newRow("luminous value 0") << QStringLiteral("no flux") << 8 << false << 0 << 0 << -1;
+        QTest::newRow("invisible fixture") << QStringLiteral("hidden") << 8 << false << 0 << 0 << -1;
+        QTest::newRow("camera inside the beam") << QStringLiteral("inside") << 8 << false << 0 << 1 << -1;
+        QTest::newRow("quality 1") << QStringLiteral("white") << 1 << true << 1 << 0 << -1;
+        QTest::newRow("quality 1000000") << QStringLiteral("white") << 1000000 << true << 1 << 0 << -1;
+        QTest::newRow("quality 0") << QStringLiteral("white") << 0 << false << 0 << 0 << -1;
+    }
+
+    void beamPixels()
+    {
+        QFETCH(QString, setUp);
+        QFETCH(int, quality);
+        QFETCH(bool, onAxisLit);
+        QFETCH(int, fronts);
+        QFETCH(int, insides);
+        QFETCH(int, strongest);
+        enginerig::Rig rig;
+        EngineView view;
+        CCamera camera;
+        QVERIFY(startStage(rig, view, camera));
+        CEngine *engine = CEngine::instance();
+        CKoProject *project = CKoProject::instance();
+        const int keptQuality = engine->quality();
+        engine->setQuality(quality);
+        rig.set(0, setUp == QLatin1String("off") ? 0 : 255);
+        rig.set(1, setUp == QLatin1String("blue") ? 0 : 255);
+        rig.set(2, setUp == QLatin1String("red") || setUp == QLatin1String("blue") ? 0 : 255);
+        rig.set(3, setUp == QLatin1String("red") ? 0 : 255);
+        if (setUp == QLatin1String("no flux"))
+            rig.light()->setLux(0);
+        if (setUp == QLatin1String("hidden"))
+            rig.fixture->setVisible(false);
+        // From the side, or from under the lamp inside the cone, looking down
+        // it (its near walls are closer than the camera's near plane).
+        const bool inside = setUp == QLatin1String("inside");
+        camera.setView(inside ? SCameraView{float(1.5 * M_PI), 0.0f, QVector3D(0.0f, 0.0f, 150.0f)}
+                              : SCameraView{0.0f, 0.0f, QVector3D(0.0f, -200.0f, 900.0f)});
+        rig.engineLight()->animate();
+        project->setTransformsDirty(true);
+        engine->animate();
+        QElapsedTimer clock;
+        clock.start();
+        for (int i = 0; i < 30; ++i)
+            view.grabFramebuffer();
+        const qint64 elapsed = clock.elapsed();
+        view.makeCurrent();
+        CBeamRenderer *beams = engine->beamRenderer();
+        const QVector4D axis = pixelAt(beams->frontTarget(), camera, QVector3D(0.0f, 200.0f, 0.0f));
+        const QVector4D beside = pixelAt(beams->frontTarget(), camera, QVector3D(420.0f, 200.0f, 0.0f));
+        const float insideLight = brightest(beams->insideTarget());
+        const int drawnFronts = beams->frontsDrawn();
+        const int drawnInsides = beams->insidesDrawn();
+        delete project;
+        engine->setQuality(keptQuality);
+        engine->setCamera(nullptr);
+        engine->releaseGL();
+        view.doneCurrent();
+
+        const QString seen = QStringLiteral("axis (%1 %2 %3) beside (%4 %5 %6)")
+                                 .arg(double(axis.x())).arg(double(axis.y())).arg(double(axis.z()))
+                                 .arg(double(beside.x())).arg(double(beside.y())).arg(double(beside.z()));
+        QCOMPARE(drawnFronts, fronts);
+        QCOMPARE(drawnInsides, insides);
+        for (int c = 0; c < 3; ++c)
+            QVERIFY2(std::isfinite(axis[c]), qPrintable(seen));
+        QVERIFY2((axis.toVector3D().length() > 0.05f) == onAxisLit, qPrintable(seen));
+        QVERIFY2(beside.toVector3D().length() < 0.01f, qPrintable(seen));
+        if (strongest >= 0) {
+            for (int c = 0; c < 3; ++c)
+                QVERIFY2(c == strongest || axis[c] < axis[strongest], qPrintable(seen));
+        }
+        QVERIFY2((insideLight > 0.05f) == (insides > 0), qPrintable(QString::number(double(insideLight))));
+        // 30 frames in bounded time, whatever the quality asks for.
+        QVERIFY2(elapsed < 20000, qPrintable(QString::number(elapsed)));
+    }
+
+    // Fog off counts every sample at 0.25, and so does fog of structure 0
+    // whatever the cloud texture says there; a structured fog differs.
+    void fogWeights()
+    {
+        enginerig::Rig rig;
+        EngineView view;
+        CCamera camera;
+        QVERIFY(startStage(rig, view, camera));
+        CEngine *engine = CEngine::instance();
+        CKoProject *project = CKoProject::instance();
+        for (int offset = 0; offset < 4; ++offset)
+            rig.set(offset, 255);
+        camera.setView(SCameraView{0.0f, 0.0f, QVector3D(0.0f, -200.0f, 900.0f)});
+        rig.engineLight()->animate();
+        project->setTransformsDirty(true);
+        engine->animate();
+        const auto axisWith = [&](bool fog, float structure) {
+            engine->setFogEnabled(fog);
+            engine->setFogLevel(structure);
+            engine->setFogTarget(structure);
+            for (int i = 0; i < 20; ++i)
+                view.grabFramebuffer();
+            view.makeCurrent();
+            return pixelAt(engine->beamRenderer()->frontTarget(), camera, QVector3D(0.0f, 200.0f, 0.0f));
+        };
+        const QVector4D off = axisWith(false, 1.0f);
+        const QVector4D flat = axisWith(true, 0.0f);
+        const QVector4D clouds = axisWith(true, 1.0f);
+        engine->setFogEnabled(false);
+        delete project;
+        engine->setCamera(nullptr);
+        engine->releaseGL();
+        view.doneCurrent();
+
+        QVERIFY2(off.x() > 0.05f, qPrintable(QString::number(double(off.x()))));
+        QVERIFY2(qAbs(flat.x() - off.x()) < off.x() * 0.001f,
+                 qPrintable(QStringLiteral("%1 %2").arg(double(flat.x())).arg(double(off.x()))));
+        QVERIFY2(qAbs(clouds.x() - off.x()) > off.x() * 0.01f,
+                 qPrintable(QStringLiteral("%1 %2").arg(double(clouds.x())).arg(double(off.x()))));
+    }
+
+    // The sample count a stored quality gives the march.
+    void sampleCount_data()
+    {
+        QTest::addColumn<int>("quality");
+        QTest::addColumn<int>("samples");
+        QTest::newRow("negative") << -3 << 0;
+        QTest::newRow("0") << 0 << 0;
+        QTest::newRow("1 would divide by zero") << 1 << 2;
+        QTest::newRow("4") << 4 << 4;
+        QTest::newRow("32") << 32 << 32;
+        QTest::newRow("1000000") << 1000000 << 32;
+    }
+
+    void sampleCount()
+    {
+        QFETCH(int, quality);
+        QFETCH(int, samples);
+        QCOMPARE(CBeamRenderer::sampleCount(quality), samples);
+    }
+};
+
+ZEN_TEST_MAIN(TestBeamRenderer)
+#include "tst_BeamRenderer.moc"

@@ -1,0 +1,246 @@
+#include "CBeamRenderer.h"
+
+#include "CAabb.h"
+#include "CCamera.h"
+#include "CEngine.h"
+#include "CEngineLight.h"
+#include "CKoLight.h"
+#include "CKoProject.h"
+#include "CShader.h"
+#include "CShadowRenderer.h"
+#include "GlowBuffers.h"
+#include "LightFrustum.h"
+#include "MeshCube.h"
+#include "MeshCylinder.h"
+
+#include <QOpenGLFramebufferObject>
+#include <QOpenGLFunctions_3_1>
+#include <QOpenGLTexture>
+#include <QRect>
+
+#include <cmath>
+
+namespace {
+
+QOpenGLFramebufferObject *CBeamRenderer_target(const QSize &size, GLenum format, bool depth)
+{
+    QOpenGLFramebufferObjectFormat f;
+    f.setAttachment(depth ? QOpenGLFramebufferObject::Depth : QOpenGLFramebufferObject::NoAttachment);
+    f.setTextureTarget(GL_TEXTURE_2D);
+    f.setInternalTextureFormat(format);
+    return new QOpenGLFramebufferObject(size, f);
+}
+
+} // namespace
+
+CBeamRenderer::CBeamRenderer(const QSize &size)
+    : m_frontTarget(CBeamRenderer_target(size, GL_RGBA32F, true))
+    , m_insideTarget(CBeamRenderer_target(size * 1.0, GL_RGBA32F, true))
+    , m_backTarget(CBeamRenderer_target(size, GL_RGBA16F, false))
+    , m_cylinder(MeshCylinder::create(0.5f, 0.5f, 1.0f, 20, 2))
+    , m_cube(MeshCube::create(1.0f, 1.0f, 1.0f, GL_TRIANGLES))
+    , m_size(size)
+{
+}
+
+CBeamRenderer::~CBeamRenderer()
+{
+    delete m_cylinder;
+    delete m_cube;
+    delete m_frontTarget;
+    delete m_insideTarget;
+    delete m_backTarget;
+}
+
+int CBeamRenderer::sampleCount(int quality)
+{
+    // One sample would divide by zero in the march, a huge count stall
+    // every frame.
+    return quality <= 0 ? 0 : qBound(2, quality, 32);
+}
+
+void CBeamRenderer::render()
+{
+    CEngine *engine = CEngine::instance();
+    QOpenGLFunctions_3_1 *gl = engine->gl();
+    CShader *back = engine->program(QStringLiteral("spotlightBeamBack"));
+    m_frontsDrawn = 0;
+    m_insidesDrawn = 0;
+    if (!gl || !back)
+        return;
+    QOpenGLFramebufferObject *sceneDepth = engine->glowBuffers() ? engine->glowBuffers()->lensBuffer() : nullptr;
+    for (QOpenGLFramebufferObject *target : {m_frontTarget, m_insideTarget}) {
+        target->bind();
+        gl->glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        if (sceneDepth) {
+            gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneDepth->handle());
+            gl->glBlitFramebuffer(0, 0, sceneDepth->width(), sceneDepth->height(), 0, 0, target->width(),
+                                  target->height(), GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+        }
+    }
+    gl->glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    gl->glEnable(GL_CULL_FACE);
+    gl->glEnable(GL_DEPTH_TEST);
+    if (sampleCount(engine->quality()) == 0) {
+        m_backTarget->release();
+        return;
+    }
+    CCamera *camera = engine->camera();
+    for (CKoObject *node : CKoProject::instance()->lights()) {
+        const auto *own = dynamic_cast<const CKoLight *>(node);
+        if (!own || !CShadowRenderer::castsBeam(node) || own->luminousFlux() == 0.0f)
+            continue;
+        auto *light = static_cast<CEngineLight *>(node->engineObject());
+        light->updateProjection();
+        Mesh *volume = light->isRectangularBeam() ? static_cast<Mesh *>(m_cube) : static_cast<Mesh *>(m_cylinder);
+
+        m_backTarget->bind();
+        // Only the beam's screen box is read back by its front pass.
+        const QRect box = screenBox(light);
+        gl->glEnable(GL_SCISSOR_TEST);
+        gl->glScissor(box.x(), box.y(), box.width(), box.height());
+        gl->glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        gl->glClear(GL_COLOR_BUFFER_BIT);
+        gl->glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        gl->glDisable(GL_SCISSOR_TEST);
+        gl->glDisable(GL_BLEND);
+        gl->glFrontFace(GL_CW);
+        back->bind();
+        back->setUniformValue("g_lightWorldMat", light->worldMatrix());
+        back->setUniformValue("g_lightProjectionMat", light->textureMatrix());
+        back->setUniformValue("g_beamLength", m_beamLength);
+        back->setUniformValue("g_beamAngle", light->beamAngle() * 0.017453292f);
+        back->setUniformValue("g_bulbSize", QVector2D(light->lensWidth(), light->lensDepth()));
+        volume->setProgram(back);
+        volume->drawTransformed(light->worldMatrix(), false, 0, nullptr);
+        back->release();
+
+        const QVector3D eye = camera ? camera->cameraPosition() : QVector3D();
+        if (light->frustum().classify(CAabb(eye, eye)) != LightFrustum::Outside)
+            renderFrontCameraInside(light);
+        else
+            renderFront(light);
+    }
+    gl->glDepthMask(GL_TRUE);
+    gl->glEnable(GL_DEPTH_TEST);
+    gl->glDisable(GL_BLEND);
+    gl->glFrontFace(GL_CW);
+    m_insideTarget->release();
+}
+
+QRect CBeamRenderer::screenBox(CEngineLight *light) const
+{
+    const QRect whole(0, 0, m_size.width(), m_size.height());
+    CCamera *camera = CEngine::instance()->camera();
+    if (!camera)
+        return whole;
+    const float angle = light->beamAngle() * 0.017453292f;
+    const QMatrix4x4 toClip = camera->viewProjection() * light->worldMatrix();
+    float left = 1.0f, right = -1.0f, bottom = 1.0f, top = -1.0f;
+    // The volume's corners as the beam's vertex stage places them.
+    for (float y : {0.0f, qMin(4095.0f, m_beamLength)}) {
+        const float t = std::tan(angle / 2.0f) * y;
+        const float hx = qAbs(0.5f * (light->lensWidth() - 1.0f + 2.0f * t));
+        const float hz = qAbs(0.5f * (light->lensDepth() - 1.0f + 2.0f * t));
+        for (float sx : {-1.0f, 1.0f}) {
+            for (float sz : {-1.0f, 1.0f}) {
+                const QVector4D clip = toClip * QVector4D(sx * hx, y, sz * hz, 1.0f);
+                // A corner behind the eye spreads over the whole screen.
+                if (clip.w() <= 0.0f)
+                    return whole;
+                left = qMin(left, clip.x() / clip.w());
+                right = qMax(right, clip.x() / clip.w());
+                bottom = qMin(bottom, clip.y() / clip.w());
+                top = qMax(top, clip.y() / clip.w());
+            }
+        }
+    }
+    const auto pixelX = [this](float ndc) { return int(std::floor((qBound(-1.0f, ndc, 1.0f) + 1.0f) / 2.0f * m_size.width())); };
+    const auto pixelY = [this](float ndc) { return int(std::floor((qBound(-1.0f, ndc, 1.0f) + 1.0f) / 2.0f * m_size.height())); };
+    return QRect(QPoint(pixelX(left) - 1, pixelY(bottom) - 1), QPoint(pixelX(right) + 1, pixelY(top) + 1)).intersected(whole);
+}
+
+void CBeamRenderer::setMarchUniforms(CEngineLight *light, bool inside)
+{
+    CEngine *engine = CEngine::instance();
+    CShader *program = engine->program(inside ? QStringLiteral("spotlightBeamFrontCamInside")
+                                              : QStringLiteral("spotlightBeamFront"));
+    CCamera *camera = engine->camera();
+    const QMatrix4x4 view = camera ? camera->smoothedView() : QMatrix4x4();
+    program->setUniformValue("g_camViewProjectionMat", camera ? camera->viewProjection() : QMatrix4x4());
+    program->setUniformValue("g_camViewMat", view.inverted());
+    bindFramebufferTexture(program, "g_texture0", 0, m_backTarget, GL_CLAMP_TO_BORDER, GL_NEAREST);
+    program->setUniformValue("g_lightWorldMat", light->worldMatrix());
+    program->setUniformValue("g_lightProjectionMat", light->textureMatrix());
+    program->setUniformValue("g_lightViewProjectMat", light->viewProjection());
+    program->setUniformValue("g_beamLength", m_beamLength);
+    program->setUniformValue("g_beamAngle", light->beamAngle() * 0.017453292f);
+    program->setUniformValue("g_bulbSize", QVector2D(light->lensWidth(), light->lensDepth()));
+    program->setUniformValue("g_lightPos", light->position());
+    program->setUniformValue("g_beamQuality", sampleCount(engine->quality()));
+    const QVector3D down = light->worldMatrix().mapVector(QVector3D(0.0f, -1.0f, 0.0f));
+    const QVector3D looking = view.inverted().mapVector(QVector3D(0.0f, 0.0f, 1.0f));
+    const float d = qBound(-1.0f, QVector3D::dotProduct(down, looking), 1.0f);
+    program->setUniformValue("g_haze", (d + 2.0f) * 6.0f * engine->beamLevel());
+    program->setUniformValue("g_lightColor", light->output(false, true));
+    if (QOpenGLFramebufferObject *image = light->beamTextureB())
+        bindFramebufferTexture(program, "g_projectedTexture", 1, image, GL_CLAMP_TO_EDGE, GL_LINEAR);
+    if (QOpenGLFramebufferObject *geometry = engine->gBuffer())
+        bindTexture2D(program, "g_depthTexture", 2, geometry->textures().value(0), GL_CLAMP_TO_EDGE, GL_NEAREST);
+    program->setUniformValue("g_fogEnable", engine->fogEnabled());
+    program->setUniformValue("g_fogMove", engine->fogMove());
+    program->setUniformValue("g_fogStructure", engine->fogLevel());
+    program->setUniformValue("g_fogScale", 1.0f);
+    if (QOpenGLTexture *fog = engine->fogTexture())
+        bindTexture3D(program, "g_fogTexture", 3, fog->textureId(), GL_REPEAT, GL_LINEAR);
+    program->setUniformValue("g_shadowEnable", engine->shadowsEnabled());
+    if (QOpenGLFramebufferObject *map = light->shadowMap())
+        bindFramebufferTexture(program, "g_shadowTexture", 4, map, GL_CLAMP_TO_EDGE, GL_LINEAR);
+}
+
+void CBeamRenderer::renderFront(CEngineLight *light)
+{
+    CEngine *engine = CEngine::instance();
+    QOpenGLFunctions_3_1 *gl = engine->gl();
+    CShader *front = engine->program(QStringLiteral("spotlightBeamFront"));
+    if (!front)
+        return;
+    gl->glEnable(GL_BLEND);
+    gl->glBlendFunc(GL_ONE, GL_ONE);
+    gl->glDepthMask(GL_FALSE);
+    gl->glFrontFace(GL_CCW);
+    m_frontTarget->bind();
+    front->bind();
+    setMarchUniforms(light, false);
+    Mesh *volume = light->isRectangularBeam() ? static_cast<Mesh *>(m_cube) : static_cast<Mesh *>(m_cylinder);
+    volume->setProgram(front);
+    volume->drawTransformed(light->worldMatrix(), false, 0, nullptr);
+    front->release();
+    ++m_frontsDrawn;
+}
+
+void CBeamRenderer::renderFrontCameraInside(CEngineLight *light)
+{
+    CEngine *engine = CEngine::instance();
+    QOpenGLFunctions_3_1 *gl = engine->gl();
+    CShader *inside = engine->program(QStringLiteral("spotlightBeamFrontCamInside"));
+    if (!inside)
+        return;
+    gl->glViewport(0, 0, int(m_size.width() * m_resolutionScale), int(m_size.height() * m_resolutionScale));
+    gl->glEnable(GL_BLEND);
+    gl->glBlendFunc(GL_ONE, GL_ONE);
+    gl->glDepthMask(GL_FALSE);
+    gl->glFrontFace(GL_CCW);
+    // The quad lies on the near plane; the march itself stops at the scene.
+    gl->glDisable(GL_DEPTH_TEST);
+    m_insideTarget->bind();
+    inside->bind();
+    setMarchUniforms(light, true);
+    engine->drawFullScreenQuad(inside);
+    inside->release();
+    gl->glEnable(GL_DEPTH_TEST);
+    gl->glDisable(GL_BLEND);
+    gl->glViewport(0, 0, m_size.width(), m_size.height());
+    ++m_insidesDrawn;
+}

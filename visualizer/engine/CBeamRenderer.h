@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QRect>
+#include <QSize>
+
+class CEngineLight;
+class MeshCube;
+class MeshCylinder;
+class QOpenGLFramebufferObject;
+
+// The visible shafts of light in haze: per lit beam its volume's back faces
+// store where each screen ray leaves it, then its front faces (or the whole
+// screen, with the camera inside the beam) march from entry to exit through
+// the light's projected image, its shadow map, the fog and the scene depth.
+// Made with the engine's buffers at the render size; the context is current.
+class CBeamRenderer
+{
+public:
+    explicit CBeamRenderer(const QSize &size);
+    ~CBeamRenderer();
+
+    CBeamRenderer(const CBeamRenderer &) = delete;
+    CBeamRenderer &operator=(const CBeamRenderer &) = delete;
+
+    void render();
+    void renderFront(CEngineLight *light);
+    void renderFrontCameraInside(CEngineLight *light);
+
+    // The march's sample count for a quality read from a file: 0 draws
+    // nothing, others are held to 2 to 32.
+    static int sampleCount(int quality);
+
+    // Beams seen from outside, and beams round the camera.
+    QOpenGLFramebufferObject *frontTarget() const { return m_frontTarget; }
+    QOpenGLFramebufferObject *insideTarget() const { return m_insideTarget; }
+    QOpenGLFramebufferObject *backTarget() const { return m_backTarget; }
+    // Beams the last pass drew from outside and from inside.
+    int frontsDrawn() const { return m_frontsDrawn; }
+    int insidesDrawn() const { return m_insidesDrawn; }
+
+private:
+    // The render-size pixels the light's volume can cover.
+    QRect screenBox(CEngineLight *light) const;
+    // Sets the uniforms both front programs share.
+    void setMarchUniforms(CEngineLight *light, bool inside);
+
+    QOpenGLFramebufferObject *m_frontTarget;
+    QOpenGLFramebufferObject *m_insideTarget;
+    QOpenGLFramebufferObject *m_backTarget;
+    MeshCylinder *m_cylinder;
+    MeshCube *m_cube;
+    QSize m_size;
+    float m_resolutionScale = 1.0f;
+    float m_beamLength = 100000.0f;
+    int m_frontsDrawn = 0;
+    int m_insidesDrawn = 0;
+};
