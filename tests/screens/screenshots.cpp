@@ -4452,56 +4452,6 @@ Shot timeLineLiveMenus(Demo &)
 }
 // -- end timeline live menus --
 
-        {"korvo2-stage-beams",
-         [stage, mainView] {
-             // The heads' beams in fog with shadows on, from low in the room.
-             CEngine *engine = CEngine::instance();
-             engine->setQuality(8);
-             engine->setFogEnabled(true);
-             engine->setFogLevel(0.5f);
-             engine->setFogTarget(0.5f);
-             engine->setBeamLevel(0.5f);
-             engine->setBeamTarget(0.5f);
-             engine->setShadowsEnabled(true);
-             mainView->makeCurrent();
-             engine->setViewportSize(mainView->width(), mainView->height(), float(mainView->devicePixelRatioF()));
-             for (int i = 0; i < 40; ++i)
-                 mainView->grabFramebuffer();
-             return Shot{stage, false};
-         }},
-        {"korvo2-build-gizmos",
-         [mainView] {
-             // The build view with the second head selected, grabbed once
-             // per transform kind: move, rotate, scale.
-             CGizmo *gizmo = mainView->gizmo();
-             CKoProject *project = CKoProject::instance();
-             gizmo->setMode(CGizmo::BuildMode);
-             CKoObject *head = project->koFixtures().value(1);
-             if (head)
-                 head->setSelected(true, true);
-             // Close to the selected head, a little from above, which the
-             // camera orbits once it is selected.
-             const SCameraView before = gizmo->camera()->view();
-             gizmo->camera()->setView(SCameraView{15.0f * float(M_PI) / 180.0f, 0.0f, QVector3D(0.0f, 0.0f, 700.0f)});
-             auto *grabs = new QWidget;
-             auto *layout = new QHBoxLayout(grabs);
-             layout->setContentsMargins(0, 0, 0, 0);
-             layout->setSpacing(QVexStyle::scaledLength(4));
-             for (int kind : {CGizmo::Move, CGizmo::Rotate, CGizmo::Scale}) {
-                 gizmo->setTransformKind(kind);
-                 mainView->makeCurrent();
-                 for (int i = 0; i < 30; ++i)
-                     mainView->grabFramebuffer();
-                 auto *label = new QLabel(grabs);
-                 label->setPixmap(QPixmap::fromImage(mainView->grabFramebuffer()));
-                 layout->addWidget(label);
-             }
-             gizmo->setMode(CGizmo::ShowMode);
-             gizmo->setTransformKind(CGizmo::Move);
-             gizmo->camera()->setView(before);
-             return Shot{grabs, true};
-         }},
-
 QList<Screen> screens()
 {
     return {
@@ -5246,6 +5196,55 @@ int korvo2Page(int argc, char *argv[])
                  layout->addWidget(new OpenGLWidget(kind, views));
              views->resize(QVexStyle::scaledLength(720), QVexStyle::scaledLength(240));
              return Shot{views, true};
+         }},
+        {"korvo2-stage-beams",
+         [stage, mainView] {
+             // The heads' beams in fog with shadows on, from low in the room.
+             CEngine *engine = CEngine::instance();
+             engine->setQuality(8);
+             engine->setFogEnabled(true);
+             engine->setFogLevel(0.5f);
+             engine->setFogTarget(0.5f);
+             engine->setBeamLevel(0.5f);
+             engine->setBeamTarget(0.5f);
+             engine->setShadowsEnabled(true);
+             mainView->makeCurrent();
+             engine->setViewportSize(mainView->width(), mainView->height(), float(mainView->devicePixelRatioF()));
+             for (int i = 0; i < 40; ++i)
+                 mainView->grabFramebuffer();
+             return Shot{stage, false};
+         }},
+        {"korvo2-build-gizmos",
+         [mainView] {
+             // The build view with the second head selected, grabbed once
+             // per transform kind: move, rotate, scale.
+             CGizmo *gizmo = mainView->gizmo();
+             CKoProject *project = CKoProject::instance();
+             gizmo->setMode(CGizmo::BuildMode);
+             CKoObject *head = project->koFixtures().value(1);
+             if (head)
+                 head->setSelected(true, true);
+             // Close to the selected head, a little from above, which the
+             // camera orbits once it is selected.
+             const SCameraView before = gizmo->camera()->view();
+             gizmo->camera()->setView(SCameraView{15.0f * float(M_PI) / 180.0f, 0.0f, QVector3D(0.0f, 0.0f, 700.0f)});
+             auto *grabs = new QWidget;
+             auto *layout = new QHBoxLayout(grabs);
+             layout->setContentsMargins(0, 0, 0, 0);
+             layout->setSpacing(QVexStyle::scaledLength(4));
+             for (int kind : {CGizmo::Move, CGizmo::Rotate, CGizmo::Scale}) {
+                 gizmo->setTransformKind(kind);
+                 mainView->makeCurrent();
+                 for (int i = 0; i < 30; ++i)
+                     mainView->grabFramebuffer();
+                 auto *label = new QLabel(grabs);
+                 label->setPixmap(QPixmap::fromImage(mainView->grabFramebuffer()));
+                 layout->addWidget(label);
+             }
+             gizmo->setMode(CGizmo::ShowMode);
+             gizmo->setTransformKind(CGizmo::Move);
+             gizmo->camera()->setView(before);
+             return Shot{grabs, true};
          }},
         {"korvo2-fixture-preview",
          [&folder] {
