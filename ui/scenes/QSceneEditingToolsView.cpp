@@ -20,6 +20,7 @@
 #include "CFixtureBeamSelections.h"
 #include "CFixtureGroup.h"
 #include "CRackForSceneWithSteps.h"
+#include "CRackForSceneWithTimeline.h"
 #include "CSceneBank.h"
 #include "CSceneLive.h"
 #include "CStep.h"
@@ -30,6 +31,7 @@
 #include "QDialogMessage.h"
 #include "QFeatureBoardWidget.h"
 #include "QGlobalIni.h"
+#include "QLiveWidget.h"
 #include "QMixerWidget.h"
 #include "QPXR5AdvancedPushButton.h"
 #include "QTMCActionButton.h"
@@ -97,7 +99,9 @@ QSceneEditingToolsView::QSceneEditingToolsView(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("QSceneEditingToolsView"));
-    setMinimumWidth(sceneToolsScaled(480));
+    // Beside the plan a fixed minimum would push the control panel past a
+    // small screen; the tool bars fold into their extension menus instead.
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     setFocusPolicy(Qt::StrongFocus);
 
     auto *title = new QWidget(this);
@@ -208,13 +212,23 @@ QSceneEditingToolsView::QSceneEditingToolsView(QWidget *parent)
     }
     titleLayout->addLayout(tabRow);
 
+    // The refresh shows the tool bar of the current tab.
+    m_scenesToolBar->hide();
+    m_timeLineToolBar->hide();
+
     m_timeLine = new QtTimeLineLiveWidget(this);
     m_featureBoard = new QFeatureBoardWidget(this);
     m_mixer = new QMixerWidget(this);
 
     const QGlobalIni ini;
     const QString autoScrollKey = QStringLiteral("TimeLineAutoScroll");
-    m_autoScrollAction->setChecked(ini.contains(autoScrollKey) ? ini.value(autoScrollKey).toBool() : true);
+    if (ini.contains(autoScrollKey)) {
+        m_autoScrollAction->setChecked(ini.value(autoScrollKey).toBool());
+        if (QtTimeLineManager *manager = QtTimeLineManager::instance())
+            manager->setAutoScroll(m_autoScrollAction->isChecked());
+    } else {
+        m_autoScrollAction->setChecked(true);
+    }
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
@@ -250,8 +264,18 @@ QSceneEditingToolsView::QSceneEditingToolsView(QWidget *parent)
     connect(m_snapAction, &QAction::triggered, this, &QSceneEditingToolsView::onTimeLineSnapClicked);
     connect(m_overlapAction, &QAction::triggered, this, &QSceneEditingToolsView::onTimeLineEasyEditingActiveClicked);
     connect(m_autoScrollAction, &QAction::triggered, this, [this] {
+        if (QtTimeLineManager *manager = QtTimeLineManager::instance())
+            manager->setAutoScroll(m_autoScrollAction->isChecked());
         QGlobalIni().setValue(QStringLiteral("TimeLineAutoScroll"), m_autoScrollAction->isChecked());
     });
+    connect(m_resizeModeGroup, &QActionGroup::triggered, this, [this](QAction *action) {
+        const int mode = m_resizeModeGroup->actions().indexOf(action);
+        QtTimeLineManager *manager = QtTimeLineManager::instance();
+        if (manager && (mode == 0 || mode == 1))
+            manager->setStretchOnResize(mode == 1);
+    });
+    connect(m_timeViewButton, &QToolButton::clicked, this, [this] { setGridMode(0); });
+    connect(m_beatsViewButton, &QToolButton::clicked, this, [this] { setGridMode(1); });
     connect(m_tempoEdit, &QVexFloatEdit::valueChanging, this, &QSceneEditingToolsView::onBpmValueChanging);
     connect(m_tempoEdit, &QVexFloatEdit::valueChanged, this, &QSceneEditingToolsView::onBpmValueChanged);
     connect(m_offsetEdit, &QVexIntEdit::valueChanging, this, &QSceneEditingToolsView::onOffsetChanging);
@@ -539,8 +563,26 @@ void QSceneEditingToolsView::updateView()
             m_beamToolBar->hide();
             m_scenesToolBar->hide();
             m_timeLineToolBar->show();
+            if (const CRackForSceneWithTimeline *rack = shownTimeLineRack()) {
+                const QSignalBlocker b1(m_timeViewButton);
+                const QSignalBlocker b2(m_beatsViewButton);
+                const QSignalBlocker b3(m_tempoEdit);
+                const QSignalBlocker b4(m_offsetEdit);
+                const bool beats = rack->displayMode() == 1;
+                m_beatsViewButton->setChecked(beats);
+                m_timeViewButton->setChecked(!beats);
+                m_tempoEdit->setValue(float(rack->gridBpm()));
+                m_offsetEdit->setValue(rack->gridOffset());
+                m_tempoRow->setEnabled(beats);
+                m_offsetRow->setEnabled(beats);
+            }
             if (QtTimeLineManager *manager = QtTimeLineManager::instance()) {
                 m_overlapAction->setChecked(manager->allowsOverlap());
+                m_snapAction->setChecked(manager->snapToGrid());
+                const QSignalBlocker b1(m_loopAction);
+                const QSignalBlocker b2(m_stretchAction);
+                m_loopAction->setChecked(!manager->stretchOnResize());
+                m_stretchAction->setChecked(manager->stretchOnResize());
                 const QSignalBlocker b(m_playButton);
                 m_playButton->setChecked(manager->scene() && manager->scene()->isPlaying());
             }
@@ -978,6 +1020,9 @@ void QSceneEditingToolsView::onTimeLineStopClicked()
 
 void QSceneEditingToolsView::onTimeLineSnapClicked()
 {
+    // The manager's flag is the truth; the action only shows it.
+    if (QtTimeLineManager *manager = QtTimeLineManager::instance())
+        manager->setSnapToGrid(!manager->snapToGrid());
     updateView();
 }
 
@@ -988,15 +1033,38 @@ void QSceneEditingToolsView::onTimeLineEasyEditingActiveClicked()
     updateView();
 }
 
+CRackForSceneWithTimeline *QSceneEditingToolsView::shownTimeLineRack() const
+{
+    if (QtTimeLineManager *manager = QtTimeLineManager::instance()) {
+        if (manager->rack())
+            return manager->rack();
+    }
+    // Until the timeline widget shows the scene through the manager.
+    CSceneLive *scene = m_scenes.size() == 1 ? m_scenes.first() : nullptr;
+    return scene ? dynamic_cast<CRackForSceneWithTimeline *>(scene->rack(0)) : nullptr;
+}
+
+void QSceneEditingToolsView::setGridMode(int mode)
+{
+    CRackForSceneWithTimeline *rack = shownTimeLineRack();
+    if (!rack)
+        return;
+    rack->setDisplayMode(mode);
+    if (QZentrova5MainWindow *w = window())
+        emit w->updateView();
+}
+
 void QSceneEditingToolsView::onBpmValueChanging(float fValue)
 {
-    Q_UNUSED(fValue)
+    if (CRackForSceneWithTimeline *rack = shownTimeLineRack())
+        rack->setGridBpm(double(fValue));
     updateView();
 }
 
 void QSceneEditingToolsView::onOffsetChanging(int value)
 {
-    Q_UNUSED(value)
+    if (CRackForSceneWithTimeline *rack = shownTimeLineRack())
+        rack->setGridOffset(value);
     updateView();
 }
 
@@ -1006,7 +1074,20 @@ int QSceneEditingToolsView::beatDivisionsFor(qint64 durationMs, double bpm)
     return qMax(1, qRound(double(durationMs) * bpm / 60000.0));
 }
 
-void QSceneEditingToolsView::onBpmValueChanged(float fValue)
+void QSceneEditingToolsView::onBpmValueChanged(float)
 {
-    Q_UNUSED(fValue)
+    CSceneLive *scene = m_scenes.size() == 1 ? m_scenes.first() : nullptr;
+    if (!scene || scene->liveSettings().playTrigger() == CLiveSettings::TriggerOff)
+        return;
+    const auto *rack = dynamic_cast<const CRackForSceneWithTimeline *>(scene->rack(0));
+    if (!rack)
+        return;
+    if (!QDialogMessage::questionRemembered(this, tr("Warning"), QtTimeLineLiveWidget::beatDivisionQuestion(),
+                                            QStringLiteral("StartupPreferences/ApplyBPMChangeToBeatDivision"),
+                                            QDialogButtonBox::Yes))
+        return;
+    SceneLiveProperties properties = scene->getLiveProperties();
+    properties.settings.setPlayDivision(float(beatDivisionsFor(scene->duration().msecs(), rack->gridBpm())));
+    QZentrova5MainWindow *w = window();
+    pushUndoCommand(new EditPXRSceneCommand(scene, properties, nullptr, w ? w->liveWidget() : nullptr));
 }

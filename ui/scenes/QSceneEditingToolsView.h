@@ -3,6 +3,8 @@
 #include <QList>
 #include <QWidget>
 
+class CFixture;
+class CRackForSceneWithTimeline;
 class CSceneLive;
 class QAbstractButton;
 class QAction;
@@ -108,6 +110,8 @@ private:
     QList<CFixture *> selectedFixtures() const;
     void snapshotIntoNewScene(CSceneLive *scene, const QString &text);
     QZentrova5MainWindow *window() const;
+    CRackForSceneWithTimeline *shownTimeLineRack() const;
+    void setGridMode(int mode);
 
     QList<CSceneLive *> m_scenes;
     int m_currentTab = -1;

@@ -9,6 +9,7 @@
 #include "QMixerWidget.h"
 #include "QSceneEditingToolsView.h"
 #include "QTimerLocker.h"
+#include "QtTimeLineManager.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -417,6 +418,24 @@ private slots:
         QFETCH(double, bpm);
         QFETCH(int, divisions);
         QCOMPARE(QSceneEditingToolsView::beatDivisionsFor(durationMs, bpm), divisions);
+    }
+
+    void snapInvertsTheManagersFlag()
+    {
+        QVERIFY(start());
+        const bool own = !QtTimeLineManager::instance();
+        if (own)
+            QtTimeLineManager::createInstance();
+        QtTimeLineManager *manager = QtTimeLineManager::instance();
+        const bool before = manager->snapToGrid();
+        // The action already shows the other state: it is not read.
+        tools()->snapAction()->setChecked(!before);
+        tools()->snapAction()->trigger();
+        QCOMPARE(manager->snapToGrid(), !before);
+        tools()->onTimeLineSnapClicked();
+        QCOMPARE(manager->snapToGrid(), before);
+        if (own)
+            QtTimeLineManager::destroyInstance();
     }
 
     // --- transport ---------------------------------------------------------------------------
