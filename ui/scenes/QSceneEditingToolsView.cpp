@@ -64,6 +64,14 @@ QIcon sceneToolsIcon(int id, QSize size = QSize())
     return style ? style->icon(id, size) : QIcon();
 }
 
+// The project's playing list, which start and stop change at once; the
+// scene's own flag follows on the next tick.
+bool sceneToolsPlays(CSceneLive *scene)
+{
+    CZentrova5Project *project = CZentrova5Project::instance();
+    return scene && project && project->playingScenes().contains(scene);
+}
+
 QFrame *sceneToolsSeparator(QWidget *parent)
 {
     auto *line = new QFrame(parent);
@@ -212,7 +220,9 @@ QSceneEditingToolsView::QSceneEditingToolsView(QWidget *parent)
     }
     titleLayout->addLayout(tabRow);
 
-    // The refresh shows the tool bar of the current tab.
+    // The refresh shows the tool bar of the current tab, and TIMELINE only
+    // for one super scene.
+    m_tabs[TabTimeLine]->hide();
     m_scenesToolBar->hide();
     m_timeLineToolBar->hide();
 
@@ -584,7 +594,7 @@ void QSceneEditingToolsView::updateView()
                 m_loopAction->setChecked(!manager->stretchOnResize());
                 m_stretchAction->setChecked(manager->stretchOnResize());
                 const QSignalBlocker b(m_playButton);
-                m_playButton->setChecked(manager->scene() && manager->scene()->isPlaying());
+                m_playButton->setChecked(sceneToolsPlays(manager->scene()));
             }
         } else if (m_currentTab == TabMixer) {
             m_beamToolBar->hide();
@@ -658,7 +668,7 @@ void QSceneEditingToolsView::onTimerUpdate()
     if (m_scenes.isEmpty() || !m_scenes.first() || m_scenes.first()->sceneType() != CSceneWithRack::TypeSuperScene)
         return;
     const QSignalBlocker b(m_playButton);
-    m_playButton->setChecked(m_scenes.first()->isPlaying());
+    m_playButton->setChecked(sceneToolsPlays(m_scenes.first()));
 }
 
 void QSceneEditingToolsView::keyPressEvent(QKeyEvent *event)
@@ -973,7 +983,7 @@ void QSceneEditingToolsView::onTimeLinePlayClicked()
     {
         QTimerLocker lock("QSceneEditingToolsView::onTimeLinePlayClicked ");
         scene->seek(VEXTime());
-        if (!scene->isPlaying())
+        if (!sceneToolsPlays(scene))
             project->startScene(scene, false);
     }
     if (QZentrova5MainWindow *w = window())
@@ -988,7 +998,7 @@ void QSceneEditingToolsView::onTimeLinePlayFromCurrentTime()
     CSceneLive *scene = m_scenes.first();
     {
         QTimerLocker lock("QSceneEditingToolsView::onTimeLinePlayFromCurrentTime ");
-        if (scene->isPlaying()) {
+        if (sceneToolsPlays(scene)) {
             project->stopScene(scene, false);
         } else {
             QtTimeLineManager *manager = QtTimeLineManager::instance();
@@ -1009,7 +1019,7 @@ void QSceneEditingToolsView::onTimeLineStopClicked()
     CSceneLive *scene = m_scenes.first();
     {
         QTimerLocker lock("QSceneEditingToolsView::onTimeLineStopClicked ");
-        if (scene->isPlaying())
+        if (sceneToolsPlays(scene))
             project->stopScene(scene, false);
         else
             scene->seek(VEXTime());

@@ -13,8 +13,10 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QKeyEvent>
 #include <QSemaphore>
 #include <QThread>
+#include <QToolBar>
 #include <QTimer>
 #include <QUndoStack>
 #include <QtTest>
@@ -253,6 +255,54 @@ private slots:
         QVERIFY(tools()->mixer()->isVisibleTo(tools()));
         QVERIFY(!tools()->featureBoard()->isVisibleTo(tools()));
         QCOMPARE(tools()->tabButton(0)->text(), QStringLiteral("LIVE EDIT"));
+    }
+
+    void timeLineTabFollowsTheSelection()
+    {
+        QVERIFY(start());
+        CSceneLive *super = addScene({CRackForScene::KindTimeline});
+        CSceneLive *other = addScene({});
+        window()->setSelectedLiveScenes({super});
+        window()->setEditedScene(super);
+        window()->setEditMode(true);
+        refresh();
+        QCOMPARE(tools()->currentTab(), 1);
+        QVERIFY(tools()->tabButton(1)->isVisibleTo(tools()));
+        QVERIFY(tools()->timeLineToolBar()->isVisibleTo(tools()));
+        QVERIFY(!tools()->beamToolBar()->isVisibleTo(tools()));
+        window()->setSelectedLiveScenes({super, other});
+        refresh();
+        QCOMPARE(tools()->currentTab(), 0);
+        QVERIFY(!tools()->tabButton(1)->isVisibleTo(tools()));
+        QVERIFY(tools()->beamToolBar()->isVisibleTo(tools()));
+    }
+
+    void spacePlaysOnlyOnTheTimeLineTab()
+    {
+        QVERIFY(start());
+        CSceneLive *super = addScene({CRackForScene::KindTimeline});
+        // The scene is not selected in the window, which plays its own
+        // selection on a Space the tool bar leaves alone, and whose refresh
+        // hands the tool bar that empty selection.
+        const auto press = [&](Qt::KeyboardModifiers modifiers) {
+            tools()->setScenes({super});
+            // Without the separate Ctrl press a key click sends first.
+            QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, modifiers, QStringLiteral(" "));
+            QApplication::sendEvent(tools(), &space);
+            return project()->playingScenes().contains(super);
+        };
+        tools()->setCurrentTab(0);
+        QVERIFY(!press(Qt::NoModifier));
+        tools()->setCurrentTab(1);
+        QVERIFY(press(Qt::NoModifier));
+        QVERIFY(!press(Qt::NoModifier));
+        // Play from 0 starts a stopped scene and does not stop a playing one.
+        for (int i = 0; i < 2; ++i) {
+            tools()->setScenes({super});
+            tools()->onTimeLinePlayClicked();
+            QVERIFY(project()->playingScenes().contains(super));
+        }
+        project()->stopScene(super, false);
     }
 
     // --- beam commands -----------------------------------------------------------------------
