@@ -147,6 +147,9 @@ public:
     const QVector<QPointF> &beamPositions() const { return m_beamPositions; }
     const QList<CFPXWheelImage *> &wheelImages() const { return m_wheelImages; }
     CFPXPreset *masterDimmerPreset() const { return m_masterDimmerPreset; }
+    // What turning a beam on applies at full besides its beam values: the
+    // fixture-wide dimmer; null when the profile has none.
+    CFPXPreset *beamOnPreset() const { return m_masterDimmerPreset; }
     const QList<CFPXPreset *> &globalPresets() const { return m_globalPresets; }
 
     // --- properties --------------------------------------------------------

@@ -541,7 +541,7 @@ void CDmxFixtureData::setBeamOn(int b)
 void CDmxFixtureData::openMasterDimmer()
 {
     if (m_fixture && m_fixture->profile()) {
-        if (CFPXPreset *master = m_fixture->profile()->masterDimmerPreset())
+        if (CFPXPreset *master = m_fixture->profile()->beamOnPreset())
             writeEntry(*this, master, 1.0f);
     }
 }

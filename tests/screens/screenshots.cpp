@@ -25,11 +25,17 @@
 #include "CZentrovaTouchPage.h"
 #include "Ko_Buttons.h"
 #include "QDialogScenePicker.h"
+#include "QFeatureBoardWidget.h"
+#include "QFeatureItemChannel.h"
+#include "QFeatureItemColor.h"
+#include "QFeatureItemPanTilt.h"
+#include "QFeatureItemPreset.h"
 #include "QFixtureView.h"
 #include "QGraphicsViewPosition.h"
 #include "QMatrixWidget.h"
 #include "QOscMessage.h"
 #include "QOscValue.h"
+#include "QSceneEditingToolsView.h"
 #include "QSetupLimitationsWidget.h"
 #include "QStripWidget.h"
 #include "QTimeEditCustom.h"
@@ -217,11 +223,6 @@
 #include "Ko_Builders.h"
 #include "OpenGLWidget.h"
 #include "QtVexCore.h"
-#include "QFeatureBoardWidget.h"
-#include "QFeatureItemChannel.h"
-#include "QFeatureItemColor.h"
-#include "QFeatureItemPanTilt.h"
-#include "QFeatureItemPreset.h"
 #include "CTimeTrigger.h"
 #include "QDialogStandAlone.h"
 #include "QWidgetSAPageList.h"
@@ -4452,6 +4453,79 @@ Shot timeLineLiveMenus(Demo &)
 }
 // -- end timeline live menus --
 
+// The tool bar under the plan in one editing mode (0 EDIT, 1 BLIND, 2 LIVE),
+// over the first scene of the first bank and two selected pars.
+Shot sceneToolsInMode(Demo &demo, int mode)
+{
+    CZentrova5Project *project = CZentrova5Project::instance();
+    CSceneBank *bank = project ? project->bankAt(0) : nullptr;
+    if (!bank || bank->isEmpty())
+        return {};
+    auto *scene = dynamic_cast<CSceneLive *>(bank->first());
+    demo.mainWindow->setActivePage(QZentrova5MainWindow::ControlPage);
+    demo.mainWindow->setSelectedLiveScenes({scene});
+    demo.mainWindow->setEditedScene(scene);
+    demo.mainWindow->setEditMode(mode != 2);
+    demo.mainWindow->setBlindEditMode(mode == 1);
+    CFixtureBeamSelections selection;
+    for (CFixture *fixture : project->GetFixtures()) {
+        for (CFixtureBeam *beam : fixture->beams()) {
+            if (selection.count() < 2)
+                selection.addBeam(beam);
+        }
+    }
+    demo.mainWindow->setSelectedBeams(selection);
+    auto *tools = new QSceneEditingToolsView;
+    tools->setScenes({scene});
+    tools->setCurrentTab(QSceneEditingToolsView::TabFeatures);
+    tools->resize(QVexStyle::scaledLength(1000), QVexStyle::scaledLength(441));
+    tools->updateView();
+    return {tools, true};
+}
+
+// The TIMELINE tab of a super scene with the grid settings open below the
+// tool bar.
+Shot sceneToolsTimeLineGrid(Demo &demo)
+{
+    CZentrova5Project *project = CZentrova5Project::instance();
+    CSceneBank *bank = project ? project->bankAt(0) : nullptr;
+    if (!bank)
+        return {};
+    auto *scene = new CSceneLive;
+    scene->setName(QStringLiteral("Super scene"));
+    scene->insertRack(CRackForScene::create(CRackForScene::KindTimeline, scene), -1);
+    scene->setBank(bank);
+    project->insertSceneInBank(scene, -1);
+    demo.mainWindow->setActivePage(QZentrova5MainWindow::ControlPage);
+    demo.mainWindow->setEditMode(false);
+    auto *frame = new QWidget;
+    auto *layout = new QVBoxLayout(frame);
+    auto *tools = new QSceneEditingToolsView(frame);
+    tools->setScenes({scene});
+    tools->setCurrentTab(QSceneEditingToolsView::TabTimeLine);
+    tools->setFixedSize(QVexStyle::scaledLength(1000), QVexStyle::scaledLength(60));
+    tools->updateView();
+    layout->addWidget(tools);
+    // The open menu as it drops from the grid button.
+    auto *menu = tools->gridMenu();
+    auto *copy = new QLabel(frame);
+    menu->adjustSize();
+    copy->setPixmap(menu->grab());
+    layout->addWidget(copy, 0, Qt::AlignRight);
+    layout->addStretch();
+    frame->resize(QVexStyle::scaledLength(1020), QVexStyle::scaledLength(300));
+    return {frame, true};
+}
+
+Shot sceneToolsStopQuestion(Demo &demo)
+{
+    auto *box = new QDialogMessage(demo.mainWindow, QSceneEditingToolsView::tr("Stop all scenes"),
+                                   QSceneEditingToolsView::tr("Do you really want to stop all scenes")
+                                       + QStringLiteral("?"),
+                                   QDialogButtonBox::Yes | QDialogButtonBox::No, QDialogButtonBox::Yes);
+    return Shot{box, true};
+}
+
 QList<Screen> screens()
 {
     return {
@@ -4968,6 +5042,13 @@ QList<Screen> screens()
         {"timeline_editor", [](Demo &) { return timeLineEditor(true); }},
         {"timeline_editor_empty", [](Demo &) { return timeLineEditor(false); }},
         // -- end timeline editor widget --
+        // -- scene editing tool bar --
+        {"scene_tools_edit", [](Demo &demo) { return sceneToolsInMode(demo, 0); }},
+        {"scene_tools_blind", [](Demo &demo) { return sceneToolsInMode(demo, 1); }},
+        {"scene_tools_live", [](Demo &demo) { return sceneToolsInMode(demo, 2); }},
+        {"scene_tools_timeline_grid", sceneToolsTimeLineGrid},
+        {"scene_tools_stop_question", sceneToolsStopQuestion},
+        // -- end scene editing tool bar --
         {"main_window_locked", mainWindowLocked},
     };
 }

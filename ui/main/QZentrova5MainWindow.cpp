@@ -18,6 +18,7 @@
 #include "QBusyIndicator.h"
 #include "QControlPanelWidget.h"
 #include "QFeatureBoardWidget.h"
+#include "QSceneEditingToolsView.h"
 #include "QGlobalIni.h"
 #include "QLiveWidget.h"
 #include "QPXR5AdvancedPushButton.h"
@@ -385,8 +386,8 @@ void QZentrova5MainWindow::resetViews()
     setEditedScene(nullptr);
     if (m_controlPanel)
         m_controlPanel->clearViews();
-    if (m_featureBoard)
-        m_featureBoard->resetControlList();
+    if (m_sceneTools)
+        m_sceneTools->reset();
     if (m_setupWidget)
         m_setupWidget->initPage();
     if (m_liveWidget)
@@ -622,8 +623,10 @@ void QZentrova5MainWindow::OnUpdateView()
         m_touchWidget->refresh();
     if (m_controlPanel)
         m_controlPanel->updateView();
-    if (m_featureBoard)
-        m_featureBoard->updateView();
+    if (m_sceneTools) {
+        m_sceneTools->setScenes(selectedLiveScenes());
+        m_sceneTools->updateView();
+    }
 
     // A scene an undone addition or a removal took out of the project must
     // not stay selected.

@@ -42,6 +42,7 @@ class QBusyIndicator;
 class QButtonGroup;
 class QControlPanelWidget;
 class QFeatureBoardWidget;
+class QSceneEditingToolsView;
 class QLiveWidget;
 class QMimeData;
 class QPXR5AdvancedPushButton;
@@ -186,6 +187,8 @@ public:
     QControlPanelWidget *controlPanel() const { return m_controlPanel; }
     // The feature board beside the plan; null once the panel is gone.
     QFeatureBoardWidget *featureBoard() const;
+    // The scene editing tool bar under the plan; null once the panel is gone.
+    QSceneEditingToolsView *sceneTools() const;
     QSetupWidget *setupWidget() const { return m_setupWidget; }
     QLiveWidget *liveWidget() const { return m_liveWidget; }
     QTouchWidget *getTouchWidget() const { return m_touchWidget; }
@@ -529,6 +532,7 @@ private:
     QVexDialog *m_controlPanelWindow = nullptr;
     QControlPanelWidget *m_controlPanel = nullptr;
     QPointer<QFeatureBoardWidget> m_featureBoard;
+    QPointer<QSceneEditingToolsView> m_sceneTools;
     QBusyIndicator *m_busyIndicator = nullptr;
     QSetupWidget *m_setupWidget = nullptr;
     QLiveWidget *m_liveWidget = nullptr;

@@ -8,6 +8,8 @@
 #include "QControlPanelHideButton.h"
 #include "QControlPanelWidget.h"
 #include "QFeatureBoardWidget.h"
+#include "QSceneEditingToolsView.h"
+#include <QTimer>
 #include "QGlobalIni.h"
 #include "QLiveWidget.h"
 #include "QPXR5AdvancedPushButton.h"
@@ -128,11 +130,14 @@ void QZentrova5MainWindow::buildLayout()
     pageAreaLayout->addWidget(pages, 1);
 
     m_controlPanel = new QControlPanelWidget(m_splitter);
-    // Stand-in until the scene editing tool bar holds it: the feature board
-    // sits beside the plan, after the scene names, on CONTROL and TOUCH.
+    // The scene editing tool bar, with the feature board, sits beside the
+    // plan, after the scene names, on CONTROL and TOUCH.
     if (auto *panelSplitter = m_controlPanel->findChild<QSplitter *>(QStringLiteral("ControlPanelSplitter"))) {
-        m_featureBoard = new QFeatureBoardWidget(panelSplitter);
-        panelSplitter->addWidget(m_featureBoard);
+        m_sceneTools = new QSceneEditingToolsView(panelSplitter);
+        m_featureBoard = m_sceneTools->featureBoard();
+        panelSplitter->addWidget(m_sceneTools);
+        m_sceneTools->setCurrentTab(QSceneEditingToolsView::TabFeatures);
+        connect(m_refreshTimer, &QTimer::timeout, m_sceneTools.data(), &QSceneEditingToolsView::onTimerUpdate);
         // Shares out the width in proportion; the panel's own sizes were
         // meant for two widgets.
         panelSplitter->setSizes({QVexStyle::scaledLength(600), QVexStyle::scaledLength(160),
@@ -272,4 +277,9 @@ void QZentrova5MainWindow::setTouchFullScreen(bool on)
 QFeatureBoardWidget *QZentrova5MainWindow::featureBoard() const
 {
     return m_featureBoard.data();
+}
+
+QSceneEditingToolsView *QZentrova5MainWindow::sceneTools() const
+{
+    return m_sceneTools.data();
 }

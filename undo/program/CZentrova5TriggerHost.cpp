@@ -7,6 +7,7 @@
 #include "LiveSceneCommands.h"
 #include "ProgramBeamSelectionCommands.h"
 #include "QFeatureBoardWidget.h"
+#include "QSceneEditingToolsView.h"
 #include "QLiveWidget.h"
 #include "QVexApplication.h"
 #include "QZentrova5MainWindow.h"
@@ -47,6 +48,15 @@ void CZentrova5TriggerHost::setCurrentBankIndex(int index)
         window->setCurrentBankIndex(index);
     else if (CZentrova5Project *p = project())
         p->setSelectedLiveBank(index);
+}
+
+void CZentrova5TriggerHost::showSceneEditingPanel(int panel)
+{
+    QZentrova5MainWindow *window = mainWindow();
+    if (QSceneEditingToolsView *tools = window ? window->sceneTools() : nullptr) {
+        tools->setCurrentTab(panel);
+        tools->updateView();
+    }
 }
 
 int CZentrova5TriggerHost::featureGroup() const

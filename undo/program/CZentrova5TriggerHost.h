@@ -67,6 +67,7 @@ public:
     void turnOffPanTilt() override;
     int fixtureGroupCount() const override;
     // The feature board's tab; the default's own without a board.
+    void showSceneEditingPanel(int panel) override;
     int featureGroup() const override;
     void setFeatureGroup(int group) override;
     void addBank() override;
