@@ -398,6 +398,7 @@ private slots:
         QtVexMappingManager *manager = QtVexMappingManager::createInstance();
         auto *action = new CTriggerActionScene(actionCode);
         action->setTarget(CTriggerTarget::fromScene(otherScene ? &other : &scene));
+        manager->registerAction(action);
         CPortTriggerKey key;
         key.port = port;
         manager->addMapping(TriggerEventPort, new CTriggerMapping(action, new CTriggerEventPort(key)));
