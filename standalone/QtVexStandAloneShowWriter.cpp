@@ -165,9 +165,9 @@ QList<CChannel *> QtVexStandAloneShowWriter::collectShowChannels(const CDevice *
 }
 
 void QtVexStandAloneShowWriter::compilePatchIo(RVK_NsaShow *show, const CDevice *device, QList<CChannel *> &channels,
-                                               const RVK_NsaSpecification *specification)
+                                               const RVK_NsaCapabilities *capabilities)
 {
-    Q_UNUSED(specification)
+    Q_UNUSED(capabilities)
     if (!show || !device)
         return;
     show->clearPatchIoEntry();

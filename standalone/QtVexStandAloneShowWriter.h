@@ -74,7 +74,7 @@ public:
         ReadFailure = 8,
         EmptyPage = 9,
         LibraryError22 = 10,
-        NoSpecification = 11,
+        NoStandAloneMemory = 11,
     };
     Q_ENUM(eStandAloneError)
 
@@ -85,7 +85,7 @@ public:
 
     // The text a result reaches the user with (empty above 9).
     static QString errorMessage(int error);
-    static bool supportsStartMode(const RVK_NsaSpecification *specification, int mode);
+    static bool supportsStartMode(const RVK_NsaCapabilities *capabilities, int mode);
 
     // -- device memory tasks (GUI thread) --
 
@@ -123,7 +123,7 @@ public:
     // Patch mode: puts the channels in project address order and adds one
     // DMX entry per run of consecutive channels and device universe.
     void compilePatchIo(RVK_NsaShow *show, const CDevice *device, QList<CChannel *> &channels,
-                        const RVK_NsaSpecification *specification);
+                        const RVK_NsaCapabilities *capabilities);
     // Show channel of every key, -1 for none: keys are project absolute
     // channels in patch mode, device absolute channels otherwise.
     QVector<int> compileIndexTable(const CDevice *device, const QList<CChannel *> &channels, bool patchMode) const;
@@ -139,7 +139,7 @@ public:
     // writes its own slot, and the counter is shared by the whole compile.
     struct SConversion
     {
-        const RVK_NsaSpecification *specification = nullptr;
+        const RVK_NsaCapabilities *capabilities = nullptr;
         RVK_NsaShow *show = nullptr;
         RVK_NsaZone *zone = nullptr;
         const CDevice *device = nullptr;
@@ -172,7 +172,7 @@ public:
     // The triggers that play a converted scene on the device: port inputs,
     // its time trigger, its jump at the end, in that order. A time trigger
     // the device cannot hold adds a warning and no trigger.
-    QList<RVK_NsaTriggerConditionAction *> compileTriggers(const RVK_NsaSpecification *specification,
+    QList<RVK_NsaTriggerConditionAction *> compileTriggers(const RVK_NsaCapabilities *capabilities,
                                                            RVK_NsaShow *show, CSceneLive *scene,
                                                            RVK_NsaScene *standAloneScene, const ScenePairs &pairs,
                                                            QStringList &warnings);
@@ -217,7 +217,7 @@ private:
     void fillStep(RVK_NsaStep *step, const QByteArray &record, int universes) const;
 
     eStandAloneError compileInto(RVK_NsaShow &show, CDevice *device, RVK_Device *hardware,
-                                 const RVK_NsaSpecification *specification);
+                                 const RVK_NsaCapabilities *capabilities);
     void informUser(const QString &title, const QString &text) const;
 
     RVK_Device *m_hardware = nullptr;

@@ -34,11 +34,11 @@ QtVexStandAloneShowWriter::eStandAloneError compilerResultOf(int libraryError)
 
 } // namespace
 
-bool QtVexStandAloneShowWriter::supportsStartMode(const RVK_NsaSpecification *specification, int mode)
+bool QtVexStandAloneShowWriter::supportsStartMode(const RVK_NsaCapabilities *capabilities, int mode)
 {
-    if (!specification)
+    if (!capabilities)
         return false;
-    const std::vector<int> modes = specification->startSceneModes();
+    const std::vector<int> modes = capabilities->startSceneModes();
     return std::find(modes.begin(), modes.end(), -(mode + 1)) != modes.end();
 }
 
@@ -52,17 +52,17 @@ QtVexStandAloneShowWriter::eStandAloneError QtVexStandAloneShowWriter::compileSh
 {
     try {
         RVK_StandAloneInterface *nsa = HardwareOutputManager::nsaInterface(hardware);
-        const RVK_NsaSpecification *specification = nsa ? nsa->getSpecification() : nullptr;
-        if (!device || !hardware || !specification)
-            return NoSpecification;
-        const QList<int> usable = device->universeTargets((specification->channelCapacity() + 511) / 512);
+        const RVK_NsaCapabilities *capabilities = nsa ? nsa->getCapabilities() : nullptr;
+        if (!device || !hardware || !capabilities)
+            return NoStandAloneMemory;
+        const QList<int> usable = device->universeTargets((capabilities->channelCapacity() + 511) / 512);
         RVK_NsaShow show(usable.size() * 512);
-        const eStandAloneError result = compileInto(show, device, hardware, specification);
+        const eStandAloneError result = compileInto(show, device, hardware, capabilities);
         if (result != NoError) {
             show.deleteAndCleanContents();
             return result;
         }
-        m_interfaceChannels = specification->channelCapacity();
+        m_interfaceChannels = capabilities->channelCapacity();
         const bool written = nsa->writeShowToMemory(&show, RVK_DmxComputedStandAloneInterface::DefaultProjectDirectory(), true);
         // Read before anything else can touch the thread's last error.
         const int libraryError = RVK_Ranvik::getLastError();
@@ -79,13 +79,13 @@ QtVexStandAloneShowWriter::eStandAloneError QtVexStandAloneShowWriter::compileSh
 }
 
 QtVexStandAloneShowWriter::eStandAloneError QtVexStandAloneShowWriter::compileInto(
-    RVK_NsaShow &show, CDevice *device, RVK_Device *hardware, const RVK_NsaSpecification *specification)
+    RVK_NsaShow &show, CDevice *device, RVK_Device *hardware, const RVK_NsaCapabilities *capabilities)
 {
     setHardwareDevice(hardware);
     m_lastErrorCode = 0;
     m_lastErrorDescription.clear();
-    const std::unique_ptr<RVK_SceneIndex> sceneIndex(specification->sceneIndex());
-    const bool patchMode = specification->usesPatchIo();
+    const std::unique_ptr<RVK_SceneIndex> sceneIndex(capabilities->sceneIndex());
+    const bool patchMode = capabilities->usesPatchIo();
     const bool insertMode = compilerInsertsScenes(hardware);
 
     // Zones lettered by their place in the configuration: empty zones leave
@@ -102,9 +102,9 @@ QtVexStandAloneShowWriter::eStandAloneError QtVexStandAloneShowWriter::compileIn
         showZone[i] = show.getZonesCount() - 1;
     }
 
-    QList<CChannel *> channels = collectShowChannels(device, device->universeTargets((specification->channelCapacity() + 511) / 512), patchMode);
+    QList<CChannel *> channels = collectShowChannels(device, device->universeTargets((capabilities->channelCapacity() + 511) / 512), patchMode);
     if (patchMode)
-        compilePatchIo(&show, device, channels, specification);
+        compilePatchIo(&show, device, channels, capabilities);
     const QVector<int> indexTable = compileIndexTable(device, channels, patchMode);
     show.setChannelsCount(patchMode ? channels.size() : m_showChannelCount);
     compileChannelSettings(&show, device, channels, indexTable, patchMode);
@@ -115,14 +115,14 @@ QtVexStandAloneShowWriter::eStandAloneError QtVexStandAloneShowWriter::compileIn
         const QList<CSceneLive *> &scenes = zoneScenes.at(j);
         if (scenes.isEmpty())
             continue;
-        if (specification->maxScenes() < scenes.size())
+        if (capabilities->maxScenes() < scenes.size())
             return TooManyScenes;
         if (showZone.at(j) < 0)
             continue;
         RVK_NsaZone *zone = show.getZone(showZone.at(j));
         compileZoneChannels(zone, j, device, indexTable, patchMode);
         SConversion conversion;
-        conversion.specification = specification;
+        conversion.capabilities = capabilities;
         conversion.show = &show;
         conversion.zone = zone;
         conversion.device = device;
@@ -147,17 +147,17 @@ QtVexStandAloneShowWriter::eStandAloneError QtVexStandAloneShowWriter::compileIn
             pairs.append(qMakePair(scenes.at(int(k)), made[k]));
         }
 
-        if (!specification->startScenePerZone() && j != 0)
+        if (!capabilities->startScenePerZone() && j != 0)
             continue;
         const std::vector<RVK_NsaScene *> affected = zone->getAffectedScenes();
         if (!device->isBlackout()) {
-            if (supportsStartMode(specification, 0))
+            if (supportsStartMode(capabilities, 0))
                 zone->setStartScene(RVK_NsaZone::kStartLastPlayed);
-            else if (supportsStartMode(specification, 1))
+            else if (supportsStartMode(capabilities, 1))
                 zone->setStartScene(RVK_NsaZone::kStartBlackout);
             else if (!affected.empty())
                 zone->setStartScene(affected.front());
-        } else if (supportsStartMode(specification, 1)) {
+        } else if (supportsStartMode(capabilities, 1)) {
             zone->setStartScene(RVK_NsaZone::kStartBlackout);
         } else if (!affected.empty()) {
             zone->setStartScene(affected.front());
@@ -167,7 +167,7 @@ QtVexStandAloneShowWriter::eStandAloneError QtVexStandAloneShowWriter::compileIn
     QStringList warnings;
     for (const auto &pair : qAsConst(pairs)) {
         for (RVK_NsaTriggerConditionAction *trigger :
-             compileTriggers(specification, &show, pair.first, pair.second, pairs, warnings))
+             compileTriggers(capabilities, &show, pair.first, pair.second, pairs, warnings))
             show.addTca(trigger);
     }
     show.setZonesMergeMode(device->isZoneMerge() ? RVK_NsaShow::ZoneLtp : RVK_NsaShow::ZoneOrder);

@@ -129,8 +129,8 @@ bool QtVexStandAloneShowWriter::writeMemory(CDevice *device, RVK_Device *hardwar
 
     setStoredProject(false);
     RVK_StandAloneInterface *nsa = HardwareOutputManager::nsaInterface(hardware);
-    const RVK_NsaSpecification *specification = nsa ? nsa->getSpecification() : nullptr;
-    if (specification && specification->canStoreFiles()
+    const RVK_NsaCapabilities *capabilities = nsa ? nsa->getCapabilities() : nullptr;
+    if (capabilities && capabilities->canStoreFiles()
         && QDialogMessage::question(host->window(), title,
                                     tr("Store file into the device's memory\nto be able to retrieve it later?"),
                                     QDialogButtonBox::Yes)) {
@@ -156,7 +156,7 @@ bool QtVexStandAloneShowWriter::writeMemory(CDevice *device, RVK_Device *hardwar
 QtVexStandAloneShowWriter::eStandAloneError QtVexStandAloneShowWriter::onWriteASync(CDevice *device, RVK_Device *hardware)
 {
     if (!device)
-        return NoSpecification;
+        return NoStandAloneMemory;
     emit progressDialogUpdate(0, 0, tr("Writing show into device %1").arg(device->getName()));
     if (!hardware)
         return NoError;

@@ -73,7 +73,7 @@ QtVexStandAloneShowWriter::eStandAloneError QtVexStandAloneShowWriter::convertSc
     const SConversion &job = m_conversion;
     if (!scene || !job.show || position < 0 || size_t(position) >= job.results.size())
         return ShowError;
-    const int maxScenes = job.specification ? job.specification->maxScenes() : 0;
+    const int maxScenes = job.capabilities ? job.capabilities->maxScenes() : 0;
     if (!scene->isEnabled() && m_converted.load() > maxScenes)
         return TooManyScenes;
 
@@ -134,7 +134,7 @@ QtVexStandAloneShowWriter::eStandAloneError QtVexStandAloneShowWriter::convertSc
         converted->addStep(hold);
     }
     RVK_NsaStep *first = converted->getStep(0);
-    if (job.specification && !job.specification->hasSceneFadeIn() && first->getWaitTime() + fadeIn != 0) {
+    if (job.capabilities && !job.capabilities->hasSceneFadeIn() && first->getWaitTime() + fadeIn != 0) {
         first->setFadeTime(fadeIn);
         converted->setFadeInSameAsFirstFadeStep();
     }

@@ -100,14 +100,14 @@ QString QtVexStandAloneShowWriter::timeTriggerWarning()
 }
 
 QList<RVK_NsaTriggerConditionAction *> QtVexStandAloneShowWriter::compileTriggers(
-    const RVK_NsaSpecification *specification, RVK_NsaShow *show, CSceneLive *scene, RVK_NsaScene *standAloneScene,
+    const RVK_NsaCapabilities *capabilities, RVK_NsaShow *show, CSceneLive *scene, RVK_NsaScene *standAloneScene,
     const ScenePairs &pairs, QStringList &warnings)
 {
     QList<RVK_NsaTriggerConditionAction *> triggers;
-    if (!specification || !show || !scene || !standAloneScene)
+    if (!capabilities || !show || !scene || !standAloneScene)
         return triggers;
-    const std::vector<int> conditions = specification->conditionKinds();
-    const std::vector<int> actions = specification->actionKinds();
+    const std::vector<int> conditions = capabilities->conditionKinds();
+    const std::vector<int> actions = capabilities->actionKinds();
 
     if (QtVexMappingManager *manager = QtVexMappingManager::instance()) {
         for (const CTriggerMapping *mapping : manager->mappingsOfKind(TriggerEventPort)) {

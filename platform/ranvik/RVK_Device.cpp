@@ -35,7 +35,7 @@ RVK_Device::RVK_Device(RVK_Ranvik *library, const RVK_SimulatedDeviceSpec &spec)
     if (!spec.ioPorts.isEmpty())
         m_interfaces.push_back(std::make_unique<RVK_IoPortInterface>(this, spec.ioPorts, spec.ioMask));
     if (spec.standAlone) {
-        const RVK_StandAloneSpec &sa = spec.standAloneSpec;
+        const RVK_StandAloneSetup &sa = spec.standAloneSetup;
         auto memory = std::make_shared<RVK_StandAloneMemory>(sa);
         if (sa.computedInterface)
             m_interfaces.push_back(std::make_unique<RVK_DmxComputedStandAloneInterface>(this, memory));

@@ -20,7 +20,7 @@ RVK_SimulatedDeviceSpec RVK_SimulatedDeviceSpec::fromJson(const QJsonObject &obj
     const QJsonValue standAlone = object.value(QStringLiteral("standAlone"));
     spec.standAlone = standAlone.isObject() || standAlone.toBool();
     if (standAlone.isObject())
-        spec.standAloneSpec = RVK_StandAloneSpec::fromJson(standAlone.toObject());
+        spec.standAloneSetup = RVK_StandAloneSetup::fromJson(standAlone.toObject());
     spec.hidden = object.value(QStringLiteral("hidden")).toBool();
     spec.password = object.value(QStringLiteral("password")).toString();
     spec.holderId = quint32(object.value(QStringLiteral("holder")).toDouble());
@@ -43,29 +43,29 @@ QList<int> simulatorIntList(const QJsonValue &value, const QList<int> &fallback)
 
 } // namespace
 
-RVK_StandAloneSpec RVK_StandAloneSpec::fromJson(const QJsonObject &object)
+RVK_StandAloneSetup RVK_StandAloneSetup::fromJson(const QJsonObject &object)
 {
-    RVK_StandAloneSpec spec;
-    spec.channelCapacity = qBound(0, object.value(QStringLiteral("capacity")).toInt(spec.channelCapacity), 0xFFFF);
-    spec.maxScenes = qBound(0, object.value(QStringLiteral("scenes")).toInt(spec.maxScenes), 0xFFFD);
-    spec.zones = qBound(0, object.value(QStringLiteral("zones")).toInt(spec.zones), 26);
-    spec.usesPatchIo = object.value(QStringLiteral("patchIo")).toBool(spec.usesPatchIo);
-    spec.startScenePerZone = object.value(QStringLiteral("startPerZone")).toBool(spec.startScenePerZone);
-    spec.startSceneModes = simulatorIntList(object.value(QStringLiteral("startModes")), spec.startSceneModes);
-    spec.hasSceneFadeIn = object.value(QStringLiteral("sceneFadeIn")).toBool(spec.hasSceneFadeIn);
-    spec.conditionKinds = simulatorIntList(object.value(QStringLiteral("conditions")), spec.conditionKinds);
-    spec.actionKinds = simulatorIntList(object.value(QStringLiteral("actions")), spec.actionKinds);
-    spec.canStoreFiles = object.value(QStringLiteral("fileStorage")).toBool(spec.canStoreFiles);
-    spec.timeTriggers = object.value(QStringLiteral("timeTriggers")).toBool(spec.timeTriggers);
-    spec.emptyZoneForbidden = object.value(QStringLiteral("emptyZoneForbidden")).toBool(spec.emptyZoneForbidden);
-    spec.memorySize = qMax<qint64>(0, qint64(object.value(QStringLiteral("memorySize")).toDouble(double(spec.memorySize))));
+    RVK_StandAloneSetup setup;
+    setup.channelCapacity = qBound(0, object.value(QStringLiteral("capacity")).toInt(setup.channelCapacity), 0xFFFF);
+    setup.maxScenes = qBound(0, object.value(QStringLiteral("scenes")).toInt(setup.maxScenes), 0xFFFD);
+    setup.zones = qBound(0, object.value(QStringLiteral("zones")).toInt(setup.zones), 26);
+    setup.usesPatchIo = object.value(QStringLiteral("patchIo")).toBool(setup.usesPatchIo);
+    setup.startScenePerZone = object.value(QStringLiteral("startPerZone")).toBool(setup.startScenePerZone);
+    setup.startSceneModes = simulatorIntList(object.value(QStringLiteral("startModes")), setup.startSceneModes);
+    setup.hasSceneFadeIn = object.value(QStringLiteral("sceneFadeIn")).toBool(setup.hasSceneFadeIn);
+    setup.conditionKinds = simulatorIntList(object.value(QStringLiteral("conditions")), setup.conditionKinds);
+    setup.actionKinds = simulatorIntList(object.value(QStringLiteral("actions")), setup.actionKinds);
+    setup.canStoreFiles = object.value(QStringLiteral("fileStorage")).toBool(setup.canStoreFiles);
+    setup.timeTriggers = object.value(QStringLiteral("timeTriggers")).toBool(setup.timeTriggers);
+    setup.emptyZoneForbidden = object.value(QStringLiteral("emptyZoneForbidden")).toBool(setup.emptyZoneForbidden);
+    setup.memorySize = qMax<qint64>(0, qint64(object.value(QStringLiteral("memorySize")).toDouble(double(setup.memorySize))));
     if (object.contains(QStringLiteral("interfaces"))) {
         const QList<int> interfaces = simulatorIntList(object.value(QStringLiteral("interfaces")), {});
-        spec.computedInterface = interfaces.contains(5);
-        spec.fileInterface = interfaces.contains(16);
-        spec.nsaInterface = interfaces.contains(27);
+        setup.computedInterface = interfaces.contains(5);
+        setup.fileInterface = interfaces.contains(16);
+        setup.nsaInterface = interfaces.contains(27);
     }
-    spec.writeError = object.value(QStringLiteral("writeError")).toInt(0);
-    spec.memoryFolder = object.value(QStringLiteral("memoryFolder")).toString();
-    return spec;
+    setup.writeError = object.value(QStringLiteral("writeError")).toInt(0);
+    setup.memoryFolder = object.value(QStringLiteral("memoryFolder")).toString();
+    return setup;
 }

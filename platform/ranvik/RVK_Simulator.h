@@ -9,7 +9,7 @@
 
 // The stand-alone memory of a simulated device. `"standAlone": true` in the
 // simulation file gives these defaults; an object overrides them by key.
-struct RVK_StandAloneSpec
+struct RVK_StandAloneSetup
 {
     int channelCapacity = 512;
     int maxScenes = 64;
@@ -39,7 +39,7 @@ struct RVK_StandAloneSpec
     // "startModes", "sceneFadeIn", "conditions", "actions", "fileStorage",
     // "timeTriggers", "emptyZoneForbidden", "memorySize", "interfaces"
     // (a list of 5, 16, 27), "writeError", "memoryFolder".
-    static RVK_StandAloneSpec fromJson(const QJsonObject &object);
+    static RVK_StandAloneSetup fromJson(const QJsonObject &object);
 };
 
 // A simulated device: what it is, what it offers and how it misbehaves.
@@ -59,7 +59,7 @@ struct RVK_SimulatedDeviceSpec
     QStringList ioPorts;
     quint32 ioMask = 0;
     bool standAlone = false;
-    RVK_StandAloneSpec standAloneSpec;
+    RVK_StandAloneSetup standAloneSetup;
     // Interface 11: devices the controller passes over.
     bool hidden = false;
     QString password;

@@ -167,36 +167,36 @@ QJsonObject manifestOf(const RVK_NsaShow &show, quint32 serial, quint32 model, c
 
 } // namespace
 
-// -- specification --
+// -- capabilities --
 
-RVK_SceneIndex *RVK_NsaSpecification::sceneIndex() const
+RVK_SceneIndex *RVK_NsaCapabilities::sceneIndex() const
 {
-    const int zones = qMax(1, m_spec.zones);
-    return new RVK_SceneIndex(zones, qMax(1, m_spec.maxScenes / zones));
+    const int zones = qMax(1, m_setup.zones);
+    return new RVK_SceneIndex(zones, qMax(1, m_setup.maxScenes / zones));
 }
 
-std::vector<int> RVK_NsaSpecification::startSceneModes() const
+std::vector<int> RVK_NsaCapabilities::startSceneModes() const
 {
-    return standAloneList(m_spec.startSceneModes);
+    return standAloneList(m_setup.startSceneModes);
 }
 
-std::vector<int> RVK_NsaSpecification::conditionKinds() const
+std::vector<int> RVK_NsaCapabilities::conditionKinds() const
 {
-    return standAloneList(m_spec.conditionKinds);
+    return standAloneList(m_setup.conditionKinds);
 }
 
-std::vector<int> RVK_NsaSpecification::actionKinds() const
+std::vector<int> RVK_NsaCapabilities::actionKinds() const
 {
-    return standAloneList(m_spec.actionKinds);
+    return standAloneList(m_setup.actionKinds);
 }
 
 // -- memory --
 
-RVK_StandAloneMemory::RVK_StandAloneMemory(const RVK_StandAloneSpec &spec) : m_spec(spec)
+RVK_StandAloneMemory::RVK_StandAloneMemory(const RVK_StandAloneSetup &setup) : m_setup(setup)
 {
-    if (m_spec.memoryFolder.isEmpty()) {
+    if (m_setup.memoryFolder.isEmpty()) {
         m_temporary = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/rvk-memory-XXXXXX"));
-        m_spec.memoryFolder = m_temporary->path();
+        m_setup.memoryFolder = m_temporary->path();
     }
 }
 
@@ -204,23 +204,23 @@ RVK_StandAloneMemory::~RVK_StandAloneMemory() = default;
 
 QString RVK_StandAloneMemory::folder() const
 {
-    return m_spec.memoryFolder;
+    return m_setup.memoryFolder;
 }
 
 bool RVK_StandAloneMemory::write(const RVK_NsaShow &show, quint32 serial, quint32 model)
 {
-    if (m_spec.writeError != 0) {
-        RVK_Ranvik::setLastError(m_spec.writeError, QStringLiteral("The device refused the write"));
+    if (m_setup.writeError != 0) {
+        RVK_Ranvik::setLastError(m_setup.writeError, QStringLiteral("The device refused the write"));
         return false;
     }
     const int channels = show.getChannelsCount();
-    if (channels > m_spec.channelCapacity) {
+    if (channels > m_setup.channelCapacity) {
         RVK_Ranvik::setLastError(kTooManyChannels, QStringLiteral("The show has %1 channels, the device plays %2")
                                                        .arg(channels)
-                                                       .arg(m_spec.channelCapacity));
+                                                       .arg(m_setup.channelCapacity));
         return false;
     }
-    if (m_spec.emptyZoneForbidden) {
+    if (m_setup.emptyZoneForbidden) {
         for (int z = 0; z < show.getZonesCount(); ++z) {
             if (show.getZone(z)->getAffectedScenes().empty()) {
                 RVK_Ranvik::setLastError(kEmptyZone, QStringLiteral("Zone %1 has no scene").arg(z + 1));
@@ -237,15 +237,15 @@ bool RVK_StandAloneMemory::write(const RVK_NsaShow &show, quint32 serial, quint3
     }
     const QByteArray manifest = QJsonDocument(manifestOf(show, serial, model, files)).toJson(QJsonDocument::Compact);
     const qint64 imageSize = manifest.size() + fileBytes;
-    if (imageSize > m_spec.memorySize) {
+    if (imageSize > m_setup.memorySize) {
         RVK_Ranvik::setLastError(kMemoryFull, QStringLiteral("The show needs %1 bytes, the memory holds %2")
                                                   .arg(imageSize)
-                                                  .arg(m_spec.memorySize));
+                                                  .arg(m_setup.memorySize));
         return false;
     }
 
     QMutexLocker lock(&m_mutex);
-    QDir memory(m_spec.memoryFolder);
+    QDir memory(m_setup.memoryFolder);
     if (!memory.mkpath(QStringLiteral("."))) {
         RVK_Ranvik::setLastError(kNoMemory, QStringLiteral("The device memory cannot be reached"));
         return false;
@@ -283,8 +283,8 @@ bool RVK_StandAloneMemory::readFile(const QString &path, RVK_ByteArray &bytes) c
         return false;
     }
     QMutexLocker lock(&m_mutex);
-    const QString root = QFileInfo(m_spec.memoryFolder).canonicalFilePath();
-    const QString target = QFileInfo(QDir(m_spec.memoryFolder).filePath(relative)).canonicalFilePath();
+    const QString root = QFileInfo(m_setup.memoryFolder).canonicalFilePath();
+    const QString target = QFileInfo(QDir(m_setup.memoryFolder).filePath(relative)).canonicalFilePath();
     // A link inside the memory must not lead out of it.
     if (root.isEmpty() || target.isEmpty() || !target.startsWith(root + QLatin1Char('/'))) {
         RVK_Ranvik::setLastError(kNoSuchFile, QStringLiteral("No file %1").arg(path));
@@ -344,7 +344,7 @@ RVK_StandAloneInterface::RVK_StandAloneInterface(RVK_Device *device, std::shared
     : RVK_Interface(device, StandAlone), m_memory(std::move(memory))
 {
     if (m_memory)
-        m_specification = std::make_unique<RVK_NsaSpecification>(m_memory->spec());
+        m_capabilities = std::make_unique<RVK_NsaCapabilities>(m_memory->setup());
 }
 
 void RVK_StandAloneInterface::report(const QString &text, bool status)

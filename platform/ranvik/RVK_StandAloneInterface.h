@@ -18,28 +18,28 @@ class RVK_NsaShow;
 class RVK_SceneIndex;
 
 // What a device's stand-alone memory can hold.
-class RVK_NsaSpecification
+class RVK_NsaCapabilities
 {
 public:
-    explicit RVK_NsaSpecification(const RVK_StandAloneSpec &spec) : m_spec(spec) {}
+    explicit RVK_NsaCapabilities(const RVK_StandAloneSetup &setup) : m_setup(setup) {}
 
-    int channelCapacity() const { return m_spec.channelCapacity; }
-    int maxScenes() const { return m_spec.maxScenes; }
-    int zoneCount() const { return m_spec.zones; }
+    int channelCapacity() const { return m_setup.channelCapacity; }
+    int maxScenes() const { return m_setup.maxScenes; }
+    int zoneCount() const { return m_setup.zones; }
     // The caller deletes it.
     RVK_SceneIndex *sceneIndex() const;
-    bool usesPatchIo() const { return m_spec.usesPatchIo; }
-    bool startScenePerZone() const { return m_spec.startScenePerZone; }
+    bool usesPatchIo() const { return m_setup.usesPatchIo; }
+    bool startScenePerZone() const { return m_setup.startScenePerZone; }
     // -1, -2, -3 for the start modes 0, 1, 2.
     std::vector<int> startSceneModes() const;
-    bool hasSceneFadeIn() const { return m_spec.hasSceneFadeIn; }
+    bool hasSceneFadeIn() const { return m_setup.hasSceneFadeIn; }
     std::vector<int> conditionKinds() const;
     std::vector<int> actionKinds() const;
-    bool canStoreFiles() const { return m_spec.canStoreFiles; }
-    bool hasTimeTriggers() const { return m_spec.timeTriggers; }
+    bool canStoreFiles() const { return m_setup.canStoreFiles; }
+    bool hasTimeTriggers() const { return m_setup.timeTriggers; }
 
 private:
-    RVK_StandAloneSpec m_spec;
+    RVK_StandAloneSetup m_setup;
 };
 
 // The memory a device keeps its show in; its interfaces share it. The
@@ -67,10 +67,10 @@ private:
 class RVK_StandAloneMemory
 {
 public:
-    explicit RVK_StandAloneMemory(const RVK_StandAloneSpec &spec);
+    explicit RVK_StandAloneMemory(const RVK_StandAloneSetup &setup);
     ~RVK_StandAloneMemory();
 
-    const RVK_StandAloneSpec &spec() const { return m_spec; }
+    const RVK_StandAloneSetup &setup() const { return m_setup; }
     QString folder() const;
     bool write(const RVK_NsaShow &show, quint32 serial, quint32 model);
     bool readFile(const QString &path, RVK_ByteArray &bytes) const;
@@ -79,7 +79,7 @@ public:
     bool isTesting() const { return m_testing.load(); }
 
 private:
-    RVK_StandAloneSpec m_spec;
+    RVK_StandAloneSetup m_setup;
     std::unique_ptr<QTemporaryDir> m_temporary;
     mutable QMutex m_mutex;
     std::atomic<bool> m_testing {false};
@@ -142,7 +142,7 @@ public:
     void setPortMaskCapability(quint16 mask) { m_portMaskCapability.store(mask); }
 
     // Null for a device without stand-alone memory.
-    const RVK_NsaSpecification *getSpecification() const { return m_specification.get(); }
+    const RVK_NsaCapabilities *getCapabilities() const { return m_capabilities.get(); }
 
     // Checks the show as the device would and stores it; on failure the
     // calling thread's last error says why. Progress reaches the registered
@@ -166,6 +166,6 @@ private:
 
     std::atomic<quint16> m_portMaskCapability {0xffff};
     std::shared_ptr<RVK_StandAloneMemory> m_memory;
-    std::unique_ptr<RVK_NsaSpecification> m_specification;
+    std::unique_ptr<RVK_NsaCapabilities> m_capabilities;
     RVK_ListenerSet<RVK_DmxComputedStandAloneInterface::CallBackOnProgress> m_progress;
 };

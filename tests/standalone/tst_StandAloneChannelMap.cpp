@@ -348,9 +348,9 @@ private slots:
         show.reIndexScenes(nullptr);
 
         QTemporaryDir memory;
-        RVK_SimulatedDeviceSpec spec = RVK_SimulatedDeviceSpec::fromJson(QJsonObject{
+        RVK_SimulatedDeviceSpec simulated = RVK_SimulatedDeviceSpec::fromJson(QJsonObject{
             {"serial", 77}, {"standAlone", QJsonObject{{"patchIo", patchMode}, {"memoryFolder", memory.path()}}}});
-        RVK_Device *device = libRVH()->plugDevice(spec);
+        RVK_Device *device = libRVH()->plugDevice(simulated);
         auto *nsa = static_cast<RVK_StandAloneInterface *>(device->getInterface(RVK_Interface::StandAlone));
         QVERIFY(nsa->writeShowToMemory(&show, RVK_DmxComputedStandAloneInterface::DefaultProjectDirectory(), true));
 

@@ -76,11 +76,11 @@ private:
 
 RVK_Device *memoryDevice(const QString &folder, QJsonObject standAlone, bool withStandAlone = true)
 {
-    QJsonObject spec {{"serial", 91}, {"name", "Box"}, {"model", 7}, {"dmxPorts", 2}};
+    QJsonObject device {{"serial", 91}, {"name", "Box"}, {"model", 7}, {"dmxPorts", 2}};
     standAlone.insert(QStringLiteral("memoryFolder"), folder);
     if (withStandAlone)
-        spec.insert(QStringLiteral("standAlone"), standAlone);
-    return libRVH()->plugDevice(RVK_SimulatedDeviceSpec::fromJson(spec));
+        device.insert(QStringLiteral("standAlone"), standAlone);
+    return libRVH()->plugDevice(RVK_SimulatedDeviceSpec::fromJson(device));
 }
 
 } // namespace

@@ -24,11 +24,11 @@ using namespace standalonetest;
 namespace {
 
 // The steps file, written by Python from the file's table.
-bool writeStepsFile(const QString &path, const QJsonObject &spec)
+bool writeStepsFile(const QString &path, const QJsonObject &steps)
 {
     QProcess python;
     python.start(QStringLiteral("python3"), {QStringLiteral(ZEN_TEST_DATA "/../write_steps.py"), path,
-                                              QString::fromUtf8(QJsonDocument(spec).toJson(QJsonDocument::Compact))});
+                                              QString::fromUtf8(QJsonDocument(steps).toJson(QJsonDocument::Compact))});
     return python.waitForFinished(30000) && python.exitCode() == 0;
 }
 
@@ -44,10 +44,10 @@ bool writeStepsFiles(const QJsonArray &files)
 
 // What the compile hands the conversions of the map's one zone.
 QtVexStandAloneShowWriter::SConversion conversionFor(const CompiledMap &map, const CDevice &device,
-                                                     const RVK_NsaSpecification &specification, bool patchMode, int slotCount)
+                                                     const RVK_NsaCapabilities &capabilities, bool patchMode, int slotCount)
 {
     QtVexStandAloneShowWriter::SConversion job;
-    job.specification = &specification;
+    job.capabilities = &capabilities;
     job.show = map.show.get();
     job.zone = map.show->getZone(0);
     job.device = &device;
@@ -223,9 +223,9 @@ private slots:
         rig.deviceUniverses({0});
         rig.zone({rig.group({rig.patch(rig.mixer.get(), 1, 1)})});
         CompiledMap map = compileMap(rig.device, 512, false);
-        RVK_StandAloneSpec deviceSpec;
-        deviceSpec.hasSceneFadeIn = deviceFadeIn;
-        const RVK_NsaSpecification specification(deviceSpec);
+        RVK_StandAloneSetup deviceSetup;
+        deviceSetup.hasSceneFadeIn = deviceFadeIn;
+        const RVK_NsaCapabilities capabilities(deviceSetup);
 
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("scene.emp"));
@@ -239,7 +239,7 @@ private slots:
         scene.setStepsFile(new QFile(path));
 
         QtVexStandAloneShowWriter *writer = QtVexStandAloneShowWriter::instance();
-        writer->setConversion(conversionFor(map, rig.device, specification, false, 1));
+        writer->setConversion(conversionFor(map, rig.device, capabilities, false, 1));
         QCOMPARE(int(writer->convertScene(&scene, 0)), result);
         RVK_NsaScene *converted = writer->conversion().results.at(0);
         QCOMPARE(converted != nullptr, result == 0);
@@ -265,15 +265,15 @@ private slots:
         rig.deviceUniverses({0});
         rig.zone({rig.group({rig.patch(rig.dimmer.get(), 1, 1)})});
         CompiledMap map = compileMap(rig.device, 512, true);
-        RVK_StandAloneSpec deviceSpec;
-        deviceSpec.maxScenes = 1;
-        const RVK_NsaSpecification specification(deviceSpec);
+        RVK_StandAloneSetup deviceSetup;
+        deviceSetup.maxScenes = 1;
+        const RVK_NsaCapabilities capabilities(deviceSetup);
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("scene.emp"));
         QVERIFY(writeStepsFile(path, QJsonObject{{"records", QJsonArray{stepRecord(0, 0, 1, 1)}}}));
 
         QtVexStandAloneShowWriter *writer = QtVexStandAloneShowWriter::instance();
-        writer->setConversion(conversionFor(map, rig.device, specification, true, 0));
+        writer->setConversion(conversionFor(map, rig.device, capabilities, true, 0));
         std::vector<std::unique_ptr<CSceneLive>> scenes;
         QList<CSceneLive *> zone;
         for (int i = 0; i < 3; ++i) {
@@ -309,7 +309,7 @@ private slots:
         CDmxFixture *far = rig.patch(rig.dimmer.get(), 2, 3);
         rig.zone({rig.group({mixer, far})});
         CompiledMap map = compileMap(rig.device, 1024, patchMode);
-        const RVK_NsaSpecification specification {RVK_StandAloneSpec()};
+        const RVK_NsaCapabilities capabilities {RVK_StandAloneSetup()};
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("scene.emp"));
         QVERIFY(writeStepsFile(path, QJsonObject{{"records", QJsonArray{
@@ -319,7 +319,7 @@ private slots:
         CSceneLive scene;
         scene.setStepsFile(new QFile(path));
         QtVexStandAloneShowWriter *writer = QtVexStandAloneShowWriter::instance();
-        writer->setConversion(conversionFor(map, rig.device, specification, patchMode, 1));
+        writer->setConversion(conversionFor(map, rig.device, capabilities, patchMode, 1));
         QCOMPARE(int(writer->convertScene(&scene, 0)), 0);
         std::unique_ptr<RVK_NsaScene> converted(writer->conversion().results.at(0));
         const int farChannel = patchMode ? 8 : 514;
@@ -342,9 +342,9 @@ private slots:
         rig.deviceUniverses({0});
         rig.zone({rig.group({rig.patch(rig.mixer.get(), 1, 1)})});
         CompiledMap map = compileMap(rig.device, 512, false);
-        RVK_StandAloneSpec deviceSpec;
-        deviceSpec.maxScenes = 64;
-        const RVK_NsaSpecification specification(deviceSpec);
+        RVK_StandAloneSetup deviceSetup;
+        deviceSetup.maxScenes = 64;
+        const RVK_NsaCapabilities capabilities(deviceSetup);
         QTemporaryDir folder;
         std::vector<std::unique_ptr<CSceneLive>> scenes;
         QList<CSceneLive *> zone;
@@ -358,7 +358,7 @@ private slots:
         }
         QVERIFY(writeStepsFiles(files));
         QtVexStandAloneShowWriter *writer = QtVexStandAloneShowWriter::instance();
-        writer->setConversion(conversionFor(map, rig.device, specification, false, 0));
+        writer->setConversion(conversionFor(map, rig.device, capabilities, false, 0));
         QCOMPARE(int(writer->convertZoneScenes(zone)), 0);
         QCOMPARE(writer->convertedScenes(), 64);
         const std::vector<RVK_NsaScene *> made = writer->conversion().results;
@@ -403,9 +403,9 @@ private slots:
         key.port = port;
         manager->addMapping(TriggerEventPort, new CTriggerMapping(action, new CTriggerEventPort(key)));
 
-        RVK_StandAloneSpec deviceSpec;
-        deviceSpec.conditionKinds = conditionKinds;
-        QCOMPARE(compiled(deviceSpec, &scene, 0, 1), triggers);
+        RVK_StandAloneSetup deviceSetup;
+        deviceSetup.conditionKinds = conditionKinds;
+        QCOMPARE(compiled(deviceSetup, &scene, 0, 1), triggers);
         QVERIFY(m_warnings.isEmpty());
     }
 
@@ -455,9 +455,9 @@ private slots:
         trigger->setSun(sun);
         scene.setStandAloneTimeTrigger(trigger);
 
-        RVK_StandAloneSpec deviceSpec;
-        deviceSpec.conditionKinds = conditionKinds;
-        QCOMPARE(compiled(deviceSpec, &scene, 0, 1), triggers);
+        RVK_StandAloneSetup deviceSetup;
+        deviceSetup.conditionKinds = conditionKinds;
+        QCOMPARE(compiled(deviceSetup, &scene, 0, 1), triggers);
         const bool refused = triggers.isEmpty() && dateKind != 3;
         QCOMPARE(m_warnings, refused ? QStringList{QStringLiteral("Time trigger: Not available on this device.")} : QStringList());
     }
@@ -504,9 +504,9 @@ private slots:
         if (targetPosition >= 0)
             scene.releaseSettings().addJumpTarget(targetPosition < 3 ? scenes[targetPosition].uuid() : elsewhere.uuid());
 
-        RVK_StandAloneSpec deviceSpec;
-        deviceSpec.actionKinds = actionKinds;
-        QCOMPARE(compiled(deviceSpec, scenes, position, 3), triggers);
+        RVK_StandAloneSetup deviceSetup;
+        deviceSetup.actionKinds = actionKinds;
+        QCOMPARE(compiled(deviceSetup, scenes, position, 3), triggers);
     }
 
     // A scene released by hand at its end gets no end trigger.
@@ -516,7 +516,7 @@ private slots:
         scene.liveSettings().setLoopMode(1);
         scene.releaseSettings().autoReleaseAtEnd = false;
         scene.releaseSettings().jumpMode = 1;
-        QCOMPARE(compiled(RVK_StandAloneSpec(), &scene, 0, 1), QStringList());
+        QCOMPARE(compiled(RVK_StandAloneSetup(), &scene, 0, 1), QStringList());
     }
 
     // Converted scenes written through the device layer and read back by
@@ -527,7 +527,7 @@ private slots:
         rig.deviceUniverses({0});
         rig.zone({rig.group({rig.patch(rig.mixer.get(), 1, 1)})});
         CompiledMap map = compileMap(rig.device, 512, false);
-        const RVK_NsaSpecification specification {RVK_StandAloneSpec()};
+        const RVK_NsaCapabilities capabilities {RVK_StandAloneSetup()};
         QTemporaryDir folder;
         const QJsonObject first {{"0", 255}, {"1", 17}, {"6", 200}, {"300", 9}};
         const QJsonObject second {{"2", 1}, {"7", 128}};
@@ -538,7 +538,7 @@ private slots:
         scene.setStepsFile(new QFile(path));
 
         QtVexStandAloneShowWriter *writer = QtVexStandAloneShowWriter::instance();
-        writer->setConversion(conversionFor(map, rig.device, specification, false, 0));
+        writer->setConversion(conversionFor(map, rig.device, capabilities, false, 0));
         QCOMPARE(int(writer->convertZoneScenes({&scene})), 0);
         QVERIFY(map.show->addScene(writer->conversion().results.at(0)));
 
@@ -564,9 +564,9 @@ private slots:
 private:
     // The scenes' triggers, each scene of `count` paired with a converted
     // one in one zone; the triggers of the scene at `position` as text.
-    QStringList compiled(const RVK_StandAloneSpec &deviceSpec, CSceneLive *scenes, int position, int count)
+    QStringList compiled(const RVK_StandAloneSetup &deviceSetup, CSceneLive *scenes, int position, int count)
     {
-        const RVK_NsaSpecification specification(deviceSpec);
+        const RVK_NsaCapabilities capabilities(deviceSetup);
         RVK_NsaShow show(8);
         auto *zone = new RVK_NsaZone(&show, false);
         show.addZone(zone);
@@ -579,7 +579,7 @@ private:
         }
         m_warnings.clear();
         const QList<RVK_NsaTriggerConditionAction *> triggers = QtVexStandAloneShowWriter::instance()->compileTriggers(
-            &specification, &show, &scenes[position], converted.at(position), pairs, m_warnings);
+            &capabilities, &show, &scenes[position], converted.at(position), pairs, m_warnings);
         QStringList texts;
         for (RVK_NsaTriggerConditionAction *trigger : triggers) {
             texts << describeTrigger(*trigger, converted, show);

@@ -15,24 +15,24 @@ import struct
 import sys
 
 
-def write(path, spec):
-    records = spec["records"]
-    data = struct.pack(">I", spec.get("count", len(records)))
+def write(path, steps):
+    records = steps["records"]
+    data = struct.pack(">I", steps.get("count", len(records)))
     for index, fade, wait, universes, values in records:
         frame = bytearray(universes * 512)
         for channel, value in values.items():
             if int(channel) < len(frame):
                 frame[int(channel)] = value
         data += struct.pack(">iiiB", index, fade, wait, universes) + bytes(frame)
-    cut = spec.get("cut", 0)
+    cut = steps.get("cut", 0)
     with open(path, "wb") as f:
         f.write(data[:len(data) - cut] if cut else data)
 
 
 def main():
     if sys.argv[1] == "--many":
-        for path, spec in json.load(sys.stdin):
-            write(path, spec)
+        for path, steps in json.load(sys.stdin):
+            write(path, steps)
     else:
         write(sys.argv[1], json.loads(sys.argv[2]))
 

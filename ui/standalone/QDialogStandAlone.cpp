@@ -240,9 +240,9 @@ void QDialogStandAlone::setCurrentDevice(CDevice *device)
     RVK_StandAloneInterface *memory = HardwareOutputManager::nsaInterface(hardware);
     const int before = device ? device->zoneCount() : 0;
     if (device && hardware && memory) {
-        const RVK_NsaSpecification *specification = memory->getSpecification();
-        m_pageList->setTimeTriggersAvailable(specification && specification->hasTimeTriggers());
-        device->setZoneCount(specification ? specification->zoneCount() : 0);
+        const RVK_NsaCapabilities *capabilities = memory->getCapabilities();
+        m_pageList->setTimeTriggersAvailable(capabilities && capabilities->hasTimeTriggers());
+        device->setZoneCount(capabilities ? capabilities->zoneCount() : 0);
         m_zone = device->zoneCount() > 0 ? qBound(0, m_zone, device->zoneCount() - 1) : -1;
     } else {
         m_pageList->setTimeTriggersAvailable(false);

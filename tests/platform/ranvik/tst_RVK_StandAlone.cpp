@@ -88,7 +88,7 @@ private slots:
         QVERIFY(plain->hasInterface(RVK_Interface::StandAlone));
         QVERIFY(plain->hasInterface(RVK_Interface::FileManager));
         QVERIFY(!plain->hasInterface(RVK_Interface::ComputedStandAlone));
-        const RVK_NsaSpecification *defaults = nsa(plain)->getSpecification();
+        const RVK_NsaCapabilities *defaults = nsa(plain)->getCapabilities();
         QVERIFY(defaults);
         QCOMPARE(defaults->channelCapacity(), 512);
 
@@ -97,7 +97,7 @@ private slots:
                            {"startPerZone", false}, {"startModes", QJsonArray{-2}}, {"sceneFadeIn", false},
                            {"conditions", QJsonArray{3, 5}}, {"actions", QJsonArray{}}, {"fileStorage", false},
                            {"timeTriggers", false}}));
-        const RVK_NsaSpecification *spec = nsa(custom)->getSpecification();
+        const RVK_NsaCapabilities *spec = nsa(custom)->getCapabilities();
         QCOMPARE(spec->channelCapacity(), 1024);
         QCOMPARE(spec->maxScenes(), 12);
         QCOMPARE(spec->zoneCount(), 3);
