@@ -217,7 +217,7 @@ private:
     void fillStep(RVK_NsaStep *step, const QByteArray &record, int universes) const;
 
     eStandAloneError compileInto(RVK_NsaShow &show, CDevice *device, RVK_Device *hardware,
-                                 const RVK_NsaCapabilities *capabilities);
+                                 const RVK_NsaCapabilities *capabilities, const QList<int> &usable);
     void informUser(const QString &title, const QString &text) const;
 
     RVK_Device *m_hardware = nullptr;

@@ -57,7 +57,7 @@ QtVexStandAloneShowWriter::eStandAloneError QtVexStandAloneShowWriter::compileSh
             return NoStandAloneMemory;
         const QList<int> usable = device->universeTargets((capabilities->channelCapacity() + 511) / 512);
         RVK_NsaShow show(usable.size() * 512);
-        const eStandAloneError result = compileInto(show, device, hardware, capabilities);
+        const eStandAloneError result = compileInto(show, device, hardware, capabilities, usable);
         if (result != NoError) {
             show.deleteAndCleanContents();
             return result;
@@ -79,7 +79,8 @@ QtVexStandAloneShowWriter::eStandAloneError QtVexStandAloneShowWriter::compileSh
 }
 
 QtVexStandAloneShowWriter::eStandAloneError QtVexStandAloneShowWriter::compileInto(
-    RVK_NsaShow &show, CDevice *device, RVK_Device *hardware, const RVK_NsaCapabilities *capabilities)
+    RVK_NsaShow &show, CDevice *device, RVK_Device *hardware, const RVK_NsaCapabilities *capabilities,
+    const QList<int> &usable)
 {
     setHardwareDevice(hardware);
     m_lastErrorCode = 0;
@@ -102,7 +103,7 @@ QtVexStandAloneShowWriter::eStandAloneError QtVexStandAloneShowWriter::compileIn
         showZone[i] = show.getZonesCount() - 1;
     }
 
-    QList<CChannel *> channels = collectShowChannels(device, device->universeTargets((capabilities->channelCapacity() + 511) / 512), patchMode);
+    QList<CChannel *> channels = collectShowChannels(device, usable, patchMode);
     if (patchMode)
         compilePatchIo(&show, device, channels, capabilities);
     const QVector<int> indexTable = compileIndexTable(device, channels, patchMode);
