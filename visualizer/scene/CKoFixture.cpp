@@ -321,7 +321,8 @@ void CKoFixture::fillWheelRecords()
         if (m_wheelRecords.contains(wheel))
             continue;
         auto *record = new SKoWheelRecord(wheel);
-        if (canDraw)
+        // A wheel without slots has no strip to upload; the beams skip it.
+        if (canDraw && !wheel->strip().isNull())
             record->texture = CEngine::instance()->textureFromImage(wheel->id(), wheel->strip());
         m_wheelRecords.insert(wheel, record);
     }

@@ -1,5 +1,6 @@
 #include "CEngine.h"
 #include "CKoProject.h"
+#include "CFPXWheelImage.h"
 #include "CLightTextureBuilder.h"
 #include "EngineObjectRig.h"
 #include "EngineView.h"
@@ -252,6 +253,56 @@ private slots:
         QCOMPARE(builder.apertureDraws(), 2);
         light()->setIris(1.0f);
         delete project;
+    }
+
+    // A wheel channel none of whose presets is a slot of that wheel has
+    // nothing to cut out of the picture: the beam image stays the aperture.
+    // Last in the class: its rig takes over the DMX frames the others read.
+    void wheelWithoutSlotsLeavesTheAperture_data()
+    {
+        QTest::addColumn<int>("channelType");
+        QTest::addColumn<int>("presetType");
+        QTest::newRow("gobo wheel of a plain preset") << 8 << 0;
+        QTest::newRow("colour wheel of a gobo preset") << 5 << 7;
+    }
+
+    void wheelWithoutSlotsLeavesTheAperture()
+    {
+        QFETCH(int, channelType);
+        QFETCH(int, presetType);
+        enginerig::Rig rig;
+        QVERIFY(rig.load(enginerig::profile(
+            {enginerig::channel(7, enginerig::presetSet({enginerig::preset(4, 0, 255, enginerig::params(0, 100))})),
+             enginerig::channel(channelType, enginerig::presetSet({enginerig::preset(presetType, 0, 255)}))})));
+        rig.set(0, 255);
+        rig.set(1, 128);
+        CEngineLight *wheeled = rig.engineLight();
+        QVERIFY(wheeled);
+        wheeled->animate();
+        QVERIFY(!wheeled->isDark());
+        const auto wheels = wheeled->ownWheels();
+        QCOMPARE(wheels.size(), 1);
+        QCOMPARE(wheels.first().first->slotCount(), 0);
+        rig.light()->setKindCode(0);
+        rig.light()->setSecondKindCode(1);
+        wheeled->setIris(1.0f);
+        m_view->makeCurrent();
+        CLightTextureBuilder builder;
+        QVERIFY(builder.renderAperture(wheeled));
+        QVERIFY(builder.renderGobos(wheeled));
+        const QImage aperture = wheeled->beamTextureA()->toImage(false);
+        const QImage image = wheeled->beamTextureB()->toImage(false);
+        QCOMPARE(image.size(), aperture.size());
+        int lit = 0;
+        for (int y = 0; y < aperture.height(); ++y)
+            for (int x = 0; x < aperture.width(); ++x) {
+                lit += qRed(aperture.pixel(x, y)) > 128;
+                QVERIFY2(qAbs(qRed(image.pixel(x, y)) - qRed(aperture.pixel(x, y))) <= 1
+                             && qAbs(qGreen(image.pixel(x, y)) - qGreen(aperture.pixel(x, y))) <= 1
+                             && qAbs(qBlue(image.pixel(x, y)) - qBlue(aperture.pixel(x, y))) <= 1,
+                         qPrintable(QStringLiteral("differs at (%1, %2)").arg(x).arg(y)));
+            }
+        QVERIFY(lit > 1000);
     }
 };
 
