@@ -5118,7 +5118,7 @@ const char *const korvo2TrussModel = R"(<?xml version="1.0" encoding="utf-8"?>
 )";
 
 // The DMX values that open a head's lamp: the top of a proportional
-// dimmer, the open shutter, every other channel at 0.
+// dimmer and iris, the open shutter, every other channel at 0.
 void openKorvo2Lamp(const CFPXFixture &profile, quint8 *channels)
 {
     const CFPXBeam *beam = profile.beams().value(0);
@@ -5127,7 +5127,8 @@ void openKorvo2Lamp(const CFPXFixture &profile, quint8 *channels)
     for (const CFPXChannel *channel : beam->channels()) {
         for (const QList<CFPXPreset *> &set : channel->presets()) {
             for (const CFPXPreset *preset : set) {
-                if (preset->type() == CFPXPreset::DimmerProportional)
+                if (preset->type() == CFPXPreset::DimmerProportional
+                    || preset->type() == CFPXPreset::IrisProportional)
                     channels[channel->index()] = preset->dmxEnd();
                 else if (preset->type() == CFPXPreset::ShutterOpen)
                     channels[channel->index()] = preset->dmxDefault();

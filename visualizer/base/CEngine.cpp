@@ -22,8 +22,10 @@
 #include "Ko2_Style.h"
 #include "Mesh.h"
 #include "MeshCube.h"
+#include "MeshPyramid.h"
 #include "QBorderlessMessageBox.h"
 #include "QTimerLocker.h"
+#include "SpotProjection.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -147,6 +149,8 @@ void CEngine::releaseGL()
     m_lightTextures = nullptr;
     delete m_pointLightVolume;
     m_pointLightVolume = nullptr;
+    delete m_spotPyramid;
+    m_spotPyramid = nullptr;
     m_initialized = false;
     m_widget = nullptr;
     qDeleteAll(m_textureCache);
@@ -317,6 +321,7 @@ bool CEngine::init(QOpenGLWidget *widget)
     m_shadows = new CShadowRenderer;
     m_fxaa = new FxaaFilter;
     m_pointLightVolume = MeshCube::create(1.0f, 1.0f, 1.0f, GL_TRIANGLES);
+    m_spotPyramid = MeshPyramid::create();
     if (const CKoConfiguration *configuration = CKoConfiguration::instance()) {
         m_quality = int(configuration->quality());
         m_shadowsEnabled = configuration->shadow;
@@ -470,6 +475,7 @@ void CEngine::Render()
     m_gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, m_gBuffer->handle());
     m_gl->glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
     m_sceneBuffer->bind();
+    m_spotLightsDrawn = renderSpotProjection(m_spotPyramid);
     renderAmbient();
     renderPointLights();
     m_gl->glDisable(GL_BLEND);

@@ -17,6 +17,7 @@ class CShader;
 class CShadowRenderer;
 class CShaderSet;
 class FullScreenQuad;
+class Mesh;
 class MeshCube;
 class FxaaFilter;
 class GlowBuffers;
@@ -93,6 +94,8 @@ public:
     // The light volumes the last frame drew, one per lit light without a
     // beam.
     int pointVolumesDrawn() const { return m_pointVolumesDrawn; }
+    // Spot lights whose projection the last frame drew.
+    int spotLightsDrawn() const { return m_spotLightsDrawn; }
     QString glVersion() const { return m_glVersion; }
     QString rendererName() const { return m_renderer; }
     // Deletes every texture of the engine; the main view's context must be
@@ -246,6 +249,8 @@ private:
     BloomFilter *m_bloom = nullptr;
     MeshCube *m_pointLightVolume = nullptr;
     int m_pointVolumesDrawn = 0;
+    Mesh *m_spotPyramid = nullptr;
+    int m_spotLightsDrawn = 0;
     QOpenGLTexture *m_fogTexture = nullptr;
     int m_framesPerSecond = 0;
     int m_framesThisSecond = 0;

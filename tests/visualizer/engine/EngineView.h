@@ -4,9 +4,14 @@
 #include "CEngine.h"
 #include "CKoProject.h"
 
+#include <QOpenGLFramebufferObject>
+#include <QOpenGLFunctions_3_1>
 #include <QOpenGLWidget>
 #include <QSurfaceFormat>
 #include <QTest>
+#include <QVector4D>
+
+#include <vector>
 
 // The smallest main view: starts the engine and lets it draw.
 class EngineView : public QOpenGLWidget
@@ -63,4 +68,22 @@ inline bool startRoomView(EngineView &view, CCamera &camera)
     view.makeCurrent();
     CKoProject::instance()->newProject();
     return true;
+}
+
+// A target's pixel under a world point seen through the camera, as floats;
+// the attachment picks one of a multi-target buffer.
+inline QVector4D targetPixelAt(QOpenGLFramebufferObject *target, const CCamera &camera, const QVector3D &world,
+                               GLenum attachment = GL_COLOR_ATTACHMENT0)
+{
+    const QVector3D ndc = camera.viewProjection().map(world);
+    const int x = qBound(0, int((ndc.x() + 1.0f) / 2.0f * target->width()), target->width() - 1);
+    const int y = qBound(0, int((ndc.y() + 1.0f) / 2.0f * target->height()), target->height() - 1);
+    std::vector<float> texel(4, 0.0f);
+    QOpenGLFunctions_3_1 *gl = CEngine::instance()->gl();
+    target->bind();
+    gl->glReadBuffer(attachment);
+    gl->glReadPixels(x, y, 1, 1, GL_RGBA, GL_FLOAT, texel.data());
+    gl->glReadBuffer(GL_COLOR_ATTACHMENT0);
+    target->release();
+    return QVector4D(texel[0], texel[1], texel[2], texel[3]);
 }

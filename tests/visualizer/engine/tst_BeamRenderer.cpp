@@ -22,20 +22,6 @@ class TestBeamRenderer : public QObject
     Q_OBJECT
 
 private:
-    // The beam target's pixel under a world point, as floats.
-    static QVector4D pixelAt(QOpenGLFramebufferObject *target, const CCamera &camera, const QVector3D &world)
-    {
-        const QVector3D ndc = camera.viewProjection().map(world);
-        const int x = qBound(0, int((ndc.x() + 1.0f) / 2.0f * target->width()), target->width() - 1);
-        const int y = qBound(0, int((ndc.y() + 1.0f) / 2.0f * target->height()), target->height() - 1);
-        std::vector<float> texel(4, 0.0f);
-        QOpenGLFunctions_3_1 *gl = CEngine::instance()->gl();
-        target->bind();
-        gl->glReadPixels(x, y, 1, 1, GL_RGBA, GL_FLOAT, texel.data());
-        target->release();
-        return QVector4D(texel[0], texel[1], texel[2], texel[3]);
-    }
-
     // The brightest pixel of a target.
     static float brightest(QOpenGLFramebufferObject *target)
     {
@@ -133,8 +119,8 @@ private slots:
         const qint64 elapsed = clock.elapsed();
         view.makeCurrent();
         CBeamRenderer *beams = engine->beamRenderer();
-        const QVector4D axis = pixelAt(beams->frontTarget(), camera, QVector3D(0.0f, 200.0f, 0.0f));
-        const QVector4D beside = pixelAt(beams->frontTarget(), camera, QVector3D(420.0f, 200.0f, 0.0f));
+        const QVector4D axis = targetPixelAt(beams->frontTarget(), camera, QVector3D(0.0f, 200.0f, 0.0f));
+        const QVector4D beside = targetPixelAt(beams->frontTarget(), camera, QVector3D(420.0f, 200.0f, 0.0f));
         const float insideLight = brightest(beams->insideTarget());
         const int drawnFronts = beams->frontsDrawn();
         const int drawnInsides = beams->insidesDrawn();
@@ -185,7 +171,7 @@ private slots:
             for (int i = 0; i < 20; ++i)
                 view.grabFramebuffer();
             view.makeCurrent();
-            return pixelAt(engine->beamRenderer()->frontTarget(), camera, QVector3D(0.0f, 200.0f, 0.0f));
+            return targetPixelAt(engine->beamRenderer()->frontTarget(), camera, QVector3D(0.0f, 200.0f, 0.0f));
         };
         const QVector4D off = axisWith(false, 1.0f);
         const QVector4D flat = axisWith(true, 0.0f);

@@ -4,7 +4,10 @@ in vec3 vertexPosition;
 
 uniform mat4 g_modelViewProjectionMat;
 
+out vec4 clip;
+
 void main()
 {
-    gl_Position = g_modelViewProjectionMat * vec4(vertexPosition, 1.0);
+    clip = g_modelViewProjectionMat * vec4(vertexPosition, 1.0);
+    gl_Position = clip;
 }
