@@ -1,6 +1,7 @@
 #include "CBeamRenderer.h"
 #include "CCamera.h"
 #include "CEngine.h"
+#include "CKoObject3D.h"
 #include "CKoProject.h"
 #include "EngineObjectRig.h"
 #include "EngineView.h"
@@ -187,6 +188,86 @@ private slots:
                  qPrintable(QStringLiteral("%1 %2").arg(double(flat.x())).arg(double(off.x()))));
         QVERIFY2(qAbs(clouds.x() - off.x()) > off.x() * 0.01f,
                  qPrintable(QStringLiteral("%1 %2").arg(double(clouds.x())).arg(double(off.x()))));
+    }
+
+    // A board across the beam halfway down: with shadows on the beam is
+    // lit above it and dark below it; with shadows off it goes on below.
+    void boardShadowsTheBeam_data()
+    {
+        QTest::addColumn<bool>("shadows");
+        QTest::newRow("shadows on") << true;
+        QTest::newRow("shadows off") << false;
+    }
+
+    void boardShadowsTheBeam()
+    {
+        QFETCH(bool, shadows);
+        enginerig::Rig rig;
+        EngineView view;
+        CCamera camera;
+        QVERIFY(startStage(rig, view, camera));
+        CEngine *engine = CEngine::instance();
+        CKoProject *project = CKoProject::instance();
+        const bool keptShadows = engine->shadowsEnabled();
+        engine->setShadowsEnabled(shadows);
+        CKoObject3D *board = project->addObject3D(QStringLiteral(":/library/plane.dae"));
+        board->setPosition(QVector3D(0.0f, 200.0f, 0.0f));
+        board->setScale(QVector3D(300.0f, 1.0f, 300.0f));
+        project->rebuildRenderLists();
+        for (int offset = 0; offset < 4; ++offset)
+            rig.set(offset, 255);
+        camera.setView(SCameraView{0.0f, 0.0f, QVector3D(0.0f, -200.0f, 900.0f)});
+        rig.engineLight()->animate();
+        project->setTransformsDirty(true);
+        engine->animate();
+        for (int i = 0; i < 20; ++i)
+            view.grabFramebuffer();
+        view.makeCurrent();
+        const QVector4D above = targetPixelAt(engine->beamRenderer()->frontTarget(), camera, QVector3D(0.0f, 300.0f, 0.0f));
+        const QVector4D below = targetPixelAt(engine->beamRenderer()->frontTarget(), camera, QVector3D(0.0f, 100.0f, 0.0f));
+        delete project;
+        engine->setShadowsEnabled(keptShadows);
+        engine->setCamera(nullptr);
+        engine->releaseGL();
+        view.doneCurrent();
+
+        const QString seen = QStringLiteral("above %1, below %2").arg(double(above.x())).arg(double(below.x()));
+        QVERIFY2(above.toVector3D().length() > 0.05f, qPrintable(seen));
+        QVERIFY2((below.toVector3D().length() > 0.05f) == !shadows, qPrintable(seen));
+    }
+
+    // In a hall far taller than any beam, a lamp 8000 up shining down: the
+    // beam shows 3000 below the lamp and is gone 4500 below it.
+    void beamStopsAt4095()
+    {
+        enginerig::Rig rig;
+        EngineView view;
+        CCamera camera;
+        QVERIFY(startStage(rig, view, camera));
+        CEngine *engine = CEngine::instance();
+        CKoProject *project = CKoProject::instance();
+        project->setRoomSize(QVector3D(40000.0f, 10000.0f, 40000.0f));
+        project->resizeWalls();
+        rig.fixture->setPosition(QVector3D(0.0f, 8000.0f, 0.0f));
+        for (int offset = 0; offset < 4; ++offset)
+            rig.set(offset, 255);
+        camera.setView(SCameraView{0.0f, 0.0f, QVector3D(0.0f, -5500.0f, 14000.0f)});
+        rig.engineLight()->animate();
+        project->setTransformsDirty(true);
+        engine->animate();
+        for (int i = 0; i < 20; ++i)
+            view.grabFramebuffer();
+        view.makeCurrent();
+        const QVector4D within = targetPixelAt(engine->beamRenderer()->frontTarget(), camera, QVector3D(0.0f, 5000.0f, 0.0f));
+        const QVector4D past = targetPixelAt(engine->beamRenderer()->frontTarget(), camera, QVector3D(0.0f, 3500.0f, 0.0f));
+        delete project;
+        engine->setCamera(nullptr);
+        engine->releaseGL();
+        view.doneCurrent();
+
+        const QString seen = QStringLiteral("3000 down %1, 4500 down %2").arg(double(within.x())).arg(double(past.x()));
+        QVERIFY2(within.toVector3D().length() > 0.01f, qPrintable(seen));
+        QVERIFY2(past.toVector3D().length() < 0.001f, qPrintable(seen));
     }
 
     // The sample count a stored quality gives the march.

@@ -1,5 +1,6 @@
 #include "CCamera.h"
 #include "CEngine.h"
+#include "CKoObject3D.h"
 #include "CKoProject.h"
 #include "EngineObjectRig.h"
 #include "EngineView.h"
@@ -113,6 +114,64 @@ private slots:
             for (int c = 0; c < 3; ++c)
                 QVERIFY2(c == strongest || lit[c] < lit[strongest], qPrintable(seen));
         }
+    }
+
+    // A wide par (60 degrees) and a board hung at 200 off the axis, seen
+    // from straight above: with shadows on the floor in the board's shadow
+    // stays dark while the board itself, the nearest surface in its own
+    // map, is still lit; with shadows off both are lit.
+    void boardShadow_data()
+    {
+        QTest::addColumn<bool>("shadows");
+        QTest::newRow("shadows on") << true;
+        QTest::newRow("shadows off") << false;
+    }
+
+    void boardShadow()
+    {
+        QFETCH(bool, shadows);
+        enginerig::Rig rig;
+        EngineView view;
+        CCamera camera;
+        QVERIFY(rig.load(enginerig::profile(
+            {enginerig::channel(7, enginerig::presetSet({enginerig::preset(4, 0, 255, enginerig::params(0, 100))}))},
+            int(CFPXFixture::Trad), 60)));
+        QVERIFY(startRoomView(view, camera));
+        CEngine *engine = CEngine::instance();
+        CKoProject *project = CKoProject::instance();
+        engine->setAmbientLevel(0.0f);
+        engine->setAmbientTarget(0.0f);
+        const bool keptShadows = engine->shadowsEnabled();
+        engine->setShadowsEnabled(shadows);
+        rig.fixture->setPosition(QVector3D(0.0f, 400.0f, 0.0f));
+        project->addObjectTree(rig.fixture.get());
+        CKoObject3D *board = project->addObject3D(QStringLiteral(":/library/plane.dae"));
+        board->setPosition(QVector3D(100.0f, 200.0f, 0.0f));
+        board->setScale(QVector3D(60.0f, 1.0f, 60.0f));
+        project->rebuildRenderLists();
+        rig.set(0, 255);
+        camera.setView(SCameraView{float(1.5 * M_PI), 0.0f, QVector3D(0.0f, 0.0f, 900.0f)});
+        rig.engineLight()->animate();
+        project->setTransformsDirty(true);
+        engine->animate();
+        engine->setAmbientLevel(0.0f);
+        for (int i = 0; i < 5; ++i)
+            view.grabFramebuffer();
+        view.makeCurrent();
+        const QVector4D onBoard = targetPixelAt(engine->sceneBuffer(), camera, QVector3D(100.0f, 200.0f, 0.0f));
+        const QVector4D behind = targetPixelAt(engine->sceneBuffer(), camera, QVector3D(190.0f, 0.0f, 0.0f));
+        const QVector4D open = targetPixelAt(engine->sceneBuffer(), camera, QVector3D(-190.0f, 0.0f, 0.0f));
+        delete project;
+        engine->setShadowsEnabled(keptShadows);
+        engine->setCamera(nullptr);
+        engine->releaseGL();
+        view.doneCurrent();
+
+        const QString seen = QStringLiteral("board %1, behind it %2, open floor %3")
+                                 .arg(double(onBoard.x())).arg(double(behind.x())).arg(double(open.x()));
+        QVERIFY2(onBoard.x() > 0.05f, qPrintable(seen));
+        QVERIFY2(open.x() > 0.05f, qPrintable(seen));
+        QVERIFY2((behind.x() > 0.05f) == !shadows, qPrintable(seen));
     }
 };
 
