@@ -28,6 +28,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -149,8 +150,15 @@ void BM_KoFrame(benchmark::State &state)
         CEngine::instance()->animate();
     rig.frame();
     rig.frame();
+    // The renderer's own threads do the drawing: their CPU time per frame
+    // is the figure that holds up when other work loads the machine.
+    timespec before{}, after{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &before);
     for (auto _ : state)
         rig.frame();
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &after);
+    const double cpuSeconds = double(after.tv_sec - before.tv_sec) + double(after.tv_nsec - before.tv_nsec) * 1e-9;
+    state.counters["process_cpu_ms"] = state.iterations() ? cpuSeconds * 1000.0 / double(state.iterations()) : 0.0;
     const QSize size(int(CEngine::instance()->renderWidth()), int(CEngine::instance()->renderHeight()));
     const int beams = CEngine::instance()->beamRenderer()->frontsDrawn()
                       + CEngine::instance()->beamRenderer()->insidesDrawn();

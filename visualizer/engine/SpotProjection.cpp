@@ -26,7 +26,8 @@ int renderSpotProjection(Mesh *pyramid)
     QOpenGLFramebufferObject *geometry = engine->gBuffer();
     if (!gl || !program || !camera || !geometry || !pyramid || !program->bind())
         return 0;
-    gl->glDisable(GL_DEPTH_TEST);
+    gl->glDepthMask(GL_FALSE);
+    gl->glDepthFunc(GL_LEQUAL);
     gl->glEnable(GL_BLEND);
     gl->glBlendFunc(GL_ONE, GL_ONE);
     const QVector<GLuint> textures = geometry->textures();
@@ -46,6 +47,8 @@ int renderSpotProjection(Mesh *pyramid)
         ++drawn;
     }
     program->release();
+    gl->glDisable(GL_DEPTH_TEST);
+    gl->glDepthMask(GL_TRUE);
     gl->glFrontFace(GL_CW);
     gl->glActiveTexture(GL_TEXTURE0);
     return drawn;
@@ -78,5 +81,13 @@ void renderSpotLight(Mesh *pyramid, CEngineLight *light)
     const QVector3D eye = camera ? camera->cameraPosition() : QVector3D();
     const bool inside = light->frustum().classify(CAabb(eye, eye)) != LightFrustum::Outside;
     gl->glFrontFace(inside ? GL_CCW : GL_CW);
+    // From outside, a surface in front of the pyramid's near side lies
+    // outside the frustum and would only sample the picture's black border:
+    // the scene depth rejects it before any shading. Most of the pyramid's
+    // 20000 units lie behind the walls.
+    if (inside)
+        gl->glDisable(GL_DEPTH_TEST);
+    else
+        gl->glEnable(GL_DEPTH_TEST);
     pyramid->drawTransformed(model, false, 0, nullptr);
 }

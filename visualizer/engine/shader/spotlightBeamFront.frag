@@ -42,13 +42,27 @@ void main()
     int n = g_beamQuality;
     vec3 sum = vec3(0.0);
     float sceneDepth = texture(g_depthTexture, s).r;
-    for (int i = 0; i < n; ++i) {
+    // Every product below is linear in the sample's place on the ray, so
+    // each is taken at both ends once and blended per sample.
+    vec4 pBack = g_lightProjectionMat * back;
+    vec4 pStep = g_lightProjectionMat * front - pBack;
+    float zBack = (g_lightViewProjectMat * back).z;
+    float zStep = (g_lightViewProjectMat * front).z - zBack;
+    vec4 cBack = g_camViewProjectionMat * back;
+    vec4 cStep = g_camViewProjectionMat * front - cBack;
+    // From the entry point inwards: the camera depth only grows along the
+    // ray, so the first sample behind the scene ends the march, and the
+    // samples hidden behind it cost no texture reads.
+    for (int i = n - 1; i >= 0; --i) {
         float a = float(i) / float(n - 1);
+        vec4 c = cBack + cStep * a;
+        if (c.z / c.w >= sceneDepth)
+            break;
         vec4 w = back + (front - back) * a;
-        vec4 p = g_lightProjectionMat * w;
+        vec4 p = pBack + pStep * a;
         float shadow = 1.0;
         if (g_shadowEnable) {
-            float lightZ = (g_lightViewProjectMat * w).z;
+            float lightZ = zBack + zStep * a;
             float stored = texture(g_shadowTexture, p.xy / p.w).r;
             shadow = stored == 0.0 || lightZ < stored ? 1.0 : 0.0;
         }
@@ -57,9 +71,7 @@ void main()
             float f = texture(g_fogTexture, (w.xyz + g_fogMove) * 0.002 * g_fogScale).r;
             fog = 0.25 + (f - 0.25) * g_fogStructure;
         }
-        vec4 c = g_camViewProjectionMat * w;
-        float depthTest = c.z / c.w < sceneDepth ? 1.0 : 0.0;
-        sum += textureProj(g_projectedTexture, p).rgb * shadow * fog * K * depthTest;
+        sum += textureProj(g_projectedTexture, p).rgb * shadow * fog * K;
     }
     sum /= float(n);
     float d = distance(back.xyz, g_lightPos);
