@@ -110,6 +110,9 @@
 #include "HardwareOutputManager.h"
 #include "Ko2_MainWindow.h"
 #include "Ko2_Style.h"
+#include "CSceneSettingsDialog.h"
+#include "QDialogDmxOut.h"
+#include "QCustomComboBox.h"
 #include "QFxLimitsSlider.h"
 #include "QLimitsSlider.h"
 #include "QMainWindowBorderless.h"
@@ -5226,6 +5229,7 @@ int korvo2Page(int argc, char *argv[])
     QTemporaryDir folder;
     std::unique_ptr<CFPXFixture> profile;
     std::vector<quint8> frames;
+    std::vector<quint8> monitorFrames;
 
     // The main view starts the renderer; the stage needs its context.
     auto *stage = new QWidget;
@@ -5341,6 +5345,32 @@ int korvo2Page(int argc, char *argv[])
              preview->resize(QVexStyle::scaledLength(260), QVexStyle::scaledLength(260));
              preview->loadFixture(models);
              return Shot{preview, true};
+         }},
+        {"korvo2-scene-settings",
+         [style] {
+             auto *dialog = new CSceneSettingsDialog(nullptr);
+             dialog->setPalette(style->standardPalette());
+             dialog->setStyleSheet(style->expandedStyleSheet());
+             return Shot{dialog, true};
+         }},
+        {"korvo2-dmx-monitor",
+         [style, &monitorFrames] {
+             // Universe 3: a wave over the first half, a ramp over the
+             // second, and a few channels at 0 that show no level.
+             monitorFrames.assign(CKorvo2App::FrameBytes, 0);
+             quint8 *universe = monitorFrames.data() + 2 * 512;
+             for (int k = 0; k < 512; ++k) {
+                 if (k % 29 == 5)
+                     continue;
+                 universe[k] = k < 256 ? quint8(128 + 127 * std::sin(k / 12.0)) : quint8(k - 256);
+             }
+             auto *dialog = new QDialogDmxOut;
+             dialog->setFrames(monitorFrames.data(), CKorvo2App::UniverseCount);
+             dialog->universeBox()->setCurrentIndex(2);
+             dialog->view()->setValues(universe);
+             dialog->setPalette(style->standardPalette());
+             dialog->setStyleSheet(style->expandedStyleSheet());
+             return Shot{dialog, true};
          }},
     };
     int failures = 0;

@@ -18,6 +18,8 @@
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace {
 
 const QVector3D kDefaultStageSize(1000.0f, 500.0f, 1000.0f);
@@ -25,11 +27,16 @@ const int kQualities[] = {4, 8, 32};
 
 CKoConfiguration &sceneSettingsConfiguration()
 {
-    // The application makes the configuration before any window; a test
-    // that did not gets the defaults rather than a crash.
-    if (!CKoConfiguration::instance())
-        CKoConfiguration::setInstance(CKoConfiguration::createDefault());
-    return *CKoConfiguration::instance();
+    if (CKoConfiguration *configuration = CKoConfiguration::instance())
+        return *configuration;
+    // The application makes its configuration before any window. Without
+    // one (a tool showing the dialog) the defaults stand in, never saved.
+    static const std::unique_ptr<CKoConfiguration> standIn([] {
+        CKoConfiguration *defaults = CKoConfiguration::createDefault();
+        defaults->setModified(false);
+        return defaults;
+    }());
+    return *standIn;
 }
 
 // The quality also goes to the file at once: the renderer reads it there
@@ -107,6 +114,8 @@ CFloatSpinBox *CSceneSettingsDialog::makeLengthBox()
     box->setDecimals(0);
     box->setSingleStep(1.0);
     box->setSuffix(QStringLiteral(" cm"));
+    // The panels' narrow box would cut "10000 cm".
+    box->setMaximumWidth(QVexStyle::scaledLength(80));
     return box;
 }
 

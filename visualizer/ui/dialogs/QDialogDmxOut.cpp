@@ -87,6 +87,30 @@ void QControlDmxOut::buildBackground()
         painter.drawLine(i * m_cellWidth, 0, i * m_cellWidth, height() - 1);
     for (int i = 1; i < Rows; ++i)
         painter.drawLine(0, i * m_cellHeight, width() - 1, i * m_cellHeight);
+    painter.end();
+    buildLevelLabels();
+}
+
+void QControlDmxOut::buildLevelLabels()
+{
+    const qreal ratio = devicePixelRatioF();
+    const QRect area(0, 0, m_cellWidth - 2, m_cellHeight - 2 - StripHeight);
+    QFont font = this->font();
+    font.setPixelSize(8);
+    const QColor pen = dmxOutStyleColor(3, palette().color(QPalette::Text));
+    m_levelLabels = QVector<QImage>(256);
+    if (area.isEmpty())
+        return;
+    for (int level = 1; level < 256; ++level) {
+        QImage label(int(area.width() * ratio), int(area.height() * ratio), QImage::Format_ARGB32_Premultiplied);
+        label.setDevicePixelRatio(ratio);
+        label.fill(Qt::transparent);
+        QPainter painter(&label);
+        painter.setFont(font);
+        painter.setPen(pen);
+        painter.drawText(area, Qt::AlignCenter, QString::number(level));
+        m_levelLabels[level] = label;
+    }
 }
 
 void QControlDmxOut::paintEvent(QPaintEvent *)
@@ -100,10 +124,6 @@ void QControlDmxOut::paintEvent(QPaintEvent *)
     painter.drawImage(0, 0, m_background);
 
     updateCellSize();
-    QFont font = painter.font();
-    font.setPixelSize(8);
-    painter.setFont(font);
-    painter.setPen(dmxOutStyleColor(3, palette().color(QPalette::Text)));
     QColor bar = dmxOutStyleColor(5, palette().color(QPalette::Highlight));
     bar.setAlpha(150);
     const int columns = Columns;
@@ -114,8 +134,8 @@ void QControlDmxOut::paintEvent(QPaintEvent *)
         const int base = r.bottom() - StripHeight;
         const int top = int(base + (r.top() - base) * double(value) / 255.0);
         painter.fillRect(QRect(QPoint(r.left(), top), QPoint(r.right(), base)), bar);
-        if (value != 0)
-            painter.drawText(r.adjusted(0, 0, 0, -StripHeight), Qt::AlignCenter, QString::number(value));
+        if (value != 0 && !m_levelLabels.value(value).isNull())
+            painter.drawImage(r.topLeft(), m_levelLabels.at(value));
     }
 }
 
@@ -153,6 +173,18 @@ QDialogDmxOut::QDialogDmxOut(QWidget *parent)
     setContentLayout(layout);
     setFixedOuterSize(QSize(m_view->width() + 20, m_view->height() + 100));
     setModal(false);
+}
+
+QDialogDmxOut *QDialogDmxOut::openOnce(QWidget *parent, QPointer<QDialogDmxOut> &current)
+{
+    if (current)
+        return nullptr;
+    auto *dialog = new QDialogDmxOut(parent);
+    current = dialog;
+    connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
+    dialog->setModal(false);
+    dialog->show();
+    return dialog;
 }
 
 void QDialogDmxOut::setFrames(const quint8 *frames, int universeCount)

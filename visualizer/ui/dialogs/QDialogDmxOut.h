@@ -3,6 +3,8 @@
 #include "QDialogBorderless.h"
 
 #include <QImage>
+#include <QPointer>
+#include <QVector>
 #include <QWidget>
 
 class QCustomComboBox;
@@ -41,8 +43,12 @@ protected:
 private:
     void updateCellSize();
     void buildBackground();
+    // The levels 1 to 255 as pictures of a cell's number area: blitting them
+    // costs far less than laying out 512 texts on every tick.
+    void buildLevelLabels();
 
     QImage m_background;
+    QVector<QImage> m_levelLabels;
     quint8 m_values[Channels] = {};
     quint8 m_cellWidth = 22;
     quint8 m_cellHeight = 32;
@@ -60,6 +66,11 @@ public:
     static constexpr int RefreshInterval = 25;
 
     explicit QDialogDmxOut(QWidget *parent = nullptr);
+
+    // The monitor of a window that keeps at most one: when current is open
+    // nothing happens and null is returned; otherwise a new monitor is
+    // shown, non-modal, and deleted once it finishes (current then clears).
+    static QDialogDmxOut *openOnce(QWidget *parent, QPointer<QDialogDmxOut> &current);
 
     // Where the levels come from: universe u at byte u * 512, universes
     // past the count read as zeros. The application's received frames

@@ -3,6 +3,7 @@
 #include "QCustomComboBox.h"
 #include "QDialogDmxOut.h"
 
+#include <QToolButton>
 #include <QtTest>
 
 #include <vector>
@@ -101,6 +102,27 @@ private slots:
         QCOMPARE(dialog.universeBox()->itemText(39), QStringLiteral("Universe 40"));
         QCOMPARE(dialog.universeBox()->currentIndex(), 0);
         QCOMPARE(dialog.refreshTimerId(), 0);
+    }
+
+    void openOnce()
+    {
+        QWidget window;
+        QPointer<QDialogDmxOut> current;
+        QDialogDmxOut *first = QDialogDmxOut::openOnce(&window, current);
+        QVERIFY(first);
+        QCOMPARE(current.data(), first);
+        QCOMPARE(first->parentWidget(), &window);
+        QVERIFY(first->isVisible());
+        QVERIFY(!first->isModal());
+        QVERIFY(!QDialogDmxOut::openOnce(&window, current));
+        QCOMPARE(current.data(), first);
+        QCOMPARE(window.findChildren<QDialogDmxOut *>().size(), 1);
+        first->closeButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(current.isNull(), 2000);
+        QVERIFY(window.findChildren<QDialogDmxOut *>().isEmpty());
+        QDialogDmxOut *second = QDialogDmxOut::openOnce(&window, current);
+        QVERIFY(second);
+        QCOMPARE(current.data(), second);
     }
 
     void universes_data()
