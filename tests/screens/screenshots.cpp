@@ -112,6 +112,7 @@
 #include "Ko2_Style.h"
 #include "CSceneSettingsDialog.h"
 #include "QDialogDmxOut.h"
+#include "QDialogLibrarySettings.h"
 #include "QCustomComboBox.h"
 #include "QFxLimitsSlider.h"
 #include "QLimitsSlider.h"
@@ -5205,6 +5206,42 @@ QString saveShot(const QString &name, const Shot &shot, const QString &out, QTex
     return problem;
 }
 
+// The profile dialog for a profile of the family (0 a moving head, 1 a
+// panel, 2 a laser), with its preview turning for a while first.
+Shot korvo2ProfileDialog(Ko2_Style &style, std::vector<std::unique_ptr<CFPXFixture>> &profiles, int family)
+{
+    static const char *const models[] = {":/FIXTURES/HEADS/SPOT_HEAD", ":/FIXTURES/PANELS/SQUARE_PANEL",
+                                         ":/FIXTURES/LASERS/BIG_LASER"};
+    static const int types[] = {CFPXFixture::Head, CFPXFixture::Panel, CFPXFixture::Laser};
+    profiles.push_back(std::make_unique<CFPXFixture>());
+    CFPXFixture *profile = profiles.back().get();
+    profile->setFamily(family);
+    profile->setWeight(family == 2 ? 4200 : 21000);
+    CFPXVisualSettings visual;
+    visual.sizeX = -1;
+    visual.sizeY = -1;
+    visual.sizeZ = -1;
+    visual.fixtureType = types[family];
+    visual.objectFile2 = QLatin1String(models[family]);
+    visual.lampOutput = family == 2 ? 500 : 12000;
+    visual.lampTemperature = 6500;
+    visual.beamOpening = family == 1 ? 40 : 18;
+    visual.beamOpening2 = 25;
+    visual.panRange = 540;
+    visual.tiltRange = 270;
+    visual.panTime = 2400;
+    visual.tiltTime = 1600;
+    profile->setVisualSettings(visual);
+    QDialogLibrarySettings::initModelResources();
+    auto *dialog = new QDialogLibrarySettings(profile, nullptr);
+    dialog->setPalette(style.standardPalette());
+    dialog->setStyleSheet(style.expandedStyleSheet());
+    dialog->show();
+    QTest::qWaitForWindowExposed(dialog);
+    QTest::qWait(300);
+    return Shot{dialog, true};
+}
+
 int korvo2Page(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "xcb");
@@ -5230,6 +5267,7 @@ int korvo2Page(int argc, char *argv[])
     std::unique_ptr<CFPXFixture> profile;
     std::vector<quint8> frames;
     std::vector<quint8> monitorFrames;
+    std::vector<std::unique_ptr<CFPXFixture>> libraryProfiles;
 
     // The main view starts the renderer; the stage needs its context.
     auto *stage = new QWidget;
@@ -5372,6 +5410,9 @@ int korvo2Page(int argc, char *argv[])
              dialog->setStyleSheet(style->expandedStyleSheet());
              return Shot{dialog, true};
          }},
+        {"korvo2-profile-head", [style, &libraryProfiles] { return korvo2ProfileDialog(*style, libraryProfiles, 0); }},
+        {"korvo2-profile-object", [style, &libraryProfiles] { return korvo2ProfileDialog(*style, libraryProfiles, 1); }},
+        {"korvo2-profile-laser", [style, &libraryProfiles] { return korvo2ProfileDialog(*style, libraryProfiles, 2); }},
     };
     int failures = 0;
     for (const auto &row : rows) {

@@ -8,6 +8,7 @@
 #include "QGraphicsViewBeam.h"
 #include "QPushButtonColor.h"
 #include "QTimeEditCustom.h"
+#include "QVexStyle.h"
 #include "QtVexWord.h"
 
 #include <QApplication>
@@ -117,8 +118,11 @@ QDialogLibrarySettings::QDialogLibrarySettings(CFPXFixture *profile, QWidget *pa
     connect(m_sizeEdits[2], &QLineEdit::textChanged, this, &QDialogLibrarySettings::update3DModelZ);
 
     updateControl(fpxFixtFamily(family()));
-    if (m_profile)
+    // A profile made in memory has no file to name the dialog after.
+    if (m_profile && !m_profile->fileBaseName().isEmpty())
         setTitle(m_profile->fileBaseName());
+    for (QAbstractButton *button : buttonBox()->buttons())
+        button->setObjectName(QStringLiteral("std"));
     update3DPreview();
 
     showStoredOrModelSizes();
@@ -227,6 +231,13 @@ void QDialogLibrarySettings::buildLibraryType()
     m_typeList->setGeometry(20, 130, 190, 20);
     m_modelList = new QListWidget(group);
     m_modelList->setGeometry(20, 160, 190, 100);
+    if (const QVexStyle *style = QVexStyle::instance()) {
+        // As the combo boxes' lists show their current line.
+        QPalette palette = m_modelList->palette();
+        palette.setColor(QPalette::Highlight, style->color(3));
+        palette.setColor(QPalette::HighlightedText, style->color(6));
+        m_modelList->setPalette(palette);
+    }
     m_preview = new Preview3D::CPreview3D2(group);
     m_preview->setObjectName(QStringLiteral("QGraphicsView3DModel"));
     m_preview->setGeometry(230, 140, 130, 130);
@@ -234,6 +245,8 @@ void QDialogLibrarySettings::buildLibraryType()
     auto *sizes = new QWidget(group);
     sizes->setGeometry(360, 130, 110, 130);
     auto *grid = new QGridLayout(sizes);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(4);
     for (int row = 0; row < 4; ++row) {
         m_sizeLabels[row] = makeLabel(sizes);
         QLineEdit *edit = makeNumberEdit(sizes, 45);
@@ -246,6 +259,7 @@ void QDialogLibrarySettings::buildLibraryType()
         grid->addWidget(edit, row, 1);
     }
     m_beamsButton = new QPushButton(sizes);
+    m_beamsButton->setObjectName(QStringLiteral("std"));
     grid->addWidget(m_beamsButton, 4, 0, 1, 2);
 }
 
@@ -339,7 +353,8 @@ void QDialogLibrarySettings::buildPanTilt()
         m_angleLabels[row] = makeLabel(panel);
         m_centerLabels[row] = makeLabel(panel);
         m_speedLabels[row] = makeLabel(panel);
-        rows[row][3]->setFixedWidth(60);
+        // 60 cuts the seconds' first digit.
+        rows[row][3]->setFixedWidth(72);
         rows[row][4]->setLayoutDirection(Qt::RightToLeft);
         grid->addWidget(rows[row][0], row, 0);
         grid->addWidget(m_angleLabels[row], row, 1);
