@@ -256,7 +256,8 @@ private slots:
         auto profile = libraryProfile(0, 0);
         profile->setWeight(-1);
         QPointer<QDialogLibrarySettings> dialog = new QDialogLibrarySettings(profile.get(), nullptr);
-        QCOMPARE(dialog->windowTitle(), profile->fileBaseName());
+        // Made in memory: no file name for the title.
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Profile Settings"));
         QVERIFY(dialog->weightEdit()->text().isEmpty());
         QCOMPARE(dialog->luxEdit()->text(), QStringLiteral("1200"));
         QCOMPARE(dialog->beamsButton()->text(), QStringLiteral("Light beam (1)"));
@@ -354,6 +355,19 @@ private slots:
         QVERIFY(sameVisuals(profile->visualSettings(), before));
         QCOMPARE(profile->weight(), 3500);
         QCOMPARE(int(profile->panCenter()), 100);
+    }
+
+    void profileFromItsFile()
+    {
+        CFPXFixture profile(
+            QDir::cleanPath(QStringLiteral(ZEN_TEST_DATA "/../../../../profiles/data/Tessary/_user/MovingHead.fpx2")),
+            false);
+        QVERIFY(profile.beamCount() > 0);
+        QPointer<QDialogLibrarySettings> dialog = new QDialogLibrarySettings(&profile, nullptr);
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("movinghead"));
+        QCOMPARE(dialog->beamsButton()->text(), QStringLiteral("Light beam (%1)").arg(profile.beamCount()));
+        dialog->close();
+        QTRY_VERIFY(dialog.isNull());
     }
 
     void withoutProfile()
