@@ -1,5 +1,7 @@
 #include "CFPXFixture.h"
 #include "CGroupBox.h"
+#include "CKoFixture.h"
+#include "CKoObject3D.h"
 #include "CPreview3D2.h"
 #include "Preview3DOpenGLWidget.h"
 #include "QCustomComboBox.h"
@@ -85,6 +87,18 @@ bool sameVisuals(const CFPXVisualSettings &a, const CFPXVisualSettings &b)
            && a.beamOpening2 == b.beamOpening2 && a.invertPan == b.invertPan && a.invertTilt == b.invertTilt
            && a.panRange == b.panRange && a.tiltRange == b.tiltRange && a.panTime == b.panTime
            && a.tiltTime == b.tiltTime;
+}
+
+// The model files of a fixture's parts, every level.
+QStringList partFiles(const CKoObject *node)
+{
+    QStringList files;
+    for (const CKoObject *child : node->children()) {
+        if (const auto *part = dynamic_cast<const CKoObject3D *>(child))
+            files << part->modelFile();
+        files << partFiles(child);
+    }
+    return files;
 }
 
 } // namespace
@@ -368,6 +382,35 @@ private slots:
         QCOMPARE(dialog->beamsButton()->text(), QStringLiteral("Light beam (%1)").arg(profile.beamCount()));
         dialog->close();
         QTRY_VERIFY(dialog.isNull());
+    }
+
+    void fixturesTakeTheChosenModel_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("OK") << true << ":/FIXTURES/HEADS/WASH_HEAD/";
+        QTest::newRow("Cancel") << false << ":/FIXTURES/HEADS/SPOT_HEAD/";
+    }
+    void fixturesTakeTheChosenModel()
+    {
+        QFETCH(bool, accept);
+        QFETCH(QString, folder);
+        auto profile = libraryProfile(0, 0);
+        CFPXVisualSettings visual = profile->visualSettings();
+        visual.objectFile2 = QStringLiteral(":/FIXTURES/HEADS/SPOT_HEAD");
+        profile->setVisualSettings(visual);
+        CKoFixture fixture(profile.get());
+        QPointer<QDialogLibrarySettings> dialog = new QDialogLibrarySettings(profile.get(), nullptr);
+        dialog->modelList()->setCurrentRow(2);
+        QCOMPARE(dialog->modelList()->currentItem()->text(), QStringLiteral("WASH_HEAD"));
+        dialog->buttonBox()->button(accept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+        QTRY_VERIFY(dialog.isNull());
+        // What the project's rebuild of the profile's fixtures does for each.
+        fixture.buildModel();
+        const QStringList files = partFiles(&fixture);
+        QCOMPARE(files.size(), 3);
+        for (const QString &file : files)
+            QVERIFY2(file.startsWith(folder), qPrintable(file));
     }
 
     void withoutProfile()
