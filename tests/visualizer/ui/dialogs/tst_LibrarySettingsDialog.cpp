@@ -234,6 +234,7 @@ private slots:
         dialog->modelList()->item(1)->setSelected(true);
         QCOMPARE(dialog->preview()->folder(), QStringLiteral(":/FIXTURES/TRADS/PAR64"));
         dialog->close();
+        QTRY_VERIFY(dialog.isNull());
     }
 
     void sizeFromTheModel()
