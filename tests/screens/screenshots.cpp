@@ -110,6 +110,10 @@
 #include "HardwareOutputManager.h"
 #include "Ko2_MainWindow.h"
 #include "Ko2_Style.h"
+#include "CSceneSettingsDialog.h"
+#include "QDialogDmxOut.h"
+#include "QDialogLibrarySettings.h"
+#include "QCustomComboBox.h"
 #include "QFxLimitsSlider.h"
 #include "QLimitsSlider.h"
 #include "QMainWindowBorderless.h"
@@ -5203,6 +5207,42 @@ QString saveShot(const QString &name, const Shot &shot, const QString &out, QTex
     return problem;
 }
 
+// The profile dialog for a profile of the family (0 a moving head, 1 a
+// panel, 2 a laser), with its preview turning for a while first.
+Shot korvo2ProfileDialog(Ko2_Style &style, std::vector<std::unique_ptr<CFPXFixture>> &profiles, int family)
+{
+    static const char *const models[] = {":/FIXTURES/HEADS/SPOT_HEAD", ":/FIXTURES/PANELS/SQUARE_PANEL",
+                                         ":/FIXTURES/LASERS/BIG_LASER"};
+    static const int types[] = {CFPXFixture::Head, CFPXFixture::Panel, CFPXFixture::Laser};
+    profiles.push_back(std::make_unique<CFPXFixture>());
+    CFPXFixture *profile = profiles.back().get();
+    profile->setFamily(family);
+    profile->setWeight(family == 2 ? 4200 : 21000);
+    CFPXVisualSettings visual;
+    visual.sizeX = -1;
+    visual.sizeY = -1;
+    visual.sizeZ = -1;
+    visual.fixtureType = types[family];
+    visual.objectFile2 = QLatin1String(models[family]);
+    visual.lampOutput = family == 2 ? 500 : 12000;
+    visual.lampTemperature = 6500;
+    visual.beamOpening = family == 1 ? 40 : 18;
+    visual.beamOpening2 = 25;
+    visual.panRange = 540;
+    visual.tiltRange = 270;
+    visual.panTime = 2400;
+    visual.tiltTime = 1600;
+    profile->setVisualSettings(visual);
+    QDialogLibrarySettings::initModelResources();
+    auto *dialog = new QDialogLibrarySettings(profile, nullptr);
+    dialog->setPalette(style.standardPalette());
+    dialog->setStyleSheet(style.expandedStyleSheet());
+    dialog->show();
+    QTest::qWaitForWindowExposed(dialog);
+    QTest::qWait(300);
+    return Shot{dialog, true};
+}
+
 int korvo2Page(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "xcb");
@@ -5227,6 +5267,8 @@ int korvo2Page(int argc, char *argv[])
     QTemporaryDir folder;
     std::unique_ptr<CFPXFixture> profile;
     std::vector<quint8> frames;
+    std::vector<quint8> monitorFrames;
+    std::vector<std::unique_ptr<CFPXFixture>> libraryProfiles;
 
     // The main view starts the renderer; the stage needs its context.
     auto *stage = new QWidget;
@@ -5343,6 +5385,35 @@ int korvo2Page(int argc, char *argv[])
              preview->loadFixture(models);
              return Shot{preview, true};
          }},
+        {"korvo2-scene-settings",
+         [style] {
+             auto *dialog = new CSceneSettingsDialog(nullptr);
+             dialog->setPalette(style->standardPalette());
+             dialog->setStyleSheet(style->expandedStyleSheet());
+             return Shot{dialog, true};
+         }},
+        {"korvo2-dmx-monitor",
+         [style, &monitorFrames] {
+             // Universe 3: a wave over the first half, a ramp over the
+             // second, and a few channels at 0 that show no level.
+             monitorFrames.assign(CKorvo2App::FrameBytes, 0);
+             quint8 *universe = monitorFrames.data() + 2 * 512;
+             for (int k = 0; k < 512; ++k) {
+                 if (k % 29 == 5)
+                     continue;
+                 universe[k] = k < 256 ? quint8(128 + 127 * std::sin(k / 12.0)) : quint8(k - 256);
+             }
+             auto *dialog = new QDialogDmxOut;
+             dialog->setFrames(monitorFrames.data(), CKorvo2App::UniverseCount);
+             dialog->universeBox()->setCurrentIndex(2);
+             dialog->view()->setValues(universe);
+             dialog->setPalette(style->standardPalette());
+             dialog->setStyleSheet(style->expandedStyleSheet());
+             return Shot{dialog, true};
+         }},
+        {"korvo2-profile-head", [style, &libraryProfiles] { return korvo2ProfileDialog(*style, libraryProfiles, 0); }},
+        {"korvo2-profile-object", [style, &libraryProfiles] { return korvo2ProfileDialog(*style, libraryProfiles, 1); }},
+        {"korvo2-profile-laser", [style, &libraryProfiles] { return korvo2ProfileDialog(*style, libraryProfiles, 2); }},
     };
     int failures = 0;
     for (const auto &row : rows) {

@@ -250,6 +250,7 @@ void CKoConfiguration::setStartWithLastShow(bool on)
 void CKoConfiguration::setAntiAliasing(bool on)
 {
     antiAliasing = on;
+    CEngine::instance()->setFxaaEnabled(on);
 }
 
 void CKoConfiguration::setShadow(bool on)

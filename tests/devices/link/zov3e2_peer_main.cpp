@@ -100,6 +100,13 @@ int runCommands(int softwareType, quint32 version)
             const int length = words.size() > 3 ? words.at(3).toInt() : 512;
             const QByteArray levels(length, char(words.at(2).toInt()));
             reply(QStringLiteral("universe %1").arg(link->dmxData()->sendUniverse(levels, words.at(1).toInt())));
+        } else if (command == QLatin1String("ramp") && words.size() > 1) {
+            // ramp <index from 0> [first]: channel k at (first + k) mod 256.
+            const int first = words.value(2).toInt();
+            QByteArray levels(512, 0);
+            for (int k = 0; k < levels.size(); ++k)
+                levels[k] = char((first + k) & 0xff);
+            reply(QStringLiteral("ramp %1").arg(link->dmxData()->sendUniverse(levels, words.at(1).toInt())));
         } else if (command == QLatin1String("patch") && words.size() > 2) {
             // patch <address> <uuid>...: the whole patch, published at once.
             bool ok = true;
