@@ -5342,6 +5342,23 @@ int korvo2Page(int argc, char *argv[])
              preview->loadFixture(models);
              return Shot{preview, true};
          }},
+        {"korvo2-import-patch-boxes",
+         [style] {
+             // The patch import's question and its missing-profile box, side
+             // by side as the main window's overlay shows them one at a time.
+             auto *panel = new QWidget;
+             auto *layout = new QHBoxLayout(panel);
+             layout->setSpacing(QVexStyle::scaledLength(12));
+             for (QMessageBox *box : {CKoProject::makeImportQuestion(panel),
+                                      CKoProject::makeLibraryFailureBox(QStringLiteral("Spot 575.fpx2"), panel)}) {
+                 box->setWindowFlags(Qt::Widget);
+                 layout->addWidget(box, 0, Qt::AlignTop);
+             }
+             panel->setPalette(style->standardPalette());
+             panel->setStyleSheet(style->expandedStyleSheet());
+             panel->setAutoFillBackground(true);
+             return Shot{panel, true};
+         }},
     };
     int failures = 0;
     for (const auto &row : rows) {

@@ -18,6 +18,7 @@
 #include "FixturePatchCommands.h"
 #include "Zov3E2Records.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QMessageBox>
@@ -44,6 +45,13 @@ CKoProject::MessageBoxRunner &CKoProjectImport_runner()
 {
     static CKoProject::MessageBoxRunner runner = CKoProjectImport_execBox;
     return runner;
+}
+
+// Korvo2's own buttons, not the platform's.
+void CKoProjectImport_styleButtons(QMessageBox *box)
+{
+    for (QAbstractButton *button : box->buttons())
+        button->setObjectName(QStringLiteral("std"));
 }
 
 QString CKoProjectImport_uuidText(const quint8 *bytes)
@@ -133,6 +141,7 @@ QMessageBox *CKoProject::makeImportQuestion(QWidget *parent)
     box->setDefaultButton(QMessageBox::No);
     auto *always = new QCheckBox(QCoreApplication::translate("CKoProject", "Always import the patch"), box);
     box->setCheckBox(always);
+    CKoProjectImport_styleButtons(box);
     // Only a tick is stored: unticking again before answering keeps the
     // question for the next change, as it was.
     QObject::connect(always, &QCheckBox::toggled, box, [](bool on) {
@@ -148,6 +157,7 @@ QMessageBox *CKoProject::makeLibraryFailureBox(const QString &name, QWidget *par
     auto *box = new QMessageBox(QMessageBox::Warning, QCoreApplication::translate("CKoProject", "Error"),
                                 QCoreApplication::translate("CKoProject", "Failed to load the library %1.").arg(name),
                                 QMessageBox::Ok, parent);
+    CKoProjectImport_styleButtons(box);
     return box;
 }
 
