@@ -220,6 +220,9 @@
 #include "CKoFixture.h"
 #include "CKoObject3D.h"
 #include "CKoProject.h"
+#include "Ko2_ControlFixtureList.h"
+#include "Ko2_ControlSearchBox.h"
+#include "Ko2_DialogAddFixture.h"
 #include "Ko_Builders.h"
 #include "OpenGLWidget.h"
 #include "QtVexCore.h"
@@ -5358,6 +5361,36 @@ int korvo2Page(int argc, char *argv[])
              panel->setStyleSheet(style->expandedStyleSheet());
              panel->setAutoFillBackground(true);
              return Shot{panel, true};
+         }},
+        {"korvo2-add-fixture-search",
+         [style, &library] {
+             // A fixture search typed, a profile and then its second mode
+             // chosen: the label and the lists follow the mode.
+             setProfileLibraryPathOverride(library + QLatin1Char('/'));
+             auto *dialog = new Ko2::QDialogAddFixture;
+             setProfileLibraryPathOverride(QString());
+             dialog->setPalette(style->standardPalette());
+             dialog->setStyleSheet(style->expandedStyleSheet());
+             dialog->searchBox()->setText(QStringLiteral("head"));
+             Ko2::QControlFixtureList *tree = dialog->libraryTree();
+             const QModelIndex brand = tree->model()->index(0, 0);
+             const QModelIndex head = tree->model()->index(0, 0, brand);
+             tree->setCurrentIndex(head);
+             const QModelIndex mode = tree->model()->index(1, 0, head);
+             if (mode.isValid())
+                 tree->setCurrentIndex(mode);
+             return Shot{dialog, true};
+         }},
+        {"korvo2-add-fixture-brand",
+         [style, &library] {
+             setProfileLibraryPathOverride(library + QLatin1Char('/'));
+             auto *dialog = new Ko2::QDialogAddFixture;
+             setProfileLibraryPathOverride(QString());
+             dialog->setPalette(style->standardPalette());
+             dialog->setStyleSheet(style->expandedStyleSheet());
+             dialog->searchBox()->brandAction()->setChecked(true);
+             dialog->searchBox()->setText(QStringLiteral("user"));
+             return Shot{dialog, true};
          }},
     };
     int failures = 0;

@@ -6,6 +6,16 @@
 #include <QStyle>
 #include <QToolButton>
 
+// The library is static: its resources register only when asked to.
+static void Ko2SearchBox_initArtwork()
+{
+    static const bool done = [] {
+        Q_INIT_RESOURCE(librarysearch);
+        return true;
+    }();
+    Q_UNUSED(done);
+}
+
 namespace {
 
 // The program's artwork when it carries it, else the button's word.
@@ -29,6 +39,7 @@ QControlSearchBox::QControlSearchBox(QWidget *parent)
       m_menu(new QMenu(this)), m_fixtureAction(new QAction(tr("Fixture"), m_menu)),
       m_brandAction(new QAction(tr("Brand"), m_menu))
 {
+    Ko2SearchBox_initArtwork();
     setObjectName(QStringLiteral("QControlSearchBox"));
     m_clearButton->setObjectName(QStringLiteral("clearbutton"));
     m_searchButton->setObjectName(QStringLiteral("searchmenu"));
@@ -93,8 +104,12 @@ void QControlSearchBox::resizeEvent(QResizeEvent *event)
     const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
     const QSize clear = m_clearButton->sizeHint();
     const QRect area = rect();
+    // Without a layout the buttons keep whatever size they had: they take
+    // their own, as the padding beside the text reckons with.
+    m_clearButton->resize(clear);
     m_clearButton->move(area.right() - frame - clear.width(), (area.bottom() + 1 - clear.height()) / 2);
     m_searchButton->setFixedHeight(height() - 4);
+    m_searchButton->resize(m_searchButton->sizeHint().width(), m_searchButton->height());
     m_searchButton->move(area.left() + 2, 2);
 }
 

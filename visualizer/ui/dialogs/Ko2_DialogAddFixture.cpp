@@ -77,6 +77,7 @@ QDialogAddFixture::QDialogAddFixture(QWidget *parent) : QDialogBorderless(parent
     m_indexSpin->setRange(1, 999);
     Ko2AddFixture_shape(m_indexSpin);
     m_patchButton = new QPushButton(tr("Patch"), lower);
+    m_patchButton->setObjectName(QStringLiteral("std"));
     m_patchButton->setEnabled(false);
     form->addRow(Ko2AddFixture_rowLabel(tr("DMX universe")), m_universeCombo);
     form->addRow(Ko2AddFixture_rowLabel(tr("First DMX channel")), m_firstChannelCombo);
