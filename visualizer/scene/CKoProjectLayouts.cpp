@@ -226,10 +226,12 @@ void CKoProject::matrixPositions(const QList<CKoObject *> &objects, float column
     for (CKoObject *object : objects)
         transforms.append(CKoProjectLayouts_start(object));
     // Cells past the list stay empty; objects past the cells stay where they
-    // are. The cell index only grows, so the walk ends with the list.
+    // are. The cell index only grows, so the walk ends with the list; a grid
+    // of less than one column a row is still walked no further than the
+    // list is long.
     bool done = false;
-    for (int r = 0; float(r) < rows && !done; ++r) {
-        for (int c = 0; float(c) < columns; ++c) {
+    for (int r = 0; float(r) < rows && r <= n && !done; ++r) {
+        for (int c = 0; float(c) < columns && c <= n; ++c) {
             const float cell = columns * float(r) + float(c);
             if (!(cell < float(n))) {
                 done = true;

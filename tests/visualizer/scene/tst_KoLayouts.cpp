@@ -221,6 +221,9 @@ void tst_KoLayouts::layouts_data()
     QTest::newRow("matrix objects past the cells stay")
         << "matrix" << 3 << QVector<float>{2, 1, 100, 0, 0} << -1 << "Matrix position changed"
         << Places{{-50, 0, 0}, {50, 0, 0}, {24, 0, 0}} << Places{{0, 0, 0}, {0, 0, 0}, turned};
+    QTest::newRow("matrix finer than a column a row still ends")
+        << "matrix" << 3 << QVector<float>{0.001f, 1e9f, 0, 0, 0} << -1 << "Matrix position changed"
+        << Places{{0, 0, 0}, {17, 0, 0}, {24, 0, 0}} << Places{{0, 0, 0}, turned, turned};
     QTest::newRow("rectangle of 5 takes 2, 1, 1, 1")
         << "rectangle" << 5 << QVector<float>{200, 100} << -1 << "Rectangle position changed"
         << Places{{-100, 0, -50}, {0, 0, -50}, {100, 0, -50}, {100, 0, 50}, {-100, 0, 50}}
