@@ -23,6 +23,9 @@
 #include "CTimeLineAutomation.h"
 #include "CTriggerSettings.h"
 #include "CZentrovaTouchPage.h"
+#include "Ko2_ControlFixtureList.h"
+#include "Ko2_ControlSearchBox.h"
+#include "Ko2_DialogAddFixture.h"
 #include "Ko_Buttons.h"
 #include "QDialogScenePicker.h"
 #include "QFeatureBoardWidget.h"
@@ -5414,6 +5417,53 @@ int korvo2Page(int argc, char *argv[])
         {"korvo2-profile-head", [style, &libraryProfiles] { return korvo2ProfileDialog(*style, libraryProfiles, 0); }},
         {"korvo2-profile-object", [style, &libraryProfiles] { return korvo2ProfileDialog(*style, libraryProfiles, 1); }},
         {"korvo2-profile-laser", [style, &libraryProfiles] { return korvo2ProfileDialog(*style, libraryProfiles, 2); }},
+        {"korvo2-import-patch-boxes",
+         [style] {
+             // The patch import's question and its missing-profile box, side
+             // by side as the main window's overlay shows them one at a time.
+             auto *panel = new QWidget;
+             auto *layout = new QHBoxLayout(panel);
+             layout->setSpacing(QVexStyle::scaledLength(12));
+             for (QMessageBox *box : {CKoProject::makeImportQuestion(panel),
+                                      CKoProject::makeLibraryFailureBox(QStringLiteral("Spot 575.fpx2"), panel)}) {
+                 box->setWindowFlags(Qt::Widget);
+                 layout->addWidget(box, 0, Qt::AlignTop);
+             }
+             panel->setPalette(style->standardPalette());
+             panel->setStyleSheet(style->expandedStyleSheet());
+             panel->setAutoFillBackground(true);
+             return Shot{panel, true};
+         }},
+        {"korvo2-add-fixture-search",
+         [style, &library] {
+             // A fixture search typed, a profile and then its second mode
+             // chosen: the label and the lists follow the mode.
+             setProfileLibraryPathOverride(library + QLatin1Char('/'));
+             auto *dialog = new Ko2::QDialogAddFixture;
+             setProfileLibraryPathOverride(QString());
+             dialog->setPalette(style->standardPalette());
+             dialog->setStyleSheet(style->expandedStyleSheet());
+             dialog->searchBox()->setText(QStringLiteral("head"));
+             Ko2::QControlFixtureList *tree = dialog->libraryTree();
+             const QModelIndex brand = tree->model()->index(0, 0);
+             const QModelIndex head = tree->model()->index(0, 0, brand);
+             tree->setCurrentIndex(head);
+             const QModelIndex mode = tree->model()->index(1, 0, head);
+             if (mode.isValid())
+                 tree->setCurrentIndex(mode);
+             return Shot{dialog, true};
+         }},
+        {"korvo2-add-fixture-brand",
+         [style, &library] {
+             setProfileLibraryPathOverride(library + QLatin1Char('/'));
+             auto *dialog = new Ko2::QDialogAddFixture;
+             setProfileLibraryPathOverride(QString());
+             dialog->setPalette(style->standardPalette());
+             dialog->setStyleSheet(style->expandedStyleSheet());
+             dialog->searchBox()->brandAction()->setChecked(true);
+             dialog->searchBox()->setText(QStringLiteral("user"));
+             return Shot{dialog, true};
+         }},
     };
     int failures = 0;
     for (const auto &row : rows) {
