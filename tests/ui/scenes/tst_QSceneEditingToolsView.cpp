@@ -477,9 +477,6 @@ private slots:
     {
         QVERIFY(start());
         CSceneLive *super = addScene({CRackForScene::KindTimeline});
-        // The scene is not selected in the window, which plays its own
-        // selection on a Space the tool bar leaves alone, and whose refresh
-        // hands the tool bar that empty selection.
         const auto press = [&](Qt::KeyboardModifiers modifiers) {
             tools()->setScenes({super});
             // Without the separate Ctrl press a key click sends first.
@@ -487,16 +484,20 @@ private slots:
             QApplication::sendEvent(tools(), &space);
             return project()->playingScenes().contains(super);
         };
+        // The window plays its own selection on a Space the tool bar leaves
+        // alone: here it has none.
         tools()->setCurrentTab(0);
         QVERIFY(!press(Qt::NoModifier));
-        tools()->setCurrentTab(1);
+        // Selected in the window, so that its refresh keeps the TIMELINE tab.
+        window()->setSelectedLiveScenes({super});
+        refresh();
+        tools()->onTabButtonPressed(1);
         QVERIFY(press(Qt::NoModifier));
         QVERIFY(!press(Qt::NoModifier));
         // Play from 0 starts a stopped scene and does not stop a playing one.
         for (int i = 0; i < 2; ++i) {
-            tools()->setScenes({super});
-            tools()->onTimeLinePlayClicked();
-            QVERIFY(project()->playingScenes().contains(super));
+            QVERIFY(press(Qt::ControlModifier));
+            QCOMPARE(tools()->currentTab(), 1);
         }
         project()->stopScene(super, false);
     }
