@@ -30,6 +30,7 @@
 #include "ChannelDataCommands.h"
 #include "FeatureBoardAccess.h"
 #include "LiveSceneCommands.h"
+#include "QControlPanelWidget.h"
 #include "QDialogMessage.h"
 #include "QFeatureBoardWidget.h"
 #include "QGlobalIni.h"
@@ -51,6 +52,7 @@ namespace {
 // The most scenes a bank holds; a further one would take the trigger
 // target numbers of the next bank's first scene.
 constexpr int SceneToolsMaxScenesPerBank = 1000;
+constexpr int SceneToolsAttachedPanelHeight = 441;
 constexpr int SceneToolsBeamOff = 0;
 constexpr int SceneToolsBeamOn = 1;
 constexpr int SceneToolsBeamCenter = 2;
@@ -620,6 +622,7 @@ void QSceneEditingToolsView::updateView()
             commandAction(code)->setEnabled(beams && (!editMode || !m_scenes.isEmpty()));
         m_featureBoard->updateView();
     }
+    updateControlPanelHeight();
     if (m_currentTab >= TabFeatures && m_currentTab <= TabMixer) {
         const QSignalBlocker b(m_tabGroup);
         m_tabs[m_currentTab]->setChecked(true);
@@ -627,6 +630,19 @@ void QSceneEditingToolsView::updateView()
     QAction *pause = commandAction(53);
     const QSignalBlocker b(pause);
     pause->setChecked(project->globalPause());
+}
+
+void QSceneEditingToolsView::updateControlPanelHeight()
+{
+    QZentrova5MainWindow *w = window();
+    QWidget *panel = w ? w->controlPanel() : nullptr;
+    if (!panel)
+        return;
+    // The timeline takes the height the board and the mixer leave.
+    if (m_currentTab == TabTimeLine)
+        panel->setMaximumHeight(QWIDGETSIZE_MAX);
+    else if ((m_currentTab == TabFeatures || m_currentTab == TabMixer) && !w->isControlPanelDetached())
+        panel->setMaximumHeight(QVexStyle::scaledLength(SceneToolsAttachedPanelHeight));
 }
 
 void QSceneEditingToolsView::updateTimeLine(const CSceneLive *editedScene)

@@ -106,6 +106,7 @@ private:
     void updateFeaturesTabText(bool editMode);
     // The first scene in the timeline, editable only while it is the edited one.
     void updateTimeLine(const CSceneLive *editedScene);
+    void updateControlPanelHeight();
     void applyBeamChange(const char *label, int kind);
     void resetFixtures(const QList<CFixture *> &fixtures);
     QList<CFixture *> groupFixtures() const;

@@ -9,6 +9,7 @@
 #include "QMixerWidget.h"
 #include "QSceneEditingToolsView.h"
 #include "QContentsWidget.h"
+#include "QControlPanelWidget.h"
 #include "QElideLabel.h"
 #include "QLiveWidget.h"
 #include "QSuperSceneProperties.h"
@@ -471,6 +472,43 @@ private slots:
         QCOMPARE(undoStack()->count(), 1);
         undoStack()->undo();
         QCOMPARE(block->fadeIn().msecs(), 0);
+    }
+
+    // The timeline may take all the height; the board and the mixer leave
+    // the attached panel at 441, and a detached panel keeps its own.
+    void controlPanelHeightFollowsTheTab_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<bool>("detached");
+        QTest::addColumn<int>("height");
+        QTest::newRow("features") << 0 << false << 441;
+        QTest::newRow("timeline") << 1 << false << QWIDGETSIZE_MAX;
+        QTest::newRow("mixer") << 2 << false << 441;
+        QTest::newRow("features, detached") << 0 << true << 1234;
+    }
+    void controlPanelHeightFollowsTheTab()
+    {
+        QFETCH(int, tab);
+        QFETCH(bool, detached);
+        QFETCH(int, height);
+        QVERIFY(start());
+        CSceneLive *super = addSuperScene();
+        QVERIFY(super);
+        window()->setSelectedLiveScenes({super});
+        refresh();
+        if (detached) {
+            QVERIFY(QMetaObject::invokeMethod(window(), "onDetachControlPanelWindow"));
+            QVERIFY(window()->isControlPanelDetached());
+        }
+        QWidget *panel = window()->controlPanel();
+        panel->setMaximumHeight(1234);
+        tools()->onTabButtonPressed(tab == 0 ? 2 : 0);
+        panel->setMaximumHeight(1234);
+        tools()->onTabButtonPressed(tab);
+        QCOMPARE(tools()->currentTab(), tab);
+        QCOMPARE(panel->maximumHeight(), height);
+        if (detached)
+            QVERIFY(QMetaObject::invokeMethod(window(), "onAttachControlPanelWindow"));
     }
 
     void spacePlaysOnlyOnTheTimeLineTab()
