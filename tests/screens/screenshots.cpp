@@ -39,6 +39,7 @@
 #include "QOscMessage.h"
 #include "QOscValue.h"
 #include "QSceneEditingToolsView.h"
+#include "QSuperSceneProperties.h"
 #include "QSetupLimitationsWidget.h"
 #include "QStripWidget.h"
 #include "QTimeEditCustom.h"
@@ -4286,42 +4287,40 @@ public:
     using QObject::QObject;
     // The editor goes before the scenes its rows show.
     ~ScreenTimeLineEditorModel() override { delete editor; }
-    QTemporaryDir dir;
-    CSceneLive scene;
-    CSceneLive verse;
-    CSceneLive chorus;
-    QPointer<QtTimeLineLiveWidget> editor;
-};
-
-Shot timeLineEditor(bool filled)
-{
-    auto *panel = new QWidget;
-    QGridLayout *grid = galleryGrid(panel, {}, {});
-    auto *model = new ScreenTimeLineEditorModel(panel);
-    auto *rack = new CRackForSceneWithTimelineLive(&model->scene);
-    rack->setDuration(VEXTime::fromMSecs(filled ? 16000 : 8000));
-    model->scene.insertRack(rack, -1);
-    for (int i = 0; i < 3; ++i)
-        rack->insertTimeline(new CSuperSceneTimeline(nullptr), -1, false);
-    if (filled) {
-        model->verse.setName(QStringLiteral("Verse"));
-        model->verse.setColor(QColor(70, 120, 190));
-        model->chorus.setName(QStringLiteral("Chorus"));
-        model->chorus.setColor(QColor(170, 80, 140));
+    // The super scene's rack with empty lanes, filled when asked.
+    CRackForSceneWithTimelineLive *makeRack(int lanes, bool filled)
+    {
+        auto *rack = new CRackForSceneWithTimelineLive(&scene);
+        rack->setDuration(VEXTime::fromMSecs(filled ? 16000 : 8000));
+        scene.insertRack(rack, -1);
+        for (int i = 0; i < lanes; ++i)
+            rack->insertTimeline(new CSuperSceneTimeline(nullptr), -1, false);
+        if (filled)
+            fill(rack);
+        return rack;
+    }
+    // Two scene blocks, a dimmer lane on the first and a media block with
+    // the waveform of a sox tone.
+    void fill(CRackForSceneWithTimelineLive *rack)
+    {
+        verse.setName(QStringLiteral("Verse"));
+        verse.setColor(QColor(70, 120, 190));
+        chorus.setName(QStringLiteral("Chorus"));
+        chorus.setColor(QColor(170, 80, 140));
         auto place = [&](int lane, CSuperSceneTLBlock *block, int fromMs, int toMs) {
             block->setStart(VEXTime::fromMSecs(fromMs));
             block->setDuration(VEXTime::fromMSecs(toMs - fromMs));
             rack->timelineAt(lane)->addBlock(block);
             return block;
         };
-        CSuperSceneTLBlock *verse = place(0, new CSuperSceneTLBlockScene(&model->verse, nullptr), 0, 6000);
-        place(0, new CSuperSceneTLBlockScene(&model->chorus, nullptr), 7000, 13000);
-        auto *dimmer = new CTimeLineAutomation(verse, 0);
+        CSuperSceneTLBlock *first = place(0, new CSuperSceneTLBlockScene(&verse, nullptr), 0, 6000);
+        place(0, new CSuperSceneTLBlockScene(&chorus, nullptr), 7000, 13000);
+        auto *dimmer = new CTimeLineAutomation(first, 0);
         dimmer->insertKeyPoint(AutomationKeyPoint(0.1f, 0.0f, 52));
         dimmer->insertKeyPoint(AutomationKeyPoint(0.9f, 2500.0f, 52));
         dimmer->insertKeyPoint(AutomationKeyPoint(0.5f, 6000.0f, 52));
-        verse->addAutomationLine(dimmer);
-        const QString tone = model->dir.filePath(QStringLiteral("Backing tone.wav"));
+        first->addAutomationLine(dimmer);
+        const QString tone = dir.filePath(QStringLiteral("Backing tone.wav"));
         QProcess sox;
         sox.start(QStringLiteral("sox"), {"-n", "-r", "44100", "-c", "2", tone, "synth", "6", "sine", "220",
                                           "tremolo", "2", "80"});
@@ -4334,6 +4333,19 @@ Shot timeLineEditor(bool filled)
         rack->timelineAt(1)->setFolded(false);
         rack->recomputeDuration();
     }
+    QTemporaryDir dir;
+    CSceneLive scene;
+    CSceneLive verse;
+    CSceneLive chorus;
+    QPointer<QtTimeLineLiveWidget> editor;
+};
+
+Shot timeLineEditor(bool filled)
+{
+    auto *panel = new QWidget;
+    QGridLayout *grid = galleryGrid(panel, {}, {});
+    auto *model = new ScreenTimeLineEditorModel(panel);
+    model->makeRack(3, filled);
     auto *editor = new QtTimeLineLiveWidget(panel);
     model->editor = editor;
     editor->setFixedSize(QVexStyle::scaledLength(760), QVexStyle::scaledLength(300));
@@ -4532,6 +4544,79 @@ Shot sceneToolsStopQuestion(Demo &demo)
                                    QDialogButtonBox::Yes | QDialogButtonBox::No, QDialogButtonBox::Yes);
     return Shot{box, true};
 }
+
+// -- timeline tab and block properties --
+// The tool bar on its TIMELINE tab over a super scene (LIVE EDIT: the
+// window's edited scene stays one of the project's), beside the block
+// properties of the first scene block; or over an empty super scene.
+Shot sceneToolsTimeLineTab(Demo &demo, bool filled)
+{
+    demo.mainWindow->setActivePage(QZentrova5MainWindow::ControlPage);
+    demo.mainWindow->setEditMode(false);
+    auto *panel = new QWidget;
+    QGridLayout *grid = galleryGrid(panel, {}, {});
+    auto *model = new ScreenTimeLineEditorModel(panel);
+    model->scene.setName(QStringLiteral("Show opener"));
+    CRackForSceneWithTimelineLive *rack = model->makeRack(3, filled);
+    auto *tools = new QSceneEditingToolsView(panel);
+    model->editor = tools->timeLineWidget();
+    tools->setFixedSize(QVexStyle::scaledLength(900), QVexStyle::scaledLength(360));
+    grid->addWidget(tools, 0, 0);
+    tools->setScenes({&model->scene});
+    tools->setCurrentTab(QSceneEditingToolsView::TabTimeLine);
+    tools->updateView();
+    QtTimeLineManager *manager = QtTimeLineManager::instance();
+    if (!manager)
+        return {};
+    manager->setViewStart(VEXTime());
+    manager->setViewEnd(VEXTime::fromMSecs(filled ? 16000 : 8000));
+    if (filled) {
+        manager->addSelectedBlock(rack->timelineAt(0)->blocks().first());
+        auto *properties = new QSuperSceneProperties(panel);
+        properties->setFixedSize(QVexStyle::scaledLength(260), QVexStyle::scaledLength(360));
+        grid->addWidget(properties, 0, 1);
+        properties->OnUpdateView();
+    }
+    tools->timeLineWidget()->updateView(true);
+    return {panel, true};
+}
+
+// The block properties of a scene block, of the media block (with the
+// waveform zoom) and of both together.
+Shot blockProperties(Demo &)
+{
+    auto *panel = new QWidget;
+    QGridLayout *grid = galleryGrid(panel, {QStringLiteral("Scene block"), QStringLiteral("Media block"),
+                                            QStringLiteral("Two blocks")},
+                                    {});
+    auto *model = new ScreenTimeLineEditorModel(panel);
+    CRackForSceneWithTimelineLive *rack = model->makeRack(2, true);
+    auto *editor = new QtTimeLineLiveWidget(panel);
+    model->editor = editor;
+    editor->hide();
+    editor->setScene(&model->scene);
+    QtTimeLineManager *manager = QtTimeLineManager::instance();
+    if (!manager)
+        return {};
+    auto *media = dynamic_cast<CSuperSceneTLBlockMedia *>(rack->timelineAt(1)->blocks().first());
+    if (media)
+        media->setHeight(0.5f);
+    const QList<QList<CTimeLineBlock *>> selections{{rack->timelineAt(0)->blocks().first()},
+                                                    {media},
+                                                    {rack->timelineAt(0)->blocks().first(), media}};
+    for (int i = 0; i < selections.size(); ++i) {
+        manager->clearBlockSelection();
+        for (CTimeLineBlock *block : selections.at(i))
+            manager->addSelectedBlock(block);
+        auto *properties = new QSuperSceneProperties(panel);
+        properties->setFixedSize(QVexStyle::scaledLength(260), QVexStyle::scaledLength(330));
+        grid->addWidget(properties, 1, i + 1);
+        properties->OnUpdateView();
+    }
+    manager->clearBlockSelection();
+    return {panel, true};
+}
+// -- end timeline tab and block properties --
 
 QList<Screen> screens()
 {
@@ -5056,6 +5141,11 @@ QList<Screen> screens()
         {"scene_tools_timeline_grid", sceneToolsTimeLineGrid},
         {"scene_tools_stop_question", sceneToolsStopQuestion},
         // -- end scene editing tool bar --
+        // -- timeline tab and block properties --
+        {"scene_tools_timeline_tab", [](Demo &demo) { return sceneToolsTimeLineTab(demo, true); }},
+        {"scene_tools_timeline_empty", [](Demo &demo) { return sceneToolsTimeLineTab(demo, false); }},
+        {"block_properties", blockProperties},
+        // -- end timeline tab and block properties --
         {"main_window_locked", mainWindowLocked},
     };
 }

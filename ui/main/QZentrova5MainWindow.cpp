@@ -19,6 +19,7 @@
 #include "QControlPanelWidget.h"
 #include "QFeatureBoardWidget.h"
 #include "QSceneEditingToolsView.h"
+#include "QSuperSceneProperties.h"
 #include "QGlobalIni.h"
 #include "QLiveWidget.h"
 #include "QPXR5AdvancedPushButton.h"
@@ -627,6 +628,8 @@ void QZentrova5MainWindow::OnUpdateView()
         m_sceneTools->setScenes(selectedLiveScenes());
         m_sceneTools->updateView();
     }
+    if (m_blockProperties)
+        m_blockProperties->OnUpdateView();
 
     // A scene an undone addition or a removal took out of the project must
     // not stay selected.

@@ -43,6 +43,7 @@ class QButtonGroup;
 class QControlPanelWidget;
 class QFeatureBoardWidget;
 class QSceneEditingToolsView;
+class QSuperSceneProperties;
 class QLiveWidget;
 class QMimeData;
 class QPXR5AdvancedPushButton;
@@ -189,6 +190,9 @@ public:
     QFeatureBoardWidget *featureBoard() const;
     // The scene editing tool bar under the plan; null once the panel is gone.
     QSceneEditingToolsView *sceneTools() const;
+    // The block properties of the super scene in the timeline, in the live
+    // page's contents panel.
+    QSuperSceneProperties *blockProperties() const;
     QSetupWidget *setupWidget() const { return m_setupWidget; }
     QLiveWidget *liveWidget() const { return m_liveWidget; }
     QTouchWidget *getTouchWidget() const { return m_touchWidget; }
@@ -533,6 +537,7 @@ private:
     QControlPanelWidget *m_controlPanel = nullptr;
     QPointer<QFeatureBoardWidget> m_featureBoard;
     QPointer<QSceneEditingToolsView> m_sceneTools;
+    QPointer<QSuperSceneProperties> m_blockProperties;
     QBusyIndicator *m_busyIndicator = nullptr;
     QSetupWidget *m_setupWidget = nullptr;
     QLiveWidget *m_liveWidget = nullptr;

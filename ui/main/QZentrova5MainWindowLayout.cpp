@@ -21,6 +21,11 @@
 #include "QVexStyle.h"
 #include "QtVexMappingManager.h"
 #include "QtVexWord.h"
+#include "QtTimeLineGenericView.h"
+#include "QtTimeLineLiveWidget.h"
+#include "QtTimeLineView.h"
+#include "QContentsWidget.h"
+#include "QSuperSceneProperties.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -137,7 +142,18 @@ void QZentrova5MainWindow::buildLayout()
         m_featureBoard = m_sceneTools->featureBoard();
         panelSplitter->addWidget(m_sceneTools);
         m_sceneTools->setCurrentTab(QSceneEditingToolsView::TabFeatures);
+        connect(m_refreshTimer, &QTimer::timeout, m_sceneTools->timeLineWidget()->timeLineView(),
+                &QtTimeLineGenericView::onTimerUpdate);
         connect(m_refreshTimer, &QTimer::timeout, m_sceneTools.data(), &QSceneEditingToolsView::onTimerUpdate);
+        // Beside the super scene's contents, for the blocks picked in the
+        // tool bar's timeline.
+        QWidget *host = m_liveWidget->contentsWidget()->superSceneHost();
+        auto *hostLayout = new QVBoxLayout(host);
+        hostLayout->setContentsMargins(0, 0, 0, 0);
+        m_blockProperties = new QSuperSceneProperties(host);
+        hostLayout->addWidget(m_blockProperties);
+        if (auto *view = qobject_cast<QtTimeLineView *>(m_sceneTools->timeLineWidget()->timeLineView()))
+            connect(view, &QtTimeLineView::blockSelected, m_blockProperties.data(), &QSuperSceneProperties::onBlockSelected);
         // Shares out the width in proportion; the panel's own sizes were
         // meant for two widgets.
         panelSplitter->setSizes({QVexStyle::scaledLength(600), QVexStyle::scaledLength(160),
@@ -282,4 +298,9 @@ QFeatureBoardWidget *QZentrova5MainWindow::featureBoard() const
 QSceneEditingToolsView *QZentrova5MainWindow::sceneTools() const
 {
     return m_sceneTools.data();
+}
+
+QSuperSceneProperties *QZentrova5MainWindow::blockProperties() const
+{
+    return m_blockProperties.data();
 }

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QStyleOption>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -22,12 +23,14 @@
 #include "CRackForSceneWithSteps.h"
 #include "CRackForSceneWithTimeline.h"
 #include "CSceneBank.h"
+#include "CSceneSelector.h"
 #include "CSceneLive.h"
 #include "CStep.h"
 #include "CZentrova5Project.h"
 #include "ChannelDataCommands.h"
 #include "FeatureBoardAccess.h"
 #include "LiveSceneCommands.h"
+#include "QControlPanelWidget.h"
 #include "QDialogMessage.h"
 #include "QFeatureBoardWidget.h"
 #include "QGlobalIni.h"
@@ -49,6 +52,7 @@ namespace {
 // The most scenes a bank holds; a further one would take the trigger
 // target numbers of the next bank's first scene.
 constexpr int SceneToolsMaxScenesPerBank = 1000;
+constexpr int SceneToolsAttachedPanelHeight = 441;
 constexpr int SceneToolsBeamOff = 0;
 constexpr int SceneToolsBeamOn = 1;
 constexpr int SceneToolsBeamCenter = 2;
@@ -271,6 +275,8 @@ QSceneEditingToolsView::QSceneEditingToolsView(QWidget *parent)
         }
         onTimeLinePlayFromCurrentTime();
     });
+    connect(m_timeLine, &QtTimeLineWidget::playSceneTriggered, this, &QSceneEditingToolsView::onTimeLinePlayFromCurrentTime);
+    connect(m_timeLine, &QtTimeLineLiveWidget::editScenesRequested, this, &QSceneEditingToolsView::editScenes);
     connect(m_snapAction, &QAction::triggered, this, &QSceneEditingToolsView::onTimeLineSnapClicked);
     connect(m_overlapAction, &QAction::triggered, this, &QSceneEditingToolsView::onTimeLineEasyEditingActiveClicked);
     connect(m_autoScrollAction, &QAction::triggered, this, [this] {
@@ -419,6 +425,7 @@ void QSceneEditingToolsView::reset()
     const QSignalBlocker blocker(this);
     m_scenes.clear();
     m_featureBoard->resetControlList();
+    m_timeLine->setScene(nullptr);
     setCurrentTab(TabFeatures);
 }
 
@@ -573,19 +580,6 @@ void QSceneEditingToolsView::updateView()
             m_beamToolBar->hide();
             m_scenesToolBar->hide();
             m_timeLineToolBar->show();
-            if (const CRackForSceneWithTimeline *rack = shownTimeLineRack()) {
-                const QSignalBlocker b1(m_timeViewButton);
-                const QSignalBlocker b2(m_beatsViewButton);
-                const QSignalBlocker b3(m_tempoEdit);
-                const QSignalBlocker b4(m_offsetEdit);
-                const bool beats = rack->displayMode() == 1;
-                m_beatsViewButton->setChecked(beats);
-                m_timeViewButton->setChecked(!beats);
-                m_tempoEdit->setValue(float(rack->gridBpm()));
-                m_offsetEdit->setValue(rack->gridOffset());
-                m_tempoRow->setEnabled(beats);
-                m_offsetRow->setEnabled(beats);
-            }
             if (QtTimeLineManager *manager = QtTimeLineManager::instance()) {
                 m_overlapAction->setChecked(manager->allowsOverlap());
                 m_snapAction->setChecked(manager->snapToGrid());
@@ -606,9 +600,13 @@ void QSceneEditingToolsView::updateView()
     m_featureBoard->setVisible(m_currentTab == TabFeatures);
     m_timeLine->setVisible(m_currentTab == TabTimeLine);
     m_mixer->setVisible(m_currentTab == TabMixer);
-    if (m_currentTab == TabMixer) {
+    if (m_currentTab == TabTimeLine) {
+        updateTimeLine(editMode ? w->editedScene() : nullptr);
+    } else if (m_currentTab == TabMixer) {
+        m_timeLine->setScene(nullptr);
         m_mixer->updateView();
     } else if (m_currentTab == TabFeatures) {
+        m_timeLine->setScene(nullptr);
         bool boardEnabled = true;
         if (editMode) {
             CSceneLive *edited = w->editedScene();
@@ -624,6 +622,7 @@ void QSceneEditingToolsView::updateView()
             commandAction(code)->setEnabled(beams && (!editMode || !m_scenes.isEmpty()));
         m_featureBoard->updateView();
     }
+    updateControlPanelHeight();
     if (m_currentTab >= TabFeatures && m_currentTab <= TabMixer) {
         const QSignalBlocker b(m_tabGroup);
         m_tabs[m_currentTab]->setChecked(true);
@@ -631,6 +630,41 @@ void QSceneEditingToolsView::updateView()
     QAction *pause = commandAction(53);
     const QSignalBlocker b(pause);
     pause->setChecked(project->globalPause());
+}
+
+void QSceneEditingToolsView::updateControlPanelHeight()
+{
+    QZentrova5MainWindow *w = window();
+    QWidget *panel = w ? w->controlPanel() : nullptr;
+    if (!panel)
+        return;
+    // The timeline takes the height the board and the mixer leave.
+    if (m_currentTab == TabTimeLine)
+        panel->setMaximumHeight(QWIDGETSIZE_MAX);
+    else if ((m_currentTab == TabFeatures || m_currentTab == TabMixer) && !w->isControlPanelDetached())
+        panel->setMaximumHeight(QVexStyle::scaledLength(SceneToolsAttachedPanelHeight));
+}
+
+void QSceneEditingToolsView::updateTimeLine(const CSceneLive *editedScene)
+{
+    CSceneLive *scene = m_scenes.isEmpty() ? nullptr : m_scenes.first();
+    m_timeLine->setScene(scene);
+    if (m_timeLine->scene())
+        m_timeLine->setEditable(editedScene && editedScene == scene);
+    const CRackForSceneWithTimeline *rack = shownTimeLineRack();
+    if (!rack)
+        return;
+    const QSignalBlocker b1(m_timeViewButton);
+    const QSignalBlocker b2(m_beatsViewButton);
+    const QSignalBlocker b3(m_tempoEdit);
+    const QSignalBlocker b4(m_offsetEdit);
+    const bool beats = rack->displayMode() == 1;
+    m_beatsViewButton->setChecked(beats);
+    m_timeViewButton->setChecked(!beats);
+    m_tempoEdit->setValue(float(rack->gridBpm()));
+    m_offsetEdit->setValue(rack->gridOffset());
+    m_tempoRow->setEnabled(beats);
+    m_offsetRow->setEnabled(beats);
 }
 
 void QSceneEditingToolsView::updateCommandStates()
@@ -1028,6 +1062,30 @@ void QSceneEditingToolsView::onTimeLineStopClicked()
         emit w->updateView();
 }
 
+void QSceneEditingToolsView::editScenes(const QList<CSceneLive *> &scenes)
+{
+    // The new selection takes the super scene out of the timeline, and with
+    // it the block whose menu asked: the change waits for the menu to end.
+    QTimer::singleShot(0, this, [this, scenes] {
+        QZentrova5MainWindow *w = window();
+        const CZentrova5Project *project = CZentrova5Project::instance();
+        QLiveWidget *live = w ? w->liveWidget() : nullptr;
+        if (!live || !project || w->lockIndex() != 0)
+            return;
+        QList<CSceneLive *> kept;
+        for (CSceneLive *scene : scenes) {
+            if (project->bankOfScene(scene))
+                kept << scene;
+        }
+        if (kept.isEmpty())
+            return;
+        // The selector tells the window, which makes the last scene the
+        // edited one before editing starts.
+        live->sceneSelector()->setSelectedScenes(kept);
+        w->setEditMode(true);
+    });
+}
+
 void QSceneEditingToolsView::onTimeLineSnapClicked()
 {
     // The manager's flag is the truth; the action only shows it.
@@ -1045,13 +1103,8 @@ void QSceneEditingToolsView::onTimeLineEasyEditingActiveClicked()
 
 CRackForSceneWithTimeline *QSceneEditingToolsView::shownTimeLineRack() const
 {
-    if (QtTimeLineManager *manager = QtTimeLineManager::instance()) {
-        if (manager->rack())
-            return manager->rack();
-    }
-    // Until the timeline widget shows the scene through the manager.
-    CSceneLive *scene = m_scenes.size() == 1 ? m_scenes.first() : nullptr;
-    return scene ? dynamic_cast<CRackForSceneWithTimeline *>(scene->rack(0)) : nullptr;
+    QtTimeLineManager *manager = QtTimeLineManager::instance();
+    return manager ? manager->rack() : nullptr;
 }
 
 void QSceneEditingToolsView::setGridMode(int mode)
@@ -1060,6 +1113,8 @@ void QSceneEditingToolsView::setGridMode(int mode)
     if (!rack)
         return;
     rack->setDisplayMode(mode);
+    // The manager reads the grid from the rack when it is given the scene.
+    m_timeLine->setScene(dynamic_cast<CSceneLive *>(m_timeLine->scene()));
     if (QZentrova5MainWindow *w = window())
         emit w->updateView();
 }
@@ -1080,24 +1135,15 @@ void QSceneEditingToolsView::onOffsetChanging(int value)
 
 int QSceneEditingToolsView::beatDivisionsFor(qint64 durationMs, double bpm)
 {
-    // A scene shorter than half a beat still plays one division.
-    return qMax(1, qRound(double(durationMs) * bpm / 60000.0));
+    return int(QtTimeLineLiveWidget::beatDivisionFor(VEXTime::fromMSecs(int(durationMs)), bpm));
 }
 
 void QSceneEditingToolsView::onBpmValueChanged(float)
 {
-    CSceneLive *scene = m_scenes.size() == 1 ? m_scenes.first() : nullptr;
-    if (!scene || scene->liveSettings().playTrigger() == CLiveSettings::TriggerOff)
+    // The question asks about the scene the timeline shows.
+    const QtTimeLineManager *manager = QtTimeLineManager::instance();
+    if (m_scenes.size() != 1 || !manager || manager->scene() != m_scenes.first())
         return;
-    const auto *rack = dynamic_cast<const CRackForSceneWithTimeline *>(scene->rack(0));
-    if (!rack)
-        return;
-    if (!QDialogMessage::questionRemembered(this, tr("Warning"), QtTimeLineLiveWidget::beatDivisionQuestion(),
-                                            QStringLiteral("StartupPreferences/ApplyBPMChangeToBeatDivision"),
-                                            QDialogButtonBox::Yes))
-        return;
-    SceneLiveProperties properties = scene->getLiveProperties();
-    properties.settings.setPlayDivision(float(beatDivisionsFor(scene->duration().msecs(), rack->gridBpm())));
     QZentrova5MainWindow *w = window();
-    pushUndoCommand(new EditPXRSceneCommand(scene, properties, nullptr, w ? w->liveWidget() : nullptr));
+    QtTimeLineLiveWidget::askApplyTempoToBeatDivision(this, w ? w->liveWidget() : nullptr);
 }

@@ -104,6 +104,9 @@ private:
     void buildGridMenu();
     void updateSaveAndSnapshotStates();
     void updateFeaturesTabText(bool editMode);
+    // The first scene in the timeline, editable only while it is the edited one.
+    void updateTimeLine(const CSceneLive *editedScene);
+    void updateControlPanelHeight();
     void applyBeamChange(const char *label, int kind);
     void resetFixtures(const QList<CFixture *> &fixtures);
     QList<CFixture *> groupFixtures() const;
@@ -112,6 +115,8 @@ private:
     QZentrova5MainWindow *window() const;
     CRackForSceneWithTimeline *shownTimeLineRack() const;
     void setGridMode(int mode);
+    // Selects the scenes on the live page and edits the last one.
+    void editScenes(const QList<CSceneLive *> &scenes);
 
     QList<CSceneLive *> m_scenes;
     int m_currentTab = -1;

@@ -632,7 +632,23 @@ void QtTimeLineBlockLive::deleteBlocks()
     removeBlocks(blocks, m_actions.at(DeleteAction)->text());
 }
 
-void QtTimeLineBlockLive::editScene() {}
+void QtTimeLineBlockLive::editScene()
+{
+    QtTimeLineManager *manager = liveManager();
+    auto *widget = manager ? qobject_cast<QtTimeLineLiveWidget *>(manager->widget()) : nullptr;
+    if (!widget)
+        return;
+    QList<CSceneLive *> scenes;
+    for (CSuperSceneTLBlock *block : selectedBlocks()) {
+        auto *sceneBlock = dynamic_cast<CSuperSceneTLBlockScene *>(block);
+        if (CSceneLive *scene = sceneBlock ? sceneBlock->scene() : nullptr) {
+            if (!scenes.contains(scene))
+                scenes << scene;
+        }
+    }
+    if (!scenes.isEmpty())
+        emit widget->editScenesRequested(scenes);
+}
 
 void QtTimeLineBlockLive::setOffset()
 {

@@ -110,7 +110,7 @@ void QtTimeLineBlockMedia::drawBackground(QPainter *painter, const QRectF &rect)
         const double to = double(b - sj) / double(period);
         const double w = m_manager->timeToX(VEXTime::fromMSecs(int(std::lround((to - from) * period))), false);
         if (from < to) {
-            const QPixmap wave = media->waveformPixmap(float(from), float(to), int(w), int(m_laneHeight));
+            const QPixmap wave = passWaveform(*media, float(from), float(to), int(w), int(m_laneHeight));
             if (!wave.isNull()) {
                 const int w0 = wave.width();
                 const int h0 = wave.height();
@@ -126,6 +126,12 @@ void QtTimeLineBlockMedia::drawBackground(QPainter *painter, const QRectF &rect)
         if (!(sj < std::min(ve, be)))
             break;
     }
+}
+
+QPixmap QtTimeLineBlockMedia::passWaveform(const CSuperSceneTLBlockMedia &media, float from, float to, int width,
+                                           int height) const
+{
+    return media.waveformPixmap(from, to, width, height);
 }
 
 void QtTimeLineBlockMedia::drawName(QPainter *painter, const QRectF &rect, float clipOffset)

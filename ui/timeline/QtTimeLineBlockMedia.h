@@ -2,6 +2,10 @@
 
 #include "QtTimeLineBlockLive.h"
 
+#include <QPixmap>
+
+class CSuperSceneTLBlockMedia;
+
 // The block of an audio file on a super scene's timeline: its colours, the
 // file's waveform under the first lane, the resize rules of audio (cut or
 // looped, never stretched) and the mark of a missing file.
@@ -20,6 +24,12 @@ public:
 
     float waveformHeight() const { return m_waveformHeight; }
     float tempoFactor() const { return m_tempoFactor; }
+
+protected:
+    // The picture of one pass of the file, from..to in fractions of it;
+    // the background asks once per pass it shows.
+    virtual QPixmap passWaveform(const CSuperSceneTLBlockMedia &media, float from, float to, int width,
+                                 int height) const;
 
 private:
     float m_waveformHeight = 1.0f;

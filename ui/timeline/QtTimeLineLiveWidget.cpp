@@ -40,8 +40,10 @@ QtTimeLineLiveWidget::~QtTimeLineLiveWidget()
 
 void QtTimeLineLiveWidget::createManager()
 {
-    if (!QtTimeLineManager::instance())
+    if (!QtTimeLineManager::instance()) {
         new QtTimeLineManagerLive;
+        m_ownsManager = true;
+    }
     QtTimeLineWidget::createManager();
 }
 
@@ -91,7 +93,7 @@ QString QtTimeLineLiveWidget::beatDivisionQuestion()
     return tr("Do you want to automatically update the number of beat divisions of your scene?");
 }
 
-void QtTimeLineLiveWidget::askApplyTempoToBeatDivision(QWidget *parent)
+void QtTimeLineLiveWidget::askApplyTempoToBeatDivision(QWidget *parent, QObject *commandView)
 {
     const QtTimeLineManager *manager = QtTimeLineManager::instance();
     CSceneLive *scene = manager ? manager->scene() : nullptr;
@@ -103,7 +105,7 @@ void QtTimeLineLiveWidget::askApplyTempoToBeatDivision(QWidget *parent)
         return;
     SceneLiveProperties properties = scene->getLiveProperties();
     properties.settings.setPlayDivision(beatDivisionFor(scene->duration(), rack->gridBpm()));
-    pushUndoCommand(new EditPXRSceneCommand(scene, properties));
+    pushUndoCommand(new EditPXRSceneCommand(scene, properties, nullptr, commandView));
 }
 
 float QtTimeLineLiveWidget::beatDivisionFor(const VEXTime &length, double bpm)

@@ -27,12 +27,18 @@ public:
 
     // For a super scene played by tempo: offers to make its beat division
     // the beats its length now spans at the grid tempo, and pushes the change
-    // as one command. An answer may be remembered.
-    static void askApplyTempoToBeatDivision(QWidget *parent);
+    // as one command, refreshing commandView on redo and undo. An answer may
+    // be remembered.
+    static void askApplyTempoToBeatDivision(QWidget *parent, QObject *commandView = nullptr);
     static QString beatDivisionQuestion();
     // The whole beats a length spans at a tempo, at least one.
     static float beatDivisionFor(const VEXTime &length, double bpm);
     static QString helpText();
+
+signals:
+    // The scenes of the blocks a user chose to edit; the program selects
+    // them and edits the last, unless editing is locked.
+    void editScenesRequested(const QList<CSceneLive *> &scenes);
 
 public slots:
     void onTempoChanged(qreal bpm);

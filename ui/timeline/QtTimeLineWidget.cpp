@@ -14,7 +14,13 @@ QtTimeLineWidget::~QtTimeLineWidget()
 {
     delete m_view;
     m_view = nullptr;
-    QtTimeLineManager::destroyInstance();
+    if (m_ownsManager) {
+        QtTimeLineManager::destroyInstance();
+        return;
+    }
+    QtTimeLineManager *manager = QtTimeLineManager::instance();
+    if (manager && m_scene && manager->scene() == m_scene)
+        manager->setScene(nullptr);
 }
 
 void QtTimeLineWidget::init()
@@ -27,8 +33,10 @@ void QtTimeLineWidget::init()
 
 void QtTimeLineWidget::createManager()
 {
-    if (!QtTimeLineManager::instance())
+    if (!QtTimeLineManager::instance()) {
         QtTimeLineManager::createInstance();
+        m_ownsManager = true;
+    }
     QtTimeLineManager::instance()->setWidget(this);
 }
 
@@ -56,6 +64,9 @@ void QtTimeLineWidget::setScene(CScene *scene)
 {
     m_scene = scene;
     QtTimeLineManager *manager = QtTimeLineManager::instance();
+    // The widget that shows a scene is the one the manager refreshes.
+    if (manager)
+        manager->setWidget(this);
     if (manager && manager->setScene(scene)) {
         manager->setEditable(m_scene != nullptr);
         updateView(true);

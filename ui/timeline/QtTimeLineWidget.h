@@ -16,7 +16,9 @@ class QtTimeLineWidget : public QWidget
 
 public:
     explicit QtTimeLineWidget(QWidget *parent = nullptr);
-    // The view goes first: its rows still reach the manager as they go.
+    // The view goes first: its rows still reach the manager as they go. A
+    // widget that found a manager in place leaves it to its maker, without
+    // the scene this widget showed.
     ~QtTimeLineWidget() override;
 
     void init();
@@ -44,4 +46,6 @@ protected:
     QVBoxLayout *m_layout = nullptr;
     QtTimeLineGenericView *m_view = nullptr;
     CScene *m_scene = nullptr;
+    // Whether createManager made the singleton.
+    bool m_ownsManager = false;
 };

@@ -8,12 +8,29 @@
 #include "QFeatureBoardWidget.h"
 #include "QMixerWidget.h"
 #include "QSceneEditingToolsView.h"
+#include "QContentsWidget.h"
+#include "QControlPanelWidget.h"
+#include "QElideLabel.h"
+#include "QLiveWidget.h"
+#include "QSuperSceneProperties.h"
+#include "QVexTimeEdit.h"
 #include "QTimerLocker.h"
 #include "QtTimeLineManager.h"
+#include "CRackForSceneWithTimelineLive.h"
+#include "CSuperSceneTimeline.h"
+#include "QtTimeLine.h"
+#include "QtTimeLineList.h"
+#include "QLabelHelpInfo.h"
+#include "QtTimeLineLiveWidget.h"
+#include "QtTimeLineBlockLive.h"
+#include "CSuperSceneTLBlockScene.h"
+#include "QtTimeLineView.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QToolButton>
 #include <QSemaphore>
 #include <QThread>
 #include <QToolBar>
@@ -277,13 +294,227 @@ private slots:
         QVERIFY(tools()->beamToolBar()->isVisibleTo(tools()));
     }
 
+    // A super scene of one empty lane, 10 s long.
+    CSceneLive *addSuperScene()
+    {
+        CSceneLive *super = addScene({CRackForScene::KindTimeline});
+        auto *rack = dynamic_cast<CRackForSceneWithTimelineLive *>(super->rack(0));
+        if (!rack)
+            return nullptr;
+        rack->setDuration(VEXTime::fromMSecs(10000));
+        rack->insertTimeline(new CSuperSceneTimeline(nullptr), -1, false);
+        return super;
+    }
+
+    // The scene shown on TIMELINE is the selection's; only the edited scene
+    // takes drops, and another tab leaves the editor without a scene.
+    void timeLineTabShowsTheSelectedScene_data()
+    {
+        QTest::addColumn<bool>("edited");
+        QTest::newRow("edited scene") << true;
+        QTest::newRow("live edit") << false;
+    }
+    void timeLineTabShowsTheSelectedScene()
+    {
+        QFETCH(bool, edited);
+        QVERIFY(start());
+        CSceneLive *super = addSuperScene();
+        QVERIFY(super);
+        CSceneLive *steps = addScene({CRackForScene::KindSteps});
+        window()->setSelectedLiveScenes({super});
+        if (edited)
+            editScene(super);
+        refresh();
+        if (!edited)
+            QTest::mouseClick(tools()->tabButton(1), Qt::LeftButton);
+        QCOMPARE(tools()->currentTab(), 1);
+        QtTimeLineLiveWidget *timeLine = tools()->timeLineWidget();
+        QCOMPARE(timeLine->scene(), static_cast<CScene *>(super));
+        QCOMPARE(QtTimeLineManager::instance()->scene(), super);
+        QCOMPARE(timeLine->isEditable(), edited);
+        QVERIFY(!timeLine->helpLabel()->isHidden());
+
+        undoStackClear();
+        auto *view = static_cast<QtTimeLineView *>(timeLine->timeLineView());
+        QVERIFY(view->list()->timeLineAt(0));
+        const QPoint pos = view->list()->timeLineAt(0)->rect().center().toPoint();
+        QMimeData data;
+        data.setData("SceneButton", steps->uuid().toUtf8());
+        QDragEnterEvent enter(pos, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view, &enter);
+        QDragMoveEvent move(pos, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view, &move);
+        QDropEvent drop(pos, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view, &drop);
+        auto *rack = dynamic_cast<CRackForSceneWithTimelineLive *>(super->rack(0));
+        QCOMPARE(rack->timelineAt(0)->blockCount(), edited ? 1 : 0);
+        QCOMPARE(undoStack()->count(), edited ? 1 : 0);
+        refresh();
+        QCOMPARE(timeLine->helpLabel()->isHidden(), edited);
+
+        QTest::mouseClick(tools()->tabButton(0), Qt::LeftButton);
+        QVERIFY(!timeLine->scene());
+        QVERIFY(!QtTimeLineManager::instance()->scene());
+        tools()->onTabButtonPressed(1);
+        QCOMPARE(timeLine->scene(), static_cast<CScene *>(super));
+        tools()->reset();
+        QVERIFY(!timeLine->scene());
+    }
+
+    // The editor's play request and the grid buttons reach the scene the
+    // editor shows.
+    void timeLineEditorDrivesTheToolBar()
+    {
+        QVERIFY(start());
+        CSceneLive *super = addSuperScene();
+        QVERIFY(super);
+        window()->setSelectedLiveScenes({super});
+        editScene(super);
+        refresh();
+        emit tools()->timeLineWidget()->playSceneTriggered();
+        QVERIFY(project()->playingScenes().contains(super));
+        emit tools()->timeLineWidget()->playSceneTriggered();
+        QVERIFY(!project()->playingScenes().contains(super));
+
+        auto *rack = dynamic_cast<CRackForSceneWithTimelineLive *>(super->rack(0));
+        rack->setGridBpm(100.0);
+        auto *beats = tools()->gridMenu()->findChild<QToolButton *>(QStringLiteral("DualToolButtonRight"));
+        QVERIFY(beats);
+        beats->click();
+        QCOMPARE(rack->displayMode(), 1);
+        QCOMPARE(QtTimeLineManager::instance()->scaleMode(), 1);
+        QCOMPARE(QtTimeLineManager::instance()->tempo(), 100.0);
+        tools()->gridMenu()->findChild<QToolButton *>(QStringLiteral("DualToolButtonLeft"))->click();
+        QCOMPARE(rack->displayMode(), 0);
+        QCOMPARE(QtTimeLineManager::instance()->scaleMode(), 0);
+    }
+
+    // "Edit scene" of a block's menu selects the blocks' scenes on the live
+    // page and edits the last one, unless editing is locked.
+    void editSceneFromABlock_data()
+    {
+        QTest::addColumn<bool>("locked");
+        QTest::newRow("free") << false;
+        QTest::newRow("locked") << true;
+    }
+    void editSceneFromABlock()
+    {
+        QFETCH(bool, locked);
+        const QString lockIni = QStringLiteral("[General]\nLockEditMode=false\nLockIndex=2\nLockHash=")
+                                + QString(28, QLatin1Char('a')) + QStringLiteral("\n");
+        QVERIFY(m_rig.open(locked ? lockIni.toUtf8() : QByteArray("[General]\nLockEditMode=false\n")));
+        window()->setActivePage(QZentrova5MainWindow::ControlPage);
+        window()->setEditMode(false);
+        CSceneLive *super = addSuperScene();
+        QVERIFY(super);
+        CSceneLive *first = addScene({CRackForScene::KindSteps});
+        CSceneLive *second = addScene({CRackForScene::KindSteps});
+        auto *rack = dynamic_cast<CRackForSceneWithTimelineLive *>(super->rack(0));
+        QList<CSuperSceneTLBlockScene *> blocks;
+        for (CSceneLive *scene : {first, second}) {
+            auto *block = new CSuperSceneTLBlockScene(scene, nullptr);
+            block->setStart(VEXTime::fromMSecs(blocks.size() * 4000));
+            block->setDuration(VEXTime::fromMSecs(3000));
+            rack->timelineAt(0)->addBlock(block);
+            blocks << block;
+        }
+        window()->setSelectedLiveScenes({super});
+        refresh();
+        QTest::mouseClick(tools()->tabButton(1), Qt::LeftButton);
+        QCOMPARE(QtTimeLineManager::instance()->scene(), super);
+        for (CSuperSceneTLBlockScene *block : blocks)
+            QtTimeLineManager::instance()->addSelectedBlock(block);
+        auto *view = static_cast<QtTimeLineView *>(tools()->timeLineWidget()->timeLineView());
+        auto *blockView = dynamic_cast<QtTimeLineBlockLive *>(view->list()->timeLineAt(0)->blockForModel(blocks.first()));
+        QVERIFY(blockView);
+        blockView->action(QtTimeLineBlockLive::EditSceneAction)->trigger();
+        // The block may go with the selection: nothing is done under it.
+        QCOMPARE(window()->selectedLiveScenes(), QList<CSceneLive *>{super});
+        QCoreApplication::processEvents();
+        QCOMPARE(window()->isEditMode(), !locked);
+        QCOMPARE(window()->selectedLiveScenes(), locked ? QList<CSceneLive *>{super} : (QList<CSceneLive *>{first, second}));
+        if (!locked) {
+            QCOMPARE(window()->editedScene(), second);
+            QCOMPARE(tools()->currentTab(), 0);
+            QVERIFY(!tools()->timeLineWidget()->scene());
+        } else {
+            window()->removeLock();
+        }
+    }
+
+    // The live page's contents panel holds the block properties, which
+    // follow the selection of the tool bar's timeline and edit through it.
+    void blockPropertiesFollowTheTimeLine()
+    {
+        QVERIFY(start());
+        CSceneLive *super = addSuperScene();
+        QVERIFY(super);
+        CSceneLive *steps = addScene({CRackForScene::KindSteps});
+        auto *rack = dynamic_cast<CRackForSceneWithTimelineLive *>(super->rack(0));
+        auto *block = new CSuperSceneTLBlockScene(steps, nullptr);
+        block->setDuration(VEXTime::fromMSecs(3000));
+        rack->timelineAt(0)->addBlock(block);
+        window()->setSelectedLiveScenes({super});
+        editScene(super);
+        refresh();
+        QSuperSceneProperties *properties = window()->blockProperties();
+        QVERIFY(properties);
+        QVERIFY(window()->liveWidget()->contentsWidget()->superSceneHost()->isAncestorOf(properties));
+        QCOMPARE(properties->nameLabel()->text(), QStringLiteral("No Selection"));
+
+        QtTimeLineManager::instance()->addSelectedBlock(block);
+        emit static_cast<QtTimeLineView *>(tools()->timeLineWidget()->timeLineView())->blockSelected();
+        QCOMPARE(properties->nameLabel()->text(), block->name());
+        QVERIFY(properties->fadeInEdit()->isEnabled());
+        undoStackClear();
+        emit properties->fadeInEdit()->userTimeChanged(QTime(0, 0, 1));
+        QCOMPARE(block->fadeIn().msecs(), 1000);
+        QCOMPARE(undoStack()->count(), 1);
+        undoStack()->undo();
+        QCOMPARE(block->fadeIn().msecs(), 0);
+    }
+
+    // The timeline may take all the height; the board and the mixer leave
+    // the attached panel at 441, and a detached panel keeps its own.
+    void controlPanelHeightFollowsTheTab_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<bool>("detached");
+        QTest::addColumn<int>("height");
+        QTest::newRow("features") << 0 << false << 441;
+        QTest::newRow("timeline") << 1 << false << QWIDGETSIZE_MAX;
+        QTest::newRow("mixer") << 2 << false << 441;
+        QTest::newRow("features, detached") << 0 << true << 1234;
+    }
+    void controlPanelHeightFollowsTheTab()
+    {
+        QFETCH(int, tab);
+        QFETCH(bool, detached);
+        QFETCH(int, height);
+        QVERIFY(start());
+        CSceneLive *super = addSuperScene();
+        QVERIFY(super);
+        window()->setSelectedLiveScenes({super});
+        refresh();
+        if (detached) {
+            QVERIFY(QMetaObject::invokeMethod(window(), "onDetachControlPanelWindow"));
+            QVERIFY(window()->isControlPanelDetached());
+        }
+        QWidget *panel = window()->controlPanel();
+        panel->setMaximumHeight(1234);
+        tools()->onTabButtonPressed(tab == 0 ? 2 : 0);
+        panel->setMaximumHeight(1234);
+        tools()->onTabButtonPressed(tab);
+        QCOMPARE(tools()->currentTab(), tab);
+        QCOMPARE(panel->maximumHeight(), height);
+        if (detached)
+            QVERIFY(QMetaObject::invokeMethod(window(), "onAttachControlPanelWindow"));
+    }
+
     void spacePlaysOnlyOnTheTimeLineTab()
     {
         QVERIFY(start());
         CSceneLive *super = addScene({CRackForScene::KindTimeline});
-        // The scene is not selected in the window, which plays its own
-        // selection on a Space the tool bar leaves alone, and whose refresh
-        // hands the tool bar that empty selection.
         const auto press = [&](Qt::KeyboardModifiers modifiers) {
             tools()->setScenes({super});
             // Without the separate Ctrl press a key click sends first.
@@ -291,16 +522,20 @@ private slots:
             QApplication::sendEvent(tools(), &space);
             return project()->playingScenes().contains(super);
         };
+        // The window plays its own selection on a Space the tool bar leaves
+        // alone: here it has none.
         tools()->setCurrentTab(0);
         QVERIFY(!press(Qt::NoModifier));
-        tools()->setCurrentTab(1);
+        // Selected in the window, so that its refresh keeps the TIMELINE tab.
+        window()->setSelectedLiveScenes({super});
+        refresh();
+        tools()->onTabButtonPressed(1);
         QVERIFY(press(Qt::NoModifier));
         QVERIFY(!press(Qt::NoModifier));
         // Play from 0 starts a stopped scene and does not stop a playing one.
         for (int i = 0; i < 2; ++i) {
-            tools()->setScenes({super});
-            tools()->onTimeLinePlayClicked();
-            QVERIFY(project()->playingScenes().contains(super));
+            QVERIFY(press(Qt::ControlModifier));
+            QCOMPARE(tools()->currentTab(), 1);
         }
         project()->stopScene(super, false);
     }

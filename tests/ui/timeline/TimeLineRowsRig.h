@@ -24,6 +24,8 @@
 #include <QMimeData>
 #include <QMouseEvent>
 
+#include <functional>
+
 class RowsRigSceneBlock : public CSuperSceneTLBlockScene
 {
 public:
@@ -78,6 +80,8 @@ public:
         const int kind = block ? block->kind() : 0;
         if (!liveBlocks)
             return new RowsRigBlockView(this, row, kind);
+        if (makeBlock)
+            return makeBlock(block, row);
         // As the live manager's factory makes them.
         if (kind == CSuperSceneTLBlock::KindScene)
             return new QtTimeLineBlockScene(this, row);
@@ -107,6 +111,8 @@ public:
     }
     int blocksMade = 0;
     bool liveBlocks = false;
+    // In place of the live blocks, when set.
+    std::function<QtTimeLineBlock *(CTimeLineBlock *, QtTimeLine *)> makeBlock;
     // The program's rows and list in place of the counting ones.
     bool liveRows = false;
     bool answer = true;

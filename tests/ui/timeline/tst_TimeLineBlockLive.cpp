@@ -47,6 +47,22 @@ QString liveTestSox(const QTemporaryDir &dir, const QString &name, const QString
     return path;
 }
 
+// A media block that notes every pass picture it asks for.
+class LiveTestCountingMedia : public QtTimeLineBlockMedia
+{
+public:
+    using QtTimeLineBlockMedia::QtTimeLineBlockMedia;
+    mutable QList<QPair<float, float>> passes;
+
+protected:
+    QPixmap passWaveform(const CSuperSceneTLBlockMedia &media, float from, float to, int width,
+                         int height) const override
+    {
+        passes << qMakePair(from, to);
+        return QtTimeLineBlockMedia::passWaveform(media, from, to, width, height);
+    }
+};
+
 const QString kLiveTestBeatKey = QStringLiteral("StartupPreferences/ApplyBPMChangeToBeatDivision");
 } // namespace
 
@@ -484,6 +500,56 @@ private slots:
                     ++close;
             }
         QCOMPARE(close > 100, bars);
+    }
+
+    // A 1 s file in a 3 s block: one picture per pass of the file shown,
+    // and none when the block's picture is still good.
+    void waveformOncePerPass_data()
+    {
+        QTest::addColumn<bool>("loop");
+        QTest::addColumn<int>("passes");
+        QTest::newRow("looping") << true << 3;
+        QTest::newRow("not looping") << false << 1;
+    }
+    void waveformOncePerPass()
+    {
+        QFETCH(bool, loop);
+        QFETCH(int, passes);
+        QTemporaryDir dir;
+        const QString path = liveTestSox(dir, QStringLiteral("tone.wav"), {"synth", "1", "sine", "440"});
+        if (path.isEmpty())
+            QSKIP("sox makes the audio files (scripts/install-deps.sh installs it)");
+        RowsRig rig(1, 400, true);
+        LiveTestCountingMedia *counting = nullptr;
+        rig.manager.makeBlock = [&counting, &rig](CTimeLineBlock *, QtTimeLine *row) {
+            counting = new LiveTestCountingMedia(&rig.manager, row);
+            return counting;
+        };
+        auto *media = new CSuperSceneTLBlockMedia(path, nullptr, true, false);
+        media->setAllowLoop(loop);
+        media->setDuration(VEXTime::fromMSecs(3000));
+        rig.lane(0)->addBlock(media);
+        rig.lane(0)->setFolded(false);
+        rig.view->updateControl(true);
+        QVERIFY(counting);
+        QVERIFY(media->player());
+        QTRY_VERIFY_WITH_TIMEOUT(!media->player()->peaks().empty(), 10000);
+        QCOMPARE(media->contentDuration(), 1000);
+
+        QImage sheet(rig.view->size(), QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&sheet);
+        counting->passes.clear();
+        rig.manager.setNeedsRepaint(true);
+        rig.row(0)->draw(&painter);
+        rig.manager.setNeedsRepaint(false);
+        QCOMPARE(counting->passes.size(), passes);
+        for (const auto &pass : qAsConst(counting->passes)) {
+            QCOMPARE(pass.first, 0.0f);
+            QCOMPARE(pass.second, 1.0f);
+        }
+        counting->passes.clear();
+        rig.row(0)->draw(&painter);
+        QCOMPARE(counting->passes.size(), 0);
     }
 
     void missingFileMark()

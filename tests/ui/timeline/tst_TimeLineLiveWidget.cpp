@@ -412,6 +412,29 @@ private slots:
         QVERIFY(second->snapToGrid());
         QVERIFY(!second->invertZoom());
     }
+
+    // A second editor made while one lives shares its manager and leaves
+    // it, without its own scene, to the first.
+    void secondWidgetLeavesTheManager()
+    {
+        LiveWidgetRig rig;
+        QtTimeLineManager *manager = rig.manager();
+        CSceneLive other;
+        other.insertRack(new CRackForSceneWithTimelineLive(&other), -1);
+        {
+            QtTimeLineLiveWidget second;
+            QCOMPARE(QtTimeLineManager::instance(), manager);
+            second.setScene(&other);
+            QCOMPARE(manager->scene(), &other);
+            QCOMPARE(manager->widget(), &second);
+        }
+        QCOMPARE(QtTimeLineManager::instance(), manager);
+        QVERIFY(!manager->scene());
+        rig.bind(10000);
+        QCOMPARE(manager->scene(), rig.scene.get());
+        QCOMPARE(manager->widget(), rig.widget.get());
+        rig.widget->setScene(nullptr);
+    }
 };
 
 ZEN_TEST_MAIN(TestTimeLineLiveWidget)
