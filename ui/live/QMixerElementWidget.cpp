@@ -235,14 +235,7 @@ QTMCIconButton *QMixerElementWidget::makeFlagButton(int flag, QWidget *parent)
 
 void QMixerElementWidget::applyToggleMode(int flag, bool latching)
 {
-    QTMCIconButton *button = flagButton(flag);
-    if (button->isLatching() == latching)
-        return;
-    // setLatching resets the check state machinery, not the state itself.
-    const bool on = button->isChecked();
-    button->setLatching(latching);
-    const QSignalBlocker blocker(button);
-    button->setChecked(on);
+    flagButton(flag)->setLatching(latching);
 }
 
 void QMixerElementWidget::setGroup(CFixtureGroup *group, int index)
@@ -273,7 +266,7 @@ void QMixerElementWidget::setTitle(const QString &text)
 void QMixerElementWidget::updateFromGroup()
 {
     const QString name = m_group ? m_group->name() : QString();
-    if (m_groupIndex == 0 || m_groupIndex < 0)
+    if (m_groupIndex <= 0)
         setTitle(name);
     else if (m_reduced)
         setTitle(QString::number(m_groupIndex));
@@ -305,8 +298,8 @@ void QMixerElementWidget::updateFromGroup()
         m_satDial->blockSignals(true);
         m_satDial->setFloatValue(saturation < 0.0f ? kMixerSatDefault : saturation);
         m_satDial->blockSignals(false);
-        const bool flags[FlagCount] = {m_group->blackout(), m_group->strobe(),         m_group->full(),
-                                       m_group->exclusiveFull(), m_group->flash(), m_group->exclusiveFlash()};
+        const bool flags[FlagCount] = {m_group->blackout(),      m_group->strobe(), m_group->full(),
+                                       m_group->exclusiveFull(), m_group->flash(),  m_group->exclusiveFlash()};
         for (int flag = 0; flag < FlagCount; ++flag) {
             QTMCIconButton *button = flagButton(flag);
             if (button->isChecked() != flags[flag]) {
@@ -319,7 +312,7 @@ void QMixerElementWidget::updateFromGroup()
             m_strobeDial->setFloatValue(m_group->strobeFrequency());
         }
         m_color = hue < 0.0f ? QColor(Qt::black)
-                             : QColor::fromHsvF(qreal(m_hueDial->floatValue()), qreal(m_satDial->floatValue()), 1.0, 1.0);
+                             : QColor::fromHsvF(qreal(m_hueDial->floatValue()), qreal(m_satDial->floatValue()), 1.0);
         updateModeButton();
         for (int flag = 0; flag < FlagCount; ++flag) {
             const bool latching = m_group->toggle(flag);

@@ -78,9 +78,9 @@ class tst_QMixerWidget : public LiveTestCase
     }
     static int flagOf(const QString &key)
     {
-        const QStringList flags{QStringLiteral("blackout"),      QStringLiteral("strobe"), QStringLiteral("full"),
-                                QStringLiteral("exclusive full"), QStringLiteral("flash"),
-                                QStringLiteral("exclusive flash")};
+        const QStringList flags{QStringLiteral("blackout"), QStringLiteral("strobe"),
+                                QStringLiteral("full"),     QStringLiteral("exclusive full"),
+                                QStringLiteral("flash"),    QStringLiteral("exclusive flash")};
         return flags.indexOf(key);
     }
     static QString fields(const CFixtureGroup *g)

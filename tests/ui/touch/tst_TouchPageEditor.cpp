@@ -682,7 +682,10 @@ private slots:
         const int farEdge = horizontal ? widget->geometry().right() : widget->geometry().bottom();
         if (scrolls) {
             QVERIFY2(qAbs(bar->value() - (farEdge + 1 - viewport)) <= 1,
-                     qPrintable(QStringLiteral("scrolled %1, edge %2, view %3").arg(bar->value()).arg(farEdge).arg(viewport)));
+                     qPrintable(QStringLiteral("scrolled %1, edge %2, view %3")
+                                    .arg(bar->value())
+                                    .arg(farEdge)
+                                    .arg(viewport)));
         } else {
             QCOMPARE(bar->value(), 0);
         }
