@@ -348,9 +348,11 @@ void CZentrova5Project::applySettings()
             const CFPXFixture *profile = fixture->profile();
             const int beams = record->beamCount();
             for (int b = 0; b < beams; ++b) {
+                // Scales what this tick's merge gave; a beam no scene lit
+                // stays dark, on the first tick as on every later one.
                 const float dimmer = group->dimmer();
-                if (dimmer < 1.0f)
-                    record->setBeamDimmer(record->isDimmerUnset(b) ? dimmer : record->beamDimmer(b) * dimmer, b);
+                if (dimmer < 1.0f && !record->isDimmerUnset(b))
+                    record->setBeamDimmer(record->beamDimmer(b) * dimmer, b);
                 if (group->hue() >= 0.0f)
                     record->setBeamHue(group->hue(), b);
                 if (group->saturation() >= 0.0f)

@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
+
 class QXmlStreamReader;
 class QXmlStreamWriter;
 class CFixtureBeamSelectionsShow;
@@ -15,7 +17,8 @@ class CFixtureBeamSelectionsShow;
 // named beam selections the user made for it. Only identity, members,
 // selections and the button modes are stored; the mixer starts neutral after
 // every load. The live screen sets the mixer on the GUI thread while the
-// engine reads it every tick: each field is a plain value written alone.
+// engine reads it every tick without its lock: each field is an atomic
+// written and read whole, and no order between the fields is kept.
 class CFixtureGroup : public CFixtures, public QVexUuidManager
 {
 public:
@@ -50,18 +53,18 @@ public:
     // The mixer back to neutral; the button modes stay as they are.
     void resetMixer();
 
-    float hue() const { return m_hue; }
-    float saturation() const { return m_saturation; }
-    float dimmer() const { return m_dimmer; }
-    bool blackout() const { return m_blackout; }
-    bool full() const { return m_full; }
-    bool exclusiveFull() const { return m_exclusiveFull; }
-    bool flash() const { return m_flash; }
-    bool exclusiveFlash() const { return m_exclusiveFlash; }
-    bool strobe() const { return m_strobe; }
-    float strobeFrequency() const { return m_strobeFrequency; }
+    float hue() const { return m_hue.load(std::memory_order_relaxed); }
+    float saturation() const { return m_saturation.load(std::memory_order_relaxed); }
+    float dimmer() const { return m_dimmer.load(std::memory_order_relaxed); }
+    bool blackout() const { return m_blackout.load(std::memory_order_relaxed); }
+    bool full() const { return m_full.load(std::memory_order_relaxed); }
+    bool exclusiveFull() const { return m_exclusiveFull.load(std::memory_order_relaxed); }
+    bool flash() const { return m_flash.load(std::memory_order_relaxed); }
+    bool exclusiveFlash() const { return m_exclusiveFlash.load(std::memory_order_relaxed); }
+    bool strobe() const { return m_strobe.load(std::memory_order_relaxed); }
+    float strobeFrequency() const { return m_strobeFrequency.load(std::memory_order_relaxed); }
     // False exactly when the mixer leaves the members' output alone.
-    bool active() const { return m_active; }
+    bool active() const { return m_active.load(std::memory_order_relaxed); }
 
     // The five intensity modes exclude each other: setting one clears the
     // other four.
@@ -75,7 +78,7 @@ public:
     // A hue alone would show nothing: an unset saturation becomes full.
     void setHue(float hue);
     void setSaturation(float saturation);
-    void setStrobeFrequency(float frequency) { m_strobeFrequency = frequency; }
+    void setStrobeFrequency(float frequency) { m_strobeFrequency.store(frequency, std::memory_order_relaxed); }
 
     // True when the button latches, false when it acts only while held.
     // Indexes outside the six buttons read false and are not stored.
@@ -95,17 +98,17 @@ private:
     void readBeamSelection(QXmlStreamReader &reader);
 
     QString m_name;
-    float m_hue = -1.0f;
-    float m_saturation = -1.0f;
-    float m_dimmer = 1.0f;
-    bool m_blackout = false;
-    bool m_full = false;
-    bool m_exclusiveFull = false;
-    bool m_flash = false;
-    bool m_exclusiveFlash = false;
-    bool m_strobe = false;
-    float m_strobeFrequency = 1.0f;
-    bool m_active = false;
+    std::atomic<float> m_hue{-1.0f};
+    std::atomic<float> m_saturation{-1.0f};
+    std::atomic<float> m_dimmer{1.0f};
+    std::atomic<bool> m_blackout{false};
+    std::atomic<bool> m_full{false};
+    std::atomic<bool> m_exclusiveFull{false};
+    std::atomic<bool> m_flash{false};
+    std::atomic<bool> m_exclusiveFlash{false};
+    std::atomic<bool> m_strobe{false};
+    std::atomic<float> m_strobeFrequency{1.0f};
+    std::atomic<bool> m_active{false};
     QList<CFixtureBeamSelectionsShow *> m_beamSelections;
     QByteArray m_toggles;
 };

@@ -525,14 +525,14 @@ private slots:
     }
 
     // The group mixer on one record: the dimmer scales a set dimmer and
-    // stands in for an unset one; at 1 it leaves the beam alone.
+    // leaves an unset one dark; at 1 it leaves the beam alone.
     void mixerDimmer_data()
     {
         QTest::addColumn<float>("group");
         QTest::addColumn<float>("beam");
         QTest::addColumn<float>("expected");
         QTest::newRow("0.5 x 0.8") << 0.5f << 0.8f << 0.4f;
-        QTest::newRow("0.5 over unset") << 0.5f << -1.0f << 0.5f;
+        QTest::newRow("0.5 over unset") << 0.5f << -1.0f << -1.0f;
         QTest::newRow("1 leaves unset") << 1.0f << -1.0f << -1.0f;
         QTest::newRow("1 leaves 0.8") << 1.0f << 0.8f << 0.8f;
     }
@@ -590,6 +590,64 @@ private slots:
         for (int i = 0; i < 4; ++i)
             QVERIFY2(near(dimmer(lamps.at(i)), levels.at(i)),
                      qPrintable(QStringLiteral("lamp %1: %2").arg(i).arg(dimmer(lamps.at(i)))));
+    }
+
+    // Over the whole cycle the group dimmer acts alike on every tick: it
+    // scales what the scenes gave this tick, and a lamp no scene drives
+    // stays dark from the first tick on.
+    void mixerDimmerOverTicks_data()
+    {
+        QTest::addColumn<float>("sceneLevel"); // negative: no scene
+        QTest::addColumn<int>("expected");
+        QTest::newRow("scene at 80 %") << 0.8f << 102; // 0.4 x 255
+        QTest::newRow("no scene") << -1.0f << 0;
+        QTest::newRow("scene at 100 %") << 1.0f << 127;
+    }
+    void mixerDimmerOverTicks()
+    {
+        QFETCH(float, sceneLevel);
+        QFETCH(int, expected);
+        CDmxFixture *a = lamp(1, 1);
+        auto *all = new CFixtureGroup(QStringLiteral("All"));
+        all->append(a);
+        m_project->insertFixtureGroup(all, -1);
+        if (sceneLevel >= 0.0f)
+            m_project->startScene(scene({a}, sceneLevel, 2), false);
+        all->setDimmer(0.5f);
+        for (int n = 1; n <= 10; ++n) {
+            tick();
+            m_project->CalculateDmx();
+            QVERIFY2(std::abs(int(byteAt(0, 0)) - expected) <= 1,
+                     qPrintable(QStringLiteral("tick %1: %2").arg(n).arg(byteAt(0, 0))));
+        }
+    }
+
+    // Blackout set between ticks darkens the group's lamps from the next
+    // tick on, and only those; turned off, the scene's level is back.
+    void mixerBlackoutNextTick()
+    {
+        CDmxFixture *a = lamp(1, 1);
+        CDmxFixture *b = lamp(1, 10);
+        auto *all = new CFixtureGroup(QStringLiteral("All"));
+        auto *front = new CFixtureGroup(QStringLiteral("Front"));
+        all->append(a);
+        all->append(b);
+        front->append(a);
+        m_project->insertFixtureGroup(all, -1);
+        m_project->insertFixtureGroup(front, -1);
+        m_project->startScene(scene({a, b}, 1.0f, 2), false);
+        tick();
+        m_project->CalculateDmx();
+        QCOMPARE(int(byteAt(0, 0)), 255);
+        front->setBlackout(true);
+        tick();
+        m_project->CalculateDmx();
+        QCOMPARE(int(byteAt(0, 0)), 0);
+        QCOMPARE(int(byteAt(0, 9)), 255);
+        front->setBlackout(false);
+        tick();
+        m_project->CalculateDmx();
+        QCOMPARE(int(byteAt(0, 0)), 255);
     }
 
     // The frontmost group is applied last: blackout on group 1 beats full on

@@ -36,6 +36,8 @@
 #include "QFixtureView.h"
 #include "QGraphicsViewPosition.h"
 #include "QMatrixWidget.h"
+#include "QMixerElementWidget.h"
+#include "QMixerWidget.h"
 #include "QOscMessage.h"
 #include "QOscValue.h"
 #include "QSceneEditingToolsView.h"
@@ -4618,6 +4620,32 @@ Shot blockProperties(Demo &)
 }
 // -- end timeline tab and block properties --
 
+// The MIXER tab with three groups: the second folded, the third coloured
+// and blacked out.
+Shot sceneToolsMixer(Demo &demo)
+{
+    CZentrova5Project *project = CZentrova5Project::instance();
+    if (!project)
+        return {};
+    const QStringList names{QStringLiteral("Front wash"), QStringLiteral("Back spots")};
+    for (int i = project->fixtureGroupCount(); i < 3; ++i)
+        project->insertFixtureGroup(new CFixtureGroup(names.value(i - 1)), -1);
+    CFixtureGroup *coloured = project->fixtureGroupAt(2);
+    coloured->setHue(0.6f);
+    coloured->setSaturation(0.8f);
+    coloured->setBlackout(true);
+    coloured->setDimmer(0.7f);
+    demo.mainWindow->setActivePage(QZentrova5MainWindow::ControlPage);
+    demo.mainWindow->setEditMode(false);
+    auto *tools = new QSceneEditingToolsView;
+    tools->setCurrentTab(QSceneEditingToolsView::TabMixer);
+    tools->resize(QVexStyle::scaledLength(1000), QVexStyle::scaledLength(441));
+    tools->updateView();
+    if (tools->mixer()->elements().size() > 1)
+        tools->mixer()->elements().at(1)->setReduced(true);
+    return {tools, true};
+}
+
 QList<Screen> screens()
 {
     return {
@@ -5146,6 +5174,9 @@ QList<Screen> screens()
         {"scene_tools_timeline_empty", [](Demo &demo) { return sceneToolsTimeLineTab(demo, false); }},
         {"block_properties", blockProperties},
         // -- end timeline tab and block properties --
+        // -- mixer --
+        {"scene_tools_mixer", sceneToolsMixer},
+        // -- end mixer --
         {"main_window_locked", mainWindowLocked},
     };
 }

@@ -1,17 +1,22 @@
 #include "TouchWindowRig.h"
 
 #include "CZentrovaTouchPage.h"
+#include "QTouchControlConfigWidget.h"
 #include "QTouchControlWidget.h"
 #include "QTouchTabWidget.h"
 #include "QTouchWidget.h"
+#include "QVexStyle.h"
 #include "QVexUndoCommand.h"
 #include "QZentrovaTouchPageWidget.h"
 #include "ZenTestMain.h"
 
+#include <QAbstractButton>
+#include <QButtonGroup>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QLabel>
 #include <QMimeData>
+#include <QTimer>
 #include <QUndoStack>
 
 #include <functional>
@@ -414,6 +419,60 @@ private slots:
         QVERIFY(view(0)->selectedControlWidgets().first()->isSelected());
         QCOMPARE(undoStack()->count(), 1);
         QCOMPARE(undoStack()->text(0), QStringLiteral("Add New Touch Control(s)"));
+    }
+
+    // An Image from the palette asks for its picture first, in the
+    // "Load Image" dialog 394 wide; cancelled, nothing is made.
+    void paletteImageDrop_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("picture chosen") << true;
+        QTest::newRow("cancelled") << false;
+    }
+
+    void paletteImageDrop()
+    {
+        QFETCH(bool, accept);
+        QVERIFY(start(1));
+        int width = -1;
+        QStringList texts;
+        auto *poll = new QTimer(m_answers.get());
+        poll->setInterval(5);
+        connect(poll, &QTimer::timeout, m_answers.get(), [poll, accept, &width, &texts] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            auto *config = dialog && dialog->isVisible() ? dialog->findChild<QTouchControlConfigWidget *>() : nullptr;
+            if (!config)
+                return;
+            poll->stop();
+            width = dialog->width();
+            texts << dialog->windowTitle();
+            if (!accept) {
+                dialog->reject();
+                return;
+            }
+            QTest::mouseClick(config->defaultIconGroup()->button(5), Qt::LeftButton);
+            dialog->accept();
+        });
+        poll->start();
+        std::unique_ptr<QMimeData> data = paletteData(QByteArray::number(TouchControlImage));
+        QVERIFY(dragOver(view(0), data.get(), QPoint(3, 4)));
+        QVERIFY(view(0)->isDropAllowed());
+        drop(view(0), data.get(), QPoint(3, 4));
+        QCOMPARE(width, QVexStyle::scaledLength(394));
+        // The dialogs show their titles in capitals.
+        QCOMPARE(texts, QStringList{QStringLiteral("LOAD IMAGE")});
+        const QList<CTouchControl *> controls = project()->touchPageAt(0)->controls();
+        QCOMPARE(controls.size(), accept ? 1 : 0);
+        QCOMPARE(undoStack()->count(), accept ? 1 : 0);
+        if (!accept)
+            return;
+        CTouchControl *image = controls.first();
+        QCOMPARE(image->controlType(), int(TouchControlImage));
+        QCOMPARE(image->gridPos(), QPoint(3, 4));
+        QCOMPARE(image->iconPath(), QVexStyle::iconPath(5));
+        QCOMPARE(undoStack()->text(0), QStringLiteral("Add New Touch Control(s)"));
+        QCOMPARE(view(0)->selectedControlWidgets().size(), 1);
+        QCOMPARE(view(0)->selectedControlWidgets().first()->control(), image);
     }
 };
 

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QUndoStack>
 
 #include <functional>
@@ -637,6 +638,59 @@ private slots:
         // The widget shows the control's cells again.
         QCOMPARE(widget->gridPos(), control->gridPos());
         QCOMPARE(widget->gridSize(), control->gridSize());
+    }
+
+    // While a border is dragged the page scrolls the preview into view, with
+    // no margin; a preview inside the view scrolls nothing.
+    void resizePreviewScrollsIntoView_data()
+    {
+        QTest::addColumn<QPoint>("cell");
+        QTest::addColumn<QPoint>("grip"); // per cent of the widget
+        QTest::addColumn<QPoint>("drag"); // cells
+        QTest::addColumn<bool>("horizontal");
+        QTest::addColumn<bool>("scrolls");
+        QTest::newRow("right border past the view") << QPoint(15, 2) << QPoint(100, 50) << QPoint(3, 0) << true << true;
+        QTest::newRow("bottom border past the view") << QPoint(2, 8) << QPoint(50, 100) << QPoint(0, 3) << false
+                                                     << true;
+        QTest::newRow("inside the view") << QPoint(2, 2) << QPoint(100, 50) << QPoint(2, 0) << true << false;
+    }
+
+    void resizePreviewScrollsIntoView()
+    {
+        QFETCH(QPoint, cell);
+        QFETCH(QPoint, grip);
+        QFETCH(QPoint, drag);
+        QFETCH(bool, horizontal);
+        QFETCH(bool, scrolls);
+        CZentrovaTouchControl *label = add(TouchControlLabel, cell.x(), cell.y(), QString(), 2, 1);
+        QTouchControlWidget *widget = widgetOf(label);
+        QScrollArea *area = m_holder->pageScrollArea();
+        QScrollBar *bar = horizontal ? area->horizontalScrollBar() : area->verticalScrollBar();
+        const int viewport = horizontal ? area->viewport()->width() : area->viewport()->height();
+        QCOMPARE(bar->value(), 0);
+        // The label starts inside the view.
+        QVERIFY((horizontal ? widget->geometry().right() : widget->geometry().bottom()) < viewport);
+
+        const QPoint at(qBound(1, grip.x() * widget->width() / 100, widget->width() - 2),
+                        qBound(1, grip.y() * widget->height() / 100, widget->height() - 2));
+        const QPoint to = at + drag * 66 + QPoint(drag.x() ? 2 : 0, drag.y() ? 2 : 0);
+        QTest::mousePress(widget, Qt::LeftButton, Qt::NoModifier, at);
+        QMouseEvent move(QEvent::MouseMove, to, widget->mapTo(widget->window(), to), widget->mapToGlobal(to),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &move);
+        QCOMPARE(widget->gridSize(), QSize(2, 1) + QSize(drag.x(), drag.y()));
+        const int farEdge = horizontal ? widget->geometry().right() : widget->geometry().bottom();
+        if (scrolls) {
+            QVERIFY2(qAbs(bar->value() - (farEdge + 1 - viewport)) <= 1,
+                     qPrintable(QStringLiteral("scrolled %1, edge %2, view %3")
+                                    .arg(bar->value())
+                                    .arg(farEdge)
+                                    .arg(viewport)));
+        } else {
+            QCOMPARE(bar->value(), 0);
+        }
+        QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, to);
+        QCOMPARE(label->gridSize(), QSize(2, 1) + QSize(drag.x(), drag.y()));
     }
 
     // Ctrl at the end of a resize: the control goes back to its cells and a
