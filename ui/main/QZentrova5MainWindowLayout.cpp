@@ -7,6 +7,7 @@
 #include "QBusyIndicator.h"
 #include "QControlPanelHideButton.h"
 #include "QControlPanelWidget.h"
+#include "QFixtureView.h"
 #include "QFeatureBoardWidget.h"
 #include "QSceneEditingToolsView.h"
 #include <QTimer>
@@ -130,6 +131,7 @@ void QZentrova5MainWindow::buildLayout()
     pageAreaLayout->addWidget(pages, 1);
 
     m_controlPanel = new QControlPanelWidget(m_splitter);
+    connect(m_refreshTimer, &QTimer::timeout, m_controlPanel->fixtureView(), &QFixtureView::onTimerUpdate);
     // The scene editing tool bar, with the feature board, sits beside the
     // plan, after the scene names, on CONTROL and TOUCH.
     if (auto *panelSplitter = m_controlPanel->findChild<QSplitter *>(QStringLiteral("ControlPanelSplitter"))) {

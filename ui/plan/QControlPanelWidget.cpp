@@ -142,46 +142,8 @@ void QControlPanelWidget::updateView()
 void QControlPanelWidget::rebuildPlan()
 {
     m_fixtureView->setCurrentGroupIndex(currentGroupIndex());
+    m_fixtureView->setScenes(m_scenes);
     m_fixtureView->updateView();
-    if (CZentrova5Project *project = CZentrova5Project::instance())
-        showEditedMappingArea(project);
-    m_view2D->update();
-}
-
-void QControlPanelWidget::showEditedMappingArea(CZentrova5Project *project)
-{
-    m_view2D->setMode(QView2DWidget::ModeSelect);
-    const CSceneLive *scene = project->editState().sceneInEdit();
-    if (!scene || scene->sceneType() != CSceneWithRack::TypeEffects)
-        return;
-    CRackForScene *rack = scene->rack(scene->currentRackIndex());
-    if (!rack || (rack->type() != CRackForScene::KindColorMapping && rack->type() != CRackForScene::KindValueMapping))
-        return;
-    auto *mapping = dynamic_cast<CRackForSceneWithEffectMapping *>(rack);
-    CMappingItem *area = mapping ? mapping->mappingItem() : nullptr;
-    if (!area)
-        return;
-    if (area->size().isEmpty()) {
-        // Placed for the first time: around what is selected, or what is on
-        // the plan when the selection is small.
-        QRect around = m_view2D->selectionBoundingRect();
-        if (around.isEmpty() || (around.width() < 100 && around.height() < 100))
-            around = m_view2D->itemsBoundingRect();
-        if (around.isEmpty()) {
-            area->setPos(around.topLeft());
-            area->setSize(QSize(100, 100));
-        } else {
-            around.adjust(-10, -10, 10, 10);
-            area->setPos(around.topLeft());
-            area->setSize(around.size());
-        }
-    }
-    // Only the mapping mode hands presses to the area's handles.
-    m_view2D->setMode(QView2DWidget::ModeMapping);
-    auto *item = new QView2DItemMapping(area, m_view2D);
-    m_view2D->addMappingItem(item);
-    item->setSelected(area->isSelected());
-    item->setPreview(QImage());
 }
 
 QWidget *QControlPanelWidget::sceneToolsView() const
@@ -228,6 +190,7 @@ void QControlPanelWidget::setScenes(const QList<CSceneLive *> &scenes)
 void QControlPanelWidget::setBackgroundImage(const QString &path)
 {
     m_backgroundImage = path;
+    m_fixtureView->setBackgroundImage(path);
 }
 
 void QControlPanelWidget::setDetached(bool detached)

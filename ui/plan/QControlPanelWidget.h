@@ -70,9 +70,6 @@ private slots:
 
 private:
     void rebuildPlan();
-    // The area of the mapping rack open in the scene editor, placed when it
-    // has no size yet.
-    void showEditedMappingArea(CZentrova5Project *project);
 
     QWidget *m_labelArea = nullptr;
     QTabBar *m_tabBar = nullptr;

@@ -6,6 +6,11 @@
 #include "CFixtureGroup.h"
 #include "CFPXFixture.h"
 #include "CMappingItem.h"
+#include "CRackForSceneWithEffectMapping.h"
+#include "CSceneLive.h"
+#include "CTriggerTarget.h"
+#include "CDmxFixtureData.h"
+#include "CEffect.h"
 #include "CTriggerMappingControl.h"
 #include "CZentrova5Project.h"
 #include "FixtureGroupCommands.h"
@@ -15,6 +20,7 @@
 #include "QDialogMessage.h"
 #include "QGlobalIni.h"
 #include "QPXR5AdvancedPushButton.h"
+#include "QTimerLocker.h"
 #include "QTMCView2DWidget.h"
 #include "QVexApplication.h"
 #include "QVexStyle.h"
@@ -29,14 +35,19 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QFileInfo>
 #include <QFrame>
 #include <QHash>
 #include <QHBoxLayout>
+#include <QImageReader>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QScrollArea>
+#include <QSet>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QStyleOption>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -48,6 +59,8 @@ namespace {
 const char *const kFixtureViewPanelKey = "FixtureSelection";
 const double kFixtureViewMinimumScale = 0.05;
 const double kFixtureViewMaximumScale = 2.0;
+// Larger pictures are refused before they are decoded.
+const int kFixtureViewMaximumImageSide = 16384;
 
 int fixtureViewScaled(int length)
 {
@@ -215,6 +228,8 @@ void QFixtureView::buildTree()
     connect(m_view2D, &QView2DWidget::selectionChanged, this, &QFixtureView::onSelection2DItemChanged);
     connect(m_view2D, &QView2DWidget::scaledChanged, this, &QFixtureView::onScaledChanged);
     connect(m_view2D, &QView2DWidget::positionChanged, this, &QFixtureView::onItemsPositionChanged);
+    connect(m_view2D, &QView2DWidget::beamLightOn, this, &QFixtureView::onLightBeamOn);
+    connect(m_view2D, &QView2DWidget::beamLightOff, this, &QFixtureView::onLightBeamOff);
 }
 
 QAction *QFixtureView::addSelectAction(const QString &text, int icon, int code)
@@ -311,6 +326,7 @@ void QFixtureView::buildActions()
         fx = QIcon(style->iconPixmap(133, QColor(), iconSize));
     m_addToFxAction = m_topToolBar->addAction(fx, tr("Update beam selection in effect engine"));
     m_addToFxAction->setVisible(false);
+    connect(m_addToFxAction, &QAction::triggered, this, &QFixtureView::onAddFixtureToFX);
     m_hideSelectionsAction = m_topToolBar->addAction(fixtureViewIcon(109, iconSize), tr("Hide selections"));
     connect(m_hideSelectionsAction, &QAction::triggered, this, &QFixtureView::onHideSelectPanelTriggered);
 
@@ -415,28 +431,277 @@ void QFixtureView::OnUpdateView()
 
 void QFixtureView::updateView()
 {
+    QTimerLocker lock("QFixtureView::updateView");
+    CZentrova5Project *project = CZentrova5Project::instance();
+    if (!project)
+        return;
+    // Shape and size are baked into the items: their command always rebuilds.
+    if (qobject_cast<ChangeFixtureParamCommand *>(sender()) || !itemsMatchProject())
+        rebuildItems();
+
+    const int counter = QView2DWidget::nextSelectionOrder;
+    const CFixtureGroup *group = currentGroup();
+    for (QView2DItem *item : m_view2D->fixtureItems()) {
+        CFixture *fixture = QView2DWidget::fixtureOf(item);
+        item->setEnabled(!group || m_groupIndex == 0 || group->contains(fixture));
+    }
+    onScaledChanged(m_view2D->scale());
+    QView2DWidget::nextSelectionOrder = counter;
+
+    m_bottomWidget->show();
+    m_hideSelectionsAction->setVisible(true);
+    if (group && group->beamSelections() != m_selectionTable->selections())
+        m_selectionTable->setSelections(group->beamSelections());
+    else
+        m_selectionTable->refresh();
+
+    m_view2D->removeMappingItems();
+    const int page = project->editState().activePage;
+    const bool setup = page == CEngineEditState::SetupPage;
+    const bool live = page == CEngineEditState::ControlPage || page == CEngineEditState::TouchPage;
+    m_view2D->setMode(setup ? QView2DWidget::ModeSelect : live ? QView2DWidget::ModeMapping : QView2DWidget::ModeNone);
+    m_separatorAction->setVisible(setup);
+    m_spreadAction->setVisible(setup);
+    m_alignAction->setVisible(setup);
+    if (setup) {
+        m_addToFxAction->setVisible(false);
+    } else if (live && project->editState().editMode) {
+        showEditedMappingArea();
+        updateAddToFxState();
+    } else {
+        m_addToFxAction->setVisible(false);
+    }
+    for (QView2DItem *item : m_view2D->fixtureItems())
+        item->setFlag(QView2DItem::ItemIsMovable, setup);
+    m_view2D->update();
+
+    m_addSelectionButton->setEnabled(!m_workingSelection.isEmpty() && pageAllowsEditing());
+    const QList<QAction *> tools = m_selectGroup->actions();
+    const bool anySelected = !m_view2D->selectedBeams().isEmpty();
+    for (int i = 1; i <= 4 && i < tools.size(); ++i)
+        tools.at(i)->setEnabled(anySelected);
+    for (int i = 5; i < tools.size(); ++i)
+        tools.at(i)->setEnabled(true);
+    numberBeamTargets();
+}
+
+bool QFixtureView::itemsMatchProject() const
+{
+    const CFixtures &fixtures = CZentrova5Project::instance()->GetFixtures();
+    const QList<QView2DItem *> &items = m_view2D->fixtureItems();
+    if (items.size() != fixtures.size())
+        return false;
+    QSet<const CFixture *> shown;
+    for (const QView2DItem *item : items)
+        shown.insert(QView2DWidget::fixtureOf(item));
+    for (const CFixture *fixture : fixtures) {
+        if (!shown.remove(fixture))
+            return false;
+    }
+    return true;
+}
+
+void QFixtureView::rebuildItems()
+{
     CZentrova5Project *project = CZentrova5Project::instance();
     m_view2D->clear();
-    if (project) {
-        const CFixtureGroup *group = currentGroup();
-        for (CFixture *fixture : project->GetFixtures()) {
-            const CFPXFixture *profile = fixture->profile();
-            QView2DItemFixture *item = nullptr;
-            if (profile && profile->fixtureType() == CFPXFixture::Strip)
-                item = new QView2DItemStripV5(fixture, m_view2D);
-            else
-                item = new QView2DItemFixtureV5(fixture, m_view2D);
-            item->setPos(fixture->position());
-            item->setAngle(fixture->angle());
-            m_view2D->addFixtureItem(item);
-            item->setEnabled(!group || m_groupIndex == 0 || group->contains(fixture));
+    QList<QView2DItem *> unplaced;
+    for (CFixture *fixture : project->GetFixtures()) {
+        const CFPXFixture *profile = fixture->profile();
+        QView2DItemFixture *item = nullptr;
+        if (profile && profile->fixtureType() == CFPXFixture::Strip)
+            item = new QView2DItemStripV5(fixture, m_view2D);
+        else
+            item = new QView2DItemFixtureV5(fixture, m_view2D);
+        if (fixture->position().isNull()) {
+            unplaced.append(item);
+            continue;
+        }
+        item->setPos(fixture->position());
+        item->setAngle(fixture->angle());
+        m_view2D->addFixtureItem(item);
+    }
+    m_view2D->addFixtureItems(unplaced);
+    showBeamSelection(project->currentBeamSelection());
+}
+
+CMappingItem *QFixtureView::editedMappingArea()
+{
+    CZentrova5Project *project = CZentrova5Project::instance();
+    const CSceneLive *scene = project ? project->editState().sceneInEdit() : nullptr;
+    if (!scene || scene->sceneType() != CSceneWithRack::TypeEffects)
+        return nullptr;
+    CRackForScene *rack = scene->rack(scene->currentRackIndex());
+    if (!rack || (rack->type() != CRackForScene::KindColorMapping && rack->type() != CRackForScene::KindValueMapping))
+        return nullptr;
+    auto *mapping = dynamic_cast<CRackForSceneWithEffectMapping *>(rack);
+    return mapping ? mapping->mappingItem() : nullptr;
+}
+
+void QFixtureView::showEditedMappingArea()
+{
+    CMappingItem *area = editedMappingArea();
+    if (!area)
+        return;
+    if (area->size().isEmpty()) {
+        // Placed for the first time: around what is selected, or around the
+        // whole plan when the selection is small.
+        QRect around = m_view2D->selectionBoundingRect();
+        if (around.isEmpty() || (around.width() < 100 && around.height() < 100))
+            around = m_view2D->itemsBoundingRect();
+        if (around.isEmpty()) {
+            area->setPos(around.topLeft());
+            area->setSize(QSize(100, 100));
+        } else {
+            around.adjust(-10, -10, 10, 10);
+            area->setPos(around.topLeft());
+            area->setSize(around.size());
         }
     }
-    const CFixtureGroup *group = currentGroup();
-    m_selectionTable->setSelections(group ? group->beamSelections() : QList<CFixtureBeamSelectionsShow *>());
-    showBeamSelection(project ? project->currentBeamSelection() : CFixtureBeamSelections());
-    onScaledChanged(m_view2D->scale());
+    auto *item = new QView2DItemMapping(area, m_view2D);
+    m_view2D->addMappingItem(item);
+    item->setSelected(area->isSelected());
+}
+
+void QFixtureView::updateAddToFxState()
+{
+    const CZentrova5Project *project = CZentrova5Project::instance();
+    bool visible = !m_scenes.isEmpty();
+    bool enabled = false;
+    for (const CSceneLive *scene : qAsConst(m_scenes)) {
+        if (scene->sceneType() != CSceneWithRack::TypeEffects || scene->racks().isEmpty()) {
+            visible = false;
+            break;
+        }
+        const CRackForScene *rack = scene->rack(scene->currentRackIndex());
+        if (rack && !rack->linkedSelection() && rack->beamSelection() != project->currentBeamSelection())
+            enabled = true;
+    }
+    m_addToFxAction->setVisible(visible);
+    m_addToFxAction->setEnabled(enabled);
+}
+
+void QFixtureView::numberBeamTargets()
+{
+    int index = 0;
+    for (QView2DItem *item : m_view2D->sortedItems(QView2DWidget::OrderNumber)) {
+        for (QView2DItem *child : item->children()) {
+            auto *beam = dynamic_cast<CTriggerMappingControl *>(child);
+            if (!beam)
+                continue;
+            beam->setActionTarget(CTriggerTarget::fromIndex(item->isEnabled() ? index++ : -1, 5));
+        }
+    }
+}
+
+void QFixtureView::onTimerUpdate()
+{
+    if (!isVisible())
+        return;
+    {
+        QTimerLocker lock("QFixtureView::onTimerUpdate");
+        CZentrova5Project *project = CZentrova5Project::instance();
+        if (!project)
+            return;
+        QList<QView2DItem *> rest = m_view2D->mappingItems();
+        if (project->editState().editMode) {
+            if (const CMappingItem *area = editedMappingArea()) {
+                const CSceneLive *scene = project->editState().sceneInEdit();
+                auto *rack = static_cast<CRackForSceneWithEffect *>(scene->rack(scene->currentRackIndex()));
+                for (QView2DItem *item : m_view2D->mappingItems()) {
+                    auto *mapping = static_cast<QView2DItemMapping *>(item);
+                    if (mapping->area() != area)
+                        continue;
+                    mapping->setPreview(rack->effect() ? rack->effect()->valueNow().image : QImage());
+                    rest.removeOne(item);
+                }
+            }
+        }
+        for (QView2DItem *item : qAsConst(rest)) {
+            static_cast<QView2DItemMapping *>(item)->setPreview(QImage());
+            item->setEnabled(false);
+        }
+        project->RenderFixtureBeams();
+        m_view2D->setBlind(project->editState().isLiveEditMode());
+        m_view2D->refreshItems();
+    }
+    // Painted later, outside the lock: the tick must not wait on a repaint.
     m_view2D->update();
+}
+
+void QFixtureView::setBeamLight(QView2DItemFixtureBeam *item, bool on)
+{
+    CZentrova5Project *project = CZentrova5Project::instance();
+    CFixtureBeam *beam = item ? item->beam() : nullptr;
+    if (!project || !beam || !beam->fixture())
+        return;
+    // The engine tick reads this table.
+    QTimerLocker lock("QFixtureView::setBeamLight");
+    CDmxFixtureData *data = CShow::GetFixtureData(project->setupPageData(), beam->fixture());
+    if (on)
+        data->setBeamOn(beam->index());
+    else
+        data->setBeamOff(beam->index());
+}
+
+void QFixtureView::onLightBeamOn(QView2DItemFixtureBeam *beam)
+{
+    setBeamLight(beam, true);
+}
+
+void QFixtureView::onLightBeamOff(QView2DItemFixtureBeam *beam)
+{
+    setBeamLight(beam, false);
+}
+
+void QFixtureView::onAddFixtureToFX()
+{
+    CZentrova5Project *project = CZentrova5Project::instance();
+    if (!project || !project->editState().editMode)
+        return;
+    QList<CRackForScene *> racks;
+    for (const CSceneLive *scene : qAsConst(m_scenes)) {
+        if (CRackForScene *rack = scene->rack(scene->currentRackIndex()))
+            racks.append(rack);
+    }
+    if (racks.isEmpty())
+        return;
+    pushUndoCommand(new ChangeBeamSelectionFromFxCommand(racks, project->currentBeamSelection(), mainWindow()));
+    markModified();
+    m_addToFxAction->setEnabled(false);
+}
+
+QImage QFixtureView::readBackgroundImage(const QString &path)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.isFile())
+        return QImage();
+    QImageReader reader(path);
+    const QSize declared = reader.size();
+    if (!declared.isValid() || declared.width() > kFixtureViewMaximumImageSide
+        || declared.height() > kFixtureViewMaximumImageSide)
+        return QImage();
+    return reader.read();
+}
+
+void QFixtureView::setBackgroundImage(const QString &path)
+{
+    m_view2D->backgroundImage() = readBackgroundImage(path);
+    m_view2D->update();
+    CZentrova5Project *project = CZentrova5Project::instance();
+    if (project && project->backgroundImagePath() != path) {
+        project->setBackgroundImagePath(path);
+        markModified();
+    }
+}
+
+void QFixtureView::paintEvent(QPaintEvent *event)
+{
+    QStyleOption option;
+    option.initFrom(this);
+    QPainter painter(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+    QWidget::paintEvent(event);
 }
 
 void QFixtureView::OnUpdateViewFixtureMoved()

@@ -2,11 +2,15 @@
 
 #include "CFixtureBeamSelections.h"
 
+#include <QImage>
+#include <QList>
 #include <QPointF>
 #include <QWidget>
 
 class CFixtureGroup;
 class CFixtureBeamSelectionsShow;
+class CMappingItem;
+class CSceneLive;
 class QAction;
 class QActionGroup;
 class QFrame;
@@ -18,6 +22,7 @@ class QToolBar;
 class QToolButton;
 class QTMCView2DWidget;
 class QView2DItem;
+class QView2DItemFixtureBeam;
 class QWidgetSelectionTable;
 
 // The panel of the 2D plan: the canvas, the tool bars that drive it and the
@@ -65,8 +70,22 @@ public:
     int currentGroupIndex() const { return m_groupIndex; }
     CFixtureGroup *currentGroup() const;
 
-    // Rebuilds the items from the project and shows its current selection.
+    // The live scenes selected on the CONTROL page, whose racks "Update beam
+    // selection in effect engine" works on.
+    void setScenes(const QList<CSceneLive *> &scenes) { m_scenes = scenes; }
+    const QList<CSceneLive *> &scenes() const { return m_scenes; }
+
+    // The full refresh from the project: the items are rebuilt only when the
+    // fixtures changed (or their shape or size did), then the group, the
+    // page's tools, the edited mapping area and the beams' trigger targets.
     void updateView();
+    // A file path, or empty for none; an unreadable file shows no picture
+    // but stays the project's path.
+    void setBackgroundImage(const QString &path);
+    // The picture a background path stands for: only a regular file whose
+    // declared size is within bounds is read, so that a device, a pipe or a
+    // forged header cannot hold or swamp the interface.
+    static QImage readBackgroundImage(const QString &path);
     // Shows the selection on the canvas and in the side panel; the canvas
     // reports nothing back.
     void showBeamSelection(const CFixtureBeamSelections &selection);
@@ -91,6 +110,12 @@ public:
 
 public slots:
     void OnUpdateView();
+    // The periodic repaint of beam states and of the mapping preview.
+    void onTimerUpdate();
+    // SETUP page: a held key lights the beam under the pointer.
+    void onLightBeamOn(QView2DItemFixtureBeam *beam);
+    void onLightBeamOff(QView2DItemFixtureBeam *beam);
+    void onAddFixtureToFX();
     void OnUpdateViewFixtureMoved();
     void OnUpdateViewMappingMoved();
 
@@ -117,8 +142,20 @@ protected slots:
     void onDeleteSelectionGroup(CFixtureBeamSelectionsShow *selection);
     void onRenameSelectionGroup(CFixtureBeamSelectionsShow *pGroup, QString newText);
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 private:
     void buildTree();
+    // Whether the canvas still shows the project's fixtures in order.
+    bool itemsMatchProject() const;
+    void rebuildItems();
+    // The area of the mapping rack open in the editor; null when none.
+    static CMappingItem *editedMappingArea();
+    void showEditedMappingArea();
+    void updateAddToFxState();
+    void numberBeamTargets();
+    void setBeamLight(QView2DItemFixtureBeam *beam, bool on);
     void buildActions();
     QAction *addSelectAction(const QString &text, int icon, int code);
     // The selected beam items as a selection, numbered by selection order.
@@ -173,4 +210,5 @@ private:
     QWidget *m_bottomWidget = nullptr;
     QPXR5AdvancedPushButton *m_addSelectionButton = nullptr;
     int m_groupIndex = 0;
+    QList<CSceneLive *> m_scenes;
 };

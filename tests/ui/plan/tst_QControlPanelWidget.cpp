@@ -9,6 +9,7 @@
 #include "PlanTestRig.h"
 #include "QGlobalIni.h"
 #include "QControlPanelWidget.h"
+#include "QFixtureView.h"
 #include "QTMCView2DWidget.h"
 #include "QView2DItemMapping.h"
 #include "QView2DItemStrip.h"
@@ -73,9 +74,12 @@ private slots:
         }
         QCOMPARE(canvas->fixtureItems().at(2)->angle(), 90.0);
 
-        // Rebuilt on every refresh: a moved fixture shows where it is now.
+        // A refresh keeps the items; a move reaches them through the view's
+        // moved-fixture notice.
         fixtures.at(0)->setPosition(QPoint(20, 300));
         panel.setCurrentGroup(1);
+        QCOMPARE(canvas->fixtureItems().at(0)->pos(), places.at(0));
+        panel.fixtureView()->OnUpdateViewFixtureMoved();
         QCOMPARE(canvas->fixtureItems().size(), 3);
         QCOMPARE(canvas->fixtureItems().at(0)->pos(), QPoint(20, 300));
         QCOMPARE(canvas->fixtureItems().at(0)->isEnabled(), false);
@@ -142,7 +146,7 @@ private slots:
         project.editState().editMode = false;
         panel.updateView();
         QVERIFY(canvas->mappingItems().isEmpty());
-        QCOMPARE(canvas->mode(), int(QView2DWidget::ModeSelect));
+        QCOMPARE(canvas->mode(), int(QView2DWidget::ModeMapping));
         project.editState().editedScene = nullptr;
     }
 };

@@ -1,6 +1,12 @@
 #include <QtTest>
 
+#include "CDmxFixtureData.h"
 #include "CFixtureGroup.h"
+#include "CKeyStateTracker.h"
+#include "CRackForSceneWithEffectMapping.h"
+#include "CSceneBank.h"
+#include "CSceneLive.h"
+#include "CTriggerMappingControl.h"
 #include "CMappingItem.h"
 #include "QDialogAdvancedPositioning.h"
 #include "QView2DItemMapping.h"
@@ -12,6 +18,7 @@
 #include "QGlobalIni.h"
 #include "QPXR5AdvancedPushButton.h"
 #include "QTMCView2DWidget.h"
+#include "QTimerLocker.h"
 #include "QVexApplication.h"
 #include "QVexLineEdit.h"
 #include "QVexUndoCommand.h"
@@ -21,6 +28,9 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QToolBar>
+#include <QToolButton>
 #include <QLabel>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -32,6 +42,8 @@
 #include <QUndoStack>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -672,11 +684,354 @@ private slots:
         QCOMPARE(undoStack()->count(), 0);
     }
 
+    // --- refresh from the project -------------------------------------------------------
+
+    // The items stay while the canvas shows the project's fixtures; another
+    // fixture, or a shape or size change (baked into the items), rebuilds.
+    void refreshRebuildsOnlyWhenNeeded_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("rebuilt");
+        QTest::newRow("nothing") << QStringLiteral("nothing") << false;
+        QTest::newRow("fixture moved") << QStringLiteral("moved") << false;
+        QTest::newRow("shape through its command") << QStringLiteral("shape") << true;
+        QTest::newRow("fixture added") << QStringLiteral("added") << true;
+    }
+
+    void refreshRebuildsOnlyWhenNeeded()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, rebuilt);
+        patchRow(3);
+        auto view = makeView();
+        // A mark the refresh never sets: only a fresh item lacks it.
+        QView2DItem *first = view->view2D()->fixtureItems().at(0);
+        first->setFlag(QView2DItem::ItemIsResizable, true);
+        if (change == QLatin1String("moved")) {
+            m_fixtures.at(0)->setPosition(QPoint(40, 300));
+            view->updateView();
+        } else if (change == QLatin1String("shape")) {
+            view->view2D()->fixtureItems().at(1)->setSelected(true);
+            view->shapeMenu()->actions().at(0)->trigger();
+            QCOMPARE(undoStack()->count(), 1);
+        } else if (change == QLatin1String("added")) {
+            CDmxFixture *fixture = m_rig->single(9, QPoint(400, 100));
+            fixture->setAddress(CDmxAddr(100, 1));
+            m_rig->fixtures.removeOne(fixture);
+            m_project->AddFixture(fixture);
+            view->updateView();
+        } else {
+            view->updateView();
+        }
+        const QList<QView2DItem *> &items = view->view2D()->fixtureItems();
+        QCOMPARE(items.size(), m_project->GetFixtureCount());
+        bool marked = false;
+        for (const QView2DItem *item : items)
+            marked = marked || (item->flags() & QView2DItem::ItemIsResizable);
+        QCOMPARE(marked, !rebuilt);
+    }
+
+    // A fixture never placed goes beside the others, and its place is
+    // written into the project.
+    void unplacedFixtureIsPlaced()
+    {
+        patchRow(3);
+        auto view = makeView();
+        CDmxFixture *fixture = m_rig->single(4);
+        fixture->setAddress(CDmxAddr(100, 1));
+        m_rig->fixtures.removeOne(fixture);
+        m_project->AddFixture(fixture);
+        view->updateView();
+        QView2DItem *item = nullptr;
+        for (QView2DItem *candidate : view->view2D()->fixtureItems()) {
+            if (QView2DWidget::fixtureOf(candidate) == fixture)
+                item = candidate;
+        }
+        QVERIFY(item);
+        QVERIFY(!fixture->position().isNull());
+        QCOMPARE(item->pos(), fixture->position());
+        QVERIFY2(fixture->position().x() > m_fixtures.at(2)->position().x(),
+                 qPrintable(QStringLiteral("placed at %1").arg(fixture->position().x())));
+    }
+
+    // SETUP arranges: its tools show and fixtures move; elsewhere they do not.
+    void pageAdaptsTheTools_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<bool>("arranging");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("SETUP") << int(CEngineEditState::SetupPage) << true << int(QView2DWidget::ModeSelect);
+        QTest::newRow("CONTROL") << int(CEngineEditState::ControlPage) << false << int(QView2DWidget::ModeMapping);
+        QTest::newRow("TOUCH") << int(CEngineEditState::TouchPage) << false << int(QView2DWidget::ModeMapping);
+        QTest::newRow("none") << 7 << false << int(QView2DWidget::ModeNone);
+    }
+
+    void pageAdaptsTheTools()
+    {
+        QFETCH(int, page);
+        QFETCH(bool, arranging);
+        QFETCH(int, mode);
+        patchRow(2);
+        auto view = makeView();
+        const auto check = [&view](bool arrange, int canvasMode) {
+            const QList<QAction *> bar = view->topToolBar()->actions();
+            int shown = 0;
+            for (QAction *action : bar) {
+                auto *button = qobject_cast<QToolButton *>(view->topToolBar()->widgetForAction(action));
+                if (button && (button->menu() == view->spreadMenu() || button->menu() == view->alignMenu()))
+                    shown += action->isVisible() ? 1 : 0;
+            }
+            QCOMPARE(shown, arrange ? 2 : 0);
+            QCOMPARE(view->view2D()->mode(), canvasMode);
+            for (const QView2DItem *item : view->view2D()->fixtureItems())
+                QCOMPARE(bool(item->flags() & QView2DItem::ItemIsMovable), arrange);
+        };
+        m_project->editState().activePage = page;
+        view->updateView();
+        check(arranging, mode);
+        m_project->editState().activePage = CEngineEditState::SetupPage;
+        view->updateView();
+        check(true, int(QView2DWidget::ModeSelect));
+    }
+
+    // Beams of the current group are numbered in fixture-number order;
+    // those outside it target nothing.
+    void beamTargetsFollowTheGroup_data()
+    {
+        QTest::addColumn<int>("group");
+        QTest::addColumn<QList<int>>("targets");
+        QTest::newRow("All") << 0 << QList<int>{1, 0, 2, 3};
+        QTest::newRow("Front") << 1 << QList<int>{1, 0, -1, -1};
+    }
+
+    void beamTargetsFollowTheGroup()
+    {
+        QFETCH(int, group);
+        QFETCH(QList<int>, targets);
+        patchRow(4, 2);
+        // The second fixture comes first by number.
+        m_fixtures.at(0)->setIndex(7);
+        m_fixtures.at(1)->setIndex(2);
+        m_fixtures.at(2)->setIndex(8);
+        m_fixtures.at(3)->setIndex(9);
+        auto view = makeView(group);
+        QList<int> found;
+        for (CFixture *fixture : qAsConst(m_fixtures)) {
+            for (QView2DItem *beam : view->view2D()->beamItems()) {
+                if (QView2DWidget::fixtureOf(beam) != fixture)
+                    continue;
+                const CTriggerTarget &target = dynamic_cast<CTriggerMappingControl *>(beam)->actionTarget();
+                QCOMPARE(target.kind, 5);
+                found << target.index;
+            }
+        }
+        QCOMPARE(found, targets);
+    }
+
+    // The edited mapping rack's area is placed the first time around the
+    // selection, or the whole plan, 10 units wider on every side.
+    void mappingAreaPlacement_data()
+    {
+        QTest::addColumn<int>("fixtures");
+        QTest::addColumn<QRect>("area");
+        QTest::newRow("three selected, 300 x 40") << 3 << QRect(110, 90, 320, 60);
+        QTest::newRow("empty plan") << 0 << QRect(0, 0, 100, 100);
+    }
+
+    void mappingAreaPlacement()
+    {
+        QFETCH(int, fixtures);
+        QFETCH(QRect, area);
+        for (int i = 0; i < fixtures; ++i) {
+            CDmxFixture *fixture = m_rig->single(i + 1, QPoint(120 + 130 * i, 100), 40);
+            fixture->setAddress(CDmxAddr(quint16(1 + i), 1));
+            m_rig->fixtures.removeOne(fixture);
+            m_project->AddFixture(fixture);
+            m_fixtures.append(fixture);
+        }
+        auto *bank = new CSceneBank;
+        m_project->appendBank(bank);
+        auto *scene = new CSceneLive;
+        auto *rack = new CRackForSceneWithEffectMapping(scene);
+        auto *mappingArea = new CMappingItem;
+        rack->setMappingItem(mappingArea);
+        scene->setRack(rack);
+        scene->setSelectedRackIndex(0);
+        m_project->addScene(bank, scene);
+        auto view = makeView();
+        for (QView2DItem *item : view->view2D()->fixtureItems())
+            item->setSelected(true);
+        if (fixtures)
+            QCOMPARE(view->view2D()->selectionBoundingRect().size(), QSize(300, 40));
+        m_project->editState().editMode = true;
+        m_project->editState().editedScene = scene;
+        view->updateView();
+        QCOMPARE(QRect(mappingArea->pos(), mappingArea->size()), area);
+        QCOMPARE(view->view2D()->mappingItems().size(), 1);
+        QCOMPARE(static_cast<QView2DItemMapping *>(view->view2D()->mappingItems().first())->area(), mappingArea);
+        m_project->editState().editedScene = nullptr;
+    }
+
+    // The periodic refresh works only while the view is shown; an area that
+    // is not the edited rack's loses its preview and is disabled.
+    void timerUpdateOnlyWhileShown_data()
+    {
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("hidden") << false;
+        QTest::newRow("shown") << true;
+    }
+
+    void timerUpdateOnlyWhileShown()
+    {
+        QFETCH(bool, shown);
+        patchRow(2);
+        auto view = makeView();
+        if (shown) {
+            view->show();
+            QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        }
+        CMappingItem area;
+        area.setSize(QSize(50, 50));
+        auto *item = new QView2DItemMapping(&area, view->view2D());
+        view->view2D()->addMappingItem(item);
+        QImage preview(4, 4, QImage::Format_ARGB32);
+        preview.fill(Qt::red);
+        item->setPreview(preview);
+        view->onTimerUpdate();
+        QCOMPARE(item->isEnabled(), !shown);
+        view->view2D()->removeMappingItems();
+    }
+
+    // F held on a beam lights it in the SETUP page's data, which the engine
+    // tick reads: written under the engine lock, and dark again on release.
+    void heldKeyLightsTheBeam()
+    {
+        CKeyStateTracker::install();
+        patchRow(2);
+        m_project->editState().activePage = CEngineEditState::SetupPage;
+        auto view = makeView();
+        CZentrova5Project::setSetupPageLockChecked(true);
+        auto *beam = static_cast<QView2DItemFixtureBeam *>(view->view2D()->beamItems().at(1));
+        QTest::keyPress(view->view2D(), Qt::Key_F);
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        beam->mousePress(&press);
+        QTest::keyRelease(view->view2D(), Qt::Key_F);
+        QCOMPARE(CZentrova5Project::unlockedSetupPageUses(), 0);
+        const auto dimmer = [this](int fixture) {
+            QTimerLocker lock("tst_QFixtureView::dimmer");
+            const CDmxFixtureData *data = m_project->setupPageData().value(m_fixtures.at(fixture));
+            return data ? data->beamDimmer(0) : -1.0f;
+        };
+        QCOMPARE(dimmer(1), 1.0f);
+        QCOMPARE(dimmer(0), -1.0f);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        beam->mouseRelease(&release);
+        QCOMPARE(CZentrova5Project::unlockedSetupPageUses(), 0);
+        QCOMPARE(dimmer(1), 0.0f);
+        CZentrova5Project::setSetupPageLockChecked(false);
+    }
+
+    // "Update beam selection in effect engine": shown for effect scenes with
+    // racks, enabled when a rack's own beams differ from the selection; it
+    // hands the selection to the racks as one undo step.
+    void selectionToTheEffectRacks()
+    {
+        patchRow(3);
+        auto *bank = new CSceneBank;
+        m_project->appendBank(bank);
+        auto *scene = new CSceneLive;
+        scene->insertRack(CRackForScene::create(CRackForScene::KindColor, scene), -1);
+        scene->setSelectedRackIndex(0);
+        m_project->addScene(bank, scene);
+        auto *plain = new CSceneLive;
+        m_project->addScene(bank, plain);
+        m_project->editState().editMode = true;
+        m_project->editState().editedScene = scene;
+        auto view = makeView();
+        view->setScenes({scene});
+        view->selectAllBeams();
+        view->updateView();
+        QVERIFY(view->addToFxAction()->isVisible());
+        QVERIFY(view->addToFxAction()->isEnabled());
+        const int before = undoStack()->count();
+        view->addToFxAction()->trigger();
+        QCOMPARE(undoStack()->count(), before + 1);
+        QCOMPARE(scene->rack(0)->beamSelection(), m_project->currentBeamSelection());
+        QVERIFY(!view->addToFxAction()->isEnabled());
+        view->updateView();
+        QVERIFY(!view->addToFxAction()->isEnabled());
+
+        // A scene without racks in the list hides it.
+        view->setScenes({scene, plain});
+        view->updateView();
+        QVERIFY(!view->addToFxAction()->isVisible());
+        m_project->editState().editMode = false;
+        view->addToFxAction()->trigger();
+        QCOMPARE(undoStack()->count(), before + 1);
+        m_project->editState().editedScene = nullptr;
+    }
+
+    // The background picture: a regular, readable file of sane size; a
+    // pipe returns at once and a forged header is refused before decoding.
+    void backgroundImage_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("picture") << QStringLiteral("picture") << true;
+        QTest::newRow("empty path") << QString() << false;
+        QTest::newRow("missing file") << QStringLiteral("missing") << false;
+        QTest::newRow("not a picture") << QStringLiteral("text") << false;
+        QTest::newRow("pipe") << QStringLiteral("fifo") << false;
+        QTest::newRow("60000 pixels declared") << QStringLiteral("huge") << false;
+    }
+
+    void backgroundImage()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, shown);
+        QString path;
+        if (kind == QLatin1String("picture")) {
+            path = m_dir.filePath(QStringLiteral("plan.png"));
+            QImage picture(40, 30, QImage::Format_RGB32);
+            picture.fill(Qt::blue);
+            QVERIFY(picture.save(path));
+        } else if (kind == QLatin1String("missing")) {
+            path = m_dir.filePath(QStringLiteral("gone.png"));
+        } else if (kind == QLatin1String("text")) {
+            path = m_dir.filePath(QStringLiteral("notes.png"));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("no picture here");
+        } else if (kind == QLatin1String("fifo")) {
+            path = m_dir.filePath(QStringLiteral("pipe.png"));
+            QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+        } else if (kind == QLatin1String("huge")) {
+            path = QFileInfo(QStringLiteral(ZEN_TEST_DATA "/declared-60000.png")).absoluteFilePath();
+            QVERIFY(QFileInfo::exists(path));
+        }
+        auto view = makeView();
+        m_window.setWindowModified(false);
+        QElapsedTimer clock;
+        clock.start();
+        view->setBackgroundImage(path);
+        QVERIFY(clock.elapsed() < 5000);
+        QCOMPARE(!view->view2D()->backgroundImage().isNull(), shown);
+        if (shown)
+            QCOMPARE(view->view2D()->backgroundImage().size(), QSize(40, 30));
+        // The path stays the project's, read or not.
+        QCOMPARE(m_project->backgroundImagePath(), path);
+        QCOMPARE(m_window.isWindowModified(), !path.isEmpty());
+        if (kind == QLatin1String("fifo"))
+            QFile::remove(path);
+    }
+
     // Five fixtures: the dialog proposes 3 rows and 2 columns, and the cells
     // are 40 units apart for fixtures 30 units wide.
     void customMatrix()
     {
         patchRow(5);
+        // Fixtures move on the SETUP page only.
+        m_project->editState().activePage = CEngineEditState::SetupPage;
         auto view = makeView();
         for (QView2DItem *item : view->view2D()->fixtureItems())
             item->setSelected(true);
