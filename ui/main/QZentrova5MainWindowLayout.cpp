@@ -134,17 +134,11 @@ void QZentrova5MainWindow::buildLayout()
     connect(m_refreshTimer, &QTimer::timeout, m_controlPanel->fixtureView(), &QFixtureView::onTimerUpdate);
     // The scene editing tool bar, with the feature board, sits beside the
     // plan, after the scene names, on CONTROL and TOUCH.
-    if (auto *panelSplitter = m_controlPanel->findChild<QSplitter *>(QStringLiteral("ControlPanelSplitter"))) {
-        m_sceneTools = new QSceneEditingToolsView(panelSplitter);
-        m_featureBoard = m_sceneTools->featureBoard();
-        panelSplitter->addWidget(m_sceneTools);
-        m_sceneTools->setCurrentTab(QSceneEditingToolsView::TabFeatures);
-        connect(m_refreshTimer, &QTimer::timeout, m_sceneTools.data(), &QSceneEditingToolsView::onTimerUpdate);
-        // Shares out the width in proportion; the panel's own sizes were
-        // meant for two widgets.
-        panelSplitter->setSizes({QVexStyle::scaledLength(600), QVexStyle::scaledLength(160),
-                                 QVexStyle::scaledLength(600)});
-    }
+    m_sceneTools = new QSceneEditingToolsView(m_controlPanel);
+    m_featureBoard = m_sceneTools->featureBoard();
+    m_controlPanel->setSceneToolsView(m_sceneTools);
+    m_sceneTools->setCurrentTab(QSceneEditingToolsView::TabFeatures);
+    connect(m_refreshTimer, &QTimer::timeout, m_sceneTools.data(), &QSceneEditingToolsView::onTimerUpdate);
     m_splitter->setCollapsible(0, false);
     m_splitter->setCollapsible(1, true);
     restoreSplitter();

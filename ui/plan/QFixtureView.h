@@ -7,6 +7,7 @@
 #include <QPointF>
 #include <QWidget>
 
+class CFixture;
 class CFixtureGroup;
 class CFixtureBeamSelectionsShow;
 class CMappingItem;
@@ -90,6 +91,11 @@ public:
     // reports nothing back.
     void showBeamSelection(const CFixtureBeamSelections &selection);
 
+    // Every beam of the current group becomes the project's selection with
+    // no undo step of its own: a group is chosen as part of another step
+    // (a patch, a new group) or by a tab, which records nothing either.
+    void selectGroupBeams();
+
     // The select tools, also run by trigger actions.
     void selectAllBeams();
     void invertBeamSelection();
@@ -104,6 +110,23 @@ public:
 
     // The custom-matrix tool: cells from the positioning dialog.
     void spreadCustomMatrix();
+
+    // The right-click menu for the canvas as its selection stands: the
+    // selection's entries, or the empty plan's. The caller owns it.
+    QMenu *createContextMenu();
+    // The entries that act on the selected beams' numbers.
+    void invertSelectionOrder();
+    void numberSymmetrically();
+    void resetSelectionOrder();
+    // The layout clipboard, shared by every view of the process.
+    void copyLayout();
+    void pasteLayout();
+    static int layoutClipboardSize();
+    // Deletes the selected fixtures, emptying the beam selection in the
+    // same undo step.
+    void deleteSelectedFixtures();
+    void removeFromCurrentGroup();
+    void createGroupFromSelection();
 
     // The canvas scale a zoom slider value stands for.
     static double scaleOfSliderValue(int value);
@@ -144,6 +167,13 @@ protected slots:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+
+protected slots:
+    // The canvas's pan: nothing of the view follows it.
+    void onTranslatedChanged(QPointF &translation);
 
 private:
     void buildTree();
@@ -156,6 +186,14 @@ private:
     void updateAddToFxState();
     void numberBeamTargets();
     void setBeamLight(QView2DItemFixtureBeam *beam, bool on);
+    void addSelectionEntries(QMenu *menu, int page, bool locked);
+    void addEmptyPlanEntries(QMenu *menu, int page);
+    // Fills a selection menu with the current group's named selections.
+    void refillSelectionMenu(QMenu *menu);
+    QList<CFixture *> selectedFixtures() const;
+    // The main window's busy indicator, when there is one.
+    static void showBusy(const QString &text);
+    static void hideBusy();
     void buildActions();
     QAction *addSelectAction(const QString &text, int icon, int code);
     // The selected beam items as a selection, numbered by selection order.

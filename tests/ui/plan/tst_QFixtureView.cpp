@@ -28,7 +28,9 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QToolBar>
 #include <QToolButton>
 #include <QLabel>
@@ -130,6 +132,28 @@ class TestQFixtureView : public QObject
             beams(view).at(i)->setSelected(true);
             ++QView2DWidget::nextSelectionOrder;
         }
+    }
+
+    // A menu as texts: "-" for a separator, brackets around a disabled entry.
+    static QStringList menuTexts(const QMenu &menu)
+    {
+        QStringList texts;
+        for (const QAction *action : menu.actions()) {
+            if (action->isSeparator())
+                texts << QStringLiteral("-");
+            else if (action->isEnabled())
+                texts << action->text();
+            else
+                texts << QLatin1Char('[') + action->text() + QLatin1Char(']');
+        }
+        return texts;
+    }
+
+    static void selectFixtures(QFixtureView &view, const QList<int> &which)
+    {
+        view.view2D()->clearSelection();
+        for (int i : which)
+            view.view2D()->fixtureItems().at(i)->setSelected(true);
     }
 
     CFixtureBeamSelectionsShow *named(int group, const QString &name, const QList<int> &which)
@@ -741,7 +765,12 @@ private slots:
         fixture->setAddress(CDmxAddr(100, 1));
         m_rig->fixtures.removeOne(fixture);
         m_project->AddFixture(fixture);
+        // Selected as a new patch leaves it.
+        CFixtureBeamSelections patched;
+        patched.addBeam(fixture->beamAt(0));
+        m_project->AddToSelection(patched);
         view->updateView();
+        QCOMPARE(undoStack()->count(), 0);
         QView2DItem *item = nullptr;
         for (QView2DItem *candidate : view->view2D()->fixtureItems()) {
             if (QView2DWidget::fixtureOf(candidate) == fixture)
@@ -1023,6 +1052,300 @@ private slots:
         QCOMPARE(m_window.isWindowModified(), !path.isEmpty());
         if (kind == QLatin1String("fifo"))
             QFile::remove(path);
+    }
+
+    // --- context menu and keys ------------------------------------------------------------
+
+    // The entries by page, lock and selection; the menu acts on what the
+    // canvas has selected.
+    void menuEntries_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("lock");
+        QTest::addColumn<QList<int>>("selected");
+        QTest::addColumn<QStringList>("entries");
+        const QStringList setup{QStringLiteral("Add to group"), QStringLiteral("[Remove from current group]"),
+                                QStringLiteral("Create new group"), QStringLiteral("-"), QStringLiteral("Shape"),
+                                QStringLiteral("Size"), QStringLiteral("-")};
+        const QStringList numbering{QStringLiteral("Invert the order"), QStringLiteral("Symmetry"),
+                                    QStringLiteral("Reset selection id"), QStringLiteral("-"),
+                                    QStringLiteral("Create selection"), QStringLiteral("[Add to selection ]"),
+                                    QStringLiteral("[Remove from selection ]"), QStringLiteral("[Update selection]")};
+        const QStringList layout{QStringLiteral("Copy layout"), QStringLiteral("Paste layout"), QStringLiteral("-"),
+                                 QStringLiteral("Delete"), QStringLiteral("-")};
+        const QStringList oneLayout{QStringLiteral("[Copy layout]"), QStringLiteral("[Paste layout]"),
+                                    QStringLiteral("-"), QStringLiteral("Delete"), QStringLiteral("-")};
+        const int setupPage = CEngineEditState::SetupPage;
+        const int controlPage = CEngineEditState::ControlPage;
+        QTest::newRow("CONTROL, locked") << controlPage << 2 << QList<int>{0, 1} << QStringList();
+        QTest::newRow("SETUP, locked") << setupPage << 2 << QList<int>{0, 1} << setup + layout;
+        QTest::newRow("SETUP") << setupPage << 0 << QList<int>{0, 1} << setup + layout + numbering;
+        QTest::newRow("SETUP, one fixture") << setupPage << 0 << QList<int>{2} << setup + oneLayout + numbering;
+        QTest::newRow("CONTROL") << controlPage << 0 << QList<int>{0, 1} << numbering;
+        QTest::newRow("TOUCH") << int(CEngineEditState::TouchPage) << 0 << QList<int>{1} << numbering;
+        QTest::newRow("empty plan, SETUP")
+            << setupPage << 0 << QList<int>()
+            << QStringList{QStringLiteral("Grid"), QStringLiteral("Snap to grid"),
+                           QStringLiteral("Load background image..."), QStringLiteral("Clear background image")};
+        QTest::newRow("empty plan, CONTROL locked")
+            << controlPage << 2 << QList<int>() << QStringList{QStringLiteral("Grid"), QStringLiteral("Snap to grid")};
+    }
+
+    void menuEntries()
+    {
+        QFETCH(int, page);
+        QFETCH(int, lock);
+        QFETCH(QList<int>, selected);
+        QFETCH(QStringList, entries);
+        patchRow(3);
+        m_project->editState().activePage = page;
+        m_window.setProperty("lockIndex", lock);
+        auto view = makeView();
+        selectFixtures(*view, selected);
+        // The clipboard is the process's: it holds what this selection copies.
+        view->copyLayout();
+        QCOMPARE(QFixtureView::layoutClipboardSize(), selected.size());
+        std::unique_ptr<QMenu> menu(view->createContextMenu());
+        QCOMPARE(menuTexts(*menu), entries);
+        QCOMPARE(undoStack()->count(), 0);
+    }
+
+    // "Add to group" offers every group but All, the current one disabled;
+    // with All alone it is there and empty.
+    void addToGroupEntries_data()
+    {
+        QTest::addColumn<bool>("groups");
+        QTest::addColumn<int>("current");
+        QTest::addColumn<QStringList>("entries");
+        QTest::newRow("All alone") << false << 0 << QStringList();
+        QTest::newRow("on All") << true << 0 << QStringList{QStringLiteral("1 - Front"), QStringLiteral("2 - Back")};
+        QTest::newRow("on Front") << true << 1
+                                  << QStringList{QStringLiteral("[1 - Front]"), QStringLiteral("2 - Back")};
+    }
+
+    void addToGroupEntries()
+    {
+        QFETCH(bool, groups);
+        QFETCH(int, current);
+        QFETCH(QStringList, entries);
+        if (groups) {
+            patchRow(3, 2);
+            m_project->insertFixtureGroup(new CFixtureGroup(QStringLiteral("Back")), -1);
+        } else {
+            CDmxFixture *fixture = m_rig->single(1, QPoint(100, 100));
+            m_rig->fixtures.removeOne(fixture);
+            m_project->AddFixture(fixture);
+            m_project->insertFixtureGroup(new CFixtureGroup(QStringLiteral("All")), -1);
+        }
+        m_project->editState().activePage = CEngineEditState::SetupPage;
+        auto view = makeView(current);
+        selectFixtures(*view, {0});
+        std::unique_ptr<QMenu> menu(view->createContextMenu());
+        QCOMPARE(menu->actions().first()->menu(), view->addToGroupMenu());
+        QCOMPARE(menuTexts(*view->addToGroupMenu()), entries);
+        QCOMPARE(menu->actions().at(1)->isEnabled(), current != 0);
+    }
+
+    // The last selected fixture sets the checks; "Rectangle" only for a
+    // fixture of one beam.
+    void shapeAndSizeChecks_data()
+    {
+        QTest::addColumn<int>("beams");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("rectangle");
+        QTest::addColumn<QString>("checkedSize");
+        QTest::newRow("one beam, L") << 1 << 40 << true << QStringLiteral("L");
+        QTest::newRow("four beams, XXL") << 4 << 60 << false << QStringLiteral("XXL");
+    }
+
+    void shapeAndSizeChecks()
+    {
+        QFETCH(int, beams);
+        QFETCH(int, size);
+        QFETCH(bool, rectangle);
+        QFETCH(QString, checkedSize);
+        QList<QPointF> places;
+        for (int i = 0; i < beams; ++i)
+            places << QPointF(i, 0);
+        CDmxFixture *fixture = m_rig->fixture(places, size, CFixture::Round, 1, QPoint(100, 100));
+        m_rig->fixtures.removeOne(fixture);
+        m_project->AddFixture(fixture);
+        m_project->editState().activePage = CEngineEditState::SetupPage;
+        auto view = makeView();
+        selectFixtures(*view, {0});
+        std::unique_ptr<QMenu> menu(view->createContextMenu());
+        const QList<QAction *> shapes = view->shapeMenu()->actions();
+        QCOMPARE(shapes.at(2)->isEnabled(), rectangle);
+        QVERIFY(shapes.at(0)->isChecked());
+        QString checked;
+        for (const QAction *action : view->sizeMenu()->actions()) {
+            if (action->isChecked())
+                checked = action->text();
+        }
+        QCOMPARE(checked, checkedSize);
+    }
+
+    // Numbering entries: mirrored places share a number, an odd middle beam
+    // has its own; invert reverses; one beam stays as it was.
+    void numberingEntries_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QList<int>>("numbers");
+        QTest::newRow("symmetry of six") << QStringLiteral("Symmetry") << 6 << QList<int>{1, 2, 3, 3, 2, 1};
+        QTest::newRow("symmetry of five") << QStringLiteral("Symmetry") << 5 << QList<int>{1, 2, 3, 2, 1};
+        QTest::newRow("symmetry of two") << QStringLiteral("Symmetry") << 2 << QList<int>{1, 1};
+        QTest::newRow("symmetry of one") << QStringLiteral("Symmetry") << 1 << QList<int>{1};
+        QTest::newRow("invert four") << QStringLiteral("Invert the order") << 4 << QList<int>{4, 3, 2, 1};
+        QTest::newRow("invert one") << QStringLiteral("Invert the order") << 1 << QList<int>{1};
+    }
+
+    void numberingEntries()
+    {
+        QFETCH(QString, entry);
+        QFETCH(int, count);
+        QFETCH(QList<int>, numbers);
+        patchRow(6);
+        auto view = makeView();
+        QList<int> which;
+        for (int i = 0; i < count; ++i)
+            which << i;
+        selectOnCanvas(*view, which);
+        std::unique_ptr<QMenu> menu(view->createContextMenu());
+        QAction *action = nullptr;
+        for (QAction *candidate : menu->actions()) {
+            if (candidate->text() == entry)
+                action = candidate;
+        }
+        QVERIFY(action);
+        action->trigger();
+        QCOMPARE(selectedNumbers(*view).mid(0, count), numbers);
+        QCOMPARE(undoStack()->count(), count > 1 ? 1 : 0);
+        QCOMPARE(m_window.changes, count > 1 ? 1 : 0);
+    }
+
+    // A layout of three pasted onto five moves the first three, keeping its
+    // shape from the five's corner, angles in whole degrees, as one step.
+    void copyAndPasteLayout()
+    {
+        patchRow(5);
+        m_project->editState().activePage = CEngineEditState::SetupPage;
+        m_fixtures.at(1)->setAngle(45.7f);
+        m_fixtures.at(2)->setPosition(QPoint(220, 160));
+        m_fixtures.at(3)->setPosition(QPoint(20, 300));
+        m_fixtures.at(4)->setPosition(QPoint(400, 20));
+        auto view = makeView();
+        selectFixtures(*view, {0, 1, 2});
+        const QPoint copiedCorner = view->view2D()->selectionBoundingRect().topLeft();
+        QList<QPoint> offsets;
+        for (int i = 0; i < 3; ++i)
+            offsets << m_fixtures.at(i)->position() - copiedCorner;
+        view->copyLayout();
+        selectFixtures(*view, {0, 1, 2, 3, 4});
+        const QPoint corner = view->view2D()->selectionBoundingRect().topLeft();
+        view->pasteLayout();
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(m_fixtures.at(i)->position(), corner + offsets.at(i));
+        QCOMPARE(m_fixtures.at(1)->angle(), 45.0f);
+        QCOMPARE(m_fixtures.at(3)->position(), QPoint(20, 300));
+        QCOMPARE(m_fixtures.at(4)->position(), QPoint(400, 20));
+        QCOMPARE(undoStack()->count(), 1);
+        QCOMPARE(undoStack()->text(0), QStringLiteral("Change Fixture(s) position"));
+    }
+
+    // The grid entries set the canvas at once; the grid is drawn anew only
+    // when its style changed.
+    void gridEntries()
+    {
+        patchRow(1);
+        auto view = makeView();
+        view->view2D()->clearSelection();
+        view->view2D()->setGridStyle(1);
+        std::unique_ptr<QMenu> menu(view->createContextMenu());
+        QMenu *grid = menu->actions().at(0)->menu();
+        QVERIFY(grid);
+        QCOMPARE(menuTexts(*grid), (QStringList{QStringLiteral("Lines"), QStringLiteral("Dots"), QStringLiteral("None")}));
+        QVERIFY(grid->actions().at(0)->isChecked());
+        view->view2D()->grab();
+        QVERIFY(!view->view2D()->gridDirty());
+        grid->actions().at(0)->trigger();
+        QVERIFY(!view->view2D()->gridDirty());
+        grid->actions().at(1)->trigger();
+        QCOMPARE(view->view2D()->gridStyle(), 2);
+        QVERIFY(view->view2D()->gridDirty());
+        QAction *snap = menu->actions().at(1);
+        QVERIFY(snap->isChecked());
+        snap->trigger();
+        QVERIFY(!view->view2D()->snapToGrid());
+    }
+
+    // Delete and Backspace on SETUP delete the selected fixtures and empty
+    // the beam selection in one undo step; elsewhere they do nothing.
+    void deleteKeys_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("Backspace on SETUP") << int(CEngineEditState::SetupPage) << int(Qt::Key_Backspace) << true;
+        QTest::newRow("Delete on SETUP") << int(CEngineEditState::SetupPage) << int(Qt::Key_Delete) << true;
+        QTest::newRow("Backspace on CONTROL") << int(CEngineEditState::ControlPage) << int(Qt::Key_Backspace) << false;
+        QTest::newRow("another key on SETUP") << int(CEngineEditState::SetupPage) << int(Qt::Key_X) << false;
+    }
+
+    void deleteKeys()
+    {
+        QFETCH(int, page);
+        QFETCH(int, key);
+        QFETCH(bool, deleted);
+        patchRow(3);
+        m_project->editState().activePage = page;
+        auto view = makeView();
+        selectFixtures(*view, {0, 1});
+        emit view->view2D()->selectionChanged();
+        QCOMPARE(m_project->currentBeamSelection().count(), 2);
+        undoStack()->clear();
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(view.get(), &press);
+        QCOMPARE(press.isAccepted(), deleted);
+        QCOMPARE(m_project->GetFixtureCount(), deleted ? 1 : 3);
+        QCOMPARE(undoStack()->count(), deleted ? 1 : 0);
+        QCOMPARE(m_project->currentBeamSelection().isEmpty(), deleted);
+        if (!deleted)
+            return;
+        QVERIFY(view->view2D()->selectedItems().isEmpty());
+        undoStack()->undo();
+        QCOMPARE(m_project->GetFixtureCount(), 3);
+        QCOMPARE(m_project->currentBeamSelection().count(), 2);
+    }
+
+    // Right-clicking beside the canvas shows nothing.
+    void menuOnlyOverTheCanvas()
+    {
+        patchRow(2);
+        auto view = makeView();
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        int popups = 0;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&popups] {
+            if (QWidget *popup = QApplication::activePopupWidget()) {
+                ++popups;
+                popup->close();
+            }
+        });
+        closer.start(20);
+        const QPoint outside = view->topToolBar()->geometry().center();
+        QContextMenuEvent beside(QContextMenuEvent::Mouse, outside, view->mapToGlobal(outside));
+        QApplication::sendEvent(view.get(), &beside);
+        QCOMPARE(popups, 0);
+        QTimer::singleShot(2000, [] {
+            if (QWidget *popup = QApplication::activePopupWidget())
+                popup->close();
+        });
+        const QPoint inside = view->view2D()->geometry().center();
+        QContextMenuEvent over(QContextMenuEvent::Mouse, inside, view->mapToGlobal(inside));
+        QApplication::sendEvent(view.get(), &over);
+        QCOMPARE(popups, 1);
     }
 
     // Five fixtures: the dialog proposes 3 rows and 2 columns, and the cells
