@@ -3612,6 +3612,57 @@ Shot planToolMenus(Demo &)
 }
 // -- end 2D plan fixture view --
 
+// -- 2D plan control panel and context menus --
+// The demo's groups with a third one, "Back" (the head), added once.
+void planThreeGroups()
+{
+    CZentrova5Project *project = CZentrova5Project::instance();
+    if (!project || project->fixtureGroupCount() >= 3 || project->GetFixtures().isEmpty())
+        return;
+    auto *back = new CFixtureGroup(QStringLiteral("Back"));
+    back->append(project->GetFixtures().last());
+    project->insertFixtureGroup(back, -1);
+}
+
+Shot planControlPanelOnPage(Demo &demo, int page)
+{
+    planThreeGroups();
+    demo.mainWindow->setActivePage(page);
+    demo.mainWindow->controlPanel()->setCurrentGroup(1);
+    return mainWindowOnPage(demo, page);
+}
+
+// The fixture view's right-click menus on the SETUP page: with fixtures
+// selected, and on an empty spot of the plan.
+Shot planContextMenus(Demo &demo)
+{
+    planThreeGroups();
+    demo.mainWindow->setActivePage(QZentrova5MainWindow::SetupPage);
+    QFixtureView *view = planFixtureView();
+    auto *panel = new QWidget;
+    panel->setObjectName(QStringLiteral("DialogMainWidget_NoBorder"));
+    auto *layout = new QHBoxLayout(panel);
+    layout->setAlignment(Qt::AlignTop);
+    for (bool selected : {true, false}) {
+        view->view2D()->clearSelection();
+        if (selected) {
+            for (int i = 0; i < 2 && i < view->view2D()->fixtureItems().size(); ++i)
+                view->view2D()->fixtureItems().at(i)->setSelected(true);
+        }
+        layout->addWidget(openedPicture(view, [view] {
+            QMenu *menu = view->createContextMenu();
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            menu->popup(view->mapToGlobal(QPoint(0, 0)));
+            return menu;
+        }), 0, Qt::AlignTop);
+    }
+    layout->addStretch();
+    view->hide();
+    view->setParent(panel);
+    return {panel, true};
+}
+// -- end 2D plan control panel and context menus --
+
 // -- touch page view --
 // A touch page of every kind, owned by the panel that shows it.
 class TouchDemoPanel : public QWidget
@@ -5049,6 +5100,18 @@ QList<Screen> screens()
         {"scene_tools_timeline_grid", sceneToolsTimeLineGrid},
         {"scene_tools_stop_question", sceneToolsStopQuestion},
         // -- end scene editing tool bar --
+        // -- 2D plan control panel and context menus --
+        {"plan_control_panel_setup",
+         [](Demo &demo) { return planControlPanelOnPage(demo, QZentrova5MainWindow::SetupPage); }},
+        {"plan_control_panel_control",
+         [](Demo &demo) { return planControlPanelOnPage(demo, QZentrova5MainWindow::ControlPage); }},
+        {"plan_control_panel_detached",
+         [](Demo &demo) {
+             planThreeGroups();
+             return controlPanelDetached(demo);
+         }},
+        {"plan_context_menus", planContextMenus},
+        // -- end 2D plan control panel and context menus --
         {"main_window_locked", mainWindowLocked},
     };
 }

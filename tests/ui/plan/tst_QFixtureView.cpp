@@ -1318,6 +1318,61 @@ private slots:
         QCOMPARE(m_project->currentBeamSelection().count(), 2);
     }
 
+    // The group entries of the SETUP page: a new group from the selection
+    // is one step, removing from the current group another; "All" keeps
+    // its fixtures.
+    void groupEntries_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<int>("current");
+        QTest::addColumn<int>("groups");
+        QTest::addColumn<QList<int>>("frontMembers");
+        QTest::addColumn<QString>("step");
+        QTest::newRow("create new group") << QStringLiteral("Create new group") << 0 << 3 << QList<int>{0, 1}
+                                          << QStringLiteral("Create group with fixtures");
+        QTest::newRow("remove from Front") << QStringLiteral("Remove from current group") << 1 << 2
+                                           << QList<int>{0} << QString();
+    }
+
+    void groupEntries()
+    {
+        QFETCH(QString, entry);
+        QFETCH(int, current);
+        QFETCH(int, groups);
+        QFETCH(QList<int>, frontMembers);
+        QFETCH(QString, step);
+        patchRow(3, 2);
+        m_project->editState().activePage = CEngineEditState::SetupPage;
+        auto view = makeView(current);
+        selectFixtures(*view, {1, 2});
+        std::unique_ptr<QMenu> menu(view->createContextMenu());
+        QAction *action = nullptr;
+        for (QAction *candidate : menu->actions()) {
+            if (candidate->text() == entry)
+                action = candidate;
+        }
+        QVERIFY(action && action->isEnabled());
+        action->trigger();
+        QCOMPARE(undoStack()->count(), 1);
+        if (!step.isEmpty())
+            QCOMPARE(undoStack()->text(0), step);
+        QCOMPARE(m_project->fixtureGroupCount(), groups);
+        QList<int> members;
+        for (int i = 0; i < m_fixtures.size(); ++i) {
+            if (m_project->fixtureGroupAt(1)->contains(m_fixtures.at(i)))
+                members << i;
+        }
+        QCOMPARE(members, frontMembers);
+        if (groups == 3) {
+            QCOMPARE(m_project->fixtureGroupAt(2)->count(), 2);
+            QCOMPARE(m_project->fixtureGroupAt(2)->name(), QStringLiteral("New Group"));
+        }
+        QCOMPARE(m_project->fixtureGroupAt(0)->count(), 3);
+        undoStack()->undo();
+        QCOMPARE(m_project->fixtureGroupCount(), 2);
+        QCOMPARE(m_project->fixtureGroupAt(1)->count(), 2);
+    }
+
     // Right-clicking beside the canvas shows nothing.
     void menuOnlyOverTheCanvas()
     {
