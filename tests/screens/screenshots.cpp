@@ -3651,7 +3651,8 @@ Shot planContextMenus(Demo &demo)
         }
         layout->addWidget(openedPicture(view, [view] {
             QMenu *menu = view->createContextMenu();
-            menu->setAttribute(Qt::WA_DeleteOnClose);
+            // Hidden, not closed, after the grab: the view deletes it.
+            menu->setParent(view, menu->windowFlags());
             menu->popup(view->mapToGlobal(QPoint(0, 0)));
             return menu;
         }), 0, Qt::AlignTop);
