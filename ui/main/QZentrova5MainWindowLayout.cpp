@@ -16,6 +16,7 @@
 #include "QPXR5AdvancedPushButton.h"
 #include "QPXR5MainWindowBorderless.h"
 #include "QPXR5MainWindowTitleBar.h"
+#include "QSetupLimitationsWidget.h"
 #include "QSetupWidget.h"
 #include "QTouchWidget.h"
 #include "QVexDialog.h"
@@ -137,6 +138,8 @@ void QZentrova5MainWindow::buildLayout()
     m_sceneTools = new QSceneEditingToolsView(m_controlPanel);
     m_featureBoard = m_sceneTools->featureBoard();
     m_controlPanel->setSceneToolsView(m_sceneTools);
+    // The SETUP page's limitations panel stands there on SETUP.
+    m_controlPanel->setLimitationsPanel(m_setupWidget->limitationsPanel());
     m_sceneTools->setCurrentTab(QSceneEditingToolsView::TabFeatures);
     connect(m_refreshTimer, &QTimer::timeout, m_sceneTools.data(), &QSceneEditingToolsView::onTimerUpdate);
     m_splitter->setCollapsible(0, false);

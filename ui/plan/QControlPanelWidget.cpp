@@ -290,8 +290,14 @@ void QControlPanelWidget::updateView()
 
     refreshTabs();
 
-    m_toolsArea->setVisible(!setup);
-    if (m_equalShares && !setup) {
+    // Without a limitations panel the plan takes the SETUP page's width.
+    m_toolsArea->setVisible(!setup || m_limitations);
+    m_tools->setVisible(!setup);
+    if (m_sceneTools)
+        m_sceneTools->setVisible(!setup);
+    if (m_limitations)
+        m_limitations->setVisible(setup);
+    if (m_equalShares && m_toolsArea->isVisible()) {
         m_splitter->setSizes({INT_MAX, INT_MAX});
         m_equalShares = false;
     }
@@ -450,6 +456,16 @@ void QControlPanelWidget::setSceneToolsView(QWidget *tools)
 {
     m_sceneTools = tools;
     m_toolsArea->layout()->addWidget(tools);
+}
+
+void QControlPanelWidget::setLimitationsPanel(QWidget *limitations)
+{
+    m_limitations = limitations;
+    // Its page kept it narrow beside the patch; here it has the tools' share.
+    limitations->setMaximumWidth(QWIDGETSIZE_MAX);
+    m_toolsArea->layout()->addWidget(limitations);
+    limitations->hide();
+    updateView();
 }
 
 QWidget *QControlPanelWidget::sceneToolsView() const

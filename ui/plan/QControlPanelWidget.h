@@ -15,7 +15,7 @@ class QTMCView2DWidget;
 
 // The lower part of the main window: one tab per fixture group of the
 // project over the 2D plan and, beside it, the scene editing tool bar on the
-// CONTROL and TOUCH pages. Choosing a tab makes that group the current one
+// CONTROL and TOUCH pages or the setup limitations panel on SETUP. Choosing a tab makes that group the current one
 // of the whole window. It can be detached into a window of its own.
 class QControlPanelWidget : public QWidget
 {
@@ -43,6 +43,9 @@ public:
     // The scene editing tool bar the main window builds; it stands beside
     // the plan on the CONTROL and TOUCH pages.
     void setSceneToolsView(QWidget *tools);
+    // The setup limitations panel the SETUP page builds; it stands beside
+    // the plan on the SETUP page in place of the scene tools.
+    void setLimitationsPanel(QWidget *limitations);
     // The widget the scene tools' refreshes are posted to; the scene names
     // stand in until the tool bar shows them itself.
     QWidget *sceneToolsView() const;
@@ -109,6 +112,7 @@ private:
     QWidget *m_toolsArea = nullptr;
     QLabel *m_tools = nullptr;
     QWidget *m_sceneTools = nullptr;
+    QWidget *m_limitations = nullptr;
     QList<CSceneLive *> m_scenes;
     QString m_backgroundImage;
     bool m_detached = false;

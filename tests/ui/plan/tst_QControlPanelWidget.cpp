@@ -19,6 +19,7 @@
 #include "QView2DItemStrip.h"
 #include "ZenTestMain.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QSplitter>
@@ -379,6 +380,37 @@ private slots:
             QVERIFY2(sizes.at(0) > 2 * sizes.at(1), qPrintable(QStringLiteral("%1 %2").arg(sizes.at(0)).arg(sizes.at(1))));
         else
             QVERIFY2(qAbs(sizes.at(0) - sizes.at(1)) <= 1, qPrintable(QStringLiteral("%1 %2").arg(sizes.at(0)).arg(sizes.at(1))));
+    }
+
+    // Beside the plan: the scene tools on CONTROL and TOUCH, the limitations
+    // panel on SETUP.
+    void sideWidgetFollowsThePage_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<bool>("limitations");
+        QTest::newRow("SETUP") << int(CEngineEditState::SetupPage) << true;
+        QTest::newRow("CONTROL") << int(CEngineEditState::ControlPage) << false;
+        QTest::newRow("TOUCH") << int(CEngineEditState::TouchPage) << false;
+    }
+
+    void sideWidgetFollowsThePage()
+    {
+        QFETCH(int, page);
+        QFETCH(bool, limitations);
+        PanelProject rig;
+        QControlPanelWidget panel;
+        panel.resize(900, 400);
+        auto *tools = new QLabel(QStringLiteral("tools"));
+        auto *limits = new QLabel(QStringLiteral("limits"));
+        panel.setSceneToolsView(tools);
+        panel.setLimitationsPanel(limits);
+        panel.show();
+        rig.project.editState().activePage = page;
+        panel.updateView();
+        QCOMPARE(limits->isVisible(), limitations);
+        QCOMPARE(tools->isVisible(), !limitations);
+        QCOMPARE(panel.sceneToolsView()->isVisible(), !limitations);
+        QVERIFY(panel.splitter()->isAncestorOf(limits));
     }
 };
 
