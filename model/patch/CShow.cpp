@@ -125,9 +125,18 @@ bool CShow::DeleteFixture(CFixture *fixture)
 {
     return guarded("CShow::DeleteFixture", false, [&] {
         m_fixtures.removeOne(fixture);
+        // The current selection too: a removed fixture may be freed while
+        // the show still lives (its patch undone, the command dropped).
         for (CFixtureBeam *beam : fixture->beams()) {
             for (CFixtureBeamSelectionsShow *selection : beam->selectionsShow())
                 selection->removeIfPresent(beam);
+            m_currentSelection.removeIfPresent(beam);
+        }
+        if (m_selectedFixtures.removeAll(fixture) > 0) {
+            const bool profileStays = std::any_of(m_selectedFixtures.cbegin(), m_selectedFixtures.cend(),
+                                                  [fixture](const CFixture *f) { return f->profile() == fixture->profile(); });
+            if (!profileStays)
+                m_selectedProfiles.removeAll(fixture->profile());
         }
         delete m_fixtureData.take(fixture);
         return true;

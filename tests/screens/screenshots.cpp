@@ -4646,6 +4646,58 @@ Shot sceneToolsMixer(Demo &demo)
     return {tools, true};
 }
 
+// -- 2D plan control panel and context menus --
+// The demo's groups with a third one, "Back" (the head), added once.
+void planThreeGroups()
+{
+    CZentrova5Project *project = CZentrova5Project::instance();
+    if (!project || project->fixtureGroupCount() >= 3 || project->GetFixtures().isEmpty())
+        return;
+    auto *back = new CFixtureGroup(QStringLiteral("Back"));
+    back->append(project->GetFixtures().last());
+    project->insertFixtureGroup(back, -1);
+}
+
+Shot planControlPanelOnPage(Demo &demo, int page)
+{
+    planThreeGroups();
+    demo.mainWindow->setActivePage(page);
+    demo.mainWindow->controlPanel()->setCurrentGroup(1);
+    return mainWindowOnPage(demo, page);
+}
+
+// The fixture view's right-click menus on the SETUP page: with fixtures
+// selected, and on an empty spot of the plan.
+Shot planContextMenus(Demo &demo)
+{
+    planThreeGroups();
+    demo.mainWindow->setActivePage(QZentrova5MainWindow::SetupPage);
+    QFixtureView *view = planFixtureView();
+    auto *panel = new QWidget;
+    panel->setObjectName(QStringLiteral("DialogMainWidget_NoBorder"));
+    auto *layout = new QHBoxLayout(panel);
+    layout->setAlignment(Qt::AlignTop);
+    for (bool selected : {true, false}) {
+        view->view2D()->clearSelection();
+        if (selected) {
+            for (int i = 0; i < 2 && i < view->view2D()->fixtureItems().size(); ++i)
+                view->view2D()->fixtureItems().at(i)->setSelected(true);
+        }
+        layout->addWidget(openedPicture(view, [view] {
+            QMenu *menu = view->createContextMenu();
+            // Hidden, not closed, after the grab: the view deletes it.
+            menu->setParent(view, menu->windowFlags());
+            menu->popup(view->mapToGlobal(QPoint(0, 0)));
+            return menu;
+        }), 0, Qt::AlignTop);
+    }
+    layout->addStretch();
+    view->hide();
+    view->setParent(panel);
+    return {panel, true};
+}
+// -- end 2D plan control panel and context menus --
+
 QList<Screen> screens()
 {
     return {
@@ -5177,6 +5229,18 @@ QList<Screen> screens()
         // -- mixer --
         {"scene_tools_mixer", sceneToolsMixer},
         // -- end mixer --
+        // -- 2D plan control panel and context menus --
+        {"plan_control_panel_setup",
+         [](Demo &demo) { return planControlPanelOnPage(demo, QZentrova5MainWindow::SetupPage); }},
+        {"plan_control_panel_control",
+         [](Demo &demo) { return planControlPanelOnPage(demo, QZentrova5MainWindow::ControlPage); }},
+        {"plan_control_panel_detached",
+         [](Demo &demo) {
+             planThreeGroups();
+             return controlPanelDetached(demo);
+         }},
+        {"plan_context_menus", planContextMenus},
+        // -- end 2D plan control panel and context menus --
         {"main_window_locked", mainWindowLocked},
     };
 }

@@ -42,6 +42,9 @@ public:
     // Where the chip of a tab is painted; the trigger-mappable variant puts
     // its overlays there.
     QRect tabPaintRect(int index) const;
+    // While a tab is dragged its owner holds back: the move is reported on
+    // release.
+    bool isDragging() const { return m_dragging; }
 
     QSize minimumSizeHint() const override;
 

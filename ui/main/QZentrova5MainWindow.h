@@ -288,9 +288,10 @@ public:
     bool isTouchFullScreen() const { return m_touchFullScreen; }
 
     // --- busy indicator and splash --------------------------------------------------
-    void showBusyIndicator(const QString &text);
+    // Invokable by the views of libraries below this one.
+    Q_INVOKABLE void showBusyIndicator(const QString &text);
     void setBusyIndicatorText(const QString &text);
-    void hideBusyIndicator();
+    Q_INVOKABLE void hideBusyIndicator();
     bool isBusyIndicatorShown() const { return m_busyShown; }
     QBusyIndicator *busyIndicator() const { return m_busyIndicator; }
 

@@ -360,7 +360,7 @@ void QZentrova5MainWindow::setSelectedBeams(const CFixtureBeamSelections &select
     if (m_activePage == SetupPage && m_setupWidget)
         m_setupWidget->refreshView();
     if (m_controlPanel)
-        m_controlPanel->updateView();
+        m_controlPanel->refreshSelection();
     if (m_featureBoard) {
         m_featureBoard->updateControlList();
         m_featureBoard->updateView();
@@ -384,7 +384,7 @@ void QZentrova5MainWindow::onFxSelectionChanged(int rack)
     project->ClearSelection();
     project->AddToSelection(selected->selections());
     if (m_controlPanel)
-        m_controlPanel->updateView();
+        m_controlPanel->refreshSelection();
 }
 
 void QZentrova5MainWindow::onPatchChanged()

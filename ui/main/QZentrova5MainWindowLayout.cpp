@@ -7,6 +7,7 @@
 #include "QBusyIndicator.h"
 #include "QControlPanelHideButton.h"
 #include "QControlPanelWidget.h"
+#include "QFixtureView.h"
 #include "QFeatureBoardWidget.h"
 #include "QSceneEditingToolsView.h"
 #include <QTimer>
@@ -15,6 +16,7 @@
 #include "QPXR5AdvancedPushButton.h"
 #include "QPXR5MainWindowBorderless.h"
 #include "QPXR5MainWindowTitleBar.h"
+#include "QSetupLimitationsWidget.h"
 #include "QSetupWidget.h"
 #include "QTouchWidget.h"
 #include "QVexDialog.h"
@@ -135,16 +137,19 @@ void QZentrova5MainWindow::buildLayout()
     pageAreaLayout->addWidget(pages, 1);
 
     m_controlPanel = new QControlPanelWidget(m_splitter);
+    connect(m_refreshTimer, &QTimer::timeout, m_controlPanel->fixtureView(), &QFixtureView::onTimerUpdate);
     // The scene editing tool bar, with the feature board, sits beside the
     // plan, after the scene names, on CONTROL and TOUCH.
-    if (auto *panelSplitter = m_controlPanel->findChild<QSplitter *>(QStringLiteral("ControlPanelSplitter"))) {
-        m_sceneTools = new QSceneEditingToolsView(panelSplitter);
-        m_featureBoard = m_sceneTools->featureBoard();
-        panelSplitter->addWidget(m_sceneTools);
-        m_sceneTools->setCurrentTab(QSceneEditingToolsView::TabFeatures);
-        connect(m_refreshTimer, &QTimer::timeout, m_sceneTools->timeLineWidget()->timeLineView(),
-                &QtTimeLineGenericView::onTimerUpdate);
-        connect(m_refreshTimer, &QTimer::timeout, m_sceneTools.data(), &QSceneEditingToolsView::onTimerUpdate);
+    m_sceneTools = new QSceneEditingToolsView(m_controlPanel);
+    m_featureBoard = m_sceneTools->featureBoard();
+    m_controlPanel->setSceneToolsView(m_sceneTools);
+    // The SETUP page's limitations panel stands there on SETUP.
+    m_controlPanel->setLimitationsPanel(m_setupWidget->limitationsPanel());
+    m_sceneTools->setCurrentTab(QSceneEditingToolsView::TabFeatures);
+    connect(m_refreshTimer, &QTimer::timeout, m_sceneTools->timeLineWidget()->timeLineView(),
+            &QtTimeLineGenericView::onTimerUpdate);
+    connect(m_refreshTimer, &QTimer::timeout, m_sceneTools.data(), &QSceneEditingToolsView::onTimerUpdate);
+    {
         // Beside the super scene's contents, for the blocks picked in the
         // tool bar's timeline.
         QWidget *host = m_liveWidget->contentsWidget()->superSceneHost();
@@ -154,10 +159,6 @@ void QZentrova5MainWindow::buildLayout()
         hostLayout->addWidget(m_blockProperties);
         if (auto *view = qobject_cast<QtTimeLineView *>(m_sceneTools->timeLineWidget()->timeLineView()))
             connect(view, &QtTimeLineView::blockSelected, m_blockProperties.data(), &QSuperSceneProperties::onBlockSelected);
-        // Shares out the width in proportion; the panel's own sizes were
-        // meant for two widgets.
-        panelSplitter->setSizes({QVexStyle::scaledLength(600), QVexStyle::scaledLength(160),
-                                 QVexStyle::scaledLength(600)});
     }
     m_splitter->setCollapsible(0, false);
     m_splitter->setCollapsible(1, true);

@@ -6,15 +6,23 @@
 #include "CFixtureGroup.h"
 #include "CFPXFixture.h"
 #include "CMappingItem.h"
+#include "CRackForSceneWithEffectMapping.h"
+#include "CSceneLive.h"
+#include "CTriggerTarget.h"
+#include "CDmxFixtureData.h"
+#include "CEffect.h"
 #include "CTriggerMappingControl.h"
 #include "CZentrova5Project.h"
 #include "FixtureGroupCommands.h"
 #include "ProgramBeamSelectionCommands.h"
 #include "FixtureParamCommands.h"
+#include "ProgramFixtureCommands.h"
+#include "QControlPanelWidget.h"
 #include "QDialogAdvancedPositioning.h"
 #include "QDialogMessage.h"
 #include "QGlobalIni.h"
 #include "QPXR5AdvancedPushButton.h"
+#include "QTimerLocker.h"
 #include "QTMCView2DWidget.h"
 #include "QVexApplication.h"
 #include "QVexStyle.h"
@@ -29,25 +37,37 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QKeyEvent>
 #include <QFrame>
 #include <QHash>
 #include <QHBoxLayout>
+#include <QImageReader>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QScrollArea>
+#include <QSet>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QStyleOption>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
 const char *const kFixtureViewPanelKey = "FixtureSelection";
 const double kFixtureViewMinimumScale = 0.05;
 const double kFixtureViewMaximumScale = 2.0;
+// Larger pictures are refused before they are decoded.
+const int kFixtureViewMaximumImageSide = 16384;
 
 int fixtureViewScaled(int length)
 {
@@ -215,6 +235,9 @@ void QFixtureView::buildTree()
     connect(m_view2D, &QView2DWidget::selectionChanged, this, &QFixtureView::onSelection2DItemChanged);
     connect(m_view2D, &QView2DWidget::scaledChanged, this, &QFixtureView::onScaledChanged);
     connect(m_view2D, &QView2DWidget::positionChanged, this, &QFixtureView::onItemsPositionChanged);
+    connect(m_view2D, &QView2DWidget::translatedChanged, this, &QFixtureView::onTranslatedChanged);
+    connect(m_view2D, &QView2DWidget::beamLightOn, this, &QFixtureView::onLightBeamOn);
+    connect(m_view2D, &QView2DWidget::beamLightOff, this, &QFixtureView::onLightBeamOff);
 }
 
 QAction *QFixtureView::addSelectAction(const QString &text, int icon, int code)
@@ -311,6 +334,7 @@ void QFixtureView::buildActions()
         fx = QIcon(style->iconPixmap(133, QColor(), iconSize));
     m_addToFxAction = m_topToolBar->addAction(fx, tr("Update beam selection in effect engine"));
     m_addToFxAction->setVisible(false);
+    connect(m_addToFxAction, &QAction::triggered, this, &QFixtureView::onAddFixtureToFX);
     m_hideSelectionsAction = m_topToolBar->addAction(fixtureViewIcon(109, iconSize), tr("Hide selections"));
     connect(m_hideSelectionsAction, &QAction::triggered, this, &QFixtureView::onHideSelectPanelTriggered);
 
@@ -415,28 +439,285 @@ void QFixtureView::OnUpdateView()
 
 void QFixtureView::updateView()
 {
+    QTimerLocker lock("QFixtureView::updateView");
+    CZentrova5Project *project = CZentrova5Project::instance();
+    if (!project)
+        return;
+    // Shape and size are baked into the items: their command always rebuilds.
+    if (qobject_cast<ChangeFixtureParamCommand *>(sender()) || !itemsMatchProject())
+        rebuildItems();
+
+    const int counter = QView2DWidget::nextSelectionOrder;
+    const CFixtureGroup *group = currentGroup();
+    for (QView2DItem *item : m_view2D->fixtureItems()) {
+        CFixture *fixture = QView2DWidget::fixtureOf(item);
+        item->setEnabled(!group || m_groupIndex == 0 || group->contains(fixture));
+    }
+    onScaledChanged(m_view2D->scale());
+    QView2DWidget::nextSelectionOrder = counter;
+
+    m_bottomWidget->show();
+    m_hideSelectionsAction->setVisible(true);
+    if (group && group->beamSelections() != m_selectionTable->selections())
+        m_selectionTable->setSelections(group->beamSelections());
+    else
+        m_selectionTable->refresh();
+
+    m_view2D->removeMappingItems();
+    const int page = project->editState().activePage;
+    const bool setup = page == CEngineEditState::SetupPage;
+    const bool live = page == CEngineEditState::ControlPage || page == CEngineEditState::TouchPage;
+    m_view2D->setMode(setup ? QView2DWidget::ModeSelect : live ? QView2DWidget::ModeMapping : QView2DWidget::ModeNone);
+    m_separatorAction->setVisible(setup);
+    m_spreadAction->setVisible(setup);
+    m_alignAction->setVisible(setup);
+    if (setup) {
+        m_addToFxAction->setVisible(false);
+    } else if (live && project->editState().editMode) {
+        showEditedMappingArea();
+        updateAddToFxState();
+    } else {
+        m_addToFxAction->setVisible(false);
+    }
+    for (QView2DItem *item : m_view2D->fixtureItems())
+        item->setFlag(QView2DItem::ItemIsMovable, setup);
+    m_view2D->update();
+
+    m_addSelectionButton->setEnabled(!m_workingSelection.isEmpty() && pageAllowsEditing());
+    const QList<QAction *> tools = m_selectGroup->actions();
+    const bool anySelected = !m_view2D->selectedBeams().isEmpty();
+    for (int i = 1; i <= 4 && i < tools.size(); ++i)
+        tools.at(i)->setEnabled(anySelected);
+    for (int i = 5; i < tools.size(); ++i)
+        tools.at(i)->setEnabled(true);
+    numberBeamTargets();
+}
+
+bool QFixtureView::itemsMatchProject() const
+{
+    const CFixtures &fixtures = CZentrova5Project::instance()->GetFixtures();
+    const QList<QView2DItem *> &items = m_view2D->fixtureItems();
+    if (items.size() != fixtures.size())
+        return false;
+    QSet<const CFixture *> shown;
+    for (const QView2DItem *item : items)
+        shown.insert(QView2DWidget::fixtureOf(item));
+    for (const CFixture *fixture : fixtures) {
+        if (!shown.remove(fixture))
+            return false;
+    }
+    return true;
+}
+
+void QFixtureView::rebuildItems()
+{
     CZentrova5Project *project = CZentrova5Project::instance();
     m_view2D->clear();
-    if (project) {
-        const CFixtureGroup *group = currentGroup();
-        for (CFixture *fixture : project->GetFixtures()) {
-            const CFPXFixture *profile = fixture->profile();
-            QView2DItemFixture *item = nullptr;
-            if (profile && profile->fixtureType() == CFPXFixture::Strip)
-                item = new QView2DItemStripV5(fixture, m_view2D);
-            else
-                item = new QView2DItemFixtureV5(fixture, m_view2D);
-            item->setPos(fixture->position());
-            item->setAngle(fixture->angle());
-            m_view2D->addFixtureItem(item);
-            item->setEnabled(!group || m_groupIndex == 0 || group->contains(fixture));
+    QList<QView2DItem *> unplaced;
+    for (CFixture *fixture : project->GetFixtures()) {
+        const CFPXFixture *profile = fixture->profile();
+        QView2DItemFixture *item = nullptr;
+        if (profile && profile->fixtureType() == CFPXFixture::Strip)
+            item = new QView2DItemStripV5(fixture, m_view2D);
+        else
+            item = new QView2DItemFixtureV5(fixture, m_view2D);
+        if (fixture->position().isNull()) {
+            unplaced.append(item);
+            continue;
+        }
+        item->setPos(fixture->position());
+        item->setAngle(fixture->angle());
+        m_view2D->addFixtureItem(item);
+    }
+    if (!unplaced.isEmpty()) {
+        {
+            // A first place is written straight into the fixtures: no move
+            // to record.
+            const QSignalBlocker blocker(m_view2D);
+            m_view2D->addFixtureItems(unplaced);
+        }
+        Zentrova5::sendFixturePositionsToVisualizer();
+    }
+    showBeamSelection(project->currentBeamSelection());
+}
+
+CMappingItem *QFixtureView::editedMappingArea()
+{
+    CZentrova5Project *project = CZentrova5Project::instance();
+    const CSceneLive *scene = project ? project->editState().sceneInEdit() : nullptr;
+    if (!scene || scene->sceneType() != CSceneWithRack::TypeEffects)
+        return nullptr;
+    CRackForScene *rack = scene->rack(scene->currentRackIndex());
+    if (!rack || (rack->type() != CRackForScene::KindColorMapping && rack->type() != CRackForScene::KindValueMapping))
+        return nullptr;
+    auto *mapping = dynamic_cast<CRackForSceneWithEffectMapping *>(rack);
+    return mapping ? mapping->mappingItem() : nullptr;
+}
+
+void QFixtureView::showEditedMappingArea()
+{
+    CMappingItem *area = editedMappingArea();
+    if (!area)
+        return;
+    if (area->size().isEmpty()) {
+        // Placed for the first time: around what is selected, or around the
+        // whole plan when the selection is small.
+        QRect around = m_view2D->selectionBoundingRect();
+        if (around.isEmpty() || (around.width() < 100 && around.height() < 100))
+            around = m_view2D->itemsBoundingRect();
+        if (around.isEmpty()) {
+            area->setPos(around.topLeft());
+            area->setSize(QSize(100, 100));
+        } else {
+            around.adjust(-10, -10, 10, 10);
+            area->setPos(around.topLeft());
+            area->setSize(around.size());
         }
     }
-    const CFixtureGroup *group = currentGroup();
-    m_selectionTable->setSelections(group ? group->beamSelections() : QList<CFixtureBeamSelectionsShow *>());
-    showBeamSelection(project ? project->currentBeamSelection() : CFixtureBeamSelections());
-    onScaledChanged(m_view2D->scale());
+    auto *item = new QView2DItemMapping(area, m_view2D);
+    m_view2D->addMappingItem(item);
+    item->setSelected(area->isSelected());
+}
+
+void QFixtureView::updateAddToFxState()
+{
+    const CZentrova5Project *project = CZentrova5Project::instance();
+    bool visible = !m_scenes.isEmpty();
+    bool enabled = false;
+    for (const CSceneLive *scene : qAsConst(m_scenes)) {
+        if (scene->sceneType() != CSceneWithRack::TypeEffects || scene->racks().isEmpty()) {
+            visible = false;
+            break;
+        }
+        const CRackForScene *rack = scene->rack(scene->currentRackIndex());
+        if (rack && !rack->linkedSelection() && rack->beamSelection() != project->currentBeamSelection())
+            enabled = true;
+    }
+    m_addToFxAction->setVisible(visible);
+    m_addToFxAction->setEnabled(enabled);
+}
+
+void QFixtureView::numberBeamTargets()
+{
+    int index = 0;
+    for (QView2DItem *item : m_view2D->sortedItems(QView2DWidget::OrderNumber)) {
+        for (QView2DItem *child : item->children()) {
+            auto *beam = dynamic_cast<CTriggerMappingControl *>(child);
+            if (!beam)
+                continue;
+            beam->setActionTarget(CTriggerTarget::fromIndex(item->isEnabled() ? index++ : -1, 5));
+        }
+    }
+}
+
+void QFixtureView::onTimerUpdate()
+{
+    if (!isVisible())
+        return;
+    {
+        QTimerLocker lock("QFixtureView::onTimerUpdate");
+        CZentrova5Project *project = CZentrova5Project::instance();
+        if (!project)
+            return;
+        QList<QView2DItem *> rest = m_view2D->mappingItems();
+        if (project->editState().editMode) {
+            if (const CMappingItem *area = editedMappingArea()) {
+                const CSceneLive *scene = project->editState().sceneInEdit();
+                auto *rack = static_cast<CRackForSceneWithEffect *>(scene->rack(scene->currentRackIndex()));
+                for (QView2DItem *item : m_view2D->mappingItems()) {
+                    auto *mapping = static_cast<QView2DItemMapping *>(item);
+                    if (mapping->area() != area)
+                        continue;
+                    mapping->setPreview(rack->effect() ? rack->effect()->valueNow().image : QImage());
+                    rest.removeOne(item);
+                }
+            }
+        }
+        for (QView2DItem *item : qAsConst(rest)) {
+            static_cast<QView2DItemMapping *>(item)->setPreview(QImage());
+            item->setEnabled(false);
+        }
+        project->RenderFixtureBeams();
+        m_view2D->setBlind(project->editState().isLiveEditMode());
+        m_view2D->refreshItems();
+    }
+    // Painted later, outside the lock: the tick must not wait on a repaint.
     m_view2D->update();
+}
+
+void QFixtureView::setBeamLight(QView2DItemFixtureBeam *item, bool on)
+{
+    CZentrova5Project *project = CZentrova5Project::instance();
+    CFixtureBeam *beam = item ? item->beam() : nullptr;
+    if (!project || !beam || !beam->fixture())
+        return;
+    // The engine tick reads this table.
+    QTimerLocker lock("QFixtureView::setBeamLight");
+    CDmxFixtureData *data = CShow::GetFixtureData(project->setupPageData(), beam->fixture());
+    if (on)
+        data->setBeamOn(beam->index());
+    else
+        data->setBeamOff(beam->index());
+}
+
+void QFixtureView::onLightBeamOn(QView2DItemFixtureBeam *beam)
+{
+    setBeamLight(beam, true);
+}
+
+void QFixtureView::onLightBeamOff(QView2DItemFixtureBeam *beam)
+{
+    setBeamLight(beam, false);
+}
+
+void QFixtureView::onAddFixtureToFX()
+{
+    CZentrova5Project *project = CZentrova5Project::instance();
+    if (!project || !project->editState().editMode)
+        return;
+    QList<CRackForScene *> racks;
+    for (const CSceneLive *scene : qAsConst(m_scenes)) {
+        if (CRackForScene *rack = scene->rack(scene->currentRackIndex()))
+            racks.append(rack);
+    }
+    if (racks.isEmpty())
+        return;
+    pushUndoCommand(new ChangeBeamSelectionFromFxCommand(racks, project->currentBeamSelection(), mainWindow()));
+    markModified();
+    m_addToFxAction->setEnabled(false);
+}
+
+QImage QFixtureView::readBackgroundImage(const QString &path)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.isFile())
+        return QImage();
+    QImageReader reader(path);
+    const QSize declared = reader.size();
+    if (!declared.isValid() || declared.width() > kFixtureViewMaximumImageSide
+        || declared.height() > kFixtureViewMaximumImageSide)
+        return QImage();
+    return reader.read();
+}
+
+void QFixtureView::setBackgroundImage(const QString &path)
+{
+    m_view2D->backgroundImage() = readBackgroundImage(path);
+    m_view2D->update();
+    CZentrova5Project *project = CZentrova5Project::instance();
+    if (project && project->backgroundImagePath() != path) {
+        project->setBackgroundImagePath(path);
+        markModified();
+    }
+}
+
+void QFixtureView::paintEvent(QPaintEvent *event)
+{
+    QStyleOption option;
+    option.initFrom(this);
+    QPainter painter(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+    QWidget::paintEvent(event);
 }
 
 void QFixtureView::OnUpdateViewFixtureMoved()
@@ -580,6 +861,31 @@ void QFixtureView::selectAllBeams()
     selectInOrder(m_view2D->sortedEnabledBeams(QView2DWidget::OrderRowsDownRight));
     onSelection2DItemChanged();
     m_view2D->update();
+}
+
+void QFixtureView::selectGroupBeams()
+{
+    CZentrova5Project *project = CZentrova5Project::instance();
+    if (!project)
+        return;
+    const int counter = QView2DWidget::nextSelectionOrder;
+    selectInOrder(m_view2D->sortedEnabledBeams(QView2DWidget::OrderRowsDownRight));
+    m_workingSelection = canvasSelection();
+    m_workingSelection.sortAndCompact();
+    QView2DWidget::nextSelectionOrder = counter;
+    project->setActiveBeamSelection(nullptr);
+    QObject *window = mainWindow();
+    if (window && window->metaObject()->indexOfSlot("onFixtureBeamSelectionChanged(CFixtureBeamSelections)") >= 0) {
+        QMetaObject::invokeMethod(window, "onFixtureBeamSelectionChanged",
+                                  Q_ARG(CFixtureBeamSelections, m_workingSelection));
+        return;
+    }
+    {
+        QTimerLocker lock("QFixtureView::selectGroupBeams");
+        project->ClearSelection();
+        project->AddToSelection(m_workingSelection);
+    }
+    showBeamSelection(project->currentBeamSelection());
 }
 
 void QFixtureView::invertBeamSelection()
@@ -979,3 +1285,291 @@ void QFixtureView::onAddToGroupMenu(QAction *action)
     pushUndoCommand(new AddFixtureToGroupCommand(fixtures, k + 1));
     markModified();
 }
+// --- context menu and keys ------------------------------------------------------------
+
+namespace {
+
+// One fixture of a copied layout: where it stood from the selection's corner
+// and its whole-degree angle.
+struct SFixtureLayoutEntry
+{
+    QPoint offset;
+    qint32 angle = 0;
+};
+
+QList<SFixtureLayoutEntry> &fixtureViewLayoutClipboard()
+{
+    static QList<SFixtureLayoutEntry> clipboard;
+    return clipboard;
+}
+
+const int kFixtureViewSizes[] = {10, 20, 30, 40, 50, 60};
+
+} // namespace
+
+int QFixtureView::layoutClipboardSize()
+{
+    return fixtureViewLayoutClipboard().size();
+}
+
+QList<CFixture *> QFixtureView::selectedFixtures() const
+{
+    QList<CFixture *> fixtures;
+    for (const QView2DItem *item : m_view2D->selectedItems()) {
+        if (CFixture *fixture = QView2DWidget::fixtureOf(item))
+            fixtures.append(fixture);
+    }
+    return fixtures;
+}
+
+QMenu *QFixtureView::createContextMenu()
+{
+    auto *menu = new QMenu;
+    CZentrova5Project *project = CZentrova5Project::instance();
+    const int page = project ? project->editState().activePage : CEngineEditState::SetupPage;
+    const QObject *window = mainWindow();
+    const bool locked = window && window->property("lockIndex").toInt() != 0;
+    if (!m_view2D->selectedItems().isEmpty())
+        addSelectionEntries(menu, page, locked);
+    else
+        addEmptyPlanEntries(menu, page);
+    return menu;
+}
+
+void QFixtureView::addSelectionEntries(QMenu *menu, int page, bool locked)
+{
+    CZentrova5Project *project = CZentrova5Project::instance();
+    if (page == CEngineEditState::SetupPage) {
+        m_addToGroupMenu->clear();
+        m_addToGroupMenu->setEnabled(true);
+        for (int i = 1; project && i < project->fixtureGroupCount(); ++i) {
+            QAction *action = m_addToGroupMenu->addAction(
+                QStringLiteral("%1 - %2").arg(i).arg(project->fixtureGroupAt(i)->name()));
+            action->setCheckable(true);
+            action->setEnabled(i != m_groupIndex);
+        }
+        menu->addMenu(m_addToGroupMenu);
+        menu->addAction(tr("Remove from current group"), this, &QFixtureView::removeFromCurrentGroup)
+            ->setEnabled(m_groupIndex != 0);
+        menu->addAction(tr("Create new group"), this, &QFixtureView::createGroupFromSelection);
+        menu->addSeparator();
+        menu->addMenu(m_shapeMenu);
+        menu->addMenu(m_sizeMenu);
+        const CFixture *last = QView2DWidget::fixtureOf(m_view2D->selectedItems().last());
+        const QList<QAction *> shapes = m_shapeMenu->actions();
+        shapes.at(2)->setEnabled(last && last->beamCount() < 2);
+        if (last && last->shape() >= 0 && last->shape() < shapes.size())
+            shapes.at(last->shape())->setChecked(true);
+        const QList<QAction *> sizes = m_sizeMenu->actions();
+        for (int i = 0; last && i < sizes.size(); ++i) {
+            if (kFixtureViewSizes[i] == last->size())
+                sizes.at(i)->setChecked(true);
+        }
+        menu->addSeparator();
+        const int selected = m_view2D->selectedItems().size();
+        menu->addAction(tr("Copy layout"), this, &QFixtureView::copyLayout)->setEnabled(selected > 1);
+        menu->addAction(tr("Paste layout"), this, &QFixtureView::pasteLayout)
+            ->setEnabled(layoutClipboardSize() >= 2 && selected > 1);
+        menu->addSeparator();
+        QAction *remove = menu->addAction(tr("Delete"), this, &QFixtureView::deleteSelectedFixtures);
+        remove->setShortcut(QKeySequence::Delete);
+        remove->setShortcutVisibleInContextMenu(true);
+        menu->addSeparator();
+    }
+    if (locked)
+        return;
+    menu->addAction(tr("Invert the order"), this, &QFixtureView::invertSelectionOrder);
+    menu->addAction(tr("Symmetry"), this, &QFixtureView::numberSymmetrically);
+    menu->addAction(tr("Reset selection id"), this, &QFixtureView::resetSelectionOrder);
+    menu->addSeparator();
+    menu->addAction(tr("Create selection"), this, &QFixtureView::onAddSelectionGroup);
+    for (QMenu *selections : {m_selectionAddMenu, m_selectionRemoveMenu, m_selectionUpdateMenu}) {
+        refillSelectionMenu(selections);
+        menu->addMenu(selections);
+    }
+}
+
+void QFixtureView::refillSelectionMenu(QMenu *menu)
+{
+    menu->clear();
+    const CFixtureGroup *group = currentGroup();
+    const QList<CFixtureBeamSelectionsShow *> selections =
+        group ? group->beamSelections() : QList<CFixtureBeamSelectionsShow *>();
+    menu->setEnabled(!selections.isEmpty());
+    for (const CFixtureBeamSelectionsShow *selection : selections)
+        menu->addAction(selection->name());
+}
+
+void QFixtureView::addEmptyPlanEntries(QMenu *menu, int page)
+{
+    QMenu *grid = menu->addMenu(tr("Grid"));
+    const QList<QPair<QString, int>> styles{{tr("Lines"), 1}, {tr("Dots"), 2}, {tr("None"), 0}};
+    for (const auto &style : styles) {
+        QAction *action = grid->addAction(style.first);
+        action->setCheckable(true);
+        action->setChecked(m_view2D->gridStyle() == style.second);
+        const int value = style.second;
+        connect(action, &QAction::triggered, this, [this, value] {
+            if (m_view2D->gridStyle() == value)
+                return;
+            m_view2D->setGridStyle(value);
+            m_view2D->invalidateGrid();
+        });
+    }
+    QAction *snap = menu->addAction(tr("Snap to grid"));
+    snap->setCheckable(true);
+    snap->setChecked(m_view2D->snapToGrid());
+    connect(snap, &QAction::triggered, this, [this](bool on) { m_view2D->setSnapToGrid(on); });
+    if (page != CEngineEditState::SetupPage)
+        return;
+    menu->addAction(tr("Load background image..."), this, [this] {
+        const QString path = QFileDialog::getOpenFileName(this, tr("Background image"), QDir::homePath(),
+                                                          QObject::tr("Image Files (*.png *.jpg *.bmp)"));
+        if (!path.isEmpty() && QFileInfo::exists(path))
+            setBackgroundImage(path);
+    });
+    menu->addAction(tr("Clear background image"), this, [this] { setBackgroundImage(QString()); });
+}
+
+void QFixtureView::contextMenuEvent(QContextMenuEvent *event)
+{
+    const QPoint at = m_view2D->mapFrom(this, event->pos());
+    if (!m_view2D->rect().contains(at))
+        return;
+    std::unique_ptr<QMenu> menu(createContextMenu());
+    menu->exec(event->globalPos());
+}
+
+void QFixtureView::keyPressEvent(QKeyEvent *event)
+{
+    const CZentrova5Project *project = CZentrova5Project::instance();
+    if ((!event->matches(QKeySequence::Delete) && event->key() != Qt::Key_Backspace) || !project
+        || project->editState().activePage != CEngineEditState::SetupPage || m_view2D->selectedItems().isEmpty()) {
+        event->ignore();
+        return;
+    }
+    deleteSelectedFixtures();
+    m_view2D->selectionFrame().clear();
+    event->accept();
+}
+
+void QFixtureView::keyReleaseEvent(QKeyEvent *event)
+{
+    event->ignore();
+}
+
+void QFixtureView::onTranslatedChanged(QPointF &)
+{
+}
+
+void QFixtureView::invertSelectionOrder()
+{
+    const QList<QView2DItem *> beams = m_view2D->selectedBeams();
+    const int n = beams.size();
+    if (n <= 1)
+        return;
+    QList<int> numbers;
+    for (const QView2DItem *beam : beams)
+        numbers.append(beam->selectionOrder());
+    for (int j = 0; j < n; ++j)
+        beams.at(j)->setSelectionOrder(numbers.at(n - 1 - j));
+    onSelection2DItemChanged();
+    m_view2D->update();
+}
+
+void QFixtureView::numberSymmetrically()
+{
+    const QList<QView2DItem *> beams = m_view2D->selectedBeams();
+    const int n = beams.size();
+    if (n <= 1)
+        return;
+    // Mirrored places share a number; an odd middle beam has its own.
+    for (int j = 0; j < n; ++j)
+        beams.at(j)->setSelectionOrder(qMin(j + 1, n - j));
+    onSelection2DItemChanged();
+    m_view2D->update();
+}
+
+void QFixtureView::resetSelectionOrder()
+{
+    QView2DWidget::nextSelectionOrder = 1;
+}
+
+void QFixtureView::copyLayout()
+{
+    QList<SFixtureLayoutEntry> &clipboard = fixtureViewLayoutClipboard();
+    clipboard.clear();
+    const QPoint corner = m_view2D->selectionBoundingRect().topLeft();
+    for (const CFixture *fixture : selectedFixtures())
+        clipboard.append({fixture->position() - corner, qint32(fixture->angle())});
+}
+
+void QFixtureView::pasteLayout()
+{
+    const QList<SFixtureLayoutEntry> &clipboard = fixtureViewLayoutClipboard();
+    const QPoint corner = m_view2D->selectionBoundingRect().topLeft();
+    const QList<QView2DItem *> selected = m_view2D->selectedItems();
+    const int k = qMin(selected.size(), clipboard.size());
+    QList<QPair<QPoint, int>> targets;
+    for (int i = 0; i < k; ++i)
+        targets.append({clipboard.at(i).offset + corner, clipboard.at(i).angle});
+    m_view2D->applyPositions(selected.mid(0, k), targets);
+}
+
+void QFixtureView::showBusy(const QString &text)
+{
+    if (QObject *window = mainWindow())
+        QMetaObject::invokeMethod(window, "showBusyIndicator", Q_ARG(QString, text));
+}
+
+void QFixtureView::hideBusy()
+{
+    if (QObject *window = mainWindow())
+        QMetaObject::invokeMethod(window, "hideBusyIndicator");
+}
+
+void QFixtureView::deleteSelectedFixtures()
+{
+    CZentrova5Project *project = CZentrova5Project::instance();
+    const QList<CFixture *> fixtures = selectedFixtures();
+    if (!project || fixtures.isEmpty())
+        return;
+    showBusy(tr("Deleting fixtures ..."));
+    m_workingSelection.clear();
+    auto *command = new DeletePXRFixtureCommand(fixtures, nullptr, mainWindow());
+    new ChangeBeamSelectionCommand(m_workingSelection, project->currentBeamSelection(), mainWindow(), command);
+    pushUndoCommand(command);
+    markModified();
+    hideBusy();
+}
+
+void QFixtureView::removeFromCurrentGroup()
+{
+    if (m_groupIndex == 0) {
+        qWarning("Cannot remove fixture from All group");
+        return;
+    }
+    pushUndoCommand(new RemoveFixtureFromGroupCommand(selectedFixtures(), m_groupIndex, nullptr, mainWindow()));
+    markModified();
+}
+
+void QFixtureView::createGroupFromSelection()
+{
+    CZentrova5Project *project = CZentrova5Project::instance();
+    if (!project)
+        return;
+    const QList<CFixture *> fixtures = selectedFixtures();
+    beginUndoMacro(tr("Create group with fixtures"));
+    pushUndoCommand(new AddFixturesGroupCommand(tr("New Group"), -1, nullptr, mainWindow()));
+    const int n = project->fixtureGroupCount();
+    pushUndoCommand(new AddFixtureToGroupCommand(fixtures, n - 1, nullptr, mainWindow()));
+    endUndoMacro();
+    markModified();
+    for (QWidget *parent = parentWidget(); parent; parent = parent->parentWidget()) {
+        if (auto *panel = qobject_cast<QControlPanelWidget *>(parent)) {
+            panel->renameGroupTab(n - 1);
+            break;
+        }
+    }
+}
+

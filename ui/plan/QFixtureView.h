@@ -2,11 +2,16 @@
 
 #include "CFixtureBeamSelections.h"
 
+#include <QImage>
+#include <QList>
 #include <QPointF>
 #include <QWidget>
 
+class CFixture;
 class CFixtureGroup;
 class CFixtureBeamSelectionsShow;
+class CMappingItem;
+class CSceneLive;
 class QAction;
 class QActionGroup;
 class QFrame;
@@ -18,6 +23,7 @@ class QToolBar;
 class QToolButton;
 class QTMCView2DWidget;
 class QView2DItem;
+class QView2DItemFixtureBeam;
 class QWidgetSelectionTable;
 
 // The panel of the 2D plan: the canvas, the tool bars that drive it and the
@@ -65,11 +71,30 @@ public:
     int currentGroupIndex() const { return m_groupIndex; }
     CFixtureGroup *currentGroup() const;
 
-    // Rebuilds the items from the project and shows its current selection.
+    // The live scenes selected on the CONTROL page, whose racks "Update beam
+    // selection in effect engine" works on.
+    void setScenes(const QList<CSceneLive *> &scenes) { m_scenes = scenes; }
+    const QList<CSceneLive *> &scenes() const { return m_scenes; }
+
+    // The full refresh from the project: the items are rebuilt only when the
+    // fixtures changed (or their shape or size did), then the group, the
+    // page's tools, the edited mapping area and the beams' trigger targets.
     void updateView();
+    // A file path, or empty for none; an unreadable file shows no picture
+    // but stays the project's path.
+    void setBackgroundImage(const QString &path);
+    // The picture a background path stands for: only a regular file whose
+    // declared size is within bounds is read, so that a device, a pipe or a
+    // forged header cannot hold or swamp the interface.
+    static QImage readBackgroundImage(const QString &path);
     // Shows the selection on the canvas and in the side panel; the canvas
     // reports nothing back.
     void showBeamSelection(const CFixtureBeamSelections &selection);
+
+    // Every beam of the current group becomes the project's selection with
+    // no undo step of its own: a group is chosen as part of another step
+    // (a patch, a new group) or by a tab, which records nothing either.
+    void selectGroupBeams();
 
     // The select tools, also run by trigger actions.
     void selectAllBeams();
@@ -86,11 +111,34 @@ public:
     // The custom-matrix tool: cells from the positioning dialog.
     void spreadCustomMatrix();
 
+    // The right-click menu for the canvas as its selection stands: the
+    // selection's entries, or the empty plan's. The caller owns it.
+    QMenu *createContextMenu();
+    // The entries that act on the selected beams' numbers.
+    void invertSelectionOrder();
+    void numberSymmetrically();
+    void resetSelectionOrder();
+    // The layout clipboard, shared by every view of the process.
+    void copyLayout();
+    void pasteLayout();
+    static int layoutClipboardSize();
+    // Deletes the selected fixtures, emptying the beam selection in the
+    // same undo step.
+    void deleteSelectedFixtures();
+    void removeFromCurrentGroup();
+    void createGroupFromSelection();
+
     // The canvas scale a zoom slider value stands for.
     static double scaleOfSliderValue(int value);
 
 public slots:
     void OnUpdateView();
+    // The periodic repaint of beam states and of the mapping preview.
+    void onTimerUpdate();
+    // SETUP page: a held key lights the beam under the pointer.
+    void onLightBeamOn(QView2DItemFixtureBeam *beam);
+    void onLightBeamOff(QView2DItemFixtureBeam *beam);
+    void onAddFixtureToFX();
     void OnUpdateViewFixtureMoved();
     void OnUpdateViewMappingMoved();
 
@@ -117,8 +165,35 @@ protected slots:
     void onDeleteSelectionGroup(CFixtureBeamSelectionsShow *selection);
     void onRenameSelectionGroup(CFixtureBeamSelectionsShow *pGroup, QString newText);
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+
+protected slots:
+    // The canvas's pan: nothing of the view follows it.
+    void onTranslatedChanged(QPointF &translation);
+
 private:
     void buildTree();
+    // Whether the canvas still shows the project's fixtures in order.
+    bool itemsMatchProject() const;
+    void rebuildItems();
+    // The area of the mapping rack open in the editor; null when none.
+    static CMappingItem *editedMappingArea();
+    void showEditedMappingArea();
+    void updateAddToFxState();
+    void numberBeamTargets();
+    void setBeamLight(QView2DItemFixtureBeam *beam, bool on);
+    void addSelectionEntries(QMenu *menu, int page, bool locked);
+    void addEmptyPlanEntries(QMenu *menu, int page);
+    // Fills a selection menu with the current group's named selections.
+    void refillSelectionMenu(QMenu *menu);
+    QList<CFixture *> selectedFixtures() const;
+    // The main window's busy indicator, when there is one.
+    static void showBusy(const QString &text);
+    static void hideBusy();
     void buildActions();
     QAction *addSelectAction(const QString &text, int icon, int code);
     // The selected beam items as a selection, numbered by selection order.
@@ -173,4 +248,5 @@ private:
     QWidget *m_bottomWidget = nullptr;
     QPXR5AdvancedPushButton *m_addSelectionButton = nullptr;
     int m_groupIndex = 0;
+    QList<CSceneLive *> m_scenes;
 };

@@ -354,9 +354,14 @@ void tst_CShow::deleteAndReAddRestoresSelections()
     selection->addBeam(second->beamAt(0));
     m_show->insertBeamSelection(selection);
     QCOMPARE(first->beamAt(1)->selectionsShow().size(), 1);
+    m_show->AddToSelection(*selection);
 
     QVERIFY(m_show->DeleteFixtures({first}));
     QCOMPARE(selection->count(), 1);
+    // The current selection holds no beam of a fixture that may be freed.
+    QCOMPARE(m_show->currentBeamSelection().toList(), QList<CFixtureBeam *>{second->beamAt(0)});
+    QCOMPARE(m_show->selectedFixtures(), QList<CFixture *>{second});
+    QCOMPARE(m_show->selectedProfiles(), QList<CFPXFixture *>{second->profile()});
     QCOMPARE(first->beamAt(0)->selectionsShow().size(), 1); // kept for a later undo
     m_show->AddFixture(first);
     QCOMPARE(selection->count(), 3);

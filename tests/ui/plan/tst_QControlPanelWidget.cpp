@@ -7,14 +7,67 @@
 #include "CSceneLive.h"
 #include "CZentrova5Project.h"
 #include "PlanTestRig.h"
+#include "CTriggerMappingControl.h"
 #include "QGlobalIni.h"
+#include "QGroupTabBar.h"
+#include "QPXR5AdvancedPushButton.h"
+#include "QVexUndoCommand.h"
 #include "QControlPanelWidget.h"
+#include "QFixtureView.h"
 #include "QTMCView2DWidget.h"
 #include "QView2DItemMapping.h"
 #include "QView2DItemStrip.h"
 #include "ZenTestMain.h"
 
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QSplitter>
 #include <QTemporaryDir>
+
+#include <memory>
+#include <QUndoStack>
+
+namespace {
+
+// Five fixtures in a row and the groups All, Front (the first two) and Back
+// (the last two).
+struct PanelProject
+{
+    PlanTestRig rig;
+    CZentrova5Project project{false};
+    QList<CFixture *> fixtures;
+
+    PanelProject()
+    {
+        auto *all = new CFixtureGroup(QStringLiteral("All"));
+        auto *front = new CFixtureGroup(QStringLiteral("Front"));
+        auto *back = new CFixtureGroup(QStringLiteral("Back"));
+        for (int i = 0; i < 5; ++i) {
+            CDmxFixture *fixture = rig.single(i + 1, QPoint(100 + 60 * i, 100));
+            fixture->setAddress(CDmxAddr(quint16(1 + i), 1));
+            rig.fixtures.removeOne(fixture);
+            project.AddFixture(fixture);
+            fixtures.append(fixture);
+            all->append(fixture);
+            (i < 2 ? front : back)->append(fixture);
+        }
+        project.insertFixtureGroup(all, -1);
+        project.insertFixtureGroup(front, -1);
+        project.insertFixtureGroup(back, -1);
+    }
+    ~PanelProject() { undoStack()->clear(); }
+};
+
+QStringList tabTexts(const QControlPanelWidget &panel)
+{
+    QStringList texts;
+    for (int i = 0; i < panel.tabBar()->count(); ++i)
+        texts << panel.tabBar()->tabText(i);
+    return texts;
+}
+
+} // namespace
 
 // The control panel's plan shows the project's fixtures where the project
 // places them, and enables those of the current group.
@@ -73,9 +126,12 @@ private slots:
         }
         QCOMPARE(canvas->fixtureItems().at(2)->angle(), 90.0);
 
-        // Rebuilt on every refresh: a moved fixture shows where it is now.
+        // A refresh keeps the items; a move reaches them through the view's
+        // moved-fixture notice.
         fixtures.at(0)->setPosition(QPoint(20, 300));
         panel.setCurrentGroup(1);
+        QCOMPARE(canvas->fixtureItems().at(0)->pos(), places.at(0));
+        panel.fixtureView()->OnUpdateViewFixtureMoved();
         QCOMPARE(canvas->fixtureItems().size(), 3);
         QCOMPARE(canvas->fixtureItems().at(0)->pos(), QPoint(20, 300));
         QCOMPARE(canvas->fixtureItems().at(0)->isEnabled(), false);
@@ -142,8 +198,219 @@ private slots:
         project.editState().editMode = false;
         panel.updateView();
         QVERIFY(canvas->mappingItems().isEmpty());
-        QCOMPARE(canvas->mode(), int(QView2DWidget::ModeSelect));
+        QCOMPARE(canvas->mode(), int(QView2DWidget::ModeMapping));
         project.editState().editedScene = nullptr;
+    }
+
+    // --- groups ------------------------------------------------------------------------------
+
+    // One tab per group, numbered, each mapped to its group; a removed group
+    // takes the last tab and the rest are renamed.
+    void tabsFollowTheGroups()
+    {
+        PanelProject rig;
+        QControlPanelWidget panel;
+        panel.show();
+        QCOMPARE(tabTexts(panel), (QStringList{QStringLiteral("All"), QStringLiteral("1 - Front"),
+                                               QStringLiteral("2 - Back")}));
+        auto *bar = dynamic_cast<CTriggerMappingControl *>(panel.tabBar());
+        QVERIFY(bar);
+        QCOMPARE(bar->actionType(), 30);
+        QCOMPARE(bar->subControls().size(), 3);
+        QCOMPARE(bar->subControls().at(2)->actionTarget().kind, int(CTriggerTarget::Group));
+        QCOMPARE(bar->subControls().at(2)->actionTarget().groupId, rig.project.fixtureGroupAt(2)->uuid());
+        std::unique_ptr<CFixtureGroup> front(rig.project.fixtureGroupAt(1));
+        rig.project.removeFixtureGroupAt(1);
+        panel.updateView();
+        QCOMPARE(tabTexts(panel), (QStringList{QStringLiteral("All"), QStringLiteral("1 - Back")}));
+        QCOMPARE(bar->subControls().size(), 2);
+    }
+
+    // The new-group button: the selected fixtures become a group in one
+    // step, the new tab is current with all their beams selected, and its
+    // name is open for editing.
+    void newGroupFromTheSelection()
+    {
+        PanelProject rig;
+        rig.project.editState().activePage = CEngineEditState::SetupPage;
+        QControlPanelWidget panel;
+        panel.resize(800, 400);
+        panel.show();
+        QVERIFY(panel.newGroupButton()->isVisible());
+        for (int i = 0; i < 4; ++i)
+            panel.view2D()->fixtureItems().at(i)->setSelected(true);
+        QTest::mouseClick(panel.newGroupButton(), Qt::LeftButton);
+        QCOMPARE(rig.project.fixtureGroupCount(), 4);
+        QCOMPARE(rig.project.fixtureGroupAt(3)->count(), 4);
+        QCOMPARE(undoStack()->count(), 1);
+        QCOMPARE(undoStack()->text(0), QStringLiteral("Create group with fixtures"));
+        QCOMPARE(rig.project.currentBeamSelection().count(), 4);
+        QCOMPARE(panel.currentGroupIndex(), 3);
+        QCOMPARE(tabTexts(panel).value(3), QStringLiteral("3 - New Group"));
+        QCOMPARE(panel.view2D()->selectedBeams().size(), 4);
+        auto *editor = panel.tabBar()->findChild<QLineEdit *>(QStringLiteral("TabLineEdit"));
+        QVERIFY(editor && editor->isVisible());
+        // One undo takes the group away again.
+        undoStack()->undo();
+        QCOMPARE(rig.project.fixtureGroupCount(), 3);
+    }
+
+    // Deleting the current tab moves to the one before it first.
+    void deletingTheCurrentTab()
+    {
+        PanelProject rig;
+        rig.project.editState().activePage = CEngineEditState::SetupPage;
+        QControlPanelWidget panel;
+        panel.show();
+        panel.setCurrentGroup(2);
+        // What the panel shows as each step lands.
+        QList<QPair<int, int>> steps;
+        QObject::connect(undoStack(), &QUndoStack::indexChanged, &panel, [&] {
+            steps << qMakePair(panel.currentGroupIndex(), rig.project.fixtureGroupCount());
+        });
+        emit panel.tabBar()->tabCloseRequested(2);
+        // Tab 1 was current by the time the removal landed.
+        QCOMPARE(steps, (QList<QPair<int, int>>{qMakePair(1, 2)}));
+        QCOMPARE(panel.currentGroupIndex(), 1);
+        QCOMPARE(rig.project.fixtureGroupCount(), 2);
+        QCOMPARE(rig.project.fixtureGroupAt(1)->name(), QStringLiteral("Front"));
+        undoStack()->undo();
+        QCOMPARE(rig.project.fixtureGroupCount(), 3);
+    }
+
+    // A dropped tab moves its group as one step; undo brings the tab back to
+    // its old place and makes it current there.
+    void undoingATabMove()
+    {
+        PanelProject rig;
+        rig.project.editState().activePage = CEngineEditState::SetupPage;
+        QControlPanelWidget panel;
+        panel.show();
+        CFixtureGroup *front = rig.project.fixtureGroupAt(1);
+        emit panel.tabBar()->tabMovedAndReleased(1, 2);
+        QCOMPARE(rig.project.fixtureGroupAt(2), front);
+        QCOMPARE(panel.currentGroupIndex(), 2);
+        undoStack()->undo();
+        QCOMPARE(rig.project.fixtureGroupAt(1), front);
+        QCOMPARE(panel.currentGroupIndex(), 1);
+        QCOMPARE(tabTexts(panel).value(1), QStringLiteral("1 - Front"));
+    }
+
+    // A rename to the group's own name pushes nothing.
+    void renamingATab_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("pushed");
+        QTest::newRow("new name") << QStringLiteral("Truss") << 1;
+        QTest::newRow("same name") << QStringLiteral("Front") << 0;
+    }
+
+    void renamingATab()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, pushed);
+        PanelProject rig;
+        QControlPanelWidget panel;
+        panel.show();
+        panel.tabBar()->setTabText(1, text);
+        emit panel.tabBar()->tabRenamed(1);
+        QCOMPARE(undoStack()->count(), pushed);
+        QCOMPARE(rig.project.fixtureGroupAt(1)->name(), pushed ? text : QStringLiteral("Front"));
+        QCOMPARE(tabTexts(panel).value(1), QStringLiteral("1 - ") + rig.project.fixtureGroupAt(1)->name());
+    }
+
+    // SETUP manages groups; elsewhere the tabs only choose.
+    void pageDecidesTheGroupTools_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<bool>("managing");
+        QTest::newRow("SETUP") << int(CEngineEditState::SetupPage) << true;
+        QTest::newRow("CONTROL") << int(CEngineEditState::ControlPage) << false;
+        QTest::newRow("TOUCH") << int(CEngineEditState::TouchPage) << false;
+    }
+
+    void pageDecidesTheGroupTools()
+    {
+        QFETCH(int, page);
+        QFETCH(bool, managing);
+        PanelProject rig;
+        rig.project.editState().activePage = page;
+        QControlPanelWidget panel;
+        panel.show();
+        QCOMPARE(panel.newGroupButton()->isVisible(), managing);
+        QCOMPARE(panel.tabBar()->isMovable(), managing);
+        QCOMPARE(panel.findChild<QWidget *>(QStringLiteral("ControlPanelToolsArea"))->isVisible(), !managing);
+        // The previous and next buttons are there to be mapped only.
+        QVERIFY(!panel.previousGroupButton()->isVisible());
+        QCOMPARE(dynamic_cast<CTriggerMappingControl *>(panel.nextGroupButton())->actionType(), 32);
+        panel.tabBar()->setCurrentIndex(1);
+        panel.tabBar()->onRightClickDeleteTab();
+        QCOMPARE(rig.project.fixtureGroupCount(), managing ? 2 : 3);
+    }
+
+    // The splitter comes back as it was left; a state that cannot be read
+    // shares the width equally.
+    void splitterState_data()
+    {
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("saved") << true;
+        QTest::newRow("unreadable") << false;
+    }
+
+    void splitterState()
+    {
+        QFETCH(bool, readable);
+        CZentrova5Project project(false);
+        {
+            QControlPanelWidget panel;
+            panel.resize(900, 400);
+            panel.show();
+            panel.splitter()->setSizes({600, 200});
+        }
+        if (!readable) {
+            QGlobalIni ini;
+            ini.setValue(QStringLiteral("ControlPanelSplitter"), QByteArray("not a state"));
+        }
+        QControlPanelWidget panel;
+        panel.resize(900, 400);
+        panel.show();
+        const QList<int> sizes = panel.splitter()->sizes();
+        QCOMPARE(sizes.size(), 2);
+        if (readable)
+            QVERIFY2(sizes.at(0) > 2 * sizes.at(1), qPrintable(QStringLiteral("%1 %2").arg(sizes.at(0)).arg(sizes.at(1))));
+        else
+            QVERIFY2(qAbs(sizes.at(0) - sizes.at(1)) <= 1, qPrintable(QStringLiteral("%1 %2").arg(sizes.at(0)).arg(sizes.at(1))));
+    }
+
+    // Beside the plan: the scene tools on CONTROL and TOUCH, the limitations
+    // panel on SETUP.
+    void sideWidgetFollowsThePage_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<bool>("limitations");
+        QTest::newRow("SETUP") << int(CEngineEditState::SetupPage) << true;
+        QTest::newRow("CONTROL") << int(CEngineEditState::ControlPage) << false;
+        QTest::newRow("TOUCH") << int(CEngineEditState::TouchPage) << false;
+    }
+
+    void sideWidgetFollowsThePage()
+    {
+        QFETCH(int, page);
+        QFETCH(bool, limitations);
+        PanelProject rig;
+        QControlPanelWidget panel;
+        panel.resize(900, 400);
+        auto *tools = new QLabel(QStringLiteral("tools"));
+        auto *limits = new QLabel(QStringLiteral("limits"));
+        panel.setSceneToolsView(tools);
+        panel.setLimitationsPanel(limits);
+        panel.show();
+        rig.project.editState().activePage = page;
+        panel.updateView();
+        QCOMPARE(limits->isVisible(), limitations);
+        QCOMPARE(tools->isVisible(), !limitations);
+        QCOMPARE(panel.sceneToolsView()->isVisible(), !limitations);
+        QVERIFY(panel.splitter()->isAncestorOf(limits));
     }
 };
 

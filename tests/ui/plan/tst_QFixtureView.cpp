@@ -1,6 +1,12 @@
 #include <QtTest>
 
+#include "CDmxFixtureData.h"
 #include "CFixtureGroup.h"
+#include "CKeyStateTracker.h"
+#include "CRackForSceneWithEffectMapping.h"
+#include "CSceneBank.h"
+#include "CSceneLive.h"
+#include "CTriggerMappingControl.h"
 #include "CMappingItem.h"
 #include "QDialogAdvancedPositioning.h"
 #include "QView2DItemMapping.h"
@@ -12,6 +18,7 @@
 #include "QGlobalIni.h"
 #include "QPXR5AdvancedPushButton.h"
 #include "QTMCView2DWidget.h"
+#include "QTimerLocker.h"
 #include "QVexApplication.h"
 #include "QVexLineEdit.h"
 #include "QVexUndoCommand.h"
@@ -21,6 +28,11 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QToolBar>
+#include <QToolButton>
 #include <QLabel>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -32,6 +44,8 @@
 #include <QUndoStack>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -118,6 +132,28 @@ class TestQFixtureView : public QObject
             beams(view).at(i)->setSelected(true);
             ++QView2DWidget::nextSelectionOrder;
         }
+    }
+
+    // A menu as texts: "-" for a separator, brackets around a disabled entry.
+    static QStringList menuTexts(const QMenu &menu)
+    {
+        QStringList texts;
+        for (const QAction *action : menu.actions()) {
+            if (action->isSeparator())
+                texts << QStringLiteral("-");
+            else if (action->isEnabled())
+                texts << action->text();
+            else
+                texts << QLatin1Char('[') + action->text() + QLatin1Char(']');
+        }
+        return texts;
+    }
+
+    static void selectFixtures(QFixtureView &view, const QList<int> &which)
+    {
+        view.view2D()->clearSelection();
+        for (int i : which)
+            view.view2D()->fixtureItems().at(i)->setSelected(true);
     }
 
     CFixtureBeamSelectionsShow *named(int group, const QString &name, const QList<int> &which)
@@ -672,11 +708,708 @@ private slots:
         QCOMPARE(undoStack()->count(), 0);
     }
 
+    // --- refresh from the project -------------------------------------------------------
+
+    // The items stay while the canvas shows the project's fixtures; another
+    // fixture, or a shape or size change (baked into the items), rebuilds.
+    void refreshRebuildsOnlyWhenNeeded_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("rebuilt");
+        QTest::newRow("nothing") << QStringLiteral("nothing") << false;
+        QTest::newRow("fixture moved") << QStringLiteral("moved") << false;
+        QTest::newRow("shape through its command") << QStringLiteral("shape") << true;
+        QTest::newRow("fixture added") << QStringLiteral("added") << true;
+    }
+
+    void refreshRebuildsOnlyWhenNeeded()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, rebuilt);
+        patchRow(3);
+        auto view = makeView();
+        // A mark the refresh never sets: only a fresh item lacks it.
+        QView2DItem *first = view->view2D()->fixtureItems().at(0);
+        first->setFlag(QView2DItem::ItemIsResizable, true);
+        if (change == QLatin1String("moved")) {
+            m_fixtures.at(0)->setPosition(QPoint(40, 300));
+            view->updateView();
+        } else if (change == QLatin1String("shape")) {
+            view->view2D()->fixtureItems().at(1)->setSelected(true);
+            view->shapeMenu()->actions().at(0)->trigger();
+            QCOMPARE(undoStack()->count(), 1);
+        } else if (change == QLatin1String("added")) {
+            CDmxFixture *fixture = m_rig->single(9, QPoint(400, 100));
+            fixture->setAddress(CDmxAddr(100, 1));
+            m_rig->fixtures.removeOne(fixture);
+            m_project->AddFixture(fixture);
+            view->updateView();
+        } else {
+            view->updateView();
+        }
+        const QList<QView2DItem *> &items = view->view2D()->fixtureItems();
+        QCOMPARE(items.size(), m_project->GetFixtureCount());
+        bool marked = false;
+        for (const QView2DItem *item : items)
+            marked = marked || (item->flags() & QView2DItem::ItemIsResizable);
+        QCOMPARE(marked, !rebuilt);
+    }
+
+    // A fixture never placed goes beside the others, and its place is
+    // written into the project.
+    void unplacedFixtureIsPlaced()
+    {
+        patchRow(3);
+        auto view = makeView();
+        CDmxFixture *fixture = m_rig->single(4);
+        fixture->setAddress(CDmxAddr(100, 1));
+        m_rig->fixtures.removeOne(fixture);
+        m_project->AddFixture(fixture);
+        // Selected as a new patch leaves it.
+        CFixtureBeamSelections patched;
+        patched.addBeam(fixture->beamAt(0));
+        m_project->AddToSelection(patched);
+        view->updateView();
+        QCOMPARE(undoStack()->count(), 0);
+        QView2DItem *item = nullptr;
+        for (QView2DItem *candidate : view->view2D()->fixtureItems()) {
+            if (QView2DWidget::fixtureOf(candidate) == fixture)
+                item = candidate;
+        }
+        QVERIFY(item);
+        QVERIFY(!fixture->position().isNull());
+        QCOMPARE(item->pos(), fixture->position());
+        QVERIFY2(fixture->position().x() > m_fixtures.at(2)->position().x(),
+                 qPrintable(QStringLiteral("placed at %1").arg(fixture->position().x())));
+    }
+
+    // SETUP arranges: its tools show and fixtures move; elsewhere they do not.
+    void pageAdaptsTheTools_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<bool>("arranging");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("SETUP") << int(CEngineEditState::SetupPage) << true << int(QView2DWidget::ModeSelect);
+        QTest::newRow("CONTROL") << int(CEngineEditState::ControlPage) << false << int(QView2DWidget::ModeMapping);
+        QTest::newRow("TOUCH") << int(CEngineEditState::TouchPage) << false << int(QView2DWidget::ModeMapping);
+        QTest::newRow("none") << 7 << false << int(QView2DWidget::ModeNone);
+    }
+
+    void pageAdaptsTheTools()
+    {
+        QFETCH(int, page);
+        QFETCH(bool, arranging);
+        QFETCH(int, mode);
+        patchRow(2);
+        auto view = makeView();
+        const auto check = [&view](bool arrange, int canvasMode) {
+            const QList<QAction *> bar = view->topToolBar()->actions();
+            int shown = 0;
+            for (QAction *action : bar) {
+                auto *button = qobject_cast<QToolButton *>(view->topToolBar()->widgetForAction(action));
+                if (button && (button->menu() == view->spreadMenu() || button->menu() == view->alignMenu()))
+                    shown += action->isVisible() ? 1 : 0;
+            }
+            QCOMPARE(shown, arrange ? 2 : 0);
+            QCOMPARE(view->view2D()->mode(), canvasMode);
+            for (const QView2DItem *item : view->view2D()->fixtureItems())
+                QCOMPARE(bool(item->flags() & QView2DItem::ItemIsMovable), arrange);
+        };
+        m_project->editState().activePage = page;
+        view->updateView();
+        check(arranging, mode);
+        m_project->editState().activePage = CEngineEditState::SetupPage;
+        view->updateView();
+        check(true, int(QView2DWidget::ModeSelect));
+    }
+
+    // Beams of the current group are numbered in fixture-number order;
+    // those outside it target nothing.
+    void beamTargetsFollowTheGroup_data()
+    {
+        QTest::addColumn<int>("group");
+        QTest::addColumn<QList<int>>("targets");
+        QTest::newRow("All") << 0 << QList<int>{1, 0, 2, 3};
+        QTest::newRow("Front") << 1 << QList<int>{1, 0, -1, -1};
+    }
+
+    void beamTargetsFollowTheGroup()
+    {
+        QFETCH(int, group);
+        QFETCH(QList<int>, targets);
+        patchRow(4, 2);
+        // The second fixture comes first by number.
+        m_fixtures.at(0)->setIndex(7);
+        m_fixtures.at(1)->setIndex(2);
+        m_fixtures.at(2)->setIndex(8);
+        m_fixtures.at(3)->setIndex(9);
+        auto view = makeView(group);
+        QList<int> found;
+        for (CFixture *fixture : qAsConst(m_fixtures)) {
+            for (QView2DItem *beam : view->view2D()->beamItems()) {
+                if (QView2DWidget::fixtureOf(beam) != fixture)
+                    continue;
+                const CTriggerTarget &target = dynamic_cast<CTriggerMappingControl *>(beam)->actionTarget();
+                QCOMPARE(target.kind, 5);
+                found << target.index;
+            }
+        }
+        QCOMPARE(found, targets);
+    }
+
+    // The edited mapping rack's area is placed the first time around the
+    // selection, or the whole plan, 10 units wider on every side.
+    void mappingAreaPlacement_data()
+    {
+        QTest::addColumn<int>("fixtures");
+        QTest::addColumn<QRect>("area");
+        QTest::newRow("three selected, 300 x 40") << 3 << QRect(110, 90, 320, 60);
+        QTest::newRow("empty plan") << 0 << QRect(0, 0, 100, 100);
+    }
+
+    void mappingAreaPlacement()
+    {
+        QFETCH(int, fixtures);
+        QFETCH(QRect, area);
+        for (int i = 0; i < fixtures; ++i) {
+            CDmxFixture *fixture = m_rig->single(i + 1, QPoint(120 + 130 * i, 100), 40);
+            fixture->setAddress(CDmxAddr(quint16(1 + i), 1));
+            m_rig->fixtures.removeOne(fixture);
+            m_project->AddFixture(fixture);
+            m_fixtures.append(fixture);
+        }
+        auto *bank = new CSceneBank;
+        m_project->appendBank(bank);
+        auto *scene = new CSceneLive;
+        auto *rack = new CRackForSceneWithEffectMapping(scene);
+        auto *mappingArea = new CMappingItem;
+        rack->setMappingItem(mappingArea);
+        scene->setRack(rack);
+        scene->setSelectedRackIndex(0);
+        m_project->addScene(bank, scene);
+        auto view = makeView();
+        for (QView2DItem *item : view->view2D()->fixtureItems())
+            item->setSelected(true);
+        if (fixtures)
+            QCOMPARE(view->view2D()->selectionBoundingRect().size(), QSize(300, 40));
+        m_project->editState().editMode = true;
+        m_project->editState().editedScene = scene;
+        view->updateView();
+        QCOMPARE(QRect(mappingArea->pos(), mappingArea->size()), area);
+        QCOMPARE(view->view2D()->mappingItems().size(), 1);
+        QCOMPARE(static_cast<QView2DItemMapping *>(view->view2D()->mappingItems().first())->area(), mappingArea);
+        m_project->editState().editedScene = nullptr;
+    }
+
+    // The periodic refresh works only while the view is shown; an area that
+    // is not the edited rack's loses its preview and is disabled.
+    void timerUpdateOnlyWhileShown_data()
+    {
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("hidden") << false;
+        QTest::newRow("shown") << true;
+    }
+
+    void timerUpdateOnlyWhileShown()
+    {
+        QFETCH(bool, shown);
+        patchRow(2);
+        auto view = makeView();
+        if (shown) {
+            view->show();
+            QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        }
+        CMappingItem area;
+        area.setSize(QSize(50, 50));
+        auto *item = new QView2DItemMapping(&area, view->view2D());
+        view->view2D()->addMappingItem(item);
+        QImage preview(4, 4, QImage::Format_ARGB32);
+        preview.fill(Qt::red);
+        item->setPreview(preview);
+        view->onTimerUpdate();
+        QCOMPARE(item->isEnabled(), !shown);
+        view->view2D()->removeMappingItems();
+    }
+
+    // F held on a beam lights it in the SETUP page's data, which the engine
+    // tick reads: written under the engine lock, and dark again on release.
+    void heldKeyLightsTheBeam()
+    {
+        CKeyStateTracker::install();
+        patchRow(2);
+        m_project->editState().activePage = CEngineEditState::SetupPage;
+        auto view = makeView();
+        CZentrova5Project::setSetupPageLockChecked(true);
+        auto *beam = static_cast<QView2DItemFixtureBeam *>(view->view2D()->beamItems().at(1));
+        QTest::keyPress(view->view2D(), Qt::Key_F);
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        beam->mousePress(&press);
+        QTest::keyRelease(view->view2D(), Qt::Key_F);
+        QCOMPARE(CZentrova5Project::unlockedSetupPageUses(), 0);
+        const auto dimmer = [this](int fixture) {
+            QTimerLocker lock("tst_QFixtureView::dimmer");
+            const CDmxFixtureData *data = m_project->setupPageData().value(m_fixtures.at(fixture));
+            return data ? data->beamDimmer(0) : -1.0f;
+        };
+        QCOMPARE(dimmer(1), 1.0f);
+        QCOMPARE(dimmer(0), -1.0f);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        beam->mouseRelease(&release);
+        QCOMPARE(CZentrova5Project::unlockedSetupPageUses(), 0);
+        QCOMPARE(dimmer(1), 0.0f);
+        CZentrova5Project::setSetupPageLockChecked(false);
+    }
+
+    // "Update beam selection in effect engine": shown for effect scenes with
+    // racks, enabled when a rack's own beams differ from the selection; it
+    // hands the selection to the racks as one undo step.
+    void selectionToTheEffectRacks()
+    {
+        patchRow(3);
+        auto *bank = new CSceneBank;
+        m_project->appendBank(bank);
+        auto *scene = new CSceneLive;
+        scene->insertRack(CRackForScene::create(CRackForScene::KindColor, scene), -1);
+        scene->setSelectedRackIndex(0);
+        m_project->addScene(bank, scene);
+        auto *plain = new CSceneLive;
+        m_project->addScene(bank, plain);
+        m_project->editState().editMode = true;
+        m_project->editState().editedScene = scene;
+        auto view = makeView();
+        view->setScenes({scene});
+        view->selectAllBeams();
+        view->updateView();
+        QVERIFY(view->addToFxAction()->isVisible());
+        QVERIFY(view->addToFxAction()->isEnabled());
+        const int before = undoStack()->count();
+        view->addToFxAction()->trigger();
+        QCOMPARE(undoStack()->count(), before + 1);
+        QCOMPARE(scene->rack(0)->beamSelection(), m_project->currentBeamSelection());
+        QVERIFY(!view->addToFxAction()->isEnabled());
+        view->updateView();
+        QVERIFY(!view->addToFxAction()->isEnabled());
+
+        // A scene without racks in the list hides it.
+        view->setScenes({scene, plain});
+        view->updateView();
+        QVERIFY(!view->addToFxAction()->isVisible());
+        m_project->editState().editMode = false;
+        view->addToFxAction()->trigger();
+        QCOMPARE(undoStack()->count(), before + 1);
+        m_project->editState().editedScene = nullptr;
+    }
+
+    // The background picture: a regular, readable file of sane size; a
+    // pipe returns at once and a forged header is refused before decoding.
+    void backgroundImage_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("picture") << QStringLiteral("picture") << true;
+        QTest::newRow("empty path") << QString() << false;
+        QTest::newRow("missing file") << QStringLiteral("missing") << false;
+        QTest::newRow("not a picture") << QStringLiteral("text") << false;
+        QTest::newRow("pipe") << QStringLiteral("fifo") << false;
+        QTest::newRow("60000 pixels declared") << QStringLiteral("huge") << false;
+    }
+
+    void backgroundImage()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, shown);
+        QString path;
+        if (kind == QLatin1String("picture")) {
+            path = m_dir.filePath(QStringLiteral("plan.png"));
+            QImage picture(40, 30, QImage::Format_RGB32);
+            picture.fill(Qt::blue);
+            QVERIFY(picture.save(path));
+        } else if (kind == QLatin1String("missing")) {
+            path = m_dir.filePath(QStringLiteral("gone.png"));
+        } else if (kind == QLatin1String("text")) {
+            path = m_dir.filePath(QStringLiteral("notes.png"));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("no picture here");
+        } else if (kind == QLatin1String("fifo")) {
+            path = m_dir.filePath(QStringLiteral("pipe.png"));
+            QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+        } else if (kind == QLatin1String("huge")) {
+            path = QFileInfo(QStringLiteral(ZEN_TEST_DATA "/declared-60000.png")).absoluteFilePath();
+            QVERIFY(QFileInfo::exists(path));
+        }
+        auto view = makeView();
+        m_window.setWindowModified(false);
+        QElapsedTimer clock;
+        clock.start();
+        view->setBackgroundImage(path);
+        QVERIFY(clock.elapsed() < 5000);
+        QCOMPARE(!view->view2D()->backgroundImage().isNull(), shown);
+        if (shown)
+            QCOMPARE(view->view2D()->backgroundImage().size(), QSize(40, 30));
+        // The path stays the project's, read or not.
+        QCOMPARE(m_project->backgroundImagePath(), path);
+        QCOMPARE(m_window.isWindowModified(), !path.isEmpty());
+        if (kind == QLatin1String("fifo"))
+            QFile::remove(path);
+    }
+
+    // --- context menu and keys ------------------------------------------------------------
+
+    // The entries by page, lock and selection; the menu acts on what the
+    // canvas has selected.
+    void menuEntries_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("lock");
+        QTest::addColumn<QList<int>>("selected");
+        QTest::addColumn<QStringList>("entries");
+        const QStringList setup{QStringLiteral("Add to group"), QStringLiteral("[Remove from current group]"),
+                                QStringLiteral("Create new group"), QStringLiteral("-"), QStringLiteral("Shape"),
+                                QStringLiteral("Size"), QStringLiteral("-")};
+        const QStringList numbering{QStringLiteral("Invert the order"), QStringLiteral("Symmetry"),
+                                    QStringLiteral("Reset selection id"), QStringLiteral("-"),
+                                    QStringLiteral("Create selection"), QStringLiteral("[Add to selection ]"),
+                                    QStringLiteral("[Remove from selection ]"), QStringLiteral("[Update selection]")};
+        const QStringList layout{QStringLiteral("Copy layout"), QStringLiteral("Paste layout"), QStringLiteral("-"),
+                                 QStringLiteral("Delete"), QStringLiteral("-")};
+        const QStringList oneLayout{QStringLiteral("[Copy layout]"), QStringLiteral("[Paste layout]"),
+                                    QStringLiteral("-"), QStringLiteral("Delete"), QStringLiteral("-")};
+        const int setupPage = CEngineEditState::SetupPage;
+        const int controlPage = CEngineEditState::ControlPage;
+        QTest::newRow("CONTROL, locked") << controlPage << 2 << QList<int>{0, 1} << QStringList();
+        QTest::newRow("SETUP, locked") << setupPage << 2 << QList<int>{0, 1} << setup + layout;
+        QTest::newRow("SETUP") << setupPage << 0 << QList<int>{0, 1} << setup + layout + numbering;
+        QTest::newRow("SETUP, one fixture") << setupPage << 0 << QList<int>{2} << setup + oneLayout + numbering;
+        QTest::newRow("CONTROL") << controlPage << 0 << QList<int>{0, 1} << numbering;
+        QTest::newRow("TOUCH") << int(CEngineEditState::TouchPage) << 0 << QList<int>{1} << numbering;
+        QTest::newRow("empty plan, SETUP")
+            << setupPage << 0 << QList<int>()
+            << QStringList{QStringLiteral("Grid"), QStringLiteral("Snap to grid"),
+                           QStringLiteral("Load background image..."), QStringLiteral("Clear background image")};
+        QTest::newRow("empty plan, CONTROL locked")
+            << controlPage << 2 << QList<int>() << QStringList{QStringLiteral("Grid"), QStringLiteral("Snap to grid")};
+    }
+
+    void menuEntries()
+    {
+        QFETCH(int, page);
+        QFETCH(int, lock);
+        QFETCH(QList<int>, selected);
+        QFETCH(QStringList, entries);
+        patchRow(3);
+        m_project->editState().activePage = page;
+        m_window.setProperty("lockIndex", lock);
+        auto view = makeView();
+        selectFixtures(*view, selected);
+        // The clipboard is the process's: it holds what this selection copies.
+        view->copyLayout();
+        QCOMPARE(QFixtureView::layoutClipboardSize(), selected.size());
+        std::unique_ptr<QMenu> menu(view->createContextMenu());
+        QCOMPARE(menuTexts(*menu), entries);
+        QCOMPARE(undoStack()->count(), 0);
+    }
+
+    // "Add to group" offers every group but All, the current one disabled;
+    // with All alone it is there and empty.
+    void addToGroupEntries_data()
+    {
+        QTest::addColumn<bool>("groups");
+        QTest::addColumn<int>("current");
+        QTest::addColumn<QStringList>("entries");
+        QTest::newRow("All alone") << false << 0 << QStringList();
+        QTest::newRow("on All") << true << 0 << QStringList{QStringLiteral("1 - Front"), QStringLiteral("2 - Back")};
+        QTest::newRow("on Front") << true << 1
+                                  << QStringList{QStringLiteral("[1 - Front]"), QStringLiteral("2 - Back")};
+    }
+
+    void addToGroupEntries()
+    {
+        QFETCH(bool, groups);
+        QFETCH(int, current);
+        QFETCH(QStringList, entries);
+        if (groups) {
+            patchRow(3, 2);
+            m_project->insertFixtureGroup(new CFixtureGroup(QStringLiteral("Back")), -1);
+        } else {
+            CDmxFixture *fixture = m_rig->single(1, QPoint(100, 100));
+            m_rig->fixtures.removeOne(fixture);
+            m_project->AddFixture(fixture);
+            m_project->insertFixtureGroup(new CFixtureGroup(QStringLiteral("All")), -1);
+        }
+        m_project->editState().activePage = CEngineEditState::SetupPage;
+        auto view = makeView(current);
+        selectFixtures(*view, {0});
+        std::unique_ptr<QMenu> menu(view->createContextMenu());
+        QCOMPARE(menu->actions().first()->menu(), view->addToGroupMenu());
+        QCOMPARE(menuTexts(*view->addToGroupMenu()), entries);
+        QCOMPARE(menu->actions().at(1)->isEnabled(), current != 0);
+    }
+
+    // The last selected fixture sets the checks; "Rectangle" only for a
+    // fixture of one beam.
+    void shapeAndSizeChecks_data()
+    {
+        QTest::addColumn<int>("beams");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("rectangle");
+        QTest::addColumn<QString>("checkedSize");
+        QTest::newRow("one beam, L") << 1 << 40 << true << QStringLiteral("L");
+        QTest::newRow("four beams, XXL") << 4 << 60 << false << QStringLiteral("XXL");
+    }
+
+    void shapeAndSizeChecks()
+    {
+        QFETCH(int, beams);
+        QFETCH(int, size);
+        QFETCH(bool, rectangle);
+        QFETCH(QString, checkedSize);
+        QList<QPointF> places;
+        for (int i = 0; i < beams; ++i)
+            places << QPointF(i, 0);
+        CDmxFixture *fixture = m_rig->fixture(places, size, CFixture::Round, 1, QPoint(100, 100));
+        m_rig->fixtures.removeOne(fixture);
+        m_project->AddFixture(fixture);
+        m_project->editState().activePage = CEngineEditState::SetupPage;
+        auto view = makeView();
+        selectFixtures(*view, {0});
+        std::unique_ptr<QMenu> menu(view->createContextMenu());
+        const QList<QAction *> shapes = view->shapeMenu()->actions();
+        QCOMPARE(shapes.at(2)->isEnabled(), rectangle);
+        QVERIFY(shapes.at(0)->isChecked());
+        QString checked;
+        for (const QAction *action : view->sizeMenu()->actions()) {
+            if (action->isChecked())
+                checked = action->text();
+        }
+        QCOMPARE(checked, checkedSize);
+    }
+
+    // Numbering entries: mirrored places share a number, an odd middle beam
+    // has its own; invert reverses; one beam stays as it was.
+    void numberingEntries_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QList<int>>("numbers");
+        QTest::newRow("symmetry of six") << QStringLiteral("Symmetry") << 6 << QList<int>{1, 2, 3, 3, 2, 1};
+        QTest::newRow("symmetry of five") << QStringLiteral("Symmetry") << 5 << QList<int>{1, 2, 3, 2, 1};
+        QTest::newRow("symmetry of two") << QStringLiteral("Symmetry") << 2 << QList<int>{1, 1};
+        QTest::newRow("symmetry of one") << QStringLiteral("Symmetry") << 1 << QList<int>{1};
+        QTest::newRow("invert four") << QStringLiteral("Invert the order") << 4 << QList<int>{4, 3, 2, 1};
+        QTest::newRow("invert one") << QStringLiteral("Invert the order") << 1 << QList<int>{1};
+    }
+
+    void numberingEntries()
+    {
+        QFETCH(QString, entry);
+        QFETCH(int, count);
+        QFETCH(QList<int>, numbers);
+        patchRow(6);
+        auto view = makeView();
+        QList<int> which;
+        for (int i = 0; i < count; ++i)
+            which << i;
+        selectOnCanvas(*view, which);
+        std::unique_ptr<QMenu> menu(view->createContextMenu());
+        QAction *action = nullptr;
+        for (QAction *candidate : menu->actions()) {
+            if (candidate->text() == entry)
+                action = candidate;
+        }
+        QVERIFY(action);
+        action->trigger();
+        QCOMPARE(selectedNumbers(*view).mid(0, count), numbers);
+        QCOMPARE(undoStack()->count(), count > 1 ? 1 : 0);
+        QCOMPARE(m_window.changes, count > 1 ? 1 : 0);
+    }
+
+    // A layout of three pasted onto five moves the first three, keeping its
+    // shape from the five's corner, angles in whole degrees, as one step.
+    void copyAndPasteLayout()
+    {
+        patchRow(5);
+        m_project->editState().activePage = CEngineEditState::SetupPage;
+        m_fixtures.at(1)->setAngle(45.7f);
+        m_fixtures.at(2)->setPosition(QPoint(220, 160));
+        m_fixtures.at(3)->setPosition(QPoint(20, 300));
+        m_fixtures.at(4)->setPosition(QPoint(400, 20));
+        auto view = makeView();
+        selectFixtures(*view, {0, 1, 2});
+        const QPoint copiedCorner = view->view2D()->selectionBoundingRect().topLeft();
+        QList<QPoint> offsets;
+        for (int i = 0; i < 3; ++i)
+            offsets << m_fixtures.at(i)->position() - copiedCorner;
+        view->copyLayout();
+        selectFixtures(*view, {0, 1, 2, 3, 4});
+        const QPoint corner = view->view2D()->selectionBoundingRect().topLeft();
+        view->pasteLayout();
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(m_fixtures.at(i)->position(), corner + offsets.at(i));
+        QCOMPARE(m_fixtures.at(1)->angle(), 45.0f);
+        QCOMPARE(m_fixtures.at(3)->position(), QPoint(20, 300));
+        QCOMPARE(m_fixtures.at(4)->position(), QPoint(400, 20));
+        QCOMPARE(undoStack()->count(), 1);
+        QCOMPARE(undoStack()->text(0), QStringLiteral("Change Fixture(s) position"));
+    }
+
+    // The grid entries set the canvas at once; the grid is drawn anew only
+    // when its style changed.
+    void gridEntries()
+    {
+        patchRow(1);
+        auto view = makeView();
+        view->view2D()->clearSelection();
+        view->view2D()->setGridStyle(1);
+        std::unique_ptr<QMenu> menu(view->createContextMenu());
+        QMenu *grid = menu->actions().at(0)->menu();
+        QVERIFY(grid);
+        QCOMPARE(menuTexts(*grid), (QStringList{QStringLiteral("Lines"), QStringLiteral("Dots"), QStringLiteral("None")}));
+        QVERIFY(grid->actions().at(0)->isChecked());
+        view->view2D()->grab();
+        QVERIFY(!view->view2D()->gridDirty());
+        grid->actions().at(0)->trigger();
+        QVERIFY(!view->view2D()->gridDirty());
+        grid->actions().at(1)->trigger();
+        QCOMPARE(view->view2D()->gridStyle(), 2);
+        QVERIFY(view->view2D()->gridDirty());
+        QAction *snap = menu->actions().at(1);
+        QVERIFY(snap->isChecked());
+        snap->trigger();
+        QVERIFY(!view->view2D()->snapToGrid());
+    }
+
+    // Delete and Backspace on SETUP delete the selected fixtures and empty
+    // the beam selection in one undo step; elsewhere they do nothing.
+    void deleteKeys_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("Backspace on SETUP") << int(CEngineEditState::SetupPage) << int(Qt::Key_Backspace) << true;
+        QTest::newRow("Delete on SETUP") << int(CEngineEditState::SetupPage) << int(Qt::Key_Delete) << true;
+        QTest::newRow("Backspace on CONTROL") << int(CEngineEditState::ControlPage) << int(Qt::Key_Backspace) << false;
+        QTest::newRow("another key on SETUP") << int(CEngineEditState::SetupPage) << int(Qt::Key_X) << false;
+    }
+
+    void deleteKeys()
+    {
+        QFETCH(int, page);
+        QFETCH(int, key);
+        QFETCH(bool, deleted);
+        patchRow(3);
+        m_project->editState().activePage = page;
+        auto view = makeView();
+        selectFixtures(*view, {0, 1});
+        emit view->view2D()->selectionChanged();
+        QCOMPARE(m_project->currentBeamSelection().count(), 2);
+        undoStack()->clear();
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(view.get(), &press);
+        QCOMPARE(press.isAccepted(), deleted);
+        QCOMPARE(m_project->GetFixtureCount(), deleted ? 1 : 3);
+        QCOMPARE(undoStack()->count(), deleted ? 1 : 0);
+        QCOMPARE(m_project->currentBeamSelection().isEmpty(), deleted);
+        if (!deleted)
+            return;
+        QVERIFY(view->view2D()->selectedItems().isEmpty());
+        undoStack()->undo();
+        QCOMPARE(m_project->GetFixtureCount(), 3);
+        QCOMPARE(m_project->currentBeamSelection().count(), 2);
+    }
+
+    // The group entries of the SETUP page: a new group from the selection
+    // is one step, removing from the current group another; "All" keeps
+    // its fixtures.
+    void groupEntries_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<int>("current");
+        QTest::addColumn<int>("groups");
+        QTest::addColumn<QList<int>>("frontMembers");
+        QTest::addColumn<QString>("step");
+        QTest::newRow("create new group") << QStringLiteral("Create new group") << 0 << 3 << QList<int>{0, 1}
+                                          << QStringLiteral("Create group with fixtures");
+        QTest::newRow("remove from Front") << QStringLiteral("Remove from current group") << 1 << 2
+                                           << QList<int>{0} << QString();
+    }
+
+    void groupEntries()
+    {
+        QFETCH(QString, entry);
+        QFETCH(int, current);
+        QFETCH(int, groups);
+        QFETCH(QList<int>, frontMembers);
+        QFETCH(QString, step);
+        patchRow(3, 2);
+        m_project->editState().activePage = CEngineEditState::SetupPage;
+        auto view = makeView(current);
+        selectFixtures(*view, {1, 2});
+        std::unique_ptr<QMenu> menu(view->createContextMenu());
+        QAction *action = nullptr;
+        for (QAction *candidate : menu->actions()) {
+            if (candidate->text() == entry)
+                action = candidate;
+        }
+        QVERIFY(action && action->isEnabled());
+        action->trigger();
+        QCOMPARE(undoStack()->count(), 1);
+        if (!step.isEmpty())
+            QCOMPARE(undoStack()->text(0), step);
+        QCOMPARE(m_project->fixtureGroupCount(), groups);
+        QList<int> members;
+        for (int i = 0; i < m_fixtures.size(); ++i) {
+            if (m_project->fixtureGroupAt(1)->contains(m_fixtures.at(i)))
+                members << i;
+        }
+        QCOMPARE(members, frontMembers);
+        if (groups == 3) {
+            QCOMPARE(m_project->fixtureGroupAt(2)->count(), 2);
+            QCOMPARE(m_project->fixtureGroupAt(2)->name(), QStringLiteral("New Group"));
+        }
+        QCOMPARE(m_project->fixtureGroupAt(0)->count(), 3);
+        undoStack()->undo();
+        QCOMPARE(m_project->fixtureGroupCount(), 2);
+        QCOMPARE(m_project->fixtureGroupAt(1)->count(), 2);
+    }
+
+    // Right-clicking beside the canvas shows nothing.
+    void menuOnlyOverTheCanvas()
+    {
+        patchRow(2);
+        auto view = makeView();
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        int popups = 0;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&popups] {
+            if (QWidget *popup = QApplication::activePopupWidget()) {
+                ++popups;
+                popup->close();
+            }
+        });
+        closer.start(20);
+        const QPoint outside = view->topToolBar()->geometry().center();
+        QContextMenuEvent beside(QContextMenuEvent::Mouse, outside, view->mapToGlobal(outside));
+        QApplication::sendEvent(view.get(), &beside);
+        QCOMPARE(popups, 0);
+        QTimer::singleShot(2000, [] {
+            if (QWidget *popup = QApplication::activePopupWidget())
+                popup->close();
+        });
+        const QPoint inside = view->view2D()->geometry().center();
+        QContextMenuEvent over(QContextMenuEvent::Mouse, inside, view->mapToGlobal(inside));
+        QApplication::sendEvent(view.get(), &over);
+        QCOMPARE(popups, 1);
+    }
+
     // Five fixtures: the dialog proposes 3 rows and 2 columns, and the cells
     // are 40 units apart for fixtures 30 units wide.
     void customMatrix()
     {
         patchRow(5);
+        // Fixtures move on the SETUP page only.
+        m_project->editState().activePage = CEngineEditState::SetupPage;
         auto view = makeView();
         for (QView2DItem *item : view->view2D()->fixtureItems())
             item->setSelected(true);
