@@ -274,6 +274,9 @@
 #include <functional>
 #include <memory>
 #include <QJsonObject>
+#include "QStepPanel.h"
+#include "QTableViewSteps.h"
+#include "QTimeStepWindow.h"
 
 namespace {
 
@@ -4526,6 +4529,76 @@ Shot sceneToolsStopQuestion(Demo &demo)
     return Shot{box, true};
 }
 
+// -- steps panel --
+// A bank of its own with one steps scene of six steps, edited on the
+// CONTROL page's contents page.
+CSceneLive *stepsPanelScene(Demo &demo)
+{
+    CZentrova5Project *project = CZentrova5Project::instance();
+    if (!project)
+        return nullptr;
+    CSceneBank *bank = nullptr;
+    for (int b = 0; b < project->bankCount(); ++b) {
+        if (project->bankAt(b)->name() == QStringLiteral("Steps"))
+            bank = project->bankAt(b);
+    }
+    if (!bank) {
+        bank = new CSceneBank;
+        bank->setUniqueName(QStringLiteral("Steps"));
+        bank->setColor(QColor(0x2E, 0x86, 0xC1));
+        project->appendBank(bank);
+        auto *scene = new CSceneLive;
+        scene->setName(QStringLiteral("Chase"));
+        scene->setColor(bank->color());
+        auto *rack = new CRackForSceneWithSteps(scene);
+        const int waits[] = {1000, 500, 2000, 250, 1500, 4000};
+        const int fades[] = {0, 200, 1000, 0, 520, 3000};
+        for (int i = 0; i < 6; ++i) {
+            auto *step = new CStep(scene);
+            step->setWaitTime(VEXTime::fromMSecs(waits[i]));
+            step->setFadeTime(VEXTime::fromMSecs(fades[i]));
+            rack->addStep(step, -1);
+        }
+        scene->insertRack(rack, -1);
+        project->addScene(bank, scene);
+    }
+    demo.mainWindow->setCurrentBankIndex(project->bankIndex(bank));
+    auto *scene = static_cast<CSceneLive *>(bank->at(0));
+    demo.mainWindow->liveWidget()->sceneSelector()->setSelectedScenes({scene});
+    demo.mainWindow->setEditedScene(scene);
+    demo.mainWindow->setEditMode(true);
+    demo.mainWindow->liveWidget()->showPage(QLiveWidget::ContentsPage);
+    return scene;
+}
+
+// Start times in the first column and the wait time of step 3 open in its
+// editor.
+Shot stepsPanel(Demo &demo)
+{
+    if (!stepsPanelScene(demo))
+        return {};
+    Shot shot = mainWindowOnPage(demo, QZentrova5MainWindow::ControlPage);
+    QTableViewSteps *table = demo.mainWindow->liveWidget()->contentsWidget()->stepPanel()->table();
+    table->stepModel()->displayTime = true;
+    table->updateSteps(true);
+    table->selectRow(2);
+    QCoreApplication::processEvents();
+    table->edit(table->model()->index(2, 1));
+    return shot;
+}
+
+Shot stepsTimeDialog(Demo &demo)
+{
+    if (!stepsPanelScene(demo))
+        return {};
+    mainWindowOnPage(demo, QZentrova5MainWindow::ControlPage);
+    QTableViewSteps *table = demo.mainWindow->liveWidget()->contentsWidget()->stepPanel()->table();
+    table->selectRow(4);
+    QTimeStepWindow *window = nullptr;
+    return {table->makeStepDialog(window), true};
+}
+// -- end steps panel --
+
 QList<Screen> screens()
 {
     return {
@@ -5049,6 +5122,10 @@ QList<Screen> screens()
         {"scene_tools_timeline_grid", sceneToolsTimeLineGrid},
         {"scene_tools_stop_question", sceneToolsStopQuestion},
         // -- end scene editing tool bar --
+        // -- steps panel --
+        {"scene_steps_panel", stepsPanel},
+        {"scene_steps_time_dialog", stepsTimeDialog},
+        // -- end steps panel --
         {"main_window_locked", mainWindowLocked},
     };
 }

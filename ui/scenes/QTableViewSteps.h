@@ -10,6 +10,8 @@
 class CRackForSceneWithSteps;
 class CSceneLive;
 class CStep;
+class QTimeStepWindow;
+class QVexDialog;
 #include "QVexTimeEdit.h"
 
 // The rows of the steps table: a mirror of the rack's steps, rebuilt from
@@ -78,6 +80,9 @@ public:
     void addStep();
     void deleteStepItem();
     void openStepDialog();
+    // The time dialog filled from the last selected step, not shown; null
+    // without a selection.
+    QVexDialog *makeStepDialog(QTimeStepWindow *&window);
     void copySteps();
     void pasteSteps();
     void clearCopiedSteps();

@@ -98,30 +98,34 @@ void QTableViewSteps::deleteStepItem()
     selectRow(m_model->rowCount() - 1);
 }
 
-void QTableViewSteps::openStepDialog()
+QVexDialog *QTableViewSteps::makeStepDialog(QTimeStepWindow *&window)
 {
+    window = nullptr;
     CRackForSceneWithSteps *rack = editedStepsRack();
-    if (!rack)
-        return;
+    CStep *last = rack && !m_selectedRows.isEmpty() ? rack->step(m_selectedRows.last()) : nullptr;
+    if (!last)
+        return nullptr;
     auto *dialog = new QVexDialog(this, QDialogButtonBox::Ok | QDialogButtonBox::Cancel, QDialogButtonBox::Ok);
-    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
     dialog->setWindowFlags(dialog->windowFlags() | Qt::BypassWindowManagerHint
                            | Qt::MaximizeUsingFullscreenGeometryHint);
     dialog->setObjectName(QStringLiteral("StepTimeDialog"));
     dialog->setTitle(tr("Time"));
-    auto *window = new QTimeStepWindow(this);
-    CStep *last = m_selectedRows.isEmpty() ? nullptr : rack->step(m_selectedRows.last());
-    if (!last) {
-        delete window;
-        delete dialog;
-        return;
-    }
+    window = new QTimeStepWindow(this);
     window->setStep(*last);
     dialog->setContentWidget(window);
+    return dialog;
+}
+
+void QTableViewSteps::openStepDialog()
+{
+    QTimeStepWindow *window = nullptr;
+    QVexDialog *dialog = makeStepDialog(window);
+    if (!dialog)
+        return;
     dialog->show();
     const int result = dialog->exec();
     // The dialog ran an event loop: the scene may have gone meanwhile.
-    rack = editedStepsRack();
+    CRackForSceneWithSteps *rack = editedStepsRack();
     if (result == QDialog::Accepted && rack) {
         QTimerLocker lock("QTableViewSteps::openStepDialog");
         const QList<CStep *> targets =
