@@ -17,7 +17,9 @@
 #include "RackStepCommands.h"
 #include "StepsWindowAccess.h"
 
+#include <QAction>
 #include <QContextMenuEvent>
+#include <QMenu>
 #include <QDrag>
 #include <QHash>
 #include <QHeaderView>
