@@ -274,6 +274,7 @@
 #include <functional>
 #include <memory>
 #include <QJsonObject>
+#include "QSceneProperties.h"
 #include "QStepPanel.h"
 #include "QTableViewSteps.h"
 #include "QTimeStepWindow.h"
@@ -4599,6 +4600,84 @@ Shot stepsTimeDialog(Demo &demo)
 }
 // -- end steps panel --
 
+// -- scene properties --
+// The properties page for the given scenes of the steps bank: 0 none, 1 the
+// steps scene playing, 2 two scenes, 3 a super scene.
+Shot sceneProperties(Demo &demo, int kind)
+{
+    CSceneLive *steps = stepsPanelScene(demo);
+    CZentrova5Project *project = CZentrova5Project::instance();
+    if (!steps || !project)
+        return {};
+    CSceneBank *bank = steps->bank();
+    if (bank->size() < 3) {
+        auto *super = new CSceneLive;
+        super->setName(QStringLiteral("Timeline"));
+        super->setColor(QColor(0x8E, 0x44, 0xAD));
+        auto *rack = CRackForScene::create(CRackForScene::KindTimeline, super);
+        rack->setDuration(VEXTime::fromMSecs(95000));
+        super->insertRack(rack, -1);
+        project->addScene(bank, super);
+        auto *colour = new CSceneLive;
+        colour->setName(QStringLiteral("Wash"));
+        colour->setColor(QColor(0x27, 0xAE, 0x60));
+        colour->insertRack(CRackForScene::create(CRackForScene::KindColor, colour), -1);
+        colour->liveSettings().setPlayTrigger(CLiveSettings::TriggerBpm);
+        colour->liveSettings().setPlayDivision(4);
+        colour->liveSettings().setDimmer(0.6f);
+        project->addScene(bank, colour);
+    }
+    QList<CSceneLive *> selection;
+    if (kind == 1 || kind == 2)
+        selection << steps;
+    if (kind == 2)
+        selection << static_cast<CSceneLive *>(bank->at(2));
+    if (kind == 3)
+        selection << static_cast<CSceneLive *>(bank->at(1));
+    steps->liveSettings().setSpeed(0.7f);
+    if (kind == 1) {
+        steps->play();
+        steps->seek(VEXTime::fromMSecs(2300));
+    } else {
+        steps->stop();
+    }
+    demo.mainWindow->liveWidget()->sceneSelector()->setSelectedScenes(selection);
+    demo.mainWindow->setEditedScene(selection.isEmpty() ? nullptr : selection.last());
+    demo.mainWindow->liveWidget()->showPage(QLiveWidget::PropertiesPage);
+    Shot shot = mainWindowOnPage(demo, QZentrova5MainWindow::ControlPage);
+    QSceneProperties *panel = demo.mainWindow->liveWidget()->sceneProperties();
+    panel->updateView();
+    panel->onTimerUpdate();
+    return shot;
+}
+
+// The DIMMER dial's channel-type menu and the PHASE dial's fractions, as
+// the two right clicks open them, side by side.
+Shot scenePropertiesMenus(Demo &demo)
+{
+    sceneProperties(demo, 1);
+    QSceneProperties *panel = demo.mainWindow->liveWidget()->sceneProperties();
+    auto *sheet = new QWidget;
+    QGridLayout *grid = galleryGrid(sheet, {QStringLiteral("DIMMER"), QStringLiteral("PHASE")}, {});
+    int column = 1;
+    for (QVexLabelDial *dial : {panel->dimmerDial(), panel->phaseDial()}) {
+        QPixmap picture;
+        QTimer::singleShot(50, sheet, [&picture] {
+            if (QWidget *menu = QApplication::activePopupWidget()) {
+                picture = menu->grab();
+                menu->close();
+            }
+        });
+        dial->dial()->setAttribute(Qt::WA_UnderMouse, true);
+        QMetaObject::invokeMethod(dial->dial(), "customContextMenuRequested", Q_ARG(QPoint, QPoint(4, 4)));
+        auto *label = new QLabel(sheet);
+        label->setPixmap(picture);
+        grid->addWidget(label, 1, column++, Qt::AlignTop);
+    }
+    return {sheet, true};
+}
+// -- end scene properties --
+
 QList<Screen> screens()
 {
     return {
@@ -5126,6 +5205,13 @@ QList<Screen> screens()
         {"scene_steps_panel", stepsPanel},
         {"scene_steps_time_dialog", stepsTimeDialog},
         // -- end steps panel --
+        // -- scene properties --
+        {"scene_properties_none", [](Demo &demo) { return sceneProperties(demo, 0); }},
+        {"scene_properties_steps_playing", [](Demo &demo) { return sceneProperties(demo, 1); }},
+        {"scene_properties_two_scenes", [](Demo &demo) { return sceneProperties(demo, 2); }},
+        {"scene_properties_super_scene", [](Demo &demo) { return sceneProperties(demo, 3); }},
+        {"scene_properties_dial_menus", scenePropertiesMenus},
+        // -- end scene properties --
         {"main_window_locked", mainWindowLocked},
     };
 }
