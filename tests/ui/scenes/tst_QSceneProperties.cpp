@@ -3,6 +3,10 @@
 #include "CFixtureBeam.h"
 #include "CRackForSceneWithTimeline.h"
 #include "CShow.h"
+#include "CZentrovaTouchPage.h"
+#include "QTouchWidget.h"
+#include "QTimerLocker.h"
+#include "Zentrova5.h"
 #include "CTriggerMappingControl.h"
 #include "QCustomComboBox.h"
 #include "QLiveWidget.h"
@@ -17,6 +21,8 @@
 #include "QVexTimeEdit.h"
 
 #include <QButtonGroup>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QUndoStack>
@@ -348,6 +354,37 @@ private slots:
         emit slider->sliderReleased();
     }
 
+    // Releasing the slider on step 2 of a playing steps scene: the next
+    // engine tick outputs step 2's data, not the step played before.
+    void scrubbedStepReachesTheNextFrame()
+    {
+        CDmxFixture *dim = patch(QStringLiteral("Dim"), 1);
+        QVERIFY(dim);
+        CSceneLive *scene = stepsScene({1000, 1000, 1000});
+        auto *rack = dynamic_cast<CRackForSceneWithSteps *>(scene->rack(0));
+        const float levels[] = {0.2f, 0.6f, 1.0f};
+        for (int i = 0; i < 3; ++i)
+            CShow::GetFixtureData(rack->step(i)->editFixtureDatas(), dim)->setBeamDimmer(levels[i], 0);
+        const auto frame = [this] {
+            QTimerLocker lock("tst_QSceneProperties::frame", QTimerLocker::EngineTick);
+            Zentrova5::runTick(*project(), Zentrova5::TickServices());
+            return int(quint8(project()->universeBuffers().buffers.at(0).at(0)));
+        };
+        project()->startScene(scene, true);
+        show({scene});
+        for (int i = 0; i < 3; ++i)
+            frame();
+        QCOMPARE(frame(), qRound(0.2 * 255));
+        QMetaObject::invokeMethod(window()->refreshTimer(), "timeout");
+        QVexSlider *slider = panel()->timeSlider();
+        emit slider->sliderPressed();
+        slider->setValue(30);
+        emit slider->sliderReleased();
+        QVERIFY(!scene->isPaused());
+        QCOMPARE(frame(), qRound(0.6 * 255));
+        project()->stopScenes(nullptr);
+    }
+
     // --- refresh ----------------------------------------------------------------------------
 
     void enableStates_data()
@@ -544,6 +581,61 @@ private slots:
         QCOMPARE(scenes.first()->liveSettings().dimmerFeatures(), bits);
         QCOMPARE(scenes.at(1)->liveSettings().dimmerFeatures(), bits);
         QCOMPARE(scenes.last()->liveSettings().dimmerFeatures() & ~8, bits & ~8);
+    }
+
+    void touchLink_data()
+    {
+        QTest::addColumn<bool>("fullPage");
+        QTest::newRow("room on the page") << false;
+        QTest::newRow("full page") << true;
+    }
+    void touchLink()
+    {
+        QFETCH(bool, fullPage);
+        CSceneLive *scene = addScene({CRackForScene::KindColor});
+        show({scene});
+        // The touch page shows the project's first page once it knows it.
+        if (project()->touchPageCount() == 0) {
+            QTimerLocker lock("tst_QSceneProperties::touchLink");
+            project()->appendTouchPage(project()->createTouchPage());
+        }
+        window()->getTouchWidget()->OnUpdateView();
+        CTouchPage *page = project()->touchPageAt(0);
+        if (fullPage) {
+            CZentrovaTouchControl *wall = CZentrovaTouchControl::create(TouchControlLabel, page);
+            wall->setGridPos(QPoint(0, 0));
+            wall->setGridSize(QSize(40, 20));
+            page->addControl(wall);
+        }
+        const int controls = page ? page->controls().size() : 0;
+        QString warning;
+        if (fullPage) {
+            answerNextModal(this, [&warning](QWidget *dialog) {
+                if (auto *label = dialog->findChild<QLabel *>(QStringLiteral("DialogMessageLabel")))
+                    warning = label->text();
+                dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+            });
+        }
+        const int before = undoCount();
+        QVexDial *dial = panel()->dimmerDial()->dial();
+        dial->setAttribute(Qt::WA_UnderMouse, true);
+        answerNextPopup(this, [](QMenu *menu) {
+            menu->actions().last()->trigger();
+            menu->close();
+        });
+        QMetaObject::invokeMethod(dial, "customContextMenuRequested", Q_ARG(QPoint, QPoint(2, 2)));
+        page = project()->touchPageAt(0);
+        QVERIFY(page);
+        if (fullPage) {
+            QCOMPARE(warning, QStringLiteral("No space available on current touch page."));
+            QCOMPARE(undoCount(), before);
+            QCOMPARE(page->controls().size(), controls);
+        } else {
+            QVERIFY(warning.isEmpty());
+            QCOMPARE(undoCount(), before + 1);
+            QCOMPARE(page->controls().size(), controls + 1);
+            QCOMPARE(page->controls().last()->name(), QStringLiteral("DIMMER"));
+        }
     }
 };
 
