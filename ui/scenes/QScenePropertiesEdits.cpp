@@ -33,8 +33,10 @@
 
 #include <QActionGroup>
 #include <QButtonGroup>
+#include <QEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 
 namespace {
 

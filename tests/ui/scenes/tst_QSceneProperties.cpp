@@ -18,6 +18,7 @@
 #include "QVexLabelDial.h"
 #include "QVexSlider.h"
 #include "QVexSliderWithText.h"
+#include "QVexStyle.h"
 #include "QVexTimeEdit.h"
 
 #include <QButtonGroup>
@@ -444,6 +445,36 @@ private slots:
             QCOMPARE(panel()->drivingModeCombo()->currentIndex(), 2);
             QCOMPARE(panel()->divisionEdit()->text(), QStringLiteral("4"));
         }
+    }
+
+    // The periodic update: position and length, a looping scene past its
+    // length shown within the pass, the play colour on the checked button.
+    void timerShowsThePosition_data()
+    {
+        QTest::addColumn<int>("timeMs");
+        QTest::addColumn<QString>("position");
+        QTest::addColumn<int>("sliderValue");
+        QTest::newRow("start") << 0 << QStringLiteral("00m00s00") << 0;
+        QTest::newRow("inside") << 1520 << QStringLiteral("00m01s52") << 38;
+        QTest::newRow("past the length") << 4200 << QStringLiteral("00m01s20") << 30;
+    }
+    void timerShowsThePosition()
+    {
+        QFETCH(int, timeMs);
+        QFETCH(QString, position);
+        QFETCH(int, sliderValue);
+        CSceneLive *scene = stepsScene({1000, 2000});
+        show({scene});
+        scene->play();
+        scene->seek(VEXTime::fromMSecs(timeMs));
+        QMetaObject::invokeMethod(window()->refreshTimer(), "timeout");
+        QCOMPARE(panel()->positionLabel()->text(), position);
+        QCOMPARE(panel()->lengthLabel()->text(), QStringLiteral("00m03s00"));
+        QCOMPARE(panel()->timeSlider()->value(), sliderValue);
+        QCOMPARE(panel()->timeSlider()->maximum(), 74);
+        const QString playing = QStringLiteral("background-color: %0;").arg(QVexStyle::instance()->color(17).name());
+        QVERIFY(panel()->pauseButton()->styleSheet().contains(playing));
+        scene->stop();
     }
 
     void sceneKinds()
