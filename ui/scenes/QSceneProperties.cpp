@@ -127,6 +127,7 @@ QSceneProperties::QSceneProperties(QWidget *parent)
     m_dimmerDial->dial()->setDefaultFloatValue(1.0f);
     m_dimmerDial->dial()->setFloatValue(1.0f);
     m_speedDial->dial()->setArcMode(2);
+    m_speedDial->dial()->setValueTipEnabled(false);
     m_speedDial->dial()->setDefaultFloatValue(0.5f);
     m_speedDial->dial()->setFloatValue(0.5f);
     m_speedDial->dial()->installEventFilter(this);

@@ -18,6 +18,7 @@
 #include "QVexLabelDial.h"
 #include "QVexSlider.h"
 #include "QVexSliderWithText.h"
+#include "QTooltipLabel.h"
 #include "QVexStyle.h"
 #include "QVexTimeEdit.h"
 
@@ -546,6 +547,18 @@ private slots:
         panel()->speedDial()->setFloatValue(speed);
         QCOMPARE(scene->liveSettings().speed(), speed);
         QCOMPARE(scene->speedText(), text);
+        // The read-out shows at the dial after the change, again on entering
+        // it, and leaving hides it.
+        QTooltipLabel *tip = QTooltipLabel::instance();
+        QVERIFY(tip);
+        if (speed != 0.5f)
+            QCOMPARE(tip->text(), text);
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(panel()->speedDial()->dial(), &leave);
+        QVERIFY(!tip->isVisible());
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(panel()->speedDial()->dial(), &enter);
+        QCOMPARE(tip->text(), text);
     }
 
     void phaseMenuFor24Beams()
