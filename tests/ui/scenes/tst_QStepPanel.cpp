@@ -308,6 +308,37 @@ private slots:
         QCOMPARE(table()->model()->index(1, 0).data().toString(), QStringLiteral("00m01s00"));
     }
 
+    void headerMenuOnlyOverTheNumbers()
+    {
+        CSceneLive *scene = stepsScene(3);
+        show(scene);
+        bool opened = false;
+        QPointer<QTimer> poll = answerNextPopup(this, [&opened](QMenu *menu) {
+            opened = true;
+            menu->close();
+        });
+        const int x = table()->horizontalHeader()->sectionViewportPosition(1) + 5;
+        table()->header_customContextMenu(QPoint(x, 5));
+        QCoreApplication::processEvents();
+        delete poll;
+        QVERIFY(!opened);
+        QVERIFY(!table()->stepModel()->displayTime);
+    }
+
+    // A release below the rows keeps only the current row selected.
+    void releaseBelowTheRows()
+    {
+        CSceneLive *scene = stepsScene(4);
+        show(scene);
+        clickRows({1, 3});
+        QCOMPARE(table()->selectedRowList().size(), 2);
+        const QRect last = cell(3, 0);
+        QTest::mouseRelease(table()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                            QPoint(last.center().x(), last.bottom() + 20));
+        QCOMPARE(table()->selectedRowList(), QList<int>{3});
+        QCOMPARE(window()->selectedSteps(), QList<CStep *>{rackOf(scene)->step(3)});
+    }
+
     void highlightFollowsPlayingStep()
     {
         CSceneLive *scene = stepsScene(4);
