@@ -41,9 +41,12 @@
 #include "QOscMessage.h"
 #include "QOscValue.h"
 #include "QSceneEditingToolsView.h"
+#include "QSceneProperties.h"
+#include "QStepPanel.h"
 #include "QSuperSceneProperties.h"
 #include "QSetupLimitationsWidget.h"
 #include "QStripWidget.h"
+#include "QTableViewSteps.h"
 #include "QTimeEditCustom.h"
 #include "QTimeEditor.h"
 #include "QTouchControlConfigWidget.h"
@@ -4698,6 +4701,154 @@ Shot planContextMenus(Demo &demo)
 }
 // -- end 2D plan control panel and context menus --
 
+// -- steps panel --
+// A bank of its own with one steps scene of six steps, edited on the
+// CONTROL page's contents page.
+CSceneLive *stepsPanelScene(Demo &demo)
+{
+    CZentrova5Project *project = CZentrova5Project::instance();
+    if (!project)
+        return nullptr;
+    CSceneBank *bank = nullptr;
+    for (int b = 0; b < project->bankCount(); ++b) {
+        if (project->bankAt(b)->name() == QStringLiteral("Steps"))
+            bank = project->bankAt(b);
+    }
+    if (!bank) {
+        bank = new CSceneBank;
+        bank->setUniqueName(QStringLiteral("Steps"));
+        bank->setColor(QColor(0x2E, 0x86, 0xC1));
+        project->appendBank(bank);
+        auto *scene = new CSceneLive;
+        scene->setName(QStringLiteral("Chase"));
+        scene->setColor(bank->color());
+        auto *rack = new CRackForSceneWithSteps(scene);
+        const int waits[] = {1000, 500, 2000, 250, 1500, 4000};
+        const int fades[] = {0, 200, 1000, 0, 520, 3000};
+        for (int i = 0; i < 6; ++i) {
+            auto *step = new CStep(scene);
+            step->setWaitTime(VEXTime::fromMSecs(waits[i]));
+            step->setFadeTime(VEXTime::fromMSecs(fades[i]));
+            rack->addStep(step, -1);
+        }
+        scene->insertRack(rack, -1);
+        project->addScene(bank, scene);
+    }
+    demo.mainWindow->setCurrentBankIndex(project->bankIndex(bank));
+    auto *scene = static_cast<CSceneLive *>(bank->at(0));
+    demo.mainWindow->liveWidget()->sceneSelector()->setSelectedScenes({scene});
+    demo.mainWindow->setEditedScene(scene);
+    demo.mainWindow->setEditMode(true);
+    demo.mainWindow->liveWidget()->showPage(QLiveWidget::ContentsPage);
+    return scene;
+}
+
+// Start times in the first column and the wait time of step 3 open in its
+// editor.
+Shot stepsPanel(Demo &demo)
+{
+    if (!stepsPanelScene(demo))
+        return {};
+    Shot shot = mainWindowOnPage(demo, QZentrova5MainWindow::ControlPage);
+    QTableViewSteps *table = demo.mainWindow->liveWidget()->contentsWidget()->stepPanel()->table();
+    table->stepModel()->displayTime = true;
+    table->updateSteps(true);
+    table->selectRow(2);
+    QCoreApplication::processEvents();
+    table->edit(table->model()->index(2, 1));
+    return shot;
+}
+
+Shot stepsTimeDialog(Demo &demo)
+{
+    if (!stepsPanelScene(demo))
+        return {};
+    mainWindowOnPage(demo, QZentrova5MainWindow::ControlPage);
+    QTableViewSteps *table = demo.mainWindow->liveWidget()->contentsWidget()->stepPanel()->table();
+    table->selectRow(4);
+    QTimeStepWindow *window = nullptr;
+    return {table->makeStepDialog(window), true};
+}
+// -- end steps panel --
+
+// -- scene properties --
+// The properties page for the given scenes of the steps bank: 0 none, 1 the
+// steps scene playing, 2 two scenes, 3 a super scene.
+Shot sceneProperties(Demo &demo, int kind)
+{
+    CSceneLive *steps = stepsPanelScene(demo);
+    CZentrova5Project *project = CZentrova5Project::instance();
+    if (!steps || !project)
+        return {};
+    CSceneBank *bank = steps->bank();
+    if (bank->size() < 3) {
+        auto *super = new CSceneLive;
+        super->setName(QStringLiteral("Timeline"));
+        super->setColor(QColor(0x8E, 0x44, 0xAD));
+        auto *rack = CRackForScene::create(CRackForScene::KindTimeline, super);
+        rack->setDuration(VEXTime::fromMSecs(95000));
+        super->insertRack(rack, -1);
+        project->addScene(bank, super);
+        auto *colour = new CSceneLive;
+        colour->setName(QStringLiteral("Wash"));
+        colour->setColor(QColor(0x27, 0xAE, 0x60));
+        colour->insertRack(CRackForScene::create(CRackForScene::KindColor, colour), -1);
+        colour->liveSettings().setPlayTrigger(CLiveSettings::TriggerBpm);
+        colour->liveSettings().setPlayDivision(4);
+        colour->liveSettings().setDimmer(0.6f);
+        project->addScene(bank, colour);
+    }
+    QList<CSceneLive *> selection;
+    if (kind == 1 || kind == 2)
+        selection << steps;
+    if (kind == 2)
+        selection << static_cast<CSceneLive *>(bank->at(2));
+    if (kind == 3)
+        selection << static_cast<CSceneLive *>(bank->at(1));
+    steps->liveSettings().setSpeed(0.7f);
+    if (kind == 1) {
+        steps->play();
+        steps->seek(VEXTime::fromMSecs(2300));
+    } else {
+        steps->stop();
+    }
+    demo.mainWindow->liveWidget()->sceneSelector()->setSelectedScenes(selection);
+    demo.mainWindow->setEditedScene(selection.isEmpty() ? nullptr : selection.last());
+    demo.mainWindow->liveWidget()->showPage(QLiveWidget::PropertiesPage);
+    Shot shot = mainWindowOnPage(demo, QZentrova5MainWindow::ControlPage);
+    QSceneProperties *panel = demo.mainWindow->liveWidget()->sceneProperties();
+    panel->updateView();
+    panel->onTimerUpdate();
+    return shot;
+}
+
+// The DIMMER dial's channel-type menu and the PHASE dial's fractions, as
+// the two right clicks open them, side by side.
+Shot scenePropertiesMenus(Demo &demo)
+{
+    sceneProperties(demo, 1);
+    QSceneProperties *panel = demo.mainWindow->liveWidget()->sceneProperties();
+    auto *sheet = new QWidget;
+    QGridLayout *grid = galleryGrid(sheet, {QStringLiteral("DIMMER"), QStringLiteral("PHASE")}, {});
+    int column = 1;
+    for (QVexLabelDial *dial : {panel->dimmerDial(), panel->phaseDial()}) {
+        QPixmap picture;
+        QTimer::singleShot(50, sheet, [&picture] {
+            if (QWidget *menu = QApplication::activePopupWidget()) {
+                picture = menu->grab();
+                menu->close();
+            }
+        });
+        dial->dial()->setAttribute(Qt::WA_UnderMouse, true);
+        QMetaObject::invokeMethod(dial->dial(), "customContextMenuRequested", Q_ARG(QPoint, QPoint(4, 4)));
+        auto *label = new QLabel(sheet);
+        label->setPixmap(picture);
+        grid->addWidget(label, 1, column++, Qt::AlignTop);
+    }
+    return {sheet, true};
+}
+// -- end scene properties --
+
 QList<Screen> screens()
 {
     return {
@@ -5241,6 +5392,17 @@ QList<Screen> screens()
          }},
         {"plan_context_menus", planContextMenus},
         // -- end 2D plan control panel and context menus --
+        // -- steps panel --
+        {"scene_steps_panel", stepsPanel},
+        {"scene_steps_time_dialog", stepsTimeDialog},
+        // -- end steps panel --
+        // -- scene properties --
+        {"scene_properties_none", [](Demo &demo) { return sceneProperties(demo, 0); }},
+        {"scene_properties_steps_playing", [](Demo &demo) { return sceneProperties(demo, 1); }},
+        {"scene_properties_two_scenes", [](Demo &demo) { return sceneProperties(demo, 2); }},
+        {"scene_properties_super_scene", [](Demo &demo) { return sceneProperties(demo, 3); }},
+        {"scene_properties_dial_menus", scenePropertiesMenus},
+        // -- end scene properties --
         {"main_window_locked", mainWindowLocked},
     };
 }

@@ -45,6 +45,8 @@ public:
     void resetColors();
 
     void setTipOffset(const QPoint& offset) { m_tipOffset = offset; }
+    // Off: the dial shows no value tip of its own (its owner shows one).
+    void setValueTipEnabled(bool enabled) { m_showTip = enabled; }
     void showTipText(const QString& text);
 
 public slots:

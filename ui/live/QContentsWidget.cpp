@@ -22,6 +22,7 @@
 #include "QDialogMessage.h"
 #include "QEffectPanel.h"
 #include "QPXR5AdvancedPushButton.h"
+#include "QStepPanel.h"
 #include "QTimerLocker.h"
 #include "QVexStyle.h"
 #include "QVexUndoCommand.h"
@@ -90,6 +91,10 @@ QContentsWidget::QContentsWidget(QWidget *parent)
     m_effectPanel = new QEffectPanel(body);
     m_effectPanel->hide();
     m_stepsHost = contentsEditorHost(body, QStringLiteral("ContentStepsHost"));
+    auto *stepsLayout = new QVBoxLayout(m_stepsHost);
+    stepsLayout->setContentsMargins(0, 0, 0, 0);
+    m_stepPanel = new QStepPanel(m_stepsHost);
+    stepsLayout->addWidget(m_stepPanel);
     m_superSceneHost = contentsEditorHost(body, QStringLiteral("ContentSuperSceneHost"));
     bodyLayout->addWidget(m_gridWidget);
     bodyLayout->addWidget(m_effectPanel);
@@ -164,6 +169,7 @@ void QContentsWidget::setScene(CSceneLive *scene)
 {
     m_scene = scene;
     m_effectPanel->setScene(scene);
+    m_stepPanel->checkCopiedSteps();
     const bool on = scene != nullptr;
     for (QPushButton *button : qAsConst(m_buttons))
         button->setEnabled(on);
@@ -184,6 +190,7 @@ void QContentsWidget::refresh()
             setMode(EffectsMode);
             break;
         case CSceneWithRack::TypeSteps:
+            m_stepPanel->updatePanel();
             setMode(StepsMode);
             break;
         default:
@@ -285,6 +292,7 @@ void QContentsWidget::changeSceneContent(int kind, int effectType)
     }
     }
 
+    m_stepPanel->clearCopiedSteps();
     QZentrova5MainWindow *window = LiveWindowAccess::mainWindow();
     pushUndoCommand(new ChangeSceneTypeCommand(scene, rack, window));
     if (window)

@@ -9,6 +9,7 @@ class QHBoxLayout;
 class QLabel;
 class QPXR5AdvancedPushButton;
 class QPushButton;
+class QStepPanel;
 class QVBoxLayout;
 
 // Page 0 of the live page's properties column: what the one selected live
@@ -54,6 +55,7 @@ public:
 
     QEffectPanel *effectPanel() const { return m_effectPanel; }
     QWidget *stepsHost() const { return m_stepsHost; }
+    QStepPanel *stepPanel() const { return m_stepPanel; }
     QWidget *superSceneHost() const { return m_superSceneHost; }
     QWidget *titleBar() const { return m_titleBar; }
     QLabel *titleLabel() const { return m_titleLabel; }
@@ -91,6 +93,7 @@ private:
     // The steps editor and the super scene's block properties go here.
     QWidget *m_stepsHost = nullptr;
     QWidget *m_superSceneHost = nullptr;
+    QStepPanel *m_stepPanel = nullptr;
     QVBoxLayout *m_mainLayout = nullptr;
     QWidget *m_titleBar = nullptr;
     QWidget *m_gridWidget = nullptr;

@@ -5,6 +5,7 @@
 #include "CZentrova5Project.h"
 #include "LiveWindowAccess.h"
 #include "QContentsWidget.h"
+#include "QSceneProperties.h"
 #include "QControlPanelHideButton.h"
 #include "QGlobalIni.h"
 #include "QLiveSceneWidget.h"
@@ -117,6 +118,10 @@ QLiveWidget::QLiveWidget(QWidget *parent) : QWidget(parent)
     m_contentsPage = new QContentsWidget(this);
     m_contentsPage->setObjectName(QStringLiteral("LiveContentsPage"));
     m_propertiesPage = liveWidgetEmptyPage(this, QStringLiteral("LivePropertiesPage"));
+    auto *propertiesLayout = new QVBoxLayout(m_propertiesPage);
+    propertiesLayout->setContentsMargins(0, 0, 0, 0);
+    m_sceneProperties = new QSceneProperties(m_propertiesPage);
+    propertiesLayout->addWidget(m_sceneProperties);
     m_advancedProperties = new QAdvancedProperties(this);
     m_advancedPage = m_advancedProperties;
     m_pageLayout->addWidget(m_contentsPage);
@@ -262,6 +267,8 @@ void QLiveWidget::reloadPage(int id)
     }
     else if (id == ContentsPage)
         m_contentsPage->refresh();
+    else if (id == PropertiesPage)
+        m_sceneProperties->updateView();
 }
 
 void QLiveWidget::onTabButtonPressed(int id)

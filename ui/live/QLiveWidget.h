@@ -7,6 +7,7 @@
 class CSceneLive;
 class CSceneSelector;
 class QContentsWidget;
+class QSceneProperties;
 class QButtonGroup;
 class QButtonScene;
 class QControlPanelHideButton;
@@ -69,6 +70,7 @@ public:
     QWidget *contentsPage() const;
     QContentsWidget *contentsWidget() const { return m_contentsPage; }
     QWidget *propertiesPage() const { return m_propertiesPage; }
+    QSceneProperties *sceneProperties() const { return m_sceneProperties; }
     QWidget *advancedPage() const { return m_advancedPage; }
     QAdvancedProperties *advancedProperties() const { return m_advancedProperties; }
 
@@ -95,6 +97,7 @@ private:
 
     QLiveSceneWidget *m_bankTabs;
     QWidget *m_propertiesPage;
+    QSceneProperties *m_sceneProperties = nullptr;
     QContentsWidget *m_contentsPage;
     QWidget *m_advancedPage;
     QAdvancedProperties *m_advancedProperties;

@@ -665,6 +665,12 @@ QList<CSceneLive *> QZentrova5MainWindow::selectedLiveScenes() const
     return m_liveWidget ? m_liveWidget->sceneSelector()->selectedScenes() : m_selectedLiveScenes;
 }
 
+CSceneLive *QZentrova5MainWindow::currentLiveScene() const
+{
+    const QList<CSceneLive *> scenes = selectedLiveScenes();
+    return scenes.isEmpty() ? nullptr : scenes.last();
+}
+
 void QZentrova5MainWindow::setSelectedLiveScenes(const QList<CSceneLive *> &scenes)
 {
     if (!m_liveWidget) {

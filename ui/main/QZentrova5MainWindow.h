@@ -206,6 +206,8 @@ public:
     // the CONTROL page's bank tab. A window without pages keeps them itself.
     QList<CSceneLive *> selectedLiveScenes() const;
     void setSelectedLiveScenes(const QList<CSceneLive *> &scenes);
+    // The last of the selected live scenes; null when none.
+    CSceneLive *currentLiveScene() const;
     int currentBankIndex() const;
     void setCurrentBankIndex(int index);
     // The checked button of the CONTROL page's effect selector; -1 on other

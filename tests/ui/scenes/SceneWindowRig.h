@@ -19,6 +19,24 @@
 
 #include <QDir>
 
+// Runs the answer on the first popup menu that opens; the menu's own loop
+// runs it. The caller deletes the poll when no menu may open.
+inline QTimer *answerNextPopup(QObject *context, std::function<void(QMenu *)> answer)
+{
+    auto *poll = new QTimer(context);
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, context, [poll, answer] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu || !menu->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        answer(menu);
+    });
+    poll->start();
+    return poll;
+}
+
 class SceneWindowTestCase : public QObject
 {
     Q_OBJECT
