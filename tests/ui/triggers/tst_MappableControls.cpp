@@ -21,6 +21,11 @@
 #include "ZenTestMain.h"
 
 #include <QAction>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QImage>
+#include <QMenu>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <memory>
@@ -338,6 +343,73 @@ private slots:
         // Handed over, not applied on the engine's thread.
         QCOMPARE(slider.floatValue(), 0.0f);
         QTRY_COMPARE(slider.floatValue(), 0.5f);
+    }
+
+    void presetPictureOnlyFromAPlainName_data()
+    {
+        QTest::addColumn<QString>("imageName");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("png beside the library") << "gobo1" << "gobo1.png";
+        QTest::newRow("only an ico") << "prism" << "prism.ico";
+        QTest::newRow("no picture") << "NoIcon" << "";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("up and out") << "../x" << "";
+        QTest::newRow("dots alone") << ".." << "";
+        QTest::newRow("into a folder") << "sub/gobo1" << "";
+        QTest::newRow("backslash") << "sub\\gobo1" << "";
+    }
+    void presetPictureOnlyFromAPlainName()
+    {
+        QFETCH(QString, imageName);
+        QFETCH(QString, expected);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("library/sub")));
+        QImage picture(4, 4, QImage::Format_ARGB32);
+        picture.fill(Qt::red);
+        QVERIFY(picture.save(dir.filePath(QStringLiteral("gobo1.png"))));
+        QVERIFY(picture.save(dir.filePath(QStringLiteral("library/sub/gobo1.png"))));
+        QVERIFY(picture.save(dir.filePath(QStringLiteral("x.png"))));
+        QCOMPARE(QTMCPreset::touchIconPath(imageName, dir.filePath(QStringLiteral("library"))), expected);
+    }
+
+    void presetMenuOffersDisabledProperties()
+    {
+        QTMCPreset preset;
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(1, 1), QPoint(1, 1));
+        QCoreApplication::sendEvent(&preset, &event);
+        auto *menu = preset.findChild<QMenu *>();
+        QVERIFY(menu);
+        const QList<QAction *> entries = menu->actions();
+        QCOMPARE(entries.value(0)->text(), QStringLiteral("Properties..."));
+        QVERIFY(!entries.value(0)->isEnabled());
+        QVERIFY(entries.value(1)->isSeparator());
+        QCOMPARE(entries.value(2)->text(), QStringLiteral("Add control to Touch view\tAlt+click"));
+        menu->hide();
+    }
+
+    void colourAndPadFeedBackTheirColourAndPoint()
+    {
+        QTMCColorSquare square(nullptr, 221);
+        QTMCPanTilt pad(nullptr, 222);
+        m_touches.push_back(std::make_unique<FakeTouchControl>(CTriggerTouchControl::ColorWheel, QStringLiteral("W")));
+        FakeTouchControl *wheel = m_touches.back().get();
+        m_touches.push_back(std::make_unique<FakeTouchControl>(CTriggerTouchControl::XYGrid, QStringLiteral("G")));
+        FakeTouchControl *grid = m_touches.back().get();
+        // Feature actions need beams to exist: the mappings are made by hand.
+        CTriggerAction *colour = createTriggerAction(221);
+        colour->setTarget(square.actionTarget());
+        CTriggerAction *point = createTriggerAction(222);
+        point->setTarget(pad.actionTarget());
+        manager()->registerAction(colour);
+        manager()->registerAction(point);
+        manager()->addMapping(TriggerEventTouch, new CTriggerMapping(colour, new CTriggerEventTouch(wheel, 0.0)));
+        manager()->addMapping(TriggerEventTouch, new CTriggerMapping(point, new CTriggerEventTouch(grid, 0.0)));
+        emit square.colorChanged(2);
+        QCOMPARE(wheel->log.value(0), QStringLiteral("color ") + square.color().name());
+        pad.setPosition(QPointF(0.25, 0.75));
+        emit pad.positionChanged();
+        QVERIFY(grid->log.contains(QStringLiteral("position 0.25,0.75")));
     }
 
     void colourAndPadTakeTouchOnly()
