@@ -26,6 +26,9 @@
 #include "Ko_Buttons.h"
 #include "QDialogScenePicker.h"
 #include "QFeatureBoardWidget.h"
+#include "FeatureMappingControls.h"
+#include "QTMCEffectControls.h"
+#include "QTMCSlider.h"
 #include "QFeatureItemChannel.h"
 #include "QFeatureItemColor.h"
 #include "QFeatureItemPanTilt.h"
@@ -4526,6 +4529,80 @@ Shot sceneToolsStopQuestion(Demo &demo)
     return Shot{box, true};
 }
 
+
+// -- mappable controls --
+// The menu a right click opens on a mappable control, as a picture.
+QLabel *mappableMenuPicture(QWidget *control)
+{
+    return openedPicture(control, [control]() -> QWidget * {
+        const QPoint at = control->rect().center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, control->mapToGlobal(at));
+        QCoreApplication::sendEvent(control, &event);
+        const QList<QMenu *> menus = control->findChildren<QMenu *>();
+        for (QMenu *menu : menus) {
+            if (menu->isVisible())
+                return menu;
+        }
+        return control;
+    });
+}
+
+// A fader, a value slider and a preset with the menus that copy them to
+// the TOUCH page.
+Shot mappableTouchMenus(Demo &)
+{
+    auto *panel = new QWidget;
+    QGridLayout *grid = galleryGrid(
+        panel, {QStringLiteral("Slider"), QStringLiteral("Slider with value"), QStringLiteral("Preset")}, {});
+    auto *slider = new QTMCSlider(Qt::Horizontal, panel, 104);
+    slider->setFixedSize(QVexStyle::scaledLength(150), QVexStyle::scaledLength(20));
+    auto *valued = new QTMCSliderWithText(0, QVexSliderWithText::FloatType, 229, panel);
+    valued->setFixedWidth(QVexStyle::scaledLength(170));
+    auto *preset = new QTMCPreset(panel);
+    preset->setFixedSize(QVexStyle::scaledLength(40), QVexStyle::scaledLength(40));
+    const QList<QWidget *> controls = {slider, valued, preset};
+    for (int c = 0; c < controls.size(); ++c)
+        grid->addWidget(controls.at(c), 1, c + 1, Qt::AlignTop | Qt::AlignLeft);
+    for (int c = 0; c < controls.size(); ++c)
+        grid->addWidget(mappableMenuPicture(controls.at(c)), 2, c + 1, Qt::AlignTop | Qt::AlignLeft);
+    grid->setRowStretch(3, 1);
+    return {panel, true};
+}
+
+// The feature board's COLOR tab while touch mappings are recorded: only the
+// colour square (and on POSITION the pad) take touch, beside the buttons.
+class TouchRecordBoard : public QWidget
+{
+public:
+    explicit TouchRecordBoard(QWidget *board)
+    {
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(board);
+        resize(board->size());
+    }
+    ~TouchRecordBoard() override
+    {
+        if (QtVexMappingManager *manager = QtVexMappingManager::instance())
+            manager->stopRecording();
+    }
+};
+
+Shot featureBoardTouchRecord(Demo &demo)
+{
+    Shot board = featureBoardOnTab(demo, 1);
+    if (!board.widget)
+        return {};
+    auto *panel = new TouchRecordBoard(board.widget);
+    panel->show();
+    QtVexMappingManager *manager = QtVexMappingManager::instance();
+    manager->startRecording(TriggerEventTouch);
+    if (QWidget *editor = manager->mappingEditor())
+        editor->hide();
+    return {panel, true};
+}
+// -- end mappable controls --
+
 QList<Screen> screens()
 {
     return {
@@ -5049,6 +5126,10 @@ QList<Screen> screens()
         {"scene_tools_timeline_grid", sceneToolsTimeLineGrid},
         {"scene_tools_stop_question", sceneToolsStopQuestion},
         // -- end scene editing tool bar --
+        // -- mappable controls --
+        {"mappable_touch_menus", mappableTouchMenus},
+        {"feature_board_touch_record", featureBoardTouchRecord},
+        // -- end mappable controls --
         {"main_window_locked", mainWindowLocked},
     };
 }
