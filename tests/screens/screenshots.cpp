@@ -29,6 +29,7 @@
 #include "FeatureMappingControls.h"
 #include "QTMCEffectControls.h"
 #include "QTMCSlider.h"
+#include "QtVexTimeTriggerDialog.h"
 #include "QFeatureItemChannel.h"
 #include "QFeatureItemColor.h"
 #include "QFeatureItemPanTilt.h"
@@ -4601,6 +4602,81 @@ Shot featureBoardTouchRecord(Demo &demo)
         editor->hide();
     return {panel, true};
 }
+
+// The scene button's menu on a button of the demo's first scene.
+Shot sceneButtonMenu(Demo &demo)
+{
+    auto *panel = new QWidget;
+    QGridLayout *grid = galleryGrid(panel, {QStringLiteral("Scene button"), QStringLiteral("Its menu")}, {});
+    auto *button = new QTMCButtonScene(demo.scenes.value(0), panel, nullptr);
+    button->setFixedSize(QVexStyle::scaledLength(160), QVexStyle::scaledLength(48));
+    grid->addWidget(button, 1, 1, Qt::AlignTop | Qt::AlignLeft);
+    grid->addWidget(openedPicture(button, [button]() -> QWidget * {
+                        QMenu *menu = button->createContextMenu();
+                        QObject::connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
+                        menu->popup(button->mapToGlobal(QPoint(0, 0)));
+                        return menu;
+                    }),
+                    1, 2, Qt::AlignTop | Qt::AlignLeft);
+    grid->setRowStretch(2, 1);
+    return {panel, true};
+}
+
+// A panel in MIDI record mode that ends it when it goes.
+class RecordModeShot : public QWidget
+{
+public:
+    RecordModeShot()
+    {
+        setObjectName(QStringLiteral("DialogMainWidget_NoBorder"));
+        layout = new QVBoxLayout(this);
+    }
+    ~RecordModeShot() override
+    {
+        if (QtVexMappingManager *manager = QtVexMappingManager::instance())
+            manager->stopRecording();
+    }
+    QVBoxLayout *layout;
+};
+
+// The plan's beams and a bank tab bar while MIDI inputs are recorded: each
+// beam outlined by its shape, each tab by its chip.
+Shot recordModePlanAndTabs(Demo &)
+{
+    auto *panel = new RecordModeShot;
+    auto *tabs = new QTMCTabBar(panel, 33);
+    for (const char *name : {"Intro", "Verse", "Chorus"})
+        tabs->addTab(QString::fromLatin1(name));
+    QList<CTriggerTarget> targets;
+    if (CZentrova5Project *project = CZentrova5Project::instance()) {
+        for (int i = 0; i < project->bankCount() && i < 3; ++i)
+            targets << CTriggerTarget::fromBank(project->bankAt(i));
+    }
+    tabs->setTabTargets(targets);
+    tabs->setFixedHeight(QVexStyle::scaledLength(36));
+    panel->layout->addWidget(tabs);
+    QTMCView2DWidget *canvas = demoPlanCanvas(70);
+    canvas->setMinimumSize(canvas->size());
+    panel->layout->addWidget(canvas);
+    panel->show();
+    QtVexMappingManager *manager = QtVexMappingManager::instance();
+    manager->startRecording(TriggerEventMidi);
+    if (QWidget *editor = manager->mappingEditor())
+        editor->hide();
+    return {panel, true};
+}
+
+// The time-trigger dialog as the page list opens it: new, and showing a
+// sunrise trigger an hour and a half early on Mondays in spring.
+Shot timeTriggerDialog(Demo &demo, bool loaded)
+{
+    auto *dialog = new QtVexTimeTriggerDialog(demo.mainWindow);
+    if (loaded) {
+        static CTimeTrigger sunrise(QStringLiteral("1,4,333,533,630,0,0,0,0,1"));
+        dialog->setTrigger(&sunrise);
+    }
+    return {dialog, true};
+}
 // -- end mappable controls --
 
 QList<Screen> screens()
@@ -5129,6 +5205,10 @@ QList<Screen> screens()
         // -- mappable controls --
         {"mappable_touch_menus", mappableTouchMenus},
         {"feature_board_touch_record", featureBoardTouchRecord},
+        {"scene_button_menu", sceneButtonMenu},
+        {"record_mode_plan_and_tabs", recordModePlanAndTabs},
+        {"time_trigger_dialog_new", [](Demo &demo) { return timeTriggerDialog(demo, false); }},
+        {"time_trigger_dialog_sunrise", [](Demo &demo) { return timeTriggerDialog(demo, true); }},
         // -- end mappable controls --
         {"main_window_locked", mainWindowLocked},
     };

@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "CTriggerMappingControl.h"
+#include "CTriggerMappingControlOverlay.h"
 #include "PlanTestRig.h"
 #include "QTMCView2DWidget.h"
 #include "QView2DItemFixture.h"
@@ -85,6 +86,19 @@ private slots:
         placeFixture(canvas, rig.single());
         QCOMPARE(canvas.overlayRect(), QRect());
         QVERIFY(canvas.overlayShape().boundingRect().isEmpty());
+    }
+
+    void beamsDrawOnTheCanvasOverlay()
+    {
+        CTriggerMappingControlOverlay::installFactory();
+        PlanTestRig rig;
+        QTMCView2DWidget canvas;
+        QView2DItemFixtureBeamV5 *beam = beamOf(placeFixture(canvas, rig.single()));
+        QVERIFY(canvas.overlay());
+        QCOMPARE(canvas.overlay()->parentWidget(), static_cast<QWidget *>(&canvas));
+        QCOMPARE(beam->overlay(), canvas.overlay());
+        QCOMPARE(canvas.actionType(), 251);
+        CTriggerMappingControl::setOverlayFactory(nullptr);
     }
 
     void clearItemsForgetsEveryBeam()
