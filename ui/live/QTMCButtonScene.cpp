@@ -8,7 +8,6 @@
 #include "CZentrovaTouchPage.h"
 #include "LiveWindowAccess.h"
 #include "MappableControlTouch.h"
-#include "QColorListAction.h"
 #include "QVexStyle.h"
 
 #include <QContextMenuEvent>
@@ -57,47 +56,43 @@ QRect QTMCButtonScene::overlayRect() const
 
 QMenu *QTMCButtonScene::createContextMenu()
 {
-    auto *menu = new QMenu(this);
-    QAction *remove = menu->addAction(tr("Delete"), this, &QButtonScene::onDeleteScenes);
-    remove->setShortcut(QKeySequence::Delete);
-    QAction *rename = menu->addAction(tr("Rename"), this, &QButtonScene::onStartRenameScenes);
-    rename->setShortcut(QKeySequence(Qt::CTRL + Qt::Key_R));
-    QAction *duplicate = menu->addAction(tr("Duplicate"), this, &QButtonScene::onDuplicateScenes);
-    duplicate->setShortcut(QKeySequence(Qt::CTRL + Qt::Key_D));
-    QAction *superScene = menu->addAction(tr("Create Super Scene"), this, &QButtonScene::onCreateSuperScenes);
-    menu->addSeparator();
-    QZentrova5MainWindow *window = LiveWindowAccess::mainWindow();
-    QAction *edit = menu->addAction(tr("Edit"), this, &QButtonScene::onEditScene);
-    edit->setShortcut(QKeySequence(Qt::CTRL + Qt::Key_E));
-    edit->setCheckable(true);
-    edit->setChecked(window && window->isEditMode() && !window->isBlindEditMode());
-    QAction *blind = menu->addAction(tr("Edit Blind"), this, &QButtonScene::onEditBlindScene);
-    blind->setShortcut(QKeySequence(Qt::CTRL + Qt::Key_B));
-    blind->setCheckable(true);
-    blind->setChecked(window && window->isEditMode() && window->isBlindEditMode());
-    for (QAction *action : menu->actions())
-        action->setShortcutVisibleInContextMenu(true);
-    menu->addSeparator();
-    QAction *steps = menu->addAction(tr("Export to Steps"), this, &QButtonScene::onExportToSteps);
-    menu->addSeparator();
-    QAction *exportFx = menu->addAction(tr("Export FX racks"), this, &QButtonScene::onExportFX);
-    QAction *importFx = menu->addAction(tr("Import FX racks"), this, &QButtonScene::onImportFX);
-    menu->addSeparator();
-    auto *colors = new QColorListAction(this);
-    connect(colors, &QColorListAction::colorChanged, this, [this](const QColor &color) { applyColorToSelection(color); });
-    menu->addAction(colors);
-    connect(menu, &QObject::destroyed, colors, &QObject::deleteLater);
+    // The base's entries, with the conversion and FX rack files before its
+    // colour row and the touch entry after it.
+    QMenu *menu = QButtonScene::createContextMenu();
+    const QList<QAction *> base = menu->actions();
+    const auto entry = [&base](const QString &text) {
+        for (QAction *action : base) {
+            if (action->text() == text)
+                return action;
+        }
+        return static_cast<QAction *>(nullptr);
+    };
+    QAction *colors = base.value(base.size() - 1);
+    QAction *steps = new QAction(tr("Export to Steps"), menu);
+    QAction *exportFx = new QAction(tr("Export FX racks"), menu);
+    QAction *importFx = new QAction(tr("Import FX racks"), menu);
+    connect(steps, &QAction::triggered, this, &QButtonScene::onExportToSteps);
+    connect(exportFx, &QAction::triggered, this, &QButtonScene::onExportFX);
+    connect(importFx, &QAction::triggered, this, &QButtonScene::onImportFX);
+    menu->insertAction(colors, steps);
+    menu->insertSeparator(colors);
+    menu->insertActions(colors, {exportFx, importFx});
+    menu->insertSeparator(colors);
     menu->addSeparator();
     QAction *touch = menu->addAction(tr("Add control to Touch view\tAlt+click"), this, &QTMCButtonScene::copyToTouch);
 
     const bool unlocked = !MappableControlTouch::isLocked();
     for (QAction *action : menu->actions())
         action->setEnabled(unlocked);
+    QAction *duplicate = entry(tr("Duplicate"));
+    QAction *superScene = entry(tr("Create Super Scene"));
     CSceneLive *shown = scene();
     if (!shown) {
         // Nothing to act on: every entry that reads the scene stays off.
-        for (QAction *action : {remove, rename, duplicate, superScene, edit, blind, steps, exportFx, importFx, touch})
-            action->setEnabled(false);
+        for (QAction *action : menu->actions()) {
+            if (action != colors && !action->isSeparator())
+                action->setEnabled(false);
+        }
         return menu;
     }
     const bool controlLocked = LiveWindowAccess::isControlLocked();
