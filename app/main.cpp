@@ -1,6 +1,7 @@
 #include "CTriggerMappingControlOverlay.h"
 #include "CZentrova5TriggerHost.h"
 #include "QDialogMappingEditor.h"
+#include "QTMCDial.h"
 #include "QtVexMappingCommandRecorder.h"
 #include "Zentrova5.h"
 #include "Zentrova5Main.h"
@@ -27,6 +28,7 @@ public:
         // Before the main window makes its mappable controls.
         CTriggerMappingControlOverlay::installFactory();
         QDialogMappingEditor::installFactory();
+        QTMCDial::installFactory();
         QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { CTriggerHost::install(nullptr); });
     }
 

@@ -17,6 +17,8 @@
 #include "CTriggerSettings.h"
 #include "QtVexWord.h"
 
+#include <QCoreApplication>
+#include <QThread>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -360,18 +362,39 @@ float CTriggerAction::normalizedValue(double a, const CTriggerSettings &st)
     return float(st.invert ? 1.0 - x : x);
 }
 
-void CTriggerAction::syncControl(double value, const CTriggerSettings &settings) const
+namespace {
+
+void CTriggerActionSyncFirstControl(int type, const CTriggerTarget &target, double value, const CTriggerSettings &settings)
 {
     CTriggerHost *host = CTriggerHost::instance();
     if (!host)
         return;
     const QList<CTriggerMappingControl *> controls = host->mappingControls();
     for (CTriggerMappingControl *control : controls) {
-        if (control && control->actionType() == m_type && m_target.matches(control->actionTarget(), &settings)) {
+        if (control && control->actionType() == type && target.matches(control->actionTarget(), &settings)) {
             control->setMappingValue(float(value));
             return;
         }
     }
+}
+
+} // namespace
+
+void CTriggerAction::syncControl(double value, const CTriggerSettings &settings) const
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (app && QThread::currentThread() != app->thread()) {
+        // Widgets live on the GUI thread, and so does the control list: the
+        // lookup runs there too, after the action may already be gone.
+        const int type = m_type;
+        const CTriggerTarget target = m_target;
+        const CTriggerSettings copied(settings);
+        QMetaObject::invokeMethod(
+            app, [type, target, value, copied] { CTriggerActionSyncFirstControl(type, target, value, copied); },
+            Qt::QueuedConnection);
+        return;
+    }
+    CTriggerActionSyncFirstControl(m_type, m_target, value, settings);
 }
 
 QString CTriggerAction::description(const CTriggerSettings &settings) const

@@ -37,7 +37,7 @@ public:
     virtual QStringList stateLabels() const;
 
     int getType() const { return m_type; }
-    CTriggerTarget getTarget() const { return m_target; }
+    const CTriggerTarget &getTarget() const { return m_target; }
     void setTarget(const CTriggerTarget &target) { m_target = target; }
 
     // The action with its target under the settings' target mode, as the

@@ -81,6 +81,14 @@ bool CTriggerActionSelection::save(QXmlStreamWriter &writer)
 {
     writer.writeStartElement(QStringLiteral("ACTION"));
     writeTypeAttribute(writer);
+    // The file names a stored selection by its place in the list as it is
+    // now.
+    if (CFixtureBeamSelectionsShow *named = namedSelection()) {
+        CFixtureGroup *group = currentGroup();
+        const int now = group ? group->beamSelections().indexOf(named) : -1;
+        if (now >= 0)
+            m_target.index = now;
+    }
     if (m_target.index >= 0)
         writer.writeAttribute(QStringLiteral("TARGETINDEX"), QString::number(m_target.index));
     writer.writeEndElement();
@@ -97,6 +105,20 @@ bool CTriggerActionSelection::load(QXmlStreamReader &reader)
     const int index = a.value(QLatin1String("TARGETINDEX")).toInt(&hasIndex);
     m_target = CTriggerTarget::fromIndex(hasIndex ? index : -1, CTriggerTarget::Selection);
     return true;
+}
+
+CFixtureBeamSelectionsShow *CTriggerActionSelection::namedSelection()
+{
+    if (m_type != 250)
+        return nullptr;
+    if (!m_target.object) {
+        CFixtureGroup *group = currentGroup();
+        const QList<CFixtureBeamSelectionsShow *> stored =
+            group ? group->beamSelections() : QList<CFixtureBeamSelectionsShow *>();
+        if (m_target.index >= 0 && m_target.index < stored.size())
+            m_target.object = stored.at(m_target.index);
+    }
+    return static_cast<CFixtureBeamSelectionsShow *>(m_target.object);
 }
 
 float CTriggerActionSelection::currentValue(const CTriggerSettings &)
@@ -122,9 +144,9 @@ bool CTriggerActionSelection::perform(const CTriggerEvent &event, CTriggerSettin
         CFixtureGroup *group = currentGroup();
         if (index < 0 || !group)
             return false;
-        const QList<CFixtureBeamSelectionsShow *> &stored = group->beamSelections();
-        if (index < stored.size() && stored.at(index))
-            host->changeBeamSelection(*stored.at(index));
+        CFixtureBeamSelectionsShow *named = namedSelection();
+        if (named && group->beamSelections().contains(named))
+            host->changeBeamSelection(*named);
         syncControl(1.0, settings);
         return false;
     }

@@ -3,6 +3,7 @@
 #include "CTriggerAction.h"
 
 class CFixtureBeam;
+class CFixtureBeamSelectionsShow;
 class CFixtureGroup;
 
 // Selection actions on the project's current beam selection: one of the
@@ -23,6 +24,13 @@ public:
     bool perform(const CTriggerEvent &event, CTriggerSettings &settings) override;
     QStringList targetModes() const override;
     QStringList stateLabels() const override;
+
+    // The stored selection a Beam Selection action (250) names: the one at
+    // its index in the current group's list the first time it is asked
+    // for, followed from then on, so that a selection removed or moved is
+    // never taken for its neighbour. Null for the other codes and while the
+    // index names none.
+    CFixtureBeamSelectionsShow *namedSelection();
 
     // The control panel's group; null when there is none.
     static CFixtureGroup *currentGroup();

@@ -225,6 +225,9 @@ void CTriggerMappingControl::paintOverlay(QPainter *painter) const
         painter->drawPath(path);
     }
 
+    // Most controls of a large overlay have no mapping: no font to set up.
+    if (mappings.isEmpty())
+        return;
     const QVexStyle *style = QVexStyle::instance();
     painter->setPen(style ? style->color(12) : QColor(Qt::white));
     painter->setBrush(style ? style->color(3) : QColor(QStringLiteral("#211E1C")));

@@ -206,7 +206,8 @@ bool CTriggerTarget::matches(const CTriggerTarget &other, const CTriggerSettings
         return index == other.index;
     }
     case Selection:
-        return object ? object == other.object : index == other.index;
+        // A control names its selection by index alone.
+        return object && other.object ? object == other.object : index == other.index;
     default:
         return index == other.index;
     }

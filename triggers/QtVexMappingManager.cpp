@@ -311,9 +311,13 @@ CTriggerAction *QtVexMappingManager::makeAction(int code, const CTriggerTarget &
         if (code == 250 || code == 251) {
             if (!target.valid)
                 return nullptr;
-            action = new CTriggerActionSelection(code);
-            action->setTarget(CTriggerTarget::fromIndex(target.index, CTriggerTarget::Selection));
-            return action;
+            auto *selection = new CTriggerActionSelection(code);
+            CTriggerTarget kept = CTriggerTarget::fromIndex(target.index, CTriggerTarget::Selection);
+            if (code == 250)
+                kept.object = target.object;
+            selection->setTarget(kept);
+            selection->namedSelection();
+            return selection;
         }
         if (code >= 252 && code <= 258)
             return new CTriggerActionSelection(code);

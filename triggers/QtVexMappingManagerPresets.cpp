@@ -6,6 +6,7 @@
 #include "CFixture.h"
 #include "CFixtureBeamSelections.h"
 #include "CTriggerAction.h"
+#include "CTriggerActionSelection.h"
 #include "CTriggerMapping.h"
 #include "CTriggerSettings.h"
 #include "CTriggerTarget.h"
@@ -365,6 +366,15 @@ void QtVexMappingManager::discardGroupMappings(CFixtureGroup *group)
 void QtVexMappingManager::parkSelectionMappings(CFixtureBeamSelectionsShow *selection)
 {
     QtVexMappingEngineLock engine("QtVexMappingManager::parkSelectionMappings ");
+    // Every Beam Selection action takes hold of its selection while the
+    // list still reads as the indexes were written; afterwards the indexes
+    // behind the parked one shift.
+    for (int kind = 0; kind <= 5; ++kind) {
+        for (CTriggerMapping *mapping : mappingsOfKind(kind)) {
+            if (auto *action = dynamic_cast<CTriggerActionSelection *>(mapping->getAction()))
+                action->namedSelection();
+        }
+    }
     parkFamily([selection](const CTriggerMapping *m) { return targetsSelection(m, selection); });
 }
 

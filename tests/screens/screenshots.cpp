@@ -23,6 +23,7 @@
 #include "CTimeLineAutomation.h"
 #include "CTriggerSettings.h"
 #include "CZentrovaTouchPage.h"
+#include "FeatureMappingControls.h"
 #include "Ko2_ControlFixtureList.h"
 #include "Ko2_ControlSearchBox.h"
 #include "Ko2_DialogAddFixture.h"
@@ -49,6 +50,8 @@
 #include "QTableViewSteps.h"
 #include "QTimeEditCustom.h"
 #include "QTimeEditor.h"
+#include "QTMCEffectControls.h"
+#include "QTMCSlider.h"
 #include "QTouchControlConfigWidget.h"
 #include "QTouchControlKinds.h"
 #include "QTouchPageHolder.h"
@@ -184,6 +187,7 @@
 #include "QtVexCore.h"
 #include "QtVexCoreBuilder.h"
 #include "QtVexMappingManager.h"
+#include "QtVexTimeTriggerDialog.h"
 #include "QUpdateDownloadDialog.h"
 #include "QVexApplication.h"
 #include "QVexColorSquare.h"
@@ -4849,6 +4853,154 @@ Shot scenePropertiesMenus(Demo &demo)
 }
 // -- end scene properties --
 
+// -- mappable controls --
+// The menu a right click opens on a mappable control, as a picture.
+QLabel *mappableMenuPicture(QWidget *control)
+{
+    return openedPicture(control, [control]() -> QWidget * {
+        const QPoint at = control->rect().center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, control->mapToGlobal(at));
+        QCoreApplication::sendEvent(control, &event);
+        const QList<QMenu *> menus = control->findChildren<QMenu *>();
+        for (QMenu *menu : menus) {
+            if (menu->isVisible())
+                return menu;
+        }
+        return control;
+    });
+}
+
+// A fader, a value slider and a preset with the menus that copy them to
+// the TOUCH page.
+Shot mappableTouchMenus(Demo &)
+{
+    auto *panel = new QWidget;
+    QGridLayout *grid = galleryGrid(
+        panel, {QStringLiteral("Slider"), QStringLiteral("Slider with value"), QStringLiteral("Preset")}, {});
+    auto *slider = new QTMCSlider(Qt::Horizontal, panel, 104);
+    slider->setFixedSize(QVexStyle::scaledLength(150), QVexStyle::scaledLength(20));
+    auto *valued = new QTMCSliderWithText(0, QVexSliderWithText::FloatType, 229, panel);
+    valued->setFixedWidth(QVexStyle::scaledLength(170));
+    auto *preset = new QTMCPreset(panel);
+    preset->setFixedSize(QVexStyle::scaledLength(40), QVexStyle::scaledLength(40));
+    const QList<QWidget *> controls = {slider, valued, preset};
+    for (int c = 0; c < controls.size(); ++c)
+        grid->addWidget(controls.at(c), 1, c + 1, Qt::AlignTop | Qt::AlignLeft);
+    for (int c = 0; c < controls.size(); ++c)
+        grid->addWidget(mappableMenuPicture(controls.at(c)), 2, c + 1, Qt::AlignTop | Qt::AlignLeft);
+    grid->setRowStretch(3, 1);
+    return {panel, true};
+}
+
+// The feature board's COLOR tab while touch mappings are recorded: only the
+// colour square (and on POSITION the pad) take touch, beside the buttons.
+class TouchRecordBoard : public QWidget
+{
+public:
+    explicit TouchRecordBoard(QWidget *board)
+    {
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(board);
+        resize(board->size());
+    }
+    ~TouchRecordBoard() override
+    {
+        if (QtVexMappingManager *manager = QtVexMappingManager::instance())
+            manager->stopRecording();
+    }
+};
+
+Shot featureBoardTouchRecord(Demo &demo)
+{
+    Shot board = featureBoardOnTab(demo, 1);
+    if (!board.widget)
+        return {};
+    auto *panel = new TouchRecordBoard(board.widget);
+    panel->show();
+    QtVexMappingManager *manager = QtVexMappingManager::instance();
+    manager->startRecording(TriggerEventTouch);
+    if (QWidget *editor = manager->mappingEditor())
+        editor->hide();
+    return {panel, true};
+}
+
+// The scene button's menu on a button of the demo's first scene.
+Shot sceneButtonMenu(Demo &demo)
+{
+    auto *panel = new QWidget;
+    QGridLayout *grid = galleryGrid(panel, {QStringLiteral("Scene button"), QStringLiteral("Its menu")}, {});
+    auto *button = new QTMCButtonScene(demo.scenes.value(0), panel, nullptr);
+    button->setFixedSize(QVexStyle::scaledLength(160), QVexStyle::scaledLength(48));
+    grid->addWidget(button, 1, 1, Qt::AlignTop | Qt::AlignLeft);
+    grid->addWidget(openedPicture(button, [button]() -> QWidget * {
+                        QMenu *menu = button->createContextMenu();
+                        QObject::connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
+                        menu->popup(button->mapToGlobal(QPoint(0, 0)));
+                        return menu;
+                    }),
+                    1, 2, Qt::AlignTop | Qt::AlignLeft);
+    grid->setRowStretch(2, 1);
+    return {panel, true};
+}
+
+// A panel in MIDI record mode that ends it when it goes.
+class RecordModeShot : public QWidget
+{
+public:
+    RecordModeShot()
+    {
+        setObjectName(QStringLiteral("DialogMainWidget_NoBorder"));
+        layout = new QVBoxLayout(this);
+    }
+    ~RecordModeShot() override
+    {
+        if (QtVexMappingManager *manager = QtVexMappingManager::instance())
+            manager->stopRecording();
+    }
+    QVBoxLayout *layout;
+};
+
+// The plan's beams and a bank tab bar while MIDI inputs are recorded: each
+// beam outlined by its shape, each tab by its chip.
+Shot recordModePlanAndTabs(Demo &)
+{
+    auto *panel = new RecordModeShot;
+    auto *tabs = new QTMCTabBar(panel, 33);
+    for (const char *name : {"Intro", "Verse", "Chorus"})
+        tabs->addTab(QString::fromLatin1(name));
+    QList<CTriggerTarget> targets;
+    if (CZentrova5Project *project = CZentrova5Project::instance()) {
+        for (int i = 0; i < project->bankCount() && i < 3; ++i)
+            targets << CTriggerTarget::fromBank(project->bankAt(i));
+    }
+    tabs->setTabTargets(targets);
+    tabs->setFixedHeight(QVexStyle::scaledLength(36));
+    panel->layout->addWidget(tabs);
+    QTMCView2DWidget *canvas = demoPlanCanvas(70);
+    canvas->setMinimumSize(canvas->size());
+    panel->layout->addWidget(canvas);
+    panel->show();
+    QtVexMappingManager *manager = QtVexMappingManager::instance();
+    manager->startRecording(TriggerEventMidi);
+    if (QWidget *editor = manager->mappingEditor())
+        editor->hide();
+    return {panel, true};
+}
+
+// The time-trigger dialog as the page list opens it: new, and showing a
+// sunrise trigger an hour and a half early on Mondays in spring.
+Shot timeTriggerDialog(Demo &demo, bool loaded)
+{
+    auto *dialog = new QtVexTimeTriggerDialog(demo.mainWindow);
+    if (loaded) {
+        static CTimeTrigger sunrise(QStringLiteral("1,4,333,533,630,0,0,0,0,1"));
+        dialog->setTrigger(&sunrise);
+    }
+    return {dialog, true};
+}
+// -- end mappable controls --
+
 QList<Screen> screens()
 {
     return {
@@ -5403,6 +5555,14 @@ QList<Screen> screens()
         {"scene_properties_super_scene", [](Demo &demo) { return sceneProperties(demo, 3); }},
         {"scene_properties_dial_menus", scenePropertiesMenus},
         // -- end scene properties --
+        // -- mappable controls --
+        {"mappable_touch_menus", mappableTouchMenus},
+        {"feature_board_touch_record", featureBoardTouchRecord},
+        {"scene_button_menu", sceneButtonMenu},
+        {"record_mode_plan_and_tabs", recordModePlanAndTabs},
+        {"time_trigger_dialog_new", [](Demo &demo) { return timeTriggerDialog(demo, false); }},
+        {"time_trigger_dialog_sunrise", [](Demo &demo) { return timeTriggerDialog(demo, true); }},
+        // -- end mappable controls --
         {"main_window_locked", mainWindowLocked},
     };
 }

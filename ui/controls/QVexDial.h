@@ -25,6 +25,8 @@ public:
     // steps -1 means 10000.
     void setFloatRange(float minimum, float maximum, int steps = -1);
     float floatValue() const;
+    float floatMinimum() const { return m_floatMinimum; }
+    float floatMaximum() const { return m_floatMaximum; }
     // Returns the float value the dial had before.
     float setFloatValue(float value);
     void setDefaultFloatValue(float value);

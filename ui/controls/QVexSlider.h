@@ -34,6 +34,8 @@ public:
     bool isFloatMode() const { return m_floatMode; }
     int stepCount() const { return m_steps; }
     float floatValue() const;
+    float floatMinimum() const { return m_floatMinimum; }
+    float floatMaximum() const { return m_floatMaximum; }
     // In integer mode the value is a fraction of the range.
     void setFloatValue(float value);
 

@@ -1,19 +1,30 @@
 #include "QTMCEffectControls.h"
 
+#include "CZentrovaTouchPage.h"
+#include "MappableControlTouch.h"
 #include "QVexSlider.h"
 
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QSignalBlocker>
+
+#include <cmath>
 
 QTMCSliderWithText::QTMCSliderWithText(int layoutType, int valueType, int actionCode, QWidget *parent)
     : QVexSliderWithText(layoutType, valueType, parent), CTriggerMappingControl(this, actionCode)
 {
+    slider()->installEventFilter(this);
 }
 
 void QTMCSliderWithText::setMappingValue(float value)
 {
     QVexSlider *s = slider();
     blockSignals(true);
-    s->setValue(s->minimum() + qRound(qBound(0.0f, value, 1.0f) * float(s->maximum() - s->minimum())));
+    if (s->isFloatMode())
+        s->setFloatValue(s->floatMinimum() + (s->floatMaximum() - s->floatMinimum()) * value);
+    else
+        s->setValue(int(std::trunc(double(s->minimum()) + double(s->maximum() - s->minimum()) * double(value))));
     updateText();
     blockSignals(false);
 }
@@ -21,8 +32,35 @@ void QTMCSliderWithText::setMappingValue(float value)
 float QTMCSliderWithText::mappingValue() const
 {
     const QVexSlider *s = slider();
-    const int span = s->maximum() - s->minimum();
-    return span > 0 ? float(s->value() - s->minimum()) / float(span) : 0.0f;
+    return s->isFloatMode() ? s->floatValue() : float(s->value());
+}
+
+void QTMCSliderWithText::copyToTouch()
+{
+    MappableControlTouch::copyNamed(TouchControlFader, this, MappableControlTouch::touchName(this));
+}
+
+bool QTMCSliderWithText::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == slider() && event->type() == QEvent::MouseButtonPress
+        && MappableControlTouch::isAltClick(static_cast<QMouseEvent *>(event)) && !MappableControlTouch::isLocked()) {
+        copyToTouch();
+        return true;
+    }
+    return QVexSliderWithText::eventFilter(watched, event);
+}
+
+void QTMCSliderWithText::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (!m_menu) {
+        fillContextMenu();
+        m_menu->addSeparator();
+        m_touchEntry = MappableControlTouch::addEntry(m_menu, this);
+        connect(m_touchEntry, &QAction::triggered, this, &QTMCSliderWithText::copyToTouch);
+    }
+    // The menu is kept: the lock and the target may have changed since.
+    m_touchEntry->setEnabled(!MappableControlTouch::isLocked() && isTouchable());
+    m_menu->popup(event->globalPos());
 }
 
 QTMCVexSwicthButton::QTMCVexSwicthButton(int actionCode, QWidget *parent)
@@ -33,7 +71,7 @@ QTMCVexSwicthButton::QTMCVexSwicthButton(int actionCode, QWidget *parent)
 void QTMCVexSwicthButton::setMappingValue(float value)
 {
     const QSignalBlocker blocker(this);
-    setState(value >= 0.5f ? 1 : 0);
+    setState(value != 0.0f ? 1 : 0);
 }
 
 QTMCComboBox::QTMCComboBox(int actionCode, QWidget *parent)
@@ -45,11 +83,10 @@ void QTMCComboBox::setMappingValue(float value)
 {
     if (count() == 0)
         return;
-    const QSignalBlocker blocker(this);
-    setCurrentIndex(qBound(0, int(qBound(0.0f, value, 1.0f) * float(count())), count() - 1));
+    setCurrentIndex(qBound(0, int(std::trunc(float(count()) * value)), count() - 1));
 }
 
 float QTMCComboBox::mappingValue() const
 {
-    return count() > 1 ? float(qMax(0, currentIndex())) / float(count() - 1) : 0.0f;
+    return count() > 0 ? float(qMax(0, currentIndex())) / float(count()) : 0.0f;
 }

@@ -1,8 +1,7 @@
 #include "QTMCView2DWidget.h"
 
-QTMCView2DWidget::QTMCView2DWidget(QWidget *parent) : QView2DWidget(parent)
+QTMCView2DWidget::QTMCView2DWidget(QWidget *parent) : QView2DWidget(parent), CTriggerMappingControl(this, ControlKind)
 {
-    setActionType(ControlKind);
     CTriggerTarget target;
     target.index = 0;
     setActionTarget(target);

@@ -23,9 +23,12 @@ public:
     void setMappingValue(float value) override;
     float mappingValue() const override { return 0.0f; }
     QRect overlayRect() const override { return QRect(); }
+    // Beams are outlined by their shapes.
+    bool usesOverlayShape() const override { return true; }
     bool overlayChanged() const { return true; }
 
     // The beam items' controls are its sub-controls, in the order they were
-    // made.
+    // made; they are forgotten with the items.
     void clear() override;
+    void clearItems() { clear(); }
 };

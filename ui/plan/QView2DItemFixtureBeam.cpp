@@ -570,3 +570,32 @@ QView2DItemFixtureBeamV5::QView2DItemFixtureBeamV5(QView2DItemFixture *fixtureIt
 }
 
 void QView2DItemFixtureBeamV5::setMappingValue(float) {}
+
+bool QView2DItemFixtureBeamV5::isMostlyInView() const
+{
+    const QView2DWidget *view = canvas();
+    if (!view)
+        return false;
+    bool invertible = false;
+    const QTransform toPlan = view->viewTransform().inverted(&invertible);
+    if (!invertible)
+        return false;
+    const QRectF visible = toPlan.mapRect(QRectF(view->rect()));
+    const QRectF seen = visible.intersected(QRectF(shape().boundingRect().toRect()));
+    return seen.width() > rect().width() / 2.0 && seen.height() > rect().height() / 2.0;
+}
+
+QRect QView2DItemFixtureBeamV5::overlayRect() const
+{
+    if (!isMostlyInView())
+        return QRect();
+    const QRectF mapped = canvas()->viewTransform().mapRect(QRectF(boundingRect().toAlignedRect()));
+    return QRect(mapped.topLeft().toPoint(), mapped.size().toSize());
+}
+
+QPainterPath QView2DItemFixtureBeamV5::overlayShape() const
+{
+    if (!isMostlyInView())
+        return QPainterPath();
+    return canvas()->viewTransform().map(shape());
+}

@@ -119,6 +119,14 @@ public:
 
     void setMappingValue(float value) override;
     float mappingValue() const override { return 0.0f; }
+    // In canvas coordinates while more than half of the beam is in view
+    // each way; empty otherwise.
+    QRect overlayRect() const override;
+    QPainterPath overlayShape() const override;
+    bool usesOverlayShape() const override { return true; }
     // The canvas's own control; null without a mappable canvas.
     CTriggerMappingControl *parentControl() const { return masterControl(); }
+
+private:
+    bool isMostlyInView() const;
 };

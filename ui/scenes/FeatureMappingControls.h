@@ -7,69 +7,109 @@
 #include "QVexPanTilt.h"
 #include "QWidgetGridColor.h"
 
+class CZentrovaTouchControl;
+
 // The mappable forms of the feature board's controls. Each carries the
-// action code and target its mappings are made with; a trigger value moves
-// the control without a signal, the mapping action itself changes the
-// fixtures.
+// action code and target its mappings are made with; the mapping action
+// itself changes the fixtures, and the board shows the result on its next
+// refresh.
 
 class QTMCModeButton : public QModeButton, public CTriggerMappingControl
 {
     Q_OBJECT
 public:
-    explicit QTMCModeButton(QWidget *parent = nullptr, int actionCode = 224);
+    explicit QTMCModeButton(QWidget *parent = nullptr);
 
     // Mappings that target the button are told whether its mode is on.
-    void setMode(int mode);
+    virtual void setMode(int mode);
 
     void setMappingValue(float value) override;
-    float mappingValue() const override { return mode() != 0 ? 1.0f : 0.0f; }
+    float mappingValue() const override { return isDown() ? 1.0f : 0.0f; }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    void copyToTouch();
 };
 
+// Takes touch mappings only: a colour wheel follows the square.
 class QTMCColorSquare : public QVexColorSquare, public CTriggerMappingControl
 {
     Q_OBJECT
 public:
     QTMCColorSquare(QWidget *parent, int actionCode);
 
-    // The hue; the saturation stays.
-    void setMappingValue(float value) override;
-    float mappingValue() const override;
+    void setMappingValue(float value) override { Q_UNUSED(value) }
+    float mappingValue() const override { return 0.0f; }
     QColor mappingColor() const override { return color(); }
+
+public slots:
+    void onColorChanged(uchar kind);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 };
 
-class QTMCWidgetGridColor : public QWidgetGridColor, public CTriggerMappingControl
+// Not mappable itself: each swatch is, with action 259 and its position in
+// the grid as the target's index.
+class QTMCWidgetGridColor : public QWidgetGridColor
 {
     Q_OBJECT
 public:
     QTMCWidgetGridColor(bool addAllowed, QWidget *parent = nullptr);
 
-    // Each swatch is reached through the target with its position as index.
-    void setMappingTarget(const CTriggerTarget &target);
+    QButtonColor *createButton() override;
+    void setActionTarget(const CTriggerTarget &target);
 
-    // The swatch at that fraction of the list, as a click on it.
-    void setMappingValue(float value) override;
-    float mappingValue() const override { return 0.0f; }
+public slots:
+    void onShowContextMenu(const QPoint &pos) override;
+
+private:
+    void applyTargets();
+
+    CTriggerTarget m_target;
 };
 
+// Takes touch mappings only: an XY grid follows the pad.
 class QTMCPanTilt : public QVexPanTilt, public CTriggerMappingControl
 {
     Q_OBJECT
 public:
     QTMCPanTilt(QWidget *parent, int actionCode);
 
-    // The pan; the tilt stays.
-    void setMappingValue(float value) override;
-    float mappingValue() const override { return float(position().x()); }
+    void setMappingValue(float value) override { Q_UNUSED(value) }
+    float mappingValue() const override { return 0.0f; }
     QPointF mappingPosition() const override { return position(); }
+
+public slots:
+    void onPositionChanged();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 };
 
 class QTMCPreset : public QPreset, public CTriggerMappingControl
 {
     Q_OBJECT
 public:
-    QTMCPreset(QWidget *parent, int actionCode);
+    explicit QTMCPreset(QWidget *parent = nullptr);
 
-    // On from one half up, as a click.
-    void setMappingValue(float value) override;
+    void setMappingValue(float value) override { Q_UNUSED(value) }
     float mappingValue() const override { return isSelected() ? 1.0f : 0.0f; }
+
+    // The touch page's copy of the preset's picture: the name must be a
+    // plain file name beside the profile library; empty when there is none.
+    static QString touchIconPath(const QString &imageName, const QString &libraryPath);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    void copyToTouch(int kind);
+    void decorate(CZentrovaTouchControl *touch) const;
 };

@@ -182,7 +182,7 @@ void QFeatureItemColor::updateMappingTargets()
     CTriggerTarget target = CTriggerTarget::fromBeams(FeatureBoardAccess::selectedBeams());
     m_colorSquare->setActionTarget(target);
     modeButton()->setActionTarget(target);
-    m_favoritesGrid->setMappingTarget(target);
+    m_favoritesGrid->setActionTarget(target);
 }
 
 void QFeatureItemColor::onAutoWhiteSwitchClicked(bool on)

@@ -29,7 +29,6 @@ using FeatureBoardAccess::scaled;
 namespace {
 
 constexpr int kFeatureValueAction = 229;
-constexpr int kFeaturePresetAction = 224;
 constexpr int kFeaturePreviousPresetAction = 227;
 constexpr int kFeatureNextPresetAction = 228;
 constexpr int kFeaturePresetRows = 6;
@@ -260,7 +259,7 @@ void QFeatureItemPreset::addPreset(CFPXPreset *preset)
     if (!preset || preset->iconPath().contains(QLatin1String("nofunction")))
         return;
     const int n = m_presetButtons.size();
-    auto *button = new QTMCPreset(this, kFeaturePresetAction);
+    auto *button = new QTMCPreset(this);
     button->setSelectable(true);
     button->setPreset(preset->channel(), preset, m_level);
     button->setBackgroundColor(Qt::transparent);

@@ -2,6 +2,7 @@
 
 #include "FeatureBoardAccess.h"
 #include "QModeButton.h"
+#include "QVexStyle.h"
 
 #include <QPainter>
 
@@ -48,6 +49,16 @@ QTMCFeatureTabButton::QTMCFeatureTabButton(const QString &text, QWidget *parent)
 
 void QTMCFeatureTabButton::setMappingValue(float value)
 {
-    if (value > 0.5f && !isChecked())
+    if (value != 0.0f)
         click();
+    else
+        setChecked(false);
+}
+
+QRect QTMCFeatureTabButton::overlayRect() const
+{
+    if (!isVisible())
+        return QRect();
+    const double s = QVexStyle::instance() ? double(QVexStyle::instance()->scaled(1.0f, false)) : 1.0;
+    return rect().adjusted(int(9 * s), int(2 * s), int(-s), int(-2 * s));
 }

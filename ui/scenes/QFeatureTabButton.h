@@ -31,7 +31,10 @@ class QTMCFeatureTabButton : public QFeatureTabButton, public CTriggerMappingCon
 public:
     QTMCFeatureTabButton(const QString &text, QWidget *parent = nullptr);
 
-    // Checks the tab from one half up.
+    // Any value but 0 clicks the tab, 0 unchecks it; the board's own
+    // handlers follow either way.
     void setMappingValue(float value) override;
     float mappingValue() const override { return isChecked() ? 1.0f : 0.0f; }
+    // Beside the tab's indicator strip; empty while hidden.
+    QRect overlayRect() const override;
 };

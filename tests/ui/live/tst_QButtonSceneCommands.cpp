@@ -295,9 +295,13 @@ private slots:
         QVERIFY(button);
         QMenu *menu = button->createContextMenu();
         QCOMPARE(entry(menu, tr("Create Super Scene"))->isEnabled(), !locked && !super);
-        for (const QString &text : {tr("Delete"), tr("Rename"), tr("Duplicate"), tr("Edit"), tr("Edit Blind"),
-                                    tr("Export to Steps"), tr("Import FX racks")})
+        for (const QString &text : {tr("Delete"), tr("Rename"), tr("Duplicate"), tr("Edit"), tr("Edit Blind")})
             QCOMPARE(entry(menu, text)->isEnabled(), !locked);
+        // Neither scene has racks: only a plain one takes FX racks in, and
+        // neither has steps or effects to export.
+        QCOMPARE(entry(menu, tr("Import FX racks"))->isEnabled(), !locked && !super);
+        QVERIFY(!entry(menu, tr("Export to Steps"))->isEnabled());
+        QVERIFY(!entry(menu, tr("Export FX racks"))->isEnabled());
         delete menu;
         // Locked, the keys do nothing.
         QTest::keyClick(button, Qt::Key_Delete);

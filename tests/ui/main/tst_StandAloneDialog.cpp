@@ -18,6 +18,7 @@
 #include "QWidgetSABankList.h"
 #include "QWidgetSAPageList.h"
 #include "QtVexStandAloneShowWriter.h"
+#include "QTimeEditingWidget.h"
 #include "QtVexTimeTriggerDialog.h"
 #include "RVK_Ranvik.h"
 #include "ZenTestMain.h"
@@ -569,9 +570,9 @@ private slots:
                     return;
                 }
                 // The clock changed to 18:45, the rest as shown.
-                auto *time = dialog->findChildren<QTimeEdit *>().value(0);
+                auto *time = dialog->findChild<QTimeEditingWidget *>(QStringLiteral("timeEdit"));
                 QVERIFY(time);
-                time->setTime(QTime(18, 45));
+                time->setTime(VEXTime::fromMSecs((18 * 60 + 45) * 60000));
                 dialog->accept();
                 given = dialog->trigger()->toText();
             });
@@ -587,9 +588,9 @@ private slots:
             const QString now = trigger ? trigger->toText() : QString();
             if (accept && selected.contains(i)) {
                 QCOMPARE(now, given);
-                CTimeTrigger expected(filled ? common : CTimeTrigger());
-                expected.setTime1(18, 45);
-                QCOMPARE(now, expected.toText());
+                // Once at 18:45, on 24 December as shown, else every day.
+                QCOMPARE(now, filled ? QStringLiteral("2,2,1224,0,1125,0,0,0,0,0")
+                                     : QStringLiteral("4,2,0,0,1125,0,0,0,0,0"));
             } else {
                 QCOMPARE(now, before.value(i));
             }

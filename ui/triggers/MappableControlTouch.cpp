@@ -1,0 +1,119 @@
+#include "MappableControlTouch.h"
+
+#include "CTriggerMapping.h"
+#include "CTriggerMappingControl.h"
+#include "CZentrovaTouchPage.h"
+#include "QVexApplication.h"
+#include "QZentrova5MainWindow.h"
+#include "QtVexMappingManager.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QTimer>
+
+namespace MappableControlTouch {
+
+QZentrova5MainWindow *mainWindow()
+{
+    QVexApplication *app = QVexApplication::instance();
+    return app ? qobject_cast<QZentrova5MainWindow *>(app->mainWindow()) : nullptr;
+}
+
+bool isLocked()
+{
+    QZentrova5MainWindow *window = mainWindow();
+    return window && window->lockIndex() != 0;
+}
+
+bool isAltClick(const QMouseEvent *event)
+{
+    return event && event->button() == Qt::LeftButton && event->modifiers() == Qt::AltModifier;
+}
+
+CZentrovaTouchControl *createTouchControl(int kind)
+{
+    QZentrova5MainWindow *window = mainWindow();
+    return window ? window->createTouchControl(kind) : nullptr;
+}
+
+bool link(CZentrovaTouchControl *touch, CTriggerMappingControl *control)
+{
+    QZentrova5MainWindow *window = mainWindow();
+    return window && window->linkTouchControl(touch, control);
+}
+
+void updateView()
+{
+    if (QZentrova5MainWindow *window = mainWindow())
+        emit window->updateView();
+}
+
+CZentrovaTouchControl *copyNamed(int kind, CTriggerMappingControl *control, const QString &name)
+{
+    CZentrovaTouchControl *touch = createTouchControl(kind);
+    if (!touch)
+        return nullptr;
+    if (!name.isEmpty())
+        touch->CTouchControl::setName(name);
+    return link(touch, control) ? touch : nullptr;
+}
+
+QString touchName(const QWidget *widget)
+{
+    return widget ? widget->property("TouchName").toString() : QString();
+}
+
+QAction *addEntry(QMenu *menu, const CTriggerMappingControl *control, bool needsTarget)
+{
+    QAction *entry = menu->addAction(QObject::tr("Add control to Touch view\tAlt+click"));
+    entry->setEnabled(!isLocked() && (!needsTarget || (control && control->isTouchable())));
+    return entry;
+}
+
+void popup(QMenu *menu, const QPoint &globalPos)
+{
+    QObject::connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
+    menu->popup(globalPos);
+}
+
+void flash(QAbstractButton *button)
+{
+    button->setDown(true);
+    QTimer::singleShot(100, button, [button] { button->setDown(false); });
+}
+
+namespace {
+
+QList<CTriggerMapping *> MappableControlTouchMappings(const CTriggerMappingControl *control)
+{
+    QtVexMappingManager *manager = QtVexMappingManager::instance();
+    return manager && control ? manager->mappingsForControl(control) : QList<CTriggerMapping *>();
+}
+
+} // namespace
+
+void sendFeedback(const CTriggerMappingControl *control, float value)
+{
+    const QList<CTriggerMapping *> mappings = MappableControlTouchMappings(control);
+    for (CTriggerMapping *mapping : mappings)
+        mapping->sendFeedback(value);
+}
+
+void sendColorFeedback(const CTriggerMappingControl *control, const QColor &color)
+{
+    const QList<CTriggerMapping *> mappings = MappableControlTouchMappings(control);
+    for (CTriggerMapping *mapping : mappings)
+        mapping->sendColorFeedback(color);
+}
+
+void sendPositionFeedback(const CTriggerMappingControl *control, const QPointF &point)
+{
+    const QList<CTriggerMapping *> mappings = MappableControlTouchMappings(control);
+    for (CTriggerMapping *mapping : mappings)
+        mapping->sendPositionFeedback(point);
+}
+
+} // namespace MappableControlTouch
