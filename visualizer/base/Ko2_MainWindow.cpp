@@ -16,6 +16,7 @@
 #include "QMainWindowBorderless.h"
 #include "QMessageWidget.h"
 #include "QVexSplashScreen.h"
+#include "QVexStyle.h"
 #include "QVexUndoCommand.h"
 #include "QtVexWord.h"
 #include "Zov3E2_SharedSettings.h"
@@ -338,6 +339,21 @@ void Ko2_MainWindow::createMenus()
 
     m_helpMenu = bar->addMenu(QStringLiteral("?"));
     m_helpMenu->addActions({m_actions[AboutMenuAction], m_actions[LogAction]});
+    // The sheet leaves every widget's background transparent for the frame's
+    // sake, and the frame's palette is see-through; the menus open as
+    // windows of their own and need the style's background.
+    if (const QVexStyle *style = QVexStyle::instance()) {
+        const QString sheet =
+            QStringLiteral("QMenu { background-color: %1; color: %2; border: 1px solid %3; }"
+                           "QMenu::item { padding: 4px 24px 4px 24px; }"
+                           "QMenu::item:disabled { color: %3; }"
+                           "QMenu::item:selected { background-color: %4; color: %5; }"
+                           "QMenu::separator { height: 1px; background: %3; margin: 2px 4px; }")
+                .arg(style->color(1).name(), style->color(5).name(), style->color(3).name(), style->color(2).name(),
+                     style->color(6).name());
+        for (QMenu *menu : {m_fileMenu, m_cameraMenu, m_languageMenu, m_helpMenu})
+            menu->setStyleSheet(sheet);
+    }
 }
 
 void Ko2_MainWindow::createToolBar()

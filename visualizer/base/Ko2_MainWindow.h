@@ -129,6 +129,8 @@ public:
     void setCurrentFile(const QString &path);
     void updateRecentFileActions();
     static QStringList recentFiles();
+    static QString openErrorTitle();
+    static QString openErrorText(const QString &path);
 
 public slots:
     void createNewProject();

@@ -368,17 +368,24 @@ bool Ko2_MainWindow::saveProject(const QString &path)
     return true;
 }
 
+QString Ko2_MainWindow::openErrorTitle()
+{
+    return QtVexWord::tr("Could not open file");
+}
+
+QString Ko2_MainWindow::openErrorText(const QString &path)
+{
+    return QtVexWord::tr("Could not open file %1.\nYou probably have no permissions to read this file or the file is "
+                         "corrupted.\n Please make sure to have at least read permissions to the file and try again.")
+        .arg(path);
+}
+
 void Ko2_MainWindow::showOpenError(const QString &path)
 {
-    const QString title = QtVexWord::tr("Could not open file");
-    const QString text = QtVexWord::tr("Could not open file %1.\nYou probably have no permissions to read this file "
-                                       "or the file is corrupted.\n Please make sure to have at least read "
-                                       "permissions to the file and try again.")
-                             .arg(path);
     if (CKorvo2App *app = CKorvo2App::instance())
-        app->critical(this, title, text);
+        app->critical(this, openErrorTitle(), openErrorText(path));
     else
-        QMessageBox::critical(this, title, text, QMessageBox::Ok);
+        QMessageBox::critical(this, openErrorTitle(), openErrorText(path), QMessageBox::Ok);
 }
 
 void Ko2_MainWindow::showSaveError()

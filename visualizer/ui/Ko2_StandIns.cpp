@@ -56,10 +56,19 @@ QDialogMovieRecorderStandIn::QDialogMovieRecorderStandIn(QWidget *parent)
     Ko2_StandIns_fill(this, QtVexWord::tr("Movie recorder"), QtVexWord::tr("Movie recorder"));
 }
 
+QBorderlessMessageBox *CSaveChangesDialogStandIn::create(QWidget *parent)
+{
+    return new QBorderlessMessageBox(parent, QtVexWord::tr("Save changes"),
+                                     QtVexWord::tr("Do you want to save your changes?"),
+                                     QDialogButtonBox::Yes | QDialogButtonBox::No | QDialogButtonBox::Cancel,
+                                     QDialogButtonBox::Yes);
+}
+
 int CSaveChangesDialogStandIn::ask(QWidget *parent)
 {
-    const QDialogButtonBox::StandardButton answer = QBorderlessMessageBox::question(
-        parent, QtVexWord::tr("Save changes"), QtVexWord::tr("Do you want to save your changes?"),
-        QDialogButtonBox::Yes | QDialogButtonBox::No | QDialogButtonBox::Cancel, QDialogButtonBox::Yes);
+    QBorderlessMessageBox *box = create(parent);
+    box->exec();
+    const QDialogButtonBox::StandardButton answer = box->clickedButton();
+    delete box;
     return answer == QDialogButtonBox::NoButton ? int(QDialogButtonBox::Cancel) : int(answer);
 }
