@@ -31,12 +31,14 @@ sources = {
     'legacy': ['app/CZentrova5ProjectLegacy.cpp', 'app/Zentrova5ProjectFileProcedures.cpp',
                'triggers/CTrigger*.cpp'],
     'ko2': ['visualizer/scene/*.cpp', 'profiles/*.cpp'],
+    'kos': ['visualizer/scene/CKoProjectOldStage.cpp'],
 }
 # Words of the harness besides the element and attribute names.
 extra = {
     'project': ['VexCryptV4', 'HVXFILE', 'VERSION=\"5\"', 'VERSIONFILE=\"2\"', 'VERSION=\"4\"'],
     'legacy': ['HVXFILE', 'VERSION=\"4\"'],
     'ko2': ['KO2FILE', 'VERSION=\"3\"', ':/library/plane.dae', ':/models/par/base.dae', '_imported/RgbParPlain.fpx2'],
+    'kos': ['HVXFILE', 'KorvoLibrary\\\\', 'NULL', 'Tessary\\\\_test\\\\PAR64', '513', '512'],
 }
 literal = re.compile(r'(?:QLatin1String|QStringLiteral)\("([A-Z][A-Z0-9_]{1,40})"\)')
 bare = re.compile(r'"([A-Z][A-Z0-9_]{1,40})"')
@@ -62,6 +64,11 @@ for harness, patterns in sources.items():
                 # The legacy import spells its names as plain literals.
                 if harness == 'legacy':
                     names.update(bare.findall(text))
+                # The older stages' keys are mixed case, the walls' composed.
+                if harness == 'kos':
+                    names.update(re.findall(r'"(Ko[A-Z][A-Za-z]+|[A-Z][A-Z0-9_]{1,40})"', text))
+                    names.update('KOS%s%s' % (w, k) for w in ('FLOOR', 'BACK', 'TOP', 'LEFT', 'RIGHT', 'FRONT')
+                                 for k in ('COLOR', 'TEXFILE', 'TEXCOORDX', 'TEXCOORDY', 'NOWALL'))
     lines = ['# Element and attribute names of the readers behind fuzz_%s.' % harness]
     for n in sorted(names):
         lines += ['"%s"' % n, '"<%s "' % n, '"</%s>"' % n, '" %s=\\""' % n]

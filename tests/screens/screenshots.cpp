@@ -222,6 +222,9 @@
 #include "CKoFixture.h"
 #include "CKoObject3D.h"
 #include "CKoProject.h"
+#include "Ko2_ControlFixtureList.h"
+#include "Ko2_ControlSearchBox.h"
+#include "Ko2_DialogAddFixture.h"
 #include "Ko_Builders.h"
 #include "OpenGLWidget.h"
 #include "QtVexCore.h"
@@ -5423,6 +5426,53 @@ int korvo2Page(int argc, char *argv[])
              preview->resize(QVexStyle::scaledLength(260), QVexStyle::scaledLength(260));
              preview->loadFixture(models);
              return Shot{preview, true};
+         }},
+        {"korvo2-import-patch-boxes",
+         [style] {
+             // The patch import's question and its missing-profile box, side
+             // by side as the main window's overlay shows them one at a time.
+             auto *panel = new QWidget;
+             auto *layout = new QHBoxLayout(panel);
+             layout->setSpacing(QVexStyle::scaledLength(12));
+             for (QMessageBox *box : {CKoProject::makeImportQuestion(panel),
+                                      CKoProject::makeLibraryFailureBox(QStringLiteral("Spot 575.fpx2"), panel)}) {
+                 box->setWindowFlags(Qt::Widget);
+                 layout->addWidget(box, 0, Qt::AlignTop);
+             }
+             panel->setPalette(style->standardPalette());
+             panel->setStyleSheet(style->expandedStyleSheet());
+             panel->setAutoFillBackground(true);
+             return Shot{panel, true};
+         }},
+        {"korvo2-add-fixture-search",
+         [style, &library] {
+             // A fixture search typed, a profile and then its second mode
+             // chosen: the label and the lists follow the mode.
+             setProfileLibraryPathOverride(library + QLatin1Char('/'));
+             auto *dialog = new Ko2::QDialogAddFixture;
+             setProfileLibraryPathOverride(QString());
+             dialog->setPalette(style->standardPalette());
+             dialog->setStyleSheet(style->expandedStyleSheet());
+             dialog->searchBox()->setText(QStringLiteral("head"));
+             Ko2::QControlFixtureList *tree = dialog->libraryTree();
+             const QModelIndex brand = tree->model()->index(0, 0);
+             const QModelIndex head = tree->model()->index(0, 0, brand);
+             tree->setCurrentIndex(head);
+             const QModelIndex mode = tree->model()->index(1, 0, head);
+             if (mode.isValid())
+                 tree->setCurrentIndex(mode);
+             return Shot{dialog, true};
+         }},
+        {"korvo2-add-fixture-brand",
+         [style, &library] {
+             setProfileLibraryPathOverride(library + QLatin1Char('/'));
+             auto *dialog = new Ko2::QDialogAddFixture;
+             setProfileLibraryPathOverride(QString());
+             dialog->setPalette(style->standardPalette());
+             dialog->setStyleSheet(style->expandedStyleSheet());
+             dialog->searchBox()->brandAction()->setChecked(true);
+             dialog->searchBox()->setText(QStringLiteral("user"));
+             return Shot{dialog, true};
          }},
         // -- Korvo2's main window --
         {"korvo2-window-live",

@@ -10,6 +10,7 @@
 
 #include "CFPXFixture.h"
 #include "CFPXMode.h"
+#include "Zov3E2Records.h"
 
 #include <QFile>
 #include <QOpenGLContext>
@@ -97,6 +98,48 @@ void CKoFixture::setControllerPosition(float x, float y)
         m_controllerPosition = new float[2];
     m_controllerPosition[0] = x;
     m_controllerPosition[1] = y;
+}
+
+void CKoFixture::clearControllerPosition()
+{
+    delete[] m_controllerPosition;
+    m_controllerPosition = nullptr;
+}
+
+bool CKoFixture::applyLinkEntry(const zov3e2::SFixtureEntry &entry)
+{
+    if (fixtureType() == CFPXFixture::Smoke)
+        return false;
+    if (entry.valid == 0) {
+        if (!m_controllerPosition)
+            return false;
+        clearControllerPosition();
+        return true;
+    }
+    const float x = float(entry.x);
+    const float y = float(entry.y);
+    const bool changed = !m_controllerPosition || m_controllerPosition[0] != x || m_controllerPosition[1] != y;
+    if (changed)
+        setControllerPosition(x, y);
+    layoutBulbs();
+    return changed;
+}
+
+bool CKoFixture::applyLinkPositions(const zov3e2::SFixturePosEntry &entry)
+{
+    const float x = float(entry.x);
+    const float y = float(entry.y);
+    const bool changed = !m_controllerPosition || m_controllerPosition[0] != x || m_controllerPosition[1] != y;
+    if (changed)
+        setControllerPosition(x, y);
+    const int kind = fixtureType();
+    if (int(entry.beamCount) == beamCount() && (kind == CFPXFixture::Strip || kind == CFPXFixture::Matrix)) {
+        for (int i = 0; i < beamCount() && i < int(zov3e2::kMaxBeams); ++i) {
+            if (CKoLight *light = lightAt(i))
+                light->setGridPosition(QPoint(int(entry.beams[i].x), int(entry.beams[i].y)));
+        }
+    }
+    return changed;
 }
 
 int CKoFixture::fixtureType() const

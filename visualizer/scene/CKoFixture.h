@@ -10,6 +10,11 @@
 class CKoLight;
 class QOpenGLTexture;
 
+namespace zov3e2 {
+struct SFixtureEntry;
+struct SFixturePosEntry;
+} // namespace zov3e2
+
 // The state of one wheel of a visualizer fixture, with the texture of the
 // wheel's image that the renderer turns.
 struct SKoWheelRecord : CFPXWheelState
@@ -70,6 +75,13 @@ public:
     // Null until the controller sent a plan position.
     const float *controllerPosition() const { return m_controllerPosition; }
     void setControllerPosition(float x, float y);
+    void clearControllerPosition();
+    // The controller's plan position from its patch entry, or none when the
+    // entry is not valid; true when the stored one changed.
+    bool applyLinkEntry(const zov3e2::SFixtureEntry &entry);
+    // The plan position and, for strips and matrices of as many beams, the
+    // beams' grid places; true when the plan position changed.
+    bool applyLinkPositions(const zov3e2::SFixturePosEntry &entry);
     const QMap<const CFPXWheelImage *, SKoWheelRecord *> &wheelRecords() const { return m_wheelRecords; }
     QString profilePath() const { return m_profilePath; }
     QColor filterColor() const { return m_filterColor; }

@@ -75,13 +75,18 @@ void CKoObject3D::readXml(QXmlStreamReader &reader, int version)
         const QVector3D scale = readTriple(a.value(QLatin1String("TEXTURESCALE")),
                                            QVector3D(material->textureScale.x(), material->textureScale.y(), 0.0f));
         material->textureScale = QVector2D(scale.x(), scale.y());
-        delete m_materials.value(0);
-        if (m_materials.isEmpty())
-            m_materials.append(material);
-        else
-            m_materials[0] = material;
+        replaceOwnMaterial(material);
     }
     CKoObject::readXml(reader, version);
+}
+
+void CKoObject3D::replaceOwnMaterial(SMaterial *material)
+{
+    delete m_materials.value(0);
+    if (m_materials.isEmpty())
+        m_materials.append(material);
+    else
+        m_materials[0] = material;
 }
 
 void CKoObject3D::writeXml(QXmlStreamWriter &writer) const

@@ -28,6 +28,9 @@ public:
     // it are the loaded model's and belong to the model.
     QVector<SMaterial *> &materials() { return m_materials; }
     const QVector<SMaterial *> &materials() const { return m_materials; }
+    // The first material is the object's own: it takes this one and deletes
+    // the one it had.
+    void replaceOwnMaterial(SMaterial *material);
     int culling() const { return m_culling; }
     void setCulling(int culling) { m_culling = culling; }
 

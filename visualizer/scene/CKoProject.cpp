@@ -205,34 +205,6 @@ void CKoProject::newProject()
         app->setWindowModified(false);
 }
 
-void CKoProject::ImportPatch()
-{
-    CSceneLockGuard sceneLock(true, true);
-    QTimerLocker engineLock("CKoProject::ImportPatch");
-    m_loading = true;
-    bool import = true;
-    CKoConfiguration *configuration = CKoConfiguration::instance();
-    QVexApplication *app = QVexApplication::instance();
-    if (app && !(configuration && configuration->alwaysImportPatch())) {
-        import = app->question(Ko2_MainWindow::instance(), QCoreApplication::translate("CKoProject", "Patch"),
-                               QCoreApplication::translate("CKoProject",
-                                                           "The patch has changed. Would you like to import it?"));
-    }
-    m_loading = false;
-    if (import)
-        IProjectObserver::notifyAll(this, IProjectObserver::Created);
-}
-
-void CKoProject::applyControllerBeamPositions()
-{
-    CKorvo2App *app = CKorvo2App::instance();
-    if (!app || !app->link() || !app->isControllerPresent())
-        return;
-    if (app->link()->fixturesPos()->count() != fixtureCount())
-        return;
-    // Matching the entries to fixtures by UUID comes with the patch import.
-}
-
 // Writing -------------------------------------------------------------------
 
 bool CKoProject::writeHeader(QByteArray &buffer, const QString &softwareVersion)
@@ -334,6 +306,9 @@ bool CKoProject::readHeader(const QByteArray &bytes, const QString &kind)
     if (ko2 && reader.isStartElement() && reader.name() == QLatin1String("KO2FILE")) {
         const int version = reader.attributes().value(QLatin1String("VERSION")).toInt();
         result = readBody(reader, version);
+    } else if (kind == QLatin1String("kos") && reader.isStartElement()
+               && reader.name() == QLatin1String("HVXFILE")) {
+        result = readOldStage(reader);
     }
     m_loading = false;
     rebuildRenderLists();
@@ -502,12 +477,7 @@ void CKoProject::createDefaultScene()
         auto *material = new SMaterial;
         material->specular = 100.0f;
         material->textureScale = QVector2D(m_roomSize.x() / 100.0f, m_roomSize.z() / 100.0f);
-        if (floor->materials().isEmpty())
-            floor->materials().append(material);
-        else {
-            delete floor->materials().at(0);
-            floor->materials()[0] = material;
-        }
+        floor->replaceOwnMaterial(material);
     }
     rebuildRenderLists();
     m_transformsDirty = true;

@@ -14,10 +14,17 @@
 
 class CKoFixture;
 class CKoObject;
+
+namespace zov3e2 {
+struct SFixtureEntry;
+} // namespace zov3e2
 class CKoObject3D;
 class Mesh;
 struct SMaterial;
+class CFPXFixture;
 class QByteArray;
+class QMessageBox;
+class QWidget;
 class QXmlStreamReader;
 class QXmlStreamWriter;
 
@@ -39,23 +46,60 @@ public:
 
     // The default room, then the modified mark cleared.
     void newProject();
-    // Takes the controller's patch from the link. Unless the configuration
-    // always imports, asks first on the main window; the question runs a
-    // nested event loop, during which both scene locks and the busy flag are
-    // held.
+    // Takes the controller's patch from the link: fixtures it no longer has
+    // leave (for good, and the undo stack with them), new entries become
+    // fixtures, re-addressed ones move in one undo step. Unless the
+    // configuration always imports, asks first on the main window; the
+    // question runs a nested event loop, during which both scene locks and
+    // the loading flag are held.
     void ImportPatch();
+    // The controller's plan positions, from the position segment when it
+    // has entries, else from the patch entries.
+    void applyControllerPositions();
     // Takes the controller's beam positions, when the controller is present
     // and sends one entry per fixture of the project.
     void applyControllerBeamPositions();
+    // One "Add Fixture(s)" step on the undo stack, or null when the entry's
+    // profile does not load (reported once per file name).
+    CKoFixture *createFixtureFromLinkEntry(const zov3e2::SFixtureEntry &entry, int number);
+
+    // The boxes the import shows, unshown and owned by the caller.
+    static QMessageBox *makeImportQuestion(QWidget *parent);
+    static QMessageBox *makeLibraryFailureBox(const QString &name, QWidget *parent);
+    // Runs the import's boxes and answers the button pressed; by default in
+    // the main window's overlay. An empty one gives the default back.
+    using MessageBoxRunner = std::function<int(QMessageBox &box)>;
+    static void setMessageBoxRunner(MessageBoxRunner runner);
+
+    // Layouts: one undo step each (a circle one per radius used). A circle or
+    // a line needs two objects; a plan import needs every object's
+    // controller position.
+    void importPositions(const QList<CKoObject *> &objects, float factorX, float factorZ);
+    void circlePositions(const QList<CKoObject *> &objects, float radiusX, float radiusY, float radiusZ);
+    void circleFacingPositions(const QList<CKoObject *> &objects, float radiusX, float radiusY, float radiusZ);
+    // Mode 0: x, y, z is the whole length; 1: the step; above 1: a rotation
+    // ramp with the objects left in place.
+    void linePositions(const QList<CKoObject *> &objects, float x, float y, float z, int mode, bool centred);
+    void matrixPositions(const QList<CKoObject *> &objects, float columns, float rows, float width, float height,
+                         float depth);
+    void rectanglePositions(const QList<CKoObject *> &objects, float width, float depth);
+    // Where the layouts centre: a folder chosen alone stands for the box of
+    // the objects, otherwise the selection's pivot.
+    QVector3D layoutCentre(const QList<CKoObject *> &objects) const;
+    // Rebuilds the fixtures of this profile after its 3D settings changed.
+    void UpdateFixturesFPXData(CFPXFixture *profile);
 
     // The whole document, without XML declaration; false when it could not
     // be built.
     bool writeHeader(QByteArray &buffer, const QString &softwareVersion);
     bool Save(QXmlStreamWriter &writer) override;
     bool writeBody(QXmlStreamWriter &writer);
-    // kind is "ko2"; false when the root is not the kind's.
+    // kind is "ko2", or "kos" for an older stage; false when the root is not
+    // the kind's.
     bool readHeader(const QByteArray &bytes, const QString &kind);
     virtual bool readBody(QXmlStreamReader &reader, int version);
+    // The body of an older stage file, below its root.
+    virtual bool readOldStage(QXmlStreamReader &reader);
     virtual bool addPatchFixture(CKoFixture *fixture);
 
     void createDefaultScene();

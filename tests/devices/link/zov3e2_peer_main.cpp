@@ -1,6 +1,7 @@
 // The other side of the visualizer link in its own process. With --peer it
 // follows commands from standard input, one reply line each, and polls only
-// when told; as the controller it also publishes frames, the patch, the
+// when told; as the controller it also publishes frames, the patch (also
+// entry by entry with profiles and plan places), the
 // positions, a language and a shutdown request; with --myarg (as the controller launches the visualizer) it
 // polls on its own thread and leaves when asked to or when the controller
 // goes; with --default-language it prints the language of its system locale.
@@ -106,6 +107,18 @@ int runCommands(int softwareType, quint32 version)
             for (int i = 2; i < words.size(); ++i)
                 ok = link->fixtures()->addFixture(QString(), words.at(1).toInt(), 0, words.at(i), 0, 0) && ok;
             reply(QStringLiteral("patch %1").arg(link->fixtures()->commit() && ok));
+        } else if (command == QLatin1String("entries")) {
+            // entries <channel>,<uuid>,<x>,<y>,<mode>,<profile path>...: the
+            // whole patch, channels linear from 0; none publishes it empty.
+            bool ok = true;
+            for (int i = 1; i < words.size(); ++i) {
+                const QStringList f = words.at(i).split(QLatin1Char(','));
+                ok = f.size() == 6
+                    && link->fixtures()->addFixture(f.at(5), f.at(0).toInt(), f.at(4).toInt(), f.at(1),
+                                                    f.at(2).toInt(), f.at(3).toInt())
+                    && ok;
+            }
+            reply(QStringLiteral("entries %1").arg(link->fixtures()->commit() && ok));
         } else if (command == QLatin1String("positions") && words.size() > 1) {
             // positions <uuid>...: one entry without beams per fixture.
             bool ok = true;

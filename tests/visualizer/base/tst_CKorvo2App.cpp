@@ -79,6 +79,7 @@ private:
     {
         app()->setMessageAnswer([](QWidget *, QMessageBox::Icon, const QString &, const QString &,
                                    QMessageBox::StandardButtons) { return int(QMessageBox::No); });
+        CKoProject::setMessageBoxRunner([](QMessageBox &) { return int(QMessageBox::No); });
     }
 
     bool publish(int universe, int level)
@@ -123,6 +124,7 @@ private slots:
         if (m_controller.process.state() != QProcess::NotRunning)
             QVERIFY(m_controller.quit());
         setApplicationFolderOverride(QString());
+        CKoProject::setMessageBoxRunner(nullptr);
     }
 
     void framesFollowController_data()
@@ -183,12 +185,12 @@ private slots:
         ProjectEventLog log;
         int questions = 0;
         bool locked = false;
-        app()->setMessageAnswer([&](QWidget *, QMessageBox::Icon, const QString &, const QString &text,
-                                    QMessageBox::StandardButtons) {
+        CKoProject::setMessageBoxRunner([&](QMessageBox &box) {
+            if (!box.text().contains(QStringLiteral("patch has changed")))
+                return int(QMessageBox::Ok);
             ++questions;
             locked = !isProjectUnlocked() && !isRenderUnlocked() && CKoProject::instance()->isLoading();
-            if (text.contains(QStringLiteral("patch has changed")))
-                app()->onZov3E2FixturesChanged();
+            app()->onZov3E2FixturesChanged();
             return int(QMessageBox::Yes);
         });
         int &changes = deliveries(&CZov3E2::onFixturesChanged);
