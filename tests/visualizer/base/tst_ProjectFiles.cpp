@@ -194,31 +194,50 @@ private slots:
     }
 
     // Plain XML with or without its declaration opens on the first attempt,
-    // an enciphered file on the second.
+    // an enciphered file on the second. An older stage is enciphered with
+    // its own key, or, when saved again, with the main key; its line ends
+    // are dropped.
     void openKinds_data()
     {
+        QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("stage");
         const QByteArray plain = document();
         QByteArray enciphered = plain;
         REZErivu().transformBytes(Ko2_MainWindow::mainKey(), enciphered);
-        QTest::newRow("plain, no declaration") << plain;
-        QTest::newRow("plain, declared") << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") + plain;
+        QTest::newRow("plain, no declaration") << "opened.ko2" << plain << false;
+        QTest::newRow("plain, declared") << "opened.ko2"
+                                         << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") + plain
+                                         << false;
         QTest::newRow("plain, declared in latin-1")
-            << QByteArray("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n") + plain;
-        QTest::newRow("enciphered") << enciphered;
+            << "opened.ko2" << QByteArray("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n") + plain << false;
+        QTest::newRow("enciphered") << "opened.ko2" << enciphered << false;
+        const QByteArray stage("<HVXFILE VERSION=\"3\" TYPE=\"KOS\">\r\n <KOSTAGEPARAM KOSINTENS=\"40\" "
+                               "KOSSIZEX=\"800\" KOSSIZEY=\"300\" KOSSIZEZ=\"600\"/>\r\n</HVXFILE>\r\n");
+        QByteArray stageKey = stage;
+        REZErivu().transformBytes(Ko2_MainWindow::stageKey(), stageKey);
+        QByteArray stageMainKey = stage;
+        REZErivu().transformBytes(Ko2_MainWindow::mainKey(), stageMainKey);
+        QTest::newRow("stage, its own key") << "opened.kos" << stageKey << true;
+        QTest::newRow("stage, the main key") << "opened.kos" << stageMainKey << true;
+        QTest::newRow("stage as kosd") << "opened.kosd" << stageKey << true;
     }
     void openKinds()
     {
+        QFETCH(QString, name);
         QFETCH(QByteArray, bytes);
-        QVERIFY(writeFile(QStringLiteral("opened.ko2"), bytes));
-        const QString file = path(QStringLiteral("opened.ko2"));
+        QFETCH(bool, stage);
+        QVERIFY(writeFile(name, bytes));
+        const QString file = path(name);
         QVERIFY(window().openProject(file));
         QVERIFY2(!lastOpenFailed(), qPrintable(m_boxes.join(QLatin1Char('\n'))));
         QCOMPARE(CKoProject::instance()->filePath(), file);
         QCOMPARE(window().windowFilePath(), file);
-        QCOMPARE(window().windowTitle(), QStringLiteral("opened.ko2"));
+        QCOMPARE(window().windowTitle(), name);
         QCOMPARE(Ko2_MainWindow::recentFiles().value(0), file);
         QVERIFY(!CKoProject::instance()->allObjects().isEmpty());
+        if (stage)
+            QCOMPARE(CKoProject::instance()->roomSize(), QVector3D(800, 300, 600));
         QCOMPARE(CKoConfiguration::instance()->lastProject.fullPath(), QFileInfo(file).absoluteFilePath());
     }
 
@@ -228,14 +247,19 @@ private slots:
         QTest::newRow("missing") << QByteArray();
         QTest::newRow("not a project") << QByteArray("<?xml version=\"1.0\"?><OTHER/>");
         QTest::newRow("enciphered with another key") << QByteArray("\x01\x02garbage\xff", 11);
+        QTest::newRow("stage not enciphered")
+            << QByteArray("<HVXFILE VERSION=\"3\" TYPE=\"KOS\"><KOSTAGEPARAM KOSSIZEX=\"800\"/></HVXFILE>");
     }
     void unreadableFiles()
     {
         QFETCH(QByteArray, bytes);
-        const QString file = path(QStringLiteral("broken.ko2"));
+        const QString name = QString::fromLatin1(QTest::currentDataTag()).startsWith(QLatin1String("stage"))
+                                 ? QStringLiteral("broken.kos")
+                                 : QStringLiteral("broken.ko2");
+        const QString file = path(name);
         QFile::remove(file);
         if (!bytes.isEmpty())
-            QVERIFY(writeFile(QStringLiteral("broken.ko2"), bytes));
+            QVERIFY(writeFile(name, bytes));
         QVERIFY(!window().openProjectFile(file));
         QVERIFY(lastOpenFailed());
         QVERIFY(m_boxes.last().contains(file));
