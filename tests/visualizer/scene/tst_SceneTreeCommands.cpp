@@ -269,6 +269,9 @@ private slots:
         QCOMPARE(bar->children(), QList<CKoObject *>{parCopy});
         QCOMPARE(parCopy->scale(), parScale);
         QVERIFY(project().allObjects().contains(parCopy));
+        // A light belongs to its fixture, which frees it; this one has none.
+        project().removeObject(light, true);
+        delete light;
     }
 
     // Deleting a group with its child lists only the group; undo puts the
