@@ -9,6 +9,8 @@
 #include "QTimerLocker.h"
 #include "REZErivu.h"
 
+#include "../../devices/link/Zov3E2TestSupport.h"
+
 #include <QAction>
 #include <QCryptographicHash>
 #include <QDialog>
@@ -121,6 +123,9 @@ private:
 private slots:
     void initTestCase()
     {
+        // The window links to a controller: never to one running on the
+        // machine.
+        useOwnSegments();
         QVERIFY(QFile::copy(QDir(m_startFolder).filePath(QStringLiteral(ZEN_TEST_DATA "/version203.ini")),
                             path(QStringLiteral("_global.ini"))));
         QFile::setPermissions(path(QStringLiteral("_global.ini")), QFile::ReadOwner | QFile::WriteOwner);
