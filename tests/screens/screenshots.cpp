@@ -5083,60 +5083,6 @@ Shot korvo2MenuOpen(OpenGLWidget *stageView, QMenu *(Ko2_MainWindow::*menuOf)() 
     return {shown, true};
 }
 
-        // -- Korvo2's main window --
-        {"korvo2-window-live",
-         [mainView] {
-             Ko2_MainWindow *window = nullptr;
-             return Shot{korvo2MainWindow(mainView, &window, false), true};
-         }},
-        {"korvo2-window-build",
-         [mainView] {
-             Ko2_MainWindow *window = nullptr;
-             return Shot{korvo2MainWindow(mainView, &window, true), true};
-         }},
-        {"korvo2-menu-file", [mainView] { return korvo2MenuOpen(mainView, &Ko2_MainWindow::fileMenu); }},
-        {"korvo2-menu-camera", [mainView] { return korvo2MenuOpen(mainView, &Ko2_MainWindow::cameraMenu); }},
-        {"korvo2-menu-language", [mainView] { return korvo2MenuOpen(mainView, &Ko2_MainWindow::languageMenu); }},
-        {"korvo2-menu-help", [mainView] { return korvo2MenuOpen(mainView, &Ko2_MainWindow::helpMenu); }},
-        {"korvo2-about",
-         [mainView] {
-             // The About screen over the window, as it opens centred on it.
-             Ko2_MainWindow *window = nullptr;
-             std::unique_ptr<QMainWindowBorderless> frame(korvo2MainWindow(mainView, &window, false));
-             QPixmap picture = frame->grab();
-             const QString version = QCoreApplication::applicationVersion();
-             QCoreApplication::setApplicationVersion(QStringLiteral("2.0.3"));
-             window->showSplashScreen(true);
-             QCoreApplication::setApplicationVersion(version);
-             QVexSplashScreen *splash = window->splashScreen();
-             QTest::qWaitForWindowExposed(splash);
-             const QPixmap about = splash->grab();
-             {
-                 QPainter painter(&picture);
-                 painter.drawPixmap((picture.width() - about.width()) / 2, (picture.height() - about.height()) / 2,
-                                    about);
-             }
-             auto *shown = new QLabel;
-             shown->setPixmap(picture);
-             shown->setFixedSize(picture.size());
-             return Shot{shown, true};
-         }},
-        {"korvo2-save-prompt", [] { return Shot{CSaveChangesDialogStandIn::create(nullptr), true}; }},
-        {"korvo2-open-error",
-         [] {
-             return Shot{new QMessageBox(QMessageBox::Critical, Ko2_MainWindow::openErrorTitle(),
-                                         Ko2_MainWindow::openErrorText(QStringLiteral("/shows/Festival.ko2")),
-                                         QMessageBox::Ok),
-                         true};
-         }},
-        {"korvo2-save-error",
-         [] {
-             return Shot{new QBorderlessMessageBox(nullptr, QStringLiteral("An error occurred"),
-                                                   QStringLiteral("Save File error"), QDialogButtonBox::Ok),
-                         true};
-         }},
-        // -- end Korvo2's main window --
-    Ko2_MainWindow::setViewFactory(korvo2StandInView);
 
 QList<Screen> screens()
 {
@@ -6108,6 +6054,59 @@ int korvo2Page(int argc, char *argv[])
              dialog->searchBox()->setText(QStringLiteral("user"));
              return Shot{dialog, true};
          }},
+        // -- Korvo2's main window --
+        {"korvo2-window-live",
+         [mainView] {
+             Ko2_MainWindow *window = nullptr;
+             return Shot{korvo2MainWindow(mainView, &window, false), true};
+         }},
+        {"korvo2-window-build",
+         [mainView] {
+             Ko2_MainWindow *window = nullptr;
+             return Shot{korvo2MainWindow(mainView, &window, true), true};
+         }},
+        {"korvo2-menu-file", [mainView] { return korvo2MenuOpen(mainView, &Ko2_MainWindow::fileMenu); }},
+        {"korvo2-menu-camera", [mainView] { return korvo2MenuOpen(mainView, &Ko2_MainWindow::cameraMenu); }},
+        {"korvo2-menu-language", [mainView] { return korvo2MenuOpen(mainView, &Ko2_MainWindow::languageMenu); }},
+        {"korvo2-menu-help", [mainView] { return korvo2MenuOpen(mainView, &Ko2_MainWindow::helpMenu); }},
+        {"korvo2-about",
+         [mainView] {
+             // The About screen over the window, as it opens centred on it.
+             Ko2_MainWindow *window = nullptr;
+             std::unique_ptr<QMainWindowBorderless> frame(korvo2MainWindow(mainView, &window, false));
+             QPixmap picture = frame->grab();
+             const QString version = QCoreApplication::applicationVersion();
+             QCoreApplication::setApplicationVersion(QStringLiteral("2.0.3"));
+             window->showSplashScreen(true);
+             QCoreApplication::setApplicationVersion(version);
+             QVexSplashScreen *splash = window->splashScreen();
+             QTest::qWaitForWindowExposed(splash);
+             const QPixmap about = splash->grab();
+             {
+                 QPainter painter(&picture);
+                 painter.drawPixmap((picture.width() - about.width()) / 2, (picture.height() - about.height()) / 2,
+                                    about);
+             }
+             auto *shown = new QLabel;
+             shown->setPixmap(picture);
+             shown->setFixedSize(picture.size());
+             return Shot{shown, true};
+         }},
+        {"korvo2-save-prompt", [] { return Shot{CSaveChangesDialogStandIn::create(nullptr), true}; }},
+        {"korvo2-open-error",
+         [] {
+             return Shot{new QMessageBox(QMessageBox::Critical, Ko2_MainWindow::openErrorTitle(),
+                                         Ko2_MainWindow::openErrorText(QStringLiteral("/shows/Festival.ko2")),
+                                         QMessageBox::Ok),
+                         true};
+         }},
+        {"korvo2-save-error",
+         [] {
+             return Shot{new QBorderlessMessageBox(nullptr, QStringLiteral("An error occurred"),
+                                                   QStringLiteral("Save File error"), QDialogButtonBox::Ok),
+                         true};
+         }},
+        // -- end Korvo2's main window --
     };
     int failures = 0;
     for (const auto &row : rows) {
@@ -6203,6 +6202,7 @@ int main(int argc, char *argv[])
 
     loadApplicationFonts();
     CTriggerMappingControlOverlay::installFactory();
+    Ko2_MainWindow::setViewFactory(korvo2StandInView);
     auto *style = new QZentrova5Style;
     style->setRatio(ratio > 0.0f ? ratio : 1.0f);
 
