@@ -5,6 +5,7 @@
 #include "CKorvo2App.h"
 #include "Ko2_MainWindow.h"
 #include "Ko2_Style.h"
+#include "QDialogLibrarySettings.h"
 #include "QMainWindowBorderless.h"
 
 #include <QCoreApplication>
@@ -34,6 +35,8 @@ int main(int argc, char *argv[])
         QApplication::setStyle(style);
 
         CKoFixture::installFactories();
+        // Projects name the built-in models before any dialog has opened.
+        QDialogLibrarySettings::initModelResources();
         if (!app.init())
             return -1;
 

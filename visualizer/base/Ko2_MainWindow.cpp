@@ -7,6 +7,7 @@
 #include "CGroupBox.h"
 #include "CKoConfiguration.h"
 #include "CKoProject.h"
+#include "CSceneSettingsDialog.h"
 #include "CKorvo2App.h"
 #include "ILogger.h"
 #include "Ko2_StandIns.h"
@@ -551,15 +552,9 @@ void Ko2_MainWindow::displayLogWindow()
 
 void Ko2_MainWindow::editSceneSettings()
 {
-    auto *dialog = new CSceneSettingsDialogStandIn(this);
-    dialog->exec();
-    delete dialog;
-    CKoProject *project = CKoProject::instance();
-    project->resizeWalls();
-    project->setTransformsDirty(true);
-    CEngine *engine = CEngine::instance();
-    engine->setSceneChanged(true);
-    engine->resizeBuffers();
+    CSceneSettingsDialog::run(this);
+    CKoProject::instance()->setTransformsDirty(true);
+    CEngine::instance()->setSceneChanged(true);
 }
 
 void Ko2_MainWindow::toggleStartWithLastShow()
@@ -712,16 +707,7 @@ void Ko2_MainWindow::onSwitchTransformModeTriggered()
 
 void Ko2_MainWindow::onViewDmx()
 {
-    if (m_dmxMonitor)
-        return;
-    auto *monitor = new QDialogDmxOutStandIn(this);
-    m_dmxMonitor = monitor;
-    connect(monitor, &QDialog::finished, this, [this, monitor] {
-        monitor->deleteLater();
-        m_dmxMonitor = nullptr;
-    });
-    monitor->setModal(false);
-    monitor->show();
+    QDialogDmxOut::openOnce(this, m_dmxMonitor);
 }
 
 void Ko2_MainWindow::onScreenshot()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ITranslatable.h"
+#include "QDialogDmxOut.h"
 #include "QVexSplashScreen.h"
 
 #include <QDialog>
@@ -182,7 +183,7 @@ private:
     bool m_saving = false;
     QPointer<QDialog> m_movieRecorder;
     bool m_allViewsShown = false;
-    QPointer<QDialog> m_dmxMonitor;
+    QPointer<QDialogDmxOut> m_dmxMonitor;
     QAction *m_actions[ActionCount] = {};
     QMenu *m_fileMenu = nullptr;
     QMenu *m_cameraMenu = nullptr;

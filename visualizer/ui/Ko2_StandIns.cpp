@@ -35,20 +35,6 @@ CPanelStandIn::CPanelStandIn(const QString &name, QWidget *parent)
     layout->addWidget(label);
 }
 
-CSceneSettingsDialogStandIn::CSceneSettingsDialogStandIn(QWidget *parent)
-    : QDialog(parent)
-{
-    setObjectName(QStringLiteral("CSceneSettingsDialog"));
-    Ko2_StandIns_fill(this, QtVexWord::tr("Settings..."), QtVexWord::tr("Scene settings"));
-}
-
-QDialogDmxOutStandIn::QDialogDmxOutStandIn(QWidget *parent)
-    : QDialog(parent)
-{
-    setObjectName(QStringLiteral("QDialogDmxOut"));
-    Ko2_StandIns_fill(this, QtVexWord::tr("DMX input"), QtVexWord::tr("DMX input"));
-}
-
 QDialogMovieRecorderStandIn::QDialogMovieRecorderStandIn(QWidget *parent)
     : QDialog(parent)
 {

@@ -15,22 +15,6 @@ public:
     CPanelStandIn(const QString &name, QWidget *parent = nullptr);
 };
 
-// Closes with its Close button; changes nothing.
-class CSceneSettingsDialogStandIn : public QDialog
-{
-    Q_OBJECT
-public:
-    explicit CSceneSettingsDialogStandIn(QWidget *parent = nullptr);
-};
-
-// The DMX monitor: a non-modal window that shows nothing yet.
-class QDialogDmxOutStandIn : public QDialog
-{
-    Q_OBJECT
-public:
-    explicit QDialogDmxOutStandIn(QWidget *parent = nullptr);
-};
-
 // The movie recorder: a non-modal window that records nothing yet.
 class QDialogMovieRecorderStandIn : public QDialog
 {

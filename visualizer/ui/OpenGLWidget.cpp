@@ -47,10 +47,15 @@ OpenGLWidget::~OpenGLWidget()
     // gizmo below.
     if (CEngine::instance()->camera() == m_gizmo->camera())
         CEngine::instance()->setCamera(nullptr);
-    // The picking buffer and the drawers live in this view's context.
+    // The picking buffer and the drawers live in this view's context, and
+    // so does everything the renderer made for the main view: released
+    // here, a later main view starts the renderer afresh instead of freeing
+    // textures of a context that is gone.
     if (context()) {
         makeCurrent();
         delete m_gizmo;
+        if (CEngine::instance()->widget() == this)
+            CEngine::instance()->releaseGL();
         doneCurrent();
     } else {
         delete m_gizmo;

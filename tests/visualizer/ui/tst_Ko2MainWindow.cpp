@@ -6,6 +6,7 @@
 #include "CKoProject.h"
 #include "ITranslatable.h"
 #include "Ko2_MainWindow.h"
+#include "CSceneSettingsDialog.h"
 #include "Ko2_StandIns.h"
 #include "OpenGLWidget.h"
 #include "QVexSplashScreen.h"
@@ -361,7 +362,7 @@ private slots:
         window().action(Ko2_MainWindow::SettingsAction)->trigger();
         QCOMPARE(shown, QStringLiteral("CSceneSettingsDialog"));
         QVERIFY(CEngine::instance()->isSceneChanged());
-        QVERIFY(window().findChildren<CSceneSettingsDialogStandIn *>().isEmpty());
+        QVERIFY(window().findChildren<CSceneSettingsDialog *>().isEmpty());
     }
 
     void snapping()

@@ -74,6 +74,7 @@ QSpacerItem *sceneSettingsSpacer()
 CSceneSettingsDialog::CSceneSettingsDialog(QWidget *parent)
     : QDialogBorderless(parent, QDialogButtonBox::Ok)
 {
+    setObjectName(QStringLiteral("CSceneSettingsDialog"));
     CKoConfiguration &configuration = sceneSettingsConfiguration();
     m_opening.importPositions = configuration.importPositions;
     m_opening.selectFixtures = configuration.selectImportedFixtures;

@@ -150,6 +150,7 @@ void QControlDmxOut::resizeEvent(QResizeEvent *event)
 QDialogDmxOut::QDialogDmxOut(QWidget *parent)
     : QDialogBorderless(parent)
 {
+    setObjectName(QStringLiteral("QDialogDmxOut"));
     if (CKorvo2App *app = CKorvo2App::instance())
         setFrames(app->dmxBuffer(), CKorvo2App::UniverseCount);
     setTitle(QtVexWord::tr("Dmx input"));
