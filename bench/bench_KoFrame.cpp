@@ -82,7 +82,7 @@ public:
             // In the project's lists, so that the light passes find the beams.
             CKoProject::instance()->addObjectTree(fixture.get());
             // Pan and tilt fanned out over each row; white at full dimmer
-            // through the open shutter and iris, the zoom wide open.
+            // through the open shutter and iris.
             quint8 *head = m_frames.data() + start(i);
             head[0] = quint8(column * 255 / (kPerRow - 1));
             head[2] = quint8(64 + row * 128);
@@ -91,7 +91,8 @@ public:
                 head[colour] = 255;
             head[12] = 15;
             head[13] = 255;
-            head[14] = 255;
+            // Zoom 20 of its 0 to 100 degrees: 20 degree beams.
+            head[14] = 51;
             m_fixtures.push_back(std::move(fixture));
         }
         CEngineObject::setDmxFrames(m_frames.data());

@@ -379,11 +379,14 @@ void CEngine::resizeBuffers()
     makeCurrent();
     deleteBuffers();
     const QSize size(qMax(1, int(m_renderWidth)), qMax(1, int(m_renderHeight)));
-    m_gBuffer = new QOpenGLFramebufferObject(size, QOpenGLFramebufferObject::Depth, GL_TEXTURE_2D, GL_R32F);
+    // Every buffer the scene depth is copied between has the same packed
+    // depth and stencil: a copy needs equal formats, and the beam pass
+    // marks its volumes in the stencil.
+    m_gBuffer = new QOpenGLFramebufferObject(size, QOpenGLFramebufferObject::CombinedDepthStencil, GL_TEXTURE_2D, GL_R32F);
     m_gBuffer->addColorAttachment(size, GL_RGBA16F);
     m_gBuffer->addColorAttachment(size, GL_RGBA8);
-    m_sceneBuffer = new QOpenGLFramebufferObject(size, QOpenGLFramebufferObject::Depth, GL_TEXTURE_2D, GL_RGBA8);
-    m_gizmoBuffer = new QOpenGLFramebufferObject(size, QOpenGLFramebufferObject::Depth, GL_TEXTURE_2D, GL_RGBA8);
+    m_sceneBuffer = new QOpenGLFramebufferObject(size, QOpenGLFramebufferObject::CombinedDepthStencil, GL_TEXTURE_2D, GL_RGBA8);
+    m_gizmoBuffer = new QOpenGLFramebufferObject(size, QOpenGLFramebufferObject::CombinedDepthStencil, GL_TEXTURE_2D, GL_RGBA8);
     QOpenGLFramebufferObjectFormat finalFormat;
     finalFormat.setAttachment(QOpenGLFramebufferObject::NoAttachment);
     finalFormat.setMipmap(true);

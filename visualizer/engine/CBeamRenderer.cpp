@@ -25,7 +25,7 @@ namespace {
 QOpenGLFramebufferObject *CBeamRenderer_target(const QSize &size, GLenum format, bool depth)
 {
     QOpenGLFramebufferObjectFormat f;
-    f.setAttachment(depth ? QOpenGLFramebufferObject::Depth : QOpenGLFramebufferObject::NoAttachment);
+    f.setAttachment(depth ? QOpenGLFramebufferObject::CombinedDepthStencil : QOpenGLFramebufferObject::NoAttachment);
     f.setTextureTarget(GL_TEXTURE_2D);
     f.setInternalTextureFormat(format);
     return new QOpenGLFramebufferObject(size, f);
@@ -41,6 +41,28 @@ CBeamRenderer::CBeamRenderer(const QSize &size)
     , m_cube(MeshCube::create(1.0f, 1.0f, 1.0f, GL_TRIANGLES))
     , m_size(size)
 {
+    // The back target shares the front target's depth and stencil: the
+    // front faces mark in the stencil where they stand before the scene,
+    // and only there is a back face worth storing.
+    if (QOpenGLFunctions_3_1 *gl = CEngine::instance()->gl()) {
+        GLint type = 0, name = 0;
+        gl->glBindFramebuffer(GL_FRAMEBUFFER, m_frontTarget->handle());
+        gl->glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT,
+                                                  GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
+        gl->glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT,
+                                                  GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &name);
+        if (type == GL_RENDERBUFFER && name != 0) {
+            gl->glBindFramebuffer(GL_FRAMEBUFFER, m_backTarget->handle());
+            gl->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, GLuint(name));
+            gl->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, GLuint(name));
+            m_sharedDepthStencil = gl->glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+            if (!m_sharedDepthStencil) {
+                gl->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
+                gl->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+            }
+        }
+        QOpenGLFramebufferObject::bindDefault();
+    }
 }
 
 CBeamRenderer::~CBeamRenderer()
@@ -72,7 +94,7 @@ void CBeamRenderer::render()
     for (QOpenGLFramebufferObject *target : {m_frontTarget, m_insideTarget}) {
         target->bind();
         gl->glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-        gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         if (sceneDepth) {
             gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneDepth->handle());
             gl->glBlitFramebuffer(0, 0, sceneDepth->width(), sceneDepth->height(), 0, 0, target->width(),
@@ -87,6 +109,7 @@ void CBeamRenderer::render()
         return;
     }
     CCamera *camera = engine->camera();
+    int mark = 0;
     for (CKoObject *node : CKoProject::instance()->lights()) {
         const auto *own = dynamic_cast<const CKoLight *>(node);
         if (!own || !CShadowRenderer::castsBeam(node) || own->luminousFlux() == 0.0f)
@@ -95,17 +118,14 @@ void CBeamRenderer::render()
         light->updateProjection();
         Mesh *volume = light->isRectangularBeam() ? static_cast<Mesh *>(m_cube) : static_cast<Mesh *>(m_cylinder);
 
+        const QVector3D eye = camera ? camera->cameraPosition() : QVector3D();
+        const bool inside = light->frustum().classify(CAabb(eye, eye)) != LightFrustum::Outside;
+        // From outside, the front pass reads the back target only where the
+        // volume's front faces pass the scene depth: those pixels get a
+        // mark of their own in the stencil, and the back faces are stored
+        // there alone, without clearing what other beams left elsewhere.
+        const bool gated = m_sharedDepthStencil && !inside;
         m_backTarget->bind();
-        // Only the beam's screen box is read back by its front pass.
-        const QRect box = screenBox(light);
-        gl->glEnable(GL_SCISSOR_TEST);
-        gl->glScissor(box.x(), box.y(), box.width(), box.height());
-        gl->glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-        gl->glClear(GL_COLOR_BUFFER_BIT);
-        gl->glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-        gl->glDisable(GL_SCISSOR_TEST);
-        gl->glDisable(GL_BLEND);
-        gl->glFrontFace(GL_CW);
         back->bind();
         back->setUniformValue("g_lightWorldMat", light->worldMatrix());
         back->setUniformValue("g_lightProjectionMat", light->textureMatrix());
@@ -113,11 +133,46 @@ void CBeamRenderer::render()
         back->setUniformValue("g_beamAngle", light->beamAngle() * 0.017453292f);
         back->setUniformValue("g_bulbSize", QVector2D(light->lensWidth(), light->lensDepth()));
         volume->setProgram(back);
+        gl->glDisable(GL_BLEND);
+        if (gated) {
+            if (++mark > 255) {
+                gl->glStencilMask(0xFF);
+                gl->glClear(GL_STENCIL_BUFFER_BIT);
+                mark = 1;
+            }
+            gl->glEnable(GL_STENCIL_TEST);
+            gl->glStencilMask(0xFF);
+            gl->glStencilFunc(GL_ALWAYS, mark, 0xFF);
+            gl->glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+            gl->glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+            gl->glDepthMask(GL_FALSE);
+            gl->glEnable(GL_DEPTH_TEST);
+            gl->glFrontFace(GL_CCW);
+            volume->drawTransformed(light->worldMatrix(), false, 0, nullptr);
+            gl->glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            gl->glStencilFunc(GL_EQUAL, mark, 0xFF);
+            gl->glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+            gl->glDisable(GL_DEPTH_TEST);
+        } else {
+            // Only the beam's screen box is read back by its front pass.
+            const QRect box = screenBox(light);
+            gl->glEnable(GL_SCISSOR_TEST);
+            gl->glScissor(box.x(), box.y(), box.width(), box.height());
+            gl->glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+            gl->glClear(GL_COLOR_BUFFER_BIT);
+            gl->glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+            gl->glDisable(GL_SCISSOR_TEST);
+            // The shared depth holds the scene: the back faces behind it
+            // are the ones wanted most.
+            gl->glDisable(GL_DEPTH_TEST);
+        }
+        gl->glFrontFace(GL_CW);
         volume->drawTransformed(light->worldMatrix(), false, 0, nullptr);
         back->release();
+        gl->glDisable(GL_STENCIL_TEST);
+        gl->glEnable(GL_DEPTH_TEST);
 
-        const QVector3D eye = camera ? camera->cameraPosition() : QVector3D();
-        if (light->frustum().classify(CAabb(eye, eye)) != LightFrustum::Outside)
+        if (inside)
             renderFrontCameraInside(light);
         else
             renderFront(light);

@@ -52,6 +52,8 @@ private:
     QSize m_size;
     float m_resolutionScale = 1.0f;
     float m_beamLength = 100000.0f;
+    // The back target uses the front target's depth and stencil.
+    bool m_sharedDepthStencil = false;
     int m_frontsDrawn = 0;
     int m_insidesDrawn = 0;
 };

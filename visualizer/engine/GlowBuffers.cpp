@@ -14,8 +14,8 @@
 GlowBuffers::GlowBuffers(const QSize &renderSize)
 {
     const QSize size = renderSize.expandedTo(QSize(1, 1));
-    m_lensBuffer = new QOpenGLFramebufferObject(size, QOpenGLFramebufferObject::Depth, GL_TEXTURE_2D, GL_RGBA8);
-    m_bloomBuffer = new QOpenGLFramebufferObject(size, QOpenGLFramebufferObject::Depth, GL_TEXTURE_2D, GL_RGBA8);
+    m_lensBuffer = new QOpenGLFramebufferObject(size, QOpenGLFramebufferObject::CombinedDepthStencil, GL_TEXTURE_2D, GL_RGBA8);
+    m_bloomBuffer = new QOpenGLFramebufferObject(size, QOpenGLFramebufferObject::CombinedDepthStencil, GL_TEXTURE_2D, GL_RGBA8);
 }
 
 GlowBuffers::~GlowBuffers()

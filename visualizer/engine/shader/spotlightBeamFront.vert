@@ -3,6 +3,9 @@
 in vec3 vertexPosition;
 
 uniform mat4 g_modelViewProjectionMat;
+
+// The back pass marks and stores exactly the pixels the front pass covers.
+invariant gl_Position;
 uniform mat4 g_lightWorldMat;
 uniform float g_beamLength;
 uniform float g_beamAngle;
