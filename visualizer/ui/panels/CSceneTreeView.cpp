@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -354,6 +355,8 @@ CSceneTreeView::CItem *CSceneTreeView::findItem(const CKoObject *object, QTreeWi
             auto *top = static_cast<CItem *>(m_tree->topLevelItem(i));
             if (top->object == object)
                 return top;
+            if (!object->hasAncestor(top->object))
+                continue;
             if (CItem *found = findItem(object, top))
                 return found;
         }
@@ -388,12 +391,19 @@ void CSceneTreeView::rebuild()
     if (!project)
         return;
     m_tree->clear();
-    const QList<CKoObject *> objects = project->allObjects();
-    for (CKoObject *object : objects) {
-        // Paints go through; keys and clicks wait until the tree is whole.
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        if (!object->parent() && project->allObjects().contains(object))
-            addItem(object, true, nullptr);
+    // Paints go through now and then; keys and clicks wait until the tree is
+    // whole. The list is read live, so an object that goes meanwhile is
+    // never reached.
+    QElapsedTimer sincePaint;
+    sincePaint.start();
+    const QList<CKoObject *> &objects = project->allObjects();
+    for (int i = 0; i < objects.size(); ++i) {
+        if (sincePaint.elapsed() >= 15) {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            sincePaint.restart();
+        }
+        if (i < objects.size() && !objects.at(i)->parent())
+            addItem(objects.at(i), true, nullptr);
     }
     m_tree->expandAll();
 }
