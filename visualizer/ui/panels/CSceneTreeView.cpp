@@ -6,6 +6,7 @@
 #include "CKoFixture.h"
 #include "CKoObject.h"
 #include "CKoProject.h"
+#include "CSceneLock.h"
 #include "Ko2_DialogAddFixture.h"
 #include "Ko2_MainWindow.h"
 #include "Ko2_Style.h"
@@ -13,6 +14,8 @@
 #include "QVexUndoCommand.h"
 #include "QtVexWord.h"
 #include "SceneStructureCommands.h"
+
+#include "CFPXFixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -692,11 +695,18 @@ void CSceneTreeView::onPasteNode()
 
 void CSceneTreeView::onLibraryProperties()
 {
-    // Stand-in until the profile's 3D settings dialog comes: does nothing.
+    // Stand-in until the profile's 3D settings dialog comes (it is another
+    // panel's piece): does nothing.
 }
 
 void CSceneTreeView::onLibraryReload()
 {
-    // Stand-in until the profile reload comes with the library dialogs:
-    // does nothing.
+    CSceneLockGuard locks(true, true);
+    const QList<CKoObject *> selected = selectedObjects();
+    auto *fixture = dynamic_cast<CKoFixture *>(selected.value(0));
+    if (!fixture || !fixture->profile())
+        return;
+    fixture->profile()->reload();
+    CKoProject::instance()->UpdateFixturesFPXData(fixture->profile());
+    INodeObserver::notifyAll(fixture, INodeObserver::SelectionChanged);
 }

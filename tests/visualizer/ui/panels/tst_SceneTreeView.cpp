@@ -5,6 +5,7 @@
 #include "CKoFixture.h"
 #include "CKoObject3D.h"
 #include "CKoProject.h"
+#include "CSceneLock.h"
 #include "CSceneTreeView.h"
 #include "IProjectObserver.h"
 #include "Ko_Builders.h"
@@ -400,6 +401,41 @@ private slots:
         QCOMPARE(stageSelection().size(), 1);
         QCOMPARE(stageSelection().first()->name(), QStringLiteral("Kept"));
         QVERIFY(stageSelection().first() != kept);
+    }
+
+    // Re-reading the first selected fixture's profile tells the fixture's
+    // observers, and leaves both scene locks free; anything else first in
+    // the selection changes nothing.
+    void libraryReload()
+    {
+        class Heard : public INodeObserver
+        {
+        public:
+            void onNodeEvent(CKoObject *node, NodeEvent event) override
+            {
+                if (event == SelectionChanged)
+                    nodes << node;
+            }
+            QList<CKoObject *> nodes;
+        };
+        CKoFixture *par = fixture(1, 1, 1, nullptr);
+        QVERIFY(par);
+        CKoObject3D *object = box(QStringLiteral("Box"));
+        IProjectObserver::notifyAll(m_project, IProjectObserver::Current);
+        QVERIFY(view().findItem(par));
+        object->setSelected(true, true);
+        {
+            Heard heard;
+            view().action(CSceneTreeView::UpdateLibraryAction)->trigger();
+            QVERIFY(heard.nodes.isEmpty());
+        }
+        project().clearSelection();
+        par->setSelected(true, true);
+        Heard heard;
+        view().action(CSceneTreeView::UpdateLibraryAction)->trigger();
+        QVERIFY(heard.nodes.contains(par));
+        QVERIFY(par->selected());
+        QVERIFY(isProjectUnlocked() && isRenderUnlocked());
     }
 
     // Copy with a single group that has no children leaves the clipboard
