@@ -5240,6 +5240,9 @@ QMainWindowBorderless *korvo2MainWindow(OpenGLWidget *stageView, Ko2_MainWindow 
     frame->setMainWindow(main);
     main->initialize();
     Ko2_MainWindow::setViewFactory({});
+    // The stage was built before the window: its tree is read now.
+    for (CSceneTreeView *panel : main->findChildren<CSceneTreeView *>())
+        panel->rebuild();
     CKoProject::instance()->setFilePath(QStringLiteral("Festival.ko2"));
     main->updateTitle(false);
     main->setPointsCount(int(CKoProject::instance()->triangleCount()));
