@@ -18,6 +18,7 @@
 #include "CGroupBox.h"
 #include "CMappingItem.h"
 #include "CPreview3D2.h"
+#include "CSceneTreeView.h"
 #include "CSuperSceneTLBlockScene.h"
 #include "CTextBox.h"
 #include "CTimeLineAutomation.h"
@@ -5084,6 +5085,85 @@ Shot korvo2MenuOpen(OpenGLWidget *stageView, QMenu *(Ko2_MainWindow::*menuOf)() 
 }
 
 
+    // The stage was built before the window: its tree is read now.
+    for (CSceneTreeView *panel : main->findChildren<CSceneTreeView *>())
+        panel->rebuild();
+// The scene tree on the demo stage, in a group with a locked object, a
+// hidden one and a selection; with its context menu open when asked.
+QWidget *korvo2SceneTree(bool withMenu)
+{
+    CKoProject *project = CKoProject::instance();
+    auto *panel = new CSceneTreeView;
+    panel->resize(QVexStyle::scaledLength(300), QVexStyle::scaledLength(380));
+    // The sheet leaves panels see-through: the dock behind them is dark.
+    panel->setAttribute(Qt::WA_StyledBackground);
+    panel->setStyleSheet(QStringLiteral("#CSceneTreeView { background-color: %1; }")
+                             .arg(QVexStyle::instance()->color(1).name()));
+    // The heads into a group "Rig", once; the truss locked, the last head
+    // hidden, the second selected.
+    CKoObject *rig = nullptr;
+    for (CKoObject *object : project->allObjects()) {
+        if (object->name() == QLatin1String("Rig"))
+            rig = object;
+    }
+    if (!rig) {
+        rig = new CKoObject;
+        rig->setName(QStringLiteral("Rig"));
+        project->addObjectTree(rig);
+        const QList<CKoObject *> heads = project->koFixtures();
+        for (CKoObject *head : heads)
+            head->setParent(rig);
+    }
+    for (CKoObject *object : project->allObjects()) {
+        if (object->name() == QLatin1String("truss"))
+            object->setLocked(true);
+    }
+    if (CKoObject *last = project->koFixtures().value(project->koFixtures().size() - 1))
+        last->setVisible(false);
+    panel->rebuild();
+    project->clearSelection();
+    if (CKoObject *second = project->koFixtures().value(1))
+        second->setSelected(true, true);
+    if (!withMenu)
+        return panel;
+    panel->show();
+    QTest::qWaitForWindowExposed(panel);
+    QPixmap picture = panel->grab();
+    QMenu *menu = panel->makeContextMenu();
+    const QPoint at = panel->tree()->mapTo(panel, QPoint(QVexStyle::scaledLength(60), QVexStyle::scaledLength(60)));
+    menu->popup(panel->mapToGlobal(at));
+    QCoreApplication::processEvents();
+    const QPixmap menuPicture = menu->grab();
+    menu->close();
+    delete menu;
+    delete panel;
+    QPixmap whole(qMax(picture.width(), at.x() + menuPicture.width()),
+                  qMax(picture.height(), at.y() + menuPicture.height()));
+    whole.fill(Qt::transparent);
+    {
+        QPainter painter(&whole);
+        painter.drawPixmap(0, 0, picture);
+        painter.drawPixmap(at, menuPicture);
+    }
+    auto *shown = new QLabel;
+    shown->setPixmap(whole);
+    shown->setFixedSize(whole.size());
+    return shown;
+}
+
+        // -- Korvo2's scene tree --
+        {"korvo2-scene-tree", [] { return Shot{korvo2SceneTree(false), true}; }},
+        {"korvo2-scene-tree-menu", [] { return Shot{korvo2SceneTree(true), true}; }},
+        {"korvo2-delete-question",
+         [] {
+             return Shot{new QBorderlessMessageBox(nullptr, QStringLiteral("Delete"),
+                                                   QStringLiteral("Would you like to delete the selected object?"),
+                                                   QDialogButtonBox::Yes | QDialogButtonBox::No,
+                                                   QDialogButtonBox::No),
+                         true};
+         }},
+        // -- end Korvo2's scene tree --
+
 QList<Screen> screens()
 {
     return {
@@ -6021,7 +6101,10 @@ int korvo2Page(int argc, char *argv[])
              }
              panel->setPalette(style->standardPalette());
              panel->setStyleSheet(style->expandedStyleSheet());
-             panel->setAutoFillBackground(true);
+             // The sheet leaves panels see-through: the dock behind them is dark.
+    panel->setAttribute(Qt::WA_StyledBackground);
+    panel->setStyleSheet(QStringLiteral("#CSceneTreeView { background-color: %1; }")
+                             .arg(QVexStyle::instance()->color(1).name()));
              return Shot{panel, true};
          }},
         {"korvo2-add-fixture-search",

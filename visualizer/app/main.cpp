@@ -3,6 +3,7 @@
 #include "CKoFixture.h"
 #include "CKoProject.h"
 #include "CKorvo2App.h"
+#include "IProjectObserver.h"
 #include "Ko2_MainWindow.h"
 #include "Ko2_Style.h"
 #include "QDialogLibrarySettings.h"
@@ -60,6 +61,9 @@ int main(int argc, char *argv[])
             window->openLastProject();
         } else {
             CKoProject::instance()->newProject();
+            // The first project was made on first use, not made current:
+            // the panels learn of it here.
+            IProjectObserver::notifyAll(CKoProject::instance(), IProjectObserver::Current);
             app.setWindowModified(false);
         }
 

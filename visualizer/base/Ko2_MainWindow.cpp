@@ -9,6 +9,7 @@
 #include "CKoProject.h"
 #include "CSceneSettingsDialog.h"
 #include "CKorvo2App.h"
+#include "CSceneTreeView.h"
 #include "ILogger.h"
 #include "Ko2_StandIns.h"
 #include "Ko2_Style.h"
@@ -218,7 +219,10 @@ void Ko2_MainWindow::createDocks()
     for (int i = 0; i < DockCount; ++i) {
         auto *dock = new CDockWidget(QString::fromLatin1(docks[i].title), docks[i].id, this, docks[i].scrolls);
         dock->setObjectName(QStringLiteral("dock%1").arg(docks[i].id));
-        dock->setContentWidget(new CPanelStandIn(QString::fromLatin1(docks[i].panel)));
+        if (i == ObjectsDock)
+            dock->setContentWidget(new CSceneTreeView);
+        else
+            dock->setContentWidget(new CPanelStandIn(QString::fromLatin1(docks[i].panel)));
         addDockWidget(Qt::RightDockWidgetArea, dock);
         m_docks[i] = dock;
     }
@@ -340,21 +344,26 @@ void Ko2_MainWindow::createMenus()
 
     m_helpMenu = bar->addMenu(QStringLiteral("?"));
     m_helpMenu->addActions({m_actions[AboutMenuAction], m_actions[LogAction]});
+    const QString sheet = menuStyleSheet();
+    for (QMenu *menu : {m_fileMenu, m_cameraMenu, m_languageMenu, m_helpMenu})
+        menu->setStyleSheet(sheet);
+}
+
+QString Ko2_MainWindow::menuStyleSheet()
+{
     // The sheet leaves every widget's background transparent for the frame's
-    // sake, and the frame's palette is see-through; the menus open as
-    // windows of their own and need the style's background.
-    if (const QVexStyle *style = QVexStyle::instance()) {
-        const QString sheet =
-            QStringLiteral("QMenu { background-color: %1; color: %2; border: 1px solid %3; }"
-                           "QMenu::item { padding: 4px 24px 4px 24px; }"
-                           "QMenu::item:disabled { color: %3; }"
-                           "QMenu::item:selected { background-color: %4; color: %5; }"
-                           "QMenu::separator { height: 1px; background: %3; margin: 2px 4px; }")
-                .arg(style->color(1).name(), style->color(5).name(), style->color(3).name(), style->color(2).name(),
-                     style->color(6).name());
-        for (QMenu *menu : {m_fileMenu, m_cameraMenu, m_languageMenu, m_helpMenu})
-            menu->setStyleSheet(sheet);
-    }
+    // sake, and the frame's palette is see-through; menus open as windows of
+    // their own and need the style's background.
+    const QVexStyle *style = QVexStyle::instance();
+    if (!style)
+        return QString();
+    return QStringLiteral("QMenu { background-color: %1; color: %2; border: 1px solid %3; }"
+                          "QMenu::item { padding: 4px 24px 4px 24px; }"
+                          "QMenu::item:disabled { color: %3; }"
+                          "QMenu::item:selected { background-color: %4; color: %5; }"
+                          "QMenu::separator { height: 1px; background: %3; margin: 2px 4px; }")
+        .arg(style->color(1).name(), style->color(5).name(), style->color(3).name(), style->color(2).name(),
+             style->color(6).name());
 }
 
 void Ko2_MainWindow::createToolBar()

@@ -93,6 +93,8 @@ public:
     QMenu *cameraMenu() const { return m_cameraMenu; }
     QMenu *languageMenu() const { return m_languageMenu; }
     QMenu *helpMenu() const { return m_helpMenu; }
+    // The look of Korvo2's menus and context menus.
+    static QString menuStyleSheet();
     QDialog *dmxMonitor() const { return m_dmxMonitor; }
     QDialog *movieRecorder() const { return m_movieRecorder; }
 

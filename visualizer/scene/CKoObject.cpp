@@ -146,6 +146,18 @@ void CKoObject::setParent(CKoObject *newParent)
     INodeObserver::notifyAll(newParent, INodeObserver::ChildrenChanged);
 }
 
+bool CKoObject::reorderChildren(const QList<CKoObject *> &order)
+{
+    if (order.size() != m_children.size())
+        return false;
+    for (CKoObject *child : order) {
+        if (!m_children.contains(child) || order.count(child) != 1)
+            return false;
+    }
+    m_children = order;
+    return true;
+}
+
 void CKoObject::setRotation(const QVector3D &degrees)
 {
     m_rotation = degrees;

@@ -60,6 +60,8 @@ public:
     void setOwnerFixture(CKoFixture *fixture) { m_ownerFixture = fixture; }
 
     const QList<CKoObject *> &children() const { return m_children; }
+    // The same children in another order; anything else is refused.
+    bool reorderChildren(const QList<CKoObject *> &order);
     CKoObject *parent() const { return m_parent; }
     // Moves the node under newParent (null takes it out of the tree), with
     // the observers told on both sides. A parent inside the node's own
