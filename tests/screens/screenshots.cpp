@@ -5036,6 +5036,9 @@ QMainWindowBorderless *korvo2MainWindow(OpenGLWidget *stageView, Ko2_MainWindow 
     frame->setMainWindow(main);
     main->initialize();
     Ko2_MainWindow::setViewFactory({});
+    // The stage was built before the window: its tree is read now.
+    for (CSceneTreeView *panel : main->findChildren<CSceneTreeView *>())
+        panel->rebuild();
     CKoProject::instance()->setFilePath(QStringLiteral("Festival.ko2"));
     main->updateTitle(false);
     main->setPointsCount(int(CKoProject::instance()->triangleCount()));
@@ -5084,10 +5087,6 @@ Shot korvo2MenuOpen(OpenGLWidget *stageView, QMenu *(Ko2_MainWindow::*menuOf)() 
     return {shown, true};
 }
 
-
-    // The stage was built before the window: its tree is read now.
-    for (CSceneTreeView *panel : main->findChildren<CSceneTreeView *>())
-        panel->rebuild();
 // The scene tree on the demo stage, in a group with a locked object, a
 // hidden one and a selection; with its context menu open when asked.
 QWidget *korvo2SceneTree(bool withMenu)
@@ -5151,18 +5150,6 @@ QWidget *korvo2SceneTree(bool withMenu)
     return shown;
 }
 
-        // -- Korvo2's scene tree --
-        {"korvo2-scene-tree", [] { return Shot{korvo2SceneTree(false), true}; }},
-        {"korvo2-scene-tree-menu", [] { return Shot{korvo2SceneTree(true), true}; }},
-        {"korvo2-delete-question",
-         [] {
-             return Shot{new QBorderlessMessageBox(nullptr, QStringLiteral("Delete"),
-                                                   QStringLiteral("Would you like to delete the selected object?"),
-                                                   QDialogButtonBox::Yes | QDialogButtonBox::No,
-                                                   QDialogButtonBox::No),
-                         true};
-         }},
-        // -- end Korvo2's scene tree --
 
 QList<Screen> screens()
 {
@@ -6190,6 +6177,18 @@ int korvo2Page(int argc, char *argv[])
                          true};
          }},
         // -- end Korvo2's main window --
+        // -- Korvo2's scene tree --
+        {"korvo2-scene-tree", [] { return Shot{korvo2SceneTree(false), true}; }},
+        {"korvo2-scene-tree-menu", [] { return Shot{korvo2SceneTree(true), true}; }},
+        {"korvo2-delete-question",
+         [] {
+             return Shot{new QBorderlessMessageBox(nullptr, QStringLiteral("Delete"),
+                                                   QStringLiteral("Would you like to delete the selected object?"),
+                                                   QDialogButtonBox::Yes | QDialogButtonBox::No,
+                                                   QDialogButtonBox::No),
+                         true};
+         }},
+        // -- end Korvo2's scene tree --
     };
     int failures = 0;
     for (const auto &row : rows) {
