@@ -180,18 +180,6 @@ QVexColor::QVexColor(const QString &text, TextTag)
     hsvFromRgb(true);
 }
 
-bool QVexColor::isComponentSet(int i) const
-{
-    return validIndex(i) && m_set[i];
-}
-
-float QVexColor::component(int i) const
-{
-    if (!validIndex(i))
-        return 0.0f;
-    return i == Intensity ? intensityOr1() : m_components[i];
-}
-
 int QVexColor::component255(int i) const
 {
     if (!validIndex(i))
@@ -208,16 +196,6 @@ int QVexColor::component255(int i) const
     if (v >= float(std::numeric_limits<int>::max()))
         return std::numeric_limits<int>::max();
     return int(v);
-}
-
-bool QVexColor::hasAnyComponent() const
-{
-    return std::any_of(std::begin(m_set), std::end(m_set), [](bool b) { return b; });
-}
-
-bool QVexColor::hasExtraEmitter() const
-{
-    return std::any_of(m_set + WarmWhite, m_set + Intensity, [](bool b) { return b; });
 }
 
 QString QVexColor::colorName() const

@@ -7,6 +7,7 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <iterator>
 
 class QDataStream;
 
@@ -55,11 +56,13 @@ public:
         m_mode = other.m_mode;
         m_hue = other.m_hue;
         m_saturation = other.m_saturation;
+        // NaN fails the comparison too, so it never survives a copy. Without
+        // branches: colours are copied several times per beam on the tick.
         for (int i = 0; i < ComponentCount; ++i) {
-            // NaN fails the comparison too, so it never survives a copy.
-            const bool keep = other.m_set[i] && other.m_components[i] >= 0.0f;
+            const float v = other.m_components[i];
+            const bool keep = other.m_set[i] & (v >= 0.0f);
             m_set[i] = keep;
-            m_components[i] = keep ? other.m_components[i] : 0.0f;
+            m_components[i] = keep ? v : 0.0f;
         }
     }
 
@@ -78,12 +81,24 @@ public:
     // Opaque RGB of a black body at the given temperature.
     static QColor temperatureToRgb(quint32 kelvin);
 
-    bool isComponentSet(int i) const;
+    // Inline: colour writes on the engine tick ask these per component.
+    bool isComponentSet(int i) const { return i >= 0 && i < ComponentCount && m_set[i]; }
     // The stored value, set or not; the intensity reads 1 when unset.
-    float component(int i) const;
+    float component(int i) const
+    {
+        if (i < 0 || i >= ComponentCount)
+            return 0.0f;
+        return i == Intensity ? intensityOr1() : m_components[i];
+    }
     int component255(int i) const;
-    bool hasAnyComponent() const;
-    bool hasExtraEmitter() const;
+    bool hasAnyComponent() const
+    {
+        return std::any_of(std::begin(m_set), std::end(m_set), [](bool b) { return b; });
+    }
+    bool hasExtraEmitter() const
+    {
+        return std::any_of(m_set + WarmWhite, m_set + Intensity, [](bool b) { return b; });
+    }
     QString colorName() const;
 
     double hue() const { return m_hue; }

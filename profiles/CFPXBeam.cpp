@@ -2,6 +2,7 @@
 
 #include "CFPXChannel.h"
 #include "CFPXPreset.h"
+#include "QVexColor.h"
 
 #include <algorithm>
 
@@ -19,6 +20,33 @@ bool CFPXBeam::hasWheelImage(const CFPXWheelImage *image) const
     return m_wheelImages.contains(const_cast<CFPXWheelImage *>(image));
 }
 
+int CFPXBeam::colorComponentOfPresetType(int type)
+{
+    switch (type) {
+    case CFPXPreset::MixRed:
+    case CFPXPreset::MixCyan:
+        return QVexColor::Red;
+    case CFPXPreset::MixGreen:
+    case CFPXPreset::MixMagenta:
+        return QVexColor::Green;
+    case CFPXPreset::MixBlue:
+    case CFPXPreset::MixYellow:
+        return QVexColor::Blue;
+    case CFPXPreset::EmitterWarmWhite:
+        return QVexColor::WarmWhite;
+    case CFPXPreset::EmitterColdWhite:
+        return QVexColor::ColdWhite;
+    case CFPXPreset::EmitterWhite:
+        return QVexColor::White;
+    case CFPXPreset::EmitterAmber:
+        return QVexColor::Amber;
+    case CFPXPreset::EmitterUv:
+        return QVexColor::UltraViolet;
+    default:
+        return -1;
+    }
+}
+
 void CFPXBeam::analyse()
 {
     m_dimmerPreset = nullptr;
@@ -28,6 +56,8 @@ void CFPXBeam::analyse()
     m_irisPreset = nullptr;
     m_colorSystem = NoColorSystem;
     m_colorMixPresets.clear();
+    m_colorMixWrites.clear();
+    m_colorMixEmitterCount = 0;
     m_panTiltPresets.clear();
     m_colorSlotPresets.clear();
     m_wheelImages.clear();
@@ -75,6 +105,18 @@ void CFPXBeam::analyse()
             if (!m_wheelImages.contains(image))
                 m_wheelImages.append(image);
         }
+    }
+
+    for (CFPXPreset *preset : qAsConst(m_colorMixPresets)) {
+        const int type = preset->type();
+        if (type >= CFPXPreset::EmitterWhite && type <= CFPXPreset::EmitterUv)
+            m_colorMixWrites.append({preset, colorComponentOfPresetType(type)});
+    }
+    m_colorMixEmitterCount = m_colorMixWrites.size();
+    for (CFPXPreset *preset : qAsConst(m_colorMixPresets)) {
+        const int k = colorComponentOfPresetType(preset->type());
+        if (k >= QVexColor::Red && k <= QVexColor::Blue)
+            m_colorMixWrites.append({preset, k});
     }
 }
 

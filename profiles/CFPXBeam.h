@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QVector>
 
 class CFPXChannel;
 class CFPXFixture;
@@ -57,6 +58,22 @@ public:
     const QList<CFPXWheelImage *> &wheelImages() const { return m_wheelImages; }
     int colorSystem() const { return m_colorSystem; }
 
+    // What a colour write asks of the colour-mix presets, sorted out once
+    // here rather than per beam on every tick: the emitters first, then the
+    // red, green and blue (or cyan, magenta and yellow) mixes, each in the
+    // order of colorMixPresets(), with the colour component it drives.
+    // Mixes of any other kind are left out.
+    struct ColorMixWrite
+    {
+        CFPXPreset *preset;
+        int component;
+    };
+    const QVector<ColorMixWrite> &colorMixWrites() const { return m_colorMixWrites; }
+    int colorMixEmitterCount() const { return m_colorMixEmitterCount; }
+    // The colour component (QVexColor's numbering) a colour-mix or emitter
+    // preset type drives; -1 for none.
+    static int colorComponentOfPresetType(int type);
+
     // The beam's channels of one feature group (0 to 6), coarse halves left
     // out, in the order the feature screens show them; any other kind gives
     // the whole channel list.
@@ -75,6 +92,8 @@ private:
     QList<CFPXPreset *> m_colorMixPresets;
     QList<CFPXPreset *> m_colorSlotPresets;
     QList<CFPXPreset *> m_panTiltPresets;
+    QVector<ColorMixWrite> m_colorMixWrites;
+    int m_colorMixEmitterCount = 0;
     int m_colorSystem = NoColorSystem;
     CFPXFixture *m_profile = nullptr;
 };

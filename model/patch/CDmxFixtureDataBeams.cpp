@@ -16,34 +16,6 @@
 
 namespace {
 
-// The colour component a colour-mix or emitter preset drives; -1 for none.
-int componentOfPresetType(int type)
-{
-    switch (type) {
-    case CFPXPreset::MixRed:
-    case CFPXPreset::MixCyan:
-        return QVexColor::Red;
-    case CFPXPreset::MixGreen:
-    case CFPXPreset::MixMagenta:
-        return QVexColor::Green;
-    case CFPXPreset::MixBlue:
-    case CFPXPreset::MixYellow:
-        return QVexColor::Blue;
-    case CFPXPreset::EmitterWarmWhite:
-        return QVexColor::WarmWhite;
-    case CFPXPreset::EmitterColdWhite:
-        return QVexColor::ColdWhite;
-    case CFPXPreset::EmitterWhite:
-        return QVexColor::White;
-    case CFPXPreset::EmitterAmber:
-        return QVexColor::Amber;
-    case CFPXPreset::EmitterUv:
-        return QVexColor::UltraViolet;
-    default:
-        return -1;
-    }
-}
-
 // The colour component a colour channel type carries; -1 for none.
 int componentOfChannelType(int type)
 {
@@ -58,11 +30,6 @@ int componentOfChannelType(int type)
     case 46: return QVexColor::UltraViolet;
     default: return -1;
     }
-}
-
-bool isEmitterType(int type)
-{
-    return type >= CFPXPreset::EmitterWhite && type <= CFPXPreset::EmitterUv;
 }
 
 bool isCmyType(int type)
@@ -120,7 +87,7 @@ bool changesBeams(int type)
     case CFPXPreset::Tilt:
         return true;
     default:
-        return componentOfPresetType(type) >= 0;
+        return CFPXBeam::colorComponentOfPresetType(type) >= 0;
     }
 }
 
@@ -164,14 +131,18 @@ int entrySlotOf(const CDmxFixtureData &data, const CFPXPreset *p)
     return c >= 0 && c < data.channelCount() ? c : -1;
 }
 
-void writeEntry(CDmxFixtureData &data, CFPXPreset *p, float level)
+void writeEntryAt(CDmxFixtureData &data, int c, CFPXPreset *p, float level)
 {
-    const int c = entrySlotOf(data, p);
-    if (c < 0)
-        return;
     SChannelValue &entry = data.channelValueAt(c);
     entry.preset = p;
     entry.level = level;
+}
+
+void writeEntry(CDmxFixtureData &data, CFPXPreset *p, float level)
+{
+    const int c = entrySlotOf(data, p);
+    if (c >= 0)
+        writeEntryAt(data, c, p, level);
 }
 
 void clearEntry(CDmxFixtureData &data, const CFPXPreset *p)
@@ -359,6 +330,20 @@ void CDmxFixtureData::setBeamPosition(const QPointF &position, int b)
 
 namespace {
 
+constexpr int kCoarseHalf = -2;
+
+// entrySlotOf for the colour writes, which must tell a coarse half (passed
+// over as if absent) from a channel past the record (still owns its
+// component); reads the channel once.
+int colorEntrySlotOf(const CDmxFixtureData &data, const CFPXPreset *p)
+{
+    const CFPXChannel *channel = p->channel();
+    if (!channel || channel->isMsb())
+        return kCoarseHalf;
+    const int c = channel->index();
+    return c >= 0 && c < data.channelCount() ? c : -1;
+}
+
 // The colour of beam n and its channel entries.
 void colorIntoRecordBeam(CDmxFixtureData &data, const QVexColor &color, int n)
 {
@@ -378,15 +363,21 @@ void colorIntoRecordBeam(CDmxFixtureData &data, const QVexColor &color, int n)
 
     // Emitters with a channel of their own; each is then out of the colour
     // that the rest is mixed from (the bit of its component).
+    const QVector<CFPXBeam::ColorMixWrite> &writes = beam->colorMixWrites();
+    const int emitterCount = beam->colorMixEmitterCount();
     int taken = 0;
-    for (CFPXPreset *p : beam->colorMixPresets()) {
-        if (isCoarseHalf(p) || !isEmitterType(p->type()))
+    for (int i = 0; i < emitterCount; ++i) {
+        const CFPXBeam::ColorMixWrite &w = writes.at(i);
+        const int c = colorEntrySlotOf(data, w.preset);
+        if (c == kCoarseHalf)
             continue;
-        const int k = componentOfPresetType(p->type());
-        if (!(taken & (1 << k)) && stored.isComponentSet(k))
-            writeEntry(data, p, stored.component(k));
-        else
-            clearEntry(data, p);
+        const int k = w.component;
+        if (c >= 0) {
+            if (!(taken & (1 << k)) && stored.isComponentSet(k))
+                writeEntryAt(data, c, w.preset, stored.component(k));
+            else
+                data.channelValueAt(c) = SChannelValue();
+        }
         taken |= 1 << k;
     }
     bool mixEmitters = false;
@@ -402,16 +393,16 @@ void colorIntoRecordBeam(CDmxFixtureData &data, const QVexColor &color, int n)
     float mixed[3] = {};
     if (mixEmitters)
         stored.toScreenRgbF(mixed, taken);
-    for (CFPXPreset *p : beam->colorMixPresets()) {
-        if (isCoarseHalf(p))
+    for (int i = emitterCount; i < writes.size(); ++i) {
+        const CFPXBeam::ColorMixWrite &w = writes.at(i);
+        const int c = colorEntrySlotOf(data, w.preset);
+        if (c < 0)
             continue;
-        const int k = componentOfPresetType(p->type());
-        if (k < QVexColor::Red || k > QVexColor::Blue)
-            continue;
+        const int k = w.component;
         if (mixEmitters)
-            writeEntry(data, p, mixed[k]);
+            writeEntryAt(data, c, w.preset, mixed[k]);
         else if (stored.isComponentSet(k))
-            writeEntry(data, p, stored.component(k));
+            writeEntryAt(data, c, w.preset, stored.component(k));
     }
 
     if (wheel) {
@@ -604,7 +595,7 @@ void CDmxFixtureData::applyPreset(const SChannelValue &value)
             state.tilt = level;
             break;
         default: {
-            const int k = componentOfPresetType(type);
+            const int k = CFPXBeam::colorComponentOfPresetType(type);
             if (k >= 0)
                 state.color.setComponent(k, level);
             break;

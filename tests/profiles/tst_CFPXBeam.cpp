@@ -100,6 +100,8 @@ private slots:
     void channelsOfKindOrder();
     void kindsBeyondTheFeaturesKeepCoarseHalves();
     void analysisRunsAgainFromScratch();
+    void colourWritesPutEmittersFirst_data();
+    void colourWritesPutEmittersFirst();
 };
 
 void tst_CFPXBeam::newBeamIsEmpty()
@@ -382,6 +384,42 @@ void tst_CFPXBeam::analysisRunsAgainFromScratch()
     rig.beam()->analyse();
     QVERIFY(!rig.beam()->hasDimmer() && !rig.beam()->hasStrobe() && !rig.beam()->hasColorMix());
     QCOMPARE(rig.beam()->colorSystem(), 0);
+    QVERIFY(rig.beam()->colorMixWrites().isEmpty());
+    QCOMPARE(rig.beam()->colorMixEmitterCount(), 0);
+}
+
+void tst_CFPXBeam::colourWritesPutEmittersFirst_data()
+{
+    // Each expected write is "channel:component" in QVexColor's numbering
+    // (0 red, 1 green, 2 blue, 3 warm white, 4 cold white, 5 white,
+    // 6 amber, 7 UV).
+    QTest::addColumn<QList<int>>("types");
+    QTest::addColumn<QStringList>("writes");
+    QTest::addColumn<int>("emitters");
+    QTest::newRow("rgb") << QList<int>{25, 26, 27} << QStringList{"0:0", "1:1", "2:2"} << 0;
+    QTest::newRow("emitters after the primaries come first")
+        << QList<int>{25, 26, 27, 31, 45} << QStringList{"3:5", "4:6", "0:0", "1:1", "2:2"} << 2;
+    QTest::newRow("cmy drive red, green and blue") << QList<int>{30, 28, 29} << QStringList{"0:2", "1:0", "2:1"} << 0;
+    QTest::newRow("lime has no component") << QList<int>{25, 48, 43} << QStringList{"2:3", "0:0"} << 1;
+    QTest::newRow("two whites keep their order") << QList<int>{31, 25, 31, 44, 46}
+                                                  << QStringList{"0:5", "2:5", "3:4", "4:7", "1:0"} << 4;
+    QTest::newRow("wheel only") << QList<int>{5} << QStringList{} << 0;
+}
+
+void tst_CFPXBeam::colourWritesPutEmittersFirst()
+{
+    QFETCH(QList<int>, types);
+    QFETCH(QStringList, writes);
+    QFETCH(int, emitters);
+    Rig rig(1);
+    for (int type : types)
+        rig.add(channel(type));
+    rig.attach();
+    QStringList got;
+    for (const CFPXBeam::ColorMixWrite &w : rig.beam()->colorMixWrites())
+        got << QStringLiteral("%1:%2").arg(w.preset->channel()->index()).arg(w.component);
+    QCOMPARE(got, writes);
+    QCOMPARE(rig.beam()->colorMixEmitterCount(), emitters);
 }
 
 ZEN_TEST_MAIN(tst_CFPXBeam)

@@ -115,6 +115,8 @@ private slots:
 
     void colourIntoChannels_data();
     void colourIntoChannels();
+    void oneEmitterOnTwoChannels_data();
+    void oneEmitterOnTwoChannels();
     void colourWheelSlot_data();
     void colourWheelSlot();
     void subtractiveMixingHoldsAdditiveLevels();
@@ -240,6 +242,67 @@ void tst_CDmxFixtureDataBeams::colourIntoChannels()
     else
         CHECK_ENTRY(data, 4, "White", white);
     CHECK_ENTRY(data, 0, "", 0.0);
+}
+
+// TwoWhite: red, green, blue, two white channels, amber (channels 0-5).
+void tst_CDmxFixtureDataBeams::oneEmitterOnTwoChannels_data()
+{
+    QTest::addColumn<QString>("colour");
+    QTest::addColumn<double>("red");
+    QTest::addColumn<double>("green");
+    QTest::addColumn<double>("blue");
+    QTest::addColumn<double>("white"); // -1: entry without value
+    QTest::addColumn<double>("secondWhite");
+    QTest::addColumn<double>("amber");
+
+    // Every row starts with every channel's entry at 0.9. White goes to the
+    // first white channel only; the second is left without value.
+    QTest::newRow("the first white channel takes white")
+        << "0.1,0.2,0.3,-,-,0.4,0.5,-,1" << 0.1 << 0.2 << 0.3 << 0.4 << -1.0 << 0.5;
+    QTest::newRow("no white or amber clears them")
+        << "0.1,0.2,0.3,-,-,-,-,-,1" << 0.1 << 0.2 << 0.3 << -1.0 << -1.0 << -1.0;
+    // Warm white reference (254, 255, 178) over red 0.2, capped at 1.
+    QTest::newRow("warm white without channel still mixes")
+        << "0.2,-,-,1,-,0.4,-,-,1" << 1.0 << 1.0 << 178.0 / 255 << 0.4 << -1.0 << -1.0;
+    QTest::newRow("intensity zero leaves every entry")
+        << "0,0,0,-,-,0,0,-,0" << 0.9 << 0.9 << 0.9 << 0.9 << 0.9 << 0.9;
+}
+
+void tst_CDmxFixtureDataBeams::oneEmitterOnTwoChannels()
+{
+    QFETCH(QString, colour);
+    QFETCH(double, red);
+    QFETCH(double, green);
+    QFETCH(double, blue);
+    QFETCH(double, white);
+    QFETCH(double, secondWhite);
+    QFETCH(double, amber);
+
+    Rig rig = openRig(QStringLiteral("TwoWhite"));
+    QVERIFY2(rig.data->channelCount() == 6, "profile did not load");
+    CDmxFixtureData &data = *rig.data;
+    QVector<CFPXPreset *> presets;
+    for (int c = 0; c < 6; ++c) {
+        const QList<CFPXPreset *> list = rig.profile->channelAt(c)->presetList();
+        QVERIFY(!list.isEmpty());
+        presets << list.first();
+        data.channelValueAt(c).preset = presets.last();
+        data.channelValueAt(c).level = 0.9f;
+    }
+
+    data.setBeamColor(colourFrom(colour), 0);
+
+    const double expected[6] = {red, green, blue, white, secondWhite, amber};
+    for (int c = 0; c < 6; ++c) {
+        const SChannelValue &e = data.channelValueAt(c);
+        if (expected[c] < 0) {
+            QVERIFY2(!e.preset && e.level == 0.0f, qPrintable(QStringLiteral("channel %1 kept a value").arg(c)));
+        } else {
+            QCOMPARE(e.preset, presets.at(c));
+            QVERIFY2(qAbs(double(e.level) - expected[c]) < kQColorStep,
+                     qPrintable(QStringLiteral("channel %1 level %2, expected %3").arg(c).arg(e.level).arg(expected[c])));
+        }
+    }
 }
 
 void tst_CDmxFixtureDataBeams::colourWheelSlot_data()
