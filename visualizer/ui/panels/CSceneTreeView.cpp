@@ -11,6 +11,7 @@
 #include "Ko2_MainWindow.h"
 #include "Ko2_Style.h"
 #include "QBorderlessMessageBox.h"
+#include "QDialogLibrarySettings.h"
 #include "QVexUndoCommand.h"
 #include "QtVexWord.h"
 #include "SceneStructureCommands.h"
@@ -695,8 +696,17 @@ void CSceneTreeView::onPasteNode()
 
 void CSceneTreeView::onLibraryProperties()
 {
-    // Stand-in until the profile's 3D settings dialog comes (it is another
-    // panel's piece): does nothing.
+    const QList<CKoObject *> selected = selectedObjects();
+    auto *fixture = dynamic_cast<CKoFixture *>(selected.value(0));
+    if (!fixture || !fixture->profile())
+        return;
+    CFPXFixture *profile = fixture->profile();
+    if (!QDialogLibrarySettings::editProfile(profile, Ko2_MainWindow::instance()))
+        return;
+    // Every fixture of the profile takes the new model, size and beams.
+    CSceneLockGuard locks(true, true);
+    CKoProject::instance()->UpdateFixturesFPXData(profile);
+    INodeObserver::notifyAll(fixture, INodeObserver::SelectionChanged);
 }
 
 void CSceneTreeView::onLibraryReload()
