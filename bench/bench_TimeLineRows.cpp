@@ -210,8 +210,11 @@ struct LiveRig
                     block = new CSuperSceneTLBlockScene(&content, nullptr);
                 } else {
                     auto *media = new CSuperSceneTLBlockMedia(tone, nullptr, false, false);
+                    // Asking for a waveform decodes the file here, once;
+                    // an analysis started by hand would leave the first
+                    // paint to decode it again.
                     if (media->player())
-                        media->player()->analyse(true, false);
+                        media->player()->waveform(1, 1);
                     block = media;
                 }
                 block->setStart(VEXTime::fromMSecs(b * kBlockMsecs));

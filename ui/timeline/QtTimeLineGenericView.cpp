@@ -162,10 +162,14 @@ void QtTimeLineGenericView::draw(QPainter *painter)
             m_cache = QPixmap(size);
             m_cache.setDevicePixelRatio(ratio);
         }
-        m_cache.fill(Qt::transparent);
+        // An opaque background keeps the picture without alpha, so showing it
+        // is a copy rather than a blend of the whole view.
+        const QColor background = m_manager->color(12);
+        m_cache.fill(background.alpha() == 255 ? background : QColor(Qt::transparent));
         QPainter p(&m_cache);
         p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
-        p.fillRect(rect(), m_manager->color(12));
+        if (background.alpha() != 255)
+            p.fillRect(rect(), background);
         p.fillRect(topBandRect(), m_manager->color(2));
         drawNavBar(&p);
         drawTimeBar(&p);

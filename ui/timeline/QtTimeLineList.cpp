@@ -148,29 +148,17 @@ void QtTimeLineList::setScrollOffset(double offset)
 
 void QtTimeLineList::draw(QPainter *painter)
 {
-    const qreal dpr = qApp->devicePixelRatio();
-    const bool stale = m_dirty || m_manager->needsRepaint() || m_picture.isNull() || m_picture.devicePixelRatio() != dpr;
-    if (stale) {
-        m_dirty = false;
-        // Only the list's own rectangle: the rest of the view never shows it.
-        const QSize size(std::max(1, int(std::ceil(m_rect.width() * dpr))),
-                         std::max(1, int(std::ceil(m_rect.height() * dpr))));
-        if (m_picture.size() != size || m_picture.devicePixelRatio() != dpr) {
-            m_picture = QPixmap(size);
-            m_picture.setDevicePixelRatio(dpr);
-        }
-        m_picture.fill(Qt::transparent);
-        QPainter p(&m_picture);
-        p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
-        p.setFont(painter->font());
-        p.translate(-m_rect.topLeft());
-        p.setClipRect(m_rect);
-        drawTimeLines(&p);
-        drawRubberBand(&p);
-        if (m_scrollBarShown)
-            m_scrollBar->draw(&p);
-    }
-    painter->drawPixmap(m_rect.topLeft(), m_picture);
+    // Drawn straight into the view's picture: the rows keep pictures of their
+    // own, and a picture of the list would add a fill and a blend of the whole
+    // rows area to every refresh of the view.
+    m_dirty = false;
+    painter->save();
+    painter->setClipRect(m_rect, Qt::IntersectClip);
+    drawTimeLines(painter);
+    drawRubberBand(painter);
+    if (m_scrollBarShown)
+        m_scrollBar->draw(painter);
+    painter->restore();
 }
 
 void QtTimeLineList::drawTimeLines(QPainter *painter)

@@ -112,7 +112,6 @@ protected:
     QRectF m_rect;
     bool m_dirty = true;
     double m_scrollOffset = 0.0;
-    QPixmap m_picture;
     bool m_scrollBarShown = false;
     QList<QtTimeLine *> m_timeLines;
     QList<QtTimeLine *> m_ctrlAddedTimeLines;

@@ -31,8 +31,13 @@ VEXTime timeControlWholeTicks(const VEXTime &time)
 void timeControlPrepare(QPixmap &image, const QSizeF &size)
 {
     const qreal ratio = qApp->devicePixelRatio();
-    image = QPixmap(std::max(1, int(std::ceil(size.width() * ratio))), std::max(1, int(std::ceil(size.height() * ratio))));
-    image.setDevicePixelRatio(ratio);
+    const QSize pixels(std::max(1, int(std::ceil(size.width() * ratio))), std::max(1, int(std::ceil(size.height() * ratio))));
+    // The images reach down over the whole rows area: a zoom reuses them
+    // rather than allocating and faulting in a new one.
+    if (image.size() != pixels || image.devicePixelRatio() != ratio) {
+        image = QPixmap(pixels);
+        image.setDevicePixelRatio(ratio);
+    }
     image.fill(Qt::transparent);
 }
 } // namespace
@@ -108,13 +113,20 @@ void QtTimeLineTimeControl::invalidate()
 void QtTimeLineTimeControl::draw(QPainter *painter)
 {
     if (!m_rulerDirty && !m_composedDirty && !m_manager->needsRepaint()) {
-        painter->drawPixmap(m_rect.topLeft(), m_composedImage);
+        painter->drawPixmap(m_rect.topLeft(), m_composed ? m_composedImage : m_rulerImage);
         return;
     }
     m_composedDirty = false;
     if (m_rulerDirty) {
         m_rulerDirty = false;
         drawRuler();
+    }
+    // With no cue and no cursor line the composition would be a copy of the
+    // ruler, one more pass over the whole rows area.
+    m_composed = !m_cues.isEmpty() || !(m_cursorTime < VEXTime());
+    if (!m_composed) {
+        painter->drawPixmap(m_rect.topLeft(), m_rulerImage);
+        return;
     }
 
     const QSizeF size(m_rect.width(), m_rect.height() + m_reach);

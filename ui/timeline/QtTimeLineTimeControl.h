@@ -102,4 +102,5 @@ private:
     bool m_composedDirty = true;
     QPixmap m_rulerImage;
     QPixmap m_composedImage;
+    bool m_composed = false;
 };
