@@ -8,6 +8,8 @@
 #include "CKoConfiguration.h"
 #include "CKoProject.h"
 #include "CKorvo2App.h"
+#include "CLightBeamsEditor.h"
+#include "CPositionsWizard.h"
 #include "ILogger.h"
 #include "Ko2_StandIns.h"
 #include "Ko2_Style.h"
@@ -217,7 +219,14 @@ void Ko2_MainWindow::createDocks()
     for (int i = 0; i < DockCount; ++i) {
         auto *dock = new CDockWidget(QString::fromLatin1(docks[i].title), docks[i].id, this, docks[i].scrolls);
         dock->setObjectName(QStringLiteral("dock%1").arg(docks[i].id));
-        dock->setContentWidget(new CPanelStandIn(QString::fromLatin1(docks[i].panel)));
+        QWidget *panel = nullptr;
+        if (i == VisualSettingsDock)
+            panel = new CLightBeamsEditor;
+        else if (i == PositionsWizardDock)
+            panel = new CPositionsWizard;
+        else
+            panel = new CPanelStandIn(QString::fromLatin1(docks[i].panel));
+        dock->setContentWidget(panel);
         addDockWidget(Qt::RightDockWidgetArea, dock);
         m_docks[i] = dock;
     }
