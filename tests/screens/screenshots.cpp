@@ -122,6 +122,9 @@
 #include "HardwareOutputManager.h"
 #include "Ko2_MainWindow.h"
 #include "Ko2_StandIns.h"
+#include "CLightBeamsEditor.h"
+#include "CPositionsWizard.h"
+#include "CSaveChangesDialog.h"
 #include "Ko2_Style.h"
 #include "CSceneSettingsDialog.h"
 #include "QDialogDmxOut.h"
@@ -5835,6 +5838,41 @@ Shot korvo2MenuOpen(OpenGLWidget *stageView, QMenu *(Ko2_MainWindow::*menuOf)() 
     return {shown, true};
 }
 
+// A dock's panel on the dark ground the docks give it.
+Shot korvo2PanelShot(Ko2_Style &style, QWidget *panel, const QSize &size)
+{
+    auto *holder = new QDialog;
+    holder->setPalette(style.standardPalette());
+    holder->setStyleSheet(style.expandedStyleSheet());
+    auto *layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(panel);
+    holder->resize(QVexStyle::scaledLength(size.width()), QVexStyle::scaledLength(size.height()));
+    return Shot{holder, true};
+}
+
+// The positions wizard in a mode over six selected heads (the demo stage's
+// four and two more), with a first value set where the mode has one.
+Shot korvo2PositionsWizard(Ko2_Style &style, CFPXFixture *profile, int mode, float first)
+{
+    CKoProject *project = CKoProject::instance();
+    for (int i = project->koFixtures().size(); i < 6; ++i) {
+        auto *head = new CKoFixture(profile);
+        head->setName(QStringLiteral("Head %1").arg(i + 1));
+        head->setPosition(QVector3D(-300.0f + 200.0f * float(i), 440.0f, 0.0f));
+        project->addFixtureObject(head);
+    }
+    project->clearSelection();
+    for (int i = 0; i < 6; ++i)
+        project->koFixtures().at(i)->setSelected(true, true);
+    auto *wizard = new CPositionsWizard;
+    wizard->onProjectEvent(project, IProjectObserver::Current);
+    wizard->selectMode(mode);
+    if (first > 0.0f)
+        wizard->panel(mode)->setValues(first, 1.0f, 1.0f);
+    return korvo2PanelShot(style, wizard, QSize(380, 200));
+}
+
 int korvo2Page(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "xcb");
@@ -6091,7 +6129,7 @@ int korvo2Page(int argc, char *argv[])
              shown->setFixedSize(picture.size());
              return Shot{shown, true};
          }},
-        {"korvo2-save-prompt", [] { return Shot{CSaveChangesDialogStandIn::create(nullptr), true}; }},
+        {"korvo2-save-prompt", [] { return Shot{new CSaveChangesDialog(nullptr), true}; }},
         {"korvo2-open-error",
          [] {
              return Shot{new QMessageBox(QMessageBox::Critical, Ko2_MainWindow::openErrorTitle(),
@@ -6106,6 +6144,16 @@ int korvo2Page(int argc, char *argv[])
                          true};
          }},
         // -- end Korvo2's main window --
+        // -- Korvo2's editing panels --
+        {"korvo2-wizard-line",
+         [style, &profile] { return korvo2PositionsWizard(*style, profile.get(), PositionsLine, 600.0f); }},
+        {"korvo2-wizard-circle",
+         [style, &profile] { return korvo2PositionsWizard(*style, profile.get(), PositionsCircle, 250.0f); }},
+        {"korvo2-wizard-matrix",
+         [style, &profile] { return korvo2PositionsWizard(*style, profile.get(), PositionsMatrix, 0.0f); }},
+        {"korvo2-light-panel",
+[style] { return korvo2PanelShot(*style, new CLightBeamsEditor, QSize(300, 100)); }},
+        // -- end Korvo2's editing panels --
     };
     int failures = 0;
     for (const auto &row : rows) {
