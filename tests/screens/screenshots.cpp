@@ -124,6 +124,7 @@
 #include "Ko2_StandIns.h"
 #include "CLightBeamsEditor.h"
 #include "CPositionsWizard.h"
+#include "CPropertiesFixtures.h"
 #include "CSaveChangesDialog.h"
 #include "Ko2_Style.h"
 #include "CSceneSettingsDialog.h"
@@ -6153,6 +6154,20 @@ int korvo2Page(int argc, char *argv[])
          [style, &profile] { return korvo2PositionsWizard(*style, profile.get(), PositionsMatrix, 0.0f); }},
         {"korvo2-light-panel",
 [style] { return korvo2PanelShot(*style, new CLightBeamsEditor, QSize(300, 100)); }},
+        {"korvo2-fixtures-panel",
+         [style] {
+             // Two heads, the last with an amber filter; the panel shows the last.
+             CKoProject *project = CKoProject::instance();
+             project->clearSelection();
+             auto *first = static_cast<CKoFixture *>(project->koFixtures().at(0));
+             auto *second = static_cast<CKoFixture *>(project->koFixtures().at(1));
+             second->setFilterColor(QColor(255, 176, 0));
+             first->setSelected(true, true);
+             second->setSelected(true, true);
+             auto *panel = new CPropertiesFixtures;
+             panel->updateFromSelection();
+             return korvo2PanelShot(*style, panel, QSize(300, 230));
+         }},
         // -- end Korvo2's editing panels --
     };
     int failures = 0;

@@ -10,6 +10,7 @@
 #include "CKorvo2App.h"
 #include "CLightBeamsEditor.h"
 #include "CPositionsWizard.h"
+#include "CPropertiesFixtures.h"
 #include "ILogger.h"
 #include "Ko2_StandIns.h"
 #include "Ko2_Style.h"
@@ -224,6 +225,8 @@ void Ko2_MainWindow::createDocks()
             panel = new CLightBeamsEditor;
         else if (i == PositionsWizardDock)
             panel = new CPositionsWizard;
+        else if (i == FixturesDock)
+            panel = new CPropertiesFixtures;
         else
             panel = new CPanelStandIn(QString::fromLatin1(docks[i].panel));
         dock->setContentWidget(panel);

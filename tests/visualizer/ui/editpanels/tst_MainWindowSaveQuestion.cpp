@@ -2,6 +2,7 @@
 #include "CKoProject.h"
 #include "CLightBeamsEditor.h"
 #include "CPositionsWizard.h"
+#include "CPropertiesFixtures.h"
 #include "CSaveChangesDialog.h"
 #include "Ko2_MainWindow.h"
 #include "ZenTestMain.h"
@@ -79,7 +80,7 @@ private slots:
     }
 
     // The wizard shares its place with the properties and the fixtures; the
-    // light panel has a dock of its own.
+    // light panel has a dock of its own, and so has the fixtures panel.
     void docksHoldPanels()
     {
         CKoProject::setInstance(new CKoProject);
@@ -94,6 +95,7 @@ private slots:
         QVERIFY(wizardDock->findChild<CPositionsWizard *>());
         QVERIFY(window.dock(Ko2_MainWindow::VisualSettingsDock)->findChild<CLightBeamsEditor *>());
         QVERIFY(!window.dock(Ko2_MainWindow::VisualSettingsDock)->findChild<CPositionsWizard *>());
+        QVERIFY(window.dock(Ko2_MainWindow::FixturesDock)->findChild<CPropertiesFixtures *>());
         const QList<QDockWidget *> tabbed = window.tabifiedDockWidgets(wizardDock);
         QVERIFY(tabbed.contains(window.dock(Ko2_MainWindow::PropertiesDock)));
         QVERIFY(tabbed.contains(window.dock(Ko2_MainWindow::FixturesDock)));
