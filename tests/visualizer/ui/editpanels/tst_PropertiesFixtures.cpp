@@ -28,6 +28,17 @@
 
 namespace {
 
+class PropertiesFixturesEvents : public INodeObserver
+{
+public:
+    void onNodeEvent(CKoObject *node, NodeEvent event) override
+    {
+        if (event == VisualAspectChanged)
+            nodes.append(node);
+    }
+    QList<CKoObject *> nodes;
+};
+
 class PropertiesFixturesMesh : public Mesh
 {
 public:
@@ -65,6 +76,7 @@ private slots:
     void selectionShowsAndHides();
     void modelPartStandsForItsFixture();
     void transformEventsDuringDrag();
+    void commandAppliesItsKindOnly();
 
 private:
     CKoFixture *makeFixture(int universe, int address);
@@ -348,6 +360,39 @@ void tst_PropertiesFixtures::transformEventsDuringDrag()
     INodeObserver::notifyAll(a, INodeObserver::GeometryChanged);
     QCOMPARE(m_panel->addressBox()->value(), 44.0);
     QCOMPARE(undoStack()->count(), 0);
+}
+
+// Redo sets only the setting of its kind over each fixture's own; undo puts
+// every setting back; both tell the observers of each fixture.
+void tst_PropertiesFixtures::commandAppliesItsKindOnly()
+{
+    CKoFixture *a = makeFixture(2, 5);
+    CKoFixture *b = makeFixture(3, 9);
+    b->setInvertPan(true);
+    SFixtureSettings settings = SFixtureSettings::of(a);
+    settings.kind = eFixtureSetting::FilterColor;
+    settings.filterColor = QColor(10, 20, 30);
+    settings.address = CDmxAddr(100, 7);
+    settings.invertPan = false;
+    ChangeFixtureSettingsCommand command(QList<CKoFixture *>{a, b}, settings);
+    QCOMPARE(command.text(), QStringLiteral("Fixture(s) settings changed"));
+    PropertiesFixturesEvents events;
+    command.redo();
+    QCOMPARE(events.nodes, (QList<CKoObject *>{a, b}));
+    QCOMPARE(b->filterColor(), QColor(10, 20, 30));
+    QCOMPARE(PropertiesFixtures_address(b), QStringLiteral("3:9"));
+    QVERIFY(b->invertPan());
+    // A setting changed meanwhile by other means is put back too.
+    b->setAddress(CDmxAddr(44, 4));
+    events.nodes.clear();
+    command.undo();
+    QCOMPARE(events.nodes, (QList<CKoObject *>{a, b}));
+    QCOMPARE(b->filterColor(), QColor(Qt::transparent));
+    QCOMPARE(PropertiesFixtures_address(b), QStringLiteral("3:9"));
+    QVERIFY(b->invertPan());
+
+    ChangeFixtureSettingsCommand single(a, settings);
+    QCOMPARE(single.fixtures(), QList<CKoFixture *>{a});
 }
 
 ZEN_TEST_MAIN(tst_PropertiesFixtures)
