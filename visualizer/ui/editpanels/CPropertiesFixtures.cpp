@@ -72,7 +72,7 @@ CPropertiesFixtures::CPropertiesFixtures(QWidget *parent)
     auto *addressRows = new QVBoxLayout;
     auto *universeRow = new QHBoxLayout;
     m_universeLabel = CPropertiesFixtures_header(QString(), this);
-    m_universe = new CFloatSpinBox(this, 1.0f, 1.0f, float(CKoProject::instance()->GetUniverseCount()));
+    m_universe = new CFloatSpinBox(this, 1.0f, 1.0f, float(CFixtureAddr::universeCount()));
     m_universeLabel->setBuddy(m_universe);
     universeRow->addWidget(m_universeLabel);
     universeRow->addWidget(m_universe);
@@ -107,7 +107,9 @@ CPropertiesFixtures::CPropertiesFixtures(QWidget *parent)
     layout->addLayout(colorRow);
     layout->addStretch(1);
 
-    refill(CKoProject::instance());
+    // The current project if there is one: asking CKoProject::instance would
+    // make one and drop a controller's show that shares the process.
+    refill(dynamic_cast<CKoProject *>(CShow::instance()));
     updateFromSelection();
     connect(m_address, QOverload<float, bool>::of(&CFloatSpinBox::valueChanged), this,
             &CPropertiesFixtures::OnAddressChanged);

@@ -8,6 +8,7 @@
 #include "CKoObject3D.h"
 #include "CKoProject.h"
 #include "CPropertiesFixtures.h"
+#include "CShow.h"
 #include "ChangeFixtureSettingsCommand.h"
 #include "Ko_Builders.h"
 #include "Mesh.h"
@@ -77,6 +78,7 @@ private slots:
     void modelPartStandsForItsFixture();
     void transformEventsDuringDrag();
     void commandAppliesItsKindOnly();
+    void buildingMakesNoProject();
 
 private:
     CKoFixture *makeFixture(int universe, int address);
@@ -393,6 +395,19 @@ void tst_PropertiesFixtures::commandAppliesItsKindOnly()
 
     ChangeFixtureSettingsCommand single(a, settings);
     QCOMPARE(single.fixtures(), QList<CKoFixture *>{a});
+}
+
+// The controller's program builds Korvo2's window too: a panel that made a
+// project of its own would drop the show current there.
+void tst_PropertiesFixtures::buildingMakesNoProject()
+{
+    delete CKoProject::instance();
+    m_project = nullptr;
+    QVERIFY(!CShow::instance());
+    CPropertiesFixtures panel;
+    QVERIFY(!CShow::instance());
+    QVERIFY(panel.selectedFixtures().isEmpty());
+    QCOMPARE(panel.universeBox()->maximum(), double(CFixtureAddr::universeCount()));
 }
 
 ZEN_TEST_MAIN(tst_PropertiesFixtures)
