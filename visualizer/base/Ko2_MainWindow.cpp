@@ -7,8 +7,11 @@
 #include "CGroupBox.h"
 #include "CKoConfiguration.h"
 #include "CKoProject.h"
-#include "CSceneSettingsDialog.h"
 #include "CKorvo2App.h"
+#include "CLightBeamsEditor.h"
+#include "CPositionsWizard.h"
+#include "CPropertiesFixtures.h"
+#include "CSceneSettingsDialog.h"
 #include "CSceneTreeView.h"
 #include "ILogger.h"
 #include "Ko2_StandIns.h"
@@ -219,10 +222,18 @@ void Ko2_MainWindow::createDocks()
     for (int i = 0; i < DockCount; ++i) {
         auto *dock = new CDockWidget(QString::fromLatin1(docks[i].title), docks[i].id, this, docks[i].scrolls);
         dock->setObjectName(QStringLiteral("dock%1").arg(docks[i].id));
+        QWidget *panel = nullptr;
         if (i == ObjectsDock)
-            dock->setContentWidget(new CSceneTreeView);
+            panel = new CSceneTreeView;
+        else if (i == VisualSettingsDock)
+            panel = new CLightBeamsEditor;
+        else if (i == PositionsWizardDock)
+            panel = new CPositionsWizard;
+        else if (i == FixturesDock)
+            panel = new CPropertiesFixtures;
         else
-            dock->setContentWidget(new CPanelStandIn(QString::fromLatin1(docks[i].panel)));
+            panel = new CPanelStandIn(QString::fromLatin1(docks[i].panel));
+        dock->setContentWidget(panel);
         addDockWidget(Qt::RightDockWidgetArea, dock);
         m_docks[i] = dock;
     }

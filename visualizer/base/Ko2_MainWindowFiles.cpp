@@ -13,7 +13,7 @@
 #include "CKorvo2App.h"
 #include "CSceneLock.h"
 #include "IProjectObserver.h"
-#include "Ko2_StandIns.h"
+#include "CSaveChangesDialog.h"
 #include "QBorderlessMessageBox.h"
 #include "QTimerLocker.h"
 #include "QVexUndoCommand.h"
@@ -144,7 +144,7 @@ bool Ko2_MainWindow::maybeSave()
     CSceneLockGuard locks(true, true);
     if (isWindowModified()) {
         const SaveQuestion &question = Ko2_MainWindowFiles_saveQuestion();
-        const int answer = question ? question(this) : CSaveChangesDialogStandIn::ask(this);
+        const int answer = question ? question(this) : CSaveChangesDialog::ask(this);
         if (answer == QDialogButtonBox::Yes) {
             if (m_saving)
                 return false;

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "CFixtureAddr.h"
+#include "QVexUndoCommand.h"
+
+#include <QColor>
+#include <QList>
+#include <QVector>
+
+class CKoFixture;
+
+enum class eFixtureSetting : qint32 { Address = 0, Patched = 1, InvertPan = 2, InvertTilt = 3, FilterColor = 4 };
+
+// A fixture's patch settings; kind names the one a command applies.
+struct SFixtureSettings
+{
+    eFixtureSetting kind = eFixtureSetting::Address;
+    CDmxAddr address;
+    bool patched = false;
+    bool invertPan = false;
+    bool invertTilt = false;
+    QColor filterColor = Qt::transparent;
+
+    // Every setting of the fixture; the caller sets the kind.
+    static SFixtureSettings of(const CKoFixture *fixture);
+};
+
+// "Fixture(s) settings changed": one kind of setting on a list of fixtures.
+// Undo puts back every setting each fixture had when the command was built.
+// Never merges.
+class ChangeFixtureSettingsCommand : public QVexUndoCommand
+{
+    Q_OBJECT
+public:
+    ChangeFixtureSettingsCommand(CKoFixture *fixture, const SFixtureSettings &settings,
+                                 QUndoCommand *parent = nullptr, QObject *view = nullptr);
+    ChangeFixtureSettingsCommand(const QList<CKoFixture *> &fixtures, const SFixtureSettings &settings,
+                                 QUndoCommand *parent = nullptr, QObject *view = nullptr);
+
+    void redo() override;
+    void undo() override;
+
+    const QList<CKoFixture *> &fixtures() const { return m_fixtures; }
+
+private:
+    void capture();
+
+    QList<CKoFixture *> m_fixtures;
+    QVector<SFixtureSettings> m_saved;
+    SFixtureSettings m_settings;
+};
