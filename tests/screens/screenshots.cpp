@@ -16,12 +16,8 @@
 #include "CFloatSpinBox.h"
 #include "CFPXBeam.h"
 #include "CGroupBox.h"
-#include "CLightBeamsEditor.h"
 #include "CMappingItem.h"
-#include "CPositionsWizard.h"
 #include "CPreview3D2.h"
-#include "CPropertiesFixtures.h"
-#include "CSaveChangesDialog.h"
 #include "CSceneTreeView.h"
 #include "CSuperSceneTLBlockScene.h"
 #include "CTextBox.h"
@@ -33,6 +29,10 @@
 #include "Ko2_ControlSearchBox.h"
 #include "Ko2_DialogAddFixture.h"
 #include "Ko2_StandIns.h"
+#include "CLightBeamsEditor.h"
+#include "CPositionsWizard.h"
+#include "CPropertiesFixtures.h"
+#include "CSaveChangesDialog.h"
 #include "Ko_Buttons.h"
 #include "QDialogScenePicker.h"
 #include "QFeatureBoardWidget.h"
@@ -5155,130 +5155,6 @@ QWidget *korvo2SceneTree(bool withMenu)
 }
 
 
-// The 3D views draw through OpenGL, which this page has not: dark stand-ins
-// keep the window's layout and overlays visible.
-QWidget *korvo2StandInView(int, QWidget *parent)
-{
-    auto *view = new QWidget(parent);
-    view->setAutoFillBackground(true);
-    QPalette palette = view->palette();
-    palette.setColor(QPalette::Window, QColor(24, 22, 30));
-    view->setPalette(palette);
-    return view;
-}
-
-// Korvo2's main window in its frame on the demo stage. The renderer and the
-// stage's meshes live in the stage view's context, whose vertex arrays no
-// other context shares: the perspective view is that view's picture, the
-// wire views are the window's own.
-QMainWindowBorderless *korvo2MainWindow(OpenGLWidget *stageView, Ko2_MainWindow **window, bool build)
-{
-    stageView->makeCurrent();
-    for (int i = 0; i < 40; ++i)
-        stageView->grabFramebuffer();
-    const QImage stagePicture = stageView->grabFramebuffer();
-    Ko2_MainWindow::setViewFactory([stagePicture](int kind, QWidget *parent) -> QWidget * {
-        if (kind != OpenGLWidget::MainView)
-            return new OpenGLWidget(kind, parent);
-        auto *picture = new QLabel(parent);
-        picture->setPixmap(QPixmap::fromImage(stagePicture));
-        picture->setScaledContents(true);
-        picture->setMinimumSize(1, 1);
-        return picture;
-    });
-    const QString displayName = QGuiApplication::applicationDisplayName();
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("KORVO 2"));
-    auto *frame = new QMainWindowBorderless(30);
-    QGuiApplication::setApplicationDisplayName(displayName);
-    auto *main = new Ko2_MainWindow;
-    frame->setMainWindow(main);
-    main->initialize();
-    Ko2_MainWindow::setViewFactory({});
-    CKoProject::instance()->setFilePath(QStringLiteral("Festival.ko2"));
-    main->updateTitle(false);
-    main->setPointsCount(int(CKoProject::instance()->triangleCount()));
-    main->updateRendererInfo();
-    main->setFrameRate(30.0);
-    frame->resize(QVexStyle::scaledLength(1100), QVexStyle::scaledLength(680));
-    frame->show();
-    QTest::qWaitForWindowExposed(frame);
-    if (build)
-        main->toggleViewMode();
-    QCoreApplication::processEvents();
-    *window = main;
-    return frame;
-}
-
-// The frame with one of its title bar's menus open below its entry.
-Shot korvo2MenuOpen(OpenGLWidget *stageView, QMenu *(Ko2_MainWindow::*menuOf)() const)
-{
-    Ko2_MainWindow *window = nullptr;
-    std::unique_ptr<QMainWindowBorderless> frame(korvo2MainWindow(stageView, &window, false));
-    QPixmap picture = frame->grab();
-    {
-        QPainter painter(&picture);
-        for (QOpenGLWidget *view : frame->findChildren<QOpenGLWidget *>()) {
-            if (view->isVisible())
-                painter.drawImage(view->mapTo(frame.get(), QPoint()), view->grabFramebuffer());
-        }
-    }
-    QMenu *menu = (window->*menuOf)();
-    QMenuBar *bar = window->frameMenuBar();
-    const QRect entry = bar->actionGeometry(menu->menuAction());
-    const QPoint at = bar->mapTo(frame.get(), entry.bottomLeft());
-    bar->setActiveAction(menu->menuAction());
-    QCoreApplication::processEvents();
-    menu->popup(frame->mapToGlobal(at));
-    QCoreApplication::processEvents();
-    const QPixmap menuPicture = menu->grab();
-    {
-        QPainter painter(&picture);
-        painter.drawPixmap(at, menuPicture);
-    }
-    menu->close();
-    auto *shown = new QLabel;
-    shown->setPixmap(picture);
-    shown->setFixedSize(picture.size());
-    return {shown, true};
-}
-
-// A dock's panel on the dark ground the docks give it.
-Shot korvo2PanelShot(Ko2_Style &style, QWidget *panel, const QSize &size)
-{
-    auto *holder = new QDialog;
-    holder->setPalette(style.standardPalette());
-    holder->setStyleSheet(style.expandedStyleSheet());
-    auto *layout = new QVBoxLayout(holder);
-    layout->setContentsMargins(4, 4, 4, 4);
-    layout->addWidget(panel);
-    holder->resize(QVexStyle::scaledLength(size.width()), QVexStyle::scaledLength(size.height()));
-    return Shot{holder, true};
-}
-
-// The positions wizard in a mode over six selected heads (the demo stage's
-// four and two more), with a first value set where the mode has one.
-Shot korvo2PositionsWizard(Ko2_Style &style, CFPXFixture *profile, int mode, float first)
-{
-    CKoProject *project = CKoProject::instance();
-    for (int i = project->koFixtures().size(); i < 6; ++i) {
-        auto *head = new CKoFixture(profile);
-        head->setName(QStringLiteral("Head %1").arg(i + 1));
-        head->setPosition(QVector3D(-300.0f + 200.0f * float(i), 440.0f, 0.0f));
-        project->addFixtureObject(head);
-    }
-    project->clearSelection();
-    for (int i = 0; i < 6; ++i)
-        project->koFixtures().at(i)->setSelected(true, true);
-    auto *wizard = new CPositionsWizard;
-    wizard->onProjectEvent(project, IProjectObserver::Current);
-    wizard->selectMode(mode);
-    if (first > 0.0f)
-        wizard->panel(mode)->setValues(first, 1.0f, 1.0f);
-    return korvo2PanelShot(style, wizard, QSize(380, 200));
-}
-
-    Ko2_MainWindow::setViewFactory(korvo2StandInView);
-
 QList<Screen> screens()
 {
     return {
@@ -6031,6 +5907,41 @@ Shot korvo2ProfileDialog(Ko2_Style &style, std::vector<std::unique_ptr<CFPXFixtu
     return Shot{dialog, true};
 }
 
+// A dock's panel on the dark ground the docks give it.
+Shot korvo2PanelShot(Ko2_Style &style, QWidget *panel, const QSize &size)
+{
+    auto *holder = new QDialog;
+    holder->setPalette(style.standardPalette());
+    holder->setStyleSheet(style.expandedStyleSheet());
+    auto *layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(panel);
+    holder->resize(QVexStyle::scaledLength(size.width()), QVexStyle::scaledLength(size.height()));
+    return Shot{holder, true};
+}
+
+// The positions wizard in a mode over six selected heads (the demo stage's
+// four and two more), with a first value set where the mode has one.
+Shot korvo2PositionsWizard(Ko2_Style &style, CFPXFixture *profile, int mode, float first)
+{
+    CKoProject *project = CKoProject::instance();
+    for (int i = project->koFixtures().size(); i < 6; ++i) {
+        auto *head = new CKoFixture(profile);
+        head->setName(QStringLiteral("Head %1").arg(i + 1));
+        head->setPosition(QVector3D(-300.0f + 200.0f * float(i), 440.0f, 0.0f));
+        project->addFixtureObject(head);
+    }
+    project->clearSelection();
+    for (int i = 0; i < 6; ++i)
+        project->koFixtures().at(i)->setSelected(true, true);
+    auto *wizard = new CPositionsWizard;
+    wizard->onProjectEvent(project, IProjectObserver::Current);
+    wizard->selectMode(mode);
+    if (first > 0.0f)
+        wizard->panel(mode)->setValues(first, 1.0f, 1.0f);
+    return korvo2PanelShot(style, wizard, QSize(380, 200));
+}
+
 int korvo2Page(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "xcb");
@@ -6290,7 +6201,7 @@ int korvo2Page(int argc, char *argv[])
              shown->setFixedSize(picture.size());
              return Shot{shown, true};
          }},
-        {"korvo2-save-prompt", [] { return Shot{CSaveChangesDialogStandIn::create(nullptr), true}; }},
+        {"korvo2-save-prompt", [] { return Shot{new CSaveChangesDialog(nullptr), true}; }},
         {"korvo2-open-error",
          [] {
              return Shot{new QMessageBox(QMessageBox::Critical, Ko2_MainWindow::openErrorTitle(),
@@ -6317,59 +6228,6 @@ int korvo2Page(int argc, char *argv[])
                          true};
          }},
         // -- end Korvo2's scene tree --
-        // -- Korvo2's main window --
-        {"korvo2-window-live",
-         [mainView] {
-             Ko2_MainWindow *window = nullptr;
-             return Shot{korvo2MainWindow(mainView, &window, false), true};
-         }},
-        {"korvo2-window-build",
-         [mainView] {
-             Ko2_MainWindow *window = nullptr;
-             return Shot{korvo2MainWindow(mainView, &window, true), true};
-         }},
-        {"korvo2-menu-file", [mainView] { return korvo2MenuOpen(mainView, &Ko2_MainWindow::fileMenu); }},
-        {"korvo2-menu-camera", [mainView] { return korvo2MenuOpen(mainView, &Ko2_MainWindow::cameraMenu); }},
-        {"korvo2-menu-language", [mainView] { return korvo2MenuOpen(mainView, &Ko2_MainWindow::languageMenu); }},
-        {"korvo2-menu-help", [mainView] { return korvo2MenuOpen(mainView, &Ko2_MainWindow::helpMenu); }},
-        {"korvo2-about",
-         [mainView] {
-             // The About screen over the window, as it opens centred on it.
-             Ko2_MainWindow *window = nullptr;
-             std::unique_ptr<QMainWindowBorderless> frame(korvo2MainWindow(mainView, &window, false));
-             QPixmap picture = frame->grab();
-             const QString version = QCoreApplication::applicationVersion();
-             QCoreApplication::setApplicationVersion(QStringLiteral("2.0.3"));
-             window->showSplashScreen(true);
-             QCoreApplication::setApplicationVersion(version);
-             QVexSplashScreen *splash = window->splashScreen();
-             QTest::qWaitForWindowExposed(splash);
-             const QPixmap about = splash->grab();
-             {
-                 QPainter painter(&picture);
-                 painter.drawPixmap((picture.width() - about.width()) / 2, (picture.height() - about.height()) / 2,
-                                    about);
-             }
-             auto *shown = new QLabel;
-             shown->setPixmap(picture);
-             shown->setFixedSize(picture.size());
-             return Shot{shown, true};
-         }},
-        {"korvo2-save-prompt", [] { return Shot{new CSaveChangesDialog(nullptr), true}; }},
-        {"korvo2-open-error",
-         [] {
-             return Shot{new QMessageBox(QMessageBox::Critical, Ko2_MainWindow::openErrorTitle(),
-                                         Ko2_MainWindow::openErrorText(QStringLiteral("/shows/Festival.ko2")),
-                                         QMessageBox::Ok),
-                         true};
-         }},
-        {"korvo2-save-error",
-         [] {
-             return Shot{new QBorderlessMessageBox(nullptr, QStringLiteral("An error occurred"),
-                                                   QStringLiteral("Save File error"), QDialogButtonBox::Ok),
-                         true};
-         }},
-        // -- end Korvo2's main window --
         // -- Korvo2's editing panels --
         {"korvo2-wizard-line",
          [style, &profile] { return korvo2PositionsWizard(*style, profile.get(), PositionsLine, 600.0f); }},
@@ -6378,7 +6236,7 @@ int korvo2Page(int argc, char *argv[])
         {"korvo2-wizard-matrix",
          [style, &profile] { return korvo2PositionsWizard(*style, profile.get(), PositionsMatrix, 0.0f); }},
         {"korvo2-light-panel",
-[style] { return korvo2PanelShot(*style, new CLightBeamsEditor, QSize(300, 100)); }},
+         [style] { return korvo2PanelShot(*style, new CLightBeamsEditor, QSize(300, 100)); }},
         {"korvo2-fixtures-panel",
          [style] {
              // Two heads, the last with an amber filter; the panel shows the last.

@@ -1,6 +1,5 @@
 #include "Ko2_StandIns.h"
 
-#include "QBorderlessMessageBox.h"
 #include "QtVexWord.h"
 
 #include <QDialogButtonBox>
@@ -40,21 +39,4 @@ QDialogMovieRecorderStandIn::QDialogMovieRecorderStandIn(QWidget *parent)
 {
     setObjectName(QStringLiteral("QDialogMovieRecorder"));
     Ko2_StandIns_fill(this, QtVexWord::tr("Movie recorder"), QtVexWord::tr("Movie recorder"));
-}
-
-QBorderlessMessageBox *CSaveChangesDialogStandIn::create(QWidget *parent)
-{
-    return new QBorderlessMessageBox(parent, QtVexWord::tr("Save changes"),
-                                     QtVexWord::tr("Do you want to save your changes?"),
-                                     QDialogButtonBox::Yes | QDialogButtonBox::No | QDialogButtonBox::Cancel,
-                                     QDialogButtonBox::Yes);
-}
-
-int CSaveChangesDialogStandIn::ask(QWidget *parent)
-{
-    QBorderlessMessageBox *box = create(parent);
-    box->exec();
-    const QDialogButtonBox::StandardButton answer = box->clickedButton();
-    delete box;
-    return answer == QDialogButtonBox::NoButton ? int(QDialogButtonBox::Cancel) : int(answer);
 }

@@ -22,16 +22,3 @@ class QDialogMovieRecorderStandIn : public QDialog
 public:
     explicit QDialogMovieRecorderStandIn(QWidget *parent = nullptr);
 };
-
-// The question before the current project is dropped.
-class QBorderlessMessageBox;
-
-class CSaveChangesDialogStandIn
-{
-public:
-    // The question, not yet shown.
-    static QBorderlessMessageBox *create(QWidget *parent);
-    // QDialogButtonBox::Yes, No or Cancel; Cancel also when the box is
-    // closed without an answer.
-    static int ask(QWidget *parent);
-};
