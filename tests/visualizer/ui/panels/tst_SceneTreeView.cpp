@@ -17,6 +17,7 @@
 #include "CFPXFixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -435,6 +436,47 @@ private slots:
         view().action(CSceneTreeView::UpdateLibraryAction)->trigger();
         QVERIFY(heard.nodes.contains(par));
         QVERIFY(par->selected());
+        QVERIFY(isProjectUnlocked() && isRenderUnlocked());
+    }
+
+    // "Profile settings..." opens the profile's 3D settings over the first
+    // selected fixture; OK rebuilds the profile's fixtures (their observers
+    // hear of it), Cancel leaves them alone.
+    void profileSettings_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("OK") << true;
+        QTest::newRow("Cancel") << false;
+    }
+
+    void profileSettings()
+    {
+        QFETCH(bool, accept);
+        class Heard : public INodeObserver
+        {
+        public:
+            void onNodeEvent(CKoObject *node, NodeEvent event) override
+            {
+                if (event == SelectionChanged)
+                    nodes << node;
+            }
+            QList<CKoObject *> nodes;
+        };
+        CKoFixture *par = fixture(1, 1, 1, nullptr);
+        QVERIFY(par);
+        IProjectObserver::notifyAll(m_project, IProjectObserver::Current);
+        par->setSelected(true, true);
+        QString shown;
+        QTimer::singleShot(0, this, [&shown, accept] {
+            if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                shown = QString::fromLatin1(dialog->metaObject()->className());
+                accept ? dialog->accept() : dialog->reject();
+            }
+        });
+        Heard heard;
+        view().action(CSceneTreeView::ProfileSettingsAction)->trigger();
+        QCOMPARE(shown, QStringLiteral("QDialogLibrarySettings"));
+        QCOMPARE(heard.nodes.contains(par), accept);
         QVERIFY(isProjectUnlocked() && isRenderUnlocked());
     }
 
