@@ -121,6 +121,7 @@
 #include "CZentrova5Project.h"
 #include "HardwareOutputManager.h"
 #include "Ko2_MainWindow.h"
+#include "Ko2_StandIns.h"
 #include "Ko2_Style.h"
 #include "CSceneSettingsDialog.h"
 #include "QDialogDmxOut.h"
@@ -129,6 +130,7 @@
 #include "QFxLimitsSlider.h"
 #include "QLimitsSlider.h"
 #include "QMainWindowBorderless.h"
+#include "QVexSplashScreen.h"
 #include "ProfileLibrary.h"
 #include "QAcceptableWidget.h"
 #include "QAdvancedPushButton.h"
@@ -282,6 +284,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
+#include <QToolBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -3333,6 +3336,18 @@ QWidget *korvo2Look(const std::function<QWidget *(Ko2_Style &)> &build)
     return root;
 }
 
+// The 3D views draw through OpenGL, which this page has not: dark stand-ins
+// keep the window's layout and overlays visible.
+QWidget *korvo2StandInView(int, QWidget *parent)
+{
+    auto *view = new QWidget(parent);
+    view->setAutoFillBackground(true);
+    QPalette palette = view->palette();
+    palette.setColor(QPalette::Window, QColor(24, 22, 30));
+    view->setPalette(palette);
+    return view;
+}
+
 // Korvo2's frame around its main window in build view, with the menus the
 // window puts into the frame's title bar.
 QMainWindowBorderless *korvo2Frame(Ko2_Style &ko2, Ko2_MainWindow **window)
@@ -3342,21 +3357,13 @@ QMainWindowBorderless *korvo2Frame(Ko2_Style &ko2, Ko2_MainWindow **window)
     auto *frame = new QMainWindowBorderless(30);
     QGuiApplication::setApplicationDisplayName(displayName);
     auto *main = new Ko2_MainWindow;
-    // The 3D view draws through OpenGL, which this program lays over its
-    // pictures: a dark stand-in keeps the overlays visible.
-    auto *view = new QWidget;
-    view->setObjectName(QStringLiteral("openGLWidget"));
-    view->setAutoFillBackground(true);
-    QPalette palette = view->palette();
-    palette.setColor(QPalette::Window, QColor(24, 22, 30));
-    view->setPalette(palette);
-    main->setCentralWidget(view);
     frame->setMainWindow(main);
     main->initialize();
-    // The glyph comes from the program's style, which here is the controller's.
-    main->viewModeAction()->setIcon(*ko2.glyphIcon(0xE93F));
-    for (const char *menu : {"File", "Camera", "Language", "?"})
-        main->frameMenuBar()->addMenu(QString::fromLatin1(menu));
+    // The tool bar's glyphs come from Korvo2's own style, which this page has
+    // not; Korvo2's page shows the window whole.
+    for (QToolBar *bar : main->findChildren<QToolBar *>())
+        bar->hide();
+    Q_UNUSED(ko2)
     main->setWindowTitle(QStringLiteral("Festival.ko2[*] - Korvo 2"));
     main->setWindowModified(true);
     main->toggleViewMode();
@@ -5753,6 +5760,81 @@ Shot korvo2ProfileDialog(Ko2_Style &style, std::vector<std::unique_ptr<CFPXFixtu
     return Shot{dialog, true};
 }
 
+// Korvo2's main window in its frame on the demo stage. The renderer and the
+// stage's meshes live in the stage view's context, whose vertex arrays no
+// other context shares: the perspective view is that view's picture, the
+// wire views are the window's own.
+QMainWindowBorderless *korvo2MainWindow(OpenGLWidget *stageView, Ko2_MainWindow **window, bool build)
+{
+    stageView->makeCurrent();
+    for (int i = 0; i < 40; ++i)
+        stageView->grabFramebuffer();
+    const QImage stagePicture = stageView->grabFramebuffer();
+    Ko2_MainWindow::setViewFactory([stagePicture](int kind, QWidget *parent) -> QWidget * {
+        if (kind != OpenGLWidget::MainView)
+            return new OpenGLWidget(kind, parent);
+        auto *picture = new QLabel(parent);
+        picture->setPixmap(QPixmap::fromImage(stagePicture));
+        picture->setScaledContents(true);
+        picture->setMinimumSize(1, 1);
+        return picture;
+    });
+    const QString displayName = QGuiApplication::applicationDisplayName();
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("KORVO 2"));
+    auto *frame = new QMainWindowBorderless(30);
+    QGuiApplication::setApplicationDisplayName(displayName);
+    auto *main = new Ko2_MainWindow;
+    frame->setMainWindow(main);
+    main->initialize();
+    Ko2_MainWindow::setViewFactory({});
+    CKoProject::instance()->setFilePath(QStringLiteral("Festival.ko2"));
+    main->updateTitle(false);
+    main->setPointsCount(int(CKoProject::instance()->triangleCount()));
+    main->updateRendererInfo();
+    main->setFrameRate(30.0);
+    frame->resize(QVexStyle::scaledLength(1100), QVexStyle::scaledLength(680));
+    frame->show();
+    QTest::qWaitForWindowExposed(frame);
+    if (build)
+        main->toggleViewMode();
+    QCoreApplication::processEvents();
+    *window = main;
+    return frame;
+}
+
+// The frame with one of its title bar's menus open below its entry.
+Shot korvo2MenuOpen(OpenGLWidget *stageView, QMenu *(Ko2_MainWindow::*menuOf)() const)
+{
+    Ko2_MainWindow *window = nullptr;
+    std::unique_ptr<QMainWindowBorderless> frame(korvo2MainWindow(stageView, &window, false));
+    QPixmap picture = frame->grab();
+    {
+        QPainter painter(&picture);
+        for (QOpenGLWidget *view : frame->findChildren<QOpenGLWidget *>()) {
+            if (view->isVisible())
+                painter.drawImage(view->mapTo(frame.get(), QPoint()), view->grabFramebuffer());
+        }
+    }
+    QMenu *menu = (window->*menuOf)();
+    QMenuBar *bar = window->frameMenuBar();
+    const QRect entry = bar->actionGeometry(menu->menuAction());
+    const QPoint at = bar->mapTo(frame.get(), entry.bottomLeft());
+    bar->setActiveAction(menu->menuAction());
+    QCoreApplication::processEvents();
+    menu->popup(frame->mapToGlobal(at));
+    QCoreApplication::processEvents();
+    const QPixmap menuPicture = menu->grab();
+    {
+        QPainter painter(&picture);
+        painter.drawPixmap(at, menuPicture);
+    }
+    menu->close();
+    auto *shown = new QLabel;
+    shown->setPixmap(picture);
+    shown->setFixedSize(picture.size());
+    return {shown, true};
+}
+
 int korvo2Page(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "xcb");
@@ -5971,6 +6053,59 @@ int korvo2Page(int argc, char *argv[])
              dialog->searchBox()->setText(QStringLiteral("user"));
              return Shot{dialog, true};
          }},
+        // -- Korvo2's main window --
+        {"korvo2-window-live",
+         [mainView] {
+             Ko2_MainWindow *window = nullptr;
+             return Shot{korvo2MainWindow(mainView, &window, false), true};
+         }},
+        {"korvo2-window-build",
+         [mainView] {
+             Ko2_MainWindow *window = nullptr;
+             return Shot{korvo2MainWindow(mainView, &window, true), true};
+         }},
+        {"korvo2-menu-file", [mainView] { return korvo2MenuOpen(mainView, &Ko2_MainWindow::fileMenu); }},
+        {"korvo2-menu-camera", [mainView] { return korvo2MenuOpen(mainView, &Ko2_MainWindow::cameraMenu); }},
+        {"korvo2-menu-language", [mainView] { return korvo2MenuOpen(mainView, &Ko2_MainWindow::languageMenu); }},
+        {"korvo2-menu-help", [mainView] { return korvo2MenuOpen(mainView, &Ko2_MainWindow::helpMenu); }},
+        {"korvo2-about",
+         [mainView] {
+             // The About screen over the window, as it opens centred on it.
+             Ko2_MainWindow *window = nullptr;
+             std::unique_ptr<QMainWindowBorderless> frame(korvo2MainWindow(mainView, &window, false));
+             QPixmap picture = frame->grab();
+             const QString version = QCoreApplication::applicationVersion();
+             QCoreApplication::setApplicationVersion(QStringLiteral("2.0.3"));
+             window->showSplashScreen(true);
+             QCoreApplication::setApplicationVersion(version);
+             QVexSplashScreen *splash = window->splashScreen();
+             QTest::qWaitForWindowExposed(splash);
+             const QPixmap about = splash->grab();
+             {
+                 QPainter painter(&picture);
+                 painter.drawPixmap((picture.width() - about.width()) / 2, (picture.height() - about.height()) / 2,
+                                    about);
+             }
+             auto *shown = new QLabel;
+             shown->setPixmap(picture);
+             shown->setFixedSize(picture.size());
+             return Shot{shown, true};
+         }},
+        {"korvo2-save-prompt", [] { return Shot{CSaveChangesDialogStandIn::create(nullptr), true}; }},
+        {"korvo2-open-error",
+         [] {
+             return Shot{new QMessageBox(QMessageBox::Critical, Ko2_MainWindow::openErrorTitle(),
+                                         Ko2_MainWindow::openErrorText(QStringLiteral("/shows/Festival.ko2")),
+                                         QMessageBox::Ok),
+                         true};
+         }},
+        {"korvo2-save-error",
+         [] {
+             return Shot{new QBorderlessMessageBox(nullptr, QStringLiteral("An error occurred"),
+                                                   QStringLiteral("Save File error"), QDialogButtonBox::Ok),
+                         true};
+         }},
+        // -- end Korvo2's main window --
     };
     int failures = 0;
     for (const auto &row : rows) {
@@ -6066,6 +6201,7 @@ int main(int argc, char *argv[])
 
     loadApplicationFonts();
     CTriggerMappingControlOverlay::installFactory();
+    Ko2_MainWindow::setViewFactory(korvo2StandInView);
     auto *style = new QZentrova5Style;
     style->setRatio(ratio > 0.0f ? ratio : 1.0f);
 

@@ -5,7 +5,6 @@
 #include "CKorvo2App.h"
 #include "Ko2_MainWindow.h"
 #include "Ko2_Style.h"
-#include "OpenGLWidget.h"
 #include "QMainWindowBorderless.h"
 
 #include <QCoreApplication>
@@ -40,9 +39,6 @@ int main(int argc, char *argv[])
 
         QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/title")));
         auto *window = new Ko2_MainWindow;
-        auto *view = new OpenGLWidget(OpenGLWidget::MainView, window);
-        window->setCentralWidget(view);
-        window->addView(view);
         QMainWindowBorderless frame(30);
         frame.setMainWindow(window);
         frame.setGeometry(100, 100, 1024, 768);
@@ -50,14 +46,16 @@ int main(int argc, char *argv[])
         frame.restoreGeometry(CKoConfiguration::instance()->geometry);
 
         if (CKorvo2App::showsSplash(QCoreApplication::arguments()))
-            window->showSplashScreen();
+            window->showSplashScreen(false);
         window->initialize();
         frame.show();
         window->setWindowIcon(QIcon(QStringLiteral(":/icons/title")));
         window->applyAlwaysOnTop(CKoConfiguration::instance()->alwaysOnTop);
         app.startRenderTimer();
         window->closeSplashScreen();
-        if (!CKoConfiguration::instance()->startWithLastShow || !window->openLastProject()) {
+        if (CKoConfiguration::instance()->startWithLastShow) {
+            window->openLastProject();
+        } else {
             CKoProject::instance()->newProject();
             app.setWindowModified(false);
         }

@@ -175,10 +175,14 @@ void CKorvo2App::setWindowModified(bool modified)
     Ko2_MainWindow *window = Ko2_MainWindow::instance();
     if (!window || window->isWindowModified() == modified)
         return;
-    window->setWindowModified(modified);
-    window->window()->setWindowModified(modified);
+    // The title carries its own "*". Qt's mark would want a "[*]" in the
+    // title and warn for a top-level window without one, so the attribute is
+    // set and announced directly; the frame's title bar follows the event.
+    window->setAttribute(Qt::WA_WindowModified, modified);
+    QEvent change(QEvent::ModifiedChange);
+    QCoreApplication::sendEvent(window, &change);
     window->setSaveEnabled(modified);
-    window->updateTitle();
+    window->updateTitle(modified);
 }
 
 void CKorvo2App::quit(bool clearModified, bool terminate)
@@ -244,7 +248,7 @@ void CKorvo2App::onZov3E2OemCodeChanged()
     if (CKoConfiguration *configuration = CKoConfiguration::instance())
         configuration->dropBranding();
     if (Ko2_MainWindow *window = Ko2_MainWindow::instance())
-        window->refreshControllerStatus();
+        window->updateControllerStatus();
     ITranslatable::retranslateAll();
 }
 

@@ -77,6 +77,7 @@ AddFixtureObjectCommand::AddFixtureObjectCommand(const QList<CKoFixture *> &sour
         CKoFixture *fixture = AddFixtureObjectCommand_make(source->profile());
         if (!fixture)
             continue;
+        m_scales.append(source->scale());
         m_fixtures.append(fixture);
         if (source->addr())
             fixture->setAddress(*source->addr());

@@ -4,6 +4,7 @@
 #include "QVexUndoCommand.h"
 
 #include <QList>
+#include <QVector3D>
 
 class CFPXFixture;
 class CKoFixture;
@@ -27,6 +28,9 @@ public:
     void undo() override;
 
     const QList<CKoFixture *> &fixtures() const { return m_fixtures; }
+    // The sources' scales, one per pasted fixture: redo gives a fixture its
+    // profile's size, and whoever pastes applies these again afterwards.
+    const QList<QVector3D> &scales() const { return m_scales; }
 
 private:
     bool m_ownsFixtures = false;
@@ -36,4 +40,5 @@ private:
     int m_count = 0;
     CDmxAddr m_address;
     QList<CKoFixture *> m_fixtures;
+    QList<QVector3D> m_scales;
 };

@@ -43,6 +43,10 @@ OpenGLWidget::~OpenGLWidget()
 {
     if (CEngine::instance()->gizmo() == m_gizmo)
         CEngine::instance()->setGizmo(nullptr);
+    // The renderer keeps the main view's camera too, which goes with the
+    // gizmo below.
+    if (CEngine::instance()->camera() == m_gizmo->camera())
+        CEngine::instance()->setCamera(nullptr);
     // The picking buffer and the drawers live in this view's context.
     if (context()) {
         makeCurrent();

@@ -485,10 +485,7 @@ void tst_CKoProject::meshesSharedAndPurged()
     m_project->rebuildRenderLists();
     QCOMPARE(m_project->objects3D().size(), 2);
     QCOMPARE(m_project->triangleCount(), 8u);
-    QStringList texts;
-    for (const QLabel *label : window.findChildren<QLabel *>())
-        texts << label->text();
-    QVERIFY2(texts.contains(QStringLiteral("Points: 8")), qPrintable(texts.join(QLatin1Char('|'))));
+    QCOMPARE(window.pointsValue()->text(), QStringLiteral("8"));
 
     m_project->removeObject(b, true);
     delete b;

@@ -221,15 +221,11 @@ private slots:
     {
         Ko2_MainWindow window;
         window.initialize();
-        auto *centre = new QWidget(&window);
-        auto *grid = new QGridLayout(centre);
-        auto *view = new OpenGLWidget(OpenGLWidget::MainView, centre);
-        auto *top = new OpenGLWidget(OpenGLWidget::TopView, centre);
-        grid->addWidget(view, 0, 0);
-        grid->addWidget(top, 0, 1);
-        window.setCentralWidget(centre);
-        window.addView(view);
-        window.addView(top);
+        auto *view = qobject_cast<OpenGLWidget *>(window.views().value(0));
+        auto *top = qobject_cast<OpenGLWidget *>(window.views().value(1));
+        QVERIFY(view && top);
+        QCOMPARE(view->viewKind(), int(OpenGLWidget::MainView));
+        QCOMPARE(top->viewKind(), int(OpenGLWidget::TopView));
         window.resize(400, 200);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -251,6 +247,9 @@ private slots:
         window.setFrameRate(-1.0);
         QVERIFY(texts().filter(frameRate).isEmpty());
 
+        // Only the build view has more than the one view to choose from.
+        window.toggleViewMode();
+        QVERIFY(top->isVisible());
         QTest::mouseDClick(top, Qt::LeftButton);
         QVERIFY(!view->isVisible());
         QVERIFY(top->isVisible());

@@ -1,0 +1,500 @@
+#include "CDirectoryPath.h"
+#include "CEngine.h"
+#include "CKoConfiguration.h"
+#include "CKoProject.h"
+#include "CKorvo2App.h"
+#include "CSceneLock.h"
+#include "Ko2_MainWindow.h"
+#include "QMainWindowBorderless.h"
+#include "QTimerLocker.h"
+#include "REZErivu.h"
+
+#include "../../devices/link/Zov3E2TestSupport.h"
+
+#include <QAction>
+#include <QCryptographicHash>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "ZenTestMain.h"
+
+namespace {
+
+// Set in the child process that saves under a file-size limit: the file it
+// saves over.
+const char *const ProjectFilesChildVariable = "KO2_PROJECT_FILES_SAVE_CHILD";
+
+QByteArray ProjectFilesSha256(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex();
+}
+
+// Answers every modal window that opens: records its title and texts, then
+// closes it without an answer. Any file dialog would be one of them.
+class ProjectFilesModalWatch : public QObject
+{
+public:
+    ProjectFilesModalWatch()
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            QWidget *modal = QApplication::activeModalWidget();
+            auto *dialog = qobject_cast<QDialog *>(modal);
+            if (!dialog || dialog->isHidden())
+                return;
+            QStringList texts{dialog->windowTitle(), QString::fromLatin1(dialog->metaObject()->className())};
+            for (const QLabel *label : dialog->findChildren<QLabel *>())
+                texts << label->text();
+            seen << texts.join(QLatin1Char('|'));
+            dialog->reject();
+        });
+        m_timer.start(10);
+    }
+
+    QStringList seen;
+
+private:
+    QTimer m_timer;
+};
+
+} // namespace
+
+// The project file commands in a copy of the program folder, the main window
+// with plain widgets for its views.
+class TestProjectFiles : public QObject
+{
+    Q_OBJECT
+public:
+    TestProjectFiles(const QString &folder, const QString &startFolder)
+        : m_folder(folder)
+        , m_startFolder(startFolder)
+    {
+    }
+
+private:
+    CKorvo2App *app() const { return CKorvo2App::instance(); }
+    Ko2_MainWindow &window() { return *m_window; }
+
+    QString path(const QString &name) const { return m_folder + QLatin1Char('/') + name; }
+
+    // The document of a project with its default room, as the project
+    // writes it. Made once: a project that builds its room marks the window
+    // modified.
+    static QByteArray document()
+    {
+        static const QByteArray bytes = [] {
+            CKoProject project;
+            project.createDefaultScene();
+            QByteArray written;
+            project.writeHeader(written, QStringLiteral("25.702.0.59"));
+            return written;
+        }();
+        return bytes;
+    }
+
+    bool writeFile(const QString &name, const QByteArray &bytes) const
+    {
+        QFile file(path(name));
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    }
+
+    void markModified()
+    {
+        app()->setWindowModified(true);
+    }
+
+    bool lastOpenFailed() const
+    {
+        return !m_boxes.isEmpty() && m_boxes.last().startsWith(QLatin1String("Could not open file|"));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        // The window links to a controller: never to one running on the
+        // machine.
+        useOwnSegments();
+        QVERIFY(QFile::copy(QDir(m_startFolder).filePath(QStringLiteral(ZEN_TEST_DATA "/version203.ini")),
+                            path(QStringLiteral("_global.ini"))));
+        QFile::setPermissions(path(QStringLiteral("_global.ini")), QFile::ReadOwner | QFile::WriteOwner);
+        setApplicationFolderOverride(m_folder);
+        QVERIFY(app()->init());
+        QCOMPARE(QDir::currentPath(), QDir(m_folder).canonicalPath());
+        // The patch question of a new project, and the open errors.
+        app()->setMessageAnswer([this](QWidget *, QMessageBox::Icon, const QString &title, const QString &text,
+                                       QMessageBox::StandardButtons) {
+            m_boxes << title + QLatin1Char('|') + text;
+            return int(QMessageBox::No);
+        });
+        Ko2_MainWindow::setViewFactory([](int, QWidget *parent) { return new QWidget(parent); });
+        QVERIFY(!document().isEmpty());
+    }
+
+    void cleanupTestCase()
+    {
+        Ko2_MainWindow::setViewFactory({});
+        Ko2_MainWindow::setSaveQuestion({});
+        setApplicationFolderOverride(QString());
+    }
+
+    void init()
+    {
+        m_boxes.clear();
+        CKoConfiguration::instance()->settings.remove(QStringLiteral("files/recentFileList"));
+        // In its frame, as the program has it: the window is no top level.
+        m_frame = std::make_unique<QMainWindowBorderless>(30);
+        m_window = new Ko2_MainWindow;
+        m_frame->setMainWindow(m_window);
+        m_window->initialize();
+        CKoProject::setInstance(new CKoProject);
+        CKoProject::instance()->newProject();
+        window().setCurrentFile(QString());
+        app()->setWindowModified(false);
+        Ko2_MainWindow::setSaveQuestion({});
+    }
+
+    void cleanup()
+    {
+        m_frame.reset();
+        m_window = nullptr;
+        QVERIFY(isProjectUnlocked());
+        QVERIFY(isRenderUnlocked());
+        QVERIFY(!QTimerLocker::holder());
+    }
+
+    // Save on a new project writes "default.ko2" in the program folder
+    // without asking for a name, enciphered with the main key.
+    void newProjectSavesToDefault()
+    {
+        QFile::remove(path(QStringLiteral("default.ko2")));
+        window().createNewProject();
+        QCOMPARE(window().windowTitle(), QStringLiteral("default.ko2"));
+        markModified();
+        QVERIFY(window().isSaveEnabled());
+        QCOMPARE(window().windowTitle(), QStringLiteral("default.ko2*"));
+        ProjectFilesModalWatch modals;
+        QVERIFY(window().saveProject());
+        QCOMPARE(modals.seen, QStringList());
+        QFile file(path(QStringLiteral("default.ko2")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QByteArray bytes = file.readAll();
+        REZErivu().transformBytes(Ko2_MainWindow::mainKey(), bytes);
+        QVERIFY2(bytes.startsWith("<KO2FILE"), bytes.left(40).constData());
+        QVERIFY(!window().isSaveEnabled());
+        QVERIFY(!window().isWindowModified());
+        QCOMPARE(window().windowTitle(), QStringLiteral("default.ko2"));
+        QCOMPARE(Ko2_MainWindow::recentFiles(), QStringList{QStringLiteral("default.ko2")});
+    }
+
+    // Plain XML with or without its declaration opens on the first attempt,
+    // an enciphered file on the second. An older stage is enciphered with
+    // its own key, or, when saved again, with the main key; its line ends
+    // are dropped.
+    void openKinds_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("stage");
+        const QByteArray plain = document();
+        QByteArray enciphered = plain;
+        REZErivu().transformBytes(Ko2_MainWindow::mainKey(), enciphered);
+        QTest::newRow("plain, no declaration") << "opened.ko2" << plain << false;
+        QTest::newRow("plain, declared") << "opened.ko2"
+                                         << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") + plain
+                                         << false;
+        QTest::newRow("plain, declared in latin-1")
+            << "opened.ko2" << QByteArray("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n") + plain << false;
+        QTest::newRow("enciphered") << "opened.ko2" << enciphered << false;
+        const QByteArray stage("<HVXFILE VERSION=\"3\" TYPE=\"KOS\">\r\n <KOSTAGEPARAM KOSINTENS=\"40\" "
+                               "KOSSIZEX=\"800\" KOSSIZEY=\"300\" KOSSIZEZ=\"600\"/>\r\n</HVXFILE>\r\n");
+        QByteArray stageKey = stage;
+        REZErivu().transformBytes(Ko2_MainWindow::stageKey(), stageKey);
+        QByteArray stageMainKey = stage;
+        REZErivu().transformBytes(Ko2_MainWindow::mainKey(), stageMainKey);
+        QTest::newRow("stage, its own key") << "opened.kos" << stageKey << true;
+        QTest::newRow("stage, the main key") << "opened.kos" << stageMainKey << true;
+        QTest::newRow("stage as kosd") << "opened.kosd" << stageKey << true;
+    }
+    void openKinds()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, stage);
+        QVERIFY(writeFile(name, bytes));
+        const QString file = path(name);
+        QVERIFY(window().openProject(file));
+        QVERIFY2(!lastOpenFailed(), qPrintable(m_boxes.join(QLatin1Char('\n'))));
+        QCOMPARE(CKoProject::instance()->filePath(), file);
+        QCOMPARE(window().windowFilePath(), file);
+        QCOMPARE(window().windowTitle(), name);
+        QCOMPARE(Ko2_MainWindow::recentFiles().value(0), file);
+        QVERIFY(!CKoProject::instance()->allObjects().isEmpty());
+        if (stage)
+            QCOMPARE(CKoProject::instance()->roomSize(), QVector3D(800, 300, 600));
+        QCOMPARE(CKoConfiguration::instance()->lastProject.fullPath(), QFileInfo(file).absoluteFilePath());
+    }
+
+    void unreadableFiles_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("missing") << QByteArray();
+        QTest::newRow("not a project") << QByteArray("<?xml version=\"1.0\"?><OTHER/>");
+        QTest::newRow("enciphered with another key") << QByteArray("\x01\x02garbage\xff", 11);
+        QTest::newRow("stage not enciphered")
+            << QByteArray("<HVXFILE VERSION=\"3\" TYPE=\"KOS\"><KOSTAGEPARAM KOSSIZEX=\"800\"/></HVXFILE>");
+    }
+    void unreadableFiles()
+    {
+        QFETCH(QByteArray, bytes);
+        const QString name = QString::fromLatin1(QTest::currentDataTag()).startsWith(QLatin1String("stage"))
+                                 ? QStringLiteral("broken.kos")
+                                 : QStringLiteral("broken.ko2");
+        const QString file = path(name);
+        QFile::remove(file);
+        if (!bytes.isEmpty())
+            QVERIFY(writeFile(name, bytes));
+        QVERIFY(!window().openProjectFile(file));
+        QVERIFY(lastOpenFailed());
+        QVERIFY(m_boxes.last().contains(file));
+        QVERIFY(CEngine::instance()->isSceneChanged());
+    }
+
+    // A recent file that no longer reads leaves the list, and with it the
+    // default file's entry; the window then names the default file.
+    void unreadableRecentFile()
+    {
+        QVERIFY(writeFile(QStringLiteral("kept.ko2"), document()));
+        const QString missing = path(QStringLiteral("gone.ko2"));
+        QFile::remove(missing);
+        CKoConfiguration::instance()->settings.setValue(
+            QStringLiteral("files/recentFileList"),
+            QStringList{missing, path(QStringLiteral("kept.ko2")), QStringLiteral("default.ko2")});
+        window().updateRecentFileActions();
+        QVERIFY(window().recentFileAction(2)->isVisible());
+        QVERIFY(!window().recentFileAction(3)->isVisible());
+        QCOMPARE(window().recentFileAction(0)->text(), QStringLiteral("&1 gone.ko2"));
+        window().recentFileAction(0)->trigger();
+        QVERIFY(lastOpenFailed());
+        QCOMPARE(Ko2_MainWindow::recentFiles(), QStringList{path(QStringLiteral("kept.ko2"))});
+        QCOMPARE(window().windowTitle(), QStringLiteral("default.ko2"));
+        QVERIFY(window().recentFileAction(0)->isVisible());
+        QVERIFY(!window().recentFileAction(1)->isVisible());
+    }
+
+    // A sixth file drops the oldest; reopening one moves it to the front.
+    void recentList()
+    {
+        QStringList files;
+        for (int i = 1; i <= 6; ++i) {
+            const QString name = QStringLiteral("show%1.ko2").arg(i);
+            QVERIFY(writeFile(name, document()));
+            files.prepend(path(name));
+            QVERIFY(window().openProject(path(name)));
+        }
+        QCOMPARE(Ko2_MainWindow::recentFiles(), files.mid(0, 5));
+        QVERIFY(!Ko2_MainWindow::recentFiles().contains(path(QStringLiteral("show1.ko2"))));
+        window().recentFileAction(3)->trigger();
+        const QStringList moved{path(QStringLiteral("show3.ko2")), path(QStringLiteral("show6.ko2")),
+                                path(QStringLiteral("show5.ko2")), path(QStringLiteral("show4.ko2")),
+                                path(QStringLiteral("show2.ko2"))};
+        QCOMPARE(Ko2_MainWindow::recentFiles(), moved);
+        QCOMPARE(window().recentFileAction(0)->text(), QStringLiteral("&1 show3.ko2"));
+        QCOMPARE(window().recentFileAction(4)->data().toString(), path(QStringLiteral("show2.ko2")));
+        QCOMPARE(window().windowTitle(), QStringLiteral("show3.ko2"));
+    }
+
+    // The answer to the save question before a recent file opens over a
+    // modified project.
+    void savePrompt_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("saveFails");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("cancel keeps everything") << int(QDialogButtonBox::Cancel) << false << false;
+        QTest::newRow("closed without an answer") << int(QDialogButtonBox::NoButton) << false << false;
+        QTest::newRow("no drops the changes") << int(QDialogButtonBox::No) << false << true;
+        QTest::newRow("yes saves first") << int(QDialogButtonBox::Yes) << false << true;
+        QTest::newRow("a failed save cancels the open") << int(QDialogButtonBox::Yes) << true << false;
+    }
+    void savePrompt()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, saveFails);
+        QFETCH(bool, opened);
+        QVERIFY(writeFile(QStringLiteral("next.ko2"), document()));
+        QVERIFY(writeFile(QStringLiteral("current.ko2"), document()));
+        QVERIFY(window().openProject(path(QStringLiteral("current.ko2"))));
+        window().openProject(path(QStringLiteral("next.ko2")));
+        window().openProject(path(QStringLiteral("current.ko2")));
+        const QString saved = saveFails ? QStringLiteral("/proc/ko2-nowhere/current.ko2") : path(QStringLiteral("current.ko2"));
+        CKoProject::instance()->setFilePath(saved);
+        const QByteArray before = ProjectFilesSha256(path(QStringLiteral("current.ko2")));
+        markModified();
+        CKoProject *project = CKoProject::instance();
+        int asked = 0;
+        Ko2_MainWindow::setSaveQuestion([answer, &asked](QWidget *) {
+            ++asked;
+            return answer;
+        });
+        ProjectFilesModalWatch modals;
+        QCOMPARE(window().recentFileAction(1)->data().toString(), path(QStringLiteral("next.ko2")));
+        window().recentFileAction(1)->trigger();
+        QCOMPARE(asked, 1);
+        QCOMPARE(CKoProject::instance() != project, opened);
+        QCOMPARE(window().windowTitle(), opened ? QStringLiteral("next.ko2") : QStringLiteral("current.ko2*"));
+        QCOMPARE(window().isWindowModified(), !opened);
+        QCOMPARE(modals.seen.filter(QStringLiteral("Save File error")).size(), saveFails ? 1 : 0);
+        if (answer != QDialogButtonBox::Yes || saveFails)
+            QCOMPARE(ProjectFilesSha256(path(QStringLiteral("current.ko2"))), before);
+    }
+
+    // The question is not asked of an unmodified project, and a save asked
+    // for while one runs is refused.
+    void saveWhileSaving()
+    {
+        int asked = 0;
+        Ko2_MainWindow::setSaveQuestion([&asked](QWidget *) {
+            ++asked;
+            return int(QDialogButtonBox::Yes);
+        });
+        QVERIFY(window().maybeSave());
+        QCOMPARE(asked, 0);
+        CKoProject::instance()->setFilePath(path(QStringLiteral("twice.ko2")));
+        // The events a save lets through (its busy message) start a second
+        // one: by the Save command and by the save question.
+        int nested = -1;
+        const auto saveAgain = [this, &nested] { nested = window().saveProject() ? 1 : 0; };
+        markModified();
+        QTimer::singleShot(0, this, saveAgain);
+        QVERIFY(window().saveProject());
+        QCOMPARE(nested, 0);
+        markModified();
+        nested = -1;
+        QTimer::singleShot(0, this, saveAgain);
+        QVERIFY(window().maybeSave());
+        QCOMPARE(asked, 1);
+        QCOMPARE(nested, 0);
+        QVERIFY(!window().isWindowModified());
+        nested = -1;
+        QTimer::singleShot(0, this, saveAgain);
+        QTRY_COMPARE(nested, 1);
+    }
+
+    // A save that cannot be written shows "Save File error", returns false
+    // and leaves the old file byte for byte.
+    void failedWrites_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("file-size limit") << "limit";
+        QTest::newRow("read-only folder") << "read-only";
+        QTest::newRow("folder that takes no files") << "proc";
+    }
+    void failedWrites()
+    {
+        QFETCH(QString, kind);
+        QTemporaryDir folder(path(QStringLiteral("saves-XXXXXX")));
+        QString file = folder.filePath(QStringLiteral("show.ko2"));
+        if (kind == QLatin1String("proc")) {
+            file = QStringLiteral("/proc/ko2-no-such-folder/show.ko2");
+        } else {
+            CKoProject::instance()->createDefaultScene();
+            QVERIFY(window().saveProject(file));
+        }
+        const QByteArray before = ProjectFilesSha256(file);
+        // More to write than before, so that the limit is passed.
+        CKoProject::instance()->createDefaultScene();
+        CKoProject::instance()->createDefaultScene();
+        markModified();
+        if (kind == QLatin1String("limit")) {
+            QProcess child;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QString::fromLatin1(ProjectFilesChildVariable), file);
+            child.setProcessEnvironment(environment);
+            child.setWorkingDirectory(m_startFolder);
+            child.start(QCoreApplication::applicationFilePath(),
+                        {QStringLiteral("ProjectFiles"), QStringLiteral("saveUnderFileLimit")});
+            QVERIFY(child.waitForFinished(60000));
+            const QByteArray output = child.readAllStandardOutput() + child.readAllStandardError();
+            QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.right(3000).constData());
+            QVERIFY2(output.contains("PASS   : TestProjectFiles::saveUnderFileLimit()"), output.constData());
+        } else {
+            if (kind == QLatin1String("read-only")) {
+                if (geteuid() == 0)
+                    QSKIP("A folder's permissions do not hold for root; the other rows fail the write for root too.");
+                QVERIFY(QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::ExeOwner));
+            }
+            ProjectFilesModalWatch modals;
+            QVERIFY(!window().saveProject(file));
+            if (kind == QLatin1String("read-only"))
+                QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            QCOMPARE(modals.seen.filter(QStringLiteral("Save File error")).size(), 1);
+            QVERIFY2(modals.seen.first().contains(QLatin1String("An error occurred")), qPrintable(modals.seen.first()));
+            QVERIFY(window().isWindowModified());
+        }
+        QCOMPARE(ProjectFilesSha256(file), before);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files), kind == QLatin1String("proc") ? QStringList()
+                                                                                           : QStringList{"show.ko2"});
+    }
+
+    // Runs in the child process of failedWrites only.
+    void saveUnderFileLimit()
+    {
+        const QString file = qEnvironmentVariable(ProjectFilesChildVariable);
+        if (file.isEmpty())
+            QSKIP("Runs as the child of failedWrites.");
+        CKoProject::instance()->createDefaultScene();
+        CKoProject::instance()->createDefaultScene();
+        markModified();
+        // The limit lies below the old file's size, which the new document
+        // passes: the write fails part-way with EFBIG instead of killing the
+        // process.
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlim_t size = rlim_t(qMax<qint64>(2, QFileInfo(file).size() / 2));
+        const rlimit limit{size, size};
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
+        ProjectFilesModalWatch modals;
+        QVERIFY(!window().saveProject(file));
+        QCOMPARE(modals.seen.filter(QStringLiteral("Save File error")).size(), 1);
+        QVERIFY(window().isWindowModified());
+    }
+
+private:
+    QString m_folder;
+    // Where the program started, before it moved into its own folder; the
+    // test data are found from there.
+    QString m_startFolder;
+    std::unique_ptr<QMainWindowBorderless> m_frame;
+    Ko2_MainWindow *m_window = nullptr;
+    QStringList m_boxes;
+};
+
+ZEN_TEST_ENTRY(int argc, char **argv)
+{
+    QTemporaryDir folder;
+    if (!folder.isValid())
+        return 1;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    int result = 0;
+    {
+        CKorvo2App app(argc, argv);
+        TestProjectFiles test(QDir(folder.path()).canonicalPath(), QDir::currentPath());
+        result = QTest::qExec(&test, argc, argv);
+        delete CKoProject::instance();
+        delete CEngine::instance();
+    }
+    return result;
+}
+
+#include "tst_ProjectFiles.moc"

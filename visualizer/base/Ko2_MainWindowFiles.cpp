@@ -1,0 +1,395 @@
+// The main window's commands on the project file: new, open, save, the save
+// question and the recent-file list.
+
+#include "Ko2_MainWindow.h"
+
+#include "CCamera.h"
+#include "CDirectoryPath.h"
+#include "CEngine.h"
+#include "CFilePath.h"
+#include "CGizmo.h"
+#include "CKoConfiguration.h"
+#include "CKoProject.h"
+#include "CKorvo2App.h"
+#include "CSceneLock.h"
+#include "IProjectObserver.h"
+#include "Ko2_StandIns.h"
+#include "QBorderlessMessageBox.h"
+#include "QTimerLocker.h"
+#include "QVexUndoCommand.h"
+#include "QtVexWord.h"
+#include "REZErivu.h"
+
+#include <QAction>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSettings>
+
+namespace {
+
+const int Ko2_MainWindowFiles_maxRecent = 5;
+const char *const Ko2_MainWindowFiles_recentKey = "files/recentFileList";
+
+Ko2_MainWindow::SaveQuestion &Ko2_MainWindowFiles_saveQuestion()
+{
+    static Ko2_MainWindow::SaveQuestion question;
+    return question;
+}
+
+QSettings *Ko2_MainWindowFiles_settings()
+{
+    CKoConfiguration *configuration = CKoConfiguration::instance();
+    return configuration ? &configuration->settings : nullptr;
+}
+
+void Ko2_MainWindowFiles_writeRecent(QStringList files)
+{
+    while (files.size() > Ko2_MainWindowFiles_maxRecent)
+        files.removeLast();
+    if (QSettings *settings = Ko2_MainWindowFiles_settings())
+        settings->setValue(QLatin1String(Ko2_MainWindowFiles_recentKey), files);
+}
+
+// A declaration in front unless the bytes name one anywhere.
+void Ko2_MainWindowFiles_declare(QByteArray &bytes, const char *declaration)
+{
+    if (!bytes.contains("xml version"))
+        bytes.prepend(declaration);
+}
+
+const char *const Ko2_MainWindowFiles_utf8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+const char *const Ko2_MainWindowFiles_latin1 = "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>";
+
+void Ko2_MainWindowFiles_raiseSceneChanged()
+{
+    CEngine::instance()->setSceneChanged(true);
+}
+
+} // namespace
+
+void Ko2_MainWindow::setSaveQuestion(SaveQuestion question)
+{
+    Ko2_MainWindowFiles_saveQuestion() = std::move(question);
+}
+
+QString Ko2_MainWindow::mainKey()
+{
+    return QStringLiteral("VorMilkTuba");
+}
+
+QString Ko2_MainWindow::stageKey()
+{
+    return QStringLiteral("Wendelbrok-Tarquin");
+}
+
+QStringList Ko2_MainWindow::recentFiles()
+{
+    QSettings *settings = Ko2_MainWindowFiles_settings();
+    return settings ? settings->value(QLatin1String(Ko2_MainWindowFiles_recentKey)).toStringList() : QStringList();
+}
+
+void Ko2_MainWindow::putFirstInRecentList(const QString &path)
+{
+    QStringList files = recentFiles();
+    files.removeAll(path);
+    files.prepend(path);
+    Ko2_MainWindowFiles_writeRecent(files);
+}
+
+void Ko2_MainWindow::dropFromRecentList(const QString &path)
+{
+    QStringList files = recentFiles();
+    files.removeOne(path);
+    files.removeAll(windowFilePath());
+    Ko2_MainWindowFiles_writeRecent(files);
+}
+
+void Ko2_MainWindow::updateRecentFileActions()
+{
+    if (!m_recentFileActions[0])
+        return;
+    const QStringList files = recentFiles();
+    const int shown = qMin(files.size(), Ko2_MainWindowFiles_maxRecent);
+    for (int i = 0; i < Ko2_MainWindowFiles_maxRecent; ++i) {
+        QAction *action = m_recentFileActions[i];
+        if (i < shown) {
+            action->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(QFileInfo(files.at(i)).fileName()));
+            action->setData(files.at(i));
+        }
+        action->setVisible(i < shown);
+    }
+    m_recentSeparator->setVisible(shown > 0);
+}
+
+void Ko2_MainWindow::setCurrentFile(const QString &path)
+{
+    setWindowModified(false);
+    const QString name = path.isEmpty() ? QString::fromLatin1(defaultFileName()) : path;
+    setWindowFilePath(name);
+    CKoProject::instance()->setFilePath(name);
+    if (CKoConfiguration *configuration = CKoConfiguration::instance()) {
+        CFilePath file;
+        file.setPath(name, applicationFolder().path());
+        configuration->setLastProject(file);
+    }
+    updateTitle(false);
+}
+
+bool Ko2_MainWindow::maybeSave()
+{
+    CSceneLockGuard locks(true, true);
+    if (isWindowModified()) {
+        const SaveQuestion &question = Ko2_MainWindowFiles_saveQuestion();
+        const int answer = question ? question(this) : CSaveChangesDialogStandIn::ask(this);
+        if (answer == QDialogButtonBox::Yes) {
+            if (m_saving)
+                return false;
+            m_saving = true;
+            const QString path = CKoProject::instance()->filePath();
+            const bool saved = path.isEmpty() ? saveProjectAs() : saveProject(path);
+            m_saving = false;
+            if (!saved)
+                return false;
+        } else if (answer != QDialogButtonBox::No) {
+            return false;
+        }
+    }
+    if (CKorvo2App *app = CKorvo2App::instance())
+        app->setWindowModified(false);
+    else
+        setWindowModified(false);
+    return true;
+}
+
+void Ko2_MainWindow::createNewProject()
+{
+    CSceneLockGuard locks(true, true);
+    QTimerLocker engineLock("Ko2_MainWindow::createNewProject ");
+    if (!maybeSave())
+        return;
+    undoStackClear();
+    CKoProject::setInstance(new CKoProject);
+    CKoProject::instance()->newProject();
+    setCurrentFile(QString());
+    CKoProject::instance()->ImportPatch();
+    if (CGizmo *controller = CEngine::instance()->gizmo()) {
+        controller->camera()->setPivot(QVector3D());
+        controller->camera()->resetView();
+    }
+    Ko2_MainWindowFiles_raiseSceneChanged();
+    if (CKorvo2App *app = CKorvo2App::instance())
+        app->setWindowModified(false);
+}
+
+void Ko2_MainWindow::openExistingProject()
+{
+    if (!maybeSave())
+        return;
+    CKoConfiguration *configuration = CKoConfiguration::instance();
+    QString folder = applicationFolder().path() + QStringLiteral("/Data");
+    if (configuration && !configuration->openSavePath.isEmpty())
+        folder = configuration->openSavePath;
+    const QString path = QFileDialog::getOpenFileName(
+        this, QtVexWord::tr("Open ..."), folder,
+        QCoreApplication::applicationName() + QStringLiteral(" project (*.ko2);;Korvo project (*.kos *.kosd)"));
+    if (path.isEmpty())
+        return;
+    if (configuration)
+        configuration->setOpenSavePath(QFileInfo(path).path());
+    undoStackClear();
+    openProject(path);
+}
+
+bool Ko2_MainWindow::openProject(const QString &path)
+{
+    if (openProjectFile(path)) {
+        setCurrentFile(path);
+        putFirstInRecentList(windowFilePath());
+    } else {
+        setCurrentFile(QString::fromLatin1(defaultFileName()));
+        CKoProject::instance()->createDefaultScene();
+        dropFromRecentList(path);
+    }
+    updateRecentFileActions();
+    return true;
+}
+
+void Ko2_MainWindow::openRecentProject()
+{
+    auto *action = qobject_cast<QAction *>(sender());
+    if (!action || !maybeSave())
+        return;
+    undoStackClear();
+    const QString path = action->data().toString();
+    if (openProjectFile(path)) {
+        setCurrentFile(path);
+        putFirstInRecentList(windowFilePath());
+    } else {
+        setCurrentFile(QString());
+        dropFromRecentList(path);
+    }
+    updateRecentFileActions();
+}
+
+void Ko2_MainWindow::openLastProject()
+{
+    const QStringList files = recentFiles();
+    if (files.isEmpty()) {
+        setCurrentFile(QString());
+        createNewProject();
+        return;
+    }
+    const QString path = files.first();
+    if (openProjectFile(path)) {
+        setCurrentFile(path);
+        return;
+    }
+    setCurrentFile(QString());
+    dropFromRecentList(path);
+    updateRecentFileActions();
+}
+
+bool Ko2_MainWindow::openProjectFile(const QString &path)
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        showOpenError(path);
+        Ko2_MainWindowFiles_raiseSceneChanged();
+        return false;
+    }
+    showBusyMessage(QtVexWord::tr("Loading project ..."));
+    const QByteArray bytes = file.readAll();
+    file.close();
+    const QString suffix = QFileInfo(path).suffix();
+    const QString format = suffix == QLatin1String("kos") || suffix == QLatin1String("kosd") ? QStringLiteral("kos")
+                                                                                             : QStringLiteral("ko2");
+    const bool ok = loadProjectAsync(bytes, format);
+    hideBusyMessage();
+    Ko2_MainWindowFiles_raiseSceneChanged();
+    if (ok && CKoProject::instance()) {
+        updateTitle(false);
+        return true;
+    }
+    showOpenError(path);
+    return false;
+}
+
+bool Ko2_MainWindow::loadProjectAsync(QByteArray bytes, const QString &format)
+{
+    CSceneLockGuard locks(true, true);
+    QTimerLocker engineLock("Ko2_MainWindow::loadProjectAsync ");
+    const QByteArray asRead = bytes;
+    REZErivu cipher;
+    if (format == QLatin1String("kos")) {
+        cipher.transformBytes(stageKey(), bytes);
+        bytes.replace("\r\n", "");
+        Ko2_MainWindowFiles_declare(bytes, Ko2_MainWindowFiles_latin1);
+    } else {
+        Ko2_MainWindowFiles_declare(bytes, Ko2_MainWindowFiles_utf8);
+    }
+    CKoProject::setInstance(new CKoProject);
+    if (!CKoProject::instance()->readHeader(bytes, format)) {
+        QByteArray enciphered = asRead;
+        cipher.transformBytes(mainKey(), enciphered);
+        Ko2_MainWindowFiles_declare(enciphered, Ko2_MainWindowFiles_utf8);
+        if (!CKoProject::instance()->readHeader(enciphered, format))
+            return false;
+    }
+    IProjectObserver::notifyAll(CKoProject::instance(), IProjectObserver::Current);
+    return true;
+}
+
+bool Ko2_MainWindow::saveProject()
+{
+    if (m_saving)
+        return false;
+    m_saving = true;
+    const QString path = CKoProject::instance()->filePath();
+    const bool saved = path.isEmpty() ? saveProjectAs() : saveProject(path);
+    m_saving = false;
+    return saved;
+}
+
+bool Ko2_MainWindow::saveProjectAs()
+{
+    CKoConfiguration *configuration = CKoConfiguration::instance();
+    QString folder = QDir::homePath();
+    if (configuration && !configuration->openSavePath.isEmpty())
+        folder = configuration->openSavePath;
+    const QString path = QFileDialog::getSaveFileName(this, QtVexWord::tr("Save as..."), folder,
+                                                      QCoreApplication::applicationName()
+                                                          + QStringLiteral(" project (*.ko2)"));
+    if (path.isEmpty())
+        return false;
+    if (configuration)
+        configuration->setOpenSavePath(QFileInfo(path).path());
+    return saveProject(path);
+}
+
+bool Ko2_MainWindow::saveProject(const QString &path)
+{
+    CSceneLockGuard locks(true, true);
+    showBusyMessage(QtVexWord::tr("Saving project ..."));
+    bool written = false;
+    {
+        QTimerLocker engineLock("Ko2_MainWindow::saveProject ");
+        QByteArray bytes;
+        if (CKoProject::instance()->writeHeader(bytes, QLatin1String(softwareVersion()))) {
+            REZErivu().transformBytes(mainKey(), bytes);
+            // Written beside the old file and renamed over it only once
+            // complete: a full disk or a refused write leaves the old
+            // project as it was. The write goes into the file's buffer, so
+            // only the flush shows that the bytes reached the disk; a
+            // commit after a failed flush would still rename the cut file.
+            QSaveFile file(path);
+            written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush()
+                      && file.commit();
+        }
+        if (written) {
+            putFirstInRecentList(path);
+            updateRecentFileActions();
+            setCurrentFile(path);
+            setSaveEnabled(false);
+            undoStackClear();
+        }
+    }
+    if (!written) {
+        showSaveError();
+        hideBusyMessage();
+        return false;
+    }
+    hideBusyMessage();
+    updateTitle(false);
+    return true;
+}
+
+QString Ko2_MainWindow::openErrorTitle()
+{
+    return QtVexWord::tr("Could not open file");
+}
+
+QString Ko2_MainWindow::openErrorText(const QString &path)
+{
+    return QtVexWord::tr("Could not open file %1.\nYou probably have no permissions to read this file or the file is "
+                         "corrupted.\n Please make sure to have at least read permissions to the file and try again.")
+        .arg(path);
+}
+
+void Ko2_MainWindow::showOpenError(const QString &path)
+{
+    if (CKorvo2App *app = CKorvo2App::instance())
+        app->critical(this, openErrorTitle(), openErrorText(path));
+    else
+        QMessageBox::critical(this, openErrorTitle(), openErrorText(path), QMessageBox::Ok);
+}
+
+void Ko2_MainWindow::showSaveError()
+{
+    QBorderlessMessageBox::warning(this, QtVexWord::tr("An error occurred"), QtVexWord::tr("Save File error"),
+                                   QDialogButtonBox::Ok);
+}
