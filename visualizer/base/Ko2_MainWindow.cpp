@@ -13,6 +13,7 @@
 #include "Ko2_Style.h"
 #include "OpenGLWidget.h"
 #include "QBusyIndicator.h"
+#include "QDialogMovieRecorder.h"
 #include "QMainWindowBorderless.h"
 #include "QMessageWidget.h"
 #include "QVexSplashScreen.h"
@@ -607,7 +608,7 @@ void Ko2_MainWindow::onCameraChanged()
     if (source == m_actions[MovieRecorderAction]) {
         if (m_movieRecorder)
             return;
-        auto *recorder = new QDialogMovieRecorderStandIn(this);
+        auto *recorder = new QDialogMovieRecorder(this);
         m_movieRecorder = recorder;
         connect(recorder, &QDialog::finished, this, [this, recorder] {
             recorder->deleteLater();

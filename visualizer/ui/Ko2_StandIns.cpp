@@ -49,13 +49,6 @@ QDialogDmxOutStandIn::QDialogDmxOutStandIn(QWidget *parent)
     Ko2_StandIns_fill(this, QtVexWord::tr("DMX input"), QtVexWord::tr("DMX input"));
 }
 
-QDialogMovieRecorderStandIn::QDialogMovieRecorderStandIn(QWidget *parent)
-    : QDialog(parent)
-{
-    setObjectName(QStringLiteral("QDialogMovieRecorder"));
-    Ko2_StandIns_fill(this, QtVexWord::tr("Movie recorder"), QtVexWord::tr("Movie recorder"));
-}
-
 QBorderlessMessageBox *CSaveChangesDialogStandIn::create(QWidget *parent)
 {
     return new QBorderlessMessageBox(parent, QtVexWord::tr("Save changes"),

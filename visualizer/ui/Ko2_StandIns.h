@@ -31,14 +31,6 @@ public:
     explicit QDialogDmxOutStandIn(QWidget *parent = nullptr);
 };
 
-// The movie recorder: a non-modal window that records nothing yet.
-class QDialogMovieRecorderStandIn : public QDialog
-{
-    Q_OBJECT
-public:
-    explicit QDialogMovieRecorderStandIn(QWidget *parent = nullptr);
-};
-
 // The question before the current project is dropped.
 class QBorderlessMessageBox;
 
