@@ -101,7 +101,9 @@ void QTimeDelegate::setEditorData(QWidget *editor, const QModelIndex &index) con
 
 void QTimeDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
 {
-    model->setData(index, QVariant::fromValue(static_cast<QTimeEditor *>(editor)->time()), Qt::EditRole);
+    // Return validates before the editor reports its new time, so the snap
+    // is applied here too.
+    model->setData(index, QVariant::fromValue(snapped(static_cast<QTimeEditor *>(editor)->time())), Qt::EditRole);
 }
 
 QString QTimeDelegate::displayText(const QVariant &value, const QLocale &locale) const
