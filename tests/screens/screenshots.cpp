@@ -120,7 +120,10 @@
 #include "CTriggerMappingControlOverlay.h"
 #include "CZentrova5Project.h"
 #include "HardwareOutputManager.h"
+#include "AdvancedTexturePropertieDialog.h"
 #include "Ko2_MainWindow.h"
+#include "QDialogMovieRecorder.h"
+#include "SMaterial.h"
 #include "Ko2_StandIns.h"
 #include "Ko2_Style.h"
 #include "CSceneSettingsDialog.h"
@@ -6106,6 +6109,54 @@ int korvo2Page(int argc, char *argv[])
                          true};
          }},
         // -- end Korvo2's main window --
+        // -- Korvo2's texture mapping and movie recorder --
+        {"korvo2-texture-mapping",
+         [style, &folder] {
+             const QString texture = folder.filePath(QStringLiteral("checker.png"));
+             QImage checker(64, 64, QImage::Format_RGB32);
+             for (int y = 0; y < 64; ++y)
+                 for (int x = 0; x < 64; ++x)
+                     checker.setPixelColor(x, y, ((x / 16 + y / 16) % 2) ? QColor(200, 60, 40) : QColor(230, 230, 220));
+             checker.save(texture);
+             static CKoObject3D wall(QStringLiteral("Wall"), QStringLiteral("Library/Stage/back wall.3ds"));
+             auto *material = new SMaterial;
+             material->textureFile = texture;
+             material->textureScale = QVector2D(2.0f, 2.0f);
+             material->textureOffset = QVector2D(0.5f, 0.0f);
+             wall.replaceOwnMaterial(material);
+             auto *dialog = new AdvancedTexturePropertieDialog({&wall}, nullptr);
+             dialog->setPalette(style->standardPalette());
+             dialog->setStyleSheet(style->expandedStyleSheet());
+             return Shot{dialog, true};
+         }},
+        {"korvo2-movie-recorder",
+         [style] {
+             static CCamera camera;
+             auto *dialog = new QDialogMovieRecorder(nullptr);
+             dialog->setCamera(&camera);
+             const int times[3][2] = {{25, 50}, {75, 25}, {40, 125}};
+             for (const auto &time : times) {
+                 dialog->OnPressAdd();
+                 QStandardItemModel *model = dialog->model();
+                 const int row = model->rowCount() - 1;
+                 model->setData(model->index(row, 1), QVariant::fromValue(VEXTime::fromEngineTicks(time[0])));
+                 model->setData(model->index(row, 2), QVariant::fromValue(VEXTime::fromEngineTicks(time[1])));
+             }
+             dialog->setPalette(style->standardPalette());
+             dialog->setStyleSheet(style->expandedStyleSheet());
+             return Shot{dialog, true};
+         }},
+        {"korvo2-movie-item-settings",
+         [style] {
+             SMovieCameraItem item;
+             item.fade = 30;
+             item.hold = 75;
+             auto *dialog = new QDialogItemSettings(item);
+             dialog->setPalette(style->standardPalette());
+             dialog->setStyleSheet(style->expandedStyleSheet());
+             return Shot{dialog, true};
+         }},
+        // -- end Korvo2's texture mapping and movie recorder --
     };
     int failures = 0;
     for (const auto &row : rows) {

@@ -154,9 +154,10 @@ QDialogItemSettings::QDialogItemSettings(const SMovieCameraItem &item)
     layout->addStretch();
     layout->addWidget(holdGroup);
     setContentLayout(layout);
+    for (QAbstractButton *button : buttonBox()->buttons())
+        button->setObjectName(QStringLiteral("std"));
     setTabOrder(m_fadeEditor, m_holdEditor);
     m_fadeEditor->setFocus();
-    resize(320, 150);
 }
 
 void QDialogItemSettings::accept()
@@ -190,6 +191,13 @@ QDialogMovieRecorder::QDialogMovieRecorder(QWidget *parent)
     m_view->setColumnWidth(1, 120);
     m_view->setColumnWidth(2, 120);
     m_view->setAlternatingRowColors(true);
+    // The style's palette names neither a second row colour nor a header
+    // text: both are taken from the list's own colours.
+    QPalette viewPalette = m_view->palette();
+    viewPalette.setColor(QPalette::AlternateBase, viewPalette.color(QPalette::Base).lighter(300));
+    viewPalette.setColor(QPalette::ButtonText, viewPalette.color(QPalette::Text));
+    m_view->setPalette(viewPalette);
+    m_view->header()->setPalette(viewPalette);
     m_view->setRootIsDecorated(false);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -227,7 +235,7 @@ QDialogMovieRecorder::QDialogMovieRecorder(QWidget *parent)
     connect(m_model, &QStandardItemModel::itemChanged, this, &QDialogMovieRecorder::OnItemChanged);
     m_timer = new QTimer(this);
     connect(m_timer, &QTimer::timeout, this, &QDialogMovieRecorder::timerUpdate);
-    resize(400, 400);
+    setFixedSize(400, 400);
 }
 
 QDialogMovieRecorder::~QDialogMovieRecorder()
