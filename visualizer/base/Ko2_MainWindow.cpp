@@ -7,6 +7,7 @@
 #include "CGroupBox.h"
 #include "CKoConfiguration.h"
 #include "CKoProject.h"
+#include "CPropertiesEditor.h"
 #include "CKorvo2App.h"
 #include "ILogger.h"
 #include "Ko2_StandIns.h"
@@ -218,7 +219,10 @@ void Ko2_MainWindow::createDocks()
     for (int i = 0; i < DockCount; ++i) {
         auto *dock = new CDockWidget(QString::fromLatin1(docks[i].title), docks[i].id, this, docks[i].scrolls);
         dock->setObjectName(QStringLiteral("dock%1").arg(docks[i].id));
-        dock->setContentWidget(new CPanelStandIn(QString::fromLatin1(docks[i].panel)));
+        if (i == PropertiesDock)
+            dock->setContentWidget(new CPropertiesEditor);
+        else
+            dock->setContentWidget(new CPanelStandIn(QString::fromLatin1(docks[i].panel)));
         addDockWidget(Qt::RightDockWidgetArea, dock);
         m_docks[i] = dock;
     }

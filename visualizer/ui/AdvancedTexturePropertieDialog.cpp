@@ -169,7 +169,8 @@ void AdvancedTexturePropertieDialog::applyTo(const QList<CKoObject *> &objects) 
 
 void AdvancedTexturePropertieDialog::accept()
 {
-    applyTo(m_objects);
+    if (m_applyOnAccept)
+        applyTo(m_objects);
     QDialogBorderless::accept();
 }
 

@@ -44,6 +44,9 @@ public:
     // Each 3D object's own material takes the scale and offset; an object
     // without one gets a default material first.
     void applyTo(const QList<CKoObject *> &objects) const;
+    // On by default; a caller that applies the results through an undo
+    // command turns it off.
+    void setApplyOnAccept(bool apply) { m_applyOnAccept = apply; }
 
 public slots:
     void accept() override;
@@ -57,6 +60,7 @@ private:
     void refresh();
 
     QList<CKoObject *> m_objects;
+    bool m_applyOnAccept = true;
     QString m_objectName;
     QString m_textureName;
     QString m_textureFile;
