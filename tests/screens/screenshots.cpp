@@ -121,6 +121,7 @@
 #include "CZentrova5Project.h"
 #include "HardwareOutputManager.h"
 #include "AdvancedTexturePropertieDialog.h"
+#include "CPropertiesEditor.h"
 #include "Ko2_MainWindow.h"
 #include "QDialogMovieRecorder.h"
 #include "SMaterial.h"
@@ -5838,6 +5839,34 @@ Shot korvo2MenuOpen(OpenGLWidget *stageView, QMenu *(Ko2_MainWindow::*menuOf)() 
     return {shown, true};
 }
 
+// The object properties panel for one 3D object (0), two objects that
+// differ in name, Y and scale (1), or a locked object (2).
+Shot korvo2PropertiesPanel(Ko2_Style &style, int kind)
+{
+    static CKoObject3D first(QStringLiteral("Back wall"), QStringLiteral("wall.3ds"));
+    static CKoObject3D second(QStringLiteral("Side wall"), QStringLiteral("wall.3ds"));
+    for (CKoObject3D *object : {&first, &second})
+        object->setSelected(false, true);
+    first.setPosition(QVector3D(120, 0, -450));
+    first.setRotation(QVector3D(0, 90, 0));
+    first.setLocked(kind == 2);
+    auto *material = new SMaterial;
+    material->colour = QColor(180, 40, 30);
+    material->textureFile = QStringLiteral("/Library/Textures/bricks.jpg");
+    first.replaceOwnMaterial(material);
+    second.setPosition(QVector3D(120, 250, -450));
+    second.setScale(QVector3D(2, 1, 1));
+    first.setSelected(true, true);
+    if (kind == 1)
+        second.setSelected(true, true);
+    auto *panel = new CPropertiesEditor;
+    panel->resize(QVexStyle::scaledLength(440), QVexStyle::scaledLength(340));
+    panel->setPalette(style.standardPalette());
+    panel->setStyleSheet(style.expandedStyleSheet());
+    panel->setAutoFillBackground(true);
+    return Shot{panel, true};
+}
+
 int korvo2Page(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "xcb");
@@ -6156,6 +6185,12 @@ int korvo2Page(int argc, char *argv[])
              dialog->setStyleSheet(style->expandedStyleSheet());
              return Shot{dialog, true};
          }},
+        {"korvo2-properties-object",
+         [style] { return korvo2PropertiesPanel(*style, 0); }},
+        {"korvo2-properties-mixed",
+         [style] { return korvo2PropertiesPanel(*style, 1); }},
+        {"korvo2-properties-locked",
+         [style] { return korvo2PropertiesPanel(*style, 2); }},
         // -- end Korvo2's texture mapping and movie recorder --
     };
     int failures = 0;

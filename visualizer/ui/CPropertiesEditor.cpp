@@ -142,7 +142,7 @@ CPropertiesEditor::CPropertiesEditor(QWidget *parent)
     m_materialLabel = new QLabel(QtVexWord::tr("Material"), this);
     m_materials = new QCustomComboBox(this);
     m_materials->setFocusPolicy(Qt::StrongFocus);
-    grid->addWidget(m_materialLabel, 7, 0, 1, 2);
+    grid->addWidget(m_materialLabel, 7, 0, 1, 4);
     grid->addWidget(m_materials, 7, 4, 1, 5);
     m_textureLabel = new QLabel(this);
     m_textureLabel->setObjectName(QStringLiteral("gpbLabelHeader"));
@@ -150,26 +150,21 @@ CPropertiesEditor::CPropertiesEditor(QWidget *parent)
     m_texture->setReadOnly(true);
     m_textureSet = PropertiesEditor_iconButton(PropertiesEditor_textureGlyph, this);
     m_textureReset = PropertiesEditor_iconButton(PropertiesEditor_resetGlyph, this);
-    grid->addWidget(m_textureLabel, 8, 0, 1, 2);
+    grid->addWidget(m_textureLabel, 8, 0, 1, 4);
     grid->addWidget(m_texture, 8, 4, 1, 5);
     grid->addWidget(m_textureSet, 8, 9);
     grid->addWidget(m_textureReset, 8, 10);
     m_mapping = new QPushButton(this);
+    m_mapping->setObjectName(QStringLiteral("std"));
     grid->addWidget(m_mapping, 9, 4, 1, 5);
     m_colourLabel = new QLabel(this);
     m_colourLabel->setObjectName(QStringLiteral("gpbLabelHeader"));
     m_colour = new QPushButton(this);
     m_colourReset = PropertiesEditor_iconButton(PropertiesEditor_resetGlyph, this);
-    grid->addWidget(m_colourLabel, 10, 0, 1, 2);
+    grid->addWidget(m_colourLabel, 10, 0, 1, 4);
     grid->addWidget(m_colour, 10, 4, 1, 5);
     grid->addWidget(m_colourReset, 10, 10);
     layout->addStretch();
-
-    if (CKoProject *project = CKoProject::instance()) {
-        for (CKoObject *object : project->selection())
-            m_selected.append(object);
-    }
-    refresh();
 
     connect(m_nameReset, &QPushButton::clicked, this, &CPropertiesEditor::onPropertiesNameReset);
     connect(m_name, &QLineEdit::textChanged, this, &CPropertiesEditor::onPropertiesNameChanged);
@@ -211,6 +206,13 @@ CPropertiesEditor::CPropertiesEditor(QWidget *parent)
     connect(m_colour, &QPushButton::clicked, this, &CPropertiesEditor::onPropertiesColor);
     connect(m_colourReset, &QPushButton::clicked, this, &CPropertiesEditor::onPropertiesColorReset);
     connect(m_mapping, &QPushButton::clicked, this, &CPropertiesEditor::onAdvancedClicked);
+    // Filled once connected, so that the material list's first entry shows
+    // the texture and the colour.
+    if (CKoProject *project = CKoProject::instance()) {
+        for (CKoObject *object : project->selection())
+            m_selected.append(object);
+    }
+    refresh();
     retranslate();
 }
 
@@ -223,7 +225,7 @@ void CPropertiesEditor::addVectorRow(int row, int gridRow, float minimum, float 
                                                 ->layout());
     m_rowLabels[row] = new QLabel(this);
     m_rowLabels[row]->setObjectName(QStringLiteral("gpbLabelHeader"));
-    grid->addWidget(m_rowLabels[row], gridRow, 0, 1, 2);
+    grid->addWidget(m_rowLabels[row], gridRow, 0, 1, 4);
     for (int axis = 0; axis < 3; ++axis) {
         m_fields[row][axis] = new CFloatSpinBox(this, 0.0f, minimum, maximum);
         m_fields[row][axis]->setWrapping(false);
