@@ -208,7 +208,9 @@ CPropertiesEditor::CPropertiesEditor(QWidget *parent)
     connect(m_mapping, &QPushButton::clicked, this, &CPropertiesEditor::onAdvancedClicked);
     // Filled once connected, so that the material list's first entry shows
     // the texture and the colour.
-    if (CKoProject *project = CKoProject::instance()) {
+    // Asking CKoProject for its instance would make one, which replaces
+    // whatever show is current: only a project already there is read.
+    if (auto *project = dynamic_cast<CKoProject *>(CShow::instance())) {
         for (CKoObject *object : project->selection())
             m_selected.append(object);
     }
@@ -829,7 +831,7 @@ void CPropertiesEditor::onProjectEvent(CKoProject *project, ProjectEvent event)
     if (event != IProjectObserver::Current)
         return;
     m_selected.clear();
-    CKoProject *current = project ? project : CKoProject::instance();
+    CKoProject *current = project ? project : dynamic_cast<CKoProject *>(CShow::instance());
     if (current) {
         for (CKoObject *object : current->selection())
             m_selected.append(object);
