@@ -10,14 +10,15 @@
 #include "CKorvo2App.h"
 #include "CLightBeamsEditor.h"
 #include "CPositionsWizard.h"
+#include "CPropertiesEditor.h"
 #include "CPropertiesFixtures.h"
 #include "CSceneSettingsDialog.h"
 #include "CSceneTreeView.h"
 #include "ILogger.h"
-#include "Ko2_StandIns.h"
 #include "Ko2_Style.h"
 #include "OpenGLWidget.h"
 #include "QBusyIndicator.h"
+#include "QDialogMovieRecorder.h"
 #include "QMainWindowBorderless.h"
 #include "QMessageWidget.h"
 #include "QVexSplashScreen.h"
@@ -206,33 +207,29 @@ void Ko2_MainWindow::showViews(bool all, const QWidget *kept)
 
 void Ko2_MainWindow::createDocks()
 {
-    // Title, id, whether the panel scrolls; the panels come with their own
-    // pieces, stand-ins hold their places meanwhile.
+    // Title, id, whether the panel scrolls, in the order of the dock
+    // indices.
     const struct
     {
         const char *title;
         int id;
         bool scrolls;
-        const char *panel;
-    } docks[DockCount] = {{"Visual Settings", 1, false, "CLightBeamsEditor"},
-                          {"Objects", 2, false, "CSceneTreeView"},
-                          {"Properties", 4, true, "CPropertiesEditor"},
-                          {"Positions wizard", 8, true, "CPositionsWizard"},
-                          {"Fixtures", 16, true, "CPropertiesFixtures"}};
+    } docks[DockCount] = {{"Visual Settings", 1, false},
+                          {"Objects", 2, false},
+                          {"Properties", 4, true},
+                          {"Positions wizard", 8, true},
+                          {"Fixtures", 16, true}};
     for (int i = 0; i < DockCount; ++i) {
         auto *dock = new CDockWidget(QString::fromLatin1(docks[i].title), docks[i].id, this, docks[i].scrolls);
         dock->setObjectName(QStringLiteral("dock%1").arg(docks[i].id));
         QWidget *panel = nullptr;
-        if (i == ObjectsDock)
-            panel = new CSceneTreeView;
-        else if (i == VisualSettingsDock)
-            panel = new CLightBeamsEditor;
-        else if (i == PositionsWizardDock)
-            panel = new CPositionsWizard;
-        else if (i == FixturesDock)
-            panel = new CPropertiesFixtures;
-        else
-            panel = new CPanelStandIn(QString::fromLatin1(docks[i].panel));
+        switch (i) {
+        case VisualSettingsDock: panel = new CLightBeamsEditor; break;
+        case ObjectsDock: panel = new CSceneTreeView; break;
+        case PropertiesDock: panel = new CPropertiesEditor; break;
+        case PositionsWizardDock: panel = new CPositionsWizard; break;
+        default: panel = new CPropertiesFixtures; break;
+        }
         dock->setContentWidget(panel);
         addDockWidget(Qt::RightDockWidgetArea, dock);
         m_docks[i] = dock;
@@ -622,7 +619,7 @@ void Ko2_MainWindow::onCameraChanged()
     if (source == m_actions[MovieRecorderAction]) {
         if (m_movieRecorder)
             return;
-        auto *recorder = new QDialogMovieRecorderStandIn(this);
+        auto *recorder = new QDialogMovieRecorder(this);
         m_movieRecorder = recorder;
         connect(recorder, &QDialog::finished, this, [this, recorder] {
             recorder->deleteLater();

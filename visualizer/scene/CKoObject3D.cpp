@@ -50,6 +50,29 @@ CKoObject3D::~CKoObject3D()
 {
     delete m_materials.value(0);
     m_materials.clear();
+    qDeleteAll(m_editMaterials);
+}
+
+SMaterial *CKoObject3D::materialForEdit(int slot)
+{
+    if (slot < 0 || slot >= m_materials.size())
+        return nullptr;
+    if (!m_materials.at(slot)) {
+        m_materials[slot] = new SMaterial;
+        if (slot > 0)
+            m_editMaterials.append(m_materials.at(slot));
+    }
+    return m_materials.at(slot);
+}
+
+void CKoObject3D::clearMaterial(int slot)
+{
+    if (slot < 0 || slot >= m_materials.size() || !m_materials.at(slot))
+        return;
+    SMaterial *material = m_materials.at(slot);
+    if (slot == 0 || m_editMaterials.removeOne(material))
+        delete material;
+    m_materials[slot] = nullptr;
 }
 
 QString CKoObject3D::modelLibraryFolder()

@@ -31,6 +31,12 @@ public:
     // The first material is the object's own: it takes this one and deletes
     // the one it had.
     void replaceOwnMaterial(SMaterial *material);
+    // The slot's material, a new default one owned by the object when the
+    // slot is empty; null when the object has no such slot.
+    SMaterial *materialForEdit(int slot);
+    // Empties the slot, deleting the material when the object owns it (its
+    // own material, or one made by materialForEdit).
+    void clearMaterial(int slot);
     int culling() const { return m_culling; }
     void setCulling(int culling) { m_culling = culling; }
 
@@ -41,5 +47,8 @@ public:
 private:
     QString m_modelFile;
     QVector<SMaterial *> m_materials;
+    // Materials put into the model's slots by edits; the model's own stay
+    // the model's.
+    QVector<SMaterial *> m_editMaterials;
     int m_culling = 0;
 };

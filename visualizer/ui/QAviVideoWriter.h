@@ -22,12 +22,13 @@ public:
     // Closes a movie still open.
     ~QAviVideoWriter() override;
 
-    bool open();
+    // Virtual so that a test can stand in a writer that fails.
+    virtual bool open();
     bool isOpen() const { return m_movie; }
     bool addFrame(const char *data, int length);
     // The image saved in that format ("JPG") at that quality (-1: the
     // format's own) becomes one frame.
-    bool addFrame(QImage image, const char *format, int quality);
+    virtual bool addFrame(QImage image, const char *format, int quality);
     bool addFrame(QPixmap pixmap, const char *format, int quality);
     // The samples of the WAV file's "data" chunk.
     bool addAudio(const QString &path);
@@ -35,7 +36,7 @@ public:
     void setAudioFile(const QString &path);
     bool setCodec(const QString &codec);
     bool setSize(const QSize &size);
-    bool close();
+    virtual bool close();
 
     QString codec() const { return m_codec; }
     QSize size() const { return m_size; }

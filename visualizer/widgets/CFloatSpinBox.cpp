@@ -142,6 +142,10 @@ void CFloatSpinBox::onEditingFinished()
 
 void CFloatSpinBox::stepBy(int steps)
 {
+    // With mixed values the step reports itself below as a difference: the
+    // base's own report of the new value would put every object on it.
+    if (multipleValues)
+        m_stepSilence = true;
     QAbstractSpinBox::stepBy(steps);
     const float v = multipleValues ? float(steps * singleStep()) : float(value());
     emit valueChanging(v, multipleValues);

@@ -7,7 +7,6 @@
 #include "ITranslatable.h"
 #include "Ko2_MainWindow.h"
 #include "CSceneSettingsDialog.h"
-#include "Ko2_StandIns.h"
 #include "OpenGLWidget.h"
 #include "QVexSplashScreen.h"
 #include "QtVexWord.h"
