@@ -10,7 +10,6 @@
 #include "../io/FakeMidiBackend.h"
 #include "../ui/timeline/TimeLineRowsRig.h"
 #include "../ui/timeline/TimeLineViewRig.h"
-#include "AdvancedTexturePropertieDialog.h"
 #include "CCustomCurveEffect.h"
 #include "CDevice.h"
 #include "CDockWidget.h"
@@ -19,7 +18,6 @@
 #include "CGroupBox.h"
 #include "CMappingItem.h"
 #include "CPreview3D2.h"
-#include "CPropertiesEditor.h"
 #include "CSceneTreeView.h"
 #include "CSuperSceneTLBlockScene.h"
 #include "CTextBox.h"
@@ -30,12 +28,15 @@
 #include "Ko2_ControlFixtureList.h"
 #include "Ko2_ControlSearchBox.h"
 #include "Ko2_DialogAddFixture.h"
+#include "AdvancedTexturePropertieDialog.h"
+#include "CPropertiesEditor.h"
+#include "QDialogMovieRecorder.h"
+#include "SMaterial.h"
 #include "CLightBeamsEditor.h"
 #include "CPositionsWizard.h"
 #include "CPropertiesFixtures.h"
 #include "CSaveChangesDialog.h"
 #include "Ko_Buttons.h"
-#include "QDialogMovieRecorder.h"
 #include "QDialogScenePicker.h"
 #include "QFeatureBoardWidget.h"
 #include "QFeatureItemChannel.h"
@@ -231,7 +232,6 @@
 #include "QZentrovaTouchPageWidget.h"
 #include "RVK_Simulator.h"
 #include "SetupFixtureActions.h"
-#include "SMaterial.h"
 #include "VexGlobals.h"
 #include "Zentrova5ProjectFileProcedures.h"
 // Korvo2's own page.
@@ -5158,123 +5158,6 @@ QWidget *korvo2SceneTree(bool withMenu)
 }
 
 
-// The 3D views draw through OpenGL, which this page has not: dark stand-ins
-// keep the window's layout and overlays visible.
-QWidget *korvo2StandInView(int, QWidget *parent)
-{
-    auto *view = new QWidget(parent);
-    view->setAutoFillBackground(true);
-    QPalette palette = view->palette();
-    palette.setColor(QPalette::Window, QColor(24, 22, 30));
-    view->setPalette(palette);
-    return view;
-}
-
-// Korvo2's main window in its frame on the demo stage. The renderer and the
-// stage's meshes live in the stage view's context, whose vertex arrays no
-// other context shares: the perspective view is that view's picture, the
-// wire views are the window's own.
-QMainWindowBorderless *korvo2MainWindow(OpenGLWidget *stageView, Ko2_MainWindow **window, bool build)
-{
-    stageView->makeCurrent();
-    for (int i = 0; i < 40; ++i)
-        stageView->grabFramebuffer();
-    const QImage stagePicture = stageView->grabFramebuffer();
-    Ko2_MainWindow::setViewFactory([stagePicture](int kind, QWidget *parent) -> QWidget * {
-        if (kind != OpenGLWidget::MainView)
-            return new OpenGLWidget(kind, parent);
-        auto *picture = new QLabel(parent);
-        picture->setPixmap(QPixmap::fromImage(stagePicture));
-        picture->setScaledContents(true);
-        picture->setMinimumSize(1, 1);
-        return picture;
-    });
-    const QString displayName = QGuiApplication::applicationDisplayName();
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("KORVO 2"));
-    auto *frame = new QMainWindowBorderless(30);
-    QGuiApplication::setApplicationDisplayName(displayName);
-    auto *main = new Ko2_MainWindow;
-    frame->setMainWindow(main);
-    main->initialize();
-    Ko2_MainWindow::setViewFactory({});
-    CKoProject::instance()->setFilePath(QStringLiteral("Festival.ko2"));
-    main->updateTitle(false);
-    main->setPointsCount(int(CKoProject::instance()->triangleCount()));
-    main->updateRendererInfo();
-    main->setFrameRate(30.0);
-    frame->resize(QVexStyle::scaledLength(1100), QVexStyle::scaledLength(680));
-    frame->show();
-    QTest::qWaitForWindowExposed(frame);
-    if (build)
-        main->toggleViewMode();
-    QCoreApplication::processEvents();
-    *window = main;
-    return frame;
-}
-
-// The frame with one of its title bar's menus open below its entry.
-Shot korvo2MenuOpen(OpenGLWidget *stageView, QMenu *(Ko2_MainWindow::*menuOf)() const)
-{
-    Ko2_MainWindow *window = nullptr;
-    std::unique_ptr<QMainWindowBorderless> frame(korvo2MainWindow(stageView, &window, false));
-    QPixmap picture = frame->grab();
-    {
-        QPainter painter(&picture);
-        for (QOpenGLWidget *view : frame->findChildren<QOpenGLWidget *>()) {
-            if (view->isVisible())
-                painter.drawImage(view->mapTo(frame.get(), QPoint()), view->grabFramebuffer());
-        }
-    }
-    QMenu *menu = (window->*menuOf)();
-    QMenuBar *bar = window->frameMenuBar();
-    const QRect entry = bar->actionGeometry(menu->menuAction());
-    const QPoint at = bar->mapTo(frame.get(), entry.bottomLeft());
-    bar->setActiveAction(menu->menuAction());
-    QCoreApplication::processEvents();
-    menu->popup(frame->mapToGlobal(at));
-    QCoreApplication::processEvents();
-    const QPixmap menuPicture = menu->grab();
-    {
-        QPainter painter(&picture);
-        painter.drawPixmap(at, menuPicture);
-    }
-    menu->close();
-    auto *shown = new QLabel;
-    shown->setPixmap(picture);
-    shown->setFixedSize(picture.size());
-    return {shown, true};
-}
-
-// The object properties panel for one 3D object (0), two objects that
-// differ in name, Y and scale (1), or a locked object (2).
-Shot korvo2PropertiesPanel(Ko2_Style &style, int kind)
-{
-    static CKoObject3D first(QStringLiteral("Back wall"), QStringLiteral("wall.3ds"));
-    static CKoObject3D second(QStringLiteral("Side wall"), QStringLiteral("wall.3ds"));
-    for (CKoObject3D *object : {&first, &second})
-        object->setSelected(false, true);
-    first.setPosition(QVector3D(120, 0, -450));
-    first.setRotation(QVector3D(0, 90, 0));
-    first.setLocked(kind == 2);
-    auto *material = new SMaterial;
-    material->colour = QColor(180, 40, 30);
-    material->textureFile = QStringLiteral("/Library/Textures/bricks.jpg");
-    first.replaceOwnMaterial(material);
-    second.setPosition(QVector3D(120, 250, -450));
-    second.setScale(QVector3D(2, 1, 1));
-    first.setSelected(true, true);
-    if (kind == 1)
-        second.setSelected(true, true);
-    auto *panel = new CPropertiesEditor;
-    panel->resize(QVexStyle::scaledLength(440), QVexStyle::scaledLength(340));
-    panel->setPalette(style.standardPalette());
-    panel->setStyleSheet(style.expandedStyleSheet());
-    panel->setAutoFillBackground(true);
-    return Shot{panel, true};
-}
-
-    Ko2_MainWindow::setViewFactory(korvo2StandInView);
-
 QList<Screen> screens()
 {
     return {
@@ -6062,6 +5945,34 @@ Shot korvo2PositionsWizard(Ko2_Style &style, CFPXFixture *profile, int mode, flo
     return korvo2PanelShot(style, wizard, QSize(380, 200));
 }
 
+// The object properties panel for one 3D object (0), two objects that
+// differ in name, Y and scale (1), or a locked object (2).
+Shot korvo2PropertiesPanel(Ko2_Style &style, int kind)
+{
+    static CKoObject3D first(QStringLiteral("Back wall"), QStringLiteral("wall.3ds"));
+    static CKoObject3D second(QStringLiteral("Side wall"), QStringLiteral("wall.3ds"));
+    for (CKoObject3D *object : {&first, &second})
+        object->setSelected(false, true);
+    first.setPosition(QVector3D(120, 0, -450));
+    first.setRotation(QVector3D(0, 90, 0));
+    first.setLocked(kind == 2);
+    auto *material = new SMaterial;
+    material->colour = QColor(180, 40, 30);
+    material->textureFile = QStringLiteral("/Library/Textures/bricks.jpg");
+    first.replaceOwnMaterial(material);
+    second.setPosition(QVector3D(120, 250, -450));
+    second.setScale(QVector3D(2, 1, 1));
+    first.setSelected(true, true);
+    if (kind == 1)
+        second.setSelected(true, true);
+    auto *panel = new CPropertiesEditor;
+    panel->resize(QVexStyle::scaledLength(440), QVexStyle::scaledLength(340));
+    panel->setPalette(style.standardPalette());
+    panel->setStyleSheet(style.expandedStyleSheet());
+    panel->setAutoFillBackground(true);
+    return Shot{panel, true};
+}
+
 int korvo2Page(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "xcb");
@@ -6372,59 +6283,6 @@ int korvo2Page(int argc, char *argv[])
              return korvo2PanelShot(*style, panel, QSize(300, 230));
          }},
         // -- end Korvo2's editing panels --
-        // -- Korvo2's main window --
-        {"korvo2-window-live",
-         [mainView] {
-             Ko2_MainWindow *window = nullptr;
-             return Shot{korvo2MainWindow(mainView, &window, false), true};
-         }},
-        {"korvo2-window-build",
-         [mainView] {
-             Ko2_MainWindow *window = nullptr;
-             return Shot{korvo2MainWindow(mainView, &window, true), true};
-         }},
-        {"korvo2-menu-file", [mainView] { return korvo2MenuOpen(mainView, &Ko2_MainWindow::fileMenu); }},
-        {"korvo2-menu-camera", [mainView] { return korvo2MenuOpen(mainView, &Ko2_MainWindow::cameraMenu); }},
-        {"korvo2-menu-language", [mainView] { return korvo2MenuOpen(mainView, &Ko2_MainWindow::languageMenu); }},
-        {"korvo2-menu-help", [mainView] { return korvo2MenuOpen(mainView, &Ko2_MainWindow::helpMenu); }},
-        {"korvo2-about",
-         [mainView] {
-             // The About screen over the window, as it opens centred on it.
-             Ko2_MainWindow *window = nullptr;
-             std::unique_ptr<QMainWindowBorderless> frame(korvo2MainWindow(mainView, &window, false));
-             QPixmap picture = frame->grab();
-             const QString version = QCoreApplication::applicationVersion();
-             QCoreApplication::setApplicationVersion(QStringLiteral("2.0.3"));
-             window->showSplashScreen(true);
-             QCoreApplication::setApplicationVersion(version);
-             QVexSplashScreen *splash = window->splashScreen();
-             QTest::qWaitForWindowExposed(splash);
-             const QPixmap about = splash->grab();
-             {
-                 QPainter painter(&picture);
-                 painter.drawPixmap((picture.width() - about.width()) / 2, (picture.height() - about.height()) / 2,
-                                    about);
-             }
-             auto *shown = new QLabel;
-             shown->setPixmap(picture);
-             shown->setFixedSize(picture.size());
-             return Shot{shown, true};
-         }},
-        {"korvo2-save-prompt", [] { return Shot{CSaveChangesDialogStandIn::create(nullptr), true}; }},
-        {"korvo2-open-error",
-         [] {
-             return Shot{new QMessageBox(QMessageBox::Critical, Ko2_MainWindow::openErrorTitle(),
-                                         Ko2_MainWindow::openErrorText(QStringLiteral("/shows/Festival.ko2")),
-                                         QMessageBox::Ok),
-                         true};
-         }},
-        {"korvo2-save-error",
-         [] {
-             return Shot{new QBorderlessMessageBox(nullptr, QStringLiteral("An error occurred"),
-                                                   QStringLiteral("Save File error"), QDialogButtonBox::Ok),
-                         true};
-         }},
-        // -- end Korvo2's main window --
         // -- Korvo2's texture mapping and movie recorder --
         {"korvo2-texture-mapping",
          [style, &folder] {
