@@ -220,6 +220,43 @@ private slots:
         QCOMPARE(a->name(), QStringLiteral("a"));
     }
 
+    // The panel never leaves a macro open: after drags, typing, steps and
+    // resets, a command pushed next (the scene tree's paste) is one step of
+    // its own at the top of the stack, undone alone.
+    void noMacroLeftOpen()
+    {
+        CKoObject3D *a = object3D(QStringLiteral("a"));
+        CKoObject3D *b = object3D(QStringLiteral("b"));
+        select({a, b});
+        propertiesEditorDrag(panel().field(CPropertiesEditor::PositionRow, 0), 3);
+        propertiesEditorDrag(panel().field(CPropertiesEditor::PositionRow, 1), 2);
+        panel().nameField()->setFocus();
+        panel().nameField()->selectAll();
+        QTest::keyClicks(panel().nameField(), QStringLiteral("Truss"));
+        panel().field(CPropertiesEditor::PositionRow, 2)->stepBy(10);
+        panel().onPropertiesSizeReset();
+        QUndoStack *stack = undoStack();
+        const int before = stack->count();
+        QVERIFY(before > 0);
+        class Paste : public QVexUndoCommand
+        {
+        public:
+            Paste() { setText(QStringLiteral("Paste")); }
+            void redo() override { ++done; }
+            void undo() override { --done; }
+            int done = 0;
+        };
+        auto *paste = new Paste;
+        pushUndoCommand(paste);
+        QCOMPARE(stack->count(), before + 1);
+        QCOMPARE(stack->command(stack->count() - 1), static_cast<const QUndoCommand *>(paste));
+        QCOMPARE(paste->done, 1);
+        undoStackUndo();
+        QCOMPARE(paste->done, 0);
+        QCOMPARE(stack->index(), before);
+        QCOMPARE(a->name(), QStringLiteral("Truss"));
+    }
+
     void sizeResetIsScale()
     {
         CKoObject3D *box = object3D(QStringLiteral("box"));
