@@ -356,19 +356,18 @@ void QVexDial::showValueTip()
         return;
     if (QToolTip::isVisible())
         QToolTip::hideText();
-    QString text;
-    if (m_floatMode) {
-        const float v = floatValue();
-        const int n = dialRoundHalfUp(double(v) * 10000.0);
-        if (n % 100 != 0 || m_fine)
-            text = QString::number(double(v) * 100.0, 'f', 2);
-        else
-            text = QString::number(dialRoundHalfUp(double(v) * 100.0));
-        text += QLatin1Char('%');
-    } else {
-        text = QString::number(value());
-    }
-    QTooltipLabel::showText(text, mapToGlobal(tipPlace()));
+    QTooltipLabel::showText(valueTipText(), mapToGlobal(tipPlace()));
+}
+
+QString QVexDial::valueTipText() const
+{
+    if (!m_floatMode)
+        return m_tipPrefix + QString::number(value());
+    const float v = floatValue();
+    const int n = dialRoundHalfUp(double(v) * 10000.0);
+    if (n % 100 != 0 || m_fine)
+        return m_tipPrefix + QString::number(double(v) * 100.0, 'f', 2) + QLatin1Char('%');
+    return m_tipPrefix + QString::number(dialRoundHalfUp(double(v) * 100.0)) + QLatin1Char('%');
 }
 
 void QVexDial::paintEvent(QPaintEvent*)

@@ -49,6 +49,11 @@ public:
     void setTipOffset(const QPoint& offset) { m_tipOffset = offset; }
     // Off: the dial shows no value tip of its own (its owner shows one).
     void setValueTipEnabled(bool enabled) { m_showTip = enabled; }
+    // Text put before the value in the tip, e.g. the name of what it sets.
+    void setValueTipPrefix(const QString& prefix) { m_tipPrefix = prefix; }
+    // The value tip's text: the prefix, then "50%" ("50.25%" where there
+    // are hundredths or with Shift held) in float mode, the value otherwise.
+    QString valueTipText() const;
     void showTipText(const QString& text);
 
 public slots:
@@ -123,4 +128,5 @@ private:
     float m_floatMaximum = 1.0f;
     bool m_fine = false;
     QPoint m_tipOffset;
+    QString m_tipPrefix;
 };

@@ -309,11 +309,12 @@ void QVexSlider::setValueTipVisible(bool visible)
 QString QVexSlider::valueTipText() const
 {
     if (!m_floatMode)
-        return QString::number(value());
+        return m_valueTipPrefix + QString::number(value());
     const float value = floatValue();
     // A second decimal only where there is one to show, or with Shift held.
     const bool hundredths = sliderRoundHalfUp(double(value) * 10000.0) % 10 != 0 || m_fine;
-    return QtVexWord::tr("%1%").arg(QString::number(double(value) * 100.0, 'f', hundredths ? 2 : 1));
+    return m_valueTipPrefix
+           + QtVexWord::tr("%1%").arg(QString::number(double(value) * 100.0, 'f', hundredths ? 2 : 1));
 }
 
 void QVexSlider::showValueTip()

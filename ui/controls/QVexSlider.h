@@ -69,7 +69,10 @@ public:
     void setActive(bool active);
     bool isActive() const { return m_active; }
     void setValueTipVisible(bool visible);
-    // The value tip's text: "50.0%" in float mode, the value otherwise.
+    // Text put before the value in the tip, e.g. the name of what it sets.
+    void setValueTipPrefix(const QString& prefix) { m_valueTipPrefix = prefix; }
+    // The value tip's text: the prefix, then "50.0%" in float mode or the
+    // value otherwise.
     QString valueTipText() const;
 
 signals:
@@ -128,6 +131,7 @@ private:
     void releaseCursor();
 
     bool m_valueTipVisible = true;
+    QString m_valueTipPrefix;
 
     QColor m_fillNormal, m_fillHover, m_fillDisabled, m_fillCurrent;
     QColor m_grooveColor;

@@ -6,11 +6,11 @@
 #include "LiveWindowAccess.h"
 #include "QElideLabel.h"
 #include "QMixerWidget.h"
-#include "QModeButton.h"
+#include "FeatureMappingControls.h"
+#include "QTMCDial.h"
 #include "QTMCIconButton.h"
-#include "QVexDial.h"
+#include "QTMCSlider.h"
 #include "QVexLabelDial.h"
-#include "QVexSlider.h"
 #include "QVexStyle.h"
 
 #include <QAction>
@@ -55,14 +55,27 @@ const MixerFlagLook kMixerFlags[QMixerElementWidget::FlagCount] = {
     {240, 13, QT_TRANSLATE_NOOP("QMixerElementWidget", "Exclusive Flash")},
 };
 
+constexpr int kMixerResetCode = 230;
+constexpr int kMixerDimmerCode = 231;
+constexpr int kMixerHueCode = 232;
+constexpr int kMixerSaturationCode = 233;
 constexpr int kMixerColorCode = 234;
+constexpr int kMixerStrobeSpeedCode = 241;
 constexpr float kMixerHueDefault = 0.0f;
 constexpr float kMixerSatDefault = 1.0f;
 
+// The labelled dial is mappable when the trigger editor's factory made it.
+CTriggerMappingControl *mixerMappableDial(QVexLabelDial *dial)
+{
+    return dynamic_cast<CTriggerMappingControl *>(dial->dial());
+}
+
 QVexLabelDial *makeMixerColorDial(QWidget *parent, const QString &name, const QString &objectName,
-                                  const QString &tip, float defaultValue)
+                                  const QString &tip, float defaultValue, int code)
 {
     auto *dial = new QVexLabelDial(parent, name, QStringLiteral("BigDialLabel"));
+    if (CTriggerMappingControl *mappable = mixerMappableDial(dial))
+        mappable->setActionType(code);
     dial->setObjectName(objectName);
     dial->setToolTip(tip);
     dial->setFixedSize(mixerScaled(42), mixerScaled(59));
@@ -86,7 +99,8 @@ QMixerElementWidget::QMixerElementWidget(CFixtureGroup *group, int index, QWidge
     m_titleRow->installEventFilter(this);
     auto *titleLayout = new QHBoxLayout(m_titleRow);
     titleLayout->setContentsMargins(0, 0, 0, 0);
-    m_modeButton = new QModeButton(m_titleRow);
+    m_modeButton = new QTMCModeButton(m_titleRow);
+    m_modeButton->setActionType(kMixerResetCode);
     m_modeButton->setToolTip(tr("Clear Live Edit"));
     m_titleLabel = new QElideLabel(m_titleRow);
     m_titleLabel->setObjectName(QStringLiteral("MixerTitleLabel"));
@@ -106,8 +120,9 @@ QMixerElementWidget::QMixerElementWidget(CFixtureGroup *group, int index, QWidge
     faderHolder->setFixedWidth(mixerScaled(47));
     auto *faderLayout = new QVBoxLayout(faderHolder);
     faderLayout->setContentsMargins(0, 0, 0, 0);
-    m_fader = new QVexSlider(Qt::Vertical, faderHolder);
+    m_fader = new QTMCSlider(Qt::Vertical, faderHolder, kMixerDimmerCode);
     m_fader->setObjectName(QStringLiteral("FaderSlider"));
+    m_fader->setValueTipPrefix(tr("Dimmer") + QLatin1String(": "));
     m_fader->setProperty("TouchName", QStringLiteral("Dimmer"));
     m_fader->setFixedSize(mixerScaled(24), mixerScaled(190));
     m_fader->setGroove(mixerScaled(6), mixerColor(41), 0);
@@ -126,7 +141,8 @@ QMixerElementWidget::QMixerElementWidget(CFixtureGroup *group, int index, QWidge
     auto *dialLayout = new QHBoxLayout(dialRow);
     dialLayout->setContentsMargins(0, 0, 0, 0);
     dialLayout->setSpacing(0);
-    m_hueDial = makeMixerColorDial(dialRow, tr("HUE"), QStringLiteral("HueDial"), tr("Hue"), kMixerHueDefault);
+    m_hueDial = makeMixerColorDial(dialRow, tr("HUE"), QStringLiteral("HueDial"), tr("Hue"), kMixerHueDefault,
+                                   kMixerHueCode);
     m_hueDial->dial()->setAngles(360, 90);
     m_hueDial->dial()->setWrapping(true);
     // The whole ring, not only the turned part: it is the colour chart.
@@ -142,7 +158,7 @@ QMixerElementWidget::QMixerElementWidget(CFixtureGroup *group, int index, QWidge
     m_hueGradient.setColorAt(1.0, QColor::fromHsvF(0.25, 1.0, 1.0));
     m_hueDial->dial()->setGradient(m_hueGradient);
     m_satDial = makeMixerColorDial(dialRow, tr("SAT"), QStringLiteral("SatDial"), tr("Saturation"),
-                                   kMixerSatDefault);
+                                   kMixerSatDefault, kMixerSaturationCode);
 
     auto *colorColumn = new QVBoxLayout;
     colorColumn->setContentsMargins(0, 0, 0, mixerScaled(2));
@@ -160,8 +176,9 @@ QMixerElementWidget::QMixerElementWidget(CFixtureGroup *group, int index, QWidge
     for (int flag = 0; flag < FlagCount; ++flag)
         m_flagButtons[size_t(flag)] = makeFlagButton(flag, controls);
 
-    m_strobeDial = new QVexDial(controls);
+    m_strobeDial = new QTMCDial(controls, kMixerStrobeSpeedCode);
     m_strobeDial->setObjectName(QStringLiteral("StrobeDial"));
+    m_strobeDial->setValueTipPrefix(tr("Strobe frequency") + QLatin1String(": "));
     m_strobeDial->setFixedSize(mixerScaled(42), mixerScaled(59));
     m_strobeDial->setFloatRange(0.0f, 1.0f, 10000);
     m_strobeDial->setDefaultFloatValue(0.0f);
@@ -186,6 +203,7 @@ QMixerElementWidget::QMixerElementWidget(CFixtureGroup *group, int index, QWidge
     connect(m_satDial->dial(), &QVexDial::valueChanged, this, &QMixerElementWidget::onSatValueChanged);
     connect(m_fader, qOverload<float>(&QVexSlider::valueChanged), this,
             &QMixerElementWidget::onDimmerValueChanged);
+    connect(m_fader, &QTMCSlider::touchCtrlAdded, this, &QMixerElementWidget::onTouchCtrlAdded);
     connect(m_colorButton, &QPushButton::clicked, this, &QMixerElementWidget::onColorButtonClicked);
     connect(flagButton(FlagBlackout), &QPushButton::toggled, this, &QMixerElementWidget::onBlackoutToggled);
     connect(flagButton(FlagStrobe), &QPushButton::toggled, this, &QMixerElementWidget::onStrobeToggled);
@@ -252,7 +270,12 @@ void QMixerElementWidget::bindTargets()
 {
     CTriggerTarget target = CTriggerTarget::fromGroup(m_group);
     target.index = m_groupIndex;
-    m_colorButton->setActionTarget(target);
+    CTriggerMappingControl *controls[] = {m_modeButton, m_fader, mixerMappableDial(m_hueDial),
+                                          mixerMappableDial(m_satDial), m_colorButton, m_strobeDial};
+    for (CTriggerMappingControl *control : controls) {
+        if (control)
+            control->setActionTarget(target);
+    }
     for (QTMCIconButton *button : m_flagButtons)
         button->setActionTarget(target);
 }

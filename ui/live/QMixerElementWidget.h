@@ -11,11 +11,11 @@ class CTouchControl;
 class QActionGroup;
 class QElideLabel;
 class QMenu;
-class QModeButton;
+class QTMCDial;
 class QTMCIconButton;
-class QVexDial;
+class QTMCModeButton;
+class QTMCSlider;
 class QVexLabelDial;
-class QVexSlider;
 
 // One fixture group's strip of live controls on the mixer panel. Every
 // control writes the group's mixer at once, without undo and without
@@ -44,14 +44,14 @@ public:
 
     QElideLabel *titleLabel() const { return m_titleLabel; }
     QWidget *titleRow() const { return m_titleRow; }
-    QModeButton *modeButton() const { return m_modeButton; }
-    QVexSlider *fader() const { return m_fader; }
+    QTMCModeButton *modeButton() const { return m_modeButton; }
+    QTMCSlider *fader() const { return m_fader; }
     QVexLabelDial *hueDial() const { return m_hueDial; }
     QVexLabelDial *satDial() const { return m_satDial; }
     QTMCIconButton *colorButton() const { return m_colorButton; }
     QTMCIconButton *flagButton(int flag) const { return m_flagButtons.at(size_t(flag)); }
     QActionGroup *toggleModeGroup(int flag) const { return m_toggleGroups.at(size_t(flag)); }
-    QVexDial *strobeDial() const { return m_strobeDial; }
+    QTMCDial *strobeDial() const { return m_strobeDial; }
     QColor color() const { return m_color; }
     // The fold menu of the title row, shown at the position; it deletes
     // itself once closed.
@@ -98,13 +98,13 @@ private:
 
     QWidget *m_titleRow = nullptr;
     QElideLabel *m_titleLabel = nullptr;
-    QModeButton *m_modeButton = nullptr;
-    QVexSlider *m_fader = nullptr;
+    QTMCModeButton *m_modeButton = nullptr;
+    QTMCSlider *m_fader = nullptr;
     QVexLabelDial *m_hueDial = nullptr;
     QVexLabelDial *m_satDial = nullptr;
     QTMCIconButton *m_colorButton = nullptr;
     std::array<QTMCIconButton *, FlagCount> m_flagButtons{};
     std::array<QActionGroup *, FlagCount> m_toggleGroups{};
-    QVexDial *m_strobeDial = nullptr;
+    QTMCDial *m_strobeDial = nullptr;
     int m_shownWidth = -1;
 };

@@ -12,11 +12,10 @@
 #include <QMenu>
 #include <QPainter>
 #include <QStyleOption>
-#include <QTimer>
 #include <QVBoxLayout>
 
 QWidgetSelectionTableItem::QWidgetSelectionTableItem(CFixtureBeamSelectionsShow *selection, QWidget *parent)
-    : QPushButton(parent), CTriggerMappingControl(this, ActionCode)
+    : QTMCPushButton(parent, ActionCode)
 {
     setObjectName(QStringLiteral("QWidgetSelectionTableItem"));
     auto *layout = new QHBoxLayout(this);
@@ -56,7 +55,7 @@ void QWidgetSelectionTableItem::elide()
 
 void QWidgetSelectionTableItem::resizeEvent(QResizeEvent *event)
 {
-    QPushButton::resizeEvent(event);
+    QTMCPushButton::resizeEvent(event);
     elide();
     if (m_renameEditor)
         m_renameEditor->setGeometry(rect());
@@ -87,16 +86,6 @@ void QWidgetSelectionTableItem::finishRename()
     setFullText(text);
     editor->deleteLater();
     emit itemRenamed(text);
-}
-
-void QWidgetSelectionTableItem::setMappingValue(float value)
-{
-    if (value <= 0.0f)
-        return;
-    // Pressed by a mapping: shown down for a moment; the mapping's action
-    // applies the selection.
-    setDown(true);
-    QTimer::singleShot(100, this, [this] { setDown(false); });
 }
 
 QWidgetSelectionTable::QWidgetSelectionTable(QWidget *parent) : QWidget(parent)

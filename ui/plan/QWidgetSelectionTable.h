@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CTriggerMappingControl.h"
+#include "QTMCPushButton.h"
 
 #include <QList>
 #include <QPushButton>
@@ -15,7 +15,7 @@ class QVexLineEdit;
 // One named selection in the fixture view's list: a checkable button showing
 // the name elided, with the full name as tool tip, renamed in place. A
 // trigger mapping made from it applies the selection its index names.
-class QWidgetSelectionTableItem : public QPushButton, public CTriggerMappingControl
+class QWidgetSelectionTableItem : public QTMCPushButton
 {
     Q_OBJECT
 
@@ -32,9 +32,6 @@ public:
     void setFullText(const QString &text);
     void startRename();
     QVexLineEdit *renameEditor() const { return m_renameEditor; }
-
-    void setMappingValue(float value) override;
-    float mappingValue() const override { return isDown() ? 1.0f : 0.0f; }
 
 signals:
     void itemRenamed(QString text);

@@ -12,6 +12,7 @@
 #include "QVexDial.h"
 #include "QVexIntEdit.h"
 #include "QVexLabelDial.h"
+#include "QTMCSlider.h"
 #include "QVexSlider.h"
 #include "QVexSliderWithText.h"
 #include "QVexStyle.h"
@@ -138,7 +139,7 @@ QSceneProperties::QSceneProperties(QWidget *parent)
     m_dimmerDial->dial()->setContextMenuPolicy(Qt::CustomContextMenu);
     m_phaseDial->dial()->setContextMenuPolicy(Qt::CustomContextMenu);
 
-    m_timeSlider = new QVexSlider(Qt::Horizontal, playback);
+    m_timeSlider = new QTMCSlider(Qt::Horizontal, playback, 104);
     m_timeSlider->setValueTipVisible(false);
     m_timeSlider->setProperty("TouchName", tr("Scene Time"));
     m_timeSlider->setFixedHeight(scenePropertiesScaled(26));
@@ -149,7 +150,6 @@ QSceneProperties::QSceneProperties(QWidget *parent)
                             scenePropertiesColor(34), scenePropertiesColor(35));
     m_timeSlider->setIndicatorColors(scenePropertiesColor(36), scenePropertiesColor(37), scenePropertiesColor(38));
     m_timeSlider->setTracking(true);
-    m_mappings.emplace_back(new ScenePropertiesMapping(m_timeSlider, 104));
     playColumn->addWidget(m_timeSlider);
 
     QHBoxLayout *times = scenePropertiesRow(playColumn, -1);
@@ -368,6 +368,8 @@ QTMCIconButton *QSceneProperties::makePlayButton(QWidget *parent, const char *na
 
 CTriggerMappingControl *QSceneProperties::mappingControl(int code) const
 {
+    if (m_timeSlider->actionType() == code)
+        return m_timeSlider;
     for (const auto &mapping : m_mappings) {
         if (mapping->actionType() == code)
             return mapping.get();

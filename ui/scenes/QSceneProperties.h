@@ -25,7 +25,7 @@ class QVBoxLayout;
 class QVexDial;
 class QVexIntEdit;
 class QVexLabelDial;
-class QVexSlider;
+class QTMCSlider;
 class QVexSliderWithText;
 class QVexTimeEdit;
 
@@ -67,7 +67,7 @@ public:
     QVexLabelDial *speedDial() const { return m_speedDial; }
     QVexLabelDial *phaseDial() const { return m_phaseDial; }
     QVexLabelDial *sizeDial() const { return m_sizeDial; }
-    QVexSlider *timeSlider() const { return m_timeSlider; }
+    QTMCSlider *timeSlider() const { return m_timeSlider; }
     QTMCIconButton *previousDivisionButton() const { return m_previousDivisionButton; }
     QTMCIconButton *nextDivisionButton() const { return m_nextDivisionButton; }
     QTMCIconButton *pauseButton() const { return m_pauseButton; }
@@ -143,7 +143,7 @@ private:
     void refreshOne(CSceneLive *scene, bool locked);
     void refreshSeveral();
 
-    QVexSlider *m_timeSlider;
+    QTMCSlider *m_timeSlider;
     QTMCIconButton *m_previousDivisionButton;
     QTMCIconButton *m_pauseButton;
     QTMCIconButton *m_nextDivisionButton;

@@ -22,6 +22,7 @@
 #include "QVexDial.h"
 #include "QVexIntEdit.h"
 #include "QVexLabelDial.h"
+#include "QTMCSlider.h"
 #include "QVexSlider.h"
 #include "QVexSliderWithText.h"
 #include "QVexStyle.h"
@@ -600,6 +601,7 @@ void QSceneProperties::updateView()
     const CTriggerTarget target = CTriggerTarget::fromScene(scene);
     for (const auto &mapping : m_mappings)
         mapping->setActionTarget(target);
+    m_timeSlider->setActionTarget(target);
     for (QVexLabelDial *dial : {m_dimmerDial, m_speedDial, m_phaseDial, m_sizeDial}) {
         if (auto *control = dynamic_cast<CTriggerMappingControl *>(dial->dial()))
             control->setActionTarget(target);

@@ -6,12 +6,13 @@
 #include "QElideLabel.h"
 #include "QMixerElementWidget.h"
 #include "QMixerWidget.h"
-#include "QModeButton.h"
+#include "FeatureMappingControls.h"
 #include "QSceneEditingToolsView.h"
+#include "QTMCDial.h"
 #include "QTMCIconButton.h"
-#include "QVexDial.h"
+#include "QTMCSlider.h"
 #include "QVexLabelDial.h"
-#include "QVexSlider.h"
+#include "QtVexMappingManager.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -74,6 +75,8 @@ class tst_QMixerWidget : public LiveTestCase
             return s->strobeDial();
         if (key == QLatin1String("color"))
             return s->colorButton();
+        if (key == QLatin1String("clear live edit"))
+            return s->modeButton();
         return s->flagButton(flagOf(key));
     }
     static int flagOf(const QString &key)
@@ -130,10 +133,17 @@ class tst_QMixerWidget : public LiveTestCase
 private slots:
     void init()
     {
+        // As the program does: the labelled hue and saturation dials are
+        // mappable.
+        QTMCDial::installFactory();
         QVERIFY(start());
         window()->setWindowModified(false);
     }
-    void cleanup() { stop(); }
+    void cleanup()
+    {
+        stop();
+        QVexLabelDial::setDialFactory(nullptr);
+    }
 
     // Each control writes its field of the group at once, without an undo
     // step or a modified mark; the buttons map to their own action code on
@@ -141,12 +151,12 @@ private slots:
     void controlTable_data()
     {
         QTest::addColumn<QString>("key");
-        QTest::addColumn<int>("code"); // -1: not mappable yet
+        QTest::addColumn<int>("code");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("fader") << "fader" << -1 << "h-1 s-1 d0.25 b0 st0 f0 xf0 fl0 xfl0 sf1";
-        QTest::newRow("hue") << "hue" << -1 << "h0.25 s1 d1 b0 st0 f0 xf0 fl0 xfl0 sf1";
-        QTest::newRow("saturation") << "sat" << -1 << "h0 s0.25 d1 b0 st0 f0 xf0 fl0 xfl0 sf1";
-        QTest::newRow("strobe speed") << "strobe speed" << -1 << "h-1 s-1 d1 b0 st0 f0 xf0 fl0 xfl0 sf0.25";
+        QTest::newRow("fader") << "fader" << 231 << "h-1 s-1 d0.25 b0 st0 f0 xf0 fl0 xfl0 sf1";
+        QTest::newRow("hue") << "hue" << 232 << "h0.25 s1 d1 b0 st0 f0 xf0 fl0 xfl0 sf1";
+        QTest::newRow("saturation") << "sat" << 233 << "h0 s0.25 d1 b0 st0 f0 xf0 fl0 xfl0 sf1";
+        QTest::newRow("strobe speed") << "strobe speed" << 241 << "h-1 s-1 d1 b0 st0 f0 xf0 fl0 xfl0 sf0.25";
         QTest::newRow("color") << "color" << 234 << "h-1 s-1 d1 b0 st0 f0 xf0 fl0 xfl0 sf1";
         QTest::newRow("blackout") << "blackout" << 235 << "h-1 s-1 d1 b1 st0 f0 xf0 fl0 xfl0 sf1";
         QTest::newRow("strobe") << "strobe" << 236 << "h-1 s-1 d1 b0 st1 f0 xf0 fl0 xfl0 sf1";
@@ -178,15 +188,88 @@ private slots:
         QCOMPARE(project()->fixtureGroupAt(2)->active(), false);
         QCOMPARE(undoStack()->count(), 0);
         QVERIFY(!window()->isWindowModified());
-        if (code >= 0) {
-            auto *mappable = dynamic_cast<CTriggerMappingControl *>(w);
-            QVERIFY(mappable);
-            QCOMPARE(mappable->actionType(), code);
-            QCOMPARE(mappable->actionTarget().kind, int(CTriggerTarget::Group));
-            QCOMPARE(mappable->actionTarget().groupId, front->uuid());
-            QCOMPARE(mappable->actionTarget().index, 1);
-            QVERIFY(mappable->actionTarget().valid);
+        auto *mappable = dynamic_cast<CTriggerMappingControl *>(w);
+        QVERIFY(mappable);
+        QCOMPARE(mappable->actionType(), code);
+        QCOMPARE(mappable->actionTarget().kind, int(CTriggerTarget::Group));
+        QCOMPARE(mappable->actionTarget().groupId, front->uuid());
+        QCOMPARE(mappable->actionTarget().index, 1);
+        QVERIFY(mappable->actionTarget().valid);
+        QVERIFY(QtVexMappingManager::instance()->mappableControls().contains(mappable));
+    }
+
+    // A strip handed another group moves every mapping target with it, the
+    // mode button's and the dials' too.
+    void mappingTargetsFollowTheGroup_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("code");
+        QTest::newRow("clear live edit") << "clear live edit" << 230;
+        QTest::newRow("fader") << "fader" << 231;
+        QTest::newRow("hue") << "hue" << 232;
+        QTest::newRow("saturation") << "sat" << 233;
+        QTest::newRow("strobe speed") << "strobe speed" << 241;
+        QTest::newRow("blackout") << "blackout" << 235;
+    }
+    void mappingTargetsFollowTheGroup()
+    {
+        QFETCH(QString, key);
+        QFETCH(int, code);
+        showMixer();
+        CFixtureGroup *back = project()->fixtureGroupAt(2);
+        project()->removeFixtureGroupAt(1);
+        std::unique_ptr<CFixtureGroup> front(strip(1)->group());
+        mixer()->updateElements();
+        auto *mappable = dynamic_cast<CTriggerMappingControl *>(control(strip(1), key));
+        QVERIFY(mappable);
+        QCOMPARE(mappable->actionType(), code);
+        QCOMPARE(mappable->actionTarget().groupId, back->uuid());
+        QCOMPARE(mappable->actionTarget().index, 1);
+    }
+
+    // The fader and the strobe speed dial say in their value tip what they
+    // set; the colour dials show the bare value.
+    void valueTipsNameTheField_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("tip");
+        QTest::newRow("fader") << "fader" << "Dimmer: 25.0%";
+        QTest::newRow("strobe speed") << "strobe speed" << "Strobe frequency: 25%";
+        QTest::newRow("hue") << "hue" << "25%";
+    }
+    void valueTipsNameTheField()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, tip);
+        showMixer();
+        QWidget *w = control(strip(1), key);
+        if (auto *slider = qobject_cast<QVexSlider *>(w)) {
+            slider->setFloatValue(0.25f);
+            QCOMPARE(slider->valueTipText(), tip);
+        } else {
+            auto *dial = qobject_cast<QVexDial *>(w);
+            QVERIFY(dial);
+            dial->setFloatValue(0.25f);
+            QCOMPARE(dial->valueTipText(), tip);
         }
+    }
+
+    // Alt+click copies the fader to the TOUCH page as a fader named after
+    // the strip's group and mapped to it.
+    void faderCopiedToTouchTakesTheGroupName()
+    {
+        showMixer();
+        QTMCSlider *fader = strip(2)->fader();
+        CTouchPage *page = project()->touchPageAt(0);
+        QVERIFY(page);
+        const int before = page->controls().size();
+        QTest::mouseClick(fader, Qt::LeftButton, Qt::AltModifier, fader->rect().center());
+        QCOMPARE(page->controls().size(), before + 1);
+        auto *touch = dynamic_cast<CZentrovaTouchControl *>(page->controls().last());
+        QVERIFY(touch);
+        QCOMPARE(touch->CTouchControl::controlType(), int(TouchControlFader));
+        QCOMPARE(touch->CTouchControl::name(), QStringLiteral("Back"));
+        QCOMPARE(QtVexMappingManager::instance()->mappingsForTarget(fader, TriggerEventTouch).size(), 1);
     }
 
     // The five intensity flags exclude each other, on the group and on the

@@ -1,5 +1,7 @@
 #include <QtTest>
 
+#include "../../triggers/TriggerTestSupport.h"
+
 #include "CFixtureGroup.h"
 #include "CMappingItem.h"
 #include "CRackForSceneWithEffectMapping.h"
@@ -9,6 +11,8 @@
 #include "PlanTestRig.h"
 #include "CTriggerMappingControl.h"
 #include "QGlobalIni.h"
+#include "QtVexMappingManager.h"
+#include "CTriggerMapping.h"
 #include "QGroupTabBar.h"
 #include "QPXR5AdvancedPushButton.h"
 #include "QVexUndoCommand.h"
@@ -224,6 +228,58 @@ private slots:
         panel.updateView();
         QCOMPARE(tabTexts(panel), (QStringList{QStringLiteral("All"), QStringLiteral("1 - Back")}));
         QCOMPARE(bar->subControls().size(), 2);
+    }
+
+    // Touch buttons mapped to the group tabs show which group is current:
+    // choosing a group turns every tab's mapping off and the chosen one's on.
+    void groupTabsFeedBackTheCurrentGroup_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::newRow("All to Front") << 0 << 1;
+        QTest::newRow("Front to Back") << 1 << 2;
+        QTest::newRow("Back to All") << 2 << 0;
+        QTest::newRow("Back again") << 2 << 2;
+    }
+    void groupTabsFeedBackTheCurrentGroup()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        PanelProject rig;
+        std::vector<std::unique_ptr<FakeTouchControl>> touches;
+        // Outlives the panel, whose tabs leave it as they go, and drops the
+        // mappings before the touch controls they name.
+        struct ManagerScope
+        {
+            ~ManagerScope()
+            {
+                QtVexMappingManager::instance()->clearMappings();
+                QtVexMappingManager::destroyInstance();
+            }
+        };
+        QVERIFY(!QtVexMappingManager::instance());
+        QtVexMappingManager *manager = QtVexMappingManager::createInstance();
+        const ManagerScope scope;
+        QControlPanelWidget panel;
+        panel.show();
+        auto *bar = dynamic_cast<CTriggerMappingControl *>(panel.tabBar());
+        QVERIFY(bar);
+        QCOMPARE(bar->subControls().size(), 3);
+        for (CTriggerMappingControl *tab : bar->subControls()) {
+            touches.push_back(std::make_unique<FakeTouchControl>(CTriggerTouchControl::Button, QStringLiteral("T")));
+            manager->addMapping(TriggerEventTouch, new CTriggerMapping(manager->createAction(tab),
+                                                                       new CTriggerEventTouch(touches.back().get(), 0.0)));
+        }
+        panel.setCurrentGroup(from);
+        for (const auto &touch : touches)
+            touch->log.clear();
+        panel.setCurrentGroup(to);
+        QCOMPARE(panel.currentGroupIndex(), to);
+        for (int i = 0; i < 3; ++i) {
+            const FakeTouchControl *touch = touches.at(size_t(i)).get();
+            QVERIFY2(!touch->log.isEmpty(), qPrintable(QString::number(i)));
+            QCOMPARE(touch->value(), i == to ? 1.0f : 0.0f);
+        }
     }
 
     // The new-group button: the selected fixtures become a group in one

@@ -280,14 +280,26 @@ private slots:
         QCOMPARE(entry->renameEditor() != nullptr, renaming);
     }
 
-    // A trigger mapping shows its entry pressed for a moment.
+    // A trigger mapping shows its entry pressed for a moment, whatever the
+    // value: the entry is the trigger editor's mappable push button, mapped
+    // to the Beam Selection action.
+    void mappingPressesTheEntry_data()
+    {
+        QTest::addColumn<float>("value");
+        QTest::newRow("1") << 1.0f;
+        QTest::newRow("0") << 0.0f;
+    }
     void mappingPressesTheEntry()
     {
+        QFETCH(float, value);
         SelectionPool pool;
         QWidgetSelectionTable table;
         table.setSelections(pool.make({QStringLiteral("A")}));
         QWidgetSelectionTableItem *entry = table.entries().first();
-        entry->setMappingValue(1.0f);
+        auto *mappable = qobject_cast<QTMCPushButton *>(entry);
+        QVERIFY(mappable);
+        QCOMPARE(mappable->actionType(), 250);
+        entry->setMappingValue(value);
         QVERIFY(entry->isDown());
         QTRY_VERIFY_WITH_TIMEOUT(!entry->isDown(), 2000);
         QVERIFY(!entry->isChecked());

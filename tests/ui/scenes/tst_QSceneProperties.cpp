@@ -13,6 +13,7 @@
 #include "QPXR5AdvancedPushButton.h"
 #include "QSceneProperties.h"
 #include "QTMCIconButton.h"
+#include "QTMCSlider.h"
 #include "QVexDial.h"
 #include "QVexIntEdit.h"
 #include "QVexLabelDial.h"
@@ -332,6 +333,34 @@ private slots:
         QCOMPARE(scene->isPaused(), paused);
         QCOMPARE(scene->isPlaying(), playing);
         scene->stop();
+    }
+
+    // The progress slider is the trigger editor's mappable slider on the
+    // shown scene: a mapping value puts the handle at that share of the
+    // scene and leaves the seek to the mapping's action.
+    void progressSliderIsMappedToTheScene_data()
+    {
+        QTest::addColumn<float>("value");
+        QTest::addColumn<int>("position");
+        QTest::newRow("start") << 0.0f << 0;
+        QTest::newRow("half") << 0.5f << 37;
+        QTest::newRow("end") << 1.0f << 74;
+    }
+    void progressSliderIsMappedToTheScene()
+    {
+        QFETCH(float, value);
+        QFETCH(int, position);
+        CSceneLive *scene = stepsScene({1000, 1000, 1000});
+        show({scene});
+        QMetaObject::invokeMethod(window()->refreshTimer(), "timeout");
+        QTMCSlider *slider = panel()->timeSlider();
+        QCOMPARE(panel()->mappingControl(104), static_cast<CTriggerMappingControl *>(slider));
+        QCOMPARE(slider->actionTarget().getSceneLive(), scene);
+        QVERIFY(slider->actionTarget().valid);
+        const auto before = scene->currentTime().msecs();
+        slider->setMappingValue(value);
+        QCOMPARE(slider->value(), position);
+        QCOMPARE(scene->currentTime().msecs(), before);
     }
 
     void scrubbingStepsSelectsStep()
