@@ -3,31 +3,14 @@
 // is written, read into a new project and written again; both writes must
 // be the same bytes.
 
-#include "FuzzSupport.h"
-
-#include "CKoFixture.h"
-#include "CKoProject.h"
-#include "Ko_Builders.h"
-#include "Mesh.h"
-#include "QtVexCore.h"
-
-#include <QByteArray>
+#include "FuzzKoProject.h"
 
 namespace {
-
-QByteArray ko2FuzzWrite(CKoProject &project)
-{
-    QByteArray written;
-    if (!project.writeHeader(written, QStringLiteral("25.702.0.59")))
-        zenfuzz::fail("ko2 document not written");
-    return written;
-}
 
 bool ko2FuzzRead(const QByteArray &bytes)
 {
     QByteArray prepared = bytes;
-    if (!prepared.contains("xml version"))
-        prepared.prepend("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+    CKoProject::prepareDocument(prepared, QStringLiteral("ko2"));
     CKoProject::setInstance(new CKoProject);
     return CKoProject::instance()->readHeader(prepared, QStringLiteral("ko2"));
 }
@@ -36,13 +19,7 @@ bool ko2FuzzRead(const QByteArray &bytes)
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    zenfuzz::initialise();
-    QtVexCore::instance()->setCoreBuilder(new QtKo_VexCoreBuilder);
-    CKoFixture::installFactories();
-    // No renderer: every model file is a mesh with nothing to draw, and no
-    // question is asked about a missing file.
-    CKoProject::setModelLoader([](const QString &, bool) -> Mesh * { return new Mesh; });
-    CKoProject::setMissingFileQuestion([](const QString &, bool) { return QString(); });
+    kofuzz::initialise();
     return 0;
 }
 
@@ -53,10 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         delete CKoProject::instance();
         return 0;
     }
-    const QByteArray first = ko2FuzzWrite(*CKoProject::instance());
+    const QByteArray first = kofuzz::write(*CKoProject::instance());
     if (!ko2FuzzRead(first))
         zenfuzz::fail("written ko2 document refused", first);
-    zenfuzz::expectSameWrite("ko2 document", first, ko2FuzzWrite(*CKoProject::instance()));
+    zenfuzz::expectSameWrite("ko2 document", first, kofuzz::write(*CKoProject::instance()));
     delete CKoProject::instance();
     return 0;
 }

@@ -4,25 +4,9 @@
 // read into a new project and written again; both writes must be the same
 // bytes.
 
-#include "FuzzSupport.h"
-
-#include "CKoFixture.h"
-#include "CKoProject.h"
-#include "Ko_Builders.h"
-#include "Mesh.h"
-#include "QtVexCore.h"
-
-#include <QByteArray>
+#include "FuzzKoProject.h"
 
 namespace {
-
-QByteArray kosFuzzWrite(CKoProject &project)
-{
-    QByteArray written;
-    if (!project.writeHeader(written, QStringLiteral("25.702.0.59")))
-        zenfuzz::fail("project document not written");
-    return written;
-}
 
 bool kosFuzzReadProject(const QByteArray &bytes)
 {
@@ -34,22 +18,14 @@ bool kosFuzzReadProject(const QByteArray &bytes)
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    zenfuzz::initialise();
-    QtVexCore::instance()->setCoreBuilder(new QtKo_VexCoreBuilder);
-    CKoFixture::installFactories();
-    // No renderer: every model file is a mesh with nothing to draw, and no
-    // question is asked about a missing file.
-    CKoProject::setModelLoader([](const QString &, bool) -> Mesh * { return new Mesh; });
-    CKoProject::setMissingFileQuestion([](const QString &, bool) { return QString(); });
+    kofuzz::initialise();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     QByteArray bytes(reinterpret_cast<const char *>(data), int(size));
-    bytes.replace("\r\n", "");
-    if (!bytes.contains("xml version"))
-        bytes.prepend("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>");
+    CKoProject::prepareDocument(bytes, QStringLiteral("kos"));
     CKoProject::setInstance(new CKoProject);
     if (!CKoProject::instance()->readHeader(bytes, QStringLiteral("kos"))) {
         delete CKoProject::instance();
@@ -58,10 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (CKoObject *node : CKoProject::instance()->koFixtures())
         if (!CKoProject::instance()->GetFixtures().contains(static_cast<CKoFixture *>(node)))
             zenfuzz::fail("older stage fixture outside the patch");
-    const QByteArray first = kosFuzzWrite(*CKoProject::instance());
+    const QByteArray first = kofuzz::write(*CKoProject::instance());
     if (!kosFuzzReadProject(first))
         zenfuzz::fail("project document of an older stage refused", first);
-    zenfuzz::expectSameWrite("older stage as project document", first, kosFuzzWrite(*CKoProject::instance()));
+    zenfuzz::expectSameWrite("older stage as project document", first, kofuzz::write(*CKoProject::instance()));
     delete CKoProject::instance();
     return 0;
 }

@@ -54,16 +54,6 @@ void Ko2_MainWindowFiles_writeRecent(QStringList files)
         settings->setValue(QLatin1String(Ko2_MainWindowFiles_recentKey), files);
 }
 
-// A declaration in front unless the bytes name one anywhere.
-void Ko2_MainWindowFiles_declare(QByteArray &bytes, const char *declaration)
-{
-    if (!bytes.contains("xml version"))
-        bytes.prepend(declaration);
-}
-
-const char *const Ko2_MainWindowFiles_utf8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
-const char *const Ko2_MainWindowFiles_latin1 = "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>";
-
 void Ko2_MainWindowFiles_raiseSceneChanged()
 {
     CEngine::instance()->setSceneChanged(true);
@@ -285,18 +275,16 @@ bool Ko2_MainWindow::loadProjectAsync(QByteArray bytes, const QString &format)
     QTimerLocker engineLock("Ko2_MainWindow::loadProjectAsync ");
     const QByteArray asRead = bytes;
     REZErivu cipher;
-    if (format == QLatin1String("kos")) {
+    if (format == QLatin1String("kos"))
         cipher.transformBytes(stageKey(), bytes);
-        bytes.replace("\r\n", "");
-        Ko2_MainWindowFiles_declare(bytes, Ko2_MainWindowFiles_latin1);
-    } else {
-        Ko2_MainWindowFiles_declare(bytes, Ko2_MainWindowFiles_utf8);
-    }
+    CKoProject::prepareDocument(bytes, format);
     CKoProject::setInstance(new CKoProject);
     if (!CKoProject::instance()->readHeader(bytes, format)) {
         QByteArray enciphered = asRead;
         cipher.transformBytes(mainKey(), enciphered);
-        Ko2_MainWindowFiles_declare(enciphered, Ko2_MainWindowFiles_utf8);
+        // Enciphered with the main key, an older stage is kept as written:
+        // declared as a project document, its line ends left alone.
+        CKoProject::prepareDocument(enciphered, QStringLiteral("ko2"));
         if (!CKoProject::instance()->readHeader(enciphered, format))
             return false;
     }

@@ -290,6 +290,16 @@ bool CKoProject::writeBody(QXmlStreamWriter &writer)
 
 // Reading -------------------------------------------------------------------
 
+void CKoProject::prepareDocument(QByteArray &bytes, const QString &kind)
+{
+    const bool older = kind == QLatin1String("kos");
+    if (older)
+        bytes.replace("\r\n", "");
+    if (!bytes.contains("xml version"))
+        bytes.prepend(older ? "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>"
+                            : "<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+}
+
 bool CKoProject::readHeader(const QByteArray &bytes, const QString &kind)
 {
     m_loading = true;

@@ -97,6 +97,10 @@ public:
     // kind is "ko2", or "kos" for an older stage; false when the root is not
     // the kind's.
     bool readHeader(const QByteArray &bytes, const QString &kind);
+    // Deciphered file bytes made ready for readHeader: an older stage loses
+    // its CR LF pairs and is declared iso-8859-1, a project document UTF-8,
+    // each only when the bytes name no declaration.
+    static void prepareDocument(QByteArray &bytes, const QString &kind);
     virtual bool readBody(QXmlStreamReader &reader, int version);
     // The body of an older stage file, below its root.
     virtual bool readOldStage(QXmlStreamReader &reader);
