@@ -65,8 +65,6 @@ void renderSpotLight(Mesh *pyramid, CEngineLight *light)
     QMatrix4x4 model = light->worldMatrix();
     model.translate(0.0f, -nearClip, 0.0f);
     model.scale(20000.0f * t, 20000.0f, 20000.0f * t);
-    program->setUniformValue("g_lightProjectionMat", light->viewProjection());
-    program->setUniformValue("g_lightViewProjectMat", light->viewProjection());
     program->setUniformValue("g_lightTextureMat", light->textureMatrix());
     if (QOpenGLFramebufferObject *image = light->beamTextureB())
         bindFramebufferTexture(program, "g_lightTexture", 4, image, GL_CLAMP_TO_BORDER, GL_LINEAR);

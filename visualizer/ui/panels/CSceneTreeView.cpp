@@ -694,29 +694,33 @@ void CSceneTreeView::onPasteNode()
         window->hideBusyMessage();
 }
 
+CKoFixture *CSceneTreeView::firstSelectedFixture() const
+{
+    auto *fixture = dynamic_cast<CKoFixture *>(selectedObjects().value(0));
+    return fixture && fixture->profile() ? fixture : nullptr;
+}
+
+void CSceneTreeView::rebuildProfileFixtures(CKoFixture *fixture)
+{
+    CKoProject::instance()->UpdateFixturesFPXData(fixture->profile());
+    INodeObserver::notifyAll(fixture, INodeObserver::SelectionChanged);
+}
+
 void CSceneTreeView::onLibraryProperties()
 {
-    const QList<CKoObject *> selected = selectedObjects();
-    auto *fixture = dynamic_cast<CKoFixture *>(selected.value(0));
-    if (!fixture || !fixture->profile())
+    CKoFixture *fixture = firstSelectedFixture();
+    if (!fixture || !QDialogLibrarySettings::editProfile(fixture->profile(), Ko2_MainWindow::instance()))
         return;
-    CFPXFixture *profile = fixture->profile();
-    if (!QDialogLibrarySettings::editProfile(profile, Ko2_MainWindow::instance()))
-        return;
-    // Every fixture of the profile takes the new model, size and beams.
     CSceneLockGuard locks(true, true);
-    CKoProject::instance()->UpdateFixturesFPXData(profile);
-    INodeObserver::notifyAll(fixture, INodeObserver::SelectionChanged);
+    rebuildProfileFixtures(fixture);
 }
 
 void CSceneTreeView::onLibraryReload()
 {
-    CSceneLockGuard locks(true, true);
-    const QList<CKoObject *> selected = selectedObjects();
-    auto *fixture = dynamic_cast<CKoFixture *>(selected.value(0));
-    if (!fixture || !fixture->profile())
+    CKoFixture *fixture = firstSelectedFixture();
+    if (!fixture)
         return;
+    CSceneLockGuard locks(true, true);
     fixture->profile()->reload();
-    CKoProject::instance()->UpdateFixturesFPXData(fixture->profile());
-    INodeObserver::notifyAll(fixture, INodeObserver::SelectionChanged);
+    rebuildProfileFixtures(fixture);
 }

@@ -11,6 +11,7 @@
 #include <QTreeWidgetItem>
 #include <QWidget>
 
+class CKoFixture;
 class CKoObject;
 class QAction;
 class QToolBar;
@@ -129,6 +130,11 @@ private:
     enum SortOrder { ByIndex, ByAddress, ByName };
     void sortSelectedGroup(SortOrder order);
     bool isGroup(const CKoObject *object) const;
+    // The first selected node when it is a fixture with a profile.
+    CKoFixture *firstSelectedFixture() const;
+    // Every fixture of the fixture's profile rebuilt from it (the caller
+    // holds both scene locks); the fixture's observers hear of it.
+    static void rebuildProfileFixtures(CKoFixture *fixture);
 
     QToolBar *m_toolBar = nullptr;
     CTreeWidget *m_tree = nullptr;
