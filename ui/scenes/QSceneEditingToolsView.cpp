@@ -519,14 +519,14 @@ void QSceneEditingToolsView::onEditModeMenu(QPoint pos)
 void QSceneEditingToolsView::updateFeaturesTabText(bool editMode)
 {
     QPXR5AdvancedPushButton *tab = m_tabs[TabFeatures];
-    if (!editMode) {
-        tab->setText(tr("LIVE EDIT"));
-        return;
+    QString text = tr("LIVE EDIT");
+    if (editMode) {
+        QZentrova5MainWindow *w = window();
+        const CSceneLive *edited = w ? w->editedScene() : nullptr;
+        text = tr("EDIT").toUpper() + QStringLiteral(": ") + (edited ? edited->name() : tr("No scene"));
     }
-    QZentrova5MainWindow *w = window();
-    const CSceneLive *edited = w ? w->editedScene() : nullptr;
-    const QString text =
-        tr("EDIT").toUpper() + QStringLiteral(": ") + (edited ? edited->name() : tr("No scene"));
+    // The tab takes its text's width both ways: a short "EDIT: name" left
+    // "LIVE EDIT" cut when the mode went back to live.
     const QFontMetrics metrics(tab->font());
     const QString elided = metrics.elidedText(text, Qt::ElideRight, sceneToolsScaled(140), Qt::TextShowMnemonic);
     tab->setText(elided);

@@ -476,6 +476,25 @@ private slots:
 
     // The timeline may take all the height; the board and the mixer leave
     // the attached panel at 441, and a detached panel keeps its own.
+    // The FEATURES tab is as wide as its text: after editing a scene with a
+    // short name, "LIVE EDIT" is not cut when the mode goes back to live.
+    void featuresTabFitsItsText()
+    {
+        QVERIFY(start());
+        CSceneLive *scene = addScene({});
+        scene->setName(QStringLiteral("X"));
+        window()->setSelectedLiveScenes({scene});
+        window()->setEditedScene(scene);
+        QAbstractButton *tab = tools()->tabButton(0);
+        for (bool edit : {true, false}) {
+            window()->setEditMode(edit);
+            refresh();
+            QCOMPARE(tab->text(), edit ? QStringLiteral("EDIT: X") : QStringLiteral("LIVE EDIT"));
+            QVERIFY2(tab->width() >= tab->fontMetrics().horizontalAdvance(tab->text()),
+                     qPrintable(QStringLiteral("%1 wide for %2").arg(tab->width()).arg(tab->text())));
+        }
+    }
+
     void controlPanelHeightFollowsTheTab_data()
     {
         QTest::addColumn<int>("tab");
