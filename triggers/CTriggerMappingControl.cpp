@@ -10,6 +10,7 @@
 
 #include <QAbstractButton>
 #include <QFontMetrics>
+#include <QHash>
 #include <QPainter>
 #include <QWidget>
 
@@ -163,8 +164,13 @@ int CTriggerMappingControlMappingCount(const CTriggerMappingControl *control)
 
 QRectF CTriggerMappingControl::cellRect(int index) const
 {
-    const int n = std::max(1, CTriggerMappingControlMappingCount(this));
     const QRectF base = usesOverlayShape() ? overlayShape().boundingRect() : QRectF(overlayRect());
+    return cellRect(index, CTriggerMappingControlMappingCount(this), base);
+}
+
+QRectF CTriggerMappingControl::cellRect(int index, int count, const QRectF &base)
+{
+    const int n = std::max(1, count);
     if (base.width() > base.height()) {
         const float w = float(base.width()) / float(n);
         return QRectF(base.left() + index * w, base.top(), w, base.height());
@@ -192,14 +198,46 @@ QPainterPath CTriggerMappingControl::roundedPath(const QRectF &rect) const
 void CTriggerMappingControl::paintOverlay(QPainter *painter) const
 {
     QtVexMappingManager *manager = QtVexMappingManager::instance();
+    if (manager && painter)
+        paintOverlay(painter, manager->mappingsForTarget(this, manager->recordKind()));
+}
+
+namespace {
+
+// Labels are elided anew only when their text, width or font changes: the
+// same few hundred are drawn at every blink of a large overlay.
+QString CTriggerMappingControlElidedLabel(const QFont &font, const QString &text, int width)
+{
+    static QString cachedFont;
+    static QHash<QPair<QString, int>, QString> cache;
+    const QString fontKey = font.key();
+    if (fontKey != cachedFont || cache.size() > 4096) {
+        cache.clear();
+        cachedFont = fontKey;
+    }
+    const QPair<QString, int> key(text, width);
+    auto found = cache.constFind(key);
+    if (found == cache.constEnd())
+        found = cache.insert(key, QFontMetrics(font).elidedText(text, Qt::ElideRight, width, Qt::TextShowMnemonic));
+    return found.value();
+}
+
+} // namespace
+
+void CTriggerMappingControl::paintOverlay(QPainter *painter, const QList<CTriggerMapping *> &mappings) const
+{
+    QtVexMappingManager *manager = QtVexMappingManager::instance();
     if (!manager || !painter)
         return;
     const int kind = manager->recordKind();
     if (!isTouchable() || !acceptsKind(kind))
         return;
-    const QList<CTriggerMapping *> mappings = manager->mappingsForTarget(this, kind);
 
-    const QPainterPath outline = usesOverlayShape() ? overlayShape() : roundedPath(QRectF(overlayRect()));
+    const bool byShape = usesOverlayShape();
+    const QRectF rect = byShape ? QRectF() : QRectF(overlayRect());
+    const QPainterPath outline = byShape ? overlayShape() : roundedPath(rect);
+    const QRectF cellBase = byShape ? outline.boundingRect() : rect;
+    const int count = mappings.size();
     const QList<QColor> &colors = triggerKindColors();
     const QColor color = colors.at(kind >= 0 && kind < colors.size() ? kind : 0);
     QColor fill = color;
@@ -210,16 +248,18 @@ void CTriggerMappingControl::paintOverlay(QPainter *painter) const
 
     const QColor light(255, 255, 255, 50);
     if (m_hovered) {
-        const QPainterPath path = m_hoveredMapping >= 0 ? roundedPath(cellRect(m_hoveredMapping)) : outline;
+        const QPainterPath path =
+            m_hoveredMapping >= 0 ? roundedPath(cellRect(m_hoveredMapping, count, cellBase)) : outline;
         painter->fillPath(path, light);
     }
 
+    const QList<QPoint> &targets = manager->recordTargets();
     // A sub-control blinks with its owner's overlay.
-    const bool blinkOn = m_overlay && m_overlay->property("blinkOn").toBool();
-    for (const QPoint &entry : manager->recordTargets()) {
+    const bool blinkOn = !targets.isEmpty() && m_overlay && m_overlay->property("blinkOn").toBool();
+    for (const QPoint &entry : targets) {
         if (manager->controlAt(entry.x()) != this || !blinkOn)
             continue;
-        const QPainterPath path = entry.y() >= 0 ? roundedPath(cellRect(entry.y())) : outline;
+        const QPainterPath path = entry.y() >= 0 ? roundedPath(cellRect(entry.y(), count, cellBase)) : outline;
         painter->setBrush(light);
         painter->setPen(QPen(QBrush(Qt::white), 2, Qt::DotLine, Qt::SquareCap, Qt::BevelJoin));
         painter->drawPath(path);
@@ -234,13 +274,13 @@ void CTriggerMappingControl::paintOverlay(QPainter *painter) const
     QFont font = painter->font();
     font.setPixelSize(QVexStyle::scaledLength(10));
     font.setBold(true);
-    painter->setFont(font);
-    const QFontMetrics metrics(font);
-    for (int i = 0; i < mappings.size(); ++i) {
+    if (font != painter->font())
+        painter->setFont(font);
+    for (int i = 0; i < count; ++i) {
         const CTriggerEvent *event = mappings.at(i)->getEvent();
-        const QRectF cell = cellRect(i);
-        const QString text = metrics.elidedText(event ? event->displayText() : QString(), Qt::ElideRight,
-                                                int(cell.width()), Qt::TextShowMnemonic);
+        const QRectF cell = cellRect(i, count, cellBase);
+        const QString text =
+            CTriggerMappingControlElidedLabel(font, event ? event->displayText() : QString(), int(cell.width()));
         painter->drawText(cell, Qt::AlignCenter, text);
     }
 }

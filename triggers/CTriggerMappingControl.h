@@ -11,6 +11,7 @@
 #include <QRectF>
 #include <QWidget>
 
+class CTriggerMapping;
 class QPainter;
 class QPoint;
 
@@ -93,10 +94,14 @@ public:
     // Draws the control, its mappings of the record kind and its share of
     // the record selection.
     void paintOverlay(QPainter *painter) const;
+    // The same with the control's mappings of the record kind found
+    // beforehand, as an owner drawing many sub-controls finds them at once.
+    void paintOverlay(QPainter *painter, const QList<CTriggerMapping *> &mappings) const;
 
 private:
     void registerWithManager();
     QPainterPath roundedPath(const QRectF &rect) const;
+    static QRectF cellRect(int index, int count, const QRectF &base);
 
     float m_cornerRadius = 3.0f;
     int m_actionType = -1;

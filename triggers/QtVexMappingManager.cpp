@@ -22,8 +22,12 @@
 #include "platform/crash/CrashThreadStack.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QThread>
+#include <QVector>
 #include <QtConcurrent/QtConcurrentMap>
+
+#include <algorithm>
 
 QtVexMappingManager *QtVexMappingManager::s_instance = nullptr;
 
@@ -396,6 +400,72 @@ QList<CTriggerMapping *> QtVexMappingManager::mappingsForTarget(const CTriggerMa
         const CTriggerAction *action = mapping->getAction();
         if (action && action->getType() == code && action->getTarget().matches(target, mapping->getSettings()))
             found.append(mapping);
+    }
+    return found;
+}
+
+QHash<const CTriggerMappingControl *, QList<CTriggerMapping *>>
+QtVexMappingManager::mappingsForTargets(const QList<CTriggerMappingControl *> &controls, int kind) const
+{
+    QHash<const CTriggerMappingControl *, QList<CTriggerMapping *>> found;
+    if (!validKind(kind))
+        return found;
+    const QList<CTriggerMapping *> &mappings = m_lists[kind].activeMappings;
+    // Most targets match on their index alone, and a selection naming its
+    // object on that object when the control names one too: those are
+    // found by key. Banks, scenes, features and groups depend on settings
+    // and on the show, and are matched one by one.
+    using Key = QPair<int, qintptr>;
+    QHash<Key, QVector<int>> byIndex;
+    QHash<Key, QVector<int>> withObjectByIndex;
+    QHash<Key, QVector<int>> withObjectByObject;
+    QVector<int> oneByOne;
+    for (int i = 0; i < mappings.size(); ++i) {
+        const CTriggerAction *action = mappings.at(i)->getAction();
+        if (!action)
+            continue;
+        const CTriggerTarget &target = action->getTarget();
+        const int code = action->getType();
+        switch (target.kind) {
+        case CTriggerTarget::Bank:
+        case CTriggerTarget::Scene:
+        case CTriggerTarget::Feature:
+        case CTriggerTarget::Group:
+            oneByOne.append(i);
+            break;
+        case CTriggerTarget::Selection:
+            if (target.object) {
+                withObjectByIndex[Key(code, target.index)].append(i);
+                withObjectByObject[Key(code, qintptr(target.object))].append(i);
+                break;
+            }
+            Q_FALLTHROUGH();
+        default:
+            byIndex[Key(code, target.index)].append(i);
+            break;
+        }
+    }
+    for (const CTriggerMappingControl *control : controls) {
+        if (!control)
+            continue;
+        const int code = control->actionType();
+        const CTriggerTarget &target = control->actionTarget();
+        QVector<int> positions = byIndex.value(Key(code, target.index));
+        positions += target.object ? withObjectByObject.value(Key(code, qintptr(target.object)))
+                                   : withObjectByIndex.value(Key(code, target.index));
+        for (int i : qAsConst(oneByOne)) {
+            const CTriggerMapping *mapping = mappings.at(i);
+            const CTriggerAction *action = mapping->getAction();
+            if (action->getType() == code && action->getTarget().matches(target, mapping->getSettings()))
+                positions.append(i);
+        }
+        if (positions.isEmpty())
+            continue;
+        std::sort(positions.begin(), positions.end());
+        QList<CTriggerMapping *> &list = found[control];
+        list.reserve(positions.size());
+        for (int i : qAsConst(positions))
+            list.append(mappings.at(i));
     }
     return found;
 }

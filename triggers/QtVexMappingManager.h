@@ -4,6 +4,7 @@
 #include "CTriggerEvent.h"
 #include "QOscMessage.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -110,6 +111,10 @@ public:
     // The parked list of the kind (keyboard for a kind outside 1..5).
     QList<CTriggerMapping *> parkedMappingsOfKind(int kind) const;
     QList<CTriggerMapping *> mappingsForTarget(const CTriggerMappingControl *control, int kind) const;
+    // What mappingsForTarget answers for each of the controls, in one pass
+    // over the kind's list; a control without mappings is left out.
+    QHash<const CTriggerMappingControl *, QList<CTriggerMapping *>>
+    mappingsForTargets(const QList<CTriggerMappingControl *> &controls, int kind) const;
     // MIDI, touch and OSC, in that order.
     QList<CTriggerMapping *> mappingsForControl(const CTriggerMappingControl *control) const;
     QList<CTriggerMapping *> mappingsSharingTarget(const CTriggerAction *action, int kind) const;

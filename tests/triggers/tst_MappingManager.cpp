@@ -601,6 +601,73 @@ private slots:
         QCOMPARE(m.mappingsOfKind(1), QList<CTriggerMapping *>{pad2});
     }
 
+    // An overlay finds the mappings of all its controls at once; each
+    // control gets what its own lookup answers, in list order.
+    void lookupForManyControls_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<int>("object");
+        QTest::addColumn<QStringList>("expected");
+        const int global = CTriggerTarget::Global;
+        const int selection = CTriggerTarget::Selection;
+        QTest::newRow("index 1, bank between") << 50 << global << 1 << 0 << QStringList{"g1", "bank", "g1 again"};
+        QTest::newRow("index 2") << 50 << global << 2 << 0 << QStringList{"bank", "g2"};
+        QTest::newRow("other code") << 60 << global << 1 << 0 << QStringList{"code 60"};
+        QTest::newRow("code without mappings") << 70 << global << 1 << 0 << QStringList();
+        QTest::newRow("selection by index") << 50 << selection << 3 << 0 << QStringList{"bank", "sel 3"};
+        QTest::newRow("selection by object, other index") << 50 << selection << 9 << 1 << QStringList{"bank", "sel A"};
+        QTest::newRow("other object, same index") << 50 << selection << 4 << 2 << QStringList{"bank"};
+        QTest::newRow("no object, index of an object's")
+            << 50 << selection << 4 << 0 << QStringList{"bank", "sel A"};
+        QTest::newRow("object, index of a plain selection")
+            << 50 << selection << 3 << 2 << QStringList{"bank", "sel 3"};
+    }
+
+    void lookupForManyControls()
+    {
+        QFETCH(int, code);
+        QFETCH(int, kind);
+        QFETCH(int, index);
+        QFETCH(int, object);
+        QFETCH(QStringList, expected);
+        int objects[3] = {};
+        QMap<const CTriggerMapping *, QString> names;
+        auto add = [&](int actionCode, int actionKind, int actionIndex, int actionObject, const QString &name) {
+            auto *action = new LogAction(actionCode, 0, 0, QString());
+            CTriggerTarget target = CTriggerTarget::fromIndex(actionIndex, actionKind);
+            target.object = actionObject ? &objects[actionObject] : nullptr;
+            action->setTarget(target);
+            manager->registerAction(action);
+            auto *mapping = new CTriggerMapping(action, new CTriggerEventMidi(midi("903c7f")));
+            manager->addMapping(TriggerEventMidi, mapping);
+            names.insert(mapping, name);
+        };
+        add(50, CTriggerTarget::Global, 1, 0, QStringLiteral("g1"));
+        // Matched one by one: an empty bank id on both sides matches.
+        add(50, CTriggerTarget::Bank, -1, 0, QStringLiteral("bank"));
+        manager->addMapping(TriggerEventMidi, new CTriggerMapping);
+        add(50, CTriggerTarget::Global, 1, 0, QStringLiteral("g1 again"));
+        add(50, CTriggerTarget::Global, 2, 0, QStringLiteral("g2"));
+        add(60, CTriggerTarget::Global, 1, 0, QStringLiteral("code 60"));
+        add(50, CTriggerTarget::Selection, 3, 0, QStringLiteral("sel 3"));
+        add(50, CTriggerTarget::Selection, 4, 1, QStringLiteral("sel A"));
+
+        CTriggerTarget target = CTriggerTarget::fromIndex(index, kind);
+        target.object = object ? &objects[object] : nullptr;
+        TestControl control(code, target);
+        TestControl neighbour(50, CTriggerTarget::fromIndex(2, CTriggerTarget::Global));
+        const auto found = manager->mappingsForTargets({&neighbour, &control, nullptr}, TriggerEventMidi);
+        QStringList got;
+        for (const CTriggerMapping *mapping : found.value(&control))
+            got << names.value(mapping);
+        QCOMPARE(got, expected);
+        QCOMPARE(found.value(&control), manager->mappingsForTarget(&control, TriggerEventMidi));
+        QCOMPARE(found.contains(&control), !expected.isEmpty());
+        QVERIFY(manager->mappingsForTargets({&control}, 9).isEmpty());
+    }
+
     void deleteControlMappings_data()
     {
         QTest::addColumn<int>("position");

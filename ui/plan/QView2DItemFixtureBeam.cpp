@@ -571,7 +571,7 @@ QView2DItemFixtureBeamV5::QView2DItemFixtureBeamV5(QView2DItemFixture *fixtureIt
 
 void QView2DItemFixtureBeamV5::setMappingValue(float) {}
 
-bool QView2DItemFixtureBeamV5::isMostlyInView() const
+bool QView2DItemFixtureBeamV5::isMostlyInView(const QPainterPath &planShape) const
 {
     const QView2DWidget *view = canvas();
     if (!view)
@@ -581,13 +581,13 @@ bool QView2DItemFixtureBeamV5::isMostlyInView() const
     if (!invertible)
         return false;
     const QRectF visible = toPlan.mapRect(QRectF(view->rect()));
-    const QRectF seen = visible.intersected(QRectF(shape().boundingRect().toRect()));
+    const QRectF seen = visible.intersected(QRectF(planShape.boundingRect().toRect()));
     return seen.width() > rect().width() / 2.0 && seen.height() > rect().height() / 2.0;
 }
 
 QRect QView2DItemFixtureBeamV5::overlayRect() const
 {
-    if (!isMostlyInView())
+    if (!isMostlyInView(shape()))
         return QRect();
     const QRectF mapped = canvas()->viewTransform().mapRect(QRectF(boundingRect().toAlignedRect()));
     return QRect(mapped.topLeft().toPoint(), mapped.size().toSize());
@@ -595,7 +595,8 @@ QRect QView2DItemFixtureBeamV5::overlayRect() const
 
 QPainterPath QView2DItemFixtureBeamV5::overlayShape() const
 {
-    if (!isMostlyInView())
+    const QPainterPath planShape = shape();
+    if (!isMostlyInView(planShape))
         return QPainterPath();
-    return canvas()->viewTransform().map(shape());
+    return canvas()->viewTransform().map(planShape);
 }

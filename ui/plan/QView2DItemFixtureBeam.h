@@ -128,5 +128,5 @@ public:
     CTriggerMappingControl *parentControl() const { return masterControl(); }
 
 private:
-    bool isMostlyInView() const;
+    bool isMostlyInView(const QPainterPath &planShape) const;
 };

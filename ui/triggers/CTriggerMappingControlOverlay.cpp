@@ -250,8 +250,14 @@ void CTriggerMappingControlOverlay::paintControls()
         m_control->paintOverlay(&painter);
         return;
     }
+    // One pass over the mappings for all of them: each looking up its own
+    // would walk the whole list.
+    QtVexMappingManager *manager = QtVexMappingManager::instance();
+    if (!manager)
+        return;
+    const auto mappings = manager->mappingsForTargets(subs, manager->recordKind());
     for (const CTriggerMappingControl *sub : subs)
-        sub->paintOverlay(&painter);
+        sub->paintOverlay(&painter, mappings.value(sub));
 }
 
 void CTriggerMappingControlOverlay::showMappingToolTip(const QPoint &globalPos)
