@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QToolTip>
 #include <QUndoStack>
@@ -509,6 +510,63 @@ private slots:
         undoStack()->redo();
         // cleanup() ends the history and the project: each mapping is freed
         // once (AddressSanitizer).
+    }
+
+    // The overlay finds its items' mappings all at once; the picture is
+    // the one each item draws after looking up its own.
+    void itemsPaintAsEachOnItsOwn_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QVector<int>>("counts");
+        // Item and cell; item -1 for none.
+        QTest::addColumn<QPoint>("hovered");
+        QTest::addColumn<QPoint>("selected");
+        QTest::newRow("labels on two items") << int(TriggerEventMidi) << QVector<int>{1, 0, 0} << QPoint(-1, 0)
+                                             << QPoint(-1, 0);
+        QTest::newRow("hovered cell, blinking cell")
+            << int(TriggerEventMidi) << QVector<int>{0, 3, 1} << QPoint(1, 1) << QPoint(2, 2);
+        QTest::newRow("hovered item, blinking item")
+            << int(TriggerEventMidi) << QVector<int>{2, 0, 0} << QPoint(0, -1) << QPoint(1, -1);
+        QTest::newRow("another kind") << int(TriggerEventOsc) << QVector<int>{2, 0, 1} << QPoint(-1, 0)
+                                      << QPoint(0, 1);
+    }
+    void itemsPaintAsEachOnItsOwn()
+    {
+        QFETCH(int, kind);
+        QFETCH(QVector<int>, counts);
+        QFETCH(QPoint, hovered);
+        QFETCH(QPoint, selected);
+        for (int i = 0; i < 3; ++i)
+            map(triple->items[size_t(i)].get(), kind, counts.at(i));
+        manager->startRecording(kind);
+        if (hovered.x() >= 0) {
+            Item *item = triple->items[size_t(hovered.x())].get();
+            item->setHovered(true);
+            item->setHoveredMapping(hovered.y());
+        }
+        QWidget *overlay = overlayOf(triple);
+        if (selected.x() >= 0) {
+            manager->selectRecordTarget(manager->mappableControls().indexOf(triple->items[size_t(selected.x())].get()),
+                                        selected.y());
+            QTimerEvent tick(static_cast<CTriggerMappingControlOverlay *>(overlay)->blinkTimerId());
+            QApplication::sendEvent(overlay, &tick);
+            QVERIFY(overlay->property("blinkOn").toBool());
+        }
+        const QImage together = grabbedOverlay(overlay);
+
+        QImage alone(overlay->size(), QImage::Format_ARGB32_Premultiplied);
+        alone.fill(Qt::transparent);
+        QPainter painter(&alone);
+        painter.setFont(overlay->font());
+        painter.setRenderHint(QPainter::Antialiasing);
+        for (const CTriggerMappingControl *item : triple->subControls())
+            item->paintOverlay(&painter);
+        painter.end();
+        QCOMPARE(together, alone);
+
+        QImage blank(overlay->size(), QImage::Format_ARGB32_Premultiplied);
+        blank.fill(Qt::transparent);
+        QVERIFY(together != blank);
     }
 
     void painting()
