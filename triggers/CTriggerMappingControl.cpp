@@ -12,6 +12,7 @@
 #include <QFontMetrics>
 #include <QHash>
 #include <QPainter>
+#include <QPainterPathStroker>
 #include <QWidget>
 
 #include <algorithm>
@@ -188,6 +189,40 @@ CTriggerMappingControl *CTriggerMappingControl::subControlAt(const QPoint &point
     return nullptr;
 }
 
+namespace {
+
+bool CTriggerMappingControlSamePath(const QPainterPath &a, const QPainterPath &b)
+{
+    if (a.elementCount() != b.elementCount() || a.fillRule() != b.fillRule())
+        return false;
+    for (int i = 0; i < a.elementCount(); ++i) {
+        const QPainterPath::Element &e = a.elementAt(i);
+        const QPainterPath::Element &f = b.elementAt(i);
+        if (e.type != f.type || !(e.x == f.x && e.y == f.y))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+const QPainterPath *CTriggerMappingControl::outlineStroke(const QPainterPath &outline, const QPen &pen) const
+{
+    // The painter strokes curves finer the more it scales; lines are
+    // stroked alike at any scale, so only they are kept.
+    for (int i = 0; i < outline.elementCount(); ++i) {
+        if (outline.elementAt(i).isCurveTo())
+            return nullptr;
+    }
+    if (outline.isEmpty())
+        return nullptr;
+    if (!CTriggerMappingControlSamePath(outline, m_strokedOutline)) {
+        m_strokedOutline = outline;
+        m_outlineStroke = QPainterPathStroker(pen).createStroke(outline);
+    }
+    return &m_outlineStroke;
+}
+
 QPainterPath CTriggerMappingControl::roundedPath(const QRectF &rect) const
 {
     QPainterPath path;
@@ -242,9 +277,15 @@ void CTriggerMappingControl::paintOverlay(QPainter *painter, const QList<CTrigge
     const QColor color = colors.at(kind >= 0 && kind < colors.size() ? kind : 0);
     QColor fill = color;
     fill.setAlphaF(0.6);
-    painter->setPen(QPen(QBrush(color), 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    const QPen pen(QBrush(color), 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+    painter->setPen(pen);
     painter->setBrush(fill);
-    painter->drawPath(outline);
+    if (const QPainterPath *stroke = outlineStroke(outline, pen)) {
+        painter->fillPath(outline, fill);
+        painter->fillPath(*stroke, color);
+    } else {
+        painter->drawPath(outline);
+    }
 
     const QColor light(255, 255, 255, 50);
     if (m_hovered) {

@@ -13,6 +13,7 @@
 
 class CTriggerMapping;
 class QPainter;
+class QPen;
 class QPoint;
 
 // The colour of each trigger event kind (keyboard, MIDI, touch, OSC, DMX,
@@ -102,6 +103,11 @@ private:
     void registerWithManager();
     QPainterPath roundedPath(const QRectF &rect) const;
     static QRectF cellRect(int index, int count, const QRectF &base);
+    // The outline stroked with the pen, kept while the outline stays as it
+    // is: a large overlay redraws the same outlines at every blink, and
+    // filling the kept stroke gives the pixels the painter's own stroke
+    // gives. Null for an outline with curves or none.
+    const QPainterPath *outlineStroke(const QPainterPath &outline, const QPen &pen) const;
 
     float m_cornerRadius = 3.0f;
     int m_actionType = -1;
@@ -114,6 +120,9 @@ private:
     // A sub-control may outlive its owner's widget for a moment.
     QPointer<QWidget> m_overlay;
     QList<int> m_acceptedKinds;
+    // The outline last stroked and its stroke, for one pen: the overlay's.
+    mutable QPainterPath m_strokedOutline;
+    mutable QPainterPath m_outlineStroke;
 
     static OverlayFactory s_overlayFactory;
 };

@@ -10,6 +10,8 @@
 #include "QtVexMappingManager.h"
 #include "ZenTestMain.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QPushButton>
 
 #include <memory>
@@ -37,12 +39,26 @@ public:
     float mappingValue() const override { return 0.0f; }
 };
 
+// A control outlined by a shape of its own.
+class Shaped : public CTriggerMappingControl
+{
+public:
+    Shaped() : CTriggerMappingControl(static_cast<QWidget *>(nullptr), 251) {}
+    void setMappingValue(float) override {}
+    float mappingValue() const override { return 0.0f; }
+    QPainterPath overlayShape() const override { return shape; }
+    bool usesOverlayShape() const override { return true; }
+    QPainterPath shape;
+};
+
 CMidiMessage note(int number)
 {
     return CMidiMessage(CMidiMessageData(QByteArray::fromHex("90") + char(number) + char(0x7f)), "Pads");
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(QPainterPath)
 
 class TestTriggerMappingControl : public QObject
 {
@@ -212,6 +228,56 @@ private slots:
                                                                       new CTriggerEventMidi(note(60 + i))));
         manager->startRecording(TriggerEventMidi);
         QCOMPARE(control.cellRect(std::max(0, mappings - 1)), lastCell);
+    }
+
+    // The outline's stroke is kept between paints; each paint matches the
+    // painter stroking the outline itself, also once the outline moved.
+    void outlinePaintsAsThePainterStrokesIt_data()
+    {
+        QTest::addColumn<QPainterPath>("shape");
+        QPainterPath rect;
+        rect.addRect(QRectF(10.3, 12.6, 14.37, 14.21));
+        QTest::newRow("rectangle between pixels") << rect;
+        QTest::newRow("turned") << QTransform().translate(30, 10).rotate(30).map(rect);
+        QPainterPath sliver;
+        sliver.addRect(QRectF(5.5, 20.2, 40, 0.4));
+        QTest::newRow("thinner than the pen") << sliver;
+        QPainterPath concave;
+        concave.addPolygon(QPolygonF({{5, 5}, {40, 8.5}, {20, 20}, {38, 36}, {6, 30}, {5, 5}}));
+        QTest::newRow("concave") << concave;
+        QPainterPath rounded;
+        rounded.addRoundedRect(QRectF(8.5, 8.5, 30, 20), 3, 3);
+        QTest::newRow("rounded, stroked by the painter") << rounded;
+    }
+    void outlinePaintsAsThePainterStrokesIt()
+    {
+        QFETCH(QPainterPath, shape);
+        Shaped control;
+        manager->startRecording(TriggerEventMidi);
+        const QColor color = triggerKindColors().at(TriggerEventMidi);
+        QColor fill = color;
+        fill.setAlphaF(0.6);
+        auto picture = [&](bool byThePainter) {
+            QImage image(60, 60, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            if (byThePainter) {
+                painter.setPen(QPen(QBrush(color), 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+                painter.setBrush(fill);
+                painter.drawPath(control.shape);
+            } else {
+                control.paintOverlay(&painter);
+            }
+            return image;
+        };
+        for (const QPointF &move : {QPointF(), QPointF(), QPointF(0.25, 0.5), QPointF(3, 0)}) {
+            control.shape = shape.translated(move);
+            const QImage drawn = picture(false);
+            QCOMPARE(drawn, picture(true));
+            QVERIFY(drawn.pixelColor(QRectF(shape.boundingRect()).center().toPoint() + move.toPoint()).alpha() > 0);
+            shape = control.shape;
+        }
     }
 
     void aSubControlJoinsItsOwner()
