@@ -82,7 +82,8 @@ public:
 
 std::unique_ptr<RecordOverlayRig> g_overlayRig;
 
-void BM_PlanRecordOverlayRepaint(benchmark::State &state)
+// The whole overlay, or the part of it in exposed.
+void runOverlayRepaint(benchmark::State &state, const QRect &exposed)
 {
     if (!g_overlayRig)
         g_overlayRig = std::make_unique<RecordOverlayRig>();
@@ -92,18 +93,32 @@ void BM_PlanRecordOverlayRepaint(benchmark::State &state)
         return;
     }
     QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    const QRegion region = exposed.isNull() ? QRegion() : QRegion(exposed);
     for (auto _ : state) {
         image.fill(Qt::transparent);
-        overlay->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+        overlay->render(&image, exposed.topLeft(), region, QWidget::RenderFlags());
         benchmark::DoNotOptimize(image.constBits());
     }
     state.counters["beams"] = g_overlayRig->canvas->subControls().size();
     state.counters["mappings"] = g_overlayRig->m_manager->mappingsOfKind(TriggerEventMidi).size();
 }
 
+void BM_PlanRecordOverlayRepaint(benchmark::State &state)
+{
+    runOverlayRepaint(state, QRect());
+}
+
+// A 64 x 64 part, as when the canvas beneath repaints a beam whose picture
+// changed and the overlay over it repaints with it.
+void BM_PlanRecordOverlayPartRepaint(benchmark::State &state)
+{
+    runOverlayRepaint(state, QRect(928, 508, 64, 64));
+}
+
 } // namespace
 
 BENCHMARK(BM_PlanRecordOverlayRepaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlanRecordOverlayPartRepaint)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

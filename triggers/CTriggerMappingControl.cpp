@@ -259,7 +259,8 @@ QString CTriggerMappingControlElidedLabel(const QFont &font, const QString &text
 
 } // namespace
 
-void CTriggerMappingControl::paintOverlay(QPainter *painter, const QList<CTriggerMapping *> &mappings) const
+void CTriggerMappingControl::paintOverlay(QPainter *painter, const QList<CTriggerMapping *> &mappings,
+                                          const QRect &exposed) const
 {
     QtVexMappingManager *manager = QtVexMappingManager::instance();
     if (!manager || !painter)
@@ -272,6 +273,12 @@ void CTriggerMappingControl::paintOverlay(QPainter *painter, const QList<CTrigge
     const QRectF rect = byShape ? QRectF() : QRectF(overlayRect());
     const QPainterPath outline = byShape ? overlayShape() : roundedPath(rect);
     const QRectF cellBase = byShape ? outline.boundingRect() : rect;
+    if (exposed.isValid()) {
+        // The pen and the labels' glyphs reach a little past the outline.
+        const qreal margin = 2 + QVexStyle::scaledLength(10);
+        if (!cellBase.adjusted(-margin, -margin, margin, margin).intersects(QRectF(exposed)))
+            return;
+    }
     const int count = mappings.size();
     const QList<QColor> &colors = triggerKindColors();
     const QColor color = colors.at(kind >= 0 && kind < colors.size() ? kind : 0);

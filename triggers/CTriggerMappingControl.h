@@ -97,7 +97,10 @@ public:
     void paintOverlay(QPainter *painter) const;
     // The same with the control's mappings of the record kind found
     // beforehand, as an owner drawing many sub-controls finds them at once.
-    void paintOverlay(QPainter *painter, const QList<CTriggerMapping *> &mappings) const;
+    // Nothing is drawn when the control lies wholly outside exposed; a null
+    // rectangle exposes everything.
+    void paintOverlay(QPainter *painter, const QList<CTriggerMapping *> &mappings,
+                      const QRect &exposed = QRect()) const;
 
 private:
     void registerWithManager();

@@ -12,6 +12,7 @@
 #include <QHelpEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTimerEvent>
 #include <QToolTip>
@@ -158,7 +159,7 @@ bool CTriggerMappingControlOverlay::event(QEvent *event)
     case QEvent::MouseMove:
         return hoverMove(static_cast<QMouseEvent *>(event)->pos());
     case QEvent::Paint:
-        paintControls();
+        paintControls(static_cast<QPaintEvent *>(event)->rect());
         return true;
     case QEvent::ContextMenu: {
         auto *menuEvent = static_cast<QContextMenuEvent *>(event);
@@ -241,7 +242,7 @@ bool CTriggerMappingControlOverlay::hoverMove(const QPoint &point)
     return true;
 }
 
-void CTriggerMappingControlOverlay::paintControls()
+void CTriggerMappingControlOverlay::paintControls(const QRect &exposed)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -251,13 +252,14 @@ void CTriggerMappingControlOverlay::paintControls()
         return;
     }
     // One pass over the mappings for all of them: each looking up its own
-    // would walk the whole list.
+    // would walk the whole list. The canvas beneath repaints parts of
+    // itself often, and the overlay with it: items outside are skipped.
     QtVexMappingManager *manager = QtVexMappingManager::instance();
     if (!manager)
         return;
     const auto mappings = manager->mappingsForTargets(subs, manager->recordKind());
     for (const CTriggerMappingControl *sub : subs)
-        sub->paintOverlay(&painter, mappings.value(sub));
+        sub->paintOverlay(&painter, mappings.value(sub), exposed);
 }
 
 void CTriggerMappingControlOverlay::showMappingToolTip(const QPoint &globalPos)

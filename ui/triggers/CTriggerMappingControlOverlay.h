@@ -43,7 +43,7 @@ private:
     CTriggerMappingControl *servedControl(const QPoint &point) const;
     bool selectionClick(QMouseEvent *event);
     bool hoverMove(const QPoint &point);
-    void paintControls();
+    void paintControls(const QRect &exposed);
 
     CTriggerMappingControl *m_control;
     bool m_blinkOn = false;

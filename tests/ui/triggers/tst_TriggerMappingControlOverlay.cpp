@@ -569,6 +569,36 @@ private slots:
         QVERIFY(together != blank);
     }
 
+    // The canvas beneath repaints parts of itself; the overlay's part is
+    // what the whole overlay shows there.
+    void partOfTheOverlayPaintsAsTheWhole_data()
+    {
+        QTest::addColumn<QRect>("exposed");
+        QTest::newRow("first item") << QRect(0, 0, 40, 40);
+        QTest::newRow("just right of the first item") << QRect(40, 0, 1, 40);
+        QTest::newRow("between two items") << QRect(42, 0, 6, 40);
+        QTest::newRow("a corner of the last item") << QRect(130, 30, 10, 10);
+        QTest::newRow("one pixel of a label") << QRect(120, 6, 1, 1);
+    }
+    void partOfTheOverlayPaintsAsTheWhole()
+    {
+        QFETCH(QRect, exposed);
+        map(triple->items[0].get(), TriggerEventMidi, 1);
+        manager->startRecording(TriggerEventMidi);
+        triple->items[1]->setHovered(true);
+        manager->selectRecordTarget(manager->mappableControls().indexOf(triple->items[2].get()), 1);
+        QWidget *overlay = overlayOf(triple);
+        QTimerEvent tick(static_cast<CTriggerMappingControlOverlay *>(overlay)->blinkTimerId());
+        QApplication::sendEvent(overlay, &tick);
+        const QImage whole = grabbedOverlay(overlay);
+
+        QImage part(overlay->size(), QImage::Format_ARGB32_Premultiplied);
+        part.fill(Qt::transparent);
+        overlay->render(&part, exposed.topLeft(), QRegion(exposed), QWidget::DrawChildren);
+        QCOMPARE(part.copy(exposed), whole.copy(exposed));
+        QVERIFY(part != whole);
+    }
+
     void painting()
     {
         manager->startRecording(TriggerEventMidi);
