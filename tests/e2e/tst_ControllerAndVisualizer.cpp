@@ -191,8 +191,7 @@ private:
         if (qEnvironmentVariableIsSet("ASAN_OPTIONS")) {
             sanitizer.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("halt_on_error=1:detect_leaks=1"));
             sanitizer.insert(QStringLiteral("LSAN_OPTIONS"),
-                             QStringLiteral("suppressions=%1:print_suppressions=0")
-                                 .arg(QFileInfo(QStringLiteral(ZEN_TEST_DATA "/../../lsan.supp")).absoluteFilePath()));
+                             QStringLiteral("suppressions=%1:print_suppressions=0").arg(m_leakSuppressions));
         }
         return m_controller.start(m_project, sanitizer);
     }
@@ -342,6 +341,9 @@ private:
 
     QString m_folder;
     QString m_project;
+    // Found from the test's working folder, which the visualizer's start-up
+    // leaves for its program folder.
+    QString m_leakSuppressions = QFileInfo(QStringLiteral(ZEN_TEST_DATA "/../../lsan.supp")).absoluteFilePath();
     quint16 m_port = 0;
     StagedController m_controller{m_folder};
     std::unique_ptr<Ko2_MainWindow> m_window;
@@ -472,7 +474,8 @@ private slots:
         m_controller.stop(kE2eStartMs);
         const QString output = controllerOutput();
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-        QVERIFY2(process.exitCode() == 0, qPrintable(output));
+        QVERIFY2(process.exitCode() == 0,
+                 qPrintable(QStringLiteral("exit code %1\n").arg(process.exitCode()) + m_controller.errors()));
         const QByteArray errors = m_controller.errors();
         for (const char *report : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"})
             QVERIFY2(!errors.contains(report), qPrintable(output));
