@@ -306,19 +306,22 @@ private:
             kE2eStartMs);
     }
 
-    // Frames until the floor passes the check or the time is up; the time
-    // it took, -1 when it never did.
+    // Frames until the floor passes the check or the time is up: when the
+    // frame that passed was asked for, -1 when none asked for in time did.
+    // A frame shows the state at its asking, however long the drawing takes.
     qint64 waitForFloor(const std::function<bool(const FloorColour &)> &check, FloorColour &seen, int timeoutMs)
     {
         QElapsedTimer clock;
         clock.start();
-        do {
+        for (;;) {
             QTest::qWait(20);
+            const qint64 asked = clock.elapsed();
+            if (asked > timeoutMs)
+                return -1;
             seen = floorColour();
             if (check(seen))
-                return clock.elapsed();
-        } while (clock.elapsed() < timeoutMs);
-        return -1;
+                return asked;
+        }
     }
 
     QString sendOsc(const char *address)
