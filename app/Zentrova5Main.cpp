@@ -27,10 +27,15 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QThread>
 
 #include <memory>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
 
 namespace {
 
@@ -57,6 +62,38 @@ void loadFonts()
     const QString semibold = QStringLiteral("Open Sans Semibold");
     if (!QFontDatabase().families().contains(semibold, Qt::CaseInsensitive))
         QFont::insertSubstitution(semibold, QStringLiteral("Open Sans"));
+}
+
+// A termination signal (kill, the session ending) ends the program as
+// quitting does: the event loop returns and the shutdown below runs, so the
+// scheduler stops and the project goes before the process does. The handler
+// only writes a byte; the event loop reads it.
+int g_terminationPipe[2] = {-1, -1};
+
+void onTerminationSignal(int)
+{
+    const char byte = 1;
+    const ssize_t written = ::write(g_terminationPipe[1], &byte, 1);
+    Q_UNUSED(written)
+}
+
+void quitOnTerminationSignals(QCoreApplication &app)
+{
+    if (::pipe2(g_terminationPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(g_terminationPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {
+        char byte = 0;
+        while (::read(g_terminationPipe[0], &byte, 1) > 0) {
+        }
+        QCoreApplication::quit();
+    });
+    struct sigaction action = {};
+    action.sa_handler = &onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
 }
 
 } // namespace
@@ -173,6 +210,7 @@ int zentrova5Main(int argc, char *argv[], Zentrova5StartupHooks *hooks)
 
         if (hooks)
             hooks->started(app, frame);
+        quitOnTerminationSignals(app);
         rc = app.exec();
     }
 

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QUdpSocket>
 
+#include <signal.h>
 #include <unistd.h>
 
 // Each case starts the controller as a child process in a program folder of
@@ -182,6 +183,28 @@ private slots:
         QVERIFY2(run.out.contains(QStringLiteral("received /probe/ping")), qPrintable(out));
         QCOMPARE(lineStarting(run.out, QStringLiteral("after exit ")),
                  QStringLiteral("after exit manager no project no"));
+    }
+
+    // A termination signal ends the program as quitting does: the shutdown
+    // runs to its end and the exit code is 0.
+    void terminationSignalQuits_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGINT") << int(SIGINT);
+    }
+    void terminationSignalQuits()
+    {
+        QFETCH(int, signal);
+        QTemporaryDir dir(QCoreApplication::applicationDirPath() + QStringLiteral("/startup-XXXXXX"));
+        QVERIFY(makeProgramFolder(dir, "[General]\nOEM=ZENTROVA\n"));
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("ZEN_PROBE_SIGNAL"), QString::number(signal));
+        const Run run = start(dir, env);
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(lineStarting(run.out, QStringLiteral("after exit ")),
+                 QStringLiteral("after exit manager no project no"));
+        QCOMPARE(run.out.last(), QStringLiteral("exit 0"));
     }
 
     // Whatever start-up could not open, the user starts on an empty project.

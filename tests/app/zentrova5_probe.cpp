@@ -25,6 +25,9 @@
 #include <thread>
 #include <vector>
 
+#include <signal.h>
+#include <unistd.h>
+
 namespace {
 
 QStringList threadNames()
@@ -121,6 +124,12 @@ public:
         QtVexMappingManager *manager = QtVexMappingManager::instance();
         QOscInterface *osc = manager ? manager->oscInterface() : nullptr;
         say(QStringLiteral("manager %1").arg(manager ? "yes" : "no"));
+        // The program signals itself once its event loop runs, as kill would.
+        const int signal = qEnvironmentVariableIntValue("ZEN_PROBE_SIGNAL");
+        if (signal != 0) {
+            QTimer::singleShot(0, &app, [signal] { ::kill(::getpid(), signal); });
+            return;
+        }
         if (!osc || !qEnvironmentVariableIsSet("ZEN_PROBE_OSC")) {
             QTimer::singleShot(0, &app, &QCoreApplication::quit);
             return;

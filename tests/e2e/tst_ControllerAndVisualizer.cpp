@@ -1,0 +1,517 @@
+// The controller and the visualizer together. The test writes a controller
+// project with the controller's own writer: one RGB par patched at 1:1 from
+// a profile in a library folder both programs read, a scene "Red" and a
+// scene "Blue" at full colour, and OSC mappings that play each scene and
+// release every playing scene. This process then starts as the visualizer
+// starts (its application object, style and main window with its 3D views)
+// and imports patches without asking; the staged controller
+// (stage/Zentrova5/Zentrova5, offscreen) is started beside it on that
+// project, in a program folder, home and settings of its own, and reaches
+// it through the link segments of this test's own name. oscsend plays and
+// releases the scenes; the floor under the par's beam, as the main view
+// draws it, must take each scene's colour and lose it on release.
+//
+// Both programs run in wall time: every wait is a bounded poll, and only
+// bounds a failure.
+#include "../app/StagedController.h"
+#include "../devices/link/Zov3E2TestSupport.h"
+#include "../visualizer/engine/EngineObjectRig.h"
+
+#include "CCamera.h"
+#include "CDirectoryPath.h"
+#include "CDmxFixture.h"
+#include "CDmxFixtureData.h"
+#include "CEngine.h"
+#include "CEngineLight.h"
+#include "CFixtureAddr.h"
+#include "CFixtureBeamSelections.h"
+#include "CGizmo.h"
+#include "CKoConfiguration.h"
+#include "CKoFixture.h"
+#include "CKoLight.h"
+#include "CKoProject.h"
+#include "CKorvo2App.h"
+#include "CSceneLive.h"
+#include "CTriggerTarget.h"
+#include "CZentrova5Project.h"
+#include "IProjectObserver.h"
+#include "Ko2_MainWindow.h"
+#include "Ko2_Style.h"
+#include "OpenGLWidget.h"
+#include "ProfileLibrary.h"
+#include "QDialogLibrarySettings.h"
+#include "QVexColor.h"
+#include "QtVexMappingManager.h"
+#include "ZenTestMain.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+// The mapping actions as the project file stores them: Scene Play and
+// Master Show Stop (every playing scene released).
+constexpr int kE2eScenePlay = 107;
+constexpr int kE2eReleaseAll = 57;
+const char kE2eRelease[] = "/release";
+const char kE2eProfile[] = "_test/E2ePar.fpx2";
+
+// How long a scene's colour may take from the message to the picture. The
+// sanitized build runs both programs several times slower.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kE2eColourMs = 10000;
+#else
+constexpr int kE2eColourMs = 3000;
+#endif
+// Start-up, the patch's import and the end of the controller: bounds of a
+// failure only.
+constexpr int kE2eStartMs = 60000;
+
+// The floor's colour in 0..255 per channel.
+struct FloorColour
+{
+    double red = 0;
+    double green = 0;
+    double blue = 0;
+
+    double at(int channel) const { return channel == 0 ? red : channel == 1 ? green : blue; }
+    double brightness() const { return red + green + blue; }
+    QString text() const
+    {
+        return QStringLiteral("(%1 %2 %3)").arg(red, 0, 'f', 1).arg(green, 0, 'f', 1).arg(blue, 0, 'f', 1);
+    }
+};
+
+// The channel stands above twice each other one, and the floor is brighter
+// than it was unlit.
+bool dominatedBy(const FloorColour &seen, int channel, const FloorColour &unlit)
+{
+    for (int other = 0; other < 3; ++other) {
+        if (other != channel && seen.at(channel) <= 2.0 * seen.at(other))
+            return false;
+    }
+    return seen.brightness() > unlit.brightness();
+}
+
+// Back to the unlit floor: each channel within a few levels of it. The fog
+// drifts through the picture, so the same floor never reads exactly alike.
+bool unlitAgain(const FloorColour &seen, const FloorColour &unlit)
+{
+    for (int channel = 0; channel < 3; ++channel) {
+        if (qAbs(seen.at(channel) - unlit.at(channel)) > 12.0 + unlit.at(channel) * 0.15)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+class tst_ControllerAndVisualizer : public QObject
+{
+    Q_OBJECT
+public:
+    explicit tst_ControllerAndVisualizer(const QString &folder) : m_folder(folder) {}
+
+private:
+    QString path(const QString &name) const { return QDir(m_folder).filePath(name); }
+    QString libraryFolder() const { return path(QStringLiteral("stage/Tessary")); }
+
+    // The par's profile in the shared library: dimmer, red, green and blue,
+    // a 20 degree beam.
+    bool writeProfile()
+    {
+        const QByteArray document = enginerig::profile(
+            {enginerig::channel(7, enginerig::presetSet({enginerig::preset(4, 0, 255, enginerig::params(0, 100))})),
+             enginerig::channel(25), enginerig::channel(26), enginerig::channel(27)},
+            int(CFPXFixture::Trad), 20);
+        const QString file = libraryFolder() + QLatin1Char('/') + QLatin1String(kE2eProfile);
+        QFile out(file);
+        return QDir().mkpath(QFileInfo(file).absolutePath()) && out.open(QIODevice::WriteOnly)
+            && out.write(document) == document.size();
+    }
+
+    static CSceneLive *colourScene(CZentrova5Project &project, CDmxFixture *par, const QString &name, int component)
+    {
+        auto *scene = new CSceneLive;
+        scene->setName(name);
+        auto *data = new CDmxFixtureData(par);
+        QVexColor colour;
+        for (int c : {int(QVexColor::Red), int(QVexColor::Green), int(QVexColor::Blue)})
+            colour.setComponent(c, c == component ? 1.0f : 0.0f);
+        colour.setComponent(QVexColor::Intensity, 1.0f);
+        data->setBeamColor(colour, 0);
+        data->setBeamDimmer(1.0f, 0);
+        data->openMasterDimmer();
+        scene->fixtureDatas().insert(par, data);
+        CFixtureBeamSelections selection;
+        selection.addBeam(par->beams().value(0), 1);
+        scene->setBeamSelection(selection);
+        project.addScene(project.bankAt(0), scene);
+        return scene;
+    }
+
+    // The project, written by the controller's own window procedures.
+    bool writeProject()
+    {
+        return StagedController::writeProject(
+            m_project, path(QStringLiteral("writer/_global.ini")),
+            [](CZentrova5Project &project, QtVexMappingManager &manager) {
+                CFPXFixture *profile = project.GetProfile(QLatin1String(kE2eProfile), 0);
+                if (!profile)
+                    return false;
+                auto *par = new CDmxFixture(profile);
+                par->setIndex(1);
+                par->setAddress(CDmxAddr(1, 1));
+                project.AddFixture(par);
+                CSceneLive *red = colourScene(project, par, QStringLiteral("Red"), QVexColor::Red);
+                CSceneLive *blue = colourScene(project, par, QStringLiteral("Blue"), QVexColor::Blue);
+                StagedController::mapOsc(manager, kE2eScenePlay, CTriggerTarget::fromScene(red),
+                                         QStringLiteral("/red"));
+                StagedController::mapOsc(manager, kE2eScenePlay, CTriggerTarget::fromScene(blue),
+                                         QStringLiteral("/blue"));
+                StagedController::mapOsc(manager, kE2eReleaseAll, CTriggerTarget(),
+                                         QString::fromLatin1(kE2eRelease));
+                return true;
+            });
+    }
+
+    QString controllerOutput() const { return m_controller.output(); }
+
+    // A sanitized controller checks its leaks at the end, whatever this
+    // OpenGL process leaves to the driver.
+    bool startController()
+    {
+        QProcessEnvironment sanitizer;
+        if (qEnvironmentVariableIsSet("ASAN_OPTIONS")) {
+            sanitizer.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("halt_on_error=1:detect_leaks=1"));
+            sanitizer.insert(QStringLiteral("LSAN_OPTIONS"),
+                             QStringLiteral("suppressions=%1:print_suppressions=0").arg(m_leakSuppressions));
+        }
+        return m_controller.start(m_project, sanitizer);
+    }
+
+    // The visualizer's start-up as the program makes it, in this process,
+    // its settings in a program folder of the test's own.
+    bool startVisualizer()
+    {
+        if (!QDir().mkpath(path(QStringLiteral("stage/Korvo2"))))
+            return false;
+        setApplicationFolderOverride(path(QStringLiteral("stage/Korvo2")));
+        auto *style = new Ko2_Style;
+        Ko2_Style::setInstance(style);
+        QApplication::setStyle(style);
+        CKoFixture::installFactories();
+        QDialogLibrarySettings::initModelResources();
+        CKorvo2App *app = CKorvo2App::instance();
+        if (!app->init())
+            return false;
+        // Every message box is noted and answered: none may wait for a hand.
+        app->setMessageAnswer([this](QWidget *, QMessageBox::Icon, const QString &, const QString &text,
+                                     QMessageBox::StandardButtons) {
+            m_boxes << text;
+            return int(QMessageBox::No);
+        });
+        CKoProject::setMessageBoxRunner([this](QMessageBox &box) {
+            m_boxes << box.text();
+            return int(QMessageBox::Ok);
+        });
+        CKoConfiguration::instance()->setAlwaysImportPatch(true);
+        m_window = std::make_unique<Ko2_MainWindow>();
+        m_window->initialize();
+        m_window->resize(800, 560);
+        m_window->show();
+        if (!QTest::qWaitForWindowExposed(m_window.get()))
+            return false;
+        app->startRenderTimer();
+        CKoProject::instance()->newProject();
+        IProjectObserver::notifyAll(CKoProject::instance(), IProjectObserver::Current);
+        app->setWindowModified(false);
+        // The main view's context makes the link.
+        return QTest::qWaitFor([app] { return CEngine::instance()->gizmo() && app->link(); }, kE2eStartMs);
+    }
+
+    OpenGLWidget *mainView() const { return qobject_cast<OpenGLWidget *>(m_window->views().value(0)); }
+    CCamera *camera() const { return mainView()->gizmo()->camera(); }
+
+    CKoFixture *importedPar() const
+    {
+        const QList<CKoObject *> &fixtures = CKoProject::instance()->koFixtures();
+        return fixtures.size() == 1 ? dynamic_cast<CKoFixture *>(fixtures.first()) : nullptr;
+    }
+
+    // Where the par's beam axis meets the floor; false while it does not
+    // point down.
+    bool beamOnFloor(QVector3D &point) const
+    {
+        CKoFixture *par = importedPar();
+        CKoLight *light = par ? par->lightAt(0) : nullptr;
+        auto *engine = light ? static_cast<CEngineLight *>(light->engineObject()) : nullptr;
+        if (!engine)
+            return false;
+        const QVector3D from = engine->position();
+        // A light shines along its own y axis.
+        const QVector3D axis = engine->worldMatrix().mapVector(QVector3D(0.0f, 1.0f, 0.0f)).normalized();
+        if (axis.y() > -0.99f || from.y() <= 0.0f)
+            return false;
+        point = from + axis * (-from.y() / axis.y());
+        return true;
+    }
+
+    // The main view's next frame, averaged over a few pixels about the
+    // floor point as its camera projects it.
+    FloorColour floorColour() const
+    {
+        const QImage frame = mainView()->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+        const QVector3D ndc = camera()->viewProjection().map(m_floorPoint);
+        const int cx = int((ndc.x() + 1.0f) / 2.0f * float(frame.width()));
+        const int cy = int((1.0f - ndc.y()) / 2.0f * float(frame.height()));
+        FloorColour colour;
+        int count = 0;
+        for (int y = cy - 2; y <= cy + 2; ++y) {
+            for (int x = cx - 2; x <= cx + 2; ++x) {
+                if (!frame.valid(x, y))
+                    continue;
+                const QRgb pixel = frame.pixel(x, y);
+                colour.red += qRed(pixel);
+                colour.green += qGreen(pixel);
+                colour.blue += qBlue(pixel);
+                ++count;
+            }
+        }
+        if (count > 0) {
+            colour.red /= count;
+            colour.green /= count;
+            colour.blue /= count;
+        }
+        return colour;
+    }
+
+    // Frames until the camera's glide has ended.
+    bool settleCamera()
+    {
+        QMatrix4x4 previous;
+        return QTest::qWaitFor(
+            [&] {
+                floorColour();
+                const bool still = qFuzzyCompare(previous, camera()->viewProjection());
+                previous = camera()->viewProjection();
+                return still;
+            },
+            kE2eStartMs);
+    }
+
+    // Frames until the floor passes the check or the time is up: when the
+    // frame that passed was asked for, -1 when none asked for in time did.
+    // A frame shows the state at its asking, however long the drawing takes.
+    qint64 waitForFloor(const std::function<bool(const FloorColour &)> &check, FloorColour &seen, int timeoutMs)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        for (;;) {
+            QTest::qWait(20);
+            const qint64 asked = clock.elapsed();
+            if (asked > timeoutMs)
+                return -1;
+            seen = floorColour();
+            if (check(seen))
+                return asked;
+        }
+    }
+
+    QString sendOsc(const char *address)
+    {
+        QProcess send;
+        send.setProcessChannelMode(QProcess::MergedChannels);
+        send.setStandardInputFile(QProcess::nullDevice());
+        send.start(QStringLiteral("oscsend"),
+                   {QStringLiteral("127.0.0.1"), QString::number(m_port), QLatin1String(address), QStringLiteral("f"),
+                    QStringLiteral("1")});
+        if (!send.waitForFinished(10000)) {
+            send.kill();
+            send.waitForFinished(5000);
+            return QStringLiteral("oscsend hangs");
+        }
+        if (send.exitStatus() != QProcess::NormalExit || send.exitCode() != 0)
+            return QString::fromLocal8Bit(send.readAll());
+        return QString();
+    }
+
+    QString m_folder;
+    QString m_project;
+    // Found from the test's working folder, which the visualizer's start-up
+    // leaves for its program folder.
+    QString m_leakSuppressions = QFileInfo(QStringLiteral(ZEN_TEST_DATA "/../../lsan.supp")).absoluteFilePath();
+    quint16 m_port = 0;
+    StagedController m_controller{m_folder};
+    std::unique_ptr<Ko2_MainWindow> m_window;
+    QVector3D m_floorPoint;
+    FloorColour m_unlit;
+    QStringList m_boxes;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("oscsend")).isEmpty(),
+                 "oscsend is missing (scripts/install-deps.sh installs liblo-tools)");
+        QVERIFY2(QFileInfo(StagedController::builtProgram()).isExecutable(),
+                 qPrintable(StagedController::builtProgram()));
+        useOwnSegments();
+        setProfileLibraryPathOverride(libraryFolder());
+        QVERIFY(QDir().mkpath(path(QStringLiteral("writer"))));
+        QVERIFY(writeProfile());
+        m_project = path(QStringLiteral("e2e.pxr"));
+        QVERIFY(writeProject());
+        m_port = StagedController::freeUdpPort();
+        QVERIFY(m_port != 0);
+        // The library is the test's own; no visualizer stands beside the
+        // program for it to start.
+        QVERIFY(m_controller.makeProgramFolder(m_port, {QStringLiteral("common")}));
+
+        QVERIFY(startVisualizer());
+        QVERIFY2(startController(), qPrintable(m_controller.process().errorString()));
+        QTRY_VERIFY2_WITH_TIMEOUT(m_controller.process().state() == QProcess::NotRunning
+                                      || m_controller.readyOn(m_project, m_port),
+                                  qPrintable(controllerOutput()), kE2eStartMs);
+        QVERIFY2(m_controller.process().state() == QProcess::Running, qPrintable(controllerOutput()));
+    }
+
+    void cleanupTestCase()
+    {
+        m_controller.stop(kE2eStartMs);
+        if (m_window) {
+            if (OpenGLWidget *view = mainView()) {
+                view->makeCurrent();
+                CEngine::instance()->releaseGL();
+                view->doneCurrent();
+            }
+            m_window.reset();
+        }
+        CKoProject::setMessageBoxRunner(nullptr);
+        setApplicationFolderOverride(QString());
+        setProfileLibraryPathOverride(QString());
+    }
+
+    // The controller sees the visualizer and publishes its patch, which
+    // comes in at once: the par at 1:1.
+    void patchArrives()
+    {
+        QTRY_VERIFY2_WITH_TIMEOUT(importedPar() != nullptr,
+                                  qPrintable(m_boxes.join(QLatin1Char('\n')) + controllerOutput()), kE2eStartMs);
+        CKoFixture *par = importedPar();
+        QVERIFY(par->addr());
+        QCOMPARE(QStringLiteral("%1:%2").arg(par->addr()->universe).arg(par->addr()->address),
+                 QStringLiteral("1:1"));
+        QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join(QLatin1Char('\n'))));
+
+        // A par's size, hung 400 above the floor, aimed straight down, in
+        // fog; the camera looks down at the floor from high at the side.
+        par->setSize(QVector3D(30.0f, 30.0f, 30.0f));
+        par->setPosition(QVector3D(0.0f, 400.0f, 0.0f));
+        par->setRotation(QVector3D(0.0f, 0.0f, 0.0f));
+        CKoProject::instance()->setTransformsDirty(true);
+        CEngine *engine = CEngine::instance();
+        engine->setFogEnabled(true);
+        engine->setFogTarget(0.5f);
+        // The import selects the par, and the camera turns about the
+        // selection: about the floor's middle instead.
+        CKoProject::instance()->clearSelection();
+        camera()->setView(SCameraView{float(1.2 * M_PI), 0.0f, QVector3D(0.0f, 0.0f, 1200.0f)});
+        QTRY_VERIFY_WITH_TIMEOUT(beamOnFloor(m_floorPoint), kE2eStartMs);
+        QVERIFY(settleCamera());
+        QTRY_COMPARE_WITH_TIMEOUT(engine->fogLevel(), engine->fogTarget(), kE2eStartMs);
+        m_unlit = floorColour();
+        qInfo("unlit floor %s", qPrintable(m_unlit.text()));
+    }
+
+    // Each scene played by its OSC message shows in its colour where the
+    // beam meets the floor, and the release takes it away again.
+    void scenesShowInTheirColours_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<int>("channel");
+        QTest::newRow("Red") << QStringLiteral("/red") << 0;
+        QTest::newRow("Blue") << QStringLiteral("/blue") << 2;
+    }
+    void scenesShowInTheirColours()
+    {
+        QFETCH(QString, address);
+        QFETCH(int, channel);
+        QVERIFY2(m_controller.process().state() == QProcess::Running, qPrintable(controllerOutput()));
+        const FloorColour unlit = floorColour();
+        QVERIFY2(unlitAgain(unlit, m_unlit), qPrintable(unlit.text() + QStringLiteral(" unlit ") + m_unlit.text()));
+
+        FloorColour seen;
+        QString sent = sendOsc(qPrintable(address));
+        QVERIFY2(sent.isEmpty(), qPrintable(sent));
+        const qint64 lit = waitForFloor([&](const FloorColour &c) { return dominatedBy(c, channel, unlit); }, seen,
+                                        kE2eColourMs);
+        QVERIFY2(lit >= 0, qPrintable(QStringLiteral("%1 after %2 ms, unlit %3\n%4")
+                                          .arg(seen.text())
+                                          .arg(kE2eColourMs)
+                                          .arg(unlit.text(), controllerOutput())));
+        qInfo("%s: %s after %lld ms", qPrintable(address), qPrintable(seen.text()), lit);
+
+        sent = sendOsc(kE2eRelease);
+        QVERIFY2(sent.isEmpty(), qPrintable(sent));
+        const qint64 released = waitForFloor([&](const FloorColour &c) { return unlitAgain(c, m_unlit); }, seen,
+                                             kE2eColourMs);
+        QVERIFY2(released >= 0, qPrintable(QStringLiteral("%1 after %2 ms, unlit %3")
+                                               .arg(seen.text())
+                                               .arg(kE2eColourMs)
+                                               .arg(m_unlit.text())));
+        qInfo("release: %s after %lld ms", qPrintable(seen.text()), released);
+    }
+
+    // Stopped by its process id, the controller ends as quitting ends it:
+    // exit code 0, and from a sanitized build no report.
+    void controllerEndsCleanly()
+    {
+        QProcess &process = m_controller.process();
+        QVERIFY2(process.state() == QProcess::Running, qPrintable(controllerOutput()));
+        m_controller.stop(kE2eStartMs);
+        const QString output = controllerOutput();
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(process.exitCode() == 0,
+                 qPrintable(QStringLiteral("exit code %1\n").arg(process.exitCode()) + m_controller.errors()));
+        const QByteArray errors = m_controller.errors();
+        for (const char *report : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"})
+            QVERIFY2(!errors.contains(report), qPrintable(output));
+    }
+};
+
+ZEN_TEST_ENTRY(int argc, char *argv[])
+{
+    // Neither program may read or write the user's own settings.
+    QTemporaryDir folder;
+    if (!folder.isValid())
+        return 1;
+    for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
+        const QString home = folder.filePath(QStringLiteral("visualizer/") + QLatin1String(name));
+        QDir().mkpath(home);
+        qputenv(name, QFile::encodeName(home));
+    }
+    int result = 1;
+    {
+        CKorvo2App app(argc, argv);
+        tst_ControllerAndVisualizer test(folder.path());
+        result = QTest::qExec(&test, argc, argv);
+        delete CKoProject::instance();
+        delete CEngine::instance();
+    }
+    // Both programs are gone: no segment of the link may be left.
+    for (const char *segment : {"Zov3E2_Settings", "Zov3E2_DMX", "Zov3E2_Fixtures", "Zov3E2_FixturesPos"}) {
+        if (segmentExists(segment)) {
+            qWarning("FAIL: the segment %s is left behind", qPrintable(zov3e2::segmentKey(segment)));
+            result = 1;
+        }
+    }
+    return result;
+}
+
+#include "tst_ControllerAndVisualizer.moc"
