@@ -40,6 +40,27 @@ void timeControlPrepare(QPixmap &image, const QSizeF &size)
     }
     image.fill(Qt::transparent);
 }
+
+// A tick runs down the whole rows area. Filled antialiased, every one of its
+// rows goes through the rasteriser for its coverage; the rows it covers whole
+// are painted the same by a plain fill, so only the ends keep antialiasing.
+void timeControlFillTick(QPainter &painter, const QRectF &tick, const QColor &color)
+{
+    const double top = std::ceil(tick.top());
+    const double bottom = std::floor(tick.bottom());
+    if (painter.transform().type() != QTransform::TxNone || tick.width() != 1.0 ||
+        tick.left() != std::floor(tick.left()) || bottom <= top) {
+        painter.fillRect(tick, color);
+        return;
+    }
+    if (top > tick.top())
+        painter.fillRect(QRectF(tick.left(), tick.top(), 1.0, top - tick.top()), color);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.fillRect(QRectF(tick.left(), top, 1.0, bottom - top), color);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    if (tick.bottom() > bottom)
+        painter.fillRect(QRectF(tick.left(), bottom, 1.0, tick.bottom() - bottom), color);
+}
 } // namespace
 
 QtTimeLineTimeControl::QtTimeLineTimeControl(QtTimeLineGenericManager *manager, QtTimeLineGenericView *view)
@@ -194,7 +215,7 @@ void QtTimeLineTimeControl::drawRuler()
                 // Ticks stand on whole pixels: filled, they stay one pixel
                 // wide and cost a fraction of an antialiased line down the
                 // whole rows area.
-                p.fillRect(QRectF(x, h / 2 + e, 1.0, h / 2 - e + m_reach), minor);
+                timeControlFillTick(p, QRectF(x, h / 2 + e, 1.0, h / 2 - e + m_reach), minor);
                 // Beat labels between the major ticks only where they fit.
                 if (beats && stepWidth > 100.0) {
                     p.setPen(label);
@@ -202,7 +223,7 @@ void QtTimeLineTimeControl::drawRuler()
                 }
             }
         } else {
-            p.fillRect(QRectF(x, 0, 1.0, h + m_reach), major);
+            timeControlFillTick(p, QRectF(x, 0, 1.0, h + m_reach), major);
             p.setPen(label);
             p.drawText(QPointF(labelX, baseline), beats ? beatText : timeLabel(int(std::lround(tickMs))));
         }
