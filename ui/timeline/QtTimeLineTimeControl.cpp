@@ -28,17 +28,20 @@ VEXTime timeControlWholeTicks(const VEXTime &time)
     return VEXTime::fromEngineTicks(time.ticks());
 }
 
-void timeControlPrepare(QPixmap &image, const QSizeF &size)
+void timeControlPrepare(QPixmap &image, const QSizeF &size, bool clear = true)
 {
     const qreal ratio = qApp->devicePixelRatio();
     const QSize pixels(std::max(1, int(std::ceil(size.width() * ratio))), std::max(1, int(std::ceil(size.height() * ratio))));
     // The images reach down over the whole rows area: a zoom reuses them
     // rather than allocating and faulting in a new one.
-    if (image.size() != pixels || image.devicePixelRatio() != ratio) {
+    // A new pixmap gets its alpha channel from the transparent fill.
+    if (image.size() != pixels || image.devicePixelRatio() != ratio || !image.hasAlphaChannel()) {
         image = QPixmap(pixels);
         image.setDevicePixelRatio(ratio);
+        clear = true;
     }
-    image.fill(Qt::transparent);
+    if (clear)
+        image.fill(Qt::transparent);
 }
 
 // A tick runs down the whole rows area. Filled antialiased, every one of its
@@ -151,10 +154,15 @@ void QtTimeLineTimeControl::draw(QPainter *painter)
     }
 
     const QSizeF size(m_rect.width(), m_rect.height() + m_reach);
-    timeControlPrepare(m_composedImage, size);
+    // The ruler over a cleared picture would be a copy of it: copied, the
+    // composition skips a fill and a blend of the whole rows area. A scaled
+    // copy may cover edge pixels in part, so it goes over a cleared picture.
+    timeControlPrepare(m_composedImage, size, qApp->devicePixelRatio() != 1.0);
     QPainter p(&m_composedImage);
     p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
     p.drawPixmap(QPointF(0, 0), m_rulerImage);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     drawCues(&p);
     if (!(m_cursorTime < VEXTime())) {
         const double h = m_rect.height();
