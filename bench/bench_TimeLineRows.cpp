@@ -11,6 +11,11 @@
 // rows and blocks: 1,000 blocks over 50 rows, half of them scene blocks,
 // half media blocks whose players hold the waveform of a 3 s tone made by
 // sox (without sox the media blocks show no waveform).
+// With ZEN_BENCH_FRAMES=<folder> the program times nothing: it paints both
+// views at a few zooms, time scrolls and row scrolls into PNGs there, and
+// with ZEN_BENCH_FRAMES_BEFORE=<folder> also counts the pixels that differ
+// from the frames of an earlier build in that folder, so a faster paint can
+// be shown to paint the same.
 #include "CRackForSceneWithTimelineLive.h"
 #include "CSceneLive.h"
 #include "CSuperSceneTLBlockMedia.h"
@@ -28,11 +33,14 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -276,6 +284,50 @@ void BM_TimeLineRowsStill(benchmark::State &state) { paint(state, Change::Still)
 void BM_TimeLineRowsZoom(benchmark::State &state) { paint(state, Change::Zoom); }
 void BM_TimeLineRowsScroll(benchmark::State &state) { paint(state, Change::Scroll); }
 
+// The frames, in an order that keeps the pictures of the frame before (as a
+// zoom or scroll in the program would), then returns whether all matched.
+template <typename Rig>
+bool timeLineRowsFrames(Rig &r, const QString &kind, const QDir &out, const QString &before)
+{
+    struct Frame { int fromMs; int toMs; int scroll; };
+    const Frame frames[] = {{0, 60000, 0},     {0, 59000, 0},        {0, 59000, 10},   {0, 30000, 10},
+                            {5000, 20000, 0},  {1234, 7777, 0},      {1234, 7777, 137}, {2900, 3400, 0},
+                            {0, 61000, 0},     {40000, 60000, 25}};
+    bool same = true;
+    int index = 0;
+    for (const Frame &f : frames) {
+        r.manager.setView(f.fromMs, f.toMs);
+        r.view->list()->setScrollOffset(f.scroll);
+        r.view->updateControl(true);
+        QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        r.view->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        const QString name = QStringLiteral("%1-%2.png").arg(kind).arg(index++);
+        image.save(out.filePath(name));
+        if (before.isEmpty())
+            continue;
+        const QImage old = QImage(QDir(before).filePath(name)).convertToFormat(image.format());
+        int differing = 0;
+        int largest = 0;
+        for (int y = 0; y < image.height() && y < old.height(); ++y) {
+            const auto *a = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+            const auto *b = reinterpret_cast<const QRgb *>(old.constScanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                if (a[x] == b[x])
+                    continue;
+                ++differing;
+                largest = std::max({largest, std::abs(qRed(a[x]) - qRed(b[x])), std::abs(qGreen(a[x]) - qGreen(b[x])),
+                                    std::abs(qBlue(a[x]) - qBlue(b[x])), std::abs(qAlpha(a[x]) - qAlpha(b[x]))});
+            }
+        }
+        if (old.size() != image.size())
+            differing = image.width() * image.height();
+        std::printf("%s: %d pixels differ, by at most %d\n", qPrintable(name), differing, largest);
+        same = same && differing == 0;
+    }
+    return same;
+}
+
 } // namespace
 
 BENCHMARK(BM_TimeLineRowsStill)->Unit(benchmark::kMillisecond);
@@ -290,6 +342,17 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    const QString frames = qEnvironmentVariable("ZEN_BENCH_FRAMES");
+    if (!frames.isEmpty()) {
+        QDir().mkpath(frames);
+        const QString before = qEnvironmentVariable("ZEN_BENCH_FRAMES_BEFORE");
+        bool same = timeLineRowsFrames(rig(), QStringLiteral("rows"), QDir(frames), before);
+        g_rowsRig.reset();
+        g_liveRig = std::make_unique<LiveRig>();
+        same = timeLineRowsFrames(*g_liveRig, QStringLiteral("live"), QDir(frames), before) && same;
+        g_liveRig.reset();
+        return same ? 0 : 1;
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -501,22 +501,48 @@ void AudioFileObject::setWaveformColor(const QColor &color)
 
 QPixmap AudioFileObject::drawWaveform(int firstPeak, float peaksPerColumn, int width, int height) const
 {
-    QPixmap picture(width, height);
+    // Every column is a bar standing on the bottom edge, and bars of one
+    // length are alike wherever they stand: the bars of every length are
+    // drawn once, line by line as a picture always drew them, and a picture
+    // copies its columns from there. A zoom draws many pictures of new
+    // widths, one line per column each. Players of one colour and height
+    // share the bars.
+    static QMutex barsLock;
+    static QImage bars;
+    static QRgb barsColour = 0;
+    QMutexLocker barsLocker(&barsLock);
+    const QRgb colour = m_waveformColor.rgba();
+    if (bars.height() != height || barsColour != colour) {
+        // One column per length from none to the full height, and one for
+        // every longer bar, which the picture's edge cuts the same.
+        bars = QImage(height + 2, height, QImage::Format_ARGB32_Premultiplied);
+        bars.fill(Qt::transparent);
+        QPainter painter(&bars);
+        painter.translate(0, height);
+        painter.scale(1, -1);
+        painter.setPen(m_waveformColor);
+        for (int length = 0; length <= height + 1; ++length)
+            painter.drawLine(length, 0, length, length);
+        barsColour = colour;
+    }
+    QImage picture(width, height, QImage::Format_ARGB32_Premultiplied);
     picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    painter.translate(0, height);
-    painter.scale(1, -1);
-    painter.setPen(m_waveformColor);
+    uchar *const to = picture.bits();
+    const uchar *const from = bars.constBits();
+    const qsizetype toLine = picture.bytesPerLine();
+    const qsizetype fromLine = bars.bytesPerLine();
     const int count = int(m_peaks.size());
-    for (int x = 0; x <= width; ++x) {
+    for (int x = 0; x < width; ++x) {
         const int first = std::max(0, firstPeak + int(float(x) * peaksPerColumn));
         const int last = std::min(count, firstPeak + int(float(x + 1) * peaksPerColumn));
         float value = 0.0f;
         for (int i = first; i < last; ++i)
             value = std::max(value, m_peaks[std::size_t(i)]);
-        painter.drawLine(x, 0, x, int(float(height) * value));
+        const int length = std::min(height + 1, int(float(height) * value));
+        for (int y = 0; y < height; ++y)
+            reinterpret_cast<QRgb *>(to + y * toLine)[x] = reinterpret_cast<const QRgb *>(from + y * fromLine)[length];
     }
-    return picture;
+    return QPixmap::fromImage(std::move(picture));
 }
 
 bool AudioFileObject::waveformReady()

@@ -13,12 +13,14 @@
 #include "ZenTestMain.h"
 
 #include <QDeadlineTimer>
+#include <QPainter>
 #include <QSemaphore>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -286,6 +288,71 @@ private slots:
         const QVector<int> halfExpected{40, 70, 60, 100};
         for (int x = 0; x < 4; ++x)
             QVERIFY2(qAbs(half[x] - halfExpected[x]) <= 1, qPrintable(QStringLiteral("%1: %2").arg(x).arg(half[x])));
+    }
+
+    // The pictures copy their columns from bars drawn once for a height and
+    // colour; each must be the picture drawn line by line from the peaks:
+    // one line per column from the bottom edge, as tall as the column's
+    // largest peak. Rows alternate heights and colours over the shared bars.
+    void waveformAsDrawnByLines_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<float>("from");
+        QTest::addColumn<float>("to");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QColor>("colour");
+        QTest::newRow("ten, whole, 4 x 100") << "ten.wav" << 0.0f << 1.0f << QSize(4, 100) << QColor(Qt::red);
+        QTest::newRow("ten, second half, 4 x 100") << "ten.wav" << 0.5f << 1.0f << QSize(4, 100) << QColor(Qt::red);
+        QTest::newRow("ten, wider than its peaks") << "ten.wav" << 0.1f << 0.35f << QSize(37, 7)
+                                                   << QColor(20, 200, 90, 120);
+        QTest::newRow("sine, whole, 300 x 40") << "one.flac" << 0.0f << 1.0f << QSize(300, 40) << QColor(Qt::darkGray);
+        QTest::newRow("sine, one column") << "one.flac" << 0.25f << 0.75f << QSize(1, 3) << QColor(Qt::darkGray);
+        QTest::newRow("sine, translucent, full height") << "one.flac" << 0.3f << 0.9f << QSize(501, 33)
+                                                        << QColor(0, 0, 255, 77);
+        QTest::newRow("sine, back to 40 high") << "one.flac" << 0.0f << 0.5f << QSize(123, 40) << QColor(Qt::darkGray);
+    }
+
+    void waveformAsDrawnByLines()
+    {
+        QFETCH(QString, file);
+        QFETCH(float, from);
+        QFETCH(float, to);
+        QFETCH(QSize, size);
+        QFETCH(QColor, colour);
+        auto object = loadedPlayer(path(file));
+        QVERIFY(object);
+        object->setWaveformColor(colour);
+        const QImage picture = (from == 0.0f && to == 1.0f ? object->waveform(size.width(), size.height())
+                                                            : object->waveform(from, to, size.width(), size.height()))
+                                   .toImage()
+                                   .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+
+        const std::vector<float> peaks = object->peaks();
+        const int count = int(peaks.size());
+        const int first = int(float(count) * from);
+        const float perColumn = from == 0.0f && to == 1.0f ? float(count / size.width())
+                                                            : float(int(float(count) * to) - first) / float(size.width());
+        QImage expected(size, QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::transparent);
+        QPainter painter(&expected);
+        painter.translate(0, size.height());
+        painter.scale(1, -1);
+        painter.setPen(colour);
+        int shown = 0;
+        for (int x = 0; x < size.width(); ++x) {
+            float value = 0.0f;
+            for (int i = std::max(0, first + int(float(x) * perColumn));
+                 i < std::min(count, first + int(float(x + 1) * perColumn)); ++i)
+                value = std::max(value, peaks[std::size_t(i)]);
+            shown += int(float(size.height()) * value) > 0 ? 1 : 0;
+            painter.drawLine(x, 0, x, int(float(size.height()) * value));
+        }
+        painter.end();
+        QVERIFY(shown > 0);
+        for (int y = 0; y < size.height(); ++y) {
+            for (int x = 0; x < size.width(); ++x)
+                QVERIFY2(picture.pixel(x, y) == expected.pixel(x, y), qPrintable(QStringLiteral("%1, %2").arg(x).arg(y)));
+        }
     }
 
     // A picture is drawn again only for a new size, range or colour.

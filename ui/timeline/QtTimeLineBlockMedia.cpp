@@ -145,5 +145,7 @@ void QtTimeLineBlockMedia::drawName(QPainter *painter, const QRectF &rect, float
     const QRectF box(rect.topLeft() + QPointF(metricValue(16), metricValue(16)), QSizeF(width, metricValue(13)));
     painter->setBrush(Qt::NoBrush);
     painter->setPen(m_muted ? m_borderColor : m_nameColor);
-    painter->drawText(painter->boundingRect(box, Qt::AlignLeft | Qt::AlignVCenter, shown), shown);
+    // Not clipped to the box, as the text was when drawn into its own
+    // bounding rectangle; laid out once instead of twice.
+    painter->drawText(box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, shown);
 }

@@ -28,17 +28,41 @@ VEXTime timeControlWholeTicks(const VEXTime &time)
     return VEXTime::fromEngineTicks(time.ticks());
 }
 
-void timeControlPrepare(QPixmap &image, const QSizeF &size)
+void timeControlPrepare(QPixmap &image, const QSizeF &size, bool clear = true)
 {
     const qreal ratio = qApp->devicePixelRatio();
     const QSize pixels(std::max(1, int(std::ceil(size.width() * ratio))), std::max(1, int(std::ceil(size.height() * ratio))));
     // The images reach down over the whole rows area: a zoom reuses them
     // rather than allocating and faulting in a new one.
-    if (image.size() != pixels || image.devicePixelRatio() != ratio) {
+    // A new pixmap gets its alpha channel from the transparent fill.
+    if (image.size() != pixels || image.devicePixelRatio() != ratio || !image.hasAlphaChannel()) {
         image = QPixmap(pixels);
         image.setDevicePixelRatio(ratio);
+        clear = true;
     }
-    image.fill(Qt::transparent);
+    if (clear)
+        image.fill(Qt::transparent);
+}
+
+// A tick runs down the whole rows area. Filled antialiased, every one of its
+// rows goes through the rasteriser for its coverage; the rows it covers whole
+// are painted the same by a plain fill, so only the ends keep antialiasing.
+void timeControlFillTick(QPainter &painter, const QRectF &tick, const QColor &color)
+{
+    const double top = std::ceil(tick.top());
+    const double bottom = std::floor(tick.bottom());
+    if (painter.transform().type() != QTransform::TxNone || tick.width() != 1.0 ||
+        tick.left() != std::floor(tick.left()) || bottom <= top) {
+        painter.fillRect(tick, color);
+        return;
+    }
+    if (top > tick.top())
+        painter.fillRect(QRectF(tick.left(), tick.top(), 1.0, top - tick.top()), color);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.fillRect(QRectF(tick.left(), top, 1.0, bottom - top), color);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    if (tick.bottom() > bottom)
+        painter.fillRect(QRectF(tick.left(), bottom, 1.0, tick.bottom() - bottom), color);
 }
 } // namespace
 
@@ -130,10 +154,15 @@ void QtTimeLineTimeControl::draw(QPainter *painter)
     }
 
     const QSizeF size(m_rect.width(), m_rect.height() + m_reach);
-    timeControlPrepare(m_composedImage, size);
+    // The ruler over a cleared picture would be a copy of it: copied, the
+    // composition skips a fill and a blend of the whole rows area. A scaled
+    // copy may cover edge pixels in part, so it goes over a cleared picture.
+    timeControlPrepare(m_composedImage, size, qApp->devicePixelRatio() != 1.0);
     QPainter p(&m_composedImage);
     p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
     p.drawPixmap(QPointF(0, 0), m_rulerImage);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     drawCues(&p);
     if (!(m_cursorTime < VEXTime())) {
         const double h = m_rect.height();
@@ -194,7 +223,7 @@ void QtTimeLineTimeControl::drawRuler()
                 // Ticks stand on whole pixels: filled, they stay one pixel
                 // wide and cost a fraction of an antialiased line down the
                 // whole rows area.
-                p.fillRect(QRectF(x, h / 2 + e, 1.0, h / 2 - e + m_reach), minor);
+                timeControlFillTick(p, QRectF(x, h / 2 + e, 1.0, h / 2 - e + m_reach), minor);
                 // Beat labels between the major ticks only where they fit.
                 if (beats && stepWidth > 100.0) {
                     p.setPen(label);
@@ -202,7 +231,7 @@ void QtTimeLineTimeControl::drawRuler()
                 }
             }
         } else {
-            p.fillRect(QRectF(x, 0, 1.0, h + m_reach), major);
+            timeControlFillTick(p, QRectF(x, 0, 1.0, h + m_reach), major);
             p.setPen(label);
             p.drawText(QPointF(labelX, baseline), beats ? beatText : timeLabel(int(std::lround(tickMs))));
         }

@@ -110,6 +110,63 @@ private slots:
         QCOMPARE(control.rulerImage().size(), QSize(1000, 220));
     }
 
+    // The cues and the cursor line are composed over a copy of the ruler in
+    // a picture kept from one draw to the next: a control brought to a
+    // state draws what a control made in that state draws.
+    void composedPictureFollowsChanges_data()
+    {
+        QTest::addColumn<int>("cursorBefore");
+        QTest::addColumn<int>("cueBefore");
+        QTest::addColumn<int>("cursorAfter");
+        QTest::addColumn<int>("cueAfter");
+        QTest::newRow("cursor moves") << 1000 << -1 << 3000 << -1;
+        QTest::newRow("cursor goes") << 1000 << -1 << -1 << -1;
+        QTest::newRow("cue goes, cursor stays") << 1000 << 2000 << 1000 << -1;
+        QTest::newRow("cursor comes beside a cue") << -1 << 2000 << 2100 << 2000;
+    }
+
+    void composedPictureFollowsChanges()
+    {
+        QFETCH(int, cursorBefore);
+        QFETCH(int, cueBefore);
+        QFETCH(int, cursorAfter);
+        QFETCH(int, cueAfter);
+        ViewRigManager manager;
+        manager.setSize(QSize(1085, 300));
+        manager.setView(0, 5000);
+        auto bringTo = [](QtTimeLineTimeControl &control, int cursor, int cue) {
+            control.setCursorTime(VEXTime::fromMSecs(cursor));
+            control.clearCues();
+            if (cue >= 0)
+                control.insertCue(TimeLineCue{VEXTime::fromMSecs(cue), QStringLiteral("Cue"), QString(), Qt::red}, -1);
+        };
+        auto drawn = [](QtTimeLineTimeControl &control) {
+            QImage image(1100, 260, QImage::Format_ARGB32_Premultiplied);
+            image.fill(QColor(40, 50, 60));
+            QPainter painter(&image);
+            control.draw(&painter);
+            return image;
+        };
+        auto made = [&](QtTimeLineTimeControl &control) {
+            control.setRect(QRectF(85, 20, 1000, 20));
+            control.setViewRange(VEXTime(), VEXTime::fromMSecs(5000));
+            control.setDuration(VEXTime::fromMSecs(4000));
+            control.setExtension(200);
+        };
+        QtTimeLineTimeControl changed(&manager, nullptr);
+        made(changed);
+        bringTo(changed, cursorBefore, cueBefore);
+        const QImage before = drawn(changed);
+        bringTo(changed, cursorAfter, cueAfter);
+        const QImage after = drawn(changed);
+
+        QtTimeLineTimeControl fresh(&manager, nullptr);
+        made(fresh);
+        bringTo(fresh, cursorAfter, cueAfter);
+        QCOMPARE(after, drawn(fresh));
+        QVERIFY(after != before);
+    }
+
     void cueFlags()
     {
         ViewRigManager manager;
