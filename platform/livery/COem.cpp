@@ -57,8 +57,17 @@ QStringList COem::knownCodes()
 
 bool COem::InitSoftwareType(const QString &code, int softwareKind)
 {
-    if (softwareKind != Controller && softwareKind != Visualizer && softwareKind != Korvo2)
+    switch (softwareKind) {
+    case PreviousController:
+    case Controller:
+    case Visualizer:
+    case StandAloneProduct:
+    case Korvo2:
+    case SiblingSuite:
+        break;
+    default:
         return false;
+    }
     for (int i = 0; i < kTableSize; ++i) {
         if (code == QLatin1String(kTable[i].code)) {
             m_entry = i;
@@ -74,7 +83,19 @@ QString COem::GetTitle() const
     if (m_entry < 0)
         return QString();
     const OemEntry &e = kTable[m_entry];
-    return QString::fromLatin1(m_softwareKind != Controller ? e.visualizerTitle : e.controllerTitle);
+    // The other programs keep their own names whatever the brand.
+    switch (m_softwareKind) {
+    case PreviousController:
+        return QStringLiteral("Zentrova 4");
+    case StandAloneProduct:
+        return QStringLiteral("Marrel 2");
+    case SiblingSuite:
+        return QStringLiteral("Halvane Suite 3");
+    case Controller:
+        return QString::fromLatin1(e.controllerTitle);
+    default:
+        return QString::fromLatin1(e.visualizerTitle);
+    }
 }
 
 QString COem::GetWeb() const

@@ -15,7 +15,16 @@ class COem
 {
 public:
     // The software kinds that accept a code; the visualizer asks as Korvo2.
-    enum SoftwareKind { Controller = 12, Visualizer = 13, Korvo2 = 21 };
+    // The other three are the programs that may drive the visualizer through
+    // its link, which names them by these codes.
+    enum SoftwareKind {
+        PreviousController = 11,
+        Controller = 12,
+        Visualizer = 13,
+        StandAloneProduct = 19,
+        Korvo2 = 21,
+        SiblingSuite = 22
+    };
 
     explicit COem(QObject *application = nullptr);
     ~COem();

@@ -3,6 +3,7 @@
 #include "CDirectoryPath.h"
 #include "CEngine.h"
 #include "COem.h"
+#include "CZov3E2.h"
 #include "ILogger.h"
 #include "ITranslatable.h"
 #include "QtVexWord.h"
@@ -369,13 +370,37 @@ QString CKoConfiguration::productTitle()
 
 QString CKoConfiguration::controllerTitle()
 {
-    // Only a present controller names itself, through the link.
-    return controllerBranding ? controllerBranding->GetTitle().trimmed() : QString();
+    // Only a present controller names itself, through the link: by the name
+    // it gives, else by the title its branding code stands for.
+    const CZov3E2 *link = CZov3E2::instance();
+    const Zov3E2_SharedSettings *shared = link ? link->settings() : nullptr;
+    if (!shared || !shared->isControllerPresent())
+        return QString();
+    const QString name = shared->softwareName().trimmed();
+    if (!name.isEmpty())
+        return name;
+    if (!controllerBranding) {
+        const int code = shared->brandingSoftwareType();
+        if (code == 0 || code == unknownBrandingCode)
+            return QString();
+        auto *branding = new COem;
+        if (!branding->InitSoftwareType(oemCode(), code)) {
+            // A peer with a code this build does not know leaves the
+            // visualizer running on its own rather than ending it.
+            ILogger::logToAll(LogLevel::Warning, QtVexWord::tr("Invalid OEM !"));
+            unknownBrandingCode = code;
+            delete branding;
+            return QString();
+        }
+        controllerBranding = branding;
+    }
+    return controllerBranding->GetTitle().trimmed();
 }
 
 void CKoConfiguration::dropBranding()
 {
     oemCodeCache.clear();
+    unknownBrandingCode = 0;
     delete controllerBranding;
     controllerBranding = nullptr;
     delete visualizerBranding;

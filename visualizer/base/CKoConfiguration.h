@@ -99,6 +99,8 @@ public:
     QString languageName;
     QString oemCodeCache;
     COem *controllerBranding = nullptr;
+    // A branding code the build does not know, warned about once.
+    int unknownBrandingCode = 0;
     COem *visualizerBranding = nullptr;
 
 private:

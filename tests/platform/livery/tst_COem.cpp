@@ -31,6 +31,11 @@ private slots:
         QTest::newRow("empty") << "" << 12 << false << "" << "";
         QTest::newRow("unknown") << "ACME" << 12 << false << "" << "";
         QTest::newRow("unknown kind") << "ZENTROVA" << 7 << false << "" << "";
+        QTest::newRow("link's kind 0") << "ZENTROVA" << 0 << false << "" << "";
+        // The programs a visualizer link may name keep their own titles.
+        QTest::newRow("previous controller") << "ZENTROVA" << 11 << true << "Zentrova 4" << "www.zentrova.example";
+        QTest::newRow("stand-alone product") << "HALVANE" << 19 << true << "Marrel 2" << "www.halvane.example";
+        QTest::newRow("sibling suite, BRK") << "BRK" << 22 << true << "Halvane Suite 3" << "www.brk-lightdesk.example";
     }
 
     void codes()

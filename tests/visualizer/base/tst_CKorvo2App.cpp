@@ -262,16 +262,16 @@ private slots:
         Ko2_MainWindow window;
         window.initialize();
         QVERIFY(controllerPresent());
-        auto *status = window.findChild<QLabel *>();
+        QLabel *status = window.linkValue();
         QVERIFY(status);
-        status->clear();
         app()->onZov3E2LightingSoftwareChanged();
         QCOMPARE(counter.count, 1);
-        QVERIFY(status->text().isEmpty());
+        status->clear();
         app()->onZov3E2OemCodeChanged();
         QCOMPARE(counter.count, 2);
         QCOMPARE(status->text(), CKoConfiguration::instance()->controllerTitle());
-        QVERIFY(status->text() != QLatin1String("Stand Alone"));
+        QVERIFY(!status->text().isEmpty());
+        QCOMPARE(window.linkCaption()->text(), QStringLiteral("Controlled by"));
     }
 
     void renderTick_data()

@@ -81,16 +81,24 @@ public:
 private:
     CKorvo2App *app() const { return CKorvo2App::instance(); }
 
+    // The controller block as the peer would write it: a software type and a
+    // name. Type 5 is a program with neither a default name nor a branding.
+    void setControllerRecord(int softwareType, const QString &name)
+    {
+        CKoConfiguration::instance()->dropBranding();
+        QVERIFY(app()->link()->settings()->segment()->update([&](zov3e2::SSettings &s) {
+            s.softwareType = softwareType;
+            s.softwareName.setText(name);
+            return true;
+        }));
+    }
+
     void setControllerName(bool named)
     {
-        CKoConfiguration *configuration = CKoConfiguration::instance();
-        delete configuration->controllerBranding;
-        configuration->controllerBranding = nullptr;
-        if (!named)
-            return;
-        auto *branding = new COem;
-        QVERIFY(branding->InitSoftwareType(COem::knownCodes().first(), COem::Controller));
-        configuration->controllerBranding = branding;
+        if (named)
+            setControllerRecord(7, CZov3E2::defaultSoftwareName(7));
+        else
+            setControllerRecord(5, QString());
     }
 
 private slots:
@@ -159,6 +167,43 @@ private slots:
         m_window->updateControllerStatus();
         QCOMPARE(errors.texts.size(), 1);
         QCOMPARE(m_window->linkValue()->text(), name);
+    }
+
+    // The name the status line shows comes from the link: the controller's own
+    // name, else the title of its branding, else none.
+    void controllerTitleFromTheLink_data()
+    {
+        QTest::addColumn<int>("softwareType");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("brandingTitle");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("named") << 7 << QStringLiteral("  Show Desk 7 ") << false << QStringLiteral("Show Desk 7");
+        QTest::newRow("unnamed, branded") << 7 << QString() << true << QString();
+        QTest::newRow("blank name, branded") << 2 << QStringLiteral("   ") << true << QString();
+        QTest::newRow("unnamed, no branding") << 5 << QString() << false << QString();
+    }
+
+    void controllerTitleFromTheLink()
+    {
+        QFETCH(int, softwareType);
+        QFETCH(QString, name);
+        QFETCH(bool, brandingTitle);
+        QFETCH(QString, expected);
+        setControllerRecord(softwareType, name);
+        QVERIFY(app()->isControllerPresent());
+        if (brandingTitle) {
+            COem branding;
+            QVERIFY(branding.InitSoftwareType(CKoConfiguration::instance()->oemCode(),
+                                              Zov3E2_SharedSettings::brandingCodeOf(softwareType)));
+            expected = branding.GetTitle().trimmed();
+            QVERIFY(!expected.isEmpty());
+        }
+        QCOMPARE(CKoConfiguration::instance()->controllerTitle(), expected);
+        m_window->updateControllerStatus();
+        QCOMPARE(m_window->linkCaption()->text(),
+                 expected.isEmpty() ? QStringLiteral("Stand Alone") : QStringLiteral("Controlled by"));
+        QCOMPARE(m_window->linkValue()->text(), expected);
+        setControllerName(true);
     }
 
     // The window writes its own "*": marking it modified in its frame, shown,
