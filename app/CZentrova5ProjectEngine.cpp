@@ -336,6 +336,19 @@ void CZentrova5Project::applySettings()
         CFixtureGroup *group = m_fixtureGroups.at(n);
         if (!group)
             continue;
+        // The screens move a mixer while the tick runs: it is read once, so
+        // that every member of the group gets the same values.
+        const bool active = group->active();
+        const float dimmer = group->dimmer();
+        const float hue = group->hue();
+        const float saturation = group->saturation();
+        const bool blackout = group->blackout();
+        const bool full = group->full();
+        const bool exclusiveFullOn = group->exclusiveFull();
+        const bool flash = group->flash();
+        const bool exclusiveFlashOn = group->exclusiveFlash();
+        const bool strobe = group->strobe();
+        const float strobeFrequency = group->strobeFrequency();
         for (CFixture *fixture : qAsConst(*group)) {
             if (!fixture)
                 continue;
@@ -343,32 +356,31 @@ void CZentrova5Project::applySettings()
             // scene drives.
             CDmxFixtureData *record = GetFixtureData(m_fixtureData, fixture);
             // A neutral mixer changes nothing on the record.
-            if (!group->active())
+            if (!active)
                 continue;
             const CFPXFixture *profile = fixture->profile();
             const int beams = record->beamCount();
             for (int b = 0; b < beams; ++b) {
                 // Scales what this tick's merge gave; a beam no scene lit
                 // stays dark, on the first tick as on every later one.
-                const float dimmer = group->dimmer();
                 if (dimmer < 1.0f && !record->isDimmerUnset(b))
                     record->setBeamDimmer(record->beamDimmer(b) * dimmer, b);
-                if (group->hue() >= 0.0f)
-                    record->setBeamHue(group->hue(), b);
-                if (group->saturation() >= 0.0f)
-                    record->setBeamSaturation(group->saturation(), b);
+                if (hue >= 0.0f)
+                    record->setBeamHue(hue, b);
+                if (saturation >= 0.0f)
+                    record->setBeamSaturation(saturation, b);
 
-                if (group->blackout()) {
+                if (blackout) {
                     record->setBeamDimmer(0.0f, b);
-                } else if (group->full()) {
+                } else if (full) {
                     record->setBeamDimmer(1.0f, b);
-                    if (group->exclusiveFull() && n > 0)
+                    if (exclusiveFullOn && n > 0)
                         exclusiveFull = n;
-                } else if (group->exclusiveFull()) {
+                } else if (exclusiveFullOn) {
                     record->setBeamDimmer(1.0f, b);
                     if (n > 0)
                         exclusiveFull = n;
-                } else if (group->flash() || group->exclusiveFlash()) {
+                } else if (flash || exclusiveFlashOn) {
                     record->setBeamDimmer(1.0f, b);
                     QVexColor white = record->beamState(b).color;
                     white.setComponent(QVexColor::Red, 1.0f);
@@ -377,15 +389,15 @@ void CZentrova5Project::applySettings()
                     record->setBeamColor(white, b);
                     record->setBeamShutter(SBeamState::ShutterOpen, b);
                     record->setBeamIris(1.0f, b);
-                    if (group->exclusiveFlash() && n > 0)
+                    if (exclusiveFlashOn && n > 0)
                         exclusiveFlash = n;
                 }
 
-                if (group->strobe() && profile) {
+                if (strobe && profile) {
                     const CFPXBeam *beam = profile->beamAt(b);
                     if (beam && beam->strobePreset()) {
                         record->setBeamShutter(SBeamState::ShutterStrobe, b);
-                        record->applyPresetLevel(beam->strobePreset(), group->strobeFrequency());
+                        record->applyPresetLevel(beam->strobePreset(), strobeFrequency);
                     }
                 }
             }

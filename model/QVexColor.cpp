@@ -51,7 +51,9 @@ QColor hsvColor(double h, double s)
 {
     const qreal hue = (h >= 0.0 && h <= 1.0) ? h : (h > 1.0 ? 1.0 : -1.0);
     const qreal sat = (s > 0.0) ? std::min(s, 1.0) : 0.0;
-    return QColor::fromHsvF(hue, sat, 1.0);
+    // Converted once: each of redF, greenF and blueF would convert an HSV
+    // colour to RGB again on its own.
+    return QColor::fromHsvF(hue, sat, 1.0).toRgb();
 }
 
 } // namespace

@@ -61,6 +61,12 @@ void CFPXBeam::analyse()
     m_panTiltPresets.clear();
     m_colorSlotPresets.clear();
     m_wheelImages.clear();
+    m_outputChannels.clear();
+
+    for (const CFPXChannel *channel : qAsConst(m_channels)) {
+        if (!channel->isMsb())
+            m_outputChannels.append({channel->index(), channel->partnerIndex(), channel->getType(), channel->isLsb()});
+    }
 
     for (CFPXChannel *channel : qAsConst(m_channels)) {
         // The fine half carries a 16-bit pair.

@@ -70,6 +70,20 @@ public:
     };
     const QVector<ColorMixWrite> &colorMixWrites() const { return m_colorMixWrites; }
     int colorMixEmitterCount() const { return m_colorMixEmitterCount; }
+
+    // The beam's channels as the DMX calculation writes them, in channel
+    // order with the coarse halves of 16-bit pairs left out. It runs for
+    // every beam on every tick; asking each channel whether its pair
+    // resolves would walk the mode every time.
+    struct OutputChannel
+    {
+        int index;
+        // The coarse half's position, for a 16-bit pair.
+        int partner;
+        int type;
+        bool sixteenBit;
+    };
+    const QVector<OutputChannel> &outputChannels() const { return m_outputChannels; }
     // The colour component (QVexColor's numbering) a colour-mix or emitter
     // preset type drives; -1 for none.
     static int colorComponentOfPresetType(int type);
@@ -94,6 +108,7 @@ private:
     QList<CFPXPreset *> m_panTiltPresets;
     QVector<ColorMixWrite> m_colorMixWrites;
     int m_colorMixEmitterCount = 0;
+    QVector<OutputChannel> m_outputChannels;
     int m_colorSystem = NoColorSystem;
     CFPXFixture *m_profile = nullptr;
 };

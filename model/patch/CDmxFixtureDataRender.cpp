@@ -2,15 +2,12 @@
 
 #include "CDmxBufferSet.h"
 #include "CFPXBeam.h"
-#include "CFPXChannel.h"
 #include "CFPXFixture.h"
 #include "CFPXPreset.h"
 #include "CFixture.h"
 #include "CFixtureAddr.h"
 #include "CFixtureBeam.h"
 #include "DmxSixteenBit.h"
-
-#include <QColor>
 
 #include <cmath>
 
@@ -54,18 +51,18 @@ struct Block
 
     // Negative and NaN values leave the channel alone. Above 1 is held at
     // full: letting trunc(f * 255) wrap would turn full into dark.
-    void write(const CFPXChannel *channel, double f) const
+    void write(const CFPXBeam::OutputChannel &channel, double f) const
     {
         if (!(f >= 0.0))
             return;
         if (f > 1.0)
             f = 1.0;
-        if (channel->isLsb()) {
+        if (channel.sixteenBit) {
             const int v = sixteenBitValue(f * 65535.0);
-            put(channel->index(), v & 0xFF);
-            put(channel->partnerIndex(), (v >> 8) & 0xFF);
+            put(channel.index, v & 0xFF);
+            put(channel.partner, (v >> 8) & 0xFF);
         } else {
-            put(channel->index(), int(float(f) * 255.0f));
+            put(channel.index, int(float(f) * 255.0f));
         }
     }
 };
@@ -98,7 +95,7 @@ float emitterByte(const SChannelValue &entry)
 }
 
 // Any channel without a rule of its own: the preset's own range.
-double plainValue(const CFPXChannel *channel, const SChannelValue &entry)
+double plainValue(const CFPXBeam::OutputChannel &channel, const SChannelValue &entry)
 {
     const CFPXPreset *p = entry.preset;
     if (!p)
@@ -107,7 +104,7 @@ double plainValue(const CFPXChannel *channel, const SChannelValue &entry)
         return double(float(p->dmxDefault()) / 255.0f);
     const int start = p->dmxStart();
     const int end = p->dmxEnd();
-    if (channel->isLsb()) {
+    if (channel.sixteenBit) {
         const double level = p->runsInReverse() ? 1.0 - double(entry.level) : double(entry.level);
         const int range = end * 256 + 255 - start * 256;
         return double(sixteenBitValue(double(range) * level + double(start) * 256.0)) / 65535.0;
@@ -152,8 +149,8 @@ void CDmxFixtureData::render(CDmxBufferSet &output) const
     const SChannelValue *entries = m_channels;
     const int entryCount = m_channelCount;
     const SChannelValue noValue;
-    const auto entryOf = [&](const CFPXChannel *channel) -> const SChannelValue & {
-        const int i = channel->index();
+    const auto entryOf = [&](const CFPXBeam::OutputChannel &channel) -> const SChannelValue & {
+        const int i = channel.index;
         return i >= 0 && i < entryCount ? entries[i] : noValue;
     };
 
@@ -164,7 +161,7 @@ void CDmxFixtureData::render(CDmxBufferSet &output) const
         if (!profileBeam)
             continue;
         const SBeamState &state = m_beams[b];
-        const QList<CFPXChannel *> &channels = profileBeam->channels();
+        const QVector<CFPXBeam::OutputChannel> &channels = profileBeam->outputChannels();
 
         const float dimmer = state.dimmer < 0.0f ? 0.0f : state.dimmer;
         float m;
@@ -178,10 +175,8 @@ void CDmxFixtureData::render(CDmxBufferSet &output) const
         // Emitters the fixture has a channel for take their own component;
         // whatever is left is mixed into red, green and blue.
         QVexColor rest(state.color);
-        for (const CFPXChannel *channel : channels) {
-            if (channel->isMsb())
-                continue;
-            const int component = whiteComponent(channel->getType());
+        for (const CFPXBeam::OutputChannel &channel : channels) {
+            const int component = whiteComponent(channel.type);
             if (component < 0)
                 continue;
             const float value = rest.isComponentSet(component) ? rest.component(component) : 0.0f;
@@ -200,10 +195,8 @@ void CDmxFixtureData::render(CDmxBufferSet &output) const
         if (invertTilt)
             tiltValue = 1.0 - tiltValue;
 
-        for (const CFPXChannel *channel : channels) {
-            if (channel->isMsb())
-                continue;
-            const int type = channel->getType();
+        for (const CFPXBeam::OutputChannel &channel : channels) {
+            const int type = channel.type;
             const SChannelValue &entry = entryOf(channel);
             double f;
             switch (type) {
@@ -228,10 +221,8 @@ void CDmxFixtureData::render(CDmxBufferSet &output) const
             case 26:
             case 27:
                 if (!mixed) {
-                    const QColor q = rest.toQColor(false);
-                    rgb[0] = float(q.redF());
-                    rgb[1] = float(q.greenF());
-                    rgb[2] = float(q.blueF());
+                    // What a QColor of the colour would read, without one.
+                    rest.toScreenRgbF(rgb);
                     mixed = true;
                 }
                 f = rgb[type - 25] * m;

@@ -98,7 +98,7 @@ private slots:
     void initTestCase()
     {
         QtVexCore::instance()->setCoreBuilder(new QtVexCoreBuilder);
-        for (const char *name : {"Spot", "RgbPan", "Cmy", "TwoBeam"}) {
+        for (const char *name : {"Spot", "RgbPan", "Cmy", "TwoBeam", "PanPairs"}) {
             const QString key = QString::fromLatin1(name);
             auto *profile = new CFPXFixture(profilePath(key), false);
             QVERIFY2(profile->isLoaded() && profile->channelCount() > 0, qPrintable(key));
@@ -182,6 +182,39 @@ private slots:
         // Nothing else of the block holds a value.
         QCOMPARE(out.buffers[0].mid(5), zeros(512 - 5));
         QCOMPARE(out.buffers[1], zeros(512));
+    }
+
+    // Only halves that name each other with opposite roles are written as
+    // one 16-bit value; a channel whose stated pairing does not resolve is
+    // a plain 8-bit one. PanPairs.xml: eight pan channels, the last two a
+    // true pair, the others each stating a half that does not resolve.
+    void sixteenBitOnlyForPairsThatResolve_data()
+    {
+        QTest::addColumn<double>("pan");
+        QTest::addColumn<QByteArray>("expected");
+        // 0.5 * 255 = 127.5; the pair: 0.5 * 65535 = 32767.5 -> 0x7FFF
+        QTest::newRow("half") << 0.5 << bytes({127, 127, 127, 127, 127, 127, 0x7F, 0xFF});
+        // 0.25 * 255 = 63.75; the pair: 16383.75 -> 0x3FFF
+        QTest::newRow("quarter") << 0.25 << bytes({63, 63, 63, 63, 63, 63, 0x3F, 0xFF});
+        QTest::newRow("full") << 1.0 << bytes({255, 255, 255, 255, 255, 255, 0xFF, 0xFF});
+    }
+
+    void sixteenBitOnlyForPairsThatResolve()
+    {
+        QFETCH(double, pan);
+        QFETCH(QByteArray, expected);
+
+        auto fixture = makeFixture(QStringLiteral("PanPairs"), 3);
+        fixture->setMinPan(0.0f);
+        fixture->setMaxPan(1.0f);
+        CDmxFixtureData data(fixture.get());
+        data.beamState(0).pan = pan;
+
+        CDmxBufferSet out(1);
+        data.render(out);
+        QCOMPARE(out.buffers[0].mid(2, 8), expected);
+        QCOMPARE(out.buffers[0].left(2), zeros(2));
+        QCOMPARE(out.buffers[0].mid(10), zeros(512 - 10));
     }
 
     void colourMixing_data()
