@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -294,6 +295,30 @@ void colourFromPixel(const P &p, QVexColor &out)
     out.setComponents(values);
 }
 
+// Four values in one register. The operations are IEEE single precision
+// lane by lane, the same roundings as the scalar expressions they replace
+// (no fused multiply-add: the build targets no such instruction).
+typedef float Lanes4 __attribute__((vector_size(16)));
+typedef qint32 Mask4 __attribute__((vector_size(16)));
+
+Q_ALWAYS_INLINE Lanes4 loadLanes(const float *p)
+{
+    Lanes4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+Q_ALWAYS_INLINE void storeLanes(float *p, Lanes4 v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
+Q_ALWAYS_INLINE Lanes4 selectLanes(Mask4 m, Lanes4 yes, Lanes4 no)
+{
+    // A cast between vectors of one size keeps the bits.
+    return (Lanes4)(((Mask4)yes & m) | ((Mask4)no & ~m));
+}
+
 } // namespace
 
 CEffectColor::PixelReader::PixelReader(CEffectColor &effect, float tick)
@@ -340,8 +365,14 @@ CEffectColor::PixelReader::PixelReader(CEffectColor &effect, float tick)
     }
     m_singleLayers = !m_grey && m_durationTicks > 0 && m_ticks[0].hasFrames
                      && (!m_blendTicks || m_ticks[1].hasFrames);
-    for (int k = 0; k < m_frameCount && m_singleLayers; ++k)
-        m_singleLayers = m_frameLayers[k + 1] - m_frameLayers[k] == 1;
+    // A layer narrower or shorter than the grid (no effect makes one) has
+    // pixels the one-load read cannot find: every pixel then takes the
+    // layer-wise read, which gives the same colours.
+    for (int k = 0; k < m_frameCount && m_singleLayers; ++k) {
+        const Layer &layer = m_layers[m_frameLayers[k]];
+        m_singleLayers = m_frameLayers[k + 1] - m_frameLayers[k] == 1 && quint32(layer.width) == m_gridWidth
+                         && layer.height >= 0 && quint32(layer.height) >= m_gridHeight;
+    }
 }
 
 CEffectColor::PixelReader::~PixelReader()
@@ -492,32 +523,39 @@ void CEffectColor::PixelReader::tickPixel(const Tick &tick, const Pixel *frames,
 
 Q_ALWAYS_INLINE void CEffectColor::PixelReader::lerpValues(const float *a, const float *b, float x, float *out)
 {
-    float result[ValueLanes];
-    for (int i = 0; i < ValueLanes; ++i)
-        result[i] = (b[i] - a[i]) * x + a[i];
-    std::copy(result, result + ValueLanes, out);
+    static_assert(ValueLanes % 4 == 0, "lanes come in registers of four");
+    // Every value is read before any is written: out may be a or b.
+    Lanes4 result[ValueLanes / 4];
+#pragma GCC unroll 4
+    for (int i = 0; i < ValueLanes / 4; ++i) {
+        const Lanes4 from = loadLanes(a + 4 * i);
+        result[i] = (loadLanes(b + 4 * i) - from) * x + from;
+    }
+#pragma GCC unroll 4
+    for (int i = 0; i < ValueLanes / 4; ++i)
+        storeLanes(out + 4 * i, result[i]);
 }
 
 Q_ALWAYS_INLINE void CEffectColor::PixelReader::pixelLerp(const Tick &tick, const PaletteEntry *const *entries, float *out)
 {
     const float *a = entries[tick.first]->lanes;
     if (tick.second < 0)
-        std::copy(a, a + ValueLanes, out);
+        std::memcpy(out, a, sizeof(float) * ValueLanes);
     else
         lerpValues(a, entries[tick.second]->lanes, tick.fraction, out);
 }
 
 bool CEffectColor::PixelReader::singleLayerValues(quint32 x, quint32 y, float (&values)[ValueLanes]) const
 {
+    // m_singleLayers stands for layers as wide as the grid and at least as
+    // tall, each frame's first: a pixel inside the grid is inside them all.
     if (!m_singleLayers || x >= m_gridWidth || y >= m_gridHeight)
         return false;
-    const int pixel = int(y * m_gridWidth + x);
     const PaletteEntry *entries[MaxFrames] = {};
-    quint64 references[MaxFrames];
+    quint64 references[MaxFrames] = {};
+#pragma GCC unroll 4
     for (int k = 0; k < m_frameCount; ++k) {
         const Layer &layer = m_layers[m_frameLayers[k]];
-        if (quint32(layer.width) != m_gridWidth || pixel >= layer.width * layer.height)
-            return false;
         const QRgba64 px = reinterpret_cast<const QRgba64 *>(layer.bits + qsizetype(y) * layer.bytesPerLine)[x];
         entries[k] = &memoEntry(px.red(), px.green());
         references[k] = quint64(px.red()) | quint64(px.green()) << 32;
@@ -525,6 +563,7 @@ bool CEffectColor::PixelReader::singleLayerValues(quint32 x, quint32 y, float (&
     // A later lookup may have taken an earlier one's memo slot; and pixels
     // of different set flags need the flag-wise crossfade.
     const quint32 mask = entries[0]->mask;
+#pragma GCC unroll 4
     for (int k = 0; k < m_frameCount; ++k) {
         if (entries[k]->reference != references[k] || entries[k]->mask != mask)
             return false;
@@ -552,12 +591,24 @@ void CEffectColor::PixelReader::blendOverUnset(QVexColor &colour, quint32 x, qui
     // its flag, the intensity reading 1), written out: what it leaves of
     // the fresh colour (hue, saturation, mode, temperature) is what
     // setComponents leaves too.
+    // Per value: set ? min(1, v * d + mine * c * (1 - d)) : -1, with mine 0
+    // and c 1; the product with 1 - d stays, as it turns an infinite d into
+    // NaN there, which the cap then reads as full.
     const float c = 1.0f;
     const float mine = 0.0f;
     const float d = values[QVexColor::Intensity] >= 0.0f ? values[QVexColor::Intensity] : 1.0f;
+    static_assert(QVexColor::Intensity == 8, "the eight colour values fill two registers");
     float blended[QVexColor::ComponentCount];
-    for (int i = 0; i < QVexColor::Intensity; ++i)
-        blended[i] = values[i] >= 0.0f ? std::min(1.0f, values[i] * d + mine * c * (1.0f - d)) : -1.0f;
+    const Lanes4 behind = Lanes4{} + mine * c * (1.0f - d);
+    const Lanes4 full = Lanes4{} + 1.0f;
+    const Lanes4 unset = Lanes4{} - 1.0f;
+    for (int i = 0; i < QVexColor::Intensity; i += 4) {
+        const Lanes4 v = loadLanes(values + i);
+        const Lanes4 mixed = v * d + behind;
+        // std::min(1, m) is m only where m < 1 (not for NaN).
+        const Lanes4 capped = selectLanes(mixed < full, mixed, full);
+        storeLanes(blended + i, selectLanes(v >= Lanes4{}, capped, unset));
+    }
     blended[QVexColor::Intensity] = std::min(1.0f, c + d);
     colour.setComponents(blended);
 }

@@ -3,6 +3,7 @@
 #include "VexHalf.h"
 
 #include <QDataStream>
+#include <QtAlgorithms>
 #include <QStringList>
 
 #include <algorithm>
@@ -363,22 +364,29 @@ QColor QVexColor::toQColor(bool premultiplied) const
 
 void QVexColor::toScreenRgbF(float (&rgb)[3], int ignoredEmitters) const
 {
+#pragma GCC unroll 3
     for (int i = 0; i < 3; ++i)
         rgb[i] = m_set[i] ? m_components[i] : 0.0f;
     // An emitter at 0 (the gradients set every one) only caps a channel at
     // full and turns a NaN into full, whatever the other emitters add before
-    // or after it; once is enough, and the rest of the mix is skipped.
+    // or after it; once is enough, and the rest of the mix is skipped. The
+    // emitters are sorted so without a branch each (this runs for every beam
+    // of a pixel rack), and the ones to add are then added in their order.
     bool capAtFull = false;
+    int add = 0;
+#pragma GCC unroll 5
     for (int k = WarmWhite; k < Intensity; ++k) {
-        if (!m_set[k] || (ignoredEmitters & (1 << k)))
-            continue;
-        const float value = m_components[k];
-        if (value == 0.0f) {
-            capAtFull = true;
-            continue;
-        }
-        QVexColor_addEmitter(rgb, k, value);
+        const bool mixed = m_set[k] & !((ignoredEmitters >> k) & 1);
+        const bool zero = m_components[k] == 0.0f;
+        capAtFull |= mixed & zero;
+        add |= int(mixed & !zero) << k;
     }
+    while (add) {
+        const int k = qCountTrailingZeroBits(quint32(add));
+        add &= add - 1;
+        QVexColor_addEmitter(rgb, k, m_components[k]);
+    }
+#pragma GCC unroll 3
     for (float &v : rgb) {
         if (capAtFull)
             v = std::min(1.0f, v);

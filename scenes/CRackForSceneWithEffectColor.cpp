@@ -7,6 +7,21 @@
 
 #include <QMutexLocker>
 
+namespace {
+
+// QVexColor::hasAnyComponent, unrolled without a branch per flag: asked
+// for every beam of the render.
+inline bool hasAnyComponent(const QVexColor &colour)
+{
+    bool any = false;
+#pragma GCC unroll 9
+    for (int i = 0; i < QVexColor::ComponentCount; ++i)
+        any |= colour.isComponentSet(i);
+    return any;
+}
+
+} // namespace
+
 CRackForSceneWithEffectColor::CRackForSceneWithEffectColor(CSceneLive *owner)
     : CRackForSceneWithEffect(owner)
 {
@@ -63,7 +78,7 @@ void CRackForSceneWithEffectColor::render(FixtureDataHash &output, qint64 positi
         // Blended in place over what beamColor would hand out: a copy's
         // values, or a fresh colour when none is set.
         QVexColor &colour = record->beamState(index).color;
-        if (colour.hasAnyComponent()) {
+        if (hasAnyComponent(colour)) {
             colour.fromVexColor(colour);
             pixels.blendOver(colour, quint32(item->number - 1), 0);
         } else {

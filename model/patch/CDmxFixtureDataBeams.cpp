@@ -344,6 +344,28 @@ int colorEntrySlotOf(const CDmxFixtureData &data, const CFPXPreset *p)
     return c >= 0 && c < data.channelCount() ? c : -1;
 }
 
+// component255(Intensity) == 0, without the call: an unset intensity
+// reads 255, and the truncation of value * 255 gives 0 exactly for a value
+// strictly between -1 and 1 and for NaN (which the comparisons let through).
+bool intensityByteIsZero(const QVexColor &c)
+{
+    if (!c.isComponentSet(QVexColor::Intensity))
+        return false;
+    const float v = c.component(QVexColor::Intensity) * 255.0f;
+    return !(v <= -1.0f || v >= 1.0f);
+}
+
+// profileBeamOf for a beam number known not to be negative, read from the
+// profile's list in place: a colour rack asks it for every beam.
+const CFPXBeam *profileBeamAt(const CFixture *fixture, int n)
+{
+    const CFPXFixture *profile = fixture ? fixture->profile() : nullptr;
+    if (!profile)
+        return nullptr;
+    const QList<CFPXBeam *> &beams = profile->beams();
+    return n < beams.size() ? beams.at(n) : nullptr;
+}
+
 // The colour of beam n and its channel entries.
 void colorIntoRecordBeam(CDmxFixtureData &data, const QVexColor &color, int n)
 {
@@ -355,9 +377,9 @@ void colorIntoRecordBeam(CDmxFixtureData &data, const QVexColor &color, int n)
         return;
     // A colour at zero intensity is a fade-out, not a new colour: the
     // mixing channels keep what they show.
-    if (stored.component255(QVexColor::Intensity) == 0)
+    if (intensityByteIsZero(stored))
         return;
-    const CFPXBeam *beam = profileBeamOf(data.fixture(), n);
+    const CFPXBeam *beam = profileBeamAt(data.fixture(), n);
     if (!beam)
         return;
 

@@ -215,6 +215,10 @@ void tst_CDmxFixtureDataBeams::colourIntoChannels_data()
     QTest::newRow("unset primaries keep their entries") << "0.7,-,-,-,-,-,-,-,1" << 0.7 << 0.9 << 0.9 << -1.0;
     QTest::newRow("unset intensity counts as full") << "0.5,-,-,-,-,0.5,-,-,-" << 0.5 << 0.9 << 0.9 << 0.5;
     QTest::newRow("intensity zero leaves every entry") << "1,0,0,-,-,0,-,-,0" << 0.9 << 0.9 << 0.9 << 0.9;
+    // The test is on the intensity's byte: below one step (1/255) it is 0.
+    QTest::newRow("intensity under one byte step leaves every entry")
+        << "1,0,0,-,-,0,-,-,0.0039" << 0.9 << 0.9 << 0.9 << 0.9;
+    QTest::newRow("intensity of one byte step writes") << "1,0,0,-,-,0,-,-,0.004" << 1.0 << 0.0 << 0.0 << 0.0;
 }
 
 void tst_CDmxFixtureDataBeams::colourIntoChannels()
