@@ -1,8 +1,8 @@
-// One repaint of the 2D plan's record-mode overlay, offscreen, as every
-// blink and pointer move in MIDI record mode asks for: a 1920 x 1080 canvas
-// zoomed to fit 2,048 single-beam fixtures, each beam a mappable sub-control
-// outlined by its shape, and 500 of them carrying a MIDI mapping whose cell
-// is labelled. Target: under 16 ms on one core.
+// Repaints of the 2D plan's record-mode overlay, offscreen: a 1920 x 1080
+// canvas zoomed to fit 2,048 single-beam fixtures, each beam a mappable
+// sub-control outlined by its shape, and 500 of them carrying a MIDI mapping
+// whose cell is labelled. A blink and a pointer move each ask for one; target
+// under 16 ms on one core. A pan redraws every outline.
 #include "BenchPlanRig.h"
 #include "CDmxFixture.h"
 #include "CFPXFixture.h"
@@ -21,6 +21,8 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
+#include <QTimerEvent>
 
 #include <memory>
 #include <vector>
@@ -28,6 +30,8 @@
 namespace {
 
 constexpr int kMappedBeams = 500;
+// The record selection that blinks: a few beams, some of them mapped.
+constexpr int kSelectedBeams = 6;
 
 class RecordOverlayRig
 {
@@ -64,6 +68,19 @@ public:
         const QPointF centre = canvas->viewTransform().map(QPointF(bounds.center()));
         canvas->setTranslation(QPointF(960, 540) - centre, true);
         m_manager->setRecordingState(true, TriggerEventMidi);
+        QList<QPoint> targets;
+        for (int i = 0; i < kSelectedBeams; ++i) {
+            CTriggerMappingControl *beam = canvas->subControls().at(i * 331);
+            targets.append(QPoint(m_manager->mappableControls().indexOf(beam), -1));
+        }
+        m_manager->setRecordTargets(targets);
+        // Two beams for the pointer to move between, one of them mapped.
+        for (int i : {1200, 1203}) {
+            CTriggerMappingControl *beam = canvas->subControls().at(i);
+            hoverPoints.append(beam->overlayShape().boundingRect().center().toPoint());
+            if (canvas->subControlAt(hoverPoints.last()) != beam)
+                hoverPoints.clear();
+        }
     }
 
     ~RecordOverlayRig()
@@ -78,23 +95,29 @@ public:
     std::vector<std::unique_ptr<CDmxFixture>> m_fixtures;
     std::unique_ptr<QTMCView2DWidget> canvas;
     QtVexMappingManager *m_manager = nullptr;
+    QList<QPoint> hoverPoints;
 };
 
 std::unique_ptr<RecordOverlayRig> g_overlayRig;
 
-// The whole overlay, or the part of it in exposed.
-void runOverlayRepaint(benchmark::State &state, const QRect &exposed)
+// Before each repaint of the whole overlay, or of the part of it in
+// exposed, step(i) changes what it shows as the i-th blink, pointer move or
+// pan would.
+template <typename Step>
+void runOverlayRepaint(benchmark::State &state, const QRect &exposed, Step step)
 {
     if (!g_overlayRig)
         g_overlayRig = std::make_unique<RecordOverlayRig>();
     QWidget *overlay = g_overlayRig->canvas->overlay();
-    if (!overlay) {
-        state.SkipWithError("no overlay");
+    if (!overlay || g_overlayRig->hoverPoints.size() != 2) {
+        state.SkipWithError("no overlay, or no beam under the pointer");
         return;
     }
     QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
     const QRegion region = exposed.isNull() ? QRegion() : QRegion(exposed);
+    int i = 0;
     for (auto _ : state) {
+        step(overlay, i++);
         image.fill(Qt::transparent);
         overlay->render(&image, exposed.topLeft(), region, QWidget::RenderFlags());
         benchmark::DoNotOptimize(image.constBits());
@@ -103,21 +126,50 @@ void runOverlayRepaint(benchmark::State &state, const QRect &exposed)
     state.counters["mappings"] = g_overlayRig->m_manager->mappingsOfKind(TriggerEventMidi).size();
 }
 
+void noStep(QWidget *, int) {}
+
+// The whole overlay after a pan of one pixel, back and forth: every
+// outline moves.
 void BM_PlanRecordOverlayRepaint(benchmark::State &state)
 {
-    runOverlayRepaint(state, QRect());
+    runOverlayRepaint(state, QRect(), [](QWidget *, int i) {
+        g_overlayRig->canvas->setTranslation(QPointF(i % 2 ? -1 : 1, 0), true);
+    });
+    if (g_overlayRig && state.iterations() % 2)
+        g_overlayRig->canvas->setTranslation(QPointF(-1, 0), true);
 }
 
-// A 64 x 64 part, as when the canvas beneath repaints a beam whose picture
-// changed and the overlay over it repaints with it.
+// The whole overlay after the record selection's blink turns on or off.
+void BM_PlanRecordOverlayBlink(benchmark::State &state)
+{
+    runOverlayRepaint(state, QRect(), [](QWidget *overlay, int) {
+        QTimerEvent tick(static_cast<CTriggerMappingControlOverlay *>(overlay)->blinkTimerId());
+        QApplication::sendEvent(overlay, &tick);
+    });
+}
+
+// The whole overlay after the pointer moves from one beam to another.
+void BM_PlanRecordOverlayHover(benchmark::State &state)
+{
+    runOverlayRepaint(state, QRect(), [](QWidget *overlay, int i) {
+        QMouseEvent move(QEvent::MouseMove, g_overlayRig->hoverPoints.at(i % 2), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(overlay, &move);
+    });
+}
+
+// A 64 x 64 part with nothing changed, as when the canvas beneath repaints
+// a beam whose picture changed and the overlay over it repaints with it.
 void BM_PlanRecordOverlayPartRepaint(benchmark::State &state)
 {
-    runOverlayRepaint(state, QRect(928, 508, 64, 64));
+    runOverlayRepaint(state, QRect(928, 508, 64, 64), noStep);
 }
 
 } // namespace
 
 BENCHMARK(BM_PlanRecordOverlayRepaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlanRecordOverlayBlink)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlanRecordOverlayHover)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlanRecordOverlayPartRepaint)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)

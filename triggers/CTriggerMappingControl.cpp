@@ -259,27 +259,68 @@ QString CTriggerMappingControlElidedLabel(const QFont &font, const QString &text
 
 } // namespace
 
+bool CTriggerMappingControl::OverlayLook::operator==(const OverlayLook &other) const
+{
+    return drawn == other.drawn && reach == other.reach && cellBase == other.cellBase && hovered == other.hovered &&
+           hoveredMapping == other.hoveredMapping && blinking == other.blinking && mappings == other.mappings &&
+           labels == other.labels && CTriggerMappingControlSamePath(outline, other.outline);
+}
+
+CTriggerMappingControl::OverlayLook CTriggerMappingControl::overlayLook(const QList<CTriggerMapping *> &mappings) const
+{
+    OverlayLook look;
+    QtVexMappingManager *manager = QtVexMappingManager::instance();
+    if (!manager || !isTouchable() || !acceptsKind(manager->recordKind()))
+        return look;
+    look.drawn = true;
+    if (usesOverlayShape()) {
+        look.outline = overlayShape();
+        look.cellBase = look.outline.boundingRect();
+    } else {
+        look.cellBase = QRectF(overlayRect());
+        look.outline = roundedPath(look.cellBase);
+    }
+    // The pen and the labels' glyphs reach a little past the outline.
+    const qreal margin = 2 + QVexStyle::scaledLength(10);
+    look.reach = look.cellBase.adjusted(-margin, -margin, margin, margin).toAlignedRect();
+    look.mappings = mappings;
+    look.labels.reserve(mappings.size());
+    for (const CTriggerMapping *mapping : mappings) {
+        const CTriggerEvent *event = mapping->getEvent();
+        look.labels.append(event ? event->displayText() : QString());
+    }
+    look.hovered = m_hovered;
+    look.hoveredMapping = m_hoveredMapping;
+    for (const QPoint &entry : manager->recordTargets()) {
+        if (manager->controlAt(entry.x()) == this)
+            look.blinking.append(entry.y());
+    }
+    // A sub-control blinks with its owner's overlay.
+    if (!look.blinking.isEmpty() && !(m_overlay && m_overlay->property("blinkOn").toBool()))
+        look.blinking.clear();
+    return look;
+}
+
 void CTriggerMappingControl::paintOverlay(QPainter *painter, const QList<CTriggerMapping *> &mappings,
                                           const QRect &exposed) const
 {
+    if (!painter)
+        return;
+    const OverlayLook look = overlayLook(mappings);
+    if (exposed.isValid() && !look.reach.intersects(exposed))
+        return;
+    paintOverlay(painter, look);
+}
+
+void CTriggerMappingControl::paintOverlay(QPainter *painter, const OverlayLook &look) const
+{
     QtVexMappingManager *manager = QtVexMappingManager::instance();
-    if (!manager || !painter)
+    if (!manager || !painter || !look.drawn)
         return;
     const int kind = manager->recordKind();
-    if (!isTouchable() || !acceptsKind(kind))
-        return;
-
-    const bool byShape = usesOverlayShape();
-    const QRectF rect = byShape ? QRectF() : QRectF(overlayRect());
-    const QPainterPath outline = byShape ? overlayShape() : roundedPath(rect);
-    const QRectF cellBase = byShape ? outline.boundingRect() : rect;
-    if (exposed.isValid()) {
-        // The pen and the labels' glyphs reach a little past the outline.
-        const qreal margin = 2 + QVexStyle::scaledLength(10);
-        if (!cellBase.adjusted(-margin, -margin, margin, margin).intersects(QRectF(exposed)))
-            return;
-    }
-    const int count = mappings.size();
+    const QPainterPath &outline = look.outline;
+    const QRectF &cellBase = look.cellBase;
+    const int count = look.mappings.size();
     const QList<QColor> &colors = triggerKindColors();
     const QColor color = colors.at(kind >= 0 && kind < colors.size() ? kind : 0);
     QColor fill = color;
@@ -295,26 +336,21 @@ void CTriggerMappingControl::paintOverlay(QPainter *painter, const QList<CTrigge
     }
 
     const QColor light(255, 255, 255, 50);
-    if (m_hovered) {
+    if (look.hovered) {
         const QPainterPath path =
-            m_hoveredMapping >= 0 ? roundedPath(cellRect(m_hoveredMapping, count, cellBase)) : outline;
+            look.hoveredMapping >= 0 ? roundedPath(cellRect(look.hoveredMapping, count, cellBase)) : outline;
         painter->fillPath(path, light);
     }
 
-    const QList<QPoint> &targets = manager->recordTargets();
-    // A sub-control blinks with its owner's overlay.
-    const bool blinkOn = !targets.isEmpty() && m_overlay && m_overlay->property("blinkOn").toBool();
-    for (const QPoint &entry : targets) {
-        if (manager->controlAt(entry.x()) != this || !blinkOn)
-            continue;
-        const QPainterPath path = entry.y() >= 0 ? roundedPath(cellRect(entry.y(), count, cellBase)) : outline;
+    for (int cell : look.blinking) {
+        const QPainterPath path = cell >= 0 ? roundedPath(cellRect(cell, count, cellBase)) : outline;
         painter->setBrush(light);
         painter->setPen(QPen(QBrush(Qt::white), 2, Qt::DotLine, Qt::SquareCap, Qt::BevelJoin));
         painter->drawPath(path);
     }
 
     // Most controls of a large overlay have no mapping: no font to set up.
-    if (mappings.isEmpty())
+    if (look.mappings.isEmpty())
         return;
     const QVexStyle *style = QVexStyle::instance();
     painter->setPen(style ? style->color(12) : QColor(Qt::white));
@@ -325,10 +361,7 @@ void CTriggerMappingControl::paintOverlay(QPainter *painter, const QList<CTrigge
     if (font != painter->font())
         painter->setFont(font);
     for (int i = 0; i < count; ++i) {
-        const CTriggerEvent *event = mappings.at(i)->getEvent();
         const QRectF cell = cellRect(i, count, cellBase);
-        const QString text =
-            CTriggerMappingControlElidedLabel(font, event ? event->displayText() : QString(), int(cell.width()));
-        painter->drawText(cell, Qt::AlignCenter, text);
+        painter->drawText(cell, Qt::AlignCenter, CTriggerMappingControlElidedLabel(font, look.labels.at(i), int(cell.width())));
     }
 }

@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QRect>
 #include <QRectF>
+#include <QStringList>
+#include <QVector>
 #include <QWidget>
 
 class CTriggerMapping;
@@ -101,6 +103,33 @@ public:
     // rectangle exposes everything.
     void paintOverlay(QPainter *painter, const QList<CTriggerMapping *> &mappings,
                       const QRect &exposed = QRect()) const;
+
+    // All that the overlay drawing of the control depends on, beside the
+    // record kind, the painter's font and the style: two equal looks draw
+    // the same pixels. An owner keeping a picture of its sub-controls draws
+    // again only those whose look changed.
+    struct OverlayLook
+    {
+        bool drawn = false;
+        QPainterPath outline;
+        // The cells' base: the outline's bounds, or the overlay rectangle.
+        QRectF cellBase;
+        // What the drawing may touch, the pen and the labels' glyphs with
+        // it; empty when nothing is drawn.
+        QRect reach;
+        QList<CTriggerMapping *> mappings;
+        QStringList labels;
+        bool hovered = false;
+        int hoveredMapping = -1;
+        // The record selection's cells drawn blinking, -1 for the whole
+        // control.
+        QVector<int> blinking;
+
+        bool operator==(const OverlayLook &other) const;
+        bool operator!=(const OverlayLook &other) const { return !(*this == other); }
+    };
+    OverlayLook overlayLook(const QList<CTriggerMapping *> &mappings) const;
+    void paintOverlay(QPainter *painter, const OverlayLook &look) const;
 
 private:
     void registerWithManager();

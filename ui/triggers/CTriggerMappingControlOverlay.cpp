@@ -6,6 +6,7 @@
 #include "CTriggerMappingControl.h"
 #include "CTriggerSettings.h"
 #include "QtVexMappingManager.h"
+#include "QVexStyle.h"
 #include "TriggerCommands.h"
 
 #include <QContextMenuEvent>
@@ -141,6 +142,11 @@ CTriggerMappingControl *CTriggerMappingControlOverlay::servedControl(const QPoin
 
 bool CTriggerMappingControlOverlay::event(QEvent *event)
 {
+    // Out of record mode the picture is not shown: its memory goes.
+    if (event->type() == QEvent::Hide) {
+        m_picture = QImage();
+        m_pictureLooks.clear();
+    }
     QtVexMappingManager *manager = QtVexMappingManager::instance();
     if (!manager || !manager->isRecording())
         return QWidget::event(event);
@@ -159,7 +165,7 @@ bool CTriggerMappingControlOverlay::event(QEvent *event)
     case QEvent::MouseMove:
         return hoverMove(static_cast<QMouseEvent *>(event)->pos());
     case QEvent::Paint:
-        paintControls(static_cast<QPaintEvent *>(event)->rect());
+        paintControls(static_cast<QPaintEvent *>(event)->region());
         return true;
     case QEvent::ContextMenu: {
         auto *menuEvent = static_cast<QContextMenuEvent *>(event);
@@ -242,24 +248,102 @@ bool CTriggerMappingControlOverlay::hoverMove(const QPoint &point)
     return true;
 }
 
-void CTriggerMappingControlOverlay::paintControls(const QRect &exposed)
+void CTriggerMappingControlOverlay::paintControls(const QRegion &exposed)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QList<CTriggerMappingControl *> &subs = m_control->subControls();
-    if (subs.isEmpty()) {
+    if (m_control->subControls().isEmpty()) {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
         m_control->paintOverlay(&painter);
         return;
     }
-    // One pass over the mappings for all of them: each looking up its own
-    // would walk the whole list. The canvas beneath repaints parts of
-    // itself often, and the overlay with it: items outside are skipped.
-    QtVexMappingManager *manager = QtVexMappingManager::instance();
-    if (!manager)
+    syncPicture();
+    if (m_picture.isNull())
         return;
-    const auto mappings = manager->mappingsForTargets(subs, manager->recordKind());
+    QPainter painter(this);
+    const qreal ratio = m_picture.devicePixelRatioF();
+    for (const QRect &part : exposed) {
+        const QRectF source(QPointF(part.topLeft()) * ratio, QSizeF(part.size()) * ratio);
+        painter.drawImage(QRectF(part), m_picture, source);
+    }
+}
+
+bool CTriggerMappingControlOverlay::PictureBasis::operator==(const PictureBasis &other) const
+{
+    return pixels == other.pixels && pixelRatio == other.pixelRatio && kind == other.kind && font == other.font &&
+           labelSize == other.labelSize && labelText == other.labelText && labelFill == other.labelFill;
+}
+
+void CTriggerMappingControlOverlay::syncPicture()
+{
+    QtVexMappingManager *manager = QtVexMappingManager::instance();
+    if (!manager || size().isEmpty()) {
+        m_picture = QImage();
+        m_pictureLooks.clear();
+        return;
+    }
+    const QList<CTriggerMappingControl *> &subs = m_control->subControls();
+    PictureBasis basis;
+    basis.pixelRatio = devicePixelRatioF();
+    basis.pixels = (QSizeF(size()) * basis.pixelRatio).toSize();
+    basis.kind = manager->recordKind();
+    basis.font = font();
+    basis.labelSize = QVexStyle::scaledLength(10);
+    if (const QVexStyle *style = QVexStyle::instance()) {
+        basis.labelText = style->color(12);
+        basis.labelFill = style->color(3);
+    }
+
+    // One pass over the mappings for all of them: each looking up its own
+    // would walk the whole list.
+    const auto mappings = manager->mappingsForTargets(subs, basis.kind);
+    QVector<CTriggerMappingControl::OverlayLook> looks;
+    looks.reserve(subs.size());
     for (const CTriggerMappingControl *sub : subs)
-        sub->paintOverlay(&painter, mappings.value(sub), exposed);
+        looks.append(sub->overlayLook(mappings.value(sub)));
+
+    // Past a few dozen changed looks (a pan or zoom moves them all) the
+    // region costs more to build and test than drawing everything.
+    constexpr int kMostChanged = 64;
+    bool whole = m_picture.isNull() || !(basis == m_pictureBasis) || looks.size() != m_pictureLooks.size();
+    QRegion changed;
+    int changedCount = 0;
+    for (int i = 0; !whole && i < looks.size(); ++i) {
+        if (looks.at(i) == m_pictureLooks.at(i))
+            continue;
+        if (++changedCount > kMostChanged)
+            whole = true;
+        // Where it was drawn and where it is drawn now.
+        changed += m_pictureLooks.at(i).reach;
+        changed += looks.at(i).reach;
+    }
+    m_pictureBasis = basis;
+    m_pictureLooks.swap(looks);
+    if (!whole && changed.isEmpty())
+        return;
+
+    if (whole) {
+        if (m_picture.size() != basis.pixels)
+            m_picture = QImage(basis.pixels, QImage::Format_ARGB32_Premultiplied);
+        m_picture.setDevicePixelRatio(basis.pixelRatio);
+        m_picture.fill(Qt::transparent);
+    }
+    QPainter painter(&m_picture);
+    painter.setFont(basis.font);
+    if (!whole) {
+        // The changed parts are drawn from nothing with every item that
+        // touches them, in the same order: overlaps stay as they were.
+        painter.setClipRegion(changed);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        for (const QRect &part : changed)
+            painter.fillRect(part, Qt::transparent);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (int i = 0; i < m_pictureLooks.size(); ++i) {
+        const CTriggerMappingControl::OverlayLook &look = m_pictureLooks.at(i);
+        if (look.drawn && (whole || changed.intersects(look.reach)))
+            subs.at(i)->paintOverlay(&painter, look);
+    }
 }
 
 void CTriggerMappingControlOverlay::showMappingToolTip(const QPoint &globalPos)

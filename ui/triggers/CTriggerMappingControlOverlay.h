@@ -1,8 +1,12 @@
 #pragma once
 
-#include <QWidget>
+#include "CTriggerMappingControl.h"
 
-class CTriggerMappingControl;
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QVector>
+#include <QWidget>
 
 // Lies over a mappable control's widget and, while the mapping manager
 // records, draws the control in the record kind's colour with one cell per
@@ -43,9 +47,31 @@ private:
     CTriggerMappingControl *servedControl(const QPoint &point) const;
     bool selectionClick(QMouseEvent *event);
     bool hoverMove(const QPoint &point);
-    void paintControls(const QRect &exposed);
+    void paintControls(const QRegion &exposed);
+    // Brings the kept picture of the sub-controls up to what they show now.
+    void syncPicture();
+
+    // What every sub-control's drawing depends on alike.
+    struct PictureBasis
+    {
+        QSize pixels;
+        qreal pixelRatio = 1;
+        int kind = -1;
+        QFont font;
+        int labelSize = 0;
+        QColor labelText;
+        QColor labelFill;
+        bool operator==(const PictureBasis &other) const;
+    };
 
     CTriggerMappingControl *m_control;
     bool m_blinkOn = false;
     int m_timerId = 0;
+    // A control with many sub-controls is asked to repaint at every blink
+    // and pointer move, though these change few of them: the picture is
+    // kept with the look each was drawn with, and only the parts where
+    // looks changed are drawn again.
+    QImage m_picture;
+    PictureBasis m_pictureBasis;
+    QVector<CTriggerMappingControl::OverlayLook> m_pictureLooks;
 };

@@ -1,12 +1,20 @@
 #include <QtTest>
 
+#include "CMidiMessage.h"
+#include "CTriggerEvent.h"
+#include "CTriggerMapping.h"
 #include "CTriggerMappingControl.h"
 #include "CTriggerMappingControlOverlay.h"
 #include "PlanTestRig.h"
 #include "QTMCView2DWidget.h"
 #include "QView2DItemFixture.h"
 #include "QView2DItemFixtureBeam.h"
+#include "QtVexMappingManager.h"
 #include "ZenTestMain.h"
+
+#include <QPainter>
+
+#include <memory>
 
 // The plan's beams as mappable controls: each outlined on the overlay
 // while more than half of it is in view, in canvas coordinates, and
@@ -98,6 +106,88 @@ private slots:
         QCOMPARE(canvas.overlay()->parentWidget(), static_cast<QWidget *>(&canvas));
         QCOMPARE(beam->overlay(), canvas.overlay());
         QCOMPARE(canvas.actionType(), 251);
+        CTriggerMappingControl::setOverlayFactory(nullptr);
+    }
+
+    // Record mode keeps the overlay's picture between blinks; whatever
+    // moves the outlines or changes the labels draws it again, as the
+    // beams would be drawn afresh.
+    void recordOverlayFollowsTheView_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("zoom") << QStringLiteral("zoom");
+        QTest::newRow("pan") << QStringLiteral("pan");
+        QTest::newRow("mapping added") << QStringLiteral("map");
+        QTest::newRow("mapping removed") << QStringLiteral("unmap");
+    }
+    void recordOverlayFollowsTheView()
+    {
+        QFETCH(QString, change);
+        CTriggerMappingControlOverlay::installFactory();
+        QtVexMappingManager *manager = QtVexMappingManager::createInstance();
+        {
+            PlanTestRig rig;
+            auto canvas = std::make_unique<QTMCView2DWidget>();
+            canvas->resize(200, 120);
+            // Shown, the overlay follows the canvas's size at once.
+            canvas->show();
+            for (int i = 0; i < 4; ++i) {
+                QView2DItemFixtureBeamV5 *beam =
+                    beamOf(placeFixture(*canvas, rig.single(i + 1), QPoint(10 + 45 * i, 10 + 10 * i)));
+                beam->setActionTarget(CTriggerTarget::fromIndex(i, CTriggerTarget::Selection));
+            }
+            canvas->setScale(1.0);
+            canvas->setTranslation(QPointF(0, 0));
+            auto mapBeam = [&](int i) {
+                CTriggerMappingControl *beam = canvas->subControls().at(i);
+                CMidiMessageData data(QByteArray::fromHex("90") + char(60 + i) + char(0x7f));
+                manager->addMapping(TriggerEventMidi,
+                                    new CTriggerMapping(manager->createAction(beam),
+                                                        new CTriggerEventMidi(CMidiMessage(data, "Pads"))));
+            };
+            mapBeam(1);
+            mapBeam(2);
+            manager->setRecordingState(true, TriggerEventMidi);
+            QWidget *overlay = canvas->overlay();
+            auto grabbed = [overlay] {
+                QImage image(overlay->size(), QImage::Format_ARGB32_Premultiplied);
+                image.fill(Qt::transparent);
+                overlay->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+                return image;
+            };
+            auto afresh = [&] {
+                QImage image(overlay->size(), QImage::Format_ARGB32_Premultiplied);
+                image.fill(Qt::transparent);
+                QPainter painter(&image);
+                painter.setFont(overlay->font());
+                painter.setRenderHint(QPainter::Antialiasing);
+                for (const CTriggerMappingControl *beam : canvas->subControls())
+                    beam->paintOverlay(&painter);
+                return image;
+            };
+            const QImage before = grabbed();
+            QCOMPARE(before, afresh());
+
+            if (change == QLatin1String("zoom")) {
+                canvas->setScale(1.5);
+            } else if (change == QLatin1String("pan")) {
+                canvas->setTranslation(QPointF(7, 3), true);
+            } else if (change == QLatin1String("map")) {
+                mapBeam(0);
+            } else {
+                CTriggerMapping *mapping = manager->mappingsOfKind(TriggerEventMidi).first();
+                manager->removeMapping(TriggerEventMidi, mapping);
+                delete mapping;
+            }
+            const QImage after = grabbed();
+            QVERIFY(after != before);
+            QCOMPARE(after, afresh());
+
+            manager->setRecordingState(false, QtVexMappingManager::NoKind);
+            manager->clearMappings();
+            canvas.reset();
+        }
+        QtVexMappingManager::destroyInstance();
         CTriggerMappingControl::setOverlayFactory(nullptr);
     }
 

@@ -56,6 +56,7 @@ public:
     void setMappingValue(float) override {}
     float mappingValue() const override { return 0.0f; }
     QRect overlayRect() const override { return m_rect; }
+    void setRect(const QRect &rect) { m_rect = rect; }
     QPainterPath overlayShape() const override
     {
         QPainterPath path;
@@ -130,6 +131,27 @@ QImage grabbedOverlay(QWidget *overlay)
     image.fill(Qt::transparent);
     overlay->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
     return image;
+}
+
+// The overlay's items drawn afresh, each on its own, as the overlay would
+// draw them over nothing.
+QImage paintedAfresh(QWidget *overlay, const CTriggerMappingControl *owner)
+{
+    QImage image(overlay->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setFont(overlay->font());
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (const CTriggerMappingControl *item : owner->subControls())
+        item->paintOverlay(&painter);
+    painter.end();
+    return image;
+}
+
+QPoint pointOf(const QString &text)
+{
+    const QStringList xy = text.split(QLatin1Char(','));
+    return QPoint(xy.value(0).toInt(), xy.value(1).toInt());
 }
 
 QString hexOf(const CTriggerMapping *mapping)
@@ -597,6 +619,92 @@ private slots:
         overlay->render(&part, exposed.topLeft(), QRegion(exposed), QWidget::DrawChildren);
         QCOMPARE(part.copy(exposed), whole.copy(exposed));
         QVERIFY(part != whole);
+    }
+
+    // Blinks, pointer moves and the rest change a few items at a time, and
+    // the overlay draws only where they are again: after every step its
+    // picture is what drawing everything afresh gives. Items 50 apart, 40
+    // wide; item 2 has two mappings to start with.
+    void keptPictureFollowsEveryChange_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::newRow("blinks and hovers")
+            << QStringList{"click 20,20", "tick", "hover 70,20", "tick", "hover 120,5", "hover 120,35",
+                           "hover 20,20", "leave", "tick", "tick"};
+        QTest::newRow("cells selected and hovered")
+            << QStringList{"map 1", "map 1", "map 1", "hover 70,5", "ctrl 120,35", "ctrl 70,35", "tick", "hover 70,35",
+                           "tick", "click 1,1", "tick"};
+        QTest::newRow("mappings added and removed")
+            << QStringList{"click 70,20", "tick", "map 0", "map 1", "unmap 2", "hover 70,20", "unmap 1", "map 2"};
+        // Item 1 slides over item 0, as a zoom would bring them together:
+        // the overlap must stay drawn in the items' order.
+        QTest::newRow("items moved over each other")
+            << QStringList{"map 0", "click 70,20", "move 1 30", "tick", "hover 35,20", "tick", "move 1 10", "tick",
+                           "move 0 60", "leave", "move 1 50"};
+        QTest::newRow("record kind changed")
+            << QStringList{"hover 20,20", "click 120,20", "kind 3", "hover 70,20", "tick", "kind 1", "tick"};
+    }
+    void keptPictureFollowsEveryChange()
+    {
+        QFETCH(QStringList, steps);
+        manager->startRecording(TriggerEventMidi);
+        QWidget *overlay = overlayOf(triple);
+        const QImage start = grabbedOverlay(overlay);
+        QTimerEvent tick(static_cast<CTriggerMappingControlOverlay *>(overlay)->blinkTimerId());
+        auto item = [&](const QString &index) { return triple->items[size_t(index.toInt())].get(); };
+        QCOMPARE(start, paintedAfresh(overlay, triple));
+        QImage kept;
+        for (const QString &step : steps) {
+            const QStringList words = step.split(QLatin1Char(' '));
+            const QString &verb = words.first();
+            if (verb == QLatin1String("tick")) {
+                QApplication::sendEvent(overlay, &tick);
+            } else if (verb == QLatin1String("hover")) {
+                QMouseEvent move(QEvent::MouseMove, pointOf(words.at(1)), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+                QApplication::sendEvent(overlay, &move);
+            } else if (verb == QLatin1String("leave")) {
+                QEvent leave(QEvent::HoverLeave);
+                QApplication::sendEvent(overlay, &leave);
+            } else if (verb == QLatin1String("click") || verb == QLatin1String("ctrl")) {
+                QTest::mouseClick(overlay, Qt::LeftButton,
+                                  verb == QLatin1String("ctrl") ? Qt::ControlModifier : Qt::NoModifier,
+                                  pointOf(words.at(1)));
+            } else if (verb == QLatin1String("map")) {
+                map(item(words.at(1)), manager->recordKind(), 1);
+            } else if (verb == QLatin1String("unmap")) {
+                const int kind = manager->recordKind();
+                CTriggerMapping *mapping = manager->mappingsForTarget(item(words.at(1)), kind).first();
+                manager->removeMapping(kind, mapping);
+                delete mapping;
+            } else if (verb == QLatin1String("move")) {
+                item(words.at(1))->setRect(QRect(words.at(2).toInt(), 0, 40, 40));
+            } else if (verb == QLatin1String("kind")) {
+                manager->startRecording(words.at(1).toInt());
+            } else {
+                QFAIL(qPrintable(step));
+            }
+            kept = grabbedOverlay(overlay);
+            QVERIFY2(kept == paintedAfresh(overlay, triple), qPrintable(step));
+        }
+        QVERIFY(kept != start);
+    }
+
+    // The picture is kept at the overlay's size and drawn afresh when it
+    // changes, and let go of out of record mode.
+    void keptPictureFollowsTheOverlaySize()
+    {
+        manager->startRecording(TriggerEventMidi);
+        QWidget *overlay = overlayOf(triple);
+        const QImage before = grabbedOverlay(overlay);
+        triple->resize(100, 40);
+        QCOMPARE(overlay->size(), QSize(100, 40));
+        const QImage narrow = grabbedOverlay(overlay);
+        QCOMPARE(narrow, paintedAfresh(overlay, triple));
+        QCOMPARE(narrow, before.copy(0, 0, 100, 40));
+        manager->stopRecording();
+        triple->items[0]->setRect(QRect(10, 0, 40, 40));
+        manager->startRecording(TriggerEventMidi);
+        QCOMPARE(grabbedOverlay(overlay), paintedAfresh(overlay, triple));
     }
 
     void painting()
