@@ -98,6 +98,13 @@ void main()
         // The coarse texels round this pixel that the march reached, each
         // written with alpha 1: their average is the light here.
         vec4 coarse = texture(g_coarseTexture, s);
+        // Where the outline's edge passes between the coarse texels, those
+        // a texel further on stand in before a march of its own.
+        if (coarse.a <= 0.001) {
+            vec2 step = 1.0 / vec2(textureSize(g_coarseTexture, 0));
+            coarse = texture(g_coarseTexture, s + vec2(step.x, 0.0)) + texture(g_coarseTexture, s - vec2(step.x, 0.0))
+                     + texture(g_coarseTexture, s + vec2(0.0, step.y)) + texture(g_coarseTexture, s - vec2(0.0, step.y));
+        }
         if (coarse.a > 0.001) {
             fragColor = vec4(coarse.rgb / coarse.a, 1.0);
             return;
