@@ -16,6 +16,7 @@
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions_3_1>
 #include <QOpenGLTexture>
+#include <QLineF>
 #include <QRect>
 
 #include <cmath>
@@ -230,6 +231,35 @@ QRect CBeamRenderer::screenBox(CEngineLight *light) const
     return QRect(QPoint(pixelX(left) - 1, pixelY(bottom) - 1), QPoint(pixelX(right) + 1, pixelY(top) + 1)).intersected(whole);
 }
 
+bool CBeamRenderer::isThin(CEngineLight *light) const
+{
+    CCamera *camera = CEngine::instance()->camera();
+    if (!camera)
+        return false;
+    // The beam is widest at its far end: the corners there as the beam's
+    // vertex stage places them, across each diagonal.
+    const float y = qMin(4095.0f, m_beamLength);
+    const float t = std::tan(light->beamAngle() * 0.017453292f / 2.0f) * y;
+    const float hx = qAbs(0.5f * (light->lensWidth() - 1.0f + 2.0f * t));
+    const float hz = qAbs(0.5f * (light->lensDepth() - 1.0f + 2.0f * t));
+    const QMatrix4x4 toClip = camera->viewProjection() * light->worldMatrix();
+    QPointF corner[4];
+    int i = 0;
+    for (float sx : {-1.0f, 1.0f}) {
+        for (float sz : {-1.0f, 1.0f}) {
+            const QVector4D clip = toClip * QVector4D(sx * hx, y, sz * hz, 1.0f);
+            if (clip.w() <= 0.0f)
+                return false;
+            corner[i++] = QPointF(double(clip.x() / clip.w()) * m_size.width() / 2.0,
+                                  double(clip.y() / clip.w()) * m_size.height() / 2.0);
+        }
+    }
+    const double across = qMax(QLineF(corner[0], corner[3]).length(), QLineF(corner[1], corner[2]).length());
+    // The coarse grid's texels are two pixels wide: a beam of a few of them
+    // at its widest could fall between them.
+    return across < 8.0;
+}
+
 void CBeamRenderer::setMarchUniforms(CEngineLight *light, bool inside)
 {
     CEngine *engine = CEngine::instance();
@@ -310,7 +340,10 @@ void CBeamRenderer::renderFront(CEngineLight *light)
     setMarchUniforms(light, false);
     Mesh *volume = light->isRectangularBeam() ? static_cast<Mesh *>(m_cube) : static_cast<Mesh *>(m_cylinder);
     volume->setProgram(front);
-    marchCoarse(front, screenBox(light), [&] { volume->drawTransformed(light->worldMatrix(), false, 0, nullptr); });
+    if (isThin(light))
+        front->setUniformValue("g_pass", 0);
+    else
+        marchCoarse(front, screenBox(light), [&] { volume->drawTransformed(light->worldMatrix(), false, 0, nullptr); });
     m_frontTarget->bind();
     gl->glEnable(GL_DEPTH_TEST);
     gl->glEnable(GL_BLEND);

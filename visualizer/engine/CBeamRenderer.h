@@ -46,6 +46,8 @@ public:
 private:
     // The render-size pixels the light's volume can cover.
     QRect screenBox(CEngineLight *light) const;
+    // Too narrow on screen for the coarse march: marched at full size.
+    bool isThin(CEngineLight *light) const;
     // Sets the uniforms both front programs share.
     void setMarchUniforms(CEngineLight *light, bool inside);
     // Marches the pixels draw covers into the coarse target, clearing it

@@ -26,9 +26,9 @@ uniform sampler2D g_shadowTexture;
 // The beam's own mark in the back target's w: texels another beam left
 // there are not this beam's exit.
 uniform float g_beamId;
-// 1: march into the coarse target (half the size each way); 2: fill the
-// beam's full-size silhouette from it, marching here only where no coarse
-// texel of this beam lies near (a beam too thin for the coarse grid).
+// 0: march every pixel (a beam too thin for the coarse grid); 1: march into
+// the coarse target (half the size each way); 2: fill the beam's full-size
+// outline from it.
 uniform int g_pass;
 uniform sampler2D g_coarseTexture;
 
@@ -92,20 +92,21 @@ void main()
         discard;
     if (g_pass == 2) {
         // The coarse texels round this pixel that the march reached, each
-        // written with alpha 1: their average is the light here.
+        // written with alpha 1: their average is the light here. Where the
+        // outline's edge passes between them, those a texel further on
+        // stand in. The branch is the same for every pixel of the draw, so
+        // the march below costs the fill nothing.
         vec4 coarse = texture(g_coarseTexture, s);
-        // Where the outline's edge passes between the coarse texels, those
-        // a texel further on stand in before a march of its own.
         if (coarse.a <= 0.001) {
             vec2 step = 1.0 / vec2(textureSize(g_coarseTexture, 0));
             coarse = texture(g_coarseTexture, s + vec2(step.x, 0.0)) + texture(g_coarseTexture, s - vec2(step.x, 0.0))
                      + texture(g_coarseTexture, s + vec2(0.0, step.y)) + texture(g_coarseTexture, s - vec2(0.0, step.y));
         }
-        if (coarse.a > 0.001) {
-            fragColor = vec4(coarse.rgb / coarse.a, 1.0);
-            return;
-        }
+        if (coarse.a <= 0.001)
+            discard;
+        fragColor = vec4(coarse.rgb / coarse.a, 1.0);
+    } else {
+        back.w = 1.0;
+        fragColor = vec4(march(back, vec4(worldPosition.xyz, 1.0), sceneDepth), 1.0);
     }
-    back.w = 1.0;
-    fragColor = vec4(march(back, vec4(worldPosition.xyz, 1.0), sceneDepth), 1.0);
 }
