@@ -340,10 +340,14 @@ void CBeamRenderer::renderFront(CEngineLight *light)
     setMarchUniforms(light, false);
     Mesh *volume = light->isRectangularBeam() ? static_cast<Mesh *>(m_cube) : static_cast<Mesh *>(m_cylinder);
     volume->setProgram(front);
-    if (isThin(light))
+    // A small beam saves less march than the coarse pass's own draw and
+    // wait cost, and a thin one could fall between the coarse texels: both
+    // are marched at full size in one pass.
+    const QRect box = screenBox(light);
+    if (box.width() * box.height() < 96 * 96 || isThin(light))
         front->setUniformValue("g_pass", 0);
     else
-        marchCoarse(front, screenBox(light), [&] { volume->drawTransformed(light->worldMatrix(), false, 0, nullptr); });
+        marchCoarse(front, box, [&] { volume->drawTransformed(light->worldMatrix(), false, 0, nullptr); });
     m_frontTarget->bind();
     gl->glEnable(GL_DEPTH_TEST);
     gl->glEnable(GL_BLEND);
