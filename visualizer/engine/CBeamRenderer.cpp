@@ -16,6 +16,7 @@
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions_3_1>
 #include <QOpenGLTexture>
+#include <QLineF>
 #include <QRect>
 
 #include <cmath>
@@ -37,6 +38,7 @@ CBeamRenderer::CBeamRenderer(const QSize &size)
     : m_frontTarget(CBeamRenderer_target(size, GL_RGBA32F, true))
     , m_insideTarget(CBeamRenderer_target(size * 1.0, GL_RGBA32F, true))
     , m_backTarget(CBeamRenderer_target(size, GL_RGBA16F, false))
+    , m_coarseTarget(CBeamRenderer_target(CBeamRenderer::coarseSize(size), GL_RGBA32F, false))
     , m_cylinder(MeshCylinder::create(0.5f, 0.5f, 1.0f, 20, 2))
     , m_cube(MeshCube::create(1.0f, 1.0f, 1.0f, GL_TRIANGLES))
     , m_size(size)
@@ -72,6 +74,12 @@ CBeamRenderer::~CBeamRenderer()
     delete m_frontTarget;
     delete m_insideTarget;
     delete m_backTarget;
+    delete m_coarseTarget;
+}
+
+QSize CBeamRenderer::coarseSize(const QSize &size)
+{
+    return QSize((size.width() + 1) / 2, (size.height() + 1) / 2);
 }
 
 int CBeamRenderer::sampleCount(int quality)
@@ -101,6 +109,10 @@ void CBeamRenderer::render()
                                   target->height(), GL_DEPTH_BUFFER_BIT, GL_NEAREST);
         }
     }
+    // The gated back faces are stored without clearing: what last frame's
+    // beams left would otherwise carry their marks into this one.
+    m_backTarget->bind();
+    gl->glClear(GL_COLOR_BUFFER_BIT);
     gl->glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     gl->glEnable(GL_CULL_FACE);
     gl->glEnable(GL_DEPTH_TEST);
@@ -125,8 +137,11 @@ void CBeamRenderer::render()
         // mark of their own in the stencil, and the back faces are stored
         // there alone, without clearing what other beams left elsewhere.
         const bool gated = m_sharedDepthStencil && !inside;
+        // Exact in the back target's half floats.
+        m_beamId = m_beamId % 2047 + 1;
         m_backTarget->bind();
         back->bind();
+        back->setUniformValue("g_beamId", float(m_beamId));
         back->setUniformValue("g_lightWorldMat", light->worldMatrix());
         back->setUniformValue("g_lightProjectionMat", light->textureMatrix());
         back->setUniformValue("g_beamLength", m_beamLength);
@@ -216,6 +231,35 @@ QRect CBeamRenderer::screenBox(CEngineLight *light) const
     return QRect(QPoint(pixelX(left) - 1, pixelY(bottom) - 1), QPoint(pixelX(right) + 1, pixelY(top) + 1)).intersected(whole);
 }
 
+bool CBeamRenderer::isThin(CEngineLight *light) const
+{
+    CCamera *camera = CEngine::instance()->camera();
+    if (!camera)
+        return false;
+    // The beam is widest at its far end: the corners there as the beam's
+    // vertex stage places them, across each diagonal.
+    const float y = qMin(4095.0f, m_beamLength);
+    const float t = std::tan(light->beamAngle() * 0.017453292f / 2.0f) * y;
+    const float hx = qAbs(0.5f * (light->lensWidth() - 1.0f + 2.0f * t));
+    const float hz = qAbs(0.5f * (light->lensDepth() - 1.0f + 2.0f * t));
+    const QMatrix4x4 toClip = camera->viewProjection() * light->worldMatrix();
+    QPointF corner[4];
+    int i = 0;
+    for (float sx : {-1.0f, 1.0f}) {
+        for (float sz : {-1.0f, 1.0f}) {
+            const QVector4D clip = toClip * QVector4D(sx * hx, y, sz * hz, 1.0f);
+            if (clip.w() <= 0.0f)
+                return false;
+            corner[i++] = QPointF(double(clip.x() / clip.w()) * m_size.width() / 2.0,
+                                  double(clip.y() / clip.w()) * m_size.height() / 2.0);
+        }
+    }
+    const double across = qMax(QLineF(corner[0], corner[3]).length(), QLineF(corner[1], corner[2]).length());
+    // The coarse grid's texels are two pixels wide: a beam of a few of them
+    // at its widest could fall between them.
+    return across < 8.0;
+}
+
 void CBeamRenderer::setMarchUniforms(CEngineLight *light, bool inside)
 {
     CEngine *engine = CEngine::instance();
@@ -234,13 +278,14 @@ void CBeamRenderer::setMarchUniforms(CEngineLight *light, bool inside)
     program->setUniformValue("g_bulbSize", QVector2D(light->lensWidth(), light->lensDepth()));
     program->setUniformValue("g_lightPos", light->position());
     program->setUniformValue("g_beamQuality", sampleCount(engine->quality()));
+    program->setUniformValue("g_beamId", float(m_beamId));
     const QVector3D down = light->worldMatrix().mapVector(QVector3D(0.0f, -1.0f, 0.0f));
     const QVector3D looking = view.inverted().mapVector(QVector3D(0.0f, 0.0f, 1.0f));
     const float d = qBound(-1.0f, QVector3D::dotProduct(down, looking), 1.0f);
     program->setUniformValue("g_haze", (d + 2.0f) * 6.0f * engine->beamLevel());
     program->setUniformValue("g_lightColor", light->output(false, true));
     if (QOpenGLFramebufferObject *image = light->beamTextureB())
-        bindFramebufferTexture(program, "g_projectedTexture", 1, image, GL_CLAMP_TO_EDGE, GL_LINEAR);
+        bindFramebufferTexture(program, "g_projectedTexture", 1, image, GL_CLAMP_TO_EDGE, GL_NEAREST);
     if (QOpenGLFramebufferObject *geometry = engine->gBuffer())
         bindTexture2D(program, "g_depthTexture", 2, geometry->textures().value(0), GL_CLAMP_TO_EDGE, GL_NEAREST);
     program->setUniformValue("g_fogEnable", engine->fogEnabled());
@@ -248,10 +293,38 @@ void CBeamRenderer::setMarchUniforms(CEngineLight *light, bool inside)
     program->setUniformValue("g_fogStructure", engine->fogLevel());
     program->setUniformValue("g_fogScale", 1.0f);
     if (QOpenGLTexture *fog = engine->fogTexture())
-        bindTexture3D(program, "g_fogTexture", 3, fog->textureId(), GL_REPEAT, GL_LINEAR);
+        bindTexture3D(program, "g_fogTexture", 3, fog->textureId(), GL_REPEAT, GL_NEAREST);
     program->setUniformValue("g_shadowEnable", engine->shadowsEnabled());
     if (QOpenGLFramebufferObject *map = light->shadowMap())
-        bindFramebufferTexture(program, "g_shadowTexture", 4, map, GL_CLAMP_TO_EDGE, GL_LINEAR);
+        bindFramebufferTexture(program, "g_shadowTexture", 4, map, GL_CLAMP_TO_EDGE, GL_NEAREST);
+}
+
+void CBeamRenderer::marchCoarse(CShader *program, const QRect &box, const std::function<void()> &draw)
+{
+    QOpenGLFunctions_3_1 *gl = CEngine::instance()->gl();
+    // The march costs per pixel: it runs on a quarter of them, and the
+    // full-size pass only spreads its light within the beam's own outline.
+    const QSize coarse = m_coarseTarget->size();
+    const QRect coarseBox = QRect(QPoint(box.left() / 2 - 1, box.top() / 2 - 1),
+                                  QPoint(box.right() / 2 + 1, box.bottom() / 2 + 1))
+                                .intersected(QRect(QPoint(0, 0), coarse));
+    m_coarseTarget->bind();
+    gl->glViewport(0, 0, coarse.width(), coarse.height());
+    gl->glDisable(GL_BLEND);
+    gl->glDisable(GL_DEPTH_TEST);
+    // The fill reads a texel round the outline: none of them may be an
+    // earlier beam's.
+    gl->glEnable(GL_SCISSOR_TEST);
+    gl->glScissor(coarseBox.x(), coarseBox.y(), coarseBox.width(), coarseBox.height());
+    gl->glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    gl->glClear(GL_COLOR_BUFFER_BIT);
+    gl->glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    program->setUniformValue("g_pass", 1);
+    draw();
+    gl->glDisable(GL_SCISSOR_TEST);
+    gl->glViewport(0, 0, m_size.width(), m_size.height());
+    bindFramebufferTexture(program, "g_coarseTexture", 5, m_coarseTarget, GL_CLAMP_TO_BORDER, GL_LINEAR);
+    program->setUniformValue("g_pass", 2);
 }
 
 void CBeamRenderer::renderFront(CEngineLight *light)
@@ -261,18 +334,37 @@ void CBeamRenderer::renderFront(CEngineLight *light)
     CShader *front = engine->program(QStringLiteral("spotlightBeamFront"));
     if (!front)
         return;
-    gl->glEnable(GL_BLEND);
-    gl->glBlendFunc(GL_ONE, GL_ONE);
     gl->glDepthMask(GL_FALSE);
     gl->glFrontFace(GL_CCW);
-    m_frontTarget->bind();
     front->bind();
     setMarchUniforms(light, false);
     Mesh *volume = light->isRectangularBeam() ? static_cast<Mesh *>(m_cube) : static_cast<Mesh *>(m_cylinder);
     volume->setProgram(front);
+    // A small beam saves less march than the coarse pass's own draw and
+    // wait cost, and a thin one could fall between the coarse texels: both
+    // are marched at full size in one pass.
+    const QRect box = screenBox(light);
+    if (box.width() * box.height() < 96 * 96 || isThin(light))
+        front->setUniformValue("g_pass", 0);
+    else
+        marchCoarse(front, box, [&] { volume->drawTransformed(light->worldMatrix(), false, 0, nullptr); });
+    m_frontTarget->bind();
+    gl->glEnable(GL_DEPTH_TEST);
+    gl->glEnable(GL_BLEND);
+    gl->glBlendFunc(GL_ONE, GL_ONE);
     volume->drawTransformed(light->worldMatrix(), false, 0, nullptr);
+    unbindCoarse();
     front->release();
     ++m_frontsDrawn;
+}
+
+void CBeamRenderer::unbindCoarse()
+{
+    // The next beam draws into it.
+    QOpenGLFunctions_3_1 *gl = CEngine::instance()->gl();
+    gl->glActiveTexture(GL_TEXTURE5);
+    gl->glBindTexture(GL_TEXTURE_2D, 0);
+    gl->glActiveTexture(GL_TEXTURE0);
 }
 
 void CBeamRenderer::renderFrontCameraInside(CEngineLight *light)
@@ -282,20 +374,20 @@ void CBeamRenderer::renderFrontCameraInside(CEngineLight *light)
     CShader *inside = engine->program(QStringLiteral("spotlightBeamFrontCamInside"));
     if (!inside)
         return;
-    gl->glViewport(0, 0, int(m_size.width() * m_resolutionScale), int(m_size.height() * m_resolutionScale));
-    gl->glEnable(GL_BLEND);
-    gl->glBlendFunc(GL_ONE, GL_ONE);
     gl->glDepthMask(GL_FALSE);
     gl->glFrontFace(GL_CCW);
-    // The quad lies on the near plane; the march itself stops at the scene.
-    gl->glDisable(GL_DEPTH_TEST);
-    m_insideTarget->bind();
     inside->bind();
     setMarchUniforms(light, true);
+    // The quad lies on the near plane; the march itself stops at the scene.
+    marchCoarse(inside, QRect(QPoint(0, 0), m_size), [&] { engine->drawFullScreenQuad(inside); });
+    m_insideTarget->bind();
+    gl->glDisable(GL_DEPTH_TEST);
+    gl->glEnable(GL_BLEND);
+    gl->glBlendFunc(GL_ONE, GL_ONE);
     engine->drawFullScreenQuad(inside);
+    unbindCoarse();
     inside->release();
     gl->glEnable(GL_DEPTH_TEST);
     gl->glDisable(GL_BLEND);
-    gl->glViewport(0, 0, m_size.width(), m_size.height());
     ++m_insidesDrawn;
 }

@@ -68,8 +68,10 @@ void renderSpotLight(Mesh *pyramid, CEngineLight *light)
     program->setUniformValue("g_lightTextureMat", light->textureMatrix());
     if (QOpenGLFramebufferObject *image = light->beamTextureB())
         bindFramebufferTexture(program, "g_lightTexture", 4, image, GL_CLAMP_TO_BORDER, GL_LINEAR);
+    // Depths blended between texels shadow nothing more truly than the
+    // nearest one does.
     if (QOpenGLFramebufferObject *map = light->shadowMap())
-        bindFramebufferTexture(program, "g_shadowTexture", 5, map, GL_CLAMP_TO_EDGE, GL_LINEAR);
+        bindFramebufferTexture(program, "g_shadowTexture", 5, map, GL_CLAMP_TO_EDGE, GL_NEAREST);
     program->setUniformValue("g_nearClip", nearClip);
     program->setUniformValue("g_lightPos", light->position());
     program->setUniformValue("g_lightColor", light->output(false, false));

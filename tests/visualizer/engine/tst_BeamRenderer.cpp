@@ -37,6 +37,16 @@ private:
         return best;
     }
 
+    // A target's texels, four floats each, row by row from the bottom.
+    static std::vector<float> texels(QOpenGLFramebufferObject *target)
+    {
+        std::vector<float> all(size_t(target->width()) * size_t(target->height()) * 4, 0.0f);
+        target->bind();
+        CEngine::instance()->gl()->glReadPixels(0, 0, target->width(), target->height(), GL_RGBA, GL_FLOAT, all.data());
+        target->release();
+        return all;
+    }
+
     // The par at 400 in the default room at beam level 0.5; false when the
     // renderer did not start.
     static bool startStage(enginerig::Rig &rig, EngineView &view, CCamera &camera)
@@ -147,6 +157,86 @@ private slots:
         QVERIFY2((insideLight > 0.05f) == (insides > 0), qPrintable(QString::number(double(insideLight))));
         // 30 frames in bounded time, whatever the quality asks for.
         QVERIFY2(elapsed < 20000, qPrintable(QString::number(elapsed)));
+    }
+
+    // Across the beam halfway down, outwards from its axis both ways: the
+    // light fills the outline the full-size volume gives (where its exits
+    // are stored) and ends there, sharp, however few pixels wide the beam
+    // is, though the march itself runs on a coarser grid.
+    void lightStaysInOutline_data()
+    {
+        QTest::addColumn<float>("angle");
+        QTest::newRow("20 degrees") << 20.0f;
+        QTest::newRow("4 degrees") << 4.0f;
+        QTest::newRow("1 degree, a pixel or two wide") << 1.0f;
+    }
+
+    void lightStaysInOutline()
+    {
+        QFETCH(float, angle);
+        enginerig::Rig rig;
+        EngineView view;
+        CCamera camera;
+        QVERIFY(startStage(rig, view, camera));
+        CEngine *engine = CEngine::instance();
+        CKoProject *project = CKoProject::instance();
+        for (int offset = 0; offset < 4; ++offset)
+            rig.set(offset, 255);
+        rig.light()->setBeamAngle(angle);
+        camera.setView(SCameraView{0.0f, 0.0f, QVector3D(0.0f, -200.0f, 900.0f)});
+        rig.engineLight()->animate();
+        project->setTransformsDirty(true);
+        engine->animate();
+        for (int i = 0; i < 20; ++i)
+            view.grabFramebuffer();
+        view.makeCurrent();
+        CBeamRenderer *beams = engine->beamRenderer();
+        const std::vector<float> light = texels(beams->frontTarget());
+        const std::vector<float> exits = texels(beams->backTarget());
+        const int width = beams->frontTarget()->width();
+        const int height = beams->frontTarget()->height();
+        const QVector3D ndc = camera.viewProjection().map(QVector3D(0.0f, 200.0f, 0.0f));
+        delete project;
+        engine->setCamera(nullptr);
+        engine->releaseGL();
+        view.doneCurrent();
+
+        const int row = qBound(0, int((ndc.y() + 1.0f) / 2.0f * float(height)), height - 1);
+        const int axis = qBound(0, int((ndc.x() + 1.0f) / 2.0f * float(width)), width - 1);
+        const auto at = [&](int x) { return size_t(row * width + x) * 4; };
+        const auto inOutline = [&](int x) { return exits[at(x) + 3] != 0.0f; };
+        const auto lightAt = [&](int x) {
+            return QVector3D(light[at(x)], light[at(x) + 1], light[at(x) + 2]).length();
+        };
+        // A beam a pixel wide may miss the pixel under its axis itself.
+        int left = -1;
+        for (int x : {axis, axis - 1, axis + 1, axis - 2, axis + 2}) {
+            if (x >= 0 && x < width && inOutline(x)) {
+                left = x;
+                break;
+            }
+        }
+        QVERIFY2(left >= 0, "no outline on the axis");
+        int right = left;
+        while (left > 0 && inOutline(left - 1))
+            --left;
+        while (right < width - 1 && inOutline(right + 1))
+            ++right;
+        float inside = 0.0f;
+        for (int x = left; x <= right; ++x)
+            inside = qMax(inside, lightAt(x));
+        QString seen = QStringLiteral("outline %1 to %2 of %3, brightest %4; outside:")
+                           .arg(left).arg(right).arg(width).arg(double(inside));
+        float outside = 0.0f;
+        for (int x : {left - 2, left - 1, right + 1, right + 2}) {
+            if (x >= 0 && x < width) {
+                outside = qMax(outside, lightAt(x));
+                seen += QStringLiteral(" %1").arg(double(lightAt(x)));
+            }
+        }
+        QVERIFY2(left > 0 && right < width - 1, qPrintable(seen));
+        QVERIFY2(inside > 0.05f, qPrintable(seen));
+        QVERIFY2(outside < 0.0001f, qPrintable(seen));
     }
 
     // Fog off counts every sample at 0.25, and so does fog of structure 0

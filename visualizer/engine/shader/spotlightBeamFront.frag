@@ -23,25 +23,21 @@ uniform float g_fogScale;
 uniform sampler3D g_fogTexture;
 uniform bool g_shadowEnable;
 uniform sampler2D g_shadowTexture;
+// The beam's own mark in the back target's w: texels another beam left
+// there are not this beam's exit.
+uniform float g_beamId;
+// 0: march every pixel (a beam too thin for the coarse grid); 1: march into
+// the coarse target (half the size each way); 2: fill the beam's full-size
+// outline from it.
+uniform int g_pass;
+uniform sampler2D g_coarseTexture;
 
 out vec4 fragColor;
 
-void main()
+vec3 march(vec4 back, vec4 front, float sceneDepth)
 {
-    vec2 s = (clipPosition.xy / clipPosition.w + 1.0) / 2.0;
-    // Every sample lies beyond the entry point: an entry behind the scene
-    // adds nothing, and the march is skipped.
-    if (gl_FragCoord.z * 2.0 - 1.0 >= texture(g_depthTexture, s).r)
-        discard;
-    vec4 back = texture(g_texture0, s);
-    // No back face of this beam behind the pixel: the ray never leaves it.
-    if (back.x == 0.0 || back.y == 0.0 || back.z == 0.0 || back.w == 0.0)
-        discard;
-    back.w = 1.0;
-    vec4 front = vec4(worldPosition.xyz, 1.0);
     int n = g_beamQuality;
     vec3 sum = vec3(0.0);
-    float sceneDepth = texture(g_depthTexture, s).r;
     // Every product below is linear in the sample's place on the ray, so
     // each is taken at both ends once and blended per sample.
     vec4 pBack = g_lightProjectionMat * back;
@@ -50,6 +46,10 @@ void main()
     float zStep = (g_lightViewProjectMat * front).z - zBack;
     vec4 cBack = g_camViewProjectionMat * back;
     vec4 cStep = g_camViewProjectionMat * front - cBack;
+    // The light's image, its shadow map and the fog are bound for the
+    // nearest texel: eight or more samples per ray, summed, smooth them as
+    // much as filtering did, at a fraction of the reads.
+    //
     // From the entry point inwards: the camera depth only grows along the
     // ray, so the first sample behind the scene ends the march, and the
     // samples hidden behind it cost no texture reads.
@@ -58,23 +58,59 @@ void main()
         vec4 c = cBack + cStep * a;
         if (c.z / c.w >= sceneDepth)
             break;
-        vec4 w = back + (front - back) * a;
         vec4 p = pBack + pStep * a;
+        vec2 t = p.xy / p.w;
         float shadow = 1.0;
         if (g_shadowEnable) {
             float lightZ = zBack + zStep * a;
-            float stored = texture(g_shadowTexture, p.xy / p.w).r;
+            float stored = texture(g_shadowTexture, t).r;
             shadow = stored == 0.0 || lightZ < stored ? 1.0 : 0.0;
         }
         float fog = 0.25;
         if (g_fogEnable) {
-            float f = texture(g_fogTexture, (w.xyz + g_fogMove) * 0.002 * g_fogScale).r;
+            vec3 w = (back + (front - back) * a).xyz;
+            float f = texture(g_fogTexture, (w + g_fogMove) * 0.002 * g_fogScale).r;
             fog = 0.25 + (f - 0.25) * g_fogStructure;
         }
-        sum += textureProj(g_projectedTexture, p).rgb * shadow * fog * K;
+        sum += texture(g_projectedTexture, t).rgb * shadow * fog * K;
     }
     sum /= float(n);
     float d = distance(back.xyz, g_lightPos);
     float att = min(1.0 / (0.01 * d), 1.0);
-    fragColor = vec4(sum * att * g_haze * g_lightColor.rgb * 4.0, 1.0);
+    return sum * att * g_haze * g_lightColor.rgb * 4.0;
+}
+
+void main()
+{
+    vec2 s = (clipPosition.xy / clipPosition.w + 1.0) / 2.0;
+    // The full-size buffers' texel under this pixel, whichever target it is.
+    ivec2 pixel = ivec2(s * vec2(textureSize(g_depthTexture, 0)));
+    float sceneDepth = texelFetch(g_depthTexture, pixel, 0).r;
+    // Every sample lies beyond the entry point: an entry behind the scene
+    // adds nothing, and the march is skipped.
+    if (gl_FragCoord.z * 2.0 - 1.0 >= sceneDepth)
+        discard;
+    vec4 back = texelFetch(g_texture0, pixel, 0);
+    // No back face of this beam behind the pixel: the ray never leaves it.
+    if (back.x == 0.0 || back.y == 0.0 || back.z == 0.0 || back.w != g_beamId)
+        discard;
+    if (g_pass == 2) {
+        // The coarse texels round this pixel that the march reached, each
+        // written with alpha 1: their average is the light here. Where the
+        // outline's edge passes between them, those a texel further on
+        // stand in. The branch is the same for every pixel of the draw, so
+        // the march below costs the fill nothing.
+        vec4 coarse = texture(g_coarseTexture, s);
+        if (coarse.a <= 0.001) {
+            vec2 step = 1.0 / vec2(textureSize(g_coarseTexture, 0));
+            coarse = texture(g_coarseTexture, s + vec2(step.x, 0.0)) + texture(g_coarseTexture, s - vec2(step.x, 0.0))
+                     + texture(g_coarseTexture, s + vec2(0.0, step.y)) + texture(g_coarseTexture, s - vec2(0.0, step.y));
+        }
+        if (coarse.a <= 0.001)
+            discard;
+        fragColor = vec4(coarse.rgb / coarse.a, 1.0);
+    } else {
+        back.w = 1.0;
+        fragColor = vec4(march(back, vec4(worldPosition.xyz, 1.0), sceneDepth), 1.0);
+    }
 }
