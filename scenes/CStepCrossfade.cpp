@@ -144,10 +144,9 @@ bool CStepCrossfade::tableHolds(const Layout &layout, const CStep *step)
         return false;
     size_t n = 0;
     for (auto it = table.cbegin(), end = table.cend(); it != end; ++it, ++n) {
-        const CDmxFixtureData *record = it.value();
-        if (record != layout.inTable[n])
-            return false;
-        if (record && (qint64(record->channelCount()) << 32 | record->beamCount()) != layout.sizes[n])
+        // Pointers only: the records' sizes are checked as the tick reads
+        // them, rather than in a pass of their own.
+        if (it.value() != layout.inTable[n])
             return false;
     }
     return true;
@@ -161,9 +160,7 @@ bool CStepCrossfade::stillHolds(const FixtureDataHash &output, const Layout &hel
     size_t i = 0;
     for (auto it = output.cbegin(), end = output.cend(); it != end; ++it, ++i) {
         const Target &target = m_targets[i];
-        const CDmxFixtureData *record = it.value();
-        if (it.key() != target.fixture || record != target.record || record->channelCount() != target.recordChannels
-            || record->beamCount() != target.recordBeams || target.fixture->beamCount() != target.beams)
+        if (it.key() != target.fixture || it.value() != target.record)
             return false;
     }
     return tableHolds(held, heldStep) && (&next == &held || tableHolds(next, nextStep));
@@ -201,6 +198,14 @@ bool CStepCrossfade::render(FixtureDataHash &output, const QList<CStep *> &steps
     for (size_t i = 0; i < count; ++i) {
         const Target &target = m_targets[i];
         CDmxFixtureData &record = *target.record;
+        const CDmxFixtureData *source = next.records[i];
+        if (record.channelCount() != target.recordChannels || record.beamCount() != target.recordBeams
+            || target.fixture->beamCount() != target.beams
+            || (source && (qint64(source->channelCount()) << 32 | source->beamCount()) != next.sizes[i])) {
+            // Resized behind the tables' back: the plain render starts over.
+            invalidate();
+            return false;
+        }
         const Image &image = held.images[i];
         if (image.entries >= 0) {
             const SChannelValue *entries = held.entries.data() + image.entries;
@@ -214,7 +219,7 @@ bool CStepCrossfade::render(FixtureDataHash &output, const QList<CStep *> &steps
             if (const CDmxFixtureData *own = held.records[i])
                 mergeFixtureData(record, *own);
         }
-        if (const CDmxFixtureData *source = next.records[i]) {
+        if (source) {
             const ChannelOp *ops = next.ops.data();
             fadeIn(target, *source, held.colours.data() + target.firstBeam, next.colours.data() + target.firstBeam,
                    ops + next.opStart[i], ops + next.opStart[i + 1], x);
@@ -345,10 +350,9 @@ void CStepCrossfade::buildLayout(Layout &layout, const CStep *step, const QHash<
         return;
     const FixtureDataHash &table = step->fixtureDatas();
     layout.inTable.clear();
-    layout.sizes.clear();
+    layout.sizes.assign(count, 0);
     for (auto it = table.cbegin(), end = table.cend(); it != end; ++it) {
         layout.inTable.push_back(it.value());
-        layout.sizes.push_back(it.value() ? qint64(it.value()->channelCount()) << 32 | it.value()->beamCount() : 0);
         if (!it.value())
             continue;
         const int i = it.key() ? index.value(it.key(), -1) : -1;
@@ -357,6 +361,7 @@ void CStepCrossfade::buildLayout(Layout &layout, const CStep *step, const QHash<
             return;
         }
         layout.records[size_t(i)] = it.value();
+        layout.sizes[size_t(i)] = qint64(it.value()->channelCount()) << 32 | it.value()->beamCount();
     }
 
     for (size_t i = 0; i < count; ++i) {

@@ -91,8 +91,8 @@ private:
     struct Layout
     {
         std::vector<const CDmxFixtureData *> records;
-        // The step's records in the step table's own order, and their sizes,
-        // to see that the table still holds them.
+        // The step's records in the step table's own order, to see that the
+        // table still holds them, and per target the size of its record.
         std::vector<const CDmxFixtureData *> inTable;
         std::vector<qint64> sizes;
         // Per target, where the values it holds once cleared and merged with
