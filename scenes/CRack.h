@@ -84,6 +84,13 @@ public:
     // Called with the rack's scene output table, the scene position in whole
     // milliseconds and the phase the scene hands to its layers.
     virtual void render(FixtureDataHash &output, qint64 positionMs, float phase) = 0;
+    // The same into a table whose values are cleared first; a rack that can
+    // write every value afresh skips the clearing.
+    virtual void renderAfresh(FixtureDataHash &output, qint64 positionMs, float phase)
+    {
+        clearFixtureDataValues(output);
+        render(output, positionMs, phase);
+    }
     // What a render at the position reads, where the rack can tell it
     // cheaply: two renders with equal keys write the same values as long as
     // the model is not edited in between. False when the render depends on

@@ -111,6 +111,7 @@ void CRackForSceneWithSteps::addStep(CStep *step, int index)
         m_steps.append(step);
     else
         m_steps.insert(index, step);
+    m_crossfade.invalidate();
 }
 
 void CRackForSceneWithSteps::insertSteps(const QList<CStep *> &steps, int index)
@@ -136,6 +137,7 @@ int CRackForSceneWithSteps::removeStep(CStep *step)
     const int removed = m_steps.removeAll(step);
     if (removed > 0 && step)
         step->setOwner(nullptr);
+    m_crossfade.invalidate();
     return removed;
 }
 
@@ -145,6 +147,7 @@ void CRackForSceneWithSteps::moveStep(CStep *step, int to)
     if (from < 0 || to < 0 || to >= m_steps.size())
         return;
     m_steps.move(from, to);
+    m_crossfade.invalidate();
 }
 
 void CRackForSceneWithSteps::replaceStep(int i, CStep *step)
@@ -153,6 +156,7 @@ void CRackForSceneWithSteps::replaceStep(int i, CStep *step)
         return;
     step->setOwner(scene());
     m_steps[i] = step;
+    m_crossfade.invalidate();
 }
 
 bool CRackForSceneWithSteps::spanAt(qint64 positionMs, Span *span)
@@ -174,7 +178,9 @@ bool CRackForSceneWithSteps::spanAt(qint64 positionMs, Span *span)
     if (x < start + wait || fade <= 0.0f)
         return true;
     const int i = m_steps.indexOf(s);
-    span->next = i + 1 < m_steps.size() ? m_steps.at(i + 1) : m_steps.first();
+    span->index = i;
+    span->nextIndex = i + 1 < m_steps.size() ? i + 1 : 0;
+    span->next = m_steps.at(span->nextIndex);
     // The linear curve of the fade, bounded to 0..1.
     span->progress = qBound(0.0f, (x - start - wait) / fade, 1.0f);
     return true;
@@ -184,8 +190,24 @@ void CRackForSceneWithSteps::render(FixtureDataHash &output, qint64 positionMs, 
 {
     QMutexLocker locker(&m_mutex);
     Span span;
-    if (!spanAt(positionMs, &span))
+    if (spanAt(positionMs, &span))
+        renderSpan(output, span);
+}
+
+void CRackForSceneWithSteps::renderAfresh(FixtureDataHash &output, qint64 positionMs, float)
+{
+    QMutexLocker locker(&m_mutex);
+    Span span;
+    const bool located = spanAt(positionMs, &span);
+    if (located && span.next && m_crossfade.render(output, m_steps, span.index, span.nextIndex, span.progress))
         return;
+    clearFixtureDataValues(output);
+    if (located)
+        renderSpan(output, span);
+}
+
+void CRackForSceneWithSteps::renderSpan(FixtureDataHash &output, const Span &span)
+{
     mergeFixtureDataHash(output, span.step->fixtureDatas());
     // The next step's table is read in place: a scratch copy would allocate
     // on every tick.

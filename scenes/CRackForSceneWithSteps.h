@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CRack.h"
+#include "CStepCrossfade.h"
 
 #include <QList>
 
@@ -22,6 +23,9 @@ public:
     bool readXml(QXmlStreamReader &reader) override;
     bool writeXml(QXmlStreamWriter &writer) override;
     void render(FixtureDataHash &output, qint64 positionMs, float phase) override;
+    // Crossfades from tables worked out once per step, while the model
+    // stands still.
+    void renderAfresh(FixtureDataHash &output, qint64 positionMs, float phase) override;
     // The step held, the step faded into and the fade's progress.
     bool renderKey(qint64 positionMs, RenderKey *key) override;
     int type() const override { return KindSteps; }
@@ -59,9 +63,13 @@ private:
     {
         CStep *step = nullptr;
         const CStep *next = nullptr;
+        int index = -1;
+        int nextIndex = -1;
         float progress = 0.0f;
     };
     bool spanAt(qint64 positionMs, Span *span);
+    void renderSpan(FixtureDataHash &output, const Span &span);
 
     QList<CStep *> m_steps;
+    CStepCrossfade m_crossfade;
 };

@@ -318,7 +318,11 @@ void CSceneLive::computeOutput()
     m_outputKeyValid = keyed;
     ++m_outputGeneration;
 
-    clearFixtureDataValues(m_outputFixtureDatas);
+    // A steps rack writes every value of its table itself, so that a
+    // crossfade worked out ahead does not clear the table only to fill it.
+    const bool steps = sceneType() == TypeSteps;
+    if (!steps)
+        clearFixtureDataValues(m_outputFixtureDatas);
     switch (sceneType()) {
     case TypeStatic:
         mergeFixtureDataHash(m_outputFixtureDatas, m_fixtureDatas);
@@ -338,7 +342,7 @@ void CSceneLive::computeOutput()
         break;
     }
     case TypeSteps:
-        m_racks.first()->render(m_outputFixtureDatas, position, 1.0f);
+        m_racks.first()->renderAfresh(m_outputFixtureDatas, position, 1.0f);
         break;
     case TypeSuperScene:
         if (CShow *show = CShow::instance())

@@ -1,0 +1,409 @@
+#include "CStepCrossfade.h"
+
+#include "CChannel.h"
+#include "CFPXBeam.h"
+#include "CFPXChannel.h"
+#include "CFPXFixture.h"
+#include "CFPXPreset.h"
+#include "CFixture.h"
+#include "CStep.h"
+#include "QTimerLocker.h"
+
+// Everything below gives each record exactly what clearing the table,
+// mergeFixtureDataHash and fadeMergeFixtureDataHash give it, operation for
+// operation and in the same order, so that not a bit of the output moves;
+// only the questions whose answers stand still between edits are asked
+// ahead.
+
+namespace {
+
+// The values a record is faded with come through the beam setters rather
+// than the channel entries.
+bool isBeamCarried(const CFPXPreset *preset)
+{
+    const int type = preset->type();
+    return type == CFPXPreset::DimmerProportional || type == CFPXPreset::Pan || type == CFPXPreset::Tilt
+        || preset->isColorMixComponent();
+}
+
+bool isShared(const CFPXPreset *preset, const CFixture *fixture)
+{
+    const CFPXFixture *profile = fixture->profile();
+    if (!profile || profile->beamCount() < 2)
+        return false;
+    const CFPXChannel *channel = preset->channel();
+    return channel && channel->isSharedByBeams();
+}
+
+// The preset types whose entries also set beam values when applied.
+bool movesBeams(int type)
+{
+    switch (type) {
+    case CFPXPreset::ColorSlot:
+    case CFPXPreset::TwoColorSlot:
+    case CFPXPreset::ColorWheelRotation:
+    case CFPXPreset::ThreeColorSlot:
+    case CFPXPreset::FourColorSlot:
+    case CFPXPreset::DimmerProportional:
+    case CFPXPreset::DimmerFixed:
+    case CFPXPreset::DimmerEffect:
+    case CFPXPreset::IrisProportional:
+    case CFPXPreset::ShutterOpen:
+    case CFPXPreset::ShutterClosed:
+    case CFPXPreset::Pan:
+    case CFPXPreset::Tilt:
+        return true;
+    default:
+        return CFPXBeam::colorComponentOfPresetType(type) >= 0;
+    }
+}
+
+// The record's entry for the preset; -1 for presets without a channel, the
+// coarse half of a pair and channels past the record.
+int entrySlotOf(const CDmxFixtureData &record, const CFPXPreset *preset)
+{
+    const CFPXChannel *channel = preset->channel();
+    if (!channel || channel->isMsb())
+        return -1;
+    const int c = channel->index();
+    return c >= 0 && c < record.channelCount() ? c : -1;
+}
+
+// The level a negative one stands for.
+float defaultLevelOf(const CFPXPreset *preset)
+{
+    const int span = int(preset->dmxEnd()) - int(preset->dmxStart());
+    return span != 0 ? float(int(preset->dmxDefault()) - int(preset->dmxStart())) / float(span) : 0.0f;
+}
+
+void clearRecord(CDmxFixtureData &record)
+{
+    const int channels = record.channelCount();
+    for (int c = 0; c < channels; ++c)
+        record.channelValueAt(c) = SChannelValue();
+    const int beams = record.beamCount();
+    for (int b = 0; b < beams; ++b)
+        record.beamState(b).unset();
+}
+
+// The beam values of a fade: colour, dimmer, pan and tilt. Read from the
+// record as it stands, since the setters of one beam may move another's.
+// Whether the step's colour and the record's own have a component set are
+// known ahead: nothing in the fade of other beams changes this beam's colour.
+void fadeBeam(CDmxFixtureData &d, const CDmxFixtureData &s, int b, float x, bool fromColour, bool ownColour)
+{
+    if (b >= d.beamCount() || b >= s.beamCount())
+        return;
+    const SBeamState &from = s.beamState(b);
+    if (fromColour) {
+        const SBeamState &to = d.beamState(b);
+        QVexColor c;
+        if (ownColour)
+            c = to.color;
+        c.crossfadeTo(from.color, x);
+        d.setBeamColor(c, b);
+    }
+    if (from.dimmer >= 0.0f) {
+        const float own = d.beamState(b).dimmer;
+        const float base = own < 0.0f ? from.dimmer : own;
+        d.setBeamDimmer((from.dimmer - base) * x + base, b);
+    }
+    if (from.pan >= 0.0) {
+        const double own = d.beamState(b).pan;
+        const double base = own < 0.0 ? from.pan : own;
+        d.setBeamPan((from.pan - base) * x + base, b);
+    }
+    if (from.tilt >= 0.0) {
+        const double own = d.beamState(b).tilt;
+        const double base = own < 0.0 ? from.tilt : own;
+        d.setBeamTilt((from.tilt - base) * x + base, b);
+    }
+}
+
+} // namespace
+
+CStepCrossfade::CStepCrossfade() = default;
+CStepCrossfade::~CStepCrossfade() = default;
+
+void CStepCrossfade::invalidate()
+{
+    m_ready = false;
+    m_usable = false;
+    m_output = nullptr;
+}
+
+bool CStepCrossfade::matches(const FixtureDataHash &output, const QList<CStep *> &steps) const
+{
+    return m_ready && m_output == &output && m_outputSize == output.size() && m_steps == steps;
+}
+
+bool CStepCrossfade::tableHolds(const Layout &layout, const CStep *step)
+{
+    const FixtureDataHash &table = step->fixtureDatas();
+    if (size_t(table.size()) != layout.inTable.size())
+        return false;
+    size_t n = 0;
+    for (auto it = table.cbegin(), end = table.cend(); it != end; ++it, ++n) {
+        // Pointers only: the records' sizes are checked as the tick reads
+        // them, rather than in a pass of their own.
+        if (it.value() != layout.inTable[n])
+            return false;
+    }
+    return true;
+}
+
+bool CStepCrossfade::stillHolds(const FixtureDataHash &output, const Layout &held, const CStep *heldStep,
+                                const Layout &next, const CStep *nextStep) const
+{
+    if (size_t(output.size()) != m_targets.size())
+        return false;
+    size_t i = 0;
+    for (auto it = output.cbegin(), end = output.cend(); it != end; ++it, ++i) {
+        const Target &target = m_targets[i];
+        if (it.key() != target.fixture || it.value() != target.record)
+            return false;
+    }
+    return tableHolds(held, heldStep) && (&next == &held || tableHolds(next, nextStep));
+}
+
+bool CStepCrossfade::render(FixtureDataHash &output, const QList<CStep *> &steps, int from, int to, float x)
+{
+    const quint64 holds = QTimerLocker::editHolds();
+    if (!m_holdsSeen || holds != m_holds) {
+        // Edited since the last tick: the tables may point at records that
+        // are gone. Render plainly until the edits stop.
+        m_holds = holds;
+        m_holdsSeen = true;
+        invalidate();
+        return false;
+    }
+    if (!matches(output, steps))
+        build(output, steps);
+    if (!m_usable)
+        return false;
+    if (from < 0 || to < 0 || size_t(from) >= m_layouts.size() || size_t(to) >= m_layouts.size())
+        return false;
+    const Layout &held = m_layouts[size_t(from)];
+    const Layout &next = m_layouts[size_t(to)];
+    if (!held.complete || !next.complete)
+        return false;
+    // Edits are made under the engine lock, but a table changed without it
+    // must cost a plain render, never a write through a record that is gone.
+    if (!stillHolds(output, held, steps.at(from), next, steps.at(to))) {
+        invalidate();
+        return false;
+    }
+
+    const size_t count = m_targets.size();
+    for (size_t i = 0; i < count; ++i) {
+        const Target &target = m_targets[i];
+        CDmxFixtureData &record = *target.record;
+        const CDmxFixtureData *source = next.records[i];
+        if (record.channelCount() != target.recordChannels || record.beamCount() != target.recordBeams
+            || target.fixture->beamCount() != target.beams
+            || (source && (qint64(source->channelCount()) << 32 | source->beamCount()) != next.sizes[i])) {
+            // Resized behind the tables' back: the plain render starts over.
+            invalidate();
+            return false;
+        }
+        const Image &image = held.images[i];
+        if (image.entries >= 0) {
+            const SChannelValue *entries = held.entries.data() + image.entries;
+            for (int c = 0, n = record.channelCount(); c < n; ++c)
+                record.channelValueAt(c) = entries[c];
+            const SBeamState *states = held.states.data() + image.states;
+            for (int b = 0, n = record.beamCount(); b < n; ++b)
+                record.beamState(b) = states[b];
+        } else {
+            clearRecord(record);
+            if (const CDmxFixtureData *own = held.records[i])
+                mergeFixtureData(record, *own);
+        }
+        if (source) {
+            const ChannelOp *ops = next.ops.data();
+            fadeIn(target, *source, held.colours.data() + target.firstBeam, next.colours.data() + target.firstBeam,
+                   ops + next.opStart[i], ops + next.opStart[i + 1], x);
+        }
+    }
+    return true;
+}
+
+void CStepCrossfade::fadeIn(const Target &target, const CDmxFixtureData &source, const quint8 *held,
+                            const quint8 *next, const ChannelOp *op, const ChannelOp *end, float x) const
+{
+    CDmxFixtureData &d = *target.record;
+    for (int b = 0; b < target.beams; ++b)
+        fadeBeam(d, source, b, x, next[b] & HasColour, held[b] & HoldsColour);
+    for (; op != end; ++op) {
+        switch (op->kind) {
+        case ChannelOp::Snap:
+            if (x == 0.0f)
+                break;
+            if (op->movesBeams) {
+                d.applyPreset(SChannelValue{op->preset, op->level});
+            } else if (op->slot >= 0) {
+                const float level = op->level < 0.0f ? op->defaultLevel : op->level;
+                d.channelValueAt(op->slot) = SChannelValue{op->preset, level};
+            }
+            break;
+        case ChannelOp::Fade: {
+            const SChannelValue own = d.channelValues()[op->channel];
+            SChannelValue value;
+            value.preset = op->preset;
+            if (own.preset == op->preset && op->proportional)
+                value.level = (op->level - own.level) * x + own.level;
+            else
+                value.level = op->level * x;
+            if (op->movesBeams) {
+                d.applyPreset(value);
+            } else if (op->slot >= 0) {
+                if (value.level < 0.0f)
+                    value.level = op->defaultLevel;
+                d.channelValueAt(op->slot) = value;
+            }
+            break;
+        }
+        case ChannelOp::Reapply: {
+            const SChannelValue own = d.channelValues()[op->channel];
+            if (own.preset && (!isBeamCarried(own.preset) || isShared(own.preset, target.fixture)))
+                d.applyPreset(own);
+            break;
+        }
+        }
+    }
+}
+
+void CStepCrossfade::build(FixtureDataHash &output, const QList<CStep *> &steps)
+{
+    invalidate();
+    // Whatever comes of it stands until the table or the steps change, so
+    // that a table the tables cannot serve is not looked at on every tick.
+    m_steps = steps;
+    m_output = &output;
+    m_outputSize = output.size();
+    m_ready = true;
+    m_targets.clear();
+    m_beams = 0;
+    QHash<CFixture *, int> index;
+    index.reserve(output.size());
+    for (auto it = output.begin(), end = output.end(); it != end; ++it) {
+        if (!it.key() || !it.value())
+            return;
+        Target target;
+        target.record = it.value();
+        target.fixture = it.key();
+        target.beams = it.key()->beamCount();
+        target.recordChannels = it.value()->channelCount();
+        target.recordBeams = it.value()->beamCount();
+        target.firstBeam = m_beams;
+        m_beams += target.beams;
+        index.insert(it.key(), int(m_targets.size()));
+        m_targets.push_back(target);
+    }
+    // Layouts are kept, emptied, so that their storage serves again.
+    if (m_layouts.size() < size_t(steps.size()))
+        m_layouts.resize(size_t(steps.size()));
+    for (int j = 0; j < steps.size(); ++j)
+        buildLayout(m_layouts[size_t(j)], steps.at(j), index);
+    m_usable = true;
+}
+
+void CStepCrossfade::keepImage(Layout &layout, size_t i, const CDmxFixtureData &target,
+                               const CDmxFixtureData &source)
+{
+    // What the held step leaves in the target, made the way a tick makes
+    // it. A tick copies it back value by value, which must give the same
+    // values: colours drop what is not a number on a copy.
+    CDmxFixtureData merged(target);
+    clearRecord(merged);
+    mergeFixtureData(merged, source);
+    const Target &owner = m_targets[i];
+    for (int b = 0; b < owner.beams && b < merged.beamCount(); ++b) {
+        if (merged.beamState(b).color.hasAnyComponent())
+            layout.colours[size_t(owner.firstBeam + b)] |= HoldsColour;
+    }
+    for (int b = 0; b < merged.beamCount(); ++b) {
+        const SBeamState copy = merged.beamState(b);
+        if (!(copy.color == merged.beamState(b).color))
+            return;
+    }
+    Image &image = layout.images[i];
+    image.entries = int(layout.entries.size());
+    image.states = int(layout.states.size());
+    layout.entries.insert(layout.entries.end(), merged.channelValues(),
+                          merged.channelValues() + merged.channelCount());
+    layout.states.insert(layout.states.end(), merged.beamStates(), merged.beamStates() + merged.beamCount());
+}
+
+void CStepCrossfade::buildLayout(Layout &layout, const CStep *step, const QHash<CFixture *, int> &index)
+{
+    const size_t count = m_targets.size();
+    layout.records.assign(count, nullptr);
+    layout.images.assign(count, Image());
+    layout.entries.clear();
+    layout.states.clear();
+    layout.colours.assign(size_t(m_beams), 0);
+    layout.opStart.assign(count + 1, 0);
+    layout.ops.clear();
+    layout.complete = step != nullptr;
+    if (!step)
+        return;
+    const FixtureDataHash &table = step->fixtureDatas();
+    layout.inTable.clear();
+    layout.sizes.assign(count, 0);
+    for (auto it = table.cbegin(), end = table.cend(); it != end; ++it) {
+        layout.inTable.push_back(it.value());
+        if (!it.value())
+            continue;
+        const int i = it.key() ? index.value(it.key(), -1) : -1;
+        if (i < 0) {
+            layout.complete = false;
+            return;
+        }
+        layout.records[size_t(i)] = it.value();
+        layout.sizes[size_t(i)] = qint64(it.value()->channelCount()) << 32 | it.value()->beamCount();
+    }
+
+    for (size_t i = 0; i < count; ++i) {
+        layout.opStart[i] = int(layout.ops.size());
+        const CDmxFixtureData *source = layout.records[i];
+        if (!source)
+            continue;
+        const Target &target = m_targets[i];
+        const CDmxFixtureData &d = *target.record;
+        keepImage(layout, i, d, *source);
+        for (int b = 0; b < target.beams && b < source->beamCount(); ++b) {
+            if (source->beamState(b).color.hasAnyComponent())
+                layout.colours[size_t(target.firstBeam + b)] |= HasColour;
+        }
+        CFixture *fixture = target.fixture;
+        const int channels = fixture->channelCount();
+        for (int k = 0; k < channels && k < d.channelCount(); ++k) {
+            const SChannelValue from = k < source->channelCount() ? source->channelValues()[k] : SChannelValue();
+            const CChannel *settings = fixture->channelAt(k);
+            ChannelOp op;
+            op.channel = k;
+            if (!settings || !settings->isFade()) {
+                if (!from.preset)
+                    continue;
+                op.kind = ChannelOp::Snap;
+            } else if (!from.preset) {
+                op.kind = ChannelOp::Reapply;
+                layout.ops.push_back(op);
+                continue;
+            } else if (isBeamCarried(from.preset) && !isShared(from.preset, fixture)) {
+                continue;
+            } else {
+                op.kind = ChannelOp::Fade;
+            }
+            op.preset = from.preset;
+            op.level = from.level;
+            op.defaultLevel = defaultLevelOf(from.preset);
+            op.slot = entrySlotOf(d, from.preset);
+            op.proportional = from.preset->isProportional();
+            op.movesBeams = movesBeams(from.preset->type());
+            layout.ops.push_back(op);
+        }
+    }
+    layout.opStart[count] = int(layout.ops.size());
+}

@@ -1,0 +1,139 @@
+#pragma once
+
+#include "CDmxFixtureData.h"
+
+#include <QHash>
+#include <QList>
+
+#include <vector>
+
+class CFPXPreset;
+class CFixture;
+class CStep;
+
+// The crossfades of a steps rack, worked out ahead of the ticks that play
+// them. A crossfade renders the held step's records into a cleared output
+// table and fades the next step's records in; most of what that costs is
+// asking the hash for each fixture's record and the profile, the fixture's
+// channel settings and the step's values, channel by channel, how each one
+// fades. None of that moves while the model stands still, so it is decided
+// once for every step of the rack, in the order of the output table, and a
+// tick pays for the values alone.
+//
+// The tables hold for as long as the engine lock has seen no edit, the rack
+// keeps its steps and the output table its records. An edit makes the next
+// tick render the plain way; the tables are worked out again at the tick
+// after, once the edits have stopped, so that a fader dragged across many
+// ticks does not rebuild them on every one.
+class CStepCrossfade
+{
+public:
+    CStepCrossfade();
+    ~CStepCrossfade();
+    CStepCrossfade(const CStepCrossfade &) = delete;
+    CStepCrossfade &operator=(const CStepCrossfade &) = delete;
+
+    // What clearing the output table's values, merging step `from` and
+    // fading step `to` in by x leaves in it. False, with the table
+    // untouched, when the tables cannot stand for that yet; the caller then
+    // renders the plain way.
+    bool render(FixtureDataHash &output, const QList<CStep *> &steps, int from, int to, float x);
+    // Drops the tables; the next render works them out again.
+    void invalidate();
+
+private:
+    // What the fade does to one channel of a record, decided from the
+    // step's value, the channel's fade setting and the preset.
+    struct ChannelOp
+    {
+        enum Kind : quint8 {
+            // Channels that do not fade take the step's value once the fade
+            // has begun.
+            Snap,
+            // The step's value faded in from what the channel holds.
+            Fade,
+            // The step leaves the channel unset: what it holds is applied
+            // again.
+            Reapply
+        };
+        CFPXPreset *preset = nullptr;
+        // The step's level.
+        float level = 0.0f;
+        // The level a negative one stands for: the preset's default.
+        float defaultLevel = 0.0f;
+        int channel = 0;
+        // Where the entry goes when the preset moves no beam value; -1 when
+        // it has no entry in the record.
+        int slot = -1;
+        Kind kind = Fade;
+        bool proportional = false;
+        // The preset sets beam values too: applied through the record.
+        bool movesBeams = false;
+    };
+    struct Image
+    {
+        int entries = -1;
+        int states = -1;
+    };
+    struct Target
+    {
+        CDmxFixtureData *record = nullptr;
+        CFixture *fixture = nullptr;
+        int beams = 0;
+        // Where its beams start in a layout's colour flags.
+        int firstBeam = 0;
+        // The record's sizes when the tables were made.
+        int recordChannels = 0;
+        int recordBeams = 0;
+    };
+    // One step's records in the order of the targets and, for those it
+    // holds, how each fades in.
+    struct Layout
+    {
+        std::vector<const CDmxFixtureData *> records;
+        // The step's records in the step table's own order, to see that the
+        // table still holds them, and per target the size of its record.
+        std::vector<const CDmxFixtureData *> inTable;
+        std::vector<qint64> sizes;
+        // Per target, where the values it holds once cleared and merged with
+        // the step's record start in entries and states; -1 where the step
+        // has no record or its values would not survive a copy.
+        std::vector<Image> images;
+        std::vector<SChannelValue> entries;
+        std::vector<SBeamState> states;
+        // Per beam of every target: whether the step's record gives it a
+        // colour (HasColour) and whether it holds one once the step is
+        // merged in (HoldsColour); a fade asks both of every beam.
+        std::vector<quint8> colours;
+        // Per target, where its channel operations start; one more at the
+        // end.
+        std::vector<int> opStart;
+        std::vector<ChannelOp> ops;
+        // False when the step holds a fixture the output table has no
+        // record for yet: the plain render makes that record first.
+        bool complete = false;
+    };
+
+    bool matches(const FixtureDataHash &output, const QList<CStep *> &steps) const;
+    bool stillHolds(const FixtureDataHash &output, const Layout &held, const CStep *heldStep, const Layout &next,
+                    const CStep *nextStep) const;
+    static bool tableHolds(const Layout &layout, const CStep *step);
+    void build(FixtureDataHash &output, const QList<CStep *> &steps);
+    void buildLayout(Layout &layout, const CStep *step, const QHash<CFixture *, int> &index);
+    void keepImage(Layout &layout, size_t i, const CDmxFixtureData &target, const CDmxFixtureData &source);
+    void fadeIn(const Target &target, const CDmxFixtureData &source, const quint8 *held, const quint8 *next,
+                const ChannelOp *op, const ChannelOp *end, float x) const;
+
+    enum ColourFlag : quint8 { HasColour = 1, HoldsColour = 2 };
+
+    std::vector<Target> m_targets;
+    int m_beams = 0;
+    std::vector<Layout> m_layouts;
+    QList<CStep *> m_steps;
+    const FixtureDataHash *m_output = nullptr;
+    int m_outputSize = -1;
+    quint64 m_holds = 0;
+    bool m_holdsSeen = false;
+    bool m_ready = false;
+    bool m_usable = false;
+};
