@@ -12,8 +12,12 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPen>
+#include <QImage>
 #include <QLinearGradient>
+#include <QLineF>
 #include <QPolygonF>
+#include <QVector>
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +27,71 @@ namespace {
 bool blockLeftOnly(const QMouseEvent *event)
 {
     return event->buttons() == Qt::LeftButton;
+}
+
+// Whether a device rectangle edge lies on a whole pixel.
+bool blockWhole(double v)
+{
+    return v == std::floor(v);
+}
+
+// The grid lines of the lanes: vertical, one pixel wide with square caps,
+// from a whole-pixel top to a whole-pixel bottom. Every row between the caps
+// gets the same coverage, so the lines are drawn once into a strip of three
+// rows (top cap, body, bottom cap) and the body row is stretched down the
+// lanes: the blend of each pixel is the one the lines would have made, for
+// an antialiased line over any picture, without rasterizing every row.
+// Returns false where that does not hold (a scaled painter, rows between
+// pixels, no antialiasing); the caller then draws the lines itself.
+bool blockStripLines(QPainter *painter, const QVector<QLineF> &lines, double top, double bottom)
+{
+    QPaintDevice *device = painter->device();
+    if (!device || !painter->transform().isIdentity() || device->devicePixelRatioF() != 1.0
+        || !painter->testRenderHint(QPainter::Antialiasing)
+        || painter->compositionMode() != QPainter::CompositionMode_SourceOver
+        || !blockWhole(top) || !blockWhole(bottom) || bottom - top < 1.0)
+        return false;
+    // A cap reaching past the strip's rows, or a round one, shapes the
+    // ends over more than one row.
+    const QPen pen = painter->pen();
+    if (pen.style() != Qt::SolidLine || pen.isCosmetic() || pen.widthF() <= 0.0 || pen.widthF() > 2.0
+        || (pen.capStyle() != Qt::SquareCap && pen.capStyle() != Qt::FlatCap))
+        return false;
+    for (const QLineF &line : lines)
+        if (line.x1() != line.x2() || line.y1() != top || line.y2() != bottom)
+            return false;
+    const int width = device->width();
+    if (width <= 0)
+        return true;
+    // Kept between blocks: a block's picture is drawn again at every zoom.
+    static QImage strip;
+    if (strip.width() < width)
+        strip = QImage(width, 3, QImage::Format_ARGB32_Premultiplied);
+    strip.fill(Qt::transparent);
+    {
+        QPainter s(&strip);
+        s.setRenderHints(painter->renderHints());
+        s.setPen(pen);
+        s.setOpacity(painter->opacity());
+        QVector<QLineF> shifted;
+        shifted.reserve(lines.size());
+        for (const QLineF &line : lines)
+            shifted << QLineF(line.x1(), 1.0, line.x2(), 2.0);
+        s.drawLines(shifted);
+    }
+    const bool smooth = painter->testRenderHint(QPainter::SmoothPixmapTransform);
+    const qreal opacity = painter->opacity();
+    // A smooth stretch would mix the strip's rows.
+    painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter->setOpacity(1.0);
+    const int t = int(top);
+    const int b = int(bottom);
+    painter->drawImage(QRect(0, t - 1, width, 1), strip, QRect(0, 0, width, 1));
+    painter->drawImage(QRect(0, t, width, b - t), strip, QRect(0, 1, width, 1));
+    painter->drawImage(QRect(0, b, width, 1), strip, QRect(0, 2, width, 1));
+    painter->setOpacity(opacity);
+    painter->setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+    return true;
 }
 
 } // namespace
@@ -279,7 +348,7 @@ void QtTimeLineBlock::drawName(QPainter *painter, const QRectF &, float)
         painter->setFont(font);
     }
     painter->setPen(m_muted ? m_borderColor : m_nameColor);
-    painter->drawText(m_nameRect, m_nameText);
+    m_nameLine.draw(painter, m_nameRect, 0, m_nameText);
 }
 
 void QtTimeLineBlock::drawTime(QPainter *painter, const QRectF &, float)
@@ -290,7 +359,7 @@ void QtTimeLineBlock::drawTime(QPainter *painter, const QRectF &, float)
         painter->setFont(font);
     }
     painter->setPen(m_timeColor);
-    painter->drawText(m_timeRect, m_timeText);
+    m_timeLine.draw(painter, m_timeRect, 0, m_timeText);
 }
 
 void QtTimeLineBlock::drawGrid(QPainter *painter, const QRectF &rect, float clipOffset)
@@ -309,9 +378,13 @@ void QtTimeLineBlock::drawGrid(QPainter *painter, const QRectF &rect, float clip
     const double margin = metricValue(17);
     painter->setPen(QPen(m_bodyColor.darker(200), 1));
     painter->setOpacity(0.25);
+    QVector<QLineF> lines;
     for (double x = clipOffset - length(VEXTime::fromMSecs(int(phase))); x < lanes.width() + margin; x += px)
         if (x > -margin)
-            painter->drawLine(QPointF(lanes.x() + x, lanes.top()), QPointF(lanes.x() + x, lanes.bottom()));
+            lines << QLineF(QPointF(lanes.x() + x, lanes.top()), QPointF(lanes.x() + x, lanes.bottom()));
+    // The lines never overlap, so drawn together they blend as one by one.
+    if (!lines.isEmpty() && !blockStripLines(painter, lines, lanes.top(), lanes.bottom()))
+        painter->drawLines(lines);
     painter->setOpacity(1.0);
 }
 
@@ -374,8 +447,11 @@ void QtTimeLineBlock::drawSeparators(QPainter *painter, const QRectF &rect)
     painter->setPen(QPen(m_manager->color(30), metricValue(31)));
     const double border = metricValue(9);
     double y = rect.y() + m_blockHeight - metricValue(8);
+    QVector<QLineF> lines;
+    lines.reserve(m_automations.size() + 1);
     for (int i = 0; i <= m_automations.size(); ++i, y += m_laneHeight)
-        painter->drawLine(QPointF(rect.x() + border, y), QPointF(rect.right() - border, y));
+        lines << QLineF(QPointF(rect.x() + border, y), QPointF(rect.right() - border, y));
+    painter->drawLines(lines);
 }
 
 void QtTimeLineBlock::drawBorder(QPainter *painter, const QRectF &rect, float clipOffset)
