@@ -4,6 +4,7 @@
 #include "CTimeLineAutomation.h"
 #include "CTimeLineBlock.h"
 #include "QtAutomation.h"
+#include "QtBlockShape.h"
 #include "QtTimeLineGenericManager.h"
 #include "QtVexBlockEditingCallBack.h"
 
@@ -333,11 +334,11 @@ void QtTimeLineBlock::drawBackground(QPainter *painter, const QRectF &rect)
 {
     const double radius = metricValue(10);
     const double header = metricValue(14);
+    const QColor body = m_muted ? QColor(Qt::transparent) : m_bodyColor;
     painter->setPen(Qt::NoPen);
-    painter->setBrush(m_muted ? m_mutedColor : m_headerColor);
-    painter->drawRoundedRect(rect, radius, radius);
-    painter->setBrush(m_muted ? QColor(Qt::transparent) : m_bodyColor);
-    painter->drawRoundedRect(rect.adjusted(0, header, 0, 0), radius, radius);
+    painter->setBrush(body);
+    QtBlockShape::fill(painter, rect, radius, m_muted ? m_mutedColor : m_headerColor);
+    QtBlockShape::fill(painter, rect.adjusted(0, header, 0, 0), radius, body);
 }
 
 void QtTimeLineBlock::drawName(QPainter *painter, const QRectF &, float)
@@ -461,10 +462,11 @@ void QtTimeLineBlock::drawBorder(QPainter *painter, const QRectF &rect, float cl
     const QRectF column = partRect(ColumnPart);
     const double left = clipOffset < 0 ? rect.x() - border : rect.x();
     const double right = column.right() > m_area.right() ? rect.right() + border : rect.right();
+    const QPen pen(m_selected ? m_selectedBorderColor : m_borderColor, m_selected ? 2 * border : border,
+                   Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
     painter->setBrush(Qt::NoBrush);
-    painter->setPen(QPen(m_selected ? m_selectedBorderColor : m_borderColor, m_selected ? 2 * border : border,
-                         Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
-    painter->drawRoundedRect(QRectF(QPointF(left, rect.top()), QPointF(right, rect.bottom())), radius, radius);
+    painter->setPen(pen);
+    QtBlockShape::stroke(painter, QRectF(QPointF(left, rect.top()), QPointF(right, rect.bottom())), radius, pen);
 }
 
 void QtTimeLineBlock::drawLoops(QPainter *painter, const QRectF &rect, float clipOffset)

@@ -74,12 +74,7 @@ bool QtTimeLineBlockMedia::syncFromModel()
 
 void QtTimeLineBlockMedia::drawBackground(QPainter *painter, const QRectF &rect)
 {
-    const double radius = metricValue(10);
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(m_muted ? m_mutedColor : m_headerColor);
-    painter->drawRoundedRect(rect, radius, radius);
-    painter->setBrush(m_muted ? QColor(Qt::transparent) : m_bodyColor);
-    painter->drawRoundedRect(rect.adjusted(0, metricValue(14), 0, 0), radius, radius);
+    QtTimeLineBlock::drawBackground(painter, rect);
 
     const auto *media = dynamic_cast<const CSuperSceneTLBlockMedia *>(m_modelBlock);
     if (m_folded || !media || !media->player())
