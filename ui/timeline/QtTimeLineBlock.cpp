@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -39,7 +40,7 @@ bool blockWhole(double v)
 // The grid lines of the lanes: vertical, one pixel wide with square caps,
 // from a whole-pixel top to a whole-pixel bottom. Every row between the caps
 // gets the same coverage, so the lines are drawn once into a strip of three
-// rows (top cap, body, bottom cap) and the body row is stretched down the
+// rows (top cap, body, bottom cap) and the body row is copied down the
 // lanes: the blend of each pixel is the one the lines would have made, for
 // an antialiased line over any picture, without rasterizing every row.
 // Returns false where that does not hold (a scaled painter, rows between
@@ -64,11 +65,16 @@ bool blockStripLines(QPainter *painter, const QVector<QLineF> &lines, double top
     const int width = device->width();
     if (width <= 0)
         return true;
+    const int t = int(top);
+    const int b = int(bottom);
+    const int rows = b - t + 2;
     // Kept between blocks: a block's picture is drawn again at every zoom.
     static QImage strip;
-    if (strip.width() < width)
-        strip = QImage(width, 3, QImage::Format_ARGB32_Premultiplied);
-    strip.fill(Qt::transparent);
+    if (strip.width() < width || strip.height() < rows)
+        strip = QImage(std::max(width, strip.width()), std::max(rows, strip.height()),
+                       QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < 3; ++y)
+        std::fill_n(reinterpret_cast<QRgb *>(strip.scanLine(y)), width, QRgb(0));
     {
         QPainter s(&strip);
         s.setRenderHints(painter->renderHints());
@@ -80,18 +86,68 @@ bool blockStripLines(QPainter *painter, const QVector<QLineF> &lines, double top
             shifted << QLineF(line.x1(), 1.0, line.x2(), 2.0);
         s.drawLines(shifted);
     }
-    const bool smooth = painter->testRenderHint(QPainter::SmoothPixmapTransform);
+    // The bottom cap goes to the last row, the body row to every row
+    // between: one picture the lanes' height laid over them as it is.
+    const size_t bytes = size_t(width) * sizeof(QRgb);
+    if (rows > 3) {
+        std::memcpy(strip.scanLine(rows - 1), strip.constScanLine(2), bytes);
+        for (int y = 2; y < rows - 1; ++y)
+            std::memcpy(strip.scanLine(y), strip.constScanLine(1), bytes);
+    }
     const qreal opacity = painter->opacity();
-    // A smooth stretch would mix the strip's rows.
-    painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter->setOpacity(1.0);
-    const int t = int(top);
-    const int b = int(bottom);
-    painter->drawImage(QRect(0, t - 1, width, 1), strip, QRect(0, 0, width, 1));
-    painter->drawImage(QRect(0, t, width, b - t), strip, QRect(0, 1, width, 1));
-    painter->drawImage(QRect(0, b, width, 1), strip, QRect(0, 2, width, 1));
+    painter->drawImage(QPoint(0, t - 1), strip, QRect(0, 0, width, rows));
     painter->setOpacity(opacity);
-    painter->setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+    return true;
+}
+
+// The separators of the lanes: horizontal lines of one length, a whole
+// number of pixels apart. Each covers its rows alike, so one of them is
+// drawn into a strip of the rows it touches and the strip is laid over at
+// every separator: the pixels the lines drawn one by one would give.
+// Returns false where that does not hold; the caller then draws the lines.
+bool blockStripRows(QPainter *painter, const QVector<QLineF> &lines)
+{
+    QPaintDevice *device = painter->device();
+    if (lines.isEmpty() || !device || !painter->transform().isIdentity() || device->devicePixelRatioF() != 1.0
+        || !painter->testRenderHint(QPainter::Antialiasing)
+        || painter->compositionMode() != QPainter::CompositionMode_SourceOver)
+        return false;
+    const QPen pen = painter->pen();
+    if (pen.style() != Qt::SolidLine || pen.isCosmetic() || pen.widthF() <= 0.0 || pen.widthF() > 4.0
+        || (pen.capStyle() != Qt::SquareCap && pen.capStyle() != Qt::FlatCap))
+        return false;
+    const QLineF &first = lines.first();
+    for (const QLineF &line : lines)
+        if (line.y1() != line.y2() || line.x1() != first.x1() || line.x2() != first.x2()
+            || !blockWhole(line.y1() - first.y1()))
+            return false;
+    const int width = device->width();
+    if (width <= 0)
+        return true;
+    const double half = pen.widthF() / 2;
+    const int from = int(std::floor(first.y1() - half));
+    const int rows = int(std::ceil(first.y1() + half)) - from;
+    static QImage strip;
+    if (strip.width() < width || strip.height() < rows)
+        strip = QImage(std::max(width, strip.width()), std::max(rows, strip.height()),
+                       QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < rows; ++y)
+        std::fill_n(reinterpret_cast<QRgb *>(strip.scanLine(y)), width, QRgb(0));
+    {
+        QPainter s(&strip);
+        s.setRenderHints(painter->renderHints());
+        s.setPen(pen);
+        s.setOpacity(painter->opacity());
+        const double y = first.y1() - from;
+        s.drawLine(QLineF(first.x1(), y, first.x2(), y));
+    }
+    const qreal opacity = painter->opacity();
+    painter->setOpacity(1.0);
+    for (const QLineF &line : lines)
+        painter->drawImage(QPoint(0, from + int(std::lround(line.y1() - first.y1()))), strip,
+                           QRect(0, 0, width, rows));
+    painter->setOpacity(opacity);
     return true;
 }
 
@@ -452,7 +508,8 @@ void QtTimeLineBlock::drawSeparators(QPainter *painter, const QRectF &rect)
     lines.reserve(m_automations.size() + 1);
     for (int i = 0; i <= m_automations.size(); ++i, y += m_laneHeight)
         lines << QLineF(QPointF(rect.x() + border, y), QPointF(rect.right() - border, y));
-    painter->drawLines(lines);
+    if (!blockStripRows(painter, lines))
+        painter->drawLines(lines);
 }
 
 void QtTimeLineBlock::drawBorder(QPainter *painter, const QRectF &rect, float clipOffset)
