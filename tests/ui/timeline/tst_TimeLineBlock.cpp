@@ -202,6 +202,47 @@ private slots:
         QCOMPARE(painted(false), lines);
     }
 
+    // The separators under the block band and between the lanes: however
+    // they are drawn, the pixels of their lines drawn one by one.
+    void separatorsPaintAsTheirLines_data()
+    {
+        QTest::addColumn<QRectF>("rect");
+        QTest::addColumn<bool>("antialiased");
+        QTest::newRow("whole pixels") << QRectF(0, 1, 200, 98) << true;
+        QTest::newRow("ends between pixels") << QRectF(0.5, 1, 187.3, 98) << true;
+        QTest::newRow("rows between pixels") << QRectF(0.5, 1.5, 187.3, 98) << true;
+        QTest::newRow("not antialiased") << QRectF(0.5, 1, 187.3, 98) << false;
+    }
+    void separatorsPaintAsTheirLines()
+    {
+        QFETCH(QRectF, rect);
+        QFETCH(bool, antialiased);
+        BlockRig rig;
+        QImage background(220, 110, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < background.height(); ++y)
+            for (int x = 0; x < background.width(); ++x)
+                background.setPixelColor(x, y, QColor((x * 3) % 256, (y * 13) % 256, (x + y) % 256, 60 + (x * y) % 196));
+        auto painted = [&](bool oneByOne) {
+            QImage image = background;
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing, antialiased);
+            if (!oneByOne) {
+                rig.block.drawSeparators(&painter, rect);
+                return image;
+            }
+            // Under the 40 px band and under each of the two 30 px lanes.
+            painter.setPen(QPen(rig.manager.color(30), rig.manager.metric(31)));
+            for (int i = 0; i < 3; ++i) {
+                const double y = rect.y() + 40 - 1 + 30 * i;
+                painter.drawLine(QPointF(rect.x() + 1, y), QPointF(rect.right() - 1, y));
+            }
+            return image;
+        };
+        const QImage lines = painted(true);
+        QVERIFY(lines != background);
+        QCOMPARE(painted(false), lines);
+    }
+
     void partRects_data()
     {
         QTest::addColumn<int>("part");
