@@ -39,6 +39,9 @@ constexpr int kSideRows = 32;
 constexpr int kEdgeColumns = 64;
 // Past this many pictures the cache starts over rather than growing.
 constexpr int kMaxPieces = 2048;
+// The corners cost one path as the whole shape does; below this width the
+// copies cost more than the straight edges they spare.
+constexpr double kMinPieceWidth = 128;
 
 enum class Kind { Fill, Line };
 enum class Side { Left, Right, Top, Bottom };
@@ -106,7 +109,7 @@ bool layOut(const QRectF &rect, double radius, Kind kind, const QPoint &shift, L
     at.x2 = rect.right();
     at.y1 = rect.top();
     at.y2 = rect.bottom();
-    if (!(at.x2 > at.x1) || !(at.y2 > at.y1))
+    if (!(at.x2 - at.x1 >= kMinPieceWidth) || !(at.y2 > at.y1))
         return false;
     const double limit = 1e7;
     const double dx = shift.x();
