@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
+#include <QVarLengthArray>
 #include <QRectF>
 
 #include <algorithm>
@@ -39,6 +40,9 @@ constexpr int kSideRows = 32;
 constexpr int kEdgeColumns = 64;
 // Past this many pictures the cache starts over rather than growing.
 constexpr int kMaxPieces = 2048;
+// A border's corners cost one path as the whole shape does; below this
+// width the copies cost more than the straight edges they spare.
+constexpr double kMinLineWidth = 128;
 
 enum class Kind { Fill, Line };
 enum class Side { Left, Right, Top, Bottom };
@@ -106,7 +110,7 @@ bool layOut(const QRectF &rect, double radius, Kind kind, const QPoint &shift, L
     at.x2 = rect.right();
     at.y1 = rect.top();
     at.y2 = rect.bottom();
-    if (!(at.x2 > at.x1) || !(at.y2 > at.y1))
+    if (!(at.x2 > at.x1) || !(at.y2 > at.y1) || (kind == Kind::Line && !(at.x2 - at.x1 >= kMinLineWidth)))
         return false;
     const double limit = 1e7;
     const double dx = shift.x();
@@ -289,6 +293,164 @@ QPainterPath cornerPath(const Layout &at, const QPoint &shift, Kind kind)
     return path;
 }
 
+
+// A cubic curve as the rasterizer's flattening takes it.
+struct Curve
+{
+    double x1, y1, x2, y2, x3, y3, x4, y4;
+};
+
+// Splits at the middle with the same additions and halvings, in the same
+// order, as QPainter's own flattening, so that the halves agree to the bit.
+void splitCurve(const Curve &c, Curve &first, Curve &second)
+{
+    const double x12 = (c.x1 + c.x2) * .5, y12 = (c.y1 + c.y2) * .5;
+    const double x23 = (c.x2 + c.x3) * .5, y23 = (c.y2 + c.y3) * .5;
+    const double x34 = (c.x3 + c.x4) * .5, y34 = (c.y3 + c.y4) * .5;
+    const double x123 = (x12 + x23) * .5, y123 = (y12 + y23) * .5;
+    const double x234 = (x23 + x34) * .5, y234 = (y23 + y34) * .5;
+    const double xm = (x123 + x234) * .5, ym = (y123 + y234) * .5;
+    first = {c.x1, c.y1, x12, y12, x123, y123, xm, ym};
+    second = {xm, ym, x234, y234, x34, y34, c.x4, c.y4};
+}
+
+// The points a fill's outline gets for a curve on an untransformed painter:
+// subdivided until flat within a quarter pixel, each sub-curve's end kept.
+template <typename Out>
+void flattenCurve(const Curve &curve, Out &&add)
+{
+    Curve stack[10];
+    int levels[10];
+    stack[0] = curve;
+    levels[0] = 9;
+    int top = 0;
+    while (top >= 0) {
+        Curve *b = &stack[top];
+        const double y4y1 = b->y4 - b->y1;
+        const double x4x1 = b->x4 - b->x1;
+        double l = std::abs(x4x1) + std::abs(y4y1);
+        double d;
+        if (l > 1.) {
+            d = std::abs((x4x1) * (b->y1 - b->y2) - (y4y1) * (b->x1 - b->x2)) +
+                std::abs((x4x1) * (b->y1 - b->y3) - (y4y1) * (b->x1 - b->x3));
+        } else {
+            d = std::abs(b->x1 - b->x2) + std::abs(b->y1 - b->y2) + std::abs(b->x1 - b->x3) +
+                std::abs(b->y1 - b->y3);
+            l = 1.;
+        }
+        if (d < 0.25 * l || levels[top] == 0) {
+            add(b->x4, b->y4);
+            --top;
+        } else {
+            Curve first, second;
+            splitCurve(*b, first, second);
+            b[1] = first;
+            b[0] = second;
+            levels[top + 1] = --levels[top];
+            ++top;
+        }
+    }
+}
+
+QHash<QByteArray, QImage> &cornerPieces()
+{
+    static QHash<QByteArray, QImage> cache;
+    return cache;
+}
+
+// One corner of a fill from its rasterizer outline: the corner area's
+// origin and size, and its outline in 1/64 pixel from that origin. The
+// picture is kept per outline and colour, so that the same corner at any
+// whole-pixel offset is filled once.
+bool fillCornerFromPiece(QPainter *painter, const QPoint &shift, int corner, const Layout &at, const QColor &color)
+{
+    const double k = 1 - kKappa;
+    const double dx = shift.x();
+    const double dy = shift.y();
+    const double x1 = at.x1, x2 = at.x2, y1 = at.y1, y2 = at.y2, rx = at.rx, ry = at.ry;
+    int originX = 0, originY = 0, w = 0, h = 0;
+    Curve curve;
+    double sx = 0, sy = 0; // where the outline enters the corner area, on its boundary
+    double ex = 0, ey = 0; // and where it leaves it
+    switch (corner) {
+    case 0: // top right
+        originX = at.innerRight, originY = at.firstRow;
+        w = at.endColumn - at.innerRight, h = at.innerTop - at.firstRow;
+        curve = {x2 - rx, y1, x2 - k * rx, y1, x2, y1 + k * ry, x2, y1 + ry};
+        break;
+    case 1: // bottom right
+        originX = at.innerRight, originY = at.innerBottom;
+        w = at.endColumn - at.innerRight, h = at.endRow - at.innerBottom;
+        curve = {x2, y2 - ry, x2, y2 - k * ry, x2 - k * rx, y2, x2 - rx, y2};
+        break;
+    case 2: // bottom left
+        originX = at.firstColumn, originY = at.innerBottom;
+        w = at.innerLeft - at.firstColumn, h = at.endRow - at.innerBottom;
+        curve = {x1 + rx, y2, x1 + k * rx, y2, x1, y2 - k * ry, x1, y2 - ry};
+        break;
+    default: // top left
+        originX = at.firstColumn, originY = at.firstRow;
+        w = at.innerLeft - at.firstColumn, h = at.innerTop - at.firstRow;
+        curve = {x1, y1 + ry, x1, y1 + k * ry, x1 + k * rx, y1, x1 + rx, y1};
+        break;
+    }
+    auto fixed = [](double v) { return qint64(std::floor(v * 64 + 0.5)); };
+    QVarLengthArray<int, 64> outline;
+    outline.append(corner);
+    outline.append(w);
+    outline.append(h);
+    auto add = [&](double x, double y) {
+        outline.append(int(fixed(x + dx) - qint64(originX) * 64));
+        outline.append(int(fixed(y + dy) - qint64(originY) * 64));
+    };
+    // The straight edges run to the corner area's sides.
+    const double il = at.innerLeft - dx, ir = at.innerRight - dx, it = at.innerTop - dy, ib = at.innerBottom - dy;
+    switch (corner) {
+    case 0: sx = ir, sy = y1, ex = x2, ey = it; break;
+    case 1: sx = x2, sy = ib, ex = ir, ey = y2; break;
+    case 2: sx = il, sy = y2, ex = x1, ey = ib; break;
+    default: sx = x1, sy = it, ex = il, ey = y1; break;
+    }
+    add(sx, sy);
+    add(curve.x1, curve.y1);
+    flattenCurve(curve, add);
+    add(ex, ey);
+    const QRgba64 rgba = color.rgba64();
+    outline.append(int(quint64(rgba) & 0xffffffff));
+    outline.append(int(quint64(rgba) >> 32));
+    const QByteArray key(reinterpret_cast<const char *>(outline.constData()), int(outline.size() * sizeof(int)));
+    QHash<QByteArray, QImage> &cache = cornerPieces();
+    auto found = cache.constFind(key);
+    if (found == cache.constEnd()) {
+        if (cache.size() >= kMaxPieces)
+            cache.clear();
+        QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        QPainterPath path;
+        const int points = (outline.size() - 5) / 2;
+        for (int i = 0; i < points; ++i) {
+            const QPointF pt(outline.at(3 + 2 * i) / 64.0, outline.at(4 + 2 * i) / 64.0);
+            if (i == 0)
+                path.moveTo(pt);
+            else
+                path.lineTo(pt);
+        }
+        // Closed along the corner area's inner sides.
+        const QPointF inner(corner == 2 || corner == 3 ? w : 0, corner == 0 || corner == 3 ? h : 0);
+        path.lineTo(inner);
+        path.closeSubpath();
+        p.drawPath(path);
+        p.end();
+        found = cache.insert(key, image);
+    }
+    painter->drawImage(QPoint(originX - shift.x(), originY - shift.y()), *found);
+    return true;
+}
+
 void drawPieces(QPainter *painter, const QPoint &shift, const QRect &device, const Layout &at, double radius,
                 Kind kind, const QColor &color)
 {
@@ -306,7 +468,16 @@ void drawPieces(QPainter *painter, const QPoint &shift, const QRect &device, con
         painter->setPen(QPen(color, 1, Qt::SolidLine, Qt::FlatCap, Qt::BevelJoin));
         painter->setBrush(Qt::NoBrush);
     }
-    painter->drawPath(cornerPath(at, shift, kind));
+    // A fill well inside the device takes its corners from pictures too:
+    // there no curve is cut short at the device's edge.
+    const bool inside = at.firstColumn >= device.left() + 2 && at.endColumn <= device.right() - 1 &&
+                        at.firstRow >= device.top() + 2 && at.endRow <= device.bottom() - 1;
+    if (kind == Kind::Fill && inside) {
+        for (int corner = 0; corner < 4; ++corner)
+            fillCornerFromPiece(painter, shift, corner, at, color);
+    } else {
+        painter->drawPath(cornerPath(at, shift, kind));
+    }
     painter->setPen(pen);
     painter->setBrush(brush);
 
@@ -393,12 +564,13 @@ void stroke(QPainter *painter, const QRectF &rect, double radius, const QPen &pe
 
 int cachedPieceCount()
 {
-    return pieces().size();
+    return pieces().size() + cornerPieces().size();
 }
 
 void clearCache()
 {
     pieces().clear();
+    cornerPieces().clear();
 }
 
 } // namespace QtBlockShape

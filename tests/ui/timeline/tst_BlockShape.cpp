@@ -14,7 +14,7 @@ enum Shape { Fill, Border };
 // piece copied one pixel off or blended twice shows.
 QImage backdrop(QImage::Format format)
 {
-    QImage image(160, 60, format);
+    QImage image(320, 60, format);
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
             image.setPixel(x, y, qRgb((x * 7) & 255, (y * 13) & 255, (x + 3 * y) & 255));
@@ -85,29 +85,30 @@ private slots:
         for (int shape : {Fill, Border}) {
             const QString kind = shape == Fill ? QStringLiteral("fill ") : QStringLiteral("border ");
             auto row = [&](const char *name) -> QTestData & { return QTest::newRow(qPrintable(kind + QLatin1String(name))); };
-            row("whole pixels") << shape << argb << QRectF(10, 5, 100, 30) << 1.0 << opaque << none;
-            row("edges inside pixels") << shape << argb << QRectF(10.3, 5.6, 97.45, 30.2) << 1.0 << opaque << none;
-            row("on an opaque picture") << shape << rgb << QRectF(10.71, 5, 97.17, 30) << 1.0 << opaque << none;
-            row("translucent colour") << shape << argb << QRectF(3.9, 2.25, 120.8, 41.5) << 1.0 << translucent
+            row("whole pixels") << shape << argb << QRectF(10, 5, 200, 30) << 1.0 << opaque << none;
+            row("edges inside pixels") << shape << argb << QRectF(10.3, 5.6, 197.45, 30.2) << 1.0 << opaque << none;
+            row("on an opaque picture") << shape << rgb << QRectF(10.71, 5, 197.17, 30) << 1.0 << opaque << none;
+            row("translucent colour") << shape << argb << QRectF(3.9, 2.25, 220.8, 41.5) << 1.0 << translucent
                                       << none;
-            row("wider corners") << shape << argb << QRectF(20.55, 4.4, 90.3, 44.9) << 3.0 << translucent << none;
-            row("cut at the left") << shape << argb << QRectF(-40.37, 5, 100.2, 30) << 1.0 << opaque << none;
+            row("wider corners") << shape << argb << QRectF(20.55, 4.4, 190.3, 44.9) << 3.0 << translucent << none;
+            row("cut at the left") << shape << argb << QRectF(-40.37, 5, 200.2, 30) << 1.0 << opaque << none;
             row("cut at the right and bottom")
-                << shape << argb << QRectF(100.62, 40.3, 200, 40) << 1.0 << opaque << none;
-            row("taller than wide") << shape << argb << QRectF(50.2, 1.7, 12.6, 55) << 1.0 << opaque << none;
+                << shape << argb << QRectF(200.62, 40.3, 200, 40) << 1.0 << opaque << none;
+            row("as tall as the picture") << shape << argb << QRectF(50.2, 1.7, 140.6, 55) << 1.0 << opaque << none;
+            row("narrow") << shape << argb << QRectF(30.4, 6.3, 41.7, 30) << 1.0 << translucent << none;
             row("narrower than its corners")
                 << shape << argb << QRectF(50.2, 5, 4.3, 30) << 1.0 << opaque << none;
-            row("lower than its corners") << shape << argb << QRectF(5.5, 5, 100, 3.2) << 1.0 << opaque << none;
-            row("shifted painter") << shape << argb << QRectF(-20.3, -10.8, 100, 30) << 1.0 << opaque
+            row("lower than its corners") << shape << argb << QRectF(5.5, 5, 200, 3.2) << 1.0 << opaque << none;
+            row("shifted painter") << shape << argb << QRectF(-20.3, -10.8, 200, 30) << 1.0 << opaque
                                    << Setup([](QPainter &p) { p.translate(37, 21); });
             row("shifted by a part of a pixel")
-                << shape << argb << QRectF(10.3, 5, 100, 30) << 1.0 << opaque
+                << shape << argb << QRectF(10.3, 5, 200, 30) << 1.0 << opaque
                 << Setup([](QPainter &p) { p.translate(0.4, 0.25); });
-            row("scaled painter") << shape << argb << QRectF(5.3, 2, 60, 20) << 1.0 << opaque
+            row("scaled painter") << shape << argb << QRectF(5.3, 2, 160, 20) << 1.0 << opaque
                                   << Setup([](QPainter &p) { p.scale(1.5, 1.5); });
-            row("clipped painter") << shape << argb << QRectF(10.3, 5.6, 97.45, 30.2) << 1.0 << translucent
-                                   << Setup([](QPainter &p) { p.setClipRect(QRect(30, 0, 50, 20)); });
-            row("half opacity") << shape << argb << QRectF(10.3, 5.6, 97.45, 30.2) << 1.0 << opaque
+            row("clipped painter") << shape << argb << QRectF(10.3, 5.6, 197.45, 30.2) << 1.0 << translucent
+                                   << Setup([](QPainter &p) { p.setClipRect(QRect(30, 0, 150, 20)); });
+            row("half opacity") << shape << argb << QRectF(10.3, 5.6, 197.45, 30.2) << 1.0 << opaque
                                 << Setup([](QPainter &p) { p.setOpacity(0.5); });
         }
     }
@@ -137,7 +138,7 @@ private slots:
         for (int step = 0; step < 64; ++step) {
             const double x = 20 + step / 64.0 + 0.003;
             const double y = 4 + (63 - step) / 64.0;
-            const QRectF rect(x, y, 90 + step / 32.0, 30 + step / 48.0);
+            const QRectF rect(x, y, 190 + step / 32.0, 30 + step / 48.0);
             for (Shape shape : {Fill, Border}) {
                 const QImage expected = drawn(false, shape, QImage::Format_ARGB32_Premultiplied, rect, 1.0, color, {});
                 const QImage image = drawn(true, shape, QImage::Format_ARGB32_Premultiplied, rect, 1.0, color, {});
@@ -153,11 +154,11 @@ private slots:
     {
         QtBlockShape::clearCache();
         const QColor color(200, 120, 40);
-        drawn(true, Fill, QImage::Format_ARGB32_Premultiplied, QRectF(10.25, 5, 100, 30), 1.0, color, {});
+        drawn(true, Fill, QImage::Format_ARGB32_Premultiplied, QRectF(10.25, 5, 200, 30), 1.0, color, {});
         const int kept = QtBlockShape::cachedPieceCount();
         QVERIFY(kept > 0);
         for (int dx = 1; dx < 40; dx += 7)
-            drawn(true, Fill, QImage::Format_ARGB32_Premultiplied, QRectF(10.25 + dx, 5 + dx % 3, 100 + dx, 30),
+            drawn(true, Fill, QImage::Format_ARGB32_Premultiplied, QRectF(10.25 + dx, 5 + dx % 3, 200 + dx, 30),
                   1.0, color, {});
         QCOMPARE(QtBlockShape::cachedPieceCount(), kept);
     }
