@@ -805,6 +805,26 @@ void QtAutomation::paint(QPainter *painter, const QRectF &target, const float &c
         return;
     }
     const QSize size = target.size().toSize();
+    // A lane without points is one flat line. Drawn straight onto the
+    // block's picture, clipped to where its own picture would lie, it blends
+    // exactly as that picture laid over it would, without making, clearing
+    // and laying over a picture the lane's size at every zoom.
+    if (m_points.isEmpty() && ratio == 1.0 && painter->transform().isIdentity() && painter->opacity() == 1.0
+        && painter->compositionMode() == QPainter::CompositionMode_SourceOver) {
+        m_cache = QPixmap();
+        const QRect area(QPoint(qRound(target.x()), qRound(target.y())),
+                         QSize(std::max(1, size.width()), std::max(1, size.height())));
+        const double y = m_topMargin + (1.0 - m_defaultValue) * usableHeight();
+        painter->save();
+        painter->setClipRect(area, Qt::IntersectClip);
+        painter->translate(area.topLeft());
+        painter->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+        painter->setPen(QPen(m_style.lineColor, m_style.outlineWidth));
+        painter->drawLine(QPointF(0, y), QPointF(m_rect.width(), y));
+        painter->restore();
+        m_dirty = false;
+        return;
+    }
     m_cache = QPixmap(std::max(1, qRound(size.width() * ratio)), std::max(1, qRound(size.height() * ratio)));
     m_cache.setDevicePixelRatio(ratio);
     m_cache.fill(Qt::transparent);

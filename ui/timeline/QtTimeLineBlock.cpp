@@ -4,6 +4,7 @@
 #include "CTimeLineAutomation.h"
 #include "CTimeLineBlock.h"
 #include "QtAutomation.h"
+#include "QtBlockShape.h"
 #include "QtTimeLineGenericManager.h"
 #include "QtVexBlockEditingCallBack.h"
 
@@ -12,17 +13,142 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPen>
+#include <QImage>
 #include <QLinearGradient>
+#include <QLineF>
 #include <QPolygonF>
+#include <QVector>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
 bool blockLeftOnly(const QMouseEvent *event)
 {
     return event->buttons() == Qt::LeftButton;
+}
+
+// Whether a device rectangle edge lies on a whole pixel.
+bool blockWhole(double v)
+{
+    return v == std::floor(v);
+}
+
+// The grid lines of the lanes: vertical, one pixel wide with square caps,
+// from a whole-pixel top to a whole-pixel bottom. Every row between the caps
+// gets the same coverage, so the lines are drawn once into a strip of three
+// rows (top cap, body, bottom cap) and the body row is copied down the
+// lanes: the blend of each pixel is the one the lines would have made, for
+// an antialiased line over any picture, without rasterizing every row.
+// Returns false where that does not hold (a scaled painter, rows between
+// pixels, no antialiasing); the caller then draws the lines itself.
+bool blockStripLines(QPainter *painter, const QVector<QLineF> &lines, double top, double bottom)
+{
+    QPaintDevice *device = painter->device();
+    if (!device || !painter->transform().isIdentity() || device->devicePixelRatioF() != 1.0
+        || !painter->testRenderHint(QPainter::Antialiasing)
+        || painter->compositionMode() != QPainter::CompositionMode_SourceOver
+        || !blockWhole(top) || !blockWhole(bottom) || bottom - top < 1.0)
+        return false;
+    // A cap reaching past the strip's rows, or a round one, shapes the
+    // ends over more than one row.
+    const QPen pen = painter->pen();
+    if (pen.style() != Qt::SolidLine || pen.isCosmetic() || pen.widthF() <= 0.0 || pen.widthF() > 2.0
+        || (pen.capStyle() != Qt::SquareCap && pen.capStyle() != Qt::FlatCap))
+        return false;
+    for (const QLineF &line : lines)
+        if (line.x1() != line.x2() || line.y1() != top || line.y2() != bottom)
+            return false;
+    const int width = device->width();
+    if (width <= 0)
+        return true;
+    const int t = int(top);
+    const int b = int(bottom);
+    const int rows = b - t + 2;
+    // Kept between blocks: a block's picture is drawn again at every zoom.
+    static QImage strip;
+    if (strip.width() < width || strip.height() < rows)
+        strip = QImage(std::max(width, strip.width()), std::max(rows, strip.height()),
+                       QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < 3; ++y)
+        std::fill_n(reinterpret_cast<QRgb *>(strip.scanLine(y)), width, QRgb(0));
+    {
+        QPainter s(&strip);
+        s.setRenderHints(painter->renderHints());
+        s.setPen(pen);
+        s.setOpacity(painter->opacity());
+        QVector<QLineF> shifted;
+        shifted.reserve(lines.size());
+        for (const QLineF &line : lines)
+            shifted << QLineF(line.x1(), 1.0, line.x2(), 2.0);
+        s.drawLines(shifted);
+    }
+    // The bottom cap goes to the last row, the body row to every row
+    // between: one picture the lanes' height laid over them as it is.
+    const size_t bytes = size_t(width) * sizeof(QRgb);
+    if (rows > 3) {
+        std::memcpy(strip.scanLine(rows - 1), strip.constScanLine(2), bytes);
+        for (int y = 2; y < rows - 1; ++y)
+            std::memcpy(strip.scanLine(y), strip.constScanLine(1), bytes);
+    }
+    const qreal opacity = painter->opacity();
+    painter->setOpacity(1.0);
+    painter->drawImage(QPoint(0, t - 1), strip, QRect(0, 0, width, rows));
+    painter->setOpacity(opacity);
+    return true;
+}
+
+// The separators of the lanes: horizontal lines of one length, a whole
+// number of pixels apart. Each covers its rows alike, so one of them is
+// drawn into a strip of the rows it touches and the strip is laid over at
+// every separator: the pixels the lines drawn one by one would give.
+// Returns false where that does not hold; the caller then draws the lines.
+bool blockStripRows(QPainter *painter, const QVector<QLineF> &lines)
+{
+    QPaintDevice *device = painter->device();
+    if (lines.isEmpty() || !device || !painter->transform().isIdentity() || device->devicePixelRatioF() != 1.0
+        || !painter->testRenderHint(QPainter::Antialiasing)
+        || painter->compositionMode() != QPainter::CompositionMode_SourceOver)
+        return false;
+    const QPen pen = painter->pen();
+    if (pen.style() != Qt::SolidLine || pen.isCosmetic() || pen.widthF() <= 0.0 || pen.widthF() > 4.0
+        || (pen.capStyle() != Qt::SquareCap && pen.capStyle() != Qt::FlatCap))
+        return false;
+    const QLineF &first = lines.first();
+    for (const QLineF &line : lines)
+        if (line.y1() != line.y2() || line.x1() != first.x1() || line.x2() != first.x2()
+            || !blockWhole(line.y1() - first.y1()))
+            return false;
+    const int width = device->width();
+    if (width <= 0)
+        return true;
+    const double half = pen.widthF() / 2;
+    const int from = int(std::floor(first.y1() - half));
+    const int rows = int(std::ceil(first.y1() + half)) - from;
+    static QImage strip;
+    if (strip.width() < width || strip.height() < rows)
+        strip = QImage(std::max(width, strip.width()), std::max(rows, strip.height()),
+                       QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < rows; ++y)
+        std::fill_n(reinterpret_cast<QRgb *>(strip.scanLine(y)), width, QRgb(0));
+    {
+        QPainter s(&strip);
+        s.setRenderHints(painter->renderHints());
+        s.setPen(pen);
+        s.setOpacity(painter->opacity());
+        const double y = first.y1() - from;
+        s.drawLine(QLineF(first.x1(), y, first.x2(), y));
+    }
+    const qreal opacity = painter->opacity();
+    painter->setOpacity(1.0);
+    for (const QLineF &line : lines)
+        painter->drawImage(QPoint(0, from + int(std::lround(line.y1() - first.y1()))), strip,
+                           QRect(0, 0, width, rows));
+    painter->setOpacity(opacity);
+    return true;
 }
 
 } // namespace
@@ -264,11 +390,11 @@ void QtTimeLineBlock::drawBackground(QPainter *painter, const QRectF &rect)
 {
     const double radius = metricValue(10);
     const double header = metricValue(14);
+    const QColor body = m_muted ? QColor(Qt::transparent) : m_bodyColor;
     painter->setPen(Qt::NoPen);
-    painter->setBrush(m_muted ? m_mutedColor : m_headerColor);
-    painter->drawRoundedRect(rect, radius, radius);
-    painter->setBrush(m_muted ? QColor(Qt::transparent) : m_bodyColor);
-    painter->drawRoundedRect(rect.adjusted(0, header, 0, 0), radius, radius);
+    painter->setBrush(body);
+    QtBlockShape::fill(painter, rect, radius, m_muted ? m_mutedColor : m_headerColor);
+    QtBlockShape::fill(painter, rect.adjusted(0, header, 0, 0), radius, body);
 }
 
 void QtTimeLineBlock::drawName(QPainter *painter, const QRectF &, float)
@@ -279,7 +405,7 @@ void QtTimeLineBlock::drawName(QPainter *painter, const QRectF &, float)
         painter->setFont(font);
     }
     painter->setPen(m_muted ? m_borderColor : m_nameColor);
-    painter->drawText(m_nameRect, m_nameText);
+    m_nameLine.draw(painter, m_nameRect, 0, m_nameText);
 }
 
 void QtTimeLineBlock::drawTime(QPainter *painter, const QRectF &, float)
@@ -290,7 +416,7 @@ void QtTimeLineBlock::drawTime(QPainter *painter, const QRectF &, float)
         painter->setFont(font);
     }
     painter->setPen(m_timeColor);
-    painter->drawText(m_timeRect, m_timeText);
+    m_timeLine.draw(painter, m_timeRect, 0, m_timeText);
 }
 
 void QtTimeLineBlock::drawGrid(QPainter *painter, const QRectF &rect, float clipOffset)
@@ -309,9 +435,13 @@ void QtTimeLineBlock::drawGrid(QPainter *painter, const QRectF &rect, float clip
     const double margin = metricValue(17);
     painter->setPen(QPen(m_bodyColor.darker(200), 1));
     painter->setOpacity(0.25);
+    QVector<QLineF> lines;
     for (double x = clipOffset - length(VEXTime::fromMSecs(int(phase))); x < lanes.width() + margin; x += px)
         if (x > -margin)
-            painter->drawLine(QPointF(lanes.x() + x, lanes.top()), QPointF(lanes.x() + x, lanes.bottom()));
+            lines << QLineF(QPointF(lanes.x() + x, lanes.top()), QPointF(lanes.x() + x, lanes.bottom()));
+    // The lines never overlap, so drawn together they blend as one by one.
+    if (!lines.isEmpty() && !blockStripLines(painter, lines, lanes.top(), lanes.bottom()))
+        painter->drawLines(lines);
     painter->setOpacity(1.0);
 }
 
@@ -374,8 +504,12 @@ void QtTimeLineBlock::drawSeparators(QPainter *painter, const QRectF &rect)
     painter->setPen(QPen(m_manager->color(30), metricValue(31)));
     const double border = metricValue(9);
     double y = rect.y() + m_blockHeight - metricValue(8);
+    QVector<QLineF> lines;
+    lines.reserve(m_automations.size() + 1);
     for (int i = 0; i <= m_automations.size(); ++i, y += m_laneHeight)
-        painter->drawLine(QPointF(rect.x() + border, y), QPointF(rect.right() - border, y));
+        lines << QLineF(QPointF(rect.x() + border, y), QPointF(rect.right() - border, y));
+    if (!blockStripRows(painter, lines))
+        painter->drawLines(lines);
 }
 
 void QtTimeLineBlock::drawBorder(QPainter *painter, const QRectF &rect, float clipOffset)
@@ -385,10 +519,11 @@ void QtTimeLineBlock::drawBorder(QPainter *painter, const QRectF &rect, float cl
     const QRectF column = partRect(ColumnPart);
     const double left = clipOffset < 0 ? rect.x() - border : rect.x();
     const double right = column.right() > m_area.right() ? rect.right() + border : rect.right();
+    const QPen pen(m_selected ? m_selectedBorderColor : m_borderColor, m_selected ? 2 * border : border,
+                   Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
     painter->setBrush(Qt::NoBrush);
-    painter->setPen(QPen(m_selected ? m_selectedBorderColor : m_borderColor, m_selected ? 2 * border : border,
-                         Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
-    painter->drawRoundedRect(QRectF(QPointF(left, rect.top()), QPointF(right, rect.bottom())), radius, radius);
+    painter->setPen(pen);
+    QtBlockShape::stroke(painter, QRectF(QPointF(left, rect.top()), QPointF(right, rect.bottom())), radius, pen);
 }
 
 void QtTimeLineBlock::drawLoops(QPainter *painter, const QRectF &rect, float clipOffset)

@@ -2,6 +2,7 @@
 
 #include "QtAutomationEditingCallBack.h"
 #include "QtTLLoopHandler.h"
+#include "QtTimeLineText.h"
 #include "VEXTime.h"
 
 #include <QColor>
@@ -193,6 +194,8 @@ protected:
     QString m_timeText;
     QRectF m_nameRect;
     QRectF m_timeRect;
+    QtTimeLineText m_nameLine;
+    QtTimeLineText m_timeLine;
     bool m_dirty = true;
     // Expires with the view: a value prompt runs an event loop in which a
     // refresh may delete the view.

@@ -344,7 +344,7 @@ void QtTimeLineBlockLive::drawTime(QPainter *painter, const QRectF &, float)
         painter->setFont(font);
     }
     painter->setPen(m_timeColor);
-    painter->drawText(m_timeRect, Qt::AlignLeft | Qt::AlignVCenter, m_timeText);
+    m_timeLine.draw(painter, m_timeRect, Qt::AlignLeft | Qt::AlignVCenter, m_timeText);
 }
 
 void QtTimeLineBlockLive::styleAutomation(QtAutomation *editor)

@@ -11,6 +11,7 @@
 #include <QtMath>
 
 #include <algorithm>
+#include <climits>
 
 QtTimeLineBlockMedia::QtTimeLineBlockMedia(QtTimeLineGenericManager *manager, QtTimeLine *row)
     : QtTimeLineBlockLive(manager, row)
@@ -73,12 +74,7 @@ bool QtTimeLineBlockMedia::syncFromModel()
 
 void QtTimeLineBlockMedia::drawBackground(QPainter *painter, const QRectF &rect)
 {
-    const double radius = metricValue(10);
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(m_muted ? m_mutedColor : m_headerColor);
-    painter->drawRoundedRect(rect, radius, radius);
-    painter->setBrush(m_muted ? QColor(Qt::transparent) : m_bodyColor);
-    painter->drawRoundedRect(rect.adjusted(0, metricValue(14), 0, 0), radius, radius);
+    QtTimeLineBlock::drawBackground(painter, rect);
 
     const auto *media = dynamic_cast<const CSuperSceneTLBlockMedia *>(m_modelBlock);
     if (m_folded || !media || !media->player())
@@ -141,11 +137,32 @@ void QtTimeLineBlockMedia::drawName(QPainter *painter, const QRectF &rect, float
     painter->setFont(font);
     const QString text = clipOffset < 0 ? QStringLiteral("... ") + m_name : m_name;
     const double width = rect.width() - metricValue(16) - metricValue(9) / 2;
-    const QString shown = QFontMetricsF(font).elidedText(text, Qt::ElideRight, int(width));
+    // A zoom changes the width at every step, yet a name that fitted a
+    // width fits every wider one: only narrower widths are measured again.
+    const int whole = int(width);
+    QString shown;
+    if (text == m_elidedSource && font == m_elidedFont) {
+        if (whole >= m_fitsFrom)
+            shown = text;
+        else if (whole == m_elidedWidth)
+            shown = m_elided;
+    } else {
+        m_elidedSource = text;
+        m_elidedFont = font;
+        m_fitsFrom = INT_MAX;
+        m_elidedWidth = -1;
+    }
+    if (shown.isNull()) {
+        shown = QFontMetricsF(font).elidedText(text, Qt::ElideRight, whole);
+        if (shown == text)
+            m_fitsFrom = std::min(m_fitsFrom, whole);
+        m_elidedWidth = whole;
+        m_elided = shown;
+    }
     const QRectF box(rect.topLeft() + QPointF(metricValue(16), metricValue(16)), QSizeF(width, metricValue(13)));
     painter->setBrush(Qt::NoBrush);
     painter->setPen(m_muted ? m_borderColor : m_nameColor);
     // Not clipped to the box, as the text was when drawn into its own
     // bounding rectangle; laid out once instead of twice.
-    painter->drawText(box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, shown);
+    m_nameLine.draw(painter, box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, shown);
 }

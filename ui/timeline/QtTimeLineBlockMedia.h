@@ -2,7 +2,11 @@
 
 #include "QtTimeLineBlockLive.h"
 
+#include <QFont>
 #include <QPixmap>
+#include <QString>
+
+#include <climits>
 
 class CSuperSceneTLBlockMedia;
 
@@ -34,4 +38,11 @@ protected:
 private:
     float m_waveformHeight = 1.0f;
     float m_tempoFactor = 1.0f;
+    // The name as last elided: the text and font it was measured in, the
+    // narrowest width known to show it whole, and the last width and result.
+    QString m_elidedSource;
+    QFont m_elidedFont;
+    int m_fitsFrom = INT_MAX;
+    int m_elidedWidth = -1;
+    QString m_elided;
 };

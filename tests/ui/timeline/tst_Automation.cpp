@@ -496,6 +496,42 @@ private slots:
         QVERIFY(isRed(image.pixel(20, 84)));
     }
 
+    // An empty lane drawn onto a block's picture must give the pixels its
+    // own picture gave laid over it (as a painter that is moved gets it),
+    // wherever the lane lies and however much of it is shown.
+    void emptyLanePaintsAsItsPicture_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QRectF>("target");
+        QTest::newRow("whole pixels") << 0.75 << QRectF(10, 20, 200, 108);
+        QTest::newRow("line between pixels") << 0.37 << QRectF(10, 20, 200, 108);
+        QTest::newRow("lane between pixels") << 0.5 << QRectF(10.4, 20.6, 200, 108);
+        QTest::newRow("narrower than the lane") << 0.2 << QRectF(3.5, 7.25, 120.6, 108);
+        QTest::newRow("at the top") << 1.0 << QRectF(0, 0, 200, 108);
+    }
+    void emptyLanePaintsAsItsPicture()
+    {
+        QFETCH(double, value);
+        QFETCH(QRectF, target);
+        Lane lane;
+        lane.editor.setDefaultValue(value);
+        QImage background(240, 150, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < background.height(); ++y)
+            for (int x = 0; x < background.width(); ++x)
+                background.setPixelColor(x, y, QColor((x * 5) % 256, (y * 9) % 256, 90, 100 + (x * y) % 156));
+        auto painted = [&](const QPoint &moved) {
+            QImage image = background;
+            QPainter painter(&image);
+            painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+            painter.translate(moved);
+            lane.editor.paint(&painter, target.translated(-moved), 0.0f);
+            return image;
+        };
+        const QImage direct = painted(QPoint());
+        QVERIFY(direct != background);
+        QCOMPARE(direct, painted(QPoint(7, 3)));
+    }
+
     void emptyLaneShowsDefault()
     {
         Lane lane;

@@ -7,7 +7,10 @@
 #include "TimeLineManagerRig.h"
 
 #include <QMouseEvent>
+#include <QPainter>
 #include <QtTest>
+
+#include <cmath>
 
 namespace {
 
@@ -73,6 +76,7 @@ public:
         m_loopMarkerColor = Qt::blue;
         buildLoopMarkers();
     }
+    void setBodyColor(const QColor &color) { m_bodyColor = color; }
     QImage drawn(void (QtTimeLineBlock::*step)(QPainter *, const QRectF &, float))
     {
         QImage image(200, 100, QImage::Format_ARGB32);
@@ -137,6 +141,108 @@ class TestTimeLineBlock : public QObject
     Q_OBJECT
 
 private slots:
+    // The lanes' grid: a one-pixel line at 25 % every grid step, from the
+    // top of the lanes to their bottom. However it is drawn, every pixel
+    // must be the one those lines give drawn one by one over the picture
+    // already there, which here varies down the rows and across them.
+    void gridPaintsAsItsLines_data()
+    {
+        QTest::addColumn<int>("viewEndMs");
+        QTest::addColumn<int>("gridOffsetMs");
+        QTest::addColumn<float>("clipOffset");
+        QTest::addColumn<bool>("antialiased");
+        QTest::newRow("whole pixels") << 10000 << 0 << 0.0f << true;
+        QTest::newRow("steps between pixels") << 9137 << 0 << 0.0f << true;
+        QTest::newRow("grid offset") << 9137 << 130 << 0.0f << true;
+        QTest::newRow("block cut on the left") << 7777 << 0 << -23.4f << true;
+        QTest::newRow("fine grid") << 2345 << 55 << -3.5f << true;
+        QTest::newRow("not antialiased") << 9137 << 0 << -7.25f << false;
+    }
+    void gridPaintsAsItsLines()
+    {
+        QFETCH(int, viewEndMs);
+        QFETCH(int, gridOffsetMs);
+        QFETCH(float, clipOffset);
+        QFETCH(bool, antialiased);
+        BlockRig rig;
+        rig.manager.setView(0, viewEndMs);
+        rig.manager.setGridOffset(gridOffsetMs);
+        rig.block.setBodyColor(QColor(65, 60, 55));
+        double step = 0.0;
+        int count = 0;
+        QVERIFY(rig.manager.currentScale(step, count) >= 0 && step > 0.0);
+
+        QImage background(300, 120, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < background.height(); ++y)
+            for (int x = 0; x < background.width(); ++x)
+                background.setPixelColor(x, y, QColor((x * 7) % 256, (y * 11) % 256, (x * y) % 256, 128 + (x + y) % 128));
+        const QRectF rect(0, 1, 300, 110);
+        auto painted = [&](bool oneByOne) {
+            QImage image = background;
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing, antialiased);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            if (!oneByOne) {
+                rig.block.drawGrid(&painter, rect, clipOffset);
+                return image;
+            }
+            const double px = rig.manager.timeToX(VEXTime::fromMSecs(int(step)), false);
+            const double phase = std::fmod(double(rig.block.start().msecs() - gridOffsetMs), step);
+            const double top = rect.y() + 40;
+            painter.setPen(QPen(QColor(65, 60, 55).darker(200), 1));
+            painter.setOpacity(0.25);
+            for (double x = clipOffset - rig.manager.timeToX(VEXTime::fromMSecs(int(phase)), false); x < 300 + 14;
+                 x += px)
+                if (x > -14)
+                    painter.drawLine(QPointF(x, top), QPointF(x, rect.bottom()));
+            return image;
+        };
+        const QImage lines = painted(true);
+        QVERIFY(lines != background);
+        QCOMPARE(painted(false), lines);
+    }
+
+    // The separators under the block band and between the lanes: however
+    // they are drawn, the pixels of their lines drawn one by one.
+    void separatorsPaintAsTheirLines_data()
+    {
+        QTest::addColumn<QRectF>("rect");
+        QTest::addColumn<bool>("antialiased");
+        QTest::newRow("whole pixels") << QRectF(0, 1, 200, 98) << true;
+        QTest::newRow("ends between pixels") << QRectF(0.5, 1, 187.3, 98) << true;
+        QTest::newRow("rows between pixels") << QRectF(0.5, 1.5, 187.3, 98) << true;
+        QTest::newRow("not antialiased") << QRectF(0.5, 1, 187.3, 98) << false;
+    }
+    void separatorsPaintAsTheirLines()
+    {
+        QFETCH(QRectF, rect);
+        QFETCH(bool, antialiased);
+        BlockRig rig;
+        QImage background(220, 110, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < background.height(); ++y)
+            for (int x = 0; x < background.width(); ++x)
+                background.setPixelColor(x, y, QColor((x * 3) % 256, (y * 13) % 256, (x + y) % 256, 60 + (x * y) % 196));
+        auto painted = [&](bool oneByOne) {
+            QImage image = background;
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing, antialiased);
+            if (!oneByOne) {
+                rig.block.drawSeparators(&painter, rect);
+                return image;
+            }
+            // Under the 40 px band and under each of the two 30 px lanes.
+            painter.setPen(QPen(rig.manager.color(30), rig.manager.metric(31)));
+            for (int i = 0; i < 3; ++i) {
+                const double y = rect.y() + 40 - 1 + 30 * i;
+                painter.drawLine(QPointF(rect.x() + 1, y), QPointF(rect.right() - 1, y));
+            }
+            return image;
+        };
+        const QImage lines = painted(true);
+        QVERIFY(lines != background);
+        QCOMPARE(painted(false), lines);
+    }
+
     void partRects_data()
     {
         QTest::addColumn<int>("part");
