@@ -142,9 +142,10 @@ const SChannelValue &sourceEntry(const CDmxFixtureData &source, int i)
     return i < source.channelCount() ? source.channelValues()[i] : kNoValue;
 }
 
-CDmxFixtureData *fadeTarget(FixtureDataHash &table, CFixture *fixture, const CDmxFixtureData &source)
+CDmxFixtureData *fadeTarget(FixtureDataHash &table, CFixture *fixture, const CDmxFixtureData &source,
+                            int &cursor)
 {
-    CDmxFixtureData *&slot = table[fixture];
+    CDmxFixtureData *&slot = table.slotNear(fixture, cursor);
     if (!slot) {
         // A fade into a fixture nobody has played yet starts from the rest
         // state, not from the scene's own values.
@@ -268,11 +269,14 @@ void mergeFixtureData(CDmxFixtureData &destination, const CDmxFixtureData &sourc
 
 void mergeFixtureDataHash(FixtureDataHash &destination, const FixtureDataHash &source)
 {
+    // The merge table is filled from the same fixtures as the scenes, mostly
+    // in the same order: the destination is looked for next to the last one.
+    int cursor = 0;
     auto ahead = lookahead(source.cbegin(), source.cend());
     for (auto it = source.cbegin(), end = source.cend(); it != end; ++it, ahead.step()) {
         if (!it.value())
             continue;
-        CDmxFixtureData *&slot = destination[it.key()];
+        CDmxFixtureData *&slot = destination.slotNear(it.key(), cursor);
         if (slot)
             mergeFixtureData(*slot, *it.value());
         else
@@ -328,11 +332,14 @@ void relativeMergeFixtureData(CDmxFixtureData &destination, const CDmxFixtureDat
 
 void relativeMergeFixtureDataHash(FixtureDataHash &destination, const FixtureDataHash &source)
 {
+    // The merge table is filled from the same fixtures as the scenes, mostly
+    // in the same order: the destination is looked for next to the last one.
+    int cursor = 0;
     auto ahead = lookahead(source.cbegin(), source.cend());
     for (auto it = source.cbegin(), end = source.cend(); it != end; ++it, ahead.step()) {
         if (!it.value())
             continue;
-        CDmxFixtureData *&slot = destination[it.key()];
+        CDmxFixtureData *&slot = destination.slotNear(it.key(), cursor);
         if (slot)
             relativeMergeFixtureData(*slot, *it.value());
         else
@@ -342,13 +349,14 @@ void relativeMergeFixtureDataHash(FixtureDataHash &destination, const FixtureDat
 
 void fadeMergeFixtureDataHash(FixtureDataHash &table, const FixtureDataHash &sceneTable, float ratio)
 {
+    int cursor = 0;
     auto ahead = lookahead(sceneTable.cbegin(), sceneTable.cend());
     for (auto it = sceneTable.cbegin(), end = sceneTable.cend(); it != end; ++it, ahead.step()) {
         CFixture *fixture = it.key();
         const CDmxFixtureData *source = it.value();
         if (!fixture || !source)
             continue;
-        CDmxFixtureData &d = *fadeTarget(table, fixture, *source);
+        CDmxFixtureData &d = *fadeTarget(table, fixture, *source, cursor);
         const int beams = fixture->beamCount();
         for (int b = 0; b < beams; ++b)
             fadeBeam(d, *source, b, ratio);
@@ -362,6 +370,7 @@ void phasedFadeMergeFixtureDataHash(FixtureDataHash &table, const FixtureDataHas
                                     const CFixtureBeamSelections &selection, float ratio, float width,
                                     float step)
 {
+    int cursor = 0;
     const int count = selection.count();
     for (int i = 0; i < count; ++i) {
         const SBeamSelectionItem *item = selection.itemAt(i);
@@ -372,7 +381,7 @@ void phasedFadeMergeFixtureDataHash(FixtureDataHash &table, const FixtureDataHas
         const CDmxFixtureData *source = sceneTable.value(fixture);
         if (!source)
             continue;
-        CDmxFixtureData &d = *fadeTarget(table, fixture, *source);
+        CDmxFixtureData &d = *fadeTarget(table, fixture, *source, cursor);
         const float g = phasedRatio(ratio, item->number, width, step);
         fadeBeam(d, *source, beam->index(), g);
         // The beam's channels come in mode order (the profile hands them out
