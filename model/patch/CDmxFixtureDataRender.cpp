@@ -10,8 +10,6 @@
 #include "CFixtureBeam.h"
 #include "DmxSixteenBit.h"
 
-#include <QColor>
-
 #include <cmath>
 
 // Runs for every patched fixture on every engine tick. Everything is read in
@@ -228,10 +226,7 @@ void CDmxFixtureData::render(CDmxBufferSet &output) const
             case 26:
             case 27:
                 if (!mixed) {
-                    const QColor q = rest.toQColor(false);
-                    rgb[0] = float(q.redF());
-                    rgb[1] = float(q.greenF());
-                    rgb[2] = float(q.blueF());
+                    rest.toScreenRgbF(rgb);
                     mixed = true;
                 }
                 f = rgb[type - 25] * m;
