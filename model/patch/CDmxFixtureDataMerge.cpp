@@ -94,11 +94,28 @@ bool isBeamCarried(const CFPXPreset *preset)
         || preset->isColorMixComponent();
 }
 
-bool isShared(const CFPXPreset *preset, const CFixture *fixture)
+// What a fade asks of the fixture for each of its channels, read once per
+// record rather than once per channel.
+struct FixtureFacts
 {
-    // One-beam profiles are by far the most common; they share nothing.
-    const CFPXFixture *profile = fixture->profile();
-    if (!profile || profile->beamCount() < 2)
+    explicit FixtureFacts(const CFixture *fixture)
+        : settings(fixture->channels().constData()), settingCount(fixture->channelCount())
+    {
+        // One-beam profiles are by far the most common; they share nothing.
+        const CFPXFixture *profile = fixture->profile();
+        multiBeam = profile && profile->beamCount() >= 2;
+    }
+
+    const CChannel *settingsAt(int k) const { return k < settingCount ? settings[k] : nullptr; }
+
+    CChannel *const *settings;
+    int settingCount;
+    bool multiBeam = false;
+};
+
+bool isShared(const CFPXPreset *preset, const FixtureFacts &facts)
+{
+    if (!facts.multiBeam)
         return false;
     const CFPXChannel *channel = preset->channel();
     return channel && channel->isSharedByBeams();
@@ -190,12 +207,12 @@ void fadeBeam(CDmxFixtureData &d, const CDmxFixtureData &s, int b, float x)
 // One channel of a fade. Channels without the fade flag snap to the scene's
 // value once the fade has begun; beam-carried values of unshared channels
 // already arrived through the beam setters.
-void fadeChannel(CDmxFixtureData &d, const CDmxFixtureData &s, CFixture *fixture, int k, float x)
+void fadeChannel(CDmxFixtureData &d, const CDmxFixtureData &s, const FixtureFacts &fixture, int k, float x)
 {
     if (k >= d.channelCount())
         return;
     const SChannelValue &from = sourceEntry(s, k);
-    const CChannel *settings = k < fixture->channelCount() ? fixture->channelAt(k) : nullptr;
+    const CChannel *settings = fixture.settingsAt(k);
     if (!settings || !settings->isFade()) {
         if (x != 0.0f && from.preset)
             d.applyPreset(from);
@@ -360,9 +377,9 @@ void fadeMergeFixtureDataHash(FixtureDataHash &table, const FixtureDataHash &sce
         const int beams = fixture->beamCount();
         for (int b = 0; b < beams; ++b)
             fadeBeam(d, *source, b, ratio);
-        const int channels = fixture->channelCount();
-        for (int k = 0; k < channels; ++k)
-            fadeChannel(d, *source, fixture, k, ratio);
+        const FixtureFacts facts(fixture);
+        for (int k = 0; k < facts.settingCount; ++k)
+            fadeChannel(d, *source, facts, k, ratio);
     }
 }
 
@@ -386,13 +403,14 @@ void phasedFadeMergeFixtureDataHash(FixtureDataHash &table, const FixtureDataHas
         fadeBeam(d, *source, beam->index(), g);
         // The beam's channels come in mode order (the profile hands them out
         // that way); a channel listed twice is faded once.
+        const FixtureFacts facts(fixture);
         int last = -1;
         for (const CFPXChannel *channel : beam->channels()) {
             const int k = channel->index();
             if (k <= last)
                 continue;
             last = k;
-            fadeChannel(d, *source, fixture, k, g);
+            fadeChannel(d, *source, facts, k, g);
         }
     }
 }

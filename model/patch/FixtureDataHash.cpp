@@ -8,17 +8,17 @@ constexpr std::size_t kFewestSlots = 16;
 
 std::size_t slotsFor(std::size_t size)
 {
-    // At most half the slots in use keeps probe runs short.
-    std::size_t slots = kFewestSlots;
-    while (slots < size * 2)
-        slots *= 2;
-    return slots;
+    // At most half the slotCount in use keeps probe runs short.
+    std::size_t slotCount = kFewestSlots;
+    while (slotCount < size * 2)
+        slotCount *= 2;
+    return slotCount;
 }
 
-int shiftFor(std::size_t slots)
+int shiftFor(std::size_t slotCount)
 {
     int bits = 0;
-    while ((std::size_t(1) << bits) < slots)
+    while ((std::size_t(1) << bits) < slotCount)
         ++bits;
     return 64 - bits;
 }
@@ -61,11 +61,11 @@ FixtureDataHash &FixtureDataHash::operator=(const FixtureDataHash &other)
 
 void FixtureDataHash::reserve(int size)
 {
-    const std::size_t slots = slotsFor(size_t(std::max(size, m_size)));
-    if (slots <= m_index.size())
+    const std::size_t slotCount = slotsFor(size_t(std::max(size, m_size)));
+    if (slotCount <= m_index.size())
         return;
     closeHoles();
-    rebuildIndex(slots);
+    rebuildIndex(slotCount);
 }
 
 void FixtureDataHash::squeeze()
@@ -113,13 +113,13 @@ int FixtureDataHash::placeOf(CFixture *key)
     return at;
 }
 
-void FixtureDataHash::rebuildIndex(std::size_t slots)
+void FixtureDataHash::rebuildIndex(std::size_t slotCount)
 {
-    m_index.assign(slots, kEmpty);
-    m_shift = shiftFor(slots);
-    if (m_pairs.capacity() < slots)
-        m_pairs.reserve(slots);
-    const std::size_t mask = slots - 1;
+    m_index.assign(slotCount, kEmpty);
+    m_shift = shiftFor(slotCount);
+    if (m_pairs.capacity() < slotCount)
+        m_pairs.reserve(slotCount);
+    const std::size_t mask = slotCount - 1;
     for (std::size_t at = 0; at < m_pairs.size(); ++at) {
         if (m_pairs[at].key == hole())
             continue;
@@ -138,7 +138,7 @@ void FixtureDataHash::closeHoles()
                   m_pairs.end());
 }
 
-// Backward-shift deletion: the slots after the freed one move up where their
+// Backward-shift deletion: the slotCount after the freed one move up where their
 // probe runs allow, so no run is cut short and no tombstone is needed.
 void FixtureDataHash::unindex(std::size_t slot)
 {

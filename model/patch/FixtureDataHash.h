@@ -230,7 +230,7 @@ private:
     }
     // The position of the key's pair, added (with a null value) if missing.
     int placeOf(CFixture *key);
-    void rebuildIndex(std::size_t slots);
+    void rebuildIndex(std::size_t slotCount);
     void closeHoles();
     void unindex(std::size_t slot);
     bool takeOut(CFixture *key, CDmxFixtureData *&value);
