@@ -428,12 +428,6 @@ bool CFPXPreset::isProportional() const
     }
 }
 
-bool CFPXPreset::isColorMixComponent() const
-{
-    return (m_type >= MixRed && m_type <= MixBlue) || (m_type >= MixCyan && m_type <= MixYellow)
-        || (m_type >= EmitterWhite && m_type <= EmitterUv);
-}
-
 bool CFPXPreset::equals(const CFPXPreset *other) const
 {
     if (!other || !m_channel || !other->m_channel)

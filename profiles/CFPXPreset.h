@@ -150,7 +150,12 @@ public:
 
     bool hasNoChannel() const { return m_channel == nullptr; }
     bool isProportional() const;
-    bool isColorMixComponent() const;
+    // Asked for every entry of every record by the merges.
+    bool isColorMixComponent() const
+    {
+        return (m_type >= MixRed && m_type <= MixBlue) || (m_type >= MixCyan && m_type <= MixYellow)
+            || (m_type >= EmitterWhite && m_type <= EmitterUv);
+    }
     bool isDimmer() const { return m_type == DimmerProportional; }
     bool isPanTilt() const { return m_type == Pan || m_type == Tilt; }
 

@@ -24,7 +24,7 @@
 
 namespace {
 
-typedef QHash<CFixture *, CDmxFixtureData *> Table;
+typedef FixtureDataHash Table;
 
 CTriggerHost *host()
 {

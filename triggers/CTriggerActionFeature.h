@@ -5,6 +5,7 @@
 #include <QHash>
 
 class CDmxFixtureData;
+class FixtureDataHash;
 class CFixture;
 class CFixtureBeam;
 class CFPXChannel;
@@ -53,7 +54,7 @@ public:
     static int presetIdentifier(const CFPXPreset *preset);
 
 private:
-    typedef QHash<CFixture *, CDmxFixtureData *> Table;
+    typedef FixtureDataHash Table;
 
     bool performFader(const QList<CFixtureBeam *> &beams, int s, double v, const CTriggerSettings &settings);
     bool performOnOff(const QList<CFixtureBeam *> &beams, int s, const CTriggerSettings &settings);

@@ -5,6 +5,7 @@
 #include <QString>
 
 class CDmxFixtureData;
+class FixtureDataHash;
 class CFixture;
 class CFixtureBeam;
 class CFixtureBeamSelections;
@@ -98,8 +99,8 @@ public:
     virtual int activePage() const;
     virtual void setActivePage(int page);
     virtual QList<CStep *> selectedSteps() const;
-    virtual QHash<CFixture *, CDmxFixtureData *> *liveEditData();
-    virtual QHash<CFixture *, CDmxFixtureData *> *sceneEditData();
+    virtual FixtureDataHash *liveEditData();
+    virtual FixtureDataHash *sceneEditData();
     // In playing order; by default the current show's playing list.
     virtual QList<CSceneLive *> playingScenes() const;
 
@@ -111,7 +112,7 @@ public:
     // selection, whatever beams are passed. By default no table and nothing
     // changes.
     virtual CDmxFixtureData *fixtureDataForEdit(CFixtureBeam *beam, bool create);
-    virtual void changeFixtureData(const QHash<CFixture *, CDmxFixtureData *> &changes);
+    virtual void changeFixtureData(const FixtureDataHash &changes);
     virtual void turnOffChannel(const QList<CFixtureBeam *> &beams, CFPXChannel *channel);
     virtual void turnOffPreset(const QList<CFixtureBeam *> &beams, CFPXPreset *preset);
     virtual void turnOffColor();

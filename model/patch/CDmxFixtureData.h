@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FixtureDataHash.h"
 #include "QVexColor.h"
 
 #include <QHash>
@@ -42,9 +43,9 @@ struct SBeamState
     void setRest();
 };
 
-// A fixture-data table: one owned record per fixture. Scenes, steps, the
-// live-edit state and the engine's merge table each keep one.
-typedef QHash<CFixture *, CDmxFixtureData *> FixtureDataHash;
+// A fixture-data table (FixtureDataHash): one owned record per fixture.
+// Scenes, steps, the live-edit state and the engine's merge table each keep
+// one.
 
 // The values one patched fixture is to show: one entry per channel of the
 // fixture's current mode and one state per beam. Accessors do not check

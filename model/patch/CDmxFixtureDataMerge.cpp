@@ -94,11 +94,28 @@ bool isBeamCarried(const CFPXPreset *preset)
         || preset->isColorMixComponent();
 }
 
-bool isShared(const CFPXPreset *preset, const CFixture *fixture)
+// What a fade asks of the fixture for each of its channels, read once per
+// record rather than once per channel.
+struct FixtureFacts
 {
-    // One-beam profiles are by far the most common; they share nothing.
-    const CFPXFixture *profile = fixture->profile();
-    if (!profile || profile->beamCount() < 2)
+    explicit FixtureFacts(const CFixture *fixture)
+        : settings(fixture->channels().constData()), settingCount(fixture->channelCount())
+    {
+        // One-beam profiles are by far the most common; they share nothing.
+        const CFPXFixture *profile = fixture->profile();
+        multiBeam = profile && profile->beamCount() >= 2;
+    }
+
+    const CChannel *settingsAt(int k) const { return k < settingCount ? settings[k] : nullptr; }
+
+    CChannel *const *settings;
+    int settingCount;
+    bool multiBeam = false;
+};
+
+bool isShared(const CFPXPreset *preset, const FixtureFacts &facts)
+{
+    if (!facts.multiBeam)
         return false;
     const CFPXChannel *channel = preset->channel();
     return channel && channel->isSharedByBeams();
@@ -142,9 +159,10 @@ const SChannelValue &sourceEntry(const CDmxFixtureData &source, int i)
     return i < source.channelCount() ? source.channelValues()[i] : kNoValue;
 }
 
-CDmxFixtureData *fadeTarget(FixtureDataHash &table, CFixture *fixture, const CDmxFixtureData &source)
+CDmxFixtureData *fadeTarget(FixtureDataHash &table, CFixture *fixture, const CDmxFixtureData &source,
+                            int &cursor)
 {
-    CDmxFixtureData *&slot = table[fixture];
+    CDmxFixtureData *&slot = table.slotNear(fixture, cursor);
     if (!slot) {
         // A fade into a fixture nobody has played yet starts from the rest
         // state, not from the scene's own values.
@@ -189,12 +207,12 @@ void fadeBeam(CDmxFixtureData &d, const CDmxFixtureData &s, int b, float x)
 // One channel of a fade. Channels without the fade flag snap to the scene's
 // value once the fade has begun; beam-carried values of unshared channels
 // already arrived through the beam setters.
-void fadeChannel(CDmxFixtureData &d, const CDmxFixtureData &s, CFixture *fixture, int k, float x)
+void fadeChannel(CDmxFixtureData &d, const CDmxFixtureData &s, const FixtureFacts &fixture, int k, float x)
 {
     if (k >= d.channelCount())
         return;
     const SChannelValue &from = sourceEntry(s, k);
-    const CChannel *settings = k < fixture->channelCount() ? fixture->channelAt(k) : nullptr;
+    const CChannel *settings = fixture.settingsAt(k);
     if (!settings || !settings->isFade()) {
         if (x != 0.0f && from.preset)
             d.applyPreset(from);
@@ -268,11 +286,14 @@ void mergeFixtureData(CDmxFixtureData &destination, const CDmxFixtureData &sourc
 
 void mergeFixtureDataHash(FixtureDataHash &destination, const FixtureDataHash &source)
 {
+    // The merge table is filled from the same fixtures as the scenes, mostly
+    // in the same order: the destination is looked for next to the last one.
+    int cursor = 0;
     auto ahead = lookahead(source.cbegin(), source.cend());
     for (auto it = source.cbegin(), end = source.cend(); it != end; ++it, ahead.step()) {
         if (!it.value())
             continue;
-        CDmxFixtureData *&slot = destination[it.key()];
+        CDmxFixtureData *&slot = destination.slotNear(it.key(), cursor);
         if (slot)
             mergeFixtureData(*slot, *it.value());
         else
@@ -328,11 +349,14 @@ void relativeMergeFixtureData(CDmxFixtureData &destination, const CDmxFixtureDat
 
 void relativeMergeFixtureDataHash(FixtureDataHash &destination, const FixtureDataHash &source)
 {
+    // The merge table is filled from the same fixtures as the scenes, mostly
+    // in the same order: the destination is looked for next to the last one.
+    int cursor = 0;
     auto ahead = lookahead(source.cbegin(), source.cend());
     for (auto it = source.cbegin(), end = source.cend(); it != end; ++it, ahead.step()) {
         if (!it.value())
             continue;
-        CDmxFixtureData *&slot = destination[it.key()];
+        CDmxFixtureData *&slot = destination.slotNear(it.key(), cursor);
         if (slot)
             relativeMergeFixtureData(*slot, *it.value());
         else
@@ -342,19 +366,20 @@ void relativeMergeFixtureDataHash(FixtureDataHash &destination, const FixtureDat
 
 void fadeMergeFixtureDataHash(FixtureDataHash &table, const FixtureDataHash &sceneTable, float ratio)
 {
+    int cursor = 0;
     auto ahead = lookahead(sceneTable.cbegin(), sceneTable.cend());
     for (auto it = sceneTable.cbegin(), end = sceneTable.cend(); it != end; ++it, ahead.step()) {
         CFixture *fixture = it.key();
         const CDmxFixtureData *source = it.value();
         if (!fixture || !source)
             continue;
-        CDmxFixtureData &d = *fadeTarget(table, fixture, *source);
+        CDmxFixtureData &d = *fadeTarget(table, fixture, *source, cursor);
         const int beams = fixture->beamCount();
         for (int b = 0; b < beams; ++b)
             fadeBeam(d, *source, b, ratio);
-        const int channels = fixture->channelCount();
-        for (int k = 0; k < channels; ++k)
-            fadeChannel(d, *source, fixture, k, ratio);
+        const FixtureFacts facts(fixture);
+        for (int k = 0; k < facts.settingCount; ++k)
+            fadeChannel(d, *source, facts, k, ratio);
     }
 }
 
@@ -362,6 +387,7 @@ void phasedFadeMergeFixtureDataHash(FixtureDataHash &table, const FixtureDataHas
                                     const CFixtureBeamSelections &selection, float ratio, float width,
                                     float step)
 {
+    int cursor = 0;
     const int count = selection.count();
     for (int i = 0; i < count; ++i) {
         const SBeamSelectionItem *item = selection.itemAt(i);
@@ -372,18 +398,19 @@ void phasedFadeMergeFixtureDataHash(FixtureDataHash &table, const FixtureDataHas
         const CDmxFixtureData *source = sceneTable.value(fixture);
         if (!source)
             continue;
-        CDmxFixtureData &d = *fadeTarget(table, fixture, *source);
+        CDmxFixtureData &d = *fadeTarget(table, fixture, *source, cursor);
         const float g = phasedRatio(ratio, item->number, width, step);
         fadeBeam(d, *source, beam->index(), g);
         // The beam's channels come in mode order (the profile hands them out
         // that way); a channel listed twice is faded once.
+        const FixtureFacts facts(fixture);
         int last = -1;
         for (const CFPXChannel *channel : beam->channels()) {
             const int k = channel->index();
             if (k <= last)
                 continue;
             last = k;
-            fadeChannel(d, *source, fixture, k, g);
+            fadeChannel(d, *source, facts, k, g);
         }
     }
 }

@@ -16,6 +16,7 @@
 #include <memory>
 
 class CDmxFixtureData;
+class FixtureDataHash;
 struct SLibraryNotice;
 class CPULoadWidget;
 class CTriggerMappingControl;
@@ -245,7 +246,7 @@ public:
     CDmxFixtureData *fixtureDataForEdit(CFixtureBeam *beam, bool create);
     // The changes as undoable commands on the table of the current mode:
     // the live-edit table, the edited scene's, or each selected step's.
-    void changeFixtureData(const QHash<CFixture *, CDmxFixtureData *> &changes);
+    void changeFixtureData(const FixtureDataHash &changes);
     // The scene-edit table and the beam selection from the edited scene.
     void updateEditMode();
     // The control panel's group tab; 0 when it names no group.

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class CDmxFixtureData;
+class FixtureDataHash;
 class CFixture;
 class CFixtureBeam;
 class CFPXChannel;
@@ -104,7 +105,7 @@ private:
     // switched off, when there is nothing to change.
     bool haveSelection(bool byNumber);
     // The change table to the window, then freed.
-    void applyChanges(QHash<CFixture *, CDmxFixtureData *> &changes);
+    void applyChanges(FixtureDataHash &changes);
     void endChange();
     void showTabMenu(int group, const QPoint &pos);
     QFeatureItemPreset *fixedPositionItem(const CFPXPreset *preset) const;

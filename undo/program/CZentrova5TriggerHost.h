@@ -53,14 +53,14 @@ public:
     CSceneLive *editedScene() const override;
     int activePage() const override;
     void setActivePage(int page) override;
-    QHash<CFixture *, CDmxFixtureData *> *liveEditData() override;
-    QHash<CFixture *, CDmxFixtureData *> *sceneEditData() override;
+    FixtureDataHash *liveEditData() override;
+    FixtureDataHash *sceneEditData() override;
     QList<CSceneLive *> playingScenes() const override;
     QList<CStep *> selectedSteps() const override;
     // The main window's own operations, so trigger actions and the screens
     // edit and release alike; nothing without a window.
     CDmxFixtureData *fixtureDataForEdit(CFixtureBeam *beam, bool create) override;
-    void changeFixtureData(const QHash<CFixture *, CDmxFixtureData *> &changes) override;
+    void changeFixtureData(const FixtureDataHash &changes) override;
     void turnOffChannel(const QList<CFixtureBeam *> &beams, CFPXChannel *channel) override;
     void turnOffPreset(const QList<CFixtureBeam *> &beams, CFPXPreset *preset) override;
     void turnOffColor() override;
