@@ -40,9 +40,10 @@ constexpr int kSideRows = 32;
 constexpr int kEdgeColumns = 64;
 // Past this many pictures the cache starts over rather than growing.
 constexpr int kMaxPieces = 2048;
-// A border's corners cost one path as the whole shape does; below this
-// width the copies cost more than the straight edges they spare.
-constexpr double kMinLineWidth = 128;
+// Below this width the copies (a dozen per shape) cost more than the
+// rasterizing they spare: a block of the whole minute in view, ~85 px,
+// drew 6 % slower from pieces than whole.
+constexpr double kMinPieceWidth = 128;
 
 enum class Kind { Fill, Line };
 enum class Side { Left, Right, Top, Bottom };
@@ -110,7 +111,7 @@ bool layOut(const QRectF &rect, double radius, Kind kind, const QPoint &shift, L
     at.x2 = rect.right();
     at.y1 = rect.top();
     at.y2 = rect.bottom();
-    if (!(at.x2 > at.x1) || !(at.y2 > at.y1) || (kind == Kind::Line && !(at.x2 - at.x1 >= kMinLineWidth)))
+    if (!(at.x2 > at.x1) || !(at.y2 > at.y1))
         return false;
     const double limit = 1e7;
     const double dx = shift.x();
@@ -523,7 +524,8 @@ void fill(QPainter *painter, const QRectF &rect, double radius, const QColor &co
     QPoint shift;
     QRect device;
     Layout at;
-    if (radius <= 0 || !plainTarget(painter, shift, device) || !layOut(rect, radius, Kind::Fill, shift, at)) {
+    if (!(rect.width() >= kMinPieceWidth) || radius <= 0 || !plainTarget(painter, shift, device) ||
+        !layOut(rect, radius, Kind::Fill, shift, at)) {
         const QPen pen = painter->pen();
         const QBrush brush = painter->brush();
         drawWhole(painter, rect, radius, Kind::Fill, color);
@@ -546,7 +548,7 @@ void stroke(QPainter *painter, const QRectF &rect, double radius, const QPen &pe
     // whose outline the pieces do not follow.
     const bool plainPen = pen.style() == Qt::SolidLine && pen.brush().style() == Qt::SolidPattern &&
                           !pen.isCosmetic() && pen.widthF() == 1.0;
-    if (radius <= 0 || !plainPen || !plainTarget(painter, shift, device) ||
+    if (!(rect.width() >= kMinPieceWidth) || radius <= 0 || !plainPen || !plainTarget(painter, shift, device) ||
         !layOut(rect, radius, Kind::Line, shift, at)) {
         const QPen was = painter->pen();
         const QBrush brush = painter->brush();

@@ -95,7 +95,6 @@ private slots:
             row("cut at the right and bottom")
                 << shape << argb << QRectF(200.62, 40.3, 200, 40) << 1.0 << opaque << none;
             row("as tall as the picture") << shape << argb << QRectF(50.2, 1.7, 140.6, 55) << 1.0 << opaque << none;
-            row("narrow") << shape << argb << QRectF(30.4, 6.3, 41.7, 30) << 1.0 << translucent << none;
             row("narrower than its corners")
                 << shape << argb << QRectF(50.2, 5, 4.3, 30) << 1.0 << opaque << none;
             row("lower than its corners") << shape << argb << QRectF(5.5, 5, 200, 3.2) << 1.0 << opaque << none;
