@@ -54,7 +54,7 @@ public:
     QtAutomation(QtTimeLineGenericManager *manager, QtAutomationEditingCallBack *callBack);
     QtAutomation(const QtAutomation &) = delete;
     QtAutomation &operator=(const QtAutomation &) = delete;
-    ~QtAutomation();
+    virtual ~QtAutomation();
 
     virtual void contextMenu(QContextMenuEvent *event);
 

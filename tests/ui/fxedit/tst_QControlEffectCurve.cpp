@@ -292,17 +292,17 @@ private slots:
         QSignalSpy changing(m_curve, &QControlEffectCurve::valueChanging);
         fxedit::answerMenu(QStringLiteral("Edit"));
         editors::contextMenu(m_curve, at(0.8, 0.5));
-        QTest::qWait(50);
-        auto *field = m_window->window()->findChild<QVexFloatEdit *>(QStringLiteral("TooltipInlineEdit"));
-        QVERIFY(field);
+        // The menu is answered from the event loop: the field comes when it
+        // has run, which a loaded machine can hold back.
+        QVexFloatEdit *field = nullptr;
+        QTRY_VERIFY((field = m_window->window()->findChild<QVexFloatEdit *>(QStringLiteral("TooltipInlineEdit"))));
         QVERIFY(!field->isReadOnly());
         QCOMPARE(field->selectedText(), field->text());
         QTest::keyClicks(field, QStringLiteral("75"));
         QTest::keyClick(field, Qt::Key_Return);
         QCOMPARE(changing.size(), 1);
         QCOMPARE(changing.last().at(0).value<QList<QPointF>>().at(1), QPointF(0.8, 20.75));
-        QTest::qWait(10);
-        QVERIFY(!m_window->window()->findChild<QVexFloatEdit *>(QStringLiteral("TooltipInlineEdit")));
+        QTRY_VERIFY(!m_window->window()->findChild<QVexFloatEdit *>(QStringLiteral("TooltipInlineEdit")));
     }
 
     void beamMarkers()
