@@ -1,5 +1,7 @@
 #include "CStepCrossfade.h"
 
+#include "BeamFade.h"
+
 #include "CChannel.h"
 #include "CFPXBeam.h"
 #include "CFPXChannel.h"
@@ -35,29 +37,6 @@ bool isShared(const CFPXPreset *preset, const CFixture *fixture)
     return channel && channel->isSharedByBeams();
 }
 
-// The preset types whose entries also set beam values when applied.
-bool movesBeams(int type)
-{
-    switch (type) {
-    case CFPXPreset::ColorSlot:
-    case CFPXPreset::TwoColorSlot:
-    case CFPXPreset::ColorWheelRotation:
-    case CFPXPreset::ThreeColorSlot:
-    case CFPXPreset::FourColorSlot:
-    case CFPXPreset::DimmerProportional:
-    case CFPXPreset::DimmerFixed:
-    case CFPXPreset::DimmerEffect:
-    case CFPXPreset::IrisProportional:
-    case CFPXPreset::ShutterOpen:
-    case CFPXPreset::ShutterClosed:
-    case CFPXPreset::Pan:
-    case CFPXPreset::Tilt:
-        return true;
-    default:
-        return CFPXBeam::colorComponentOfPresetType(type) >= 0;
-    }
-}
-
 // The record's entry for the preset; -1 for presets without a channel, the
 // coarse half of a pair and channels past the record.
 int entrySlotOf(const CDmxFixtureData &record, const CFPXPreset *preset)
@@ -84,40 +63,6 @@ void clearRecord(CDmxFixtureData &record)
     const int beams = record.beamCount();
     for (int b = 0; b < beams; ++b)
         record.beamState(b).unset();
-}
-
-// The beam values of a fade: colour, dimmer, pan and tilt. Read from the
-// record as it stands, since the setters of one beam may move another's.
-// Whether the step's colour and the record's own have a component set are
-// known ahead: nothing in the fade of other beams changes this beam's colour.
-void fadeBeam(CDmxFixtureData &d, const CDmxFixtureData &s, int b, float x, bool fromColour, bool ownColour)
-{
-    if (b >= d.beamCount() || b >= s.beamCount())
-        return;
-    const SBeamState &from = s.beamState(b);
-    if (fromColour) {
-        const SBeamState &to = d.beamState(b);
-        QVexColor c;
-        if (ownColour)
-            c = to.color;
-        c.crossfadeTo(from.color, x);
-        d.setBeamColor(c, b);
-    }
-    if (from.dimmer >= 0.0f) {
-        const float own = d.beamState(b).dimmer;
-        const float base = own < 0.0f ? from.dimmer : own;
-        d.setBeamDimmer((from.dimmer - base) * x + base, b);
-    }
-    if (from.pan >= 0.0) {
-        const double own = d.beamState(b).pan;
-        const double base = own < 0.0 ? from.pan : own;
-        d.setBeamPan((from.pan - base) * x + base, b);
-    }
-    if (from.tilt >= 0.0) {
-        const double own = d.beamState(b).tilt;
-        const double base = own < 0.0 ? from.tilt : own;
-        d.setBeamTilt((from.tilt - base) * x + base, b);
-    }
 }
 
 } // namespace
@@ -233,7 +178,7 @@ void CStepCrossfade::fadeIn(const Target &target, const CDmxFixtureData &source,
 {
     CDmxFixtureData &d = *target.record;
     for (int b = 0; b < target.beams; ++b)
-        fadeBeam(d, source, b, x, next[b] & HasColour, held[b] & HoldsColour);
+        beamfade::fadeBeam(d, source, b, x, next[b] & HasColour, held[b] & HoldsColour);
     for (; op != end; ++op) {
         switch (op->kind) {
         case ChannelOp::Snap:
@@ -401,7 +346,7 @@ void CStepCrossfade::buildLayout(Layout &layout, const CStep *step, const QHash<
             op.defaultLevel = defaultLevelOf(from.preset);
             op.slot = entrySlotOf(d, from.preset);
             op.proportional = from.preset->isProportional();
-            op.movesBeams = movesBeams(from.preset->type());
+            op.movesBeams = beamfade::presetChangesBeams(from.preset->type());
             layout.ops.push_back(op);
         }
     }

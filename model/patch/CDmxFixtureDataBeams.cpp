@@ -1,5 +1,7 @@
 #include "CDmxFixtureData.h"
 
+#include "BeamFade.h"
+
 #include "CFixture.h"
 #include "CFixtureBeam.h"
 #include "CFPXBeam.h"
@@ -68,29 +70,6 @@ CFPXBeam *profileBeamOf(const CFixture *fixture, int b)
 }
 
 // Calls f(n) for every fixture beam whose profile beam holds the channel.
-// The preset types that applyPreset turns into a beam value.
-bool changesBeams(int type)
-{
-    switch (type) {
-    case CFPXPreset::ColorSlot:
-    case CFPXPreset::TwoColorSlot:
-    case CFPXPreset::ColorWheelRotation:
-    case CFPXPreset::ThreeColorSlot:
-    case CFPXPreset::FourColorSlot:
-    case CFPXPreset::DimmerProportional:
-    case CFPXPreset::DimmerFixed:
-    case CFPXPreset::DimmerEffect:
-    case CFPXPreset::IrisProportional:
-    case CFPXPreset::ShutterOpen:
-    case CFPXPreset::ShutterClosed:
-    case CFPXPreset::Pan:
-    case CFPXPreset::Tilt:
-        return true;
-    default:
-        return CFPXBeam::colorComponentOfPresetType(type) >= 0;
-    }
-}
-
 template<typename F>
 void forBeamsHoldingChannel(const CFixture *fixture, const CFPXChannel *channel, int beamCount, F f)
 {
@@ -575,7 +554,7 @@ void CDmxFixtureData::applyPreset(const SChannelValue &value)
     const int type = p->type();
     // Most channels of a scene (gobos, prisms, effects, speeds) change no
     // beam value; the merges apply every entry of every tick through here.
-    if (!changesBeams(type)) {
+    if (!beamfade::presetChangesBeams(type)) {
         writeEntry(*this, p, level);
         return;
     }

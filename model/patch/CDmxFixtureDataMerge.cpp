@@ -1,5 +1,7 @@
 #include "CDmxFixtureData.h"
 
+#include "BeamFade.h"
+
 #include "CChannel.h"
 #include "CFPXChannel.h"
 #include "CFPXFixture.h"
@@ -170,38 +172,6 @@ CDmxFixtureData *fadeTarget(FixtureDataHash &table, CFixture *fixture, const CDm
         resetFixtureData(*slot);
     }
     return slot;
-}
-
-// The beam values of a fade: colour, dimmer, pan and tilt. Iris and
-// shutter arrive through their channel entries.
-void fadeBeam(CDmxFixtureData &d, const CDmxFixtureData &s, int b, float x)
-{
-    if (b >= d.beamCount() || b >= s.beamCount())
-        return;
-    const SBeamState &from = s.beamState(b);
-    if (from.color.hasAnyComponent()) {
-        const SBeamState &to = d.beamState(b);
-        QVexColor c;
-        if (to.color.hasAnyComponent())
-            c = to.color;
-        c.crossfadeTo(from.color, x);
-        d.setBeamColor(c, b);
-    }
-    if (from.dimmer >= 0.0f) {
-        const float own = d.beamState(b).dimmer;
-        const float base = own < 0.0f ? from.dimmer : own;
-        d.setBeamDimmer((from.dimmer - base) * x + base, b);
-    }
-    if (from.pan >= 0.0) {
-        const double own = d.beamState(b).pan;
-        const double base = own < 0.0 ? from.pan : own;
-        d.setBeamPan((from.pan - base) * x + base, b);
-    }
-    if (from.tilt >= 0.0) {
-        const double own = d.beamState(b).tilt;
-        const double base = own < 0.0 ? from.tilt : own;
-        d.setBeamTilt((from.tilt - base) * x + base, b);
-    }
 }
 
 // One channel of a fade. Channels without the fade flag snap to the scene's
@@ -376,7 +346,7 @@ void fadeMergeFixtureDataHash(FixtureDataHash &table, const FixtureDataHash &sce
         CDmxFixtureData &d = *fadeTarget(table, fixture, *source, cursor);
         const int beams = fixture->beamCount();
         for (int b = 0; b < beams; ++b)
-            fadeBeam(d, *source, b, ratio);
+            beamfade::fadeBeam(d, *source, b, ratio);
         const FixtureFacts facts(fixture);
         for (int k = 0; k < facts.settingCount; ++k)
             fadeChannel(d, *source, facts, k, ratio);
@@ -400,7 +370,7 @@ void phasedFadeMergeFixtureDataHash(FixtureDataHash &table, const FixtureDataHas
             continue;
         CDmxFixtureData &d = *fadeTarget(table, fixture, *source, cursor);
         const float g = phasedRatio(ratio, item->number, width, step);
-        fadeBeam(d, *source, beam->index(), g);
+        beamfade::fadeBeam(d, *source, beam->index(), g);
         // The beam's channels come in mode order (the profile hands them out
         // that way); a channel listed twice is faded once.
         const FixtureFacts facts(fixture);

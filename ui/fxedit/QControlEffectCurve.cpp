@@ -356,9 +356,12 @@ void QControlEffectCurve::contextMenuEvent(QContextMenuEvent *event)
             insertPoint(QPointF(double(tick) / ticks, levelAtTick(tick)));
     });
     connect(remove, &QAction::triggered, this, &QControlEffectCurve::deleteCurrentPoint);
-    connect(edit, &QAction::triggered, this, [this, index, globalPos] { editLevel(index, globalPos); });
-    menu->exec(globalPos);
+    // The field opens once the menu has gone: a menu closing after it gives
+    // the focus back to the view and leaves the field read-only.
+    QAction *chosen = menu->exec(globalPos);
     menu->deleteLater();
+    if (chosen == edit)
+        editLevel(index, globalPos);
 }
 
 void QControlEffectCurve::editLevel(int index, const QPoint &globalPos)

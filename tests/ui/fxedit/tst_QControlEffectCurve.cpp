@@ -292,11 +292,12 @@ private slots:
         QSignalSpy changing(m_curve, &QControlEffectCurve::valueChanging);
         fxedit::answerMenu(QStringLiteral("Edit"));
         editors::contextMenu(m_curve, at(0.8, 0.5));
-        // The menu is answered from the event loop: the field comes when it
-        // has run, which a loaded machine can hold back.
+        // The menu is answered from the event loop: the hover's read-only
+        // field turns editable when it has run, which a loaded machine can
+        // hold back.
         QVexFloatEdit *field = nullptr;
-        QTRY_VERIFY((field = m_window->window()->findChild<QVexFloatEdit *>(QStringLiteral("TooltipInlineEdit"))));
-        QVERIFY(!field->isReadOnly());
+        QTRY_VERIFY((field = m_window->window()->findChild<QVexFloatEdit *>(QStringLiteral("TooltipInlineEdit")))
+                    && !field->isReadOnly());
         QCOMPARE(field->selectedText(), field->text());
         QTest::keyClicks(field, QStringLiteral("75"));
         QTest::keyClick(field, Qt::Key_Return);
