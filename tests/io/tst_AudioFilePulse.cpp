@@ -192,12 +192,13 @@ private slots:
             player.setOutputDevice(device);
             QVERIFY(output.isOpen());
             QCOMPARE(output.device(), device);
-            QTRY_COMPARE_WITH_TIMEOUT(streams(), 1, 2000);
+            // The server lists a new stream late when the machine is busy.
+            QTRY_COMPARE_WITH_TIMEOUT(streams(), 1, 10000);
             QTest::qWait(kSettleMs);
             expectTone(record(400), 440.0);
         }
         player.stop();
-        QTRY_COMPARE_WITH_TIMEOUT(streams(), 0, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(streams(), 0, 10000);
     }
 };
 

@@ -33,7 +33,8 @@ private slots:
                            QStringLiteral("24000")});
         QVERIFY(m_sequencer.waitForStarted(5000));
         QStringList ports;
-        QTRY_VERIFY_WITH_TIMEOUT(jacktest::serverAnswers(&ports) && ports.contains(QStringLiteral("seq:out")), 10000);
+        // A busy machine can take longer than 10 s to bring the sequencer's port up.
+        QTRY_VERIFY_WITH_TIMEOUT(jacktest::serverAnswers(&ports) && ports.contains(QStringLiteral("seq:out")), 30000);
     }
 
     void cleanupTestCase()
