@@ -96,6 +96,8 @@ xdotool key Escape; settle; settle
 [ "$(where)" = "$normal" ] || fail "after Escape $(where)"
 
 doubleclick 500 170
+# A busy machine's window manager takes a while to maximise.
+for _ in $(seq 30); do [ "$(where)" = "0,0 1280x1024" ] && break; sleep 0.1; done
 [ "$(where)" = "0,0 1280x1024" ] || fail "after the double click $(where)"
 # The restore button, left of the close button, brings the place back.
 xdotool mousemove $(( 1280 - 61 )) 20 click 1; settle; settle
