@@ -6370,7 +6370,8 @@ int runKorvo2Pass(const QString &out, const QString &library, const QString &onl
     pass.setProcessChannelMode(QProcess::ForwardedChannels);
     report.flush();
     pass.start(QCoreApplication::applicationFilePath(), arguments);
-    if (!pass.waitForFinished(120000)) {
+    // Under the sanitizers on a busy machine the page takes minutes.
+    if (!pass.waitForFinished(300000)) {
         pass.kill();
         pass.waitForFinished(5000);
         report << "korvo2: the page did not finish\n";
