@@ -145,10 +145,14 @@ public:
     // The setting "AAliasing": the final image is anti-aliased.
     bool fxaaEnabled() const { return m_fxaaEnabled; }
     void setFxaaEnabled(bool on) { m_fxaaEnabled = on; }
-    // The setting "Shadow"; switching redraws the geometry buffer.
+    // The setting "Shadow"; switching redraws the geometry buffer. While
+    // shadows were off the other passes took in the lights' moves, so
+    // switching on redraws every lit light's map.
     bool shadowsEnabled() const { return m_shadowsEnabled; }
     void setShadowsEnabled(bool on)
     {
+        if (on && !m_shadowsEnabled)
+            m_sceneChanged = true;
         m_shadowsEnabled = on;
         m_gBufferDirty = true;
     }

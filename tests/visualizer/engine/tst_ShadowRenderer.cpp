@@ -154,6 +154,50 @@ private slots:
         // 450 above a board now 100 up.
         QVERIFY2(moved > 310.0f && moved < 350.0f, qPrintable(QString::number(double(moved))));
     }
+
+    // With shadows off the light passes take in the light's move; switching
+    // shadows on must still draw its map where the light is now, once.
+    void switchingOnDrawsTheMaps()
+    {
+        enginerig::Rig rig;
+        EngineView view;
+        CCamera camera;
+        QVERIFY(startStage(rig, view, camera, false, true));
+        CEngine *engine = CEngine::instance();
+        CKoProject *project = CKoProject::instance();
+        const auto frames = [&] {
+            for (int i = 0; i < 3; ++i)
+                view.grabFramebuffer();
+            view.makeCurrent();
+        };
+        rig.set(0, 255);
+        rig.engineLight()->animate();
+        project->setTransformsDirty(true);
+        engine->animate();
+        frames();
+        rig.fixture->setPosition(QVector3D(0.0f, 450.0f, 0.0f));
+        project->setTransformsDirty(true);
+        engine->animate();
+        frames();
+        const int whileOff = engine->shadowRenderer()->mapsDrawn();
+        engine->setShadowsEnabled(true);
+        frames();
+        const int switchedOn = engine->shadowRenderer()->mapsDrawn();
+        const float centre = centreOf(rig.engineLight()->shadowMap());
+        frames();
+        const int later = engine->shadowRenderer()->mapsDrawn();
+        delete project;
+        engine->setShadowsEnabled(false);
+        engine->setCamera(nullptr);
+        engine->releaseGL();
+        view.doneCurrent();
+
+        QCOMPARE(whileOff, 0);
+        QCOMPARE(switchedOn, 1);
+        QCOMPARE(later, 1);
+        // 450 above the board at 200.
+        QVERIFY2(centre > 210.0f && centre < 250.0f, qPrintable(QString::number(double(centre))));
+    }
 };
 
 ZEN_TEST_MAIN(TestShadowRenderer)
