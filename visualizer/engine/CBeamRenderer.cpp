@@ -282,8 +282,8 @@ void CBeamRenderer::setMarchUniforms(CEngineLight *light, bool inside)
 
 bool CBeamRenderer::place(const QRect &coarseBox, QPoint *offset)
 {
-    // Two texels round each box, cleared with it: the full-size pass reads
-    // that far past a beam's outline, and must find nothing of another's.
+    // Two texels round each box stay clear: the full-size pass reads that
+    // far past a beam's outline, and must find nothing of another's.
     const QSize room = coarseBox.size() + QSize(4, 4);
     const QSize atlas = m_atlas->size();
     if (m_shelfX + room.width() > atlas.width()) {
@@ -340,18 +340,23 @@ void CBeamRenderer::marchCoarse(CShader *program, CEngineLight *light, bool insi
     gl->glDisable(GL_BLEND);
     gl->glDisable(GL_DEPTH_TEST);
     gl->glDepthMask(GL_FALSE);
+    if (!m_atlasCleared) {
+        // Cleared whole at the start of a batch, which costs far less than
+        // clearing each beam's box: the boxes of long beams crossing the
+        // screen add up to many screens.
+        gl->glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        gl->glClear(GL_COLOR_BUFFER_BIT);
+        gl->glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        m_atlasCleared = true;
+    }
     gl->glEnable(GL_SCISSOR_TEST);
-    const QRect room = coarseBox.translated(offset).adjusted(-2, -2, 2, 2);
-    gl->glScissor(room.x(), room.y(), room.width(), room.height());
-    gl->glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    gl->glClear(GL_COLOR_BUFFER_BIT);
-    gl->glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     const QRect own = coarseBox.translated(offset);
     gl->glScissor(own.x(), own.y(), own.width(), own.height());
     gl->glViewport(offset.x(), offset.y(), m_coarseSize.width(), m_coarseSize.height());
     program->bind();
     setMarchUniforms(light, inside);
-    program->setUniformValue("g_pass", 1);
+    if (inside)
+        program->setUniformValue("g_pass", 1);
     if (inside) {
         engine->drawFullScreenQuad(program);
     } else {
@@ -374,18 +379,22 @@ void CBeamRenderer::fillPending()
     gl->glDepthMask(GL_FALSE);
     gl->glEnable(GL_BLEND);
     gl->glBlendFunc(GL_ONE, GL_ONE);
-    // The beams from outside first, then those round the camera: one
-    // change of target between them at most.
-    for (bool inside : {false, true}) {
-        CShader *program = engine->program(inside ? QStringLiteral("spotlightBeamFrontCamInside")
-                                                  : QStringLiteral("spotlightBeamFront"));
+    // The beams from outside first, those marched coarse, then those marched
+    // here at full size; then those round the camera: one change of target
+    // between them at most.
+    enum Kind { Filled, Marched, Inside };
+    for (Kind kind : {Filled, Marched, Inside}) {
+        CShader *program = engine->program(kind == Filled   ? QStringLiteral("spotlightBeamFill")
+                                           : kind == Marched ? QStringLiteral("spotlightBeamFront")
+                                                             : QStringLiteral("spotlightBeamFrontCamInside"));
         bool bound = false;
         for (const SPending &beam : m_pending) {
-            if (beam.inside != inside || !program)
+            const Kind own = beam.inside ? Inside : (beam.coarse ? Filled : Marched);
+            if (own != kind || !program)
                 continue;
             if (!bound) {
-                (inside ? m_insideTarget : m_frontTarget)->bind();
-                if (inside)
+                (kind == Inside ? m_insideTarget : m_frontTarget)->bind();
+                if (kind == Inside)
                     gl->glDisable(GL_DEPTH_TEST);
                 else
                     gl->glEnable(GL_DEPTH_TEST);
@@ -393,8 +402,15 @@ void CBeamRenderer::fillPending()
                 program->bind();
                 bound = true;
             }
-            setMarchUniforms(beam.light, inside);
-            program->setUniformValue("g_pass", beam.coarse ? 2 : 0);
+            if (kind == Filled) {
+                program->setUniformValue("g_lightWorldMat", beam.light->worldMatrix());
+                program->setUniformValue("g_beamLength", m_beamLength);
+                program->setUniformValue("g_beamAngle", beam.light->beamAngle() * 0.017453292f);
+                program->setUniformValue("g_bulbSize", QVector2D(beam.light->lensWidth(), beam.light->lensDepth()));
+            } else {
+                setMarchUniforms(beam.light, kind == Inside);
+                program->setUniformValue("g_pass", beam.coarse ? 2 : 0);
+            }
             if (beam.coarse) {
                 bindFramebufferTexture(program, "g_coarseTexture", 5, m_atlas, GL_CLAMP_TO_BORDER, GL_LINEAR);
                 program->setUniformValue("g_coarseWindow",
@@ -403,7 +419,7 @@ void CBeamRenderer::fillPending()
                                                    float(beam.offset.x()) / float(atlas.width()),
                                                    float(beam.offset.y()) / float(atlas.height())));
             }
-            if (inside) {
+            if (kind == Inside) {
                 engine->drawFullScreenQuad(program);
                 ++m_insidesDrawn;
             } else {
@@ -424,6 +440,7 @@ void CBeamRenderer::fillPending()
     gl->glEnable(GL_DEPTH_TEST);
     gl->glDisable(GL_BLEND);
     m_pending.clear();
+    m_atlasCleared = false;
     m_shelfX = 0;
     m_shelfY = 0;
     m_shelfHeight = 0;

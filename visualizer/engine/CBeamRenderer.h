@@ -92,6 +92,8 @@ private:
     int m_shelfHeight = 0;
     int m_shelfX = 0;
     std::vector<SPending> m_pending;
+    // Whether the atlas was cleared for the batch under way.
+    bool m_atlasCleared = false;
     int m_frontsDrawn = 0;
     int m_insidesDrawn = 0;
 };

@@ -1,5 +1,11 @@
 #version 330
 
+// The light a ray gathers through a beam seen from outside, from its front
+// face inwards: drawn at full size for small beams, else on the coarse grid,
+// whose light the fill program then spreads over the full-size outline. It
+// has no other branch: the rasteriser runs every branch a draw's pixels
+// could take.
+
 // Samples weigh three from outside the beam.
 const float K = 3.0;
 
@@ -27,13 +33,6 @@ uniform mat4 g_camInverseViewProjectionMat;
 // sides as the mesh splits them, and both ends.
 uniform vec4 g_volumePlanes[42];
 uniform int g_volumePlaneCount;
-// 0: march every pixel (a beam too thin for the coarse grid); 1: march into
-// the coarse grid (half the size each way), in the beam's own box of the
-// atlas; 2: fill the beam's full-size outline from it.
-uniform int g_pass;
-uniform sampler2D g_coarseTexture;
-// From the screen's 0..1 to the beam's box in the atlas: scale, then offset.
-uniform vec4 g_coarseWindow;
 
 out vec4 fragColor;
 
@@ -115,39 +114,22 @@ vec3 march(vec4 back, vec4 front, float sceneDepth)
 void main()
 {
     vec2 s = (clipPosition.xy / clipPosition.w + 1.0) / 2.0;
-    // The full-size buffers' texel under this pixel, whichever target it is.
+    // The full-size buffers' texel under this pixel, whichever target
+    // it is.
     ivec2 pixel = ivec2(s * vec2(textureSize(g_depthTexture, 0)));
     float sceneDepth = texelFetch(g_depthTexture, pixel, 0).r;
-    // Every sample lies beyond the entry point: an entry behind the scene
-    // adds nothing, and the march is skipped.
+    // Every sample lies beyond the entry point: an entry behind the
+    // scene adds nothing, and the march is skipped.
     if (gl_FragCoord.z * 2.0 - 1.0 >= sceneDepth)
         discard;
-    if (g_pass == 2) {
-        // The coarse texels round this pixel that the march reached, each
-        // written with alpha 1: their average is the light here. Where the
-        // outline's edge passes between them, those a texel further on
-        // stand in. The branch is the same for every pixel of the draw, so
-        // the march below costs the fill nothing.
-        vec2 c = s * g_coarseWindow.xy + g_coarseWindow.zw;
-        vec4 coarse = texture(g_coarseTexture, c);
-        if (coarse.a <= 0.001) {
-            vec2 step = 1.0 / vec2(textureSize(g_coarseTexture, 0));
-            coarse = texture(g_coarseTexture, c + vec2(step.x, 0.0)) + texture(g_coarseTexture, c - vec2(step.x, 0.0))
-                     + texture(g_coarseTexture, c + vec2(0.0, step.y)) + texture(g_coarseTexture, c - vec2(0.0, step.y));
-        }
-        if (coarse.a <= 0.001)
-            discard;
-        fragColor = vec4(coarse.rgb / coarse.a, 1.0);
-    } else {
-        // The ray enters here, on a front face, and leaves by the nearest
-        // face it heads out through.
-        vec3 origin;
-        vec3 direction;
-        screenRay(clipPosition.xy / clipPosition.w, origin, direction);
-        float leave = volumeSpan(worldPosition.xyz, direction).y;
-        if (!(leave > 0.0))
-            discard;
-        vec4 back = vec4(worldPosition.xyz + direction * leave, 1.0);
-        fragColor = vec4(march(back, vec4(worldPosition.xyz, 1.0), sceneDepth), 1.0);
-    }
+    // The ray enters here, on a front face, and leaves by the nearest
+    // face it heads out through.
+    vec3 origin;
+    vec3 direction;
+    screenRay(clipPosition.xy / clipPosition.w, origin, direction);
+    float leave = volumeSpan(worldPosition.xyz, direction).y;
+    if (!(leave > 0.0))
+        discard;
+    vec4 back = vec4(worldPosition.xyz + direction * leave, 1.0);
+    fragColor = vec4(march(back, vec4(worldPosition.xyz, 1.0), sceneDepth), 1.0);
 }
