@@ -520,8 +520,12 @@ void CEngine::Render()
     drawFramebuffer(m_glowBuffers->lensBuffer());
     m_gl->glBlendFunc(GL_ONE, GL_ONE);
     drawFramebuffer(m_quality == 32 ? m_glowBuffers->bloomBuffer() : m_glowBuffers->lensBuffer());
-    drawFramebuffer(m_beams->frontTarget());
-    drawFramebuffer(m_beams->insideTarget());
+    // A target no beam drew into holds nothing to add, and reading it costs
+    // a whole screen of float texels.
+    if (m_beams->frontsDrawn() > 0)
+        drawFramebuffer(m_beams->frontTarget());
+    if (m_beams->insidesDrawn() > 0)
+        drawFramebuffer(m_beams->insideTarget());
     m_gl->glDisable(GL_BLEND);
     m_finalBuffer->release();
     if (m_fxaaEnabled)

@@ -37,34 +37,13 @@ QOpenGLFramebufferObject *CBeamRenderer_target(const QSize &size, GLenum format,
 CBeamRenderer::CBeamRenderer(const QSize &size)
     : m_frontTarget(CBeamRenderer_target(size, GL_RGBA32F, true))
     , m_insideTarget(CBeamRenderer_target(size * 1.0, GL_RGBA32F, true))
-    , m_backTarget(CBeamRenderer_target(size, GL_RGBA16F, false))
-    , m_coarseTarget(CBeamRenderer_target(CBeamRenderer::coarseSize(size), GL_RGBA32F, false))
+    // Room for four whole-screen marches, and many more small ones.
+    , m_atlas(CBeamRenderer_target(CBeamRenderer::coarseSize(size) * 2 + QSize(8, 8), GL_RGBA32F, false))
     , m_cylinder(MeshCylinder::create(0.5f, 0.5f, 1.0f, 20, 2))
     , m_cube(MeshCube::create(1.0f, 1.0f, 1.0f, GL_TRIANGLES))
     , m_size(size)
+    , m_coarseSize(CBeamRenderer::coarseSize(size))
 {
-    // The back target shares the front target's depth and stencil: the
-    // front faces mark in the stencil where they stand before the scene,
-    // and only there is a back face worth storing.
-    if (QOpenGLFunctions_3_1 *gl = CEngine::instance()->gl()) {
-        GLint type = 0, name = 0;
-        gl->glBindFramebuffer(GL_FRAMEBUFFER, m_frontTarget->handle());
-        gl->glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT,
-                                                  GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
-        gl->glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT,
-                                                  GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &name);
-        if (type == GL_RENDERBUFFER && name != 0) {
-            gl->glBindFramebuffer(GL_FRAMEBUFFER, m_backTarget->handle());
-            gl->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, GLuint(name));
-            gl->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, GLuint(name));
-            m_sharedDepthStencil = gl->glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-            if (!m_sharedDepthStencil) {
-                gl->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
-                gl->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
-            }
-        }
-        QOpenGLFramebufferObject::bindDefault();
-    }
 }
 
 CBeamRenderer::~CBeamRenderer()
@@ -73,8 +52,7 @@ CBeamRenderer::~CBeamRenderer()
     delete m_cube;
     delete m_frontTarget;
     delete m_insideTarget;
-    delete m_backTarget;
-    delete m_coarseTarget;
+    delete m_atlas;
 }
 
 QSize CBeamRenderer::coarseSize(const QSize &size)
@@ -89,14 +67,79 @@ int CBeamRenderer::sampleCount(int quality)
     return quality <= 0 ? 0 : qBound(2, quality, 32);
 }
 
+std::vector<QVector4D> CBeamRenderer::volumePlanes(CEngineLight *light, float beamLength)
+{
+    const float length = qMin(4095.0f, beamLength);
+    const float tangent = std::tan(light->beamAngle() * 0.017453292f / 2.0f);
+    // A corner of the unit volume where the beam's vertex stage puts it, in
+    // the light's own space: the lens end's corners lie a fraction of a unit
+    // apart, and only there do they keep their precision.
+    const auto corner = [&](float x, float y, float z) {
+        const float across = 2.0f * tangent * y;
+        return QVector3D(x * (light->lensWidth() - 1.0f + across), y, z * (light->lensDepth() - 1.0f + across));
+    };
+    const QVector3D middle(0.0f, length / 2.0f, 0.0f);
+    std::vector<QVector4D> local;
+    const auto add = [&](const QVector3D &a, const QVector3D &b, const QVector3D &c) {
+        QVector3D normal = QVector3D::crossProduct(b - a, c - a);
+        // Where the lens end shrinks to a point, one of a side's triangles
+        // does too.
+        if (normal.length() <= 1e-6f * (b - a).length() * (c - a).length())
+            return;
+        normal.normalize();
+        float offset = -QVector3D::dotProduct(normal, a);
+        if (QVector3D::dotProduct(normal, middle) + offset > 0.0f) {
+            normal = -normal;
+            offset = -offset;
+        }
+        for (const QVector4D &known : local) {
+            if (QVector3D::dotProduct(known.toVector3D(), normal) > 0.99999f && qAbs(known.w() - offset) < 0.001f)
+                return;
+        }
+        local.emplace_back(normal, offset);
+    };
+    add(corner(0.0f, 0.0f, 0.0f), corner(1.0f, 0.0f, 0.0f), corner(0.0f, 0.0f, 1.0f));
+    add(corner(0.0f, length, 0.0f), corner(1.0f, length, 0.0f), corner(0.0f, length, 1.0f));
+    if (light->isRectangularBeam()) {
+        // Each side is flat: its edge along the beam and the edge across.
+        for (float s : {-0.5f, 0.5f}) {
+            add(corner(s, 0.0f, 0.0f), corner(s, length, 0.0f), corner(s, length, 0.5f));
+            add(corner(0.0f, 0.0f, s), corner(0.0f, length, s), corner(0.5f, length, s));
+        }
+    } else {
+        // The cylinder's sides as its mesh splits them in two triangles.
+        constexpr int slices = 20;
+        for (int k = 0; k < slices; ++k) {
+            const float a0 = float(k) * 6.2831855f / float(slices);
+            const float a1 = float(k + 1) * 6.2831855f / float(slices);
+            const QVector3D near0 = corner(0.5f * std::cos(a0), 0.0f, 0.5f * std::sin(a0));
+            const QVector3D near1 = corner(0.5f * std::cos(a1), 0.0f, 0.5f * std::sin(a1));
+            const QVector3D far0 = corner(0.5f * std::cos(a0), length, 0.5f * std::sin(a0));
+            const QVector3D far1 = corner(0.5f * std::cos(a1), length, 0.5f * std::sin(a1));
+            add(near0, near1, far0);
+            add(far0, near1, far1);
+        }
+    }
+    // Planes go to world space by the inverse transpose of the light's matrix.
+    const QMatrix4x4 toWorld = light->worldMatrix().inverted().transposed();
+    std::vector<QVector4D> planes;
+    planes.reserve(local.size());
+    for (const QVector4D &plane : local) {
+        const QVector4D moved = toWorld * plane;
+        const float scale = moved.toVector3D().length();
+        if (scale > 0.0f)
+            planes.push_back(moved / scale);
+    }
+    return planes;
+}
+
 void CBeamRenderer::render()
 {
     CEngine *engine = CEngine::instance();
     QOpenGLFunctions_3_1 *gl = engine->gl();
-    CShader *back = engine->program(QStringLiteral("spotlightBeamBack"));
     m_frontsDrawn = 0;
     m_insidesDrawn = 0;
-    if (!gl || !back)
+    if (!gl)
         return;
     QOpenGLFramebufferObject *sceneDepth = engine->glowBuffers() ? engine->glowBuffers()->lensBuffer() : nullptr;
     for (QOpenGLFramebufferObject *target : {m_frontTarget, m_insideTarget}) {
@@ -109,89 +152,24 @@ void CBeamRenderer::render()
                                   target->height(), GL_DEPTH_BUFFER_BIT, GL_NEAREST);
         }
     }
-    // The gated back faces are stored without clearing: what last frame's
-    // beams left would otherwise carry their marks into this one.
-    m_backTarget->bind();
-    gl->glClear(GL_COLOR_BUFFER_BIT);
     gl->glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     gl->glEnable(GL_CULL_FACE);
     gl->glEnable(GL_DEPTH_TEST);
     if (sampleCount(engine->quality()) == 0) {
-        m_backTarget->release();
+        m_insideTarget->release();
         return;
     }
     CCamera *camera = engine->camera();
-    int mark = 0;
+    const QVector3D eye = camera ? camera->cameraPosition() : QVector3D();
     for (CKoObject *node : CKoProject::instance()->lights()) {
         const auto *own = dynamic_cast<const CKoLight *>(node);
         if (!own || !CShadowRenderer::castsBeam(node) || own->luminousFlux() == 0.0f)
             continue;
         auto *light = static_cast<CEngineLight *>(node->engineObject());
         light->updateProjection();
-        Mesh *volume = light->isRectangularBeam() ? static_cast<Mesh *>(m_cube) : static_cast<Mesh *>(m_cylinder);
-
-        const QVector3D eye = camera ? camera->cameraPosition() : QVector3D();
-        const bool inside = light->frustum().classify(CAabb(eye, eye)) != LightFrustum::Outside;
-        // From outside, the front pass reads the back target only where the
-        // volume's front faces pass the scene depth: those pixels get a
-        // mark of their own in the stencil, and the back faces are stored
-        // there alone, without clearing what other beams left elsewhere.
-        const bool gated = m_sharedDepthStencil && !inside;
-        // Exact in the back target's half floats.
-        m_beamId = m_beamId % 2047 + 1;
-        m_backTarget->bind();
-        back->bind();
-        back->setUniformValue("g_beamId", float(m_beamId));
-        back->setUniformValue("g_lightWorldMat", light->worldMatrix());
-        back->setUniformValue("g_lightProjectionMat", light->textureMatrix());
-        back->setUniformValue("g_beamLength", m_beamLength);
-        back->setUniformValue("g_beamAngle", light->beamAngle() * 0.017453292f);
-        back->setUniformValue("g_bulbSize", QVector2D(light->lensWidth(), light->lensDepth()));
-        volume->setProgram(back);
-        gl->glDisable(GL_BLEND);
-        if (gated) {
-            if (++mark > 255) {
-                gl->glStencilMask(0xFF);
-                gl->glClear(GL_STENCIL_BUFFER_BIT);
-                mark = 1;
-            }
-            gl->glEnable(GL_STENCIL_TEST);
-            gl->glStencilMask(0xFF);
-            gl->glStencilFunc(GL_ALWAYS, mark, 0xFF);
-            gl->glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
-            gl->glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-            gl->glDepthMask(GL_FALSE);
-            gl->glEnable(GL_DEPTH_TEST);
-            gl->glFrontFace(GL_CCW);
-            volume->drawTransformed(light->worldMatrix(), false, 0, nullptr);
-            gl->glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-            gl->glStencilFunc(GL_EQUAL, mark, 0xFF);
-            gl->glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-            gl->glDisable(GL_DEPTH_TEST);
-        } else {
-            // Only the beam's screen box is read back by its front pass.
-            const QRect box = screenBox(light);
-            gl->glEnable(GL_SCISSOR_TEST);
-            gl->glScissor(box.x(), box.y(), box.width(), box.height());
-            gl->glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-            gl->glClear(GL_COLOR_BUFFER_BIT);
-            gl->glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-            gl->glDisable(GL_SCISSOR_TEST);
-            // The shared depth holds the scene: the back faces behind it
-            // are the ones wanted most.
-            gl->glDisable(GL_DEPTH_TEST);
-        }
-        gl->glFrontFace(GL_CW);
-        volume->drawTransformed(light->worldMatrix(), false, 0, nullptr);
-        back->release();
-        gl->glDisable(GL_STENCIL_TEST);
-        gl->glEnable(GL_DEPTH_TEST);
-
-        if (inside)
-            renderFrontCameraInside(light);
-        else
-            renderFront(light);
+        queue(light, light->frustum().classify(CAabb(eye, eye)) != LightFrustum::Outside);
     }
+    fillPending();
     gl->glDepthMask(GL_TRUE);
     gl->glEnable(GL_DEPTH_TEST);
     gl->glDisable(GL_BLEND);
@@ -267,9 +245,13 @@ void CBeamRenderer::setMarchUniforms(CEngineLight *light, bool inside)
                                               : QStringLiteral("spotlightBeamFront"));
     CCamera *camera = engine->camera();
     const QMatrix4x4 view = camera ? camera->smoothedView() : QMatrix4x4();
-    program->setUniformValue("g_camViewProjectionMat", camera ? camera->viewProjection() : QMatrix4x4());
+    const QMatrix4x4 viewProjection = camera ? camera->viewProjection() : QMatrix4x4();
+    program->setUniformValue("g_camViewProjectionMat", viewProjection);
+    program->setUniformValue("g_camInverseViewProjectionMat", viewProjection.inverted());
     program->setUniformValue("g_camViewMat", view.inverted());
-    bindFramebufferTexture(program, "g_texture0", 0, m_backTarget, GL_CLAMP_TO_BORDER, GL_NEAREST);
+    const std::vector<QVector4D> planes = volumePlanes(light, m_beamLength);
+    program->setUniformValueArray("g_volumePlanes", planes.data(), int(planes.size()));
+    program->setUniformValue("g_volumePlaneCount", int(planes.size()));
     program->setUniformValue("g_lightWorldMat", light->worldMatrix());
     program->setUniformValue("g_lightProjectionMat", light->textureMatrix());
     program->setUniformValue("g_lightViewProjectMat", light->viewProjection());
@@ -278,7 +260,6 @@ void CBeamRenderer::setMarchUniforms(CEngineLight *light, bool inside)
     program->setUniformValue("g_bulbSize", QVector2D(light->lensWidth(), light->lensDepth()));
     program->setUniformValue("g_lightPos", light->position());
     program->setUniformValue("g_beamQuality", sampleCount(engine->quality()));
-    program->setUniformValue("g_beamId", float(m_beamId));
     const QVector3D down = light->worldMatrix().mapVector(QVector3D(0.0f, -1.0f, 0.0f));
     const QVector3D looking = view.inverted().mapVector(QVector3D(0.0f, 0.0f, 1.0f));
     const float d = qBound(-1.0f, QVector3D::dotProduct(down, looking), 1.0f);
@@ -299,95 +280,180 @@ void CBeamRenderer::setMarchUniforms(CEngineLight *light, bool inside)
         bindFramebufferTexture(program, "g_shadowTexture", 4, map, GL_CLAMP_TO_EDGE, GL_NEAREST);
 }
 
-void CBeamRenderer::marchCoarse(CShader *program, const QRect &box, const std::function<void()> &draw)
+bool CBeamRenderer::place(const QRect &coarseBox, QPoint *offset)
 {
-    QOpenGLFunctions_3_1 *gl = CEngine::instance()->gl();
-    // The march costs per pixel: it runs on a quarter of them, and the
-    // full-size pass only spreads its light within the beam's own outline.
-    const QSize coarse = m_coarseTarget->size();
+    // Two texels round each box stay clear: the full-size pass reads that
+    // far past a beam's outline, and must find nothing of another's.
+    const QSize room = coarseBox.size() + QSize(4, 4);
+    const QSize atlas = m_atlas->size();
+    if (m_shelfX + room.width() > atlas.width()) {
+        m_shelfY += m_shelfHeight;
+        m_shelfX = 0;
+        m_shelfHeight = 0;
+    }
+    if (m_shelfY + room.height() > atlas.height() || room.width() > atlas.width())
+        return false;
+    *offset = QPoint(m_shelfX + 2, m_shelfY + 2) - coarseBox.topLeft();
+    m_shelfX += room.width();
+    m_shelfHeight = qMax(m_shelfHeight, room.height());
+    return true;
+}
+
+void CBeamRenderer::queue(CEngineLight *light, bool inside)
+{
+    CEngine *engine = CEngine::instance();
+    CShader *program = engine->program(inside ? QStringLiteral("spotlightBeamFrontCamInside")
+                                              : QStringLiteral("spotlightBeamFront"));
+    if (!program)
+        return;
+    // A small beam saves less march than the coarse pass costs, and a thin
+    // one could fall between the coarse texels: both are marched at full
+    // size in one pass.
+    const QRect box = inside ? QRect(QPoint(0, 0), m_size) : screenBox(light);
+    if (!inside && (box.width() * box.height() < 96 * 96 || isThin(light))) {
+        m_pending.push_back(SPending{light, inside, false, QPoint()});
+        return;
+    }
     const QRect coarseBox = QRect(QPoint(box.left() / 2 - 1, box.top() / 2 - 1),
                                   QPoint(box.right() / 2 + 1, box.bottom() / 2 + 1))
-                                .intersected(QRect(QPoint(0, 0), coarse));
-    m_coarseTarget->bind();
-    gl->glViewport(0, 0, coarse.width(), coarse.height());
+                                .intersected(QRect(QPoint(0, 0), m_coarseSize));
+    QPoint offset;
+    if (!place(coarseBox, &offset)) {
+        fillPending();
+        if (!place(coarseBox, &offset))
+            return;
+    }
+    marchCoarse(program, light, inside, coarseBox, offset);
+    m_pending.push_back(SPending{light, inside, true, offset});
+}
+
+void CBeamRenderer::marchCoarse(CShader *program, CEngineLight *light, bool inside, const QRect &coarseBox,
+                                const QPoint &offset)
+{
+    CEngine *engine = CEngine::instance();
+    QOpenGLFunctions_3_1 *gl = engine->gl();
+    // The march costs per pixel: it runs on a quarter of them, and the
+    // full-size pass only spreads its light within the beam's own outline.
+    // A batch's marches all go to the atlas before any of it is read, so
+    // they draw as one.
+    m_atlas->bind();
     gl->glDisable(GL_BLEND);
     gl->glDisable(GL_DEPTH_TEST);
-    // The fill reads a texel round the outline: none of them may be an
-    // earlier beam's.
+    gl->glDepthMask(GL_FALSE);
+    if (!m_atlasCleared) {
+        // Cleared whole at the start of a batch, which costs far less than
+        // clearing each beam's box: the boxes of long beams crossing the
+        // screen add up to many screens.
+        gl->glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        gl->glClear(GL_COLOR_BUFFER_BIT);
+        gl->glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        m_atlasCleared = true;
+    }
     gl->glEnable(GL_SCISSOR_TEST);
-    gl->glScissor(coarseBox.x(), coarseBox.y(), coarseBox.width(), coarseBox.height());
-    gl->glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    gl->glClear(GL_COLOR_BUFFER_BIT);
-    gl->glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    program->setUniformValue("g_pass", 1);
-    draw();
+    const QRect own = coarseBox.translated(offset);
+    gl->glScissor(own.x(), own.y(), own.width(), own.height());
+    gl->glViewport(offset.x(), offset.y(), m_coarseSize.width(), m_coarseSize.height());
+    program->bind();
+    setMarchUniforms(light, inside);
+    if (inside)
+        program->setUniformValue("g_pass", 1);
+    if (inside) {
+        engine->drawFullScreenQuad(program);
+    } else {
+        gl->glFrontFace(GL_CCW);
+        Mesh *volume = light->isRectangularBeam() ? static_cast<Mesh *>(m_cube) : static_cast<Mesh *>(m_cylinder);
+        volume->setProgram(program);
+        volume->drawTransformed(light->worldMatrix(), false, 0, nullptr);
+    }
+    program->release();
     gl->glDisable(GL_SCISSOR_TEST);
     gl->glViewport(0, 0, m_size.width(), m_size.height());
-    bindFramebufferTexture(program, "g_coarseTexture", 5, m_coarseTarget, GL_CLAMP_TO_BORDER, GL_LINEAR);
-    program->setUniformValue("g_pass", 2);
+}
+
+void CBeamRenderer::fillPending()
+{
+    CEngine *engine = CEngine::instance();
+    QOpenGLFunctions_3_1 *gl = engine->gl();
+    const QSize atlas = m_atlas->size();
+    gl->glViewport(0, 0, m_size.width(), m_size.height());
+    gl->glDepthMask(GL_FALSE);
+    gl->glEnable(GL_BLEND);
+    gl->glBlendFunc(GL_ONE, GL_ONE);
+    // The beams from outside first, those marched coarse, then those marched
+    // here at full size; then those round the camera: one change of target
+    // between them at most.
+    enum Kind { Filled, Marched, Inside };
+    for (Kind kind : {Filled, Marched, Inside}) {
+        CShader *program = engine->program(kind == Filled   ? QStringLiteral("spotlightBeamFill")
+                                           : kind == Marched ? QStringLiteral("spotlightBeamFront")
+                                                             : QStringLiteral("spotlightBeamFrontCamInside"));
+        bool bound = false;
+        for (const SPending &beam : m_pending) {
+            const Kind own = beam.inside ? Inside : (beam.coarse ? Filled : Marched);
+            if (own != kind || !program)
+                continue;
+            if (!bound) {
+                (kind == Inside ? m_insideTarget : m_frontTarget)->bind();
+                if (kind == Inside)
+                    gl->glDisable(GL_DEPTH_TEST);
+                else
+                    gl->glEnable(GL_DEPTH_TEST);
+                gl->glFrontFace(GL_CCW);
+                program->bind();
+                bound = true;
+            }
+            if (kind == Filled) {
+                program->setUniformValue("g_lightWorldMat", beam.light->worldMatrix());
+                program->setUniformValue("g_beamLength", m_beamLength);
+                program->setUniformValue("g_beamAngle", beam.light->beamAngle() * 0.017453292f);
+                program->setUniformValue("g_bulbSize", QVector2D(beam.light->lensWidth(), beam.light->lensDepth()));
+            } else {
+                setMarchUniforms(beam.light, kind == Inside);
+                program->setUniformValue("g_pass", beam.coarse ? 2 : 0);
+            }
+            if (beam.coarse) {
+                bindFramebufferTexture(program, "g_coarseTexture", 5, m_atlas, GL_CLAMP_TO_BORDER, GL_LINEAR);
+                program->setUniformValue("g_coarseWindow",
+                                         QVector4D(float(m_coarseSize.width()) / float(atlas.width()),
+                                                   float(m_coarseSize.height()) / float(atlas.height()),
+                                                   float(beam.offset.x()) / float(atlas.width()),
+                                                   float(beam.offset.y()) / float(atlas.height())));
+            }
+            if (kind == Inside) {
+                engine->drawFullScreenQuad(program);
+                ++m_insidesDrawn;
+            } else {
+                Mesh *volume = beam.light->isRectangularBeam() ? static_cast<Mesh *>(m_cube)
+                                                               : static_cast<Mesh *>(m_cylinder);
+                volume->setProgram(program);
+                volume->drawTransformed(beam.light->worldMatrix(), false, 0, nullptr);
+                ++m_frontsDrawn;
+            }
+        }
+        if (bound)
+            program->release();
+    }
+    // The next batch's marches draw into it.
+    gl->glActiveTexture(GL_TEXTURE5);
+    gl->glBindTexture(GL_TEXTURE_2D, 0);
+    gl->glActiveTexture(GL_TEXTURE0);
+    gl->glEnable(GL_DEPTH_TEST);
+    gl->glDisable(GL_BLEND);
+    m_pending.clear();
+    m_atlasCleared = false;
+    m_shelfX = 0;
+    m_shelfY = 0;
+    m_shelfHeight = 0;
 }
 
 void CBeamRenderer::renderFront(CEngineLight *light)
 {
-    CEngine *engine = CEngine::instance();
-    QOpenGLFunctions_3_1 *gl = engine->gl();
-    CShader *front = engine->program(QStringLiteral("spotlightBeamFront"));
-    if (!front)
-        return;
-    gl->glDepthMask(GL_FALSE);
-    gl->glFrontFace(GL_CCW);
-    front->bind();
-    setMarchUniforms(light, false);
-    Mesh *volume = light->isRectangularBeam() ? static_cast<Mesh *>(m_cube) : static_cast<Mesh *>(m_cylinder);
-    volume->setProgram(front);
-    // A small beam saves less march than the coarse pass's own draw and
-    // wait cost, and a thin one could fall between the coarse texels: both
-    // are marched at full size in one pass.
-    const QRect box = screenBox(light);
-    if (box.width() * box.height() < 96 * 96 || isThin(light))
-        front->setUniformValue("g_pass", 0);
-    else
-        marchCoarse(front, box, [&] { volume->drawTransformed(light->worldMatrix(), false, 0, nullptr); });
-    m_frontTarget->bind();
-    gl->glEnable(GL_DEPTH_TEST);
-    gl->glEnable(GL_BLEND);
-    gl->glBlendFunc(GL_ONE, GL_ONE);
-    volume->drawTransformed(light->worldMatrix(), false, 0, nullptr);
-    unbindCoarse();
-    front->release();
-    ++m_frontsDrawn;
-}
-
-void CBeamRenderer::unbindCoarse()
-{
-    // The next beam draws into it.
-    QOpenGLFunctions_3_1 *gl = CEngine::instance()->gl();
-    gl->glActiveTexture(GL_TEXTURE5);
-    gl->glBindTexture(GL_TEXTURE_2D, 0);
-    gl->glActiveTexture(GL_TEXTURE0);
+    queue(light, false);
+    fillPending();
 }
 
 void CBeamRenderer::renderFrontCameraInside(CEngineLight *light)
 {
-    CEngine *engine = CEngine::instance();
-    QOpenGLFunctions_3_1 *gl = engine->gl();
-    CShader *inside = engine->program(QStringLiteral("spotlightBeamFrontCamInside"));
-    if (!inside)
-        return;
-    gl->glDepthMask(GL_FALSE);
-    gl->glFrontFace(GL_CCW);
-    inside->bind();
-    setMarchUniforms(light, true);
-    // The quad lies on the near plane; the march itself stops at the scene.
-    marchCoarse(inside, QRect(QPoint(0, 0), m_size), [&] { engine->drawFullScreenQuad(inside); });
-    m_insideTarget->bind();
-    gl->glDisable(GL_DEPTH_TEST);
-    gl->glEnable(GL_BLEND);
-    gl->glBlendFunc(GL_ONE, GL_ONE);
-    engine->drawFullScreenQuad(inside);
-    unbindCoarse();
-    inside->release();
-    gl->glEnable(GL_DEPTH_TEST);
-    gl->glDisable(GL_BLEND);
-    ++m_insidesDrawn;
+    queue(light, true);
+    fillPending();
 }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <QVector4D>
 
-#include <functional>
+#include <vector>
 
 class CEngineLight;
 class CShader;
@@ -11,11 +13,12 @@ class MeshCube;
 class MeshCylinder;
 class QOpenGLFramebufferObject;
 
-// The visible shafts of light in haze: per lit beam its volume's back faces
-// store where each screen ray leaves it, then its front faces (or the whole
-// screen, with the camera inside the beam) march from entry to exit through
-// the light's projected image, its shadow map, the fog and the scene depth.
-// Made with the engine's buffers at the render size; the context is current.
+// The visible shafts of light in haze: per lit beam its front faces (or the
+// whole screen, with the camera inside the beam) march from where each screen
+// ray enters the volume to where it leaves it, found against the volume's own
+// face planes, through the light's projected image, its shadow map, the fog
+// and the scene depth. Made with the engine's buffers at the render size; the
+// context is current.
 class CBeamRenderer
 {
 public:
@@ -32,42 +35,65 @@ public:
     // The march's sample count for a quality read from a file: 0 draws
     // nothing, others are held to 2 to 32.
     static int sampleCount(int quality);
-    // The march's own target: half the render size each way, rounded up.
+    // The march's grid: half the render size each way, rounded up.
     static QSize coarseSize(const QSize &size);
+    // The outward planes (normal, offset) of a beam's volume in world space
+    // as the beam's vertex stage places it: a point p is inside where
+    // dot(normal, p) + offset <= 0 for every one.
+    static std::vector<QVector4D> volumePlanes(CEngineLight *light, float beamLength);
 
     // Beams seen from outside, and beams round the camera.
     QOpenGLFramebufferObject *frontTarget() const { return m_frontTarget; }
     QOpenGLFramebufferObject *insideTarget() const { return m_insideTarget; }
-    QOpenGLFramebufferObject *backTarget() const { return m_backTarget; }
     // Beams the last pass drew from outside and from inside.
     int frontsDrawn() const { return m_frontsDrawn; }
     int insidesDrawn() const { return m_insidesDrawn; }
 
 private:
+    // A beam waiting for its full-size pass: its coarse march, if it has
+    // one, lies in the atlas at offset from the coarse grid's origin.
+    struct SPending
+    {
+        CEngineLight *light;
+        bool inside;
+        bool coarse;
+        QPoint offset;
+    };
+
     // The render-size pixels the light's volume can cover.
     QRect screenBox(CEngineLight *light) const;
     // Too narrow on screen for the coarse march: marched at full size.
     bool isThin(CEngineLight *light) const;
     // Sets the uniforms both front programs share.
     void setMarchUniforms(CEngineLight *light, bool inside);
-    // Marches the pixels draw covers into the coarse target, clearing it
-    // within box (render-size pixels) first, and leaves program set to fill
-    // the full-size target from it.
-    void marchCoarse(CShader *program, const QRect &box, const std::function<void()> &draw);
-    void unbindCoarse();
+    // Marches a beam into the atlas, or leaves it to march at full size, and
+    // queues its full-size pass.
+    void queue(CEngineLight *light, bool inside);
+    // Finds room in the atlas for a coarse box; false when the batch is full.
+    bool place(const QRect &coarseBox, QPoint *offset);
+    // Marches the beam into its place in the atlas.
+    void marchCoarse(CShader *program, CEngineLight *light, bool inside, const QRect &coarseBox,
+                     const QPoint &offset);
+    // Draws the waiting beams at full size and empties the atlas.
+    void fillPending();
 
     QOpenGLFramebufferObject *m_frontTarget;
     QOpenGLFramebufferObject *m_insideTarget;
-    QOpenGLFramebufferObject *m_backTarget;
-    QOpenGLFramebufferObject *m_coarseTarget;
+    // Every coarse march of a batch, each in a box of its own: the full-size
+    // passes of the batch then read it without waiting for one another.
+    QOpenGLFramebufferObject *m_atlas;
     MeshCylinder *m_cylinder;
     MeshCube *m_cube;
     QSize m_size;
     float m_beamLength = 100000.0f;
-    // The back target uses the front target's depth and stencil.
-    bool m_sharedDepthStencil = false;
-    // The mark of the beam being drawn in the back target.
-    int m_beamId = 0;
+    QSize m_coarseSize;
+    // The atlas fills in shelves: the current one's top, height and end.
+    int m_shelfY = 0;
+    int m_shelfHeight = 0;
+    int m_shelfX = 0;
+    std::vector<SPending> m_pending;
+    // Whether the atlas was cleared for the batch under way.
+    bool m_atlasCleared = false;
     int m_frontsDrawn = 0;
     int m_insidesDrawn = 0;
 };

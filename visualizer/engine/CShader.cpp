@@ -56,6 +56,7 @@ const QStringList &CShaderSet::programNames()
         QStringLiteral("spotlightBeamBack"),
         QStringLiteral("spotlightBeamFront"),
         QStringLiteral("spotlightBeamFrontCamInside"),
+        QStringLiteral("spotlightBeamFill"),
         QStringLiteral("spotlightProjection"),
         QStringLiteral("fsquad"),
         QStringLiteral("sceneLight"),

@@ -13,6 +13,7 @@
 
 #include "ZenTestMain.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -58,6 +59,56 @@ private:
         rig.fixture->setPosition(QVector3D(0.0f, 400.0f, 0.0f));
         CKoProject::instance()->addObjectTree(rig.fixture.get());
         return true;
+    }
+
+    // Whether the ray through a point of the screen passes through the round
+    // beam's cone between the lamp and 4095 units out: the drawn volume has
+    // flat sides inside that circle, so it covers no pixel this does not.
+    static bool rayMeetsCone(const QMatrix4x4 &viewProjection, CEngineLight *light, const QPointF &ndc)
+    {
+        const QMatrix4x4 toLight = light->worldMatrix().inverted() * viewProjection.inverted();
+        const QVector3D nearPoint = toLight.map(QVector3D(float(ndc.x()), float(ndc.y()), -1.0f));
+        const QVector3D farPoint = toLight.map(QVector3D(float(ndc.x()), float(ndc.y()), 1.0f));
+        const double ox = nearPoint.x(), oy = nearPoint.y(), oz = nearPoint.z();
+        const double dx = farPoint.x() - ox, dy = farPoint.y() - oy, dz = farPoint.z() - oz;
+        const double k = std::tan(double(light->beamAngle()) * M_PI / 360.0);
+        const double c = 0.5 * (double(light->lensWidth()) - 1.0);
+        // Radius minus distance from the axis, squared: at or below 0 inside.
+        const auto outside = [&](double t) {
+            const double x = ox + t * dx, y = oy + t * dy, z = oz + t * dz;
+            const double radius = c + k * y;
+            return x * x + z * z - radius * radius > 1e-9 * (x * x + z * z + 1.0) || radius < 0.0 || y < 0.0
+                   || y > 4095.0;
+        };
+        // Where along the ray any of the conditions can change.
+        std::vector<double> edges{0.0, 1.0};
+        const double a = dx * dx + dz * dz - k * k * dy * dy;
+        const double b = 2.0 * (ox * dx + oz * dz - k * dy * (c + k * oy));
+        const double cc = ox * ox + oz * oz - (c + k * oy) * (c + k * oy);
+        if (std::abs(a) > 1e-12) {
+            const double disc = b * b - 4.0 * a * cc;
+            if (disc >= 0.0) {
+                edges.push_back((-b - std::sqrt(disc)) / (2.0 * a));
+                edges.push_back((-b + std::sqrt(disc)) / (2.0 * a));
+            }
+        } else if (std::abs(b) > 1e-12) {
+            edges.push_back(-cc / b);
+        }
+        if (std::abs(dy) > 1e-12) {
+            for (double y : {0.0, 4095.0, k > 0.0 ? -c / k : 0.0})
+                edges.push_back((y - oy) / dy);
+        }
+        std::vector<double> within;
+        for (double t : edges) {
+            if (t >= 0.0 && t <= 1.0)
+                within.push_back(t);
+        }
+        std::sort(within.begin(), within.end());
+        for (size_t i = 0; i < within.size(); ++i) {
+            if (!outside(within[i]) || (i + 1 < within.size() && !outside((within[i] + within[i + 1]) / 2.0)))
+                return true;
+        }
+        return false;
     }
 
     static QByteArray colourProfile()
@@ -159,10 +210,10 @@ private slots:
         QVERIFY2(elapsed < 20000, qPrintable(QString::number(elapsed)));
     }
 
-    // Across the beam halfway down, outwards from its axis both ways: the
-    // light fills the outline the full-size volume gives (where its exits
-    // are stored) and ends there, sharp, however few pixels wide the beam
-    // is, though the march itself runs on a coarser grid.
+    // Across the beam halfway down, outwards from its axis both ways: light
+    // shows within the outline of the beam's cone, worked out here from the
+    // lamp and the camera, and ends there, sharp, however few pixels wide
+    // the beam is, though the march itself runs on a coarser grid.
     void lightStaysInOutline_data()
     {
         QTest::addColumn<float>("angle");
@@ -192,19 +243,24 @@ private slots:
         view.makeCurrent();
         CBeamRenderer *beams = engine->beamRenderer();
         const std::vector<float> light = texels(beams->frontTarget());
-        const std::vector<float> exits = texels(beams->backTarget());
         const int width = beams->frontTarget()->width();
         const int height = beams->frontTarget()->height();
-        const QVector3D ndc = camera.viewProjection().map(QVector3D(0.0f, 200.0f, 0.0f));
+        const QMatrix4x4 viewProjection = camera.viewProjection();
+        const QVector3D ndc = viewProjection.map(QVector3D(0.0f, 200.0f, 0.0f));
+        const int row = qBound(0, int((ndc.y() + 1.0f) / 2.0f * float(height)), height - 1);
+        std::vector<bool> cone(size_t(width), false);
+        for (int x = 0; x < width; ++x) {
+            const QPointF centre((double(x) + 0.5) / width * 2.0 - 1.0, (double(row) + 0.5) / height * 2.0 - 1.0);
+            cone[size_t(x)] = rayMeetsCone(viewProjection, rig.engineLight(), centre);
+        }
         delete project;
         engine->setCamera(nullptr);
         engine->releaseGL();
         view.doneCurrent();
 
-        const int row = qBound(0, int((ndc.y() + 1.0f) / 2.0f * float(height)), height - 1);
         const int axis = qBound(0, int((ndc.x() + 1.0f) / 2.0f * float(width)), width - 1);
         const auto at = [&](int x) { return size_t(row * width + x) * 4; };
-        const auto inOutline = [&](int x) { return exits[at(x) + 3] != 0.0f; };
+        const auto inOutline = [&](int x) { return bool(cone[size_t(x)]); };
         const auto lightAt = [&](int x) {
             return QVector3D(light[at(x)], light[at(x) + 1], light[at(x) + 2]).length();
         };
@@ -324,6 +380,93 @@ private slots:
         const QString seen = QStringLiteral("above %1, below %2").arg(double(above.x())).arg(double(below.x()));
         QVERIFY2(above.toVector3D().length() > 0.05f, qPrintable(seen));
         QVERIFY2((below.toVector3D().length() > 0.05f) == !shadows, qPrintable(seen));
+    }
+
+    // A wall in the beam ends the march where it stands, though the beam's
+    // volume goes on behind it: seen from outside, a wall upright through
+    // the beam's axis, facing the camera, leaves the near half of the ray
+    // to light the axis; from inside, looking down the beam from halfway
+    // along it, a board across it halfway to the beam's end does the same.
+    // Shadows and fog are off, so every sample before the wall counts alike.
+    void wallEndsTheMarch_data()
+    {
+        QTest::addColumn<bool>("inside");
+        QTest::newRow("seen from outside, wall through the axis") << false;
+        QTest::newRow("camera inside the beam, board across it") << true;
+    }
+
+    void wallEndsTheMarch()
+    {
+        QFETCH(bool, inside);
+        enginerig::Rig rig;
+        EngineView view;
+        CCamera camera;
+        QVERIFY(startStage(rig, view, camera));
+        CEngine *engine = CEngine::instance();
+        CKoProject *project = CKoProject::instance();
+        const bool keptShadows = engine->shadowsEnabled();
+        engine->setShadowsEnabled(false);
+        engine->setFogEnabled(false);
+        for (int offset = 0; offset < 4; ++offset)
+            rig.set(offset, 255);
+        // The plane shows one side only: a second one turned over stands in
+        // the same place, so that either way round one faces the camera.
+        CKoObject3D *wall = project->addObject3D(QStringLiteral(":/library/plane.dae"));
+        CKoObject3D *back = project->addObject3D(QStringLiteral(":/library/plane.dae"));
+        if (inside) {
+            // The lamp 8000 up in a tall hall, the eye 2000 below it on the
+            // axis, the board 1000 further down; the beam ends 4095 from
+            // the lamp, long before the floor.
+            project->setRoomSize(QVector3D(40000.0f, 10000.0f, 40000.0f));
+            project->resizeWalls();
+            rig.fixture->setPosition(QVector3D(0.0f, 8000.0f, 0.0f));
+            wall->setScale(QVector3D(3000.0f, 1.0f, 3000.0f));
+            back->setScale(QVector3D(3000.0f, 1.0f, 3000.0f));
+            back->setRotation(QVector3D(180.0f, 0.0f, 0.0f));
+            camera.setView(SCameraView{float(1.5 * M_PI), 0.0f, QVector3D(0.0f, 0.0f, 6000.0f)});
+        } else {
+            wall->setRotation(QVector3D(90.0f, 0.0f, 0.0f));
+            wall->setScale(QVector3D(300.0f, 1.0f, 300.0f));
+            back->setRotation(QVector3D(-90.0f, 0.0f, 0.0f));
+            back->setScale(QVector3D(300.0f, 1.0f, 300.0f));
+            camera.setView(SCameraView{0.0f, 0.0f, QVector3D(0.0f, -200.0f, 900.0f)});
+        }
+        rig.engineLight()->animate();
+        // The light on the axis, with the wall away and then in place.
+        const auto lightWith = [&](bool wallThere) {
+            for (CKoObject3D *side : {wall, back})
+                side->setPosition(inside ? QVector3D(0.0f, wallThere ? 5000.0f : -20000.0f, 0.0f)
+                                         : QVector3D(0.0f, 200.0f, wallThere ? 0.0f : 20000.0f));
+            project->rebuildRenderLists();
+            project->setTransformsDirty(true);
+            engine->animate();
+            for (int i = 0; i < 20; ++i)
+                view.grabFramebuffer();
+            view.makeCurrent();
+            CBeamRenderer *beams = engine->beamRenderer();
+            // Straight down the axis from inside; across it from outside.
+            return inside ? targetPixelAt(beams->insideTarget(), camera, QVector3D(0.0f, 4000.0f, 0.0f))
+                                .toVector3D()
+                                .length()
+                          : targetPixelAt(beams->frontTarget(), camera, QVector3D(0.0f, 200.0f, 0.0f))
+                                .toVector3D()
+                                .length();
+        };
+        const float open = lightWith(false);
+        const float walled = lightWith(true);
+        const int fronts = engine->beamRenderer()->frontsDrawn();
+        const int insides = engine->beamRenderer()->insidesDrawn();
+        delete project;
+        engine->setShadowsEnabled(keptShadows);
+        engine->setCamera(nullptr);
+        engine->releaseGL();
+        view.doneCurrent();
+
+        const QString seen = QStringLiteral("open %1, walled %2").arg(double(open)).arg(double(walled));
+        QCOMPARE(fronts, inside ? 0 : 1);
+        QCOMPARE(insides, inside ? 1 : 0);
+        QVERIFY2(open > 0.05f, qPrintable(seen));
+        QVERIFY2(walled > open * 0.25f && walled < open * 0.75f, qPrintable(seen));
     }
 
     // In a hall far taller than any beam, a lamp 8000 up shining down: the

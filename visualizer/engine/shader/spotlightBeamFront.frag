@@ -1,5 +1,11 @@
 #version 330
 
+// The light a ray gathers through a beam seen from outside, from its front
+// face inwards: drawn at full size for small beams, else on the coarse grid,
+// whose light the fill program then spreads over the full-size outline. It
+// has no other branch: the rasteriser runs every branch a draw's pixels
+// could take.
+
 // Samples weigh three from outside the beam.
 const float K = 3.0;
 
@@ -13,7 +19,6 @@ uniform vec3 g_lightPos;
 uniform int g_beamQuality;
 uniform float g_haze;
 uniform vec4 g_lightColor;
-uniform sampler2D g_texture0;
 uniform sampler2D g_projectedTexture;
 uniform sampler2D g_depthTexture;
 uniform bool g_fogEnable;
@@ -23,16 +28,42 @@ uniform float g_fogScale;
 uniform sampler3D g_fogTexture;
 uniform bool g_shadowEnable;
 uniform sampler2D g_shadowTexture;
-// The beam's own mark in the back target's w: texels another beam left
-// there are not this beam's exit.
-uniform float g_beamId;
-// 0: march every pixel (a beam too thin for the coarse grid); 1: march into
-// the coarse target (half the size each way); 2: fill the beam's full-size
-// outline from it.
-uniform int g_pass;
-uniform sampler2D g_coarseTexture;
+uniform mat4 g_camInverseViewProjectionMat;
+// The beam volume's outward face planes in world space (normal, offset): the
+// sides as the mesh splits them, and both ends.
+uniform vec4 g_volumePlanes[42];
+uniform int g_volumePlaneCount;
 
 out vec4 fragColor;
+
+// Where the screen ray through ndc runs: its point on the near plane and its
+// direction, for perspective and orthographic views alike.
+void screenRay(vec2 ndc, out vec3 origin, out vec3 direction)
+{
+    vec4 near = g_camInverseViewProjectionMat * vec4(ndc, -1.0, 1.0);
+    vec4 far = g_camInverseViewProjectionMat * vec4(ndc, 1.0, 1.0);
+    origin = near.xyz / near.w;
+    direction = normalize(far.xyz / far.w - origin);
+}
+
+// How far along direction from origin the ray enters (x) and leaves (y) the
+// beam's volume; it misses where x >= y.
+vec2 volumeSpan(vec3 origin, vec3 direction)
+{
+    float enter = -1.0e30;
+    float leave = 1.0e30;
+    for (int i = 0; i < g_volumePlaneCount; ++i) {
+        float facing = dot(g_volumePlanes[i].xyz, direction);
+        float height = dot(g_volumePlanes[i].xyz, origin) + g_volumePlanes[i].w;
+        if (facing > 0.0)
+            leave = min(leave, -height / facing);
+        else if (facing < 0.0)
+            enter = max(enter, -height / facing);
+        else if (height > 0.0)
+            return vec2(1.0, 0.0);
+    }
+    return vec2(enter, leave);
+}
 
 vec3 march(vec4 back, vec4 front, float sceneDepth)
 {
@@ -83,34 +114,22 @@ vec3 march(vec4 back, vec4 front, float sceneDepth)
 void main()
 {
     vec2 s = (clipPosition.xy / clipPosition.w + 1.0) / 2.0;
-    // The full-size buffers' texel under this pixel, whichever target it is.
+    // The full-size buffers' texel under this pixel, whichever target
+    // it is.
     ivec2 pixel = ivec2(s * vec2(textureSize(g_depthTexture, 0)));
     float sceneDepth = texelFetch(g_depthTexture, pixel, 0).r;
-    // Every sample lies beyond the entry point: an entry behind the scene
-    // adds nothing, and the march is skipped.
+    // Every sample lies beyond the entry point: an entry behind the
+    // scene adds nothing, and the march is skipped.
     if (gl_FragCoord.z * 2.0 - 1.0 >= sceneDepth)
         discard;
-    vec4 back = texelFetch(g_texture0, pixel, 0);
-    // No back face of this beam behind the pixel: the ray never leaves it.
-    if (back.x == 0.0 || back.y == 0.0 || back.z == 0.0 || back.w != g_beamId)
+    // The ray enters here, on a front face, and leaves by the nearest
+    // face it heads out through.
+    vec3 origin;
+    vec3 direction;
+    screenRay(clipPosition.xy / clipPosition.w, origin, direction);
+    float leave = volumeSpan(worldPosition.xyz, direction).y;
+    if (!(leave > 0.0))
         discard;
-    if (g_pass == 2) {
-        // The coarse texels round this pixel that the march reached, each
-        // written with alpha 1: their average is the light here. Where the
-        // outline's edge passes between them, those a texel further on
-        // stand in. The branch is the same for every pixel of the draw, so
-        // the march below costs the fill nothing.
-        vec4 coarse = texture(g_coarseTexture, s);
-        if (coarse.a <= 0.001) {
-            vec2 step = 1.0 / vec2(textureSize(g_coarseTexture, 0));
-            coarse = texture(g_coarseTexture, s + vec2(step.x, 0.0)) + texture(g_coarseTexture, s - vec2(step.x, 0.0))
-                     + texture(g_coarseTexture, s + vec2(0.0, step.y)) + texture(g_coarseTexture, s - vec2(0.0, step.y));
-        }
-        if (coarse.a <= 0.001)
-            discard;
-        fragColor = vec4(coarse.rgb / coarse.a, 1.0);
-    } else {
-        back.w = 1.0;
-        fragColor = vec4(march(back, vec4(worldPosition.xyz, 1.0), sceneDepth), 1.0);
-    }
+    vec4 back = vec4(worldPosition.xyz + direction * leave, 1.0);
+    fragColor = vec4(march(back, vec4(worldPosition.xyz, 1.0), sceneDepth), 1.0);
 }

@@ -13,7 +13,6 @@ uniform vec3 g_lightPos;
 uniform int g_beamQuality;
 uniform float g_haze;
 uniform vec4 g_lightColor;
-uniform sampler2D g_texture0;
 uniform sampler2D g_projectedTexture;
 uniform sampler2D g_depthTexture;
 uniform bool g_fogEnable;
@@ -23,16 +22,49 @@ uniform float g_fogScale;
 uniform sampler3D g_fogTexture;
 uniform bool g_shadowEnable;
 uniform sampler2D g_shadowTexture;
-// The beam's own mark in the back target's w: texels another beam left
-// there are not this beam's exit.
-uniform float g_beamId;
+uniform mat4 g_camInverseViewProjectionMat;
+// The beam volume's outward face planes in world space (normal, offset): the
+// sides as the mesh splits them, and both ends.
+uniform vec4 g_volumePlanes[42];
+uniform int g_volumePlaneCount;
 // 0: march every pixel (a beam too thin for the coarse grid); 1: march into
-// the coarse target (half the size each way); 2: fill the beam's full-size
-// outline from it.
+// the coarse grid (half the size each way), in the beam's own box of the
+// atlas; 2: fill the beam's full-size outline from it.
 uniform int g_pass;
 uniform sampler2D g_coarseTexture;
+// From the screen's 0..1 to the beam's box in the atlas: scale, then offset.
+uniform vec4 g_coarseWindow;
 
 out vec4 fragColor;
+
+// Where the screen ray through ndc runs: its point on the near plane and its
+// direction, for perspective and orthographic views alike.
+void screenRay(vec2 ndc, out vec3 origin, out vec3 direction)
+{
+    vec4 near = g_camInverseViewProjectionMat * vec4(ndc, -1.0, 1.0);
+    vec4 far = g_camInverseViewProjectionMat * vec4(ndc, 1.0, 1.0);
+    origin = near.xyz / near.w;
+    direction = normalize(far.xyz / far.w - origin);
+}
+
+// How far along direction from origin the ray enters (x) and leaves (y) the
+// beam's volume; it misses where x >= y.
+vec2 volumeSpan(vec3 origin, vec3 direction)
+{
+    float enter = -1.0e30;
+    float leave = 1.0e30;
+    for (int i = 0; i < g_volumePlaneCount; ++i) {
+        float facing = dot(g_volumePlanes[i].xyz, direction);
+        float height = dot(g_volumePlanes[i].xyz, origin) + g_volumePlanes[i].w;
+        if (facing > 0.0)
+            leave = min(leave, -height / facing);
+        else if (facing < 0.0)
+            enter = max(enter, -height / facing);
+        else if (height > 0.0)
+            return vec2(1.0, 0.0);
+    }
+    return vec2(enter, leave);
+}
 
 vec3 march(vec4 back, vec4 front, float sceneDepth)
 {
@@ -86,9 +118,14 @@ void main()
     // The full-size buffers' texel under this pixel, whichever target it is.
     ivec2 pixel = ivec2(s * vec2(textureSize(g_depthTexture, 0)));
     float sceneDepth = texelFetch(g_depthTexture, pixel, 0).r;
-    vec4 back = texelFetch(g_texture0, pixel, 0);
-    // No back face of this beam behind the pixel: the ray never leaves it.
-    if (back.x == 0.0 || back.y == 0.0 || back.z == 0.0 || back.w != g_beamId)
+    // The ray from the near plane: where it leaves the volume ahead of the
+    // camera the march ends; a ray that misses it, or leaves it behind the
+    // camera, draws nothing.
+    vec3 origin;
+    vec3 direction;
+    screenRay(clipPosition.xy / clipPosition.w, origin, direction);
+    vec2 span = volumeSpan(origin, direction);
+    if (!(span.y > 0.0 && span.x < span.y))
         discard;
     if (g_pass == 2) {
         // The coarse texels round this pixel that the march reached, each
@@ -96,17 +133,18 @@ void main()
         // outline's edge passes between them, those a texel further on
         // stand in. The branch is the same for every pixel of the draw, so
         // the march below costs the fill nothing.
-        vec4 coarse = texture(g_coarseTexture, s);
+        vec2 c = s * g_coarseWindow.xy + g_coarseWindow.zw;
+        vec4 coarse = texture(g_coarseTexture, c);
         if (coarse.a <= 0.001) {
             vec2 step = 1.0 / vec2(textureSize(g_coarseTexture, 0));
-            coarse = texture(g_coarseTexture, s + vec2(step.x, 0.0)) + texture(g_coarseTexture, s - vec2(step.x, 0.0))
-                     + texture(g_coarseTexture, s + vec2(0.0, step.y)) + texture(g_coarseTexture, s - vec2(0.0, step.y));
+            coarse = texture(g_coarseTexture, c + vec2(step.x, 0.0)) + texture(g_coarseTexture, c - vec2(step.x, 0.0))
+                     + texture(g_coarseTexture, c + vec2(0.0, step.y)) + texture(g_coarseTexture, c - vec2(0.0, step.y));
         }
         if (coarse.a <= 0.001)
             discard;
         fragColor = vec4(coarse.rgb / coarse.a, 1.0);
     } else {
-        back.w = 1.0;
+        vec4 back = vec4(origin + direction * span.y, 1.0);
         fragColor = vec4(march(back, vec4(worldPosition.xyz, 1.0), sceneDepth), 1.0);
     }
 }
