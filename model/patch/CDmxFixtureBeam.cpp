@@ -94,41 +94,21 @@ QColor emitterReference(int presetType)
     }
 }
 
-// image.fill(colour), skipped when every pixel already holds it. The views
-// keep a copy of each beam's picture and tell a new one by its cache key:
-// a fill detaches the shared buffer (a copy and an allocation per beam at
-// every refresh) and changes the key, although most beams keep their colour
-// from one refresh to the next.
-void fillUnlessFilled(QImage &image, const QColor &colour)
+// image.fill(colour), skipped when the image still holds that fill (its
+// cache key unchanged since). The views keep a copy of each beam's picture
+// and tell a new one by its cache key: a fill detaches the shared buffer (a
+// copy and an allocation per beam at every refresh) and changes the key,
+// although most beams keep their colour from one refresh to the next. The
+// pixels are not compared: with thousands of beams, reading them costs as
+// much as filling them.
+void fillUnlessFilled(QImage &image, const QColor &colour, qint64 &filledKey, QRgb &filledColour)
 {
     const QRgb argb = colour.rgba();
-    if (image.format() != QImage::Format_ARGB32_Premultiplied || qAlpha(argb) != 255 || image.isNull()) {
-        image.fill(colour);
+    if (filledKey != 0 && image.cacheKey() == filledKey && argb == filledColour)
         return;
-    }
-    // Opaque: premultiplying leaves the value as it is. Read through
-    // constBits, which never detaches; four pixels a step in a vector
-    // register (the build's -O2 leaves a plain loop scalar).
-    typedef quint32 Lanes __attribute__((vector_size(16), aligned(4), may_alias));
-    const Lanes fill = {argb, argb, argb, argb};
-    const int width = image.width();
-    const int height = image.height();
-    const qsizetype stride = image.bytesPerLine();
-    const uchar *bits = image.constBits();
-    const int whole = width & ~3;
-    for (int y = 0; y < height; ++y) {
-        const auto *line = reinterpret_cast<const quint32 *>(bits + y * stride);
-        Lanes differ = {0, 0, 0, 0};
-        for (int x = 0; x < whole; x += 4)
-            differ |= *reinterpret_cast<const Lanes *>(line + x) ^ fill;
-        quint32 rest = differ[0] | differ[1] | differ[2] | differ[3];
-        for (int x = whole; x < width; ++x)
-            rest |= line[x] ^ argb;
-        if (rest != 0) {
-            image.fill(colour);
-            return;
-        }
-    }
+    image.fill(colour);
+    filledKey = image.cacheKey();
+    filledColour = argb;
 }
 
 double wrap360(double degrees)
@@ -510,11 +490,11 @@ void CDmxFixtureBeam::renderImage()
     ensureImages();
     if (isDark()) {
         m_color = Qt::black;
-        fillUnlessFilled(m_beamImage, m_color);
+        fillUnlessFilled(m_beamImage, m_color, m_flatPictureKey, m_flatPictureColour);
         return;
     }
     if (!m_dmxFixture || m_dmxFixture->wheelStates().isEmpty()) {
-        fillUnlessFilled(m_beamImage, m_color);
+        fillUnlessFilled(m_beamImage, m_color, m_flatPictureKey, m_flatPictureColour);
         return;
     }
 
