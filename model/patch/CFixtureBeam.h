@@ -164,4 +164,9 @@ private:
         double spinAngle;
     };
     QVector<PaintedWheel> m_paintedWheels;
+    // The picture's cache key right after it was last filled with one
+    // colour, and that colour: a key still the same means no pixel was
+    // written since (every write detaches, which changes the key).
+    qint64 m_flatPictureKey = 0;
+    QRgb m_flatPictureColour = 0;
 };

@@ -368,7 +368,9 @@ bool CShow::Save(QXmlStreamWriter &)
 
 void CShow::RenderFixtureBeams()
 {
-    QTimerLocker lock("CShow::RenderFixtureBeams");
+    // Reads the records into the beams' own pictures, which nothing the
+    // engine tick computes depends on: not counted as an edit.
+    QTimerLocker lock("CShow::RenderFixtureBeams", QTimerLocker::EngineTick);
     // Every fixture already has its record (AddFixture made it), so the
     // tasks only read the table and need no lock of their own.
     auto renderOne = [this](CFixture *fixture) {

@@ -615,7 +615,10 @@ void QFixtureView::onTimerUpdate()
     if (!isVisible())
         return;
     {
-        QTimerLocker lock("QFixtureView::onTimerUpdate");
+        // A read of the merged table (the beams' pictures and the items are
+        // the view's own): not an edit, so an idle or steady engine tick
+        // keeps its frame rather than computing it again after each refresh.
+        QTimerLocker lock("QFixtureView::onTimerUpdate", QTimerLocker::EngineTick);
         CZentrova5Project *project = CZentrova5Project::instance();
         if (!project)
             return;

@@ -113,6 +113,8 @@ private slots:
     void dataDimmerAndDefaultColour();
     void dimmerRange_data();
     void dimmerRange();
+    void pictureFollowsEveryRefresh_data();
+    void pictureFollowsEveryRefresh();
     void dimmerPresetsMultiply_data();
     void dimmerPresetsMultiply();
     void presetsApplyInChannelOrder_data();
@@ -260,6 +262,71 @@ void tst_CDmxFixtureBeam::dimmerRange()
     QCOMPARE(rig->beam()->isDark(), dark);
     QVERIFY2(near(rig->beam()->color().green(), level), qPrintable(rgbText(rig->beam()->color().rgb())));
     QVERIFY(near(qGreen(rig->beam()->beamImage().pixel(18, 18)), level));
+}
+
+// The picture of a beam without wheels is one colour all over. A refresh
+// that finds the same colour leaves it as it is (same cache key: the plan
+// keeps a copy and redraws only a new picture); any other colour, or a
+// picture drawn over in between, is filled anew, and a copy taken before
+// keeps what it showed.
+void tst_CDmxFixtureBeam::pictureFollowsEveryRefresh_data()
+{
+    QTest::addColumn<QList<float>>("dimmers");
+    // A pixel overwritten after that refresh (-1: none).
+    QTest::addColumn<int>("drawnOverAfter");
+    QTest::addColumn<int>("drawnOverPixel");
+    QTest::newRow("held lit") << QList<float>{1.0f, 1.0f, 1.0f} << -1 << 0;
+    QTest::newRow("held dark") << QList<float>{0.0f, 0.0f, 0.0f} << -1 << 0;
+    QTest::newRow("dimmed") << QList<float>{1.0f, 0.5f, 0.5f, 0.25f} << -1 << 0;
+    QTest::newRow("dark and lit again") << QList<float>{1.0f, 0.0f, 1.0f, 0.0f} << -1 << 0;
+    QTest::newRow("one step of one level") << QList<float>{0.5f, 0.502f, 0.502f} << -1 << 0;
+    QTest::newRow("last pixel drawn over") << QList<float>{1.0f, 1.0f} << 0 << 36 * 36 - 1;
+    QTest::newRow("first pixel drawn over, dark") << QList<float>{0.0f, 0.0f} << 0 << 0;
+    QTest::newRow("middle pixel drawn over") << QList<float>{0.5f, 0.5f} << 0 << 18 * 36 + 7;
+}
+
+void tst_CDmxFixtureBeam::pictureFollowsEveryRefresh()
+{
+    QFETCH(QList<float>, dimmers);
+    QFETCH(int, drawnOverAfter);
+    QFETCH(int, drawnOverPixel);
+    auto rig = makeRig(QStringLiteral("NoPresets.xml"));
+    CDmxFixtureBeam *beam = rig->beam();
+    QRgb before = 0;
+    qint64 keyBefore = 0;
+    QImage copyBefore;
+    bool drawnOver = false;
+    for (int i = 0; i < dimmers.size(); ++i) {
+        rig->data->beamState(0).dimmer = dimmers.at(i);
+        rig->update(40);
+        const QImage &picture = beam->beamImage();
+        QImage expected(picture.size(), QImage::Format_ARGB32_Premultiplied);
+        expected.fill(beam->isDark() ? QColor(Qt::black) : beam->color());
+        QCOMPARE(picture.format(), QImage::Format_ARGB32_Premultiplied);
+        QVERIFY2(picture == expected, qPrintable(QStringLiteral("refresh %1: %2 for %3").arg(i)
+                                                     .arg(rgbText(picture.pixel(drawnOverPixel % 36, drawnOverPixel / 36)))
+                                                     .arg(rgbText(expected.pixel(0, 0)))));
+        if (i > 0) {
+            const bool same = expected.pixel(0, 0) == before && !drawnOver;
+            QCOMPARE(picture.cacheKey() == keyBefore, same);
+            // The copy taken before shows the colour it had.
+            QImage held(copyBefore.size(), QImage::Format_ARGB32_Premultiplied);
+            held.fill(before);
+            if (drawnOver)
+                held.setPixel(drawnOverPixel % 36, drawnOverPixel / 36, qRgb(1, 2, 3));
+            QVERIFY(copyBefore == held);
+        }
+        drawnOver = false;
+        if (i == drawnOverAfter) {
+            // As a picture drawn by an earlier refresh (a wheel, the iris)
+            // would differ from the flat colour in a few pixels.
+            const_cast<QImage &>(picture).setPixel(drawnOverPixel % 36, drawnOverPixel / 36, qRgb(1, 2, 3));
+            drawnOver = true;
+        }
+        before = expected.pixel(0, 0);
+        keyBefore = picture.cacheKey();
+        copyBefore = picture;
+    }
 }
 
 // TwoCells: a master dimmer on both beams and a dimmer of its own per beam;

@@ -931,6 +931,47 @@ private slots:
         view->view2D()->removeMappingItems();
     }
 
+    // The periodic refresh reads the merged table into the beams without
+    // counting as an edit (an idle engine tick then keeps its frame), and
+    // still shows a change of the table at the next refresh.
+    void timerUpdateReadsTheTableWithoutAnEdit_data()
+    {
+        QTest::addColumn<float>("first");
+        QTest::addColumn<float>("second");
+        QTest::newRow("lit, then dark") << 1.0f << 0.0f;
+        QTest::newRow("dark, then lit") << 0.0f << 1.0f;
+        QTest::newRow("held lit") << 1.0f << 1.0f;
+        QTest::newRow("dimmed") << 1.0f << 0.5f;
+    }
+
+    void timerUpdateReadsTheTableWithoutAnEdit()
+    {
+        QFETCH(float, first);
+        QFETCH(float, second);
+        patchRow(2);
+        auto view = makeView();
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        auto *beam = static_cast<CDmxFixtureBeam *>(m_fixtures.at(0)->beamAt(0));
+        auto *other = static_cast<CDmxFixtureBeam *>(m_fixtures.at(1)->beamAt(0));
+        QColor shown;
+        for (float dimmer : {first, second}) {
+            {
+                QTimerLocker lock("tst_QFixtureView::edit");
+                CShow::GetFixtureData(m_project->fixtureData(), m_fixtures.at(0))->beamState(0).dimmer = dimmer;
+            }
+            const quint64 holds = QTimerLocker::editHolds();
+            view->onTimerUpdate();
+            QCOMPARE(QTimerLocker::editHolds(), holds);
+            QCOMPARE(beam->dimmer(), dimmer);
+            QCOMPARE(beam->color().value() > 0, dimmer > 0.0f);
+            QCOMPARE(other->color().value(), 0);
+            if (dimmer == first)
+                shown = beam->color();
+        }
+        QCOMPARE(beam->color() == shown, first == second);
+    }
+
     // F held on a beam lights it in the SETUP page's data, which the engine
     // tick reads: written under the engine lock, and dark again on release.
     void heldKeyLightsTheBeam()
