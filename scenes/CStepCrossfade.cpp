@@ -55,6 +55,18 @@ float defaultLevelOf(const CFPXPreset *preset)
     return span != 0 ? float(int(preset->dmxDefault()) - int(preset->dmxStart())) / float(span) : 0.0f;
 }
 
+// The setters' writeOrClearEntry on a slot known ahead.
+void writeOrClear(CDmxFixtureData &d, int slot, CFPXPreset *preset, double value)
+{
+    SChannelValue &entry = d.channelValueAt(slot);
+    if (value >= 0.0) {
+        entry.preset = preset;
+        entry.level = float(value);
+    } else {
+        entry = SChannelValue();
+    }
+}
+
 void clearRecord(CDmxFixtureData &record)
 {
     const int channels = record.channelCount();
@@ -79,36 +91,17 @@ void CStepCrossfade::invalidate()
 
 bool CStepCrossfade::matches(const FixtureDataHash &output, const QList<CStep *> &steps) const
 {
-    return m_ready && m_output == &output && m_outputSize == output.size() && m_steps == steps;
-}
-
-bool CStepCrossfade::tableHolds(const Layout &layout, const CStep *step)
-{
-    const FixtureDataHash &table = step->fixtureDatas();
-    if (size_t(table.size()) != layout.inTable.size())
-        return false;
-    size_t n = 0;
-    for (auto it = table.cbegin(), end = table.cend(); it != end; ++it, ++n) {
-        // Pointers only: the records' sizes are checked as the tick reads
-        // them, rather than in a pass of their own.
-        if (it.value() != layout.inTable[n])
-            return false;
-    }
-    return true;
+    return m_ready && m_output == &output && m_outputStamp == output.stamp() && m_outputSize == output.size()
+        && m_steps == steps;
 }
 
 bool CStepCrossfade::stillHolds(const FixtureDataHash &output, const Layout &held, const CStep *heldStep,
                                 const Layout &next, const CStep *nextStep) const
 {
-    if (size_t(output.size()) != m_targets.size())
-        return false;
-    size_t i = 0;
-    for (auto it = output.cbegin(), end = output.cend(); it != end; ++it, ++i) {
-        const Target &target = m_targets[i];
-        if (it.key() != target.fixture || it.value() != target.record)
-            return false;
-    }
-    return tableHolds(held, heldStep) && (&next == &held || tableHolds(next, nextStep));
+    // Record pointers only: the records' sizes are checked as the tick reads
+    // them, rather than in a pass of their own.
+    return output.stamp() == m_outputStamp && heldStep->fixtureDatas().stamp() == held.stamp
+        && nextStep->fixtureDatas().stamp() == next.stamp;
 }
 
 bool CStepCrossfade::render(FixtureDataHash &output, const QList<CStep *> &steps, int from, int to, float x)
@@ -177,8 +170,9 @@ void CStepCrossfade::fadeIn(const Target &target, const CDmxFixtureData &source,
                             const quint8 *next, const ChannelOp *op, const ChannelOp *end, float x) const
 {
     CDmxFixtureData &d = *target.record;
+    const BeamWrites *writes = m_beamWrites.data() + target.firstBeam;
     for (int b = 0; b < target.beams; ++b)
-        beamfade::fadeBeam(d, source, b, x, next[b] & HasColour, held[b] & HoldsColour);
+        fadeBeam(d, source, b, writes[b], x, next[b] & HasColour, held[b] & HoldsColour);
     for (; op != end; ++op) {
         switch (op->kind) {
         case ChannelOp::Snap:
@@ -218,6 +212,95 @@ void CStepCrossfade::fadeIn(const Target &target, const CDmxFixtureData &source,
     }
 }
 
+// beamfade::fadeBeam, with the dimmer and position setters' channel writes
+// known ahead; the same values land in the same order.
+void CStepCrossfade::fadeBeam(CDmxFixtureData &d, const CDmxFixtureData &s, int b, const BeamWrites &writes,
+                              float x, bool fromColour, bool ownColour) const
+{
+    if (b >= d.beamCount() || b >= s.beamCount())
+        return;
+    const SBeamState &from = s.beamState(b);
+    if (fromColour) {
+        const SBeamState &to = d.beamState(b);
+        QVexColor c;
+        if (ownColour)
+            c = to.color;
+        c.crossfadeTo(from.color, x);
+        d.setBeamColor(c, b);
+    }
+    const bool channels = d.writesChannels();
+    if (from.dimmer >= 0.0f) {
+        SBeamState &state = d.beamState(b);
+        const float own = state.dimmer;
+        const float base = own < 0.0f ? from.dimmer : own;
+        const float value = (from.dimmer - base) * x + base;
+        state.dimmer = value;
+        if (channels && writes.dimmer.slot >= 0)
+            writeOrClear(d, writes.dimmer.slot, writes.dimmer.preset, double(value));
+    }
+    if (from.pan >= 0.0) {
+        const double own = d.beamState(b).pan;
+        const double base = own < 0.0 ? from.pan : own;
+        const double value = (from.pan - base) * x + base;
+        if (writes.ownPosition) {
+            d.beamState(b).pan = value;
+            if (channels) {
+                for (int i = writes.panStart; i < writes.tiltStart; ++i)
+                    writeOrClear(d, m_positionWrites[size_t(i)].slot, m_positionWrites[size_t(i)].preset, value);
+            }
+        } else {
+            d.setBeamPan(value, b);
+        }
+    }
+    if (from.tilt >= 0.0) {
+        const double own = d.beamState(b).tilt;
+        const double base = own < 0.0 ? from.tilt : own;
+        const double value = (from.tilt - base) * x + base;
+        if (writes.ownPosition) {
+            d.beamState(b).tilt = value;
+            if (channels) {
+                for (int i = writes.tiltStart; i < writes.tiltEnd; ++i)
+                    writeOrClear(d, m_positionWrites[size_t(i)].slot, m_positionWrites[size_t(i)].preset, value);
+            }
+        } else {
+            d.setBeamTilt(value, b);
+        }
+    }
+}
+
+void CStepCrossfade::planBeamWrites(const Target &target)
+{
+    const CDmxFixtureData &d = *target.record;
+    const CFixture *fixture = d.fixture();
+    const CFPXFixture *profile = fixture ? fixture->profile() : nullptr;
+    for (int b = 0; b < target.beams; ++b) {
+        BeamWrites writes;
+        const CFPXBeam *beam = profile ? profile->beamAt(b) : nullptr;
+        if (beam) {
+            if (CFPXPreset *p = beam->dimmerPreset())
+                writes.dimmer = EntryWrite{p, entrySlotOf(d, p)};
+            writes.ownPosition = beam->hasPanTilt();
+        }
+        writes.panStart = int(m_positionWrites.size());
+        for (int pass = 0; pass < 2; ++pass) {
+            if (pass == 1)
+                writes.tiltStart = int(m_positionWrites.size());
+            if (!beam || !writes.ownPosition)
+                continue;
+            const int type = pass == 0 ? CFPXPreset::Pan : CFPXPreset::Tilt;
+            for (CFPXPreset *p : beam->panTiltPresets()) {
+                if (p->type() != type)
+                    continue;
+                const int slot = entrySlotOf(d, p);
+                if (slot >= 0)
+                    m_positionWrites.push_back(EntryWrite{p, slot});
+            }
+        }
+        writes.tiltEnd = int(m_positionWrites.size());
+        m_beamWrites.push_back(writes);
+    }
+}
+
 void CStepCrossfade::build(FixtureDataHash &output, const QList<CStep *> &steps)
 {
     invalidate();
@@ -227,11 +310,14 @@ void CStepCrossfade::build(FixtureDataHash &output, const QList<CStep *> &steps)
     m_output = &output;
     m_outputSize = output.size();
     m_ready = true;
+    m_outputStamp = output.stamp();
     m_targets.clear();
     m_beams = 0;
+    m_beamWrites.clear();
+    m_positionWrites.clear();
     QHash<CFixture *, int> index;
     index.reserve(output.size());
-    for (auto it = output.begin(), end = output.end(); it != end; ++it) {
+    for (auto it = output.cbegin(), end = output.cend(); it != end; ++it) {
         if (!it.key() || !it.value())
             return;
         Target target;
@@ -244,6 +330,7 @@ void CStepCrossfade::build(FixtureDataHash &output, const QList<CStep *> &steps)
         m_beams += target.beams;
         index.insert(it.key(), int(m_targets.size()));
         m_targets.push_back(target);
+        planBeamWrites(target);
     }
     // Layouts are kept, emptied, so that their storage serves again.
     if (m_layouts.size() < size_t(steps.size()))
@@ -294,10 +381,9 @@ void CStepCrossfade::buildLayout(Layout &layout, const CStep *step, const QHash<
     if (!step)
         return;
     const FixtureDataHash &table = step->fixtureDatas();
-    layout.inTable.clear();
+    layout.stamp = table.stamp();
     layout.sizes.assign(count, 0);
     for (auto it = table.cbegin(), end = table.cend(); it != end; ++it) {
-        layout.inTable.push_back(it.value());
         if (!it.value())
             continue;
         const int i = it.key() ? index.value(it.key(), -1) : -1;
