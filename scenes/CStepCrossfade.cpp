@@ -8,6 +8,7 @@
 #include "CFPXFixture.h"
 #include "CFPXPreset.h"
 #include "CFixture.h"
+#include "CFixtureBeam.h"
 #include "CStep.h"
 #include "QTimerLocker.h"
 
@@ -160,14 +161,86 @@ bool CStepCrossfade::render(FixtureDataHash &output, const QList<CStep *> &steps
         if (source) {
             const ChannelOp *ops = next.ops.data();
             fadeIn(target, *source, held.colours.data() + target.firstBeam, next.colours.data() + target.firstBeam,
-                   ops + next.opStart[i], ops + next.opStart[i + 1], x);
+                   ops + next.opStart[i], ops + next.opStart[i + 1], next.opBeams.data(), x);
         }
     }
     return true;
 }
 
+// CDmxFixtureData::applyPreset of the op's preset at the level given, with
+// the beams that hold its channel found ahead.
+void CStepCrossfade::applyPreset(CDmxFixtureData &d, const ChannelOp &op, const int *opBeams, float level)
+{
+    if (op.beamWrite == ChannelOp::ApplyPreset) {
+        d.applyPreset(SChannelValue{op.preset, level});
+        return;
+    }
+    if (level < 0.0f)
+        level = op.defaultLevel;
+    for (const int *n = opBeams + op.beamsStart, *last = opBeams + op.beamsEnd; n != last; ++n) {
+        SBeamState &state = d.beamState(*n);
+        switch (op.beamWrite) {
+        case ChannelOp::Iris: state.iris = level; break;
+        case ChannelOp::OpenShutter: state.shutter = SBeamState::ShutterOpen; break;
+        case ChannelOp::CloseShutter: state.shutter = SBeamState::ShutterClosed; break;
+        case ChannelOp::DimmerUnset: state.dimmer = -1.0f; break;
+        case ChannelOp::Dimmer: state.dimmer = level; break;
+        case ChannelOp::Pan: state.pan = level; break;
+        case ChannelOp::Tilt: state.tilt = level; break;
+        case ChannelOp::ApplyPreset: break;
+        }
+    }
+    if (op.slot >= 0) {
+        SChannelValue &entry = d.channelValueAt(op.slot);
+        entry.preset = op.preset;
+        entry.level = level;
+    }
+}
+
+void CStepCrossfade::planPreset(ChannelOp &op, Layout &layout, const CDmxFixtureData &d)
+{
+    op.beamWrite = ChannelOp::ApplyPreset;
+    if (!op.movesBeams)
+        return;
+    const CFPXPreset *p = op.preset;
+    switch (p->type()) {
+    case CFPXPreset::IrisProportional: op.beamWrite = ChannelOp::Iris; break;
+    case CFPXPreset::ShutterOpen: op.beamWrite = ChannelOp::OpenShutter; break;
+    case CFPXPreset::ShutterClosed: op.beamWrite = ChannelOp::CloseShutter; break;
+    case CFPXPreset::DimmerFixed:
+    case CFPXPreset::DimmerEffect: op.beamWrite = ChannelOp::DimmerUnset; break;
+    case CFPXPreset::DimmerProportional: op.beamWrite = ChannelOp::Dimmer; break;
+    case CFPXPreset::Pan: op.beamWrite = ChannelOp::Pan; break;
+    case CFPXPreset::Tilt: op.beamWrite = ChannelOp::Tilt; break;
+    default: return;
+    }
+    op.beamsStart = int(layout.opBeams.size());
+    // The beams applyPreset visits, in its order: the fixture's beams whose
+    // profile beam holds the channel.
+    const CFixture *fixture = d.fixture();
+    const CFPXChannel *channel = p->channel();
+    if (fixture && channel) {
+        const CFPXFixture *profile = fixture->profile();
+        for (const CFixtureBeam *beam : fixture->beams()) {
+            const CFPXBeam *profileBeam = beam->profileBeam();
+            const int n = beam->index();
+            if (!profileBeam || n < 0 || n >= d.beamCount() || !profileBeam->hasChannel(channel))
+                continue;
+            if (op.beamWrite == ChannelOp::Dimmer) {
+                // Only a beam whose own dimmer the preset is takes its level.
+                const CFPXBeam *own = profile ? profile->beamAt(n) : nullptr;
+                if (!own || own->dimmerPreset() != p)
+                    continue;
+            }
+            layout.opBeams.push_back(n);
+        }
+    }
+    op.beamsEnd = int(layout.opBeams.size());
+}
+
 void CStepCrossfade::fadeIn(const Target &target, const CDmxFixtureData &source, const quint8 *held,
-                            const quint8 *next, const ChannelOp *op, const ChannelOp *end, float x) const
+                            const quint8 *next, const ChannelOp *op, const ChannelOp *end, const int *opBeams,
+                            float x) const
 {
     CDmxFixtureData &d = *target.record;
     const BeamWrites *writes = m_beamWrites.data() + target.firstBeam;
@@ -179,7 +252,7 @@ void CStepCrossfade::fadeIn(const Target &target, const CDmxFixtureData &source,
             if (x == 0.0f)
                 break;
             if (op->movesBeams) {
-                d.applyPreset(SChannelValue{op->preset, op->level});
+                applyPreset(d, *op, opBeams, op->level);
             } else if (op->slot >= 0) {
                 const float level = op->level < 0.0f ? op->defaultLevel : op->level;
                 d.channelValueAt(op->slot) = SChannelValue{op->preset, level};
@@ -194,7 +267,7 @@ void CStepCrossfade::fadeIn(const Target &target, const CDmxFixtureData &source,
             else
                 value.level = op->level * x;
             if (op->movesBeams) {
-                d.applyPreset(value);
+                applyPreset(d, *op, opBeams, value.level);
             } else if (op->slot >= 0) {
                 if (value.level < 0.0f)
                     value.level = op->defaultLevel;
@@ -377,6 +450,7 @@ void CStepCrossfade::buildLayout(Layout &layout, const CStep *step, const QHash<
     layout.colours.assign(size_t(m_beams), 0);
     layout.opStart.assign(count + 1, 0);
     layout.ops.clear();
+    layout.opBeams.clear();
     layout.complete = step != nullptr;
     if (!step)
         return;
@@ -433,6 +507,7 @@ void CStepCrossfade::buildLayout(Layout &layout, const CStep *step, const QHash<
             op.slot = entrySlotOf(d, from.preset);
             op.proportional = from.preset->isProportional();
             op.movesBeams = beamfade::presetChangesBeams(from.preset->type());
+            planPreset(op, layout, d);
             layout.ops.push_back(op);
         }
     }

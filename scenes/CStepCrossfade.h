@@ -66,10 +66,27 @@ private:
         // Where the entry goes when the preset moves no beam value; -1 when
         // it has no entry in the record.
         int slot = -1;
+        // What applying the preset does to the beams that hold its
+        // channel, when that is one plain value per beam.
+        enum BeamWrite : quint8 {
+            // Anything else: applied through the record.
+            ApplyPreset,
+            Iris,
+            OpenShutter,
+            CloseShutter,
+            DimmerUnset,
+            Dimmer,
+            Pan,
+            Tilt
+        };
         Kind kind = Fade;
+        BeamWrite beamWrite = ApplyPreset;
         bool proportional = false;
         // The preset sets beam values too: applied through the record.
         bool movesBeams = false;
+        // The beams the preset writes, in the layout's beam list.
+        int beamsStart = 0;
+        int beamsEnd = 0;
     };
     // A channel entry a beam setter writes: the preset and its slot.
     struct EntryWrite
@@ -128,6 +145,7 @@ private:
         // end.
         std::vector<int> opStart;
         std::vector<ChannelOp> ops;
+        std::vector<int> opBeams;
         // False when the step holds a fixture the output table has no
         // record for yet: the plain render makes that record first.
         bool complete = false;
@@ -140,7 +158,9 @@ private:
     void buildLayout(Layout &layout, const CStep *step, const QHash<CFixture *, int> &index);
     void keepImage(Layout &layout, size_t i, const CDmxFixtureData &target, const CDmxFixtureData &source);
     void fadeIn(const Target &target, const CDmxFixtureData &source, const quint8 *held, const quint8 *next,
-                const ChannelOp *op, const ChannelOp *end, float x) const;
+                const ChannelOp *op, const ChannelOp *end, const int *opBeams, float x) const;
+    static void applyPreset(CDmxFixtureData &d, const ChannelOp &op, const int *opBeams, float level);
+    static void planPreset(ChannelOp &op, Layout &layout, const CDmxFixtureData &d);
     void fadeBeam(CDmxFixtureData &d, const CDmxFixtureData &s, int b, const BeamWrites &writes, float x,
                   bool fromColour, bool ownColour) const;
     void planBeamWrites(const Target &target);
