@@ -329,14 +329,8 @@ void Zentrova5::runTick(CZentrova5Project &project, const TickServices &services
         }
 
         if (services.link && !services.link->isPeerAbsent()) {
-            if (CDmxDataLink *dmx = services.link->dmxData()) {
-                const int published = std::min(universeCount, kLinkUniverses);
-                for (int i = 0; i < published; ++i) {
-                    const QByteArray &buffer = universes.buffers.at(i);
-                    dmx->sendUniverse(reinterpret_cast<const quint8 *>(buffer.constData()),
-                                      std::min(buffer.size(), kUniverseBytes), i);
-                }
-            }
+            if (CDmxDataLink *dmx = services.link->dmxData())
+                dmx->sendUniverses(universes.buffers, std::min(universeCount, kLinkUniverses));
         }
 
         project.postCycleEditMerge();

@@ -114,8 +114,10 @@ void BM_TickPart(benchmark::State &state)
             output->sendDmx();
             break;
         case Link:
-            for (int i = 0; i < 40 && link; ++i)
-                link->sendUniverse(project.universeBuffers().buffers.at(i), i);
+            // As the tick sends them; the frame stands still here, as on an
+            // idle tick.
+            if (link)
+                link->sendUniverses(project.universeBuffers().buffers, 40);
             break;
         default:
             break;

@@ -8,6 +8,7 @@
 #include "CFPXFixture.h"
 #include "CFPXPreset.h"
 #include "CFixture.h"
+#include "CFixtureBeam.h"
 #include "CStep.h"
 #include "QTimerLocker.h"
 
@@ -55,6 +56,18 @@ float defaultLevelOf(const CFPXPreset *preset)
     return span != 0 ? float(int(preset->dmxDefault()) - int(preset->dmxStart())) / float(span) : 0.0f;
 }
 
+// The setters' writeOrClearEntry on a slot known ahead.
+void writeOrClear(CDmxFixtureData &d, int slot, CFPXPreset *preset, double value)
+{
+    SChannelValue &entry = d.channelValueAt(slot);
+    if (value >= 0.0) {
+        entry.preset = preset;
+        entry.level = float(value);
+    } else {
+        entry = SChannelValue();
+    }
+}
+
 void clearRecord(CDmxFixtureData &record)
 {
     const int channels = record.channelCount();
@@ -79,36 +92,17 @@ void CStepCrossfade::invalidate()
 
 bool CStepCrossfade::matches(const FixtureDataHash &output, const QList<CStep *> &steps) const
 {
-    return m_ready && m_output == &output && m_outputSize == output.size() && m_steps == steps;
-}
-
-bool CStepCrossfade::tableHolds(const Layout &layout, const CStep *step)
-{
-    const FixtureDataHash &table = step->fixtureDatas();
-    if (size_t(table.size()) != layout.inTable.size())
-        return false;
-    size_t n = 0;
-    for (auto it = table.cbegin(), end = table.cend(); it != end; ++it, ++n) {
-        // Pointers only: the records' sizes are checked as the tick reads
-        // them, rather than in a pass of their own.
-        if (it.value() != layout.inTable[n])
-            return false;
-    }
-    return true;
+    return m_ready && m_output == &output && m_outputStamp == output.stamp() && m_outputSize == output.size()
+        && m_steps == steps;
 }
 
 bool CStepCrossfade::stillHolds(const FixtureDataHash &output, const Layout &held, const CStep *heldStep,
                                 const Layout &next, const CStep *nextStep) const
 {
-    if (size_t(output.size()) != m_targets.size())
-        return false;
-    size_t i = 0;
-    for (auto it = output.cbegin(), end = output.cend(); it != end; ++it, ++i) {
-        const Target &target = m_targets[i];
-        if (it.key() != target.fixture || it.value() != target.record)
-            return false;
-    }
-    return tableHolds(held, heldStep) && (&next == &held || tableHolds(next, nextStep));
+    // Record pointers only: the records' sizes are checked as the tick reads
+    // them, rather than in a pass of their own.
+    return output.stamp() == m_outputStamp && heldStep->fixtureDatas().stamp() == held.stamp
+        && nextStep->fixtureDatas().stamp() == next.stamp;
 }
 
 bool CStepCrossfade::render(FixtureDataHash &output, const QList<CStep *> &steps, int from, int to, float x)
@@ -167,25 +161,98 @@ bool CStepCrossfade::render(FixtureDataHash &output, const QList<CStep *> &steps
         if (source) {
             const ChannelOp *ops = next.ops.data();
             fadeIn(target, *source, held.colours.data() + target.firstBeam, next.colours.data() + target.firstBeam,
-                   ops + next.opStart[i], ops + next.opStart[i + 1], x);
+                   ops + next.opStart[i], ops + next.opStart[i + 1], next.opBeams.data(), x);
         }
     }
     return true;
 }
 
+// CDmxFixtureData::applyPreset of the op's preset at the level given, with
+// the beams that hold its channel found ahead.
+void CStepCrossfade::applyPreset(CDmxFixtureData &d, const ChannelOp &op, const int *opBeams, float level)
+{
+    if (op.beamWrite == ChannelOp::ApplyPreset) {
+        d.applyPreset(SChannelValue{op.preset, level});
+        return;
+    }
+    if (level < 0.0f)
+        level = op.defaultLevel;
+    for (const int *n = opBeams + op.beamsStart, *last = opBeams + op.beamsEnd; n != last; ++n) {
+        SBeamState &state = d.beamState(*n);
+        switch (op.beamWrite) {
+        case ChannelOp::Iris: state.iris = level; break;
+        case ChannelOp::OpenShutter: state.shutter = SBeamState::ShutterOpen; break;
+        case ChannelOp::CloseShutter: state.shutter = SBeamState::ShutterClosed; break;
+        case ChannelOp::DimmerUnset: state.dimmer = -1.0f; break;
+        case ChannelOp::Dimmer: state.dimmer = level; break;
+        case ChannelOp::Pan: state.pan = level; break;
+        case ChannelOp::Tilt: state.tilt = level; break;
+        case ChannelOp::ApplyPreset: break;
+        }
+    }
+    if (op.slot >= 0) {
+        SChannelValue &entry = d.channelValueAt(op.slot);
+        entry.preset = op.preset;
+        entry.level = level;
+    }
+}
+
+void CStepCrossfade::planPreset(ChannelOp &op, Layout &layout, const CDmxFixtureData &d)
+{
+    op.beamWrite = ChannelOp::ApplyPreset;
+    if (!op.movesBeams)
+        return;
+    const CFPXPreset *p = op.preset;
+    switch (p->type()) {
+    case CFPXPreset::IrisProportional: op.beamWrite = ChannelOp::Iris; break;
+    case CFPXPreset::ShutterOpen: op.beamWrite = ChannelOp::OpenShutter; break;
+    case CFPXPreset::ShutterClosed: op.beamWrite = ChannelOp::CloseShutter; break;
+    case CFPXPreset::DimmerFixed:
+    case CFPXPreset::DimmerEffect: op.beamWrite = ChannelOp::DimmerUnset; break;
+    case CFPXPreset::DimmerProportional: op.beamWrite = ChannelOp::Dimmer; break;
+    case CFPXPreset::Pan: op.beamWrite = ChannelOp::Pan; break;
+    case CFPXPreset::Tilt: op.beamWrite = ChannelOp::Tilt; break;
+    default: return;
+    }
+    op.beamsStart = int(layout.opBeams.size());
+    // The beams applyPreset visits, in its order: the fixture's beams whose
+    // profile beam holds the channel.
+    const CFixture *fixture = d.fixture();
+    const CFPXChannel *channel = p->channel();
+    if (fixture && channel) {
+        const CFPXFixture *profile = fixture->profile();
+        for (const CFixtureBeam *beam : fixture->beams()) {
+            const CFPXBeam *profileBeam = beam->profileBeam();
+            const int n = beam->index();
+            if (!profileBeam || n < 0 || n >= d.beamCount() || !profileBeam->hasChannel(channel))
+                continue;
+            if (op.beamWrite == ChannelOp::Dimmer) {
+                // Only a beam whose own dimmer the preset is takes its level.
+                const CFPXBeam *own = profile ? profile->beamAt(n) : nullptr;
+                if (!own || own->dimmerPreset() != p)
+                    continue;
+            }
+            layout.opBeams.push_back(n);
+        }
+    }
+    op.beamsEnd = int(layout.opBeams.size());
+}
+
 void CStepCrossfade::fadeIn(const Target &target, const CDmxFixtureData &source, const quint8 *held,
-                            const quint8 *next, const ChannelOp *op, const ChannelOp *end, float x) const
+                            const quint8 *next, const ChannelOp *op, const ChannelOp *end, const int *opBeams,
+                            float x) const
 {
     CDmxFixtureData &d = *target.record;
+    const BeamWrites *writes = m_beamWrites.data() + target.firstBeam;
     for (int b = 0; b < target.beams; ++b)
-        beamfade::fadeBeam(d, source, b, x, next[b] & HasColour, held[b] & HoldsColour);
+        fadeBeam(d, source, b, writes[b], x, next[b] & HasColour, held[b] & HoldsColour);
     for (; op != end; ++op) {
         switch (op->kind) {
         case ChannelOp::Snap:
             if (x == 0.0f)
                 break;
             if (op->movesBeams) {
-                d.applyPreset(SChannelValue{op->preset, op->level});
+                applyPreset(d, *op, opBeams, op->level);
             } else if (op->slot >= 0) {
                 const float level = op->level < 0.0f ? op->defaultLevel : op->level;
                 d.channelValueAt(op->slot) = SChannelValue{op->preset, level};
@@ -200,7 +267,7 @@ void CStepCrossfade::fadeIn(const Target &target, const CDmxFixtureData &source,
             else
                 value.level = op->level * x;
             if (op->movesBeams) {
-                d.applyPreset(value);
+                applyPreset(d, *op, opBeams, value.level);
             } else if (op->slot >= 0) {
                 if (value.level < 0.0f)
                     value.level = op->defaultLevel;
@@ -218,6 +285,95 @@ void CStepCrossfade::fadeIn(const Target &target, const CDmxFixtureData &source,
     }
 }
 
+// beamfade::fadeBeam, with the dimmer and position setters' channel writes
+// known ahead; the same values land in the same order.
+void CStepCrossfade::fadeBeam(CDmxFixtureData &d, const CDmxFixtureData &s, int b, const BeamWrites &writes,
+                              float x, bool fromColour, bool ownColour) const
+{
+    if (b >= d.beamCount() || b >= s.beamCount())
+        return;
+    const SBeamState &from = s.beamState(b);
+    if (fromColour) {
+        const SBeamState &to = d.beamState(b);
+        QVexColor c;
+        if (ownColour)
+            c = to.color;
+        c.crossfadeTo(from.color, x);
+        d.setBeamColor(c, b);
+    }
+    const bool channels = d.writesChannels();
+    if (from.dimmer >= 0.0f) {
+        SBeamState &state = d.beamState(b);
+        const float own = state.dimmer;
+        const float base = own < 0.0f ? from.dimmer : own;
+        const float value = (from.dimmer - base) * x + base;
+        state.dimmer = value;
+        if (channels && writes.dimmer.slot >= 0)
+            writeOrClear(d, writes.dimmer.slot, writes.dimmer.preset, double(value));
+    }
+    if (from.pan >= 0.0) {
+        const double own = d.beamState(b).pan;
+        const double base = own < 0.0 ? from.pan : own;
+        const double value = (from.pan - base) * x + base;
+        if (writes.ownPosition) {
+            d.beamState(b).pan = value;
+            if (channels) {
+                for (int i = writes.panStart; i < writes.tiltStart; ++i)
+                    writeOrClear(d, m_positionWrites[size_t(i)].slot, m_positionWrites[size_t(i)].preset, value);
+            }
+        } else {
+            d.setBeamPan(value, b);
+        }
+    }
+    if (from.tilt >= 0.0) {
+        const double own = d.beamState(b).tilt;
+        const double base = own < 0.0 ? from.tilt : own;
+        const double value = (from.tilt - base) * x + base;
+        if (writes.ownPosition) {
+            d.beamState(b).tilt = value;
+            if (channels) {
+                for (int i = writes.tiltStart; i < writes.tiltEnd; ++i)
+                    writeOrClear(d, m_positionWrites[size_t(i)].slot, m_positionWrites[size_t(i)].preset, value);
+            }
+        } else {
+            d.setBeamTilt(value, b);
+        }
+    }
+}
+
+void CStepCrossfade::planBeamWrites(const Target &target)
+{
+    const CDmxFixtureData &d = *target.record;
+    const CFixture *fixture = d.fixture();
+    const CFPXFixture *profile = fixture ? fixture->profile() : nullptr;
+    for (int b = 0; b < target.beams; ++b) {
+        BeamWrites writes;
+        const CFPXBeam *beam = profile ? profile->beamAt(b) : nullptr;
+        if (beam) {
+            if (CFPXPreset *p = beam->dimmerPreset())
+                writes.dimmer = EntryWrite{p, entrySlotOf(d, p)};
+            writes.ownPosition = beam->hasPanTilt();
+        }
+        writes.panStart = int(m_positionWrites.size());
+        for (int pass = 0; pass < 2; ++pass) {
+            if (pass == 1)
+                writes.tiltStart = int(m_positionWrites.size());
+            if (!beam || !writes.ownPosition)
+                continue;
+            const int type = pass == 0 ? CFPXPreset::Pan : CFPXPreset::Tilt;
+            for (CFPXPreset *p : beam->panTiltPresets()) {
+                if (p->type() != type)
+                    continue;
+                const int slot = entrySlotOf(d, p);
+                if (slot >= 0)
+                    m_positionWrites.push_back(EntryWrite{p, slot});
+            }
+        }
+        writes.tiltEnd = int(m_positionWrites.size());
+        m_beamWrites.push_back(writes);
+    }
+}
+
 void CStepCrossfade::build(FixtureDataHash &output, const QList<CStep *> &steps)
 {
     invalidate();
@@ -227,11 +383,14 @@ void CStepCrossfade::build(FixtureDataHash &output, const QList<CStep *> &steps)
     m_output = &output;
     m_outputSize = output.size();
     m_ready = true;
+    m_outputStamp = output.stamp();
     m_targets.clear();
     m_beams = 0;
+    m_beamWrites.clear();
+    m_positionWrites.clear();
     QHash<CFixture *, int> index;
     index.reserve(output.size());
-    for (auto it = output.begin(), end = output.end(); it != end; ++it) {
+    for (auto it = output.cbegin(), end = output.cend(); it != end; ++it) {
         if (!it.key() || !it.value())
             return;
         Target target;
@@ -244,6 +403,7 @@ void CStepCrossfade::build(FixtureDataHash &output, const QList<CStep *> &steps)
         m_beams += target.beams;
         index.insert(it.key(), int(m_targets.size()));
         m_targets.push_back(target);
+        planBeamWrites(target);
     }
     // Layouts are kept, emptied, so that their storage serves again.
     if (m_layouts.size() < size_t(steps.size()))
@@ -290,14 +450,14 @@ void CStepCrossfade::buildLayout(Layout &layout, const CStep *step, const QHash<
     layout.colours.assign(size_t(m_beams), 0);
     layout.opStart.assign(count + 1, 0);
     layout.ops.clear();
+    layout.opBeams.clear();
     layout.complete = step != nullptr;
     if (!step)
         return;
     const FixtureDataHash &table = step->fixtureDatas();
-    layout.inTable.clear();
+    layout.stamp = table.stamp();
     layout.sizes.assign(count, 0);
     for (auto it = table.cbegin(), end = table.cend(); it != end; ++it) {
-        layout.inTable.push_back(it.value());
         if (!it.value())
             continue;
         const int i = it.key() ? index.value(it.key(), -1) : -1;
@@ -347,6 +507,7 @@ void CStepCrossfade::buildLayout(Layout &layout, const CStep *step, const QHash<
             op.slot = entrySlotOf(d, from.preset);
             op.proportional = from.preset->isProportional();
             op.movesBeams = beamfade::presetChangesBeams(from.preset->type());
+            planPreset(op, layout, d);
             layout.ops.push_back(op);
         }
     }

@@ -21,7 +21,8 @@ class CStep;
 // tick pays for the values alone.
 //
 // The tables hold for as long as the engine lock has seen no edit, the rack
-// keeps its steps and the output table its records. An edit makes the next
+// keeps its steps and the output table and the steps' tables their records
+// (their stamps have not moved). An edit makes the next
 // tick render the plain way; the tables are worked out again at the tick
 // after, once the edits have stopped, so that a fader dragged across many
 // ticks does not rebuild them on every one.
@@ -65,10 +66,45 @@ private:
         // Where the entry goes when the preset moves no beam value; -1 when
         // it has no entry in the record.
         int slot = -1;
+        // What applying the preset does to the beams that hold its
+        // channel, when that is one plain value per beam.
+        enum BeamWrite : quint8 {
+            // Anything else: applied through the record.
+            ApplyPreset,
+            Iris,
+            OpenShutter,
+            CloseShutter,
+            DimmerUnset,
+            Dimmer,
+            Pan,
+            Tilt
+        };
         Kind kind = Fade;
+        BeamWrite beamWrite = ApplyPreset;
         bool proportional = false;
         // The preset sets beam values too: applied through the record.
         bool movesBeams = false;
+        // The beams the preset writes, in the layout's beam list.
+        int beamsStart = 0;
+        int beamsEnd = 0;
+    };
+    // A channel entry a beam setter writes: the preset and its slot.
+    struct EntryWrite
+    {
+        CFPXPreset *preset = nullptr;
+        int slot = -1;
+    };
+    // What setting beam b's dimmer, pan and tilt writes besides the beam's
+    // own value, worked out from the profile beam the way the setters find
+    // it. A beam moved through a fixture-wide position channel, which moves
+    // other beams too, is left to the setters (ownPosition false).
+    struct BeamWrites
+    {
+        EntryWrite dimmer;
+        int panStart = 0;
+        int tiltStart = 0;
+        int tiltEnd = 0;
+        bool ownPosition = false;
     };
     struct Image
     {
@@ -91,9 +127,9 @@ private:
     struct Layout
     {
         std::vector<const CDmxFixtureData *> records;
-        // The step's records in the step table's own order, to see that the
-        // table still holds them, and per target the size of its record.
-        std::vector<const CDmxFixtureData *> inTable;
+        // The step table's stamp when the layout was made, and per target
+        // the size of the step's record.
+        quint64 stamp = 0;
         std::vector<qint64> sizes;
         // Per target, where the values it holds once cleared and merged with
         // the step's record start in entries and states; -1 where the step
@@ -109,6 +145,7 @@ private:
         // end.
         std::vector<int> opStart;
         std::vector<ChannelOp> ops;
+        std::vector<int> opBeams;
         // False when the step holds a fixture the output table has no
         // record for yet: the plain render makes that record first.
         bool complete = false;
@@ -117,21 +154,29 @@ private:
     bool matches(const FixtureDataHash &output, const QList<CStep *> &steps) const;
     bool stillHolds(const FixtureDataHash &output, const Layout &held, const CStep *heldStep, const Layout &next,
                     const CStep *nextStep) const;
-    static bool tableHolds(const Layout &layout, const CStep *step);
     void build(FixtureDataHash &output, const QList<CStep *> &steps);
     void buildLayout(Layout &layout, const CStep *step, const QHash<CFixture *, int> &index);
     void keepImage(Layout &layout, size_t i, const CDmxFixtureData &target, const CDmxFixtureData &source);
     void fadeIn(const Target &target, const CDmxFixtureData &source, const quint8 *held, const quint8 *next,
-                const ChannelOp *op, const ChannelOp *end, float x) const;
+                const ChannelOp *op, const ChannelOp *end, const int *opBeams, float x) const;
+    static void applyPreset(CDmxFixtureData &d, const ChannelOp &op, const int *opBeams, float level);
+    static void planPreset(ChannelOp &op, Layout &layout, const CDmxFixtureData &d);
+    void fadeBeam(CDmxFixtureData &d, const CDmxFixtureData &s, int b, const BeamWrites &writes, float x,
+                  bool fromColour, bool ownColour) const;
+    void planBeamWrites(const Target &target);
 
     enum ColourFlag : quint8 { HasColour = 1, HoldsColour = 2 };
 
     std::vector<Target> m_targets;
     int m_beams = 0;
+    // Per beam of every target, in the order of the colour flags.
+    std::vector<BeamWrites> m_beamWrites;
+    std::vector<EntryWrite> m_positionWrites;
     std::vector<Layout> m_layouts;
     QList<CStep *> m_steps;
     const FixtureDataHash *m_output = nullptr;
     int m_outputSize = -1;
+    quint64 m_outputStamp = 0;
     quint64 m_holds = 0;
     bool m_holdsSeen = false;
     bool m_ready = false;

@@ -37,9 +37,63 @@ bool CDmxDataLink::sendUniverse(const quint8 *data, int length, int universe)
     if (end > kLevelBytes)
         return false;
 
+    {
+        // A universe that holds still costs neither the segment lock nor a
+        // copy of the whole record, nor a word to the other program: an idle
+        // tick sends all of them.
+        QMutexLocker guard(&m_segment->guard());
+        const SDmxData *local = m_segment->local();
+        if (local && local->highWaterMark >= end && std::memcmp(local->levels + offset, data, size_t(length)) == 0
+            && m_segment->holdsLocalCopy())
+            return true;
+    }
+
     const bool written = m_segment->update([&](SDmxData &record) {
         std::memcpy(record.levels + offset, data, size_t(length));
         record.highWaterMark = qMax(record.highWaterMark, end);
+        return true;
+    });
+    if (Zov3E2_SharedSettings *settings = m_owner->settings())
+        settings->poll(nullptr, nullptr, nullptr, nullptr, Zov3E2_SharedSettings::AfterWrite);
+    return written;
+}
+
+bool CDmxDataLink::sendUniverses(const QVector<QByteArray> &buffers, int count)
+{
+    if (!m_segment || !m_owner->versionsAgree())
+        return false;
+    count = qMin(count, buffers.size());
+    if (count > kUniverseCount)
+        return false;
+    auto lengthOf = [&](int u) { return quint32(qMin(buffers.at(u).size(), int(kUniverseSize))); };
+
+    QMutexLocker guard(&m_segment->guard());
+    bool changed = false;
+    const SDmxData *local = m_segment->local();
+    if (!local || !m_segment->holdsLocalCopy()) {
+        for (int u = 0; u < count && !changed; ++u)
+            changed = lengthOf(u) > 0;
+    } else {
+        for (int u = 0; u < count && !changed; ++u) {
+            const quint32 length = lengthOf(u);
+            const quint32 offset = quint32(u) * kUniverseSize;
+            changed = length > 0
+                && (local->highWaterMark < offset + length
+                    || std::memcmp(local->levels + offset, buffers.at(u).constData(), length) != 0);
+        }
+    }
+    if (!changed)
+        return true;
+
+    const bool written = m_segment->update([&](SDmxData &record) {
+        for (int u = 0; u < count; ++u) {
+            const quint32 length = lengthOf(u);
+            if (length == 0)
+                continue;
+            const quint32 offset = quint32(u) * kUniverseSize;
+            std::memcpy(record.levels + offset, buffers.at(u).constData(), length);
+            record.highWaterMark = qMax(record.highWaterMark, offset + length);
+        }
         return true;
     });
     if (Zov3E2_SharedSettings *settings = m_owner->settings())

@@ -2,6 +2,9 @@
 
 #include "CSharedMemory.h"
 
+#include <QByteArray>
+#include <QVector>
+
 #include <memory>
 
 class CZov3E2;
@@ -20,6 +23,12 @@ public:
     // would end past the 40 universes.
     bool sendUniverse(const quint8 *data, int length, int universe);
     bool sendUniverse(const QByteArray &buffer, int universe);
+    // Universes 0 to count - 1 from the buffers (at most 512 bytes of each),
+    // as that many sendUniverse calls would leave them, in one write of the
+    // segment; none when every universe holds what the segment shows. The
+    // other program never sees a frame half written. False, with nothing
+    // written, for more than 40 universes.
+    bool sendUniverses(const QVector<QByteArray> &buffers, int count);
     // Copies the published bytes, never more than the destination holds;
     // mark receives the number of bytes copied.
     bool copyTo(quint8 *destination, int capacity, quint32 *mark = nullptr);

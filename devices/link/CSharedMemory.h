@@ -202,6 +202,23 @@ public:
         return unlockSegment();
     }
 
+    // Whether nobody has written the segment since this object last wrote
+    // or read it, so that the local copy still shows what it holds. Asked
+    // without the segment lock: a write racing with the question makes the
+    // next one answer no.
+    bool holdsLocalCopy() const
+    {
+        QMutexLocker guard(&m_guard);
+        if (!m_shm || !m_local)
+            return false;
+        const uchar *segment = data();
+        if (!segment)
+            return false;
+        qint64 segmentStamp = 0;
+        std::memcpy(&segmentStamp, segment + offsetof(T, stamp), sizeof(segmentStamp));
+        return segmentStamp == m_local->stamp;
+    }
+
     bool isAttached() const
     {
         QMutexLocker guard(&m_guard);

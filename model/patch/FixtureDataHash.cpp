@@ -1,6 +1,7 @@
 #include "FixtureDataHash.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
 
@@ -23,9 +24,17 @@ int shiftFor(std::size_t slotCount)
     return 64 - bits;
 }
 
+std::atomic<quint64> g_stamps{0};
+
 } // namespace
 
+quint64 FixtureDataHash::nextStamp()
+{
+    return g_stamps.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 FixtureDataHash::FixtureDataHash(std::initializer_list<std::pair<CFixture *, CDmxFixtureData *>> pairs)
+    : m_stamp(nextStamp())
 {
     reserve(int(pairs.size()));
     for (const auto &pair : pairs)
@@ -33,6 +42,7 @@ FixtureDataHash::FixtureDataHash(std::initializer_list<std::pair<CFixture *, CDm
 }
 
 FixtureDataHash::FixtureDataHash(const FixtureDataHash &other)
+    : m_stamp(nextStamp())
 {
     *this = other;
 }
@@ -41,6 +51,7 @@ FixtureDataHash &FixtureDataHash::operator=(const FixtureDataHash &other)
 {
     if (this == &other)
         return *this;
+    m_stamp = nextStamp();
     // A copy starts without holes; its positions may differ from the
     // original's where the original had some.
     m_pairs.clear();
@@ -64,12 +75,14 @@ void FixtureDataHash::reserve(int size)
     const std::size_t slotCount = slotsFor(size_t(std::max(size, m_size)));
     if (slotCount <= m_index.size())
         return;
+    m_stamp = nextStamp();
     closeHoles();
     rebuildIndex(slotCount);
 }
 
 void FixtureDataHash::squeeze()
 {
+    m_stamp = nextStamp();
     closeHoles();
     std::vector<Pair>(m_pairs).swap(m_pairs);
     if (m_size == 0) {
@@ -83,6 +96,7 @@ void FixtureDataHash::squeeze()
 
 void FixtureDataHash::clear()
 {
+    m_stamp = nextStamp();
     m_pairs.clear();
     std::fill(m_index.begin(), m_index.end(), kEmpty);
     m_size = 0;
@@ -107,6 +121,7 @@ int FixtureDataHash::placeOf(CFixture *key)
     while (m_index[s] != kEmpty)
         s = (s + 1) & mask;
     const int at = int(m_pairs.size());
+    m_stamp = nextStamp();
     m_index[s] = at;
     m_pairs.push_back(Pair{key, nullptr});
     ++m_size;
@@ -182,6 +197,7 @@ bool FixtureDataHash::takeOut(CFixture *key, CDmxFixtureData *&value)
         if (pair.key != key)
             continue;
         value = pair.value;
+        m_stamp = nextStamp();
         unindex(s);
         // The pair stays as a hole, so that positions and iterators hold.
         pair.key = hole();

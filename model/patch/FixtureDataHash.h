@@ -26,6 +26,16 @@ class CFixture;
 // erase while walking) stay valid; holes are closed, the order kept, when an
 // insertion would otherwise grow the table. Keys and values are plain
 // pointers; the table owns neither.
+//
+// stamp() lets a reader that worked something out from the table's record
+// pointers see with one compare that they still stand: every change of
+// which record a fixture maps to (insert, replace, remove, clear, copy,
+// move, swap, a new layout) draws a new stamp from one sequence shared by
+// all tables, so a table built later at the same address, or a record
+// freed and another allocated in its place, never shows an old stamp.
+// Handing out a writable slot or a mutable iterator counts as a change;
+// slotNear alone does not, as its callers only fill a slot it has just
+// added (which draws a stamp).
 class FixtureDataHash
 {
 public:
@@ -100,10 +110,10 @@ public:
     using Iterator = iterator;
     using ConstIterator = const_iterator;
 
-    FixtureDataHash() = default;
+    FixtureDataHash() : m_stamp(nextStamp()) {}
     FixtureDataHash(std::initializer_list<std::pair<CFixture *, CDmxFixtureData *>> pairs);
     FixtureDataHash(const FixtureDataHash &other);
-    FixtureDataHash(FixtureDataHash &&other) noexcept { swap(other); }
+    FixtureDataHash(FixtureDataHash &&other) noexcept : m_stamp(nextStamp()) { swap(other); }
     FixtureDataHash &operator=(const FixtureDataHash &other);
     FixtureDataHash &operator=(FixtureDataHash &&other) noexcept
     {
@@ -118,7 +128,12 @@ public:
         m_index.swap(other.m_index);
         std::swap(m_size, other.m_size);
         std::swap(m_shift, other.m_shift);
+        m_stamp = nextStamp();
+        other.m_stamp = nextStamp();
     }
+
+    // Changes whenever a fixture's record pointer may have changed.
+    quint64 stamp() const { return m_stamp; }
 
     int size() const { return m_size; }
     int count() const { return m_size; }
@@ -139,7 +154,11 @@ public:
         return at < 0 ? fallback : m_pairs[size_t(at)].value;
     }
     // A null slot is added for a fixture the table does not hold yet.
-    CDmxFixtureData *&operator[](CFixture *key) { return m_pairs[size_t(placeOf(key))].value; }
+    CDmxFixtureData *&operator[](CFixture *key)
+    {
+        m_stamp = nextStamp();
+        return m_pairs[size_t(placeOf(key))].value;
+    }
     CDmxFixtureData *operator[](CFixture *key) const { return value(key); }
     // operator[] that first tries the position after the one the cursor
     // found last: walking a table whose keys came in the same order as this
@@ -165,6 +184,7 @@ public:
     iterator insert(CFixture *key, CDmxFixtureData *value)
     {
         const int at = placeOf(key);
+        m_stamp = nextStamp();
         m_pairs[size_t(at)].value = value;
         return iterator(m_pairs.data() + at, pairsEnd());
     }
@@ -176,6 +196,7 @@ public:
 
     iterator find(CFixture *key)
     {
+        m_stamp = nextStamp();
         const int at = positionOf(key);
         return at < 0 ? end() : iterator(m_pairs.data() + at, pairsEnd());
     }
@@ -186,7 +207,11 @@ public:
         return at < 0 ? cend() : const_iterator(m_pairs.data() + at, pairsEnd());
     }
 
-    iterator begin() { return iterator(m_pairs.data(), pairsEnd()); }
+    iterator begin()
+    {
+        m_stamp = nextStamp();
+        return iterator(m_pairs.data(), pairsEnd());
+    }
     iterator end() { return iterator(pairsEnd(), pairsEnd()); }
     const_iterator begin() const { return cbegin(); }
     const_iterator end() const { return cend(); }
@@ -207,6 +232,8 @@ private:
     // Marks the pair of a removed record; no object lives at that address.
     static CFixture *hole() { return reinterpret_cast<CFixture *>(~std::uintptr_t(0)); }
     static constexpr std::int32_t kEmpty = -1;
+
+    static quint64 nextStamp();
 
     std::size_t slotOf(CFixture *key) const
     {
@@ -242,6 +269,7 @@ private:
     std::vector<std::int32_t> m_index; // a power of two slots, or none
     int m_size = 0;
     int m_shift = 64;
+    quint64 m_stamp;
 };
 
 inline void swap(FixtureDataHash &a, FixtureDataHash &b) noexcept

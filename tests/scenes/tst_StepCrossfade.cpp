@@ -6,7 +6,9 @@
 // behind a shared master) with values drawn from a seed, fixtures missing
 // from some steps and channels that do not fade; halfway, while a crossfade
 // runs, the model is edited under the engine lock as the screens do it, and
-// every later tick must still match what the edited model renders.
+// every later tick must still match what the edited model renders. Some
+// edits swap records in or out of the tables without the lock, as a
+// profile reload does: the tables themselves must give that away.
 #include "CChannel.h"
 #include "CDmxFixture.h"
 #include "CDmxFixtureData.h"
@@ -50,6 +52,13 @@ enum Edit {
     ChannelStopsFading,
     ProfileReplaced,
     StepRemoved,
+    // Each record of both steps freed and a new one put in its place, as a
+    // profile reload rebinds stored data; the allocator may well hand the
+    // freed address out again.
+    RecordsReplaced,
+    // The scene's table emptied and its records freed, as when the show
+    // drops every output table.
+    OutputDropped,
 };
 
 bool sameBits(float a, float b)
@@ -231,6 +240,19 @@ public:
             rack->removeStep(next);
             delete next;
             break;
+        case RecordsReplaced:
+            for (CStep *step : {held, next}) {
+                FixtureDataHash &table = step->editFixtureDatas();
+                for (CFixture *fixture : table.keys()) {
+                    delete table.value(fixture);
+                    table.insert(fixture, record(static_cast<CDmxFixture *>(fixture)));
+                }
+            }
+            break;
+        case OutputDropped:
+            clearFixtureDataHash(scene->outputFixtureDatas());
+            scene->invalidateOutput();
+            break;
         }
     }
 
@@ -334,15 +356,19 @@ private slots:
         QTest::addColumn<quint32>("seed");
         QTest::addColumn<int>("edit");
         QTest::addColumn<float>("dimmer");
-        QTest::newRow("played through, seed 3") << 3u << int(NoEdit) << 1.0f;
-        QTest::newRow("played through dimmed, seed 4") << 4u << int(NoEdit) << 0.6f;
-        QTest::newRow("levels of both steps changed") << 5u << int(LevelChanged) << 1.0f;
-        QTest::newRow("colours of the next step changed") << 6u << int(ColourChanged) << 1.0f;
-        QTest::newRow("fixture added to every step") << 7u << int(FixtureAdded) << 1.0f;
-        QTest::newRow("fixture deleted") << 8u << int(FixtureTakenOut) << 1.0f;
-        QTest::newRow("channels stop or start fading") << 9u << int(ChannelStopsFading) << 1.0f;
-        QTest::newRow("profile replaced") << 10u << int(ProfileReplaced) << 0.8f;
-        QTest::newRow("next step removed") << 11u << int(StepRemoved) << 1.0f;
+        QTest::addColumn<bool>("locked");
+        QTest::newRow("played through, seed 3") << 3u << int(NoEdit) << 1.0f << true;
+        QTest::newRow("played through dimmed, seed 4") << 4u << int(NoEdit) << 0.6f << true;
+        QTest::newRow("levels of both steps changed") << 5u << int(LevelChanged) << 1.0f << true;
+        QTest::newRow("colours of the next step changed") << 6u << int(ColourChanged) << 1.0f << true;
+        QTest::newRow("fixture added to every step") << 7u << int(FixtureAdded) << 1.0f << true;
+        QTest::newRow("fixture deleted") << 8u << int(FixtureTakenOut) << 1.0f << true;
+        QTest::newRow("channels stop or start fading") << 9u << int(ChannelStopsFading) << 1.0f << true;
+        QTest::newRow("profile replaced") << 10u << int(ProfileReplaced) << 0.8f << true;
+        QTest::newRow("next step removed") << 11u << int(StepRemoved) << 1.0f << true;
+        QTest::newRow("records replaced unlocked") << 12u << int(RecordsReplaced) << 1.0f << false;
+        QTest::newRow("records replaced unlocked, dimmed") << 13u << int(RecordsReplaced) << 0.7f << false;
+        QTest::newRow("output table dropped unlocked") << 14u << int(OutputDropped) << 1.0f << false;
     }
 
     void tickMatchesThePlainRender()
@@ -350,6 +376,7 @@ private slots:
         QFETCH(quint32, seed);
         QFETCH(int, edit);
         QFETCH(float, dimmer);
+        QFETCH(bool, locked);
         Rig rig(seed, dimmer);
         CSceneLive &scene = *rig.scene;
         scene.play();
@@ -370,9 +397,12 @@ private slots:
             tick(scene);
         }
         QVERIFY2(key.to && key.progress > 0.0f, "no crossfade to edit in");
-        {
+        const int from = rig.rack->indexOfStep(static_cast<const CStep *>(key.from));
+        if (locked) {
             QTimerLocker lock("tst_StepCrossfade");
-            rig.edit(Edit(edit), rig.rack->indexOfStep(static_cast<const CStep *>(key.from)));
+            rig.edit(Edit(edit), from);
+        } else {
+            rig.edit(Edit(edit), from);
         }
         for (int n = 0; n < 2 * loop; ++n) {
             const QString found = tickAndCompare(rig);

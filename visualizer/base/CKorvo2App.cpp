@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSurfaceFormat>
+#include <QTimer>
 #include <QTimerEvent>
 
 #include <cstdlib>
@@ -210,8 +211,21 @@ QString CKorvo2App::projectDisplayName() const
 
 void CKorvo2App::onZov3E2DmxDataReceived()
 {
-    if (!isProjectUnlocked() || !m_link)
+    if (!m_link)
         return;
+    if (!isProjectUnlocked()) {
+        // The controller writes a frame only when it changes, so the news
+        // of one that arrives while the project is locked may be the last
+        // for a long while: it is fetched once the lock is gone.
+        if (!m_dmxPending) {
+            m_dmxPending = true;
+            QTimer::singleShot(40, this, [this] {
+                m_dmxPending = false;
+                onZov3E2DmxDataReceived();
+            });
+        }
+        return;
+    }
     m_link->dmxData()->copyTo(m_dmxFrames.get(), FrameBytes);
 }
 

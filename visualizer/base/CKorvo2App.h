@@ -86,6 +86,8 @@ private:
     int m_renderTimerId = 0;
     bool m_shutdownRequested = false;
     std::unique_ptr<quint8[]> m_dmxFrames;
+    // A copy of the DMX frame waits for the project lock to go.
+    bool m_dmxPending = false;
     QList<QMetaObject::Connection> m_linkConnections;
 
     static CKorvo2App *s_instance;

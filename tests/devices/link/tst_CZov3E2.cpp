@@ -353,8 +353,10 @@ private slots:
         visualizer.poll();
         controller->settings()->poll();
         log.take();
-        const QByteArray frame(512, char(1));
         for (int tick = 0; tick < 5; ++tick) {
+            // A frame that stands still is not written again: each tick
+            // brings a new one.
+            const QByteArray frame(512, char(1 + tick));
             for (int u = 0; u < 40; ++u)
                 QVERIFY(controller->dmxData()->sendUniverse(frame, u));
             controller->settings()->poll();

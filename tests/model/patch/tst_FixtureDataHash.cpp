@@ -8,6 +8,8 @@
 #include <QRandomGenerator>
 #include <QtTest>
 
+#include <new>
+
 
 namespace {
 
@@ -77,6 +79,9 @@ private slots:
     void copiesAreIndependent();
     void lookUpNearAPosition();
     void clearedTableRefillsInPlace();
+    void stampFollowsRecordChanges_data();
+    void stampFollowsRecordChanges();
+    void newTableInPlaceHasNewStamp();
 };
 
 void tst_FixtureDataHash::randomOperationsMatchQHash_data()
@@ -292,6 +297,96 @@ void tst_FixtureDataHash::clearedTableRefillsInPlace()
     QCOMPARE(table.size(), 100);
     QCOMPARE(table.value(fixture(100)), record(100));
     QCOMPARE(walkedKeys(table).first(), fixture(100));
+}
+
+// What a reader that keeps record pointers relies on: whatever may change
+// which record a fixture maps to moves the stamp; reading never does.
+void tst_FixtureDataHash::stampFollowsRecordChanges_data()
+{
+    QTest::addColumn<int>("operation");
+    QTest::addColumn<bool>("moves");
+    const char *names[] = {
+        "insert a new fixture",
+        "insert over a held record",
+        "insert the same record again",
+        "remove a held fixture",
+        "take a held fixture",
+        "erase through an iterator",
+        "clear",
+        "writable slot of a held fixture",
+        "slot near, added",
+        "copy assigned",
+        "move assigned",
+        "swapped",
+        "reserve past the capacity",
+        "squeeze",
+        "mutable walk",
+        "mutable find",
+        "value and contains",
+        "constant walk and find",
+        "keys, values and equality",
+        "slot near, held",
+        "value near",
+        "remove a missing fixture",
+        "reserve within the capacity",
+    };
+    const int reading = 16;
+    for (int op = 0; op < int(sizeof names / sizeof *names); ++op)
+        QTest::newRow(names[op]) << op << (op < reading);
+}
+
+void tst_FixtureDataHash::stampFollowsRecordChanges()
+{
+    QFETCH(int, operation);
+    QFETCH(bool, moves);
+    FixtureDataHash table;
+    for (int n = 0; n < 10; ++n)
+        table.insert(fixture(n), record(n));
+    FixtureDataHash other{{fixture(20), record(20)}};
+    const quint64 before = table.stamp();
+    int cursor = 3;
+    switch (operation) {
+    case 0: table.insert(fixture(11), record(11)); break;
+    case 1: table.insert(fixture(4), record(40)); break;
+    case 2: table.insert(fixture(4), record(4)); break;
+    case 3: QCOMPARE(table.remove(fixture(4)), 1); break;
+    case 4: QCOMPARE(table.take(fixture(4)), record(4)); break;
+    case 5: table.erase(table.constFind(fixture(4))); break;
+    case 6: table.clear(); break;
+    case 7: table[fixture(4)] = record(40); break;
+    case 8: table.slotNear(fixture(12), cursor) = record(12); break;
+    case 9: table = other; break;
+    case 10: table = std::move(other); break;
+    case 11: table.swap(other); break;
+    case 12: table.reserve(table.capacity() + 1); break;
+    case 13: table.squeeze(); break;
+    case 14: *table.begin() = record(40); break;
+    case 15: table.find(fixture(4)).value() = record(40); break;
+    case 16: QVERIFY(table.value(fixture(4)) == record(4) && table.contains(fixture(5))); break;
+    case 17: QCOMPARE(walkedKeys(table).size(), 10); QVERIFY(table.constFind(fixture(2)) != table.cend()); break;
+    case 18: QCOMPARE(table.keys().size(), table.values().size()); QVERIFY(table == table); break;
+    case 19: QCOMPARE(table.slotNear(fixture(3), cursor), record(3)); break;
+    case 20: QCOMPARE(table.valueNear(fixture(7), cursor), record(7)); break;
+    case 21: QCOMPARE(table.remove(fixture(30)), 0); break;
+    case 22: table.reserve(2); break;
+    default: QFAIL("no such operation");
+    }
+    QCOMPARE(table.stamp() != before, moves);
+    // Stamps are never shared: a copy or the table it swapped with differs.
+    QVERIFY(table.stamp() != other.stamp());
+}
+
+// A table made where a freed one lay, holding the same pointers, must not
+// pass for the old one.
+void tst_FixtureDataHash::newTableInPlaceHasNewStamp()
+{
+    alignas(FixtureDataHash) unsigned char place[sizeof(FixtureDataHash)];
+    auto *first = new (place) FixtureDataHash{{fixture(1), record(1)}};
+    const quint64 stamp = first->stamp();
+    first->~FixtureDataHash();
+    auto *second = new (place) FixtureDataHash{{fixture(1), record(1)}};
+    QVERIFY(second->stamp() != stamp);
+    second->~FixtureDataHash();
 }
 
 ZEN_TEST_MAIN(tst_FixtureDataHash)

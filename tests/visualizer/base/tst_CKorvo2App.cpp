@@ -160,6 +160,9 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(frames > 0, 5000);
             QCOMPARE(int(app()->dmxValue(CDmxAddr(1, 1))), 1);
         }
+        // The controller sends nothing more while its frame stands still:
+        // the frame that came under the lock is fetched once it goes.
+        QTRY_COMPARE_WITH_TIMEOUT(int(app()->dmxValue(CDmxAddr(1, 1))), 2, 5000);
         QVERIFY(publish(0, 3));
         QTRY_COMPARE_WITH_TIMEOUT(int(app()->dmxValue(CDmxAddr(1, 1))), 3, 5000);
     }
