@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
+#include <QPixmap>
 #include <QVarLengthArray>
 #include <QRectF>
 
@@ -515,6 +516,52 @@ void drawPieces(QPainter *painter, const QPoint &shift, const QRect &device, con
     }
 }
 
+struct BackgroundKey
+{
+    int width = 0;
+    int height = 0;
+    quint64 dpr = 0;
+    quint64 geometry[6] = {};
+    quint64 headerColor = 0;
+    quint64 bodyColor = 0;
+
+    bool operator==(const BackgroundKey &o) const
+    {
+        return width == o.width && height == o.height && dpr == o.dpr &&
+               std::equal(std::begin(geometry), std::end(geometry), std::begin(o.geometry)) &&
+               headerColor == o.headerColor && bodyColor == o.bodyColor;
+    }
+};
+
+uint qHash(const BackgroundKey &k, uint seed = 0)
+{
+    QtPrivate::QHashCombine hash;
+    seed = hash(seed, k.width);
+    seed = hash(seed, k.height);
+    seed = hash(seed, k.dpr);
+    for (quint64 v : k.geometry)
+        seed = hash(seed, v);
+    seed = hash(seed, k.headerColor);
+    seed = hash(seed, k.bodyColor);
+    return seed;
+}
+
+// Past this many pixels the kept backgrounds start over: a zoom needs a
+// handful, one per length and kind of block in view.
+constexpr qint64 kMaxBackgroundPixels = 4 * 1024 * 1024;
+
+struct Backgrounds
+{
+    QHash<BackgroundKey, QPixmap> pictures;
+    qint64 pixels = 0;
+};
+
+Backgrounds &backgrounds()
+{
+    static Backgrounds kept;
+    return kept;
+}
+
 } // namespace
 
 namespace QtBlockShape {
@@ -564,15 +611,60 @@ void stroke(QPainter *painter, const QRectF &rect, double radius, const QPen &pe
     drawPieces(painter, shift, device, at, radius, Kind::Line, pen.color());
 }
 
+void fillBackground(QPainter *painter, const QRectF &rect, double radius, double header, const QColor &headerColor,
+                    const QColor &bodyColor)
+{
+    fill(painter, rect, radius, headerColor);
+    fill(painter, rect.adjusted(0, header, 0, 0), radius, bodyColor);
+}
+
+QPixmap background(const QSize &size, double dpr, const QRectF &rect, double radius, double header,
+                   const QColor &headerColor, const QColor &bodyColor)
+{
+    BackgroundKey key;
+    key.width = size.width();
+    key.height = size.height();
+    key.dpr = bitsOf(dpr);
+    const double geometry[6] = {rect.x(), rect.y(), rect.width(), rect.height(), radius, header};
+    for (int i = 0; i < 6; ++i)
+        key.geometry[i] = bitsOf(geometry[i]);
+    key.headerColor = headerColor.rgba64();
+    key.bodyColor = bodyColor.rgba64();
+    Backgrounds &kept = backgrounds();
+    auto found = kept.pictures.constFind(key);
+    if (found != kept.pictures.constEnd())
+        return *found;
+    QPixmap picture(size);
+    picture.setDevicePixelRatio(dpr);
+    picture.fill(Qt::transparent);
+    {
+        QPainter p(&picture);
+        p.setRenderHint(QPainter::Antialiasing);
+        fillBackground(&p, rect, radius, header, headerColor, bodyColor);
+    }
+    const qint64 pixels = qint64(size.width()) * size.height();
+    if (kept.pixels + pixels > kMaxBackgroundPixels) {
+        kept.pictures.clear();
+        kept.pixels = 0;
+    }
+    if (pixels <= kMaxBackgroundPixels) {
+        kept.pictures.insert(key, picture);
+        kept.pixels += pixels;
+    }
+    return picture;
+}
+
 int cachedPieceCount()
 {
-    return pieces().size() + cornerPieces().size();
+    return pieces().size() + cornerPieces().size() + backgrounds().pictures.size();
 }
 
 void clearCache()
 {
     pieces().clear();
     cornerPieces().clear();
+    backgrounds().pictures.clear();
+    backgrounds().pixels = 0;
 }
 
 } // namespace QtBlockShape

@@ -37,6 +37,24 @@ bool blockWhole(double v)
     return v == std::floor(v);
 }
 
+// What a kept strip below was drawn from: the device's width, its rows, the
+// pen, opacity and hints, and where the lines lay.
+struct StripKey
+{
+    int width = -1;
+    int rows = 0;
+    QPen pen;
+    qreal opacity = 0;
+    QPainter::RenderHints hints;
+    QVector<double> at;
+
+    bool operator==(const StripKey &o) const
+    {
+        return width == o.width && rows == o.rows && opacity == o.opacity && hints == o.hints && at == o.at &&
+               pen == o.pen;
+    }
+};
+
 // The grid lines of the lanes: vertical, one pixel wide with square caps,
 // from a whole-pixel top to a whole-pixel bottom. Every row between the caps
 // gets the same coverage, so the lines are drawn once into a strip of three
@@ -68,11 +86,32 @@ bool blockStripLines(QPainter *painter, const QVector<QLineF> &lines, double top
     const int t = int(top);
     const int b = int(bottom);
     const int rows = b - t + 2;
-    // Kept between blocks: a block's picture is drawn again at every zoom.
+    // Kept between blocks: a block's picture is drawn again at every zoom,
+    // and the blocks of one length in one zoom have the same lines, so the
+    // strip of the block before is often this one's already.
     static QImage strip;
-    if (strip.width() < width || strip.height() < rows)
+    static StripKey drawnKey;
+    StripKey key;
+    key.width = width;
+    key.rows = rows;
+    key.pen = pen;
+    key.opacity = painter->opacity();
+    key.hints = painter->renderHints();
+    key.at.reserve(lines.size());
+    for (const QLineF &line : lines)
+        key.at << line.x1();
+    if (strip.width() < width || strip.height() < rows) {
         strip = QImage(std::max(width, strip.width()), std::max(rows, strip.height()),
                        QImage::Format_ARGB32_Premultiplied);
+        drawnKey = StripKey();
+    }
+    if (key == drawnKey) {
+        painter->setOpacity(1.0);
+        painter->drawImage(QPoint(0, t - 1), strip, QRect(0, 0, width, rows));
+        painter->setOpacity(key.opacity);
+        return true;
+    }
+    drawnKey = StripKey();
     for (int y = 0; y < 3; ++y)
         std::fill_n(reinterpret_cast<QRgb *>(strip.scanLine(y)), width, QRgb(0));
     {
@@ -94,6 +133,7 @@ bool blockStripLines(QPainter *painter, const QVector<QLineF> &lines, double top
         for (int y = 2; y < rows - 1; ++y)
             std::memcpy(strip.scanLine(y), strip.constScanLine(1), bytes);
     }
+    drawnKey = key;
     const qreal opacity = painter->opacity();
     painter->setOpacity(1.0);
     painter->drawImage(QPoint(0, t - 1), strip, QRect(0, 0, width, rows));
@@ -129,18 +169,32 @@ bool blockStripRows(QPainter *painter, const QVector<QLineF> &lines)
     const int from = int(std::floor(first.y1() - half));
     const int rows = int(std::ceil(first.y1() + half)) - from;
     static QImage strip;
-    if (strip.width() < width || strip.height() < rows)
+    static StripKey drawnKey;
+    StripKey key;
+    key.width = width;
+    key.rows = rows;
+    key.pen = pen;
+    key.opacity = painter->opacity();
+    key.hints = painter->renderHints();
+    key.at = {first.x1(), first.x2(), first.y1() - from};
+    if (strip.width() < width || strip.height() < rows) {
         strip = QImage(std::max(width, strip.width()), std::max(rows, strip.height()),
                        QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < rows; ++y)
-        std::fill_n(reinterpret_cast<QRgb *>(strip.scanLine(y)), width, QRgb(0));
-    {
-        QPainter s(&strip);
-        s.setRenderHints(painter->renderHints());
-        s.setPen(pen);
-        s.setOpacity(painter->opacity());
-        const double y = first.y1() - from;
-        s.drawLine(QLineF(first.x1(), y, first.x2(), y));
+        drawnKey = StripKey();
+    }
+    if (!(key == drawnKey)) {
+        drawnKey = StripKey();
+        for (int y = 0; y < rows; ++y)
+            std::fill_n(reinterpret_cast<QRgb *>(strip.scanLine(y)), width, QRgb(0));
+        {
+            QPainter s(&strip);
+            s.setRenderHints(painter->renderHints());
+            s.setPen(pen);
+            s.setOpacity(painter->opacity());
+            const double y = first.y1() - from;
+            s.drawLine(QLineF(first.x1(), y, first.x2(), y));
+        }
+        drawnKey = key;
     }
     const qreal opacity = painter->opacity();
     painter->setOpacity(1.0);
@@ -393,9 +447,18 @@ void QtTimeLineBlock::drawBackground(QPainter *painter, const QRectF &rect)
     const QColor body = m_muted ? QColor(Qt::transparent) : m_bodyColor;
     painter->setPen(Qt::NoPen);
     painter->setBrush(body);
-    QtBlockShape::fill(painter, rect, radius, m_muted ? m_mutedColor : m_headerColor);
-    QtBlockShape::fill(painter, rect.adjusted(0, header, 0, 0), radius, body);
+    QtBlockShape::fillBackground(painter, rect, radius, header, m_muted ? m_mutedColor : m_headerColor, body);
+    drawBackgroundContent(painter, rect);
 }
+
+QPixmap QtTimeLineBlock::backgroundPicture(const QSize &size, double dpr, const QRectF &rect) const
+{
+    const QColor body = m_muted ? QColor(Qt::transparent) : m_bodyColor;
+    return QtBlockShape::background(size, dpr, rect, metricValue(10), metricValue(14),
+                                    m_muted ? m_mutedColor : m_headerColor, body);
+}
+
+void QtTimeLineBlock::drawBackgroundContent(QPainter *, const QRectF &) {}
 
 void QtTimeLineBlock::drawName(QPainter *painter, const QRectF &, float)
 {

@@ -308,14 +308,17 @@ bool QtTimeLineBlockLive::drawCached(QPainter *painter, const QRectF &rowArea, b
     if (m_dirty || m_manager->needsRepaint() || m_image.isNull()) {
         m_dirty = false;
         const qreal dpr = qApp->devicePixelRatio();
-        m_image = QPixmap(std::max(1, int(std::lround(g.width() * dpr))), std::max(1, int(std::lround(g.height() * dpr))));
-        m_image.setDevicePixelRatio(dpr);
-        m_image.fill(Qt::transparent);
+        const QSize size(std::max(1, int(std::lround(g.width() * dpr))), std::max(1, int(std::lround(g.height() * dpr))));
+        // The picture starts as the kept background; painting into it
+        // copies it first.
+        m_image = backgroundPicture(size, dpr, l);
         QPainter p(&m_image);
         p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
         p.setFont(painter->font());
+        p.setPen(Qt::NoPen);
+        p.setBrush(m_muted ? QColor(Qt::transparent) : m_bodyColor);
         const float c = float(clip);
-        drawBackground(&p, l);
+        drawBackgroundContent(&p, l);
         drawName(&p, l, c);
         drawGrid(&p, l, c);
         drawAutomations(&p, l, c);
