@@ -55,6 +55,38 @@ struct StripKey
     }
 };
 
+// The last few strips drawn, each with what it was drawn from: a zoom's
+// blocks take turns between a few (the grid's phase alternates from block
+// to block, scene and media rows differ in colour). Returns the strip for
+// the key and whether it still has to be drawn: one to draw holds anything
+// and is at least the key's width and rows.
+template <int N>
+struct KeptStrips
+{
+    StripKey keys[N];
+    QImage images[N];
+    int next = 0;
+
+    QImage &take(const StripKey &key, bool &fresh)
+    {
+        for (int i = 0; i < N; ++i) {
+            if (keys[i] == key) {
+                fresh = false;
+                return images[i];
+            }
+        }
+        const int i = next;
+        next = (next + 1) % N;
+        keys[i] = key;
+        QImage &image = images[i];
+        if (image.width() < key.width || image.height() < key.rows)
+            image = QImage(std::max(key.width, image.width()), std::max(key.rows, image.height()),
+                           QImage::Format_ARGB32_Premultiplied);
+        fresh = true;
+        return image;
+    }
+};
+
 // The grid lines of the lanes: vertical, one pixel wide with square caps,
 // from a whole-pixel top to a whole-pixel bottom. Every row between the caps
 // gets the same coverage, so the lines are drawn once into a strip of three
@@ -87,10 +119,8 @@ bool blockStripLines(QPainter *painter, const QVector<QLineF> &lines, double top
     const int b = int(bottom);
     const int rows = b - t + 2;
     // Kept between blocks: a block's picture is drawn again at every zoom,
-    // and the blocks of one length in one zoom have the same lines, so the
-    // strip of the block before is often this one's already.
-    static QImage strip;
-    static StripKey drawnKey;
+    // and blocks of one length in one zoom mostly share their lines.
+    static KeptStrips<8> kept;
     StripKey key;
     key.width = width;
     key.rows = rows;
@@ -100,18 +130,14 @@ bool blockStripLines(QPainter *painter, const QVector<QLineF> &lines, double top
     key.at.reserve(lines.size());
     for (const QLineF &line : lines)
         key.at << line.x1();
-    if (strip.width() < width || strip.height() < rows) {
-        strip = QImage(std::max(width, strip.width()), std::max(rows, strip.height()),
-                       QImage::Format_ARGB32_Premultiplied);
-        drawnKey = StripKey();
-    }
-    if (key == drawnKey) {
+    bool fresh = false;
+    QImage &strip = kept.take(key, fresh);
+    if (!fresh) {
         painter->setOpacity(1.0);
         painter->drawImage(QPoint(0, t - 1), strip, QRect(0, 0, width, rows));
         painter->setOpacity(key.opacity);
         return true;
     }
-    drawnKey = StripKey();
     for (int y = 0; y < 3; ++y)
         std::fill_n(reinterpret_cast<QRgb *>(strip.scanLine(y)), width, QRgb(0));
     {
@@ -133,7 +159,6 @@ bool blockStripLines(QPainter *painter, const QVector<QLineF> &lines, double top
         for (int y = 2; y < rows - 1; ++y)
             std::memcpy(strip.scanLine(y), strip.constScanLine(1), bytes);
     }
-    drawnKey = key;
     const qreal opacity = painter->opacity();
     painter->setOpacity(1.0);
     painter->drawImage(QPoint(0, t - 1), strip, QRect(0, 0, width, rows));
@@ -168,8 +193,7 @@ bool blockStripRows(QPainter *painter, const QVector<QLineF> &lines)
     const double half = pen.widthF() / 2;
     const int from = int(std::floor(first.y1() - half));
     const int rows = int(std::ceil(first.y1() + half)) - from;
-    static QImage strip;
-    static StripKey drawnKey;
+    static KeptStrips<4> kept;
     StripKey key;
     key.width = width;
     key.rows = rows;
@@ -177,13 +201,9 @@ bool blockStripRows(QPainter *painter, const QVector<QLineF> &lines)
     key.opacity = painter->opacity();
     key.hints = painter->renderHints();
     key.at = {first.x1(), first.x2(), first.y1() - from};
-    if (strip.width() < width || strip.height() < rows) {
-        strip = QImage(std::max(width, strip.width()), std::max(rows, strip.height()),
-                       QImage::Format_ARGB32_Premultiplied);
-        drawnKey = StripKey();
-    }
-    if (!(key == drawnKey)) {
-        drawnKey = StripKey();
+    bool fresh = false;
+    QImage &strip = kept.take(key, fresh);
+    if (fresh) {
         for (int y = 0; y < rows; ++y)
             std::fill_n(reinterpret_cast<QRgb *>(strip.scanLine(y)), width, QRgb(0));
         {
@@ -194,7 +214,6 @@ bool blockStripRows(QPainter *painter, const QVector<QLineF> &lines)
             const double y = first.y1() - from;
             s.drawLine(QLineF(first.x1(), y, first.x2(), y));
         }
-        drawnKey = key;
     }
     const qreal opacity = painter->opacity();
     painter->setOpacity(1.0);
