@@ -552,7 +552,7 @@ constexpr qint64 kMaxBackgroundPixels = 4 * 1024 * 1024;
 
 struct Backgrounds
 {
-    QHash<BackgroundKey, QPixmap> pictures;
+    QHash<BackgroundKey, QImage> pictures;
     qint64 pixels = 0;
 };
 
@@ -560,6 +560,202 @@ Backgrounds &backgrounds()
 {
     static Backgrounds kept;
     return kept;
+}
+
+// A narrow block's border, kept per picture size, geometry, colour and
+// hints. Away from its corners the stroke blends every pixel once, so there
+// it is the stroke drawn over a cleared picture laid over the target with
+// the blend the rasterizer uses. In the corners the cosmetic stroker blends
+// some pixels twice (segments meet there), which no picture laid over
+// once reproduces: what those pixels become is kept per pixel and per value
+// found beneath, from strokes drawn straight; a value not met before makes
+// the stroke be drawn straight again.
+struct StrokeKey
+{
+    int width = 0;
+    int height = 0;
+    int hints = 0;
+    quint64 geometry[5] = {};
+    quint64 color = 0;
+
+    bool operator==(const StrokeKey &o) const
+    {
+        return width == o.width && height == o.height && hints == o.hints &&
+               std::equal(std::begin(geometry), std::end(geometry), std::begin(o.geometry)) && color == o.color;
+    }
+};
+
+uint qHash(const StrokeKey &k, uint seed = 0)
+{
+    QtPrivate::QHashCombine hash;
+    seed = hash(seed, k.width);
+    seed = hash(seed, k.height);
+    seed = hash(seed, k.hints);
+    for (quint64 v : k.geometry)
+        seed = hash(seed, v);
+    seed = hash(seed, k.color);
+    return seed;
+}
+
+struct KeptStroke
+{
+    QImage layer;
+    QRect box; // where the layer has anything
+    QVector<int> corners; // pixel offsets (y * width + x) of the corners
+    QHash<quint64, QRgb> outcomes; // corner index and value beneath -> value after
+};
+
+constexpr int kMaxKeptStrokes = 256;
+constexpr int kMaxOutcomes = 4096;
+
+QHash<StrokeKey, KeptStroke> &keptStrokes()
+{
+    static QHash<StrokeKey, KeptStroke> kept;
+    return kept;
+}
+
+// Source-over of one premultiplied pixel, as the raster engine blends a
+// solid colour's span and lays an image over.
+inline QRgb blendOver(QRgb source, QRgb dest)
+{
+    const uint alpha = 255 - qAlpha(source);
+    uint t = (dest & 0xff00ff) * alpha;
+    t = (t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8;
+    t &= 0xff00ff;
+    uint x = ((dest >> 8) & 0xff00ff) * alpha;
+    x = x + ((x >> 8) & 0xff00ff) + 0x800080;
+    x &= 0xff00ff00;
+    return source + (x | t);
+}
+
+void strokeWhole(QPainter *painter, const QRectF &rect, double radius, const QPen &pen)
+{
+    const QPen was = painter->pen();
+    const QBrush brush = painter->brush();
+    painter->setPen(pen);
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRoundedRect(rect, radius, radius);
+    painter->setPen(was);
+    painter->setBrush(brush);
+}
+
+KeptStroke makeKeptStroke(QPainter *painter, const QSize &size, const QRectF &rect, double radius, const QPen &pen)
+{
+    KeptStroke kept;
+    kept.layer = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    kept.layer.fill(0);
+    {
+        QPainter p(&kept.layer);
+        p.setRenderHints(painter->renderHints());
+        strokeWhole(&p, rect, radius, pen);
+    }
+    int left = size.width(), top = size.height(), right = -1, bottom = -1;
+    for (int y = 0; y < size.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(kept.layer.constScanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            if (line[x]) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    if (right >= left)
+        kept.box = QRect(QPoint(left, top), QPoint(right, bottom));
+    // Every pixel within two of a corner's box, where the segments meet.
+    const double rx = std::min(radius, rect.width() / 2);
+    const double ry = std::min(radius, rect.height() / 2);
+    const int columns[2][2] = {{int(std::floor(rect.left())) - 2, int(std::ceil(rect.left() + rx)) + 2},
+                               {int(std::floor(rect.right() - rx)) - 2, int(std::ceil(rect.right())) + 2}};
+    const int rows[2][2] = {{int(std::floor(rect.top())) - 2, int(std::ceil(rect.top() + ry)) + 2},
+                            {int(std::floor(rect.bottom() - ry)) - 2, int(std::ceil(rect.bottom())) + 2}};
+    QVector<char> marked(size.width() * size.height(), 0);
+    for (const auto &c : columns)
+        for (const auto &r : rows)
+            for (int y = std::max(0, r[0]); y <= std::min(size.height() - 1, r[1]); ++y)
+                for (int x = std::max(0, c[0]); x <= std::min(size.width() - 1, c[1]); ++x)
+                    if (!marked[y * size.width() + x]) {
+                        marked[y * size.width() + x] = 1;
+                        kept.corners << y * size.width() + x;
+                    }
+    return kept;
+}
+
+// The kept border, where the painter draws straight into a premultiplied
+// image at no offset and without a clip. Returns false where it does not.
+bool strokeKept(QPainter *painter, const QRectF &rect, double radius, const QPen &pen)
+{
+    QPoint shift;
+    QRect device;
+    if (!plainTarget(painter, shift, device) || !shift.isNull() || painter->hasClipping())
+        return false;
+    QPaintDevice *target = painter->device();
+    if (target->devType() != QInternal::Image)
+        return false;
+    QImage &image = *static_cast<QImage *>(target);
+    if (image.format() != QImage::Format_ARGB32_Premultiplied || image.isNull())
+        return false;
+    if (std::abs(rect.left()) > 1e6 || std::abs(rect.right()) > 1e6 || std::abs(rect.top()) > 1e6 ||
+        std::abs(rect.bottom()) > 1e6)
+        return false;
+    StrokeKey key;
+    key.width = image.width();
+    key.height = image.height();
+    key.hints = int(painter->renderHints());
+    const double geometry[5] = {rect.x(), rect.y(), rect.width(), rect.height(), radius};
+    for (int i = 0; i < 5; ++i)
+        key.geometry[i] = bitsOf(geometry[i]);
+    key.color = pen.color().rgba64();
+    QHash<StrokeKey, KeptStroke> &all = keptStrokes();
+    auto found = all.find(key);
+    if (found == all.end()) {
+        if (all.size() >= kMaxKeptStrokes)
+            all.clear();
+        found = all.insert(key, makeKeptStroke(painter, image.size(), rect, radius, pen));
+    }
+    KeptStroke &kept = *found;
+    const int width = image.width();
+    const int bytesPerLine = int(image.bytesPerLine());
+    uchar *bits = image.bits();
+    auto at = [&](int offset) -> QRgb & {
+        return reinterpret_cast<QRgb *>(bits + (offset / width) * bytesPerLine)[offset % width];
+    };
+    const int n = kept.corners.size();
+    QVarLengthArray<QRgb, 512> beneath(n);
+    QVarLengthArray<QRgb, 512> after(n);
+    bool known = true;
+    for (int i = 0; i < n; ++i) {
+        beneath[i] = at(kept.corners[i]);
+        if (known) {
+            auto outcome = kept.outcomes.constFind((quint64(i) << 32) | beneath[i]);
+            if (outcome == kept.outcomes.constEnd())
+                known = false;
+            else
+                after[i] = *outcome;
+        }
+    }
+    if (!known) {
+        strokeWhole(painter, rect, radius, pen);
+        if (kept.outcomes.size() + n > kMaxOutcomes)
+            kept.outcomes.clear();
+        for (int i = 0; i < n; ++i)
+            kept.outcomes.insert((quint64(i) << 32) | beneath[i], at(kept.corners[i]));
+        return true;
+    }
+    for (int y = kept.box.top(); y <= kept.box.bottom(); ++y) {
+        const auto *source = reinterpret_cast<const QRgb *>(kept.layer.constScanLine(y));
+        auto *dest = reinterpret_cast<QRgb *>(bits + y * bytesPerLine);
+        for (int x = kept.box.left(); x <= kept.box.right(); ++x) {
+            const QRgb s = source[x];
+            if (s == 0)
+                continue;
+            dest[x] = qAlpha(s) == 255 ? s : blendOver(s, dest[x]);
+        }
+    }
+    for (int i = 0; i < n; ++i)
+        at(kept.corners[i]) = after[i];
+    return true;
 }
 
 } // namespace
@@ -595,6 +791,9 @@ void stroke(QPainter *painter, const QRectF &rect, double radius, const QPen &pe
     // whose outline the pieces do not follow.
     const bool plainPen = pen.style() == Qt::SolidLine && pen.brush().style() == Qt::SolidPattern &&
                           !pen.isCosmetic() && pen.widthF() == 1.0;
+    if (rect.width() < kMinPieceWidth && rect.width() > 0 && rect.height() > 0 && radius > 0 && plainPen &&
+        strokeKept(painter, rect, radius, pen))
+        return;
     if (!(rect.width() >= kMinPieceWidth) || radius <= 0 || !plainPen || !plainTarget(painter, shift, device) ||
         !layOut(rect, radius, Kind::Line, shift, at)) {
         const QPen was = painter->pen();
@@ -618,8 +817,8 @@ void fillBackground(QPainter *painter, const QRectF &rect, double radius, double
     fill(painter, rect.adjusted(0, header, 0, 0), radius, bodyColor);
 }
 
-QPixmap background(const QSize &size, double dpr, const QRectF &rect, double radius, double header,
-                   const QColor &headerColor, const QColor &bodyColor)
+QImage background(const QSize &size, double dpr, const QRectF &rect, double radius, double header,
+                  const QColor &headerColor, const QColor &bodyColor)
 {
     BackgroundKey key;
     key.width = size.width();
@@ -634,7 +833,7 @@ QPixmap background(const QSize &size, double dpr, const QRectF &rect, double rad
     auto found = kept.pictures.constFind(key);
     if (found != kept.pictures.constEnd())
         return *found;
-    QPixmap picture(size);
+    QImage picture(size, QImage::Format_ARGB32_Premultiplied);
     picture.setDevicePixelRatio(dpr);
     picture.fill(Qt::transparent);
     {
@@ -656,7 +855,7 @@ QPixmap background(const QSize &size, double dpr, const QRectF &rect, double rad
 
 int cachedPieceCount()
 {
-    return pieces().size() + cornerPieces().size() + backgrounds().pictures.size();
+    return pieces().size() + cornerPieces().size() + backgrounds().pictures.size() + keptStrokes().size();
 }
 
 void clearCache()
@@ -665,6 +864,7 @@ void clearCache()
     cornerPieces().clear();
     backgrounds().pictures.clear();
     backgrounds().pixels = 0;
+    keptStrokes().clear();
 }
 
 } // namespace QtBlockShape

@@ -3,7 +3,7 @@
 class QColor;
 class QPainter;
 class QPen;
-class QPixmap;
+class QImage;
 class QRectF;
 class QSize;
 
@@ -21,6 +21,12 @@ class QSize;
 // device pixel ratio, opacity, another composition mode, no antialiasing,
 // a pen that is not one solid pixel wide) and rectangles too narrow for
 // the copies to pay are drawn with drawRoundedRect itself.
+//
+// A narrow border drawn into a premultiplied QImage (no offset, no clip)
+// is kept whole instead, per picture size, geometry and colour: laid over
+// as it is away from the corners, and in the corners, where the stroker
+// blends some pixels twice, given the values the stroke drawn straight
+// gave over the same values beneath; other values beneath draw it straight.
 namespace QtBlockShape {
 
 void fill(QPainter *painter, const QRectF &rect, double radius, const QColor &color);
@@ -36,8 +42,8 @@ void fillBackground(QPainter *painter, const QRectF &rect, double radius, double
 // every block of one length and kind the same picture, so one is drawn and
 // the others start from a copy of it. The pixels are those of clearing a
 // picture of that size and drawing fillBackground into it.
-QPixmap background(const QSize &size, double dpr, const QRectF &rect, double radius, double header,
-                   const QColor &headerColor, const QColor &bodyColor);
+QImage background(const QSize &size, double dpr, const QRectF &rect, double radius, double header,
+                  const QColor &headerColor, const QColor &bodyColor);
 
 // The number of edge and background pictures kept, and forgetting them.
 int cachedPieceCount();

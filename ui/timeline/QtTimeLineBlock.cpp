@@ -470,7 +470,7 @@ void QtTimeLineBlock::drawBackground(QPainter *painter, const QRectF &rect)
     drawBackgroundContent(painter, rect);
 }
 
-QPixmap QtTimeLineBlock::backgroundPicture(const QSize &size, double dpr, const QRectF &rect) const
+QImage QtTimeLineBlock::backgroundPicture(const QSize &size, double dpr, const QRectF &rect) const
 {
     const QColor body = m_muted ? QColor(Qt::transparent) : m_bodyColor;
     return QtBlockShape::background(size, dpr, rect, metricValue(10), metricValue(14),

@@ -6,6 +6,7 @@
 #include "VEXTime.h"
 
 #include <QColor>
+#include <QImage>
 #include <QList>
 #include <QPixmap>
 #include <QPointF>
@@ -138,7 +139,7 @@ protected:
     // The rounded background of drawBackground, without its content, as it
     // shows in a cleared picture of `size` at `dpr`; kept, so blocks that
     // share it draw it once.
-    QPixmap backgroundPicture(const QSize &size, double dpr, const QRectF &rect) const;
+    QImage backgroundPicture(const QSize &size, double dpr, const QRectF &rect) const;
     // The lane rectangle of editor i in row coordinates.
     virtual QRectF laneRect(int lane) const;
 

@@ -310,9 +310,10 @@ bool QtTimeLineBlockLive::drawCached(QPainter *painter, const QRectF &rowArea, b
         const qreal dpr = qApp->devicePixelRatio();
         const QSize size(std::max(1, int(std::lround(g.width() * dpr))), std::max(1, int(std::lround(g.height() * dpr))));
         // The picture starts as the kept background; painting into it
-        // copies it first.
-        m_image = backgroundPicture(size, dpr, l);
-        QPainter p(&m_image);
+        // copies it first. Drawn as an image, whose pixels the border's
+        // kept corners read.
+        QImage picture = backgroundPicture(size, dpr, l);
+        QPainter p(&picture);
         p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
         p.setFont(painter->font());
         p.setPen(Qt::NoPen);
@@ -333,6 +334,8 @@ bool QtTimeLineBlockLive::drawCached(QPainter *painter, const QRectF &rowArea, b
         p.setOpacity(1.0);
         if (withSelectRect)
             drawSelectRect(&p, QRectF(0, 0, r.width(), r.height()), c);
+        p.end();
+        m_image = QPixmap::fromImage(std::move(picture), Qt::NoOpaqueDetection);
         drawn = true;
     }
     painter->drawPixmap(r.topLeft() + QPointF(-clip, 0), m_image);

@@ -215,7 +215,7 @@ private slots:
         QFETCH(QColor, bodyColor);
         const QImage expected = backgroundDrawnStraight(size, dpr, rect, radius, header, headerColor, bodyColor);
         auto kept = [&](const QRectF &r, const QColor &h, const QColor &b) {
-            return QtBlockShape::background(size, dpr, r, radius, header, h, b).toImage();
+            return QtBlockShape::background(size, dpr, r, radius, header, h, b);
         };
         // Its neighbours, kept first, are no stand-ins for it.
         const QColor nearBody(bodyColor.red() ^ 1, bodyColor.green(), bodyColor.blue(), bodyColor.alpha());
@@ -230,6 +230,69 @@ private slots:
         const QImage wider = kept(rect.adjusted(0, 0, 1, 0), headerColor, bodyColor);
         if (rect.right() + 1 < size.width() / dpr)
             QVERIFY(wider != expected);
+    }
+
+    // A narrow block's border drawn again and again into pictures of one
+    // size, over what differs from picture to picture and over what is
+    // the same (the kept corners' case), is every time the border drawn
+    // straight over it.
+    void narrowBorderAsDrawnStraight_data()
+    {
+        QTest::addColumn<QRectF>("rect");
+        QTest::addColumn<double>("radius");
+        QTest::addColumn<QColor>("color");
+        const QColor opaque(200, 120, 40);
+        const QColor translucent(30, 200, 220, 140);
+        QTest::newRow("whole pixels") << QRectF(2, 2, 85, 50) << 1.0 << opaque;
+        QTest::newRow("halves") << QRectF(0.5, 2, 84.5, 50) << 1.0 << opaque;
+        QTest::newRow("edges inside pixels") << QRectF(0.53125, 2.25, 83.40625, 49.75) << 1.0 << opaque;
+        QTest::newRow("translucent") << QRectF(0.5, 2, 84.7, 50) << 1.0 << translucent;
+        QTest::newRow("wider corners") << QRectF(1.3, 1.6, 90.2, 41.1) << 3.0 << translucent;
+        QTest::newRow("cut at the left") << QRectF(-0.5, 2, 85.3, 50) << 1.0 << opaque;
+        QTest::newRow("cut at the right") << QRectF(20.2, 2, 85.3, 50) << 1.0 << opaque;
+        QTest::newRow("narrower than its corners") << QRectF(30.4, 2, 3.3, 50) << 2.0 << opaque;
+        QTest::newRow("lower than its corners") << QRectF(3.5, 5.25, 80, 2.5) << 2.0 << translucent;
+    }
+
+    void narrowBorderAsDrawnStraight()
+    {
+        QFETCH(QRectF, rect);
+        QFETCH(double, radius);
+        QFETCH(QColor, color);
+        const QPen pen(color, 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+        auto varied = [](int seed) {
+            QImage image(100, 60, QImage::Format_ARGB32_Premultiplied);
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    image.setPixelColor(x, y, QColor((x * 7 + seed) & 255, (y * 13 + seed) & 255, (x + 3 * y) & 255,
+                                                     (x * 5 + y * 3 + seed) & 255));
+            return image;
+        };
+        QImage cleared(100, 60, QImage::Format_ARGB32_Premultiplied);
+        cleared.fill(Qt::transparent);
+        QImage plain(100, 60, QImage::Format_ARGB32_Premultiplied);
+        plain.fill(QColor(20, 40, 60));
+        const QList<QImage> beneath = {varied(0), varied(0), varied(77), cleared, plain, cleared, varied(0)};
+        QtBlockShape::clearCache();
+        int index = 0;
+        for (const QImage &backdrop : beneath) {
+            QImage expected = backdrop;
+            {
+                QPainter p(&expected);
+                p.setRenderHint(QPainter::Antialiasing);
+                p.setPen(pen);
+                p.drawRoundedRect(rect, radius, radius);
+            }
+            QImage image = backdrop;
+            {
+                QPainter p(&image);
+                p.setRenderHint(QPainter::Antialiasing);
+                QtBlockShape::stroke(&p, rect, radius, pen);
+            }
+            QVERIFY2(image == expected,
+                     qPrintable(QStringLiteral("picture %1: ").arg(index) + firstDifference(expected, image)));
+            ++index;
+        }
     }
 
     // A shape moved by whole pixels reuses its pieces: a zoom that moves
