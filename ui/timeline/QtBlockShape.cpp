@@ -597,11 +597,18 @@ uint qHash(const StrokeKey &k, uint seed = 0)
     return seed;
 }
 
+struct StrokeRun
+{
+    int y = 0;
+    int x = 0;
+    int length = 0;
+};
+
 struct KeptStroke
 {
     QImage layer;
-    QRect box; // where the layer has anything
-    QVector<int> corners; // pixel offsets (y * width + x) of the corners
+    QVector<StrokeRun> runs; // the layer's pixels with anything, corners left out
+    QVector<int> corners; // offsets (y * width + x) of the corners' pixels the stroke reaches
     QHash<quint64, QRgb> outcomes; // corner index and value beneath -> value after
 };
 
@@ -649,36 +656,40 @@ KeptStroke makeKeptStroke(QPainter *painter, const QSize &size, const QRectF &re
         p.setRenderHints(painter->renderHints());
         strokeWhole(&p, rect, radius, pen);
     }
-    int left = size.width(), top = size.height(), right = -1, bottom = -1;
-    for (int y = 0; y < size.height(); ++y) {
-        const auto *line = reinterpret_cast<const QRgb *>(kept.layer.constScanLine(y));
-        for (int x = 0; x < size.width(); ++x) {
-            if (line[x]) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
-        }
-    }
-    if (right >= left)
-        kept.box = QRect(QPoint(left, top), QPoint(right, bottom));
-    // Every pixel within two of a corner's box, where the segments meet.
+    // Every pixel within two of a corner's box, where the segments meet;
+    // a pixel the layer leaves clear the stroke left as it was.
     const double rx = std::min(radius, rect.width() / 2);
     const double ry = std::min(radius, rect.height() / 2);
     const int columns[2][2] = {{int(std::floor(rect.left())) - 2, int(std::ceil(rect.left() + rx)) + 2},
                                {int(std::floor(rect.right() - rx)) - 2, int(std::ceil(rect.right())) + 2}};
     const int rows[2][2] = {{int(std::floor(rect.top())) - 2, int(std::ceil(rect.top() + ry)) + 2},
                             {int(std::floor(rect.bottom() - ry)) - 2, int(std::ceil(rect.bottom())) + 2}};
-    QVector<char> marked(size.width() * size.height(), 0);
+    QVector<char> corner(size.width() * size.height(), 0);
     for (const auto &c : columns)
         for (const auto &r : rows)
             for (int y = std::max(0, r[0]); y <= std::min(size.height() - 1, r[1]); ++y)
                 for (int x = std::max(0, c[0]); x <= std::min(size.width() - 1, c[1]); ++x)
-                    if (!marked[y * size.width() + x]) {
-                        marked[y * size.width() + x] = 1;
-                        kept.corners << y * size.width() + x;
-                    }
+                    corner[y * size.width() + x] = 1;
+    for (int y = 0; y < size.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(kept.layer.constScanLine(y));
+        StrokeRun run;
+        for (int x = 0; x <= size.width(); ++x) {
+            const int offset = y * size.width() + x;
+            const bool inRun = x < size.width() && line[x] && !corner[offset];
+            if (x < size.width() && line[x] && corner[offset])
+                kept.corners << offset;
+            if (inRun && run.length == 0) {
+                run.y = y;
+                run.x = x;
+            }
+            if (inRun) {
+                ++run.length;
+            } else if (run.length > 0) {
+                kept.runs << run;
+                run = StrokeRun();
+            }
+        }
+    }
     return kept;
 }
 
@@ -743,15 +754,11 @@ bool strokeKept(QPainter *painter, const QRectF &rect, double radius, const QPen
             kept.outcomes.insert((quint64(i) << 32) | beneath[i], at(kept.corners[i]));
         return true;
     }
-    for (int y = kept.box.top(); y <= kept.box.bottom(); ++y) {
-        const auto *source = reinterpret_cast<const QRgb *>(kept.layer.constScanLine(y));
-        auto *dest = reinterpret_cast<QRgb *>(bits + y * bytesPerLine);
-        for (int x = kept.box.left(); x <= kept.box.right(); ++x) {
-            const QRgb s = source[x];
-            if (s == 0)
-                continue;
-            dest[x] = qAlpha(s) == 255 ? s : blendOver(s, dest[x]);
-        }
+    for (const StrokeRun &run : qAsConst(kept.runs)) {
+        const auto *source = reinterpret_cast<const QRgb *>(kept.layer.constScanLine(run.y)) + run.x;
+        auto *dest = reinterpret_cast<QRgb *>(bits + run.y * bytesPerLine) + run.x;
+        for (int x = 0; x < run.length; ++x)
+            dest[x] = qAlpha(source[x]) == 255 ? source[x] : blendOver(source[x], dest[x]);
     }
     for (int i = 0; i < n; ++i)
         at(kept.corners[i]) = after[i];
