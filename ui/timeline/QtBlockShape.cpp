@@ -612,7 +612,7 @@ struct KeptStroke
     QHash<quint64, QRgb> outcomes; // corner index and value beneath -> value after
 };
 
-constexpr int kMaxKeptStrokes = 256;
+constexpr int kMaxKeptStrokes = 64;
 constexpr int kMaxOutcomes = 4096;
 
 QHash<StrokeKey, KeptStroke> &keptStrokes()
