@@ -728,7 +728,9 @@ bool strokeKept(QPainter *painter, const QRectF &rect, double radius, const QPen
     KeptStroke &kept = *found;
     const int width = image.width();
     const int bytesPerLine = int(image.bytesPerLine());
-    uchar *bits = image.bits();
+    // The pixels the painter paints into: bits() could detach the image
+    // from them while the painter is active.
+    auto *bits = const_cast<uchar *>(image.constBits());
     auto at = [&](int offset) -> QRgb & {
         return reinterpret_cast<QRgb *>(bits + (offset / width) * bytesPerLine)[offset % width];
     };
