@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
+#include <QPixmap>
 #include <QVarLengthArray>
 #include <QRectF>
 
@@ -515,6 +516,257 @@ void drawPieces(QPainter *painter, const QPoint &shift, const QRect &device, con
     }
 }
 
+struct BackgroundKey
+{
+    int width = 0;
+    int height = 0;
+    quint64 dpr = 0;
+    quint64 geometry[6] = {};
+    quint64 headerColor = 0;
+    quint64 bodyColor = 0;
+
+    bool operator==(const BackgroundKey &o) const
+    {
+        return width == o.width && height == o.height && dpr == o.dpr &&
+               std::equal(std::begin(geometry), std::end(geometry), std::begin(o.geometry)) &&
+               headerColor == o.headerColor && bodyColor == o.bodyColor;
+    }
+};
+
+uint qHash(const BackgroundKey &k, uint seed = 0)
+{
+    QtPrivate::QHashCombine hash;
+    seed = hash(seed, k.width);
+    seed = hash(seed, k.height);
+    seed = hash(seed, k.dpr);
+    for (quint64 v : k.geometry)
+        seed = hash(seed, v);
+    seed = hash(seed, k.headerColor);
+    seed = hash(seed, k.bodyColor);
+    return seed;
+}
+
+// Past this many pixels the kept backgrounds start over: a zoom needs a
+// handful, one per length and kind of block in view.
+constexpr qint64 kMaxBackgroundPixels = 4 * 1024 * 1024;
+
+struct Backgrounds
+{
+    QHash<BackgroundKey, QImage> pictures;
+    qint64 pixels = 0;
+};
+
+Backgrounds &backgrounds()
+{
+    static Backgrounds kept;
+    return kept;
+}
+
+// A narrow block's border, kept per picture size, geometry, colour and
+// hints. Away from its corners the stroke blends every pixel once, so there
+// it is the stroke drawn over a cleared picture laid over the target with
+// the blend the rasterizer uses. In the corners the cosmetic stroker blends
+// some pixels twice (segments meet there), which no picture laid over
+// once reproduces: what those pixels become is kept per pixel and per value
+// found beneath, from strokes drawn straight; a value not met before makes
+// the stroke be drawn straight again.
+struct StrokeKey
+{
+    int width = 0;
+    int height = 0;
+    int hints = 0;
+    quint64 geometry[5] = {};
+    quint64 color = 0;
+
+    bool operator==(const StrokeKey &o) const
+    {
+        return width == o.width && height == o.height && hints == o.hints &&
+               std::equal(std::begin(geometry), std::end(geometry), std::begin(o.geometry)) && color == o.color;
+    }
+};
+
+uint qHash(const StrokeKey &k, uint seed = 0)
+{
+    QtPrivate::QHashCombine hash;
+    seed = hash(seed, k.width);
+    seed = hash(seed, k.height);
+    seed = hash(seed, k.hints);
+    for (quint64 v : k.geometry)
+        seed = hash(seed, v);
+    seed = hash(seed, k.color);
+    return seed;
+}
+
+struct StrokeRun
+{
+    int y = 0;
+    int x = 0;
+    int length = 0;
+};
+
+struct KeptStroke
+{
+    QImage layer;
+    QVector<StrokeRun> runs; // the layer's pixels with anything, corners left out
+    QVector<int> corners; // offsets (y * width + x) of the corners' pixels the stroke reaches
+    QHash<quint64, QRgb> outcomes; // corner index and value beneath -> value after
+};
+
+constexpr int kMaxKeptStrokes = 64;
+constexpr int kMaxOutcomes = 4096;
+
+QHash<StrokeKey, KeptStroke> &keptStrokes()
+{
+    static QHash<StrokeKey, KeptStroke> kept;
+    return kept;
+}
+
+// Source-over of one premultiplied pixel, as the raster engine blends a
+// solid colour's span and lays an image over.
+inline QRgb blendOver(QRgb source, QRgb dest)
+{
+    const uint alpha = 255 - qAlpha(source);
+    uint t = (dest & 0xff00ff) * alpha;
+    t = (t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8;
+    t &= 0xff00ff;
+    uint x = ((dest >> 8) & 0xff00ff) * alpha;
+    x = x + ((x >> 8) & 0xff00ff) + 0x800080;
+    x &= 0xff00ff00;
+    return source + (x | t);
+}
+
+void strokeWhole(QPainter *painter, const QRectF &rect, double radius, const QPen &pen)
+{
+    const QPen was = painter->pen();
+    const QBrush brush = painter->brush();
+    painter->setPen(pen);
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRoundedRect(rect, radius, radius);
+    painter->setPen(was);
+    painter->setBrush(brush);
+}
+
+KeptStroke makeKeptStroke(QPainter *painter, const QSize &size, const QRectF &rect, double radius, const QPen &pen)
+{
+    KeptStroke kept;
+    kept.layer = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    kept.layer.fill(0);
+    {
+        QPainter p(&kept.layer);
+        p.setRenderHints(painter->renderHints());
+        strokeWhole(&p, rect, radius, pen);
+    }
+    // Every pixel within two of a corner's box, where the segments meet;
+    // a pixel the layer leaves clear the stroke left as it was.
+    const double rx = std::min(radius, rect.width() / 2);
+    const double ry = std::min(radius, rect.height() / 2);
+    const int columns[2][2] = {{int(std::floor(rect.left())) - 2, int(std::ceil(rect.left() + rx)) + 2},
+                               {int(std::floor(rect.right() - rx)) - 2, int(std::ceil(rect.right())) + 2}};
+    const int rows[2][2] = {{int(std::floor(rect.top())) - 2, int(std::ceil(rect.top() + ry)) + 2},
+                            {int(std::floor(rect.bottom() - ry)) - 2, int(std::ceil(rect.bottom())) + 2}};
+    QVector<char> corner(size.width() * size.height(), 0);
+    for (const auto &c : columns)
+        for (const auto &r : rows)
+            for (int y = std::max(0, r[0]); y <= std::min(size.height() - 1, r[1]); ++y)
+                for (int x = std::max(0, c[0]); x <= std::min(size.width() - 1, c[1]); ++x)
+                    corner[y * size.width() + x] = 1;
+    for (int y = 0; y < size.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(kept.layer.constScanLine(y));
+        StrokeRun run;
+        for (int x = 0; x <= size.width(); ++x) {
+            const int offset = y * size.width() + x;
+            const bool inRun = x < size.width() && line[x] && !corner[offset];
+            if (x < size.width() && line[x] && corner[offset])
+                kept.corners << offset;
+            if (inRun && run.length == 0) {
+                run.y = y;
+                run.x = x;
+            }
+            if (inRun) {
+                ++run.length;
+            } else if (run.length > 0) {
+                kept.runs << run;
+                run = StrokeRun();
+            }
+        }
+    }
+    return kept;
+}
+
+// The kept border, where the painter draws straight into a premultiplied
+// image at no offset and without a clip. Returns false where it does not.
+bool strokeKept(QPainter *painter, const QRectF &rect, double radius, const QPen &pen)
+{
+    QPoint shift;
+    QRect device;
+    if (!plainTarget(painter, shift, device) || !shift.isNull() || painter->hasClipping())
+        return false;
+    QPaintDevice *target = painter->device();
+    if (target->devType() != QInternal::Image)
+        return false;
+    QImage &image = *static_cast<QImage *>(target);
+    if (image.format() != QImage::Format_ARGB32_Premultiplied || image.isNull())
+        return false;
+    if (std::abs(rect.left()) > 1e6 || std::abs(rect.right()) > 1e6 || std::abs(rect.top()) > 1e6 ||
+        std::abs(rect.bottom()) > 1e6)
+        return false;
+    StrokeKey key;
+    key.width = image.width();
+    key.height = image.height();
+    key.hints = int(painter->renderHints());
+    const double geometry[5] = {rect.x(), rect.y(), rect.width(), rect.height(), radius};
+    for (int i = 0; i < 5; ++i)
+        key.geometry[i] = bitsOf(geometry[i]);
+    key.color = pen.color().rgba64();
+    QHash<StrokeKey, KeptStroke> &all = keptStrokes();
+    auto found = all.find(key);
+    if (found == all.end()) {
+        if (all.size() >= kMaxKeptStrokes)
+            all.clear();
+        found = all.insert(key, makeKeptStroke(painter, image.size(), rect, radius, pen));
+    }
+    KeptStroke &kept = *found;
+    const int width = image.width();
+    const int bytesPerLine = int(image.bytesPerLine());
+    // The pixels the painter paints into: bits() could detach the image
+    // from them while the painter is active.
+    auto *bits = const_cast<uchar *>(image.constBits());
+    auto at = [&](int offset) -> QRgb & {
+        return reinterpret_cast<QRgb *>(bits + (offset / width) * bytesPerLine)[offset % width];
+    };
+    const int n = kept.corners.size();
+    QVarLengthArray<QRgb, 512> beneath(n);
+    QVarLengthArray<QRgb, 512> after(n);
+    bool known = true;
+    for (int i = 0; i < n; ++i) {
+        beneath[i] = at(kept.corners[i]);
+        if (known) {
+            auto outcome = kept.outcomes.constFind((quint64(i) << 32) | beneath[i]);
+            if (outcome == kept.outcomes.constEnd())
+                known = false;
+            else
+                after[i] = *outcome;
+        }
+    }
+    if (!known) {
+        strokeWhole(painter, rect, radius, pen);
+        if (kept.outcomes.size() + n > kMaxOutcomes)
+            kept.outcomes.clear();
+        for (int i = 0; i < n; ++i)
+            kept.outcomes.insert((quint64(i) << 32) | beneath[i], at(kept.corners[i]));
+        return true;
+    }
+    for (const StrokeRun &run : qAsConst(kept.runs)) {
+        const auto *source = reinterpret_cast<const QRgb *>(kept.layer.constScanLine(run.y)) + run.x;
+        auto *dest = reinterpret_cast<QRgb *>(bits + run.y * bytesPerLine) + run.x;
+        for (int x = 0; x < run.length; ++x)
+            dest[x] = qAlpha(source[x]) == 255 ? source[x] : blendOver(source[x], dest[x]);
+    }
+    for (int i = 0; i < n; ++i)
+        at(kept.corners[i]) = after[i];
+    return true;
+}
+
 } // namespace
 
 namespace QtBlockShape {
@@ -548,6 +800,9 @@ void stroke(QPainter *painter, const QRectF &rect, double radius, const QPen &pe
     // whose outline the pieces do not follow.
     const bool plainPen = pen.style() == Qt::SolidLine && pen.brush().style() == Qt::SolidPattern &&
                           !pen.isCosmetic() && pen.widthF() == 1.0;
+    if (rect.width() < kMinPieceWidth && rect.width() > 0 && rect.height() > 0 && radius > 0 && plainPen &&
+        strokeKept(painter, rect, radius, pen))
+        return;
     if (!(rect.width() >= kMinPieceWidth) || radius <= 0 || !plainPen || !plainTarget(painter, shift, device) ||
         !layOut(rect, radius, Kind::Line, shift, at)) {
         const QPen was = painter->pen();
@@ -564,15 +819,61 @@ void stroke(QPainter *painter, const QRectF &rect, double radius, const QPen &pe
     drawPieces(painter, shift, device, at, radius, Kind::Line, pen.color());
 }
 
+void fillBackground(QPainter *painter, const QRectF &rect, double radius, double header, const QColor &headerColor,
+                    const QColor &bodyColor)
+{
+    fill(painter, rect, radius, headerColor);
+    fill(painter, rect.adjusted(0, header, 0, 0), radius, bodyColor);
+}
+
+QImage background(const QSize &size, double dpr, const QRectF &rect, double radius, double header,
+                  const QColor &headerColor, const QColor &bodyColor)
+{
+    BackgroundKey key;
+    key.width = size.width();
+    key.height = size.height();
+    key.dpr = bitsOf(dpr);
+    const double geometry[6] = {rect.x(), rect.y(), rect.width(), rect.height(), radius, header};
+    for (int i = 0; i < 6; ++i)
+        key.geometry[i] = bitsOf(geometry[i]);
+    key.headerColor = headerColor.rgba64();
+    key.bodyColor = bodyColor.rgba64();
+    Backgrounds &kept = backgrounds();
+    auto found = kept.pictures.constFind(key);
+    if (found != kept.pictures.constEnd())
+        return *found;
+    QImage picture(size, QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(dpr);
+    picture.fill(Qt::transparent);
+    {
+        QPainter p(&picture);
+        p.setRenderHint(QPainter::Antialiasing);
+        fillBackground(&p, rect, radius, header, headerColor, bodyColor);
+    }
+    const qint64 pixels = qint64(size.width()) * size.height();
+    if (kept.pixels + pixels > kMaxBackgroundPixels) {
+        kept.pictures.clear();
+        kept.pixels = 0;
+    }
+    if (pixels <= kMaxBackgroundPixels) {
+        kept.pictures.insert(key, picture);
+        kept.pixels += pixels;
+    }
+    return picture;
+}
+
 int cachedPieceCount()
 {
-    return pieces().size() + cornerPieces().size();
+    return pieces().size() + cornerPieces().size() + backgrounds().pictures.size() + keptStrokes().size();
 }
 
 void clearCache()
 {
     pieces().clear();
     cornerPieces().clear();
+    backgrounds().pictures.clear();
+    backgrounds().pixels = 0;
+    keptStrokes().clear();
 }
 
 } // namespace QtBlockShape

@@ -37,6 +37,56 @@ bool blockWhole(double v)
     return v == std::floor(v);
 }
 
+// What a kept strip below was drawn from: the device's width, its rows, the
+// pen, opacity and hints, and where the lines lay.
+struct StripKey
+{
+    int width = -1;
+    int rows = 0;
+    QPen pen;
+    qreal opacity = 0;
+    QPainter::RenderHints hints;
+    QVector<double> at;
+
+    bool operator==(const StripKey &o) const
+    {
+        return width == o.width && rows == o.rows && opacity == o.opacity && hints == o.hints && at == o.at &&
+               pen == o.pen;
+    }
+};
+
+// The last few strips drawn, each with what it was drawn from: a zoom's
+// blocks take turns between a few (the grid's phase alternates from block
+// to block, scene and media rows differ in colour). Returns the strip for
+// the key and whether it still has to be drawn: one to draw holds anything
+// and is at least the key's width and rows.
+template <int N>
+struct KeptStrips
+{
+    StripKey keys[N];
+    QImage images[N];
+    int next = 0;
+
+    QImage &take(const StripKey &key, bool &fresh)
+    {
+        for (int i = 0; i < N; ++i) {
+            if (keys[i] == key) {
+                fresh = false;
+                return images[i];
+            }
+        }
+        const int i = next;
+        next = (next + 1) % N;
+        keys[i] = key;
+        QImage &image = images[i];
+        if (image.width() < key.width || image.height() < key.rows)
+            image = QImage(std::max(key.width, image.width()), std::max(key.rows, image.height()),
+                           QImage::Format_ARGB32_Premultiplied);
+        fresh = true;
+        return image;
+    }
+};
+
 // The grid lines of the lanes: vertical, one pixel wide with square caps,
 // from a whole-pixel top to a whole-pixel bottom. Every row between the caps
 // gets the same coverage, so the lines are drawn once into a strip of three
@@ -68,11 +118,26 @@ bool blockStripLines(QPainter *painter, const QVector<QLineF> &lines, double top
     const int t = int(top);
     const int b = int(bottom);
     const int rows = b - t + 2;
-    // Kept between blocks: a block's picture is drawn again at every zoom.
-    static QImage strip;
-    if (strip.width() < width || strip.height() < rows)
-        strip = QImage(std::max(width, strip.width()), std::max(rows, strip.height()),
-                       QImage::Format_ARGB32_Premultiplied);
+    // Kept between blocks: a block's picture is drawn again at every zoom,
+    // and blocks of one length in one zoom mostly share their lines.
+    static KeptStrips<8> kept;
+    StripKey key;
+    key.width = width;
+    key.rows = rows;
+    key.pen = pen;
+    key.opacity = painter->opacity();
+    key.hints = painter->renderHints();
+    key.at.reserve(lines.size());
+    for (const QLineF &line : lines)
+        key.at << line.x1();
+    bool fresh = false;
+    QImage &strip = kept.take(key, fresh);
+    if (!fresh) {
+        painter->setOpacity(1.0);
+        painter->drawImage(QPoint(0, t - 1), strip, QRect(0, 0, width, rows));
+        painter->setOpacity(key.opacity);
+        return true;
+    }
     for (int y = 0; y < 3; ++y)
         std::fill_n(reinterpret_cast<QRgb *>(strip.scanLine(y)), width, QRgb(0));
     {
@@ -128,19 +193,27 @@ bool blockStripRows(QPainter *painter, const QVector<QLineF> &lines)
     const double half = pen.widthF() / 2;
     const int from = int(std::floor(first.y1() - half));
     const int rows = int(std::ceil(first.y1() + half)) - from;
-    static QImage strip;
-    if (strip.width() < width || strip.height() < rows)
-        strip = QImage(std::max(width, strip.width()), std::max(rows, strip.height()),
-                       QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < rows; ++y)
-        std::fill_n(reinterpret_cast<QRgb *>(strip.scanLine(y)), width, QRgb(0));
-    {
-        QPainter s(&strip);
-        s.setRenderHints(painter->renderHints());
-        s.setPen(pen);
-        s.setOpacity(painter->opacity());
-        const double y = first.y1() - from;
-        s.drawLine(QLineF(first.x1(), y, first.x2(), y));
+    static KeptStrips<4> kept;
+    StripKey key;
+    key.width = width;
+    key.rows = rows;
+    key.pen = pen;
+    key.opacity = painter->opacity();
+    key.hints = painter->renderHints();
+    key.at = {first.x1(), first.x2(), first.y1() - from};
+    bool fresh = false;
+    QImage &strip = kept.take(key, fresh);
+    if (fresh) {
+        for (int y = 0; y < rows; ++y)
+            std::fill_n(reinterpret_cast<QRgb *>(strip.scanLine(y)), width, QRgb(0));
+        {
+            QPainter s(&strip);
+            s.setRenderHints(painter->renderHints());
+            s.setPen(pen);
+            s.setOpacity(painter->opacity());
+            const double y = first.y1() - from;
+            s.drawLine(QLineF(first.x1(), y, first.x2(), y));
+        }
     }
     const qreal opacity = painter->opacity();
     painter->setOpacity(1.0);
@@ -393,9 +466,18 @@ void QtTimeLineBlock::drawBackground(QPainter *painter, const QRectF &rect)
     const QColor body = m_muted ? QColor(Qt::transparent) : m_bodyColor;
     painter->setPen(Qt::NoPen);
     painter->setBrush(body);
-    QtBlockShape::fill(painter, rect, radius, m_muted ? m_mutedColor : m_headerColor);
-    QtBlockShape::fill(painter, rect.adjusted(0, header, 0, 0), radius, body);
+    QtBlockShape::fillBackground(painter, rect, radius, header, m_muted ? m_mutedColor : m_headerColor, body);
+    drawBackgroundContent(painter, rect);
 }
+
+QImage QtTimeLineBlock::backgroundPicture(const QSize &size, double dpr, const QRectF &rect) const
+{
+    const QColor body = m_muted ? QColor(Qt::transparent) : m_bodyColor;
+    return QtBlockShape::background(size, dpr, rect, metricValue(10), metricValue(14),
+                                    m_muted ? m_mutedColor : m_headerColor, body);
+}
+
+void QtTimeLineBlock::drawBackgroundContent(QPainter *, const QRectF &) {}
 
 void QtTimeLineBlock::drawName(QPainter *painter, const QRectF &, float)
 {

@@ -6,6 +6,7 @@
 #include "VEXTime.h"
 
 #include <QColor>
+#include <QImage>
 #include <QList>
 #include <QPixmap>
 #include <QPointF>
@@ -72,7 +73,9 @@ public:
     virtual void commitFades(const VEXTime &fadeIn, const VEXTime &fadeOut);
     virtual void commitLoopCount(float count);
     virtual void drawAutomations(QPainter *painter, const QRectF &rect, float clipOffset);
+    // The rounded background, then what the block shows over it.
     virtual void drawBackground(QPainter *painter, const QRectF &rect);
+    virtual void drawBackgroundContent(QPainter *painter, const QRectF &rect);
     virtual void drawBorder(QPainter *painter, const QRectF &rect, float clipOffset);
     virtual void drawFade(QPainter *painter, const QRectF &rect, float clipOffset);
     virtual void drawGrid(QPainter *painter, const QRectF &rect, float clipOffset);
@@ -133,6 +136,10 @@ protected:
     bool dragMove(QMouseEvent *event);
     double length(const VEXTime &time) const;
     double metricValue(int index) const;
+    // The rounded background of drawBackground, without its content, as it
+    // shows in a cleared picture of `size` at `dpr`; kept, so blocks that
+    // share it draw it once.
+    QImage backgroundPicture(const QSize &size, double dpr, const QRectF &rect) const;
     // The lane rectangle of editor i in row coordinates.
     virtual QRectF laneRect(int lane) const;
 

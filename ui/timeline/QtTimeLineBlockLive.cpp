@@ -308,14 +308,18 @@ bool QtTimeLineBlockLive::drawCached(QPainter *painter, const QRectF &rowArea, b
     if (m_dirty || m_manager->needsRepaint() || m_image.isNull()) {
         m_dirty = false;
         const qreal dpr = qApp->devicePixelRatio();
-        m_image = QPixmap(std::max(1, int(std::lround(g.width() * dpr))), std::max(1, int(std::lround(g.height() * dpr))));
-        m_image.setDevicePixelRatio(dpr);
-        m_image.fill(Qt::transparent);
-        QPainter p(&m_image);
+        const QSize size(std::max(1, int(std::lround(g.width() * dpr))), std::max(1, int(std::lround(g.height() * dpr))));
+        // The picture starts as the kept background; painting into it
+        // copies it first. Drawn as an image, whose pixels the border's
+        // kept corners read.
+        QImage picture = backgroundPicture(size, dpr, l);
+        QPainter p(&picture);
         p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
         p.setFont(painter->font());
+        p.setPen(Qt::NoPen);
+        p.setBrush(m_muted ? QColor(Qt::transparent) : m_bodyColor);
         const float c = float(clip);
-        drawBackground(&p, l);
+        drawBackgroundContent(&p, l);
         drawName(&p, l, c);
         drawGrid(&p, l, c);
         drawAutomations(&p, l, c);
@@ -330,6 +334,8 @@ bool QtTimeLineBlockLive::drawCached(QPainter *painter, const QRectF &rowArea, b
         p.setOpacity(1.0);
         if (withSelectRect)
             drawSelectRect(&p, QRectF(0, 0, r.width(), r.height()), c);
+        p.end();
+        m_image = QPixmap::fromImage(std::move(picture), Qt::NoOpaqueDetection);
         drawn = true;
     }
     painter->drawPixmap(r.topLeft() + QPointF(-clip, 0), m_image);

@@ -72,10 +72,8 @@ bool QtTimeLineBlockMedia::syncFromModel()
     return m_dirty;
 }
 
-void QtTimeLineBlockMedia::drawBackground(QPainter *painter, const QRectF &rect)
+void QtTimeLineBlockMedia::drawBackgroundContent(QPainter *painter, const QRectF &rect)
 {
-    QtTimeLineBlock::drawBackground(painter, rect);
-
     const auto *media = dynamic_cast<const CSuperSceneTLBlockMedia *>(m_modelBlock);
     if (m_folded || !media || !media->player())
         return;

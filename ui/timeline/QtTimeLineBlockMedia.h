@@ -22,7 +22,8 @@ public:
     int blockType() const override { return 2; }
     bool canEdit(int kind) const override;
     bool syncFromModel() override;
-    void drawBackground(QPainter *painter, const QRectF &rect) override;
+    // The file's waveform over the background.
+    void drawBackgroundContent(QPainter *painter, const QRectF &rect) override;
     void drawName(QPainter *painter, const QRectF &rect, float clipOffset) override;
     void applyStyle() override;
 

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPixmap>
 #include <QtTest>
 
 namespace {
@@ -55,6 +56,25 @@ QString firstDifference(const QImage &a, const QImage &b)
                     .arg(b.pixel(x, y), 8, 16, QLatin1Char('0'))
                     .arg(a.pixel(x, y), 8, 16, QLatin1Char('0'));
     return QString();
+}
+
+// A block's background drawn straight: a cleared picture, the header's
+// rounded rectangle, the body's over it.
+QImage backgroundDrawnStraight(const QSize &size, double dpr, const QRectF &rect, double radius, double header,
+                               const QColor &headerColor, const QColor &bodyColor)
+{
+    QPixmap picture(size);
+    picture.setDevicePixelRatio(dpr);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(headerColor);
+    p.drawRoundedRect(rect, radius, radius);
+    p.setBrush(bodyColor);
+    p.drawRoundedRect(rect.adjusted(0, header, 0, 0), radius, radius);
+    p.end();
+    return picture.toImage();
 }
 
 } // namespace
@@ -144,6 +164,134 @@ private slots:
                 QVERIFY2(image == expected, qPrintable(QStringLiteral("step %1 %2: ").arg(step).arg(int(shape)) +
                                                        firstDifference(expected, image)));
             }
+        }
+    }
+
+    // A block's kept background is the one drawn straight, whether drawn
+    // for it or kept from before, and never the picture of a block that
+    // differs from it by a part of a pixel or a shade.
+    void backgroundAsDrawnStraight_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<double>("dpr");
+        QTest::addColumn<QRectF>("rect");
+        QTest::addColumn<double>("radius");
+        QTest::addColumn<double>("header");
+        QTest::addColumn<QColor>("headerColor");
+        QTest::addColumn<QColor>("bodyColor");
+
+        const QColor header(200, 120, 40);
+        const QColor body(60, 30, 10);
+        const QColor muted(100, 100, 100, 100);
+        QTest::newRow("narrow, whole pixels") << QSize(85, 100) << 1.0 << QRectF(0, 2, 85, 96) << 1.0 << 26.0
+                                              << header << body;
+        QTest::newRow("narrow, width inside a pixel")
+            << QSize(85, 100) << 1.0 << QRectF(0, 2, 84.53125, 96) << 1.0 << 26.0 << header << body;
+        QTest::newRow("narrow, cut in a pixel at both ends")
+            << QSize(84, 100) << 1.0 << QRectF(0.37, 2, 83.41, 96) << 1.0 << 26.0 << header << body;
+        QTest::newRow("wide, drawn from pieces")
+            << QSize(301, 120) << 1.0 << QRectF(0, 2, 300.7, 116) << 1.0 << 26.0 << header << body;
+        QTest::newRow("wider corners, header inside a pixel")
+            << QSize(140, 80) << 1.0 << QRectF(0, 3.5, 139.2, 73) << 3.0 << 17.25 << header << body;
+        QTest::newRow("muted: translucent header, no body")
+            << QSize(90, 100) << 1.0 << QRectF(0, 2, 89.6, 96) << 1.0 << 26.0 << muted << QColor(Qt::transparent);
+        QTest::newRow("translucent body") << QSize(90, 100) << 1.0 << QRectF(0, 2, 89.6, 96) << 1.0 << 26.0
+                                          << header << QColor(30, 200, 220, 140);
+        QTest::newRow("lower than the header") << QSize(60, 20) << 1.0 << QRectF(0, 2, 59.3, 16) << 1.0 << 26.0
+                                               << header << body;
+        QTest::newRow("one pixel") << QSize(1, 100) << 1.0 << QRectF(0, 2, 0.6, 96) << 1.0 << 26.0 << header << body;
+        QTest::newRow("device pixel ratio 2")
+            << QSize(170, 200) << 2.0 << QRectF(0, 2, 84.53125, 96) << 1.0 << 26.0 << header << body;
+    }
+
+    void backgroundAsDrawnStraight()
+    {
+        QFETCH(QSize, size);
+        QFETCH(double, dpr);
+        QFETCH(QRectF, rect);
+        QFETCH(double, radius);
+        QFETCH(double, header);
+        QFETCH(QColor, headerColor);
+        QFETCH(QColor, bodyColor);
+        const QImage expected = backgroundDrawnStraight(size, dpr, rect, radius, header, headerColor, bodyColor);
+        auto kept = [&](const QRectF &r, const QColor &h, const QColor &b) {
+            return QtBlockShape::background(size, dpr, r, radius, header, h, b);
+        };
+        // Its neighbours, kept first, are no stand-ins for it.
+        const QColor nearBody(bodyColor.red() ^ 1, bodyColor.green(), bodyColor.blue(), bodyColor.alpha());
+        kept(rect.adjusted(0, 0, 1.0 / 128, 0), headerColor, bodyColor);
+        kept(rect.translated(1.0 / 64, 0), headerColor, bodyColor);
+        kept(rect, headerColor, nearBody);
+        for (int pass = 0; pass < 2; ++pass) {
+            const QImage image = kept(rect, headerColor, bodyColor);
+            QCOMPARE(image.size(), expected.size());
+            QVERIFY2(image == expected, qPrintable(QStringLiteral("pass %1: ").arg(pass) + firstDifference(expected, image)));
+        }
+        const QImage wider = kept(rect.adjusted(0, 0, 1, 0), headerColor, bodyColor);
+        if (rect.right() + 1 < size.width() / dpr)
+            QVERIFY(wider != expected);
+    }
+
+    // A narrow block's border drawn again and again into pictures of one
+    // size, over what differs from picture to picture and over what is
+    // the same (the kept corners' case), is every time the border drawn
+    // straight over it.
+    void narrowBorderAsDrawnStraight_data()
+    {
+        QTest::addColumn<QRectF>("rect");
+        QTest::addColumn<double>("radius");
+        QTest::addColumn<QColor>("color");
+        const QColor opaque(200, 120, 40);
+        const QColor translucent(30, 200, 220, 140);
+        QTest::newRow("whole pixels") << QRectF(2, 2, 85, 50) << 1.0 << opaque;
+        QTest::newRow("halves") << QRectF(0.5, 2, 84.5, 50) << 1.0 << opaque;
+        QTest::newRow("edges inside pixels") << QRectF(0.53125, 2.25, 83.40625, 49.75) << 1.0 << opaque;
+        QTest::newRow("translucent") << QRectF(0.5, 2, 84.7, 50) << 1.0 << translucent;
+        QTest::newRow("wider corners") << QRectF(1.3, 1.6, 90.2, 41.1) << 3.0 << translucent;
+        QTest::newRow("cut at the left") << QRectF(-0.5, 2, 85.3, 50) << 1.0 << opaque;
+        QTest::newRow("cut at the right") << QRectF(20.2, 2, 85.3, 50) << 1.0 << opaque;
+        QTest::newRow("narrower than its corners") << QRectF(30.4, 2, 3.3, 50) << 2.0 << opaque;
+        QTest::newRow("lower than its corners") << QRectF(3.5, 5.25, 80, 2.5) << 2.0 << translucent;
+    }
+
+    void narrowBorderAsDrawnStraight()
+    {
+        QFETCH(QRectF, rect);
+        QFETCH(double, radius);
+        QFETCH(QColor, color);
+        const QPen pen(color, 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+        auto varied = [](int seed) {
+            QImage image(100, 60, QImage::Format_ARGB32_Premultiplied);
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    image.setPixelColor(x, y, QColor((x * 7 + seed) & 255, (y * 13 + seed) & 255, (x + 3 * y) & 255,
+                                                     (x * 5 + y * 3 + seed) & 255));
+            return image;
+        };
+        QImage cleared(100, 60, QImage::Format_ARGB32_Premultiplied);
+        cleared.fill(Qt::transparent);
+        QImage plain(100, 60, QImage::Format_ARGB32_Premultiplied);
+        plain.fill(QColor(20, 40, 60));
+        const QList<QImage> beneath = {varied(0), varied(0), varied(77), cleared, plain, cleared, varied(0)};
+        QtBlockShape::clearCache();
+        int index = 0;
+        for (const QImage &backdrop : beneath) {
+            QImage expected = backdrop;
+            {
+                QPainter p(&expected);
+                p.setRenderHint(QPainter::Antialiasing);
+                p.setPen(pen);
+                p.drawRoundedRect(rect, radius, radius);
+            }
+            QImage image = backdrop;
+            {
+                QPainter p(&image);
+                p.setRenderHint(QPainter::Antialiasing);
+                QtBlockShape::stroke(&p, rect, radius, pen);
+            }
+            QVERIFY2(image == expected,
+                     qPrintable(QStringLiteral("picture %1: ").arg(index) + firstDifference(expected, image)));
+            ++index;
         }
     }
 

@@ -177,7 +177,8 @@ private slots:
             for (int x = 0; x < background.width(); ++x)
                 background.setPixelColor(x, y, QColor((x * 7) % 256, (y * 11) % 256, (x * y) % 256, 128 + (x + y) % 128));
         const QRectF rect(0, 1, 300, 110);
-        auto painted = [&](bool oneByOne) {
+        auto painted = [&](bool oneByOne, const QColor &body) {
+            rig.block.setBodyColor(body);
             QImage image = background;
             QPainter painter(&image);
             painter.setRenderHint(QPainter::Antialiasing, antialiased);
@@ -189,7 +190,7 @@ private slots:
             const double px = rig.manager.timeToX(VEXTime::fromMSecs(int(step)), false);
             const double phase = std::fmod(double(rig.block.start().msecs() - gridOffsetMs), step);
             const double top = rect.y() + 40;
-            painter.setPen(QPen(QColor(65, 60, 55).darker(200), 1));
+            painter.setPen(QPen(body.darker(200), 1));
             painter.setOpacity(0.25);
             for (double x = clipOffset - rig.manager.timeToX(VEXTime::fromMSecs(int(phase)), false); x < 300 + 14;
                  x += px)
@@ -197,9 +198,18 @@ private slots:
                     painter.drawLine(QPointF(x, top), QPointF(x, rect.bottom()));
             return image;
         };
-        const QImage lines = painted(true);
+        const QColor body(65, 60, 55);
+        const QImage lines = painted(true, body);
         QVERIFY(lines != background);
-        QCOMPARE(painted(false), lines);
+        QCOMPARE(painted(false, body), lines);
+        // A block drawn in between with lines of another shade leaves
+        // nothing of its own behind, and the same lines again are the same.
+        const QColor other(200, 90, 40);
+        const QImage otherLines = painted(true, other);
+        QVERIFY(otherLines != lines);
+        QCOMPARE(painted(false, other), otherLines);
+        QCOMPARE(painted(false, body), lines);
+        QCOMPARE(painted(false, body), lines);
     }
 
     // The separators under the block band and between the lanes: however
@@ -222,7 +232,7 @@ private slots:
         for (int y = 0; y < background.height(); ++y)
             for (int x = 0; x < background.width(); ++x)
                 background.setPixelColor(x, y, QColor((x * 3) % 256, (y * 13) % 256, (x + y) % 256, 60 + (x * y) % 196));
-        auto painted = [&](bool oneByOne) {
+        auto painted = [&](bool oneByOne, const QRectF &rect) {
             QImage image = background;
             QPainter painter(&image);
             painter.setRenderHint(QPainter::Antialiasing, antialiased);
@@ -238,9 +248,17 @@ private slots:
             }
             return image;
         };
-        const QImage lines = painted(true);
+        const QImage lines = painted(true, rect);
         QVERIFY(lines != background);
-        QCOMPARE(painted(false), lines);
+        QCOMPARE(painted(false, rect), lines);
+        // A block between, whose lines end sooner and lie a quarter pixel
+        // lower, leaves nothing of its own behind.
+        const QRectF other = rect.adjusted(0, 0.25, -3.125, 0.25);
+        const QImage otherLines = painted(true, other);
+        QVERIFY(otherLines != lines);
+        QCOMPARE(painted(false, other), otherLines);
+        QCOMPARE(painted(false, rect), lines);
+        QCOMPARE(painted(false, rect), lines);
     }
 
     void partRects_data()
