@@ -136,6 +136,13 @@ if(ZEN_SANITIZE)
         "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
 endif()
 
+# The heaviest window tests need over five minutes under the sanitizers
+# when the machine runs a test on every core.
+set(ZEN_TEST_TIMEOUT 300)
+if(ZEN_SANITIZE)
+    set(ZEN_TEST_TIMEOUT 600)
+endif()
+
 set(ZEN_TEST_QT Qt5::Core Qt5::Gui Qt5::Widgets Qt5::Xml Qt5::Svg Qt5::Concurrent Qt5::Network Qt5::Test Threads::Threads)
 
 # zen_add_tests(LIBS libs... [GL])
@@ -178,7 +185,7 @@ function(zen_add_tests)
         endif()
         set_tests_properties(${_prefix}_${_name} PROPERTIES
             ENVIRONMENT "${_environment};ZEN_SHM_SUFFIX=${_prefix}_${_name}"
-            TIMEOUT 300 LABELS "${_prefix}"
+            TIMEOUT ${ZEN_TEST_TIMEOUT} LABELS "${_prefix}"
             WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     endforeach()
     zen_skip_moc_pch(${_target})
@@ -240,6 +247,6 @@ function(zen_add_sanitizer_test name)
     endif()
     set_tests_properties(${_test} PROPERTIES
         ENVIRONMENT "${_environment};ZEN_SHM_SUFFIX=${_test}"
-        TIMEOUT 300 LABELS "${_prefix}"
+        TIMEOUT ${ZEN_TEST_TIMEOUT} LABELS "${_prefix}"
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()

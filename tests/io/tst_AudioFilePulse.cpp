@@ -110,8 +110,9 @@ private slots:
         expectSilence(record(600));
         player.setMute(false);
         player.setSpeed(0.0);
-        const qint64 paused = player.position();
+        // A block already on its way may still move the position once.
         QTest::qWait(kSettleMs);
+        const qint64 paused = player.position();
         expectSilence(record(600));
         QCOMPARE(player.position(), paused);
         player.setSpeed(1.0);
