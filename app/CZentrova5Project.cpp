@@ -436,6 +436,7 @@ bool CZentrova5Project::reloadProfile(CFPXFixture *profile, const QString &path)
     // profile: they go before it does, as on a project replacement.
     undoStackClear();
     delete profile;
+    noteTableChanged();
     clearFixtureDataHash(m_fixtureData);
     return true;
 }

@@ -287,6 +287,7 @@ void CZentrova5Project::computeScenes()
         }
     }
 
+    noteTableChanged();
     resetFixtureDataHash(m_fixtureData);
     const int liveEditLevel = qBound(0, m_liveEditPriority, kLevels - 1);
     for (int level = 0; level < kLevels; ++level) {
@@ -452,6 +453,7 @@ void CZentrova5Project::postCycleEditMerge()
         return;
     if (edited->isPlaying())
         edited->tick();
+    noteTableChanged();
     mergeFixtureDataHash(m_fixtureData, edited->outputFixtureDatas());
 }
 

@@ -75,6 +75,7 @@ CShow::~CShow()
     m_profiles.clear();
     qDeleteAll(m_namedSelections);
     m_namedSelections.clear();
+    noteTableChanged();
     freeFixtureDataHash(m_fixtureData);
     // A pointer to a deleted show would let later readers (groups, scenes)
     // insert into freed memory.
@@ -103,6 +104,7 @@ void CShow::adoptFixture(CFixture *fixture)
         for (CFixtureBeamSelectionsShow *selection : beam->selectionsShow())
             selection->addBeam(beam, 0);
     }
+    noteTableChanged();
     GetFixtureData(m_fixtureData, fixture);
 }
 
@@ -138,6 +140,7 @@ bool CShow::DeleteFixture(CFixture *fixture)
             if (!profileStays)
                 m_selectedProfiles.removeAll(fixture->profile());
         }
+        noteTableChanged();
         delete m_fixtureData.take(fixture);
         return true;
     });

@@ -6,6 +6,7 @@
 #include "CFixtures.h"
 
 #include <QList>
+#include <atomic>
 #include <QVector>
 
 class QXmlStreamReader;
@@ -94,7 +95,16 @@ public:
     // The fixture's record in a table, created empty and inserted when the
     // table has none.
     static CDmxFixtureData *GetFixtureData(FixtureDataHash &table, CFixture *fixture);
-    FixtureDataHash &fixtureData() { return m_fixtureData; }
+    // Whoever takes the table to write may change what the plan shows.
+    FixtureDataHash &fixtureData()
+    {
+        noteTableChanged();
+        return m_fixtureData;
+    }
+    // Moves on whenever the table may have changed; the plan reads the
+    // table again only then.
+    quint64 tableGeneration() const { return m_tableGeneration.load(std::memory_order_acquire); }
+    void noteTableChanged() { m_tableGeneration.fetch_add(1, std::memory_order_acq_rel); }
 
 protected:
     void sortFixtures();
@@ -111,5 +121,6 @@ protected:
     QList<CFPXFixture *> m_profiles;
     QList<CFPXFixture *> m_customProfiles;
     FixtureDataHash m_fixtureData;
+    std::atomic<quint64> m_tableGeneration{0};
     bool m_parallelRender = true;
 };

@@ -622,8 +622,21 @@ void QFixtureView::onTimerUpdate()
         CZentrova5Project *project = CZentrova5Project::instance();
         if (!project)
             return;
+        // Nothing the beams show can differ from the last refresh while the
+        // table and every edit stayed as they were; the mapping previews of
+        // the edit mode follow an effect, so they are read every time.
+        const bool editMode = project->editState().editMode;
+        const bool blind = project->editState().isLiveEditMode();
+        const quint64 table = project->tableGeneration();
+        const quint64 edits = QTimerLocker::editHolds();
+        if (!editMode && m_shownValid && table == m_shownTable && edits == m_shownEdits
+            && blind == m_view2D->blind())
+            return;
+        m_shownValid = !editMode;
+        m_shownTable = table;
+        m_shownEdits = edits;
         QList<QView2DItem *> rest = m_view2D->mappingItems();
-        if (project->editState().editMode) {
+        if (editMode) {
             if (const CMappingItem *area = editedMappingArea()) {
                 const CSceneLive *scene = project->editState().sceneInEdit();
                 auto *rack = static_cast<CRackForSceneWithEffect *>(scene->rack(scene->currentRackIndex()));
@@ -641,7 +654,7 @@ void QFixtureView::onTimerUpdate()
             item->setEnabled(false);
         }
         project->RenderFixtureBeams();
-        m_view2D->setBlind(project->editState().isLiveEditMode());
+        m_view2D->setBlind(blind);
         m_view2D->refreshItems();
     }
     // Painted later, outside the lock: the tick must not wait on a repaint.
@@ -705,7 +718,7 @@ QImage QFixtureView::readBackgroundImage(const QString &path)
 
 void QFixtureView::setBackgroundImage(const QString &path)
 {
-    m_view2D->backgroundImage() = readBackgroundImage(path);
+    m_view2D->setBackgroundImage(readBackgroundImage(path));
     m_view2D->update();
     CZentrova5Project *project = CZentrova5Project::instance();
     if (project && project->backgroundImagePath() != path) {

@@ -245,6 +245,11 @@ private:
     CFixtureBeamSelections m_workingSelection;
     int m_activePage = -1;
     bool m_selectionPanelVisible = true;
+    // What the beams were last read from: the table's generation and the
+    // edits counted by then.
+    bool m_shownValid = false;
+    quint64 m_shownTable = 0;
+    quint64 m_shownEdits = 0;
     QWidget *m_bottomWidget = nullptr;
     QPXR5AdvancedPushButton *m_addSelectionButton = nullptr;
     int m_groupIndex = 0;

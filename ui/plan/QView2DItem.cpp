@@ -21,8 +21,17 @@ QView2DItem::~QView2DItem()
     qDeleteAll(m_children);
 }
 
+// The canvas repaints when something it shows changes, not on a timer.
+static void repaintCanvas(QView2DWidget *canvas)
+{
+    if (canvas)
+        canvas->update();
+}
+
 void QView2DItem::setSelected(bool on)
 {
+    if (on != m_selected)
+        repaintCanvas(m_canvas);
     m_selected = on;
     // Every child takes the next number, changed or not, so that the beams
     // of one fixture are numbered one after another.
@@ -36,6 +45,7 @@ void QView2DItem::setSelectionOrder(int n)
 {
     m_selectionOrder = n;
     QView2DWidget::forgetSortedOrder();
+    repaintCanvas(m_canvas);
 }
 
 QPoint QView2DItem::pos() const
@@ -47,12 +57,14 @@ void QView2DItem::setPos(const QPoint &p)
 {
     m_position = boundedPosition(p);
     QView2DWidget::forgetSortedOrder();
+    repaintCanvas(m_canvas);
 }
 
 void QView2DItem::setSize(int w, int h)
 {
     m_rect.setSize(QSizeF(w, h));
     resetOutline();
+    repaintCanvas(m_canvas);
 }
 
 void QView2DItem::setAngle(double a)
@@ -62,6 +74,7 @@ void QView2DItem::setAngle(double a)
         m_angle -= 360.0;
     if (m_angle < 0.0)
         m_angle += 360.0;
+    repaintCanvas(m_canvas);
 }
 
 void QView2DItem::resetAngle()
@@ -159,6 +172,8 @@ void QView2DItem::setFlag(int flag, bool on)
 
 void QView2DItem::setEnabled(bool on)
 {
+    if (on != m_enabled)
+        repaintCanvas(m_canvas);
     m_enabled = on;
     if (!on)
         setSelected(false);

@@ -80,6 +80,7 @@ void QView2DItemMapping::setSelected(bool on)
     if (on == m_selected)
         return;
     if (m_canvas) {
+        m_canvas->update();
         QList<QView2DItem *> &selected = m_canvas->selectedMappingItems();
         if (on && !selected.contains(this))
             selected.append(this);
@@ -96,6 +97,8 @@ void QView2DItemMapping::setSize(int w, int h)
     m_areaRect = m_polygon.boundingRect();
     m_rect = m_areaRect;
     resetOutline();
+    if (m_canvas)
+        m_canvas->update();
 }
 
 QTransform QView2DItemMapping::turn() const
@@ -114,6 +117,8 @@ void QView2DItemMapping::setAngle(double a)
     m_rotatedPolygon = turn().map(m_polygon);
     m_rect = m_rotatedPolygon.boundingRect();
     settle(false);
+    if (m_canvas)
+        m_canvas->update();
 }
 
 void QView2DItemMapping::settle(bool keepOnPlan)

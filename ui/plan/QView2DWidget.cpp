@@ -101,6 +101,70 @@ void QView2DWidget::setGridColor(const QColor &color)
     m_gridColor = color;
     rebuildGrid();
     m_gridDirty = false;
+    update();
+}
+
+void QView2DWidget::setGridStyle(int style)
+{
+    // The grid itself is rebuilt once its owner invalidates it.
+    m_gridStyle = style;
+    update();
+}
+
+void QView2DWidget::invalidateGrid()
+{
+    m_gridDirty = true;
+    update();
+}
+
+void QView2DWidget::setBlind(bool on)
+{
+    if (on == m_blind)
+        return;
+    m_blind = on;
+    update();
+}
+
+void QView2DWidget::setBackgroundImage(const QImage &image)
+{
+    m_backgroundImage = image;
+    update();
+}
+
+void QView2DWidget::setFixtureColor(const QColor &c)
+{
+    m_fixtureColor = c;
+    update();
+}
+
+void QView2DWidget::setSelectedColor(const QColor &c)
+{
+    m_selectedColor = c;
+    update();
+}
+
+void QView2DWidget::setMappingColor(const QColor &c)
+{
+    m_mappingColor = c;
+    update();
+}
+
+void QView2DWidget::setMappingFillColor(const QColor &c)
+{
+    m_mappingFillColor = c;
+    update();
+}
+
+void QView2DWidget::setBandColor(const QColor &c)
+{
+    m_bandColor = c;
+    update();
+}
+
+void QView2DWidget::setBandFillColor(const QColor &c)
+{
+    m_bandFillColor = c;
+    update();
 }
 
 int QView2DWidget::gridStep() const
@@ -353,6 +417,7 @@ void QView2DWidget::clearSelection()
         item->setSelected(false);
     m_selectionFrame.clear();
     nextSelectionOrder = 1;
+    update();
 }
 
 void QView2DWidget::clear()

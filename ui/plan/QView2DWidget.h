@@ -55,12 +55,12 @@ public:
     void setSelectMode(int m) { m_selectMode = m; }
     int selectMode() const { return m_selectMode; }
 
-    void setGridStyle(int style) { m_gridStyle = style; }
+    void setGridStyle(int style);
     int gridStyle() const { return m_gridStyle; }
     void setGridColor(const QColor &color);
     QColor gridColor() const { return m_gridColor; }
     int gridSpacing() const { return m_gridSpacing; }
-    void invalidateGrid() { m_gridDirty = true; }
+    void invalidateGrid();
     bool gridDirty() const { return m_gridDirty; }
     // The grid drawn at the current scale: zoomed out, lines are left out
     // and the rest drawn thicker so that they stay visible.
@@ -68,15 +68,15 @@ public:
     qreal gridLineWidth() const;
     void setSnapToGrid(bool on) { m_snapToGrid = on; }
     bool snapToGrid() const { return m_snapToGrid; }
-    void setBlind(bool on) { m_blind = on; }
+    void setBlind(bool on);
     bool blind() const { return m_blind; }
 
-    void setFixtureColor(const QColor &c) { m_fixtureColor = c; }
-    void setSelectedColor(const QColor &c) { m_selectedColor = c; }
-    void setMappingColor(const QColor &c) { m_mappingColor = c; }
-    void setMappingFillColor(const QColor &c) { m_mappingFillColor = c; }
-    void setBandColor(const QColor &c) { m_bandColor = c; }
-    void setBandFillColor(const QColor &c) { m_bandFillColor = c; }
+    void setFixtureColor(const QColor &c);
+    void setSelectedColor(const QColor &c);
+    void setMappingColor(const QColor &c);
+    void setMappingFillColor(const QColor &c);
+    void setBandColor(const QColor &c);
+    void setBandFillColor(const QColor &c);
     QColor fixtureColor() const { return m_fixtureColor; }
     QColor selectedColor() const { return m_selectedColor; }
     QColor mappingColor() const { return m_mappingColor; }
@@ -85,7 +85,8 @@ public:
     QColor bandFillColor() const { return m_bandFillColor; }
     // Drawn at the plan's origin, one picture pixel per plan unit; null for
     // none.
-    QImage &backgroundImage() { return m_backgroundImage; }
+    const QImage &backgroundImage() const { return m_backgroundImage; }
+    void setBackgroundImage(const QImage &image);
 
     // A null anchor zooms about the centre of all items. Relative, the plan
     // point at the anchor keeps its place on screen.

@@ -972,6 +972,74 @@ private slots:
         QCOMPARE(beam->color() == shown, first == second);
     }
 
+    // The refresh reads the table and repaints only after something that
+    // may change the plan: a frame the engine computed, or an edit. With
+    // nothing changed it leaves the beams and the canvas alone, so a record
+    // written behind the table's back stays unseen.
+    void timerUpdateOnlyAfterAChange_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("nothing") << 0 << false;
+        QTest::newRow("frame computed") << 1 << true;
+        QTest::newRow("edit held") << 2 << true;
+        QTest::newRow("table taken to write") << 3 << true;
+    }
+
+    void timerUpdateOnlyAfterAChange()
+    {
+        QFETCH(int, change);
+        QFETCH(bool, shown);
+        patchRow(2);
+        auto view = makeView();
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        CDmxFixtureData *record = CShow::GetFixtureData(m_project->fixtureData(), m_fixtures.at(0));
+        record->beamState(0).dimmer = 0.0f;
+        view->onTimerUpdate();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        auto *beam = static_cast<CDmxFixtureBeam *>(m_fixtures.at(0)->beamAt(0));
+        QCOMPARE(beam->dimmer(), 0.0f);
+
+        struct Paints : QObject
+        {
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                paints += event->type() == QEvent::Paint ? 1 : 0;
+                return false;
+            }
+            int paints = 0;
+        } counter;
+        view->view2D()->installEventFilter(&counter);
+        const auto tick = [&view] {
+            view->onTimerUpdate();
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        };
+        for (int i = 0; i < 5; ++i)
+            tick();
+        QCOMPARE(counter.paints, 0);
+
+        record->beamState(0).dimmer = 1.0f;
+        if (change == 1) {
+            m_project->noteTableChanged();
+        } else if (change == 2) {
+            QTimerLocker lock("tst_QFixtureView::edit");
+        } else if (change == 3) {
+            m_project->fixtureData();
+        }
+        tick();
+        QCOMPARE(beam->dimmer(), shown ? 1.0f : 0.0f);
+        QCOMPARE(counter.paints > 0, shown);
+
+        counter.paints = 0;
+        for (int i = 0; i < 5; ++i)
+            tick();
+        QCOMPARE(counter.paints, 0);
+        QCOMPARE(beam->dimmer(), shown ? 1.0f : 0.0f);
+    }
+
     // F held on a beam lights it in the SETUP page's data, which the engine
     // tick reads: written under the engine lock, and dark again on release.
     void heldKeyLightsTheBeam()

@@ -32,6 +32,46 @@ public:
     int type() const override { return ItemMapping; }
 };
 
+// Counts the paints a widget receives.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+    int paints = 0;
+};
+
+// What changes on the canvas between two paints.
+enum CanvasChange {
+    Nothing,
+    GridStyle,
+    GridColor,
+    GridInvalidated,
+    BlindOn,
+    BlindUnchanged,
+    FixtureColor,
+    SelectedColor,
+    MappingColor,
+    MappingFillColor,
+    BandColor,
+    BandFillColor,
+    Background,
+    ItemSelected,
+    BeamSelected,
+    BeamDeselected,
+    ItemMoved,
+    ItemTurned,
+    ItemDisabled,
+    SelectionCleared,
+    Zoomed,
+    Scrolled
+};
+
 QString fixtureNumbers(const QList<QView2DItem *> &items)
 {
     QStringList numbers;
@@ -689,6 +729,93 @@ private slots:
         }
         QCOMPARE(marks > 20, blind);
         QCOMPARE(image.pixelColor(10, 10), QColor(Qt::black));
+    }
+
+    // Nothing repaints the canvas on a timer: each change of what it shows
+    // asks for its own paint, and a change to the same value asks for none.
+    void changesRepaint_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::addColumn<bool>("painted");
+        QTest::newRow("nothing") << int(Nothing) << false;
+        QTest::newRow("grid style") << int(GridStyle) << true;
+        QTest::newRow("grid colour") << int(GridColor) << true;
+        QTest::newRow("grid invalidated") << int(GridInvalidated) << true;
+        QTest::newRow("blind on") << int(BlindOn) << true;
+        QTest::newRow("blind unchanged") << int(BlindUnchanged) << false;
+        QTest::newRow("fixture colour") << int(FixtureColor) << true;
+        QTest::newRow("selected colour") << int(SelectedColor) << true;
+        QTest::newRow("mapping colour") << int(MappingColor) << true;
+        QTest::newRow("mapping fill colour") << int(MappingFillColor) << true;
+        QTest::newRow("band colour") << int(BandColor) << true;
+        QTest::newRow("band fill colour") << int(BandFillColor) << true;
+        QTest::newRow("background") << int(Background) << true;
+        QTest::newRow("fixture selected") << int(ItemSelected) << true;
+        QTest::newRow("beam selected") << int(BeamSelected) << true;
+        QTest::newRow("beam deselected") << int(BeamDeselected) << true;
+        QTest::newRow("fixture moved") << int(ItemMoved) << true;
+        QTest::newRow("fixture turned") << int(ItemTurned) << true;
+        QTest::newRow("fixture disabled") << int(ItemDisabled) << true;
+        QTest::newRow("selection cleared") << int(SelectionCleared) << true;
+        QTest::newRow("zoomed") << int(Zoomed) << true;
+        QTest::newRow("scrolled") << int(Scrolled) << true;
+    }
+
+    void changesRepaint()
+    {
+        QFETCH(int, change);
+        QFETCH(bool, painted);
+        PlanTestRig rig;
+        QView2DWidget canvas;
+        canvas.resize(400, 300);
+        QView2DItem *item = placeFixture(canvas, rig.fixture({QPointF(0, 0), QPointF(1, 0)}), QPoint(50, 50));
+        QView2DItem *beam = item->children().at(1);
+        if (change == BeamDeselected || change == SelectionCleared)
+            beam->setSelected(true);
+        canvas.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&canvas));
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        PaintCounter counter(&canvas);
+        switch (change) {
+        case GridStyle: canvas.setGridStyle(canvas.gridStyle() == 1 ? 2 : 1); break;
+        case GridColor: canvas.setGridColor(Qt::red); break;
+        case GridInvalidated: canvas.invalidateGrid(); break;
+        case BlindOn: canvas.setBlind(true); break;
+        case BlindUnchanged: canvas.setBlind(canvas.blind()); break;
+        case FixtureColor: canvas.setFixtureColor(Qt::green); break;
+        case SelectedColor: canvas.setSelectedColor(Qt::yellow); break;
+        case MappingColor: canvas.setMappingColor(Qt::cyan); break;
+        case MappingFillColor: canvas.setMappingFillColor(Qt::magenta); break;
+        case BandColor: canvas.setBandColor(Qt::blue); break;
+        case BandFillColor: canvas.setBandFillColor(Qt::darkBlue); break;
+        case Background: {
+            QImage picture(40, 30, QImage::Format_ARGB32_Premultiplied);
+            picture.fill(Qt::white);
+            canvas.setBackgroundImage(picture);
+            break;
+        }
+        case ItemSelected: item->setSelected(true); break;
+        case BeamSelected: beam->setSelected(true); break;
+        case BeamDeselected: beam->setSelected(false); break;
+        case ItemMoved: item->setPos(QPoint(120, 80)); break;
+        case ItemTurned: item->setAngle(45.0); break;
+        case ItemDisabled: item->setEnabled(false); break;
+        case SelectionCleared: canvas.clearSelection(); break;
+        case Zoomed: canvas.setScale(2.0); break;
+        case Scrolled: canvas.setTranslation(QPointF(30, 20)); break;
+        default: break;
+        }
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(counter.paints > 0, painted);
+        // Nothing more to show: no further paint, however long it waits.
+        counter.paints = 0;
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(counter.paints, 0);
     }
 
     void toolTips_data()
