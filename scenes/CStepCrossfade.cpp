@@ -293,14 +293,8 @@ void CStepCrossfade::fadeBeam(CDmxFixtureData &d, const CDmxFixtureData &s, int 
     if (b >= d.beamCount() || b >= s.beamCount())
         return;
     const SBeamState &from = s.beamState(b);
-    if (fromColour) {
-        const SBeamState &to = d.beamState(b);
-        QVexColor c;
-        if (ownColour)
-            c = to.color;
-        c.crossfadeTo(from.color, x);
-        d.setBeamColor(c, b);
-    }
+    if (fromColour)
+        beamfade::fadeBeamColour(d, from, b, x, ownColour);
     const bool channels = d.writesChannels();
     if (from.dimmer >= 0.0f) {
         SBeamState &state = d.beamState(b);
@@ -311,34 +305,27 @@ void CStepCrossfade::fadeBeam(CDmxFixtureData &d, const CDmxFixtureData &s, int 
         if (channels && writes.dimmer.slot >= 0)
             writeOrClear(d, writes.dimmer.slot, writes.dimmer.preset, double(value));
     }
-    if (from.pan >= 0.0) {
-        const double own = d.beamState(b).pan;
-        const double base = own < 0.0 ? from.pan : own;
-        const double value = (from.pan - base) * x + base;
-        if (writes.ownPosition) {
-            d.beamState(b).pan = value;
-            if (channels) {
-                for (int i = writes.panStart; i < writes.tiltStart; ++i)
-                    writeOrClear(d, m_positionWrites[size_t(i)].slot, m_positionWrites[size_t(i)].preset, value);
-            }
-        } else {
-            d.setBeamPan(value, b);
+    // Pan, then tilt: the beam's own entries when it has them, else the
+    // setter, which may move other beams sharing a fixture-wide channel.
+    const auto fadeAxis = [&](double target, double SBeamState::*axis, int start, int end,
+                              void (CDmxFixtureData::*set)(double, int)) {
+        if (target < 0.0)
+            return;
+        const double own = d.beamState(b).*axis;
+        const double base = own < 0.0 ? target : own;
+        const double value = (target - base) * x + base;
+        if (!writes.ownPosition) {
+            (d.*set)(value, b);
+            return;
         }
-    }
-    if (from.tilt >= 0.0) {
-        const double own = d.beamState(b).tilt;
-        const double base = own < 0.0 ? from.tilt : own;
-        const double value = (from.tilt - base) * x + base;
-        if (writes.ownPosition) {
-            d.beamState(b).tilt = value;
-            if (channels) {
-                for (int i = writes.tiltStart; i < writes.tiltEnd; ++i)
-                    writeOrClear(d, m_positionWrites[size_t(i)].slot, m_positionWrites[size_t(i)].preset, value);
-            }
-        } else {
-            d.setBeamTilt(value, b);
+        d.beamState(b).*axis = value;
+        if (channels) {
+            for (int i = start; i < end; ++i)
+                writeOrClear(d, m_positionWrites[size_t(i)].slot, m_positionWrites[size_t(i)].preset, value);
         }
-    }
+    };
+    fadeAxis(from.pan, &SBeamState::pan, writes.panStart, writes.tiltStart, &CDmxFixtureData::setBeamPan);
+    fadeAxis(from.tilt, &SBeamState::tilt, writes.tiltStart, writes.tiltEnd, &CDmxFixtureData::setBeamTilt);
 }
 
 void CStepCrossfade::planBeamWrites(const Target &target)

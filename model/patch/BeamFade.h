@@ -31,6 +31,17 @@ inline bool presetChangesBeams(int type)
     }
 }
 
+// A fade's colour step: the record's own colour (or none) towards the
+// source's.
+inline void fadeBeamColour(CDmxFixtureData &d, const SBeamState &from, int b, float x, bool ownColour)
+{
+    QVexColor c;
+    if (ownColour)
+        c = d.beamState(b).color;
+    c.crossfadeTo(from.color, x);
+    d.setBeamColor(c, b);
+}
+
 // The beam values of a fade: colour, dimmer, pan and tilt; iris and shutter
 // arrive through their channel entries. Read from the record as it stands,
 // since the setters of one beam may move another's. Whether the source's
@@ -42,14 +53,8 @@ inline void fadeBeam(CDmxFixtureData &d, const CDmxFixtureData &s, int b, float 
     if (b >= d.beamCount() || b >= s.beamCount())
         return;
     const SBeamState &from = s.beamState(b);
-    if (fromColour) {
-        const SBeamState &to = d.beamState(b);
-        QVexColor c;
-        if (ownColour)
-            c = to.color;
-        c.crossfadeTo(from.color, x);
-        d.setBeamColor(c, b);
-    }
+    if (fromColour)
+        fadeBeamColour(d, from, b, x, ownColour);
     if (from.dimmer >= 0.0f) {
         const float own = d.beamState(b).dimmer;
         const float base = own < 0.0f ? from.dimmer : own;
