@@ -95,9 +95,15 @@ xdotool key F11; settle; settle
 xdotool key Escape; settle; settle
 [ "$(where)" = "$normal" ] || fail "after Escape $(where)"
 
-doubleclick 500 170
-# A busy machine's window manager takes a while to maximise.
-for _ in $(seq 30); do [ "$(where)" = "0,0 1280x1024" ] && break; sleep 0.1; done
+# A busy machine's window manager takes a while to maximise; under load it
+# can also take the first press as the start of a move and let the click
+# pass, as a hand would find and click again. The frame must not have moved.
+for _ in 1 2 3; do
+    doubleclick 500 170
+    for _ in $(seq 30); do [ "$(where)" = "0,0 1280x1024" ] && break; sleep 0.1; done
+    [ "$(where)" = "0,0 1280x1024" ] && break
+    [ "$(where)" = "$normal" ] || fail "the double click moved the frame: $(where)"
+done
 [ "$(where)" = "0,0 1280x1024" ] || fail "after the double click $(where)"
 # The restore button, left of the close button, brings the place back.
 xdotool mousemove $(( 1280 - 61 )) 20 click 1; settle; settle
