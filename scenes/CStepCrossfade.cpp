@@ -68,6 +68,17 @@ void writeOrClear(CDmxFixtureData &d, int slot, CFPXPreset *preset, double value
     }
 }
 
+// The colour writes' test for a fade-out: an unset intensity reads full,
+// and the byte of value * 255 is 0 exactly for a value strictly between -1
+// and 1 and for NaN.
+bool intensityByteIsZero(const QVexColor &c)
+{
+    if (!c.isComponentSet(QVexColor::Intensity))
+        return false;
+    const float v = c.component(QVexColor::Intensity) * 255.0f;
+    return !(v <= -1.0f || v >= 1.0f);
+}
+
 void clearRecord(CDmxFixtureData &record)
 {
     const int channels = record.channelCount();
@@ -294,7 +305,7 @@ void CStepCrossfade::fadeBeam(CDmxFixtureData &d, const CDmxFixtureData &s, int 
         return;
     const SBeamState &from = s.beamState(b);
     if (fromColour)
-        beamfade::fadeBeamColour(d, from, b, x, ownColour);
+        fadeColour(d, from, b, writes, x, ownColour);
     const bool channels = d.writesChannels();
     if (from.dimmer >= 0.0f) {
         SBeamState &state = d.beamState(b);
@@ -328,6 +339,99 @@ void CStepCrossfade::fadeBeam(CDmxFixtureData &d, const CDmxFixtureData &s, int 
     fadeAxis(from.tilt, &SBeamState::tilt, writes.tiltStart, writes.tiltEnd, &CDmxFixtureData::setBeamTilt);
 }
 
+// beamfade::fadeBeamColour, with the colour write's channel slots known
+// ahead; the same values land in the same entries, in the same order.
+void CStepCrossfade::fadeColour(CDmxFixtureData &d, const SBeamState &from, int b, const BeamWrites &writes,
+                                float x, bool ownColour) const
+{
+    QVexColor c;
+    if (ownColour)
+        c = d.beamState(b).color;
+    c.crossfadeTo(from.color, x);
+    if (writes.colour == BeamWrites::ColourBySetter) {
+        d.setBeamColor(c, b);
+        return;
+    }
+    QVexColor &stored = d.beamState(b).color;
+    stored.fromVexColor(c);
+    // A colour at zero intensity is a fade-out: the mixing channels keep
+    // what they show.
+    if (writes.colour == BeamWrites::ColourOnly || !d.writesChannels() || intensityByteIsZero(stored))
+        return;
+    const ColourWrite *w = m_colourWrites.data();
+    // An emitter with a channel takes its component out of the mix.
+    int taken = 0;
+    for (int i = writes.colourStart; i < writes.mixStart; ++i) {
+        const int k = w[i].component;
+        if (w[i].slot >= 0) {
+            SChannelValue &entry = d.channelValueAt(w[i].slot);
+            if (!(taken & (1 << k)) && stored.isComponentSet(k)) {
+                entry.preset = w[i].preset;
+                entry.level = stored.component(k);
+            } else {
+                entry = SChannelValue();
+            }
+        }
+        taken |= 1 << k;
+    }
+    bool mixEmitters = false;
+    if (taken == 0) {
+        mixEmitters = stored.hasExtraEmitter();
+    } else {
+        for (int k = QVexColor::WarmWhite; k < QVexColor::Intensity; ++k)
+            mixEmitters = mixEmitters || (!(taken & (1 << k)) && stored.isComponentSet(k));
+    }
+    float mixed[3] = {};
+    if (mixEmitters)
+        stored.toScreenRgbF(mixed, taken);
+    for (int i = writes.mixStart; i < writes.colourEnd; ++i) {
+        const int k = w[i].component;
+        if (mixEmitters) {
+            SChannelValue &entry = d.channelValueAt(w[i].slot);
+            entry.preset = w[i].preset;
+            entry.level = mixed[k];
+        } else if (stored.isComponentSet(k)) {
+            SChannelValue &entry = d.channelValueAt(w[i].slot);
+            entry.preset = w[i].preset;
+            entry.level = stored.component(k);
+        }
+    }
+}
+
+void CStepCrossfade::planColourWrites(BeamWrites &writes, const CDmxFixtureData &d, const CFPXBeam *beam)
+{
+    writes.colourStart = writes.mixStart = writes.colourEnd = int(m_colourWrites.size());
+    if (!beam) {
+        writes.colour = BeamWrites::ColourOnly;
+        return;
+    }
+    if (beam->colorSystem() == CFPXBeam::NoColorSystem) {
+        writes.colour = BeamWrites::ColourBySetter;
+        return;
+    }
+    writes.colour = BeamWrites::ColourMix;
+    const QVector<CFPXBeam::ColorMixWrite> &mix = beam->colorMixWrites();
+    const int emitters = beam->colorMixEmitterCount();
+    for (int i = 0; i < mix.size(); ++i) {
+        if (i == emitters)
+            writes.mixStart = int(m_colourWrites.size());
+        const CFPXChannel *channel = mix.at(i).preset->channel();
+        // Coarse halves are passed over as if absent; a mix past the
+        // record writes nothing, an emitter past it still owns its
+        // component.
+        if (!channel || channel->isMsb())
+            continue;
+        const int c = channel->index();
+        const int slot = c >= 0 && c < d.channelCount() ? c : -1;
+        if (slot < 0 && i >= emitters)
+            continue;
+        m_colourWrites.push_back(ColourWrite{mix.at(i).preset, slot, mix.at(i).component});
+    }
+    if (emitters >= mix.size())
+        writes.mixStart = int(m_colourWrites.size());
+    writes.colourEnd = int(m_colourWrites.size());
+}
+
 void CStepCrossfade::planBeamWrites(const Target &target)
 {
     const CDmxFixtureData &d = *target.record;
@@ -336,6 +440,7 @@ void CStepCrossfade::planBeamWrites(const Target &target)
     for (int b = 0; b < target.beams; ++b) {
         BeamWrites writes;
         const CFPXBeam *beam = profile ? profile->beamAt(b) : nullptr;
+        planColourWrites(writes, d, beam);
         if (beam) {
             if (CFPXPreset *p = beam->dimmerPreset())
                 writes.dimmer = EntryWrite{p, entrySlotOf(d, p)};
@@ -375,6 +480,7 @@ void CStepCrossfade::build(FixtureDataHash &output, const QList<CStep *> &steps)
     m_beams = 0;
     m_beamWrites.clear();
     m_positionWrites.clear();
+    m_colourWrites.clear();
     QHash<CFixture *, int> index;
     index.reserve(output.size());
     for (auto it = output.cbegin(), end = output.cend(); it != end; ++it) {

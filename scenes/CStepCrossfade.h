@@ -7,6 +7,7 @@
 
 #include <vector>
 
+class CFPXBeam;
 class CFPXPreset;
 class CFixture;
 class CStep;
@@ -100,11 +101,31 @@ private:
     // other beams too, is left to the setters (ownPosition false).
     struct BeamWrites
     {
+        // How a colour reaches the beam's channel entries: not at all (no
+        // profile beam), through its mixing channels as listed in the
+        // colour writes, or through the setter (a colour wheel, whose slot
+        // is picked from the colour itself).
+        enum Colour : quint8 { ColourOnly, ColourMix, ColourBySetter };
         EntryWrite dimmer;
         int panStart = 0;
         int tiltStart = 0;
         int tiltEnd = 0;
+        // The beam's colour writes: emitters from colourStart, the red,
+        // green and blue (or cyan, magenta, yellow) mixes from mixStart.
+        int colourStart = 0;
+        int mixStart = 0;
+        int colourEnd = 0;
+        Colour colour = ColourOnly;
         bool ownPosition = false;
+    };
+    // One colour-mix channel a colour write fills: its preset, its entry
+    // slot (-1 for a channel past the record, which still owns its
+    // component) and the colour component it carries.
+    struct ColourWrite
+    {
+        CFPXPreset *preset = nullptr;
+        int slot = -1;
+        int component = 0;
     };
     struct Image
     {
@@ -163,7 +184,10 @@ private:
     static void planPreset(ChannelOp &op, Layout &layout, const CDmxFixtureData &d);
     void fadeBeam(CDmxFixtureData &d, const CDmxFixtureData &s, int b, const BeamWrites &writes, float x,
                   bool fromColour, bool ownColour) const;
+    void fadeColour(CDmxFixtureData &d, const SBeamState &from, int b, const BeamWrites &writes, float x,
+                    bool ownColour) const;
     void planBeamWrites(const Target &target);
+    void planColourWrites(BeamWrites &writes, const CDmxFixtureData &d, const CFPXBeam *beam);
 
     enum ColourFlag : quint8 { HasColour = 1, HoldsColour = 2 };
 
@@ -172,6 +196,7 @@ private:
     // Per beam of every target, in the order of the colour flags.
     std::vector<BeamWrites> m_beamWrites;
     std::vector<EntryWrite> m_positionWrites;
+    std::vector<ColourWrite> m_colourWrites;
     std::vector<Layout> m_layouts;
     QList<CStep *> m_steps;
     const FixtureDataHash *m_output = nullptr;
