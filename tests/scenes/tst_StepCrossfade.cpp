@@ -167,6 +167,10 @@ public:
                     colour.setComponent(k, level());
                 if (below(3) == 0)
                     colour.setComponent(QVexColor::White, level());
+                // No fixture here has a warm-white channel: it reaches the
+                // mixing channels mixed into red, green and blue.
+                if (below(4) == 0)
+                    colour.setComponent(QVexColor::WarmWhite, level());
                 colour.setComponent(QVexColor::Intensity, below(6) == 0 ? 0.0f : 1.0f);
                 data->setBeamColor(colour, b);
             }
