@@ -147,6 +147,32 @@ public:
     void apply(const QVexColor &other);
     void applyRelative(const QVexColor &other);
     void crossfadeTo(const QVexColor &other, float x);
+    // What copying this colour (or starting from none when fromOwn is
+    // false), fading the copy to other by x and copying it back leaves
+    // here, bit for bit; in one pass and in place, for a crossfade's beams.
+    void crossfadeInPlace(const QVexColor &other, float x, bool fromOwn)
+    {
+        if (!fromOwn) {
+            m_temperature = 0;
+            m_hue = 0.0;
+            m_saturation = 0.0;
+        }
+        m_mode = ComponentMode;
+        for (int i = 0; i < ComponentCount; ++i) {
+            const float v = m_components[i];
+            bool set = fromOwn & m_set[i] & (v >= 0.0f);
+            float value = set ? v : 0.0f;
+            if (other.m_set[i]) {
+                const float o = other.m_components[i];
+                const float base = set ? value : o;
+                value = (o - base) * x + base;
+                set = true;
+            }
+            const bool keep = set & (value >= 0.0f);
+            m_set[i] = keep;
+            m_components[i] = keep ? value : 0.0f;
+        }
+    }
 
     QColor toQColor(bool premultiplied = false) const;
     // Red, green and blue as toQColor(false).redF() and its kin would read

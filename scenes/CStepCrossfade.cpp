@@ -344,16 +344,16 @@ void CStepCrossfade::fadeBeam(CDmxFixtureData &d, const CDmxFixtureData &s, int 
 void CStepCrossfade::fadeColour(CDmxFixtureData &d, const SBeamState &from, int b, const BeamWrites &writes,
                                 float x, bool ownColour) const
 {
-    QVexColor c;
-    if (ownColour)
-        c = d.beamState(b).color;
-    c.crossfadeTo(from.color, x);
+    QVexColor &stored = d.beamState(b).color;
     if (writes.colour == BeamWrites::ColourBySetter) {
+        QVexColor c;
+        if (ownColour)
+            c = stored;
+        c.crossfadeTo(from.color, x);
         d.setBeamColor(c, b);
         return;
     }
-    QVexColor &stored = d.beamState(b).color;
-    stored.fromVexColor(c);
+    stored.crossfadeInPlace(from.color, x, ownColour);
     // A colour at zero intensity is a fade-out: the mixing channels keep
     // what they show.
     if (writes.colour == BeamWrites::ColourOnly || !d.writesChannels() || intensityByteIsZero(stored))
