@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <cstring>
 
 #include <limits>
 
@@ -103,6 +104,8 @@ private slots:
     void hueSaturationOther();
     void crossfadeTo_data();
     void crossfadeTo();
+    void crossfadeInPlaceMatchesCopies_data();
+    void crossfadeInPlaceMatchesCopies();
 
     void fixedColorLists_data();
     void fixedColorLists();
@@ -967,6 +970,79 @@ void tst_QVexColor::crossfadeTo()
     c.crossfadeTo(make(other), x);
     QCOMPARE(c.toString(), result);
     QCOMPARE(c.mode(), 1);
+}
+
+void tst_QVexColor::crossfadeInPlaceMatchesCopies_data()
+{
+    QTest::addColumn<QString>("base");
+    // A NaN red put into the base in place, as a fade by NaN leaves it.
+    QTest::addColumn<bool>("nanRed");
+    QTest::addColumn<QString>("other");
+    QTest::addColumn<float>("x");
+    QTest::addColumn<bool>("fromOwn");
+
+    const QString target = QStringLiteral("1/0.4/0/0/0/0.7/0/0/0.5/1/1/0/0/0/1/0/0/1");
+    QTest::newRow("halfway from its own") << QStringLiteral("0.2/1/0/0/0/0/0/0/0/1/1/0/0/0/0/0/0/0") << false
+                                          << target << 0.5f << true;
+    QTest::newRow("halfway from none") << QStringLiteral("0.2/1/0/0/0/0/0/0/0/1/1/0/0/0/0/0/0/0") << false
+                                       << target << 0.5f << false;
+    QTest::newRow("temperature and hue kept from its own") << QStringLiteral("K:3200") << false << target << 0.3f
+                                                           << true;
+    QTest::newRow("temperature and hue dropped from none") << QStringLiteral("K:3200") << false << target << 0.3f
+                                                           << false;
+    QTest::newRow("hue mode becomes components") << QStringLiteral("mode2:0.2/0/0/0/0/0/0/0/0/1/0/0/0/0/0/0/0/0")
+                                                 << false << target << 0.25f << true;
+    QTest::newRow("unset base starts at the target") << QString() << false << target << 0.25f << true;
+    QTest::newRow("components the target leaves unset stay")
+        << QStringLiteral("0.2/0.3/0/0/0/0/0.6/0.1/0/1/1/0/0/0/0/1/1/0") << false << target << 0.75f << true;
+    QTest::newRow("negative own component counts as unset")
+        << QStringLiteral("-0.5/0.3/0/0/0/0/0/0/0/1/1/0/0/0/0/0/0/0") << false << target << 0.5f << true;
+    QTest::newRow("NaN own component counts as unset") << QStringLiteral("0/0.3/0/0/0/0/0/0/0/0/1/0/0/0/0/0/0/0")
+                                                       << true << target << 0.5f << true;
+    QTest::newRow("overshoot below zero unsets") << QStringLiteral("0.8/0.3/0/0/0/0/0/0/0/1/1/0/0/0/0/0/0/0")
+                                                 << false << QStringLiteral("0.2/0/0/0/0/0/0/0/0/1/0/0/0/0/0/0/0/0")
+                                                 << 2.0f << true;
+    QTest::newRow("fade by NaN") << QStringLiteral("0.8/0.3/0/0/0/0/0/0/0/1/1/0/0/0/0/0/0/0") << false << target
+                                 << std::numeric_limits<float>::quiet_NaN() << true;
+}
+
+// The crossfade of a steps scene fades each beam's colour in place; it must
+// leave what a copy, the fade and a copy back leave, bit for bit.
+void tst_QVexColor::crossfadeInPlaceMatchesCopies()
+{
+    QFETCH(QString, base);
+    QFETCH(bool, nanRed);
+    QFETCH(QString, other);
+    QFETCH(float, x);
+    QFETCH(bool, fromOwn);
+    // Built in place: a copy would drop negative and NaN components.
+    QVexColor got = make(base);
+    QVexColor want = make(base);
+    if (nanRed) {
+        const QVexColor red = make(QStringLiteral("1/0/0/0/0/0/0/0/0/1/0/0/0/0/0/0/0/0"));
+        got.crossfadeTo(red, std::numeric_limits<float>::quiet_NaN());
+        want.crossfadeTo(red, std::numeric_limits<float>::quiet_NaN());
+    }
+    const QVexColor to = make(other);
+    got.crossfadeInPlace(to, x, fromOwn);
+    QVexColor faded;
+    if (fromOwn)
+        faded = want;
+    faded.crossfadeTo(to, x);
+    want.fromVexColor(faded);
+
+    QCOMPARE(got.mode(), want.mode());
+    QCOMPARE(got.temperature(), want.temperature());
+    const double hues[2] = {got.hue(), want.hue()};
+    const double saturations[2] = {got.saturation(), want.saturation()};
+    QVERIFY(std::memcmp(&hues[0], &hues[1], sizeof(double)) == 0);
+    QVERIFY(std::memcmp(&saturations[0], &saturations[1], sizeof(double)) == 0);
+    for (int k = 0; k < QVexColor::ComponentCount; ++k) {
+        QCOMPARE(got.isComponentSet(k), want.isComponentSet(k));
+        const float values[2] = {got.component(k), want.component(k)};
+        QVERIFY2(std::memcmp(&values[0], &values[1], sizeof(float)) == 0,
+                 qPrintable(QStringLiteral("component %1: %2, want %3").arg(k).arg(double(values[0])).arg(double(values[1]))));
+    }
 }
 
 void tst_QVexColor::fixedColorLists_data()
