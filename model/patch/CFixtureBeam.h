@@ -53,6 +53,12 @@ public:
             payFlatFill();
         return m_beamImage;
     }
+    // beamImage() is not null; its pixels are not read.
+    bool hasPicture() const
+    {
+        ensureImages();
+        return !m_beamImage.isNull();
+    }
     // The picture is one colour all over, and *pixel that colour as the
     // picture's pixels hold it: a view can draw it without reading them.
     // False when that is not known without reading them.

@@ -205,22 +205,13 @@ int QView2DItemFixtureBeam::penWidth(double scale)
 
 void QView2DItemFixtureBeam::paint(QPainter *p)
 {
-    if (!m_beam || !m_canvas)
+    if (!m_beam || !m_canvas || !m_beam->hasPicture())
         return;
-    // A picture of one colour is drawn from that colour: its pixels, the
-    // better part of a plan's memory, are not read at all.
-    QRgb flatPixel = 0;
-    const bool told = m_beam->flatPicture(&flatPixel);
-    const bool modelFlat = g_beamPictureCache && told && (qAlpha(flatPixel) == 255 || flatPixel == 0);
-    if (!modelFlat && m_beam->beamImage().isNull())
-        return;
-    m_painted = true;
-    m_paintedFlat = told;
-    m_paintedColour = m_beam->color().rgba();
-    m_paintedPixel = flatPixel;
-    m_paintedKey = told ? 0 : m_beam->beamImage().cacheKey();
     const double s = m_canvas->scale();
     const float screenSize = float(m_rect.width() * s);
+    m_painted = true;
+    m_paintedColour = m_beam->color().rgba();
+    m_paintedPatch = screenSize <= 5.0f;
     const QRectF &bounds = m_beamBounds;
     const CFixture *f = fixture();
     const int shape = f ? f->shape() : -1;
@@ -242,6 +233,14 @@ void QView2DItemFixtureBeam::paint(QPainter *p)
         p->fillRect(QRectF(bounds.topLeft(), QSizeF(side, side)), m_beam->color());
         return;
     }
+    // A picture of one colour is drawn from that colour: its pixels, the
+    // better part of a plan's memory, are not read at all.
+    QRgb flatPixel = 0;
+    const bool told = m_beam->flatPicture(&flatPixel);
+    const bool modelFlat = g_beamPictureCache && told && (qAlpha(flatPixel) == 255 || flatPixel == 0);
+    m_paintedFlat = told;
+    m_paintedPixel = flatPixel;
+    m_paintedKey = told ? 0 : m_beam->beamImage().cacheKey();
 
     setRenderHint(p, QPainter::Antialiasing, true);
     setRenderHint(p, QPainter::SmoothPixmapTransform, screenSize > 20.0f);
@@ -317,6 +316,9 @@ bool QView2DItemFixtureBeam::lookChanged() const
         return false;
     if (!m_painted || m_beam->color().rgba() != m_paintedColour)
         return true;
+    // A patch shows the colour alone.
+    if (m_paintedPatch)
+        return false;
     QRgb pixel = 0;
     if (m_beam->flatPicture(&pixel))
         return !m_paintedFlat || pixel != m_paintedPixel;

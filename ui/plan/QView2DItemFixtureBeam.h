@@ -116,6 +116,7 @@ private:
     // What the last paint drew from: the beam's colour, and its picture as
     // a colour the model told (flat) or as the picture's cache key.
     bool m_painted = false;
+    bool m_paintedPatch = false;
     bool m_paintedFlat = false;
     QRgb m_paintedColour = 0;
     QRgb m_paintedPixel = 0;
