@@ -21,14 +21,16 @@
 # 0.5 s. Nothing is asserted.
 # WHOLE_PHASE_SECONDS (10) and WHOLE_SETTLE_SECONDS (5, after the first
 # frame) change the lengths; WHOLE_CPUS and WHOLE_RECEIVER_CPUS (lists such
-# as 4-6 and 7) pin the program and the receiver.
+# as 4-6 and 7) pin the program and the receiver; WHOLE_NODE (a loopback
+# address) moves the node, so that two runs can share the machine.
 set -euo pipefail
 
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$(cd "${1:-$repo/build}" && pwd)"
 program="$build/stage/Zentrova5/Zentrova5"
 writer="$build/bench/whole_program_project"
-node=127.0.0.20
+node="${WHOLE_NODE:-127.0.0.20}"
+case "$node" in 127.*) ;; *) echo "WHOLE_NODE must be a loopback address"; exit 1 ;; esac
 [ -x "$program" ] || { echo "no $program: build the target Zentrova5 first"; exit 1; }
 [ -x "$writer" ] || { echo "no $writer: build the target whole_program_project first"; exit 1; }
 

@@ -94,23 +94,6 @@ QColor emitterReference(int presetType)
     }
 }
 
-// image.fill(colour), skipped when the image still holds that fill (its
-// cache key unchanged since). The views keep a copy of each beam's picture
-// and tell a new one by its cache key: a fill detaches the shared buffer (a
-// copy and an allocation per beam at every refresh) and changes the key,
-// although most beams keep their colour from one refresh to the next. The
-// pixels are not compared: with thousands of beams, reading them costs as
-// much as filling them.
-void fillUnlessFilled(QImage &image, const QColor &colour, qint64 &filledKey, QRgb &filledColour)
-{
-    const QRgb argb = colour.rgba();
-    if (filledKey != 0 && image.cacheKey() == filledKey && argb == filledColour)
-        return;
-    image.fill(colour);
-    filledKey = image.cacheKey();
-    filledColour = argb;
-}
-
 double wrap360(double degrees)
 {
     double d = std::fmod(degrees, 360.0);
@@ -490,13 +473,16 @@ void CDmxFixtureBeam::renderImage()
     ensureImages();
     if (isDark()) {
         m_color = Qt::black;
-        fillUnlessFilled(m_beamImage, m_color, m_flatPictureKey, m_flatPictureColour);
+        setFlatPicture(m_color);
         return;
     }
     if (!m_dmxFixture || m_dmxFixture->wheelStates().isEmpty()) {
-        fillUnlessFilled(m_beamImage, m_color, m_flatPictureKey, m_flatPictureColour);
+        setFlatPicture(m_color);
         return;
     }
+    // Every pixel is written below: an owed fill would only be drawn over.
+    m_flatFillOwed = false;
+    m_flatPictureKey = 0;
 
     advanceWheels();
     bool changed = !m_wheelImagePainted;

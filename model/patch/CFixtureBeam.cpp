@@ -68,6 +68,36 @@ void CFixtureBeam::ensureImages() const
     m_beamImage.fill(Qt::black);
 }
 
+void CFixtureBeam::setFlatPicture(const QColor &colour)
+{
+    ensureImages();
+    const QRgb argb = colour.rgba();
+    if (m_flatPictureKey != 0 && m_beamImage.cacheKey() == m_flatPictureKey && argb == m_flatPictureColour)
+        return;
+    m_flatPictureColour = argb;
+    m_flatPictureKey = m_beamImage.cacheKey();
+    m_flatFillOwed = true;
+}
+
+void CFixtureBeam::payFlatFill() const
+{
+    m_flatFillOwed = false;
+    // Drawn over since the colour was set: the drawing is the picture.
+    if (m_beamImage.cacheKey() != m_flatPictureKey)
+        return;
+    m_beamImage.fill(QColor::fromRgba(m_flatPictureColour));
+    m_flatPictureKey = m_beamImage.cacheKey();
+}
+
+bool CFixtureBeam::flatPicture(QRgb *pixel) const
+{
+    if (m_flatPictureKey == 0 || m_beamImage.cacheKey() != m_flatPictureKey
+        || m_beamImage.format() != QImage::Format_ARGB32_Premultiplied)
+        return false;
+    *pixel = qPremultiply(m_flatPictureColour);
+    return true;
+}
+
 CFixtureBeam::~CFixtureBeam() = default;
 
 QPoint CFixtureBeam::scaledOffset(float width, float height, const CFPXBeam &profileBeam)

@@ -49,8 +49,20 @@ public:
     const QImage &beamImage() const
     {
         ensureImages();
+        if (m_flatFillOwed)
+            payFlatFill();
         return m_beamImage;
     }
+    // beamImage() is not null; its pixels are not read.
+    bool hasPicture() const
+    {
+        ensureImages();
+        return !m_beamImage.isNull();
+    }
+    // The picture is one colour all over, and *pixel that colour as the
+    // picture's pixels hold it: a view can draw it without reading them.
+    // False when that is not known without reading them.
+    bool flatPicture(QRgb *pixel) const;
     const QImage &wheelImage() const
     {
         ensureImages();
@@ -83,8 +95,21 @@ protected:
     // Made on first use: only the plan view shows them, and a project of
     // thousands of beams spent a tenth of its opening filling them.
     void ensureImages() const;
+    // The picture becomes one colour. Most refreshes of a large rig change
+    // many beams' colours, and each fill writes a whole picture: the fill is
+    // owed until the pixels are read, and a view that asks flatPicture
+    // never reads them. The same colour as the picture holds (or owes)
+    // costs nothing at all.
+    void setFlatPicture(const QColor &colour);
+    void payFlatFill() const;
     mutable QImage m_wheelImage;
     mutable QImage m_beamImage;
+    // The picture's cache key while it holds, or owes, the flat colour (a
+    // key still the same means no pixel was written since: every write
+    // detaches, which changes the key), and that colour.
+    mutable qint64 m_flatPictureKey = 0;
+    QRgb m_flatPictureColour = 0;
+    mutable bool m_flatFillOwed = false;
 };
 
 // The beam of a DMX fixture: its look is computed from the fixture's
@@ -164,9 +189,4 @@ private:
         double spinAngle;
     };
     QVector<PaintedWheel> m_paintedWheels;
-    // The picture's cache key right after it was last filled with one
-    // colour, and that colour: a key still the same means no pixel was
-    // written since (every write detaches, which changes the key).
-    qint64 m_flatPictureKey = 0;
-    QRgb m_flatPictureColour = 0;
 };

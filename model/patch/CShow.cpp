@@ -375,22 +375,29 @@ void CShow::RenderFixtureBeams()
     // engine tick computes depends on: not counted as an edit.
     QTimerLocker lock("CShow::RenderFixtureBeams", QTimerLocker::EngineTick);
     // Every fixture already has its record (AddFixture made it), so the
-    // tasks only read the table and need no lock of their own.
-    auto renderOne = [this](CFixture *fixture) {
+    // tasks only read the table and need no lock of their own. The table
+    // holds the records in the order the fixtures were added: found by
+    // position, one after the other, not hashed one by one.
+    const FixtureDataHash &table = m_fixtureData;
+    std::vector<std::pair<CFixture *, CDmxFixtureData *>> work;
+    work.reserve(size_t(m_fixtures.size()));
+    int cursor = 0;
+    for (CFixture *fixture : qAsConst(m_fixtures)) {
+        if (CDmxFixtureData *record = table.valueNear(fixture, cursor))
+            work.emplace_back(fixture, record);
+    }
+    auto renderOne = [](const std::pair<CFixture *, CDmxFixtureData *> &item) {
         CrashThreadStack::prepare();
-        CDmxFixtureData *record = m_fixtureData.value(fixture);
-        const CFPXFixture *profile = fixture->profile();
-        if (!record || !profile || profile->fixtureType() == CFPXFixture::Laser
-            || profile->fixtureType() == CFPXFixture::Smoke)
+        const CFPXFixture *profile = item.first->profile();
+        if (!profile || profile->fixtureType() == CFPXFixture::Laser || profile->fixtureType() == CFPXFixture::Smoke)
             return;
-        for (CFixtureBeam *beam : fixture->beams())
-            beam->updateFromData(*record);
+        for (CFixtureBeam *beam : item.first->beams())
+            beam->updateFromData(*item.second);
     };
-    QList<CFixture *> fixtures = m_fixtures;
     if (m_parallelRender)
-        QtConcurrent::blockingMap(fixtures, renderOne);
+        QtConcurrent::blockingMap(work, renderOne);
     else
-        std::for_each(fixtures.begin(), fixtures.end(), renderOne);
+        std::for_each(work.begin(), work.end(), renderOne);
 }
 
 CDmxFixtureData *CShow::GetFixtureData(FixtureDataHash &table, CFixture *fixture)

@@ -614,6 +614,9 @@ void QFixtureView::onTimerUpdate()
 {
     if (!isVisible())
         return;
+    // After a frame the engine computed and nothing else, only beams can
+    // show something new: only where they changed is painted again.
+    bool beamsOnly = false;
     {
         // A read of the merged table (the beams' pictures and the items are
         // the view's own): not an edit, so an idle or steady engine tick
@@ -632,6 +635,7 @@ void QFixtureView::onTimerUpdate()
         if (!editMode && m_shownValid && table == m_shownTable && edits == m_shownEdits
             && blind == m_view2D->blind())
             return;
+        beamsOnly = !editMode && m_shownValid && edits == m_shownEdits && blind == m_view2D->blind();
         m_shownValid = !editMode;
         m_shownTable = table;
         m_shownEdits = edits;
@@ -650,7 +654,10 @@ void QFixtureView::onTimerUpdate()
             }
         }
         for (QView2DItem *item : qAsConst(rest)) {
-            static_cast<QView2DItemMapping *>(item)->setPreview(QImage());
+            auto *mapping = static_cast<QView2DItemMapping *>(item);
+            const qint64 shown = mapping->preview().cacheKey();
+            mapping->setPreview(QImage());
+            beamsOnly = beamsOnly && mapping->preview().cacheKey() == shown;
             item->setEnabled(false);
         }
         project->RenderFixtureBeams();
@@ -658,7 +665,10 @@ void QFixtureView::onTimerUpdate()
         m_view2D->refreshItems();
     }
     // Painted later, outside the lock: the tick must not wait on a repaint.
-    m_view2D->update();
+    if (beamsOnly)
+        m_view2D->updateChangedBeams();
+    else
+        m_view2D->update();
 }
 
 void QFixtureView::setBeamLight(QView2DItemFixtureBeam *item, bool on)

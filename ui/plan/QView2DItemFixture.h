@@ -16,6 +16,9 @@ public:
     // Turns the fixture back to 0 in the model too.
     void resetAngle() override;
     void paint(QPainter *p) override;
+    // The beams read the model when they are painted: a refresh of the
+    // plan's thousands of beams would only walk them.
+    void refresh() override {}
 
     // How many of its beams are selected, kept by the beams.
     int selectedBeamCount() const { return m_selectedBeamCount; }

@@ -205,13 +205,13 @@ int QView2DItemFixtureBeam::penWidth(double scale)
 
 void QView2DItemFixtureBeam::paint(QPainter *p)
 {
-    if (!m_beam || !m_canvas)
-        return;
-    const QImage &image = m_beam->beamImage();
-    if (image.isNull())
+    if (!m_beam || !m_canvas || !m_beam->hasPicture())
         return;
     const double s = m_canvas->scale();
     const float screenSize = float(m_rect.width() * s);
+    m_painted = true;
+    m_paintedColour = m_beam->color().rgba();
+    m_paintedPatch = screenSize <= 5.0f;
     const QRectF &bounds = m_beamBounds;
     const CFixture *f = fixture();
     const int shape = f ? f->shape() : -1;
@@ -233,11 +233,22 @@ void QView2DItemFixtureBeam::paint(QPainter *p)
         p->fillRect(QRectF(bounds.topLeft(), QSizeF(side, side)), m_beam->color());
         return;
     }
+    // A picture of one colour is drawn from that colour: its pixels, the
+    // better part of a plan's memory, are not read at all.
+    QRgb flatPixel = 0;
+    const bool told = m_beam->flatPicture(&flatPixel);
+    const bool modelFlat = g_beamPictureCache && told && (qAlpha(flatPixel) == 255 || flatPixel == 0);
+    m_paintedFlat = told;
+    m_paintedPixel = flatPixel;
+    m_paintedKey = told ? 0 : m_beam->beamImage().cacheKey();
 
     setRenderHint(p, QPainter::Antialiasing, true);
     setRenderHint(p, QPainter::SmoothPixmapTransform, screenSize > 20.0f);
     const QRectF r = QRectF(m_rect.translated(QPointF(m_position)).toAlignedRect()).adjusted(1, 1, -1, -1);
-    followPicture(image);
+    if (modelFlat)
+        followFlatPicture(flatPixel);
+    else
+        followPicture(m_beam->beamImage());
     const ScaledPlace place = scaledPlace(p, r, rectangular);
     // One colour all over, as lamps without wheels and LED cells render:
     // scaled, it stays that colour. A round one, or one whose edges fall on
@@ -246,7 +257,7 @@ void QView2DItemFixtureBeam::paint(QPainter *p)
     // Without an outline between them, and unless a faint fixture shows the
     // plan through both, the ground and the picture are scaled together:
     // one copy draws both.
-    if (filled || outlined || p->opacity() != 1.0 || !drawScaledPicture(p, image, r, rectangular, true, place)) {
+    if (filled || outlined || p->opacity() != 1.0 || !drawScaledPicture(p, r, rectangular, true, place)) {
         const qreal half = penWidth(s) / 2.0;
         const QRectF inner = bounds.adjusted(half, half, -half, -half);
         // An opaque colour on whole pixels hides its ground entirely, unless
@@ -268,14 +279,14 @@ void QView2DItemFixtureBeam::paint(QPainter *p)
                 strokeOutline(p, rectangular, bounds, outlineColour, penWidth(s));
         }
         if (m_pictureFlat && g_beamPictureCache) {
-            if (filled || !drawScaledPicture(p, image, r, rectangular, false, place)) {
+            if (filled || !drawScaledPicture(p, r, rectangular, false, place)) {
                 if (rectangular)
                     p->fillRect(r, m_pictureColour);
                 else
                     p->fillPath(m_beamOutline, m_pictureColour);
             }
-        } else if (!drawScaledPicture(p, image, r, rectangular, false, place)) {
-            drawPicture(p, image, r, rectangular, false);
+        } else if (!drawScaledPicture(p, r, rectangular, false, place)) {
+            drawPicture(p, m_beam->beamImage(), r, rectangular, false);
         }
     }
     if (place.valid)
@@ -290,13 +301,28 @@ void QView2DItemFixtureBeam::paint(QPainter *p)
     if (screenSize >= 20.0f && m_selected) {
         // Read only where a number is drawn: on a plan of thousands of
         // beams the reading is a good part of the paint.
-        updateLabelColor(image);
+        updateLabelColor(m_beam->beamImage());
         if (!m_labelPixmap)
             drawLabel();
         const qreal side = bounds.height();
         p->drawPixmap(QRectF(bounds.center().x() - side / 2, bounds.top(), side, side), *m_labelPixmap,
                       QRectF(0, 0, kBeamLabelSide, kBeamLabelSide));
     }
+}
+
+bool QView2DItemFixtureBeam::lookChanged() const
+{
+    if (!m_beam)
+        return false;
+    if (!m_painted || m_beam->color().rgba() != m_paintedColour)
+        return true;
+    // A patch shows the colour alone.
+    if (m_paintedPatch)
+        return false;
+    QRgb pixel = 0;
+    if (m_beam->flatPicture(&pixel))
+        return !m_paintedFlat || pixel != m_paintedPixel;
+    return m_paintedFlat || m_beam->beamImage().cacheKey() != m_paintedKey;
 }
 
 void QView2DItemFixtureBeam::fillGround(QPainter *p, bool rectangular) const
@@ -344,8 +370,8 @@ QView2DItemFixtureBeam::ScaledPlace QView2DItemFixtureBeam::scaledPlace(const QP
     return place;
 }
 
-bool QView2DItemFixtureBeam::drawScaledPicture(QPainter *p, const QImage &image, const QRectF &r, bool rectangular,
-                                               bool ground, const ScaledPlace &place)
+bool QView2DItemFixtureBeam::drawScaledPicture(QPainter *p, const QRectF &r, bool rectangular, bool ground,
+                                               const ScaledPlace &place)
 {
     // Scaling a picture smoothly onto the plan costs several times more than
     // copying it: the picture is scaled once for its size on screen and
@@ -377,7 +403,7 @@ bool QView2DItemFixtureBeam::drawScaledPicture(QPainter *p, const QImage &image,
             QPainter painter(&pixelsView);
             painter.setRenderHints(p->renderHints());
             painter.setTransform(device * QTransform::fromTranslate(-pixels.left(), -pixels.top()));
-            drawPicture(&painter, image, r, rectangular, ground);
+            drawPicture(&painter, m_beam->beamImage(), r, rectangular, ground);
         }
         m_scaledSize = place.size;
         m_scaledPhase = place.phase;
@@ -458,6 +484,20 @@ void QView2DItemFixtureBeam::followPicture(const QImage &image)
     const size_t lineBytes = (size_t(image.width()) * size_t(image.depth()) + 7) / 8;
     for (int y = 0; y < image.height(); ++y)
         memcpy(m_pictureCopy.scanLine(y), image.constScanLine(y), lineBytes);
+}
+
+void QView2DItemFixtureBeam::followFlatPicture(QRgb pixel)
+{
+    // Read from the model's word, not from pixels: no copy is kept, so a
+    // picture with pixels of its own later compares as new.
+    m_pictureKey = 0;
+    if (m_pictureFlat && m_pictureColour.rgba() == pixel)
+        return;
+    m_scaledSize = QSize();
+    m_pictureFresh = true;
+    m_pictureFlat = true;
+    m_pictureColour = QColor::fromRgba(pixel);
+    m_pictureCopy = QImage();
 }
 
 void QView2DItemFixtureBeam::setPictureCacheEnabled(bool on)

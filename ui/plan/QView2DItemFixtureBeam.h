@@ -47,6 +47,9 @@ public:
     static void setPictureCacheEnabled(bool on);
     // Pen width of the outline at a scale, in plan units.
     static int penWidth(double scale);
+    // The beam's colour or picture differs from what the last paint of this
+    // item drew from; true before its first paint.
+    bool lookChanged() const;
 
 private:
     void dropLabel();
@@ -77,9 +80,10 @@ private:
     ScaledPlace scaledPlace(const QPainter *p, const QRectF &r, bool rectangular) const;
     // Draws the picture scaled beforehand to its size on screen; false when
     // it is drawn straight.
-    bool drawScaledPicture(QPainter *p, const QImage &image, const QRectF &r, bool rectangular, bool ground,
-                           const ScaledPlace &place);
+    bool drawScaledPicture(QPainter *p, const QRectF &r, bool rectangular, bool ground, const ScaledPlace &place);
     void followPicture(const QImage &image);
+    // The model's picture is one colour, pixel.
+    void followFlatPicture(QRgb pixel);
     // The flat picture's colour over area (device pixels from origin), on
     // its black ground when asked, into the scaled picture.
     void fillFlatPicture(const QRectF &area, const QPoint &origin, bool ground);
@@ -109,6 +113,14 @@ private:
     // The picture is one colour, drawn as a fill.
     bool m_pictureFlat = false;
     QColor m_pictureColour;
+    // What the last paint drew from: the beam's colour, and its picture as
+    // a colour the model told (flat) or as the picture's cache key.
+    bool m_painted = false;
+    bool m_paintedPatch = false;
+    bool m_paintedFlat = false;
+    QRgb m_paintedColour = 0;
+    QRgb m_paintedPixel = 0;
+    qint64 m_paintedKey = 0;
 };
 
 // The beam item the fixture items build: a trigger mapping can target it.

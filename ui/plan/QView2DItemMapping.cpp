@@ -62,6 +62,11 @@ QSize QView2DItemMapping::areaSize() const
 
 void QView2DItemMapping::setPreview(const QImage &image)
 {
+    if (image.isNull() && m_previewEmpty && m_previewFill == m_fillColor && m_previewOutline == m_thumbnailOutline)
+        return;
+    m_previewEmpty = image.isNull();
+    m_previewFill = m_fillColor;
+    m_previewOutline = m_thumbnailOutline;
     m_preview.fill(Qt::transparent);
     if (m_thumbnailOutline.isEmpty())
         return;

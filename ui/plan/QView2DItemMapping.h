@@ -57,6 +57,12 @@ private:
     QPainterPath m_areaOutline;
     QPainterPath m_thumbnailOutline;
     QPixmap m_preview;
+    // The preview holds no picture: the fill over this outline. Asked for
+    // the same again at every refresh, it is left as it is (its pixmap's
+    // cache key too, by which the plan sees it did not change).
+    bool m_previewEmpty = false;
+    QColor m_previewFill;
+    QPainterPath m_previewOutline;
     QRectF m_areaRect;
     QPolygonF m_rotatedPolygon;
     quint8 m_handleRadius = 5;

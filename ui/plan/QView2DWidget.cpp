@@ -6,6 +6,7 @@
 #include "PlanPixels.h"
 #include "QView2DItem.h"
 #include "QView2DItemFixture.h"
+#include "QView2DItemFixtureBeam.h"
 
 #include <QHelpEvent>
 #include <QPaintEvent>
@@ -471,6 +472,36 @@ void QView2DWidget::refreshItems()
         item->refresh();
 }
 
+void QView2DWidget::updateChangedBeams()
+{
+    // A few hundred rectangles still make a cheap region; beyond that the
+    // region costs more than it spares.
+    const int mostRects = 256;
+    const QTransform view = viewTransform();
+    const QRect canvas = rect();
+    // The outline's pen and the smoothed edges reach past a beam's bounds.
+    const int reach = qCeil(QView2DItemFixtureBeam::penWidth(m_scale) * m_scale) + 2;
+    QVector<QRect> rects;
+    for (const QView2DItem *item : qAsConst(m_beamItems)) {
+        if (!static_cast<const QView2DItemFixtureBeam *>(item)->lookChanged())
+            continue;
+        const QRect r = view.mapRect(item->placedBounds()).toAlignedRect().adjusted(-reach, -reach, reach, reach)
+            & canvas;
+        if (r.isEmpty())
+            continue;
+        if (rects.size() == mostRects) {
+            update();
+            return;
+        }
+        rects.append(r);
+    }
+    if (rects.isEmpty())
+        return;
+    QRegion region;
+    region.setRects(rects.constData(), rects.size());
+    update(region);
+}
+
 bool QView2DWidget::event(QEvent *event)
 {
     if (event->type() != QEvent::ToolTip)
@@ -586,7 +617,7 @@ bool QView2DWidget::rebuildGridRows(int x0, int x1, int y0, int y1, int step)
     return true;
 }
 
-void QView2DWidget::paintEvent(QPaintEvent *)
+void QView2DWidget::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
     QStyleOption option;
@@ -610,7 +641,17 @@ void QView2DWidget::paintEvent(QPaintEvent *)
         if (!item->isSelected())
             item->paint(&p);
     }
-    const QRect visible = visiblePlanRect();
+    QRect visible = visiblePlanRect();
+    if (event->rect() != rect()) {
+        // A part repainted: the items whose pixels may fall in it, with
+        // the reach of outlines and smoothed edges.
+        bool invertible = false;
+        const QTransform toPlan = view.inverted(&invertible);
+        if (invertible) {
+            const int reach = QView2DItemFixtureBeam::penWidth(m_scale) + qCeil(2 / qMax(m_scale, 1e-6)) + 1;
+            visible &= toPlan.mapRect(QRectF(event->rect())).toAlignedRect().adjusted(-reach, -reach, reach, reach);
+        }
+    }
     for (QView2DItem *item : qAsConst(m_fixtureItems)) {
         if (item->isSelected() && item->isEnabled())
             continue;

@@ -117,6 +117,9 @@ public:
     void addMappingItem(QView2DItem *item);
     void removeMappingItems();
     void refreshItems();
+    // Repaints where beams whose look changed since their last paint lie:
+    // nothing when none did, the whole canvas when many did.
+    void updateChangedBeams();
 
     const QList<QView2DItem *> &items() const { return m_items; }
     const QList<QView2DItem *> &fixtureItems() const { return m_fixtureItems; }

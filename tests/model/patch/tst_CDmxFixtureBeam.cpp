@@ -115,6 +115,8 @@ private slots:
     void dimmerRange();
     void pictureFollowsEveryRefresh_data();
     void pictureFollowsEveryRefresh();
+    void flatPictureIsToldWithoutItsPixels_data();
+    void flatPictureIsToldWithoutItsPixels();
     void dimmerPresetsMultiply_data();
     void dimmerPresetsMultiply();
     void presetsApplyInChannelOrder_data();
@@ -327,6 +329,79 @@ void tst_CDmxFixtureBeam::pictureFollowsEveryRefresh()
         keyBefore = picture.cacheKey();
         copyBefore = picture;
     }
+}
+
+// A beam says when its picture is one colour, and which, so that a view
+// can draw it without reading the pixels; whenever the pixels are read,
+// however many refreshes later, they are those of the last refresh: one
+// colour, or the wheel's picture (which no earlier colour fill overwrites).
+// A picture drawn over is no longer told as one colour.
+void tst_CDmxFixtureBeam::flatPictureIsToldWithoutItsPixels_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QList<float>>("dimmers");
+    QTest::addColumn<QList<bool>>("flat");
+    QTest::addColumn<bool>("readEvery");
+    QTest::newRow("lamp held lit") << "NoPresets.xml" << QList<float>{1.0f, 1.0f} << QList<bool>{true, true} << true;
+    QTest::newRow("lamp dimmed, read") << "NoPresets.xml" << QList<float>{1.0f, 0.5f, 0.0f}
+                                       << QList<bool>{true, true, true} << true;
+    QTest::newRow("lamp dimmed, read at the end") << "NoPresets.xml" << QList<float>{1.0f, 0.5f, 0.25f}
+                                                  << QList<bool>{true, true, true} << false;
+    QTest::newRow("wheel lit, dark, lit, read") << "FourSlotWheel.xml" << QList<float>{1.0f, 0.0f, 1.0f}
+                                                << QList<bool>{false, true, false} << true;
+    QTest::newRow("wheel lit, dark, lit, read at the end") << "FourSlotWheel.xml" << QList<float>{1.0f, 0.0f, 1.0f}
+                                                           << QList<bool>{false, true, false} << false;
+    QTest::newRow("wheel dark, then lit") << "FourSlotWheel.xml" << QList<float>{0.0f, 1.0f}
+                                          << QList<bool>{true, false} << false;
+    QTest::newRow("wheel lit, then dark") << "FourSlotWheel.xml" << QList<float>{1.0f, 0.0f}
+                                          << QList<bool>{false, true} << false;
+}
+
+void tst_CDmxFixtureBeam::flatPictureIsToldWithoutItsPixels()
+{
+    QFETCH(QString, file);
+    QFETCH(QList<float>, dimmers);
+    QFETCH(QList<bool>, flat);
+    QFETCH(bool, readEvery);
+    auto rig = makeRig(file);
+    const bool wheel = file == QLatin1String("FourSlotWheel.xml");
+    if (wheel) {
+        // White light through the red filter.
+        rig->set(Wheel, 0, 0.0f);
+        rig->set(WheelIris, 0, 1.0f);
+    }
+    CDmxFixtureBeam *beam = rig->beam();
+    for (int i = 0; i < dimmers.size(); ++i) {
+        rig->data->beamState(0).dimmer = dimmers.at(i);
+        rig->update(40);
+        QRgb pixel = 0x12345678;
+        QCOMPARE(beam->flatPicture(&pixel), flat.at(i));
+        if (!readEvery && i + 1 < dimmers.size())
+            continue;
+        const QImage &picture = beam->beamImage();
+        QImage expected(picture.size(), QImage::Format_ARGB32_Premultiplied);
+        if (flat.at(i)) {
+            QCOMPARE(pixel, qPremultiply((beam->isDark() ? QColor(Qt::black) : beam->color()).rgba()));
+            expected.fill(pixel);
+        } else {
+            QVERIFY(wheel && !beam->isDark());
+            expected.fill(qRgb(255, 0, 0));
+        }
+        QVERIFY2(picture == expected, qPrintable(QStringLiteral("refresh %1: %2, expected %3")
+                                                     .arg(i)
+                                                     .arg(rgbText(picture.pixel(5, 5)))
+                                                     .arg(rgbText(expected.pixel(5, 5)))));
+        // Read, the picture is still told as the colour it holds.
+        QCOMPARE(beam->flatPicture(&pixel), flat.at(i));
+    }
+    const QImage &picture = beam->beamImage();
+    const_cast<QImage &>(picture).setPixel(3, 3, qRgb(1, 2, 3));
+    QRgb pixel = 0;
+    QVERIFY(!beam->flatPicture(&pixel));
+    // The next refresh of the same colour fills it again.
+    rig->update(40);
+    QCOMPARE(beam->flatPicture(&pixel), flat.last());
+    QCOMPARE(beam->beamImage().pixel(3, 3) == qRgb(1, 2, 3), false);
 }
 
 // TwoCells: a master dimmer on both beams and a dimmer of its own per beam;

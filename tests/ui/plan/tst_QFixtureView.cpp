@@ -1040,6 +1040,160 @@ private slots:
         QCOMPARE(beam->dimmer(), shown ? 1.0f : 0.0f);
     }
 
+    // After a frame the engine computed, only the beams whose colour
+    // changed are painted again, and nothing when none did; a pan or a zoom
+    // paints the whole canvas.
+    void onlyChangedBeamsRepaint_data()
+    {
+        QTest::addColumn<QList<int>>("changed");
+        QTest::addColumn<int>("viewChange");
+        QTest::newRow("none") << QList<int>{} << 0;
+        QTest::newRow("first") << QList<int>{0} << 0;
+        QTest::newRow("middle") << QList<int>{1} << 0;
+        QTest::newRow("first and last") << QList<int>{0, 2} << 0;
+        QTest::newRow("none, then a pan") << QList<int>{} << 1;
+        QTest::newRow("middle, then a zoom") << QList<int>{1} << 2;
+    }
+
+    void onlyChangedBeamsRepaint()
+    {
+        QFETCH(QList<int>, changed);
+        QFETCH(int, viewChange);
+        patchRow(3);
+        auto view = makeView();
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        QList<CDmxFixtureData *> records;
+        for (CFixture *fixture : qAsConst(m_fixtures)) {
+            records << CShow::GetFixtureData(m_project->fixtureData(), fixture);
+            records.last()->beamState(0).dimmer = 0.5f;
+        }
+        const auto tick = [&view] {
+            view->onTimerUpdate();
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        };
+        tick();
+
+        struct Paints : QObject
+        {
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                if (event->type() == QEvent::Paint) {
+                    ++paints;
+                    region += static_cast<QPaintEvent *>(event)->region();
+                }
+                return false;
+            }
+            int paints = 0;
+            QRegion region;
+        } counter;
+        QView2DWidget *canvas = view->view2D();
+        canvas->installEventFilter(&counter);
+        for (int i : changed)
+            records.at(i)->beamState(0).dimmer = 1.0f;
+        m_project->noteTableChanged();
+        tick();
+        if (viewChange == 1)
+            canvas->setTranslation(QPointF(3, 0), true);
+        else if (viewChange == 2)
+            canvas->setScale(canvas->scale() * 0.9);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+
+        QCOMPARE(counter.paints > 0, !changed.isEmpty() || viewChange != 0);
+        for (QView2DItem *item : canvas->beamItems()) {
+            auto *beam = static_cast<QView2DItemFixtureBeam *>(item);
+            const int i = m_fixtures.indexOf(beam->fixture());
+            const QRect place = canvas->viewTransform().mapRect(beam->placedBounds()).toAlignedRect();
+            const bool whole = counter.region.contains(place);
+            const bool touched = counter.region.intersects(place);
+            QCOMPARE(whole, changed.contains(i) || viewChange != 0);
+            QCOMPARE(touched, whole);
+            QCOMPARE(static_cast<CDmxFixtureBeam *>(beam->beam())->dimmer(), changed.contains(i) ? 1.0f : 0.5f);
+        }
+        if (viewChange != 0)
+            QCOMPARE(counter.region, QRegion(canvas->rect()));
+
+        // Settled: the next frame with the same values paints nothing.
+        counter.paints = 0;
+        m_project->noteTableChanged();
+        tick();
+        QCOMPARE(counter.paints, 0);
+    }
+
+    // A paint of a part of the canvas draws there what a whole paint draws:
+    // the items it leaves out cannot reach it, outlines and smoothed edges
+    // included.
+    void partPaintMatchesTheWhole_data()
+    {
+        QTest::addColumn<double>("zoom");
+        // Of the canvas; an empty one: a band of 3 px along the outside of
+        // the selected fixture's right edge, where only its outline reaches.
+        QTest::addColumn<QRectF>("part");
+        QTest::newRow("one beam, fitted") << 1.0 << QRectF(0.1, 0.3, 0.15, 0.3);
+        QTest::newRow("between beams, fitted") << 1.0 << QRectF(0.3, 0.2, 0.1, 0.5);
+        QTest::newRow("a thin band across") << 1.0 << QRectF(0.0, 0.45, 1.0, 0.02);
+        QTest::newRow("a pixel column, zoomed out") << 0.1 << QRectF(0.5, 0.0, 0.002, 1.0);
+        QTest::newRow("a corner, zoomed out") << 0.1 << QRectF(0.45, 0.45, 0.05, 0.05);
+        QTest::newRow("zoomed in") << 3.0 << QRectF(0.2, 0.2, 0.3, 0.3);
+        QTest::newRow("beside the outline, fitted") << 1.0 << QRectF();
+        QTest::newRow("beside the outline, zoomed out") << 0.3 << QRectF();
+    }
+
+    void partPaintMatchesTheWhole()
+    {
+        QFETCH(double, zoom);
+        QFETCH(QRectF, part);
+        patchRow(3);
+        auto view = makeView();
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        for (int i = 0; i < m_fixtures.size(); ++i)
+            CShow::GetFixtureData(m_project->fixtureData(), m_fixtures.at(i))->beamState(0).dimmer = 0.3f * (i + 1);
+        m_project->noteTableChanged();
+        view->onTimerUpdate();
+        QView2DWidget *canvas = view->view2D();
+        canvas->setScale(canvas->scale() * zoom, canvas->rect().center(), true);
+        // Outlines and numbers of a selected beam reach furthest.
+        selectOnCanvas(*view, {1});
+        const QSize size = canvas->size();
+        QRect area = QRectF(part.x() * size.width(), part.y() * size.height(), part.width() * size.width(),
+                            part.height() * size.height())
+                         .toAlignedRect();
+        if (part.isEmpty()) {
+            QView2DItem *fixture = canvas->fixtureItems().at(1);
+            const QRect r = canvas->viewTransform().mapRect(fixture->placedBounds()).toAlignedRect();
+            // Not the corners, where a clip through both bands of the
+            // outline leaves the painter's smoothing off by more.
+            area = QRect(r.right() + 1, r.top() + 2, 3, r.height() - 4);
+        }
+        QImage whole(size, QImage::Format_ARGB32_Premultiplied);
+        // The second paint draws as every later one: the first keeps the
+        // pictures scaled for their place.
+        for (int i = 0; i < 2; ++i) {
+            whole.fill(Qt::magenta);
+            canvas->render(&whole);
+        }
+        QImage piece(size, QImage::Format_ARGB32_Premultiplied);
+        piece.fill(Qt::magenta);
+        // The part is drawn at its own place in the picture.
+        canvas->render(&piece, area.topLeft(), QRegion(area));
+        // The painter's smoothed edges round a step apart where a clip cuts
+        // them: a level off by one is the clip's, a missing outline is not.
+        int off = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QRgb a = piece.pixel(x, y);
+                const QRgb b = whole.pixel(x, y);
+                if (qAbs(qRed(a) - qRed(b)) > 1 || qAbs(qGreen(a) - qGreen(b)) > 1 || qAbs(qBlue(a) - qBlue(b)) > 1
+                    || qAbs(qAlpha(a) - qAlpha(b)) > 1)
+                    ++off;
+            }
+        }
+        QCOMPARE(off, 0);
+    }
+
     // F held on a beam lights it in the SETUP page's data, which the engine
     // tick reads: written under the engine lock, and dark again on release.
     void heldKeyLightsTheBeam()
