@@ -216,7 +216,7 @@ void QView2DItemFixtureBeam::paint(QPainter *p)
     const CFixture *f = fixture();
     const int shape = f ? f->shape() : -1;
     const bool rectangular = shape == CFixture::Square || shape == CFixture::Rectangle;
-    const bool outlined = m_selected || (screenSize > 5.0f && f && f->beamCount() <= 1);
+    const bool outlined = outlinedAt(screenSize, f);
     const QColor outlineColour = m_selected ? m_selectedColor : m_color;
 
     // A plan holds thousands of beams: no painter state is saved here, and
@@ -308,6 +308,16 @@ void QView2DItemFixtureBeam::paint(QPainter *p)
         p->drawPixmap(QRectF(bounds.center().x() - side / 2, bounds.top(), side, side), *m_labelPixmap,
                       QRectF(0, 0, kBeamLabelSide, kBeamLabelSide));
     }
+}
+
+bool QView2DItemFixtureBeam::outlinedAt(float screenSize, const CFixture *f) const
+{
+    return m_selected || (screenSize > 5.0f && f && f->beamCount() <= 1);
+}
+
+bool QView2DItemFixtureBeam::outlined() const
+{
+    return m_canvas && outlinedAt(float(m_rect.width() * m_canvas->scale()), fixture());
 }
 
 bool QView2DItemFixtureBeam::lookChanged() const

@@ -50,8 +50,11 @@ public:
     // The beam's colour or picture differs from what the last paint of this
     // item drew from; true before its first paint.
     bool lookChanged() const;
+    // Whether the next paint strokes the beam's outline.
+    bool outlined() const;
 
 private:
+    bool outlinedAt(float screenSize, const CFixture *f) const;
     void dropLabel();
     void drawLabel();
     void updateLabelColor(const QImage &image);

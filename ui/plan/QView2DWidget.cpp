@@ -499,6 +499,17 @@ void QView2DWidget::updateChangedBeams()
         return;
     QRegion region;
     region.setRects(rects.constData(), rects.size());
+    // A clip that cuts through an outline can change its stroke's corner
+    // pixels (the painter rasterises clipped strokes another way): an
+    // outlined beam the region reaches is painted again whole.
+    const QRect reached = region.boundingRect();
+    for (const QView2DItem *item : qAsConst(m_beamItems)) {
+        const QRect r = view.mapRect(item->placedBounds()).toAlignedRect().adjusted(-reach, -reach, reach, reach)
+            & canvas;
+        if (r.intersects(reached) && region.intersects(r)
+            && static_cast<const QView2DItemFixtureBeam *>(item)->outlined())
+            region += r;
+    }
     update(region);
 }
 

@@ -1122,6 +1122,59 @@ private slots:
         QCOMPARE(counter.paints, 0);
     }
 
+    // Zoomed out until a changed beam's edges reach its outlined neighbours:
+    // a neighbour the repaint reaches is repainted whole, as a clip through
+    // its outline would draw the stroke's corners otherwise.
+    void outlinedNeighbourRepaintsWhole_data()
+    {
+        QTest::addColumn<double>("zoom");
+        QTest::newRow("fitted") << 1.0;
+        QTest::newRow("zoomed out") << 0.15;
+        QTest::newRow("far out") << 0.08;
+    }
+
+    void outlinedNeighbourRepaintsWhole()
+    {
+        QFETCH(double, zoom);
+        patchRow(3);
+        auto view = makeView();
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        QView2DWidget *canvas = view->view2D();
+        canvas->setScale(canvas->scale() * zoom, canvas->rect().center(), true);
+        selectOnCanvas(*view, {0, 1, 2});
+        const auto tick = [&view] {
+            view->onTimerUpdate();
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        };
+        tick();
+        struct Paints : QObject
+        {
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                if (event->type() == QEvent::Paint)
+                    region += static_cast<QPaintEvent *>(event)->region();
+                return false;
+            }
+            QRegion region;
+        } counter;
+        canvas->installEventFilter(&counter);
+        CShow::GetFixtureData(m_project->fixtureData(), m_fixtures.at(1))->beamState(0).dimmer = 1.0f;
+        m_project->noteTableChanged();
+        tick();
+
+        QVERIFY(!counter.region.isEmpty());
+        for (QView2DItem *item : canvas->beamItems()) {
+            auto *beam = static_cast<QView2DItemFixtureBeam *>(item);
+            QVERIFY(beam->outlined());
+            const QRect place = canvas->viewTransform().mapRect(beam->placedBounds()).toAlignedRect();
+            if (counter.region.intersects(place))
+                QVERIFY2((counter.region & place) == QRegion(place),
+                         qPrintable(QStringLiteral("beam %1 cut").arg(m_fixtures.indexOf(beam->fixture()))));
+        }
+    }
+
     // A paint of a part of the canvas draws there what a whole paint draws:
     // the items it leaves out cannot reach it, outlines and smoothed edges
     // included.
