@@ -2,7 +2,6 @@
 
 #include "BeamFade.h"
 
-#include "CChannel.h"
 #include "CFPXChannel.h"
 #include "CFPXFixture.h"
 #include "CFPXPreset.h"
@@ -101,16 +100,19 @@ bool isBeamCarried(const CFPXPreset *preset)
 struct FixtureFacts
 {
     explicit FixtureFacts(const CFixture *fixture)
-        : settings(fixture->channels().constData()), settingCount(fixture->channelCount())
+        : fades(fixture->fadeFlags()), settingCount(fixture->channelCount())
     {
         // One-beam profiles are by far the most common; they share nothing.
         const CFPXFixture *profile = fixture->profile();
         multiBeam = profile && profile->beamCount() >= 2;
     }
 
-    const CChannel *settingsAt(int k) const { return k < settingCount ? settings[k] : nullptr; }
+    // The fixture keeps its channels' fade flags side by side, so that a fade
+    // reads them from the fixture's own memory rather than from each
+    // channel's settings object.
+    bool fadesAt(int k) const { return k < settingCount && fades[k]; }
 
-    CChannel *const *settings;
+    const quint8 *fades;
     int settingCount;
     bool multiBeam = false;
 };
@@ -182,8 +184,7 @@ void fadeChannel(CDmxFixtureData &d, const CDmxFixtureData &s, const FixtureFact
     if (k >= d.channelCount())
         return;
     const SChannelValue &from = sourceEntry(s, k);
-    const CChannel *settings = fixture.settingsAt(k);
-    if (!settings || !settings->isFade()) {
+    if (!fixture.fadesAt(k)) {
         if (x != 0.0f && from.preset)
             d.applyPreset(from);
         return;
