@@ -179,7 +179,10 @@ CDmxFixtureData *fadeTarget(FixtureDataHash &table, CFixture *fixture, const CDm
 // One channel of a fade. Channels without the fade flag snap to the scene's
 // value once the fade has begun; beam-carried values of unshared channels
 // already arrived through the beam setters.
-void fadeChannel(CDmxFixtureData &d, const CDmxFixtureData &s, const FixtureFacts &fixture, int k, float x)
+// Inlined: it runs for every channel of every faded record, and the call
+// costs as much as a snapping channel's work.
+[[gnu::always_inline]] inline void fadeChannel(CDmxFixtureData &d, const CDmxFixtureData &s,
+                                               const FixtureFacts &fixture, int k, float x)
 {
     if (k >= d.channelCount())
         return;
@@ -349,7 +352,8 @@ void fadeMergeFixtureDataHash(FixtureDataHash &table, const FixtureDataHash &sce
         for (int b = 0; b < beams; ++b)
             beamfade::fadeBeam(d, *source, b, ratio);
         const FixtureFacts facts(fixture);
-        for (int k = 0; k < facts.settingCount; ++k)
+        const int channels = std::min(facts.settingCount, d.channelCount());
+        for (int k = 0; k < channels; ++k)
             fadeChannel(d, *source, facts, k, ratio);
     }
 }
