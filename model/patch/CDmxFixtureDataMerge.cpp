@@ -2,7 +2,6 @@
 
 #include "BeamFade.h"
 
-#include "CChannel.h"
 #include "CFPXChannel.h"
 #include "CFPXFixture.h"
 #include "CFPXPreset.h"
@@ -101,16 +100,19 @@ bool isBeamCarried(const CFPXPreset *preset)
 struct FixtureFacts
 {
     explicit FixtureFacts(const CFixture *fixture)
-        : settings(fixture->channels().constData()), settingCount(fixture->channelCount())
+        : fades(fixture->fadeFlags()), settingCount(fixture->channelCount())
     {
         // One-beam profiles are by far the most common; they share nothing.
         const CFPXFixture *profile = fixture->profile();
         multiBeam = profile && profile->beamCount() >= 2;
     }
 
-    const CChannel *settingsAt(int k) const { return k < settingCount ? settings[k] : nullptr; }
+    // The fixture keeps its channels' fade flags side by side, so that a fade
+    // reads them from the fixture's own memory rather than from each
+    // channel's settings object.
+    bool fadesAt(int k) const { return k < settingCount && fades[k]; }
 
-    CChannel *const *settings;
+    const quint8 *fades;
     int settingCount;
     bool multiBeam = false;
 };
@@ -177,13 +179,15 @@ CDmxFixtureData *fadeTarget(FixtureDataHash &table, CFixture *fixture, const CDm
 // One channel of a fade. Channels without the fade flag snap to the scene's
 // value once the fade has begun; beam-carried values of unshared channels
 // already arrived through the beam setters.
-void fadeChannel(CDmxFixtureData &d, const CDmxFixtureData &s, const FixtureFacts &fixture, int k, float x)
+// Inlined: it runs for every channel of every faded record, and the call
+// costs as much as a snapping channel's work.
+[[gnu::always_inline]] inline void fadeChannel(CDmxFixtureData &d, const CDmxFixtureData &s,
+                                               const FixtureFacts &fixture, int k, float x)
 {
     if (k >= d.channelCount())
         return;
     const SChannelValue &from = sourceEntry(s, k);
-    const CChannel *settings = fixture.settingsAt(k);
-    if (!settings || !settings->isFade()) {
+    if (!fixture.fadesAt(k)) {
         if (x != 0.0f && from.preset)
             d.applyPreset(from);
         return;
@@ -348,7 +352,8 @@ void fadeMergeFixtureDataHash(FixtureDataHash &table, const FixtureDataHash &sce
         for (int b = 0; b < beams; ++b)
             beamfade::fadeBeam(d, *source, b, ratio);
         const FixtureFacts facts(fixture);
-        for (int k = 0; k < facts.settingCount; ++k)
+        const int channels = std::min(facts.settingCount, d.channelCount());
+        for (int k = 0; k < channels; ++k)
             fadeChannel(d, *source, facts, k, ratio);
     }
 }

@@ -1,4 +1,5 @@
 #include "CChannel.h"
+#include "CDmxBufferSet.h"
 #include "CDmxFixture.h"
 #include "CDmxFixtureData.h"
 #include "CFPXChannel.h"
@@ -599,6 +600,107 @@ private slots:
                 QCOMPARE(s.color.component(QVexColor::Intensity), 1.0f);
             }
         }
+    }
+
+    // --- fade flags edited between merges ---------------------------------------
+
+    // The merge reads a fixture's fade flags from a copy the fixture keeps;
+    // every way a flag can change must reach it before the next merge. The
+    // bytes after the edit must be those of a fixture set up with the same
+    // flags from scratch and merged for the first time.
+    void fadeFlagEditsReachTheNextMerge_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<bool>("frostFadesBefore");
+        QTest::addColumn<bool>("bytesChange");
+        QTest::newRow("switched on") << "setFade" << false << true;
+        QTest::newRow("switched off") << "setFade" << true << true;
+        QTest::newRow("flag byte") << "setFlags" << false << true;
+        QTest::newRow("flag byte, fade bit clear") << "setFlags" << true << true;
+        QTest::newRow("assigned from a loose channel") << "assign" << false << true;
+        QTest::newRow("loose copy edited") << "copy" << true << false;
+        QTest::newRow("channels rebuilt from the profile") << "rebuild" << true << true;
+        QTest::newRow("profile replaced by a reload") << "replace" << true << false;
+    }
+    void fadeFlagEditsReachTheNextMerge()
+    {
+        QFETCH(QString, edit);
+        QFETCH(bool, frostFadesBefore);
+        QFETCH(bool, bytesChange);
+
+        // Destination and scene values of one fixture, read from its own
+        // profile: dimmer and red fade through the beam, frost and shutter
+        // fade or snap by their channel's flag.
+        const auto fill = [](CFixture *fixture, Table &table, Table &scene) {
+            CDmxFixtureData &d = table.at(fixture);
+            d.setBeamDimmer(0.2f, 0);
+            setEntry(d, SpotFrost, FrostRange, 0.6f);
+            setEntry(d, SpotShutter, Closed, 1.0f);
+            CDmxFixtureData &s = scene.at(fixture);
+            s.setBeamDimmer(0.8f, 0);
+            QVexColor red;
+            red.setComponent(QVexColor::Red, 1.0f);
+            s.setBeamColor(red, 0);
+            setEntry(s, SpotFrost, FrostRange, 0.2f);
+            setEntry(s, SpotShutter, Open, 1.0f);
+        };
+        const auto mergeAndRender = [&](CFixture *fixture, Table &table, Table &scene) {
+            fill(fixture, table, scene);
+            resetFixtureDataHash(table.hash);
+            fill(fixture, table, scene);
+            fadeMergeFixtureDataHash(table.hash, scene.hash, 0.25f);
+            CDmxBufferSet out(1);
+            table.hash.value(fixture)->render(out);
+            return out.buffers[0];
+        };
+
+        // Outlives the fixtures that come to point at it.
+        std::unique_ptr<CFPXFixture> reloaded;
+        auto fixture = makeFixture(QStringLiteral("Spot"));
+        setFades(*fixture, {SpotDimmer, SpotRed});
+        fixture->channelAt(SpotFrost)->setFade(frostFadesBefore);
+        Table table;
+        Table scene;
+        const QByteArray before = mergeAndRender(fixture.get(), table, scene);
+
+        CChannel *frost = fixture->channelAt(SpotFrost);
+        if (edit == QLatin1String("setFade")) {
+            frost->setFade(!frostFadesBefore);
+        } else if (edit == QLatin1String("setFlags")) {
+            frost->setFlags(frostFadesBefore ? CChannel::DimmerBit : CChannel::FadeBit);
+        } else if (edit == QLatin1String("assign")) {
+            CChannel loose;
+            loose.setFade(!frostFadesBefore);
+            *frost = loose;
+        } else if (edit == QLatin1String("copy")) {
+            CChannel copy(*frost);
+            copy.setFade(!frostFadesBefore);
+            copy.setFlags(0);
+            CChannel other;
+            other = copy;
+            other.setFade(!frostFadesBefore);
+        } else if (edit == QLatin1String("rebuild")) {
+            // Frost does not fade by the profile's defaults.
+            fixture->initFromProfile();
+        } else if (edit == QLatin1String("replace")) {
+            reloaded = std::make_unique<CFPXFixture>(profilePath(QStringLiteral("Spot")), false);
+            QVERIFY(fixture->replaceProfile(reloaded.get()));
+        }
+        // The table's records outlive the edit, as the engine's do.
+        const QByteArray after = mergeAndRender(fixture.get(), table, scene);
+
+        auto fresh = makeFixture(QStringLiteral("Spot"));
+        if (reloaded)
+            QVERIFY(fresh->replaceProfile(reloaded.get()));
+        QCOMPARE(fresh->channelCount(), fixture->channelCount());
+        for (int k = 0; k < fixture->channelCount(); ++k)
+            fresh->channelAt(k)->setFlags(fixture->channelAt(k)->flags());
+        Table freshTable;
+        Table freshScene;
+        const QByteArray expected = mergeAndRender(fresh.get(), freshTable, freshScene);
+
+        QCOMPARE(after, expected);
+        QCOMPARE(after != before, bytesChange);
     }
 
     // --- records of other sizes ----------------------------------------------
