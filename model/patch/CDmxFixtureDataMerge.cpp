@@ -88,7 +88,7 @@ Lookahead<Iterator> lookahead(Iterator begin, Iterator end)
     return Lookahead<Iterator>(begin, end);
 }
 
-bool isBeamCarried(const CFPXPreset *preset)
+[[gnu::always_inline]] inline bool isBeamCarried(const CFPXPreset *preset)
 {
     const int type = preset->type();
     return type == CFPXPreset::DimmerProportional || type == CFPXPreset::Pan || type == CFPXPreset::Tilt
@@ -176,6 +176,29 @@ CDmxFixtureData *fadeTarget(FixtureDataHash &table, CFixture *fixture, const CDm
     return slot;
 }
 
+// CDmxFixtureData::applyPreset, with the entry of a preset that moves no
+// beam value written in place: most of a scene's channels (gobos, prisms,
+// effects, speeds), faded or snapped in every record on every tick. The
+// rest, and the default level a negative one stands for, go through it.
+[[gnu::always_inline]] inline void applyEntry(CDmxFixtureData &d, CFPXPreset *p, float level)
+{
+    if (level < 0.0f || beamfade::presetChangesBeams(p->type())) {
+        d.applyPresetLevel(p, level);
+        return;
+    }
+    // Where applyPreset would write it: no entry for a preset of no channel
+    // or for the coarse half of a pair, none past the record.
+    const CFPXChannel *channel = p->channel();
+    if (!channel || channel->isMsb())
+        return;
+    const int c = channel->index();
+    if (c >= 0 && c < d.channelCount()) {
+        SChannelValue &entry = d.channelValueAt(c);
+        entry.preset = p;
+        entry.level = level;
+    }
+}
+
 // One channel of a fade. Channels without the fade flag snap to the scene's
 // value once the fade has begun; beam-carried values of unshared channels
 // already arrived through the beam setters.
@@ -189,24 +212,23 @@ CDmxFixtureData *fadeTarget(FixtureDataHash &table, CFixture *fixture, const CDm
     const SChannelValue &from = sourceEntry(s, k);
     if (!fixture.fadesAt(k)) {
         if (x != 0.0f && from.preset)
-            d.applyPreset(from);
+            applyEntry(d, from.preset, from.level);
         return;
     }
     const SChannelValue own = d.channelValues()[k];
     if (!from.preset) {
         if (own.preset && (!isBeamCarried(own.preset) || isShared(own.preset, fixture)))
-            d.applyPreset(own);
+            applyEntry(d, own.preset, own.level);
         return;
     }
     if (isBeamCarried(from.preset) && !isShared(from.preset, fixture))
         return;
-    SChannelValue value;
-    value.preset = from.preset;
+    float level;
     if (own.preset == from.preset && from.preset->isProportional())
-        value.level = (from.level - own.level) * x + own.level;
+        level = (from.level - own.level) * x + own.level;
     else
-        value.level = from.level * x;
-    d.applyPreset(value);
+        level = from.level * x;
+    applyEntry(d, from.preset, level);
 }
 
 void centreRecord(CDmxFixtureData &record, float factor)
@@ -280,16 +302,12 @@ void relativeMergeFixtureData(CDmxFixtureData &destination, const CDmxFixtureDat
     const int beams = std::min(destination.beamCount(), source.beamCount());
     for (int b = 0; b < beams; ++b) {
         const SBeamState &s = source.beamState(b);
-        {
-            SBeamState &d = destination.beamState(b);
-            d.color.applyRelative(s.color);
-        }
-        // The setter stores the colour again; hand it a copy, not the state
-        // it is about to overwrite.
-        const QVexColor color = destination.beamState(b).color;
-        destination.setBeamColor(color, b);
-
         SBeamState &d = destination.beamState(b);
+        d.color.applyRelative(s.color);
+        // The setter takes the beam's own colour over in place (dropping the
+        // components the sum left below 0) and writes its channel entries.
+        destination.setBeamColor(d.color, b);
+
         if (d.dimmer >= 0.0f && s.dimmer >= 0.0f)
             d.dimmer = relativeSum(d.dimmer, s.dimmer);
         if (d.pan >= 0.0 && s.pan >= 0.0)

@@ -1,7 +1,9 @@
+#include "BeamFade.h"
 #include "CChannel.h"
 #include "CDmxBufferSet.h"
 #include "CDmxFixture.h"
 #include "CDmxFixtureData.h"
+#include "CFPXBeam.h"
 #include "CFPXChannel.h"
 #include "CFPXFixture.h"
 #include "CFPXPreset.h"
@@ -29,7 +31,7 @@ QString profilePath(const QString &name)
 }
 
 // Channel indexes of Spot.xml and TwoBeam.xml.
-enum Spot { SpotDimmer = 4, SpotRed = 5, SpotShutter = 9, SpotFrost = 12 };
+enum Spot { SpotDimmer = 4, SpotRed = 5, SpotShutter = 9, SpotZoom = 10, SpotFrost = 12 };
 enum TwoBeam { TwoMaster = 0, TwoDimmer1 = 2, TwoDimmer2 = 4, TwoFrost = 5, TwoZoom2 = 6 };
 // Flat preset positions of those channels.
 enum Presets { Closed = 0, Open = 1, FrostRange = 0, SoftRange = 1 };
@@ -392,6 +394,90 @@ private slots:
         QCOMPARE(d.channelValueAt(SpotShutter).preset, presetOf(*fixture, SpotShutter, shutterPreset));
         if (shutterPreset == Open)
             QCOMPARE(d.beamState(0).shutter, int(SBeamState::ShutterOpen));
+    }
+
+    // A fade writes each channel as applying the entry would: the preset's own
+    // channel, nothing for the coarse half of a pair, the default level for a
+    // negative one, and the beam values of presets that move beams.
+    void fadeAppliesEntriesAsApplyingThem_data()
+    {
+        QTest::addColumn<int>("slot"); // where the scene holds the entry
+        QTest::addColumn<int>("channel"); // whose preset it is
+        QTest::addColumn<int>("preset");
+        QTest::addColumn<float>("level");
+        QTest::addColumn<bool>("fades");
+        QTest::addColumn<float>("applied"); // the level applying gives the same
+        QTest::newRow("plain snaps") << int(SpotFrost) << int(SpotFrost) << int(SoftRange) << 0.3f << false << 0.3f;
+        QTest::newRow("default level snaps") << int(SpotFrost) << int(SpotFrost) << int(SoftRange) << -1.0f << false
+                                             << -1.0f;
+        QTest::newRow("plain fades from nothing") << int(SpotFrost) << int(SpotFrost) << int(SoftRange) << 0.3f
+                                                  << true << 0.15f;
+        QTest::newRow("another channel's preset") << int(SpotShutter) << int(SpotFrost) << int(SoftRange) << 0.3f
+                                                  << false << 0.3f;
+        QTest::newRow("coarse half") << int(SpotZoom) << int(SpotZoom) << 1 << 0.3f << false << 0.3f;
+        QTest::newRow("coarse half, fading") << int(SpotZoom) << int(SpotZoom) << 1 << 0.3f << true << 0.15f;
+        QTest::newRow("shutter moves its beam") << int(SpotShutter) << int(SpotShutter) << int(Open) << 1.0f
+                                                << false << 1.0f;
+        QTest::newRow("shutter, fading") << int(SpotShutter) << int(SpotShutter) << int(Closed) << 1.0f << true
+                                         << 0.5f;
+    }
+    void fadeAppliesEntriesAsApplyingThem()
+    {
+        QFETCH(int, slot);
+        QFETCH(int, channel);
+        QFETCH(int, preset);
+        QFETCH(float, level);
+        QFETCH(bool, fades);
+        QFETCH(float, applied);
+
+        auto fixture = makeFixture(QStringLiteral("Spot"));
+        if (fades)
+            setFades(*fixture, {slot});
+        else
+            setFades(*fixture, {});
+        CFPXPreset *p = presetOf(*fixture, channel, preset);
+        QVERIFY(p);
+
+        Table table;
+        CDmxFixtureData &d = table.at(fixture.get());
+        d.setBeamDimmer(0.4f, 0);
+        setEntry(d, SpotFrost, FrostRange, 0.6f);
+        CDmxFixtureData expected(d);
+        expected.applyPresetLevel(p, applied);
+
+        Table scene;
+        CDmxFixtureData &s = scene.at(fixture.get());
+        s.channelValueAt(slot) = SChannelValue{p, level};
+        fadeMergeFixtureDataHash(table.hash, scene.hash, 0.5f);
+
+        const CDmxFixtureData &merged = *table.hash.value(fixture.get());
+        for (int c = 0; c < merged.channelCount(); ++c) {
+            QCOMPARE(merged.channelValueAt(c).preset, expected.channelValueAt(c).preset);
+            QCOMPARE(merged.channelValueAt(c).level, expected.channelValueAt(c).level);
+        }
+        const SBeamState &m = merged.beamState(0);
+        const SBeamState &e = expected.beamState(0);
+        QCOMPARE(m.shutter, e.shutter);
+        QCOMPARE(m.dimmer, e.dimmer);
+        QCOMPARE(m.iris, e.iris);
+        QVERIFY(m.color == e.color);
+    }
+
+    // The merges tell the entries that move beams by type; every type that
+    // carries a colour component must be among them, or a colour entry
+    // applied by a fade would leave its beam's colour behind.
+    void colourTypesMoveBeams_data()
+    {
+        QTest::addColumn<int>("type");
+        for (int type = 0; type < 256; ++type) {
+            if (CFPXBeam::colorComponentOfPresetType(type) >= 0)
+                QTest::addRow("type %d", type) << type;
+        }
+    }
+    void colourTypesMoveBeams()
+    {
+        QFETCH(int, type);
+        QVERIFY(beamfade::presetChangesBeams(type));
     }
 
     void fadeColour()
