@@ -204,18 +204,16 @@ CDmxFixtureData *fadeTarget(FixtureDataHash &table, CFixture *fixture, const CDm
 // already arrived through the beam setters.
 // Inlined: it runs for every channel of every faded record, and the call
 // costs as much as a snapping channel's work.
-[[gnu::always_inline]] inline void fadeChannel(CDmxFixtureData &d, const CDmxFixtureData &s,
-                                               const FixtureFacts &fixture, int k, float x)
+[[gnu::always_inline]] inline void fadeEntry(CDmxFixtureData &d, const SChannelValue &from, const SChannelValue &at,
+                                             bool fades, const FixtureFacts &fixture, float x)
 {
-    if (k >= d.channelCount())
-        return;
-    const SChannelValue &from = sourceEntry(s, k);
-    if (!fixture.fadesAt(k)) {
+    if (!fades) {
         if (x != 0.0f && from.preset)
             applyEntry(d, from.preset, from.level);
         return;
     }
-    const SChannelValue own = d.channelValues()[k];
+    // Read now: applying an earlier channel's entry may have written this one.
+    const SChannelValue own = at;
     if (!from.preset) {
         if (own.preset && (!isBeamCarried(own.preset) || isShared(own.preset, fixture)))
             applyEntry(d, own.preset, own.level);
@@ -229,6 +227,31 @@ CDmxFixtureData *fadeTarget(FixtureDataHash &table, CFixture *fixture, const CDm
     else
         level = from.level * x;
     applyEntry(d, from.preset, level);
+}
+
+[[gnu::always_inline]] inline void fadeChannel(CDmxFixtureData &d, const CDmxFixtureData &s,
+                                               const FixtureFacts &fixture, int k, float x)
+{
+    if (k >= d.channelCount())
+        return;
+    fadeEntry(d, sourceEntry(s, k), d.channelValues()[k], fixture.fadesAt(k), fixture, x);
+}
+
+// Every channel of a record, in mode order. Applying entries never resizes
+// a record, so the bounds are taken once; a shorter source counts as unset
+// past its end.
+void fadeChannels(CDmxFixtureData &d, const CDmxFixtureData &s, const FixtureFacts &fixture, float x)
+{
+    const int channels = std::min(fixture.settingCount, d.channelCount());
+    const int fromCount = std::min(channels, s.channelCount());
+    const SChannelValue *from = s.channelValues();
+    const SChannelValue *at = d.channelValues();
+    const quint8 *fades = fixture.fades;
+    int k = 0;
+    for (; k < fromCount; ++k)
+        fadeEntry(d, from[k], at[k], fades[k], fixture, x);
+    for (; k < channels; ++k)
+        fadeEntry(d, kNoValue, at[k], fades[k], fixture, x);
 }
 
 void centreRecord(CDmxFixtureData &record, float factor)
@@ -369,10 +392,7 @@ void fadeMergeFixtureDataHash(FixtureDataHash &table, const FixtureDataHash &sce
         const int beams = fixture->beamCount();
         for (int b = 0; b < beams; ++b)
             beamfade::fadeBeam(d, *source, b, ratio);
-        const FixtureFacts facts(fixture);
-        const int channels = std::min(facts.settingCount, d.channelCount());
-        for (int k = 0; k < channels; ++k)
-            fadeChannel(d, *source, facts, k, ratio);
+        fadeChannels(d, *source, FixtureFacts(fixture), ratio);
     }
 }
 
