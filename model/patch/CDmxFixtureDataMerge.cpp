@@ -294,12 +294,19 @@ void mergeFixtureData(CDmxFixtureData &destination, const CDmxFixtureData &sourc
     const int size = destination.channelCount();
     const int n = std::min(size, source.channelCount());
     const SChannelValue *from = source.channelValues();
+    // The entries are read into locals before the write: the compiler cannot
+    // tell the two records apart and would read them again after each store.
     for (int i = 0; i < n; ++i) {
-        if (!from[i].preset)
+        CFPXPreset *preset = from[i].preset;
+        if (!preset)
             continue;
-        const int c = entryIndexOf(from[i].preset, i);
-        if (c >= 0 && c < size)
-            destination.channelValueAt(c) = from[i];
+        const float level = from[i].level;
+        const unsigned c = unsigned(entryIndexOf(preset, i));
+        if (c < unsigned(size)) {
+            SChannelValue &to = destination.channelValueAt(int(c));
+            to.preset = preset;
+            to.level = level;
+        }
     }
 }
 
@@ -350,15 +357,16 @@ void relativeMergeFixtureData(CDmxFixtureData &destination, const CDmxFixtureDat
         CFPXPreset *preset = from[i].preset;
         if (!preset || preset->isColorMixComponent() || preset->type() == CFPXPreset::ColorSlot)
             continue;
-        const int c = entryIndexOf(preset, i);
-        if (c < 0 || c >= size)
+        const float offset = from[i].level;
+        const unsigned c = unsigned(entryIndexOf(preset, i));
+        if (c >= unsigned(size))
             continue;
-        SChannelValue &d = destination.channelValueAt(c);
+        SChannelValue &d = destination.channelValueAt(int(c));
         const float level = d.preset ? d.level : 0.0f;
         if (!(level >= 0.0f))
             continue;
         d.preset = preset;
-        d.level = relativeSum(level, from[i].level);
+        d.level = relativeSum(level, offset);
     }
 }
 
