@@ -16,12 +16,29 @@ public:
     static constexpr quint8 DimmerBit = 0x40;
 
     CChannel() = default;
-    CChannel(const CChannel &other) = default;
-    CChannel &operator=(const CChannel &other) = default;
+    // A copy is loose: it keeps the values, not its original's place in a
+    // fixture's fade flags.
+    CChannel(const CChannel &other)
+        : m_outMode(other.m_outMode), m_fade(other.m_fade), m_dimmer(other.m_dimmer), m_fixture(other.m_fixture)
+    {
+    }
+    CChannel &operator=(const CChannel &other)
+    {
+        m_outMode = other.m_outMode;
+        m_dimmer = other.m_dimmer;
+        m_fixture = other.m_fixture;
+        setFade(other.m_fade);
+        return *this;
+    }
     virtual ~CChannel() = default;
 
     bool isFade() const { return m_fade; }
-    void setFade(bool on) { m_fade = on; }
+    void setFade(bool on)
+    {
+        m_fade = on;
+        if (m_fadeCopy)
+            *m_fadeCopy = on ? 1 : 0;
+    }
     bool isDimmer() const { return m_dimmer; }
     void setDimmer(bool on) { m_dimmer = on; }
 
@@ -29,8 +46,18 @@ public:
     // The other six bits are ignored.
     void setFlags(quint8 flags)
     {
-        m_fade = (flags & FadeBit) != 0;
+        setFade((flags & FadeBit) != 0);
         m_dimmer = (flags & DimmerBit) != 0;
+    }
+
+    // The merge asks every channel of every faded fixture for its fade flag
+    // on each tick; the fixture keeps the flags of its channels side by side,
+    // and the channel writes its own there whenever it changes. Null unlinks.
+    void linkFadeCopy(quint8 *copy)
+    {
+        m_fadeCopy = copy;
+        if (copy)
+            *copy = m_fade ? 1 : 0;
     }
 
     qint32 &outMode() { return m_outMode; }
@@ -52,4 +79,5 @@ private:
     bool m_fade = false;
     bool m_dimmer = false;
     CDmxFixture *m_fixture = nullptr;
+    quint8 *m_fadeCopy = nullptr;
 };

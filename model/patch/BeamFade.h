@@ -8,27 +8,46 @@
 // steps crossfade, which must give the same bits.
 namespace beamfade {
 
-// The preset types whose entries also set beam values when applied.
+namespace detail {
+
+constexpr quint64 bitOf(int type, int word)
+{
+    return type >= word * 64 && type < word * 64 + 64 ? quint64(1) << (type - word * 64) : 0;
+}
+
+// The types below as two words of bits: asked for every entry of every
+// record a merge applies, where a switch and a call for the colour types
+// cost more than the rest of the entry's work.
+constexpr quint64 beamTypeWord(int word)
+{
+    const int types[] = {CFPXPreset::ColorSlot,        CFPXPreset::TwoColorSlot,
+                         CFPXPreset::ColorWheelRotation, CFPXPreset::ThreeColorSlot,
+                         CFPXPreset::FourColorSlot,    CFPXPreset::DimmerProportional,
+                         CFPXPreset::DimmerFixed,      CFPXPreset::DimmerEffect,
+                         CFPXPreset::IrisProportional, CFPXPreset::ShutterOpen,
+                         CFPXPreset::ShutterClosed,    CFPXPreset::Pan,
+                         CFPXPreset::Tilt,             CFPXPreset::MixRed,
+                         CFPXPreset::MixGreen,         CFPXPreset::MixBlue,
+                         CFPXPreset::MixCyan,          CFPXPreset::MixMagenta,
+                         CFPXPreset::MixYellow,        CFPXPreset::EmitterWhite,
+                         CFPXPreset::EmitterWarmWhite, CFPXPreset::EmitterColdWhite,
+                         CFPXPreset::EmitterAmber,     CFPXPreset::EmitterUv};
+    quint64 bits = 0;
+    for (int type : types)
+        bits |= bitOf(type, word);
+    return bits;
+}
+
+constexpr quint64 kBeamTypes[2] = {beamTypeWord(0), beamTypeWord(1)};
+
+} // namespace detail
+
+// The preset types whose entries also set beam values when applied: the
+// colour slots and wheels, dimmer, iris, shutter, pan and tilt, and every
+// type that carries a colour component (CFPXBeam::colorComponentOfPresetType).
 inline bool presetChangesBeams(int type)
 {
-    switch (type) {
-    case CFPXPreset::ColorSlot:
-    case CFPXPreset::TwoColorSlot:
-    case CFPXPreset::ColorWheelRotation:
-    case CFPXPreset::ThreeColorSlot:
-    case CFPXPreset::FourColorSlot:
-    case CFPXPreset::DimmerProportional:
-    case CFPXPreset::DimmerFixed:
-    case CFPXPreset::DimmerEffect:
-    case CFPXPreset::IrisProportional:
-    case CFPXPreset::ShutterOpen:
-    case CFPXPreset::ShutterClosed:
-    case CFPXPreset::Pan:
-    case CFPXPreset::Tilt:
-        return true;
-    default:
-        return CFPXBeam::colorComponentOfPresetType(type) >= 0;
-    }
+    return unsigned(type) < 128u && ((detail::kBeamTypes[unsigned(type) >> 6] >> (unsigned(type) & 63u)) & 1u);
 }
 
 // A fade's colour step: the record's own colour (or none) towards the
@@ -60,16 +79,28 @@ inline void fadeBeam(CDmxFixtureData &d, const CDmxFixtureData &s, int b, float 
         const float base = own < 0.0f ? from.dimmer : own;
         d.setBeamDimmer((from.dimmer - base) * x + base, b);
     }
-    if (from.pan >= 0.0) {
+    const bool pan = from.pan >= 0.0;
+    const bool tilt = from.tilt >= 0.0;
+    double panValue = 0.0;
+    double tiltValue = 0.0;
+    if (pan) {
         const double own = d.beamState(b).pan;
         const double base = own < 0.0 ? from.pan : own;
-        d.setBeamPan((from.pan - base) * x + base, b);
+        panValue = (from.pan - base) * x + base;
     }
-    if (from.tilt >= 0.0) {
+    if (tilt) {
         const double own = d.beamState(b).tilt;
         const double base = own < 0.0 ? from.tilt : own;
-        d.setBeamTilt((from.tilt - base) * x + base, b);
+        tiltValue = (from.tilt - base) * x + base;
     }
+    // Pan writes touch no tilt and the other way round, so a moving head
+    // takes both in one walk of its position presets.
+    if (pan && tilt)
+        d.setBeamPosition(QPointF(panValue, tiltValue), b);
+    else if (pan)
+        d.setBeamPan(panValue, b);
+    else if (tilt)
+        d.setBeamTilt(tiltValue, b);
 }
 
 inline void fadeBeam(CDmxFixtureData &d, const CDmxFixtureData &s, int b, float x)

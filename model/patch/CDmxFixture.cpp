@@ -119,6 +119,7 @@ void CDmxFixture::deleteContent()
 {
     qDeleteAll(m_channels);
     m_channels.clear();
+    linkFadeFlags();
     qDeleteAll(m_beams);
     m_beams.clear();
     qDeleteAll(m_wheelStates);
@@ -159,6 +160,7 @@ void CDmxFixture::initFromProfile()
         channel->setFixture(this);
         m_channels.append(channel);
     }
+    linkFadeFlags();
     for (const CFPXWheelImage *image : m_profile->wheelImages())
         m_wheelStates.insert(image, new CFPXWheelState(image));
     applyDefaultChannelFlags();

@@ -560,10 +560,11 @@ void CDmxFixtureData::applyPreset(const SChannelValue &value)
     }
     forBeamsHoldingChannel(m_fixture, p->channel(), m_beamCount, [&](int n) {
         SBeamState &state = m_beams[n];
-        const CFPXBeam *beam = profileBeamOf(m_fixture, n);
+        // Only a colour slot and a dimmer ask the profile beam; the merges
+        // apply iris and shutter entries on every tick.
         switch (type) {
         case CFPXPreset::ColorSlot:
-            if (beam && !beam->hasColorMix())
+            if (const CFPXBeam *beam = profileBeamOf(m_fixture, n); beam && !beam->hasColorMix())
                 state.color = QVexColor::fromQColor(p->color1());
             break;
         case CFPXPreset::TwoColorSlot:
@@ -573,7 +574,7 @@ void CDmxFixtureData::applyPreset(const SChannelValue &value)
             state.color = QVexColor::fromGlobalColor(Qt::black);
             break;
         case CFPXPreset::DimmerProportional:
-            if (beam && beam->dimmerPreset() == p)
+            if (const CFPXBeam *beam = profileBeamOf(m_fixture, n); beam && beam->dimmerPreset() == p)
                 state.dimmer = level;
             break;
         case CFPXPreset::DimmerFixed:

@@ -2,7 +2,6 @@
 
 #include "BeamFade.h"
 
-#include "CChannel.h"
 #include "CFPXChannel.h"
 #include "CFPXFixture.h"
 #include "CFPXPreset.h"
@@ -89,7 +88,7 @@ Lookahead<Iterator> lookahead(Iterator begin, Iterator end)
     return Lookahead<Iterator>(begin, end);
 }
 
-bool isBeamCarried(const CFPXPreset *preset)
+[[gnu::always_inline]] inline bool isBeamCarried(const CFPXPreset *preset)
 {
     const int type = preset->type();
     return type == CFPXPreset::DimmerProportional || type == CFPXPreset::Pan || type == CFPXPreset::Tilt
@@ -101,16 +100,19 @@ bool isBeamCarried(const CFPXPreset *preset)
 struct FixtureFacts
 {
     explicit FixtureFacts(const CFixture *fixture)
-        : settings(fixture->channels().constData()), settingCount(fixture->channelCount())
+        : fades(fixture->fadeFlags()), settingCount(fixture->channelCount())
     {
         // One-beam profiles are by far the most common; they share nothing.
         const CFPXFixture *profile = fixture->profile();
         multiBeam = profile && profile->beamCount() >= 2;
     }
 
-    const CChannel *settingsAt(int k) const { return k < settingCount ? settings[k] : nullptr; }
+    // The fixture keeps its channels' fade flags side by side, so that a fade
+    // reads them from the fixture's own memory rather than from each
+    // channel's settings object.
+    bool fadesAt(int k) const { return k < settingCount && fades[k]; }
 
-    CChannel *const *settings;
+    const quint8 *fades;
     int settingCount;
     bool multiBeam = false;
 };
@@ -174,35 +176,82 @@ CDmxFixtureData *fadeTarget(FixtureDataHash &table, CFixture *fixture, const CDm
     return slot;
 }
 
+// CDmxFixtureData::applyPreset, with the entry of a preset that moves no
+// beam value written in place: most of a scene's channels (gobos, prisms,
+// effects, speeds), faded or snapped in every record on every tick. The
+// rest, and the default level a negative one stands for, go through it.
+[[gnu::always_inline]] inline void applyEntry(CDmxFixtureData &d, CFPXPreset *p, float level)
+{
+    if (level < 0.0f || beamfade::presetChangesBeams(p->type())) {
+        d.applyPresetLevel(p, level);
+        return;
+    }
+    // Where applyPreset would write it: no entry for a preset of no channel
+    // or for the coarse half of a pair, none past the record.
+    const CFPXChannel *channel = p->channel();
+    if (!channel || channel->isMsb())
+        return;
+    const int c = channel->index();
+    if (c >= 0 && c < d.channelCount()) {
+        SChannelValue &entry = d.channelValueAt(c);
+        entry.preset = p;
+        entry.level = level;
+    }
+}
+
 // One channel of a fade. Channels without the fade flag snap to the scene's
 // value once the fade has begun; beam-carried values of unshared channels
 // already arrived through the beam setters.
-void fadeChannel(CDmxFixtureData &d, const CDmxFixtureData &s, const FixtureFacts &fixture, int k, float x)
+// Inlined: it runs for every channel of every faded record, and the call
+// costs as much as a snapping channel's work.
+[[gnu::always_inline]] inline void fadeEntry(CDmxFixtureData &d, const SChannelValue &from, const SChannelValue &at,
+                                             bool fades, const FixtureFacts &fixture, float x)
 {
-    if (k >= d.channelCount())
-        return;
-    const SChannelValue &from = sourceEntry(s, k);
-    const CChannel *settings = fixture.settingsAt(k);
-    if (!settings || !settings->isFade()) {
+    if (!fades) {
         if (x != 0.0f && from.preset)
-            d.applyPreset(from);
+            applyEntry(d, from.preset, from.level);
         return;
     }
-    const SChannelValue own = d.channelValues()[k];
+    // Read now: applying an earlier channel's entry may have written this one.
+    const SChannelValue own = at;
     if (!from.preset) {
         if (own.preset && (!isBeamCarried(own.preset) || isShared(own.preset, fixture)))
-            d.applyPreset(own);
+            applyEntry(d, own.preset, own.level);
         return;
     }
     if (isBeamCarried(from.preset) && !isShared(from.preset, fixture))
         return;
-    SChannelValue value;
-    value.preset = from.preset;
+    float level;
     if (own.preset == from.preset && from.preset->isProportional())
-        value.level = (from.level - own.level) * x + own.level;
+        level = (from.level - own.level) * x + own.level;
     else
-        value.level = from.level * x;
-    d.applyPreset(value);
+        level = from.level * x;
+    applyEntry(d, from.preset, level);
+}
+
+[[gnu::always_inline]] inline void fadeChannel(CDmxFixtureData &d, const CDmxFixtureData &s,
+                                               const FixtureFacts &fixture, int k, float x)
+{
+    if (k >= d.channelCount())
+        return;
+    fadeEntry(d, sourceEntry(s, k), d.channelValues()[k], fixture.fadesAt(k), fixture, x);
+}
+
+// Every channel of a record, in mode order. Applying entries never resizes
+// a record, so the bounds are taken once; a shorter source counts as unset
+// past its end.
+void fadeChannels(CDmxFixtureData &d, const CDmxFixtureData &s, const FixtureFacts &fixture, float x)
+{
+    const int channels = std::min(fixture.settingCount, d.channelCount());
+    const int fromCount = std::min(channels, s.channelCount());
+    const SChannelValue *from = s.channelValues();
+    const SChannelValue *at = d.channelValues();
+    const quint8 *fades = fixture.fades;
+    int k = 0;
+    for (; k < fromCount; ++k)
+        fadeEntry(d, from[k], at[k], fades[k], fixture, x);
+    for (; k < channels; ++k)
+        fadeEntry(d, kNoValue, at[k], fades[k], fixture, x);
 }
 
 void centreRecord(CDmxFixtureData &record, float factor)
@@ -245,12 +294,19 @@ void mergeFixtureData(CDmxFixtureData &destination, const CDmxFixtureData &sourc
     const int size = destination.channelCount();
     const int n = std::min(size, source.channelCount());
     const SChannelValue *from = source.channelValues();
+    // The entries are read into locals before the write: the compiler cannot
+    // tell the two records apart and would read them again after each store.
     for (int i = 0; i < n; ++i) {
-        if (!from[i].preset)
+        CFPXPreset *preset = from[i].preset;
+        if (!preset)
             continue;
-        const int c = entryIndexOf(from[i].preset, i);
-        if (c >= 0 && c < size)
-            destination.channelValueAt(c) = from[i];
+        const float level = from[i].level;
+        const unsigned c = unsigned(entryIndexOf(preset, i));
+        if (c < unsigned(size)) {
+            SChannelValue &to = destination.channelValueAt(int(c));
+            to.preset = preset;
+            to.level = level;
+        }
     }
 }
 
@@ -276,16 +332,12 @@ void relativeMergeFixtureData(CDmxFixtureData &destination, const CDmxFixtureDat
     const int beams = std::min(destination.beamCount(), source.beamCount());
     for (int b = 0; b < beams; ++b) {
         const SBeamState &s = source.beamState(b);
-        {
-            SBeamState &d = destination.beamState(b);
-            d.color.applyRelative(s.color);
-        }
-        // The setter stores the colour again; hand it a copy, not the state
-        // it is about to overwrite.
-        const QVexColor color = destination.beamState(b).color;
-        destination.setBeamColor(color, b);
-
         SBeamState &d = destination.beamState(b);
+        d.color.applyRelative(s.color);
+        // The setter takes the beam's own colour over in place (dropping the
+        // components the sum left below 0) and writes its channel entries.
+        destination.setBeamColor(d.color, b);
+
         if (d.dimmer >= 0.0f && s.dimmer >= 0.0f)
             d.dimmer = relativeSum(d.dimmer, s.dimmer);
         if (d.pan >= 0.0 && s.pan >= 0.0)
@@ -305,15 +357,16 @@ void relativeMergeFixtureData(CDmxFixtureData &destination, const CDmxFixtureDat
         CFPXPreset *preset = from[i].preset;
         if (!preset || preset->isColorMixComponent() || preset->type() == CFPXPreset::ColorSlot)
             continue;
-        const int c = entryIndexOf(preset, i);
-        if (c < 0 || c >= size)
+        const float offset = from[i].level;
+        const unsigned c = unsigned(entryIndexOf(preset, i));
+        if (c >= unsigned(size))
             continue;
-        SChannelValue &d = destination.channelValueAt(c);
+        SChannelValue &d = destination.channelValueAt(int(c));
         const float level = d.preset ? d.level : 0.0f;
         if (!(level >= 0.0f))
             continue;
         d.preset = preset;
-        d.level = relativeSum(level, from[i].level);
+        d.level = relativeSum(level, offset);
     }
 }
 
@@ -347,9 +400,7 @@ void fadeMergeFixtureDataHash(FixtureDataHash &table, const FixtureDataHash &sce
         const int beams = fixture->beamCount();
         for (int b = 0; b < beams; ++b)
             beamfade::fadeBeam(d, *source, b, ratio);
-        const FixtureFacts facts(fixture);
-        for (int k = 0; k < facts.settingCount; ++k)
-            fadeChannel(d, *source, facts, k, ratio);
+        fadeChannels(d, *source, FixtureFacts(fixture), ratio);
     }
 }
 

@@ -14,6 +14,20 @@ CFixture::~CFixture()
     qDeleteAll(m_beams);
 }
 
+void CFixture::linkFadeFlags()
+{
+    for (CChannel *channel : qAsConst(m_channels)) {
+        if (channel)
+            channel->linkFadeCopy(nullptr);
+    }
+    m_fadeFlags.resize(m_channels.size());
+    for (int i = 0; i < m_channels.size(); ++i) {
+        m_fadeFlags[i] = 0;
+        if (CChannel *channel = m_channels.at(i))
+            channel->linkFadeCopy(&m_fadeFlags[i]);
+    }
+}
+
 QString CFixture::displayName() const
 {
     return QStringLiteral("#%1.%2").arg(m_index).arg(m_name);

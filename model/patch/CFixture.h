@@ -7,6 +7,7 @@
 #include <QPointF>
 #include <QRect>
 #include <QString>
+#include <QVarLengthArray>
 #include <QVector>
 
 class QXmlStreamReader;
@@ -109,6 +110,9 @@ public:
     CChannel *channelAt(int position) const { return m_channels.at(position); }
     int channelIndexOf(const CChannel *channel) const;
     const QVector<CChannel *> &channels() const { return m_channels; }
+    // Whether each channel fades (1) or snaps (0), in channel order: the
+    // channels' own flags, kept side by side for the merge.
+    const quint8 *fadeFlags() const { return m_fadeFlags.constData(); }
     // The profile channel of the current mode at a position of the block.
     CFPXChannel *profileChannelAt(int position) const;
     CFPXChannel *profileChannelForAddress(int address) const;
@@ -127,9 +131,15 @@ public:
 protected:
     explicit CFixture(CFixtureAddr *addr);
 
+    // Gives every channel of m_channels its place in fadeFlags(); run
+    // whenever the channel list is rebuilt.
+    void linkFadeFlags();
+
     CFixtureAddr *m_addr = nullptr;
     CFPXFixture *m_profile = nullptr;
     QVector<CChannel *> m_channels;
+    // The channels hold pointers into it: resized only by linkFadeFlags().
+    QVarLengthArray<quint8, 32> m_fadeFlags;
     int m_index = 0;
     QString m_toolTipText;
     QString m_name;

@@ -1,6 +1,9 @@
+#include "BeamFade.h"
 #include "CChannel.h"
+#include "CDmxBufferSet.h"
 #include "CDmxFixture.h"
 #include "CDmxFixtureData.h"
+#include "CFPXBeam.h"
 #include "CFPXChannel.h"
 #include "CFPXFixture.h"
 #include "CFPXPreset.h"
@@ -28,7 +31,7 @@ QString profilePath(const QString &name)
 }
 
 // Channel indexes of Spot.xml and TwoBeam.xml.
-enum Spot { SpotDimmer = 4, SpotRed = 5, SpotShutter = 9, SpotFrost = 12 };
+enum Spot { SpotDimmer = 4, SpotRed = 5, SpotShutter = 9, SpotZoom = 10, SpotFrost = 12 };
 enum TwoBeam { TwoMaster = 0, TwoDimmer1 = 2, TwoDimmer2 = 4, TwoFrost = 5, TwoZoom2 = 6 };
 // Flat preset positions of those channels.
 enum Presets { Closed = 0, Open = 1, FrostRange = 0, SoftRange = 1 };
@@ -393,6 +396,90 @@ private slots:
             QCOMPARE(d.beamState(0).shutter, int(SBeamState::ShutterOpen));
     }
 
+    // A fade writes each channel as applying the entry would: the preset's own
+    // channel, nothing for the coarse half of a pair, the default level for a
+    // negative one, and the beam values of presets that move beams.
+    void fadeAppliesEntriesAsApplyingThem_data()
+    {
+        QTest::addColumn<int>("slot"); // where the scene holds the entry
+        QTest::addColumn<int>("channel"); // whose preset it is
+        QTest::addColumn<int>("preset");
+        QTest::addColumn<float>("level");
+        QTest::addColumn<bool>("fades");
+        QTest::addColumn<float>("applied"); // the level applying gives the same
+        QTest::newRow("plain snaps") << int(SpotFrost) << int(SpotFrost) << int(SoftRange) << 0.3f << false << 0.3f;
+        QTest::newRow("default level snaps") << int(SpotFrost) << int(SpotFrost) << int(SoftRange) << -1.0f << false
+                                             << -1.0f;
+        QTest::newRow("plain fades from nothing") << int(SpotFrost) << int(SpotFrost) << int(SoftRange) << 0.3f
+                                                  << true << 0.15f;
+        QTest::newRow("another channel's preset") << int(SpotShutter) << int(SpotFrost) << int(SoftRange) << 0.3f
+                                                  << false << 0.3f;
+        QTest::newRow("coarse half") << int(SpotZoom) << int(SpotZoom) << 1 << 0.3f << false << 0.3f;
+        QTest::newRow("coarse half, fading") << int(SpotZoom) << int(SpotZoom) << 1 << 0.3f << true << 0.15f;
+        QTest::newRow("shutter moves its beam") << int(SpotShutter) << int(SpotShutter) << int(Open) << 1.0f
+                                                << false << 1.0f;
+        QTest::newRow("shutter, fading") << int(SpotShutter) << int(SpotShutter) << int(Closed) << 1.0f << true
+                                         << 0.5f;
+    }
+    void fadeAppliesEntriesAsApplyingThem()
+    {
+        QFETCH(int, slot);
+        QFETCH(int, channel);
+        QFETCH(int, preset);
+        QFETCH(float, level);
+        QFETCH(bool, fades);
+        QFETCH(float, applied);
+
+        auto fixture = makeFixture(QStringLiteral("Spot"));
+        if (fades)
+            setFades(*fixture, {slot});
+        else
+            setFades(*fixture, {});
+        CFPXPreset *p = presetOf(*fixture, channel, preset);
+        QVERIFY(p);
+
+        Table table;
+        CDmxFixtureData &d = table.at(fixture.get());
+        d.setBeamDimmer(0.4f, 0);
+        setEntry(d, SpotFrost, FrostRange, 0.6f);
+        CDmxFixtureData expected(d);
+        expected.applyPresetLevel(p, applied);
+
+        Table scene;
+        CDmxFixtureData &s = scene.at(fixture.get());
+        s.channelValueAt(slot) = SChannelValue{p, level};
+        fadeMergeFixtureDataHash(table.hash, scene.hash, 0.5f);
+
+        const CDmxFixtureData &merged = *table.hash.value(fixture.get());
+        for (int c = 0; c < merged.channelCount(); ++c) {
+            QCOMPARE(merged.channelValueAt(c).preset, expected.channelValueAt(c).preset);
+            QCOMPARE(merged.channelValueAt(c).level, expected.channelValueAt(c).level);
+        }
+        const SBeamState &m = merged.beamState(0);
+        const SBeamState &e = expected.beamState(0);
+        QCOMPARE(m.shutter, e.shutter);
+        QCOMPARE(m.dimmer, e.dimmer);
+        QCOMPARE(m.iris, e.iris);
+        QVERIFY(m.color == e.color);
+    }
+
+    // The merges tell the entries that move beams by type; every type that
+    // carries a colour component must be among them, or a colour entry
+    // applied by a fade would leave its beam's colour behind.
+    void colourTypesMoveBeams_data()
+    {
+        QTest::addColumn<int>("type");
+        for (int type = 0; type < 256; ++type) {
+            if (CFPXBeam::colorComponentOfPresetType(type) >= 0)
+                QTest::addRow("type %d", type) << type;
+        }
+    }
+    void colourTypesMoveBeams()
+    {
+        QFETCH(int, type);
+        QVERIFY(beamfade::presetChangesBeams(type));
+    }
+
     void fadeColour()
     {
         auto fixture = makeFixture(QStringLiteral("Spot"));
@@ -599,6 +686,107 @@ private slots:
                 QCOMPARE(s.color.component(QVexColor::Intensity), 1.0f);
             }
         }
+    }
+
+    // --- fade flags edited between merges ---------------------------------------
+
+    // The merge reads a fixture's fade flags from a copy the fixture keeps;
+    // every way a flag can change must reach it before the next merge. The
+    // bytes after the edit must be those of a fixture set up with the same
+    // flags from scratch and merged for the first time.
+    void fadeFlagEditsReachTheNextMerge_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<bool>("frostFadesBefore");
+        QTest::addColumn<bool>("bytesChange");
+        QTest::newRow("switched on") << "setFade" << false << true;
+        QTest::newRow("switched off") << "setFade" << true << true;
+        QTest::newRow("flag byte") << "setFlags" << false << true;
+        QTest::newRow("flag byte, fade bit clear") << "setFlags" << true << true;
+        QTest::newRow("assigned from a loose channel") << "assign" << false << true;
+        QTest::newRow("loose copy edited") << "copy" << true << false;
+        QTest::newRow("channels rebuilt from the profile") << "rebuild" << true << true;
+        QTest::newRow("profile replaced by a reload") << "replace" << true << false;
+    }
+    void fadeFlagEditsReachTheNextMerge()
+    {
+        QFETCH(QString, edit);
+        QFETCH(bool, frostFadesBefore);
+        QFETCH(bool, bytesChange);
+
+        // Destination and scene values of one fixture, read from its own
+        // profile: dimmer and red fade through the beam, frost and shutter
+        // fade or snap by their channel's flag.
+        const auto fill = [](CFixture *fixture, Table &table, Table &scene) {
+            CDmxFixtureData &d = table.at(fixture);
+            d.setBeamDimmer(0.2f, 0);
+            setEntry(d, SpotFrost, FrostRange, 0.6f);
+            setEntry(d, SpotShutter, Closed, 1.0f);
+            CDmxFixtureData &s = scene.at(fixture);
+            s.setBeamDimmer(0.8f, 0);
+            QVexColor red;
+            red.setComponent(QVexColor::Red, 1.0f);
+            s.setBeamColor(red, 0);
+            setEntry(s, SpotFrost, FrostRange, 0.2f);
+            setEntry(s, SpotShutter, Open, 1.0f);
+        };
+        const auto mergeAndRender = [&](CFixture *fixture, Table &table, Table &scene) {
+            fill(fixture, table, scene);
+            resetFixtureDataHash(table.hash);
+            fill(fixture, table, scene);
+            fadeMergeFixtureDataHash(table.hash, scene.hash, 0.25f);
+            CDmxBufferSet out(1);
+            table.hash.value(fixture)->render(out);
+            return out.buffers[0];
+        };
+
+        // Outlives the fixtures that come to point at it.
+        std::unique_ptr<CFPXFixture> reloaded;
+        auto fixture = makeFixture(QStringLiteral("Spot"));
+        setFades(*fixture, {SpotDimmer, SpotRed});
+        fixture->channelAt(SpotFrost)->setFade(frostFadesBefore);
+        Table table;
+        Table scene;
+        const QByteArray before = mergeAndRender(fixture.get(), table, scene);
+
+        CChannel *frost = fixture->channelAt(SpotFrost);
+        if (edit == QLatin1String("setFade")) {
+            frost->setFade(!frostFadesBefore);
+        } else if (edit == QLatin1String("setFlags")) {
+            frost->setFlags(frostFadesBefore ? CChannel::DimmerBit : CChannel::FadeBit);
+        } else if (edit == QLatin1String("assign")) {
+            CChannel loose;
+            loose.setFade(!frostFadesBefore);
+            *frost = loose;
+        } else if (edit == QLatin1String("copy")) {
+            CChannel copy(*frost);
+            copy.setFade(!frostFadesBefore);
+            copy.setFlags(0);
+            CChannel other;
+            other = copy;
+            other.setFade(!frostFadesBefore);
+        } else if (edit == QLatin1String("rebuild")) {
+            // Frost does not fade by the profile's defaults.
+            fixture->initFromProfile();
+        } else if (edit == QLatin1String("replace")) {
+            reloaded = std::make_unique<CFPXFixture>(profilePath(QStringLiteral("Spot")), false);
+            QVERIFY(fixture->replaceProfile(reloaded.get()));
+        }
+        // The table's records outlive the edit, as the engine's do.
+        const QByteArray after = mergeAndRender(fixture.get(), table, scene);
+
+        auto fresh = makeFixture(QStringLiteral("Spot"));
+        if (reloaded)
+            QVERIFY(fresh->replaceProfile(reloaded.get()));
+        QCOMPARE(fresh->channelCount(), fixture->channelCount());
+        for (int k = 0; k < fixture->channelCount(); ++k)
+            fresh->channelAt(k)->setFlags(fixture->channelAt(k)->flags());
+        Table freshTable;
+        Table freshScene;
+        const QByteArray expected = mergeAndRender(fresh.get(), freshTable, freshScene);
+
+        QCOMPARE(after, expected);
+        QCOMPARE(after != before, bytesChange);
     }
 
     // --- records of other sizes ----------------------------------------------
