@@ -409,12 +409,13 @@ private slots:
         QTest::addColumn<int>("change");
         QTest::addColumn<int>("lit");
         QTest::newRow("nothing") << 0 << 4;
-        QTest::newRow("other beams") << 1 << 3;
+        QTest::newRow("other beams") << 1 << 4;
         QTest::newRow("numbers swapped") << 2 << 3;
         QTest::newRow("number edited in place") << 3 << 4;
         QTest::newRow("record replaced in the table") << 4 << 4;
-        QTest::newRow("linked selection") << 5 << 3;
+        QTest::newRow("linked selection") << 5 << 4;
         QTest::newRow("a beam dropped") << 6 << 3;
+        QTest::newRow("beams swapped in place") << 7 << 4;
     }
 
     void colourFollowsChangesBetweenRenders()
@@ -427,6 +428,7 @@ private slots:
         link.addBeam(beamB(0), 1);
         link.addBeam(beamA(1), 2);
         link.addBeam(beamB(1), 3);
+        link.addBeam(beamA(0), 3);
 
         CRackForSceneWithEffectColor rack(nullptr);
         // B0 shares its number with A1: dropping it keeps the effect's width,
@@ -440,7 +442,7 @@ private slots:
 
         switch (change) {
         case 1:
-            rack.setSelections(numbered({{beamB(0), 1}, {beamA(1), 2}, {beamB(1), 3}}));
+            rack.setSelections(numbered({{beamB(0), 1}, {beamA(1), 2}, {beamB(1), 3}, {beamA(0), 3}}));
             break;
         case 2:
             rack.setSelections(numbered({{beamA(0), 3}, {beamB(1), 1}, {beamA(1), 2}}));
@@ -449,15 +451,21 @@ private slots:
             rack.selections().itemAt(0)->number = 2;
             rack.selections().itemAt(1)->number = 1;
             break;
-        case 4:
+        case 4: {
+            // Made before the old one goes, so that it lies elsewhere.
+            auto *replacement = new CDmxFixtureData(m_rig->b.get());
             delete out.hash.take(m_rig->b.get());
-            out.hash.insert(m_rig->b.get(), new CDmxFixtureData(m_rig->b.get()));
+            out.hash.insert(m_rig->b.get(), replacement);
             break;
+        }
         case 5:
             rack.setLinkedSelection(&link);
             break;
         case 6:
             rack.removeBeams(numbered({{beamB(0), 3}}));
+            break;
+        case 7:
+            std::swap(rack.selections().itemAt(0)->beam, rack.selections().itemAt(3)->beam);
             break;
         default:
             break;
