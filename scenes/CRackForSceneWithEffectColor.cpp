@@ -10,6 +10,9 @@
 
 namespace {
 
+// Beams ahead whose fixture and record are asked into the cache.
+constexpr int kPrefetchAhead = 8;
+
 // QVexColor::hasAnyComponent, unrolled without a branch per flag: asked
 // for every beam of the render.
 inline bool hasAnyComponent(const QVexColor &colour)
@@ -74,6 +77,19 @@ void CRackForSceneWithEffectColor::render(FixtureDataHash &output, qint64 positi
         // before the beam's record is looked up (or added).
         if (!item->beam || item->number < 1 || item->number > width)
             continue;
+        // The colour write reads the fixture (for its profile) and the
+        // record's beam: asked for ahead, the two misses of every beam
+        // overlap with the work on the ones before.
+        if (size_t(i + kPrefetchAhead) < m_known.size()) {
+            const KnownBeam &ahead = m_known[size_t(i + kPrefetchAhead)];
+            if (ahead.record) {
+                __builtin_prefetch(ahead.fixture);
+                __builtin_prefetch(ahead.record);
+            }
+            const KnownBeam &near = m_known[size_t(i + kPrefetchAhead / 2)];
+            if (near.record && near.index < near.record->beamCount())
+                __builtin_prefetch(near.record->beamStates() + near.index);
+        }
         KnownBeam &known = m_known[size_t(i)];
         if (known.item == item && known.beam == item->beam && known.number == item->number && known.record) {
             fixture = known.fixture;
