@@ -505,6 +505,67 @@ private slots:
         QCOMPARE(lits, lit);
     }
 
+    // The chaser keeps each beam's record between renders as well.
+    void chaserFollowsChangesBetweenRenders_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::newRow("nothing") << 0;
+        QTest::newRow("other beams") << 1;
+        QTest::newRow("beams swapped in place") << 2;
+        QTest::newRow("record replaced in the table") << 3;
+        QTest::newRow("a beam dropped") << 4;
+    }
+
+    void chaserFollowsChangesBetweenRenders()
+    {
+        QFETCH(int, change);
+        auto effect = QSharedPointer<ScriptedEffect>::create();
+        effect->levels = {0.25f, 0.5f, 0.75f, 1.0f};
+        CRackForSceneWithEffectChaser rack(nullptr);
+        rack.setEffect(effect);
+        rack.addFeature(CFPXPreset::dimmerPreset(), {});
+        rack.setSelections(numbered({{beamA(0), 1}, {beamB(1), 2}, {beamA(1), 3}, {beamB(0), 4}}));
+        OwnedTable out;
+        rack.render(out.hash, 0, 0.0f);
+
+        switch (change) {
+        case 1:
+            rack.setSelections(numbered({{beamB(0), 1}, {beamA(1), 2}, {beamB(1), 3}, {beamA(0), 4}}));
+            break;
+        case 2:
+            std::swap(rack.selections().itemAt(0)->beam, rack.selections().itemAt(1)->beam);
+            break;
+        case 3: {
+            auto *replacement = new CDmxFixtureData(m_rig->a.get());
+            delete out.hash.take(m_rig->a.get());
+            out.hash.insert(m_rig->a.get(), replacement);
+            break;
+        }
+        case 4:
+            // The last number: a fresh rack's selection closes gaps.
+            rack.removeBeams(numbered({{beamB(0), 4}}));
+            break;
+        default:
+            break;
+        }
+        clearFixtureDataValues(out.hash);
+        rack.render(out.hash, 0, 0.0f);
+
+        CRackForSceneWithEffectChaser fresh(nullptr);
+        fresh.setEffect(effect);
+        fresh.addFeature(CFPXPreset::dimmerPreset(), {});
+        fresh.setSelections(rack.beamSelection());
+        OwnedTable expected;
+        fresh.render(expected.hash, 0, 0.0f);
+        for (CFixture *fixture : {static_cast<CFixture *>(m_rig->a.get()), static_cast<CFixture *>(m_rig->b.get())}) {
+            for (int beam = 0; beam < 2; ++beam) {
+                const float want = SceneTestRig::dimmerOf(expected.hash, fixture, beam);
+                const float got = SceneTestRig::dimmerOf(out.hash, fixture, beam);
+                QCOMPARE(got, want == -2.0f ? got : want);
+            }
+        }
+    }
+
     void effectTime_data()
     {
         QTest::addColumn<qint64>("positionMs");
