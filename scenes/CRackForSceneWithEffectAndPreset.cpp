@@ -134,8 +134,12 @@ void CRackForSceneWithEffectAndPreset::applyFeatures(FixtureDataHash &output, CF
 {
     if (!beam || m_features.isEmpty())
         return;
-    CDmxFixtureData *record = CShow::GetFixtureData(output, beam->fixture());
-    const int b = beam->index();
+    applyFeaturesTo(CShow::GetFixtureData(output, beam->fixture()), beam->index(), beam, level);
+}
+
+void CRackForSceneWithEffectAndPreset::applyFeaturesTo(CDmxFixtureData *record, int b, CFixtureBeam *beam,
+                                                       float level) const
+{
     for (const EffectFeature &f : m_features) {
         if (!f.preset)
             continue;

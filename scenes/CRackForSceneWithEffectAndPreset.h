@@ -1,5 +1,7 @@
 #pragma once
 
+class CDmxFixtureData;
+
 #include "CDmxFixtureData.h"
 
 #include <QHash>
@@ -46,6 +48,8 @@ public:
     // Writes every feature that applies to the beam at the level into the
     // beam's record. Allocation-free once the record exists.
     void applyFeatures(FixtureDataHash &output, CFixtureBeam *beam, float level) const;
+    // The same for a beam whose record and place in it are known.
+    void applyFeaturesTo(CDmxFixtureData *record, int b, CFixtureBeam *beam, float level) const;
 
     // The PRESETS element: read on its start tag to its end tag, features
     // appended as read; written only when there are features.

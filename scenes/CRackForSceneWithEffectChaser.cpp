@@ -1,6 +1,9 @@
 #include "CRackForSceneWithEffectChaser.h"
 
 #include "CEffect.h"
+#include "CFixtureBeam.h"
+#include "CShow.h"
+#include "QTimerLocker.h"
 
 #include <QMutexLocker>
 #include <QXmlStreamReader>
@@ -25,11 +28,25 @@ void CRackForSceneWithEffectChaser::render(FixtureDataHash &output, qint64 posit
     const EffectValue value = m_effect->valueAtTime(t);
     // A beam numbered past the effect's count has no level to read.
     const int count = value.levels.size();
-    for (int i = 0; i < selection.count(); ++i) {
+    if (m_features.isEmpty())
+        return;
+    const int items = selection.count();
+    const quint64 edits = QTimerLocker::editHolds();
+    if (!m_knownValid || m_knownStamp != output.stamp() || m_knownEdits != edits || m_known.size() != size_t(items))
+        m_known.assign(size_t(items), KnownBeam());
+    for (int i = 0; i < items; ++i) {
         const SBeamSelectionItem *item = selection.itemAt(i);
-        if (item->beam && item->number >= 1 && int(item->number) <= count)
-            applyFeatures(output, item->beam, value.levels.at(item->number - 1));
+        if (!item->beam || item->number < 1 || int(item->number) > count)
+            continue;
+        KnownBeam &known = m_known[size_t(i)];
+        if (known.beam != item->beam || !known.record)
+            known = KnownBeam{item->beam, CShow::GetFixtureData(output, item->beam->fixture()), item->beam->index()};
+        applyFeaturesTo(known.record, known.index, item->beam, value.levels.at(item->number - 1));
     }
+    // Taken after the walk: a record the walk added drew a new stamp.
+    m_knownStamp = output.stamp();
+    m_knownEdits = edits;
+    m_knownValid = true;
 }
 
 bool CRackForSceneWithEffectChaser::readChild(QXmlStreamReader &reader)

@@ -4,10 +4,14 @@
 #include "CFixture.h"
 #include "CFixtureBeam.h"
 #include "CShow.h"
+#include "QTimerLocker.h"
 
 #include <QMutexLocker>
 
 namespace {
+
+// Beams ahead whose fixture and record are asked into the cache.
+constexpr int kPrefetchAhead = 8;
 
 // QVexColor::hasAnyComponent, unrolled without a branch per flag: asked
 // for every beam of the render.
@@ -58,22 +62,50 @@ void CRackForSceneWithEffectColor::render(FixtureDataHash &output, qint64 positi
     // next in its fixture's list to the last one written is known without
     // reading it, which matters, as beams lie far apart in memory, each with
     // its pictures. A run of one fixture's beams looks its record up once.
+    // An item met by the render before takes what was found for it then.
     const CEffectColor::PixelReader pixels(*effect, t);
+    const int count = selection.count();
+    const quint64 edits = QTimerLocker::editHolds();
+    if (!m_knownValid || m_knownStamp != output.stamp() || m_knownEdits != edits || m_known.size() != size_t(count))
+        m_known.assign(size_t(count), KnownBeam());
     CFixture *fixture = nullptr;
     CDmxFixtureData *record = nullptr;
     int index = -1;
-    for (int i = 0; i < selection.count(); ++i) {
+    for (int i = 0; i < count; ++i) {
         const SBeamSelectionItem *item = selection.itemAt(i);
+        // The effect's width follows its parameters: checked on every render,
+        // before the beam's record is looked up (or added).
         if (!item->beam || item->number < 1 || item->number > width)
             continue;
-        if (record && fixture && fixture->beams().value(index + 1) == item->beam) {
-            ++index;
-        } else {
-            if (!record || item->beam->fixture() != fixture) {
-                fixture = item->beam->fixture();
-                record = CShow::GetFixtureData(output, fixture);
+        // The colour write reads the fixture (for its profile) and the
+        // record's beam: asked for ahead, the two misses of every beam
+        // overlap with the work on the ones before.
+        if (size_t(i + kPrefetchAhead) < m_known.size()) {
+            const KnownBeam &ahead = m_known[size_t(i + kPrefetchAhead)];
+            if (ahead.record) {
+                __builtin_prefetch(ahead.fixture);
+                __builtin_prefetch(ahead.record);
             }
-            index = item->beam->index();
+            const KnownBeam &near = m_known[size_t(i + kPrefetchAhead / 2)];
+            if (near.record && near.index < near.record->beamCount())
+                __builtin_prefetch(near.record->beamStates() + near.index);
+        }
+        KnownBeam &known = m_known[size_t(i)];
+        if (known.item == item && known.beam == item->beam && known.number == item->number && known.record) {
+            fixture = known.fixture;
+            record = known.record;
+            index = known.index;
+        } else {
+            if (record && fixture && fixture->beams().value(index + 1) == item->beam) {
+                ++index;
+            } else {
+                if (!record || item->beam->fixture() != fixture) {
+                    fixture = item->beam->fixture();
+                    record = CShow::GetFixtureData(output, fixture);
+                }
+                index = item->beam->index();
+            }
+            known = KnownBeam{item, item->beam, fixture, record, index, item->number};
         }
         // Blended in place over what beamColor would hand out: a copy's
         // values, or a fresh colour when none is set.
@@ -86,6 +118,10 @@ void CRackForSceneWithEffectColor::render(FixtureDataHash &output, qint64 positi
         }
         record->setBeamColor(colour, index);
     }
+    // Taken after the walk: a record the walk added drew a new stamp.
+    m_knownStamp = output.stamp();
+    m_knownEdits = edits;
+    m_knownValid = true;
 }
 
 void CRackForSceneWithEffectColor::writePixel(FixtureDataHash &output, CFixtureBeam *beam, CEffectColor &effect,

@@ -2,6 +2,11 @@
 
 #include "CRackForSceneWithEffect.h"
 
+#include <vector>
+
+class CDmxFixtureData;
+struct SBeamSelectionItem;
+
 // Lays a pixel effect's colours over its beams: the beam numbered n takes
 // pixel n - 1 of the effect's row.
 class CRackForSceneWithEffectColor : public CRackForSceneWithEffect
@@ -19,4 +24,25 @@ protected:
     // The pixel of the beam numbered n; the colour kind blends it over the
     // beam's colour, the value kind drives its features with its level.
     virtual void writePixel(FixtureDataHash &output, CFixtureBeam *beam, CEffectColor &effect, float t, quint32 x);
+
+private:
+    // What the last render found for each selection item: the beam's
+    // fixture, its place in it and the fixture's record in the table. A
+    // beam keeps its fixture and index for life and a record stands while
+    // the table's stamp does, so a render that finds the same item with the
+    // same beam and number skips the beam, the fixture and the look-up,
+    // which lie far apart in memory and are most of a render's time.
+    struct KnownBeam
+    {
+        const SBeamSelectionItem *item = nullptr;
+        CFixtureBeam *beam = nullptr;
+        CFixture *fixture = nullptr;
+        CDmxFixtureData *record = nullptr;
+        int index = 0;
+        quint16 number = 0;
+    };
+    std::vector<KnownBeam> m_known;
+    quint64 m_knownStamp = 0;
+    quint64 m_knownEdits = 0;
+    bool m_knownValid = false;
 };

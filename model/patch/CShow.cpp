@@ -402,6 +402,11 @@ void CShow::RenderFixtureBeams()
 
 CDmxFixtureData *CShow::GetFixtureData(FixtureDataHash &table, CFixture *fixture)
 {
+    // Found by a read-only look-up: a writable slot would draw the table a
+    // new stamp, and readers that keep record pointers for as long as the
+    // stamp stands would work them out again on every tick.
+    if (CDmxFixtureData *found = table.value(fixture))
+        return found;
     CDmxFixtureData *&record = table[fixture];
     if (!record)
         record = new CDmxFixtureData(fixture);

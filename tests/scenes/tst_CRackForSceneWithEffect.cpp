@@ -1,3 +1,4 @@
+#include "CDmxFixtureData.h"
 #include "CEffect.h"
 #include "CEffectColor.h"
 #include "CEffectParameter.h"
@@ -397,6 +398,172 @@ private slots:
             QCOMPARE(result.component(c), pixel.component(c) * d);
         QCOMPARE(result.component(QVexColor::Intensity), 1.0f);
         QVERIFY(!out.hash.value(m_rig->a.get())->isColorUnset(0));
+    }
+
+    // The colour rack keeps what it found for each beam between renders;
+    // whatever changed since (the beams, their numbers, a record in the
+    // table, a link) shows in the next render as in a fresh rack's. Changes
+    // are made straight on the rack, with no engine lock taken.
+    void colourFollowsChangesBetweenRenders_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::addColumn<int>("lit");
+        QTest::newRow("nothing") << 0 << 4;
+        QTest::newRow("other beams") << 1 << 4;
+        QTest::newRow("numbers swapped") << 2 << 3;
+        QTest::newRow("number edited in place") << 3 << 4;
+        QTest::newRow("record replaced in the table") << 4 << 4;
+        QTest::newRow("linked selection") << 5 << 4;
+        QTest::newRow("a beam dropped") << 6 << 3;
+        QTest::newRow("beams swapped in place") << 7 << 4;
+    }
+
+    void colourFollowsChangesBetweenRenders()
+    {
+        QFETCH(int, change);
+        QFETCH(int, lit);
+        auto effect = catalogueEffect(129);
+        auto *colourEffect = qobject_cast<CEffectColor *>(effect.data());
+        CFixtureBeamSelectionsShow link;
+        link.addBeam(beamB(0), 1);
+        link.addBeam(beamA(1), 2);
+        link.addBeam(beamB(1), 3);
+        link.addBeam(beamA(0), 3);
+
+        CRackForSceneWithEffectColor rack(nullptr);
+        // B0 shares its number with A1: dropping it keeps the effect's width,
+        // whose frames would otherwise be drawn again.
+        rack.setSelections(numbered({{beamA(0), 1}, {beamB(1), 2}, {beamA(1), 3}, {beamB(0), 3}}));
+        rack.setEffect(effect);
+        QTRY_VERIFY_WITH_TIMEOUT(effect->isReady(), 20000);
+        OwnedTable out;
+        rack.render(out.hash, 1000, 0.0f);
+        rack.render(out.hash, 1040, 0.0f);
+
+        switch (change) {
+        case 1:
+            rack.setSelections(numbered({{beamB(0), 1}, {beamA(1), 2}, {beamB(1), 3}, {beamA(0), 3}}));
+            break;
+        case 2:
+            rack.setSelections(numbered({{beamA(0), 3}, {beamB(1), 1}, {beamA(1), 2}}));
+            break;
+        case 3:
+            rack.selections().itemAt(0)->number = 2;
+            rack.selections().itemAt(1)->number = 1;
+            break;
+        case 4: {
+            // Made before the old one goes, so that it lies elsewhere.
+            auto *replacement = new CDmxFixtureData(m_rig->b.get());
+            delete out.hash.take(m_rig->b.get());
+            out.hash.insert(m_rig->b.get(), replacement);
+            break;
+        }
+        case 5:
+            rack.setLinkedSelection(&link);
+            break;
+        case 6:
+            rack.removeBeams(numbered({{beamB(0), 3}}));
+            break;
+        case 7:
+            std::swap(rack.selections().itemAt(0)->beam, rack.selections().itemAt(3)->beam);
+            break;
+        default:
+            break;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(effect->isReady(), 20000);
+        clearFixtureDataValues(out.hash);
+        rack.render(out.hash, 1080, 0.0f);
+
+        CRackForSceneWithEffectColor fresh(nullptr);
+        fresh.setSelections(rack.beamSelection());
+        fresh.setEffect(effect);
+        if (rack.linkedSelection())
+            fresh.setLinkedSelection(rack.linkedSelection());
+        QTRY_VERIFY_WITH_TIMEOUT(effect->isReady(), 20000);
+        QCOMPARE(colourEffect->gridWidth(), 3u);
+        OwnedTable expected;
+        fresh.render(expected.hash, 1080, 0.0f);
+
+        int lits = 0;
+        for (CFixture *fixture : {static_cast<CFixture *>(m_rig->a.get()), static_cast<CFixture *>(m_rig->b.get())}) {
+            const CDmxFixtureData *mine = out.hash.value(fixture);
+            const CDmxFixtureData *theirs = expected.hash.value(fixture);
+            for (int beam = 0; beam < 2; ++beam) {
+                const bool unset = !theirs || theirs->isColorUnset(beam);
+                QCOMPARE(!mine || mine->isColorUnset(beam), unset);
+                if (unset)
+                    continue;
+                ++lits;
+                const QVexColor got = mine->beamColor(beam);
+                const QVexColor want = theirs->beamColor(beam);
+                for (int c = 0; c < QVexColor::ComponentCount; ++c) {
+                    QCOMPARE(got.isComponentSet(c), want.isComponentSet(c));
+                    QCOMPARE(got.component(c), want.component(c));
+                }
+            }
+        }
+        QCOMPARE(lits, lit);
+    }
+
+    // The chaser keeps each beam's record between renders as well.
+    void chaserFollowsChangesBetweenRenders_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::newRow("nothing") << 0;
+        QTest::newRow("other beams") << 1;
+        QTest::newRow("beams swapped in place") << 2;
+        QTest::newRow("record replaced in the table") << 3;
+        QTest::newRow("a beam dropped") << 4;
+    }
+
+    void chaserFollowsChangesBetweenRenders()
+    {
+        QFETCH(int, change);
+        auto effect = QSharedPointer<ScriptedEffect>::create();
+        effect->levels = {0.25f, 0.5f, 0.75f, 1.0f};
+        CRackForSceneWithEffectChaser rack(nullptr);
+        rack.setEffect(effect);
+        rack.addFeature(CFPXPreset::dimmerPreset(), {});
+        rack.setSelections(numbered({{beamA(0), 1}, {beamB(1), 2}, {beamA(1), 3}, {beamB(0), 4}}));
+        OwnedTable out;
+        rack.render(out.hash, 0, 0.0f);
+
+        switch (change) {
+        case 1:
+            rack.setSelections(numbered({{beamB(0), 1}, {beamA(1), 2}, {beamB(1), 3}, {beamA(0), 4}}));
+            break;
+        case 2:
+            std::swap(rack.selections().itemAt(0)->beam, rack.selections().itemAt(1)->beam);
+            break;
+        case 3: {
+            auto *replacement = new CDmxFixtureData(m_rig->a.get());
+            delete out.hash.take(m_rig->a.get());
+            out.hash.insert(m_rig->a.get(), replacement);
+            break;
+        }
+        case 4:
+            // The last number: a fresh rack's selection closes gaps.
+            rack.removeBeams(numbered({{beamB(0), 4}}));
+            break;
+        default:
+            break;
+        }
+        clearFixtureDataValues(out.hash);
+        rack.render(out.hash, 0, 0.0f);
+
+        CRackForSceneWithEffectChaser fresh(nullptr);
+        fresh.setEffect(effect);
+        fresh.addFeature(CFPXPreset::dimmerPreset(), {});
+        fresh.setSelections(rack.beamSelection());
+        OwnedTable expected;
+        fresh.render(expected.hash, 0, 0.0f);
+        for (CFixture *fixture : {static_cast<CFixture *>(m_rig->a.get()), static_cast<CFixture *>(m_rig->b.get())}) {
+            for (int beam = 0; beam < 2; ++beam) {
+                const float want = SceneTestRig::dimmerOf(expected.hash, fixture, beam);
+                const float got = SceneTestRig::dimmerOf(out.hash, fixture, beam);
+                QCOMPARE(got, want == -2.0f ? got : want);
+            }
+        }
     }
 
     void effectTime_data()
