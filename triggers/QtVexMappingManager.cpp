@@ -335,18 +335,24 @@ CTriggerAction *QtVexMappingManager::makeAction(int code, const CTriggerTarget &
 
 void QtVexMappingManager::registerControl(CTriggerMappingControl *control)
 {
-    if (control)
-        m_controls.append(control);
+    if (!control)
+        return;
+    m_controls.append(control);
+    ++m_controlCounts[control];
 }
 
 void QtVexMappingManager::unregisterControl(CTriggerMappingControl *control)
 {
+    const auto counted = m_controlCounts.find(control);
+    if (counted == m_controlCounts.end())
+        return;
+    int left = counted.value();
+    m_controlCounts.erase(counted);
+
     // Record targets name controls by their place in the list: the targets
     // of a control that goes away go with it, and those after it move down,
     // so an input still lands in the control that was selected.
-    for (int i = m_controls.size() - 1; i >= 0; --i) {
-        if (m_controls.at(i) != control)
-            continue;
+    const auto removeAt = [this](int i) {
         m_controls.removeAt(i);
         for (int t = m_recordTargets.size() - 1; t >= 0; --t) {
             QPoint &target = m_recordTargets[t];
@@ -355,6 +361,28 @@ void QtVexMappingManager::unregisterControl(CTriggerMappingControl *control)
             else if (target.x() > i)
                 target.rx() -= 1;
         }
+    };
+    if (left == 1) {
+        // A screen of thousands of controls (the plan's beams) goes away
+        // oldest or newest first: looked for from both ends, each is found
+        // at once instead of after a walk through all the others.
+        for (int front = 0, back = m_controls.size() - 1; front <= back; ++front, --back) {
+            if (m_controls.at(back) == control) {
+                removeAt(back);
+                return;
+            }
+            if (m_controls.at(front) == control) {
+                removeAt(front);
+                return;
+            }
+        }
+        return;
+    }
+    for (int i = m_controls.size() - 1; i >= 0 && left > 0; --i) {
+        if (m_controls.at(i) != control)
+            continue;
+        --left;
+        removeAt(i);
     }
 }
 

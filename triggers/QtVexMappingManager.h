@@ -296,6 +296,8 @@ private:
     const KindLists &listsOf(int kind) const;
 
     QList<CTriggerMappingControl *> m_controls;
+    // How many times each control stands in m_controls.
+    QHash<CTriggerMappingControl *, int> m_controlCounts;
     QList<CTriggerAction *> m_targetActions;
     QList<CTriggerAction *> m_globalActions;
     QList<CTriggerAction *> m_parkedActions;

@@ -3,6 +3,7 @@
 #include "QTimerLocker.h"
 #include "platform/crash/CrashThreadStack.h"
 
+#include <QDeadlineTimer>
 #include <QMutexLocker>
 
 #include <chrono>
@@ -101,7 +102,16 @@ void QVexTimer::QVexTimerWorker::processFunction()
         const qint64 t0 = m_clock();
         {
             QTimerLocker engine("QVexTimerWorker::processFunction ", QTimerLocker::EngineTick);
+            {
+                QMutexLocker count(&m_countMutex);
+                ++m_startedCount;
+            }
             m_callback();
+        }
+        {
+            QMutexLocker count(&m_countMutex);
+            ++m_endedCount;
+            m_callbackEnded.wakeAll();
         }
         const qint64 t1 = m_clock();
         const qint64 micros = (t1 - t0) / 1000;
@@ -111,6 +121,19 @@ void QVexTimer::QVexTimerWorker::processFunction()
                      std::memory_order_relaxed);
     }
     m_mutex.unlock();
+}
+
+bool QVexTimer::QVexTimerWorker::waitForCallback(int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    QMutexLocker count(&m_countMutex);
+    // Callbacks run one after the other: the next to start is this one.
+    const quint64 next = m_startedCount + 1;
+    while (m_endedCount < next) {
+        if (!m_callbackEnded.wait(&m_countMutex, deadline))
+            return m_endedCount >= next;
+    }
+    return true;
 }
 
 QVexTimer::QVexTimer(Callback callback, int periodMs, std::unique_ptr<QVexTimerTickSource> source, Clock clock)
@@ -172,6 +195,14 @@ int QVexTimer::load() const
 {
     const QVexTimerWorker *worker = m_worker.load();
     return worker ? worker->load() : 0;
+}
+
+bool QVexTimer::waitForTick(int timeoutMs)
+{
+    // Not under m_tickMutex: the scheduler takes it to wake the worker. Only
+    // stop(), on this same thread, takes the worker away.
+    QVexTimerWorker *worker = m_worker.load();
+    return worker && worker->waitForCallback(timeoutMs);
 }
 
 bool QVexTimer::workerWaiting()

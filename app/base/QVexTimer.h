@@ -38,6 +38,8 @@ public:
         bool tryWake();
         bool isWaiting();
         int load() const { return m_load.load(std::memory_order_relaxed); }
+        // See QVexTimer::waitForTick.
+        bool waitForCallback(int timeoutMs);
 
     protected:
         void run() override { processFunction(); }
@@ -54,6 +56,11 @@ public:
         QWaitCondition m_readyCondition;
         bool m_ready = false;
         std::atomic<int> m_load{0};
+        // Callbacks that took the engine lock and that ended.
+        QMutex m_countMutex;
+        QWaitCondition m_callbackEnded;
+        quint64 m_startedCount = 0;
+        quint64 m_endedCount = 0;
     };
 
     // A period of 0 means 40 ms. Without a source the system's monotonic
@@ -70,6 +77,11 @@ public:
     int load() const;
     int period() const { return m_period; }
 
+    // Waits until a callback that takes the engine lock after this call has
+    // ended, at most timeoutMs; true when one did. A project just read can
+    // go out before the screens are built for it. GUI thread, without the
+    // engine lock (the callback waits for it): false once stopped.
+    bool waitForTick(int timeoutMs);
     // The one live scheduler, or null.
     static QVexTimer *instance() { return s_instance.load(); }
 

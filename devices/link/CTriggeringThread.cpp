@@ -9,9 +9,9 @@
 namespace zov3e2 {
 
 namespace {
-constexpr unsigned long kPollPeriodMs = 40;
-constexpr quint64 kSummaryCycles = 75;
-std::atomic<quint64> g_cycleCounter{0};
+// The change summary goes out every three seconds, whatever the cycle.
+constexpr quint64 kSummaryMs = 3000;
+std::atomic<quint64> g_msSinceSummary{0};
 } // namespace
 
 CTriggeringThread::CTriggeringThread(CZov3E2 *owner) : m_owner(owner)
@@ -36,25 +36,30 @@ void CTriggeringThread::stop()
 
 void CTriggeringThread::run()
 {
+    // The first cycle attaches the data segments: it comes at the full
+    // pace whoever is there.
+    int period = CZov3E2::kPollPeriodMs;
     while (!m_stop) {
         {
             QMutexLocker lock(&m_sleepMutex);
             if (!m_stop)
-                m_wake.wait(&m_sleepMutex, kPollPeriodMs);
+                m_wake.wait(&m_sleepMutex, static_cast<unsigned long>(period));
         }
         if (m_stop)
             break;
         bool dmxNew = false, fixturesNew = false, positionsNew = false, settingsNew = false;
         if (Zov3E2_SharedSettings *settings = m_owner->settings())
             settings->poll(&dmxNew, &fixturesNew, &positionsNew, &settingsNew);
+        const quint64 elapsedMs = quint64(period);
+        period = m_owner->pollPeriodMs();
         if (logLevel.load(std::memory_order_relaxed) != 0)
             continue;
-        const quint64 cycle = ++g_cycleCounter;
+        const quint64 sinceSummaryMs = g_msSinceSummary += elapsedMs;
         if (fixturesNew)
             qDebug() << "Zov3E2 : Changes detected on the patched fixtures.";
-        if (cycle < kSummaryCycles)
+        if (sinceSummaryMs < kSummaryMs)
             continue;
-        g_cycleCounter = 0;
+        g_msSinceSummary = 0;
         if (dmxNew && settingsNew)
             qDebug() << "Zov3E2 : Changes detected on the DMX data and the settings.";
         else if (dmxNew)

@@ -10,7 +10,8 @@ class CZov3E2;
 
 namespace zov3e2 {
 
-// Runs one poll cycle of the link every 40 ms until stopped.
+// Runs the poll cycles of the link, at the owner's pollPeriodMs(), until
+// stopped.
 class CTriggeringThread : public QThread
 {
     Q_OBJECT

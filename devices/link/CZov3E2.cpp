@@ -74,6 +74,16 @@ void CZov3E2::setPresence(bool visualizerPresent, bool controllerPresent)
     m_controllerPresent = controllerPresent;
 }
 
+int CZov3E2::pollPeriodMs() const
+{
+    // The record, not the last handshake: a visualizer of another protocol
+    // never completes one, and still has to be counted out at full pace
+    // when it dies.
+    if (isVisualizer() || !m_settings || m_settings->isVisualizerPresent())
+        return kPollPeriodMs;
+    return kAlonePollPeriodMs;
+}
+
 void CZov3E2::setPollingThreadEnabled(bool enabled)
 {
     g_pollingThreadEnabled = enabled;

@@ -47,6 +47,15 @@ public:
     bool versionsAgree() const { return m_versionsAgree; }
     void setVersionsAgree(bool agree) { m_versionsAgree = agree; }
 
+    // The polling thread's wait before its next cycle. A controller whose
+    // record shows no visualizer has nobody to keep a heartbeat for, and
+    // only has to notice one that starts, which a fifth of a second does
+    // as well as every tick; everyone else keeps the 40 ms cycle that the
+    // heartbeats count.
+    int pollPeriodMs() const;
+    static constexpr int kPollPeriodMs = 40;
+    static constexpr int kAlonePollPeriodMs = 200;
+
     // Whether the polling thread runs.
     bool isPolling() const { return m_thread != nullptr; }
     // Tests drive the poll cycle themselves: with this off, construction

@@ -21,8 +21,10 @@
 #include <QTemporaryDir>
 #include <QUdpSocket>
 
+#include <algorithm>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -547,6 +549,73 @@ private slots:
         QCOMPARE(manager->targetActions(), QList<CTriggerAction *>{dimmer});
         manager->registerAction(select);
         QCOMPARE(manager->globalActions().size(), 1);
+    }
+
+    // Controls go in any order; one registered twice stands twice and goes
+    // whole. After each one goes, the list holds the others in their order
+    // and every record target still names the control it named (a target
+    // of the one gone goes with it).
+    void controlsLeaveInAnyOrder_data()
+    {
+        QTest::addColumn<QList<int>>("registered"); // control numbers, in registration order
+        QTest::addColumn<QList<int>>("removed");    // control numbers, in removal order
+
+        QTest::newRow("oldest first") << QList<int>{0, 1, 2, 3, 4} << QList<int>{0, 1, 2, 3, 4};
+        QTest::newRow("newest first") << QList<int>{0, 1, 2, 3, 4} << QList<int>{4, 3, 2, 1, 0};
+        QTest::newRow("middle outwards") << QList<int>{0, 1, 2, 3, 4} << QList<int>{2, 1, 3, 0, 4};
+        QTest::newRow("twice, apart") << QList<int>{0, 1, 2, 1, 3} << QList<int>{1, 0, 2, 3};
+        QTest::newRow("twice, side by side") << QList<int>{0, 2, 2, 1} << QList<int>{2, 1, 0};
+        QTest::newRow("not there, and gone twice") << QList<int>{0, 1, 2} << QList<int>{5, 1, 1, 0, 2};
+        QTest::newRow("an even count, newest first") << QList<int>{0, 1, 2, 3} << QList<int>{3, 2, 1, 0};
+    }
+
+    void controlsLeaveInAnyOrder()
+    {
+        QFETCH(QList<int>, registered);
+        QFETCH(QList<int>, removed);
+
+        // No action code: they do not register themselves, the test does.
+        std::vector<std::unique_ptr<TestControl>> controls;
+        for (int n = 0; n < 6; ++n)
+            controls.push_back(std::make_unique<TestControl>(-1, CTriggerTarget()));
+        QVERIFY(manager->mappableControls().isEmpty());
+
+        // Each entry as (control, the mapping number its record target
+        // names), so that a target can be followed as its entry moves.
+        QList<QPair<int, int>> entries;
+        QList<QPoint> targets;
+        for (int n : registered) {
+            manager->registerControl(controls.at(size_t(n)).get());
+            targets << QPoint(entries.size(), entries.size() + 10);
+            entries << qMakePair(n, entries.size() + 10);
+        }
+        manager->setRecordTargets(targets);
+
+        for (int n : removed) {
+            manager->unregisterControl(controls.at(size_t(n)).get());
+            QList<QPair<int, int>> kept;
+            for (const auto &entry : qAsConst(entries)) {
+                if (entry.first != n)
+                    kept << entry;
+            }
+            entries = kept;
+            QList<CTriggerMappingControl *> expected;
+            QList<QPoint> expectedTargets;
+            for (int i = 0; i < entries.size(); ++i) {
+                expected << controls.at(size_t(entries.at(i).first)).get();
+                expectedTargets << QPoint(i, entries.at(i).second);
+            }
+            const QString step = QStringLiteral("after control %1 went").arg(n);
+            QVERIFY2(manager->mappableControls() == expected, qPrintable(step));
+            QList<QPoint> got = manager->recordTargets();
+            std::sort(got.begin(), got.end(), [](const QPoint &a, const QPoint &b) { return a.y() < b.y(); });
+            QVERIFY2(got == expectedTargets, qPrintable(step));
+        }
+        QVERIFY(manager->mappableControls().isEmpty());
+        // Registered again after going, a control stands once.
+        manager->registerControl(controls.at(0).get());
+        manager->unregisterControl(controls.at(0).get());
+        QVERIFY(manager->mappableControls().isEmpty());
     }
 
     void lookups()

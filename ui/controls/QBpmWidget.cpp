@@ -107,10 +107,15 @@ void QBpmWidget::setExternalSource(bool external)
 
 void QBpmWidget::setPulseColor(const QColor& color)
 {
-    if (!isEnabled())
+    if (!isEnabled() || color == m_pulseColor)
         return;
     m_pulseColor = color;
-    update();
+    // Only the bar changes. The whole widget would bring the tempo field,
+    // the label and the title bar beneath them into every step of every
+    // beat's fade, which is most of what the main window paints while
+    // nothing else moves. The rounded bar is filled inside the rectangle,
+    // its antialiased edges too.
+    update(pulseRect());
 }
 
 QRect QBpmWidget::pulseRect() const

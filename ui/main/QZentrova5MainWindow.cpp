@@ -27,6 +27,7 @@
 #include "QSetupWidget.h"
 #include "QTimerLocker.h"
 #include "QTooltipLabel.h"
+#include "QVexTimer.h"
 #include "QTouchWidget.h"
 #include "QVexApplication.h"
 #include "QVexDialog.h"
@@ -295,6 +296,12 @@ bool QZentrova5MainWindow::loadProject(const QString &path)
     }
     if (!m_projectFileHandler->loadProject(*this, path))
         return false;
+    // The project is read and its outputs are open: its first frame goes out
+    // now rather than after the screens, which take longer to build for a
+    // large patch than the read itself. The screens' state the engine reads
+    // (edit mode, edited scene) is still the new project's own.
+    if (QVexTimer *engine = QVexTimer::instance())
+        engine->waitForTick(2 * engine->period());
     finishProjectLoad();
     return true;
 }

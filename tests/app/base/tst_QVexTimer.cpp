@@ -297,6 +297,78 @@ private slots:
         QCOMPARE(source->handledCount(), 6);
     }
 
+    // What the wait for a tick sees: only a callback that takes the engine
+    // lock after the call counts; one already running when it was called,
+    // or none at all, lets it give up at its deadline; a stopped timer
+    // answers at once.
+    void waitForTickCountsOnlyALaterCallback_data()
+    {
+        QTest::addColumn<bool>("runningWhenAsked"); // a callback holds the lock when the wait starts
+        QTest::addColumn<bool>("tickDuringWait");   // the scheduler wakes the worker during the wait
+        QTest::addColumn<bool>("stopped");
+        QTest::addColumn<bool>("seen");
+        QTest::addColumn<int>("calls");
+
+        QTest::newRow("a tick during the wait") << false << true << false << true << 1;
+        QTest::newRow("no tick") << false << false << false << false << 0;
+        QTest::newRow("only the one running when asked") << true << false << false << false << 1;
+        QTest::newRow("the one running, then a tick") << true << true << false << true << 2;
+        QTest::newRow("stopped") << false << false << true << false << 0;
+    }
+
+    void waitForTickCountsOnlyALaterCallback()
+    {
+        QFETCH(bool, runningWhenAsked);
+        QFETCH(bool, tickDuringWait);
+        QFETCH(bool, stopped);
+
+        ScriptedEngine engine;
+        auto *source = new ManualTickSource;
+        QVexTimer timer(engine.callback(), 0, std::unique_ptr<QVexTimerTickSource>(source), engine.clock());
+        QVERIFY(eventually([&] { return timer.workerWaiting(); }));
+        if (runningWhenAsked) {
+            engine.holdInside = true;
+            QVERIFY(source->tick());
+            engine.started.acquire();
+        }
+        if (stopped)
+            timer.stop();
+
+        // The other side of the wait: let the running callback end, then
+        // give ticks until the wait is over (the first may come before the
+        // wait has begun on a busy machine).
+        std::atomic<bool> over{false};
+        std::thread other([&] {
+            QThread::msleep(20);
+            if (runningWhenAsked) {
+                engine.holdInside = false;
+                engine.gate.release();
+                eventually([&] { return timer.workerWaiting(); });
+            }
+            while (tickDuringWait && !over) {
+                source->tick();
+                QThread::msleep(10);
+            }
+        });
+        QElapsedTimer waited;
+        waited.start();
+        const bool seen = timer.waitForTick(stopped ? 5000 : 300);
+        const qint64 ms = waited.elapsed();
+        over = true;
+        other.join();
+
+        QTEST(seen, "seen");
+        QFETCH(int, calls);
+        if (tickDuringWait)
+            QVERIFY2(engine.calls.load() >= calls, qPrintable(QString::number(engine.calls.load())));
+        else
+            QCOMPARE(engine.calls.load(), calls);
+        if (stopped)
+            QVERIFY2(ms < 1000, qPrintable(QString::number(ms)));
+        else if (!seen)
+            QVERIFY2(ms >= 250, qPrintable(QString::number(ms)));
+    }
+
     void missedExpiriesGiveOneAttempt()
     {
         ScriptedEngine engine;

@@ -368,6 +368,113 @@ private slots:
         controller.reset();
     }
 
+    // How long the polling thread sleeps, as the record stands after a
+    // cycle: the full pace whenever a heartbeat is to be kept or counted.
+    void pollPeriod_data()
+    {
+        QTest::addColumn<QString>("peer");
+        QTest::addColumn<int>("period");
+        QTest::newRow("controller alone") << "none" << CZov3E2::kAlonePollPeriodMs;
+        QTest::newRow("visualizer present") << "visualizer" << CZov3E2::kPollPeriodMs;
+        QTest::newRow("visualizer has quit") << "quit" << CZov3E2::kAlonePollPeriodMs;
+        QTest::newRow("visualizer of another protocol") << "other protocol" << CZov3E2::kPollPeriodMs;
+        QTest::newRow("dead visualizer not yet counted out") << "leftover" << CZov3E2::kPollPeriodMs;
+        QTest::newRow("dead visualizer counted out") << "counted out" << CZov3E2::kAlonePollPeriodMs;
+    }
+    void pollPeriod()
+    {
+        QFETCH(QString, peer);
+        QFETCH(int, period);
+        std::unique_ptr<Zov3E2_SharedSettings::Segment> leftover;
+        if (peer == QLatin1String("leftover") || peer == QLatin1String("counted out")) {
+            leftover = std::make_unique<Zov3E2_SharedSettings::Segment>(nullptr);
+            QVERIFY(leftover->update([](zov3e2::SSettings &s) {
+                s.visualizerVersion = zov3e2::kProtocolVersion;
+                s.visualizerRunning = 1;
+                s.visualizerHeartbeat = 3;
+                return true;
+            }));
+        }
+        auto controller = std::make_unique<CZov3E2>(7, QString(), QString());
+        Peer visualizer;
+        if (peer == QLatin1String("visualizer") || peer == QLatin1String("quit")) {
+            QVERIFY(visualizer.start(visualizerArgs()));
+        } else if (peer == QLatin1String("other protocol")) {
+            QVERIFY(visualizer.start(visualizerArgs() << QStringLiteral("--version") << QStringLiteral("20220102")));
+        }
+        if (visualizer.process.state() != QProcess::NotRunning)
+            visualizer.poll();
+        controller->settings()->poll();
+        if (peer == QLatin1String("other protocol"))
+            QVERIFY(!controller->versionsAgree());
+        if (peer == QLatin1String("quit")) {
+            QCOMPARE(controller->pollPeriodMs(), CZov3E2::kPollPeriodMs);
+            QVERIFY(visualizer.quit());
+            controller->settings()->poll();
+        } else if (peer == QLatin1String("counted out")) {
+            controller->settings()->poll();
+            QCOMPARE(controller->pollPeriodMs(), CZov3E2::kPollPeriodMs);
+            controller->settings()->poll();
+            QVERIFY(!controller->settings()->isVisualizerPresent());
+        }
+        QCOMPARE(controller->pollPeriodMs(), period);
+        if (visualizer.process.state() != QProcess::NotRunning)
+            QVERIFY(visualizer.quit());
+        controller.reset();
+        leftover.reset();
+    }
+
+    void pollPeriodOnVisualizer()
+    {
+        CZov3E2 visualizer(0, QString(), QString());
+        visualizer.settings()->poll();
+        QVERIFY(!visualizer.settings()->isControllerPresent());
+        QCOMPARE(visualizer.pollPeriodMs(), CZov3E2::kPollPeriodMs);
+    }
+
+    // With the controller's own thread running at its slow pace, a
+    // visualizer that starts is seen well within a second; from then on the
+    // visualizer's cycles, each counting the controller's heartbeat down,
+    // never get near counting it out.
+    void threadSeesVisualizerAndKeepsHeartbeat()
+    {
+        CZov3E2::setPollingThreadEnabled(true);
+        auto controller = std::make_unique<CZov3E2>(7, QString(), QString());
+        CZov3E2::setPollingThreadEnabled(false);
+        QVERIFY(controller->isPolling());
+        // Past the first cycle and into the slow ones.
+        QTest::qWait(CZov3E2::kPollPeriodMs + CZov3E2::kAlonePollPeriodMs);
+        QCOMPARE(controller->pollPeriodMs(), CZov3E2::kAlonePollPeriodMs);
+        QVERIFY(controller->isPeerAbsent());
+
+        Peer visualizer;
+        QVERIFY(visualizer.start(visualizerArgs()));
+        QElapsedTimer sinceStart;
+        sinceStart.start();
+        QTRY_VERIFY_WITH_TIMEOUT((visualizer.poll(), !controller->isPeerAbsent()), 5000);
+        // A few slow cycles at most, with room for a loaded machine.
+        QVERIFY2(sinceStart.elapsed() < 2000, qPrintable(QString::number(sinceStart.elapsed())));
+        QCOMPARE(controller->pollPeriodMs(), CZov3E2::kPollPeriodMs);
+
+        qint32 lowest = zov3e2::kHeartbeat;
+        {
+            Zov3E2_SharedSettings::Segment observer(nullptr);
+            for (int cycle = 0; cycle < 2 * zov3e2::kHeartbeat; ++cycle) {
+                visualizer.poll();
+                QVERIFY(visualizer.ask(QStringLiteral("state")).startsWith(
+                    QStringLiteral("state visualizer=1 controller=1 ")));
+                const zov3e2::SSettings *record = observer.read();
+                QVERIFY(record);
+                lowest = qMin(lowest, record->controllerHeartbeat);
+                QTest::qWait(CZov3E2::kPollPeriodMs);
+            }
+        }
+        QVERIFY2(lowest > 0, qPrintable(QString::number(lowest)));
+        QVERIFY(!controller->isPeerAbsent());
+        QVERIFY(visualizer.quit());
+        controller.reset();
+    }
+
     void launch()
     {
         auto controller = std::make_unique<CZov3E2>(7, QString(), QString());

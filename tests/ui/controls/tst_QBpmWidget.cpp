@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPropertyAnimation>
+#include <QPaintEvent>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -66,6 +68,27 @@ struct TempoRig : FakeBpmRig
         return window.grab().toImage().pixelColor(at);
     }
 };
+
+// The region of each paint the watched widgets received.
+struct PaintLog : QObject
+{
+    QHash<QObject*, QRegion> painted;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted[watched] += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
+// Runs the posted update requests, and with them the paints they ask for.
+void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
 
 } // namespace
 
@@ -191,6 +214,55 @@ private slots:
         QCOMPARE(rig.painted(), QColor(Qt::black));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!rig.pulse());
+    }
+
+    // A step of the pulse repaints its bar and not the tempo field or the
+    // label beside it; a step that leaves the colour as it was repaints
+    // nothing. The window's own picture (not a fresh grab) shows every step.
+    void pulseRepaintsOnlyItsBar_data()
+    {
+        QTest::addColumn<QList<int>>("alphas");
+        QTest::addColumn<QList<bool>>("repaints");
+
+        QTest::newRow("lit") << QList<int>{255} << QList<bool>{true};
+        QTest::newRow("a whole fade") << QList<int>{255, 244, 91, 6, 0} << QList<bool>{true, true, true, true, true};
+        QTest::newRow("the same colour twice") << QList<int>{255, 255, 91, 91} << QList<bool>{true, false, true, false};
+        QTest::newRow("dark stays dark") << QList<int>{0, 0} << QList<bool>{false, false};
+        QTest::newRow("lit again after dark") << QList<int>{255, 0, 0, 255} << QList<bool>{true, true, false, true};
+    }
+
+    void pulseRepaintsOnlyItsBar()
+    {
+        QFETCH(QList<int>, alphas);
+        QFETCH(QList<bool>, repaints);
+
+        TempoRig rig;
+        QVERIFY(QTest::qWaitForWindowExposed(&rig.window));
+        PaintLog log;
+        QLabel* label = rig.widget->findChild<QLabel*>(QStringLiteral("BPMLabel"));
+        QVERIFY(label);
+        for (QWidget* watched : {static_cast<QWidget*>(rig.widget), static_cast<QWidget*>(label),
+                                 static_cast<QWidget*>(rig.field())})
+            watched->installEventFilter(&log);
+        settle();
+        log.painted.clear();
+
+        const QRect bar = rig.widget->pulseRect();
+        for (int i = 0; i < alphas.size(); ++i) {
+            const QString step = QStringLiteral("step %1, alpha %2").arg(i).arg(alphas.at(i));
+            rig.widget->setPulseColor(QColor(255, 255, 255, alphas.at(i)));
+            settle();
+            QVERIFY2(!log.painted.contains(label) && !log.painted.contains(rig.field()), qPrintable(step));
+            QCOMPARE(log.painted.contains(rig.widget), repaints.at(i));
+            if (repaints.at(i))
+                QVERIFY2(bar.contains(log.painted.value(rig.widget).boundingRect()), qPrintable(step));
+            log.painted.clear();
+
+            // White at that alpha over black.
+            const QPoint at = rig.widget->mapTo(&rig.window, rig.widget->pulseRect().center());
+            const QImage shown = rig.window.screen()->grabWindow(rig.window.winId()).toImage();
+            QVERIFY2(qAbs(shown.pixelColor(at).red() - alphas.at(i)) <= 1, qPrintable(step));
+        }
     }
 
     void disabledWidgetKeepsItsPulse()
