@@ -500,7 +500,9 @@ private slots:
         timer.stop();
         const int after = calls;
         QCOMPARE(calls.load(), after);
-        QVERIFY(!threadNames().contains(QStringLiteral("QVexTimerWorker")));
+        // The thread has ended when stop() returns, but the kernel lists it
+        // until it has finished exiting.
+        QTRY_VERIFY_WITH_TIMEOUT(!threadNames().contains(QStringLiteral("QVexTimerWorker")), 10000);
     }
 };
 
