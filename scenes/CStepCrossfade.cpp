@@ -374,13 +374,7 @@ void CStepCrossfade::fadeColour(CDmxFixtureData &d, const SBeamState &from, int 
         }
         taken |= 1 << k;
     }
-    bool mixEmitters = false;
-    if (taken == 0) {
-        mixEmitters = stored.hasExtraEmitter();
-    } else {
-        for (int k = QVexColor::WarmWhite; k < QVexColor::Intensity; ++k)
-            mixEmitters = mixEmitters || (!(taken & (1 << k)) && stored.isComponentSet(k));
-    }
+    const bool mixEmitters = beamfade::emittersToMix(stored, taken);
     float mixed[3] = {};
     if (mixEmitters)
         stored.toScreenRgbF(mixed, taken);

@@ -50,6 +50,21 @@ inline bool presetChangesBeams(int type)
     return unsigned(type) < 128u && ((detail::kBeamTypes[unsigned(type) >> 6] >> (unsigned(type) & 63u)) & 1u);
 }
 
+// Whether a colour written over channels that took the components in
+// `taken` (a bit per component) still has emitters to mix into red, green
+// and blue: every set one when no channel took any, else those beyond
+// red, green and blue that no channel took.
+inline bool emittersToMix(const QVexColor &colour, int taken)
+{
+    if (taken == 0)
+        return colour.hasExtraEmitter();
+    for (int k = QVexColor::WarmWhite; k < QVexColor::Intensity; ++k) {
+        if (!(taken & (1 << k)) && colour.isComponentSet(k))
+            return true;
+    }
+    return false;
+}
+
 // A fade's colour step: the record's own colour (or none) towards the
 // source's.
 inline void fadeBeamColour(CDmxFixtureData &d, const SBeamState &from, int b, float x, bool ownColour)

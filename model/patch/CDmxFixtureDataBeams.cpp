@@ -381,13 +381,7 @@ void colorIntoRecordBeam(CDmxFixtureData &data, const QVexColor &color, int n)
         }
         taken |= 1 << k;
     }
-    bool mixEmitters = false;
-    if (taken == 0) {
-        mixEmitters = stored.hasExtraEmitter();
-    } else {
-        for (int k = QVexColor::WarmWhite; k < QVexColor::Intensity; ++k)
-            mixEmitters = mixEmitters || (!(taken & (1 << k)) && stored.isComponentSet(k));
-    }
+    const bool mixEmitters = beamfade::emittersToMix(stored, taken);
     const bool wheel = beam->colorSystem() == CFPXBeam::NoColorSystem;
     // Emitters still set have no channel here; they reach the output mixed
     // into red, green and blue, at the precision a QColor would carry them.
