@@ -134,6 +134,29 @@ class TestQFixtureView : public QObject
         }
     }
 
+    // The canvas's paints and the part they covered.
+    struct Paints : QObject
+    {
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint) {
+                ++paints;
+                region += static_cast<QPaintEvent *>(event)->region();
+            }
+            return false;
+        }
+        int paints = 0;
+        QRegion region;
+    };
+
+    // One refresh of the view as its timer gives it, and the paints it asks for.
+    static void refreshAndPaint(QFixtureView &view)
+    {
+        view.onTimerUpdate();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+
     // A menu as texts: "-" for a separator, brackets around a disabled entry.
     static QStringList menuTexts(const QMenu &menu)
     {
@@ -1002,21 +1025,9 @@ private slots:
         auto *beam = static_cast<CDmxFixtureBeam *>(m_fixtures.at(0)->beamAt(0));
         QCOMPARE(beam->dimmer(), 0.0f);
 
-        struct Paints : QObject
-        {
-            bool eventFilter(QObject *, QEvent *event) override
-            {
-                paints += event->type() == QEvent::Paint ? 1 : 0;
-                return false;
-            }
-            int paints = 0;
-        } counter;
+        Paints counter;
         view->view2D()->installEventFilter(&counter);
-        const auto tick = [&view] {
-            view->onTimerUpdate();
-            QCoreApplication::sendPostedEvents();
-            QCoreApplication::processEvents();
-        };
+        const auto tick = [&view] { refreshAndPaint(*view); };
         for (int i = 0; i < 5; ++i)
             tick();
         QCOMPARE(counter.paints, 0);
@@ -1068,26 +1079,10 @@ private slots:
             records << CShow::GetFixtureData(m_project->fixtureData(), fixture);
             records.last()->beamState(0).dimmer = 0.5f;
         }
-        const auto tick = [&view] {
-            view->onTimerUpdate();
-            QCoreApplication::sendPostedEvents();
-            QCoreApplication::processEvents();
-        };
+        const auto tick = [&view] { refreshAndPaint(*view); };
         tick();
 
-        struct Paints : QObject
-        {
-            bool eventFilter(QObject *, QEvent *event) override
-            {
-                if (event->type() == QEvent::Paint) {
-                    ++paints;
-                    region += static_cast<QPaintEvent *>(event)->region();
-                }
-                return false;
-            }
-            int paints = 0;
-            QRegion region;
-        } counter;
+        Paints counter;
         QView2DWidget *canvas = view->view2D();
         canvas->installEventFilter(&counter);
         for (int i : changed)
@@ -1143,22 +1138,9 @@ private slots:
         QView2DWidget *canvas = view->view2D();
         canvas->setScale(canvas->scale() * zoom, canvas->rect().center(), true);
         selectOnCanvas(*view, {0, 1, 2});
-        const auto tick = [&view] {
-            view->onTimerUpdate();
-            QCoreApplication::sendPostedEvents();
-            QCoreApplication::processEvents();
-        };
+        const auto tick = [&view] { refreshAndPaint(*view); };
         tick();
-        struct Paints : QObject
-        {
-            bool eventFilter(QObject *, QEvent *event) override
-            {
-                if (event->type() == QEvent::Paint)
-                    region += static_cast<QPaintEvent *>(event)->region();
-                return false;
-            }
-            QRegion region;
-        } counter;
+        Paints counter;
         canvas->installEventFilter(&counter);
         CShow::GetFixtureData(m_project->fixtureData(), m_fixtures.at(1))->beamState(0).dimmer = 1.0f;
         m_project->noteTableChanged();
