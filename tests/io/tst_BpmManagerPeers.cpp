@@ -145,10 +145,13 @@ int followSession(const LinkPeer &peer)
     waitUntilTheSessionIsOlder();
     LinkedManager linked;
     const bool joined = linked.followsTo(123);
+    // The session's tempo and its peer count come by separate callbacks: on
+    // a loaded machine the tempo can be followed before the count arrives.
+    const bool peerReported = QTest::qWaitFor([&] { return linked.peerReports().contains(1); }, 5000);
     report(QStringLiteral("joined %1 tempo %2 peers %3")
                .arg(int(joined))
                .arg(qRound(linked.manager().tempo()))
-               .arg(int(linked.peerReports().contains(1))));
+               .arg(int(peerReported)));
     for (double bpm : {123.0, 122.0}) {
         if (bpm != 123.0) {
             peer.setTempo(bpm);
