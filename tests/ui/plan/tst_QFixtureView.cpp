@@ -13,6 +13,7 @@
 #include "QView2DItemStrip.h"
 #include "CZentrova5Project.h"
 #include "CZentrova5TriggerHost.h"
+#include "PaintCounter.h"
 #include "PlanTestRig.h"
 #include "QFixtureView.h"
 #include "QGlobalIni.h"
@@ -133,21 +134,6 @@ class TestQFixtureView : public QObject
             ++QView2DWidget::nextSelectionOrder;
         }
     }
-
-    // The canvas's paints and the part they covered.
-    struct Paints : QObject
-    {
-        bool eventFilter(QObject *, QEvent *event) override
-        {
-            if (event->type() == QEvent::Paint) {
-                ++paints;
-                region += static_cast<QPaintEvent *>(event)->region();
-            }
-            return false;
-        }
-        int paints = 0;
-        QRegion region;
-    };
 
     // One refresh of the view as its timer gives it, and the paints it asks for.
     static void refreshAndPaint(QFixtureView &view)
@@ -1025,7 +1011,7 @@ private slots:
         auto *beam = static_cast<CDmxFixtureBeam *>(m_fixtures.at(0)->beamAt(0));
         QCOMPARE(beam->dimmer(), 0.0f);
 
-        Paints counter;
+        PaintCounter counter;
         view->view2D()->installEventFilter(&counter);
         const auto tick = [&view] { refreshAndPaint(*view); };
         for (int i = 0; i < 5; ++i)
@@ -1082,7 +1068,7 @@ private slots:
         const auto tick = [&view] { refreshAndPaint(*view); };
         tick();
 
-        Paints counter;
+        PaintCounter counter;
         QView2DWidget *canvas = view->view2D();
         canvas->installEventFilter(&counter);
         for (int i : changed)
@@ -1140,7 +1126,7 @@ private slots:
         selectOnCanvas(*view, {0, 1, 2});
         const auto tick = [&view] { refreshAndPaint(*view); };
         tick();
-        Paints counter;
+        PaintCounter counter;
         canvas->installEventFilter(&counter);
         CShow::GetFixtureData(m_project->fixtureData(), m_fixtures.at(1))->beamState(0).dimmer = 1.0f;
         m_project->noteTableChanged();

@@ -2,6 +2,7 @@
 
 #include "CFixtureAddr.h"
 #include "PlanTestRig.h"
+#include "PaintCounter.h"
 #include "QTMCView2DWidget.h"
 #include "QView2DItemFixture.h"
 #include "QView2DItemFixtureBeam.h"
@@ -32,19 +33,6 @@ public:
     int type() const override { return ItemMapping; }
 };
 
-// Counts the paints a widget receives.
-class PaintCounter : public QObject
-{
-public:
-    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-    int paints = 0;
-};
 
 // What changes on the canvas between two paints.
 enum CanvasChange {

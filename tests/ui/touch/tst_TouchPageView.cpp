@@ -1,4 +1,5 @@
 #include "QZentrova5Style.h"
+#include "PaintCounter.h"
 #include "TouchRig.h"
 #include "ZenTestMain.h"
 
@@ -10,19 +11,6 @@
 
 namespace {
 
-// Counts the paints a widget gets.
-class PaintCounter : public QObject
-{
-public:
-    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-    int paints = 0;
-};
 
 } // namespace
 
