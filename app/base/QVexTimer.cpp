@@ -15,11 +15,9 @@ std::atomic<QVexTimer *> QVexTimer::s_instance{nullptr};
 
 namespace {
 
-// The scheduler sits one step above the worker: it must decide a tick on
-// time even while the worker is busy on the same core, or a late tick would
-// find the worker idle and so be queued after all.
+// The tick must start on time even while other threads of the program are
+// busy on the same core.
 constexpr int kWorkerRealTimePriority = 80;
-constexpr int kSchedulerRealTimePriority = 81;
 
 void tryRealTime(int priority)
 {
@@ -39,88 +37,75 @@ qint64 steadyNanoseconds()
 
 } // namespace
 
-QVexTimer::QVexTimerWorker::QVexTimerWorker(Callback callback, Clock clock)
-    : m_callback(std::move(callback)), m_clock(clock ? std::move(clock) : Clock(&steadyNanoseconds))
+QVexTimer::QVexTimerWorker::QVexTimerWorker(Callback callback, Clock clock, QVexTimerTickSource *source,
+                                            int periodMs)
+    : m_callback(std::move(callback)),
+      m_clock(clock ? std::move(clock) : Clock(&steadyNanoseconds)),
+      m_source(source),
+      m_period(periodMs)
 {
     setObjectName(QStringLiteral("QVexTimerWorker"));
 }
 
 QVexTimer::QVexTimerWorker::~QVexTimerWorker()
 {
-    while (isRunning()) {
-        m_stop.store(true);
-        if (m_mutex.tryLock()) {
-            m_wake.wakeAll();
-            m_mutex.unlock();
-        }
-        // A running callback is allowed to end; the loop then sees the flag.
-        wait(100);
-    }
+    stop();
 }
 
-void QVexTimer::QVexTimerWorker::waitUntilReady()
+void QVexTimer::QVexTimerWorker::stop()
 {
-    QMutexLocker lock(&m_readyMutex);
-    while (!m_ready)
-        m_readyCondition.wait(&m_readyMutex);
+    m_stop.store(true);
+    m_source->interrupt();
+    // A running callback is allowed to end; the loop then sees the flag.
+    wait();
 }
 
-bool QVexTimer::QVexTimerWorker::tryWake()
-{
-    // The worker holds its mutex except while it waits, so getting it proves
-    // the worker is idle. Busy: this tick is lost.
-    if (!m_mutex.tryLock())
-        return false;
-    m_wake.wakeAll();
-    m_mutex.unlock();
-    return true;
-}
-
-bool QVexTimer::QVexTimerWorker::isWaiting()
-{
-    if (!m_mutex.tryLock())
-        return false;
-    m_mutex.unlock();
-    return true;
-}
-
-void QVexTimer::QVexTimerWorker::processFunction()
+void QVexTimer::QVexTimerWorker::run()
 {
     CrashThreadStack::prepare();
     tryRealTime(kWorkerRealTimePriority);
-    m_mutex.lock();
-    {
-        QMutexLocker lock(&m_readyMutex);
-        m_ready = true;
-        m_readyCondition.wakeAll();
-    }
+    if (!m_source->arm(m_period))
+        return; // no timer: the program runs without engine ticks
     while (!m_stop.load()) {
-        m_wake.wait(&m_mutex);
-        // Woken to stop: no tick after stop was asked for.
-        if (m_stop.load())
+        m_waiting.store(true);
+        // Expiries missed while this thread was held up give one tick, not
+        // several: lost ticks are never made up.
+        const quint64 expiries = m_source->waitForExpiry();
+        if (expiries == 0 || m_stop.load())
             break;
-        const qint64 t0 = m_clock();
-        {
-            QTimerLocker engine("QVexTimerWorker::processFunction ", QTimerLocker::EngineTick);
-            {
-                QMutexLocker count(&m_countMutex);
-                ++m_startedCount;
-            }
-            m_callback();
-        }
+        m_waiting.store(false);
+        m_source->tickHandled(true);
+        runCallback();
+        // Periods that ended while the tick ran (or waited for the engine
+        // lock) found the engine busy: dropped, so the next tick starts on
+        // the grid instead of right after this one.
+        if (!m_stop.load() && m_source->takeExpiries() > 0)
+            m_source->tickHandled(false);
+    }
+    m_waiting.store(false);
+}
+
+void QVexTimer::QVexTimerWorker::runCallback()
+{
+    const qint64 t0 = m_clock();
+    {
+        QTimerLocker engine("QVexTimerWorker::processFunction ", QTimerLocker::EngineTick);
         {
             QMutexLocker count(&m_countMutex);
-            ++m_endedCount;
-            m_callbackEnded.wakeAll();
+            ++m_startedCount;
         }
-        const qint64 t1 = m_clock();
-        const qint64 micros = (t1 - t0) / 1000;
-        // Always against the 40 ms budget, whatever the period.
-        const float sample = float(micros) / 40000.0f * 100.0f * 0.1f;
-        m_load.store(int(sample + float(m_load.load(std::memory_order_relaxed)) * 0.9f),
-                     std::memory_order_relaxed);
+        m_callback();
     }
-    m_mutex.unlock();
+    {
+        QMutexLocker count(&m_countMutex);
+        ++m_endedCount;
+        m_callbackEnded.wakeAll();
+    }
+    const qint64 t1 = m_clock();
+    const qint64 micros = (t1 - t0) / 1000;
+    // Always against the 40 ms budget, whatever the period.
+    const float sample = float(micros) / 40000.0f * 100.0f * 0.1f;
+    m_load.store(int(sample + float(m_load.load(std::memory_order_relaxed)) * 0.9f), std::memory_order_relaxed);
 }
 
 bool QVexTimer::QVexTimerWorker::waitForCallback(int timeoutMs)
@@ -140,55 +125,24 @@ QVexTimer::QVexTimer(Callback callback, int periodMs, std::unique_ptr<QVexTimerT
     : m_period(periodMs == 0 ? DefaultPeriodMs : periodMs),
       m_source(source ? std::move(source) : std::make_unique<QVexTimerFdSource>())
 {
-    auto *worker = new QVexTimerWorker(std::move(callback), std::move(clock));
+    auto *worker = new QVexTimerWorker(std::move(callback), std::move(clock), m_source.get(), m_period);
     worker->start(QThread::TimeCriticalPriority);
-    worker->waitUntilReady();
     m_worker.store(worker);
-
-    m_scheduler.reset(QThread::create([this] { schedule(); }));
-    m_scheduler->setObjectName(QStringLiteral("QVexTimerScheduler"));
-    m_scheduler->start(QThread::HighPriority);
-
     s_instance.store(this);
 }
 
 QVexTimer::~QVexTimer()
 {
     stop();
-    m_scheduler->wait();
-    m_scheduler.reset();
     QVexTimer *self = this;
     s_instance.compare_exchange_strong(self, nullptr);
 }
 
-void QVexTimer::schedule()
-{
-    CrashThreadStack::prepare();
-    tryRealTime(kSchedulerRealTimePriority);
-    if (!m_source->arm(m_period))
-        return; // no timer: the program runs without engine ticks
-    // Expiries missed while this thread was held up give one attempt, not
-    // several: lost ticks are never made up.
-    while (m_source->waitForExpiry() > 0)
-        m_source->tickHandled(onTick());
-}
-
-bool QVexTimer::onTick()
-{
-    QMutexLocker lock(&m_tickMutex);
-    QVexTimerWorker *worker = m_worker.load();
-    return worker && worker->tryWake();
-}
-
 void QVexTimer::stop()
 {
+    // GUI thread only, as the constructor: nothing else takes the worker.
+    delete m_worker.exchange(nullptr);
     m_source->interrupt();
-    QVexTimerWorker *worker;
-    {
-        QMutexLocker lock(&m_tickMutex);
-        worker = m_worker.exchange(nullptr);
-    }
-    delete worker;
 }
 
 int QVexTimer::load() const
@@ -199,15 +153,13 @@ int QVexTimer::load() const
 
 bool QVexTimer::waitForTick(int timeoutMs)
 {
-    // Not under m_tickMutex: the scheduler takes it to wake the worker. Only
-    // stop(), on this same thread, takes the worker away.
+    // Only stop(), on this same thread, takes the worker away.
     QVexTimerWorker *worker = m_worker.load();
     return worker && worker->waitForCallback(timeoutMs);
 }
 
 bool QVexTimer::workerWaiting()
 {
-    QMutexLocker lock(&m_tickMutex);
     QVexTimerWorker *worker = m_worker.load();
     return worker && worker->isWaiting();
 }

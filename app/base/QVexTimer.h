@@ -11,11 +11,11 @@
 
 #include "QVexTimerTickSource.h"
 
-// The engine's scheduler: every period (40 ms unless told otherwise) the
-// scheduler thread tries to wake the worker, which runs the callback under
-// the engine lock. A tick that finds the worker still busy with the previous
-// one is dropped, never queued, so a slow engine lowers the frame rate
-// instead of piling up work.
+// The engine's scheduler: every period (40 ms unless told otherwise) one
+// thread wakes on the tick source and runs the callback under the engine
+// lock itself. Periods that end while a callback still runs are dropped,
+// never queued, so a slow engine lowers the frame rate instead of piling up
+// work, and the next tick keeps to the grid.
 class QVexTimer : public QObject
 {
 public:
@@ -25,36 +25,33 @@ public:
 
     static constexpr int DefaultPeriodMs = 40;
 
+    // The engine thread: waits for the source and runs each tick.
     class QVexTimerWorker : public QThread
     {
     public:
-        QVexTimerWorker(Callback callback, Clock clock);
-        // Lets a running callback finish; no callback starts afterwards.
+        QVexTimerWorker(Callback callback, Clock clock, QVexTimerTickSource *source, int periodMs);
+        // See stop().
         ~QVexTimerWorker() override;
 
-        // Started: the worker waits for ticks from here on.
-        void waitUntilReady();
-        // Called by the tick: true when the worker was waiting and now runs.
-        bool tryWake();
-        bool isWaiting();
+        // Lets a running callback finish; no callback starts afterwards.
+        void stop();
+        bool isWaiting() const { return m_waiting.load(); }
         int load() const { return m_load.load(std::memory_order_relaxed); }
         // See QVexTimer::waitForTick.
         bool waitForCallback(int timeoutMs);
 
     protected:
-        void run() override { processFunction(); }
+        void run() override;
 
     private:
-        void processFunction();
+        void runCallback();
 
         Callback m_callback;
         Clock m_clock;
+        QVexTimerTickSource *m_source;
+        int m_period;
         std::atomic<bool> m_stop{false};
-        QMutex m_mutex;
-        QWaitCondition m_wake;
-        QMutex m_readyMutex;
-        QWaitCondition m_readyCondition;
-        bool m_ready = false;
+        std::atomic<bool> m_waiting{false};
         std::atomic<int> m_load{0};
         // Callbacks that took the engine lock and that ended.
         QMutex m_countMutex;
@@ -85,20 +82,12 @@ public:
     // The one live scheduler, or null.
     static QVexTimer *instance() { return s_instance.load(); }
 
-    // True while the worker waits for a tick. Takes the worker's mutex for
-    // an instant, so a real tick at that moment would be dropped: tests only.
+    // True while the engine thread waits for a tick: tests only.
     bool workerWaiting();
 
 private:
-    void schedule();
-    bool onTick();
-
     int m_period;
     std::unique_ptr<QVexTimerTickSource> m_source;
-    std::unique_ptr<QThread> m_scheduler;
-    // Held by the scheduler thread around each tick attempt, so stop() never
-    // deletes the worker under it.
-    QMutex m_tickMutex;
     std::atomic<QVexTimerWorker *> m_worker{nullptr};
 
     static std::atomic<QVexTimer *> s_instance;

@@ -30,7 +30,7 @@ bool QVexTimerFdSource::arm(int periodMs)
         return false;
     // The calling thread's expiries would otherwise be allowed 50 us late.
     ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
-    m_timerFd = ::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC);
+    m_timerFd = ::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
     if (m_timerFd < 0)
         return false;
     itimerspec spec{};
@@ -71,6 +71,18 @@ quint64 QVexTimerFdSource::waitForExpiry()
         if (fds[0].revents)
             return 0;
     }
+}
+
+quint64 QVexTimerFdSource::takeExpiries()
+{
+    if (m_timerFd < 0)
+        return 0;
+    std::uint64_t expiries = 0;
+    ssize_t got;
+    do {
+        got = ::read(m_timerFd, &expiries, sizeof expiries);
+    } while (got < 0 && errno == EINTR);
+    return got == ssize_t(sizeof expiries) ? expiries : 0;
 }
 
 void QVexTimerFdSource::interrupt()

@@ -2,22 +2,27 @@
 
 #include <QtGlobal>
 
-// Where the engine's ticks come from. The scheduler thread arms the source
-// once and then blocks in waitForExpiry for each tick; tests put in their own
+// Where the engine's ticks come from. The engine thread arms the source once
+// and then blocks in waitForExpiry for each tick; tests put in their own
 // source to deliver ticks one at a time.
 class QVexTimerTickSource
 {
 public:
     virtual ~QVexTimerTickSource() = default;
 
-    // Scheduler thread, once: starts a periodic source. False when none can
-    // be had; the engine then never ticks.
+    // Engine thread, once: starts a periodic source. False when none can be
+    // had; the engine then never ticks.
     virtual bool arm(int periodMs) = 0;
-    // Scheduler thread: blocks until the source expires and answers how many
+    // Engine thread: blocks until the source expires and answers how many
     // periods passed since the last answer (at least 1), or 0 once
     // interrupted.
     virtual quint64 waitForExpiry() = 0;
-    // Scheduler thread, after each expiry: whether the tick woke the worker.
+    // Engine thread, after a tick: the periods that passed since the last
+    // answer without waiting, 0 when none did. They came while the tick ran.
+    virtual quint64 takeExpiries() { return 0; }
+    // Engine thread, once for what waitForExpiry answered (true: a tick
+    // runs) and once for what takeExpiries answered when not 0 (false: the
+    // engine was busy, those periods are dropped).
     virtual void tickHandled(bool workerWoken) {}
     // Any thread: disarms for good; a blocked or later waitForExpiry answers 0.
     virtual void interrupt() = 0;
@@ -34,6 +39,7 @@ public:
 
     bool arm(int periodMs) override;
     quint64 waitForExpiry() override;
+    quint64 takeExpiries() override;
     void interrupt() override;
 
 private:

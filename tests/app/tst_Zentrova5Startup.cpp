@@ -282,9 +282,10 @@ private slots:
         QCOMPARE(run.exitCode, 0);
         const QStringList names =
             lineStarting(run.out, QStringLiteral("threads ")).mid(8).split(QLatin1Char('|'));
-        // The kernel keeps 15 characters of a thread's name.
+        // The kernel keeps 15 characters of a thread's name. The engine
+        // thread waits for the tick itself: no second timer thread.
         QVERIFY2(names.contains(QStringLiteral("QVexTimerWorker")), qPrintable(names.join(QLatin1Char(','))));
-        QVERIFY2(names.contains(QStringLiteral("QVexTimerSchedu")), qPrintable(names.join(QLatin1Char(','))));
+        QVERIFY2(names.filter(QStringLiteral("QVexTimer")).size() == 1, qPrintable(names.join(QLatin1Char(','))));
     }
 
     // The application fonts load and the sheet is set and parses at both

@@ -17,8 +17,10 @@
 
 namespace {
 
-// Ticks delivered by hand: tick() hands one expiry batch to the scheduler
-// thread and returns once that thread has dealt with it, with the outcome.
+// Ticks delivered by hand: tick() hands one expiry batch to the engine
+// thread and returns once that thread has dealt with it, with the outcome;
+// post() hands one over without waiting, as a period that ends while a tick
+// runs.
 class ManualTickSource : public QVexTimerTickSource
 {
 public:
@@ -40,10 +42,18 @@ public:
         m_pending = 0;
         return n;
     }
+    quint64 takeExpiries() override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const quint64 n = m_pending;
+        m_pending = 0;
+        return n;
+    }
     void tickHandled(bool workerWoken) override
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_woken = workerWoken;
+        m_outcomes << workerWoken;
         ++m_handled;
         m_changed.notify_all();
     }
@@ -66,6 +76,19 @@ public:
         m_changed.notify_all();
         m_changed.wait(lock, [&] { return m_handled != handledBefore || m_interrupted; });
         return m_handled != handledBefore && m_woken;
+    }
+    void post(quint64 expiries = 1)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_pending += expiries;
+        m_changed.notify_all();
+    }
+    // Every tickHandled so far: true where a tick ran, false where periods
+    // were dropped.
+    QList<bool> outcomes()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_outcomes;
     }
     int armedPeriod()
     {
@@ -98,19 +121,20 @@ private:
     quint64 m_pending = 0;
     int m_handled = 0;
     bool m_woken = false;
+    QList<bool> m_outcomes;
 };
 
-// Notes the scheduler thread's alternate signal stack when it arms.
+// Notes the alternate signal stack of the thread that arms it.
 class StackNotingSource : public ManualTickSource
 {
 public:
     bool arm(int periodMs) override
     {
-        ::sigaltstack(nullptr, &schedulerStack);
+        ::sigaltstack(nullptr, &armingStack);
         return ManualTickSource::arm(periodMs);
     }
 
-    stack_t schedulerStack{};
+    stack_t armingStack{};
 };
 
 // Spins (yielding) until the condition holds; the deadline only keeps a
@@ -235,7 +259,7 @@ private slots:
     }
 
     // Ticks every 40 ms of the injected clock, a callback of 50 ms: the
-    // tick arriving while it runs is dropped, so it runs on every second tick.
+    // period ending while it runs is dropped, so it runs on every second tick.
     void slowCallbackRunsEverySecondTick()
     {
         ScriptedEngine engine;
@@ -246,7 +270,6 @@ private slots:
 
         bool running = false;
         qint64 runEnds = 0;
-        QList<bool> woken;
         QList<qint64> startTimes;
         for (int k = 0; k < 12; ++k) {
             const qint64 tickTime = k * 40 * kMs;
@@ -256,20 +279,22 @@ private slots:
                 running = false;
             }
             engine.now = std::max(engine.now.load(), tickTime);
-            const bool w = source->tick();
-            woken << w;
-            if (w) {
-                engine.started.acquire();
-                running = true;
-                startTimes << tickTime;
-                runEnds = tickTime + 50 * kMs;
+            if (running) {
+                // The engine thread sees this period only once the tick ends.
+                source->post();
+                continue;
             }
+            QVERIFY(source->tick());
+            engine.started.acquire();
+            running = true;
+            startTimes << tickTime;
+            runEnds = tickTime + 50 * kMs;
         }
         engine.gate.release();
         QVERIFY(eventually([&] { return timer.workerWaiting(); }));
 
         const QList<bool> alternate{true, false, true, false, true, false, true, false, true, false, true, false};
-        QCOMPARE(woken, alternate);
+        QCOMPARE(source->outcomes(), alternate);
         QCOMPARE(engine.calls.load(), 6);
         for (int i = 1; i < startTimes.size(); ++i)
             QCOMPARE(startTimes.at(i) - startTimes.at(i - 1), 80 * kMs);
@@ -286,15 +311,21 @@ private slots:
         {
             QTimerLocker gui("TestQVexTimer::handler ");
             QVERIFY(source->tick());
-            // The worker is awake and blocked on the engine lock.
-            QVERIFY(eventually([&] { return !timer.workerWaiting(); }));
-            for (int i = 0; i < 5; ++i)
-                QVERIFY(!source->tick());
+            // The engine thread is awake and blocked on the engine lock.
+            QVERIFY(!timer.workerWaiting());
+            for (int i = 0; i < 5; ++i) {
+                source->post();
+                QThread::msleep(2);
+            }
             QCOMPARE(engine.calls.load(), 0);
         }
         QVERIFY(eventually([&] { return engine.calls == 1 && timer.workerWaiting(); }));
+        // The five periods are dropped at once, and none is made up later.
+        QCOMPARE(source->outcomes(), (QList<bool>{true, false}));
+        QThread::msleep(20);
         QCOMPARE(engine.calls.load(), 1);
-        QCOMPARE(source->handledCount(), 6);
+        QVERIFY(source->tick());
+        QVERIFY(eventually([&] { return engine.calls == 2 && timer.workerWaiting(); }));
     }
 
     // What the wait for a tick sees: only a callback that takes the engine
@@ -463,15 +494,17 @@ private slots:
     }
 
     // A stack overflow reaches the crash handler only on an alternate signal
-    // stack, and the kernel gives a new thread none: the scheduler and the
-    // worker make their own, one each.
-    void threadsHaveTheirOwnSignalStacks()
+    // stack, and the kernel gives a new thread none: the engine thread makes
+    // its own, before it arms the source and for every tick.
+    void threadHasItsOwnSignalStack()
     {
-        stack_t workerStack{};
+        stack_t tickStack{};
+        stack_t ownStack{};
+        ::sigaltstack(nullptr, &ownStack);
         std::atomic<int> calls{0};
         auto *source = new StackNotingSource;
         QVexTimer timer([&] {
-            ::sigaltstack(nullptr, &workerStack);
+            ::sigaltstack(nullptr, &tickStack);
             ++calls;
         }, 0, std::unique_ptr<QVexTimerTickSource>(source));
         QCOMPARE(source->armedPeriod(), 40);
@@ -480,23 +513,24 @@ private slots:
         QVERIFY(eventually([&] { return calls == 1; }));
         timer.stop();
 
-        for (const stack_t &stack : {source->schedulerStack, workerStack}) {
+        for (const stack_t &stack : {source->armingStack, tickStack}) {
             QVERIFY(!(stack.ss_flags & SS_DISABLE));
             QVERIFY(stack.ss_sp);
             QVERIFY(stack.ss_size >= CrashThreadStack::Size);
         }
-        QVERIFY(source->schedulerStack.ss_sp != workerStack.ss_sp);
+        QCOMPARE(source->armingStack.ss_sp, tickStack.ss_sp);
+        QVERIFY(tickStack.ss_sp != ownStack.ss_sp);
     }
 
-    // The system's own timer: the threads carry their names (the kernel
-    // keeps 15 characters) and the engine ticks.
-    void realTimerTicksOnNamedThreads()
+    // The system's own timer: the engine ticks on one thread, which carries
+    // its name, and wakes once a tick, not by way of a second thread.
+    void realTimerTicksOnNamedThread()
     {
         std::atomic<int> calls{0};
         QVexTimer timer([&] { ++calls; });
         QTRY_VERIFY_WITH_TIMEOUT(threadNames().contains(QStringLiteral("QVexTimerWorker")), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(threadNames().contains(QStringLiteral("QVexTimerSchedu")), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(calls >= 3, 10000);
+        QCOMPARE(threadNames().filter(QStringLiteral("QVexTimer")), QStringList{QStringLiteral("QVexTimerWorker")});
         timer.stop();
         const int after = calls;
         QCOMPARE(calls.load(), after);
