@@ -284,7 +284,9 @@ CRemoteTcpObject::CRemoteTcpObject(QtVexRemoteProtocolManager *manager, QObject 
     connect(manager, &Manager::imageReady, this, &CRemoteTcpObject::onImageReady);
     connect(this, &CRemoteTcpObject::socketsConnected, manager, &Manager::onSocketsConnected);
     connect(m_timer, &QTimer::timeout, this, &CRemoteTcpObject::onUpdateTimeOut);
-    m_timer->start(100);
+    // Started by the first update queued: an idle controller has nothing to
+    // send and its thread sleeps on its sockets alone.
+    m_timer->setInterval(UpdatePeriodMs);
 }
 
 CRemoteTcpObject::~CRemoteTcpObject()
@@ -301,10 +303,28 @@ CRemoteTcpObject::~CRemoteTcpObject()
 
 void CRemoteTcpObject::setTicking(bool on)
 {
-    if (on)
-        m_timer->start(100);
-    else
+    m_ticking = on;
+    if (!on) {
         m_timer->stop();
+        return;
+    }
+    QMutexLocker lock(&m_queueMutex);
+    scheduleUpdateLocked();
+}
+
+bool CRemoteTcpObject::timerRunning() const
+{
+    return m_timer->isActive();
+}
+
+void CRemoteTcpObject::scheduleUpdateLocked()
+{
+    if (!m_ticking || m_timer->isActive() || (m_updates.isEmpty() && m_objects.isEmpty()))
+        return;
+    // At most one update a period, as when the timer ran all the time; an
+    // update after a quiet spell goes at once.
+    const qint64 since = m_lastUpdate.isValid() ? m_lastUpdate.elapsed() : qint64(UpdatePeriodMs);
+    m_timer->start(int(qBound<qint64>(0, UpdatePeriodMs - since, UpdatePeriodMs)));
 }
 
 QList<QByteArray> CRemoteTcpObject::queuedUpdates() const
@@ -427,17 +447,20 @@ void CRemoteTcpObject::onUpdateQueue(const QByteArray &data, const QString contr
 {
     QMutexLocker lock(&m_queueMutex);
     remoteProtocolRequeue(m_updates, SRemoteUpdate{data, controlUID});
+    scheduleUpdateLocked();
 }
 
 void CRemoteTcpObject::onUpdateQueue(const QJsonObject &object, const QString controlUID)
 {
     QMutexLocker lock(&m_queueMutex);
     remoteProtocolRequeue(m_objects, SRemoteJsonUpdate{object, controlUID});
+    scheduleUpdateLocked();
 }
 
 void CRemoteTcpObject::onUpdateTimeOut()
 {
     QMutexLocker lock(&m_queueMutex);
+    m_lastUpdate.start();
     if (!m_updates.isEmpty())
         sendResource(QByteArrayLiteral("update.json"), m_updates.takeFirst().data);
     if (!m_objects.isEmpty()) {
@@ -449,6 +472,12 @@ void CRemoteTcpObject::onUpdateTimeOut()
         document.insert(QStringLiteral("controls"), controls);
         sendResource(QByteArrayLiteral("update.json"), QJsonDocument(document).toJson(QJsonDocument::Indented));
     }
+    if (!m_ticking)
+        return;
+    if (m_updates.isEmpty() && m_objects.isEmpty())
+        m_timer->stop();
+    else if (m_timer->interval() != UpdatePeriodMs)
+        m_timer->start(UpdatePeriodMs);
 }
 
 #include "moc_QtVexRemoteProtocolManager.cpp"

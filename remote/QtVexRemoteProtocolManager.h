@@ -3,6 +3,7 @@
 #include "RemoteWireProtocol.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QHostAddress>
 #include <QJsonObject>
@@ -206,8 +207,13 @@ public:
     explicit CRemoteTcpObject(QtVexRemoteProtocolManager *manager, QObject *parent = nullptr);
     ~CRemoteTcpObject() override;
 
+    // Updates leave one a period at most; the timer runs only while some wait.
+    static constexpr int UpdatePeriodMs = 100;
+
     // Tests drive the tick themselves.
     void setTicking(bool on);
+    // Whether the update timer runs (only while updates wait).
+    bool timerRunning() const;
     int connectionCount() const { return m_connections.size(); }
     QList<QByteArray> queuedUpdates() const;
 
@@ -228,6 +234,8 @@ public slots:
 
 private:
     void sendResource(const QByteArray &resource, const QByteArray &data);
+    // Starts the timer when updates wait and it does not run. Queue lock held.
+    void scheduleUpdateLocked();
     int connectionsFrom(const QHostAddress &address) const;
 
     QtVexRemoteProtocolManager *m_manager;
@@ -237,5 +245,7 @@ private:
     QList<SRemoteUpdate> m_updates;
     QList<SRemoteJsonUpdate> m_objects;
     QTimer *m_timer;
+    bool m_ticking = true;
+    QElapsedTimer m_lastUpdate;
     QList<CRemoteTcpSocket *> m_connections;
 };

@@ -218,6 +218,49 @@ private slots:
         }
     }
 
+    // The update timer runs only while updates wait: an idle server never
+    // wakes for it. Updates still leave one a period, in the order they were
+    // queued, each control once with its latest value.
+    void updateTimerRunsOnlyWhileUpdatesWait_data()
+    {
+        QTest::addColumn<QStringList>("changes");
+        QTest::addColumn<QStringList>("sent");
+        QTest::newRow("one change") << QStringList{"A:1"} << QStringList{"A:1"};
+        QTest::newRow("three controls") << QStringList{"A:1", "B:1", "C:1"} << QStringList{"A:1", "B:1", "C:1"};
+        QTest::newRow("A, B, A") << QStringList{"A:1", "B:1", "A:2"} << QStringList{"B:1", "A:2"};
+    }
+    void updateTimerRunsOnlyWhileUpdatesWait()
+    {
+        QFETCH(QStringList, changes);
+        QFETCH(QStringList, sent);
+        CRemoteTcpObject object(m_protocol.get());
+        QSignalSpy chunks(&object, &CRemoteTcpObject::sendData);
+        QVERIFY(!object.timerRunning());
+        // Twice over: after a quiet spell the timer starts again.
+        for (int round = 0; round < 2; ++round) {
+            chunks.clear();
+            for (const QString &change : changes)
+                object.onUpdateQueue(change.toUtf8(), change.section(QLatin1Char(':'), 0, 0));
+            QVERIFY(object.timerRunning());
+            QTRY_COMPARE_WITH_TIMEOUT(chunks.count(), sent.size(), 5000);
+            for (int i = 0; i < sent.size(); ++i)
+                QCOMPARE(chunks.at(i).at(0).toByteArray().mid(RemoteWire::HeaderSize), sent.at(i).toUtf8());
+            QTRY_VERIFY_WITH_TIMEOUT(!object.timerRunning(), 5000);
+            QVERIFY(object.queuedUpdates().isEmpty());
+            // Nothing more goes out, and the timer stays off.
+            QTest::qWait(2 * CRemoteTcpObject::UpdatePeriodMs);
+            QCOMPARE(chunks.count(), sent.size());
+            QVERIFY(!object.timerRunning());
+        }
+        // Stopped by hand (as the tests above drive it), queued updates wait.
+        object.setTicking(false);
+        object.onUpdateQueue(QByteArray("D:1"), QStringLiteral("D"));
+        QVERIFY(!object.timerRunning());
+        object.setTicking(true);
+        QVERIFY(object.timerRunning());
+        QTRY_COMPARE_WITH_TIMEOUT(chunks.count(), sent.size() + 1, 5000);
+    }
+
     void showRows_data()
     {
         QTest::addColumn<int>("kind");
