@@ -249,6 +249,9 @@ private:
     const CDmxBufferSet *m_universes = nullptr;
     std::vector<int> m_sendBudgets;
     std::vector<RVK_DmxPort *> m_universePorts;
+    // Indices into m_outputPortUniverses in the order the tick sends them.
+    std::vector<int> m_sendOrder;
+    void reportFailedSend();
     // Held only while the table is read or written: never across a library
     // call or a signal.
     QMutex m_inputLock;

@@ -49,6 +49,7 @@ void HardwareOutputManager::sendDmx()
 {
     if (m_enumerating.load())
         return;
+    auto *artNet = static_cast<RVK_ArtNetBus *>(libRVH()->getBusConfiguration(RVK_Device::ArtNetNodeBus));
     try {
         const int deviceCount = m_openDevices.size();
         m_sendBudgets.assign(size_t(deviceCount), 0);
@@ -61,32 +62,56 @@ void HardwareOutputManager::sendDmx()
                 m_sendBudgets[size_t(i)] = dmx ? 512 * dmx->getPortCount() : 0;
         }
 
+        // Frames leave universe by universe, in table order within one. The
+        // table is nearly always in that order already: an insertion sort
+        // into a member that keeps its capacity costs one pass and allocates
+        // nothing.
+        const int universeCount = CFixtureAddr::universeCount();
+        m_sendOrder.clear();
+        for (int i = 0; i < m_outputPortUniverses.size(); ++i) {
+            const auto &entry = m_outputPortUniverses.at(i);
+            if (!entry.first || entry.second < 0 || entry.second >= universeCount)
+                continue;
+            size_t at = m_sendOrder.size();
+            m_sendOrder.push_back(i);
+            while (at > 0 && m_outputPortUniverses.at(m_sendOrder[at - 1]).second > entry.second) {
+                m_sendOrder[at] = m_sendOrder[at - 1];
+                --at;
+            }
+            m_sendOrder[at] = i;
+        }
+
+        if (artNet)
+            artNet->beginBatch();
         static const QByteArray silence(512, '\0');
-        for (int k = 0; k < CFixtureAddr::universeCount(); ++k) {
-            collectOutputPorts(k);
+        for (const int i : m_sendOrder) {
+            RVK_DmxPort *port = m_outputPortUniverses.at(i).first;
+            const int k = m_outputPortUniverses.at(i).second;
+            RVK_Device *device = port->getDevice();
+            const int index = m_openDevices.indexOf(device);
+            if (index < 0)
+                continue;
+            if (port->getMode() != RVK_DmxPort::Output)
+                port->setMode(RVK_DmxPort::Output);
+            if (!port->canOutput() || !device->isOpen())
+                continue;
+            int &budget = m_sendBudgets[size_t(index)];
+            if (budget < 1)
+                continue;
             const QByteArray &universe = m_universes && k < m_universes->buffers.size()
                     && m_universes->buffers.at(k).size() >= 512
                 ? m_universes->buffers.at(k)
                 : silence;
-            for (RVK_DmxPort *port : m_universePorts) {
-                if (!port || !port->canOutput())
-                    continue;
-                RVK_Device *device = port->getDevice();
-                const int index = m_openDevices.indexOf(device);
-                if (index < 0 || !device->isOpen())
-                    continue;
-                int &budget = m_sendBudgets[size_t(index)];
-                if (budget < 1)
-                    continue;
-                port->getOutputBuffer()->setValues(reinterpret_cast<const unsigned char *>(universe.constData()), 512);
-                if (port->send()) {
-                    budget -= 512;
-                } else {
-                    qDebug("DmxOut failed");
-                    qDebug("Open again failed %s",
-                           qPrintable(RVK_Ranvik::getLastErrorDescription().toQString()));
-                }
-            }
+            port->getOutputBuffer()->setValues(reinterpret_cast<const unsigned char *>(universe.constData()), 512);
+            if (port->send())
+                budget -= 512;
+            else
+                reportFailedSend();
+        }
+        // The Art-Net frames of the tick leave here, together.
+        if (artNet) {
+            for (size_t n = artNet->endBatch().size(); n > 0; --n)
+                reportFailedSend();
         }
 
         for (RVK_Device *device : m_openDevices) {
@@ -94,8 +119,16 @@ void HardwareOutputManager::sendDmx()
                 dmx->endOfCycle(1000);
         }
     } catch (...) {
+        if (artNet)
+            artNet->endBatch();
         qWarning("Exception PXR5::sendDmx()");
     }
+}
+
+void HardwareOutputManager::reportFailedSend()
+{
+    qDebug("DmxOut failed");
+    qDebug("Open again failed %s", qPrintable(RVK_Ranvik::getLastErrorDescription().toQString()));
 }
 
 void HardwareOutputManager::compareDmxIn(RVK_Device *device, int portIndex, RVK_SecuredBuffer *buffer)

@@ -141,7 +141,7 @@ public:
             writeDmx(packet, entry.sequence, quint8(i), entry.address, packet + DmxHeaderSize);
             target = broadcastSending ? broadcast : ip;
         }
-        return bus->sendDatagram(packet, DmxPacketSize, target);
+        return bus->sendDmxFrame(packet, target, port);
     }
 
     void modeChanged(RVK_DmxPort *, int) override { inputsChanged(); }
@@ -407,8 +407,29 @@ int openSocket(quint32 ip, quint16 port, bool reuse, QString *error)
 
 } // namespace
 
+// The frames of one batch, kept with their capacity from tick to tick so
+// that a batch allocates nothing once it has reached its size.
+struct RVK_ArtNetBatch
+{
+    struct Frame
+    {
+        unsigned char data[DmxPacketSize];
+        sockaddr_in to;
+        RVK_DmxPort *port;
+    };
+
+    std::thread::id thread;
+    bool open = false;
+    size_t count = 0;
+    std::vector<Frame> frames;
+    std::vector<mmsghdr> messages;
+    std::vector<iovec> vectors;
+    std::vector<RVK_DmxPort *> refused;
+};
+
 RVK_ArtNetBus::RVK_ArtNetBus(RVK_Ranvik *library)
-    : RVK_Bus(RVK_Device::ArtNetNodeBus), m_library(library), m_pollAddress(0xffffffffu)
+    : RVK_Bus(RVK_Device::ArtNetNodeBus), m_library(library), m_pollAddress(0xffffffffu),
+      m_batch(std::make_unique<RVK_ArtNetBatch>())
 {
 }
 
@@ -551,29 +572,130 @@ bool RVK_ArtNetBus::isListening() const
     return m_receiveFd >= 0;
 }
 
+namespace {
+
+void noteSendFailed(quint32 ip, int code)
+{
+    RVK_Ranvik::setLastError(RVK_Ranvik::DeviceNotAvailable,
+                             QStringLiteral("Art-Net send to %1 failed: %2")
+                                 .arg(RVK_HostAddress(ip).toString(),
+                                      code ? QString::fromLocal8Bit(std::strerror(code)) : QStringLiteral("short send")));
+}
+
+} // namespace
+
+bool RVK_ArtNetBus::openSendSocketLocked()
+{
+    if (m_sendFd >= 0)
+        return true;
+    QString error;
+    m_sendFd = openSocket(m_localAddress.toIPv4(), 0, false, &error);
+    if (m_sendFd >= 0)
+        return true;
+    RVK_Ranvik::setLastError(RVK_Ranvik::DeviceNotAvailable, QStringLiteral("Art-Net socket: ") + error);
+    return false;
+}
+
 bool RVK_ArtNetBus::sendDatagram(const unsigned char *data, int size, quint32 ip)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_sendFd < 0) {
-        QString error;
-        m_sendFd = openSocket(m_localAddress.toIPv4(), 0, false, &error);
-        if (m_sendFd < 0) {
-            RVK_Ranvik::setLastError(RVK_Ranvik::DeviceNotAvailable, QStringLiteral("Art-Net socket: ") + error);
-            return false;
-        }
-    }
+    if (!openSendSocketLocked())
+        return false;
     const sockaddr_in to = socketAddress(ip, Port);
     // A full send buffer fails this frame; the next tick brings a new one.
     const ssize_t sent = ::sendto(m_sendFd, data, size_t(size), MSG_DONTWAIT | MSG_NOSIGNAL,
                                   reinterpret_cast<const sockaddr *>(&to), sizeof to);
     if (sent == ssize_t(size))
         return true;
-    const int code = sent < 0 ? errno : 0;
-    RVK_Ranvik::setLastError(RVK_Ranvik::DeviceNotAvailable,
-                             QStringLiteral("Art-Net send to %1 failed: %2")
-                                 .arg(RVK_HostAddress(ip).toString(),
-                                      code ? QString::fromLocal8Bit(std::strerror(code)) : QStringLiteral("short send")));
+    noteSendFailed(ip, sent < 0 ? errno : 0);
     return false;
+}
+
+void RVK_ArtNetBus::beginBatch()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    // A batch left open (its tick failed half-way) is dropped with it.
+    m_batch->thread = std::this_thread::get_id();
+    m_batch->open = true;
+    m_batch->count = 0;
+}
+
+bool RVK_ArtNetBus::sendDmxFrame(const unsigned char *packet, quint32 ip, RVK_DmxPort *port)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        RVK_ArtNetBatch &batch = *m_batch;
+        if (batch.open && batch.thread == std::this_thread::get_id()) {
+            // Without a socket the frame fails now, as an unbatched one would.
+            if (!openSendSocketLocked())
+                return false;
+            if (batch.count == batch.frames.size())
+                batch.frames.emplace_back();
+            RVK_ArtNetBatch::Frame &frame = batch.frames[batch.count++];
+            std::memcpy(frame.data, packet, DmxPacketSize);
+            frame.to = socketAddress(ip, Port);
+            frame.port = port;
+            return true;
+        }
+    }
+    return sendDatagram(packet, DmxPacketSize, ip);
+}
+
+const std::vector<RVK_DmxPort *> &RVK_ArtNetBus::endBatch()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    RVK_ArtNetBatch &batch = *m_batch;
+    batch.refused.clear();
+    const size_t n = batch.open ? batch.count : 0;
+    batch.open = false;
+    batch.count = 0;
+    if (n == 0)
+        return batch.refused;
+    if (batch.messages.size() < n) {
+        batch.messages.resize(n);
+        batch.vectors.resize(n);
+    }
+    for (size_t i = 0; i < n; ++i) {
+        RVK_ArtNetBatch::Frame &frame = batch.frames[i];
+        batch.vectors[i].iov_base = frame.data;
+        batch.vectors[i].iov_len = DmxPacketSize;
+        msghdr &header = batch.messages[i].msg_hdr;
+        std::memset(&header, 0, sizeof header);
+        header.msg_name = &frame.to;
+        header.msg_namelen = sizeof frame.to;
+        header.msg_iov = &batch.vectors[i];
+        header.msg_iovlen = 1;
+        batch.messages[i].msg_len = 0;
+    }
+    const auto refuse = [&batch](size_t i, int code) {
+        RVK_ArtNetBatch::Frame &frame = batch.frames[i];
+        frame.port->uncountFrame();
+        batch.refused.push_back(frame.port);
+        noteSendFailed(ntohl(frame.to.sin_addr.s_addr), code);
+    };
+    // The system sends the messages in order and stops at the first it
+    // refuses; that one fails (a full send buffer: the next tick brings a new
+    // frame) and the rest go on, as with one call per frame.
+    size_t next = 0;
+    while (next < n) {
+        if (m_sendFd < 0) {
+            refuse(next++, EBADF);
+            continue;
+        }
+        const int sent = ::sendmmsg(m_sendFd, &batch.messages[next], unsigned(n - next), MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (sent > 0) {
+            for (size_t i = next; i < next + size_t(sent); ++i) {
+                if (batch.messages[i].msg_len != unsigned(DmxPacketSize))
+                    refuse(i, 0);
+            }
+            next += size_t(sent);
+            continue;
+        }
+        if (sent < 0 && errno == EINTR)
+            continue;
+        refuse(next++, sent < 0 ? errno : 0);
+    }
+    return batch.refused;
 }
 
 void RVK_ArtNetBus::inputsChanged()

@@ -18,6 +18,7 @@
 
 class RVK_ArtNetBus;
 class RVK_ArtNetNode;
+struct RVK_ArtNetBatch;
 class RVK_Device;
 class RVK_Ranvik;
 
@@ -189,8 +190,20 @@ public:
     quint64 acceptedFrames() const { return m_accepted.load(); }
     quint64 droppedFrames() const { return m_dropped.load(); }
 
+    // A tick's frames in one system call: between beginBatch and endBatch
+    // the DMX frames sent on the calling thread are queued, and endBatch
+    // sends them together, each once and in the order sent. Datagrams of
+    // other threads go at once meanwhile.
+    void beginBatch();
+    // The ports whose queued frame the system refused, in the order sent
+    // (valid until the next batch); their frames are not counted as sent.
+    const std::vector<RVK_DmxPort *> &endBatch();
+
     // Node side.
     bool sendDatagram(const unsigned char *data, int size, quint32 ip);
+    // A whole ArtDmx packet (DmxPacketSize bytes) of the port: queued while
+    // this thread has a batch open, else sent at once.
+    bool sendDmxFrame(const unsigned char *packet, quint32 ip, RVK_DmxPort *port);
     void inputsChanged();
 
 private:
@@ -202,6 +215,7 @@ private:
     void receiveLoop(int fd, int wakeFd);
     void handleDatagram(const unsigned char *data, int size, quint32 sender);
     bool wantsListeningLocked() const;
+    bool openSendSocketLocked();
 
     RVK_Ranvik *m_library;
     mutable std::mutex m_mutex;
@@ -210,6 +224,8 @@ private:
     RVK_HostAddress m_pollAddress;
     std::vector<std::shared_ptr<RVK_ArtNetNode>> m_nodes;
     int m_sendFd = -1;
+    // Under m_mutex, as the socket.
+    std::unique_ptr<RVK_ArtNetBatch> m_batch;
     // The receiving side changes under its own lock, which the receiving
     // thread never takes.
     mutable std::mutex m_listenMutex;

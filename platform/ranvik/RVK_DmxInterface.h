@@ -82,6 +82,9 @@ public:
     RVK_DmxTransport *getTransport() const { return m_transport; }
     bool takePending() { return m_pending.exchange(false); }
     quint64 sentFrames() const { return m_sent.load(); }
+    // A frame send() counted that its transport could not deliver after all
+    // (one of a batch that the system refused).
+    void uncountFrame() { m_sent.fetch_sub(1); }
 
 private:
     RVK_Device *m_device;

@@ -14,11 +14,15 @@
 
 #include <QFile>
 #include <QHostAddress>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QUdpSocket>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
 #include "AllocationCounting.h"
+#include "ZenTestRegistry.h"
 
 // DMX output on the tick, DMX input compared with the last delivery, port
 // polling, and the Art-Net operations of the manager. Virtual Art-Net
@@ -27,6 +31,10 @@
 namespace {
 
 using Changes = QList<QPair<int, uchar>>;
+
+// Set in the copy of this program that runs inside the test's own network
+// namespace.
+constexpr char kInNamespace[] = "ZEN_ARTNET_IN_NETNS";
 
 RVK_SimulatedDeviceSpec spec(quint32 serial, int dmxPorts, quint32 model = 9)
 {
@@ -182,6 +190,104 @@ private slots:
         QCOMPARE(good->sentFrames(), quint64(2));
         QVERIFY(node->isOpen());
         QCOMPARE(node->getDmxInterface()->cycles(), quint64(2));
+    }
+
+    // A tick's Art-Net frames leave together: every port's frame once a
+    // tick, universe by universe, with its own bytes and sequence number;
+    // a frame the system refuses (a node no route leads to) is reported and
+    // not counted, and the frames behind it still leave. Runs in a network
+    // namespace of its own, where 192.0.2.7 is unreachable and a socket on
+    // any address hears every node.
+    void artNetFramesLeaveTogether()
+    {
+        if (!qEnvironmentVariableIsSet(kInNamespace)) {
+            for (const char *tool : {"unshare", "ip"}) {
+                if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+                    QSKIP(qPrintable(QStringLiteral("%1 is not installed").arg(QLatin1String(tool))));
+            }
+            QProcess child;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QLatin1String(kInNamespace), QStringLiteral("1"));
+            child.setProcessEnvironment(environment);
+            child.start(QStringLiteral("unshare"),
+                        QStringList{QStringLiteral("-rn"), QCoreApplication::applicationFilePath()}
+                            + zentest::childArguments({QStringLiteral("artNetFramesLeaveTogether")}));
+            QVERIFY(child.waitForFinished(60000));
+            const QString out = QString::fromLocal8Bit(child.readAllStandardOutput());
+            const QString err = QString::fromLocal8Bit(child.readAllStandardError());
+            if (child.exitCode() != 0 && err.contains(QLatin1String("unshare")))
+                QSKIP(qPrintable("no user network namespace here: " + err.trimmed()));
+            if (out.contains(QLatin1String("SETUP-FAILED")))
+                QSKIP(qPrintable("the namespace could not be set up: " + out.trimmed()));
+            QVERIFY2(child.exitCode() == 0, qPrintable(out + err));
+            QVERIFY2(out.contains(QLatin1String("PASS   : TestHardwareOutputManagerDmx::artNetFramesLeaveTogether()")),
+                     qPrintable(out + err));
+            return;
+        }
+
+        QProcess up;
+        up.start(QStringLiteral("ip"), {QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("lo"),
+                                        QStringLiteral("up")});
+        if (!up.waitForFinished(10000) || up.exitCode() != 0)
+            QSKIP("SETUP-FAILED: lo could not be brought up");
+        QUdpSocket receiver;
+        QVERIFY(receiver.bind(QHostAddress::AnyIPv4, RVK_ArtNetProtocol::Port));
+
+        m_manager->onEndEnumeration();
+        auto *bus = static_cast<RVK_ArtNetBus *>(libRVH()->getBusConfiguration(RVK_Device::ArtNetNodeBus));
+        bus->setLocalAddress(RVK_HostAddress(0));
+        const auto node = [this](const char *ip, const char *name) {
+            return m_manager->createVirtualArtNetDevice(QHostAddress(QLatin1String(ip)),
+                                                        QHostAddress(QStringLiteral("127.0.0.9")),
+                                                        QLatin1String(name));
+        };
+        RVK_Device *first = node("127.0.0.3", "First");
+        RVK_Device *lost = node("192.0.2.7", "Lost");
+        RVK_Device *second = node("127.0.0.4", "Second");
+        QVERIFY(first && lost && second);
+        QCOMPARE(HardwareOutputManager::virtualArtNetInterface(first)->getNet(), quint8(0));
+        // Listed out of universe order on purpose; the tick sends by universe.
+        RVK_DmxPort *firstTwo = m_manager->addArtNetPort(first, 2);
+        RVK_DmxPort *lostOne = m_manager->addArtNetPort(lost, 1);
+        RVK_DmxPort *firstZero = m_manager->addArtNetPort(first, 0);
+        RVK_DmxPort *secondOne = m_manager->addArtNetPort(second, 1);
+        QVERIFY(firstTwo && lostOne && firstZero && secondOne);
+        m_manager->setOutputPortUniverse(firstTwo, 2);
+        m_manager->setOutputPortUniverse(lostOne, 1);
+        m_manager->setOutputPortUniverse(firstZero, 0);
+        m_manager->setOutputPortUniverse(secondOne, 1);
+
+        struct Expected
+        {
+            quint8 physical;
+            quint16 address;
+            int universe;
+        };
+        // The port's place on its node, its Art-Net address and its universe.
+        const QList<Expected> order{{1, 0, 0}, {0, 1, 1}, {0, 2, 2}};
+        for (int tick = 1; tick <= 2; ++tick) {
+            QTest::ignoreMessage(QtDebugMsg, "DmxOut failed");
+            QTest::ignoreMessage(QtDebugMsg,
+                                 QRegularExpression(QStringLiteral("^Open again failed .*192\\.0\\.2\\.7")));
+            m_manager->sendDmx();
+            for (const Expected &e : order) {
+                QVERIFY(receiver.hasPendingDatagrams() || receiver.waitForReadyRead(2000));
+                QByteArray got(int(receiver.pendingDatagramSize()), '\0');
+                QCOMPARE(receiver.readDatagram(got.data(), got.size()), qint64(RVK_ArtNetProtocol::DmxPacketSize));
+                QByteArray expected(RVK_ArtNetProtocol::DmxPacketSize, '\0');
+                RVK_ArtNetProtocol::writeDmx(reinterpret_cast<unsigned char *>(expected.data()), quint8(tick),
+                                             e.physical, e.address,
+                                             reinterpret_cast<const unsigned char *>(pattern(e.universe + 1).constData()));
+                QCOMPARE(got, expected);
+            }
+            QVERIFY(!receiver.hasPendingDatagrams());
+        }
+        QVERIFY(!receiver.waitForReadyRead(100));
+        QCOMPARE(firstZero->sentFrames(), quint64(2));
+        QCOMPARE(secondOne->sentFrames(), quint64(2));
+        QCOMPARE(firstTwo->sentFrames(), quint64(2));
+        QCOMPARE(lostOne->sentFrames(), quint64(0));
+        QVERIFY(lost->isOpen());
     }
 
     // Once ports exist, a tick allocates nothing: not for the simulated
