@@ -522,6 +522,23 @@ private slots:
         QVERIFY(tickStack.ss_sp != ownStack.ss_sp);
     }
 
+    // The system's timer read without waiting, as after a tick: nothing
+    // while no period has ended, else every period that has, once; a wait
+    // afterwards gets the next period. Interrupted, the wait answers 0.
+    void fdSourceTakesThePeriodsATickOverran()
+    {
+        QVexTimerFdSource source;
+        QCOMPARE(source.takeExpiries(), quint64(0));
+        QVERIFY(source.arm(200));
+        QCOMPARE(source.takeExpiries(), quint64(0));
+        QThread::msleep(650);
+        QVERIFY(source.takeExpiries() >= 3);
+        QCOMPARE(source.takeExpiries(), quint64(0));
+        QVERIFY(source.waitForExpiry() >= 1);
+        source.interrupt();
+        QCOMPARE(source.waitForExpiry(), quint64(0));
+    }
+
     // The system's own timer: the engine ticks on one thread, which carries
     // its name, and wakes once a tick, not by way of a second thread.
     void realTimerTicksOnNamedThread()
