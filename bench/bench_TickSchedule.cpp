@@ -1,9 +1,9 @@
-// The real scheduler (timerfd source, worker and scheduler threads at their
-// real-time priorities) running the whole engine tick of BenchTickRig.h for
-// 500 ticks. Reported: how far each tick start lies from the 40 ms grid the
-// timer was armed on (median, p99, largest, in microseconds), the ticks
-// dropped because the previous one still ran or the scheduler woke late, and
-// the tick's own length. Timing is measured here, never asserted.
+// The real scheduler (timerfd source, the engine thread at its real-time
+// priority) running the whole engine tick of BenchTickRig.h for 500 ticks.
+// Reported: how far each tick start lies from the 40 ms grid the timer was
+// armed on (median, p99, largest, in microseconds), the ticks dropped
+// because the previous one still ran or the thread woke late, and the
+// tick's own length. Timing is measured here, never asserted.
 #include "QVexTimer.h"
 #include "QVexTimerTickSource.h"
 
@@ -32,7 +32,7 @@ qint64 steadyNs()
 }
 
 // The program's own tick source, noting where its grid starts and every
-// period the scheduler did not turn into a tick.
+// period the engine thread did not turn into a tick.
 class GridSource : public QVexTimerFdSource
 {
 public:
