@@ -7,6 +7,7 @@
 // state it writes under the same lock.
 #include "CZentrova5Project.h"
 
+#include "CDmxFixture.h"
 #include "CDmxFixtureData.h"
 #include "CFPXBeam.h"
 #include "CFPXFixture.h"
@@ -23,6 +24,7 @@
 #include <QtConcurrent>
 
 #include <algorithm>
+#include <array>
 #include <limits>
 
 namespace {
@@ -87,6 +89,41 @@ void phasedCentreInverse(FixtureDataHash &table, const CFixtureBeamSelections &s
             continue;
         centreRecord(*record, 1.0f - staggered(ratio, item->number, width, step));
     }
+}
+
+// How far ahead of the fixture being rendered the DMX calculation looks its
+// record up and asks for the fixture object, then for the record's values and
+// the fixture's beam list, then for the first beam. The ring holds the
+// records looked up but not yet rendered.
+constexpr int kLookUpAhead = 16;
+constexpr int kPartsAhead = 8;
+constexpr int kBeamAhead = 3;
+constexpr size_t kRenderRing = 32;
+static_assert(kLookUpAhead < int(kRenderRing), "a record is rendered before its ring slot is reused");
+
+void prefetchLines(const void *object, size_t bytes)
+{
+    const char *at = static_cast<const char *>(object);
+    for (size_t offset = 0; offset < bytes; offset += 64)
+        __builtin_prefetch(at + offset);
+}
+
+void prefetchRecordValues(const CDmxFixtureData &record)
+{
+    // The beam states follow the channel entries in the same block.
+    prefetchLines(record.channelValues(),
+                  size_t(record.channelCount()) * sizeof(SChannelValue)
+                      + size_t(record.beamCount()) * sizeof(SBeamState));
+}
+
+// The shared block behind a QList: its one member is the pointer to it, and
+// reading that pointer (unlike begin()) does not wait for the block itself.
+template<typename T>
+void prefetchListBlock(const QList<T> &list)
+{
+    static_assert(sizeof(QList<T>) == sizeof(void *), "a QList is its data pointer");
+    const void *block = *reinterpret_cast<const void *const *>(&list);
+    __builtin_prefetch(block);
 }
 
 bool isSuperScene(const CSceneLive *scene)
@@ -435,11 +472,53 @@ void CZentrova5Project::CalculateDmx()
     // Patch order, not the table's: where fixtures overlap the output is the
     // same every tick, and a record left behind by a fixture that has since
     // left the patch is never rendered.
-    for (CFixture *fixture : qAsConst(m_fixtures)) {
+    //
+    // By the time this runs the screens and the pool have pushed the patch
+    // out of the caches, and each fixture's render waits on its fixture, its
+    // beam list, its beam and its record in turn. The walk therefore looks
+    // records up and asks for those objects a few fixtures ahead, each stage
+    // reading only what the stage before it asked for, so the waits overlap.
+    // Nothing is kept between ticks: every tick reads the patch and the table
+    // as they stand.
+    const int count = m_fixtures.size();
+    std::array<const CDmxFixtureData *, kRenderRing> records;
+    const auto lookUp = [&](int i) {
+        CFixture *fixture = m_fixtures.at(i);
+        const CDmxFixtureData *record = fixture ? m_fixtureData.value(fixture, nullptr) : nullptr;
+        records[size_t(i) % kRenderRing] = record;
+        if (fixture)
+            prefetchLines(fixture, sizeof(CDmxFixture));
+        if (record)
+            __builtin_prefetch(record);
+    };
+    const auto prefetchParts = [&](int i) {
+        if (const CFixture *fixture = m_fixtures.at(i))
+            prefetchListBlock(fixture->beams());
+        if (const CDmxFixtureData *record = records[size_t(i) % kRenderRing])
+            prefetchRecordValues(*record);
+    };
+    const auto prefetchBeam = [&](int i) {
+        const CFixture *fixture = m_fixtures.at(i);
+        if (fixture && !fixture->beams().isEmpty())
+            __builtin_prefetch(fixture->beams().first());
+    };
+    for (int i = 0; i < count && i < kLookUpAhead; ++i)
+        lookUp(i);
+    for (int i = 0; i < count && i < kPartsAhead; ++i)
+        prefetchParts(i);
+    for (int i = 0; i < count && i < kBeamAhead; ++i)
+        prefetchBeam(i);
+    for (int i = 0; i < count; ++i) {
+        if (i + kLookUpAhead < count)
+            lookUp(i + kLookUpAhead);
+        if (i + kPartsAhead < count)
+            prefetchParts(i + kPartsAhead);
+        if (i + kBeamAhead < count)
+            prefetchBeam(i + kBeamAhead);
+        CFixture *fixture = m_fixtures.at(i);
         if (!fixture || !fixture->isPatched())
             continue;
-        const CDmxFixtureData *record = m_fixtureData.value(fixture, nullptr);
-        if (record)
+        if (const CDmxFixtureData *record = records[size_t(i) % kRenderRing])
             record->render(universes);
     }
 }

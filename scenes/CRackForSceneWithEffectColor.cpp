@@ -86,9 +86,15 @@ void CRackForSceneWithEffectColor::render(FixtureDataHash &output, qint64 positi
                 __builtin_prefetch(ahead.fixture);
                 __builtin_prefetch(ahead.record);
             }
+            // The colour write reads the beam's state and the record's
+            // colour channel entries, which lie before the states.
             const KnownBeam &near = m_known[size_t(i + kPrefetchAhead / 2)];
-            if (near.record && near.index < near.record->beamCount())
-                __builtin_prefetch(near.record->beamStates() + near.index);
+            if (near.record && near.index < near.record->beamCount()) {
+                const char *state = reinterpret_cast<const char *>(near.record->beamStates() + near.index);
+                __builtin_prefetch(state);
+                __builtin_prefetch(state + sizeof(SBeamState) - 1);
+                __builtin_prefetch(near.record->channelValues());
+            }
         }
         KnownBeam &known = m_known[size_t(i)];
         if (known.item == item && known.beam == item->beam && known.number == item->number && known.record) {

@@ -26,6 +26,19 @@
 
 namespace {
 
+// Asks for the block of a record's channel entries and beam states (the
+// states follow the entries).
+void prefetchValueBlock(const CDmxFixtureData *record)
+{
+    if (!record)
+        return;
+    const char *at = reinterpret_cast<const char *>(record->channelValues());
+    const int bytes = record->channelCount() * int(sizeof(SChannelValue))
+        + record->beamCount() * int(sizeof(SBeamState));
+    for (int offset = 0; offset < bytes; offset += 64)
+        __builtin_prefetch(at + offset);
+}
+
 // A mode of 65535 channels and as many beams stays below 2 MB; the cap
 // keeps a hostile blob from inflating without bound.
 constexpr int kMaxPayloadBytes = 4 << 20;
@@ -524,7 +537,25 @@ void clearFixtureDataHash(FixtureDataHash &table)
 
 void clearFixtureDataValues(FixtureDataHash &table)
 {
-    for (CDmxFixtureData *record : qAsConst(table)) {
+    // Scenes clear their whole table on every tick they compute, and its
+    // records lie all over the heap: the record objects are asked for a few
+    // records ahead and, once those have come, their values, so that the
+    // misses overlap instead of coming one record at a time.
+    constexpr int kObjectsAhead = 8;
+    constexpr int kValuesAhead = 4;
+    const auto end = table.cend();
+    auto objects = table.cbegin();
+    auto values = table.cbegin();
+    for (int i = 0; i < kObjectsAhead && objects != end; ++i, ++objects)
+        __builtin_prefetch(*objects);
+    for (int i = 0; i < kValuesAhead && values != end; ++i, ++values)
+        prefetchValueBlock(*values);
+    for (auto it = table.cbegin(); it != end; ++it) {
+        if (objects != end)
+            __builtin_prefetch(*objects++);
+        if (values != end)
+            prefetchValueBlock(*values++);
+        CDmxFixtureData *record = *it;
         for (int c = 0; c < record->channelCount(); ++c)
             record->channelValueAt(c) = SChannelValue();
         for (int b = 0; b < record->beamCount(); ++b)

@@ -8,6 +8,7 @@
 
 #include "BpmManager.h"
 #include "CDeviceList.h"
+#include "CDmxBufferSet.h"
 #include "CDmxDataLink.h"
 #include "CDmxFixture.h"
 #include "CDmxFixtureData.h"
@@ -39,6 +40,7 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <stdexcept>
@@ -648,6 +650,123 @@ private slots:
         tick();
         m_project->CalculateDmx();
         QCOMPARE(int(byteAt(0, 0)), 255);
+    }
+
+    // The DMX calculation over a patch longer than the walk's look-ahead:
+    // fixtures rendered in patch order (where two share channels the later
+    // one's bytes stand), unpatched fixtures and fixtures no scene plays left
+    // out, and an edit of the patch between two frames shown in the second.
+    // Every byte is compared with the records rendered one at a time, in
+    // patch order, into zeroed universes.
+    void dmxCalculationInPatchOrder_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("spacing"); // channels between addresses; the lamp has 6
+        QTest::addColumn<int>("unpatchedEvery"); // 0: none
+        QTest::addColumn<int>("unplayedEvery"); // 0: none
+        QTest::addColumn<QString>("edit");
+        QTest::newRow("apart") << 90 << 6 << 0 << 0 << QString();
+        QTest::newRow("sharing channels") << 90 << 2 << 0 << 0 << QString();
+        QTest::newRow("some unpatched, some unplayed") << 130 << 3 << 5 << 7 << QString();
+        QTest::newRow("one moved over another") << 90 << 6 << 0 << 0 << QStringLiteral("move");
+        QTest::newRow("one unpatched") << 90 << 6 << 0 << 0 << QStringLiteral("unpatch");
+        QTest::newRow("one deleted") << 90 << 6 << 3 << 0 << QStringLiteral("delete");
+        QTest::newRow("one patched") << 90 << 6 << 4 << 0 << QStringLiteral("patch");
+    }
+
+    void dmxCalculationInPatchOrder()
+    {
+        QFETCH(int, count);
+        QFETCH(int, spacing);
+        QFETCH(int, unpatchedEvery);
+        QFETCH(int, unplayedEvery);
+        QFETCH(QString, edit);
+
+        // 500 channels a universe, so that no lamp runs past its universe.
+        const auto place = [spacing](int n) { return QPoint(1 + n * spacing / 500, 1 + n * spacing % 500); };
+        // Added out of address order: the patch sorts them by address, the
+        // tables keep the order they came in, and the output follows the
+        // patch.
+        QVERIFY(count % 7 != 0);
+        QVector<CFixture *> lamps(count, nullptr);
+        for (int k = 0; k < count; ++k) {
+            const int n = k * 7 % count;
+            CDmxFixture *fixture = lamp(place(n).x(), place(n).y());
+            if (unpatchedEvery && n % unpatchedEvery == 1)
+                fixture->setAddress(CDmxAddr());
+            lamps[n] = fixture;
+        }
+        auto *playing = new CSceneLive;
+        for (int n = 0; n < count; ++n) {
+            CFixture *fixture = lamps.at(n);
+            if (unplayedEvery && n % unplayedEvery == 2)
+                continue;
+            auto *record = new CDmxFixtureData(fixture);
+            // Every lamp its own levels, so that an order or a record mixed
+            // up shows in the bytes.
+            record->setBeamDimmer(float((n * 37) % 256) / 255.0f, -1);
+            QVexColor colour;
+            colour.setComponent(QVexColor::Red, float(n % 9) / 8.0f);
+            colour.setComponent(QVexColor::Blue, float(n % 5) / 4.0f);
+            record->setBeamColor(colour, -1);
+            playing->fixtureDatas().insert(fixture, record);
+        }
+        playing->setLtpPriority(2);
+        playing->releaseSettings().releaseMode = SceneReleaseSettings::Off;
+        m_project->addScene(m_bank, playing);
+        m_project->startScene(playing, false);
+
+        const auto expected = [&] {
+            CDmxBufferSet universes(m_project->universeBuffers());
+            universes.clear();
+            for (CFixture *fixture : m_project->GetFixtures()) {
+                const CDmxFixtureData *record = m_project->fixtureData().value(fixture);
+                if (fixture->isPatched() && record)
+                    record->render(universes);
+            }
+            return universes.buffers;
+        };
+        const auto compareFrame = [&](const char *frame) {
+            m_project->CalculateDmx();
+            const auto want = expected();
+            const auto &got = m_project->universeBuffers().buffers;
+            QCOMPARE(got.size(), want.size());
+            for (int u = 0; u < want.size(); ++u) {
+                for (int c = 0; c < want.at(u).size(); ++c) {
+                    if (got.at(u).at(c) != want.at(u).at(c))
+                        QFAIL(qPrintable(QStringLiteral("%1 frame, universe %2 channel %3: %4, not %5")
+                                             .arg(QLatin1String(frame)).arg(u + 1).arg(c + 1)
+                                             .arg(quint8(got.at(u).at(c))).arg(quint8(want.at(u).at(c)))));
+                }
+            }
+        };
+
+        tick();
+        compareFrame("first");
+        if (QTest::currentTestFailed())
+            return;
+        // The lamps are lit: a frame of zeros would pass as well.
+        QVERIFY(std::any_of(m_project->universeBuffers().buffers.cbegin(), m_project->universeBuffers().buffers.cend(),
+                            [](const QByteArray &b) { return b.count('\0') < b.size(); }));
+
+        if (edit.isEmpty())
+            return;
+        if (edit == QLatin1String("move")) {
+            // The last lamp onto the block of lamp 10: its bytes replace them.
+            m_project->ChangeAddress(lamps.last(), CDmxAddr(quint16(place(10).y()), quint8(place(10).x())), true);
+            QCOMPARE(lamps.last()->addr()->address, quint16(place(10).y()));
+        } else if (edit == QLatin1String("unpatch")) {
+            lamps.at(20)->setAddress(CDmxAddr());
+        } else if (edit == QLatin1String("delete")) {
+            CFixture *gone = lamps.at(20);
+            QVERIFY(m_project->DeleteFixture(gone));
+        } else if (edit == QLatin1String("patch")) {
+            // Lamp 1 was left unpatched: it takes the place it would have had.
+            QVERIFY(!lamps.at(1)->isPatched());
+            lamps.at(1)->setAddress(CDmxAddr(quint16(place(1).y()), quint8(place(1).x())));
+        }
+        tick();
+        compareFrame("edited");
     }
 
     // The frontmost group is applied last: blackout on group 1 beats full on
