@@ -103,7 +103,7 @@ void Zentrova5::createServices()
 
     // The main window turns its onsets into the engine's audio pulse.
     if (!m_audio)
-        m_audio = new AudioManager;
+        m_audio = new AudioManager(nullptr, AudioManager::DeviceScan::Later);
     if (!m_bpm) {
         m_bpm = BpmManager::create();
         BpmManager::UserInterface ui;
@@ -208,6 +208,12 @@ void Zentrova5::openMidiAndOscDevices()
     const QString outgoing = QStringLiteral("OSC/OutgoingPort");
     if (ini.contains(outgoing))
         osc->setRemotePort(quint16(ini.value(outgoing).toInt()));
+}
+
+void Zentrova5::scanAudioDevices()
+{
+    if (m_audio)
+        m_audio->scanDevices();
 }
 
 QOscInterface *Zentrova5::oscInterface() const

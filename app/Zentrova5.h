@@ -37,6 +37,10 @@ public:
     // Needs the main window.
     void createServices();
     void openMidiAndOscDevices();
+    // The audio devices are listed (and the stored input opened) once the
+    // start-up project's first frame has gone out; before that the audio
+    // manager knows only the stored choices.
+    void scanAudioDevices();
     // The user confirmed closing the main window.
     void prepareQuit();
 

@@ -205,6 +205,7 @@ int zentrova5Main(int argc, char *argv[], Zentrova5StartupHooks *hooks)
             mainWindow->loadPreviousProject();
         else
             mainWindow->openProject(arguments.at(1));
+        app.scanAudioDevices();
         VersionCheck::start(true, &app);
         mainWindow->OnUpdateView();
 

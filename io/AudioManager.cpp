@@ -157,22 +157,34 @@ private:
     float m_threshold = 0.0f;
 };
 
-AudioManager::AudioManager(QObject *parent) : QObject(parent)
+AudioManager::AudioManager(QObject *parent, DeviceScan scan) : QObject(parent)
 {
     theAudioManager = this;
-    refreshDevices();
     {
         const QGlobalIni ini;
         if (ini.contains(kAudioManagerInputKey))
             m_inputIndex = ini.value(kAudioManagerInputKey).toInt();
         if (ini.contains(kAudioManagerOutputKey))
             m_outputIndex = ini.value(kAudioManagerOutputKey).toInt();
+        if (ini.contains(kAudioManagerThresholdKey))
+            setPulseThreshold(ini.value(kAudioManagerThresholdKey).toFloat());
     }
+    // The players of a project read before the scan already ask which
+    // output they play on: the stored number, as selectOutput keeps it.
+    m_noOutput = m_outputIndex == -1;
+    if (scan == DeviceScan::Now)
+        scanDevices();
+}
+
+void AudioManager::scanDevices()
+{
+    if (m_scanned)
+        return;
+    m_scanned = true;
+    refreshDevices();
     selectInput(m_inputIndex);
     selectOutput(m_outputIndex);
-    const QGlobalIni ini;
-    if (ini.contains(kAudioManagerThresholdKey))
-        setPulseThreshold(ini.value(kAudioManagerThresholdKey).toFloat());
+    emit devicesListed();
 }
 
 AudioManager::~AudioManager()
@@ -196,6 +208,10 @@ AudioManager *AudioManager::instance()
 
 void AudioManager::refreshDevices()
 {
+    if (!m_scanned) {
+        scanDevices();
+        return;
+    }
     // A device without a name is what a sound server that cannot be
     // reached leaves in Qt's lists; nothing can be opened through it.
     m_inputDevices.clear();
@@ -220,6 +236,8 @@ void AudioManager::refreshDevices()
 
 void AudioManager::selectInput(int index)
 {
+    if (!m_scanned)
+        scanDevices();
     m_inputIndex = index;
     stopCapture();
     emit audioPeakValueChanged(0.0f);
@@ -251,6 +269,8 @@ int AudioManager::inputDeviceIndex() const
 
 void AudioManager::selectOutput(int index)
 {
+    if (!m_scanned)
+        scanDevices();
     m_outputIndex = index;
     if (index == -1) {
         m_noOutput = true;

@@ -39,8 +39,19 @@ public:
     // A block whose peak stays below this is quiet.
     static constexpr float kQuietPeak = 0.001f;
 
-    explicit AudioManager(QObject *parent = nullptr);
+    // Later: the stored choices are read at once, but the system's devices
+    // are listed (and the input opened) only by scanDevices(), which may
+    // then wait until the program has started; asking the system takes
+    // long, and the first frames need no sound.
+    enum class DeviceScan { Now, Later };
+
+    explicit AudioManager(QObject *parent = nullptr, DeviceScan scan = DeviceScan::Now);
     ~AudioManager() override;
+
+    // Lists the devices and selects the stored input and output, once;
+    // choosing or listing devices before it runs it first.
+    void scanDevices();
+    bool devicesScanned() const { return m_scanned; }
 
     // The one audio manager, or null.
     static AudioManager *instance();
@@ -95,6 +106,8 @@ public:
     int onsetSampleRate() const;
 
 signals:
+    // scanDevices() has listed the devices and opened the stored input.
+    void devicesListed();
     void audioPeakValueChanged(float peak);
     // The samples are valid during the call only.
     void audioDataReady(int numSamples, float *pBuffer);
@@ -116,6 +129,7 @@ private:
     void stopCapture();
     void analyseBlock();
 
+    bool m_scanned = false;
     QAudioInput *m_audioInput = nullptr;
     QIODevice *m_captureDevice = nullptr;
     QList<QAudioDeviceInfo> m_inputDevices;

@@ -85,6 +85,10 @@ private slots:
         AudioManager *audio = AudioManager::instance();
         BpmManager *tempo = BpmManager::instance();
         QVERIFY(audio && tempo);
+        // The program lists the devices once its first frame has gone out.
+        QVERIFY(audio->inputDevices().isEmpty());
+        QVERIFY(!audio->audioInput());
+        app()->scanAudioDevices();
 
         // As the user chooses them in the settings.
         int monitor = -1;

@@ -233,6 +233,89 @@ private slots:
         QCOMPARE(setting(QStringLiteral("AudioInput")).toInt(), stored.isValid() ? stored.toInt() : 0);
     }
 
+    // A manager that lists its devices later (the program's, once the first
+    // frame is out) tells the stored output before, opens nothing before,
+    // and afterwards holds what one that listed them at once holds.
+    void laterScan_data()
+    {
+        QTest::addColumn<QVariant>("input");
+        QTest::addColumn<QVariant>("output");
+        QTest::addColumn<int>("firstCall");
+        QTest::newRow("nothing stored, scanned") << QVariant() << QVariant() << 0;
+        QTest::newRow("line and HDMI, scanned") << QVariant(2) << QVariant(2) << 0;
+        QTest::newRow("no input, no output, scanned") << QVariant(-1) << QVariant(-1) << 0;
+        QTest::newRow("beyond both lists, scanned") << QVariant(9) << QVariant(9) << 0;
+        QTest::newRow("output chosen first") << QVariant(3) << QVariant(1) << 1;
+        QTest::newRow("input chosen first") << QVariant(3) << QVariant(1) << 2;
+        QTest::newRow("lists refreshed first") << QVariant(2) << QVariant(2) << 3;
+    }
+    void laterScan()
+    {
+        QFETCH(QVariant, input);
+        QFETCH(QVariant, output);
+        QFETCH(int, firstCall);
+        if (input.isValid())
+            writeSetting(QStringLiteral("AudioInput"), input);
+        if (output.isValid())
+            writeSetting(QStringLiteral("AudioOutput"), output);
+
+        int wantInput = 0;
+        int wantOutput = 0;
+        int wantCurrent = 0;
+        QString wantCaptured;
+        QList<AudioManager::OutputDevice> wantOutputs;
+        QStringList wantInputs;
+        {
+            AudioManager now;
+            for (const QAudioDeviceInfo &device : now.inputDevices())
+                wantInputs << device.deviceName();
+            wantOutputs = now.outputDevices();
+            if (firstCall == 1)
+                now.selectOutput(0);
+            else if (firstCall == 2)
+                now.selectInput(-1);
+            wantInput = now.inputDeviceIndex();
+            wantOutput = now.outputDeviceIndex();
+            wantCurrent = now.currentOutputDevice();
+            wantCaptured = FakeAudio::capturingDevice();
+            // Both store what they select: the later one reads the same.
+            if (input.isValid())
+                writeSetting(QStringLiteral("AudioInput"), input);
+            if (output.isValid())
+                writeSetting(QStringLiteral("AudioOutput"), output);
+        }
+
+        const int starts = FakeAudio::captureStarts();
+        AudioManager later(nullptr, AudioManager::DeviceScan::Later);
+        QSignalSpy listed(&later, &AudioManager::devicesListed);
+        QVERIFY(!later.devicesScanned());
+        QVERIFY(later.inputDevices().isEmpty());
+        QVERIFY(later.outputDevices().isEmpty());
+        QVERIFY(!later.audioInput());
+        QCOMPARE(FakeAudio::captureStarts(), starts);
+        // Players made while a project is read ask this before the scan.
+        QCOMPARE(later.currentOutputDevice(), output.isValid() ? output.toInt() : 0);
+
+        switch (firstCall) {
+        case 1: later.selectOutput(0); break;
+        case 2: later.selectInput(-1); break;
+        case 3: later.refreshDevices(); break;
+        default: later.scanDevices(); break;
+        }
+        later.scanDevices();
+        QVERIFY(later.devicesScanned());
+        QCOMPARE(listed.size(), 1);
+        QStringList inputs;
+        for (const QAudioDeviceInfo &device : later.inputDevices())
+            inputs << device.deviceName();
+        QCOMPARE(inputs, wantInputs);
+        QCOMPARE(later.outputDevices(), wantOutputs);
+        QCOMPARE(later.inputDeviceIndex(), wantInput);
+        QCOMPARE(later.outputDeviceIndex(), wantOutput);
+        QCOMPARE(later.currentOutputDevice(), wantCurrent);
+        QCOMPARE(FakeAudio::capturingDevice(), wantCaptured);
+    }
+
     void noInputStopsTheCapture()
     {
         AudioManager audio;

@@ -54,6 +54,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QScopedValueRollback>
 #include <QSplitter>
 #include <QStringList>
 #include <QTimer>
@@ -294,8 +295,20 @@ bool QZentrova5MainWindow::loadProject(const QString &path)
         setProjectPath(path);
         return true;
     }
-    if (!m_projectFileHandler->loadProject(*this, path))
+    bool opened = false;
+    {
+        // The views follow and paint the project after its first frame has
+        // gone out: rebuilding and first painting a large plan (every
+        // beam's item and picture) takes longer than the read itself. Only
+        // the busy indicator paints meanwhile.
+        QScopedValueRollback<bool> later(m_openingProject, true);
+        opened = m_projectFileHandler->loadProject(*this, path);
+    }
+    if (!opened) {
+        if (m_viewUpdatePending)
+            OnUpdateView();
         return false;
+    }
     // The project is read and its outputs are open: its first frame goes out
     // now rather than after the screens, which take longer to build for a
     // large patch than the read itself. The screens' state the engine reads
@@ -303,6 +316,9 @@ bool QZentrova5MainWindow::loadProject(const QString &path)
     if (QVexTimer *engine = QVexTimer::instance())
         engine->waitForTick(2 * engine->period());
     finishProjectLoad();
+    // A view update asked for during the read that finishing did not do.
+    if (m_viewUpdatePending)
+        OnUpdateView();
     return true;
 }
 
@@ -606,6 +622,11 @@ void QZentrova5MainWindow::onMainMenuChanged(int page)
 
 void QZentrova5MainWindow::OnUpdateView()
 {
+    if (m_openingProject) {
+        m_viewUpdatePending = true;
+        return;
+    }
+    m_viewUpdatePending = false;
     for (int i = 0; i < m_mappingActions.size(); ++i) {
         QAction *action = m_mappingActions.at(i);
         const QSignalBlocker blocker(action);
@@ -764,11 +785,12 @@ void QZentrova5MainWindow::hideBusyIndicator()
     m_busyShown = false;
     setCursor(Qt::ArrowCursor);
     if (m_busyIndicator)
-        m_busyIndicator->stop();
+        m_busyIndicator->stop(!m_openingProject);
     m_refreshTimer->start(kRefreshMs);
     // The views paint what the long operation left; what the user did
     // meanwhile waits until the operation has ended.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (!m_openingProject)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void QZentrova5MainWindow::showSplashScreen(int kind)

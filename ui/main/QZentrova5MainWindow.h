@@ -563,6 +563,11 @@ private:
     bool m_touchFullScreen = false;
 
     bool m_busyShown = false;
+    // While a project is being opened the views are neither updated (that
+    // waits, see m_viewUpdatePending) nor painted when the busy indicator
+    // goes: both come after the project's first frame.
+    bool m_openingProject = false;
+    bool m_viewUpdatePending = false;
     QString m_projectPath;
     std::unique_ptr<QZentrova5ProjectFileHandler> m_projectFileHandler;
     ViewConfiguration m_viewConfiguration;

@@ -66,6 +66,7 @@ void QBusyIndicator::setMessage(const QString &message)
         m_messages.append(message);
     else
         m_messages.first() = message;
+    update();
     show();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
@@ -75,20 +76,37 @@ void QBusyIndicator::addMessage(const QString &message)
     m_messages.append(message);
     if (m_messages.size() >= 5)
         m_messages.removeFirst();
+    update();
 }
 
-void QBusyIndicator::stop()
+void QBusyIndicator::stop(bool paintNow)
 {
     m_messages.clear();
     m_timer->stop();
     hide();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (paintNow)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+QRect QBusyIndicator::spinnerRect() const
+{
+    int radius = 0;
+    int length = 0;
+    spinnerGeometry(m_size, &radius, &length);
+    // A bar turned by any angle stays within its outer radius; antialiasing
+    // may touch one pixel more.
+    const int reach = radius + barWidth(m_size) / 2 + 2;
+    const QPoint centre = rect().center() + QPoint(0, m_spinnerBelowCenter ? m_size / 2 : 0);
+    return QRect(centre.x() - reach, centre.y() - reach, 2 * reach + 1, 2 * reach + 1);
 }
 
 void QBusyIndicator::perform()
 {
     m_angle = (m_angle + 30) % 360;
-    update();
+    // Only the spinner turns: the dimmed picture and the messages around it
+    // stay, and a whole-window repaint per step cost more than the work the
+    // indicator stands for.
+    update(spinnerRect());
 }
 
 int QBusyIndicator::messageAlpha(int indexFromNewest)

@@ -22,7 +22,9 @@ public:
     void showMessage(const QString &message) { setMessage(message); }
     // Keeps the four newest.
     void addMessage(const QString &message);
-    void stop();
+    // Without paintNow the hidden overlay's area is painted by the event
+    // loop, whenever it next runs.
+    void stop(bool paintNow = true);
 
     void setSize(int pixels) { m_size = pixels; }
     int spinnerSize() const { return m_size; }
@@ -30,6 +32,8 @@ public:
     QStringList messages() const { return m_messages; }
     int angle() const { return m_angle; }
     bool isRunning() const;
+    // Where a step of the spinner paints: the frozen picture beneath stays.
+    QRect spinnerRect() const;
 
     // Drawing rules: the opacity of the i-th message counted from the newest,
     // and the width of a spinner bar for a spinner of that diameter.

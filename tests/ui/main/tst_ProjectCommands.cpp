@@ -14,6 +14,10 @@
 #include "QPXR5MainWindowTitleBar.h"
 #include "QVexUndoCommand.h"
 #include "QtVexBrokenLinkFixerDialog.h"
+#include "QControlPanelWidget.h"
+#include "QFixtureView.h"
+#include "QView2DItemFixture.h"
+#include "QTMCView2DWidget.h"
 #include "ZenTestMain.h"
 #include "ZenTestRegistry.h"
 
@@ -28,6 +32,7 @@
 #include <QUrl>
 #include <QUndoStack>
 
+#include <algorithm>
 #include <functional>
 #include <sys/resource.h>
 
@@ -234,6 +239,38 @@ private slots:
             QCOMPARE(window()->viewConfiguration().zoom, 1.0f);
         } else {
             QCOMPARE(window()->projectPath(), QString());
+        }
+    }
+
+    // The views follow an opened project once it is read: the plan then
+    // holds an item for every fixture of the project, each once, also when
+    // a project replaces another.
+    void openedPlanHoldsEachFixtureOnce_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::newRow("sample") << QStringList{"sample.pxr"};
+        QTest::newRow("VERSION 4") << QStringList{"version4.pxr"};
+        QTest::newRow("one after another") << QStringList{"sample.pxr", "no_configuration.pxr"};
+        QTest::newRow("the same twice") << QStringList{"sample.pxr", "sample.pxr"};
+    }
+    void openedPlanHoldsEachFixtureOnce()
+    {
+        QFETCH(QStringList, files);
+        for (const QString &file : qAsConst(files)) {
+            QVERIFY(window()->openProject(projectData(file)));
+            QVERIFY(window()->controlPanel());
+            const QView2DWidget *plan = window()->controlPanel()->fixtureView()->view2D();
+            QList<CFixture *> shown;
+            for (QView2DItem *item : plan->fixtureItems()) {
+                auto *fixtureItem = dynamic_cast<QView2DItemFixture *>(item);
+                QVERIFY(fixtureItem);
+                shown << fixtureItem->fixture();
+            }
+            QList<CFixture *> patched = project()->GetFixtures();
+            QVERIFY2(!patched.isEmpty(), qPrintable(file));
+            std::sort(shown.begin(), shown.end());
+            std::sort(patched.begin(), patched.end());
+            QCOMPARE(shown, patched);
         }
     }
 

@@ -4,6 +4,8 @@
 #include "ZenTestMain.h"
 
 #include <QHelpEvent>
+#include <QLabel>
+#include <QPaintEvent>
 #include <QScreen>
 #include <QTimer>
 #include <QToolTip>
@@ -70,6 +72,87 @@ private slots:
         QVERIFY(!busy.isRunning());
         QVERIFY(busy.isHidden());
         QVERIFY(busy.messages().isEmpty());
+    }
+
+    // A spinner step repaints the spinner only, and the window then shows
+    // what a whole repaint shows; a new message repaints the whole overlay.
+    void busyIndicatorStepsPaintTheSpinner_data()
+    {
+        QTest::addColumn<bool>("belowCentre");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<QString>("steps"); // s: spinner step, m: a message added
+        QTest::newRow("centred, steps") << false << 80 << "sssss";
+        QTest::newRow("below centre, steps") << true << 80 << "sssss";
+        QTest::newRow("small spinner, a message between") << false << 30 << "ssmss";
+        QTest::newRow("below centre, messages") << true << 44 << "smsmss";
+        QTest::newRow("a whole turn") << false << 80 << "ssssssssssss";
+    }
+    void busyIndicatorStepsPaintTheSpinner()
+    {
+        QFETCH(bool, belowCentre);
+        QFETCH(int, size);
+        QFETCH(QString, steps);
+
+        struct Recording : QBusyIndicator
+        {
+            using QBusyIndicator::QBusyIndicator;
+            QVector<QRegion> painted;
+            void paintEvent(QPaintEvent *event) override
+            {
+                painted.append(event->region());
+                QBusyIndicator::paintEvent(event);
+            }
+        };
+        QWidget window;
+        window.resize(420, 320);
+        QPalette palette = window.palette();
+        palette.setColor(QPalette::Window, QColor(30, 90, 160));
+        window.setPalette(palette);
+        window.setAutoFillBackground(true);
+        // Something beneath that the frozen picture must keep.
+        auto *label = new QLabel(QStringLiteral("under the overlay"), &window);
+        label->setGeometry(10, 150, 200, 20);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        Recording busy(&window);
+        busy.setSize(size);
+        busy.setSpinnerBelowCenter(belowCentre);
+        busy.setGeometry(window.rect());
+        busy.start(QStringLiteral("Opening project ..."));
+        // The steps come from the test alone, so that none falls between a
+        // look at the window and the whole paint it is compared with.
+        QTimer *turning = busy.findChild<QTimer *>();
+        QVERIFY(turning);
+        turning->stop();
+        QTRY_VERIFY(!busy.painted.isEmpty());
+
+        const QRect spinner = busy.spinnerRect();
+        QVERIFY(busy.rect().contains(spinner));
+        QVERIFY(spinner.width() < busy.width() / 2);
+        int messages = 1;
+        for (int i = 0; i < steps.size(); ++i) {
+            const QString step = QStringLiteral("step %1 (%2)").arg(i).arg(steps.at(i));
+            busy.painted.clear();
+            if (steps.at(i) == QLatin1Char('m')) {
+                busy.addMessage(QStringLiteral("message %1").arg(++messages));
+                QTRY_VERIFY2(!busy.painted.isEmpty(), qPrintable(step));
+                QVERIFY2(busy.painted.constLast().contains(busy.rect()), qPrintable(step));
+            } else {
+                busy.perform();
+                QTRY_VERIFY2(!busy.painted.isEmpty(), qPrintable(step));
+                for (const QRegion &region : qAsConst(busy.painted))
+                    QVERIFY2(spinner.contains(region.boundingRect()), qPrintable(step));
+            }
+            // What the window holds after the partial paints equals a whole
+            // paint of the overlay at this angle and with these messages.
+            const QImage shown = window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+            busy.painted.clear();
+            busy.repaint();
+            const QImage whole = window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+            QVERIFY2(shown == whole, qPrintable(step));
+        }
+        busy.stop();
     }
 
     void busyIndicatorDrawingRules_data()
