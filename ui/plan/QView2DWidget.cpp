@@ -2,6 +2,7 @@
 
 #include "CFixture.h"
 #include "CFixtureAddr.h"
+#include "CFixtureBeam.h"
 #include "CKeyStateTracker.h"
 #include "PlanPixels.h"
 #include "QView2DItem.h"
@@ -18,6 +19,7 @@
 #include <QtMath>
 
 #include <algorithm>
+#include <cmath>
 
 int QView2DWidget::nextSelectionOrder = 1;
 
@@ -26,6 +28,8 @@ namespace {
 // The order sortedItems applied last, for every canvas of the process; 0
 // when none stands.
 int g_view2DSortedOrder = 0;
+
+bool g_plainBeams = true;
 
 // The zoom bounds are compared as single-precision values.
 const double kView2DMinimumScale = double(0.05f);
@@ -199,6 +203,7 @@ void QView2DWidget::setScale(double s, const QPoint &anchor, bool relative)
     }
     m_scale = v;
     m_gridDirty = true;
+    m_plainValid = false;
     update();
     emit scaledChanged(m_scale);
 }
@@ -356,8 +361,10 @@ void QView2DWidget::sortItems(QList<QView2DItem *> &list, int order) const
 QList<QView2DItem *> &QView2DWidget::sortedItems(int order)
 {
     if (order != g_view2DSortedOrder) {
+        // The items are painted in this order.
         sortItems(m_fixtureItems, order);
         g_view2DSortedOrder = order;
+        m_plainValid = false;
     }
     return m_fixtureItems;
 }
@@ -433,6 +440,8 @@ void QView2DWidget::clear()
     m_selectionFrame.clear();
     nextSelectionOrder = 1;
     forgetSortedOrder();
+    m_plainBeams.clear();
+    m_plainValid = false;
 }
 
 void QView2DWidget::addFixtureItem(QView2DItem *item)
@@ -446,6 +455,7 @@ void QView2DWidget::addFixtureItem(QView2DItem *item)
         m_beamItems.append(beam);
     }
     forgetSortedOrder();
+    m_plainValid = false;
 }
 
 void QView2DWidget::addMappingItem(QView2DItem *item)
@@ -468,7 +478,10 @@ void QView2DWidget::removeMappingItems()
 
 void QView2DWidget::refreshItems()
 {
-    for (QView2DItem *item : qAsConst(m_items))
+    // Fixture items and their beams read the model when they are painted
+    // and have nothing to refresh: walking thousands of them at every
+    // frame would cost more than the frame's paint.
+    for (QView2DItem *item : qAsConst(m_mappingItems))
         item->refresh();
 }
 
@@ -482,18 +495,45 @@ void QView2DWidget::updateChangedBeams()
     // The outline's pen and the smoothed edges reach past a beam's bounds.
     const int reach = qCeil(QView2DItemFixtureBeam::penWidth(m_scale) * m_scale) + 2;
     QVector<QRect> rects;
-    for (const QView2DItem *item : qAsConst(m_beamItems)) {
-        if (!static_cast<const QView2DItemFixtureBeam *>(item)->lookChanged())
-            continue;
-        const QRect r = view.mapRect(item->placedBounds()).toAlignedRect().adjusted(-reach, -reach, reach, reach)
-            & canvas;
+    const auto changed = [&](const QRect &onCanvas) {
+        const QRect r = onCanvas.adjusted(-reach, -reach, reach, reach) & canvas;
         if (r.isEmpty())
-            continue;
-        if (rects.size() == mostRects) {
-            update();
-            return;
-        }
+            return true;
+        if (rects.size() == mostRects)
+            return false;
         rects.append(r);
+        return true;
+    };
+    const auto changedItem = [&](const QView2DItem *item) {
+        return !static_cast<const QView2DItemFixtureBeam *>(item)->lookChanged()
+            || changed(view.mapRect(item->placedBounds()).toAlignedRect());
+    };
+    bool few = true;
+    if (m_plainValid) {
+        // The plain beams' colours are what their last paint drew from.
+        for (const PlainEntry &entry : m_plainBeams) {
+            if (entry.beam) {
+                if (!entry.paintedValid || entry.beam->color().rgba() != entry.painted)
+                    few = changed(entry.rect);
+            } else {
+                for (const QView2DItem *beam : entry.item->children()) {
+                    if (!(few = changedItem(beam)))
+                        break;
+                }
+            }
+            if (!few)
+                break;
+        }
+    } else {
+        for (const QView2DItem *item : qAsConst(m_beamItems)) {
+            if (!(few = changedItem(item)))
+                break;
+        }
+    }
+    if (!few) {
+        m_frameUpdateOnly = true;
+        update();
+        return;
     }
     if (rects.isEmpty())
         return;
@@ -510,6 +550,7 @@ void QView2DWidget::updateChangedBeams()
             && static_cast<const QView2DItemFixtureBeam *>(item)->outlined())
             region += r;
     }
+    m_frameUpdateOnly = true;
     update(region);
 }
 
@@ -631,6 +672,10 @@ bool QView2DWidget::rebuildGridRows(int x0, int x1, int y0, int y1, int step)
 void QView2DWidget::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
+    // The device's own offset (the widget's place in its window), as the
+    // painter adds it to every transform: the plain beams are filled on
+    // whole widget pixels through it.
+    const QTransform device = p.deviceTransform();
     QStyleOption option;
     option.initFrom(this);
     style()->drawPrimitive(QStyle::PE_Widget, &option, &p, this);
@@ -663,11 +708,50 @@ void QView2DWidget::paintEvent(QPaintEvent *event)
             visible &= toPlan.mapRect(QRectF(event->rect())).toAlignedRect().adjusted(-reach, -reach, reach, reach);
         }
     }
-    for (QView2DItem *item : qAsConst(m_fixtureItems)) {
-        if (item->isSelected() && item->isEnabled())
-            continue;
-        if (item->placedBounds().toRect().intersects(visible))
-            item->paint(&p);
+    // Asked for by a computed frame alone, the places stand.
+    const bool frameOnly = m_frameUpdateOnly;
+    m_frameUpdateOnly = false;
+    if (!frameOnly || !m_plainValid || view != m_plainView || device != m_plainDevice)
+        m_plainValid = rebuildPlainBeams(view, device);
+    if (!m_plainValid) {
+        for (QView2DItem *item : qAsConst(m_fixtureItems)) {
+            if (item->isSelected() && item->isEnabled())
+                continue;
+            if (item->placedBounds().toRect().intersects(visible))
+                item->paint(&p);
+        }
+    } else {
+        // Each patch as the beam's own paint would fill it (smoothing off,
+        // on whole pixels), without its painter state or its items.
+        const QRect part = event->rect();
+        const QPainter::RenderHints hints = p.renderHints();
+        bool plain = false;
+        for (PlainEntry &entry : m_plainBeams) {
+            if (entry.beam) {
+                if (!entry.rect.intersects(part))
+                    continue;
+                if (!plain) {
+                    p.resetTransform();
+                    p.setRenderHint(QPainter::Antialiasing, false);
+                    plain = true;
+                }
+                const QColor colour = entry.beam->color();
+                p.fillRect(entry.rect, colour);
+                entry.painted = colour.rgba();
+                entry.paintedValid = true;
+            } else if (!entry.framed && entry.rect.intersects(visible)) {
+                if (plain) {
+                    p.setTransform(view);
+                    p.setRenderHints(hints);
+                    plain = false;
+                }
+                entry.item->paint(&p);
+            }
+        }
+        if (plain) {
+            p.setTransform(view);
+            p.setRenderHints(hints);
+        }
     }
     for (QView2DItem *item : qAsConst(m_selectedMappingItems))
         item->paint(&p);
@@ -693,6 +777,89 @@ void QView2DWidget::paintEvent(QPaintEvent *event)
         const QRect r = rect();
         p.drawText(QPoint(r.right() - 80, r.bottom() - 20), QStringLiteral("BLIND"));
     }
+}
+
+namespace {
+
+// The pixels the raster engine fills for r under m with smoothing off: the
+// mapped corners rounded, as it rounds them.
+QRect rasterFillRect(const QTransform &m, const QRectF &r)
+{
+    QRectF mapped;
+    switch (m.type()) {
+    case QTransform::TxNone:
+        mapped = r;
+        break;
+    case QTransform::TxTranslate:
+        mapped = r.translated(m.dx(), m.dy());
+        break;
+    default:
+        mapped = m.mapRect(r);
+        break;
+    }
+    int x1 = qRound(mapped.x());
+    int y1 = qRound(mapped.y());
+    int x2 = qRound(mapped.right());
+    int y2 = qRound(mapped.bottom());
+    if (x2 < x1)
+        std::swap(x1, x2);
+    if (y2 < y1)
+        std::swap(y1, y2);
+    return QRect(x1, y1, x2 - x1, y2 - y1);
+}
+
+} // namespace
+
+void QView2DWidget::setPlainBeamsEnabled(bool on)
+{
+    g_plainBeams = on;
+}
+
+bool QView2DWidget::rebuildPlainBeams(const QTransform &view, const QTransform &device)
+{
+    m_plainBeams.clear();
+    m_plainView = view;
+    m_plainDevice = device;
+    if (!g_plainBeams)
+        return false;
+    // Filled in widget pixels, the patches land where the beams' own fills
+    // would only while the device adds whole pixels.
+    if (device.type() > QTransform::TxTranslate || device.dx() != std::floor(device.dx())
+        || device.dy() != std::floor(device.dy()))
+        return false;
+    m_plainBeams.reserve(size_t(m_beamItems.size() + m_fixtureItems.size()));
+    QVarLengthArray<QRectF, 16> patches;
+    for (QView2DItem *item : qAsConst(m_fixtureItems)) {
+        if (item->isSelected() && item->isEnabled()) {
+            m_plainBeams.push_back({nullptr, item, QRect(), 0, false, true});
+            continue;
+        }
+        const QRect bounds = item->placedBounds().toRect();
+        // As the fixture item's paint sets it, then the device's offset as
+        // the painter adds it.
+        const QTransform placed = (item->transform() * view) * device;
+        bool plain = item->type() == QView2DItem::ItemFixture && item->isEnabled() && !item->isSelected()
+            && placed.type() <= QTransform::TxScale;
+        patches.clear();
+        const QList<QView2DItem *> beams = item->children();
+        for (int i = 0; plain && i < beams.size(); ++i) {
+            QRectF patch;
+            plain = static_cast<const QView2DItemFixtureBeam *>(beams.at(i))->plainPatch(&patch);
+            patches.append(patch);
+        }
+        if (!plain) {
+            m_plainBeams.push_back({nullptr, item, bounds, 0, false, false});
+            continue;
+        }
+        for (int i = 0; i < beams.size(); ++i) {
+            auto *beam = static_cast<QView2DItemFixtureBeam *>(beams.at(i));
+            beam->forgetPaint();
+            const QRect onDevice = rasterFillRect(placed, patches.at(i));
+            m_plainBeams.push_back(
+                {beam->beam(), beam, onDevice.translated(-int(device.dx()), -int(device.dy())), 0, false, false});
+        }
+    }
+    return true;
 }
 
 void QView2DWidget::resizeEvent(QResizeEvent *event)
