@@ -10,6 +10,7 @@
 #include "QView2DItemFixtureBeam.h"
 
 #include <QHelpEvent>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QResizeEvent>
 #include <QStyle>
@@ -669,6 +670,100 @@ bool QView2DWidget::rebuildGridRows(int x0, int x1, int y0, int y1, int step)
     return true;
 }
 
+namespace {
+
+// The painter's own pixels, when its fills of an opaque colour on whole
+// pixels can be written straight: an image the raster engine paints in a
+// format that holds the colour as it is, no clip of the painter's, and a
+// system clip of one rectangle at most.
+class PixelTarget
+{
+public:
+    PixelTarget(QPainter &p, const QTransform &device, const QRect &part)
+    {
+        QPaintEngine *engine = p.paintEngine();
+        if (!engine || engine->type() != QPaintEngine::Raster || p.hasClipping() || p.opacity() != 1.0
+            || p.compositionMode() != QPainter::CompositionMode_SourceOver)
+            return;
+        QPaintDevice *pd = engine->paintDevice();
+        if (!pd || pd->devType() != QInternal::Image)
+            return;
+        auto *image = static_cast<QImage *>(pd);
+        if (image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32_Premultiplied
+            && image->format() != QImage::Format_ARGB32)
+            return;
+        const QRegion clip = engine->systemClip();
+        if (clip.rectCount() > 1)
+            return;
+        m_offset = QPoint(int(device.dx()), int(device.dy()));
+        // The part asked for bounds what a paint may touch; the system clip
+        // (device pixels) is the part's region when the paint has one.
+        m_bounds = image->rect().translated(-m_offset);
+        if (!clip.isEmpty())
+            m_bounds &= clip.boundingRect().translated(-m_offset);
+        else
+            m_bounds &= part;
+        m_image = image;
+    }
+
+    // False when the painter has to fill it.
+    bool fill(const QRect &r, QRgb colour)
+    {
+        if (!m_image || qAlpha(colour) != 255)
+            return false;
+        const QRect area = r & m_bounds;
+        if (area.isEmpty())
+            return true;
+        if (!m_bits) {
+            // Detaches once, as the painter's first fill would have.
+            m_bits = m_image->bits();
+            m_stride = m_image->bytesPerLine();
+        }
+        const int x = area.left() + m_offset.x();
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(m_bits + qsizetype(y + m_offset.y()) * m_stride);
+            std::fill_n(line + x, area.width(), colour);
+        }
+        return true;
+    }
+
+private:
+    QImage *m_image = nullptr;
+    uchar *m_bits = nullptr;
+    qsizetype m_stride = 0;
+    QPoint m_offset;
+    QRect m_bounds;
+};
+
+// The pixels the raster engine fills for r under m with smoothing off: the
+// mapped corners rounded, as it rounds them.
+QRect rasterFillRect(const QTransform &m, const QRectF &r)
+{
+    QRectF mapped;
+    switch (m.type()) {
+    case QTransform::TxNone:
+        mapped = r;
+        break;
+    case QTransform::TxTranslate:
+        mapped = r.translated(m.dx(), m.dy());
+        break;
+    default:
+        mapped = m.mapRect(r);
+        break;
+    }
+    int x1 = qRound(mapped.x());
+    int y1 = qRound(mapped.y());
+    int x2 = qRound(mapped.right());
+    int y2 = qRound(mapped.bottom());
+    if (x2 < x1)
+        std::swap(x1, x2);
+    if (y2 < y1)
+        std::swap(y1, y2);
+    return QRect(x1, y1, x2 - x1, y2 - y1);
+}
+
+} // namespace
+
 void QView2DWidget::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
@@ -725,19 +820,23 @@ void QView2DWidget::paintEvent(QPaintEvent *event)
         // on whole pixels), without its painter state or its items.
         const QRect part = event->rect();
         const QPainter::RenderHints hints = p.renderHints();
+        PixelTarget target(p, device, part);
         bool plain = false;
         for (PlainEntry &entry : m_plainBeams) {
             if (entry.beam) {
                 if (!entry.rect.intersects(part))
                     continue;
-                if (!plain) {
-                    p.resetTransform();
-                    p.setRenderHint(QPainter::Antialiasing, false);
-                    plain = true;
-                }
                 const QColor colour = entry.beam->color();
-                p.fillRect(entry.rect, colour);
-                entry.painted = colour.rgba();
+                const QRgb rgba = colour.rgba();
+                if (!target.fill(entry.rect, rgba)) {
+                    if (!plain) {
+                        p.resetTransform();
+                        p.setRenderHint(QPainter::Antialiasing, false);
+                        plain = true;
+                    }
+                    p.fillRect(entry.rect, colour);
+                }
+                entry.painted = rgba;
                 entry.paintedValid = true;
             } else if (!entry.framed && entry.rect.intersects(visible)) {
                 if (plain) {
@@ -779,36 +878,6 @@ void QView2DWidget::paintEvent(QPaintEvent *event)
     }
 }
 
-namespace {
-
-// The pixels the raster engine fills for r under m with smoothing off: the
-// mapped corners rounded, as it rounds them.
-QRect rasterFillRect(const QTransform &m, const QRectF &r)
-{
-    QRectF mapped;
-    switch (m.type()) {
-    case QTransform::TxNone:
-        mapped = r;
-        break;
-    case QTransform::TxTranslate:
-        mapped = r.translated(m.dx(), m.dy());
-        break;
-    default:
-        mapped = m.mapRect(r);
-        break;
-    }
-    int x1 = qRound(mapped.x());
-    int y1 = qRound(mapped.y());
-    int x2 = qRound(mapped.right());
-    int y2 = qRound(mapped.bottom());
-    if (x2 < x1)
-        std::swap(x1, x2);
-    if (y2 < y1)
-        std::swap(y1, y2);
-    return QRect(x1, y1, x2 - x1, y2 - y1);
-}
-
-} // namespace
 
 void QView2DWidget::setPlainBeamsEnabled(bool on)
 {
