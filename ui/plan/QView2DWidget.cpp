@@ -511,11 +511,13 @@ void QView2DWidget::updateChangedBeams()
     };
     bool few = true;
     if (m_plainValid) {
-        // The plain beams' colours are what their last paint drew from.
+        // The plain beams' colours are what their last paint drew from;
+        // their patches lie in device pixels.
+        const QTransform fromDevice = m_plainDevice.inverted();
         for (const PlainEntry &entry : m_plainBeams) {
             if (entry.beam) {
                 if (!entry.paintedValid || entry.beam->color().rgba() != entry.painted)
-                    few = changed(entry.rect);
+                    few = changed(fromDevice.mapRect(QRectF(entry.rect)).toAlignedRect());
             } else {
                 for (const QView2DItem *beam : entry.item->children()) {
                     if (!(few = changedItem(beam)))
@@ -673,13 +675,15 @@ bool QView2DWidget::rebuildGridRows(int x0, int x1, int y0, int y1, int step)
 namespace {
 
 // The painter's own pixels, when its fills of an opaque colour on whole
-// pixels can be written straight: an image the raster engine paints in a
-// format that holds the colour as it is, no clip of the painter's, and a
-// system clip of one rectangle at most.
+// device pixels can be written straight: an image the raster engine paints
+// in a format that holds the colour as it is, no clip of the painter's, and
+// a system clip of one rectangle at most.
 class PixelTarget
 {
 public:
-    PixelTarget(QPainter &p, const QTransform &device, const QRect &part)
+    // part: what the paint may touch, in device pixels, when the engine
+    // has no system clip.
+    PixelTarget(QPainter &p, const QRect &part)
     {
         QPaintEngine *engine = p.paintEngine();
         if (!engine || engine->type() != QPaintEngine::Raster || p.hasClipping() || p.opacity() != 1.0
@@ -695,14 +699,7 @@ public:
         const QRegion clip = engine->systemClip();
         if (clip.rectCount() > 1)
             return;
-        m_offset = QPoint(int(device.dx()), int(device.dy()));
-        // The part asked for bounds what a paint may touch; the system clip
-        // (device pixels) is the part's region when the paint has one.
-        m_bounds = image->rect().translated(-m_offset);
-        if (!clip.isEmpty())
-            m_bounds &= clip.boundingRect().translated(-m_offset);
-        else
-            m_bounds &= part;
+        m_bounds = image->rect() & (clip.isEmpty() ? part : clip.boundingRect());
         m_image = image;
     }
 
@@ -719,10 +716,9 @@ public:
             m_bits = m_image->bits();
             m_stride = m_image->bytesPerLine();
         }
-        const int x = area.left() + m_offset.x();
         for (int y = area.top(); y <= area.bottom(); ++y) {
-            auto *line = reinterpret_cast<QRgb *>(m_bits + qsizetype(y + m_offset.y()) * m_stride);
-            std::fill_n(line + x, area.width(), colour);
+            auto *line = reinterpret_cast<QRgb *>(m_bits + qsizetype(y) * m_stride);
+            std::fill_n(line + area.left(), area.width(), colour);
         }
         return true;
     }
@@ -731,7 +727,6 @@ private:
     QImage *m_image = nullptr;
     uchar *m_bits = nullptr;
     qsizetype m_stride = 0;
-    QPoint m_offset;
     QRect m_bounds;
 };
 
@@ -807,7 +802,7 @@ void QView2DWidget::paintEvent(QPaintEvent *event)
     const bool frameOnly = m_frameUpdateOnly;
     m_frameUpdateOnly = false;
     if (!frameOnly || !m_plainValid || view != m_plainView || device != m_plainDevice)
-        m_plainValid = rebuildPlainBeams(view, device);
+        m_plainValid = rebuildPlainBeams(p, view, device);
     if (!m_plainValid) {
         for (QView2DItem *item : qAsConst(m_fixtureItems)) {
             if (item->isSelected() && item->isEnabled())
@@ -818,10 +813,9 @@ void QView2DWidget::paintEvent(QPaintEvent *event)
     } else {
         // Each patch as the beam's own paint would fill it (smoothing off,
         // on whole pixels), without its painter state or its items.
-        const QRect part = event->rect();
+        const QRect part = device.mapRect(QRectF(event->rect())).toAlignedRect().adjusted(-1, -1, 1, 1);
         const QPainter::RenderHints hints = p.renderHints();
-        PixelTarget target(p, device, part);
-        bool plain = false;
+        PixelTarget target(p, part);
         for (PlainEntry &entry : m_plainBeams) {
             if (entry.beam) {
                 if (!entry.rect.intersects(part))
@@ -829,27 +823,18 @@ void QView2DWidget::paintEvent(QPaintEvent *event)
                 const QColor colour = entry.beam->color();
                 const QRgb rgba = colour.rgba();
                 if (!target.fill(entry.rect, rgba)) {
-                    if (!plain) {
-                        p.resetTransform();
-                        p.setRenderHint(QPainter::Antialiasing, false);
-                        plain = true;
-                    }
-                    p.fillRect(entry.rect, colour);
+                    // Painted by its item, in its fixture's place.
+                    p.setTransform(entry.item->parentItem()->transform() * view);
+                    entry.item->paint(&p);
+                    p.setTransform(view);
+                    p.setRenderHints(hints);
+                    p.setRenderHints(~hints, false);
                 }
                 entry.painted = rgba;
                 entry.paintedValid = true;
             } else if (!entry.framed && entry.rect.intersects(visible)) {
-                if (plain) {
-                    p.setTransform(view);
-                    p.setRenderHints(hints);
-                    plain = false;
-                }
                 entry.item->paint(&p);
             }
-        }
-        if (plain) {
-            p.setTransform(view);
-            p.setRenderHints(hints);
         }
     }
     for (QView2DItem *item : qAsConst(m_selectedMappingItems))
@@ -884,17 +869,12 @@ void QView2DWidget::setPlainBeamsEnabled(bool on)
     g_plainBeams = on;
 }
 
-bool QView2DWidget::rebuildPlainBeams(const QTransform &view, const QTransform &device)
+bool QView2DWidget::rebuildPlainBeams(QPainter &p, const QTransform &view, const QTransform &device)
 {
     m_plainBeams.clear();
     m_plainView = view;
     m_plainDevice = device;
     if (!g_plainBeams)
-        return false;
-    // Filled in widget pixels, the patches land where the beams' own fills
-    // would only while the device adds whole pixels.
-    if (device.type() > QTransform::TxTranslate || device.dx() != std::floor(device.dx())
-        || device.dy() != std::floor(device.dy()))
         return false;
     m_plainBeams.reserve(size_t(m_beamItems.size() + m_fixtureItems.size()));
     QVarLengthArray<QRectF, 16> patches;
@@ -904,17 +884,23 @@ bool QView2DWidget::rebuildPlainBeams(const QTransform &view, const QTransform &
             continue;
         }
         const QRect bounds = item->placedBounds().toRect();
-        // As the fixture item's paint sets it, then the device's offset as
-        // the painter adds it.
-        const QTransform placed = (item->transform() * view) * device;
-        bool plain = item->type() == QView2DItem::ItemFixture && item->isEnabled() && !item->isSelected()
-            && placed.type() <= QTransform::TxScale;
+        bool plain = item->type() == QView2DItem::ItemFixture && item->isEnabled() && !item->isSelected();
         patches.clear();
         const QList<QView2DItem *> beams = item->children();
         for (int i = 0; plain && i < beams.size(); ++i) {
             QRectF patch;
             plain = static_cast<const QView2DItemFixtureBeam *>(beams.at(i))->plainPatch(&patch);
             patches.append(patch);
+        }
+        QTransform placed;
+        if (plain) {
+            // Where the fixture item's paint puts its beams on the device:
+            // asked of the painter, set as that paint sets it, so that the
+            // patches land on the very pixels its fills would.
+            p.setTransform(view);
+            p.setTransform(item->transform(), true);
+            placed = p.deviceTransform();
+            plain = placed.type() <= QTransform::TxScale;
         }
         if (!plain) {
             m_plainBeams.push_back({nullptr, item, bounds, 0, false, false});
@@ -923,11 +909,10 @@ bool QView2DWidget::rebuildPlainBeams(const QTransform &view, const QTransform &
         for (int i = 0; i < beams.size(); ++i) {
             auto *beam = static_cast<QView2DItemFixtureBeam *>(beams.at(i));
             beam->forgetPaint();
-            const QRect onDevice = rasterFillRect(placed, patches.at(i));
-            m_plainBeams.push_back(
-                {beam->beam(), beam, onDevice.translated(-int(device.dx()), -int(device.dy())), 0, false, false});
+            m_plainBeams.push_back({beam->beam(), beam, rasterFillRect(placed, patches.at(i)), 0, false, false});
         }
     }
+    p.setTransform(view);
     return true;
 }
 

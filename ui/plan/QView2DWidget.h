@@ -17,6 +17,7 @@
 
 class CFixture;
 class CFixtureBeam;
+class QPainter;
 class QView2DItem;
 class QView2DItemFixtureBeam;
 
@@ -198,9 +199,9 @@ private:
     void spreadLine(Qt::Orientation orientation);
     // Every arrangement ends here: new centre, repaint, one positionChanged.
     void finishArranging();
-    // The plain beams' places for this view and device; false when the
-    // device cannot take them (a scaled or fractional device offset).
-    bool rebuildPlainBeams(const QTransform &view, const QTransform &device);
+    // The plain beams' places for this view and device, as the painter p
+    // maps them; false when they cannot be filled straight.
+    bool rebuildPlainBeams(QPainter &p, const QTransform &view, const QTransform &device);
 
     int m_mode = ModeSelect;
     int m_savedMode = ModeSelect;
@@ -256,8 +257,8 @@ private:
         // Null for an item painted by itself.
         const CFixtureBeam *beam;
         QView2DItem *item;
-        // The patch on the widget; for an item, its placed bounds in plan
-        // units.
+        // The patch in device pixels; for an item, its placed bounds in
+        // plan units.
         QRect rect;
         // The colour last painted, valid once painted.
         QRgb painted;

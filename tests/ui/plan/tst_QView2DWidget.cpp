@@ -816,23 +816,30 @@ private slots:
     {
         QTest::addColumn<int>("change");
         QTest::addColumn<QPoint>("offset");
-        QTest::newRow("a frame") << int(Nothing) << QPoint();
-        QTest::newRow("a frame, offset device") << int(Nothing) << QPoint(7, 3);
-        QTest::newRow("fixture selected") << int(ItemSelected) << QPoint();
-        QTest::newRow("beam selected") << int(BeamSelected) << QPoint();
-        QTest::newRow("beam deselected") << int(BeamDeselected) << QPoint();
-        QTest::newRow("fixture moved") << int(ItemMoved) << QPoint();
-        QTest::newRow("fixture turned") << int(ItemTurned) << QPoint();
-        QTest::newRow("fixture disabled") << int(ItemDisabled) << QPoint();
-        QTest::newRow("zoomed in") << int(Zoomed) << QPoint();
-        QTest::newRow("scrolled by a fraction") << int(Scrolled) << QPoint();
-        QTest::newRow("selection cleared") << int(SelectionCleared) << QPoint(1, 2);
+        // Of the device's pixels to the widget's, as a screen of 100 dpi
+        // gives them.
+        QTest::addColumn<qreal>("ratio");
+        QTest::newRow("a frame") << int(Nothing) << QPoint() << 1.0;
+        QTest::newRow("a frame, offset device") << int(Nothing) << QPoint(7, 3) << 1.0;
+        QTest::newRow("a frame, fractional ratio") << int(Nothing) << QPoint(5, 2) << 100.0 / 96.0;
+        QTest::newRow("fixture selected") << int(ItemSelected) << QPoint() << 1.0;
+        QTest::newRow("beam selected") << int(BeamSelected) << QPoint() << 1.0;
+        QTest::newRow("beam deselected") << int(BeamDeselected) << QPoint() << 1.0;
+        QTest::newRow("fixture moved") << int(ItemMoved) << QPoint() << 1.0;
+        QTest::newRow("fixture moved, ratio 1.25") << int(ItemMoved) << QPoint(3, 3) << 1.25;
+        QTest::newRow("fixture turned") << int(ItemTurned) << QPoint() << 1.0;
+        QTest::newRow("fixture disabled") << int(ItemDisabled) << QPoint() << 1.0;
+        QTest::newRow("zoomed in") << int(Zoomed) << QPoint() << 1.0;
+        QTest::newRow("scrolled by a fraction") << int(Scrolled) << QPoint() << 1.0;
+        QTest::newRow("scrolled, fractional ratio") << int(Scrolled) << QPoint() << 100.0 / 96.0;
+        QTest::newRow("selection cleared") << int(SelectionCleared) << QPoint(1, 2) << 1.0;
     }
 
     void plainBeamsPaintAsTheItems()
     {
         QFETCH(int, change);
         QFETCH(QPoint, offset);
+        QFETCH(qreal, ratio);
         PlanTestRig rig;
         QView2DWidget canvas;
         canvas.resize(160, 120);
@@ -861,8 +868,10 @@ private slots:
         }
         canvas.setScale(0.15);
         frame(0);
-        const auto render = [&canvas, offset] {
-            QImage image(canvas.size() + QSize(offset.x(), offset.y()), QImage::Format_ARGB32_Premultiplied);
+        const auto render = [&canvas, offset, ratio] {
+            const QSize size = canvas.size() + QSize(offset.x(), offset.y());
+            QImage image(qCeil(size.width() * ratio), qCeil(size.height() * ratio), QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
             image.fill(Qt::black);
             canvas.render(&image, offset, QRegion(), QWidget::DrawChildren);
             return image;
