@@ -8,6 +8,9 @@
 // rebuild it at every paint, as after a pan by whole pixels. The "zoom"
 // variant zooms a step before every paint, as a turning wheel does: the
 // grid is rebuilt and every picture in view scaled onto the plan anew.
+// The "frames" variants give every beam a new colour (and picture) before
+// each paint, as a running effect does, and time what the view does after
+// the model's refresh: finding the changed beams, then the paint.
 #include "BenchPlanRig.h"
 #include "CDmxFixture.h"
 #include "CFPXBeam.h"
@@ -41,11 +44,18 @@ class BenchPlanBeam : public CDmxFixtureBeam
 public:
     using CDmxFixtureBeam::CDmxFixtureBeam;
 
+    // The colours of another frame of an effect.
+    void renderFrame(int frame)
+    {
+        m_frame = frame;
+        renderImage();
+    }
+
     void renderImage() override
     {
         ensureImages();
         // Red, green and blue, as the model computes its colours.
-        m_color = QColor::fromHsv((index() * 37 + fixture()->index() * 11) % 360, 255, 255).toRgb();
+        m_color = QColor::fromHsv((index() * 37 + fixture()->index() * 11 + m_frame * 7) % 360, 255, 255).toRgb();
         if (fixture()->beamCount() > 1) {
             m_beamImage.fill(m_color);
             return;
@@ -60,6 +70,9 @@ public:
         painter.setBrush(Qt::black);
         painter.drawEllipse(disc.adjusted(10, 10, -10, -10));
     }
+
+private:
+    int m_frame = 0;
 };
 
 class BenchPlanBuilder : public QtVexCoreBuilder
@@ -127,7 +140,7 @@ PlanRig &rig()
     return *g_planRig;
 }
 
-void paint(benchmark::State &state, double scale, bool rebuildGrid, bool rezoom = false)
+void paint(benchmark::State &state, double scale, bool rebuildGrid, bool rezoom = false, bool frames = false)
 {
     PlanRig &r = rig();
     if (scale <= 0.0)
@@ -139,7 +152,19 @@ void paint(benchmark::State &state, double scale, bool rebuildGrid, bool rezoom 
     for (const QView2DItem *item : r.canvas.fixtureItems())
         visible += r.canvas.isItemVisible(item) ? 1 : 0;
     int step = 0;
+    int frame = 0;
     for (auto _ : state) {
+        if (frames) {
+            // The model's refresh is not the view's.
+            state.PauseTiming();
+            ++frame;
+            for (const auto &fixture : r.m_fixtures) {
+                for (CFixtureBeam *beam : fixture->beams())
+                    static_cast<BenchPlanBeam *>(beam)->renderFrame(frame);
+            }
+            state.ResumeTiming();
+            r.canvas.updateChangedBeams();
+        }
         if (rezoom) {
             // A step of a zoom, each to a scale the last few paints did not
             // show; the zoom itself is the wheel's, not the paint's.
@@ -165,6 +190,8 @@ void BM_PlanPaintFitGrid(benchmark::State &state) { paint(state, 0.0, true); }
 void BM_PlanPaintScale1Grid(benchmark::State &state) { paint(state, 1.0, true); }
 void BM_PlanPaintScale005Grid(benchmark::State &state) { paint(state, 0.05, true); }
 void BM_PlanPaintScale1Zoom(benchmark::State &state) { paint(state, 1.0, true, true); }
+void BM_PlanPaintFitFrames(benchmark::State &state) { paint(state, 0.0, false, false, true); }
+void BM_PlanPaintScale005Frames(benchmark::State &state) { paint(state, 0.05, false, false, true); }
 
 } // namespace
 
@@ -175,6 +202,8 @@ BENCHMARK(BM_PlanPaintFitGrid)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlanPaintScale1Grid)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlanPaintScale005Grid)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlanPaintScale1Zoom)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlanPaintFitFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlanPaintScale005Frames)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

@@ -22,7 +22,9 @@
 # WHOLE_PHASE_SECONDS (10) and WHOLE_SETTLE_SECONDS (5, after the first
 # frame) change the lengths; WHOLE_CPUS and WHOLE_RECEIVER_CPUS (lists such
 # as 4-6 and 7) pin the program and the receiver; WHOLE_NODE (a loopback
-# address) moves the node, so that two runs can share the machine.
+# address) moves the node, so that two runs can share the machine;
+# WHOLE_THREADS=1 adds each phase's CPU time per thread (by name, from
+# schedstat).
 set -euo pipefail
 
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -64,12 +66,14 @@ timeout 300 "$writer" "$T/whole.pxr" "$node" > "$T/writer.log" 2>&1 \
 echo "project: $(du -h "$T/whole.pxr" | cut -f1), load average $(cut -d' ' -f1-3 /proc/loadavg)"
 
 timeout 600 python3 - "$T/stage/Zentrova5/Zentrova5" "$T/whole.pxr" "$node" "$T" \
-    "${WHOLE_PHASE_SECONDS:-10}" "${WHOLE_SETTLE_SECONDS:-5}" "${WHOLE_CPUS:-}" "${WHOLE_RECEIVER_CPUS:-}" <<'PY' &
+    "${WHOLE_PHASE_SECONDS:-10}" "${WHOLE_SETTLE_SECONDS:-5}" "${WHOLE_CPUS:-}" "${WHOLE_RECEIVER_CPUS:-}" \
+    "${WHOLE_THREADS:-0}" <<'PY' &
 import math, os, select, socket, struct, subprocess, sys, time
 
 program, project, node, folder = sys.argv[1:5]
 phase_s, settle_s = float(sys.argv[5]), float(sys.argv[6])
 cpus, receiver_cpus = sys.argv[7], sys.argv[8]
+show_threads = sys.argv[9] == "1"
 UNIVERSES = 64
 CLK = os.sysconf("SC_CLK_TCK")
 SO_TIMESTAMPNS = getattr(socket, "SO_TIMESTAMPNS", 35)
@@ -152,15 +156,36 @@ def process_cpu_ms():
         fields = f.read().rsplit(")", 1)[1].split()
     return (int(fields[11]) + int(fields[12])) * 1000.0 / CLK
 
+def thread_cpu_ms():
+    # Per thread, by name: the time on a CPU from schedstat (ns), which
+    # counts what the tick-based stat fields round away.
+    out = {}
+    task = f"/proc/{proc.pid}/task"
+    for tid in os.listdir(task):
+        try:
+            with open(f"{task}/{tid}/comm") as f:
+                name = f.read().strip()
+            with open(f"{task}/{tid}/schedstat") as f:
+                ns = int(f.read().split()[0])
+        except (OSError, ValueError, IndexError):
+            continue
+        out[(tid, name)] = ns / 1e6
+    return out
+
 def pct(values, p):
     values = sorted(values)
     return values[max(0, min(len(values) - 1, math.ceil(p * len(values)) - 1))]
 
 def measure(name):
     phase = Phase()
+    t0 = thread_cpu_ms() if show_threads else {}
     c0, w0 = process_cpu_ms(), time.monotonic()
     collect(phase_s, phase)
     c1, w1 = process_cpu_ms(), time.monotonic()
+    t1 = thread_cpu_ms() if show_threads else {}
+    threads = {}
+    for key, ms in t1.items():
+        threads[key[1]] = threads.get(key[1], 0.0) + ms - t0.get(key, 0.0)
     rates, p50s, p99s = [], [], []
     for u in range(UNIVERSES):
         ts = phase.times.get(u, [])
@@ -180,6 +205,7 @@ def measure(name):
         "p50": max(p50s) if p50s else float("nan"), "p99_median": pct(p99s, 0.5) if p99s else float("nan"),
         "p99_max": max(p99s) if p99s else float("nan"), "lit": lit,
         "changed": 100.0 * phase.changed / phase.frames if phase.frames else 0.0,
+        "threads": threads,
     }
 
 def send(address):
@@ -229,6 +255,12 @@ print(f"{UNIVERSES} universes; each phase {phase_s:.0f} s. ms/univ-frame: the pr
       "p99: the median and the worst universe's 99th percentile interval; lit ch: non-zero channels of the "
       "last frames; changed: frames unlike the universe's frame before.")
 print(f"load average before {' '.join(load_before)}, after {' '.join(load_after)}")
+for r in results:
+    if r["threads"]:
+        busiest = sorted(r["threads"].items(), key=lambda kv: -kv[1])[:8]
+        frames = r["frames"] or 1
+        print(f"{r['phase']:<8} ms per univ-frame by thread: "
+              + ", ".join(f"{name} {ms / frames:.4f}" for name, ms in busiest))
 PY
 measure_pid=$!
 status=0

@@ -481,6 +481,7 @@ void QFixtureView::updateView()
     }
     for (QView2DItem *item : m_view2D->fixtureItems())
         item->setFlag(QView2DItem::ItemIsMovable, setup);
+    m_view2D->noteItemsChanged();
     m_view2D->update();
 
     m_addSelectionButton->setEnabled(!m_workingSelection.isEmpty() && pageAllowsEditing());
@@ -665,10 +666,13 @@ void QFixtureView::onTimerUpdate()
         m_view2D->refreshItems();
     }
     // Painted later, outside the lock: the tick must not wait on a repaint.
-    if (beamsOnly)
+    if (beamsOnly) {
         m_view2D->updateChangedBeams();
-    else
+    } else {
+        // Whatever else changed may have moved what the items show.
+        m_view2D->noteItemsChanged();
         m_view2D->update();
+    }
 }
 
 void QFixtureView::setBeamLight(QView2DItemFixtureBeam *item, bool on)
@@ -729,6 +733,7 @@ QImage QFixtureView::readBackgroundImage(const QString &path)
 void QFixtureView::setBackgroundImage(const QString &path)
 {
     m_view2D->setBackgroundImage(readBackgroundImage(path));
+    m_view2D->noteItemsChanged();
     m_view2D->update();
     CZentrova5Project *project = CZentrova5Project::instance();
     if (project && project->backgroundImagePath() != path) {
@@ -760,6 +765,7 @@ void QFixtureView::OnUpdateViewFixtureMoved()
             strip->updateGeometry();
         }
     }
+    m_view2D->noteItemsChanged();
     m_view2D->update();
 }
 
@@ -769,6 +775,7 @@ void QFixtureView::OnUpdateViewMappingMoved()
         if (const CMappingItem *area = static_cast<QView2DItemMapping *>(item)->area())
             item->setPos(area->pos());
     }
+    m_view2D->noteItemsChanged();
     m_view2D->update();
 }
 
@@ -846,6 +853,7 @@ void QFixtureView::showBeamSelection(const CFixtureBeamSelections &selection)
         }
     }
     QView2DWidget::nextSelectionOrder = counter;
+    m_view2D->noteItemsChanged();
     m_view2D->update();
 }
 
@@ -886,6 +894,7 @@ void QFixtureView::selectAllBeams()
 {
     selectInOrder(m_view2D->sortedEnabledBeams(QView2DWidget::OrderRowsDownRight));
     onSelection2DItemChanged();
+    m_view2D->noteItemsChanged();
     m_view2D->update();
 }
 
@@ -923,6 +932,7 @@ void QFixtureView::invertBeamSelection()
     }
     selectInOrder(unselected);
     onSelection2DItemChanged();
+    m_view2D->noteItemsChanged();
     m_view2D->update();
 }
 
@@ -946,6 +956,7 @@ void QFixtureView::selectOneOf(int n)
         ++QView2DWidget::nextSelectionOrder;
     }
     onSelection2DItemChanged();
+    m_view2D->noteItemsChanged();
     m_view2D->update();
 }
 
@@ -1042,6 +1053,7 @@ void QFixtureView::onZoomSliderValueChanged(int value)
         const QSignalBlocker blocker(m_view2D);
         m_view2D->setScale(scaleOfSliderValue(value));
     }
+    m_view2D->noteItemsChanged();
     m_view2D->update();
     markModified();
 }
@@ -1080,6 +1092,7 @@ void QFixtureView::onToolPositioning(QAction *action)
     case 4: spreadCustomMatrix(); break;
     default: break;
     }
+    m_view2D->noteItemsChanged();
     m_view2D->update();
 }
 
@@ -1113,6 +1126,7 @@ void QFixtureView::onToolAlign(QAction *action)
     case 8: m_view2D->distributeItems(Qt::AlignHCenter); break;
     default: break;
     }
+    m_view2D->noteItemsChanged();
     m_view2D->update();
 }
 
@@ -1500,6 +1514,7 @@ void QFixtureView::invertSelectionOrder()
     for (int j = 0; j < n; ++j)
         beams.at(j)->setSelectionOrder(numbers.at(n - 1 - j));
     onSelection2DItemChanged();
+    m_view2D->noteItemsChanged();
     m_view2D->update();
 }
 
@@ -1513,6 +1528,7 @@ void QFixtureView::numberSymmetrically()
     for (int j = 0; j < n; ++j)
         beams.at(j)->setSelectionOrder(qMin(j + 1, n - j));
     onSelection2DItemChanged();
+    m_view2D->noteItemsChanged();
     m_view2D->update();
 }
 

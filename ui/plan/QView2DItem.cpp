@@ -24,8 +24,10 @@ QView2DItem::~QView2DItem()
 // The canvas repaints when something it shows changes, not on a timer.
 static void repaintCanvas(QView2DWidget *canvas)
 {
-    if (canvas)
+    if (canvas) {
+        canvas->noteItemsChanged();
         canvas->update();
+    }
 }
 
 void QView2DItem::setSelected(bool on)
@@ -160,6 +162,8 @@ void QView2DItem::updateGeometry()
     m_rect.translate(-QPointF(corner));
     resetOutline();
     QView2DWidget::forgetSortedOrder();
+    if (m_canvas)
+        m_canvas->noteItemsChanged();
 }
 
 void QView2DItem::setFlag(int flag, bool on)
@@ -222,6 +226,8 @@ void QView2DItem::addChild(QView2DItem *child)
     const QPointF offset(child->pos() - m_position);
     m_rect |= child->rect().translated(offset);
     resetOutline();
+    if (m_canvas)
+        m_canvas->noteItemsChanged();
 }
 
 QView2DItem *QView2DItem::childAt(const QPoint &p) const

@@ -98,6 +98,7 @@ void QView2DItemFixtureBeam::setSelected(bool on)
     if (on == m_selected || !(m_flags & ItemIsSelectable))
         return;
     if (m_canvas) {
+        m_canvas->noteItemsChanged();
         m_canvas->update();
         QList<QView2DItem *> &beams = m_canvas->selectedBeams();
         CView2DSelectionFrame &frame = m_canvas->selectionFrame();
@@ -229,8 +230,7 @@ void QView2DItemFixtureBeam::paint(QPainter *p)
         setRenderHint(p, QPainter::Antialiasing, false);
         if (outlined)
             strokeOutline(p, rectangular, bounds, outlineColour, penWidth(s));
-        const int side = int(screenSize / s);
-        p->fillRect(QRectF(bounds.topLeft(), QSizeF(side, side)), m_beam->color());
+        p->fillRect(patchAt(screenSize, s), m_beam->color());
         return;
     }
     // A picture of one colour is drawn from that colour: its pixels, the
@@ -313,6 +313,24 @@ void QView2DItemFixtureBeam::paint(QPainter *p)
 bool QView2DItemFixtureBeam::outlinedAt(float screenSize, const CFixture *f) const
 {
     return m_selected || (screenSize > 5.0f && f && f->beamCount() <= 1);
+}
+
+QRectF QView2DItemFixtureBeam::patchAt(float screenSize, double scale) const
+{
+    const int side = int(screenSize / scale);
+    return QRectF(m_beamBounds.topLeft(), QSizeF(side, side));
+}
+
+bool QView2DItemFixtureBeam::plainPatch(QRectF *patch) const
+{
+    if (!m_beam || !m_canvas || !m_beam->hasPicture())
+        return false;
+    const double s = m_canvas->scale();
+    const float screenSize = float(m_rect.width() * s);
+    if (screenSize > 5.0f || outlinedAt(screenSize, fixture()))
+        return false;
+    *patch = patchAt(screenSize, s);
+    return true;
 }
 
 bool QView2DItemFixtureBeam::outlined() const

@@ -52,9 +52,18 @@ public:
     bool lookChanged() const;
     // Whether the next paint strokes the beam's outline.
     bool outlined() const;
+    // At the canvas's scale, the next paint draws nothing but a patch of
+    // the beam's colour, *patch, with smoothing off, in the fixture item's
+    // coordinates: no outline, picture or number.
+    bool plainPatch(QRectF *patch) const;
+    // What the last paint drew is no longer known: the beam was painted by
+    // the canvas itself.
+    void forgetPaint() { m_painted = false; }
 
 private:
     bool outlinedAt(float screenSize, const CFixture *f) const;
+    // The patch a beam of screenSize pixels shows at scale.
+    QRectF patchAt(float screenSize, double scale) const;
     void dropLabel();
     void drawLabel();
     void updateLabelColor(const QImage &image);

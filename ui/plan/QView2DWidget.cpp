@@ -2,6 +2,7 @@
 
 #include "CFixture.h"
 #include "CFixtureAddr.h"
+#include "CFixtureBeam.h"
 #include "CKeyStateTracker.h"
 #include "PlanPixels.h"
 #include "QView2DItem.h"
@@ -9,6 +10,7 @@
 #include "QView2DItemFixtureBeam.h"
 
 #include <QHelpEvent>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QResizeEvent>
 #include <QStyle>
@@ -18,6 +20,7 @@
 #include <QtMath>
 
 #include <algorithm>
+#include <cmath>
 
 int QView2DWidget::nextSelectionOrder = 1;
 
@@ -26,6 +29,8 @@ namespace {
 // The order sortedItems applied last, for every canvas of the process; 0
 // when none stands.
 int g_view2DSortedOrder = 0;
+
+bool g_plainBeams = true;
 
 // The zoom bounds are compared as single-precision values.
 const double kView2DMinimumScale = double(0.05f);
@@ -199,6 +204,7 @@ void QView2DWidget::setScale(double s, const QPoint &anchor, bool relative)
     }
     m_scale = v;
     m_gridDirty = true;
+    m_plainValid = false;
     update();
     emit scaledChanged(m_scale);
 }
@@ -356,8 +362,10 @@ void QView2DWidget::sortItems(QList<QView2DItem *> &list, int order) const
 QList<QView2DItem *> &QView2DWidget::sortedItems(int order)
 {
     if (order != g_view2DSortedOrder) {
+        // The items are painted in this order.
         sortItems(m_fixtureItems, order);
         g_view2DSortedOrder = order;
+        m_plainValid = false;
     }
     return m_fixtureItems;
 }
@@ -433,6 +441,8 @@ void QView2DWidget::clear()
     m_selectionFrame.clear();
     nextSelectionOrder = 1;
     forgetSortedOrder();
+    m_plainBeams.clear();
+    m_plainValid = false;
 }
 
 void QView2DWidget::addFixtureItem(QView2DItem *item)
@@ -446,6 +456,7 @@ void QView2DWidget::addFixtureItem(QView2DItem *item)
         m_beamItems.append(beam);
     }
     forgetSortedOrder();
+    m_plainValid = false;
 }
 
 void QView2DWidget::addMappingItem(QView2DItem *item)
@@ -468,7 +479,10 @@ void QView2DWidget::removeMappingItems()
 
 void QView2DWidget::refreshItems()
 {
-    for (QView2DItem *item : qAsConst(m_items))
+    // Fixture items and their beams read the model when they are painted
+    // and have nothing to refresh: walking thousands of them at every
+    // frame would cost more than the frame's paint.
+    for (QView2DItem *item : qAsConst(m_mappingItems))
         item->refresh();
 }
 
@@ -482,18 +496,47 @@ void QView2DWidget::updateChangedBeams()
     // The outline's pen and the smoothed edges reach past a beam's bounds.
     const int reach = qCeil(QView2DItemFixtureBeam::penWidth(m_scale) * m_scale) + 2;
     QVector<QRect> rects;
-    for (const QView2DItem *item : qAsConst(m_beamItems)) {
-        if (!static_cast<const QView2DItemFixtureBeam *>(item)->lookChanged())
-            continue;
-        const QRect r = view.mapRect(item->placedBounds()).toAlignedRect().adjusted(-reach, -reach, reach, reach)
-            & canvas;
+    const auto changed = [&](const QRect &onCanvas) {
+        const QRect r = onCanvas.adjusted(-reach, -reach, reach, reach) & canvas;
         if (r.isEmpty())
-            continue;
-        if (rects.size() == mostRects) {
-            update();
-            return;
-        }
+            return true;
+        if (rects.size() == mostRects)
+            return false;
         rects.append(r);
+        return true;
+    };
+    const auto changedItem = [&](const QView2DItem *item) {
+        return !static_cast<const QView2DItemFixtureBeam *>(item)->lookChanged()
+            || changed(view.mapRect(item->placedBounds()).toAlignedRect());
+    };
+    bool few = true;
+    if (m_plainValid) {
+        // The plain beams' colours are what their last paint drew from;
+        // their patches lie in device pixels.
+        const QTransform fromDevice = m_plainDevice.inverted();
+        for (const PlainEntry &entry : m_plainBeams) {
+            if (entry.beam) {
+                if (!entry.paintedValid || entry.beam->color().rgba() != entry.painted)
+                    few = changed(fromDevice.mapRect(QRectF(entry.rect)).toAlignedRect());
+            } else {
+                for (const QView2DItem *beam : entry.item->children()) {
+                    if (!(few = changedItem(beam)))
+                        break;
+                }
+            }
+            if (!few)
+                break;
+        }
+    } else {
+        for (const QView2DItem *item : qAsConst(m_beamItems)) {
+            if (!(few = changedItem(item)))
+                break;
+        }
+    }
+    if (!few) {
+        m_frameUpdateOnly = true;
+        update();
+        return;
     }
     if (rects.isEmpty())
         return;
@@ -510,6 +553,7 @@ void QView2DWidget::updateChangedBeams()
             && static_cast<const QView2DItemFixtureBeam *>(item)->outlined())
             region += r;
     }
+    m_frameUpdateOnly = true;
     update(region);
 }
 
@@ -628,9 +672,100 @@ bool QView2DWidget::rebuildGridRows(int x0, int x1, int y0, int y1, int step)
     return true;
 }
 
+namespace {
+
+// The painter's own pixels, when its fills of an opaque colour on whole
+// device pixels can be written straight: an image the raster engine paints
+// in a format that holds the colour as it is, no clip of the painter's, and
+// a system clip of one rectangle at most.
+class PixelTarget
+{
+public:
+    // part: what the paint may touch, in device pixels, when the engine
+    // has no system clip.
+    PixelTarget(QPainter &p, const QRect &part)
+    {
+        QPaintEngine *engine = p.paintEngine();
+        if (!engine || engine->type() != QPaintEngine::Raster || p.hasClipping() || p.opacity() != 1.0
+            || p.compositionMode() != QPainter::CompositionMode_SourceOver)
+            return;
+        QPaintDevice *pd = engine->paintDevice();
+        if (!pd || pd->devType() != QInternal::Image)
+            return;
+        auto *image = static_cast<QImage *>(pd);
+        if (image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32_Premultiplied
+            && image->format() != QImage::Format_ARGB32)
+            return;
+        const QRegion clip = engine->systemClip();
+        if (clip.rectCount() > 1)
+            return;
+        m_bounds = image->rect() & (clip.isEmpty() ? part : clip.boundingRect());
+        m_image = image;
+    }
+
+    // False when the painter has to fill it.
+    bool fill(const QRect &r, QRgb colour)
+    {
+        if (!m_image || qAlpha(colour) != 255)
+            return false;
+        const QRect area = r & m_bounds;
+        if (area.isEmpty())
+            return true;
+        if (!m_bits) {
+            // Detaches once, as the painter's first fill would have.
+            m_bits = m_image->bits();
+            m_stride = m_image->bytesPerLine();
+        }
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(m_bits + qsizetype(y) * m_stride);
+            std::fill_n(line + area.left(), area.width(), colour);
+        }
+        return true;
+    }
+
+private:
+    QImage *m_image = nullptr;
+    uchar *m_bits = nullptr;
+    qsizetype m_stride = 0;
+    QRect m_bounds;
+};
+
+// The pixels the raster engine fills for r under m with smoothing off: the
+// mapped corners rounded, as it rounds them.
+QRect rasterFillRect(const QTransform &m, const QRectF &r)
+{
+    QRectF mapped;
+    switch (m.type()) {
+    case QTransform::TxNone:
+        mapped = r;
+        break;
+    case QTransform::TxTranslate:
+        mapped = r.translated(m.dx(), m.dy());
+        break;
+    default:
+        mapped = m.mapRect(r);
+        break;
+    }
+    int x1 = qRound(mapped.x());
+    int y1 = qRound(mapped.y());
+    int x2 = qRound(mapped.right());
+    int y2 = qRound(mapped.bottom());
+    if (x2 < x1)
+        std::swap(x1, x2);
+    if (y2 < y1)
+        std::swap(y1, y2);
+    return QRect(x1, y1, x2 - x1, y2 - y1);
+}
+
+} // namespace
+
 void QView2DWidget::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
+    // The device's own offset (the widget's place in its window), as the
+    // painter adds it to every transform: the plain beams are filled on
+    // whole widget pixels through it.
+    const QTransform device = p.deviceTransform();
     QStyleOption option;
     option.initFrom(this);
     style()->drawPrimitive(QStyle::PE_Widget, &option, &p, this);
@@ -663,11 +798,44 @@ void QView2DWidget::paintEvent(QPaintEvent *event)
             visible &= toPlan.mapRect(QRectF(event->rect())).toAlignedRect().adjusted(-reach, -reach, reach, reach);
         }
     }
-    for (QView2DItem *item : qAsConst(m_fixtureItems)) {
-        if (item->isSelected() && item->isEnabled())
-            continue;
-        if (item->placedBounds().toRect().intersects(visible))
-            item->paint(&p);
+    // Asked for by a computed frame alone, the places stand.
+    const bool frameOnly = m_frameUpdateOnly;
+    m_frameUpdateOnly = false;
+    if (!frameOnly || !m_plainValid || view != m_plainView || device != m_plainDevice)
+        m_plainValid = rebuildPlainBeams(p, view, device);
+    if (!m_plainValid) {
+        for (QView2DItem *item : qAsConst(m_fixtureItems)) {
+            if (item->isSelected() && item->isEnabled())
+                continue;
+            if (item->placedBounds().toRect().intersects(visible))
+                item->paint(&p);
+        }
+    } else {
+        // Each patch as the beam's own paint would fill it (smoothing off,
+        // on whole pixels), without its painter state or its items.
+        const QRect part = device.mapRect(QRectF(event->rect())).toAlignedRect().adjusted(-1, -1, 1, 1);
+        const QPainter::RenderHints hints = p.renderHints();
+        PixelTarget target(p, part);
+        for (PlainEntry &entry : m_plainBeams) {
+            if (entry.beam) {
+                if (!entry.rect.intersects(part))
+                    continue;
+                const QColor colour = entry.beam->color();
+                const QRgb rgba = colour.rgba();
+                if (!target.fill(entry.rect, rgba)) {
+                    // Painted by its item, in its fixture's place.
+                    p.setTransform(entry.item->parentItem()->transform() * view);
+                    entry.item->paint(&p);
+                    p.setTransform(view);
+                    p.setRenderHints(hints);
+                    p.setRenderHints(~hints, false);
+                }
+                entry.painted = rgba;
+                entry.paintedValid = true;
+            } else if (!entry.framed && entry.rect.intersects(visible)) {
+                entry.item->paint(&p);
+            }
+        }
     }
     for (QView2DItem *item : qAsConst(m_selectedMappingItems))
         item->paint(&p);
@@ -693,6 +861,59 @@ void QView2DWidget::paintEvent(QPaintEvent *event)
         const QRect r = rect();
         p.drawText(QPoint(r.right() - 80, r.bottom() - 20), QStringLiteral("BLIND"));
     }
+}
+
+
+void QView2DWidget::setPlainBeamsEnabled(bool on)
+{
+    g_plainBeams = on;
+}
+
+bool QView2DWidget::rebuildPlainBeams(QPainter &p, const QTransform &view, const QTransform &device)
+{
+    m_plainBeams.clear();
+    m_plainView = view;
+    m_plainDevice = device;
+    if (!g_plainBeams)
+        return false;
+    m_plainBeams.reserve(size_t(m_beamItems.size() + m_fixtureItems.size()));
+    QVarLengthArray<QRectF, 16> patches;
+    for (QView2DItem *item : qAsConst(m_fixtureItems)) {
+        if (item->isSelected() && item->isEnabled()) {
+            m_plainBeams.push_back({nullptr, item, QRect(), 0, false, true});
+            continue;
+        }
+        const QRect bounds = item->placedBounds().toRect();
+        bool plain = item->type() == QView2DItem::ItemFixture && item->isEnabled() && !item->isSelected();
+        patches.clear();
+        const QList<QView2DItem *> beams = item->children();
+        for (int i = 0; plain && i < beams.size(); ++i) {
+            QRectF patch;
+            plain = static_cast<const QView2DItemFixtureBeam *>(beams.at(i))->plainPatch(&patch);
+            patches.append(patch);
+        }
+        QTransform placed;
+        if (plain) {
+            // Where the fixture item's paint puts its beams on the device:
+            // asked of the painter, set as that paint sets it, so that the
+            // patches land on the very pixels its fills would.
+            p.setTransform(view);
+            p.setTransform(item->transform(), true);
+            placed = p.deviceTransform();
+            plain = placed.type() <= QTransform::TxScale;
+        }
+        if (!plain) {
+            m_plainBeams.push_back({nullptr, item, bounds, 0, false, false});
+            continue;
+        }
+        for (int i = 0; i < beams.size(); ++i) {
+            auto *beam = static_cast<QView2DItemFixtureBeam *>(beams.at(i));
+            beam->forgetPaint();
+            m_plainBeams.push_back({beam->beam(), beam, rasterFillRect(placed, patches.at(i)), 0, false, false});
+        }
+    }
+    p.setTransform(view);
+    return true;
 }
 
 void QView2DWidget::resizeEvent(QResizeEvent *event)

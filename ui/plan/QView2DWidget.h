@@ -13,7 +13,11 @@
 #include <QTransform>
 #include <QWidget>
 
+#include <vector>
+
 class CFixture;
+class CFixtureBeam;
+class QPainter;
 class QView2DItem;
 class QView2DItemFixtureBeam;
 
@@ -120,6 +124,13 @@ public:
     // Repaints where beams whose look changed since their last paint lie:
     // nothing when none did, the whole canvas when many did.
     void updateChangedBeams();
+    // Something the fixture items show other than their beams' colours
+    // changed (place, size, angle, selection, order, the items themselves):
+    // the next paint works out where every beam lands again.
+    void noteItemsChanged() { m_plainValid = false; }
+    // Off, every fixture item paints its beams itself, as the canvas's own
+    // patches are compared against.
+    static void setPlainBeamsEnabled(bool on);
 
     const QList<QView2DItem *> &items() const { return m_items; }
     const QList<QView2DItem *> &fixtureItems() const { return m_fixtureItems; }
@@ -188,6 +199,9 @@ private:
     void spreadLine(Qt::Orientation orientation);
     // Every arrangement ends here: new centre, repaint, one positionChanged.
     void finishArranging();
+    // The plain beams' places for this view and device, as the painter p
+    // maps them; false when they cannot be filled straight.
+    bool rebuildPlainBeams(QPainter &p, const QTransform &view, const QTransform &device);
 
     int m_mode = ModeSelect;
     int m_savedMode = ModeSelect;
@@ -231,4 +245,33 @@ private:
     QList<QView2DItem *> m_selectedBeams;
     QList<QView2DItem *> m_selectedMappingItems;
     CView2DSelectionFrame m_selectionFrame;
+
+    // What a paint draws, in the fixture items' order: a beam shown as a
+    // patch of its colour alone (unselected, enabled, unturned, small on
+    // screen) as its rectangle on the widget, filled straight from the
+    // model's colour; any other fixture item as itself. Worked out again
+    // after any change but a computed frame: a frame then reads this array
+    // and the beams' colours, not the items.
+    struct PlainEntry
+    {
+        // Null for an item painted by itself.
+        const CFixtureBeam *beam;
+        QView2DItem *item;
+        // The patch in device pixels; for an item, its placed bounds in
+        // plan units.
+        QRect rect;
+        // The colour last painted, valid once painted.
+        QRgb painted;
+        bool paintedValid;
+        // A selected item, drawn with the selection frame: only its beams'
+        // changes are looked for.
+        bool framed;
+    };
+    std::vector<PlainEntry> m_plainBeams;
+    bool m_plainValid = false;
+    // Set by updateChangedBeams, taken by the next paint: a paint asked for
+    // by anything else works the entries out again.
+    bool m_frameUpdateOnly = false;
+    QTransform m_plainView;
+    QTransform m_plainDevice;
 };

@@ -806,6 +806,111 @@ private slots:
         QCOMPARE(counter.paints, 0);
     }
 
+    // Zoomed out, beams show as patches of their colour, which the canvas
+    // fills itself from where it worked out they land: the pixels are those
+    // of the items' own paint, after a frame recoloured every beam and
+    // whatever changed meanwhile (the change comes between the frame's
+    // look for changed beams and the paint, as an edit during a show does).
+    // The patches overlap their neighbours, so their order shows too.
+    void plainBeamsPaintAsTheItems_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::addColumn<QPoint>("offset");
+        // Of the device's pixels to the widget's, as a screen of 100 dpi
+        // gives them.
+        QTest::addColumn<qreal>("ratio");
+        QTest::newRow("a frame") << int(Nothing) << QPoint() << 1.0;
+        QTest::newRow("a frame, offset device") << int(Nothing) << QPoint(7, 3) << 1.0;
+        QTest::newRow("a frame, fractional ratio") << int(Nothing) << QPoint(5, 2) << 100.0 / 96.0;
+        QTest::newRow("fixture selected") << int(ItemSelected) << QPoint() << 1.0;
+        QTest::newRow("beam selected") << int(BeamSelected) << QPoint() << 1.0;
+        QTest::newRow("beam deselected") << int(BeamDeselected) << QPoint() << 1.0;
+        QTest::newRow("fixture moved") << int(ItemMoved) << QPoint() << 1.0;
+        QTest::newRow("fixture moved, ratio 1.25") << int(ItemMoved) << QPoint(3, 3) << 1.25;
+        QTest::newRow("fixture turned") << int(ItemTurned) << QPoint() << 1.0;
+        QTest::newRow("fixture disabled") << int(ItemDisabled) << QPoint() << 1.0;
+        QTest::newRow("zoomed in") << int(Zoomed) << QPoint() << 1.0;
+        QTest::newRow("scrolled by a fraction") << int(Scrolled) << QPoint() << 1.0;
+        QTest::newRow("scrolled, fractional ratio") << int(Scrolled) << QPoint() << 100.0 / 96.0;
+        QTest::newRow("selection cleared") << int(SelectionCleared) << QPoint(1, 2) << 1.0;
+    }
+
+    void plainBeamsPaintAsTheItems()
+    {
+        QFETCH(int, change);
+        QFETCH(QPoint, offset);
+        QFETCH(qreal, ratio);
+        PlanTestRig rig;
+        QView2DWidget canvas;
+        canvas.resize(160, 120);
+        // Singles of 30 units 25 apart, and panels of 2 x 2 beams.
+        QList<QView2DItem *> items;
+        for (int i = 0; i < 24; ++i) {
+            const QList<QPointF> places = i % 5 == 4
+                ? QList<QPointF>{QPointF(0, 0), QPointF(1, 0), QPointF(0, 1), QPointF(1, 1)}
+                : QList<QPointF>{QPointF(0, 0)};
+            items << placeFixture(canvas, rig.fixture(places, 30, CFixture::Square, i + 1),
+                                  QPoint(25 * (i % 6), 25 * (i / 6)));
+        }
+        const auto frame = [&rig](int n) {
+            for (CDmxFixture *f : qAsConst(rig.fixtures)) {
+                for (int b = 0; b < f->beamCount(); ++b) {
+                    const QColor colour = QColor::fromHsv((f->index() * 47 + b * 90 + n * 31) % 360, 255, 255);
+                    PlanTestRig::pictureBeam(f, b)->setPlainColor(colour);
+                    PlanTestRig::pictureBeam(f, b)->setPicture(PlanTestRig::picture(colour));
+                }
+            }
+        };
+        QView2DItem *beam = items.at(9)->children().at(2);
+        if (change == BeamDeselected || change == SelectionCleared) {
+            beam->setSelected(true);
+            items.at(3)->setSelected(true);
+        }
+        canvas.setScale(0.15);
+        frame(0);
+        const auto render = [&canvas, offset, ratio] {
+            const QSize size = canvas.size() + QSize(offset.x(), offset.y());
+            QImage image(qCeil(size.width() * ratio), qCeil(size.height() * ratio), QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
+            image.fill(Qt::black);
+            canvas.render(&image, offset, QRegion(), QWidget::DrawChildren);
+            return image;
+        };
+        render();
+
+        frame(1);
+        canvas.updateChangedBeams();
+        switch (change) {
+        case ItemSelected: items.at(7)->setSelected(true); break;
+        case BeamSelected: beam->setSelected(true); break;
+        case BeamDeselected: beam->setSelected(false); break;
+        case ItemMoved: items.at(8)->setPos(items.at(8)->pos() + QPoint(13, 6)); break;
+        case ItemTurned: items.at(8)->setAngle(30.0); break;
+        case ItemDisabled: items.at(8)->setEnabled(false); break;
+        case SelectionCleared: canvas.clearSelection(); break;
+        case Zoomed: canvas.setScale(1.0); break;
+        case Scrolled: canvas.setTranslation(QPointF(0.5, 0.25), true); break;
+        default: break;
+        }
+        const QImage drawn = render();
+        QView2DWidget::setPlainBeamsEnabled(false);
+        const QImage itemsDrawn = render();
+        QView2DWidget::setPlainBeamsEnabled(true);
+        int worst = 0;
+        const QString difference = pixelDifference(drawn, itemsDrawn, worst);
+        QVERIFY2(worst == 0, qPrintable(difference));
+
+        // Back on, the next frame paints from the entries worked out again.
+        frame(2);
+        canvas.updateChangedBeams();
+        const QImage next = render();
+        QView2DWidget::setPlainBeamsEnabled(false);
+        const QImage nextItems = render();
+        QView2DWidget::setPlainBeamsEnabled(true);
+        QVERIFY2(next == nextItems, qPrintable(pixelDifference(next, nextItems, worst)));
+        QVERIFY(next != drawn);
+    }
+
     void toolTips_data()
     {
         QTest::addColumn<int>("beams");
