@@ -158,7 +158,11 @@ qint64 CDmxFixtureBeam::strobePhase(const CFPXPreset *preset) const
 
 void CDmxFixtureBeam::updateFromData(const CDmxFixtureData &data)
 {
-    const qint64 t = now();
+    updateFromDataAt(data, now());
+}
+
+void CDmxFixtureBeam::updateFromDataAt(const CDmxFixtureData &data, qint64 t)
+{
     // The timer runs from construction, and two refreshes may fall in the
     // same millisecond: every rate below divides by this interval.
     m_elapsedMs = qint32(qBound<qint64>(1, t - m_lastUpdateMs, INT_MAX));

@@ -29,6 +29,13 @@ public:
 
     virtual void renderImage() = 0;
     virtual void updateFromData(const CDmxFixtureData &data) = 0;
+    // As updateFromData, timed at nowMs: a refresh of every beam reads the
+    // clock once instead of once per beam.
+    virtual void updateFromDataAt(const CDmxFixtureData &data, qint64 nowMs)
+    {
+        Q_UNUSED(nowMs)
+        updateFromData(data);
+    }
 
     CFixture *fixture() const { return m_fixture; }
     CFPXBeam *profileBeam() const { return m_profileBeam; }
@@ -131,6 +138,7 @@ public:
 
     void renderImage() override;
     void updateFromData(const CDmxFixtureData &data) override;
+    void updateFromDataAt(const CDmxFixtureData &data, qint64 nowMs) override;
     virtual bool isDark() const;
 
     // One animation step of this beam's wheels.

@@ -386,13 +386,16 @@ void CShow::RenderFixtureBeams()
         if (CDmxFixtureData *record = table.valueNear(fixture, cursor))
             work.emplace_back(fixture, record);
     }
-    auto renderOne = [](const std::pair<CFixture *, CDmxFixtureData *> &item) {
+    // One time for the whole refresh: the clock costs more than some beams'
+    // whole update, and beams of one frame share its moment anyway.
+    const qint64 nowMs = CDmxFixtureBeam::now();
+    auto renderOne = [nowMs](const std::pair<CFixture *, CDmxFixtureData *> &item) {
         CrashThreadStack::prepare();
         const CFPXFixture *profile = item.first->profile();
         if (!profile || profile->fixtureType() == CFPXFixture::Laser || profile->fixtureType() == CFPXFixture::Smoke)
             return;
         for (CFixtureBeam *beam : item.first->beams())
-            beam->updateFromData(*item.second);
+            beam->updateFromDataAt(*item.second, nowMs);
     };
     if (m_parallelRender)
         QtConcurrent::blockingMap(work, renderOne);
