@@ -19,6 +19,7 @@
 #include "CSceneLive.h"
 #include "QTimerLocker.h"
 #include "QVexColor.h"
+#include "RecordPrefetch.h"
 #include "platform/crash/CrashThreadStack.h"
 
 #include <QtConcurrent>
@@ -100,31 +101,6 @@ constexpr int kPartsAhead = 8;
 constexpr int kBeamAhead = 3;
 constexpr size_t kRenderRing = 32;
 static_assert(kLookUpAhead < int(kRenderRing), "a record is rendered before its ring slot is reused");
-
-void prefetchLines(const void *object, size_t bytes)
-{
-    const char *at = static_cast<const char *>(object);
-    for (size_t offset = 0; offset < bytes; offset += 64)
-        __builtin_prefetch(at + offset);
-}
-
-void prefetchRecordValues(const CDmxFixtureData &record)
-{
-    // The beam states follow the channel entries in the same block.
-    prefetchLines(record.channelValues(),
-                  size_t(record.channelCount()) * sizeof(SChannelValue)
-                      + size_t(record.beamCount()) * sizeof(SBeamState));
-}
-
-// The shared block behind a QList: its one member is the pointer to it, and
-// reading that pointer (unlike begin()) does not wait for the block itself.
-template<typename T>
-void prefetchListBlock(const QList<T> &list)
-{
-    static_assert(sizeof(QList<T>) == sizeof(void *), "a QList is its data pointer");
-    const void *block = *reinterpret_cast<const void *const *>(&list);
-    __builtin_prefetch(block);
-}
 
 bool isSuperScene(const CSceneLive *scene)
 {
@@ -487,15 +463,15 @@ void CZentrova5Project::CalculateDmx()
         const CDmxFixtureData *record = fixture ? m_fixtureData.value(fixture, nullptr) : nullptr;
         records[size_t(i) % kRenderRing] = record;
         if (fixture)
-            prefetchLines(fixture, sizeof(CDmxFixture));
+            recordprefetch::lines(fixture, sizeof(CDmxFixture));
         if (record)
             __builtin_prefetch(record);
     };
     const auto prefetchParts = [&](int i) {
         if (const CFixture *fixture = m_fixtures.at(i))
-            prefetchListBlock(fixture->beams());
+            recordprefetch::listBlock(fixture->beams());
         if (const CDmxFixtureData *record = records[size_t(i) % kRenderRing])
-            prefetchRecordValues(*record);
+            recordprefetch::values(*record);
     };
     const auto prefetchBeam = [&](int i) {
         const CFixture *fixture = m_fixtures.at(i);

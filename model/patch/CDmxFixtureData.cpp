@@ -6,6 +6,7 @@
 #include "CFixture.h"
 #include "DmxSixteenBit.h"
 #include "PendingEvents.h"
+#include "RecordPrefetch.h"
 #include "VexHalf.h"
 #include "VexXmlWriters.h"
 #include "VexZlib.h"
@@ -25,19 +26,6 @@
 #include <type_traits>
 
 namespace {
-
-// Asks for the block of a record's channel entries and beam states (the
-// states follow the entries).
-void prefetchValueBlock(const CDmxFixtureData *record)
-{
-    if (!record)
-        return;
-    const char *at = reinterpret_cast<const char *>(record->channelValues());
-    const int bytes = record->channelCount() * int(sizeof(SChannelValue))
-        + record->beamCount() * int(sizeof(SBeamState));
-    for (int offset = 0; offset < bytes; offset += 64)
-        __builtin_prefetch(at + offset);
-}
 
 // A mode of 65535 channels and as many beams stays below 2 MB; the cap
 // keeps a hostile blob from inflating without bound.
@@ -549,12 +537,12 @@ void clearFixtureDataValues(FixtureDataHash &table)
     for (int i = 0; i < kObjectsAhead && objects != end; ++i, ++objects)
         __builtin_prefetch(*objects);
     for (int i = 0; i < kValuesAhead && values != end; ++i, ++values)
-        prefetchValueBlock(*values);
+        recordprefetch::values(**values);
     for (auto it = table.cbegin(); it != end; ++it) {
         if (objects != end)
             __builtin_prefetch(*objects++);
         if (values != end)
-            prefetchValueBlock(*values++);
+            recordprefetch::values(**values++);
         CDmxFixtureData *record = *it;
         for (int c = 0; c < record->channelCount(); ++c)
             record->channelValueAt(c) = SChannelValue();

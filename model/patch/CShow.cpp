@@ -7,6 +7,7 @@
 #include "PendingEvents.h"
 #include "ProfileLibrary.h"
 #include "QTimerLocker.h"
+#include "RecordPrefetch.h"
 #include "QtFPX.h"
 #include "QtFPXBuilder.h"
 #include "QtVexCore.h"
@@ -389,18 +390,60 @@ void CShow::RenderFixtureBeams()
     // One time for the whole refresh: the clock costs more than some beams'
     // whole update, and beams of one frame share its moment anyway.
     const qint64 nowMs = CDmxFixtureBeam::now();
-    auto renderOne = [nowMs](const std::pair<CFixture *, CDmxFixtureData *> &item) {
-        CrashThreadStack::prepare();
+    const auto renderOne = [nowMs](const std::pair<CFixture *, CDmxFixtureData *> &item) {
         const CFPXFixture *profile = item.first->profile();
         if (!profile || profile->fixtureType() == CFPXFixture::Laser || profile->fixtureType() == CFPXFixture::Smoke)
             return;
         for (CFixtureBeam *beam : item.first->beams())
             beam->updateFromDataAt(*item.second, nowMs);
     };
+    // Each fixture's update waits on its fixture, beam list, beams and record
+    // in turn, all spread over the heap: a run of fixtures asks for them a
+    // few fixtures ahead, each stage only reading what the one before asked
+    // for, so that the misses overlap.
+    constexpr size_t kObjectsAhead = 8;
+    constexpr size_t kPartsAhead = 4;
+    constexpr size_t kBeamsAhead = 2;
+    constexpr size_t kRun = 128;
+    const auto renderRun = [&work, &renderOne](size_t first) {
+        CrashThreadStack::prepare();
+        const size_t end = std::min(work.size(), first + kRun);
+        const auto objects = [&](size_t i) {
+            recordprefetch::lines(work[i].first, sizeof(CDmxFixture));
+            __builtin_prefetch(work[i].second);
+        };
+        const auto parts = [&](size_t i) {
+            recordprefetch::listBlock(work[i].first->beams());
+            recordprefetch::values(*work[i].second);
+        };
+        const auto beams = [&](size_t i) {
+            for (const CFixtureBeam *beam : work[i].first->beams())
+                recordprefetch::lines(beam, sizeof(CDmxFixtureBeam));
+        };
+        for (size_t i = first; i < end && i < first + kObjectsAhead; ++i)
+            objects(i);
+        for (size_t i = first; i < end && i < first + kPartsAhead; ++i)
+            parts(i);
+        for (size_t i = first; i < end && i < first + kBeamsAhead; ++i)
+            beams(i);
+        for (size_t i = first; i < end; ++i) {
+            if (i + kObjectsAhead < end)
+                objects(i + kObjectsAhead);
+            if (i + kPartsAhead < end)
+                parts(i + kPartsAhead);
+            if (i + kBeamsAhead < end)
+                beams(i + kBeamsAhead);
+            renderOne(work[i]);
+        }
+    };
+    std::vector<size_t> runs;
+    runs.reserve(work.size() / kRun + 1);
+    for (size_t first = 0; first < work.size(); first += kRun)
+        runs.push_back(first);
     if (m_parallelRender)
-        QtConcurrent::blockingMap(work, renderOne);
+        QtConcurrent::blockingMap(runs, renderRun);
     else
-        std::for_each(work.begin(), work.end(), renderOne);
+        std::for_each(runs.begin(), runs.end(), renderRun);
 }
 
 CDmxFixtureData *CShow::GetFixtureData(FixtureDataHash &table, CFixture *fixture)
