@@ -7,6 +7,7 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
 class QDataStream;
@@ -91,13 +92,21 @@ public:
         return i == Intensity ? intensityOr1() : m_components[i];
     }
     int component255(int i) const;
+    // The flags are read as words: every merge asks these of both colours
+    // of every beam.
     bool hasAnyComponent() const
     {
-        return std::any_of(std::begin(m_set), std::end(m_set), [](bool b) { return b; });
+        static_assert(ComponentCount == 9, "eight flags in one word and the intensity");
+        quint64 first;
+        std::memcpy(&first, m_set, sizeof first);
+        return (first | quint64(m_set[Intensity])) != 0;
     }
     bool hasExtraEmitter() const
     {
-        return std::any_of(m_set + WarmWhite, m_set + Intensity, [](bool b) { return b; });
+        static_assert(Intensity - WarmWhite == 5, "four flags in one word and the fifth");
+        quint32 first;
+        std::memcpy(&first, m_set + WarmWhite, sizeof first);
+        return (first | quint32(m_set[UltraViolet])) != 0;
     }
     QString colorName() const;
 
@@ -134,12 +143,14 @@ public:
     {
         const float c = intensityOr1();
         const float d = other.intensityOr1();
+        // Without branches: the components an effect or a scene sets vary
+        // from beam to beam.
         for (int i = 0; i < Intensity; ++i) {
-            if (!other.m_set[i])
-                continue;
+            const bool set = other.m_set[i];
             const float mine = m_set[i] ? m_components[i] : 0.0f;
-            m_components[i] = std::min(1.0f, other.m_components[i] * d + mine * c * (1.0f - d));
-            m_set[i] = true;
+            const float v = std::min(1.0f, other.m_components[i] * d + mine * c * (1.0f - d));
+            m_components[i] = set ? v : m_components[i];
+            m_set[i] = m_set[i] | set;
         }
         m_components[Intensity] = std::min(1.0f, c + d);
         m_set[Intensity] = true;
