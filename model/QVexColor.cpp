@@ -15,7 +15,7 @@
 namespace {
 
 // Screen colour of each extra emitter at full output, components 3..7.
-const QRgb kEmitterReference[5] = {
+constexpr QRgb kEmitterReference[5] = {
     qRgb(254, 255, 178), // warm white
     qRgb(223, 251, 253), // cold white
     qRgb(255, 255, 255), // white
@@ -334,12 +334,28 @@ float QVexColor_sixteenBitF(qreal v)
 
 // Adds emitter k (3..7) at the given output to a screen colour, each channel
 // capped at full.
-void QVexColor_addEmitter(float (&rgb)[3], int k, float value)
+// The references as the fractions the mix multiplies by, worked out when
+// compiling (the same divisions, so the same floats).
+struct EmitterShare
 {
-    const QRgb ref = kEmitterReference[k - QVexColor::WarmWhite];
-    rgb[0] = std::min(1.0f, rgb[0] + value * (float(qRed(ref)) / 255.0f));
-    rgb[1] = std::min(1.0f, rgb[1] + value * (float(qGreen(ref)) / 255.0f));
-    rgb[2] = std::min(1.0f, rgb[2] + value * (float(qBlue(ref)) / 255.0f));
+    float rgb[3];
+};
+
+constexpr EmitterShare emitterShare(QRgb ref)
+{
+    return {{float(qRed(ref)) / 255.0f, float(qGreen(ref)) / 255.0f, float(qBlue(ref)) / 255.0f}};
+}
+
+constexpr EmitterShare kEmitterShare[5] = {emitterShare(kEmitterReference[0]), emitterShare(kEmitterReference[1]),
+                                           emitterShare(kEmitterReference[2]), emitterShare(kEmitterReference[3]),
+                                           emitterShare(kEmitterReference[4])};
+
+[[gnu::always_inline]] inline void QVexColor_addEmitter(float (&rgb)[3], int k, float value)
+{
+    const EmitterShare &share = kEmitterShare[k - QVexColor::WarmWhite];
+    rgb[0] = std::min(1.0f, rgb[0] + value * share.rgb[0]);
+    rgb[1] = std::min(1.0f, rgb[1] + value * share.rgb[1]);
+    rgb[2] = std::min(1.0f, rgb[2] + value * share.rgb[2]);
 }
 
 } // namespace

@@ -7,7 +7,12 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 class QDataStream;
 
@@ -91,13 +96,21 @@ public:
         return i == Intensity ? intensityOr1() : m_components[i];
     }
     int component255(int i) const;
+    // The flags are read as words: every merge asks these of both colours
+    // of every beam.
     bool hasAnyComponent() const
     {
-        return std::any_of(std::begin(m_set), std::end(m_set), [](bool b) { return b; });
+        static_assert(ComponentCount == 9, "eight flags in one word and the intensity");
+        quint64 first;
+        std::memcpy(&first, m_set, sizeof first);
+        return (first | quint64(m_set[Intensity])) != 0;
     }
     bool hasExtraEmitter() const
     {
-        return std::any_of(m_set + WarmWhite, m_set + Intensity, [](bool b) { return b; });
+        static_assert(Intensity - WarmWhite == 5, "four flags in one word and the fifth");
+        quint32 first;
+        std::memcpy(&first, m_set + WarmWhite, sizeof first);
+        return (first | quint32(m_set[UltraViolet])) != 0;
     }
     QString colorName() const;
 
@@ -134,13 +147,44 @@ public:
     {
         const float c = intensityOr1();
         const float d = other.intensityOr1();
+        const float rest = 1.0f - d;
+#if defined(__SSE2__)
+        // The eight emitters four at a time, every one worked out and kept
+        // where the other colour sets it: the same operations in the same
+        // order as one at a time, so the same floats.
+        quint64 mineSet;
+        quint64 otherSet;
+        std::memcpy(&mineSet, m_set, sizeof mineSet);
+        std::memcpy(&otherSet, other.m_set, sizeof otherSet);
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i mineFlags = _mm_unpacklo_epi8(_mm_cvtsi64_si128(qint64(mineSet)), zero);
+        const __m128i otherFlags = _mm_unpacklo_epi8(_mm_cvtsi64_si128(qint64(otherSet)), zero);
+        const __m128 one = _mm_set1_ps(1.0f);
+        for (int half = 0; half < 2; ++half) {
+            const __m128i mineWide = half ? _mm_unpackhi_epi16(mineFlags, zero) : _mm_unpacklo_epi16(mineFlags, zero);
+            const __m128i otherWide =
+                half ? _mm_unpackhi_epi16(otherFlags, zero) : _mm_unpacklo_epi16(otherFlags, zero);
+            const __m128 mineMask = _mm_castsi128_ps(_mm_cmpgt_epi32(mineWide, zero));
+            const __m128 otherMask = _mm_castsi128_ps(_mm_cmpgt_epi32(otherWide, zero));
+            const __m128 own = _mm_loadu_ps(m_components + 4 * half);
+            const __m128 mine = _mm_and_ps(mineMask, own);
+            const __m128 sum = _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(other.m_components + 4 * half), _mm_set1_ps(d)),
+                                          _mm_mul_ps(_mm_mul_ps(mine, _mm_set1_ps(c)), _mm_set1_ps(rest)));
+            // min(v, 1) gives 1 for NaN, as std::min(1.0f, v) does.
+            const __m128 v = _mm_min_ps(sum, one);
+            _mm_storeu_ps(m_components + 4 * half, _mm_or_ps(_mm_and_ps(otherMask, v), _mm_andnot_ps(otherMask, own)));
+        }
+        mineSet |= otherSet;
+        std::memcpy(m_set, &mineSet, sizeof mineSet);
+#else
         for (int i = 0; i < Intensity; ++i) {
             if (!other.m_set[i])
                 continue;
             const float mine = m_set[i] ? m_components[i] : 0.0f;
-            m_components[i] = std::min(1.0f, other.m_components[i] * d + mine * c * (1.0f - d));
+            m_components[i] = std::min(1.0f, other.m_components[i] * d + mine * c * rest);
             m_set[i] = true;
         }
+#endif
         m_components[Intensity] = std::min(1.0f, c + d);
         m_set[Intensity] = true;
     }

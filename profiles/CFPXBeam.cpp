@@ -10,8 +10,32 @@ CFPXBeam::CFPXBeam(CFPXFixture *profile) : m_profile(profile) {}
 
 CFPXBeam::~CFPXBeam() = default;
 
+void CFPXBeam::addChannel(CFPXChannel *channel)
+{
+    m_channels.append(channel);
+    const int i = channel ? channel->index() : -1;
+    if (i < 0)
+        return;
+    if (i >= m_channelAtIndex.size())
+        m_channelAtIndex.resize(i + 1);
+    // A second channel at the same index (not one mode) stays in the list only.
+    if (!m_channelAtIndex.at(i))
+        m_channelAtIndex[i] = channel;
+}
+
+void CFPXBeam::clearChannels()
+{
+    m_channels.clear();
+    m_channelAtIndex.clear();
+}
+
 bool CFPXBeam::hasChannel(const CFPXChannel *channel) const
 {
+    if (channel) {
+        const unsigned i = unsigned(channel->index());
+        if (i < unsigned(m_channelAtIndex.size()) && m_channelAtIndex.at(int(i)) == channel)
+            return true;
+    }
     return m_channels.contains(const_cast<CFPXChannel *>(channel));
 }
 
@@ -59,6 +83,7 @@ void CFPXBeam::analyse()
     m_colorMixWrites.clear();
     m_colorMixEmitterCount = 0;
     m_panTiltPresets.clear();
+    m_positionWrites.clear();
     m_colorSlotPresets.clear();
     m_wheelImages.clear();
     m_outputChannels.clear();
@@ -111,6 +136,12 @@ void CFPXBeam::analyse()
             if (!m_wheelImages.contains(image))
                 m_wheelImages.append(image);
         }
+    }
+
+    for (CFPXPreset *preset : qAsConst(m_panTiltPresets)) {
+        const CFPXChannel *channel = preset->channel();
+        if (!channel || !channel->isMsb())
+            m_positionWrites.append({preset, preset->type() == CFPXPreset::Pan});
     }
 
     for (CFPXPreset *preset : qAsConst(m_colorMixPresets)) {

@@ -32,9 +32,12 @@ public:
         m_posY = y;
     }
 
-    void addChannel(CFPXChannel *channel) { m_channels.append(channel); }
-    void clearChannels() { m_channels.clear(); }
+    void addChannel(CFPXChannel *channel);
+    void clearChannels();
     const QList<CFPXChannel *> &channels() const { return m_channels; }
+    // Asked for every iris and shutter entry a merge applies, per beam of
+    // the fixture: a channel is looked for at its index first, then in the
+    // list (a channel whose index moved after it was added).
     bool hasChannel(const CFPXChannel *channel) const;
     bool hasWheelImage(const CFPXWheelImage *image) const;
 
@@ -55,6 +58,15 @@ public:
     const QList<CFPXPreset *> &colorMixPresets() const { return m_colorMixPresets; }
     const QList<CFPXPreset *> &colorSlotPresets() const { return m_colorSlotPresets; }
     const QList<CFPXPreset *> &panTiltPresets() const { return m_panTiltPresets; }
+    // The pan and tilt presets a position write goes through, in the order
+    // of panTiltPresets(), coarse halves left out: a fade writes them for
+    // every beam on every tick.
+    struct PositionWrite
+    {
+        CFPXPreset *preset;
+        bool pan;
+    };
+    const QVector<PositionWrite> &positionWrites() const { return m_positionWrites; }
     const QList<CFPXWheelImage *> &wheelImages() const { return m_wheelImages; }
     int colorSystem() const { return m_colorSystem; }
 
@@ -97,6 +109,8 @@ private:
     float m_posX = 0.0f;
     float m_posY = 0.0f;
     QList<CFPXChannel *> m_channels;
+    // m_channels by the index each channel had when added; null where none.
+    QVector<const CFPXChannel *> m_channelAtIndex;
     QList<CFPXWheelImage *> m_wheelImages;
     CFPXPreset *m_dimmerPreset = nullptr;
     CFPXPreset *m_shutterOpenPreset = nullptr;
@@ -106,6 +120,7 @@ private:
     QList<CFPXPreset *> m_colorMixPresets;
     QList<CFPXPreset *> m_colorSlotPresets;
     QList<CFPXPreset *> m_panTiltPresets;
+    QVector<PositionWrite> m_positionWrites;
     QVector<ColorMixWrite> m_colorMixWrites;
     int m_colorMixEmitterCount = 0;
     QVector<OutputChannel> m_outputChannels;

@@ -69,11 +69,11 @@ inline bool emittersToMix(const QVexColor &colour, int taken)
 // source's.
 inline void fadeBeamColour(CDmxFixtureData &d, const SBeamState &from, int b, float x, bool ownColour)
 {
-    QVexColor c;
-    if (ownColour)
-        c = d.beamState(b).color;
-    c.crossfadeTo(from.color, x);
-    d.setBeamColor(c, b);
+    // Faded where it is stored (the same bits as fading a copy and storing
+    // that); the setter then takes the beam's own colour as it stands.
+    QVexColor &stored = d.beamState(b).color;
+    stored.crossfadeInPlace(from.color, x, ownColour);
+    d.setBeamColor(stored, b);
 }
 
 // The beam values of a fade: colour, dimmer, pan and tilt; iris and shutter

@@ -234,13 +234,9 @@ void positionIntoChannels(CDmxFixtureData &data, int n, bool doPan, double pan, 
     const CFixture *fixture = data.fixture();
     const CFPXBeam *beam = profileBeamOf(fixture, n);
     if (beam && beam->hasPanTilt()) {
-        for (CFPXPreset *p : beam->panTiltPresets()) {
-            if (isCoarseHalf(p))
-                continue;
-            if (doPan && p->type() == CFPXPreset::Pan)
-                writeOrClearEntry(data, p, pan);
-            else if (doTilt && p->type() == CFPXPreset::Tilt)
-                writeOrClearEntry(data, p, tilt);
+        for (const CFPXBeam::PositionWrite &w : beam->positionWrites()) {
+            if (w.pan ? doPan : doTilt)
+                writeOrClearEntry(data, w.preset, w.pan ? pan : tilt);
         }
         return;
     }

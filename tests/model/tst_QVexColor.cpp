@@ -806,6 +806,14 @@ void tst_QVexColor::blend_data()
         << QStringLiteral("0.5/0.5/0/0/0/0/0/0/0/1/1/0/0/0/0/0/0/0")
         << QStringLiteral("0/0/0/0/0/0/1/0/0/0/0/0/0/0/0/1/0/0")
         << QStringLiteral("0.5/0.5/0/0/0/0/1/0/1/1/1/0/0/0/0/1/0/1");
+    QTest::newRow("every emitter of both")
+        << QStringLiteral("0.5/0.5/0.5/0.5/0.5/0.5/0.5/0.5/1/1/1/1/1/1/1/1/1/1")
+        << QStringLiteral("0.25/0.25/0.25/0.25/0.25/0.25/0.25/0.25/0.5/1/1/1/1/1/1/1/1/1")
+        << QStringLiteral("0.375/0.375/0.375/0.375/0.375/0.375/0.375/0.375/1/1/1/1/1/1/1/1/1/1");
+    QTest::newRow("other sets the last four only")
+        << QStringLiteral("0.5/0.5/0.5/0.5/0.5/0.5/0.5/0.5/0/1/1/1/1/0/1/0/1/0")
+        << QStringLiteral("0/0/0/0/1/0.5/1/0.75/0/0/0/0/0/1/1/1/1/0")
+        << QStringLiteral("0.5/0.5/0.5/0.5/1/0.5/1/0.75/1/1/1/1/1/1/1/1/1/1");
 }
 
 void tst_QVexColor::blend()

@@ -102,6 +102,9 @@ private slots:
     void analysisRunsAgainFromScratch();
     void colourWritesPutEmittersFirst_data();
     void colourWritesPutEmittersFirst();
+    void hasChannelAnswersForTheList_data();
+    void hasChannelAnswersForTheList();
+    void positionWritesFollowThePanTiltPresets();
 };
 
 void tst_CFPXBeam::newBeamIsEmpty()
@@ -385,6 +388,7 @@ void tst_CFPXBeam::analysisRunsAgainFromScratch()
     QVERIFY(!rig.beam()->hasDimmer() && !rig.beam()->hasStrobe() && !rig.beam()->hasColorMix());
     QCOMPARE(rig.beam()->colorSystem(), 0);
     QVERIFY(rig.beam()->colorMixWrites().isEmpty());
+    QVERIFY(rig.beam()->positionWrites().isEmpty());
     QCOMPARE(rig.beam()->colorMixEmitterCount(), 0);
 }
 
@@ -420,6 +424,86 @@ void tst_CFPXBeam::colourWritesPutEmittersFirst()
         got << QStringLiteral("%1:%2").arg(w.preset->channel()->index()).arg(w.component);
     QCOMPARE(got, writes);
     QCOMPARE(rig.beam()->colorMixEmitterCount(), emitters);
+}
+
+void tst_CFPXBeam::hasChannelAnswersForTheList_data()
+{
+    // Beam 0 of two holds channels 0 and 2 of the mode; channel 1 drives
+    // beam 1 only. "moved" renumbers the mode's channels after the beams
+    // took them, "cleared" empties beam 0, "stranger" is a channel of no
+    // mode numbered like one the beam holds.
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<int>("asked");
+    QTest::addColumn<bool>("held");
+    QTest::newRow("first") << QString() << 0 << true;
+    QTest::newRow("last") << QString() << 2 << true;
+    QTest::newRow("another beam's") << QString() << 1 << false;
+    QTest::newRow("stranger at a held index") << QString() << -1 << false;
+    QTest::newRow("none") << QString() << -2 << false;
+    QTest::newRow("moved: first") << "moved" << 0 << true;
+    QTest::newRow("moved: last") << "moved" << 2 << true;
+    QTest::newRow("moved: another beam's") << "moved" << 1 << false;
+    QTest::newRow("cleared") << "cleared" << 0 << false;
+    QTest::newRow("cleared and taken again") << "cleared, added" << 2 << true;
+}
+
+void tst_CFPXBeam::hasChannelAnswersForTheList()
+{
+    QFETCH(QString, edit);
+    QFETCH(int, asked);
+    QFETCH(bool, held);
+    Rig rig(2);
+    const QString onBeam = QStringLiteral("<FPXBEAMS><FPXBEAM FPXBEAMINDEX=\"%1\"/></FPXBEAMS>");
+    CFPXChannel *channels[] = {rig.add(channel(7, onBeam.arg(0))), rig.add(channel(8, onBeam.arg(1))),
+                               rig.add(channel(13, onBeam.arg(0)))};
+    rig.attach();
+    QCOMPARE(rig.beam(0)->channels(), (QList<CFPXChannel *>{channels[0], channels[2]}));
+    CFPXChannel stranger;
+    stranger.setIndex(channels[2]->index());
+    if (edit.contains(QLatin1String("moved"))) {
+        channels[0]->setIndex(7);
+        channels[1]->setIndex(0);
+        channels[2]->setIndex(1);
+    }
+    if (edit.contains(QLatin1String("cleared")))
+        rig.beam(0)->clearChannels();
+    if (edit.contains(QLatin1String("added")))
+        rig.beam(0)->addChannel(channels[2]);
+    const CFPXChannel *wanted = asked >= 0 ? channels[asked] : asked == -1 ? &stranger : nullptr;
+    QCOMPARE(rig.beam(0)->hasChannel(wanted), held);
+    QCOMPARE(rig.beam(0)->hasChannel(wanted), rig.beam(0)->channels().contains(const_cast<CFPXChannel *>(wanted)));
+}
+
+void tst_CFPXBeam::positionWritesFollowThePanTiltPresets()
+{
+    Rig rig(1);
+    CFPXChannel *coarse = rig.add(channel(2, QString(), "FPXCHANNELMSB=\"1\" FPXCHANNEL16BITSINDEX=\"1\""));
+    CFPXChannel *fine = rig.add(channel(2, QString(), "FPXCHANNELLSB=\"1\" FPXCHANNEL16BITSINDEX=\"0\""));
+    QList<CFPXPreset *> copies;
+    for (const CFPXPreset *p : coarse->presetList())
+        copies << new CFPXPreset(*p);
+    fine->addPresetSet(copies);
+    CFPXChannel *pan = rig.add(channel(1));
+    rig.attach();
+    QVERIFY(coarse->isMsb());
+    // Tilt came first in the mode and stays first; the coarse half writes nothing.
+    QStringList got;
+    for (const CFPXBeam::PositionWrite &w : rig.beam()->positionWrites())
+        got << QStringLiteral("%1:%2").arg(w.preset->channel()->index()).arg(w.pan ? "pan" : "tilt");
+    QCOMPARE(got, (QStringList{"1:tilt", "2:pan"}));
+    QCOMPARE(rig.beam()->positionWrites().at(1).preset, pan->findPreset(0));
+
+    // A pair that no longer resolves is two plain channels: both write.
+    rig.beam()->clearChannels();
+    coarse->setPartnerIndex(5);
+    for (CFPXChannel *c : rig.mode.channels())
+        rig.beam()->addChannel(c);
+    rig.beam()->analyse();
+    QVERIFY(!coarse->isMsb());
+    got.clear();
+    for (const CFPXBeam::PositionWrite &w : rig.beam()->positionWrites())
+        got << QStringLiteral("%1:%2").arg(w.preset->channel()->index()).arg(w.pan ? "pan" : "tilt");
+    QCOMPARE(got, (QStringList{"0:tilt", "1:tilt", "2:pan"}));
 }
 
 ZEN_TEST_MAIN(tst_CFPXBeam)
