@@ -1,10 +1,13 @@
 #pragma once
 
+// The whole effect, not a declaration: callers hand what createEffect gives
+// to a QSharedPointer, and one made where the type is incomplete frees the
+// effect without running its destructor, which is what waits for its
+// computation: the computation then draws into freed memory.
+#include "CEffect.h"
 #include "EffectCatalogueEntry.h"
 
 #include <QList>
-
-class CEffect;
 
 // Every effect a user can put into a scene, in the order the menus list
 // them; the first entry of a type is that type's default. Ids are stored in

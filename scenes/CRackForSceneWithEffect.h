@@ -1,11 +1,13 @@
 #pragma once
 
 #include "CRack.h"
+// Whole, for the QSharedPointer<CEffect> a caller of setEffect makes: see
+// EffectCatalogue.h.
+#include "CEffect.h"
 
 #include <QList>
 #include <QSharedPointer>
 
-class CEffect;
 class CEffectColor;
 
 // A layer that plays one effect of the catalogue on its beams. The scene

@@ -3,6 +3,7 @@
 #include "CEffect.h"
 #include "CEffectColor.h"
 #include "CEffectParameter.h"
+#include "CatalogueOnlyOwner.h"
 #include "EffectCatalogue.h"
 #include "ZenTestMain.h"
 
@@ -27,6 +28,8 @@ private slots:
     void perlinOfTwoTypes();
     void independentEffects();
     void sharedCopiesAcrossThreads();
+    void lastOwnerEndsTheRunningComputation_data();
+    void lastOwnerEndsTheRunningComputation();
 };
 
 void TestEffectCatalogue::entries_data()
@@ -278,6 +281,38 @@ void TestEffectCatalogue::sharedCopiesAcrossThreads()
     // types 1..8), then types 0 and 1 once more.
     for (int s : sizes)
         QCOMPARE(s, 22 * (69 + 69) + 69 + 1);
+}
+
+void TestEffectCatalogue::lastOwnerEndsTheRunningComputation_data()
+{
+    QTest::addColumn<qint32>("effectId");
+    QTest::newRow("pixel plasma") << 129;
+    QTest::newRow("mapping plasma") << 525;
+    QTest::newRow("chaser") << 321;
+    QTest::newRow("polygon") << 224;
+    QTest::newRow("sine curve") << 7;
+}
+
+// An effect whose last shared owner lets go mid-computation must be
+// destroyed then and there: its destructor is what cancels and waits for
+// the computation, which would otherwise go on drawing into freed memory.
+// Many rounds, each letting go while a long grid is being drawn.
+void TestEffectCatalogue::lastOwnerEndsTheRunningComputation()
+{
+    QFETCH(qint32, effectId);
+    for (int round = 0; round < 40; ++round) {
+        QSharedPointer<CEffect> effect = sharedFromCatalogueOnly(effectId);
+        QVERIFY(effect);
+        bool destroyed = false;
+        QObject::connect(effect.data(), &QObject::destroyed, [&destroyed] { destroyed = true; });
+        effect->setCount(64);
+        effect->setDuration(30000);
+        QSharedPointer<CEffect> lastOwner = effect;
+        effect.reset();
+        QVERIFY(!destroyed);
+        lastOwner.reset();
+        QVERIFY2(destroyed, qPrintable(QStringLiteral("round %1").arg(round)));
+    }
 }
 
 ZEN_TEST_MAIN(TestEffectCatalogue)
