@@ -10,6 +10,7 @@
 #include "RVK_IoPortInterface.h"
 #include "RVK_StandAloneInterface.h"
 #include "RVK_Simulator.h"
+#include "NetworkNamespaceChild.h"
 #include "ZenTestMain.h"
 
 #include <QFile>
@@ -201,27 +202,12 @@ private slots:
     void artNetFramesLeaveTogether()
     {
         if (!qEnvironmentVariableIsSet(kInNamespace)) {
-            for (const char *tool : {"unshare", "ip"}) {
-                if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-                    QSKIP(qPrintable(QStringLiteral("%1 is not installed").arg(QLatin1String(tool))));
-            }
-            QProcess child;
-            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-            environment.insert(QLatin1String(kInNamespace), QStringLiteral("1"));
-            child.setProcessEnvironment(environment);
-            child.start(QStringLiteral("unshare"),
-                        QStringList{QStringLiteral("-rn"), QCoreApplication::applicationFilePath()}
-                            + zentest::childArguments({QStringLiteral("artNetFramesLeaveTogether")}));
-            QVERIFY(child.waitForFinished(60000));
-            const QString out = QString::fromLocal8Bit(child.readAllStandardOutput());
-            const QString err = QString::fromLocal8Bit(child.readAllStandardError());
-            if (child.exitCode() != 0 && err.contains(QLatin1String("unshare")))
-                QSKIP(qPrintable("no user network namespace here: " + err.trimmed()));
-            if (out.contains(QLatin1String("SETUP-FAILED")))
-                QSKIP(qPrintable("the namespace could not be set up: " + out.trimmed()));
-            QVERIFY2(child.exitCode() == 0, qPrintable(out + err));
-            QVERIFY2(out.contains(QLatin1String("PASS   : TestHardwareOutputManagerDmx::artNetFramesLeaveTogether()")),
-                     qPrintable(out + err));
+            const zentest::NamespaceChild child = zentest::runInNetworkNamespace(
+                kInNamespace, QStringLiteral("artNetFramesLeaveTogether"), QStringLiteral("PASS   : TestHardwareOutputManagerDmx::artNetFramesLeaveTogether()"),
+                {QStringLiteral("unshare"), QStringLiteral("ip")}, 60000);
+            if (!child.skip.isEmpty())
+                QSKIP(qPrintable(child.skip));
+            QVERIFY2(child.passed, qPrintable(child.output));
             return;
         }
 

@@ -10,6 +10,7 @@
 #include "QtVexMappingManager.h"
 #include "QtVexRemoteProtocolManager.h"
 #include "RemoteWireProtocol.h"
+#include "NetworkNamespaceChild.h"
 #include "ZenTestMain.h"
 
 #include <QJsonArray>
@@ -681,27 +682,12 @@ private slots:
     void clientFromNetworkNamespace()
     {
         if (!qEnvironmentVariableIsSet(kInNamespace)) {
-            for (const char *tool : {"python3", "unshare", "ip", "nsenter"}) {
-                if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-                    QSKIP(qPrintable(QStringLiteral("%1 is not installed").arg(QLatin1String(tool))));
-            }
-            QProcess child;
-            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-            environment.insert(QLatin1String(kInNamespace), QStringLiteral("1"));
-            child.setProcessEnvironment(environment);
-            child.start(QStringLiteral("unshare"),
-                        QStringList{QStringLiteral("-rn"), QCoreApplication::applicationFilePath()}
-                            + zentest::childArguments({QStringLiteral("clientFromNetworkNamespace")}));
-            QVERIFY(child.waitForFinished(120000));
-            const QString out = QString::fromLocal8Bit(child.readAllStandardOutput());
-            const QString err = QString::fromLocal8Bit(child.readAllStandardError());
-            if (child.exitCode() != 0 && err.contains(QLatin1String("unshare")))
-                QSKIP(qPrintable("no user network namespace here: " + err.trimmed()));
-            if (out.contains(QLatin1String("SETUP-FAILED")))
-                QSKIP(qPrintable("the namespaces could not be set up: " + out.trimmed()));
-            QVERIFY2(child.exitCode() == 0, qPrintable(out + err));
-            QVERIFY2(out.contains(QLatin1String("PASS   : TestRemoteServer::clientFromNetworkNamespace()")),
-                     qPrintable(out + err));
+            const zentest::NamespaceChild child = zentest::runInNetworkNamespace(
+                kInNamespace, QStringLiteral("clientFromNetworkNamespace"), QStringLiteral("PASS   : TestRemoteServer::clientFromNetworkNamespace()"),
+                {QStringLiteral("python3"), QStringLiteral("unshare"), QStringLiteral("ip"), QStringLiteral("nsenter")}, 120000);
+            if (!child.skip.isEmpty())
+                QSKIP(qPrintable(child.skip));
+            QVERIFY2(child.passed, qPrintable(child.output));
             return;
         }
 
