@@ -24,10 +24,8 @@ QPulseSlider::QPulseSlider(Qt::Orientation orientation, QWidget* parent)
     : QVexSlider(orientation, parent)
     , m_decayTimer(new QTimer(this))
 {
-    // Runs only while the meter stands above the last peak: a meter at rest
-    // wakes no one.
-    m_decayTimer->setInterval(decayIntervalMs);
     connect(m_decayTimer, &QTimer::timeout, this, &QPulseSlider::onUpdateVuMeter);
+    m_decayTimer->start(decayIntervalMs);
     if (AudioManager* audio = AudioManager::instance())
         connect(audio, &AudioManager::audioPeakValueChanged, this, &QPulseSlider::onPeakValueChanged);
 }
@@ -79,8 +77,6 @@ void QPulseSlider::onPeakValueChanged(float fValue)
         m_displayedLevel = m_currentLevel;
         update();
     }
-    if (m_currentLevel < m_displayedLevel && !m_decayTimer->isActive())
-        m_decayTimer->start();
 }
 
 void QPulseSlider::onUpdateVuMeter()
@@ -89,8 +85,6 @@ void QPulseSlider::onUpdateVuMeter()
         --m_displayedLevel;
         update();
     }
-    if (m_currentLevel >= m_displayedLevel)
-        m_decayTimer->stop();
 }
 
 void QPulseSlider::paintEvent(QPaintEvent*)

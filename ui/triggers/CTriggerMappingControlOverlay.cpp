@@ -103,6 +103,7 @@ CTriggerMappingControlOverlay::CTriggerMappingControlOverlay(CTriggerMappingCont
     }
     QtVexMappingManager *manager = QtVexMappingManager::instance();
     setVisible(manager && manager->isRecording());
+    m_timerId = startTimer(500, Qt::CoarseTimer);
 }
 
 void CTriggerMappingControlOverlay::installFactory()
@@ -141,18 +142,10 @@ CTriggerMappingControl *CTriggerMappingControlOverlay::servedControl(const QPoin
 
 bool CTriggerMappingControlOverlay::event(QEvent *event)
 {
-    // Out of record mode the picture is not shown: its memory goes, and the
-    // blink stops until it is shown again, so that the many overlays of an
-    // ordinary session wake no one.
+    // Out of record mode the picture is not shown: its memory goes.
     if (event->type() == QEvent::Hide) {
         m_picture = QImage();
         m_pictureLooks.clear();
-        if (m_timerId) {
-            killTimer(m_timerId);
-            m_timerId = 0;
-        }
-    } else if (event->type() == QEvent::Show && !m_timerId) {
-        m_timerId = startTimer(500, Qt::CoarseTimer);
     }
     QtVexMappingManager *manager = QtVexMappingManager::instance();
     if (!manager || !manager->isRecording())
