@@ -485,8 +485,7 @@ void QControlPanelWidget::clearViews()
 {
     m_scenes.clear();
     m_view2D->clear();
-    m_view2D->noteItemsChanged();
-    m_view2D->update();
+    m_view2D->updateItems();
     m_tools->clear();
 }
 

@@ -481,8 +481,7 @@ void QFixtureView::updateView()
     }
     for (QView2DItem *item : m_view2D->fixtureItems())
         item->setFlag(QView2DItem::ItemIsMovable, setup);
-    m_view2D->noteItemsChanged();
-    m_view2D->update();
+    m_view2D->updateItems();
 
     m_addSelectionButton->setEnabled(!m_workingSelection.isEmpty() && pageAllowsEditing());
     const QList<QAction *> tools = m_selectGroup->actions();
@@ -670,8 +669,7 @@ void QFixtureView::onTimerUpdate()
         m_view2D->updateChangedBeams();
     } else {
         // Whatever else changed may have moved what the items show.
-        m_view2D->noteItemsChanged();
-        m_view2D->update();
+        m_view2D->updateItems();
     }
 }
 
@@ -733,8 +731,7 @@ QImage QFixtureView::readBackgroundImage(const QString &path)
 void QFixtureView::setBackgroundImage(const QString &path)
 {
     m_view2D->setBackgroundImage(readBackgroundImage(path));
-    m_view2D->noteItemsChanged();
-    m_view2D->update();
+    m_view2D->updateItems();
     CZentrova5Project *project = CZentrova5Project::instance();
     if (project && project->backgroundImagePath() != path) {
         project->setBackgroundImagePath(path);
@@ -765,8 +762,7 @@ void QFixtureView::OnUpdateViewFixtureMoved()
             strip->updateGeometry();
         }
     }
-    m_view2D->noteItemsChanged();
-    m_view2D->update();
+    m_view2D->updateItems();
 }
 
 void QFixtureView::OnUpdateViewMappingMoved()
@@ -775,8 +771,7 @@ void QFixtureView::OnUpdateViewMappingMoved()
         if (const CMappingItem *area = static_cast<QView2DItemMapping *>(item)->area())
             item->setPos(area->pos());
     }
-    m_view2D->noteItemsChanged();
-    m_view2D->update();
+    m_view2D->updateItems();
 }
 
 // --- canvas and model -----------------------------------------------------------------
@@ -853,8 +848,7 @@ void QFixtureView::showBeamSelection(const CFixtureBeamSelections &selection)
         }
     }
     QView2DWidget::nextSelectionOrder = counter;
-    m_view2D->noteItemsChanged();
-    m_view2D->update();
+    m_view2D->updateItems();
 }
 
 // --- select tools ---------------------------------------------------------------------
@@ -894,8 +888,7 @@ void QFixtureView::selectAllBeams()
 {
     selectInOrder(m_view2D->sortedEnabledBeams(QView2DWidget::OrderRowsDownRight));
     onSelection2DItemChanged();
-    m_view2D->noteItemsChanged();
-    m_view2D->update();
+    m_view2D->updateItems();
 }
 
 void QFixtureView::selectGroupBeams()
@@ -932,8 +925,7 @@ void QFixtureView::invertBeamSelection()
     }
     selectInOrder(unselected);
     onSelection2DItemChanged();
-    m_view2D->noteItemsChanged();
-    m_view2D->update();
+    m_view2D->updateItems();
 }
 
 void QFixtureView::selectOneOf(int n)
@@ -956,8 +948,7 @@ void QFixtureView::selectOneOf(int n)
         ++QView2DWidget::nextSelectionOrder;
     }
     onSelection2DItemChanged();
-    m_view2D->noteItemsChanged();
-    m_view2D->update();
+    m_view2D->updateItems();
 }
 
 void QFixtureView::selectOneOfTwo()
@@ -1053,8 +1044,7 @@ void QFixtureView::onZoomSliderValueChanged(int value)
         const QSignalBlocker blocker(m_view2D);
         m_view2D->setScale(scaleOfSliderValue(value));
     }
-    m_view2D->noteItemsChanged();
-    m_view2D->update();
+    m_view2D->updateItems();
     markModified();
 }
 
@@ -1092,8 +1082,7 @@ void QFixtureView::onToolPositioning(QAction *action)
     case 4: spreadCustomMatrix(); break;
     default: break;
     }
-    m_view2D->noteItemsChanged();
-    m_view2D->update();
+    m_view2D->updateItems();
 }
 
 void QFixtureView::spreadCustomMatrix()
@@ -1126,8 +1115,7 @@ void QFixtureView::onToolAlign(QAction *action)
     case 8: m_view2D->distributeItems(Qt::AlignHCenter); break;
     default: break;
     }
-    m_view2D->noteItemsChanged();
-    m_view2D->update();
+    m_view2D->updateItems();
 }
 
 void QFixtureView::changeFixtureParam(bool shape, int value)
@@ -1514,8 +1502,7 @@ void QFixtureView::invertSelectionOrder()
     for (int j = 0; j < n; ++j)
         beams.at(j)->setSelectionOrder(numbers.at(n - 1 - j));
     onSelection2DItemChanged();
-    m_view2D->noteItemsChanged();
-    m_view2D->update();
+    m_view2D->updateItems();
 }
 
 void QFixtureView::numberSymmetrically()
@@ -1528,8 +1515,7 @@ void QFixtureView::numberSymmetrically()
     for (int j = 0; j < n; ++j)
         beams.at(j)->setSelectionOrder(qMin(j + 1, n - j));
     onSelection2DItemChanged();
-    m_view2D->noteItemsChanged();
-    m_view2D->update();
+    m_view2D->updateItems();
 }
 
 void QFixtureView::resetSelectionOrder()

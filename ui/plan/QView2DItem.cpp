@@ -24,10 +24,8 @@ QView2DItem::~QView2DItem()
 // The canvas repaints when something it shows changes, not on a timer.
 static void repaintCanvas(QView2DWidget *canvas)
 {
-    if (canvas) {
-        canvas->noteItemsChanged();
-        canvas->update();
-    }
+    if (canvas)
+        canvas->updateItems();
 }
 
 void QView2DItem::setSelected(bool on)

@@ -98,8 +98,7 @@ void QView2DItemFixtureBeam::setSelected(bool on)
     if (on == m_selected || !(m_flags & ItemIsSelectable))
         return;
     if (m_canvas) {
-        m_canvas->noteItemsChanged();
-        m_canvas->update();
+        m_canvas->updateItems();
         QList<QView2DItem *> &beams = m_canvas->selectedBeams();
         CView2DSelectionFrame &frame = m_canvas->selectionFrame();
         // Unselected until now, the beam is not listed, and a fixture with a

@@ -128,6 +128,12 @@ public:
     // changed (place, size, angle, selection, order, the items themselves):
     // the next paint works out where every beam lands again.
     void noteItemsChanged() { m_plainValid = false; }
+    // The usual way to say it: noted, and the whole canvas repainted.
+    void updateItems()
+    {
+        noteItemsChanged();
+        update();
+    }
     // Off, every fixture item paints its beams itself, as the canvas's own
     // patches are compared against.
     static void setPlainBeamsEnabled(bool on);
