@@ -10,9 +10,13 @@ static_assert(std::is_same<smpl_t, float>::value, "aubio must be built for singl
 
 namespace {
 
-// The tracker's analysis window and step, in samples.
+// The tracker's analysis window and step, in samples. The tracker spaces
+// its beats by a period counted in whole steps and rarely corrects their
+// phase within a few seconds, so the step bounds how close the fitted
+// period comes: 256 left a stretch of 4.6 s up to 1.2 BPM off at 128 BPM,
+// depending on where the beats fell in it; 128 keeps it within half that.
 constexpr uint_t kTempoEstimatorWindow = 1024;
-constexpr uint_t kTempoEstimatorStep = 256;
+constexpr uint_t kTempoEstimatorStep = 128;
 // Three beat periods at least: fewer beats fit any period.
 constexpr std::size_t kTempoEstimatorMinBeats = 4;
 

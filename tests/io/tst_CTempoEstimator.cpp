@@ -97,12 +97,24 @@ private slots:
     }
 
     // Every 200 blocks of 1024, as the tempo manager estimates: each
-    // stretch of 4.6 s gives the tempo on its own.
-    void tempoManagerStretches_data() { bpmRows(); }
+    // stretch of 4.6 s gives the tempo on its own, wherever the beats fall
+    // in it. The track can start after some silence, as a capture that was
+    // running before the music does; the stretches that hold the start see
+    // only the beats after the tracker has caught on.
+    void tempoManagerStretches_data()
+    {
+        QTest::addColumn<int>("bpm");
+        QTest::addColumn<int>("lead");
+        for (const int bpm : {90, 120, 128, 174})
+            QTest::addRow("%d BPM", bpm) << bpm << 0;
+        for (const int lead : {27049, 29106, 41895})
+            QTest::addRow("128 BPM after %d samples of silence", lead) << 128 << lead;
+    }
     void tempoManagerStretches()
     {
         QFETCH(int, bpm);
-        const QVector<float> s = samples(bpm);
+        QFETCH(int, lead);
+        const QVector<float> s = QVector<float>(lead, 0.0f) + samples(bpm);
         CTempoEstimator estimator(kRate);
         estimator.setBPMRange(60, 500);
         QList<double> estimates;
