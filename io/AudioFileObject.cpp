@@ -431,7 +431,7 @@ void AudioFileObject::analyse(bool waveform, bool tempo)
         // than about 22 kHz, and the estimator's work grows with the rate,
         // so frames are averaged down to that (44.1 kHz in pairs).
         const int factor = std::max(1, rate / 22050);
-        CTempoEstimator estimator{float(rate) / float(factor)};
+        CTempoEstimator estimator{float(rate) / float(factor), CTempoEstimator::kWholeFileStep};
         const std::size_t frames = samples.size() / std::size_t(channels);
         std::vector<float> mono(kAudioFileTempoBlock);
         const int group = factor * channels;

@@ -10,13 +10,8 @@ static_assert(std::is_same<smpl_t, float>::value, "aubio must be built for singl
 
 namespace {
 
-// The tracker's analysis window and step, in samples. The tracker spaces
-// its beats by a period counted in whole steps and rarely corrects their
-// phase within a few seconds, so the step bounds how close the fitted
-// period comes: 256 left a stretch of 4.6 s up to 1.2 BPM off at 128 BPM,
-// depending on where the beats fell in it; 128 keeps it within half that.
+// The tracker's analysis window, in samples.
 constexpr uint_t kTempoEstimatorWindow = 1024;
-constexpr uint_t kTempoEstimatorStep = 128;
 // Three beat periods at least: fewer beats fit any period.
 constexpr std::size_t kTempoEstimatorMinBeats = 4;
 
@@ -65,8 +60,8 @@ TempoEstimatorFit tempoEstimatorFit(const std::vector<double> &beats, double uni
 
 struct CTempoEstimator::Tracker
 {
-    explicit Tracker(float sampleRate)
-        : tempo(new_aubio_tempo("default", kTempoEstimatorWindow, kTempoEstimatorStep, uint_t(sampleRate))),
+    Tracker(float sampleRate, int step)
+        : tempo(new_aubio_tempo("default", kTempoEstimatorWindow, uint_t(step), uint_t(sampleRate))),
           result(new_fvec(2))
     {
     }
@@ -83,8 +78,9 @@ struct CTempoEstimator::Tracker
     fvec_t *result;
 };
 
-CTempoEstimator::CTempoEstimator(float sampleRate)
-    : m_sampleRate(sampleRate), m_step(kTempoEstimatorStep, 0.0f)
+CTempoEstimator::CTempoEstimator(float sampleRate, int step)
+    : m_sampleRate(sampleRate), m_stepSize(std::clamp(step, 1, int(kTempoEstimatorWindow))),
+      m_step(std::size_t(m_stepSize), 0.0f)
 {
     reset();
 }
@@ -94,7 +90,7 @@ CTempoEstimator::~CTempoEstimator() = default;
 void CTempoEstimator::reset()
 {
     // aubio's tracker cannot be rewound; a new one forgets the old stream.
-    m_tracker.reset(m_sampleRate >= 1.0f ? new Tracker(m_sampleRate) : nullptr);
+    m_tracker.reset(m_sampleRate >= 1.0f ? new Tracker(m_sampleRate, m_stepSize) : nullptr);
     m_stepFill = 0;
     m_beats.clear();
 }
@@ -109,19 +105,19 @@ void CTempoEstimator::process(const float *samples, int count)
 {
     if (!m_tracker || !m_tracker->tempo || !samples)
         return;
-    fvec_t step{kTempoEstimatorStep, nullptr};
+    fvec_t step{uint_t(m_stepSize), nullptr};
     int used = 0;
     while (used < count) {
-        if (m_stepFill == 0 && count - used >= int(kTempoEstimatorStep)) {
+        if (m_stepFill == 0 && count - used >= m_stepSize) {
             // A whole step in the caller's samples is read where it lies.
             step.data = const_cast<float *>(samples + used);
-            used += kTempoEstimatorStep;
+            used += m_stepSize;
         } else {
-            const int n = std::min(count - used, int(kTempoEstimatorStep) - m_stepFill);
+            const int n = std::min(count - used, m_stepSize - m_stepFill);
             std::copy(samples + used, samples + used + n, m_step.begin() + m_stepFill);
             used += n;
             m_stepFill += n;
-            if (m_stepFill < int(kTempoEstimatorStep))
+            if (m_stepFill < m_stepSize)
                 return;
             m_stepFill = 0;
             step.data = m_step.data();

@@ -14,7 +14,16 @@
 class CTempoEstimator : public IBpmEstimator
 {
 public:
-    explicit CTempoEstimator(float sampleRate);
+    // The tracker counts a beat period in whole steps and rarely corrects
+    // its phase within a few seconds, so the step bounds how close the
+    // fitted period of a short stretch comes: at 44.1 kHz a step of 256
+    // samples left a stretch of 4.6 s up to 1.2 BPM off at 128 BPM,
+    // depending on where its beats fell, and 128 about half that. A whole
+    // song corrects the phase often enough for the coarser, cheaper step.
+    static constexpr int kStretchStep = 128;
+    static constexpr int kWholeFileStep = 256;
+
+    explicit CTempoEstimator(float sampleRate, int step = kStretchStep);
     ~CTempoEstimator() override;
     CTempoEstimator(const CTempoEstimator &) = delete;
     CTempoEstimator &operator=(const CTempoEstimator &) = delete;
@@ -38,6 +47,7 @@ private:
     struct Tracker;
 
     const float m_sampleRate;
+    const int m_stepSize;
     double m_min = 55.0;
     double m_max = 190.0;
     std::unique_ptr<Tracker> m_tracker;

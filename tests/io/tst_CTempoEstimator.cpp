@@ -43,9 +43,10 @@ class tst_CTempoEstimator : public QObject
             QTest::addRow("%d BPM", bpm) << bpm;
     }
 
-    static double estimateWhole(const QVector<float> &s, double min = 0, double max = 0)
+    static double estimateWhole(const QVector<float> &s, double min = 0, double max = 0,
+                                int step = CTempoEstimator::kStretchStep)
     {
-        CTempoEstimator estimator(kRate);
+        CTempoEstimator estimator(kRate, step);
         if (min > 0)
             estimator.setBPMRange(min, max);
         estimator.process(s.constData(), s.size());
@@ -69,22 +70,27 @@ private slots:
         }
     }
 
+    // Both steps: the tempo manager's stretches and the audio-file
+    // player's whole files.
     void clickTracks_data()
     {
         QTest::addColumn<int>("bpm");
         QTest::addColumn<double>("min");
         QTest::addColumn<double>("max");
         QTest::addColumn<double>("expected");
-        // The tempo manager's range.
-        for (const int bpm : {90, 120, 128, 174})
-            QTest::addRow("%d BPM", bpm) << bpm << 60.0 << 500.0 << double(bpm);
-        // The range is left unset by the audio-file player.
-        // aubio's tracker keeps to every other beat most of the time here;
-        // the beats it does give one beat apart set the period.
-        QTest::newRow("200 BPM") << 200 << 60.0 << 500.0 << 200.0;
-        QTest::newRow("128 BPM, range unset") << 128 << 0.0 << 0.0 << 128.0;
-        QTest::newRow("90 BPM folded up into 100..200") << 90 << 100.0 << 200.0 << 180.0;
-        QTest::newRow("174 BPM folded down into 55..100") << 174 << 55.0 << 100.0 << 87.0;
+        QTest::addColumn<int>("step");
+        for (const int step : {int(CTempoEstimator::kStretchStep), int(CTempoEstimator::kWholeFileStep)}) {
+            // The tempo manager's range.
+            for (const int bpm : {90, 120, 128, 174})
+                QTest::addRow("%d BPM, step %d", bpm, step) << bpm << 60.0 << 500.0 << double(bpm) << step;
+            // The range is left unset by the audio-file player.
+            // aubio's tracker keeps to every other beat most of the time here;
+            // the beats it does give one beat apart set the period.
+            QTest::addRow("200 BPM, step %d", step) << 200 << 60.0 << 500.0 << 200.0 << step;
+            QTest::addRow("128 BPM, range unset, step %d", step) << 128 << 0.0 << 0.0 << 128.0 << step;
+            QTest::addRow("90 BPM folded up into 100..200, step %d", step) << 90 << 100.0 << 200.0 << 180.0 << step;
+            QTest::addRow("174 BPM folded down into 55..100, step %d", step) << 174 << 55.0 << 100.0 << 87.0 << step;
+        }
     }
     void clickTracks()
     {
@@ -92,7 +98,8 @@ private slots:
         QFETCH(double, min);
         QFETCH(double, max);
         QFETCH(double, expected);
-        const double tempo = estimateWhole(samples(bpm), min, max);
+        QFETCH(int, step);
+        const double tempo = estimateWhole(samples(bpm), min, max, step);
         QVERIFY2(std::fabs(tempo - expected) <= 1.0, qPrintable(QString::number(tempo)));
     }
 
