@@ -17,6 +17,7 @@
 #include <QHostAddress>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QNetworkDatagram>
 #include <QUdpSocket>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -274,6 +275,106 @@ private slots:
         QCOMPARE(firstTwo->sentFrames(), quint64(2));
         QCOMPARE(lostOne->sentFrames(), quint64(0));
         QVERIFY(lost->isOpen());
+    }
+
+    // Frames in a row to one node leave together as one datagram the system
+    // cuts up again: each still arrives once, whole, in universe order,
+    // also past the most one datagram carries, between runs to another
+    // node, and around a run to a node no route leads to, whose frames are
+    // each reported and not counted. A letter per universe names its port's
+    // node: A 127.0.0.3, B 127.0.0.4, L 192.0.2.7 (unreachable).
+    void artNetRunsToOneNode_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::newRow("one node") << QStringLiteral("AAA");
+        QTest::newRow("more than one datagram") << QString(70, QLatin1Char('A'));
+        QTest::newRow("two nodes") << QStringLiteral("AABBBAB");
+        QTest::newRow("unreachable between") << QStringLiteral("AALLLAA");
+        QTest::newRow("unreachable last") << QStringLiteral("BALL");
+    }
+
+    void artNetRunsToOneNode()
+    {
+        QFETCH(QString, layout);
+        if (!qEnvironmentVariableIsSet(kInNamespace)) {
+            const QString tag = QString::fromLatin1(QTest::currentDataTag());
+            const zentest::NamespaceChild child = zentest::runInNetworkNamespace(
+                kInNamespace, QStringLiteral("artNetRunsToOneNode:") + tag,
+                QStringLiteral("PASS   : TestHardwareOutputManagerDmx::artNetRunsToOneNode(%1)").arg(tag),
+                {QStringLiteral("unshare"), QStringLiteral("ip")}, 60000);
+            if (!child.skip.isEmpty())
+                QSKIP(qPrintable(child.skip));
+            QVERIFY2(child.passed, qPrintable(child.output));
+            return;
+        }
+
+        QProcess up;
+        up.start(QStringLiteral("ip"), {QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("lo"),
+                                        QStringLiteral("up")});
+        if (!up.waitForFinished(10000) || up.exitCode() != 0)
+            QSKIP("SETUP-FAILED: lo could not be brought up");
+        QUdpSocket receiver;
+        QVERIFY(receiver.bind(QHostAddress::AnyIPv4, RVK_ArtNetProtocol::Port));
+
+        const int universes = layout.size();
+        CFixtureAddr::setUniverseCount(universes);
+        m_universes = CDmxBufferSet(universes);
+        for (int k = 0; k < universes; ++k)
+            m_universes.buffers[k] = pattern(k + 1);
+        m_manager->setUniverseBuffers(&m_universes);
+        m_manager->onEndEnumeration();
+        auto *bus = static_cast<RVK_ArtNetBus *>(libRVH()->getBusConfiguration(RVK_Device::ArtNetNodeBus));
+        bus->setLocalAddress(RVK_HostAddress(0));
+        const QHash<QChar, QString> ips{{QLatin1Char('A'), QStringLiteral("127.0.0.3")},
+                                        {QLatin1Char('B'), QStringLiteral("127.0.0.4")},
+                                        {QLatin1Char('L'), QStringLiteral("192.0.2.7")}};
+        QHash<QChar, RVK_Device *> nodes;
+        QHash<QChar, int> placesTaken;
+        QList<RVK_DmxPort *> ports;
+        QList<quint8> physical;
+        for (int k = 0; k < universes; ++k) {
+            const QChar letter = layout.at(k);
+            if (!nodes.contains(letter)) {
+                nodes.insert(letter, m_manager->createVirtualArtNetDevice(QHostAddress(ips.value(letter)),
+                                                                          QHostAddress(QStringLiteral("127.0.0.9")),
+                                                                          QString(letter)));
+                QVERIFY(nodes.value(letter));
+            }
+            RVK_DmxPort *port = m_manager->addArtNetPort(nodes.value(letter), k);
+            QVERIFY(port);
+            m_manager->setOutputPortUniverse(port, k);
+            ports << port;
+            physical << quint8(placesTaken[letter]++);
+        }
+
+        for (int tick = 1; tick <= 2; ++tick) {
+            for (int k = 0; k < universes; ++k) {
+                if (layout.at(k) != QLatin1Char('L'))
+                    continue;
+                QTest::ignoreMessage(QtDebugMsg, "DmxOut failed");
+                QTest::ignoreMessage(QtDebugMsg,
+                                     QRegularExpression(QStringLiteral("^Open again failed .*192\\.0\\.2\\.7")));
+            }
+            m_manager->sendDmx();
+            for (int k = 0; k < universes; ++k) {
+                if (layout.at(k) == QLatin1Char('L'))
+                    continue;
+                QVERIFY2(receiver.hasPendingDatagrams() || receiver.waitForReadyRead(2000),
+                         qPrintable(QStringLiteral("tick %1, universe %2 missing").arg(tick).arg(k)));
+                const QNetworkDatagram got = receiver.receiveDatagram();
+                QByteArray expected(RVK_ArtNetProtocol::DmxPacketSize, '\0');
+                RVK_ArtNetProtocol::writeDmx(reinterpret_cast<unsigned char *>(expected.data()), quint8(tick),
+                                             physical.at(k), quint16(k),
+                                             reinterpret_cast<const unsigned char *>(pattern(k + 1).constData()));
+                QCOMPARE(got.data().toHex(), expected.toHex());
+                if (!got.destinationAddress().isNull())
+                    QCOMPARE(got.destinationAddress(), QHostAddress(ips.value(layout.at(k))));
+            }
+            QVERIFY(!receiver.hasPendingDatagrams());
+        }
+        QVERIFY(!receiver.waitForReadyRead(100));
+        for (int k = 0; k < universes; ++k)
+            QCOMPARE(ports.at(k)->sentFrames(), quint64(layout.at(k) == QLatin1Char('L') ? 0 : 2));
     }
 
     // Once ports exist, a tick allocates nothing: not for the simulated
