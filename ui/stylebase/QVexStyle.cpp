@@ -10,6 +10,7 @@
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QSvgRenderer>
+#include <QThread>
 #include <QWidget>
 
 #include <algorithm>
@@ -133,9 +134,21 @@ QStyle *QVexStyle::createWindowsStyle()
 
 QPixmap QVexStyle::renderSvg(const QString &path, const QColor &colour, QSize size, float devicePixelRatio) const
 {
-    QSvgRenderer renderer;
-    if (!path.isEmpty() && QFile::exists(path))
-        renderer.load(path);
+    // Only drawings built into the program are kept: a file on disk may
+    // change between two calls, and other threads draw their own.
+    QSharedPointer<QSvgRenderer> document;
+    const bool kept = path.startsWith(QLatin1Char(':')) && QThread::currentThread() == thread();
+    if (kept)
+        document = m_svgDocuments.value(path);
+    if (!document) {
+        document.reset(new QSvgRenderer);
+        if (!path.isEmpty() && QFile::exists(path))
+            document->load(path);
+        // A resource registered later must still be found then.
+        if (kept && document->isValid())
+            m_svgDocuments.insert(path, document);
+    }
+    QSvgRenderer &renderer = *document;
     const QSize own = renderer.isValid() ? renderer.defaultSize() : QSize();
     QSize target;
     if (size.isEmpty()) {

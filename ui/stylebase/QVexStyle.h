@@ -1,14 +1,17 @@
 #pragma once
 
 #include <QColor>
+#include <QHash>
 #include <QIcon>
 #include <QMap>
 #include <QPixmap>
 #include <QProxyStyle>
+#include <QSharedPointer>
 #include <QString>
 #include <QVector>
 
 class QFont;
+class QSvgRenderer;
 class QWidget;
 
 // The one style object of a program. Every pixel size of the interface goes
@@ -135,6 +138,9 @@ private:
     float m_ratio = 1.0f;
     QString m_template;
     QPixmap m_glyphBuffer;
+    // The program's own drawings, parsed once: an icon is drawn in four or
+    // five colours, and many buttons share one drawing.
+    mutable QHash<QString, QSharedPointer<QSvgRenderer>> m_svgDocuments;
 };
 
 // The style's own resources live in a static library; a program or test

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QStyleFactory>
 #include <QPainter>
 #include <QStyleOption>
@@ -192,6 +193,49 @@ private slots:
         QCOMPARE(own.pixelColor(1, 1), QColor(255, 0, 0));
         QCOMPARE(own.pixelColor(result.width() - 2, 1), QColor(0, 0, 255));
         QCOMPARE(m_style->svgSize(path), QSize(qRound(20 * ratio), qRound(10 * ratio)));
+    }
+
+    // The program's drawings are parsed once and drawn again from then on:
+    // every later drawing, in any colour, size and pixel ratio, is the one a
+    // drawing read afresh from the same bytes on disk gives.
+    void keptDrawingsDrawAsFresh_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QList<QColor>>("colours");
+        QTest::addColumn<QList<QSize>>("sizes");
+        QTest::addColumn<float>("pixelRatio");
+        const QColor none;
+        QTest::newRow("icon's four looks") << 3 << QList<QColor>{Qt::white, QColor(60, 60, 60), Qt::red, Qt::green}
+                                           << QList<QSize>{QSize(16, 16)} << 1.0f;
+        QTest::newRow("sizes in turn") << 17 << QList<QColor>{Qt::white} << QList<QSize>{QSize(16, 16), QSize(), QSize(40, 12), QSize(16, 16)}
+                                       << 1.0f;
+        QTest::newRow("own colours between tints") << 42 << QList<QColor>{Qt::blue, none, Qt::yellow, none}
+                                                   << QList<QSize>{QSize(24, 24), QSize()} << 2.0f;
+        QTest::newRow("another drawing after") << 178 << QList<QColor>{QColor(10, 20, 30, 128), Qt::white}
+                                               << QList<QSize>{QSize(32, 32)} << 1.5f;
+    }
+    void keptDrawingsDrawAsFresh()
+    {
+        QFETCH(int, id);
+        QFETCH(QList<QColor>, colours);
+        QFETCH(QList<QSize>, sizes);
+        QFETCH(float, pixelRatio);
+        const QString kept = QVexStyle::iconPath(id);
+        QFile resource(kept);
+        QVERIFY(resource.open(QIODevice::ReadOnly));
+        const QString fresh = writeFile(QStringLiteral("fresh%1.svg").arg(id), resource.readAll());
+        for (int round = 0; round < 2; ++round) {
+            for (const QSize &size : sizes) {
+                for (const QColor &colour : colours) {
+                    const QPixmap drawn = m_style->renderSvg(kept, colour, size, pixelRatio);
+                    const QPixmap expected = m_style->renderSvg(fresh, colour, size, pixelRatio);
+                    QCOMPARE(drawn.devicePixelRatio(), expected.devicePixelRatio());
+                    QCOMPARE(drawn.toImage(), expected.toImage());
+                }
+            }
+            // Another drawing in between leaves this one as it was.
+            m_style->renderSvg(QVexStyle::iconPath(id == 0 ? 1 : 0), Qt::white, QSize(16, 16), 1.0f);
+        }
     }
 
     void renderSvgDevicePixelRatio()
