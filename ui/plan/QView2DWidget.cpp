@@ -31,6 +31,7 @@ namespace {
 int g_view2DSortedOrder = 0;
 
 bool g_plainBeams = true;
+bool g_gridSpans = true;
 
 // The zoom bounds are compared as single-precision values.
 const double kView2DMinimumScale = double(0.05f);
@@ -730,6 +731,77 @@ private:
     QRect m_bounds;
 };
 
+// The painter's own pixels, when a premultiplied image laid over them can be
+// blended straight: a premultiplied or opaque image the raster engine
+// paints, and no clip of the painter's. Each rectangle of the system clip
+// is blended alone; they never overlap.
+class GridTarget
+{
+public:
+    GridTarget(QPainter &p, const QRect &part)
+    {
+        QPaintEngine *engine = p.paintEngine();
+        if (!engine || engine->type() != QPaintEngine::Raster || p.hasClipping() || p.opacity() != 1.0
+            || p.compositionMode() != QPainter::CompositionMode_SourceOver)
+            return;
+        QPaintDevice *pd = engine->paintDevice();
+        if (!pd || pd->devType() != QInternal::Image)
+            return;
+        auto *image = static_cast<QImage *>(pd);
+        if (image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32_Premultiplied)
+            return;
+        const QRegion clip = engine->systemClip();
+        if (clip.isEmpty()) {
+            m_areas.push_back(image->rect() & part);
+        } else {
+            for (const QRect &r : clip)
+                m_areas.push_back(image->rect() & r);
+        }
+        m_image = image;
+    }
+
+    bool valid() const { return m_image != nullptr; }
+
+    template <typename Runs>
+    void blend(const Runs &runs, const std::vector<QRgb> &pixels)
+    {
+        for (const QRect &area : m_areas)
+            blend(runs, pixels, area);
+    }
+
+private:
+
+    template <typename Runs>
+    void blend(const Runs &runs, const std::vector<QRgb> &pixels, const QRect &area)
+    {
+        if (area.isEmpty())
+            return;
+        const qsizetype stride = m_image->bytesPerLine();
+        const int left = area.left();
+        const int right = area.right();
+        auto run = std::lower_bound(runs.begin(), runs.end(), area.top(),
+                                    [](const auto &r, int y) { return r.y < y; });
+        for (; run != runs.end() && run->y <= area.bottom(); ++run) {
+            const int from = qMax(run->x, left);
+            const int to = qMin(run->x + run->length - 1, right);
+            if (from > to)
+                continue;
+            if (!m_bits)
+                m_bits = m_image->bits();
+            auto *out = reinterpret_cast<QRgb *>(m_bits + qsizetype(run->y) * stride);
+            const QRgb *in = pixels.data() + run->first + (from - run->x);
+            for (int x = from; x <= to; ++x, ++in) {
+                const QRgb s = *in;
+                out[x] = qAlpha(s) == 255 ? s : PlanPixels::over(s, out[x]);
+            }
+        }
+    }
+
+    QImage *m_image = nullptr;
+    uchar *m_bits = nullptr;
+    std::vector<QRect> m_areas;
+};
+
 // The pixels the raster engine fills for r under m with smoothing off: the
 // mapped corners rounded, as it rounds them.
 QRect rasterFillRect(const QTransform &m, const QRectF &r)
@@ -780,7 +852,7 @@ void QView2DWidget::paintEvent(QPaintEvent *event)
     if (!m_backgroundImage.isNull())
         p.drawImage(QPointF(0, 0), m_backgroundImage);
     p.resetTransform();
-    p.drawImage(rect(), m_gridImage);
+    paintGrid(p, event->rect());
 
     p.setTransform(view);
     for (QView2DItem *item : qAsConst(m_mappingItems)) {
@@ -816,7 +888,20 @@ void QView2DWidget::paintEvent(QPaintEvent *event)
         const QRect part = device.mapRect(QRectF(event->rect())).toAlignedRect().adjusted(-1, -1, 1, 1);
         const QPainter::RenderHints hints = p.renderHints();
         PixelTarget target(p, part);
-        for (PlainEntry &entry : m_plainBeams) {
+        // The beams' colours were just written by the pool's threads, one
+        // heap object each: asked for well ahead, their lines arrive together
+        // rather than one miss after another.
+        const size_t ahead = 16;
+        const size_t count = m_plainBeams.size();
+        for (size_t i = 0; i < count; ++i) {
+            if (i + ahead < count) {
+                if (const CFixtureBeam *later = m_plainBeams[i + ahead].beam) {
+                    // The colour lies within the object's first two lines.
+                    __builtin_prefetch(later);
+                    __builtin_prefetch(reinterpret_cast<const char *>(later) + 64);
+                }
+            }
+            PlainEntry &entry = m_plainBeams[i];
             if (entry.beam) {
                 if (!entry.rect.intersects(part))
                     continue;
@@ -867,6 +952,73 @@ void QView2DWidget::paintEvent(QPaintEvent *event)
 void QView2DWidget::setPlainBeamsEnabled(bool on)
 {
     g_plainBeams = on;
+}
+
+void QView2DWidget::setGridSpansEnabled(bool on)
+{
+    g_gridSpans = on;
+}
+
+void QView2DWidget::paintGrid(QPainter &p, const QRect &part)
+{
+    if (m_gridImage.isNull())
+        return;
+    const QTransform device = p.deviceTransform();
+    if (g_gridSpans && device.type() <= QTransform::TxScale) {
+        const QRect devicePart = device.mapRect(QRectF(part)).toAlignedRect().adjusted(-1, -1, 1, 1);
+        GridTarget target(p, devicePart);
+        if (target.valid()) {
+            const int hints = int(p.renderHints());
+            if (!m_gridRunsValid || m_gridRunsKey != m_gridImage.cacheKey() || m_gridRunsDevice != device
+                || m_gridRunsSize != size() || m_gridRunsHints != hints) {
+                rebuildGridRuns(device, p.renderHints());
+                m_gridRunsKey = m_gridImage.cacheKey();
+                m_gridRunsDevice = device;
+                m_gridRunsSize = size();
+                m_gridRunsHints = hints;
+                m_gridRunsValid = true;
+            }
+            target.blend(m_gridRuns, m_gridPixels);
+            return;
+        }
+    }
+    p.drawImage(rect(), m_gridImage);
+}
+
+void QView2DWidget::rebuildGridRuns(const QTransform &device, QPainter::RenderHints hints)
+{
+    m_gridRuns.clear();
+    m_gridPixels.clear();
+    // Laid by the painter over nothing, under the very transform of the
+    // paint, every pixel comes out as the colour the paint blends over
+    // what lies beneath.
+    const QRect covered = device.mapRect(QRectF(rect())).toAlignedRect().adjusted(-1, -1, 1, 1);
+    const QRect area = covered & QRect(0, 0, covered.right() + 1, covered.bottom() + 1);
+    if (area.isEmpty())
+        return;
+    QImage laid(area.right() + 1, area.bottom() + 1, QImage::Format_ARGB32_Premultiplied);
+    laid.fill(Qt::transparent);
+    {
+        QPainter q(&laid);
+        q.setRenderHints(hints);
+        q.setTransform(device);
+        q.drawImage(rect(), m_gridImage);
+    }
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(laid.constScanLine(y));
+        int x = area.left();
+        while (x <= area.right()) {
+            if (line[x] == 0) {
+                ++x;
+                continue;
+            }
+            const int start = x;
+            while (x <= area.right() && line[x] != 0)
+                ++x;
+            m_gridRuns.push_back({y, start, x - start, int(m_gridPixels.size())});
+            m_gridPixels.insert(m_gridPixels.end(), line + start, line + x);
+        }
+    }
 }
 
 bool QView2DWidget::rebuildPlainBeams(QPainter &p, const QTransform &view, const QTransform &device)

@@ -911,6 +911,103 @@ private slots:
         QVERIFY(next != drawn);
     }
 
+    // The grid's device pixels are worked out once and blended by the
+    // canvas itself; they must be those the painter gives when it lays the
+    // grid image over the canvas at every paint, scaled and smoothed at a
+    // fractional device ratio, over whatever lies beneath, in a part as in
+    // the whole, and again after the view, the grid or the device moved.
+    void gridSpansPaintAsThePainter_data()
+    {
+        QTest::addColumn<int>("style");
+        QTest::addColumn<QColor>("colour");
+        QTest::addColumn<QPoint>("offset");
+        QTest::addColumn<qreal>("ratio");
+        // Empty: the whole canvas.
+        QTest::addColumn<QRegion>("part");
+
+        const QColor gray(Qt::gray);
+        const QColor seeThrough(40, 200, 90, 120);
+        const qreal screen100 = 100.0 / 96.0;
+        QTest::newRow("lines, whole pixels") << 1 << gray << QPoint() << 1.0 << QRegion();
+        QTest::newRow("lines, offset device") << 1 << gray << QPoint(7, 3) << 1.0 << QRegion();
+        QTest::newRow("lines, 100 dpi") << 1 << gray << QPoint(5, 2) << screen100 << QRegion();
+        QTest::newRow("lines, ratio 1.25, a part") << 1 << gray << QPoint(3, 3) << 1.25 << QRegion(17, 9, 61, 40);
+        QTest::newRow("see-through lines, 100 dpi") << 1 << seeThrough << QPoint(1, 0) << screen100 << QRegion();
+        QTest::newRow("dots, 100 dpi, a part") << 2 << seeThrough << QPoint(2, 5) << screen100 << QRegion(40, 30, 90, 71);
+        QTest::newRow("lines, two parts") << 1 << gray << QPoint(5, 2) << screen100
+                                          << (QRegion(0, 0, 50, 50) + QRegion(90, 60, 40, 40));
+    }
+
+    void gridSpansPaintAsThePainter()
+    {
+        QFETCH(int, style);
+        QFETCH(QColor, colour);
+        QFETCH(QPoint, offset);
+        QFETCH(qreal, ratio);
+        QFETCH(QRegion, part);
+
+        QView2DWidget canvas;
+        canvas.resize(161, 121);
+        canvas.setGridStyle(style);
+        canvas.setScale(0.7);
+        canvas.setTranslation(QPointF(3.3, -1.6));
+        canvas.setGridColor(colour);
+        // Something beneath that the grid's smoothed edges blend with.
+        // at: where the widget's corner lands, whatever part is painted.
+        const auto render = [&canvas, ratio](QPoint at, const QRegion &region) {
+            const QSize size = canvas.size() + QSize(10, 10);
+            QImage image(qCeil(size.width() * ratio), qCeil(size.height() * ratio), QImage::Format_ARGB32_Premultiplied);
+            for (int y = 0; y < image.height(); ++y) {
+                auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+                for (int x = 0; x < image.width(); ++x)
+                    line[x] = qRgb((x * 7) & 0xff, (y * 5) & 0xff, ((x + y) * 3) & 0xff);
+            }
+            image.setDevicePixelRatio(ratio);
+            canvas.render(&image, at + region.boundingRect().topLeft(), region, QWidget::DrawChildren);
+            return image;
+        };
+        // The painter's smoothed scaling steps along each span from where
+        // the clip starts it, so its own part paints may stray a level from
+        // its whole paint; the kept pixels are those of the whole paint.
+        const auto compare = [&render, ratio, part](QPoint at) {
+            const QImage kept = render(at, part);
+            QView2DWidget::setGridSpansEnabled(false);
+            const QImage painted = render(at, QRegion());
+            QView2DWidget::setGridSpansEnabled(true);
+            int worst = 0;
+            if (part.isEmpty()) {
+                QVERIFY2(kept == painted, qPrintable(pixelDifference(kept, painted, worst)));
+                return;
+            }
+            for (const QRect &r : part) {
+                const QRect area = QRectF(QRectF(r.translated(at)).topLeft() * ratio, QSizeF(r.size()) * ratio)
+                                       .toAlignedRect()
+                                       .adjusted(1, 1, -1, -1);
+                const QImage a = kept.copy(area);
+                const QImage b = painted.copy(area);
+                QVERIFY2(a == b, qPrintable(pixelDifference(a, b, worst)));
+            }
+        };
+        // Kept pixels are not reused once they no longer hold.
+        enum Step { First, Scrolled, Recoloured, DeviceMoved, Resized };
+        for (int step = First; step <= Resized; ++step) {
+            QPoint at = offset;
+            switch (step) {
+            case Scrolled:
+                canvas.setTranslation(QPointF(0.4, 0.45), true);
+                canvas.invalidateGrid();
+                break;
+            case Recoloured: canvas.setGridColor(QColor(200, 60, 10)); break;
+            case DeviceMoved: at += QPoint(1, 2); break;
+            case Resized: canvas.resize(150, 130); break;
+            default: break;
+            }
+            compare(at);
+            if (QTest::currentTestFailed())
+                QFAIL(qPrintable(QStringLiteral("at step %1").arg(step)));
+        }
+    }
+
     void toolTips_data()
     {
         QTest::addColumn<int>("beams");
