@@ -22,6 +22,10 @@
 #include <algorithm>
 #include <cmath>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 int QView2DWidget::nextSelectionOrder = 1;
 
 namespace {
@@ -731,6 +735,36 @@ private:
     QRect m_bounds;
 };
 
+// Premultiplied pixels laid over others, as PlanPixels::over does each (an
+// opaque one comes out as itself), four at a time where the processor can.
+void overRow(const QRgb *in, QRgb *out, int count)
+{
+    int i = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i half = _mm_set1_epi16(0x80);
+    const __m128i full = _mm_set1_epi16(0xff);
+    for (; i + 4 <= count; i += 4) {
+        const __m128i colour = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i));
+        const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i *>(out + i));
+        // 255 - alpha in both 16-bit halves of each pixel, then in all four
+        // channels of the two pixels of each half.
+        __m128i alpha = _mm_srli_epi32(colour, 24);
+        alpha = _mm_or_si128(alpha, _mm_slli_epi32(alpha, 16));
+        const __m128i rest = _mm_sub_epi16(full, alpha);
+        const __m128i restLow = _mm_unpacklo_epi32(rest, rest);
+        const __m128i restHigh = _mm_unpackhi_epi32(rest, rest);
+        __m128i low = _mm_mullo_epi16(_mm_unpacklo_epi8(under, zero), restLow);
+        __m128i high = _mm_mullo_epi16(_mm_unpackhi_epi8(under, zero), restHigh);
+        low = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(low, _mm_srli_epi16(low, 8)), half), 8);
+        high = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(high, _mm_srli_epi16(high, 8)), half), 8);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_add_epi8(colour, _mm_packus_epi16(low, high)));
+    }
+#endif
+    for (; i < count; ++i)
+        out[i] = PlanPixels::over(in[i], out[i]);
+}
+
 // The painter's own pixels, when a premultiplied image laid over them can be
 // blended straight: a premultiplied or opaque image the raster engine
 // paints, and no clip of the painter's. Each rectangle of the system clip
@@ -789,11 +823,7 @@ private:
             if (!m_bits)
                 m_bits = m_image->bits();
             auto *out = reinterpret_cast<QRgb *>(m_bits + qsizetype(run->y) * stride);
-            const QRgb *in = pixels.data() + run->first + (from - run->x);
-            for (int x = from; x <= to; ++x, ++in) {
-                const QRgb s = *in;
-                out[x] = qAlpha(s) == 255 ? s : PlanPixels::over(s, out[x]);
-            }
+            overRow(pixels.data() + run->first + (from - run->x), out + from, to - from + 1);
         }
     }
 
@@ -964,7 +994,10 @@ void QView2DWidget::paintGrid(QPainter &p, const QRect &part)
     if (m_gridImage.isNull())
         return;
     const QTransform device = p.deviceTransform();
-    if (g_gridSpans && device.type() <= QTransform::TxScale) {
+    // On whole device pixels the painter lays the image unscaled, as fast.
+    const bool unscaled = device.type() <= QTransform::TxTranslate && device.dx() == std::round(device.dx())
+        && device.dy() == std::round(device.dy());
+    if (g_gridSpans && !unscaled && device.type() <= QTransform::TxScale) {
         const QRect devicePart = device.mapRect(QRectF(part)).toAlignedRect().adjusted(-1, -1, 1, 1);
         GridTarget target(p, devicePart);
         if (target.valid()) {
