@@ -22,10 +22,6 @@
 #include <algorithm>
 #include <cmath>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
 int QView2DWidget::nextSelectionOrder = 1;
 
 namespace {
@@ -35,7 +31,6 @@ namespace {
 int g_view2DSortedOrder = 0;
 
 bool g_plainBeams = true;
-bool g_gridSpans = true;
 
 // The zoom bounds are compared as single-precision values.
 const double kView2DMinimumScale = double(0.05f);
@@ -735,103 +730,6 @@ private:
     QRect m_bounds;
 };
 
-// Premultiplied pixels laid over others, as PlanPixels::over does each (an
-// opaque one comes out as itself), four at a time where the processor can.
-void overRow(const QRgb *in, QRgb *out, int count)
-{
-    int i = 0;
-#ifdef __SSE2__
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i half = _mm_set1_epi16(0x80);
-    const __m128i full = _mm_set1_epi16(0xff);
-    for (; i + 4 <= count; i += 4) {
-        const __m128i colour = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i));
-        const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i *>(out + i));
-        // 255 - alpha in both 16-bit halves of each pixel, then in all four
-        // channels of the two pixels of each half.
-        __m128i alpha = _mm_srli_epi32(colour, 24);
-        alpha = _mm_or_si128(alpha, _mm_slli_epi32(alpha, 16));
-        const __m128i rest = _mm_sub_epi16(full, alpha);
-        const __m128i restLow = _mm_unpacklo_epi32(rest, rest);
-        const __m128i restHigh = _mm_unpackhi_epi32(rest, rest);
-        __m128i low = _mm_mullo_epi16(_mm_unpacklo_epi8(under, zero), restLow);
-        __m128i high = _mm_mullo_epi16(_mm_unpackhi_epi8(under, zero), restHigh);
-        low = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(low, _mm_srli_epi16(low, 8)), half), 8);
-        high = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(high, _mm_srli_epi16(high, 8)), half), 8);
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_add_epi8(colour, _mm_packus_epi16(low, high)));
-    }
-#endif
-    for (; i < count; ++i)
-        out[i] = PlanPixels::over(in[i], out[i]);
-}
-
-// The painter's own pixels, when a premultiplied image laid over them can be
-// blended straight: a premultiplied or opaque image the raster engine
-// paints, and no clip of the painter's. Each rectangle of the system clip
-// is blended alone; they never overlap.
-class GridTarget
-{
-public:
-    GridTarget(QPainter &p, const QRect &part)
-    {
-        QPaintEngine *engine = p.paintEngine();
-        if (!engine || engine->type() != QPaintEngine::Raster || p.hasClipping() || p.opacity() != 1.0
-            || p.compositionMode() != QPainter::CompositionMode_SourceOver)
-            return;
-        QPaintDevice *pd = engine->paintDevice();
-        if (!pd || pd->devType() != QInternal::Image)
-            return;
-        auto *image = static_cast<QImage *>(pd);
-        if (image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32_Premultiplied)
-            return;
-        const QRegion clip = engine->systemClip();
-        if (clip.isEmpty()) {
-            m_areas.push_back(image->rect() & part);
-        } else {
-            for (const QRect &r : clip)
-                m_areas.push_back(image->rect() & r);
-        }
-        m_image = image;
-    }
-
-    bool valid() const { return m_image != nullptr; }
-
-    template <typename Runs>
-    void blend(const Runs &runs, const std::vector<QRgb> &pixels)
-    {
-        for (const QRect &area : m_areas)
-            blend(runs, pixels, area);
-    }
-
-private:
-
-    template <typename Runs>
-    void blend(const Runs &runs, const std::vector<QRgb> &pixels, const QRect &area)
-    {
-        if (area.isEmpty())
-            return;
-        const qsizetype stride = m_image->bytesPerLine();
-        const int left = area.left();
-        const int right = area.right();
-        auto run = std::lower_bound(runs.begin(), runs.end(), area.top(),
-                                    [](const auto &r, int y) { return r.y < y; });
-        for (; run != runs.end() && run->y <= area.bottom(); ++run) {
-            const int from = qMax(run->x, left);
-            const int to = qMin(run->x + run->length - 1, right);
-            if (from > to)
-                continue;
-            if (!m_bits)
-                m_bits = m_image->bits();
-            auto *out = reinterpret_cast<QRgb *>(m_bits + qsizetype(run->y) * stride);
-            overRow(pixels.data() + run->first + (from - run->x), out + from, to - from + 1);
-        }
-    }
-
-    QImage *m_image = nullptr;
-    uchar *m_bits = nullptr;
-    std::vector<QRect> m_areas;
-};
-
 // The pixels the raster engine fills for r under m with smoothing off: the
 // mapped corners rounded, as it rounds them.
 QRect rasterFillRect(const QTransform &m, const QRectF &r)
@@ -882,7 +780,7 @@ void QView2DWidget::paintEvent(QPaintEvent *event)
     if (!m_backgroundImage.isNull())
         p.drawImage(QPointF(0, 0), m_backgroundImage);
     p.resetTransform();
-    paintGrid(p, event->rect());
+    p.drawImage(rect(), m_gridImage);
 
     p.setTransform(view);
     for (QView2DItem *item : qAsConst(m_mappingItems)) {
@@ -982,76 +880,6 @@ void QView2DWidget::paintEvent(QPaintEvent *event)
 void QView2DWidget::setPlainBeamsEnabled(bool on)
 {
     g_plainBeams = on;
-}
-
-void QView2DWidget::setGridSpansEnabled(bool on)
-{
-    g_gridSpans = on;
-}
-
-void QView2DWidget::paintGrid(QPainter &p, const QRect &part)
-{
-    if (m_gridImage.isNull())
-        return;
-    const QTransform device = p.deviceTransform();
-    // On whole device pixels the painter lays the image unscaled, as fast.
-    const bool unscaled = device.type() <= QTransform::TxTranslate && device.dx() == std::round(device.dx())
-        && device.dy() == std::round(device.dy());
-    if (g_gridSpans && !unscaled && device.type() <= QTransform::TxScale) {
-        const QRect devicePart = device.mapRect(QRectF(part)).toAlignedRect().adjusted(-1, -1, 1, 1);
-        GridTarget target(p, devicePart);
-        if (target.valid()) {
-            const int hints = int(p.renderHints());
-            if (!m_gridRunsValid || m_gridRunsKey != m_gridImage.cacheKey() || m_gridRunsDevice != device
-                || m_gridRunsSize != size() || m_gridRunsHints != hints) {
-                rebuildGridRuns(device, p.renderHints());
-                m_gridRunsKey = m_gridImage.cacheKey();
-                m_gridRunsDevice = device;
-                m_gridRunsSize = size();
-                m_gridRunsHints = hints;
-                m_gridRunsValid = true;
-            }
-            target.blend(m_gridRuns, m_gridPixels);
-            return;
-        }
-    }
-    p.drawImage(rect(), m_gridImage);
-}
-
-void QView2DWidget::rebuildGridRuns(const QTransform &device, QPainter::RenderHints hints)
-{
-    m_gridRuns.clear();
-    m_gridPixels.clear();
-    // Laid by the painter over nothing, under the very transform of the
-    // paint, every pixel comes out as the colour the paint blends over
-    // what lies beneath.
-    const QRect covered = device.mapRect(QRectF(rect())).toAlignedRect().adjusted(-1, -1, 1, 1);
-    const QRect area = covered & QRect(0, 0, covered.right() + 1, covered.bottom() + 1);
-    if (area.isEmpty())
-        return;
-    QImage laid(area.right() + 1, area.bottom() + 1, QImage::Format_ARGB32_Premultiplied);
-    laid.fill(Qt::transparent);
-    {
-        QPainter q(&laid);
-        q.setRenderHints(hints);
-        q.setTransform(device);
-        q.drawImage(rect(), m_gridImage);
-    }
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        const auto *line = reinterpret_cast<const QRgb *>(laid.constScanLine(y));
-        int x = area.left();
-        while (x <= area.right()) {
-            if (line[x] == 0) {
-                ++x;
-                continue;
-            }
-            const int start = x;
-            while (x <= area.right() && line[x] != 0)
-                ++x;
-            m_gridRuns.push_back({y, start, x - start, int(m_gridPixels.size())});
-            m_gridPixels.insert(m_gridPixels.end(), line + start, line + x);
-        }
-    }
 }
 
 bool QView2DWidget::rebuildPlainBeams(QPainter &p, const QTransform &view, const QTransform &device)

@@ -5,7 +5,6 @@
 #include <QColor>
 #include <QImage>
 #include <QList>
-#include <QPainter>
 #include <QPainterPath>
 #include <QPair>
 #include <QPixmap>
@@ -138,9 +137,6 @@ public:
     // Off, every fixture item paints its beams itself, as the canvas's own
     // patches are compared against.
     static void setPlainBeamsEnabled(bool on);
-    // Off, the grid image is laid over the canvas by the painter at every
-    // paint, as the kept device pixels of the grid are compared against.
-    static void setGridSpansEnabled(bool on);
 
     const QList<QView2DItem *> &items() const { return m_items; }
     const QList<QView2DItem *> &fixtureItems() const { return m_fixtureItems; }
@@ -212,10 +208,6 @@ private:
     // The plain beams' places for this view and device, as the painter p
     // maps them; false when they cannot be filled straight.
     bool rebuildPlainBeams(QPainter &p, const QTransform &view, const QTransform &device);
-    // Lays the grid image over the widget; its device pixels are kept
-    // between paints and only those the grid covers are blended.
-    void paintGrid(QPainter &p, const QRect &part);
-    void rebuildGridRuns(const QTransform &device, QPainter::RenderHints hints);
 
     int m_mode = ModeSelect;
     int m_savedMode = ModeSelect;
@@ -288,24 +280,4 @@ private:
     bool m_frameUpdateOnly = false;
     QTransform m_plainView;
     QTransform m_plainDevice;
-
-    // The grid image as the painter lays it over the device (scaled and
-    // smoothed at a fractional device ratio): per device row, the runs of
-    // pixels it does not leave untouched, premultiplied, with what they
-    // were worked out for.
-    struct GridRun
-    {
-        int y;
-        int x;
-        int length;
-        // Into m_gridPixels.
-        int first;
-    };
-    std::vector<GridRun> m_gridRuns;
-    std::vector<QRgb> m_gridPixels;
-    qint64 m_gridRunsKey = 0;
-    QTransform m_gridRunsDevice;
-    QSize m_gridRunsSize;
-    int m_gridRunsHints = -1;
-    bool m_gridRunsValid = false;
 };
