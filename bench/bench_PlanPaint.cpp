@@ -10,7 +10,9 @@
 // grid is rebuilt and every picture in view scaled onto the plan anew.
 // The "frames" variants give every beam a new colour (and picture) before
 // each paint, as a running effect does, and time what the view does after
-// the model's refresh: finding the changed beams, then the paint.
+// the model's refresh: finding the changed beams, then the paint. The
+// "100dpi" variants paint at the device ratio of a 100 dpi screen (100/96),
+// as the program does offscreen: the grid image is laid scaled.
 #include "BenchPlanRig.h"
 #include "CDmxFixture.h"
 #include "CFPXBeam.h"
@@ -27,6 +29,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QtMath>
 
 #include <memory>
 #include <vector>
@@ -140,14 +143,16 @@ PlanRig &rig()
     return *g_planRig;
 }
 
-void paint(benchmark::State &state, double scale, bool rebuildGrid, bool rezoom = false, bool frames = false)
+void paint(benchmark::State &state, double scale, bool rebuildGrid, bool rezoom = false, bool frames = false,
+           qreal ratio = 1.0)
 {
     PlanRig &r = rig();
     if (scale <= 0.0)
         r.zoomToFit();
     else
         r.zoomTo(scale);
-    QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    QImage image(qCeil(1920 * ratio), qCeil(1080 * ratio), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
     int visible = 0;
     for (const QView2DItem *item : r.canvas.fixtureItems())
         visible += r.canvas.isItemVisible(item) ? 1 : 0;
@@ -192,6 +197,11 @@ void BM_PlanPaintScale005Grid(benchmark::State &state) { paint(state, 0.05, true
 void BM_PlanPaintScale1Zoom(benchmark::State &state) { paint(state, 1.0, true, true); }
 void BM_PlanPaintFitFrames(benchmark::State &state) { paint(state, 0.0, false, false, true); }
 void BM_PlanPaintScale005Frames(benchmark::State &state) { paint(state, 0.05, false, false, true); }
+void BM_PlanPaintFitFrames100dpi(benchmark::State &state) { paint(state, 0.0, false, false, true, 100.0 / 96.0); }
+void BM_PlanPaintScale005Frames100dpi(benchmark::State &state)
+{
+    paint(state, 0.05, false, false, true, 100.0 / 96.0);
+}
 
 } // namespace
 
@@ -204,6 +214,8 @@ BENCHMARK(BM_PlanPaintScale005Grid)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlanPaintScale1Zoom)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlanPaintFitFrames)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlanPaintScale005Frames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlanPaintFitFrames100dpi)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlanPaintScale005Frames100dpi)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

@@ -24,8 +24,10 @@ QPulseSlider::QPulseSlider(Qt::Orientation orientation, QWidget* parent)
     : QVexSlider(orientation, parent)
     , m_decayTimer(new QTimer(this))
 {
+    // Runs only while the meter stands above the last peak: a meter at rest
+    // wakes no one.
+    m_decayTimer->setInterval(decayIntervalMs);
     connect(m_decayTimer, &QTimer::timeout, this, &QPulseSlider::onUpdateVuMeter);
-    m_decayTimer->start(decayIntervalMs);
     if (AudioManager* audio = AudioManager::instance())
         connect(audio, &AudioManager::audioPeakValueChanged, this, &QPulseSlider::onPeakValueChanged);
 }
@@ -77,6 +79,8 @@ void QPulseSlider::onPeakValueChanged(float fValue)
         m_displayedLevel = m_currentLevel;
         update();
     }
+    if (m_currentLevel < m_displayedLevel && !m_decayTimer->isActive())
+        m_decayTimer->start();
 }
 
 void QPulseSlider::onUpdateVuMeter()
@@ -85,6 +89,8 @@ void QPulseSlider::onUpdateVuMeter()
         --m_displayedLevel;
         update();
     }
+    if (m_currentLevel >= m_displayedLevel)
+        m_decayTimer->stop();
 }
 
 void QPulseSlider::paintEvent(QPaintEvent*)

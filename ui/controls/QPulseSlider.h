@@ -11,7 +11,8 @@ class QTimer;
 // peak: the main tool bar's pulse-threshold slider shows beside the handle
 // how loud the input is. The segments stand 3 dB apart, the last at 0 dB.
 // The meter rises with each peak at once and falls one segment per tick of
-// its decay timer, so a short loud peak stays readable.
+// its decay timer, so a short loud peak stays readable. The timer runs only
+// while the meter falls.
 class QPulseSlider : public QVexSlider
 {
     Q_OBJECT

@@ -291,15 +291,39 @@ void QButtonScene::onTimerUpdate()
     }
     iProgress = progressTicks;
 
-    if (showBar != bShowProgress || empties != bFadeOut || barMax != iProgressMax || text != strTime) {
+    if (showBar != bShowProgress || empties != bFadeOut || barMax != iProgressMax) {
         bShowProgress = showBar;
         bFadeOut = empties;
         iProgressMax = barMax;
         strTime = text;
         update();
     } else if (repaint) {
+        strTime = text;
         update();
+    } else if (text != strTime) {
+        // A running time changes only its text and the bar beneath it, every
+        // tick: the rest of the button, and the page behind it, stay painted.
+        strTime = text;
+        update(timeStripRect());
     }
+}
+
+QFont QButtonScene::timeFont() const
+{
+    QFont small = font();
+    small.setPixelSize(buttonSceneScaled(10));
+    small.setBold(true);
+    return small;
+}
+
+QRect QButtonScene::timeStripRect() const
+{
+    // From above the text's tallest glyph down to the bottom edge, where the
+    // bar lies; the whole width, for a text of any length.
+    const int top = buttonSceneScaled(47) - QFontMetrics(timeFont()).ascent() - buttonSceneScaled(2);
+    const int barTop = height() - buttonSceneScaled(bReduced ? 4 : 5);
+    const int stripTop = qMax(0, qMin(top, barTop));
+    return QRect(0, stripTop, width(), height() - stripTop);
 }
 
 void QButtonScene::onPropertiesButtonToggled(bool on)
@@ -418,10 +442,7 @@ void QButtonScene::paintEvent(QPaintEvent *)
     painter.drawPixmap(0, 0, *pCache);
 
     if (!bReduced && !strTime.isEmpty()) {
-        QFont small = painter.font();
-        small.setPixelSize(buttonSceneScaled(10));
-        small.setBold(true);
-        painter.setFont(small);
+        painter.setFont(timeFont());
         painter.setPen(Qt::white);
         painter.drawText(buttonSceneScaled(6), buttonSceneScaled(47), strTime);
     }

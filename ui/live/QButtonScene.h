@@ -57,6 +57,9 @@ public:
     bool isDragArmed() const { return bDragArmed; }
     void clearDragArmed() { bDragArmed = false; }
     int stripWidth() const { return iStripWidth; }
+    // Where the time text and the progress bar are painted: all that a
+    // running time repaints.
+    QRect timeStripRect() const;
 
 signals:
     // The selected state was set by a click on the strip.
@@ -106,6 +109,7 @@ protected:
     bool inStrip(const QPoint &pos) const { return pos.x() >= width() - iStripWidth; }
     void dropCache();
     void rebuildCache();
+    QFont timeFont() const;
 
     CSceneLive *pScene = nullptr;
     bool bActive = false;

@@ -816,7 +816,20 @@ void QView2DWidget::paintEvent(QPaintEvent *event)
         const QRect part = device.mapRect(QRectF(event->rect())).toAlignedRect().adjusted(-1, -1, 1, 1);
         const QPainter::RenderHints hints = p.renderHints();
         PixelTarget target(p, part);
-        for (PlainEntry &entry : m_plainBeams) {
+        // The beams' colours were just written by the pool's threads, one
+        // heap object each: asked for well ahead, their lines arrive together
+        // rather than one miss after another.
+        const size_t ahead = 16;
+        const size_t count = m_plainBeams.size();
+        for (size_t i = 0; i < count; ++i) {
+            if (i + ahead < count) {
+                if (const CFixtureBeam *later = m_plainBeams[i + ahead].beam) {
+                    // The colour lies within the object's first two lines.
+                    __builtin_prefetch(later);
+                    __builtin_prefetch(reinterpret_cast<const char *>(later) + 64);
+                }
+            }
+            PlainEntry &entry = m_plainBeams[i];
             if (entry.beam) {
                 if (!entry.rect.intersects(part))
                     continue;

@@ -103,7 +103,6 @@ CTriggerMappingControlOverlay::CTriggerMappingControlOverlay(CTriggerMappingCont
     }
     QtVexMappingManager *manager = QtVexMappingManager::instance();
     setVisible(manager && manager->isRecording());
-    m_timerId = startTimer(500, Qt::CoarseTimer);
 }
 
 void CTriggerMappingControlOverlay::installFactory()
@@ -142,10 +141,18 @@ CTriggerMappingControl *CTriggerMappingControlOverlay::servedControl(const QPoin
 
 bool CTriggerMappingControlOverlay::event(QEvent *event)
 {
-    // Out of record mode the picture is not shown: its memory goes.
+    // Out of record mode the picture is not shown: its memory goes, and the
+    // blink stops until it is shown again, so that the many overlays of an
+    // ordinary session wake no one.
     if (event->type() == QEvent::Hide) {
         m_picture = QImage();
         m_pictureLooks.clear();
+        if (m_timerId) {
+            killTimer(m_timerId);
+            m_timerId = 0;
+        }
+    } else if (event->type() == QEvent::Show && !m_timerId) {
+        m_timerId = startTimer(500, Qt::CoarseTimer);
     }
     QtVexMappingManager *manager = QtVexMappingManager::instance();
     if (!manager || !manager->isRecording())

@@ -28,7 +28,8 @@ public:
     static void installFactory();
 
     bool blinkOn() const { return m_blinkOn; }
-    // Tests flip the blink with a timer event of this id instead of waiting.
+    // Tests flip the blink with a timer event of this id instead of waiting;
+    // 0 while the overlay is not shown, when nothing blinks.
     int blinkTimerId() const { return m_timerId; }
     CTriggerMappingControl *control() const { return m_control; }
 

@@ -1,5 +1,6 @@
 // The pulse slider's level meter: peaks to lit segments, the fall one
-// segment a step (the test steps the decay timer's slot itself), the
+// segment a step (the test steps the decay timer's slot itself), the timer
+// running only while the meter falls, the
 // segment colours along the gradient and where they are painted, and the
 // peaks of a real audio manager.
 #include "AudioManager.h"
@@ -115,11 +116,52 @@ private slots:
         QCOMPARE(levels, afterSteps);
     }
 
-    void decayRunsEvery50ms()
+    // The decay timer runs every 50 ms while the meter stands above the
+    // last peak, and only then: a meter at rest wakes no one.
+    void decayRunsOnlyWhileFalling_data()
+    {
+        QTest::addColumn<QList<float>>("peaks");
+        QTest::addColumn<int>("steps");
+        QTest::addColumn<bool>("running");
+        QTest::addColumn<int>("lit");
+
+        QTest::newRow("at rest") << QList<float>() << 0 << false << 0;
+        QTest::newRow("a peak rises at once") << QList<float>({1.0f}) << 0 << false << 13;
+        QTest::newRow("silence after a peak") << QList<float>({1.0f, 0.0f}) << 0 << true << 13;
+        QTest::newRow("half way down") << QList<float>({1.0f, 0.5f}) << 2 << true << 11;
+        QTest::newRow("down at the last peak") << QList<float>({1.0f, 0.5f}) << 3 << false << 10;
+        QTest::newRow("a peak meets the falling meter") << QList<float>({1.0f, 0.0f, 1.0f}) << 1 << false << 13;
+        QTest::newRow("falling again after it") << QList<float>({1.0f, 0.0f, 1.0f, 0.5f}) << 1 << true << 12;
+    }
+    void decayRunsOnlyWhileFalling()
+    {
+        QFETCH(QList<float>, peaks);
+        QFETCH(int, steps);
+        QFETCH(bool, running);
+        QFETCH(int, lit);
+
+        QPulseSlider slider(Qt::Vertical);
+        slider.setSegments(kToolBarGradient, 2, 13);
+        QVERIFY(!slider.decayTimer()->isActive());
+        for (float peak : peaks)
+            slider.onPeakValueChanged(peak);
+        for (int i = 0; i < steps; ++i)
+            slider.onUpdateVuMeter();
+        QCOMPARE(slider.decayTimer()->isActive(), running);
+        QCOMPARE(slider.decayTimer()->interval(), 50);
+        QCOMPARE(slider.displayedLevel(), lit);
+    }
+
+    // Left to its own timer, the meter falls to the last peak and stops.
+    void fallsByItself()
     {
         QPulseSlider slider(Qt::Vertical);
-        QVERIFY(slider.decayTimer()->isActive());
-        QCOMPARE(slider.decayTimer()->interval(), 50);
+        slider.setSegments(kToolBarGradient, 2, 13);
+        slider.onPeakValueChanged(1.0f);
+        slider.onPeakValueChanged(0.5f);
+        QTRY_COMPARE(slider.displayedLevel(), 10);
+        QTRY_VERIFY(!slider.decayTimer()->isActive());
+        QCOMPARE(slider.displayedLevel(), 10);
     }
 
     // The ends take the stops at 0 and 1; the inner segments the gradient

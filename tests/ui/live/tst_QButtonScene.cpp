@@ -4,6 +4,8 @@
 #include "QTMCButtonScene.h"
 #include "ZenTestMain.h"
 
+#include <QPaintEvent>
+#include <QScreen>
 #include <QSignalSpy>
 
 namespace {
@@ -22,6 +24,26 @@ protected:
         QTMCButtonScene::paintEvent(event);
     }
 };
+
+// The region of each paint a widget received.
+class PaintRegions : public QObject
+{
+public:
+    QHash<QObject *, QRegion> painted;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted[watched] += static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
+};
+
+// What the window shows, from its backing store as it was last painted.
+QImage shown(QWidget *window)
+{
+    return window->screen()->grabWindow(window->winId()).toImage();
+}
 
 } // namespace
 
@@ -179,6 +201,65 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY(counter.paints > afterStart);
         QCOMPARE(button->cachedPixmap(), cache);
+    }
+
+    // A running time repaints its text and bar alone, every tick, and the
+    // window then shows what a whole repaint shows; a change of look
+    // (stopped, the bar gone) repaints the whole button.
+    void runningTimeRepaintsItsStripOnly_data()
+    {
+        QTest::addColumn<bool>("reduced");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("time runs") << false << "seek" << false;
+        QTest::newRow("time runs, reduced button") << true << "seek" << false;
+        QTest::newRow("scene stops") << false << "stop" << true;
+        QTest::newRow("time runs past the end") << false << "wrap" << false;
+    }
+    void runningTimeRepaintsItsStripOnly()
+    {
+        QFETCH(bool, reduced);
+        QFETCH(QString, change);
+        QFETCH(bool, whole);
+
+        CSceneLive *scene = addScene(m_bank, 1000);
+        QTMCButtonScene *button = makeButton(scene);
+        button->setReduced(reduced);
+        scene->play();
+        scene->seek(VEXTime::fromMSecs(120));
+        button->onTimerUpdate();
+        QVERIFY(QTest::qWaitForWindowExposed(m_host));
+        QCoreApplication::processEvents();
+        const QString before = button->timeText();
+        const int progressBefore = button->progress();
+
+        PaintRegions regions;
+        button->installEventFilter(&regions);
+        m_host->installEventFilter(&regions);
+        if (change == QLatin1String("stop"))
+            scene->stop();
+        else
+            scene->seek(VEXTime::fromMSecs(change == QLatin1String("wrap") ? 1160 : 560));
+        button->onTimerUpdate();
+        QCoreApplication::processEvents();
+        QVERIFY(button->timeText() != before || button->progress() != progressBefore);
+
+        const QRegion strip = button->timeStripRect();
+        QVERIFY(!strip.isEmpty());
+        QVERIFY(strip.boundingRect().height() < button->height());
+        const QRegion paintedButton = regions.painted.value(button);
+        QVERIFY(!paintedButton.isEmpty());
+        QCOMPARE(paintedButton, whole ? QRegion(button->rect()) : strip);
+        if (!whole)
+            QVERIFY(QRegion(button->geometry()).contains(regions.painted.value(m_host).boundingRect())
+                    || regions.painted.value(m_host).isEmpty());
+
+        const QImage afterTick = shown(m_host);
+        button->update();
+        QCoreApplication::processEvents();
+        QCOMPARE(shown(m_host), afterTick);
+        button->removeEventFilter(&regions);
+        m_host->removeEventFilter(&regions);
     }
 
     // The click road: a press in the body starts the scene and selects it

@@ -280,6 +280,33 @@ private slots:
         QVERIFY(!overlay->isVisible());
     }
 
+    // The blink's timer runs only while an overlay shows, so that the many
+    // overlays of a window out of record mode wake no one; in record mode
+    // it flips the blink by itself, on a page shown later too.
+    void blinkTimerRunsOnlyWhileShown()
+    {
+        auto *overlay = static_cast<CTriggerMappingControlOverlay *>(overlayOf(a));
+        QCOMPARE(overlay->blinkTimerId(), 0);
+        for (int round = 0; round < 2; ++round) {
+            manager->startRecording(TriggerEventMidi);
+            QVERIFY(overlay->blinkTimerId() != 0);
+            const bool blink = overlay->blinkOn();
+            QTRY_VERIFY(overlay->blinkOn() != blink);
+            manager->stopRecording();
+            QCOMPARE(overlay->blinkTimerId(), 0);
+        }
+
+        manager->startRecording(TriggerEventMidi);
+        panel->hide();
+        QCOMPARE(overlay->blinkTimerId(), 0);
+        panel->show();
+        QVERIFY(overlay->blinkTimerId() != 0);
+        manager->stopRecording();
+        QCOMPARE(overlay->blinkTimerId(), 0);
+        QCOMPARE(overlayOf(d)->isVisible(), false);
+        QCOMPARE(static_cast<CTriggerMappingControlOverlay *>(overlayOf(d))->blinkTimerId(), 0);
+    }
+
     void clicks_data()
     {
         QTest::addColumn<QString>("on");
