@@ -350,6 +350,42 @@ constexpr EmitterShare kEmitterShare[5] = {emitterShare(kEmitterReference[0]), e
                                            emitterShare(kEmitterReference[2]), emitterShare(kEmitterReference[3]),
                                            emitterShare(kEmitterReference[4])};
 
+// Components 3..7 as bits 3..7.
+constexpr int kEmitterBits = 0xF8;
+
+// A bit per set flag of components 0..7, from one load of the flags: this
+// and the next run for every mixed beam of every merge and pixel rack.
+[[gnu::always_inline]] inline int QVexColor_setBits(const bool (&set)[QVexColor::ComponentCount])
+{
+    quint64 flags;
+    std::memcpy(&flags, set, sizeof flags);
+#if defined(__SSE2__)
+    const __m128i bytes = _mm_cvtsi64_si128(qint64(flags));
+    return _mm_movemask_epi8(_mm_cmpgt_epi8(bytes, _mm_setzero_si128())) & 0xFF;
+#else
+    int bits = 0;
+    for (int k = 0; k < 8; ++k)
+        bits |= int((flags >> (8 * k)) & 1u) << k;
+    return bits;
+#endif
+}
+
+// Bits 3..7 for the emitters whose stored value equals 0 (not a NaN, which
+// compares unequal and so is added, capping at full).
+[[gnu::always_inline]] inline int QVexColor_emittersAtZero(const float (&components)[QVexColor::ComponentCount])
+{
+#if defined(__SSE2__)
+    const __m128 first = _mm_loadu_ps(components + QVexColor::WarmWhite);
+    const int four = _mm_movemask_ps(_mm_cmpeq_ps(first, _mm_setzero_ps()));
+    return (four << QVexColor::WarmWhite) | (int(components[QVexColor::UltraViolet] == 0.0f) << QVexColor::UltraViolet);
+#else
+    int bits = 0;
+    for (int k = QVexColor::WarmWhite; k < QVexColor::Intensity; ++k)
+        bits |= int(components[k] == 0.0f) << k;
+    return bits;
+#endif
+}
+
 [[gnu::always_inline]] inline void QVexColor_addEmitter(float (&rgb)[3], int k, float value)
 {
     const EmitterShare &share = kEmitterShare[k - QVexColor::WarmWhite];
@@ -386,17 +422,12 @@ void QVexColor::toScreenRgbF(float (&rgb)[3], int ignoredEmitters) const
     // An emitter at 0 (the gradients set every one) only caps a channel at
     // full and turns a NaN into full, whatever the other emitters add before
     // or after it; once is enough, and the rest of the mix is skipped. The
-    // emitters are sorted so without a branch each (this runs for every beam
-    // of a pixel rack), and the ones to add are then added in their order.
-    bool capAtFull = false;
-    int add = 0;
-#pragma GCC unroll 5
-    for (int k = WarmWhite; k < Intensity; ++k) {
-        const bool mixed = m_set[k] & !((ignoredEmitters >> k) & 1);
-        const bool zero = m_components[k] == 0.0f;
-        capAtFull |= mixed & zero;
-        add |= int(mixed & !zero) << k;
-    }
+    // emitters are sorted as bit masks, without a branch (this runs for every
+    // beam of a pixel rack), and the ones to add are then added in order.
+    const int mixed = QVexColor_setBits(m_set) & ~ignoredEmitters & kEmitterBits;
+    const int zero = QVexColor_emittersAtZero(m_components);
+    const bool capAtFull = (mixed & zero) != 0;
+    int add = mixed & ~zero;
     while (add) {
         const int k = qCountTrailingZeroBits(quint32(add));
         add &= add - 1;

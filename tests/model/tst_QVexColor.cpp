@@ -671,37 +671,52 @@ void tst_QVexColor::outOfRangeValuesClampOnScreen()
 void tst_QVexColor::screenRgbIsTheQColorsChannels_data()
 {
     QTest::addColumn<QString>("colour");
-    QTest::addColumn<bool>("nanRed");
+    QTest::addColumn<int>("nanAt"); // a component made NaN in place, or -1
     QTest::addColumn<int>("ignoredEmitters");
 
     const int warmAndAmber = (1 << QVexColor::WarmWhite) | (1 << QVexColor::Amber);
-    QTest::newRow("primaries only") << "0.2/0.4/0.6/0/0/0/0/0/1/1/1/1/0/0/0/0/0/1" << false << 0;
-    QTest::newRow("nothing set") << kEmptyText << false << 0;
-    QTest::newRow("every emitter at 0") << "0.2/0.4/0.6/0/0/0/0/0/1/1/1/1/1/1/1/1/1/1" << false << 0;
+    QTest::newRow("primaries only") << "0.2/0.4/0.6/0/0/0/0/0/1/1/1/1/0/0/0/0/0/1" << -1 << 0;
+    QTest::newRow("nothing set") << kEmptyText << -1 << 0;
+    QTest::newRow("every emitter at 0") << "0.2/0.4/0.6/0/0/0/0/0/1/1/1/1/1/1/1/1/1/1" << -1 << 0;
     QTest::newRow("emitters at 0 over more than full")
-        << "300/0.4/0.7/0/0/0/0/0/1/1/1/1/1/1/1/1/1/1" << false << 0;
-    QTest::newRow("emitters lit and at 0") << "0.1/0.2/0.3/0.5/0/0.25/0/0.7/1/1/1/1/1/1/1/1/1/1" << false << 0;
-    QTest::newRow("emitters past full") << "0.9/0.2/0.3/0.5/0/0.25/0.8/0.7/1/1/1/1/1/1/1/1/1/1" << false << 0;
-    QTest::newRow("lit emitters left out") << "0.1/0.2/0.3/0.5/0/0.25/0.4/0.7/1/1/1/1/1/1/1/1/1/1" << false
+        << "300/0.4/0.7/0/0/0/0/0/1/1/1/1/1/1/1/1/1/1" << -1 << 0;
+    QTest::newRow("emitters lit and at 0") << "0.1/0.2/0.3/0.5/0/0.25/0/0.7/1/1/1/1/1/1/1/1/1/1" << -1 << 0;
+    QTest::newRow("emitters past full") << "0.9/0.2/0.3/0.5/0/0.25/0.8/0.7/1/1/1/1/1/1/1/1/1/1" << -1 << 0;
+    QTest::newRow("lit emitters left out") << "0.1/0.2/0.3/0.5/0/0.25/0.4/0.7/1/1/1/1/1/1/1/1/1/1" << -1
                                            << warmAndAmber;
-    QTest::newRow("every emitter left out") << "0.1/0.2/0.3/0.5/0/0.25/0.4/0.7/1/1/1/1/1/1/1/1/1/1" << false
+    QTest::newRow("every emitter left out") << "0.1/0.2/0.3/0.5/0/0.25/0.4/0.7/1/1/1/1/1/1/1/1/1/1" << -1
                                             << 0xF8;
-    QTest::newRow("not a number under emitters at 0") << "0/0.2/0.3/0/0/0/0/0/1/0/1/1/1/1/1/1/1/1" << true
+    QTest::newRow("not a number under emitters at 0") << "0/0.2/0.3/0/0/0/0/0/1/0/1/1/1/1/1/1/1/1" << int(QVexColor::Red)
                                                       << 0;
-    QTest::newRow("not a number under a lit emitter") << "0/0.2/0.3/0/0/0/0.5/0/1/0/1/1/0/0/0/1/0/1" << true
+    QTest::newRow("not a number under a lit emitter") << "0/0.2/0.3/0/0/0/0.5/0/1/0/1/1/0/0/0/1/0/1" << int(QVexColor::Red)
                                                       << 0;
-    QTest::newRow("not a number alone") << "0/0.2/0.3/0/0/0/0/0/1/0/1/1/0/0/0/0/0/1" << true << 0;
+    QTest::newRow("not a number alone") << "0/0.2/0.3/0/0/0/0/0/1/0/1/1/0/0/0/0/0/1" << int(QVexColor::Red) << 0;
+    // An emitter that is not a number is added, capping every channel at
+    // full, unless a channel took it or another emitter is at 0.
+    QTest::newRow("not a number in a lit emitter") << "0.1/0.2/0.3/0.5/0/0.25/0.4/0.7/1/1/1/1/1/0/1/1/1/1"
+                                                   << int(QVexColor::Amber) << 0;
+    QTest::newRow("not a number in the last emitter") << "0.1/0.2/0.3/0/0/0/0/0.7/1/1/1/1/0/0/0/0/1/1"
+                                                      << int(QVexColor::UltraViolet) << 0;
+    QTest::newRow("not a number in an emitter left out") << "0.1/0.2/0.3/0.5/0/0/0/0/1/1/1/1/1/0/0/0/0/1"
+                                                         << int(QVexColor::WarmWhite)
+                                                         << (1 << QVexColor::WarmWhite);
+    QTest::newRow("not a number beside an emitter at 0") << "0.1/0.2/0.3/0.5/0.3/0/0/0/1/1/1/1/1/1/1/0/0/1"
+                                                         << int(QVexColor::ColdWhite) << 0;
 }
 
 void tst_QVexColor::screenRgbIsTheQColorsChannels()
 {
     QFETCH(QString, colour);
-    QFETCH(bool, nanRed);
+    QFETCH(int, nanAt);
     QFETCH(int, ignoredEmitters);
     // Built in place: a copy would drop the NaN.
     QVexColor c = make(colour);
-    if (nanRed)
-        c.crossfadeTo(make("1/0/0/0/0/0/0/0/0/1/0/0/0/0/0/0/0/0"), std::numeric_limits<float>::quiet_NaN());
+    if (nanAt >= 0) {
+        QVexColor only;
+        only.setComponent(nanAt, 1.0f);
+        c.crossfadeTo(only, std::numeric_limits<float>::quiet_NaN());
+        QVERIFY(std::isnan(c.component(nanAt)));
+    }
     float rgb[3];
     c.toScreenRgbF(rgb, ignoredEmitters);
     for (int k = QVexColor::WarmWhite; k < QVexColor::Intensity; ++k) {
