@@ -301,7 +301,29 @@ void QVexColor::applyRelative(const QVexColor &other)
     if (other.m_mode == HueSaturationMode) {
         applyHueSaturation(other);
     } else {
-        for (int i = 0; i < ComponentCount; ++i) {
+        // Every relative merge runs this for every beam: four components at
+        // a time, the same sum in the same order, kept only where the other
+        // colour has the component.
+        int i = 0;
+#if defined(__SSE2__)
+        quint64 otherSet;
+        std::memcpy(&otherSet, other.m_set, sizeof otherSet);
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i otherFlags = _mm_unpacklo_epi8(_mm_cvtsi64_si128(qint64(otherSet)), zero);
+        const __m128 half = _mm_set1_ps(0.5f);
+        for (; i < 8; i += 4) {
+            const __m128i wide = i ? _mm_unpackhi_epi16(otherFlags, zero) : _mm_unpacklo_epi16(otherFlags, zero);
+            const __m128 mask = _mm_castsi128_ps(_mm_cmpgt_epi32(wide, zero));
+            const __m128 own = _mm_loadu_ps(m_components + i);
+            const __m128 sum = _mm_sub_ps(_mm_add_ps(own, _mm_loadu_ps(other.m_components + i)), half);
+            _mm_storeu_ps(m_components + i, _mm_or_ps(_mm_and_ps(mask, sum), _mm_andnot_ps(mask, own)));
+        }
+        quint64 mineSet;
+        std::memcpy(&mineSet, m_set, sizeof mineSet);
+        mineSet |= otherSet;
+        std::memcpy(m_set, &mineSet, sizeof mineSet);
+#endif
+        for (; i < ComponentCount; ++i) {
             if (!other.m_set[i])
                 continue;
             m_components[i] = m_components[i] + other.m_components[i] - 0.5f;

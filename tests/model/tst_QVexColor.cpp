@@ -893,6 +893,14 @@ void tst_QVexColor::applyRelative_data()
         << QStringLiteral("0.6/0.6/0/0/0/0/0.1/0/0/1/1/0/0/0/0/1/0/0")
         << QStringLiteral("0/0/0/0/0/0/0.7/0/0/0/0/0/0/0/0/1/0/0")
         << QStringLiteral("0.6/0.6/0/0/0/0/0.3/0/0/1/1/0/0/0/0/1/0/0");
+    QTest::newRow("every component, set and unset in both")
+        << QStringLiteral("0.1/0.2/0.3/0.4/0.5/0.6/0.7/0.8/0.9/1/0/1/0/1/0/1/0/1")
+        << QStringLiteral("0.75/0.75/0.25/0.25/0.5/1/0/0.6/0.25/1/1/0/0/1/1/0/1/1")
+        << QStringLiteral("0.35/0.45/0.3/0.4/0.5/1.1/0.7/0.9/0.65/1/1/1/0/1/1/1/1/1");
+    QTest::newRow("only the last four and the intensity")
+        << QStringLiteral("0.6/0.6/0.6/0.6/0.6/0.6/0.6/0.6/0.6/1/1/1/1/1/1/1/1/1")
+        << QStringLiteral("0.9/0.9/0.9/0.9/0.7/0.7/0.7/0.7/0.2/0/0/0/0/1/1/1/1/1")
+        << QStringLiteral("0.6/0.6/0.6/0.6/0.8/0.8/0.8/0.8/0.3/1/1/1/1/1/1/1/1/1");
 }
 
 void tst_QVexColor::applyRelative()
