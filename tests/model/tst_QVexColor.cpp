@@ -75,6 +75,8 @@ private slots:
     void binaryShortStreamGivesEmptyColour();
 
     void copyDropsNegativeAndUnsetValues();
+    void copyKeepsExactlyTheSetValues_data();
+    void copyKeepsExactlyTheSetValues();
     void equality_data();
     void equality();
     void hueNotCompared();
@@ -455,6 +457,70 @@ void tst_QVexColor::copyDropsNegativeAndUnsetValues()
     QVexColor &alias = self;
     self = alias;
     QCOMPARE(self.toString(), kOpaqueRed);
+}
+
+// Every component of a copy, in either half of the emitters and the
+// intensity: set and not negative keeps its bits (-0 too), anything else
+// arrives unset at +0. Also copied onto itself, as the beam writes do.
+void tst_QVexColor::copyKeepsExactlyTheSetValues_data()
+{
+    QTest::addColumn<QString>("colour");
+    QTest::addColumn<int>("nanAt"); // a component made NaN in place, or -1
+    QTest::addColumn<int>("negativeZeroAt"); // a set component made -0, or -1
+
+    QTest::newRow("every component set") << "0.1/0.2/0.3/0.4/0.5/0.6/0.7/0.8/0.9/1/1/1/1/1/1/1/1/1" << -1 << -1;
+    QTest::newRow("negative in each half and the intensity")
+        << "0.1/-0.2/0.3/0.4/-0.5/0.6/0.7/-0.8/-0.9/1/1/1/1/1/1/1/1/1" << -1 << -1;
+    QTest::newRow("stored values unset") << "0.1/0.2/0.3/0.4/0.5/0.6/0.7/0.8/0.9/0/1/0/1/0/1/0/1/0" << -1 << -1;
+    QTest::newRow("not a number past blue") << "0.1/0.2/0.3/0.4/0.5/0.6/0.7/0.8/0.9/1/1/1/1/1/1/1/1/1"
+                                            << int(QVexColor::Amber) << -1;
+    QTest::newRow("not a number in the intensity") << "0.1/0.2/0.3/0/0/0/0/0/0.9/1/1/1/0/0/0/0/0/1"
+                                                   << int(QVexColor::Intensity) << -1;
+    QTest::newRow("negative zero past blue") << "0.1/0.2/0.3/0.4/0.5/0.6/0.7/0.8/0.9/1/1/1/1/1/1/1/1/1" << -1
+                                             << int(QVexColor::UltraViolet);
+    QTest::newRow("negative zero first") << "0.1/0.2/0.3/0.4/0.5/0.6/0.7/0.8/0.9/1/1/1/1/1/1/1/1/1" << -1
+                                         << int(QVexColor::Red);
+}
+
+void tst_QVexColor::copyKeepsExactlyTheSetValues()
+{
+    QFETCH(QString, colour);
+    QFETCH(int, nanAt);
+    QFETCH(int, negativeZeroAt);
+    // Changed in place: a copy would drop the NaN.
+    const auto spoil = [&](QVexColor &c) {
+        if (nanAt >= 0) {
+            QVexColor only;
+            only.setComponent(nanAt, 1.0f);
+            c.crossfadeTo(only, std::numeric_limits<float>::quiet_NaN());
+        }
+        if (negativeZeroAt >= 0)
+            c.setComponent(negativeZeroAt, -0.0f);
+    };
+    QVexColor original = make(colour);
+    spoil(original);
+    if (nanAt >= 0)
+        QVERIFY(std::isnan(original.component(nanAt)));
+    if (negativeZeroAt >= 0)
+        QVERIFY(original.isComponentSet(negativeZeroAt) && std::signbit(original.component(negativeZeroAt)));
+
+    const QVexColor copy(original);
+    QVexColor self = make(colour);
+    spoil(self);
+    self.fromVexColor(self);
+    for (int k = 0; k < QVexColor::ComponentCount; ++k) {
+        const float v = original.component(k);
+        const bool keep = original.isComponentSet(k) && v >= 0.0f;
+        const float want = keep ? v : 0.0f;
+        for (const QVexColor *c : {&copy, static_cast<const QVexColor *>(&self)}) {
+            QCOMPARE(c->isComponentSet(k), keep);
+            if (k == QVexColor::Intensity && !keep)
+                continue; // an unset intensity reads 1
+            const float got = c->component(k);
+            QVERIFY2(std::memcmp(&got, &want, sizeof got) == 0,
+                     qPrintable(QStringLiteral("component %1: %2, want %3").arg(k).arg(double(got)).arg(double(want))));
+        }
+    }
 }
 
 void tst_QVexColor::equality_data()
