@@ -80,8 +80,9 @@ public:
         _mm_storeu_ps(m_components, _mm_and_ps(_mm_castsi128_ps(lowKeep), low));
         _mm_storeu_ps(m_components + 4, _mm_and_ps(_mm_castsi128_ps(highKeep), high));
         const __m128i keepBytes = _mm_packs_epi16(_mm_packs_epi32(lowKeep, highKeep), zero);
-        const quint64 keptSet = quint64(_mm_cvtsi128_si64(_mm_and_si128(keepBytes, _mm_set1_epi8(1))));
-        std::memcpy(m_set, &keptSet, sizeof keptSet);
+        // Stored as a vector's low half: GCC's overflow check takes a memcpy
+        // of a colour held in a QVector for a write past the array header.
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(m_set), _mm_and_si128(keepBytes, _mm_set1_epi8(1)));
         i = Intensity;
 #endif
         for (; i < ComponentCount; ++i) {
