@@ -63,7 +63,29 @@ public:
         m_saturation = other.m_saturation;
         // NaN fails the comparison too, so it never survives a copy. Without
         // branches: colours are copied several times per beam on the tick.
-        for (int i = 0; i < ComponentCount; ++i) {
+        int i = 0;
+#if defined(__SSE2__)
+        // The eight emitters four at a time (each reads only its own
+        // component, so copying a colour onto itself is safe).
+        quint64 otherSet;
+        std::memcpy(&otherSet, other.m_set, sizeof otherSet);
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i flags = _mm_unpacklo_epi8(_mm_cvtsi64_si128(qint64(otherSet)), zero);
+        const __m128 low = _mm_loadu_ps(other.m_components);
+        const __m128 high = _mm_loadu_ps(other.m_components + 4);
+        const __m128i lowKeep = _mm_and_si128(_mm_cmpgt_epi32(_mm_unpacklo_epi16(flags, zero), zero),
+                                              _mm_castps_si128(_mm_cmpge_ps(low, _mm_setzero_ps())));
+        const __m128i highKeep = _mm_and_si128(_mm_cmpgt_epi32(_mm_unpackhi_epi16(flags, zero), zero),
+                                               _mm_castps_si128(_mm_cmpge_ps(high, _mm_setzero_ps())));
+        _mm_storeu_ps(m_components, _mm_and_ps(_mm_castsi128_ps(lowKeep), low));
+        _mm_storeu_ps(m_components + 4, _mm_and_ps(_mm_castsi128_ps(highKeep), high));
+        const __m128i keepBytes = _mm_packs_epi16(_mm_packs_epi32(lowKeep, highKeep), zero);
+        // Stored as a vector's low half: GCC's overflow check takes a memcpy
+        // of a colour held in a QVector for a write past the array header.
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(m_set), _mm_and_si128(keepBytes, _mm_set1_epi8(1)));
+        i = Intensity;
+#endif
+        for (; i < ComponentCount; ++i) {
             const float v = other.m_components[i];
             const bool keep = other.m_set[i] & (v >= 0.0f);
             m_set[i] = keep;

@@ -64,9 +64,14 @@ int sixteenBitValueOf(const CFPXPreset *p, float level)
     return int(std::floor(double(sixteenBitSpan(p)) * e + double(p->dmxStart()) * 256.0 + 0.03));
 }
 
+// Read from the profile's list in place: every beam setter asks it.
 CFPXBeam *profileBeamOf(const CFixture *fixture, int b)
 {
-    return fixture && fixture->profile() ? fixture->profile()->beamAt(b) : nullptr;
+    const CFPXFixture *profile = fixture ? fixture->profile() : nullptr;
+    if (!profile)
+        return nullptr;
+    const QList<CFPXBeam *> &beams = profile->beams();
+    return b >= 0 && b < beams.size() ? beams.at(b) : nullptr;
 }
 
 // Calls f(n) for every fixture beam whose profile beam holds the channel.
@@ -102,7 +107,7 @@ namespace {
 // The slot an entry for the preset goes to, or -1 when there is none: shared
 // presets own no channel, coarse halves carry no entry, and a preset of
 // another mode may point past the record.
-int entrySlotOf(const CDmxFixtureData &data, const CFPXPreset *p)
+[[gnu::always_inline]] inline int entrySlotOf(const CDmxFixtureData &data, const CFPXPreset *p)
 {
     if (!p || !p->channel() || isCoarseHalf(p))
         return -1;
@@ -117,7 +122,8 @@ void writeEntryAt(CDmxFixtureData &data, int c, CFPXPreset *p, float level)
     entry.level = level;
 }
 
-void writeEntry(CDmxFixtureData &data, CFPXPreset *p, float level)
+// Inlined: the merges reach it for every beam value they set.
+[[gnu::always_inline]] inline void writeEntry(CDmxFixtureData &data, CFPXPreset *p, float level)
 {
     const int c = entrySlotOf(data, p);
     if (c >= 0)

@@ -88,11 +88,54 @@ Lookahead<Iterator> lookahead(Iterator begin, Iterator end)
     return Lookahead<Iterator>(begin, end);
 }
 
+// Preset types as two words of bits, built when compiling from the same
+// rules the presets answer with: the merges ask these of every entry of
+// every record, where the chains of compares cost more than the entry's
+// own work. Types past 127 are in none of the sets.
+struct TypeSet
+{
+    quint64 words[2] = {0, 0};
+
+    bool has(int type) const
+    {
+        return unsigned(type) < 128u && ((words[unsigned(type) >> 6] >> (unsigned(type) & 63u)) & 1u);
+    }
+};
+
+// CFPXPreset::isColorMixComponent, by type.
+constexpr bool isColourMixType(int type)
+{
+    return (type >= CFPXPreset::MixRed && type <= CFPXPreset::MixBlue)
+        || (type >= CFPXPreset::MixCyan && type <= CFPXPreset::MixYellow)
+        || (type >= CFPXPreset::EmitterWhite && type <= CFPXPreset::EmitterUv);
+}
+
+template<typename Rule>
+constexpr TypeSet typeSet(Rule rule)
+{
+    TypeSet set;
+    for (int type = 0; type < 128; ++type) {
+        if (rule(type))
+            set.words[type >> 6] |= quint64(1) << (type & 63);
+    }
+    return set;
+}
+
+// Values a beam setter writes: a fade takes them from the beam states.
+constexpr TypeSet kBeamCarried = typeSet([](int type) {
+    return type == CFPXPreset::DimmerProportional || type == CFPXPreset::Pan || type == CFPXPreset::Tilt
+        || isColourMixType(type);
+});
+
+// Entries a relative merge leaves to the colour: it adds the beams' colours
+// and writes them back.
+constexpr TypeSet kLeftToColour = typeSet([](int type) {
+    return type == CFPXPreset::ColorSlot || isColourMixType(type);
+});
+
 [[gnu::always_inline]] inline bool isBeamCarried(const CFPXPreset *preset)
 {
-    const int type = preset->type();
-    return type == CFPXPreset::DimmerProportional || type == CFPXPreset::Pan || type == CFPXPreset::Tilt
-        || preset->isColorMixComponent();
+    return kBeamCarried.has(preset->type());
 }
 
 // What a fade asks of the fixture for each of its channels, read once per
@@ -355,7 +398,7 @@ void relativeMergeFixtureData(CDmxFixtureData &destination, const CDmxFixtureDat
     const SChannelValue *from = source.channelValues();
     for (int i = 0; i < n; ++i) {
         CFPXPreset *preset = from[i].preset;
-        if (!preset || preset->isColorMixComponent() || preset->type() == CFPXPreset::ColorSlot)
+        if (!preset || kLeftToColour.has(preset->type()))
             continue;
         const float offset = from[i].level;
         const unsigned c = unsigned(entryIndexOf(preset, i));

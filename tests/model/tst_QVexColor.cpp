@@ -75,6 +75,8 @@ private slots:
     void binaryShortStreamGivesEmptyColour();
 
     void copyDropsNegativeAndUnsetValues();
+    void copyKeepsExactlyTheSetValues_data();
+    void copyKeepsExactlyTheSetValues();
     void equality_data();
     void equality();
     void hueNotCompared();
@@ -457,6 +459,70 @@ void tst_QVexColor::copyDropsNegativeAndUnsetValues()
     QCOMPARE(self.toString(), kOpaqueRed);
 }
 
+// Every component of a copy, in either half of the emitters and the
+// intensity: set and not negative keeps its bits (-0 too), anything else
+// arrives unset at +0. Also copied onto itself, as the beam writes do.
+void tst_QVexColor::copyKeepsExactlyTheSetValues_data()
+{
+    QTest::addColumn<QString>("colour");
+    QTest::addColumn<int>("nanAt"); // a component made NaN in place, or -1
+    QTest::addColumn<int>("negativeZeroAt"); // a set component made -0, or -1
+
+    QTest::newRow("every component set") << "0.1/0.2/0.3/0.4/0.5/0.6/0.7/0.8/0.9/1/1/1/1/1/1/1/1/1" << -1 << -1;
+    QTest::newRow("negative in each half and the intensity")
+        << "0.1/-0.2/0.3/0.4/-0.5/0.6/0.7/-0.8/-0.9/1/1/1/1/1/1/1/1/1" << -1 << -1;
+    QTest::newRow("stored values unset") << "0.1/0.2/0.3/0.4/0.5/0.6/0.7/0.8/0.9/0/1/0/1/0/1/0/1/0" << -1 << -1;
+    QTest::newRow("not a number past blue") << "0.1/0.2/0.3/0.4/0.5/0.6/0.7/0.8/0.9/1/1/1/1/1/1/1/1/1"
+                                            << int(QVexColor::Amber) << -1;
+    QTest::newRow("not a number in the intensity") << "0.1/0.2/0.3/0/0/0/0/0/0.9/1/1/1/0/0/0/0/0/1"
+                                                   << int(QVexColor::Intensity) << -1;
+    QTest::newRow("negative zero past blue") << "0.1/0.2/0.3/0.4/0.5/0.6/0.7/0.8/0.9/1/1/1/1/1/1/1/1/1" << -1
+                                             << int(QVexColor::UltraViolet);
+    QTest::newRow("negative zero first") << "0.1/0.2/0.3/0.4/0.5/0.6/0.7/0.8/0.9/1/1/1/1/1/1/1/1/1" << -1
+                                         << int(QVexColor::Red);
+}
+
+void tst_QVexColor::copyKeepsExactlyTheSetValues()
+{
+    QFETCH(QString, colour);
+    QFETCH(int, nanAt);
+    QFETCH(int, negativeZeroAt);
+    // Changed in place: a copy would drop the NaN.
+    const auto spoil = [&](QVexColor &c) {
+        if (nanAt >= 0) {
+            QVexColor only;
+            only.setComponent(nanAt, 1.0f);
+            c.crossfadeTo(only, std::numeric_limits<float>::quiet_NaN());
+        }
+        if (negativeZeroAt >= 0)
+            c.setComponent(negativeZeroAt, -0.0f);
+    };
+    QVexColor original = make(colour);
+    spoil(original);
+    if (nanAt >= 0)
+        QVERIFY(std::isnan(original.component(nanAt)));
+    if (negativeZeroAt >= 0)
+        QVERIFY(original.isComponentSet(negativeZeroAt) && std::signbit(original.component(negativeZeroAt)));
+
+    const QVexColor copy(original);
+    QVexColor self = make(colour);
+    spoil(self);
+    self.fromVexColor(self);
+    for (int k = 0; k < QVexColor::ComponentCount; ++k) {
+        const float v = original.component(k);
+        const bool keep = original.isComponentSet(k) && v >= 0.0f;
+        const float want = keep ? v : 0.0f;
+        for (const QVexColor *c : {&copy, static_cast<const QVexColor *>(&self)}) {
+            QCOMPARE(c->isComponentSet(k), keep);
+            if (k == QVexColor::Intensity && !keep)
+                continue; // an unset intensity reads 1
+            const float got = c->component(k);
+            QVERIFY2(std::memcmp(&got, &want, sizeof got) == 0,
+                     qPrintable(QStringLiteral("component %1: %2, want %3").arg(k).arg(double(got)).arg(double(want))));
+        }
+    }
+}
+
 void tst_QVexColor::equality_data()
 {
     QTest::addColumn<QString>("a");
@@ -671,37 +737,52 @@ void tst_QVexColor::outOfRangeValuesClampOnScreen()
 void tst_QVexColor::screenRgbIsTheQColorsChannels_data()
 {
     QTest::addColumn<QString>("colour");
-    QTest::addColumn<bool>("nanRed");
+    QTest::addColumn<int>("nanAt"); // a component made NaN in place, or -1
     QTest::addColumn<int>("ignoredEmitters");
 
     const int warmAndAmber = (1 << QVexColor::WarmWhite) | (1 << QVexColor::Amber);
-    QTest::newRow("primaries only") << "0.2/0.4/0.6/0/0/0/0/0/1/1/1/1/0/0/0/0/0/1" << false << 0;
-    QTest::newRow("nothing set") << kEmptyText << false << 0;
-    QTest::newRow("every emitter at 0") << "0.2/0.4/0.6/0/0/0/0/0/1/1/1/1/1/1/1/1/1/1" << false << 0;
+    QTest::newRow("primaries only") << "0.2/0.4/0.6/0/0/0/0/0/1/1/1/1/0/0/0/0/0/1" << -1 << 0;
+    QTest::newRow("nothing set") << kEmptyText << -1 << 0;
+    QTest::newRow("every emitter at 0") << "0.2/0.4/0.6/0/0/0/0/0/1/1/1/1/1/1/1/1/1/1" << -1 << 0;
     QTest::newRow("emitters at 0 over more than full")
-        << "300/0.4/0.7/0/0/0/0/0/1/1/1/1/1/1/1/1/1/1" << false << 0;
-    QTest::newRow("emitters lit and at 0") << "0.1/0.2/0.3/0.5/0/0.25/0/0.7/1/1/1/1/1/1/1/1/1/1" << false << 0;
-    QTest::newRow("emitters past full") << "0.9/0.2/0.3/0.5/0/0.25/0.8/0.7/1/1/1/1/1/1/1/1/1/1" << false << 0;
-    QTest::newRow("lit emitters left out") << "0.1/0.2/0.3/0.5/0/0.25/0.4/0.7/1/1/1/1/1/1/1/1/1/1" << false
+        << "300/0.4/0.7/0/0/0/0/0/1/1/1/1/1/1/1/1/1/1" << -1 << 0;
+    QTest::newRow("emitters lit and at 0") << "0.1/0.2/0.3/0.5/0/0.25/0/0.7/1/1/1/1/1/1/1/1/1/1" << -1 << 0;
+    QTest::newRow("emitters past full") << "0.9/0.2/0.3/0.5/0/0.25/0.8/0.7/1/1/1/1/1/1/1/1/1/1" << -1 << 0;
+    QTest::newRow("lit emitters left out") << "0.1/0.2/0.3/0.5/0/0.25/0.4/0.7/1/1/1/1/1/1/1/1/1/1" << -1
                                            << warmAndAmber;
-    QTest::newRow("every emitter left out") << "0.1/0.2/0.3/0.5/0/0.25/0.4/0.7/1/1/1/1/1/1/1/1/1/1" << false
+    QTest::newRow("every emitter left out") << "0.1/0.2/0.3/0.5/0/0.25/0.4/0.7/1/1/1/1/1/1/1/1/1/1" << -1
                                             << 0xF8;
-    QTest::newRow("not a number under emitters at 0") << "0/0.2/0.3/0/0/0/0/0/1/0/1/1/1/1/1/1/1/1" << true
+    QTest::newRow("not a number under emitters at 0") << "0/0.2/0.3/0/0/0/0/0/1/0/1/1/1/1/1/1/1/1" << int(QVexColor::Red)
                                                       << 0;
-    QTest::newRow("not a number under a lit emitter") << "0/0.2/0.3/0/0/0/0.5/0/1/0/1/1/0/0/0/1/0/1" << true
+    QTest::newRow("not a number under a lit emitter") << "0/0.2/0.3/0/0/0/0.5/0/1/0/1/1/0/0/0/1/0/1" << int(QVexColor::Red)
                                                       << 0;
-    QTest::newRow("not a number alone") << "0/0.2/0.3/0/0/0/0/0/1/0/1/1/0/0/0/0/0/1" << true << 0;
+    QTest::newRow("not a number alone") << "0/0.2/0.3/0/0/0/0/0/1/0/1/1/0/0/0/0/0/1" << int(QVexColor::Red) << 0;
+    // An emitter that is not a number is added, capping every channel at
+    // full, unless a channel took it or another emitter is at 0.
+    QTest::newRow("not a number in a lit emitter") << "0.1/0.2/0.3/0.5/0/0.25/0.4/0.7/1/1/1/1/1/0/1/1/1/1"
+                                                   << int(QVexColor::Amber) << 0;
+    QTest::newRow("not a number in the last emitter") << "0.1/0.2/0.3/0/0/0/0/0.7/1/1/1/1/0/0/0/0/1/1"
+                                                      << int(QVexColor::UltraViolet) << 0;
+    QTest::newRow("not a number in an emitter left out") << "0.1/0.2/0.3/0.5/0/0/0/0/1/1/1/1/1/0/0/0/0/1"
+                                                         << int(QVexColor::WarmWhite)
+                                                         << (1 << QVexColor::WarmWhite);
+    QTest::newRow("not a number beside an emitter at 0") << "0.1/0.2/0.3/0.5/0.3/0/0/0/1/1/1/1/1/1/1/0/0/1"
+                                                         << int(QVexColor::ColdWhite) << 0;
 }
 
 void tst_QVexColor::screenRgbIsTheQColorsChannels()
 {
     QFETCH(QString, colour);
-    QFETCH(bool, nanRed);
+    QFETCH(int, nanAt);
     QFETCH(int, ignoredEmitters);
     // Built in place: a copy would drop the NaN.
     QVexColor c = make(colour);
-    if (nanRed)
-        c.crossfadeTo(make("1/0/0/0/0/0/0/0/0/1/0/0/0/0/0/0/0/0"), std::numeric_limits<float>::quiet_NaN());
+    if (nanAt >= 0) {
+        QVexColor only;
+        only.setComponent(nanAt, 1.0f);
+        c.crossfadeTo(only, std::numeric_limits<float>::quiet_NaN());
+        QVERIFY(std::isnan(c.component(nanAt)));
+    }
     float rgb[3];
     c.toScreenRgbF(rgb, ignoredEmitters);
     for (int k = QVexColor::WarmWhite; k < QVexColor::Intensity; ++k) {
@@ -878,6 +959,14 @@ void tst_QVexColor::applyRelative_data()
         << QStringLiteral("0.6/0.6/0/0/0/0/0.1/0/0/1/1/0/0/0/0/1/0/0")
         << QStringLiteral("0/0/0/0/0/0/0.7/0/0/0/0/0/0/0/0/1/0/0")
         << QStringLiteral("0.6/0.6/0/0/0/0/0.3/0/0/1/1/0/0/0/0/1/0/0");
+    QTest::newRow("every component, set and unset in both")
+        << QStringLiteral("0.1/0.2/0.3/0.4/0.5/0.6/0.7/0.8/0.9/1/0/1/0/1/0/1/0/1")
+        << QStringLiteral("0.75/0.75/0.25/0.25/0.5/1/0/0.6/0.25/1/1/0/0/1/1/0/1/1")
+        << QStringLiteral("0.35/0.45/0.3/0.4/0.5/1.1/0.7/0.9/0.65/1/1/1/0/1/1/1/1/1");
+    QTest::newRow("only the last four and the intensity")
+        << QStringLiteral("0.6/0.6/0.6/0.6/0.6/0.6/0.6/0.6/0.6/1/1/1/1/1/1/1/1/1")
+        << QStringLiteral("0.9/0.9/0.9/0.9/0.7/0.7/0.7/0.7/0.2/0/0/0/0/1/1/1/1/1")
+        << QStringLiteral("0.6/0.6/0.6/0.6/0.8/0.8/0.8/0.8/0.3/1/1/1/1/1/1/1/1/1");
 }
 
 void tst_QVexColor::applyRelative()

@@ -15,6 +15,7 @@
 #include "ZenTestMain.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <cmath>
@@ -478,6 +479,51 @@ private slots:
     {
         QFETCH(int, type);
         QVERIFY(beamfade::presetChangesBeams(type));
+    }
+
+    // The merges sort entries by their preset's type alone: which types a
+    // relative merge leaves to the colour, which ones a fade takes from the
+    // beam states. Every type must fall where the presets' own rules put
+    // it; the frost channel's first preset stands in for each.
+    void entryTypesFollowThePresetRules_data()
+    {
+        QTest::addColumn<int>("type");
+        for (int type = 0; type < 130; ++type)
+            QTest::addRow("type %d", type) << type;
+        QTest::addRow("type 255") << 255;
+        QTest::addRow("type -1") << -1;
+    }
+    void entryTypesFollowThePresetRules()
+    {
+        QFETCH(int, type);
+        auto fixture = makeFixture(QStringLiteral("Spot"));
+        CFPXPreset *p = presetOf(*fixture, SpotFrost, FrostRange);
+        const int was = p->type();
+        p->setType(type);
+        const auto restore = qScopeGuard([&] { p->setType(was); });
+        const bool colour = p->isColorMixComponent();
+
+        CDmxFixtureData d(fixture.get());
+        CDmxFixtureData s(fixture.get());
+        d.channelValueAt(SpotFrost) = SChannelValue{p, 0.8f};
+        s.channelValueAt(SpotFrost) = SChannelValue{p, 0.7f};
+        relativeMergeFixtureData(d, s);
+        const bool leftToColour = colour || type == CFPXPreset::ColorSlot;
+        QCOMPARE(d.channelValueAt(SpotFrost).preset, p);
+        QCOMPARE(d.channelValueAt(SpotFrost).level, leftToColour ? 0.8f : 1.0f);
+
+        setFades(*fixture, {SpotFrost});
+        Table table;
+        table.at(fixture.get()).channelValueAt(SpotFrost) = SChannelValue{p, 0.2f};
+        Table scene;
+        scene.at(fixture.get()).channelValueAt(SpotFrost) = SChannelValue{p, 0.6f};
+        fadeMergeFixtureDataHash(table.hash, scene.hash, 0.5f);
+        const bool carried = colour || type == CFPXPreset::DimmerProportional || type == CFPXPreset::Pan
+            || type == CFPXPreset::Tilt;
+        const float faded = p->isProportional() ? (0.6f - 0.2f) * 0.5f + 0.2f : 0.6f * 0.5f;
+        const SChannelValue &v = table.hash.value(fixture.get())->channelValueAt(SpotFrost);
+        QCOMPARE(v.preset, p);
+        QCOMPARE(v.level, carried ? 0.2f : faded);
     }
 
     void fadeColour()
