@@ -66,6 +66,27 @@ Changes allPairs(const QByteArray &bytes, int count)
 
 } // namespace
 
+// The Art-Net cases bind the port on any address and send to nodes no route
+// leads to: run in the test process, a case runs itself again in a network
+// namespace of its own and reports how it went there; in that child it goes
+// on with loopback up.
+#define ZEN_ARTNET_CASE_IN_OWN_NAMESPACE(function, passLine)                                               \
+    do {                                                                                                   \
+        if (!qEnvironmentVariableIsSet(kInNamespace)) {                                                    \
+            const zentest::NamespaceChild child = zentest::runInNetworkNamespace(                          \
+                kInNamespace, function, passLine, {QStringLiteral("unshare"), QStringLiteral("ip")}, 60000); \
+            if (!child.skip.isEmpty())                                                                     \
+                QSKIP(qPrintable(child.skip));                                                             \
+            QVERIFY2(child.passed, qPrintable(child.output));                                              \
+            return;                                                                                        \
+        }                                                                                                  \
+        QProcess up;                                                                                       \
+        up.start(QStringLiteral("ip"), {QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("lo"), \
+                                        QStringLiteral("up")});                                            \
+        if (!up.waitForFinished(10000) || up.exitCode() != 0)                                              \
+            QSKIP("SETUP-FAILED: lo could not be brought up");                                             \
+    } while (false)
+
 class TestHardwareOutputManagerDmx : public QObject
 {
     Q_OBJECT
@@ -202,21 +223,8 @@ private slots:
     // any address hears every node.
     void artNetFramesLeaveTogether()
     {
-        if (!qEnvironmentVariableIsSet(kInNamespace)) {
-            const zentest::NamespaceChild child = zentest::runInNetworkNamespace(
-                kInNamespace, QStringLiteral("artNetFramesLeaveTogether"), QStringLiteral("PASS   : TestHardwareOutputManagerDmx::artNetFramesLeaveTogether()"),
-                {QStringLiteral("unshare"), QStringLiteral("ip")}, 60000);
-            if (!child.skip.isEmpty())
-                QSKIP(qPrintable(child.skip));
-            QVERIFY2(child.passed, qPrintable(child.output));
-            return;
-        }
-
-        QProcess up;
-        up.start(QStringLiteral("ip"), {QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("lo"),
-                                        QStringLiteral("up")});
-        if (!up.waitForFinished(10000) || up.exitCode() != 0)
-            QSKIP("SETUP-FAILED: lo could not be brought up");
+        ZEN_ARTNET_CASE_IN_OWN_NAMESPACE(QStringLiteral("artNetFramesLeaveTogether"),
+                                         QStringLiteral("PASS   : TestHardwareOutputManagerDmx::artNetFramesLeaveTogether()"));
         QUdpSocket receiver;
         QVERIFY(receiver.bind(QHostAddress::AnyIPv4, RVK_ArtNetProtocol::Port));
 
@@ -296,23 +304,10 @@ private slots:
     void artNetRunsToOneNode()
     {
         QFETCH(QString, layout);
-        if (!qEnvironmentVariableIsSet(kInNamespace)) {
-            const QString tag = QString::fromLatin1(QTest::currentDataTag());
-            const zentest::NamespaceChild child = zentest::runInNetworkNamespace(
-                kInNamespace, QStringLiteral("artNetRunsToOneNode:") + tag,
-                QStringLiteral("PASS   : TestHardwareOutputManagerDmx::artNetRunsToOneNode(%1)").arg(tag),
-                {QStringLiteral("unshare"), QStringLiteral("ip")}, 60000);
-            if (!child.skip.isEmpty())
-                QSKIP(qPrintable(child.skip));
-            QVERIFY2(child.passed, qPrintable(child.output));
-            return;
-        }
-
-        QProcess up;
-        up.start(QStringLiteral("ip"), {QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("lo"),
-                                        QStringLiteral("up")});
-        if (!up.waitForFinished(10000) || up.exitCode() != 0)
-            QSKIP("SETUP-FAILED: lo could not be brought up");
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        ZEN_ARTNET_CASE_IN_OWN_NAMESPACE(
+            QStringLiteral("artNetRunsToOneNode:") + tag,
+            QStringLiteral("PASS   : TestHardwareOutputManagerDmx::artNetRunsToOneNode(%1)").arg(tag));
         QUdpSocket receiver;
         QVERIFY(receiver.bind(QHostAddress::AnyIPv4, RVK_ArtNetProtocol::Port));
 
