@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <cstring>
 #include <netinet/in.h>
-#include <netinet/udp.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -406,20 +405,6 @@ int openSocket(quint32 ip, quint16 port, bool reuse, QString *error)
     return fd;
 }
 
-// Older C libraries lack the name; the system answers ENOPROTOOPT where
-// it lacks the option.
-#ifndef UDP_SEGMENT
-#define UDP_SEGMENT 103
-#endif
-// The fewest segments every system that knows the option takes in one
-// datagram.
-constexpr size_t MaxSegments = 64;
-
-bool sameTarget(const sockaddr_in &a, const sockaddr_in &b)
-{
-    return a.sin_addr.s_addr == b.sin_addr.s_addr && a.sin_port == b.sin_port;
-}
-
 } // namespace
 
 // The frames of one batch, kept with their capacity from tick to tick so
@@ -440,10 +425,6 @@ struct RVK_ArtNetBatch
     std::vector<mmsghdr> messages;
     std::vector<iovec> vectors;
     std::vector<RVK_DmxPort *> refused;
-    // The send socket cannot segment (no such option, or a route whose
-    // device cannot checksum segments): frames go one message each.
-    bool segmentsRefused = false;
-    alignas(cmsghdr) unsigned char segmentControl[CMSG_SPACE(sizeof(quint16))];
 };
 
 RVK_ArtNetBus::RVK_ArtNetBus(RVK_Ranvik *library)
@@ -609,10 +590,8 @@ bool RVK_ArtNetBus::openSendSocketLocked()
         return true;
     QString error;
     m_sendFd = openSocket(m_localAddress.toIPv4(), 0, false, &error);
-    if (m_sendFd >= 0) {
-        m_batch->segmentsRefused = false;
+    if (m_sendFd >= 0)
         return true;
-    }
     RVK_Ranvik::setLastError(RVK_Ranvik::DeviceNotAvailable, QStringLiteral("Art-Net socket: ") + error);
     return false;
 }
@@ -697,73 +676,24 @@ const std::vector<RVK_DmxPort *> &RVK_ArtNetBus::endBatch()
     // The system sends the messages in order and stops at the first it
     // refuses; that one fails (a full send buffer: the next tick brings a new
     // frame) and the rest go on, as with one call per frame.
-    const auto sendEach = [&](size_t next, size_t end) {
-        while (next < end) {
-            if (m_sendFd < 0) {
-                refuse(next++, EBADF);
-                continue;
-            }
-            const int sent
-                = ::sendmmsg(m_sendFd, &batch.messages[next], unsigned(end - next), MSG_DONTWAIT | MSG_NOSIGNAL);
-            if (sent > 0) {
-                for (size_t i = next; i < next + size_t(sent); ++i) {
-                    if (batch.messages[i].msg_len != unsigned(DmxPacketSize))
-                        refuse(i, 0);
-                }
-                next += size_t(sent);
-                continue;
-            }
-            if (sent < 0 && errno == EINTR)
-                continue;
-            refuse(next++, sent < 0 ? errno : 0);
-        }
-    };
-    // Frames in a row to one node leave as one datagram the system cuts into
-    // the same datagrams, in order (UDP segmentation): its send path, and on
-    // loopback its receive path up to the socket, is walked once per run
-    // instead of once per frame. It takes the whole run or none of it; a run
-    // it refuses goes again frame by frame, so a frame fails exactly as it
-    // would have alone.
-    const auto sendRun = [&](size_t next, size_t end) {
-        msghdr header {};
-        header.msg_name = &batch.frames[next].to;
-        header.msg_namelen = sizeof batch.frames[next].to;
-        header.msg_iov = &batch.vectors[next];
-        header.msg_iovlen = end - next;
-        header.msg_control = batch.segmentControl;
-        header.msg_controllen = sizeof batch.segmentControl;
-        cmsghdr *control = CMSG_FIRSTHDR(&header);
-        control->cmsg_level = IPPROTO_UDP;
-        control->cmsg_type = UDP_SEGMENT;
-        control->cmsg_len = CMSG_LEN(sizeof(quint16));
-        const quint16 segment = DmxPacketSize;
-        std::memcpy(CMSG_DATA(control), &segment, sizeof segment);
-        const ssize_t whole = ssize_t(end - next) * DmxPacketSize;
-        ssize_t sent = -1;
-        do
-            sent = ::sendmsg(m_sendFd, &header, MSG_DONTWAIT | MSG_NOSIGNAL);
-        while (sent < 0 && errno == EINTR);
-        if (sent == whole)
-            return true;
-        if (sent >= 0) {
-            // A datagram goes whole or not at all; should a system say
-            // otherwise, nothing is sent twice.
-            for (size_t i = next; i < end; ++i)
-                refuse(i, 0);
-            return true;
-        }
-        if (errno == ENOPROTOOPT || errno == EINVAL || errno == EIO || errno == EOPNOTSUPP)
-            batch.segmentsRefused = true;
-        return false;
-    };
     size_t next = 0;
     while (next < n) {
-        size_t end = next + 1;
-        while (end < n && end - next < MaxSegments && sameTarget(batch.frames[end].to, batch.frames[next].to))
-            ++end;
-        if (end - next < 2 || m_sendFd < 0 || batch.segmentsRefused || !sendRun(next, end))
-            sendEach(next, end);
-        next = end;
+        if (m_sendFd < 0) {
+            refuse(next++, EBADF);
+            continue;
+        }
+        const int sent = ::sendmmsg(m_sendFd, &batch.messages[next], unsigned(n - next), MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (sent > 0) {
+            for (size_t i = next; i < next + size_t(sent); ++i) {
+                if (batch.messages[i].msg_len != unsigned(DmxPacketSize))
+                    refuse(i, 0);
+            }
+            next += size_t(sent);
+            continue;
+        }
+        if (sent < 0 && errno == EINTR)
+            continue;
+        refuse(next++, sent < 0 ? errno : 0);
     }
     return batch.refused;
 }
