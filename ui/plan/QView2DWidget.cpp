@@ -8,6 +8,7 @@
 #include "QView2DItem.h"
 #include "QView2DItemFixture.h"
 #include "QView2DItemFixtureBeam.h"
+#include "RecordPrefetch.h"
 
 #include <QHelpEvent>
 #include <QPaintEngine>
@@ -823,11 +824,9 @@ void QView2DWidget::paintEvent(QPaintEvent *event)
         const size_t count = m_plainBeams.size();
         for (size_t i = 0; i < count; ++i) {
             if (i + ahead < count) {
-                if (const CFixtureBeam *later = m_plainBeams[i + ahead].beam) {
-                    // The colour lies within the object's first two lines.
-                    __builtin_prefetch(later);
-                    __builtin_prefetch(reinterpret_cast<const char *>(later) + 64);
-                }
+                // The colour lies within the object's first two lines.
+                if (const CFixtureBeam *later = m_plainBeams[i + ahead].beam)
+                    recordprefetch::lines(later, 128);
             }
             PlainEntry &entry = m_plainBeams[i];
             if (entry.beam) {
