@@ -48,9 +48,9 @@ public:
             missed.fetch_add(long(n - 1));
         return n;
     }
-    void tickHandled(bool woken) override
+    void tickHandled(bool tickRuns) override
     {
-        if (!woken)
+        if (!tickRuns)
             busy.fetch_add(1);
     }
 

@@ -74,8 +74,12 @@ void CPlasmaEffect::setPixelCount(quint32 count)
 
 void CPlasmaEffect::recompute(CEffectParameter *changed)
 {
-    if (m_plasma.size() != int(gridWidth() * gridHeight()))
+    // A running computation steps the buffer: it is resized only once that
+    // computation has ended, whoever calls and whatever the base does next.
+    if (m_plasma.size() != int(gridWidth() * gridHeight())) {
+        waitForCompute();
         allocate();
+    }
     CEffectColor::recompute(changed);
 }
 

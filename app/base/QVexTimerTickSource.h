@@ -23,7 +23,7 @@ public:
     // Engine thread, once for what waitForExpiry answered (true: a tick
     // runs) and once for what takeExpiries answered when not 0 (false: the
     // engine was busy, those periods are dropped).
-    virtual void tickHandled(bool workerWoken) {}
+    virtual void tickHandled(bool tickRuns) {}
     // Any thread: disarms for good; a blocked or later waitForExpiry answers 0.
     virtual void interrupt() = 0;
 };
