@@ -15,6 +15,10 @@
 #include <mutex>
 #include <thread>
 
+#include <sched.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 namespace {
 
 // Ticks delivered by hand: tick() hands one expiry batch to the engine
@@ -49,11 +53,11 @@ public:
         m_pending = 0;
         return n;
     }
-    void tickHandled(bool workerWoken) override
+    void tickHandled(bool tickRuns) override
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_woken = workerWoken;
-        m_outcomes << workerWoken;
+        m_ran = tickRuns;
+        m_outcomes << tickRuns;
         ++m_handled;
         m_changed.notify_all();
     }
@@ -75,7 +79,7 @@ public:
         m_pending = expiries;
         m_changed.notify_all();
         m_changed.wait(lock, [&] { return m_handled != handledBefore || m_interrupted; });
-        return m_handled != handledBefore && m_woken;
+        return m_handled != handledBefore && m_ran;
     }
     void post(quint64 expiries = 1)
     {
@@ -120,7 +124,7 @@ private:
     int m_armedPeriod = -1;
     quint64 m_pending = 0;
     int m_handled = 0;
-    bool m_woken = false;
+    bool m_ran = false;
     QList<bool> m_outcomes;
 };
 
@@ -183,6 +187,47 @@ struct ScriptedEngine
         return [this] { return now.load(); };
     }
 };
+
+// The kernel's scheduling attributes of the calling thread.
+struct SchedAttr
+{
+    quint32 size;
+    quint32 policy;
+    quint64 flags;
+    qint32 nice;
+    quint32 priority;
+    quint64 runtime;
+    quint64 deadline;
+    quint64 period;
+};
+
+bool schedAttrOfThisThread(SchedAttr &attr)
+{
+    attr = SchedAttr{};
+    return ::syscall(SYS_sched_getattr, 0, &attr, unsigned(sizeof attr), 0u) == 0;
+}
+
+// The time slice a normal thread gets by default, and whether this kernel
+// lets a thread ask for a shorter one (its answer then reads back).
+bool kernelTakesShortSlices(quint64 &defaultSlice)
+{
+    bool taken = false;
+    std::thread probe([&] {
+        SchedAttr attr;
+        if (!schedAttrOfThisThread(attr) || attr.policy != SCHED_OTHER)
+            return;
+        defaultSlice = attr.runtime;
+        attr.size = sizeof attr;
+        attr.flags = 0;
+        attr.runtime = 300000;
+        if (::syscall(SYS_sched_setattr, 0, &attr, 0u) != 0)
+            return;
+        SchedAttr back;
+        taken = schedAttrOfThisThread(back) && back.runtime == 300000;
+    });
+    probe.join();
+    return taken;
+}
 
 QStringList threadNames()
 {
@@ -520,6 +565,42 @@ private slots:
         }
         QCOMPARE(source->armingStack.ss_sp, tickStack.ss_sp);
         QVERIFY(tickStack.ss_sp != ownStack.ss_sp);
+    }
+
+    // The tick must start when its period ends, however busy the cores are
+    // with the screens and the pool: the engine thread runs real-time where
+    // that is allowed, else it asks for a short slice, with which the kernel
+    // lets a waking thread take the core from a busy one at once. Its nice
+    // level stays as it was.
+    void engineThreadAsksToRunPromptly()
+    {
+        quint64 defaultSlice = 0;
+        const bool shortSlices = kernelTakesShortSlices(defaultSlice);
+        SchedAttr own;
+        QVERIFY(schedAttrOfThisThread(own));
+        SchedAttr seen;
+        std::atomic<int> calls{0};
+        auto *source = new ManualTickSource;
+        QVexTimer timer([&] {
+            if (calls == 0)
+                schedAttrOfThisThread(seen);
+            ++calls;
+        }, 0, std::unique_ptr<QVexTimerTickSource>(source));
+        QVERIFY(eventually([&] { return timer.workerWaiting(); }));
+        QVERIFY(source->tick());
+        QVERIFY(eventually([&] { return calls == 1; }));
+        timer.stop();
+
+        if (seen.policy == SCHED_FIFO) {
+            QVERIFY(seen.priority > 0);
+            return;
+        }
+        QCOMPARE(seen.policy, quint32(SCHED_OTHER));
+        QCOMPARE(seen.nice, own.nice);
+        if (!shortSlices)
+            QSKIP("this kernel keeps its own slice for normal threads");
+        QVERIFY2(seen.runtime > 0 && seen.runtime <= 1000000,
+                 qPrintable(QStringLiteral("slice %1 ns, default %2 ns").arg(seen.runtime).arg(defaultSlice)));
     }
 
     // The system's timer read without waiting, as after a tick: nothing
