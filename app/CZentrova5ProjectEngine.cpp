@@ -455,12 +455,15 @@ void CZentrova5Project::CalculateDmx()
     // records up and asks for those objects a few fixtures ahead, each stage
     // reading only what the stage before it asked for, so the waits overlap.
     // Nothing is kept between ticks: every tick reads the patch and the table
-    // as they stand.
+    // as they stand. The table holds its records in the order the fixtures
+    // were added, which is mostly the patch's: each record is looked for
+    // next to the one found before it, and hashed only where that fails.
     const int count = m_fixtures.size();
     std::array<const CDmxFixtureData *, kRenderRing> records;
+    int cursor = 0;
     const auto lookUp = [&](int i) {
         CFixture *fixture = m_fixtures.at(i);
-        const CDmxFixtureData *record = fixture ? m_fixtureData.value(fixture, nullptr) : nullptr;
+        const CDmxFixtureData *record = fixture ? m_fixtureData.valueNear(fixture, cursor) : nullptr;
         records[size_t(i) % kRenderRing] = record;
         if (fixture)
             recordprefetch::lines(fixture, sizeof(CDmxFixture));
