@@ -15,7 +15,9 @@
 #include <mutex>
 #include <thread>
 
+#include <linux/capability.h>
 #include <sched.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -227,6 +229,27 @@ bool kernelTakesShortSlices(quint64 &defaultSlice)
     });
     probe.join();
     return taken;
+}
+
+// Takes the right to real-time scheduling from the calling thread (and the
+// threads it starts), as a program started without it has none.
+bool dropRealTimeRight()
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    if (::syscall(SYS_capget, &header, data) != 0)
+        return false;
+    data[CAP_SYS_NICE / 32].effective &= ~(1u << (CAP_SYS_NICE % 32));
+    data[CAP_SYS_NICE / 32].permitted &= ~(1u << (CAP_SYS_NICE % 32));
+    if (::syscall(SYS_capset, &header, data) != 0)
+        return false;
+    // Without the capability, the limit alone can still allow it. The limit
+    // is the process's: the caller puts it back.
+    struct rlimit limit{};
+    if (::getrlimit(RLIMIT_RTPRIO, &limit) != 0)
+        return false;
+    limit.rlim_cur = 0;
+    return ::setrlimit(RLIMIT_RTPRIO, &limit) == 0;
 }
 
 QStringList threadNames()
@@ -572,26 +595,44 @@ private slots:
     // that is allowed, else it asks for a short slice, with which the kernel
     // lets a waking thread take the core from a busy one at once. Its nice
     // level stays as it was.
+    void engineThreadAsksToRunPromptly_data()
+    {
+        QTest::addColumn<bool>("realTimeRefused");
+        QTest::newRow("as the program starts") << false;
+        QTest::newRow("real-time refused") << true;
+    }
     void engineThreadAsksToRunPromptly()
     {
+        QFETCH(bool, realTimeRefused);
         quint64 defaultSlice = 0;
         const bool shortSlices = kernelTakesShortSlices(defaultSlice);
         SchedAttr own;
         QVERIFY(schedAttrOfThisThread(own));
-        SchedAttr seen;
-        std::atomic<int> calls{0};
-        auto *source = new ManualTickSource;
-        QVexTimer timer([&] {
-            if (calls == 0)
-                schedAttrOfThisThread(seen);
-            ++calls;
-        }, 0, std::unique_ptr<QVexTimerTickSource>(source));
-        QVERIFY(eventually([&] { return timer.workerWaiting(); }));
-        QVERIFY(source->tick());
-        QVERIFY(eventually([&] { return calls == 1; }));
-        timer.stop();
+        SchedAttr seen{};
+        bool ticked = false;
+        struct rlimit rtLimit{};
+        QVERIFY(::getrlimit(RLIMIT_RTPRIO, &rtLimit) == 0);
+        // The engine thread takes the rights of the thread that starts it.
+        std::thread starter([&] {
+            if (realTimeRefused && !dropRealTimeRight())
+                return;
+            std::atomic<int> calls{0};
+            auto *source = new ManualTickSource;
+            QVexTimer timer([&] {
+                if (calls == 0)
+                    schedAttrOfThisThread(seen);
+                ++calls;
+            }, 0, std::unique_ptr<QVexTimerTickSource>(source));
+            ticked = eventually([&] { return timer.workerWaiting(); }) && source->tick()
+                && eventually([&] { return calls == 1; });
+            timer.stop();
+        });
+        starter.join();
+        ::setrlimit(RLIMIT_RTPRIO, &rtLimit);
+        QVERIFY(ticked);
 
         if (seen.policy == SCHED_FIFO) {
+            QVERIFY(!realTimeRefused);
             QVERIFY(seen.priority > 0);
             return;
         }
