@@ -7,12 +7,9 @@
 #include <QMutexLocker>
 
 #include <chrono>
-#include <cstdint>
 
 #include <pthread.h>
 #include <sched.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 std::atomic<QVexTimer *> QVexTimer::s_instance{nullptr};
 
@@ -22,47 +19,13 @@ namespace {
 // busy on the same core.
 constexpr int kWorkerRealTimePriority = 80;
 
-// Without the right to real-time scheduling the engine thread shares its
-// core with the screens, the pool and every other program. It asks for a
-// short time slice instead: the kernel then lets it take the core from a
-// busy thread as soon as its tick expires, so the frames still leave close
-// to the grid. Its share of the processor is not raised by this.
-constexpr std::uint64_t kWorkerSliceNs = 500000;
-
-// The kernel's sched_attr, which the C library does not declare.
-struct SchedAttr
-{
-    std::uint32_t size;
-    std::uint32_t policy;
-    std::uint64_t flags;
-    std::int32_t nice;
-    std::uint32_t priority;
-    std::uint64_t runtime;
-    std::uint64_t deadline;
-    std::uint64_t period;
-};
-
-void askShortSlice()
-{
-    SchedAttr attr{};
-    if (::syscall(SYS_sched_getattr, 0, &attr, unsigned(sizeof attr), 0u) != 0 || attr.policy != SCHED_OTHER)
-        return;
-    attr.size = sizeof attr;
-    // The normal policy's runtime is its slice; kernels without custom
-    // slices accept the call and keep their own.
-    attr.runtime = kWorkerSliceNs;
-    attr.flags = 0;
-    ::syscall(SYS_sched_setattr, 0, &attr, 0u);
-}
-
 void tryRealTime(int priority)
 {
     sched_param param{};
     param.sched_priority = priority;
-    // Refused without the right to real-time scheduling: the thread keeps
-    // its normal policy with a short slice.
-    if (pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) != 0)
-        askShortSlice();
+    // Refused without the right to real-time scheduling: the thread simply
+    // keeps its normal policy.
+    pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
 }
 
 qint64 steadyNanoseconds()

@@ -15,12 +15,6 @@
 #include <mutex>
 #include <thread>
 
-#include <linux/capability.h>
-#include <sched.h>
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
 namespace {
 
 // Ticks delivered by hand: tick() hands one expiry batch to the engine
@@ -189,68 +183,6 @@ struct ScriptedEngine
         return [this] { return now.load(); };
     }
 };
-
-// The kernel's scheduling attributes of the calling thread.
-struct SchedAttr
-{
-    quint32 size;
-    quint32 policy;
-    quint64 flags;
-    qint32 nice;
-    quint32 priority;
-    quint64 runtime;
-    quint64 deadline;
-    quint64 period;
-};
-
-bool schedAttrOfThisThread(SchedAttr &attr)
-{
-    attr = SchedAttr{};
-    return ::syscall(SYS_sched_getattr, 0, &attr, unsigned(sizeof attr), 0u) == 0;
-}
-
-// The time slice a normal thread gets by default, and whether this kernel
-// lets a thread ask for a shorter one (its answer then reads back).
-bool kernelTakesShortSlices(quint64 &defaultSlice)
-{
-    bool taken = false;
-    std::thread probe([&] {
-        SchedAttr attr;
-        if (!schedAttrOfThisThread(attr) || attr.policy != SCHED_OTHER)
-            return;
-        defaultSlice = attr.runtime;
-        attr.size = sizeof attr;
-        attr.flags = 0;
-        attr.runtime = 300000;
-        if (::syscall(SYS_sched_setattr, 0, &attr, 0u) != 0)
-            return;
-        SchedAttr back;
-        taken = schedAttrOfThisThread(back) && back.runtime == 300000;
-    });
-    probe.join();
-    return taken;
-}
-
-// Takes the right to real-time scheduling from the calling thread (and the
-// threads it starts), as a program started without it has none.
-bool dropRealTimeRight()
-{
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct data[2]{};
-    if (::syscall(SYS_capget, &header, data) != 0)
-        return false;
-    data[CAP_SYS_NICE / 32].effective &= ~(1u << (CAP_SYS_NICE % 32));
-    data[CAP_SYS_NICE / 32].permitted &= ~(1u << (CAP_SYS_NICE % 32));
-    if (::syscall(SYS_capset, &header, data) != 0)
-        return false;
-    // Without the capability, the limit alone can still allow it. The limit
-    // is the process's: the caller puts it back.
-    struct rlimit limit{};
-    if (::getrlimit(RLIMIT_RTPRIO, &limit) != 0)
-        return false;
-    limit.rlim_cur = 0;
-    return ::setrlimit(RLIMIT_RTPRIO, &limit) == 0;
-}
 
 QStringList threadNames()
 {
@@ -588,60 +520,6 @@ private slots:
         }
         QCOMPARE(source->armingStack.ss_sp, tickStack.ss_sp);
         QVERIFY(tickStack.ss_sp != ownStack.ss_sp);
-    }
-
-    // The tick must start when its period ends, however busy the cores are
-    // with the screens and the pool: the engine thread runs real-time where
-    // that is allowed, else it asks for a short slice, with which the kernel
-    // lets a waking thread take the core from a busy one at once. Its nice
-    // level stays as it was.
-    void engineThreadAsksToRunPromptly_data()
-    {
-        QTest::addColumn<bool>("realTimeRefused");
-        QTest::newRow("as the program starts") << false;
-        QTest::newRow("real-time refused") << true;
-    }
-    void engineThreadAsksToRunPromptly()
-    {
-        QFETCH(bool, realTimeRefused);
-        quint64 defaultSlice = 0;
-        const bool shortSlices = kernelTakesShortSlices(defaultSlice);
-        SchedAttr own;
-        QVERIFY(schedAttrOfThisThread(own));
-        SchedAttr seen{};
-        bool ticked = false;
-        struct rlimit rtLimit{};
-        QVERIFY(::getrlimit(RLIMIT_RTPRIO, &rtLimit) == 0);
-        // The engine thread takes the rights of the thread that starts it.
-        std::thread starter([&] {
-            if (realTimeRefused && !dropRealTimeRight())
-                return;
-            std::atomic<int> calls{0};
-            auto *source = new ManualTickSource;
-            QVexTimer timer([&] {
-                if (calls == 0)
-                    schedAttrOfThisThread(seen);
-                ++calls;
-            }, 0, std::unique_ptr<QVexTimerTickSource>(source));
-            ticked = eventually([&] { return timer.workerWaiting(); }) && source->tick()
-                && eventually([&] { return calls == 1; });
-            timer.stop();
-        });
-        starter.join();
-        ::setrlimit(RLIMIT_RTPRIO, &rtLimit);
-        QVERIFY(ticked);
-
-        if (seen.policy == SCHED_FIFO) {
-            QVERIFY(!realTimeRefused);
-            QVERIFY(seen.priority > 0);
-            return;
-        }
-        QCOMPARE(seen.policy, quint32(SCHED_OTHER));
-        QCOMPARE(seen.nice, own.nice);
-        if (!shortSlices)
-            QSKIP("this kernel keeps its own slice for normal threads");
-        QVERIFY2(seen.runtime > 0 && seen.runtime <= 1000000,
-                 qPrintable(QStringLiteral("slice %1 ns, default %2 ns").arg(seen.runtime).arg(defaultSlice)));
     }
 
     // The system's timer read without waiting, as after a tick: nothing
