@@ -124,6 +124,7 @@ void CDmxFixture::deleteContent()
     m_beams.clear();
     qDeleteAll(m_wheelStates);
     m_wheelStates.clear();
+    patchgeneration::advance();
 }
 
 void CDmxFixture::applyDefaultChannelFlags()
@@ -165,6 +166,7 @@ void CDmxFixture::initFromProfile()
         m_wheelStates.insert(image, new CFPXWheelState(image));
     applyDefaultChannelFlags();
     updateBoundingRect();
+    patchgeneration::advance();
 }
 
 bool CDmxFixture::replaceProfile(CFPXFixture *profile)
@@ -201,6 +203,7 @@ bool CDmxFixture::replaceProfile(CFPXFixture *profile)
     m_profile = profile;
     applyDefaultChannelFlags();
     updateBoundingRect();
+    patchgeneration::advance();
     return true;
 }
 
@@ -315,6 +318,7 @@ void CDmxFixture::readXml(QXmlStreamReader &reader)
     if (a.hasAttribute(QLatin1String("MAXDIMMER"))) {
         m_minDimmer = a.value(QLatin1String("MINDIMMER")).toFloat();
         m_maxDimmer = a.value(QLatin1String("MAXDIMMER")).toFloat();
+        patchgeneration::advance();
     }
     readExtraXml(reader);
 

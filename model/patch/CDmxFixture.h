@@ -36,7 +36,11 @@ public:
     // false.
     virtual bool replaceProfile(CFPXFixture *profile);
 
-    void setProfile(CFPXFixture *profile) { m_profile = profile; }
+    void setProfile(CFPXFixture *profile)
+    {
+        m_profile = profile;
+        patchgeneration::advance();
+    }
     const CDmxAddr &dmxAddr() const { return m_dmxAddr; }
 
     // Null when the profile's current mode has no such wheel.

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cstdint>
 #include <cmath>
 
 namespace {
@@ -118,19 +119,22 @@ qint64 CDmxFixtureBeam::now()
 }
 
 CDmxFixtureBeam::CDmxFixtureBeam(CFixture *fixture, CFPXBeam *profileBeam, int index)
-    : CFixtureBeam(fixture, profileBeam, index),
-      m_dmxFixture(dynamic_cast<CDmxFixture *>(fixture)),
-      m_lastUpdateMs(now())
+    : CFixtureBeam(fixture, profileBeam, index), m_dmxFixture(dynamic_cast<CDmxFixture *>(fixture))
 {
+    m_lastUpdateMs = now();
 }
 
 CDmxFixtureBeam::~CDmxFixtureBeam() = default;
 
 template<typename F> void CDmxFixtureBeam::forOwnWheelStates(F f) const
 {
-    if (!m_dmxFixture || !m_profileBeam)
+    // The profile beam first: most have no wheel, and the fixture pointer
+    // lies on a line a refresh does not otherwise read.
+    if (!m_profileBeam)
         return;
     for (const CFPXWheelImage *image : m_profileBeam->wheelImages()) {
+        if (!m_dmxFixture)
+            return;
         if (CFPXWheelState *state = m_dmxFixture->wheelState(image))
             f(image, state);
     }
@@ -162,6 +166,43 @@ void CDmxFixtureBeam::updateFromData(const CDmxFixtureData &data)
 }
 
 void CDmxFixtureBeam::updateFromDataAt(const CDmxFixtureData &data, qint64 t)
+{
+    computeLook(data, t, m_fixture ? m_fixture->minDimmer() : 0.0f, m_fixture ? m_fixture->maxDimmer() : 1.0f);
+    renderImage();
+}
+
+void CDmxFixtureBeam::refreshWheelless(const CDmxFixtureData &data, qint64 t, float dimMin, float dimMax)
+{
+    computeLook(data, t, dimMin, dimMax);
+    // renderImage() for a beam without wheels, the range already known.
+    if (isDarkWithin(dimMin, dimMax))
+        m_color = Qt::black;
+    if (m_flatPictureKey == 0) {
+        setFlatPicture(m_color);
+        return;
+    }
+    // Nothing but the owed fill (which takes the new key along) and the
+    // wheel path (which clears the key) writes the picture of a beam of this
+    // very class: a key that is set is still the picture's, and need not be
+    // read from the picture.
+    const QRgb argb = m_color.rgba();
+    if (argb != m_flatPictureColour) {
+        m_flatPictureColour = argb;
+        m_flatFillOwed = true;
+    }
+}
+
+void CDmxFixtureBeam::prefetchLook() const
+{
+    const char *first = reinterpret_cast<const char *>(&m_profileBeam);
+    const char *last = reinterpret_cast<const char *>(&m_flatFillOwed);
+    const std::uintptr_t line = 64;
+    for (std::uintptr_t at = reinterpret_cast<std::uintptr_t>(first) & ~(line - 1);
+         at <= reinterpret_cast<std::uintptr_t>(last); at += line)
+        __builtin_prefetch(reinterpret_cast<const void *>(at), 1);
+}
+
+void CDmxFixtureBeam::computeLook(const CDmxFixtureData &data, qint64 t, float dimMin, float dimMax)
 {
     // The timer runs from construction, and two refreshes may fall in the
     // same millisecond: every rate below divides by this interval.
@@ -213,15 +254,11 @@ void CDmxFixtureBeam::updateFromDataAt(const CDmxFixtureData &data, qint64 t)
     m_dimmer *= m_pulse;
     m_tickCount = m_tickCount == INT_MAX ? 0 : m_tickCount + 1;
 
-    const float dimMin = m_fixture ? m_fixture->minDimmer() : 0.0f;
-    const float dimMax = m_fixture ? m_fixture->maxDimmer() : 1.0f;
     const float p = clamp01(dimMin + (dimMax - dimMin) * m_dimmer);
     const float w = 1.0f - (1.0f - p) * (1.0f - p);
     m_color = QColor::fromRgbF(clamp01(std::min(1.0f, m_red + m_extraRed) * w),
                                clamp01(std::min(1.0f, m_green + m_extraGreen) * w),
                                clamp01(std::min(1.0f, m_blue + m_extraBlue) * w));
-
-    renderImage();
 }
 
 void CDmxFixtureBeam::applyPreset(const CFPXChannel *channel, const CFPXPreset *preset, float level)
@@ -388,8 +425,11 @@ void CDmxFixtureBeam::applyPreset(const CFPXChannel *channel, const CFPXPreset *
 
 bool CDmxFixtureBeam::isDark() const
 {
-    const float dimMin = m_fixture ? m_fixture->minDimmer() : 0.0f;
-    const float dimMax = m_fixture ? m_fixture->maxDimmer() : 1.0f;
+    return isDarkWithin(m_fixture ? m_fixture->minDimmer() : 0.0f, m_fixture ? m_fixture->maxDimmer() : 1.0f);
+}
+
+bool CDmxFixtureBeam::isDarkWithin(float dimMin, float dimMax) const
+{
     return !(dimMin + (dimMax - dimMin) * m_dimmer > 0.0f) || !m_shutterOpen || isBlack(m_color)
         || !(m_iris > 0.0f) || !m_lightPhase;
 }

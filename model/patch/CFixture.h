@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PatchGeneration.h"
 #include "QVexUuidManager.h"
 
 #include <QList>
@@ -88,8 +89,16 @@ public:
     void setMaxTilt(float v) { m_maxTilt = v; }
     float minDimmer() const { return m_minDimmer; }
     float maxDimmer() const { return m_maxDimmer; }
-    void setMinDimmer(float v) { m_minDimmer = v; }
-    void setMaxDimmer(float v) { m_maxDimmer = v; }
+    void setMinDimmer(float v)
+    {
+        m_minDimmer = v;
+        patchgeneration::advance();
+    }
+    void setMaxDimmer(float v)
+    {
+        m_maxDimmer = v;
+        patchgeneration::advance();
+    }
 
     int size() const { return m_size; }
     void setSize(int size);

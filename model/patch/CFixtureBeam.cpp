@@ -9,6 +9,7 @@
 
 #include <QPointF>
 
+#include <atomic>
 #include <cmath>
 
 namespace {
@@ -45,11 +46,24 @@ QPointF rectCentre(const QRect &rect)
     return QPointF(rect.x() + rect.width() / 2, rect.y() + rect.height() / 2);
 }
 
+std::atomic<quint64> g_patchGeneration{1};
+
 } // namespace
 
-CFixtureBeam::CFixtureBeam(CFixture *fixture, CFPXBeam *profileBeam, int index)
-    : m_fixture(fixture), m_profileBeam(profileBeam), m_index(index), m_color(Qt::black)
+quint64 patchgeneration::current()
 {
+    return g_patchGeneration.load(std::memory_order_acquire);
+}
+
+void patchgeneration::advance()
+{
+    g_patchGeneration.fetch_add(1, std::memory_order_acq_rel);
+}
+
+CFixtureBeam::CFixtureBeam(CFixture *fixture, CFPXBeam *profileBeam, int index)
+    : m_profileBeam(profileBeam), m_color(Qt::black), m_index(index), m_fixture(fixture)
+{
+    patchgeneration::advance();
     if (m_fixture && m_profileBeam) {
         const float size = float(m_fixture->size());
         m_offset = scaledOffset(size, size, *m_profileBeam);
@@ -98,7 +112,16 @@ bool CFixtureBeam::flatPicture(QRgb *pixel) const
     return true;
 }
 
-CFixtureBeam::~CFixtureBeam() = default;
+CFixtureBeam::~CFixtureBeam()
+{
+    patchgeneration::advance();
+}
+
+void CFixtureBeam::setProfileBeam(CFPXBeam *beam)
+{
+    m_profileBeam = beam;
+    patchgeneration::advance();
+}
 
 QPoint CFixtureBeam::scaledOffset(float width, float height, const CFPXBeam &profileBeam)
 {

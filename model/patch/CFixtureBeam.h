@@ -39,7 +39,7 @@ public:
 
     CFixture *fixture() const { return m_fixture; }
     CFPXBeam *profileBeam() const { return m_profileBeam; }
-    void setProfileBeam(CFPXBeam *beam) { m_profileBeam = beam; }
+    void setProfileBeam(CFPXBeam *beam);
     int index() const { return m_index; }
     QPoint &offset() { return m_offset; }
     const QPoint &offset() const { return m_offset; }
@@ -92,12 +92,43 @@ public:
     const QList<CFixtureBeamSelectionsShow *> &selectionsShow() const { return m_selectionsShow; }
 
 protected:
+    // What a refresh reads and writes lies together at the front, the
+    // colour within the first line: a refresh of thousands of beams waits on
+    // each line it touches, and the plan's paint reads the colour alone.
+    CFPXBeam *m_profileBeam = nullptr;
+    QColor m_color;
+    // The picture's cache key while it holds, or owes, the flat colour (a
+    // key still the same means no pixel was written since: every write
+    // detaches, which changes the key), and that colour.
+    mutable qint64 m_flatPictureKey = 0;
+
+private:
+    // The DMX beam's look (CDmxFixtureBeam), kept here beside the colour.
+    friend class CDmxFixtureBeam;
+    qint64 m_lastUpdateMs = 0;
+    qint32 m_elapsedMs = 0;
+    qint32 m_tickCount = 0;
+    float m_dimmer = 0.0f;
+    float m_pulse = 0.0f;
+    float m_iris = 1.0f;
+    float m_zoom = 1.0f;
+    float m_focus = 1.0f;
+    float m_red = 1.0f;
+    float m_green = 1.0f;
+    float m_blue = 1.0f;
+    float m_extraRed = 0.0f;
+    float m_extraGreen = 0.0f;
+    float m_extraBlue = 0.0f;
+    bool m_shutterOpen = true;
+    bool m_lightPhase = true;
+
+protected:
+    QRgb m_flatPictureColour = 0;
+    int m_index = 0;
+    mutable bool m_flatFillOwed = false;
     QList<CFixtureBeamSelectionsShow *> m_selectionsShow;
     CFixture *m_fixture = nullptr;
-    CFPXBeam *m_profileBeam = nullptr;
-    int m_index = 0;
     QPoint m_offset;
-    QColor m_color;
     QRect m_rect;
     // Made on first use: only the plan view shows them, and a project of
     // thousands of beams spent a tenth of its opening filling them.
@@ -111,12 +142,6 @@ protected:
     void payFlatFill() const;
     mutable QImage m_wheelImage;
     mutable QImage m_beamImage;
-    // The picture's cache key while it holds, or owes, the flat colour (a
-    // key still the same means no pixel was written since: every write
-    // detaches, which changes the key), and that colour.
-    mutable qint64 m_flatPictureKey = 0;
-    QRgb m_flatPictureColour = 0;
-    mutable bool m_flatFillOwed = false;
 };
 
 // The beam of a DMX fixture: its look is computed from the fixture's
@@ -158,6 +183,18 @@ public:
     int elapsedMs() const { return m_elapsedMs; }
 
 private:
+    // The show's refresh calls these for beams of exactly this class whose
+    // fixture keeps no wheel states, with the fixture's dimmer range as it
+    // read it when the patch last changed: such a refresh touches neither the
+    // fixture nor the picture.
+    friend class CShow;
+    void refreshWheelless(const CDmxFixtureData &data, qint64 nowMs, float dimMin, float dimMax);
+    // Asks for the lines a refresh reads and writes; reads nothing.
+    void prefetchLook() const;
+
+    // The look from the record, up to the colour; the picture is not drawn.
+    void computeLook(const CDmxFixtureData &data, qint64 nowMs, float dimMin, float dimMax);
+    bool isDarkWithin(float dimMin, float dimMax) const;
     void applyPreset(const CFPXChannel *channel, const CFPXPreset *preset, float level);
     // Render ticks of one cycle of a pulse or strobe preset at a level.
     int strobePeriod(const CFPXPreset *preset, float level) const;
@@ -168,22 +205,6 @@ private:
 
     // Null when the beam belongs to a fixture that keeps no wheel states.
     CDmxFixture *m_dmxFixture = nullptr;
-    qint64 m_lastUpdateMs = 0;
-    qint32 m_elapsedMs = 0;
-    bool m_shutterOpen = true;
-    bool m_lightPhase = true;
-    float m_dimmer = 0.0f;
-    float m_pulse = 0.0f;
-    float m_iris = 1.0f;
-    float m_zoom = 1.0f;
-    float m_focus = 1.0f;
-    float m_red = 1.0f;
-    float m_green = 1.0f;
-    float m_blue = 1.0f;
-    float m_extraRed = 0.0f;
-    float m_extraGreen = 0.0f;
-    float m_extraBlue = 0.0f;
-    qint32 m_tickCount = 0;
     // The wheel image has been composed at least once; until then it is the
     // black it was made with, whatever the wheels' changed flags say.
     bool m_wheelImagePainted = false;

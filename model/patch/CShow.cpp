@@ -4,6 +4,7 @@
 #include "CFPXFixture.h"
 #include "CFPXProfileGenerator.h"
 #include "CFixtureBeam.h"
+#include "PatchGeneration.h"
 #include "PendingEvents.h"
 #include "ProfileLibrary.h"
 #include "QTimerLocker.h"
@@ -25,6 +26,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <typeinfo>
 
 namespace {
 
@@ -72,6 +74,7 @@ CShow::~CShow()
     // into.
     qDeleteAll(m_fixtures);
     m_fixtures.clear();
+    patchgeneration::advance();
     qDeleteAll(m_profiles);
     m_profiles.clear();
     qDeleteAll(m_namedSelections);
@@ -94,6 +97,7 @@ void CShow::sortFixtures()
     // Stable: fixtures equal in kind, address and index keep the order they
     // were read in, so saving a patch twice writes them in the same order.
     std::stable_sort(m_fixtures.begin(), m_fixtures.end(), fixtureOrder);
+    patchgeneration::advance();
 }
 
 // Takes the fixture into the patch without sorting: its beams go back into
@@ -101,6 +105,7 @@ void CShow::sortFixtures()
 void CShow::adoptFixture(CFixture *fixture)
 {
     m_fixtures.append(fixture);
+    patchgeneration::advance();
     for (CFixtureBeam *beam : fixture->beams()) {
         for (CFixtureBeamSelectionsShow *selection : beam->selectionsShow())
             selection->addBeam(beam, 0);
@@ -128,6 +133,7 @@ bool CShow::DeleteFixture(CFixture *fixture)
 {
     return guarded("CShow::DeleteFixture", false, [&] {
         m_fixtures.removeOne(fixture);
+        patchgeneration::advance();
         // The current selection too: a removed fixture may be freed while
         // the show still lives (its patch undone, the command dropped).
         for (CFixtureBeam *beam : fixture->beams()) {
@@ -370,80 +376,127 @@ bool CShow::Save(QXmlStreamWriter &)
     return false;
 }
 
+struct CShow::PlanRefresh
+{
+    struct Beam
+    {
+        CFixtureBeam *beam;
+        const CDmxFixtureData *record;
+        float dimMin;
+        float dimMax;
+        // Exactly a CDmxFixtureBeam on a fixture that keeps no wheel states.
+        bool wheelless;
+    };
+
+    // What the beams below were read from: the patch's generation, the
+    // table's stamp and the number of fixtures.
+    quint64 patch = 0;
+    quint64 table = 0;
+    int fixtures = -1;
+    std::vector<Beam> beams;
+    // Runs of beams, [first, end); a fixture's beams share a run, as beams
+    // of one fixture may share its wheels.
+    std::vector<std::pair<size_t, size_t>> runs;
+};
+
+void CShow::rebuildPlanRefresh(PlanRefresh &plan)
+{
+    // Records found by position, one after the other: the table holds them
+    // in the order the fixtures were added.
+    constexpr size_t kRun = 256;
+    plan.beams.clear();
+    plan.runs.clear();
+    const FixtureDataHash &table = m_fixtureData;
+    int cursor = 0;
+    size_t runStart = 0;
+    for (CFixture *fixture : qAsConst(m_fixtures)) {
+        const CDmxFixtureData *record = table.valueNear(fixture, cursor);
+        if (!record)
+            continue;
+        const CFPXFixture *profile = fixture->profile();
+        if (!profile || profile->fixtureType() == CFPXFixture::Laser || profile->fixtureType() == CFPXFixture::Smoke)
+            continue;
+        if (plan.beams.size() >= runStart + kRun || plan.runs.empty()) {
+            if (!plan.runs.empty())
+                plan.runs.back().second = plan.beams.size();
+            runStart = plan.beams.size();
+            plan.runs.emplace_back(runStart, runStart);
+        }
+        for (CFixtureBeam *beam : fixture->beams()) {
+            const CFixture *owner = beam->fixture();
+            const auto *dmx = dynamic_cast<const CDmxFixture *>(owner);
+            const bool wheelless = typeid(*beam) == typeid(CDmxFixtureBeam) && (!dmx || dmx->wheelStates().isEmpty());
+            plan.beams.push_back({beam, record, owner ? owner->minDimmer() : 0.0f, owner ? owner->maxDimmer() : 1.0f,
+                                  wheelless});
+        }
+    }
+    if (!plan.runs.empty())
+        plan.runs.back().second = plan.beams.size();
+}
+
 void CShow::RenderFixtureBeams()
 {
     // Reads the records into the beams' own pictures, which nothing the
     // engine tick computes depends on: not counted as an edit.
     QTimerLocker lock("CShow::RenderFixtureBeams", QTimerLocker::EngineTick);
-    // Every fixture already has its record (AddFixture made it), so the
-    // tasks only read the table and need no lock of their own. The table
-    // holds the records in the order the fixtures were added: found by
-    // position, one after the other, not hashed one by one.
-    const FixtureDataHash &table = m_fixtureData;
-    std::vector<std::pair<CFixture *, CDmxFixtureData *>> work;
-    work.reserve(size_t(m_fixtures.size()));
-    int cursor = 0;
-    for (CFixture *fixture : qAsConst(m_fixtures)) {
-        if (CDmxFixtureData *record = table.valueNear(fixture, cursor))
-            work.emplace_back(fixture, record);
+    // Walking the fixtures waited on each fixture, its beam list, its beams
+    // and its record in turn, all spread over the heap. The beams and their
+    // records are listed once, and again only when the patch or the table
+    // changed: a refresh then reads one array in order and, of the heap,
+    // only each beam and its record. Every fixture already has its record
+    // (AddFixture made it), so the tasks only read the table and need no
+    // lock of their own.
+    if (!m_planRefresh)
+        m_planRefresh = std::make_unique<PlanRefresh>();
+    PlanRefresh &plan = *m_planRefresh;
+    const quint64 patch = patchgeneration::current();
+    const quint64 table = m_fixtureData.stamp();
+    if (patch != plan.patch || table != plan.table || m_fixtures.size() != plan.fixtures) {
+        rebuildPlanRefresh(plan);
+        plan.patch = patch;
+        plan.table = table;
+        plan.fixtures = m_fixtures.size();
     }
     // One time for the whole refresh: the clock costs more than some beams'
     // whole update, and beams of one frame share its moment anyway.
     const qint64 nowMs = CDmxFixtureBeam::now();
-    const auto renderOne = [nowMs](const std::pair<CFixture *, CDmxFixtureData *> &item) {
-        const CFPXFixture *profile = item.first->profile();
-        if (!profile || profile->fixtureType() == CFPXFixture::Laser || profile->fixtureType() == CFPXFixture::Smoke)
-            return;
-        for (CFixtureBeam *beam : item.first->beams())
-            beam->updateFromDataAt(*item.second, nowMs);
-    };
-    // Each fixture's update waits on its fixture, beam list, beams and record
-    // in turn, all spread over the heap: a run of fixtures asks for them a
-    // few fixtures ahead, each stage only reading what the one before asked
-    // for, so that the misses overlap.
-    constexpr size_t kObjectsAhead = 8;
-    constexpr size_t kPartsAhead = 4;
-    constexpr size_t kBeamsAhead = 2;
-    constexpr size_t kRun = 128;
-    const auto renderRun = [&work, &renderOne](size_t first) {
+    const std::vector<PlanRefresh::Beam> &beams = plan.beams;
+    const auto refreshRun = [&beams, nowMs](const std::pair<size_t, size_t> &run) {
         CrashThreadStack::prepare();
-        const size_t end = std::min(work.size(), first + kRun);
-        const auto objects = [&](size_t i) {
-            recordprefetch::lines(work[i].first, sizeof(CDmxFixture));
-            __builtin_prefetch(work[i].second);
+        const size_t first = run.first;
+        const size_t end = run.second;
+        // The beam and its record are asked for a few beams ahead, their
+        // value block once the record's own line has come.
+        constexpr size_t kAhead = 8;
+        constexpr size_t kValuesAhead = 4;
+        const auto ask = [&](size_t i) {
+            const PlanRefresh::Beam &b = beams[i];
+            __builtin_prefetch(b.record);
+            if (b.wheelless)
+                static_cast<const CDmxFixtureBeam *>(b.beam)->prefetchLook();
+            else
+                recordprefetch::lines(b.beam, sizeof(CDmxFixtureBeam));
         };
-        const auto parts = [&](size_t i) {
-            recordprefetch::listBlock(work[i].first->beams());
-            recordprefetch::values(*work[i].second);
-        };
-        const auto beams = [&](size_t i) {
-            for (const CFixtureBeam *beam : work[i].first->beams())
-                recordprefetch::lines(beam, sizeof(CDmxFixtureBeam));
-        };
-        for (size_t i = first; i < end && i < first + kObjectsAhead; ++i)
-            objects(i);
-        for (size_t i = first; i < end && i < first + kPartsAhead; ++i)
-            parts(i);
-        for (size_t i = first; i < end && i < first + kBeamsAhead; ++i)
-            beams(i);
+        for (size_t i = first; i < end && i < first + kAhead; ++i)
+            ask(i);
+        for (size_t i = first; i < end && i < first + kValuesAhead; ++i)
+            recordprefetch::values(*beams[i].record);
         for (size_t i = first; i < end; ++i) {
-            if (i + kObjectsAhead < end)
-                objects(i + kObjectsAhead);
-            if (i + kPartsAhead < end)
-                parts(i + kPartsAhead);
-            if (i + kBeamsAhead < end)
-                beams(i + kBeamsAhead);
-            renderOne(work[i]);
+            if (i + kAhead < end)
+                ask(i + kAhead);
+            if (i + kValuesAhead < end)
+                recordprefetch::values(*beams[i + kValuesAhead].record);
+            const PlanRefresh::Beam &b = beams[i];
+            if (b.wheelless)
+                static_cast<CDmxFixtureBeam *>(b.beam)->refreshWheelless(*b.record, nowMs, b.dimMin, b.dimMax);
+            else
+                b.beam->updateFromDataAt(*b.record, nowMs);
         }
     };
-    std::vector<size_t> runs;
-    runs.reserve(work.size() / kRun + 1);
-    for (size_t first = 0; first < work.size(); first += kRun)
-        runs.push_back(first);
     if (m_parallelRender)
-        QtConcurrent::blockingMap(runs, renderRun);
+        QtConcurrent::blockingMap(plan.runs, refreshRun);
     else
-        std::for_each(runs.begin(), runs.end(), renderRun);
+        std::for_each(plan.runs.begin(), plan.runs.end(), refreshRun);
 }
 
 CDmxFixtureData *CShow::GetFixtureData(FixtureDataHash &table, CFixture *fixture)

@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <atomic>
+#include <memory>
 #include <QVector>
 
 class QXmlStreamReader;
@@ -123,4 +124,11 @@ protected:
     FixtureDataHash m_fixtureData;
     std::atomic<quint64> m_tableGeneration{0};
     bool m_parallelRender = true;
+
+private:
+    // What the plan's refresh keeps from one refresh to the next: every beam
+    // it refreshes, in patch order, with its record and its fixture's facts.
+    struct PlanRefresh;
+    void rebuildPlanRefresh(PlanRefresh &plan);
+    std::unique_ptr<PlanRefresh> m_planRefresh;
 };

@@ -1,4 +1,6 @@
 #include "CDmxFixture.h"
+#include "CDmxFixtureData.h"
+#include "CFPXChannel.h"
 #include "CFPXFixture.h"
 #include "CFixtureBeam.h"
 #include "CFixtureBeamSelections.h"
@@ -9,12 +11,15 @@
 #include "VexGlobals.h"
 #include "ZenTestMain.h"
 
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <QtTest>
 
+#include <map>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -58,6 +63,13 @@ QStringList addressesInOrder(const CShow &show)
     return list;
 }
 
+qint64 g_nowMs = 1000;
+
+qint64 testClock()
+{
+    return g_nowMs;
+}
+
 } // namespace
 
 class tst_CShow : public QObject
@@ -92,6 +104,8 @@ private slots:
     void getProfile();
     void generatedProfiles();
     void renderFixtureBeams();
+    void refreshMatchesTheWalk_data();
+    void refreshMatchesTheWalk();
 
 private:
     CDmxFixture *addFixture(const QString &libraryPath, int address, int index = 0, int universe = 1);
@@ -546,6 +560,215 @@ void tst_CShow::renderFixtureBeams()
     QVERIFY2(lit.red() > 200 && lit.green() == 0 && lit.blue() == 0, qPrintable(lit.name()));
     QCOMPARE(par->beamAt(0)->beamImage().pixelColor(18, 18).rgb(), lit.rgb());
     QCOMPARE(head->beamAt(0)->color(), QColor(Qt::black));
+}
+
+void tst_CShow::refreshMatchesTheWalk_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<quint32>("seed");
+    const QStringList cells = {":/FPXFiles/RGB.fpx2"};
+    const QStringList mixed = {":/FPXFiles/RGB.fpx2", ":/FPXFiles/RGBW.fpx2", ":/FPXFiles/SINGLE.fpx2",
+                               "fixturebeam/RgbShutters.xml", "fixturebeam/FourSlotWheel.xml",
+                               "fixturebeam/TwoCells.xml", "fixturebeam/SharedWheel.xml",
+                               "fixturebeam/NoPresets.xml"};
+    const char *changes[] = {"none", "dimmer range", "address", "patch", "profile", "table", "everything"};
+    for (const char *change : changes) {
+        QTest::addRow("rgb cells, %s", change) << cells << QString::fromLatin1(change) << quint32(3);
+        QTest::addRow("mixed, %s", change) << mixed << QString::fromLatin1(change) << quint32(17);
+    }
+}
+
+// The show's refresh keeps what it learnt of the patch from one frame to the
+// next; whatever changes between frames (values, dimmer ranges, addresses,
+// fixtures added, taken out and put back, profiles replaced or changed, the
+// table swapped), every beam reads as a twin beam refreshed by walking its
+// own fixture with the same values at the same moments reads.
+void tst_CShow::refreshMatchesTheWalk()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QString, change);
+    QFETCH(quint32, seed);
+    CDmxFixtureBeam::setClock(testClock);
+    struct Restore
+    {
+        std::unique_ptr<CShow> &show;
+        ~Restore()
+        {
+            // The show's fixtures point into the profiles below.
+            show.reset();
+            CDmxFixtureBeam::setClock(nullptr);
+        }
+    };
+    std::vector<std::unique_ptr<CFPXFixture>> profiles;
+    std::map<const CFPXFixture *, QString> fileOf;
+    // A twin keeps its own fixture and record, outside any show.
+    struct Twin
+    {
+        std::unique_ptr<CDmxFixture> fixture;
+        std::unique_ptr<CDmxFixtureData> record;
+    };
+    std::map<CDmxFixture *, Twin> twins;
+    // Taken out of the patch; the test owns them until they go back.
+    std::vector<std::unique_ptr<CDmxFixture>> outside;
+    Restore restore{m_show};
+    const auto load = [&](const QString &file) {
+        const QString path = file.startsWith(QLatin1Char(':')) ? file : dataPath(file);
+        profiles.emplace_back(new CFPXFixture(path, false));
+        fileOf[profiles.back().get()] = file;
+        return profiles.back().get();
+    };
+    std::vector<CFPXFixture *> kinds;
+    for (const QString &file : files) {
+        kinds.push_back(load(file));
+        QVERIFY2(kinds.back()->isLoaded(), qPrintable(file));
+    }
+    QRandomGenerator random(seed);
+    int nextNumber = 1;
+    const auto add = [&](CFPXFixture *profile) {
+        auto *fixture = new CDmxFixture(profile);
+        fixture->setIndex(nextNumber++);
+        fixture->setAddress(CDmxAddr(quint16(1 + random.bounded(500)), quint16(1 + random.bounded(3))));
+        twins[fixture] = {std::make_unique<CDmxFixture>(profile), nullptr};
+        twins[fixture].record = std::make_unique<CDmxFixtureData>(twins[fixture].fixture.get());
+        m_show->AddFixture(fixture);
+    };
+    m_show->SetUniverseCount(3);
+    // Enough beams for several runs on the pool.
+    for (int i = 0; i < 300; ++i)
+        add(kinds[size_t(i) % kinds.size()]);
+
+    const bool all = change == QLatin1String("everything");
+    const auto changing = [&](const char *kind) { return (all || change == QLatin1String(kind)) && random.bounded(3) == 0; };
+    const auto anyFixture = [&] {
+        return static_cast<CDmxFixture *>(m_show->GetFixtures().at(int(random.bounded(m_show->GetFixtureCount()))));
+    };
+    const float levels[] = {0.0f, 1.0f, 0.5f, 0.25f, 0.75f, -1.0f, 0.1f};
+    const auto level = [&] { return levels[random.bounded(int(sizeof levels / sizeof *levels))]; };
+    for (int frame = 0; frame < 40; ++frame) {
+        QString what;
+        if (changing("dimmer range")) {
+            CDmxFixture *fixture = anyFixture();
+            const float low = levels[random.bounded(3)] * 0.5f;
+            for (CDmxFixture *f : {fixture, twins[fixture].fixture.get()}) {
+                f->setMinDimmer(low);
+                f->setMaxDimmer(1.0f - low * 0.5f);
+            }
+            what += QStringLiteral(" range #%1").arg(fixture->index());
+        }
+        if (changing("address")) {
+            CDmxFixture *fixture = anyFixture();
+            m_show->ChangeAddress(fixture, CDmxAddr(quint16(1 + random.bounded(500)), quint16(1 + random.bounded(3))),
+                                  true);
+            fixture->setAngle(float(random.bounded(360)));
+            what += QStringLiteral(" moved #%1").arg(fixture->index());
+        }
+        if (changing("patch")) {
+            const int step = int(random.bounded(3));
+            if (step == 0 && m_show->GetFixtureCount() > 1) {
+                CDmxFixture *fixture = anyFixture();
+                m_show->DeleteFixture(fixture);
+                outside.emplace_back(fixture);
+                what += QStringLiteral(" out #%1").arg(fixture->index());
+            } else if (step == 1 && !outside.empty()) {
+                CDmxFixture *fixture = outside.back().release();
+                outside.pop_back();
+                m_show->AddFixture(fixture);
+                what += QStringLiteral(" back #%1").arg(fixture->index());
+            } else {
+                add(kinds[random.bounded(int(kinds.size()))]);
+                what += QStringLiteral(" new #%1").arg(nextNumber - 1);
+            }
+        }
+        if (changing("profile")) {
+            CDmxFixture *fixture = anyFixture();
+            Twin &twin = twins[fixture];
+            if (random.bounded(2) == 0) {
+                // The same file read again: the beams stay, their profile beams change.
+                CFPXFixture *reread = load(fileOf[fixture->profile()]);
+                QVERIFY(fixture->replaceProfile(reread));
+                QVERIFY(twin.fixture->replaceProfile(reread));
+                what += QStringLiteral(" reread #%1").arg(fixture->index());
+            } else {
+                // Another profile: new beams, and the records take its sizes.
+                CFPXFixture *other = kinds[random.bounded(int(kinds.size()))];
+                for (CDmxFixture *f : {fixture, twin.fixture.get()}) {
+                    f->setProfile(other);
+                    f->initFromProfile();
+                }
+                m_show->fixtureData().value(fixture)->setFixture(fixture);
+                twin.record->setFixture(twin.fixture.get());
+                what += QStringLiteral(" profile of #%1").arg(fixture->index());
+            }
+        }
+        if (changing("table")) {
+            FixtureDataHash copy = copyFixtureDataHash(m_show->fixtureData());
+            freeFixtureDataHash(m_show->fixtureData());
+            m_show->fixtureData() = std::move(copy);
+            what += QStringLiteral(" table");
+        }
+        // New values for the patch's fixtures, the same for their twins.
+        std::vector<CDmxFixture *> refreshed;
+        for (CFixture *f : m_show->GetFixtures()) {
+            auto *fixture = static_cast<CDmxFixture *>(f);
+            CDmxFixtureData *record = m_show->fixtureData().value(fixture);
+            QVERIFY(record);
+            CDmxFixtureData *twinRecord = twins[fixture].record.get();
+            for (int c = 0; c < record->channelCount(); ++c) {
+                if (random.bounded(4) == 0)
+                    continue;
+                const CFPXChannel *channel = fixture->profile()->channelAt(c);
+                const int presets = channel ? channel->presetCount() : 0;
+                const int n = int(random.bounded(presets + 1));
+                record->channelValueAt(c) = {n < presets ? channel->findPreset(n) : nullptr, level()};
+            }
+            for (int b = 0; b < record->beamCount(); ++b)
+                record->beamState(b).dimmer = level();
+            for (int c = 0; c < record->channelCount(); ++c)
+                twinRecord->channelValueAt(c) = record->channelValueAt(c);
+            for (int b = 0; b < record->beamCount(); ++b)
+                twinRecord->beamState(b) = record->beamState(b);
+            refreshed.push_back(fixture);
+        }
+        g_nowMs += 20 + random.bounded(40);
+        m_show->RenderFixtureBeams();
+        for (CDmxFixture *fixture : refreshed) {
+            Twin &twin = twins[fixture];
+            for (CFixtureBeam *beam : twin.fixture->beams())
+                beam->updateFromData(*twin.record);
+        }
+        // Every beam, of fixtures in the patch and out of it.
+        for (auto &pair : twins) {
+            CDmxFixture *fixture = pair.first;
+            CDmxFixture *twin = pair.second.fixture.get();
+            QCOMPARE(fixture->beamCount(), twin->beamCount());
+            for (int b = 0; b < fixture->beamCount(); ++b) {
+                const auto *s = static_cast<const CDmxFixtureBeam *>(fixture->beamAt(b));
+                const auto *w = static_cast<const CDmxFixtureBeam *>(twin->beamAt(b));
+                const QByteArray where =
+                    QStringLiteral("frame %1 #%2 beam %3:%4").arg(frame).arg(fixture->index()).arg(b).arg(what).toUtf8();
+                QVERIFY2(s->color() == w->color(),
+                         (where + " colour " + s->color().name().toUtf8() + " vs " + w->color().name().toUtf8())
+                             .constData());
+                QVERIFY2(s->dimmer() == w->dimmer() && s->pulse() == w->pulse() && s->iris() == w->iris()
+                             && s->zoom() == w->zoom() && s->focus() == w->focus() && s->red() == w->red()
+                             && s->green() == w->green() && s->blue() == w->blue(),
+                         where.constData());
+                QVERIFY2(s->shutterOpen() == w->shutterOpen() && s->lightPhase() == w->lightPhase()
+                             && s->isDark() == w->isDark() && s->tickCount() == w->tickCount()
+                             && s->elapsedMs() == w->elapsedMs(),
+                         where.constData());
+                QRgb sPixel = 0;
+                QRgb wPixel = 0;
+                const bool sFlat = s->flatPicture(&sPixel);
+                QVERIFY2(sFlat == w->flatPicture(&wPixel) && sPixel == wPixel, where.constData());
+                // A picture read pays its owed fill: only now and then, as
+                // most refreshes of a running plan are not read.
+                if ((frame + b + fixture->index()) % 5 == 4)
+                    QVERIFY2(s->beamImage() == w->beamImage(), where.constData());
+            }
+        }
+    }
 }
 
 ZEN_TEST_MAIN(tst_CShow)
