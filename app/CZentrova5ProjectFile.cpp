@@ -165,25 +165,27 @@ bool CZentrova5Project::LoadFile(QXmlStreamReader &reader)
 
 bool CZentrova5Project::readPackedPatch(QXmlStreamReader &reader)
 {
-    const QByteArray packed =
-        QByteArray::fromBase64(reader.attributes().value(QLatin1String("DATA")).toString().toUtf8());
+    // Base64 is ASCII: whatever else a damaged attribute holds is skipped by
+    // the decoder, as Latin-1 or UTF-8 bytes alike.
+    const QByteArray packed = QByteArray::fromBase64(reader.attributes().value(QLatin1String("DATA")).toLatin1());
     if (packed.isEmpty())
         return true;
     // The length in front is only the writer's word: a damaged file that
     // claims more than any patch is refused before anything is inflated.
     if (packed.size() < 4 || qFromBigEndian<quint32>(packed.constData()) > quint32(kMaxPatchBytes))
         return false;
-    QByteArray inflated = uncompressBounded(packed, kMaxPatchBytes);
+    const QByteArray inflated = uncompressBounded(packed, kMaxPatchBytes);
     if (inflated.isEmpty())
         return false;
-    if (inflated.startsWith("<?xml"))
-        inflated.remove(0, inflated.indexOf("?>") + 2);
+    const int body = inflated.startsWith("<?xml") ? inflated.indexOf("?>") + 2 : 0;
     // The patch writer puts CUSTOM beside PATCH; a root around both lets one
-    // reader take them in turn.
+    // reader take them in turn. One copy of a patch of megabytes, made
+    // whole, in place of the declaration cut off and three pieces fed in.
+    QByteArray document;
+    document.reserve(inflated.size() - body + 17);
+    document.append("<PATCHS>").append(inflated.constData() + body, inflated.size() - body).append("</PATCHS>");
     QXmlStreamReader patchReader;
-    patchReader.addData(QByteArrayLiteral("<PATCHS>"));
-    patchReader.addData(inflated);
-    patchReader.addData(QByteArrayLiteral("</PATCHS>"));
+    patchReader.addData(document);
     bool ok = true;
     while (!patchReader.atEnd() && !patchReader.hasError()) {
         patchReader.readNext();

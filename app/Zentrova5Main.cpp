@@ -175,7 +175,9 @@ int zentrova5Main(int argc, char *argv[], Zentrova5StartupHooks *hooks)
         frame->setMinimumSize(int(style->scaled(1000)), int(style->scaled(700)));
         style->applyTo(mainWindow);
         mainWindow->showSplashScreen(0);
-        mainWindow->initialize();
+        // The screens come after the project's first frame: for a large
+        // patch building them takes about as long as reading it.
+        mainWindow->startWithoutScreens();
         frame->restoreWindowGeometry();
         frame->show();
         // The frame came up over the splash; the splash goes back on top
@@ -193,18 +195,19 @@ int zentrova5Main(int argc, char *argv[], Zentrova5StartupHooks *hooks)
 
         timer = std::make_unique<QVexTimer>(&Zentrova5::processTask, 0);
         mainWindow->closeSplashScreen();
-        if (QGlobalIni().value(QStringLiteral("StartupPreferences/TouchFullScreen"), false).toBool())
-            mainWindow->setTouchFullScreen(true);
 
         app.openMidiAndOscDevices();
 
-        // The window holds a new project from initialize on; a project that
-        // does not open leaves it.
+        // The window holds a new project from startWithoutScreens on; a
+        // project that does not open leaves it.
         const QStringList arguments = QCoreApplication::arguments();
         if (arguments.size() < 2)
             mainWindow->loadPreviousProject();
         else
             mainWindow->openProject(arguments.at(1));
+        mainWindow->buildScreens();
+        if (QGlobalIni().value(QStringLiteral("StartupPreferences/TouchFullScreen"), false).toBool())
+            mainWindow->setTouchFullScreen(true);
         app.scanAudioDevices();
         VersionCheck::start(true, &app);
         mainWindow->OnUpdateView();

@@ -1,5 +1,7 @@
 #include "VexZlib.h"
 
+#include <QtEndian>
+
 #include <zlib.h>
 
 namespace {
@@ -132,6 +134,12 @@ QByteArray uncompressBounded(const QByteArray &packed, int maxBytes)
     if (packed.size() <= 4)
         return QByteArray();
     QByteArray out;
+    // The length in front is the writer's word. Trusted only as far as the
+    // input could really inflate (zlib's ratio stays below 1,032), it spares
+    // the pieces' appends from growing the buffer a dozen times over.
+    const qint64 claimed = qFromBigEndian<quint32>(packed.constData());
+    const qint64 possible = qint64(packed.size() - 4) * 1032;
+    out.reserve(int(qMin(claimed, qMin(possible, qint64(maxBytes)))));
     const Inflated outcome = inflateInto(packed.constData() + 4, packed.size() - 4, Z_NO_FLUSH, &out, maxBytes);
     return outcome == Inflated::End ? out : QByteArray();
 }

@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QDataStream>
+#include <QtEndian>
 #include <QDebug>
 #include <QPair>
 #include <QVarLengthArray>
@@ -44,6 +45,51 @@ int partnerPosition(const CFPXChannel *channel)
     const CFPXChannel *partner = channel ? channel->pairedChannel() : nullptr;
     return partner ? partner->index() : -1;
 }
+
+// The stored payload is big-endian throughout. A read past the end gives 0
+// and leaves the reader at the end, failed, as a data stream over the same
+// bytes would; without the stream and its buffer device a record costs a
+// fraction of the instructions.
+class BigEndianReader
+{
+public:
+    explicit BigEndianReader(const QByteArray &bytes)
+        : m_at(reinterpret_cast<const uchar *>(bytes.constData())), m_end(m_at + bytes.size())
+    {
+    }
+
+    bool ok() const { return m_ok; }
+
+    // The next n bytes, or null (and failed) when fewer are left.
+    const uchar *take(qsizetype n)
+    {
+        if (n < 0 || m_end - m_at < n) {
+            m_at = m_end;
+            m_ok = false;
+            return nullptr;
+        }
+        const uchar *bytes = m_at;
+        m_at += n;
+        return bytes;
+    }
+
+    quint16 u16()
+    {
+        const uchar *b = take(2);
+        return b ? qFromBigEndian<quint16>(b) : 0;
+    }
+
+    qint32 i32()
+    {
+        const uchar *b = take(4);
+        return b ? qFromBigEndian<qint32>(b) : 0;
+    }
+
+private:
+    const uchar *m_at;
+    const uchar *m_end;
+    bool m_ok = true;
+};
 
 } // namespace
 
@@ -336,30 +382,27 @@ bool CDmxFixtureData::readPayload(const QByteArray &payload)
     if (!m_fixture)
         return false;
 
-    QDataStream in(payload);
-    in.setByteOrder(QDataStream::BigEndian);
-    quint16 n = 0;
-    in >> n;
-    QVector<qint16> slotValues(n);
-    for (qint16 &slot : slotValues)
-        in >> slot;
-    if (in.status() != QDataStream::Ok)
+    BigEndianReader in(payload);
+    const int n = in.u16();
+    const uchar *slotBytes = in.take(qsizetype(n) * 2);
+    if (!in.ok())
         return false;
+    const auto slotValue = [slotBytes](int i) { return qint16(qFromBigEndian<quint16>(slotBytes + 2 * i)); };
 
-    // Slots are matched to the current mode channel by channel; slotValues past
+    // Slots are matched to the current mode channel by channel; slots past
     // the fixture's channels are ignored.
-    const int count = qMin(int(n), m_channelCount);
+    const int count = qMin(n, m_channelCount);
     for (int i = 0; i < count; ++i) {
         const CFPXChannel *channel = m_fixture->profileChannelAt(i);
-        if (!channel || channel->isMsb() || slotValues.at(i) < 0)
+        if (!channel || channel->isMsb() || slotValue(i) < 0)
             continue;
         SChannelValue &entry = m_channels[i];
         if (channel->isLsb()) {
             const int partner = partnerPosition(channel);
-            if (partner < 0 || partner >= int(n) || slotValues.at(partner) < 0)
+            if (partner < 0 || partner >= n || slotValue(partner) < 0)
                 continue;
-            const int coarseByte = slotValues.at(partner) & 0xFF;
-            const int fineByte = slotValues.at(i) & 0xFF;
+            const int coarseByte = slotValue(partner) & 0xFF;
+            const int fineByte = slotValue(i) & 0xFF;
             CFPXPreset *preset = channel->presetForValue(quint8(coarseByte));
             if (!preset)
                 continue;
@@ -368,7 +411,7 @@ bool CDmxFixtureData::readPayload(const QByteArray &payload)
             entry.preset = preset;
             entry.level = float(coarseByte * 256 + fineByte - start * 256) / float((end - start) * 256 + 255);
         } else {
-            const int value = slotValues.at(i) & 0xFF;
+            const int value = slotValue(i) & 0xFF;
             CFPXPreset *preset = channel->presetForValue(quint8(value));
             if (!preset)
                 continue;
@@ -379,30 +422,29 @@ bool CDmxFixtureData::readPayload(const QByteArray &payload)
         }
     }
 
-    qint32 beams = 0;
-    in >> beams;
+    // Per beam: the colour's components, pan, tilt, dimmer and iris as
+    // halves, then the shutter byte.
+    constexpr int kBeamBytes = (QVexColor::ComponentCount + 4) * 2 + 1;
+    const qint32 beams = in.i32();
     const int wanted = qMin(qMax(beams, 0), m_beamCount);
     for (int b = 0; b < wanted; ++b) {
-        quint16 components[QVexColor::ComponentCount];
-        for (quint16 &h : components)
-            in >> h;
-        quint16 pan, tilt, dimmer, iris;
-        quint8 shutter;
-        in >> pan >> tilt >> dimmer >> iris >> shutter;
-        if (in.status() != QDataStream::Ok) {
+        const uchar *bytes = in.take(kBeamBytes);
+        if (!bytes) {
             // A short payload loses every beam value, not just the last one.
-            for (int n = 0; n < m_beamCount; ++n)
-                m_beams[n].unset();
+            for (int k = 0; k < m_beamCount; ++k)
+                m_beams[k].unset();
             return true;
         }
+        const auto half = [bytes](int k) { return halfToFloat(qFromBigEndian<quint16>(bytes + 2 * k)); };
         SBeamState &state = m_beams[b];
         for (int k = 0; k < QVexColor::ComponentCount; ++k)
-            state.color.setComponent(k, halfToFloat(components[k]));
-        state.pan = double(halfToFloat(pan));
-        state.tilt = double(halfToFloat(tilt));
-        state.dimmer = halfToFloat(dimmer);
-        state.iris = halfToFloat(iris);
-        state.shutter = shutter;
+            state.color.setComponent(k, half(k));
+        constexpr int c = QVexColor::ComponentCount;
+        state.pan = double(half(c));
+        state.tilt = double(half(c + 1));
+        state.dimmer = half(c + 2);
+        state.iris = half(c + 3);
+        state.shutter = bytes[kBeamBytes - 1];
     }
     return true;
 }

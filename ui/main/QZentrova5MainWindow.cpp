@@ -125,9 +125,16 @@ QPXR5MainWindowBorderless *QZentrova5MainWindow::frame() const
 
 void QZentrova5MainWindow::initialize()
 {
-    buildLayout();
-    createMenus();
-    createConnections();
+    startWithoutScreens();
+    buildScreens();
+}
+
+void QZentrova5MainWindow::startWithoutScreens()
+{
+    // A project read before the screens shows its progress over the bare
+    // window.
+    if (!m_busyIndicator)
+        m_busyIndicator = new QBusyIndicator(this);
 
     createNewProject();
 
@@ -139,25 +146,75 @@ void QZentrova5MainWindow::initialize()
         const bool touch = ini.value(QStringLiteral("StartupPreferences/TouchFullScreen"), false).toBool();
         setActivePage(touch ? TouchPage : SetupPage);
     }
-    if (ini.value(QStringLiteral("ControlPanelHidden"), false).toBool())
-        setControlPanelHidden(true);
     const QVariant lockEdit = ini.value(QStringLiteral("LockEditMode"));
     if (!lockEdit.isValid() || lockEdit.toBool()) {
         m_lockEditMode = true;
         // Nothing to reload yet: the flag alone.
         if (CZentrova5Project *project = CZentrova5Project::instance()) {
-            QTimerLocker engineLock("QZentrova5MainWindow::initialize");
+            QTimerLocker engineLock("QZentrova5MainWindow::startWithoutScreens");
             project->editState().editMode = true;
         }
     }
+
+    connect(CMidiManager::instance(), &CMidiManager::deviceListChanged, this,
+            &QZentrova5MainWindow::onMidiDeviceListChanged);
+}
+
+void QZentrova5MainWindow::buildScreens()
+{
+    if (hasScreens())
+        return;
+    buildLayout();
+    createMenus();
+    createConnections();
+
+    showProjectOnScreens();
+    showActivePage();
+    if (m_lockIndex != 0)
+        showLock();
+
+    QGlobalIni ini;
+    if (ini.value(QStringLiteral("ControlPanelHidden"), false).toBool())
+        setControlPanelHidden(true);
     const QString panelKey = QStringLiteral("ControlPanelWindowPos");
     if (ini.contains(panelKey)) {
         onDetachControlPanelWindow();
         restoreGeometryOnScreens(m_controlPanelWindow, ini.value(panelKey).toByteArray());
     }
+    OnUpdateView();
+}
 
-    connect(CMidiManager::instance(), &CMidiManager::deviceListChanged, this,
-            &QZentrova5MainWindow::onMidiDeviceListChanged);
+void QZentrova5MainWindow::showProjectOnScreens()
+{
+    CZentrova5Project *project = CZentrova5Project::instance();
+    if (!project)
+        return;
+    // The engine's side (edit mode, edited scene, steps) stands as the open
+    // or whatever came after it left it; the screens only take it up.
+    const QList<CSceneLive *> selection = m_selectedLiveScenes;
+    const int bank = m_currentBankIndex;
+    QTimerLocker lock("QZentrova5MainWindow::showProjectOnScreens");
+    if (m_projectFromFile) {
+        // As initProject shows a project read from a file.
+        applyTouchLayout();
+        if (m_controlPanel)
+            m_controlPanel->clearViews();
+        if (m_sceneTools)
+            m_sceneTools->reset();
+        if (m_setupWidget)
+            m_setupWidget->initPage();
+        if (m_liveWidget)
+            m_liveWidget->reset();
+    }
+    showTouchPageButton();
+    if (m_controlPanel)
+        m_controlPanel->setBackgroundImage(project->backgroundImagePath());
+    setSelectedLiveScenes(selection);
+    // A new project leaves the bank tabs as they are, as createNewProject does.
+    if (m_projectFromFile || bank != 0)
+        setCurrentBankIndex(bank);
+    if (m_projectFromFile && m_controlPanel)
+        m_controlPanel->setCurrentGroup(0);
 }
 
 void QZentrova5MainWindow::applyLanguage()
@@ -186,6 +243,7 @@ void QZentrova5MainWindow::createNewProject()
     CZentrova5Project *project = CZentrova5Project::instance();
     if (!made || !project)
         return;
+    m_projectFromFile = false;
 
     showTouchPageButton();
     if (m_controlPanel)
@@ -385,6 +443,7 @@ void QZentrova5MainWindow::initProject()
     if (!project)
         return;
     QTimerLocker lock("QZentrova5MainWindow::initProject ");
+    m_projectFromFile = true;
     resetViews();
     showTouchPageButton();
     if (m_controlPanel)
@@ -584,6 +643,23 @@ void QZentrova5MainWindow::setActivePage(int page)
 {
     QTimerLocker lock("QZentrova5MainWindow::setActivePage ");
     m_activePage = page;
+    showActivePage();
+    CZentrova5Project *project = CZentrova5Project::instance();
+    if (!project)
+        return;
+    project->editState().activePage = page;
+    if (page == SetupPage) {
+        QList<CScene *> &scenes = project->setupPageScenes();
+        // The SETUP page keeps one scene at a time; whatever is listed goes.
+        qDeleteAll(scenes);
+        scenes.clear();
+        clearFixtureDataHash(project->setupPageData());
+    }
+}
+
+void QZentrova5MainWindow::showActivePage()
+{
+    const int page = m_activePage;
     if (m_pageButtons) {
         const QSignalBlocker blocker(m_pageButtons);
         if (QAbstractButton *button = m_pageButtons->button(page))
@@ -599,17 +675,6 @@ void QZentrova5MainWindow::setActivePage(int page)
         m_lockButton->setEnabled(page != SetupPage);
     }
     updateLockButtonStyle();
-    CZentrova5Project *project = CZentrova5Project::instance();
-    if (!project)
-        return;
-    project->editState().activePage = page;
-    if (page == SetupPage) {
-        QList<CScene *> &scenes = project->setupPageScenes();
-        // The SETUP page keeps one scene at a time; whatever is listed goes.
-        qDeleteAll(scenes);
-        scenes.clear();
-        clearFixtureDataHash(project->setupPageData());
-    }
 }
 
 void QZentrova5MainWindow::onMainMenuChanged(int page)

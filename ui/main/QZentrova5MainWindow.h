@@ -67,7 +67,9 @@ class QZentrova5SplashScreen;
 // made, opened, saved and closed.
 //
 // Built in two steps: the constructor, then initialize once the
-// application's services exist and the window sits in its frame.
+// application's services exist and the window sits in its frame. Start-up
+// splits the second step: startWithoutScreens, the project opened (its
+// first frame goes out), then buildScreens.
 class QZentrova5MainWindow : public QMainWindow, public IProjectManagement
 {
     Q_OBJECT
@@ -86,6 +88,16 @@ public:
     // Builds the pages, the control panel and the tool bar, starts with a
     // new project and restores the page, lock and panel settings.
     void initialize();
+    // The part of initialize the engine's first frame depends on: a new
+    // project, the page, lock and edit-mode settings, the busy indicator.
+    // Projects open, fail and report as with screens; the selection and bank
+    // tab are kept for the screens to come.
+    void startWithoutScreens();
+    // The rest: pages, control panel, tool bar and menus, built over the
+    // project open now and showing it as if they had been there all along.
+    // Once only.
+    void buildScreens();
+    bool hasScreens() const { return m_splitter != nullptr; }
     // The language stored under "language".
     void applyLanguage();
 
@@ -268,6 +280,8 @@ public:
     int lockIndex() const { return m_lockIndex; }
     // The locked state of the current lock index (start-up and locking).
     void applyLock();
+    // The screens' side of applyLock alone: buttons, actions, touch pages.
+    void showLock();
     // Back to the unlocked state; the first selected scene is edited again.
     void removeLock();
     QAction *lockAction() const { return m_lockAction; }
@@ -449,6 +463,11 @@ private:
     // The frame around the window, when there is one.
     QPXR5MainWindowBorderless *frame() const;
     void buildLayout();
+    // The page buttons, pages and lock controls of m_activePage.
+    void showActivePage();
+    // The screens just built take the open project as initProject or
+    // createNewProject would have shown it.
+    void showProjectOnScreens();
     void buildToolBar(QWidget *container);
     // The connections of the services' signals, some of them sent from
     // other threads, through the window's own receiver.
@@ -568,6 +587,9 @@ private:
     // goes: both come after the project's first frame.
     bool m_openingProject = false;
     bool m_viewUpdatePending = false;
+    // The project came from a file (initProject), not from createNewProject:
+    // screens built later show it the same way.
+    bool m_projectFromFile = false;
     QString m_projectPath;
     std::unique_ptr<QZentrova5ProjectFileHandler> m_projectFileHandler;
     ViewConfiguration m_viewConfiguration;

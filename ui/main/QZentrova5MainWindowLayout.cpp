@@ -164,7 +164,8 @@ void QZentrova5MainWindow::buildLayout()
     m_splitter->setCollapsible(1, true);
     restoreSplitter();
 
-    m_busyIndicator = new QBusyIndicator(this);
+    if (!m_busyIndicator)
+        m_busyIndicator = new QBusyIndicator(this);
 
     for (QControlPanelHideButton *button :
          {m_setupWidget->hidePanelButton(), m_liveWidget->hidePanelButton(), m_touchWidget->hidePanelButton()})

@@ -91,6 +91,16 @@ bool QZentrova5MainWindow::readLockSettings()
 
 void QZentrova5MainWindow::applyLock()
 {
+    showLock();
+    if (isEditMode())
+        setEditMode(false);
+    setEditedScene(nullptr);
+    setBlindEditMode(false);
+    emit updateView();
+}
+
+void QZentrova5MainWindow::showLock()
+{
     if (m_lockAction) {
         lockSetActionState(m_lockAction, true);
         m_lockAction->setText(QtVexWord::tr("Unlock"));
@@ -109,13 +119,8 @@ void QZentrova5MainWindow::applyLock()
             m_touchWidget->refresh();
         }
     }
-    if (isEditMode())
-        setEditMode(false);
-    setEditedScene(nullptr);
-    setBlindEditMode(false);
     setLockedItemsEnabled(false);
     updateLockButtonStyle();
-    emit updateView();
 }
 
 void QZentrova5MainWindow::removeLock()

@@ -20,6 +20,7 @@
 #include <QXmlStreamWriter>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -96,6 +97,10 @@ private slots:
     void channelBlocksReadByZlib();
     void flagOfWrongLengthKeepsDefaults_data();
     void flagOfWrongLengthKeepsDefaults();
+    void flagBlocksOfFixturesInTurn_data();
+    void flagBlocksOfFixturesInTurn();
+    void attributesInAnyOrder_data();
+    void attributesInAnyOrder();
     void readerDefaults_data();
     void readerDefaults();
     void wideUniverseLightsItsFixture();
@@ -337,6 +342,131 @@ void tst_CDmxFixture::flagOfWrongLengthKeepsDefaults()
 
     readFixture(fixture, "<FIXTURE FLAG=\"" + deflateSyncFlush(QByteArray(5, '\0')).toHex() + "\"/>");
     QCOMPARE(channelFlagBytes(fixture), QStringList({"0", "0", "0", "0", "0"}));
+}
+
+void tst_CDmxFixture::flagBlocksOfFixturesInTurn_data()
+{
+    QTest::addColumn<QStringList>("blocks");
+
+    // a and b inflate to five flag bytes each; "bad" does not inflate;
+    // "short" inflates to four; "none" is no FLAG attribute at all.
+    QTest::newRow("same block again") << QStringList{"a", "a", "a"};
+    QTest::newRow("another between") << QStringList{"a", "b", "a", "b"};
+    QTest::newRow("damaged between") << QStringList{"a", "bad", "a"};
+    QTest::newRow("damaged twice") << QStringList{"bad", "bad", "b"};
+    QTest::newRow("too short between") << QStringList{"b", "short", "b", "short"};
+    QTest::newRow("none between") << QStringList{"a", "none", "a"};
+}
+
+// Fixtures read one after the other each get the flags of their own block,
+// whatever the fixture before held.
+void tst_CDmxFixture::flagBlocksOfFixturesInTurn()
+{
+    QFETCH(QStringList, blocks);
+    auto profile = open(sourceProfile(QStringLiteral("RgbPar.xml")), 1);
+    QVERIFY(profile);
+    const QByteArray a("\xC0\x80\x80\x80\x00", 5);
+    const QByteArray b("\x40\x40\x00\x40\x40", 5);
+    for (const QString &block : qAsConst(blocks)) {
+        CDmxFixture fixture(profile.get());
+        const QStringList defaults = channelFlagBytes(fixture);
+        QByteArray element = "<FIXTURE/>";
+        QStringList expected = defaults;
+        if (block == QLatin1String("a")) {
+            element = "<FIXTURE FLAG=\"" + deflateSyncFlush(a).toHex() + "\"/>";
+            expected = QStringList{"c0", "80", "80", "80", "0"};
+        } else if (block == QLatin1String("b")) {
+            element = "<FIXTURE FLAG=\"" + deflateSyncFlush(b).toHex() + "\"/>";
+            expected = QStringList{"40", "40", "0", "40", "40"};
+        } else if (block == QLatin1String("bad")) {
+            element = "<FIXTURE FLAG=\"c0c0c0c0c0\"/>";
+        } else if (block == QLatin1String("short")) {
+            element = "<FIXTURE FLAG=\"" + deflateSyncFlush(a.left(4)).toHex() + "\"/>";
+        }
+        readFixture(fixture, element);
+        QCOMPARE(channelFlagBytes(fixture), expected);
+    }
+}
+
+void tst_CDmxFixture::attributesInAnyOrder_data()
+{
+    QTest::addColumn<int>("order");
+    QTest::addColumn<bool>("lookAlikes");
+
+    QTest::newRow("as written") << 0 << false;
+    QTest::newRow("reversed") << 1 << false;
+    QTest::newRow("rotated") << 2 << false;
+    QTest::newRow("as written, names of another namespace first") << 0 << true;
+    QTest::newRow("reversed, names of another namespace first") << 1 << true;
+}
+
+// A fixture element's attributes are a set: in any order, and beside
+// attributes of the same local names in another namespace, they read into
+// the same fixture as the element as written.
+void tst_CDmxFixture::attributesInAnyOrder()
+{
+    QFETCH(int, order);
+    QFETCH(bool, lookAlikes);
+    auto profile = open(sourceProfile(QStringLiteral("PanTilt16.xml")));
+    QVERIFY(profile);
+    CDmxFixture original(profile.get());
+    original.setName(QStringLiteral("Back"));
+    original.setIndex(4);
+    SFixtureProperties p = original.properties();
+    p.shape = CFixture::Rectangle;
+    p.size = 44;
+    p.angle = 90.0f;
+    p.position = QPoint(-12, 300);
+    original.setProperties(p);
+    original.setAddress(CDmxAddr(17, 3));
+    original.setInvertTilt(true);
+    original.setMinPan(0.125f);
+    original.setMaxTilt(0.75f);
+    original.setMinDimmer(0.5f);
+    original.setControlPoints({QPointF(1, 2)});
+    for (CChannel *channel : original.channels())
+        channel->setFlags(channel->flags() ^ CChannel::DimmerBit);
+    const QXmlStreamAttributes written = attributesOf(writeFixture(original));
+    QVERIFY(written.size() > 10);
+
+    QVector<QXmlStreamAttribute> attributes(written.begin(), written.end());
+    if (order == 1)
+        std::reverse(attributes.begin(), attributes.end());
+    else if (order == 2)
+        std::rotate(attributes.begin(), attributes.begin() + 7, attributes.end());
+    QByteArray element;
+    {
+        QXmlStreamWriter writer(&element);
+        writer.writeStartElement(QStringLiteral("FIXTURE"));
+        if (lookAlikes) {
+            writer.writeNamespace(QStringLiteral("urn:other"), QStringLiteral("o"));
+            for (const QXmlStreamAttribute &attribute : written)
+                writer.writeAttribute(QStringLiteral("urn:other"), attribute.name().toString(), QStringLiteral("9"));
+        }
+        for (const QXmlStreamAttribute &attribute : qAsConst(attributes))
+            writer.writeAttribute(attribute.name().toString(), attribute.value().toString());
+        writer.writeEndElement();
+    }
+
+    CDmxFixture copy(profile.get());
+    bool stopped = false;
+    readFixture(copy, element, &stopped);
+    QVERIFY(stopped);
+    QCOMPARE(copy.name(), QStringLiteral("Back"));
+    QCOMPARE(copy.index(), 4);
+    QCOMPARE(copy.shape(), int(CFixture::Rectangle));
+    QCOMPARE(copy.size(), 44);
+    QCOMPARE(copy.angle(), 90.0f);
+    QCOMPARE(copy.position(), QPoint(-12, 300));
+    QCOMPARE(copy.dmxAddr().address, quint16(17));
+    QCOMPARE(copy.dmxAddr().universe, quint16(3));
+    QCOMPARE(copy.controlPoints(), QVector<QPointF>({QPointF(1, 2)}));
+    QCOMPARE(copy.minPan(), 0.125f);
+    QCOMPARE(copy.maxTilt(), 0.75f);
+    QCOMPARE(copy.minDimmer(), 0.5f);
+    QCOMPARE(channelFlagBytes(copy), channelFlagBytes(original));
+    // Everything else as well: the copy writes what the original wrote.
+    QCOMPARE(attributesOf(writeFixture(copy)), written);
 }
 
 void tst_CDmxFixture::readerDefaults_data()

@@ -8,6 +8,7 @@
 #include "QtVexCore.h"
 #include "QtVexCoreBuilder.h"
 #include "VexGlobals.h"
+#include "VexHalf.h"
 #include "VexZlib.h"
 #include "ZenTestMain.h"
 
@@ -136,6 +137,70 @@ bool sameValues(const CDmxFixtureData &a, const CDmxFixtureData &b)
     return true;
 }
 
+// A payload as a data stream reads it, into a fresh record of the fixture:
+// the way records were read before, which the plain big-endian reader must
+// match value for value, on whole and on damaged payloads alike.
+bool readWithDataStream(CDmxFixtureData &record, const QByteArray &payload)
+{
+    const CFixture *fixture = record.fixture();
+    QDataStream in(payload);
+    in.setByteOrder(QDataStream::BigEndian);
+    quint16 n = 0;
+    in >> n;
+    QVector<qint16> stored(n);
+    for (qint16 &slot : stored)
+        in >> slot;
+    if (in.status() != QDataStream::Ok)
+        return false;
+    for (int i = 0; i < qMin(int(n), record.channelCount()); ++i) {
+        const CFPXChannel *channel = fixture->profileChannelAt(i);
+        if (!channel || channel->isMsb() || stored.at(i) < 0)
+            continue;
+        if (channel->isLsb()) {
+            const CFPXChannel *coarse = channel->pairedChannel();
+            const int partner = coarse ? coarse->index() : -1;
+            if (partner < 0 || partner >= int(n) || stored.at(partner) < 0)
+                continue;
+            const int coarseByte = stored.at(partner) & 0xFF;
+            CFPXPreset *preset = channel->presetForValue(quint8(coarseByte));
+            if (!preset)
+                continue;
+            record.channelValueAt(i) = {preset, float(coarseByte * 256 + (stored.at(i) & 0xFF) - preset->dmxStart() * 256)
+                                                    / float((preset->dmxEnd() - preset->dmxStart()) * 256 + 255)};
+        } else {
+            const int value = stored.at(i) & 0xFF;
+            CFPXPreset *preset = channel->presetForValue(quint8(value));
+            if (!preset)
+                continue;
+            record.channelValueAt(i) = {preset, float(value - preset->dmxStart())
+                                                    / float(qMax(preset->dmxEnd() - preset->dmxStart(), 1))};
+        }
+    }
+    qint32 beams = 0;
+    in >> beams;
+    for (int b = 0; b < qMin(qMax(beams, 0), record.beamCount()); ++b) {
+        quint16 halves[QVexColor::ComponentCount + 4];
+        for (quint16 &h : halves)
+            in >> h;
+        quint8 shutter = 0;
+        in >> shutter;
+        if (in.status() != QDataStream::Ok) {
+            for (int k = 0; k < record.beamCount(); ++k)
+                record.beamState(k).unset();
+            return true;
+        }
+        SBeamState &state = record.beamState(b);
+        for (int k = 0; k < QVexColor::ComponentCount; ++k)
+            state.color.setComponent(k, halfToFloat(halves[k]));
+        state.pan = double(halfToFloat(halves[QVexColor::ComponentCount]));
+        state.tilt = double(halfToFloat(halves[QVexColor::ComponentCount + 1]));
+        state.dimmer = halfToFloat(halves[QVexColor::ComponentCount + 2]);
+        state.iris = halfToFloat(halves[QVexColor::ComponentCount + 3]);
+        state.shutter = shutter;
+    }
+    return true;
+}
+
 const QString kUnsetBeam = QStringLiteral("bc00 bc00 bc00 bc00 bc00 bc00 bc00 bc00 bc00 bc00 bc00 bc00 bc00 0");
 
 } // namespace
@@ -162,6 +227,8 @@ private slots:
     void storedCountsDifferFromTheFixture();
     void damagedData_data();
     void damagedData();
+    void payloadReadsAsADataStreamDoes_data();
+    void payloadReadsAsADataStreamDoes();
     void largePayload();
     void olderChildForm();
 
@@ -471,6 +538,57 @@ void tst_CDmxFixtureData::damagedData()
         QCOMPARE(int(record->channelDmxValue(0)), 255);
         QVERIFY(record->isColorUnset(0)); // the broken beam record is dropped
     }
+}
+
+void tst_CDmxFixtureData::payloadReadsAsADataStreamDoes_data()
+{
+    QTest::addColumn<int>("fixture");
+    QTest::addColumn<int>("seed");
+    QTest::addColumn<QByteArray>("tail");
+
+    // 0: RGB (8-bit channels), 1: pan/tilt with 16-bit pairs, 2: two beams.
+    QTest::newRow("8-bit channels") << 0 << 3 << QByteArray();
+    QTest::newRow("16-bit pairs") << 1 << 5 << QByteArray();
+    QTest::newRow("16-bit pairs, other values") << 1 << 41 << QByteArray();
+    QTest::newRow("two beams") << 2 << 7 << QByteArray();
+    QTest::newRow("bytes after the last beam") << 2 << 11 << QByteArray("\x12\x34\x56", 3);
+    QTest::newRow("a whole beam too many") << 0 << 13 << QByteArray(2 * (QVexColor::ComponentCount + 4) + 1, '\x3c');
+}
+
+// Every prefix of a record's payload, the whole of it and the whole with
+// bytes added: the record the reader makes, and whether it takes the
+// payload, are those of a data stream reading the same bytes.
+void tst_CDmxFixtureData::payloadReadsAsADataStreamDoes()
+{
+    QFETCH(int, fixture);
+    QFETCH(int, seed);
+    QFETCH(QByteArray, tail);
+    CDmxFixture *fixtures[] = {m_rgbFixture.get(), m_scanFixture.get(), m_twoBeamFixture.get()};
+    CDmxFixture *owner = fixtures[fixture];
+    CDmxFixtureData source(owner);
+    fillRecord(source, seed);
+    // Some slots left unset (-1) and one past the fixture's own channels.
+    source.channelValueAt(source.channelCount() - 1) = SChannelValue();
+    QByteArray whole = source.payload() + tail;
+    if (!tail.isEmpty() && fixture == 0) {
+        // The beam count raised so that the added bytes are read as a beam.
+        whole[2 + 2 * source.channelCount() + 3] = char(source.beamCount() + 1);
+    }
+
+    for (int size = 0; size <= whole.size(); ++size) {
+        const QByteArray payload = whole.left(size);
+        CDmxFixtureData expected(owner);
+        const bool expectedOk = readWithDataStream(expected, payload);
+        CDmxFixtureData read(owner);
+        fillRecord(read, seed + 1); // whatever it held before goes
+        const bool ok = read.readPayload(payload);
+        QVERIFY2(ok == expectedOk, qPrintable(QStringLiteral("%1 of %2 bytes").arg(size).arg(whole.size())));
+        QVERIFY2(sameValues(read, expected), qPrintable(QStringLiteral("%1 of %2 bytes").arg(size).arg(whole.size())));
+    }
+    // Values were read at all: the whole payload sets the first channel.
+    CDmxFixtureData read(owner);
+    QVERIFY(read.readPayload(source.payload()));
+    QVERIFY(!read.isChannelUnset(0) || !read.isColorUnset(0));
 }
 
 // A generated matrix easily needs more than 32 KB of payload.

@@ -169,6 +169,30 @@ struct MainWindowRig
     // initialised, shown.
     bool start()
     {
+        makeWindow();
+        window->initialize();
+        frame->restoreWindowGeometry();
+        frame->show();
+        return QTest::qWaitForWindowExposed(frame);
+    }
+
+    // As the program starts: the window shown without its screens,
+    // `beforeScreens` run (a project opened, say), then the screens built.
+    bool startWithScreensAfter(const std::function<void()> &beforeScreens)
+    {
+        makeWindow();
+        window->startWithoutScreens();
+        frame->restoreWindowGeometry();
+        frame->show();
+        if (!QTest::qWaitForWindowExposed(frame))
+            return false;
+        beforeScreens();
+        window->buildScreens();
+        return true;
+    }
+
+    void makeWindow()
+    {
         close();
         boxes.clear();
         answer = QMessageBox::Yes;
@@ -178,10 +202,6 @@ struct MainWindowRig
         static_cast<QVexApplication *>(QCoreApplication::instance())->setMainWindow(window);
         frame->setMainWidget(window);
         frame->setMinimumSize(1000, 700);
-        window->initialize();
-        frame->restoreWindowGeometry();
-        frame->show();
-        return QTest::qWaitForWindowExposed(frame);
     }
 
     // The frame goes, and the window with it; deferred deletions run.

@@ -583,7 +583,8 @@ private slots:
             if (menu)
                 menu->close();
         });
-        auto *button = m_rig.frame->findChild<QToolButton *>(QStringLiteral("WindowsMenuButton"));
+        // The title bar's: a plan widget names a button of its own alike.
+        auto *button = m_rig.frame->titleBar()->findChild<QToolButton *>(QStringLiteral("WindowsMenuButton"));
         QVERIFY(button);
         QTest::mouseClick(button, Qt::LeftButton);
         QTRY_VERIFY(opened);
