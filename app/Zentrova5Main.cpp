@@ -176,6 +176,7 @@ int zentrova5Main(int argc, char *argv[], Zentrova5StartupHooks *hooks)
         style->applyTo(mainWindow);
         mainWindow->showSplashScreen(0);
         mainWindow->initialize();
+        mainWindow->setEngineActivity(&app.engineActivity);
         frame->restoreWindowGeometry();
         frame->show();
         // The frame came up over the splash; the splash goes back on top
