@@ -285,6 +285,7 @@ Zentrova5::TickServices Zentrova5::tickServices()
     services.beatPulse = &beatPulse;
     services.goPulse = &goPulse;
     services.audioPeakPulse = &audioPeakPulse;
+    services.activity = &engineActivity;
     return services;
 }
 
@@ -340,6 +341,9 @@ void Zentrova5::runTick(CZentrova5Project &project, const TickServices &services
         }
 
         project.postCycleEditMerge();
+        // Last, once everything the screens read is as this tick left it.
+        if (!kept && services.activity)
+            services.activity->noteTick();
     } catch (...) {
         // A tick that fails is dropped whole; the next one starts afresh.
     }

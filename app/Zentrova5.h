@@ -7,6 +7,7 @@
 
 #include <atomic>
 
+#include "CEngineActivity.h"
 #include "COem.h"
 #include "QVexApplication.h"
 
@@ -78,6 +79,8 @@ public:
         std::atomic<quint8> *beatPulse = nullptr;
         std::atomic<quint8> *goPulse = nullptr;
         std::atomic<quint8> *audioPeakPulse = nullptr;
+        // Told of every tick that did more than send the kept idle frame.
+        CEngineActivity *activity = nullptr;
     };
 
     // The engine callback, on the scheduler's worker under the engine lock.
@@ -109,6 +112,8 @@ public:
     std::atomic<quint8> beatPulse{0};
     std::atomic<quint8> goPulse{0};
     std::atomic<quint8> audioPeakPulse{0};
+    // The ticks the screens' refresh follows (QZentrova5MainWindow::setEngineActivity).
+    CEngineActivity engineActivity;
 
 protected:
     bool event(QEvent *event) override;

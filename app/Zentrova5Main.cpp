@@ -178,6 +178,7 @@ int zentrova5Main(int argc, char *argv[], Zentrova5StartupHooks *hooks)
         // The screens come after the project's first frame: for a large
         // patch building them takes about as long as reading it.
         mainWindow->startWithoutScreens();
+        mainWindow->setEngineActivity(&app.engineActivity);
         frame->restoreWindowGeometry();
         frame->show();
         // The frame came up over the splash; the splash goes back on top

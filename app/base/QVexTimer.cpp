@@ -1,5 +1,6 @@
 #include "QVexTimer.h"
 
+#include "CEngineActivity.h"
 #include "QTimerLocker.h"
 #include "platform/crash/CrashThreadStack.h"
 
@@ -14,6 +15,11 @@
 std::atomic<QVexTimer *> QVexTimer::s_instance{nullptr};
 
 namespace {
+
+// Taken by the engine thread only when the load figure changed, which at a
+// steady tick is never.
+QMutex loadWatchMutex;
+CEngineActivity *loadWatchActivity = nullptr;
 
 // The tick must start on time even while other threads of the program are
 // busy on the same core.
@@ -105,7 +111,11 @@ void QVexTimer::QVexTimerWorker::runCallback()
     const qint64 micros = (t1 - t0) / 1000;
     // Always against the 40 ms budget, whatever the period.
     const float sample = float(micros) / 40000.0f * 100.0f * 0.1f;
-    m_load.store(int(sample + float(m_load.load(std::memory_order_relaxed)) * 0.9f), std::memory_order_relaxed);
+    const int before = m_load.load(std::memory_order_relaxed);
+    const int after = int(sample + float(before) * 0.9f);
+    m_load.store(after, std::memory_order_relaxed);
+    if (after != before)
+        QVexTimer::noteLoadChanged();
 }
 
 bool QVexTimer::QVexTimerWorker::waitForCallback(int timeoutMs)
@@ -129,6 +139,7 @@ QVexTimer::QVexTimer(Callback callback, int periodMs, std::unique_ptr<QVexTimerT
     worker->start(QThread::TimeCriticalPriority);
     m_worker.store(worker);
     s_instance.store(this);
+    noteLoadChanged();
 }
 
 QVexTimer::~QVexTimer()
@@ -141,8 +152,42 @@ QVexTimer::~QVexTimer()
 void QVexTimer::stop()
 {
     // GUI thread only, as the constructor: nothing else takes the worker.
-    delete m_worker.exchange(nullptr);
+    QVexTimerWorker *worker = m_worker.exchange(nullptr);
+    delete worker;
     m_source->interrupt();
+    // The figure reads 0 from here on.
+    if (worker)
+        noteLoadChanged();
+}
+
+void QVexTimer::setLoadWatch(CEngineActivity *watch)
+{
+    QMutexLocker lock(&loadWatchMutex);
+    CEngineActivity *before = loadWatchActivity;
+    loadWatchActivity = watch;
+    // A watcher asleep on the watch it lost would never be woken again.
+    if (before && before != watch)
+        before->noteTick();
+}
+
+void QVexTimer::dropLoadWatch(CEngineActivity *watch)
+{
+    QMutexLocker lock(&loadWatchMutex);
+    if (loadWatchActivity == watch)
+        loadWatchActivity = nullptr;
+}
+
+CEngineActivity *QVexTimer::loadWatch()
+{
+    QMutexLocker lock(&loadWatchMutex);
+    return loadWatchActivity;
+}
+
+void QVexTimer::noteLoadChanged()
+{
+    QMutexLocker lock(&loadWatchMutex);
+    if (loadWatchActivity)
+        loadWatchActivity->noteTick();
 }
 
 int QVexTimer::load() const

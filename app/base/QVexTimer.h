@@ -11,6 +11,8 @@
 
 #include "QVexTimerTickSource.h"
 
+class CEngineActivity;
+
 // The engine's scheduler: every period (40 ms unless told otherwise) one
 // thread wakes on the tick source and runs the callback under the engine
 // lock itself. Periods that end while a callback still runs are dropped,
@@ -84,6 +86,17 @@ public:
 
     // True while the engine thread waits for a tick: tests only.
     bool workerWaiting();
+
+    // Told (noteTick) each time the load figure of the live scheduler
+    // changes, and when a scheduler starts or stops: the load gauge sleeps
+    // on it while its figure stands still. One watch for the program; a
+    // watch set to null or replaced is not called once this returns (a
+    // replaced one is told once more, so that it does not sleep on it).
+    static void setLoadWatch(CEngineActivity *watch);
+    // Takes the watch away when it is this one.
+    static void dropLoadWatch(CEngineActivity *watch);
+    static CEngineActivity *loadWatch();
+    static void noteLoadChanged();
 
 private:
     int m_period;

@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include "CDeviceList.h"
+#include "CEngineActivity.h"
 #include "CDmxFixture.h"
 #include "CDmxFixtureData.h"
 #include "CDmxLevelsOverride.h"
@@ -642,6 +643,60 @@ private slots:
         tick();
         QCOMPARE(g_patchChecks, checks);
         QCOMPARE(frame(), plain);
+    }
+
+    // The screens' refresh sleeps on the ticks the engine reports: every
+    // tick that did more than send the kept idle frame again, whatever made
+    // it so, and never one that only sent it again. A sleeping refresh is
+    // woken by the first such tick, once.
+    void screensHearOfEveryTickThatDidMore_data()
+    {
+        QTest::addColumn<int>("edit");
+        QTest::addColumn<bool>("plays");
+        QTest::newRow("nothing") << int(NoEdit) << false;
+        QTest::newRow("the lock taken, nothing changed") << int(LockOnly) << false;
+        QTest::newRow("group dimmer, no lock") << int(GroupDimmer) << false;
+        QTest::newRow("fixture moved") << int(MoveFixture) << false;
+        QTest::newRow("live-edit record changed in place") << int(LiveEditInPlace) << false;
+        QTest::newRow("scene started") << int(StartScene) << true;
+        QTest::newRow("scene edited") << int(EditedScene) << true;
+    }
+    void screensHearOfEveryTickThatDidMore()
+    {
+        QFETCH(int, edit);
+        QFETCH(bool, plays);
+        CEngineActivity activity;
+        int wakes = 0;
+        activity.setWake([&wakes] { ++wakes; });
+        m_services.activity = &activity;
+        tick();
+        tick();
+        const quint64 warm = activity.ticks();
+        QVERIFY(warm >= 1);
+        tick();
+        QCOMPARE(activity.ticks(), warm);
+
+        QVERIFY(activity.sleep(warm));
+        if (edit == LockOnly) {
+            QTimerLocker lock("tst_EngineIdleFrame::screensHearOfEveryTickThatDidMore");
+        } else {
+            applyEdit(Edit(edit));
+        }
+        for (int k = 0; k < 3; ++k)
+            tick();
+        // A change is reported by the ticks that compute it, then the frame
+        // is kept again; a playing or edited scene is reported every tick.
+        const quint64 afterChange = activity.ticks();
+        QCOMPARE(afterChange > warm, edit != NoEdit);
+        QCOMPARE(wakes, edit == NoEdit ? 0 : 1);
+        QCOMPARE(activity.isAsleep(), edit == NoEdit);
+        tick();
+        tick();
+        QCOMPARE(activity.ticks() - afterChange, plays ? quint64(2) : quint64(0));
+        QCOMPARE(wakes, edit == NoEdit ? 0 : 1);
+        // A sleep asked for after a tick it has not seen is refused.
+        QCOMPARE(activity.sleep(warm), edit == NoEdit);
+        activity.setWake(CEngineActivity::Wake());
     }
 
     // A tick that failed half-way left a half-made frame: nothing of it is

@@ -37,6 +37,33 @@ CPULoadWidget::CPULoadWidget(QWidget* parent)
     connect(m_timer, &QTimer::timeout, this, &CPULoadWidget::updateCpuLoad);
     m_timer->start(100);
     m_font.setPixelSize(int(8 * a));
+    // Called on the engine thread: only posts.
+    m_engineLoad.setWake([this] { QMetaObject::invokeMethod(this, &CPULoadWidget::wakeSampling, Qt::QueuedConnection); });
+    QVexTimer::setLoadWatch(&m_engineLoad);
+}
+
+CPULoadWidget::~CPULoadWidget()
+{
+    // No engine call reaches the watch once this returns.
+    QVexTimer::dropLoadWatch(&m_engineLoad);
+}
+
+void CPULoadWidget::setLoadSource(LoadSource source)
+{
+    m_source = std::move(source);
+    m_engineSource = false;
+    QVexTimer::dropLoadWatch(&m_engineLoad);
+    if (m_resting)
+        wakeSampling();
+}
+
+void CPULoadWidget::wakeSampling()
+{
+    m_engineLoad.awake();
+    if (!m_resting)
+        return;
+    m_resting = false;
+    m_timer->start(100);
 }
 
 QSize CPULoadWidget::imagePixels(qreal ratio) const
@@ -73,12 +100,21 @@ QString CPULoadWidget::valueText() const
 
 void CPULoadWidget::updateCpuLoad()
 {
+    // Read before the figure: a change after this point refuses the sleep.
+    const quint64 seen = m_engineLoad.ticks();
     const int sample = m_source();
     if (sample < 0)
         return;
     const int load = (sample + m_load) / 2;
-    if (load == m_load)
+    if (load == m_load) {
+        // Settled: the same figure would be averaged into the same value
+        // every 100 ms. Only a change of the figure can move it again.
+        if (m_engineSource && QVexTimer::loadWatch() == &m_engineLoad && m_engineLoad.sleep(seen)) {
+            m_timer->stop();
+            m_resting = true;
+        }
         return;
+    }
     m_load = load;
     m_dirty = true;
     update();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CEngineActivity.h"
+
 #include <QColor>
 #include <QFont>
 #include <QImage>
@@ -19,10 +21,18 @@ public:
     // The engine's load figure in percent, or -1 while there is no engine.
     using LoadSource = std::function<int()>;
 
+    // Samples every 100 ms while the figure moves. Following the engine
+    // timer's figure, the last gauge made stops sampling once a sample
+    // would change nothing it shows, and starts again when the engine's
+    // figure changes (QVexTimer::setLoadWatch).
     explicit CPULoadWidget(QWidget* parent = nullptr);
+    ~CPULoadWidget() override;
 
-    // The engine timer's figure unless told otherwise.
-    void setLoadSource(LoadSource source) { m_source = std::move(source); }
+    // The engine timer's figure unless told otherwise; a gauge told
+    // otherwise samples all the time.
+    void setLoadSource(LoadSource source);
+    // Sampling stopped on a settled figure, waiting for the engine's.
+    bool isResting() const { return m_resting; }
 
     // The percentage shown.
     int load() const { return m_load; }
@@ -41,6 +51,7 @@ private:
     QSize imagePixels(qreal ratio) const;
     void makeImages(qreal ratio);
     void paintBackground(int cornerRadius);
+    void wakeSampling();
 
     int m_load = 0;
     // Fixed, not the style's table: the gauge is built with the main window,
@@ -58,4 +69,8 @@ private:
     bool m_valueDisplay = false;
     float m_scale = 1.0f;
     LoadSource m_source;
+    bool m_engineSource = true;
+    // Stopped by a settled sample; only the engine's watch starts it again.
+    bool m_resting = false;
+    CEngineActivity m_engineLoad;
 };

@@ -1,6 +1,7 @@
 #include "QZentrova5MainWindow.h"
 
 #include "CEffectParameter.h"
+#include "CEngineActivity.h"
 #include "CMediaEffect.h"
 #include "CMidiManager.h"
 #include "CRackForSceneWithEffect.h"
@@ -65,11 +66,51 @@
 namespace {
 
 constexpr int kRefreshMs = 40;
+// Refreshes in a row that found nothing new before the refresh sleeps: the
+// views see the last change at least twice, and a tick that was late by one
+// period does not put them to sleep in the middle of a fade.
+constexpr int kQuietRefreshesBeforeSleep = 3;
 constexpr int kAttachedPanelHeight = 441;
 constexpr int kRecentFiles = 5;
 const char kRecentFileKey[] = "files/recentFileList";
 
 } // namespace
+
+// A person at the window may be about to look at something the refresh
+// shows: any input keeps it awake or wakes it.
+class RefreshInputWatcher : public QObject
+{
+public:
+    explicit RefreshInputWatcher(QZentrova5MainWindow *window) : QObject(window), m_window(window) {}
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::Drop:
+            if (m_window->m_refreshAsleep)
+                m_window->wakeRefresh();
+            else
+                m_window->m_quietRefreshes = 0;
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    QZentrova5MainWindow *m_window;
+};
 
 QZentrova5MainWindow::QZentrova5MainWindow(QWidget *parent, Qt::WindowFlags flags)
     : QMainWindow(parent, flags), m_projectExtension(QStringLiteral(".pxr"))
@@ -77,7 +118,85 @@ QZentrova5MainWindow::QZentrova5MainWindow(QWidget *parent, Qt::WindowFlags flag
     setObjectName(QStringLiteral("QZentrova5MainWindow"));
     setAcceptDrops(true);
     m_refreshTimer = new QTimer(this);
+    // Before the views' own connections: each refresh is counted before
+    // they read anything.
+    connect(m_refreshTimer, &QTimer::timeout, this, &QZentrova5MainWindow::onRefreshPaced);
+    connect(this, &QZentrova5MainWindow::updateView, this, &QZentrova5MainWindow::wakeRefresh);
     m_refreshTimer->start(kRefreshMs);
+}
+
+void QZentrova5MainWindow::setEngineActivity(CEngineActivity *activity)
+{
+    if (m_engineActivity == activity)
+        return;
+    if (m_engineActivity) {
+        m_engineActivity->setWake(CEngineActivity::Wake());
+        m_engineActivity->awake();
+    }
+    delete m_refreshInputWatcher;
+    m_refreshInputWatcher = nullptr;
+    m_engineActivity = activity;
+    m_quietRefreshes = 0;
+    if (!activity) {
+        if (m_refreshAsleep)
+            startRefresh();
+        return;
+    }
+    m_seenEngineTicks = activity->ticks();
+    // The engine thread posts; the window takes it on its own thread.
+    activity->setWake([this] { QMetaObject::invokeMethod(this, &QZentrova5MainWindow::wakeRefresh, Qt::QueuedConnection); });
+    m_refreshInputWatcher = new RefreshInputWatcher(this);
+    qApp->installEventFilter(m_refreshInputWatcher);
+}
+
+void QZentrova5MainWindow::wakeRefresh()
+{
+    if (!m_refreshAsleep) {
+        m_quietRefreshes = 0;
+        return;
+    }
+    startRefresh();
+}
+
+void QZentrova5MainWindow::startRefresh()
+{
+    m_refreshAsleep = false;
+    m_quietRefreshes = 0;
+    if (m_engineActivity) {
+        m_engineActivity->awake();
+        m_seenEngineTicks = m_engineActivity->ticks();
+    }
+    m_refreshTimer->start(kRefreshMs);
+}
+
+// Stopped for a long operation: neither the engine nor an input starts it
+// again, hideBusyIndicator does.
+void QZentrova5MainWindow::holdRefresh()
+{
+    m_refreshTimer->stop();
+    m_refreshAsleep = false;
+    if (m_engineActivity)
+        m_engineActivity->awake();
+}
+
+void QZentrova5MainWindow::onRefreshPaced()
+{
+    if (!m_engineActivity)
+        return;
+    const quint64 ticks = m_engineActivity->ticks();
+    if (ticks != m_seenEngineTicks) {
+        m_seenEngineTicks = ticks;
+        m_quietRefreshes = 0;
+        return;
+    }
+    if (++m_quietRefreshes < kQuietRefreshesBeforeSleep)
+        return;
+    if (!m_engineActivity->sleep(ticks)) {
+        m_quietRefreshes = 0;
+        return;
+    }
+    m_refreshTimer->stop();
+    m_refreshAsleep = true;
 }
 
 QZentrova5MainWindow::~QZentrova5MainWindow()
@@ -109,6 +228,7 @@ QZentrova5MainWindow::~QZentrova5MainWindow()
         if (QtVexMappingManager *manager = QtVexMappingManager::instance())
             manager->setInputIndicator(QtVexMappingManager::InputIndicator());
     }
+    setEngineActivity(nullptr);
     m_refreshTimer->stop();
     QTooltipLabel::deleteShared();
     undoStackClear();
@@ -182,6 +302,9 @@ void QZentrova5MainWindow::buildScreens()
         restoreGeometryOnScreens(m_controlPanelWindow, ini.value(panelKey).toByteArray());
     }
     OnUpdateView();
+    // The refresh may have gone to sleep over an idle engine before there
+    // was anything to refresh: the new views take their first look now.
+    startRefresh();
 }
 
 void QZentrova5MainWindow::showProjectOnScreens()
@@ -235,11 +358,11 @@ void QZentrova5MainWindow::createNewProject()
 {
     m_headerVersion = 5;
     m_headerVersionFile = 2;
-    m_refreshTimer->stop();
+    holdRefresh();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     QTimerLocker lock("MainWindow::createNewProject ");
     const bool made = m_projectFileHandler && m_projectFileHandler->createNewProject(*this);
-    m_refreshTimer->start(kRefreshMs);
+    startRefresh();
     CZentrova5Project *project = CZentrova5Project::instance();
     if (!made || !project)
         return;
@@ -448,7 +571,7 @@ void QZentrova5MainWindow::initProject()
     showTouchPageButton();
     if (m_controlPanel)
         m_controlPanel->setBackgroundImage(project->backgroundImagePath());
-    m_refreshTimer->start(kRefreshMs);
+    startRefresh();
     m_mappingMode = NoMapping;
 
     setSelectedLiveScenes(project->selectedLiveScenes());
@@ -834,7 +957,7 @@ void QZentrova5MainWindow::showBusyIndicator(const QString &text)
         m_busyIndicator->setGeometry(rect());
         m_busyIndicator->start(text);
     }
-    m_refreshTimer->stop();
+    holdRefresh();
 }
 
 void QZentrova5MainWindow::setBusyIndicatorText(const QString &text)
@@ -851,7 +974,7 @@ void QZentrova5MainWindow::hideBusyIndicator()
     setCursor(Qt::ArrowCursor);
     if (m_busyIndicator)
         m_busyIndicator->stop(!m_openingProject);
-    m_refreshTimer->start(kRefreshMs);
+    startRefresh();
     // The views paint what the long operation left; what the user did
     // meanwhile waits until the operation has ended.
     if (!m_openingProject)

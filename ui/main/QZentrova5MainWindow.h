@@ -16,6 +16,7 @@
 #include <memory>
 
 class CDmxFixtureData;
+class CEngineActivity;
 class FixtureDataHash;
 struct SLibraryNotice;
 class CPULoadWidget;
@@ -214,6 +215,17 @@ public:
     QWidget *titleWidget() const { return m_titleWidget; }
     // Views connect its timeout to their own periodic update.
     QTimer *refreshTimer() const { return m_refreshTimer; }
+    // With the engine's activity the refresh timer stops once a few
+    // refreshes in a row found no tick that did more than send an idle frame
+    // again and no user input, and starts again at the first such tick or
+    // input (or updateView, or a mapped input arriving): an idle program
+    // refreshes nothing. Without it the timer runs all the time. The
+    // activity must outlive the window or be set to null first.
+    void setEngineActivity(CEngineActivity *activity);
+    bool isRefreshAsleep() const { return m_refreshAsleep; }
+    // Starts a sleeping refresh again at once; nothing while it runs or is
+    // held by the busy indicator.
+    void wakeRefresh();
 
     // The live scenes selected on the CONTROL page, in selection order, and
     // the CONTROL page's bank tab. A window without pages keeps them itself.
@@ -571,6 +583,16 @@ private:
     int m_activePage = -1;
     int m_mappingMode = NoMapping;
     QTimer *m_refreshTimer = nullptr;
+    // See setEngineActivity.
+    CEngineActivity *m_engineActivity = nullptr;
+    QObject *m_refreshInputWatcher = nullptr;
+    quint64 m_seenEngineTicks = 0;
+    int m_quietRefreshes = 0;
+    bool m_refreshAsleep = false;
+    void startRefresh();
+    void holdRefresh();
+    void onRefreshPaced();
+    friend class RefreshInputWatcher;
     int m_lockIndex = 0;
     int m_preferencesPage = 0;
     QByteArray m_lockHash;

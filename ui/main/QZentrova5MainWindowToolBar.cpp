@@ -191,11 +191,15 @@ void QZentrova5MainWindow::connectToolBarServices()
     if (QtVexMappingManager *manager = QtVexMappingManager::instance()) {
         QPointer<QInputIndicatorWidget> indicator = m_inputIndicator;
         QObject *receiver = m_serviceReceiver;
-        manager->setInputIndicator([indicator, receiver](int kind) {
-            // Inputs arrive on the MIDI, OSC and DMX threads too.
-            QMetaObject::invokeMethod(receiver, [indicator, kind] {
+        manager->setInputIndicator([this, indicator, receiver](int kind) {
+            // Inputs arrive on the MIDI, OSC and DMX threads too. The
+            // receiver is the window's own: while it lives, so does the window.
+            QMetaObject::invokeMethod(receiver, [this, indicator, kind] {
                 if (indicator)
                     indicator->flash(kind);
+                // What the input does may show on a view without a tick
+                // that the engine counts.
+                wakeRefresh();
             });
         });
     }

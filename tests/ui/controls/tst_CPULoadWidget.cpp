@@ -52,6 +52,40 @@ std::unique_ptr<QVexTimer> engineWithTick(int tickMs)
     return timer;
 }
 
+// Ticks only when the test releases one; each takes `tickMs` on its clock.
+class SteppedSource : public QVexTimerTickSource
+{
+public:
+    bool arm(int) override { return true; }
+    quint64 waitForExpiry() override
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_waiting > 0 || m_interrupted; });
+        if (m_interrupted)
+            return 0;
+        --m_waiting;
+        return 1;
+    }
+    void interrupt() override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_interrupted = true;
+        m_changed.notify_all();
+    }
+    void release()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_waiting;
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_waiting = 0;
+    bool m_interrupted = false;
+};
+
 void sample(CPULoadWidget& widget)
 {
     QVERIFY(QMetaObject::invokeMethod(&widget, "updateCpuLoad"));
@@ -132,6 +166,79 @@ private slots:
         QVERIFY(!QVexTimer::instance());
         sample(widget);
         QCOMPARE(widget.load(), 10);
+    }
+
+    // Following the engine, the gauge stops sampling once its figure has
+    // settled, and an engine figure that changes later still reaches the
+    // screen, through every step the 100 ms samples would have shown.
+    void restsWhileTheFigureStandsStill()
+    {
+        auto* source = new SteppedSource;
+        auto clockNs = std::make_shared<std::atomic<qint64>>(0);
+        auto readings = std::make_shared<std::atomic<int>>(0);
+        // The first reading of a tick starts it, the second ends it 400 ms
+        // later: a figure of 100 after one tick.
+        auto engine = std::make_unique<QVexTimer>([] {}, 0, std::unique_ptr<QVexTimerTickSource>(source),
+                                                  [clockNs, readings] {
+                                                      if (readings->fetch_add(1) % 2)
+                                                          *clockNs += 400 * 1000000LL;
+                                                      return clockNs->load();
+                                                  });
+        // What the gauge shows after seven samples of 100, made first: the
+        // gauge made last is the one the engine's watch follows.
+        CPULoadWidget shown;
+        shown.findChild<QTimer*>()->stop();
+        shown.setLoadSource([] { return 100; });
+        for (int k = 0; k < 7; ++k)
+            sample(shown);
+        QCOMPARE(shown.load(), 99);
+        CPULoadWidget widget;
+        widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+        auto* timer = widget.findChild<QTimer*>();
+        QTRY_VERIFY(widget.isResting());
+        QVERIFY(!timer->isActive());
+        QCOMPARE(widget.load(), 0);
+        const QImage idle = widget.grab().toImage();
+
+        source->release();
+        QTRY_COMPARE(engine->load(), 100);
+        // Woken by the engine, it climbs as before and rests again where
+        // the average stands still.
+        QTRY_VERIFY_WITH_TIMEOUT(widget.isResting() && widget.load() == 99, 3000);
+        QVERIFY(!timer->isActive());
+        QCOMPARE(widget.grab().toImage(), shown.grab().toImage());
+
+        // A stopped engine reads 0: the gauge falls back to where it began.
+        engine->stop();
+        QTRY_VERIFY_WITH_TIMEOUT(widget.isResting() && widget.load() == 0, 3000);
+        QCOMPARE(widget.grab().toImage(), idle);
+
+        // Told another source, the gauge samples all the time again.
+        widget.setLoadSource([] { return 0; });
+        QVERIFY(timer->isActive());
+        QTest::qWait(350);
+        QVERIFY(timer->isActive());
+        QVERIFY(!widget.isResting());
+    }
+
+    // Only the gauge made last follows the engine's watch: an older one,
+    // even one resting, samples on, or nothing would wake it again.
+    void onlyTheWatchedGaugeRests()
+    {
+        std::unique_ptr<QVexTimer> engine = engineWithTick(0);
+        CPULoadWidget older;
+        QTRY_VERIFY(older.isResting());
+        {
+            CPULoadWidget newer;
+            QTRY_VERIFY(!older.isResting());
+            QVERIFY(older.findChild<QTimer*>()->isActive());
+            QTRY_VERIFY(newer.isResting());
+            QTest::qWait(250);
+            QVERIFY(!older.isResting());
+        }
+        // Its watch went with it.
+        QVERIFY(!QVexTimer::loadWatch());
     }
 
     void redFrom95_data()

@@ -99,6 +99,11 @@ struct MainWindowRig
     // Once per test program.
     void setUp()
     {
+        // The rig answers message boxes and hands the window over through
+        // the program's own application object; a plain QApplication made
+        // by the test's entry would have those members written past its end.
+        if (!QVexApplication::instance())
+            qFatal("MainWindowRig needs a QVexApplication: make one in the test's entry");
         QGlobalIni::setFilePath(iniPath());
         setBeamImageSize(36);
         if (!QtVexCore::instance()->coreBuilder())
