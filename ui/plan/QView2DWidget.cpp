@@ -941,21 +941,13 @@ bool QView2DWidget::layKeptGrid(QPainter &p, const QRect &part)
         m_keptGridKey = key;
     }
 
-    // Laid over as the painter blends: a clear pixel leaves the device's,
-    // an opaque one replaces it.
-    uchar *bits = image->bits();
-    const qsizetype stride = image->bytesPerLine();
-    const int left = clip.left() - m_keptGridRect.left();
-    for (int y = clip.top(); y <= clip.bottom(); ++y) {
-        const auto *from = reinterpret_cast<const QRgb *>(m_keptGrid.constScanLine(y - m_keptGridRect.top())) + left;
-        auto *to = reinterpret_cast<QRgb *>(bits + qsizetype(y) * stride) + clip.left();
-        for (int x = 0, n = clip.width(); x < n; ++x) {
-            const QRgb pixel = from[x];
-            if (pixel == 0)
-                continue;
-            to[x] = qAlpha(pixel) == 255 ? pixel : PlanPixels::over(pixel, to[x]);
-        }
-    }
+    // Laid by the painter unscaled, where it blends whole rows at a time:
+    // the world undoes the device's scale, leaving whole device pixels.
+    p.setTransform(QTransform(1 / device.m11(), 0, 0, 1 / device.m22(),
+                              (m_keptGridRect.left() - device.dx()) / device.m11(),
+                              (m_keptGridRect.top() - device.dy()) / device.m22()));
+    p.drawImage(QPointF(0, 0), m_keptGrid);
+    p.resetTransform();
     return true;
 }
 
