@@ -241,7 +241,7 @@ private:
     // smoothed, several times the cost of the rest of a frame's paint: the
     // pixels of that scaled grid over nothing, as a whole paint lays them
     // on the device (at m_keptGridRect), kept while neither the grid nor
-    // the device's transform moves, and laid over the device by hand.
+    // the device's transform moves, and laid unscaled.
     QImage m_keptGrid;
     QRect m_keptGridRect;
     QTransform m_keptGridDevice;
