@@ -32,6 +32,7 @@ namespace {
 int g_view2DSortedOrder = 0;
 
 bool g_plainBeams = true;
+bool g_keptGrid = true;
 
 // The zoom bounds are compared as single-precision values.
 const double kView2DMinimumScale = double(0.05f);
@@ -781,7 +782,8 @@ void QView2DWidget::paintEvent(QPaintEvent *event)
     if (!m_backgroundImage.isNull())
         p.drawImage(QPointF(0, 0), m_backgroundImage);
     p.resetTransform();
-    p.drawImage(rect(), m_gridImage);
+    if (!layKeptGrid(p, event->rect()))
+        p.drawImage(rect(), m_gridImage);
 
     p.setTransform(view);
     for (QView2DItem *item : qAsConst(m_mappingItems)) {
@@ -875,10 +877,88 @@ void QView2DWidget::paintEvent(QPaintEvent *event)
     }
 }
 
+bool QView2DWidget::layKeptGrid(QPainter &p, const QRect &part)
+{
+    if (!g_keptGrid || m_gridImage.isNull())
+        return false;
+    // Unscaled, the painter copies the grid's pixels straight anyway.
+    const QTransform device = p.deviceTransform();
+    if (device.type() != QTransform::TxScale)
+        return false;
+    // Laid by hand only where the painter would lay it as a plain blend:
+    // a raster image in a premultiplied format, no clip but one rectangle.
+    QPaintEngine *engine = p.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster || p.hasClipping() || p.opacity() != 1.0
+        || p.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return false;
+    QPaintDevice *pd = engine->paintDevice();
+    if (!pd || pd->devType() != QInternal::Image)
+        return false;
+    auto *image = static_cast<QImage *>(pd);
+    if (image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32_Premultiplied)
+        return false;
+    const QRegion systemClip = engine->systemClip();
+    if (systemClip.rectCount() > 1)
+        return false;
+    const QRect clip = (systemClip.isEmpty() ? device.mapRect(QRectF(rect())).toAlignedRect()
+                                             : systemClip.boundingRect())
+        & image->rect();
+    if (clip.isEmpty())
+        return true;
+
+    const qint64 key = m_gridImage.cacheKey();
+    if (m_keptGrid.isNull() || key != m_keptGridKey || device != m_keptGridDevice
+        || !m_keptGridRect.contains(clip)) {
+        // Kept only from a whole paint, whose pixels a part paint then
+        // shows too (the painter's own scaled part paints step through the
+        // grid from where their clip starts, a level apart in places).
+        const bool whole = part == rect();
+        const bool standing = whole && key == m_lastGridKey && device == m_lastGridDevice;
+        if (whole) {
+            m_lastGridKey = key;
+            m_lastGridDevice = device;
+        }
+        if (!standing)
+            return false;
+        // The painter lays it over nothing on an image of the device's
+        // coordinates, with the same transform and clip as on the device:
+        // every pixel is the one it lays there, before the blend.
+        QImage scratch(clip.right() + 1, clip.bottom() + 1, QImage::Format_ARGB32_Premultiplied);
+        if (scratch.isNull())
+            return false;
+        for (int y = clip.top(); y <= clip.bottom(); ++y)
+            std::fill_n(reinterpret_cast<QRgb *>(scratch.scanLine(y)) + clip.left(), clip.width(), QRgb(0));
+        {
+            QPainter q(&scratch);
+            q.setClipRect(clip);
+            q.setRenderHints(p.renderHints());
+            q.setTransform(device);
+            q.drawImage(rect(), m_gridImage);
+        }
+        m_keptGrid = scratch.copy(clip);
+        m_keptGridRect = clip;
+        m_keptGridDevice = device;
+        m_keptGridKey = key;
+    }
+
+    // Laid by the painter unscaled, where it blends whole rows at a time:
+    // the world undoes the device's scale, leaving whole device pixels.
+    p.setTransform(QTransform(1 / device.m11(), 0, 0, 1 / device.m22(),
+                              (m_keptGridRect.left() - device.dx()) / device.m11(),
+                              (m_keptGridRect.top() - device.dy()) / device.m22()));
+    p.drawImage(QPointF(0, 0), m_keptGrid);
+    p.resetTransform();
+    return true;
+}
 
 void QView2DWidget::setPlainBeamsEnabled(bool on)
 {
     g_plainBeams = on;
+}
+
+void QView2DWidget::setKeptGridEnabled(bool on)
+{
+    g_keptGrid = on;
 }
 
 bool QView2DWidget::rebuildPlainBeams(QPainter &p, const QTransform &view, const QTransform &device)

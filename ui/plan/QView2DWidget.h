@@ -137,6 +137,9 @@ public:
     // Off, every fixture item paints its beams itself, as the canvas's own
     // patches are compared against.
     static void setPlainBeamsEnabled(bool on);
+    // Off, the grid is laid by the painter at every paint, as the kept
+    // device pixels are compared against.
+    static void setKeptGridEnabled(bool on);
 
     const QList<QView2DItem *> &items() const { return m_items; }
     const QList<QView2DItem *> &fixtureItems() const { return m_fixtureItems; }
@@ -208,6 +211,9 @@ private:
     // The plain beams' places for this view and device, as the painter p
     // maps them; false when they cannot be filled straight.
     bool rebuildPlainBeams(QPainter &p, const QTransform &view, const QTransform &device);
+    // Lays the grid from its kept device pixels; false when the painter has
+    // to lay it.
+    bool layKeptGrid(QPainter &p, const QRect &part);
 
     int m_mode = ModeSelect;
     int m_savedMode = ModeSelect;
@@ -231,6 +237,19 @@ private:
     bool m_gridDirty = true;
     // An image, unlike a pixmap, can be written row by row.
     QImage m_gridImage;
+    // At a fractional device ratio the painter lays the grid scaled and
+    // smoothed, several times the cost of the rest of a frame's paint: the
+    // pixels of that scaled grid over nothing, as a whole paint lays them
+    // on the device (at m_keptGridRect), kept while neither the grid nor
+    // the device's transform moves, and laid unscaled.
+    QImage m_keptGrid;
+    QRect m_keptGridRect;
+    QTransform m_keptGridDevice;
+    qint64 m_keptGridKey = 0;
+    // What the last whole paint laid: the grid is kept once it stands still
+    // for a second paint, not while a zoom or a pan moves it every paint.
+    QTransform m_lastGridDevice;
+    qint64 m_lastGridKey = 0;
 
     QColor m_fixtureColor = QColor(0x77, 0x77, 0x77);
     QColor m_selectedColor = QColor(0x2D, 0x8C, 0xEB);

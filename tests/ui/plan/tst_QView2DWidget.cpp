@@ -424,6 +424,121 @@ private slots:
         QVERIFY(canvas.gridDirty());
     }
 
+    // At a fractional device ratio the grid's scaled pixels are kept once it
+    // stands still and laid by hand: a paint (whole, or a part of it) shows
+    // the pixels the painter lays in a whole paint, over a backdrop with
+    // some see-through and some opaque grid pixels, wherever the widget
+    // sits on the device; a moved or rebuilt grid is not laid from the old
+    // pixels.
+    void keptGridLaysAsThePainter_data()
+    {
+        QTest::addColumn<qreal>("ratio");
+        QTest::addColumn<QPoint>("offset");
+        QTest::addColumn<int>("style");
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<QColor>("colour");
+        QTest::addColumn<int>("change");
+        // A part of the widget repainted alone, in widget pixels; null for
+        // the whole.
+        QTest::addColumn<QRect>("part");
+
+        const QColor gray(Qt::gray);
+        const QColor clear(40, 200, 90, 120);
+        QTest::newRow("100 dpi, lines") << 100.0 / 96.0 << QPoint() << 1 << 1.0 << gray << int(Nothing) << QRect();
+        QTest::newRow("100 dpi, offset device") << 100.0 / 96.0 << QPoint(7, 3) << 1 << 0.48 << gray
+                                                << int(Nothing) << QRect();
+        QTest::newRow("100 dpi, see-through lines") << 100.0 / 96.0 << QPoint(5, 2) << 1 << 0.7 << clear
+                                                    << int(Nothing) << QRect();
+        QTest::newRow("100 dpi, thick lines zoomed out") << 100.0 / 96.0 << QPoint(3, 9) << 1 << 0.05 << gray
+                                                         << int(Nothing) << QRect();
+        QTest::newRow("100 dpi, points") << 100.0 / 96.0 << QPoint(1, 1) << 2 << 0.6 << clear << int(Nothing)
+                                         << QRect();
+        QTest::newRow("ratio 1.25") << 1.25 << QPoint(3, 3) << 1 << 0.6 << gray << int(Nothing) << QRect();
+        QTest::newRow("ratio 1.5, points") << 1.5 << QPoint(2, 5) << 2 << 1.0 << gray << int(Nothing) << QRect();
+        QTest::newRow("scrolled by a fraction") << 100.0 / 96.0 << QPoint(5, 2) << 1 << 0.7 << gray
+                                                << int(Scrolled) << QRect();
+        QTest::newRow("zoomed") << 100.0 / 96.0 << QPoint(5, 2) << 1 << 0.7 << gray << int(Zoomed) << QRect();
+        QTest::newRow("grid colour changed") << 100.0 / 96.0 << QPoint(5, 2) << 1 << 0.7 << gray
+                                             << int(GridColor) << QRect();
+        QTest::newRow("a part") << 100.0 / 96.0 << QPoint(5, 2) << 1 << 0.7 << clear << int(Nothing)
+                                << QRect(33, 17, 61, 45);
+        QTest::newRow("a part at the edge") << 100.0 / 96.0 << QPoint(0, 0) << 1 << 0.48 << gray << int(Nothing)
+                                            << QRect(0, 90, 150, 30);
+    }
+
+    void keptGridLaysAsThePainter()
+    {
+        QFETCH(qreal, ratio);
+        QFETCH(QPoint, offset);
+        QFETCH(int, style);
+        QFETCH(double, scale);
+        QFETCH(QColor, colour);
+        QFETCH(int, change);
+        QFETCH(QRect, part);
+
+        QView2DWidget canvas;
+        canvas.resize(161, 121);
+        canvas.setGridStyle(style);
+        canvas.setScale(scale);
+        canvas.setTranslation(QPointF(3.3, -7.6));
+        canvas.setGridColor(colour);
+        // A backdrop that shows how a see-through pixel was blended.
+        QImage backdrop(qCeil((canvas.width() + offset.x()) * ratio), qCeil((canvas.height() + offset.y()) * ratio),
+                        QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < backdrop.height(); ++y) {
+            for (int x = 0; x < backdrop.width(); ++x)
+                backdrop.setPixel(x, y, qRgb(x * 3 % 256, y * 5 % 256, (x + y) % 256));
+        }
+        backdrop.setDevicePixelRatio(ratio);
+        const auto render = [&canvas, &backdrop, offset](const QRegion &region) {
+            QImage image = backdrop.copy();
+            image.setDevicePixelRatio(backdrop.devicePixelRatio());
+            // A region's corner lands at the offset given.
+            canvas.render(&image, offset + region.boundingRect().topLeft(), region, QWidget::DrawChildren);
+            return image;
+        };
+        // Kept after the second paint that finds it standing still, laid
+        // from the third.
+        for (int i = 0; i < 3; ++i)
+            render(QRegion());
+        switch (change) {
+        case Scrolled: canvas.setTranslation(QPointF(0.5, 0.25), true); break;
+        case Zoomed: canvas.setScale(scale * 1.3); break;
+        case GridColor: canvas.setGridColor(QColor(200, 30, 30, 200)); break;
+        default: break;
+        }
+        const QImage drawn = render(part.isNull() ? QRegion() : QRegion(part));
+        QView2DWidget::setKeptGridEnabled(false);
+        const QImage painted = render(QRegion());
+        QView2DWidget::setKeptGridEnabled(true);
+        // A part paint shows the whole paint's pixels inside the part and
+        // leaves the backdrop outside; the device pixels its edges cut may
+        // go either way.
+        QImage expected = painted;
+        if (!part.isNull()) {
+            const QRect touched = QTransform::fromScale(ratio, ratio)
+                                      .mapRect(QRectF(part.translated(offset)))
+                                      .toAlignedRect();
+            const QRect inside = touched.adjusted(1, 1, -1, -1);
+            expected = backdrop.copy();
+            for (int y = touched.top(); y <= touched.bottom(); ++y) {
+                for (int x = touched.left(); x <= touched.right(); ++x) {
+                    if (inside.contains(x, y) || drawn.pixel(x, y) == painted.pixel(x, y))
+                        expected.setPixel(x, y, painted.pixel(x, y));
+                }
+            }
+        }
+        int worst = 0;
+        const QString difference = pixelDifference(drawn, expected, worst);
+        QVERIFY2(worst == 0, qPrintable(difference));
+        if (change != Nothing) {
+            // Standing still again, it is kept anew.
+            render(QRegion());
+            const QImage again = render(QRegion());
+            QVERIFY2(again == painted, qPrintable(pixelDifference(again, painted, worst)));
+        }
+    }
+
     void snapPoint_data()
     {
         QTest::addColumn<bool>("snap");
