@@ -284,15 +284,12 @@ void QVexColor::applyHueSaturation(const QVexColor &other)
     m_set[Red] = m_set[Green] = m_set[Blue] = true;
 }
 
-void QVexColor::apply(const QVexColor &other)
+void QVexColor::applyOverHueOrNothing(const QVexColor &other)
 {
-    if (other.m_mode == HueSaturationMode) {
+    if (other.m_mode == HueSaturationMode)
         applyHueSaturation(other);
-    } else if (!hasAnyComponent()) {
+    else if (!hasAnyComponent())
         fromVexColor(other);
-    } else if (other.hasAnyComponent()) {
-        blend(other);
-    }
     m_mode = other.m_mode;
 }
 
@@ -306,21 +303,17 @@ void QVexColor::applyRelative(const QVexColor &other)
         // colour has the component.
         int i = 0;
 #if defined(__SSE2__)
-        quint64 otherSet;
-        std::memcpy(&otherSet, other.m_set, sizeof otherSet);
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i otherFlags = _mm_unpacklo_epi8(_mm_cvtsi64_si128(qint64(otherSet)), zero);
+        const quint64 otherSet = emitterFlags(other.m_set);
+        __m128 masks[2];
+        emitterMasks(otherSet, masks[0], masks[1]);
         const __m128 half = _mm_set1_ps(0.5f);
         for (; i < 8; i += 4) {
-            const __m128i wide = i ? _mm_unpackhi_epi16(otherFlags, zero) : _mm_unpacklo_epi16(otherFlags, zero);
-            const __m128 mask = _mm_castsi128_ps(_mm_cmpgt_epi32(wide, zero));
+            const __m128 mask = masks[i / 4];
             const __m128 own = _mm_loadu_ps(m_components + i);
             const __m128 sum = _mm_sub_ps(_mm_add_ps(own, _mm_loadu_ps(other.m_components + i)), half);
             _mm_storeu_ps(m_components + i, _mm_or_ps(_mm_and_ps(mask, sum), _mm_andnot_ps(mask, own)));
         }
-        quint64 mineSet;
-        std::memcpy(&mineSet, m_set, sizeof mineSet);
-        mineSet |= otherSet;
+        const quint64 mineSet = emitterFlags(m_set) | otherSet;
         std::memcpy(m_set, &mineSet, sizeof mineSet);
 #endif
         for (; i < ComponentCount; ++i) {
@@ -349,7 +342,7 @@ namespace {
 
 // QColor keeps each channel as a 16-bit fraction; this is the value its
 // fromRgbF stores and its redF reads back, for a value already in 0..1.
-float QVexColor_sixteenBitF(qreal v)
+[[maybe_unused]] float QVexColor_sixteenBitF(qreal v)
 {
     return float(qreal(qRound(v * USHRT_MAX)) / qreal(USHRT_MAX));
 }
@@ -358,14 +351,15 @@ float QVexColor_sixteenBitF(qreal v)
 // capped at full.
 // The references as the fractions the mix multiplies by, worked out when
 // compiling (the same divisions, so the same floats).
-struct EmitterShare
+// A fourth lane of 0 lets a mix load a share as one vector.
+struct alignas(16) EmitterShare
 {
-    float rgb[3];
+    float rgb[4];
 };
 
 constexpr EmitterShare emitterShare(QRgb ref)
 {
-    return {{float(qRed(ref)) / 255.0f, float(qGreen(ref)) / 255.0f, float(qBlue(ref)) / 255.0f}};
+    return {{float(qRed(ref)) / 255.0f, float(qGreen(ref)) / 255.0f, float(qBlue(ref)) / 255.0f, 0.0f}};
 }
 
 constexpr EmitterShare kEmitterShare[5] = {emitterShare(kEmitterReference[0]), emitterShare(kEmitterReference[1]),
@@ -374,23 +368,6 @@ constexpr EmitterShare kEmitterShare[5] = {emitterShare(kEmitterReference[0]), e
 
 // Components 3..7 as bits 3..7.
 constexpr int kEmitterBits = 0xF8;
-
-// A bit per set flag of components 0..7, from one load of the flags: this
-// and the next run for every mixed beam of every merge and pixel rack.
-[[gnu::always_inline]] inline int QVexColor_setBits(const bool (&set)[QVexColor::ComponentCount])
-{
-    quint64 flags;
-    std::memcpy(&flags, set, sizeof flags);
-#if defined(__SSE2__)
-    const __m128i bytes = _mm_cvtsi64_si128(qint64(flags));
-    return _mm_movemask_epi8(_mm_cmpgt_epi8(bytes, _mm_setzero_si128())) & 0xFF;
-#else
-    int bits = 0;
-    for (int k = 0; k < 8; ++k)
-        bits |= int((flags >> (8 * k)) & 1u) << k;
-    return bits;
-#endif
-}
 
 // Bits 3..7 for the emitters whose stored value equals 0 (not a NaN, which
 // compares unequal and so is added, capping at full).
@@ -438,18 +415,54 @@ QColor QVexColor::toQColor(bool premultiplied) const
 
 void QVexColor::toScreenRgbF(float (&rgb)[3], int ignoredEmitters) const
 {
-#pragma GCC unroll 3
-    for (int i = 0; i < 3; ++i)
-        rgb[i] = m_set[i] ? m_components[i] : 0.0f;
     // An emitter at 0 (the gradients set every one) only caps a channel at
     // full and turns a NaN into full, whatever the other emitters add before
     // or after it; once is enough, and the rest of the mix is skipped. The
     // emitters are sorted as bit masks, without a branch (this runs for every
     // beam of a pixel rack), and the ones to add are then added in order.
-    const int mixed = QVexColor_setBits(m_set) & ~ignoredEmitters & kEmitterBits;
+    const int mixed = emitterSetBits() & ~ignoredEmitters & kEmitterBits;
     const int zero = QVexColor_emittersAtZero(m_components);
     const bool capAtFull = (mixed & zero) != 0;
     int add = mixed & ~zero;
+#if defined(__SSE2__)
+    // Red, green and blue side by side in one vector (the fourth lane is
+    // not read): each lane takes the same operations as one at a time.
+    __m128 setLow;
+    __m128 setHigh;
+    emitterMasks(emitterFlags(m_set), setLow, setHigh);
+    const __m128 primaries = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+    __m128 v = _mm_and_ps(_mm_and_ps(setLow, primaries), _mm_loadu_ps(m_components));
+    const __m128 one = _mm_set1_ps(1.0f);
+    while (add) {
+        const int k = qCountTrailingZeroBits(quint32(add));
+        add &= add - 1;
+        const EmitterShare &share = kEmitterShare[k - WarmWhite];
+        const __m128 by = _mm_load_ps(share.rgb);
+        // min(v, 1) gives 1 for NaN, as std::min(1.0f, v) does.
+        v = _mm_min_ps(_mm_add_ps(v, _mm_mul_ps(_mm_set1_ps(m_components[k]), by)), one);
+    }
+    if (capAtFull)
+        v = _mm_min_ps(v, one);
+    // unit(): NaN and below 0 read 0 (max gives its second operand for a
+    // NaN), above 1 reads 1; then QVexColor_sixteenBitF in doubles.
+    const __m128 u = _mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), one);
+    const __m128d scale = _mm_set1_pd(qreal(USHRT_MAX));
+    const __m128d half = _mm_set1_pd(0.5);
+    const auto sixteenBit = [&](__m128d d) {
+        // qRound of a value not below 0 is int(d + 0.5).
+        const __m128d rounded = _mm_cvtepi32_pd(_mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(d, scale), half)));
+        return _mm_cvtpd_ps(_mm_div_pd(rounded, scale));
+    };
+    const __m128 out = _mm_movelh_ps(sixteenBit(_mm_cvtps_pd(u)), sixteenBit(_mm_cvtps_pd(_mm_movehl_ps(u, u))));
+    float lanes[4];
+    _mm_storeu_ps(lanes, out);
+    rgb[0] = lanes[0];
+    rgb[1] = lanes[1];
+    rgb[2] = lanes[2];
+#else
+#pragma GCC unroll 3
+    for (int i = 0; i < 3; ++i)
+        rgb[i] = m_set[i] ? m_components[i] : 0.0f;
     while (add) {
         const int k = qCountTrailingZeroBits(quint32(add));
         add &= add - 1;
@@ -461,6 +474,7 @@ void QVexColor::toScreenRgbF(float (&rgb)[3], int ignoredEmitters) const
             v = std::min(1.0f, v);
         v = QVexColor_sixteenBitF(unit(v));
     }
+#endif
 }
 
 QRgb QVexColor::toRgba(bool premultiplied) const
