@@ -342,7 +342,7 @@ namespace {
 
 // QColor keeps each channel as a 16-bit fraction; this is the value its
 // fromRgbF stores and its redF reads back, for a value already in 0..1.
-[[maybe_unused]] float QVexColor_sixteenBitF(qreal v)
+float QVexColor_sixteenBitF(qreal v)
 {
     return float(qreal(qRound(v * USHRT_MAX)) / qreal(USHRT_MAX));
 }
@@ -351,15 +351,14 @@ namespace {
 // capped at full.
 // The references as the fractions the mix multiplies by, worked out when
 // compiling (the same divisions, so the same floats).
-// A fourth lane of 0 lets a mix load a share as one vector.
-struct alignas(16) EmitterShare
+struct EmitterShare
 {
-    float rgb[4];
+    float rgb[3];
 };
 
 constexpr EmitterShare emitterShare(QRgb ref)
 {
-    return {{float(qRed(ref)) / 255.0f, float(qGreen(ref)) / 255.0f, float(qBlue(ref)) / 255.0f, 0.0f}};
+    return {{float(qRed(ref)) / 255.0f, float(qGreen(ref)) / 255.0f, float(qBlue(ref)) / 255.0f}};
 }
 
 constexpr EmitterShare kEmitterShare[5] = {emitterShare(kEmitterReference[0]), emitterShare(kEmitterReference[1]),
@@ -424,42 +423,6 @@ void QVexColor::toScreenRgbF(float (&rgb)[3], int ignoredEmitters) const
     const int zero = QVexColor_emittersAtZero(m_components);
     const bool capAtFull = (mixed & zero) != 0;
     int add = mixed & ~zero;
-#if defined(__SSE2__)
-    // Red, green and blue side by side in one vector (the fourth lane is
-    // not read): each lane takes the same operations as one at a time.
-    __m128 setLow;
-    __m128 setHigh;
-    emitterMasks(emitterFlags(m_set), setLow, setHigh);
-    const __m128 primaries = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
-    __m128 v = _mm_and_ps(_mm_and_ps(setLow, primaries), _mm_loadu_ps(m_components));
-    const __m128 one = _mm_set1_ps(1.0f);
-    while (add) {
-        const int k = qCountTrailingZeroBits(quint32(add));
-        add &= add - 1;
-        const EmitterShare &share = kEmitterShare[k - WarmWhite];
-        const __m128 by = _mm_load_ps(share.rgb);
-        // min(v, 1) gives 1 for NaN, as std::min(1.0f, v) does.
-        v = _mm_min_ps(_mm_add_ps(v, _mm_mul_ps(_mm_set1_ps(m_components[k]), by)), one);
-    }
-    if (capAtFull)
-        v = _mm_min_ps(v, one);
-    // unit(): NaN and below 0 read 0 (max gives its second operand for a
-    // NaN), above 1 reads 1; then QVexColor_sixteenBitF in doubles.
-    const __m128 u = _mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), one);
-    const __m128d scale = _mm_set1_pd(qreal(USHRT_MAX));
-    const __m128d half = _mm_set1_pd(0.5);
-    const auto sixteenBit = [&](__m128d d) {
-        // qRound of a value not below 0 is int(d + 0.5).
-        const __m128d rounded = _mm_cvtepi32_pd(_mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(d, scale), half)));
-        return _mm_cvtpd_ps(_mm_div_pd(rounded, scale));
-    };
-    const __m128 out = _mm_movelh_ps(sixteenBit(_mm_cvtps_pd(u)), sixteenBit(_mm_cvtps_pd(_mm_movehl_ps(u, u))));
-    float lanes[4];
-    _mm_storeu_ps(lanes, out);
-    rgb[0] = lanes[0];
-    rgb[1] = lanes[1];
-    rgb[2] = lanes[2];
-#else
 #pragma GCC unroll 3
     for (int i = 0; i < 3; ++i)
         rgb[i] = m_set[i] ? m_components[i] : 0.0f;
@@ -474,7 +437,6 @@ void QVexColor::toScreenRgbF(float (&rgb)[3], int ignoredEmitters) const
             v = std::min(1.0f, v);
         v = QVexColor_sixteenBitF(unit(v));
     }
-#endif
 }
 
 QRgb QVexColor::toRgba(bool premultiplied) const
