@@ -11,6 +11,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // The engine rebuilds its merge table from every playing scene on each tick,
 // so everything here runs once per record and channel per tick: records are
 // read in place and nothing is allocated once the table holds its records.
@@ -213,16 +217,30 @@ int entryIndexOf(const CFPXPreset *preset, int found)
 }
 
 // Relative values are offsets around 0.5. The offset is taken first so that
-// 0.5 adds exactly nothing.
-template<typename T>
-T relativeSum(T destination, T source)
+// 0.5 adds exactly nothing. Above 1 reads 1, and what is not above 0 (a NaN
+// too) reads 0. Whether a sum leaves the range changes from entry to entry,
+// so the bounds are a min and a max rather than branches the processor
+// would mispredict: min(1, v) keeps a NaN, max(v, 0) then gives 0 for it.
+float relativeSum(float destination, float source)
 {
-    T v = destination + (source - T(0.5));
-    if (v > T(1))
-        v = T(1);
-    if (!(v > T(0)))
-        v = T(0);
-    return v;
+    const float v = destination + (source - 0.5f);
+#if defined(__SSE2__)
+    return _mm_cvtss_f32(_mm_max_ss(_mm_min_ss(_mm_set_ss(1.0f), _mm_set_ss(v)), _mm_setzero_ps()));
+#else
+    const float capped = v > 1.0f ? 1.0f : v;
+    return capped > 0.0f ? capped : 0.0f;
+#endif
+}
+
+double relativeSum(double destination, double source)
+{
+    const double v = destination + (source - 0.5);
+#if defined(__SSE2__)
+    return _mm_cvtsd_f64(_mm_max_sd(_mm_min_sd(_mm_set_sd(1.0), _mm_set_sd(v)), _mm_setzero_pd()));
+#else
+    const double capped = v > 1.0 ? 1.0 : v;
+    return capped > 0.0 ? capped : 0.0;
+#endif
 }
 
 // A staggered ratio: 1 above 1, 0 below 0 and for what is not a number (a

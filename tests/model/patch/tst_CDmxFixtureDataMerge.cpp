@@ -19,6 +19,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 
 // Expected values are worked out by hand from the merge rules; the few that
@@ -229,6 +230,10 @@ private slots:
         QTest::newRow("offset") << 0.25f << 0.75f << 0.5f;
         QTest::newRow("unset destination stays unset") << -1.0f << 0.7f << -1.0f;
         QTest::newRow("unset source changes nothing") << 0.4f << -1.0f << 0.4f;
+        const float inf = std::numeric_limits<float>::infinity();
+        QTest::newRow("infinite offset clamped at 1") << 0.3f << inf << 1.0f;
+        QTest::newRow("infinite value clamped at 1") << inf << 0.7f << 1.0f;
+        QTest::newRow("sum of exactly 0") << 0.5f << 0.0f << 0.0f;
     }
     void relativeBeamValues()
     {
@@ -269,6 +274,12 @@ private slots:
         QTest::newRow("empty destination stays at 0") << none << 0.2f << 0.0f;
         QTest::newRow("default level is left") << -1.0f << 0.9f << -1.0f;
         QTest::newRow("no source value") << 0.6f << none << 0.6f;
+        // The bounds hold for any sum, and one that is not a number reads 0.
+        const float inf = std::numeric_limits<float>::infinity();
+        QTest::newRow("infinite offset clamped at 1") << 0.8f << inf << 1.0f;
+        QTest::newRow("offset of minus infinity clamped at 0") << 0.8f << -inf << 0.0f;
+        QTest::newRow("sum not a number reads 0") << inf << -inf << 0.0f;
+        QTest::newRow("sum of exactly 0") << 0.5f << 0.0f << 0.0f;
     }
     void relativeEntries()
     {
