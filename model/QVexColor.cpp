@@ -284,15 +284,12 @@ void QVexColor::applyHueSaturation(const QVexColor &other)
     m_set[Red] = m_set[Green] = m_set[Blue] = true;
 }
 
-void QVexColor::apply(const QVexColor &other)
+void QVexColor::applyOverHueOrNothing(const QVexColor &other)
 {
-    if (other.m_mode == HueSaturationMode) {
+    if (other.m_mode == HueSaturationMode)
         applyHueSaturation(other);
-    } else if (!hasAnyComponent()) {
+    else if (!hasAnyComponent())
         fromVexColor(other);
-    } else if (other.hasAnyComponent()) {
-        blend(other);
-    }
     m_mode = other.m_mode;
 }
 
@@ -306,21 +303,17 @@ void QVexColor::applyRelative(const QVexColor &other)
         // colour has the component.
         int i = 0;
 #if defined(__SSE2__)
-        quint64 otherSet;
-        std::memcpy(&otherSet, other.m_set, sizeof otherSet);
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i otherFlags = _mm_unpacklo_epi8(_mm_cvtsi64_si128(qint64(otherSet)), zero);
+        const quint64 otherSet = emitterFlags(other.m_set);
+        __m128 masks[2];
+        emitterMasks(otherSet, masks[0], masks[1]);
         const __m128 half = _mm_set1_ps(0.5f);
         for (; i < 8; i += 4) {
-            const __m128i wide = i ? _mm_unpackhi_epi16(otherFlags, zero) : _mm_unpacklo_epi16(otherFlags, zero);
-            const __m128 mask = _mm_castsi128_ps(_mm_cmpgt_epi32(wide, zero));
+            const __m128 mask = masks[i / 4];
             const __m128 own = _mm_loadu_ps(m_components + i);
             const __m128 sum = _mm_sub_ps(_mm_add_ps(own, _mm_loadu_ps(other.m_components + i)), half);
             _mm_storeu_ps(m_components + i, _mm_or_ps(_mm_and_ps(mask, sum), _mm_andnot_ps(mask, own)));
         }
-        quint64 mineSet;
-        std::memcpy(&mineSet, m_set, sizeof mineSet);
-        mineSet |= otherSet;
+        const quint64 mineSet = emitterFlags(m_set) | otherSet;
         std::memcpy(m_set, &mineSet, sizeof mineSet);
 #endif
         for (; i < ComponentCount; ++i) {
@@ -375,23 +368,6 @@ constexpr EmitterShare kEmitterShare[5] = {emitterShare(kEmitterReference[0]), e
 // Components 3..7 as bits 3..7.
 constexpr int kEmitterBits = 0xF8;
 
-// A bit per set flag of components 0..7, from one load of the flags: this
-// and the next run for every mixed beam of every merge and pixel rack.
-[[gnu::always_inline]] inline int QVexColor_setBits(const bool (&set)[QVexColor::ComponentCount])
-{
-    quint64 flags;
-    std::memcpy(&flags, set, sizeof flags);
-#if defined(__SSE2__)
-    const __m128i bytes = _mm_cvtsi64_si128(qint64(flags));
-    return _mm_movemask_epi8(_mm_cmpgt_epi8(bytes, _mm_setzero_si128())) & 0xFF;
-#else
-    int bits = 0;
-    for (int k = 0; k < 8; ++k)
-        bits |= int((flags >> (8 * k)) & 1u) << k;
-    return bits;
-#endif
-}
-
 // Bits 3..7 for the emitters whose stored value equals 0 (not a NaN, which
 // compares unequal and so is added, capping at full).
 [[gnu::always_inline]] inline int QVexColor_emittersAtZero(const float (&components)[QVexColor::ComponentCount])
@@ -438,18 +414,18 @@ QColor QVexColor::toQColor(bool premultiplied) const
 
 void QVexColor::toScreenRgbF(float (&rgb)[3], int ignoredEmitters) const
 {
-#pragma GCC unroll 3
-    for (int i = 0; i < 3; ++i)
-        rgb[i] = m_set[i] ? m_components[i] : 0.0f;
     // An emitter at 0 (the gradients set every one) only caps a channel at
     // full and turns a NaN into full, whatever the other emitters add before
     // or after it; once is enough, and the rest of the mix is skipped. The
     // emitters are sorted as bit masks, without a branch (this runs for every
     // beam of a pixel rack), and the ones to add are then added in order.
-    const int mixed = QVexColor_setBits(m_set) & ~ignoredEmitters & kEmitterBits;
+    const int mixed = emitterSetBits() & ~ignoredEmitters & kEmitterBits;
     const int zero = QVexColor_emittersAtZero(m_components);
     const bool capAtFull = (mixed & zero) != 0;
     int add = mixed & ~zero;
+#pragma GCC unroll 3
+    for (int i = 0; i < 3; ++i)
+        rgb[i] = m_set[i] ? m_components[i] : 0.0f;
     while (add) {
         const int k = qCountTrailingZeroBits(quint32(add));
         add &= add - 1;

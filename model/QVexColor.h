@@ -67,22 +67,16 @@ public:
 #if defined(__SSE2__)
         // The eight emitters four at a time (each reads only its own
         // component, so copying a colour onto itself is safe).
-        quint64 otherSet;
-        std::memcpy(&otherSet, other.m_set, sizeof otherSet);
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i flags = _mm_unpacklo_epi8(_mm_cvtsi64_si128(qint64(otherSet)), zero);
+        __m128 lowSet;
+        __m128 highSet;
+        emitterMasks(emitterFlags(other.m_set), lowSet, highSet);
         const __m128 low = _mm_loadu_ps(other.m_components);
         const __m128 high = _mm_loadu_ps(other.m_components + 4);
-        const __m128i lowKeep = _mm_and_si128(_mm_cmpgt_epi32(_mm_unpacklo_epi16(flags, zero), zero),
-                                              _mm_castps_si128(_mm_cmpge_ps(low, _mm_setzero_ps())));
-        const __m128i highKeep = _mm_and_si128(_mm_cmpgt_epi32(_mm_unpackhi_epi16(flags, zero), zero),
-                                               _mm_castps_si128(_mm_cmpge_ps(high, _mm_setzero_ps())));
-        _mm_storeu_ps(m_components, _mm_and_ps(_mm_castsi128_ps(lowKeep), low));
-        _mm_storeu_ps(m_components + 4, _mm_and_ps(_mm_castsi128_ps(highKeep), high));
-        const __m128i keepBytes = _mm_packs_epi16(_mm_packs_epi32(lowKeep, highKeep), zero);
-        // Stored as a vector's low half: GCC's overflow check takes a memcpy
-        // of a colour held in a QVector for a write past the array header.
-        _mm_storel_epi64(reinterpret_cast<__m128i *>(m_set), _mm_and_si128(keepBytes, _mm_set1_epi8(1)));
+        const __m128 lowKeep = _mm_and_ps(lowSet, _mm_cmpge_ps(low, _mm_setzero_ps()));
+        const __m128 highKeep = _mm_and_ps(highSet, _mm_cmpge_ps(high, _mm_setzero_ps()));
+        _mm_storeu_ps(m_components, _mm_and_ps(lowKeep, low));
+        _mm_storeu_ps(m_components + 4, _mm_and_ps(highKeep, high));
+        storeEmitterFlags(lowKeep, highKeep);
         i = Intensity;
 #endif
         for (; i < ComponentCount; ++i) {
@@ -126,6 +120,20 @@ public:
         quint64 first;
         std::memcpy(&first, m_set, sizeof first);
         return (first | quint64(m_set[Intensity])) != 0;
+    }
+    // A bit (1 << k) per set flag of components 0..7 (the intensity left
+    // out), from one load: every colour write asks it for its beam.
+    int emitterSetBits() const
+    {
+        const quint64 flags = emitterFlags(m_set);
+#if defined(__SSE2__)
+        return _mm_movemask_epi8(_mm_cmpgt_epi8(_mm_cvtsi64_si128(qint64(flags)), _mm_setzero_si128())) & 0xFF;
+#else
+        int bits = 0;
+        for (int k = 0; k < Intensity; ++k)
+            bits |= int((flags >> (8 * k)) & 1u) << k;
+        return bits;
+#endif
     }
     bool hasExtraEmitter() const
     {
@@ -174,28 +182,28 @@ public:
         // The eight emitters four at a time, every one worked out and kept
         // where the other colour sets it: the same operations in the same
         // order as one at a time, so the same floats.
-        quint64 mineSet;
-        quint64 otherSet;
-        std::memcpy(&mineSet, m_set, sizeof mineSet);
-        std::memcpy(&otherSet, other.m_set, sizeof otherSet);
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i mineFlags = _mm_unpacklo_epi8(_mm_cvtsi64_si128(qint64(mineSet)), zero);
-        const __m128i otherFlags = _mm_unpacklo_epi8(_mm_cvtsi64_si128(qint64(otherSet)), zero);
+        quint64 mineSet = emitterFlags(m_set);
+        const quint64 otherSet = emitterFlags(other.m_set);
+        __m128 mineLow;
+        __m128 mineHigh;
+        __m128 otherLow;
+        __m128 otherHigh;
+        emitterMasks(mineSet, mineLow, mineHigh);
+        emitterMasks(otherSet, otherLow, otherHigh);
         const __m128 one = _mm_set1_ps(1.0f);
-        for (int half = 0; half < 2; ++half) {
-            const __m128i mineWide = half ? _mm_unpackhi_epi16(mineFlags, zero) : _mm_unpacklo_epi16(mineFlags, zero);
-            const __m128i otherWide =
-                half ? _mm_unpackhi_epi16(otherFlags, zero) : _mm_unpacklo_epi16(otherFlags, zero);
-            const __m128 mineMask = _mm_castsi128_ps(_mm_cmpgt_epi32(mineWide, zero));
-            const __m128 otherMask = _mm_castsi128_ps(_mm_cmpgt_epi32(otherWide, zero));
-            const __m128 own = _mm_loadu_ps(m_components + 4 * half);
+        const __m128 by = _mm_set1_ps(d);
+        const __m128 ownBy = _mm_set1_ps(c);
+        const __m128 restBy = _mm_set1_ps(rest);
+        const auto blendFour = [&](float *own4, const float *other4, __m128 mineMask, __m128 otherMask) {
+            const __m128 own = _mm_loadu_ps(own4);
             const __m128 mine = _mm_and_ps(mineMask, own);
-            const __m128 sum = _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(other.m_components + 4 * half), _mm_set1_ps(d)),
-                                          _mm_mul_ps(_mm_mul_ps(mine, _mm_set1_ps(c)), _mm_set1_ps(rest)));
+            const __m128 sum = _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(other4), by), _mm_mul_ps(_mm_mul_ps(mine, ownBy), restBy));
             // min(v, 1) gives 1 for NaN, as std::min(1.0f, v) does.
             const __m128 v = _mm_min_ps(sum, one);
-            _mm_storeu_ps(m_components + 4 * half, _mm_or_ps(_mm_and_ps(otherMask, v), _mm_andnot_ps(otherMask, own)));
-        }
+            _mm_storeu_ps(own4, _mm_or_ps(_mm_and_ps(otherMask, v), _mm_andnot_ps(otherMask, own)));
+        };
+        blendFour(m_components, other.m_components, mineLow, otherLow);
+        blendFour(m_components + 4, other.m_components + 4, mineHigh, otherHigh);
         mineSet |= otherSet;
         std::memcpy(m_set, &mineSet, sizeof mineSet);
 #else
@@ -210,7 +218,18 @@ public:
         m_components[Intensity] = std::min(1.0f, c + d);
         m_set[Intensity] = true;
     }
-    void apply(const QVexColor &other);
+    // Every beam of every absolute merge: a colour in components layered
+    // over one that has some is blended here, the rest out of line.
+    void apply(const QVexColor &other)
+    {
+        if (other.m_mode != HueSaturationMode && hasAnyComponent()) {
+            if (other.hasAnyComponent())
+                blend(other);
+            m_mode = other.m_mode;
+            return;
+        }
+        applyOverHueOrNothing(other);
+    }
     void applyRelative(const QVexColor &other);
     void crossfadeTo(const QVexColor &other, float x);
     // What copying this colour (or starting from none when fromOwn is
@@ -224,7 +243,38 @@ public:
             m_saturation = 0.0;
         }
         m_mode = ComponentMode;
-        for (int i = 0; i < ComponentCount; ++i) {
+        int i = 0;
+#if defined(__SSE2__)
+        // Every faded beam of every tick: the eight emitters four at a time,
+        // the same operations in the same order as one at a time.
+        __m128 mineLow = _mm_setzero_ps();
+        __m128 mineHigh = _mm_setzero_ps();
+        if (fromOwn)
+            emitterMasks(emitterFlags(m_set), mineLow, mineHigh);
+        __m128 otherLow;
+        __m128 otherHigh;
+        emitterMasks(emitterFlags(other.m_set), otherLow, otherHigh);
+        const __m128 zero = _mm_setzero_ps();
+        const __m128 by = _mm_set1_ps(x);
+        // Both halves in straight code: the masks stay in registers.
+        const auto fadeFour = [&](float *own, const float *to, __m128 mine, __m128 theirs) {
+            const __m128 v = _mm_loadu_ps(own);
+            const __m128 set = _mm_and_ps(mine, _mm_cmpge_ps(v, zero));
+            const __m128 value = _mm_and_ps(set, v);
+            const __m128 o = _mm_loadu_ps(to);
+            const __m128 base = _mm_or_ps(value, _mm_andnot_ps(set, o));
+            const __m128 faded = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(o, base), by), base);
+            const __m128 result = _mm_or_ps(_mm_and_ps(theirs, faded), _mm_andnot_ps(theirs, value));
+            const __m128 keep = _mm_and_ps(_mm_or_ps(set, theirs), _mm_cmpge_ps(result, zero));
+            _mm_storeu_ps(own, _mm_and_ps(keep, result));
+            return keep;
+        };
+        const __m128 keepLow = fadeFour(m_components, other.m_components, mineLow, otherLow);
+        const __m128 keepHigh = fadeFour(m_components + 4, other.m_components + 4, mineHigh, otherHigh);
+        storeEmitterFlags(keepLow, keepHigh);
+        i = Intensity;
+#endif
+        for (; i < ComponentCount; ++i) {
             const float v = m_components[i];
             bool set = fromOwn & m_set[i] & (v >= 0.0f);
             float value = set ? v : 0.0f;
@@ -262,6 +312,37 @@ private:
     float intensityOr1() const { return m_set[Intensity] ? m_components[Intensity] : 1.0f; }
     void hsvFromRgb(bool clampHue);
     void applyHueSaturation(const QVexColor &other);
+    // apply() over a colour without components, or of hue and saturation.
+    void applyOverHueOrNothing(const QVexColor &other);
+
+    // The eight emitters' set flags in one load, and as two masks of four
+    // lanes each (all ones where set): the copies, blends, fades and
+    // relative sums work the emitters four at a time from these.
+    static quint64 emitterFlags(const bool (&set)[ComponentCount])
+    {
+        static_assert(Intensity == 8, "eight emitter flags in one word");
+        quint64 flags;
+        std::memcpy(&flags, set, sizeof flags);
+        return flags;
+    }
+#if defined(__SSE2__)
+    static void emitterMasks(quint64 flags, __m128 &low, __m128 &high)
+    {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i lanes = _mm_unpacklo_epi8(_mm_cvtsi64_si128(qint64(flags)), zero);
+        low = _mm_castsi128_ps(_mm_cmpgt_epi32(_mm_unpacklo_epi16(lanes, zero), zero));
+        high = _mm_castsi128_ps(_mm_cmpgt_epi32(_mm_unpackhi_epi16(lanes, zero), zero));
+    }
+    // The masks back into the eight flags, as 0 or 1.
+    void storeEmitterFlags(__m128 low, __m128 high)
+    {
+        const __m128i bytes = _mm_packs_epi16(_mm_packs_epi32(_mm_castps_si128(low), _mm_castps_si128(high)),
+                                              _mm_setzero_si128());
+        // Stored as a vector's low half: GCC's overflow check takes a memcpy
+        // of a colour held in a QVector for a write past the array header.
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(m_set), _mm_and_si128(bytes, _mm_set1_epi8(1)));
+    }
+#endif
 
     double m_hue = 0.0;
     double m_saturation = 0.0;

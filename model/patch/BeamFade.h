@@ -45,7 +45,7 @@ constexpr quint64 kBeamTypes[2] = {beamTypeWord(0), beamTypeWord(1)};
 // The preset types whose entries also set beam values when applied: the
 // colour slots and wheels, dimmer, iris, shutter, pan and tilt, and every
 // type that carries a colour component (CFPXBeam::colorComponentOfPresetType).
-inline bool presetChangesBeams(int type)
+constexpr bool presetChangesBeams(int type)
 {
     return unsigned(type) < 128u && ((detail::kBeamTypes[unsigned(type) >> 6] >> (unsigned(type) & 63u)) & 1u);
 }
@@ -56,13 +56,8 @@ inline bool presetChangesBeams(int type)
 // red, green and blue that no channel took.
 inline bool emittersToMix(const QVexColor &colour, int taken)
 {
-    if (taken == 0)
-        return colour.hasExtraEmitter();
-    for (int k = QVexColor::WarmWhite; k < QVexColor::Intensity; ++k) {
-        if (!(taken & (1 << k)) && colour.isComponentSet(k))
-            return true;
-    }
-    return false;
+    constexpr int kExtraEmitters = 0xFF & ~((1 << QVexColor::WarmWhite) - 1);
+    return (colour.emitterSetBits() & ~taken & kExtraEmitters) != 0;
 }
 
 // A fade's colour step: the record's own colour (or none) towards the

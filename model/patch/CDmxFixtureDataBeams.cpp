@@ -138,7 +138,8 @@ void clearEntry(CDmxFixtureData &data, const CFPXPreset *p)
     data.channelValueAt(c) = SChannelValue();
 }
 
-void writeOrClearEntry(CDmxFixtureData &data, CFPXPreset *p, double value)
+// Inlined: every dimmer, iris and position write of a fade reaches it.
+[[gnu::always_inline]] inline void writeOrClearEntry(CDmxFixtureData &data, CFPXPreset *p, double value)
 {
     if (value >= 0.0)
         writeEntry(data, p, float(value));
@@ -365,23 +366,28 @@ void colorIntoRecordBeam(CDmxFixtureData &data, const QVexColor &color, int n)
         return;
 
     // Emitters with a channel of their own; each is then out of the colour
-    // that the rest is mixed from (the bit of its component).
-    const QVector<CFPXBeam::ColorMixWrite> &writes = beam->colorMixWrites();
+    // that the rest is mixed from (the bit of its component). The writes
+    // are read in place and the set flags as bits, once per beam.
+    const QVector<CFPXBeam::ColorMixWrite> &writeList = beam->colorMixWrites();
+    const CFPXBeam::ColorMixWrite *writes = writeList.constData();
+    const int writeCount = writeList.size();
     const int emitterCount = beam->colorMixEmitterCount();
+    const int set = stored.emitterSetBits();
     int taken = 0;
     for (int i = 0; i < emitterCount; ++i) {
-        const CFPXBeam::ColorMixWrite &w = writes.at(i);
+        const CFPXBeam::ColorMixWrite &w = writes[i];
         const int c = colorEntrySlotOf(data, w.preset);
         if (c == kCoarseHalf)
             continue;
         const int k = w.component;
+        const int bit = 1 << k;
         if (c >= 0) {
-            if (!(taken & (1 << k)) && stored.isComponentSet(k))
+            if (!(taken & bit) && stored.isComponentSet(k))
                 writeEntryAt(data, c, w.preset, stored.component(k));
             else
                 data.channelValueAt(c) = SChannelValue();
         }
-        taken |= 1 << k;
+        taken |= bit;
     }
     const bool mixEmitters = beamfade::emittersToMix(stored, taken);
     const bool wheel = beam->colorSystem() == CFPXBeam::NoColorSystem;
@@ -390,15 +396,15 @@ void colorIntoRecordBeam(CDmxFixtureData &data, const QVexColor &color, int n)
     float mixed[3] = {};
     if (mixEmitters)
         stored.toScreenRgbF(mixed, taken);
-    for (int i = emitterCount; i < writes.size(); ++i) {
-        const CFPXBeam::ColorMixWrite &w = writes.at(i);
+    for (int i = emitterCount; i < writeCount; ++i) {
+        const CFPXBeam::ColorMixWrite &w = writes[i];
         const int c = colorEntrySlotOf(data, w.preset);
         if (c < 0)
             continue;
         const int k = w.component;
         if (mixEmitters)
             writeEntryAt(data, c, w.preset, mixed[k]);
-        else if (stored.isComponentSet(k))
+        else if (set & (1 << k))
             writeEntryAt(data, c, w.preset, stored.component(k));
     }
 

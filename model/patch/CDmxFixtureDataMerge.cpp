@@ -11,6 +11,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // The engine rebuilds its merge table from every playing scene on each tick,
 // so everything here runs once per record and channel per tick: records are
 // read in place and nothing is allocated once the table holds its records.
@@ -88,20 +92,6 @@ Lookahead<Iterator> lookahead(Iterator begin, Iterator end)
     return Lookahead<Iterator>(begin, end);
 }
 
-// Preset types as two words of bits, built when compiling from the same
-// rules the presets answer with: the merges ask these of every entry of
-// every record, where the chains of compares cost more than the entry's
-// own work. Types past 127 are in none of the sets.
-struct TypeSet
-{
-    quint64 words[2] = {0, 0};
-
-    bool has(int type) const
-    {
-        return unsigned(type) < 128u && ((words[unsigned(type) >> 6] >> (unsigned(type) & 63u)) & 1u);
-    }
-};
-
 // CFPXPreset::isColorMixComponent, by type.
 constexpr bool isColourMixType(int type)
 {
@@ -110,32 +100,82 @@ constexpr bool isColourMixType(int type)
         || (type >= CFPXPreset::EmitterWhite && type <= CFPXPreset::EmitterUv);
 }
 
-template<typename Rule>
-constexpr TypeSet typeSet(Rule rule)
+// What the merges ask of an entry's preset type, as a byte per type built
+// when compiling from the same rules the presets answer with: they ask it
+// of every entry of every record, where the chains of compares (and the
+// calls) cost more than the entry's own work. One load answers all of a
+// type's questions; types past 127 are in none of the sets.
+enum TypeFact : quint8 {
+    // Values a beam setter writes: a fade takes them from the beam states.
+    BeamCarried = 1,
+    // Entries a relative merge leaves to the colour: it adds the beams'
+    // colours and writes them back.
+    LeftToColour = 2,
+    // Entries that also set beam values when applied (beamfade::presetChangesBeams).
+    ChangesBeams = 4,
+    // CFPXPreset::isProportional of a preset not shown as a dimmer.
+    ProportionalType = 8,
+    // Iris and shutter: applied by the fade without leaving this file.
+    IrisOrShutter = 16,
+};
+
+constexpr bool isProportionalType(int type)
 {
-    TypeSet set;
-    for (int type = 0; type < 128; ++type) {
-        if (rule(type))
-            set.words[type >> 6] |= quint64(1) << (type & 63);
+    switch (type) {
+    case 3: case 4: case 6: case 8: case 9: case 10: case 11: case 12: case 14: case 15:
+    case 21: case 22: case 24: case 26: case 28: case 29: case 32: case 33: case 34: case 36:
+    case 37: case 39: case 45: case 46: case 61:
+        return true;
+    default:
+        return false;
     }
-    return set;
 }
 
-// Values a beam setter writes: a fade takes them from the beam states.
-constexpr TypeSet kBeamCarried = typeSet([](int type) {
-    return type == CFPXPreset::DimmerProportional || type == CFPXPreset::Pan || type == CFPXPreset::Tilt
-        || isColourMixType(type);
-});
+struct TypeFacts
+{
+    quint8 bytes[128] = {};
 
-// Entries a relative merge leaves to the colour: it adds the beams' colours
-// and writes them back.
-constexpr TypeSet kLeftToColour = typeSet([](int type) {
-    return type == CFPXPreset::ColorSlot || isColourMixType(type);
-});
+    constexpr TypeFacts()
+    {
+        for (int type = 0; type < 128; ++type) {
+            int f = 0;
+            if (type == CFPXPreset::DimmerProportional || type == CFPXPreset::Pan || type == CFPXPreset::Tilt
+                || isColourMixType(type))
+                f |= BeamCarried;
+            if (type == CFPXPreset::ColorSlot || isColourMixType(type))
+                f |= LeftToColour;
+            if (beamfade::presetChangesBeams(type))
+                f |= ChangesBeams;
+            if (isProportionalType(type))
+                f |= ProportionalType;
+            if (type == CFPXPreset::IrisProportional || type == CFPXPreset::ShutterOpen
+                || type == CFPXPreset::ShutterClosed)
+                f |= IrisOrShutter;
+            bytes[type] = quint8(f);
+        }
+    }
+
+    int of(int type) const { return unsigned(type) < 128u ? bytes[type] : 0; }
+};
+
+constexpr TypeFacts kTypeFacts;
+
+[[gnu::always_inline]] inline int factsOf(const CFPXPreset *preset)
+{
+    return kTypeFacts.of(preset->type());
+}
 
 [[gnu::always_inline]] inline bool isBeamCarried(const CFPXPreset *preset)
 {
-    return kBeamCarried.has(preset->type());
+    return factsOf(preset) & BeamCarried;
+}
+
+// CFPXPreset::isProportional, given the preset's type facts.
+[[gnu::always_inline]] inline bool isProportional(const CFPXPreset *preset, int facts)
+{
+    if (preset->showDimmer())
+        return preset->dmxStart() < preset->dmxEnd();
+    return facts & ProportionalType;
 }
 
 // What a fade asks of the fixture for each of its channels, read once per
@@ -177,16 +217,30 @@ int entryIndexOf(const CFPXPreset *preset, int found)
 }
 
 // Relative values are offsets around 0.5. The offset is taken first so that
-// 0.5 adds exactly nothing.
-template<typename T>
-T relativeSum(T destination, T source)
+// 0.5 adds exactly nothing. Above 1 reads 1, and what is not above 0 (a NaN
+// too) reads 0. Whether a sum leaves the range changes from entry to entry,
+// so the bounds are a min and a max rather than branches the processor
+// would mispredict: min(1, v) keeps a NaN, max(v, 0) then gives 0 for it.
+float relativeSum(float destination, float source)
 {
-    T v = destination + (source - T(0.5));
-    if (v > T(1))
-        v = T(1);
-    if (!(v > T(0)))
-        v = T(0);
-    return v;
+    const float v = destination + (source - 0.5f);
+#if defined(__SSE2__)
+    return _mm_cvtss_f32(_mm_max_ss(_mm_min_ss(_mm_set_ss(1.0f), _mm_set_ss(v)), _mm_setzero_ps()));
+#else
+    const float capped = v > 1.0f ? 1.0f : v;
+    return capped > 0.0f ? capped : 0.0f;
+#endif
+}
+
+double relativeSum(double destination, double source)
+{
+    const double v = destination + (source - 0.5);
+#if defined(__SSE2__)
+    return _mm_cvtsd_f64(_mm_max_sd(_mm_min_sd(_mm_set_sd(1.0), _mm_set_sd(v)), _mm_setzero_pd()));
+#else
+    const double capped = v > 1.0 ? 1.0 : v;
+    return capped > 0.0 ? capped : 0.0;
+#endif
 }
 
 // A staggered ratio: 1 above 1, 0 below 0 and for what is not a number (a
@@ -219,14 +273,52 @@ CDmxFixtureData *fadeTarget(FixtureDataHash &table, CFixture *fixture, const CDm
     return slot;
 }
 
+// CDmxFixtureData::applyPreset of an iris or shutter preset at a level not
+// below 0: every beam of the fixture whose profile beam holds the preset's
+// channel takes the value, then the entry is written as writeEntry does.
+// Fades meet these in most records; the call chain and the switch cost
+// more than the writes.
+void applyIrisOrShutter(CDmxFixtureData &d, CFPXPreset *p, float level)
+{
+    const CFPXChannel *channel = p->channel();
+    if (!channel)
+        return;
+    const int type = p->type();
+    if (const CFixture *fixture = d.fixture()) {
+        const int beamCount = d.beamCount();
+        for (const CFixtureBeam *beam : fixture->beams()) {
+            const CFPXBeam *profileBeam = beam->profileBeam();
+            const int n = beam->index();
+            if (!profileBeam || n < 0 || n >= beamCount || !profileBeam->hasChannel(channel))
+                continue;
+            SBeamState &state = d.beamState(n);
+            if (type == CFPXPreset::IrisProportional)
+                state.iris = level;
+            else
+                state.shutter = type == CFPXPreset::ShutterOpen ? SBeamState::ShutterOpen : SBeamState::ShutterClosed;
+        }
+    }
+    if (channel->isMsb())
+        return;
+    const int c = channel->index();
+    if (c >= 0 && c < d.channelCount()) {
+        SChannelValue &entry = d.channelValueAt(c);
+        entry.preset = p;
+        entry.level = level;
+    }
+}
+
 // CDmxFixtureData::applyPreset, with the entry of a preset that moves no
 // beam value written in place: most of a scene's channels (gobos, prisms,
 // effects, speeds), faded or snapped in every record on every tick. The
 // rest, and the default level a negative one stands for, go through it.
-[[gnu::always_inline]] inline void applyEntry(CDmxFixtureData &d, CFPXPreset *p, float level)
+[[gnu::always_inline]] inline void applyEntry(CDmxFixtureData &d, CFPXPreset *p, float level, int facts)
 {
-    if (level < 0.0f || beamfade::presetChangesBeams(p->type())) {
-        d.applyPresetLevel(p, level);
+    if (level < 0.0f || (facts & ChangesBeams)) {
+        if (level >= 0.0f && (facts & IrisOrShutter))
+            applyIrisOrShutter(d, p, level);
+        else
+            d.applyPresetLevel(p, level);
         return;
     }
     // Where applyPreset would write it: no entry for a preset of no channel
@@ -240,6 +332,11 @@ CDmxFixtureData *fadeTarget(FixtureDataHash &table, CFixture *fixture, const CDm
         entry.preset = p;
         entry.level = level;
     }
+}
+
+[[gnu::always_inline]] inline void applyEntry(CDmxFixtureData &d, CFPXPreset *p, float level)
+{
+    applyEntry(d, p, level, factsOf(p));
 }
 
 // One channel of a fade. Channels without the fade flag snap to the scene's
@@ -262,14 +359,15 @@ CDmxFixtureData *fadeTarget(FixtureDataHash &table, CFixture *fixture, const CDm
             applyEntry(d, own.preset, own.level);
         return;
     }
-    if (isBeamCarried(from.preset) && !isShared(from.preset, fixture))
+    const int facts = factsOf(from.preset);
+    if ((facts & BeamCarried) && !isShared(from.preset, fixture))
         return;
     float level;
-    if (own.preset == from.preset && from.preset->isProportional())
+    if (own.preset == from.preset && isProportional(from.preset, facts))
         level = (from.level - own.level) * x + own.level;
     else
         level = from.level * x;
-    applyEntry(d, from.preset, level);
+    applyEntry(d, from.preset, level, facts);
 }
 
 [[gnu::always_inline]] inline void fadeChannel(CDmxFixtureData &d, const CDmxFixtureData &s,
@@ -398,7 +496,7 @@ void relativeMergeFixtureData(CDmxFixtureData &destination, const CDmxFixtureDat
     const SChannelValue *from = source.channelValues();
     for (int i = 0; i < n; ++i) {
         CFPXPreset *preset = from[i].preset;
-        if (!preset || kLeftToColour.has(preset->type()))
+        if (!preset || (factsOf(preset) & LeftToColour))
             continue;
         const float offset = from[i].level;
         const unsigned c = unsigned(entryIndexOf(preset, i));

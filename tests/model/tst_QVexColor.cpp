@@ -743,6 +743,7 @@ void tst_QVexColor::screenRgbIsTheQColorsChannels_data()
     const int warmAndAmber = (1 << QVexColor::WarmWhite) | (1 << QVexColor::Amber);
     QTest::newRow("primaries only") << "0.2/0.4/0.6/0/0/0/0/0/1/1/1/1/0/0/0/0/0/1" << -1 << 0;
     QTest::newRow("nothing set") << kEmptyText << -1 << 0;
+    QTest::newRow("primaries below 0 and -0") << "-0.5/-0/0.3/0.5/0/0/0/0/1/1/1/1/1/0/0/0/0/1" << -1 << 0;
     QTest::newRow("every emitter at 0") << "0.2/0.4/0.6/0/0/0/0/0/1/1/1/1/1/1/1/1/1/1" << -1 << 0;
     QTest::newRow("emitters at 0 over more than full")
         << "300/0.4/0.7/0/0/0/0/0/1/1/1/1/1/1/1/1/1/1" << -1 << 0;
@@ -1101,6 +1102,19 @@ void tst_QVexColor::crossfadeInPlaceMatchesCopies_data()
                                                  << 2.0f << true;
     QTest::newRow("fade by NaN") << QStringLiteral("0.8/0.3/0/0/0/0/0/0/0/1/1/0/0/0/0/0/0/0") << false << target
                                  << std::numeric_limits<float>::quiet_NaN() << true;
+    // The emitters go four at a time: -0 must keep its sign bit in either
+    // half, and a target component below 0 must unset in either half.
+    QTest::newRow("-0 of its own kept in both halves") << QStringLiteral("-0/0.3/0/0/0/-0/0/0/0/1/1/0/0/0/1/0/0/0")
+                                                       << false
+                                                       << QStringLiteral("0/0/0.5/0/0/0/0/0.5/0/0/0/1/0/0/0/0/1/0")
+                                                       << 0.5f << true;
+    QTest::newRow("target below 0 in both halves")
+        << QStringLiteral("0.1/0.3/0/0/0/0.1/0/0/0/1/1/0/0/0/1/0/0/0") << false
+        << QStringLiteral("-0.25/0/0/0/0/-0.25/0.5/0/0/1/0/0/0/0/1/1/0/0") << 0.75f << true;
+    QTest::newRow("every component of both") << QStringLiteral("0.1/0.2/0.3/0.4/0.5/0.6/0.7/0.8/0.9/1/1/1/1/1/1/1/1/1")
+                                             << false
+                                             << QStringLiteral("0.9/0.8/0.7/0.6/0.5/0.4/0.3/0.2/0.1/1/1/1/1/1/1/1/1/1")
+                                             << 0.6f << true;
 }
 
 // The crossfade of a steps scene fades each beam's colour in place; it must

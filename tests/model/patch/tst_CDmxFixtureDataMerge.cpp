@@ -19,6 +19,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 
 // Expected values are worked out by hand from the merge rules; the few that
@@ -229,6 +230,10 @@ private slots:
         QTest::newRow("offset") << 0.25f << 0.75f << 0.5f;
         QTest::newRow("unset destination stays unset") << -1.0f << 0.7f << -1.0f;
         QTest::newRow("unset source changes nothing") << 0.4f << -1.0f << 0.4f;
+        const float inf = std::numeric_limits<float>::infinity();
+        QTest::newRow("infinite offset clamped at 1") << 0.3f << inf << 1.0f;
+        QTest::newRow("infinite value clamped at 1") << inf << 0.7f << 1.0f;
+        QTest::newRow("sum of exactly 0") << 0.5f << 0.0f << 0.0f;
     }
     void relativeBeamValues()
     {
@@ -269,6 +274,12 @@ private slots:
         QTest::newRow("empty destination stays at 0") << none << 0.2f << 0.0f;
         QTest::newRow("default level is left") << -1.0f << 0.9f << -1.0f;
         QTest::newRow("no source value") << 0.6f << none << 0.6f;
+        // The bounds hold for any sum, and one that is not a number reads 0.
+        const float inf = std::numeric_limits<float>::infinity();
+        QTest::newRow("infinite offset clamped at 1") << 0.8f << inf << 1.0f;
+        QTest::newRow("offset of minus infinity clamped at 0") << 0.8f << -inf << 0.0f;
+        QTest::newRow("sum not a number reads 0") << inf << -inf << 0.0f;
+        QTest::newRow("sum of exactly 0") << 0.5f << 0.0f << 0.0f;
     }
     void relativeEntries()
     {
@@ -488,19 +499,40 @@ private slots:
     void entryTypesFollowThePresetRules_data()
     {
         QTest::addColumn<int>("type");
+        // Whether the preset is shown as a dimmer, which makes it
+        // proportional by its DMX range rather than by its type.
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<bool>("emptyRange");
+        const auto add = [](int type) {
+            QTest::addRow("type %d", type) << type << false << false;
+            QTest::addRow("type %d shown", type) << type << true << false;
+        };
         for (int type = 0; type < 130; ++type)
-            QTest::addRow("type %d", type) << type;
-        QTest::addRow("type 255") << 255;
-        QTest::addRow("type -1") << -1;
+            add(type);
+        add(255);
+        add(-1);
+        for (int type : {int(CFPXPreset::IrisProportional), 26, 40})
+            QTest::addRow("type %d shown, one-value range", type) << type << true << true;
     }
     void entryTypesFollowThePresetRules()
     {
         QFETCH(int, type);
+        QFETCH(bool, shown);
+        QFETCH(bool, emptyRange);
         auto fixture = makeFixture(QStringLiteral("Spot"));
         CFPXPreset *p = presetOf(*fixture, SpotFrost, FrostRange);
         const int was = p->type();
+        const bool wasShown = p->showDimmer();
+        const quint8 wasEnd = p->dmxEnd();
         p->setType(type);
-        const auto restore = qScopeGuard([&] { p->setType(was); });
+        p->setShowDimmer(shown);
+        if (emptyRange)
+            p->setDmxEnd(p->dmxStart());
+        const auto restore = qScopeGuard([&] {
+            p->setType(was);
+            p->setShowDimmer(wasShown);
+            p->setDmxEnd(wasEnd);
+        });
         const bool colour = p->isColorMixComponent();
 
         CDmxFixtureData d(fixture.get());
@@ -514,16 +546,34 @@ private slots:
 
         setFades(*fixture, {SpotFrost});
         Table table;
-        table.at(fixture.get()).channelValueAt(SpotFrost) = SChannelValue{p, 0.2f};
+        CDmxFixtureData &before = table.at(fixture.get());
+        before.channelValueAt(SpotFrost) = SChannelValue{p, 0.2f};
+        before.beamState(0).iris = 0.9f;
+        before.beamState(0).shutter = SBeamState::ShutterStrobe;
+        CDmxFixtureData expected(before);
         Table scene;
         scene.at(fixture.get()).channelValueAt(SpotFrost) = SChannelValue{p, 0.6f};
         fadeMergeFixtureDataHash(table.hash, scene.hash, 0.5f);
         const bool carried = colour || type == CFPXPreset::DimmerProportional || type == CFPXPreset::Pan
             || type == CFPXPreset::Tilt;
         const float faded = p->isProportional() ? (0.6f - 0.2f) * 0.5f + 0.2f : 0.6f * 0.5f;
-        const SChannelValue &v = table.hash.value(fixture.get())->channelValueAt(SpotFrost);
+        const CDmxFixtureData &merged = *table.hash.value(fixture.get());
+        const SChannelValue &v = merged.channelValueAt(SpotFrost);
         QCOMPARE(v.preset, p);
         QCOMPARE(v.level, carried ? 0.2f : faded);
+        // The beam takes what applying the faded entry gives it (iris and
+        // shutter types set their values on the beam holding the channel).
+        if (!carried) {
+            expected.applyPresetLevel(p, faded);
+            const SBeamState &m = merged.beamState(0);
+            const SBeamState &e = expected.beamState(0);
+            QCOMPARE(m.iris, e.iris);
+            QCOMPARE(m.shutter, e.shutter);
+            QCOMPARE(m.dimmer, e.dimmer);
+            QCOMPARE(m.pan, e.pan);
+            QCOMPARE(m.tilt, e.tilt);
+            QVERIFY(m.color == e.color);
+        }
     }
 
     void fadeColour()
