@@ -414,20 +414,6 @@ void CFPXPreset::writeXml(QXmlStreamWriter &writer) const
     writer.writeEndElement();
 }
 
-bool CFPXPreset::isProportional() const
-{
-    if (m_showDimmer)
-        return m_dmxStart < m_dmxEnd;
-    switch (m_type) {
-    case 3: case 4: case 6: case 8: case 9: case 10: case 11: case 12: case 14: case 15:
-    case 21: case 22: case 24: case 26: case 28: case 29: case 32: case 33: case 34: case 36:
-    case 37: case 39: case 45: case 46: case 61:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool CFPXPreset::equals(const CFPXPreset *other) const
 {
     if (!other || !m_channel || !other->m_channel)

@@ -149,12 +149,29 @@ public:
     void setFullRangeDefaults(quint8 dmxDefault);
 
     bool hasNoChannel() const { return m_channel == nullptr; }
-    bool isProportional() const;
-    // Asked for every entry of every record by the merges.
-    bool isColorMixComponent() const
+    bool isProportional() const
     {
-        return (m_type >= MixRed && m_type <= MixBlue) || (m_type >= MixCyan && m_type <= MixYellow)
-            || (m_type >= EmitterWhite && m_type <= EmitterUv);
+        return m_showDimmer ? m_dmxStart < m_dmxEnd : isProportionalType(m_type);
+    }
+    // Asked for every entry of every record by the merges, which also build
+    // tables per type from these rules when compiling.
+    bool isColorMixComponent() const { return isColorMixType(m_type); }
+    static constexpr bool isColorMixType(int type)
+    {
+        return (type >= MixRed && type <= MixBlue) || (type >= MixCyan && type <= MixYellow)
+            || (type >= EmitterWhite && type <= EmitterUv);
+    }
+    // Of a preset not shown as a dimmer.
+    static constexpr bool isProportionalType(int type)
+    {
+        switch (type) {
+        case 3: case 4: case 6: case 8: case 9: case 10: case 11: case 12: case 14: case 15:
+        case 21: case 22: case 24: case 26: case 28: case 29: case 32: case 33: case 34: case 36:
+        case 37: case 39: case 45: case 46: case 61:
+            return true;
+        default:
+            return false;
+        }
     }
     bool isDimmer() const { return m_type == DimmerProportional; }
     bool isPanTilt() const { return m_type == Pan || m_type == Tilt; }

@@ -92,14 +92,6 @@ Lookahead<Iterator> lookahead(Iterator begin, Iterator end)
     return Lookahead<Iterator>(begin, end);
 }
 
-// CFPXPreset::isColorMixComponent, by type.
-constexpr bool isColourMixType(int type)
-{
-    return (type >= CFPXPreset::MixRed && type <= CFPXPreset::MixBlue)
-        || (type >= CFPXPreset::MixCyan && type <= CFPXPreset::MixYellow)
-        || (type >= CFPXPreset::EmitterWhite && type <= CFPXPreset::EmitterUv);
-}
-
 // What the merges ask of an entry's preset type, as a byte per type built
 // when compiling from the same rules the presets answer with: they ask it
 // of every entry of every record, where the chains of compares (and the
@@ -119,18 +111,6 @@ enum TypeFact : quint8 {
     IrisOrShutter = 16,
 };
 
-constexpr bool isProportionalType(int type)
-{
-    switch (type) {
-    case 3: case 4: case 6: case 8: case 9: case 10: case 11: case 12: case 14: case 15:
-    case 21: case 22: case 24: case 26: case 28: case 29: case 32: case 33: case 34: case 36:
-    case 37: case 39: case 45: case 46: case 61:
-        return true;
-    default:
-        return false;
-    }
-}
-
 struct TypeFacts
 {
     quint8 bytes[128] = {};
@@ -140,13 +120,13 @@ struct TypeFacts
         for (int type = 0; type < 128; ++type) {
             int f = 0;
             if (type == CFPXPreset::DimmerProportional || type == CFPXPreset::Pan || type == CFPXPreset::Tilt
-                || isColourMixType(type))
+                || CFPXPreset::isColorMixType(type))
                 f |= BeamCarried;
-            if (type == CFPXPreset::ColorSlot || isColourMixType(type))
+            if (type == CFPXPreset::ColorSlot || CFPXPreset::isColorMixType(type))
                 f |= LeftToColour;
             if (beamfade::presetChangesBeams(type))
                 f |= ChangesBeams;
-            if (isProportionalType(type))
+            if (CFPXPreset::isProportionalType(type))
                 f |= ProportionalType;
             if (type == CFPXPreset::IrisProportional || type == CFPXPreset::ShutterOpen
                 || type == CFPXPreset::ShutterClosed)
