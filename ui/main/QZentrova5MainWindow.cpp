@@ -320,14 +320,7 @@ void QZentrova5MainWindow::showProjectOnScreens()
     if (m_projectFromFile) {
         // As initProject shows a project read from a file.
         applyTouchLayout();
-        if (m_controlPanel)
-            m_controlPanel->clearViews();
-        if (m_sceneTools)
-            m_sceneTools->reset();
-        if (m_setupWidget)
-            m_setupWidget->initPage();
-        if (m_liveWidget)
-            m_liveWidget->reset();
+        resetPageViews();
     }
     showTouchPageButton();
     if (m_controlPanel)
@@ -587,9 +580,8 @@ void QZentrova5MainWindow::initProject()
     OnUpdateView();
 }
 
-void QZentrova5MainWindow::resetViews()
+void QZentrova5MainWindow::resetPageViews()
 {
-    setEditedScene(nullptr);
     if (m_controlPanel)
         m_controlPanel->clearViews();
     if (m_sceneTools)
@@ -598,6 +590,12 @@ void QZentrova5MainWindow::resetViews()
         m_setupWidget->initPage();
     if (m_liveWidget)
         m_liveWidget->reset();
+}
+
+void QZentrova5MainWindow::resetViews()
+{
+    setEditedScene(nullptr);
+    resetPageViews();
     m_selectedLiveScenes.clear();
     m_currentBankIndex = 0;
     QtVexMappingManager *manager = QtVexMappingManager::instance();

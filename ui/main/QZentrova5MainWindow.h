@@ -134,6 +134,8 @@ public:
     // Before the project goes: no view keeps anything of it, mapping mode
     // ends.
     void resetViews();
+    // The pages' views back to nothing shown (those that are built).
+    void resetPageViews();
     // The window's side of a project just read: views, the first group, the
     // missing files offered.
     void finishProjectLoad();
