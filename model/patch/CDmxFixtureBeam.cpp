@@ -9,6 +9,7 @@
 #include "CFPXPreset.h"
 #include "CFPXWheelImage.h"
 #include "FPXFunctions.h"
+#include "RecordPrefetch.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
@@ -16,7 +17,6 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
-#include <cstdint>
 #include <cmath>
 
 namespace {
@@ -196,10 +196,7 @@ void CDmxFixtureBeam::prefetchLook() const
 {
     const char *first = reinterpret_cast<const char *>(&m_profileBeam);
     const char *last = reinterpret_cast<const char *>(&m_flatFillOwed);
-    const std::uintptr_t line = 64;
-    for (std::uintptr_t at = reinterpret_cast<std::uintptr_t>(first) & ~(line - 1);
-         at <= reinterpret_cast<std::uintptr_t>(last); at += line)
-        __builtin_prefetch(reinterpret_cast<const void *>(at), 1);
+    recordprefetch::linesToWrite(first, size_t(last - first) + sizeof(m_flatFillOwed));
 }
 
 void CDmxFixtureBeam::computeLook(const CDmxFixtureData &data, qint64 t, float dimMin, float dimMax)

@@ -9,14 +9,33 @@
 #include <QList>
 
 #include <cstddef>
+#include <cstdint>
 
 namespace recordprefetch {
 
+// Every line the bytes touch: an object that does not start on a line
+// boundary reaches into one line more than its size in lines.
+template<int Write>
+inline void touchedLines(const void *object, size_t bytes)
+{
+    if (bytes == 0)
+        return;
+    constexpr std::uintptr_t kLine = 64;
+    const std::uintptr_t first = reinterpret_cast<std::uintptr_t>(object) & ~(kLine - 1);
+    const std::uintptr_t last = reinterpret_cast<std::uintptr_t>(object) + bytes - 1;
+    for (std::uintptr_t at = first; at <= last; at += kLine)
+        __builtin_prefetch(reinterpret_cast<const void *>(at), Write);
+}
+
 inline void lines(const void *object, size_t bytes)
 {
-    const char *at = static_cast<const char *>(object);
-    for (size_t offset = 0; offset < bytes; offset += 64)
-        __builtin_prefetch(at + offset);
+    touchedLines<0>(object, bytes);
+}
+
+// For memory the walk is about to write.
+inline void linesToWrite(const void *object, size_t bytes)
+{
+    touchedLines<1>(object, bytes);
 }
 
 // The block of a record's channel entries and beam states (the states
