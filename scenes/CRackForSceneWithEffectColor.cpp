@@ -8,6 +8,8 @@
 
 #include <QMutexLocker>
 
+#include <algorithm>
+
 namespace {
 
 // Beams ahead whose fixture and record are asked into the cache.
@@ -22,6 +24,15 @@ inline bool hasAnyComponent(const QVexColor &colour)
     for (int i = 0; i < QVexColor::ComponentCount; ++i)
         any |= colour.isComponentSet(i);
     return any;
+}
+
+// What clearFixtureDataValues leaves in each record.
+inline void unsetRecordValues(CDmxFixtureData &record)
+{
+    for (int c = 0; c < record.channelCount(); ++c)
+        record.channelValueAt(c) = SChannelValue();
+    for (int b = 0; b < record.beamCount(); ++b)
+        record.beamState(b).unset();
 }
 
 } // namespace
@@ -39,16 +50,31 @@ CRackForSceneWithEffectColor::CRackForSceneWithEffectColor(const CRackForSceneWi
 
 void CRackForSceneWithEffectColor::render(FixtureDataHash &output, qint64 positionMs, float)
 {
+    renderColours(output, positionMs, false);
+}
+
+void CRackForSceneWithEffectColor::renderAfresh(FixtureDataHash &output, qint64 positionMs, float)
+{
+    renderColours(output, positionMs, true);
+}
+
+void CRackForSceneWithEffectColor::renderColours(FixtureDataHash &output, qint64 positionMs, bool afresh)
+{
     QMutexLocker locker(&m_mutex);
     const CFixtureBeamSelections &selection = activeSelection();
     auto *effect = qobject_cast<CEffectColor *>(m_effect.data());
-    if (!effect || selection.isEmpty())
+    if (!effect || selection.isEmpty()) {
+        if (afresh)
+            clearFixtureDataValues(output);
         return;
+    }
     const float t = effectTime(positionMs);
     // A beam numbered past the effect's row (a link counted from the own
     // selection) has no pixel to read.
     const quint32 width = effect->gridWidth();
     if (type() != KindColor) {
+        if (afresh)
+            clearFixtureDataValues(output);
         // The kinds built on this one write something else than the colour.
         for (int i = 0; i < selection.count(); ++i) {
             const SBeamSelectionItem *item = selection.itemAt(i);
@@ -66,8 +92,18 @@ void CRackForSceneWithEffectColor::render(FixtureDataHash &output, qint64 positi
     const CEffectColor::PixelReader pixels(*effect, t);
     const int count = selection.count();
     const quint64 edits = QTimerLocker::editHolds();
-    if (!m_knownValid || m_knownStamp != output.stamp() || m_knownEdits != edits || m_known.size() != size_t(count))
+    if (!m_knownValid || m_knownStamp != output.stamp() || m_knownEdits != edits || m_known.size() != size_t(count)) {
         m_known.assign(size_t(count), KnownBeam());
+        m_knownRuns = -1;
+    }
+    // A scene clears its whole table before this walk; the walk's own
+    // records, cleared as it reaches them, spare it that second pass over
+    // records spread all over the heap.
+    const bool clearInWalk = afresh && m_knownRuns == output.size() && knownStillHold(selection, width);
+    if (afresh && !clearInWalk)
+        clearFixtureDataValues(output);
+    bool found = false;
+    const CDmxFixtureData *cleared = nullptr;
     CFixture *fixture = nullptr;
     CDmxFixtureData *record = nullptr;
     int index = -1;
@@ -112,6 +148,11 @@ void CRackForSceneWithEffectColor::render(FixtureDataHash &output, qint64 positi
                 index = item->beam->index();
             }
             known = KnownBeam{item, item->beam, fixture, record, index, item->number};
+            found = true;
+        }
+        if (clearInWalk && record != cleared) {
+            unsetRecordValues(*record);
+            cleared = record;
         }
         // Blended in place over what beamColor would hand out: a copy's
         // values, or a fresh colour when none is set.
@@ -128,6 +169,43 @@ void CRackForSceneWithEffectColor::render(FixtureDataHash &output, qint64 positi
     m_knownStamp = output.stamp();
     m_knownEdits = edits;
     m_knownValid = true;
+    if (found)
+        noteKnownRuns();
+}
+
+bool CRackForSceneWithEffectColor::knownStillHold(const CFixtureBeamSelections &selection, quint32 width) const
+{
+    const int count = selection.count();
+    if (m_known.size() != size_t(count))
+        return false;
+    for (int i = 0; i < count; ++i) {
+        const SBeamSelectionItem *item = selection.itemAt(i);
+        const KnownBeam &known = m_known[size_t(i)];
+        if (known.item != item || !known.record || known.beam != item->beam || known.number != item->number
+            || item->number < 1 || item->number > width)
+            return false;
+    }
+    return true;
+}
+
+void CRackForSceneWithEffectColor::noteKnownRuns()
+{
+    // Only after a walk that met new items: the sort is kept off the ticks
+    // that find everything as before.
+    m_knownRuns = -1;
+    m_runFirsts.clear();
+    const CDmxFixtureData *last = nullptr;
+    for (const KnownBeam &known : m_known) {
+        if (!known.record)
+            return;
+        if (known.record != last)
+            m_runFirsts.push_back(known.record);
+        last = known.record;
+    }
+    std::sort(m_runFirsts.begin(), m_runFirsts.end());
+    if (std::adjacent_find(m_runFirsts.begin(), m_runFirsts.end()) != m_runFirsts.end())
+        return;
+    m_knownRuns = int(m_runFirsts.size());
 }
 
 void CRackForSceneWithEffectColor::writePixel(FixtureDataHash &output, CFixtureBeam *beam, CEffectColor &effect,

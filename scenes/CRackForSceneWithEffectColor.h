@@ -17,6 +17,10 @@ public:
 
     QString typeText() const override { return kindText(KindColor); }
     void render(FixtureDataHash &output, qint64 positionMs, float phase) override;
+    // Each record is cleared as the walk first reaches it, where the beams
+    // met before show that the walk reaches every record of the table, each
+    // in one run of beams; otherwise the table is cleared first.
+    void renderAfresh(FixtureDataHash &output, qint64 positionMs, float phase) override;
     int type() const override { return KindColor; }
     CRackForScene *clone(CSceneLive *owner) const override;
 
@@ -41,8 +45,20 @@ private:
         int index = 0;
         quint16 number = 0;
     };
+    void renderColours(FixtureDataHash &output, qint64 positionMs, bool afresh);
+    // Every item is still the one met before, with its record, and numbered
+    // within the effect's row.
+    bool knownStillHold(const CFixtureBeamSelections &selection, quint32 width) const;
+    // Whether the known records lie in runs, no record in two, and how many.
+    void noteKnownRuns();
+
     std::vector<KnownBeam> m_known;
     quint64 m_knownStamp = 0;
     quint64 m_knownEdits = 0;
     bool m_knownValid = false;
+    // The known beams' records form runs (-1: not so, or not known) and
+    // each record is in only one of them: a walk that clears a record when
+    // it starts its run clears every record it writes, once.
+    int m_knownRuns = -1;
+    std::vector<const CDmxFixtureData *> m_runFirsts;
 };

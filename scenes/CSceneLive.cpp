@@ -57,6 +57,25 @@ bool drivesPhasing(const CRackForScene *rack)
     return rack->type() == CRackForScene::KindPosition || rack->type() == CRackForScene::KindCurve;
 }
 
+// The one rack an effects scene's render writes with, when nothing else
+// writes its table: relative scenes leave some racks out, and the scene's
+// own values are merged in before the racks.
+CRackForScene *soleWritingRack(const QList<CRackForScene *> &racks, bool relative, const FixtureDataHash &own)
+{
+    if (relative || !own.isEmpty())
+        return nullptr;
+    CRackForScene *writer = nullptr;
+    for (CRackForScene *r : racks) {
+        const int type = r->type();
+        if (type < CRackForScene::KindColor || type > CRackForScene::KindCurve)
+            continue;
+        if (writer)
+            return nullptr;
+        writer = r;
+    }
+    return writer;
+}
+
 QList<ColorPalette> applicationPalettes()
 {
     return g_paletteLibrary ? g_paletteLibrary->palettes() : QList<ColorPalette>();
@@ -319,15 +338,23 @@ void CSceneLive::computeOutput()
     ++m_outputGeneration;
 
     // A steps rack writes every value of its table itself, so that a
-    // crossfade worked out ahead does not clear the table only to fill it.
+    // crossfade worked out ahead does not clear the table only to fill it;
+    // so may an effects scene's one rack, when nothing else is written.
     const bool steps = sceneType() == TypeSteps;
-    if (!steps)
+    CRackForScene *alone = sceneType() == TypeEffects
+                               ? soleWritingRack(m_racks, m_attributeValueMode == Relative, m_fixtureDatas)
+                               : nullptr;
+    if (!steps && !alone)
         clearFixtureDataValues(m_outputFixtureDatas);
     switch (sceneType()) {
     case TypeStatic:
         mergeFixtureDataHash(m_outputFixtureDatas, m_fixtureDatas);
         break;
     case TypeEffects: {
+        if (alone) {
+            alone->renderAfresh(m_outputFixtureDatas, position, m_liveSettings.phase());
+            break;
+        }
         const bool relative = m_attributeValueMode == Relative;
         if (!relative)
             mergeFixtureDataHash(m_outputFixtureDatas, m_fixtureDatas);

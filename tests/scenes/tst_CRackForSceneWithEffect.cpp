@@ -13,6 +13,7 @@
 #include "CRackForSceneWithEffectValue.h"
 #include "CRackForSceneWithEffectValueMapping.h"
 #include "CSceneLive.h"
+#include "CShow.h"
 #include "EffectCatalogue.h"
 #include "SceneTestRig.h"
 #include "ZenTestMain.h"
@@ -503,6 +504,80 @@ private slots:
             }
         }
         QCOMPARE(lits, lit);
+    }
+
+    // A scene whose colour rack is all it writes lets the rack clear the
+    // table: whatever the last tick left in it (here a colour, which the
+    // rack would blend over, and a dimmer) is gone as after a clear and a
+    // render, whether the beams lie in one run per record, interleave, or
+    // leave a record of the table out.
+    void renderAfreshClearsAsTheScene_data()
+    {
+        QTest::addColumn<QString>("beams");
+        QTest::newRow("a run per record") << QStringLiteral("A0 A1 B0 B1");
+        QTest::newRow("records interleaved") << QStringLiteral("A0 B0 A1 B1");
+        QTest::newRow("a record left out") << QStringLiteral("A0 A1");
+        QTest::newRow("a record in two runs") << QStringLiteral("A0 B0 B1 A1");
+    }
+
+    void renderAfreshClearsAsTheScene()
+    {
+        QFETCH(QString, beams);
+        QList<QPair<CFixtureBeam *, int>> items;
+        for (const QString &name : beams.split(QLatin1Char(' '))) {
+            const int beam = name.at(1).digitValue();
+            items.append({name.at(0) == QLatin1Char('A') ? beamA(beam) : beamB(beam), items.size() + 1});
+        }
+        auto effect = catalogueEffect(129);
+        CRackForSceneWithEffectColor afresh(nullptr);
+        afresh.setSelections(numbered(items));
+        afresh.setEffect(effect);
+        CRackForSceneWithEffectColor plain(nullptr);
+        plain.setSelections(numbered(items));
+        plain.setEffect(effect);
+        QTRY_VERIFY_WITH_TIMEOUT(effect->isReady(), 20000);
+
+        OwnedTable mine;
+        OwnedTable expected;
+        const auto leftOver = [this](FixtureDataHash &table) {
+            for (CFixture *fixture : {static_cast<CFixture *>(m_rig->a.get()), static_cast<CFixture *>(m_rig->b.get())}) {
+                CDmxFixtureData *record = CShow::GetFixtureData(table, fixture);
+                record->setBeamColor(QVexColor::fromRgbF(1.0f, 0.0f, 0.0f, 1.0f), -1);
+                record->setBeamDimmer(0.25f, -1);
+            }
+        };
+        for (qint64 position : {1000, 1040, 1080}) {
+            leftOver(mine.hash);
+            leftOver(expected.hash);
+            afresh.renderAfresh(mine.hash, position, 0.0f);
+            clearFixtureDataValues(expected.hash);
+            plain.render(expected.hash, position, 0.0f);
+        }
+
+        QCOMPARE(mine.hash.size(), expected.hash.size());
+        for (CFixture *fixture : {static_cast<CFixture *>(m_rig->a.get()), static_cast<CFixture *>(m_rig->b.get())}) {
+            const CDmxFixtureData *got = mine.hash.value(fixture);
+            const CDmxFixtureData *want = expected.hash.value(fixture);
+            QVERIFY(got && want);
+            QCOMPARE(got->channelCount(), want->channelCount());
+            for (int c = 0; c < want->channelCount(); ++c) {
+                QCOMPARE(got->channelValueAt(c).preset, want->channelValueAt(c).preset);
+                QCOMPARE(got->channelValueAt(c).level, want->channelValueAt(c).level);
+            }
+            for (int b = 0; b < want->beamCount(); ++b) {
+                const SBeamState &g = got->beamState(b);
+                const SBeamState &w = want->beamState(b);
+                QCOMPARE(g.dimmer, w.dimmer);
+                QCOMPARE(g.pan, w.pan);
+                QCOMPARE(g.tilt, w.tilt);
+                QCOMPARE(g.iris, w.iris);
+                QCOMPARE(g.shutter, w.shutter);
+                for (int k = 0; k < QVexColor::ComponentCount; ++k) {
+                    QCOMPARE(g.color.isComponentSet(k), w.color.isComponentSet(k));
+                    QCOMPARE(g.color.component(k), w.color.component(k));
+                }
+            }
+        }
     }
 
     // The chaser keeps each beam's record between renders as well.
