@@ -163,6 +163,34 @@ void BM_ColourRackPlasmaOverCleared(benchmark::State &state)
 }
 BENCHMARK(BM_ColourRackPlasmaOverCleared)->Unit(benchmark::kMillisecond);
 
+// What a scene whose one rack this is does on each tick, timed whole: the
+// table cleared and the render (0), or the render clearing each record as
+// it reaches it (1).
+void BM_ColourRackPlasmaAfresh(benchmark::State &state)
+{
+    Rig &r = rig();
+    if (!r.ok) {
+        state.SkipWithError("rig could not be built");
+        return;
+    }
+    const bool inWalk = state.range(0) != 0;
+    long allocations = 0;
+    for (auto _ : state) {
+        const long before = g_allocations.load(std::memory_order_relaxed);
+        if (inWalk) {
+            r.rack->renderAfresh(r.table, 1020, 0.0f);
+        } else {
+            clearFixtureDataValues(r.table);
+            r.rack->render(r.table, 1020, 0.0f);
+        }
+        allocations += g_allocations.load(std::memory_order_relaxed) - before;
+        benchmark::DoNotOptimize(r.table);
+    }
+    state.counters["allocs/render"] = double(allocations) / double(state.iterations());
+    state.SetItemsProcessed(state.iterations() * r.beams);
+}
+BENCHMARK(BM_ColourRackPlasmaAfresh)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 // The effect's share of that render: every pixel read once at the same tick.
 void BM_PlasmaPixelReads(benchmark::State &state)
 {

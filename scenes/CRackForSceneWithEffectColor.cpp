@@ -99,7 +99,7 @@ void CRackForSceneWithEffectColor::renderColours(FixtureDataHash &output, qint64
     // A scene clears its whole table before this walk; the walk's own
     // records, cleared as it reaches them, spare it that second pass over
     // records spread all over the heap.
-    const bool clearInWalk = afresh && m_knownRuns == output.size() && knownStillHold(selection, width);
+    bool clearInWalk = afresh && m_knownRuns == output.size();
     if (afresh && !clearInWalk)
         clearFixtureDataValues(output);
     bool found = false;
@@ -111,8 +111,13 @@ void CRackForSceneWithEffectColor::renderColours(FixtureDataHash &output, qint64
         const SBeamSelectionItem *item = selection.itemAt(i);
         // The effect's width follows its parameters: checked on every render,
         // before the beam's record is looked up (or added).
-        if (!item->beam || item->number < 1 || item->number > width)
+        if (!item->beam || item->number < 1 || item->number > width) {
+            if (clearInWalk) {
+                clearRecordsNotReached(output, i);
+                clearInWalk = false;
+            }
             continue;
+        }
         // The colour write reads the fixture (for its profile) and the
         // record's beam: asked for ahead, the two misses of every beam
         // overlap with the work on the ones before.
@@ -138,6 +143,10 @@ void CRackForSceneWithEffectColor::renderColours(FixtureDataHash &output, qint64
             record = known.record;
             index = known.index;
         } else {
+            if (clearInWalk) {
+                clearRecordsNotReached(output, i);
+                clearInWalk = false;
+            }
             if (record && fixture && fixture->beams().value(index + 1) == item->beam) {
                 ++index;
             } else {
@@ -173,19 +182,21 @@ void CRackForSceneWithEffectColor::renderColours(FixtureDataHash &output, qint64
         noteKnownRuns();
 }
 
-bool CRackForSceneWithEffectColor::knownStillHold(const CFixtureBeamSelections &selection, quint32 width) const
+void CRackForSceneWithEffectColor::clearRecordsNotReached(FixtureDataHash &output, int reached)
 {
-    const int count = selection.count();
-    if (m_known.size() != size_t(count))
-        return false;
-    for (int i = 0; i < count; ++i) {
-        const SBeamSelectionItem *item = selection.itemAt(i);
-        const KnownBeam &known = m_known[size_t(i)];
-        if (known.item != item || !known.record || known.beam != item->beam || known.number != item->number
-            || item->number < 1 || item->number > width)
-            return false;
+    // An item no longer the one met before: the walk goes on as over a
+    // cleared table, and the records it has not cleared yet are cleared now.
+    m_runFirsts.clear();
+    for (int i = 0; i < reached; ++i) {
+        const CDmxFixtureData *record = m_known[size_t(i)].record;
+        if (m_runFirsts.empty() || m_runFirsts.back() != record)
+            m_runFirsts.push_back(record);
     }
-    return true;
+    std::sort(m_runFirsts.begin(), m_runFirsts.end());
+    for (CDmxFixtureData *record : qAsConst(output)) {
+        if (!std::binary_search(m_runFirsts.begin(), m_runFirsts.end(), record))
+            unsetRecordValues(*record);
+    }
 }
 
 void CRackForSceneWithEffectColor::noteKnownRuns()

@@ -46,9 +46,8 @@ private:
         quint16 number = 0;
     };
     void renderColours(FixtureDataHash &output, qint64 positionMs, bool afresh);
-    // Every item is still the one met before, with its record, and numbered
-    // within the effect's row.
-    bool knownStillHold(const CFixtureBeamSelections &selection, quint32 width) const;
+    // Clears the records of the table but those of the first items known.
+    void clearRecordsNotReached(FixtureDataHash &output, int reached);
     // Whether the known records lie in runs, no record in two, and how many.
     void noteKnownRuns();
 

@@ -510,19 +510,25 @@ private slots:
     // table: whatever the last tick left in it (here a colour, which the
     // rack would blend over, and a dimmer) is gone as after a clear and a
     // render, whether the beams lie in one run per record, interleave, or
-    // leave a record of the table out.
+    // leave a record of the table out, and when a beam's number is edited
+    // in place between renders (the walk then meets an item unlike the one
+    // before it midway).
     void renderAfreshClearsAsTheScene_data()
     {
         QTest::addColumn<QString>("beams");
-        QTest::newRow("a run per record") << QStringLiteral("A0 A1 B0 B1");
-        QTest::newRow("records interleaved") << QStringLiteral("A0 B0 A1 B1");
-        QTest::newRow("a record left out") << QStringLiteral("A0 A1");
-        QTest::newRow("a record in two runs") << QStringLiteral("A0 B0 B1 A1");
+        QTest::addColumn<int>("edited");
+        QTest::newRow("a run per record") << QStringLiteral("A0 A1 B0 B1") << -1;
+        QTest::newRow("records interleaved") << QStringLiteral("A0 B0 A1 B1") << -1;
+        QTest::newRow("a record left out") << QStringLiteral("A0 A1") << -1;
+        QTest::newRow("a record in two runs") << QStringLiteral("A0 B0 B1 A1") << -1;
+        QTest::newRow("second record's beam renumbered") << QStringLiteral("A0 A1 B0 B1") << 2;
+        QTest::newRow("first beam renumbered") << QStringLiteral("A0 A1 B0 B1") << 0;
     }
 
     void renderAfreshClearsAsTheScene()
     {
         QFETCH(QString, beams);
+        QFETCH(int, edited);
         QList<QPair<CFixtureBeam *, int>> items;
         for (const QString &name : beams.split(QLatin1Char(' '))) {
             const int beam = name.at(1).digitValue();
@@ -547,6 +553,15 @@ private slots:
             }
         };
         for (qint64 position : {1000, 1040, 1080}) {
+            if (position == 1080 && edited >= 0) {
+                // Swapped with the next beam's number, so that the row keeps
+                // its width.
+                for (CRackForSceneWithEffectColor *rack : {&afresh, &plain}) {
+                    SBeamSelectionItem *one = rack->selections().itemAt(edited);
+                    SBeamSelectionItem *next = rack->selections().itemAt(edited + 1);
+                    std::swap(one->number, next->number);
+                }
+            }
             leftOver(mine.hash);
             leftOver(expected.hash);
             afresh.renderAfresh(mine.hash, position, 0.0f);
