@@ -388,9 +388,13 @@ constexpr int kEmitterBits = 0xF8;
 [[gnu::always_inline]] inline int QVexColor_emittersAtZero(const float (&components)[QVexColor::ComponentCount])
 {
 #if defined(__SSE2__)
-    const __m128 first = _mm_loadu_ps(components + QVexColor::WarmWhite);
-    const int four = _mm_movemask_ps(_mm_cmpeq_ps(first, _mm_setzero_ps()));
-    return (four << QVexColor::WarmWhite) | (int(components[QVexColor::UltraViolet] == 0.0f) << QVexColor::UltraViolet);
+    // Read as the two halves the colour's fades and copies store, four
+    // components each: a load across both waits for the stores to reach
+    // the cache instead of taking their values on the way.
+    const __m128 zero = _mm_setzero_ps();
+    const int low = _mm_movemask_ps(_mm_cmpeq_ps(_mm_loadu_ps(components), zero));
+    const int high = _mm_movemask_ps(_mm_cmpeq_ps(_mm_loadu_ps(components + 4), zero));
+    return (low | (high << 4)) & 0xF8;
 #else
     int bits = 0;
     for (int k = QVexColor::WarmWhite; k < QVexColor::Intensity; ++k)
