@@ -365,6 +365,21 @@ constexpr EmitterShare kEmitterShare[5] = {emitterShare(kEmitterReference[0]), e
                                            emitterShare(kEmitterReference[2]), emitterShare(kEmitterReference[3]),
                                            emitterShare(kEmitterReference[4])};
 
+#if defined(__SSE2__)
+// The same fractions as vector lanes (the fourth lane adds nothing).
+struct alignas(16) EmitterShareLanes
+{
+    float rgb[4];
+};
+
+constexpr EmitterShareLanes kEmitterShareLanes[5] = {
+    {{kEmitterShare[0].rgb[0], kEmitterShare[0].rgb[1], kEmitterShare[0].rgb[2], 0.0f}},
+    {{kEmitterShare[1].rgb[0], kEmitterShare[1].rgb[1], kEmitterShare[1].rgb[2], 0.0f}},
+    {{kEmitterShare[2].rgb[0], kEmitterShare[2].rgb[1], kEmitterShare[2].rgb[2], 0.0f}},
+    {{kEmitterShare[3].rgb[0], kEmitterShare[3].rgb[1], kEmitterShare[3].rgb[2], 0.0f}},
+    {{kEmitterShare[4].rgb[0], kEmitterShare[4].rgb[1], kEmitterShare[4].rgb[2], 0.0f}}};
+#endif
+
 // Components 3..7 as bits 3..7.
 constexpr int kEmitterBits = 0xF8;
 
@@ -373,9 +388,13 @@ constexpr int kEmitterBits = 0xF8;
 [[gnu::always_inline]] inline int QVexColor_emittersAtZero(const float (&components)[QVexColor::ComponentCount])
 {
 #if defined(__SSE2__)
-    const __m128 first = _mm_loadu_ps(components + QVexColor::WarmWhite);
-    const int four = _mm_movemask_ps(_mm_cmpeq_ps(first, _mm_setzero_ps()));
-    return (four << QVexColor::WarmWhite) | (int(components[QVexColor::UltraViolet] == 0.0f) << QVexColor::UltraViolet);
+    // Read as the two halves the colour's fades and copies store, four
+    // components each: a load across both waits for the stores to reach
+    // the cache instead of taking their values on the way.
+    const __m128 zero = _mm_setzero_ps();
+    const int low = _mm_movemask_ps(_mm_cmpeq_ps(_mm_loadu_ps(components), zero));
+    const int high = _mm_movemask_ps(_mm_cmpeq_ps(_mm_loadu_ps(components + 4), zero));
+    return (low | (high << 4)) & 0xF8;
 #else
     int bits = 0;
     for (int k = QVexColor::WarmWhite; k < QVexColor::Intensity; ++k)
@@ -423,6 +442,43 @@ void QVexColor::toScreenRgbF(float (&rgb)[3], int ignoredEmitters) const
     const int zero = QVexColor_emittersAtZero(m_components);
     const bool capAtFull = (mixed & zero) != 0;
     int add = mixed & ~zero;
+#if defined(__SSE2__)
+    // Every faded and relative beam's colour write, and every beam of a
+    // pixel rack: red, green and blue as three lanes of one vector, each
+    // lane the same operations in the same order as the loops below.
+    const __m128 one = _mm_set1_ps(1.0f);
+    __m128 lowSet;
+    __m128 highSet;
+    emitterMasks(emitterFlags(m_set), lowSet, highSet);
+    __m128 v = _mm_and_ps(lowSet, _mm_loadu_ps(m_components));
+    while (add) {
+        const int k = qCountTrailingZeroBits(quint32(add));
+        add &= add - 1;
+        const __m128 share = _mm_load_ps(kEmitterShareLanes[k - WarmWhite].rgb);
+        // min(sum, 1) gives 1 for NaN, as std::min(1.0f, sum) does.
+        v = _mm_min_ps(_mm_add_ps(v, _mm_mul_ps(_mm_set1_ps(m_components[k]), share)), one);
+    }
+    if (capAtFull)
+        v = _mm_min_ps(v, one);
+    // unit(): 0 for what is not above 0 (NaN too), at most 1.
+    v = _mm_and_ps(_mm_cmpgt_ps(v, _mm_setzero_ps()), _mm_min_ps(v, one));
+    // QVexColor_sixteenBitF in doubles, two lanes at a time: the value is
+    // not negative, so qRound is the truncation of v * 65535 + 0.5. The
+    // division by 65535 is a multiplication by its inverse: for every whole
+    // number 0..65535 the two doubles round to the same float (checked for
+    // all of them), and the division was the slowest step of a colour write.
+    const __m128d scale = _mm_set1_pd(double(USHRT_MAX));
+    const __m128d inverse = _mm_set1_pd(1.0 / double(USHRT_MAX));
+    const __m128d half = _mm_set1_pd(0.5);
+    const auto sixteenBit = [&](__m128 two) {
+        const __m128d d = _mm_add_pd(_mm_mul_pd(_mm_cvtps_pd(two), scale), half);
+        return _mm_cvtpd_ps(_mm_mul_pd(_mm_cvtepi32_pd(_mm_cvttpd_epi32(d)), inverse));
+    };
+    const __m128 rg = sixteenBit(v);
+    const __m128 b = sixteenBit(_mm_movehl_ps(v, v));
+    _mm_storel_pi(reinterpret_cast<__m64 *>(rgb), rg);
+    rgb[2] = _mm_cvtss_f32(b);
+#else
 #pragma GCC unroll 3
     for (int i = 0; i < 3; ++i)
         rgb[i] = m_set[i] ? m_components[i] : 0.0f;
@@ -437,6 +493,7 @@ void QVexColor::toScreenRgbF(float (&rgb)[3], int ignoredEmitters) const
             v = std::min(1.0f, v);
         v = QVexColor_sixteenBitF(unit(v));
     }
+#endif
 }
 
 QRgb QVexColor::toRgba(bool premultiplied) const

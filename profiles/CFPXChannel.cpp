@@ -168,6 +168,17 @@ void CFPXChannel::addDmxRange(const CFPXDmxRange &range)
     ++m_rangeCount;
 }
 
+void CFPXChannel::setIndex(int index)
+{
+    m_index = index;
+    for (const QList<CFPXPreset *> &set : qAsConst(m_presets)) {
+        for (CFPXPreset *preset : set) {
+            if (preset->channel() == this)
+                preset->channelIndexChanged(index);
+        }
+    }
+}
+
 void CFPXChannel::addPresetSet(const QList<CFPXPreset *> &set)
 {
     if (set.isEmpty())

@@ -72,7 +72,8 @@ public:
     QString getName() const { return m_name; }
     void setName(const QString &name) { m_name = name; }
     int index() const { return m_index; }
-    void setIndex(int index) { m_index = index; }
+    // Also tells the channel's presets, which keep their channel's index.
+    void setIndex(int index);
     int typeIndex() const { return m_typeIndex; }
     void setTypeIndex(int typeIndex) { m_typeIndex = typeIndex; }
     QString iconPath() const { return m_icon; }

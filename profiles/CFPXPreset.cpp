@@ -148,6 +148,12 @@ CFPXPreset::CFPXPreset() = default;
 CFPXPreset::CFPXPreset(const CFPXPreset &other) = default;
 CFPXPreset::~CFPXPreset() = default;
 
+void CFPXPreset::setChannel(CFPXChannel *channel)
+{
+    m_channel = channel;
+    m_channelIndex = channel ? channel->index() : kNoChannel;
+}
+
 void CFPXPreset::readExtra(QXmlStreamReader &) {}
 void CFPXPreset::writeExtra(QXmlStreamWriter &) const {}
 

@@ -140,7 +140,7 @@ public:
     void setIndexed(bool on) { m_indexed = on; }
     void setBounce(bool on) { m_bounce = on; }
     void setTarget(CFPXChannel *channel) { m_target = channel; }
-    void setChannel(CFPXChannel *channel) { m_channel = channel; }
+    void setChannel(CFPXChannel *channel);
     void setPresetId(const QString &id) { m_presetId = id; }
 
     // What the presets the system makes itself share: the whole DMX range,
@@ -149,6 +149,13 @@ public:
     void setFullRangeDefaults(quint8 dmxDefault);
 
     bool hasNoChannel() const { return m_channel == nullptr; }
+    // channel()->index(), or kNoChannel without a channel. Kept here (the
+    // channel hands its index on when it changes) because the merges ask it
+    // of every entry of every record on each tick, where reaching it through
+    // the channel is a second dependent load per entry.
+    static constexpr int kNoChannel = -0x7FFFFFFF - 1;
+    int channelIndex() const { return m_channelIndex; }
+    void channelIndexChanged(int index) { m_channelIndex = index; }
     bool isProportional() const
     {
         return m_showDimmer ? m_dmxStart < m_dmxEnd : isProportionalType(m_type);
@@ -252,5 +259,6 @@ private:
     bool m_bounce = false;
     CFPXChannel *m_target = nullptr;
     CFPXChannel *m_channel = nullptr;
+    int m_channelIndex = kNoChannel;
     QString m_presetId;
 };

@@ -92,6 +92,69 @@ Lookahead<Iterator> lookahead(Iterator begin, Iterator end)
     return Lookahead<Iterator>(begin, end);
 }
 
+// The block behind a QList or QVector: its one member is the pointer to it,
+// and reading that pointer does not wait for the block itself.
+template<typename List>
+void prefetchListBlock(const List &list)
+{
+    static_assert(sizeof(List) == sizeof(void *), "a list is its data pointer");
+    __builtin_prefetch(*reinterpret_cast<const void *const *>(&list));
+}
+
+// A fade asks each fixture for its channel and beam counts and its fade
+// flags: the fixture objects and the blocks behind their lists lie apart as
+// the records do, and waiting for them one fixture at a time stalled the
+// fade as long as its entries' own work. Two walkers run ahead as for the
+// records: one asks for the fixtures' members, the other (by then holding
+// them) for the blocks they point to.
+template<typename Iterator>
+class FixtureLookahead
+{
+public:
+    FixtureLookahead(Iterator begin, Iterator end) : m_members(begin), m_blocks(begin), m_end(end)
+    {
+        for (int i = 0; i < kMembersAhead && m_members != m_end; ++i)
+            stepMembers();
+        for (int i = 0; i < kBlocksAhead && m_blocks != m_end; ++i)
+            stepBlocks();
+    }
+
+    void step()
+    {
+        if (m_members != m_end)
+            stepMembers();
+        if (m_blocks != m_end)
+            stepBlocks();
+    }
+
+private:
+    static constexpr int kMembersAhead = 4;
+    static constexpr int kBlocksAhead = 2;
+
+    void stepMembers()
+    {
+        if (const CFixture *fixture = m_members.key()) {
+            __builtin_prefetch(&fixture->channels());
+            __builtin_prefetch(&fixture->beams());
+        }
+        ++m_members;
+    }
+
+    void stepBlocks()
+    {
+        if (const CFixture *fixture = m_blocks.key()) {
+            prefetchListBlock(fixture->channels());
+            prefetchListBlock(fixture->beams());
+            __builtin_prefetch(fixture->fadeFlags());
+        }
+        ++m_blocks;
+    }
+
+    Iterator m_members;
+    Iterator m_blocks;
+    Iterator m_end;
+};
+
 // What the merges ask of an entry's preset type, as a byte per type built
 // when compiling from the same rules the presets answer with: they ask it
 // of every entry of every record, where the chains of compares (and the
@@ -190,10 +253,10 @@ bool isShared(const CFPXPreset *preset, const FixtureFacts &facts)
 
 // Where a preset's entry lives in a record; presets that belong to no
 // channel stay at the entry they were found in.
-int entryIndexOf(const CFPXPreset *preset, int found)
+[[gnu::always_inline]] inline int entryIndexOf(const CFPXPreset *preset, int found)
 {
-    const CFPXChannel *channel = preset->channel();
-    return channel ? channel->index() : found;
+    const int c = preset->channelIndex();
+    return c == CFPXPreset::kNoChannel ? found : c;
 }
 
 // Relative values are offsets around 0.5. The offset is taken first so that
@@ -264,18 +327,29 @@ void applyIrisOrShutter(CDmxFixtureData &d, CFPXPreset *p, float level)
     if (!channel)
         return;
     const int type = p->type();
-    if (const CFixture *fixture = d.fixture()) {
+    const auto apply = [&](SBeamState &state) {
+        if (type == CFPXPreset::IrisProportional)
+            state.iris = level;
+        else
+            state.shutter = type == CFPXPreset::ShutterOpen ? SBeamState::ShutterOpen : SBeamState::ShutterClosed;
+    };
+    const CFixture *fixture = d.fixture();
+    const CFPXFixture *profile = fixture ? fixture->profile() : nullptr;
+    if (profile && d.beamCount() == 1 && profile->beamCount() == 1) {
+        // A fixture's beam n is built on its profile's beam n (and keeps it
+        // when the profile is replaced), and a one-beam record is a one-beam
+        // fixture's: the profile's beam answers without reaching the
+        // fixture's own beam objects, which lie apart for every fixture.
+        if (profile->beams().at(0)->hasChannel(channel))
+            apply(d.beamState(0));
+    } else if (fixture) {
         const int beamCount = d.beamCount();
         for (const CFixtureBeam *beam : fixture->beams()) {
             const CFPXBeam *profileBeam = beam->profileBeam();
             const int n = beam->index();
             if (!profileBeam || n < 0 || n >= beamCount || !profileBeam->hasChannel(channel))
                 continue;
-            SBeamState &state = d.beamState(n);
-            if (type == CFPXPreset::IrisProportional)
-                state.iris = level;
-            else
-                state.shutter = type == CFPXPreset::ShutterOpen ? SBeamState::ShutterOpen : SBeamState::ShutterClosed;
+            apply(d.beamState(n));
         }
     }
     if (channel->isMsb())
@@ -512,7 +586,8 @@ void fadeMergeFixtureDataHash(FixtureDataHash &table, const FixtureDataHash &sce
 {
     int cursor = 0;
     auto ahead = lookahead(sceneTable.cbegin(), sceneTable.cend());
-    for (auto it = sceneTable.cbegin(), end = sceneTable.cend(); it != end; ++it, ahead.step()) {
+    FixtureLookahead<FixtureDataHash::const_iterator> fixturesAhead(sceneTable.cbegin(), sceneTable.cend());
+    for (auto it = sceneTable.cbegin(), end = sceneTable.cend(); it != end; ++it, ahead.step(), fixturesAhead.step()) {
         CFixture *fixture = it.key();
         const CDmxFixtureData *source = it.value();
         if (!fixture || !source)

@@ -91,6 +91,7 @@ private slots:
     void outOfRangeValuesClampOnScreen();
     void screenRgbIsTheQColorsChannels_data();
     void screenRgbIsTheQColorsChannels();
+    void screenRgbIsTheQColorsChannelsAtEveryStep();
     void colorName_data();
     void colorName();
     void toGrey_data();
@@ -797,6 +798,35 @@ void tst_QVexColor::screenRgbIsTheQColorsChannels()
         QVERIFY2(rgb[i] == expected[i],
                  qPrintable(QStringLiteral("channel %1: %2, QColor %3").arg(i).arg(double(rgb[i]), 0, 'g', 9)
                                 .arg(double(expected[i]), 0, 'g', 9)));
+    }
+}
+
+void tst_QVexColor::screenRgbIsTheQColorsChannelsAtEveryStep()
+{
+    // Every one of QColor's 16-bit steps, each value just below, on and just
+    // above it, the three channels apart: a conversion that is off by one
+    // rounding at a single step moves a DMX byte.
+    for (int step = 0; step <= 0xFFFF; ++step) {
+        const float exact = float(step) / 65535.0f;
+        const float values[3] = {std::nextafter(exact, -1.0f), exact, std::nextafter(exact, 2.0f)};
+        QVexColor c;
+        c.setComponent(QVexColor::Red, values[0]);
+        c.setComponent(QVexColor::Green, values[1]);
+        c.setComponent(QVexColor::Blue, values[2]);
+        // An amber at 0 caps the mix at full, on every other step.
+        c.setComponent(QVexColor::Amber, step % 2 ? 0.0f : -1.0f);
+        float rgb[3];
+        c.toScreenRgbF(rgb);
+        const QColor q = c.toQColor(false);
+        const float expected[3] = {float(q.redF()), float(q.greenF()), float(q.blueF())};
+        for (int i = 0; i < 3; ++i) {
+            if (rgb[i] != expected[i])
+                QFAIL(qPrintable(QStringLiteral("step %1 channel %2: %3, QColor %4")
+                                     .arg(step)
+                                     .arg(i)
+                                     .arg(double(rgb[i]), 0, 'g', 9)
+                                     .arg(double(expected[i]), 0, 'g', 9)));
+        }
     }
 }
 

@@ -115,6 +115,7 @@ private slots:
 
     void presetLookups();
     void copyOwnsItsPresets();
+    void presetsFollowTheirChannelsPlace();
 };
 
 void tst_CFPXChannel::featureKinds_data()
@@ -855,6 +856,53 @@ void tst_CFPXChannel::copyOwnsItsPresets()
     QCOMPARE(copy.findPreset(1)->target(), nullptr);
     QCOMPARE(copy.findPreset(1)->targetIndex(), 0);
     QCOMPARE(copy.defaultPreset(), copy.findPreset(1));
+}
+
+void tst_CFPXChannel::presetsFollowTheirChannelsPlace()
+{
+    // The merges place an entry by its preset's idea of its channel's index:
+    // read before the channel has a place, moved by an insertion in front of
+    // it, added to a placed channel, and carried into a copy.
+    const auto gobo = [] {
+        return readChannel(channelElement(8, "FPXCHANNELNAME=\"Gobo\"",
+                                          setXml("2", presetXml(7, 0, 9) + presetXml(7, 10, 19))))
+            .channel.release();
+    };
+    const auto placesMatch = [](const CFPXChannel *channel) {
+        for (const CFPXPreset *preset : channel->presetList()) {
+            if (preset->channel() != channel || preset->channelIndex() != channel->index())
+                return false;
+        }
+        return channel->presetCount() > 0;
+    };
+    CFPXMode mode;
+    CFPXChannel *first = gobo();
+    CFPXChannel *second = gobo();
+    mode.addChannel(first);
+    mode.addChannel(second);
+    QCOMPARE(second->index(), 1);
+    QVERIFY(placesMatch(first));
+    QVERIFY(placesMatch(second));
+
+    CFPXChannel *front = gobo();
+    mode.insertChannel(0, front);
+    QCOMPARE(second->index(), 2);
+    QVERIFY(placesMatch(front));
+    QVERIFY(placesMatch(first));
+    QVERIFY(placesMatch(second));
+
+    auto *later = new CFPXPreset;
+    second->addPresetSet({later});
+    QCOMPARE(later->channelIndex(), 2);
+
+    const CFPXChannel copy(*second);
+    QVERIFY(placesMatch(&copy));
+
+    // A preset of no channel has no place of its own.
+    QCOMPARE(CFPXPreset().channelIndex(), CFPXPreset::kNoChannel);
+    later->setChannel(nullptr);
+    QCOMPARE(later->channelIndex(), CFPXPreset::kNoChannel);
+    later->setChannel(second);
 }
 
 ZEN_TEST_GUILESS_MAIN(tst_CFPXChannel)
