@@ -34,6 +34,7 @@
 #include <QHostAddress>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <vector>
@@ -139,10 +140,12 @@ public:
     int artNetPorts() const { return m_ports; }
 
     // A new project for scenes of the given size; the devices and the link
-    // are made once.
-    void build(int perScene)
+    // are made once. With uuidOrder the steps' and scenes' tables hold their
+    // records in the fixtures' UUID order, the order a project file lists
+    // them in, instead of the patch's.
+    void build(int perScene, bool uuidOrder = false)
     {
-        if (m_project && m_perScene == perScene)
+        if (m_project && m_perScene == perScene && m_uuidOrder == uuidOrder)
             return;
         delete m_project;
         m_project = new CZentrova5Project(false);
@@ -160,10 +163,16 @@ public:
         buildGroups();
         buildScenes(perScene);
         m_perScene = perScene;
+        m_uuidOrder = uuidOrder;
         connectOutputs();
         // Every table holds its records before anything is measured.
         for (int i = 0; i < 5; ++i)
             tick();
+        if (uuidOrder) {
+            arrangeByUuid();
+            for (int i = 0; i < 5; ++i)
+                tick();
+        }
     }
 
     void tick()
@@ -184,6 +193,28 @@ private:
             if (g % 2 == 0)
                 group->setHue(float(g) / float(kGroups));
             m_project->insertFixtureGroup(group, -1);
+        }
+    }
+
+    void arrangeByUuid()
+    {
+        std::vector<CDmxFixture *> sorted = m_fixtures;
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const CDmxFixture *a, const CDmxFixture *b) { return a->uuid() < b->uuid(); });
+        FixtureDataHash order;
+        for (CDmxFixture *fixture : sorted)
+            order.insert(fixture, nullptr);
+        for (CSceneBank *bank : m_project->banks()) {
+            for (CScene *scene : *bank) {
+                auto *live = dynamic_cast<CSceneLive *>(scene);
+                if (!live)
+                    continue;
+                live->outputFixtureDatas().arrangeLike(order);
+                if (auto *rack = dynamic_cast<CRackForSceneWithSteps *>(live->rack(0))) {
+                    for (CStep *step : rack->steps())
+                        step->editFixtureDatas().arrangeLike(order);
+                }
+            }
         }
     }
 
@@ -282,6 +313,7 @@ private:
     std::atomic<quint8> m_audio{0};
     Zentrova5::TickServices m_services;
     int m_perScene = 0;
+    bool m_uuidOrder = false;
     int m_ports = 0;
     bool m_ok = false;
 };

@@ -57,6 +57,30 @@ BENCHMARK(BM_Tick)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// The whole tick with the steps' and scenes' tables in the patch's order
+// (0) or in the fixtures' UUID order (1), the order a project file lists
+// them in: every merge of a scene into the engine's table then finds its
+// records by hashing instead of one after the other.
+void BM_TickTableOrder(benchmark::State &state)
+{
+    benchtick::Rig &r = rig();
+    if (!r.ok()) {
+        state.SkipWithError("the bench rig could not be set up (profile or sink)");
+        return;
+    }
+    r.build(128, state.range(0) != 0);
+    r.project().setParallelScenes(false);
+    r.tick();
+    const long before = g_allocations.load(std::memory_order_relaxed);
+    for (auto _ : state) {
+        r.tick();
+        benchmark::ClobberMemory();
+    }
+    countAllocations(state, before);
+    state.SetLabel(state.range(0) ? "tables in UUID order" : "tables in patch order");
+}
+BENCHMARK(BM_TickTableOrder)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 enum Part { Poll, Scenes, Advance, Mixers, Render, Send, Link, Count };
 
 const char *partName(int part)

@@ -346,6 +346,7 @@ void CSceneLive::computeOutput()
                                : nullptr;
     if (!steps && !alone)
         clearFixtureDataValues(m_outputFixtureDatas);
+    const int recordsBefore = m_outputFixtureDatas.size();
     switch (sceneType()) {
     case TypeStatic:
         mergeFixtureDataHash(m_outputFixtureDatas, m_fixtureDatas);
@@ -382,6 +383,11 @@ void CSceneLive::computeOutput()
     default:
         break;
     }
+    // Records come in as the steps and racks first write them; the engine
+    // merges the table into its own on every tick, which goes record by
+    // record only where both lie in the same order.
+    if (m_outputFixtureDatas.size() > recordsBefore)
+        CShow::arrangeInPatchOrder(m_outputFixtureDatas);
     if (m_liveSettings.dimmer() < 1.0f)
         applyDimmer();
     if (m_liveSettings.size() != 1.0f)

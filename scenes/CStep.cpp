@@ -1,5 +1,6 @@
 #include "CStep.h"
 
+#include "CShow.h"
 #include "VexXmlWriters.h"
 
 #include <QXmlStreamReader>
@@ -79,6 +80,7 @@ void CStep::setFixtureDatas(const FixtureDataHash &table)
     if (&table == &m_fixtureDatas)
         return;
     assignFixtureDataHash(m_fixtureDatas, table);
+    CShow::arrangeInPatchOrder(m_fixtureDatas);
 }
 
 bool CStep::readXml(QXmlStreamReader &reader)

@@ -4,6 +4,7 @@
 #include "CFPXFixture.h"
 #include "CFPXPreset.h"
 #include "CFixture.h"
+#include "CShow.h"
 #include "DmxSixteenBit.h"
 #include "PendingEvents.h"
 #include "RecordPrefetch.h"
@@ -656,4 +657,7 @@ void loadFixtureDatas(FixtureDataHash &table, QXmlStreamReader &reader)
         }
         processPendingEvents();
     }
+    // The file lists the records by UUID; the merges walk them fastest in
+    // the order of the table they merge into.
+    CShow::arrangeInPatchOrder(table);
 }

@@ -114,6 +114,14 @@ void CShow::adoptFixture(CFixture *fixture)
     GetFixtureData(m_fixtureData, fixture);
 }
 
+bool CShow::arrangeInPatchOrder(FixtureDataHash &table)
+{
+    const CShow *show = g_instance;
+    if (!show || &table == &show->m_fixtureData)
+        return false;
+    return table.arrangeLike(show->m_fixtureData);
+}
+
 bool CShow::AddFixture(CFixture *fixture)
 {
     adoptFixture(fixture);

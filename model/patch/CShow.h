@@ -96,6 +96,10 @@ public:
     // The fixture's record in a table, created empty and inserted when the
     // table has none.
     static CDmxFixtureData *GetFixtureData(FixtureDataHash &table, CFixture *fixture);
+    // Puts a table in the order of the current show's own: the patch's as
+    // read, and the table the engine merges every scene into. False when
+    // nothing moved (no show, or the table already lies that way).
+    static bool arrangeInPatchOrder(FixtureDataHash &table);
     // Whoever takes the table to write may change what the plan shows.
     FixtureDataHash &fixtureData()
     {

@@ -216,6 +216,45 @@ FixtureDataHash::iterator FixtureDataHash::erase(const_iterator it)
     return iterator(at + 1, pairsEnd());
 }
 
+bool FixtureDataHash::arrangeLike(const FixtureDataHash &model)
+{
+    // Each record's place: its position in the model, or past the model's
+    // end by its own position for a fixture the model does not hold. The
+    // places are unique, so a plain sort keeps the others' own order.
+    const std::int64_t past = std::int64_t(model.m_pairs.size());
+    const auto rankAt = [&](std::size_t at) {
+        const int found = model.positionOf(m_pairs[at].key);
+        return found >= 0 ? std::int64_t(found) : past + std::int64_t(at);
+    };
+    // Asked again whenever a table may have grown out of order: answered
+    // without allocating when it has not.
+    bool ordered = true;
+    std::int64_t last = -1;
+    for (std::size_t at = 0; ordered && at < m_pairs.size(); ++at) {
+        if (m_pairs[at].key == hole())
+            continue;
+        const std::int64_t rank = rankAt(at);
+        ordered = rank > last;
+        last = rank;
+    }
+    if (ordered)
+        return false;
+    std::vector<std::pair<std::int64_t, Pair>> ranked;
+    ranked.reserve(size_t(m_size));
+    for (std::size_t at = 0; at < m_pairs.size(); ++at) {
+        if (m_pairs[at].key != hole())
+            ranked.emplace_back(rankAt(at), m_pairs[at]);
+    }
+    std::sort(ranked.begin(), ranked.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    m_stamp = nextStamp();
+    m_pairs.clear();
+    for (const auto &entry : ranked)
+        m_pairs.push_back(entry.second);
+    if (!m_index.empty())
+        rebuildIndex(m_index.size());
+    return true;
+}
+
 QList<CFixture *> FixtureDataHash::keys() const
 {
     QList<CFixture *> list;

@@ -220,6 +220,14 @@ public:
     const_iterator constBegin() const { return cbegin(); }
     const_iterator constEnd() const { return cend(); }
 
+    // Puts the records of the fixtures the model holds in the model's
+    // order, the others after them in the order they had. A table read
+    // from a file comes in the file's order, and a merge into the model
+    // then hashes every record instead of finding each next to the one
+    // before. False, the table and its stamp untouched, when the records
+    // already lie that way.
+    bool arrangeLike(const FixtureDataHash &model);
+
     QList<CFixture *> keys() const;
     QList<CDmxFixtureData *> values() const;
     CFixture *key(const CDmxFixtureData *value, CFixture *fallback = nullptr) const;

@@ -82,6 +82,8 @@ private slots:
     void stampFollowsRecordChanges_data();
     void stampFollowsRecordChanges();
     void newTableInPlaceHasNewStamp();
+    void arrangedLikeAModel_data();
+    void arrangedLikeAModel();
 };
 
 void tst_FixtureDataHash::randomOperationsMatchQHash_data()
@@ -387,6 +389,74 @@ void tst_FixtureDataHash::newTableInPlaceHasNewStamp()
     auto *second = new (place) FixtureDataHash{{fixture(1), record(1)}};
     QVERIFY(second->stamp() != stamp);
     second->~FixtureDataHash();
+}
+
+void tst_FixtureDataHash::arrangedLikeAModel_data()
+{
+    QTest::addColumn<QList<int>>("model");
+    QTest::addColumn<QList<int>>("modelRemoved");
+    QTest::addColumn<QList<int>>("table");
+    QTest::addColumn<QList<int>>("tableRemoved");
+    QTest::addColumn<QList<int>>("expected");
+    QTest::addColumn<bool>("moved");
+    const QList<int> five{1, 2, 3, 4, 5};
+    QTest::newRow("already in the model's order") << five << QList<int>{} << QList<int>{2, 4, 5} << QList<int>{}
+                                                  << QList<int>{2, 4, 5} << false;
+    QTest::newRow("in order around holes") << five << QList<int>{} << QList<int>{1, 2, 3, 4} << QList<int>{2}
+                                           << QList<int>{1, 3, 4} << false;
+    QTest::newRow("reversed") << five << QList<int>{} << QList<int>{5, 4, 3, 2, 1} << QList<int>{} << five << true;
+    QTest::newRow("fixtures the model lacks go last, as they came")
+        << QList<int>{10, 20, 30, 40} << QList<int>{} << QList<int>{40, 7, 10, 9, 30} << QList<int>{}
+        << QList<int>{10, 30, 40, 7, 9} << true;
+    QTest::newRow("holes in the table") << five << QList<int>{} << QList<int>{3, 1, 2, 5} << QList<int>{1}
+                                        << QList<int>{2, 3, 5} << true;
+    QTest::newRow("holes in the model") << five << QList<int>{2} << QList<int>{4, 3, 2, 1} << QList<int>{}
+                                        << QList<int>{1, 3, 4, 2} << true;
+    QTest::newRow("empty") << five << QList<int>{} << QList<int>{} << QList<int>{} << QList<int>{} << false;
+}
+
+// The records themselves never change; only the walk does, and the stamp
+// with it, so that what was worked out from positions is worked out again.
+void tst_FixtureDataHash::arrangedLikeAModel()
+{
+    QFETCH(QList<int>, model);
+    QFETCH(QList<int>, modelRemoved);
+    QFETCH(QList<int>, table);
+    QFETCH(QList<int>, tableRemoved);
+    QFETCH(QList<int>, expected);
+    QFETCH(bool, moved);
+
+    FixtureDataHash order;
+    for (int n : model)
+        order.insert(fixture(n), record(n));
+    for (int n : modelRemoved)
+        order.remove(fixture(n));
+    FixtureDataHash arranged;
+    Reference reference;
+    for (int n : table) {
+        arranged.insert(fixture(n), record(n + 100));
+        reference.insert(fixture(n), record(n + 100));
+    }
+    for (int n : tableRemoved) {
+        arranged.remove(fixture(n));
+        reference.remove(fixture(n));
+    }
+
+    const quint64 stamp = arranged.stamp();
+    QCOMPARE(arranged.arrangeLike(order), moved);
+    QCOMPARE(arranged.stamp() != stamp, moved);
+    QList<CFixture *> walk;
+    for (int n : expected)
+        walk.append(fixture(n));
+    QCOMPARE(walkedKeys(arranged), walk);
+    compare(arranged, reference);
+
+    // Still a table to fill: a new key goes last and every key is found.
+    arranged.insert(fixture(555), record(555));
+    reference.insert(fixture(555), record(555));
+    walk.append(fixture(555));
+    QCOMPARE(walkedKeys(arranged), walk);
+    compare(arranged, reference);
 }
 
 ZEN_TEST_MAIN(tst_FixtureDataHash)
