@@ -12,10 +12,6 @@
 #include <QThreadPool>
 #include <QTimerEvent>
 
-extern "C" {
-#include <libavutil/frame.h>
-}
-
 #include <algorithm>
 #include <cmath>
 
@@ -383,11 +379,11 @@ bool AudioFileObject::decodeSamples(const QString &path, std::vector<float> &sam
     channels = source.channelCount();
     if (source.durationMs() > 0)
         samples.reserve(std::size_t((source.durationMs() + 1000) * sampleRate / 1000) * std::size_t(channels));
-    while (const AVFrame *frame = source.nextFrame()) {
+    while (const CAudioFileSource::Frame *frame = source.nextFrame()) {
         // A change of layout inside the stream would scramble the
         // interleaving: such frames are left out.
-        if (frame->ch_layout.nb_channels == channels)
-            CAudioFileSource::appendSamples(frame->format, frame->extended_data, channels, frame->nb_samples, samples);
+        if (frame->channels == channels)
+            CAudioFileSource::appendSamples(frame->format, frame->planes, channels, frame->samples, samples);
     }
     return !(cancel && cancel->load());
 }

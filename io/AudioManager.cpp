@@ -1,5 +1,6 @@
 #include "AudioManager.h"
 
+#include "AudioModule.h"
 #include "BpmManager.h"
 #include "CTempoEstimator.h"
 #include "QGlobalIni.h"
@@ -9,15 +10,10 @@
 #include <QIODevice>
 #include <QtEndian>
 
-#include <aubio/aubio.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <type_traits>
-
-static_assert(std::is_same<smpl_t, float>::value, "aubio must be built for single-precision samples");
 
 namespace {
 
@@ -95,12 +91,14 @@ void audioManagerToMono(const char *raw, const QAudioFormat &format, float *out,
 
 } // namespace
 
-// aubio's onset detector, fed a block step by step.
+// aubio's onset detector, fed a block step by step; from the audio module,
+// none without it.
 class AudioManager::OnsetDetector
 {
 public:
     explicit OnsetDetector(int sampleRate)
-        : m_onset(new_aubio_onset("default", kBlockFrames, kStep, uint_t(sampleRate))), m_result(new_fvec(1)),
+        : m_module(AudioModule::instance()),
+          m_onset(m_module.isLoaded() ? m_module.onsetOpen(kBlockFrames, kStep, unsigned(sampleRate)) : nullptr),
           m_sampleRate(sampleRate)
     {
         if (!m_onset)
@@ -110,14 +108,13 @@ public:
         // followed by silence never counted. At minus infinity dB no step is
         // silent; the manager judges silence over the blocks the onset can
         // have come from instead.
-        aubio_onset_set_silence(m_onset, -std::numeric_limits<smpl_t>::infinity());
-        m_threshold = aubio_onset_get_threshold(m_onset);
+        m_module.onsetSetSilence(m_onset, -std::numeric_limits<float>::infinity());
+        m_threshold = m_module.onsetThreshold(m_onset);
     }
     ~OnsetDetector()
     {
         if (m_onset)
-            del_aubio_onset(m_onset);
-        del_fvec(m_result);
+            m_module.onsetClose(m_onset);
     }
     OnsetDetector(const OnsetDetector &) = delete;
     OnsetDetector &operator=(const OnsetDetector &) = delete;
@@ -128,7 +125,7 @@ public:
     {
         if (!m_onset || threshold == m_threshold)
             return;
-        aubio_onset_set_threshold(m_onset, threshold);
+        m_module.onsetSetThreshold(m_onset, threshold);
         m_threshold = threshold;
     }
 
@@ -140,9 +137,7 @@ public:
             return false;
         bool found = false;
         for (int offset = 0; offset < kBlockFrames; offset += kStep) {
-            const fvec_t step{uint_t(kStep), const_cast<float *>(block + offset)};
-            aubio_onset_do(m_onset, &step, m_result);
-            if (m_result->data[0] != 0.0f)
+            if (m_module.onsetDo(m_onset, const_cast<float *>(block + offset), kStep))
                 found = true;
         }
         return found;
@@ -151,8 +146,8 @@ public:
 private:
     static constexpr int kStep = kBlockFrames / 4;
 
-    aubio_onset_t *m_onset;
-    fvec_t *m_result;
+    const AudioModule &m_module;
+    ZenAudioOnset *m_onset;
     int m_sampleRate;
     float m_threshold = 0.0f;
 };

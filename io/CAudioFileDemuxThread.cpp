@@ -1,5 +1,6 @@
 #include "CAudioFileDemuxThread.h"
 
+#include "AudioModule.h"
 #include "CAudioFileOutput.h"
 #include "CAudioFileSource.h"
 
@@ -8,11 +9,9 @@
 #include <cmath>
 #include <vector>
 
+// Only the sample formats' names: the resampler lies in the audio module.
 extern "C" {
-#include <libavutil/channel_layout.h>
-#include <libavutil/frame.h>
 #include <libavutil/samplefmt.h>
-#include <libswresample/swresample.h>
 }
 
 namespace {
@@ -39,65 +38,57 @@ AVSampleFormat audioFileDemuxSampleFormat(const QAudioFormat &format)
 class CAudioFileDemuxThread::Converter
 {
 public:
-    ~Converter() { swr_free(&m_swr); }
+    ~Converter() { reset(); }
 
     // Rebuilt when the input, the output's format or the speed changed.
-    bool prepare(const AVFrame *frame, const QAudioFormat &out, double speed)
+    bool prepare(const CAudioFileSource::Frame *frame, const QAudioFormat &out, double speed)
     {
         const int rate = qMax(1, int(std::lround(double(out.sampleRate()) / speed)));
-        if (m_swr && frame->format == m_inFormat && frame->sample_rate == m_inRate
-            && frame->ch_layout.nb_channels == m_inChannels && rate == m_outRate && out == m_out)
+        if (m_resampler && frame->format == m_inFormat && frame->sampleRate == m_inRate && frame->channels == m_inChannels
+            && rate == m_outRate && out == m_out)
             return true;
-        swr_free(&m_swr);
+        reset();
         m_inFormat = frame->format;
-        m_inRate = frame->sample_rate;
-        m_inChannels = frame->ch_layout.nb_channels;
+        m_inRate = frame->sampleRate;
+        m_inChannels = frame->channels;
         m_outRate = rate;
         m_out = out;
-        AVChannelLayout outLayout{};
-        av_channel_layout_default(&outLayout, out.channelCount());
-        AVChannelLayout inLayout{};
-        if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
-            av_channel_layout_default(&inLayout, frame->ch_layout.nb_channels);
-        else
-            av_channel_layout_copy(&inLayout, &frame->ch_layout);
-        const int made = swr_alloc_set_opts2(&m_swr, &outLayout, audioFileDemuxSampleFormat(out), rate, &inLayout,
-                                             AVSampleFormat(frame->format), frame->sample_rate, 0, nullptr);
-        av_channel_layout_uninit(&outLayout);
-        av_channel_layout_uninit(&inLayout);
-        if (made < 0 || swr_init(m_swr) < 0) {
-            swr_free(&m_swr);
-            return false;
-        }
-        return true;
+        m_resampler = module().resamplerOpen(frame, audioFileDemuxSampleFormat(out), rate, out.channelCount());
+        return m_resampler != nullptr;
     }
-    void reset() { swr_free(&m_swr); }
-    bool isReady() const { return m_swr != nullptr; }
+    void reset()
+    {
+        if (m_resampler)
+            module().resamplerClose(m_resampler);
+        m_resampler = nullptr;
+    }
+    bool isReady() const { return m_resampler != nullptr; }
 
     // Milliseconds of input the resampler holds back.
-    double delayMs() const { return m_swr ? double(swr_get_delay(m_swr, 1000000)) / 1000.0 : 0.0; }
+    double delayMs() const { return m_resampler ? double(module().resamplerDelay(m_resampler, 1000000)) / 1000.0 : 0.0; }
     double msPerFrame() const { return 1000.0 / double(m_outRate); }
 
     // Converts a frame, or with none flushes what is held; the result lies
     // in data() until the next call. Answers the frames made.
-    int convert(const AVFrame *frame)
+    int convert(const CAudioFileSource::Frame *frame)
     {
-        if (!m_swr)
+        if (!m_resampler)
             return 0;
-        const int in = frame ? frame->nb_samples : 0;
-        const int room = swr_get_out_samples(m_swr, in);
+        const int in = frame ? frame->samples : 0;
+        const int room = module().resamplerRoom(m_resampler, in);
         if (room <= 0)
             return 0;
         m_data.resize(std::size_t(room) * std::size_t(m_out.bytesPerFrame()));
-        uint8_t *out = m_data.data();
-        const uint8_t **input = frame ? const_cast<const uint8_t **>(frame->extended_data) : nullptr;
-        const int made = swr_convert(m_swr, &out, room, input, in);
+        const int made = module().resamplerConvert(m_resampler, m_data.data(), room, frame);
         return qMax(0, made);
     }
     const char *data() const { return reinterpret_cast<const char *>(m_data.data()); }
 
 private:
-    SwrContext *m_swr = nullptr;
+    // Loaded already: the frames come from a file it opened.
+    static const AudioModule &module() { return AudioModule::instance(); }
+
+    ZenAudioResampler *m_resampler = nullptr;
     int m_inFormat = -1;
     int m_inRate = 0;
     int m_inChannels = 0;
@@ -213,7 +204,7 @@ void CAudioFileDemuxThread::run()
             m_output->waitForRoom(m_epoch);
             continue;
         }
-        const AVFrame *frame = source.nextFrame();
+        const CAudioFileSource::Frame *frame = source.nextFrame();
         int made = 0;
         double startMs = nextMs - converter.delayMs();
         if (frame) {
@@ -223,7 +214,7 @@ void CAudioFileDemuxThread::run()
             if (frameMs >= 0.0)
                 nextMs = frameMs;
             startMs = nextMs - converter.delayMs();
-            nextMs += double(frame->nb_samples) * 1000.0 / double(qMax(1, frame->sample_rate));
+            nextMs += double(frame->samples) * 1000.0 / double(qMax(1, frame->sampleRate));
             made = converter.convert(frame);
         } else {
             made = converter.convert(nullptr);

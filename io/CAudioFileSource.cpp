@@ -1,13 +1,12 @@
 #include "CAudioFileSource.h"
 
+#include "AudioModule.h"
+
 #include <QFile>
 #include <QFileInfo>
 
+// Only the sample formats' names: the functions stay in the audio module.
 extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/dict.h>
 #include <libavutil/samplefmt.h>
 }
 
@@ -16,6 +15,24 @@ namespace {
 int audioFileSourceInterrupted(void *flag)
 {
     return static_cast<const std::atomic<bool> *>(flag)->load() ? 1 : 0;
+}
+
+CAudioFileSource::Status audioFileSourceStatus(int status)
+{
+    switch (status) {
+    case ZenAudioFileOpened:
+        return CAudioFileSource::Opened;
+    case ZenAudioFileNoStreamInfo:
+        return CAudioFileSource::NoStreamInfo;
+    case ZenAudioFileNoAudioStream:
+        return CAudioFileSource::NoAudioStream;
+    case ZenAudioFileNoDecoder:
+        return CAudioFileSource::NoDecoder;
+    case ZenAudioFileDecoderNotOpened:
+        return CAudioFileSource::DecoderNotOpened;
+    default:
+        return CAudioFileSource::NotLoaded;
+    }
 }
 
 template <typename T, typename Convert>
@@ -83,147 +100,64 @@ CAudioFileSource::Status CAudioFileSource::open(const QString &path, const std::
     const QFileInfo info(path);
     if (!info.isFile())
         return NotLoaded;
-    m_interrupt = interrupt;
-    m_format = avformat_alloc_context();
-    if (!m_format)
+    const AudioModule &module = AudioModule::instance();
+    if (!module.isLoaded())
         return NotLoaded;
-    if (interrupt) {
-        m_format->interrupt_callback.callback = audioFileSourceInterrupted;
-        m_format->interrupt_callback.opaque = const_cast<std::atomic<bool> *>(interrupt);
-    }
     const QByteArray url = "file:" + QFile::encodeName(info.absoluteFilePath());
-    AVDictionary *options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
-    const int opened = avformat_open_input(&m_format, url.constData(), nullptr, &options);
-    av_dict_free(&options);
-    if (opened < 0) {
-        // avformat_open_input frees the context when it fails.
-        m_format = nullptr;
-        return NotLoaded;
-    }
-    if (avformat_find_stream_info(m_format, nullptr) < 0) {
-        close();
-        return NoStreamInfo;
-    }
-    const AVCodec *decoder = nullptr;
-    m_stream = av_find_best_stream(m_format, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
-    if (m_stream == AVERROR_STREAM_NOT_FOUND) {
-        close();
-        return NoAudioStream;
-    }
-    if (m_stream < 0 || !decoder) {
-        close();
-        return NoDecoder;
-    }
-    m_codec = avcodec_alloc_context3(decoder);
-    if (!m_codec || avcodec_parameters_to_context(m_codec, m_format->streams[m_stream]->codecpar) < 0) {
-        close();
-        return NoDecoder;
-    }
-    // A count without a layout gets the usual layout for that count.
-    if (m_codec->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC && m_codec->ch_layout.nb_channels > 0) {
-        const int channels = m_codec->ch_layout.nb_channels;
-        av_channel_layout_uninit(&m_codec->ch_layout);
-        av_channel_layout_default(&m_codec->ch_layout, channels);
-    }
-    m_codec->pkt_timebase = m_format->streams[m_stream]->time_base;
-    if (avcodec_open2(m_codec, decoder, nullptr) < 0) {
-        close();
-        return DecoderNotOpened;
-    }
-    m_packet = av_packet_alloc();
-    m_frame = av_frame_alloc();
+    int status = ZenAudioFileNotLoaded;
+    m_file = module.fileOpen(url.constData(), interrupt ? audioFileSourceInterrupted : nullptr,
+                             const_cast<std::atomic<bool> *>(interrupt), &status);
+    if (!m_file)
+        return audioFileSourceStatus(status);
+    int64_t durationMs = 0;
+    module.fileInfo(m_file, &m_sampleRate, &m_channels, &durationMs);
+    m_durationMs = durationMs;
     return Opened;
 }
 
 void CAudioFileSource::close()
 {
-    av_frame_free(&m_frame);
-    av_packet_free(&m_packet);
-    avcodec_free_context(&m_codec);
-    if (m_format)
-        avformat_close_input(&m_format);
-    m_stream = -1;
-    m_draining = false;
-    m_ended = false;
+    if (m_file)
+        AudioModule::instance().fileClose(m_file);
+    m_file = nullptr;
+    m_sampleRate = 0;
+    m_channels = 0;
+    m_durationMs = 0;
 }
 
 int CAudioFileSource::sampleRate() const
 {
-    return m_codec ? m_codec->sample_rate : 0;
+    return m_sampleRate;
 }
 
 int CAudioFileSource::channelCount() const
 {
-    return m_codec ? m_codec->ch_layout.nb_channels : 0;
+    return m_channels;
 }
 
 qint64 CAudioFileSource::durationMs() const
 {
-    if (!m_format || m_format->duration == AV_NOPTS_VALUE || m_format->duration <= 0)
-        return 0;
-    return m_format->duration * 1000 / AV_TIME_BASE;
+    return m_durationMs;
 }
 
-qint64 CAudioFileSource::startTimeMs() const
+const CAudioFileSource::Frame *CAudioFileSource::nextFrame()
 {
-    if (!m_format || m_format->start_time == AV_NOPTS_VALUE)
-        return 0;
-    return m_format->start_time * 1000 / AV_TIME_BASE;
+    return m_file ? AudioModule::instance().fileNext(m_file) : nullptr;
 }
 
-const AVFrame *CAudioFileSource::nextFrame()
+double CAudioFileSource::frameTimeMs(const Frame *frame) const
 {
-    if (!m_codec || m_ended)
-        return nullptr;
-    for (;;) {
-        const int received = avcodec_receive_frame(m_codec, m_frame);
-        if (received == 0)
-            return m_frame;
-        if (received != AVERROR(EAGAIN) || m_draining) {
-            m_ended = true;
-            return nullptr;
-        }
-        int read = 0;
-        while ((read = av_read_frame(m_format, m_packet)) >= 0 && m_packet->stream_index != m_stream)
-            av_packet_unref(m_packet);
-        if (read < 0) {
-            // The decoder gives back what it still holds.
-            m_draining = true;
-            avcodec_send_packet(m_codec, nullptr);
-            continue;
-        }
-        // A damaged packet is left out; the stream goes on.
-        avcodec_send_packet(m_codec, m_packet);
-        av_packet_unref(m_packet);
-        if (m_interrupt && m_interrupt->load()) {
-            m_ended = true;
-            return nullptr;
-        }
-    }
-}
-
-double CAudioFileSource::frameTimeMs(const AVFrame *frame) const
-{
-    if (!frame || !m_format || frame->best_effort_timestamp == AV_NOPTS_VALUE)
-        return -1.0;
-    const AVRational base = m_format->streams[m_stream]->time_base;
-    const double ms = double(frame->best_effort_timestamp) * av_q2d(base) * 1000.0;
-    return ms - double(startTimeMs());
+    return frame ? frame->timeMs : -1.0;
 }
 
 bool CAudioFileSource::seek(qint64 ms)
 {
-    if (!m_codec)
-        return false;
-    qint64 target = av_rescale(qMax<qint64>(0, ms), AV_TIME_BASE, 1000);
-    if (m_format->start_time != AV_NOPTS_VALUE)
-        target += m_format->start_time;
-    const bool moved = av_seek_frame(m_format, -1, target, AVSEEK_FLAG_BACKWARD) >= 0;
-    avcodec_flush_buffers(m_codec);
-    m_draining = false;
-    m_ended = false;
-    return moved;
+    return m_file && AudioModule::instance().fileSeek(m_file, ms);
+}
+
+QString CAudioFileSource::modulePath()
+{
+    return AudioModule::instance().path;
 }
 
 bool CAudioFileSource::appendSamples(int sampleFormat, const uint8_t *const *planes, int channels, int frames,

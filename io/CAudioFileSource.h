@@ -1,22 +1,23 @@
 #pragma once
 
+#include "ZenAudioModule.h"
+
 #include <QString>
 
 #include <atomic>
 #include <cstdint>
 #include <vector>
 
-struct AVCodecContext;
-struct AVFormatContext;
-struct AVFrame;
-struct AVPacket;
-
 // The first audio stream of a local file, opened through FFmpeg with its
 // decoder, frame by frame. The audio-file player reads a file through one
-// of these to analyse it and, on its own thread, to play it.
+// of these to analyse it and, on its own thread, to play it. FFmpeg lies in
+// the audio module, loaded with the first file opened (AudioModule.h);
+// without the module no file opens.
 class CAudioFileSource
 {
 public:
+    using Frame = ZenAudioFrame;
+
     enum Status {
         Opened,
         // The container cannot be read (or is not a local regular file).
@@ -46,10 +47,10 @@ public:
     // The next decoded frame, or null at the end of the stream (the
     // decoder's last frames included) or on a read error. The frame stays
     // valid until the next call.
-    const AVFrame *nextFrame();
+    const Frame *nextFrame();
     // Milliseconds from the start of the stream to the frame's first
     // sample; -1 when the frame carries no time.
-    double frameTimeMs(const AVFrame *frame) const;
+    double frameTimeMs(const Frame *frame) const;
     // Starts reading again at the packet that holds the given time (or the
     // one before it), the decoder emptied.
     bool seek(qint64 ms);
@@ -62,15 +63,12 @@ public:
     static bool appendSamples(int sampleFormat, const uint8_t *const *planes, int channels, int frames,
                               std::vector<float> &out);
 
-private:
-    qint64 startTimeMs() const;
+    // Where the audio module was found; empty when it was not.
+    static QString modulePath();
 
-    AVFormatContext *m_format = nullptr;
-    AVCodecContext *m_codec = nullptr;
-    AVPacket *m_packet = nullptr;
-    AVFrame *m_frame = nullptr;
-    const std::atomic<bool> *m_interrupt = nullptr;
-    int m_stream = -1;
-    bool m_draining = false;
-    bool m_ended = false;
+private:
+    ZenAudioFile *m_file = nullptr;
+    int m_sampleRate = 0;
+    int m_channels = 0;
+    qint64 m_durationMs = 0;
 };

@@ -1,17 +1,14 @@
 #include "CTempoEstimator.h"
 
-#include <aubio/aubio.h>
+#include "AudioModule.h"
 
 #include <algorithm>
 #include <cmath>
-#include <type_traits>
-
-static_assert(std::is_same<smpl_t, float>::value, "aubio must be built for single-precision samples");
 
 namespace {
 
 // The tracker's analysis window, in samples.
-constexpr uint_t kTempoEstimatorWindow = 1024;
+constexpr unsigned kTempoEstimatorWindow = 1024;
 // Three beat periods at least: fewer beats fit any period.
 constexpr std::size_t kTempoEstimatorMinBeats = 4;
 
@@ -58,24 +55,25 @@ TempoEstimatorFit tempoEstimatorFit(const std::vector<double> &beats, double uni
 
 } // namespace
 
+// aubio's beat tracker, from the audio module; none without the module.
 struct CTempoEstimator::Tracker
 {
     Tracker(float sampleRate, int step)
-        : tempo(new_aubio_tempo("default", kTempoEstimatorWindow, uint_t(step), uint_t(sampleRate))),
-          result(new_fvec(2))
+        : module(AudioModule::instance()),
+          tempo(module.isLoaded() ? module.tempoOpen(kTempoEstimatorWindow, unsigned(step), unsigned(sampleRate))
+                                  : nullptr)
     {
     }
     ~Tracker()
     {
         if (tempo)
-            del_aubio_tempo(tempo);
-        del_fvec(result);
+            module.tempoClose(tempo);
     }
     Tracker(const Tracker &) = delete;
     Tracker &operator=(const Tracker &) = delete;
 
-    aubio_tempo_t *tempo;
-    fvec_t *result;
+    const AudioModule &module;
+    ZenAudioTempo *tempo;
 };
 
 CTempoEstimator::CTempoEstimator(float sampleRate, int step)
@@ -105,12 +103,12 @@ void CTempoEstimator::process(const float *samples, int count)
 {
     if (!m_tracker || !m_tracker->tempo || !samples)
         return;
-    fvec_t step{uint_t(m_stepSize), nullptr};
+    float *step = nullptr;
     int used = 0;
     while (used < count) {
         if (m_stepFill == 0 && count - used >= m_stepSize) {
             // A whole step in the caller's samples is read where it lies.
-            step.data = const_cast<float *>(samples + used);
+            step = const_cast<float *>(samples + used);
             used += m_stepSize;
         } else {
             const int n = std::min(count - used, m_stepSize - m_stepFill);
@@ -120,13 +118,12 @@ void CTempoEstimator::process(const float *samples, int count)
             if (m_stepFill < m_stepSize)
                 return;
             m_stepFill = 0;
-            step.data = m_step.data();
+            step = m_step.data();
         }
-        aubio_tempo_do(m_tracker->tempo, &step, m_tracker->result);
         // The tracker leaves out beats that fall on silence: a click track
         // keeps only some of its beats, which the fit does not mind.
-        if (m_tracker->result->data[0] != 0.0f)
-            m_beats.push_back(double(aubio_tempo_get_last(m_tracker->tempo)) / m_sampleRate);
+        if (m_tracker->module.tempoDo(m_tracker->tempo, step, unsigned(m_stepSize)))
+            m_beats.push_back(double(m_tracker->module.tempoLast(m_tracker->tempo)) / m_sampleRate);
     }
 }
 

@@ -4,6 +4,7 @@
 // and ffmpeg in the test's folder and measured by sox; the click tracks are
 // those of the tempo estimator's tests.
 #include "AudioFileObject.h"
+#include "AudioModule.h"
 #include "CAudioFileOutput.h"
 #include "CAudioFileSource.h"
 
@@ -13,6 +14,7 @@
 #include "ZenTestMain.h"
 
 #include <QDeadlineTimer>
+#include <QLibraryInfo>
 #include <QPainter>
 #include <QSemaphore>
 #include <QStandardPaths>
@@ -136,6 +138,55 @@ private slots:
                 samples << qint16(i == 4 ? std::lround(peak * 32767.0) : 0);
         }
         QVERIFY(writeWavSamples(path("ten.wav"), samples, 8000));
+    }
+
+    // The decoders and the beat tracker bind some hundred libraries, which
+    // held up every start of the program: they come with the first file
+    // read, not before. First of the test functions, so that no other has
+    // read a file yet.
+    void decodersLoadWithTheFirstFile()
+    {
+        const auto mapped = [](const char *library) {
+            QFile maps(QStringLiteral("/proc/self/maps"));
+            return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
+        };
+        QVERIFY2(!mapped("libavformat"), "the decoders are linked into the program");
+        QVERIFY2(!mapped("libaubio"), "the beat tracker is linked into the program");
+        std::vector<float> samples;
+        int rate = 0;
+        int channels = 0;
+        QVERIFY(AudioFileObject::decodeSamples(path("one.flac"), samples, rate, channels));
+        QCOMPARE(int(samples.size()), 88200);
+        QVERIFY(mapped("libavformat"));
+        QVERIFY(mapped("libaubio"));
+        QVERIFY(CAudioFileSource::modulePath().endsWith(QLatin1String("libZenAudio.so")));
+    }
+
+    // A module that cannot be used says why, naming its path, and hands out
+    // no function.
+    void unusableModule_data()
+    {
+        QTest::addColumn<QString>("module");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing") << path("absent/libZenAudio.so") << QStringLiteral("cannot load");
+        QTest::newRow("not a library") << path("words.so") << QStringLiteral("cannot load");
+        QTest::newRow("another library") << QLibraryInfo::location(QLibraryInfo::LibrariesPath)
+                                                + QStringLiteral("/libQt5Core.so.5")
+                                         << QStringLiteral("lacks zenAudioFileOpen");
+    }
+    void unusableModule()
+    {
+        QFETCH(QString, module);
+        QFETCH(QString, reason);
+        {
+            QFile text(path("words.so"));
+            QVERIFY(text.open(QIODevice::WriteOnly));
+            text.write("these are words, not code\n");
+        }
+        const AudioModule loaded = AudioModule::load(module);
+        QVERIFY(!loaded.isLoaded());
+        QVERIFY2(loaded.error.contains(module) && loaded.error.contains(reason), qPrintable(loaded.error));
+        QVERIFY(!loaded.fileOpen && !loaded.fileNext && !loaded.resamplerOpen && !loaded.tempoOpen && !loaded.onsetDo);
     }
 
     // One second of a stereo sine: 88,200 samples, blocks of 88 give 992
