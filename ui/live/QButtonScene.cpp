@@ -308,19 +308,30 @@ void QButtonScene::onTimerUpdate()
     }
 }
 
-QFont QButtonScene::timeFont() const
+const QFont &QButtonScene::timeFont() const
 {
-    QFont small = font();
-    small.setPixelSize(buttonSceneScaled(10));
-    small.setBold(true);
-    return small;
+    if (iTimeAscent < 0) {
+        fontTime = font();
+        fontTime.setPixelSize(buttonSceneScaled(10));
+        fontTime.setBold(true);
+        iTimeAscent = QFontMetrics(fontTime).ascent();
+    }
+    return fontTime;
+}
+
+void QButtonScene::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange)
+        iTimeAscent = -1;
+    QWidget::changeEvent(event);
 }
 
 QRect QButtonScene::timeStripRect() const
 {
     // From above the text's tallest glyph down to the bottom edge, where the
     // bar lies; the whole width, for a text of any length.
-    const int top = buttonSceneScaled(47) - QFontMetrics(timeFont()).ascent() - buttonSceneScaled(2);
+    timeFont();
+    const int top = buttonSceneScaled(47) - iTimeAscent - buttonSceneScaled(2);
     const int barTop = height() - buttonSceneScaled(bReduced ? 4 : 5);
     const int stripTop = qMax(0, qMin(top, barTop));
     return QRect(0, stripTop, width(), height() - stripTop);
