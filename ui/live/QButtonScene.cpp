@@ -447,7 +447,20 @@ void QButtonScene::rebuildCache()
 
 void QButtonScene::paintEvent(QPaintEvent *)
 {
-    if (!pCache || pCache->devicePixelRatioF() != devicePixelRatioF())
+    // The picture fills the whole button with an opaque colour, so the page
+    // behind it need not be painted first, which a running time asked for
+    // on every tick. At a fractional device ratio the picture's whole device
+    // pixels stop short of the button's last column and row, which show the
+    // page behind: there the page is painted beneath as before.
+    const qreal ratio = devicePixelRatioF();
+    const bool covers = ratio == std::floor(ratio);
+    if (covers != testAttribute(Qt::WA_OpaquePaintEvent)) {
+        setAttribute(Qt::WA_OpaquePaintEvent, covers);
+        // This paint kept the page behind the button as the old rule did.
+        if (!covers)
+            update();
+    }
+    if (!pCache || pCache->devicePixelRatioF() != ratio)
         rebuildCache();
     QPainter painter(this);
     painter.drawPixmap(0, 0, *pCache);
