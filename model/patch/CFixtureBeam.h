@@ -52,6 +52,9 @@ public:
     // Follows the fixture's current shape and size.
     void updateRect();
     QColor color() const { return m_color; }
+    // Where the colour lies, for a walk over many beams that asks for it
+    // ahead: one line of each beam, not the object's first lines.
+    const QColor *colorAddress() const { return &m_color; }
     // Black until the beam is first rendered.
     const QImage &beamImage() const
     {

@@ -308,19 +308,30 @@ void QButtonScene::onTimerUpdate()
     }
 }
 
-QFont QButtonScene::timeFont() const
+const QFont &QButtonScene::timeFont() const
 {
-    QFont small = font();
-    small.setPixelSize(buttonSceneScaled(10));
-    small.setBold(true);
-    return small;
+    if (iTimeAscent < 0) {
+        fontTime = font();
+        fontTime.setPixelSize(buttonSceneScaled(10));
+        fontTime.setBold(true);
+        iTimeAscent = QFontMetrics(fontTime).ascent();
+    }
+    return fontTime;
+}
+
+void QButtonScene::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange)
+        iTimeAscent = -1;
+    QWidget::changeEvent(event);
 }
 
 QRect QButtonScene::timeStripRect() const
 {
     // From above the text's tallest glyph down to the bottom edge, where the
     // bar lies; the whole width, for a text of any length.
-    const int top = buttonSceneScaled(47) - QFontMetrics(timeFont()).ascent() - buttonSceneScaled(2);
+    timeFont();
+    const int top = buttonSceneScaled(47) - iTimeAscent - buttonSceneScaled(2);
     const int barTop = height() - buttonSceneScaled(bReduced ? 4 : 5);
     const int stripTop = qMax(0, qMin(top, barTop));
     return QRect(0, stripTop, width(), height() - stripTop);
@@ -436,7 +447,20 @@ void QButtonScene::rebuildCache()
 
 void QButtonScene::paintEvent(QPaintEvent *)
 {
-    if (!pCache || pCache->devicePixelRatioF() != devicePixelRatioF())
+    // The picture fills the whole button with an opaque colour, so the page
+    // behind it need not be painted first, which a running time asked for
+    // on every tick. At a fractional device ratio the picture's whole device
+    // pixels stop short of the button's last column and row, which show the
+    // page behind: there the page is painted beneath as before.
+    const qreal ratio = devicePixelRatioF();
+    const bool covers = ratio == std::floor(ratio);
+    if (covers != testAttribute(Qt::WA_OpaquePaintEvent)) {
+        setAttribute(Qt::WA_OpaquePaintEvent, covers);
+        // This paint kept the page behind the button as the old rule did.
+        if (!covers)
+            update();
+    }
+    if (!pCache || pCache->devicePixelRatioF() != ratio)
         rebuildCache();
     QPainter painter(this);
     painter.drawPixmap(0, 0, *pCache);

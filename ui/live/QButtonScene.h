@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QPoint>
 #include <QString>
 #include <QWidget>
@@ -109,7 +110,10 @@ protected:
     bool inStrip(const QPoint &pos) const { return pos.x() >= width() - iStripWidth; }
     void dropCache();
     void rebuildCache();
-    QFont timeFont() const;
+    // Kept until the widget's font changes: built for every paint and
+    // every running tick, a font looked its engine up again each time.
+    const QFont &timeFont() const;
+    void changeEvent(QEvent *event) override;
 
     CSceneLive *pScene = nullptr;
     bool bActive = false;
@@ -142,4 +146,7 @@ protected:
     bool bFadeOut = false;
     int iProgress = 0;
     int iProgressMax = 0;
+    mutable QFont fontTime;
+    // Negative until fontTime is made.
+    mutable int iTimeAscent = -1;
 };

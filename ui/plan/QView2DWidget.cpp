@@ -820,22 +820,31 @@ void QView2DWidget::paintEvent(QPaintEvent *event)
         const QPainter::RenderHints hints = p.renderHints();
         PixelTarget target(p, part);
         // The beams' colours were just written by the pool's threads, one
-        // heap object each: asked for well ahead, their lines arrive together
-        // rather than one miss after another.
-        const size_t ahead = 16;
+        // heap object each, and each read waits for its line from another
+        // core. Between the fills a read waited on its miss alone; read in
+        // a loop of nothing else, many misses are under way at once.
+        const size_t ahead = 32;
         const size_t count = m_plainBeams.size();
+        m_plainColours.resize(count);
+        const auto inPart = [&part](const QRect &r) {
+            return r.left() <= part.right() && part.left() <= r.right() && r.top() <= part.bottom()
+                && part.top() <= r.bottom();
+        };
         for (size_t i = 0; i < count; ++i) {
             if (i + ahead < count) {
-                // The colour lies within the object's first two lines.
                 if (const CFixtureBeam *later = m_plainBeams[i + ahead].beam)
-                    recordprefetch::lines(later, 128);
+                    recordprefetch::lines(later->colorAddress(), sizeof(QColor));
             }
+            const PlainEntry &entry = m_plainBeams[i];
+            if (entry.beam && inPart(entry.rect))
+                m_plainColours[i] = *entry.beam->colorAddress();
+        }
+        for (size_t i = 0; i < count; ++i) {
             PlainEntry &entry = m_plainBeams[i];
             if (entry.beam) {
                 if (!entry.rect.intersects(part))
                     continue;
-                const QColor colour = entry.beam->color();
-                const QRgb rgba = colour.rgba();
+                const QRgb rgba = m_plainColours[i].rgba();
                 if (!target.fill(entry.rect, rgba)) {
                     // Painted by its item, in its fixture's place.
                     p.setTransform(entry.item->parentItem()->transform() * view);

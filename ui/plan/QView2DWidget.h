@@ -293,6 +293,9 @@ private:
         bool framed;
     };
     std::vector<PlainEntry> m_plainBeams;
+    // The beams' colours of one paint, gathered before it fills anything
+    // (kept for its capacity).
+    std::vector<QColor> m_plainColours;
     bool m_plainValid = false;
     // Set by updateChangedBeams, taken by the next paint: a paint asked for
     // by anything else works the entries out again.

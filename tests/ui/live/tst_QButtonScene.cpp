@@ -203,9 +203,10 @@ private slots:
         QCOMPARE(button->cachedPixmap(), cache);
     }
 
-    // A running time repaints its text and bar alone, every tick, and the
-    // window then shows what a whole repaint shows; a change of look
-    // (stopped, the bar gone) repaints the whole button.
+    // A running time repaints its text and bar alone, every tick, without
+    // the page behind the button, and the window then shows what a whole
+    // repaint shows; a change of look (stopped, the bar gone) repaints the
+    // whole button.
     void runningTimeRepaintsItsStripOnly_data()
     {
         QTest::addColumn<bool>("reduced");
@@ -253,6 +254,10 @@ private slots:
         if (!whole)
             QVERIFY(QRegion(button->geometry()).contains(regions.painted.value(m_host).boundingRect())
                     || regions.painted.value(m_host).isEmpty());
+        // Over whole device pixels the button covers its strip: the page
+        // behind it is not painted for a running time.
+        if (button->devicePixelRatioF() == 1.0)
+            QVERIFY(regions.painted.value(m_host).isEmpty());
 
         const QImage afterTick = shown(m_host);
         button->update();
