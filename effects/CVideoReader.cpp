@@ -1,11 +1,9 @@
 #include "CVideoReader.h"
 
+#include "ProgramModule.h"
 #include "ZenVideoModule.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QLibrary>
 #include <QtDebug>
 
@@ -23,29 +21,12 @@ struct VideoModule
     bool isLoaded() const { return open && close && info && seek && read; }
 };
 
-// Beside the program, or, for the tests and benchmarks that run from the
-// build tree, in the staged program folder of an enclosing build folder.
-QString findVideoModule()
-{
-    const QString name = QStringLiteral("libZenVideo.so");
-    QDir dir(QCoreApplication::applicationDirPath());
-    for (int level = 0; level < 4; ++level) {
-        for (const QString &candidate : {dir.filePath(name), dir.filePath(QStringLiteral("stage/Zentrova5/") + name)}) {
-            if (QFileInfo(candidate).isFile())
-                return candidate;
-        }
-        if (!dir.cdUp())
-            break;
-    }
-    return QString();
-}
-
 // Loaded once and never unloaded: frames handed out point into it.
 const VideoModule &videoModule()
 {
     static const VideoModule module = [] {
         VideoModule m;
-        m.path = findVideoModule();
+        m.path = findProgramModule(QStringLiteral("libZenVideo.so"));
         if (m.path.isEmpty()) {
             qWarning() << "CVideoReader: the video module libZenVideo.so is not beside the program; videos cannot be read";
             return m;

@@ -1,31 +1,13 @@
 #include "AudioModule.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
+#include "ProgramModule.h"
+
 #include <QLibrary>
 #include <QtDebug>
 
 namespace {
 
 const char kAudioModuleName[] = "libZenAudio.so";
-
-// Beside the program, or, for the tests and benchmarks that run from the
-// build tree, in the staged program folder of an enclosing build folder.
-QString findAudioModule()
-{
-    const QString name = QLatin1String(kAudioModuleName);
-    QDir dir(QCoreApplication::applicationDirPath());
-    for (int level = 0; level < 4; ++level) {
-        for (const QString &candidate : {dir.filePath(name), dir.filePath(QStringLiteral("stage/Zentrova5/") + name)}) {
-            if (QFileInfo(candidate).isFile())
-                return candidate;
-        }
-        if (!dir.cdUp())
-            break;
-    }
-    return QString();
-}
 
 template <typename Fn>
 bool resolveAudioModule(QLibrary &library, const char *symbol, Fn &fn, QStringList &missing)
@@ -82,7 +64,7 @@ AudioModule AudioModule::load(const QString &path)
 const AudioModule &AudioModule::instance()
 {
     static const AudioModule module = [] {
-        const QString path = findAudioModule();
+        const QString path = findProgramModule(QLatin1String(kAudioModuleName));
         AudioModule m;
         if (path.isEmpty())
             m.error = QStringLiteral("the audio module %1 is not beside the program; audio files cannot be read "
