@@ -56,6 +56,12 @@ trap 'exit 130' INT TERM
 # own folder: a folder of its own with the shared resources linked beside it.
 mkdir -p "$T/stage/Zentrova5" "$T/home/data" "$T/home/config"
 ln "$program" "$T/stage/Zentrova5/Zentrova5" 2>/dev/null || cp "$program" "$T/stage/Zentrova5/Zentrova5"
+# The modules it loads on first use (audio, video) lie beside it.
+for module in "$(dirname "$program")"/libZen*.so; do
+    if [ -e "$module" ]; then
+        ln "$module" "$T/stage/Zentrova5/" 2>/dev/null || cp "$module" "$T/stage/Zentrova5/"
+    fi
+done
 for shared in common Tessary; do
     if [ -e "$build/stage/$shared" ]; then ln -s "$build/stage/$shared" "$T/stage/$shared"; fi
 done

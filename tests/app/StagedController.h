@@ -133,6 +133,16 @@ public:
             && !QFile::copy(built, target))
             return false;
         QFile(target).setPermissions(QFile(built).permissions());
+        // The modules the program loads on first use (audio, video) are
+        // looked for beside it.
+        const QDir builtFolder = QFileInfo(built).absoluteDir();
+        for (const QString &module : builtFolder.entryList({QStringLiteral("libZen*.so")}, QDir::Files)) {
+            const QString from = builtFolder.absoluteFilePath(module);
+            const QString to = programFolder() + QLatin1Char('/') + module;
+            if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0
+                && !QFile::copy(from, to))
+                return false;
+        }
         for (const QString &shared : sharedFolders) {
             const QString from = QDir(stage).absoluteFilePath(shared);
             if (QFileInfo::exists(from) && !QFile::link(from, path(QStringLiteral("stage/")) + shared))
