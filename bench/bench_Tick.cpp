@@ -27,6 +27,19 @@ void countAllocations(benchmark::State &state, long before)
     state.counters["allocs"] = benchmark::Counter(double(made), benchmark::Counter::kAvgIterations);
 }
 
+// Whole ticks of the rig as built, after one that settles it, with the
+// allocations of the timed ones.
+void timeTicks(benchmark::State &state, benchtick::Rig &r)
+{
+    r.tick();
+    const long before = g_allocations.load(std::memory_order_relaxed);
+    for (auto _ : state) {
+        r.tick();
+        benchmark::ClobberMemory();
+    }
+    countAllocations(state, before);
+}
+
 void BM_Tick(benchmark::State &state)
 {
     benchtick::Rig &r = rig();
@@ -36,13 +49,7 @@ void BM_Tick(benchmark::State &state)
     }
     r.build(int(state.range(0)));
     r.project().setParallelScenes(state.range(1) != 0);
-    r.tick();
-    const long before = g_allocations.load(std::memory_order_relaxed);
-    for (auto _ : state) {
-        r.tick();
-        benchmark::ClobberMemory();
-    }
-    countAllocations(state, before);
+    timeTicks(state, r);
     r.project().setParallelScenes(false);
     state.SetLabel(QStringLiteral("64 scenes x %1 fixtures, %2 Art-Net ports, %3")
                        .arg(state.range(0))
@@ -70,13 +77,7 @@ void BM_TickTableOrder(benchmark::State &state)
     }
     r.build(128, state.range(0) != 0);
     r.project().setParallelScenes(false);
-    r.tick();
-    const long before = g_allocations.load(std::memory_order_relaxed);
-    for (auto _ : state) {
-        r.tick();
-        benchmark::ClobberMemory();
-    }
-    countAllocations(state, before);
+    timeTicks(state, r);
     state.SetLabel(state.range(0) ? "tables in UUID order" : "tables in patch order");
 }
 BENCHMARK(BM_TickTableOrder)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -350,35 +350,21 @@ float QVexColor_sixteenBitF(qreal v)
 // Adds emitter k (3..7) at the given output to a screen colour, each channel
 // capped at full.
 // The references as the fractions the mix multiplies by, worked out when
-// compiling (the same divisions, so the same floats).
-struct EmitterShare
+// compiling (the same divisions, so the same floats); a fourth lane of 0
+// and the alignment let the vector path load a row as it stands.
+struct alignas(16) EmitterShare
 {
-    float rgb[3];
+    float rgb[4];
 };
 
 constexpr EmitterShare emitterShare(QRgb ref)
 {
-    return {{float(qRed(ref)) / 255.0f, float(qGreen(ref)) / 255.0f, float(qBlue(ref)) / 255.0f}};
+    return {{float(qRed(ref)) / 255.0f, float(qGreen(ref)) / 255.0f, float(qBlue(ref)) / 255.0f, 0.0f}};
 }
 
 constexpr EmitterShare kEmitterShare[5] = {emitterShare(kEmitterReference[0]), emitterShare(kEmitterReference[1]),
                                            emitterShare(kEmitterReference[2]), emitterShare(kEmitterReference[3]),
                                            emitterShare(kEmitterReference[4])};
-
-#if defined(__SSE2__)
-// The same fractions as vector lanes (the fourth lane adds nothing).
-struct alignas(16) EmitterShareLanes
-{
-    float rgb[4];
-};
-
-constexpr EmitterShareLanes kEmitterShareLanes[5] = {
-    {{kEmitterShare[0].rgb[0], kEmitterShare[0].rgb[1], kEmitterShare[0].rgb[2], 0.0f}},
-    {{kEmitterShare[1].rgb[0], kEmitterShare[1].rgb[1], kEmitterShare[1].rgb[2], 0.0f}},
-    {{kEmitterShare[2].rgb[0], kEmitterShare[2].rgb[1], kEmitterShare[2].rgb[2], 0.0f}},
-    {{kEmitterShare[3].rgb[0], kEmitterShare[3].rgb[1], kEmitterShare[3].rgb[2], 0.0f}},
-    {{kEmitterShare[4].rgb[0], kEmitterShare[4].rgb[1], kEmitterShare[4].rgb[2], 0.0f}}};
-#endif
 
 // Components 3..7 as bits 3..7.
 constexpr int kEmitterBits = 0xF8;
@@ -454,7 +440,7 @@ void QVexColor::toScreenRgbF(float (&rgb)[3], int ignoredEmitters) const
     while (add) {
         const int k = qCountTrailingZeroBits(quint32(add));
         add &= add - 1;
-        const __m128 share = _mm_load_ps(kEmitterShareLanes[k - WarmWhite].rgb);
+        const __m128 share = _mm_load_ps(kEmitterShare[k - WarmWhite].rgb);
         // min(sum, 1) gives 1 for NaN, as std::min(1.0f, sum) does.
         v = _mm_min_ps(_mm_add_ps(v, _mm_mul_ps(_mm_set1_ps(m_components[k]), share)), one);
     }

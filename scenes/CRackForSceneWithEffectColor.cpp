@@ -26,15 +26,6 @@ inline bool hasAnyComponent(const QVexColor &colour)
     return any;
 }
 
-// What clearFixtureDataValues leaves in each record.
-inline void unsetRecordValues(CDmxFixtureData &record)
-{
-    for (int c = 0; c < record.channelCount(); ++c)
-        record.channelValueAt(c) = SChannelValue();
-    for (int b = 0; b < record.beamCount(); ++b)
-        record.beamState(b).unset();
-}
-
 } // namespace
 
 CRackForSceneWithEffectColor::CRackForSceneWithEffectColor(CSceneLive *owner)
@@ -160,7 +151,7 @@ void CRackForSceneWithEffectColor::renderColours(FixtureDataHash &output, qint64
             found = true;
         }
         if (clearInWalk && record != cleared) {
-            unsetRecordValues(*record);
+            record->unsetValues();
             cleared = record;
         }
         // Blended in place over what beamColor would hand out: a copy's
@@ -195,7 +186,7 @@ void CRackForSceneWithEffectColor::clearRecordsNotReached(FixtureDataHash &outpu
     std::sort(m_runFirsts.begin(), m_runFirsts.end());
     for (CDmxFixtureData *record : qAsConst(output)) {
         if (!std::binary_search(m_runFirsts.begin(), m_runFirsts.end(), record))
-            unsetRecordValues(*record);
+            record->unsetValues();
     }
 }
 

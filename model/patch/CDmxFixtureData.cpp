@@ -204,6 +204,14 @@ void CDmxFixtureData::clearValues()
     placeValues(0, 0);
 }
 
+void CDmxFixtureData::unsetValues()
+{
+    for (int c = 0; c < m_channelCount; ++c)
+        m_channels[c] = SChannelValue();
+    for (int b = 0; b < m_beamCount; ++b)
+        m_beams[b].unset();
+}
+
 void CDmxFixtureData::setFixture(CFixture *fixture)
 {
     m_fixture = fixture;
@@ -586,11 +594,7 @@ void clearFixtureDataValues(FixtureDataHash &table)
             __builtin_prefetch(*objects++);
         if (values != end)
             recordprefetch::values(**values++);
-        CDmxFixtureData *record = *it;
-        for (int c = 0; c < record->channelCount(); ++c)
-            record->channelValueAt(c) = SChannelValue();
-        for (int b = 0; b < record->beamCount(); ++b)
-            record->beamState(b).unset();
+        (*it)->unsetValues();
     }
 }
 

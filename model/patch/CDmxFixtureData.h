@@ -73,6 +73,8 @@ public:
     // channelCount() entries in mode order, beamCount() states.
     const SChannelValue *channelValues() const { return m_channels; }
     const SBeamState *beamStates() const { return m_beams; }
+    // Every entry and beam state unset; the sizes stay.
+    void unsetValues();
 
     // --- queries -------------------------------------------------------
     bool isChannelUnset(int c) const { return m_channels[c].preset == nullptr; }

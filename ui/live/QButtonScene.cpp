@@ -319,6 +319,12 @@ const QFont &QButtonScene::timeFont() const
     return fontTime;
 }
 
+int QButtonScene::timeAscent() const
+{
+    timeFont();
+    return iTimeAscent;
+}
+
 void QButtonScene::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::FontChange)
@@ -330,8 +336,7 @@ QRect QButtonScene::timeStripRect() const
 {
     // From above the text's tallest glyph down to the bottom edge, where the
     // bar lies; the whole width, for a text of any length.
-    timeFont();
-    const int top = buttonSceneScaled(47) - iTimeAscent - buttonSceneScaled(2);
+    const int top = buttonSceneScaled(47) - timeAscent() - buttonSceneScaled(2);
     const int barTop = height() - buttonSceneScaled(bReduced ? 4 : 5);
     const int stripTop = qMax(0, qMin(top, barTop));
     return QRect(0, stripTop, width(), height() - stripTop);
@@ -456,7 +461,8 @@ void QButtonScene::paintEvent(QPaintEvent *)
     const bool covers = ratio == std::floor(ratio);
     if (covers != testAttribute(Qt::WA_OpaquePaintEvent)) {
         setAttribute(Qt::WA_OpaquePaintEvent, covers);
-        // This paint kept the page behind the button as the old rule did.
+        // This paint was asked for with the page behind left out: the next
+        // one paints it beneath.
         if (!covers)
             update();
     }

@@ -113,6 +113,7 @@ protected:
     // Kept until the widget's font changes: built for every paint and
     // every running tick, a font looked its engine up again each time.
     const QFont &timeFont() const;
+    int timeAscent() const;
     void changeEvent(QEvent *event) override;
 
     CSceneLive *pScene = nullptr;

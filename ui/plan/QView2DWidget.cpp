@@ -826,17 +826,13 @@ void QView2DWidget::paintEvent(QPaintEvent *event)
         const size_t ahead = 32;
         const size_t count = m_plainBeams.size();
         m_plainColours.resize(count);
-        const auto inPart = [&part](const QRect &r) {
-            return r.left() <= part.right() && part.left() <= r.right() && r.top() <= part.bottom()
-                && part.top() <= r.bottom();
-        };
         for (size_t i = 0; i < count; ++i) {
             if (i + ahead < count) {
                 if (const CFixtureBeam *later = m_plainBeams[i + ahead].beam)
                     recordprefetch::lines(later->colorAddress(), sizeof(QColor));
             }
             const PlainEntry &entry = m_plainBeams[i];
-            if (entry.beam && inPart(entry.rect))
+            if (entry.beam && entry.rect.intersects(part))
                 m_plainColours[i] = *entry.beam->colorAddress();
         }
         for (size_t i = 0; i < count; ++i) {
