@@ -10,6 +10,7 @@
 #include "CFixtureBeamSelections.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -259,6 +260,46 @@ bool isShared(const CFPXPreset *preset, const FixtureFacts &facts)
     return c == CFPXPreset::kNoChannel ? found : c;
 }
 
+// An entry as the bytes it occupies, padding and all: copied whole, it
+// takes one load and one store instead of two of each.
+#if defined(__SSE2__)
+static_assert(sizeof(SChannelValue) == 16, "an entry fills one vector");
+using EntryBits = __m128i;
+
+[[gnu::always_inline]] inline EntryBits loadEntry(const SChannelValue &entry)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i *>(&entry));
+}
+
+[[gnu::always_inline]] inline CFPXPreset *presetOf(EntryBits entry)
+{
+    static_assert(offsetof(SChannelValue, preset) == 0, "the preset comes first");
+    return reinterpret_cast<CFPXPreset *>(_mm_cvtsi128_si64(entry));
+}
+
+[[gnu::always_inline]] inline void storeEntry(SChannelValue &to, EntryBits entry)
+{
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(&to), entry);
+}
+#else
+using EntryBits = SChannelValue;
+
+inline EntryBits loadEntry(const SChannelValue &entry)
+{
+    return entry;
+}
+
+inline CFPXPreset *presetOf(const EntryBits &entry)
+{
+    return entry.preset;
+}
+
+inline void storeEntry(SChannelValue &to, const EntryBits &entry)
+{
+    to = entry;
+}
+#endif
+
 // Relative values are offsets around 0.5. The offset is taken first so that
 // 0.5 adds exactly nothing. Above 1 reads 1, and what is not above 0 (a NaN
 // too) reads 0. Whether a sum leaves the range changes from entry to entry,
@@ -489,19 +530,19 @@ void mergeFixtureData(CDmxFixtureData &destination, const CDmxFixtureData &sourc
     const int size = destination.channelCount();
     const int n = std::min(size, source.channelCount());
     const SChannelValue *from = source.channelValues();
-    // The entries are read into locals before the write: the compiler cannot
-    // tell the two records apart and would read them again after each store.
+    // The destination's block is read into a local before the loop: the
+    // compiler cannot tell the two records apart and would read it again
+    // after each store. Eight absolute scenes a tick pass here for every
+    // channel, so an entry also moves as one 16-byte load and store.
+    SChannelValue *to = size > 0 ? &destination.channelValueAt(0) : nullptr;
     for (int i = 0; i < n; ++i) {
-        CFPXPreset *preset = from[i].preset;
+        const EntryBits entry = loadEntry(from[i]);
+        CFPXPreset *preset = presetOf(entry);
         if (!preset)
             continue;
-        const float level = from[i].level;
         const unsigned c = unsigned(entryIndexOf(preset, i));
-        if (c < unsigned(size)) {
-            SChannelValue &to = destination.channelValueAt(int(c));
-            to.preset = preset;
-            to.level = level;
-        }
+        if (c < unsigned(size))
+            storeEntry(to[c], entry);
     }
 }
 
@@ -548,6 +589,9 @@ void relativeMergeFixtureData(CDmxFixtureData &destination, const CDmxFixtureDat
     const int size = destination.channelCount();
     const int n = std::min(size, source.channelCount());
     const SChannelValue *from = source.channelValues();
+    // Read once: the stores below could, for all the compiler knows, move
+    // the destination's block.
+    SChannelValue *to = size > 0 ? &destination.channelValueAt(0) : nullptr;
     for (int i = 0; i < n; ++i) {
         CFPXPreset *preset = from[i].preset;
         if (!preset || (factsOf(preset) & LeftToColour))
@@ -556,7 +600,7 @@ void relativeMergeFixtureData(CDmxFixtureData &destination, const CDmxFixtureDat
         const unsigned c = unsigned(entryIndexOf(preset, i));
         if (c >= unsigned(size))
             continue;
-        SChannelValue &d = destination.channelValueAt(int(c));
+        SChannelValue &d = to[c];
         const float level = d.preset ? d.level : 0.0f;
         if (!(level >= 0.0f))
             continue;
