@@ -339,6 +339,72 @@ private slots:
 
     // --- fades --------------------------------------------------------------
 
+    // An entry goes to its preset's channel wherever the source holds it; a
+    // preset of no channel stays where it was found, and one whose channel
+    // lies past the destination's end is dropped. No other entry moves.
+    void entriesLandAtTheirPresetsChannel_data()
+    {
+        QTest::addColumn<bool>("relative");
+        QTest::addColumn<QString>("destinationProfile");
+        QTest::addColumn<bool>("loose"); // a preset of no channel, else Spot's frost
+        QTest::addColumn<int>("found");
+        QTest::addColumn<int>("lands"); // -1: dropped
+        for (bool relative : {false, true}) {
+            const char *kind = relative ? "relative" : "absolute";
+            QTest::addRow("%s, held at another channel", kind)
+                << relative << QStringLiteral("Spot") << false << int(SpotZoom) << int(SpotFrost);
+            QTest::addRow("%s, preset of no channel", kind)
+                << relative << QStringLiteral("Spot") << true << int(SpotZoom) << int(SpotZoom);
+            QTest::addRow("%s, channel past the destination", kind)
+                << relative << QStringLiteral("TwoBeam") << false << int(TwoFrost) << -1;
+        }
+    }
+    void entriesLandAtTheirPresetsChannel()
+    {
+        QFETCH(bool, relative);
+        QFETCH(QString, destinationProfile);
+        QFETCH(bool, loose);
+        QFETCH(int, found);
+        QFETCH(int, lands);
+
+        auto spot = makeFixture(QStringLiteral("Spot"));
+        auto target = makeFixture(destinationProfile, 40);
+        CDmxFixtureData d(target.get());
+        for (int k = 0; k < d.channelCount(); ++k) {
+            const CFPXChannel *channel = target->profileChannelAt(k);
+            CFPXPreset *own = channel->presetCount() > 0 ? channel->findPreset(0) : nullptr;
+            d.channelValueAt(k) = SChannelValue{own, own ? 0.6f : 0.0f};
+        }
+        QVERIFY(lands < 0 || d.channelValueAt(lands).preset);
+        const CDmxFixtureData before(d);
+
+        CFPXPreset noChannel;
+        CFPXPreset *placed = loose ? &noChannel : presetOf(*spot, SpotFrost, SoftRange);
+        CDmxFixtureData s(spot.get());
+        s.channelValueAt(found) = SChannelValue{placed, relative ? 0.7f : 0.4f};
+        if (relative)
+            relativeMergeFixtureData(d, s);
+        else
+            mergeFixtureData(d, s);
+
+        for (int k = 0; k < d.channelCount(); ++k) {
+            const SChannelValue &v = d.channelValueAt(k);
+            if (k == lands) {
+                QCOMPARE(v.preset, placed);
+                // Relative: 0.6 moved by 0.7 - 0.5.
+                QCOMPARE(v.level, relative ? 0.8f : 0.4f);
+            } else {
+                // A relative merge writes the colour channels from the
+                // beam's colour (relativeColour).
+                const CFPXPreset *was = before.channelValueAt(k).preset;
+                if (relative && was && CFPXPreset::isColorMixType(was->type()))
+                    continue;
+                QCOMPARE(v.preset, was);
+                QCOMPARE(v.level, before.channelValueAt(k).level);
+            }
+        }
+    }
+
     void fade_data()
     {
         QTest::addColumn<float>("ratio");
