@@ -438,12 +438,14 @@ void applyIrisOrShutter(CDmxFixtureData &d, CFPXPreset *p, float level)
 // value once the fade has begun; beam-carried values of unshared channels
 // already arrived through the beam setters.
 // Inlined: it runs for every channel of every faded record, and the call
-// costs as much as a snapping channel's work.
+// costs as much as a snapping channel's work. Snaps: x != 0, known for the
+// whole record.
+template<bool Snaps>
 [[gnu::always_inline]] inline void fadeEntry(CDmxFixtureData &d, const SChannelValue &from, const SChannelValue &at,
                                              bool fades, const FixtureFacts &fixture, float x)
 {
     if (!fades) {
-        if (x != 0.0f && from.preset)
+        if (Snaps && from.preset)
             applyEntry(d, from.preset, from.level);
         return;
     }
@@ -470,13 +472,17 @@ void applyIrisOrShutter(CDmxFixtureData &d, CFPXPreset *p, float level)
 {
     if (k >= d.channelCount())
         return;
-    fadeEntry(d, sourceEntry(s, k), d.channelValues()[k], fixture.fadesAt(k), fixture, x);
+    if (x != 0.0f)
+        fadeEntry<true>(d, sourceEntry(s, k), d.channelValues()[k], fixture.fadesAt(k), fixture, x);
+    else
+        fadeEntry<false>(d, sourceEntry(s, k), d.channelValues()[k], fixture.fadesAt(k), fixture, x);
 }
 
 // Every channel of a record, in mode order. Applying entries never resizes
 // a record, so the bounds are taken once; a shorter source counts as unset
 // past its end.
-void fadeChannels(CDmxFixtureData &d, const CDmxFixtureData &s, const FixtureFacts &fixture, float x)
+template<bool Snaps>
+void fadeChannelsAt(CDmxFixtureData &d, const CDmxFixtureData &s, const FixtureFacts &fixture, float x)
 {
     const int channels = std::min(fixture.settingCount, d.channelCount());
     const int fromCount = std::min(channels, s.channelCount());
@@ -485,9 +491,19 @@ void fadeChannels(CDmxFixtureData &d, const CDmxFixtureData &s, const FixtureFac
     const quint8 *fades = fixture.fades;
     int k = 0;
     for (; k < fromCount; ++k)
-        fadeEntry(d, from[k], at[k], fades[k], fixture, x);
+        fadeEntry<Snaps>(d, from[k], at[k], fades[k], fixture, x);
     for (; k < channels; ++k)
-        fadeEntry(d, kNoValue, at[k], fades[k], fixture, x);
+        fadeEntry<Snaps>(d, kNoValue, at[k], fades[k], fixture, x);
+}
+
+// The test of x for the channels that snap, taken out of the channel loop:
+// the compiler kept reading x back from the stack for every channel.
+void fadeChannels(CDmxFixtureData &d, const CDmxFixtureData &s, const FixtureFacts &fixture, float x)
+{
+    if (x != 0.0f)
+        fadeChannelsAt<true>(d, s, fixture, x);
+    else
+        fadeChannelsAt<false>(d, s, fixture, x);
 }
 
 void centreRecord(CDmxFixtureData &record, float factor)
