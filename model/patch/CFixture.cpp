@@ -60,6 +60,7 @@ void CFixture::setProperties(const SFixtureProperties &p)
     m_position = p.position;
     m_flag = p.flag;
     m_toolTipStale = true;
+    patchgeneration::advance();
 }
 
 void CFixture::toolTip()
