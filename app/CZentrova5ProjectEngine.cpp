@@ -358,12 +358,18 @@ void CZentrova5Project::applySettings()
         const bool exclusiveFlashOn = group->exclusiveFlash();
         const bool strobe = group->strobe();
         const float strobeFrequency = group->strobeFrequency();
+        // Members mostly lie in patch order, as the table does: each record
+        // is looked for next to the one before it, and hashed only where
+        // that fails.
+        int cursor = 0;
         for (CFixture *fixture : qAsConst(*group)) {
             if (!fixture)
                 continue;
             // Made when missing, so a mixer also acts on fixtures that no
             // scene drives.
-            CDmxFixtureData *record = GetFixtureData(m_fixtureData, fixture);
+            CDmxFixtureData *record = m_fixtureData.valueNear(fixture, cursor);
+            if (!record)
+                record = GetFixtureData(m_fixtureData, fixture);
             // A neutral mixer changes nothing on the record.
             if (!active)
                 continue;
@@ -421,10 +427,13 @@ void CZentrova5Project::applySettings()
         CFixtureGroup *group = m_fixtureGroups.at(i);
         if (!group)
             continue;
+        int cursor = 0;
         for (CFixture *fixture : qAsConst(*group)) {
             if (!fixture)
                 continue;
-            CDmxFixtureData *record = GetFixtureData(m_fixtureData, fixture);
+            CDmxFixtureData *record = m_fixtureData.valueNear(fixture, cursor);
+            if (!record)
+                record = GetFixtureData(m_fixtureData, fixture);
             const int beams = record->beamCount();
             for (int b = 0; b < beams; ++b)
                 record->setBeamDimmer(0.0f, b);
