@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CDeviceList.h"
+#include "CDmxFixtureData.h"
 #include "CEngineEditState.h"
 #include "CShowLive.h"
 
@@ -203,6 +204,9 @@ public:
     // Clears the universes and renders the merged record of every patched
     // fixture into them, in patch order.
     void CalculateDmx();
+    // How many times CalculateDmx ran: tells a computed tick from one that
+    // sent its frame again.
+    quint64 dmxCalculations() const { return m_dmxCalculations; }
     // LIVE EDIT on the CONTROL or TOUCH page: the edited scene joins the
     // table after the frame was sent, so the views show it and the output
     // does not.
@@ -304,6 +308,27 @@ private:
     QVector<CSceneLive *> m_engineAdvance;
     QVector<CSceneLive *> m_engineEnds;
     int m_engineElapsed = 0;
+    // What CalculateDmx renders, in patch order: each patched fixture's
+    // record in the show's table with the facts render reads of the fixture.
+    // Listed again only when the patch or the table changed.
+    struct RenderItem
+    {
+        const CDmxFixtureData *record = nullptr;
+        CDmxFixtureData::RenderFacts facts;
+        // Where the fixture's profile beams start in the list's own array.
+        size_t firstBeam = 0;
+    };
+    struct RenderList
+    {
+        quint64 patch = 0;
+        quint64 table = 0;
+        int fixtures = -1;
+        std::vector<RenderItem> items;
+        std::vector<const CFPXBeam *> profileBeams;
+    };
+    void rebuildRenderList();
+    RenderList m_renderList;
+    quint64 m_dmxCalculations = 0;
     // The inputs of the frame the universes hold while m_frameKept, and of
     // the tick under way; swapped, never copied, so no tick allocates.
     FrameInputs m_keptInputs;

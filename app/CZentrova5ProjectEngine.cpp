@@ -18,6 +18,7 @@
 #include "CFixtureGroup.h"
 #include "CSceneLive.h"
 #include "QTimerLocker.h"
+#include "PatchGeneration.h"
 #include "QVexColor.h"
 #include "RecordPrefetch.h"
 #include "platform/crash/CrashThreadStack.h"
@@ -25,7 +26,6 @@
 #include <QtConcurrent>
 
 #include <algorithm>
-#include <array>
 #include <limits>
 
 namespace {
@@ -92,15 +92,10 @@ void phasedCentreInverse(FixtureDataHash &table, const CFixtureBeamSelections &s
     }
 }
 
-// How far ahead of the fixture being rendered the DMX calculation looks its
-// record up and asks for the fixture object, then for the record's values and
-// the fixture's beam list, then for the first beam. The ring holds the
-// records looked up but not yet rendered.
-constexpr int kLookUpAhead = 16;
-constexpr int kPartsAhead = 8;
-constexpr int kBeamAhead = 3;
-constexpr size_t kRenderRing = 32;
-static_assert(kLookUpAhead < int(kRenderRing), "a record is rendered before its ring slot is reused");
+// How far ahead of the record being rendered the DMX calculation asks for
+// it, and then for its values.
+constexpr size_t kRecordAhead = 8;
+constexpr size_t kValuesAhead = 4;
 
 bool isSuperScene(const CSceneLive *scene)
 {
@@ -363,12 +358,18 @@ void CZentrova5Project::applySettings()
         const bool exclusiveFlashOn = group->exclusiveFlash();
         const bool strobe = group->strobe();
         const float strobeFrequency = group->strobeFrequency();
+        // Members mostly lie in patch order, as the table does: each record
+        // is looked for next to the one before it, and hashed only where
+        // that fails.
+        int cursor = 0;
         for (CFixture *fixture : qAsConst(*group)) {
             if (!fixture)
                 continue;
             // Made when missing, so a mixer also acts on fixtures that no
             // scene drives.
-            CDmxFixtureData *record = GetFixtureData(m_fixtureData, fixture);
+            CDmxFixtureData *record = m_fixtureData.valueNear(fixture, cursor);
+            if (!record)
+                record = GetFixtureData(m_fixtureData, fixture);
             // A neutral mixer changes nothing on the record.
             if (!active)
                 continue;
@@ -426,10 +427,13 @@ void CZentrova5Project::applySettings()
         CFixtureGroup *group = m_fixtureGroups.at(i);
         if (!group)
             continue;
+        int cursor = 0;
         for (CFixture *fixture : qAsConst(*group)) {
             if (!fixture)
                 continue;
-            CDmxFixtureData *record = GetFixtureData(m_fixtureData, fixture);
+            CDmxFixtureData *record = m_fixtureData.valueNear(fixture, cursor);
+            if (!record)
+                record = GetFixtureData(m_fixtureData, fixture);
             const int beams = record->beamCount();
             for (int b = 0; b < beams; ++b)
                 record->setBeamDimmer(0.0f, b);
@@ -437,68 +441,69 @@ void CZentrova5Project::applySettings()
     }
 }
 
+void CZentrova5Project::rebuildRenderList()
+{
+    RenderList &list = m_renderList;
+    list.items.clear();
+    list.profileBeams.clear();
+    // Patch order, not the table's: where fixtures overlap the output is the
+    // same every tick, and a record left behind by a fixture that has since
+    // left the patch is never rendered.
+    const int count = m_fixtures.size();
+    int cursor = 0;
+    for (int i = 0; i < count; ++i) {
+        CFixture *fixture = m_fixtures.at(i);
+        if (!fixture || !fixture->isPatched())
+            continue;
+        const CDmxFixtureData *record = m_fixtureData.valueNear(fixture, cursor);
+        if (!record || !record->fixture())
+            continue;
+        RenderItem item;
+        item.record = record;
+        item.facts = CDmxFixtureData::RenderFacts::of(*record->fixture());
+        item.firstBeam = list.profileBeams.size();
+        for (const CFixtureBeam *beam : record->fixture()->beams())
+            list.profileBeams.push_back(beam->profileBeam());
+        list.items.push_back(item);
+    }
+    for (RenderItem &item : list.items)
+        item.facts.profileBeams = list.profileBeams.data() + item.firstBeam;
+}
+
 void CZentrova5Project::CalculateDmx()
 {
     m_frameKept = false;
+    ++m_dmxCalculations;
     CDmxBufferSet &universes = universeBuffers();
     for (QByteArray &buffer : universes.buffers) {
         if (!buffer.isEmpty())
             std::fill_n(buffer.data(), buffer.size(), char(0));
     }
-    // Patch order, not the table's: where fixtures overlap the output is the
-    // same every tick, and a record left behind by a fixture that has since
-    // left the patch is never rendered.
-    //
-    // By the time this runs the screens and the pool have pushed the patch
-    // out of the caches, and each fixture's render waits on its fixture, its
-    // beam list, its beam and its record in turn. The walk therefore looks
-    // records up and asks for those objects a few fixtures ahead, each stage
-    // reading only what the stage before it asked for, so the waits overlap.
-    // Nothing is kept between ticks: every tick reads the patch and the table
-    // as they stand. The table holds its records in the order the fixtures
-    // were added, which is mostly the patch's: each record is looked for
-    // next to the one found before it, and hashed only where that fails.
-    const int count = m_fixtures.size();
-    std::array<const CDmxFixtureData *, kRenderRing> records;
-    int cursor = 0;
-    const auto lookUp = [&](int i) {
-        CFixture *fixture = m_fixtures.at(i);
-        const CDmxFixtureData *record = fixture ? m_fixtureData.valueNear(fixture, cursor) : nullptr;
-        records[size_t(i) % kRenderRing] = record;
-        if (fixture)
-            recordprefetch::lines(fixture, sizeof(CDmxFixture));
-        if (record)
-            __builtin_prefetch(record);
-    };
-    const auto prefetchParts = [&](int i) {
-        if (const CFixture *fixture = m_fixtures.at(i))
-            recordprefetch::listBlock(fixture->beams());
-        if (const CDmxFixtureData *record = records[size_t(i) % kRenderRing])
-            recordprefetch::values(*record);
-    };
-    const auto prefetchBeam = [&](int i) {
-        const CFixture *fixture = m_fixtures.at(i);
-        if (fixture && !fixture->beams().isEmpty())
-            __builtin_prefetch(fixture->beams().first());
-    };
-    for (int i = 0; i < count && i < kLookUpAhead; ++i)
-        lookUp(i);
-    for (int i = 0; i < count && i < kPartsAhead; ++i)
-        prefetchParts(i);
-    for (int i = 0; i < count && i < kBeamAhead; ++i)
-        prefetchBeam(i);
-    for (int i = 0; i < count; ++i) {
-        if (i + kLookUpAhead < count)
-            lookUp(i + kLookUpAhead);
-        if (i + kPartsAhead < count)
-            prefetchParts(i + kPartsAhead);
-        if (i + kBeamAhead < count)
-            prefetchBeam(i + kBeamAhead);
-        CFixture *fixture = m_fixtures.at(i);
-        if (!fixture || !fixture->isPatched())
-            continue;
-        if (const CDmxFixtureData *record = records[size_t(i) % kRenderRing])
-            record->render(universes);
+    const quint64 patch = patchgeneration::current();
+    const quint64 table = m_fixtureData.stamp();
+    RenderList &list = m_renderList;
+    if (patch != list.patch || table != list.table || m_fixtures.size() != list.fixtures) {
+        rebuildRenderList();
+        list.patch = patch;
+        list.table = table;
+        list.fixtures = m_fixtures.size();
+    }
+    // The records were written by this tick's merges and are mostly still in
+    // the cache; a few ahead is enough for those that are not.
+    const size_t count = list.items.size();
+    const RenderItem *items = list.items.data();
+    for (size_t i = 0; i < count; ++i) {
+        if (i + kRecordAhead < count)
+            __builtin_prefetch(items[i + kRecordAhead].record);
+        if (i + kValuesAhead < count)
+            recordprefetch::values(*items[i + kValuesAhead].record);
+        const RenderItem &item = items[i];
+        // A record handed to another fixture without a change of the
+        // table's layout renders as that fixture, as it always did.
+        if (item.record->fixture() == item.facts.fixture)
+            item.record->render(universes, item.facts);
+        else
+            item.record->render(universes);
     }
 }
 

@@ -167,6 +167,7 @@ void CDmxFixture::setAddress(const CFixtureAddr &address)
     m_dmxAddr.universe = address.universe;
     // Built when first asked for: a project opens thousands of fixtures.
     m_toolTipStale = true;
+    patchgeneration::advance();
 }
 
 bool CDmxFixture::containsAddress(const CFixtureAddr &address) const
@@ -405,8 +406,8 @@ void CDmxFixture::readXml(QXmlStreamReader &reader)
     if (a.has(AttrMaxDimmer)) {
         m_minDimmer = a.value(AttrMinDimmer).toFloat();
         m_maxDimmer = a.value(AttrMaxDimmer).toFloat();
-        patchgeneration::advance();
     }
+    patchgeneration::advance();
     readExtraXml(reader);
 
     // Stored flags count only when they cover every channel exactly; the

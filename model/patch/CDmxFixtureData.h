@@ -12,6 +12,8 @@ class QXmlStreamWriter;
 class CDmxBufferSet;
 class CDmxFixtureData;
 class CFixture;
+class CFPXBeam;
+class CFPXFixture;
 class CFPXPreset;
 
 // The value one channel holds: a position inside the DMX range of a preset.
@@ -137,9 +139,40 @@ public:
     void turnOffChannel(int c);
 
     // --- rendering -----------------------------------------------------
+    // What render reads of the fixture. By the time the engine renders, the
+    // screens and the pool have pushed the fixtures out of the cache, and
+    // waiting on each one cost more than the render itself; these facts are
+    // taken once while the patch stands (see patchgeneration) and read from
+    // one array in patch order. The profile is read as it stands, as it is
+    // shared by many fixtures and stays in the cache.
+    struct RenderFacts
+    {
+        const CFixture *fixture = nullptr;
+        const CFPXFixture *profile = nullptr;
+        // The profile beam of each of the fixture's beams, in beam order.
+        const CFPXBeam *const *profileBeams = nullptr;
+        int beamCount = 0;
+        int universe = 0;
+        int address = 0;
+        float minDimmer = 0.0f;
+        float maxDimmer = 1.0f;
+        float minPan = 0.0f;
+        float maxPan = 1.0f;
+        float minTilt = 0.0f;
+        float maxTilt = 1.0f;
+        bool invertPan = false;
+        bool invertTilt = false;
+        bool swapPanTilt = false;
+
+        // Everything but profileBeams, which lives where the caller keeps it.
+        static RenderFacts of(const CFixture &fixture);
+    };
+
     // Writes the record's DMX bytes at the fixture's address; writes that
     // fall outside the set's universes or past channel 512 are dropped.
     void render(CDmxBufferSet &output) const;
+    // The same from facts taken from the record's fixture.
+    void render(CDmxBufferSet &output, const RenderFacts &facts) const;
 
     // --- stored form -----------------------------------------------------
     void save(QXmlStreamWriter &writer) const;
@@ -154,6 +187,8 @@ public:
 
 private:
     template<typename F> void forBeams(int b, F f);
+    template<typename ProfileBeamAt>
+    void renderWith(CDmxBufferSet &output, const RenderFacts &facts, ProfileBeamAt profileBeamAt) const;
     void loadLegacyChildren(QXmlStreamReader &reader);
     void fitToFixture();
     // Keeps the values of the positions both sizes have; new ones are unset.

@@ -704,8 +704,39 @@ void resetFixtureData(CDmxFixtureData &record)
 
 void resetFixtureDataHash(FixtureDataHash &table)
 {
-    auto ahead = lookahead(table.cbegin(), table.cend());
-    for (auto it = table.cbegin(), end = table.cend(); it != end; ++it, ahead.step()) {
+    // The engine's own table was last read by the plan refresh on other
+    // cores, and its records wait longer than a merge's sources: they are
+    // asked for further ahead, and for writing where the target has the
+    // instruction for it.
+    constexpr int kObjectsAhead = 12;
+    constexpr int kValuesAhead = 6;
+    auto objects = table.cbegin();
+    auto values = table.cbegin();
+    const auto end = table.cend();
+    const auto stepObjects = [&] {
+        if (const CDmxFixtureData *record = objects.value())
+            __builtin_prefetch(record, 1);
+        ++objects;
+    };
+    const auto stepValues = [&] {
+        if (const CDmxFixtureData *record = values.value()) {
+            const char *block = reinterpret_cast<const char *>(record->channelValues());
+            const int bytes = record->channelCount() * int(sizeof(SChannelValue))
+                + record->beamCount() * int(sizeof(SBeamState));
+            for (int offset = 0; offset < bytes; offset += 64)
+                __builtin_prefetch(block + offset, 1);
+        }
+        ++values;
+    };
+    for (int i = 0; i < kObjectsAhead && objects != end; ++i)
+        stepObjects();
+    for (int i = 0; i < kValuesAhead && values != end; ++i)
+        stepValues();
+    for (auto it = table.cbegin(); it != end; ++it) {
+        if (objects != end)
+            stepObjects();
+        if (values != end)
+            stepValues();
         if (it.value())
             resetFixtureData(*it.value());
     }

@@ -116,35 +116,70 @@ double plainValue(const CFPXBeam::OutputChannel &channel, const SChannelValue &e
 
 } // namespace
 
+CDmxFixtureData::RenderFacts CDmxFixtureData::RenderFacts::of(const CFixture &fixture)
+{
+    RenderFacts facts;
+    facts.fixture = &fixture;
+    facts.profile = fixture.profile();
+    facts.beamCount = fixture.beams().size();
+    if (const CFixtureAddr *addr = fixture.addr()) {
+        facts.universe = addr->universe;
+        facts.address = int(addr->address);
+    }
+    facts.minDimmer = fixture.minDimmer();
+    facts.maxDimmer = fixture.maxDimmer();
+    facts.minPan = fixture.minPan();
+    facts.maxPan = fixture.maxPan();
+    facts.minTilt = fixture.minTilt();
+    facts.maxTilt = fixture.maxTilt();
+    facts.invertPan = fixture.invertPan();
+    facts.invertTilt = fixture.invertTilt();
+    facts.swapPanTilt = fixture.swapPanTilt();
+    return facts;
+}
+
 void CDmxFixtureData::render(CDmxBufferSet &output) const
 {
     if (!m_fixture)
         return;
     const QList<CFixtureBeam *> &fixtureBeams = m_fixture->beams();
-    const CFixtureAddr *addr = m_fixture->addr();
-    if (fixtureBeams.isEmpty() || !addr || addr->address == 0)
+    renderWith(output, RenderFacts::of(*m_fixture),
+               [&fixtureBeams](int b) { return fixtureBeams.at(b)->profileBeam(); });
+}
+
+void CDmxFixtureData::render(CDmxBufferSet &output, const RenderFacts &facts) const
+{
+    renderWith(output, facts, [&facts](int b) { return facts.profileBeams[b]; });
+}
+
+template<typename ProfileBeamAt>
+void CDmxFixtureData::renderWith(CDmxBufferSet &output, const RenderFacts &facts,
+                                 ProfileBeamAt profileBeamAt) const
+{
+    // A fixture without an address object reads as address 0.
+    if (facts.beamCount == 0 || facts.address == 0)
         return;
-    const int universe = addr->universe;
+    const int universe = facts.universe;
     if (universe < 1 || universe > output.buffers.size())
         return;
     QByteArray &buffer = output.buffers[universe - 1];
 
     Block block;
     block.bytes = reinterpret_cast<uchar *>(buffer.data());
-    block.first = int(addr->address) - 1;
+    block.first = facts.address - 1;
     block.limit = qMin(buffer.size(), kUniverseBytes);
 
-    const CFPXFixture *profile = m_fixture->profile();
+    const CFPXFixture *profile = facts.profile;
     const bool fixtureDimmer = profile && profile->masterDimmerPreset();
-    const float minDimmer = m_fixture->minDimmer();
-    const float dimmerSpan = m_fixture->maxDimmer() - minDimmer;
-    const double minPan = m_fixture->minPan();
-    const double panSpan = double(m_fixture->maxPan()) - minPan;
-    const double minTilt = m_fixture->minTilt();
-    const double tiltSpan = double(m_fixture->maxTilt()) - minTilt;
-    const bool invertPan = m_fixture->invertPan();
-    const bool invertTilt = m_fixture->invertTilt();
-    const bool swap = m_fixture->swapPanTilt();
+    const float minDimmer = facts.minDimmer;
+    const float dimmerSpan = facts.maxDimmer - minDimmer;
+    const double minPan = facts.minPan;
+    const double panSpan = double(facts.maxPan) - minPan;
+    const double minTilt = facts.minTilt;
+    const double tiltSpan = double(facts.maxTilt) - minTilt;
+    const bool invertPan = facts.invertPan;
+    const bool invertTilt = facts.invertTilt;
+    const bool swap = facts.swapPanTilt;
 
     const SChannelValue *entries = m_channels;
     const int entryCount = m_channelCount;
@@ -156,8 +191,7 @@ void CDmxFixtureData::render(CDmxBufferSet &output) const
 
     const int beams = m_beamCount;
     for (int b = 0; b < beams; ++b) {
-        const CFixtureBeam *fixtureBeam = fixtureBeams.at(b < fixtureBeams.size() ? b : 0);
-        const CFPXBeam *profileBeam = fixtureBeam->profileBeam();
+        const CFPXBeam *profileBeam = profileBeamAt(b < facts.beamCount ? b : 0);
         if (!profileBeam)
             continue;
         const SBeamState &state = m_beams[b];

@@ -53,10 +53,15 @@ void CFixture::setProperties(const SFixtureProperties &p)
         }
         updateBoundingRect();
     }
+    // A name or a place on the plan changes no output: readers of the
+    // patch need not work it out again for those.
+    if (p.invertPan != m_invertPan || p.invertTilt != m_invertTilt || p.swapPanTilt != m_swapPanTilt) {
+        m_invertPan = p.invertPan;
+        m_invertTilt = p.invertTilt;
+        m_swapPanTilt = p.swapPanTilt;
+        patchgeneration::advance();
+    }
     m_name = p.name;
-    m_invertPan = p.invertPan;
-    m_invertTilt = p.invertTilt;
-    m_swapPanTilt = p.swapPanTilt;
     m_position = p.position;
     m_flag = p.flag;
     m_toolTipStale = true;

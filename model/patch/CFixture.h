@@ -70,23 +70,51 @@ public:
     QPoint position() const { return m_position; }
     void setPosition(const QPoint &position) { m_position = position; }
     bool invertPan() const { return m_invertPan; }
-    void setInvertPan(bool on) { m_invertPan = on; }
+    void setInvertPan(bool on)
+    {
+        m_invertPan = on;
+        patchgeneration::advance();
+    }
     bool invertTilt() const { return m_invertTilt; }
-    void setInvertTilt(bool on) { m_invertTilt = on; }
+    void setInvertTilt(bool on)
+    {
+        m_invertTilt = on;
+        patchgeneration::advance();
+    }
     bool swapPanTilt() const { return m_swapPanTilt; }
-    void setSwapPanTilt(bool on) { m_swapPanTilt = on; }
+    void setSwapPanTilt(bool on)
+    {
+        m_swapPanTilt = on;
+        patchgeneration::advance();
+    }
     quint8 colorIndex() const { return m_colorIndex; }
     void setColorIndex(quint8 index) { m_colorIndex = index; }
     quint8 flag() const { return m_flag; }
 
     float minPan() const { return m_minPan; }
     float maxPan() const { return m_maxPan; }
-    void setMinPan(float v) { m_minPan = v; }
-    void setMaxPan(float v) { m_maxPan = v; }
+    void setMinPan(float v)
+    {
+        m_minPan = v;
+        patchgeneration::advance();
+    }
+    void setMaxPan(float v)
+    {
+        m_maxPan = v;
+        patchgeneration::advance();
+    }
     float minTilt() const { return m_minTilt; }
     float maxTilt() const { return m_maxTilt; }
-    void setMinTilt(float v) { m_minTilt = v; }
-    void setMaxTilt(float v) { m_maxTilt = v; }
+    void setMinTilt(float v)
+    {
+        m_minTilt = v;
+        patchgeneration::advance();
+    }
+    void setMaxTilt(float v)
+    {
+        m_maxTilt = v;
+        patchgeneration::advance();
+    }
     float minDimmer() const { return m_minDimmer; }
     float maxDimmer() const { return m_maxDimmer; }
     void setMinDimmer(float v)

@@ -127,6 +127,8 @@ class tst_EngineCycle : public QObject
     qint64 m_now = 10000000;
     QTemporaryDir m_dir;
     std::unique_ptr<CFPXFixture> m_profile;
+    // A spot with 16-bit pan and tilt and a 16-bit dimmer.
+    std::unique_ptr<CFPXFixture> m_spot;
     CZentrova5Project *m_project = nullptr;
     CSceneBank *m_bank = nullptr;
 
@@ -173,6 +175,32 @@ class tst_EngineCycle : public QObject
         m_project->computeScenes();
     }
 
+    // The DMX calculation of this tick against the merged records rendered
+    // one at a time, in patch order, into zeroed universes, each reading its
+    // fixture as it stands. Fails the test at the first byte that differs.
+    void compareWithRecordsRenderedOneByOne(const char *frame)
+    {
+        m_project->CalculateDmx();
+        CDmxBufferSet universes(m_project->universeBuffers());
+        universes.clear();
+        for (CFixture *fixture : m_project->GetFixtures()) {
+            const CDmxFixtureData *record = m_project->fixtureData().value(fixture);
+            if (fixture->isPatched() && record)
+                record->render(universes);
+        }
+        const auto &want = universes.buffers;
+        const auto &got = m_project->universeBuffers().buffers;
+        QCOMPARE(got.size(), want.size());
+        for (int u = 0; u < want.size(); ++u) {
+            for (int c = 0; c < want.at(u).size(); ++c) {
+                if (got.at(u).at(c) != want.at(u).at(c))
+                    QFAIL(qPrintable(QStringLiteral("%1 frame, universe %2 channel %3: %4, not %5")
+                                         .arg(QLatin1String(frame)).arg(u + 1).arg(c + 1)
+                                         .arg(quint8(got.at(u).at(c))).arg(quint8(want.at(u).at(c)))));
+            }
+        }
+    }
+
     // 6 lamps in one selection, numbered 1 to 6, driven to full by one scene
     // with a fade-in of the given length and phase.
     CSceneLive *phasedScene(QList<CFixture *> &lamps, int fadeMs, int phaseMs)
@@ -202,6 +230,8 @@ private slots:
         m_profile = std::make_unique<CFPXFixture>(dataPath(QStringLiteral("EngineLamp.xml")), false);
         QCOMPARE(m_profile->channelCount(), 6);
         QCOMPARE(m_profile->beamCount(), 1);
+        m_spot = std::make_unique<CFPXFixture>(dataPath(QStringLiteral("golden/GoldenSpot.xml")), false);
+        QCOMPARE(m_spot->channelCount(), 15);
         CZov3E2::setPollingThreadEnabled(false);
     }
 
@@ -225,6 +255,7 @@ private slots:
 
     void cleanupTestCase()
     {
+        m_spot.reset();
         m_profile.reset();
         CSceneLive::setClock(nullptr);
         QGlobalIni::setFilePath(QString());
@@ -716,33 +747,8 @@ private slots:
         m_project->addScene(m_bank, playing);
         m_project->startScene(playing, false);
 
-        const auto expected = [&] {
-            CDmxBufferSet universes(m_project->universeBuffers());
-            universes.clear();
-            for (CFixture *fixture : m_project->GetFixtures()) {
-                const CDmxFixtureData *record = m_project->fixtureData().value(fixture);
-                if (fixture->isPatched() && record)
-                    record->render(universes);
-            }
-            return universes.buffers;
-        };
-        const auto compareFrame = [&](const char *frame) {
-            m_project->CalculateDmx();
-            const auto want = expected();
-            const auto &got = m_project->universeBuffers().buffers;
-            QCOMPARE(got.size(), want.size());
-            for (int u = 0; u < want.size(); ++u) {
-                for (int c = 0; c < want.at(u).size(); ++c) {
-                    if (got.at(u).at(c) != want.at(u).at(c))
-                        QFAIL(qPrintable(QStringLiteral("%1 frame, universe %2 channel %3: %4, not %5")
-                                             .arg(QLatin1String(frame)).arg(u + 1).arg(c + 1)
-                                             .arg(quint8(got.at(u).at(c))).arg(quint8(want.at(u).at(c)))));
-                }
-            }
-        };
-
         tick();
-        compareFrame("first");
+        compareWithRecordsRenderedOneByOne("first");
         if (QTest::currentTestFailed())
             return;
         // The lamps are lit: a frame of zeros would pass as well.
@@ -766,7 +772,76 @@ private slots:
             lamps.at(1)->setAddress(CDmxAddr(quint16(place(1).y()), quint8(place(1).x())));
         }
         tick();
-        compareFrame("edited");
+        compareWithRecordsRenderedOneByOne("edited");
+    }
+
+    // A setting of a playing spot changed between two frames shows in the
+    // very next frame, as in a frame rendered from the fixture as it stands.
+    void spotSettingsChangedWhilePlaying_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::newRow("pan inverted") << QStringLiteral("invertPan");
+        QTest::newRow("tilt inverted") << QStringLiteral("invertTilt");
+        QTest::newRow("pan and tilt swapped") << QStringLiteral("swap");
+        QTest::newRow("pan range") << QStringLiteral("panRange");
+        QTest::newRow("tilt range") << QStringLiteral("tiltRange");
+        QTest::newRow("dimmer range") << QStringLiteral("dimmerRange");
+        QTest::newRow("properties") << QStringLiteral("properties");
+        QTest::newRow("address") << QStringLiteral("address");
+    }
+
+    void spotSettingsChangedWhilePlaying()
+    {
+        QFETCH(QString, edit);
+        QList<CFixture *> spots;
+        for (int n = 0; n < 30; ++n)
+            spots.append(lamp(1 + n / 20, 1 + n % 20 * 20, new CDmxFixture(m_spot.get())));
+        auto *playing = new CSceneLive;
+        for (int n = 0; n < spots.size(); ++n) {
+            auto *record = new CDmxFixtureData(spots.at(n));
+            record->setBeamDimmer(0.5f + float(n) / 100.0f, -1);
+            record->setBeamPan(0.2 + double(n) / 100.0, -1);
+            record->setBeamTilt(0.7 - double(n) / 100.0, -1);
+            playing->fixtureDatas().insert(spots.at(n), record);
+        }
+        playing->setLtpPriority(2);
+        playing->releaseSettings().releaseMode = SceneReleaseSettings::Off;
+        m_project->addScene(m_bank, playing);
+        m_project->startScene(playing, false);
+        tick();
+        compareWithRecordsRenderedOneByOne("first");
+        if (QTest::currentTestFailed())
+            return;
+        const QVector<QByteArray> before = m_project->universeBuffers().buffers;
+
+        CFixture *spot = spots.at(7);
+        if (edit == QLatin1String("invertPan")) {
+            spot->setInvertPan(true);
+        } else if (edit == QLatin1String("invertTilt")) {
+            spot->setInvertTilt(true);
+        } else if (edit == QLatin1String("swap")) {
+            spot->setSwapPanTilt(true);
+        } else if (edit == QLatin1String("panRange")) {
+            spot->setMinPan(0.25f);
+            spot->setMaxPan(0.5f);
+        } else if (edit == QLatin1String("tiltRange")) {
+            spot->setMinTilt(0.1f);
+            spot->setMaxTilt(0.3f);
+        } else if (edit == QLatin1String("dimmerRange")) {
+            spot->setMinDimmer(0.2f);
+            spot->setMaxDimmer(0.6f);
+        } else if (edit == QLatin1String("properties")) {
+            SFixtureProperties p = spot->properties();
+            p.invertPan = true;
+            p.invertTilt = true;
+            spot->setProperties(p);
+        } else if (edit == QLatin1String("address")) {
+            spot->setAddress(CDmxAddr(quint16(401), quint8(2)));
+        }
+        tick();
+        compareWithRecordsRenderedOneByOne("edited");
+        // The edit shows in the bytes, or the row would pass unedited.
+        QVERIFY(m_project->universeBuffers().buffers != before);
     }
 
     // The frontmost group is applied last: blackout on group 1 beats full on

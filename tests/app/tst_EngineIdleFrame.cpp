@@ -20,6 +20,7 @@
 #include "CStep.h"
 #include "CZentrova5Project.h"
 #include "HardwareOutputManager.h"
+#include "PatchGeneration.h"
 #include "QGlobalIni.h"
 #include "QTimerLocker.h"
 #include "QtVexCore.h"
@@ -42,17 +43,13 @@ QString dataPath(const QString &name)
     return QFileInfo(QStringLiteral(ZEN_TEST_DATA "/") + name).absoluteFilePath();
 }
 
-// Every render of the patch asks each fixture whether it is patched: the
-// count tells a computed tick from one that sent its frame again.
-int g_patchChecks = 0;
-
-class CountingLamp : public CDmxFixture
+// A lamp that fails when the DMX calculation reads the patch.
+class FailingLamp : public CDmxFixture
 {
 public:
     using CDmxFixture::CDmxFixture;
     bool isPatched() const override
     {
-        ++g_patchChecks;
         if (failing)
             throw std::runtime_error("lamp failure");
         return CDmxFixture::isPatched();
@@ -109,7 +106,7 @@ class tst_EngineIdleFrame : public QObject
     std::unique_ptr<CFPXFixture> m_profile;
     CZentrova5Project *m_project = nullptr;
     CSceneBank *m_bank = nullptr;
-    QList<CountingLamp *> m_lamps;
+    QList<FailingLamp *> m_lamps;
     CFixtureGroup *m_all = nullptr;
     CFixtureGroup *m_front = nullptr;
     CFixtureGroup *m_back = nullptr;
@@ -119,9 +116,12 @@ class tst_EngineIdleFrame : public QObject
     std::vector<std::unique_ptr<CFixtureGroup>> m_removedGroups;
     Zentrova5::TickServices m_services;
 
-    CountingLamp *lamp(int universe, int address)
+    // Tells a computed tick from one that sent its frame again.
+    quint64 calculations() const { return m_project->dmxCalculations(); }
+
+    FailingLamp *lamp(int universe, int address)
     {
-        auto *fixture = new CountingLamp(m_profile.get());
+        auto *fixture = new FailingLamp(m_profile.get());
         fixture->setAddress(CDmxAddr(quint16(address), quint8(universe)));
         m_project->AddFixture(fixture);
         return fixture;
@@ -300,9 +300,9 @@ class tst_EngineIdleFrame : public QObject
         QVector<QByteArray> frames;
         *computedTicks = 0;
         for (int k = 0; k < 40; ++k) {
-            const int checks = g_patchChecks;
+            const quint64 checks = calculations();
             tick();
-            if (g_patchChecks != checks)
+            if (calculations() != checks)
                 ++*computedTicks;
             frames.append(whole ? computedFrame() : frame());
         }
@@ -315,20 +315,20 @@ class tst_EngineIdleFrame : public QObject
     // without computing.
     void checkTickAfterEdit(const QByteArray &before, bool changesFrame, bool computed, bool keptAfter = true)
     {
-        int checks = g_patchChecks;
+        quint64 checks = calculations();
         tick();
         const QByteArray sent = frame();
-        QCOMPARE(g_patchChecks != checks, computed);
+        QCOMPARE(calculations() != checks, computed);
         QCOMPARE(sent != before, changesFrame);
 
         const QByteArray whole = computedFrame();
         QCOMPARE(sent, whole);
         tick();
         QCOMPARE(frame(), whole);
-        checks = g_patchChecks;
+        checks = calculations();
         tick();
         QCOMPARE(frame(), whole);
-        QCOMPARE(g_patchChecks == checks, keptAfter);
+        QCOMPARE(calculations() == checks, keptAfter);
     }
 
 private slots:
@@ -365,7 +365,7 @@ private slots:
         m_back = new CFixtureGroup(QStringLiteral("Back"));
         for (CFixtureGroup *group : {m_all, m_front, m_back})
             m_project->insertFixtureGroup(group, -1);
-        for (CountingLamp *l : qAsConst(m_lamps))
+        for (FailingLamp *l : qAsConst(m_lamps))
             m_all->append(l);
         m_all->setDimmer(0.5f);
         m_front->append(m_lamps.at(0));
@@ -430,10 +430,10 @@ private slots:
         tick();
         const QByteArray first = frame();
         QVERIFY(first != QByteArray(first.size(), '\0'));
-        const int checks = g_patchChecks;
+        const quint64 checks = calculations();
         for (int k = 0; k < 3; ++k)
             tick();
-        QCOMPARE(g_patchChecks, checks);
+        QCOMPARE(calculations(), checks);
         QCOMPARE(frame(), first);
         QCOMPARE(port->sentFrames(), quint64(4));
         QCOMPARE(port->getOutputBuffer()->toByteArray(), first.left(512));
@@ -540,9 +540,9 @@ private slots:
         tick();
         tick();
         const QByteArray before = frame();
-        const int checks = g_patchChecks;
+        const quint64 checks = calculations();
         tick();
-        QCOMPARE(g_patchChecks, checks);
+        QCOMPARE(calculations(), checks);
 
         if (edit == SteadyGroupDimmer) {
             m_all->setDimmer(0.9f);
@@ -631,17 +631,17 @@ private slots:
 
         levels.active = true;
         for (int k = 0; k < 2; ++k) {
-            const int checks = g_patchChecks;
+            const quint64 checks = calculations();
             tick();
-            QVERIFY(g_patchChecks != checks);
+            QVERIFY(calculations() != checks);
             QCOMPARE(int(quint8(frame().at(1))), 200);
         }
         levels.active = false;
         tick();
         QCOMPARE(frame(), plain);
-        const int checks = g_patchChecks;
+        const quint64 checks = calculations();
         tick();
-        QCOMPARE(g_patchChecks, checks);
+        QCOMPARE(calculations(), checks);
         QCOMPARE(frame(), plain);
     }
 
@@ -708,6 +708,8 @@ private slots:
         {
             QTimerLocker lock("tst_EngineIdleFrame::failedTickKeepsNothing");
             m_lamps.at(3)->failing = true;
+            // The next calculation reads the patch afresh and meets the lamp.
+            patchgeneration::advance();
         }
         tick();
         QVERIFY(frame() != good);
