@@ -184,7 +184,8 @@ bool CZentrova5Project::readPackedPatch(QXmlStreamReader &reader)
     QByteArray document = kRootStart;
     if (!uncompressBoundedAppend(packed, kMaxPatchBytes, &document, kRootEnd.size()))
         return false;
-    if (document.size() >= kRootStart.size() + 5 && qstrncmp(document.constData() + kRootStart.size(), "<?xml", 5) == 0) {
+    const char *inflated = document.constData() + kRootStart.size();
+    if (document.size() >= kRootStart.size() + 5 && qstrncmp(inflated, "<?xml", 5) == 0) {
         const int declarationEnd = document.indexOf("?>", kRootStart.size());
         const int body = declarationEnd < 0 ? 1 : declarationEnd - kRootStart.size() + 2;
         document.remove(kRootStart.size(), body);

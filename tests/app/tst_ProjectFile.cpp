@@ -439,7 +439,8 @@ private slots:
                                                  << three;
         const QString wide = QString::fromUtf8("\xc3\xbc\xe2\x82\xac\xf0\x9d\x84\x9e").repeated(5000);
         QTest::newRow("a name of wide characters")
-            << QByteArray() << wide << QByteArray() << QStringList{wide, QStringLiteral("Head"), QStringLiteral("Par 2")};
+            << QByteArray() << wide << QByteArray()
+            << QStringList{wide, QStringLiteral("Head"), QStringLiteral("Par 2")};
         // The head is written last, after the pars' profile and fixtures.
         QTest::newRow("cut inside the last fixture")
             << QByteArray() << par << QByteArray("NAME=\"Head\"") << QStringList{par, QStringLiteral("Par 2")};
