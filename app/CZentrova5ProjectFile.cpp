@@ -13,6 +13,7 @@
 #include "QtVexWord.h"
 #include "VexZlib.h"
 
+#include <QBuffer>
 #include <QDebug>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -174,18 +175,29 @@ bool CZentrova5Project::readPackedPatch(QXmlStreamReader &reader)
     // claims more than any patch is refused before anything is inflated.
     if (packed.size() < 4 || qFromBigEndian<quint32>(packed.constData()) > quint32(kMaxPatchBytes))
         return false;
-    const QByteArray inflated = uncompressBounded(packed, kMaxPatchBytes);
-    if (inflated.isEmpty())
-        return false;
-    const int body = inflated.startsWith("<?xml") ? inflated.indexOf("?>") + 2 : 0;
     // The patch writer puts CUSTOM beside PATCH; a root around both lets one
-    // reader take them in turn. One copy of a patch of megabytes, made
-    // whole, in place of the declaration cut off and three pieces fed in.
-    QByteArray document;
-    document.reserve(inflated.size() - body + 17);
-    document.append("<PATCHS>").append(inflated.constData() + body, inflated.size() - body).append("</PATCHS>");
-    QXmlStreamReader patchReader;
-    patchReader.addData(document);
+    // reader take them in turn. The patch is inflated behind the root's
+    // start tag and its declaration cut out in place: one buffer of
+    // megabytes, not a second copy.
+    static const QByteArray kRootStart("<PATCHS>");
+    static const QByteArray kRootEnd("</PATCHS>");
+    QByteArray document = kRootStart;
+    if (!uncompressBoundedAppend(packed, kMaxPatchBytes, &document, kRootEnd.size()))
+        return false;
+    const char *inflated = document.constData() + kRootStart.size();
+    if (document.size() >= kRootStart.size() + 5 && qstrncmp(inflated, "<?xml", 5) == 0) {
+        const int declarationEnd = document.indexOf("?>", kRootStart.size());
+        const int body = declarationEnd < 0 ? 1 : declarationEnd - kRootStart.size() + 2;
+        document.remove(kRootStart.size(), body);
+    }
+    document.append(kRootEnd);
+    // Read through a device, the reader turns the patch into text a piece
+    // at a time; given the bytes whole, it holds all of it as text at once
+    // (twice the bytes), and on some systems each new page costs more than
+    // reading what lies on it.
+    QBuffer device(&document);
+    device.open(QIODevice::ReadOnly);
+    QXmlStreamReader patchReader(&device);
     bool ok = true;
     while (!patchReader.atEnd() && !patchReader.hasError()) {
         patchReader.readNext();

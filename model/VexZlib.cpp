@@ -4,6 +4,8 @@
 
 #include <zlib.h>
 
+#include <limits>
+
 namespace {
 constexpr int kPiece = 4096;
 
@@ -131,15 +133,29 @@ bool inflateSyncFlush(const QByteArray &data, QByteArray *out, int maxBytes)
 
 QByteArray uncompressBounded(const QByteArray &packed, int maxBytes)
 {
-    if (packed.size() <= 4)
-        return QByteArray();
     QByteArray out;
+    if (!uncompressBoundedAppend(packed, maxBytes, &out, 0))
+        return QByteArray();
+    return out;
+}
+
+bool uncompressBoundedAppend(const QByteArray &packed, int maxBytes, QByteArray *out, int spare)
+{
+    if (packed.size() <= 4)
+        return false;
+    const int start = out->size();
     // The length in front is the writer's word. Trusted only as far as the
     // input could really inflate (zlib's ratio stays below 1,032), it spares
     // the pieces' appends from growing the buffer a dozen times over.
     const qint64 claimed = qFromBigEndian<quint32>(packed.constData());
     const qint64 possible = qint64(packed.size() - 4) * 1032;
-    out.reserve(int(qMin(claimed, qMin(possible, qint64(maxBytes)))));
-    const Inflated outcome = inflateInto(packed.constData() + 4, packed.size() - 4, Z_NO_FLUSH, &out, maxBytes);
-    return outcome == Inflated::End ? out : QByteArray();
+    const qint64 expected = qMin(claimed, qMin(possible, qint64(maxBytes)));
+    out->reserve(int(qMin(qint64(start) + expected + qMax(spare, 0), qint64(std::numeric_limits<int>::max()))));
+    const int limit = int(qMin(qint64(start) + maxBytes, qint64(std::numeric_limits<int>::max())));
+    const Inflated outcome = inflateInto(packed.constData() + 4, packed.size() - 4, Z_NO_FLUSH, out, limit);
+    if (outcome != Inflated::End || out->size() == start) {
+        out->resize(start);
+        return false;
+    }
+    return true;
 }

@@ -20,3 +20,9 @@ bool inflateSyncFlush(const QByteArray &data, QByteArray *out, int maxBytes);
 // the output grows with what the stream really holds. Empty when the data
 // is damaged, the stream does not end, or the output would pass maxBytes.
 QByteArray uncompressBounded(const QByteArray &packed, int maxBytes);
+
+// The same appended to what *out already holds, with room kept for spare
+// more bytes, so that a caller can put the output between its own bytes
+// without a second copy of megabytes. False, and *out as it was, where the
+// above would be empty.
+bool uncompressBoundedAppend(const QByteArray &packed, int maxBytes, QByteArray *out, int spare);

@@ -363,59 +363,63 @@ void CDmxFixture::writeXml(QXmlStreamWriter &writer) const
 
 void CDmxFixture::readXml(QXmlStreamReader &reader)
 {
-    const QXmlStreamAttributes attributes = reader.attributes();
-    const FixtureAttributes a(attributes);
-    const QString uuid = a.value(AttrVexUid).toString();
-    if (!uuid.isEmpty())
-        setUuid(uuid);
-    setName(a.value(AttrName).toString());
-    setIndex(a.toInt(AttrIndex));
-    m_shape = a.toInt(AttrShape, Square);
-    m_size = a.toInt(AttrSize);
-    m_position = QPoint(a.toInt(AttrPosX), a.toInt(AttrPosY));
-    // Whole degrees; a fraction from a hand-edited file is cut off.
-    m_angle = float(std::trunc(a.value(AttrAngle).toDouble()));
-    if (m_size == 0)
-        m_size = 30;
+    // The attributes are let go before the reader moves on: a copy still held
+    // makes it copy its own list and text at the next element.
+    {
+        const QXmlStreamAttributes attributes = reader.attributes();
+        const FixtureAttributes a(attributes);
+        const QString uuid = a.value(AttrVexUid).toString();
+        if (!uuid.isEmpty())
+            setUuid(uuid);
+        setName(a.value(AttrName).toString());
+        setIndex(a.toInt(AttrIndex));
+        m_shape = a.toInt(AttrShape, Square);
+        m_size = a.toInt(AttrSize);
+        m_position = QPoint(a.toInt(AttrPosX), a.toInt(AttrPosY));
+        // Whole degrees; a fraction from a hand-edited file is cut off.
+        m_angle = float(std::trunc(a.value(AttrAngle).toDouble()));
+        if (m_size == 0)
+            m_size = 30;
 
-    if (a.has(AttrControlPoints)) {
-        // The older form kept the corner of the symbol, not its centre.
-        for (const QPoint &p : parsePoints(a.value(AttrControlPoints)))
-            m_controlPoints.append(QPointF(p.x() - m_size / 2, p.y() - m_size / 2));
-    } else if (a.has(AttrControlPoints2)) {
-        for (const QPoint &p : parsePoints(a.value(AttrControlPoints2)))
-            m_controlPoints.append(QPointF(p));
-    }
+        if (a.has(AttrControlPoints)) {
+            // The older form kept the corner of the symbol, not its centre.
+            for (const QPoint &p : parsePoints(a.value(AttrControlPoints)))
+                m_controlPoints.append(QPointF(p.x() - m_size / 2, p.y() - m_size / 2));
+        } else if (a.has(AttrControlPoints2)) {
+            for (const QPoint &p : parsePoints(a.value(AttrControlPoints2)))
+                m_controlPoints.append(QPointF(p));
+        }
 
-    // The universe is kept whole: taken as 8 bits, universe 256 became 0,
-    // which no buffer stands for.
-    const int universe = a.toInt(AttrUnivers);
-    setAddress(CDmxAddr(quint16(a.toInt(AttrAddress)), quint16(qBound(1, universe, 0xFFFF))));
+        // The universe is kept whole: taken as 8 bits, universe 256 became 0,
+        // which no buffer stands for.
+        const int universe = a.toInt(AttrUnivers);
+        setAddress(CDmxAddr(quint16(a.toInt(AttrAddress)), quint16(qBound(1, universe, 0xFFFF))));
 
-    m_invertPan = a.toInt(AttrInvertPan) != 0;
-    m_invertTilt = a.toInt(AttrInvertTilt) != 0;
-    m_swapPanTilt = a.toInt(AttrSwapPanTilt) != 0;
-    if (a.has(AttrMaxPan)) {
-        m_minPan = a.value(AttrMinPan).toFloat();
-        m_maxPan = a.value(AttrMaxPan).toFloat();
-    }
-    if (a.has(AttrMaxTilt)) {
-        m_minTilt = a.value(AttrMinTilt).toFloat();
-        m_maxTilt = a.value(AttrMaxTilt).toFloat();
-    }
-    if (a.has(AttrMaxDimmer)) {
-        m_minDimmer = a.value(AttrMinDimmer).toFloat();
-        m_maxDimmer = a.value(AttrMaxDimmer).toFloat();
-    }
-    patchgeneration::advance();
-    readExtraXml(reader);
+        m_invertPan = a.toInt(AttrInvertPan) != 0;
+        m_invertTilt = a.toInt(AttrInvertTilt) != 0;
+        m_swapPanTilt = a.toInt(AttrSwapPanTilt) != 0;
+        if (a.has(AttrMaxPan)) {
+            m_minPan = a.value(AttrMinPan).toFloat();
+            m_maxPan = a.value(AttrMaxPan).toFloat();
+        }
+        if (a.has(AttrMaxTilt)) {
+            m_minTilt = a.value(AttrMinTilt).toFloat();
+            m_maxTilt = a.value(AttrMaxTilt).toFloat();
+        }
+        if (a.has(AttrMaxDimmer)) {
+            m_minDimmer = a.value(AttrMinDimmer).toFloat();
+            m_maxDimmer = a.value(AttrMaxDimmer).toFloat();
+        }
+        patchgeneration::advance();
+        readExtraXml(reader);
 
-    // Stored flags count only when they cover every channel exactly; the
-    // profile's defaults stay otherwise.
-    QByteArray flags;
-    if (inflateFlagBlock(a.value(AttrFlag), &flags) && flags.size() == m_channels.size()) {
-        for (int i = 0; i < m_channels.size(); ++i)
-            m_channels.at(i)->setFlags(quint8(flags.at(i)));
+        // Stored flags count only when they cover every channel exactly; the
+        // profile's defaults stay otherwise.
+        QByteArray flags;
+        if (inflateFlagBlock(a.value(AttrFlag), &flags) && flags.size() == m_channels.size()) {
+            for (int i = 0; i < m_channels.size(); ++i)
+                m_channels.at(i)->setFlags(quint8(flags.at(i)));
+        }
     }
 
     while (reader.readNextStartElement()) {

@@ -468,8 +468,17 @@ void CDmxFixtureData::save(QXmlStreamWriter &writer) const
 
 bool CDmxFixtureData::load(QXmlStreamReader &reader)
 {
-    const QXmlStreamAttributes a = reader.attributes();
-    m_fixture = dynamic_cast<CFixture *>(QVexUuidManager::findByUuid(a.value(QLatin1String("FIXTURE")).toString()));
+    // What the attributes say is taken before the reader moves on: a copy of
+    // them still held makes it copy its own list and text at the next token.
+    bool packed = false;
+    QByteArray compressed;
+    {
+        const QXmlStreamAttributes a = reader.attributes();
+        m_fixture = dynamic_cast<CFixture *>(QVexUuidManager::findByUuid(a.value(QLatin1String("FIXTURE")).toString()));
+        packed = a.hasAttribute(QLatin1String("DATA"));
+        if (m_fixture && packed)
+            compressed = QByteArray::fromBase64(a.value(QLatin1String("DATA")).toLatin1());
+    }
     clearValues();
     m_writesChannels = true;
     if (!m_fixture) {
@@ -478,10 +487,9 @@ bool CDmxFixtureData::load(QXmlStreamReader &reader)
         return false;
     }
 
-    if (a.hasAttribute(QLatin1String("DATA"))) {
+    if (packed) {
         reader.skipCurrentElement();
         QByteArray bytes;
-        const QByteArray compressed = QByteArray::fromBase64(a.value(QLatin1String("DATA")).toLatin1());
         if (!inflateSyncFlush(compressed, &bytes, kMaxPayloadBytes) || !readPayload(bytes)) {
             qWarning() << "CDmxFixtureData::load damaged channel data of" << m_fixture->displayName();
             return false;

@@ -226,22 +226,30 @@ void CFixtureBeamSelections::readBeams(QXmlStreamReader &reader)
             continue;
         }
 
-        const QXmlStreamAttributes attributes = reader.attributes();
+        // Taken before the reader moves on: a copy of the attributes still
+        // held makes it copy its own list and text at the next token.
+        QString fixtureUuid;
+        int beamIndex = 0;
+        int selectionNumber = 0;
+        {
+            const QXmlStreamAttributes attributes = reader.attributes();
+            fixtureUuid = attributes.value(QLatin1String("FIXTURE")).toString();
+            beamIndex = fpxIntAttribute(attributes, QLatin1String("BEAMID"));
+            selectionNumber = fpxIntAttribute(attributes, QLatin1String("IDSELECTION"));
+        }
         reader.skipCurrentElement();
 
-        auto *fixture = dynamic_cast<CFixture *>(
-            QVexUuidManager::findByUuid(attributes.value(QLatin1String("FIXTURE")).toString()));
+        auto *fixture = dynamic_cast<CFixture *>(QVexUuidManager::findByUuid(fixtureUuid));
         if (!fixture || fixture->beamCount() == 0)
             continue;
         // Out of range on either side gives the first beam.
-        int beamIndex = fpxIntAttribute(attributes, QLatin1String("BEAMID"));
         if (beamIndex < 0)
             beamIndex = 0;
         CFixtureBeam *beam = fixture->beamAt(beamIndex);
         if (present.contains(beam))
             continue;
         present.insert(beam);
-        quint16 number = quint16(fpxIntAttribute(attributes, QLatin1String("IDSELECTION")) & 0xFFFF);
+        quint16 number = quint16(selectionNumber & 0xFFFF);
         if (number == 0)
             number = nextNumber();
         appendItem(beam, number);

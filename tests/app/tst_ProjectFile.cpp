@@ -416,6 +416,63 @@ private slots:
         QCOMPARE(names, (QStringList{QStringLiteral("Par 1"), QStringLiteral("Head"), QStringLiteral("Par 2")}));
     }
 
+    // The compressed patch as writers of several ages leave it: with an XML
+    // declaration or none, one that never closes (one byte is cut), a name
+    // of several-byte characters long enough to lie across wherever the
+    // reader takes the text in pieces, and a patch that ends inside a
+    // fixture, whose fixtures before the cut stay.
+    void packedPatch_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QString>("firstName");
+        QTest::addColumn<QByteArray>("cutAt");
+        QTest::addColumn<QStringList>("names");
+
+        const QString par = QStringLiteral("Par 1");
+        const QStringList three{QStringLiteral("Par 1"), QStringLiteral("Head"), QStringLiteral("Par 2")};
+        QTest::newRow("as written") << QByteArray() << par << QByteArray() << three;
+        QTest::newRow("a declaration") << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") << par
+                                       << QByteArray() << three;
+        QTest::newRow("a declaration and a line") << QByteArray("<?xml version=\"1.0\"?>\n") << par << QByteArray()
+                                                  << three;
+        QTest::newRow("a declaration left open") << QByteArray("<?xml version=\"1.0\"") << par << QByteArray()
+                                                 << three;
+        const QString wide = QString::fromUtf8("\xc3\xbc\xe2\x82\xac\xf0\x9d\x84\x9e").repeated(5000);
+        QTest::newRow("a name of wide characters")
+            << QByteArray() << wide << QByteArray()
+            << QStringList{wide, QStringLiteral("Head"), QStringLiteral("Par 2")};
+        // The head is written last, after the pars' profile and fixtures.
+        QTest::newRow("cut inside the last fixture")
+            << QByteArray() << par << QByteArray("NAME=\"Head\"") << QStringList{par, QStringLiteral("Par 2")};
+    }
+
+    void packedPatch()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QString, firstName);
+        QFETCH(QByteArray, cutAt);
+        QFETCH(QStringList, names);
+
+        buildProject(*m_window, 0);
+        CZentrova5Project::instance()->GetFixtures().value(0)->setName(firstName);
+        QByteArray patchXml;
+        {
+            QXmlStreamWriter writer(&patchXml);
+            CZentrova5Project::instance()->savePatch(writer);
+        }
+        if (!cutAt.isEmpty())
+            patchXml.truncate(patchXml.indexOf(cutAt));
+        const QByteArray data = qCompress(before + patchXml).toBase64();
+        const QString name = path(QStringLiteral("packedpatch.pxr"));
+        QVERIFY(writeAll(name, handWritten("<PATCHS DATA=\"" + data + "\"/>")));
+        QVERIFY(open(name));
+        QVERIFY2(g_boxes.isEmpty(), qPrintable(g_boxes.value(0).text));
+        QStringList read;
+        for (const CFixture *fixture : CZentrova5Project::instance()->GetFixtures())
+            read << fixture->name();
+        QCOMPARE(read, names);
+    }
+
     // A selection naming no scene is dropped; the one that names a scene stays.
     void selectionOfAMissingSceneIsSkipped()
     {

@@ -116,6 +116,12 @@ void tst_VexZlib::qCompressFormatWithinALimit()
     QCOMPARE(uncompressBounded(packed, limit), expected);
     if (!expected.isEmpty())
         QCOMPARE(uncompressBounded(packed, limit), qUncompress(packed));
+
+    // Behind bytes already there: the limit counts only what is inflated,
+    // and a refusal leaves those bytes as they were.
+    QByteArray appended("<head>");
+    QCOMPARE(uncompressBoundedAppend(packed, limit, &appended, 7), !expected.isEmpty());
+    QCOMPARE(appended, QByteArray("<head>") + expected);
 }
 
 ZEN_TEST_MAIN(tst_VexZlib)
