@@ -12,6 +12,7 @@
 #include "QZentrova5MainWindow.h"
 #include "QZentrova5SplashScreen.h"
 #include "QZentrova5Style.h"
+#include "ThreadPoolFit.h"
 #include "QtFPX.h"
 #include "QtVexCore.h"
 #include "QtVexWord.h"
@@ -115,6 +116,8 @@ int zentrova5Main(int argc, char *argv[], Zentrova5StartupHooks *hooks)
 
     int rc = 0;
     Zentrova5 app(argc, argv);
+    // Before the project read, whose effects are the pool's first tasks.
+    fitThreadPoolToAllowedCpus();
     if (hooks)
         hooks->applicationCreated(app);
 
