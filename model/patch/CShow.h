@@ -61,6 +61,13 @@ public:
     virtual bool Save(QXmlStreamWriter &writer);
     // Refreshes every beam's look from the show's channel data.
     virtual void RenderFixtureBeams();
+    // The colours the last refresh left, as QColor::rgba() gives them, one
+    // per beam it refreshed: a beam's is at its planSlot(planListing()).
+    // A view that paints every beam reads them here, on a few lines, rather
+    // than from the beams the refresh just wrote. 0 and null before the
+    // first refresh; a new listing (patch or table changed) moves the slots.
+    quint64 planListing() const;
+    const QRgb *planColours() const;
 
     const CFixtures &GetFixtures() const { return m_fixtures; }
     int GetFixtureCount() const { return m_fixtures.size(); }
