@@ -55,10 +55,6 @@ public:
     // Where the colour lies, for a walk over many beams that asks for it
     // ahead: one line of each beam, not the object's first lines.
     const QColor *colorAddress() const { return &m_color; }
-    // This beam's place in the show's plan colours (CShow::planColours)
-    // while the show's listing of its beams is still the given one; -1
-    // otherwise, and for a beam the show does not refresh.
-    int planSlot(quint64 listing) const { return listing != 0 && listing == m_planListing ? m_planSlot : -1; }
     // Black until the beam is first rendered.
     const QImage &beamImage() const
     {
@@ -133,15 +129,15 @@ protected:
     QRgb m_flatPictureColour = 0;
     int m_index = 0;
     mutable bool m_flatFillOwed = false;
+    // Where the show's last listing of its beams put this one (the show
+    // checks that it still does), in what was a hole: a larger beam would
+    // lay the refresh's lines of one beam over more cache lines.
+    friend class CShow;
+    int m_planSlot = -1;
     QList<CFixtureBeamSelectionsShow *> m_selectionsShow;
     CFixture *m_fixture = nullptr;
     QPoint m_offset;
     QRect m_rect;
-    // Written by the show when it lists its beams, read by a view when the
-    // listing changed: kept off the lines a refresh touches.
-    friend class CShow;
-    quint64 m_planListing = 0;
-    int m_planSlot = -1;
     // Made on first use: only the plan view shows them, and a project of
     // thousands of beams spent a tenth of its opening filling them.
     void ensureImages() const;

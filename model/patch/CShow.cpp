@@ -401,8 +401,8 @@ struct CShow::PlanRefresh
     quint64 patch = 0;
     quint64 table = 0;
     int fixtures = -1;
-    // Unique among all shows' listings, so that a beam's slot from another
-    // show never passes for one of this show's.
+    // Unique among all shows' listings: a view that looked the slots up in
+    // another show looks them up again.
     quint64 listing = 0;
     std::vector<Beam> beams;
     // Each beam's colour, beside it in the list.
@@ -441,7 +441,6 @@ void CShow::rebuildPlanRefresh(PlanRefresh &plan)
             const CFixture *owner = beam->fixture();
             const auto *dmx = dynamic_cast<const CDmxFixture *>(owner);
             const bool wheelless = typeid(*beam) == typeid(CDmxFixtureBeam) && (!dmx || dmx->wheelStates().isEmpty());
-            beam->m_planListing = plan.listing;
             beam->m_planSlot = int(plan.beams.size());
             plan.beams.push_back({beam, record, owner ? owner->minDimmer() : 0.0f, owner ? owner->maxDimmer() : 1.0f,
                                   wheelless});
@@ -460,6 +459,17 @@ quint64 CShow::planListing() const
 const QRgb *CShow::planColours() const
 {
     return m_planRefresh ? m_planRefresh->colours.data() : nullptr;
+}
+
+int CShow::planSlot(const CFixtureBeam *beam) const
+{
+    // A slot the beam kept from an earlier listing, or from another show's,
+    // names another beam here, or none.
+    if (!m_planRefresh || !beam)
+        return -1;
+    const int slot = beam->m_planSlot;
+    const std::vector<PlanRefresh::Beam> &beams = m_planRefresh->beams;
+    return slot >= 0 && size_t(slot) < beams.size() && beams[size_t(slot)].beam == beam ? slot : -1;
 }
 
 void CShow::RenderFixtureBeams()

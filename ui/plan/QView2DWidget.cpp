@@ -977,7 +977,7 @@ const QRgb *QView2DWidget::plainColourSource()
     const quint64 listing = show ? show->planListing() : 0;
     if (!m_plainSlotsKnown || listing != m_plainListing) {
         for (PlainEntry &entry : m_plainBeams)
-            entry.slot = entry.beam ? entry.beam->planSlot(listing) : -1;
+            entry.slot = entry.beam && listing ? show->planSlot(entry.beam) : -1;
         m_plainListing = listing;
         m_plainSlotsKnown = true;
     }

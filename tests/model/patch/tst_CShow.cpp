@@ -759,7 +759,7 @@ void tst_CShow::refreshMatchesTheWalk()
                 // The plan reads the colour from the show's flat list: every
                 // beam in the patch has a place of its own there, holding its
                 // colour, and a beam taken out has none.
-                const int slot = s->planSlot(listing);
+                const int slot = m_show->planSlot(s);
                 QVERIFY2(inPatch == (slot >= 0), where.constData());
                 if (slot >= 0) {
                     QVERIFY2(slotsSeen.insert(slot).second, where.constData());
