@@ -276,7 +276,7 @@ private:
     // screen) as its rectangle on the widget, filled straight from the
     // model's colour; any other fixture item as itself. Worked out again
     // after any change but a computed frame: a frame then reads this array
-    // and the beams' colours, not the items.
+    // and the colours (the show's list, or the beam's own), not the items.
     struct PlainEntry
     {
         // Null for an item painted by itself.
