@@ -129,11 +129,15 @@ protected:
     QRgb m_flatPictureColour = 0;
     int m_index = 0;
     mutable bool m_flatFillOwed = false;
+
+private:
     // Where the show's last listing of its beams put this one (the show
     // checks that it still does), in what was a hole: a larger beam would
     // lay the refresh's lines of one beam over more cache lines.
     friend class CShow;
     int m_planSlot = -1;
+
+protected:
     QList<CFixtureBeamSelectionsShow *> m_selectionsShow;
     CFixture *m_fixture = nullptr;
     QPoint m_offset;
