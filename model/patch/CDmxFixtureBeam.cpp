@@ -171,25 +171,26 @@ void CDmxFixtureBeam::updateFromDataAt(const CDmxFixtureData &data, qint64 t)
     renderImage();
 }
 
-void CDmxFixtureBeam::refreshWheelless(const CDmxFixtureData &data, qint64 t, float dimMin, float dimMax)
+QRgb CDmxFixtureBeam::refreshWheelless(const CDmxFixtureData &data, qint64 t, float dimMin, float dimMax)
 {
     computeLook(data, t, dimMin, dimMax);
     // renderImage() for a beam without wheels, the range already known.
     if (isDarkWithin(dimMin, dimMax))
         m_color = Qt::black;
+    const QRgb argb = m_color.rgba();
     if (m_flatPictureKey == 0) {
         setFlatPicture(m_color);
-        return;
+        return argb;
     }
     // Nothing but the owed fill (which takes the new key along) and the
     // wheel path (which clears the key) writes the picture of a beam of this
     // very class: a key that is set is still the picture's, and need not be
     // read from the picture.
-    const QRgb argb = m_color.rgba();
     if (argb != m_flatPictureColour) {
         m_flatPictureColour = argb;
         m_flatFillOwed = true;
     }
+    return argb;
 }
 
 void CDmxFixtureBeam::prefetchLook() const

@@ -129,6 +129,15 @@ protected:
     QRgb m_flatPictureColour = 0;
     int m_index = 0;
     mutable bool m_flatFillOwed = false;
+
+private:
+    // Where the show's last listing of its beams put this one (the show
+    // checks that it still does), in what was a hole: a larger beam would
+    // lay the refresh's lines of one beam over more cache lines.
+    friend class CShow;
+    int m_planSlot = -1;
+
+protected:
     QList<CFixtureBeamSelectionsShow *> m_selectionsShow;
     CFixture *m_fixture = nullptr;
     QPoint m_offset;
@@ -191,7 +200,8 @@ private:
     // read it when the patch last changed: such a refresh touches neither the
     // fixture nor the picture.
     friend class CShow;
-    void refreshWheelless(const CDmxFixtureData &data, qint64 nowMs, float dimMin, float dimMax);
+    // The colour it leaves, as QColor::rgba() gives it.
+    QRgb refreshWheelless(const CDmxFixtureData &data, qint64 nowMs, float dimMin, float dimMax);
     // Asks for the lines a refresh reads and writes; reads nothing.
     void prefetchLook() const;
 

@@ -401,7 +401,12 @@ struct CShow::PlanRefresh
     quint64 patch = 0;
     quint64 table = 0;
     int fixtures = -1;
+    // Unique among all shows' listings: a view that looked the slots up in
+    // another show looks them up again.
+    quint64 listing = 0;
     std::vector<Beam> beams;
+    // Each beam's colour, beside it in the list.
+    std::vector<QRgb> colours;
     // Runs of beams, [first, end); a fixture's beams share a run, as beams
     // of one fixture may share its wheels.
     std::vector<std::pair<size_t, size_t>> runs;
@@ -412,6 +417,8 @@ void CShow::rebuildPlanRefresh(PlanRefresh &plan)
     // Records found by position, one after the other: the table holds them
     // in the order the fixtures were added.
     constexpr size_t kRun = 256;
+    static std::atomic<quint64> listings{0};
+    plan.listing = listings.fetch_add(1, std::memory_order_relaxed) + 1;
     plan.beams.clear();
     plan.runs.clear();
     const FixtureDataHash &table = m_fixtureData;
@@ -434,12 +441,35 @@ void CShow::rebuildPlanRefresh(PlanRefresh &plan)
             const CFixture *owner = beam->fixture();
             const auto *dmx = dynamic_cast<const CDmxFixture *>(owner);
             const bool wheelless = typeid(*beam) == typeid(CDmxFixtureBeam) && (!dmx || dmx->wheelStates().isEmpty());
+            beam->m_planSlot = int(plan.beams.size());
             plan.beams.push_back({beam, record, owner ? owner->minDimmer() : 0.0f, owner ? owner->maxDimmer() : 1.0f,
                                   wheelless});
         }
     }
     if (!plan.runs.empty())
         plan.runs.back().second = plan.beams.size();
+    plan.colours.assign(plan.beams.size(), 0);
+}
+
+quint64 CShow::planListing() const
+{
+    return m_planRefresh ? m_planRefresh->listing : 0;
+}
+
+const QRgb *CShow::planColours() const
+{
+    return m_planRefresh ? m_planRefresh->colours.data() : nullptr;
+}
+
+int CShow::planSlot(const CFixtureBeam *beam) const
+{
+    // A slot the beam kept from an earlier listing, or from another show's,
+    // names another beam here, or none.
+    if (!m_planRefresh || !beam)
+        return -1;
+    const int slot = beam->m_planSlot;
+    const std::vector<PlanRefresh::Beam> &beams = m_planRefresh->beams;
+    return slot >= 0 && size_t(slot) < beams.size() && beams[size_t(slot)].beam == beam ? slot : -1;
 }
 
 void CShow::RenderFixtureBeams()
@@ -469,7 +499,8 @@ void CShow::RenderFixtureBeams()
     // whole update, and beams of one frame share its moment anyway.
     const qint64 nowMs = CDmxFixtureBeam::now();
     const std::vector<PlanRefresh::Beam> &beams = plan.beams;
-    const auto refreshRun = [&beams, nowMs](const std::pair<size_t, size_t> &run) {
+    QRgb *const colours = plan.colours.data();
+    const auto refreshRun = [&beams, colours, nowMs](const std::pair<size_t, size_t> &run) {
         CrashThreadStack::prepare();
         const size_t first = run.first;
         const size_t end = run.second;
@@ -495,10 +526,13 @@ void CShow::RenderFixtureBeams()
             if (i + kValuesAhead < end)
                 recordprefetch::values(*beams[i + kValuesAhead].record);
             const PlanRefresh::Beam &b = beams[i];
-            if (b.wheelless)
-                static_cast<CDmxFixtureBeam *>(b.beam)->refreshWheelless(*b.record, nowMs, b.dimMin, b.dimMax);
-            else
+            if (b.wheelless) {
+                colours[i] = static_cast<CDmxFixtureBeam *>(b.beam)->refreshWheelless(*b.record, nowMs, b.dimMin,
+                                                                                      b.dimMax);
+            } else {
                 b.beam->updateFromDataAt(*b.record, nowMs);
+                colours[i] = b.beam->color().rgba();
+            }
         }
     };
     if (m_parallelRender)

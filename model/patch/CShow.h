@@ -61,6 +61,15 @@ public:
     virtual bool Save(QXmlStreamWriter &writer);
     // Refreshes every beam's look from the show's channel data.
     virtual void RenderFixtureBeams();
+    // The colours the last refresh left, as QColor::rgba() gives them, one
+    // per beam it refreshed: a view that paints every beam reads them here,
+    // on a few lines, rather than from the beams the refresh just wrote.
+    // Null before the first refresh. A beam's place is planSlot(beam), -1
+    // for a beam the refresh does not list; the places hold for as long as
+    // planListing() stays (a change of patch or table lists them anew).
+    quint64 planListing() const;
+    const QRgb *planColours() const;
+    int planSlot(const CFixtureBeam *beam) const;
 
     const CFixtures &GetFixtures() const { return m_fixtures; }
     int GetFixtureCount() const { return m_fixtures.size(); }

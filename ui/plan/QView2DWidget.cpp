@@ -4,6 +4,7 @@
 #include "CFixtureAddr.h"
 #include "CFixtureBeam.h"
 #include "CKeyStateTracker.h"
+#include "CShow.h"
 #include "PlanPixels.h"
 #include "QView2DItem.h"
 #include "QView2DItemFixture.h"
@@ -516,9 +517,10 @@ void QView2DWidget::updateChangedBeams()
         // The plain beams' colours are what their last paint drew from;
         // their patches lie in device pixels.
         const QTransform fromDevice = m_plainDevice.inverted();
+        const QRgb *colours = plainColourSource();
         for (const PlainEntry &entry : m_plainBeams) {
             if (entry.beam) {
-                if (!entry.paintedValid || entry.beam->color().rgba() != entry.painted)
+                if (!entry.paintedValid || plainColour(entry, colours) != entry.painted)
                     few = changed(fromDevice.mapRect(QRectF(entry.rect)).toAlignedRect());
             } else {
                 for (const QView2DItem *beam : entry.item->children()) {
@@ -819,28 +821,31 @@ void QView2DWidget::paintEvent(QPaintEvent *event)
         const QRect part = device.mapRect(QRectF(event->rect())).toAlignedRect().adjusted(-1, -1, 1, 1);
         const QPainter::RenderHints hints = p.renderHints();
         PixelTarget target(p, part);
-        // The beams' colours were just written by the pool's threads, one
-        // heap object each, and each read waits for its line from another
-        // core. Between the fills a read waited on its miss alone; read in
-        // a loop of nothing else, many misses are under way at once.
+        // The beams' colours were just written by the pool's threads. Read
+        // from the beams, each read waited for a line from another core; the
+        // show's flat colours are a few lines in all, and only beams the
+        // show does not refresh are read one by one, in a loop of nothing
+        // else, so that many misses are under way at once.
+        const QRgb *colours = plainColourSource();
         const size_t ahead = 32;
         const size_t count = m_plainBeams.size();
         m_plainColours.resize(count);
         for (size_t i = 0; i < count; ++i) {
             if (i + ahead < count) {
-                if (const CFixtureBeam *later = m_plainBeams[i + ahead].beam)
-                    recordprefetch::lines(later->colorAddress(), sizeof(QColor));
+                const PlainEntry &later = m_plainBeams[i + ahead];
+                if (later.beam && later.slot < 0)
+                    recordprefetch::lines(later.beam->colorAddress(), sizeof(QColor));
             }
             const PlainEntry &entry = m_plainBeams[i];
             if (entry.beam && entry.rect.intersects(part))
-                m_plainColours[i] = *entry.beam->colorAddress();
+                m_plainColours[i] = plainColour(entry, colours);
         }
         for (size_t i = 0; i < count; ++i) {
             PlainEntry &entry = m_plainBeams[i];
             if (entry.beam) {
                 if (!entry.rect.intersects(part))
                     continue;
-                const QRgb rgba = m_plainColours[i].rgba();
+                const QRgb rgba = m_plainColours[i];
                 if (!target.fill(entry.rect, rgba)) {
                     // Painted by its item, in its fixture's place.
                     p.setTransform(entry.item->parentItem()->transform() * view);
@@ -966,9 +971,28 @@ void QView2DWidget::setKeptGridEnabled(bool on)
     g_keptGrid = on;
 }
 
+const QRgb *QView2DWidget::plainColourSource()
+{
+    const CShow *show = CShow::instance();
+    const quint64 listing = show ? show->planListing() : 0;
+    if (!m_plainSlotsKnown || listing != m_plainListing) {
+        for (PlainEntry &entry : m_plainBeams)
+            entry.slot = entry.beam && listing ? show->planSlot(entry.beam) : -1;
+        m_plainListing = listing;
+        m_plainSlotsKnown = true;
+    }
+    return listing ? show->planColours() : nullptr;
+}
+
+QRgb QView2DWidget::plainColour(const PlainEntry &entry, const QRgb *colours)
+{
+    return entry.slot >= 0 ? colours[entry.slot] : entry.beam->color().rgba();
+}
+
 bool QView2DWidget::rebuildPlainBeams(QPainter &p, const QTransform &view, const QTransform &device)
 {
     m_plainBeams.clear();
+    m_plainSlotsKnown = false;
     m_plainView = view;
     m_plainDevice = device;
     if (!g_plainBeams)
@@ -977,7 +1001,7 @@ bool QView2DWidget::rebuildPlainBeams(QPainter &p, const QTransform &view, const
     QVarLengthArray<QRectF, 16> patches;
     for (QView2DItem *item : qAsConst(m_fixtureItems)) {
         if (item->isSelected() && item->isEnabled()) {
-            m_plainBeams.push_back({nullptr, item, QRect(), 0, false, true});
+            m_plainBeams.push_back({nullptr, item, QRect(), -1, 0, false, true});
             continue;
         }
         const QRect bounds = item->placedBounds().toRect();
@@ -1000,13 +1024,13 @@ bool QView2DWidget::rebuildPlainBeams(QPainter &p, const QTransform &view, const
             plain = placed.type() <= QTransform::TxScale;
         }
         if (!plain) {
-            m_plainBeams.push_back({nullptr, item, bounds, 0, false, false});
+            m_plainBeams.push_back({nullptr, item, bounds, -1, 0, false, false});
             continue;
         }
         for (int i = 0; i < beams.size(); ++i) {
             auto *beam = static_cast<QView2DItemFixtureBeam *>(beams.at(i));
             beam->forgetPaint();
-            m_plainBeams.push_back({beam->beam(), beam, rasterFillRect(placed, patches.at(i)), 0, false, false});
+            m_plainBeams.push_back({beam->beam(), beam, rasterFillRect(placed, patches.at(i)), -1, 0, false, false});
         }
     }
     p.setTransform(view);

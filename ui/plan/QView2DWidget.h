@@ -276,7 +276,7 @@ private:
     // screen) as its rectangle on the widget, filled straight from the
     // model's colour; any other fixture item as itself. Worked out again
     // after any change but a computed frame: a frame then reads this array
-    // and the beams' colours, not the items.
+    // and the colours (the show's list, or the beam's own), not the items.
     struct PlainEntry
     {
         // Null for an item painted by itself.
@@ -285,6 +285,9 @@ private:
         // The patch in device pixels; for an item, its placed bounds in
         // plan units.
         QRect rect;
+        // The beam's place in the show's plan colours, -1 where its own
+        // colour is read; as of m_plainListing.
+        int slot;
         // The colour last painted, valid once painted.
         QRgb painted;
         bool paintedValid;
@@ -295,7 +298,16 @@ private:
     std::vector<PlainEntry> m_plainBeams;
     // The beams' colours of one paint, gathered before it fills anything
     // (kept for its capacity).
-    std::vector<QColor> m_plainColours;
+    std::vector<QRgb> m_plainColours;
+    // The show's listing the entries' slots were looked up for; the slots
+    // are looked up again when the show lists its beams anew, or when the
+    // entries were rebuilt (m_plainSlotsKnown false).
+    quint64 m_plainListing = 0;
+    bool m_plainSlotsKnown = false;
+    // The show's plan colours with every entry's slot up to date; null when
+    // no show refreshes its beams.
+    const QRgb *plainColourSource();
+    static QRgb plainColour(const PlainEntry &entry, const QRgb *colours);
     bool m_plainValid = false;
     // Set by updateChangedBeams, taken by the next paint: a paint asked for
     // by anything else works the entries out again.

@@ -19,6 +19,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace {
@@ -738,9 +739,14 @@ void tst_CShow::refreshMatchesTheWalk()
                 beam->updateFromData(*twin.record);
         }
         // Every beam, of fixtures in the patch and out of it.
+        const quint64 listing = m_show->planListing();
+        const QRgb *planColours = m_show->planColours();
+        QVERIFY(listing != 0 && planColours);
+        std::set<int> slotsSeen;
         for (auto &pair : twins) {
             CDmxFixture *fixture = pair.first;
             CDmxFixture *twin = pair.second.fixture.get();
+            const bool inPatch = m_show->GetFixtures().contains(fixture);
             QCOMPARE(fixture->beamCount(), twin->beamCount());
             for (int b = 0; b < fixture->beamCount(); ++b) {
                 const auto *s = static_cast<const CDmxFixtureBeam *>(fixture->beamAt(b));
@@ -750,6 +756,16 @@ void tst_CShow::refreshMatchesTheWalk()
                 QVERIFY2(s->color() == w->color(),
                          (where + " colour " + s->color().name().toUtf8() + " vs " + w->color().name().toUtf8())
                              .constData());
+                // The plan reads the colour from the show's flat list: every
+                // beam in the patch has a place of its own there, holding its
+                // colour, and a beam taken out has none.
+                const int slot = m_show->planSlot(s);
+                QVERIFY2(inPatch == (slot >= 0), where.constData());
+                if (slot >= 0) {
+                    QVERIFY2(slotsSeen.insert(slot).second, where.constData());
+                    QVERIFY2(planColours[slot] == w->color().rgba(),
+                             (where + " flat " + QByteArray::number(planColours[slot], 16)).constData());
+                }
                 QVERIFY2(s->dimmer() == w->dimmer() && s->pulse() == w->pulse() && s->iris() == w->iris()
                              && s->zoom() == w->zoom() && s->focus() == w->focus() && s->red() == w->red()
                              && s->green() == w->green() && s->blue() == w->blue(),

@@ -1,6 +1,8 @@
 #include <QtTest>
 
+#include "CDmxFixtureData.h"
 #include "CFixtureAddr.h"
+#include "CShow.h"
 #include "PlanTestRig.h"
 #include "PaintCounter.h"
 #include "QTMCView2DWidget.h"
@@ -1024,6 +1026,89 @@ private slots:
         QView2DWidget::setPlainBeamsEnabled(true);
         QVERIFY2(next == nextItems, qPrintable(pixelDifference(next, nextItems, worst)));
         QVERIFY(next != drawn);
+    }
+
+    // The plain beams' colours as the show's refresh left them, read from
+    // its flat list by each beam's place there: whatever moved the places
+    // between two frames (fixtures taken out, put back or added, the table
+    // replaced), every patch shows its own beam's colour, as the items do.
+    void plainBeamsPaintTheShowsColours_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("values only") << "values";
+        QTest::newRow("a fixture taken out") << "out";
+        QTest::newRow("taken out and put back") << "back";
+        QTest::newRow("a fixture added") << "added";
+        QTest::newRow("the table replaced") << "table";
+    }
+
+    void plainBeamsPaintTheShowsColours()
+    {
+        QFETCH(QString, change);
+        PlanTestRig rig;
+        auto show = std::make_unique<CShow>();
+        QView2DWidget canvas;
+        canvas.resize(160, 120);
+        const auto add = [&](int i) {
+            const QList<QPointF> places = i % 5 == 4
+                ? QList<QPointF>{QPointF(0, 0), QPointF(1, 0), QPointF(0, 1), QPointF(1, 1)}
+                : QList<QPointF>{QPointF(0, 0)};
+            CDmxFixture *f = rig.fixture(places, 30, CFixture::Square, i + 1);
+            f->setAddress(CDmxAddr(quint16(1 + 8 * i), 1));
+            rig.fixtures.removeOne(f);
+            show->AddFixture(f);
+            placeFixture(canvas, f, QPoint(25 * (i % 6), 25 * (i / 6)));
+            for (CFixtureBeam *beam : f->beams())
+                static_cast<PictureBeam *>(beam)->setPicture(PlanTestRig::picture(Qt::black));
+        };
+        for (int i = 0; i < 20; ++i)
+            add(i);
+        // Each beam its own grey, another every frame.
+        const auto frame = [&](int n) {
+            for (CFixture *f : show->GetFixtures()) {
+                CDmxFixtureData *record = show->fixtureData().value(f);
+                for (int b = 0; b < record->beamCount(); ++b)
+                    record->beamState(b).dimmer = float((f->index() * 37 + b * 11 + n * 53) % 97 + 1) / 100.0f;
+            }
+            show->RenderFixtureBeams();
+        };
+        const auto render = [&canvas] {
+            QImage image(canvas.size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::black);
+            canvas.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+            return image;
+        };
+        canvas.setScale(0.15);
+        frame(0);
+        render();
+
+        CDmxFixture *taken = static_cast<CDmxFixture *>(show->GetFixtures().at(2));
+        if (change == QLatin1String("out") || change == QLatin1String("back")) {
+            show->DeleteFixture(taken);
+            frame(1);
+            canvas.updateChangedBeams();
+            render();
+            if (change == QLatin1String("back"))
+                show->AddFixture(taken);
+            else
+                rig.fixtures.append(taken);
+        } else if (change == QLatin1String("added")) {
+            add(20);
+        } else if (change == QLatin1String("table")) {
+            FixtureDataHash copy = copyFixtureDataHash(show->fixtureData());
+            freeFixtureDataHash(show->fixtureData());
+            show->fixtureData() = std::move(copy);
+        }
+        frame(2);
+        canvas.updateChangedBeams();
+        const QImage drawn = render();
+        QView2DWidget::setPlainBeamsEnabled(false);
+        const QImage itemsDrawn = render();
+        QView2DWidget::setPlainBeamsEnabled(true);
+        int worst = 0;
+        const QString difference = pixelDifference(drawn, itemsDrawn, worst);
+        QVERIFY2(worst == 0, qPrintable(difference));
+        canvas.clear();
     }
 
     void toolTips_data()
