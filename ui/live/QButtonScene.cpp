@@ -12,17 +12,12 @@
 
 #include <QApplication>
 #include <QFontMetrics>
-#include <QGlyphRun>
-#include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QRawFont>
 #include <QSignalBlocker>
-#include <QTextLayout>
 #include <QTimer>
 
 #include <cmath>
-#include <memory>
 
 namespace {
 
@@ -57,113 +52,7 @@ VEXTime buttonSceneFadeTotal(const CSceneLive *scene, bool fadeIn)
     return VEXTime::fromMSecs(phase > 0 && beams > 0 ? phase * (beams - 1) + fade : fade);
 }
 
-// The characters of every running time: "00m01s00", "1h02m03", "005/016".
-constexpr char kTimeCharacters[] = "0123456789hms/";
-
-// Each time character's glyph and advance in one font, as the shaper gives
-// them. Shaping the text again for each of the button's ticks was most of
-// its paint; placed one after another, these glyphs are where the shaper
-// puts them, unless the font kerns or substitutes between two of them.
-class TimeTextGlyphs
-{
-public:
-    // Null when the shaper does not place some pair of time characters
-    // one plain advance apart, or some has no glyph of its own.
-    static const TimeTextGlyphs *forFont(const QFont &font)
-    {
-        static QHash<QString, std::shared_ptr<const TimeTextGlyphs>> fonts;
-        const QString key = font.key();
-        auto found = fonts.constFind(key);
-        if (found == fonts.constEnd())
-            found = fonts.insert(key, make(font));
-        return found->get();
-    }
-
-    // False for a character outside the time characters.
-    bool place(const QString &text, QVector<quint32> *glyphs, QVector<QPointF> *positions) const
-    {
-        glyphs->resize(text.size());
-        positions->resize(text.size());
-        qreal x = 0;
-        for (int i = 0; i < text.size(); ++i) {
-            const ushort c = text.at(i).unicode();
-            if (c >= 128 || advance[c] < 0)
-                return false;
-            (*glyphs)[i] = glyph[c];
-            (*positions)[i] = QPointF(x, 0);
-            x += advance[c];
-        }
-        return true;
-    }
-
-    QRawFont rawFont;
-
-private:
-    quint32 glyph[128] = {};
-    // Negative for a character outside the time characters.
-    qreal advance[128];
-
-    static std::shared_ptr<const TimeTextGlyphs> make(const QFont &font)
-    {
-        // Every ordered pair of time characters side by side, laid out as
-        // drawText lays out a line.
-        const int count = int(sizeof(kTimeCharacters)) - 1;
-        QString pairs;
-        for (int a = 0; a < count; ++a) {
-            for (int b = 0; b < count; ++b)
-                pairs += QLatin1String(kTimeCharacters + a, 1) + QLatin1String(kTimeCharacters + b, 1);
-        }
-        QTextLayout layout(pairs, font);
-        QTextOption option;
-        option.setWrapMode(QTextOption::NoWrap);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        layout.createLine();
-        layout.endLayout();
-        const QList<QGlyphRun> runs = layout.glyphRuns();
-        if (runs.size() != 1 || runs.first().glyphIndexes().size() != pairs.size())
-            return nullptr;
-        const QGlyphRun &run = runs.first();
-        const QVector<quint32> indexes = run.glyphIndexes();
-        const QVector<QPointF> places = run.positions();
-
-        auto glyphs = std::make_shared<TimeTextGlyphs>();
-        glyphs->rawFont = run.rawFont();
-        std::fill(std::begin(glyphs->advance), std::end(glyphs->advance), -1.0);
-        const qreal end = places.first().x() + layout.lineAt(0).naturalTextWidth();
-        for (int i = 0; i < pairs.size(); ++i) {
-            const ushort c = pairs.at(i).unicode();
-            const qreal step = (i + 1 < pairs.size() ? places.at(i + 1).x() : end) - places.at(i).x();
-            if (indexes.at(i) == 0 || places.at(i).y() != places.first().y())
-                return nullptr;
-            if (glyphs->advance[c] < 0) {
-                glyphs->glyph[c] = indexes.at(i);
-                glyphs->advance[c] = step;
-            } else if (glyphs->glyph[c] != indexes.at(i) || glyphs->advance[c] != step) {
-                return nullptr;
-            }
-        }
-        return glyphs;
-    }
-};
-
 } // namespace
-
-void QButtonScene::paintTimeText(QPainter &painter, const QPointF &baseline, const QString &text)
-{
-    const TimeTextGlyphs *glyphs = TimeTextGlyphs::forFont(painter.font());
-    QVector<quint32> indexes;
-    QVector<QPointF> positions;
-    if (!glyphs || !glyphs->place(text, &indexes, &positions)) {
-        painter.drawText(baseline, text);
-        return;
-    }
-    QGlyphRun run;
-    run.setRawFont(glyphs->rawFont);
-    run.setGlyphIndexes(indexes);
-    run.setPositions(positions);
-    painter.drawGlyphRun(baseline, run);
-}
 
 QButtonScene::QButtonScene(CSceneLive *scene, QWidget *parent, QObject *dragReceiver)
     : QWidget(parent)
@@ -578,7 +467,7 @@ void QButtonScene::paintEvent(QPaintEvent *)
     if (!bReduced && !strTime.isEmpty()) {
         painter.setFont(timeFont());
         painter.setPen(Qt::white);
-        paintTimeText(painter, QPointF(buttonSceneScaled(6), buttonSceneScaled(47)), strTime);
+        painter.drawText(buttonSceneScaled(6), buttonSceneScaled(47), strTime);
     }
 
     if (bShowProgress && iProgressMax != 0) {

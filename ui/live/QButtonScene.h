@@ -8,7 +8,6 @@
 
 class CSceneLive;
 class QMenu;
-class QPainter;
 class QPixmap;
 class QTimer;
 class QVexLineEdit;
@@ -62,9 +61,6 @@ public:
     // Where the time text and the progress bar are painted: all that a
     // running time repaints.
     QRect timeStripRect() const;
-    // Paints a running time with the painter's font and pen, from the left
-    // end of its baseline, as QPainter::drawText does, pixel for pixel.
-    static void paintTimeText(QPainter &painter, const QPointF &baseline, const QString &text);
 
 signals:
     // The selected state was set by a click on the strip.

@@ -5,7 +5,6 @@
 #include "ZenTestMain.h"
 
 #include <QPaintEvent>
-#include <QPainter>
 #include <QProcess>
 #include <QScreen>
 #include <QSignalSpy>
@@ -340,71 +339,6 @@ private slots:
         QCOMPARE(shown(m_host), afterTick);
         button->removeEventFilter(&regions);
         m_host->removeEventFilter(&regions);
-    }
-
-    // A running time painted as the button paints it on every tick gives
-    // the pixels drawText gives, at any device ratio and place, for every
-    // pair of characters a time is made of.
-    void timeTextPaintsAsDrawText_data()
-    {
-        QTest::addColumn<qreal>("ratio");
-        QTest::newRow("1") << 1.0;
-        QTest::newRow("100/96") << 100.0 / 96.0;
-        QTest::newRow("1.25") << 1.25;
-        QTest::newRow("1.5") << 1.5;
-        QTest::newRow("1.75") << 1.75;
-        QTest::newRow("2") << 2.0;
-    }
-    void timeTextPaintsAsDrawText()
-    {
-        QFETCH(qreal, ratio);
-        const QString characters = QStringLiteral("0123456789hms/");
-        QString pairs;
-        for (const QChar a : characters) {
-            for (const QChar b : characters)
-                pairs += QString(a) + b;
-        }
-        QStringList texts = {QStringLiteral("00m01s00"), QStringLiteral("59m59s96"), QStringLiteral("1h02m03"),
-                             QStringLiteral("005/016"), QStringLiteral("-00m01s00"), QString()};
-        for (int i = 0; i < pairs.size(); i += 8)
-            texts << pairs.mid(i, 8);
-
-        QTMCButtonScene *button = makeButton(addScene(m_bank, 1000));
-        QFont time = button->font();
-        time.setPixelSize(QVexStyle::scaledLength(10));
-        time.setBold(true);
-        QFont large = button->font();
-        large.setPixelSize(17);
-        for (const QFont &font : {time, large}) {
-            for (const QString &text : qAsConst(texts)) {
-                // Places a quarter of a pixel apart, for every fraction of a
-                // device pixel the glyphs may start at.
-                for (int quarter = 0; quarter < 4; ++quarter) {
-                    const QPointF baseline(6 + quarter * 0.25, 20);
-                    QImage drawn(int(std::ceil(160 * ratio)), int(std::ceil(30 * ratio)), QImage::Format_ARGB32_Premultiplied);
-                    drawn.setDevicePixelRatio(ratio);
-                    drawn.fill(QColor(0x21, 0x1e, 0x1c));
-                    QImage expected = drawn;
-                    {
-                        QPainter painter(&drawn);
-                        painter.setFont(font);
-                        painter.setPen(Qt::white);
-                        QButtonScene::paintTimeText(painter, baseline, text);
-                    }
-                    {
-                        QPainter painter(&expected);
-                        painter.setFont(font);
-                        painter.setPen(Qt::white);
-                        painter.drawText(baseline, text);
-                    }
-                    if (drawn != expected)
-                        QFAIL(qPrintable(QStringLiteral("\"%1\" at %2 in %3 px differs from drawText")
-                                             .arg(text)
-                                             .arg(baseline.x())
-                                             .arg(font.pixelSize())));
-                }
-            }
-        }
     }
 
     // The click road: a press in the body starts the scene and selects it
