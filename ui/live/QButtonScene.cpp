@@ -87,6 +87,10 @@ QButtonScene::QButtonScene(CSceneLive *scene, QWidget *parent, QObject *dragRece
                 SLOT(onDragStart(QPoint, QButtonScene *)));
 
     setAttribute(Qt::WA_AcceptTouchEvents);
+    // The picture fills every device pixel of the button with an opaque
+    // colour, so the page behind it need not be painted first, which a
+    // running time would ask for on every tick.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     installEventFilter(QSingleton<QTouchToMouseEventFilter>::instance());
 }
 
@@ -357,8 +361,10 @@ void QButtonScene::onTimerTimeOut()
 
 void QButtonScene::rebuildCache()
 {
+    // Rounded up: a button at a fractional device ratio ends inside a device
+    // pixel, which its clip includes, and an opaque button must paint it.
     const qreal ratio = devicePixelRatioF();
-    pCache = new QPixmap(int(width() * ratio), int(height() * ratio));
+    pCache = new QPixmap(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio)));
     pCache->setDevicePixelRatio(ratio);
     pCache->fill(buttonSceneColor(26));
 
@@ -452,20 +458,7 @@ void QButtonScene::rebuildCache()
 
 void QButtonScene::paintEvent(QPaintEvent *)
 {
-    // The picture fills the whole button with an opaque colour, so the page
-    // behind it need not be painted first, which a running time asked for
-    // on every tick. At a fractional device ratio the picture's whole device
-    // pixels stop short of the button's last column and row, which show the
-    // page behind: there the page is painted beneath as before.
     const qreal ratio = devicePixelRatioF();
-    const bool covers = ratio == std::floor(ratio);
-    if (covers != testAttribute(Qt::WA_OpaquePaintEvent)) {
-        setAttribute(Qt::WA_OpaquePaintEvent, covers);
-        // This paint was asked for with the page behind left out: the next
-        // one paints it beneath.
-        if (!covers)
-            update();
-    }
     if (!pCache || pCache->devicePixelRatioF() != ratio)
         rebuildCache();
     QPainter painter(this);

@@ -5,6 +5,7 @@
 #include "ZenTestMain.h"
 
 #include <QPaintEvent>
+#include <QProcess>
 #include <QScreen>
 #include <QSignalSpy>
 
@@ -43,6 +44,33 @@ public:
 QImage shown(QWidget *window)
 {
     return window->screen()->grabWindow(window->winId()).toImage();
+}
+
+// Set in a child started to run one row at a device ratio of its own.
+const char kRatioChild[] = "ZEN_TEST_BUTTON_RATIO_CHILD";
+
+// Runs the current row again in a child process of this program whose screen
+// has the device ratio, which Qt fixes when the application starts; true
+// when the row passed there.
+bool passesAtRatio(double ratio, QString *output)
+{
+    const QString function = QString::fromLatin1(QTest::currentTestFunction());
+    const QString row = QString::fromLatin1(QTest::currentDataTag());
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(ratio, 'g', 17));
+    environment.insert(QString::fromLatin1(kRatioChild), QStringLiteral("1"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                zentest::childArguments({function + QLatin1Char(':') + row}));
+    if (!child.waitForFinished(120000)) {
+        child.kill();
+        child.waitForFinished(5000);
+    }
+    *output = QString::fromLocal8Bit(child.readAll());
+    return child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0
+           && output->contains(QStringLiteral("PASS   : tst_QButtonScene::%1(%2)").arg(function, row));
 }
 
 } // namespace
@@ -206,25 +234,60 @@ private slots:
     // A running time repaints its text and bar alone, every tick, without
     // the page behind the button, and the window then shows what a whole
     // repaint shows; a change of look (stopped, the bar gone) repaints the
-    // whole button.
+    // whole button. At a fractional device ratio the button's edges fall
+    // inside device pixels, which the button must cover too: the page
+    // behind is not painted beneath it.
     void runningTimeRepaintsItsStripOnly_data()
     {
         QTest::addColumn<bool>("reduced");
         QTest::addColumn<QString>("change");
         QTest::addColumn<bool>("whole");
-        QTest::newRow("time runs") << false << "seek" << false;
-        QTest::newRow("time runs, reduced button") << true << "seek" << false;
-        QTest::newRow("scene stops") << false << "stop" << true;
-        QTest::newRow("time runs past the end") << false << "wrap" << false;
+        QTest::addColumn<double>("ratio");
+        QTest::addColumn<QPoint>("at");
+        const QPoint at(10, 10);
+        // Odd, so that at 1.25 and 1.5 the button starts inside a device pixel.
+        const QPoint odd(11, 13);
+        // The offscreen screen's 100 dpi over 96, as the program scales it.
+        const double offscreen = 100.0 / 96.0;
+        QTest::newRow("time runs") << false << "seek" << false << 1.0 << at;
+        QTest::newRow("time runs, reduced button") << true << "seek" << false << 1.0 << at;
+        QTest::newRow("scene stops") << false << "stop" << true << 1.0 << at;
+        QTest::newRow("time runs past the end") << false << "wrap" << false << 1.0 << at;
+        QTest::newRow("time runs at 100/96") << false << "seek" << false << offscreen << at;
+        QTest::newRow("time runs at 100/96, odd place") << false << "seek" << false << offscreen << odd;
+        QTest::newRow("time runs at 1.25, odd place") << false << "seek" << false << 1.25 << odd;
+        QTest::newRow("time runs at 1.5, reduced button") << true << "seek" << false << 1.5 << odd;
+        QTest::newRow("scene stops at 1.5") << false << "stop" << true << 1.5 << odd;
+        QTest::newRow("time runs at 1.75, odd place") << false << "wrap" << false << 1.75 << odd;
+        QTest::newRow("time runs at 2") << false << "seek" << false << 2.0 << odd;
     }
     void runningTimeRepaintsItsStripOnly()
     {
         QFETCH(bool, reduced);
         QFETCH(QString, change);
         QFETCH(bool, whole);
+        QFETCH(double, ratio);
+        QFETCH(QPoint, at);
+
+        // Qt keeps the scale factor to about four decimals.
+        const qreal dpr = m_host->devicePixelRatioF();
+        if (qAbs(dpr - ratio) > 1e-3) {
+            QVERIFY2(!qEnvironmentVariableIsSet(kRatioChild),
+                     qPrintable(QStringLiteral("the child's ratio is %1").arg(dpr)));
+            QString output;
+            QVERIFY2(passesAtRatio(ratio, &output), qPrintable(output));
+            return;
+        }
+        // A colour the button never shows, to find the page between its pixels.
+        const QColor page(255, 0, 255);
+        QPalette palette = m_host->palette();
+        palette.setColor(QPalette::Window, page);
+        m_host->setPalette(palette);
+        m_host->setAutoFillBackground(true);
 
         CSceneLive *scene = addScene(m_bank, 1000);
         QTMCButtonScene *button = makeButton(scene);
+        button->move(at);
         button->setReduced(reduced);
         scene->play();
         scene->seek(VEXTime::fromMSecs(120));
@@ -251,16 +314,27 @@ private slots:
         const QRegion paintedButton = regions.painted.value(button);
         QVERIFY(!paintedButton.isEmpty());
         QCOMPARE(paintedButton, whole ? QRegion(button->rect()) : strip);
-        if (!whole)
-            QVERIFY(QRegion(button->geometry()).contains(regions.painted.value(m_host).boundingRect())
-                    || regions.painted.value(m_host).isEmpty());
-        // Over whole device pixels the button covers its strip: the page
-        // behind it is not painted for a running time.
-        if (button->devicePixelRatioF() == 1.0)
-            QVERIFY(regions.painted.value(m_host).isEmpty());
+        QVERIFY(regions.painted.value(m_host).isEmpty());
 
+        // Every device pixel whose centre lies on the button shows the
+        // button, at the edges too: neither the page nor the blank, read as
+        // black, of a pixel that nothing painted. A centre on an edge may go
+        // either way.
         const QImage afterTick = shown(m_host);
-        button->update();
+        const QRectF onButton = QRectF(button->geometry()).adjusted(1e-6, 1e-6, -1e-6, -1e-6);
+        const QRect near = QRectF(onButton.topLeft() * dpr, onButton.size() * dpr)
+                               .toAlignedRect()
+                               .adjusted(-2, -2, 2, 2)
+                               .intersected(afterTick.rect());
+        for (int y = near.top(); y <= near.bottom(); ++y) {
+            for (int x = near.left(); x <= near.right(); ++x) {
+                const QColor shows = afterTick.pixelColor(x, y);
+                if (onButton.contains(QPointF(x + 0.5, y + 0.5) / dpr) && (shows == page || shows == Qt::black))
+                    QFAIL(qPrintable(QStringLiteral("no button at device pixel %1,%2").arg(x).arg(y)));
+            }
+        }
+        // The whole page painted again shows what the tick left.
+        m_host->update();
         QCoreApplication::processEvents();
         QCOMPARE(shown(m_host), afterTick);
         button->removeEventFilter(&regions);
