@@ -175,6 +175,19 @@ class tst_EngineCycle : public QObject
         m_project->computeScenes();
     }
 
+    // Plays the scene alone, ticks once and checks that first frame; false
+    // when the test has already failed.
+    bool playFirstFrame(CSceneLive *playing)
+    {
+        playing->setLtpPriority(2);
+        playing->releaseSettings().releaseMode = SceneReleaseSettings::Off;
+        m_project->addScene(m_bank, playing);
+        m_project->startScene(playing, false);
+        tick();
+        compareWithRecordsRenderedOneByOne("first");
+        return !QTest::currentTestFailed();
+    }
+
     // The DMX calculation of this tick against the merged records rendered
     // one at a time, in patch order, into zeroed universes, each reading its
     // fixture as it stands. Fails the test at the first byte that differs.
@@ -742,14 +755,7 @@ private slots:
             record->setBeamColor(colour, -1);
             playing->fixtureDatas().insert(fixture, record);
         }
-        playing->setLtpPriority(2);
-        playing->releaseSettings().releaseMode = SceneReleaseSettings::Off;
-        m_project->addScene(m_bank, playing);
-        m_project->startScene(playing, false);
-
-        tick();
-        compareWithRecordsRenderedOneByOne("first");
-        if (QTest::currentTestFailed())
+        if (!playFirstFrame(playing))
             return;
         // The lamps are lit: a frame of zeros would pass as well.
         QVERIFY(std::any_of(m_project->universeBuffers().buffers.cbegin(), m_project->universeBuffers().buffers.cend(),
@@ -804,13 +810,7 @@ private slots:
             record->setBeamTilt(0.7 - double(n) / 100.0, -1);
             playing->fixtureDatas().insert(spots.at(n), record);
         }
-        playing->setLtpPriority(2);
-        playing->releaseSettings().releaseMode = SceneReleaseSettings::Off;
-        m_project->addScene(m_bank, playing);
-        m_project->startScene(playing, false);
-        tick();
-        compareWithRecordsRenderedOneByOne("first");
-        if (QTest::currentTestFailed())
+        if (!playFirstFrame(playing))
             return;
         const QVector<QByteArray> before = m_project->universeBuffers().buffers;
 
