@@ -18,6 +18,8 @@
 #include <QPointF>
 #include <QString>
 
+#include <utility>
+
 class PictureBeam : public CDmxFixtureBeam
 {
 public:
@@ -105,6 +107,18 @@ inline QImage renderWidget(QWidget &widget, const QColor &background = Qt::black
     image.fill(background);
     widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
     return image;
+}
+
+// One picture of the canvas drawn from its plain beam entries, then the same
+// drawn by its items alone, to be compared.
+template<typename Render>
+std::pair<QImage, QImage> plainAndItemsDrawn(Render render)
+{
+    const QImage plain = render();
+    QView2DWidget::setPlainBeamsEnabled(false);
+    const QImage items = render();
+    QView2DWidget::setPlainBeamsEnabled(true);
+    return {plain, items};
 }
 
 // How far apart two pictures of one size are: the largest difference of any

@@ -1009,10 +1009,7 @@ private slots:
         case Scrolled: canvas.setTranslation(QPointF(0.5, 0.25), true); break;
         default: break;
         }
-        const QImage drawn = render();
-        QView2DWidget::setPlainBeamsEnabled(false);
-        const QImage itemsDrawn = render();
-        QView2DWidget::setPlainBeamsEnabled(true);
+        const auto [drawn, itemsDrawn] = plainAndItemsDrawn(render);
         int worst = 0;
         const QString difference = pixelDifference(drawn, itemsDrawn, worst);
         QVERIFY2(worst == 0, qPrintable(difference));
@@ -1020,10 +1017,7 @@ private slots:
         // Back on, the next frame paints from the entries worked out again.
         frame(2);
         canvas.updateChangedBeams();
-        const QImage next = render();
-        QView2DWidget::setPlainBeamsEnabled(false);
-        const QImage nextItems = render();
-        QView2DWidget::setPlainBeamsEnabled(true);
+        const auto [next, nextItems] = plainAndItemsDrawn(render);
         QVERIFY2(next == nextItems, qPrintable(pixelDifference(next, nextItems, worst)));
         QVERIFY(next != drawn);
     }
@@ -1101,10 +1095,7 @@ private slots:
         }
         frame(2);
         canvas.updateChangedBeams();
-        const QImage drawn = render();
-        QView2DWidget::setPlainBeamsEnabled(false);
-        const QImage itemsDrawn = render();
-        QView2DWidget::setPlainBeamsEnabled(true);
+        const auto [drawn, itemsDrawn] = plainAndItemsDrawn(render);
         int worst = 0;
         const QString difference = pixelDifference(drawn, itemsDrawn, worst);
         QVERIFY2(worst == 0, qPrintable(difference));
