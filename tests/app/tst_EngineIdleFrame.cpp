@@ -92,7 +92,36 @@ enum SteadyEdit {
     SteadyStepValue,
     SteadySceneDimmer,
     SteadyGroupDimmer,
+    SteadyGroupBlackout,
+    SteadyLampAddedToStep,
+    SteadyLampMoved,
     SteadySceneStopped,
+};
+
+// A layer whose values follow the scene's clock, as an effect's do: lamp 5
+// dims along each second of the scene's position.
+class ClockRack : public CRackForScene
+{
+public:
+    ClockRack(CSceneLive *scene, CFixture *lamp) : CRackForScene(scene), m_lamp(lamp) {}
+
+    QString typeText() const override { return QStringLiteral("CLOCK"); }
+    VEXTime duration() const override { return VEXTime::fromMSecs(100000); }
+    void setDuration(const VEXTime &) override {}
+    void render(FixtureDataHash &output, qint64 positionMs, float) override
+    {
+        CDmxFixtureData *record = output.value(m_lamp);
+        if (!record) {
+            record = new CDmxFixtureData(m_lamp);
+            output.insert(m_lamp, record);
+        }
+        record->setBeamDimmer(float(positionMs % 1000) / 1000.0f, -1);
+    }
+    int type() const override { return KindChaser; }
+    CRackForScene *clone(CSceneLive *owner) const override { return new ClockRack(owner, m_lamp); }
+
+private:
+    CFixture *m_lamp;
 };
 
 } // namespace
@@ -528,6 +557,9 @@ private slots:
         QTest::newRow("a step's value") << int(SteadyStepValue) << true << true;
         QTest::newRow("the scene's dimmer") << int(SteadySceneDimmer) << true << true;
         QTest::newRow("group dimmer, no lock") << int(SteadyGroupDimmer) << true << true;
+        QTest::newRow("group blackout, no lock") << int(SteadyGroupBlackout) << true << true;
+        QTest::newRow("a lamp added to the held step") << int(SteadyLampAddedToStep) << true << true;
+        QTest::newRow("a lamp of the step moved") << int(SteadyLampMoved) << true << true;
         QTest::newRow("a scene stopped") << int(SteadySceneStopped) << true << true;
     }
     void editsBetweenSteadyTicks()
@@ -546,6 +578,8 @@ private slots:
 
         if (edit == SteadyGroupDimmer) {
             m_all->setDimmer(0.9f);
+        } else if (edit == SteadyGroupBlackout) {
+            m_front->setBlackout(true);
         } else if (edit != SteadyNothing) {
             QTimerLocker lock("tst_EngineIdleFrame::editsBetweenSteadyTicks");
             auto *rack = static_cast<CRackForSceneWithSteps *>(steps->racks().first());
@@ -556,6 +590,13 @@ private slots:
             case SteadySceneDimmer:
                 steps->liveSettings().setDimmer(0.5f);
                 break;
+            case SteadyLampAddedToStep:
+                // Lamp 4 goes from the live-edit level to the step's.
+                rack->step(0)->editFixtureDatas().insert(m_lamps.at(4), dimmerRecord(m_lamps.at(4), 0.9f));
+                break;
+            case SteadyLampMoved:
+                m_project->ChangeAddress(m_lamps.at(2), CDmxAddr(31, 1), true);
+                break;
             case SteadySceneStopped:
                 m_project->stopScene(steps, false);
                 break;
@@ -564,6 +605,35 @@ private slots:
             }
         }
         checkTickAfterEdit(before, changesFrame, computed);
+    }
+
+    // A scene whose values follow its clock joins scenes that hold still:
+    // from then on every tick computes, and sends what a whole computation
+    // of that tick makes.
+    void clockDrivenSceneComputesEveryTick()
+    {
+        startSteadyScenes(stepsScene(60000));
+        tick();
+        tick();
+        auto *clocked = new CSceneLive;
+        clocked->insertRack(new ClockRack(clocked, m_lamps.at(5)), -1);
+        clocked->releaseSettings().releaseMode = SceneReleaseSettings::Off;
+        m_project->addScene(m_bank, clocked);
+        {
+            QTimerLocker lock("tst_EngineIdleFrame::clockDrivenSceneComputesEveryTick");
+            m_project->startScene(clocked, false);
+        }
+        tick();
+        QByteArray before = frame();
+        for (int k = 0; k < 5; ++k) {
+            const quint64 checks = calculations();
+            tick();
+            const QByteArray sent = frame();
+            QVERIFY2(calculations() != checks, qPrintable(QStringLiteral("tick %1").arg(k)));
+            QVERIFY2(sent != before, qPrintable(QStringLiteral("tick %1").arg(k)));
+            QCOMPARE(sent, computedFrame());
+            before = sent;
+        }
     }
 
     // The tick in which the last scene leaves still merged it; the frame
