@@ -551,15 +551,27 @@ void mergeFixtureData(CDmxFixtureData &destination, const CDmxFixtureData &sourc
     // after each store. Eight absolute scenes a tick pass here for every
     // channel, so an entry also moves as one 16-byte load and store.
     SChannelValue *to = size > 0 ? &destination.channelValueAt(0) : nullptr;
-    for (int i = 0; i < n; ++i) {
+    // A preset without a channel is the rare case: the common one is one
+    // bounds test, and taking two entries a turn halves the loop's own
+    // count and step (i < n <= size, so a found place is always in range).
+    const auto mergeEntry = [&](int i) {
         const EntryBits entry = loadEntry(from[i]);
         CFPXPreset *preset = presetOf(entry);
         if (!preset)
-            continue;
-        const unsigned c = unsigned(entryIndexOf(preset, i));
-        if (c < unsigned(size))
+            return;
+        const int c = preset->channelIndex();
+        if (unsigned(c) < unsigned(size))
             storeEntry(to[c], entry);
+        else if (c == CFPXPreset::kNoChannel)
+            storeEntry(to[i], entry);
+    };
+    int i = 0;
+    for (; i + 1 < n; i += 2) {
+        mergeEntry(i);
+        mergeEntry(i + 1);
     }
+    if (i < n)
+        mergeEntry(i);
 }
 
 void mergeFixtureDataHash(FixtureDataHash &destination, const FixtureDataHash &source)
