@@ -620,21 +620,33 @@ void relativeMergeFixtureData(CDmxFixtureData &destination, const CDmxFixtureDat
     // Read once: the stores below could, for all the compiler knows, move
     // the destination's block.
     SChannelValue *to = size > 0 ? &destination.channelValueAt(0) : nullptr;
-    for (int i = 0; i < n; ++i) {
+    // As in the absolute merge: a preset without a channel is the rare case,
+    // and two entries a turn halve the loop's own count and step.
+    const auto addEntry = [&](int i) {
         CFPXPreset *preset = from[i].preset;
         if (!preset || (factsOf(preset) & LeftToColour))
-            continue;
+            return;
         const float offset = from[i].level;
-        const unsigned c = unsigned(entryIndexOf(preset, i));
-        if (c >= unsigned(size))
-            continue;
+        int c = preset->channelIndex();
+        if (unsigned(c) >= unsigned(size)) {
+            if (c != CFPXPreset::kNoChannel)
+                return;
+            c = i;
+        }
         SChannelValue &d = to[c];
         const float level = d.preset ? d.level : 0.0f;
         if (!(level >= 0.0f))
-            continue;
+            return;
         d.preset = preset;
         d.level = relativeSum(level, offset);
+    };
+    int i = 0;
+    for (; i + 1 < n; i += 2) {
+        addEntry(i);
+        addEntry(i + 1);
     }
+    if (i < n)
+        addEntry(i);
 }
 
 void relativeMergeFixtureDataHash(FixtureDataHash &destination, const FixtureDataHash &source)
