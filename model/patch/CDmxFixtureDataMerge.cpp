@@ -244,9 +244,12 @@ struct FixtureFacts
     bool multiBeam = false;
 };
 
-bool isShared(const CFPXPreset *preset, const FixtureFacts &facts)
+// Known for the whole record: with one beam the test is gone from the
+// channel loop, where the compiler had kept spilling the entry around it.
+template<bool MultiBeam>
+[[gnu::always_inline]] inline bool isShared(const CFPXPreset *preset)
 {
-    if (!facts.multiBeam)
+    if (!MultiBeam)
         return false;
     const CFPXChannel *channel = preset->channel();
     return channel && channel->isSharedByBeams();
@@ -440,9 +443,9 @@ void applyIrisOrShutter(CDmxFixtureData &d, CFPXPreset *p, float level)
 // Inlined: it runs for every channel of every faded record, and the call
 // costs as much as a snapping channel's work. Snaps: x != 0, known for the
 // whole record.
-template<bool Snaps>
+template<bool Snaps, bool MultiBeam>
 [[gnu::always_inline]] inline void fadeEntry(CDmxFixtureData &d, const SChannelValue &from, const SChannelValue &at,
-                                             bool fades, const FixtureFacts &fixture, float x)
+                                             bool fades, float x)
 {
     if (!fades) {
         if (Snaps && from.preset)
@@ -452,12 +455,12 @@ template<bool Snaps>
     // Read now: applying an earlier channel's entry may have written this one.
     const SChannelValue own = at;
     if (!from.preset) {
-        if (own.preset && (!isBeamCarried(own.preset) || isShared(own.preset, fixture)))
+        if (own.preset && (!isBeamCarried(own.preset) || isShared<MultiBeam>(own.preset)))
             applyEntry(d, own.preset, own.level);
         return;
     }
     const int facts = factsOf(from.preset);
-    if ((facts & BeamCarried) && !isShared(from.preset, fixture))
+    if ((facts & BeamCarried) && !isShared<MultiBeam>(from.preset))
         return;
     float level;
     if (own.preset == from.preset && isProportional(from.preset, facts))
@@ -472,16 +475,26 @@ template<bool Snaps>
 {
     if (k >= d.channelCount())
         return;
-    if (x != 0.0f)
-        fadeEntry<true>(d, sourceEntry(s, k), d.channelValues()[k], fixture.fadesAt(k), fixture, x);
-    else
-        fadeEntry<false>(d, sourceEntry(s, k), d.channelValues()[k], fixture.fadesAt(k), fixture, x);
+    const SChannelValue &from = sourceEntry(s, k);
+    const SChannelValue &at = d.channelValues()[k];
+    const bool fades = fixture.fadesAt(k);
+    if (fixture.multiBeam) {
+        if (x != 0.0f)
+            fadeEntry<true, true>(d, from, at, fades, x);
+        else
+            fadeEntry<false, true>(d, from, at, fades, x);
+    } else {
+        if (x != 0.0f)
+            fadeEntry<true, false>(d, from, at, fades, x);
+        else
+            fadeEntry<false, false>(d, from, at, fades, x);
+    }
 }
 
 // Every channel of a record, in mode order. Applying entries never resizes
 // a record, so the bounds are taken once; a shorter source counts as unset
 // past its end.
-template<bool Snaps>
+template<bool Snaps, bool MultiBeam>
 void fadeChannelsAt(CDmxFixtureData &d, const CDmxFixtureData &s, const FixtureFacts &fixture, float x)
 {
     const int channels = std::min(fixture.settingCount, d.channelCount());
@@ -491,19 +504,27 @@ void fadeChannelsAt(CDmxFixtureData &d, const CDmxFixtureData &s, const FixtureF
     const quint8 *fades = fixture.fades;
     int k = 0;
     for (; k < fromCount; ++k)
-        fadeEntry<Snaps>(d, from[k], at[k], fades[k], fixture, x);
+        fadeEntry<Snaps, MultiBeam>(d, from[k], at[k], fades[k], x);
     for (; k < channels; ++k)
-        fadeEntry<Snaps>(d, kNoValue, at[k], fades[k], fixture, x);
+        fadeEntry<Snaps, MultiBeam>(d, kNoValue, at[k], fades[k], x);
 }
 
 // The test of x for the channels that snap, taken out of the channel loop:
-// the compiler kept reading x back from the stack for every channel.
+// the compiler kept reading x back from the stack for every channel. So is
+// whether the fixture has beams to share a channel.
 void fadeChannels(CDmxFixtureData &d, const CDmxFixtureData &s, const FixtureFacts &fixture, float x)
 {
-    if (x != 0.0f)
-        fadeChannelsAt<true>(d, s, fixture, x);
-    else
-        fadeChannelsAt<false>(d, s, fixture, x);
+    if (fixture.multiBeam) {
+        if (x != 0.0f)
+            fadeChannelsAt<true, true>(d, s, fixture, x);
+        else
+            fadeChannelsAt<false, true>(d, s, fixture, x);
+    } else {
+        if (x != 0.0f)
+            fadeChannelsAt<true, false>(d, s, fixture, x);
+        else
+            fadeChannelsAt<false, false>(d, s, fixture, x);
+    }
 }
 
 void centreRecord(CDmxFixtureData &record, float factor)
