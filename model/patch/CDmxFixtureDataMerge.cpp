@@ -502,7 +502,10 @@ void fadeChannelsAt(CDmxFixtureData &d, const CDmxFixtureData &s, const FixtureF
     const SChannelValue *from = s.channelValues();
     const SChannelValue *at = d.channelValues();
     const quint8 *fades = fixture.fades;
+    // Two channels a turn: the loop's own steps were a fifth of a channel's
+    // work (four gave little more for twice the code).
     int k = 0;
+#pragma GCC unroll 2
     for (; k < fromCount; ++k)
         fadeEntry<Snaps, MultiBeam>(d, from[k], at[k], fades[k], x);
     for (; k < channels; ++k)
