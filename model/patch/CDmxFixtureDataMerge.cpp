@@ -406,16 +406,59 @@ void applyIrisOrShutter(CDmxFixtureData &d, CFPXPreset *p, float level)
     }
 }
 
+// applyIrisOrShutter for a one-beam record of a one-beam profile, the
+// profile's beam found once per record: most faded records meet two such
+// entries, and the call with its walk to the profile was half their cost.
+[[gnu::always_inline]] inline void applyIrisOrShutterOnOnlyBeam(CDmxFixtureData &d, CFPXPreset *p, float level,
+                                                                const CFPXBeam *beam)
+{
+    const CFPXChannel *channel = p->channel();
+    if (!channel)
+        return;
+    if (beam->hasChannel(channel)) {
+        SBeamState &state = d.beamState(0);
+        const int type = p->type();
+        if (type == CFPXPreset::IrisProportional)
+            state.iris = level;
+        else
+            state.shutter = type == CFPXPreset::ShutterOpen ? SBeamState::ShutterOpen : SBeamState::ShutterClosed;
+    }
+    if (channel->isMsb())
+        return;
+    const int c = channel->index();
+    if (c >= 0 && c < d.channelCount()) {
+        SChannelValue &entry = d.channelValueAt(c);
+        entry.preset = p;
+        entry.level = level;
+    }
+}
+
+// The profile's beam when both the record and its fixture's profile have
+// exactly one, as applyIrisOrShutter asks it; null otherwise.
+const CFPXBeam *onlyBeamOf(const CDmxFixtureData &d)
+{
+    const CFixture *fixture = d.fixture();
+    const CFPXFixture *profile = fixture ? fixture->profile() : nullptr;
+    if (!profile || d.beamCount() != 1 || profile->beamCount() != 1)
+        return nullptr;
+    return profile->beams().at(0);
+}
+
 // CDmxFixtureData::applyPreset, with the entry of a preset that moves no
 // beam value written in place: most of a scene's channels (gobos, prisms,
 // effects, speeds), faded or snapped in every record on every tick. The
 // rest, and the default level a negative one stands for, go through it.
-[[gnu::always_inline]] inline void applyEntry(CDmxFixtureData &d, CFPXPreset *p, float level, int facts)
+// onlyBeam: onlyBeamOf(d), or null to have it looked up when needed.
+[[gnu::always_inline]] inline void applyEntry(CDmxFixtureData &d, CFPXPreset *p, float level, int facts,
+                                              const CFPXBeam *onlyBeam = nullptr)
 {
     if (level < 0.0f || (facts & ChangesBeams)) {
-        if (level >= 0.0f && (facts & IrisOrShutter))
-            applyIrisOrShutter(d, p, level);
-        else
+        if (level >= 0.0f && (facts & IrisOrShutter)) {
+            if (onlyBeam)
+                applyIrisOrShutterOnOnlyBeam(d, p, level, onlyBeam);
+            else
+                applyIrisOrShutter(d, p, level);
+        } else
             d.applyPresetLevel(p, level);
         return;
     }
@@ -432,9 +475,10 @@ void applyIrisOrShutter(CDmxFixtureData &d, CFPXPreset *p, float level)
     }
 }
 
-[[gnu::always_inline]] inline void applyEntry(CDmxFixtureData &d, CFPXPreset *p, float level)
+[[gnu::always_inline]] inline void applyEntry(CDmxFixtureData &d, CFPXPreset *p, float level,
+                                              const CFPXBeam *onlyBeam = nullptr)
 {
-    applyEntry(d, p, level, factsOf(p));
+    applyEntry(d, p, level, factsOf(p), onlyBeam);
 }
 
 // One channel of a fade. Channels without the fade flag snap to the scene's
@@ -445,18 +489,18 @@ void applyIrisOrShutter(CDmxFixtureData &d, CFPXPreset *p, float level)
 // whole record.
 template<bool Snaps, bool MultiBeam>
 [[gnu::always_inline]] inline void fadeEntry(CDmxFixtureData &d, const SChannelValue &from, const SChannelValue &at,
-                                             bool fades, float x)
+                                             bool fades, float x, const CFPXBeam *onlyBeam)
 {
     if (!fades) {
         if (Snaps && from.preset)
-            applyEntry(d, from.preset, from.level);
+            applyEntry(d, from.preset, from.level, onlyBeam);
         return;
     }
     // Read now: applying an earlier channel's entry may have written this one.
     const SChannelValue own = at;
     if (!from.preset) {
         if (own.preset && (!isBeamCarried(own.preset) || isShared<MultiBeam>(own.preset)))
-            applyEntry(d, own.preset, own.level);
+            applyEntry(d, own.preset, own.level, onlyBeam);
         return;
     }
     const int facts = factsOf(from.preset);
@@ -467,7 +511,7 @@ template<bool Snaps, bool MultiBeam>
         level = (from.level - own.level) * x + own.level;
     else
         level = from.level * x;
-    applyEntry(d, from.preset, level, facts);
+    applyEntry(d, from.preset, level, facts, onlyBeam);
 }
 
 [[gnu::always_inline]] inline void fadeChannel(CDmxFixtureData &d, const CDmxFixtureData &s,
@@ -480,14 +524,14 @@ template<bool Snaps, bool MultiBeam>
     const bool fades = fixture.fadesAt(k);
     if (fixture.multiBeam) {
         if (x != 0.0f)
-            fadeEntry<true, true>(d, from, at, fades, x);
+            fadeEntry<true, true>(d, from, at, fades, x, nullptr);
         else
-            fadeEntry<false, true>(d, from, at, fades, x);
+            fadeEntry<false, true>(d, from, at, fades, x, nullptr);
     } else {
         if (x != 0.0f)
-            fadeEntry<true, false>(d, from, at, fades, x);
+            fadeEntry<true, false>(d, from, at, fades, x, nullptr);
         else
-            fadeEntry<false, false>(d, from, at, fades, x);
+            fadeEntry<false, false>(d, from, at, fades, x, nullptr);
     }
 }
 
@@ -502,14 +546,15 @@ void fadeChannelsAt(CDmxFixtureData &d, const CDmxFixtureData &s, const FixtureF
     const SChannelValue *from = s.channelValues();
     const SChannelValue *at = d.channelValues();
     const quint8 *fades = fixture.fades;
+    const CFPXBeam *onlyBeam = MultiBeam ? nullptr : onlyBeamOf(d);
     // Two channels a turn: the loop's own steps were a fifth of a channel's
     // work (four gave little more for twice the code).
     int k = 0;
 #pragma GCC unroll 2
     for (; k < fromCount; ++k)
-        fadeEntry<Snaps, MultiBeam>(d, from[k], at[k], fades[k], x);
+        fadeEntry<Snaps, MultiBeam>(d, from[k], at[k], fades[k], x, onlyBeam);
     for (; k < channels; ++k)
-        fadeEntry<Snaps, MultiBeam>(d, kNoValue, at[k], fades[k], x);
+        fadeEntry<Snaps, MultiBeam>(d, kNoValue, at[k], fades[k], x, onlyBeam);
 }
 
 // The test of x for the channels that snap, taken out of the channel loop:
