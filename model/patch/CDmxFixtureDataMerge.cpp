@@ -496,9 +496,11 @@ template<bool Snaps, bool MultiBeam>
             applyEntry(d, from.preset, from.level, onlyBeam);
         return;
     }
-    // Read now: applying an earlier channel's entry may have written this one.
-    const SChannelValue own = at;
+    // The record's own entry is read here, not before the loop: applying an
+    // earlier channel's entry may have written it. Not before the beam test
+    // either, which most faded channels of a moving head end at.
     if (!from.preset) {
+        const SChannelValue own = at;
         if (own.preset && (!isBeamCarried(own.preset) || isShared<MultiBeam>(own.preset)))
             applyEntry(d, own.preset, own.level, onlyBeam);
         return;
@@ -506,6 +508,7 @@ template<bool Snaps, bool MultiBeam>
     const int facts = factsOf(from.preset);
     if ((facts & BeamCarried) && !isShared<MultiBeam>(from.preset))
         return;
+    const SChannelValue own = at;
     float level;
     if (own.preset == from.preset && isProportional(from.preset, facts))
         level = (from.level - own.level) * x + own.level;
