@@ -312,7 +312,9 @@ float relativeSum(float destination, float source)
 {
     const float v = destination + (source - 0.5f);
 #if defined(__SSE2__)
-    return _mm_cvtss_f32(_mm_max_ss(_mm_min_ss(_mm_set_ss(1.0f), _mm_set_ss(v)), _mm_setzero_ps()));
+    // Only the lowest lane counts: the sum is spread to all four, which
+    // costs one instruction where clearing the others cost two.
+    return _mm_cvtss_f32(_mm_max_ss(_mm_min_ss(_mm_set_ss(1.0f), _mm_set1_ps(v)), _mm_setzero_ps()));
 #else
     const float capped = v > 1.0f ? 1.0f : v;
     return capped > 0.0f ? capped : 0.0f;
