@@ -255,14 +255,6 @@ template<bool MultiBeam>
     return channel && channel->isSharedByBeams();
 }
 
-// Where a preset's entry lives in a record; presets that belong to no
-// channel stay at the entry they were found in.
-[[gnu::always_inline]] inline int entryIndexOf(const CFPXPreset *preset, int found)
-{
-    const int c = preset->channelIndex();
-    return c == CFPXPreset::kNoChannel ? found : c;
-}
-
 // An entry as the bytes it occupies, padding and all: copied whole, it
 // takes one load and one store instead of two of each.
 #if defined(__SSE2__)
@@ -625,9 +617,11 @@ void mergeFixtureData(CDmxFixtureData &destination, const CDmxFixtureData &sourc
     // after each store. Eight absolute scenes a tick pass here for every
     // channel, so an entry also moves as one 16-byte load and store.
     SChannelValue *to = size > 0 ? &destination.channelValueAt(0) : nullptr;
-    // A preset without a channel is the rare case: the common one is one
-    // bounds test, and taking two entries a turn halves the loop's own
-    // count and step (i < n <= size, so a found place is always in range).
+    // An entry goes to its preset's channel; a preset that belongs to no
+    // channel stays where it was found. That is the rare case: the common
+    // one is one bounds test, and taking two entries a turn halves the
+    // loop's own count and step (i < n <= size, so a found place is always
+    // in range).
     const auto mergeEntry = [&](int i) {
         const EntryBits entry = loadEntry(from[i]);
         CFPXPreset *preset = presetOf(entry);
