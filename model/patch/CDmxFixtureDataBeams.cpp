@@ -382,7 +382,7 @@ void colorIntoRecordBeam(CDmxFixtureData &data, const QVexColor &color, int n)
         const int k = w.component;
         const int bit = 1 << k;
         if (c >= 0) {
-            if (!(taken & bit) && stored.isComponentSet(k))
+            if (!(taken & bit) && (set & bit))
                 writeEntryAt(data, c, w.preset, stored.component(k));
             else
                 data.channelValueAt(c) = SChannelValue();

@@ -244,20 +244,15 @@ struct FixtureFacts
     bool multiBeam = false;
 };
 
-bool isShared(const CFPXPreset *preset, const FixtureFacts &facts)
+// Known for the whole record: with one beam the test is gone from the
+// channel loop, where the compiler had kept spilling the entry around it.
+template<bool MultiBeam>
+[[gnu::always_inline]] inline bool isShared(const CFPXPreset *preset)
 {
-    if (!facts.multiBeam)
+    if (!MultiBeam)
         return false;
     const CFPXChannel *channel = preset->channel();
     return channel && channel->isSharedByBeams();
-}
-
-// Where a preset's entry lives in a record; presets that belong to no
-// channel stay at the entry they were found in.
-[[gnu::always_inline]] inline int entryIndexOf(const CFPXPreset *preset, int found)
-{
-    const int c = preset->channelIndex();
-    return c == CFPXPreset::kNoChannel ? found : c;
 }
 
 // An entry as the bytes it occupies, padding and all: copied whole, it
@@ -309,7 +304,9 @@ float relativeSum(float destination, float source)
 {
     const float v = destination + (source - 0.5f);
 #if defined(__SSE2__)
-    return _mm_cvtss_f32(_mm_max_ss(_mm_min_ss(_mm_set_ss(1.0f), _mm_set_ss(v)), _mm_setzero_ps()));
+    // Only the lowest lane counts: the sum is spread to all four, which
+    // costs one instruction where clearing the others cost two.
+    return _mm_cvtss_f32(_mm_max_ss(_mm_min_ss(_mm_set_ss(1.0f), _mm_set1_ps(v)), _mm_setzero_ps()));
 #else
     const float capped = v > 1.0f ? 1.0f : v;
     return capped > 0.0f ? capped : 0.0f;
@@ -403,16 +400,59 @@ void applyIrisOrShutter(CDmxFixtureData &d, CFPXPreset *p, float level)
     }
 }
 
+// applyIrisOrShutter for a one-beam record of a one-beam profile, the
+// profile's beam found once per record: most faded records meet two such
+// entries, and the call with its walk to the profile was half their cost.
+[[gnu::always_inline]] inline void applyIrisOrShutterOnOnlyBeam(CDmxFixtureData &d, CFPXPreset *p, float level,
+                                                                const CFPXBeam *beam)
+{
+    const CFPXChannel *channel = p->channel();
+    if (!channel)
+        return;
+    if (beam->hasChannel(channel)) {
+        SBeamState &state = d.beamState(0);
+        const int type = p->type();
+        if (type == CFPXPreset::IrisProportional)
+            state.iris = level;
+        else
+            state.shutter = type == CFPXPreset::ShutterOpen ? SBeamState::ShutterOpen : SBeamState::ShutterClosed;
+    }
+    if (channel->isMsb())
+        return;
+    const int c = channel->index();
+    if (c >= 0 && c < d.channelCount()) {
+        SChannelValue &entry = d.channelValueAt(c);
+        entry.preset = p;
+        entry.level = level;
+    }
+}
+
+// The profile's beam when both the record and its fixture's profile have
+// exactly one, as applyIrisOrShutter asks it; null otherwise.
+const CFPXBeam *onlyBeamOf(const CDmxFixtureData &d)
+{
+    const CFixture *fixture = d.fixture();
+    const CFPXFixture *profile = fixture ? fixture->profile() : nullptr;
+    if (!profile || d.beamCount() != 1 || profile->beamCount() != 1)
+        return nullptr;
+    return profile->beams().at(0);
+}
+
 // CDmxFixtureData::applyPreset, with the entry of a preset that moves no
 // beam value written in place: most of a scene's channels (gobos, prisms,
 // effects, speeds), faded or snapped in every record on every tick. The
 // rest, and the default level a negative one stands for, go through it.
-[[gnu::always_inline]] inline void applyEntry(CDmxFixtureData &d, CFPXPreset *p, float level, int facts)
+// onlyBeam: onlyBeamOf(d), or null to have it looked up when needed.
+[[gnu::always_inline]] inline void applyEntry(CDmxFixtureData &d, CFPXPreset *p, float level, int facts,
+                                              const CFPXBeam *onlyBeam = nullptr)
 {
     if (level < 0.0f || (facts & ChangesBeams)) {
-        if (level >= 0.0f && (facts & IrisOrShutter))
-            applyIrisOrShutter(d, p, level);
-        else
+        if (level >= 0.0f && (facts & IrisOrShutter)) {
+            if (onlyBeam)
+                applyIrisOrShutterOnOnlyBeam(d, p, level, onlyBeam);
+            else
+                applyIrisOrShutter(d, p, level);
+        } else
             d.applyPresetLevel(p, level);
         return;
     }
@@ -429,9 +469,10 @@ void applyIrisOrShutter(CDmxFixtureData &d, CFPXPreset *p, float level)
     }
 }
 
-[[gnu::always_inline]] inline void applyEntry(CDmxFixtureData &d, CFPXPreset *p, float level)
+[[gnu::always_inline]] inline void applyEntry(CDmxFixtureData &d, CFPXPreset *p, float level,
+                                              const CFPXBeam *onlyBeam = nullptr)
 {
-    applyEntry(d, p, level, factsOf(p));
+    applyEntry(d, p, level, factsOf(p), onlyBeam);
 }
 
 // One channel of a fade. Channels without the fade flag snap to the scene's
@@ -440,31 +481,34 @@ void applyIrisOrShutter(CDmxFixtureData &d, CFPXPreset *p, float level)
 // Inlined: it runs for every channel of every faded record, and the call
 // costs as much as a snapping channel's work. Snaps: x != 0, known for the
 // whole record.
-template<bool Snaps>
+template<bool Snaps, bool MultiBeam>
 [[gnu::always_inline]] inline void fadeEntry(CDmxFixtureData &d, const SChannelValue &from, const SChannelValue &at,
-                                             bool fades, const FixtureFacts &fixture, float x)
+                                             bool fades, float x, const CFPXBeam *onlyBeam)
 {
     if (!fades) {
         if (Snaps && from.preset)
-            applyEntry(d, from.preset, from.level);
+            applyEntry(d, from.preset, from.level, onlyBeam);
         return;
     }
-    // Read now: applying an earlier channel's entry may have written this one.
-    const SChannelValue own = at;
+    // The record's own entry is read here, not before the loop: applying an
+    // earlier channel's entry may have written it. Not before the beam test
+    // either, which most faded channels of a moving head end at.
     if (!from.preset) {
-        if (own.preset && (!isBeamCarried(own.preset) || isShared(own.preset, fixture)))
-            applyEntry(d, own.preset, own.level);
+        const SChannelValue own = at;
+        if (own.preset && (!isBeamCarried(own.preset) || isShared<MultiBeam>(own.preset)))
+            applyEntry(d, own.preset, own.level, onlyBeam);
         return;
     }
     const int facts = factsOf(from.preset);
-    if ((facts & BeamCarried) && !isShared(from.preset, fixture))
+    if ((facts & BeamCarried) && !isShared<MultiBeam>(from.preset))
         return;
+    const SChannelValue own = at;
     float level;
     if (own.preset == from.preset && isProportional(from.preset, facts))
         level = (from.level - own.level) * x + own.level;
     else
         level = from.level * x;
-    applyEntry(d, from.preset, level, facts);
+    applyEntry(d, from.preset, level, facts, onlyBeam);
 }
 
 [[gnu::always_inline]] inline void fadeChannel(CDmxFixtureData &d, const CDmxFixtureData &s,
@@ -472,16 +516,26 @@ template<bool Snaps>
 {
     if (k >= d.channelCount())
         return;
-    if (x != 0.0f)
-        fadeEntry<true>(d, sourceEntry(s, k), d.channelValues()[k], fixture.fadesAt(k), fixture, x);
-    else
-        fadeEntry<false>(d, sourceEntry(s, k), d.channelValues()[k], fixture.fadesAt(k), fixture, x);
+    const SChannelValue &from = sourceEntry(s, k);
+    const SChannelValue &at = d.channelValues()[k];
+    const bool fades = fixture.fadesAt(k);
+    if (fixture.multiBeam) {
+        if (x != 0.0f)
+            fadeEntry<true, true>(d, from, at, fades, x, nullptr);
+        else
+            fadeEntry<false, true>(d, from, at, fades, x, nullptr);
+    } else {
+        if (x != 0.0f)
+            fadeEntry<true, false>(d, from, at, fades, x, nullptr);
+        else
+            fadeEntry<false, false>(d, from, at, fades, x, nullptr);
+    }
 }
 
 // Every channel of a record, in mode order. Applying entries never resizes
 // a record, so the bounds are taken once; a shorter source counts as unset
 // past its end.
-template<bool Snaps>
+template<bool Snaps, bool MultiBeam>
 void fadeChannelsAt(CDmxFixtureData &d, const CDmxFixtureData &s, const FixtureFacts &fixture, float x)
 {
     const int channels = std::min(fixture.settingCount, d.channelCount());
@@ -489,21 +543,33 @@ void fadeChannelsAt(CDmxFixtureData &d, const CDmxFixtureData &s, const FixtureF
     const SChannelValue *from = s.channelValues();
     const SChannelValue *at = d.channelValues();
     const quint8 *fades = fixture.fades;
+    const CFPXBeam *onlyBeam = MultiBeam ? nullptr : onlyBeamOf(d);
+    // Two channels a turn: the loop's own steps were a fifth of a channel's
+    // work (four gave little more for twice the code).
     int k = 0;
+#pragma GCC unroll 2
     for (; k < fromCount; ++k)
-        fadeEntry<Snaps>(d, from[k], at[k], fades[k], fixture, x);
+        fadeEntry<Snaps, MultiBeam>(d, from[k], at[k], fades[k], x, onlyBeam);
     for (; k < channels; ++k)
-        fadeEntry<Snaps>(d, kNoValue, at[k], fades[k], fixture, x);
+        fadeEntry<Snaps, MultiBeam>(d, kNoValue, at[k], fades[k], x, onlyBeam);
 }
 
 // The test of x for the channels that snap, taken out of the channel loop:
-// the compiler kept reading x back from the stack for every channel.
+// the compiler kept reading x back from the stack for every channel. So is
+// whether the fixture has beams to share a channel.
 void fadeChannels(CDmxFixtureData &d, const CDmxFixtureData &s, const FixtureFacts &fixture, float x)
 {
-    if (x != 0.0f)
-        fadeChannelsAt<true>(d, s, fixture, x);
-    else
-        fadeChannelsAt<false>(d, s, fixture, x);
+    if (fixture.multiBeam) {
+        if (x != 0.0f)
+            fadeChannelsAt<true, true>(d, s, fixture, x);
+        else
+            fadeChannelsAt<false, true>(d, s, fixture, x);
+    } else {
+        if (x != 0.0f)
+            fadeChannelsAt<true, false>(d, s, fixture, x);
+        else
+            fadeChannelsAt<false, false>(d, s, fixture, x);
+    }
 }
 
 void centreRecord(CDmxFixtureData &record, float factor)
@@ -551,15 +617,29 @@ void mergeFixtureData(CDmxFixtureData &destination, const CDmxFixtureData &sourc
     // after each store. Eight absolute scenes a tick pass here for every
     // channel, so an entry also moves as one 16-byte load and store.
     SChannelValue *to = size > 0 ? &destination.channelValueAt(0) : nullptr;
-    for (int i = 0; i < n; ++i) {
+    // An entry goes to its preset's channel; a preset that belongs to no
+    // channel stays where it was found. That is the rare case: the common
+    // one is one bounds test, and taking two entries a turn halves the
+    // loop's own count and step (i < n <= size, so a found place is always
+    // in range).
+    const auto mergeEntry = [&](int i) {
         const EntryBits entry = loadEntry(from[i]);
         CFPXPreset *preset = presetOf(entry);
         if (!preset)
-            continue;
-        const unsigned c = unsigned(entryIndexOf(preset, i));
-        if (c < unsigned(size))
+            return;
+        const int c = preset->channelIndex();
+        if (unsigned(c) < unsigned(size))
             storeEntry(to[c], entry);
+        else if (c == CFPXPreset::kNoChannel)
+            storeEntry(to[i], entry);
+    };
+    int i = 0;
+    for (; i + 1 < n; i += 2) {
+        mergeEntry(i);
+        mergeEntry(i + 1);
     }
+    if (i < n)
+        mergeEntry(i);
 }
 
 void mergeFixtureDataHash(FixtureDataHash &destination, const FixtureDataHash &source)
@@ -608,21 +688,33 @@ void relativeMergeFixtureData(CDmxFixtureData &destination, const CDmxFixtureDat
     // Read once: the stores below could, for all the compiler knows, move
     // the destination's block.
     SChannelValue *to = size > 0 ? &destination.channelValueAt(0) : nullptr;
-    for (int i = 0; i < n; ++i) {
+    // As in the absolute merge: a preset without a channel is the rare case,
+    // and two entries a turn halve the loop's own count and step.
+    const auto addEntry = [&](int i) {
         CFPXPreset *preset = from[i].preset;
         if (!preset || (factsOf(preset) & LeftToColour))
-            continue;
+            return;
         const float offset = from[i].level;
-        const unsigned c = unsigned(entryIndexOf(preset, i));
-        if (c >= unsigned(size))
-            continue;
+        int c = preset->channelIndex();
+        if (unsigned(c) >= unsigned(size)) {
+            if (c != CFPXPreset::kNoChannel)
+                return;
+            c = i;
+        }
         SChannelValue &d = to[c];
         const float level = d.preset ? d.level : 0.0f;
         if (!(level >= 0.0f))
-            continue;
+            return;
         d.preset = preset;
         d.level = relativeSum(level, offset);
+    };
+    int i = 0;
+    for (; i + 1 < n; i += 2) {
+        addEntry(i);
+        addEntry(i + 1);
     }
+    if (i < n)
+        addEntry(i);
 }
 
 void relativeMergeFixtureDataHash(FixtureDataHash &destination, const FixtureDataHash &source)

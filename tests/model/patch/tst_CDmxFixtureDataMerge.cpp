@@ -951,6 +951,107 @@ private slots:
         QCOMPARE(after != before, bytesChange);
     }
 
+    // A scene's records stay in the engine's hands from tick to tick while
+    // editors write them in place; whatever a merge may keep of a record or
+    // of its fixture must follow. The table after the edit must be that of
+    // fresh copies of the same records merged for the first time.
+    void sourceEditsReachTheNextMerge_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<bool>("bytesChange");
+        const QStringList edits = {QStringLiteral("level"),   QStringLiteral("preset"),  QStringLiteral("unset"),
+                                   QStringLiteral("set"),     QStringLiteral("colour"),  QStringLiteral("dimmer"),
+                                   QStringLiteral("fade flag"), QStringLiteral("address")};
+        for (const char *kind : {"absolute", "fade", "relative"}) {
+            for (const QString &edit : edits) {
+                // Only a fade reads the channels' fade flags.
+                const bool changes = edit != QLatin1String("fade flag") || qstrcmp(kind, "fade") == 0;
+                QTest::addRow("%s, %s", kind, qPrintable(edit)) << QString::fromLatin1(kind) << edit << changes;
+            }
+        }
+    }
+    void sourceEditsReachTheNextMerge()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, edit);
+        QFETCH(bool, bytesChange);
+
+        auto fixture = makeFixture(QStringLiteral("Spot"));
+        setFades(*fixture, {SpotDimmer, SpotRed, SpotFrost});
+        // Under the scene: what the absolute scenes of a tick leave.
+        Table base;
+        {
+            CDmxFixtureData &b = base.at(fixture.get());
+            b.setBeamDimmer(0.3f, 0);
+            QVexColor green;
+            green.setComponent(QVexColor::Green, 0.7f);
+            b.setBeamColor(green, 0);
+            setEntry(b, SpotFrost, FrostRange, 0.6f);
+            setEntry(b, SpotShutter, Closed, 1.0f);
+        }
+        // Values near the middle, so that a relative scene moves them too.
+        Table scene;
+        CDmxFixtureData &s = scene.at(fixture.get());
+        s.setBeamDimmer(0.6f, 0);
+        QVexColor red;
+        red.setComponent(QVexColor::Red, 0.6f);
+        s.setBeamColor(red, 0);
+        setEntry(s, SpotFrost, FrostRange, 0.7f);
+
+        const auto tick = [&](Table &table, const Table &under, const Table &over) {
+            resetFixtureDataHash(table.hash);
+            mergeFixtureDataHash(table.hash, under.hash);
+            if (kind == QLatin1String("absolute"))
+                mergeFixtureDataHash(table.hash, over.hash);
+            else if (kind == QLatin1String("fade"))
+                fadeMergeFixtureDataHash(table.hash, over.hash, 0.4f);
+            else
+                relativeMergeFixtureDataHash(table.hash, over.hash);
+            CDmxBufferSet out(1);
+            table.hash.value(fixture.get())->render(out);
+            return out.buffers[0];
+        };
+        Table table;
+        tick(table, base, scene);
+        const QByteArray before = tick(table, base, scene);
+
+        if (edit == QLatin1String("level")) {
+            s.channelValueAt(SpotFrost).level = 0.9f;
+        } else if (edit == QLatin1String("preset")) {
+            setEntry(s, SpotFrost, SoftRange, 0.7f);
+        } else if (edit == QLatin1String("unset")) {
+            s.turnOffChannel(SpotFrost);
+        } else if (edit == QLatin1String("set")) {
+            setEntry(s, SpotShutter, Open, 1.0f);
+        } else if (edit == QLatin1String("colour")) {
+            QVexColor blue;
+            blue.setComponent(QVexColor::Blue, 0.8f);
+            s.setBeamColor(blue, 0);
+        } else if (edit == QLatin1String("dimmer")) {
+            s.setBeamDimmer(0.9f, 0);
+        } else if (edit == QLatin1String("fade flag")) {
+            fixture->channelAt(SpotFrost)->setFade(false);
+        } else if (edit == QLatin1String("address")) {
+            fixture->setAddress(CDmxAddr(quint16(200), 1));
+        }
+        const QByteArray after = tick(table, base, scene);
+
+        Table freshBase;
+        freshBase.hash.insert(fixture.get(), new CDmxFixtureData(*base.hash.value(fixture.get())));
+        Table freshScene;
+        freshScene.hash.insert(fixture.get(), new CDmxFixtureData(s));
+        // A table's first tick copies what it finds; the engine's own runs
+        // reset from then on, as the edited one does.
+        Table fresh;
+        tick(fresh, freshBase, freshScene);
+        const QByteArray expected = tick(fresh, freshBase, freshScene);
+
+        QCOMPARE(after, expected);
+        QVERIFY(fixtureDataEqual(table.hash, fresh.hash, 0.0f));
+        QCOMPARE(after != before, bytesChange);
+    }
+
     // --- records of other sizes ----------------------------------------------
 
     // A record loaded for another mode, or with no fixture, must neither be
