@@ -444,8 +444,8 @@ struct RVK_ArtNetBatch
     };
 
     // A node's frames leave through a socket connected to it: an unconnected
-    // socket looks the route up again for every datagram, which was a good
-    // part of an idle tick.
+    // socket looks the route up again for every datagram, a connected one
+    // only checks the route it keeps.
     struct Link
     {
         quint32 ip;
