@@ -496,24 +496,28 @@ private slots:
     // address and port that unbatched sends leave from, also when a node
     // takes a new address between ticks. layout names each frame's node
     // (0: 127.0.0.3, 1: 127.0.0.5), one port per frame; after the second
-    // tick node 0 moves to 127.0.0.7 when readdressed.
+    // tick node 0 moves to 127.0.0.7 when readdressed. Bound to no address,
+    // the system picks the sender's address per route.
     void batchedFramesReachTheirNodes_data()
     {
         QTest::addColumn<QString>("layout");
         QTest::addColumn<bool>("readdressed");
-        QTest::newRow("one node") << "000" << false;
-        QTest::newRow("two nodes one after the other") << "00011" << false;
-        QTest::newRow("two nodes in turn") << "01010" << false;
-        QTest::newRow("one node, readdressed") << "00" << true;
-        QTest::newRow("two nodes in turn, one readdressed") << "0101" << true;
+        QTest::addColumn<QString>("local");
+        QTest::newRow("one node") << "000" << false << "127.0.0.4";
+        QTest::newRow("two nodes one after the other") << "00011" << false << "127.0.0.4";
+        QTest::newRow("two nodes in turn") << "01010" << false << "127.0.0.4";
+        QTest::newRow("two nodes in turn, bound to no address") << "01010" << false << "0.0.0.0";
+        QTest::newRow("one node, readdressed") << "00" << true << "127.0.0.4";
+        QTest::newRow("two nodes in turn, one readdressed") << "0101" << true << "127.0.0.4";
     }
 
     void batchedFramesReachTheirNodes()
     {
         QFETCH(QString, layout);
         QFETCH(bool, readdressed);
+        QFETCH(QString, local);
         RVK_ArtNetBus *bus = artNetBus();
-        bus->setLocalAddress(address("127.0.0.4"));
+        bus->setLocalAddress(address(qPrintable(local)));
         QUdpSocket first;
         QUdpSocket second;
         QUdpSocket moved;
@@ -542,7 +546,8 @@ private slots:
         QHostAddress sender;
         quint16 senderPort = 0;
         QCOMPARE(nextDatagram(first, &sender, &senderPort).mid(14, 2).toHex(), QByteArray("f007"));
-        QCOMPARE(sender, QHostAddress(QStringLiteral("127.0.0.4")));
+        if (local != QLatin1String("0.0.0.0"))
+            QCOMPARE(sender, QHostAddress(local));
         QVERIFY(senderPort != 0);
 
         for (int tick = 1; tick <= 4; ++tick) {
