@@ -124,6 +124,7 @@ public:
     {
         unsigned char packet[DmxPacketSize];
         quint32 target = 0;
+        bool unicast = true;
         RVK_ArtNetBus *bus = nullptr;
         {
             std::lock_guard<std::mutex> lock(mutex);
@@ -139,9 +140,10 @@ public:
             entry.sequence = entry.sequence >= 255 ? 1 : quint8(entry.sequence + 1);
             port->getOutputBuffer()->copyTo(packet + DmxHeaderSize, 512);
             writeDmx(packet, entry.sequence, quint8(i), entry.address, packet + DmxHeaderSize);
-            target = broadcastSending ? broadcast : ip;
+            unicast = !broadcastSending;
+            target = unicast ? ip : broadcast;
         }
-        return bus->sendDmxFrame(packet, target, port);
+        return bus->sendDmxFrame(packet, target, unicast, port);
     }
 
     void modeChanged(RVK_DmxPort *, int) override { inputsChanged(); }
@@ -405,6 +407,26 @@ int openSocket(quint32 ip, quint16 port, bool reuse, QString *error)
     return fd;
 }
 
+// A socket connected to the node at ip, leaving from the same address and
+// port as the shared send socket, so that the node sees one sender as
+// before; -1 when the system will not have it.
+int openNodeSocket(quint32 local, quint16 sourcePort, quint32 ip)
+{
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    const int on = 1;
+    const sockaddr_in source = socketAddress(local, sourcePort);
+    const sockaddr_in node = socketAddress(ip, Port);
+    if (::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0
+        || ::bind(fd, reinterpret_cast<const sockaddr *>(&source), sizeof source) != 0
+        || ::connect(fd, reinterpret_cast<const sockaddr *>(&node), sizeof node) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 } // namespace
 
 // The frames of one batch, kept with their capacity from tick to tick so
@@ -416,7 +438,32 @@ struct RVK_ArtNetBatch
         unsigned char data[DmxPacketSize];
         sockaddr_in to;
         RVK_DmxPort *port;
+        bool unicast;
+        // Into links; -1: the shared socket, with the address in the message.
+        int link;
     };
+
+    // A node's frames leave through a socket connected to it: an unconnected
+    // socket looks the route up again for every datagram, a connected one
+    // only checks the route it keeps.
+    struct Link
+    {
+        quint32 ip;
+        int fd;
+        quint64 lastUsed;
+        quint64 retryAt;
+    };
+
+    // A second of batches: long enough that a node which refuses does not
+    // cost a socket per tick, short enough that one back on line soon leaves
+    // the slower shared way again.
+    static constexpr quint64 RetryBatches = 25;
+    // A node not sent to for this long (readdressed, removed) lets its
+    // socket go.
+    static constexpr quint64 IdleBatches = 250;
+    // Beyond this many nodes the rest share the one socket, as all did
+    // before, rather than take descriptors without end.
+    static constexpr size_t MaxLinks = 64;
 
     std::thread::id thread;
     bool open = false;
@@ -425,6 +472,62 @@ struct RVK_ArtNetBatch
     std::vector<mmsghdr> messages;
     std::vector<iovec> vectors;
     std::vector<RVK_DmxPort *> refused;
+    // Of the shared send socket; 0 while it has none.
+    quint16 sourcePort = 0;
+    quint64 number = 0;
+    std::vector<Link> links;
+
+    // The link to send to ip through this batch, or -1 for the shared socket.
+    int linkFor(quint32 ip, quint32 local)
+    {
+        if (sourcePort == 0)
+            return -1;
+        for (size_t i = 0; i < links.size(); ++i) {
+            Link &link = links[i];
+            if (link.ip != ip)
+                continue;
+            link.lastUsed = number;
+            if (link.fd < 0 && number >= link.retryAt) {
+                link.fd = openNodeSocket(local, sourcePort, ip);
+                link.retryAt = number + RetryBatches;
+            }
+            return link.fd >= 0 ? int(i) : -1;
+        }
+        if (links.size() >= MaxLinks)
+            return -1;
+        links.push_back({ip, openNodeSocket(local, sourcePort, ip), number, number + RetryBatches});
+        return links.back().fd >= 0 ? int(links.size() - 1) : -1;
+    }
+
+    void pause(int index)
+    {
+        Link &link = links[size_t(index)];
+        ::close(link.fd);
+        link.fd = -1;
+        link.retryAt = number + RetryBatches;
+    }
+
+    void dropIdleLinks()
+    {
+        for (size_t i = links.size(); i-- > 0;) {
+            if (links[i].lastUsed + IdleBatches >= number)
+                continue;
+            if (links[i].fd >= 0)
+                ::close(links[i].fd);
+            links[i] = links.back();
+            links.pop_back();
+        }
+    }
+
+    void closeLinks()
+    {
+        for (const Link &link : links) {
+            if (link.fd >= 0)
+                ::close(link.fd);
+        }
+        links.clear();
+        sourcePort = 0;
+    }
 };
 
 RVK_ArtNetBus::RVK_ArtNetBus(RVK_Ranvik *library)
@@ -444,9 +547,7 @@ RVK_ArtNetBus::~RVK_ArtNetBus()
     }
     stopReceiver();
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_sendFd >= 0)
-        ::close(m_sendFd);
-    m_sendFd = -1;
+    closeSendSocketsLocked();
 }
 
 RVK_Device *RVK_ArtNetBus::addManualDevice(const RVK_HostAddress &ip, const RVK_HostAddress &broadcast)
@@ -522,9 +623,7 @@ void RVK_ArtNetBus::setLocalAddress(const RVK_HostAddress &address)
         if (m_localAddress.toIPv4() == address.toIPv4())
             return;
         m_localAddress = address;
-        if (m_sendFd >= 0)
-            ::close(m_sendFd);
-        m_sendFd = -1;
+        closeSendSocketsLocked();
     }
     updateListening();
 }
@@ -590,10 +689,27 @@ bool RVK_ArtNetBus::openSendSocketLocked()
         return true;
     QString error;
     m_sendFd = openSocket(m_localAddress.toIPv4(), 0, false, &error);
+    if (m_sendFd < 0) {
+        RVK_Ranvik::setLastError(RVK_Ranvik::DeviceNotAvailable, QStringLiteral("Art-Net socket: ") + error);
+        return false;
+    }
+    // The port is the system's free choice first; only then may the node
+    // sockets share it. Without it every frame takes the shared socket.
+    const int on = 1;
+    sockaddr_in bound;
+    socklen_t boundSize = sizeof bound;
+    if (::setsockopt(m_sendFd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) == 0
+        && ::getsockname(m_sendFd, reinterpret_cast<sockaddr *>(&bound), &boundSize) == 0)
+        m_batch->sourcePort = ntohs(bound.sin_port);
+    return true;
+}
+
+void RVK_ArtNetBus::closeSendSocketsLocked()
+{
+    m_batch->closeLinks();
     if (m_sendFd >= 0)
-        return true;
-    RVK_Ranvik::setLastError(RVK_Ranvik::DeviceNotAvailable, QStringLiteral("Art-Net socket: ") + error);
-    return false;
+        ::close(m_sendFd);
+    m_sendFd = -1;
 }
 
 bool RVK_ArtNetBus::sendDatagram(const unsigned char *data, int size, quint32 ip)
@@ -620,7 +736,7 @@ void RVK_ArtNetBus::beginBatch()
     m_batch->count = 0;
 }
 
-bool RVK_ArtNetBus::sendDmxFrame(const unsigned char *packet, quint32 ip, RVK_DmxPort *port)
+bool RVK_ArtNetBus::sendDmxFrame(const unsigned char *packet, quint32 ip, bool unicast, RVK_DmxPort *port)
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -635,6 +751,7 @@ bool RVK_ArtNetBus::sendDmxFrame(const unsigned char *packet, quint32 ip, RVK_Dm
             std::memcpy(frame.data, packet, DmxPacketSize);
             frame.to = socketAddress(ip, Port);
             frame.port = port;
+            frame.unicast = unicast;
             return true;
         }
     }
@@ -655,17 +772,26 @@ const std::vector<RVK_DmxPort *> &RVK_ArtNetBus::endBatch()
         batch.messages.resize(n);
         batch.vectors.resize(n);
     }
+    ++batch.number;
+    const quint32 local = m_localAddress.toIPv4();
+    const auto addressed = [&batch](size_t i) {
+        RVK_ArtNetBatch::Frame &frame = batch.frames[i];
+        frame.link = -1;
+        batch.messages[i].msg_hdr.msg_name = &frame.to;
+        batch.messages[i].msg_hdr.msg_namelen = sizeof frame.to;
+    };
     for (size_t i = 0; i < n; ++i) {
         RVK_ArtNetBatch::Frame &frame = batch.frames[i];
         batch.vectors[i].iov_base = frame.data;
         batch.vectors[i].iov_len = DmxPacketSize;
         msghdr &header = batch.messages[i].msg_hdr;
         std::memset(&header, 0, sizeof header);
-        header.msg_name = &frame.to;
-        header.msg_namelen = sizeof frame.to;
         header.msg_iov = &batch.vectors[i];
         header.msg_iovlen = 1;
         batch.messages[i].msg_len = 0;
+        frame.link = frame.unicast && m_sendFd >= 0 ? batch.linkFor(ntohl(frame.to.sin_addr.s_addr), local) : -1;
+        if (frame.link < 0)
+            addressed(i);
     }
     const auto refuse = [&batch](size_t i, int code) {
         RVK_ArtNetBatch::Frame &frame = batch.frames[i];
@@ -682,7 +808,12 @@ const std::vector<RVK_DmxPort *> &RVK_ArtNetBus::endBatch()
             refuse(next++, EBADF);
             continue;
         }
-        const int sent = ::sendmmsg(m_sendFd, &batch.messages[next], unsigned(n - next), MSG_DONTWAIT | MSG_NOSIGNAL);
+        const int link = batch.frames[next].link;
+        size_t end = next + 1;
+        while (end < n && batch.frames[end].link == link)
+            ++end;
+        const int fd = link >= 0 ? batch.links[size_t(link)].fd : m_sendFd;
+        const int sent = ::sendmmsg(fd, &batch.messages[next], unsigned(end - next), MSG_DONTWAIT | MSG_NOSIGNAL);
         if (sent > 0) {
             for (size_t i = next; i < next + size_t(sent); ++i) {
                 if (batch.messages[i].msg_len != unsigned(DmxPacketSize))
@@ -693,8 +824,22 @@ const std::vector<RVK_DmxPort *> &RVK_ArtNetBus::endBatch()
         }
         if (sent < 0 && errno == EINTR)
             continue;
+        if (link >= 0) {
+            // A connected socket also hears what became of earlier datagrams
+            // (a node whose port is closed answers with an ICMP error), which
+            // the shared socket never reported, and the frame that hears it
+            // is not sent. The node's frames go the shared way for a while,
+            // this one included, which fails them only for their own sake.
+            batch.pause(link);
+            for (size_t i = next; i < n; ++i) {
+                if (batch.frames[i].link == link)
+                    addressed(i);
+            }
+            continue;
+        }
         refuse(next++, sent < 0 ? errno : 0);
     }
+    batch.dropIdleLinks();
     return batch.refused;
 }
 

@@ -202,8 +202,9 @@ public:
     // Node side.
     bool sendDatagram(const unsigned char *data, int size, quint32 ip);
     // A whole ArtDmx packet (DmxPacketSize bytes) of the port: queued while
-    // this thread has a batch open, else sent at once.
-    bool sendDmxFrame(const unsigned char *packet, quint32 ip, RVK_DmxPort *port);
+    // this thread has a batch open, else sent at once. unicast: ip is the
+    // node's own address, not a broadcast one.
+    bool sendDmxFrame(const unsigned char *packet, quint32 ip, bool unicast, RVK_DmxPort *port);
     void inputsChanged();
 
 private:
@@ -216,6 +217,7 @@ private:
     void handleDatagram(const unsigned char *data, int size, quint32 sender);
     bool wantsListeningLocked() const;
     bool openSendSocketLocked();
+    void closeSendSocketsLocked();
 
     RVK_Ranvik *m_library;
     mutable std::mutex m_mutex;

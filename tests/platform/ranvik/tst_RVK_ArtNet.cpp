@@ -15,6 +15,8 @@
 #include <QUdpSocket>
 
 #include <atomic>
+#include <memory>
+#include <vector>
 
 // Every address here is on the loopback network: 127.0.0.x stand for nodes
 // and for the program's own bound address.
@@ -50,13 +52,25 @@ int listIndex(RVK_Device *device)
 }
 
 // Waits for one datagram: a bounded wait for an event, not for time.
-QByteArray nextDatagram(QUdpSocket &socket, QHostAddress *sender = nullptr)
+QByteArray nextDatagram(QUdpSocket &socket, QHostAddress *sender = nullptr, quint16 *senderPort = nullptr)
 {
     if (!socket.hasPendingDatagrams() && !socket.waitForReadyRead(5000))
         return QByteArray();
     QByteArray datagram(int(socket.pendingDatagramSize()), '\0');
-    socket.readDatagram(datagram.data(), datagram.size(), sender);
+    socket.readDatagram(datagram.data(), datagram.size(), sender, senderPort);
     return datagram;
+}
+
+// One tick's frames of the given ports, sent as the output manager does.
+std::vector<RVK_DmxPort *> sendBatch(const std::vector<RVK_DmxPort *> &ports)
+{
+    RVK_ArtNetBus *bus = artNetBus();
+    bus->beginBatch();
+    for (RVK_DmxPort *port : ports) {
+        if (!port->send())
+            return {port};
+    }
+    return bus->endBatch();
 }
 
 class InputRecorder : public RVK_DmxInEvent::DmxInEventCallBack, public RVK_Bus::CallBackHotPlug
@@ -476,6 +490,132 @@ private slots:
         QCOMPARE(recorder.arrivalCount(), 2); // the node and device 77
         QCOMPARE(libRVH()->getDeviceCount(), count);
         libRVH()->removeCallBackHotPlug(&recorder);
+    }
+
+    // A tick's frames reach each node in the order sent, all from the one
+    // address and port that unbatched sends leave from, also when a node
+    // takes a new address between ticks. layout names each frame's node
+    // (0: 127.0.0.3, 1: 127.0.0.5), one port per frame; after the second
+    // tick node 0 moves to 127.0.0.7 when readdressed. Bound to no address,
+    // the system picks the sender's address per route.
+    void batchedFramesReachTheirNodes_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<bool>("readdressed");
+        QTest::addColumn<QString>("local");
+        QTest::newRow("one node") << "000" << false << "127.0.0.4";
+        QTest::newRow("two nodes one after the other") << "00011" << false << "127.0.0.4";
+        QTest::newRow("two nodes in turn") << "01010" << false << "127.0.0.4";
+        QTest::newRow("two nodes in turn, bound to no address") << "01010" << false << "0.0.0.0";
+        QTest::newRow("one node, readdressed") << "00" << true << "127.0.0.4";
+        QTest::newRow("two nodes in turn, one readdressed") << "0101" << true << "127.0.0.4";
+    }
+
+    void batchedFramesReachTheirNodes()
+    {
+        QFETCH(QString, layout);
+        QFETCH(bool, readdressed);
+        QFETCH(QString, local);
+        RVK_ArtNetBus *bus = artNetBus();
+        bus->setLocalAddress(address(qPrintable(local)));
+        QUdpSocket first;
+        QUdpSocket second;
+        QUdpSocket moved;
+        QVERIFY(first.bind(QHostAddress(QStringLiteral("127.0.0.3")), 6454));
+        QVERIFY(second.bind(QHostAddress(QStringLiteral("127.0.0.5")), 6454));
+        QVERIFY(moved.bind(QHostAddress(QStringLiteral("127.0.0.7")), 6454));
+        RVK_Device *nodes[2] = {bus->addManualDevice(address("127.0.0.3"), address("127.0.0.9")),
+                                bus->addManualDevice(address("127.0.0.5"), address("127.0.0.9"))};
+        // Port address k for the k-th frame of the layout; 0x7f0 stands
+        // apart for the unbatched frame.
+        std::vector<RVK_DmxPort *> ports;
+        for (int k = 0; k < layout.size(); ++k) {
+            RVK_Device *node = nodes[layout.at(k) == QLatin1Char('1')];
+            const int index = virtualInterface(node)->addPort(0, 0, 0, 1, k);
+            ports.push_back(node->getDmxInterface()->getPort(index));
+        }
+        const int probeIndex = virtualInterface(nodes[0])->addPort(0, 0, 0, 1, 0x7f0);
+        RVK_DmxPort *probe = nodes[0]->getDmxInterface()->getPort(probeIndex);
+        for (RVK_Device *node : nodes)
+            QVERIFY(node->open(true));
+        for (RVK_DmxPort *port : ports)
+            QVERIFY(port->setMode(RVK_DmxPort::Output));
+        QVERIFY(probe->setMode(RVK_DmxPort::Output));
+
+        QVERIFY(probe->send());
+        QHostAddress sender;
+        quint16 senderPort = 0;
+        QCOMPARE(nextDatagram(first, &sender, &senderPort).mid(14, 2).toHex(), QByteArray("f007"));
+        if (local != QLatin1String("0.0.0.0"))
+            QCOMPARE(sender, QHostAddress(local));
+        QVERIFY(senderPort != 0);
+
+        for (int tick = 1; tick <= 4; ++tick) {
+            if (readdressed && tick == 3) {
+                auto *ethernet = static_cast<RVK_EthernetInterface *>(nodes[0]->getInterface(RVK_Interface::Ethernet));
+                QVERIFY(ethernet->setConfiguration(false, false, false, address("127.0.0.7"), address("127.0.0.9"),
+                                                   RVK_HostAddress(0u), {}, {}));
+            }
+            QVERIFY(sendBatch(ports).empty());
+            for (int k = 0; k < layout.size(); ++k) {
+                const bool toFirst = layout.at(k) == QLatin1Char('0');
+                QUdpSocket &node = toFirst ? (readdressed && tick >= 3 ? moved : first) : second;
+                QHostAddress from;
+                quint16 fromPort = 0;
+                const QByteArray datagram = nextDatagram(node, &from, &fromPort);
+                QCOMPARE(datagram.size(), 530);
+                QCOMPARE(int(uchar(datagram.at(14))), k);
+                QCOMPARE(int(uchar(datagram.at(12))), tick);
+                QCOMPARE(from, sender);
+                QCOMPARE(fromPort, senderPort);
+            }
+        }
+        QVERIFY(!first.hasPendingDatagrams());
+        QVERIFY(!second.hasPendingDatagrams());
+        QVERIFY(!moved.hasPendingDatagrams());
+    }
+
+    // A node whose port is closed answers with ICMP errors, which the sender
+    // never counted as failures: its frames are still sent and counted,
+    // nothing is refused, and once the port opens again the next tick's
+    // frames all arrive.
+    void closedNodePortKeepsSending()
+    {
+        RVK_ArtNetBus *bus = artNetBus();
+        bus->setLocalAddress(address("127.0.0.4"));
+        auto node = std::make_unique<QUdpSocket>();
+        QVERIFY(node->bind(QHostAddress(QStringLiteral("127.0.0.3")), 6454));
+        RVK_Device *device = bus->addManualDevice(address("127.0.0.3"), address("127.0.0.9"));
+        std::vector<RVK_DmxPort *> ports;
+        for (int k = 0; k < 3; ++k)
+            ports.push_back(device->getDmxInterface()->getPort(virtualInterface(device)->addPort(0, 0, 0, 1, k)));
+        QVERIFY(device->open(true));
+        for (RVK_DmxPort *port : ports)
+            QVERIFY(port->setMode(RVK_DmxPort::Output));
+        QVERIFY(sendBatch(ports).empty());
+        for (int k = 0; k < 3; ++k)
+            QCOMPARE(nextDatagram(*node).size(), 530);
+
+        node.reset();
+        RVK_Ranvik::setLastError(RVK_Ranvik::DeviceNotAvailable, QStringLiteral("before"));
+        const int closedTicks = 5;
+        for (int tick = 0; tick < closedTicks; ++tick)
+            QCOMPARE(sendBatch(ports).size(), size_t(0));
+        QCOMPARE(RVK_Ranvik::getLastErrorDescription().toQString(), QStringLiteral("before"));
+
+        node = std::make_unique<QUdpSocket>();
+        QVERIFY(node->bind(QHostAddress(QStringLiteral("127.0.0.3")), 6454));
+        for (int tick = 0; tick < 2; ++tick) {
+            QVERIFY(sendBatch(ports).empty());
+            for (int k = 0; k < 3; ++k) {
+                const QByteArray datagram = nextDatagram(*node);
+                QCOMPARE(datagram.size(), 530);
+                QCOMPARE(int(uchar(datagram.at(14))), k);
+                QCOMPARE(int(uchar(datagram.at(12))), 2 + closedTicks + tick);
+            }
+        }
+        for (RVK_DmxPort *port : ports)
+            QCOMPARE(port->sentFrames(), quint64(3 + closedTicks));
     }
 
     void pollReplyNames_data()
