@@ -17,6 +17,7 @@
 #include <atomic>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -92,6 +93,63 @@ QColor emitterReference(int presetType)
     case CFPXPreset::EmitterUv: return QColor(85, 12, 170);
     default: return QColor(Qt::white);
     }
+}
+
+// The timer runs from construction, and two refreshes may fall in the same
+// millisecond: every rate divides by this interval.
+qint32 elapsedSince(qint64 lastMs, qint64 nowMs)
+{
+    return qint32(qBound<qint64>(1, nowMs - lastMs, INT_MAX));
+}
+
+int nextTick(int tick)
+{
+    return tick == INT_MAX ? 0 : tick + 1;
+}
+
+// Strobes and pulses count ticks and time; nothing else a beam without
+// wheels applies does.
+bool followsClock(int presetType)
+{
+    switch (presetType) {
+    case CFPXPreset::DimmerEffect:
+    case CFPXPreset::IrisEffect:
+    case CFPXPreset::Strobe:
+    case CFPXPreset::StrobeFlash:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The beam's dimmer as a look reads it: unset and out of range read as 0.
+float beamDimmerOf(const CDmxFixtureData &data, int index)
+{
+    if (index < 0 || index >= data.beamCount())
+        return 0.0f;
+    const float dimmer = data.beamState(index).dimmer;
+    return dimmer > 0.0f ? dimmer : 0.0f;
+}
+
+// A channel's entry as a look reads it: the level of an entry without a
+// preset is not read, and a channel the record lacks has no entry.
+SChannelValue channelValueOf(const CDmxFixtureData &data, int c)
+{
+    if (c < 0 || c >= data.channelCount())
+        return {};
+    const SChannelValue &value = data.channelValueAt(c);
+    return value.preset ? value : SChannelValue{};
+}
+
+// Equal as stored, so that the same bits give the same look: 0 and -0, or
+// NaN and NaN, would not tell.
+bool sameBits(float x, float y)
+{
+    quint32 a = 0;
+    quint32 b = 0;
+    std::memcpy(&a, &x, sizeof a);
+    std::memcpy(&b, &y, sizeof b);
+    return a == b;
 }
 
 double wrap360(double degrees)
@@ -171,24 +229,52 @@ void CDmxFixtureBeam::updateFromDataAt(const CDmxFixtureData &data, qint64 t)
     renderImage();
 }
 
-QRgb CDmxFixtureBeam::refreshWheelless(LookState &look, const CFPXBeam *profileBeam, int index,
-                                       const CDmxFixtureData &data, qint64 t, float dimMin, float dimMax)
+void CDmxFixtureBeam::listLookInputs(const CFPXBeam *profileBeam, std::vector<LookInput> &inputs)
 {
-    computeLook(look, profileBeam, index, nullptr, data, t, dimMin, dimMax);
+    if (!profileBeam)
+        return;
+    for (const CFPXChannel *channel : profileBeam->channels()) {
+        if (!channel->isMsb())
+            inputs.push_back({nullptr, 0.0f, channel->index()});
+    }
+}
+
+QRgb CDmxFixtureBeam::refreshWheelless(LookState &look, LookSource &source, const CDmxFixtureData &data, qint64 t)
+{
+    // Anything but this very refresh that computed the look since (an
+    // update of the beam itself) drew its picture too.
+    bool same = source.readAlone && look.flatPictureOwed;
+    const float dimmer = beamDimmerOf(data, source.index);
+    same = same && sameBits(source.dimmer, dimmer);
+    source.dimmer = dimmer;
+    for (int k = 0; k < source.inputCount; ++k) {
+        LookInput &input = source.inputs[k];
+        const SChannelValue value = channelValueOf(data, input.channel);
+        same = same && input.preset == value.preset && sameBits(input.level, value.level);
+        input.preset = value.preset;
+        input.level = value.level;
+    }
+    if (same) {
+        look.elapsedMs = elapsedSince(look.lastUpdateMs, t);
+        look.lastUpdateMs = t;
+        look.tickCount = nextTick(look.tickCount);
+        return look.color.rgba();
+    }
+    source.readAlone = !computeLook(look, source.profileBeam, source.index, nullptr, data, t, source.dimMin,
+                                    source.dimMax);
     // renderImage() for a beam without wheels, the range already known.
-    if (isDarkWithin(look, dimMin, dimMax))
+    if (isDarkWithin(look, source.dimMin, source.dimMax))
         look.color = Qt::black;
     look.flatPictureOwed = true;
     return look.color.rgba();
 }
 
-void CDmxFixtureBeam::computeLook(LookState &look, const CFPXBeam *profileBeam, int index, CDmxFixture *wheels,
+bool CDmxFixtureBeam::computeLook(LookState &look, const CFPXBeam *profileBeam, int index, CDmxFixture *wheels,
                                   const CDmxFixtureData &data, qint64 t, float dimMin, float dimMax)
 {
-    // The timer runs from construction, and two refreshes may fall in the
-    // same millisecond: every rate below divides by this interval.
-    look.elapsedMs = qint32(qBound<qint64>(1, t - look.lastUpdateMs, INT_MAX));
+    look.elapsedMs = elapsedSince(look.lastUpdateMs, t);
     look.lastUpdateMs = t;
+    bool timed = wheels != nullptr;
 
     if (wheels && profileBeam) {
         for (const CFPXWheelImage *image : profileBeam->wheelImages()) {
@@ -206,25 +292,15 @@ void CDmxFixtureBeam::computeLook(LookState &look, const CFPXBeam *profileBeam, 
     Extra extra;
     const bool additive = profileBeam && profileBeam->colorSystem() == CFPXBeam::Additive;
     look.red = look.green = look.blue = additive ? 0.0f : 1.0f;
-    look.dimmer = 0.0f;
-    if (index >= 0 && index < data.beamCount()) {
-        const float dimmer = data.beamState(index).dimmer;
-        if (dimmer > 0.0f)
-            look.dimmer = dimmer;
-    }
+    look.dimmer = beamDimmerOf(data, index);
 
     if (profileBeam) {
         for (const CFPXChannel *channel : profileBeam->channels()) {
             if (channel->isMsb())
                 continue;
-            const int c = channel->index();
-            const CFPXPreset *preset = nullptr;
-            float level = 0.0f;
-            if (c >= 0 && c < data.channelCount()) {
-                const SChannelValue &value = data.channelValueAt(c);
-                preset = value.preset;
-                level = value.level;
-            }
+            const SChannelValue value = channelValueOf(data, channel->index());
+            const CFPXPreset *preset = value.preset;
+            float level = value.level;
             if (preset) {
                 level = effectiveLevel(preset, level);
             } else {
@@ -234,17 +310,19 @@ void CDmxFixtureBeam::computeLook(LookState &look, const CFPXBeam *profileBeam, 
                     continue;
             }
             applyPreset(look, extra, wheels, profileBeam, channel, preset, level);
+            timed = timed || followsClock(preset->type());
         }
     }
 
     look.dimmer *= look.pulse;
-    look.tickCount = look.tickCount == INT_MAX ? 0 : look.tickCount + 1;
+    look.tickCount = nextTick(look.tickCount);
 
     const float p = clamp01(dimMin + (dimMax - dimMin) * look.dimmer);
     const float w = 1.0f - (1.0f - p) * (1.0f - p);
     look.color = QColor::fromRgbF(clamp01(std::min(1.0f, look.red + extra.red) * w),
                                   clamp01(std::min(1.0f, look.green + extra.green) * w),
                                   clamp01(std::min(1.0f, look.blue + extra.blue) * w));
+    return timed;
 }
 
 void CDmxFixtureBeam::applyPreset(LookState &look, Extra &extra, CDmxFixture *wheels, const CFPXBeam *profileBeam,

@@ -7,6 +7,8 @@
 #include <QRect>
 #include <QVector>
 
+#include <vector>
+
 class CDmxFixture;
 class CDmxFixtureData;
 class CFixture;
@@ -206,14 +208,43 @@ public:
     int elapsedMs() const { return m_look->elapsedMs; }
 
 private:
-    // The show's refresh calls this for the looks of beams of exactly this
-    // class whose fixture keeps no wheel states, with the beam's profile beam,
-    // index and fixture's dimmer range as it read them when the patch last
-    // changed: such a refresh touches neither the beam, the fixture nor the
-    // picture. The colour it leaves, as QColor::rgba() gives it.
+    // The show's refresh calls refreshWheelless for the looks of beams of
+    // exactly this class whose fixture keeps no wheel states: such a refresh
+    // touches neither the beam, the fixture nor the picture.
     friend class CShow;
-    static QRgb refreshWheelless(LookState &look, const CFPXBeam *profileBeam, int index,
-                                 const CDmxFixtureData &data, qint64 nowMs, float dimMin, float dimMax);
+    // One value a look is computed from, as the computation reads it: the
+    // record's entry for one channel of the profile beam, no preset when the
+    // record has no such entry.
+    struct LookInput
+    {
+        const CFPXPreset *preset = nullptr;
+        float level = 0.0f;
+        int channel = -1;
+    };
+    // What the refresh knows of a beam from the listing (the profile beam,
+    // its index, its fixture's dimmer range, as they stood when the patch
+    // last changed) and what it read last time. Profiles are not edited in
+    // place (a changed profile is another profile and moves the patch on):
+    // a look that followed its inputs alone, read the same again, is the
+    // same look a tick later.
+    struct LookSource
+    {
+        const CFPXBeam *profileBeam = nullptr;
+        int index = 0;
+        float dimMin = 0.0f;
+        float dimMax = 1.0f;
+        // inputCount entries, in the order the computation reads them.
+        LookInput *inputs = nullptr;
+        int inputCount = 0;
+        float dimmer = 0.0f;
+        // The last refresh computed the look from the inputs and dimmer
+        // above, and nothing else went into it but the clock's own fields.
+        bool readAlone = false;
+    };
+    // The inputs of a look of the profile beam, channels set, values none.
+    static void listLookInputs(const CFPXBeam *profileBeam, std::vector<LookInput> &inputs);
+    // The colour it leaves, as QColor::rgba() gives it.
+    static QRgb refreshWheelless(LookState &look, LookSource &source, const CDmxFixtureData &data, qint64 nowMs);
 
     // Emitters add to the colour while a refresh applies the channels.
     struct Extra
@@ -223,8 +254,9 @@ private:
         float blue = 0.0f;
     };
     // The look from the record, up to the colour; the picture is not drawn.
-    // Wheels are those of the fixture given, none without one.
-    static void computeLook(LookState &look, const CFPXBeam *profileBeam, int index, CDmxFixture *wheels,
+    // Wheels are those of the fixture given, none without one. True when the
+    // look follows the clock as well (strobes, pulses, wheels).
+    static bool computeLook(LookState &look, const CFPXBeam *profileBeam, int index, CDmxFixture *wheels,
                             const CDmxFixtureData &data, qint64 nowMs, float dimMin, float dimMax);
     static bool isDarkWithin(const LookState &look, float dimMin, float dimMax);
     static void applyPreset(LookState &look, Extra &extra, CDmxFixture *wheels, const CFPXBeam *profileBeam,

@@ -393,12 +393,9 @@ struct CShow::PlanRefresh
     {
         CFixtureBeam *beam;
         const CDmxFixtureData *record;
-        const CFPXBeam *profileBeam;
-        int index;
-        float dimMin;
-        float dimMax;
         // Exactly a CDmxFixtureBeam on a fixture that keeps no wheel states.
         bool wheelless;
+        CDmxFixtureBeam::LookSource source;
     };
 
     // What the beams below were read from: the patch's generation, the
@@ -412,6 +409,9 @@ struct CShow::PlanRefresh
     std::vector<Beam> beams;
     // Each beam's look, lent to the beam while it is listed.
     std::vector<CFixtureBeam::LookState> looks;
+    // What the looks of beams without wheels were computed from, each
+    // beam's in one piece.
+    std::vector<CDmxFixtureBeam::LookInput> inputs;
     // Each beam's colour, beside it in the list.
     std::vector<QRgb> colours;
     // Runs of beams, [first, end); a fixture's beams share a run, as beams
@@ -429,9 +429,11 @@ void CShow::rebuildPlanRefresh(PlanRefresh &plan)
     returnPlanLooks();
     plan.beams.clear();
     plan.runs.clear();
+    plan.inputs.clear();
     const FixtureDataHash &table = m_fixtureData;
     int cursor = 0;
     size_t runStart = 0;
+    std::vector<size_t> inputsAt;
     for (CFixture *fixture : qAsConst(m_fixtures)) {
         const CDmxFixtureData *record = table.valueNear(fixture, cursor);
         if (!record)
@@ -449,13 +451,25 @@ void CShow::rebuildPlanRefresh(PlanRefresh &plan)
             const CFixture *owner = beam->fixture();
             const auto *dmx = dynamic_cast<const CDmxFixture *>(owner);
             const bool wheelless = typeid(*beam) == typeid(CDmxFixtureBeam) && (!dmx || dmx->wheelStates().isEmpty());
-            plan.beams.push_back({beam, record, beam->profileBeam(), beam->index(), owner ? owner->minDimmer() : 0.0f,
-                                  owner ? owner->maxDimmer() : 1.0f, wheelless});
+            CDmxFixtureBeam::LookSource source;
+            source.profileBeam = beam->profileBeam();
+            source.index = beam->index();
+            source.dimMin = owner ? owner->minDimmer() : 0.0f;
+            source.dimMax = owner ? owner->maxDimmer() : 1.0f;
+            // Where its inputs start: the list may move while it grows.
+            inputsAt.push_back(plan.inputs.size());
+            if (wheelless) {
+                CDmxFixtureBeam::listLookInputs(source.profileBeam, plan.inputs);
+                source.inputCount = int(plan.inputs.size() - inputsAt.back());
+            }
+            plan.beams.push_back({beam, record, wheelless, source});
         }
     }
     if (!plan.runs.empty())
         plan.runs.back().second = plan.beams.size();
     plan.colours.assign(plan.beams.size(), 0);
+    for (size_t i = 0; i < plan.beams.size(); ++i)
+        plan.beams[i].source.inputs = plan.inputs.data() + inputsAt[i];
     // Placed in full before any is lent: the places must not move while lent.
     plan.looks.resize(plan.beams.size());
     for (size_t i = 0; i < plan.beams.size(); ++i)
@@ -524,7 +538,7 @@ void CShow::RenderFixtureBeams()
     // One time for the whole refresh: the clock costs more than some beams'
     // whole update, and beams of one frame share its moment anyway.
     const qint64 nowMs = CDmxFixtureBeam::now();
-    const std::vector<PlanRefresh::Beam> &beams = plan.beams;
+    std::vector<PlanRefresh::Beam> &beams = plan.beams;
     CFixtureBeam::LookState *const looks = plan.looks.data();
     QRgb *const colours = plan.colours.data();
     const auto refreshRun = [&beams, looks, colours, nowMs](const std::pair<size_t, size_t> &run) {
@@ -551,10 +565,9 @@ void CShow::RenderFixtureBeams()
                 ask(i + kAhead);
             if (i + kValuesAhead < end)
                 recordprefetch::values(*beams[i + kValuesAhead].record);
-            const PlanRefresh::Beam &b = beams[i];
+            PlanRefresh::Beam &b = beams[i];
             if (b.wheelless) {
-                colours[i] = CDmxFixtureBeam::refreshWheelless(looks[i], b.profileBeam, b.index, *b.record, nowMs,
-                                                               b.dimMin, b.dimMax);
+                colours[i] = CDmxFixtureBeam::refreshWheelless(looks[i], b.source, *b.record, nowMs);
             } else {
                 b.beam->updateFromDataAt(*b.record, nowMs);
                 colours[i] = b.beam->color().rgba();
