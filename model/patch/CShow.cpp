@@ -410,7 +410,7 @@ struct CShow::PlanRefresh
     // Each beam's look, lent to the beam while it is listed.
     std::vector<CFixtureBeam::LookState> looks;
     // What the looks of beams without wheels were computed from, each
-    // beam's in one piece.
+    // beam's inputs side by side.
     std::vector<CDmxFixtureBeam::LookInput> inputs;
     // Each beam's colour, beside it in the list.
     std::vector<QRgb> colours;
