@@ -58,16 +58,16 @@ public:
     {
         ensureImages();
         // Red, green and blue, as the model computes its colours.
-        m_color = QColor::fromHsv((index() * 37 + fixture()->index() * 11 + m_frame * 7) % 360, 255, 255).toRgb();
+        m_look->color = QColor::fromHsv((index() * 37 + fixture()->index() * 11 + m_frame * 7) % 360, 255, 255).toRgb();
         if (fixture()->beamCount() > 1) {
-            m_beamImage.fill(m_color);
+            m_beamImage.fill(m_look->color);
             return;
         }
         m_beamImage.fill(Qt::black);
         QPainter painter(&m_beamImage);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(m_color);
+        painter.setBrush(m_look->color);
         const QRectF disc = QRectF(m_beamImage.rect()).adjusted(4, 4, -4, -4);
         painter.drawEllipse(disc);
         painter.setBrush(Qt::black);

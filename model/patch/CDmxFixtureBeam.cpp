@@ -9,7 +9,6 @@
 #include "CFPXPreset.h"
 #include "CFPXWheelImage.h"
 #include "FPXFunctions.h"
-#include "RecordPrefetch.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
@@ -18,6 +17,7 @@
 #include <atomic>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -95,6 +95,63 @@ QColor emitterReference(int presetType)
     }
 }
 
+// The timer runs from construction, and two refreshes may fall in the same
+// millisecond: every rate divides by this interval.
+qint32 elapsedSince(qint64 lastMs, qint64 nowMs)
+{
+    return qint32(qBound<qint64>(1, nowMs - lastMs, INT_MAX));
+}
+
+int nextTick(int tick)
+{
+    return tick == INT_MAX ? 0 : tick + 1;
+}
+
+// Strobes and pulses count ticks and time; nothing else a beam without
+// wheels applies does.
+bool followsClock(int presetType)
+{
+    switch (presetType) {
+    case CFPXPreset::DimmerEffect:
+    case CFPXPreset::IrisEffect:
+    case CFPXPreset::Strobe:
+    case CFPXPreset::StrobeFlash:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The beam's dimmer as a look reads it: unset and out of range read as 0.
+float beamDimmerOf(const CDmxFixtureData &data, int index)
+{
+    if (index < 0 || index >= data.beamCount())
+        return 0.0f;
+    const float dimmer = data.beamState(index).dimmer;
+    return dimmer > 0.0f ? dimmer : 0.0f;
+}
+
+// A channel's entry as a look reads it: the level of an entry without a
+// preset is not read, and a channel the record lacks has no entry.
+SChannelValue channelValueOf(const CDmxFixtureData &data, int c)
+{
+    if (c < 0 || c >= data.channelCount())
+        return {};
+    const SChannelValue &value = data.channelValueAt(c);
+    return value.preset ? value : SChannelValue{};
+}
+
+// Equal as stored, so that the same bits give the same look: 0 and -0, or
+// NaN and NaN, would not tell.
+bool sameBits(float x, float y)
+{
+    quint32 a = 0;
+    quint32 b = 0;
+    std::memcpy(&a, &x, sizeof a);
+    std::memcpy(&b, &y, sizeof b);
+    return a == b;
+}
+
 double wrap360(double degrees)
 {
     double d = std::fmod(degrees, 360.0);
@@ -121,7 +178,7 @@ qint64 CDmxFixtureBeam::now()
 CDmxFixtureBeam::CDmxFixtureBeam(CFixture *fixture, CFPXBeam *profileBeam, int index)
     : CFixtureBeam(fixture, profileBeam, index), m_dmxFixture(dynamic_cast<CDmxFixture *>(fixture))
 {
-    m_lastUpdateMs = now();
+    m_look->lastUpdateMs = now();
 }
 
 CDmxFixtureBeam::~CDmxFixtureBeam() = default;
@@ -140,21 +197,21 @@ template<typename F> void CDmxFixtureBeam::forOwnWheelStates(F f) const
     }
 }
 
-CFPXWheelState *CDmxFixtureBeam::wheelStateOf(const CFPXChannel *channel) const
+CFPXWheelState *CDmxFixtureBeam::wheelStateOf(CDmxFixture *wheels, const CFPXChannel *channel)
 {
-    if (!channel || !channel->wheelImage() || !m_dmxFixture)
+    if (!channel || !channel->wheelImage() || !wheels)
         return nullptr;
-    return m_dmxFixture->wheelState(channel->wheelImage());
+    return wheels->wheelState(channel->wheelImage());
 }
 
-int CDmxFixtureBeam::strobePeriod(const CFPXPreset *preset, float level) const
+int CDmxFixtureBeam::strobePeriod(const LookState &look, const CFPXPreset *preset, float level)
 {
-    return ticksPerCycle(level, preset->paramMin(), preset->paramMax(), int(1000 / m_elapsedMs));
+    return ticksPerCycle(level, preset->paramMin(), preset->paramMax(), int(1000 / look.elapsedMs));
 }
 
-qint64 CDmxFixtureBeam::strobePhase(const CFPXPreset *preset) const
+qint64 CDmxFixtureBeam::strobePhase(const LookState &look, const CFPXPreset *preset)
 {
-    qint64 c = m_tickCount;
+    qint64 c = look.tickCount;
     if (preset->isRandom())
         c += QRandomGenerator::global()->bounded(32767);
     return c;
@@ -167,76 +224,83 @@ void CDmxFixtureBeam::updateFromData(const CDmxFixtureData &data)
 
 void CDmxFixtureBeam::updateFromDataAt(const CDmxFixtureData &data, qint64 t)
 {
-    computeLook(data, t, m_fixture ? m_fixture->minDimmer() : 0.0f, m_fixture ? m_fixture->maxDimmer() : 1.0f);
+    computeLook(*m_look, m_profileBeam, m_index, m_dmxFixture, data, t, m_fixture ? m_fixture->minDimmer() : 0.0f,
+                m_fixture ? m_fixture->maxDimmer() : 1.0f);
     renderImage();
 }
 
-QRgb CDmxFixtureBeam::refreshWheelless(const CDmxFixtureData &data, qint64 t, float dimMin, float dimMax)
+void CDmxFixtureBeam::listLookInputs(const CFPXBeam *profileBeam, std::vector<LookInput> &inputs)
 {
-    computeLook(data, t, dimMin, dimMax);
+    if (!profileBeam)
+        return;
+    for (const CFPXChannel *channel : profileBeam->channels()) {
+        if (!channel->isMsb())
+            inputs.push_back({nullptr, 0.0f, channel->index()});
+    }
+}
+
+QRgb CDmxFixtureBeam::refreshWheelless(LookState &look, LookSource &source, const CDmxFixtureData &data, qint64 t)
+{
+    // Anything but this very refresh that computed the look since (an
+    // update of the beam itself) drew its picture too.
+    bool same = source.readAlone && look.flatPictureOwed;
+    const float dimmer = beamDimmerOf(data, source.index);
+    same = same && sameBits(source.dimmer, dimmer);
+    source.dimmer = dimmer;
+    for (int k = 0; k < source.inputCount; ++k) {
+        LookInput &input = source.inputs[k];
+        const SChannelValue value = channelValueOf(data, input.channel);
+        same = same && input.preset == value.preset && sameBits(input.level, value.level);
+        input.preset = value.preset;
+        input.level = value.level;
+    }
+    if (same) {
+        look.elapsedMs = elapsedSince(look.lastUpdateMs, t);
+        look.lastUpdateMs = t;
+        look.tickCount = nextTick(look.tickCount);
+        return look.color.rgba();
+    }
+    source.readAlone = !computeLook(look, source.profileBeam, source.index, nullptr, data, t, source.dimMin,
+                                    source.dimMax);
     // renderImage() for a beam without wheels, the range already known.
-    if (isDarkWithin(dimMin, dimMax))
-        m_color = Qt::black;
-    const QRgb argb = m_color.rgba();
-    if (m_flatPictureKey == 0) {
-        setFlatPicture(m_color);
-        return argb;
-    }
-    // Nothing but the owed fill (which takes the new key along) and the
-    // wheel path (which clears the key) writes the picture of a beam of this
-    // very class: a key that is set is still the picture's, and need not be
-    // read from the picture.
-    if (argb != m_flatPictureColour) {
-        m_flatPictureColour = argb;
-        m_flatFillOwed = true;
-    }
-    return argb;
+    if (isDarkWithin(look, source.dimMin, source.dimMax))
+        look.color = Qt::black;
+    look.flatPictureOwed = true;
+    return look.color.rgba();
 }
 
-void CDmxFixtureBeam::prefetchLook() const
+bool CDmxFixtureBeam::computeLook(LookState &look, const CFPXBeam *profileBeam, int index, CDmxFixture *wheels,
+                                  const CDmxFixtureData &data, qint64 t, float dimMin, float dimMax)
 {
-    const char *first = reinterpret_cast<const char *>(&m_profileBeam);
-    const char *last = reinterpret_cast<const char *>(&m_flatFillOwed);
-    recordprefetch::linesToWrite(first, size_t(last - first) + sizeof(m_flatFillOwed));
-}
+    look.elapsedMs = elapsedSince(look.lastUpdateMs, t);
+    look.lastUpdateMs = t;
+    bool timed = wheels != nullptr;
 
-void CDmxFixtureBeam::computeLook(const CDmxFixtureData &data, qint64 t, float dimMin, float dimMax)
-{
-    // The timer runs from construction, and two refreshes may fall in the
-    // same millisecond: every rate below divides by this interval.
-    m_elapsedMs = qint32(qBound<qint64>(1, t - m_lastUpdateMs, INT_MAX));
-    m_lastUpdateMs = t;
-
-    forOwnWheelStates([](const CFPXWheelImage *, CFPXWheelState *state) { state->clear(); });
-
-    m_pulse = 1.0f;
-    m_iris = 1.0f;
-    m_zoom = 1.0f;
-    m_focus = 1.0f;
-    m_shutterOpen = true;
-    m_lightPhase = true;
-    m_extraRed = m_extraGreen = m_extraBlue = 0.0f;
-    const bool additive = m_profileBeam && m_profileBeam->colorSystem() == CFPXBeam::Additive;
-    m_red = m_green = m_blue = additive ? 0.0f : 1.0f;
-    m_dimmer = 0.0f;
-    if (m_index >= 0 && m_index < data.beamCount()) {
-        const float dimmer = data.beamState(m_index).dimmer;
-        if (dimmer > 0.0f)
-            m_dimmer = dimmer;
+    if (wheels && profileBeam) {
+        for (const CFPXWheelImage *image : profileBeam->wheelImages()) {
+            if (CFPXWheelState *state = wheels->wheelState(image))
+                state->clear();
+        }
     }
 
-    if (m_profileBeam) {
-        for (const CFPXChannel *channel : m_profileBeam->channels()) {
+    look.pulse = 1.0f;
+    look.iris = 1.0f;
+    look.zoom = 1.0f;
+    look.focus = 1.0f;
+    look.shutterOpen = true;
+    look.lightPhase = true;
+    Extra extra;
+    const bool additive = profileBeam && profileBeam->colorSystem() == CFPXBeam::Additive;
+    look.red = look.green = look.blue = additive ? 0.0f : 1.0f;
+    look.dimmer = beamDimmerOf(data, index);
+
+    if (profileBeam) {
+        for (const CFPXChannel *channel : profileBeam->channels()) {
             if (channel->isMsb())
                 continue;
-            const int c = channel->index();
-            const CFPXPreset *preset = nullptr;
-            float level = 0.0f;
-            if (c >= 0 && c < data.channelCount()) {
-                const SChannelValue &value = data.channelValueAt(c);
-                preset = value.preset;
-                level = value.level;
-            }
+            const SChannelValue value = channelValueOf(data, channel->index());
+            const CFPXPreset *preset = value.preset;
+            float level = value.level;
             if (preset) {
                 level = effectiveLevel(preset, level);
             } else {
@@ -245,24 +309,27 @@ void CDmxFixtureBeam::computeLook(const CDmxFixtureData &data, qint64 t, float d
                 if (!preset)
                     continue;
             }
-            applyPreset(channel, preset, level);
+            applyPreset(look, extra, wheels, profileBeam, channel, preset, level);
+            timed = timed || followsClock(preset->type());
         }
     }
 
-    m_dimmer *= m_pulse;
-    m_tickCount = m_tickCount == INT_MAX ? 0 : m_tickCount + 1;
+    look.dimmer *= look.pulse;
+    look.tickCount = nextTick(look.tickCount);
 
-    const float p = clamp01(dimMin + (dimMax - dimMin) * m_dimmer);
+    const float p = clamp01(dimMin + (dimMax - dimMin) * look.dimmer);
     const float w = 1.0f - (1.0f - p) * (1.0f - p);
-    m_color = QColor::fromRgbF(clamp01(std::min(1.0f, m_red + m_extraRed) * w),
-                               clamp01(std::min(1.0f, m_green + m_extraGreen) * w),
-                               clamp01(std::min(1.0f, m_blue + m_extraBlue) * w));
+    look.color = QColor::fromRgbF(clamp01(std::min(1.0f, look.red + extra.red) * w),
+                                  clamp01(std::min(1.0f, look.green + extra.green) * w),
+                                  clamp01(std::min(1.0f, look.blue + extra.blue) * w));
+    return timed;
 }
 
-void CDmxFixtureBeam::applyPreset(const CFPXChannel *channel, const CFPXPreset *preset, float level)
+void CDmxFixtureBeam::applyPreset(LookState &look, Extra &extra, CDmxFixture *wheels, const CFPXBeam *profileBeam,
+                                  const CFPXChannel *channel, const CFPXPreset *preset, float level)
 {
     const int type = preset->type();
-    const double elapsedSeconds = m_elapsedMs / 1000.0;
+    const double elapsedSeconds = look.elapsedMs / 1000.0;
     switch (type) {
     case CFPXPreset::ColorSlot:
     case CFPXPreset::TwoColorSlot:
@@ -270,7 +337,7 @@ void CDmxFixtureBeam::applyPreset(const CFPXChannel *channel, const CFPXPreset *
     case CFPXPreset::Prism:
     case CFPXPreset::ThreeColorSlot:
     case CFPXPreset::FourColorSlot: {
-        CFPXWheelState *state = wheelStateOf(channel);
+        CFPXWheelState *state = wheelStateOf(wheels, channel);
         if (!state)
             break;
         state->targetAngle = channel->wheelImage()->angleForValue(preset->dmxDefault());
@@ -294,7 +361,7 @@ void CDmxFixtureBeam::applyPreset(const CFPXChannel *channel, const CFPXPreset *
     }
     case CFPXPreset::ColorWheelRotation:
     case CFPXPreset::GoboWheelRotation: {
-        CFPXWheelState *state = wheelStateOf(preset->target());
+        CFPXWheelState *state = wheelStateOf(wheels, preset->target());
         if (!state)
             break;
         state->shaking = false;
@@ -303,36 +370,36 @@ void CDmxFixtureBeam::applyPreset(const CFPXChannel *channel, const CFPXPreset *
         break;
     }
     case CFPXPreset::DimmerProportional:
-        if (servesSeveralBeams(preset->channel()) || (m_profileBeam && preset == m_profileBeam->dimmerPreset()))
-            m_dimmer *= level;
+        if (servesSeveralBeams(preset->channel()) || (profileBeam && preset == profileBeam->dimmerPreset()))
+            look.dimmer *= level;
         break;
     case CFPXPreset::DimmerFixed: {
-        m_dimmer = preset->paramMin() / 100.0f;
+        look.dimmer = preset->paramMin() / 100.0f;
         const QColor c = preset->color1();
-        m_red = float(c.redF());
-        m_green = float(c.greenF());
-        m_blue = float(c.blueF());
+        look.red = float(c.redF());
+        look.green = float(c.greenF());
+        look.blue = float(c.blueF());
         break;
     }
     case CFPXPreset::DimmerEffect:
     case CFPXPreset::IrisEffect: {
-        const int n = strobePeriod(preset, level);
-        const qint64 c = strobePhase(preset);
+        const int n = strobePeriod(look, preset, level);
+        const qint64 c = strobePhase(look, preset);
         float pulse = n != 0 ? float(c % n) / float(n - 1) : 0.0f;
         if (preset->effectType())
             pulse = 1.0f - pulse;
         if (type == CFPXPreset::IrisEffect) {
-            m_iris = pulse;
+            look.iris = pulse;
         } else {
-            m_shutterOpen = m_lightPhase = true;
-            m_dimmer = 1.0f;
-            m_pulse = pulse;
+            look.shutterOpen = look.lightPhase = true;
+            look.dimmer = 1.0f;
+            look.pulse = pulse;
         }
         break;
     }
     case CFPXPreset::GoboRotation:
     case CFPXPreset::PrismRotation: {
-        CFPXWheelState *state = wheelStateOf(preset->target());
+        CFPXWheelState *state = wheelStateOf(wheels, preset->target());
         if (!state)
             break;
         state->shaking = false;
@@ -343,7 +410,7 @@ void CDmxFixtureBeam::applyPreset(const CFPXChannel *channel, const CFPXPreset *
     }
     case CFPXPreset::GoboIndex:
     case CFPXPreset::PrismIndex: {
-        CFPXWheelState *state = wheelStateOf(preset->target());
+        CFPXWheelState *state = wheelStateOf(wheels, preset->target());
         if (!state)
             break;
         state->spinStep = 0.0;
@@ -351,7 +418,7 @@ void CDmxFixtureBeam::applyPreset(const CFPXChannel *channel, const CFPXPreset *
         break;
     }
     case CFPXPreset::GoboShake: {
-        CFPXWheelState *state = wheelStateOf(preset->target());
+        CFPXWheelState *state = wheelStateOf(wheels, preset->target());
         if (!state)
             break;
         state->shaking = true;
@@ -359,46 +426,46 @@ void CDmxFixtureBeam::applyPreset(const CFPXChannel *channel, const CFPXPreset *
         break;
     }
     case CFPXPreset::IrisProportional:
-        m_iris = level;
+        look.iris = level;
         break;
     case CFPXPreset::ShutterOpen:
-        m_shutterOpen = m_lightPhase = true;
+        look.shutterOpen = look.lightPhase = true;
         break;
     case CFPXPreset::ShutterClosed:
-        m_shutterOpen = m_lightPhase = false;
+        look.shutterOpen = look.lightPhase = false;
         break;
     case CFPXPreset::Strobe:
     case CFPXPreset::StrobeFlash: {
-        m_shutterOpen = true;
-        const int n = strobePeriod(preset, level);
-        const qint64 c = strobePhase(preset);
-        m_lightPhase = n == 0 || c % n != 0;
+        look.shutterOpen = true;
+        const int n = strobePeriod(look, preset, level);
+        const qint64 c = strobePhase(look, preset);
+        look.lightPhase = n == 0 || c % n != 0;
         break;
     }
     case ZoomProportional:
     case ZoomFixed:
-        m_zoom = level;
+        look.zoom = level;
         break;
     case FocusProportional:
-        m_focus = level;
+        look.focus = level;
         break;
     case CFPXPreset::MixRed:
-        m_red = float(valueInRange(level, preset->color2().redF(), preset->color1().redF()));
+        look.red = float(valueInRange(level, preset->color2().redF(), preset->color1().redF()));
         break;
     case CFPXPreset::MixGreen:
-        m_green = float(valueInRange(level, preset->color2().greenF(), preset->color1().greenF()));
+        look.green = float(valueInRange(level, preset->color2().greenF(), preset->color1().greenF()));
         break;
     case CFPXPreset::MixBlue:
-        m_blue = float(valueInRange(level, preset->color2().blueF(), preset->color1().blueF()));
+        look.blue = float(valueInRange(level, preset->color2().blueF(), preset->color1().blueF()));
         break;
     case CFPXPreset::MixCyan:
-        m_red -= 1.0f - level;
+        look.red -= 1.0f - level;
         break;
     case CFPXPreset::MixMagenta:
-        m_green -= 1.0f - level;
+        look.green -= 1.0f - level;
         break;
     case CFPXPreset::MixYellow:
-        m_blue -= 1.0f - level;
+        look.blue -= 1.0f - level;
         break;
     case CFPXPreset::EmitterWhite:
     case CFPXPreset::EmitterWarmWhite:
@@ -411,9 +478,9 @@ void CDmxFixtureBeam::applyPreset(const CFPXChannel *channel, const CFPXPreset *
         const QColor c1 = preset->color1();
         const QColor reference = isBlack(c1) ? emitterReference(type) : c1;
         const QColor c2 = preset->color2();
-        m_extraRed = std::min(1.0f, m_extraRed + float(valueInRange(level, c2.redF(), reference.redF())));
-        m_extraGreen = std::min(1.0f, m_extraGreen + float(valueInRange(level, c2.greenF(), reference.greenF())));
-        m_extraBlue = std::min(1.0f, m_extraBlue + float(valueInRange(level, c2.blueF(), reference.blueF())));
+        extra.red = std::min(1.0f, extra.red + float(valueInRange(level, c2.redF(), reference.redF())));
+        extra.green = std::min(1.0f, extra.green + float(valueInRange(level, c2.greenF(), reference.greenF())));
+        extra.blue = std::min(1.0f, extra.blue + float(valueInRange(level, c2.blueF(), reference.blueF())));
         break;
     }
     default:
@@ -423,18 +490,18 @@ void CDmxFixtureBeam::applyPreset(const CFPXChannel *channel, const CFPXPreset *
 
 bool CDmxFixtureBeam::isDark() const
 {
-    return isDarkWithin(m_fixture ? m_fixture->minDimmer() : 0.0f, m_fixture ? m_fixture->maxDimmer() : 1.0f);
+    return isDarkWithin(*m_look, m_fixture ? m_fixture->minDimmer() : 0.0f, m_fixture ? m_fixture->maxDimmer() : 1.0f);
 }
 
-bool CDmxFixtureBeam::isDarkWithin(float dimMin, float dimMax) const
+bool CDmxFixtureBeam::isDarkWithin(const LookState &look, float dimMin, float dimMax)
 {
-    return !(dimMin + (dimMax - dimMin) * m_dimmer > 0.0f) || !m_shutterOpen || isBlack(m_color)
-        || !(m_iris > 0.0f) || !m_lightPhase;
+    return !(dimMin + (dimMax - dimMin) * look.dimmer > 0.0f) || !look.shutterOpen || isBlack(look.color)
+        || !(look.iris > 0.0f) || !look.lightPhase;
 }
 
 void CDmxFixtureBeam::advanceWheels()
 {
-    const qint32 elapsedMs = m_elapsedMs;
+    const qint32 elapsedMs = m_look->elapsedMs;
     forOwnWheelStates([elapsedMs](const CFPXWheelImage *image, CFPXWheelState *state) {
         state->shakeOffset = 0.0;
 
@@ -513,13 +580,16 @@ void CDmxFixtureBeam::paintWheelImage()
 void CDmxFixtureBeam::renderImage()
 {
     ensureImages();
+    // The picture is set here and now, whatever a refresh of the look alone
+    // left owed.
+    m_look->flatPictureOwed = false;
     if (isDark()) {
-        m_color = Qt::black;
-        setFlatPicture(m_color);
+        m_look->color = Qt::black;
+        setFlatPicture(m_look->color);
         return;
     }
     if (!m_dmxFixture || m_dmxFixture->wheelStates().isEmpty()) {
-        setFlatPicture(m_color);
+        setFlatPicture(m_look->color);
         return;
     }
     // Every pixel is written below: an owed fill would only be drawn over.
@@ -538,7 +608,7 @@ void CDmxFixtureBeam::renderImage()
     if (changed || n != m_paintedWheels.size())
         paintWheelImage();
 
-    const QRgb colour = m_color.rgb();
+    const QRgb colour = m_look->color.rgb();
     const int rows = std::min(m_beamImage.height(), m_wheelImage.height());
     const int columns = std::min(m_beamImage.width(), m_wheelImage.width());
     for (int y = 0; y < rows; ++y) {
@@ -547,5 +617,5 @@ void CDmxFixtureBeam::renderImage()
         for (int x = 0; x < columns; ++x)
             out[x] = subtractPixels(wheel[x], colour);
     }
-    applyIris(m_beamImage, m_iris);
+    applyIris(m_beamImage, m_look->iris);
 }

@@ -61,7 +61,7 @@ void patchgeneration::advance()
 }
 
 CFixtureBeam::CFixtureBeam(CFixture *fixture, CFPXBeam *profileBeam, int index)
-    : m_profileBeam(profileBeam), m_color(Qt::black), m_index(index), m_fixture(fixture)
+    : m_profileBeam(profileBeam), m_index(index), m_fixture(fixture)
 {
     patchgeneration::advance();
     if (m_fixture && m_profileBeam) {
@@ -82,7 +82,7 @@ void CFixtureBeam::ensureImages() const
     m_beamImage.fill(Qt::black);
 }
 
-void CFixtureBeam::setFlatPicture(const QColor &colour)
+void CFixtureBeam::setFlatPicture(const QColor &colour) const
 {
     ensureImages();
     const QRgb argb = colour.rgba();
@@ -103,8 +103,15 @@ void CFixtureBeam::payFlatFill() const
     m_flatPictureKey = m_beamImage.cacheKey();
 }
 
+void CFixtureBeam::followLook() const
+{
+    setFlatPicture(m_look->color);
+}
+
 bool CFixtureBeam::flatPicture(QRgb *pixel) const
 {
+    if (m_look->flatPictureOwed)
+        followLook();
     if (m_flatPictureKey == 0 || m_beamImage.cacheKey() != m_flatPictureKey
         || m_beamImage.format() != QImage::Format_ARGB32_Premultiplied)
         return false;
@@ -114,7 +121,30 @@ bool CFixtureBeam::flatPicture(QRgb *pixel) const
 
 CFixtureBeam::~CFixtureBeam()
 {
+    // The show that lent the place takes back only the looks of beams that
+    // still live.
+    if (m_look != &m_ownLook)
+        m_look->holder = nullptr;
     patchgeneration::advance();
+}
+
+void CFixtureBeam::lendLook(LookState *place)
+{
+    *place = *m_look;
+    place->holder = this;
+    if (m_look != &m_ownLook)
+        m_look->holder = nullptr;
+    m_look = place;
+}
+
+void CFixtureBeam::takeLookBack()
+{
+    if (m_look == &m_ownLook)
+        return;
+    m_ownLook = *m_look;
+    m_ownLook.holder = nullptr;
+    m_look->holder = nullptr;
+    m_look = &m_ownLook;
 }
 
 void CFixtureBeam::setProfileBeam(CFPXBeam *beam)

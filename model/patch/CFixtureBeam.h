@@ -7,6 +7,8 @@
 #include <QRect>
 #include <QVector>
 
+#include <vector>
+
 class CDmxFixture;
 class CDmxFixtureData;
 class CFixture;
@@ -51,14 +53,16 @@ public:
     const QRect &rect() const { return m_rect; }
     // Follows the fixture's current shape and size.
     void updateRect();
-    QColor color() const { return m_color; }
+    QColor color() const { return m_look->color; }
     // Where the colour lies, for a walk over many beams that asks for it
-    // ahead: one line of each beam, not the object's first lines.
-    const QColor *colorAddress() const { return &m_color; }
+    // ahead: one line of each beam's look, not the object's first lines.
+    const QColor *colorAddress() const { return &m_look->color; }
     // Black until the beam is first rendered.
     const QImage &beamImage() const
     {
         ensureImages();
+        if (m_look->flatPictureOwed)
+            followLook();
         if (m_flatFillOwed)
             payFlatFill();
         return m_beamImage;
@@ -94,48 +98,55 @@ public:
     QList<CFixtureBeamSelectionsShow *> &selectionsShow() { return m_selectionsShow; }
     const QList<CFixtureBeamSelectionsShow *> &selectionsShow() const { return m_selectionsShow; }
 
+    // The look a refresh leaves, read through the getters. The show's
+    // refresh keeps the looks of the beams it lists in one array of its own
+    // and lends each beam its place there: a refresh of thousands of beams
+    // then writes a few dense pages instead of waiting on each beam object
+    // spread over the heap. A beam not listed keeps its look itself.
+    struct LookState
+    {
+        qint64 lastUpdateMs = 0;
+        qint32 elapsedMs = 0;
+        qint32 tickCount = 0;
+        float dimmer = 0.0f;
+        float pulse = 0.0f;
+        float iris = 1.0f;
+        float zoom = 1.0f;
+        float focus = 1.0f;
+        float red = 1.0f;
+        float green = 1.0f;
+        float blue = 1.0f;
+        QColor color = QColor(Qt::black);
+        bool shutterOpen = true;
+        bool lightPhase = true;
+        // The picture is to become one fill of the colour. The refresh that
+        // lends the look leaves the picture to whoever reads it: the beam
+        // object is not touched.
+        bool flatPictureOwed = false;
+        // The beam the place is lent to; null once it took its look back or
+        // was deleted.
+        CFixtureBeam *holder = nullptr;
+    };
+
 protected:
-    // What a refresh reads and writes lies together at the front, the
-    // colour within the first line: a refresh of thousands of beams waits on
-    // each line it touches, and the plan's paint reads the colour alone.
     CFPXBeam *m_profileBeam = nullptr;
-    QColor m_color;
+    LookState *m_look = &m_ownLook;
     // The picture's cache key while it holds, or owes, the flat colour (a
     // key still the same means no pixel was written since: every write
     // detaches, which changes the key), and that colour.
     mutable qint64 m_flatPictureKey = 0;
-
-private:
-    // The DMX beam's look (CDmxFixtureBeam), kept here beside the colour.
-    friend class CDmxFixtureBeam;
-    qint64 m_lastUpdateMs = 0;
-    qint32 m_elapsedMs = 0;
-    qint32 m_tickCount = 0;
-    float m_dimmer = 0.0f;
-    float m_pulse = 0.0f;
-    float m_iris = 1.0f;
-    float m_zoom = 1.0f;
-    float m_focus = 1.0f;
-    float m_red = 1.0f;
-    float m_green = 1.0f;
-    float m_blue = 1.0f;
-    float m_extraRed = 0.0f;
-    float m_extraGreen = 0.0f;
-    float m_extraBlue = 0.0f;
-    bool m_shutterOpen = true;
-    bool m_lightPhase = true;
-
-protected:
-    QRgb m_flatPictureColour = 0;
+    mutable QRgb m_flatPictureColour = 0;
     int m_index = 0;
     mutable bool m_flatFillOwed = false;
 
 private:
-    // Where the show's last listing of its beams put this one (the show
-    // checks that it still does), in what was a hole: a larger beam would
-    // lay the refresh's lines of one beam over more cache lines.
     friend class CShow;
-    int m_planSlot = -1;
+    // The look moves to the place (which takes its values) and is read and
+    // written there from then on.
+    void lendLook(LookState *place);
+    // The look moves back into the beam with the values its place holds.
+    void takeLookBack();
+    LookState m_ownLook;
 
 protected:
     QList<CFixtureBeamSelectionsShow *> m_selectionsShow;
@@ -150,8 +161,10 @@ protected:
     // owed until the pixels are read, and a view that asks flatPicture
     // never reads them. The same colour as the picture holds (or owes)
     // costs nothing at all.
-    void setFlatPicture(const QColor &colour);
+    void setFlatPicture(const QColor &colour) const;
     void payFlatFill() const;
+    // The picture becomes the fill its look owes.
+    void followLook() const;
     mutable QImage m_wheelImage;
     mutable QImage m_beamImage;
 };
@@ -181,38 +194,77 @@ public:
     // One animation step of this beam's wheels.
     void advanceWheels();
 
-    bool shutterOpen() const { return m_shutterOpen; }
-    bool lightPhase() const { return m_lightPhase; }
-    float dimmer() const { return m_dimmer; }
-    float pulse() const { return m_pulse; }
-    float iris() const { return m_iris; }
-    float zoom() const { return m_zoom; }
-    float focus() const { return m_focus; }
-    float red() const { return m_red; }
-    float green() const { return m_green; }
-    float blue() const { return m_blue; }
-    int tickCount() const { return m_tickCount; }
-    int elapsedMs() const { return m_elapsedMs; }
+    bool shutterOpen() const { return m_look->shutterOpen; }
+    bool lightPhase() const { return m_look->lightPhase; }
+    float dimmer() const { return m_look->dimmer; }
+    float pulse() const { return m_look->pulse; }
+    float iris() const { return m_look->iris; }
+    float zoom() const { return m_look->zoom; }
+    float focus() const { return m_look->focus; }
+    float red() const { return m_look->red; }
+    float green() const { return m_look->green; }
+    float blue() const { return m_look->blue; }
+    int tickCount() const { return m_look->tickCount; }
+    int elapsedMs() const { return m_look->elapsedMs; }
 
 private:
-    // The show's refresh calls these for beams of exactly this class whose
-    // fixture keeps no wheel states, with the fixture's dimmer range as it
-    // read it when the patch last changed: such a refresh touches neither the
-    // fixture nor the picture.
+    // The show's refresh calls refreshWheelless for the looks of beams of
+    // exactly this class whose fixture keeps no wheel states: such a refresh
+    // touches neither the beam, the fixture nor the picture.
     friend class CShow;
+    // One value a look is computed from, as the computation reads it: the
+    // record's entry for one channel of the profile beam, no preset when the
+    // record has no such entry.
+    struct LookInput
+    {
+        const CFPXPreset *preset = nullptr;
+        float level = 0.0f;
+        int channel = -1;
+    };
+    // What the refresh knows of a beam from the listing (the profile beam,
+    // its index, its fixture's dimmer range, as they stood when the patch
+    // last changed) and what it read last time. Profiles are not edited in
+    // place (a changed profile is another profile and moves the patch on):
+    // a look that followed its inputs alone, read the same again, is the
+    // same look a tick later.
+    struct LookSource
+    {
+        const CFPXBeam *profileBeam = nullptr;
+        int index = 0;
+        float dimMin = 0.0f;
+        float dimMax = 1.0f;
+        // inputCount entries, in the order the computation reads them.
+        LookInput *inputs = nullptr;
+        int inputCount = 0;
+        float dimmer = 0.0f;
+        // The last refresh computed the look from the inputs and dimmer
+        // above, and nothing else went into it but the clock's own fields.
+        bool readAlone = false;
+    };
+    // The inputs of a look of the profile beam, channels set, values none.
+    static void listLookInputs(const CFPXBeam *profileBeam, std::vector<LookInput> &inputs);
     // The colour it leaves, as QColor::rgba() gives it.
-    QRgb refreshWheelless(const CDmxFixtureData &data, qint64 nowMs, float dimMin, float dimMax);
-    // Asks for the lines a refresh reads and writes; reads nothing.
-    void prefetchLook() const;
+    static QRgb refreshWheelless(LookState &look, LookSource &source, const CDmxFixtureData &data, qint64 nowMs);
 
+    // Emitters add to the colour while a refresh applies the channels.
+    struct Extra
+    {
+        float red = 0.0f;
+        float green = 0.0f;
+        float blue = 0.0f;
+    };
     // The look from the record, up to the colour; the picture is not drawn.
-    void computeLook(const CDmxFixtureData &data, qint64 nowMs, float dimMin, float dimMax);
-    bool isDarkWithin(float dimMin, float dimMax) const;
-    void applyPreset(const CFPXChannel *channel, const CFPXPreset *preset, float level);
+    // Wheels are those of the fixture given, none without one. True when the
+    // look follows the clock as well (strobes, pulses, wheels).
+    static bool computeLook(LookState &look, const CFPXBeam *profileBeam, int index, CDmxFixture *wheels,
+                            const CDmxFixtureData &data, qint64 nowMs, float dimMin, float dimMax);
+    static bool isDarkWithin(const LookState &look, float dimMin, float dimMax);
+    static void applyPreset(LookState &look, Extra &extra, CDmxFixture *wheels, const CFPXBeam *profileBeam,
+                            const CFPXChannel *channel, const CFPXPreset *preset, float level);
     // Render ticks of one cycle of a pulse or strobe preset at a level.
-    int strobePeriod(const CFPXPreset *preset, float level) const;
-    qint64 strobePhase(const CFPXPreset *preset) const;
-    CFPXWheelState *wheelStateOf(const CFPXChannel *channel) const;
+    static int strobePeriod(const LookState &look, const CFPXPreset *preset, float level);
+    static qint64 strobePhase(const LookState &look, const CFPXPreset *preset);
+    static CFPXWheelState *wheelStateOf(CDmxFixture *wheels, const CFPXChannel *channel);
     template<typename F> void forOwnWheelStates(F f) const;
     void paintWheelImage();
 

@@ -25,6 +25,7 @@
 #include <QtConcurrent>
 
 #include <algorithm>
+#include <cstdint>
 #include <exception>
 #include <typeinfo>
 
@@ -74,6 +75,8 @@ CShow::~CShow()
     // into.
     qDeleteAll(m_fixtures);
     m_fixtures.clear();
+    // Fixtures taken out of the patch may outlive the show.
+    returnPlanLooks();
     patchgeneration::advance();
     qDeleteAll(m_profiles);
     m_profiles.clear();
@@ -390,10 +393,9 @@ struct CShow::PlanRefresh
     {
         CFixtureBeam *beam;
         const CDmxFixtureData *record;
-        float dimMin;
-        float dimMax;
         // Exactly a CDmxFixtureBeam on a fixture that keeps no wheel states.
         bool wheelless;
+        CDmxFixtureBeam::LookSource source;
     };
 
     // What the beams below were read from: the patch's generation, the
@@ -405,6 +407,11 @@ struct CShow::PlanRefresh
     // another show looks them up again.
     quint64 listing = 0;
     std::vector<Beam> beams;
+    // Each beam's look, lent to the beam while it is listed.
+    std::vector<CFixtureBeam::LookState> looks;
+    // What the looks of beams without wheels were computed from, each
+    // beam's inputs side by side.
+    std::vector<CDmxFixtureBeam::LookInput> inputs;
     // Each beam's colour, beside it in the list.
     std::vector<QRgb> colours;
     // Runs of beams, [first, end); a fixture's beams share a run, as beams
@@ -419,11 +426,14 @@ void CShow::rebuildPlanRefresh(PlanRefresh &plan)
     constexpr size_t kRun = 256;
     static std::atomic<quint64> listings{0};
     plan.listing = listings.fetch_add(1, std::memory_order_relaxed) + 1;
+    returnPlanLooks();
     plan.beams.clear();
     plan.runs.clear();
+    plan.inputs.clear();
     const FixtureDataHash &table = m_fixtureData;
     int cursor = 0;
     size_t runStart = 0;
+    std::vector<size_t> inputsAt;
     for (CFixture *fixture : qAsConst(m_fixtures)) {
         const CDmxFixtureData *record = table.valueNear(fixture, cursor);
         if (!record)
@@ -441,14 +451,39 @@ void CShow::rebuildPlanRefresh(PlanRefresh &plan)
             const CFixture *owner = beam->fixture();
             const auto *dmx = dynamic_cast<const CDmxFixture *>(owner);
             const bool wheelless = typeid(*beam) == typeid(CDmxFixtureBeam) && (!dmx || dmx->wheelStates().isEmpty());
-            beam->m_planSlot = int(plan.beams.size());
-            plan.beams.push_back({beam, record, owner ? owner->minDimmer() : 0.0f, owner ? owner->maxDimmer() : 1.0f,
-                                  wheelless});
+            CDmxFixtureBeam::LookSource source;
+            source.profileBeam = beam->profileBeam();
+            source.index = beam->index();
+            source.dimMin = owner ? owner->minDimmer() : 0.0f;
+            source.dimMax = owner ? owner->maxDimmer() : 1.0f;
+            // Where its inputs start: the list may move while it grows.
+            inputsAt.push_back(plan.inputs.size());
+            if (wheelless) {
+                CDmxFixtureBeam::listLookInputs(source.profileBeam, plan.inputs);
+                source.inputCount = int(plan.inputs.size() - inputsAt.back());
+            }
+            plan.beams.push_back({beam, record, wheelless, source});
         }
     }
     if (!plan.runs.empty())
         plan.runs.back().second = plan.beams.size();
     plan.colours.assign(plan.beams.size(), 0);
+    for (size_t i = 0; i < plan.beams.size(); ++i)
+        plan.beams[i].source.inputs = plan.inputs.data() + inputsAt[i];
+    // Placed in full before any is lent: the places must not move while lent.
+    plan.looks.resize(plan.beams.size());
+    for (size_t i = 0; i < plan.beams.size(); ++i)
+        plan.beams[i].beam->lendLook(&plan.looks[i]);
+}
+
+void CShow::returnPlanLooks()
+{
+    if (!m_planRefresh)
+        return;
+    for (CFixtureBeam::LookState &look : m_planRefresh->looks) {
+        if (look.holder)
+            look.holder->takeLookBack();
+    }
 }
 
 quint64 CShow::planListing() const
@@ -463,13 +498,17 @@ const QRgb *CShow::planColours() const
 
 int CShow::planSlot(const CFixtureBeam *beam) const
 {
-    // A slot the beam kept from an earlier listing, or from another show's,
-    // names another beam here, or none.
+    // A beam not listed here holds its look itself, or in another show's
+    // places.
     if (!m_planRefresh || !beam)
         return -1;
-    const int slot = beam->m_planSlot;
-    const std::vector<PlanRefresh::Beam> &beams = m_planRefresh->beams;
-    return slot >= 0 && size_t(slot) < beams.size() && beams[size_t(slot)].beam == beam ? slot : -1;
+    const std::vector<CFixtureBeam::LookState> &looks = m_planRefresh->looks;
+    const auto at = reinterpret_cast<std::uintptr_t>(beam->m_look);
+    const auto first = reinterpret_cast<std::uintptr_t>(looks.data());
+    if (at < first || at >= first + looks.size() * sizeof(CFixtureBeam::LookState))
+        return -1;
+    const size_t slot = (at - first) / sizeof(CFixtureBeam::LookState);
+    return looks[slot].holder == beam ? int(slot) : -1;
 }
 
 void CShow::RenderFixtureBeams()
@@ -480,8 +519,9 @@ void CShow::RenderFixtureBeams()
     // Walking the fixtures waited on each fixture, its beam list, its beams
     // and its record in turn, all spread over the heap. The beams and their
     // records are listed once, and again only when the patch or the table
-    // changed: a refresh then reads one array in order and, of the heap,
-    // only each beam and its record. Every fixture already has its record
+    // changed: a refresh then reads and writes arrays in order (the beams'
+    // looks are lent to them from there) and, of the heap, only each record
+    // and the beams that draw wheels. Every fixture already has its record
     // (AddFixture made it), so the tasks only read the table and need no
     // lock of their own.
     if (!m_planRefresh)
@@ -498,22 +538,22 @@ void CShow::RenderFixtureBeams()
     // One time for the whole refresh: the clock costs more than some beams'
     // whole update, and beams of one frame share its moment anyway.
     const qint64 nowMs = CDmxFixtureBeam::now();
-    const std::vector<PlanRefresh::Beam> &beams = plan.beams;
+    std::vector<PlanRefresh::Beam> &beams = plan.beams;
+    CFixtureBeam::LookState *const looks = plan.looks.data();
     QRgb *const colours = plan.colours.data();
-    const auto refreshRun = [&beams, colours, nowMs](const std::pair<size_t, size_t> &run) {
+    const auto refreshRun = [&beams, looks, colours, nowMs](const std::pair<size_t, size_t> &run) {
         CrashThreadStack::prepare();
         const size_t first = run.first;
         const size_t end = run.second;
-        // The beam and its record are asked for a few beams ahead, their
-        // value block once the record's own line has come.
+        // The record is asked for a few beams ahead, its value block once
+        // the record's own line has come; a beam refreshed as a whole object
+        // with it.
         constexpr size_t kAhead = 8;
         constexpr size_t kValuesAhead = 4;
         const auto ask = [&](size_t i) {
             const PlanRefresh::Beam &b = beams[i];
             __builtin_prefetch(b.record);
-            if (b.wheelless)
-                static_cast<const CDmxFixtureBeam *>(b.beam)->prefetchLook();
-            else
+            if (!b.wheelless)
                 recordprefetch::lines(b.beam, sizeof(CDmxFixtureBeam));
         };
         for (size_t i = first; i < end && i < first + kAhead; ++i)
@@ -525,10 +565,9 @@ void CShow::RenderFixtureBeams()
                 ask(i + kAhead);
             if (i + kValuesAhead < end)
                 recordprefetch::values(*beams[i + kValuesAhead].record);
-            const PlanRefresh::Beam &b = beams[i];
+            PlanRefresh::Beam &b = beams[i];
             if (b.wheelless) {
-                colours[i] = static_cast<CDmxFixtureBeam *>(b.beam)->refreshWheelless(*b.record, nowMs, b.dimMin,
-                                                                                      b.dimMax);
+                colours[i] = CDmxFixtureBeam::refreshWheelless(looks[i], b.source, *b.record, nowMs);
             } else {
                 b.beam->updateFromDataAt(*b.record, nowMs);
                 colours[i] = b.beam->color().rgba();

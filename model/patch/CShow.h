@@ -143,5 +143,8 @@ private:
     // it refreshes, in patch order, with its record and its fixture's facts.
     struct PlanRefresh;
     void rebuildPlanRefresh(PlanRefresh &plan);
+    // Every beam still alive that holds a look of the listing holds it
+    // itself again.
+    void returnPlanLooks();
     std::unique_ptr<PlanRefresh> m_planRefresh;
 };

@@ -573,7 +573,10 @@ void tst_CShow::refreshMatchesTheWalk_data()
                                "fixturebeam/RgbShutters.xml", "fixturebeam/FourSlotWheel.xml",
                                "fixturebeam/TwoCells.xml", "fixturebeam/SharedWheel.xml",
                                "fixturebeam/NoPresets.xml"};
-    const char *changes[] = {"none", "dimmer range", "address", "patch", "profile", "table", "everything"};
+    // "still": most records keep their values from one frame to the next,
+    // and now and then a beam is updated from other values between two
+    // refreshes.
+    const char *changes[] = {"none", "dimmer range", "address", "patch", "profile", "table", "everything", "still"};
     for (const char *change : changes) {
         QTest::addRow("rgb cells, %s", change) << cells << QString::fromLatin1(change) << quint32(3);
         QTest::addRow("mixed, %s", change) << mixed << QString::fromLatin1(change) << quint32(17);
@@ -640,6 +643,7 @@ void tst_CShow::refreshMatchesTheWalk()
         add(kinds[size_t(i) % kinds.size()]);
 
     const bool all = change == QLatin1String("everything");
+    const bool still = change == QLatin1String("still");
     const auto changing = [&](const char *kind) { return (all || change == QLatin1String(kind)) && random.bounded(3) == 0; };
     const auto anyFixture = [&] {
         return static_cast<CDmxFixture *>(m_show->GetFixtures().at(int(random.bounded(m_show->GetFixtureCount()))));
@@ -708,6 +712,23 @@ void tst_CShow::refreshMatchesTheWalk()
             m_show->fixtureData() = std::move(copy);
             what += QStringLiteral(" table");
         }
+        if (still && frame > 0 && random.bounded(2) == 0) {
+            // The beams take other values than their record's; the record
+            // stays, and the next refresh reads it again.
+            CDmxFixture *fixture = anyFixture();
+            CDmxFixture *twin = twins[fixture].fixture.get();
+            CDmxFixtureData other(fixture);
+            CDmxFixtureData twinOther(twin);
+            for (CDmxFixtureData *record : {&other, &twinOther}) {
+                for (int b = 0; b < record->beamCount(); ++b)
+                    record->beamState(b).dimmer = 1.0f;
+            }
+            for (int b = 0; b < fixture->beamCount(); ++b) {
+                fixture->beamAt(b)->updateFromData(other);
+                twin->beamAt(b)->updateFromData(twinOther);
+            }
+            what += QStringLiteral(" other values #%1").arg(fixture->index());
+        }
         // New values for the patch's fixtures, the same for their twins.
         std::vector<CDmxFixture *> refreshed;
         for (CFixture *f : m_show->GetFixtures()) {
@@ -715,6 +736,10 @@ void tst_CShow::refreshMatchesTheWalk()
             CDmxFixtureData *record = m_show->fixtureData().value(fixture);
             QVERIFY(record);
             CDmxFixtureData *twinRecord = twins[fixture].record.get();
+            if (still && frame > 0 && random.bounded(4) != 0) {
+                refreshed.push_back(fixture);
+                continue;
+            }
             for (int c = 0; c < record->channelCount(); ++c) {
                 if (random.bounded(4) == 0)
                     continue;

@@ -26,7 +26,7 @@ public:
     using CDmxFixtureBeam::CDmxFixtureBeam;
 
     void setPicture(const QImage &picture) { m_beamImage = picture; }
-    void setPlainColor(const QColor &colour) { m_color = colour; }
+    void setPlainColor(const QColor &colour) { m_look->color = colour; }
     // The picture stays as the test set it.
     void renderImage() override {}
 };
