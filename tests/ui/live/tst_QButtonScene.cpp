@@ -1,11 +1,11 @@
 #include "LiveRig.h"
 
 #include "CDmxFixtureData.h"
+#include "DeviceRatioChild.h"
 #include "QTMCButtonScene.h"
 #include "ZenTestMain.h"
 
 #include <QPaintEvent>
-#include <QProcess>
 #include <QScreen>
 #include <QSignalSpy>
 
@@ -44,33 +44,6 @@ public:
 QImage shown(QWidget *window)
 {
     return window->screen()->grabWindow(window->winId()).toImage();
-}
-
-// Set in a child started to run one row at a device ratio of its own.
-const char kRatioChild[] = "ZEN_TEST_BUTTON_RATIO_CHILD";
-
-// Runs the current row again in a child process of this program whose screen
-// has the device ratio, which Qt fixes when the application starts; true
-// when the row passed there.
-bool passesAtRatio(double ratio, QString *output)
-{
-    const QString function = QString::fromLatin1(QTest::currentTestFunction());
-    const QString row = QString::fromLatin1(QTest::currentDataTag());
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(ratio, 'g', 17));
-    environment.insert(QString::fromLatin1(kRatioChild), QStringLiteral("1"));
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                zentest::childArguments({function + QLatin1Char(':') + row}));
-    if (!child.waitForFinished(120000)) {
-        child.kill();
-        child.waitForFinished(5000);
-    }
-    *output = QString::fromLocal8Bit(child.readAll());
-    return child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0
-           && output->contains(QStringLiteral("PASS   : tst_QButtonScene::%1(%2)").arg(function, row));
 }
 
 } // namespace
@@ -272,10 +245,9 @@ private slots:
         // Qt keeps the scale factor to about four decimals.
         const qreal dpr = m_host->devicePixelRatioF();
         if (qAbs(dpr - ratio) > 1e-3) {
-            QVERIFY2(!qEnvironmentVariableIsSet(kRatioChild),
-                     qPrintable(QStringLiteral("the child's ratio is %1").arg(dpr)));
+            QVERIFY2(!zentest::isDeviceRatioChild(), qPrintable(QStringLiteral("the child's ratio is %1").arg(dpr)));
             QString output;
-            QVERIFY2(passesAtRatio(ratio, &output), qPrintable(output));
+            QVERIFY2(zentest::passesAtDeviceRatio(ratio, "tst_QButtonScene", &output), qPrintable(output));
             return;
         }
         // A colour the button never shows, to find the page between its pixels.
