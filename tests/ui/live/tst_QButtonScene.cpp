@@ -3,9 +3,12 @@
 #include "CDmxFixtureData.h"
 #include "DeviceRatioChild.h"
 #include "QTMCButtonScene.h"
+#include "QVexStyle.h"
 #include "ZenTestMain.h"
 
+#include <QFontInfo>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QSignalSpy>
 
@@ -311,6 +314,67 @@ private slots:
         QCOMPARE(shown(m_host), afterTick);
         button->removeEventFilter(&regions);
         m_host->removeEventFilter(&regions);
+    }
+
+    // A running time is painted from glyphs laid out once per font; the
+    // pixels are those of drawText, for every pair of time characters
+    // (where a font kerns, between two of them) and for whole times, at
+    // quarter-pixel places and the device ratios the program runs at. The
+    // program's bold Open Sans does not kern them; Nimbus Sans kerns "ss"
+    // and "//". A text with another character is drawn as text.
+    void timeTextPaintsAsDrawText_data()
+    {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<double>("ratio");
+        QTest::newRow("Open Sans at 1") << "Open Sans" << 1.0;
+        QTest::newRow("Open Sans at 100/96") << "Open Sans" << 100.0 / 96.0;
+        QTest::newRow("Open Sans at 1.25") << "Open Sans" << 1.25;
+        QTest::newRow("Open Sans at 1.5") << "Open Sans" << 1.5;
+        QTest::newRow("Open Sans at 2") << "Open Sans" << 2.0;
+        QTest::newRow("kerning Nimbus Sans at 1") << "Nimbus Sans" << 1.0;
+        QTest::newRow("kerning Nimbus Sans at 100/96") << "Nimbus Sans" << 100.0 / 96.0;
+    }
+
+    void timeTextPaintsAsDrawText()
+    {
+        QFETCH(QString, family);
+        QFETCH(double, ratio);
+
+        // As the button makes its time font under the program's style sheet.
+        QFont font(family);
+        font.setPixelSize(QVexStyle::scaledLength(10));
+        font.setBold(true);
+        // Named with its foundry where two have the family.
+        if (!QFontInfo(font).family().startsWith(family))
+            QSKIP(qPrintable(family + QStringLiteral(" is not installed")));
+        QVERIFY(QButtonScene::placesTimeGlyphs(font));
+
+        const QString characters = QStringLiteral("0123456789hms/");
+        QStringList texts{QStringLiteral("00m01s24"), QStringLiteral("59m59s96"), QStringLiteral("1h02m03"),
+                          QStringLiteral("005/016"), QStringLiteral("00:01.24")};
+        for (const QChar a : characters) {
+            for (const QChar b : characters)
+                texts << QString(a) + b;
+        }
+        auto paint = [&](bool asText, const QString &text, qreal x) {
+            QImage image(QSize(80, 24) * ratio, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
+            image.fill(Qt::black);
+            QPainter painter(&image);
+            painter.setFont(font);
+            painter.setPen(Qt::white);
+            if (asText)
+                painter.drawText(QPointF(x, 16), text);
+            else
+                QButtonScene::paintTimeText(painter, QPointF(x, 16), text);
+            return image;
+        };
+        for (const QString &text : qAsConst(texts)) {
+            for (const qreal x : {3.0, 3.25, 3.5, 3.75}) {
+                if (paint(false, text, x) != paint(true, text, x))
+                    QFAIL(qPrintable(QStringLiteral("\"%1\" at %2").arg(text).arg(x)));
+            }
+        }
     }
 
     // The click road: a press in the body starts the scene and selects it
