@@ -30,6 +30,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QScreen>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QToolBar>
@@ -1101,6 +1102,56 @@ private slots:
         m_project->noteTableChanged();
         tick();
         QCOMPARE(counter.paints, 0);
+    }
+
+    // A frame's repaint of the canvas paints the view behind it only where
+    // the canvas's background lets it show; the window shows the same
+    // either way.
+    void frameRepaintLeavesTheViewBehind_data()
+    {
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<bool>("behindPainted");
+        QTest::newRow("plain colour") << "QView2DWidget, QFixtureView { background-color: #203040; border: none; }"
+                                      << false;
+        QTest::newRow("rounded corners")
+            << "QView2DWidget, QFixtureView { background-color: #203040; border: none; border-radius: 6px; }"
+            << true;
+        QTest::newRow("translucent") << "QView2DWidget { background-color: rgba(32, 48, 64, 128); }" << true;
+        QTest::newRow("no background") << "QFixtureView { background-color: #203040; }" << true;
+    }
+
+    void frameRepaintLeavesTheViewBehind()
+    {
+        QFETCH(QString, sheet);
+        QFETCH(bool, behindPainted);
+        patchRow(3);
+        auto view = makeView();
+        view->setStyleSheet(sheet);
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        QList<CDmxFixtureData *> records;
+        for (CFixture *fixture : qAsConst(m_fixtures)) {
+            records << CShow::GetFixtureData(m_project->fixtureData(), fixture);
+            records.last()->beamState(0).dimmer = 0.5f;
+        }
+        const auto tick = [&view] { refreshAndPaint(*view); };
+        tick();
+
+        PaintCounter canvas(view->view2D());
+        PaintCounter behind(view.get());
+        for (CDmxFixtureData *record : qAsConst(records))
+            record->beamState(0).dimmer = 1.0f;
+        m_project->noteTableChanged();
+        tick();
+        QVERIFY(canvas.paints > 0);
+        QCOMPARE(behind.paints > 0, behindPainted);
+
+        const auto shown = [&view] { return view->screen()->grabWindow(view->winId()).toImage(); };
+        const QImage afterFrame = shown();
+        view->update();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(shown(), afterFrame);
     }
 
     // Zoomed out until a changed beam's edges reach its outlined neighbours:
