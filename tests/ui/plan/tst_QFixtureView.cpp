@@ -1113,8 +1113,8 @@ private slots:
         QTest::addColumn<bool>("behindPainted");
         QTest::newRow("plain colour") << "QView2DWidget, QFixtureView { background-color: #203040; border: none; }"
                                       << false;
-        QTest::newRow("rounded corners")
-            << "QView2DWidget, QFixtureView { background-color: #203040; border: none; border-radius: 6px; }"
+        QTest::newRow("rounded with a border")
+            << "QView2DWidget, QFixtureView { background-color: #203040; border: 1px solid #405060; border-radius: 6px; }"
             << true;
         QTest::newRow("translucent") << "QView2DWidget { background-color: rgba(32, 48, 64, 128); }" << true;
         QTest::newRow("no background") << "QFixtureView { background-color: #203040; }" << true;
