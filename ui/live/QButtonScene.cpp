@@ -442,7 +442,6 @@ void QButtonScene::onTimerUpdate()
                 } else {
                     barValid = false;
                 }
-                repaint = true;
             } else {
                 text = position.toString(false);
             }
@@ -459,6 +458,10 @@ void QButtonScene::onTimerUpdate()
             repaint = true;
         }
     }
+    // A beat's text stays for several ticks while the bar moves on, and the
+    // bar moves by a pixel only every few ticks of a long scene.
+    const bool barMoved = showBar && bShowProgress && barMax == iProgressMax
+                          && progressFilled(progressTicks) != progressFilled(iProgress);
     iProgress = progressTicks;
 
     if (showBar != bShowProgress || empties != bFadeOut || barMax != iProgressMax) {
@@ -470,12 +473,23 @@ void QButtonScene::onTimerUpdate()
     } else if (repaint) {
         strTime = text;
         update();
-    } else if (text != strTime) {
+    } else if (text != strTime || barMoved) {
         // A running time changes only its text and the bar beneath it, every
         // tick: the rest of the button, and the page behind it, stay painted.
         strTime = text;
         update(timeStripRect());
     }
+}
+
+QRect QButtonScene::progressBarRect() const
+{
+    return QRect(buttonSceneScaled(3), height() - buttonSceneScaled(bReduced ? 4 : 5),
+                 width() - (buttonSceneScaled(7) + iStripWidth), buttonSceneScaled(bReduced ? 1 : 2));
+}
+
+int QButtonScene::progressFilled(int progress) const
+{
+    return iProgressMax != 0 ? progress * progressBarRect().width() / iProgressMax : 0;
 }
 
 const QFont &QButtonScene::timeFont() const
@@ -645,9 +659,8 @@ void QButtonScene::paintEvent(QPaintEvent *)
     }
 
     if (bShowProgress && iProgressMax != 0) {
-        const QRect bar(buttonSceneScaled(3), height() - buttonSceneScaled(bReduced ? 4 : 5),
-                        width() - (buttonSceneScaled(7) + iStripWidth), buttonSceneScaled(bReduced ? 1 : 2));
-        const int filled = iProgress * bar.width() / iProgressMax;
+        const QRect bar = progressBarRect();
+        const int filled = progressFilled(iProgress);
         const QColor dark = buttonSceneColor(26);
         painter.fillRect(bar, bFadeOut ? QColor(Qt::white) : dark);
         if (filled > 0)

@@ -123,6 +123,9 @@ protected:
     // every running tick, a font looked its engine up again each time.
     const QFont &timeFont() const;
     int timeAscent() const;
+    QRect progressBarRect() const;
+    // How much of the bar a progress fills, in pixels.
+    int progressFilled(int progress) const;
     class TimeGlyphs;
     static void paintTimeText(QPainter &painter, const QPointF &baseline, const QString &text,
                               const TimeGlyphs *glyphs);

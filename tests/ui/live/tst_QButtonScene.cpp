@@ -316,6 +316,48 @@ private slots:
         m_host->removeEventFilter(&regions);
     }
 
+    // Played to the tempo, a scene shows its beat, which stays for several
+    // ticks while the bar beneath moves on: a tick repaints the strip when
+    // the beat or the bar's filled pixels change, and nothing otherwise.
+    void tempoTimeRepaintsWhatChanged_data()
+    {
+        QTest::addColumn<int>("fromMs");
+        QTest::addColumn<int>("toMs");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("strip");
+        // A second in 16 beats of 62.5 ms and 25 ticks: the bar's 24 steps
+        // over its 113 pixels.
+        QTest::newRow("the same beat and bar") << 100 << 110 << "002/016" << false;
+        QTest::newRow("the next beat") << 100 << 130 << "003/016" << true;
+        QTest::newRow("the bar moves within a beat") << 70 << 110 << "002/016" << true;
+    }
+
+    void tempoTimeRepaintsWhatChanged()
+    {
+        QFETCH(int, fromMs);
+        QFETCH(int, toMs);
+        QFETCH(bool, strip);
+
+        CSceneLive *scene = addScene(m_bank, 1000);
+        scene->liveSettings().setPlayTrigger(CLiveSettings::TriggerBpm);
+        scene->liveSettings().setPlayDivision(16.0f);
+        QTMCButtonScene *button = makeButton(scene);
+        scene->play();
+        scene->seek(VEXTime::fromMSecs(fromMs));
+        button->onTimerUpdate();
+        QVERIFY(QTest::qWaitForWindowExposed(m_host));
+        QCoreApplication::processEvents();
+
+        PaintRegions regions;
+        button->installEventFilter(&regions);
+        scene->seek(VEXTime::fromMSecs(toMs));
+        button->onTimerUpdate();
+        QCoreApplication::processEvents();
+        QCOMPARE(regions.painted.value(button), strip ? QRegion(button->timeStripRect()) : QRegion());
+        QTEST(button->timeText(), "text");
+        button->removeEventFilter(&regions);
+    }
+
     // A running time is painted from glyphs laid out once per font; the
     // pixels are those of drawText, for every pair of time characters
     // (where a font kerns, between two of them) and for whole times, at
