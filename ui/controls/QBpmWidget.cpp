@@ -78,7 +78,7 @@ public:
         if (m_probed)
             return;
         m_probed = true;
-        const QWidget* parent = m_owner->parentWidget();
+        QWidget* parent = m_owner->parentWidget();
         const QRect area = geometry();
         if (!parent || !parent->rect().contains(area.translated(m_owner->pos())))
             return;
@@ -88,7 +88,7 @@ public:
             QPainter painter(&behind);
             // Each without its children: the other children do not reach the ring.
             const QWidget::RenderFlags own;
-            const_cast<QWidget*>(parent)->render(&painter, QPoint(), QRegion(area.translated(m_owner->pos())), own);
+            parent->render(&painter, QPoint(), QRegion(area.translated(m_owner->pos())), own);
             m_owner->render(&painter, QPoint(), QRegion(area), own);
         }
         const QRgb first = behind.pixel(0, 0);
@@ -119,7 +119,9 @@ protected:
 
     void changeEvent(QEvent* event) override
     {
-        if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange)
+        // A style sheet may paint a disabled widget otherwise.
+        if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange
+            || event->type() == QEvent::EnabledChange)
             forgetBackground();
         QWidget::changeEvent(event);
     }
