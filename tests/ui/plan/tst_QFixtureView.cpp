@@ -13,6 +13,7 @@
 #include "QView2DItemStrip.h"
 #include "CZentrova5Project.h"
 #include "CZentrova5TriggerHost.h"
+#include "DeviceRatioChild.h"
 #include "PaintCounter.h"
 #include "PlanTestRig.h"
 #include "QFixtureView.h"
@@ -1106,24 +1107,37 @@ private slots:
 
     // A frame's repaint of the canvas paints the view behind it only where
     // the canvas's background lets it show; the window shows the same
-    // either way.
+    // either way. At a fractional device ratio the canvas's edges fall
+    // inside device pixels, which an opaque canvas must cover itself.
     void frameRepaintLeavesTheViewBehind_data()
     {
         QTest::addColumn<QString>("sheet");
         QTest::addColumn<bool>("behindPainted");
-        QTest::newRow("plain colour") << "QView2DWidget, QFixtureView { background-color: #203040; border: none; }"
-                                      << false;
+        QTest::addColumn<double>("ratio");
+        const QString plain = QStringLiteral("QView2DWidget, QFixtureView { background-color: #203040; border: none; }");
+        QTest::newRow("plain colour") << plain << false << 1.0;
+        QTest::newRow("plain colour at 100/96") << plain << false << 100.0 / 96.0;
+        QTest::newRow("plain colour at 1.5") << plain << false << 1.5;
         QTest::newRow("rounded with a border")
             << "QView2DWidget, QFixtureView { background-color: #203040; border: 1px solid #405060; border-radius: 6px; }"
-            << true;
-        QTest::newRow("translucent") << "QView2DWidget { background-color: rgba(32, 48, 64, 128); }" << true;
-        QTest::newRow("no background") << "QFixtureView { background-color: #203040; }" << true;
+            << true << 1.0;
+        QTest::newRow("translucent") << "QView2DWidget { background-color: rgba(32, 48, 64, 128); }" << true << 1.0;
+        QTest::newRow("no background") << "QFixtureView { background-color: #203040; }" << true << 1.0;
     }
 
     void frameRepaintLeavesTheViewBehind()
     {
         QFETCH(QString, sheet);
         QFETCH(bool, behindPainted);
+        QFETCH(double, ratio);
+        // Qt keeps the scale factor to about four decimals.
+        if (qAbs(qApp->devicePixelRatio() - ratio) > 1e-3) {
+            QVERIFY2(!zentest::isDeviceRatioChild(),
+                     qPrintable(QStringLiteral("the child's ratio is %1").arg(qApp->devicePixelRatio())));
+            QString output;
+            QVERIFY2(zentest::passesAtDeviceRatio(ratio, "TestQFixtureView", &output), qPrintable(output));
+            return;
+        }
         patchRow(3);
         auto view = makeView();
         view->setStyleSheet(sheet);
