@@ -7,10 +7,15 @@
 
 #include <QBoxLayout>
 #include <QLabel>
+#include <QImage>
 #include <QMenu>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPropertyAnimation>
+#include <QSpacerItem>
 #include <QStyleOption>
+
+#include <algorithm>
 
 namespace {
 
@@ -38,6 +43,99 @@ QColor bpmWidgetPulse(int alpha)
 
 } // namespace
 
+// The pulse bar with a ring of one pixel around it, above the label and the
+// place the layout keeps for the bar. Each step of a beat's fade repaints
+// only this: the ring holds the device pixels that the bar's antialiased
+// edges share with what lies around it at a fractional device ratio, which
+// an update of the bar's own rectangle would leave as the step before
+// painted them. Where the owner and its parent paint one opaque colour
+// behind it, it paints that colour itself, and nothing behind it is
+// painted again on a step: the tool bar, the title bar and the window
+// beneath them were most of what the main window painted while nothing
+// else moved.
+class QBpmPulse : public QWidget
+{
+public:
+    explicit QBpmPulse(QBpmWidget* owner)
+        : QWidget(owner)
+        , m_owner(owner)
+    {
+        setObjectName(QStringLiteral("BpmPulse"));
+        // The ring lies over the label's edge, whose menu must still open there.
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+    void forgetBackground()
+    {
+        m_probed = false;
+        m_background = QColor();
+        setAttribute(Qt::WA_OpaquePaintEvent, false);
+    }
+
+    // Not from a paint: rendering the owner and its parent paints them.
+    void findBackground()
+    {
+        if (m_probed)
+            return;
+        m_probed = true;
+        QWidget* parent = m_owner->parentWidget();
+        const QRect area = geometry();
+        if (!parent || !parent->rect().contains(area.translated(m_owner->pos())))
+            return;
+        QImage behind(area.size(), QImage::Format_ARGB32_Premultiplied);
+        behind.fill(Qt::transparent);
+        {
+            QPainter painter(&behind);
+            // Each without its children: the other children do not reach the ring.
+            const QWidget::RenderFlags own;
+            parent->render(&painter, QPoint(), QRegion(area.translated(m_owner->pos())), own);
+            m_owner->render(&painter, QPoint(), QRegion(area), own);
+        }
+        const QRgb first = behind.pixel(0, 0);
+        if (qAlpha(first) != 255)
+            return;
+        for (int y = 0; y < behind.height(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(behind.constScanLine(y));
+            if (std::any_of(line, line + behind.width(), [first](QRgb pixel) { return pixel != first; }))
+                return;
+        }
+        m_background = QColor::fromRgb(first);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QPainter painter(this);
+        // Grown by a pixel: at a fractional device ratio the clip reaches
+        // into device pixels the widget covers only in part.
+        if (m_background.isValid())
+            painter.fillRect(event->rect().adjusted(-1, -1, 1, 1), m_background);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_owner->pulseColor());
+        painter.drawRoundedRect(rect().adjusted(1, 1, -1, -1), 2, 2);
+    }
+
+    void changeEvent(QEvent* event) override
+    {
+        // A style sheet may paint a disabled widget otherwise.
+        if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange
+            || event->type() == QEvent::EnabledChange)
+            forgetBackground();
+        QWidget::changeEvent(event);
+    }
+
+    void moveEvent(QMoveEvent*) override { forgetBackground(); }
+    void resizeEvent(QResizeEvent*) override { forgetBackground(); }
+
+private:
+    QBpmWidget* m_owner;
+    bool m_probed = false;
+    // Invalid while the widget paints over what is behind it.
+    QColor m_background;
+};
+
 QBpmWidget::QBpmWidget(QWidget* parent)
     : QWidget(parent)
 {
@@ -58,10 +156,8 @@ QBpmWidget::QBpmWidget(QWidget* parent)
 
     auto* pulseRow = new QHBoxLayout;
     pulseRow->setContentsMargins(0, 0, 0, bpmWidgetScaled(4));
-    // Only a place: the widget paints the pulse over it.
-    m_pulseBar = new QWidget(this);
-    m_pulseBar->setFixedSize(bpmWidgetScaled(26), bpmWidgetScaled(4));
-    pulseRow->addWidget(m_pulseBar);
+    m_pulsePlace = new QSpacerItem(bpmWidgetScaled(26), bpmWidgetScaled(4), QSizePolicy::Fixed, QSizePolicy::Fixed);
+    pulseRow->addItem(m_pulsePlace);
     column->addLayout(pulseRow);
 
     row->addLayout(column);
@@ -75,6 +171,8 @@ QBpmWidget::QBpmWidget(QWidget* parent)
     m_tempoField->setReadOnly(true);
     row->addWidget(m_tempoField);
     connect(m_tempoField, &QVexFloatEdit::valueChanging, this, &QBpmWidget::onTempoEntered);
+
+    m_pulse = new QBpmPulse(this);
 
     setTempo(0.0);
     m_pulseColor = bpmWidgetPulse(0);
@@ -110,17 +208,13 @@ void QBpmWidget::setPulseColor(const QColor& color)
     if (!isEnabled() || color == m_pulseColor)
         return;
     m_pulseColor = color;
-    // Only the bar changes. The whole widget would bring the tempo field,
-    // the label and the title bar beneath them into every step of every
-    // beat's fade, which is most of what the main window paints while
-    // nothing else moves. The rounded bar is filled inside the rectangle,
-    // its antialiased edges too.
-    update(pulseRect());
+    m_pulse->findBackground();
+    m_pulse->update();
 }
 
 QRect QBpmWidget::pulseRect() const
 {
-    return m_pulseBar->geometry();
+    return m_pulsePlace->geometry();
 }
 
 void QBpmWidget::onBeat()
@@ -158,15 +252,33 @@ void QBpmWidget::onShowMenu(const QPoint& pos)
         onSettingsClicked();
 }
 
+bool QBpmWidget::event(QEvent* event)
+{
+    // The layout has seen the event first: the bar's place is where it
+    // ends up.
+    const bool handled = QWidget::event(event);
+    if (!m_pulse)
+        return handled;
+    switch (event->type()) {
+    case QEvent::LayoutRequest:
+    case QEvent::Resize:
+    case QEvent::Show:
+        m_pulse->setGeometry(pulseRect().adjusted(-1, -1, 1, 1));
+        break;
+    case QEvent::Move:
+    case QEvent::ParentChange:
+        m_pulse->forgetBackground();
+        break;
+    default:
+        break;
+    }
+    return handled;
+}
+
 void QBpmWidget::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     QStyleOption option;
     option.initFrom(this);
     style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
-
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(m_pulseColor);
-    painter.drawRoundedRect(m_pulseBar->geometry(), 2, 2);
 }

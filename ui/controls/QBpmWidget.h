@@ -5,7 +5,9 @@
 
 #include <functional>
 
+class QBpmPulse;
 class QLabel;
+class QSpacerItem;
 class QVexFloatEdit;
 
 // The tempo display of the main tool bar: the word "BPM" over a short bar
@@ -59,12 +61,14 @@ public slots:
     void onShowMenu(const QPoint& pos);
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     QColor m_pulseColor;
     double m_tempo = 0.0;
     QLabel* m_label;
-    QWidget* m_pulseBar;
+    QSpacerItem* m_pulsePlace;
     QVexFloatEdit* m_tempoField;
+    QBpmPulse* m_pulse = nullptr;
 };

@@ -12,12 +12,17 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QGlyphRun>
+#include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRawFont>
 #include <QSignalBlocker>
+#include <QTextLayout>
 #include <QTimer>
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -52,7 +57,168 @@ VEXTime buttonSceneFadeTotal(const CSceneLive *scene, bool fadeIn)
     return VEXTime::fromMSecs(phase > 0 && beams > 0 ? phase * (beams - 1) + fade : fade);
 }
 
+// The characters of every running time: "00m01s00", "1h02m03", "005/016".
+constexpr char kTimeCharacters[] = "0123456789hms/";
+constexpr int kTimeCharacterCount = int(sizeof(kTimeCharacters)) - 1;
+
+// The glyphs of one line of text as drawText lays it out; empty unless the
+// line is one run of one glyph per character, all on the baseline.
+QGlyphRun buttonSceneShaped(const QString &text, const QFont &font)
+{
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    if (runs.size() != 1 || runs.first().glyphIndexes().size() != text.size())
+        return QGlyphRun();
+    for (const QPointF &at : runs.first().positions()) {
+        if (at.y() != line.ascent())
+            return QGlyphRun();
+    }
+    return runs.first();
+}
+
 } // namespace
+
+// Each time character's glyph in one font and the step to the next glyph
+// for every character that may follow it, as the shaper places them.
+// Shaping the time again on each tick was most of the button's paint; put
+// glyph after glyph with these steps, the time lands where the shaper puts
+// it, kerning included. A font whose shaper does more than kern pairs of
+// these characters (substitutes a glyph, moves one off its baseline, or
+// places a glyph by more than its neighbour) has no table, and its times
+// are drawn as text.
+class QButtonScene::TimeGlyphs
+{
+public:
+    static std::shared_ptr<const TimeGlyphs> forFont(const QFont &font)
+    {
+        static QHash<QString, std::shared_ptr<const TimeGlyphs>> fonts;
+        const QString key = font.key();
+        auto found = fonts.constFind(key);
+        if (found == fonts.constEnd())
+            found = fonts.insert(key, make(font));
+        return *found;
+    }
+
+    // False for a text with any other character.
+    bool place(const QString &text, QGlyphRun *run) const
+    {
+        QVector<quint32> glyphs(text.size());
+        QVector<QPointF> positions(text.size());
+        qreal x = 0;
+        int before = -1;
+        for (int i = 0; i < text.size(); ++i) {
+            const int at = indexOf(text.at(i));
+            if (at < 0)
+                return false;
+            if (before >= 0)
+                x += step[before][at];
+            glyphs[i] = glyph[at];
+            positions[i] = QPointF(x, 0);
+            before = at;
+        }
+        run->setRawFont(rawFont);
+        run->setGlyphIndexes(glyphs);
+        run->setPositions(positions);
+        return true;
+    }
+
+private:
+    QRawFont rawFont;
+    quint32 glyph[kTimeCharacterCount] = {};
+    qreal step[kTimeCharacterCount][kTimeCharacterCount] = {};
+
+    static int indexOf(QChar c)
+    {
+        const char *found = c.unicode() < 128 && c.unicode() != 0
+                                ? std::strchr(kTimeCharacters, char(c.unicode()))
+                                : nullptr;
+        return found ? int(found - kTimeCharacters) : -1;
+    }
+
+    static QString text(std::initializer_list<int> characters)
+    {
+        QString line;
+        for (int c : characters)
+            line += QLatin1Char(kTimeCharacters[c]);
+        return line;
+    }
+
+    // Whether the shaper puts the characters where place() puts them.
+    bool placesAsShaped(const QString &line, const QFont &font) const
+    {
+        const QGlyphRun shaped = buttonSceneShaped(line, font);
+        QGlyphRun placed;
+        if (shaped.glyphIndexes().isEmpty() || shaped.rawFont() != rawFont || !place(line, &placed))
+            return false;
+        const QVector<QPointF> at = shaped.positions();
+        const QVector<QPointF> expected = placed.positions();
+        for (int i = 0; i < line.size(); ++i) {
+            if (shaped.glyphIndexes().at(i) != placed.glyphIndexes().at(i) || at.at(i).x() != expected.at(i).x())
+                return false;
+        }
+        return true;
+    }
+
+    static std::shared_ptr<const TimeGlyphs> make(const QFont &font)
+    {
+        auto table = std::make_shared<TimeGlyphs>();
+        for (int c = 0; c < kTimeCharacterCount; ++c) {
+            const QGlyphRun shaped = buttonSceneShaped(text({c}), font);
+            if (shaped.glyphIndexes().isEmpty() || shaped.glyphIndexes().first() == 0)
+                return nullptr;
+            if (c == 0)
+                table->rawFont = shaped.rawFont();
+            table->glyph[c] = shaped.glyphIndexes().first();
+        }
+        for (int a = 0; a < kTimeCharacterCount; ++a) {
+            for (int b = 0; b < kTimeCharacterCount; ++b) {
+                const QGlyphRun shaped = buttonSceneShaped(text({a, b}), font);
+                if (shaped.glyphIndexes().isEmpty())
+                    return nullptr;
+                table->step[a][b] = shaped.positions().at(1).x() - shaped.positions().at(0).x();
+            }
+        }
+        // Every pair alone and within every three: a glyph moved by more
+        // than the one after it shows there.
+        for (int a = 0; a < kTimeCharacterCount; ++a) {
+            for (int b = 0; b < kTimeCharacterCount; ++b) {
+                if (!table->placesAsShaped(text({a, b}), font))
+                    return nullptr;
+                for (int c = 0; c < kTimeCharacterCount; ++c) {
+                    if (!table->placesAsShaped(text({a, b, c}), font))
+                        return nullptr;
+                }
+            }
+        }
+        return table;
+    }
+};
+
+void QButtonScene::paintTimeText(QPainter &painter, const QPointF &baseline, const QString &text)
+{
+    paintTimeText(painter, baseline, text, TimeGlyphs::forFont(painter.font()).get());
+}
+
+bool QButtonScene::placesTimeGlyphs(const QFont &font)
+{
+    return TimeGlyphs::forFont(font) != nullptr;
+}
+
+void QButtonScene::paintTimeText(QPainter &painter, const QPointF &baseline, const QString &text,
+                                 const TimeGlyphs *glyphs)
+{
+    QGlyphRun run;
+    if (glyphs && glyphs->place(text, &run))
+        painter.drawGlyphRun(baseline, run);
+    else
+        painter.drawText(baseline, text);
+}
 
 QButtonScene::QButtonScene(CSceneLive *scene, QWidget *parent, QObject *dragReceiver)
     : QWidget(parent)
@@ -276,7 +442,6 @@ void QButtonScene::onTimerUpdate()
                 } else {
                     barValid = false;
                 }
-                repaint = true;
             } else {
                 text = position.toString(false);
             }
@@ -293,6 +458,10 @@ void QButtonScene::onTimerUpdate()
             repaint = true;
         }
     }
+    // A beat's text stays for several ticks while the bar moves on, and the
+    // bar moves by a pixel only every few ticks of a long scene.
+    const bool barMoved = showBar && bShowProgress && barMax == iProgressMax
+                          && progressFilled(progressTicks) != progressFilled(iProgress);
     iProgress = progressTicks;
 
     if (showBar != bShowProgress || empties != bFadeOut || barMax != iProgressMax) {
@@ -304,12 +473,23 @@ void QButtonScene::onTimerUpdate()
     } else if (repaint) {
         strTime = text;
         update();
-    } else if (text != strTime) {
+    } else if (text != strTime || barMoved) {
         // A running time changes only its text and the bar beneath it, every
         // tick: the rest of the button, and the page behind it, stay painted.
         strTime = text;
         update(timeStripRect());
     }
+}
+
+QRect QButtonScene::progressBarRect() const
+{
+    return QRect(buttonSceneScaled(3), height() - buttonSceneScaled(bReduced ? 4 : 5),
+                 width() - (buttonSceneScaled(7) + iStripWidth), buttonSceneScaled(bReduced ? 1 : 2));
+}
+
+int QButtonScene::progressFilled(int progress) const
+{
+    return iProgressMax != 0 ? progress * progressBarRect().width() / iProgressMax : 0;
 }
 
 const QFont &QButtonScene::timeFont() const
@@ -331,8 +511,11 @@ int QButtonScene::timeAscent() const
 
 void QButtonScene::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::FontChange) {
         iTimeAscent = -1;
+        pTimeGlyphs.reset();
+        bTimeGlyphsFound = false;
+    }
     QWidget::changeEvent(event);
 }
 
@@ -467,13 +650,17 @@ void QButtonScene::paintEvent(QPaintEvent *)
     if (!bReduced && !strTime.isEmpty()) {
         painter.setFont(timeFont());
         painter.setPen(Qt::white);
-        painter.drawText(buttonSceneScaled(6), buttonSceneScaled(47), strTime);
+        if (!bTimeGlyphsFound) {
+            // The painter's font, as drawText would use it.
+            pTimeGlyphs = TimeGlyphs::forFont(painter.font());
+            bTimeGlyphsFound = true;
+        }
+        paintTimeText(painter, QPointF(buttonSceneScaled(6), buttonSceneScaled(47)), strTime, pTimeGlyphs.get());
     }
 
     if (bShowProgress && iProgressMax != 0) {
-        const QRect bar(buttonSceneScaled(3), height() - buttonSceneScaled(bReduced ? 4 : 5),
-                        width() - (buttonSceneScaled(7) + iStripWidth), buttonSceneScaled(bReduced ? 1 : 2));
-        const int filled = iProgress * bar.width() / iProgressMax;
+        const QRect bar = progressBarRect();
+        const int filled = progressFilled(iProgress);
         const QColor dark = buttonSceneColor(26);
         painter.fillRect(bar, bFadeOut ? QColor(Qt::white) : dark);
         if (filled > 0)

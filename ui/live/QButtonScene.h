@@ -6,8 +6,11 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
+
 class CSceneLive;
 class QMenu;
+class QPainter;
 class QPixmap;
 class QTimer;
 class QVexLineEdit;
@@ -61,6 +64,12 @@ public:
     // Where the time text and the progress bar are painted: all that a
     // running time repaints.
     QRect timeStripRect() const;
+    // Paints a running time with the painter's font and pen from the left
+    // end of its baseline, pixel for pixel as QPainter::drawText does.
+    static void paintTimeText(QPainter &painter, const QPointF &baseline, const QString &text);
+    // Whether running times in the font are put together from glyphs laid
+    // out once, or shaped as text each time.
+    static bool placesTimeGlyphs(const QFont &font);
 
 signals:
     // The selected state was set by a click on the strip.
@@ -114,6 +123,12 @@ protected:
     // every running tick, a font looked its engine up again each time.
     const QFont &timeFont() const;
     int timeAscent() const;
+    QRect progressBarRect() const;
+    // How much of the bar a progress fills, in pixels.
+    int progressFilled(int progress) const;
+    class TimeGlyphs;
+    static void paintTimeText(QPainter &painter, const QPointF &baseline, const QString &text,
+                              const TimeGlyphs *glyphs);
     void changeEvent(QEvent *event) override;
 
     CSceneLive *pScene = nullptr;
@@ -150,4 +165,7 @@ protected:
     mutable QFont fontTime;
     // Negative until fontTime is made.
     mutable int iTimeAscent = -1;
+    // Looked up at the first running time in fontTime.
+    std::shared_ptr<const TimeGlyphs> pTimeGlyphs;
+    bool bTimeGlyphsFound = false;
 };

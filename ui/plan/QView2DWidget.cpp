@@ -563,6 +563,9 @@ void QView2DWidget::updateChangedBeams()
 
 bool QView2DWidget::event(QEvent *event)
 {
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange
+        || event->type() == QEvent::Polish)
+        m_backgroundKnown = false;
     if (event->type() != QEvent::ToolTip)
         return QWidget::event(event);
     auto *help = static_cast<QHelpEvent *>(event);
@@ -763,9 +766,54 @@ QRect rasterFillRect(const QTransform &m, const QRectF &r)
 
 } // namespace
 
+QColor QView2DWidget::opaqueBackground() const
+{
+    // Laid on a few pixels over nothing: a rounded corner, a border of
+    // another colour, a gradient or a translucent fill shows there.
+    QImage probe(4, 4, QImage::Format_ARGB32_Premultiplied);
+    probe.fill(Qt::transparent);
+    {
+        QPainter painter(&probe);
+        QStyleOption option;
+        option.initFrom(this);
+        option.rect = probe.rect();
+        style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+    }
+    const QRgb first = probe.pixel(0, 0);
+    if (qAlpha(first) != 255)
+        return QColor();
+    for (int y = 0; y < probe.height(); ++y) {
+        for (int x = 0; x < probe.width(); ++x) {
+            if (probe.pixel(x, y) != first)
+                return QColor();
+        }
+    }
+    return QColor(first);
+}
+
 void QView2DWidget::paintEvent(QPaintEvent *event)
 {
+    // Nearly every beam changes on every frame with effects running, and
+    // each paint of the canvas painted every widget behind it first. An
+    // opaque background spares them: the colour is laid over the whole
+    // device area the paint may touch. At a fractional device ratio the
+    // style's fill of the rectangle can stop a pixel short of that area,
+    // where the view behind showed through; it has the same background.
+    if (!m_backgroundKnown) {
+        m_background = opaqueBackground();
+        m_backgroundKnown = true;
+        const bool covers = m_background.isValid();
+        if (covers != testAttribute(Qt::WA_OpaquePaintEvent)) {
+            setAttribute(Qt::WA_OpaquePaintEvent, covers);
+            // This paint left the view behind unpainted; the next one
+            // paints it beneath.
+            if (!covers)
+                update();
+        }
+    }
     QPainter p(this);
+    if (m_background.isValid())
+        p.fillRect(event->rect().adjusted(-1, -1, 1, 1), m_background);
     // The device's own offset (the widget's place in its window), as the
     // painter adds it to every transform: the plain beams are filled on
     // whole widget pixels through it.

@@ -214,6 +214,9 @@ private:
     // Lays the grid from its kept device pixels; false when the painter has
     // to lay it.
     bool layKeptGrid(QPainter &p, const QRect &part);
+    // The style's background for this widget as one opaque colour, or an
+    // invalid colour when it lets what lies behind show anywhere.
+    QColor opaqueBackground() const;
 
     int m_mode = ModeSelect;
     int m_savedMode = ModeSelect;
@@ -250,6 +253,10 @@ private:
     // for a second paint, not while a zoom or a pan moves it every paint.
     QTransform m_lastGridDevice;
     qint64 m_lastGridKey = 0;
+
+    // What opaqueBackground() answered for the current style and palette.
+    QColor m_background;
+    bool m_backgroundKnown = false;
 
     QColor m_fixtureColor = QColor(0x77, 0x77, 0x77);
     QColor m_selectedColor = QColor(0x2D, 0x8C, 0xEB);

@@ -5,6 +5,7 @@
 #include "../../io/FakeBpmServices.h"
 #include "BpmManager.h"
 #include "ControlGestures.h"
+#include "DeviceRatioChild.h"
 #include "QBpmWidget.h"
 #include "QVexFloatEdit.h"
 #include "ZenTestMain.h"
@@ -14,6 +15,7 @@
 #include <QMenu>
 #include <QPropertyAnimation>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QtTest>
@@ -55,6 +57,8 @@ struct TempoRig : FakeBpmRig
     void beat() { QCOMPARE(clock.advance(clock.timer->remainingTime()).size(), 1); }
 
     QPropertyAnimation* pulse() const { return widget->findChild<QPropertyAnimation*>(); }
+    // What a step of the pulse repaints.
+    QWidget* pulseBar() const { return widget->findChild<QWidget*>(QStringLiteral("BpmPulse")); }
     // The pulse at this point of its fade.
     void stepPulse(int ms)
     {
@@ -241,21 +245,24 @@ private slots:
         PaintLog log;
         QLabel* label = rig.widget->findChild<QLabel*>(QStringLiteral("BPMLabel"));
         QVERIFY(label);
-        for (QWidget* watched : {static_cast<QWidget*>(rig.widget), static_cast<QWidget*>(label),
-                                 static_cast<QWidget*>(rig.field())})
+        QWidget* pulse = rig.pulseBar();
+        QVERIFY(pulse);
+        for (QWidget* watched : {pulse, static_cast<QWidget*>(label), static_cast<QWidget*>(rig.field())})
             watched->installEventFilter(&log);
         settle();
         log.painted.clear();
 
-        const QRect bar = rig.widget->pulseRect();
+        // With the pixel around the bar that its antialiased edges reach.
+        const QRect bar = rig.widget->pulseRect().adjusted(-1, -1, 1, 1);
         for (int i = 0; i < alphas.size(); ++i) {
             const QString step = QStringLiteral("step %1, alpha %2").arg(i).arg(alphas.at(i));
             rig.widget->setPulseColor(QColor(255, 255, 255, alphas.at(i)));
             settle();
             QVERIFY2(!log.painted.contains(label) && !log.painted.contains(rig.field()), qPrintable(step));
-            QCOMPARE(log.painted.contains(rig.widget), repaints.at(i));
+            QCOMPARE(log.painted.contains(pulse), repaints.at(i));
             if (repaints.at(i))
-                QVERIFY2(bar.contains(log.painted.value(rig.widget).boundingRect()), qPrintable(step));
+                QVERIFY2(bar.contains(log.painted.value(pulse).boundingRect().translated(pulse->pos())),
+                         qPrintable(step));
             log.painted.clear();
 
             // White at that alpha over black.
@@ -263,6 +270,124 @@ private slots:
             const QImage shown = rig.window.screen()->grabWindow(rig.window.winId()).toImage();
             QVERIFY2(qAbs(shown.pixelColor(at).red() - alphas.at(i)) <= 1, qPrintable(step));
         }
+    }
+
+    // Over one opaque colour the pulse paints that colour itself: a step of
+    // its fade repaints the bar alone, not the widget or the window behind
+    // it nor the label or the field around it. Over anything else, here a
+    // gradient, what is behind is painted again first, as it always was.
+    // At a fractional device ratio the bar's antialiased edges lie in
+    // device pixels it shares with what is around it, which every step
+    // must paint again too. After each step the bar shows as drawn over
+    // the window's background, and a whole repaint of the window changes
+    // nothing.
+    void pulseStepsPaintNothingBehind_data()
+    {
+        QTest::addColumn<double>("ratio");
+        QTest::addColumn<QPoint>("at");
+        QTest::addColumn<bool>("flat");
+        const QPoint at(10, 10);
+        // Odd, so that at 1.25 and 1.5 the bar starts inside a device pixel.
+        const QPoint odd(11, 13);
+        // The offscreen screen's 100 dpi over 96, as the program scales it.
+        const double offscreen = 100.0 / 96.0;
+        QTest::newRow("at 1") << 1.0 << at << true;
+        QTest::newRow("at 100/96") << offscreen << at << true;
+        QTest::newRow("at 100/96, odd place") << offscreen << odd << true;
+        QTest::newRow("at 1.25, odd place") << 1.25 << odd << true;
+        QTest::newRow("at 1.5, odd place") << 1.5 << odd << true;
+        QTest::newRow("at 2, odd place") << 2.0 << odd << true;
+        QTest::newRow("over a gradient at 1") << 1.0 << at << false;
+        QTest::newRow("over a gradient at 100/96, odd place") << offscreen << odd << false;
+    }
+
+    void pulseStepsPaintNothingBehind()
+    {
+        QFETCH(double, ratio);
+        QFETCH(QPoint, at);
+        QFETCH(bool, flat);
+
+        TempoRig rig;
+        // Qt keeps the scale factor to about four decimals.
+        const qreal dpr = rig.window.devicePixelRatioF();
+        if (qAbs(dpr - ratio) > 1e-3) {
+            QVERIFY2(!zentest::isDeviceRatioChild(), qPrintable(QStringLiteral("the child's ratio is %1").arg(dpr)));
+            QString output;
+            QVERIFY2(zentest::passesAtDeviceRatio(ratio, "tst_QBpmWidget", &output), qPrintable(output));
+            return;
+        }
+        QLinearGradient gradient(0, 0, rig.window.width(), 0);
+        gradient.setColorAt(0, QColor(40, 60, 90));
+        gradient.setColorAt(1, QColor(200, 120, 30));
+        const QBrush back = flat ? QBrush(QColor(40, 60, 90)) : QBrush(gradient);
+        QPalette palette = rig.window.palette();
+        palette.setBrush(QPalette::Window, back);
+        rig.window.setPalette(palette);
+        rig.widget->move(at);
+        QVERIFY(QTest::qWaitForWindowExposed(&rig.window));
+        // The first step finds what lies behind the bar: it has the widget
+        // and the window paint it once, off the screen.
+        rig.widget->setPulseColor(QColor(255, 255, 255, 1));
+        settle();
+
+        PaintLog log;
+        QLabel* label = rig.widget->findChild<QLabel*>(QStringLiteral("BPMLabel"));
+        QVERIFY(label);
+        QWidget* pulse = rig.pulseBar();
+        QVERIFY(pulse);
+        for (QWidget* watched : {static_cast<QWidget*>(&rig.window), static_cast<QWidget*>(rig.widget), pulse,
+                                 static_cast<QWidget*>(label), static_cast<QWidget*>(rig.field())})
+            watched->installEventFilter(&log);
+
+        const QRect bar(rig.widget->mapTo(&rig.window, rig.widget->pulseRect().topLeft()),
+                        rig.widget->pulseRect().size());
+        // The device pixels the bar touches and a ring around them; the
+        // label's text is further up.
+        const QRect near = QRectF(QPointF(bar.topLeft()) * dpr, QSizeF(bar.size()) * dpr)
+                               .toAlignedRect()
+                               .adjusted(-2, -1, 2, 2);
+        auto shown = [&] { return rig.window.screen()->grabWindow(rig.window.winId()).toImage(); };
+        for (const int alpha : {255, 244, 91, 6, 0, 255, 0}) {
+            const QString step = QStringLiteral("alpha %1").arg(alpha);
+            const QColor colour(255, 255, 255, alpha);
+            rig.widget->setPulseColor(colour);
+            settle();
+            QVERIFY2(log.painted.contains(pulse), qPrintable(step));
+            QVERIFY2(log.painted.contains(&rig.window) != flat, qPrintable(step));
+            QVERIFY2(log.painted.contains(rig.widget) != flat, qPrintable(step));
+            // Beneath the bar's ring, the label's lowest row is painted
+            // again too when the pulse cannot paint what is behind it.
+            QVERIFY2(!(flat && log.painted.contains(label)) && !log.painted.contains(rig.field()), qPrintable(step));
+            log.painted.clear();
+
+            const QImage afterStep = shown();
+            QImage drawn(afterStep.size(), QImage::Format_RGB32);
+            drawn.setDevicePixelRatio(dpr);
+            {
+                QPainter painter(&drawn);
+                painter.fillRect(rig.window.rect(), back);
+                painter.setRenderHint(QPainter::Antialiasing);
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(colour);
+                painter.drawRoundedRect(bar, 2, 2);
+            }
+            for (int y = near.top(); y <= near.bottom(); ++y) {
+                for (int x = near.left(); x <= near.right(); ++x) {
+                    const QColor expected = drawn.pixelColor(x, y);
+                    const QColor seen = afterStep.pixelColor(x, y);
+                    if (seen != expected)
+                        QFAIL(qPrintable(QStringLiteral("%1: device pixel %2,%3 shows %4, drawn %5")
+                                             .arg(step)
+                                             .arg(x)
+                                             .arg(y)
+                                             .arg(seen.name(), expected.name())));
+                }
+            }
+        }
+        const QImage afterSteps = shown();
+        rig.window.update();
+        settle();
+        QCOMPARE(shown(), afterSteps);
     }
 
     void disabledWidgetKeepsItsPulse()

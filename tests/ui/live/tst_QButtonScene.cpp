@@ -1,11 +1,14 @@
 #include "LiveRig.h"
 
 #include "CDmxFixtureData.h"
+#include "DeviceRatioChild.h"
 #include "QTMCButtonScene.h"
+#include "QVexStyle.h"
 #include "ZenTestMain.h"
 
+#include <QFontInfo>
 #include <QPaintEvent>
-#include <QProcess>
+#include <QPainter>
 #include <QScreen>
 #include <QSignalSpy>
 
@@ -44,33 +47,6 @@ public:
 QImage shown(QWidget *window)
 {
     return window->screen()->grabWindow(window->winId()).toImage();
-}
-
-// Set in a child started to run one row at a device ratio of its own.
-const char kRatioChild[] = "ZEN_TEST_BUTTON_RATIO_CHILD";
-
-// Runs the current row again in a child process of this program whose screen
-// has the device ratio, which Qt fixes when the application starts; true
-// when the row passed there.
-bool passesAtRatio(double ratio, QString *output)
-{
-    const QString function = QString::fromLatin1(QTest::currentTestFunction());
-    const QString row = QString::fromLatin1(QTest::currentDataTag());
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(ratio, 'g', 17));
-    environment.insert(QString::fromLatin1(kRatioChild), QStringLiteral("1"));
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                zentest::childArguments({function + QLatin1Char(':') + row}));
-    if (!child.waitForFinished(120000)) {
-        child.kill();
-        child.waitForFinished(5000);
-    }
-    *output = QString::fromLocal8Bit(child.readAll());
-    return child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0
-           && output->contains(QStringLiteral("PASS   : tst_QButtonScene::%1(%2)").arg(function, row));
 }
 
 } // namespace
@@ -272,10 +248,9 @@ private slots:
         // Qt keeps the scale factor to about four decimals.
         const qreal dpr = m_host->devicePixelRatioF();
         if (qAbs(dpr - ratio) > 1e-3) {
-            QVERIFY2(!qEnvironmentVariableIsSet(kRatioChild),
-                     qPrintable(QStringLiteral("the child's ratio is %1").arg(dpr)));
+            QVERIFY2(!zentest::isDeviceRatioChild(), qPrintable(QStringLiteral("the child's ratio is %1").arg(dpr)));
             QString output;
-            QVERIFY2(passesAtRatio(ratio, &output), qPrintable(output));
+            QVERIFY2(zentest::passesAtDeviceRatio(ratio, "tst_QButtonScene", &output), qPrintable(output));
             return;
         }
         // A colour the button never shows, to find the page between its pixels.
@@ -339,6 +314,109 @@ private slots:
         QCOMPARE(shown(m_host), afterTick);
         button->removeEventFilter(&regions);
         m_host->removeEventFilter(&regions);
+    }
+
+    // Played to the tempo, a scene shows its beat, which stays for several
+    // ticks while the bar beneath moves on: a tick repaints the strip when
+    // the beat or the bar's filled pixels change, and nothing otherwise.
+    void tempoTimeRepaintsWhatChanged_data()
+    {
+        QTest::addColumn<int>("fromMs");
+        QTest::addColumn<int>("toMs");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("strip");
+        // A second in 16 beats of 62.5 ms and 25 ticks: the bar's 24 steps
+        // over its 113 pixels.
+        QTest::newRow("the same beat and bar") << 100 << 110 << "002/016" << false;
+        QTest::newRow("the next beat") << 100 << 130 << "003/016" << true;
+        QTest::newRow("the bar moves within a beat") << 70 << 110 << "002/016" << true;
+    }
+
+    void tempoTimeRepaintsWhatChanged()
+    {
+        QFETCH(int, fromMs);
+        QFETCH(int, toMs);
+        QFETCH(bool, strip);
+
+        CSceneLive *scene = addScene(m_bank, 1000);
+        scene->liveSettings().setPlayTrigger(CLiveSettings::TriggerBpm);
+        scene->liveSettings().setPlayDivision(16.0f);
+        QTMCButtonScene *button = makeButton(scene);
+        scene->play();
+        scene->seek(VEXTime::fromMSecs(fromMs));
+        button->onTimerUpdate();
+        QVERIFY(QTest::qWaitForWindowExposed(m_host));
+        QCoreApplication::processEvents();
+
+        PaintRegions regions;
+        button->installEventFilter(&regions);
+        scene->seek(VEXTime::fromMSecs(toMs));
+        button->onTimerUpdate();
+        QCoreApplication::processEvents();
+        QCOMPARE(regions.painted.value(button), strip ? QRegion(button->timeStripRect()) : QRegion());
+        QTEST(button->timeText(), "text");
+        button->removeEventFilter(&regions);
+    }
+
+    // A running time is painted from glyphs laid out once per font; the
+    // pixels are those of drawText, for every pair of time characters
+    // (where a font kerns, between two of them) and for whole times, at
+    // quarter-pixel places and the device ratios the program runs at. The
+    // program's bold Open Sans does not kern them; Nimbus Sans kerns "ss"
+    // and "//". A text with another character is drawn as text.
+    void timeTextPaintsAsDrawText_data()
+    {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<double>("ratio");
+        QTest::newRow("Open Sans at 1") << "Open Sans" << 1.0;
+        QTest::newRow("Open Sans at 100/96") << "Open Sans" << 100.0 / 96.0;
+        QTest::newRow("Open Sans at 1.25") << "Open Sans" << 1.25;
+        QTest::newRow("Open Sans at 1.5") << "Open Sans" << 1.5;
+        QTest::newRow("Open Sans at 2") << "Open Sans" << 2.0;
+        QTest::newRow("kerning Nimbus Sans at 1") << "Nimbus Sans" << 1.0;
+        QTest::newRow("kerning Nimbus Sans at 100/96") << "Nimbus Sans" << 100.0 / 96.0;
+    }
+
+    void timeTextPaintsAsDrawText()
+    {
+        QFETCH(QString, family);
+        QFETCH(double, ratio);
+
+        // As the button makes its time font under the program's style sheet.
+        QFont font(family);
+        font.setPixelSize(QVexStyle::scaledLength(10));
+        font.setBold(true);
+        // Named with its foundry where two have the family.
+        if (!QFontInfo(font).family().startsWith(family))
+            QSKIP(qPrintable(family + QStringLiteral(" is not installed")));
+        QVERIFY(QButtonScene::placesTimeGlyphs(font));
+
+        const QString characters = QStringLiteral("0123456789hms/");
+        QStringList texts{QStringLiteral("00m01s24"), QStringLiteral("59m59s96"), QStringLiteral("1h02m03"),
+                          QStringLiteral("005/016"), QStringLiteral("00:01.24")};
+        for (const QChar a : characters) {
+            for (const QChar b : characters)
+                texts << QString(a) + b;
+        }
+        auto paint = [&](bool asText, const QString &text, qreal x) {
+            QImage image(QSize(80, 24) * ratio, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
+            image.fill(Qt::black);
+            QPainter painter(&image);
+            painter.setFont(font);
+            painter.setPen(Qt::white);
+            if (asText)
+                painter.drawText(QPointF(x, 16), text);
+            else
+                QButtonScene::paintTimeText(painter, QPointF(x, 16), text);
+            return image;
+        };
+        for (const QString &text : qAsConst(texts)) {
+            for (const qreal x : {3.0, 3.25, 3.5, 3.75}) {
+                if (paint(false, text, x) != paint(true, text, x))
+                    QFAIL(qPrintable(QStringLiteral("\"%1\" at %2").arg(text).arg(x)));
+            }
+        }
     }
 
     // The click road: a press in the body starts the scene and selects it

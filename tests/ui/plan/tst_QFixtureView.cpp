@@ -13,6 +13,7 @@
 #include "QView2DItemStrip.h"
 #include "CZentrova5Project.h"
 #include "CZentrova5TriggerHost.h"
+#include "DeviceRatioChild.h"
 #include "PaintCounter.h"
 #include "PlanTestRig.h"
 #include "QFixtureView.h"
@@ -30,6 +31,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QScreen>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QToolBar>
@@ -1101,6 +1103,69 @@ private slots:
         m_project->noteTableChanged();
         tick();
         QCOMPARE(counter.paints, 0);
+    }
+
+    // A frame's repaint of the canvas paints the view behind it only where
+    // the canvas's background lets it show; the window shows the same
+    // either way. At a fractional device ratio the canvas's edges fall
+    // inside device pixels, which an opaque canvas must cover itself.
+    void frameRepaintLeavesTheViewBehind_data()
+    {
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<bool>("behindPainted");
+        QTest::addColumn<double>("ratio");
+        const QString plain = QStringLiteral("QView2DWidget, QFixtureView { background-color: #203040; border: none; }");
+        QTest::newRow("plain colour") << plain << false << 1.0;
+        QTest::newRow("plain colour at 100/96") << plain << false << 100.0 / 96.0;
+        QTest::newRow("plain colour at 1.5") << plain << false << 1.5;
+        QTest::newRow("rounded with a border")
+            << "QView2DWidget, QFixtureView { background-color: #203040; border: 1px solid #405060; border-radius: 6px; }"
+            << true << 1.0;
+        QTest::newRow("translucent") << "QView2DWidget { background-color: rgba(32, 48, 64, 128); }" << true << 1.0;
+        QTest::newRow("no background") << "QFixtureView { background-color: #203040; }" << true << 1.0;
+    }
+
+    void frameRepaintLeavesTheViewBehind()
+    {
+        QFETCH(QString, sheet);
+        QFETCH(bool, behindPainted);
+        QFETCH(double, ratio);
+        // Qt keeps the scale factor to about four decimals.
+        if (qAbs(qApp->devicePixelRatio() - ratio) > 1e-3) {
+            QVERIFY2(!zentest::isDeviceRatioChild(),
+                     qPrintable(QStringLiteral("the child's ratio is %1").arg(qApp->devicePixelRatio())));
+            QString output;
+            QVERIFY2(zentest::passesAtDeviceRatio(ratio, "TestQFixtureView", &output), qPrintable(output));
+            return;
+        }
+        patchRow(3);
+        auto view = makeView();
+        view->setStyleSheet(sheet);
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        QList<CDmxFixtureData *> records;
+        for (CFixture *fixture : qAsConst(m_fixtures)) {
+            records << CShow::GetFixtureData(m_project->fixtureData(), fixture);
+            records.last()->beamState(0).dimmer = 0.5f;
+        }
+        const auto tick = [&view] { refreshAndPaint(*view); };
+        tick();
+
+        PaintCounter canvas(view->view2D());
+        PaintCounter behind(view.get());
+        for (CDmxFixtureData *record : qAsConst(records))
+            record->beamState(0).dimmer = 1.0f;
+        m_project->noteTableChanged();
+        tick();
+        QVERIFY(canvas.paints > 0);
+        QCOMPARE(behind.paints > 0, behindPainted);
+
+        const auto shown = [&view] { return view->screen()->grabWindow(view->winId()).toImage(); };
+        const QImage afterFrame = shown();
+        view->update();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(shown(), afterFrame);
     }
 
     // Zoomed out until a changed beam's edges reach its outlined neighbours:
