@@ -354,6 +354,28 @@ CDmxFixtureData *fadeTarget(FixtureDataHash &table, CFixture *fixture, const CDm
     return slot;
 }
 
+[[gnu::always_inline]] inline void setIrisOrShutter(SBeamState &state, int type, float level)
+{
+    if (type == CFPXPreset::IrisProportional)
+        state.iris = level;
+    else
+        state.shutter = type == CFPXPreset::ShutterOpen ? SBeamState::ShutterOpen : SBeamState::ShutterClosed;
+}
+
+// The channel's own entry, written as writeEntry does.
+[[gnu::always_inline]] inline void writeIrisOrShutterEntry(CDmxFixtureData &d, const CFPXChannel *channel,
+                                                           CFPXPreset *p, float level)
+{
+    if (channel->isMsb())
+        return;
+    const int c = channel->index();
+    if (c >= 0 && c < d.channelCount()) {
+        SChannelValue &entry = d.channelValueAt(c);
+        entry.preset = p;
+        entry.level = level;
+    }
+}
+
 // CDmxFixtureData::applyPreset of an iris or shutter preset at a level not
 // below 0: every beam of the fixture whose profile beam holds the preset's
 // channel takes the value, then the entry is written as writeEntry does.
@@ -365,12 +387,7 @@ void applyIrisOrShutter(CDmxFixtureData &d, CFPXPreset *p, float level)
     if (!channel)
         return;
     const int type = p->type();
-    const auto apply = [&](SBeamState &state) {
-        if (type == CFPXPreset::IrisProportional)
-            state.iris = level;
-        else
-            state.shutter = type == CFPXPreset::ShutterOpen ? SBeamState::ShutterOpen : SBeamState::ShutterClosed;
-    };
+    const auto apply = [&](SBeamState &state) { setIrisOrShutter(state, type, level); };
     const CFixture *fixture = d.fixture();
     const CFPXFixture *profile = fixture ? fixture->profile() : nullptr;
     if (profile && d.beamCount() == 1 && profile->beamCount() == 1) {
@@ -390,14 +407,7 @@ void applyIrisOrShutter(CDmxFixtureData &d, CFPXPreset *p, float level)
             apply(d.beamState(n));
         }
     }
-    if (channel->isMsb())
-        return;
-    const int c = channel->index();
-    if (c >= 0 && c < d.channelCount()) {
-        SChannelValue &entry = d.channelValueAt(c);
-        entry.preset = p;
-        entry.level = level;
-    }
+    writeIrisOrShutterEntry(d, channel, p, level);
 }
 
 // applyIrisOrShutter for a one-beam record of a one-beam profile, the
@@ -409,22 +419,9 @@ void applyIrisOrShutter(CDmxFixtureData &d, CFPXPreset *p, float level)
     const CFPXChannel *channel = p->channel();
     if (!channel)
         return;
-    if (beam->hasChannel(channel)) {
-        SBeamState &state = d.beamState(0);
-        const int type = p->type();
-        if (type == CFPXPreset::IrisProportional)
-            state.iris = level;
-        else
-            state.shutter = type == CFPXPreset::ShutterOpen ? SBeamState::ShutterOpen : SBeamState::ShutterClosed;
-    }
-    if (channel->isMsb())
-        return;
-    const int c = channel->index();
-    if (c >= 0 && c < d.channelCount()) {
-        SChannelValue &entry = d.channelValueAt(c);
-        entry.preset = p;
-        entry.level = level;
-    }
+    if (beam->hasChannel(channel))
+        setIrisOrShutter(d.beamState(0), p->type(), level);
+    writeIrisOrShutterEntry(d, channel, p, level);
 }
 
 // The profile's beam when both the record and its fixture's profile have

@@ -85,6 +85,17 @@ class TestQFixtureView : public QObject
     std::unique_ptr<CZentrova5Project> m_project;
     QList<CFixture *> m_fixtures;
 
+    // Every patched fixture's record, its beam at half.
+    QList<CDmxFixtureData *> halfLitRecords()
+    {
+        QList<CDmxFixtureData *> records;
+        for (CFixture *fixture : qAsConst(m_fixtures)) {
+            records << CShow::GetFixtureData(m_project->fixtureData(), fixture);
+            records.last()->beamState(0).dimmer = 0.5f;
+        }
+        return records;
+    }
+
     // Fixtures of one beam in a row from the left, numbered 1 to n, all in
     // group 0 ("All"); the first `front` also in group 1 ("Front").
     void patchRow(int n, int front = 0)
@@ -1062,11 +1073,7 @@ private slots:
         auto view = makeView();
         view->show();
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));
-        QList<CDmxFixtureData *> records;
-        for (CFixture *fixture : qAsConst(m_fixtures)) {
-            records << CShow::GetFixtureData(m_project->fixtureData(), fixture);
-            records.last()->beamState(0).dimmer = 0.5f;
-        }
+        const QList<CDmxFixtureData *> records = halfLitRecords();
         const auto tick = [&view] { refreshAndPaint(*view); };
         tick();
 
@@ -1143,11 +1150,7 @@ private slots:
         view->setStyleSheet(sheet);
         view->show();
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));
-        QList<CDmxFixtureData *> records;
-        for (CFixture *fixture : qAsConst(m_fixtures)) {
-            records << CShow::GetFixtureData(m_project->fixtureData(), fixture);
-            records.last()->beamState(0).dimmer = 0.5f;
-        }
+        const QList<CDmxFixtureData *> records = halfLitRecords();
         const auto tick = [&view] { refreshAndPaint(*view); };
         tick();
 
