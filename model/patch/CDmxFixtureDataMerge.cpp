@@ -362,9 +362,10 @@ CDmxFixtureData *fadeTarget(FixtureDataHash &table, CFixture *fixture, const CDm
         state.shutter = type == CFPXPreset::ShutterOpen ? SBeamState::ShutterOpen : SBeamState::ShutterClosed;
 }
 
-// The channel's own entry, written as writeEntry does.
-[[gnu::always_inline]] inline void writeIrisOrShutterEntry(CDmxFixtureData &d, const CFPXChannel *channel,
-                                                           CFPXPreset *p, float level)
+// Where applyPreset would write the entry of a preset of this channel:
+// none for the coarse half of a pair, none past the record.
+[[gnu::always_inline]] inline void writeChannelEntry(CDmxFixtureData &d, const CFPXChannel *channel, CFPXPreset *p,
+                                                     float level)
 {
     if (channel->isMsb())
         return;
@@ -407,7 +408,7 @@ void applyIrisOrShutter(CDmxFixtureData &d, CFPXPreset *p, float level)
             apply(d.beamState(n));
         }
     }
-    writeIrisOrShutterEntry(d, channel, p, level);
+    writeChannelEntry(d, channel, p, level);
 }
 
 // applyIrisOrShutter for a one-beam record of a one-beam profile, the
@@ -421,7 +422,7 @@ void applyIrisOrShutter(CDmxFixtureData &d, CFPXPreset *p, float level)
         return;
     if (beam->hasChannel(channel))
         setIrisOrShutter(d.beamState(0), p->type(), level);
-    writeIrisOrShutterEntry(d, channel, p, level);
+    writeChannelEntry(d, channel, p, level);
 }
 
 // The profile's beam when both the record and its fixture's profile have
@@ -453,17 +454,9 @@ const CFPXBeam *onlyBeamOf(const CDmxFixtureData &d)
             d.applyPresetLevel(p, level);
         return;
     }
-    // Where applyPreset would write it: no entry for a preset of no channel
-    // or for the coarse half of a pair, none past the record.
-    const CFPXChannel *channel = p->channel();
-    if (!channel || channel->isMsb())
-        return;
-    const int c = channel->index();
-    if (c >= 0 && c < d.channelCount()) {
-        SChannelValue &entry = d.channelValueAt(c);
-        entry.preset = p;
-        entry.level = level;
-    }
+    // No entry for a preset of no channel.
+    if (const CFPXChannel *channel = p->channel())
+        writeChannelEntry(d, channel, p, level);
 }
 
 [[gnu::always_inline]] inline void applyEntry(CDmxFixtureData &d, CFPXPreset *p, float level,
