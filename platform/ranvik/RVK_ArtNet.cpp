@@ -407,6 +407,12 @@ int openSocket(quint32 ip, quint16 port, bool reuse, QString *error)
     return fd;
 }
 
+// What an ICMP answer to an earlier datagram leaves on a connected socket.
+bool heardFromNetwork(int code)
+{
+    return code == ECONNREFUSED || code == EHOSTUNREACH || code == ENETUNREACH || code == EHOSTDOWN;
+}
+
 // A socket connected to the node at ip, leaving from the same address and
 // port as the shared send socket, so that the node sees one sender as
 // before; -1 when the system will not have it.
@@ -824,12 +830,14 @@ const std::vector<RVK_DmxPort *> &RVK_ArtNetBus::endBatch()
         }
         if (sent < 0 && errno == EINTR)
             continue;
-        if (link >= 0) {
+        if (link >= 0 && sent < 0 && heardFromNetwork(errno)) {
             // A connected socket also hears what became of earlier datagrams
             // (a node whose port is closed answers with an ICMP error), which
             // the shared socket never reported, and the frame that hears it
             // is not sent. The node's frames go the shared way for a while,
             // this one included, which fails them only for their own sake.
+            // Errors of the send itself (a full buffer) fail the frame as
+            // they do on the shared socket.
             batch.pause(link);
             for (size_t i = next; i < n; ++i) {
                 if (batch.frames[i].link == link)
