@@ -8,6 +8,7 @@
 #include "CFixture.h"
 #include "CFixtureBeam.h"
 #include "CFixtureBeamSelections.h"
+#include "RecordPrefetch.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -801,13 +802,8 @@ void resetFixtureDataHash(FixtureDataHash &table)
         ++objects;
     };
     const auto stepValues = [&] {
-        if (const CDmxFixtureData *record = values.value()) {
-            const char *block = reinterpret_cast<const char *>(record->channelValues());
-            const int bytes = record->channelCount() * int(sizeof(SChannelValue))
-                + record->beamCount() * int(sizeof(SBeamState));
-            for (int offset = 0; offset < bytes; offset += 64)
-                __builtin_prefetch(block + offset, 1);
-        }
+        if (const CDmxFixtureData *record = values.value())
+            recordprefetch::valuesToWrite(*record);
         ++values;
     };
     for (int i = 0; i < kObjectsAhead && objects != end; ++i)

@@ -70,63 +70,27 @@ public:
     QPoint position() const { return m_position; }
     void setPosition(const QPoint &position) { m_position = position; }
     bool invertPan() const { return m_invertPan; }
-    void setInvertPan(bool on)
-    {
-        m_invertPan = on;
-        patchgeneration::advance();
-    }
+    void setInvertPan(bool on) { setPatchFact(m_invertPan, on); }
     bool invertTilt() const { return m_invertTilt; }
-    void setInvertTilt(bool on)
-    {
-        m_invertTilt = on;
-        patchgeneration::advance();
-    }
+    void setInvertTilt(bool on) { setPatchFact(m_invertTilt, on); }
     bool swapPanTilt() const { return m_swapPanTilt; }
-    void setSwapPanTilt(bool on)
-    {
-        m_swapPanTilt = on;
-        patchgeneration::advance();
-    }
+    void setSwapPanTilt(bool on) { setPatchFact(m_swapPanTilt, on); }
     quint8 colorIndex() const { return m_colorIndex; }
     void setColorIndex(quint8 index) { m_colorIndex = index; }
     quint8 flag() const { return m_flag; }
 
     float minPan() const { return m_minPan; }
     float maxPan() const { return m_maxPan; }
-    void setMinPan(float v)
-    {
-        m_minPan = v;
-        patchgeneration::advance();
-    }
-    void setMaxPan(float v)
-    {
-        m_maxPan = v;
-        patchgeneration::advance();
-    }
+    void setMinPan(float v) { setPatchFact(m_minPan, v); }
+    void setMaxPan(float v) { setPatchFact(m_maxPan, v); }
     float minTilt() const { return m_minTilt; }
     float maxTilt() const { return m_maxTilt; }
-    void setMinTilt(float v)
-    {
-        m_minTilt = v;
-        patchgeneration::advance();
-    }
-    void setMaxTilt(float v)
-    {
-        m_maxTilt = v;
-        patchgeneration::advance();
-    }
+    void setMinTilt(float v) { setPatchFact(m_minTilt, v); }
+    void setMaxTilt(float v) { setPatchFact(m_maxTilt, v); }
     float minDimmer() const { return m_minDimmer; }
     float maxDimmer() const { return m_maxDimmer; }
-    void setMinDimmer(float v)
-    {
-        m_minDimmer = v;
-        patchgeneration::advance();
-    }
-    void setMaxDimmer(float v)
-    {
-        m_maxDimmer = v;
-        patchgeneration::advance();
-    }
+    void setMinDimmer(float v) { setPatchFact(m_minDimmer, v); }
+    void setMaxDimmer(float v) { setPatchFact(m_maxDimmer, v); }
 
     int size() const { return m_size; }
     void setSize(int size);
@@ -166,6 +130,18 @@ public:
     void setControlPoints(const QVector<QPointF> &points) { m_controlPoints = points; }
 
 protected:
+    // A fact the engine's render list and the plan's listing keep: both are
+    // rebuilt when the patch generation moves, so only a real change moves it.
+    template<typename T>
+    static void setPatchFact(T &field, T value)
+    {
+        if (field == value)
+            return;
+        field = value;
+        patchgeneration::advance();
+    }
+
+
     explicit CFixture(CFixtureAddr *addr);
 
     // Gives every channel of m_channels its place in fadeFlags(); run

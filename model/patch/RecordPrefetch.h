@@ -40,10 +40,19 @@ inline void linesToWrite(const void *object, size_t bytes)
 
 // The block of a record's channel entries and beam states (the states
 // follow the entries in the same block).
+inline size_t valuesBytes(const CDmxFixtureData &record)
+{
+    return size_t(record.channelCount()) * sizeof(SChannelValue) + size_t(record.beamCount()) * sizeof(SBeamState);
+}
+
 inline void values(const CDmxFixtureData &record)
 {
-    lines(record.channelValues(),
-          size_t(record.channelCount()) * sizeof(SChannelValue) + size_t(record.beamCount()) * sizeof(SBeamState));
+    lines(record.channelValues(), valuesBytes(record));
+}
+
+inline void valuesToWrite(const CDmxFixtureData &record)
+{
+    linesToWrite(record.channelValues(), valuesBytes(record));
 }
 
 // The shared block behind a QList: its one member is the pointer to it, and
