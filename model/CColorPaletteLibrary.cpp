@@ -185,7 +185,9 @@ bool CColorPaletteLibrary::writePalette(const QList<QVexColor> &colors, const QS
         xml.writeAttribute(QStringLiteral("VALUE"), color.toString());
     }
     xml.writeEndElement();
-    if (xml.hasError()) {
+    // The writer only fills the file's buffer: the flush is what meets a
+    // full disk, and a commit after it failed would rename the cut file.
+    if (xml.hasError() || !file.flush()) {
         file.cancelWriting();
         return false;
     }

@@ -516,10 +516,10 @@ bool CFPXFixture::saveFile(const QString &fileName, bool currentModeOnly) const
 {
     QByteArray bytes = fileDocument(currentModeOnly);
     REZErivu().transformBytes(REZErivu::profileKey(), bytes);
+    // A commit renames whatever reached the disk, so a flush that failed on
+    // a full disk would put a cut profile in place of the old one.
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        return false;
-    return file.commit();
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush() && file.commit();
 }
 
 // --- current mode ----------------------------------------------------------

@@ -524,9 +524,9 @@ bool CSceneLive::exportRacks(const QString &path)
     for (CRackForScene *r : qAsConst(m_racks))
         r->writeXml(writer);
     writer.writeEndElement();
-    if (writer.hasError())
-        return false;
-    return file.commit();
+    // The writer only fills the file's buffer: the flush is what meets a
+    // full disk, and a commit after it failed would rename the cut file.
+    return !writer.hasError() && file.flush() && file.commit();
 }
 
 CRackForSceneWithSteps *CSceneLive::convertToSteps(const PoolWait &wait)

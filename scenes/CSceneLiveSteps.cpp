@@ -208,7 +208,9 @@ bool CSceneLive::writeStepsFile()
             batch[size_t(i)].writeValuesToStream(out);
         }
     }
-    if (out.status() != QDataStream::Ok || !file.commit()) {
+    // The stream's last bytes wait in the file's buffer; only the flush
+    // tells whether they reached the disk before the commit renames it.
+    if (out.status() != QDataStream::Ok || !file.flush() || !file.commit()) {
         qWarning().noquote() << path << "could not be written:" << file.errorString();
         return finish(false);
     }

@@ -115,7 +115,9 @@ bool QtVexMappingManager::exportPreset(int kind, const QString &fileName)
             mapping->save(writer);
     }
     writer.writeEndElement();
-    if (writer.hasError()) {
+    // The writer only fills the file's buffer: the flush is what meets a
+    // full disk, and a commit after it failed would rename the cut file.
+    if (writer.hasError() || !file.flush()) {
         file.cancelWriting();
         return false;
     }

@@ -256,16 +256,18 @@ bool RVK_StandAloneMemory::write(const RVK_NsaShow &show, quint32 serial, quint3
         RVK_Ranvik::setLastError(kNoMemory, QStringLiteral("The device memory cannot be reached"));
         return false;
     }
+    // Small writes wait in the file's buffer: only the flush meets a full
+    // disk, and a commit after it failed would rename the cut file.
     for (const auto &file : show.customFiles()) {
         QSaveFile out(memory.filePath(kShowFolder + QLatin1Char('/') + file.first.toQString()));
         if (!out.open(QIODevice::WriteOnly) || out.write(file.second.data(), qint64(file.second.size())) != qint64(file.second.size())
-            || !out.commit()) {
+            || !out.flush() || !out.commit()) {
             RVK_Ranvik::setLastError(kStoreFailed, QStringLiteral("Storing %1 failed").arg(file.first.toQString()));
             return false;
         }
     }
     QSaveFile out(memory.filePath(QStringLiteral("manifest.json")));
-    if (!out.open(QIODevice::WriteOnly) || out.write(manifest) != manifest.size() || !out.commit()) {
+    if (!out.open(QIODevice::WriteOnly) || out.write(manifest) != manifest.size() || !out.flush() || !out.commit()) {
         RVK_Ranvik::setLastError(kStoreFailed, QStringLiteral("Storing the show failed"));
         return false;
     }

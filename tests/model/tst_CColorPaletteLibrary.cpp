@@ -1,4 +1,5 @@
 #include "CColorPaletteLibrary.h"
+#include "FileSizeLimit.h"
 #include "ZenTestMain.h"
 
 #include <QTemporaryDir>
@@ -15,6 +16,7 @@ private slots:
     void overwriteGoesThroughTheInstalledQuestion();
     void componentsPastFullReadAsFull_data();
     void componentsPastFullReadAsFull();
+    void fullDiskKeepsTheSavedPalette();
 };
 
 void tst_CColorPaletteLibrary::overwriteGoesThroughTheInstalledQuestion_data()
@@ -109,6 +111,38 @@ void tst_CColorPaletteLibrary::componentsPastFullReadAsFull()
     QVERIFY(library.savePalette({second}, QStringLiteral("Warm")));
     QVERIFY(saved.open(QIODevice::ReadOnly));
     QCOMPARE(saved.readAll(), firstBytes);
+}
+
+// Replacing a palette on a disk without room says so and keeps the palette
+// that was there: its last bytes only meet the full disk when they leave
+// the file's buffer.
+void tst_CColorPaletteLibrary::fullDiskKeepsTheSavedPalette()
+{
+    QTemporaryDir base;
+    QVERIFY(base.isValid());
+    CColorPaletteLibrary library;
+    library.setPaletteBaseFolder(base.path());
+    library.setOverwriteQuestion([](const QString &, const QString &) { return true; });
+    const QVexColor red = QVexColor::fromQColor(Qt::red);
+    QVERIFY(library.savePalette({red}, QStringLiteral("Same")));
+    QFile file(library.paletteFolder() + QStringLiteral("Same.xml"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray saved = file.readAll();
+    file.close();
+    QVERIFY(saved.size() > 32);
+
+    {
+        const zentest::FileSizeLimit full(32);
+        QVERIFY(full.isActive());
+        QVERIFY(!library.savePalette({QVexColor::fromQColor(Qt::green), red}, QStringLiteral("Same")));
+    }
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), saved);
+    QCOMPARE(QDir(library.paletteFolder()).entryList(QDir::Files), QStringList{QStringLiteral("Same.xml")});
+    library.resetDefaultPalettes();
+    library.loadColorPalettes();
+    QCOMPARE(library.colorPalettes().size(), 1);
+    QCOMPARE(library.colorPalettes().first().colors, QList<QVexColor>{red});
 }
 
 ZEN_TEST_GUILESS_MAIN(tst_CColorPaletteLibrary)

@@ -8,6 +8,7 @@
 #include "profiles/QtFPX.h"
 #include "profiles/QtFPXBuilder.h"
 #include "profiles/REZErivu.h"
+#include "FileSizeLimit.h"
 #include "ZenTestMain.h"
 
 #include <QDir>
@@ -194,6 +195,7 @@ private slots:
     void writtenLibraryInStoredOrder();
     void textsOutsideLatin1SurviveWriting();
     void declarationWordsInsideANameKeepLatin1();
+    void fullDiskKeepsTheSavedProfile();
 
     void damagedProfiles_data();
     void damagedProfiles();
@@ -1047,6 +1049,33 @@ void tst_CFPXFixture::declarationWordsInsideANameKeepLatin1()
     QCOMPARE(back->channelAt(0)->getName(), QStringLiteral("Gr\u00fcn"));
     QCOMPARE(back->modeCount(), 2);
     QCOMPARE(back->channelCount(1), 5);
+}
+
+// A save that runs out of room leaves the profile that was there, whole,
+// and says so: the last bytes only meet the full disk when they leave the
+// file's buffer.
+void tst_CFPXFixture::fullDiskKeepsTheSavedProfile()
+{
+    const Profile p = openProfile(QStringLiteral("_user/RgbPar.fpx2"));
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    QVERIFY(QDir(root.path()).mkpath(QStringLiteral("_user")));
+    setProfileLibraryPathOverride(root.path());
+    const QString path = root.filePath(QStringLiteral("_user/Kept.fpx2"));
+    QVERIFY(p->saveFile(path, false));
+    const QByteArray saved = readAll(path);
+    QVERIFY(saved.size() > 64);
+
+    p->setCreator(QStringLiteral("changed"));
+    {
+        const zentest::FileSizeLimit full(64);
+        QVERIFY(full.isActive());
+        QVERIFY(!p->saveFile(path, false));
+    }
+    QCOMPARE(readAll(path), saved);
+    QCOMPARE(QDir(root.filePath(QStringLiteral("_user"))).entryList(QDir::Files), QStringList{QStringLiteral("Kept.fpx2")});
+    const Profile back = openProfile(QStringLiteral("_user/Kept.fpx2"));
+    QCOMPARE(back->modeCount(), p->modeCount());
 }
 
 // --- damaged and hostile files ---------------------------------------------------

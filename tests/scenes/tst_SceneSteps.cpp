@@ -8,6 +8,7 @@
 #include "CShowLive.h"
 #include "CStep.h"
 
+#include "FileSizeLimit.h"
 #include "SceneTestRig.h"
 #include "ZenTestMain.h"
 
@@ -266,6 +267,29 @@ private slots:
         QVERIFY(QDir(m_folder.path()).mkdir(scene->uuid() + QStringLiteral(".emp")));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Impossible d'ouvrir le fichier")));
         QVERIFY(!scene->writeStepsFile());
+    }
+
+    // The file's last bytes only meet a full disk when they leave its
+    // buffer: such a write is a failure and leaves no cut file to be read
+    // as the scene's steps.
+    void fullDiskIsReported()
+    {
+        CShowLive show;
+        auto *scene = new CSceneLive;
+        show.InsertScene(scene, -1);
+        const QString path = scene->stepsFilePath();
+        QVERIFY(scene->writeStepsFile());
+        QVERIFY(QFileInfo(path).size() > 16);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("could not be written")));
+        bool written = true;
+        {
+            const zentest::FileSizeLimit full(16);
+            QVERIFY(full.isActive());
+            written = scene->writeStepsFile();
+        }
+        QVERIFY(!written);
+        QVERIFY(!QFile::exists(path));
+        QVERIFY(QDir(m_folder.path()).entryList({scene->uuid() + QStringLiteral("*")}, QDir::Files | QDir::Hidden).isEmpty());
     }
 };
 

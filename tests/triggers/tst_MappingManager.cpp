@@ -11,6 +11,7 @@
 #include "CTriggerActionScene.h"
 #include "CTriggerMapping.h"
 #include "CTriggerSettings.h"
+#include "FileSizeLimit.h"
 #include "HardwareOutputManager.h"
 #include "QOscInterface.h"
 #include "QtVexMappingManager.h"
@@ -840,6 +841,32 @@ private slots:
         QVERIFY(text.endsWith("</SHORTCUT></SHORTCUTS>"));
         QCOMPARE(text.count("<SHORTCUT "), 1);
         QVERIFY(text.contains("TARGETINDEX=\"3\""));
+    }
+
+    // A preset replaced on a disk without room stays as it was, and the
+    // export says it failed: its last bytes only meet the full disk when
+    // they leave the file's buffer.
+    void exportOnAFullDiskKeepsTheOldPreset()
+    {
+        manager->addMapping(1, midiMapping(sceneIndexAction(manager, 107, 3), "903c7f", 2));
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("pads.xml"));
+        QVERIFY(manager->exportPreset(1, file));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray saved = f.readAll();
+        f.close();
+        QVERIFY(saved.size() > 32);
+
+        manager->addMapping(1, midiMapping(sceneIndexAction(manager, 107, 4), "903d7f", 2));
+        {
+            const zentest::FileSizeLimit full(32);
+            QVERIFY(full.isActive());
+            QVERIFY(!manager->exportPreset(1, file));
+        }
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), saved);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("pads.xml")});
     }
 
     void parkedSceneMappings()

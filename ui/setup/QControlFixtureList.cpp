@@ -573,8 +573,12 @@ void QControlFixtureList::storeDownload(const QNetworkReply *reply, const QByteA
     bool written = false;
     if (!path.isEmpty() && QDir().mkpath(QFileInfo(path).absolutePath())) {
         QFile::remove(path);
-        written = file.open(QIODevice::WriteOnly) && file.write(body) == body.size();
+        // The body waits in the file's buffer: only the flush tells that it
+        // reached the disk.
+        written = file.open(QIODevice::WriteOnly) && file.write(body) == body.size() && file.flush();
         file.close();
+        if (!written)
+            QFile::remove(path);
     }
     if (!written) {
         m_selectedPath.clear();

@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "FileSizeLimit.h"
 #include "RVK_Device.h"
 #include "RVK_Ranvik.h"
 #include "RVK_Simulator.h"
@@ -126,13 +127,17 @@ private slots:
         QTest::addColumn<int>("channels");
         QTest::addColumn<int>("scenes");
         QTest::addColumn<int>("error");
+        QTest::addColumn<int>("room"); // bytes a file may grow to, 0 no limit
 
-        QTest::newRow("fits") << QJsonObject{{"capacity", 16}} << 16 << 1 << 0;
-        QTest::newRow("one channel too many") << QJsonObject{{"capacity", 16}} << 17 << 1 << 58;
-        QTest::newRow("memory full") << QJsonObject{{"memorySize", 200}} << 8 << 4 << 20;
-        QTest::newRow("empty zone refused") << QJsonObject{{"emptyZoneForbidden", true}} << 8 << 0 << 24;
-        QTest::newRow("empty zone allowed") << QJsonObject{} << 8 << 0 << 0;
-        QTest::newRow("injected failure") << QJsonObject{{"writeError", 22}} << 8 << 1 << 22;
+        QTest::newRow("fits") << QJsonObject{{"capacity", 16}} << 16 << 1 << 0 << 0;
+        QTest::newRow("one channel too many") << QJsonObject{{"capacity", 16}} << 17 << 1 << 58 << 0;
+        QTest::newRow("memory full") << QJsonObject{{"memorySize", 200}} << 8 << 4 << 20 << 0;
+        QTest::newRow("empty zone refused") << QJsonObject{{"emptyZoneForbidden", true}} << 8 << 0 << 24 << 0;
+        QTest::newRow("empty zone allowed") << QJsonObject{} << 8 << 0 << 0 << 0;
+        QTest::newRow("injected failure") << QJsonObject{{"writeError", 22}} << 8 << 1 << 22 << 0;
+        // The manifest's bytes only meet the full disk when they leave the
+        // file's buffer; a cut manifest is no stored show.
+        QTest::newRow("disk without room") << QJsonObject{} << 8 << 1 << 30 << 16;
     }
     void writeErrors()
     {
@@ -140,11 +145,18 @@ private slots:
         QFETCH(int, channels);
         QFETCH(int, scenes);
         QFETCH(int, error);
+        QFETCH(int, room);
         QTemporaryDir memory;
         device.insert(QStringLiteral("memoryFolder"), memory.path());
         RVK_Device *box = libRVH()->plugDevice(standAloneDevice(10, device));
         std::unique_ptr<RVK_NsaShow> show = smallShow(channels, scenes);
-        const bool written = nsa(box)->writeShowToMemory(show.get(), RVK_DmxComputedStandAloneInterface::DefaultProjectDirectory(), true);
+        bool written = false;
+        {
+            std::unique_ptr<zentest::FileSizeLimit> full;
+            if (room > 0)
+                full.reset(new zentest::FileSizeLimit(rlim_t(room)));
+            written = nsa(box)->writeShowToMemory(show.get(), RVK_DmxComputedStandAloneInterface::DefaultProjectDirectory(), true);
+        }
         QCOMPARE(written, error == 0);
         QCOMPARE(RVK_Ranvik::getLastError(), error);
         QCOMPARE(QFile::exists(memory.filePath(QStringLiteral("manifest.json"))), error == 0);

@@ -1,6 +1,7 @@
 #include "FxEditRig.h"
 
 #include "CFixtureBeamSelections.h"
+#include "FileSizeLimit.h"
 #include "FxRackPresetFile.h"
 #include "QPXR5AdvancedPushButton.h"
 #include "Zentrova5.h"
@@ -10,6 +11,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QXmlStreamWriter>
+
+#include <memory>
 
 namespace {
 
@@ -263,19 +266,29 @@ private slots:
     void unwritablePathTellsUser_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::newRow("missing folder") << QStringLiteral("missing/racks.xml");
-        QTest::newRow("a folder") << QStringLiteral("folder.xml");
+        QTest::addColumn<int>("room"); // bytes a file may grow to, 0 no limit
+        QTest::newRow("missing folder") << QStringLiteral("missing/racks.xml") << 0;
+        QTest::newRow("a folder") << QStringLiteral("folder.xml") << 0;
+        // The last bytes meet the full disk only when they leave the file's
+        // buffer, after the writer has reported no error.
+        QTest::newRow("a full disk") << QStringLiteral("racks.xml") << 64;
     }
     void unwritablePathTellsUser()
     {
         QFETCH(QString, name);
+        QFETCH(int, room);
         QVERIFY(QDir(m_files.path()).mkpath(QStringLiteral("folder.xml")));
         CSceneLive *scene = addScene();
         show(scene);
         add(ColorFx);
         const QString path = m_files.filePath(name);
         m_rig.boxes.clear();
-        QVERIFY(!FxRackPresetFile::exportRacks(m_panel, scene, path));
+        {
+            std::unique_ptr<zentest::FileSizeLimit> full;
+            if (room > 0)
+                full.reset(new zentest::FileSizeLimit(rlim_t(room)));
+            QVERIFY(!FxRackPresetFile::exportRacks(m_panel, scene, path));
+        }
         QCOMPARE(m_rig.boxes.size(), 1);
         QCOMPARE(m_rig.boxes.first().title, QStringLiteral("Export FX racks"));
         QVERIFY2(m_rig.boxes.first().text.contains(QDir::toNativeSeparators(path)),

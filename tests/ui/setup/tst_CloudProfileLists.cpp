@@ -6,6 +6,7 @@
 #include "QtVexGoogleGateway.h"
 #include "RemoteFPXInfo.h"
 #include "SetupLibraryFixtures.h"
+#include "FileSizeLimit.h"
 #include "ZenTestMain.h"
 #include "ZenTestRegistry.h"
 #include "account/OAuthTestServer.h"
@@ -352,18 +353,22 @@ private slots:
         QTest::addColumn<QString>("brand");
         QTest::addColumn<QString>("category");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("public") << false << "Spot" << "Acme" << "Par" << "_cloud/Acme/Par/Spot.fpx2";
-        QTest::newRow("user") << true << "Spot" << "Acme" << "" << "_user/Spot.fpx2";
-        QTest::newRow("user, category") << true << "Spot" << "" << "Par" << "_user/Par/Spot.fpx2";
-        QTest::newRow("climbing name") << false << "../../x" << "Acme" << "" << "";
-        QTest::newRow("separator") << false << "a/b" << "Acme" << "" << "_cloud/Acme/a_b.fpx2";
-        QTest::newRow("parent") << false << ".." << "Acme" << "" << "";
-        QTest::newRow("dot file") << true << ".hidden" << "" << "" << "";
-        QTest::newRow("climbing brand") << false << "Spot" << "../.." << "" << "";
-        QTest::newRow("climbing category") << true << "Spot" << "" << "../../etc" << "";
+        QTest::addColumn<int>("room"); // bytes a file may grow to, 0 no limit
+        QTest::newRow("public") << false << "Spot" << "Acme" << "Par" << "_cloud/Acme/Par/Spot.fpx2" << 0;
+        QTest::newRow("user") << true << "Spot" << "Acme" << "" << "_user/Spot.fpx2" << 0;
+        QTest::newRow("user, category") << true << "Spot" << "" << "Par" << "_user/Par/Spot.fpx2" << 0;
+        QTest::newRow("climbing name") << false << "../../x" << "Acme" << "" << "" << 0;
+        QTest::newRow("separator") << false << "a/b" << "Acme" << "" << "_cloud/Acme/a_b.fpx2" << 0;
+        QTest::newRow("parent") << false << ".." << "Acme" << "" << "" << 0;
+        QTest::newRow("dot file") << true << ".hidden" << "" << "" << "" << 0;
+        QTest::newRow("climbing brand") << false << "Spot" << "../.." << "" << "" << 0;
+        QTest::newRow("climbing category") << true << "Spot" << "" << "../../etc" << "" << 0;
         QTest::newRow("backslash and control")
-            << false << "Sp\\ot" << "Acme" << QStringLiteral("P\x01r") << "_cloud/Acme/P_r/Sp_ot.fpx2";
-        QTest::newRow("empty brand") << false << "Spot" << "" << "" << "";
+            << false << "Sp\\ot" << "Acme" << QStringLiteral("P\x01r") << "_cloud/Acme/P_r/Sp_ot.fpx2" << 0;
+        QTest::newRow("empty brand") << false << "Spot" << "" << "" << "" << 0;
+        // The body only meets the full disk when it leaves the file's
+        // buffer: no cut profile may stay behind as if downloaded.
+        QTest::newRow("full disk") << false << "Spot" << "Acme" << "Par" << "" << 64;
     }
     void downloadPaths()
     {
@@ -372,6 +377,7 @@ private slots:
         QFETCH(QString, brand);
         QFETCH(QString, category);
         QFETCH(QString, stored);
+        QFETCH(int, room);
         const int mode = user ? QControlFixtureList::UserCloudMode : QControlFixtureList::PublicCloudMode;
         if (user)
             setAccountToken(QStringLiteral("tok"));
@@ -391,9 +397,13 @@ private slots:
         QFile(stamp).open(QIODevice::WriteOnly);
         QTest::qWait(20);
         setuplibrary::MessageAnswer &answer = *m_messages;
+        std::unique_ptr<zentest::FileSizeLimit> full;
+        if (room > 0)
+            full.reset(new zentest::FileSizeLimit(rlim_t(room)));
         choose(list, row);
         const QString expected = stored.isEmpty() ? QString() : library() + QLatin1Char('/') + stored;
         QVERIFY(QTest::qWaitFor([&] { return !answer.texts.isEmpty() || !list.selectedPath().isEmpty(); }, 10000));
+        full.reset();
         QCOMPARE(QDir::cleanPath(list.selectedPath()), QDir::cleanPath(expected));
         if (stored.isEmpty()) {
             QCOMPARE(answer.texts.size(), 1);
