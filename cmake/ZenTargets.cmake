@@ -202,7 +202,17 @@ function(zen_add_benchmarks)
         target_link_libraries(${_base} PRIVATE ${ARG_LIBS} benchmark::benchmark)
         target_precompile_headers(${_base} REUSE_FROM zen_lib_pch)
         zen_skip_moc_pch(${_base})
+        zen_bench_link_options(${_base})
     endforeach()
+endfunction()
+
+# The sanitized tree builds the benchmarks to prove they still build, and
+# never runs them: their debug information, some 140 MB a program there,
+# is left out so that the tree fits a small disk and links sooner.
+function(zen_bench_link_options target)
+    if(ZEN_SANITIZE)
+        target_link_options(${target} PRIVATE -Wl,--strip-debug)
+    endif()
 endfunction()
 
 # zen_add_sanitizer_test(Name LIBS libs... [LEAKS] [FUNCTIONS functions...]):

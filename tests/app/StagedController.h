@@ -12,6 +12,7 @@
 #include "CTriggerMapping.h"
 #include "CZentrova5Project.h"
 #include "HardwareOutputManager.h"
+#include "PlacedProgram.h"
 #include "QGlobalIni.h"
 #include "QOscMessage.h"
 #include "QZentrova5MainWindow.h"
@@ -129,18 +130,15 @@ public:
             if (!QDir().mkpath(path(QLatin1String(folder))))
                 return false;
         }
-        if (::link(QFile::encodeName(built).constData(), QFile::encodeName(target).constData()) != 0
-            && !QFile::copy(built, target))
+        if (!zentest::placeProgram(built, target))
             return false;
-        QFile(target).setPermissions(QFile(built).permissions());
         // The modules the program loads on first use (audio, video) are
         // looked for beside it.
         const QDir builtFolder = QFileInfo(built).absoluteDir();
         for (const QString &module : builtFolder.entryList({QStringLiteral("libZen*.so")}, QDir::Files)) {
             const QString from = builtFolder.absoluteFilePath(module);
             const QString to = programFolder() + QLatin1Char('/') + module;
-            if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0
-                && !QFile::copy(from, to))
+            if (!zentest::placeProgram(from, to))
                 return false;
         }
         for (const QString &shared : sharedFolders) {

@@ -1,3 +1,4 @@
+#include "PlacedProgram.h"
 #include "ZenTestMain.h"
 #include <QtTest/QtTest>
 
@@ -32,10 +33,8 @@ class TestZentrova5Startup : public QObject
         if (!dir.isValid())
             return false;
         const QString target = dir.filePath(QStringLiteral("Zentrova5"));
-        if (::link(QFile::encodeName(probePath()).constData(), QFile::encodeName(target).constData()) != 0
-            && !QFile::copy(probePath(), target))
+        if (!zentest::placeProgram(probePath(), target))
             return false;
-        QFile(target).setPermissions(QFile(probePath()).permissions());
         if (!ini.isNull()) {
             QFile file(dir.filePath(QStringLiteral("_global.ini")));
             if (!file.open(QIODevice::WriteOnly))

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "PlacedProgram.h"
 #include "ZenTestMain.h"
 
 // The staged Korvo2 as its own process beside the link's peer program as the
@@ -50,7 +51,7 @@ private slots:
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
         const QString program = folder.filePath(QStringLiteral("Korvo2"));
-        QVERIFY(QFile::copy(stagedProgram(), program));
+        QVERIFY(zentest::placeProgram(stagedProgram(), program));
 
         Peer controller;
         QVERIFY(controller.start({QStringLiteral("--peer"), QStringLiteral("controller")}, controllerPeerProgram()));

@@ -20,9 +20,14 @@ if [ "${1:-}" != --inside ]; then
     export ZEN_SHM_SUFFIX="${ZEN_SHM_SUFFIX:-ui_main_RealFrame}_$$"
     folder="$(mktemp -d)"
     trap 'rm -rf "$folder"' EXIT
-    cp "$program" "$folder/"
+    # Linked where the folder shares the program's file system: a sanitized
+    # program weighs hundreds of megabytes.
+    place() { ln "$1" "$folder/" 2>/dev/null || cp "$1" "$folder/"; }
+    place "$program"
     # The program's own libraries stand beside it.
-    cp "$(dirname "$program")"/*.so "$folder/" 2>/dev/null || true
+    for library in "$(dirname "$program")"/*.so; do
+        if [ -e "$library" ]; then place "$library"; fi
+    done
     printf '[General]\nOEM=ZENTROVA\n[WebService]\nBaseUrl=https://127.0.0.1:9\n' >"$folder/_global.ini"
     # The X server with openbox that the style's real-window test uses.
     "$here/../../style/realwindow/run.sh" "$here/check_frame.sh" --inside "$folder"
