@@ -48,7 +48,8 @@ private slots:
     void followsControllerUntilShutdown()
     {
         QFETCH(QStringList, arguments);
-        QTemporaryDir folder;
+        // Beside the build, so that the program is linked, never copied.
+        QTemporaryDir folder(QCoreApplication::applicationDirPath() + QStringLiteral("/Korvo2Startup-XXXXXX"));
         QVERIFY(folder.isValid());
         const QString program = folder.filePath(QStringLiteral("Korvo2"));
         QVERIFY(zentest::placeProgram(stagedProgram(), program));

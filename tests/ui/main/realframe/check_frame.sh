@@ -18,10 +18,11 @@ if [ "${1:-}" != --inside ]; then
     # The visualizer link's segments carry this run's own name, as every
     # test's do.
     export ZEN_SHM_SUFFIX="${ZEN_SHM_SUFFIX:-ui_main_RealFrame}_$$"
-    folder="$(mktemp -d)"
+    # Beside the build (the working folder), so that the program is
+    # linked, never copied.
+    folder="$(mktemp -d -p "$PWD" RealFrame.XXXXXX)"
     trap 'rm -rf "$folder"' EXIT
-    # Linked where the folder shares the program's file system: a sanitized
-    # program weighs hundreds of megabytes.
+    # A sanitized program weighs hundreds of megabytes.
     place() { ln "$1" "$folder/" 2>/dev/null || cp "$1" "$folder/"; }
     place "$program"
     # The program's own libraries stand beside it.
