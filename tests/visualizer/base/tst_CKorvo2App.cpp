@@ -264,7 +264,9 @@ private slots:
         } counter;
         Ko2_MainWindow window;
         window.initialize();
-        QVERIFY(controllerPresent());
+        // A slow start of the window outlasts the controller's heartbeat;
+        // the link sees it again at its next read after the poll.
+        QTRY_VERIFY_WITH_TIMEOUT(controllerPresent(), 5000);
         QLabel *status = window.linkValue();
         QVERIFY(status);
         app()->onZov3E2LightingSoftwareChanged();
