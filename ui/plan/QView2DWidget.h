@@ -303,6 +303,8 @@ private:
         bool framed;
     };
     std::vector<PlainEntry> m_plainBeams;
+    // Every beam entry's patch that covers a pixel lies in it.
+    QRect m_plainPatchBounds;
     // The beams' colours of one paint, gathered before it fills anything
     // (kept for its capacity).
     std::vector<QRgb> m_plainColours;
