@@ -499,7 +499,8 @@ void QView2DWidget::updateChangedBeams()
     const QRect canvas = rect();
     // The outline's pen and the smoothed edges reach past a beam's bounds.
     const int reach = qCeil(QView2DItemFixtureBeam::penWidth(m_scale) * m_scale) + 2;
-    QVector<QRect> rects;
+    QVector<QRect> &rects = m_changedRects;
+    rects.resize(0);
     const auto changed = [&](const QRect &onCanvas) {
         const QRect r = onCanvas.adjusted(-reach, -reach, reach, reach) & canvas;
         if (r.isEmpty())
