@@ -219,12 +219,17 @@ QRect QBpmWidget::pulseRect() const
 
 void QBpmWidget::onBeat()
 {
-    auto* pulse = new QPropertyAnimation(this, "pulseColor", this);
-    pulse->setDuration(pulseDurationMs);
-    pulse->setStartValue(bpmWidgetPulse(255));
-    pulse->setEndValue(bpmWidgetPulse(0));
-    pulse->setEasingCurve(QEasingCurve::InQuad);
-    pulse->start(QAbstractAnimation::DeleteWhenStopped);
+    // One fade for every beat: an animation made and deleted per beat cost
+    // more than its few steps. A beat during a fade starts it over.
+    if (!m_beatFade) {
+        m_beatFade = new QPropertyAnimation(this, "pulseColor", this);
+        m_beatFade->setDuration(pulseDurationMs);
+        m_beatFade->setStartValue(bpmWidgetPulse(255));
+        m_beatFade->setEndValue(bpmWidgetPulse(0));
+        m_beatFade->setEasingCurve(QEasingCurve::InQuad);
+    }
+    m_beatFade->stop();
+    m_beatFade->start();
 }
 
 void QBpmWidget::onSettingsClicked()

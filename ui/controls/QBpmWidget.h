@@ -7,6 +7,7 @@
 
 class QBpmPulse;
 class QLabel;
+class QPropertyAnimation;
 class QSpacerItem;
 class QVexFloatEdit;
 
@@ -71,4 +72,5 @@ private:
     QSpacerItem* m_pulsePlace;
     QVexFloatEdit* m_tempoField;
     QBpmPulse* m_pulse = nullptr;
+    QPropertyAnimation* m_beatFade = nullptr;
 };

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 int QView2DWidget::nextSelectionOrder = 1;
 
@@ -498,7 +499,8 @@ void QView2DWidget::updateChangedBeams()
     const QRect canvas = rect();
     // The outline's pen and the smoothed edges reach past a beam's bounds.
     const int reach = qCeil(QView2DItemFixtureBeam::penWidth(m_scale) * m_scale) + 2;
-    QVector<QRect> rects;
+    QVector<QRect> &rects = m_changedRects;
+    rects.resize(0);
     const auto changed = [&](const QRect &onCanvas) {
         const QRect r = onCanvas.adjusted(-reach, -reach, reach, reach) & canvas;
         if (r.isEmpty())
@@ -710,27 +712,46 @@ public:
         m_image = image;
     }
 
+    // Whether every pixel of r may be written.
+    bool holds(const QRect &r) const { return m_image && m_bounds.contains(r); }
+
     // False when the painter has to fill it.
     bool fill(const QRect &r, QRgb colour)
     {
         if (!m_image || qAlpha(colour) != 255)
             return false;
         const QRect area = r & m_bounds;
-        if (area.isEmpty())
-            return true;
+        if (!area.isEmpty())
+            fillHeld(area, colour);
+        return true;
+    }
+
+    // For a rectangle holds() answered for: thousands of patches a frame
+    // need no cut each.
+    bool fillInside(const QRect &r, QRgb colour)
+    {
+        if (qAlpha(colour) != 255)
+            return false;
+        fillHeld(r, colour);
+        return true;
+    }
+
+private:
+    void fillHeld(const QRect &area, QRgb colour)
+    {
         if (!m_bits) {
             // Detaches once, as the painter's first fill would have.
             m_bits = m_image->bits();
             m_stride = m_image->bytesPerLine();
         }
+        const int width = area.width();
+        auto *line = reinterpret_cast<QRgb *>(m_bits + qsizetype(area.top()) * m_stride) + area.left();
         for (int y = area.top(); y <= area.bottom(); ++y) {
-            auto *line = reinterpret_cast<QRgb *>(m_bits + qsizetype(y) * m_stride);
-            std::fill_n(line + area.left(), area.width(), colour);
+            std::fill_n(line, width, colour);
+            line = reinterpret_cast<QRgb *>(reinterpret_cast<uchar *>(line) + m_stride);
         }
-        return true;
     }
 
-private:
     QImage *m_image = nullptr;
     uchar *m_bits = nullptr;
     qsizetype m_stride = 0;
@@ -878,6 +899,14 @@ void QView2DWidget::paintEvent(QPaintEvent *event)
         const size_t ahead = 32;
         const size_t count = m_plainBeams.size();
         m_plainColours.resize(count);
+        // A frame's paint takes in every patch, and the image holds them
+        // all: then no patch is cut to the part or to the image, each one
+        // for itself.
+        const bool whole = part.contains(m_plainPatchBounds);
+        const bool held = whole && target.holds(m_plainPatchBounds);
+        const auto inPart = [&](const PlainEntry &entry) {
+            return whole ? !entry.rect.isEmpty() : entry.rect.intersects(part);
+        };
         for (size_t i = 0; i < count; ++i) {
             if (i + ahead < count) {
                 const PlainEntry &later = m_plainBeams[i + ahead];
@@ -885,16 +914,16 @@ void QView2DWidget::paintEvent(QPaintEvent *event)
                     recordprefetch::lines(later.beam->colorAddress(), sizeof(QColor));
             }
             const PlainEntry &entry = m_plainBeams[i];
-            if (entry.beam && entry.rect.intersects(part))
+            if (entry.beam && inPart(entry))
                 m_plainColours[i] = plainColour(entry, colours);
         }
         for (size_t i = 0; i < count; ++i) {
             PlainEntry &entry = m_plainBeams[i];
             if (entry.beam) {
-                if (!entry.rect.intersects(part))
+                if (!inPart(entry))
                     continue;
                 const QRgb rgba = m_plainColours[i];
-                if (!target.fill(entry.rect, rgba)) {
+                if (!(held ? target.fillInside(entry.rect, rgba) : target.fill(entry.rect, rgba))) {
                     // Painted by its item, in its fixture's place.
                     p.setTransform(entry.item->parentItem()->transform() * view);
                     entry.item->paint(&p);
@@ -1040,6 +1069,7 @@ QRgb QView2DWidget::plainColour(const PlainEntry &entry, const QRgb *colours)
 bool QView2DWidget::rebuildPlainBeams(QPainter &p, const QTransform &view, const QTransform &device)
 {
     m_plainBeams.clear();
+    m_plainPatchBounds = QRect();
     m_plainSlotsKnown = false;
     m_plainView = view;
     m_plainDevice = device;
@@ -1047,6 +1077,10 @@ bool QView2DWidget::rebuildPlainBeams(QPainter &p, const QTransform &view, const
         return false;
     m_plainBeams.reserve(size_t(m_beamItems.size() + m_fixtureItems.size()));
     QVarLengthArray<QRectF, 16> patches;
+    int left = std::numeric_limits<int>::max();
+    int top = left;
+    int right = std::numeric_limits<int>::min();
+    int bottom = right;
     for (QView2DItem *item : qAsConst(m_fixtureItems)) {
         if (item->isSelected() && item->isEnabled()) {
             m_plainBeams.push_back({nullptr, item, QRect(), -1, 0, false, true});
@@ -1078,9 +1112,18 @@ bool QView2DWidget::rebuildPlainBeams(QPainter &p, const QTransform &view, const
         for (int i = 0; i < beams.size(); ++i) {
             auto *beam = static_cast<QView2DItemFixtureBeam *>(beams.at(i));
             beam->forgetPaint();
-            m_plainBeams.push_back({beam->beam(), beam, rasterFillRect(placed, patches.at(i)), -1, 0, false, false});
+            const QRect patch = rasterFillRect(placed, patches.at(i));
+            if (!patch.isEmpty()) {
+                left = qMin(left, patch.left());
+                top = qMin(top, patch.top());
+                right = qMax(right, patch.right());
+                bottom = qMax(bottom, patch.bottom());
+            }
+            m_plainBeams.push_back({beam->beam(), beam, patch, -1, 0, false, false});
         }
     }
+    if (left <= right)
+        m_plainPatchBounds = QRect(QPoint(left, top), QPoint(right, bottom));
     p.setTransform(view);
     return true;
 }

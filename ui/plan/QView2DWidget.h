@@ -11,6 +11,7 @@
 #include <QPoint>
 #include <QPointF>
 #include <QTransform>
+#include <QVector>
 #include <QWidget>
 
 #include <vector>
@@ -303,9 +304,14 @@ private:
         bool framed;
     };
     std::vector<PlainEntry> m_plainBeams;
+    // Every beam entry's patch that covers a pixel lies in it.
+    QRect m_plainPatchBounds;
     // The beams' colours of one paint, gathered before it fills anything
     // (kept for its capacity).
     std::vector<QRgb> m_plainColours;
+    // The places of one frame's changed beams (kept for its capacity: with
+    // effects running it fills up every frame).
+    QVector<QRect> m_changedRects;
     // The show's listing the entries' slots were looked up for; the slots
     // are looked up again when the show lists its beams anew, or when the
     // entries were rebuilt (m_plainSlotsKnown false).

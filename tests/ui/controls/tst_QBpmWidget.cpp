@@ -217,7 +217,45 @@ private slots:
         QCOMPARE(rig.pulseAlpha(), 0);
         QCOMPARE(rig.painted(), QColor(Qt::black));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(!rig.pulse());
+        // Nothing left ticking between beats.
+        QVERIFY(!rig.pulse() || rig.pulse()->state() == QAbstractAnimation::Stopped);
+    }
+
+    // Each beat lights the bar whole and fades it from there, wherever the
+    // fade of the beat before stood: finished, halfway or at its last step,
+    // and at another tempo. A fade that went on from where it stood would
+    // leave the bar dimmer than lit after the beat.
+    void everyBeatFadesFromLit_data()
+    {
+        QTest::addColumn<QList<double>>("tempos");
+        QTest::addColumn<QList<int>>("fadeAt");
+
+        QTest::newRow("after finished fades") << QList<double>{120, 120, 120} << QList<int>{75, 75, 75};
+        QTest::newRow("halfway, then finished") << QList<double>{120, 120, 120} << QList<int>{40, 75, 40};
+        QTest::newRow("at the last step") << QList<double>{120, 120} << QList<int>{74, 74};
+        QTest::newRow("before the first step") << QList<double>{120, 120} << QList<int>{0, 0};
+        QTest::newRow("faster tempo") << QList<double>{120, 480, 480} << QList<int>{75, 15, 60};
+        QTest::newRow("slower tempo") << QList<double>{480, 60, 60} << QList<int>{60, 75, 30};
+    }
+
+    void everyBeatFadesFromLit()
+    {
+        QFETCH(QList<double>, tempos);
+        QFETCH(QList<int>, fadeAt);
+
+        TempoRig rig;
+        for (int i = 0; i < tempos.size(); ++i) {
+            const QString step = QStringLiteral("beat %1 at %2 BPM").arg(i).arg(tempos.at(i));
+            rig.manager->setTempo(tempos.at(i), false);
+            rig.beat();
+            QVERIFY2(rig.pulseAlpha() == 255, qPrintable(step));
+            QVERIFY2(rig.painted() == QColor(Qt::white), qPrintable(step));
+            rig.stepPulse(60);
+            QVERIFY2(qAbs(rig.pulseAlpha() - 91) <= 1, qPrintable(step));
+            rig.stepPulse(fadeAt.at(i));
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(rig.widget->findChildren<QPropertyAnimation*>().size() <= 1);
     }
 
     // A step of the pulse repaints its bar and not the tempo field or the

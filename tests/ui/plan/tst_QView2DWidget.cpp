@@ -939,6 +939,11 @@ private slots:
         QTest::newRow("a frame") << int(Nothing) << QPoint() << 1.0;
         QTest::newRow("a frame, offset device") << int(Nothing) << QPoint(7, 3) << 1.0;
         QTest::newRow("a frame, fractional ratio") << int(Nothing) << QPoint(5, 2) << 100.0 / 96.0;
+        // The first beams cut by the image's edge, where nothing may be
+        // written.
+        QTest::newRow("a frame, cut by the image") << int(Nothing) << QPoint(-70, -58) << 1.0;
+        QTest::newRow("a frame, cut by the image, fractional ratio") << int(Nothing) << QPoint(-69, -57)
+                                                                       << 100.0 / 96.0;
         QTest::newRow("fixture selected") << int(ItemSelected) << QPoint() << 1.0;
         QTest::newRow("beam selected") << int(BeamSelected) << QPoint() << 1.0;
         QTest::newRow("beam deselected") << int(BeamDeselected) << QPoint() << 1.0;
