@@ -12,6 +12,7 @@
 #include "CSceneBank.h"
 #include "CSceneLive.h"
 #include "CStep.h"
+#include "PoolShare.h"
 #include "QTimerLocker.h"
 #include "CTriggerAction.h"
 #include "CTriggerMapping.h"

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVector>
 
+#include <memory>
 #include <vector>
 
 class CDevice;
@@ -22,6 +23,7 @@ class CSceneLive;
 class CTouchPage;
 class CZentrovaTouchControl;
 class CZentrovaTouchPage;
+class PoolShare;
 class QWidget;
 
 // The controller's project: the one show a user builds and saves. Beyond the
@@ -306,6 +308,7 @@ private:
     // Reused from tick to tick, so a steady tick allocates nothing.
     QVector<CSceneLive *> m_engineWork;
     QVector<CSceneLive *> m_engineAdvance;
+    std::unique_ptr<PoolShare> m_engineShare;
     QVector<CSceneLive *> m_engineEnds;
     int m_engineElapsed = 0;
     // What CalculateDmx renders, in patch order: each patched fixture's

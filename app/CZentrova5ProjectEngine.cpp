@@ -17,13 +17,12 @@
 #include "CFixtureBeamSelections.h"
 #include "CFixtureGroup.h"
 #include "CSceneLive.h"
+#include "PoolShare.h"
 #include "QTimerLocker.h"
 #include "PatchGeneration.h"
 #include "QVexColor.h"
 #include "RecordPrefetch.h"
 #include "platform/crash/CrashThreadStack.h"
-
-#include <QtConcurrent>
 
 #include <algorithm>
 #include <limits>
@@ -273,9 +272,15 @@ void CZentrova5Project::computeScenes()
             m_engineAdvance.append(scene);
     }
     if (parallelScenes() && m_engineAdvance.size() > 1) {
-        QtConcurrent::blockingMap(m_engineAdvance, [](CSceneLive *scene) {
+        if (!m_engineShare)
+            m_engineShare = std::make_unique<PoolShare>();
+        // A scene apiece: one that renders a pixel effect takes milliseconds,
+        // and the engine thread ticking them all in turn measured slower in
+        // total than a helper beside it.
+        m_engineShare->forChunks(size_t(m_engineAdvance.size()), 1, 1, [this](size_t first, size_t end) {
             CrashThreadStack::prepare();
-            scene->tick();
+            for (size_t i = first; i < end; ++i)
+                m_engineAdvance.at(int(i))->tick();
         });
     } else {
         for (CSceneLive *scene : qAsConst(m_engineAdvance))

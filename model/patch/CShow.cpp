@@ -6,6 +6,7 @@
 #include "CFixtureBeam.h"
 #include "PatchGeneration.h"
 #include "PendingEvents.h"
+#include "PoolShare.h"
 #include "ProfileLibrary.h"
 #include "QTimerLocker.h"
 #include "RecordPrefetch.h"
@@ -22,7 +23,6 @@
 #include <QSet>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
-#include <QtConcurrent>
 
 #include <algorithm>
 #include <cstdint>
@@ -417,6 +417,7 @@ struct CShow::PlanRefresh
     // Runs of beams, [first, end); a fixture's beams share a run, as beams
     // of one fixture may share its wheels.
     std::vector<std::pair<size_t, size_t>> runs;
+    PoolShare share;
 };
 
 void CShow::rebuildPlanRefresh(PlanRefresh &plan)
@@ -574,10 +575,16 @@ void CShow::RenderFixtureBeams()
             }
         }
     };
-    if (m_parallelRender)
-        QtConcurrent::blockingMap(plan.runs, refreshRun);
-    else
-        std::for_each(plan.runs.begin(), plan.runs.end(), refreshRun);
+    // A run of changing beams takes a few tens of microseconds, about what
+    // waking a pool thread costs here: a helper pays only for a large share,
+    // so a full plan of 8,192 beams has one beside the caller, and the
+    // engine lock is held half as long as alone.
+    constexpr size_t kRunsPerHelper = 16;
+    plan.share.forChunks(plan.runs.size(), 1, m_parallelRender ? kRunsPerHelper : 0,
+                         [&plan, &refreshRun](size_t first, size_t end) {
+                             for (size_t i = first; i < end; ++i)
+                                 refreshRun(plan.runs[i]);
+                         });
 }
 
 CDmxFixtureData *CShow::GetFixtureData(FixtureDataHash &table, CFixture *fixture)
