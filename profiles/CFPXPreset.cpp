@@ -154,6 +154,11 @@ void CFPXPreset::setChannel(CFPXChannel *channel)
     m_channelIndex = channel ? channel->index() : kNoChannel;
 }
 
+CFPXPreset::Fractions CFPXPreset::fractionsOf(const QColor &c)
+{
+    return {c.redF(), c.greenF(), c.blueF()};
+}
+
 void CFPXPreset::readExtra(QXmlStreamReader &) {}
 void CFPXPreset::writeExtra(QXmlStreamWriter &) const {}
 
@@ -250,6 +255,8 @@ void CFPXPreset::readColorsAndParams(const QXmlStreamAttributes &a)
     QColor *colors[4] = {&m_color1, &m_color2, &m_color3, &m_color4};
     for (int i = 0; i < layout.colors; ++i)
         *colors[i] = fpxColorAttribute(a, kColors[i]);
+    m_color1Fractions = fractionsOf(m_color1);
+    m_color2Fractions = fractionsOf(m_color2);
     if (layout.params > 0)
         m_paramMin = fpxIntAttribute(a, kParamMin);
     if (layout.params > 1)
@@ -304,7 +311,7 @@ bool CFPXPreset::readXml(QXmlStreamReader &reader)
         readEffect(reader);
         break;
     case G:
-        m_color1 = fpxColorAttribute(a, kColor1);
+        setColor1(fpxColorAttribute(a, kColor1));
         m_rotary = fpxFlagAttribute(a, kRotary);
         m_shake = fpxFlagAttribute(a, kShake);
         m_bounce = fpxFlagAttribute(a, kBounce);
@@ -324,7 +331,7 @@ bool CFPXPreset::readXml(QXmlStreamReader &reader)
             readEffect(reader);
         break;
     case CR:
-        m_color1 = fpxColorAttribute(a, kColor1);
+        setColor1(fpxColorAttribute(a, kColor1));
         m_rotary = fpxFlagAttribute(a, kRotary);
         readEffect(reader);
         break;

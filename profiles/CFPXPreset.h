@@ -92,6 +92,19 @@ public:
     QColor color2() const { return m_color2; }
     QColor color3() const { return m_color3; }
     QColor color4() const { return m_color4; }
+    // Colours 1 and 2 as QColor's redF(), greenF() and blueF() give them,
+    // worked out as the colours are set: the plan reads them for every mix
+    // channel of every beam on every frame, where each getter is a call
+    // into Qt.
+    struct Fractions
+    {
+        double red = 1.0;
+        double green = 1.0;
+        double blue = 1.0;
+    };
+    static Fractions fractionsOf(const QColor &c);
+    const Fractions &color1Fractions() const { return m_color1Fractions; }
+    const Fractions &color2Fractions() const { return m_color2Fractions; }
     int targetIndex() const { return m_targetIndex; }
     int paramMin() const { return m_paramMin; }
     int paramMax() const { return m_paramMax; }
@@ -121,8 +134,16 @@ public:
     void setDmxDefault(quint8 v) { m_dmxDefault = v; }
     void setDefault(bool on) { m_isDefault = on; }
     void setShowDimmer(bool on) { m_showDimmer = on; }
-    void setColor1(const QColor &c) { m_color1 = c; }
-    void setColor2(const QColor &c) { m_color2 = c; }
+    void setColor1(const QColor &c)
+    {
+        m_color1 = c;
+        m_color1Fractions = fractionsOf(c);
+    }
+    void setColor2(const QColor &c)
+    {
+        m_color2 = c;
+        m_color2Fractions = fractionsOf(c);
+    }
     void setColor3(const QColor &c) { m_color3 = c; }
     void setColor4(const QColor &c) { m_color4 = c; }
     void setTargetIndex(int index) { m_targetIndex = index; }
@@ -243,6 +264,8 @@ private:
     QColor m_color2 = Qt::white;
     QColor m_color3 = Qt::white;
     QColor m_color4 = Qt::white;
+    Fractions m_color1Fractions;
+    Fractions m_color2Fractions;
     int m_targetIndex = -1;
     int m_paramMin = 0;
     int m_paramMax = 0;

@@ -39,11 +39,6 @@ int colorToInt(const QColor &c)
     return c.red() | (c.green() << 8) | (c.blue() << 16);
 }
 
-double valueInRange(double t, double a, double b)
-{
-    return std::min(a, b) + std::fabs(a - b) * t;
-}
-
 int ticksPerCycle(double t, double a, double b, int ticksPerSecond)
 {
     const double r = valueInRange(t, a, b);

@@ -4,6 +4,9 @@
 #include <QImage>
 #include <QRgb>
 
+#include <algorithm>
+#include <cmath>
+
 // Stateless helpers that turn preset ranges and channel values into the
 // numbers and images beams are drawn with, plus the colour packing of the
 // profile file.
@@ -13,7 +16,11 @@ QColor colorFromInt(int v);
 int colorToInt(const QColor &c);
 
 // The smaller bound plus |a - b| * t: t = 0 always gives the smaller bound.
-double valueInRange(double t, double a, double b);
+// Inline: the plan's looks ask it for every mix channel of every frame.
+inline double valueInRange(double t, double a, double b)
+{
+    return std::min(a, b) + std::fabs(a - b) * t;
+}
 
 // Rate r (tenths of cycles per second) between a and b at t, as a number of
 // render ticks per cycle; 0 when the rate is not positive, never below 2.

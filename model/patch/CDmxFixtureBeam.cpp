@@ -375,10 +375,10 @@ void CDmxFixtureBeam::applyPreset(LookState &look, Extra &extra, CDmxFixture *wh
         break;
     case CFPXPreset::DimmerFixed: {
         look.dimmer = preset->paramMin() / 100.0f;
-        const QColor c = preset->color1();
-        look.red = float(c.redF());
-        look.green = float(c.greenF());
-        look.blue = float(c.blueF());
+        const CFPXPreset::Fractions &c = preset->color1Fractions();
+        look.red = float(c.red);
+        look.green = float(c.green);
+        look.blue = float(c.blue);
         break;
     }
     case CFPXPreset::DimmerEffect:
@@ -450,13 +450,13 @@ void CDmxFixtureBeam::applyPreset(LookState &look, Extra &extra, CDmxFixture *wh
         look.focus = level;
         break;
     case CFPXPreset::MixRed:
-        look.red = float(valueInRange(level, preset->color2().redF(), preset->color1().redF()));
+        look.red = float(valueInRange(level, preset->color2Fractions().red, preset->color1Fractions().red));
         break;
     case CFPXPreset::MixGreen:
-        look.green = float(valueInRange(level, preset->color2().greenF(), preset->color1().greenF()));
+        look.green = float(valueInRange(level, preset->color2Fractions().green, preset->color1Fractions().green));
         break;
     case CFPXPreset::MixBlue:
-        look.blue = float(valueInRange(level, preset->color2().blueF(), preset->color1().blueF()));
+        look.blue = float(valueInRange(level, preset->color2Fractions().blue, preset->color1Fractions().blue));
         break;
     case CFPXPreset::MixCyan:
         look.red -= 1.0f - level;
@@ -475,12 +475,13 @@ void CDmxFixtureBeam::applyPreset(LookState &look, Extra &extra, CDmxFixture *wh
     case CFPXPreset::EmitterExtra:
     case CFPXPreset::EmitterLime:
     case 85: case 86: case 87: case 88: case 89: {
-        const QColor c1 = preset->color1();
-        const QColor reference = isBlack(c1) ? emitterReference(type) : c1;
-        const QColor c2 = preset->color2();
-        extra.red = std::min(1.0f, extra.red + float(valueInRange(level, c2.redF(), reference.redF())));
-        extra.green = std::min(1.0f, extra.green + float(valueInRange(level, c2.greenF(), reference.greenF())));
-        extra.blue = std::min(1.0f, extra.blue + float(valueInRange(level, c2.blueF(), reference.blueF())));
+        const CFPXPreset::Fractions reference = isBlack(preset->color1())
+            ? CFPXPreset::fractionsOf(emitterReference(type))
+            : preset->color1Fractions();
+        const CFPXPreset::Fractions &c2 = preset->color2Fractions();
+        extra.red = std::min(1.0f, extra.red + float(valueInRange(level, c2.red, reference.red)));
+        extra.green = std::min(1.0f, extra.green + float(valueInRange(level, c2.green, reference.green)));
+        extra.blue = std::min(1.0f, extra.blue + float(valueInRange(level, c2.blue, reference.blue)));
         break;
     }
     default:

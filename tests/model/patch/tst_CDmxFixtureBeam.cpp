@@ -121,6 +121,8 @@ private slots:
     void dimmerPresetsMultiply();
     void presetsApplyInChannelOrder_data();
     void presetsApplyInChannelOrder();
+    void mixRangeFollowsItsPresetsColours_data();
+    void mixRangeFollowsItsPresetsColours();
 
     void strobePattern_data();
     void strobePattern();
@@ -465,6 +467,51 @@ void tst_CDmxFixtureBeam::presetsApplyInChannelOrder()
     QVERIFY2(near(qRed(pixel), qRed(expected)) && near(qGreen(pixel), qGreen(expected))
                  && qBlue(pixel) == qBlue(expected),
              qPrintable(rgbText(pixel)));
+}
+
+void tst_CDmxFixtureBeam::mixRangeFollowsItsPresetsColours_data()
+{
+    QTest::addColumn<int>("channel");
+    QTest::addColumn<bool>("recolour");
+    QTest::addColumn<QColor>("color1");
+    QTest::addColumn<QColor>("color2");
+    QTest::addColumn<float>("level");
+    QTest::addColumn<int>("expected");
+    const QColor none;
+    QTest::newRow("red as loaded, half") << int(Red) << false << none << none << 0.5f << 128;
+    QTest::newRow("blue as loaded, full") << int(Blue) << false << none << none << 1.0f << 255;
+    QTest::newRow("red narrowed, full") << int(Red) << true << QColor(192, 0, 0) << QColor(64, 0, 0) << 1.0f << 192;
+    QTest::newRow("red narrowed, off") << int(Red) << true << QColor(192, 0, 0) << QColor(64, 0, 0) << 0.0f << 64;
+    QTest::newRow("green written high to low, half")
+        << int(Green) << true << QColor(0, 40, 0) << QColor(0, 240, 0) << 0.5f << 140;
+    QTest::newRow("blue read from a mixed colour")
+        << int(Blue) << true << QColor(255, 255, 100) << QColor(Qt::black) << 1.0f << 100;
+}
+
+// A profile edited after loading (the profile editor sets a mix preset's
+// colours) must draw with its new range on the next refresh.
+void tst_CDmxFixtureBeam::mixRangeFollowsItsPresetsColours()
+{
+    QFETCH(int, channel);
+    QFETCH(bool, recolour);
+    QFETCH(QColor, color1);
+    QFETCH(QColor, color2);
+    QFETCH(float, level);
+    QFETCH(int, expected);
+    auto rig = makeRig(QStringLiteral("RgbShutters.xml"));
+    openRgb(*rig, 0.0f, 0.0f, 0.0f);
+    rig->update(40);
+    if (recolour) {
+        CFPXPreset *preset = rig->preset(channel, 0);
+        QVERIFY(preset);
+        preset->setColor1(color1);
+        preset->setColor2(color2);
+    }
+    rig->set(channel, 0, level);
+    rig->update(40);
+    const QColor colour = rig->beam()->color();
+    const int actual = channel == Red ? colour.red() : channel == Green ? colour.green() : colour.blue();
+    QVERIFY2(near(actual, expected), qPrintable(rgbText(colour.rgb())));
 }
 
 // Updates per cycle n = round(10 × (1000 / elapsed) / rate), rate in tenths
