@@ -16,6 +16,7 @@
 #include <algorithm>
 
 #include "QtVexWord.h"
+#include "WholeSave.h"
 
 namespace {
 
@@ -185,13 +186,11 @@ bool CColorPaletteLibrary::writePalette(const QList<QVexColor> &colors, const QS
         xml.writeAttribute(QStringLiteral("VALUE"), color.toString());
     }
     xml.writeEndElement();
-    // The writer only fills the file's buffer: the flush is what meets a
-    // full disk, and a commit after it failed would rename the cut file.
-    if (xml.hasError() || !file.flush()) {
+    if (xml.hasError()) {
         file.cancelWriting();
         return false;
     }
-    return file.commit();
+    return commitWholeSave(file);
 }
 
 bool CColorPaletteLibrary::removePaletteFile(const QString &path, bool toTrash) const

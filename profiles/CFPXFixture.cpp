@@ -12,6 +12,7 @@
 #include "QtFPXBuilder.h"
 #include "REZErivu.h"
 #include "VexXmlWriters.h"
+#include "WholeSave.h"
 
 #include <QDebug>
 #include <QFile>
@@ -516,10 +517,8 @@ bool CFPXFixture::saveFile(const QString &fileName, bool currentModeOnly) const
 {
     QByteArray bytes = fileDocument(currentModeOnly);
     REZErivu().transformBytes(REZErivu::profileKey(), bytes);
-    // A commit renames whatever reached the disk, so a flush that failed on
-    // a full disk would put a cut profile in place of the old one.
     QSaveFile file(fileName);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush() && file.commit();
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && commitWholeSave(file);
 }
 
 // --- current mode ----------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "QTimerLocker.h"
 #include "QtVexWord.h"
 #include "VexXmlWriters.h"
+#include "WholeSave.h"
 #include "platform/crash/CrashThreadStack.h"
 
 #include <QCoreApplication>
@@ -524,9 +525,7 @@ bool CSceneLive::exportRacks(const QString &path)
     for (CRackForScene *r : qAsConst(m_racks))
         r->writeXml(writer);
     writer.writeEndElement();
-    // The writer only fills the file's buffer: the flush is what meets a
-    // full disk, and a commit after it failed would rename the cut file.
-    return !writer.hasError() && file.flush() && file.commit();
+    return !writer.hasError() && commitWholeSave(file);
 }
 
 CRackForSceneWithSteps *CSceneLive::convertToSteps(const PoolWait &wait)

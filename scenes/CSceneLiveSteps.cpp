@@ -12,6 +12,7 @@
 #include "CRackForSceneWithSteps.h"
 #include "CSceneKeyTimeComputer.h"
 #include "CStep.h"
+#include "WholeSave.h"
 #include "platform/crash/CrashThreadStack.h"
 
 #include <QDataStream>
@@ -208,9 +209,7 @@ bool CSceneLive::writeStepsFile()
             batch[size_t(i)].writeValuesToStream(out);
         }
     }
-    // The stream's last bytes wait in the file's buffer; only the flush
-    // tells whether they reached the disk before the commit renames it.
-    if (out.status() != QDataStream::Ok || !file.flush() || !file.commit()) {
+    if (out.status() != QDataStream::Ok || !commitWholeSave(file)) {
         qWarning().noquote() << path << "could not be written:" << file.errorString();
         return finish(false);
     }

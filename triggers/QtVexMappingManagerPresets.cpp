@@ -13,6 +13,7 @@
 #include "MappingFamilies.h"
 #include "QVexUndoCommand.h"
 #include "QtVexMappingManagerLock.h"
+#include "WholeSave.h"
 
 #include <QDir>
 #include <QFile>
@@ -115,13 +116,11 @@ bool QtVexMappingManager::exportPreset(int kind, const QString &fileName)
             mapping->save(writer);
     }
     writer.writeEndElement();
-    // The writer only fills the file's buffer: the flush is what meets a
-    // full disk, and a commit after it failed would rename the cut file.
-    if (writer.hasError() || !file.flush()) {
+    if (writer.hasError()) {
         file.cancelWriting();
         return false;
     }
-    return file.commit();
+    return commitWholeSave(file);
 }
 
 // ---------------------------------------------------------------- clearing

@@ -141,7 +141,6 @@ protected:
         patchgeneration::advance();
     }
 
-
     explicit CFixture(CFixtureAddr *addr);
 
     // Gives every channel of m_channels its place in fadeFlags(); run

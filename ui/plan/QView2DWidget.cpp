@@ -23,7 +23,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 int QView2DWidget::nextSelectionOrder = 1;
 
@@ -1077,10 +1076,6 @@ bool QView2DWidget::rebuildPlainBeams(QPainter &p, const QTransform &view, const
         return false;
     m_plainBeams.reserve(size_t(m_beamItems.size() + m_fixtureItems.size()));
     QVarLengthArray<QRectF, 16> patches;
-    int left = std::numeric_limits<int>::max();
-    int top = left;
-    int right = std::numeric_limits<int>::min();
-    int bottom = right;
     for (QView2DItem *item : qAsConst(m_fixtureItems)) {
         if (item->isSelected() && item->isEnabled()) {
             m_plainBeams.push_back({nullptr, item, QRect(), -1, 0, false, true});
@@ -1113,17 +1108,12 @@ bool QView2DWidget::rebuildPlainBeams(QPainter &p, const QTransform &view, const
             auto *beam = static_cast<QView2DItemFixtureBeam *>(beams.at(i));
             beam->forgetPaint();
             const QRect patch = rasterFillRect(placed, patches.at(i));
-            if (!patch.isEmpty()) {
-                left = qMin(left, patch.left());
-                top = qMin(top, patch.top());
-                right = qMax(right, patch.right());
-                bottom = qMax(bottom, patch.bottom());
-            }
+            // QRect's union takes in rectangles of no pixel unless null.
+            if (!patch.isEmpty())
+                m_plainPatchBounds |= patch;
             m_plainBeams.push_back({beam->beam(), beam, patch, -1, 0, false, false});
         }
     }
-    if (left <= right)
-        m_plainPatchBounds = QRect(QPoint(left, top), QPoint(right, bottom));
     p.setTransform(view);
     return true;
 }

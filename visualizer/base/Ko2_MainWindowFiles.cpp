@@ -19,6 +19,7 @@
 #include "QVexUndoCommand.h"
 #include "QtVexWord.h"
 #include "REZErivu.h"
+#include "WholeSave.h"
 
 #include <QAction>
 #include <QDialogButtonBox>
@@ -331,12 +332,9 @@ bool Ko2_MainWindow::saveProject(const QString &path)
             REZErivu().transformBytes(mainKey(), bytes);
             // Written beside the old file and renamed over it only once
             // complete: a full disk or a refused write leaves the old
-            // project as it was. The write goes into the file's buffer, so
-            // only the flush shows that the bytes reached the disk; a
-            // commit after a failed flush would still rename the cut file.
+            // project as it was.
             QSaveFile file(path);
-            written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush()
-                      && file.commit();
+            written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && commitWholeSave(file);
         }
         if (written) {
             putFirstInRecentList(path);

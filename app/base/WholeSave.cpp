@@ -1,0 +1,8 @@
+#include "WholeSave.h"
+
+#include <QSaveFile>
+
+bool commitWholeSave(QSaveFile &file)
+{
+    return file.flush() && file.commit();
+}
