@@ -22,6 +22,7 @@
 #include "QDialogMessage.h"
 #include "QGlobalIni.h"
 #include "QOscInterface.h"
+#include "QVexTimer.h"
 #include "QZentrova5MainWindow.h"
 #include "QZentrovaRemoteManager.h"
 #include "QtVexMappingManager.h"
@@ -286,6 +287,7 @@ Zentrova5::TickServices Zentrova5::tickServices()
     services.goPulse = &goPulse;
     services.audioPeakPulse = &audioPeakPulse;
     services.activity = &engineActivity;
+    services.pace = &QVexTimer::paceOutput;
     return services;
 }
 
@@ -330,12 +332,16 @@ void Zentrova5::runTick(CZentrova5Project &project, const TickServices &services
         }
         project.finishFrame();
 
+        const bool linked = services.link && !services.link->isPeerAbsent();
+        if (services.pace && (services.output || linked))
+            services.pace();
+
         if (services.output) {
             services.output->setUniverseBuffers(&universes);
             services.output->sendDmx();
         }
 
-        if (services.link && !services.link->isPeerAbsent()) {
+        if (linked) {
             if (CDmxDataLink *dmx = services.link->dmxData())
                 dmx->sendUniverses(universes.buffers, std::min(universeCount, kLinkUniverses));
         }

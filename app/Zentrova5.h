@@ -81,6 +81,9 @@ public:
         std::atomic<quint8> *audioPeakPulse = nullptr;
         // Told of every tick that did more than send the kept idle frame.
         CEngineActivity *activity = nullptr;
+        // Called just before the frames leave, to hold them until their
+        // steady place in the period.
+        void (*pace)() = nullptr;
     };
 
     // The engine callback, on the scheduler's worker under the engine lock.

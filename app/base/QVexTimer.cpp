@@ -7,10 +7,13 @@
 #include <QDeadlineTimer>
 #include <QMutexLocker>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 
 #include <pthread.h>
 #include <sched.h>
+#include <time.h>
 
 std::atomic<QVexTimer *> QVexTimer::s_instance{nullptr};
 
@@ -48,7 +51,11 @@ QVexTimer::QVexTimerWorker::QVexTimerWorker(Callback callback, Clock clock, QVex
     : m_callback(std::move(callback)),
       m_clock(clock ? std::move(clock) : Clock(&steadyNanoseconds)),
       m_source(source),
-      m_period(periodMs)
+      m_period(periodMs),
+      // Past three eighths of the period a frame is sent as soon as it is
+      // ready: holding it longer would cost more delay than the steadiness
+      // is worth.
+      m_pacer(qint64(periodMs) * 1000000 * 3 / 8)
 {
     setObjectName(QStringLiteral("QVexTimerWorker"));
 }
@@ -80,6 +87,7 @@ void QVexTimer::QVexTimerWorker::run()
         if (expiries == 0 || m_stop.load())
             break;
         m_waiting.store(false);
+        m_tickGridNs = m_source->lastExpiryNs();
         m_source->tickHandled(true);
         runCallback();
         // Periods that ended while the tick ran (or waited for the engine
@@ -94,6 +102,7 @@ void QVexTimer::QVexTimerWorker::run()
 void QVexTimer::QVexTimerWorker::runCallback()
 {
     const qint64 t0 = m_clock();
+    m_pacedNs = 0;
     {
         QTimerLocker engine("QVexTimerWorker::processFunction ", QTimerLocker::EngineTick);
         {
@@ -108,7 +117,7 @@ void QVexTimer::QVexTimerWorker::runCallback()
         m_callbackEnded.wakeAll();
     }
     const qint64 t1 = m_clock();
-    const qint64 micros = (t1 - t0) / 1000;
+    const qint64 micros = std::max<qint64>(0, t1 - t0 - m_pacedNs) / 1000;
     // Always against the 40 ms budget, whatever the period.
     const float sample = float(micros) / 40000.0f * 100.0f * 0.1f;
     const int before = m_load.load(std::memory_order_relaxed);
@@ -116,6 +125,29 @@ void QVexTimer::QVexTimerWorker::runCallback()
     m_load.store(after, std::memory_order_relaxed);
     if (after != before)
         QVexTimer::noteLoadChanged();
+}
+
+void QVexTimer::QVexTimerWorker::paceOutput()
+{
+    if (m_tickGridNs < 0)
+        return;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const qint64 nowNs = qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+    const qint64 ready = nowNs - m_tickGridNs;
+    const qint64 offset = m_pacer.sendOffset(ready);
+    if (offset <= ready)
+        return;
+    const qint64 untilNs = m_tickGridNs + offset;
+    timespec until{};
+    until.tv_sec = time_t(untilNs / 1000000000);
+    until.tv_nsec = long(untilNs % 1000000000);
+    const qint64 w0 = m_clock();
+    // An absolute deadline: a signal that cuts the sleep short resumes it
+    // to the same moment.
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+    }
+    m_pacedNs += m_clock() - w0;
 }
 
 bool QVexTimer::QVexTimerWorker::waitForCallback(int timeoutMs)
@@ -140,6 +172,14 @@ QVexTimer::QVexTimer(Callback callback, int periodMs, std::unique_ptr<QVexTimerT
     m_worker.store(worker);
     s_instance.store(this);
     noteLoadChanged();
+}
+
+void QVexTimer::paceOutput()
+{
+    QVexTimer *timer = s_instance.load();
+    QVexTimerWorker *worker = timer ? timer->m_worker.load() : nullptr;
+    if (worker && QThread::currentThread() == worker)
+        worker->paceOutput();
 }
 
 QVexTimer::~QVexTimer()

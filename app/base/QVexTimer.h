@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+#include "OutputPacer.h"
 #include "QVexTimerTickSource.h"
 
 class CEngineActivity;
@@ -41,6 +42,8 @@ public:
         int load() const { return m_load.load(std::memory_order_relaxed); }
         // See QVexTimer::waitForTick.
         bool waitForCallback(int timeoutMs);
+        // See QVexTimer::paceOutput.
+        void paceOutput();
 
     protected:
         void run() override;
@@ -52,6 +55,12 @@ public:
         Clock m_clock;
         QVexTimerTickSource *m_source;
         int m_period;
+        OutputPacer m_pacer;
+        // When the running tick's period began (the source's clock), -1 when
+        // the source does not say; and how long its frames were held back,
+        // which the load figure leaves out.
+        qint64 m_tickGridNs = -1;
+        qint64 m_pacedNs = 0;
         std::atomic<bool> m_stop{false};
         std::atomic<bool> m_waiting{false};
         std::atomic<int> m_load{0};
@@ -83,6 +92,12 @@ public:
     bool waitForTick(int timeoutMs);
     // The one live scheduler, or null.
     static QVexTimer *instance() { return s_instance.load(); }
+
+    // Called by the callback just before the tick's frames leave: waits
+    // until their steady place in the period (see OutputPacer), counted from
+    // when the tick's period began. Nothing when called elsewhere than in a
+    // callback of the live scheduler, or when its source keeps no grid.
+    static void paceOutput();
 
     // True while the engine thread waits for a tick: tests only.
     bool workerWaiting();

@@ -7,6 +7,7 @@
 #include <sys/eventfd.h>
 #include <sys/prctl.h>
 #include <sys/timerfd.h>
+#include <time.h>
 #include <unistd.h>
 
 QVexTimerFdSource::QVexTimerFdSource()
@@ -36,8 +37,16 @@ bool QVexTimerFdSource::arm(int periodMs)
     itimerspec spec{};
     spec.it_interval.tv_sec = periodMs / 1000;
     spec.it_interval.tv_nsec = long(periodMs % 1000) * 1000000L;
-    spec.it_value = spec.it_interval;
-    if (::timerfd_settime(m_timerFd, 0, &spec, nullptr) != 0) {
+    // Armed at an absolute time, so that the grid is known here: the pacing
+    // of the frames counts from it.
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    m_periodNs = qint64(periodMs) * 1000000;
+    m_firstExpiryNs = qint64(now.tv_sec) * 1000000000 + now.tv_nsec + m_periodNs;
+    m_expiries = 0;
+    spec.it_value.tv_sec = time_t(m_firstExpiryNs / 1000000000);
+    spec.it_value.tv_nsec = long(m_firstExpiryNs % 1000000000);
+    if (::timerfd_settime(m_timerFd, TFD_TIMER_ABSTIME, &spec, nullptr) != 0) {
         ::close(m_timerFd);
         m_timerFd = -1;
         return false;
@@ -62,8 +71,10 @@ quint64 QVexTimerFdSource::waitForExpiry()
         if (fds[0].revents & POLLIN) {
             std::uint64_t expiries = 0;
             const ssize_t got = ::read(m_timerFd, &expiries, sizeof expiries);
-            if (got == ssize_t(sizeof expiries) && expiries > 0)
+            if (got == ssize_t(sizeof expiries) && expiries > 0) {
+                m_expiries += expiries;
                 return expiries;
+            }
             if (got < 0 && (errno == EINTR || errno == EAGAIN))
                 continue;
             return 0;
@@ -82,7 +93,17 @@ quint64 QVexTimerFdSource::takeExpiries()
     do {
         got = ::read(m_timerFd, &expiries, sizeof expiries);
     } while (got < 0 && errno == EINTR);
-    return got == ssize_t(sizeof expiries) ? expiries : 0;
+    if (got != ssize_t(sizeof expiries))
+        return 0;
+    m_expiries += expiries;
+    return expiries;
+}
+
+qint64 QVexTimerFdSource::lastExpiryNs() const
+{
+    if (m_timerFd < 0 || m_expiries == 0)
+        return -1;
+    return m_firstExpiryNs + qint64(m_expiries - 1) * m_periodNs;
 }
 
 void QVexTimerFdSource::interrupt()

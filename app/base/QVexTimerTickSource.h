@@ -26,6 +26,10 @@ public:
     virtual void tickHandled(bool tickRuns) {}
     // Any thread: disarms for good; a blocked or later waitForExpiry answers 0.
     virtual void interrupt() = 0;
+    // Engine thread: when the latest period answered so far ended, in
+    // nanoseconds of the system's monotonic clock (CLOCK_MONOTONIC); -1 when
+    // the source does not know, and then the frames are not paced.
+    virtual qint64 lastExpiryNs() const { return -1; }
 };
 
 // The system's monotonic clock through a timerfd with the finest slack the
@@ -41,8 +45,13 @@ public:
     quint64 waitForExpiry() override;
     quint64 takeExpiries() override;
     void interrupt() override;
+    qint64 lastExpiryNs() const override;
 
 private:
     int m_timerFd = -1;
     int m_wakeFd = -1;
+    // Armed at an absolute time, the expiries keep to first + n x period.
+    qint64 m_firstExpiryNs = 0;
+    qint64 m_periodNs = 0;
+    quint64 m_expiries = 0;
 };

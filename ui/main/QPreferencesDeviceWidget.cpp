@@ -357,7 +357,7 @@ void QPreferencesDeviceWidget::showDevice(CDevice *device)
         m_manufacturerValue->hide();
         m_removeDeviceButton->setEnabled(false);
     }
-    m_picture->setVisible(device && !artNet && m_picture->pixmap() && !m_picture->pixmap()->isNull());
+    m_picture->setVisible(device && !artNet && !m_picture->pixmap(Qt::ReturnByValue).isNull());
     m_broadcastBox->setVisible(device && artNet);
 
     if (device && artNet) {

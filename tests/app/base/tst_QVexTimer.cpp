@@ -1,5 +1,6 @@
 #include <QtTest/QtTest>
 
+#include "OutputPacer.h"
 #include "QTimerLocker.h"
 #include "QVexTimer.h"
 #include "ZenTestMain.h"
@@ -14,6 +15,8 @@
 #include <csignal>
 #include <mutex>
 #include <thread>
+
+#include <time.h>
 
 namespace {
 
@@ -122,6 +125,22 @@ private:
     int m_handled = 0;
     bool m_ran = false;
     QList<bool> m_outcomes;
+};
+
+qint64 monotonicNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// Hand-made ticks that say when their period began.
+class GridTickSource : public ManualTickSource
+{
+public:
+    qint64 lastExpiryNs() const override { return grid.load(); }
+
+    std::atomic<qint64> grid{-1};
 };
 
 // Notes the alternate signal stack of the thread that arms it.
@@ -537,6 +556,79 @@ private slots:
         QVERIFY(source.waitForExpiry() >= 1);
         source.interrupt();
         QCOMPARE(source.waitForExpiry(), quint64(0));
+    }
+
+    // The grid the source reports is the one the kernel keeps: whole
+    // periods from the first expiry, however late they are read.
+    void fdSourceReportsItsGrid()
+    {
+        QVexTimerFdSource source;
+        const qint64 before = monotonicNs();
+        QVERIFY(source.arm(30));
+        QCOMPARE(source.lastExpiryNs(), qint64(-1));
+        QVERIFY(source.waitForExpiry() >= 1);
+        const qint64 first = source.lastExpiryNs();
+        QVERIFY(first >= before + 30 * kMs);
+        QVERIFY(first <= monotonicNs());
+        QThread::msleep(100);
+        const quint64 later = source.takeExpiries();
+        QVERIFY(later >= 3);
+        QCOMPARE(source.lastExpiryNs() - first, qint64(later) * 30 * kMs);
+        const quint64 next = source.waitForExpiry();
+        QCOMPARE(source.lastExpiryNs() - first, qint64(later + next) * 30 * kMs);
+    }
+
+    // A tick ready 12 ms into its period holds its frames a margin longer;
+    // the next, ready at once, holds them as long, and the load figure
+    // counts only the work. A long period, so that a slow machine cannot
+    // push the first tick past where pacing stops.
+    void framesLeaveAtTheLatestRecentReadiness()
+    {
+        std::atomic<int> calls{0};
+        std::atomic<qint64> ready{0};
+        std::atomic<qint64> left{0};
+        std::atomic<qint64> busyNs{0};
+        auto *source = new GridTickSource;
+        QVexTimer timer(
+            [&] {
+                const qint64 busyUntil = source->grid.load() + busyNs.load();
+                while (monotonicNs() < busyUntil) {
+                }
+                ready = monotonicNs();
+                QVexTimer::paceOutput();
+                left = monotonicNs();
+                ++calls;
+            },
+            400, std::unique_ptr<QVexTimerTickSource>(source));
+
+        busyNs = 12 * kMs;
+        QVERIFY(eventually([&] { return timer.workerWaiting(); }));
+        source->grid = monotonicNs();
+        QVERIFY(source->tick());
+        QVERIFY(eventually([&] { return calls == 1 && timer.workerWaiting(); }));
+        const qint64 offset = ready - source->grid + OutputPacer::marginFor(ready - source->grid);
+        QVERIFY(offset < 150 * kMs);
+        QVERIFY(left - source->grid >= offset);
+        const int loadAfterWork = timer.load();
+        QVERIFY(loadAfterWork >= 2);
+
+        busyNs = 0;
+        source->grid = monotonicNs();
+        QVERIFY(source->tick());
+        QVERIFY(eventually([&] { return calls == 2 && timer.workerWaiting(); }));
+        QVERIFY(left - source->grid >= offset);
+        // Counting the ~12 ms held back would have raised it.
+        QVERIFY(timer.load() <= loadAfterWork);
+    }
+
+    // Outside a callback of the live scheduler there is nothing to pace.
+    void paceOutputElsewhereReturns()
+    {
+        QVexTimer::paceOutput();
+        auto *source = new GridTickSource;
+        QVexTimer timer([] {}, 0, std::unique_ptr<QVexTimerTickSource>(source));
+        source->grid = monotonicNs() + 3600 * 1000 * kMs;
+        QVexTimer::paceOutput();
     }
 
     // The system's own timer: the engine ticks on one thread, which carries
