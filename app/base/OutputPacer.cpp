@@ -7,14 +7,14 @@ OutputPacer::OutputPacer(qint64 longestOffsetNs) : m_longest(std::max<qint64>(0,
 qint64 OutputPacer::sendOffset(qint64 readyNs)
 {
     const qint64 ready = std::max<qint64>(0, readyNs);
-    if (ready + marginFor(ready) > m_longest)
+    if (ready > m_longest)
         return ready;
     m_ready[size_t(m_next)] = ready;
     m_next = (m_next + 1) % kWindow;
     m_count = std::min(m_count + 1, kWindow);
     // 250 compares a tick: cheaper than keeping a sorted window.
     const qint64 latest = *std::max_element(m_ready.begin(), m_ready.begin() + m_count);
-    return latest + marginFor(latest);
+    return std::min(latest + marginFor(latest), m_longest);
 }
 
 qint64 OutputPacer::marginFor(qint64 readyNs)

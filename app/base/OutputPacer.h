@@ -15,9 +15,9 @@
 // margin. A tick ready later than that goes at once, and raises the offset
 // for the ticks after it. The margin grows with the readiness: the longer
 // the work, the further its slow ticks stray, and each new latest costs a
-// late frame. Readiness beyond the longest offset is not paced
-// (a project load, an edit that rebuilds the patch): those frames go at
-// once and leave the offset alone.
+// late frame. No frame is held past the longest offset; one ready after it
+// (a project load, an edit that rebuilds the patch) goes at once and leaves
+// the offset alone.
 class OutputPacer
 {
 public:

@@ -36,8 +36,10 @@ private slots:
                                                 << QList<qint64>{3950, 3950, 3950, 3950};
         QTest::newRow("past the longest offset: at once, the offset kept")
             << QList<qint64>{2000, 20000, 2000} << QList<qint64>{2700, 20000, 2700};
-        QTest::newRow("the margin would pass the longest") << QList<qint64>{11841} << QList<qint64>{11841};
-        QTest::newRow("the margin reaches the longest") << QList<qint64>{11840} << QList<qint64>{15000};
+        QTest::newRow("the margin would pass the longest") << QList<qint64>{11841, 2000} << QList<qint64>{15000, 15000};
+        QTest::newRow("ready at the longest") << QList<qint64>{15000} << QList<qint64>{15000};
+        QTest::newRow("ready past the longest") << QList<qint64>{3000, 15001, 1000}
+                                                << QList<qint64>{3950, 15001, 3950};
         QTest::newRow("a clock read before the grid") << QList<qint64>{-500, 0} << QList<qint64>{200, 200};
         // The window is 10 s of ticks: the late one is forgotten after it.
         const QList<qint64> ready = QList<qint64>{6000} + repeated(2000, OutputPacer::kWindow);
