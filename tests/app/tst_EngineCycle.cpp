@@ -1001,6 +1001,74 @@ private slots:
         delete manager;
     }
 
+    // The frames are held to their place in the period once they are
+    // whole and before any of them leaves; with nothing to send, not at all.
+    void paceBeforeTheFramesLeave_data()
+    {
+        QTest::addColumn<bool>("device");
+        QTest::addColumn<bool>("visualizer");
+        QTest::addColumn<int>("paces");
+        QTest::newRow("device and visualizer") << true << true << 1;
+        QTest::newRow("device") << true << false << 1;
+        QTest::newRow("visualizer") << false << true << 1;
+        QTest::newRow("nothing to send") << false << false << 0;
+    }
+    void paceBeforeTheFramesLeave()
+    {
+        QFETCH(bool, device);
+        QFETCH(bool, visualizer);
+        QFETCH(int, paces);
+        CDeviceList devices;
+        HardwareOutputManager *manager = nullptr;
+        static RVK_DmxPort *port;
+        port = nullptr;
+        if (device) {
+            manager = HardwareOutputManager::instance();
+            manager->setDeviceList(&devices);
+            manager->onEndEnumeration();
+            RVK_Device *plugged = libRVH()->plugDevice(deviceSpec(visualizer ? 704 : 705, 1));
+            libRVH()->flush();
+            manager->openDevice(plugged);
+            port = plugged->getDmxInterface()->getPort(0);
+            manager->setOutputPortUniverse(port, 0);
+        }
+        static CZov3E2 *link;
+        CZov3E2 own(7, QStringLiteral("Zentrova"), QStringLiteral("ZENTROVA"));
+        own.setPresence(visualizer, true);
+        link = &own;
+        m_project->startScene(scene({lamp(1, 1)}, 1.0f, 2), false);
+
+        static int paced;
+        static bool sentBefore;
+        paced = 0;
+        sentBefore = false;
+        Zentrova5::TickServices services;
+        services.output = manager;
+        services.link = &own;
+        services.pace = [] {
+            ++paced;
+            quint8 first = 0;
+            quint32 mark = 0;
+            link->dmxData()->copyTo(&first, 1, &mark);
+            sentBefore = (port && port->sentFrames() != 0) || mark != 0;
+        };
+        m_now += 40;
+        Zentrova5::runTick(*m_project, services);
+        QCOMPARE(paced, paces);
+        QVERIFY(!sentBefore);
+        if (port)
+            QCOMPARE(port->sentFrames(), quint64(1));
+        quint8 first = 0;
+        quint32 mark = 0;
+        QVERIFY(own.dmxData()->copyTo(&first, 1, &mark));
+        QCOMPARE(int(first), visualizer ? 255 : 0);
+
+        if (manager) {
+            manager->setUniverseBuffers(nullptr);
+            delete manager;
+        }
+    }
+
     // An exception inside the DMX calculation ends the tick: nothing is
     // sent, nothing published; the next tick works as usual.
     void failingTickSendsNothing()
