@@ -302,6 +302,7 @@ private:
     FadeFrame fadeFrame(CSceneLive *scene) const;
     void mergeAbsoluteScene(CSceneLive *scene);
     void mergeRelativeScene(CSceneLive *scene);
+    CSceneLive *plainFirstMerge(int liveEditLevel) const;
     void advanceFade(CSceneLive *scene, const FadeFrame &frame, int elapsed);
     void applyPendingEndsOfPlay();
 

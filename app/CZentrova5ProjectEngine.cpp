@@ -189,6 +189,29 @@ void CZentrova5Project::mergeAbsoluteScene(CSceneLive *scene)
     advanceFade(scene, frame, m_engineElapsed);
 }
 
+// The scene whose merge comes first this tick when that merge is a plain
+// one (an absolute scene, not fading, not a super scene, which reads the
+// table as it stands): the reset and it go in one walk. Null when the first
+// merge is anything else.
+CSceneLive *CZentrova5Project::plainFirstMerge(int liveEditLevel) const
+{
+    for (int level = 0; level < kLevels; ++level) {
+        bool relative = false;
+        for (CSceneLive *scene : qAsConst(m_engineWork)) {
+            if (scene->ltpPriority() != level)
+                continue;
+            if (scene->attributeValueMode() == CScene::Relative) {
+                relative = true;
+                continue;
+            }
+            return !isSuperScene(scene) && scene->fadeState() == CScene::FadeNone ? scene : nullptr;
+        }
+        if (relative || level == liveEditLevel)
+            return nullptr;
+    }
+    return nullptr;
+}
+
 void CZentrova5Project::mergeRelativeScene(CSceneLive *scene)
 {
     // A relative super scene is not advanced by the pool either: it is
@@ -301,11 +324,15 @@ void CZentrova5Project::computeScenes()
     }
 
     noteTableChanged();
-    resetFixtureDataHash(m_fixtureData);
     const int liveEditLevel = qBound(0, m_liveEditPriority, kLevels - 1);
+    CSceneLive *first = plainFirstMerge(liveEditLevel);
+    if (first)
+        resetAndMergeFixtureDataHash(m_fixtureData, first->outputFixtureDatas());
+    else
+        resetFixtureDataHash(m_fixtureData);
     for (int level = 0; level < kLevels; ++level) {
         for (CSceneLive *scene : qAsConst(m_engineWork)) {
-            if (scene->ltpPriority() == level && scene->attributeValueMode() != CScene::Relative)
+            if (scene != first && scene->ltpPriority() == level && scene->attributeValueMode() != CScene::Relative)
                 mergeAbsoluteScene(scene);
         }
         for (CSceneLive *scene : qAsConst(m_engineWork)) {

@@ -115,11 +115,12 @@ struct Rig
         return scene;
     }
 
+    // As the engine merges: the reset and the first plain merge in one walk.
     void merge()
     {
-        resetFixtureDataHash(table);
-        int s = 0;
-        for (int n = 0; n < kAbsoluteScenes; ++n)
+        resetAndMergeFixtureDataHash(table, scenes[0]);
+        int s = 1;
+        for (int n = 1; n < kAbsoluteScenes; ++n)
             mergeFixtureDataHash(table, scenes[size_t(s++)]);
         for (int n = 0; n < kFadingScenes; ++n)
             fadeMergeFixtureDataHash(table, scenes[size_t(s++)], kFadeRatio);

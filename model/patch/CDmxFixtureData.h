@@ -241,6 +241,9 @@ void phasedFadeMergeFixtureDataHash(FixtureDataHash &table, const FixtureDataHas
                                     float step);
 void resetFixtureData(CDmxFixtureData &record);
 void resetFixtureDataHash(FixtureDataHash &table);
+// resetFixtureDataHash(table), then mergeFixtureDataHash(table, source), in
+// one walk of the table.
+void resetAndMergeFixtureDataHash(FixtureDataHash &table, const FixtureDataHash &source);
 void centreProportionalPresets(FixtureDataHash &table, float factor);
 void phasedCentreProportionalPresets(FixtureDataHash &table, const CFixtureBeamSelections &selection,
                                      float ratio, float width, float step);

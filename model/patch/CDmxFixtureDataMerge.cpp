@@ -820,6 +820,70 @@ void resetFixtureDataHash(FixtureDataHash &table)
     }
 }
 
+void resetAndMergeFixtureDataHash(FixtureDataHash &table, const FixtureDataHash &source)
+{
+    // The tick's first merge is nearly always a plain one over most of the
+    // table: each record is reset and merged while it is in the cache,
+    // where the reset's walk and the merge's each waited on every record.
+    // A merge touches its own record only, so record by record gives what
+    // the reset of all then the merge of all gives. The table's records are
+    // asked for as the reset does; the source's, which lie at the cursor's
+    // positions when the tables share their order, a few ahead of it.
+    constexpr int kObjectsAhead = 12;
+    constexpr int kValuesAhead = 6;
+    constexpr int kSourceObjectsAhead = 4;
+    constexpr int kSourceValuesAhead = 2;
+    auto objects = table.cbegin();
+    auto values = table.cbegin();
+    const auto end = table.cend();
+    const auto stepObjects = [&] {
+        if (const CDmxFixtureData *record = objects.value())
+            __builtin_prefetch(record, 1);
+        ++objects;
+    };
+    const auto stepValues = [&] {
+        if (const CDmxFixtureData *record = values.value())
+            recordprefetch::valuesToWrite(*record);
+        ++values;
+    };
+    for (int i = 0; i < kObjectsAhead && objects != end; ++i)
+        stepObjects();
+    for (int i = 0; i < kValuesAhead && values != end; ++i)
+        stepValues();
+    int cursor = 0;
+    int merged = 0;
+    for (auto it = table.cbegin(); it != end; ++it) {
+        if (objects != end)
+            stepObjects();
+        if (values != end)
+            stepValues();
+        if (const CDmxFixtureData *ahead = source.valueAtPosition(cursor + kSourceObjectsAhead))
+            __builtin_prefetch(ahead);
+        if (const CDmxFixtureData *ahead = source.valueAtPosition(cursor + kSourceValuesAhead))
+            recordprefetch::values(*ahead);
+        CDmxFixtureData *record = it.value();
+        if (!record)
+            continue;
+        resetFixtureData(*record);
+        if (const CDmxFixtureData *from = source.valueNear(it.key(), cursor)) {
+            mergeFixtureData(*record, *from);
+            ++merged;
+        }
+    }
+    if (merged == source.size())
+        return;
+    // Source records the walk did not meet: fixtures the table has no
+    // record for take a copy, as the merge gives them.
+    cursor = 0;
+    for (auto it = source.cbegin(), sourceEnd = source.cend(); it != sourceEnd; ++it) {
+        if (!it.value())
+            continue;
+        CDmxFixtureData *&slot = table.slotNear(it.key(), cursor);
+        if (!slot)
+            slot = new CDmxFixtureData(*it.value());
+    }
+}
+
 void centreProportionalPresets(FixtureDataHash &table, float factor)
 {
     for (CDmxFixtureData *record : qAsConst(table)) {

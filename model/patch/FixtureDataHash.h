@@ -181,6 +181,14 @@ public:
         return m_pairs[size_t(at)].value;
     }
 
+    // The record at a position of the pair array, where valueNear's cursor
+    // points: null at a hole and outside the array. For cache hints to walks
+    // that follow the cursor; it says nothing of which fixture that is.
+    const CDmxFixtureData *valueAtPosition(int position) const
+    {
+        return size_t(position) < m_pairs.size() ? m_pairs[size_t(position)].value : nullptr;
+    }
+
     iterator insert(CFixture *key, CDmxFixtureData *value)
     {
         const int at = placeOf(key);

@@ -1052,6 +1052,83 @@ private slots:
         QCOMPARE(after != before, bytesChange);
     }
 
+    // --- the reset and the first merge in one walk ------------------------------
+
+    // Tables written as their fixtures in order: a letter a record, an
+    // upper-case letter a slot without one.
+    void resetAndMergeIsResetThenMerge_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("source");
+        QTest::newRow("same fixtures, same order") << "abc" << "abc";
+        QTest::newRow("the source in another order") << "abc" << "cab";
+        QTest::newRow("a fixture the table lacks") << "ab" << "abc";
+        QTest::newRow("fixtures the source lacks") << "abc" << "b";
+        QTest::newRow("the table's slot without a record") << "aB" << "ab";
+        QTest::newRow("the source's slot without a record") << "ab" << "aB";
+        QTest::newRow("an empty source") << "ab" << "";
+        QTest::newRow("an empty table") << "" << "ba";
+    }
+    void resetAndMergeIsResetThenMerge()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, source);
+        std::vector<std::unique_ptr<CDmxFixture>> fixtures;
+        for (int i = 0; i < 3; ++i)
+            fixtures.push_back(makeFixture(QStringLiteral("Spot"), 1 + 20 * i));
+        const auto fill = [&](Table &t, const QString &layout, float base) {
+            for (const QChar c : layout) {
+                CFixture *fixture = fixtures[size_t(c.toLower().unicode() - 'a')].get();
+                if (c.isUpper()) {
+                    t.hash.insert(fixture, nullptr);
+                    continue;
+                }
+                CDmxFixtureData &d = t.at(fixture);
+                const float v = base + 0.1f * float(c.unicode() - 'a');
+                d.setBeamDimmer(v, 0);
+                d.setBeamPosition(QPointF(v, 1.0 - v), 0);
+                QVexColor colour;
+                colour.setComponent(QVexColor::Red, v);
+                d.setBeamColor(colour, 0);
+                setEntry(d, SpotFrost, FrostRange, v);
+                setEntry(d, SpotShutter, Open, 1.0f);
+            }
+        };
+        Table fused;
+        Table expected;
+        Table scene;
+        fill(fused, table, 0.2f);
+        fill(expected, table, 0.2f);
+        fill(scene, source, 0.5f);
+
+        resetFixtureDataHash(expected.hash);
+        mergeFixtureDataHash(expected.hash, scene.hash);
+        resetAndMergeFixtureDataHash(fused.hash, scene.hash);
+
+        QCOMPARE(fused.hash.keys(), expected.hash.keys());
+        for (CFixture *fixture : expected.hash.keys()) {
+            const CDmxFixtureData *want = expected.hash.value(fixture);
+            const CDmxFixtureData *got = fused.hash.value(fixture);
+            QCOMPARE(got != nullptr, want != nullptr);
+            if (!want)
+                continue;
+            QVERIFY(got != scene.hash.value(fixture));
+            QCOMPARE(got->channelCount(), want->channelCount());
+            for (int c = 0; c < want->channelCount(); ++c) {
+                QCOMPARE(got->channelValueAt(c).preset, want->channelValueAt(c).preset);
+                QCOMPARE(got->channelValueAt(c).level, want->channelValueAt(c).level);
+            }
+            const SBeamState &g = got->beamState(0);
+            const SBeamState &w = want->beamState(0);
+            QVERIFY(g.color == w.color);
+            QCOMPARE(g.dimmer, w.dimmer);
+            QCOMPARE(g.pan, w.pan);
+            QCOMPARE(g.tilt, w.tilt);
+            QCOMPARE(g.iris, w.iris);
+            QCOMPARE(g.shutter, w.shutter);
+        }
+    }
+
     // --- records of other sizes ----------------------------------------------
 
     // A record loaded for another mode, or with no fixture, must neither be
