@@ -46,16 +46,16 @@ void prefetchValues(const CDmxFixtureData *record)
 // Two walkers run ahead of the merge: one asks for record objects, the other
 // (by then holding the object) for the record's values. They step after each
 // record is merged, so that waiting for their addresses overlaps with the
-// merge's own work.
-template<typename Iterator>
+// merge's own work. ForWriting asks for the lines to write them.
+template<typename Iterator, int ObjectsAhead = 4, int ValuesAhead = 2, bool ForWriting = false>
 class Lookahead
 {
 public:
     Lookahead(Iterator begin, Iterator end) : m_objects(begin), m_values(begin), m_end(end)
     {
-        for (int i = 0; i < kObjectsAhead && m_objects != m_end; ++i)
+        for (int i = 0; i < ObjectsAhead && m_objects != m_end; ++i)
             stepObjects();
-        for (int i = 0; i < kValuesAhead && m_values != m_end; ++i)
+        for (int i = 0; i < ValuesAhead && m_values != m_end; ++i)
             stepValues();
     }
 
@@ -68,18 +68,21 @@ public:
     }
 
 private:
-    static constexpr int kObjectsAhead = 4;
-    static constexpr int kValuesAhead = 2;
-
     void stepObjects()
     {
-        __builtin_prefetch(m_objects.value());
+        if (const CDmxFixtureData *record = m_objects.value())
+            __builtin_prefetch(record, ForWriting ? 1 : 0);
         ++m_objects;
     }
 
     void stepValues()
     {
-        prefetchValues(m_values.value());
+        if (const CDmxFixtureData *record = m_values.value()) {
+            if (ForWriting)
+                recordprefetch::valuesToWrite(*record);
+            else
+                prefetchValues(record);
+        }
         ++m_values;
     }
 
@@ -87,6 +90,12 @@ private:
     Iterator m_values;
     Iterator m_end;
 };
+
+// The engine's own table was last read by the plan refresh on other cores,
+// and its records wait longer than a merge's sources: the walks that reset
+// it ask for them further ahead, and for writing where the target has the
+// instruction for it.
+using ResetLookahead = Lookahead<FixtureDataHash::const_iterator, 12, 6, true>;
 
 template<typename Iterator>
 Lookahead<Iterator> lookahead(Iterator begin, Iterator end)
@@ -787,34 +796,9 @@ void resetFixtureData(CDmxFixtureData &record)
 
 void resetFixtureDataHash(FixtureDataHash &table)
 {
-    // The engine's own table was last read by the plan refresh on other
-    // cores, and its records wait longer than a merge's sources: they are
-    // asked for further ahead, and for writing where the target has the
-    // instruction for it.
-    constexpr int kObjectsAhead = 12;
-    constexpr int kValuesAhead = 6;
-    auto objects = table.cbegin();
-    auto values = table.cbegin();
-    const auto end = table.cend();
-    const auto stepObjects = [&] {
-        if (const CDmxFixtureData *record = objects.value())
-            __builtin_prefetch(record, 1);
-        ++objects;
-    };
-    const auto stepValues = [&] {
-        if (const CDmxFixtureData *record = values.value())
-            recordprefetch::valuesToWrite(*record);
-        ++values;
-    };
-    for (int i = 0; i < kObjectsAhead && objects != end; ++i)
-        stepObjects();
-    for (int i = 0; i < kValuesAhead && values != end; ++i)
-        stepValues();
-    for (auto it = table.cbegin(); it != end; ++it) {
-        if (objects != end)
-            stepObjects();
-        if (values != end)
-            stepValues();
+    ResetLookahead ahead(table.cbegin(), table.cend());
+    for (auto it = table.cbegin(), end = table.cend(); it != end; ++it) {
+        ahead.step();
         if (it.value())
             resetFixtureData(*it.value());
     }
@@ -829,38 +813,17 @@ void resetAndMergeFixtureDataHash(FixtureDataHash &table, const FixtureDataHash 
     // the reset of all then the merge of all gives. The table's records are
     // asked for as the reset does; the source's, which lie at the cursor's
     // positions when the tables share their order, a few ahead of it.
-    constexpr int kObjectsAhead = 12;
-    constexpr int kValuesAhead = 6;
     constexpr int kSourceObjectsAhead = 4;
     constexpr int kSourceValuesAhead = 2;
-    auto objects = table.cbegin();
-    auto values = table.cbegin();
-    const auto end = table.cend();
-    const auto stepObjects = [&] {
-        if (const CDmxFixtureData *record = objects.value())
-            __builtin_prefetch(record, 1);
-        ++objects;
-    };
-    const auto stepValues = [&] {
-        if (const CDmxFixtureData *record = values.value())
-            recordprefetch::valuesToWrite(*record);
-        ++values;
-    };
-    for (int i = 0; i < kObjectsAhead && objects != end; ++i)
-        stepObjects();
-    for (int i = 0; i < kValuesAhead && values != end; ++i)
-        stepValues();
+    ResetLookahead ahead(table.cbegin(), table.cend());
     int cursor = 0;
     int merged = 0;
-    for (auto it = table.cbegin(); it != end; ++it) {
-        if (objects != end)
-            stepObjects();
-        if (values != end)
-            stepValues();
-        if (const CDmxFixtureData *ahead = source.valueAtPosition(cursor + kSourceObjectsAhead))
-            __builtin_prefetch(ahead);
-        if (const CDmxFixtureData *ahead = source.valueAtPosition(cursor + kSourceValuesAhead))
-            recordprefetch::values(*ahead);
+    for (auto it = table.cbegin(), end = table.cend(); it != end; ++it) {
+        ahead.step();
+        if (const CDmxFixtureData *next = source.valueAtPosition(cursor + kSourceObjectsAhead))
+            __builtin_prefetch(next);
+        if (const CDmxFixtureData *next = source.valueAtPosition(cursor + kSourceValuesAhead))
+            recordprefetch::values(*next);
         CDmxFixtureData *record = it.value();
         if (!record)
             continue;
