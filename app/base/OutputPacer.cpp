@@ -11,9 +11,9 @@ qint64 OutputPacer::sendOffset(qint64 readyNs)
         return ready;
     m_ready[size_t(m_next)] = ready;
     m_next = (m_next + 1) % kWindow;
-    m_count = std::min(m_count + 1, kWindow);
-    // 250 compares a tick: cheaper than keeping a sorted window.
-    const qint64 latest = *std::max_element(m_ready.begin(), m_ready.begin() + m_count);
+    // 250 compares a tick: cheaper than keeping a sorted window. Slots not
+    // yet written hold 0, below any readiness.
+    const qint64 latest = *std::max_element(m_ready.begin(), m_ready.end());
     return std::min(latest + marginFor(latest), m_longest);
 }
 

@@ -40,5 +40,4 @@ private:
     qint64 m_longest;
     std::array<qint64, kWindow> m_ready{};
     int m_next = 0;
-    int m_count = 0;
 };

@@ -622,13 +622,22 @@ private slots:
     }
 
     // Outside a callback of the live scheduler there is nothing to pace.
+    // The live scheduler's last tick began 2 s from now: its own thread
+    // would hold frames until then, a call from here returns at once.
     void paceOutputElsewhereReturns()
     {
         QVexTimer::paceOutput();
         auto *source = new GridTickSource;
-        QVexTimer timer([] {}, 0, std::unique_ptr<QVexTimerTickSource>(source));
-        source->grid = monotonicNs() + 3600 * 1000 * kMs;
+        std::atomic<int> calls{0};
+        QVexTimer timer([&] { ++calls; }, 0, std::unique_ptr<QVexTimerTickSource>(source));
+        QVERIFY(eventually([&] { return timer.workerWaiting(); }));
+        source->grid = monotonicNs() + 2000 * kMs;
+        QVERIFY(source->tick());
+        QVERIFY(eventually([&] { return calls == 1 && timer.workerWaiting(); }));
+        QElapsedTimer elapsed;
+        elapsed.start();
         QVexTimer::paceOutput();
+        QVERIFY(elapsed.elapsed() < 1000);
     }
 
     // The system's own timer: the engine ticks on one thread, which carries
