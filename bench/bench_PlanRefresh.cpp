@@ -15,6 +15,7 @@
 #include "CFPXFixture.h"
 #include "CFixtureBeam.h"
 #include "CShow.h"
+#include "CacheEviction.h"
 #include "QVexColor.h"
 #include "QtVexCore.h"
 #include "QtVexCoreBuilder.h"
@@ -49,7 +50,7 @@ struct RefreshRig
     std::unique_ptr<CFPXFixture> profile;
     std::unique_ptr<OneThreadShow> show;
     std::vector<CDmxFixtureData *> records;
-    std::vector<char> eviction = std::vector<char>(32 << 20, 1);
+    CacheEviction eviction;
     int frame = 0;
 
     RefreshRig()
@@ -99,12 +100,7 @@ struct RefreshRig
         }
     }
 
-    void evict()
-    {
-        for (size_t i = 0; i < eviction.size(); i += 64)
-            eviction[i] = char(eviction[i] + 1);
-        benchmark::DoNotOptimize(eviction.data());
-    }
+    void evict() { eviction.walk(); }
 };
 
 RefreshRig &rig()

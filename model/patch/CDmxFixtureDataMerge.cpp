@@ -644,11 +644,21 @@ void mergeFixtureData(CDmxFixtureData &destination, const CDmxFixtureData &sourc
 
 void mergeFixtureDataHash(FixtureDataHash &destination, const FixtureDataHash &source)
 {
+    constexpr int kDestinationObjectsAhead = 8;
+    constexpr int kDestinationValuesAhead = 4;
     // The merge table is filled from the same fixtures as the scenes, mostly
     // in the same order: the destination is looked for next to the last one.
     int cursor = 0;
     auto ahead = lookahead(source.cbegin(), source.cend());
     for (auto it = source.cbegin(), end = source.cend(); it != end; ++it, ahead.step()) {
+        // The destinations, the engine's table, lie at the cursor's next
+        // positions when the tables share their order; they were last
+        // written by this tick's reset and read by the plan on other cores,
+        // and waited on as long as the sources did.
+        if (const CDmxFixtureData *next = destination.valueAtPosition(cursor + kDestinationObjectsAhead))
+            __builtin_prefetch(next, 1);
+        if (const CDmxFixtureData *next = destination.valueAtPosition(cursor + kDestinationValuesAhead))
+            recordprefetch::valuesToWrite(*next);
         if (!it.value())
             continue;
         CDmxFixtureData *&slot = destination.slotNear(it.key(), cursor);
