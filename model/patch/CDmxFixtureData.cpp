@@ -8,6 +8,7 @@
 #include "DmxSixteenBit.h"
 #include "PendingEvents.h"
 #include "RecordPrefetch.h"
+#include "RecordSlab.h"
 #include "VexHalf.h"
 #include "VexXmlWriters.h"
 #include "VexZlib.h"
@@ -114,6 +115,28 @@ void SBeamState::setRest()
     shutter = ShutterOpen;
 }
 
+void *CDmxFixtureData::operator new(size_t bytes)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer watches each record's own allocation for use after
+    // free and for leaks; a slot would hide both from it.
+    return ::operator new(bytes);
+#else
+    Q_ASSERT(bytes <= RecordSlab::records().slotBytes());
+    Q_UNUSED(bytes);
+    return RecordSlab::records().allocate();
+#endif
+}
+
+void CDmxFixtureData::operator delete(void *record) noexcept
+{
+#if defined(__SANITIZE_ADDRESS__)
+    ::operator delete(record);
+#else
+    RecordSlab::records().release(record);
+#endif
+}
+
 CDmxFixtureData::CDmxFixtureData(CFixture *fixture)
 {
     setFixture(fixture);
@@ -150,16 +173,16 @@ CDmxFixtureData::~CDmxFixtureData()
 void CDmxFixtureData::placeValues(int channels, int beams)
 {
     static_assert(sizeof(SChannelValue) % alignof(SBeamState) == 0, "beam states follow the entries");
+    static_assert(sizeof(CDmxFixtureData) - kInlineBytes + 3 * sizeof(SChannelValue) + sizeof(SBeamState) <= 192,
+                  "an RGB cell's record fits three cache lines");
     static_assert(std::is_trivially_destructible<SChannelValue>::value
                       && std::is_trivially_destructible<SBeamState>::value,
                   "values are dropped without destructors");
     const size_t entryBytes = size_t(channels) * sizeof(SChannelValue);
     const size_t bytes = entryBytes + size_t(beams) * sizeof(SBeamState);
     char *block = m_inline;
-    if (bytes > sizeof m_inline) {
-        m_heap = static_cast<char *>(::operator new(bytes));
-        block = m_heap;
-    }
+    if (bytes > sizeof m_inline)
+        block = static_cast<char *>(::operator new(bytes));
     m_channels = reinterpret_cast<SChannelValue *>(block);
     m_beams = reinterpret_cast<SBeamState *>(block + entryBytes);
     m_channelCount = channels;
@@ -176,8 +199,8 @@ void CDmxFixtureData::placeValues(int channels, int beams)
 
 void CDmxFixtureData::releaseValues()
 {
-    ::operator delete(m_heap);
-    m_heap = nullptr;
+    if (reinterpret_cast<char *>(m_channels) != m_inline)
+        ::operator delete(m_channels);
     m_channels = nullptr;
     m_beams = nullptr;
     m_channelCount = 0;

@@ -52,9 +52,18 @@ struct SBeamState
 // The values one patched fixture is to show: one entry per channel of the
 // fixture's current mode and one state per beam. Accessors do not check
 // indexes; records always have the fixture's sizes.
+//
+// Records made with new live in slots of their own (RecordSlab): each
+// starts on a cache line, so that an RGB cell's record (header, three
+// entries, one beam state) fills three lines exactly where one placed
+// anywhere reached into a fourth, and a table's records lie side by side.
+// Every merge, rack, render and plan refresh reads them whole, every tick.
 class CDmxFixtureData
 {
 public:
+    static void *operator new(size_t bytes);
+    static void operator delete(void *record) noexcept;
+
     explicit CDmxFixtureData(CFixture *fixture = nullptr);
     CDmxFixtureData(const CDmxFixtureData &other);
     CDmxFixtureData &operator=(const CDmxFixtureData &other);
@@ -204,13 +213,14 @@ private:
     // memory instead of three.
     static constexpr int kInlineBytes = 512;
 
+    // The block is m_inline or, when the values do not fit there, one of
+    // its own on the heap; m_channels points to its start either way.
     CFixture *m_fixture = nullptr;
     SChannelValue *m_channels = nullptr;
     SBeamState *m_beams = nullptr;
     int m_channelCount = 0;
     int m_beamCount = 0;
     bool m_writesChannels = true;
-    char *m_heap = nullptr;
     alignas(SBeamState) alignas(SChannelValue) char m_inline[kInlineBytes];
 };
 
