@@ -100,9 +100,12 @@ public:
         const void *from = nullptr;
         const void *to = nullptr;
         float progress = 0.0f;
+        // For a rack that tells renders apart by what it read: a count it
+        // moves whenever that changed.
+        quint64 serial = 0;
         bool operator==(const RenderKey &o) const
         {
-            return from == o.from && to == o.to && progress == o.progress;
+            return from == o.from && to == o.to && progress == o.progress && serial == o.serial;
         }
     };
     virtual bool renderKey(qint64 positionMs, RenderKey *key)

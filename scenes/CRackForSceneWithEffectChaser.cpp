@@ -8,6 +8,8 @@
 #include <QMutexLocker>
 #include <QXmlStreamReader>
 
+#include <cstring>
+
 CRackForSceneWithEffectChaser::CRackForSceneWithEffectChaser(CSceneLive *owner)
     : CRackForSceneWithEffect(owner)
 {
@@ -18,16 +20,53 @@ CRackForSceneWithEffectChaser::CRackForSceneWithEffectChaser(const CRackForScene
 {
 }
 
+bool CRackForSceneWithEffectChaser::renderKey(qint64 positionMs, RenderKey *key)
+{
+    QMutexLocker locker(&m_mutex);
+    *key = RenderKey();
+    m_keyFresh = false;
+    if (!m_effect)
+        return false;
+    // Everything else a render reads (selection, features, the table's
+    // records) changes only by an edit, which the scene's key holds.
+    const EffectValue value = m_effect->valueAtTime(effectTime(positionMs));
+    const QVector<float> &levels = value.levels;
+    const size_t count = size_t(levels.size());
+    // Compared bit for bit: a level that is not a number keeps its render.
+    const bool same = m_keyTaken && m_keyLevels.size() == count
+        && (count == 0 || std::memcmp(m_keyLevels.data(), levels.constData(), count * sizeof(float)) == 0);
+    if (!same) {
+        // Copied, not shared: the effect hands out buffers of its own thread
+        // that it writes again on the next tick.
+        m_keyLevels.assign(levels.constBegin(), levels.constEnd());
+        ++m_keySerial;
+    }
+    m_keyTaken = true;
+    m_keyFresh = true;
+    m_keyPosition = positionMs;
+    m_keyEdits = QTimerLocker::editHolds();
+    key->from = this;
+    key->serial = m_keySerial;
+    return true;
+}
+
 void CRackForSceneWithEffectChaser::render(FixtureDataHash &output, qint64 positionMs, float)
 {
     QMutexLocker locker(&m_mutex);
+    const bool fromKey = m_keyFresh && m_keyPosition == positionMs && m_keyEdits == QTimerLocker::editHolds();
+    m_keyFresh = false;
     const CFixtureBeamSelections &selection = activeSelection();
     if (!m_effect || selection.isEmpty())
         return;
-    const float t = effectTime(positionMs);
-    const EffectValue value = m_effect->valueAtTime(t);
+    EffectValue value;
+    const float *levels = m_keyLevels.data();
     // A beam numbered past the effect's count has no level to read.
-    const int count = value.levels.size();
+    int count = int(m_keyLevels.size());
+    if (!fromKey) {
+        value = m_effect->valueAtTime(effectTime(positionMs));
+        levels = value.levels.constData();
+        count = value.levels.size();
+    }
     if (m_features.isEmpty())
         return;
     const int items = selection.count();
@@ -41,7 +80,7 @@ void CRackForSceneWithEffectChaser::render(FixtureDataHash &output, qint64 posit
         KnownBeam &known = m_known[size_t(i)];
         if (known.beam != item->beam || !known.record)
             known = KnownBeam{item->beam, CShow::GetFixtureData(output, item->beam->fixture()), item->beam->index()};
-        applyFeaturesTo(known.record, known.index, item->beam, value.levels.at(item->number - 1));
+        applyFeaturesTo(known.record, known.index, item->beam, levels[item->number - 1]);
     }
     // Taken after the walk: a record the walk added drew a new stamp.
     m_knownStamp = output.stamp();

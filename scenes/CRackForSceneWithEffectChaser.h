@@ -15,6 +15,9 @@ public:
 
     QString typeText() const override { return kindText(KindChaser); }
     void render(FixtureDataHash &output, qint64 positionMs, float phase) override;
+    // Renders apart whose chaser levels differ: a chaser holds each step for
+    // many ticks, and while it does its scene's table stands.
+    bool renderKey(qint64 positionMs, RenderKey *key) override;
     int type() const override { return KindChaser; }
     CRackForScene *clone(CSceneLive *owner) const override;
 
@@ -37,4 +40,14 @@ private:
     quint64 m_knownStamp = 0;
     quint64 m_knownEdits = 0;
     bool m_knownValid = false;
+
+    // The levels of the last key, and the count that moves when they change.
+    // The render that follows a key at the same position and with no edit
+    // between takes its levels rather than asking the effect again.
+    std::vector<float> m_keyLevels;
+    quint64 m_keySerial = 0;
+    qint64 m_keyPosition = 0;
+    quint64 m_keyEdits = 0;
+    bool m_keyTaken = false;
+    bool m_keyFresh = false;
 };

@@ -322,6 +322,11 @@ bool CSceneLive::outputKey(qint64 position, OutputKey *key)
         return true;
     case TypeSteps:
         return !m_racks.isEmpty() && m_racks.first()->renderKey(position, &key->rack);
+    case TypeEffects: {
+        // Only a rack that writes the table alone can stand for all of it.
+        CRackForScene *alone = soleWritingRack(m_racks, m_attributeValueMode == Relative, m_fixtureDatas);
+        return alone && alone->renderKey(position, &key->rack);
+    }
     default:
         return false;
     }

@@ -13,12 +13,17 @@
 #include "CDmxFixtureData.h"
 #include "CDmxLevelsOverride.h"
 #include "CFPXFixture.h"
+#include "CFPXPreset.h"
+#include "CFixtureBeam.h"
+#include "CFixtureBeamSelections.h"
 #include "CFixtureGroup.h"
+#include "CRackForSceneWithEffectChaser.h"
 #include "CRackForSceneWithSteps.h"
 #include "CSceneBank.h"
 #include "CSceneLive.h"
 #include "CStep.h"
 #include "CZentrova5Project.h"
+#include "EffectCatalogue.h"
 #include "HardwareOutputManager.h"
 #include "PatchGeneration.h"
 #include "QGlobalIni.h"
@@ -37,6 +42,9 @@
 #include <vector>
 
 namespace {
+
+// Chaser #1 of the effect catalogue.
+constexpr int kChaserOne = 321;
 
 QString dataPath(const QString &name)
 {
@@ -313,19 +321,42 @@ class tst_EngineIdleFrame : public QObject
         return scene;
     }
 
-    void startSteadyScenes(CSceneLive *steps)
+    // Chaser #1 on the dimmers of lamps 0-3 over 1.6 s: each of its steps
+    // holds for several ticks.
+    CSceneLive *chaserScene()
+    {
+        auto *scene = new CSceneLive;
+        auto *rack = new CRackForSceneWithEffectChaser(scene);
+        QList<CFixtureBeam *> beams;
+        for (int i = 0; i < 4; ++i)
+            beams.append(m_lamps.at(i)->beams().first());
+        rack->setSelections(CFixtureBeamSelections(beams));
+        rack->setEffect(QSharedPointer<CEffect>(effectCatalogue().createEffect(kChaserOne)));
+        rack->addFeature(CFPXPreset::dimmerPreset(), {});
+        rack->setDuration(VEXTime::fromMSecs(1600));
+        scene->insertRack(rack, -1);
+        scene->setLtpPriority(4);
+        scene->releaseSettings().releaseMode = SceneReleaseSettings::Off;
+        m_project->addScene(m_bank, scene);
+        return scene;
+    }
+
+    void startSteadyScenes(CSceneLive *held)
     {
         QTimerLocker lock("tst_EngineIdleFrame::startSteadyScenes");
         m_project->startScene(m_warm, false);
-        m_project->startScene(steps, false);
+        m_project->startScene(held, false);
     }
 
-    // The frames of 40 ticks of the warm scene and a steps scene, and how
-    // many of those ticks were computed. `whole` computes every tick afresh
-    // after it ran, which nothing can keep.
-    QVector<QByteArray> steadyRun(bool whole, int *computedTicks)
+    // The frames of 40 ticks of the warm scene with a scene that holds
+    // still for a while (a steps scene, each step held 400 ms and faded
+    // 200 ms, or the chaser), and how many of those ticks were computed.
+    // `whole` has the held scene render its table afresh and the frame
+    // computed whole after every tick, which nothing can keep.
+    QVector<QByteArray> heldRun(bool chaser, bool whole, int *computedTicks)
     {
-        startSteadyScenes(stepsScene(400));
+        CSceneLive *held = chaser ? chaserScene() : stepsScene(400);
+        startSteadyScenes(held);
         QVector<QByteArray> frames;
         *computedTicks = 0;
         for (int k = 0; k < 40; ++k) {
@@ -333,6 +364,8 @@ class tst_EngineIdleFrame : public QObject
             tick();
             if (calculations() != checks)
                 ++*computedTicks;
+            if (whole)
+                held->invalidateOutput();
             frames.append(whole ? computedFrame() : frame());
         }
         return frames;
@@ -523,26 +556,61 @@ private slots:
         checkTickAfterEdit(before, changesFrame, computed, edit != SetupPageScene && edit != EditedScene);
     }
 
-    // Playing scenes that hold still make the same frame again: the steps
-    // scene (held 400 ms, faded 200 ms) is computed while it fades, and
-    // every tick sends what a whole computation of that tick makes.
-    void steadyScenesSendTheFrameAgain()
+    // Playing scenes that hold still make the same frame again: a steps
+    // scene is computed while it fades, a chaser when it steps, and every
+    // tick sends what a whole computation of that tick makes.
+    void heldScenesSendTheFrameAgain_data()
     {
+        QTest::addColumn<bool>("chaser");
+        QTest::addColumn<int>("leastComputed");
+        QTest::newRow("steps scene") << false << 11;
+        QTest::newRow("chaser") << true << 4;
+    }
+    void heldScenesSendTheFrameAgain()
+    {
+        QFETCH(bool, chaser);
+        QFETCH(int, leastComputed);
         int computedTicks = 0;
-        const QVector<QByteArray> kept = steadyRun(false, &computedTicks);
+        const QVector<QByteArray> kept = heldRun(chaser, false, &computedTicks);
         QVERIFY2(computedTicks < 30, qPrintable(QString::number(computedTicks)));
-        QVERIFY(computedTicks > 10);
+        QVERIFY2(computedTicks >= leastComputed, qPrintable(QString::number(computedTicks)));
 
         cleanup();
         init();
         int wholeTicks = 0;
-        const QVector<QByteArray> whole = steadyRun(true, &wholeTicks);
+        const QVector<QByteArray> whole = heldRun(chaser, true, &wholeTicks);
         QCOMPARE(wholeTicks, 40);
         QCOMPARE(kept.size(), whole.size());
-        for (int k = 0; k < kept.size(); ++k)
+        int changes = 0;
+        for (int k = 0; k < kept.size(); ++k) {
             QVERIFY2(kept.at(k) == whole.at(k), qPrintable(QStringLiteral("tick %1").arg(k)));
-        // The fades did show.
-        QVERIFY(kept.first() != kept.at(20));
+            changes += k > 0 && kept.at(k) != kept.at(k - 1);
+        }
+        // The fades or the chaser's steps did show, more than once.
+        QVERIFY2(changes >= 3, qPrintable(QString::number(changes)));
+    }
+
+    // An edit of the chaser while it holds a step is rendered at the next
+    // tick: a feature's range halves the lamps' dimmers.
+    void chaserEditWhileHoldingAStep()
+    {
+        CSceneLive *chaser = chaserScene();
+        {
+            QTimerLocker lock("tst_EngineIdleFrame::chaserEditWhileHoldingAStep");
+            m_project->startScene(chaser, false);
+        }
+        tick();
+        tick();
+        const QByteArray before = frame();
+        {
+            QTimerLocker lock("tst_EngineIdleFrame::chaserEditWhileHoldingAStep");
+            static_cast<CRackForSceneWithEffectChaser *>(chaser->racks().first())->setFeatureRange(0, 0.0f, 0.5f);
+        }
+        tick();
+        QVERIFY(frame() != before);
+        const QByteArray sent = frame();
+        chaser->invalidateOutput();
+        QCOMPARE(sent, computedFrame());
     }
 
     // A change between two steady ticks brings a whole computation back,
