@@ -1,5 +1,6 @@
 #include "CRackForSceneWithEffectChaser.h"
 
+#include "CDmxFixtureData.h"
 #include "CEffect.h"
 #include "CFixtureBeam.h"
 #include "CShow.h"
@@ -9,6 +10,14 @@
 #include <QXmlStreamReader>
 
 #include <cstring>
+
+namespace {
+
+// How many selection items ahead a render asks for the records it will write.
+constexpr size_t kChaserRecordsAhead = 8;
+constexpr int kChaserItemsAhead = 16;
+
+} // namespace
 
 CRackForSceneWithEffectChaser::CRackForSceneWithEffectChaser(CSceneLive *owner)
     : CRackForSceneWithEffect(owner)
@@ -77,9 +86,32 @@ void CRackForSceneWithEffectChaser::render(FixtureDataHash &output, qint64 posit
         const SBeamSelectionItem *item = selection.itemAt(i);
         if (!item->beam || item->number < 1 || int(item->number) > count)
             continue;
+        // Each selection item is an object of its own on the heap: asked
+        // for further ahead than the records, whose look-ahead reads them.
+        if (i + kChaserItemsAhead < items)
+            __builtin_prefetch(selection.itemAt(i + kChaserItemsAhead));
+        // The setters read the record's fixture (for its profile) and write
+        // the record's beam state and entries: asked for ahead, the misses of
+        // every beam overlap with the work on the ones before.
+        if (size_t(i) + kChaserRecordsAhead < m_known.size()) {
+            const KnownBeam &ahead = m_known[size_t(i) + kChaserRecordsAhead];
+            if (ahead.record) {
+                __builtin_prefetch(ahead.fixture);
+                __builtin_prefetch(ahead.record, 1);
+            }
+            const KnownBeam &near = m_known[size_t(i) + kChaserRecordsAhead / 2];
+            if (near.record && near.index < near.record->beamCount()) {
+                const char *state = reinterpret_cast<const char *>(near.record->beamStates() + near.index);
+                __builtin_prefetch(state, 1);
+                __builtin_prefetch(state + sizeof(SBeamState) - 1, 1);
+                __builtin_prefetch(near.record->channelValues(), 1);
+            }
+        }
         KnownBeam &known = m_known[size_t(i)];
-        if (known.beam != item->beam || !known.record)
-            known = KnownBeam{item->beam, CShow::GetFixtureData(output, item->beam->fixture()), item->beam->index()};
+        if (known.beam != item->beam || !known.record) {
+            CFixture *fixture = item->beam->fixture();
+            known = KnownBeam{item->beam, CShow::GetFixtureData(output, fixture), item->beam->index(), fixture};
+        }
         applyFeaturesTo(known.record, known.index, item->beam, levels[item->number - 1]);
     }
     // Taken after the walk: a record the walk added drew a new stamp.

@@ -35,6 +35,8 @@ private:
         CFixtureBeam *beam = nullptr;
         CDmxFixtureData *record = nullptr;
         int index = 0;
+        // The record's fixture, which a beam setter reads for its profile.
+        CFixture *fixture = nullptr;
     };
     std::vector<KnownBeam> m_known;
     quint64 m_knownStamp = 0;
