@@ -426,8 +426,22 @@ private slots:
             child.start(QCoreApplication::applicationFilePath(),
                         {QStringLiteral("ProjectFiles"), QStringLiteral("saveUnderFileLimit")});
             QVERIFY(child.waitForFinished(60000));
-            const QByteArray output = child.readAllStandardOutput() + child.readAllStandardError();
-            QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.right(3000).constData());
+            const QByteArray errors = child.readAllStandardError();
+            const QByteArray output = child.readAllStandardOutput() + errors;
+            const bool exited = child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+            if (!exited) {
+                // The test's own message is cut short: how the child ended
+                // (a sanitizer's report comes last on its error output) is
+                // written out whole, line by line.
+                const QList<QByteArray> lines = errors.split('\n');
+                for (int i = qMax(0, lines.size() - 60); i < lines.size(); ++i)
+                    qWarning("child: %s", lines.at(i).constData());
+            }
+            QVERIFY2(exited, qPrintable(QStringLiteral("the child %1 with code %2; its error output ends: %3")
+                                            .arg(child.exitStatus() == QProcess::NormalExit ? QStringLiteral("exited")
+                                                                                             : QStringLiteral("crashed"))
+                                            .arg(child.exitCode())
+                                            .arg(QString::fromLocal8Bit(errors.right(600)))));
             QVERIFY2(output.contains("PASS   : TestProjectFiles::saveUnderFileLimit()"), output.constData());
         } else {
             if (kind == QLatin1String("read-only")) {
