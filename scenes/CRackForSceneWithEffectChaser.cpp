@@ -1,10 +1,10 @@
 #include "CRackForSceneWithEffectChaser.h"
 
-#include "CDmxFixtureData.h"
 #include "CEffect.h"
 #include "CFixtureBeam.h"
 #include "CShow.h"
 #include "QTimerLocker.h"
+#include "RecordPrefetch.h"
 
 #include <QMutexLocker>
 #include <QXmlStreamReader>
@@ -13,7 +13,8 @@
 
 namespace {
 
-// How many selection items ahead a render asks for the records it will write.
+// How many selection items ahead a render asks for the records it will
+// write, and for the items themselves (which the records' look-ahead reads).
 constexpr size_t kChaserRecordsAhead = 8;
 constexpr int kChaserItemsAhead = 16;
 
@@ -42,7 +43,7 @@ bool CRackForSceneWithEffectChaser::renderKey(qint64 positionMs, RenderKey *key)
     const QVector<float> &levels = value.levels;
     const size_t count = size_t(levels.size());
     // Compared bit for bit: a level that is not a number keeps its render.
-    const bool same = m_keyTaken && m_keyLevels.size() == count
+    const bool same = m_keyLevels.size() == count
         && (count == 0 || std::memcmp(m_keyLevels.data(), levels.constData(), count * sizeof(float)) == 0);
     if (!same) {
         // Copied, not shared: the effect hands out buffers of its own thread
@@ -50,7 +51,6 @@ bool CRackForSceneWithEffectChaser::renderKey(qint64 positionMs, RenderKey *key)
         m_keyLevels.assign(levels.constBegin(), levels.constEnd());
         ++m_keySerial;
     }
-    m_keyTaken = true;
     m_keyFresh = true;
     m_keyPosition = positionMs;
     m_keyEdits = QTimerLocker::editHolds();
@@ -100,12 +100,8 @@ void CRackForSceneWithEffectChaser::render(FixtureDataHash &output, qint64 posit
                 __builtin_prefetch(ahead.record, 1);
             }
             const KnownBeam &near = m_known[size_t(i) + kChaserRecordsAhead / 2];
-            if (near.record && near.index < near.record->beamCount()) {
-                const char *state = reinterpret_cast<const char *>(near.record->beamStates() + near.index);
-                __builtin_prefetch(state, 1);
-                __builtin_prefetch(state + sizeof(SBeamState) - 1, 1);
-                __builtin_prefetch(near.record->channelValues(), 1);
-            }
+            if (near.record && near.index < near.record->beamCount())
+                recordprefetch::beamToWrite(*near.record, near.index);
         }
         KnownBeam &known = m_known[size_t(i)];
         if (known.beam != item->beam || !known.record) {

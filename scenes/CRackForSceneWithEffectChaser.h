@@ -50,6 +50,5 @@ private:
     quint64 m_keySerial = 0;
     qint64 m_keyPosition = 0;
     quint64 m_keyEdits = 0;
-    bool m_keyTaken = false;
     bool m_keyFresh = false;
 };

@@ -5,6 +5,7 @@
 #include "CFixtureBeam.h"
 #include "CShow.h"
 #include "QTimerLocker.h"
+#include "RecordPrefetch.h"
 
 #include <QMutexLocker>
 
@@ -121,12 +122,8 @@ void CRackForSceneWithEffectColor::renderColours(FixtureDataHash &output, qint64
             // The colour write reads the beam's state and the record's
             // colour channel entries, which lie before the states.
             const KnownBeam &near = m_known[size_t(i + kPrefetchAhead / 2)];
-            if (near.record && near.index < near.record->beamCount()) {
-                const char *state = reinterpret_cast<const char *>(near.record->beamStates() + near.index);
-                __builtin_prefetch(state);
-                __builtin_prefetch(state + sizeof(SBeamState) - 1);
-                __builtin_prefetch(near.record->channelValues());
-            }
+            if (near.record && near.index < near.record->beamCount())
+                recordprefetch::beam(*near.record, near.index);
         }
         KnownBeam &known = m_known[size_t(i)];
         if (known.item == item && known.beam == item->beam && known.number == item->number && known.record) {

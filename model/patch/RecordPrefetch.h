@@ -55,6 +55,24 @@ inline void valuesToWrite(const CDmxFixtureData &record)
     linesToWrite(record.channelValues(), valuesBytes(record));
 }
 
+// What a beam setter of beam b touches: its state (first and last line)
+// and the start of the record's entries, where a cell's few channels lie.
+// Not the whole block: a strip's record holds hundreds of beams, met one
+// after the other.
+template<int Write = 0>
+inline void beam(const CDmxFixtureData &record, int b)
+{
+    const char *state = reinterpret_cast<const char *>(record.beamStates() + b);
+    __builtin_prefetch(state, Write);
+    __builtin_prefetch(state + sizeof(SBeamState) - 1, Write);
+    __builtin_prefetch(record.channelValues(), Write);
+}
+
+inline void beamToWrite(const CDmxFixtureData &record, int b)
+{
+    beam<1>(record, b);
+}
+
 // The shared block behind a QList: its one member is the pointer to it, and
 // reading that pointer (unlike begin()) does not wait for the block itself.
 template<typename T>
