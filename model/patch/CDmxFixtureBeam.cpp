@@ -107,6 +107,20 @@ int nextTick(int tick)
     return tick == INT_MAX ? 0 : tick + 1;
 }
 
+// Where every computation of a look starts: the clock moved on, nothing
+// pulses, closes or narrows the beam until a preset says so.
+void startLook(CFixtureBeam::LookState &look, qint64 t)
+{
+    look.elapsedMs = elapsedSince(look.lastUpdateMs, t);
+    look.lastUpdateMs = t;
+    look.pulse = 1.0f;
+    look.iris = 1.0f;
+    look.zoom = 1.0f;
+    look.focus = 1.0f;
+    look.shutterOpen = true;
+    look.lightPhase = true;
+}
+
 // Strobes and pulses count ticks and time; nothing else a beam without
 // wheels applies does.
 bool followsClock(int presetType)
@@ -258,22 +272,88 @@ QRgb CDmxFixtureBeam::refreshWheelless(LookState &look, LookSource &source, cons
         look.elapsedMs = elapsedSince(look.lastUpdateMs, t);
         look.lastUpdateMs = t;
         look.tickCount = nextTick(look.tickCount);
-        return look.color.rgba();
+        // Only this refresh wrote the colour since: a beam's own update
+        // clears the owed picture.
+        return source.rgba;
     }
+    look.flatPictureOwed = true;
+    if (mixOnlyLook(look, source, dimmer, t))
+        return source.rgba;
     source.readAlone = !computeLook(look, source.profileBeam, source.index, nullptr, data, t, source.dimMin,
                                     source.dimMax);
     // renderImage() for a beam without wheels, the range already known.
     if (isDarkWithin(look, source.dimMin, source.dimMax))
         look.color = Qt::black;
-    look.flatPictureOwed = true;
-    return look.color.rgba();
+    source.rgba = look.color.rgba();
+    return source.rgba;
+}
+
+bool CDmxFixtureBeam::mixOnlyLook(LookState &look, LookSource &source, float dimmer, qint64 t)
+{
+    // Pixel-mapped cells are nearly all such beams, and with an effect
+    // playing every one of them changes on every frame: the general walk,
+    // with its preset switch and three calls into QColor, takes twice the
+    // instructions of this.
+    const CFPXBeam *profileBeam = source.profileBeam;
+    if (!profileBeam)
+        return false;
+    const float start = profileBeam->colorSystem() == CFPXBeam::Additive ? 0.0f : 1.0f;
+    float mix[3] = {start, start, start};
+    for (int k = 0; k < source.inputCount; ++k) {
+        const LookInput &input = source.inputs[k];
+        const CFPXPreset *preset = input.preset;
+        if (!preset)
+            return false;
+        const int type = preset->type();
+        if (type < CFPXPreset::MixRed || type > CFPXPreset::MixBlue)
+            return false;
+        const float level = effectiveLevel(preset, input.level);
+        const CFPXPreset::Fractions &from = preset->color2Fractions();
+        const CFPXPreset::Fractions &to = preset->color1Fractions();
+        if (type == CFPXPreset::MixRed)
+            mix[0] = float(valueInRange(level, from.red, to.red));
+        else if (type == CFPXPreset::MixGreen)
+            mix[1] = float(valueInRange(level, from.green, to.green));
+        else
+            mix[2] = float(valueInRange(level, from.blue, to.blue));
+    }
+
+    // What computeLook leaves when nothing pulses, strobes, closes or adds.
+    startLook(look, t);
+    look.red = mix[0];
+    look.green = mix[1];
+    look.blue = mix[2];
+    look.dimmer = dimmer * look.pulse;
+    look.tickCount = nextTick(look.tickCount);
+
+    const float dimMin = source.dimMin;
+    const float dimMax = source.dimMax;
+    const float p = clamp01(dimMin + (dimMax - dimMin) * look.dimmer);
+    const float w = 1.0f - (1.0f - p) * (1.0f - p);
+    const float none = 0.0f;
+    // QColor::fromRgbF of values within 0..1 rounds each to 16 bits, and
+    // rgba() divides those by 257 with rounding, as QRgba64 does.
+    const QRgba64 wide = qRgba64(quint16(qRound(double(clamp01(std::min(1.0f, look.red + none) * w)) * 65535.0)),
+                                 quint16(qRound(double(clamp01(std::min(1.0f, look.green + none) * w)) * 65535.0)),
+                                 quint16(qRound(double(clamp01(std::min(1.0f, look.blue + none) * w)) * 65535.0)),
+                                 65535);
+    source.rgba = wide.toArgb32();
+    // isDarkWithin with the shutter open, the iris full and no strobe.
+    if (!(dimMin + (dimMax - dimMin) * look.dimmer > 0.0f) || (source.rgba & 0x00FFFFFF) == 0) {
+        look.color = Qt::black;
+        source.rgba = look.color.rgba();
+    } else {
+        look.color = QColor::fromRgba64(wide);
+    }
+    // Nothing that follows the clock went into it.
+    source.readAlone = true;
+    return true;
 }
 
 bool CDmxFixtureBeam::computeLook(LookState &look, const CFPXBeam *profileBeam, int index, CDmxFixture *wheels,
                                   const CDmxFixtureData &data, qint64 t, float dimMin, float dimMax)
 {
-    look.elapsedMs = elapsedSince(look.lastUpdateMs, t);
-    look.lastUpdateMs = t;
+    startLook(look, t);
     bool timed = wheels != nullptr;
 
     if (wheels && profileBeam) {
@@ -283,12 +363,6 @@ bool CDmxFixtureBeam::computeLook(LookState &look, const CFPXBeam *profileBeam, 
         }
     }
 
-    look.pulse = 1.0f;
-    look.iris = 1.0f;
-    look.zoom = 1.0f;
-    look.focus = 1.0f;
-    look.shutterOpen = true;
-    look.lightPhase = true;
     Extra extra;
     const bool additive = profileBeam && profileBeam->colorSystem() == CFPXBeam::Additive;
     look.red = look.green = look.blue = additive ? 0.0f : 1.0f;

@@ -240,11 +240,20 @@ private:
         // The last refresh computed the look from the inputs and dimmer
         // above, and nothing else went into it but the clock's own fields.
         bool readAlone = false;
+        // The colour the last refresh left, as rgba() reads it: while the
+        // look stands it is asked again on every frame.
+        QRgb rgba = 0;
     };
     // The inputs of a look of the profile beam, channels set, values none.
     static void listLookInputs(const CFPXBeam *profileBeam, std::vector<LookInput> &inputs);
     // The colour it leaves, as QColor::rgba() gives it.
     static QRgb refreshWheelless(LookState &look, LookSource &source, const CDmxFixtureData &data, qint64 nowMs);
+    // The look of a beam whose inputs, as just read, all hold red, green or
+    // blue mix presets: what computeLook and the dark test leave, worked out
+    // without the general walk, its colour kept in the source as rgba()
+    // gives it. False, with nothing written, when any input holds anything
+    // else.
+    static bool mixOnlyLook(LookState &look, LookSource &source, float dimmer, qint64 nowMs);
 
     // Emitters add to the colour while a refresh applies the channels.
     struct Extra

@@ -576,7 +576,10 @@ void tst_CShow::refreshMatchesTheWalk_data()
     // "still": most records keep their values from one frame to the next,
     // and now and then a beam is updated from other values between two
     // refreshes.
-    const char *changes[] = {"none", "dimmer range", "address", "patch", "profile", "table", "everything", "still"};
+    // "fine levels": any level between 0 and 1, where the other rows take a
+    // few round ones; every rounding of a colour to 16 and 8 bits is met.
+    const char *changes[] = {"none",  "dimmer range", "address", "patch",      "profile",
+                             "table", "everything",   "still",   "fine levels"};
     for (const char *change : changes) {
         QTest::addRow("rgb cells, %s", change) << cells << QString::fromLatin1(change) << quint32(3);
         QTest::addRow("mixed, %s", change) << mixed << QString::fromLatin1(change) << quint32(17);
@@ -649,7 +652,12 @@ void tst_CShow::refreshMatchesTheWalk()
         return static_cast<CDmxFixture *>(m_show->GetFixtures().at(int(random.bounded(m_show->GetFixtureCount()))));
     };
     const float levels[] = {0.0f, 1.0f, 0.5f, 0.25f, 0.75f, -1.0f, 0.1f};
-    const auto level = [&] { return levels[random.bounded(int(sizeof levels / sizeof *levels))]; };
+    const bool fine = change == QLatin1String("fine levels");
+    const auto level = [&] {
+        if (fine && random.bounded(8) != 0)
+            return float(random.generateDouble());
+        return levels[random.bounded(int(sizeof levels / sizeof *levels))];
+    };
     for (int frame = 0; frame < 40; ++frame) {
         QString what;
         if (changing("dimmer range")) {
