@@ -330,12 +330,13 @@ bool CDmxFixtureBeam::mixOnlyLook(LookState &look, LookSource &source, float dim
     const float dimMax = source.dimMax;
     const float p = clamp01(dimMin + (dimMax - dimMin) * look.dimmer);
     const float w = 1.0f - (1.0f - p) * (1.0f - p);
-    const float none = 0.0f;
-    // QColor::fromRgbF of values within 0..1 rounds each to 16 bits, and
-    // rgba() divides those by 257 with rounding, as QRgba64 does.
-    const QRgba64 wide = qRgba64(quint16(qRound(double(clamp01(std::min(1.0f, look.red + none) * w)) * 65535.0)),
-                                 quint16(qRound(double(clamp01(std::min(1.0f, look.green + none) * w)) * 65535.0)),
-                                 quint16(qRound(double(clamp01(std::min(1.0f, look.blue + none) * w)) * 65535.0)),
+    // No emitter adds here, and adding 0 could only turn -0 into 0, which
+    // clamp01 makes 0 either way. QColor::fromRgbF of values within 0..1
+    // rounds each to 16 bits, and rgba() divides those by 257 with
+    // rounding, as QRgba64 does.
+    const QRgba64 wide = qRgba64(quint16(qRound(double(clamp01(std::min(1.0f, look.red) * w)) * 65535.0)),
+                                 quint16(qRound(double(clamp01(std::min(1.0f, look.green) * w)) * 65535.0)),
+                                 quint16(qRound(double(clamp01(std::min(1.0f, look.blue) * w)) * 65535.0)),
                                  65535);
     source.rgba = wide.toArgb32();
     // isDarkWithin with the shutter open, the iris full and no strobe.
