@@ -122,6 +122,7 @@ void Zentrova5::createServices()
     if (!m_remote) {
         m_remote = new QZentrovaRemoteManager;
         m_remote->setParent(this);
+        m_remote->setServerEnabled(QZentrovaRemoteManager::enabledInSettings());
         // Whichever project is current when the remote app reloads.
         m_remote->setPageSource([] {
             CZentrova5Project *project = CZentrova5Project::instance();
@@ -209,6 +210,11 @@ void Zentrova5::openMidiAndOscDevices()
     const QString outgoing = QStringLiteral("OSC/OutgoingPort");
     if (ini.contains(outgoing))
         osc->setRemotePort(quint16(ini.value(outgoing).toInt()));
+    // A port another program holds leaves the input deaf: say so once.
+    if (osc->inputEnabled() && !osc->isListening())
+        information(mainWindow(),
+                    QtVexWord::tr("OSC input cannot be opened on port %1").arg(ini.value(incoming, 7000).toInt()),
+                    QtVexWord::tr("The port may be in use by another application"));
 }
 
 void Zentrova5::scanAudioDevices()

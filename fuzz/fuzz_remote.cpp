@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray tag = tagBytes();
     checkDiscovery(input, tag);
 
-    const QByteArray reply = discoveryReply(tag, QString::fromUtf8(input.left(64)));
+    const QByteArray reply = discoveryReply(tag, QString::fromUtf8(input.left(64)), 0);
     if (reply.size() != DiscoveryReplySize)
         zenfuzz::fail("discovery reply size", QByteArray::number(reply.size()));
     const QByteArray field = reply.mid(10, ControllerNameSize);

@@ -28,7 +28,8 @@ QOscInterface::QOscInterface(QObject *parent)
     connect(&m_socket, &QUdpSocket::readyRead, this, &QOscInterface::readPendingDatagrams);
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &QOscInterface::dispatchDueBundles);
-    rebindSocket();
+    m_resumeTimer.setSingleShot(true);
+    connect(&m_resumeTimer, &QTimer::timeout, this, &QOscInterface::readPendingDatagrams);
 }
 
 QOscInterface::~QOscInterface()
@@ -72,7 +73,29 @@ void QOscInterface::setLocalPort(quint16 port)
         return;
     m_localPort = port;
     emit localPortChanged(port);
-    rebindSocket();
+    if (m_inputEnabled)
+        rebindSocket();
+}
+
+void QOscInterface::setInputEnabled(bool on)
+{
+    if (on == m_inputEnabled)
+        return;
+    m_inputEnabled = on;
+    if (on)
+        rebindSocket();
+    else
+        closeInput();
+}
+
+void QOscInterface::closeInput()
+{
+    m_resumeTimer.stop();
+    m_socket.close();
+    if (m_isListening) {
+        m_isListening = false;
+        emit isListeningChanged();
+    }
 }
 
 void QOscInterface::rebindSocket()
@@ -153,8 +176,20 @@ qint64 QOscInterface::now() const
 
 void QOscInterface::readPendingDatagrams()
 {
+    if (!m_period.isValid() || m_period.elapsed() >= ReadPeriodMs) {
+        m_period.start();
+        m_periodSpentNs = 0;
+    }
+    QElapsedTimer spent;
+    spent.start();
     QHostAddress sender;
     while (m_socket.hasPendingDatagrams()) {
+        if (m_periodSpentNs + spent.nsecsElapsed() >= qint64(ReadBudgetMs) * 1000000) {
+            // Unread datagrams keep the socket quiet until the next period.
+            if (!m_resumeTimer.isActive())
+                m_resumeTimer.start(int(qMax<qint64>(1, ReadPeriodMs - m_period.elapsed())));
+            break;
+        }
         const qint64 size = m_socket.pendingDatagramSize();
         m_datagram.resize(int(qMax<qint64>(size, 0)));
         const qint64 got = m_socket.readDatagram(m_datagram.data(), m_datagram.size(), &sender);
@@ -164,6 +199,7 @@ void QOscInterface::readPendingDatagrams()
             m_datagram.resize(int(got));
         processDatagram(m_datagram, sender);
     }
+    m_periodSpentNs += spent.nsecsElapsed();
 }
 
 void QOscInterface::processDatagram(const QByteArray &data, const QHostAddress &sender)

@@ -4,6 +4,7 @@
 #include "QOscMessage.h"
 #include "QOscMethod.h"
 
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
@@ -30,6 +31,11 @@ public:
     // A flood of future bundles must not grow without end; later ones past
     // this count are signalled but never dispatched.
     static constexpr int MaxWaitingBundles = 1000;
+    // Of every period (an engine tick), reading takes this long at most; a
+    // flood waits in the socket, where the system drops what does not fit,
+    // and the GUI thread stays at most a tick behind.
+    static constexpr int ReadPeriodMs = 40;
+    static constexpr int ReadBudgetMs = 10;
 
     explicit QOscInterface(QObject *parent = nullptr);
     ~QOscInterface() override;
@@ -43,8 +49,10 @@ public:
     void setLocalPort(quint16 port);
     bool isListening() const { return m_isListening; }
 
+    // The socket listens only while input is on: a controller that was not
+    // asked to hear OSC keeps no port open to the network.
     bool inputEnabled() const { return m_inputEnabled; }
-    void setInputEnabled(bool on) { m_inputEnabled = on; }
+    void setInputEnabled(bool on);
     bool outputEnabled() const { return m_outputEnabled; }
     void setOutputEnabled(bool on) { m_outputEnabled = on; }
 
@@ -79,6 +87,7 @@ signals:
 private:
     void readPendingDatagrams();
     void rebindSocket();
+    void closeInput();
     void updateLocalAddr();
     void setLocalAddr(const QString &addr);
     void dispatchMessage(const QOscMessage &m);
@@ -101,5 +110,8 @@ private:
     std::map<std::pair<qint64, quint64>, QOscBundle> m_waiting;
     quint64 m_arrivals = 0;
     QTimer m_timer;
+    QTimer m_resumeTimer;
+    QElapsedTimer m_period;
+    qint64 m_periodSpentNs = 0;
     QByteArray m_datagram;
 };

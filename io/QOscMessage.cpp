@@ -63,14 +63,40 @@ QRegularExpression translatePattern(const QString &pattern)
     return expression;
 }
 
+bool isLiteralPattern(const QString &pattern)
+{
+    // Besides the wildcards, what the translation leaves to the expression
+    // as it stands: with none of these the expression is the text itself.
+    static const QString special = QStringLiteral("*?[]{}+^$|\\");
+    for (const QChar c : pattern) {
+        if (special.contains(c))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void QOscMessagePrivate::compile(const QString &pattern)
 {
-    // A controller hears the same few addresses over and over: compiling each
+    literal = !pattern.isEmpty() && isLiteralPattern(pattern);
+    if (literal) {
+        expression = QRegularExpression();
+        address = pattern;
+        return;
+    }
+    // A controller hears the same few patterns over and over: compiling each
     // one anew would cost more than the rest of parsing. The cache is bounded
-    // so that a stream of ever-new addresses cannot grow it.
+    // so that a stream of ever-new patterns cannot grow it, and holds none
+    // longer than a real one: a datagram may carry 64 KB of pattern, whose
+    // compiled form alone weighs several times that.
     constexpr int kCachedPatterns = 512;
+    constexpr int kLongestCachedPattern = 256;
+    if (pattern.size() > kLongestCachedPattern) {
+        expression = translatePattern(pattern);
+        address = expression.isValid() ? pattern : QString();
+        return;
+    }
     thread_local QHash<QString, QRegularExpression> cache;
     auto it = cache.constFind(pattern);
     if (it == cache.constEnd()) {
@@ -144,10 +170,15 @@ void QOscMessage::setAddress(const QString &address)
         d->compile(address);
 }
 
-QRegularExpression QOscMessage::addressExpression() const { return d->expression; }
+QRegularExpression QOscMessage::addressExpression() const
+{
+    return d->literal ? translatePattern(d->address) : d->expression;
+}
 
 bool QOscMessage::match(const QString &address) const
 {
+    if (d->literal)
+        return address == d->address;
     return d->expression.isValid() && d->expression.match(address).hasMatch();
 }
 
@@ -156,7 +187,7 @@ void QOscMessage::setSourceAddress(const QString &address) { d->sourceAddress = 
 
 bool QOscMessage::isValid() const
 {
-    return !d->address.isEmpty() && d->expression.isValid() && !isEmpty();
+    return !d->address.isEmpty() && (d->literal || d->expression.isValid()) && !isEmpty();
 }
 
 QByteArray QOscMessage::toByteArray() const

@@ -27,6 +27,10 @@ public:
 
     QOscMessage *q_ptr;
     QString address;
+    // A pattern without wildcards matches itself alone: no expression is
+    // compiled for it (that costs far more than the rest of a message for a
+    // long address), only compared.
+    bool literal = false;
     QRegularExpression expression;
     QString sourceAddress;
 };

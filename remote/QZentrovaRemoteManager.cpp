@@ -21,6 +21,8 @@
 #include <cmath>
 #include <vector>
 
+const QString QZentrovaRemoteManager::kRemoteEnabledKey = QStringLiteral("remoteEnabled");
+
 namespace {
 
 // App values come off the network: whatever is not a finite number counts
@@ -61,10 +63,10 @@ bool remoteManagerInsideLibrary(const QString &path)
 QZentrovaRemoteManager::QZentrovaRemoteManager(QtVexRemoteProtocolManager *protocol)
     : m_protocol(protocol ? protocol : QtVexRemoteProtocolManager::instance())
 {
-    SRemoteConfig config;
     const QVariant name = QGlobalIni().value(QStringLiteral("remoteName"));
-    config.name = name.isValid() ? name.toString() : QHostInfo::localHostName();
-    config.value = 18;
+    m_config.name = name.isValid() ? name.toString() : QHostInfo::localHostName();
+    // What apps have always read there: the lowest protocol we answer.
+    m_config.value = quint16(RemoteWire::LowestProtocol);
 
     using Protocol = QtVexRemoteProtocolManager;
     connect(m_protocol, &Protocol::requestShow, this, &QZentrovaRemoteManager::onRequestShow);
@@ -73,13 +75,30 @@ QZentrovaRemoteManager::QZentrovaRemoteManager(QtVexRemoteProtocolManager *proto
     connect(this, &QZentrovaRemoteManager::imageReady, m_protocol, &Protocol::imageReady);
     connect(this, &QZentrovaRemoteManager::showReady, m_protocol, &Protocol::showReady);
     connect(this, &QZentrovaRemoteManager::updateReady, m_protocol, &Protocol::updateReady);
-    m_protocol->start(config);
 }
 
 QZentrovaRemoteManager::~QZentrovaRemoteManager()
 {
     // Its threads must not outlive the application object.
     m_protocol->stop();
+}
+
+bool QZentrovaRemoteManager::enabledInSettings()
+{
+    const QGlobalIni ini;
+    // Whoever named the controller for the app meant to use it.
+    return ini.value(kRemoteEnabledKey, ini.contains(QStringLiteral("remoteName"))).toBool();
+}
+
+void QZentrovaRemoteManager::setServerEnabled(bool on)
+{
+    if (on == m_enabled)
+        return;
+    m_enabled = on;
+    if (on)
+        m_protocol->start(m_config);
+    else
+        m_protocol->stop();
 }
 
 QZentrovaRemoteManager *QZentrovaRemoteManager::instance()

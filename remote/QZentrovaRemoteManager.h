@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QApplicationRemoteManager.h"
+#include "QtVexRemoteProtocolManager.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -36,9 +37,18 @@ public:
     using NameSource = std::function<QString()>;
     using FixtureSource = std::function<QList<SRemoteFixture>()>;
 
-    // Starts the given protocol manager, the process's one when none is given.
+    // Serves through the given protocol manager, the process's one when none
+    // is given. Nothing listens until the server is enabled.
     explicit QZentrovaRemoteManager(QtVexRemoteProtocolManager *protocol = nullptr);
     ~QZentrovaRemoteManager() override;
+
+    // The settings key of the server's switch. Without it the server is on
+    // only where the remote name was set.
+    static const QString kRemoteEnabledKey;
+    static bool enabledInSettings();
+    // Opens or closes the discovery and request ports.
+    void setServerEnabled(bool on);
+    bool serverEnabled() const { return m_enabled; }
 
     // The one manager; warns and gives null before start-up and after
     // shut-down.
@@ -77,6 +87,8 @@ public slots:
 
 private:
     QtVexRemoteProtocolManager *m_protocol;
+    SRemoteConfig m_config;
+    bool m_enabled = false;
     PageSource m_pageSource;
     NameSource m_nameSource;
     FixtureSource m_fixtureSource;

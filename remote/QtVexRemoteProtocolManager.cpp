@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMutexLocker>
+#include <QPointer>
 #include <QNetworkInterface>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -48,9 +49,132 @@ void remoteProtocolRequeue(QList<Entry> &queue, const Entry &entry)
 
 } // namespace
 
+void CRemoteRequestInbox::addShow()
+{
+    QMutexLocker lock(&m_mutex);
+    m_show = true;
+}
+
+void CRemoteRequestInbox::addImage(const QString &imageId)
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_images.size() < MaxImages && !m_images.contains(imageId))
+        m_images.append(imageId);
+}
+
+void CRemoteRequestInbox::addUpdate(const QJsonObject &update)
+{
+    const QJsonArray controls = update.value(QStringLiteral("controls")).toArray();
+    QMutexLocker lock(&m_mutex);
+    for (const QJsonValue &control : controls)
+        addControl(control.toObject());
+}
+
+void CRemoteRequestInbox::addControl(const QJsonObject &control)
+{
+    // Elements without an id name no control; the application skips them.
+    const QString uuid = control.value(QStringLiteral("uuid")).toString();
+    if (uuid.isEmpty())
+        return;
+    const QString state = QStringLiteral("state");
+    const auto waiting = m_controlIndex.constFind(uuid);
+    if (waiting == m_controlIndex.constEnd()) {
+        if (m_controls.size() >= MaxControls)
+            return;
+        m_controlIndex.insert(uuid, m_controls.size());
+        m_controls.append(control);
+        return;
+    }
+    QJsonObject &slot = m_controls[*waiting];
+    if (!control.contains(state) || slot.value(state) == control.value(state)) {
+        slot = control;
+        return;
+    }
+    const auto later = m_laterIndex.constFind(uuid);
+    if (later != m_laterIndex.constEnd()) {
+        m_later[*later] = control;
+    } else if (m_later.size() < MaxControls) {
+        m_laterIndex.insert(uuid, m_later.size());
+        m_later.append(control);
+    }
+}
+
+CRemoteRequestInbox::STaken CRemoteRequestInbox::take()
+{
+    QMutexLocker lock(&m_mutex);
+    STaken taken;
+    taken.show = m_show;
+    taken.images = m_images;
+    if (!m_controls.isEmpty()) {
+        QJsonArray controls;
+        for (const QJsonObject &control : qAsConst(m_controls))
+            controls.append(control);
+        taken.update.insert(QStringLiteral("controls"), controls);
+    }
+    m_show = false;
+    m_images.clear();
+    m_controls.clear();
+    m_controlIndex.clear();
+    m_controls.swap(m_later);
+    m_controlIndex.swap(m_laterIndex);
+    return taken;
+}
+
+bool CRemoteRequestInbox::isEmpty() const
+{
+    QMutexLocker lock(&m_mutex);
+    return !m_show && m_images.isEmpty() && m_controls.isEmpty();
+}
+
 QtVexRemoteProtocolManager::QtVexRemoteProtocolManager()
 {
     qRegisterMetaType<QHostAddress>("QHostAddress");
+}
+
+void QtVexRemoteProtocolManager::postShowRequest()
+{
+    m_inbox.addShow();
+    wakeForRequests();
+}
+
+void QtVexRemoteProtocolManager::postImageRequest(const QString &imageId)
+{
+    m_inbox.addImage(imageId);
+    wakeForRequests();
+}
+
+void QtVexRemoteProtocolManager::postUpdate(const QJsonObject &update)
+{
+    m_inbox.addUpdate(update);
+    wakeForRequests();
+}
+
+void QtVexRemoteProtocolManager::wakeForRequests()
+{
+    // One wake on its way at a time: the GUI thread is never more than one
+    // pass behind the apps, however many requests they send.
+    if (!m_drainPosted.exchange(true))
+        QMetaObject::invokeMethod(this, "drainRequests", Qt::QueuedConnection);
+}
+
+void QtVexRemoteProtocolManager::drainRequests()
+{
+    if (m_lastDrain.isValid() && m_lastDrain.elapsed() < RequestPeriodMs) {
+        QTimer::singleShot(int(RequestPeriodMs - m_lastDrain.elapsed()), this, &QtVexRemoteProtocolManager::drainRequests);
+        return;
+    }
+    m_lastDrain.start();
+    m_drainPosted = false;
+    const CRemoteRequestInbox::STaken taken = m_inbox.take();
+    if (taken.show)
+        emit requestShow();
+    for (const QString &imageId : taken.images)
+        emit requestImage(imageId);
+    if (!taken.update.isEmpty())
+        emit updateControls(taken.update);
+    // A release held back behind its press.
+    if (!m_inbox.isEmpty())
+        wakeForRequests();
 }
 
 QtVexRemoteProtocolManager::~QtVexRemoteProtocolManager()
@@ -121,8 +245,11 @@ QList<QNetworkAddressEntry> QtVexRemoteProtocolManager::interfaceEntries() const
 void QtVexRemoteProtocolManager::noteDiscoveredApp(const QHostAddress &address)
 {
     QMutexLocker lock(&m_appsMutex);
-    if (!m_discoveredApps.contains(address))
-        m_discoveredApps.append(address);
+    if (m_discoveredApps.contains(address))
+        return;
+    if (m_discoveredApps.size() >= MaxKnownApps)
+        m_discoveredApps.removeFirst();
+    m_discoveredApps.append(address);
 }
 
 bool QtVexRemoteProtocolManager::isDiscoveredApp(const QHostAddress &address) const
@@ -172,9 +299,31 @@ void CRemoteUdpThread::run()
     m_socket = nullptr;
 }
 
-QHostAddress CRemoteUdpThread::localAddressFor(const QHostAddress &app) const
+void CRemoteUdpThread::refreshInterfaces()
 {
-    for (const QNetworkAddressEntry &entry : m_manager->interfaceEntries()) {
+    // Asking the system for its interfaces costs far more than a datagram:
+    // a flood from ever-new sources must not ask it for each.
+    if (m_interfacesRead.isValid() && m_interfacesRead.elapsed() < InterfaceRefreshMs)
+        return;
+    m_interfacesRead.start();
+    m_interfaces = m_manager->interfaceEntries();
+    m_ownAddresses.clear();
+    for (const QHostAddress &own : QNetworkInterface::allAddresses())
+        m_ownAddresses.append(remoteProtocolIpv4(own));
+}
+
+bool CRemoteUdpThread::isOwnAddress(const QHostAddress &address)
+{
+    if (m_manager->hasOwnAddressTest())
+        return m_manager->isOwnAddress(address);
+    refreshInterfaces();
+    return m_ownAddresses.contains(address);
+}
+
+QHostAddress CRemoteUdpThread::localAddressFor(const QHostAddress &app)
+{
+    refreshInterfaces();
+    for (const QNetworkAddressEntry &entry : qAsConst(m_interfaces)) {
         const QHostAddress ip = entry.ip();
         if (ip.protocol() != QAbstractSocket::IPv4Protocol)
             continue;
@@ -184,10 +333,55 @@ QHostAddress CRemoteUdpThread::localAddressFor(const QHostAddress &app) const
     return QHostAddress();
 }
 
+bool CRemoteUdpThread::mayReply(const QHostAddress &source)
+{
+    if (!m_replySecond.isValid() || m_replySecond.elapsed() >= 1000) {
+        m_replySecond.start();
+        m_replies = 0;
+        m_repliesBySource.clear();
+    }
+    if (m_replies >= MaxReplies)
+        return false;
+    int &count = m_repliesBySource[source.toIPv4Address()];
+    if (count >= MaxRepliesPerSource)
+        return false;
+    ++count;
+    ++m_replies;
+    return true;
+}
+
+SRemotePeer *CRemoteUdpThread::peerFor(const QHostAddress &address)
+{
+    for (SRemotePeer *known : qAsConst(m_peers)) {
+        if (known->address == address)
+            return known;
+    }
+    return nullptr;
+}
+
 void CRemoteUdpThread::readPendingDatagrams()
 {
+    if (!m_window.isValid() || m_window.elapsed() >= DatagramWindowMs) {
+        m_window.start();
+        m_windowDatagrams = 0;
+    }
+    QByteArray datagram;
     while (m_socket->hasPendingDatagrams()) {
-        QByteArray datagram(int(qMax<qint64>(0, m_socket->pendingDatagramSize())), '\0');
+        if (m_windowDatagrams >= MaxDatagramsPerWindow) {
+            // Unread datagrams keep the socket quiet until the next window;
+            // whatever the system cannot hold meanwhile it drops unread.
+            if (!m_resumeArmed) {
+                m_resumeArmed = true;
+                QTimer::singleShot(int(qMax<qint64>(1, DatagramWindowMs - m_window.elapsed())), m_socket, [this] {
+                    m_resumeArmed = false;
+                    readPendingDatagrams();
+                });
+            }
+            return;
+        }
+        ++m_windowDatagrams;
+        // A request is 14 bytes; nothing longer needs to be kept.
+        datagram.resize(RemoteWire::DiscoveryRequestSize);
         QHostAddress sender;
         quint16 senderPort = 0;
         const qint64 size = m_socket->readDatagram(datagram.data(), datagram.size(), &sender, &senderPort);
@@ -197,17 +391,13 @@ void CRemoteUdpThread::readPendingDatagrams()
         sender = remoteProtocolIpv4(sender);
         const SRemoteConfig config = m_manager->config();
         // A datagram that is not answered must not hold back those behind it.
-        if (m_manager->isOwnAddress(sender))
+        if (isOwnAddress(sender))
             continue;
         const RemoteWire::EDiscoveryResult result =
             RemoteWire::checkDiscovery(datagram, RemoteWire::tagBytes(config.tag));
         if (result == RemoteWire::EDiscoveryResult::TooShort)
             continue;
-        SRemotePeer *peer = nullptr;
-        for (SRemotePeer *known : qAsConst(m_peers)) {
-            if (known->address == sender)
-                peer = known;
-        }
+        SRemotePeer *peer = peerFor(sender);
         if (peer) {
             peer->port = senderPort;
         } else {
@@ -216,6 +406,10 @@ void CRemoteUdpThread::readPendingDatagrams()
                 qWarning().noquote() << sender.toString() + QStringLiteral(" not found");
                 continue;
             }
+            // Forgetting the oldest app costs it nothing: its next datagram
+            // makes it known again, and its server stays.
+            if (m_peers.size() >= QtVexRemoteProtocolManager::MaxKnownApps)
+                delete m_peers.takeFirst();
             peer = new SRemotePeer{sender, local, senderPort};
             m_peers.append(peer);
             emit m_manager->askTcpListening(local, config.tcpPort);
@@ -223,8 +417,11 @@ void CRemoteUdpThread::readPendingDatagrams()
         if (result != RemoteWire::EDiscoveryResult::Answer)
             continue;
         m_manager->noteDiscoveredApp(sender);
-        m_socket->writeDatagram(RemoteWire::discoveryReply(RemoteWire::tagBytes(config.tag), config.name, config.tcpPort),
-                                peer->address, peer->port);
+        if (!mayReply(sender))
+            continue;
+        m_socket->writeDatagram(
+            RemoteWire::discoveryReply(RemoteWire::tagBytes(config.tag), config.name, config.value, config.tcpPort),
+            peer->address, peer->port);
     }
 }
 
@@ -246,6 +443,43 @@ CRemoteTcpSocket::CRemoteTcpSocket(QTcpSocket *socket, const QByteArray &tag, QO
     , m_socket(socket)
     , m_cutter(tag)
 {
+    // One owner for both: the socket goes when its wrapper goes, never
+    // before it.
+    socket->setParent(this);
+    // Qt stops reading from the system when this much waits, so a peer that
+    // floods is held back by TCP itself.
+    socket->setReadBufferSize(RemoteWire::ReceiveLimit);
+}
+
+void CRemoteTcpSocket::close()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    m_socket->disconnect(this);
+    m_socket->abort();
+}
+
+qint64 CRemoteTcpSocket::pendingFor() const
+{
+    return m_pendingSince.isValid() ? m_pendingSince.elapsed() : 0;
+}
+
+qint64 CRemoteTcpSocket::unsent() const
+{
+    return m_socket->bytesToWrite();
+}
+
+QList<RemoteWire::SRemoteRequest> CRemoteTcpSocket::readRequests()
+{
+    if (m_closed)
+        return {};
+    const QList<RemoteWire::SRemoteRequest> requests = m_cutter.feed(m_socket->readAll());
+    if (m_cutter.pending() == 0)
+        m_pendingSince.invalidate();
+    else if (!requests.isEmpty() || !m_pendingSince.isValid())
+        m_pendingSince.start();
+    return requests;
 }
 
 void CRemoteTcpSocket::slotReadyRead()
@@ -265,6 +499,8 @@ void CRemoteTcpSocket::slotDisconnected()
 
 void CRemoteTcpSocket::onWriteData(QByteArray data)
 {
+    if (m_closed || m_socket->state() != QAbstractSocket::ConnectedState)
+        return;
     m_socket->write(data);
 }
 
@@ -273,6 +509,7 @@ CRemoteTcpObject::CRemoteTcpObject(QtVexRemoteProtocolManager *manager, QObject 
     , m_manager(manager)
     , m_tag(RemoteWire::tagBytes(manager->tag()))
     , m_timer(new QTimer(this))
+    , m_stallTimer(new QTimer(this))
 {
     using Manager = QtVexRemoteProtocolManager;
     connect(manager, &Manager::askTcpListening, this, &CRemoteTcpObject::onTcpListening);
@@ -287,14 +524,16 @@ CRemoteTcpObject::CRemoteTcpObject(QtVexRemoteProtocolManager *manager, QObject 
     // Started by the first update queued: an idle controller has nothing to
     // send and its thread sleeps on its sockets alone.
     m_timer->setInterval(UpdatePeriodMs);
+    // Runs only while some request is half sent.
+    m_stallTimer->setInterval(RequestTimeoutMs / 4);
+    connect(m_stallTimer, &QTimer::timeout, this, &CRemoteTcpObject::dropStalled);
 }
 
 CRemoteTcpObject::~CRemoteTcpObject()
 {
-    // The servers take their sockets with them; the wrappers must not hear
-    // of it half-way.
+    // Each wrapper takes its socket with it; the servers hold none.
     for (CRemoteTcpSocket *wrapper : qAsConst(m_connections)) {
-        wrapper->socket()->disconnect(wrapper);
+        wrapper->close();
         delete wrapper;
     }
     m_connections.clear();
@@ -346,6 +585,7 @@ bool CRemoteTcpObject::onTcpListening(const QHostAddress &address, int port)
         return false;
     m_servers.insert(key, server);
     connect(server, &QTcpServer::newConnection, this, &CRemoteTcpObject::onNewConnection);
+    connect(server, &QTcpServer::acceptError, this, &CRemoteTcpObject::onAcceptError);
     return true;
 }
 
@@ -359,15 +599,34 @@ int CRemoteTcpObject::connectionsFrom(const QHostAddress &address) const
     return count;
 }
 
+void CRemoteTcpObject::onAcceptError()
+{
+    // Qt pauses a server whose accept failed for want of resources, and
+    // accepting at once again would only fail again: wait, then try.
+    auto *server = qobject_cast<QTcpServer *>(sender());
+    if (!server)
+        return;
+    server->pauseAccepting();
+    const int wait = m_acceptBackoffMs;
+    m_acceptBackoffMs = qMin(m_acceptBackoffMs * 2, int(MaxAcceptBackoffMs));
+    QPointer<QTcpServer> guarded(server);
+    QTimer::singleShot(wait, this, [guarded] {
+        if (guarded)
+            guarded->resumeAccepting();
+    });
+}
+
 void CRemoteTcpObject::onNewConnection()
 {
     auto *server = qobject_cast<QTcpServer *>(sender());
     if (!server)
         return;
+    m_acceptBackoffMs = AcceptBackoffMs;
     while (QTcpSocket *socket = server->nextPendingConnection()) {
         const QHostAddress peer = remoteProtocolIpv4(socket->peerAddress());
         // Only apps that introduced themselves, and not without bound.
-        if (!m_manager->isDiscoveredApp(peer) || connectionsFrom(peer) >= MaxConnectionsPerApp) {
+        if (!m_manager->isDiscoveredApp(peer) || connectionsFrom(peer) >= MaxConnectionsPerApp
+            || m_connections.size() >= MaxConnections) {
             qDebug().noquote() << QStringLiteral("Remote connection refused from") << peer.toString();
             socket->abort();
             socket->deleteLater();
@@ -398,39 +657,75 @@ void CRemoteTcpObject::onReadReady(CRemoteTcpSocket *wrapper)
 {
     if (!m_connections.contains(wrapper))
         return;
-    const QList<RemoteWire::SRemoteRequest> requests = wrapper->cutter().feed(wrapper->socket()->readAll());
-    if (wrapper->cutter().refusal() != RemoteWire::CRemoteRequestCutter::NoRefusal)
+    const QList<RemoteWire::SRemoteRequest> requests = wrapper->readRequests();
+    const RemoteWire::CRemoteRequestCutter::ERefusal refusal = wrapper->cutter().refusal();
+    if (refusal != RemoteWire::CRemoteRequestCutter::NoRefusal)
         qDebug().noquote() << wrapper->cutter().reason();
     for (const RemoteWire::SRemoteRequest &request : requests) {
         switch (request.kind) {
         case RemoteWire::SRemoteRequest::Show:
-            emit m_manager->requestShow();
+            m_manager->postShowRequest();
             break;
         case RemoteWire::SRemoteRequest::Image:
-            emit m_manager->requestImage(request.imageId);
+            m_manager->postImageRequest(request.imageId);
             break;
         case RemoteWire::SRemoteRequest::Update:
-            emit m_manager->updateControls(request.update);
+            m_manager->postUpdate(request.update);
             break;
         }
     }
+    if (refusal == RemoteWire::CRemoteRequestCutter::TooLong) {
+        dropConnection(wrapper, QStringLiteral("Remote request too long from"));
+        return;
+    }
+    if (wrapper->hasPending() && !m_stallTimer->isActive())
+        m_stallTimer->start();
 }
 
 void CRemoteTcpObject::onSlotDisconnectSocket(CRemoteTcpSocket *wrapper)
 {
+    dropConnection(wrapper, QString());
+}
+
+void CRemoteTcpObject::dropConnection(CRemoteTcpSocket *wrapper, const QString &reason)
+{
     if (!m_connections.removeAll(wrapper))
         return;
+    if (!reason.isEmpty())
+        qDebug().noquote() << reason << remoteProtocolIpv4(wrapper->socket()->peerAddress()).toString();
+    // Nothing reaches it from now on: not the broadcast, not its socket.
+    disconnect(this, nullptr, wrapper, nullptr);
+    wrapper->close();
     if (m_connections.isEmpty())
         emit socketsConnected(false);
-    // Both from inside their own signals: not before they have returned.
-    wrapper->socket()->deleteLater();
+    // It may be inside one of its own signals: not before that returns.
     wrapper->deleteLater();
+}
+
+void CRemoteTcpObject::dropStalled()
+{
+    bool waiting = false;
+    const QList<CRemoteTcpSocket *> connections = m_connections;
+    for (CRemoteTcpSocket *wrapper : connections) {
+        if (wrapper->hasPending() && wrapper->pendingFor() >= RequestTimeoutMs)
+            dropConnection(wrapper, QStringLiteral("Remote request not finished in time from"));
+        else if (wrapper->hasPending())
+            waiting = true;
+    }
+    if (!waiting)
+        m_stallTimer->stop();
 }
 
 void CRemoteTcpObject::sendResource(const QByteArray &resource, const QByteArray &data)
 {
     for (const QByteArray &chunk : RemoteWire::replyChunks(m_tag, resource, data))
         emit sendData(chunk);
+    // A peer that does not read would hold every reply in memory.
+    const QList<CRemoteTcpSocket *> connections = m_connections;
+    for (CRemoteTcpSocket *wrapper : connections) {
+        if (wrapper->unsent() > MaxUnsentBytes)
+            dropConnection(wrapper, QStringLiteral("Remote app not reading, dropped:"));
+    }
 }
 
 void CRemoteTcpObject::onShowReady(const QByteArray &data)

@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QSemaphore>
 #include <QString>
+#include <QStringList>
 #include <QThread>
 
 #include <atomic>
@@ -31,9 +32,51 @@ struct SRemoteConfig
 {
     QString tag = QStringLiteral("Zentrova");
     QString name;
-    // Nothing on our side gives it a meaning; apps have only ever seen 0.
+    // Nothing on our side gives it a meaning; it goes out in every discovery
+    // reply as it is set.
     quint16 value = 0;
     quint16 tcpPort = RemoteWire::TcpPort;
+};
+
+// What the apps asked for since the GUI thread last looked, merged: however
+// fast the requests come, the GUI thread builds one show description, each
+// image once and applies each control once a period. Filled by the TCP
+// thread, emptied by the GUI thread.
+class CRemoteRequestInbox
+{
+public:
+    // Controls that wait at most; a flood of ever-new ids stops here.
+    static constexpr int MaxControls = 4096;
+    static constexpr int MaxImages = 1024;
+
+    struct STaken
+    {
+        bool show = false;
+        QStringList images;
+        // {"controls": [...]}, one element per control; empty when none.
+        QJsonObject update;
+    };
+
+    void addShow();
+    void addImage(const QString &imageId);
+    // Every element of the update's "controls" array.
+    void addUpdate(const QJsonObject &update);
+    STaken take();
+    bool isEmpty() const;
+
+private:
+    void addControl(const QJsonObject &control);
+
+    mutable QMutex m_mutex;
+    bool m_show = false;
+    QStringList m_images;
+    // In order of first arrival; the index finds a control's slot.
+    QList<QJsonObject> m_controls;
+    QHash<QString, int> m_controlIndex;
+    // A button pressed and released within one period: the release waits
+    // for the next one, so that the press is not lost.
+    QList<QJsonObject> m_later;
+    QHash<QString, int> m_laterIndex;
 };
 
 class CRemoteUdpThread;
@@ -76,14 +119,28 @@ public:
     void setOwnAddressTest(AddressTest test) { m_ownAddress = std::move(test); }
     void setInterfaceList(InterfaceList list) { m_interfaces = std::move(list); }
     bool isOwnAddress(const QHostAddress &address) const;
+    bool hasOwnAddressTest() const { return bool(m_ownAddress); }
     QList<QNetworkAddressEntry> interfaceEntries() const;
     // The port the discovery socket got; 0 until it is bound.
     quint16 boundDiscoveryPort() const { return m_boundPort; }
     void setBoundDiscoveryPort(quint16 port) { m_boundPort = port; }
 
-    // Apps that sent a valid discovery request; only they may connect.
+    // Apps that sent a valid discovery request; only they may connect. The
+    // oldest is forgotten past MaxKnownApps.
     void noteDiscoveredApp(const QHostAddress &address);
     bool isDiscoveredApp(const QHostAddress &address) const;
+
+    // Apps remembered at most, by both threads.
+    static constexpr int MaxKnownApps = 256;
+    // The GUI thread hears of the apps' requests at most once a period,
+    // one engine tick.
+    static constexpr int RequestPeriodMs = 40;
+
+    // From the TCP thread: the requests wait in the inbox and the GUI thread
+    // is woken once for all of them.
+    void postShowRequest();
+    void postImageRequest(const QString &imageId);
+    void postUpdate(const QJsonObject &update);
 
 signals:
     void askTcpListening(const QHostAddress &address, int port);
@@ -98,7 +155,13 @@ signals:
 public slots:
     void onSocketsConnected(bool connected);
 
+private slots:
+    // Emits what waits in the inbox as the three request signals.
+    void drainRequests();
+
 private:
+    void wakeForRequests();
+
     SRemoteConfig m_config;
     CRemoteUdpThread *m_udpThread = nullptr;
     CRemoteTcpThread *m_tcpThread = nullptr;
@@ -111,6 +174,9 @@ private:
     InterfaceList m_interfaces;
     mutable QMutex m_appsMutex;
     QList<QHostAddress> m_discoveredApps;
+    CRemoteRequestInbox m_inbox;
+    std::atomic<bool> m_drainPosted{false};
+    QElapsedTimer m_lastDrain;
 };
 
 // An app known from its discovery datagrams.
@@ -125,6 +191,16 @@ class CRemoteUdpThread : public QThread
 {
     Q_OBJECT
 public:
+    // A flood of discovery datagrams is read this many a window at most; the
+    // rest wait in the socket, where the system drops what does not fit.
+    static constexpr int DatagramWindowMs = 100;
+    static constexpr int MaxDatagramsPerWindow = 100;
+    // Replies at most, to one source and in all, a second.
+    static constexpr int MaxRepliesPerSource = 4;
+    static constexpr int MaxReplies = 100;
+    // How long the list of own addresses and interfaces is trusted.
+    static constexpr int InterfaceRefreshMs = 5000;
+
     explicit CRemoteUdpThread(QtVexRemoteProtocolManager *manager);
     ~CRemoteUdpThread() override;
 
@@ -136,11 +212,26 @@ public slots:
 
 private:
     // The controller's address in the app's network; null when none.
-    QHostAddress localAddressFor(const QHostAddress &app) const;
+    QHostAddress localAddressFor(const QHostAddress &app);
+    bool isOwnAddress(const QHostAddress &address);
+    void refreshInterfaces();
+    // Counts a reply to the source against both budgets; false when either
+    // is spent for this second.
+    bool mayReply(const QHostAddress &source);
+    SRemotePeer *peerFor(const QHostAddress &address);
 
     QtVexRemoteProtocolManager *m_manager;
     QUdpSocket *m_socket = nullptr;
     QList<SRemotePeer *> m_peers;
+    QElapsedTimer m_window;
+    int m_windowDatagrams = 0;
+    bool m_resumeArmed = false;
+    QElapsedTimer m_replySecond;
+    int m_replies = 0;
+    QHash<quint32, int> m_repliesBySource;
+    QElapsedTimer m_interfacesRead;
+    QList<QNetworkAddressEntry> m_interfaces;
+    QList<QHostAddress> m_ownAddresses;
 };
 
 class CRemoteTcpThread : public QThread
@@ -159,7 +250,9 @@ private:
     QSemaphore m_ready;
 };
 
-// One accepted connection and the requests not yet complete on it.
+// One accepted connection and the requests not yet complete on it. The
+// wrapper owns its socket: the two go together, and once closed nothing is
+// written to either.
 class CRemoteTcpSocket : public QObject
 {
     Q_OBJECT
@@ -168,6 +261,16 @@ public:
 
     QTcpSocket *socket() const { return m_socket; }
     RemoteWire::CRemoteRequestCutter &cutter() { return m_cutter; }
+    // Ends the connection at once; later writes do nothing.
+    void close();
+    bool isClosed() const { return m_closed; }
+    // Whether a request is half sent, and for how many milliseconds.
+    bool hasPending() const { return m_pendingSince.isValid(); }
+    qint64 pendingFor() const;
+    // Bytes written but not yet taken by the peer.
+    qint64 unsent() const;
+    // Feeds what the socket has to the cutter.
+    QList<RemoteWire::SRemoteRequest> readRequests();
 
 signals:
     void dataReady(CRemoteTcpSocket *socket);
@@ -183,6 +286,8 @@ public slots:
 private:
     QTcpSocket *m_socket;
     RemoteWire::CRemoteRequestCutter m_cutter;
+    QElapsedTimer m_pendingSince;
+    bool m_closed = false;
 };
 
 struct SRemoteUpdate
@@ -201,8 +306,18 @@ class CRemoteTcpObject : public QObject
 {
     Q_OBJECT
 public:
-    // Connections per app address at most.
+    // Connections per app address and in all, at most.
     static constexpr int MaxConnectionsPerApp = 8;
+    static constexpr int MaxConnections = 32;
+    // A peer that leaves more than this unread is dropped: a show description
+    // of a large project is a few hundred kilobytes.
+    static constexpr qint64 MaxUnsentBytes = 2 * 1024 * 1024;
+    // A request begun must be complete within this.
+    static constexpr int RequestTimeoutMs = 10000;
+    // After the system refused a connection (no file descriptors left),
+    // accepting starts again after this, doubled while it keeps failing.
+    static constexpr int AcceptBackoffMs = 100;
+    static constexpr int MaxAcceptBackoffMs = 5000;
 
     explicit CRemoteTcpObject(QtVexRemoteProtocolManager *manager, QObject *parent = nullptr);
     ~CRemoteTcpObject() override;
@@ -232,11 +347,16 @@ public slots:
     void onUpdateQueue(const QByteArray &data, const QString controlUID);
     void onUpdateQueue(const QJsonObject &object, const QString controlUID);
 
+private slots:
+    void onAcceptError();
+    void dropStalled();
+
 private:
     void sendResource(const QByteArray &resource, const QByteArray &data);
     // Starts the timer when updates wait and it does not run. Queue lock held.
     void scheduleUpdateLocked();
     int connectionsFrom(const QHostAddress &address) const;
+    void dropConnection(CRemoteTcpSocket *wrapper, const QString &reason);
 
     QtVexRemoteProtocolManager *m_manager;
     QByteArray m_tag;
@@ -248,4 +368,6 @@ private:
     bool m_ticking = true;
     QElapsedTimer m_lastUpdate;
     QList<CRemoteTcpSocket *> m_connections;
+    QTimer *m_stallTimer;
+    int m_acceptBackoffMs = AcceptBackoffMs;
 };

@@ -112,13 +112,13 @@ QByteArray controllerNameField(const QString &name)
     return utf8.leftJustified(ControllerNameSize, '\0');
 }
 
-QByteArray discoveryReply(const QByteArray &tag, const QString &name, quint16 tcpPort)
+QByteArray discoveryReply(const QByteArray &tag, const QString &name, quint16 value, quint16 tcpPort)
 {
     QByteArray reply(DiscoveryReplySize, '\0');
     putField(reply, 0, tag, TagSize);
     putUint16(reply, 8, DiscoveryReplyCode);
     putField(reply, 10, controllerNameField(name), ControllerNameSize);
-    putUint16(reply, 30, quint16(LowestProtocol));
+    putUint16(reply, 30, value);
     putUint16(reply, 56, tcpPort);
     return reply;
 }
@@ -187,16 +187,21 @@ QList<SRemoteRequest> CRemoteRequestCutter::feed(const QByteArray &bytes)
     m_refusal = NoRefusal;
     m_reason.clear();
     m_buffer.append(bytes);
-    while (m_buffer.size() >= HeaderSize) {
+    // Requests are read where they lie and the buffer is cut once at the
+    // end: a segment of thousands of small updates costs one pass, not one
+    // copy of the rest per update.
+    int at = 0;
+    while (m_buffer.size() - at >= HeaderSize) {
+        const QByteArray rest = QByteArray::fromRawData(m_buffer.constData() + at, m_buffer.size() - at);
         SRemoteHeader header;
-        SRemoteHeader::decode(m_buffer, &header);
+        SRemoteHeader::decode(rest, &header);
         if (header.tag != m_tag) {
             refuse(WrongTag, QStringLiteral("Request with a foreign tag"));
-            break;
+            return requests;
         }
         if (header.code != RequestCode) {
             refuse(WrongCode, QStringLiteral("Request with code %1").arg(header.code));
-            break;
+            return requests;
         }
         if (header.resource == showResource()) {
             SRemoteRequest request;
@@ -204,22 +209,22 @@ QList<SRemoteRequest> CRemoteRequestCutter::feed(const QByteArray &bytes)
             requests.append(request);
             // The app asks for nothing else while the show loads.
             m_buffer.clear();
-            break;
+            return requests;
         }
         if (header.resource.startsWith(imagePrefix())) {
             SRemoteRequest request;
             request.kind = SRemoteRequest::Image;
             request.imageId = QString::fromUtf8(header.resource.mid(imagePrefix().size()));
             requests.append(request);
-            m_buffer.remove(0, HeaderSize);
+            at += HeaderSize;
             continue;
         }
         if (header.resource != updateResource()) {
             refuse(UnknownResource, QStringLiteral("Request for an unknown resource"));
-            break;
+            return requests;
         }
 
-        const QByteArray body = m_buffer.mid(HeaderSize);
+        const QByteArray body = QByteArray::fromRawData(rest.constData() + HeaderSize, rest.size() - HeaderSize);
         if (body.isEmpty())
             break;
         QJsonParseError error;
@@ -230,7 +235,7 @@ QList<SRemoteRequest> CRemoteRequestCutter::feed(const QByteArray &bytes)
             request.update = document.object();
             requests.append(request);
             m_buffer.clear();
-            break;
+            return requests;
         }
         // TCP may cut the document anywhere, between array elements or
         // inside a number too.
@@ -241,18 +246,19 @@ QList<SRemoteRequest> CRemoteRequestCutter::feed(const QByteArray &bytes)
             document = QJsonDocument::fromJson(body.left(length), &error);
             if (error.error != QJsonParseError::NoError) {
                 refuse(InvalidUpdate, QStringLiteral("Invalid Update Message %1").arg(int(error.error)));
-                break;
+                return requests;
             }
             SRemoteRequest request;
             request.kind = SRemoteRequest::Update;
             request.update = document.object();
             requests.append(request);
-            m_buffer.remove(0, HeaderSize + length);
+            at += HeaderSize + length;
             continue;
         }
         refuse(InvalidUpdate, QStringLiteral("Invalid Update Message %1").arg(int(error.error)));
-        break;
+        return requests;
     }
+    m_buffer.remove(0, at);
     if (m_buffer.size() > ReceiveLimit)
         refuse(TooLong, QStringLiteral("Invalid Update Message"));
     return requests;

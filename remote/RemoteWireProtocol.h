@@ -22,12 +22,13 @@ constexpr int ControllerNameSize = 10;
 constexpr quint16 RequestCode = 31;
 constexpr quint16 ReplyCode = 32;
 constexpr quint16 DiscoveryReplyCode = 201;
-// Older apps speak a protocol we do not; the reply names the lowest one we
-// answer, which is all the app can learn of our side.
+// Older apps speak a protocol we do not.
 constexpr quint32 LowestProtocol = 18;
 constexpr int MaxChunkSize = 65535;
-// A request that waits for more data beyond this is no request we know.
-constexpr int ReceiveLimit = 1 << 20;
+// The largest request the app sends is an update of every control of a
+// page; a few hundred controls come to some tens of kilobytes. A connection
+// that holds more than this unfinished is no app of ours and is closed.
+constexpr int ReceiveLimit = 256 * 1024;
 
 // The first 8 bytes of the tag text's UTF-8 form.
 QByteArray tagBytes(const QString &tag = QStringLiteral("Zentrova"));
@@ -55,7 +56,7 @@ QString discoveryReason(EDiscoveryResult result);
 // The controller's name as the reply carries it: cut at a character
 // boundary, zero-padded to the field.
 QByteArray controllerNameField(const QString &name);
-QByteArray discoveryReply(const QByteArray &tag, const QString &name, quint16 tcpPort = TcpPort);
+QByteArray discoveryReply(const QByteArray &tag, const QString &name, quint16 value, quint16 tcpPort = TcpPort);
 
 struct SRemoteHeader
 {

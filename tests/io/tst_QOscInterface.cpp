@@ -3,6 +3,7 @@
 // loopback, hostile datagrams, and addresses inside a private network
 // namespace of the test's own.
 #include "QOscInterface.h"
+#include "QOscMessage.h"
 #include "ZenTestMain.h"
 
 #include <QFile>
@@ -44,6 +45,23 @@ quint16 freeUdpPort()
     QUdpSocket probe;
     probe.bind(QHostAddress::LocalHost, 0, QUdpSocket::DontShareAddress);
     return probe.localPort();
+}
+
+qint64 statusKb(const char *field)
+{
+    QFile f("/proc/self/status");
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+qint64 vmRssKb()
+{
+    return statusKb("VmRSS:");
 }
 
 qint64 vmPeakKb()
@@ -123,9 +141,10 @@ class TestQOscInterface : public QObject
 private slots:
     void freshInterface()
     {
+        // Nothing listens until input is switched on.
         QOscInterface osc;
-        QVERIFY(osc.isListening());
-        QVERIFY(osc.localPort() != 0);
+        QVERIFY(!osc.isListening());
+        QCOMPARE(osc.localPort(), quint16(0));
         QCOMPARE(osc.remoteAddr(), QStringLiteral("127.0.0.1"));
         QCOMPARE(osc.remotePort(), quint16(0));
         QCOMPARE(osc.localAddr(), QStringLiteral("127.0.0.1"));
@@ -147,9 +166,48 @@ private slots:
         QCOMPARE(*log, (QStringList{"remotePort 7001", "remoteAddr 127.0.0.5", "remoteAddr no address"}));
     }
 
+    // The port is held exactly while input is on: switching input off
+    // closes it for other programs, switching it on takes it again.
+    void listensOnlyWhileInputIsOn()
+    {
+        const quint16 port = freeUdpPort();
+        const auto free = [port] {
+            QUdpSocket probe;
+            return probe.bind(QHostAddress::Any, port, QUdpSocket::DontShareAddress);
+        };
+        QOscInterface osc;
+        QObject context;
+        QStringList *log = recordSignals(osc, &context);
+        osc.setLocalPort(port);
+        QVERIFY(free());
+        QVERIFY(!osc.isListening());
+
+        osc.setInputEnabled(true);
+        QVERIFY(osc.isListening());
+        QVERIFY(!free());
+        QSignalSpy received(&osc, &QOscInterface::messageReceived);
+        QUdpSocket peer;
+        peer.writeDatagram((QOscMessage("/go") + QOscValue(1)).toByteArray(), QHostAddress::LocalHost, port);
+        QTRY_COMPARE_WITH_TIMEOUT(received.count(), 1, 5000);
+
+        osc.setInputEnabled(false);
+        QVERIFY(!osc.isListening());
+        QVERIFY(free());
+        QCOMPARE(*log, (QStringList{"localPort " + QString::number(port), "isListening", "isListening"}));
+
+        // Sending needs no listening port.
+        osc.setOutputEnabled(true);
+        QUdpSocket feedback;
+        QVERIFY(feedback.bind(QHostAddress(QHostAddress::LocalHost), 0));
+        osc.setRemotePort(feedback.localPort());
+        osc.send(QOscMessage("/fb") + QOscValue(1));
+        QTRY_VERIFY_WITH_TIMEOUT(feedback.hasPendingDatagrams(), 5000);
+    }
+
     void rebinding()
     {
         QOscInterface osc;
+        osc.setInputEnabled(true);
         QObject context;
         QStringList *log = recordSignals(osc, &context);
 
@@ -425,6 +483,64 @@ send(b'/done\x00\x00\x00,i\x00\x00' + struct.pack('>i', 7))
         const qint64 after = vmPeakKb();
         if (before > 0)
             QVERIFY2(after - before < 50 * 1024, qPrintable(QString("VmPeak grew by %1 kB").arg(after - before)));
+    }
+
+    // Messages with long, ever-new address patterns as fast as a peer can
+    // send them: the GUI thread reads them a slice of each tick at most and
+    // keeps no memory of them afterwards.
+    void floodOfLongAddresses()
+    {
+        if (QStandardPaths::findExecutable("python3").isEmpty())
+            QSKIP("python3 is not installed");
+        QOscInterface osc;
+        osc.setInputEnabled(true);
+        Recorder r;
+        osc.addMethod("/stage/go", &r, "onMessage");
+        QSignalSpy received(&osc, &QOscInterface::messageReceived);
+        const qint64 before = vmRssKb();
+
+        const QString script = QStringLiteral(R"(
+import socket, struct, sys, time
+port = int(sys.argv[1])
+s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+for i in range(3000):
+    address = ("/flood/%d/" % i).encode() + b"abcdefgh" * 2000
+    address += b"\0" * (4 - len(address) % 4)
+    s.sendto(address + b",i\0\0" + struct.pack(">i", i), ("127.0.0.1", port))
+print("flooded", flush=True)
+# What the system dropped of the flood may include this; it comes again.
+for _ in range(100):
+    s.sendto(b"/stage/go\0\0\0,i\0\0" + struct.pack(">i", 1), ("127.0.0.1", port))
+    time.sleep(0.2)
+)");
+        qint64 longestGap = 0;
+        QElapsedTimer gap;
+        gap.start();
+        QTimer beat;
+        connect(&beat, &QTimer::timeout, this, [&] { longestGap = qMax(longestGap, gap.restart()); });
+        beat.start(5);
+        QProcess py;
+        py.start("python3", {"-c", script, QString::number(osc.localPort())});
+        QVERIFY(py.waitForStarted(10000));
+        const auto stop = qScopeGuard([&py] {
+            py.kill();
+            py.waitForFinished(5000);
+        });
+        QByteArray said;
+        QTRY_VERIFY_WITH_TIMEOUT((said += py.readAllStandardOutput()).contains("flooded"), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!r.calls.isEmpty(), 20000);
+        QVERIFY(r.calls.startsWith(QStringLiteral(":/stage/go")));
+        beat.stop();
+        qInfo("%d of the messages read, longest wait of the GUI thread %lld ms", int(received.count()), longestGap);
+        QVERIFY2(longestGap < 250, qPrintable(QString::number(longestGap)));
+#ifndef __SANITIZE_ADDRESS__
+        // The sanitizer's quarantine keeps freed memory on purpose.
+        const qint64 after = vmRssKb();
+        if (before > 0)
+            QVERIFY2(after - before < 20 * 1024, qPrintable(QString("VmRSS grew by %1 kB").arg(after - before)));
+#else
+        Q_UNUSED(before);
+#endif
     }
 
     void privateNetworkNamespace()

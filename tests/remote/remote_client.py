@@ -139,7 +139,8 @@ def main():
     report("13 bytes unanswered", discovery(udp_port, (TAG + b"\0\0" + struct.pack("<I", 18))[:13]) is None)
     reply = discovery(udp_port, TAG + b"\0\0" + struct.pack("<I", 18), timeout=3.0) or b""
     report("discovery reply", len(reply) == 58 and reply[8:10] == b"\xc9\x00" and
-           struct.unpack("<H", reply[56:58])[0] == tcp_port, size=len(reply))
+           struct.unpack("<H", reply[56:58])[0] == tcp_port, size=len(reply),
+           value=struct.unpack("<H", reply[30:32])[0] if len(reply) == 58 else None)
 
     stranger = connect(tcp_port, STRANGER)
     report("undiscovered app closed", closed_by_peer(stranger))
@@ -184,9 +185,17 @@ def main():
     sock.sendall(request("x.json"))
     time.sleep(0.2)
     report("unknown resource", show_served(reader, sock))
-    sock.sendall(request("update.json", b'{"controls": ["' + b"a" * (2 << 20)))
-    time.sleep(0.3)
-    report("2 MiB body", show_served(reader, sock))
+    # More than any app sends: the server closes the connection, and a new
+    # one is served.
+    try:
+        sock.sendall(request("update.json", b'{"controls": ["' + b"a" * (2 << 20)))
+    except (ConnectionResetError, BrokenPipeError):
+        pass
+    dropped = closed_by_peer(sock)
+    sock.close()
+    sock = connect(tcp_port)
+    reader = Reader(sock)
+    report("2 MiB body", dropped and show_served(reader, sock))
     sock.sendall(request("update.json", b'{"controls": []} garbage'))
     time.sleep(0.2)
     report("garbage after a document", show_served(reader, sock))

@@ -6,11 +6,13 @@
 #include "CTriggerMapping.h"
 #include "CZentrovaTouchPage.h"
 #include "ProfileLibrary.h"
+#include "QGlobalIni.h"
 #include "QZentrovaRemoteManager.h"
 #include "QtVexMappingManager.h"
 #include "QtVexRemoteProtocolManager.h"
 #include "RemoteWireProtocol.h"
 #include "NetworkNamespaceChild.h"
+#include "RemoteTestClient.h"
 #include "ZenTestMain.h"
 
 #include <QJsonArray>
@@ -78,91 +80,14 @@ public:
     ~ServerHost() override { CTriggerHost::install(nullptr); }
 };
 
-QJsonObject showObject(const QByteArray &json)
-{
-    return QJsonDocument::fromJson(json).object();
-}
-
 QJsonObject update(const QJsonObject &change)
 {
     return QJsonObject{{QStringLiteral("controls"), QJsonArray{change}}};
 }
 
-// A port nobody listens on now.
-quint16 freeTcpPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
-QByteArray requestHeader(const QByteArray &resource)
-{
-    RemoteWire::SRemoteHeader header;
-    header.tag = RemoteWire::tagBytes();
-    header.code = RemoteWire::RequestCode;
-    header.resource = resource;
-    return header.encode();
-}
-
-QByteArray discoveryRequest(quint32 protocol)
-{
-    QByteArray datagram = RemoteWire::tagBytes() + QByteArray(2, '\0');
-    for (int i = 0; i < 4; ++i)
-        datagram.append(char((protocol >> (8 * i)) & 0xff));
-    return datagram;
-}
-
-// Reassembles one resource from reply chunks.
-bool readResource(QTcpSocket &socket, QByteArray *resource, QByteArray *data, int timeoutMs = 5000)
-{
-    QByteArray buffer;
-    data->clear();
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < timeoutMs) {
-        if (buffer.size() >= RemoteWire::HeaderSize) {
-            RemoteWire::SRemoteHeader header;
-            RemoteWire::SRemoteHeader::decode(buffer, &header);
-            if (buffer.size() >= RemoteWire::HeaderSize + header.length) {
-                *resource = header.resource;
-                data->append(buffer.mid(RemoteWire::HeaderSize, header.length));
-                buffer.remove(0, RemoteWire::HeaderSize + header.length);
-                if (!header.moreFollows)
-                    return true;
-                continue;
-            }
-        }
-        // The application side answers in this thread, through queued calls.
-        QCoreApplication::processEvents();
-        if (socket.bytesAvailable() > 0 || socket.waitForReadyRead(20))
-            buffer += socket.readAll();
-    }
-    return false;
-}
-
-// The server closes what it refuses.
-bool closedByServer(QTcpSocket &socket)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 5000) {
-        QCoreApplication::processEvents();
-        if (socket.state() == QAbstractSocket::UnconnectedState)
-            return true;
-        socket.waitForReadyRead(20);
-    }
-    return false;
-}
-
-bool connectFrom(QTcpSocket &socket, const QHostAddress &from, quint16 port)
-{
-    socket.bind(from, 0);
-    socket.connectToHost(QHostAddress::LocalHost, port);
-    return socket.waitForConnected(5000);
-}
-
 } // namespace
+
+using namespace remotetest;
 
 class TestRemoteServer : public QObject
 {
@@ -736,6 +661,80 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(m_protocol->boundDiscoveryPort() != 0, 5000);
         playClientSession(inApp({QStringLiteral("python3")}), config.tcpPort,
                           {QStringLiteral("10.0.0.7"), QStringLiteral("10.0.0.8"), QStringLiteral("10.0.0.9")});
+    }
+
+    // The settings decide whether the server runs; switched on it answers
+    // on the ports the app knows with the configured name and value,
+    // switched off it holds no port. Inside a network namespace of its own,
+    // where the program's real ports are the test's alone.
+    void serverSwitch()
+    {
+        if (!qEnvironmentVariableIsSet(kInNamespace)) {
+            const zentest::NamespaceChild child = zentest::runInNetworkNamespace(
+                kInNamespace, QStringLiteral("serverSwitch"), QStringLiteral("PASS   : TestRemoteServer::serverSwitch()"),
+                {QStringLiteral("unshare"), QStringLiteral("ip")}, 60000);
+            if (!child.skip.isEmpty())
+                QSKIP(qPrintable(child.skip));
+            QVERIFY2(child.passed, qPrintable(child.output));
+            return;
+        }
+        if (QProcess::execute(QStringLiteral("ip"), {QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("lo"),
+                                                     QStringLiteral("up")}) != 0)
+            QSKIP("SETUP-FAILED: lo does not come up");
+
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        QGlobalIni::setFilePath(folder.filePath(QStringLiteral("_global.ini")));
+        const auto restore = qScopeGuard([] { QGlobalIni::setFilePath(QString()); });
+        QVERIFY(!QZentrovaRemoteManager::enabledInSettings());
+        QGlobalIni().setValue(QStringLiteral("remoteName"), QStringLiteral("Stage left"));
+        QVERIFY(QZentrovaRemoteManager::enabledInSettings());
+        QGlobalIni().setValue(QZentrovaRemoteManager::kRemoteEnabledKey, false);
+        QVERIFY(!QZentrovaRemoteManager::enabledInSettings());
+        QGlobalIni().setValue(QZentrovaRemoteManager::kRemoteEnabledKey, true);
+        QVERIFY(QZentrovaRemoteManager::enabledInSettings());
+
+        cleanup();
+        m_protocol = std::make_unique<QtVexRemoteProtocolManager>();
+        m_protocol->setInterfaceList([] {
+            QNetworkAddressEntry entry;
+            entry.setIp(QHostAddress::LocalHost);
+            entry.setPrefixLength(8);
+            return QList<QNetworkAddressEntry>{entry};
+        });
+        m_remote = std::make_unique<QZentrovaRemoteManager>(m_protocol.get());
+        const auto portsFree = [] {
+            QUdpSocket udp;
+            QTcpServer tcp;
+            return udp.bind(QHostAddress::Any, RemoteWire::DiscoveryPort, QUdpSocket::DontShareAddress)
+                   && tcp.listen(QHostAddress::LocalHost, RemoteWire::TcpPort);
+        };
+        QTest::qWait(100);
+        QVERIFY(portsFree());
+
+        m_remote->setServerEnabled(true);
+        QTRY_COMPARE(m_protocol->boundDiscoveryPort(), RemoteWire::DiscoveryPort);
+        QUdpSocket app;
+        QVERIFY(app.bind(QHostAddress("127.0.0.2"), 0));
+        app.writeDatagram(discoveryRequest(18), QHostAddress::LocalHost, RemoteWire::DiscoveryPort);
+        QVERIFY(app.waitForReadyRead(5000));
+        QByteArray reply(int(app.pendingDatagramSize()), '\0');
+        app.readDatagram(reply.data(), reply.size());
+        QCOMPARE(reply.size(), RemoteWire::DiscoveryReplySize);
+        QCOMPARE(reply.mid(10, 10), QByteArray("Stage left"));
+        // The value apps have always read there.
+        QCOMPARE(reply.mid(30, 2), QByteArray("\x12\x00", 2));
+        QCOMPARE(reply.mid(56, 2), QByteArray("\x7f\x09", 2));
+        QTcpSocket client;
+        QVERIFY(connectFrom(client, QHostAddress("127.0.0.2"), RemoteWire::TcpPort));
+        client.write(requestHeader("show.json"));
+        QByteArray resource, data;
+        QVERIFY(readResource(client, &resource, &data));
+
+        m_remote->setServerEnabled(false);
+        QCOMPARE(m_protocol->boundDiscoveryPort(), quint16(0));
+        QVERIFY(closedByServer(client));
+        QVERIFY(portsFree());
     }
 
 private:

@@ -116,13 +116,14 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(QByteArray, field);
-        const QByteArray bytes = discoveryReply(tag(), name);
+        // The configured value goes out as it is, whatever the name.
+        const QByteArray bytes = discoveryReply(tag(), name, 0x1234);
         QCOMPARE(bytes.size(), 58);
         QCOMPARE(bytes.left(8), tag());
         QCOMPARE(bytes.mid(8, 2), QByteArray("\xc9\x00", 2));
         QCOMPARE(bytes.mid(10, 10), field);
         QCOMPARE(bytes.mid(20, 10), QByteArray(10, '\0'));
-        QCOMPARE(qFromLittleEndian<quint16>(bytes.constData() + 30), quint16(LowestProtocol));
+        QCOMPARE(qFromLittleEndian<quint16>(bytes.constData() + 30), quint16(0x1234));
         QCOMPARE(bytes.mid(32, 24), QByteArray(24, '\0'));
         QCOMPARE(bytes.mid(56, 2), QByteArray("\x7f\x09", 2));
     }
@@ -194,7 +195,7 @@ private slots:
         QVERIFY(dir.isValid());
         QFile reply(dir.filePath(QStringLiteral("reply")));
         QVERIFY(reply.open(QIODevice::WriteOnly));
-        reply.write(discoveryReply(tag(), QString::fromUtf8("B\xc3\xbchne 1")));
+        reply.write(discoveryReply(tag(), QString::fromUtf8("B\xc3\xbchne 1"), quint16(LowestProtocol)));
         reply.close();
         QByteArray data(100000, '\0');
         int sum = 0;
@@ -324,7 +325,7 @@ private slots:
             ++reads;
         }
         QCOMPARE(cutter.refusal(), CRemoteRequestCutter::TooLong);
-        QCOMPARE(reads, 16);
+        QCOMPARE(reads, RemoteWire::ReceiveLimit / block.size());
         QCOMPARE(cutter.reason(), QStringLiteral("Invalid Update Message"));
         QCOMPARE(cutter.pending(), 0);
         QCOMPARE(describe(cutter.feed(request("show.json"))), QStringLiteral("show"));

@@ -12,6 +12,7 @@
 #include "QVexApplication.h"
 #include "QVexStyle.h"
 #include "QZentrova5MainWindow.h"
+#include "QZentrovaRemoteManager.h"
 #include "QtVexWord.h"
 
 #include <QBoxLayout>
@@ -212,6 +213,13 @@ void QPreferencesWindow::createGeneralPage()
                               ? settings.value(QStringLiteral("remoteName")).toString()
                               : QHostInfo::localHostName());
     addRow("Remote Instance Name", m_remoteName);
+    // Opens the discovery and request ports of the remote app to the
+    // network: off until the user asks for it.
+    m_remoteServer = new QCheckBox(QtVexWord::tr("Remote App Server"), optionsContent);
+    m_remoteServer->setObjectName(QStringLiteral("DialogMessageCheckBox"));
+    m_remoteServer->setToolTip(QtVexWord::tr("Answers the remote app on UDP port 2430 and TCP port 2431"));
+    m_remoteServer->setChecked(QZentrovaRemoteManager::enabledInSettings());
+    rows->addWidget(m_remoteServer);
 
     rows->addSpacing(10);
     auto *lockEdit = new QCheckBox(QtVexWord::tr("Lock Edit Mode"), optionsContent);
@@ -248,6 +256,7 @@ void QPreferencesWindow::createGeneralPage()
     connect(m_ratioCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &QPreferencesWindow::onRatioChanged);
     connect(m_remoteName, &QLineEdit::editingFinished, this, &QPreferencesWindow::onRemoteNameEdited);
+    connect(m_remoteServer, &QCheckBox::toggled, this, &QPreferencesWindow::onRemoteServerToggled);
     connect(lockEdit, &QCheckBox::stateChanged, this, &QPreferencesWindow::onLockEditChanged);
     connect(m_resetButton, &QPushButton::clicked, this, &QPreferencesWindow::onResetDialogButtonClicked);
 }
@@ -268,8 +277,19 @@ void QPreferencesWindow::onRemoteNameEdited()
 {
     // The message takes the focus, which would finish the edit again.
     const QSignalBlocker quiet(m_remoteName);
-    QGlobalIni().setValue(QStringLiteral("remoteName"), m_remoteName->text());
+    QGlobalIni ini;
+    // A name alone would switch the server on at the next start.
+    if (!ini.contains(QZentrovaRemoteManager::kRemoteEnabledKey))
+        ini.setValue(QZentrovaRemoteManager::kRemoteEnabledKey, m_remoteServer->isChecked());
+    ini.setValue(QStringLiteral("remoteName"), m_remoteName->text());
     QDialogMessage::informationToMainWindow(QtVexWord::tr("Warning"), preferencesRestartText());
+}
+
+void QPreferencesWindow::onRemoteServerToggled(bool on)
+{
+    QGlobalIni().setValue(QZentrovaRemoteManager::kRemoteEnabledKey, on);
+    if (QZentrovaRemoteManager *remote = QZentrovaRemoteManager::instance())
+        remote->setServerEnabled(on);
 }
 
 void QPreferencesWindow::onLockEditChanged(int state)

@@ -85,6 +85,7 @@ private:
     void onOscOutgoingPortCommitted();
     void createProjectPage();
     void onRemoteNameEdited();
+    void onRemoteServerToggled(bool on);
     QZentrova5MainWindow *mainWindow() const;
 
     QListView *m_pageList;
@@ -94,6 +95,7 @@ private:
     QComboBox *m_languageCombo = nullptr;
     QComboBox *m_ratioCombo = nullptr;
     QLineEdit *m_remoteName = nullptr;
+    QCheckBox *m_remoteServer = nullptr;
     QPushButton *m_resetButton = nullptr;
     QCheckBox *m_loadLastFile = nullptr;
     QCheckBox *m_touchFullScreen = nullptr;

@@ -232,6 +232,46 @@ private slots:
         QCOMPARE(titles, QStringList(QtVexWord::tr("Warning").toUpper()));
     }
 
+    // The remote server's switch: what it shows comes from the settings
+    // (a name alone means the user meant to use the app), a click stores
+    // the choice, and a name typed later does not switch a server on.
+    void remoteServerSwitch_data()
+    {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("new installation") << QByteArray() << false;
+        QTest::newRow("a remote name") << QByteArray("remoteName=Stage left\n") << true;
+        QTest::newRow("switched off with a name") << QByteArray("remoteName=Stage left\nremoteEnabled=false\n") << false;
+        QTest::newRow("switched on") << QByteArray("remoteEnabled=true\n") << true;
+    }
+    void remoteServerSwitch()
+    {
+        QFETCH(QByteArray, settings);
+        QFETCH(bool, shown);
+        QVERIFY(m_rig.open(settings));
+        QStringList titles;
+        withSettings([&](QPreferencesWindow *preferences) {
+            QCheckBox *box = nullptr;
+            for (QCheckBox *candidate : preferences->page(0)->findChildren<QCheckBox *>()) {
+                if (candidate->text() == QtVexWord::tr("Remote App Server"))
+                    box = candidate;
+            }
+            QVERIFY(box);
+            QCOMPARE(box->isChecked(), shown);
+            auto *field = preferences->page(0)->findChild<QLineEdit *>(QStringLiteral("PreferencesLineEdit"));
+            field->setFocus();
+            field->selectAll();
+            QTest::keyClicks(field, QStringLiteral("Booth"));
+            answerMessage(&titles);
+            QTest::keyClick(field, Qt::Key_Return);
+            QCOMPARE(m_rig.setting(QStringLiteral("remoteEnabled")).toBool(), shown);
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, box->height() / 2));
+            QCOMPARE(box->isChecked(), !shown);
+            QTest::keyClick(preferences, Qt::Key_Escape);
+        });
+        QCOMPARE(m_rig.setting(QStringLiteral("remoteEnabled")).toBool(), !shown);
+    }
+
     void resetAndLockEditMode()
     {
         QVERIFY(m_rig.open("LockEditMode=false\n[StartupPreferences]\nLoadPrevious=true\nNewVersion=false\n[device]\n"

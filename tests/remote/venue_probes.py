@@ -1,0 +1,439 @@
+#!/usr/bin/env python3
+"""The controller on a shared venue network, probed as a hostile host there
+would: run by venue_probes.sh inside a user and network namespace of its own,
+never on the host's network.
+
+The controller (the staged program, offscreen) runs in this namespace with
+10.0.0.1/8 on one end of a veth pair and its remote-app server and OSC input
+switched on; the other end lies in a second namespace, the attacker's, which
+holds 10.0.0.2 and answers for all of 10.128.0.0/9, so that a flood can come
+from tens of thousands of source addresses. The controller sends its Art-Net
+to 127.0.0.20 here, where this script counts the frames.
+
+Each probe runs for PROBE seconds (ZEN_VENUE_SECONDS, 4 by default), then
+the script waits for the controller to settle and checks: the program is
+alive, its memory is back within 20 MB of what it held before the probes
+(reported only for a sanitizer build, whose allocator keeps freed memory on
+purpose), the remote server answers a new app within 1 s, and the Art-Net
+output kept 25 frames a second during the probe.
+
+    venue_probes.py <build folder> [--report-memory-only]
+    venue_probes.py attack <probe> <seconds>        (inside the attacker's namespace)
+"""
+
+import json
+import os
+import shutil
+import signal
+import socket
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+TAG = b"Zentrova"
+CONTROLLER = "10.0.0.1"
+APP = "10.0.0.2"
+UDP_PORT, TCP_PORT, OSC_PORT = 2430, 2431, 7000
+
+
+def request(name, body=b""):
+    return TAG + struct.pack("<H", 31) + name.encode().ljust(32, b"\0") + bytes(6) + body
+
+
+DISCOVERY = TAG + b"\0\0" + struct.pack("<I", 18)
+
+
+def source(i):
+    """The i-th address of the attacker's spare range."""
+    return "10.%d.%d.%d" % (128 + (i >> 16) % 128, (i >> 8) & 255, 1 + i % 254)
+
+
+def discover(address, timeout=1.0):
+    s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    s.bind((address, 0))
+    s.settimeout(timeout)
+    try:
+        s.sendto(DISCOVERY, (CONTROLLER, UDP_PORT))
+        return len(s.recvfrom(100)[0]) == 58
+    except OSError:
+        return False
+    finally:
+        s.close()
+
+
+def connect(address, rcvbuf=None):
+    s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    if rcvbuf:
+        s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, rcvbuf)
+    s.bind((address, 0))
+    s.settimeout(2.0)
+    s.connect((CONTROLLER, TCP_PORT))
+    return s
+
+
+def read_show(s, timeout=1.0):
+    deadline = time.monotonic() + timeout
+    buf = b""
+    while time.monotonic() < deadline:
+        while len(buf) >= 48:
+            length = struct.unpack("<H", buf[44:46])[0]
+            if len(buf) < 48 + length:
+                break
+            name, more = buf[10:42].split(b"\0")[0], buf[42]
+            buf = buf[48 + length:]
+            if name == b"show.json" and not more:
+                return True
+        s.settimeout(max(0.01, deadline - time.monotonic()))
+        try:
+            part = s.recv(1 << 16)
+        except socket.timeout:
+            return False
+        if not part:
+            return False
+        buf += part
+    return False
+
+
+# --- the attacks, run inside the attacker's namespace -------------------------
+
+def attack_churn(seconds):
+    """Connect, ask for the show, close; six apps at once."""
+    addresses = [source(i) for i in range(6)]
+    for a in addresses:
+        discover(a)
+    end = time.monotonic() + seconds
+    count = [0]
+
+    def peer(address, abortive):
+        while time.monotonic() < end:
+            try:
+                s = connect(address)
+                s.sendall(request("show.json"))
+                if abortive:
+                    s.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+                s.close()
+                count[0] += 1
+            except OSError:
+                pass
+    threads = [threading.Thread(target=peer, args=(a, i % 2 == 1)) for i, a in enumerate(addresses)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    return {"connections": count[0]}
+
+
+def attack_bodies(seconds):
+    """100 apps with 8 connections each, every one holding a 1 MB body it never finishes."""
+    sockets, accepted = [], 0
+    for i in range(100):
+        address = source(1000 + i)
+        discover(address, timeout=0.05)
+        for _ in range(8):
+            try:
+                s = connect(address)
+                s.setblocking(False)
+                sockets.append(s)
+            except OSError:
+                pass
+    body = request("update.json", b'{"controls": ["' + b"a" * (1 << 20))
+    end = time.monotonic() + seconds
+    sent = {}
+    while time.monotonic() < end:
+        for s in sockets:
+            try:
+                n = s.send(body[sent.get(s, 0):])
+                sent[s] = sent.get(s, 0) + n
+            except (BlockingIOError, OSError):
+                pass
+        time.sleep(0.05)
+    for s in sockets:
+        accepted += 1 if sent.get(s, 0) > 0 else 0
+        s.close()
+    return {"connections": len(sockets), "took bytes": accepted}
+
+
+def attack_nonreaders(seconds):
+    """Apps that ask for the show 800 times a second and never read it."""
+    sockets = []
+    for i in range(4):
+        address = source(2000 + i)
+        discover(address)
+        for _ in range(8):
+            try:
+                sockets.append(connect(address, rcvbuf=4096))
+            except OSError:
+                pass
+    end = time.monotonic() + seconds
+    asked = 0
+    while time.monotonic() < end:
+        for s in sockets:
+            try:
+                s.setblocking(False)
+                s.send(request("show.json"))
+                asked += 1
+            except OSError:
+                pass
+        time.sleep(max(0.0, len(sockets) / 800.0))
+    for s in sockets:
+        s.close()
+    return {"asked": asked}
+
+
+def attack_updates(seconds):
+    """One app sending update.json as fast as it can."""
+    discover(APP)
+    s = connect(APP)
+    one = request("update.json", b'{"controls":[{"uuid":"{00000000-0000-0000-0000-000000000000}","value":0.5}]}')
+    burst = one * 1000
+    end = time.monotonic() + seconds
+    sent = 0
+    s.settimeout(0.5)
+    while time.monotonic() < end:
+        try:
+            s.sendall(burst)
+            sent += 1000
+        except OSError:
+            break
+    s.close()
+    return {"updates": sent, "per second": int(sent / seconds)}
+
+
+def attack_halfsent(seconds):
+    """Connections that begin a request and never end it."""
+    sockets = []
+    for i in range(4):
+        address = source(3000 + i)
+        discover(address)
+        for _ in range(8):
+            try:
+                s = connect(address)
+                s.sendall(request("show.json")[:20])
+                sockets.append(s)
+            except OSError:
+                pass
+    time.sleep(seconds)
+    for s in sockets:
+        s.close()
+    return {"connections": len(sockets)}
+
+
+def attack_discovery(seconds):
+    """Discovery requests from 65,000 source addresses."""
+    end = time.monotonic() + seconds
+    sent, i = 0, 0
+    while time.monotonic() < end:
+        s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        try:
+            s.bind((source(10000 + i % 65000), 0))
+            s.sendto(DISCOVERY, (CONTROLLER, UDP_PORT))
+            sent += 1
+        except OSError:
+            pass
+        s.close()
+        i += 1
+    return {"datagrams": sent, "sources": min(i, 65000)}
+
+
+def attack_osc(seconds):
+    """OSC messages with distinct 64 KB address patterns."""
+    s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    s.bind((APP, 0))
+    end = time.monotonic() + seconds
+    sent = 0
+    while time.monotonic() < end:
+        address = ("/x*/%d/" % sent).encode() + b"[ab]" * 16000
+        address += b"\0" * (4 - len(address) % 4)
+        try:
+            s.sendto(address[:65000 - 16] + b"\0\0\0\0,i\0\0" + struct.pack(">i", sent), (CONTROLLER, OSC_PORT))
+        except OSError:
+            pass
+        sent += 1
+    return {"datagrams": sent}
+
+
+ATTACKS = {
+    "churn": attack_churn,
+    "bodies": attack_bodies,
+    "nonreaders": attack_nonreaders,
+    "updates": attack_updates,
+    "halfsent": attack_halfsent,
+    "discovery": attack_discovery,
+    "osc": attack_osc,
+}
+
+
+def answer_time():
+    """Seconds until a new app has the show, or None."""
+    start = time.monotonic()
+    if not discover(APP, timeout=1.0):
+        return None
+    try:
+        s = connect(APP)
+        s.sendall(request("show.json"))
+        ok = read_show(s, timeout=1.0)
+        s.close()
+    except OSError:
+        return None
+    return time.monotonic() - start if ok else None
+
+
+# --- the controller's side ----------------------------------------------------
+
+def run(command, check=True):
+    result = subprocess.run(command, capture_output=True, text=True)
+    if check and result.returncode != 0:
+        print("SETUP-FAILED:", " ".join(command), result.stderr.strip())
+        sys.exit(77)
+    return result
+
+
+class Frames(threading.Thread):
+    """Counts the Art-Net frames of universe 0 as they arrive."""
+
+    def __init__(self):
+        super().__init__(daemon=True)
+        self.rx = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        self.rx.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 8 << 20)
+        self.rx.bind(("127.0.0.20", 6454))
+        self.times = []
+        self.lock = threading.Lock()
+
+    def run(self):
+        while True:
+            data = self.rx.recv(1024)
+            if len(data) >= 18 and data[:8] == b"Art-Net\0" and struct.unpack_from("<H", data, 14)[0] == 0:
+                with self.lock:
+                    self.times.append(time.monotonic())
+
+    def between(self, a, b):
+        with self.lock:
+            stamps = [t for t in self.times if a <= t <= b]
+        gaps = [y - x for x, y in zip(stamps, stamps[1:])]
+        return len(stamps) / max(b - a, 1e-6), max(gaps) if gaps else None
+
+
+def rss_kb(pid):
+    with open("/proc/%d/status" % pid) as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1])
+    return 0
+
+
+def main():
+    build = os.path.abspath(sys.argv[1])
+    memory_report_only = "--report-memory-only" in sys.argv
+    seconds = float(os.environ.get("ZEN_VENUE_SECONDS", "4"))
+    program = os.path.join(build, "stage/Zentrova5/Zentrova5")
+    writer = os.path.join(build, "bench/whole_program_project")
+    for needed in (program, writer):
+        if not os.access(needed, os.X_OK):
+            print("SETUP-FAILED: no", needed)
+            sys.exit(77)
+
+    folder = tempfile.mkdtemp(prefix="venue-", dir=build)
+    holder = None
+    controller = None
+    try:
+        run(["ip", "link", "set", "lo", "up"])
+        holder = subprocess.Popen(["unshare", "-n", "sh", "-c", "echo ready; exec sleep 600"],
+                                  stdout=subprocess.PIPE, text=True)
+        holder.stdout.readline()
+        pid = str(holder.pid)
+        attacker = ["nsenter", "-t", pid, "-n"]
+        for command in (["ip", "link", "add", "ven0", "type", "veth", "peer", "name", "ven1"],
+                        ["ip", "addr", "add", CONTROLLER + "/8", "dev", "ven0"],
+                        ["ip", "link", "set", "ven0", "up"],
+                        ["ip", "link", "set", "ven1", "netns", pid],
+                        attacker + ["ip", "link", "set", "lo", "up"],
+                        attacker + ["ip", "addr", "add", APP + "/8", "dev", "ven1"],
+                        attacker + ["ip", "link", "set", "ven1", "up"],
+                        attacker + ["ip", "route", "add", "local", "10.128.0.0/9", "dev", "lo"]):
+            run(command)
+
+        # The program in a folder of its own, as bench/whole-program.sh lays it.
+        stage = os.path.join(folder, "stage")
+        os.makedirs(os.path.join(stage, "Zentrova5"))
+        os.link(program, os.path.join(stage, "Zentrova5/Zentrova5"))
+        for name in os.listdir(os.path.dirname(program)):
+            if name.startswith("libZen") and name.endswith(".so"):
+                os.link(os.path.join(os.path.dirname(program), name), os.path.join(stage, "Zentrova5", name))
+        for shared in ("common", "Tessary"):
+            if os.path.exists(os.path.join(build, "stage", shared)):
+                os.symlink(os.path.join(build, "stage", shared), os.path.join(stage, shared))
+        with open(os.path.join(stage, "Zentrova5/_global.ini"), "w") as ini:
+            ini.write("[General]\nOEM=ZENTROVA\nratio=1\nlanguage=0\nremoteName=Venue\nremoteEnabled=true\n"
+                      "[WebService]\nBaseUrl=https://127.0.0.1:9\n"
+                      "[OSC]\nOSCIntput=true\nIncomingPort=%d\nOSCOutput=false\n" % OSC_PORT)
+        home = os.path.join(folder, "home")
+        os.makedirs(home)
+        env = dict(os.environ, QT_QPA_PLATFORM="offscreen", HOME=home,
+                   XDG_DATA_HOME=os.path.join(home, "data"), XDG_CONFIG_HOME=os.path.join(home, "config"),
+                   XDG_STATE_HOME=os.path.join(home, "state"), ZEN_SHM_SUFFIX="venue%d" % os.getpid())
+        project = os.path.join(folder, "venue.pxr")
+        run(["timeout", "300", writer, project, "127.0.0.20"])
+
+        frames = Frames()
+        frames.start()
+        log = open(os.path.join(folder, "controller.log"), "w")
+        controller = subprocess.Popen([os.path.join(stage, "Zentrova5/Zentrova5"), project], env=env,
+                                      stdout=log, stderr=subprocess.STDOUT)
+        deadline = time.monotonic() + 120
+        while not frames.times and time.monotonic() < deadline and controller.poll() is None:
+            time.sleep(0.1)
+        if not frames.times:
+            print("FAIL: no Art-Net frame from the controller")
+            return 1
+        time.sleep(3)
+        baseline = rss_kb(controller.pid)
+        first = answer_time()
+        print("controller up, %d MB, a new app served in %s s" % (baseline // 1024,
+                                                               "%.2f" % first if first is not None else "never"))
+        failures = 0 if first is not None else 1
+
+        for name in ATTACKS:
+            a = time.monotonic()
+            result = subprocess.run(attacker + ["timeout", str(int(seconds * 4 + 60)), sys.executable,
+                                                os.path.abspath(__file__), "attack", name, str(seconds)],
+                                    capture_output=True, text=True)
+            b = time.monotonic()
+            fps, gap = frames.between(a + 0.5, b)
+            peak = rss_kb(controller.pid) if controller.poll() is None else 0
+            time.sleep(2)
+            alive = controller.poll() is None
+            rss = rss_kb(controller.pid) if alive else 0
+            served = answer_time() if alive else None
+            grew = (rss - baseline) / 1024.0
+            ok_memory = grew <= 20 or memory_report_only
+            ok = alive and served is not None and served <= 1.0 and fps >= 24.5 and ok_memory
+            failures += 0 if ok else 1
+            print("%-10s %s  %s  frames %.1f/s (longest gap %s ms)  memory %+.1f MB (peak %+.1f)  new app %s  %s" % (
+                name, "ok  " if ok else "FAIL", result.stdout.strip() or result.stderr.strip()[-200:],
+                fps, "%.0f" % (gap * 1000) if gap else "-", grew, (peak - baseline) / 1024.0,
+                "%.2f s" % served if served is not None else "not served", "" if alive else "DEAD"))
+            sys.stdout.flush()
+            if not alive:
+                break
+        print("%d of %d probes failed" % (failures, len(ATTACKS) + 1))
+        return 1 if failures else 0
+    finally:
+        if controller and controller.poll() is None:
+            controller.send_signal(signal.SIGTERM)
+            try:
+                controller.wait(10)
+            except subprocess.TimeoutExpired:
+                controller.kill()
+        if holder:
+            holder.kill()
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    if len(sys.argv) > 1 and sys.argv[1] == "attack":
+        print(json.dumps(ATTACKS[sys.argv[2]](float(sys.argv[3]))))
+        sys.exit(0)
+    sys.exit(main())
