@@ -48,16 +48,20 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
-
-#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace wholeprogram {
 
-constexpr int kUniverses = 64;
+// The rig's size; a third argument makes it smaller.
+int universes = 64;
 constexpr int kCellsPerUniverse = 128;
 constexpr int kCellChannels = 3;
-constexpr int kPlasmaUniverses = 48;
+// Three quarters of the universes play the Plasma, the rest the chaser.
+inline int plasmaUniverses()
+{
+    return universes * 3 / 4;
+}
 constexpr int kPlasmaPixel = 129;
 constexpr int kChaserOne = 321;
 constexpr int kScenePlay = 107;
@@ -97,7 +101,7 @@ inline void buildScenes(CZentrova5Project &project, const QList<CFixture *> &fix
         CFixture *fixture = fixtures.at(i);
         auto *record = new CDmxFixtureData(fixture);
         const float x = float(i % kCellsPerUniverse) / float(kCellsPerUniverse);
-        const float y = float(i / kCellsPerUniverse) / float(kUniverses);
+        const float y = float(i / kCellsPerUniverse) / float(universes);
         record->setBeamColor(QVexColor::fromRgbF(x, y, 1.0f - x, 1.0f), -1);
         record->setBeamDimmer(1.0f, -1);
         records.insert(fixture, record);
@@ -108,7 +112,7 @@ inline void buildScenes(CZentrova5Project &project, const QList<CFixture *> &fix
     QList<CFixtureBeam *> plasmaBeams;
     QList<CFixtureBeam *> chaserBeams;
     for (int i = 0; i < fixtures.size(); ++i) {
-        QList<CFixtureBeam *> &to = i < kPlasmaUniverses * kCellsPerUniverse ? plasmaBeams : chaserBeams;
+        QList<CFixtureBeam *> &to = i < plasmaUniverses() * kCellsPerUniverse ? plasmaBeams : chaserBeams;
         for (CFixtureBeam *beam : fixtures.at(i)->beams())
             to.append(beam);
     }
@@ -146,7 +150,7 @@ inline bool addArtNetNode(CZentrova5Project &project, const QHostAddress &node)
         return false;
     }
     configuration->setActive(true);
-    for (int k = 0; k < kUniverses; ++k) {
+    for (int k = 0; k < universes; ++k) {
         RVK_DmxPort *port = outputs->addArtNetPort(device, k);
         if (!port) {
             std::fprintf(stderr, "whole-program project: no Art-Net port %d\n", k);
@@ -154,7 +158,7 @@ inline bool addArtNetNode(CZentrova5Project &project, const QHostAddress &node)
         }
         outputs->setOutputPortUniverse(port, k);
     }
-    return project.deviceCount() == 1 && configuration->universeCount() == kUniverses;
+    return project.deviceCount() == 1 && configuration->universeCount() == universes;
 }
 
 // Writes the project to the file; 0 on success.
@@ -188,7 +192,7 @@ int writeProject(const QString &file, const QHostAddress &node)
         std::fprintf(stderr, "whole-program project: the RGB cell profile cannot be read\n");
     } else {
         QList<CFixture *> fixtures;
-        for (int i = 0; i < kUniverses * kCellsPerUniverse; ++i) {
+        for (int i = 0; i < universes * kCellsPerUniverse; ++i) {
             auto *fixture = new CDmxFixture(cell);
             fixture->setIndex(i + 1);
             fixture->setName(QStringLiteral("Cell %1").arg(i + 1));
@@ -226,9 +230,11 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QVexApplication app(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: whole_program_project <file> <node ip>\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: whole_program_project <file> <node ip> [universes, 64 by default]\n");
         return 2;
     }
+    if (argc == 4)
+        wholeprogram::universes = qBound(1, std::atoi(argv[3]), 64);
     return wholeprogram::writeProject(QString::fromLocal8Bit(argv[1]), QHostAddress(QString::fromLatin1(argv[2])));
 }

@@ -512,7 +512,11 @@ CRemoteTcpObject::CRemoteTcpObject(QtVexRemoteProtocolManager *manager, QObject 
     , m_stallTimer(new QTimer(this))
 {
     using Manager = QtVexRemoteProtocolManager;
-    connect(manager, &Manager::askTcpListening, this, &CRemoteTcpObject::onTcpListening);
+    // The discovery reply waits until the server listens: an app that
+    // connects as soon as it is answered must find the port open. A call
+    // left undelivered when this thread ends frees its sender.
+    connect(manager, &Manager::askTcpListening, this, &CRemoteTcpObject::onTcpListening,
+            Qt::BlockingQueuedConnection);
     connect(manager, &Manager::showReady, this, &CRemoteTcpObject::onShowReady);
     connect(manager, &Manager::updateReady, this,
             QOverload<const QByteArray &, const QString>::of(&CRemoteTcpObject::onUpdateQueue));

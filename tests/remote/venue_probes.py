@@ -13,11 +13,11 @@ to 127.0.0.20 here, where this script counts the frames.
 Each probe runs for PROBE seconds (ZEN_VENUE_SECONDS, 4 by default), then
 the script waits for the controller to settle and checks: the program is
 alive, its memory is back within 20 MB of what it held before the probes
-(reported only for a sanitizer build, whose allocator keeps freed memory on
-purpose), the remote server answers a new app within 1 s, and the Art-Net
+(reported only for a sanitized build, whose allocator keeps freed memory on
+purpose, and which only has to keep 20 frames a second), the remote server answers a new app within 1 s, and the Art-Net
 output kept 25 frames a second during the probe.
 
-    venue_probes.py <build folder> [--report-memory-only]
+    venue_probes.py <build folder> [--sanitized]
     venue_probes.py attack <probe> <seconds>        (inside the attacker's namespace)
 """
 
@@ -239,12 +239,17 @@ def attack_discovery(seconds):
 
 
 def attack_osc(seconds):
-    """OSC messages with distinct 64 KB address patterns."""
+    """OSC messages with distinct 64 KB address patterns, 2,000 a second
+    (128 MB/s: beyond that the probe measures the link, not the program)."""
     s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
     s.bind((APP, 0))
-    end = time.monotonic() + seconds
+    start = time.monotonic()
+    end = start + seconds
     sent = 0
     while time.monotonic() < end:
+        if sent > (time.monotonic() - start) * 2000:
+            time.sleep(0.001)
+            continue
         address = ("/x*/%d/" % sent).encode() + b"[ab]" * 16000
         address += b"\0" * (4 - len(address) % 4)
         try:
@@ -264,12 +269,19 @@ ATTACKS = {
     "discovery": attack_discovery,
     "osc": attack_osc,
 }
+PROBES = [name for name in ATTACKS]
+
+
+def attack_answer(_seconds):
+    """Not an attack: how long a new app waits for the show."""
+    return {"seconds": answer_time()}
 
 
 def answer_time():
     """Seconds until a new app has the show, or None."""
     start = time.monotonic()
     if not discover(APP, timeout=1.0):
+        print("no discovery reply", file=sys.stderr)
         return None
     try:
         s = connect(APP)
@@ -326,7 +338,10 @@ def rss_kb(pid):
 
 def main():
     build = os.path.abspath(sys.argv[1])
-    memory_report_only = "--report-memory-only" in sys.argv
+    # A sanitized build keeps freed memory and runs slower: its memory is
+    # reported, and its frames only have to keep coming.
+    sanitized = "--sanitized" in sys.argv
+    least_fps = 20.0 if sanitized else 24.5
     seconds = float(os.environ.get("ZEN_VENUE_SECONDS", "4"))
     program = os.path.join(build, "stage/Zentrova5/Zentrova5")
     writer = os.path.join(build, "bench/whole_program_project")
@@ -335,6 +350,9 @@ def main():
             print("SETUP-FAILED: no", needed)
             sys.exit(77)
 
+    # A sanitized build's leak report at exit would fail the project writer;
+    # what this script looks for are crashes, growth and silence.
+    os.environ["ASAN_OPTIONS"] = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS", ""), "detect_leaks=0"]))
     folder = tempfile.mkdtemp(prefix="venue-", dir=build)
     holder = None
     controller = None
@@ -375,7 +393,9 @@ def main():
                    XDG_DATA_HOME=os.path.join(home, "data"), XDG_CONFIG_HOME=os.path.join(home, "config"),
                    XDG_STATE_HOME=os.path.join(home, "state"), ZEN_SHM_SUFFIX="venue%d" % os.getpid())
         project = os.path.join(folder, "venue.pxr")
-        run(["timeout", "300", writer, project, "127.0.0.20"])
+        # Four universes: enough output to watch, little enough that a sanitized
+        # build starts at once.
+        run(["timeout", "300", writer, project, "127.0.0.20", "4"])
 
         frames = Frames()
         frames.start()
@@ -390,12 +410,21 @@ def main():
             return 1
         time.sleep(3)
         baseline = rss_kb(controller.pid)
-        first = answer_time()
+
+        def served_in():
+            result = subprocess.run(attacker + [sys.executable, os.path.abspath(__file__), "attack", "answer", "0"],
+                                    capture_output=True, text=True, timeout=30)
+            try:
+                return json.loads(result.stdout)["seconds"]
+            except (ValueError, KeyError):
+                return None
+
+        first = served_in()
         print("controller up, %d MB, a new app served in %s s" % (baseline // 1024,
                                                                "%.2f" % first if first is not None else "never"))
-        failures = 0 if first is not None else 1
+        failures = 0 if first is not None and first <= 1.0 else 1
 
-        for name in ATTACKS:
+        for name in PROBES:
             a = time.monotonic()
             result = subprocess.run(attacker + ["timeout", str(int(seconds * 4 + 60)), sys.executable,
                                                 os.path.abspath(__file__), "attack", name, str(seconds)],
@@ -406,10 +435,10 @@ def main():
             time.sleep(2)
             alive = controller.poll() is None
             rss = rss_kb(controller.pid) if alive else 0
-            served = answer_time() if alive else None
+            served = served_in() if alive else None
             grew = (rss - baseline) / 1024.0
-            ok_memory = grew <= 20 or memory_report_only
-            ok = alive and served is not None and served <= 1.0 and fps >= 24.5 and ok_memory
+            ok_memory = grew <= 20 or sanitized
+            ok = alive and served is not None and served <= 1.0 and fps >= least_fps and ok_memory
             failures += 0 if ok else 1
             print("%-10s %s  %s  frames %.1f/s (longest gap %s ms)  memory %+.1f MB (peak %+.1f)  new app %s  %s" % (
                 name, "ok  " if ok else "FAIL", result.stdout.strip() or result.stderr.strip()[-200:],
@@ -418,7 +447,7 @@ def main():
             sys.stdout.flush()
             if not alive:
                 break
-        print("%d of %d probes failed" % (failures, len(ATTACKS) + 1))
+        print("%d of %d probes failed" % (failures, len(PROBES) + 1))
         return 1 if failures else 0
     finally:
         if controller and controller.poll() is None:
@@ -434,6 +463,7 @@ def main():
 
 if __name__ == "__main__":
     if len(sys.argv) > 1 and sys.argv[1] == "attack":
+        ATTACKS["answer"] = attack_answer
         print(json.dumps(ATTACKS[sys.argv[2]](float(sys.argv[3]))))
         sys.exit(0)
     sys.exit(main())

@@ -2,7 +2,7 @@
 # The controller probed from a hostile host on its network, as
 # venue_probes.py describes, inside a user and network namespace of its own:
 # nothing leaves this machine, and no port of the host is held.
-#   tests/remote/venue_probes.sh [build folder] [--report-memory-only]
+#   tests/remote/venue_probes.sh [build folder] [--sanitized]
 # ZEN_VENUE_SECONDS sets how long each probe runs (4 s by default).
 # Exits 77 when the namespaces or a tool are not to be had here.
 set -euo pipefail
