@@ -33,8 +33,8 @@
 
 namespace {
 
-const int PropertiesEditor_resetGlyph = 0xE9C5;
-const int PropertiesEditor_rotateGlyph = 0xE96F;
+const int PropertiesEditor_resetGlyph = 0xE9DA;
+const int PropertiesEditor_rotateGlyph = 0xE9DD;
 const int PropertiesEditor_textureGlyph = 0xE9BA;
 const float PropertiesEditor_feet = 30.48f;
 

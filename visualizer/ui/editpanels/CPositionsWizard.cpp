@@ -42,11 +42,11 @@ const SPositionsWizardMode CPositionsWizard_modes[PositionsModeCount] = {
      QT_TRANSLATE_NOOP("CRadioButton", "Align the selected objects on a square or a rectangle.")},
     {PositionsCircle, 0xE95C, QT_TRANSLATE_NOOP("CRadioButton", "Circle"),
      QT_TRANSLATE_NOOP("CRadioButton", "Align the selected objects on a circle.")},
-    {PositionsStar, 0xE95C, QT_TRANSLATE_NOOP("CRadioButton", "Star"),
+    {PositionsStar, 0xE9DB, QT_TRANSLATE_NOOP("CRadioButton", "Star"),
      QT_TRANSLATE_NOOP("CRadioButton", "Align the selected objects like an star.")},
     {PositionsMatrix, 0xE95E, QT_TRANSLATE_NOOP("CRadioButton", "Matrix"),
      QT_TRANSLATE_NOOP("CRadioButton", "Align the selected objects on a matrix.")},
-    {PositionsImport, 0xE9AE, QT_TRANSLATE_NOOP("CRadioButton", "Import"),
+    {PositionsImport, 0xE9E0, QT_TRANSLATE_NOOP("CRadioButton", "Import"),
      QT_TRANSLATE_NOOP("CRadioButton", "Import the 2D positions defined in the lighting software.")},
 };
 
