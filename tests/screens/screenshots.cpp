@@ -3467,6 +3467,10 @@ QWidget *korvo2Icons(Ko2_Style &ko2)
     };
     auto *panel = new QWidget;
     panel->setWindowTitle(QStringLiteral("Korvo2 icons"));
+    // On Korvo2's own dark ground, which its window gives the tool bars.
+    panel->setObjectName(QStringLiteral("korvo2Icons"));
+    panel->setAttribute(Qt::WA_StyledBackground);
+    panel->setStyleSheet(QStringLiteral("#korvo2Icons { background-color: #050407; }"));
     auto *grid = new QGridLayout(panel);
     grid->setHorizontalSpacing(QVexStyle::scaledLength(8));
     grid->setVerticalSpacing(QVexStyle::scaledLength(4));
@@ -5927,6 +5931,10 @@ QString checkContrast(QWidget *root, const QImage &picture)
         QString text;
         QRect box = widget->rect();
         if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
+            // A tool button showing its icon alone draws no text.
+            auto *tool = qobject_cast<QToolButton *>(widget);
+            if (tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly && !tool->icon().isNull())
+                continue;
             text = button->text();
             if (qobject_cast<QCheckBox *>(widget) || qobject_cast<QRadioButton *>(widget)) {
                 QStyleOptionButton option;
@@ -5942,6 +5950,10 @@ QString checkContrast(QWidget *root, const QImage &picture)
         }
         text.remove(QLatin1Char('&'));
         if (text.trimmed().isEmpty() || !widget->isVisibleTo(root) || !widget->isEnabled())
+            continue;
+        // Only what a scroll area or a dock leaves in sight is read.
+        box &= widget->visibleRegion().boundingRect();
+        if (box.isEmpty())
             continue;
         const QPoint at = widget->mapTo(root, box.topLeft());
         const QRect pixels =
@@ -5981,13 +5993,21 @@ QString saveShot(const QString &name, const Shot &shot, const QString &out, QTex
     {
         QPainter painter(&picture);
         for (QOpenGLWidget *view : shot.widget->findChildren<QOpenGLWidget *>()) {
-            if (view->isVisible())
-                painter.drawImage(view->mapTo(shot.widget, QPoint()), view->grabFramebuffer());
+            if (!view->isVisible())
+                continue;
+            const QPoint at = view->mapTo(shot.widget, QPoint());
+            painter.drawImage(at, view->grabFramebuffer());
+            // What the view holds (its caption) shows over its picture.
+            for (QWidget *child : view->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+                if (child->isVisible())
+                    child->render(&painter, at + child->pos(), QRegion(), QWidget::DrawChildren);
+            }
         }
     }
     picture.save(path);
-    const QString contrast =
-        name.startsWith(QLatin1String("korvo2")) ? checkContrast(shot.widget, picture.toImage()) : QString();
+    // The busy overlay dims the window behind it on purpose.
+    const bool readable = name.startsWith(QLatin1String("korvo2")) && !name.contains(QLatin1String("busy"));
+    const QString contrast = readable ? checkContrast(shot.widget, picture.toImage()) : QString();
     shot.widget->hide();
     if (shot.owned)
         delete shot.widget;

@@ -407,9 +407,9 @@ void CPositionsWizardControlPanel::setLineMode(int mode)
 
 void CPositionsWizardControlPanel::retranslate()
 {
-    static const char *const labels[3] = {"<b><font color='red'>X</font></b>",
-                                          "<b><font color='green'>Y</font></b>",
-                                          "<b><font color='blue'>Z</font>"};
+    static const char *const labels[3] = {"<b><font color='#ff5a5a'>X</font></b>",
+                                          "<b><font color='#4cd44c'>Y</font></b>",
+                                          "<b><font color='#7a8cff'>Z</font>"};
     for (int i = 0; i < m_rows; ++i)
         m_labels[i]->setText(QString::fromLatin1(labels[i]));
     if (m_sizeLabel)
