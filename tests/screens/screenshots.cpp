@@ -289,6 +289,7 @@
 #include <qtadvanceddocking/DockManager.h>
 #include <qtadvanceddocking/DockWidget.h>
 #include <qtadvanceddocking/FloatingDockContainer.h>
+#include <QStyleOption>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
@@ -3436,6 +3437,57 @@ QWidget *korvo2ValueWidgets(Ko2_Style &ko2)
 // The time editors as the recorder's item settings lay them out: fade and
 // hold side by side in their group boxes, with the seconds-and-hundredths
 // editor of the library panels below.
+// Every command picture of Korvo2's icon font beside the command it stands
+// for, as its menus, tool bars, scene tree and panels show them.
+QWidget *korvo2Icons(Ko2_Style &ko2)
+{
+    static const struct
+    {
+        ushort glyph;
+        const char *command;
+    } commands[] = {
+        {0xE9B6, "New"}, {0xE9A9, "Open..."}, {0xE9C8, "Save"}, {0xE9C9, "Save as..."},
+        {0xE970, "Undo"}, {0xE96F, "Redo"}, {0xE9D0, "Default camera"}, {0xE9D5, "Front"},
+        {0xE9D6, "Left"}, {0xE9D7, "Back"}, {0xE9D8, "Right"}, {0xE9D9, "Top"},
+        {0xE9C1, "Movie recorder"}, {0xE9CC, "Settings..."}, {0xE9A3, "DMX input"}, {0xE957, "Translate"},
+        {0xE94C, "Rotate"}, {0xE994, "Scale"}, {0xEA17, "Snap to grid"}, {0xE982, "Snap to objects"},
+        {0xE98C, "About"}, {0xE9AD, "Log"}, {0xE9B4, "Always on top"}, {0xE9B7, "On top"},
+        {0xE93F, "Build view"}, {0xE940, "Live view"}, {0xE935, "Add fixture..."}, {0xE9AE, "Import fixtures"},
+        {0xE98D, "Add object..."}, {0xE9A8, "Add group"}, {0xE9A7, "Group selected"}, {0xE9C5, "Delete"},
+        {0xE99F, "Copy"}, {0xE9B8, "Paste..."}, {0xE9DC, "Profile settings..."}, {0xE936, "Update library"},
+        {0xE98A, "Sort by index"}, {0xE9DE, "Sort by address"}, {0xE9DF, "Sort by name"}, {0xE9DA, "Reset"},
+        {0xE9DD, "Rotate by 45"}, {0xE9BA, "Texture"}, {0xE941, "Link"}, {0xE9B1, "Locked"},
+        {0xE950, "Hidden"}, {0xE93E, "3D object"}, {0xE929, "Light"}, {0xE9E4, "Motor"},
+        {0xE968, "Moving head"}, {0xE971, "Scanner"}, {0xE96A, "Par"}, {0xE96E, "Colour changer"},
+        {0xE963, "Laser"}, {0xE962, "Smoke"}, {0xE964, "Panel, LED"}, {0xE9B5, "Free"},
+        {0xE95D, "Line"}, {0xE95F, "Rectangle"}, {0xE95C, "Circle"}, {0xE9DB, "Star"},
+        {0xE95E, "Matrix"}, {0xE9E0, "Import places"}, {0xE9E1, "Add a camera"}, {0xE9A1, "Delete a camera"},
+        {0xE9D4, "Move up"}, {0xE9A4, "Move down"}, {0xE9E2, "Camera settings"}, {0xE9BB, "Play"},
+        {0xE9D1, "Stop"}, {0xE9E3, "Record video..."},
+    };
+    auto *panel = new QWidget;
+    panel->setWindowTitle(QStringLiteral("Korvo2 icons"));
+    // On Korvo2's own dark ground, which its window gives the tool bars.
+    panel->setObjectName(QStringLiteral("korvo2Icons"));
+    panel->setAttribute(Qt::WA_StyledBackground);
+    panel->setStyleSheet(QStringLiteral("#korvo2Icons { background-color: #050407; }"));
+    auto *grid = new QGridLayout(panel);
+    grid->setHorizontalSpacing(QVexStyle::scaledLength(8));
+    grid->setVerticalSpacing(QVexStyle::scaledLength(4));
+    const int size = QVexStyle::scaledLength(24);
+    const int columns = 5;
+    int i = 0;
+    for (const auto &entry : commands) {
+        auto *icon = new QLabel(panel);
+        icon->setPixmap(ko2.glyphIcon(entry.glyph)->pixmap(QSize(size, size), QIcon::Active, QIcon::On));
+        auto *name = new QLabel(QString::fromLatin1(entry.command), panel);
+        grid->addWidget(icon, i / columns, 2 * (i % columns));
+        grid->addWidget(name, i / columns, 2 * (i % columns) + 1);
+        ++i;
+    }
+    return panel;
+}
+
 QWidget *korvo2TimeEditors(Ko2_Style &)
 {
     auto *panel = new QWidget;
@@ -5613,6 +5665,7 @@ QList<Screen> screens()
          }},
         {"korvo2_value_widgets", [](Demo &) { return Shot{korvo2Look(korvo2ValueWidgets), true}; }},
         {"korvo2_time_editors", [](Demo &) { return Shot{korvo2Look(korvo2TimeEditors), true}; }},
+        {"korvo2_icons", [](Demo &) { return Shot{korvo2Look(korvo2Icons), true}; }},
         // -- end Korvo2's frame, docks and value widgets --
         // -- 2D plan mapping area and strip --
         {"plan_mapping_area", planMappingArea},
@@ -5849,6 +5902,86 @@ bool buildKorvo2Stage(const QString &library, const QTemporaryDir &folder, std::
 // Saves one row's picture: the widget, with its OpenGL views' own frames
 // painted over their places (a widget grab leaves them blank). Returns the
 // picture's problem, empty when there is none.
+// WCAG's relative luminance of a colour, 0 (black) to 1 (white).
+double relativeLuminance(QRgb colour)
+{
+    const auto linear = [](int channel) {
+        const double c = channel / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(qRed(colour)) + 0.7152 * linear(qGreen(colour)) + 0.0722 * linear(qBlue(colour));
+}
+
+double contrastRatio(QRgb a, QRgb b)
+{
+    const double la = relativeLuminance(a);
+    const double lb = relativeLuminance(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
+
+// Korvo2's buttons and labels must be readable: the text of every enabled,
+// visible one differs from its ground by a contrast ratio of at least 4.5.
+// The ground is the commonest colour of the text's box in the picture, the
+// text its pixel of the strongest contrast against that ground.
+QString checkContrast(QWidget *root, const QImage &picture)
+{
+    QStringList faults;
+    const qreal ratio = picture.devicePixelRatio();
+    for (QWidget *widget : root->findChildren<QWidget *>()) {
+        QString text;
+        QRect box = widget->rect();
+        if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
+            // A tool button showing its icon alone draws no text.
+            auto *tool = qobject_cast<QToolButton *>(widget);
+            if (tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly && !tool->icon().isNull())
+                continue;
+            text = button->text();
+            if (qobject_cast<QCheckBox *>(widget) || qobject_cast<QRadioButton *>(widget)) {
+                QStyleOptionButton option;
+                option.initFrom(widget);
+                option.text = text;
+                box = widget->style()->subElementRect(qobject_cast<QCheckBox *>(widget) ? QStyle::SE_CheckBoxContents
+                                                                                        : QStyle::SE_RadioButtonContents,
+                                                      &option, widget);
+            }
+        } else if (auto *label = qobject_cast<QLabel *>(widget)) {
+            if (!label->pixmap() && !label->movie() && !label->picture())
+                text = label->text();
+        }
+        text.remove(QLatin1Char('&'));
+        if (text.trimmed().isEmpty() || !widget->isVisibleTo(root) || !widget->isEnabled())
+            continue;
+        // Only what a scroll area or a dock leaves in sight is read.
+        box &= widget->visibleRegion().boundingRect();
+        if (box.isEmpty())
+            continue;
+        const QPoint at = widget->mapTo(root, box.topLeft());
+        const QRect pixels =
+            QRect(QPoint(qRound(at.x() * ratio), qRound(at.y() * ratio)), box.size() * ratio) & picture.rect();
+        if (pixels.width() < 4 || pixels.height() < 4)
+            continue;
+        QHash<QRgb, int> counts;
+        for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+            for (int x = pixels.left(); x <= pixels.right(); ++x)
+                ++counts[picture.pixel(x, y) | 0xFF000000u];
+        QRgb ground = 0;
+        int most = -1;
+        for (auto it = counts.constBegin(); it != counts.constEnd(); ++it) {
+            if (it.value() > most) {
+                most = it.value();
+                ground = it.key();
+            }
+        }
+        double best = 1.0;
+        for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
+            best = qMax(best, contrastRatio(it.key(), ground));
+        if (best < 4.5)
+            faults << QStringLiteral("%1 \"%2\" %3:1").arg(QString::fromLatin1(widget->metaObject()->className()),
+                                                           text.left(30), QString::number(best, 'f', 2));
+    }
+    return faults.isEmpty() ? QString() : QStringLiteral("low contrast: ") + faults.join(QStringLiteral("; "));
+}
+
 QString saveShot(const QString &name, const Shot &shot, const QString &out, QTextStream &report)
 {
     shot.widget->show();
@@ -5860,15 +5993,27 @@ QString saveShot(const QString &name, const Shot &shot, const QString &out, QTex
     {
         QPainter painter(&picture);
         for (QOpenGLWidget *view : shot.widget->findChildren<QOpenGLWidget *>()) {
-            if (view->isVisible())
-                painter.drawImage(view->mapTo(shot.widget, QPoint()), view->grabFramebuffer());
+            if (!view->isVisible())
+                continue;
+            const QPoint at = view->mapTo(shot.widget, QPoint());
+            painter.drawImage(at, view->grabFramebuffer());
+            // What the view holds (its caption) shows over its picture.
+            for (QWidget *child : view->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+                if (child->isVisible())
+                    child->render(&painter, at + child->pos(), QRegion(), QWidget::DrawChildren);
+            }
         }
     }
     picture.save(path);
+    // The busy overlay dims the window behind it on purpose.
+    const bool readable = name.startsWith(QLatin1String("korvo2")) && !name.contains(QLatin1String("busy"));
+    const QString contrast = readable ? checkContrast(shot.widget, picture.toImage()) : QString();
     shot.widget->hide();
     if (shot.owned)
         delete shot.widget;
-    const QString problem = checkPicture(path);
+    QString problem = checkPicture(path);
+    if (problem.isEmpty())
+        problem = contrast;
     report << name << ": " << (problem.isEmpty() ? path : problem) << '\n';
     report.flush();
     return problem;

@@ -79,13 +79,20 @@ static void CEngine_ease(float &level, float target)
         level = target;
 }
 
-void CEngine::animate()
+bool CEngine::animate()
 {
     ++m_steps;
+    const float ambient = m_ambientLevel;
+    const float beams = m_beamLevel;
+    const float fog = m_fogLevel;
     m_fogMove += QVector3D(0.4f, 0.4f, 1.0f);
     CEngine_ease(m_ambientLevel, m_ambientTarget);
     CEngine_ease(m_beamLevel, m_beamTarget);
     CEngine_ease(m_fogLevel, m_fogTarget);
+    bool changed = ambient != m_ambientLevel || beams != m_beamLevel || fog != m_fogLevel;
+    // The fog drifts through every beam it shows in.
+    if (m_fogEnabled && m_beams && m_beams->frontsDrawn() + m_beams->insidesDrawn() > 0)
+        changed = true;
     CKoProject *project = CKoProject::instance();
     // Lights and motors read the DMX frames; a project being read is not
     // complete enough for that.
@@ -98,19 +105,56 @@ void CEngine::animate()
             if (CEngineObject *engineObject = light->engineObject())
                 engineObject->animate();
         }
+        changed = lightsChanged() || changed;
     }
     for (CKoObject *motor : project->motors()) {
         if (auto *engineMotor = dynamic_cast<CEngineMotor *>(motor->engineObject()))
             engineMotor->step();
     }
-    // Motors mark the transforms when they turn; the world matrices follow
-    // once per step.
+    // Motors and edits mark the transforms when they move something; the
+    // world matrices follow once per step, and the geometry with them.
     if (project->transformsDirty()) {
         project->updateTransforms();
         project->setTransformsDirty(false);
+        setGBufferDirty(true);
     }
-    if (m_widget && !qFuzzyCompare(float(m_widget->devicePixelRatioF()), m_pixelRatio))
+    if (m_widget && !qFuzzyCompare(float(m_widget->devicePixelRatioF()), m_pixelRatio)) {
         m_pixelRatio = float(m_widget->devicePixelRatioF());
+        m_redrawAll = true;
+    }
+    return changed || m_redrawAll;
+}
+
+bool CEngine::lightsChanged()
+{
+    bool changed = false;
+    for (CKoObject *light : CKoProject::instance()->lights()) {
+        if (auto *engineLight = dynamic_cast<CEngineLight *>(light->engineObject()))
+            changed = engineLight->takeLookChanged() || changed;
+    }
+    return changed;
+}
+
+void CEngine::requestRedraw(QObject *view)
+{
+    for (const QPointer<QObject> &asked : qAsConst(m_redrawViews)) {
+        if (asked == view)
+            return;
+    }
+    m_redrawViews.append(view);
+}
+
+bool CEngine::takeRedraw(QList<QObject *> &views)
+{
+    const bool all = m_redrawAll;
+    m_redrawAll = false;
+    views.clear();
+    for (const QPointer<QObject> &asked : qAsConst(m_redrawViews)) {
+        if (asked)
+            views.append(asked);
+    }
+    m_redrawViews.clear();
+    return all;
 }
 
 bool CEngine::initializeGL()
@@ -432,8 +476,11 @@ void CEngine::drawFramebuffer(const QOpenGLFramebufferObject *source)
 
 void CEngine::Render()
 {
-    if (m_suspended)
+    if (m_suspended) {
+        // The picking pass owns the context now; the frame comes later.
+        requestRedraw(m_widget);
         return;
+    }
     if (!isRenderUnlocked()) {
         drawFramebuffer(m_finalBuffer);
         return;
@@ -542,8 +589,11 @@ void CEngine::Render()
     m_gBufferDirty = false;
     // The shadow maps have seen this state of the scene.
     m_sceneChanged = false;
-    if (m_camera)
+    if (m_camera && m_camera->isViewChanged()) {
+        // A glide goes on for a few frames after the input that set it.
+        requestRedraw(m_widget);
         m_camera->clearViewChanged();
+    }
 
     if (m_clipboardRequested) {
         m_clipboardRequested = false;
@@ -599,6 +649,8 @@ void CEngine::renderWireframe(QOpenGLWidget *widget, CCamera *camera)
     }
     wire->release();
     gl->glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    if (camera->isViewChanged())
+        requestRedraw(widget);
     camera->clearViewChanged();
     m_rendering = false;
 }

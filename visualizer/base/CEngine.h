@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QMap>
 #include <QPointer>
 #include <QSizeF>
@@ -47,8 +48,10 @@ public:
 
     // One renderer step per render tick: each global level eases a tenth of
     // the way to its target and snaps to it once closer than 0.01; lights
-    // and motors take their DMX values and motors move a step.
-    void animate();
+    // and motors take their DMX values and motors move a step. True when
+    // the step changed what the views show, so that a still scene costs no
+    // frames.
+    bool animate();
     quint64 animationSteps() const { return m_steps; }
 
     // Adopts the current context as the main view's: takes its 3.1 function
@@ -129,22 +132,22 @@ public:
     // Each level eases toward its target frame by frame; a project file
     // stores the levels and gives back targets.
     float ambientLevel() const { return m_ambientLevel; }
-    void setAmbientLevel(float level) { m_ambientLevel = level; }
+    void setAmbientLevel(float level) { changeSetting(m_ambientLevel, level); }
     float ambientTarget() const { return m_ambientTarget; }
     void setAmbientTarget(float level) { m_ambientTarget = level; }
     float beamLevel() const { return m_beamLevel; }
-    void setBeamLevel(float level) { m_beamLevel = level; }
+    void setBeamLevel(float level) { changeSetting(m_beamLevel, level); }
     float beamTarget() const { return m_beamTarget; }
     void setBeamTarget(float level) { m_beamTarget = level; }
     float fogLevel() const { return m_fogLevel; }
-    void setFogLevel(float level) { m_fogLevel = level; }
+    void setFogLevel(float level) { changeSetting(m_fogLevel, level); }
     float fogTarget() const { return m_fogTarget; }
     void setFogTarget(float level) { m_fogTarget = level; }
     // The fog's drift, a step further each animation step.
     QVector3D fogMove() const { return m_fogMove; }
     // The setting "AAliasing": the final image is anti-aliased.
     bool fxaaEnabled() const { return m_fxaaEnabled; }
-    void setFxaaEnabled(bool on) { m_fxaaEnabled = on; }
+    void setFxaaEnabled(bool on) { changeSetting(m_fxaaEnabled, on); }
     // The setting "Shadow"; switching redraws the geometry buffer. While
     // shadows were off the other passes took in the lights' moves, so
     // switching on redraws every lit light's map.
@@ -154,16 +157,20 @@ public:
         if (on && !m_shadowsEnabled)
             m_sceneChanged = true;
         m_shadowsEnabled = on;
-        m_gBufferDirty = true;
+        setGBufferDirty(true);
     }
     bool fogEnabled() const { return m_fogEnabled; }
-    void setFogEnabled(bool on) { m_fogEnabled = on; }
+    void setFogEnabled(bool on) { changeSetting(m_fogEnabled, on); }
     // 4 low, 8 medium, 32 high.
     int quality() const { return m_quality; }
-    void setQuality(int quality) { m_quality = quality; }
-    // The geometry buffer is drawn again in the next frame.
+    void setQuality(int quality) { changeSetting(m_quality, quality); }
+    // The geometry buffer is drawn again in the next frame, in every view.
     bool gBufferDirty() const { return m_gBufferDirty; }
-    void setGBufferDirty(bool dirty) { m_gBufferDirty = dirty; }
+    void setGBufferDirty(bool dirty)
+    {
+        m_gBufferDirty = dirty;
+        m_redrawAll = m_redrawAll || dirty;
+    }
 
     float renderWidth() const { return m_renderWidth; }
     float renderHeight() const { return m_renderHeight; }
@@ -193,13 +200,38 @@ public:
     void requestClipboardCopy() { m_clipboardRequested = true; }
     bool isClipboardCopyRequested() const { return m_clipboardRequested; }
 
-    // Set by whatever changes the picture outside the scene (video frames);
-    // the frame clears it once it has redrawn.
+    // Set by whatever changes the scene or the picture outside it (an edit,
+    // a selection, video frames): every view draws again, the geometry
+    // buffer and the shadow maps with it. The frame clears it once it has
+    // redrawn.
     bool isSceneChanged() const { return m_sceneChanged; }
-    void setSceneChanged(bool changed) { m_sceneChanged = changed; }
+    void setSceneChanged(bool changed)
+    {
+        m_sceneChanged = changed;
+        if (changed)
+            setGBufferDirty(true);
+    }
+
+    // Views draw only when something changed. A request for all views
+    // stands until the render tick takes it; a view whose camera still
+    // glides asks for itself alone.
+    void requestRedraw() { m_redrawAll = true; }
+    void requestRedraw(QObject *view);
+    bool isRedrawRequested() const { return m_redrawAll; }
+    // What the tick repaints: true for every view, else the views that
+    // asked (listed in views). Both requests are cleared.
+    bool takeRedraw(QList<QObject *> &views);
 
 private:
     CEngine() = default;
+    template <typename T> void changeSetting(T &setting, T value)
+    {
+        if (setting != value)
+            m_redrawAll = true;
+        setting = value;
+    }
+    // True when a light looks different after this step than before.
+    bool lightsChanged();
     bool checkOpenGL();
     void createFogTexture();
     void renderGeometry();
@@ -237,6 +269,8 @@ private:
     bool m_rendering = false;
     bool m_clipboardRequested = false;
     bool m_sceneChanged = false;
+    bool m_redrawAll = true;
+    QList<QPointer<QObject>> m_redrawViews;
     QPointer<QOpenGLWidget> m_widget;
     bool m_initialized = false;
     CShaderSet *m_programs = nullptr;

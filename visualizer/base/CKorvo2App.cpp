@@ -26,6 +26,7 @@
 #include <QTimerEvent>
 
 #include <cstdlib>
+#include <cstring>
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
@@ -43,6 +44,7 @@ CKorvo2App::CKorvo2App(int &argc, char **argv)
     : QVexApplication(argc, argv)
     , m_buildDate(compileDate(__DATE__))
     , m_dmxFrames(new quint8[FrameBytes]())
+    , m_dmxIncoming(new quint8[FrameBytes]())
 {
     s_instance = this;
     setAttribute(Qt::AA_DontShowIconsInMenus);
@@ -226,7 +228,14 @@ void CKorvo2App::onZov3E2DmxDataReceived()
         }
         return;
     }
-    m_link->dmxData()->copyTo(m_dmxFrames.get(), FrameBytes);
+    quint32 mark = 0;
+    if (!m_link->dmxData()->copyTo(m_dmxIncoming.get(), FrameBytes, &mark))
+        return;
+    const size_t length = qMin<size_t>(mark, FrameBytes);
+    if (std::memcmp(m_dmxIncoming.get(), m_dmxFrames.get(), length) == 0)
+        return;
+    std::memcpy(m_dmxFrames.get(), m_dmxIncoming.get(), length);
+    CEngine::instance()->requestRedraw();
 }
 
 void CKorvo2App::onZov3E2FixturesChanged()
@@ -287,11 +296,18 @@ void CKorvo2App::timerEvent(QTimerEvent *event)
     ++m_renderTicks;
     if (!isRenderUnlocked() || CKoProject::instance()->isLoading())
         return;
-    CEngine::instance()->animate();
+    // A still scene costs no frames: the views repaint only after a step
+    // that changed what they show, an edit, or a camera still on its way.
+    CEngine *engine = CEngine::instance();
+    const bool stepChanged = engine->animate();
+    QList<QObject *> asked;
+    const bool all = engine->takeRedraw(asked) || stepChanged;
+    if (!all && asked.isEmpty())
+        return;
     const QList<QWidget *> views = Ko2_MainWindow::instance() ? Ko2_MainWindow::instance()->views()
                                                               : QList<QWidget *>();
     for (QWidget *view : views) {
-        if (view->isVisible())
+        if (view->isVisible() && (all || asked.contains(view)))
             view->update();
     }
 }

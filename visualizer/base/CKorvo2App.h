@@ -42,9 +42,11 @@ public:
     // 0 outside universes 1 to 40.
     quint8 dmxValue(const CDmxAddr &address) const;
     const quint8 *dmxBuffer() const { return m_dmxFrames.get(); }
-    void setWindowModified(bool modified);
+    // Both act on the main window and the event loop alone, so that a log
+    // sink reaches them also where no application object of this kind runs.
+    static void setWindowModified(bool modified);
     // terminate ends the process at once with exit code 1, saving nothing.
-    void quit(bool clearModified, bool terminate);
+    static void quit(bool clearModified, bool terminate);
     QString projectDisplayName() const;
     // The controller asked the program to end. A request met in an event
     // loop of the start-up (the splash waiting for the window) has ended that
@@ -86,6 +88,9 @@ private:
     int m_renderTimerId = 0;
     bool m_shutdownRequested = false;
     std::unique_ptr<quint8[]> m_dmxFrames;
+    // The segment's bytes land here first: a frame equal to the last one
+    // changes nothing on the stage and asks for no picture.
+    std::unique_ptr<quint8[]> m_dmxIncoming;
     // A copy of the DMX frame waits for the project lock to go.
     bool m_dmxPending = false;
     QList<QMetaObject::Connection> m_linkConnections;

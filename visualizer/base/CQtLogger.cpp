@@ -1,5 +1,8 @@
 #include "CQtLogger.h"
 
+#include "CKorvo2App.h"
+#include "Ko2_MainWindow.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QMessageBox>
@@ -38,13 +41,15 @@ void CQtLogger::log(const QString &text, int level)
         QMessageLogger().debug() << "[Warning] " << plain.toUtf8().constData();
         break;
     case LogLevel::Error:
-        QMessageBox::warning(nullptr, QCoreApplication::applicationName(), plain, QMessageBox::Ok);
+        QMessageBox::warning(Ko2_MainWindow::instance(), QCoreApplication::applicationName(), plain, QMessageBox::Ok);
         break;
     case LogLevel::FatalError:
-        QMessageBox::critical(nullptr, QCoreApplication::applicationName(), plain, QMessageBox::Ok);
+        QMessageBox::critical(Ko2_MainWindow::instance(), QCoreApplication::applicationName(), plain,
+                              QMessageBox::Ok);
         // The end comes through the event loop: the caller gets control back
         // first and must not count on what the failed step was to produce.
-        QCoreApplication::quit();
+        // Nothing asks to save on the way out.
+        CKorvo2App::quit(true, false);
         break;
     default:
         QMessageLogger().debug() << "[Info] " << plain.toUtf8().constData();

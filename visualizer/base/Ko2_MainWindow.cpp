@@ -419,8 +419,10 @@ void Ko2_MainWindow::createStatusBar()
         group(QtVexWord::tr("Renderer:"), &m_rendererValue), group(QStringLiteral("OpenGL"), &m_openGLValue),
         group(QtVexWord::tr("FPS:"), &m_fpsValue), group(QtVexWord::tr("Points: "), &m_pointsValue),
         group(QString(), &m_linkValue, &m_linkCaption)};
-    groups[2]->setFixedWidth(100);
-    m_fpsValue->setFixedWidth(80);
+    // At least as wide as the layout asks, and wider for the render size of
+    // a maximised window ("31 (1173.58x653.33)"), which a fixed width cut.
+    groups[2]->setMinimumWidth(100);
+    m_fpsValue->setMinimumWidth(80);
     for (int i = 0; i < groups.size(); ++i) {
         if (i > 0)
             bar->addPermanentWidget(new CVerticalSeparator(bar));
@@ -447,11 +449,11 @@ void Ko2_MainWindow::retranslate()
                  {SaveAction, 0xE9C8, "Save", "Save the current project"},
                  {SaveAsAction, 0xE9C9, "Save as...", "Save the current project under a new name"},
                  {DefaultCameraAction, 0xE9D0, "Default", "Reset the camera position"},
-                 {FrontCameraAction, 0xE9D0, "Front", "View from the front"},
-                 {LeftCameraAction, 0xE9D0, "Left", "View from the left"},
-                 {BackCameraAction, 0xE9D0, "Back", "View from the back"},
-                 {RightCameraAction, 0xE9D0, "Right", "View from the right"},
-                 {TopCameraAction, 0xE9D0, "Top", "View from the top"},
+                 {FrontCameraAction, 0xE9D5, "Front", "View from the front"},
+                 {LeftCameraAction, 0xE9D6, "Left", "View from the left"},
+                 {BackCameraAction, 0xE9D7, "Back", "View from the back"},
+                 {RightCameraAction, 0xE9D8, "Right", "View from the right"},
+                 {TopCameraAction, 0xE9D9, "Top", "View from the top"},
                  {MovieRecorderAction, 0xE9C1, "Movie recorder", "Make an video"},
                  {SettingsAction, 0xE9CC, "Settings...", "Settings..."},
                  {DmxInputAction, 0xE9A3, "DMX input", "DMX input"},

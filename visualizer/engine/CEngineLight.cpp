@@ -222,6 +222,21 @@ QList<QPair<const CFPXWheelImage *, CFPXWheelState *>> CEngineLight::ownWheels()
     return wheels;
 }
 
+bool CEngineLight::takeLookChanged()
+{
+    QVector<double> look{m_intensity,         m_dimmer,         double(m_shutterOpen), double(m_strobeVisible),
+                         m_mixColor.x(),      m_mixColor.y(),   m_mixColor.z(),        m_emitterColor.x(),
+                         m_emitterColor.y(),  m_emitterColor.z(), m_zoom,              m_focus,
+                         m_iris,              double(m_prismFacets), m_prismRotation};
+    forOwnWheels([&look](const CFPXWheelImage *, CFPXWheelState *record) {
+        look << record->position() << record->spinAngle();
+    });
+    if (look == m_lastLook)
+        return false;
+    m_lastLook.swap(look);
+    return true;
+}
+
 CFPXWheelState *CEngineLight::wheelOf(const CFPXChannel *channel) const
 {
     const CKoFixture *owner = fixture();
@@ -599,7 +614,8 @@ void CEngineLight::layoutLens()
     const QPoint cell = own->gridPosition();
     QVector3D place = lens->position();
     place.setX(cell.x() * hx + (columns > 1 ? hx / 2.0f - (extent.x() - bx) / 2.0f : 0.0f));
-    place.setZ(cell.y() * hz + (rows > 1 ? hz / 2.0f - (extent.z() - bz) / 2.0f : 0.0f));
+    // Row 0 on the same side as the fixture's own bulb layout puts it.
+    place.setZ(-(cell.y() * hz + (rows > 1 ? hz / 2.0f - (extent.z() - bz) / 2.0f : 0.0f)));
     lens->setPosition(place);
 }
 

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QPair>
+#include <QVector>
 #include <QVector4D>
 
 class CFPXChannel;
@@ -85,6 +86,9 @@ public:
     QVector3D mixColor() const { return m_mixColor; }
     QVector3D emitterColor() const { return m_emitterColor; }
     quint32 frameCounter() const { return m_frameCounter; }
+    // True when what the beam shows (level, colour, shape, wheels) differs
+    // from the last call's; the first call is true.
+    bool takeLookChanged();
 
 private:
     CKoLight *light() const;
@@ -136,4 +140,5 @@ private:
     bool m_cachedVisible = false;
     bool m_projectionValid = false;
     quint32 m_frameCounter = 0;
+    QVector<double> m_lastLook;
 };

@@ -104,6 +104,15 @@ void CGizmo::setMode(int mode)
         return;
     m_mode = mode;
     CKoProject::instance()->clearSelection();
+    // The grid and the handles come and go with the mode.
+    CEngine::instance()->requestRedraw();
+}
+
+void CGizmo::setTransformKind(int kind)
+{
+    if (kind != m_transformKind)
+        CEngine::instance()->requestRedraw();
+    m_transformKind = kind;
 }
 
 void CGizmo::setPickingBuffer(CPickingBuffer *buffer)

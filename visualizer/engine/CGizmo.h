@@ -68,7 +68,7 @@ public:
     void setMode(int mode);
     bool isEditing() const { return m_mode == BuildMode; }
     int transformKind() const { return m_transformKind; }
-    void setTransformKind(int kind) { m_transformKind = kind; }
+    void setTransformKind(int kind);
     // Owned; the view replaces it at every resize, with its context current.
     CPickingBuffer *pickingBuffer() const { return m_pickingBuffer; }
     void setPickingBuffer(CPickingBuffer *buffer);

@@ -14,10 +14,13 @@
 #include <QVector4D>
 #include <QtConcurrent>
 
+#include <assimp/IOSystem.hpp>
 #include <assimp/Importer.hpp>
+#include <assimp/MemoryIOWrapper.h>
 #include <assimp/material.h>
 #include <assimp/scene.h>
 
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -38,6 +41,40 @@ void CMeshAssimpModel_widen(const QVector3D &p, QVector3D &low, QVector3D &high)
         high[axis] = qMax(high[axis], p[axis]);
     }
 }
+
+// The files a model names beside itself (an OBJ's material library) are
+// read from the model's own folder, through Qt, so that a model in the
+// resources finds them as well as one on disk.
+class CMeshAssimpModel_Folder : public Assimp::IOSystem
+{
+public:
+    explicit CMeshAssimpModel_Folder(const QString &directory) : m_directory(directory) {}
+
+    bool Exists(const char *name) const override { return QFileInfo::exists(resolve(name)); }
+    char getOsSeparator() const override { return '/'; }
+    Assimp::IOStream *Open(const char *name, const char *mode) override
+    {
+        if (!mode || mode[0] != 'r')
+            return nullptr;
+        QFile file(resolve(name));
+        if (!file.open(QIODevice::ReadOnly))
+            return nullptr;
+        const QByteArray bytes = file.readAll();
+        auto *copy = new uint8_t[size_t(bytes.size()) + 1];
+        std::memcpy(copy, bytes.constData(), size_t(bytes.size()));
+        return new Assimp::MemoryIOStream(copy, size_t(bytes.size()), true);
+    }
+    void Close(Assimp::IOStream *stream) override { delete stream; }
+
+private:
+    QString resolve(const char *name) const
+    {
+        const QString text = QString::fromUtf8(name);
+        return QFileInfo(text).isAbsolute() || text.startsWith(QLatin1Char(':')) ? text : m_directory + text;
+    }
+
+    QString m_directory;
+};
 
 } // namespace
 
@@ -71,6 +108,7 @@ CMeshAssimpModel::~CMeshAssimpModel() = default;
 bool CMeshAssimpModel::load(const QByteArray &data)
 {
     Assimp::Importer importer;
+    importer.SetIOHandler(new CMeshAssimpModel_Folder(m_directory));
     // No hint: the format is told by the content, whatever the file is called.
     const aiScene *scene = importer.ReadFileFromMemory(data.constData(), size_t(data.size()),
                                                         CMeshAssimpModel_importFlags, "");

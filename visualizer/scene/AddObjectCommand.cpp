@@ -74,6 +74,9 @@ void AddObjectCommand::redo()
         AddObjectCommand_processEvents();
     }
     AddObjectCommand_finish();
+    // What was added is what is selected next, not one more among the
+    // objects selected before.
+    project->clearSelection();
     for (CKoObject *object : qAsConst(m_objects))
         object->setSelected(true, true);
 }

@@ -24,6 +24,7 @@
 #include <QXmlStreamWriter>
 
 #include <cmath>
+#include <tuple>
 
 namespace {
 
@@ -82,14 +83,18 @@ bool CKoObject::lessByAddress(const CKoObject *a, const CKoObject *b)
 {
     const auto *fa = dynamic_cast<const CKoFixture *>(a);
     const auto *fb = dynamic_cast<const CKoFixture *>(b);
-    if (!fa || !fb || !fa->addr() || !fb->addr())
+    if (!fa || !fb)
         return false;
-    const auto channel = [](const CFixtureAddr *addr) {
-        return (qint64(addr->universe) - 1) * addr->channelsPerUniverse + addr->address;
+    // Unpatched fixtures have no channel to compare: they follow the
+    // patched ones by number, so that the order stays strict for a sort.
+    const auto key = [](const CKoFixture *fixture) {
+        const CFixtureAddr *addr = fixture->addr();
+        if (!addr || !fixture->isPatched())
+            return std::make_tuple(1, qint64(0), fixture->index());
+        return std::make_tuple(0, (qint64(addr->universe) - 1) * addr->channelsPerUniverse + addr->address,
+                               fixture->index());
     };
-    const qint64 ca = channel(fa->addr());
-    const qint64 cb = channel(fb->addr());
-    return ca != cb ? ca < cb : fa->index() < fb->index();
+    return key(fa) < key(fb);
 }
 
 bool CKoObject::lessByNumber(const CKoObject *a, const CKoObject *b)

@@ -106,7 +106,8 @@ public:
 
     // Orders of a folder's children in the scene tree. The first two hold
     // only between fixtures (false otherwise): by DMX channel counted over
-    // all universes, equal channels by fixture number; by fixture number.
+    // all universes, equal channels by fixture number, unpatched fixtures
+    // after the patched ones by number; by fixture number.
     static bool lessByAddress(const CKoObject *a, const CKoObject *b);
     static bool lessByNumber(const CKoObject *a, const CKoObject *b);
     static bool lessByName(const CKoObject *a, const CKoObject *b);

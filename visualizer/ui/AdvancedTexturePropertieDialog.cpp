@@ -19,7 +19,7 @@
 
 namespace {
 
-const int AdvancedTexture_linkGlyph = 59713;
+const int AdvancedTexture_linkGlyph = 0xE941;
 
 QString AdvancedTexture_lastPart(const QString &path)
 {

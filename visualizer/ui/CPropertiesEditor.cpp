@@ -33,8 +33,8 @@
 
 namespace {
 
-const int PropertiesEditor_resetGlyph = 0xE9C5;
-const int PropertiesEditor_rotateGlyph = 0xE96F;
+const int PropertiesEditor_resetGlyph = 0xE9DA;
+const int PropertiesEditor_rotateGlyph = 0xE9DD;
 const int PropertiesEditor_textureGlyph = 0xE9BA;
 const float PropertiesEditor_feet = 30.48f;
 
@@ -96,8 +96,8 @@ CPropertiesEditor::CPropertiesEditor(QWidget *parent)
 
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(2);
-    const char *const axes[3] = {"<b><font color='red'>X</font></b>", "<b><font color='green'>Y</font></b>",
-                                 "<b><font color='blue'>Z</font></b>"};
+    const char *const axes[3] = {"<b><font color='#ff5a5a'>X</font></b>", "<b><font color='#4cd44c'>Y</font></b>",
+                                 "<b><font color='#7a8cff'>Z</font></b>"};
     for (int axis = 0; axis < 3; ++axis) {
         auto *header = new QLabel(QString::fromLatin1(axes[axis]), this);
         header->setObjectName(QStringLiteral("gpbLabelXYZ"));

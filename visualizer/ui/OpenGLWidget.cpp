@@ -159,6 +159,7 @@ void OpenGLWidget::mousePressEvent(QMouseEvent *event)
     m_selection = QPainterPath();
     m_pressPos = event->pos();
     emit inputPassed(int(event->type()));
+    CEngine::instance()->requestRedraw(this);
     makeCurrent();
     m_gizmo->onMousePress(event);
     doneCurrent();
@@ -175,6 +176,7 @@ void OpenGLWidget::mouseMoveEvent(QMouseEvent *event)
         update();
     } else {
         emit inputPassed(int(event->type()));
+        CEngine::instance()->requestRedraw(this);
         m_gizmo->onMouseMove(event);
     }
     QOpenGLWidget::mouseMoveEvent(event);
@@ -185,6 +187,7 @@ void OpenGLWidget::mouseReleaseEvent(QMouseEvent *event)
     if (!isRenderUnlocked())
         return;
     emit inputPassed(int(event->type()));
+    CEngine::instance()->requestRedraw(this);
     m_gizmo->onMouseRelease(event);
     m_selection = QPainterPath();
     update();
@@ -194,6 +197,7 @@ void OpenGLWidget::mouseReleaseEvent(QMouseEvent *event)
 void OpenGLWidget::mouseDoubleClickEvent(QMouseEvent *event)
 {
     emit inputPassed(int(event->type()));
+    CEngine::instance()->requestRedraw(this);
     if (Ko2_MainWindow *window = Ko2_MainWindow::instance())
         window->toggleViewMaximized(this);
     QOpenGLWidget::mouseDoubleClickEvent(event);
@@ -202,6 +206,7 @@ void OpenGLWidget::mouseDoubleClickEvent(QMouseEvent *event)
 void OpenGLWidget::wheelEvent(QWheelEvent *event)
 {
     emit inputPassed(int(event->type()));
+    CEngine::instance()->requestRedraw(this);
     m_gizmo->onWheel(event);
     update();
     QOpenGLWidget::wheelEvent(event);
@@ -210,6 +215,7 @@ void OpenGLWidget::wheelEvent(QWheelEvent *event)
 void OpenGLWidget::keyPressEvent(QKeyEvent *event)
 {
     emit inputPassed(int(event->type()));
+    CEngine::instance()->requestRedraw(this);
     m_gizmo->onKeyPress(event);
     update();
     QOpenGLWidget::keyPressEvent(event);

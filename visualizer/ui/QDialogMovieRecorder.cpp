@@ -25,8 +25,8 @@
 namespace {
 
 const int MovieRecorder_tickMsecs = 40;
-const int MovieRecorder_playGlyph = 59835;
-const int MovieRecorder_stopGlyph = 59857;
+const int MovieRecorder_playGlyph = 0xE9BB;
+const int MovieRecorder_stopGlyph = 0xE9D1;
 const float MovieRecorder_twoPi = 6.28318530718f;
 
 QDialogMovieRecorder::WriterFactory &MovieRecorder_writerFactory()
@@ -51,13 +51,15 @@ const VEXTime MovieRecorder_maximumTime = VEXTime::fromEngineTicks(65535);
 
 // The camera turns the short way round, and from anywhere to an angle of
 // exactly 0 it goes on forward to a whole turn.
+// The short way round: a turn of more than half a circle goes the other
+// way (90 degrees to 0 turns back by 90, 350 to 0 forward by 10).
 float MovieRecorder_angle(float start, float target, float t)
 {
-    float delta = target - start;
+    float delta = std::fmod(target - start, MovieRecorder_twoPi);
     if (delta > MovieRecorder_twoPi / 2.0f)
         delta -= MovieRecorder_twoPi;
-    else if (target == 0.0f && start != 0.0f)
-        delta = MovieRecorder_twoPi - start;
+    else if (delta < -MovieRecorder_twoPi / 2.0f)
+        delta += MovieRecorder_twoPi;
     return start + t * delta;
 }
 
@@ -216,13 +218,13 @@ QDialogMovieRecorder::QDialogMovieRecorder(QWidget *parent)
         void (QDialogMovieRecorder::*slot)();
     };
     static const ActionSetUp setUps[ActionCount] = {
-        {59789, "Add an camera", &QDialogMovieRecorder::OnPressAdd},
-        {59809, "Delete an camera", &QDialogMovieRecorder::OnPressDelete},
-        {59860, "Move up", &QDialogMovieRecorder::OnPressMoveUp},
-        {59812, "Move down", &QDialogMovieRecorder::OnPressMoveDown},
-        {59852, "Settings", &QDialogMovieRecorder::OnItemSettings},
+        {0xE9E1, "Add a camera", &QDialogMovieRecorder::OnPressAdd},
+        {0xE9A1, "Delete a camera", &QDialogMovieRecorder::OnPressDelete},
+        {0xE9D4, "Move up", &QDialogMovieRecorder::OnPressMoveUp},
+        {0xE9A4, "Move down", &QDialogMovieRecorder::OnPressMoveDown},
+        {0xE9E2, "Settings", &QDialogMovieRecorder::OnItemSettings},
         {MovieRecorder_playGlyph, "Play/Stop", &QDialogMovieRecorder::OnPressPlay},
-        {59841, "Record video...", &QDialogMovieRecorder::OnPressRecord},
+        {0xE9E3, "Record video...", &QDialogMovieRecorder::OnPressRecord},
     };
     for (int i = 0; i < ActionCount; ++i) {
         m_actions[i] = m_toolBar->addAction(MovieRecorder_icon(setUps[i].glyph), QtVexWord::tr(setUps[i].text));

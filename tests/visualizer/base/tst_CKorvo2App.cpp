@@ -13,6 +13,7 @@
 #include "CFixtureAddr.h"
 #include "Zov3E2_SharedSettings.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -37,6 +38,16 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override { ++paints; }
 };
+
+// The renderer's levels at their targets: no fade runs that a tick would
+// have to show.
+void settleLevels()
+{
+    CEngine *engine = CEngine::instance();
+    engine->setAmbientLevel(engine->ambientTarget());
+    engine->setBeamLevel(engine->beamTarget());
+    engine->setFogLevel(engine->fogTarget());
+}
 
 // Delivers the repaints that update() asked for, so that none is pending.
 void flushRepaints(QWidget *view)
@@ -309,18 +320,61 @@ private slots:
         flushRepaints(view);
         const int paints = view->paints;
 
+        settleLevels();
         CSceneLockGuard guard(projectLocked, renderLocked);
         CKoProject::instance()->setLoading(loading);
         const quint64 ticks = app()->renderTicks();
         const quint64 steps = CEngine::instance()->animationSteps();
+        // Something changed: the tick repaints; a second one with nothing
+        // new leaves the picture as it is.
+        CEngine::instance()->requestRedraw();
         QTimerEvent tick(0);
+        QCoreApplication::sendEvent(app(), &tick);
+        flushRepaints(view);
+        QCOMPARE(view->paints, paints + (animates ? 1 : 0));
         QCoreApplication::sendEvent(app(), &tick);
         CKoProject::instance()->setLoading(false);
         flushRepaints(view);
-        QCOMPARE(app()->renderTicks(), ticks + 1);
-        QCOMPARE(CEngine::instance()->animationSteps(), steps + (animates ? 1 : 0));
+        QCOMPARE(app()->renderTicks(), ticks + 2);
+        QCOMPARE(CEngine::instance()->animationSteps(), steps + (animates ? 2 : 0));
         QCOMPARE(view->paints, paints + (animates ? 1 : 0));
         QCOMPARE(hidden->paints, 0);
+    }
+
+    // A view that asks alone (its camera still glides) is repainted alone;
+    // a change of the model repaints every view.
+    void renderTickRepaintsWhoAsked()
+    {
+        Ko2_MainWindow window;
+        auto *frame = new QWidget;
+        auto *asking = new PaintCounter;
+        auto *other = new PaintCounter;
+        auto *layout = new QHBoxLayout(frame);
+        layout->addWidget(asking);
+        layout->addWidget(other);
+        window.setCentralWidget(frame);
+        window.addView(asking);
+        window.addView(other);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        settleLevels();
+        QTimerEvent tick(0);
+        QCoreApplication::sendEvent(app(), &tick);
+        flushRepaints(asking);
+        const int askingPaints = asking->paints;
+        const int otherPaints = other->paints;
+
+        CEngine::instance()->requestRedraw(asking);
+        QCoreApplication::sendEvent(app(), &tick);
+        flushRepaints(asking);
+        QCOMPARE(asking->paints, askingPaints + 1);
+        QCOMPARE(other->paints, otherPaints);
+
+        CKoProject::instance()->setTransformsDirty(true);
+        QCoreApplication::sendEvent(app(), &tick);
+        flushRepaints(asking);
+        QCOMPARE(asking->paints, askingPaints + 2);
+        QCOMPARE(other->paints, otherPaints + 1);
     }
 
     void nestedGuardsEndAtZero()

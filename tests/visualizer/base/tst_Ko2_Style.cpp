@@ -1,7 +1,12 @@
 #include <QtTest>
 
+#include "Ko2_MainWindow.h"
 #include "Ko2_Style.h"
+#include "QDialogMovieRecorder.h"
 #include "ZenTestMain.h"
+
+#include <QAction>
+#include <QHash>
 
 #include <QFontInfo>
 #include <QLineEdit>
@@ -43,6 +48,34 @@ private slots:
         QCOMPARE(m_style->glyphIcon(0xE900), icon);
         QVERIFY(m_style->glyphIcon(0xEA2D) != icon);
         QVERIFY(!m_style->glyphIcon(0xEA2D)->isNull());
+    }
+
+    // Every command of the window, its scene tree and the movie recorder
+    // shows a picture of its own; one command in two places (About in the
+    // menu and on the bar) keeps its one picture.
+    void commandsHaveIconsOfTheirOwn()
+    {
+        Ko2_MainWindow::setViewFactory([](int, QWidget *parent) -> QWidget * { return new QWidget(parent); });
+        Ko2_MainWindow window;
+        window.initialize();
+        Ko2_MainWindow::setViewFactory({});
+        QDialogMovieRecorder recorder(nullptr);
+        QHash<QByteArray, QString> commandOf;
+        int pictures = 0;
+        for (QAction *action : window.findChildren<QAction *>() + recorder.findChildren<QAction *>()) {
+            if (action->icon().isNull())
+                continue;
+            const QString command = action->text().remove(QLatin1Char('&'));
+            const QImage picture = action->icon().pixmap(32, QIcon::Normal, QIcon::Off).toImage();
+            const QByteArray key(reinterpret_cast<const char *>(picture.constBits()), int(picture.sizeInBytes()));
+            const QString owner = commandOf.value(key);
+            QVERIFY2(owner.isEmpty() || owner == command, qPrintable(owner + QStringLiteral(" / ") + command));
+            commandOf.insert(key, command);
+            ++pictures;
+        }
+        // The camera menu alone has seven commands.
+        QVERIFY2(commandOf.size() >= 40, qPrintable(QString::number(commandOf.size())));
+        QVERIFY(pictures >= commandOf.size());
     }
 
     void outsideTheFontIsEmpty_data()

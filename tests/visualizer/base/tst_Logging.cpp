@@ -6,6 +6,11 @@
 #include <QAbstractButton>
 #include <QMessageBox>
 
+#include "CKorvo2App.h"
+#include "Ko2_MainWindow.h"
+
+#include <memory>
+
 namespace {
 
 QStringList g_loggingMessages;
@@ -125,15 +130,20 @@ private slots:
         QVERIFY(!QApplication::activeModalWidget());
     }
 
+    // The box stands over the main window when there is one.
     void errorIsShownNotWritten()
     {
         CQtLogger logger;
-        LoggingBoxCloser closer;
-        closer.arm();
-        ILogger::logToAll(LogLevel::Error, QStringLiteral("Invalid{pad20}path"));
-        QCOMPARE(closer.text, QStringLiteral("Invalid\tpath"));
-        QCOMPARE(closer.title, QStringLiteral("Korvo2"));
-        QCOMPARE(closer.icon, QMessageBox::Warning);
+        for (bool withWindow : {false, true}) {
+            std::unique_ptr<Ko2_MainWindow> window(withWindow ? new Ko2_MainWindow : nullptr);
+            LoggingBoxCloser closer;
+            closer.arm();
+            ILogger::logToAll(LogLevel::Error, QStringLiteral("Invalid{pad20}path"));
+            QCOMPARE(closer.text, QStringLiteral("Invalid\tpath"));
+            QCOMPARE(closer.title, QStringLiteral("Korvo2"));
+            QCOMPARE(closer.icon, QMessageBox::Warning);
+            QCOMPARE(closer.parent, static_cast<QWidget *>(window.get()));
+        }
         QCOMPARE(g_loggingMessages, QStringList());
     }
 
@@ -183,6 +193,10 @@ private slots:
     {
         CQtLogger logger;
         LoggingBoxCloser closer;
+        // A modified project is not offered for saving on the way out.
+        Ko2_MainWindow window;
+        CKorvo2App::setWindowModified(true);
+        QVERIFY(window.isWindowModified());
         QEventLoop loop;
         QTimer::singleShot(0, [&] {
             closer.arm();
@@ -192,7 +206,8 @@ private slots:
         QCOMPARE(loop.exec(), 0);
         QCOMPARE(closer.text, QStringLiteral("Failed to start"));
         QCOMPARE(closer.icon, QMessageBox::Critical);
-        QCOMPARE(closer.parent, nullptr);
+        QCOMPARE(closer.parent, &window);
+        QVERIFY(!window.isWindowModified());
         QCOMPARE(g_loggingMessages, QStringList());
     }
 };

@@ -254,13 +254,14 @@ void tst_CEngineObject::panelLayoutBulbs()
         QCOMPARE(place.x(), xs[i % 4]);
         QCOMPARE(place.z(), i < 4 ? 10.0f : -10.0f);
     }
-    // The engine keeps the bulbs in their cells, with no margin on a panel.
+    // The engine keeps the bulbs in their cells, with no margin on a panel,
+    // each row on the side the fixture's layout gave it.
     for (int i = 0; i < 8; ++i)
         rig.engineLight(i)->layoutLens();
     for (int i = 0; i < 8; ++i) {
         const QVector3D place = rig.light(i)->parent()->position();
         QCOMPARE(place.x(), xs[i % 4] * 100.25f / 100.0f);
-        QCOMPARE(place.z(), (i < 4 ? -1.0f : 1.0f) * 40.25f / 4.0f);
+        QCOMPARE(place.z(), (i < 4 ? 1.0f : -1.0f) * 40.25f / 4.0f);
     }
     // The lights belong to their beams: the bulbs go back before the base.
     for (int i = 0; i < 8; ++i)

@@ -364,6 +364,22 @@ private slots:
             QVERIFY(sub->material);
     }
 
+    // An OBJ model finds its material library beside it, though the
+    // importer reads the model from memory.
+    void objMaterialLibraryBesideTheModel()
+    {
+        CMeshAssimpModel model(fixture(QStringLiteral("red_square.obj")), false);
+        QVERIFY(model.root());
+        QStringList names;
+        for (const QSharedPointer<SMaterial> &material : model.materials())
+            names << material->name;
+        QVERIFY2(names.contains(QStringLiteral("signal_red")), qPrintable(names.join(QLatin1Char(','))));
+        for (const QSharedPointer<SModelMesh> &sub : model.subMeshes()) {
+            QCOMPARE(sub->material->name, QStringLiteral("signal_red"));
+            QCOMPARE(sub->material->colour, QColor(255, 0, 0));
+        }
+    }
+
     void faceIndexPastTheVerticesIsRefused()
     {
         QFile file(fixture(QStringLiteral("bad_face_index.dae")));

@@ -2,11 +2,13 @@
 #include "CDirectoryPath.h"
 #include "CEngine.h"
 #include "CKoConfiguration.h"
+#include "CKoObject.h"
 #include "CKoProject.h"
 #include "CSceneLock.h"
 #include "CShader.h"
 #include "EngineView.h"
 #include "GlRig.h"
+#include "INodeObserver.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -287,6 +289,63 @@ private slots:
             frame.save(QDir::temp().filePath(reference));
         QVERIFY2(mean <= 3.0, qPrintable(where));
         QVERIFY2(far <= frame.width() * frame.height() / 50, qPrintable(where));
+    }
+
+    // Every change of the model reaches the next frame: a moved object
+    // leaves its old place, an undone move brings back the first picture,
+    // and a deselected object loses its selection tint.
+    void everyEditReachesTheFrame()
+    {
+        EngineView view;
+        CCamera camera;
+        QVERIFY(startRoomView(view, camera));
+        CEngine *engine = CEngine::instance();
+        CKoProject *project = CKoProject::instance();
+        engine->setAmbientLevel(1.0f);
+        engine->setAmbientTarget(1.0f);
+        const auto settled = [&] {
+            engine->animate();
+            QImage frame;
+            for (int i = 0; i < 40; ++i)
+                frame = view.grabFramebuffer();
+            return frame.convertToFormat(QImage::Format_RGB32);
+        };
+        const auto differing = [](const QImage &a, const QImage &b) {
+            int count = 0;
+            for (int y = 0; y < a.height(); ++y)
+                for (int x = 0; x < a.width(); ++x)
+                    count += a.pixel(x, y) != b.pixel(x, y);
+            return count;
+        };
+        project->setTransformsDirty(true);
+        const QImage first = settled();
+        CKoObject *moved = nullptr;
+        for (CKoObject *object : project->objects3D()) {
+            if (object->visible() && !object->ownerFixture())
+                moved = object;
+        }
+        QVERIFY(moved);
+        const QVector3D home = moved->position();
+
+        // As a drag or an undo does it: the object, then the news.
+        moved->setPosition(home + QVector3D(0.0f, 100000.0f, 0.0f));
+        INodeObserver::notifyAll(nullptr, INodeObserver::GeometryChanged);
+        const QImage away = settled();
+        QVERIFY2(differing(first, away) > 0, "the moved object stays in the picture");
+        moved->setPosition(home);
+        INodeObserver::notifyAll(nullptr, INodeObserver::GeometryChanged);
+        QCOMPARE(differing(first, settled()), 0);
+
+        moved->setSelected(true);
+        QVERIFY2(differing(first, settled()) > 0, "no selection tint");
+        moved->setSelected(false);
+        QCOMPARE(differing(first, settled()), 0);
+
+        view.makeCurrent();
+        delete CKoProject::instance();
+        engine->setCamera(nullptr);
+        engine->releaseGL();
+        view.doneCurrent();
     }
 
     // With anti-aliasing on, the frame softens the room's edges and leaves

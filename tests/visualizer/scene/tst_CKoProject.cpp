@@ -589,6 +589,23 @@ void tst_CKoProject::orderings()
     CKoObject folder;
     QVERIFY(!CKoObject::lessByAddress(&folder, nodes.first()));
     QVERIFY(!CKoObject::lessByNumber(nodes.first(), &folder));
+
+    // Unpatched fixtures come after the patched ones, by number, and the
+    // order stays strict: a sort may rely on it.
+    AddFixtureObjectCommand loose(profile, CDmxAddr(), 5, 1);
+    AddFixtureObjectCommand looser(profile, CDmxAddr(), 4, 1);
+    nodes = {loose.fixtures().first(), first.fixtures().first(), looser.fixtures().first(),
+             second.fixtures().first(), third.fixtures().first()};
+    QVERIFY(!static_cast<CKoFixture *>(nodes.first())->isPatched());
+    std::stable_sort(nodes.begin(), nodes.end(), CKoObject::lessByAddress);
+    QCOMPARE(names(), QStringLiteral("par64.1 par64.2 par64.3 par64.4 par64.5"));
+    for (const CKoObject *a : qAsConst(nodes)) {
+        QVERIFY(!CKoObject::lessByAddress(a, a));
+        for (const CKoObject *b : qAsConst(nodes)) {
+            if (a != b)
+                QVERIFY(CKoObject::lessByAddress(a, b) != CKoObject::lessByAddress(b, a));
+        }
+    }
 }
 
 void tst_CKoProject::pastedCopies()

@@ -182,6 +182,21 @@ private slots:
         QCOMPARE(undoStack()->count(), 1);
     }
 
+    // Each import is the selection that follows it, not one more object
+    // beside what was selected before.
+    void importReplacesTheSelection()
+    {
+        CKoObject *target = group(QStringLiteral("Truss"));
+        pushUndoCommand(new AddObjectCommand(QStringLiteral(":/models/par/base.dae"), {}, target));
+        CKoObject *first = target->children().value(0);
+        QVERIFY(first && first->selected());
+        pushUndoCommand(new AddObjectCommand(QStringLiteral(":/models/par/base.dae"), {}, target));
+        CKoObject *second = target->children().value(1);
+        QVERIFY(second && second != first);
+        QCOMPARE(project().selection(), QList<CKoObject *>{second});
+        QVERIFY(!first->selected());
+    }
+
     // An undone addition that a new push drops frees its objects; one that
     // is done leaves them to the project.
     void droppedAdditionFreesItsObjects()

@@ -12,6 +12,7 @@
 #include "QtVexWord.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
@@ -169,6 +170,28 @@ private slots:
         QCOMPARE(places.join(QLatin1Char('|')), place);
         QCOMPARE(wanted->shortcut(), shortcut);
         QVERIFY(wanted->text() != QLatin1String("???"));
+    }
+
+    // The frame rate with the render size of a maximised window is shown
+    // whole in the status bar.
+    void frameRateFits()
+    {
+        CEngine *engine = CEngine::instance();
+        const float width = engine->renderWidth();
+        const float height = engine->renderHeight();
+        window().resize(1920, 1040);
+        engine->setRenderSize(1173.58f, 653.333f);
+        window().setFrameRate(31);
+        QLabel *shown = nullptr;
+        for (QLabel *label : window().findChildren<QLabel *>()) {
+            if (label->text().startsWith(QLatin1String("31 (")))
+                shown = label;
+        }
+        QVERIFY(shown);
+        QCOMPARE(shown->text(), QStringLiteral("31 (1173.58x653.333)"));
+        QTRY_VERIFY2(shown->width() >= shown->sizeHint().width(),
+                     qPrintable(QStringLiteral("%1 < %2").arg(shown->width()).arg(shown->sizeHint().width())));
+        engine->setRenderSize(width, height);
     }
 
     void menus()

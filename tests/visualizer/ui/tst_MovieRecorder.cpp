@@ -230,7 +230,7 @@ private slots:
     }
 
     // Halfway through a fade the camera is halfway along the short way
-    // round; to exactly 0 it goes on forward.
+    // round, to 0 as to any other angle.
     void fadeAngles_data()
     {
         QTest::addColumn<float>("from");
@@ -240,6 +240,8 @@ private slots:
         QTest::newRow("10 to 350 back by 20") << 10.0f << 350.0f << 0.0f;
         QTest::newRow("30 to 90") << 30.0f << 90.0f << 60.0f;
         QTest::newRow("90 to 30") << 90.0f << 30.0f << 60.0f;
+        QTest::newRow("90 to 0 back by 90") << 90.0f << 0.0f << 45.0f;
+        QTest::newRow("200 to 0 forward by 160") << 200.0f << 0.0f << 280.0f;
     }
     void fadeAngles()
     {

@@ -165,7 +165,7 @@ void CSceneSettingsDialog::buildLayout()
     m_gridHeight = makeLengthBox();
     m_objectSnapping = makeLengthBox();
     m_gridSnapping = makeLengthBox();
-    m_reset = makeIconicButton(0xE9C5, 16, QSize(QVexStyle::scaledLength(16), QVexStyle::scaledLength(16)), content,
+    m_reset = makeIconicButton(0xE9DA, 16, QSize(QVexStyle::scaledLength(16), QVexStyle::scaledLength(16)), content,
                                false);
     grid->addWidget(m_stageLabel, 0, 0);
     grid->addWidget(m_stageWidthLabel, 0, 2);

@@ -42,11 +42,11 @@ const SPositionsWizardMode CPositionsWizard_modes[PositionsModeCount] = {
      QT_TRANSLATE_NOOP("CRadioButton", "Align the selected objects on a square or a rectangle.")},
     {PositionsCircle, 0xE95C, QT_TRANSLATE_NOOP("CRadioButton", "Circle"),
      QT_TRANSLATE_NOOP("CRadioButton", "Align the selected objects on a circle.")},
-    {PositionsStar, 0xE95C, QT_TRANSLATE_NOOP("CRadioButton", "Star"),
+    {PositionsStar, 0xE9DB, QT_TRANSLATE_NOOP("CRadioButton", "Star"),
      QT_TRANSLATE_NOOP("CRadioButton", "Align the selected objects like an star.")},
     {PositionsMatrix, 0xE95E, QT_TRANSLATE_NOOP("CRadioButton", "Matrix"),
      QT_TRANSLATE_NOOP("CRadioButton", "Align the selected objects on a matrix.")},
-    {PositionsImport, 0xE9AE, QT_TRANSLATE_NOOP("CRadioButton", "Import"),
+    {PositionsImport, 0xE9E0, QT_TRANSLATE_NOOP("CRadioButton", "Import"),
      QT_TRANSLATE_NOOP("CRadioButton", "Import the 2D positions defined in the lighting software.")},
 };
 
@@ -407,9 +407,9 @@ void CPositionsWizardControlPanel::setLineMode(int mode)
 
 void CPositionsWizardControlPanel::retranslate()
 {
-    static const char *const labels[3] = {"<b><font color='red'>X</font></b>",
-                                          "<b><font color='green'>Y</font></b>",
-                                          "<b><font color='blue'>Z</font>"};
+    static const char *const labels[3] = {"<b><font color='#ff5a5a'>X</font></b>",
+                                          "<b><font color='#4cd44c'>Y</font></b>",
+                                          "<b><font color='#7a8cff'>Z</font>"};
     for (int i = 0; i < m_rows; ++i)
         m_labels[i]->setText(QString::fromLatin1(labels[i]));
     if (m_sizeLabel)

@@ -102,7 +102,7 @@ CPropertiesFixtures::CPropertiesFixtures(QWidget *parent)
     m_colorButton = new QPushButton(this);
     m_colorButton->setObjectName(QStringLiteral("filterColor"));
     colorRow->addWidget(m_colorButton);
-    m_colorReset = makeIconicButton(0xE9C5, 0, QSize(16, 16), this, false);
+    m_colorReset = makeIconicButton(0xE9DA, 0, QSize(16, 16), this, false);
     colorRow->addWidget(m_colorReset);
     layout->addLayout(colorRow);
     layout->addStretch(1);

@@ -55,7 +55,7 @@ ushort CSceneTreeView_iconOf(const CKoObject *object)
     case CKoObject::Object3DType:
         return 0xE93E;
     case CKoObject::MotorType:
-        return 0xE957;
+        return 0xE9E4;
     case CKoObject::LightType:
         return 0xE929;
     case CKoObject::FixtureType: {
@@ -307,11 +307,11 @@ void CSceneTreeView::retranslate()
                  {DeleteAction, 0xE9C5, "Delete", "Delete the selected node and its children."},
                  {CopyAction, 0xE99F, "Copy", "Copy the selected node(s)."},
                  {PasteAction, 0xE9B8, "Paste...", "Paste the selected node(s)."},
-                 {ProfileSettingsAction, 0xE9CC, "Profile settings...", "Settings of the profile."},
+                 {ProfileSettingsAction, 0xE9DC, "Profile settings...", "Settings of the profile."},
                  {UpdateLibraryAction, 0xE936, "Update profile library", "Update the FXP library."},
                  {SortByIndexAction, 0xE98A, "Index", "Sort by ndex."},
-                 {SortByAddressAction, 0xE98A, "Address", "Sort by address."},
-                 {SortByNameAction, 0xE98A, "Name", "Sort by name."}};
+                 {SortByAddressAction, 0xE9DE, "Address", "Sort by address."},
+                 {SortByNameAction, 0xE9DF, "Name", "Sort by name."}};
     for (const auto &entry : texts)
         setupAction(m_actions[entry.index], entry.glyph, QtVexWord::tr(entry.text), QtVexWord::tr(entry.tip), nullptr);
 }
