@@ -115,7 +115,9 @@ void tst_FixtureParamCommands::movedBeamsFollowTheMappingAreas()
 {
     m_rig.endCase();
     // The areas belong to their racks, not to the show.
-    CMappingItem mapping;
+    QPainterPath square;
+    square.addRect(0, 0, 1, 1);
+    CMappingItem mapping(square, CMappingItem::Rectangle);
     CMappingItem *area = &mapping;
     CShowLive show;
     auto *lamp = new CDmxFixture(m_rig.profile(UndoTestRig::Dimmer));

@@ -134,7 +134,8 @@ private slots:
 
     void duplicateKeepsTheSpacing()
     {
-        RowsRig rig(1, 400, true);
+        // The program's rows and list: the copies go in as every added block.
+        RowsRig rig(1, 400, true, true);
         CTimeLineBlock *a = rig.addScene(0, 0, 2000);
         CTimeLineBlock *b = rig.addScene(0, 5000, 6000);
         rig.view->updateControl(true);
@@ -154,7 +155,7 @@ private slots:
     // what it covers is trimmed away, in the one undo step.
     void duplicateTrimsWhatItLandsOn()
     {
-        RowsRig rig(1, 400, true);
+        RowsRig rig(1, 400, true, true);
         rig.manager.setSnapToGrid(false);
         CTimeLineBlock *a = rig.addScene(0, 0, 2000);
         rig.addScene(0, 3000, 5000);
