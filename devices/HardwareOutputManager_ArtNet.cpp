@@ -85,13 +85,9 @@ RVK_Device *HardwareOutputManager::createVirtualArtNetDevice(const QHostAddress 
         m_knownDevices.append(device);
     if (RVK_ArtNetInterface *artNet = artNetInterface(device, true))
         artNet->setNodeName(RVK_WString(name.toStdWString()));
-    // The user (or the project) asked for this node: its configuration is
-    // active before the arrival is handled, so no one is asked whether to
-    // open a device that is being opened anyway.
-    addProjectDeviceFor(device);
+    promptNewDevice(device);
     if (CDevice *cdevice = findProjectDevice(device))
         cdevice->setActive(true);
-    promptNewDevice(device);
     openDevice(device);
     return device;
 }

@@ -253,27 +253,6 @@ private slots:
             QCOMPARE(outputUniverses(device), (QList<int>{0, 1}));
     }
 
-    // A virtual node the user adds is opened without the new-device
-    // question: the user has just said so. The node's socket cannot be
-    // bound to an address of no interface here (TEST-NET-1), so nothing
-    // leaves.
-    void addedVirtualNodeAsksNothing()
-    {
-        m_manager->onEndEnumeration();
-        auto *bus = static_cast<RVK_ArtNetBus *>(libRVH()->getBusConfiguration(RVK_Device::ArtNetNodeBus));
-        QVERIFY(bus);
-        bus->setLocalAddress(RVK_HostAddress(QHostAddress(QStringLiteral("192.0.2.1")).toIPv4Address()));
-        RVK_Device *node = m_manager->createVirtualArtNetDevice(QHostAddress(QStringLiteral("127.0.0.3")),
-                                                                QHostAddress(QStringLiteral("127.0.0.9")),
-                                                                QStringLiteral("Virtual Device"));
-        QVERIFY(node);
-        deliverQueued();
-        QCOMPARE(m_prompt->questions.size(), 0);
-        QCOMPARE(m_list->deviceCount(), 1);
-        QVERIFY(m_list->deviceAt(0)->isActive());
-        QVERIFY(node->isOpen());
-    }
-
     void questionText_data()
     {
         QTest::addColumn<int>("bus");
