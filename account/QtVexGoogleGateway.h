@@ -37,6 +37,8 @@ public:
     // granted.
     QString accessToken() const;
     bool hasValidAccess() const;
+    // Granted by a login and not ended by a log-out, expired or not.
+    bool isAccessGranted() const { return m_accessGranted; }
     bool isWaitingForToken() const { return m_waitingForToken; }
     // Ends the grant only: the client keeps its tokens and its timer.
     void clearAccessGranted() { m_accessGranted = false; }

@@ -627,7 +627,8 @@ namespace {
 // What both imports share: the root, the generation check with its own
 // message, then every start element of the document offered to `element`.
 bool readImportDocument(QZentrova5MainWindow &window, QXmlStreamReader &reader, const QString &title,
-                        const QString &olderText, const std::function<bool(QXmlStreamReader &)> &element)
+                        const QString &olderText, const std::function<bool(QXmlStreamReader &)> &element,
+                        bool *refused = nullptr)
 {
     while (!reader.atEnd() && !reader.isStartElement())
         reader.readNext();
@@ -637,6 +638,8 @@ bool readImportDocument(QZentrova5MainWindow &window, QXmlStreamReader &reader, 
         // Reported here; the import then ends as done, with no second
         // message.
         showMessage(window, title, olderText, false);
+        if (refused)
+            *refused = true;
         return true;
     }
     bool result = true;
@@ -673,7 +676,7 @@ bool Zentrova5ProjectFileProcedures::readPatch(QZentrova5MainWindow &window, QXm
                               });
 }
 
-bool Zentrova5ProjectFileProcedures::readScenes(QZentrova5MainWindow &window, QXmlStreamReader &reader)
+bool Zentrova5ProjectFileProcedures::readScenes(QZentrova5MainWindow &window, QXmlStreamReader &reader, bool *refused)
 {
     CZentrova5Project *project = CZentrova5Project::instance();
     if (!project)
@@ -682,7 +685,8 @@ bool Zentrova5ProjectFileProcedures::readScenes(QZentrova5MainWindow &window, QX
                               QtVexWord::tr("Scenes cannot be imported from older projects."),
                               [project](QXmlStreamReader &r) {
                                   return r.name() != QLatin1String("SCENES") || project->importScenes(r);
-                              });
+                              },
+                              refused);
 }
 
 bool Zentrova5ProjectFileProcedures::loadPatch(QZentrova5MainWindow &window, const QString &path)
@@ -729,9 +733,13 @@ bool Zentrova5ProjectFileProcedures::loadScenes(QZentrova5MainWindow &window, co
     window.showBusyIndicator(QtVexWord::tr("Importing scenes ..."));
     window.resetViews();
 
-    if (readDocument(file, false, [&window](QXmlStreamReader &reader) { return readScenes(window, reader); }))
-        window.setWindowModified(true);
-    else
+    // A document turned down changed nothing: the project stays as clean as it was.
+    bool refused = false;
+    if (readDocument(file, false,
+                     [&window, &refused](QXmlStreamReader &reader) { return readScenes(window, reader, &refused); })) {
+        if (!refused)
+            window.setWindowModified(true);
+    } else
         showCannotOpen(window, path);
     initLoadedProject(*project);
     window.hideBusyIndicator();

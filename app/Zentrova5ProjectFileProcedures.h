@@ -38,7 +38,9 @@ public:
     // every SCENES element, wherever they stand in the document. A file of
     // an older generation is reported and counts as read.
     static bool readPatch(QZentrova5MainWindow &window, QXmlStreamReader &reader);
-    static bool readScenes(QZentrova5MainWindow &window, QXmlStreamReader &reader);
+    // refused, when given, tells whether the document was turned down as
+    // one of an older generation (reported, and nothing imported).
+    static bool readScenes(QZentrova5MainWindow &window, QXmlStreamReader &reader, bool *refused = nullptr);
 
     // The bytes run through the text cipher with the project key; a fresh
     // cipher state for every call.

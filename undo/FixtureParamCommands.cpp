@@ -57,6 +57,10 @@ void ChangeFixture2DPosCommand::apply(const QList<QPoint> &positions, const QLis
     }
     for (int j = 0; j < m_pointFixtures.size(); ++j)
         m_pointFixtures.at(j)->setControlPoints(points.at(j));
+    // A beam moved into or out of a pixel-mapping area joins or leaves the
+    // area's beams at once, not at the area's next move.
+    if (CShowWithScene *show = dynamic_cast<CShowWithScene *>(CShow::instance()))
+        show->RefreshMappingAreas();
 }
 
 void ChangeFixture2DPosCommand::redo()

@@ -154,7 +154,9 @@ QImage COem::GetImageSplash() const
     font.setPixelSize(48);
     font.setBold(true);
     p.setFont(font);
-    p.drawText(image.rect().adjusted(0, 0, 0, -40), Qt::AlignCenter, GetTitle());
+    // The title sits below the band the splash screen writes its message and
+    // version lines into (the picture's upper third), so the two never meet.
+    p.drawText(QRect(0, 190, image.width(), 90), Qt::AlignCenter, GetTitle());
     font.setPixelSize(16);
     font.setBold(false);
     p.setFont(font);

@@ -3,6 +3,8 @@
 #include "CChannel.h"
 #include "CMappingItem.h"
 #include "FixtureParamCommands.h"
+#include "CDmxFixture.h"
+#include "CShowLive.h"
 
 #include <QWidget>
 
@@ -16,6 +18,7 @@ private slots:
 
     void positionsAnglesAndControlPoints();
     void mappingAreas();
+    void movedBeamsFollowTheMappingAreas();
     void parameterRecords();
     void nameOnlyKeepsBeamGeometry();
     void channelFlags_data();
@@ -104,6 +107,35 @@ void tst_FixtureParamCommands::mappingAreas()
     QCOMPARE(view.mappingMoves, 2);
     QCOMPARE(view.updates, 0);
     undoStack()->clear();
+}
+
+// A fixture moved into a pixel-mapping area, and back out by undo, joins
+// and leaves the area's beams at once.
+void tst_FixtureParamCommands::movedBeamsFollowTheMappingAreas()
+{
+    m_rig.endCase();
+    // The areas belong to their racks, not to the show.
+    QPainterPath square;
+    square.addRect(0, 0, 1, 1);
+    CMappingItem mapping(square, CMappingItem::Rectangle);
+    CMappingItem *area = &mapping;
+    CShowLive show;
+    auto *lamp = new CDmxFixture(m_rig.profile(UndoTestRig::Dimmer));
+    lamp->setAddress(CDmxAddr(1, 1));
+    show.AddFixture(lamp);
+    lamp->setPosition(QPoint(1000, 1000));
+    area->setPos(QPoint(0, 0));
+    area->setSize(QSize(200, 200));
+    show.appendMappingItem(area);
+    show.UpdateMappingArea(area);
+    QVERIFY(area->beams().isEmpty());
+
+    pushUndoCommand(new ChangeFixture2DPosCommand({lamp}, {QPoint(50, 50)}, {0}));
+    QCOMPARE(area->beams(), QList<CFixtureBeam *>{lamp->beamAt(0)});
+    undoStack()->undo();
+    QVERIFY(area->beams().isEmpty());
+    undoStack()->clear();
+    m_rig.startCase();
 }
 
 void tst_FixtureParamCommands::parameterRecords()

@@ -84,6 +84,24 @@ void QPXR5MainWindowBorderless::saveWindowGeometry()
     ini.setValue(QLatin1String(kGeometryKey), saveGeometry());
 }
 
+void QPXR5MainWindowBorderless::enterFullScreen()
+{
+    if (isFullScreen())
+        return;
+    m_maximizedBeforeFullScreen = isMaximized();
+    showFullScreen();
+}
+
+void QPXR5MainWindowBorderless::leaveFullScreen()
+{
+    if (!isFullScreen())
+        return;
+    if (m_maximizedBeforeFullScreen)
+        showMaximized();
+    else
+        showNormal();
+}
+
 void QPXR5MainWindowBorderless::onMaximizeButtonClicked()
 {
     if (isMaximized())
@@ -108,9 +126,9 @@ bool QPXR5MainWindowBorderless::eventFilter(QObject *watched, QEvent *event)
         if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent *>(event)->key();
             if (key == Qt::Key_F11)
-                showFullScreen();
+                enterFullScreen();
             else if (key == Qt::Key_Escape && isFullScreen())
-                showNormal();
+                leaveFullScreen();
         } else if (event->type() == QEvent::WindowTitleChange || event->type() == QEvent::ModifiedChange) {
             m_titleBar->setProjectTitle(borderlessDisplayedTitle(m_mainWidget));
         }

@@ -33,6 +33,10 @@ public:
     void restoreWindowGeometry();
     // Whatever the window state.
     void saveWindowGeometry();
+    // Full screen and back to the state the frame had before it: leaving
+    // full screen from a maximised window gives the maximised window again.
+    void enterFullScreen();
+    void leaveFullScreen();
 
 public slots:
     void onMaximizeButtonClicked();
@@ -53,4 +57,5 @@ private:
     QVBoxLayout *m_layout;
     QPXR5MainWindowTitleBar *m_titleBar;
     QWidget *m_mainWidget = nullptr;
+    bool m_maximizedBeforeFullScreen = false;
 };

@@ -4,6 +4,7 @@
 #include "CFixtureAddr.h"
 #include "CZentrova5Project.h"
 #include "HardwareOutputManager.h"
+#include "HardwareOutputPrompts.h"
 #include "QCustomComboBox.h"
 #include "QDialogMessage.h"
 #include "QGroupBoxWidget.h"
@@ -30,6 +31,15 @@
 #include <QtDebug>
 
 namespace {
+
+// Answers the new-device question Yes at once, for a device the user has
+// just added.
+class AddedDeviceOpens : public CNewDevicePrompt
+{
+public:
+    void ask(const QString &, const QString &, Answer answer) override { answer(QDialogButtonBox::YesRole, false); }
+};
+
 
 constexpr int kPreferencesDeviceIconPlus = 27;
 constexpr int kPreferencesDeviceIconMinus = 28;
@@ -651,8 +661,13 @@ void QPreferencesDeviceWidget::onAddPureVirtualDevice()
                                         QtVexWord::tr("This IP address is already used for another device."));
             continue;
         }
+        // The user has just asked for this node: it opens as if the
+        // new-device question had been answered Yes, without asking it.
+        const std::shared_ptr<CNewDevicePrompt> prompt = HardwareOutputManager::newDevicePrompt();
+        HardwareOutputManager::setNewDevicePrompt(std::make_shared<AddedDeviceOpens>());
         RVK_Device *hardware = manager->createVirtualArtNetDevice(
             QHostAddress(content->ipAddress()), QHostAddress(content->subnetMask()), content->deviceName());
+        HardwareOutputManager::setNewDevicePrompt(prompt);
         CDevice *device = manager->findProjectDevice(hardware);
         applyConfiguration();
         refreshPage();

@@ -18,6 +18,7 @@
 #include "QBpmWidget.h"
 #include "QBusyIndicator.h"
 #include "QControlPanelWidget.h"
+#include "QTMCView2DWidget.h"
 #include "QFeatureBoardWidget.h"
 #include "QSceneEditingToolsView.h"
 #include "QSuperSceneProperties.h"
@@ -329,8 +330,10 @@ void QZentrova5MainWindow::showProjectOnScreens()
     // A new project leaves the bank tabs as they are, as createNewProject does.
     if (m_projectFromFile || bank != 0)
         setCurrentBankIndex(bank);
-    if (m_projectFromFile && m_controlPanel)
+    if (m_projectFromFile && m_controlPanel) {
         m_controlPanel->setCurrentGroup(0);
+        m_controlPanel->view2D()->fitUntilMoved();
+    }
 }
 
 void QZentrova5MainWindow::applyLanguage()
@@ -499,8 +502,11 @@ bool QZentrova5MainWindow::loadProject(const QString &path)
 void QZentrova5MainWindow::finishProjectLoad()
 {
     initProject();
-    if (m_controlPanel)
+    if (m_controlPanel) {
         m_controlPanel->setCurrentGroup(0);
+        // Whatever the plan showed before, the opened patch is all in view.
+        m_controlPanel->view2D()->fitUntilMoved();
+    }
     checkForMissingFiles(false);
 }
 

@@ -18,21 +18,58 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLayout>
+#include <QPointer>
+#include <QProcess>
 #include <QUrl>
 
 namespace {
 
 // Every web address can be pointed elsewhere in the settings file, under
-// "Web/<name>", should a page move.
-void helpOpenPage(const char *name, const QString &fallback)
+// "Web/<name>", should a page move. Without a web browser on the system the
+// click would do nothing: the user is told, with the address to open
+// elsewhere.
+void helpReportNoBrowser(QWidget *window, const QUrl &url)
 {
-    QDesktopServices::openUrl(QUrl(QGlobalIni().value(QStringLiteral("Web/") + QLatin1String(name), fallback).toString()));
+    QDialogMessage::information(window, QCoreApplication::applicationName(),
+                                QtVexWord::tr("No web browser could be started on this system to open %1")
+                                    .arg(url.toString()));
 }
 
-void helpOpenPage(const char *name, const char *fallback)
+void helpOpenPage(QWidget *window, const char *name, const QString &fallback)
 {
-    helpOpenPage(name, QString::fromLatin1(fallback));
+    const QUrl url(QGlobalIni().value(QStringLiteral("Web/") + QLatin1String(name), fallback).toString());
+    const QString platform = QGuiApplication::platformName();
+    if (platform != QLatin1String("xcb") && !platform.startsWith(QLatin1String("wayland"))) {
+        if (!QDesktopServices::openUrl(url))
+            helpReportNoBrowser(window, url);
+        return;
+    }
+    // On a desktop session Qt hands the address to xdg-open and calls that a
+    // success whether or not a browser comes up: run it here to hear how it
+    // ended. The address goes as an argument, never through a shell. The
+    // process has no parent, so leaving the program does not cut it short.
+    const QPointer<QWidget> owner(window);
+    auto *opener = new QProcess;
+    QObject::connect(opener, &QProcess::errorOccurred, opener, [opener, owner, url](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        helpReportNoBrowser(owner, url);
+        opener->deleteLater();
+    });
+    QObject::connect(opener, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), opener,
+                     [opener, owner, url](int code, QProcess::ExitStatus status) {
+                         if (status != QProcess::NormalExit || code != 0)
+                             helpReportNoBrowser(owner, url);
+                         opener->deleteLater();
+                     });
+    opener->start(QStringLiteral("xdg-open"), {url.toString(QUrl::FullyEncoded)});
+}
+
+void helpOpenPage(QWidget *window, const char *name, const char *fallback)
+{
+    helpOpenPage(window, name, QString::fromLatin1(fallback));
 }
 
 SNoticeEntry helpText(const char *label, const QString &text)
@@ -53,19 +90,19 @@ void QZentrova5MainWindow::onHelpMenu(QAction *action)
     if (action == m_manualAction) {
         const COem *oem = COem::instance();
         if (oem && oem->GetStringCodeOem() == QLatin1String("BRK")) {
-            helpOpenPage("BrandSite", QStringLiteral("https://") + oem->GetWeb() + QLatin1Char('/'));
+            helpOpenPage(this, "BrandSite", QStringLiteral("https://") + oem->GetWeb() + QLatin1Char('/'));
             return;
         }
         const QtVexWord *words = QtVexWord::instance();
         const int language = words ? words->getLanguage() : 0;
         if (language == 1)
-            helpOpenPage("ManualFrench", "https://docs.zentrova.example/manual/Zentrova5_Manual_FR.pdf");
+            helpOpenPage(this, "ManualFrench", "https://docs.zentrova.example/manual/Zentrova5_Manual_FR.pdf");
         else if (language == 3)
-            helpOpenPage("ManualGerman", "https://docs.zentrova.example/manual/Zentrova5_Manual_DE.pdf");
+            helpOpenPage(this, "ManualGerman", "https://docs.zentrova.example/manual/Zentrova5_Manual_DE.pdf");
         else
-            helpOpenPage("ManualEnglish", "https://docs.zentrova.example/manual/Zentrova5_Manual_EN.pdf");
+            helpOpenPage(this, "ManualEnglish", "https://docs.zentrova.example/manual/Zentrova5_Manual_EN.pdf");
     } else if (action == m_tutorialsAction) {
-        helpOpenPage("Tutorials", "https://video.zentrova.example/playlists/zentrova5-tutorials");
+        helpOpenPage(this, "Tutorials", "https://video.zentrova.example/playlists/zentrova5-tutorials");
     } else if (action == m_checkUpdatesAction) {
         VersionCheck::start(false, this);
     }
@@ -157,5 +194,5 @@ void QZentrova5MainWindow::onLogOut()
 
 void QZentrova5MainWindow::onProfileBuilder()
 {
-    helpOpenPage("ProfileBuilder", "https://profiles.zentrova.example/builder");
+    helpOpenPage(this, "ProfileBuilder", "https://profiles.zentrova.example/builder");
 }

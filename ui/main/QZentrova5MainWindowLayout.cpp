@@ -263,10 +263,16 @@ void QZentrova5MainWindow::onAttachControlPanelWindow()
 void QZentrova5MainWindow::setFullScreen(bool on)
 {
     QWidget *outer = window();
-    if (on)
+    if (QPXR5MainWindowBorderless *frame = this->frame()) {
+        if (on)
+            frame->enterFullScreen();
+        else
+            frame->leaveFullScreen();
+    } else if (on) {
         outer->showFullScreen();
-    else
+    } else {
         outer->showNormal();
+    }
     if (m_fullScreenAction) {
         const QSignalBlocker blocker(m_fullScreenAction);
         m_fullScreenAction->setChecked(on);

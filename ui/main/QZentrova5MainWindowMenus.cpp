@@ -248,5 +248,8 @@ void QZentrova5MainWindow::restoreWindowsToDefault()
 
 void QZentrova5MainWindow::updateLogOutAction()
 {
-    m_logOutAction->setEnabled(!QtVexGoogleGateway::instance()->accessToken().isEmpty());
+    // A log-out ends the grant but leaves the client its token: there is
+    // nothing more to log out of until the next login.
+    const QtVexGoogleGateway *gateway = QtVexGoogleGateway::instance();
+    m_logOutAction->setEnabled(gateway->isAccessGranted() && !gateway->accessToken().isEmpty());
 }

@@ -53,10 +53,12 @@ void QZentrova5MainWindow::onActionOpen3DVisualizer()
         if (Zov3E2_SharedSettings::visualizerProgramExists()) {
             settings->launchVisualizer();
         } else {
+            // No setup program exists to run again here: say which file is missing.
             QDialogMessage::informationToMainWindow(
                 QCoreApplication::applicationName(),
-                QtVexWord::tr("The 3D visualizer cannot be found. Please relaunch the application setup and install "
-                              "the Korvo component."));
+                QtVexWord::tr("The 3D visualizer cannot be found: %1 is not installed on this system.")
+                    .arg(QDir::toNativeSeparators(QDir::cleanPath(QCoreApplication::applicationDirPath()
+                                                                  + QStringLiteral("/../Korvo2/Korvo2")))));
         }
     }
     // One just started is not there yet: the link's report of its start
@@ -76,8 +78,8 @@ void QZentrova5MainWindow::onActionOpenGW()
     const QString path = Zentrova5::deviceToolPath();
     if (!QFileInfo(path).isFile()) {
         QDialogMessage::information(this, QCoreApplication::applicationName(),
-                                    QtVexWord::tr("Gearwell cannot be found. Please relaunch the application setup "
-                                                  "and install the Gearwell component"));
+                                    QtVexWord::tr("Gearwell cannot be found: %1 is not installed on this system.")
+                                        .arg(QDir::toNativeSeparators(path)));
         return;
     }
     // Once the user ticked "Do not show again", whatever the answer then was.

@@ -207,11 +207,6 @@ void QControlPanelWidget::buildLayout()
     auto *tools = new QHBoxLayout(m_toolsArea);
     tools->setContentsMargins(0, 0, 0, 0);
     tools->setSpacing(0);
-    m_tools = new QLabel(m_toolsArea);
-    m_tools->setObjectName(QStringLiteral("ControlPanelSceneLabel"));
-    m_tools->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_tools->setMargin(controlPanelScaled(8));
-    tools->addWidget(m_tools);
     layout->addWidget(m_splitter, 1);
 
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -292,7 +287,6 @@ void QControlPanelWidget::updateView()
 
     // Without a limitations panel the plan takes the SETUP page's width.
     m_toolsArea->setVisible(!setup || m_limitations);
-    m_tools->setVisible(!setup);
     if (m_sceneTools)
         m_sceneTools->setVisible(!setup);
     if (m_limitations)
@@ -470,15 +464,15 @@ void QControlPanelWidget::setLimitationsPanel(QWidget *limitations)
 
 QWidget *QControlPanelWidget::sceneToolsView() const
 {
-    return m_tools;
+    return m_sceneTools;
 }
 
+// The tool bar lives in a library this one does not link; its refresh slot
+// is the one every command reaches it by.
 void QControlPanelWidget::updateSceneTools()
 {
-    QStringList names;
-    for (const CSceneLive *scene : qAsConst(m_scenes))
-        names << scene->name();
-    m_tools->setText(names.join(QLatin1Char('\n')));
+    if (m_sceneTools && m_sceneTools->metaObject()->indexOfSlot("OnUpdateView()") >= 0)
+        QMetaObject::invokeMethod(m_sceneTools, "OnUpdateView", Qt::DirectConnection);
 }
 
 void QControlPanelWidget::clearViews()
@@ -486,7 +480,6 @@ void QControlPanelWidget::clearViews()
     m_scenes.clear();
     m_view2D->clear();
     m_view2D->updateItems();
-    m_tools->clear();
 }
 
 void QControlPanelWidget::setScenes(const QList<CSceneLive *> &scenes)
@@ -512,11 +505,6 @@ void QControlPanelWidget::setDetached(bool detached)
         setMaximumHeight(controlPanelScaled(kAttachedMaximumHeight));
     }
     updateView();
-}
-
-QString QControlPanelWidget::toolsText() const
-{
-    return m_tools->text();
 }
 
 void QControlPanelWidget::onDetachPressed()

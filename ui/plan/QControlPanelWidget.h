@@ -46,9 +46,10 @@ public:
     // The setup limitations panel the SETUP page builds; it stands beside
     // the plan on the SETUP page in place of the scene tools.
     void setLimitationsPanel(QWidget *limitations);
-    // The widget the scene tools' refreshes are posted to; the scene names
-    // stand in until the tool bar shows them itself.
+    // The scene editing tool bar, the view its commands refresh; null until
+    // the main window gives it.
     QWidget *sceneToolsView() const;
+    // Refreshes the tool bar (its feature board included) from the project.
     void updateSceneTools();
     void setBackgroundImage(const QString &path);
     const QString &backgroundImage() const { return m_backgroundImage; }
@@ -68,7 +69,6 @@ public:
     QTMCView2DWidget *view2D() const { return m_view2D; }
     QFixtureView *fixtureView() const { return m_fixtureView; }
     // What the scene names show.
-    QString toolsText() const;
 
 signals:
     void detachWindow();
@@ -110,7 +110,6 @@ private:
     QFixtureView *m_fixtureView = nullptr;
     QTMCView2DWidget *m_view2D = nullptr;
     QWidget *m_toolsArea = nullptr;
-    QLabel *m_tools = nullptr;
     QWidget *m_sceneTools = nullptr;
     QWidget *m_limitations = nullptr;
     QList<CSceneLive *> m_scenes;

@@ -538,6 +538,9 @@ void QFixtureView::rebuildItems()
         }
         Zentrova5::sendFixturePositionsToVisualizer();
     }
+    // A plan opened before its items existed fits the items now made.
+    if (m_view2D->fitsUntilMoved())
+        m_view2D->zoomToFit();
     showBeamSelection(project->currentBeamSelection());
 }
 
@@ -1042,6 +1045,7 @@ void QFixtureView::onZoomSliderValueChanged(int value)
     {
         // The canvas does not move the slider back.
         const QSignalBlocker blocker(m_view2D);
+        m_view2D->stopFitting();
         m_view2D->setScale(scaleOfSliderValue(value));
     }
     m_view2D->updateItems();

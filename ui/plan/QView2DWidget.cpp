@@ -214,11 +214,13 @@ void QView2DWidget::setScale(double s, const QPoint &anchor, bool relative)
 
 void QView2DWidget::zoomIn()
 {
+    m_fitPending = false;
     setScale(m_scale + kView2DZoomStep, QPoint(), true);
 }
 
 void QView2DWidget::zoomOut()
 {
+    m_fitPending = false;
     setScale(m_scale - kView2DZoomStep, QPoint(), true);
 }
 
@@ -1122,6 +1124,10 @@ void QView2DWidget::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     m_gridDirty = true;
+    if (m_fitPending) {
+        zoomToFit();
+        return;
+    }
     const QSize old = event->oldSize();
     if (isVisible() || !old.isValid())
         return;

@@ -169,6 +169,12 @@ public:
     // the view.
     void addFixtureItems(const QList<QView2DItem *> &newItems);
     void zoomToFit();
+    // A freshly opened plan shows its whole patch: fits now and again on
+    // every resize (the panels settle after the load) until the user moves
+    // or zooms the plan.
+    void fitUntilMoved();
+    bool fitsUntilMoved() const { return m_fitPending; }
+    void stopFitting() { m_fitPending = false; }
     QPoint selectionCentre() const { return m_selectionCentre; }
     bool pressed() const { return m_pressed; }
     const QPainterPath &bandPath() const { return m_bandPath; }
@@ -327,4 +333,5 @@ private:
     bool m_frameUpdateOnly = false;
     QTransform m_plainView;
     QTransform m_plainDevice;
+    bool m_fitPending = false;
 };

@@ -253,6 +253,12 @@ void QView2DWidget::addFixtureItems(const QList<QView2DItem *> &newItems)
     emit positionChanged();
 }
 
+void QView2DWidget::fitUntilMoved()
+{
+    m_fitPending = true;
+    zoomToFit();
+}
+
 void QView2DWidget::zoomToFit()
 {
     const QRectF r = QRectF(itemsBoundingRect()).adjusted(-10, -10, 10, 10);

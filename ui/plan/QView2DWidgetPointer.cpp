@@ -57,6 +57,7 @@ void QView2DWidget::mousePressEvent(QMouseEvent *event)
 {
     if (!isEnabled())
         return;
+    m_fitPending = false;
     const Qt::KeyboardModifiers modifiers = event->modifiers();
     const bool ctrl = modifiers & Qt::ControlModifier;
     const bool alt = modifiers & Qt::AltModifier;
@@ -351,6 +352,7 @@ void QView2DWidget::wheelEvent(QWheelEvent *event)
         QWidget::wheelEvent(event);
         return;
     }
+    m_fitPending = false;
     const QPoint anchor = mapToPlan(event->position().toPoint());
     const double s = event->angleDelta().y() > 0 ? m_scale / 0.95 : m_scale * 0.95;
     setScale(s, anchor, true);

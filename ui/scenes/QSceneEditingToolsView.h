@@ -68,6 +68,8 @@ public:
     static int beatDivisionsFor(qint64 durationMs, double bpm);
 
 public slots:
+    // Commands given the tool bar as their view refresh it through this.
+    void OnUpdateView() { updateView(); }
     void onTabButtonPressed(int id);
     void onModeButtonClicked(int id);
     void onGlobalPreviousButtonClicked();

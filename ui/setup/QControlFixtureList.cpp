@@ -286,9 +286,10 @@ void QControlFixtureList::onLogInClicked()
     QtVexGoogleGateway *gateway = QtVexGoogleGateway::instance();
     const COem *oem = COem::instance();
     gateway->setApplication(QCoreApplication::applicationName(), oem ? oem->GetStringCodeOem() : QString());
-    // Every click adds a connection; the one-request-at-a-time rule keeps
-    // the extra calls from sending anything.
-    connect(gateway, &QtVexGoogleGateway::accessGranted, this, &QControlFixtureList::requestUserList);
+    // One connection however often the user clicks: each grant asks for
+    // the list once.
+    connect(gateway, &QtVexGoogleGateway::accessGranted, this, &QControlFixtureList::requestUserList,
+            Qt::UniqueConnection);
     gateway->requestAccessToken(false);
     // A login that could not start leaves nothing to wait for.
     if (!gateway->isWaitingForToken())

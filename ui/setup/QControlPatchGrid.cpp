@@ -1,5 +1,7 @@
 #include "QControlPatchGrid.h"
 
+#include "QDialogMessage.h"
+
 #include "CFixture.h"
 #include "CFixtureAddr.h"
 #include "CFixtureGroup.h"
@@ -26,7 +28,6 @@
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -817,7 +818,7 @@ void QControlPatchGrid::onSelectAllFixture()
 
 void QControlPatchGrid::onCopyFixture()
 {
-    m_clipboard = m_selection;
+    m_clipboard.copy(m_selection);
     m_pasteAction->setEnabled(!m_clipboard.isEmpty());
 }
 
@@ -828,7 +829,7 @@ void QControlPatchGrid::onPasteFixure()
     if (m_clipboard.isEmpty() || !show)
         return;
     const int channel = m_menuChannel > 0 ? m_menuChannel : 1;
-    auto *command = new DuplicateFixtureCommand(m_clipboard, CDmxAddr(quint16(channel), quint16(m_universe)),
+    auto *command = new DuplicateFixtureCommand(m_clipboard.fixtures, CDmxAddr(quint16(channel), quint16(m_universe)),
                                                 show->GetFixtureCount() + 1, 1, nullptr, patchGridView());
     pushUndoCommand(command);
     setupMarkModified();
@@ -912,7 +913,7 @@ void QControlPatchGrid::onLibraryReload()
     // Asked with the lock released: the output keeps running while the
     // message waits for the user.
     if (!reloaded)
-        QMessageBox::warning(nullptr, tr("Error"), tr("Problem during the update !"), QMessageBox::Ok);
+        QDialogMessage::information(nullptr, tr("Error"), tr("Problem during the update !"));
     update();
 }
 

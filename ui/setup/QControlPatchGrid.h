@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SetupFixtureActions.h"
+
 #include <QColor>
 #include <QFont>
 #include <QHash>
@@ -46,7 +48,7 @@ public:
     // No signal: the setup page mirrors the show's selection here.
     void setSelection(const QList<CFixture *> &fixtures);
     const QList<CFixture *> &selection() const { return m_selection; }
-    const QList<CFixture *> &clipboard() const { return m_clipboard; }
+    const QList<CFixture *> &clipboard() const { return m_clipboard.fixtures; }
 
     QRect cellRect(int channel) const;
     int channelAt(const QPoint &point) const;
@@ -151,7 +153,7 @@ private:
     int m_lineWidth = 1;
     int m_universe = 1;
     QList<CFixture *> m_selection;
-    QList<CFixture *> m_clipboard;
+    SetupClipboard m_clipboard;
     QList<QRect> m_dropPreview;
     QList<QRect> m_collisionPreview;
     CFPXFixture *m_draggedProfile = nullptr;

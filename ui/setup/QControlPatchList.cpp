@@ -238,7 +238,7 @@ void QControlPatchList::onSelectAllFixture()
 
 void QControlPatchList::onCopyFixture()
 {
-    m_clipboard = m_selection;
+    m_clipboard.copy(m_selection);
     m_pasteAction->setEnabled(!m_clipboard.isEmpty());
 }
 
@@ -250,9 +250,9 @@ void QControlPatchList::onPasteFixure()
         m_pasteAction->setEnabled(false);
         return;
     }
-    const CFixtureAddr *addr = m_clipboard.first()->addr();
+    const CFixtureAddr *addr = m_clipboard.fixtures.first()->addr();
     const CDmxAddr start(1, addr ? addr->universe : 1);
-    pushUndoCommand(new DuplicateFixtureCommand(m_clipboard, start, show->GetFixtureCount() + 1, 1, nullptr,
+    pushUndoCommand(new DuplicateFixtureCommand(m_clipboard.fixtures, start, show->GetFixtureCount() + 1, 1, nullptr,
                                                 setupMainWindow()));
     setupMarkModified();
 }

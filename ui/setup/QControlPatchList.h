@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SetupFixtureActions.h"
+
 #include <QItemSelection>
 #include <QList>
 #include <QTreeView>
@@ -76,5 +78,5 @@ private:
     QAction *m_duplicateAction = nullptr;
     QAction *m_createGroupAction = nullptr;
     QList<CFixture *> m_selection;
-    QList<CFixture *> m_clipboard;
+    SetupClipboard m_clipboard;
 };

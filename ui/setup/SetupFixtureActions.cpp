@@ -67,12 +67,25 @@ void setupConnectRemote(QObject *command)
         QObject::connect(command, SIGNAL(updateView()), remote, SLOT(onReinitRemoteControls()));
 }
 
-void setupPruneClipboard(QList<CFixture *> &clipboard)
+void SetupClipboard::copy(const QList<CFixture *> &selection)
+{
+    fixtures = selection;
+    uuids.clear();
+    for (const CFixture *fixture : selection)
+        uuids << fixture->uuid();
+}
+
+void setupPruneClipboard(SetupClipboard &clipboard)
 {
     const CShow *show = CShow::instance();
-    for (int i = clipboard.size() - 1; i >= 0; --i) {
-        if (!show || !show->GetFixtures().contains(clipboard.at(i)))
-            clipboard.removeAt(i);
+    for (int i = clipboard.fixtures.size() - 1; i >= 0; --i) {
+        // The address alone may now hold another fixture: only the one
+        // copied, under its identity, is still on the clipboard.
+        CFixture *fixture = clipboard.fixtures.at(i);
+        if (!show || !show->GetFixtures().contains(fixture) || fixture->uuid() != clipboard.uuids.at(i)) {
+            clipboard.fixtures.removeAt(i);
+            clipboard.uuids.removeAt(i);
+        }
     }
 }
 

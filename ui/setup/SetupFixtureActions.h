@@ -3,6 +3,7 @@
 #include <QKeySequence>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class CFixture;
 class QAction;
@@ -23,8 +24,19 @@ void setupMarkModified();
 QAction *setupAddMenuAction(QWidget *view, QMenu *menu, const QString &text, const QList<QKeySequence> &keys);
 // The remote app rebuilds its controls once the command has run.
 void setupConnectRemote(QObject *command);
+// The fixtures copied, each with the identity it had when copied: a
+// fixture deleted and another one made later at the same memory address is
+// not the fixture that was copied.
+struct SetupClipboard
+{
+    QList<CFixture *> fixtures;
+    QStringList uuids;
+
+    void copy(const QList<CFixture *> &selection);
+    bool isEmpty() const { return fixtures.isEmpty(); }
+};
 // Drops the fixtures the show no longer holds.
-void setupPruneClipboard(QList<CFixture *> &clipboard);
+void setupPruneClipboard(SetupClipboard &clipboard);
 // Copies that fit behind the fixture in its universe plus whole universes
 // after it; 0 for a fixture without channels, which has no block to copy.
 int setupLargestDuplicateCount(const CFixture *last);

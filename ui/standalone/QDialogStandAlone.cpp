@@ -132,6 +132,15 @@ void QDialogStandAlone::buildLayout()
     deviceRow->addWidget(m_readButton);
     deviceRow->addWidget(m_testButton);
     mainLayout->addWidget(deviceBox);
+    // Says why the zones are empty and the buttons are greyed: the device
+    // chosen keeps no show of its own.
+    auto *reasonRow = new QHBoxLayout;
+    m_reasonBox = standAloneContainer(main, reasonRow);
+    m_reasonLabel = new QLabel(m_reasonBox);
+    m_reasonLabel->setWordWrap(true);
+    reasonRow->addWidget(m_reasonLabel, 1);
+    m_reasonBox->hide();
+    mainLayout->addWidget(m_reasonBox);
 
     auto *columns = new QHBoxLayout;
     columns->setContentsMargins(0, 0, 0, 0);
@@ -279,6 +288,16 @@ void QDialogStandAlone::updateView(bool rebuild)
     m_writeButton->setEnabled(memory && anyScenes);
     m_readButton->setEnabled(memory);
     m_testButton->setEnabled(memory);
+    const bool zones = hasZone();
+    for (QWidget *button : {static_cast<QWidget *>(m_addButton), static_cast<QWidget *>(m_removeButton),
+                            static_cast<QWidget *>(m_prevButton), static_cast<QWidget *>(m_nextButton)})
+        button->setEnabled(zones);
+    if (!memory) {
+        m_reasonLabel->setText(tr("%1 has no stand-alone memory: no show can be written to it, read from it or "
+                                  "tested on it. Choose a device with a stand-alone memory.")
+                                   .arg(m_deviceCombo->currentText().trimmed()));
+    }
+    m_reasonBox->setVisible(!memory);
     {
         const QSignalBlocker blocker(m_mergeSwitch);
         m_mergeSwitch->setChecked(m_device->isZoneMerge());

@@ -44,6 +44,8 @@ public:
     QSwitchButton *mergeSwitch() const { return m_mergeSwitch; }
     QSwitchButton *startSwitch() const { return m_startSwitch; }
     QBusyIndicator *busyIndicator() const { return m_busy; }
+    // Shown while the current device has no stand-alone memory.
+    QLabel *reasonLabel() const { return m_reasonLabel; }
 
     void setCurrentDevice(CDevice *device);
     void setCurrentZone(int zone);
@@ -103,4 +105,6 @@ private:
     QLabel *m_lastSceneLabel = nullptr;
     QSwitchButton *m_startSwitch = nullptr;
     QLabel *m_blackoutLabel = nullptr;
+    QWidget *m_reasonBox = nullptr;
+    QLabel *m_reasonLabel = nullptr;
 };

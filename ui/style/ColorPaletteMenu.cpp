@@ -54,12 +54,16 @@ void saveColorPaletteAs(QWidget *parent, const QList<QVexColor> &colors)
         return;
     // The name becomes a file name; saying nothing would look like a save.
     if (!CColorPaletteLibrary::isValidPaletteName(name)) {
-        app->information(parent, QtVexWord::tr("Save preset"),
-                         QtVexWord::tr("\"%1\" cannot name a palette: a name holds no \"/\" or \"\\\" and is "
-                                       "neither \".\" nor \"..\".")
-                             .arg(name));
+        app->information(parent, QtVexWord::tr("Save preset"), refusedPaletteNameText(name));
         return;
     }
     app->savePalette(colors, name);
     app->loadColorPalettes();
+}
+
+QString refusedPaletteNameText(const QString &name)
+{
+    return QtVexWord::tr("\"%1\" cannot name a palette: a name holds no \"/\" or \"\\\" and is "
+                         "neither \".\" nor \"..\".")
+        .arg(name);
 }

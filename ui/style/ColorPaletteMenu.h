@@ -17,3 +17,6 @@ void addColorPaletteEntries(QMenu *menu, const QList<ColorPalette> &palettes);
 // then reloads all palettes. An empty name saves nothing; a name that cannot
 // become a file name is refused with the reason.
 void saveColorPaletteAs(QWidget *parent, const QList<QVexColor> &colors);
+
+// Why a name cannot name a palette, as the user is told.
+QString refusedPaletteNameText(const QString &name);

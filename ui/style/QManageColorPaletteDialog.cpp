@@ -3,6 +3,8 @@
 #include "QDialogMessage.h"
 #include "QPXR5AdvancedPushButton.h"
 #include "QVexApplication.h"
+#include "CColorPaletteLibrary.h"
+#include "ColorPaletteMenu.h"
 #include "QVexLineEdit.h"
 #include "QVexStyle.h"
 #include "QtVexWord.h"
@@ -124,6 +126,12 @@ void QManageColorPaletteDialog::checkRename(int row, QLabel *label, QLineEdit *e
     const QString text = edit->text();
     if (text.isEmpty() || text == m_palettes.at(row).name)
         return;
+    // The name becomes a file name: one the library would refuse is told
+    // now, not dropped without a word when the dialog is accepted.
+    if (!CColorPaletteLibrary::isValidPaletteName(text)) {
+        QDialogMessage::informationToMainWindow(QtVexWord::tr("Rename preset"), refusedPaletteNameText(text));
+        return;
+    }
     if (isNameTaken(text)) {
         QDialogMessage::informationToMainWindow(
             QtVexWord::tr("Rename preset"),

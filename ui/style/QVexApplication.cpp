@@ -1,5 +1,7 @@
 #include "QVexApplication.h"
 
+#include "QDialogMessage.h"
+
 
 QVexApplication *QVexApplication::s_instance = nullptr;
 
@@ -25,8 +27,25 @@ int QVexApplication::ask(QWidget *parent, QMessageBox::Icon icon, const QString 
 {
     if (m_messageAnswer)
         return m_messageAnswer(parent, icon, title, text, buttons);
-    QMessageBox box(icon, title, text, buttons, parent);
-    return box.exec();
+    // The program's own message box, not the desktop's: both button sets
+    // share Qt's numbering, and the answer is told as the button pressed.
+    auto *box = new QDialogMessage(parent, title, text, QDialogButtonBox::StandardButtons(int(buttons)));
+    const int role = box->exec();
+    delete box;
+    switch (role) {
+    case QDialogButtonBox::YesRole:
+        return QMessageBox::Yes;
+    case QDialogButtonBox::NoRole:
+        return QMessageBox::No;
+    default:
+        break;
+    }
+    // Escape or the window's close button: the most careful answer offered.
+    if (buttons & QMessageBox::Cancel)
+        return QMessageBox::Cancel;
+    if (buttons & QMessageBox::No)
+        return QMessageBox::No;
+    return QMessageBox::Ok;
 }
 
 bool QVexApplication::question(QWidget *parent, const QString &title, const QString &text)

@@ -371,13 +371,13 @@ void QtTimeLineBlockLive::commitKeyPoints(int laneId, const QList<AutomationKeyP
         bool changed = false;
         const QList<AutomationKeyPoint> clipped =
             blockLiveClipped(keyPoints, m_modelBlock, m_modelBlock->duration().msecs(), changed);
-        pushUndoCommand(new EditAutomationKeyPointsCommand(line, clipped));
+        pushUndoCommand(new EditAutomationKeyPointsCommand(line, clipped, nullptr, QtTimeLineManager::commandView()));
         return;
     }
     auto *line = new CTimeLineAutomation(m_modelBlock, laneId);
     for (const AutomationKeyPoint &point : keyPoints)
         line->insertKeyPoint(point);
-    pushUndoCommand(new AddAutomationCommand(line, m_modelBlock));
+    pushUndoCommand(new AddAutomationCommand(line, m_modelBlock, nullptr, QtTimeLineManager::commandView()));
 }
 
 void QtTimeLineBlockLive::commitFades(const VEXTime &fadeIn, const VEXTime &fadeOut)
@@ -389,7 +389,7 @@ void QtTimeLineBlockLive::commitFades(const VEXTime &fadeIn, const VEXTime &fade
     block->getProperties(record);
     record.fadeIn = fadeIn;
     record.fadeOut = fadeOut;
-    pushUndoCommand(new EditBlockCommand(block, record));
+    pushUndoCommand(new EditBlockCommand(block, record, nullptr, QtTimeLineManager::commandView()));
 }
 
 double QtTimeLineBlockLive::promptValue(double value, double minimum, double maximum, const QPoint &pos)
@@ -492,7 +492,7 @@ void QtTimeLineBlockLive::removeBlocks(const QList<CSuperSceneTLBlock *> &blocks
     const CRackForSceneWithTimeline *rack = manager ? manager->rack() : nullptr;
     const int before = rack ? rack->duration().msecs() : 0;
     beginUndoMacro(text);
-    pushUndoCommand(new RemoveBlockCommand(blocks));
+    pushUndoCommand(new RemoveBlockCommand(blocks, nullptr, QtTimeLineManager::commandView()));
     if (rack && rack->duration().msecs() != before)
         QtTimeLineLiveWidget::askApplyTempoToBeatDivision(m_manager->widget());
     endUndoMacro();
@@ -529,7 +529,7 @@ void QtTimeLineBlockLive::split()
         const int content = block->contentDuration();
         if (content > 0)
             record.loopCount = float(offset.msecs()) / float(content);
-        auto *edit = new EditBlockCommand(block, record);
+        auto *edit = new EditBlockCommand(block, record, nullptr, QtTimeLineManager::commandView());
         edit->blockSignals(true);
         pushUndoCommand(edit);
         for (CTimeLineAutomation *line : block->automationLines()) {
@@ -537,7 +537,7 @@ void QtTimeLineBlockLive::split()
             const QList<AutomationKeyPoint> clipped =
                 blockLiveClipped(blockLivePoints(line), block, offset.msecs(), changed);
             if (changed)
-                pushUndoCommand(new EditAutomationKeyPointsCommand(line, clipped));
+                pushUndoCommand(new EditAutomationKeyPointsCommand(line, clipped, nullptr, QtTimeLineManager::commandView()));
         }
 
         clone->setTimeLine(nullptr);
@@ -556,7 +556,7 @@ void QtTimeLineBlockLive::split()
             for (const AutomationKeyPoint &point : clipped)
                 line->insertKeyPoint(point);
         }
-        auto *add = new AddBlockCommand(clone, timeLine);
+        auto *add = new AddBlockCommand(clone, timeLine, nullptr, QtTimeLineManager::commandView());
         add->blockSignals(true);
         pushUndoCommand(add);
     }
@@ -609,18 +609,19 @@ void QtTimeLineBlockLive::duplicate()
     manager->clearBlockSelection();
     for (CSuperSceneTLBlock *clone : qAsConst(clones))
         manager->setBlockSelected(clone, true);
-    beginUndoMacro(m_actions.at(DuplicateAction)->text());
+    // The row adds the copies as it adds any block: the blocks they land on
+    // are trimmed, the play division is offered to follow a longer scene,
+    // and the views refresh once.
+    QList<CTimeLineBlock *> added;
+    QList<STimeLineBlockSettings *> settings;
     for (int i = 0; i < clones.size(); ++i) {
-        auto *timeLine = dynamic_cast<CSuperSceneTimeline *>(records.at(i).timeLine);
-        STimeLineBlockSettings record = records.at(i);
-        record.timeLine = nullptr;
-        clones.at(i)->setProperties(record);
-        if (timeLine)
-            pushUndoCommand(new AddBlockCommand(clones.at(i), timeLine));
-        else
-            delete clones.at(i);
+        added << clones.at(i);
+        settings << &records[i];
     }
-    endUndoMacro();
+    if (m_row)
+        m_row->applyBlockEdits(added, settings);
+    else
+        qDeleteAll(clones);
 }
 
 void QtTimeLineBlockLive::deleteBlocks()
@@ -732,5 +733,5 @@ void QtTimeLineBlockLive::resetSpeed()
     STimeLineBlockSettings record;
     block->getProperties(record);
     record.loopCount = float(block->duration().msecs()) / float(block->scene()->duration().msecs());
-    pushUndoCommand(new EditBlockCommand(block, record));
+    pushUndoCommand(new EditBlockCommand(block, record, nullptr, QtTimeLineManager::commandView()));
 }

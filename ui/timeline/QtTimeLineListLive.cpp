@@ -106,7 +106,7 @@ void listLiveAdjustAutomation(CSuperSceneTLBlock *block, const STimeLineBlockSet
             }
         }
         if (changed || moved)
-            pushUndoCommand(new EditAutomationKeyPointsCommand(line, points));
+            pushUndoCommand(new EditAutomationKeyPointsCommand(line, points, nullptr, QtTimeLineManager::commandView()));
     }
 }
 
@@ -223,7 +223,7 @@ void QtTimeLineListLive::applyBlockEdits(const QList<CTimeLineBlock *> &blocks,
         moved.timeLine = nullptr;
         moved.position = p.position + VEXTime::fromMSecs(p.start.msecs() - x->start().msecs());
         copy->setProperties(moved);
-        listLivePushQuiet(new AddBlockCommand(copy, line));
+        listLivePushQuiet(new AddBlockCommand(copy, line, nullptr, QtTimeLineManager::commandView()));
         pushed = true;
     }
 
@@ -253,9 +253,9 @@ void QtTimeLineListLive::applyBlockEdits(const QList<CTimeLineBlock *> &blocks,
             }
             s.timeLine = nullptr;
             b->setProperties(s);
-            listLivePushQuiet(new AddBlockCommand(b, line));
+            listLivePushQuiet(new AddBlockCommand(b, line, nullptr, QtTimeLineManager::commandView()));
         } else {
-            listLivePushQuiet(new EditBlockCommand(b, s));
+            listLivePushQuiet(new EditBlockCommand(b, s, nullptr, QtTimeLineManager::commandView()));
             if (s.duration != old.duration)
                 listLiveAdjustAutomation(b, old, oldSpeed);
         }
@@ -264,7 +264,7 @@ void QtTimeLineListLive::applyBlockEdits(const QList<CTimeLineBlock *> &blocks,
     }
 
     if (!removals.isEmpty()) {
-        listLivePushQuiet(new RemoveBlockCommand(removals));
+        listLivePushQuiet(new RemoveBlockCommand(removals, nullptr, QtTimeLineManager::commandView()));
         pushed = true;
     }
     if (rack && rack->duration().msecs() != before)
@@ -287,7 +287,7 @@ void QtTimeLineListLive::moveTimeLines(const QList<CTimeLine *> &timeLines, CRac
     }
     if (!live || lines.isEmpty())
         return;
-    pushUndoCommand(new MoveTimeLineCommand(lines, live, index));
+    pushUndoCommand(new MoveTimeLineCommand(lines, live, index, nullptr, QtTimeLineManager::commandView()));
 }
 
 void QtTimeLineListLive::addOffsetActions(QMenu *menu, QtTimeLineManager *manager, const std::function<void()> &set,

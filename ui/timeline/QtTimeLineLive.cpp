@@ -226,7 +226,7 @@ void QtTimeLineLive::editSettings(bool lock)
         settings.locked = !settings.locked;
     else
         settings.muted = !settings.muted;
-    timeLineLivePushQuiet(new EditTimeLineCommand(m_timeLine, settings));
+    timeLineLivePushQuiet(new EditTimeLineCommand(m_timeLine, settings, nullptr, QtTimeLineManager::commandView()));
 }
 
 void QtTimeLineLive::toggleLock()
@@ -244,7 +244,7 @@ void QtTimeLineLive::insertTimeLine(int index)
     CRackForSceneWithTimelineLive *rack = timeLineLiveRack(m_manager);
     if (!rack)
         return;
-    pushUndoCommand(new AddTimeLineCommand({new CSuperSceneTimeline(nullptr)}, rack, index));
+    pushUndoCommand(new AddTimeLineCommand({new CSuperSceneTimeline(nullptr)}, rack, index, nullptr, QtTimeLineManager::commandView()));
 }
 
 void QtTimeLineLive::insertAudioFile(const QPoint &pos)
@@ -355,7 +355,7 @@ void QtTimeLineLive::paste(const QPoint &pos)
     beginUndoMacro(QObject::tr("Paste block(s)"));
     const int before = timeLineLiveDuration(m_manager);
     for (const auto &entry : qAsConst(placed))
-        timeLineLivePushQuiet(new AddBlockCommand(entry.first, entry.second));
+        timeLineLivePushQuiet(new AddBlockCommand(entry.first, entry.second, nullptr, QtTimeLineManager::commandView()));
     if (timeLineLiveDuration(m_manager) != before)
         QtTimeLineLiveWidget::askApplyTempoToBeatDivision(m_manager->widget());
     endUndoMacro();
@@ -410,5 +410,5 @@ void QtTimeLineLive::duplicateSelectedTimeLines()
     m_manager->clearTimeLineSelection();
     for (CSuperSceneTimeline *copy : qAsConst(copies))
         m_manager->setTimeLineSelected(copy, true);
-    pushUndoCommand(new AddTimeLineCommand(copies, rack, index));
+    pushUndoCommand(new AddTimeLineCommand(copies, rack, index, nullptr, QtTimeLineManager::commandView()));
 }

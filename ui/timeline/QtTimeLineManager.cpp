@@ -1,5 +1,8 @@
 #include "QtTimeLineManager.h"
 
+#include "QDialogMessage.h"
+#include "QtTimeLineWidget.h"
+
 #include "CRackForSceneWithTimeline.h"
 #include "CSceneLive.h"
 #include "CTimeLine.h"
@@ -125,14 +128,25 @@ void QtTimeLineManager::setWidget(QWidget *widget)
 
 void QtTimeLineManager::updateWidget(bool full)
 {
-    if (m_widget)
-        QMetaObject::invokeMethod(m_widget.data(), "updateView", Q_ARG(bool, full));
+    // A plain call: updateView is no slot, and a call by name would only warn.
+    if (auto *widget = qobject_cast<QtTimeLineWidget *>(m_widget.data()))
+        widget->updateView(full);
+}
+
+QObject *QtTimeLineManager::commandView()
+{
+    const QtTimeLineManager *manager = instance();
+    for (QObject *object = manager ? manager->widget() : nullptr; object; object = object->parent()) {
+        if (object->inherits("QControlPanelWidget"))
+            return object;
+    }
+    return nullptr;
 }
 
 bool QtTimeLineManager::question(const QString &title, const QString &text, QMessageBox::StandardButton)
 {
-    return QMessageBox::question(m_widget.data(), title, text, QMessageBox::Yes | QMessageBox::No,
-                                 QMessageBox::Yes) == QMessageBox::Yes;
+    // The program's own message box, Yes the default as before.
+    return QDialogMessage::question(m_widget.data(), title, text, QDialogButtonBox::Yes);
 }
 
 QtTimeLineBlock *QtTimeLineManager::createBlock(CTimeLineBlock *, QtTimeLine *)

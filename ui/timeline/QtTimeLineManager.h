@@ -46,6 +46,10 @@ public:
     void setDuration(const VEXTime &time) override;
     void setWidget(QWidget *widget) override;
     void updateWidget(bool full) override;
+    // The view the editor's undo commands notify: the control panel that
+    // holds the editor, whose refresh reaches the scene tools and this
+    // editor; null while the editor stands anywhere else.
+    static QObject *commandView();
     virtual bool question(const QString &title, const QString &text,
                           QMessageBox::StandardButton defaultButton = QMessageBox::Yes);
     virtual QtTimeLineBlock *createBlock(CTimeLineBlock *block, QtTimeLine *row);

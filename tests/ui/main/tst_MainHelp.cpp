@@ -19,6 +19,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QTemporaryDir>
 #include <QTextEdit>
 
 // The Help menu, the legal notes, Log Out and Profile Builder of the main
@@ -106,6 +107,55 @@ private slots:
                                         QUrl(QStringLiteral("https://127.0.0.1/builder"))}));
     }
 
+    // With no web browser on the system each web command says so, with the
+    // address, in the program's own message box.
+    void noBrowserIsReported_data()
+    {
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("address");
+        QTest::newRow("Online Manual") << "Help" << "Online Manual..." << "https://127.0.0.1/manual.pdf";
+        QTest::newRow("Video Tutorials") << "Help" << "Video Tutorials..." << "https://127.0.0.1/videos";
+        QTest::newRow("Profile Builder") << "Tools" << "Profile Builder" << "https://127.0.0.1/builder";
+    }
+    void noBrowserIsReported()
+    {
+        QFETCH(QString, menu);
+        QFETCH(QString, entry);
+        QFETCH(QString, address);
+        QVERIFY(m_rig.open("[Web]\nManualEnglish=https://127.0.0.1/manual.pdf\nTutorials=https://127.0.0.1/videos\n"
+                           "ProfileBuilder=https://127.0.0.1/builder\n"));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        QTemporaryDir empty;
+        const QByteArray path = qgetenv("PATH");
+        const QByteArray browser = qgetenv("BROWSER");
+        qputenv("PATH", empty.path().toLocal8Bit());
+        qunsetenv("BROWSER");
+        qunsetenv("DEFAULT_BROWSER");
+        QMenu *from = menu == QLatin1String("Help") ? window()->helpMenu() : window()->toolsMenu();
+        QAction *action = nullptr;
+        for (QAction *candidate : from->actions()) {
+            if (candidate->text() == entry)
+                action = candidate;
+        }
+        QVERIFY(action);
+        QString text;
+        QString objectName;
+        answerNextModal(window(), [&text, &objectName](QWidget *dialog) {
+            objectName = dialog->metaObject()->className();
+            if (auto *label = dialog->findChild<QLabel *>(QStringLiteral("DialogMessageLabel")))
+                text = label->text();
+            dialog->close();
+        });
+        action->trigger();
+        qputenv("PATH", path);
+        if (!browser.isNull())
+            qputenv("BROWSER", browser);
+        QCOMPARE(objectName, QStringLiteral("QDialogMessage"));
+        QCOMPARE(text, QStringLiteral("No web browser could be started on this system to open ") + address);
+        QVERIFY(m_opened.isEmpty());
+    }
+
     void legalNotesList()
     {
         const QList<SLibraryNotice> notices = QZentrova5MainWindow::legalNotices(QStringLiteral(":/Licenses"));
@@ -186,6 +236,9 @@ private slots:
         QCOMPARE(gateway->accessToken(), QStringLiteral("token"));
         QCOMPARE(index->value(), fresh);
         QCOMPARE(text, QtVexWord::tr("You have been logged out from your user profile"));
+        // Logged out, the entry is off the next time the menu opens.
+        emit window()->editMenu()->aboutToShow();
+        QVERIFY(!window()->logOutAction()->isEnabled());
         setAccountToken(QString());
     }
 };

@@ -18,6 +18,10 @@
 #include "CTriggerTarget.h"
 #include "CZentrova5TriggerHost.h"
 #include "QControlPanelWidget.h"
+#include "QFeatureBoardWidget.h"
+#include "QFeatureFixtureFamily.h"
+#include "QFeatureItem.h"
+#include "QSceneEditingToolsView.h"
 #include "QLiveWidget.h"
 #include "QVexUndoCommand.h"
 #include "ZenTestMain.h"
@@ -506,21 +510,26 @@ private slots:
     }
 
     // A fixture-data change drops the scene tools' refreshes still queued
-    // and refreshes them at once, with the edit table reloaded.
+    // and refreshes the tool bar itself at once, with the edit table
+    // reloaded: the feature board shows the changed value.
     void fixtureDataChangeDropsQueuedToolRefreshes()
     {
         start();
         CDmxFixture *lamp = par(1);
         CSceneLive *scene = addScene(0);
         editScene(scene);
-        auto *tools = qobject_cast<QLabel *>(window()->controlPanel()->sceneToolsView());
-        QVERIFY(tools);
+        selectBeams({lamp->beamAt(0)});
+        QWidget *tools = window()->controlPanel()->sceneToolsView();
+        QCOMPARE(tools, static_cast<QWidget *>(window()->sceneTools()));
+        window()->sceneTools()->setCurrentTab(QSceneEditingToolsView::TabFeatures);
+        window()->featureBoard()->setCurrentPage(7);
         int queued = 0;
         QMetaObject::invokeMethod(tools, [&queued] { ++queued; }, Qt::QueuedConnection);
-        tools->setText(QStringLiteral("stale"));
-        changeThrough(window(), lamp, 0, 77);
-        QCOMPARE(byteIn(project()->editData(), lamp, 0), 77);
-        QVERIFY(tools->text() != QLatin1String("stale"));
+        changeThrough(window(), lamp, 0, 255);
+        QCOMPARE(byteIn(project()->editData(), lamp, 0), 255);
+        const QList<QFeatureFixtureFamily *> &faders = window()->featureBoard()->families(7);
+        QVERIFY(!faders.isEmpty() && !faders.first()->items().isEmpty());
+        QCOMPARE(faders.first()->items().first()->modeState(), 1);
         QCoreApplication::processEvents();
         QCOMPARE(queued, 0);
     }

@@ -27,6 +27,7 @@
 
 #include <QAction>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -312,8 +313,9 @@ private slots:
         readNextMessage(&text);
         window()->visualizerAction()->trigger();
         QVERIFY(QFile::rename(aside, program));
-        QCOMPARE(text, QStringLiteral("The 3D visualizer cannot be found. Please relaunch the application setup and "
-                                      "install the Korvo component."));
+        // What is missing, not a setup program this system does not have.
+        QCOMPARE(text, QStringLiteral("The 3D visualizer cannot be found: %1 is not installed on this system.")
+                           .arg(QDir::toNativeSeparators(program)));
         QVERIFY(window()->visualizerAction()->isEnabled());
         QVERIFY(app()->visualizerLink()->settings()->isFullMode());
     }
@@ -331,8 +333,8 @@ private slots:
 
         const QByteArray waits("#!/bin/sh\ncat >/dev/null\n");
         QTest::newRow("missing") << QByteArray() << false << QVariant() << 0
-                                 << QStringLiteral("Gearwell cannot be found. Please relaunch the application setup "
-                                                   "and install the Gearwell component")
+                                 << QStringLiteral("Gearwell cannot be found: %1 is not installed on this system.")
+                                        .arg(QDir::toNativeSeparators(deviceToolPath()))
                                  << false;
         QTest::newRow("answered No") << waits << true << QVariant() << int(QDialogButtonBox::No)
                                      << QStringLiteral("Opening Gearwell is going to disconnect all connected "

@@ -1,5 +1,7 @@
 #include "MainWindowRig.h"
 
+#include "HardwareOutputPrompts.h"
+
 #include "CDevice.h"
 #include "CDmxLevelsOverride.h"
 #include "QDialogMessage.h"
@@ -469,6 +471,28 @@ private slots:
         QCOMPARE(page->deviceTable()->rowCount(), 1);
         QCOMPARE(page->currentDevice(), first);
         QCOMPARE(page->portTable()->rowCount(), 0);
+    }
+
+    // A node the user adds opens without the new-device question ("a new
+    // device was detected ... open it?" right after adding it), and the
+    // program's own question is in place again afterwards.
+    void addedDeviceAsksNothing()
+    {
+        struct Recording : CNewDevicePrompt
+        {
+            QStringList asked;
+            void ask(const QString &title, const QString &, Answer) override { asked << title; }
+        };
+        auto prompt = std::make_shared<Recording>();
+        const std::shared_ptr<CNewDevicePrompt> before = HardwareOutputManager::newDevicePrompt();
+        HardwareOutputManager::setNewDevicePrompt(prompt);
+        QPreferencesDeviceWidget *page = openPage();
+        CDevice *config = addDevice(page);
+        QVERIFY(config);
+        QVERIFY(config->isActive());
+        QCOMPARE(prompt->asked, QStringList());
+        QCOMPARE(HardwareOutputManager::newDevicePrompt(), std::static_pointer_cast<CNewDevicePrompt>(prompt));
+        HardwareOutputManager::setNewDevicePrompt(before);
     }
 
     void otherMakersNode()

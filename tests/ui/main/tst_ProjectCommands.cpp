@@ -415,9 +415,13 @@ private slots:
         QVERIFY(window()->isWindowModified());
         QVERIFY(m_rig.boxes.isEmpty());
 
+        // A refused older document imports nothing and leaves a saved
+        // project clean.
+        window()->setWindowModified(false);
         QVERIFY(window()->loadScenes(projectData(QStringLiteral("version4.pxr"))));
         QCOMPARE(boxTitles(), QStringList{QStringLiteral("Could not import scenes!")});
         QCOMPARE(project()->bankCount(), 3);
+        QVERIFY(!window()->isWindowModified());
 
         QVERIFY(!window()->loadScenes(path(QStringLiteral("absent.pxr"))));
         QCOMPARE(m_rig.boxes.last().title, QStringLiteral("Could not open file!"));

@@ -143,9 +143,22 @@ private slots:
         QTRY_VERIFY(frame.isFullScreen());
         QVERIFY(maximize->isHidden());
         QVERIFY(frame.titleBar()->closeButton()->isHidden());
+        // Full screen left, the window is maximised again as it was.
         QTest::keyClick(frame.mainWidget(), Qt::Key_Escape);
         QTRY_VERIFY(!frame.isFullScreen());
+        QTRY_VERIFY(frame.isMaximized());
         QVERIFY(!maximize->isHidden());
+        QCOMPARE(maximize->property("isMaximizeIcon").toBool(), false);
+        QCOMPARE(maximize->toolTip(), QStringLiteral("Show Normal"));
+
+        // From a normal window it comes back normal.
+        QTest::mouseClick(maximize, Qt::LeftButton);
+        QTRY_VERIFY(!frame.isMaximized());
+        QTest::keyClick(frame.mainWidget(), Qt::Key_F11);
+        QTRY_VERIFY(frame.isFullScreen());
+        QTest::keyClick(frame.mainWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!frame.isFullScreen());
+        QVERIFY(!frame.isMaximized());
         QCOMPARE(maximize->property("isMaximizeIcon").toBool(), true);
         QCOMPARE(maximize->toolTip(), QStringLiteral("Maximize"));
 

@@ -141,6 +141,19 @@ private slots:
         QCOMPARE(pixelsNear(frame, area, QColor(QStringLiteral("#2C2825"))), 0);
     }
 
+    // The brand's large title keeps out of the band the lines are written
+    // in (the About box drew the title over the version line): no white
+    // pixel of the title lies in the text area, and the title is there.
+    void titleLeavesTheTextAreaFree()
+    {
+        m_style->setRatio(2.0f);
+        QZentrova5SplashScreen splash(false);
+        const QImage frame = splash.grab().toImage();
+        const QRect area = splash.textArea();
+        QCOMPARE(pixelsNear(frame, area, QColor(Qt::white)), 0);
+        QVERIFY(pixelsNear(frame, frame.rect().adjusted(0, area.bottom() + 1, 0, 0), QColor(Qt::white)) > 100);
+    }
+
     void centredWhileTheParentIsHidden()
     {
         QZentrova5MainWindow window;

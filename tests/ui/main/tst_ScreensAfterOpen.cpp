@@ -238,6 +238,44 @@ private slots:
             QCOMPARE(window()->currentBankIndex(), 1);
     }
 
+    // Whatever the plan showed before, an opened patch is all in view: its
+    // items lie inside what the plan's widget shows, and they stay there when
+    // the panels settle to another size, until the user moves the plan.
+    void openFitsThePatch_data()
+    {
+        QTest::addColumn<bool>("screensFirst");
+        QTest::newRow("screens built first") << true;
+        QTest::newRow("screens built after the open") << false;
+    }
+    void openFitsThePatch()
+    {
+        QFETCH(bool, screensFirst);
+        const QString sample = projectData(QStringLiteral("sample.pxr"));
+        if (screensFirst) {
+            QVERIFY(m_rig.open());
+            QTMCView2DWidget *plan = window()->controlPanel()->fixtureView()->view2D();
+            plan->setScale(2.0);
+            plan->setTranslation(QPointF(-5000, -5000));
+            window()->openProject(sample);
+        } else {
+            QVERIFY(m_rig.startWithScreensAfter([this, sample] { window()->openProject(sample); }));
+        }
+        QTest::qWait(50);
+        QTMCView2DWidget *plan = window()->controlPanel()->fixtureView()->view2D();
+        QVERIFY(!plan->fixtureItems().isEmpty());
+        QVERIFY(plan->fitsUntilMoved());
+        const auto allInView = [plan] {
+            const QRect shown(plan->mapToPlan(QPoint(0, 0)), plan->mapToPlan(QPoint(plan->width(), plan->height())));
+            return shown.normalized().contains(plan->itemsBoundingRect());
+        };
+        QVERIFY(allInView());
+        plan->resize(plan->width() / 2, plan->height() / 2);
+        QVERIFY(allInView());
+        // The user's own zoom is kept.
+        plan->zoomIn();
+        QVERIFY(!plan->fitsUntilMoved());
+    }
+
     // The screens can be built once only; a second call changes nothing.
     void screensAreBuiltOnce()
     {

@@ -631,6 +631,44 @@ private slots:
         QVERIFY(m_rig.window->isWindowModified());
     }
 
+    // A device without a stand-alone memory (a virtual or plain DMX device):
+    // the dialog says so instead of leaving greyed buttons and an empty
+    // zone; the zone arrows and scene buttons are greyed with them.
+    void deviceWithoutMemorySaysWhy()
+    {
+        CDevice *box = plugStandAlone(1234, 2);
+        RVK_Device *plain = libRVH()->plugDevice(
+            RVK_SimulatedDeviceSpec::fromJson(QJsonObject{{"serial", 777}, {"name", "Plain"}, {"dmxPorts", 1}}));
+        libRVH()->flush();
+        m_plugged << 777;
+        QGlobalIni().setValue(QStringLiteral("device/777"), true);
+        HardwareOutputManager::instance()->onSlotDeviceArrival(plain);
+        QVERIFY(box && HardwareOutputManager::instance()->findProjectDevice(plain));
+        QDialogStandAlone dialog(m_rig.window);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QCOMPARE(dialog.currentDevice(), box);
+        QVERIFY(!dialog.reasonLabel()->isVisible());
+        QVERIFY(dialog.nextZoneButton()->isEnabled());
+
+        const int plainRow = dialog.deviceSelector()->findText(QStringLiteral("PLAIN 777"), Qt::MatchStartsWith);
+        QVERIFY(plainRow >= 0);
+        dialog.deviceSelector()->setCurrentIndex(plainRow);
+        QCOMPARE(dialog.currentDevice(), HardwareOutputManager::instance()->findProjectDevice(plain));
+        QVERIFY(dialog.reasonLabel()->isVisible());
+        QVERIFY(dialog.reasonLabel()->text().startsWith(QStringLiteral("PLAIN 777 has no stand-alone memory")));
+        for (QWidget *button : {static_cast<QWidget *>(dialog.writeButton()), static_cast<QWidget *>(dialog.readButton()),
+                                static_cast<QWidget *>(dialog.testButton()),
+                                static_cast<QWidget *>(dialog.nextZoneButton()),
+                                static_cast<QWidget *>(dialog.addSceneButton())})
+            QVERIFY(!button->isEnabled());
+
+        dialog.deviceSelector()->setCurrentIndex(dialog.deviceSelector()->findText(QStringLiteral("BOX"), Qt::MatchStartsWith));
+        QCOMPARE(dialog.currentDevice(), box);
+        QVERIFY(!dialog.reasonLabel()->isVisible());
+        QVERIFY(dialog.nextZoneButton()->isEnabled());
+    }
+
     void groupChangeRefreshesWithoutRebuild()
     {
         CDevice *first = plugStandAlone(1234, 4);

@@ -1,4 +1,5 @@
 #include "SceneWindowRig.h"
+#include "../controls/ControlGestures.h"
 
 #include "CFPXChannel.h"
 #include "CTriggerActionGlobal.h"
@@ -15,6 +16,8 @@
 #include "QFeatureTabButton.h"
 #include "QTMCEffectControls.h"
 #include "QTimerLocker.h"
+#include "QVexSlider.h"
+#include "QVexStyle.h"
 #include "QVexSwitchButton.h"
 
 #include <QLineEdit>
@@ -397,6 +400,53 @@ private slots:
         }
         undoStack()->undo();
         QCOMPARE(round3(float(live(par)->beamColor(0).hue())), round3(float(QColor::fromHsvF(0.6, 0.5, 1.0).hsvHueF())));
+    }
+
+    // What the board shows follows the edit table after every change, undo
+    // and redo: the dimmer set with the mouse, Ctrl+Z, then the redo keys; and the
+    // Red/Green/Blue items follow a drag of the colour square at once.
+    void boardFollowsEveryChangeUndoAndRedo()
+    {
+        QVERIFY(start());
+        CDmxFixture *par = patch(QStringLiteral("RgbDim"), 1);
+        selectBeams({par->beamAt(0)});
+        board()->setCurrentPage(0);
+        QFeatureItemPreset *dimmer = board()->dimmerItem();
+        QVexSlider *slider = dimmer->levelSlider()->slider();
+        const QPoint top = slider->orientation() == Qt::Horizontal ? QPoint(slider->width() - 2, slider->height() / 2)
+                                                                   : QPoint(slider->width() / 2, 2);
+        QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier, top);
+        QVERIFY(live(par)->beamDimmer(0) > 0.9f);
+        QVERIFY(dimmer->level() > 0.9f);
+        QCOMPARE(dimmer->modeState(), 2);
+
+        QWidget *frame = window()->window();
+        frame->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(frame));
+        QTest::keyClick(frame, Qt::Key_Z, Qt::ControlModifier);
+        // The record the change made goes with it.
+        QVERIFY(!live(par) || live(par)->isDimmerUnset(0));
+        QCOMPARE(dimmer->level(), 0.0f);
+        QCOMPARE(dimmer->modeState(), 0);
+        QTest::keySequence(frame, QKeySequence(QKeySequence::Redo));
+        QVERIFY(live(par)->beamDimmer(0) > 0.9f);
+        QVERIFY(dimmer->level() > 0.9f);
+        QCOMPARE(dimmer->modeState(), 2);
+
+        board()->setCurrentPage(1);
+        QTMCColorSquare *square = board()->colorItem()->colorSquare();
+        const QPoint from(QVexStyle::scaledLength(40), QVexStyle::scaledLength(100));
+        gesture::mouse(square, QEvent::MouseMove, from, Qt::NoButton, Qt::NoButton);
+        gesture::press(square, from);
+        gesture::drag(square, from + QPoint(QVexStyle::scaledLength(150), 0));
+        const QVexColor color = live(par)->beamColor(0);
+        QVERIFY(color.hue() > 0.0);
+        for (int c : {0, 1, 2}) {
+            auto *item = fixedItem(1, 1 + c);
+            QCOMPARE(round3(item->level()), round3(color.component(c)));
+            QCOMPARE(item->modeState(), 2);
+        }
+        gesture::release(square, from + QPoint(QVexStyle::scaledLength(150), 0));
     }
 
     void addToEffect_data()

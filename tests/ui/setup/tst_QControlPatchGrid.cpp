@@ -10,10 +10,16 @@
 #include "QZentrova5Style.h"
 #include "ZenTestMain.h"
 
+#include "QDialogMessage.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QLabel>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QMenu>
+#include <QUuid>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -696,17 +702,18 @@ private slots:
     void copyAndPaste_data()
     {
         QTest::addColumn<bool>("fromMenu");
-        QTest::addColumn<bool>("deleteOne");
+        QTest::addColumn<int>("change"); // 0 none, 1 one deleted, 2 another fixture in its place
         QTest::addColumn<QStringList>("copies");
         // Fixtures at 1..4 and 10..13; the copies search from the start.
-        QTest::newRow("keyboard from channel 1") << false << false << QStringList{"1.5", "1.14"};
-        QTest::newRow("menu at channel 100") << true << false << QStringList{"1.100", "1.104"};
-        QTest::newRow("a copied fixture deleted since") << false << true << QStringList{"1.5"};
+        QTest::newRow("keyboard from channel 1") << false << 0 << QStringList{"1.5", "1.14"};
+        QTest::newRow("menu at channel 100") << true << 0 << QStringList{"1.100", "1.104"};
+        QTest::newRow("a copied fixture deleted since") << false << 1 << QStringList{"1.5"};
+        QTest::newRow("another fixture where a copied one was") << false << 2 << QStringList{"1.5"};
     }
     void copyAndPaste()
     {
         QFETCH(bool, fromMenu);
-        QFETCH(bool, deleteOne);
+        QFETCH(int, change);
         QFETCH(QStringList, copies);
         m_rig.patch(4, 1, 1, QStringLiteral("A"));
         CDmxFixture *b = m_rig.patch(4, 10, 1, QStringLiteral("B"));
@@ -716,9 +723,14 @@ private slots:
         click(grid, 10, Qt::ControlModifier);
         grid.copyAction()->trigger();
         QVERIFY(grid.pasteAction()->isEnabled());
-        if (deleteOne) {
+        if (change == 1) {
             pushUndoCommand(new DeletePXRFixtureCommand({b}));
             undoStackClear();
+        } else if (change == 2) {
+            // What a fixture made at the memory a deleted one left looks
+            // like: the same pointer in the show under another identity.
+            // The allocator cannot be steered into reusing it here.
+            b->setUuid(QUuid::createUuid().toString());
         }
         const int before = m_rig.project->GetFixtureCount();
         if (fromMenu) {
@@ -870,12 +882,14 @@ private slots:
         QSignalSpy changed(&grid, &QControlPatchGrid::selectionChanged);
         QString text;
         bool lockHeld = true;
+        // The program's own message box.
         ModalAnswer answer([&](QWidget *dialog) {
-            auto *box = qobject_cast<QMessageBox *>(dialog);
+            auto *box = qobject_cast<QDialogMessage *>(dialog);
             QVERIFY(box);
-            text = box->text();
+            if (auto *label = box->findChild<QLabel *>(QStringLiteral("DialogMessageLabel")))
+                text = label->text();
             lockHeld = QTimerLocker::holder() != nullptr;
-            box->button(QMessageBox::Ok)->click();
+            box->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
         });
         grid.reloadAction()->trigger();
         if (fileThere) {

@@ -46,6 +46,8 @@ private slots:
     void sequences_data();
     void sequences();
     void takenNameRefusedUntilRemoved();
+    void nameThatCannotBeAFileIsRefused_data();
+    void nameThatCannotBeAFileIsRefused();
     void renameLeftAlone_data();
     void renameLeftAlone();
     void fileOfAnotherNameIsTaken();
@@ -336,6 +338,33 @@ void tst_QManageColorPaletteDialog::takenNameRefusedUntilRemoved()
     QTest::mouseClick(m_dialog->buttonBox()->button(QDialogButtonBox::Ok), Qt::LeftButton);
     QCOMPARE(folderContents(), QStringList{"Y.xml=X"});
     QCOMPARE(trashContents(), QStringList{"Y.xml=Y"});
+}
+
+// A name the palette files cannot take is refused when typed, with the
+// reason, and the palette keeps its name and file.
+void tst_QManageColorPaletteDialog::nameThatCannotBeAFileIsRefused_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("slash") << "a/b";
+    QTest::newRow("backslash") << "a\\b";
+    QTest::newRow("parent folder") << "..";
+}
+
+void tst_QManageColorPaletteDialog::nameThatCannotBeAFileIsRefused()
+{
+    QFETCH(QString, name);
+    savePalettes({QStringLiteral("X")});
+    QVERIFY(openDialog());
+    {
+        MessageCatcher catcher;
+        rename(QStringLiteral("X"), name);
+        QCOMPARE(catcher.titles, QStringList{"RENAME PRESET"});
+        QCOMPARE(catcher.texts.size(), 1);
+        QVERIFY(catcher.texts.first().startsWith(QLatin1Char('"') + name + QStringLiteral("\" cannot name a palette")));
+    }
+    QVERIFY(row(QStringLiteral("X")));
+    QTest::mouseClick(m_dialog->buttonBox()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    QCOMPARE(folderContents(), QStringList{"X.xml=X"});
 }
 
 void tst_QManageColorPaletteDialog::renameLeftAlone_data()

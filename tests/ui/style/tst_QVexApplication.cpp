@@ -2,7 +2,12 @@
 #include "QVexApplication.h"
 #include "ZenTestMain.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QLabel>
 #include <QSettings>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -76,6 +81,8 @@ private slots:
     void instanceIsTheApplication();
     void messageBoxes_data();
     void messageBoxes();
+    void boxesAreTheProgramsOwn_data();
+    void boxesAreTheProgramsOwn();
 
     void builtInPalettes_data();
     void builtInPalettes();
@@ -224,6 +231,75 @@ void tst_QVexApplication::messageBoxes()
     QCOMPARE(int(m_asked.at(0).buttons), buttons);
     QCOMPARE(m_asked.at(0).title, title);
     QCOMPARE(m_asked.at(0).text, text);
+}
+
+// Without an answering hook the boxes are the program's own message
+// dialog (title, text and buttons of the call), and the button pressed or
+// the window closed is told as Qt's button code.
+void tst_QVexApplication::boxesAreTheProgramsOwn_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("press"); // a button's text, or "" to close with Escape
+    QTest::addColumn<QStringList>("buttons");
+    QTest::addColumn<int>("result");
+    const QStringList yesNoCancel{QStringLiteral("Yes"), QStringLiteral("No"), QStringLiteral("Cancel")};
+    QTest::newRow("Save? Yes") << "yesNoCancel" << "Yes" << yesNoCancel << int(QMessageBox::Yes);
+    QTest::newRow("Save? No") << "yesNoCancel" << "No" << yesNoCancel << int(QMessageBox::No);
+    QTest::newRow("Save? Cancel") << "yesNoCancel" << "Cancel" << yesNoCancel << int(QMessageBox::Cancel);
+    QTest::newRow("Save? escaped") << "yesNoCancel" << "" << yesNoCancel << int(QMessageBox::Cancel);
+    QTest::newRow("Quit? Yes") << "question" << "Yes" << QStringList{QStringLiteral("Yes"), QStringLiteral("No")} << 1;
+    QTest::newRow("Quit? escaped") << "question" << "" << QStringList{QStringLiteral("Yes"), QStringLiteral("No")} << 0;
+    QTest::newRow("error") << "critical" << "OK" << QStringList{QStringLiteral("OK")} << -1;
+}
+
+void tst_QVexApplication::boxesAreTheProgramsOwn()
+{
+    QFETCH(QString, call);
+    QFETCH(QString, press);
+    QFETCH(QStringList, buttons);
+    QFETCH(int, result);
+    app()->setMessageAnswer(nullptr);
+    QString className;
+    QString shownText;
+    QStringList shownButtons;
+    QTimer poll;
+    poll.setInterval(5);
+    connect(&poll, &QTimer::timeout, this, [&] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        if (!dialog || !dialog->isVisible())
+            return;
+        poll.stop();
+        className = QString::fromLatin1(dialog->metaObject()->className());
+        if (auto *label = dialog->findChild<QLabel *>(QStringLiteral("DialogMessageLabel")))
+            shownText = label->text();
+        QAbstractButton *chosen = nullptr;
+        for (QAbstractButton *button : dialog->findChild<QDialogButtonBox *>()->buttons()) {
+            const QString text = button->text().remove(QLatin1Char('&'));
+            shownButtons << text;
+            if (text.compare(press, Qt::CaseInsensitive) == 0)
+                chosen = button;
+        }
+        if (chosen)
+            QTest::mouseClick(chosen, Qt::LeftButton);
+        else
+            QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    poll.start();
+    const QString text = QStringLiteral("Save modifications to project : show.zen ?");
+    int got = -1;
+    if (call == QLatin1String("yesNoCancel"))
+        got = app()->questionYesNoCancel(&m_window, QStringLiteral("Save"), text);
+    else if (call == QLatin1String("question"))
+        got = app()->question(&m_window, QStringLiteral("Quit"), text) ? 1 : 0;
+    else
+        app()->critical(&m_window, QStringLiteral("Error"), text);
+    initTestCase();
+    QCOMPARE(className, QStringLiteral("QDialogMessage"));
+    QCOMPARE(shownText, text);
+    std::sort(shownButtons.begin(), shownButtons.end());
+    std::sort(buttons.begin(), buttons.end());
+    QCOMPARE(shownButtons.join(QLatin1Char(',')).toUpper(), buttons.join(QLatin1Char(',')).toUpper());
+    QCOMPARE(got, result);
 }
 
 void tst_QVexApplication::builtInPalettes_data()

@@ -134,7 +134,8 @@ private slots:
 
     void duplicateKeepsTheSpacing()
     {
-        RowsRig rig(1, 400, true);
+        // The program's rows and list: the copies go in as every added block.
+        RowsRig rig(1, 400, true, true);
         CTimeLineBlock *a = rig.addScene(0, 0, 2000);
         CTimeLineBlock *b = rig.addScene(0, 5000, 6000);
         rig.view->updateControl(true);
@@ -148,6 +149,24 @@ private slots:
         QVERIFY(!rig.manager.selectedBlocks().contains(a));
         undoStack()->undo();
         QCOMPARE(liveTestModel(rig.rack), (QStringList{"0:0-2000", "0:5000-6000"}));
+    }
+
+    // A copy that lands on another block goes in as every added block does:
+    // what it covers is trimmed away, in the one undo step.
+    void duplicateTrimsWhatItLandsOn()
+    {
+        RowsRig rig(1, 400, true, true);
+        rig.manager.setSnapToGrid(false);
+        CTimeLineBlock *a = rig.addScene(0, 0, 2000);
+        rig.addScene(0, 3000, 5000);
+        rig.view->updateControl(true);
+        rig.click(rig.at(1000, 0));
+        QCOMPARE(rig.manager.selectedBlocks(), QList<CTimeLineBlock *>{a});
+        QTest::keyClick(rig.view.get(), Qt::Key_D, Qt::ControlModifier);
+        QCOMPARE(liveTestModel(rig.rack), (QStringList{"0:0-2000", "0:2000-4000", "0:4000-5000"}));
+        QCOMPARE(undoStack()->count(), 1);
+        undoStack()->undo();
+        QCOMPARE(liveTestModel(rig.rack), (QStringList{"0:0-2000", "0:3000-5000"}));
     }
 
     void deleteAndCut_data()

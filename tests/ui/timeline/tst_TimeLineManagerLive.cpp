@@ -9,6 +9,8 @@
 #include "QtTimeLineManagerLive.h"
 
 #include <QFontMetricsF>
+#include "QtTimeLineWidget.h"
+
 #include <QtTest>
 
 #include <memory>
@@ -116,6 +118,18 @@ private slots:
         manager.setWidget(&other);
         QCOMPARE(manager.widget(), nullptr);
         manager.updateWidget(true);
+        // The editor's widget is refreshed, fully or not as asked.
+        struct CountingWidget : QtTimeLineWidget
+        {
+            QList<bool> refreshes;
+            void updateView(bool full) override { refreshes << full; }
+        } editor;
+        manager.setWidget(&editor);
+        QCOMPARE(manager.widget(), static_cast<QWidget *>(&editor));
+        manager.updateWidget(true);
+        manager.updateWidget(false);
+        QCOMPARE(editor.refreshes, (QList<bool>{true, false}));
+        manager.setWidget(nullptr);
         QCOMPARE(manager.clampToWidget(QPoint(-500, 9000)), QPoint(-500, 9000));
         QCOMPARE(manager.translate(QStringLiteral("Timelines")), QStringLiteral("Timelines"));
     }
