@@ -27,12 +27,14 @@
 #include "QZentrovaRemoteManager.h"
 #include "QtVexMappingManager.h"
 #include "QtVexWord.h"
+#include "UserFolders.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFileOpenEvent>
 #include <QMutex>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -83,7 +85,8 @@ void Zentrova5::setMainWindow(QZentrova5MainWindow *window)
 
 bool Zentrova5::initOem()
 {
-    const QGlobalIni ini;
+    // Which program this is comes with it, whatever the user's copy says.
+    const QSettings ini(QGlobalIni::defaultsPath(), QSettings::IniFormat);
     const QString key = QStringLiteral("OEM");
     if (!ini.contains(key)) {
         critical(nullptr, QtVexWord::tr("Error"), QtVexWord::tr("Invalid _global.ini file"));
@@ -379,7 +382,6 @@ bool Zentrova5::sendPatchToVisualizer(CZov3E2 *link)
     CFixturesLink *fixtures = link ? link->fixtures() : nullptr;
     if (!show || !fixtures)
         return false;
-    const QString library = profileLibraryPath();
     for (CFixture *fixture : show->GetFixtures()) {
         auto *dmx = dynamic_cast<CDmxFixture *>(fixture);
         if (!dmx || !dmx->isPatched())
@@ -389,7 +391,7 @@ bool Zentrova5::sendPatchToVisualizer(CZov3E2 *link)
         int mode = current ? current->index() : 0;
         if (mode >= 128 || mode < 0)
             mode = 0;
-        const QString path = profile ? library + profile->path() : QString();
+        const QString path = profile ? profileLibraryFile(profile->path()) : QString();
         fixtures->addFixture(path, dmx->dmxAddr().absoluteChannel(), mode, fixture->uuid(),
                              fixture->position().x(), fixture->position().y());
     }
@@ -447,7 +449,8 @@ QtMessageHandler previousHandler = nullptr;
 struct LogFile
 {
     QMutex mutex;
-    QFile file{QCoreApplication::applicationDirPath() + QStringLiteral("/log.txt")};
+    // Written only when the user made it (an empty file asks for the log).
+    QFile file{userfolders::stateFolder(QStringLiteral("Zentrova5")) + QStringLiteral("log.txt")};
 };
 
 LogFile &logFile()

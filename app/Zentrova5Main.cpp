@@ -5,6 +5,7 @@
 #include "CMediaEffect.h"
 #include "CMidiManager.h"
 #include "QGlobalIni.h"
+#include "TerminationSignals.h"
 #include "QPXR5MainWindowBorderless.h"
 #include "QVexDevicePrompts.h"
 #include "QVexMissingProfileDialogs.h"
@@ -16,6 +17,7 @@
 #include "QtFPX.h"
 #include "QtVexCore.h"
 #include "QtVexWord.h"
+#include "UserFolders.h"
 #include "VersionCheck.h"
 #include "VexGlobals.h"
 #include "Zentrova5.h"
@@ -28,15 +30,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
-#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QThread>
 
 #include <memory>
-
-#include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
 
 namespace {
 
@@ -65,38 +62,6 @@ void loadFonts()
         QFont::insertSubstitution(semibold, QStringLiteral("Open Sans"));
 }
 
-// A termination signal (kill, the session ending) ends the program as
-// quitting does: the event loop returns and the shutdown below runs, so the
-// scheduler stops and the project goes before the process does. The handler
-// only writes a byte; the event loop reads it.
-int g_terminationPipe[2] = {-1, -1};
-
-void onTerminationSignal(int)
-{
-    const char byte = 1;
-    const ssize_t written = ::write(g_terminationPipe[1], &byte, 1);
-    Q_UNUSED(written)
-}
-
-void quitOnTerminationSignals(QCoreApplication &app)
-{
-    if (::pipe2(g_terminationPipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        return;
-    auto *notifier = new QSocketNotifier(g_terminationPipe[0], QSocketNotifier::Read, &app);
-    QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {
-        char byte = 0;
-        while (::read(g_terminationPipe[0], &byte, 1) > 0) {
-        }
-        QCoreApplication::quit();
-    });
-    struct sigaction action = {};
-    action.sa_handler = &onTerminationSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &action, nullptr);
-    ::sigaction(SIGINT, &action, nullptr);
-}
-
 } // namespace
 
 int zentrova5Main(int argc, char *argv[], Zentrova5StartupHooks *hooks)
@@ -120,6 +85,7 @@ int zentrova5Main(int argc, char *argv[], Zentrova5StartupHooks *hooks)
     fitThreadPoolToAllowedCpus();
     if (hooks)
         hooks->applicationCreated(app);
+    quitOnTerminationSignals(app);
 
     QPXR5MainWindowBorderless *frame = nullptr;
     std::unique_ptr<QVexTimer> timer;
@@ -190,7 +156,9 @@ int zentrova5Main(int argc, char *argv[], Zentrova5StartupHooks *hooks)
             splash->onTimer();
 
         BreakpadQt &crashes = BreakpadQt::instance();
-        crashes.setDumpPath(QStringLiteral("crashes"));
+        // The program folder may be read-only: dumps go where the user's
+        // state lives.
+        crashes.setDumpPath(userfolders::stateFolder(QStringLiteral("Zentrova5")) + QStringLiteral("crashes"));
         crashes.setSoftName(QStringLiteral("ZenTrova5"));
         crashes.setProductName(QCoreApplication::applicationName());
         crashes.setOem(app.getOem()->GetStringCodeOem());
@@ -218,8 +186,7 @@ int zentrova5Main(int argc, char *argv[], Zentrova5StartupHooks *hooks)
 
         if (hooks)
             hooks->started(app, frame);
-        quitOnTerminationSignals(app);
-        rc = app.exec();
+        rc = terminationRequested() ? 0 : app.exec();
     }
 
     CMediaEffect::setMessageNotifier(nullptr);

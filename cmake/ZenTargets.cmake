@@ -145,6 +145,15 @@ endif()
 
 set(ZEN_TEST_QT Qt5::Core Qt5::Gui Qt5::Widgets Qt5::Xml Qt5::Svg Qt5::Concurrent Qt5::Network Qt5::Test Threads::Threads)
 
+# The programs keep the user's settings, profiles and logs in the XDG
+# folders: each test gets folders of its own under the build tree, so that
+# no test reads or writes the settings of the user running it, nor those of
+# a test running beside it.
+function(zen_test_user_folders out test)
+    set(_base ${CMAKE_BINARY_DIR}/test-users/${test})
+    set(${out} "XDG_CONFIG_HOME=${_base}/config;XDG_DATA_HOME=${_base}/data;XDG_STATE_HOME=${_base}/state;XDG_CACHE_HOME=${_base}/cache" PARENT_SCOPE)
+endfunction()
+
 # zen_add_tests(LIBS libs... [GL])
 # The tests/<folder>/tst_<Name>.cpp files become one program, tst_<folder>,
 # and each of them the CTest test <folder>_<Name>, which runs that program
@@ -183,8 +192,9 @@ function(zen_add_tests)
         else()
             add_test(NAME ${_prefix}_${_name} COMMAND ${_target} ${_name})
         endif()
+        zen_test_user_folders(_folders ${_prefix}_${_name})
         set_tests_properties(${_prefix}_${_name} PROPERTIES
-            ENVIRONMENT "${_environment};ZEN_SHM_SUFFIX=${_prefix}_${_name}"
+            ENVIRONMENT "${_environment};ZEN_SHM_SUFFIX=${_prefix}_${_name};${_folders}"
             TIMEOUT ${ZEN_TEST_TIMEOUT} LABELS "${_prefix}"
             WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     endforeach()
@@ -255,8 +265,9 @@ function(zen_add_sanitizer_test name)
     else()
         return()
     endif()
+    zen_test_user_folders(_folders ${_test})
     set_tests_properties(${_test} PROPERTIES
-        ENVIRONMENT "${_environment};ZEN_SHM_SUFFIX=${_test}"
+        ENVIRONMENT "${_environment};ZEN_SHM_SUFFIX=${_test};${_folders}"
         TIMEOUT ${ZEN_TEST_TIMEOUT} LABELS "${_prefix}"
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()

@@ -33,9 +33,11 @@ QString locateProfileFile(const QString &path)
 {
     if (path.isEmpty())
         return path;
-    const QString inLibrary = existingPathIgnoringCase(profileLibraryPath() + path);
-    if (!inLibrary.isEmpty())
-        return inLibrary;
+    for (const QString &library : profileLibraryPaths()) {
+        const QString inLibrary = existingPathIgnoringCase(library + path);
+        if (!inLibrary.isEmpty())
+            return inLibrary;
+    }
     const QString asGiven = existingPathIgnoringCase(path);
     return asGiven.isEmpty() ? path : asGiven;
 }
@@ -181,11 +183,7 @@ CFPXFixture::CFPXFixture(const QString &path, bool headerOnly)
     if (hasDocument && reader->readNextStartElement())
         readXml(*reader, headerOnly);
 
-    m_path = fileName;
-    const QString library = profileLibraryPath();
-    const int at = fileName.indexOf(library, 0, Qt::CaseInsensitive);
-    if (at >= 0)
-        m_path = fileName.mid(at + library.size());
+    m_path = profileLibraryRelative(fileName);
     // A file that is XML under no key is no profile, not an empty one.
     m_loaded = hasDocument;
 }

@@ -71,8 +71,13 @@ CFPXFixture *generate(const CFPXFixture &source, const QList<QPoint> &cells, int
 
     // Failing to store the file is not an error: the profile still works for
     // this run, it is only not found again by path.
-    // Only "_temp" is made: a missing library folder stays missing.
-    const QDir library(profileLibraryPath());
+    // Only "_temp" is made: a missing library folder stays missing. The
+    // shipped library may be read-only: generated files go to the user's,
+    // which a new user does not have yet.
+    const QString userLibrary = profileUserLibraryPath();
+    if (userLibrary != profileLibraryPath())
+        QDir().mkpath(userLibrary);
+    const QDir library(userLibrary);
     const QString temp = QStringLiteral("_temp");
     if ((library.exists(temp) || library.mkdir(temp))
         && profile->saveFile(library.filePath(temp + QLatin1Char('/') + fileName), true))

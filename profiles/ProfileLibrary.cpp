@@ -1,5 +1,7 @@
 #include "ProfileLibrary.h"
 
+#include "UserFolders.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -56,6 +58,41 @@ QString profileLibraryParentPath()
 void setProfileLibraryPathOverride(const QString &folder)
 {
     libraryOverride() = folder.isEmpty() ? QString() : withTrailingSlash(QDir::fromNativeSeparators(folder));
+}
+
+QString profileUserLibraryPath()
+{
+    const QString &forced = libraryOverride();
+    if (!forced.isEmpty())
+        return forced;
+    return userfolders::dataFolder(QStringLiteral("Zentrova5")) + QStringLiteral("Tessary/");
+}
+
+QStringList profileLibraryPaths()
+{
+    const QString user = profileUserLibraryPath();
+    const QString shipped = profileLibraryPath();
+    if (user == shipped)
+        return {shipped};
+    return {user, shipped};
+}
+
+QString profileLibraryFile(const QString &relative)
+{
+    const QString user = profileUserLibraryPath() + relative;
+    if (QFileInfo::exists(user))
+        return user;
+    return profileLibraryPath() + relative;
+}
+
+QString profileLibraryRelative(const QString &file)
+{
+    for (const QString &library : profileLibraryPaths()) {
+        const int at = file.indexOf(library, 0, Qt::CaseInsensitive);
+        if (at >= 0)
+            return file.mid(at + library.size());
+    }
+    return file;
 }
 
 QString existingPathIgnoringCase(const QString &path)

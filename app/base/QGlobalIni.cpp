@@ -1,5 +1,7 @@
 #include "QGlobalIni.h"
 
+#include "UserFolders.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QMutex>
@@ -27,6 +29,16 @@ QGlobalIni::QGlobalIni()
 }
 
 QString QGlobalIni::filePath()
+{
+    QMutexLocker lock(&overrideMutex());
+    if (!overridePath().isEmpty())
+        return overridePath();
+    // Under the lock: two threads asking first must not both seed the file.
+    return userfolders::seededFile(QStringLiteral("Zentrova5"), QStringLiteral("_global.ini"),
+                                   QCoreApplication::applicationDirPath() + QStringLiteral("/_global.ini"));
+}
+
+QString QGlobalIni::defaultsPath()
 {
     {
         QMutexLocker lock(&overrideMutex());

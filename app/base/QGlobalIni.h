@@ -3,11 +3,13 @@
 #include <QSettings>
 #include <QString>
 
-// The settings store of both programs: "_global.ini" in the program folder
-// (the folder of the executable, not the current directory), in INI format.
-// It keeps no state of its own; every reader or writer makes one on the
-// stack and lets it go, so each access sees the file as the last writer
-// left it.
+// The controller's settings store, in INI format: the user's
+// "_global.ini" in the program's settings folder ($XDG_CONFIG_HOME/Zentrova5,
+// see UserFolders.h), made on first start as a copy of the "_global.ini" in
+// the program folder (the folder of the executable, not the current
+// directory), which stays as the read-only defaults. It keeps no state of
+// its own; every reader or writer makes one on the stack and lets it go, so
+// each access sees the file as the last writer left it.
 class QGlobalIni : public QSettings
 {
 public:
@@ -15,8 +17,11 @@ public:
 
     // The file every new store opens.
     static QString filePath();
-    // Points every later store at another file (tests, tools); an empty path
-    // goes back to the program folder's file.
+    // The defaults that came with the program (its "OEM" entry says which
+    // program it is): the program folder's file, or the file set below.
+    static QString defaultsPath();
+    // Points every later store at another file (tests, tools), defaults and
+    // user settings at once; an empty path goes back to the user's file.
     static void setFilePath(const QString &path);
 
     // Writes pending changes, then makes the file readable and writable by

@@ -609,8 +609,8 @@ CFPXFixture *CShow::GetProfile(const QString &path, int mode)
             return profile;
     }
     QString fullPath = path;
-    if (QFileInfo::exists(profileLibraryPath() + path))
-        fullPath = profileLibraryPath() + path;
+    if (QFileInfo::exists(profileLibraryFile(path)))
+        fullPath = profileLibraryFile(path);
     CFPXFixture *profile = QtFPX::instance()->builder()->createProfile(fullPath, false);
     if (profile && profile->isLoaded() && profile->setCurrentMode(mode) && profile->channelCount() > 0) {
         for (CFPXFixture *existing : qAsConst(m_profiles)) {
@@ -759,7 +759,7 @@ bool CShow::LoadFixture(QXmlStreamReader &reader)
                     QString name = reader.attributes().value(QLatin1String("NAME")).toString();
                     if (!name.isEmpty()) {
                         name += QLatin1Char('2');
-                        QString path = profileLibraryPath() + name;
+                        QString path = profileLibraryFile(name);
                         if (!QFileInfo::exists(path)) {
                             emit QtVexCore::instance()->fpxMissingQuestion(name);
                             path = QtVexCore::instance()->replacementPath();

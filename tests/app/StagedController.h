@@ -169,6 +169,7 @@ public:
         env.insert(QStringLiteral("XDG_DATA_HOME"), path(QStringLiteral("controller/data")));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("controller/config")));
         env.insert(QStringLiteral("XDG_CACHE_HOME"), path(QStringLiteral("controller/cache")));
+        env.insert(QStringLiteral("XDG_STATE_HOME"), path(QStringLiteral("controller/state")));
         for (const QString &key : extra.keys())
             env.insert(key, extra.value(key));
         m_process.setProcessEnvironment(env);
@@ -179,11 +180,14 @@ public:
         return m_process.waitForStarted(10000);
     }
 
+    // The user's settings, first copied from the program folder's.
+    QString userSettings() const { return path(QStringLiteral("controller/config/Zentrova5/_global.ini")); }
+
     // The program writes the recent-file list once the project has opened;
     // its OSC socket opens before the project.
     bool readyOn(const QString &project, quint16 port) const
     {
-        const QSettings ini(programFolder() + QStringLiteral("/_global.ini"), QSettings::IniFormat);
+        const QSettings ini(userSettings(), QSettings::IniFormat);
         return ini.value(QStringLiteral("files/recentFileList")).toStringList().contains(project)
             && udpPortBound(port);
     }
@@ -195,7 +199,7 @@ public:
     QString output() const
     {
         return QString::fromLocal8Bit(tail(path(QStringLiteral("controller.out"))) + '\n' + errors() + '\n'
-                                      + tail(programFolder() + QStringLiteral("/log.txt")));
+                                      + tail(path(QStringLiteral("controller/state/Zentrova5/log.txt"))));
     }
 
     // Ends the program by its own process id, as the system would, and

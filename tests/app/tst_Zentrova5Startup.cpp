@@ -44,8 +44,14 @@ class TestZentrova5Startup : public QObject
             // never the maker's service.
             file.write("\n[WebService]\nBaseUrl=https://127.0.0.1:9\n");
         }
-        QDir(dir.path()).mkpath(QStringLiteral("home"));
+        // The log's folder, where a user asks for the log by making the file.
+        QDir(dir.path()).mkpath(QStringLiteral("home/state/Zentrova5"));
         return true;
+    }
+
+    static QString logPath(const QTemporaryDir &dir)
+    {
+        return dir.filePath(QStringLiteral("home/state/Zentrova5/log.txt"));
     }
 
     Run start(const QTemporaryDir &dir, const QProcessEnvironment &extra = QProcessEnvironment(),
@@ -57,6 +63,7 @@ class TestZentrova5Startup : public QObject
         env.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("home")));
         env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("home/data")));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("home/config")));
+        env.insert(QStringLiteral("XDG_STATE_HOME"), dir.filePath(QStringLiteral("home/state")));
         for (const QString &key : extra.keys())
             env.insert(key, extra.value(key));
         p.setProcessEnvironment(env);
@@ -111,7 +118,7 @@ private slots:
         QCOMPARE(boxes, QStringList{QStringLiteral("box 3|Error|%1|windows 0").arg(text)});
         QVERIFY(!run.out.contains(QStringLiteral("started")));
         QCOMPARE(run.out.last(), QStringLiteral("exit 0"));
-        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("log.txt"))));
+        QVERIFY(!QFile::exists(logPath(dir)));
     }
 
     void ratioScalesTheFrameMinimum_data()
@@ -145,8 +152,8 @@ private slots:
         QVERIFY2(run.out.contains(QStringLiteral("started")), qPrintable(run.out.join(QLatin1Char('\n'))));
         QCOMPARE(lineStarting(run.out, QStringLiteral("minimum ")), minimum);
         QVERIFY(run.out.filter(QRegularExpression(QStringLiteral("^box "))).isEmpty());
-        // Shut-down saved the frame's geometry.
-        QSettings settings(dir.filePath(QStringLiteral("_global.ini")), QSettings::IniFormat);
+        // Shut-down saved the frame's geometry, in the user's settings.
+        QSettings settings(dir.filePath(QStringLiteral("home/config/Zentrova5/_global.ini")), QSettings::IniFormat);
         QVERIFY(!settings.value(QStringLiteral("window/wGeometry")).toByteArray().isEmpty());
     }
 
@@ -305,7 +312,7 @@ private slots:
         QTemporaryDir dir(QCoreApplication::applicationDirPath() + QStringLiteral("/startup-XXXXXX"));
         QVERIFY(makeProgramFolder(dir, ini));
         {
-            QFile log(dir.filePath(QStringLiteral("log.txt")));
+            QFile log(logPath(dir));
             QVERIFY(log.open(QIODevice::WriteOnly));
         }
         const Run run = start(dir);
@@ -321,7 +328,7 @@ private slots:
         QCOMPARE(families.size(), 2);
         QCOMPARE(families.at(0), QStringLiteral("Open Sans"));
         QVERIFY2(families.at(1).startsWith(QStringLiteral("Open Sans")), qPrintable(families.at(1)));
-        QFile log(dir.filePath(QStringLiteral("log.txt")));
+        QFile log(logPath(dir));
         QVERIFY(log.open(QIODevice::ReadOnly));
         const QString content = QString::fromUtf8(log.readAll());
         QVERIFY2(!content.contains(QStringLiteral("font issue")), qPrintable(content));
@@ -339,7 +346,7 @@ private slots:
         const Run run = start(dir, env);
         QCOMPARE(run.exitCode, 0);
         QVERIFY(run.out.contains(QStringLiteral("started")));
-        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("log.txt"))));
+        QVERIFY(!QFile::exists(logPath(dir)));
     }
 
     // Eight threads log at once into an empty log.txt: every line is whole
@@ -349,7 +356,7 @@ private slots:
         QTemporaryDir dir(QCoreApplication::applicationDirPath() + QStringLiteral("/startup-XXXXXX"));
         QVERIFY(makeProgramFolder(dir, "[General]\nOEM=ZENTROVA\n"));
         {
-            QFile log(dir.filePath(QStringLiteral("log.txt")));
+            QFile log(logPath(dir));
             QVERIFY(log.open(QIODevice::WriteOnly));
         }
         const int threads = 8;
@@ -360,7 +367,7 @@ private slots:
         const Run run = start(dir, env);
         QCOMPARE(run.exitCode, 0);
 
-        QFile log(dir.filePath(QStringLiteral("log.txt")));
+        QFile log(logPath(dir));
         QVERIFY(log.open(QIODevice::ReadOnly));
         const QByteArray content = log.readAll();
         QVERIFY(content.endsWith('\n'));

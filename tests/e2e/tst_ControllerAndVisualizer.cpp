@@ -1,21 +1,24 @@
 // The controller and the visualizer together. The test writes a controller
-// project with the controller's own writer: one RGB par patched at 1:1 from
-// a profile in a library folder both programs read, a scene "Red" and a
-// scene "Blue" at full colour, and OSC mappings that play each scene and
-// release every playing scene. This process then starts as the visualizer
-// starts (its application object, style and main window with its 3D views)
-// and imports patches without asking; the staged controller
-// (stage/Zentrova5/Zentrova5, offscreen) is started beside it on that
-// project, in a program folder, home and settings of its own, and reaches
-// it through the link segments of this test's own name. oscsend plays and
-// releases the scenes; the floor under the par's beam, as the main view
-// draws it, must take each scene's colour and lose it on release.
+// project with the controller's own writer: one RGB par of the shipped
+// Generic library patched at 1:1, a scene "Red" and a scene "Blue" at full
+// colour, and OSC mappings that play each scene and release every playing
+// scene. This process then starts as the visualizer starts (its application
+// object, style and main window with its 3D views), with its settings as a
+// new user has them; the staged controller (stage/Zentrova5/Zentrova5,
+// offscreen) is started beside it on that project, in a program folder, home
+// and settings of its own beside the staged library, and reaches it through
+// the link segments of this test's own name. The patch comes in through the
+// import question, answered Yes; the par stands as the import leaves it, its
+// model, size and lamp from the profile. oscsend plays and releases the
+// scenes; the floor under the par's beam, as the main view draws it, must
+// take each scene's colour within two frames of its DMX and lose it on
+// release.
 //
 // Both programs run in wall time: every wait is a bounded poll, and only
 // bounds a failure.
 #include "../app/StagedController.h"
 #include "../devices/link/Zov3E2TestSupport.h"
-#include "../visualizer/engine/EngineObjectRig.h"
+#include "../visualizer/FloorProbe.h"
 
 #include "CCamera.h"
 #include "CDirectoryPath.h"
@@ -34,6 +37,7 @@
 #include "CSceneLive.h"
 #include "CTriggerTarget.h"
 #include "CZentrova5Project.h"
+#include "ILogger.h"
 #include "IProjectObserver.h"
 #include "Ko2_MainWindow.h"
 #include "Ko2_Style.h"
@@ -60,7 +64,7 @@ namespace {
 constexpr int kE2eScenePlay = 107;
 constexpr int kE2eReleaseAll = 57;
 const char kE2eRelease[] = "/release";
-const char kE2eProfile[] = "_test/E2ePar.fpx2";
+const char kE2eProfile[] = "Generic/LED Par RGB Dimmer Strobe.fpx2";
 
 // How long a scene's colour may take from the message to the picture. The
 // sanitized build runs both programs several times slower.
@@ -73,42 +77,15 @@ constexpr int kE2eColourMs = 3000;
 // failure only.
 constexpr int kE2eStartMs = 60000;
 
-// The floor's colour in 0..255 per channel.
-struct FloorColour
-{
-    double red = 0;
-    double green = 0;
-    double blue = 0;
+using floorprobe::FloorColour;
 
-    double at(int channel) const { return channel == 0 ? red : channel == 1 ? green : blue; }
-    double brightness() const { return red + green + blue; }
-    QString text() const
-    {
-        return QStringLiteral("(%1 %2 %3)").arg(red, 0, 'f', 1).arg(green, 0, 'f', 1).arg(blue, 0, 'f', 1);
-    }
+// Every line the visualizer logs while the test runs.
+class WarningLines : public ILogger
+{
+public:
+    void log(const QString &text, int) override { lines << text; }
+    QStringList lines;
 };
-
-// The channel stands above twice each other one, and the floor is brighter
-// than it was unlit.
-bool dominatedBy(const FloorColour &seen, int channel, const FloorColour &unlit)
-{
-    for (int other = 0; other < 3; ++other) {
-        if (other != channel && seen.at(channel) <= 2.0 * seen.at(other))
-            return false;
-    }
-    return seen.brightness() > unlit.brightness();
-}
-
-// Back to the unlit floor: each channel within a few levels of it. The fog
-// drifts through the picture, so the same floor never reads exactly alike.
-bool unlitAgain(const FloorColour &seen, const FloorColour &unlit)
-{
-    for (int channel = 0; channel < 3; ++channel) {
-        if (qAbs(seen.at(channel) - unlit.at(channel)) > 12.0 + unlit.at(channel) * 0.15)
-            return false;
-    }
-    return true;
-}
 
 } // namespace
 
@@ -121,20 +98,6 @@ public:
 private:
     QString path(const QString &name) const { return QDir(m_folder).filePath(name); }
     QString libraryFolder() const { return path(QStringLiteral("stage/Tessary")); }
-
-    // The par's profile in the shared library: dimmer, red, green and blue,
-    // a 20 degree beam.
-    bool writeProfile()
-    {
-        const QByteArray document = enginerig::profile(
-            {enginerig::channel(7, enginerig::presetSet({enginerig::preset(4, 0, 255, enginerig::params(0, 100))})),
-             enginerig::channel(25), enginerig::channel(26), enginerig::channel(27)},
-            int(CFPXFixture::Trad), 20);
-        const QString file = libraryFolder() + QLatin1Char('/') + QLatin1String(kE2eProfile);
-        QFile out(file);
-        return QDir().mkpath(QFileInfo(file).absolutePath()) && out.open(QIODevice::WriteOnly)
-            && out.write(document) == document.size();
-    }
 
     static CSceneLive *colourScene(CZentrova5Project &project, CDmxFixture *par, const QString &name, int component)
     {
@@ -217,11 +180,16 @@ private:
             m_boxes << text;
             return int(QMessageBox::No);
         });
+        // The import question is answered as a user answers it the first
+        // time; any other box is noted.
         CKoProject::setMessageBoxRunner([this](QMessageBox &box) {
+            if (box.objectName() == QLatin1String("ImportPatch")) {
+                ++m_importQuestions;
+                return int(QMessageBox::Yes);
+            }
             m_boxes << box.text();
             return int(QMessageBox::Ok);
         });
-        CKoConfiguration::instance()->setAlwaysImportPatch(true);
         m_window = std::make_unique<Ko2_MainWindow>();
         m_window->initialize();
         m_window->resize(800, 560);
@@ -245,66 +213,7 @@ private:
         return fixtures.size() == 1 ? dynamic_cast<CKoFixture *>(fixtures.first()) : nullptr;
     }
 
-    // Where the par's beam axis meets the floor; false while it does not
-    // point down.
-    bool beamOnFloor(QVector3D &point) const
-    {
-        CKoFixture *par = importedPar();
-        CKoLight *light = par ? par->lightAt(0) : nullptr;
-        auto *engine = light ? static_cast<CEngineLight *>(light->engineObject()) : nullptr;
-        if (!engine)
-            return false;
-        const QVector3D from = engine->position();
-        // A light shines along its own y axis.
-        const QVector3D axis = engine->worldMatrix().mapVector(QVector3D(0.0f, 1.0f, 0.0f)).normalized();
-        if (axis.y() > -0.99f || from.y() <= 0.0f)
-            return false;
-        point = from + axis * (-from.y() / axis.y());
-        return true;
-    }
-
-    // The main view's next frame, averaged over a few pixels about the
-    // floor point as its camera projects it.
-    FloorColour floorColour() const
-    {
-        const QImage frame = mainView()->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
-        const QVector3D ndc = camera()->viewProjection().map(m_floorPoint);
-        const int cx = int((ndc.x() + 1.0f) / 2.0f * float(frame.width()));
-        const int cy = int((1.0f - ndc.y()) / 2.0f * float(frame.height()));
-        FloorColour colour;
-        int count = 0;
-        for (int y = cy - 2; y <= cy + 2; ++y) {
-            for (int x = cx - 2; x <= cx + 2; ++x) {
-                if (!frame.valid(x, y))
-                    continue;
-                const QRgb pixel = frame.pixel(x, y);
-                colour.red += qRed(pixel);
-                colour.green += qGreen(pixel);
-                colour.blue += qBlue(pixel);
-                ++count;
-            }
-        }
-        if (count > 0) {
-            colour.red /= count;
-            colour.green /= count;
-            colour.blue /= count;
-        }
-        return colour;
-    }
-
-    // Frames until the camera's glide has ended.
-    bool settleCamera()
-    {
-        QMatrix4x4 previous;
-        return QTest::qWaitFor(
-            [&] {
-                floorColour();
-                const bool still = qFuzzyCompare(previous, camera()->viewProjection());
-                previous = camera()->viewProjection();
-                return still;
-            },
-            kE2eStartMs);
-    }
+    floorprobe::FloorColour floorColour() const { return floorprobe::floorColour(mainView(), m_floorPoint); }
 
     // Frames until the floor passes the check or the time is up: when the
     // frame that passed was asked for, -1 when none asked for in time did.
@@ -353,6 +262,8 @@ private:
     QVector3D m_floorPoint;
     FloorColour m_unlit;
     QStringList m_boxes;
+    int m_importQuestions = 0;
+    WarningLines m_warnings;
 
 private slots:
     void initTestCase()
@@ -362,16 +273,17 @@ private slots:
         QVERIFY2(QFileInfo(StagedController::builtProgram()).isExecutable(),
                  qPrintable(StagedController::builtProgram()));
         useOwnSegments();
-        setProfileLibraryPathOverride(libraryFolder());
-        QVERIFY(QDir().mkpath(path(QStringLiteral("writer"))));
-        QVERIFY(writeProfile());
-        m_project = path(QStringLiteral("e2e.pxr"));
-        QVERIFY(writeProject());
         m_port = StagedController::freeUdpPort();
         QVERIFY(m_port != 0);
-        // The library is the test's own; no visualizer stands beside the
-        // program for it to start.
-        QVERIFY(m_controller.makeProgramFolder(m_port, {QStringLiteral("common")}));
+        // The shipped library, shared by both programs; no visualizer stands
+        // beside the program for it to start.
+        QVERIFY(m_controller.makeProgramFolder(m_port, {QStringLiteral("common"), QStringLiteral("Tessary")}));
+        QVERIFY2(QFileInfo::exists(libraryFolder() + QLatin1Char('/') + QLatin1String(kE2eProfile)),
+                 qPrintable(libraryFolder()));
+        setProfileLibraryPathOverride(libraryFolder());
+        QVERIFY(QDir().mkpath(path(QStringLiteral("writer"))));
+        m_project = path(QStringLiteral("e2e.pxr"));
+        QVERIFY(writeProject());
 
         QVERIFY(startVisualizer());
         QVERIFY2(startController(), qPrintable(m_controller.process().errorString()));
@@ -408,23 +320,22 @@ private slots:
         QCOMPARE(QStringLiteral("%1:%2").arg(par->addr()->universe).arg(par->addr()->address),
                  QStringLiteral("1:1"));
         QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join(QLatin1Char('\n'))));
+        QCOMPARE(m_importQuestions, 1);
+        // The built-in models load, and the profile gives the size.
+        QVERIFY2(m_warnings.lines.filter(QStringLiteral("Failed to load")).isEmpty(),
+                 qPrintable(m_warnings.lines.join(QLatin1Char('\n'))));
+        const QVector3D size = par->size();
+        QVERIFY2(qAbs(size.x() - 25.0f) < 0.5f && qAbs(size.y() - 30.0f) < 0.5f && qAbs(size.z() - 25.0f) < 0.5f,
+                 qPrintable(QStringLiteral("%1 %2 %3").arg(size.x()).arg(size.y()).arg(size.z())));
 
-        // A par's size, hung 400 above the floor, aimed straight down, in
-        // fog; the camera looks down at the floor from high at the side.
-        par->setSize(QVector3D(30.0f, 30.0f, 30.0f));
-        par->setPosition(QVector3D(0.0f, 400.0f, 0.0f));
-        par->setRotation(QVector3D(0.0f, 0.0f, 0.0f));
-        CKoProject::instance()->setTransformsDirty(true);
-        CEngine *engine = CEngine::instance();
-        engine->setFogEnabled(true);
-        engine->setFogTarget(0.5f);
-        // The import selects the par, and the camera turns about the
+        // The par hangs as the import leaves it, 400 above the floor, aimed
+        // straight down; the camera looks down at the floor from high at the
+        // side. The import selects the par, and the camera turns about the
         // selection: about the floor's middle instead.
         CKoProject::instance()->clearSelection();
         camera()->setView(SCameraView{float(1.2 * M_PI), 0.0f, QVector3D(0.0f, 0.0f, 1200.0f)});
-        QTRY_VERIFY_WITH_TIMEOUT(beamOnFloor(m_floorPoint), kE2eStartMs);
-        QVERIFY(settleCamera());
-        QTRY_COMPARE_WITH_TIMEOUT(engine->fogLevel(), engine->fogTarget(), kE2eStartMs);
+        QTRY_VERIFY_WITH_TIMEOUT(floorprobe::beamOnFloor(par->lightAt(0), m_floorPoint), kE2eStartMs);
+        QVERIFY(floorprobe::settleCamera(mainView(), m_floorPoint, kE2eStartMs));
         m_unlit = floorColour();
         qInfo("unlit floor %s", qPrintable(m_unlit.text()));
     }
@@ -444,22 +355,38 @@ private slots:
         QFETCH(int, channel);
         QVERIFY2(m_controller.process().state() == QProcess::Running, qPrintable(controllerOutput()));
         const FloorColour unlit = floorColour();
-        QVERIFY2(unlitAgain(unlit, m_unlit), qPrintable(unlit.text() + QStringLiteral(" unlit ") + m_unlit.text()));
+        QVERIFY2(floorprobe::unlitAgain(unlit, m_unlit), qPrintable(unlit.text() + QStringLiteral(" unlit ") + m_unlit.text()));
 
         FloorColour seen;
         QString sent = sendOsc(qPrintable(address));
         QVERIFY2(sent.isEmpty(), qPrintable(sent));
-        const qint64 lit = waitForFloor([&](const FloorColour &c) { return dominatedBy(c, channel, unlit); }, seen,
-                                        kE2eColourMs);
-        QVERIFY2(lit >= 0, qPrintable(QStringLiteral("%1 after %2 ms, unlit %3\n%4")
-                                          .arg(seen.text())
-                                          .arg(kE2eColourMs)
-                                          .arg(unlit.text(), controllerOutput())));
-        qInfo("%s: %s after %lld ms", qPrintable(address), qPrintable(seen.text()), lit);
+        // The par's channels from 1:1: dimmer, red, green, blue, strobe.
+        const quint8 *dmx = CKorvo2App::instance()->dmxBuffer();
+        QVERIFY2(QTest::qWaitFor([&] { return dmx[1 + channel] == 255 && dmx[0] == 255; }, kE2eColourMs),
+                 qPrintable(controllerOutput()));
+        // The view's frames from the one that may already hold the DMX.
+        int frames = 0;
+        const QMetaObject::Connection counting =
+            connect(mainView(), &QOpenGLWidget::frameSwapped, this, [&frames] { ++frames; });
+        QElapsedTimer clock;
+        clock.start();
+        bool lit = false;
+        while (!lit && frames <= 2 && clock.elapsed() < kE2eColourMs) {
+            seen = floorColour();
+            lit = floorprobe::dominatedBy(seen, channel, unlit);
+            if (!lit)
+                QTest::qWait(2);
+        }
+        disconnect(counting);
+        QVERIFY2(lit, qPrintable(QStringLiteral("%1 after %2 frames, unlit %3\n%4")
+                                     .arg(seen.text())
+                                     .arg(frames)
+                                     .arg(unlit.text(), controllerOutput())));
+        qInfo("%s: %s after %d frames", qPrintable(address), qPrintable(seen.text()), frames);
 
         sent = sendOsc(kE2eRelease);
         QVERIFY2(sent.isEmpty(), qPrintable(sent));
-        const qint64 released = waitForFloor([&](const FloorColour &c) { return unlitAgain(c, m_unlit); }, seen,
+        const qint64 released = waitForFloor([&](const FloorColour &c) { return floorprobe::unlitAgain(c, m_unlit); }, seen,
                                              kE2eColourMs);
         QVERIFY2(released >= 0, qPrintable(QStringLiteral("%1 after %2 ms, unlit %3")
                                                .arg(seen.text())

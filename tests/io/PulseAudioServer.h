@@ -77,6 +77,10 @@ public:
         // The server and every client of the test, this process among them,
         // keep to the test's folder and never look for a session bus.
         qputenv("HOME", path(QStringLiteral("home")).toLocal8Bit());
+        // The XDG folders a test is given belong to this user, not to the
+        // server's: without them the server keeps its files under its home.
+        for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"})
+            qunsetenv(name);
         qputenv("XDG_RUNTIME_DIR", path(QStringLiteral("run")).toLocal8Bit());
         qputenv("PULSE_SERVER", (QStringLiteral("unix:") + socketPath()).toLocal8Bit());
         qputenv("DBUS_SESSION_BUS_ADDRESS", (QStringLiteral("unix:path=") + path(QStringLiteral("no-bus"))).toLocal8Bit());

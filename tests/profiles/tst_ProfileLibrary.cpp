@@ -20,6 +20,7 @@ private slots:
     void pathsIgnoringCase_data();
     void pathsIgnoringCase();
     void exactMatchWinsOverOtherCase();
+    void userLibraryBesideTheShippedOne();
 };
 
 void tst_ProfileLibrary::cleanup()
@@ -114,6 +115,37 @@ void tst_ProfileLibrary::exactMatchWinsOverOtherCase()
     QCOMPARE(existingPathIgnoringCase(QStringLiteral(":/FPXFiles/RGB.fpx2")), QStringLiteral(":/FPXFiles/RGB.fpx2"));
     QCOMPARE(existingPathIgnoringCase(QStringLiteral(":/fpxfiles/rgb.fpx2")), QString());
     QCOMPARE(existingPathIgnoringCase(QString()), QString());
+}
+
+// The user's library in the data folder, looked in first; paths from either
+// are library-relative. With the library set by hand, that folder is both.
+void tst_ProfileLibrary::userLibraryBesideTheShippedOne()
+{
+    QTemporaryDir data;
+    QVERIFY(data.isValid());
+    const QByteArray saved = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+    const QString user = data.filePath(QStringLiteral("Zentrova5/Tessary/"));
+    const QString shipped = profileLibraryPath();
+    QCOMPARE(profileUserLibraryPath(), user);
+    QCOMPARE(profileLibraryPaths(), QStringList({user, shipped}));
+
+    // Not in the user's library: the shipped one's file, existing or not.
+    QCOMPARE(profileLibraryFile(QStringLiteral("_imported/a.fpx2")), shipped + QStringLiteral("_imported/a.fpx2"));
+    QVERIFY(QDir().mkpath(user + QStringLiteral("_imported")));
+    QFile file(user + QStringLiteral("_imported/a.fpx2"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QCOMPARE(profileLibraryFile(QStringLiteral("_imported/a.fpx2")), user + QStringLiteral("_imported/a.fpx2"));
+
+    QCOMPARE(profileLibraryRelative(user + QStringLiteral("_imported/a.fpx2")), QStringLiteral("_imported/a.fpx2"));
+    QCOMPARE(profileLibraryRelative(shipped + QStringLiteral("Generic/b.fpx2")), QStringLiteral("Generic/b.fpx2"));
+    QCOMPARE(profileLibraryRelative(QStringLiteral("/elsewhere/c.fpx2")), QStringLiteral("/elsewhere/c.fpx2"));
+
+    setProfileLibraryPathOverride(data.path());
+    QCOMPARE(profileUserLibraryPath(), data.path() + QLatin1Char('/'));
+    QCOMPARE(profileLibraryPaths(), QStringList({data.path() + QLatin1Char('/')}));
+    qputenv("XDG_DATA_HOME", saved);
 }
 
 ZEN_TEST_GUILESS_MAIN(tst_ProfileLibrary)

@@ -567,7 +567,7 @@ QStandardItem *QControlFixtureList::findCloudRow(int mode, const QString &uid) c
 void QControlFixtureList::storeDownload(const QNetworkReply *reply, const QByteArray &body)
 {
     const auto info = reply->request().attribute(kCloudEntryAttribute).value<RemoteFPXInfo>();
-    const QString library = profileLibraryPath();
+    const QString library = profileUserLibraryPath();
     QDir().mkpath(library);
     const QString path = downloadPath(library, info.name, info.brand, info.category, info.userProfile);
     QFile file(path);
@@ -624,7 +624,7 @@ void QControlFixtureList::fillUserFolderList()
     QStandardItemModel *model = m_models[UserCloudMode];
     model->clear();
     ++m_generation[UserCloudMode];
-    const QString library = profileLibraryPath();
+    const QString library = profileUserLibraryPath();
     const QFileInfoList files = QDir(library + QStringLiteral("_user"))
                                     .entryInfoList({QStringLiteral("*.fpx2")}, QDir::NoDotAndDotDot | QDir::Files);
     for (const QFileInfo &file : files)
@@ -644,9 +644,14 @@ void QControlFixtureList::rescanLocalLibrary()
     do {
         m_rescanRequested = false;
         model->clear();
-        const QString library = profileLibraryPath();
-        QFuture<QList<QStandardItem *>> scan
-            = QtConcurrent::run([library] { return fixtureListScanFolder(library, library, true); });
+        // The shipped library and, beside it, the user's own (its imports).
+        const QStringList libraries = profileLibraryPaths();
+        QFuture<QList<QStandardItem *>> scan = QtConcurrent::run([libraries] {
+            QList<QStandardItem *> rows;
+            for (const QString &library : libraries)
+                rows << fixtureListScanFolder(library, library, true);
+            return rows;
+        });
         // Events keep flowing (the busy overlay turns) while waiting for this
         // scan alone: other pool tasks may run as long as they like.
         QFutureWatcher<QList<QStandardItem *>> watcher;

@@ -731,7 +731,7 @@ void QControlPatchGrid::dropEvent(QDropEvent *event)
         if (m_outsideFile) {
             emit importFPXFile(m_outsidePath);
             const QString fileName = QFileInfo(m_outsidePath).fileName();
-            const QString imported = profileLibraryPath() + QStringLiteral("_imported/") + fileName;
+            const QString imported = profileUserLibraryPath() + QStringLiteral("_imported/") + fileName;
             if (QFileInfo::exists(imported)) {
                 QString path = QFileInfo(imported).absoluteFilePath();
                 const QString folder = QStringLiteral("Tessary/");

@@ -148,7 +148,8 @@ void QProfileWidget::onImportClicked()
 
 void QProfileWidget::importFiles(const QStringList &paths)
 {
-    const QString library = profileLibraryPath();
+    // Imports are the user's: the shipped library may be read-only.
+    const QString library = profileUserLibraryPath();
     const QString folder = library + QStringLiteral("_imported");
     bool copied = false;
     for (const QString &path : paths) {

@@ -8,6 +8,7 @@
 #include "Ko2_Style.h"
 #include "QDialogLibrarySettings.h"
 #include "QMainWindowBorderless.h"
+#include "TerminationSignals.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -25,6 +26,8 @@ int main(int argc, char *argv[])
     int exitCode = -1;
     {
         CKorvo2App app(argc, argv);
+        // A kill ends it as quitting does: the settings are saved on the way.
+        quitOnTerminationSignals(app);
         QCoreApplication::setApplicationName(QStringLiteral("Korvo 2"));
         QCoreApplication::setOrganizationName(QString());
         QGuiApplication::setApplicationDisplayName(QStringLiteral("KORVO 2"));
@@ -68,7 +71,7 @@ int main(int argc, char *argv[])
         }
 
         // exec starts by forgetting a quit asked before it.
-        exitCode = app.isShutdownRequested() ? 0 : QApplication::exec();
+        exitCode = app.isShutdownRequested() || terminationRequested() ? 0 : QApplication::exec();
 
         delete CKoProject::instance();
         delete CEngine::instance();

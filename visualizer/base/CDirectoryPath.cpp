@@ -10,6 +10,7 @@
 namespace {
 
 bool g_applicationFolderKnown = false;
+bool g_applicationFolderOverridden = false;
 CDirectoryPath g_applicationFolder;
 CDirectoryPath g_defaultFolders[AnyFile + 1];
 
@@ -62,10 +63,16 @@ const CDirectoryPath &applicationFolder()
     return g_applicationFolder;
 }
 
+bool applicationFolderOverridden()
+{
+    return g_applicationFolderOverridden;
+}
+
 void setApplicationFolderOverride(const QString &folder)
 {
     g_applicationFolder = CDirectoryPath();
     g_applicationFolderKnown = !folder.isEmpty();
+    g_applicationFolderOverridden = g_applicationFolderKnown;
     if (g_applicationFolderKnown)
         g_applicationFolder.setPath(folder, QDir::currentPath());
 }

@@ -37,6 +37,8 @@ const CDirectoryPath &applicationFolder();
 // Tests put the program's folder elsewhere; an empty text goes back to the
 // folder of the running program.
 void setApplicationFolderOverride(const QString &folder);
+// Whether a test put it elsewhere: such a folder also holds the settings.
+bool applicationFolderOverridden();
 
 // The remembered folder of each kind of file the user browses for.
 enum eFileKind { Image = 0, FixtureLibrary = 1, Model3D = 2, Project = 3, AnyFile = 4 };

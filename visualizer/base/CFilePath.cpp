@@ -2,6 +2,7 @@
 
 #include "CDirectoryPath.h"
 #include "ProfileLibrary.h"
+#include "UserFolders.h"
 
 #include <QFileInfo>
 
@@ -65,7 +66,14 @@ CFilePath configurationFile()
 {
     const CDirectoryPath &folder = applicationFolder();
     CFilePath file;
-    if (!folder.isEmpty())
-        file.setPath(QStringLiteral("_global.ini"), folder.path());
+    if (folder.isEmpty())
+        return file;
+    // The program folder's file holds the defaults and may be read-only;
+    // the user's own settings are a copy of it in the user's settings folder.
+    const QString name = QStringLiteral("_global.ini");
+    if (applicationFolderOverridden())
+        file.setPath(name, folder.path());
+    else
+        file.setPath(userfolders::seededFile(QStringLiteral("Korvo2"), name, folder.path() + name), folder.path());
     return file;
 }

@@ -371,8 +371,8 @@ CKoFixture *CKoObject::readFixtureElement(QXmlStreamReader &reader, int version)
     const QXmlStreamAttributes a = reader.attributes();
     const QString fpxName = a.value(QLatin1String("FPXNAME")).toString();
     QString name = fpxName;
-    if (QFile::exists(profileLibraryPath() + name))
-        name = profileLibraryPath() + name;
+    if (QFile::exists(profileLibraryFile(name)))
+        name = profileLibraryFile(name);
     const int mode = CKoObject_intAttribute(a, "FPXMODE");
 
     CShow *show = CShow::instance();

@@ -114,7 +114,7 @@ void CKoProjectOldStage_readMaterial(QXmlStreamReader &reader, SOldStageState &s
 CKoFixture *CKoProjectOldStage_makeFixture(CKoProject &project, const QString &profileName)
 {
     QString path = profileName;
-    if (!QFile::exists(profileLibraryPath() + profileName)) {
+    if (!QFile::exists(profileLibraryFile(profileName))) {
         path = project.findMissingProfile(profileName);
         if (path.isEmpty())
             return nullptr;

@@ -27,14 +27,27 @@ class TestQGlobalIni : public QObject
 private slots:
     void cleanup() { QGlobalIni::setFilePath(QString()); }
 
-    void programFolderFileByDefault()
+    // The user's file in the user's settings folder; the program folder's
+    // file holds the defaults. A file set by hand is both.
+    void userFileByDefault()
     {
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path()));
         QGlobalIni::setFilePath(QString());
-        const QString expected = QCoreApplication::applicationDirPath() + QStringLiteral("/_global.ini");
+        const QString expected = home.filePath(QStringLiteral("Zentrova5/_global.ini"));
         QCOMPARE(QGlobalIni::filePath(), expected);
-        QGlobalIni ini;
-        QCOMPARE(ini.fileName(), expected);
-        QCOMPARE(ini.format(), QSettings::IniFormat);
+        QCOMPARE(QGlobalIni::defaultsPath(), QCoreApplication::applicationDirPath() + QStringLiteral("/_global.ini"));
+        {
+            QGlobalIni ini;
+            QCOMPARE(ini.fileName(), expected);
+            QCOMPARE(ini.format(), QSettings::IniFormat);
+        }
+        QGlobalIni::setFilePath(home.filePath(QStringLiteral("set.ini")));
+        QCOMPARE(QGlobalIni::filePath(), home.filePath(QStringLiteral("set.ini")));
+        QCOMPARE(QGlobalIni::defaultsPath(), home.filePath(QStringLiteral("set.ini")));
+        qputenv("XDG_CONFIG_HOME", saved);
     }
 
     void everyStoreSeesTheLastWriter()

@@ -60,6 +60,7 @@ private slots:
         QProcess korvo;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.filePath(QStringLiteral("config")));
         korvo.setProcessEnvironment(environment);
         korvo.start(program, arguments);
         QVERIFY(korvo.waitForStarted(10000));
@@ -75,8 +76,8 @@ private slots:
         QVERIFY2(!log.contains(QLatin1Char('{')), qPrintable(log));
 
         // The geometry is handed over after the loop and written when the
-        // configuration goes with the application object.
-        QSettings stored(folder.filePath(QStringLiteral("_global.ini")), QSettings::IniFormat);
+        // configuration goes with the application object, in the user's file.
+        QSettings stored(folder.filePath(QStringLiteral("config/Korvo2/_global.ini")), QSettings::IniFormat);
         QVERIFY(!stored.value(QStringLiteral("MainWindow/Geometry")).toByteArray().isEmpty());
 
         QTRY_VERIFY_WITH_TIMEOUT(!visualizerSeen(controller), 5000);

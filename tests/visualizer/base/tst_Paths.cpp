@@ -162,7 +162,9 @@ private slots:
     {
         const QString program = QDir(QCoreApplication::applicationDirPath()).canonicalPath() + QLatin1Char('/');
         QCOMPARE(applicationFolder().path(), program);
-        QCOMPARE(configurationFile().fullPath(), program + QStringLiteral("_global.ini"));
+        // The user's file; the program folder's holds the defaults.
+        QCOMPARE(configurationFile().fullPath(),
+                 QDir(qEnvironmentVariable("XDG_CONFIG_HOME")).absolutePath() + QStringLiteral("/Korvo2/_global.ini"));
         setApplicationFolderOverride(m_dir.path());
         QCOMPARE(configurationFile().fullPath(), root() + QStringLiteral("/_global.ini"));
         QCOMPARE(configurationFile().fileName(), QStringLiteral("_global.ini"));

@@ -73,7 +73,9 @@ QControlFixtureList::QControlFixtureList(QWidget *parent, const QIcon &folderIco
     setSelectionMode(QAbstractItemView::SingleSelection);
     setHeaderHidden(true);
     m_model = newModel();
-    scanFolder(profileLibraryPath(), nullptr);
+    // The shipped library, and the user's own beside it.
+    for (const QString &library : profileLibraryPaths())
+        scanFolder(library, nullptr);
     show(m_model);
 }
 

@@ -221,7 +221,7 @@ void QDialogAddFixture::OnButtonPatch()
     const int first = m_firstChannelCombo->currentData().toInt();
     const int count = m_fixtureCountCombo->currentData().toInt();
     const int index = m_indexSpin->value();
-    const QString path = profileLibraryPath() + QDir(profileLibraryPath()).relativeFilePath(m_selectedProfile->path());
+    const QString path = profileLibraryFile(QDir(profileLibraryPath()).relativeFilePath(m_selectedProfile->path()));
     CShow *show = CShow::instance();
     CFPXFixture *profile = show ? show->GetProfile(path, m_selectedProfile->currentModeIndex()) : nullptr;
     if (profile) {

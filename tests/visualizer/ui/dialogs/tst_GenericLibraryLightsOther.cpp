@@ -1,0 +1,9 @@
+// The Generic library lit in the visualizer, second third (GenericLightsTest.h).
+#include "GenericLightsTest.h"
+
+#include "ZenTestMain.h"
+
+ZEN_TEST_ENTRY(int argc, char *argv[])
+{
+    return genericlights::run(argc, argv, 1, 3);
+}
