@@ -110,6 +110,11 @@ set(ZEN_TEST_COMPILE_OPTIONS $<$<NOT:$<CONFIG:Debug>>:-Og;-g1>)
 function(zen_test_runner)
     add_library(zen_test_runner OBJECT ${ZEN_TESTS_ROOT}/ZenTestRunner.cpp
                 ${ZEN_TESTS_ROOT}/ZenTestRegistry.h ${ZEN_TESTS_ROOT}/ZenTestMain.h)
+    if(ZEN_TSAN)
+        target_sources(zen_test_runner PRIVATE ${ZEN_TESTS_ROOT}/tsan/QtSyncForTsan.cpp)
+        set_source_files_properties(${ZEN_TESTS_ROOT}/tsan/QtSyncForTsan.cpp PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+        target_link_libraries(zen_test_runner PUBLIC ${CMAKE_DL_LIBS})
+    endif()
     target_link_libraries(zen_test_runner PUBLIC ${ZEN_TEST_QT})
     target_include_directories(zen_test_runner PUBLIC ${ZEN_TESTS_ROOT})
     target_compile_options(zen_test_runner PUBLIC ${ZEN_TEST_COMPILE_OPTIONS})
@@ -134,6 +139,17 @@ if(ZEN_SANITIZE)
     list(APPEND ZEN_GL_TEST_ENVIRONMENT
         "ASAN_OPTIONS=halt_on_error=1:detect_leaks=0:${ZEN_ASAN_WITH_GUARD}"
         "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
+endif()
+
+# Under ThreadSanitizer a report fails the test (exit code 66) and the run
+# goes on, so that one run lists them all; tests/tsan.supp names the Qt and
+# system frames whose reports are not ours. The tests of the threads' own
+# folders carry the label tsan: `ctest -L tsan` in such a build.
+set(ZEN_TSAN_FOLDERS app_base devices_link remote io triggers scenes)
+if(ZEN_TSAN)
+    list(APPEND ZEN_TEST_ENVIRONMENT
+        "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/tsan.supp:exitcode=66:halt_on_error=0:second_deadlock_stack=1:history_size=4")
+    set(ZEN_GL_TEST_ENVIRONMENT ${ZEN_TEST_ENVIRONMENT})
 endif()
 
 # The heaviest window tests need over five minutes under the sanitizers
@@ -202,9 +218,13 @@ function(zen_add_tests)
                 add_test(NAME ${_prefix}_${_run}
                          COMMAND ${ZEN_TEST_LAUNCH} $<TARGET_FILE:${_target}> ${_arguments_${_run}})
             endif()
+            set(_labels ${_prefix})
+            if(ZEN_TSAN AND _prefix IN_LIST ZEN_TSAN_FOLDERS)
+                list(APPEND _labels tsan)
+            endif()
             set_tests_properties(${_prefix}_${_run} PROPERTIES
                 ENVIRONMENT "${_environment};ZEN_SHM_SUFFIX=${_prefix}_${_run}"
-                TIMEOUT ${ZEN_TEST_TIMEOUT} LABELS "${_prefix}"
+                TIMEOUT ${ZEN_TEST_TIMEOUT} LABELS "${_labels}"
                 WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
             zen_isolate_test(${_prefix}_${_run})
         endforeach()
