@@ -169,6 +169,28 @@ private slots:
         QCOMPARE(m_window->linkValue()->text(), name);
     }
 
+    // The status line as a person reads it: the two labels' texts, with a
+    // space where the gap between them is a space's width or more.
+    void statusLineReadsAsWords()
+    {
+        MainWindowLinkBoxCloser boxes;
+        setControllerRecord(7, QStringLiteral("Zentrova5"));
+        m_frame->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_frame.get()));
+        m_window->updateControllerStatus();
+        QLabel *caption = m_window->linkCaption();
+        QLabel *value = m_window->linkValue();
+        QTRY_VERIFY(value->isVisible() && value->width() > 0);
+        const QFontMetrics metrics = caption->fontMetrics();
+        const int captionEnd = caption->mapTo(m_window, caption->contentsRect().topLeft()).x()
+                               + metrics.horizontalAdvance(caption->text());
+        const int valueStart = value->mapTo(m_window, value->contentsRect().topLeft()).x();
+        const bool gap = valueStart - captionEnd >= metrics.horizontalAdvance(QLatin1Char(' '));
+        QCOMPARE(caption->text() + (gap ? QStringLiteral(" ") : QString()) + value->text(),
+                 QStringLiteral("Controlled by Zentrova5"));
+        setControllerName(true);
+    }
+
     // The name the status line shows comes from the link: the controller's own
     // name, else the title of its branding, else none.
     void controllerTitleFromTheLink_data()
