@@ -259,3 +259,23 @@ bool QFutureInterfaceBase::isFinished() const
         __tsan_acquire(futureState(this));
     return finished;
 }
+
+// A thread seen to have ended (as a destructor that waits only while it
+// runs asks) is ordered after everything it did, as after a wait.
+bool QThread::isRunning() const
+{
+    static const auto own = qtOwn<bool (*)(const QThread *)>("_ZNK7QThread9isRunningEv");
+    const bool running = own(this);
+    if (!running)
+        __tsan_acquire(const_cast<QThread *>(this));
+    return running;
+}
+
+bool QThread::isFinished() const
+{
+    static const auto own = qtOwn<bool (*)(const QThread *)>("_ZNK7QThread10isFinishedEv");
+    const bool finished = own(this);
+    if (finished)
+        __tsan_acquire(const_cast<QThread *>(this));
+    return finished;
+}
