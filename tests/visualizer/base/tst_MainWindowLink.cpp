@@ -14,6 +14,7 @@
 
 #include <QDialog>
 #include <QLabel>
+#include <QLayout>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -170,23 +171,18 @@ private slots:
     }
 
     // The status line as a person reads it: the two labels' texts, with a
-    // space where the gap between them is a space's width or more.
+    // space where the layout leaves a space's width or more between them.
     void statusLineReadsAsWords()
     {
         MainWindowLinkBoxCloser boxes;
         setControllerRecord(7, QStringLiteral("Zentrova5"));
-        m_frame->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_frame.get()));
         m_window->updateControllerStatus();
         QLabel *caption = m_window->linkCaption();
-        QLabel *value = m_window->linkValue();
-        QTRY_VERIFY(value->isVisible() && value->width() > 0);
-        const QFontMetrics metrics = caption->fontMetrics();
-        const int captionEnd = caption->mapTo(m_window, caption->contentsRect().topLeft()).x()
-                               + metrics.horizontalAdvance(caption->text());
-        const int valueStart = value->mapTo(m_window, value->contentsRect().topLeft()).x();
-        const bool gap = valueStart - captionEnd >= metrics.horizontalAdvance(QLatin1Char(' '));
-        QCOMPARE(caption->text() + (gap ? QStringLiteral(" ") : QString()) + value->text(),
+        QLayout *line = caption->parentWidget()->layout();
+        QVERIFY(line);
+        QCOMPARE(line->indexOf(caption) + 1, line->indexOf(m_window->linkValue()));
+        const bool gap = line->spacing() >= caption->fontMetrics().horizontalAdvance(QLatin1Char(' '));
+        QCOMPARE(caption->text() + (gap ? QStringLiteral(" ") : QString()) + m_window->linkValue()->text(),
                  QStringLiteral("Controlled by Zentrova5"));
         setControllerName(true);
     }
