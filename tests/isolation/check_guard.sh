@@ -10,36 +10,30 @@ launch="$(readlink -f "$1")"
 guard="$(readlink -f "$2")"
 log="$(mktemp)"
 trap 'rm -f "$log"' EXIT
-probe() {
-    python3 - "$@" <<'PY'
+# Each argument "proto address port"; prints "bound" or "refused" per case.
+probe='
 import socket, sys
-family = socket.AF_INET6 if ":" in sys.argv[2] else socket.AF_INET
-kind = socket.SOCK_STREAM if sys.argv[1] == "tcp" else socket.SOCK_DGRAM
-s = socket.socket(family, kind)
-try:
-    s.bind((sys.argv[2], int(sys.argv[3])))
-    print("bound")
-except OSError:
-    print("refused")
-PY
-}
-export -f probe
+for case in sys.argv[1:]:
+    kind, address, port = case.split()
+    family = socket.AF_INET6 if ":" in address else socket.AF_INET
+    s = socket.socket(family, socket.SOCK_STREAM if kind == "tcp" else socket.SOCK_DGRAM)
+    try:
+        s.bind((address, int(port)))
+        print("bound")
+    except OSError:
+        print("refused")
+    s.close()
+'
+guarded() { env -u ZEN_HOST_NETNS LD_PRELOAD="$guard" ZEN_PORT_GUARD_LOG="$log" "$@"; }
 fail=0
-expect() {
-    local want="$1"; shift
-    local got
-    got="$(env -u ZEN_HOST_NETNS LD_PRELOAD="$guard" ZEN_PORT_GUARD_LOG="$log" "$@")"
-    if [ "$got" != "$want" ]; then
-        echo "FAIL: $* gave $got, expected $want"
-        fail=1
-    fi
-}
-for case in "udp 127.0.0.1 7000" "udp 0.0.0.0 7000" "udp :: 7000" "udp 127.0.0.3 6454" \
-            "udp ::1 2430" "tcp 0.0.0.0 2431" "tcp ::ffff:127.0.0.1 2431" "udp 127.0.0.1 7001"; do
-    # shellcheck disable=SC2086
-    expect refused bash -c 'probe "$@"' probe $case
-done
-expect bound bash -c 'probe udp 127.0.0.1 0'
+host=("udp 127.0.0.1 7000" "udp 0.0.0.0 7000" "udp :: 7000" "udp 127.0.0.3 6454"
+      "udp ::1 2430" "tcp 0.0.0.0 2431" "tcp ::ffff:127.0.0.1 2431" "udp 127.0.0.1 7001" "udp 127.0.0.1 0")
+got="$(guarded python3 -c "$probe" "${host[@]}" | tr '\n' ' ')"
+want="refused refused refused refused refused refused refused refused bound "
+if [ "$got" != "$want" ]; then
+    echo "FAIL: in the machine's namespace: $got, expected $want"
+    fail=1
+fi
 lines=$(wc -l <"$log")
 if [ "$lines" -ne 8 ]; then
     echo "FAIL: the guard logged $lines refusals, expected 8:"
@@ -48,12 +42,9 @@ if [ "$lines" -ne 8 ]; then
 fi
 : >"$log"
 if "$launch" --need true; then
-    for case in "udp 127.0.0.1 7000" "udp 0.0.0.0 6454" "tcp :: 2431"; do
-        # shellcheck disable=SC2086
-        expect bound "$launch" bash -c 'probe "$@"' probe $case
-    done
-    if [ -s "$log" ]; then
-        echo "FAIL: the guard refused a bind inside a namespace of the test's own:"
+    got="$(guarded "$launch" python3 -c "$probe" "udp 127.0.0.1 7000" "udp 0.0.0.0 6454" "tcp :: 2431" | tr '\n' ' ')"
+    if [ "$got" != "bound bound bound " ] || [ -s "$log" ]; then
+        echo "FAIL: inside a namespace of the test's own: $got"
         cat "$log"
         fail=1
     fi
