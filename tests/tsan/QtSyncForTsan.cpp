@@ -9,6 +9,7 @@
 // before the acquire it allows, a thread's end before the wait that sees it.
 
 #include <QFutureInterfaceBase>
+#include <QtConcurrent/qtconcurrentthreadengine.h>
 #include <QMutex>
 #include <QReadWriteLock>
 #include <QSemaphore>
@@ -225,21 +226,39 @@ bool QThread::wait(unsigned long time)
     return ended;
 }
 
-// A future's copies share one private part: its address stands for the
-// result, which the task's end releases and a waiter or a finished check
-// acquires.
+// A task started on the pool reports itself started on the starter's
+// thread and asks whether it was cancelled first thing on the pool's: the
+// task's own address stands for what the starter set up. A future's copies
+// share one private part, whose address stands for the task's end
+// (released when it reports itself finished, acquired by a waiter or a
+// finished check); it is read only after the start was acquired.
 namespace {
-void *futureState(const QFutureInterfaceBase *future)
+char *futureState(const QFutureInterfaceBase *future)
 {
     static_assert(sizeof(QFutureInterfaceBase) == 2 * sizeof(void *), "a vtable and the shared part");
-    return *reinterpret_cast<void *const *>(reinterpret_cast<const char *>(future) + sizeof(void *));
+    return *reinterpret_cast<char *const *>(reinterpret_cast<const char *>(future) + sizeof(void *));
 }
 } // namespace
+
+void QFutureInterfaceBase::reportStarted()
+{
+    static const auto own = qtOwn<void (*)(QFutureInterfaceBase *)>("_ZN20QFutureInterfaceBase13reportStartedEv");
+    __tsan_release(this);
+    own(this);
+}
+
+bool QFutureInterfaceBase::isCanceled() const
+{
+    static const auto own =
+        qtOwn<bool (*)(const QFutureInterfaceBase *)>("_ZNK20QFutureInterfaceBase10isCanceledEv");
+    __tsan_acquire(const_cast<QFutureInterfaceBase *>(this));
+    return own(this);
+}
 
 void QFutureInterfaceBase::reportFinished()
 {
     static const auto own = qtOwn<void (*)(QFutureInterfaceBase *)>("_ZN20QFutureInterfaceBase14reportFinishedEv");
-    __tsan_release(futureState(this));
+    __tsan_release(futureState(this) + 1);
     own(this);
 }
 
@@ -247,7 +266,7 @@ void QFutureInterfaceBase::waitForFinished()
 {
     static const auto own = qtOwn<void (*)(QFutureInterfaceBase *)>("_ZN20QFutureInterfaceBase15waitForFinishedEv");
     own(this);
-    __tsan_acquire(futureState(this));
+    __tsan_acquire(futureState(this) + 1);
 }
 
 bool QFutureInterfaceBase::isFinished() const
@@ -256,8 +275,31 @@ bool QFutureInterfaceBase::isFinished() const
         qtOwn<bool (*)(const QFutureInterfaceBase *)>("_ZNK20QFutureInterfaceBase10isFinishedEv");
     const bool finished = own(this);
     if (finished)
-        __tsan_acquire(futureState(this));
+        __tsan_acquire(futureState(this) + 1);
     return finished;
+}
+
+// A blocking map: its threads ask the engine whether it was cancelled before
+// each block, so they see what the caller set up (the engine's address) and
+// hand on what they did (the byte after it) to the caller, whose call
+// returns after their last question. The threads are not ordered among
+// themselves: a race between two blocks still shows.
+bool QtConcurrent::ThreadEngineBase::isCanceled()
+{
+    static const auto own =
+        qtOwn<bool (*)(ThreadEngineBase *)>("_ZN12QtConcurrent16ThreadEngineBase10isCanceledEv");
+    __tsan_acquire(this);
+    __tsan_release(reinterpret_cast<char *>(this) + 1);
+    return own(this);
+}
+
+void QtConcurrent::ThreadEngineBase::startBlocking()
+{
+    static const auto own =
+        qtOwn<void (*)(ThreadEngineBase *)>("_ZN12QtConcurrent16ThreadEngineBase13startBlockingEv");
+    __tsan_release(this);
+    own(this);
+    __tsan_acquire(reinterpret_cast<char *>(this) + 1);
 }
 
 // A thread seen to have ended (as a destructor that waits only while it
