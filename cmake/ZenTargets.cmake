@@ -110,6 +110,11 @@ set(ZEN_TEST_COMPILE_OPTIONS $<$<NOT:$<CONFIG:Debug>>:-Og;-g1>)
 function(zen_test_runner)
     add_library(zen_test_runner OBJECT ${ZEN_TESTS_ROOT}/ZenTestRunner.cpp
                 ${ZEN_TESTS_ROOT}/ZenTestRegistry.h ${ZEN_TESTS_ROOT}/ZenTestMain.h)
+    if(ZEN_TSAN)
+        target_sources(zen_test_runner PRIVATE ${ZEN_TESTS_ROOT}/tsan/QtSyncForTsan.cpp)
+        set_source_files_properties(${ZEN_TESTS_ROOT}/tsan/QtSyncForTsan.cpp PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+        target_link_libraries(zen_test_runner PUBLIC ${CMAKE_DL_LIBS})
+    endif()
     target_link_libraries(zen_test_runner PUBLIC ${ZEN_TEST_QT})
     target_include_directories(zen_test_runner PUBLIC ${ZEN_TESTS_ROOT})
     target_compile_options(zen_test_runner PUBLIC ${ZEN_TEST_COMPILE_OPTIONS})
@@ -128,12 +133,23 @@ set(ZEN_TEST_ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 set(ZEN_GL_TEST_ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 if(ZEN_SANITIZE)
     list(APPEND ZEN_TEST_ENVIRONMENT
-        "ASAN_OPTIONS=halt_on_error=1:detect_leaks=1"
+        "ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:${ZEN_ASAN_WITH_GUARD}"
         "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1"
         "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
     list(APPEND ZEN_GL_TEST_ENVIRONMENT
-        "ASAN_OPTIONS=halt_on_error=1:detect_leaks=0"
+        "ASAN_OPTIONS=halt_on_error=1:detect_leaks=0:${ZEN_ASAN_WITH_GUARD}"
         "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
+endif()
+
+# Under ThreadSanitizer a report fails the test (exit code 66) and the run
+# goes on, so that one run lists them all; tests/tsan.supp names the Qt and
+# system frames whose reports are not ours. The tests of the threads' own
+# folders carry the label tsan: `ctest -L tsan` in such a build.
+set(ZEN_TSAN_FOLDERS app_base devices_link remote io triggers scenes)
+if(ZEN_TSAN)
+    list(APPEND ZEN_TEST_ENVIRONMENT
+        "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/tsan.supp:exitcode=66:halt_on_error=0:second_deadlock_stack=1:history_size=4")
+    set(ZEN_GL_TEST_ENVIRONMENT ${ZEN_TEST_ENVIRONMENT})
 endif()
 
 # The heaviest window tests need over five minutes under the sanitizers
@@ -154,15 +170,18 @@ function(zen_test_user_folders out test)
     set(${out} "XDG_CONFIG_HOME=${_base}/config;XDG_DATA_HOME=${_base}/data;XDG_STATE_HOME=${_base}/state;XDG_CACHE_HOME=${_base}/cache" PARENT_SCOPE)
 endfunction()
 
-# zen_add_tests(LIBS libs... [GL])
+# zen_add_tests(LIBS libs... [GL] [SHARDS Name count...])
 # The tests/<folder>/tst_<Name>.cpp files become one program, tst_<folder>,
 # and each of them the CTest test <folder>_<Name>, which runs that program
-# with <Name> as its first argument. Data files of the folder are found
+# with <Name> as its first argument. A test named in SHARDS runs as count
+# CTest tests <folder>_<Name>_<k>, each with every count-th of its functions
+# (the runner's --shard k/count), so that a long test fits the time one
+# test may take. Data files of the folder are found
 # through ZEN_TEST_DATA. Sets ZEN_TEST_PROGRAM in the caller to the program.
 # Test files are compiled one by one: each is written as a program of its
 # own, with helpers whose names recur from file to file.
 function(zen_add_tests)
-    cmake_parse_arguments(ARG "GL" "" "LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "GL" "" "LIBS;SHARDS" ${ARGN})
     file(RELATIVE_PATH _rel ${ZEN_TESTS_ROOT} ${CMAKE_CURRENT_SOURCE_DIR})
     string(REPLACE "/" "_" _prefix "${_rel}")
     file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
@@ -179,6 +198,7 @@ function(zen_add_tests)
         ZEN_TEST_DATA="${_data_rel}"
         ZEN_TEST_BUILD=".")
     target_precompile_headers(${_target} REUSE_FROM zen_test_runner)
+    add_dependencies(${_target} zen_isolation)
     set(_environment ${ZEN_TEST_ENVIRONMENT})
     if(ARG_GL)
         set(_environment ${ZEN_GL_TEST_ENVIRONMENT})
@@ -187,16 +207,37 @@ function(zen_add_tests)
         get_filename_component(_base ${_t} NAME_WE)
         string(REGEX REPLACE "^tst_" "" _name ${_base})
         set_source_files_properties(${_t} PROPERTIES COMPILE_DEFINITIONS ZEN_TEST_ID=${_name})
-        if(ARG_GL)
-            add_test(NAME ${_prefix}_${_name} COMMAND xvfb-run -a $<TARGET_FILE:${_target}> ${_name})
-        else()
-            add_test(NAME ${_prefix}_${_name} COMMAND ${_target} ${_name})
+        set(_runs ${_name})
+        set(_arguments_${_name} ${_name})
+        list(FIND ARG_SHARDS ${_name} _at)
+        if(_at GREATER -1)
+            math(EXPR _at "${_at} + 1")
+            list(GET ARG_SHARDS ${_at} _count)
+            set(_runs)
+            foreach(_k RANGE 1 ${_count})
+                list(APPEND _runs ${_name}_${_k})
+                set(_arguments_${_name}_${_k} ${_name} --shard ${_k}/${_count})
+            endforeach()
         endif()
-        zen_test_user_folders(_folders ${_prefix}_${_name})
-        set_tests_properties(${_prefix}_${_name} PROPERTIES
-            ENVIRONMENT "${_environment};ZEN_SHM_SUFFIX=${_prefix}_${_name};${_folders}"
-            TIMEOUT ${ZEN_TEST_TIMEOUT} LABELS "${_prefix}"
-            WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+        foreach(_run IN LISTS _runs)
+            if(ARG_GL)
+                add_test(NAME ${_prefix}_${_run}
+                         COMMAND ${ZEN_TEST_LAUNCH} xvfb-run -a $<TARGET_FILE:${_target}> ${_arguments_${_run}})
+            else()
+                add_test(NAME ${_prefix}_${_run}
+                         COMMAND ${ZEN_TEST_LAUNCH} $<TARGET_FILE:${_target}> ${_arguments_${_run}})
+            endif()
+            set(_labels ${_prefix})
+            if(ZEN_TSAN AND _prefix IN_LIST ZEN_TSAN_FOLDERS)
+                list(APPEND _labels tsan)
+            endif()
+            zen_test_user_folders(_folders ${_prefix}_${_run})
+            set_tests_properties(${_prefix}_${_run} PROPERTIES
+                ENVIRONMENT "${_environment};ZEN_SHM_SUFFIX=${_prefix}_${_run};${_folders}"
+                TIMEOUT ${ZEN_TEST_TIMEOUT} LABELS "${_labels}"
+                WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+            zen_isolate_test(${_prefix}_${_run})
+        endforeach()
     endforeach()
     zen_skip_moc_pch(${_target})
     set(ZEN_TEST_PROGRAM ${_target} PARENT_SCOPE)
@@ -239,7 +280,7 @@ function(zen_add_sanitizer_test name)
     string(REPLACE "/" "_" _prefix "${_rel}")
     set(_test ${_prefix}_${name}_asan)
     if(ZEN_SANITIZE)
-        add_test(NAME ${_test} COMMAND tst_${_prefix} ${name} ${ARG_FUNCTIONS})
+        add_test(NAME ${_test} COMMAND ${ZEN_TEST_LAUNCH} $<TARGET_FILE:tst_${_prefix}> ${name} ${ARG_FUNCTIONS})
         set(_environment ${ZEN_TEST_ENVIRONMENT})
     elseif(NOT ZEN_TSAN AND NOT ZEN_FUZZ)
         set(_target tst_${_test})
@@ -254,13 +295,14 @@ function(zen_add_sanitizer_test name)
         target_compile_options(${_target} PRIVATE ${ZEN_TEST_COMPILE_OPTIONS}
                                -fsanitize=address -fno-omit-frame-pointer)
         target_link_options(${_target} PRIVATE -fsanitize=address)
-        add_test(NAME ${_test} COMMAND ${_target} ${name} ${ARG_FUNCTIONS})
+        add_dependencies(${_target} zen_isolation)
+        add_test(NAME ${_test} COMMAND ${ZEN_TEST_LAUNCH} $<TARGET_FILE:${_target}> ${name} ${ARG_FUNCTIONS})
         if(ARG_LEAKS)
             set(_environment "QT_QPA_PLATFORM=offscreen"
-                "ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0:abort_on_error=0"
+                "ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0:abort_on_error=0:${ZEN_ASAN_WITH_GUARD}"
                 "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
         else()
-            set(_environment "QT_QPA_PLATFORM=offscreen" "ASAN_OPTIONS=detect_leaks=0:abort_on_error=0")
+            set(_environment "QT_QPA_PLATFORM=offscreen" "ASAN_OPTIONS=detect_leaks=0:abort_on_error=0:${ZEN_ASAN_WITH_GUARD}")
         endif()
     else()
         return()
@@ -270,4 +312,5 @@ function(zen_add_sanitizer_test name)
         ENVIRONMENT "${_environment};ZEN_SHM_SUFFIX=${_test};${_folders}"
         TIMEOUT ${ZEN_TEST_TIMEOUT} LABELS "${_prefix}"
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    zen_isolate_test(${_test})
 endfunction()

@@ -12,6 +12,7 @@
 #include "CRackForSceneWithSteps.h"
 #include "CSceneKeyTimeComputer.h"
 #include "CStep.h"
+#include "QTimerLocker.h"
 #include "WholeSave.h"
 #include "platform/crash/CrashThreadStack.h"
 
@@ -132,7 +133,14 @@ bool CSceneLive::writeStepsFile()
         return ok;
     };
 
-    rebuildChannelList();
+    // The engine plays, stops and renders the scene on its own thread, and
+    // the stand-alone export calls this from the pool's: what is read of the
+    // scene itself is read under the engine lock, and the sampling runs on a
+    // copy taken there.
+    {
+        QTimerLocker engine("CSceneLive::writeStepsFile ");
+        rebuildChannelList();
+    }
 
     const QString path = stepsFilePath();
     if (path.isEmpty()) {
@@ -157,25 +165,26 @@ bool CSceneLive::writeStepsFile()
     QDataStream out(&file);
 
     const int universes = qMax(0, CFixtureAddr::universeCount());
-    auto *steps = !m_racks.isEmpty() && m_racks.first()->type() == CRackForScene::KindSteps
-                      ? dynamic_cast<CRackForSceneWithSteps *>(m_racks.first())
-                      : nullptr;
-
+    CRackForSceneWithSteps *steps = nullptr;
     QVector<SRecord> records;
     int frames = 0;
-    if (steps) {
-        records = stepRecords(*steps);
-        frames = records.size();
-    } else {
-        frames = CSceneKeyTimeComputer(*this).frameCount();
-    }
-    out << quint32(frames);
-
     // Sampling a stopped copy leaves what this scene sends while it plays
     // untouched; the export runs beside the engine.
     std::unique_ptr<CSceneLive> sample;
-    if (!steps)
-        sample.reset(new CSceneLive(*this));
+    {
+        QTimerLocker engine("CSceneLive::writeStepsFile ");
+        steps = !m_racks.isEmpty() && m_racks.first()->type() == CRackForScene::KindSteps
+                    ? dynamic_cast<CRackForSceneWithSteps *>(m_racks.first())
+                    : nullptr;
+        if (steps) {
+            records = stepRecords(*steps);
+            frames = records.size();
+        } else {
+            frames = CSceneKeyTimeComputer(*this).frameCount();
+            sample.reset(new CSceneLive(*this));
+        }
+    }
+    out << quint32(frames);
     QMutex sampling;
 
     std::vector<CDmxBufferSet> batch;

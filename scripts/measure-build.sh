@@ -24,6 +24,9 @@ unset ZEN_BUILD_DIR
 clone() { git clone -q "$here" "$work/$1"; }
 now() { date +%s.%N; }
 minutes() { awk -v s="$1" -v e="$2" 'BEGIN { printf "%d:%02d", (e - s) / 60, (e - s) % 60 }'; }
+# The machine's load average (1, 5, 15 minutes) when a measurement ends: a
+# figure taken beside other builds is only comparable with its load.
+load() { cut -d' ' -f1-3 /proc/loadavg; }
 log() { echo "== $*" >&2; }
 
 log "1/4 test.sh, fresh clone, no cache (log: $work/test.log)"
@@ -31,6 +34,7 @@ clone fresh-test
 start=$(now)
 (cd "$work/fresh-test" && CCACHE_DISABLE=1 taskset -c "$cpus" ./test.sh) > "$work/test.log" 2>&1
 t_test=$(minutes "$start" "$(now)")
+l_test=$(load)
 summary_test=$(grep -E "tests passed|tests failed" "$work/test.log" | tail -1)
 
 log "2/4 run.sh to the first window, fresh clone, no cache (log: $work/run.log)"
@@ -42,9 +46,9 @@ cat > "$work/first-window.sh" <<'EOF'
 pid=$!
 while kill -0 "$pid" 2>/dev/null; do
     if xwininfo -root -tree 2>/dev/null | grep -q '"Zentrova5": ("Zentrova5"'; then
-        pkill -P "$pid" 2>/dev/null || true
+        # run.sh ends by exec'ing the program: this process number is it.
         kill "$pid" 2>/dev/null || true
-        pkill -f "$1/build/stage/Zentrova5/Zentrova5" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
         exit 0
     fi
     sleep 0.2
@@ -55,6 +59,7 @@ chmod +x "$work/first-window.sh"
 start=$(now)
 CCACHE_DISABLE=1 taskset -c "$cpus" xvfb-run -a "$work/first-window.sh" "$work/fresh-run" "$work/run.log"
 t_run=$(minutes "$start" "$(now)")
+l_run=$(load)
 
 log "3/4 test.sh with a cache filled from another clone folder"
 clone cache-filler
@@ -64,6 +69,7 @@ clone warm
 start=$(now)
 (cd "$work/warm" && taskset -c "$cpus" ./test.sh) > "$work/warm.log" 2>&1
 t_warm=$(minutes "$start" "$(now)")
+l_warm=$(load)
 hits=$(ccache -s 2>/dev/null | grep -E "Hits:" | head -1 | sed 's/^ *//')
 
 log "4/4 one model source touched, test.sh -R model"
@@ -71,12 +77,13 @@ touch "$work/warm/model/VEXTime.cpp"
 start=$(now)
 (cd "$work/warm" && taskset -c "$cpus" ./test.sh -R model) > "$work/model.log" 2>&1
 t_model=$(minutes "$start" "$(now)")
+l_model=$(load)
 
 cat <<EOF
-| measured on processors $cpus of $(nproc --all), $(date -u +%Y-%m-%d) | minutes | target |
-|---|---|---|
-| \`CCACHE_DISABLE=1 taskset -c $cpus ./test.sh\`, fresh clone ($summary_test) | $t_test | 30:00 |
-| \`CCACHE_DISABLE=1 taskset -c $cpus ./run.sh\`, fresh clone, to the first window | $t_run | 15:00 |
-| \`taskset -c $cpus ./test.sh\`, fresh clone, cache filled from another clone folder ($hits) | $t_warm | 3:00 |
-| then one source of \`model/\` touched, \`./test.sh -R model\` | $t_model | 1:00 |
+| measured on processors $cpus of $(nproc --all), $(date -u +%Y-%m-%d) | minutes | target | load average at the end |
+|---|---|---|---|
+| \`CCACHE_DISABLE=1 taskset -c $cpus ./test.sh\`, fresh clone ($summary_test) | $t_test | 30:00 | $l_test |
+| \`CCACHE_DISABLE=1 taskset -c $cpus ./run.sh\`, fresh clone, to the first window | $t_run | 15:00 | $l_run |
+| \`taskset -c $cpus ./test.sh\`, fresh clone, cache filled from another clone folder ($hits) | $t_warm | 3:00 | $l_warm |
+| then one source of \`model/\` touched, \`./test.sh -R model\` | $t_model | 1:00 | $l_model |
 EOF

@@ -33,6 +33,41 @@ int usage(const char *program)
 
 } // namespace
 
+// "--shard k/n": of the test's functions as QtTest lists them, those whose
+// place in the list is k modulo n (from 1), so that a long test runs as n
+// CTest tests side by side; each runs initTestCase and cleanupTestCase.
+bool shardFunctions(const char *program, const char *test, const char *shard, std::vector<std::string> *functions)
+{
+    int index = 0;
+    int count = 0;
+    if (std::sscanf(shard, "%d/%d", &index, &count) != 2 || count < 1 || index < 1 || index > count) {
+        std::fprintf(stderr, "--shard wants k/n with 1 <= k <= n, not %s\n", shard);
+        return false;
+    }
+    const std::string command = std::string("'") + program + "' '" + test + "' -functions";
+    FILE *list = ::popen(command.c_str(), "r");
+    if (!list) {
+        std::perror("popen");
+        return false;
+    }
+    char line[512];
+    int place = 0;
+    while (std::fgets(line, sizeof line, list)) {
+        std::string function(line);
+        const size_t open = function.find("()");
+        if (open == std::string::npos)
+            continue;
+        function.resize(open);
+        if (place++ % count == index - 1)
+            functions->push_back(function);
+    }
+    if (::pclose(list) != 0) {
+        std::fprintf(stderr, "%s %s -functions failed\n", program, test);
+        return false;
+    }
+    return true;
+}
+
 Registration::Registration(const char *name, Entry entry)
 {
     if (!registry().emplace(name, entry).second) {
@@ -59,21 +94,36 @@ int main(int argc, char **argv)
         return zentest::usage(argv[0]);
     zentest::runningName = found->first.c_str();
 
-    // The shared-memory names ctest gives a test take this run's process
-    // number too, which the programs the test starts inherit: a run beside
-    // another of the same test (a second clone, a run by hand) or after one
-    // that never ended (its semaphore still taken) meets neither.
+    // The shared-memory names of a test take this run's process number
+    // (zen_netns adds it under ctest), which the programs the test starts
+    // inherit: a run beside another of the same test (a second clone, a run
+    // by hand) or after one that never ended (its semaphore still taken)
+    // meets neither, and a test run by hand never meets the programs a
+    // person runs.
     const char *suffix = std::getenv("ZEN_SHM_SUFFIX");
-    if (suffix && *suffix && !std::getenv("ZEN_SHM_RUN")) {
-        const std::string own = std::string(suffix) + "_" + std::to_string(getpid());
+    if (!std::getenv("ZEN_SHM_RUN")) {
+        const std::string own = std::string(suffix && *suffix ? suffix : argv[1]) + "_" + std::to_string(getpid());
         setenv("ZEN_SHM_SUFFIX", own.c_str(), 1);
         setenv("ZEN_SHM_RUN", "1", 1);
     }
 
     // QtTest reads the arguments after the test's name as its own.
     std::vector<char *> arguments{argv[0]};
+    std::vector<std::string> shardFunctions;
+    if (argc >= 4 && std::strcmp(argv[2], "--shard") == 0) {
+        if (!zentest::shardFunctions(argv[0], argv[1], argv[3], &shardFunctions))
+            return 2;
+        if (shardFunctions.empty()) {
+            std::printf("shard %s of %s holds no test function\n", argv[3], argv[1]);
+            return 0;
+        }
+        for (std::string &function : shardFunctions)
+            arguments.push_back(&function[0]);
+        argv += 2;
+        argc -= 2;
+    }
     arguments.insert(arguments.end(), argv + 2, argv + argc);
     arguments.push_back(nullptr);
-    int count = argc - 1;
+    int count = int(arguments.size()) - 1;
     return found->second(count, arguments.data());
 }

@@ -7,6 +7,7 @@
 #include <sys/ipc.h>
 #include <sys/sem.h>
 #include <time.h>
+#include <unistd.h>
 
 namespace zov3e2 {
 
@@ -21,11 +22,15 @@ qint64 stampNow()
 
 QString segmentKey(const char *name)
 {
+    return segmentKey(name, qgetenv("ZEN_SHM_SUFFIX"), uint(::getuid()));
+}
+
+QString segmentKey(const char *name, const QByteArray &suffix, uint userId)
+{
     QString key = QString::fromLatin1(name);
-    const QByteArray suffix = qgetenv("ZEN_SHM_SUFFIX");
     if (!suffix.isEmpty())
         key += QLatin1Char('_') + QString::fromLocal8Bit(suffix);
-    return key;
+    return key + QLatin1Char('_') + QString::number(userId);
 }
 
 QString lockFileName(const QString &key)

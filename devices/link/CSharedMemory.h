@@ -29,9 +29,12 @@ inline bool debugLogged() { return logLevel.load(std::memory_order_relaxed) == 0
 // so a stamp written by the other program compares with ours.
 qint64 stampNow();
 
-// The QSharedMemory key of a segment. ZEN_SHM_SUFFIX, when set, is appended
-// so that parallel test runs and a running program never meet.
+// The QSharedMemory key of a segment: its name, then ZEN_SHM_SUFFIX when set
+// (so that parallel test runs and a running program never meet), then the
+// user's id, so that one user's programs meet only each other's on a
+// machine that several people use.
 QString segmentKey(const char *name);
+QString segmentKey(const char *name, const QByteArray &suffix, uint userId);
 
 // Qt locks a QSharedMemory with a System V semaphore it opens by a file
 // named after the key. When the process that made the semaphore removes it
@@ -53,7 +56,11 @@ class CSharedMemory
 {
 public:
     explicit CSharedMemory(Owner *owner, const char *name = segmentName(static_cast<const T *>(nullptr)))
-        : m_owner(owner), m_key(segmentKey(name)), m_logName(m_key.toLatin1())
+        : CSharedMemory(owner, segmentKey(name))
+    {
+    }
+    // On a key made elsewhere (segmentKey with a suffix and user of its own).
+    CSharedMemory(Owner *owner, const QString &key) : m_owner(owner), m_key(key), m_logName(m_key.toLatin1())
     {
         static_assert(sizeof(T) % 16 == 0, "segment records are whole multiples of 16 bytes");
     }

@@ -152,7 +152,7 @@ private:
     {
         QProcessEnvironment sanitizer;
         if (qEnvironmentVariableIsSet("ASAN_OPTIONS")) {
-            sanitizer.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("halt_on_error=1:detect_leaks=1"));
+            sanitizer.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("halt_on_error=1:detect_leaks=1:verify_asan_link_order=0"));
             sanitizer.insert(QStringLiteral("LSAN_OPTIONS"),
                              QStringLiteral("suppressions=%1:print_suppressions=0").arg(m_leakSuppressions));
         }

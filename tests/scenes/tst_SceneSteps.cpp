@@ -9,6 +9,7 @@
 #include "CStep.h"
 
 #include "FileSizeLimit.h"
+#include "QTimerLocker.h"
 #include "SceneTestRig.h"
 #include "ZenTestMain.h"
 
@@ -18,6 +19,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -171,6 +175,42 @@ private slots:
             QCOMPARE(r.value("fade").toInt(), 1);
             QCOMPARE(r.value("wait").toInt(), 0);
         }
+    }
+
+    // The stand-alone export samples a scene that the engine plays, renders
+    // and stops on its own thread meanwhile, as a show goes on while the
+    // memory is written. In a ThreadSanitizer build this is the race of the
+    // copy against stop() and the tick's output; the file is whole either way.
+    void exportBesideTheEngine()
+    {
+        CShowLive show;
+        auto *scene = new CSceneLive;
+        show.InsertScene(scene, -1);
+        scene->setUuid(QStringLiteral("5ce0e5ce-0000-4000-8000-0000000000e6"));
+        scene->insertRack(new LengthRack(scene, 400), -1);
+        SceneTestRig::putLevel(scene->fixtureDatas(), m_rig->a.get(), 1.0f);
+        std::atomic<bool> exporting{true};
+        std::atomic<int> ticks{0};
+        std::thread engine([&] {
+            while (exporting.load()) {
+                {
+                    QTimerLocker tick("tst_SceneSteps::engine ");
+                    scene->play();
+                    scene->tick();
+                    scene->stop();
+                }
+                ++ticks;
+                std::this_thread::yield();
+            }
+        });
+        QList<bool> written;
+        for (int i = 0; i < 5; ++i)
+            written << scene->writeStepsFile();
+        exporting = false;
+        engine.join();
+        QCOMPARE(written, QList<bool>({true, true, true, true, true}));
+        QVERIFY(ticks.load() > 0);
+        QCOMPARE(readBack(scene->stepsFilePath()).value("count").toInt(), 10);
     }
 
     // A step longer than a device record is cut into pieces; the records

@@ -850,6 +850,10 @@ void Ko2_MainWindow::updateControllerStatus()
     }
     m_linkCaption->setText(QtVexWord::tr("Controlled by"));
     m_linkValue->setText(name);
+    // The caption and the name are two labels that read as one line: a
+    // space's width between them, in the font the caption has now.
+    if (QLayout *layout = m_linkCaption->parentWidget()->layout())
+        layout->setSpacing(m_linkCaption->fontMetrics().horizontalAdvance(QLatin1Char(' ')));
 }
 
 void Ko2_MainWindow::setFrameRate(double fps)

@@ -108,6 +108,69 @@ private slots:
         QVERIFY(first.read(&changed)->fullMode == 1 && changed);
     }
 
+    // A key starts with the segment's own name and ends with the user's id;
+    // the run's suffix stands between.
+    void keys_data()
+    {
+        QTest::addColumn<QByteArray>("suffix");
+        QTest::addColumn<uint>("user");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("a person's programs") << QByteArray() << 1000u << QStringLiteral("Zov3E2_DMX_1000");
+        QTest::newRow("root") << QByteArray() << 0u << QStringLiteral("Zov3E2_DMX_0");
+        QTest::newRow("a test run") << QByteArray("devices_link_X_4242") << 1000u
+                                    << QStringLiteral("Zov3E2_DMX_devices_link_X_4242_1000");
+    }
+    void keys()
+    {
+        QFETCH(QByteArray, suffix);
+        QFETCH(uint, user);
+        QFETCH(QString, key);
+        QCOMPARE(zov3e2::segmentKey("Zov3E2_DMX", suffix, user), key);
+    }
+    void keyOfThisProcess()
+    {
+        QCOMPARE(zov3e2::segmentKey("Zov3E2_DMX"),
+                 zov3e2::segmentKey("Zov3E2_DMX", qgetenv("ZEN_SHM_SUFFIX"), uint(::getuid())));
+    }
+
+    // Two users' pairs, and two runs' pairs, on one machine at once: each
+    // side sees what its own partner wrote and nothing of the other pair.
+    void pairsOfTwoUsersNeverMeet_data()
+    {
+        QTest::addColumn<QByteArray>("otherSuffix");
+        QTest::addColumn<uint>("otherUser");
+        const QByteArray own = qgetenv("ZEN_SHM_SUFFIX");
+        QTest::newRow("another user") << own << uint(::getuid()) + 1;
+        QTest::newRow("another run") << own + "_other" << uint(::getuid());
+    }
+    void pairsOfTwoUsersNeverMeet()
+    {
+        QFETCH(QByteArray, otherSuffix);
+        QFETCH(uint, otherUser);
+        const QString ownKey = zov3e2::segmentKey("Zov3E2_Settings");
+        const QString otherKey = zov3e2::segmentKey("Zov3E2_Settings", otherSuffix, otherUser);
+        QVERIFY(ownKey != otherKey);
+        CSharedMemory<SSettings, CZov3E2> ownController(nullptr, ownKey), ownVisualizer(nullptr, ownKey);
+        CSharedMemory<SSettings, CZov3E2> otherController(nullptr, otherKey), otherVisualizer(nullptr, otherKey);
+        bool created = false;
+        QVERIFY(ownController.attachOrCreate(&created) && created);
+        QVERIFY(otherController.attachOrCreate(&created) && created);
+        ownController.local()->softwareType = 4;
+        QVERIFY(ownController.write());
+        otherController.local()->softwareType = 7;
+        QVERIFY(otherController.write());
+        QCOMPARE(ownVisualizer.read()->softwareType, 4);
+        QCOMPARE(otherVisualizer.read()->softwareType, 7);
+        QVERIFY(ownVisualizer.update([](SSettings &s) {
+            s.fullMode = 1;
+            return true;
+        }));
+        bool changed = true;
+        QCOMPARE(int(otherController.read(&changed)->fullMode), 0);
+        QVERIFY(!changed);
+        QCOMPARE(int(ownController.read()->fullMode), 1);
+    }
+
     // A segment of another size left by a program that died: the next start
     // replaces it instead of failing or reading past its end.
     void leftoverOfOtherSize()

@@ -8,6 +8,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 namespace {
 
 QString iconFolder()
@@ -53,16 +57,31 @@ private slots:
         QVERIFY(out.isValid());
         const QStringList files = QDir(iconFolder()).entryList({QStringLiteral("*.svg")}, QDir::Files);
         QVERIFY(files.size() > 179);
-        for (const QString &name : files) {
-            const QString path = QDir(iconFolder()).filePath(name);
-            QCOMPARE(QProcess::execute(xmllint, {QStringLiteral("--noout"), path}), 0);
-            const QString png = out.filePath(QStringLiteral("icon.png"));
-            QFile::remove(png);
-            QVERIFY2(QProcess::execute(rsvg, {QStringLiteral("-w"), QStringLiteral("32"), QStringLiteral("-o"), png,
-                                              path}) == 0,
-                     qPrintable(name));
-            const QImage image(png);
-            QVERIFY2(coversSomething(image), qPrintable(name));
+        QStringList paths;
+        for (const QString &name : files)
+            paths << QDir(iconFolder()).filePath(name);
+        // One parser over every file: it names each file it refuses.
+        QProcess lint;
+        lint.start(xmllint, QStringList{QStringLiteral("--noout")} + paths);
+        QVERIFY(lint.waitForFinished(120000));
+        QVERIFY2(lint.exitCode() == 0, lint.readAllStandardError().constData());
+        // The drawings a few at a time, each into a picture of its own.
+        constexpr int kAtOnce = 8;
+        for (int first = 0; first < files.size(); first += kAtOnce) {
+            std::vector<std::unique_ptr<QProcess>> running;
+            for (int i = first; i < std::min<int>(first + kAtOnce, files.size()); ++i) {
+                running.push_back(std::make_unique<QProcess>());
+                running.back()->start(rsvg, {QStringLiteral("-w"), QStringLiteral("32"), QStringLiteral("-o"),
+                                             out.filePath(QString::number(i) + QStringLiteral(".png")), paths.at(i)});
+            }
+            for (size_t k = 0; k < running.size(); ++k) {
+                const QString &name = files.at(first + int(k));
+                QVERIFY2(running[k]->waitForFinished(60000) && running[k]->exitStatus() == QProcess::NormalExit
+                             && running[k]->exitCode() == 0,
+                         qPrintable(name));
+                const QImage image(out.filePath(QString::number(first + int(k)) + QStringLiteral(".png")));
+                QVERIFY2(coversSomething(image), qPrintable(name));
+            }
         }
     }
 

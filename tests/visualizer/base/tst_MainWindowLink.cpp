@@ -14,6 +14,7 @@
 
 #include <QDialog>
 #include <QLabel>
+#include <QLayout>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -167,6 +168,23 @@ private slots:
         m_window->updateControllerStatus();
         QCOMPARE(errors.texts.size(), 1);
         QCOMPARE(m_window->linkValue()->text(), name);
+    }
+
+    // The status line as a person reads it: the two labels' texts, with a
+    // space where the layout leaves a space's width or more between them.
+    void statusLineReadsAsWords()
+    {
+        MainWindowLinkBoxCloser boxes;
+        setControllerRecord(7, QStringLiteral("Zentrova5"));
+        m_window->updateControllerStatus();
+        QLabel *caption = m_window->linkCaption();
+        QLayout *line = caption->parentWidget()->layout();
+        QVERIFY(line);
+        QCOMPARE(line->indexOf(caption) + 1, line->indexOf(m_window->linkValue()));
+        const bool gap = line->spacing() >= caption->fontMetrics().horizontalAdvance(QLatin1Char(' '));
+        QCOMPARE(caption->text() + (gap ? QStringLiteral(" ") : QString()) + m_window->linkValue()->text(),
+                 QStringLiteral("Controlled by Zentrova5"));
+        setControllerName(true);
     }
 
     // The name the status line shows comes from the link: the controller's own

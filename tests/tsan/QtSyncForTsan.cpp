@@ -1,0 +1,323 @@
+// Linked into the test programs of a ThreadSanitizer build only. Debian's Qt
+// is not instrumented: its mutexes wait on futexes of their own and its
+// threads are detached, so the sanitizer sees none of the order they give,
+// and every access our code guards with them looks like a race. These
+// definitions take the place of Qt's for calls from our code (the program's
+// own symbols come first), call Qt's, and tell the sanitizer what each one
+// orders: a lock acquires what the last unlock released, a wait on a
+// condition releases and acquires its mutex, a semaphore's release happens
+// before the acquire it allows, a thread's end before the wait that sees it.
+
+#include <QFutureInterfaceBase>
+#include <QtConcurrent/qtconcurrentthreadengine.h>
+#include <QMutex>
+#include <QReadWriteLock>
+#include <QSemaphore>
+#include <QThread>
+#include <QWaitCondition>
+
+#include <dlfcn.h>
+
+extern "C" {
+void __tsan_acquire(void *address);
+void __tsan_release(void *address);
+}
+
+namespace {
+
+template<class F>
+F qtOwn(const char *symbol)
+{
+    void *function = ::dlsym(RTLD_NEXT, symbol);
+    if (!function)
+        qFatal("QtSyncForTsan: %s not found in Qt", symbol);
+    return reinterpret_cast<F>(function);
+}
+
+} // namespace
+
+void QMutex::lock() QT_MUTEX_LOCK_NOEXCEPT
+{
+    static const auto own = qtOwn<void (*)(QMutex *)>("_ZN6QMutex4lockEv");
+    own(this);
+    __tsan_acquire(this);
+}
+
+bool QMutex::tryLock(int timeout) QT_MUTEX_LOCK_NOEXCEPT
+{
+    static const auto own = qtOwn<bool (*)(QMutex *, int)>("_ZN6QMutex7tryLockEi");
+    const bool locked = own(this, timeout);
+    if (locked)
+        __tsan_acquire(this);
+    return locked;
+}
+
+void QMutex::unlock() noexcept
+{
+    static const auto own = qtOwn<void (*)(QMutex *)>("_ZN6QMutex6unlockEv");
+    __tsan_release(this);
+    own(this);
+}
+
+// QBasicMutex locks inline through atomics the sanitizer sees; only the
+// contended paths go into Qt.
+void QBasicMutex::lockInternal() QT_MUTEX_LOCK_NOEXCEPT
+{
+    static const auto own = qtOwn<void (*)(QBasicMutex *)>("_ZN11QBasicMutex12lockInternalEv");
+    own(this);
+    __tsan_acquire(this);
+}
+
+bool QBasicMutex::lockInternal(int timeout) QT_MUTEX_LOCK_NOEXCEPT
+{
+    static const auto own = qtOwn<bool (*)(QBasicMutex *, int)>("_ZN11QBasicMutex12lockInternalEi");
+    const bool locked = own(this, timeout);
+    if (locked)
+        __tsan_acquire(this);
+    return locked;
+}
+
+void QBasicMutex::unlockInternal() noexcept
+{
+    static const auto own = qtOwn<void (*)(QBasicMutex *)>("_ZN11QBasicMutex14unlockInternalEv");
+    __tsan_release(this);
+    own(this);
+}
+
+bool QWaitCondition::wait(QMutex *mutex, QDeadlineTimer deadline)
+{
+    static const auto own = qtOwn<bool (*)(QWaitCondition *, QMutex *, QDeadlineTimer)>(
+        "_ZN14QWaitCondition4waitEP6QMutex14QDeadlineTimer");
+    __tsan_release(mutex);
+    const bool woken = own(this, mutex, deadline);
+    __tsan_acquire(mutex);
+    return woken;
+}
+
+bool QWaitCondition::wait(QMutex *mutex, unsigned long time)
+{
+    static const auto own =
+        qtOwn<bool (*)(QWaitCondition *, QMutex *, unsigned long)>("_ZN14QWaitCondition4waitEP6QMutexm");
+    __tsan_release(mutex);
+    const bool woken = own(this, mutex, time);
+    __tsan_acquire(mutex);
+    return woken;
+}
+
+bool QWaitCondition::wait(QReadWriteLock *lock, QDeadlineTimer deadline)
+{
+    static const auto own = qtOwn<bool (*)(QWaitCondition *, QReadWriteLock *, QDeadlineTimer)>(
+        "_ZN14QWaitCondition4waitEP14QReadWriteLock14QDeadlineTimer");
+    __tsan_release(lock);
+    const bool woken = own(this, lock, deadline);
+    __tsan_acquire(lock);
+    return woken;
+}
+
+bool QWaitCondition::wait(QReadWriteLock *lock, unsigned long time)
+{
+    static const auto own = qtOwn<bool (*)(QWaitCondition *, QReadWriteLock *, unsigned long)>(
+        "_ZN14QWaitCondition4waitEP14QReadWriteLockm");
+    __tsan_release(lock);
+    const bool woken = own(this, lock, time);
+    __tsan_acquire(lock);
+    return woken;
+}
+
+void QReadWriteLock::lockForRead()
+{
+    static const auto own = qtOwn<void (*)(QReadWriteLock *)>("_ZN14QReadWriteLock11lockForReadEv");
+    own(this);
+    __tsan_acquire(this);
+}
+
+void QReadWriteLock::lockForWrite()
+{
+    static const auto own = qtOwn<void (*)(QReadWriteLock *)>("_ZN14QReadWriteLock12lockForWriteEv");
+    own(this);
+    __tsan_acquire(this);
+}
+
+bool QReadWriteLock::tryLockForRead()
+{
+    static const auto own = qtOwn<bool (*)(QReadWriteLock *)>("_ZN14QReadWriteLock14tryLockForReadEv");
+    const bool locked = own(this);
+    if (locked)
+        __tsan_acquire(this);
+    return locked;
+}
+
+bool QReadWriteLock::tryLockForWrite()
+{
+    static const auto own = qtOwn<bool (*)(QReadWriteLock *)>("_ZN14QReadWriteLock15tryLockForWriteEv");
+    const bool locked = own(this);
+    if (locked)
+        __tsan_acquire(this);
+    return locked;
+}
+
+void QReadWriteLock::unlock()
+{
+    static const auto own = qtOwn<void (*)(QReadWriteLock *)>("_ZN14QReadWriteLock6unlockEv");
+    __tsan_release(this);
+    own(this);
+}
+
+void QSemaphore::acquire(int n)
+{
+    static const auto own = qtOwn<void (*)(QSemaphore *, int)>("_ZN10QSemaphore7acquireEi");
+    own(this, n);
+    __tsan_acquire(this);
+}
+
+bool QSemaphore::tryAcquire(int n)
+{
+    static const auto own = qtOwn<bool (*)(QSemaphore *, int)>("_ZN10QSemaphore10tryAcquireEi");
+    const bool taken = own(this, n);
+    if (taken)
+        __tsan_acquire(this);
+    return taken;
+}
+
+bool QSemaphore::tryAcquire(int n, int timeout)
+{
+    static const auto own = qtOwn<bool (*)(QSemaphore *, int, int)>("_ZN10QSemaphore10tryAcquireEii");
+    const bool taken = own(this, n, timeout);
+    if (taken)
+        __tsan_acquire(this);
+    return taken;
+}
+
+void QSemaphore::release(int n)
+{
+    static const auto own = qtOwn<void (*)(QSemaphore *, int)>("_ZN10QSemaphore7releaseEi");
+    __tsan_release(this);
+    own(this, n);
+}
+
+// A thread's finished signal is emitted by the thread itself, after run()
+// and before Qt marks it finished, so a direct slot there releases all the
+// thread did to whoever waits for it.
+void QThread::start(Priority priority)
+{
+    static const auto own = qtOwn<void (*)(QThread *, Priority)>("_ZN7QThread5startENS_8PriorityE");
+    if (!property("zenTsanFinish").toBool()) {
+        setProperty("zenTsanFinish", true);
+        connect(this, &QThread::finished, this, [this] { __tsan_release(this); }, Qt::DirectConnection);
+    }
+    own(this, priority);
+}
+
+bool QThread::wait(QDeadlineTimer deadline)
+{
+    static const auto own = qtOwn<bool (*)(QThread *, QDeadlineTimer)>("_ZN7QThread4waitE14QDeadlineTimer");
+    const bool ended = own(this, deadline);
+    if (ended)
+        __tsan_acquire(this);
+    return ended;
+}
+
+bool QThread::wait(unsigned long time)
+{
+    static const auto own = qtOwn<bool (*)(QThread *, unsigned long)>("_ZN7QThread4waitEm");
+    const bool ended = own(this, time);
+    if (ended)
+        __tsan_acquire(this);
+    return ended;
+}
+
+// A task started on the pool reports itself started on the starter's
+// thread and asks whether it was cancelled first thing on the pool's: the
+// task's own address stands for what the starter set up. A future's copies
+// share one private part, whose address stands for the task's end
+// (released when it reports itself finished, acquired by a waiter or a
+// finished check); it is read only after the start was acquired.
+namespace {
+char *futureState(const QFutureInterfaceBase *future)
+{
+    static_assert(sizeof(QFutureInterfaceBase) == 2 * sizeof(void *), "a vtable and the shared part");
+    return *reinterpret_cast<char *const *>(reinterpret_cast<const char *>(future) + sizeof(void *));
+}
+} // namespace
+
+void QFutureInterfaceBase::reportStarted()
+{
+    static const auto own = qtOwn<void (*)(QFutureInterfaceBase *)>("_ZN20QFutureInterfaceBase13reportStartedEv");
+    __tsan_release(this);
+    own(this);
+}
+
+bool QFutureInterfaceBase::isCanceled() const
+{
+    static const auto own =
+        qtOwn<bool (*)(const QFutureInterfaceBase *)>("_ZNK20QFutureInterfaceBase10isCanceledEv");
+    __tsan_acquire(const_cast<QFutureInterfaceBase *>(this));
+    return own(this);
+}
+
+void QFutureInterfaceBase::reportFinished()
+{
+    static const auto own = qtOwn<void (*)(QFutureInterfaceBase *)>("_ZN20QFutureInterfaceBase14reportFinishedEv");
+    __tsan_release(futureState(this) + 1);
+    own(this);
+}
+
+void QFutureInterfaceBase::waitForFinished()
+{
+    static const auto own = qtOwn<void (*)(QFutureInterfaceBase *)>("_ZN20QFutureInterfaceBase15waitForFinishedEv");
+    own(this);
+    __tsan_acquire(futureState(this) + 1);
+}
+
+bool QFutureInterfaceBase::isFinished() const
+{
+    static const auto own =
+        qtOwn<bool (*)(const QFutureInterfaceBase *)>("_ZNK20QFutureInterfaceBase10isFinishedEv");
+    const bool finished = own(this);
+    if (finished)
+        __tsan_acquire(futureState(this) + 1);
+    return finished;
+}
+
+// A blocking map: its threads ask the engine whether it was cancelled before
+// each block, so they see what the caller set up (the engine's address) and
+// hand on what they did (the byte after it) to the caller, whose call
+// returns after their last question. The threads are not ordered among
+// themselves: a race between two blocks still shows.
+bool QtConcurrent::ThreadEngineBase::isCanceled()
+{
+    static const auto own =
+        qtOwn<bool (*)(ThreadEngineBase *)>("_ZN12QtConcurrent16ThreadEngineBase10isCanceledEv");
+    __tsan_acquire(this);
+    __tsan_release(reinterpret_cast<char *>(this) + 1);
+    return own(this);
+}
+
+void QtConcurrent::ThreadEngineBase::startBlocking()
+{
+    static const auto own =
+        qtOwn<void (*)(ThreadEngineBase *)>("_ZN12QtConcurrent16ThreadEngineBase13startBlockingEv");
+    __tsan_release(this);
+    own(this);
+    __tsan_acquire(reinterpret_cast<char *>(this) + 1);
+}
+
+// A thread seen to have ended (as a destructor that waits only while it
+// runs asks) is ordered after everything it did, as after a wait.
+bool QThread::isRunning() const
+{
+    static const auto own = qtOwn<bool (*)(const QThread *)>("_ZNK7QThread9isRunningEv");
+    const bool running = own(this);
+    if (!running)
+        __tsan_acquire(const_cast<QThread *>(this));
+    return running;
+}
+
+bool QThread::isFinished() const
+{
+    static const auto own = qtOwn<bool (*)(const QThread *)>("_ZNK7QThread10isFinishedEv");
+    const bool finished = own(this);
+    if (finished)
+        __tsan_acquire(const_cast<QThread *>(this));
+    return finished;
+}
