@@ -355,11 +355,15 @@ void QDialogStandAlone::updateGroupList(bool rebuild)
 
 void QDialogStandAlone::onComboBoxDeviceChanged(int index)
 {
+    // The dialog runs with the engine going on; its changes to the
+    // project are made as any edit, under the engine lock.
+    QTimerLocker lock("QDialogStandAlone::onComboBoxDeviceChanged ");
     setCurrentDevice(static_cast<CDevice *>(m_deviceCombo->itemData(index).value<void *>()));
 }
 
 void QDialogStandAlone::onComboBoxZoneChanged(int index)
 {
+    QTimerLocker lock("QDialogStandAlone::onComboBoxZoneChanged ");
     setCurrentZone(index);
 }
 
@@ -370,6 +374,7 @@ void QDialogStandAlone::OnUpdateView()
 
 void QDialogStandAlone::onPrevZoneButtonClicked()
 {
+    QTimerLocker lock("QDialogStandAlone::onPrevZoneButtonClicked ");
     if (!m_device || m_device->zoneCount() == 0)
         return;
     setCurrentZone(m_zone <= 0 ? m_device->zoneCount() - 1 : m_zone - 1);
@@ -377,6 +382,7 @@ void QDialogStandAlone::onPrevZoneButtonClicked()
 
 void QDialogStandAlone::onNextZoneButtonClicked()
 {
+    QTimerLocker lock("QDialogStandAlone::onNextZoneButtonClicked ");
     if (!m_device || m_device->zoneCount() == 0)
         return;
     setCurrentZone(m_zone >= m_device->zoneCount() - 1 ? 0 : m_zone + 1);
@@ -384,6 +390,7 @@ void QDialogStandAlone::onNextZoneButtonClicked()
 
 void QDialogStandAlone::onUpdateDevices()
 {
+    QTimerLocker lock("QDialogStandAlone::onUpdateDevices ");
     CZentrova5Project *project = CZentrova5Project::instance();
     if (!m_device || !project || project->deviceIndex(m_device) < 0)
         setCurrentDevice(nullptr);
@@ -400,6 +407,7 @@ void QDialogStandAlone::setZoneScenes(const QStringList &uuids)
 
 void QDialogStandAlone::onAddSceneButtonClicked()
 {
+    QTimerLocker lock("QDialogStandAlone::onAddSceneButtonClicked ");
     if (!hasZone())
         return;
     const QList<CSceneLive *> selected = m_bankList->selectedScenes();
@@ -415,6 +423,7 @@ void QDialogStandAlone::onAddSceneButtonClicked()
 
 void QDialogStandAlone::onRemoveSceneButtonClicked()
 {
+    QTimerLocker lock("QDialogStandAlone::onRemoveSceneButtonClicked ");
     if (!hasZone())
         return;
     const QList<CSceneLive *> selected = m_pageList->selectedScenes();
@@ -429,6 +438,7 @@ void QDialogStandAlone::onRemoveSceneButtonClicked()
 
 void QDialogStandAlone::onStandAloneListViewChanged()
 {
+    QTimerLocker lock("QDialogStandAlone::onStandAloneListViewChanged ");
     if (!hasZone())
         return;
     QStringList scenes;
@@ -440,6 +450,7 @@ void QDialogStandAlone::onStandAloneListViewChanged()
 
 void QDialogStandAlone::onGroupComboBoxChanged()
 {
+    QTimerLocker lock("QDialogStandAlone::onGroupComboBoxChanged ");
     CZentrova5Project *project = CZentrova5Project::instance();
     if (!hasZone() || !project || project->fixtureGroups().isEmpty())
         return;
@@ -466,6 +477,7 @@ void QDialogStandAlone::onGroupComboBoxChanged()
 
 void QDialogStandAlone::onZoneMergeSwitchClicked()
 {
+    QTimerLocker lock("QDialogStandAlone::onZoneMergeSwitchClicked ");
     if (m_device && m_device->isZoneMerge() != m_mergeSwitch->isChecked()) {
         m_device->setZoneMerge(m_mergeSwitch->isChecked());
         markStandAloneEditModified();
@@ -475,6 +487,7 @@ void QDialogStandAlone::onZoneMergeSwitchClicked()
 
 void QDialogStandAlone::onStartSceneSwitchClicked()
 {
+    QTimerLocker lock("QDialogStandAlone::onStartSceneSwitchClicked ");
     if (m_device && m_device->isBlackout() != m_startSwitch->isChecked()) {
         m_device->setBlackout(m_startSwitch->isChecked());
         markStandAloneEditModified();
@@ -493,13 +506,12 @@ void QDialogStandAlone::startBusy()
 void QDialogStandAlone::onWrite()
 {
     startBusy();
-    {
-        QTimerLocker lock("QDialogStandAlone::onWrite ");
-        setEnabled(false);
-        QtVexStandAloneShowWriter::instance()->writeMemory(m_device, currentHardware());
-        setEnabled(true);
-        m_busy->stop();
-    }
+    // The writer holds the engine itself, only while it reads the show: its
+    // questions leave the output running.
+    setEnabled(false);
+    QtVexStandAloneShowWriter::instance()->writeMemory(m_device, currentHardware());
+    setEnabled(true);
+    m_busy->stop();
 }
 
 void QDialogStandAlone::onRead()
@@ -507,7 +519,7 @@ void QDialogStandAlone::onRead()
     startBusy();
     RVK_Device *hardware = currentHardware();
     if (m_device && hardware) {
-        QTimerLocker lock("QDialogStandAlone::onRead ");
+        // The replacement of the project takes the engine itself.
         setEnabled(false);
         const bool replaced = QtVexStandAloneShowWriter::instance()->readMemory(m_device, hardware);
         setEnabled(true);

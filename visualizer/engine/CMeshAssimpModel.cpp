@@ -41,6 +41,13 @@ void CMeshAssimpModel_widen(const QVector3D &p, QVector3D &low, QVector3D &high)
 
 } // namespace
 
+QString CMeshAssimpModel::readablePatterns()
+{
+    std::string list;
+    Assimp::Importer().GetExtensionList(list);
+    return QString::fromStdString(list).split(QLatin1Char(';'), Qt::SkipEmptyParts).join(QLatin1Char(' '));
+}
+
 CMeshAssimpModel *CMeshAssimpModel::create(const QString &path, bool center)
 {
     auto *model = new CMeshAssimpModel(path, center);
