@@ -705,15 +705,18 @@ void fitToFoundMedia(const CZentrova5Project::MissingLegacyMedia &missing)
 void CZentrova5Project::offerMissingLegacyMedia(QWidget *dialogParent)
 {
     QList<MissingLegacyMedia> missing;
-    QtVexBrokenLinkFixerDialog dialog(dialogParent);
     {
         QTimerLocker lock("CZentrova5Project::offerMissingLegacyMedia ");
         missing.swap(m_missingLegacyMedia);
-        for (const MissingLegacyMedia &entry : qAsConst(missing))
-            dialog.addMediaBlock(entry.block->mediaPath(), entry.block);
     }
     if (missing.isEmpty())
         return;
+    QtVexBrokenLinkFixerDialog dialog(dialogParent);
+    {
+        QTimerLocker lock("CZentrova5Project::offerMissingLegacyMedia ");
+        for (const MissingLegacyMedia &entry : qAsConst(missing))
+            dialog.addMediaBlock(entry.block->mediaPath(), entry.block);
+    }
     dialog.exec();
     QTimerLocker lock("CZentrova5Project::offerMissingLegacyMedia ");
     // While the question was open the project may have been replaced.

@@ -3,7 +3,7 @@
 #include "QtVexStandAloneShowWriter.h"
 
 #include "CDevice.h"
-#include "CDeviceList.h"
+#include "CShow.h"
 #include "CSceneLive.h"
 #include "HardwareOutputManager.h"
 #include "QDialogMessage.h"
@@ -40,15 +40,12 @@ bool isStoredProject(const QByteArray &bytes)
     return !reader.hasError();
 }
 
-// Whether the project still has the device and its zones still list the
-// scenes taken before a question let the show run on.
-bool scenesStillListed(const CDevice *device, const QList<CSceneLive *> &scenes)
+// Whether the show the device belongs to is still the open one and the
+// device's zones still list the scenes taken before a question let the show
+// run on.
+bool scenesStillListed(const CShow *show, const CDevice *device, const QList<CSceneLive *> &scenes)
 {
-    const CDeviceList *list = HardwareOutputManager::instance()->deviceList();
-    bool listed = false;
-    for (int i = 0; list && i < list->deviceCount(); ++i)
-        listed = listed || list->deviceAt(i) == device;
-    if (!listed)
+    if (CShow::instance() != show)
         return false;
     QList<CSceneLive *> now;
     for (int z = 0; z < device->zoneCount(); ++z) {
@@ -153,13 +150,14 @@ bool QtVexStandAloneShowWriter::writeMemory(CDevice *device, RVK_Device *hardwar
     const RVK_NsaCapabilities *capabilities = nsa ? nsa->getCapabilities() : nullptr;
     if (capabilities && capabilities->canStoreFiles()) {
         lock.reset();
+        const CShow *show = CShow::instance();
         const bool store = QDialogMessage::question(host->window(), title,
                                                     tr("Store file into the device's memory\nto be able to retrieve it later?"),
                                                     QDialogButtonBox::Yes);
         lock = std::make_unique<QTimerLocker>("QtVexStandAloneShowWriter::writeMemory ");
         // The device and its scenes may have gone while the question was
         // open (the project replaced by a trigger, the device unplugged).
-        if (!scenesStillListed(device, scenes)) {
+        if (!scenesStillListed(show, device, scenes)) {
             lock.reset();
             emit readWriteFinished(QString());
             return false;
