@@ -20,6 +20,9 @@ class CFPXFixture;
 class CScene;
 class CSceneBank;
 class CSceneLive;
+class CRackForSceneWithTimelineLive;
+class CSuperSceneTLBlockMedia;
+class CSuperSceneTLBlockScene;
 class CTouchPage;
 class CZentrovaTouchControl;
 class CZentrovaTouchPage;
@@ -373,6 +376,10 @@ public:
     // custom profiles. False, with nothing read, when the data is damaged or
     // would inflate past any real patch.
     bool readPackedPatch(QXmlStreamReader &reader);
+    // The document a PATCHS element's DATA holds, inflated and wrapped in a
+    // root; empty for an empty attribute. False for data that claims or
+    // inflates to more than any patch, or does not inflate.
+    static bool inflatePackedPatch(const QStringRef &data, QByteArray *document);
     // The banks and scenes of a SCENES element added to this project; the
     // project's own live selection stays.
     bool importScenes(QXmlStreamReader &reader);
@@ -382,9 +389,26 @@ public:
     // Reads the body of a previous-generation project (VERSION 4) into this
     // project, made without defaults, up to the end of the document. False
     // only when something threw; the caller checks the reader's error state.
-    // Missing media files are offered to the broken-link dialog, parented to
-    // the given widget.
-    bool importLegacyProject(QXmlStreamReader &reader, QWidget *dialogParent = nullptr);
+    // Missing media files are kept for offerMissingLegacyMedia.
+    bool importLegacyProject(QXmlStreamReader &reader);
+    // Media the import found missing wait here for the broken-link dialog,
+    // which the window runs once the load has let go of the engine: the
+    // show plays while a person looks for files. Takes the engine lock
+    // itself, only around reading and changing the project; a super scene
+    // whose media is still missing afterwards leaves its bank.
+    void offerMissingLegacyMedia(QWidget *dialogParent);
+    struct MissingLegacyMedia
+    {
+        CSuperSceneTLBlockMedia *block;
+        CSceneLive *superScene;
+        // The scene the media accompanies and its block, stretched to the
+        // media's length once the dialog finds the file, and the super
+        // scene's rack, whose length follows.
+        const CSceneLive *scene;
+        CSuperSceneTLBlockScene *sceneBlock;
+        CRackForSceneWithTimelineLive *rack;
+    };
+    void keepMissingLegacyMedia(const QList<MissingLegacyMedia> &missing) { m_missingLegacyMedia += missing; }
     // One zlib stream, inflated to at most maxBytes (never more than 512,
     // the channels one fixture can have): a few bytes of a file must not
     // inflate to gigabytes. Stops where the data ends or is damaged.
@@ -414,5 +438,6 @@ private:
     int m_selectedLiveBank = -1;
     QList<CSceneLive *> m_selectedLiveScenes;
     QList<CZentrovaTouchControl *> m_touchClipboard;
+    QList<MissingLegacyMedia> m_missingLegacyMedia;
     CEngineEditState m_editState;
 };

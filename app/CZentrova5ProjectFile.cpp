@@ -164,11 +164,12 @@ bool CZentrova5Project::LoadFile(QXmlStreamReader &reader)
     }
 }
 
-bool CZentrova5Project::readPackedPatch(QXmlStreamReader &reader)
+bool CZentrova5Project::inflatePackedPatch(const QStringRef &data, QByteArray *document)
 {
     // Base64 is ASCII: whatever else a damaged attribute holds is skipped by
     // the decoder, as Latin-1 or UTF-8 bytes alike.
-    const QByteArray packed = QByteArray::fromBase64(reader.attributes().value(QLatin1String("DATA")).toLatin1());
+    const QByteArray packed = QByteArray::fromBase64(data.toLatin1());
+    document->clear();
     if (packed.isEmpty())
         return true;
     // The length in front is only the writer's word: a damaged file that
@@ -181,16 +182,26 @@ bool CZentrova5Project::readPackedPatch(QXmlStreamReader &reader)
     // megabytes, not a second copy.
     static const QByteArray kRootStart("<PATCHS>");
     static const QByteArray kRootEnd("</PATCHS>");
-    QByteArray document = kRootStart;
-    if (!uncompressBoundedAppend(packed, kMaxPatchBytes, &document, kRootEnd.size()))
+    *document = kRootStart;
+    if (!uncompressBoundedAppend(packed, kMaxPatchBytes, document, kRootEnd.size()))
         return false;
-    const char *inflated = document.constData() + kRootStart.size();
-    if (document.size() >= kRootStart.size() + 5 && qstrncmp(inflated, "<?xml", 5) == 0) {
-        const int declarationEnd = document.indexOf("?>", kRootStart.size());
+    const char *inflated = document->constData() + kRootStart.size();
+    if (document->size() >= kRootStart.size() + 5 && qstrncmp(inflated, "<?xml", 5) == 0) {
+        const int declarationEnd = document->indexOf("?>", kRootStart.size());
         const int body = declarationEnd < 0 ? 1 : declarationEnd - kRootStart.size() + 2;
-        document.remove(kRootStart.size(), body);
+        document->remove(kRootStart.size(), body);
     }
-    document.append(kRootEnd);
+    document->append(kRootEnd);
+    return true;
+}
+
+bool CZentrova5Project::readPackedPatch(QXmlStreamReader &reader)
+{
+    QByteArray document;
+    if (!inflatePackedPatch(reader.attributes().value(QLatin1String("DATA")), &document))
+        return false;
+    if (document.isEmpty())
+        return true;
     // Read through a device, the reader turns the patch into text a piece
     // at a time; given the bytes whole, it holds all of it as text at once
     // (twice the bytes), and on some systems each new page costs more than

@@ -24,6 +24,7 @@
 #include "CTriggerTouchControl.h"
 #include "CZentrova5Fixture.h"
 #include "CZentrovaTouchPage.h"
+#include "QTimerLocker.h"
 #include "QVexUuidManager.h"
 #include "QtVexBrokenLinkFixerDialog.h"
 #include "QtVexMappingManager.h"
@@ -144,25 +145,14 @@ private:
 class LegacyImport
 {
 public:
-    LegacyImport(CZentrova5Project &project, QXmlStreamReader &reader, QWidget *dialogParent)
-        : m_project(project), m_reader(reader), m_dialogParent(dialogParent)
+    LegacyImport(CZentrova5Project &project, QXmlStreamReader &reader) : m_project(project), m_reader(reader)
     {
     }
 
     void run();
 
 private:
-    struct MissingMedia
-    {
-        CSuperSceneTLBlockMedia *block;
-        CSceneLive *superScene;
-        // The scene the media accompanies and its block, stretched to the
-        // media's length once the dialog finds the file, and the super
-        // scene's rack, whose length follows.
-        const CSceneLive *scene;
-        CSuperSceneTLBlockScene *sceneBlock;
-        CRackForSceneWithTimelineLive *rack;
-    };
+    using MissingMedia = CZentrova5Project::MissingLegacyMedia;
 
     // One more token, the window kept painting; false at the end of the
     // document or at an XML error.
@@ -182,8 +172,7 @@ private:
     void readStep(CSceneLive &scene, CRackForSceneWithSteps &rack);
     void fillStep(CStep &step, CSceneLive &scene, const QXmlStreamAttributes &a) const;
     void buildSuperScene(CSceneLive &scene, CSceneBank &bank, const QString &storedPath);
-    void offerMissingMedia();
-    void fitToFoundMedia(const MissingMedia &missing);
+    void keepMissingMedia();
     void readPendra();
     void readPendraControl(CTouchPage *page);
     void readPendraCommand(CTouchControl &control);
@@ -192,7 +181,6 @@ private:
 
     CZentrova5Project &m_project;
     QXmlStreamReader &m_reader;
-    QWidget *m_dialogParent;
     CFixtureGroup *m_all = nullptr;
     QList<MissingMedia> m_missing;
 };
@@ -290,7 +278,7 @@ void LegacyImport::readSceneGroups()
         if (isStart("SCENEGROUP"))
             readSceneGroup();
     }
-    offerMissingMedia();
+    keepMissingMedia();
 }
 
 void LegacyImport::readSceneGroup()
@@ -505,42 +493,11 @@ void LegacyImport::buildSuperScene(CSceneLive &scene, CSceneBank &bank, const QS
     rack->insertTimeline(new CSuperSceneTimeline(rack), -1, false);
 }
 
-void LegacyImport::fitToFoundMedia(const MissingMedia &missing)
-{
-    // The block was made while its file was missing, one tick long; the
-    // found file gives it its real length.
-    const int length = missing.block->contentDuration();
-    if (length <= 0)
-        return;
-    missing.block->setDuration(VEXTime::fromMSecs(length));
-    if (missing.scene->duration() < missing.block->duration())
-        missing.sceneBlock->setDuration(missing.block->duration());
-    // The super scene's length was taken from the one-tick block.
-    missing.rack->recomputeDuration();
-}
-
-void LegacyImport::offerMissingMedia()
+void LegacyImport::keepMissingMedia()
 {
     // A damaged file fails the open anyway; nobody should be asked first.
-    if (m_missing.isEmpty() || m_reader.hasError()) {
-        m_missing.clear();
-        return;
-    }
-    {
-        QtVexBrokenLinkFixerDialog dialog(m_dialogParent);
-        for (const MissingMedia &missing : qAsConst(m_missing))
-            dialog.addMediaBlock(missing.block->mediaPath(), missing.block);
-        dialog.exec();
-    }
-    for (const MissingMedia &missing : qAsConst(m_missing)) {
-        if (QFileInfo::exists(missing.block->mediaPath())) {
-            fitToFoundMedia(missing);
-            continue;
-        }
-        // Nothing refers to the super scene yet: it goes with its media.
-        m_project.deleteScene(missing.superScene);
-        delete missing.superScene;
-    }
+    if (!m_reader.hasError())
+        m_project.keepMissingLegacyMedia(m_missing);
     m_missing.clear();
 }
 
@@ -727,10 +684,62 @@ void LegacyImport::readShortcut()
 
 } // namespace
 
-bool CZentrova5Project::importLegacyProject(QXmlStreamReader &reader, QWidget *dialogParent)
+namespace {
+
+void fitToFoundMedia(const CZentrova5Project::MissingLegacyMedia &missing)
+{
+    // The block was made while its file was missing, one tick long; the
+    // found file gives it its real length.
+    const int length = missing.block->contentDuration();
+    if (length <= 0)
+        return;
+    missing.block->setDuration(VEXTime::fromMSecs(length));
+    if (missing.scene->duration() < missing.block->duration())
+        missing.sceneBlock->setDuration(missing.block->duration());
+    // The super scene's length was taken from the one-tick block.
+    missing.rack->recomputeDuration();
+}
+
+} // namespace
+
+void CZentrova5Project::offerMissingLegacyMedia(QWidget *dialogParent)
+{
+    QList<MissingLegacyMedia> missing;
+    {
+        QTimerLocker lock("CZentrova5Project::offerMissingLegacyMedia ");
+        missing.swap(m_missingLegacyMedia);
+    }
+    if (missing.isEmpty())
+        return;
+    QtVexBrokenLinkFixerDialog dialog(dialogParent);
+    {
+        QTimerLocker lock("CZentrova5Project::offerMissingLegacyMedia ");
+        for (const MissingLegacyMedia &entry : qAsConst(missing))
+            dialog.addMediaBlock(entry.block->mediaPath(), entry.block);
+    }
+    dialog.exec();
+    QTimerLocker lock("CZentrova5Project::offerMissingLegacyMedia ");
+    // While the question was open the project may have been replaced.
+    if (instance() != this)
+        return;
+    const CScenes scenes = getScenes(false);
+    for (const MissingLegacyMedia &entry : qAsConst(missing)) {
+        if (!scenes.contains(entry.superScene))
+            continue;
+        if (QFileInfo::exists(entry.block->mediaPath())) {
+            fitToFoundMedia(entry);
+            continue;
+        }
+        // Nothing refers to the super scene yet: it goes with its media.
+        deleteScene(entry.superScene);
+        delete entry.superScene;
+    }
+}
+
+bool CZentrova5Project::importLegacyProject(QXmlStreamReader &reader)
 {
     try {
-        LegacyImport(*this, reader, dialogParent).run();
+        LegacyImport(*this, reader).run();
         return true;
     } catch (...) {
         qWarning() << "CZentrova5Project::Load";

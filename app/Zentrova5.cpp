@@ -433,8 +433,11 @@ bool Zentrova5::event(QEvent *event)
     if (event->type() == QEvent::FileOpen) {
         const QString path = static_cast<QFileOpenEvent *>(event)->file();
         QTimer::singleShot(10, this, [this, path] {
-            if (QZentrova5MainWindow *window = mainWindow())
-                window->loadProject(path);
+            // As a dropped file: the open project's changes are asked
+            // about first, and the file joins the recent list.
+            QZentrova5MainWindow *window = mainWindow();
+            if (window && window->closeProject())
+                window->openProject(path);
         });
     }
     return QVexApplication::event(event);

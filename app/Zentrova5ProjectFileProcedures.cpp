@@ -33,6 +33,7 @@
 #include "Zentrova5.h"
 #include "platform/crash/CrashThreadStack.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
@@ -210,6 +211,9 @@ CZentrova5Project *startNewProject(QZentrova5MainWindow &window)
     // Mappings aim at objects of the project that goes now.
     clearMappingManager();
     CZentrova5Project *project = replaceProject(window, true);
+    // The hardware that is open goes on with the new project: saved at once,
+    // it already names its devices.
+    HardwareOutputManager::instance()->addMissingProjectDevices();
     applyLiveEditSettings(*project);
     if (QUndoStack *stack = undoStack()) {
         stack->clear();
@@ -279,13 +283,13 @@ void Zentrova5ProjectFileProcedures::install(QZentrova5MainWindow &window)
     });
     // The import lets events through token by token; a trigger arriving
     // meanwhile would act on a half-read project.
-    setLegacyImport([](QZentrova5MainWindow &window, QXmlStreamReader &reader) {
+    setLegacyImport([](QZentrova5MainWindow &, QXmlStreamReader &reader) {
         CZentrova5Project *project = CZentrova5Project::instance();
         QtVexMappingManager *manager = QtVexMappingManager::instance();
         const bool held = manager && manager->inputsHeld();
         if (manager)
             manager->setInputsHeld(true);
-        const bool imported = project && project->importLegacyProject(reader, &window);
+        const bool imported = project && project->importLegacyProject(reader);
         if (manager)
             manager->setInputsHeld(held);
         return imported;
@@ -324,7 +328,6 @@ bool Zentrova5ProjectFileProcedures::writeProject(QZentrova5MainWindow &window, 
     CZentrova5Project *project = CZentrova5Project::instance();
     if (!project)
         return false;
-    paintPending();
     // Formatting from the first tag on would put a line break before the
     // root; the file begins with the root's start tag.
     writer.setAutoFormatting(false);
@@ -453,12 +456,15 @@ bool Zentrova5ProjectFileProcedures::saveProject(QZentrova5MainWindow &window, c
     const int readVersion = window.currentVersion();
     const int readFileVersion = window.currentFileVersion();
     window.setCurrentVersions(5, kFileVersion);
-    QTimerLocker lock("MainWindow::saveProject ");
+    paintPending();
 
     const bool replacing = QFileInfo::exists(path);
     const QString target = replacing ? path + QStringLiteral("temp") : path;
     bool written = false;
     {
+        // Only the write itself holds the engine: the error below waits for
+        // a person while the show plays on.
+        QTimerLocker lock("MainWindow::saveProject ");
         QFile file(target);
         if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
             QXmlStreamWriter writer(&file);
@@ -471,21 +477,21 @@ bool Zentrova5ProjectFileProcedures::saveProject(QZentrova5MainWindow &window, c
         }
     }
     if (!written) {
-        showMessage(window, QtVexWord::tr("An error occurred"), QtVexWord::tr("Save File error"), true);
         window.setCurrentVersions(readVersion, readFileVersion);
         window.hideBusyIndicator();
         QFile::remove(target);
+        showMessage(window, QtVexWord::tr("An error occurred"), QtVexWord::tr("Save File error"), true);
         return false;
     }
     if (replacing && !replaceFile(target, path)) {
         // The written copy is the only one holding the changes: it stays
         // where it is and the user is told where.
+        window.setCurrentVersions(readVersion, readFileVersion);
+        window.hideBusyIndicator();
         showMessage(window, QtVexWord::tr("An error occurred"),
                     QtVexWord::tr("Save File error") + QLatin1Char('\n')
                         + QtVexWord::tr("The project was saved as %1.").arg(QDir::toNativeSeparators(target)),
                     true);
-        window.setCurrentVersions(readVersion, readFileVersion);
-        window.hideBusyIndicator();
         return false;
     }
 
@@ -496,34 +502,58 @@ bool Zentrova5ProjectFileProcedures::saveProject(QZentrova5MainWindow &window, c
     return true;
 }
 
+namespace {
+
+void showRefused(QZentrova5MainWindow &window, const QString &path, int fileVersion)
+{
+    if (fileVersion < 3)
+        showCannotOpen(window, path);
+    else
+        showMessage(window, QtVexWord::tr("Warning"),
+                    QtVexWord::tr("This project was created with an\nearlier version of the software.\nPlease use "
+                                  "the latest version of the software."),
+                    false);
+}
+
+} // namespace
+
 bool Zentrova5ProjectFileProcedures::loadProject(QZentrova5MainWindow &window, const QString &path)
 {
     if (m_running || QVexPoolWait::isWaiting())
         return false;
     QScopedValueRollback<bool> running(m_running, true);
 
-    QTimerLocker lock("QZentrova5MainWindow::loadProject ");
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         showCannotOpen(window, path);
         return false;
     }
-    replaceWithDocument(
-        window,
-        [this, &window, &file] {
-            return readDocument(file, true, [this, &window](QXmlStreamReader &reader) { return readProject(window, reader); });
-        },
-        [&window, &path](bool read) {
-            if (read)
-                window.setCurrentFile(path);
-            else if (window.currentFileVersion() < 3)
-                showCannotOpen(window, path);
-            else
-                showMessage(window, QtVexWord::tr("Warning"),
-                            QtVexWord::tr("This project was created with an\nearlier version of the software.\nPlease use "
-                                          "the latest version of the software."),
-                            false);
+    // The file is read and looked over whole before the engine stops: a
+    // file that would not open leaves the open project, its output and its
+    // undo history as they are.
+    window.showBusyIndicator(QtVexWord::tr("Opening project ..."));
+    QVexFileBuffer buffer;
+    QIODevice *document = openDocument(file, true, buffer);
+    const DocumentCheck check = checkDocument(*document);
+    if (!check.opens()) {
+        window.hideBusyIndicator();
+        showRefused(window, path, check.fileVersion);
+        return false;
+    }
+    bool read = false;
+    {
+        QTimerLocker lock("QZentrova5MainWindow::loadProject ");
+        read = replaceWithDocument(window, [this, &window, document] {
+            QXmlStreamReader reader(document);
+            return readProject(window, reader);
         });
+        if (read)
+            window.setCurrentFile(path);
+    }
+    // A whole document the project still could not take: the half-read
+    // project is gone and a new one stands in its place.
+    if (!read)
+        showRefused(window, path, check.fileVersion);
     // The window offers the missing files once the load has returned, with
     // the engine running on while the user looks for them.
     return true;
@@ -534,19 +564,47 @@ bool Zentrova5ProjectFileProcedures::loadProjectBytes(QZentrova5MainWindow &wind
     if (m_running || QVexPoolWait::isWaiting())
         return false;
     QScopedValueRollback<bool> running(m_running, true);
+    QBuffer document;
+    document.setData(bytes);
+    document.open(QIODevice::ReadOnly);
+    if (!checkDocument(document).opens())
+        return false;
     QTimerLocker lock("QZentrova5MainWindow::loadProject ");
-    return replaceWithDocument(
-        window,
-        [this, &window, &bytes] {
-            QXmlStreamReader reader(bytes);
-            return readProject(window, reader);
-        },
-        [](bool) {});
+    return replaceWithDocument(window, [this, &window, &document] {
+        QXmlStreamReader reader(&document);
+        return readProject(window, reader);
+    });
+}
+
+Zentrova5ProjectFileProcedures::DocumentCheck Zentrova5ProjectFileProcedures::checkDocument(QIODevice &document)
+{
+    DocumentCheck check;
+    document.seek(0);
+    {
+        QXmlStreamReader reader(&document);
+        while (!reader.atEnd() && !reader.isStartElement())
+            reader.readNext();
+        if (reader.isStartElement() && reader.name() == QLatin1String("HVXFILE")) {
+            check.ours = true;
+            const QXmlStreamAttributes a = reader.attributes();
+            check.version = a.value(QLatin1String("VERSION")).toInt();
+            check.fileVersion = a.value(QLatin1String("VERSIONFILE")).toInt();
+        }
+        QByteArray patch;
+        while (!reader.atEnd()) {
+            reader.readNext();
+            if (check.patchesInflate && reader.isStartElement() && reader.name() == QLatin1String("PATCHS"))
+                check.patchesInflate = CZentrova5Project::inflatePackedPatch(
+                    reader.attributes().value(QLatin1String("DATA")), &patch);
+        }
+        check.wellFormed = !reader.hasError();
+    }
+    document.seek(0);
+    return check;
 }
 
 bool Zentrova5ProjectFileProcedures::replaceWithDocument(QZentrova5MainWindow &window,
-                                                         const std::function<bool()> &readBody,
-                                                         const std::function<void(bool)> &afterRead)
+                                                         const std::function<bool()> &readBody)
 {
     window.showBusyIndicator(QtVexWord::tr("Opening project ..."));
     clearMappingManager();
@@ -563,8 +621,6 @@ bool Zentrova5ProjectFileProcedures::replaceWithDocument(QZentrova5MainWindow &w
     hardware->addMissingProjectDevices();
 
     const bool read = readBody();
-    // Told before a failed read's new project resets the file's version.
-    afterRead(read);
     if (!read)
         project = startNewProject(window);
 
@@ -580,7 +636,6 @@ bool Zentrova5ProjectFileProcedures::replaceWithDocument(QZentrova5MainWindow &w
     hardware->applyProjectDevices();
 
     window.setBusyIndicatorText(QtVexWord::tr("Init project... "));
-    paintPending();
     initLoadedProject(*project);
     window.hideBusyIndicator();
     return read;
@@ -594,32 +649,23 @@ bool Zentrova5ProjectFileProcedures::createNewProject(QZentrova5MainWindow &wind
     return true;
 }
 
-bool Zentrova5ProjectFileProcedures::readDocument(QFile &file, bool plainAfterTag,
-                                                  const std::function<bool(QXmlStreamReader &)> &read)
+QIODevice *Zentrova5ProjectFileProcedures::openDocument(QFile &file, bool plainAfterTag, QVexFileBuffer &buffer)
 {
-    bool result = false;
-    if (hasCipherTag(file.read(kCipherTagLength))) {
-        const QByteArray first = file.read(kCipherBlock);
-        const bool plain = plainAfterTag && first.left(20).contains("HVXFILE");
-        QVexFileBuffer buffer;
-        buffer.open(QIODevice::ReadWrite);
-        QFuture<void> task = QtConcurrent::run(QThreadPool::globalInstance(), [&file, &buffer, &first, plain] {
-            CrashThreadStack::prepare();
-            buffer.write(plain ? first : applyProjectCipher(first));
-            copyBody(file, buffer, plain);
-        });
-        QVexPoolWait::waitFor(task);
-        buffer.seek(0);
-        QXmlStreamReader reader(&buffer);
-        result = read(reader);
-        buffer.close();
-    } else {
+    if (!hasCipherTag(file.read(kCipherTagLength))) {
         file.seek(0);
-        QXmlStreamReader reader(&file);
-        result = read(reader);
+        return &file;
     }
-    file.close();
-    return result;
+    const QByteArray first = file.read(kCipherBlock);
+    const bool plain = plainAfterTag && first.left(20).contains("HVXFILE");
+    buffer.open(QIODevice::ReadWrite);
+    QFuture<void> task = QtConcurrent::run(QThreadPool::globalInstance(), [&file, &buffer, &first, plain] {
+        CrashThreadStack::prepare();
+        buffer.write(plain ? first : applyProjectCipher(first));
+        copyBody(file, buffer, plain);
+    });
+    QVexPoolWait::waitFor(task);
+    buffer.seek(0);
+    return &buffer;
 }
 
 namespace {
@@ -689,31 +735,64 @@ bool Zentrova5ProjectFileProcedures::readScenes(QZentrova5MainWindow &window, QX
                               refused);
 }
 
+namespace {
+
+// The imports' side of a file: read whole, deciphered, and looked over
+// before the engine stops; null, with the user told, when it would import
+// nothing. The file and the buffer hold the document.
+QIODevice *checkedImport(QZentrova5MainWindow &window, const QString &path, QFile &file, QVexFileBuffer &buffer,
+                         const QString &busy, const QString &olderTitle, const QString &olderText)
+{
+    if (!CZentrova5Project::instance() || !file.open(QIODevice::ReadOnly)) {
+        showCannotOpen(window, path);
+        return nullptr;
+    }
+    window.showBusyIndicator(busy);
+    QIODevice *document = Zentrova5ProjectFileProcedures::openDocument(file, false, buffer);
+    const Zentrova5ProjectFileProcedures::DocumentCheck check = Zentrova5ProjectFileProcedures::checkDocument(*document);
+    if (check.whole() && check.version == 5)
+        return document;
+    window.hideBusyIndicator();
+    if (!check.whole())
+        showCannotOpen(window, path);
+    else
+        showMessage(window, olderTitle, olderText, false);
+    return nullptr;
+}
+
+} // namespace
+
 bool Zentrova5ProjectFileProcedures::loadPatch(QZentrova5MainWindow &window, const QString &path)
 {
     if (m_running || QVexPoolWait::isWaiting())
         return false;
     QScopedValueRollback<bool> running(m_running, true);
 
-    QTimerLocker lock("QZentrova5MainWindow::loadPatch ");
+    // Refused before the project goes: the show plays on as it was.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        showCannotOpen(window, path);
+    QVexFileBuffer buffer;
+    QIODevice *document = checkedImport(window, path, file, buffer, QtVexWord::tr("Importing patch ..."),
+                                        QtVexWord::tr("Could not import patches!"),
+                                        QtVexWord::tr("Patches cannot be imported from older projects."));
+    if (!document)
         return false;
+    bool read = false;
+    {
+        QTimerLocker lock("QZentrova5MainWindow::loadPatch ");
+        clearMappingManager();
+        // The open devices stay as they are: only a project's patch comes in.
+        CZentrova5Project *project = replaceProject(window, false);
+        HardwareOutputManager::instance()->addMissingProjectDevices();
+        project->appendNewBank();
+        QXmlStreamReader reader(document);
+        read = readPatch(window, reader);
+        if (!read)
+            project = startNewProject(window);
+        initLoadedProject(*project);
     }
-    window.showBusyIndicator(QtVexWord::tr("Importing patch ..."));
-    clearMappingManager();
-    // The open devices stay as they are: only a project's patch comes in.
-    CZentrova5Project *project = replaceProject(window, false);
-    HardwareOutputManager::instance()->addMissingProjectDevices();
-    project->appendNewBank();
-
-    if (!readDocument(file, false, [&window](QXmlStreamReader &reader) { return readPatch(window, reader); })) {
-        showCannotOpen(window, path);
-        project = startNewProject(window);
-    }
-    initLoadedProject(*project);
     window.hideBusyIndicator();
+    if (!read)
+        showCannotOpen(window, path);
     return true;
 }
 
@@ -723,25 +802,27 @@ bool Zentrova5ProjectFileProcedures::loadScenes(QZentrova5MainWindow &window, co
         return false;
     QScopedValueRollback<bool> running(m_running, true);
 
-    QTimerLocker lock("QZentrova5MainWindow::loadScenes ");
-    CZentrova5Project *project = CZentrova5Project::instance();
+    // A damaged file adds no part of its banks.
     QFile file(path);
-    if (!project || !file.open(QIODevice::ReadOnly)) {
-        showCannotOpen(window, path);
+    QVexFileBuffer buffer;
+    QIODevice *document = checkedImport(window, path, file, buffer, QtVexWord::tr("Importing scenes ..."),
+                                        QtVexWord::tr("Could not import scenes!"),
+                                        QtVexWord::tr("Scenes cannot be imported from older projects."));
+    if (!document)
         return false;
-    }
-    window.showBusyIndicator(QtVexWord::tr("Importing scenes ..."));
-    window.resetViews();
-
-    // A document turned down changed nothing: the project stays as clean as it was.
-    bool refused = false;
-    if (readDocument(file, false,
-                     [&window, &refused](QXmlStreamReader &reader) { return readScenes(window, reader, &refused); })) {
-        if (!refused)
+    bool read = false;
+    {
+        QTimerLocker lock("QZentrova5MainWindow::loadScenes ");
+        CZentrova5Project *project = CZentrova5Project::instance();
+        window.resetViews();
+        QXmlStreamReader reader(document);
+        read = readScenes(window, reader);
+        if (read)
             window.setWindowModified(true);
-    } else
-        showCannotOpen(window, path);
-    initLoadedProject(*project);
+        initLoadedProject(*project);
+    }
     window.hideBusyIndicator();
+    if (!read)
+        showCannotOpen(window, path);
     return true;
 }

@@ -52,6 +52,29 @@ public:
     // just after the tag.
     static void copyBody(QIODevice &file, QVexFileBuffer &buffer, bool plain);
 
+    // The plain document of the opened file: the file itself, or its
+    // deciphered copy, put into `buffer`. The imports decipher whatever
+    // follows the tag; only opening takes a plain document behind it.
+    static QIODevice *openDocument(QFile &file, bool plainAfterTag, QVexFileBuffer &buffer);
+
+    // What a whole pass over a document found, before anything is replaced:
+    // a damaged file is refused while the open project plays on.
+    struct DocumentCheck
+    {
+        bool wellFormed = false;
+        // The root is HVXFILE.
+        bool ours = false;
+        int version = 0;
+        int fileVersion = 0;
+        // Every packed patch inflates within the bounds.
+        bool patchesInflate = true;
+        bool whole() const { return wellFormed && ours && patchesInflate; }
+        // Whole and of a generation this program opens.
+        bool opens() const { return whole() && (version == 4 || (version == 5 && fileVersion <= 2)); }
+    };
+    // Reads the device to its end and back to its start.
+    static DocumentCheck checkDocument(QIODevice &document);
+
     // The import of the previous generation's bodies (VERSION 4); none until
     // it is installed, and such files are then refused.
     using LegacyImport = std::function<bool(QZentrova5MainWindow &window, QXmlStreamReader &reader)>;
@@ -59,15 +82,10 @@ public:
 
 private:
     // Replaces the project by the document the reader takes in, handing the
-    // open devices over and finishing the load; afterRead hears the outcome
-    // before a failed read falls back to a new project.
-    bool replaceWithDocument(QZentrova5MainWindow &window, const std::function<bool()> &readBody,
-                             const std::function<void(bool)> &afterRead);
+    // open devices over and finishing the load; a failed read leaves a new
+    // project. Called with the engine lock held.
+    bool replaceWithDocument(QZentrova5MainWindow &window, const std::function<bool()> &readBody);
 
-    // Reads the opened file, plain or enciphered, with the reader given.
-    // The imports decipher whatever follows the tag; only opening takes a
-    // plain document behind it.
-    static bool readDocument(QFile &file, bool plainAfterTag, const std::function<bool(QXmlStreamReader &)> &read);
 
     // Replacing the project while one of these runs would pull it from
     // under the running one; a nested call is refused.

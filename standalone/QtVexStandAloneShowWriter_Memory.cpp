@@ -3,6 +3,7 @@
 #include "QtVexStandAloneShowWriter.h"
 
 #include "CDevice.h"
+#include "CShow.h"
 #include "CSceneLive.h"
 #include "HardwareOutputManager.h"
 #include "QDialogMessage.h"
@@ -37,6 +38,23 @@ bool isStoredProject(const QByteArray &bytes)
     while (!reader.atEnd())
         reader.readNext();
     return !reader.hasError();
+}
+
+// Whether the show the device belongs to is still the open one and the
+// device's zones still list the scenes taken before a question let the show
+// run on.
+bool scenesStillListed(const CShow *show, const CDevice *device, const QList<CSceneLive *> &scenes)
+{
+    if (CShow::instance() != show)
+        return false;
+    QList<CSceneLive *> now;
+    for (int z = 0; z < device->zoneCount(); ++z) {
+        for (CSceneLive *scene : device->zoneAt(z).liveScenes()) {
+            if (!now.contains(scene))
+                now.append(scene);
+        }
+    }
+    return now == scenes;
 }
 
 } // namespace
@@ -91,6 +109,9 @@ bool QtVexStandAloneShowWriter::writeMemory(CDevice *device, RVK_Device *hardwar
         return false;
     }
 
+    // The engine is held only while the show is read and written out; the
+    // questions and messages wait for a person with the show playing on.
+    std::unique_ptr<QTimerLocker> lock = std::make_unique<QTimerLocker>("QtVexStandAloneShowWriter::writeMemory ");
     QList<CSceneLive *> scenes;
     if (device) {
         for (int z = 0; z < device->zoneCount(); ++z) {
@@ -101,18 +122,15 @@ bool QtVexStandAloneShowWriter::writeMemory(CDevice *device, RVK_Device *hardwar
         }
     }
     IStandAloneProjectHost *host = projectHost();
-    if (!host || host->fixtureCount() == 0) {
-        informUser(title, tr("Impossible to write the memory!\nPlease patch fixtures first."));
-        emit readWriteFinished(QString());
-        return false;
-    }
-    if (scenes.isEmpty()) {
-        informUser(title, tr("Impossible to write the memory!\nPlease remove empty scenes first."));
-        emit readWriteFinished(QString());
-        return false;
-    }
-    if (!hardware->hasInterface(RVK_Interface::ComputedStandAlone) && !hardware->hasInterface(RVK_Interface::StandAlone)) {
-        informUser(title, tr("Impossible to write the memory.") + QLatin1Char('\n') + tr("No stand-alone feature available."));
+    const QString refusal = !host || host->fixtureCount() == 0 ? tr("Impossible to write the memory!\nPlease patch fixtures first.")
+                            : scenes.isEmpty() ? tr("Impossible to write the memory!\nPlease remove empty scenes first.")
+                            : !hardware->hasInterface(RVK_Interface::ComputedStandAlone)
+                                    && !hardware->hasInterface(RVK_Interface::StandAlone)
+                                ? tr("Impossible to write the memory.") + QLatin1Char('\n') + tr("No stand-alone feature available.")
+                                : QString();
+    if (!refusal.isEmpty()) {
+        lock.reset();
+        informUser(title, refusal);
         emit readWriteFinished(QString());
         return false;
     }
@@ -130,16 +148,29 @@ bool QtVexStandAloneShowWriter::writeMemory(CDevice *device, RVK_Device *hardwar
     setStoredProject(false);
     RVK_StandAloneInterface *nsa = HardwareOutputManager::nsaInterface(hardware);
     const RVK_NsaCapabilities *capabilities = nsa ? nsa->getCapabilities() : nullptr;
-    if (capabilities && capabilities->canStoreFiles()
-        && QDialogMessage::question(host->window(), title,
-                                    tr("Store file into the device's memory\nto be able to retrieve it later?"),
-                                    QDialogButtonBox::Yes)) {
-        // Written here, on the GUI thread: the project file reaches widgets
-        // (the touch layout) that the write task's thread must not touch.
-        QByteArray bytes;
-        if (!host->writeProject(bytes))
-            bytes.clear();
-        setStoredProject(true, bytes);
+    if (capabilities && capabilities->canStoreFiles()) {
+        lock.reset();
+        const CShow *show = CShow::instance();
+        const bool store = QDialogMessage::question(host->window(), title,
+                                                    tr("Store file into the device's memory\nto be able to retrieve it later?"),
+                                                    QDialogButtonBox::Yes);
+        lock = std::make_unique<QTimerLocker>("QtVexStandAloneShowWriter::writeMemory ");
+        // The device and its scenes may have gone while the question was
+        // open (the project replaced by a trigger, the device unplugged).
+        if (!scenesStillListed(show, device, scenes)) {
+            lock.reset();
+            emit readWriteFinished(QString());
+            return false;
+        }
+        if (store) {
+            // Written here, on the GUI thread: the project file reaches
+            // widgets (the touch layout) that the write task's thread must
+            // not touch.
+            QByteArray bytes;
+            if (!host->writeProject(bytes))
+                bytes.clear();
+            setStoredProject(true, bytes);
+        }
     }
 
     const QFuture<eStandAloneError> task = QtConcurrent::run([this, device, hardware] {
@@ -148,6 +179,7 @@ bool QtVexStandAloneShowWriter::writeMemory(CDevice *device, RVK_Device *hardwar
     m_watcher.setFuture(task);
     // The task itself, not the whole pool: other work may keep the pool busy.
     QVexPoolWait::waitFor(QFuture<void>(task));
+    lock.reset();
     // The watcher's report is queued; it arrives before the caller goes on.
     QCoreApplication::sendPostedEvents(&m_watcher);
     return true;

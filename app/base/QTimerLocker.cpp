@@ -5,6 +5,7 @@
 namespace {
 std::atomic<const char *> g_holder{nullptr};
 std::atomic<quint64> g_editHolds{0};
+thread_local int t_depth = 0;
 } // namespace
 
 QRecursiveMutex &QTimerLocker::mutex()
@@ -29,6 +30,7 @@ QTimerLocker::QTimerLocker(const char *label, EngineTickTag)
 void QTimerLocker::take(const char *label)
 {
     mutex().lock();
+    ++t_depth;
     m_previousHolder = g_holder.load(std::memory_order_relaxed);
     // A missing label still marks the lock as held, so nested lockers keep
     // the outermost holder's name.
@@ -40,6 +42,7 @@ QTimerLocker::~QTimerLocker()
 {
     if (!m_previousHolder)
         g_holder.store(nullptr, std::memory_order_relaxed);
+    --t_depth;
     mutex().unlock();
 }
 
@@ -51,4 +54,9 @@ const char *QTimerLocker::holder()
 quint64 QTimerLocker::editHolds()
 {
     return g_editHolds.load(std::memory_order_relaxed);
+}
+
+bool QTimerLocker::heldByThisThread()
+{
+    return t_depth > 0;
 }

@@ -29,6 +29,9 @@ public:
     // ones included. Every change to the model is made under one, so a tick
     // that finds the count where it was has seen no edit in between.
     static quint64 editHolds();
+    // Whether the calling thread holds the lock: a question or a wait for a
+    // person must never begin while it does, or the output stops with it.
+    static bool heldByThisThread();
 
 private:
     void take(const char *label);

@@ -686,14 +686,16 @@ private slots:
         }
     }
 
-    // An XML error ends the import and fails the open: the user is told and
-    // a new project replaces the half-read one.
+    // An XML error fails the open before anything is imported: the user is
+    // told and the open project stays.
     void brokenFileFailsTheOpen()
     {
         const QString file = path(QStringLiteral("broken.pxr"));
         QVERIFY(writeAll(file, "<HVXFILE TYPE=\"Pendrix\" VERSION=\"4\" PXRBUILD=\"4\"><FAMILIES>"
                                "<FAMILY NAME=\"Lost\" FAMILYUID=\"x\"></FAMILIES></HVXFILE>"));
-        QVERIFY(open(file));
+        CZentrova5Project *before = project();
+        QVERIFY(!open(file));
+        QCOMPARE(project(), before);
         QCOMPARE(g_boxes.size(), 1);
         QCOMPARE(g_boxes.first().title, QStringLiteral("Could not open file!"));
         for (int i = 0; i < project()->fixtureGroupCount(); ++i)

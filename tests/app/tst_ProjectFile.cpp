@@ -522,8 +522,9 @@ private slots:
         QtVexMappingManager::destroyInstance();
     }
 
-    // Refused headers: the open succeeds, the user is told, a new project
-    // with defaults replaces the half-read one.
+    // Refused headers: the user is told and the open project stays. A body
+    // that fails only once read (no previous-generation import installed)
+    // leaves a new project with defaults in place of the half-read one.
     void refusedHeaders_data()
     {
         QTest::addColumn<QByteArray>("file");
@@ -549,9 +550,9 @@ private slots:
         QVERIFY(writeAll(name, file));
         if (file.contains("VERSION=\"4\""))
             QTest::ignoreMessage(QtWarningMsg, "No import for projects of the previous generation");
-        else if (file.contains("</FIXTUREGROUPS>") && !file.contains("VERSIONFILE=\"3\""))
-            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(".*")));
-        QVERIFY(open(name));
+        const bool readBeforeRefused = file.contains("VERSION=\"4\"");
+        CZentrova5Project *before = CZentrova5Project::instance();
+        QCOMPARE(open(name), readBeforeRefused);
         QCOMPARE(g_boxes.size(), 1);
         QCOMPARE(g_boxes.first().title, title);
         if (title == QLatin1String("Warning"))
@@ -560,6 +561,10 @@ private slots:
         else
             QVERIFY(g_boxes.first().text.startsWith(QStringLiteral("Could not open file ") + name + QLatin1Char('.')));
         CZentrova5Project *project = CZentrova5Project::instance();
+        if (!readBeforeRefused) {
+            QCOMPARE(project, before);
+            return;
+        }
         QCOMPARE(project->fixtureGroupCount(), 1);
         QCOMPARE(project->fixtureGroupAt(0)->name(), QStringLiteral("All"));
         QCOMPARE(project->bankCount(), 1);
@@ -634,6 +639,7 @@ private slots:
                 m_window->createNewProject();
             }
         });
+        CZentrova5Project *before = CZentrova5Project::instance();
         const bool opened = open(cipherFile);
         QVexPoolWait::setInputHold(nullptr);
 
@@ -642,7 +648,10 @@ private slots:
         QVERIFY(!nestedOpen);
         QVERIFY(!nestedSave);
         QVERIFY(!QFileInfo::exists(path(QStringLiteral("nested-save.pxr"))));
-        QCOMPARE(CZentrova5Project::instance(), during);
+        // The file is deciphered before the project is replaced: nothing
+        // replaced the open project meanwhile.
+        QCOMPARE(during, before);
+        QVERIFY(CZentrova5Project::instance() != before);
         QCOMPARE(CZentrova5Project::instance()->bankCount(), 2);
     }
 

@@ -255,6 +255,16 @@ private slots:
         QVERIFY(m_boxes.isEmpty());
         QTRY_COMPARE(m_boxes.size(), 1);
         QCOMPARE(m_boxes.first().text, QStringLiteral("Could not open file!"));
+        // A file that opens joins the recent list, as one opened from the
+        // menu does.
+        const QString present = m_dir.filePath(QStringLiteral("present.pxr"));
+        QFile file(present);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QCoreApplication::postEvent(app(), new QFileOpenEvent(present));
+        QTRY_COMPARE(QGlobalIni().value(QStringLiteral("files/recentFileList")).toStringList().value(0), present);
+        QCOMPARE(window.projectPath(), present);
+        QCOMPARE(m_boxes.size(), 1);
         app()->setMainWindow(nullptr);
     }
 

@@ -29,11 +29,14 @@ QPXR5MainWindowTitleBar::QPXR5MainWindowTitleBar(const QString &title, QPXR5Main
     m_closeButton =
         makeWindowButton(QtVexWord::tr("Close"), style()->standardPixmap(QStyle::SP_TitleBarCloseButton, nullptr, this));
 
-    m_applicationLabel = new QLabel(title, this);
+    // Where the bar is short the program's name gives way first: the
+    // project's name and its modified mark stay whole.
+    m_applicationLabel = new QElideLabel(title, this);
     m_applicationLabel->setObjectName(QStringLiteral("TitleBarApplicationName"));
     m_projectLabel = new QElideLabel(QStringLiteral("*"), this);
     m_projectLabel->setObjectName(QStringLiteral("TitleBarProjectName"));
     m_projectLabel->setMaximumWidth(QVexStyle::scaledLength(350));
+    m_projectLabel->setElideMode(Qt::ElideMiddle);
     // The labels let presses through to the frame: the names drag the window.
     for (QLabel *label : {m_applicationLabel, static_cast<QLabel *>(m_projectLabel)}) {
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -127,6 +130,11 @@ void QPXR5MainWindowTitleBar::insertRightWidget(QWidget *widget, int index)
 void QPXR5MainWindowTitleBar::setProjectTitle(const QString &text)
 {
     m_projectLabel->setText(QStringLiteral(" - ") + text);
+    m_projectLabel->ensurePolished();
+    // Whole up to a length that still leaves the tools their room; a longer
+    // name loses its middle, never its end with the mark.
+    const int whole = m_projectLabel->fontMetrics().horizontalAdvance(m_projectLabel->text()) + 2;
+    m_projectLabel->setMinimumWidth(qMin(whole, QVexStyle::scaledLength(180)));
 }
 
 void QPXR5MainWindowTitleBar::paintEvent(QPaintEvent *)

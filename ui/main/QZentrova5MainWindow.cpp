@@ -399,6 +399,8 @@ bool QZentrova5MainWindow::openProject(const QString &path)
     QGlobalIni ini;
     QStringList recent = ini.value(QLatin1String(kRecentFileKey)).toStringList();
     recent.removeAll(path);
+    // A file that does not open leaves the open project as it is; only its
+    // entry in the list goes.
     if (loadProject(path)) {
         recent.prepend(path);
         while (recent.size() > kRecentFiles)
@@ -406,8 +408,6 @@ bool QZentrova5MainWindow::openProject(const QString &path)
         if (!ini.value(QStringLiteral("StartupPreferences/TouchFullScreen"), false).toBool())
             setActivePage(ControlPage);
         OnUpdateView();
-    } else {
-        createNewProject();
     }
     ini.setValue(QLatin1String(kRecentFileKey), recent);
     updateRecentFileActions();
@@ -501,6 +501,10 @@ bool QZentrova5MainWindow::loadProject(const QString &path)
 
 void QZentrova5MainWindow::finishProjectLoad()
 {
+    // Before the screens take the project up: a super scene whose media
+    // stays missing leaves its bank.
+    if (CZentrova5Project *project = CZentrova5Project::instance())
+        project->offerMissingLegacyMedia(this);
     initProject();
     if (m_controlPanel) {
         m_controlPanel->setCurrentGroup(0);

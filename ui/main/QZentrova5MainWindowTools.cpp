@@ -123,15 +123,23 @@ void QZentrova5MainWindow::onClosedDmxOut() {}
 
 void QZentrova5MainWindow::onActionStandAlone()
 {
-    // Held until the dialog closes: the engine does not tick meanwhile.
-    QTimerLocker lock("QZentrova5MainWindow::onActionStandAlone");
-    CShowLive *show = CShowLive::liveInstance();
-    if (show)
-        show->setGlobalPause(true);
-    auto *dialog = new QDialogStandAlone(this);
+    // Scenes stand still while the dialog is open, but the engine goes on
+    // sending: the dialog and the writer take the engine only for their own
+    // reads and changes.
+    CShowLive *show = nullptr;
+    QDialogStandAlone *dialog = nullptr;
+    {
+        QTimerLocker lock("QZentrova5MainWindow::onActionStandAlone");
+        show = CShowLive::liveInstance();
+        if (show)
+            show->setGlobalPause(true);
+        dialog = new QDialogStandAlone(this);
+    }
     dialog->exec();
     dialog->deleteLater();
-    if (show)
+    QTimerLocker lock("QZentrova5MainWindow::onActionStandAlone");
+    // A read from the device replaces the project the pause was set on.
+    if (show && CShowLive::liveInstance() == show)
         show->setGlobalPause(false);
 }
 

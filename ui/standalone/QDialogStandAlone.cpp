@@ -374,11 +374,15 @@ void QDialogStandAlone::updateGroupList(bool rebuild)
 
 void QDialogStandAlone::onComboBoxDeviceChanged(int index)
 {
+    // The dialog runs with the engine going on; its changes to the
+    // project are made as any edit, under the engine lock.
+    QTimerLocker lock("QDialogStandAlone::onComboBoxDeviceChanged ");
     setCurrentDevice(static_cast<CDevice *>(m_deviceCombo->itemData(index).value<void *>()));
 }
 
 void QDialogStandAlone::onComboBoxZoneChanged(int index)
 {
+    QTimerLocker lock("QDialogStandAlone::onComboBoxZoneChanged ");
     setCurrentZone(index);
 }
 
@@ -389,6 +393,7 @@ void QDialogStandAlone::OnUpdateView()
 
 void QDialogStandAlone::onPrevZoneButtonClicked()
 {
+    QTimerLocker lock("QDialogStandAlone::onPrevZoneButtonClicked ");
     if (!m_device || m_device->zoneCount() == 0)
         return;
     setCurrentZone(m_zone <= 0 ? m_device->zoneCount() - 1 : m_zone - 1);
@@ -396,6 +401,7 @@ void QDialogStandAlone::onPrevZoneButtonClicked()
 
 void QDialogStandAlone::onNextZoneButtonClicked()
 {
+    QTimerLocker lock("QDialogStandAlone::onNextZoneButtonClicked ");
     if (!m_device || m_device->zoneCount() == 0)
         return;
     setCurrentZone(m_zone >= m_device->zoneCount() - 1 ? 0 : m_zone + 1);
@@ -403,6 +409,7 @@ void QDialogStandAlone::onNextZoneButtonClicked()
 
 void QDialogStandAlone::onUpdateDevices()
 {
+    QTimerLocker lock("QDialogStandAlone::onUpdateDevices ");
     CZentrova5Project *project = CZentrova5Project::instance();
     if (!m_device || !project || project->deviceIndex(m_device) < 0)
         setCurrentDevice(nullptr);
@@ -419,6 +426,7 @@ void QDialogStandAlone::setZoneScenes(const QStringList &uuids)
 
 void QDialogStandAlone::onAddSceneButtonClicked()
 {
+    QTimerLocker lock("QDialogStandAlone::onAddSceneButtonClicked ");
     if (!hasZone())
         return;
     const QList<CSceneLive *> selected = m_bankList->selectedScenes();
@@ -434,6 +442,7 @@ void QDialogStandAlone::onAddSceneButtonClicked()
 
 void QDialogStandAlone::onRemoveSceneButtonClicked()
 {
+    QTimerLocker lock("QDialogStandAlone::onRemoveSceneButtonClicked ");
     if (!hasZone())
         return;
     const QList<CSceneLive *> selected = m_pageList->selectedScenes();
@@ -448,6 +457,7 @@ void QDialogStandAlone::onRemoveSceneButtonClicked()
 
 void QDialogStandAlone::onStandAloneListViewChanged()
 {
+    QTimerLocker lock("QDialogStandAlone::onStandAloneListViewChanged ");
     if (!hasZone())
         return;
     QStringList scenes;
@@ -459,6 +469,7 @@ void QDialogStandAlone::onStandAloneListViewChanged()
 
 void QDialogStandAlone::onGroupComboBoxChanged()
 {
+    QTimerLocker lock("QDialogStandAlone::onGroupComboBoxChanged ");
     CZentrova5Project *project = CZentrova5Project::instance();
     if (!hasZone() || !project || project->fixtureGroups().isEmpty())
         return;
@@ -485,6 +496,7 @@ void QDialogStandAlone::onGroupComboBoxChanged()
 
 void QDialogStandAlone::onZoneMergeSwitchClicked()
 {
+    QTimerLocker lock("QDialogStandAlone::onZoneMergeSwitchClicked ");
     if (m_device && m_device->isZoneMerge() != m_mergeSwitch->isChecked()) {
         m_device->setZoneMerge(m_mergeSwitch->isChecked());
         markStandAloneEditModified();
@@ -494,6 +506,7 @@ void QDialogStandAlone::onZoneMergeSwitchClicked()
 
 void QDialogStandAlone::onStartSceneSwitchClicked()
 {
+    QTimerLocker lock("QDialogStandAlone::onStartSceneSwitchClicked ");
     if (m_device && m_device->isBlackout() != m_startSwitch->isChecked()) {
         m_device->setBlackout(m_startSwitch->isChecked());
         markStandAloneEditModified();
@@ -512,13 +525,12 @@ void QDialogStandAlone::startBusy()
 void QDialogStandAlone::onWrite()
 {
     startBusy();
-    {
-        QTimerLocker lock("QDialogStandAlone::onWrite ");
-        setEnabled(false);
-        QtVexStandAloneShowWriter::instance()->writeMemory(m_device, currentHardware());
-        setEnabled(true);
-        m_busy->stop();
-    }
+    // The writer holds the engine itself, only while it reads the show: its
+    // questions leave the output running.
+    setEnabled(false);
+    QtVexStandAloneShowWriter::instance()->writeMemory(m_device, currentHardware());
+    setEnabled(true);
+    m_busy->stop();
 }
 
 void QDialogStandAlone::onRead()
@@ -526,7 +538,7 @@ void QDialogStandAlone::onRead()
     startBusy();
     RVK_Device *hardware = currentHardware();
     if (m_device && hardware) {
-        QTimerLocker lock("QDialogStandAlone::onRead ");
+        // The replacement of the project takes the engine itself.
         setEnabled(false);
         const bool replaced = QtVexStandAloneShowWriter::instance()->readMemory(m_device, hardware);
         setEnabled(true);

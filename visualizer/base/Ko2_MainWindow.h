@@ -179,10 +179,19 @@ private:
     void showSaveError();
     static void putFirstInRecentList(const QString &path);
     void dropFromRecentList(const QString &path);
+    // Opens the file, or leaves everything as it is but the file's recent
+    // entry; true when it opened.
+    bool openOrKeep(const QString &path);
+    // After a file that did not open: changes that the save question let go
+    // are still the open project's.
+    void keepDiscardedChanges();
 
     QList<QWidget *> m_views;
     QPointer<QVexSplashScreen> m_splash;
     bool m_saving = false;
+    // The last save question was answered No: the changes were to go with
+    // the project.
+    bool m_changesDiscarded = false;
     QPointer<QDialog> m_movieRecorder;
     bool m_allViewsShown = false;
     QPointer<QDialogDmxOut> m_dmxMonitor;

@@ -133,6 +133,7 @@ void Ko2_MainWindow::setCurrentFile(const QString &path)
 bool Ko2_MainWindow::maybeSave()
 {
     CSceneLockGuard locks(true, true);
+    m_changesDiscarded = false;
     if (isWindowModified()) {
         const SaveQuestion &question = Ko2_MainWindowFiles_saveQuestion();
         const int answer = question ? question(this) : CSaveChangesDialog::ask(this);
@@ -147,6 +148,8 @@ bool Ko2_MainWindow::maybeSave()
                 return false;
         } else if (answer != QDialogButtonBox::No) {
             return false;
+        } else {
+            m_changesDiscarded = true;
         }
     }
     if (CKorvo2App *app = CKorvo2App::instance())
@@ -158,10 +161,11 @@ bool Ko2_MainWindow::maybeSave()
 
 void Ko2_MainWindow::createNewProject()
 {
-    CSceneLockGuard locks(true, true);
-    QTimerLocker engineLock("Ko2_MainWindow::createNewProject ");
+    // Asked before the engine is taken: the question waits for a person.
     if (!maybeSave())
         return;
+    CSceneLockGuard locks(true, true);
+    QTimerLocker engineLock("Ko2_MainWindow::createNewProject ");
     undoStackClear();
     CKoProject::setInstance(new CKoProject);
     CKoProject::instance()->newProject();
@@ -187,43 +191,63 @@ void Ko2_MainWindow::openExistingProject()
     const QString path = QFileDialog::getOpenFileName(
         this, QtVexWord::tr("Open ..."), folder,
         QCoreApplication::applicationName() + QStringLiteral(" project (*.ko2);;Korvo project (*.kos *.kosd)"));
-    if (path.isEmpty())
+    if (path.isEmpty()) {
+        keepDiscardedChanges();
         return;
+    }
     if (configuration)
         configuration->setOpenSavePath(QFileInfo(path).path());
-    undoStackClear();
-    openProject(path);
+    if (!openOrKeep(path))
+        keepDiscardedChanges();
 }
 
+// A file that does not open leaves the open project, its undo history
+// and its modified mark as they were; only the file's entry in the recent
+// list goes.
 bool Ko2_MainWindow::openProject(const QString &path)
 {
-    if (openProjectFile(path)) {
-        setCurrentFile(path);
-        putFirstInRecentList(windowFilePath());
-    } else {
-        setCurrentFile(QString::fromLatin1(defaultFileName()));
-        CKoProject::instance()->createDefaultScene();
-        dropFromRecentList(path);
-    }
-    updateRecentFileActions();
+    openOrKeep(path);
     return true;
 }
 
 void Ko2_MainWindow::openRecentProject()
 {
     auto *action = qobject_cast<QAction *>(sender());
-    if (!action || !maybeSave())
+    if (!action)
         return;
-    undoStackClear();
-    const QString path = action->data().toString();
-    if (openProjectFile(path)) {
+    if (!maybeSave())
+        return;
+    if (!openOrKeep(action->data().toString()))
+        keepDiscardedChanges();
+}
+
+bool Ko2_MainWindow::openOrKeep(const QString &path)
+{
+    const bool opened = openProjectFile(path);
+    if (opened) {
+        undoStackClear();
         setCurrentFile(path);
         putFirstInRecentList(windowFilePath());
     } else {
-        setCurrentFile(QString());
-        dropFromRecentList(path);
+        QStringList files = recentFiles();
+        files.removeAll(path);
+        Ko2_MainWindowFiles_writeRecent(files);
     }
     updateRecentFileActions();
+    return opened;
+}
+
+void Ko2_MainWindow::keepDiscardedChanges()
+{
+    // The save question's No cleared the mark for a project that was to go;
+    // it stays, so its changes are still asked about.
+    if (!m_changesDiscarded)
+        return;
+    m_changesDiscarded = false;
+    if (CKorvo2App *app = CKorvo2App::instance())
+        app->setWindowModified(true);
+    else
+        setWindowModified(true);
 }
 
 void Ko2_MainWindow::openLastProject()
@@ -272,23 +296,27 @@ bool Ko2_MainWindow::openProjectFile(const QString &path)
 
 bool Ko2_MainWindow::loadProjectAsync(QByteArray bytes, const QString &format)
 {
-    CSceneLockGuard locks(true, true);
-    QTimerLocker engineLock("Ko2_MainWindow::loadProjectAsync ");
+    // Both readings are tried and looked over whole before the stage goes:
+    // a damaged or foreign file leaves the open project as it is.
     const QByteArray asRead = bytes;
     REZErivu cipher;
     if (format == QLatin1String("kos"))
         cipher.transformBytes(stageKey(), bytes);
     CKoProject::prepareDocument(bytes, format);
-    CKoProject::setInstance(new CKoProject);
-    if (!CKoProject::instance()->readHeader(bytes, format)) {
-        QByteArray enciphered = asRead;
-        cipher.transformBytes(mainKey(), enciphered);
+    if (!CKoProject::isWholeDocument(bytes, format)) {
+        bytes = asRead;
+        cipher.transformBytes(mainKey(), bytes);
         // Enciphered with the main key, an older stage is kept as written:
         // declared as a project document, its line ends left alone.
-        CKoProject::prepareDocument(enciphered, QStringLiteral("ko2"));
-        if (!CKoProject::instance()->readHeader(enciphered, format))
+        CKoProject::prepareDocument(bytes, QStringLiteral("ko2"));
+        if (!CKoProject::isWholeDocument(bytes, format))
             return false;
     }
+    CSceneLockGuard locks(true, true);
+    QTimerLocker engineLock("Ko2_MainWindow::loadProjectAsync ");
+    CKoProject::setInstance(new CKoProject);
+    if (!CKoProject::instance()->readHeader(bytes, format))
+        return false;
     IProjectObserver::notifyAll(CKoProject::instance(), IProjectObserver::Current);
     return true;
 }

@@ -78,6 +78,13 @@ private:
 
 } // namespace
 
+QString CMeshAssimpModel::readablePatterns()
+{
+    std::string list;
+    Assimp::Importer().GetExtensionList(list);
+    return QString::fromStdString(list).split(QLatin1Char(';'), Qt::SkipEmptyParts).join(QLatin1Char(' '));
+}
+
 CMeshAssimpModel *CMeshAssimpModel::create(const QString &path, bool center)
 {
     auto *model = new CMeshAssimpModel(path, center);

@@ -37,6 +37,9 @@ public:
     // Imports and uploads; null when the file gives nothing to draw. Needs
     // the engine's context current.
     static CMeshAssimpModel *create(const QString &path, bool center);
+    // Every name pattern the installed Assimp reads ("*.3ds *.dae ..."),
+    // for the file dialogs that choose a model.
+    static QString readablePatterns();
 
     // Imports on a worker thread and returns when the import has ended.
     // Meanwhile the calling thread keeps painting and running timers, but

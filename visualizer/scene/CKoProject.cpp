@@ -88,7 +88,8 @@ CKoProject::MissingFileQuestion &CKoProject_missingFileQuestion()
             s_lastModel = CKoProject::modelLibraryPath();
         const QString chosen = QFileDialog::getOpenFileName(
             Ko2_MainWindow::instance(), path, model ? s_lastModel : profileLibraryPath(),
-            model ? QStringLiteral("3D Objects Files (*.dae *.x)") : QStringLiteral("fpx2 Files (*.fpx2)"));
+            model ? QStringLiteral("3D Objects Files (%1)").arg(CMeshAssimpModel::readablePatterns())
+                  : QStringLiteral("fpx2 Files (*.fpx2)"));
         if (model && QFile::exists(chosen))
             s_lastModel = chosen;
         return chosen;
@@ -298,6 +299,24 @@ void CKoProject::prepareDocument(QByteArray &bytes, const QString &kind)
     if (!bytes.contains("xml version"))
         bytes.prepend(older ? "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>"
                             : "<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+}
+
+bool CKoProject::isWholeDocument(const QByteArray &bytes, const QString &kind)
+{
+    const bool ko2 = kind == QLatin1String("ko2");
+    QXmlStreamReader reader(bytes);
+    if (!reader.readNextStartElement() || reader.name() != QLatin1String(ko2 ? "KO2FILE" : "HVXFILE"))
+        return false;
+    bool configuration = false;
+    bool objects = false;
+    while (reader.readNextStartElement()) {
+        configuration = configuration || reader.name() == QLatin1String("CONFIGURATION");
+        objects = objects || reader.name() == QLatin1String("OBJECTS");
+        reader.skipCurrentElement();
+    }
+    while (!reader.atEnd())
+        reader.readNext();
+    return !reader.hasError() && (!ko2 || (configuration && objects));
 }
 
 bool CKoProject::readHeader(const QByteArray &bytes, const QString &kind)
@@ -552,7 +571,9 @@ void CKoProject::onNodeEvent(CKoObject *node, NodeEvent event)
             m_selection.removeAll(node);
         }
         refreshSelectionPivot();
-        break;
+        // Picking an object changes nothing that is saved.
+        m_transformsDirty = true;
+        return;
     case FlagsChanged:
         rebuildRenderLists();
         engine->setSceneChanged(true);
@@ -677,6 +698,19 @@ bool CKoProject::addObjectTree(CKoObject *node)
         CKoProject_processEvents();
         addObjectTree(child);
     }
+    return true;
+}
+
+bool CKoProject::preloadModel(const QString &path)
+{
+    if (m_meshCache.contains(path))
+        return true;
+    if (!QFileInfo(path).isFile() || QFileInfo(path).suffix().toLower() == QLatin1String("skp"))
+        return false;
+    Mesh *mesh = CKoProject_loadModel(path, true);
+    if (!mesh)
+        return false;
+    m_meshCache.insert(path, mesh);
     return true;
 }
 

@@ -101,6 +101,11 @@ public:
     // its CR LF pairs and is declared iso-8859-1, a project document UTF-8,
     // each only when the bytes name no declaration.
     static void prepareDocument(QByteArray &bytes, const QString &kind);
+    // Prepared bytes that readHeader would take whole: well-formed to the
+    // end, the kind's root, and for a project document its CONFIGURATION
+    // and OBJECTS. The window opens nothing less, so that a damaged file
+    // never replaces the stage.
+    static bool isWholeDocument(const QByteArray &bytes, const QString &kind);
     virtual bool readBody(QXmlStreamReader &reader, int version);
     // The body of an older stage file, below its root.
     virtual bool readOldStage(QXmlStreamReader &reader);
@@ -116,6 +121,10 @@ public:
     bool registerObject(CKoObject *node);
     bool addObjectTree(CKoObject *node);
     CKoObject3D *addObject3D(const QString &path);
+    // Reads the model of a file the user chose into the model cache before
+    // any object is made for it; false (and nothing added) when it gives
+    // nothing to draw.
+    bool preloadModel(const QString &path);
     void addFixtureObject(CKoFixture *fixture);
     void unregisterObject(CKoObject *node);
     void removeObject(CKoObject *node, bool detach);

@@ -407,23 +407,25 @@ private slots:
         m_rig.close();
     }
 
-    void standAloneRunsPausedUnderTheEngineLock()
+    // Scenes stand still while the dialog is open; the engine itself runs
+    // on, so that the output does not stop for it.
+    void standAloneRunsPausedWithTheEngineFree()
     {
         QVERIFY(open());
         CShowLive *show = CShowLive::liveInstance();
         QVERIFY(show);
         bool paused = false;
-        QByteArray holder;
+        bool locked = true;
         QString title;
         answerNextModal(window(), [&](QWidget *dialog) {
             paused = show->globalPause();
-            holder = QTimerLocker::holder();
+            locked = QTimerLocker::heldByThisThread();
             title = static_cast<QVexDialog *>(dialog)->windowTitle();
             dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Close)->click();
         });
         window()->standAloneAction()->trigger();
         QVERIFY(paused);
-        QCOMPARE(holder, QByteArray("QZentrova5MainWindow::onActionStandAlone"));
+        QVERIFY(!locked);
         QCOMPARE(title.toUpper(), QStringLiteral("STAND ALONE MEMORY"));
         QVERIFY(!show->globalPause());
         QCOMPARE(QTimerLocker::holder(), nullptr);

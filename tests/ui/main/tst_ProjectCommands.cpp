@@ -202,7 +202,8 @@ private slots:
         QTest::newRow("enciphered, 10010 bytes") << "enciphered_10010.pxr" << QString() << false << true << 2;
         QTest::newRow("enciphered, 10011 bytes") << "enciphered_10011.pxr" << QString() << false << true << 2;
         QTest::newRow("VERSION 4") << "version4.pxr" << QString() << true << true << 2;
-        QTest::newRow("VERSIONFILE 3") << "versionfile3.pxr" << "Warning" << false << true << 1;
+        // Refused: the open project stays, and the file leaves the list.
+        QTest::newRow("VERSIONFILE 3") << "versionfile3.pxr" << "Warning" << false << false << 1;
         QTest::newRow("no CONFIGURATION") << "no_configuration.pxr" << QString() << false << true << 2;
         QTest::newRow("VIEWPOSY without VIEWPOSX") << "viewposy_only.pxr" << QString() << false << true << 2;
         QTest::newRow("a folder") << "folder" << "Could not open file!" << false << false << 1;
@@ -297,6 +298,30 @@ private slots:
         libRVH()->flush();
     }
 
+    // New goes on with the hardware that is open: the new project has its
+    // configuration, and saved at once it stores the device.
+    void newProjectKeepsTheOpenDevice()
+    {
+        RVK_Device *device = plugSimulatedInterface(5151);
+        HardwareOutputManager *manager = HardwareOutputManager::instance();
+        QGlobalIni().setValue(QStringLiteral("device/5151"), true);
+        manager->onSlotDeviceArrival(device);
+        QVERIFY(device->isOpen());
+
+        fileAction(QStringLiteral("New"))->trigger();
+        CDevice *configuration = manager->findProjectDevice(device);
+        QVERIFY(configuration);
+        QVERIFY(project()->deviceIndex(configuration) >= 0);
+        QVERIFY(configuration->isActive());
+        QVERIFY(device->isOpen());
+        const QString saved = path(QStringLiteral("new_with_device.pxr"));
+        QVERIFY(window()->saveProject(saved));
+        QCOMPARE(readAll(saved).count("<VEXTLDEVICE "), 1);
+        manager->closeDevice(device);
+        libRVH()->unplugDevice(5151);
+        libRVH()->flush();
+    }
+
     void recentListKeepsTheFiveNewest()
     {
         QStringList files;
@@ -374,12 +399,13 @@ private slots:
         QTest::addColumn<int>("fixtures");
         QTest::addColumn<int>("groups");
         QTest::newRow("this generation") << "sample.pxr" << QStringList() << 2 << 2;
+        // A file that cannot be imported leaves the project as it was.
         QTest::newRow("VERSION 4")
-            << "version4.pxr" << QStringList{QStringLiteral("Could not import patches!")} << 0 << 1;
+            << "version4.pxr" << QStringList{QStringLiteral("Could not import patches!")} << 1 << 1;
         QTest::newRow("tag then plain XML")
-            << "tag_then_plain.pxr" << QStringList{QStringLiteral("Could not open file!")} << 0 << 1;
+            << "tag_then_plain.pxr" << QStringList{QStringLiteral("Could not open file!")} << 1 << 1;
         QTest::newRow("patch claiming 2 GB")
-            << "patch_claims_2gb.pxr" << QStringList{QStringLiteral("Could not open file!")} << 0 << 1;
+            << "patch_claims_2gb.pxr" << QStringList{QStringLiteral("Could not open file!")} << 1 << 1;
     }
     void patchImport()
     {
@@ -392,7 +418,7 @@ private slots:
         QVERIFY(patchPar(QStringLiteral("Old")));
         window()->setWindowModified(false);
 
-        QVERIFY(window()->loadPatch(source));
+        QCOMPARE(window()->loadPatch(source), boxes.isEmpty());
         QCOMPARE(boxTitles(), boxes);
         QCOMPARE(project()->GetFixtureCount(), fixtures);
         QCOMPARE(project()->fixtureGroupCount(), groups);
@@ -418,7 +444,7 @@ private slots:
         // A refused older document imports nothing and leaves a saved
         // project clean.
         window()->setWindowModified(false);
-        QVERIFY(window()->loadScenes(projectData(QStringLiteral("version4.pxr"))));
+        QVERIFY(!window()->loadScenes(projectData(QStringLiteral("version4.pxr"))));
         QCOMPARE(boxTitles(), QStringList{QStringLiteral("Could not import scenes!")});
         QCOMPARE(project()->bankCount(), 3);
         QVERIFY(!window()->isWindowModified());
@@ -555,6 +581,24 @@ private slots:
         qInstallMessageHandler(g_previousHandler);
         for (const QString &warning : qAsConst(g_warnings))
             QVERIFY2(!warning.contains(QLatin1String("[*]")), qPrintable(warning));
+    }
+
+    // A project opened as the program starts, before its screens are
+    // built, as from the command line: the title names it and shows the
+    // mark.
+    void titleOfAProjectOpenedAtStart()
+    {
+        const QString sample = projectData(QStringLiteral("sample.pxr"));
+        QVERIFY(m_rig.startWithScreensAfter([this, sample] { window()->openProject(sample); }));
+        window()->setWindowModified(true);
+        QCOMPARE(frameTitle(), QStringLiteral(" - sample.pxr*"));
+        // Shown whole in the window as start-up sizes it, not cut to "...".
+        QCOMPARE(m_rig.frame->width(), 1024);
+        QLabel *label = m_rig.frame->titleBar()->projectLabel();
+        QCoreApplication::sendPostedEvents();
+        QTRY_VERIFY2(label->width() >= label->fontMetrics().horizontalAdvance(label->text()),
+                     qPrintable(QStringLiteral("%1 px for %2").arg(label->width()).arg(label->text())));
+        QVERIFY(label->isVisible());
     }
 
     // A rename that fails after a good write: the written copy stays and is

@@ -369,7 +369,8 @@ private slots:
         QCOMPARE(QFileInfo(path).lastModified() != before, saved);
     }
 
-    void openingAMissingFileLeavesANewProject()
+    // The open project stays; only the file's entry leaves the list.
+    void openingAMissingFileKeepsTheProject()
     {
         QVERIFY(m_rig.open());
         const QString missing = m_rig.dir.filePath(QStringLiteral("missing.pxr"));
@@ -378,7 +379,7 @@ private slots:
         QVERIFY(window()->openProject(missing));
         QCOMPARE(m_rig.setting(QStringLiteral("files/recentFileList")).toStringList(),
                  QStringList{QStringLiteral("/other.pxr")});
-        QVERIFY(project()->GetFixtures().isEmpty());
+        QCOMPARE(project()->GetFixtures().size(), 1);
         QCOMPARE(project()->bankCount(), 1);
         QCOMPARE(m_rig.boxes.size(), 1);
     }

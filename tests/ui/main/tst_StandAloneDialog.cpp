@@ -929,11 +929,11 @@ private slots:
         CShowLive *show = CShowLive::liveInstance();
         QVERIFY(show);
         bool paused = false;
-        QByteArray holder;
+        bool locked = true;
         QPointer<QDialogStandAlone> opened;
         answerNextModal(m_rig.window, [&](QWidget *widget) {
             paused = show->globalPause();
-            holder = QTimerLocker::holder();
+            locked = QTimerLocker::heldByThisThread();
             opened = qobject_cast<QDialogStandAlone *>(widget);
             QVERIFY(opened);
             opened->nextZoneButton()->click();
@@ -944,7 +944,8 @@ private slots:
         m_rig.window->setWindowModified(false);
         m_rig.window->standAloneAction()->trigger();
         QVERIFY(paused);
-        QCOMPARE(holder, QByteArray("QZentrova5MainWindow::onActionStandAlone"));
+        // Scenes stand still, but the engine runs on while the dialog is open.
+        QVERIFY(!locked);
         QVERIFY(!show->globalPause());
         QCOMPARE(QTimerLocker::holder(), nullptr);
         QCOMPARE(device->zoneAt(1).scenes, uuids({3}));

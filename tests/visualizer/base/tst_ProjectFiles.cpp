@@ -1,12 +1,15 @@
 #include "CDirectoryPath.h"
 #include "CEngine.h"
 #include "CKoConfiguration.h"
+#include "CKoObject.h"
+#include "INodeObserver.h"
 #include "CKoProject.h"
 #include "CKorvo2App.h"
 #include "CSceneLock.h"
 #include "Ko2_MainWindow.h"
 #include "QMainWindowBorderless.h"
 #include "QTimerLocker.h"
+#include "QVexUndoCommand.h"
 #include "REZErivu.h"
 
 #include "../../devices/link/Zov3E2TestSupport.h"
@@ -19,6 +22,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QUndoStack>
 #include <QtTest>
 
 #include <csignal>
@@ -287,10 +291,106 @@ private slots:
         QCOMPARE(window().recentFileAction(0)->text(), QStringLiteral("&1 gone.ko2"));
         window().recentFileAction(0)->trigger();
         QVERIFY(lastOpenFailed());
-        QCOMPARE(Ko2_MainWindow::recentFiles(), QStringList{path(QStringLiteral("kept.ko2"))});
+        // Only the file that did not open goes; the open project's own
+        // entry stays with it.
+        QCOMPARE(Ko2_MainWindow::recentFiles(), (QStringList{path(QStringLiteral("kept.ko2")), QStringLiteral("default.ko2")}));
         QCOMPARE(window().windowTitle(), QStringLiteral("default.ko2"));
-        QVERIFY(window().recentFileAction(0)->isVisible());
-        QVERIFY(!window().recentFileAction(1)->isVisible());
+        QVERIFY(window().recentFileAction(1)->isVisible());
+        QVERIFY(!window().recentFileAction(2)->isVisible());
+    }
+
+    // A file that does not read whole, opened over a stage: the stage, its
+    // undo history, the window's file and modified mark stay byte for byte
+    // as they were, and the error names the file. Files of the fuzz corpora
+    // and good files cut at ten places.
+    void damagedFilesLeaveTheStage_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<int>("cut");
+        const QString corpus =
+            QDir::cleanPath(QDir(m_startFolder).filePath(QStringLiteral(ZEN_TEST_DATA "/../../../../fuzz/corpus")));
+        for (const char *kind : {"ko2", "kos"}) {
+            const QDir folder(corpus + QLatin1Char('/') + QLatin1String(kind));
+            for (const QString &name : folder.entryList(QDir::Files, QDir::Name))
+                QTest::newRow(qPrintable(QLatin1String(kind) + QLatin1Char('/') + name)) << folder.filePath(name) << 0;
+        }
+        for (const char *name : {"ko2/seed-stage.ko2", "kos/seed-fixtures.kos"}) {
+            for (int cut = 1; cut <= 10; ++cut)
+                QTest::newRow(qPrintable(QStringLiteral("%1 cut %2/11").arg(QLatin1String(name)).arg(cut)))
+                    << corpus + QLatin1Char('/') + QLatin1String(name) << cut;
+        }
+        QTest::newRow("enciphered cut in half") << QString() << 5;
+    }
+    void damagedFilesLeaveTheStage()
+    {
+        QFETCH(QString, source);
+        QFETCH(int, cut);
+        QByteArray bytes;
+        if (source.isEmpty()) {
+            bytes = document();
+            REZErivu().transformBytes(Ko2_MainWindow::mainKey(), bytes);
+        } else {
+            QFile file(source);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            bytes = file.readAll();
+        }
+        if (cut > 0)
+            bytes = bytes.left(bytes.size() * cut / 11);
+        const QString name = QStringLiteral("damaged.") + (source.isEmpty() ? QStringLiteral("ko2") : QFileInfo(source).suffix());
+        QVERIFY(writeFile(name, bytes));
+        const QString file = path(name);
+
+        QVERIFY(writeFile(QStringLiteral("stage.ko2"), document()));
+        QVERIFY(window().openProject(path(QStringLiteral("stage.ko2"))));
+        struct NoteCommand : QUndoCommand
+        {
+            NoteCommand() { setText(QStringLiteral("a change")); }
+        };
+        undoStack()->push(new NoteCommand);
+        markModified();
+        const auto state = [this] {
+            QByteArray written;
+            CKoProject::instance()->writeHeader(written, QStringLiteral("25.702.0.59"));
+            return QVariantList{QVariant::fromValue<void *>(CKoProject::instance()), written, undoStack()->count(),
+                                undoStack()->index(), undoStack()->text(0), window().isWindowModified(),
+                                window().windowTitle(), window().windowFilePath(),
+                                CKoProject::instance()->allObjects().size()};
+        };
+        const QVariantList before = state();
+        const QStringList recent = Ko2_MainWindow::recentFiles();
+        m_boxes.clear();
+
+        window().openProject(file);
+        const QString error = Ko2_MainWindow::openErrorTitle() + QLatin1Char('|') + Ko2_MainWindow::openErrorText(file);
+        if (cut == 0 && !m_boxes.contains(error)) {
+            // A corpus file that reads whole is the stage now.
+            QCOMPARE(window().windowFilePath(), file);
+            QCOMPARE(undoStack()->count(), 0);
+            return;
+        }
+        QCOMPARE(m_boxes, QStringList{error});
+        QCOMPARE(state(), before);
+        QStringList expected = recent;
+        expected.removeAll(file);
+        QCOMPARE(Ko2_MainWindow::recentFiles(), expected);
+    }
+
+    // Picking an object changes nothing that is saved; a change does.
+    void selectingMarksNothing()
+    {
+        QVERIFY(writeFile(QStringLiteral("picked.ko2"), document()));
+        QVERIFY(window().openProject(path(QStringLiteral("picked.ko2"))));
+        QVERIFY(!window().isWindowModified());
+        CKoObject *floor = CKoProject::instance()->find3DObject(QStringLiteral("floor"));
+        QVERIFY(floor);
+        floor->setSelected(true);
+        QVERIFY(CKoProject::instance()->selection().contains(floor));
+        floor->setSelected(false);
+        QVERIFY(!window().isWindowModified());
+        QCOMPARE(window().windowTitle(), QStringLiteral("picked.ko2"));
+        floor->setName(QStringLiteral("stage floor"));
+        INodeObserver::notifyAll(floor, INodeObserver::Renamed);
+        QVERIFY(window().isWindowModified());
     }
 
     // A sixth file drops the oldest; reopening one moves it to the front.

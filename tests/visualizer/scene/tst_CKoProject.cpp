@@ -118,6 +118,8 @@ private slots:
     void missingProfileAskedOnce();
     void lightSitsInItsBulb();
     void planeModelImports();
+    void modelThatDoesNotReadAddsNothing_data();
+    void modelThatDoesNotReadAddsNothing();
     void setInstanceReplacesProject();
 
 private:
@@ -689,6 +691,44 @@ void tst_CKoProject::planeModelImports()
     const auto *top = static_cast<CKoObject3D *>(m_project->find3DObject(QStringLiteral("top")));
     QCOMPARE(top->materials().value(0), nullptr);
     QVERIFY(m_log->warnings.isEmpty());
+}
+
+// A file the user chose as a model is read before any object is made: one
+// that gives nothing to draw leaves the project without a node or a mesh.
+void tst_CKoProject::modelThatDoesNotReadAddsNothing_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("random bytes as obj") << QByteArray("\x13\x88garbage\xff not a model") << "obj";
+    QTest::newRow("broken dae") << QByteArray("<?xml version=\"1.0\"?><COLLADA><library_geometries>") << "dae";
+    QTest::newRow("empty obj") << QByteArray() << "obj";
+}
+
+void tst_CKoProject::modelThatDoesNotReadAddsNothing()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, suffix);
+    CKoProject::setModelLoader(CKoProject::ModelLoader());
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("model.") + suffix);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    const bool read = m_project->preloadModel(path);
+    const bool plane = m_project->preloadModel(QStringLiteral(":/library/plane.dae"));
+    CKoProject::setModelLoader([this](const QString &loaded, bool) -> Mesh * {
+        m_loads.append(loaded);
+        return new FourPointMesh;
+    });
+    QVERIFY(!read);
+    QVERIFY(m_project->allObjects().isEmpty());
+    QVERIFY(plane);
+    QCOMPARE(m_project->meshCache().keys(), QStringList{QStringLiteral(":/library/plane.dae")});
+    // Every pattern the installed library reads is offered, these among them.
+    const QStringList patterns = CMeshAssimpModel::readablePatterns().split(QLatin1Char(' '));
+    for (const char *pattern : {"*.dae", "*.x", "*.obj", "*.3ds", "*.stl", "*.ply"})
+        QVERIFY2(patterns.contains(QLatin1String(pattern)), pattern);
 }
 
 void tst_CKoProject::setInstanceReplacesProject()

@@ -6,6 +6,7 @@
 #include "CKoFixture.h"
 #include "CKoObject.h"
 #include "CKoProject.h"
+#include "CMeshAssimpModel.h"
 #include "CSceneLock.h"
 #include "Ko2_DialogAddFixture.h"
 #include "Ko2_MainWindow.h"
@@ -505,14 +506,24 @@ void CSceneTreeView::onShowContextMenu(const QPoint &point)
 
 void CSceneTreeView::onAddObject()
 {
-    const QString path = QFileDialog::getOpenFileName(this, QtVexWord::tr("Add 3D Object"),
-                                                      applicationFolder().path() + QStringLiteral("/Library"),
-                                                      QtVexWord::tr("3D Objects Files (*.dae *.x)"));
+    const QString path = QFileDialog::getOpenFileName(
+        this, QtVexWord::tr("Add 3D Object"), applicationFolder().path() + QStringLiteral("/Library"),
+        QtVexWord::tr("3D Objects Files (%1)").arg(CMeshAssimpModel::readablePatterns()));
     if (path.isEmpty())
         return;
     Ko2_MainWindow *window = Ko2_MainWindow::instance();
     if (window)
         window->showBusyMessage(QtVexWord::tr("Adding object ..."));
+    // Read before any object is made: a file that gives no model adds
+    // nothing to the tree or the project.
+    if (!CKoProject::instance()->preloadModel(path)) {
+        if (window)
+            window->hideBusyMessage();
+        QBorderlessMessageBox::warning(this, QtVexWord::tr("Add 3D Object"),
+                                       QtVexWord::tr("Could not read the 3D object file %1.").arg(path),
+                                       QDialogButtonBox::Ok);
+        return;
+    }
     const QList<CKoObject *> selected = selectedObjects();
     CKoObject *parent = !selected.isEmpty() && isGroup(selected.first()) ? selected.first() : nullptr;
     pushUndoCommand(new AddObjectCommand(path, {}, parent));
