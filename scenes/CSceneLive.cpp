@@ -249,6 +249,17 @@ void CSceneLive::fadeBackIn(qint64 fadeOutTotal, qint64 fadeInTotal)
     }
 }
 
+bool CSceneLive::fadeBackOut(qint64 fadeInTotal, qint64 fadeOutTotal)
+{
+    if (fadeOutTotal <= 0)
+        return false;
+    const double reached =
+        fadeInTotal > 0 ? qBound(0.0, double(fadeInElapsed().msecs()) / double(fadeInTotal), 1.0) : 1.0;
+    setFadeState(FadeOut);
+    fadeOutElapsed() = VEXTime::fromMSecs(int(double(fadeOutTotal) * (1.0 - reached)));
+    return true;
+}
+
 void CSceneLive::setFadeState(int state)
 {
     m_fadeState = state;

@@ -145,6 +145,11 @@ public:
     // stands, or is at full at once without a fade-in. The totals are the
     // whole fades in milliseconds, phases included.
     void fadeBackIn(qint64 fadeOutTotal, qint64 fadeInTotal);
+    // Released on its way in: fades out from the level the fade-in has
+    // reached, as a release at full fades out from full. False, with the
+    // fade state left alone, when there is no fade-out to run: the caller
+    // then takes the scene off at once.
+    bool fadeBackOut(qint64 fadeInTotal, qint64 fadeOutTotal);
 
     // The output table at the time: seeks there, then ticks.
     FixtureDataHash &renderAt(const VEXTime &time);
