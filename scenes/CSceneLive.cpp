@@ -544,7 +544,7 @@ bool CSceneLive::exportRacks(const QString &path)
     return !writer.hasError() && commitWholeSave(file);
 }
 
-CRackForSceneWithSteps *CSceneLive::convertToSteps(const PoolWait &wait)
+CRackForSceneWithSteps *CSceneLive::convertToStepsRack(const PoolWait &wait)
 {
     if (m_racks.isEmpty() || m_racks.first()->type() == CRackForScene::KindSteps)
         return nullptr;

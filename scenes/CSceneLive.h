@@ -217,7 +217,7 @@ public:
     // a scene that already is one of steps. The caller owns the result.
     // A caller that holds the engine lock passes a wait that takes no user
     // input, since anything the user starts there would run under its lock.
-    CRackForSceneWithSteps *convertToSteps(const PoolWait &wait = PoolWait());
+    CRackForSceneWithSteps *convertToStepsRack(const PoolWait &wait = PoolWait());
 
     // code = rack index x 100 + parameter index, on effect scenes only.
     float effectParameterValue(int code) const;
