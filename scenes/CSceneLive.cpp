@@ -531,7 +531,7 @@ QString CSceneLive::speedText() const
 
 // --- export and conversion --------------------------------------------------
 
-bool CSceneLive::exportRacks(const QString &path)
+bool CSceneLive::writeRacksFile(const QString &path)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))

@@ -207,8 +207,12 @@ public:
     void setSize(float size);
     QString speedText() const;
 
-    // False when the file cannot be written.
-    bool exportRacks(const QString &path);
+    // The scene's racks into an FX rack preset file (a RACKS element);
+    // false when the file cannot be written.
+    bool writeRacksFile(const QString &path);
+    // The racks of kinds 2 to 8 of such a file, owned by the scene but not
+    // added to it. A damaged file gives the whole racks before the damage.
+    QList<CRackForScene *> readRacksFile(const QString &path);
     // How the caller's thread waits for the sampling on the thread pool; an
     // empty one runs a plain event loop.
     using PoolWait = std::function<void(const QFuture<void> &task)>;

@@ -719,20 +719,20 @@ private slots:
         QVERIFY(!stepsScene.convertToStepsRack());
     }
 
-    void exportRacks()
+    void writeRacksFile()
     {
         QTemporaryDir dir;
         CSceneLive scene;
         addProbe(scene, 2, 400);
         scene.insertRack(new CRackForSceneWithSteps(&scene), -1);
         const QString path = dir.filePath(QStringLiteral("racks.xml"));
-        QVERIFY(scene.exportRacks(path));
+        QVERIFY(scene.writeRacksFile(path));
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("<RACKS><RACK EXPAND_RACK=\"1\" TYPE=\"2\"/>"
                                             "<RACK TYPE=\"9\"><STEPS NB=\"0\"/></RACK></RACKS>"));
         // A folder that does not exist: reported, not answered with success.
-        QVERIFY(!scene.exportRacks(dir.filePath(QStringLiteral("missing/racks.xml"))));
+        QVERIFY(!scene.writeRacksFile(dir.filePath(QStringLiteral("missing/racks.xml"))));
         QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("missing"))));
     }
 
