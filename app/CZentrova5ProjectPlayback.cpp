@@ -97,10 +97,12 @@ void CZentrova5Project::stopScene(CSceneLive *scene, bool noRelease)
         return;
     const bool edited = scene == m_editState.sceneInEdit();
     if (scene->fadeState() == CScene::FadeIn) {
+        // The fade-in never reaches its end, where it would release the
+        // others: it does so now.
         scene->setFadeState(CScene::FadeNone);
         if (!noRelease)
             applyReleaseMode(scene);
-        if (scene->liveSettings().flash())
+        if (edited || !scene->fadeBackOut(totalFadeTime(scene, true), totalFadeTime(scene, false)))
             removePlayingScene(scene);
     } else if (totalFadeTime(scene, false) != 0 && scene->fadeState() != CScene::FadeOut && !edited) {
         scene->setFadeState(CScene::FadeOut);

@@ -327,7 +327,8 @@ CEffectColor::PixelReader::PixelReader(CEffectColor &effect, float tick)
     m_direct = effect.m_readsOwnFrames;
     if (m_direct)
         return;
-    effect.lock().lockForRead();
+    // Only while the references are taken; the walk runs without it.
+    QReadLocker locker(&effect.lock());
     m_interpolated = effect.isInterpolated();
     m_grey = effect.m_grayscaleParam && effect.m_grayscale.load(std::memory_order_relaxed);
     m_gradient = effect.m_gradientBlend >= 0.0f;
@@ -335,9 +336,11 @@ CEffectColor::PixelReader::PixelReader(CEffectColor &effect, float tick)
     m_gridWidth = effect.m_gridWidth;
     m_gridHeight = effect.m_gridHeight;
     m_paletteSize = quint32(effect.m_palette.size());
-    m_palette = effect.m_paletteValues.constData();
+    m_paletteKept = effect.m_paletteValues;
+    m_palette = m_paletteKept.constData();
     if (!effect.m_gradientSteps.isEmpty()) {
-        m_gradientSteps = effect.m_gradientSteps.constData();
+        m_gradientKept = effect.m_gradientSteps;
+        m_gradientSteps = m_gradientKept.constData();
         m_gradientPerSegment = effect.m_gradientPerSegment;
         m_gradientFlat = effect.m_gradientFlat;
     }
@@ -375,11 +378,7 @@ CEffectColor::PixelReader::PixelReader(CEffectColor &effect, float tick)
     }
 }
 
-CEffectColor::PixelReader::~PixelReader()
-{
-    if (!m_direct)
-        m_effect.lock().unlock();
-}
+CEffectColor::PixelReader::~PixelReader() = default;
 
 void CEffectColor::PixelReader::placeTick(Tick &tick, quint32 whole)
 {
@@ -411,7 +410,9 @@ int CEffectColor::PixelReader::frameSlot(int frame)
         // Only 64-bit references are read here, as in frameColorAt.
         if (!image || image->depth() != 64 || image->width() <= 0)
             continue;
-        m_layers.append(Layer{image->constBits(), image->bytesPerLine(), image->width(), image->height()});
+        m_imagesKept.append(*image);
+        const QImage &kept = m_imagesKept.last();
+        m_layers.append(Layer{kept.constBits(), kept.bytesPerLine(), kept.width(), kept.height()});
     }
     m_frameLayers[k + 1] = m_layers.size();
     return k;

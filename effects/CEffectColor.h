@@ -155,10 +155,12 @@ private:
 };
 
 // The colours of one effect time for many pixels, each as
-// colorAtTime(tick, x, y) gives it: the read lock is taken once for the
-// reader's life, and the frames, the palette and the weights between frames
-// and ticks are looked up once, not for every pixel. Nothing that takes the
-// effect's lock may be called while a reader lives; a reader serves the
+// colorAtTime(tick, x, y) gives it: the frames, the palette and the weights
+// between frames and ticks are looked up once, not for every pixel. The read
+// lock is held only while the reader takes its own references to the frames
+// and the palette (shared copies, no pixel is copied): a computation that
+// swaps in new frames meanwhile waits for no walk over thousands of beams,
+// and the reader goes on with the frames it took. A reader serves the
 // thread that made it (a render).
 class CEffectColor::PixelReader
 {
@@ -257,6 +259,10 @@ private:
     // with one load and a memo lookup per frame.
     bool m_singleLayers = false;
     QVarLengthArray<Layer, 64> m_layers;
+    // What the pointers above read, kept alive after the lock is let go.
+    QVector<float> m_paletteKept;
+    QVector<float> m_gradientKept;
+    QVarLengthArray<QImage, 8> m_imagesKept;
     mutable PaletteEntry m_memo[MemoSize];
     // The pixel handed to QVexColor::blend, kept to spare its construction.
     mutable QVexColor m_colour;

@@ -13,6 +13,8 @@
 #include <QMutexLocker>
 #include <QtDebug>
 
+#include <cstring>
+
 
 namespace {
 
@@ -34,16 +36,24 @@ bool isVideoSuffix(const QString &ext)
            || ext == QLatin1String("mov") || ext == QLatin1String("webm");
 }
 
-// A picture packs into its width and height (16 bits each) and the zlib
-// stream of its four planes (alpha, red, green, blue), each byte stored as
-// its difference from the one to its left: neighbouring pixels of a scaled
-// picture differ little, and a plane of one value (an opaque alpha) packs to
-// almost nothing. Lossless, and fast enough at the lowest level to pack
-// thousands of frames in the time their decoding takes.
-constexpr int kPackedHeader = 4;
+// A picture packs into its width and height (16 bits each), its kind and
+// the zlib stream of its four planes (alpha, red, green, blue). A key
+// picture stores each byte as its difference from the one to its left:
+// neighbouring pixels of a scaled picture differ little, and a plane of one
+// value (an opaque alpha) packs to almost nothing. The pictures between
+// keys store each byte as its difference from the same byte of the picture
+// before, which a video mostly repeats: a zoom into fine detail, which no
+// picture on its own shrinks, then packs to about half. Lossless, and fast
+// enough at the lowest level to pack thousands of frames in the time their
+// decoding takes. The array is allocated to its exact size: grown by
+// appending, it kept up to a third more than it held.
+constexpr int kPackedHeader = 5;
 constexpr int kPlaneShifts[4] = {24, 16, 8, 0};
+enum PackedKind : uchar { KeyPicture = 0, NextPicture = 1 };
+// A reader of a frame unpacks at most this many pictures.
+constexpr int kKeyPictureEvery = 32;
 
-QByteArray packPicture(const QImage &picture)
+QByteArray packPicture(const QImage &picture, const QImage *before)
 {
     const QImage image = picture.format() == QImage::Format_ARGB32
                              ? picture
@@ -52,35 +62,51 @@ QByteArray packPicture(const QImage &picture)
     const int h = image.height();
     if (image.isNull() || w > 0xffff || h > 0xffff)
         return QByteArray();
+    const bool next = before && before->size() == image.size() && before->format() == QImage::Format_ARGB32;
     QByteArray planes(4 * w * h, Qt::Uninitialized);
     uchar *out = reinterpret_cast<uchar *>(planes.data());
     for (const int shift : kPlaneShifts) {
         for (int y = 0; y < h; ++y) {
             const QRgb *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+            const QRgb *above = next ? reinterpret_cast<const QRgb *>(before->constScanLine(y)) : nullptr;
             uchar previous = 0;
             for (int x = 0; x < w; ++x) {
                 const uchar v = uchar(line[x] >> shift);
+                if (above)
+                    previous = uchar(above[x] >> shift);
                 *out++ = uchar(v - previous);
                 previous = v;
             }
         }
     }
-    QByteArray packed(kPackedHeader, Qt::Uninitialized);
+    const QByteArray compressed = qCompress(planes, 1);
+    QByteArray packed(kPackedHeader + compressed.size(), Qt::Uninitialized);
     packed[0] = char(w & 0xff);
     packed[1] = char(w >> 8);
     packed[2] = char(h & 0xff);
     packed[3] = char(h >> 8);
-    packed += qCompress(planes, 1);
+    packed[4] = char(next ? NextPicture : KeyPicture);
+    std::memcpy(packed.data() + kPackedHeader, compressed.constData(), size_t(compressed.size()));
     return packed;
 }
 
-QImage unpackPicture(const QByteArray &packed)
+bool isKeyPicture(const QByteArray &packed)
+{
+    return packed.size() > kPackedHeader && uchar(packed.at(4)) == KeyPicture;
+}
+
+// A picture between keys needs the one before it; null when that is not
+// given or the packed bytes are damaged.
+QImage unpackPicture(const QByteArray &packed, const QImage *before)
 {
     if (packed.size() <= kPackedHeader)
         return QImage();
     const uchar *head = reinterpret_cast<const uchar *>(packed.constData());
     const int w = head[0] | (head[1] << 8);
     const int h = head[2] | (head[3] << 8);
+    const bool next = head[4] == NextPicture;
+    if (next && (!before || before->size() != QSize(w, h) || before->format() != QImage::Format_ARGB32))
+        return QImage();
     const QByteArray planes = qUncompress(head + kPackedHeader, packed.size() - kPackedHeader);
     if (w == 0 || h == 0 || planes.size() != 4 * w * h)
         return QImage();
@@ -90,8 +116,11 @@ QImage unpackPicture(const QByteArray &packed)
     for (const int shift : kPlaneShifts) {
         for (int y = 0; y < h; ++y) {
             QRgb *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+            const QRgb *above = next ? reinterpret_cast<const QRgb *>(before->constScanLine(y)) : nullptr;
             uchar value = 0;
             for (int x = 0; x < w; ++x) {
+                if (above)
+                    value = uchar(above[x] >> shift);
                 value = uchar(value + *in++);
                 line[x] |= QRgb(value) << shift;
             }
@@ -325,7 +354,10 @@ void CMediaEffect::renderFrame(int a)
     PackedFrames &store = m_packed[frameSetIndex(renderFrames())];
     if (a >= store.pictures.size())
         store.pictures.resize(a + 1);
-    store.pictures[a] = packPicture(*layer);
+    const bool follows = a % kKeyPictureEvery != 0 && m_packedBefore == a - 1;
+    store.pictures[a] = packPicture(*layer, follows ? &m_pictureBefore : nullptr);
+    m_pictureBefore = *layer;
+    m_packedBefore = a;
     // Only the packed picture stays; the slot keeps an empty image.
     *layer = QImage();
     m_currentLayerImage = nullptr;
@@ -339,40 +371,65 @@ void CMediaEffect::compute()
     PackedFrames &store = m_packed[frameSetIndex(renderFrames())];
     store.generation = ++m_generations;
     store.pictures = QVector<QByteArray>(frameCount());
+    m_packedBefore = -1;
     CEffectColor::compute();
+    m_pictureBefore = QImage();
+    m_packedBefore = -1;
+}
+
+const QImage *CMediaEffect::unpackedLocked(int frame) const
+{
+    const PackedFrames &store = m_packed[frameSetIndex(displayFrames())];
+    if (frame < 0 || frame >= store.pictures.size() || store.pictures.at(frame).isEmpty())
+        return nullptr;
+    const auto cached = [&](int f) -> UnpackedPicture * {
+        for (UnpackedPicture &u : m_unpacked) {
+            if (u.frame == f && u.generation == store.generation && !u.image.isNull())
+                return &u;
+        }
+        return nullptr;
+    };
+    if (UnpackedPicture *u = cached(frame))
+        return &u->image;
+    // Back to the nearest key, or to a picture unpacked before.
+    int from = frame;
+    while (from > 0 && !isKeyPicture(store.pictures.at(from)) && !cached(from - 1))
+        --from;
+    QImage picture;
+    if (!isKeyPicture(store.pictures.at(from))) {
+        const UnpackedPicture *before = from > 0 ? cached(from - 1) : nullptr;
+        if (!before)
+            return nullptr;
+        picture = before->image;
+    }
+    for (int f = from; f <= frame; ++f) {
+        picture = unpackPicture(store.pictures.at(f), picture.isNull() ? nullptr : &picture);
+        if (picture.isNull())
+            return nullptr;
+    }
+    UnpackedPicture &u = m_unpacked[m_nextUnpacked];
+    m_nextUnpacked = 1 - m_nextUnpacked;
+    u.image = picture;
+    u.frame = frame;
+    u.generation = store.generation;
+    return &u.image;
 }
 
 bool CMediaEffect::framePixel(int frame, int x, int y, QRgb *pixel) const
 {
-    const PackedFrames &store = m_packed[frameSetIndex(displayFrames())];
-    if (frame < 0 || frame >= store.pictures.size() || store.pictures.at(frame).isEmpty())
-        return false;
     QMutexLocker locker(&m_unpackMutex);
-    const UnpackedPicture *picture = nullptr;
-    for (const UnpackedPicture &u : m_unpacked) {
-        if (u.frame == frame && u.generation == store.generation)
-            picture = &u;
-    }
-    if (!picture) {
-        UnpackedPicture &u = m_unpacked[m_nextUnpacked];
-        m_nextUnpacked = 1 - m_nextUnpacked;
-        u.image = unpackPicture(store.pictures.at(frame));
-        u.frame = frame;
-        u.generation = store.generation;
-        picture = &u;
-    }
-    if (x < 0 || y < 0 || x >= picture->image.width() || y >= picture->image.height())
+    const QImage *picture = unpackedLocked(frame);
+    if (!picture || x < 0 || y < 0 || x >= picture->width() || y >= picture->height())
         return false;
-    *pixel = reinterpret_cast<const QRgb *>(picture->image.constScanLine(y))[x];
+    *pixel = reinterpret_cast<const QRgb *>(picture->constScanLine(y))[x];
     return true;
 }
 
 QImage CMediaEffect::framePicture(int frame) const
 {
-    const PackedFrames &store = m_packed[frameSetIndex(displayFrames())];
-    if (frame < 0 || frame >= store.pictures.size())
-        return QImage();
-    return unpackPicture(store.pictures.at(frame));
+    QMutexLocker locker(&m_unpackMutex);
+    const QImage *picture = unpackedLocked(frame);
+    return picture ? *picture : QImage();
 }
 
 void CMediaEffect::colorize(QImage *image) const

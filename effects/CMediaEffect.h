@@ -81,10 +81,14 @@ private:
     // unpacked pictures; false when the frame has no picture or the point
     // lies outside it.
     bool framePixel(int frame, int x, int y, QRgb *pixel) const;
+    // The picture of a frame on show, unpacked from its key on, or from a
+    // picture unpacked before; null for none. Under m_unpackMutex.
+    const QImage *unpackedLocked(int frame) const;
 
     // Up to 6000 pictures of the grid's size would take hundreds of
     // megabytes as they are drawn; each is kept packed instead, one store
-    // beside each of the two frame sets, and unpacked when read.
+    // beside each of the two frame sets, and unpacked when read. Most are
+    // packed against the picture before them (see packPicture).
     struct PackedFrames
     {
         quint64 generation = 0;
@@ -102,6 +106,10 @@ private:
     mutable QMutex m_unpackMutex;
     mutable UnpackedPicture m_unpacked[2];
     mutable int m_nextUnpacked = 0;
+
+    // The last picture drawn, which the next one is packed against.
+    QImage m_pictureBefore;
+    int m_packedBefore = -1;
 
     QMovie m_movie;
     std::unique_ptr<CVideoReader> m_capture;

@@ -31,7 +31,7 @@ QByteArray written(const QList<CRackForScene *> &racks)
 QList<CRackForScene *> importInto(const QByteArray &bytes, CSceneLive &scene)
 {
     const QString path = zenfuzz::writeScratchFile(QStringLiteral("racks.xml"), bytes);
-    const QList<CRackForScene *> racks = CRackForSceneWithEffect::importRacks(path, &scene);
+    const QList<CRackForScene *> racks = scene.readRacksFile(path);
     for (CRackForScene *rack : racks)
         scene.insertRack(rack, -1);
     return racks;

@@ -309,11 +309,7 @@ int AudioManager::sampleRate() const
 void AudioManager::serveTempoManager(BpmManager *tempo)
 {
     m_tempo = tempo;
-    tempo->setAudioInput(this, [](int rate, double minBpm, double maxBpm) -> std::unique_ptr<IBpmEstimator> {
-        auto estimator = std::make_unique<CTempoEstimator>(float(rate));
-        estimator->setBPMRange(minBpm, maxBpm);
-        return estimator;
-    });
+    tempo->setAudioInput(this, CTempoEstimator::factory());
     connect(this, &AudioManager::onsetDetected, tempo, &BpmManager::onAudioOnset, Qt::UniqueConnection);
 }
 

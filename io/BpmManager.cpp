@@ -28,6 +28,11 @@ constexpr int kBpmClockBeatsKept = 3;
 constexpr double kBpmClockSlowest = 20.0;
 constexpr double kBpmClockFastest = 999.0;
 constexpr int kBpmAudioBlocksPerEstimate = 200;
+// The rate the capture asks for and the estimator's stretches were tuned
+// at; a device that grants another one is brought to it. Made for 48 kHz,
+// aubio's tracker took more than the stretch to catch on and found too few
+// beats for a tempo, and at 96 kHz none.
+constexpr int kBpmEstimatorRate = 44100;
 constexpr int kBpmOnsetsPerRephase = 50;
 // A re-phase this close to the timer's own beat would add a beat.
 constexpr int kBpmOnsetMargin = 100;
@@ -55,7 +60,8 @@ BpmManager *BpmManager::create(Services services)
 BpmManager::BpmManager(Services services)
     : m_clock(services.clock ? std::move(services.clock) : Clock(bpmMonotonicMs)),
       m_beatTimer(services.beatTimer ? services.beatTimer : new CBpmPreciseTimer),
-      m_link(services.link ? std::move(services.link) : createAbletonLink(120.0))
+      m_link(services.link ? std::move(services.link) : createAbletonLink(120.0)),
+      m_toEstimatorRate(kBpmEstimatorRate, kBpmEstimatorRate)
 {
     theBpmManager = this;
 
@@ -275,14 +281,12 @@ bool BpmManager::startAudioSource()
 
 void BpmManager::startEstimating()
 {
-    m_audioBlockCount = 0;
-    const int rate = m_audioInput->sampleRate();
-    if (m_estimator && rate == m_estimatorRate) {
+    m_audioBlockCount = 0.0;
+    m_toEstimatorRate = CAudioRateConverter(m_audioInput->sampleRate(), kBpmEstimatorRate);
+    if (m_estimator)
         m_estimator->reset();
-    } else if (m_estimatorFactory) {
-        m_estimator = m_estimatorFactory(rate, 60.0, 500.0);
-        m_estimatorRate = rate;
-    }
+    else if (m_estimatorFactory)
+        m_estimator = m_estimatorFactory(kBpmEstimatorRate, 60.0, 500.0);
 }
 
 void BpmManager::onAudioDataReady(int count, float *samples)
@@ -309,14 +313,22 @@ void BpmManager::feedEstimator(const float *samples, int count)
         qWarning() << "Audio Initialization issue";
         return;
     }
-    // Another input can run at another rate, and an estimator made for the
-    // old one reads every tempo wrong by their ratio.
-    if (m_audioInput->sampleRate() != m_estimatorRate)
+    // Another input can run at another rate; what was converted from the
+    // old one is no measure of the new.
+    const int rate = m_audioInput->sampleRate();
+    if (rate > 0 && rate != m_toEstimatorRate.fromRate())
         startEstimating();
-    m_estimator->process(samples, count);
-    if (++m_audioBlockCount < kBpmAudioBlocksPerEstimate)
+    if (m_toEstimatorRate.passesThrough()) {
+        m_estimator->process(samples, count);
+    } else {
+        const std::vector<float> &converted = m_toEstimatorRate.convert(samples, count);
+        m_estimator->process(converted.data(), int(converted.size()));
+    }
+    m_audioBlockCount += double(kBpmEstimatorRate) / double(m_toEstimatorRate.fromRate());
+    // The sums of block lengths at other rates are rounded.
+    if (m_audioBlockCount < kBpmAudioBlocksPerEstimate - 1e-6)
         return;
-    m_audioBlockCount = 0;
+    m_audioBlockCount = 0.0;
     const double estimate = m_estimator->estimateTempo();
     if (estimate != 0.0 && estimate != tempo())
         setTempo(estimate, true);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CAudioRateConverter.h"
 #include "IBpmAudioInput.h"
 
 #include <QList>
@@ -136,11 +137,14 @@ private:
     QList<double> m_clockBeatDurations;
     CBpmBeatTimer *m_beatTimer = nullptr;
     std::unique_ptr<IBpmLink> m_link;
-    int m_audioBlockCount = 0;
+    // Blocks since the last estimate, each counted for its length at the
+    // estimator's rate: a device at 96 kHz fills a block in half the time.
+    double m_audioBlockCount = 0.0;
     // Until it has started, the audio source tries again on every block.
     bool m_audioStarted = false;
     std::unique_ptr<IBpmEstimator> m_estimator;
-    int m_estimatorRate = 0;
+    // From the input's rate to the estimator's.
+    CAudioRateConverter m_toEstimatorRate;
     // What a quiet block is fed to the estimator as.
     std::vector<float> m_silence;
     std::atomic<int> m_beatCount{0};

@@ -12,9 +12,17 @@ constexpr unsigned kTempoEstimatorWindow = 1024;
 // Three beat periods at least: fewer beats fit any period.
 constexpr std::size_t kTempoEstimatorMinBeats = 4;
 
+// Beats at every other grid point that are this many times louder than
+// the ones between them (on the mean) make a beat of two grid points. A
+// click track's beats are alike; a kick over an off-beat hi-hat differs by
+// far more.
+constexpr double kTempoEstimatorAccentRatio = 4.0;
+
 struct TempoEstimatorFit
 {
     double period = 0.0;
+    // Time of beat number 0 from the first beat, in s.
+    double offset = 0.0;
     // Root mean square of the beats' distances from the fitted grid, in s.
     double misfit = 0.0;
 };
@@ -44,6 +52,7 @@ TempoEstimatorFit tempoEstimatorFit(const std::vector<double> &beats, double uni
         return fit;
     fit.period = (n * sumKT - sumK * sumT) / spread;
     const double offset = (sumT - fit.period * sumK) / n;
+    fit.offset = offset;
     double squares = 0.0;
     for (std::size_t i = 0; i < beats.size(); ++i) {
         const double d = beats[i] - first - offset - fit.period * numbers[i];
@@ -85,12 +94,22 @@ CTempoEstimator::CTempoEstimator(float sampleRate, int step)
 
 CTempoEstimator::~CTempoEstimator() = default;
 
+BpmEstimatorFactory CTempoEstimator::factory()
+{
+    return [](int rate, double minBpm, double maxBpm) -> std::unique_ptr<IBpmEstimator> {
+        auto estimator = std::make_unique<CTempoEstimator>(float(rate));
+        estimator->setBPMRange(minBpm, maxBpm);
+        return estimator;
+    };
+}
+
 void CTempoEstimator::reset()
 {
     // aubio's tracker cannot be rewound; a new one forgets the old stream.
     m_tracker.reset(m_sampleRate >= 1.0f ? new Tracker(m_sampleRate, m_stepSize) : nullptr);
     m_stepFill = 0;
     m_beats.clear();
+    m_stepEnergy.clear();
 }
 
 void CTempoEstimator::setBPMRange(double min, double max)
@@ -120,6 +139,10 @@ void CTempoEstimator::process(const float *samples, int count)
             m_stepFill = 0;
             step = m_step.data();
         }
+        float energy = 0.0f;
+        for (int i = 0; i < m_stepSize; ++i)
+            energy += step[i] * step[i];
+        m_stepEnergy.push_back(energy);
         // The tracker leaves out beats that fall on silence: a click track
         // keeps only some of its beats, which the fit does not mind.
         if (m_tracker->module.tempoDo(m_tracker->tempo, step, unsigned(m_stepSize)))
@@ -150,9 +173,12 @@ double CTempoEstimator::estimateTempo() const
     // gaps of one beat fit the typical gap's grid badly and half of it well.
     const TempoEstimatorFit whole = tempoEstimatorFit(m_beats, typical);
     const TempoEstimatorFit half = tempoEstimatorFit(m_beats, typical / 2.0);
-    const double period = half.misfit < whole.misfit / 2.0 ? half.period : whole.period;
+    const TempoEstimatorFit &fit = half.misfit < whole.misfit / 2.0 ? half : whole;
+    double period = fit.period;
     if (!(period > 0.0))
         return 0.0;
+    if (accentsEveryOther(fit.offset, period))
+        period *= 2.0;
 
     double bpm = 60.0 / period;
     // A range that cannot hold any tempo leaves the tracker's octave.
@@ -163,4 +189,36 @@ double CTempoEstimator::estimateTempo() const
             bpm /= 2.0;
     }
     return bpm;
+}
+
+float CTempoEstimator::loudestNear(double time, double reach) const
+{
+    const double stepTime = double(m_stepSize) / double(m_sampleRate);
+    // Step j sounds around (j + 0.5) steps from the start.
+    const long first = std::max(0L, long(std::ceil((time - reach) / stepTime - 0.5)));
+    const long last = std::min(long(m_stepEnergy.size()) - 1, long(std::floor((time + reach) / stepTime - 0.5)));
+    float loudest = 0.0f;
+    for (long j = first; j <= last; ++j)
+        loudest = std::max(loudest, m_stepEnergy[std::size_t(j)]);
+    return loudest;
+}
+
+bool CTempoEstimator::accentsEveryOther(double offset, double period) const
+{
+    if (m_beats.empty() || m_stepEnergy.empty())
+        return false;
+    // The grid of the fitted beats over the whole span the tracker marked.
+    const double origin = m_beats.front() + offset;
+    const long count = long(std::floor((m_beats.back() - origin) / period + 0.5)) + 1;
+    double sums[2] = {0.0, 0.0};
+    int counts[2] = {0, 0};
+    for (long k = 0; k < count; ++k) {
+        sums[k % 2] += double(loudestNear(origin + double(k) * period, period / 4.0));
+        ++counts[k % 2];
+    }
+    if (counts[0] < 2 || counts[1] < 2)
+        return false;
+    const double a = sums[0] / counts[0];
+    const double b = sums[1] / counts[1];
+    return std::max(a, b) > 0.0 && std::max(a, b) >= kTempoEstimatorAccentRatio * std::min(a, b);
 }

@@ -9,7 +9,10 @@
 // tracker marks the beats in the samples fed since the last reset; the tempo
 // is the beat period that fits those beat times best (least squares over
 // their beat numbers, so a beat the tracker leaves out costs nothing), taken
-// up or down by octaves into the accepted range. The tempo manager feeds it
+// up or down by octaves into the accepted range. Where the beats of that
+// period alternate loud and soft (a kick with an off-beat hi-hat, which the
+// tracker follows at twice the kick's tempo), the loud ones are the beat a
+// listener taps, and the period doubles. The tempo manager feeds it
 // the audio input block by block, the audio-file player a whole file.
 class CTempoEstimator : public IBpmEstimator
 {
@@ -24,6 +27,8 @@ public:
     static constexpr int kWholeFileStep = 256;
 
     explicit CTempoEstimator(float sampleRate, int step = kStretchStep);
+    // What the tempo manager makes its estimators with.
+    static BpmEstimatorFactory factory();
     ~CTempoEstimator() override;
     CTempoEstimator(const CTempoEstimator &) = delete;
     CTempoEstimator &operator=(const CTempoEstimator &) = delete;
@@ -46,6 +51,12 @@ public:
 private:
     struct Tracker;
 
+    // The most energy of a step within reach (s) of the time (s).
+    float loudestNear(double time, double reach) const;
+    // Whether the grid's even beats are much louder than its odd ones, or
+    // the other way round.
+    bool accentsEveryOther(double offset, double period) const;
+
     const float m_sampleRate;
     const int m_stepSize;
     double m_min = 55.0;
@@ -54,4 +65,7 @@ private:
     std::vector<float> m_step;
     int m_stepFill = 0;
     std::vector<double> m_beats;
+    // The energy of every step fed since the reset: how strong the sound
+    // is where the tracker's grid puts a beat.
+    std::vector<float> m_stepEnergy;
 };

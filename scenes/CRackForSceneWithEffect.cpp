@@ -247,8 +247,10 @@ bool CRackForSceneWithEffect::writeXml(QXmlStreamWriter &writer)
     return ok;
 }
 
-QList<CRackForScene *> CRackForSceneWithEffect::importRacks(const QString &path, CSceneLive *scene)
+// Beside the racks it makes: a scene reads only effect racks from the file.
+QList<CRackForScene *> CSceneLive::readRacksFile(const QString &path)
 {
+    CSceneLive *scene = this;
     QList<CRackForScene *> racks;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -263,11 +265,11 @@ QList<CRackForScene *> CRackForSceneWithEffect::importRacks(const QString &path,
         if (token != QXmlStreamReader::StartElement || reader.name() != QLatin1String("RACK"))
             continue;
         const int type = reader.attributes().value(QLatin1String("TYPE")).toInt();
-        if (type < KindColor || type > KindCurve) {
+        if (type < CRackForScene::KindColor || type > CRackForScene::KindCurve) {
             reader.skipCurrentElement();
             continue;
         }
-        CRackForScene *rack = create(type, scene);
+        CRackForScene *rack = CRackForScene::create(type, scene);
         rack->readXml(reader);
         // A rack cut short by a damaged or truncated file is not one that
         // was read; those before it are.

@@ -39,11 +39,6 @@ public:
     // Sizes the effect to the selection and to the scene's length.
     virtual void setEffect(QSharedPointer<CEffect> effect);
 
-    // The racks of kinds 2 to 8 of a rack file (a RACKS element as the
-    // scene's export writes it), owned by the scene but not added to it.
-    // A damaged file gives the whole racks before the damage.
-    static QList<CRackForScene *> importRacks(const QString &path, CSceneLive *scene);
-
 protected:
     // The linked selection when there is one, else the own one.
     const CFixtureBeamSelections &activeSelection() const;

@@ -249,6 +249,17 @@ void CSceneLive::fadeBackIn(qint64 fadeOutTotal, qint64 fadeInTotal)
     }
 }
 
+bool CSceneLive::fadeBackOut(qint64 fadeInTotal, qint64 fadeOutTotal)
+{
+    if (fadeOutTotal <= 0)
+        return false;
+    const double reached =
+        fadeInTotal > 0 ? qBound(0.0, double(fadeInElapsed().msecs()) / double(fadeInTotal), 1.0) : 1.0;
+    setFadeState(FadeOut);
+    fadeOutElapsed() = VEXTime::fromMSecs(int(double(fadeOutTotal) * (1.0 - reached)));
+    return true;
+}
+
 void CSceneLive::setFadeState(int state)
 {
     m_fadeState = state;
@@ -520,7 +531,7 @@ QString CSceneLive::speedText() const
 
 // --- export and conversion --------------------------------------------------
 
-bool CSceneLive::exportRacks(const QString &path)
+bool CSceneLive::writeRacksFile(const QString &path)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -533,7 +544,7 @@ bool CSceneLive::exportRacks(const QString &path)
     return !writer.hasError() && commitWholeSave(file);
 }
 
-CRackForSceneWithSteps *CSceneLive::convertToSteps(const PoolWait &wait)
+CRackForSceneWithSteps *CSceneLive::convertToStepsRack(const PoolWait &wait)
 {
     if (m_racks.isEmpty() || m_racks.first()->type() == CRackForScene::KindSteps)
         return nullptr;

@@ -145,6 +145,11 @@ public:
     // stands, or is at full at once without a fade-in. The totals are the
     // whole fades in milliseconds, phases included.
     void fadeBackIn(qint64 fadeOutTotal, qint64 fadeInTotal);
+    // Released on its way in: fades out from the level the fade-in has
+    // reached, as a release at full fades out from full. False, with the
+    // fade state left alone, when there is no fade-out to run: the caller
+    // then takes the scene off at once.
+    bool fadeBackOut(qint64 fadeInTotal, qint64 fadeOutTotal);
 
     // The output table at the time: seeks there, then ticks.
     FixtureDataHash &renderAt(const VEXTime &time);
@@ -202,8 +207,12 @@ public:
     void setSize(float size);
     QString speedText() const;
 
-    // False when the file cannot be written.
-    bool exportRacks(const QString &path);
+    // The scene's racks into an FX rack preset file (a RACKS element);
+    // false when the file cannot be written.
+    bool writeRacksFile(const QString &path);
+    // The racks of kinds 2 to 8 of such a file, owned by the scene but not
+    // added to it. A damaged file gives the whole racks before the damage.
+    QList<CRackForScene *> readRacksFile(const QString &path);
     // How the caller's thread waits for the sampling on the thread pool; an
     // empty one runs a plain event loop.
     using PoolWait = std::function<void(const QFuture<void> &task)>;
@@ -212,7 +221,7 @@ public:
     // a scene that already is one of steps. The caller owns the result.
     // A caller that holds the engine lock passes a wait that takes no user
     // input, since anything the user starts there would run under its lock.
-    CRackForSceneWithSteps *convertToSteps(const PoolWait &wait = PoolWait());
+    CRackForSceneWithSteps *convertToStepsRack(const PoolWait &wait = PoolWait());
 
     // code = rack index x 100 + parameter index, on effect scenes only.
     float effectParameterValue(int code) const;

@@ -74,8 +74,7 @@ void CShowLive::stopScene(CSceneLive *scene, bool)
     if (!scene)
         return;
     if (scene->fadeState() == CScene::FadeIn) {
-        scene->setFadeState(CScene::FadeNone);
-        if (scene->liveSettings().flash())
+        if (!scene->fadeBackOut(scene->fadeInTime().msecs(), scene->fadeOutTime().msecs()))
             removePlayingScene(scene);
     } else if (scene->fadeOutTime().msecs() > 0 && scene->fadeState() != CScene::FadeOut) {
         scene->setFadeState(CScene::FadeOut);

@@ -139,33 +139,55 @@ private slots:
         QVERIFY(!s("s2")->isPlaying());
     }
 
+    // Released during its fade-in, a scene fades out from the level it has
+    // reached (400 of 2000 ms in: 0.2, so 800 of its 1000 ms fade-out are
+    // done), flash or not; the edited scene and one without a fade-out
+    // leave at once.
     void stopDuringFadeIn_data()
     {
         QTest::addColumn<bool>("flash");
-        QTest::addColumn<QString>("playingAfter");
-        QTest::newRow("plain scene stays at full") << false << QStringLiteral("s1");
-        QTest::newRow("flash scene leaves") << true << QString();
+        QTest::addColumn<int>("fadeOut");
+        QTest::addColumn<bool>("edited");
+        QTest::addColumn<int>("outElapsed"); // -1: gone at once
+        QTest::newRow("plain scene") << false << 1000 << false << 800;
+        QTest::newRow("flash scene") << true << 1000 << false << 800;
+        QTest::newRow("no fade-out") << false << 0 << false << -1;
+        QTest::newRow("the edited scene") << false << 1000 << true << -1;
     }
 
     void stopDuringFadeIn()
     {
         QFETCH(bool, flash);
-        QFETCH(QString, playingAfter);
-        build(QStringLiteral("A:s1"));
+        QFETCH(int, fadeOut);
+        QFETCH(bool, edited);
+        QFETCH(int, outElapsed);
+        build(QStringLiteral("A:s1,s2"));
         s("s1")->setFadeInTime(VEXTime::fromMSecs(2000));
-        s("s1")->setFadeOutTime(VEXTime::fromMSecs(1000));
+        s("s1")->setFadeOutTime(VEXTime::fromMSecs(fadeOut));
         s("s1")->liveSettings().setFlash(flash);
+        s("s1")->releaseSettings().releaseMode = SceneReleaseSettings::Bank;
+        m_project->startScene(s("s2"), false);
         m_project->startScene(s("s1"), false);
         tick(400);
+        if (edited) {
+            CEngineEditState &edit = m_project->editState();
+            edit.editMode = true;
+            edit.activePage = CEngineEditState::ControlPage;
+            edit.editedScene = s("s1");
+        }
         m_project->stopScene(s("s1"), false);
-        QCOMPARE(s("s1")->fadeState(), int(CScene::FadeNone));
-        QCOMPARE(playing(), playingAfter);
-        if (flash)
+        // The fade-in's end would have released its bank mate: the stop does.
+        QVERIFY(!s("s2")->isPlaying());
+        if (outElapsed < 0) {
+            QCOMPARE(playing(), QString());
+            QVERIFY(!s("s1")->isPlaying());
             return;
-        // Released again, it fades out.
-        m_project->stopScene(s("s1"), false);
-        QCOMPARE(s("s1")->fadeState(), int(CScene::FadeOut));
+        }
         QCOMPARE(playing(), QStringLiteral("s1"));
+        QCOMPARE(s("s1")->fadeState(), int(CScene::FadeOut));
+        QCOMPARE(s("s1")->fadeOutElapsed().msecs(), outElapsed);
+        tick(fadeOut - outElapsed);
+        QCOMPARE(playing(), QString());
     }
 
     // Started again while it fades out, a scene fades back in from the

@@ -431,6 +431,57 @@ private slots:
         QCOMPARE(dimmer(a), 0.0f); // the rest state: nothing drives it
     }
 
+    // A scene with a 1000 ms fade-in stopped after some ticks: it releases
+    // from the level it has reached (4 % a tick), fading out over its
+    // release time (8 % a tick for 500 ms) or leaving at once without one,
+    // as a stop at full does. The lamp's dimmer byte on every tick after the
+    // stop, until the scene has left (the tick that reaches the end of the
+    // fade-out merges no more); the next byte is then 0.
+    void stopDuringFadeIn_data()
+    {
+        QTest::addColumn<int>("ticksBeforeStop");
+        QTest::addColumn<int>("releaseMs");
+        QTest::addColumn<QList<int>>("bytes");
+        QTest::newRow("before the fade-in, release 500 ms") << 0 << 500 << QList<int>{0};
+        QTest::newRow("before the fade-in, no release") << 0 << 0 << QList<int>{};
+        // 400 of 1000 ms in: 0.4, then down by 0.08 a tick.
+        QTest::newRow("during the fade-in, release 500 ms") << 10 << 500 << QList<int>{102, 81, 61, 40, 20};
+        QTest::newRow("during the fade-in, no release") << 10 << 0 << QList<int>{};
+        // 960 ms in: the last tick of the fade-in merged 0.92; 20 of the
+        // 500 ms are then done.
+        QTest::newRow("on its last tick, release 500 ms") << 24 << 500 << QList<int>{244, 224, 204, 183, 163, 142,
+                                                                                   122, 102, 81, 61, 40, 20};
+        QTest::newRow("after the fade-in, release 500 ms") << 26 << 500 << QList<int>{255, 234, 214, 193, 173, 153,
+                                                                                     132, 112, 91, 71, 51, 30, 10};
+        QTest::newRow("after the fade-in, no release") << 26 << 0 << QList<int>{};
+    }
+    void stopDuringFadeIn()
+    {
+        QFETCH(int, ticksBeforeStop);
+        QFETCH(int, releaseMs);
+        QFETCH(QList<int>, bytes);
+        CDmxFixture *a = lamp(1, 1);
+        CSceneLive *s = scene({a}, 1.0f, 2);
+        s->setFadeInTime(VEXTime::fromMSecs(1000));
+        s->setFadeOutTime(VEXTime::fromMSecs(releaseMs));
+        m_project->startScene(s, false);
+        for (int k = 0; k < ticksBeforeStop; ++k)
+            tick();
+        m_project->stopScene(s, false);
+        QList<int> seen;
+        for (int k = 0; k < 40 && m_project->isPlayingScene(s); ++k) {
+            tick();
+            m_project->CalculateDmx();
+            seen << int(byteAt(0, 0));
+        }
+        QCOMPARE(seen, bytes);
+        QVERIFY(!m_project->isPlayingScene(s));
+        QVERIFY(!s->isPlaying());
+        tick();
+        m_project->CalculateDmx();
+        QCOMPARE(int(byteAt(0, 0)), 0);
+    }
+
     // Fade-in 1000 ms, phase 200 ms, 6 beams: total 2000 ms, x = p / 2000,
     // a = 0.5, b = 0.1, r(n) = clamp((x - (n - 1) b) / a).
     void phasedFadeIn_data()

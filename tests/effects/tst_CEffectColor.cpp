@@ -144,6 +144,7 @@ private slots:
     void noDurationReadsUnset();
     void readPathAllocatesNothing();
     void heldRunKeepsOldFramesAndChangeCancels();
+    void readerHoldsNoLockWhileItReads();
     void runCancelledBeforeStartFillsNoFrames();
     void gridImageTwoCallers();
     void earlierCopiesKeepTheirContent();
@@ -583,6 +584,42 @@ void TestCEffectColor::heldRunKeepsOldFramesAndChangeCancels()
     QVERIFY(spy.wait(10000));
     QVERIFY(effect.isReady());
     QCOMPARE(effect.getVexColorAt(7, 50, 50).component(QVexColor::Intensity), 30000.0f / 65535.0f);
+}
+
+// A colour rack walks thousands of beams with one reader: a computation
+// that swaps in new frames meanwhile does not wait for the walk, and the
+// reader goes on reading the frames and palette it started with.
+void TestCEffectColor::readerHoldsNoLockWhileItReads()
+{
+    PaintEffect effect(3);
+    effect.paletteParameter()->setColors({rgb(255, 0, 0), rgb(0, 255, 0)});
+    effect.setDuration(2000);
+    QVERIFY(waitReady(effect));
+
+    const CEffectColor::PixelReader reader(effect, 7.0f);
+    QVexColor before;
+    reader.blendOver(before, 50, 50);
+    QVERIFY(before.component(QVexColor::Red) > 0.0f);
+    QCOMPARE(before.component(QVexColor::Green), 0.0f);
+    QVERIFY(effect.lock().tryLockForWrite());
+    effect.lock().unlock();
+
+    // New frames (another level) and a new palette (index 0 green).
+    effect.shade->setInt(30);
+    effect.paletteParameter()->setColors({rgb(0, 255, 0), rgb(255, 0, 0)});
+    QVERIFY(waitReady(effect, 10000));
+    QVexColor after;
+    reader.blendOver(after, 50, 50);
+    QCOMPARE(after, before);
+
+    const CEffectColor::PixelReader next(effect, 7.0f);
+    QVexColor now;
+    next.blendOver(now, 50, 50);
+    QVERIFY(now.component(QVexColor::Green) > 0.0f);
+    QCOMPARE(now.component(QVexColor::Red), 0.0f);
+    QVexColor read;
+    read.blend(effect.colorAtTime(7.0f, 50, 50));
+    QCOMPARE(now, read);
 }
 
 void TestCEffectColor::runCancelledBeforeStartFillsNoFrames()

@@ -289,11 +289,24 @@ void TestCMediaEffect::videoFramesAreTheClipsPictures()
     e.mediaPathParameter()->setText(clip);
     QVERIFY(waitReady(e, 60000));
     QCOMPARE(e.displayFrames().frameCount(), 150);
-    for (int f = 0; f < 150; ++f) {
+    // Most pictures are packed against the one before them: read in play
+    // order, backwards and jumping about, each is the clip's.
+    QList<int> order;
+    for (int f = 0; f < 150; ++f)
+        order << f;
+    for (int f = 149; f >= 0; --f)
+        order << f;
+    for (int f = 0; f < 150; ++f)
+        order << (f * 67) % 150;
+    for (const int f : qAsConst(order)) {
         const QImage expected = QImage(reinterpret_cast<const uchar *>(pictures.constData()) + f * pictureBytes, 16,
                                        16, 16 * 3, QImage::Format_RGB888)
                                     .convertToFormat(QImage::Format_ARGB32);
         QVERIFY2(e.framePicture(f) == expected, qPrintable(QStringLiteral("frame %1").arg(f)));
+        const QRgb corner = expected.pixel(15, 15);
+        const QVexColor c = e.getVexColorAt(quint32(f), 15, 15);
+        QCOMPARE(to255(c.component(QVexColor::Red)), qRed(corner));
+        QCOMPARE(to255(c.component(QVexColor::Blue)), qBlue(corner));
     }
 }
 

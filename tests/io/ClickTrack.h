@@ -9,13 +9,13 @@
 #include <cstring>
 
 // The click track of the tempo tests, written by ffmpeg: a 10 ms beep of
-// 1 kHz on every beat from 0 s on, mono, 44.1 kHz, 20 s. The outputs are
-// ffmpeg's output options and files, so one decoding can write several
-// forms. Empty on success, else what went wrong.
-inline QString writeClickTrack(int bpm, const QStringList &outputs)
+// 1 kHz on every beat from 0 s on, mono, 44.1 kHz unless told, 20 s. The
+// outputs are ffmpeg's output options and files, so one decoding can write
+// several forms. Empty on success, else what went wrong.
+inline QString writeClickTrack(int bpm, const QStringList &outputs, int rate = 44100)
 {
     const QString source =
-        QStringLiteral("aevalsrc=if(lt(mod(t\\,60/%1)\\,0.01)\\,sin(2*PI*1000*t)\\,0):s=44100:d=20").arg(bpm);
+        QStringLiteral("aevalsrc=if(lt(mod(t\\,60/%1)\\,0.01)\\,sin(2*PI*1000*t)\\,0):s=%2:d=20").arg(bpm).arg(rate);
     QProcess ffmpeg;
     ffmpeg.setStandardInputFile(QProcess::nullDevice());
     ffmpeg.start(QStringLiteral("ffmpeg"),

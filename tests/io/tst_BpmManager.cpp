@@ -5,12 +5,15 @@
 #include "CMidiDevice.h"
 #include "CMidiManager.h"
 #include "CMidiMessage.h"
+#include "CTempoEstimator.h"
+#include "ClickTrack.h"
 #include "FakeBpmServices.h"
 #include "FakeMidiBackend.h"
 #include "QGlobalIni.h"
 #include "ZenTestMain.h"
 
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -700,8 +703,9 @@ private slots:
         QCOMPARE(rig.manager->tempo(), 100.0);
     }
 
-    // Another input at another rate gets an estimator of its own, which
-    // counts its blocks from the start.
+    // The estimator hears every input at 44.1 kHz: another input at another
+    // rate starts its stretch over, its samples converted, and a block
+    // counts for its length in time, so a stretch lasts as long at any rate.
     void estimatorFollowsTheRate()
     {
         BpmRig rig;
@@ -717,14 +721,64 @@ private slots:
         rig.manager->setSource(BpmManager::AudioInput);
         for (int i = 0; i < 150; ++i)
             emit input.audioSilenceReady(64);
+        QCOMPARE(estimator->samples, 150 * 64);
         input.rate = 48000;
-        for (int i = 0; i < 199; ++i)
+        // 200 blocks at 44.1 kHz last as long as 217.7 at 48 kHz.
+        for (int i = 0; i < 217; ++i)
             emit input.audioSilenceReady(64);
-        QCOMPARE(rates, (QList<int>{44100, 48000}));
+        QCOMPARE(rates, QList<int>{44100});
+        QCOMPARE(estimator->resets, 1);
         QCOMPARE(rig.manager->tempo(), 120.0);
         emit input.audioSilenceReady(64);
         QCOMPARE(rig.manager->tempo(), 100.0);
-        QCOMPARE(estimator->samples, 200 * 64);
+        const int converted = estimator->samples - 150 * 64;
+        QVERIFY2(qAbs(converted - 218 * 64 * 44100 / 48000) <= 1, qPrintable(QString::number(converted)));
+    }
+
+    // The same click track captured at 44.1, 48 and 96 kHz, in the audio
+    // manager's blocks of 1024 (a block quieter than 0.001 sent as
+    // silence), read by the real estimator: the same tempo at every rate.
+    void clickTrackAtEveryRate_data()
+    {
+        QTest::addColumn<int>("bpm");
+        for (const int bpm : {90, 128, 174})
+            QTest::addRow("%d BPM", bpm) << bpm;
+    }
+    void clickTrackAtEveryRate()
+    {
+        QFETCH(int, bpm);
+        if (QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty())
+            QFAIL("ffmpeg is missing (scripts/install-deps.sh installs it)");
+        QList<double> tempi;
+        for (const int rate : {44100, 48000, 96000}) {
+            const QString file = m_dir.filePath(QStringLiteral("click%1_%2.f32").arg(bpm).arg(rate));
+            const QString error = writeClickTrack(bpm, {"-ac", "1", "-f", "f32le", file}, rate);
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+            QVector<float> samples = readClickTrack(file);
+            QCOMPARE(samples.size(), 20 * rate);
+
+            BpmRig rig;
+            FakeAudioInput input;
+            input.rate = rate;
+            rig.manager->setAudioInput(&input, CTempoEstimator::factory());
+            rig.manager->setSource(BpmManager::AudioInput);
+            constexpr int kBlock = 1024;
+            for (int at = 0; at + kBlock <= samples.size(); at += kBlock) {
+                float *block = samples.data() + at;
+                const float peak = std::abs(*std::max_element(block, block + kBlock, [](float a, float b) {
+                    return std::abs(a) < std::abs(b);
+                }));
+                if (peak >= 0.001f)
+                    emit input.audioDataReady(kBlock, block);
+                else
+                    emit input.audioSilenceReady(kBlock);
+            }
+            tempi << rig.manager->tempo();
+        }
+        const QString seen = QStringLiteral("%1, %2, %3").arg(tempi.at(0)).arg(tempi.at(1)).arg(tempi.at(2));
+        QVERIFY2(std::fabs(tempi.at(0) - bpm) <= 1.0, qPrintable(seen));
+        QVERIFY2(std::fabs(tempi.at(1) - tempi.at(0)) <= 0.5, qPrintable(seen));
+        QVERIFY2(std::fabs(tempi.at(2) - tempi.at(0)) <= 0.5, qPrintable(seen));
     }
 };
 

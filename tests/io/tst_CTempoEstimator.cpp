@@ -53,6 +53,24 @@ class tst_CTempoEstimator : public QObject
         return estimator.estimateTempo();
     }
 
+    // Every 200 blocks of 1024, as the tempo manager estimates, then reset.
+    static QList<double> estimateStretches(const QVector<float> &s)
+    {
+        CTempoEstimator estimator(kRate);
+        estimator.setBPMRange(60, 500);
+        QList<double> estimates;
+        int blocks = 0;
+        for (int at = 0; at + kBlock <= s.size(); at += kBlock) {
+            estimator.process(s.constData() + at, kBlock);
+            if (++blocks < kManagerBlocks)
+                continue;
+            blocks = 0;
+            estimates << estimator.estimateTempo();
+            estimator.reset();
+        }
+        return estimates;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -121,22 +139,67 @@ private slots:
     {
         QFETCH(int, bpm);
         QFETCH(int, lead);
-        const QVector<float> s = QVector<float>(lead, 0.0f) + samples(bpm);
-        CTempoEstimator estimator(kRate);
-        estimator.setBPMRange(60, 500);
-        QList<double> estimates;
-        int blocks = 0;
-        for (int at = 0; at + kBlock <= s.size(); at += kBlock) {
-            estimator.process(s.constData() + at, kBlock);
-            if (++blocks < kManagerBlocks)
-                continue;
-            blocks = 0;
-            estimates << estimator.estimateTempo();
-            estimator.reset();
-        }
+        const QList<double> estimates = estimateStretches(QVector<float>(lead, 0.0f) + samples(bpm));
         QCOMPARE(estimates.size(), 4);
         for (const double tempo : qAsConst(estimates))
             QVERIFY2(std::fabs(tempo - bpm) <= 1.0, qPrintable(QString::number(tempo)));
+    }
+
+    // A kick on every beat and a hi-hat on every off-beat, made by sox: the
+    // tracker follows kick and hat alike at twice the tempo for a while, but
+    // the tempo is the kick's, the beat a listener taps. Whole, and in the
+    // tempo manager's stretches (those whose beats the tracker has caught).
+    void fourOnTheFloor_data()
+    {
+        QTest::addColumn<int>("bpm");
+        for (const int bpm : {100, 128, 140})
+            QTest::addRow("%d BPM", bpm) << bpm;
+    }
+    void fourOnTheFloor()
+    {
+        QFETCH(int, bpm);
+        if (QStandardPaths::findExecutable(QStringLiteral("sox")).isEmpty())
+            QFAIL("sox is missing (scripts/install-deps.sh installs it)");
+        const double beat = 60.0 / bpm;
+        const int repeats = int(20.0 / beat) - 1;
+        const QString kick = m_dir.filePath(QStringLiteral("kick%1.wav").arg(bpm));
+        const QString hat = m_dir.filePath(QStringLiteral("hat%1.wav").arg(bpm));
+        const QString mixed = m_dir.filePath(QStringLiteral("four%1.f32").arg(bpm));
+        const QStringList format{"-r", QString::number(kRate), "-c", "1", "-b", "32", "-e", "floating-point"};
+        const auto number = [](double v) { return QString::number(v, 'f', 6); };
+        const QList<QStringList> runs{
+            // A falling sine of 120 ms, then the rest of the beat.
+            QStringList{"-n"} + format + QStringList{kick, "synth", "0.12", "sine", "150:45", "fade", "q", "0", "0.12",
+                                                     "0.1", "pad", "0", number(beat - 0.12), "repeat",
+                                                     QString::number(repeats)},
+            // 40 ms of high noise, half a beat late.
+            QStringList{"-n"} + format + QStringList{hat, "synth", "0.04", "whitenoise", "highpass", "7000", "fade",
+                                                     "q", "0", "0.04", "0.035", "vol", "0.4", "pad",
+                                                     number(beat / 2), number(beat / 2 - 0.04), "repeat",
+                                                     QString::number(repeats)},
+            QStringList{"-m", kick, hat, "-t", "f32", mixed},
+        };
+        for (const QStringList &args : runs) {
+            QProcess sox;
+            sox.setStandardInputFile(QProcess::nullDevice());
+            sox.start(QStringLiteral("sox"), args);
+            QVERIFY(sox.waitForFinished(30000));
+            QVERIFY2(sox.exitCode() == 0, sox.readAllStandardError().constData());
+        }
+        const QVector<float> s = readClickTrack(mixed);
+        QVERIFY(s.size() > 19 * kRate);
+
+        const double whole = estimateWhole(s, 60, 500);
+        QVERIFY2(std::fabs(whole - bpm) <= 1.0, qPrintable(QString::number(whole)));
+
+        const QList<double> estimates = estimateStretches(s);
+        QStringList shown;
+        for (const double tempo : estimates)
+            shown << QString::number(tempo);
+        for (const double tempo : estimates)
+            QVERIFY2(tempo == 0.0 || std::fabs(tempo - bpm) <= 1.0, qPrintable(shown.join(QStringLiteral(", "))));
+        // Only the first stretch may hold too few beats.
+        QVERIFY2(estimates.count(0.0) <= 1, qPrintable(shown.join(QStringLiteral(", "))));
     }
 
     // However the samples are cut, the tracker sees the same steps.

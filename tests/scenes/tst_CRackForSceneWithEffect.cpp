@@ -813,7 +813,7 @@ private slots:
     {
         CSceneLive scene;
         const QList<CRackForScene *> racks =
-            CRackForSceneWithEffect::importRacks(SceneTestRig::dataPath(QStringLiteral("racks/import.xml")), &scene);
+            scene.readRacksFile(SceneTestRig::dataPath(QStringLiteral("racks/import.xml")));
         QCOMPARE(racks.size(), 2);
         QCOMPARE(racks.at(0)->type(), 2);
         QCOMPARE(racks.at(0)->duration().msecs(), 1000);
@@ -823,7 +823,7 @@ private slots:
         QCOMPARE(racks.at(0)->scene(), &scene);
         QVERIFY(scene.racks().isEmpty());
         qDeleteAll(racks);
-        QVERIFY(CRackForSceneWithEffect::importRacks(QStringLiteral("/nonexistent/racks.xml"), &scene).isEmpty());
+        QVERIFY(scene.readRacksFile(QStringLiteral("/nonexistent/racks.xml")).isEmpty());
     }
 
     // The scene's phase, size centre and effect-parameter access reach the

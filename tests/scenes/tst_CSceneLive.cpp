@@ -685,7 +685,7 @@ private slots:
 
     // 1 s of a colour layer becomes 25 steps of one tick, each the layer's
     // output at its tick; the playing scene is neither moved nor sampled.
-    void convertToSteps()
+    void convertToStepsRack()
     {
         CSceneLive scene;
         ProbeRack *rack = addProbe(scene, 2, 1000);
@@ -694,7 +694,7 @@ private slots:
         const int renders = rack->renders;
         const int stops = rack->stops;
 
-        std::unique_ptr<CRackForSceneWithSteps> steps(scene.convertToSteps());
+        std::unique_ptr<CRackForSceneWithSteps> steps(scene.convertToStepsRack());
         QVERIFY(steps);
         QCOMPARE(steps->scene(), &scene);
         QCOMPARE(steps->steps().size(), 25);
@@ -713,26 +713,26 @@ private slots:
         QVERIFY(scene.outputFixtureDatas().isEmpty());
 
         CSceneLive empty;
-        QVERIFY(!empty.convertToSteps());
+        QVERIFY(!empty.convertToStepsRack());
         CSceneLive stepsScene;
         stepsScene.insertRack(new CRackForSceneWithSteps(&stepsScene), -1);
-        QVERIFY(!stepsScene.convertToSteps());
+        QVERIFY(!stepsScene.convertToStepsRack());
     }
 
-    void exportRacks()
+    void writeRacksFile()
     {
         QTemporaryDir dir;
         CSceneLive scene;
         addProbe(scene, 2, 400);
         scene.insertRack(new CRackForSceneWithSteps(&scene), -1);
         const QString path = dir.filePath(QStringLiteral("racks.xml"));
-        QVERIFY(scene.exportRacks(path));
+        QVERIFY(scene.writeRacksFile(path));
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("<RACKS><RACK EXPAND_RACK=\"1\" TYPE=\"2\"/>"
                                             "<RACK TYPE=\"9\"><STEPS NB=\"0\"/></RACK></RACKS>"));
         // A folder that does not exist: reported, not answered with success.
-        QVERIFY(!scene.exportRacks(dir.filePath(QStringLiteral("missing/racks.xml"))));
+        QVERIFY(!scene.writeRacksFile(dir.filePath(QStringLiteral("missing/racks.xml"))));
         QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("missing"))));
     }
 

@@ -143,8 +143,11 @@ private slots:
         QTest::newRow("start fades in") << 400 << 0 << false << "s" << 1 << true;
         QTest::newRow("start again cancels the fade") << 400 << 0 << false << "ss" << 0 << true;
         QTest::newRow("fade-in runs out") << 400 << 0 << false << "stttttttttttt" << 0 << true;
-        QTest::newRow("stop while fading in") << 400 << 0 << false << "sx" << 0 << true;
+        // Released from the level reached: without a fade-out it leaves.
+        QTest::newRow("stop while fading in") << 400 << 0 << false << "sx" << 0 << false;
         QTest::newRow("flash stop while fading in") << 400 << 0 << true << "sx" << 0 << false;
+        QTest::newRow("stop while fading in fades out") << 400 << 400 << false << "stttx" << 2 << true;
+        QTest::newRow("that fade-out runs out") << 400 << 400 << false << "stttxtttt" << 0 << false;
         QTest::newRow("stop fades out") << 0 << 400 << false << "sx" << 2 << true;
         QTest::newRow("fade-out runs out") << 0 << 400 << false << "sxtttttttttttt" << 0 << false;
         QTest::newRow("stop without fade") << 0 << 0 << false << "sx" << 0 << false;

@@ -45,7 +45,7 @@ bool FxRackPresetFile::exportRacks(QWidget *parent, CSceneLive *scene, const QSt
         return false;
     // The scene writes through a save file: a failure leaves whatever stood
     // at the path before, and no half-written file.
-    if (scene->exportRacks(fileName))
+    if (scene->writeRacksFile(fileName))
         return true;
     if (QVexApplication *app = QVexApplication::instance())
         app->information(parent, QtVexWord::tr("Export FX racks"),
@@ -58,7 +58,7 @@ int FxRackPresetFile::importRacks(CSceneLive *scene, const QString &fileName, QO
 {
     if (!scene || fileName.isEmpty())
         return 0;
-    const QList<CRackForScene *> racks = CRackForSceneWithEffect::importRacks(fileName, scene);
+    const QList<CRackForScene *> racks = scene->readRacksFile(fileName);
     if (racks.isEmpty())
         return 0;
     QWidget *window = QVexApplication::instance() ? QVexApplication::instance()->mainWindow() : nullptr;

@@ -342,7 +342,7 @@ void QEffectPanel::onConvertToStepsClicked()
     // The engine lock is held while the sampling runs on the pool: the wait
     // takes no user input and holds the trigger inputs, so nothing the user
     // or a trigger starts runs inside it.
-    CRackForSceneWithSteps *steps = m_scene->convertToSteps(&QVexPoolWait::waitFor);
+    CRackForSceneWithSteps *steps = m_scene->convertToStepsRack(&QVexPoolWait::waitFor);
     if (steps)
         pushUndoCommand(new ChangeSceneTypeCommand(m_scene, steps, window));
     if (window)

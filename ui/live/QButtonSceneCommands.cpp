@@ -412,7 +412,7 @@ void QButtonScene::onExportToSteps()
     if (window)
         window->showBusyIndicator(QtVexWord::tr("Exporting to Steps..."));
     // The sampling waits on the pool without taking user input.
-    CRackForSceneWithSteps *steps = scene->convertToSteps(&QVexPoolWait::waitFor);
+    CRackForSceneWithSteps *steps = scene->convertToStepsRack(&QVexPoolWait::waitFor);
     if (steps)
         pushUndoCommand(new ChangeSceneTypeCommand(scene, steps, window));
     if (window)

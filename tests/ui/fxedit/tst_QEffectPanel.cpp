@@ -477,7 +477,7 @@ private slots:
         QCOMPARE(colour->effectChooser()->isEnabled(), panelEditable);
     }
 
-    void convertToSteps()
+    void convertToStepsRack()
     {
         CSceneLive *scene = addScene();
         show(scene);
