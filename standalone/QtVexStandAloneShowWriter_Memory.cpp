@@ -137,12 +137,24 @@ bool QtVexStandAloneShowWriter::writeMemory(CDevice *device, RVK_Device *hardwar
 
     emit progressDialogUpdate(0, uint(scenes.size()), tr("Converting scenes..."));
     {
+        // The conversion reads each scene under the engine lock itself, on
+        // the pool's threads: held here, it would wait for us for ever. No
+        // project is replaced while a pool wait runs; the device's scenes
+        // are looked over again below.
+        const CShow *show = CShow::instance();
+        lock.reset();
         QThreadPool renderers;
         QList<QFuture<void>> rendered;
         for (CSceneLive *scene : qAsConst(scenes))
             rendered.append(QtConcurrent::run(&renderers, [scene] { scene->computeSteps(); }));
         for (const QFuture<void> &one : qAsConst(rendered))
             QVexPoolWait::waitFor(one);
+        lock = std::make_unique<QTimerLocker>("QtVexStandAloneShowWriter::writeMemory ");
+        if (!scenesStillListed(show, device, scenes)) {
+            lock.reset();
+            emit readWriteFinished(QString());
+            return false;
+        }
     }
 
     setStoredProject(false);

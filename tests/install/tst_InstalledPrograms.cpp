@@ -74,7 +74,11 @@ class tst_InstalledPrograms : public QObject
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         // The sanitized programs report leaks the drivers make; what counts
         // here is where they write.
-        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        // Added to what the suite sets (the port guard preloaded before the
+        // sanitizer needs its link-order check off).
+        const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+                   asan.isEmpty() ? QStringLiteral("detect_leaks=0") : asan + QStringLiteral(":detect_leaks=0"));
         return env;
     }
 

@@ -280,7 +280,8 @@ private slots:
             port = probe.localPort();
         }
         endpoint->setLocalPort(port);
-        QVERIFY(endpoint->isListening());
+        // Nothing listens while input is off.
+        QVERIFY(!endpoint->isListening());
         QSignalSpy received(endpoint, &QOscInterface::messageReceived);
         QUdpSocket sender;
         const QByteArray datagram = osc("/fader", 0.25f).toByteArray();
@@ -292,6 +293,7 @@ private slots:
         QVERIFY(log.isEmpty());
 
         endpoint->setInputEnabled(true);
+        QVERIFY(endpoint->isListening());
         QCOMPARE(sender.writeDatagram(datagram, QHostAddress(QHostAddress::LocalHost), endpoint->localPort()),
                  qint64(datagram.size()));
         QVERIFY(received.wait(5000));

@@ -40,7 +40,10 @@ set +e
 fail() { echo "FAIL: $*"; kill "$pid" 2>/dev/null; exit 1; }
 cd "$folder"
 # One logical pixel is one X pixel, whatever the server's resolution.
-HOME="$folder" QT_ENABLE_HIGHDPI_SCALING=0 ./Zentrova5 >"$folder/out.txt" 2>&1 &
+# The user's settings live in its XDG folders, seeded from the folder's
+# _global.ini.
+HOME="$folder" XDG_CONFIG_HOME="$folder/config" XDG_DATA_HOME="$folder/data" XDG_STATE_HOME="$folder/state" \
+    QT_ENABLE_HIGHDPI_SCALING=0 ./Zentrova5 >"$folder/out.txt" 2>&1 &
 pid=$!
 
 # The frame: the program window as wide as the frame is at least.
@@ -130,5 +133,6 @@ for _ in $(seq 100); do
 done
 kill -0 "$pid" 2>/dev/null && fail "still running after the close button"
 wait "$pid" || fail "exit code $?: $(cat "$folder/out.txt")"
-grep -q "^wGeometry=" "$folder/_global.ini" || fail "no window/wGeometry in $(cat "$folder/_global.ini")"
+settings="$folder/config/Zentrova5/_global.ini"
+grep -q "^wGeometry=" "$settings" || fail "no window/wGeometry in $(cat "$settings" 2>&1)"
 echo "frame checks passed"

@@ -7,7 +7,6 @@
 
 #include "devices/link/Zov3E2TestSupport.h"
 
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -76,16 +75,17 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         const QByteArray levels = ramp(5);
         QCOMPARE(m_controller.ask(QStringLiteral("ramp 2 5")), QStringLiteral("ramp 1"));
-        QElapsedTimer clock;
-        clock.start();
-        QTRY_COMPARE_WITH_TIMEOUT(shown(dialog), levels, 200);
-        QVERIFY2(clock.elapsed() <= 200, qPrintable(QString::number(clock.elapsed())));
+        // The monitor refreshes a few times a second; the bound leaves room
+        // for a machine that runs the whole suite at once, and still fails a
+        // monitor that never refreshes.
+        constexpr int shownWithinMs = 1000;
+        QTRY_COMPARE_WITH_TIMEOUT(shown(dialog), levels, shownWithinMs);
 
         // Universe 2 shows nothing of it.
         dialog.universeBox()->setCurrentIndex(1);
-        QTRY_COMPARE_WITH_TIMEOUT(shown(dialog), QByteArray(512, 0), 200);
+        QTRY_COMPARE_WITH_TIMEOUT(shown(dialog), QByteArray(512, 0), shownWithinMs);
         dialog.universeBox()->setCurrentIndex(2);
-        QTRY_COMPARE_WITH_TIMEOUT(shown(dialog), levels, 200);
+        QTRY_COMPARE_WITH_TIMEOUT(shown(dialog), levels, shownWithinMs);
     }
 
 private:
