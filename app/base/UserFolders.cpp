@@ -6,8 +6,8 @@
 
 namespace {
 
-// An XDG variable, when set to an absolute path (the specification says to
-// ignore anything else); otherwise the home folder's default.
+// An XDG variable, when set to an absolute path (the XDG rules have
+// anything else ignored); otherwise the home folder's default.
 QString baseFolder(const char *variable, const char *underHome)
 {
     const QString value = qEnvironmentVariable(variable);

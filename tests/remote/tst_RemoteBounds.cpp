@@ -78,6 +78,19 @@ QByteArray faderUpdate(const QString &uuid, double value, const QByteArray &padd
            + QJsonDocument(QJsonObject{{QStringLiteral("controls"), QJsonArray{control}}}).toJson(QJsonDocument::Compact);
 }
 
+// A server with one control of the kind and an app connected to it from
+// 127.0.0.1; the control, or null when the app could not connect.
+CTouchControl *serveOneControl(LoopbackServer &server, int kind, const QString &name, QTcpSocket &app)
+{
+    if (!server.start())
+        return nullptr;
+    auto *control = new CZentrovaTouchControl(kind, server.page.get(), name);
+    server.page->addControl(control);
+    if (!server.discover(QHostAddress::LocalHost) || !connectFrom(app, QHostAddress::LocalHost, server.tcpPort))
+        return nullptr;
+    return control;
+}
+
 } // namespace
 
 class TestRemoteBounds : public QObject
@@ -130,12 +143,9 @@ private slots:
         QFETCH(bool, dropped);
         LogCatcher log;
         LoopbackServer server;
-        QVERIFY(server.start());
-        auto *fader = new CZentrovaTouchControl(TouchControlFader, server.page.get(), QStringLiteral("Dimmer"));
-        server.page->addControl(fader);
-        QVERIFY(server.discover(QHostAddress::LocalHost));
         QTcpSocket app;
-        QVERIFY(connectFrom(app, QHostAddress::LocalHost, server.tcpPort));
+        CTouchControl *fader = serveOneControl(server, TouchControlFader, QStringLiteral("Dimmer"), app);
+        QVERIFY(fader);
         QByteArray request = faderUpdate(fader->uuid(), 0.5, QByteArray(padding, 'p'));
         if (!complete)
             request.chop(3);
@@ -225,12 +235,9 @@ private slots:
     void updateFloodCoalesced()
     {
         LoopbackServer server;
-        QVERIFY(server.start());
-        auto *fader = new CZentrovaTouchControl(TouchControlFader, server.page.get(), QStringLiteral("Dimmer"));
-        server.page->addControl(fader);
-        QVERIFY(server.discover(QHostAddress::LocalHost));
         QTcpSocket app;
-        QVERIFY(connectFrom(app, QHostAddress::LocalHost, server.tcpPort));
+        CTouchControl *fader = serveOneControl(server, TouchControlFader, QStringLiteral("Dimmer"), app);
+        QVERIFY(fader);
 
         QSignalSpy applied(server.protocol.get(), &QtVexRemoteProtocolManager::updateControls);
         constexpr int updates = 20000;
@@ -265,12 +272,9 @@ private slots:
     void pressAndReleaseBothApplied()
     {
         LoopbackServer server;
-        QVERIFY(server.start());
-        auto *button = new CZentrovaTouchControl(TouchControlButton, server.page.get(), QStringLiteral("Flash"));
-        server.page->addControl(button);
-        QVERIFY(server.discover(QHostAddress::LocalHost));
         QTcpSocket app;
-        QVERIFY(connectFrom(app, QHostAddress::LocalHost, server.tcpPort));
+        CTouchControl *button = serveOneControl(server, TouchControlButton, QStringLiteral("Flash"), app);
+        QVERIFY(button);
         QList<float> seen;
         QSignalSpy applied(server.protocol.get(), &QtVexRemoteProtocolManager::updateControls);
         connect(server.protocol.get(), &QtVexRemoteProtocolManager::updateControls, this,

@@ -61,7 +61,7 @@ class TestUserFolders : public QObject
 
 private slots:
     // The XDG variables when they hold an absolute path; otherwise the home
-    // folder's defaults, as the base directory specification says.
+    // folder's defaults, as the XDG base directory rules have it.
     void folders_data()
     {
         QTest::addColumn<QByteArray>("value"); // null: unset
