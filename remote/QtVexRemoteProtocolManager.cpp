@@ -15,6 +15,9 @@
 #ifndef Q_OS_WIN
 #include <sys/socket.h>
 #endif
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -704,6 +707,18 @@ void CRemoteTcpObject::dropConnection(CRemoteTcpSocket *wrapper, const QString &
         emit socketsConnected(false);
     // It may be inside one of its own signals: not before that returns.
     wrapper->deleteLater();
+    // What a dropped peer left unread or unsent lies in this thread's heap
+    // in pieces the allocator keeps for itself; once the wrapper has gone,
+    // it is given back to the system, at most once a period.
+    if (!m_trimPending) {
+        m_trimPending = true;
+        QTimer::singleShot(TrimDelayMs, this, [this] {
+            m_trimPending = false;
+#ifdef __GLIBC__
+            malloc_trim(0);
+#endif
+        });
+    }
 }
 
 void CRemoteTcpObject::dropStalled()

@@ -318,6 +318,8 @@ public:
     // accepting starts again after this, doubled while it keeps failing.
     static constexpr int AcceptBackoffMs = 100;
     static constexpr int MaxAcceptBackoffMs = 5000;
+    // How long after a dropped connection its memory is given back.
+    static constexpr int TrimDelayMs = 200;
 
     explicit CRemoteTcpObject(QtVexRemoteProtocolManager *manager, QObject *parent = nullptr);
     ~CRemoteTcpObject() override;
@@ -370,4 +372,5 @@ private:
     QList<CRemoteTcpSocket *> m_connections;
     QTimer *m_stallTimer;
     int m_acceptBackoffMs = AcceptBackoffMs;
+    bool m_trimPending = false;
 };
