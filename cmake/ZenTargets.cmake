@@ -130,7 +130,10 @@ endfunction()
 # tests leave leaks alone: the driver Mesa loads is unloaded before the
 # check, so what it keeps shows with no module to suppress it by.
 set(ZEN_TEST_ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
-set(ZEN_GL_TEST_ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+# Mesa's software rasteriser starts a thread per processor in every test
+# that draws; eight tests drawing small views at once then spend more time
+# handing out work than drawing (a quarter more CPU than drawing in place).
+set(ZEN_GL_TEST_ENVIRONMENT "QT_QPA_PLATFORM=offscreen" "LP_NUM_THREADS=0")
 if(ZEN_SANITIZE)
     list(APPEND ZEN_TEST_ENVIRONMENT
         "ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:${ZEN_ASAN_WITH_GUARD}"
