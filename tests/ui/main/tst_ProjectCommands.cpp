@@ -346,6 +346,18 @@ private slots:
         }
     }
 
+    // A name typed without the extension is saved with it, where Open,
+    // which lists projects by their extension, finds it again.
+    void saveAsAddsTheExtension()
+    {
+        const QString folder = path(QStringLiteral("typed"));
+        QVERIFY(QDir().mkpath(folder));
+        answerFileDialog(folder + QStringLiteral("/walk"));
+        QVERIFY(window()->onActionSaveProjectAs(false));
+        QCOMPARE(window()->projectPath(), folder + QStringLiteral("/walk.pxr"));
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("walk.pxr")});
+    }
+
     // Read from the previous generation: Save asks first, Cancel writes
     // nothing, and only Save As writes, in this generation's header.
     void versionFourSavesOnlyAsANewFile()
