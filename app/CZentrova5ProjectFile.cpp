@@ -14,6 +14,8 @@
 #include "VexZlib.h"
 
 #include <QBuffer>
+#include <QSet>
+#include <QUuid>
 #include <QDebug>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -220,11 +222,61 @@ bool CZentrova5Project::readPackedPatch(QXmlStreamReader &reader)
     return ok;
 }
 
+namespace {
+
+// The elements whose VEXUID is the identity of the object they hold; on
+// the others (a jump target, a released bank, a selection) it refers to one.
+bool holdsIdentity(const QStringRef &element)
+{
+    return element == QLatin1String("BANK") || element == QLatin1String("SCENE") || element == QLatin1String("TIMELINE")
+        || element == QLatin1String("BLOCK") || element == QLatin1String("MAPPING");
+}
+
+// The SCENES element the reader stands on, as text, with a fresh identity
+// for every object that is already in the show (the same scenes imported
+// twice, or imported into the project they came from). Every mention of
+// such an identity in the text changes with it, so that the imported
+// objects still refer to each other and not to the ones already there.
+QString scenesWithOwnIdentities(QXmlStreamReader &reader)
+{
+    QString text;
+    QXmlStreamWriter writer(&text);
+    QSet<QString> taken;
+    int depth = 0;
+    do {
+        if (reader.isStartElement()) {
+            ++depth;
+            if (holdsIdentity(reader.name())) {
+                const QString uuid = reader.attributes().value(QLatin1String("VEXUID")).toString();
+                if (!uuid.isEmpty() && QVexUuidManager::findByUuid(uuid))
+                    taken.insert(uuid);
+            }
+        } else if (reader.isEndElement()) {
+            --depth;
+        }
+        writer.writeCurrentToken(reader);
+        if (depth == 0)
+            break;
+        reader.readNext();
+    } while (!reader.atEnd() && !reader.hasError());
+    for (const QString &uuid : qAsConst(taken))
+        text.replace(uuid, QUuid::createUuid().toString(QUuid::WithoutBraces));
+    return text;
+}
+
+} // namespace
+
 bool CZentrova5Project::importScenes(QXmlStreamReader &reader)
 {
     const int selectedBank = m_selectedLiveBank;
     const QList<CSceneLive *> selectedScenes = m_selectedLiveScenes;
-    const bool read = readScenesSection(reader);
+    const QString scenes = scenesWithOwnIdentities(reader);
+    if (reader.hasError())
+        return false;
+    QXmlStreamReader copy(scenes);
+    while (!copy.atEnd() && !copy.isStartElement())
+        copy.readNext();
+    const bool read = readScenesSection(copy);
     m_selectedLiveBank = selectedBank;
     m_selectedLiveScenes = selectedScenes;
     return read;

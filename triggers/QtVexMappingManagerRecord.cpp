@@ -147,7 +147,18 @@ void QtVexMappingManager::onSelectionChanged(QList<CTriggerMapping *> &selection
 void QtVexMappingManager::OnUpdateView()
 {
     m_recordTargets.clear();
-    if (!m_selectedMappings.isEmpty())
-        setRecordTargets(targetsFromSelection());
+    if (!m_selectedMappings.isEmpty()) {
+        // A target names one mapping of its control, while the editor may
+        // hold several of one control selected for their settings: those
+        // stay selected, and only the mappings a command took away go.
+        const QList<CTriggerMapping *> shown = mappingsOfKind(m_recordKind);
+        QList<CTriggerMapping *> kept;
+        for (CTriggerMapping *mapping : qAsConst(m_selectedMappings)) {
+            if (shown.contains(mapping))
+                kept.append(mapping);
+        }
+        m_selectedMappings = kept;
+        m_recordTargets = targetsFromSelection();
+    }
     refreshEditor();
 }

@@ -699,9 +699,15 @@ QString QZentrova5MainWindow::projectFilter() const
 
 bool QZentrova5MainWindow::onActionSaveProjectAs(bool)
 {
-    const QString name = QFileDialog::getSaveFileName(this, QtVexWord::tr("Save as..."),
-                                                      m_projectPath.isEmpty() ? projectDialogFolder() : m_projectPath,
-                                                      projectFilter());
+    QFileDialog dialog(this, QtVexWord::tr("Save as..."),
+                       m_projectPath.isEmpty() ? projectDialogFolder() : m_projectPath, projectFilter());
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // A name typed bare gets the extension that Open lists projects by, and
+    // the question before overwriting is asked of that name.
+    dialog.setDefaultSuffix(m_projectExtension.mid(1));
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    const QString name = dialog.selectedFiles().value(0);
     if (name.isEmpty())
         return false;
     QGlobalIni().setValue(QStringLiteral("defaultDir"), QFileInfo(name).absolutePath());

@@ -142,6 +142,13 @@ QDialogBorderless::QDialogBorderless(QWidget *parent, QDialogButtonBox::Standard
         for (QAbstractButton *button : m_buttonBox->buttons()) {
             button->setText(borderlessTr(button->text().toUtf8().constData()).toUpper());
             button->setObjectName(QStringLiteral("DialogBorderlessButton"));
+            // The box sized its buttons as it made them, which polished them
+            // under the sheet's plain button rules: the name's own rules,
+            // the focus frame among them, apply only once polished again.
+            if (button->testAttribute(Qt::WA_WState_Polished)) {
+                button->style()->unpolish(button);
+                button->style()->polish(button);
+            }
             button->setMinimumSize(int(40 * s), int(20 * s));
         }
         if (QPushButton *button = m_buttonBox->button(defaultButton)) {

@@ -34,9 +34,15 @@ void CZentrova5TriggerHost::setActivePage(int page)
     CZentrova5Project *p = project();
     if (!p || page < CEngineEditState::SetupPage || page > CEngineEditState::TouchPage)
         return;
+    // The window shows the page as its own button would, and keeps the
+    // engine's page record with it.
+    if (QZentrova5MainWindow *window = mainWindow()) {
+        window->setActivePage(page);
+        window->OnUpdateView();
+        return;
+    }
     QtVexMappingEngineLock lock("CZentrova5TriggerHost::setActivePage ");
     p->editState().activePage = page;
-    updateMainView();
 }
 
 FixtureDataHash *CZentrova5TriggerHost::liveEditData()

@@ -1,32 +1,17 @@
 #include "MainWindowRig.h"
+#include "TriggerPress.h"
 
 #include "CDmxFixture.h"
 #include "CFPXFixture.h"
 #include "CFixtureBeamSelections.h"
 #include "CFixtureGroup.h"
 #include "CTriggerActionSelection.h"
-#include "CTriggerEvent.h"
 #include "CTriggerSettings.h"
 #include "CZentrova5TriggerHost.h"
 #include "QControlPanelWidget.h"
 #include "QFixtureView.h"
 #include "QWidgetSelectionTable.h"
 #include "ZenTestMain.h"
-
-namespace {
-
-// A button pressed on some input.
-class PressEvent : public CTriggerEvent
-{
-public:
-    PressEvent() : CTriggerEvent(TriggerEventOsc) { m_state = TriggerStateOn; }
-    bool save(QXmlStreamWriter &) override { return true; }
-    bool load(QXmlStreamReader &) override { return true; }
-    double valueFor(const CTriggerSettings *) const override { return 1.0; }
-    QString toString() const override { return QString(); }
-};
-
-} // namespace
 
 // A trigger mapping of code 250 in the running window: the named selection
 // it names is applied through the window and shown on the plan with its
@@ -71,7 +56,7 @@ private slots:
         CZentrova5TriggerHost host;
         CTriggerHost::install(&host);
         CTriggerSettingsOSC settings;
-        CTriggerActionSelection(1, 250).perform(PressEvent(), settings);
+        CTriggerActionSelection(1, 250).perform(TriggerPress(), settings);
         CTriggerHost::install(nullptr);
 
         QCOMPARE(project->activeBeamSelection(), named.at(1));

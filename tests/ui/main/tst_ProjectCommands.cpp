@@ -13,6 +13,7 @@
 #include "QElideLabel.h"
 #include "QPXR5MainWindowTitleBar.h"
 #include "QVexUndoCommand.h"
+#include "QVexUuidManager.h"
 #include "QtVexBrokenLinkFixerDialog.h"
 #include "QControlPanelWidget.h"
 #include "QFixtureView.h"
@@ -27,6 +28,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QProcess>
+#include <QSet>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -344,6 +346,18 @@ private slots:
         }
     }
 
+    // A name typed without the extension is saved with it, where Open,
+    // which lists projects by their extension, finds it again.
+    void saveAsAddsTheExtension()
+    {
+        const QString folder = path(QStringLiteral("typed"));
+        QVERIFY(QDir().mkpath(folder));
+        answerFileDialog(folder + QStringLiteral("/walk"));
+        QVERIFY(window()->onActionSaveProjectAs(false));
+        QCOMPARE(window()->projectPath(), folder + QStringLiteral("/walk.pxr"));
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("walk.pxr")});
+    }
+
     // Read from the previous generation: Save asks first, Cancel writes
     // nothing, and only Save As writes, in this generation's header.
     void versionFourSavesOnlyAsANewFile()
@@ -451,6 +465,53 @@ private slots:
 
         QVERIFY(!window()->loadScenes(path(QStringLiteral("absent.pxr"))));
         QCOMPARE(m_rig.boxes.last().title, QStringLiteral("Could not open file!"));
+    }
+
+    // The same scenes imported twice are two sets of objects: each keeps an
+    // identity of its own, and a jump inside the second set stays inside it.
+    void sceneImportTwiceGivesNewIdentities()
+    {
+        const QString source = path(QStringLiteral("jumping.pxr"));
+        {
+            QFile in(projectData(QStringLiteral("sample.pxr")));
+            QVERIFY(in.open(QIODevice::ReadOnly));
+            QByteArray document = in.readAll();
+            // Scene 1 of the "Stage" bank jumps to Scene 2 of the same bank.
+            const QByteArray scene1 = "VEXUID=\"bf37c434-7462-42c9-9e0e-0d7ba14314b5\"";
+            const int at = document.indexOf("<RACKS/>", document.indexOf(scene1));
+            QVERIFY(at > 0);
+            document.insert(at, "<JUMP_TARGET VEXUID=\"365346eb-8434-44fa-a42e-ee724c2c80bb\"/>");
+            QFile out(source);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(document);
+        }
+        const int banksBefore = project()->bankCount();
+        QVERIFY(window()->loadScenes(source));
+        QVERIFY(window()->loadScenes(source));
+        QCOMPARE(project()->bankCount(), banksBefore + 4);
+
+        QSet<QString> identities;
+        int objects = 0;
+        for (int b = 0; b < project()->bankCount(); ++b) {
+            CSceneBank *bank = project()->bankAt(b);
+            QList<QVexUuidManager *> owned{bank};
+            for (int s = 0; s < bank->count(); ++s)
+                owned << dynamic_cast<CSceneLive *>(bank->at(s));
+            for (QVexUuidManager *object : owned) {
+                QVERIFY(object);
+                identities.insert(object->uuid());
+                ++objects;
+                QCOMPARE(QVexUuidManager::findByUuid(object->uuid()), object);
+            }
+        }
+        QCOMPARE(identities.size(), objects);
+
+        for (int b : {banksBefore + 1, banksBefore + 3}) {
+            CSceneBank *stage = project()->bankAt(b);
+            QCOMPARE(stage->name(), QStringLiteral("Stage"));
+            auto *first = dynamic_cast<CSceneLive *>(stage->at(0));
+            QCOMPARE(first->releaseSettings().jumpTargets, QStringList{stage->at(1)->uuid()});
+        }
     }
 
     // The inflater must not believe the length in front of the packed

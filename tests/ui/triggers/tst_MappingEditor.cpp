@@ -398,6 +398,34 @@ private slots:
         QVERIFY(!midi->isVisible());
     }
 
+    // Two mappings of one button selected together stay selected through a
+    // command and its undo: the settings still edit both.
+    void selectionOfOneControlOutlivesCommands()
+    {
+        const QList<CTriggerMapping *> pair{mapped(0, new CTriggerEventMidi(note(60))),
+                                            mapped(0, new CTriggerEventMidi(note(61)))};
+        CTriggerMapping *other = mapped(1, new CTriggerEventMidi(note(62)));
+        QDialogMappingEditor *editor = record(TriggerEventMidi);
+        clickRow(editor, editorRows(editor).indexOf(other));
+        QTest::keyClick(editor->table(), Qt::Key_Delete);
+        QCOMPARE(manager->mappingsOfKind(TriggerEventMidi), pair);
+
+        clickRow(editor, editorRows(editor).indexOf(pair[0]));
+        clickRow(editor, editorRows(editor).indexOf(pair[1]), Qt::ControlModifier);
+        QCOMPARE(manager->selectedMappings(), pair);
+        undoStack()->undo();
+        QCOMPARE(manager->mappingsOfKind(TriggerEventMidi).size(), 3);
+        QCOMPARE(manager->selectedMappings(), pair);
+        QCOMPARE(editor->table()->selectedMappings().size(), 2);
+        auto *midi = static_cast<QWidgetMidiTriggering *>(editor->settingsWidget(TriggerEventMidi));
+        QCOMPARE(midi->editedMappings(), pair);
+        // A recorded input still goes to the first of them.
+        QCOMPARE(manager->recordTargets(), QList<QPoint>{QPoint(0, 0)});
+
+        undoStack()->redo();
+        QCOMPARE(manager->selectedMappings(), pair);
+    }
+
     void twoSelectedRowsAreDeletedInOneStep_data()
     {
         QTest::addColumn<int>("how");
