@@ -15,6 +15,7 @@
 #include "CSceneSettingsDialog.h"
 #include "CSceneTreeView.h"
 #include "ILogger.h"
+#include "Ko2_BuildDate.h"
 #include "Ko2_Style.h"
 #include "OpenGLWidget.h"
 #include "QBusyIndicator.h"
@@ -126,7 +127,7 @@ void Ko2_MainWindow::showSplashScreen(bool about)
     m_splash = new QVexSplashScreen(about, about ? this : nullptr);
     m_splash->setVersionText(QStringLiteral("Version %1 (Build: %2) from %3")
                                  .arg(QCoreApplication::applicationVersion(), QLatin1String(softwareVersion()),
-                                      QStringLiteral("Jul 02 2025")));
+                                      QLatin1String(Ko2_buildDateText())));
     m_splash->setPixmap(QPixmap(QStringLiteral(":/splash/splash2x")));
     m_splash->show();
     m_splash->raise();

@@ -12,6 +12,7 @@
 #include "QtVexWord.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -414,8 +415,12 @@ private slots:
         QPointer<QVexSplashScreen> splash = window().splashScreen();
         QVERIFY(splash && splash->isVisible());
         QCOMPARE(splash->objectName(), QStringLiteral("QVexSplashScreen"));
-        QCOMPARE(splash->versionText(), QStringLiteral("Version %1 (Build: 25.702.0.59) from Jul 02 2025")
-                                            .arg(QCoreApplication::applicationVersion()));
+        // The day this binary was linked: the build wrote it, not the last
+        // compile of one file that a cache may have kept from another day.
+        const QDate built = QFileInfo(QCoreApplication::applicationFilePath()).lastModified().date();
+        QCOMPARE(splash->versionText(), QStringLiteral("Version %1 (Build: 25.702.0.59) from %2")
+                                            .arg(QCoreApplication::applicationVersion(),
+                                                 QLocale(QLocale::English).toString(built, QStringLiteral("MMM dd yyyy"))));
         QCOMPARE(splash->message(), about ? QString() : QStringLiteral("Starting..."));
         QVERIFY(!splash->pixmap().isNull());
         QTest::mouseClick(splash, Qt::LeftButton);
