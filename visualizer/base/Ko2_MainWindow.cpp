@@ -349,6 +349,9 @@ void Ko2_MainWindow::createMenus()
         language->setCheckable(true);
         language->setChecked(i == current);
         language->setData(i);
+        // The application keeps icons out of its menus; a language is
+        // known by its flag.
+        language->setIconVisibleInMenu(true);
     }
 
     m_helpMenu = bar->addMenu(QStringLiteral("?"));
@@ -436,8 +439,12 @@ void Ko2_MainWindow::retranslate()
     if (!m_actions[NewAction])
         return;
     const int current = QtVexWord::instance()->getLanguage();
-    for (QAction *language : m_languageMenu->actions())
+    for (QAction *language : m_languageMenu->actions()) {
         language->setChecked(language->data().toInt() == current);
+        // A language without its translation would change nothing on
+        // screen: its flag stays grey and cannot be chosen.
+        language->setEnabled(QtVexWord::hasTranslation(language->data().toInt()));
+    }
 
     const struct
     {
@@ -653,7 +660,7 @@ void Ko2_MainWindow::onCameraChanged()
 void Ko2_MainWindow::onLanguageTriggered()
 {
     auto *chosen = qobject_cast<QAction *>(sender());
-    if (!chosen)
+    if (!chosen || !chosen->isEnabled())
         return;
     for (QAction *language : m_languageMenu->actions())
         language->setChecked(false);

@@ -324,20 +324,41 @@ private slots:
         QCOMPARE(camera->yaw(), expected.yaw());
     }
 
+    // Only a language whose translation is at hand can be chosen, each
+    // shown by its flag (the program keeps other icons out of its menus);
+    // choosing one puts the interface into it at once and keeps it for the
+    // next start.
     void language()
     {
-        Ko2MainWindowRetranslations others;
+        // As the program sets it.
+        QCoreApplication::setAttribute(Qt::AA_DontShowIconsInMenus);
+        QtVexWord::setTranslationFolder(QStringLiteral(ZEN_TEST_BUILD));
+        window().retranslate();
         const int start = QtVexWord::instance()->getLanguage();
-        const int chosen = start == 1 ? 2 : 1;
-        window().languageMenu()->actions().at(chosen)->trigger();
-        QCOMPARE(m_configuration->languageIndex, chosen);
-        QCOMPARE(m_configuration->settings.value(QStringLiteral("Language")).toInt(), chosen);
-        QCOMPARE(QtVexWord::instance()->getLanguage(), chosen);
-        QVERIFY(others.count > 0);
-        for (QAction *language : window().languageMenu()->actions())
-            QCOMPARE(language->isChecked(), language->data().toInt() == chosen);
-        window().languageMenu()->actions().at(start)->trigger();
+        const QList<QAction *> languages = window().languageMenu()->actions();
+        for (QAction *language : languages) {
+            const int index = language->data().toInt();
+            QCOMPARE(language->isEnabled(), index == QtVexWord::English || index == QtVexWord::French);
+            QVERIFY(language->isIconVisibleInMenu());
+        }
+        QCoreApplication::setAttribute(Qt::AA_DontShowIconsInMenus, false);
+        languages.at(QtVexWord::Spanish)->trigger();
         QCOMPARE(QtVexWord::instance()->getLanguage(), start);
+
+        Ko2MainWindowRetranslations others;
+        languages.at(QtVexWord::French)->trigger();
+        QCOMPARE(m_configuration->languageIndex, int(QtVexWord::French));
+        QCOMPARE(m_configuration->settings.value(QStringLiteral("Language")).toInt(), int(QtVexWord::French));
+        QCOMPARE(QtVexWord::instance()->getLanguage(), int(QtVexWord::French));
+        QCOMPARE(window().fileMenu()->title(), QStringLiteral("Fichier"));
+        QVERIFY(others.count > 0);
+        for (QAction *language : languages)
+            QCOMPARE(language->isChecked(), language == languages.at(QtVexWord::French));
+        languages.at(QtVexWord::English)->trigger();
+        QCOMPARE(window().fileMenu()->title(), QStringLiteral("File"));
+        QtVexWord::setTranslationFolder(QStringLiteral(":/translations"));
+        window().retranslate();
+        QVERIFY(!languages.at(QtVexWord::French)->isEnabled());
     }
 
     // A second monitor or recorder is not opened while one is open; once it
