@@ -96,6 +96,23 @@ QString QtVexWord::getNameOfLanguage(int index)
     return QString::fromUtf8(kLanguages[index].name);
 }
 
+bool QtVexWord::hasTranslation(int index)
+{
+    if (index == English)
+        return true;
+    if (index < 0 || index >= kLanguageCount)
+        return false;
+    QString folder;
+    QString prefix;
+    {
+        QMutexLocker lock(&g_mutex);
+        folder = g_folder;
+        prefix = g_prefix;
+    }
+    QTranslator probe;
+    return probe.load(convert(index), prefix, QStringLiteral("_"), folder, QStringLiteral(".qm"));
+}
+
 QLocale QtVexWord::convert(int index)
 {
     if (index < 0 || index >= kLanguageCount)

@@ -27,6 +27,9 @@ public:
     int getLanguage() const { return m_language; }
     static int getNumberOfLanguages();
     static QString getNameOfLanguage(int index);
+    // Whether the texts of the language can be shown: English always, any
+    // other only with its translation file in the translation folder.
+    static bool hasTranslation(int index);
     static QLocale convert(int index);
     static int convert(const QLocale &locale);
 

@@ -7,6 +7,7 @@
 #include "CQtLogger.h"
 #include "CSceneLock.h"
 #include "ITranslatable.h"
+#include "Ko2_BuildDate.h"
 #include "Ko2_MainWindow.h"
 #include "Ko_Builders.h"
 
@@ -42,7 +43,7 @@ bool korvo2AppImportRunning = false;
 
 CKorvo2App::CKorvo2App(int &argc, char **argv)
     : QVexApplication(argc, argv)
-    , m_buildDate(compileDate(__DATE__))
+    , m_buildDate(compileDate(Ko2_buildDateText()))
     , m_dmxFrames(new quint8[FrameBytes]())
     , m_dmxIncoming(new quint8[FrameBytes]())
 {

@@ -15,6 +15,7 @@
 #include "CSceneSettingsDialog.h"
 #include "CSceneTreeView.h"
 #include "ILogger.h"
+#include "Ko2_BuildDate.h"
 #include "Ko2_Style.h"
 #include "OpenGLWidget.h"
 #include "QBusyIndicator.h"
@@ -126,7 +127,7 @@ void Ko2_MainWindow::showSplashScreen(bool about)
     m_splash = new QVexSplashScreen(about, about ? this : nullptr);
     m_splash->setVersionText(QStringLiteral("Version %1 (Build: %2) from %3")
                                  .arg(QCoreApplication::applicationVersion(), QLatin1String(softwareVersion()),
-                                      QStringLiteral("Jul 02 2025")));
+                                      QLatin1String(Ko2_buildDateText())));
     m_splash->setPixmap(QPixmap(QStringLiteral(":/splash/splash2x")));
     m_splash->show();
     m_splash->raise();
@@ -348,6 +349,9 @@ void Ko2_MainWindow::createMenus()
         language->setCheckable(true);
         language->setChecked(i == current);
         language->setData(i);
+        // The application keeps icons out of its menus; a language is
+        // known by its flag.
+        language->setIconVisibleInMenu(true);
     }
 
     m_helpMenu = bar->addMenu(QStringLiteral("?"));
@@ -435,8 +439,12 @@ void Ko2_MainWindow::retranslate()
     if (!m_actions[NewAction])
         return;
     const int current = QtVexWord::instance()->getLanguage();
-    for (QAction *language : m_languageMenu->actions())
+    for (QAction *language : m_languageMenu->actions()) {
         language->setChecked(language->data().toInt() == current);
+        // A language without its translation would change nothing on
+        // screen: its flag stays grey and cannot be chosen.
+        language->setEnabled(QtVexWord::hasTranslation(language->data().toInt()));
+    }
 
     const struct
     {
@@ -652,7 +660,7 @@ void Ko2_MainWindow::onCameraChanged()
 void Ko2_MainWindow::onLanguageTriggered()
 {
     auto *chosen = qobject_cast<QAction *>(sender());
-    if (!chosen)
+    if (!chosen || !chosen->isEnabled())
         return;
     for (QAction *language : m_languageMenu->actions())
         language->setChecked(false);

@@ -96,6 +96,11 @@ CPropertiesEditor::CPropertiesEditor(QWidget *parent)
 
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(2);
+    // The panel's own margins frame the grid; the room left goes to the
+    // fields before the labels.
+    grid->setContentsMargins(0, 0, 0, 0);
+    for (int column : {4, 6, 8})
+        grid->setColumnStretch(column, 1);
     const char *const axes[3] = {"<b><font color='#ff5a5a'>X</font></b>", "<b><font color='#4cd44c'>Y</font></b>",
                                  "<b><font color='#7a8cff'>Z</font></b>"};
     for (int axis = 0; axis < 3; ++axis) {
@@ -118,6 +123,13 @@ CPropertiesEditor::CPropertiesEditor(QWidget *parent)
     } settings[RowCount] = {{" cm", 10.0, 0}, {" \u00B0", 1.0, 0}, {" x", 1.0, 1}, {" cm", 10.0, 0}};
     for (int row = 0; row < RowCount; ++row) {
         for (CFloatSpinBox *box : m_fields[row]) {
+            // Three fields, their buttons and the labels share the dock's
+            // width: arrows would leave a number and its unit no room, and
+            // the widest number, -10000 cm, needs a little more than the
+            // field's usual width. The fields step by a drag, the wheel and
+            // the arrow keys.
+            box->setButtonSymbols(QAbstractSpinBox::NoButtons);
+            box->setMaximumWidth(72);
             box->setSuffix(QString::fromUtf8(settings[row].suffix));
             box->setSingleStep(settings[row].step);
             box->setDecimals(settings[row].decimals);
@@ -162,6 +174,10 @@ CPropertiesEditor::CPropertiesEditor(QWidget *parent)
     m_colour = new QPushButton(this);
     m_colourReset = PropertiesEditor_iconButton(PropertiesEditor_resetGlyph, this);
     grid->addWidget(m_colourLabel, 10, 0, 1, 4);
+    // A long name goes on two lines rather than taking the fields' room.
+    for (QLabel *label : {m_rowLabels[PositionRow], m_rowLabels[RotationRow], m_rowLabels[ScaleRow],
+                          m_rowLabels[SizeRow], m_materialLabel, m_textureLabel, m_colourLabel})
+        label->setWordWrap(true);
     grid->addWidget(m_colour, 10, 4, 1, 5);
     grid->addWidget(m_colourReset, 10, 10);
     layout->addStretch();

@@ -7,9 +7,13 @@
 #include "CZov3E2.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
 #include <QSharedMemory>
 #include <QStringList>
+
+#include <sys/ipc.h>
+#include <sys/shm.h>
 
 inline void useOwnSegments()
 {
@@ -29,6 +33,15 @@ inline bool segmentExists(const char *name)
 {
     QSharedMemory probe(zov3e2::segmentKey(name));
     return probe.attach(QSharedMemory::ReadOnly);
+}
+
+// Whether the segment exists, asked without attaching: a probe that
+// attaches and lets go removes a segment nobody else holds.
+inline bool segmentLeftBehind(const char *name)
+{
+    const QString file = QSharedMemory(zov3e2::segmentKey(name)).nativeKey();
+    const key_t key = ::ftok(QFile::encodeName(file).constData(), 'Q');
+    return key != -1 && ::shmget(key, 0, 0) != -1;
 }
 
 class SignalLog

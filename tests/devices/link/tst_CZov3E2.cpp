@@ -9,6 +9,8 @@
 
 #include <memory>
 
+#include <signal.h>
+
 // The controller is this process, the visualizer the peer program; neither
 // runs its polling thread, so every cycle is one the test runs.
 class TestCZov3E2 : public QObject
@@ -300,6 +302,45 @@ private slots:
         QVERIFY(observer.read(&changed));
         QVERIFY(!changed);
         QVERIFY(log.take().isEmpty());
+        controller.reset();
+    }
+
+    // A visualizer ended by a signal runs nothing of its own end: its four
+    // segments stay behind, still showing it running. The next visualizer
+    // takes them over as its own, a controller that comes then meets it and
+    // its frames reach it, and once both leave nothing is left.
+    void segmentsOfAKilledVisualizerTakenOver_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGKILL") << int(SIGKILL);
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+    }
+    void segmentsOfAKilledVisualizerTakenOver()
+    {
+        QFETCH(int, signal);
+        {
+            Peer killed;
+            QVERIFY(killed.start(visualizerArgs()));
+            QCOMPARE(killed.poll(), QStringLiteral("onDmxDataReceived onFixturesChanged onFixturesPosChanged"));
+            QVERIFY(::kill(pid_t(killed.process.processId()), signal) == 0);
+            QVERIFY(killed.process.waitForFinished(10000));
+            QCOMPARE(killed.process.exitStatus(), QProcess::CrashExit);
+        }
+        for (const char *name : {"Zov3E2_Settings", "Zov3E2_DMX", "Zov3E2_Fixtures", "Zov3E2_FixturesPos"})
+            QVERIFY2(segmentLeftBehind(name), name);
+
+        Peer next;
+        QVERIFY(next.start(visualizerArgs()));
+        QCOMPARE(next.poll(), QStringLiteral("onDmxDataReceived onFixturesChanged onFixturesPosChanged"));
+        auto controller = std::make_unique<CZov3E2>(7, QString(), QString());
+        QVERIFY(controller->settings()->isVisualizerPresent());
+        QVERIFY(controller->versionsAgree());
+        const QByteArray frame(512, char(7));
+        QVERIFY(controller->dmxData()->sendUniverse(frame, 0));
+        next.poll();
+        QCOMPARE(next.ask(QStringLiteral("dmx")), QStringLiteral("dmx 1 512 %1").arg(512 * 7));
+        QVERIFY(next.ask(QStringLiteral("state")).startsWith(QStringLiteral("state visualizer=1 controller=1")));
+        QVERIFY(next.quit());
         controller.reset();
     }
 

@@ -9,6 +9,7 @@
 #include "QVexUndoCommand.h"
 
 #include "../engine/EngineObjectRig.h"
+#include "GizmoViewRig.h"
 
 #include <QApplication>
 #include <QUndoStack>
@@ -53,27 +54,14 @@ private:
         return node;
     }
 
-    // Brings the world matrices and the picture up to date.
-    void settle()
-    {
-        CKoProject *project = CKoProject::instance();
-        project->rebuildRenderLists();
-        project->updateTransforms();
-        for (int i = 0; i < 3; ++i)
-            m_view->grabFramebuffer();
-    }
+    void settle() { gizmorig::settle(m_view.get()); }
 
-    QPoint onScreen(const QVector3D &world) const
-    {
-        const QVector3D ndc = gizmo()->camera()->viewProjection().map(world);
-        return QPoint(int((ndc.x() + 1.0f) / 2.0f * m_view->width()), int((1.0f - ndc.y()) / 2.0f * m_view->height()));
-    }
+    QPoint onScreen(const QVector3D &world) const { return gizmorig::onScreen(m_view.get(), world); }
 
     void mouse(QEvent::Type type, const QPoint &pos, Qt::MouseButton button, Qt::MouseButtons buttons,
                Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        QMouseEvent event(type, pos, m_view->mapToGlobal(pos), button, buttons, modifiers);
-        QApplication::sendEvent(m_view.get(), &event);
+        gizmorig::mouse(m_view.get(), type, pos, button, buttons, modifiers);
     }
 
     // Press at from, steps of the given offsets from the press point, release

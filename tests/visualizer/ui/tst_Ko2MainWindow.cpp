@@ -12,6 +12,7 @@
 #include "QtVexWord.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -323,20 +324,41 @@ private slots:
         QCOMPARE(camera->yaw(), expected.yaw());
     }
 
+    // Only a language whose translation is at hand can be chosen, each
+    // shown by its flag (the program keeps other icons out of its menus);
+    // choosing one puts the interface into it at once and keeps it for the
+    // next start.
     void language()
     {
-        Ko2MainWindowRetranslations others;
+        // As the program sets it.
+        QCoreApplication::setAttribute(Qt::AA_DontShowIconsInMenus);
+        QtVexWord::setTranslationFolder(QStringLiteral(ZEN_TEST_BUILD));
+        window().retranslate();
         const int start = QtVexWord::instance()->getLanguage();
-        const int chosen = start == 1 ? 2 : 1;
-        window().languageMenu()->actions().at(chosen)->trigger();
-        QCOMPARE(m_configuration->languageIndex, chosen);
-        QCOMPARE(m_configuration->settings.value(QStringLiteral("Language")).toInt(), chosen);
-        QCOMPARE(QtVexWord::instance()->getLanguage(), chosen);
-        QVERIFY(others.count > 0);
-        for (QAction *language : window().languageMenu()->actions())
-            QCOMPARE(language->isChecked(), language->data().toInt() == chosen);
-        window().languageMenu()->actions().at(start)->trigger();
+        const QList<QAction *> languages = window().languageMenu()->actions();
+        for (QAction *language : languages) {
+            const int index = language->data().toInt();
+            QCOMPARE(language->isEnabled(), index == QtVexWord::English || index == QtVexWord::French);
+            QVERIFY(language->isIconVisibleInMenu());
+        }
+        QCoreApplication::setAttribute(Qt::AA_DontShowIconsInMenus, false);
+        languages.at(QtVexWord::Spanish)->trigger();
         QCOMPARE(QtVexWord::instance()->getLanguage(), start);
+
+        Ko2MainWindowRetranslations others;
+        languages.at(QtVexWord::French)->trigger();
+        QCOMPARE(m_configuration->languageIndex, int(QtVexWord::French));
+        QCOMPARE(m_configuration->settings.value(QStringLiteral("Language")).toInt(), int(QtVexWord::French));
+        QCOMPARE(QtVexWord::instance()->getLanguage(), int(QtVexWord::French));
+        QCOMPARE(window().fileMenu()->title(), QStringLiteral("Fichier"));
+        QVERIFY(others.count > 0);
+        for (QAction *language : languages)
+            QCOMPARE(language->isChecked(), language == languages.at(QtVexWord::French));
+        languages.at(QtVexWord::English)->trigger();
+        QCOMPARE(window().fileMenu()->title(), QStringLiteral("File"));
+        QtVexWord::setTranslationFolder(QStringLiteral(":/translations"));
+        window().retranslate();
+        QVERIFY(!languages.at(QtVexWord::French)->isEnabled());
     }
 
     // A second monitor or recorder is not opened while one is open; once it
@@ -414,8 +436,12 @@ private slots:
         QPointer<QVexSplashScreen> splash = window().splashScreen();
         QVERIFY(splash && splash->isVisible());
         QCOMPARE(splash->objectName(), QStringLiteral("QVexSplashScreen"));
-        QCOMPARE(splash->versionText(), QStringLiteral("Version %1 (Build: 25.702.0.59) from Jul 02 2025")
-                                            .arg(QCoreApplication::applicationVersion()));
+        // The day this binary was linked: the build wrote it, not the last
+        // compile of one file that a cache may have kept from another day.
+        const QDate built = QFileInfo(QCoreApplication::applicationFilePath()).lastModified().date();
+        QCOMPARE(splash->versionText(), QStringLiteral("Version %1 (Build: 25.702.0.59) from %2")
+                                            .arg(QCoreApplication::applicationVersion(),
+                                                 QLocale(QLocale::English).toString(built, QStringLiteral("MMM dd yyyy"))));
         QCOMPARE(splash->message(), about ? QString() : QStringLiteral("Starting..."));
         QVERIFY(!splash->pixmap().isNull());
         QTest::mouseClick(splash, Qt::LeftButton);

@@ -3,6 +3,7 @@
 #include "CFloatSpinBox.h"
 #include "CKoObject3D.h"
 #include "CTextBox.h"
+#include "Ko2_Style.h"
 #include "QCustomComboBox.h"
 #include "QVexUndoCommand.h"
 #include "SMaterial.h"
@@ -11,9 +12,13 @@
 #include <QColorDialog>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QStyleOptionFrame>
+#include <QTextDocument>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUndoStack>
@@ -377,6 +382,52 @@ private slots:
             return names;
         };
         QTRY_COMPARE_WITH_TIMEOUT(shown(), QStringList{QStringLiteral("tiles.png")}, 5000);
+    }
+
+    // In the program's style, at the panel's own size (the width the dock
+    // gives it), every field shows its whole number and unit and every label
+    // its whole text, for the widest values the fields take.
+    void textsFitInProgramStyle()
+    {
+        Ko2_Style::setInstance(new Ko2_Style);
+        m_panel = std::make_unique<CPropertiesEditor>();
+        m_panel->resize(m_panel->minimumSize());
+        m_panel->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_panel.get()));
+        CKoObject3D *box = object3D(QStringLiteral("box"));
+        box->setPosition(QVector3D(-10000.0f, 2970.0f, -297.0f));
+        box->setRotation(QVector3D(-359.0f, 180.0f, 45.0f));
+        box->setScale(QVector3D(1000.5f, 0.5f, 12.5f));
+        select({box});
+        QCoreApplication::processEvents();
+        QStringList cut;
+        for (QLineEdit *edit : m_panel->findChildren<QLineEdit *>()) {
+            if (!edit->isVisible())
+                continue;
+            QStyleOptionFrame option;
+            option.initFrom(edit);
+            option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+            const QMargins margins = edit->textMargins();
+            // Qt keeps two pixels on either side of the text.
+            const int room = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit).width()
+                - margins.left() - margins.right() - 4;
+            if (edit->fontMetrics().horizontalAdvance(edit->text()) > room)
+                cut << QStringLiteral("%1 \"%2\" in %3 px").arg(QLatin1String(edit->metaObject()->className()), edit->text()).arg(room);
+        }
+        for (QLabel *label : m_panel->findChildren<QLabel *>()) {
+            if (!label->isVisible() || label->textFormat() == Qt::RichText || Qt::mightBeRichText(label->text()))
+                continue;
+            const QRect room = label->contentsRect();
+            const QRect needed = label->fontMetrics().boundingRect(QRect(0, 0, room.width(), 1000),
+                                                                   label->wordWrap() ? Qt::TextWordWrap : 0,
+                                                                   label->text());
+            if (needed.width() > room.width() || needed.height() > room.height())
+                cut << QStringLiteral("label \"%1\" in %2x%3 px").arg(label->text()).arg(room.width()).arg(room.height());
+        }
+        m_panel.reset();
+        QApplication::setStyle(QStringLiteral("Fusion"));
+        qApp->setStyleSheet(QString());
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
     }
 };
 

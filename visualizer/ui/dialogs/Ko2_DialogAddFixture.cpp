@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QUndoStack>
 #include <QVBoxLayout>
 
 namespace {
@@ -105,6 +106,8 @@ QDialogAddFixture::QDialogAddFixture(QWidget *parent) : QDialogBorderless(parent
     connect(m_fixtureCountCombo, QOverload<int>::of(&QComboBox::activated), this,
             &QDialogAddFixture::OnComboNumberOfFixChanged);
     connect(m_patchButton, &QPushButton::clicked, this, [this] { OnButtonPatch(); });
+    if (QUndoStack *stack = undoStack())
+        connect(stack, &QUndoStack::indexChanged, this, &QDialogAddFixture::followUndoStack);
 
     fillUniverses();
 }
@@ -126,7 +129,7 @@ void QDialogAddFixture::fillUniverses()
     CShow *show = CShow::instance();
     if (!show)
         return;
-    m_indexSpin->setValue(show->GetFixtureCount() + 1);
+    offerIndex(show->GetFixtureCount() + 1);
     const int universes = show->GetUniverseCount();
     const int kept = qBound(0, m_universeCombo->currentIndex(), qMax(0, universes - 1));
     m_universeCombo->clear();
@@ -134,6 +137,21 @@ void QDialogAddFixture::fillUniverses()
         m_universeCombo->addItem(tr("Universe") + QStringLiteral(" %1").arg(i));
     m_universeCombo->setCurrentIndex(kept);
     refreshChannels();
+}
+
+void QDialogAddFixture::offerIndex(int index)
+{
+    m_indexSpin->setValue(index);
+    m_offeredIndex = m_indexSpin->value();
+}
+
+// A patch undone while the dialog stays open gives its numbers back, as a
+// new dialog would offer them; a number the user typed stays.
+void QDialogAddFixture::followUndoStack()
+{
+    CShow *show = CShow::instance();
+    if (show && m_indexSpin->value() == m_offeredIndex)
+        offerIndex(show->GetFixtureCount() + 1);
 }
 
 void QDialogAddFixture::refreshChannels()
@@ -227,7 +245,7 @@ void QDialogAddFixture::OnButtonPatch()
     if (profile) {
         pushUndoCommand(new AddFixtureObjectCommand(profile, CDmxAddr(quint16(first), quint16(universe)), index,
                                                     count));
-        m_indexSpin->setValue(index + count);
+        offerIndex(index + count);
         refreshChannels();
         return;
     }

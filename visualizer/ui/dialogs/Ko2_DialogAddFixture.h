@@ -51,6 +51,8 @@ public slots:
 private:
     void fillUniverses();
     void refreshChannels();
+    void offerIndex(int index);
+    void followUndoStack();
 
     std::unique_ptr<CFPXFixture> m_selectedProfile;
     QControlSearchBox *m_searchBox = nullptr;
@@ -61,6 +63,8 @@ private:
     QCustomComboBox *m_fixtureCountCombo = nullptr;
     QSpinBox *m_indexSpin = nullptr;
     QPushButton *m_patchButton = nullptr;
+    // The index number the dialog itself last put in the spin box.
+    int m_offeredIndex = 0;
 };
 
 } // namespace Ko2

@@ -4,6 +4,7 @@
 #include "CGroupBox.h"
 #include "CPreview3D2.h"
 #include "Preview3DOpenGLWidget.h"
+#include "QBeamLayoutView.h"
 #include "QCustomComboBox.h"
 #include "QGraphicsViewBeam.h"
 #include "QPushButtonColor.h"
@@ -25,6 +26,7 @@
 #include <QScreen>
 #include <QSlider>
 #include <QStyledItemDelegate>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -556,8 +558,21 @@ void QDialogLibrarySettings::updateObjBeamAngle2(int angle)
     m_beamView->setObjAngle2(angle);
 }
 
+// Shows where the profile's beams sit on the fixture; one window at a time.
 void QDialogLibrarySettings::butLightBeamsPressed()
 {
+    if (!m_beamsWindow) {
+        m_beamsWindow = new QDialogBorderless(this);
+        m_beamsWindow->setAttribute(Qt::WA_DeleteOnClose);
+        m_beamsWindow->setModal(false);
+        m_beamsWindow->setTitle(m_beamsButton->text());
+        m_beamsWindow->setWindowTitle(m_beamsButton->text());
+        auto *content = new QVBoxLayout;
+        content->addWidget(new QBeamLayoutView(m_profile));
+        m_beamsWindow->setContentLayout(content);
+    }
+    m_beamsWindow->show();
+    m_beamsWindow->raise();
 }
 
 void QDialogLibrarySettings::setupLamp(int forFamily)

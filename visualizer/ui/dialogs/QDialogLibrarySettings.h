@@ -3,6 +3,8 @@
 #include "QDialogBorderless.h"
 #include "QGraphicsViewFixtureTypes.h"
 
+#include <QPointer>
+
 class CFPXFixture;
 class CGroupBox;
 class QCheckBox;
@@ -54,6 +56,8 @@ public:
     QLineEdit *sizeEdit(int axis) const { return m_sizeEdits[axis]; }
     QLineEdit *weightEdit() const { return m_weightEdit; }
     QPushButton *beamsButton() const { return m_beamsButton; }
+    // The window the beams button opened, while it is open.
+    QDialogBorderless *beamsWindow() const { return m_beamsWindow; }
     QLineEdit *luxEdit() const { return m_luxEdit; }
     QPushButtonColor *colorButton() const { return m_colorButton; }
     QSlider *colorTempSlider() const { return m_colorTempSlider; }
@@ -146,6 +150,7 @@ private:
     QLineEdit *m_sizeEdits[3] = {};
     QLineEdit *m_weightEdit = nullptr;
     QPushButton *m_beamsButton = nullptr;
+    QPointer<QDialogBorderless> m_beamsWindow;
 
     QWidget *m_luxPanel = nullptr;
     QLabel *m_luxLabel = nullptr;

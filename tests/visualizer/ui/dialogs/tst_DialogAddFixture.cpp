@@ -43,6 +43,8 @@ private slots:
     void indexMovesOn_data();
     void indexMovesOn();
     void fixturesFollowEachOther();
+    void numbersFollowOn_data();
+    void numbersFollowOn();
     void modeRowPatchesThatMode();
     void doubleClicks_data();
     void doubleClicks();
@@ -229,6 +231,53 @@ void tst_DialogAddFixture::fixturesFollowEachOther()
     for (const CKoObject *node : CKoProject::instance()->koFixtures())
         addresses << AddFixture_address(node);
     QCOMPARE(addresses, QStringList({"300/1", "500/1", "188/2", "388/2"}));
+}
+
+void tst_DialogAddFixture::numbersFollowOn_data()
+{
+    // Each step patches that many fixtures; 0 undoes the last patch.
+    QTest::addColumn<QList<int>>("steps");
+    QTest::addColumn<bool>("reopen");
+    QTest::addColumn<QStringList>("numbers");
+    QTest::newRow("one at a time") << QList<int>{1, 1, 1} << false << QStringList{"1", "2", "3"};
+    QTest::newRow("a row, then one") << QList<int>{2, 1} << false << QStringList{"1", "2", "3"};
+    QTest::newRow("in a new dialog") << QList<int>{1, 1, 2} << true << QStringList{"1", "2", "3", "4"};
+    QTest::newRow("undone while open") << QList<int>{1, 1, 1, 0, 2} << false << QStringList{"1", "2", "3", "4"};
+    QTest::newRow("a row undone while open") << QList<int>{1, 2, 0, 1} << false << QStringList{"1", "2"};
+}
+
+// Fixtures patched one after the other, in one dialog or a new one each
+// time, are numbered on from the patch as it stands, without a gap, also
+// when a patch was undone while the dialog stayed open.
+void tst_DialogAddFixture::numbersFollowOn()
+{
+    QFETCH(QList<int>, steps);
+    QFETCH(bool, reopen);
+    QFETCH(QStringList, numbers);
+    makeDialog();
+    for (int count : steps) {
+        if (count == 0) {
+            undoStack()->undo();
+            continue;
+        }
+        if (reopen && !CKoProject::instance()->koFixtures().isEmpty()) {
+            delete m_dialog;
+            m_dialog = new QDialogAddFixture;
+            m_dialog->show();
+        }
+        choose(QStringLiteral("ALPHA/spot.700"));
+        m_dialog->fixtureCountCombo()->setCurrentIndex(count - 1);
+        QTest::mouseClick(m_dialog->patchButton(), Qt::LeftButton);
+    }
+    QStringList names;
+    for (const CKoObject *node : CKoProject::instance()->koFixtures())
+        names << node->name().section(QLatin1Char('.'), -1);
+    QCOMPARE(names, numbers);
+    QCOMPARE(m_dialog->indexSpin()->value(), numbers.size() + 1);
+    // A number the user typed is the user's: an undo leaves it.
+    m_dialog->indexSpin()->setValue(40);
+    undoStack()->undo();
+    QCOMPARE(m_dialog->indexSpin()->value(), 40);
 }
 
 void tst_DialogAddFixture::modeRowPatchesThatMode()

@@ -1,9 +1,11 @@
+#include "CFPXBeam.h"
 #include "CFPXFixture.h"
 #include "CGroupBox.h"
 #include "CKoFixture.h"
 #include "CKoObject3D.h"
 #include "CPreview3D2.h"
 #include "Preview3DOpenGLWidget.h"
+#include "QBeamLayoutView.h"
 #include "QCustomComboBox.h"
 #include "QDialogLibrarySettings.h"
 #include "QGraphicsViewBeam.h"
@@ -11,6 +13,7 @@
 #include "QTimeEditCustom.h"
 
 #include <QCheckBox>
+#include <QLineF>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -412,6 +415,69 @@ private slots:
         QCOMPARE(files.size(), 3);
         for (const QString &file : files)
             QVERIFY2(file.startsWith(folder), qPrintable(file));
+    }
+
+    // The beams button opens a view of where the profile's beams sit on the
+    // fixture: one lit disc each, numbered in the profile's order, apart
+    // from each other; pressed again it brings back the same window.
+    void beamsWindowShowsTheBeams_data()
+    {
+        QTest::addColumn<QList<QPointF>>("places");
+        QTest::newRow("a grid of two by two") << QList<QPointF>{{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+        QTest::newRow("a row of five") << QList<QPointF>{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}};
+        QTest::newRow("no beams: one at the centre") << QList<QPointF>{};
+    }
+    void beamsWindowShowsTheBeams()
+    {
+        QFETCH(QList<QPointF>, places);
+        auto profile = libraryProfile(0, 0);
+        for (const QPointF &place : places) {
+            auto *beam = new CFPXBeam(profile.get());
+            beam->setPosition(float(place.x()), float(place.y()));
+            profile->addBeam(beam, place);
+        }
+        QPointer<QDialogLibrarySettings> dialog = new QDialogLibrarySettings(profile.get(), nullptr);
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QVERIFY(!dialog->beamsWindow());
+        QTest::mouseClick(dialog->beamsButton(), Qt::LeftButton);
+        QPointer<QDialogBorderless> window = dialog->beamsWindow();
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        const int count = std::max(1, int(places.size()));
+        QCOMPARE(window->windowTitle(), QStringLiteral("Light beam (%1)").arg(count));
+        auto *view = window->findChild<QBeamLayoutView *>();
+        QVERIFY(view);
+        QCOMPARE(view->beamCount(), count);
+
+        const QImage picture = view->grab().toImage();
+        const qreal radius = view->beamRadius();
+        QVERIFY(radius >= 4.0);
+        for (int i = 0; i < count; ++i) {
+            const QPointF centre = view->beamCentre(i);
+            QVERIFY(view->rect().contains(centre.toPoint()));
+            // Beside the number, the disc is lit.
+            const QColor lit = picture.pixelColor((centre + QPointF(0.7 * radius, 0.0)).toPoint());
+            QVERIFY2(lit.red() > 200 && lit.green() > 160, qPrintable(lit.name()));
+            const QPointF place = places.value(i);
+            for (int j = 0; j < i; ++j) {
+                const QPointF other = view->beamCentre(j);
+                QVERIFY(QLineF(centre, other).length() >= 2.0 * radius);
+                // The view keeps the profile's arrangement.
+                const QPointF before = places.value(j);
+                QCOMPARE(centre.x() > other.x() + 1.0, place.x() > before.x());
+                QCOMPARE(centre.y() > other.y() + 1.0, place.y() > before.y());
+            }
+        }
+        // Outside the discs the view is its background.
+        const QColor corner = picture.pixelColor(2, 2);
+        QVERIFY2(corner.red() < 200, qPrintable(corner.name()));
+
+        QTest::mouseClick(dialog->beamsButton(), Qt::LeftButton);
+        QCOMPARE(dialog->beamsWindow(), window.data());
+        dialog->close();
+        QTRY_VERIFY(dialog.isNull());
+        QVERIFY(window.isNull());
     }
 
     void withoutProfile()
