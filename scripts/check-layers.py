@@ -4,8 +4,8 @@ one way only, and the visualizer must not carry the controller's engine.
 
     scripts/check-layers.py [BUILD_DIR]
 
-With a configured build folder, CMake writes its graph there once more
-(`cmake --graphviz`, no build). Without one, a scratch folder is configured
+With a configured build folder, CMake regenerates it and writes its graph
+into a temporary folder (`cmake --graphviz`, no build). Without one, a scratch folder is configured
 from this source tree (tests and benchmarks off) and removed afterwards.
 
 Reports every cycle (a strongly connected component of more than one of our
