@@ -38,12 +38,6 @@ namespace {
 
 constexpr char kInNamespace[] = "ZEN_QUESTIONS_IN_NETNS";
 
-QString projectData(const QString &name)
-{
-    return QFileInfo(QDir::cleanPath(QStringLiteral(ZEN_TEST_DATA "/../../../app/data/projects/") + name))
-        .absoluteFilePath();
-}
-
 QString legacyWithMissingMedia()
 {
     return QFileInfo(QDir::cleanPath(QStringLiteral(ZEN_TEST_DATA "/../../../../fuzz/corpus/legacy/"
