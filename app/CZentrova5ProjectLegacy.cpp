@@ -187,7 +187,7 @@ private:
 
 bool LegacyImport::next()
 {
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    QTimerLocker::processEventsWhenFree();
     m_reader.readNext();
     return !m_reader.atEnd() && !m_reader.hasError();
 }
@@ -247,7 +247,7 @@ void LegacyImport::readPatch()
     m_project.LoadPatch(m_reader);
     const CFixtures fixtures = m_project.GetFixtures();
     for (CFixture *fixture : fixtures) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        QTimerLocker::processEventsWhenFree();
         // A second PATCH element walks the fixtures of the first again.
         if (auto *own = dynamic_cast<CZentrova5Fixture *>(fixture)) {
             auto *family = dynamic_cast<CFixtureGroup *>(QVexUuidManager::findByUuid(own->familyUid()));

@@ -16,6 +16,7 @@
 #include "QGlobalIni.h"
 #include "QTimerLocker.h"
 #include "QTouchWidget.h"
+#include "ProfileLibrary.h"
 #include "QVexApplication.h"
 #include "QVexFileBuffer.h"
 #include "QVexPoolWait.h"
@@ -24,6 +25,7 @@
 #include "QZentrova5SplashScreen.h"
 #include "QZentrovaRemoteManager.h"
 #include "QtVexBrokenLinkFixerDialog.h"
+#include "QtVexCore.h"
 #include "QtVexMappingManager.h"
 #include "QtVexWord.h"
 #include "QtVexStandAloneShowWriter.h"
@@ -504,6 +506,51 @@ bool Zentrova5ProjectFileProcedures::saveProject(QZentrova5MainWindow &window, c
 
 namespace {
 
+void noteLibrary(const QXmlStreamReader &reader, QStringList &libraries)
+{
+    const QString name = reader.attributes().value(QLatin1String("NAME")).toString();
+    if (!name.isEmpty() && !libraries.contains(name))
+        libraries << name;
+}
+
+void noteLibraries(const QByteArray &patch, QStringList &libraries)
+{
+    QXmlStreamReader reader(patch);
+    while (!reader.atEnd()) {
+        if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == QLatin1String("LIBRARY"))
+            noteLibrary(reader, libraries);
+    }
+}
+
+// The missing-profile questions of a document, asked before the engine is
+// taken: the load under the lock takes the answers given here and asks
+// nothing. Made before the lock, gone after it.
+class ProfileQuestionsAnswered
+{
+public:
+    explicit ProfileQuestionsAnswered(const QStringList &libraries)
+    {
+        QHash<QString, QString> answers;
+        for (const QString &library : libraries) {
+            // The patch reader's own name for the file: the library's of
+            // the earlier profile format with its newer extension.
+            const QString name = library + QLatin1Char('2');
+            if (QFileInfo::exists(profileLibraryFile(name)) || answers.contains(name))
+                continue;
+            answers.insert(name, QtVexCore::instance()->askMissingProfile(name));
+        }
+        QtVexCore::instance()->setPreparedAnswers(answers);
+    }
+    ~ProfileQuestionsAnswered() { QtVexCore::instance()->clearPreparedAnswers(); }
+
+    ProfileQuestionsAnswered(const ProfileQuestionsAnswered &) = delete;
+    ProfileQuestionsAnswered &operator=(const ProfileQuestionsAnswered &) = delete;
+};
+
+} // namespace
+
+namespace {
+
 void showRefused(QZentrova5MainWindow &window, const QString &path, int fileVersion)
 {
     if (fileVersion < 3)
@@ -542,6 +589,7 @@ bool Zentrova5ProjectFileProcedures::loadProject(QZentrova5MainWindow &window, c
     }
     bool read = false;
     {
+        const ProfileQuestionsAnswered profiles(check.libraries);
         QTimerLocker lock("QZentrova5MainWindow::loadProject ");
         read = replaceWithDocument(window, [this, &window, document] {
             QXmlStreamReader reader(document);
@@ -567,8 +615,10 @@ bool Zentrova5ProjectFileProcedures::loadProjectBytes(QZentrova5MainWindow &wind
     QBuffer document;
     document.setData(bytes);
     document.open(QIODevice::ReadOnly);
-    if (!checkDocument(document).opens())
+    const DocumentCheck check = checkDocument(document);
+    if (!check.opens())
         return false;
+    const ProfileQuestionsAnswered profiles(check.libraries);
     QTimerLocker lock("QZentrova5MainWindow::loadProject ");
     return replaceWithDocument(window, [this, &window, &document] {
         QXmlStreamReader reader(&document);
@@ -593,9 +643,16 @@ Zentrova5ProjectFileProcedures::DocumentCheck Zentrova5ProjectFileProcedures::ch
         QByteArray patch;
         while (!reader.atEnd()) {
             reader.readNext();
-            if (check.patchesInflate && reader.isStartElement() && reader.name() == QLatin1String("PATCHS"))
+            if (!reader.isStartElement())
+                continue;
+            if (reader.name() == QLatin1String("LIBRARY")) {
+                noteLibrary(reader, check.libraries);
+            } else if (check.patchesInflate && reader.name() == QLatin1String("PATCHS")) {
                 check.patchesInflate = CZentrova5Project::inflatePackedPatch(
                     reader.attributes().value(QLatin1String("DATA")), &patch);
+                if (check.patchesInflate && patch.contains("<LIBRARY"))
+                    noteLibraries(patch, check.libraries);
+            }
         }
         check.wellFormed = !reader.hasError();
     }
@@ -739,9 +796,11 @@ namespace {
 
 // The imports' side of a file: read whole, deciphered, and looked over
 // before the engine stops; null, with the user told, when it would import
-// nothing. The file and the buffer hold the document.
+// nothing. The file and the buffer hold the document; libraries, when
+// given, receives the profile files its patches name.
 QIODevice *checkedImport(QZentrova5MainWindow &window, const QString &path, QFile &file, QVexFileBuffer &buffer,
-                         const QString &busy, const QString &olderTitle, const QString &olderText)
+                         const QString &busy, const QString &olderTitle, const QString &olderText,
+                         QStringList *libraries = nullptr)
 {
     if (!CZentrova5Project::instance() || !file.open(QIODevice::ReadOnly)) {
         showCannotOpen(window, path);
@@ -750,8 +809,11 @@ QIODevice *checkedImport(QZentrova5MainWindow &window, const QString &path, QFil
     window.showBusyIndicator(busy);
     QIODevice *document = Zentrova5ProjectFileProcedures::openDocument(file, false, buffer);
     const Zentrova5ProjectFileProcedures::DocumentCheck check = Zentrova5ProjectFileProcedures::checkDocument(*document);
-    if (check.whole() && check.version == 5)
+    if (check.whole() && check.version == 5) {
+        if (libraries)
+            *libraries = check.libraries;
         return document;
+    }
     window.hideBusyIndicator();
     if (!check.whole())
         showCannotOpen(window, path);
@@ -771,13 +833,16 @@ bool Zentrova5ProjectFileProcedures::loadPatch(QZentrova5MainWindow &window, con
     // Refused before the project goes: the show plays on as it was.
     QFile file(path);
     QVexFileBuffer buffer;
+    QStringList libraries;
     QIODevice *document = checkedImport(window, path, file, buffer, QtVexWord::tr("Importing patch ..."),
                                         QtVexWord::tr("Could not import patches!"),
-                                        QtVexWord::tr("Patches cannot be imported from older projects."));
+                                        QtVexWord::tr("Patches cannot be imported from older projects."),
+                                        &libraries);
     if (!document)
         return false;
     bool read = false;
     {
+        const ProfileQuestionsAnswered profiles(libraries);
         QTimerLocker lock("QZentrova5MainWindow::loadPatch ");
         clearMappingManager();
         // The open devices stay as they are: only a project's patch comes in.

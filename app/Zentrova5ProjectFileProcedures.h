@@ -3,6 +3,7 @@
 #include "QZentrova5ProjectFileHandler.h"
 
 #include <QByteArray>
+#include <QStringList>
 
 #include <functional>
 
@@ -68,6 +69,9 @@ public:
         int fileVersion = 0;
         // Every packed patch inflates within the bounds.
         bool patchesInflate = true;
+        // The profile files its patches name by library path, packed or not
+        // (LIBRARY's NAME), each once.
+        QStringList libraries;
         bool whole() const { return wellFormed && ours && patchesInflate; }
         // Whole and of a generation this program opens.
         bool opens() const { return whole() && (version == 4 || (version == 5 && fileVersion <= 2)); }

@@ -1,5 +1,6 @@
 #include "QtVexCore.h"
 
+#include "QTimerLocker.h"
 #include "QtVexCoreBuilder.h"
 
 #include <QCoreApplication>
@@ -43,11 +44,15 @@ void QtVexCore::connectQuestion()
     // GUI thread itself (projects load there), so the hand-over is chosen
     // per emission.
     m_questionConnection = connect(this, &QtVexCore::fpxMissingQuestion, this, [this](const QString &fileName) {
-        if (QThread::currentThread() == thread())
+        if (m_answersPrepared || QThread::currentThread() == thread()) {
             onFpxMissingQuestion(fileName);
-        else
-            QMetaObject::invokeMethod(this, "onFpxMissingQuestion", Qt::BlockingQueuedConnection,
-                                      Q_ARG(QString, fileName));
+            return;
+        }
+        // The emitter waits for the answer: with the engine lock it would
+        // hold the output as long.
+        QTimerLocker::checkFreeForQuestion("The missing-profile question");
+        QMetaObject::invokeMethod(this, "onFpxMissingQuestion", Qt::BlockingQueuedConnection,
+                                  Q_ARG(QString, fileName));
     }, Qt::DirectConnection);
 }
 
@@ -56,8 +61,32 @@ void QtVexCore::setMissingProfileAnswer(MissingProfileAnswer answer)
     m_answer = std::move(answer);
 }
 
+QString QtVexCore::askMissingProfile(const QString &fileName)
+{
+    m_replacementPath.clear();
+    emit fpxMissingQuestion(fileName);
+    return m_replacementPath;
+}
+
+void QtVexCore::setPreparedAnswers(const QHash<QString, QString> &answers)
+{
+    m_preparedAnswers = answers;
+    m_answersPrepared = true;
+}
+
+void QtVexCore::clearPreparedAnswers()
+{
+    m_preparedAnswers.clear();
+    m_answersPrepared = false;
+}
+
 void QtVexCore::onFpxMissingQuestion(const QString &fileName)
 {
+    if (m_answersPrepared) {
+        m_replacementPath = m_preparedAnswers.value(fileName);
+        return;
+    }
+    QTimerLocker::checkFreeForQuestion("The missing-profile question");
     m_replacementPath.clear();
     if (m_answer) {
         m_replacementPath = m_answer(fileName);

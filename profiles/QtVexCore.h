@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QUndoStack>
@@ -42,6 +43,15 @@ public:
     // none installed there is no replacement.
     void setMissingProfileAnswer(MissingProfileAnswer answer);
 
+    // Emits the question and gives its answer: empty when nothing answered.
+    QString askMissingProfile(const QString &fileName);
+
+    // The answers a load under the engine lock takes, given before the lock
+    // was taken: while they are set, a question is answered from them
+    // without asking, and a name they lack gets no replacement.
+    void setPreparedAnswers(const QHash<QString, QString> &answers);
+    void clearPreparedAnswers();
+
 signals:
     void fpxMissingQuestion(const QString &fileName);
 
@@ -55,5 +65,7 @@ private:
     QtVexCoreBuilder *m_coreBuilder = nullptr;
     QUndoStack m_undoStack;
     MissingProfileAnswer m_answer;
+    QHash<QString, QString> m_preparedAnswers;
+    bool m_answersPrepared = false;
     QMetaObject::Connection m_questionConnection;
 };

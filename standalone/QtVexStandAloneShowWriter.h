@@ -12,6 +12,7 @@
 #include <QVector>
 
 #include <atomic>
+#include <memory>
 #include <vector>
 
 class CChannel;
@@ -218,6 +219,12 @@ private:
 
     eStandAloneError compileInto(RVK_NsaShow &show, CDevice *device, RVK_Device *hardware,
                                  const RVK_NsaCapabilities *capabilities, const QList<int> &usable);
+    // The two halves of compileShow: the show built from the project (under
+    // the engine lock, it reads the scenes), then written to the device (the
+    // long wait, which needs nothing of the project). The show is given to
+    // the write, which frees it.
+    eStandAloneError compileForDevice(CDevice *device, RVK_Device *hardware, std::unique_ptr<RVK_NsaShow> &show);
+    eStandAloneError writeCompiled(RVK_Device *hardware, std::unique_ptr<RVK_NsaShow> show);
     void informUser(const QString &title, const QString &text) const;
 
     RVK_Device *m_hardware = nullptr;

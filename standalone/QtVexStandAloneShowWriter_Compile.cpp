@@ -50,24 +50,49 @@ void QtVexStandAloneShowWriter::setStoredProject(bool store, const QByteArray &b
 
 QtVexStandAloneShowWriter::eStandAloneError QtVexStandAloneShowWriter::compileShow(CDevice *device, RVK_Device *hardware)
 {
+    std::unique_ptr<RVK_NsaShow> show;
+    const eStandAloneError compiled = compileForDevice(device, hardware, show);
+    if (compiled != NoError)
+        return compiled;
+    return writeCompiled(hardware, std::move(show));
+}
+
+QtVexStandAloneShowWriter::eStandAloneError QtVexStandAloneShowWriter::compileForDevice(
+    CDevice *device, RVK_Device *hardware, std::unique_ptr<RVK_NsaShow> &show)
+{
     try {
         RVK_StandAloneInterface *nsa = HardwareOutputManager::nsaInterface(hardware);
         const RVK_NsaCapabilities *capabilities = nsa ? nsa->getCapabilities() : nullptr;
         if (!device || !hardware || !capabilities)
             return NoStandAloneMemory;
         const QList<int> usable = device->universeTargets((capabilities->channelCapacity() + 511) / 512);
-        RVK_NsaShow show(usable.size() * 512);
-        const eStandAloneError result = compileInto(show, device, hardware, capabilities, usable);
+        show = std::make_unique<RVK_NsaShow>(usable.size() * 512);
+        const eStandAloneError result = compileInto(*show, device, hardware, capabilities, usable);
         if (result != NoError) {
-            show.deleteAndCleanContents();
+            show->deleteAndCleanContents();
+            show.reset();
             return result;
         }
         m_interfaceChannels = capabilities->channelCapacity();
-        const bool written = nsa->writeShowToMemory(&show, RVK_DmxComputedStandAloneInterface::DefaultProjectDirectory(), true);
+        return NoError;
+    } catch (...) {
+        show.reset();
+        return LibraryError;
+    }
+}
+
+QtVexStandAloneShowWriter::eStandAloneError QtVexStandAloneShowWriter::writeCompiled(RVK_Device *hardware,
+                                                                                     std::unique_ptr<RVK_NsaShow> show)
+{
+    try {
+        RVK_StandAloneInterface *nsa = HardwareOutputManager::nsaInterface(hardware);
+        if (!nsa || !show)
+            return NoStandAloneMemory;
+        const bool written = nsa->writeShowToMemory(show.get(), RVK_DmxComputedStandAloneInterface::DefaultProjectDirectory(), true);
         // Read before anything else can touch the thread's last error.
         const int libraryError = RVK_Ranvik::getLastError();
         const QString description = RVK_Ranvik::getLastErrorDescription().toQString();
-        show.deleteAndCleanContents();
+        show->deleteAndCleanContents();
         if (written)
             return NoError;
         m_lastErrorCode = libraryError;

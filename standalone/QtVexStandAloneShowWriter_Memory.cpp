@@ -101,7 +101,7 @@ void QtVexStandAloneShowWriter::informUser(const QString &title, const QString &
 bool QtVexStandAloneShowWriter::writeMemory(CDevice *device, RVK_Device *hardware)
 {
     emit readWriteStarted(tr("Scanning scenes"));
-    QCoreApplication::processEvents();
+    QTimerLocker::processEventsWhenFree();
     const QString title = tr("Write memory");
     if (!hardware) {
         informUser(title, tr("Impossible to write the memory!\nNo target device."));
@@ -185,13 +185,27 @@ bool QtVexStandAloneShowWriter::writeMemory(CDevice *device, RVK_Device *hardwar
         }
     }
 
-    const QFuture<eStandAloneError> task = QtConcurrent::run([this, device, hardware] {
-        return onWriteASync(device, hardware);
+    // The show is built from the project with the engine held; the device's
+    // write, the long wait, needs nothing of the project and goes on with
+    // the show playing. No project is replaced while a pool wait runs.
+    emit progressDialogUpdate(0, 0, tr("Writing show into device %1").arg(device ? device->getName() : QString()));
+    auto compiled = std::make_shared<std::unique_ptr<RVK_NsaShow>>();
+    const eStandAloneError built = device ? compileForDevice(device, hardware, *compiled) : NoStandAloneMemory;
+    lock.reset();
+    const QFuture<eStandAloneError> task = QtConcurrent::run([this, hardware, built, compiled] {
+        if (built != NoError)
+            return built;
+        RVK_StandAloneInterface *nsa = HardwareOutputManager::nsaInterface(hardware);
+        if (nsa)
+            nsa->addCallBackOnProgress(this);
+        const eStandAloneError result = writeCompiled(hardware, std::move(*compiled));
+        if (nsa)
+            nsa->removeCallBackOnProgress(this);
+        return result;
     });
     m_watcher.setFuture(task);
     // The task itself, not the whole pool: other work may keep the pool busy.
     QVexPoolWait::waitFor(QFuture<void>(task));
-    lock.reset();
     // The watcher's report is queued; it arrives before the caller goes on.
     QCoreApplication::sendPostedEvents(&m_watcher);
     return true;
@@ -290,6 +304,7 @@ bool QtVexStandAloneShowWriter::testMemory(RVK_Device *hardware)
 {
     // The controller's own output pauses while the device plays its show.
     QTimerLocker lock("QDialogStandAlone::OnTest()");
+    const QTimerLocker::IntendedPause paused;
     if (!hardware)
         return false;
     auto *computed = static_cast<RVK_DmxComputedStandAloneInterface *>(hardware->getInterface(RVK_Interface::ComputedStandAlone));

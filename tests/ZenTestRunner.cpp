@@ -107,6 +107,10 @@ int main(int argc, char **argv)
         setenv("ZEN_SHM_RUN", "1", 1);
     }
 
+    // A question asked with the engine lock held stops the test at once, in
+    // whichever program of the test asks it.
+    setenv("ZEN_LOCKED_QUESTION_FATAL", "1", 1);
+
     // QtTest reads the arguments after the test's name as its own.
     std::vector<char *> arguments{argv[0]};
     std::vector<std::string> shardFunctions;

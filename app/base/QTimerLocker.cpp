@@ -1,11 +1,15 @@
 #include "QTimerLocker.h"
 
+#include <QCoreApplication>
+#include <QtGlobal>
+
 #include <atomic>
 
 namespace {
 std::atomic<const char *> g_holder{nullptr};
 std::atomic<quint64> g_editHolds{0};
 thread_local int t_depth = 0;
+thread_local int t_intendedPauses = 0;
 } // namespace
 
 QRecursiveMutex &QTimerLocker::mutex()
@@ -59,4 +63,35 @@ quint64 QTimerLocker::editHolds()
 bool QTimerLocker::heldByThisThread()
 {
     return t_depth > 0;
+}
+
+QTimerLocker::IntendedPause::IntendedPause()
+{
+    ++t_intendedPauses;
+}
+
+QTimerLocker::IntendedPause::~IntendedPause()
+{
+    --t_intendedPauses;
+}
+
+void QTimerLocker::checkFreeForQuestion(const char *question)
+{
+    if (!heldByThisThread() || t_intendedPauses > 0)
+        return;
+    const char *held = holder();
+#ifdef QT_NO_DEBUG
+    static const bool fatal = qEnvironmentVariableIsSet("ZEN_LOCKED_QUESTION_FATAL");
+#else
+    const bool fatal = true;
+#endif
+    if (fatal)
+        qFatal("%s asked with the engine lock held by %s", question, held ? held : "");
+    qWarning("%s asked with the engine lock held by %s", question, held ? held : "");
+}
+
+void QTimerLocker::processEventsWhenFree()
+{
+    if (!heldByThisThread() && QCoreApplication::instance())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }

@@ -32,6 +32,27 @@ public:
     // Whether the calling thread holds the lock: a question or a wait for a
     // person must never begin while it does, or the output stops with it.
     static bool heldByThisThread();
+    // Where a question, a dialog or a wait for a person begins. With the lock
+    // held here the output would stand still until it is answered: debug
+    // builds and the test suite (ZEN_LOCKED_QUESTION_FATAL set) stop at once,
+    // so that no such place goes unseen; a release build logs it and goes on.
+    static void checkFreeForQuestion(const char *question);
+    // Lets the program's events through, user input excepted, unless this
+    // thread holds the lock: a timer or a socket served then would act on a
+    // model half changed, and the windows repaint once the lock goes.
+    static void processEventsWhenFree();
+
+    // Held, together with the lock, where the output is meant to stand
+    // still while a person watches (the device playing its own stored
+    // show): the question check lets that one wait through.
+    class IntendedPause
+    {
+    public:
+        IntendedPause();
+        ~IntendedPause();
+        IntendedPause(const IntendedPause &) = delete;
+        IntendedPause &operator=(const IntendedPause &) = delete;
+    };
 
 private:
     void take(const char *label);

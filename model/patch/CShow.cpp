@@ -95,6 +95,11 @@ CShow *CShow::instance()
     return g_instance;
 }
 
+void CShow::makeCurrent(CShow *show)
+{
+    g_instance = show;
+}
+
 void CShow::sortFixtures()
 {
     // Stable: fixtures equal in kind, address and index keep the order they

@@ -32,6 +32,9 @@ public:
     // The current show of the process: the one made last; null once it is
     // deleted.
     static CShow *instance();
+    // Makes a show that stayed alive the current one again: a reader that
+    // made a new show and failed gives the open one back.
+    static void makeCurrent(CShow *show);
 
     virtual bool AddFixture(CFixture *fixture);
     virtual bool AddFixtures(const QList<CFixture *> &fixtures);

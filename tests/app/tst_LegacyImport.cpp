@@ -32,6 +32,7 @@
 #include "QtVexBrokenLinkFixerDialog.h"
 #include "QtVexCore.h"
 #include "QtVexMappingManager.h"
+#include "TestFiles.h"
 #include "VexGlobals.h"
 #include "Zentrova5.h"
 #include "Zentrova5ProjectFileProcedures.h"
@@ -53,18 +54,6 @@ const QString kThird = QStringLiteral("{c0000000-0000-4000-8000-000000000003}");
 QString dataPath(const QString &name)
 {
     return QFileInfo(QStringLiteral(ZEN_TEST_DATA "/legacy/") + name).absoluteFilePath();
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
 // Runs Python on a script; its standard output, or a null array on failure.

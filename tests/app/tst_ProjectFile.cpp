@@ -28,6 +28,7 @@
 #include "QtVexCore.h"
 #include "QtVexCoreBuilder.h"
 #include "REZErivu.h"
+#include "TestFiles.h"
 #include "VexGlobals.h"
 #include "QtVexBrokenLinkFixerDialog.h"
 #include "Zentrova5ProjectFileProcedures.h"
@@ -50,18 +51,6 @@ QString dataPath(const QString &name)
 QString library()
 {
     return QFileInfo(QStringLiteral(ZEN_TEST_DATA "/../../profiles/data/Tessary")).absoluteFilePath();
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
 QByteArray encipher(const QByteArray &bytes)

@@ -989,10 +989,10 @@ void QZentrova5MainWindow::hideBusyIndicator()
     if (m_busyIndicator)
         m_busyIndicator->stop(!m_openingProject);
     startRefresh();
-    // The views paint what the long operation left; what the user did
-    // meanwhile waits until the operation has ended.
+    // The views paint what the long operation left, once the engine is free;
+    // what the user did meanwhile waits until the operation has ended.
     if (!m_openingProject)
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        QTimerLocker::processEventsWhenFree();
 }
 
 void QZentrova5MainWindow::showSplashScreen(int kind)

@@ -1,6 +1,9 @@
 #include "QVexApplication.h"
 
 #include "QDialogMessage.h"
+#include "QTimerLocker.h"
+
+#include <QEvent>
 
 
 QVexApplication *QVexApplication::s_instance = nullptr;
@@ -14,6 +17,17 @@ QVexApplication::QVexApplication(int &argc, char **argv)
     setOverwriteQuestion([this](const QString &title, const QString &text) {
         return question(mainWindow(), title, text);
     });
+    installEventFilter(this);
+}
+
+bool QVexApplication::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+        auto *widget = static_cast<QWidget *>(watched);
+        if (widget->isWindow() && widget->isModal())
+            QTimerLocker::checkFreeForQuestion(watched->metaObject()->className());
+    }
+    return QApplication::eventFilter(watched, event);
 }
 
 QVexApplication::~QVexApplication()
@@ -25,6 +39,8 @@ QVexApplication::~QVexApplication()
 int QVexApplication::ask(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
                          QMessageBox::StandardButtons buttons)
 {
+    // Answered by a test or by a box, the question is the same wait.
+    QTimerLocker::checkFreeForQuestion("A message box");
     if (m_messageAnswer)
         return m_messageAnswer(parent, icon, title, text, buttons);
     // The program's own message box, not the desktop's: both button sets

@@ -41,6 +41,11 @@ public:
     // runs without anyone to answer); an empty function restores the boxes.
     void setMessageAnswer(MessageAnswer answer) { m_messageAnswer = std::move(answer); }
 
+protected:
+    // Every modal window that shows is a wait for a person: it must never
+    // begin with the engine lock held.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     int ask(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
             QMessageBox::StandardButtons buttons);

@@ -1,5 +1,7 @@
 #include "QtVexBrokenLinkFixerDialog.h"
 
+#include "QTimerLocker.h"
+
 #include "QVexStyle.h"
 #include "QtVexBrokenLinkFixerView.h"
 #include "QtVexWord.h"
@@ -59,6 +61,7 @@ void QtVexBrokenLinkFixerDialog::addMediaBlock(const QString &path, CSuperSceneT
 
 int QtVexBrokenLinkFixerDialog::exec()
 {
+    QTimerLocker::checkFreeForQuestion("The broken-link dialog");
     if (const Answer &answer = brokenLinkAnswerHook()) {
         const QList<SBrokenLink *> links = m_view->brokenLinks();
         for (SBrokenLink *link : links) {

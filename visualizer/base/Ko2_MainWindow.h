@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QList>
 #include <QMainWindow>
+#include <QPair>
 #include <QPointer>
 
 #include <functional>
@@ -126,6 +127,10 @@ public:
     bool maybeSave();
     bool openProjectFile(const QString &path);
     bool loadProjectAsync(QByteArray bytes, const QString &format);
+    // One read of a prepared document under the engine lock; missing, when
+    // given, receives the files it names that are not there, not asked
+    // about (CKoProject::MissingFile: whether a model, and the path).
+    bool readProjectLocked(const QByteArray &bytes, const QString &format, QList<QPair<bool, QString>> *missing);
     bool openProject(const QString &path);
     void openLastProject();
     bool saveProject(const QString &path);

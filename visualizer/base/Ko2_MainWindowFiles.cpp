@@ -312,13 +312,43 @@ bool Ko2_MainWindow::loadProjectAsync(QByteArray bytes, const QString &format)
         if (!CKoProject::isWholeDocument(bytes, format))
             return false;
     }
+    QList<CKoProject::MissingFile> missing;
+    if (!readProjectLocked(bytes, format, &missing))
+        return false;
+    if (missing.isEmpty())
+        return true;
+    // The files it names that are not there are asked about with the engine
+    // free and the stage read so far on show; the answers, if any names a
+    // file, read the document again.
+    QMap<CKoProject::MissingFile, QString> answers;
+    bool found = false;
+    for (const CKoProject::MissingFile &file : qAsConst(missing)) {
+        const QString chosen = CKoProject::askMissingFile(file);
+        answers.insert(file, chosen);
+        found = found || !chosen.isEmpty();
+    }
+    if (!found)
+        return true;
+    CKoProject::setMissingFileAnswers(answers);
+    readProjectLocked(bytes, format, nullptr);
+    CKoProject::setMissingFileAnswers({});
+    return true;
+}
+
+bool Ko2_MainWindow::readProjectLocked(const QByteArray &bytes, const QString &format,
+                                       QList<QPair<bool, QString>> *missing)
+{
     CSceneLockGuard locks(true, true);
     QTimerLocker engineLock("Ko2_MainWindow::loadProjectAsync ");
-    CKoProject::setInstance(new CKoProject);
-    if (!CKoProject::instance()->readHeader(bytes, format))
-        return false;
-    IProjectObserver::notifyAll(CKoProject::instance(), IProjectObserver::Current);
-    return true;
+    CKoProject::deferMissingFileQuestions(true);
+    const bool read = CKoProject::replaceWithDocument(bytes, format);
+    CKoProject::deferMissingFileQuestions(false);
+    const QList<CKoProject::MissingFile> deferred = CKoProject::takeDeferredQuestions();
+    if (missing)
+        *missing = deferred;
+    if (read)
+        IProjectObserver::notifyAll(CKoProject::instance(), IProjectObserver::Current);
+    return read;
 }
 
 bool Ko2_MainWindow::saveProject()

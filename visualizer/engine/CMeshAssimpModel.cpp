@@ -2,6 +2,7 @@
 
 #include "CEngine.h"
 #include "CVideoSource.h"
+#include "QTimerLocker.h"
 #include "SMaterial.h"
 
 #include <QCoreApplication>
@@ -104,8 +105,10 @@ CMeshAssimpModel::CMeshAssimpModel(const QString &path, bool center)
         QFile file(path);
         load(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
     });
+    // Under the engine lock (a project's models load with it) nothing is let
+    // through meanwhile.
     while (!pool.waitForDone(50))
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        QTimerLocker::processEventsWhenFree();
     m_name = path;
     m_isModel = 1;
 }

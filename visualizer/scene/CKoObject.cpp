@@ -8,6 +8,7 @@
 #include "INodeObserver.h"
 #include "Ko2_MainWindow.h"
 #include "ProfileLibrary.h"
+#include "QTimerLocker.h"
 #include "QVexApplication.h"
 #include "QtVexCore.h"
 #include "QtVexCoreBuilder.h"
@@ -327,7 +328,7 @@ void CKoObject::readChildren(QXmlStreamReader &reader, int version)
         // Long projects stay responsive while they load; user input waits,
         // so no key reaches the undo stack and no click opens another file
         // while the tree is half read.
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        QTimerLocker::processEventsWhenFree();
         if (token == QXmlStreamReader::EndElement)
             break;
         if (token != QXmlStreamReader::StartElement)
@@ -442,7 +443,7 @@ void CKoObject::writeXml(QXmlStreamWriter &writer) const
 void CKoObject::writeChildren(QXmlStreamWriter &writer) const
 {
     for (const CKoObject *child : m_children) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        QTimerLocker::processEventsWhenFree();
         child->writeXml(writer);
     }
 }

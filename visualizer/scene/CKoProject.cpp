@@ -46,12 +46,12 @@ CKoProject *CKoProject::s_instance = nullptr;
 
 namespace {
 
-// The readers let the window repaint and timers run per token, but a key or
-// a click must not reach the undo stack or open another file while the
-// project is half read.
+// The readers let the window repaint and timers run per token while the
+// engine is free; a key or a click must not reach the undo stack or open
+// another file while the project is half read.
 void CKoProject_processEvents()
 {
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    QTimerLocker::processEventsWhenFree();
 }
 
 CKoProject::ModelLoader &CKoProject_modelLoader()
@@ -74,6 +74,10 @@ Mesh *CKoProject_loadModel(const QString &path, bool center)
     delete model;
     return nullptr;
 }
+
+bool CKoProject_questionsDeferred = false;
+QList<CKoProject::MissingFile> CKoProject_deferredQuestions;
+QMap<CKoProject::MissingFile, QString> CKoProject_missingFileAnswers;
 
 CKoProject::MissingFileQuestion &CKoProject_missingFileQuestion()
 {
@@ -155,6 +159,28 @@ void CKoProject::setInstance(CKoProject *project)
         app->setWindowModified(false);
     }
     IProjectObserver::notifyAll(project, IProjectObserver::Current);
+}
+
+bool CKoProject::replaceWithDocument(const QByteArray &bytes, const QString &kind)
+{
+    CKoProject *previous = s_instance;
+    // Made current for the read, as the readers reach their project and
+    // show through the instances; the open project lives on beside it.
+    auto *fresh = new CKoProject;
+    s_instance = fresh;
+    const bool read = fresh->readHeader(bytes, kind);
+    s_instance = previous;
+    if (read) {
+        setInstance(fresh);
+        return true;
+    }
+    delete fresh;
+    CShow::makeCurrent(previous);
+    if (previous) {
+        previous->rebuildRenderLists();
+        previous->m_transformsDirty = true;
+    }
+    return false;
 }
 
 CKoProject::CKoProject()
@@ -597,6 +623,30 @@ void CKoProject::setMissingFileQuestion(MissingFileQuestion question)
     CKoProject_missingFileQuestion() = std::move(question);
 }
 
+void CKoProject::deferMissingFileQuestions(bool defer)
+{
+    CKoProject_questionsDeferred = defer;
+}
+
+QList<CKoProject::MissingFile> CKoProject::takeDeferredQuestions()
+{
+    QList<MissingFile> taken;
+    taken.swap(CKoProject_deferredQuestions);
+    return taken;
+}
+
+void CKoProject::setMissingFileAnswers(const QMap<MissingFile, QString> &answers)
+{
+    CKoProject_missingFileAnswers = answers;
+}
+
+QString CKoProject::askMissingFile(const MissingFile &file)
+{
+    QTimerLocker::checkFreeForQuestion("The missing-file question");
+    const QString chosen = CKoProject_missingFileQuestion()(file.second, file.first);
+    return QFile::exists(chosen) ? chosen : QString();
+}
+
 QString CKoProject::modelLibraryPath()
 {
     return QFileInfo(applicationFolder().path() + QStringLiteral("Library")).absoluteFilePath();
@@ -956,9 +1006,17 @@ QString CKoProject::findMissingFile(const QString &path, bool model)
     QMap<QString, QString> &replacements = model ? m_modelReplacements : m_profileReplacements;
     if (replacements.contains(path))
         return replacements.value(path);
-    QString chosen = CKoProject_missingFileQuestion()(path, model);
-    if (!QFile::exists(chosen))
-        chosen.clear();
+    const MissingFile file(model, path);
+    QString chosen;
+    if (CKoProject_missingFileAnswers.contains(file)) {
+        chosen = CKoProject_missingFileAnswers.value(file);
+    } else if (CKoProject_questionsDeferred) {
+        if (!path.isEmpty() && !CKoProject_deferredQuestions.contains(file))
+            CKoProject_deferredQuestions.append(file);
+        return QString();
+    } else {
+        chosen = askMissingFile(file);
+    }
     if (!path.isEmpty())
         replacements.insert(path, chosen);
     return chosen;

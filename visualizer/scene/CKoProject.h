@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QMap>
+#include <QPair>
 #include <QMatrix4x4>
 #include <QString>
 #include <QStringList>
@@ -40,6 +41,10 @@ public:
     static CKoProject *instance();
     // Deletes the current project and makes this one current.
     static void setInstance(CKoProject *project);
+    // Reads the prepared document into a project of its own, which becomes
+    // the current one only when it reads: otherwise it goes and the open
+    // project stays as it was.
+    static bool replaceWithDocument(const QByteArray &bytes, const QString &kind);
 
     CKoProject();
     ~CKoProject() override;
@@ -156,6 +161,17 @@ public:
     // dialog.
     using MissingFileQuestion = std::function<QString(const QString &path, bool model)>;
     static void setMissingFileQuestion(MissingFileQuestion question);
+    // A file and whether it is a model (else a profile).
+    using MissingFile = QPair<bool, QString>;
+    // While deferred (a read under the engine lock), no question is asked:
+    // a missing file reads as not found and is noted for the window, which
+    // asks once the engine is free and reads the document again with the
+    // answers given.
+    static void deferMissingFileQuestions(bool defer);
+    static QList<MissingFile> takeDeferredQuestions();
+    static void setMissingFileAnswers(const QMap<MissingFile, QString> &answers);
+    // The question itself; an answer naming no file is empty.
+    static QString askMissingFile(const MissingFile &file);
 
     // Set while a patch import or a file read runs; the render tick skips the
     // renderer and the lists are not rebuilt then.

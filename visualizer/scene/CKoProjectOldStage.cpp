@@ -8,6 +8,7 @@
 #include "ILogger.h"
 #include "Ko2_MainWindow.h"
 #include "ProfileLibrary.h"
+#include "QTimerLocker.h"
 #include "QVexApplication.h"
 #include "QtVexCore.h"
 #include "QtVexCoreBuilder.h"
@@ -64,7 +65,7 @@ void CKoProjectOldStage_joinLayer(const SOldStageState &state, CKoObject *node, 
 
 void CKoProjectOldStage_processEvents()
 {
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    QTimerLocker::processEventsWhenFree();
 }
 
 

@@ -3,6 +3,7 @@
 #include "QTimerLocker.h"
 #include "ZenTestMain.h"
 
+#include <QProcess>
 #include <QSemaphore>
 #include <QThread>
 #include <memory>
@@ -24,12 +25,63 @@ bool freeForOtherThreads()
     return taken;
 }
 
+// The case the child process of questionsWaitForAFreeLock runs.
+constexpr char kQuestionChild[] = "ZEN_QUESTION_CHILD";
+
 } // namespace
 
 class TestQTimerLocker : public QObject
 {
     Q_OBJECT
 private slots:
+    // A question begun with the lock held stops the program under test (the
+    // runner sets ZEN_LOCKED_QUESTION_FATAL), naming the holder; free, or
+    // in a pause meant to hold the output, it goes on.
+    void questionsWaitForAFreeLock_data()
+    {
+        QTest::addColumn<QString>("hold");
+        QTest::addColumn<bool>("stops");
+        QTest::newRow("free") << "free" << false;
+        QTest::newRow("held") << "held" << true;
+        QTest::newRow("held twice, from a nested locker") << "nested" << true;
+        QTest::newRow("an intended pause") << "paused" << false;
+    }
+    void questionsWaitForAFreeLock()
+    {
+        QFETCH(QString, hold);
+        QFETCH(bool, stops);
+        if (qEnvironmentVariableIsSet(kQuestionChild))
+            QSKIP("the child runs askInChild");
+        QVERIFY(qEnvironmentVariableIsSet("ZEN_LOCKED_QUESTION_FATAL"));
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(kQuestionChild), hold);
+        child.setProcessEnvironment(environment);
+        // QtTest reports a fatal message in its log, on the output.
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(), zentest::childArguments({QStringLiteral("askInChild")}));
+        QVERIFY(child.waitForFinished(60000));
+        const QByteArray errors = child.readAll();
+        QCOMPARE(child.exitStatus() == QProcess::CrashExit || child.exitCode() != 0, stops);
+        QCOMPARE(errors.contains("A test question asked with the engine lock held by tst_QTimerLocker holder"), stops);
+    }
+    void askInChild()
+    {
+        const QString hold = qEnvironmentVariable(kQuestionChild);
+        if (hold.isEmpty())
+            QSKIP("runs in the child of questionsWaitForAFreeLock");
+        std::optional<QTimerLocker> outer;
+        std::optional<QTimerLocker> inner;
+        std::optional<QTimerLocker::IntendedPause> pause;
+        if (hold != QLatin1String("free"))
+            outer.emplace("tst_QTimerLocker holder");
+        if (hold == QLatin1String("nested"))
+            inner.emplace("tst_QTimerLocker inner");
+        if (hold == QLatin1String("paused"))
+            pause.emplace();
+        QTimerLocker::checkFreeForQuestion("A test question");
+    }
+
     // A handler holding the lock calls project operations that take it again.
     void nestingOnOneThread()
     {

@@ -35,6 +35,14 @@
 #include <functional>
 #include <memory>
 
+// One of the controller's sample projects.
+inline QString projectData(const QString &name)
+{
+    // Cleaned first: this folder has no data folder to step out of.
+    return QFileInfo(QDir::cleanPath(QStringLiteral(ZEN_TEST_DATA "/../../../app/data/projects/") + name))
+        .absoluteFilePath();
+}
+
 // Hands the next modal dialog to answer as soon as it shows: the dialog's
 // own event loop runs the answer. Call it before opening the dialog.
 inline void answerNextModal(QObject *context, std::function<void(QWidget *)> answer)

@@ -8,6 +8,7 @@
 #include "QTimerLocker.h"
 #include "QVexUndoCommand.h"
 #include "QtVexBrokenLinkFixerDialog.h"
+#include "TestFiles.h"
 #include "Zentrova5.h"
 #include "ZenTestMain.h"
 
@@ -25,24 +26,6 @@ QString corpus(const QString &kind)
     // Cleaned first: this folder has no data folder to step out of.
     return QFileInfo(QDir::cleanPath(QStringLiteral(ZEN_TEST_DATA "/../../../../fuzz/corpus/") + kind))
         .absoluteFilePath();
-}
-
-QString projectData(const QString &name)
-{
-    return QFileInfo(QDir::cleanPath(QStringLiteral(ZEN_TEST_DATA "/../../../app/data/projects/") + name))
-        .absoluteFilePath();
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
 const QString kCannotOpen = QStringLiteral(

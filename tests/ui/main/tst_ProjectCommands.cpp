@@ -19,6 +19,7 @@
 #include "QFixtureView.h"
 #include "QView2DItemFixture.h"
 #include "QTMCView2DWidget.h"
+#include "TestFiles.h"
 #include "ZenTestMain.h"
 #include "ZenTestRegistry.h"
 
@@ -39,25 +40,6 @@
 #include <sys/resource.h>
 
 namespace {
-
-QString projectData(const QString &name)
-{
-    // Cleaned first: this folder has no data folder to step out of.
-    return QFileInfo(QDir::cleanPath(QStringLiteral(ZEN_TEST_DATA "/../../../app/data/projects/") + name))
-        .absoluteFilePath();
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
 
 // The enciphered tag followed by the plain sample document.
 bool writeTagThenPlain(const QString &path)

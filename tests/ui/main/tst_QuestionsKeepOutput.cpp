@@ -5,6 +5,7 @@
 #include "NetworkNamespaceChild.h"
 #include "QTimerLocker.h"
 #include "QVexTimer.h"
+#include "QtVexCore.h"
 #include "QtVexBrokenLinkFixerDialog.h"
 #include "RVK_ArtNet.h"
 #include "Zentrova5.h"
@@ -29,6 +30,8 @@
 // - a save that fails ("An error occurred");
 // - the broken-link dialog of a previous-generation project's missing media;
 // - the stand-alone dialog, with its Write and Read questions;
+// - the missing-profile question of a project whose patch names a profile
+//   file the library lacks (asked before the load takes the engine);
 // and, asked outside any lock from the start: the save question before New,
 // the quit question over playing scenes, the Open file dialog and the
 // missing-file check's report.
@@ -37,12 +40,6 @@
 namespace {
 
 constexpr char kInNamespace[] = "ZEN_QUESTIONS_IN_NETNS";
-
-QString projectData(const QString &name)
-{
-    return QFileInfo(QDir::cleanPath(QStringLiteral(ZEN_TEST_DATA "/../../../app/data/projects/") + name))
-        .absoluteFilePath();
-}
 
 QString legacyWithMissingMedia()
 {
@@ -135,7 +132,7 @@ private slots:
         if (qEnvironmentVariableIsSet(kInNamespace))
             QSKIP("the rows run in this child");
         const zentest::NamespaceChild child = zentest::runInNetworkNamespace(
-            kInNamespace, QStringLiteral("askedWithTheShowPlaying"), QStringLiteral("Totals: 12 passed, 0 failed"),
+            kInNamespace, QStringLiteral("askedWithTheShowPlaying"), QStringLiteral("Totals: 13 passed, 0 failed"),
             {QStringLiteral("unshare"), QStringLiteral("ip")}, 55000);
         if (!child.skip.isEmpty())
             QSKIP(qPrintable(child.skip));
@@ -155,8 +152,10 @@ private slots:
         QTest::newRow("quit over playing scenes") << "quit" << "Quit";
         QTest::newRow("Open file dialog") << "dialog" << "QFileDialog";
         QTest::newRow("missing-file check") << "check" << "Check for missing files";
-        // Last: the opened project replaces the show.
+        // Last but one: the opened project replaces the show.
         QTest::newRow("missing media of a previous-generation project") << "legacy" << "QtVexBrokenLinkFixerDialog";
+        // After it: the project that asks replaces the show once answered.
+        QTest::newRow("missing profile of an opened project") << "profile" << "missing profile _user/Gone.fpx2";
     }
     void askedWithTheShowPlaying()
     {
@@ -240,6 +239,20 @@ private slots:
             window()->onActionOpenExistingProject();
         } else if (place == QLatin1String("check")) {
             window()->onActionCheckForMissingFile();
+        } else if (place == QLatin1String("profile")) {
+            QtVexCore::instance()->connectQuestion();
+            QtVexCore::instance()->setMissingProfileAnswer([this](const QString &name) {
+                see(QStringLiteral("missing profile ") + name);
+                return QString();
+            });
+            const QString named = m_rig.dir.filePath(QStringLiteral("gone_profile.pxr"));
+            QFile file(named);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("<HVXFILE VERSION=\"5\" VERSIONFILE=\"2\"><PATCH NBFIXTURE=\"0\"><FIXTURES>"
+                       "<LIBRARY NAME=\"_user/Gone.fpx\"/></FIXTURES></PATCH></HVXFILE>");
+            file.close();
+            QVERIFY(window()->openProject(named));
+            QtVexCore::instance()->setMissingProfileAnswer([](const QString &) { return QString(); });
         }
 
         QVERIFY2(!m_seen.isEmpty(), "no question was asked");

@@ -24,13 +24,6 @@
 
 namespace {
 
-QString projectData(const QString &name)
-{
-    // Cleaned first: this folder has no data folder to step out of.
-    return QFileInfo(QDir::cleanPath(QStringLiteral(ZEN_TEST_DATA "/../../../app/data/projects/") + name))
-        .absoluteFilePath();
-}
-
 QString sceneNames(const QList<CSceneLive *> &scenes)
 {
     QStringList names;

@@ -2,6 +2,7 @@
 #include "CEngine.h"
 #include "CKoConfiguration.h"
 #include "CKoObject.h"
+#include "CKoObject3D.h"
 #include "INodeObserver.h"
 #include "CKoProject.h"
 #include "CKorvo2App.h"
@@ -320,6 +321,10 @@ private slots:
                     << corpus + QLatin1Char('/') + QLatin1String(name) << cut;
         }
         QTest::newRow("enciphered cut in half") << QString() << 5;
+        // Whole to the check, refused by the reader: the stage it was read
+        // into goes, the open one stays.
+        QTest::newRow("a note before the root")
+            << QDir::cleanPath(QDir(m_startFolder).filePath(QStringLiteral(ZEN_TEST_DATA "/note_before_root.ko2"))) << -1;
     }
     void damagedFilesLeaveTheStage()
     {
@@ -362,7 +367,8 @@ private slots:
 
         window().openProject(file);
         const QString error = Ko2_MainWindow::openErrorTitle() + QLatin1Char('|') + Ko2_MainWindow::openErrorText(file);
-        if (cut == 0 && !m_boxes.contains(error)) {
+        if (cut <= 0 && !m_boxes.contains(error)) {
+            QVERIFY2(cut == 0, "the file was to be refused");
             // A corpus file that reads whole is the stage now.
             QCOMPARE(window().windowFilePath(), file);
             QCOMPARE(undoStack()->count(), 0);
@@ -582,6 +588,51 @@ private slots:
         QVERIFY(!window().saveProject(file));
         QCOMPARE(modals.seen.filter(QStringLiteral("Save File error")).size(), 1);
         QVERIFY(window().isWindowModified());
+    }
+
+    // A model the document names that is not there is asked about once the
+    // read has let go of the engine; a file chosen then is read with the
+    // document again, one declined leaves the object without it.
+    void missingModelAskedWithTheEngineFree_data()
+    {
+        QTest::addColumn<bool>("chosen");
+        QTest::newRow("declined") << false;
+        QTest::newRow("chosen") << true;
+    }
+    void missingModelAskedWithTheEngineFree()
+    {
+        QFETCH(bool, chosen);
+        QByteArray bytes = document();
+        const int at = bytes.indexOf("FILE3D=\"");
+        QVERIFY(at >= 0);
+        const int start = at + int(strlen("FILE3D=\""));
+        const QString model = QString::fromUtf8(bytes.mid(start, bytes.indexOf('"', start) - start));
+        const QString found = QFile::exists(model) ? model : CKoProject::modelLibraryPath() + model;
+        QVERIFY2(QFile::exists(found), qPrintable(found));
+        bytes.replace(start, model.toUtf8().size(), "gone/missing.dae");
+        QVERIFY(writeFile(QStringLiteral("missing_model.ko2"), bytes));
+
+        QStringList asked;
+        bool held = false;
+        CKoProject::setMissingFileQuestion([&](const QString &path, bool isModel) {
+            asked << path + (isModel ? QStringLiteral(" model") : QStringLiteral(" profile"));
+            held = held || QTimerLocker::heldByThisThread() || !isProjectUnlocked() || !isRenderUnlocked();
+            return chosen ? found : QString();
+        });
+        const bool opened = window().openProject(path(QStringLiteral("missing_model.ko2")));
+        CKoProject::setMissingFileQuestion([](const QString &, bool) { return QString(); });
+        QVERIFY(opened);
+        QVERIFY2(!lastOpenFailed(), qPrintable(m_boxes.join(QLatin1Char('\n'))));
+        QCOMPARE(asked, QStringList{QStringLiteral("gone/missing.dae model")});
+        QVERIFY2(!held, "the question was asked with the engine or the scene held");
+        QCOMPARE(window().windowFilePath(), path(QStringLiteral("missing_model.ko2")));
+        // Chosen, the object's model is the file given in its place.
+        QStringList models;
+        for (CKoObject *node : CKoProject::instance()->objects3D()) {
+            if (auto *object = dynamic_cast<CKoObject3D *>(node))
+                models << object->modelFile();
+        }
+        QCOMPARE(models.contains(QStringLiteral("gone/missing.dae")), !chosen);
     }
 
 private:
