@@ -93,7 +93,7 @@ void paintPending()
 void clearMappingManager()
 {
     if (QtVexMappingManager *manager = QtVexMappingManager::instance()) {
-        manager->clearMappings();
+        manager->deleteAllMappings();
         manager->clearActions();
     }
 }
