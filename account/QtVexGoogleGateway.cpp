@@ -147,7 +147,7 @@ QString QtVexGoogleGateway::accessToken() const
     return QString();
 }
 
-bool QtVexGoogleGateway::hasValidAccess() const
+bool QtVexGoogleGateway::isTokenValid() const
 {
     return m_accessGranted && QDateTime::currentDateTime() < m_expirationTime;
 }
@@ -155,7 +155,7 @@ bool QtVexGoogleGateway::hasValidAccess() const
 QNetworkRequest QtVexGoogleGateway::authorizeRequest(const QNetworkRequest &request) const
 {
     QNetworkRequest authorized(request);
-    if (m_client && hasValidAccess() && !m_client->accessToken().isEmpty())
+    if (m_client && isTokenValid() && !m_client->accessToken().isEmpty())
         authorized.setRawHeader("Authorization", "Bearer " + m_client->accessToken().toUtf8());
     return authorized;
 }

@@ -36,12 +36,12 @@ public:
     // The client's token while it has not expired, whether or not access is
     // granted.
     QString accessToken() const;
-    bool hasValidAccess() const;
+    bool isTokenValid() const;
     // Granted by a login and not ended by a log-out, expired or not.
     bool isAccessGranted() const { return m_accessGranted; }
     bool isWaitingForToken() const { return m_waitingForToken; }
     // Ends the grant only: the client keeps its tokens and its timer.
-    void clearAccessGranted() { m_accessGranted = false; }
+    void logOut() { m_accessGranted = false; }
     QNetworkRequest authorizeRequest(const QNetworkRequest &request) const;
     void updateExpiration();
     void releaseClient();

@@ -550,10 +550,10 @@ void LegacyImport::readPendraControl(CTouchPage *page)
     if (kind == -1)
         control->setIconPath(textOf(a, "PENDRABUTTONICONUP"), false);
     const QPoint wanted(intOf(a, "PENDRACONTROLPOSX"), intOf(a, "PENDRACONTROLPOSY"));
-    if (page->canPlace(wanted, control->gridSize()))
+    if (page->fitsAt(wanted, control->gridSize()))
         control->setGridPos(wanted);
     else
-        page->placeAtFreeCell(control);
+        page->placeControl(control);
     control->setName(textOf(a, "PENDRACONTROLNAME"));
     control->setControlColor(QColor(textOf(a, "PENDRACOLOR")));
     page->addControl(control);

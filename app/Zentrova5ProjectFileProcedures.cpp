@@ -95,7 +95,7 @@ void paintPending()
 void clearMappingManager()
 {
     if (QtVexMappingManager *manager = QtVexMappingManager::instance()) {
-        manager->clearMappings();
+        manager->deleteAllMappings();
         manager->clearActions();
     }
 }
@@ -239,7 +239,7 @@ public:
         if (!m_window)
             return false;
         QXmlStreamWriter writer(&bytes);
-        return m_window->writeProject(writer) && !writer.hasError();
+        return m_window->writeProjectFile(writer) && !writer.hasError();
     }
 
     bool replaceProject(const QByteArray &bytes) override
@@ -325,7 +325,7 @@ void Zentrova5ProjectFileProcedures::copyBody(QIODevice &file, QVexFileBuffer &b
     }
 }
 
-bool Zentrova5ProjectFileProcedures::writeProject(QZentrova5MainWindow &window, QXmlStreamWriter &writer)
+bool Zentrova5ProjectFileProcedures::writeProjectFile(QZentrova5MainWindow &window, QXmlStreamWriter &writer)
 {
     CZentrova5Project *project = CZentrova5Project::instance();
     if (!project)
@@ -363,7 +363,7 @@ bool Zentrova5ProjectFileProcedures::writeProject(QZentrova5MainWindow &window, 
     return saved;
 }
 
-bool Zentrova5ProjectFileProcedures::readProject(QZentrova5MainWindow &window, QXmlStreamReader &reader)
+bool Zentrova5ProjectFileProcedures::readProjectFile(QZentrova5MainWindow &window, QXmlStreamReader &reader)
 {
     CZentrova5Project *project = CZentrova5Project::instance();
     if (!project)
@@ -470,7 +470,7 @@ bool Zentrova5ProjectFileProcedures::saveProject(QZentrova5MainWindow &window, c
         QFile file(target);
         if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
             QXmlStreamWriter writer(&file);
-            written = writeProject(window, writer);
+            written = writeProjectFile(window, writer);
             // The writer never throws: a full disk shows only in its error
             // flag and in the file's own error after the last bytes went out.
             written = written && !writer.hasError() && file.flush() && file.error() == QFileDevice::NoError;
@@ -593,7 +593,7 @@ bool Zentrova5ProjectFileProcedures::loadProject(QZentrova5MainWindow &window, c
         QTimerLocker lock("QZentrova5MainWindow::loadProject ");
         read = replaceWithDocument(window, [this, &window, document] {
             QXmlStreamReader reader(document);
-            return readProject(window, reader);
+            return readProjectFile(window, reader);
         });
         if (read)
             window.setCurrentFile(path);
@@ -622,7 +622,7 @@ bool Zentrova5ProjectFileProcedures::loadProjectBytes(QZentrova5MainWindow &wind
     QTimerLocker lock("QZentrova5MainWindow::loadProject ");
     return replaceWithDocument(window, [this, &window, &document] {
         QXmlStreamReader reader(&document);
-        return readProject(window, reader);
+        return readProjectFile(window, reader);
     });
 }
 

@@ -29,8 +29,8 @@ public:
     // The project a device stored beside its show: as opening a file, from
     // bytes; false when they do not read (a new project is left then).
     bool loadProjectBytes(QZentrova5MainWindow &window, const QByteArray &bytes);
-    bool writeProject(QZentrova5MainWindow &window, QXmlStreamWriter &writer) override;
-    bool readProject(QZentrova5MainWindow &window, QXmlStreamReader &reader) override;
+    bool writeProjectFile(QZentrova5MainWindow &window, QXmlStreamWriter &writer) override;
+    bool readProjectFile(QZentrova5MainWindow &window, QXmlStreamReader &reader) override;
     bool createNewProject(QZentrova5MainWindow &window) override;
     bool loadPatch(QZentrova5MainWindow &window, const QString &path) override;
     bool loadScenes(QZentrova5MainWindow &window, const QString &path) override;

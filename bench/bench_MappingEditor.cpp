@@ -43,7 +43,7 @@ struct MappingEditorRig
         manager->setRecordingState(true, TriggerEventMidi);
         manager->onSelectionChanged(selection);
         editor = std::make_unique<QDialogMappingEditor>();
-        editor->setKind(TriggerEventMidi);
+        editor->setEventKind(TriggerEventMidi);
         editor->show();
         QCoreApplication::processEvents();
     }

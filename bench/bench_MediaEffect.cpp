@@ -6,7 +6,11 @@
 //
 // Counters: peak_MB, how far the resident size rose above where it stood
 // before the media was opened; held_MB, what stays once the frames are on
-// show. The clips are made with ffmpeg in a temporary folder (about 180 MB
+// show. The rise counts the video libraries' code too, mapped from their
+// files when the first video opens and shared with every other process that
+// uses them: own_peak_MB is the rise of the anonymous memory alone (the
+// frames, the reader's buffers, the packing), sampled while the frames are
+// computed, and code_MB the rise of the file-backed pages. The clips are made with ffmpeg in a temporary folder (about 180 MB
 // each, raw video, so that decoding costs little).
 #include "CEffectParameter.h"
 #include "CMediaEffect.h"
@@ -87,16 +91,24 @@ void BM_MediaFirstComputation(benchmark::State &state, const char *source)
             return;
         }
         const long before = statusKb("VmRSS:");
+        const long anonBefore = statusKb("RssAnon:");
+        const long fileBefore = statusKb("RssFile:");
+        long anonPeak = anonBefore;
         effect.mediaPathParameter()->setText(clip);
         QDeadlineTimer deadline(600000);
-        while (!effect.isReady() && !deadline.hasExpired())
+        while (!effect.isReady() && !deadline.hasExpired()) {
+            anonPeak = qMax(anonPeak, statusKb("RssAnon:"));
             QThread::msleep(5);
+        }
+        anonPeak = qMax(anonPeak, statusKb("RssAnon:"));
         if (!effect.isReady() || effect.frameCount() != kFrames) {
             state.SkipWithError("the frames were not computed");
             return;
         }
         state.counters["peak_MB"] = double(statusKb("VmHWM:") - before) / 1024.0;
         state.counters["held_MB"] = double(statusKb("VmRSS:") - before) / 1024.0;
+        state.counters["own_peak_MB"] = double(anonPeak - anonBefore) / 1024.0;
+        state.counters["code_MB"] = double(statusKb("RssFile:") - fileBefore) / 1024.0;
     }
 }
 

@@ -86,7 +86,7 @@ public:
     ~RecordOverlayRig()
     {
         m_manager->setRecordingState(false, QtVexMappingManager::NoKind);
-        m_manager->clearMappings();
+        m_manager->deleteAllMappings();
         canvas.reset();
         QtVexMappingManager::destroyInstance();
     }

@@ -19,7 +19,7 @@ CZentrova5Project &project()
         CZentrova5Project *made = CZentrova5Project::createNewProject(false);
         HardwareOutputManager::instance()->setDeviceList(&made->devices());
         zenfuzz::buildSampleProject(*made);
-        QtVexMappingManager::instance()->clearMappings();
+        QtVexMappingManager::instance()->deleteAllMappings();
         QtVexMappingManager::instance()->clearActions();
         return made;
     }();
@@ -29,7 +29,7 @@ CZentrova5Project &project()
 void clearManager()
 {
     QtVexMappingManager *manager = QtVexMappingManager::instance();
-    manager->clearMappings();
+    manager->deleteAllMappings();
     manager->clearActions();
 }
 

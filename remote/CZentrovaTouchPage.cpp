@@ -222,7 +222,7 @@ QString CZentrovaTouchControl::iconFilePath() const
 void CZentrovaTouchControl::sendTouchEvent(float delta)
 {
     if (QtVexMappingManager *manager = QtVexMappingManager::instance())
-        manager->handleTouchInput(this, double(delta));
+        manager->processTouch(this, double(delta));
 }
 
 QString CZentrovaTouchControl::pageName() const
@@ -359,7 +359,7 @@ struct TouchPageArea
 };
 } // namespace
 
-bool CTouchPage::canPlace(const QPoint &topLeft, const QSize &size) const
+bool CTouchPage::fitsAt(const QPoint &topLeft, const QSize &size) const
 {
     const TouchPageArea area(topLeft, size);
     if (!area.insideGrid())
@@ -400,14 +400,14 @@ bool CTouchPage::canApply(const QList<CTouchControl *> &controls, const QList<ST
     return true;
 }
 
-bool CTouchPage::placeAtFreeCell(CTouchControl *control) const
+bool CTouchPage::placeControl(CTouchControl *control) const
 {
     if (!control)
         return false;
     const QSize size = control->gridSize();
     for (int x = 0; x + size.width() <= TouchGridColumns; ++x) {
         for (int y = 0; y + size.height() <= TouchGridRows; ++y) {
-            if (canPlace(QPoint(x, y), size)) {
+            if (fitsAt(QPoint(x, y), size)) {
                 control->setGridPos(QPoint(x, y));
                 return true;
             }

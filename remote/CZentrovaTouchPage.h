@@ -207,7 +207,7 @@ public:
     int indexOfControl(const CTouchControl *control) const;
 
     // Inside the grid and clear of every control of the page.
-    bool canPlace(const QPoint &topLeft, const QSize &size) const;
+    bool fitsAt(const QPoint &topLeft, const QSize &size) const;
     // Whether controls[i] may take newProperties[i] for every i at once.
     // Controls already on the page (areNew false) are tested at their new
     // places and never against their own old ones.
@@ -215,7 +215,7 @@ public:
                   bool areNew) const;
     // The leftmost column first, top to bottom; false and no move when the
     // page is full.
-    bool placeAtFreeCell(CTouchControl *control) const;
+    bool placeControl(CTouchControl *control) const;
 
 protected:
     virtual CTouchControl *createControl(int kind);

@@ -65,7 +65,7 @@ void CRackForSceneWithEffectMapping::render(FixtureDataHash &output, qint64 posi
     int y = 0;
     if (!pixelOf(areaPos, areaPos, areaSize, n, x, y))
         return;
-    const QPainterPath area = m_mappingItem->planPath();
+    const QPainterPath area = m_mappingItem->areaPath();
     const CFixtureBeamSelections &selection = activeSelection();
     for (int i = 0; i < selection.count(); ++i) {
         CFixtureBeam *beam = selection.itemAt(i)->beam;

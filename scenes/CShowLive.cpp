@@ -27,7 +27,7 @@ void CShowLive::UpdateMappingArea(CMappingItem *item)
     if (!item)
         return;
     item->beams().clear();
-    const QPainterPath area = item->planPath();
+    const QPainterPath area = item->areaPath();
     const QRectF box = area.boundingRect();
     for (CFixture *fixture : qAsConst(m_fixtures)) {
         if (fixture->fixtureKind() != 0)

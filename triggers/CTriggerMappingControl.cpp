@@ -134,7 +134,7 @@ bool CTriggerMappingControl::removeAcceptedKind(int kind)
     return m_acceptedKinds.removeAll(kind) > 0;
 }
 
-bool CTriggerMappingControl::isToggle() const
+bool CTriggerMappingControl::isToggleControl() const
 {
     if (const auto *button = dynamic_cast<const QAdvancedPushButton *>(this))
         return button->isLatching() && button->isCheckable();
@@ -270,7 +270,7 @@ CTriggerMappingControl::OverlayLook CTriggerMappingControl::overlayLook(const QL
 {
     OverlayLook look;
     QtVexMappingManager *manager = QtVexMappingManager::instance();
-    if (!manager || !isTouchable() || !acceptsKind(manager->recordKind()))
+    if (!manager || !isTouchable() || !acceptsEventKind(manager->recordKind()))
         return look;
     look.drawn = true;
     if (usesOverlayShape()) {

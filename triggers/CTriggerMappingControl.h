@@ -65,11 +65,11 @@ public:
     const CTriggerTarget &actionTarget() const { return m_target; }
     void setActionTarget(const CTriggerTarget &target);
     bool isTouchable() const { return m_target.valid; }
-    bool acceptsKind(int kind) const { return m_acceptedKinds.contains(kind); }
+    bool acceptsEventKind(int kind) const { return m_acceptedKinds.contains(kind); }
     // True when the kind was accepted until now.
     bool removeAcceptedKind(int kind);
     // Whether the control keeps an on/off state of its own.
-    bool isToggle() const;
+    bool isToggleControl() const;
     // Called by the manager when record mode starts and ends; virtual so a
     // control without a widget can follow record mode too.
     virtual void setOverlayVisible(bool visible);

@@ -84,7 +84,7 @@ QtVexMappingManager::QtVexMappingManager()
 
 QtVexMappingManager::~QtVexMappingManager()
 {
-    clearMappings();
+    deleteAllMappings();
     clearActions();
     {
         QtVexMappingEngineLock engine("QtVexMappingManager::~QtVexMappingManager ");
@@ -634,7 +634,7 @@ bool QtVexMappingManager::handleMidiInput(const CMidiMessage &message)
     return dispatch(&event);
 }
 
-bool QtVexMappingManager::handleTouchInput(CTriggerTouchControl *control, double value)
+bool QtVexMappingManager::processTouch(CTriggerTouchControl *control, double value)
 {
     if (inputsHeld())
         return false;

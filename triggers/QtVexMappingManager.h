@@ -142,7 +142,7 @@ public:
 
     bool handleKeyInput(const QString &key, int eventType, const QPointF &mouseDelta);
     bool handleMidiInput(const CMidiMessage &message);
-    bool handleTouchInput(CTriggerTouchControl *control, double value);
+    bool processTouch(CTriggerTouchControl *control, double value);
     bool handleOscInput(const QOscMessage &message);
     bool handleDmxInput(const QList<CDmxTriggerKey> &keys);
     bool handlePortInput(const CPortTriggerKey &key);
@@ -191,7 +191,7 @@ public:
     // then stays as it was.
     bool exportPreset(int kind, const QString &fileName);
     // Deletes every active mapping; parked ones stay with their commands.
-    void clearMappings();
+    void deleteAllMappings();
     // Deletes the target pool; the global pool stays.
     void clearActions();
     void clearMappingsOfKind(int kind);
@@ -237,7 +237,7 @@ public:
     QWidget *mappingEditor() const;
     // The editor is a screen above this library: the screen installs what
     // makes it (parent: the main window, or null). The editor answers the
-    // invokable setKind(int) and syncSelection().
+    // invokable setEventKind(int) and syncSelection().
     using EditorFactory = QWidget *(*)(QWidget *parent);
     static void setEditorFactory(EditorFactory factory);
 

@@ -125,9 +125,9 @@ bool QtVexMappingManager::exportPreset(int kind, const QString &fileName)
 
 // ---------------------------------------------------------------- clearing
 
-void QtVexMappingManager::clearMappings()
+void QtVexMappingManager::deleteAllMappings()
 {
-    QtVexMappingEngineLock engine("QtVexMappingManager::clearMappings ");
+    QtVexMappingEngineLock engine("QtVexMappingManager::deleteAllMappings ");
     for (KindLists &lists : m_lists) {
         qDeleteAll(lists.activeMappings);
         lists.activeMappings.clear();

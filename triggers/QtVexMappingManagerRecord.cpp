@@ -50,7 +50,7 @@ void QtVexMappingManager::startRecording(int kind)
     m_selectedMappings.clear();
     OnUpdateView();
     if (QWidget *editor = m_editor.editor.data()) {
-        QMetaObject::invokeMethod(editor, "setKind", Q_ARG(int, m_recordKind));
+        QMetaObject::invokeMethod(editor, "setEventKind", Q_ARG(int, m_recordKind));
         editor->show();
     }
 }
@@ -121,7 +121,7 @@ void QtVexMappingManager::selectRecordTarget(int controlIndex, int mappingIndex)
     }
     if (controlIndex >= m_controls.size())
         return;
-    if (!m_controls.at(controlIndex)->acceptsKind(m_recordKind))
+    if (!m_controls.at(controlIndex)->acceptsEventKind(m_recordKind))
         return;
     setRecordTargets({QPoint(controlIndex, mappingIndex)});
 }

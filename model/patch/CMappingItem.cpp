@@ -55,7 +55,7 @@ QString CMappingItem::typeName(int type)
     }
 }
 
-QPainterPath CMappingItem::planPath() const
+QPainterPath CMappingItem::areaPath() const
 {
     const QRectF bounds = m_outline.boundingRect();
     if (bounds.width() <= 0.0 || bounds.height() <= 0.0 || m_size.width() <= 0 || m_size.height() <= 0)

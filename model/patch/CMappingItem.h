@@ -54,7 +54,7 @@ public:
 
     // The outline stretched to the size, turned by the angle, with its
     // bounding box at the position. Empty while the area has no size.
-    QPainterPath planPath() const;
+    QPainterPath areaPath() const;
 
     // Reads the attributes of the MAPPING element the reader stands on
     // without moving it. Never fails: what is missing takes its default.

@@ -214,7 +214,7 @@ inline void setAccountToken(const QString &token)
     QVERIFY(gateway->client());
     gateway->client()->setToken(token, token.isEmpty() ? 0 : 3600);
     if (token.isEmpty()) {
-        gateway->clearAccessGranted();
+        gateway->logOut();
         gateway->onErrorReceived(QrwFarrowbyConnect::NoError);
     }
 }

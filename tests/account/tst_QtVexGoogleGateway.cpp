@@ -168,7 +168,7 @@ private slots:
         QVERIFY(!gateway()->isWaitingForToken());
         QVERIFY(!gateway()->requestNewAccessToken(false));
         QVERIFY(gateway()->accessToken().isEmpty());
-        QVERIFY(!gateway()->hasValidAccess());
+        QVERIFY(!gateway()->isTokenValid());
         QVERIFY(m_browser->opened.isEmpty());
     }
 
@@ -180,13 +180,13 @@ private slots:
         QPointer<QrwFarrowbyConnect> client = gateway()->client();
         QVERIFY(client);
         client->setToken(QStringLiteral("tok"), 3600);
-        QVERIFY(gateway()->hasValidAccess());
+        QVERIFY(gateway()->isTokenValid());
         gateway()->setApplication(QStringLiteral("Zen Trova"), QString());
         QCOMPARE(gateway()->client(), client.data());
-        QVERIFY(gateway()->hasValidAccess());
+        QVERIFY(gateway()->isTokenValid());
         gateway()->setApplication(QStringLiteral("Zen Trova"), QStringLiteral("ACME"));
         QVERIFY(gateway()->client() != client.data());
-        QVERIFY(!gateway()->hasValidAccess());
+        QVERIFY(!gateway()->isTokenValid());
         QVERIFY(gateway()->accessToken().isEmpty());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!client);
@@ -194,17 +194,17 @@ private slots:
 
     // Clearing the grant keeps the client's token but no longer signs
     // requests with it.
-    void clearAccessGranted()
+    void logOut()
     {
         useParameters(QJsonArray{gatewayEntry("ZENTROVA5", "", "one")});
         QSignalSpy granted(gateway(), &QtVexGoogleGateway::accessGranted);
         gateway()->client()->setToken(QStringLiteral("tok-1"), 3600);
         QCOMPARE(granted.size(), 1);
-        QVERIFY(gateway()->hasValidAccess());
+        QVERIFY(gateway()->isTokenValid());
         const QNetworkRequest plain(QUrl(QStringLiteral("https://127.0.0.1:9/x")));
         QCOMPARE(gateway()->authorizeRequest(plain).rawHeader("Authorization"), QByteArray("Bearer tok-1"));
-        gateway()->clearAccessGranted();
-        QVERIFY(!gateway()->hasValidAccess());
+        gateway()->logOut();
+        QVERIFY(!gateway()->isTokenValid());
         QCOMPARE(gateway()->accessToken(), QStringLiteral("tok-1"));
         QVERIFY(!gateway()->authorizeRequest(plain).hasRawHeader("Authorization"));
         QVERIFY(gateway()->client()->refreshTimer().isActive());
@@ -215,7 +215,7 @@ private slots:
     {
         useParameters(QJsonArray{gatewayEntry("ZENTROVA5", "", "one")});
         gateway()->client()->setToken(QStringLiteral("tok-old"), -5);
-        QVERIFY(!gateway()->hasValidAccess());
+        QVERIFY(!gateway()->isTokenValid());
         QVERIFY(gateway()->accessToken().isEmpty());
         const QNetworkRequest plain(QUrl(QStringLiteral("https://127.0.0.1:9/x")));
         QVERIFY(!gateway()->authorizeRequest(plain).hasRawHeader("Authorization"));
@@ -261,7 +261,7 @@ private slots:
         QVERIFY(granted.size() == 1 || granted.wait(10000));
         QCOMPARE(granted.size(), 1);
         QVERIFY(!gateway()->isWaitingForToken());
-        QVERIFY(gateway()->hasValidAccess());
+        QVERIFY(gateway()->isTokenValid());
         QCOMPARE(gateway()->accessToken(), m_server->issued().at(1));
         // A valid grant asks for nothing more.
         gateway()->requestAccessToken(false);
@@ -274,7 +274,7 @@ private slots:
     {
         QVERIFY(startServer());
         gateway()->client()->setToken(QStringLiteral("held-token"), 3600);
-        gateway()->clearAccessGranted();
+        gateway()->logOut();
         QSignalSpy granted(gateway(), &QtVexGoogleGateway::accessGranted);
         QSignalSpy tokens(gateway()->client(), &QrwFarrowbyConnect::onTokenReceived);
         gateway()->requestAccessToken(true);
@@ -283,7 +283,7 @@ private slots:
         QVERIFY(gateway()->isWaitingForToken() || granted.size() == 1);
         QTRY_COMPARE_WITH_TIMEOUT(granted.size(), 1, 10000);
         QVERIFY(!gateway()->isWaitingForToken());
-        QVERIFY(gateway()->hasValidAccess());
+        QVERIFY(gateway()->isTokenValid());
         const QList<QJsonObject> signOuts = m_server->requests(QStringLiteral("/oauth2/token/signout"));
         QCOMPARE(signOuts.size(), 1);
         QCOMPARE(signOuts.first().value("query").toObject().value("token").toString(), QStringLiteral("held-token"));
@@ -296,7 +296,7 @@ private slots:
         m_server->setMode(QStringLiteral("fail"));
         gateway()->requestAccessToken(false);
         QTRY_VERIFY_WITH_TIMEOUT(!gateway()->isWaitingForToken(), 10000);
-        QVERIFY(!gateway()->hasValidAccess());
+        QVERIFY(!gateway()->isTokenValid());
     }
 
     // After a login and a refresh with every message logged, neither the

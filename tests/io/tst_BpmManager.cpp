@@ -289,6 +289,48 @@ private slots:
         QVERIFY(!rig.clock.timer->isActive());
     }
 
+    // Over a long run each beat stands where the clock's 24th tick puts it:
+    // nothing carries the beat on at a rounded interval between clock beats,
+    // so a tempo whose beat is no whole number of milliseconds does not walk
+    // away from the clock, with or without jitter on the ticks.
+    void midiClockHoldsPhase_data()
+    {
+        QTest::addColumn<double>("bpm");
+        QTest::addColumn<double>("jitter"); // seconds, alternating sign
+        QTest::newRow("126 BPM, 476.19 ms beats") << 126.0 << 0.0;
+        QTest::newRow("133.7 BPM") << 133.7 << 0.0;
+        QTest::newRow("90.5 BPM") << 90.5 << 0.0;
+        QTest::newRow("126 BPM, ticks 0.3 ms early and late") << 126.0 << 0.0003;
+    }
+    void midiClockHoldsPhase()
+    {
+        QFETCH(double, bpm);
+        QFETCH(double, jitter);
+        constexpr int kBeats = 64;
+        BpmRig rig;
+        QVERIFY(rig.manager->setTempo(120, false));
+        rig.manager->setSource(BpmManager::MidiClock);
+        QList<qint64> beats;
+        QObject::connect(rig.manager.get(), &BpmManager::beat, [&] { beats << rig.clock.now; });
+
+        const double start = double(rig.clock.now) / 1000.0;
+        const double beatLength = 60.0 / bpm;
+        rig.manager->onMidiClockReceived(clockMessage(0xFA, start));
+        for (int tick = 1; tick <= kBeats * 24; ++tick) {
+            const double time = start + beatLength * tick / 24 + (tick % 2 ? jitter : -jitter);
+            // A timer running between the clock's beats would time out on the way.
+            rig.clock.advance(qRound64(time * 1000.0) - rig.clock.now);
+            rig.manager->onMidiClockReceived(clockMessage(0xF8, time));
+        }
+
+        QCOMPARE(beats.size(), kBeats + 1);
+        qint64 drift = 0;
+        for (int n = 0; n <= kBeats; ++n)
+            drift = qMax(drift, qAbs(beats.at(n) - qRound64((start + n * beatLength) * 1000.0)));
+        QVERIFY2(drift <= 1, qPrintable(QStringLiteral("%1 ms off the clock").arg(drift)));
+        QVERIFY(std::abs(rig.manager->tempo() - bpm) < 0.01);
+    }
+
     // The clock reaches the manager through the MIDI manager while the
     // source is 2, and no longer once another source is chosen.
     void midiClockThroughTheMidiManager()

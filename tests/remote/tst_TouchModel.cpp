@@ -256,7 +256,7 @@ private slots:
         delete b;
     }
 
-    void canPlace_data()
+    void fitsAt_data()
     {
         QTest::addColumn<QPoint>("at");
         QTest::addColumn<QSize>("size");
@@ -273,27 +273,27 @@ private slots:
         QTest::newRow("over the fader") << QPoint(4, 4) << QSize(2, 2) << false;
     }
 
-    void canPlace()
+    void fitsAt()
     {
         QFETCH(QPoint, at);
         QFETCH(QSize, size);
         CTouchPage page;
         placed(page, TouchControlFader, QPoint(5, 5));
-        QTEST(page.canPlace(at, size), "fits");
+        QTEST(page.fitsAt(at, size), "fits");
     }
 
-    void placeAtFreeCell()
+    void placeControl()
     {
         CTouchPage page;
         placed(page, TouchControlButton, QPoint(0, 0), QSize(1, 20));
         std::unique_ptr<CZentrovaTouchControl> next(CZentrovaTouchControl::create(TouchControlButton, &page));
-        QVERIFY(page.placeAtFreeCell(next.get()));
+        QVERIFY(page.placeControl(next.get()));
         QCOMPARE(next->gridPos(), QPoint(1, 0));
 
         CTouchPage full;
         placed(full, TouchControlButton, QPoint(0, 0), QSize(40, 20));
         next->setGridPos(QPoint(7, 3));
-        QVERIFY(!full.placeAtFreeCell(next.get()));
+        QVERIFY(!full.placeControl(next.get()));
         QCOMPARE(next->gridPos(), QPoint(7, 3));
     }
 

@@ -229,7 +229,7 @@ private slots:
         QCOMPARE(copied->size(), QSize(30, 40));
         QCOMPARE(copied->angle(), 12.5f);
         QVERIFY(copied->isLocked());
-        QCOMPARE(copied->planPath(), area->planPath());
+        QCOMPARE(copied->areaPath(), area->areaPath());
         QCOMPARE(twin->presets().size(), 1);
         QCOMPARE(twin->effect()->duration(), 5000u);
         QVERIFY(twin->selections() == rack->selections());

@@ -322,7 +322,7 @@ private slots:
         QVERIFY(!manager->handleKeyInput(QStringLiteral("A"), 6, QPointF()));
         CDmxTriggerKey key;
         QVERIFY(!manager->handleDmxInput({key}));
-        QVERIFY(!manager->handleTouchInput(&pad, 1.0));
+        QVERIFY(!manager->processTouch(&pad, 1.0));
         QVERIFY(log.isEmpty());
         QCOMPARE(lit, (QList<int>{1, 0, 4, 2}));
 
@@ -381,7 +381,7 @@ private slots:
             QVERIFY(manager->handleMidiInput(midi("b0074f")));
             break;
         case 2:
-            QVERIFY(manager->handleTouchInput(&fader, 0.5));
+            QVERIFY(manager->processTouch(&fader, 0.5));
             break;
         default:
             QVERIFY(manager->handleOscInput(osc("/fader", 0.5f)));
@@ -916,7 +916,7 @@ private slots:
         // A new project: the active mappings go, the parked ones wait for
         // the command that parked them.
         manager->parkSceneMappings(&scene);
-        manager->clearMappings();
+        manager->deleteAllMappings();
         manager->clearActions();
         QVERIFY(manager->mappingsOfKind(1).isEmpty());
         QVERIFY(manager->mappingsOfKind(3).isEmpty());

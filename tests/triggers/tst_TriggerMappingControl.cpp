@@ -100,7 +100,7 @@ private slots:
         QTEST(manager->mappableControls().count(&control), "occurrences");
         QTEST(control.actionTarget().kind, "targetKind");
         for (int kind = 0; kind < 6; ++kind)
-            QVERIFY(control.acceptsKind(kind));
+            QVERIFY(control.acceptsEventKind(kind));
     }
 
     void destroyingRemovesEveryOccurrence()
@@ -130,7 +130,7 @@ private slots:
             QVERIFY(square.removeAcceptedKind(kind));
         QVERIFY(!square.removeAcceptedKind(1));
         for (int kind = 0; kind <= 6; ++kind)
-            QCOMPARE(square.acceptsKind(kind), kind == 2);
+            QCOMPARE(square.acceptsEventKind(kind), kind == 2);
     }
 
     void setActionTargetReplacesEveryField()
@@ -148,7 +148,7 @@ private slots:
         QVERIFY(control.isTouchable());
     }
 
-    void isToggle_data()
+    void isToggleControl_data()
     {
         QTest::addColumn<QString>("control");
         QTest::addColumn<bool>("toggle");
@@ -163,7 +163,7 @@ private slots:
         QTest::newRow("no widget") << "none" << true;
     }
 
-    void isToggle()
+    void isToggleControl()
     {
         QFETCH(QString, control);
         std::unique_ptr<CTriggerMappingControl> made;
@@ -183,7 +183,7 @@ private slots:
         } else {
             made.reset(new Bare);
         }
-        QTEST(made->isToggle(), "toggle");
+        QTEST(made->isToggleControl(), "toggle");
     }
 
     void overlayRectIsTheVisibleWidgetInset()

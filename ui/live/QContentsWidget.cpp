@@ -169,7 +169,7 @@ void QContentsWidget::setScene(CSceneLive *scene)
 {
     m_scene = scene;
     m_effectPanel->setScene(scene);
-    m_stepPanel->checkCopiedSteps();
+    m_stepPanel->forgetDeletedScene();
     const bool on = scene != nullptr;
     for (QPushButton *button : qAsConst(m_buttons))
         button->setEnabled(on);
@@ -190,7 +190,7 @@ void QContentsWidget::refresh()
             setMode(EffectsMode);
             break;
         case CSceneWithRack::TypeSteps:
-            m_stepPanel->updatePanel();
+            m_stepPanel->updateFromEditedScene();
             setMode(StepsMode);
             break;
         default:
@@ -292,7 +292,7 @@ void QContentsWidget::changeSceneContent(int kind, int effectType)
     }
     }
 
-    m_stepPanel->clearCopiedSteps();
+    m_stepPanel->clearSteps();
     QZentrova5MainWindow *window = LiveWindowAccess::mainWindow();
     pushUndoCommand(new ChangeSceneTypeCommand(scene, rack, window));
     if (window)

@@ -19,6 +19,6 @@ public:
     virtual bool closeProject() = 0;
     // False only when the file cannot be opened for reading.
     virtual bool loadProject(const QString &path) = 0;
-    virtual bool writeProject(QXmlStreamWriter &writer) = 0;
-    virtual bool readProject(QXmlStreamReader &reader) = 0;
+    virtual bool writeProjectFile(QXmlStreamWriter &writer) = 0;
+    virtual bool readProjectFile(QXmlStreamReader &reader) = 0;
 };

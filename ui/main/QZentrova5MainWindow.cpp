@@ -542,14 +542,14 @@ void QZentrova5MainWindow::applyTouchLayout()
         m_touchWidget->applyLayout(m_viewConfiguration.touchDockState, m_viewConfiguration.touchZooms);
 }
 
-bool QZentrova5MainWindow::writeProject(QXmlStreamWriter &writer)
+bool QZentrova5MainWindow::writeProjectFile(QXmlStreamWriter &writer)
 {
-    return m_projectFileHandler && m_projectFileHandler->writeProject(*this, writer);
+    return m_projectFileHandler && m_projectFileHandler->writeProjectFile(*this, writer);
 }
 
-bool QZentrova5MainWindow::readProject(QXmlStreamReader &reader)
+bool QZentrova5MainWindow::readProjectFile(QXmlStreamReader &reader)
 {
-    return m_projectFileHandler && m_projectFileHandler->readProject(*this, reader);
+    return m_projectFileHandler && m_projectFileHandler->readProjectFile(*this, reader);
 }
 
 void QZentrova5MainWindow::loadPreviousProject()
@@ -570,7 +570,7 @@ void QZentrova5MainWindow::initProject()
         return;
     QTimerLocker lock("QZentrova5MainWindow::initProject ");
     m_projectFromFile = true;
-    resetViews();
+    resetPages();
     showTouchPageButton();
     if (m_controlPanel)
         m_controlPanel->setBackgroundImage(project->backgroundImagePath());
@@ -602,7 +602,7 @@ void QZentrova5MainWindow::resetPageViews()
         m_liveWidget->reset();
 }
 
-void QZentrova5MainWindow::resetViews()
+void QZentrova5MainWindow::resetPages()
 {
     setEditedScene(nullptr);
     resetPageViews();

@@ -113,8 +113,8 @@ public:
     // Asks to save a modified project; false when the user cancels.
     bool closeProject() override;
     bool loadProject(const QString &path) override;
-    bool writeProject(QXmlStreamWriter &writer) override;
-    bool readProject(QXmlStreamReader &reader) override;
+    bool writeProjectFile(QXmlStreamWriter &writer) override;
+    bool readProjectFile(QXmlStreamReader &reader) override;
     // The imports: a new project with the file's patch and one empty bank,
     // or the file's scenes added to this one. False only when the file
     // cannot be opened.
@@ -131,9 +131,11 @@ public:
     // The window's side of a project that was just loaded: views, selection,
     // the edited scene, edit mode off.
     void initProject();
-    // Before the project goes: no view keeps anything of it, mapping mode
-    // ends.
-    void resetViews();
+    // Before the project goes, or after a profile was read again: no view
+    // keeps anything of it, mapping mode ends.
+    void resetPages();
+    // The project procedures' name for the same reset.
+    void resetViews() { resetPages(); }
     // The pages' views back to nothing shown (those that are built).
     void resetPageViews();
     // The window's side of a project just read: views, the first group, the

@@ -184,7 +184,7 @@ void QZentrova5MainWindow::onLicense()
 
 void QZentrova5MainWindow::onLogOut()
 {
-    QtVexGoogleGateway::instance()->clearAccessGranted();
+    QtVexGoogleGateway::instance()->logOut();
     // The setup page's online profiles depend on the login.
     if (m_activePage == SetupPage && m_setupWidget)
         m_setupWidget->refreshView();

@@ -184,7 +184,7 @@ CZentrovaTouchControl *QZentrova5MainWindow::createTouchControl(int kind)
         project->appendTouchPage(page);
     }
     CZentrovaTouchControl *control = CZentrovaTouchControl::create(kind, page);
-    if (!page->placeAtFreeCell(control)) {
+    if (!page->placeControl(control)) {
         delete control;
         QDialogMessage::informationToMainWindow(QtVexWord::tr("Warning!"),
                                                 QtVexWord::tr("No space available on current touch page."));

@@ -16,8 +16,8 @@ public:
 
     virtual bool saveProject(QZentrova5MainWindow &window, const QString &path) = 0;
     virtual bool loadProject(QZentrova5MainWindow &window, const QString &path) = 0;
-    virtual bool writeProject(QZentrova5MainWindow &window, QXmlStreamWriter &writer) = 0;
-    virtual bool readProject(QZentrova5MainWindow &window, QXmlStreamReader &reader) = 0;
+    virtual bool writeProjectFile(QZentrova5MainWindow &window, QXmlStreamWriter &writer) = 0;
+    virtual bool readProjectFile(QZentrova5MainWindow &window, QXmlStreamReader &reader) = 0;
     // The imports: a new project holding the file's patch, or the file's
     // banks and scenes added to the current one. False only when the file
     // cannot be opened.

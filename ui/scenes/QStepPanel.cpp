@@ -102,7 +102,7 @@ void QStepPanel::onEditButtonClicked()
     m_table->openStepDialog();
 }
 
-void QStepPanel::updatePanel()
+void QStepPanel::updateFromEditedScene()
 {
     CRackForSceneWithSteps *rack = stepPanelRack(StepsWindowAccess::currentLiveScene());
     if (!rack)
@@ -115,12 +115,12 @@ void QStepPanel::updatePanel()
     m_compressButton->setEnabled(count > 2);
 }
 
-void QStepPanel::checkCopiedSteps()
+void QStepPanel::forgetDeletedScene()
 {
     m_table->checkCopiedSteps();
 }
 
-void QStepPanel::clearCopiedSteps()
+void QStepPanel::clearSteps()
 {
     m_table->clearCopiedSteps();
 }

@@ -20,11 +20,11 @@ public:
 
     // The table and the button states from the current live scene; nothing
     // changes unless it is a steps scene.
-    void updatePanel();
+    void updateFromEditedScene();
     // The host calls these when it is given a scene and when the scene's
     // kind changes.
-    void checkCopiedSteps();
-    void clearCopiedSteps();
+    void forgetDeletedScene();
+    void clearSteps();
 
     QTableViewSteps *table() const { return m_table; }
     QPXR5AdvancedPushButton *addButton() const { return m_addButton; }

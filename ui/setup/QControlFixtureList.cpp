@@ -270,7 +270,7 @@ void QControlFixtureList::showUserList()
         return;
     }
     m_busy->stop();
-    if (gateway->hasValidAccess()) {
+    if (gateway->isTokenValid()) {
         requestUserList();
         return;
     }
@@ -880,7 +880,7 @@ void QControlFixtureList::refresh()
     } else if (m_listMode == PublicCloudMode) {
         m_busy->start(tr("Update Cloud Library..."));
         requestPublicList();
-    } else if (m_listMode == UserCloudMode && QtVexGoogleGateway::instance()->hasValidAccess()) {
+    } else if (m_listMode == UserCloudMode && QtVexGoogleGateway::instance()->isTokenValid()) {
         m_busy->start(tr("Update User Library..."));
         requestUserList();
     }

@@ -904,7 +904,7 @@ void QControlPatchGrid::onLibraryReload()
             project->ClearSelection();
             QZentrova5MainWindow *window = setupMainWindow();
             if (window)
-                window->resetViews();
+                window->resetPages();
             emit selectionChanged(m_selection);
             if (window)
                 emit window->updateView();

@@ -584,7 +584,7 @@ void QZentrovaTouchPageWidget::dragMoveEvent(QDragMoveEvent *event)
     } else if (const int kind = touchEditorDraggedKind(data); kind >= 0) {
         const QSize size = CTouchControl::defaultGridSize(kind);
         rects << previewRect(m_dropCell, size);
-        allowed = page()->canPlace(m_dropCell, size);
+        allowed = page()->fitsAt(m_dropCell, size);
         event->acceptProposedAction();
     } else {
         event->ignore();
@@ -751,7 +751,7 @@ void QZentrovaTouchPageWidget::showAssociationList(CTouchControl *control)
 void QZentrovaTouchPageWidget::insertControl(int kind)
 {
     const QPoint cell = cellAt(hoveredCell().topLeft());
-    if (!page()->canPlace(cell, CTouchControl::defaultGridSize(kind))) {
+    if (!page()->fitsAt(cell, CTouchControl::defaultGridSize(kind))) {
         touchEditorWarning(tr("This position or size is invalid."));
         return;
     }

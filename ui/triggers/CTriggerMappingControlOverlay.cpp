@@ -381,7 +381,7 @@ void CTriggerMappingControlOverlay::showContextMenu(const QPoint &globalPos)
     if (!control || !manager)
         return;
     const int kind = manager->recordKind();
-    if (!control->acceptsKind(kind))
+    if (!control->acceptsEventKind(kind))
         return;
     const QList<CTriggerMapping *> mappings = overlayMappingsOf(control);
     const int n = mappings.size();

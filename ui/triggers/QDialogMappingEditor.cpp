@@ -200,7 +200,7 @@ QDialogMappingEditor::QDialogMappingEditor(QWidget *parent) : QVexDialog(parent)
     connect(m_importButton, &QAbstractButton::clicked, this, &QDialogMappingEditor::importPreset);
     connect(m_exportButton, &QAbstractButton::clicked, this, &QDialogMappingEditor::exportPreset);
 
-    refresh(false);
+    refreshTable();
     setResizable(true);
     // Room for a dozen rows above the settings until the user sizes it.
     resizeContent(QSize(QVexStyle::scaledLength(440), QVexStyle::scaledLength(780)));
@@ -280,31 +280,33 @@ void QDialogMappingEditor::showSettingsOf(QList<CTriggerMapping *> &mappings)
     settingsWidget(m_kind)->setVisible(true);
 }
 
-void QDialogMappingEditor::setKind(int kind)
+void QDialogMappingEditor::setEventKind(int kind)
 {
     m_kind = kind;
     setTitle(mappingEditorTitle(kind));
     if (QWidget *settings = settingsWidget(kind))
         m_settingsBox->setWidget(settings);
     m_helpLabel->setText(mappingEditorHelp(kind));
-    refresh(false);
+    refreshTable();
 }
 
-void QDialogMappingEditor::refresh(bool selectionOnly)
+void QDialogMappingEditor::refreshTable()
 {
     QtVexMappingManager *manager = QtVexMappingManager::instance();
-    if (!selectionOnly) {
-        const QSignalBlocker blocker(m_table);
-        QList<CTriggerMapping *> mappings = manager ? manager->mappingsOfKind(m_kind) : QList<CTriggerMapping *>();
-        m_table->setMappings(mappings);
-        if (!mappings.isEmpty()) {
-            m_helpLabel->hide();
-        } else {
-            hideSettingsWidgets();
-            m_helpLabel->show();
-        }
-        return;
+    const QSignalBlocker blocker(m_table);
+    QList<CTriggerMapping *> mappings = manager ? manager->mappingsOfKind(m_kind) : QList<CTriggerMapping *>();
+    m_table->setMappings(mappings);
+    if (!mappings.isEmpty()) {
+        m_helpLabel->hide();
+    } else {
+        hideSettingsWidgets();
+        m_helpLabel->show();
     }
+}
+
+void QDialogMappingEditor::showSelectedSettings()
+{
+    QtVexMappingManager *manager = QtVexMappingManager::instance();
     if (!manager || manager->selectedMappings().isEmpty()) {
         hideSettingsWidgets();
         return;
@@ -319,7 +321,7 @@ void QDialogMappingEditor::refresh(bool selectionOnly)
 void QDialogMappingEditor::syncSelection()
 {
     const QSignalBlocker blocker(m_table);
-    refresh(false);
+    refreshTable();
     QtVexMappingManager *manager = QtVexMappingManager::instance();
     m_table->clearSelection();
     if (!manager || manager->selectedMappings().isEmpty()) {
@@ -336,7 +338,7 @@ void QDialogMappingEditor::onSelectionChanged(QList<CTriggerMapping *> &mappings
 {
     // The manager takes the selection first: the settings widget reads it.
     emit selectionChanged(mappings);
-    refresh(true);
+    showSelectedSettings();
 }
 
 void QDialogMappingEditor::onContextMenu(const QPoint &)
@@ -398,7 +400,7 @@ void QDialogMappingEditor::clearPreset()
             pushUndoCommand(new DeleteTriggerCommand(mappings, manager));
         }
     }
-    refresh(false);
+    refreshTable();
 }
 
 void QDialogMappingEditor::importPreset()
@@ -410,7 +412,7 @@ void QDialogMappingEditor::importPreset()
     QtVexMappingManager *manager = QtVexMappingManager::instance();
     if (!path.isEmpty() && manager)
         manager->importPreset(m_kind, path);
-    refresh(false);
+    refreshTable();
 }
 
 void QDialogMappingEditor::exportPreset()

@@ -34,10 +34,9 @@ public:
     static QString presetFolder(int kind);
 
     int kind() const { return m_kind; }
-    Q_INVOKABLE void setKind(int kind);
-    // Reloads the table, or follows the manager's selection with the
-    // settings widget.
-    void refresh(bool selectionOnly);
+    Q_INVOKABLE void setEventKind(int kind);
+    // The kind's mappings from the manager, the hint when there are none.
+    void refreshTable();
     // Reloads the table and selects the manager's selection in it, telling
     // the manager nothing.
     Q_INVOKABLE void syncSelection();
@@ -63,6 +62,8 @@ private slots:
 
 private:
     void hideSettingsWidgets();
+    // The settings widget follows the manager's selection.
+    void showSelectedSettings();
     void showSettingsOf(QList<CTriggerMapping *> &mappings);
 
     int m_kind = 1;

@@ -63,7 +63,7 @@ Plan planFor(QtVexMappingManager *manager, const QPoint &target, int kind, const
     if (target.x() < 0 || target.x() >= controls.size())
         return plan;
     plan.control = controls.at(target.x());
-    if (!plan.control->acceptsKind(kind)) {
+    if (!plan.control->acceptsEventKind(kind)) {
         plan.step = Step::Refused;
         return plan;
     }

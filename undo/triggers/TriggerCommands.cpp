@@ -139,7 +139,7 @@ AddTriggerCommand::AddTriggerCommand(CTriggerMappingControl *control, CTriggerTo
     : QVexUndoCommand(view, parent)
 {
     build(control, touchEvent(touch));
-    if (touch && control && !control->isToggle())
+    if (touch && control && !control->isToggleControl())
         touch->setFlashMode(true);
 }
 
@@ -260,7 +260,7 @@ DuplicateTriggerCommand::DuplicateTriggerCommand(CTriggerMappingControl *control
     m_mapping = new CTriggerMapping(m_action, touchEvent(touch));
     if (source && source->getSettings() && m_mapping->getSettings())
         m_mapping->getSettings()->assign(*source->getSettings());
-    if (touch && control && !control->isToggle())
+    if (touch && control && !control->isToggleControl())
         touch->setFlashMode(true);
 }
 

@@ -17,6 +17,7 @@
 #include "CShadowRenderer.h"
 #include "FullScreenQuad.h"
 #include "FxaaFilter.h"
+#include "GBuffer.h"
 #include "GlowBuffers.h"
 #include "ILogger.h"
 #include "Ko2_Style.h"
@@ -426,9 +427,7 @@ void CEngine::resizeBuffers()
     // Every buffer the scene depth is copied between has the same packed
     // depth and stencil: a copy needs equal formats, and the beam pass
     // marks its volumes in the stencil.
-    m_gBuffer = new QOpenGLFramebufferObject(size, QOpenGLFramebufferObject::CombinedDepthStencil, GL_TEXTURE_2D, GL_R32F);
-    m_gBuffer->addColorAttachment(size, GL_RGBA16F);
-    m_gBuffer->addColorAttachment(size, GL_RGBA8);
+    m_gBuffer = new GBuffer(size);
     m_sceneBuffer = new QOpenGLFramebufferObject(size, QOpenGLFramebufferObject::CombinedDepthStencil, GL_TEXTURE_2D, GL_RGBA8);
     m_gizmoBuffer = new QOpenGLFramebufferObject(size, QOpenGLFramebufferObject::CombinedDepthStencil, GL_TEXTURE_2D, GL_RGBA8);
     QOpenGLFramebufferObjectFormat finalFormat;
@@ -516,7 +515,7 @@ void CEngine::Render()
     m_lightTextures->update();
 
     if (m_gBufferDirty || (m_camera && m_camera->isViewChanged()))
-        renderGeometry();
+        m_gBuffer->render();
     if (m_shadowsEnabled)
         m_shadows->render();
 
@@ -655,42 +654,9 @@ void CEngine::renderWireframe(QOpenGLWidget *widget, CCamera *camera)
     m_rendering = false;
 }
 
-// A lens part: its first child is the light it glows for.
-static bool CEngine_isLens(const CKoObject *object)
+bool CEngine::isLensPart(const CKoObject *object)
 {
     return !object->children().isEmpty() && dynamic_cast<const CKoLight *>(object->children().first());
-}
-
-void CEngine::renderGeometry()
-{
-    CShader *clear = program(QStringLiteral("gBufferClear"));
-    CShader *surface = program(QStringLiteral("gBuffer"));
-    m_gl->glEnable(GL_DEPTH_TEST);
-    m_gl->glFrontFace(GL_CCW);
-    m_gBuffer->bind();
-    m_gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    const GLenum targets[] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1, GL_COLOR_ATTACHMENT2};
-    m_gl->glDrawBuffers(3, targets);
-    m_gl->glDisable(GL_BLEND);
-    if (clear && clear->bind()) {
-        drawFullScreenQuad(clear);
-        clear->release();
-    }
-    m_gl->glClear(GL_DEPTH_BUFFER_BIT);
-    m_gl->glDepthFunc(GL_LEQUAL);
-    m_gl->glFrontFace(GL_CW);
-    if (surface && surface->bind()) {
-        surface->setUniformValue("g_backSide", 0);
-        for (CKoObject *object : CKoProject::instance()->objects3D()) {
-            auto *engineObject = dynamic_cast<CEngineObject3D *>(object->engineObject());
-            // Lenses glow in their own pass; fixture bodies are lit apart.
-            if (!engineObject || CEngine_isLens(object) || object->ownerFixture())
-                continue;
-            engineObject->drawWithMaterial(surface, object->drawTexture(), nullptr);
-        }
-        surface->release();
-    }
-    m_gBuffer->release();
 }
 
 void CEngine::renderAmbient()
@@ -763,7 +729,7 @@ void CEngine::renderFixtureBodies()
     body->setUniformValue("g_backSide", 0);
     for (CKoObject *object : CKoProject::instance()->objects3D()) {
         auto *engineObject = dynamic_cast<CEngineObject3D *>(object->engineObject());
-        if (!engineObject || !object->ownerFixture() || CEngine_isLens(object))
+        if (!engineObject || !object->ownerFixture() || isLensPart(object))
             continue;
         engineObject->drawWithMaterial(body, true, nullptr);
     }

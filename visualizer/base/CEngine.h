@@ -13,6 +13,7 @@ class BloomFilter;
 class CBeamRenderer;
 class CCamera;
 class CGizmo;
+class CKoObject;
 class CLightTextureBuilder;
 class CShader;
 class CShadowRenderer;
@@ -21,6 +22,7 @@ class FullScreenQuad;
 class Mesh;
 class MeshCube;
 class FxaaFilter;
+class GBuffer;
 class GlowBuffers;
 class QImage;
 class QMatrix4x4;
@@ -79,10 +81,12 @@ public:
     // The program must be bound.
     void drawFullScreenQuad(QOpenGLShaderProgram *program);
     CShader *program(const QString &name) const;
+    // A lens part: its first child is the light it glows for.
+    static bool isLensPart(const CKoObject *object);
     CShaderSet *programs() const { return m_programs; }
     QOpenGLFramebufferObject *sceneBuffer() const { return m_sceneBuffer; }
     // Depth, normal with specular weight, albedo with emissive weight.
-    QOpenGLFramebufferObject *gBuffer() const { return m_gBuffer; }
+    GBuffer *gBuffer() const { return m_gBuffer; }
     QOpenGLFramebufferObject *finalBuffer() const { return m_finalBuffer; }
     // Null before init.
     GlowBuffers *glowBuffers() const { return m_glowBuffers; }
@@ -234,7 +238,6 @@ private:
     bool lightsChanged();
     bool checkOpenGL();
     void createFogTexture();
-    void renderGeometry();
     void renderAmbient();
     void renderPointLights();
     void renderFixtureBodies();
@@ -275,7 +278,7 @@ private:
     bool m_initialized = false;
     CShaderSet *m_programs = nullptr;
     FullScreenQuad *m_fullScreenQuad = nullptr;
-    QOpenGLFramebufferObject *m_gBuffer = nullptr;
+    GBuffer *m_gBuffer = nullptr;
     QOpenGLFramebufferObject *m_sceneBuffer = nullptr;
     QOpenGLFramebufferObject *m_gizmoBuffer = nullptr;
     QOpenGLFramebufferObject *m_finalBuffer = nullptr;

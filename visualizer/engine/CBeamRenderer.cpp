@@ -8,6 +8,7 @@
 #include "CKoProject.h"
 #include "CShader.h"
 #include "CShadowRenderer.h"
+#include "GBuffer.h"
 #include "GlowBuffers.h"
 #include "LightFrustum.h"
 #include "MeshCube.h"
@@ -267,7 +268,7 @@ void CBeamRenderer::setMarchUniforms(CEngineLight *light, bool inside)
     program->setUniformValue("g_lightColor", light->output(false, true));
     if (QOpenGLFramebufferObject *image = light->beamTextureB())
         bindFramebufferTexture(program, "g_projectedTexture", 1, image, GL_CLAMP_TO_EDGE, GL_NEAREST);
-    if (QOpenGLFramebufferObject *geometry = engine->gBuffer())
+    if (GBuffer *geometry = engine->gBuffer())
         bindTexture2D(program, "g_depthTexture", 2, geometry->textures().value(0), GL_CLAMP_TO_EDGE, GL_NEAREST);
     program->setUniformValue("g_fogEnable", engine->fogEnabled());
     program->setUniformValue("g_fogMove", engine->fogMove());

@@ -8,6 +8,7 @@
 #include "CKoProject.h"
 #include "CShader.h"
 #include "CShadowRenderer.h"
+#include "GBuffer.h"
 #include "LightFrustum.h"
 #include "Mesh.h"
 
@@ -23,7 +24,7 @@ int renderSpotProjection(Mesh *pyramid)
     QOpenGLFunctions_3_1 *gl = engine->gl();
     CShader *program = engine->program(QStringLiteral("spotlightProjection"));
     CCamera *camera = engine->camera();
-    QOpenGLFramebufferObject *geometry = engine->gBuffer();
+    GBuffer *geometry = engine->gBuffer();
     if (!gl || !program || !camera || !geometry || !pyramid || !program->bind())
         return 0;
     gl->glDepthMask(GL_FALSE);

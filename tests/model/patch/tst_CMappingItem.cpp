@@ -51,7 +51,7 @@ private slots:
         QCOMPARE(saved(item), QStringLiteral("<MAPPING NAME=\"Rectangle\" VEXUID=\"%1\" TYPE=\"0\" X=\"0\" Y=\"0\" "
                                              "SX=\"-1\" SY=\"-1\" ANGLE=\"0\" LOCKED=\"0\"/>")
                                   .arg(item.uuid()));
-        QVERIFY(item.planPath().isEmpty());
+        QVERIFY(item.areaPath().isEmpty());
     }
 
     void angleHasSixDigits()
@@ -165,7 +165,7 @@ private slots:
 
     // An outline without width or height has no place on the plan: the
     // beams test against nothing rather than against infinite coordinates.
-    void flatOutlineHasNoPlanPath_data()
+    void flatOutlineHasNoAreaPath_data()
     {
         QTest::addColumn<QByteArray>("xml");
         QTest::newRow("SX 0") << QByteArray("<MAPPING TYPE=\"0\" X=\"5\" Y=\"5\" SX=\"0\" SY=\"40\"/>");
@@ -176,17 +176,17 @@ private slots:
             << QByteArray("<MAPPING TYPE=\"2\" SX=\"100\" SY=\"100\" POINTS=\"10x0-10x50-10x90\"/>");
     }
 
-    void flatOutlineHasNoPlanPath()
+    void flatOutlineHasNoAreaPath()
     {
         QFETCH(QByteArray, xml);
         CMappingItem item;
         loadFrom(item, xml);
-        QVERIFY(item.planPath().isEmpty());
+        QVERIFY(item.areaPath().isEmpty());
     }
 
     // The outline is stretched to the size and turned about its centre; the
     // bounding box of the result sits at the position.
-    void planPathOfATurnedSquare()
+    void areaPathOfATurnedSquare()
     {
         QPainterPath outline;
         outline.addRect(0, 0, 1, 1);
@@ -194,11 +194,11 @@ private slots:
         item.setPos(QPoint(10, 20));
         item.setSize(QSize(100, 100));
         item.setAngle(45.0f);
-        const QRectF bounds = item.planPath().boundingRect();
+        const QRectF bounds = item.areaPath().boundingRect();
         QCOMPARE(bounds.topLeft().toPoint(), QPoint(10, 20));
         QVERIFY(qAbs(bounds.width() - 141.421) < 0.01);
-        QVERIFY(item.planPath().contains(QPointF(10 + 70.7, 20 + 5)));
-        QVERIFY(!item.planPath().contains(QPointF(10 + 5, 20 + 5)));
+        QVERIFY(item.areaPath().contains(QPointF(10 + 70.7, 20 + 5)));
+        QVERIFY(!item.areaPath().contains(QPointF(10 + 5, 20 + 5)));
     }
 };
 

@@ -76,7 +76,7 @@ class tst_DamagedFiles : public MainWindowTestCase
         s.project = project();
         {
             QXmlStreamWriter writer(&s.document);
-            window()->writeProject(writer);
+            window()->writeProjectFile(writer);
         }
         QUndoStack *stack = undoStack();
         for (int i = 0; i < stack->count(); ++i)

@@ -218,7 +218,7 @@ private slots:
         setAccountToken(QStringLiteral("token"));
         emit window()->editMenu()->aboutToShow();
         QVERIFY(window()->logOutAction()->isEnabled());
-        QVERIFY(gateway->hasValidAccess());
+        QVERIFY(gateway->isTokenValid());
         // A stale index the setup page's refresh puts right again.
         QCOMPARE(window()->activePage(), int(QZentrova5MainWindow::SetupPage));
         QVexIntEdit *index = window()->setupWidget()->libraryPanel()->indexEdit();
@@ -232,7 +232,7 @@ private slots:
             dialog->close();
         });
         window()->logOutAction()->trigger();
-        QVERIFY(!gateway->hasValidAccess());
+        QVERIFY(!gateway->isTokenValid());
         QCOMPARE(gateway->accessToken(), QStringLiteral("token"));
         QCOMPARE(index->value(), fresh);
         QCOMPARE(text, QtVexWord::tr("You have been logged out from your user profile"));

@@ -122,7 +122,7 @@ private slots:
         else if (cause == QLatin1String("mapped")) {
             // Inputs reach the manager on threads of their own; this one maps
             // to nothing and is shown on the tool bar all the same.
-            std::thread input([] { QtVexMappingManager::instance()->handleTouchInput(nullptr, 1.0); });
+            std::thread input([] { QtVexMappingManager::instance()->processTouch(nullptr, 1.0); });
             input.join();
         }
         else {

@@ -148,7 +148,7 @@ private slots:
         }
         QByteArray after;
         QXmlStreamWriter xml(&after);
-        QVERIFY(m_rig.window->writeProject(xml));
+        QVERIFY(m_rig.window->writeProjectFile(xml));
 
         QTemporaryDir scratch;
         for (const QString &element : {QStringLiteral("TOUCH"), QStringLiteral("SCENES")}) {

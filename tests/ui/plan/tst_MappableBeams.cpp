@@ -184,7 +184,7 @@ private slots:
             QCOMPARE(after, afresh());
 
             manager->setRecordingState(false, QtVexMappingManager::NoKind);
-            manager->clearMappings();
+            manager->deleteAllMappings();
             canvas.reset();
         }
         QtVexMappingManager::destroyInstance();

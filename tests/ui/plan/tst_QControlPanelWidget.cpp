@@ -253,7 +253,7 @@ private slots:
         {
             ~ManagerScope()
             {
-                QtVexMappingManager::instance()->clearMappings();
+                QtVexMappingManager::instance()->deleteAllMappings();
                 QtVexMappingManager::destroyInstance();
             }
         };

@@ -275,7 +275,7 @@ private slots:
         QVERIFY(editor);
         QStandardItem *item = table()->stepModel()->item(2, 1);
         table()->updateSteps(false);
-        panel()->updatePanel();
+        panel()->updateFromEditedScene();
         QCoreApplication::processEvents();
         QCOMPARE(table()->openTimeEditor(), editor);
         QCOMPARE(table()->stepModel()->item(2, 1), item);
@@ -531,7 +531,7 @@ private slots:
         if (how == QLatin1String("add")) {
             clickRows({3});
             QTest::mouseClick(panel()->addButton(), Qt::LeftButton);
-            panel()->updatePanel();
+            panel()->updateFromEditedScene();
             clickRows({4});
             table()->copySteps();
             undoStackUndo();
@@ -594,7 +594,7 @@ private slots:
         CSceneLive *scene = stepsScene(4);
         show(scene);
         clickRows({1, 2});
-        panel()->updatePanel();
+        panel()->updateFromEditedScene();
         answerNextModal(this, [&](QWidget *dialog) {
             auto *page = dialog->findChild<QTimeStepWindow *>();
             QVERIFY(page);
@@ -666,7 +666,7 @@ private slots:
             window()->onStepSelectionChanged({});
         else
             clickRows(rows);
-        panel()->updatePanel();
+        panel()->updateFromEditedScene();
         QCOMPARE(panel()->removeButton()->isEnabled(), remove);
         QCOMPARE(panel()->editButton()->isEnabled(), edit);
         QCOMPARE(panel()->compressButton()->isEnabled(), compress);

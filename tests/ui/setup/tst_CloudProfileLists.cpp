@@ -532,9 +532,9 @@ private slots:
         }
         QCOMPARE(browser.opened.size(), 1);
         QVERIFY(!list.logInPanel()->isVisible());
-        QVERIFY(QtVexGoogleGateway::instance()->isWaitingForToken() || QtVexGoogleGateway::instance()->hasValidAccess());
+        QVERIFY(QtVexGoogleGateway::instance()->isWaitingForToken() || QtVexGoogleGateway::instance()->isTokenValid());
 
-        QTRY_VERIFY_WITH_TIMEOUT(QtVexGoogleGateway::instance()->hasValidAccess(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(QtVexGoogleGateway::instance()->isTokenValid(), 10000);
         QVERIFY(waitForList(list, QControlFixtureList::UserCloudMode));
         const QString token = QtVexGoogleGateway::instance()->accessToken();
         QVERIFY(token.startsWith(QLatin1String("at-")));

@@ -77,7 +77,7 @@ private slots:
     void cleanupTestCase() { QtVexMappingManager::destroyInstance(); }
     void cleanup()
     {
-        manager()->clearMappings();
+        manager()->deleteAllMappings();
         m_touches.clear();
     }
 
@@ -417,8 +417,8 @@ private slots:
         QTMCColorSquare square(nullptr, 221);
         QTMCPanTilt pad(nullptr, 222);
         for (int kind = 0; kind <= 5; ++kind) {
-            QCOMPARE(square.acceptsKind(kind), kind == TriggerEventTouch);
-            QCOMPARE(pad.acceptsKind(kind), kind == TriggerEventTouch);
+            QCOMPARE(square.acceptsEventKind(kind), kind == TriggerEventTouch);
+            QCOMPARE(pad.acceptsEventKind(kind), kind == TriggerEventTouch);
         }
     }
 };

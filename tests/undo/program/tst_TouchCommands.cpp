@@ -131,7 +131,7 @@ private slots:
     void cleanup()
     {
         undoStack()->clear();
-        m_manager->clearMappings();
+        m_manager->deleteAllMappings();
         m_remote.reset();
         m_project.reset();
     }

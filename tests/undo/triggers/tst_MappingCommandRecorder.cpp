@@ -377,7 +377,7 @@ private slots:
         QCOMPARE(manager->handleKeyInput(QStringLiteral("K"), CTriggerEventKeyboard::KeyPress, QPointF()),
                  kind == TriggerEventKeyboard);
         QCOMPARE(manager->handleMidiInput(midi("903c7f")), kind == TriggerEventMidi);
-        QCOMPARE(manager->handleTouchInput(&touch, 1.0), kind == TriggerEventTouch);
+        QCOMPARE(manager->processTouch(&touch, 1.0), kind == TriggerEventTouch);
         QCOMPARE(manager->handleOscInput(osc("/go")), kind == TriggerEventOsc);
         manager->onDmxInMessage(QStringLiteral("Node"), 1, 0, {qMakePair(3, uchar(255))});
         manager->onPortMessage(1, CPortValue(QStringLiteral("Box"), 9, 4, 1));

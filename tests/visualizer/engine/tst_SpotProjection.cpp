@@ -4,6 +4,7 @@
 #include "CKoProject.h"
 #include "EngineObjectRig.h"
 #include "EngineView.h"
+#include "GBuffer.h"
 
 #include <QtTest>
 
@@ -89,7 +90,7 @@ private slots:
         const QVector3D beside(150.0f, 0.0f, 0.0f);
         const QVector4D lit = targetPixelAt(engine->sceneBuffer(), camera, under);
         const QVector4D dark = targetPixelAt(engine->sceneBuffer(), camera, beside);
-        const QVector4D albedo = targetPixelAt(engine->gBuffer(), camera, under, GL_COLOR_ATTACHMENT2);
+        const QVector4D albedo = targetPixelAt(engine->gBuffer()->framebuffer(), camera, under, GL_COLOR_ATTACHMENT2);
         const float level = rig.engineLight()->output(false, false).w();
         const int lights = engine->spotLightsDrawn();
         delete project;
