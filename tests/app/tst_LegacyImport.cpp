@@ -714,15 +714,21 @@ static int openUnderLimit(const QString &warmUp, const QString &file, const QStr
             if (line.startsWith("VmSize:"))
                 vmKb = line.mid(7).trimmed().split(' ').value(0).toLongLong();
         }
-        const rlim_t bytes = rlim_t(vmKb + 48 * 1024) * 1024;
-        const rlimit limit{bytes, bytes};
-        if (vmKb == 0 || setrlimit(RLIMIT_AS, &limit) != 0)
+        // Only the soft limit, lifted again once the file is open: the
+        // sanitizer's leak check at exit needs room of its own for its thread.
+        rlimit kept{};
+        if (vmKb == 0 || getrlimit(RLIMIT_AS, &kept) != 0)
+            return 4;
+        const rlimit limit{rlim_t(vmKb + 48 * 1024) * 1024, kept.rlim_max};
+        if (setrlimit(RLIMIT_AS, &limit) != 0)
             return 4;
 
         QElapsedTimer timer;
         timer.start();
         const bool opened = window.loadProject(file);
         const qint64 ms = timer.elapsed();
+        if (setrlimit(RLIMIT_AS, &kept) != 0)
+            return 5;
         CSceneLive *look = sceneNamed(QStringLiteral("Look"));
         CStep *step = stepOf(look, 0);
         const CDmxFixtureData *record

@@ -272,21 +272,22 @@ ATTACKS = {
 PROBES = [name for name in ATTACKS]
 
 
-def attack_answer(_seconds):
-    """Not an attack: how long a new app waits for the show."""
-    return {"seconds": answer_time()}
+def attack_answer(seconds):
+    """Not an attack: how long a new app waits for the show, waiting at most
+    the given seconds for each answer."""
+    return {"seconds": answer_time(seconds if seconds > 0 else 1.0)}
 
 
-def answer_time():
+def answer_time(wait):
     """Seconds until a new app has the show, or None."""
     start = time.monotonic()
-    if not discover(APP, timeout=1.0):
+    if not discover(APP, timeout=wait):
         print("no discovery reply", file=sys.stderr)
         return None
     try:
         s = connect(APP)
         s.sendall(request("show.json"))
-        ok = read_show(s, timeout=1.0)
+        ok = read_show(s, timeout=wait)
         s.close()
     except OSError:
         return None
@@ -342,6 +343,11 @@ def main():
     # reported, and its frames only have to keep coming.
     sanitized = "--sanitized" in sys.argv
     least_fps = 20.0 if sanitized else 24.5
+    # How soon a new app must have the show after an attack: a sanitized
+    # build on a machine running the rest of the suite may still be working
+    # off a flood's last updates; it must serve, the second is the optimised
+    # build's figure.
+    served_within = 5.0 if sanitized else 1.0
     seconds = float(os.environ.get("ZEN_VENUE_SECONDS", "4"))
     program = os.path.join(build, "stage/Zentrova5/Zentrova5")
     writer = os.path.join(build, "bench/whole_program_project")
@@ -412,7 +418,7 @@ def main():
         baseline = rss_kb(controller.pid)
 
         def served_in():
-            result = subprocess.run(attacker + [sys.executable, os.path.abspath(__file__), "attack", "answer", "0"],
+            result = subprocess.run(attacker + [sys.executable, os.path.abspath(__file__), "attack", "answer", str(served_within)],
                                     capture_output=True, text=True, timeout=30)
             try:
                 return json.loads(result.stdout)["seconds"]
@@ -444,7 +450,7 @@ def main():
             served = served_in() if alive else None
             grew = (rss - baseline) / 1024.0
             ok_memory = grew <= 20 or sanitized
-            ok = alive and served is not None and served <= 1.0 and fps >= least_fps and ok_memory
+            ok = alive and served is not None and served <= served_within and fps >= least_fps and ok_memory
             failures += 0 if ok else 1
             print("%-10s %s  %s  frames %.1f/s (longest gap %s ms)  memory %+.1f MB (peak %+.1f)  new app %s  %s" % (
                 name, "ok  " if ok else "FAIL", result.stdout.strip() or result.stderr.strip()[-200:],

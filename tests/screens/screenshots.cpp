@@ -4000,7 +4000,7 @@ Shot mappingEditorShot(Demo &demo, int kind, int selected, const QList<CTriggerM
             delete mapping;
         }
     });
-    dialog->setKind(kind);
+    dialog->setEventKind(kind);
     dialog->syncSelection();
     return {dialog, true};
 }
