@@ -3,7 +3,7 @@
 // style, each saved as <out>/<name>.png. Each PNG is read back from disk
 // afterwards; a missing one or one of a single flat colour fails the run.
 //
-//   zen_screenshots --out <folder> --library <profile library> [--ratio r] [--only name]
+//   zen_screenshots --out <folder> --library <profile library> [--ratio r] [--only name] [--shard k/n]
 //
 // A new screen is one more row of screens().
 
@@ -6546,6 +6546,10 @@ int main(int argc, char *argv[])
     QString library;
     QString only;
     float ratio = 1.0f;
+    // --shard k/n: the controller's screens are spread over shards 1 to n-1
+    // and Korvo2's pass is shard n, so that no share runs long alone.
+    int shard = 1;
+    int shards = 1;
     const QStringList args = QCoreApplication::arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args.at(i) == QLatin1String("--out"))
@@ -6556,7 +6560,18 @@ int main(int argc, char *argv[])
             ratio = args.at(i + 1).toFloat();
         else if (args.at(i) == QLatin1String("--only"))
             only = args.at(i + 1);
+        else if (args.at(i) == QLatin1String("--shard")) {
+            const QStringList parts = args.at(i + 1).split(QLatin1Char('/'));
+            shard = parts.value(0).toInt();
+            shards = parts.value(1).toInt();
+        }
     }
+    if (shards < 1 || shard < 1 || shard > shards) {
+        std::fprintf(stderr, "--shard wants k/n with 1 <= k <= n\n");
+        return 2;
+    }
+    const bool korvo2Shard = shard == shards;
+    const int controllerShards = shards > 1 ? shards - 1 : 1;
     if (!QDir().mkpath(out)) {
         std::fprintf(stderr, "cannot make %s\n", qPrintable(out));
         return 2;
@@ -6600,9 +6615,13 @@ int main(int argc, char *argv[])
 
     int failures = 0;
     QTextStream report(stdout);
+    int index = -1;
     for (const Screen &screen : screens()) {
         const QString name = QString::fromLatin1(screen.name);
+        ++index;
         if (!only.isEmpty() && name != only)
+            continue;
+        if ((shards > 1 && korvo2Shard) || index % controllerShards != (shard - 1) % controllerShards)
             continue;
         Shot shot = screen.build(demo);
         if (!shot.widget) {
@@ -6613,7 +6632,7 @@ int main(int argc, char *argv[])
         if (!saveShot(name, shot, out, report).isEmpty())
             ++failures;
     }
-    if (only.isEmpty() || only.startsWith(QLatin1String("korvo2-")))
+    if (korvo2Shard && (only.isEmpty() || only.startsWith(QLatin1String("korvo2-"))))
         failures += runKorvo2Pass(out, library, only, report);
 
     delete demo.frame;
