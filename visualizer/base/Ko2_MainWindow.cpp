@@ -544,8 +544,21 @@ void Ko2_MainWindow::toggleViewMode()
         if (m_viewGrid)
             showViews(true, nullptr);
         setViewMode(CGizmo::BuildMode);
+        sizeDocksOnce();
     }
     updateGeometry();
+}
+
+void Ko2_MainWindow::sizeDocksOnce()
+{
+    // Left to itself the dock area gives the object tree nearly all its
+    // height and the properties a few rows; the first build view shares it
+    // out, and whatever the user drags afterwards is kept.
+    if (m_docksSized || !m_docks[ObjectsDock] || !m_docks[PropertiesDock])
+        return;
+    m_docksSized = true;
+    const int free = height() - m_docks[VisualSettingsDock]->sizeHint().height();
+    resizeDocks({m_docks[ObjectsDock], m_docks[PropertiesDock]}, {free * 2 / 5, free * 3 / 5}, Qt::Vertical);
 }
 
 void Ko2_MainWindow::toggleViewMaximized(QWidget *view)

@@ -171,6 +171,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void sizeDocksOnce();
     void createViews();
     void createDocks();
     void createActions();
@@ -199,6 +200,7 @@ private:
     bool m_changesDiscarded = false;
     QPointer<QDialog> m_movieRecorder;
     bool m_allViewsShown = false;
+    bool m_docksSized = false;
     QPointer<QDialogDmxOut> m_dmxMonitor;
     QAction *m_actions[ActionCount] = {};
     QMenu *m_fileMenu = nullptr;

@@ -266,6 +266,19 @@ private slots:
         QCOMPARE(window().viewModeAction()->text(), QStringLiteral("Build view"));
     }
 
+    // The first build view shares the dock column out, so that the
+    // properties show more than a few rows beside the object tree.
+    void buildViewGivesThePropertiesRoom()
+    {
+        window().viewModeAction()->trigger();
+        QTRY_VERIFY(window().dock(Ko2_MainWindow::PropertiesDock)->isVisible());
+        QCoreApplication::processEvents();
+        const int properties = window().dock(Ko2_MainWindow::PropertiesDock)->height();
+        const int objects = window().dock(Ko2_MainWindow::ObjectsDock)->height();
+        QVERIFY2(properties >= window().height() / 3, qPrintable(QStringLiteral("%1 of %2").arg(properties).arg(window().height())));
+        QVERIFY2(objects >= window().height() / 5, qPrintable(QString::number(objects)));
+    }
+
     void doubleClick_data()
     {
         QTest::addColumn<bool>("build");
