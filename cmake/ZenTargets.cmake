@@ -133,7 +133,10 @@ set(ZEN_TEST_ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 # Mesa's software rasteriser starts a thread per processor in every test
 # that draws; eight tests drawing small views at once then spend more time
 # handing out work than drawing (a quarter more CPU than drawing in place).
-set(ZEN_GL_TEST_ENVIRONMENT "QT_QPA_PLATFORM=offscreen" "LP_NUM_THREADS=0")
+# Their compiled shaders are kept in the build tree and shared by every test
+# that draws: each test's own cache folder holds nothing between tests.
+set(ZEN_GL_TEST_ENVIRONMENT "QT_QPA_PLATFORM=offscreen" "LP_NUM_THREADS=0"
+    "MESA_SHADER_CACHE_DIR=${CMAKE_BINARY_DIR}/mesa-shader-cache")
 if(ZEN_SANITIZE)
     list(APPEND ZEN_TEST_ENVIRONMENT
         "ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:${ZEN_ASAN_WITH_GUARD}"

@@ -7,6 +7,7 @@
 #include "CSuperSceneTLBlockScene.h"
 #include "CSuperSceneTimeline.h"
 #include "CTimeLineAutomation.h"
+#include "QTimerLocker.h"
 #include "VexXmlWriters.h"
 #include "platform/crash/CrashThreadStack.h"
 
@@ -408,8 +409,7 @@ bool CRackForSceneWithTimelineLive::readXml(QXmlStreamReader &reader)
                 ++depth;
             }
         }
-        if (QCoreApplication::instance())
-            QCoreApplication::processEvents();
+        QTimerLocker::processEventsWhenFree();
     }
     recomputeDuration();
     return ok;

@@ -2,6 +2,7 @@
 
 #include "CSceneLive.h"
 #include "CShowLive.h"
+#include "QTimerLocker.h"
 #include "QtVexWord.h"
 
 #include <QCoreApplication>
@@ -88,8 +89,7 @@ bool CSceneBank::readXml(QXmlStreamReader &reader)
             addScene(scene);
             if (!noColour && !scene->color().isValid())
                 scene->setColor(m_color);
-            if (QCoreApplication::instance())
-                QCoreApplication::processEvents();
+            QTimerLocker::processEventsWhenFree();
         }
     }
     return true;

@@ -1,6 +1,7 @@
 #include "CSuperSceneTLBlock.h"
 
 #include "CSuperSceneTLBlockScene.h"
+#include "QTimerLocker.h"
 #include "QtVexWord.h"
 #include "VexXmlWriters.h"
 
@@ -124,7 +125,6 @@ void CSuperSceneTLBlock::readChildren(QXmlStreamReader &reader)
             else
                 ++depth;
         }
-        if (QCoreApplication::instance())
-            QCoreApplication::processEvents();
+        QTimerLocker::processEventsWhenFree();
     }
 }

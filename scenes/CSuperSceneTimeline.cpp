@@ -4,6 +4,7 @@
 #include "CSceneLive.h"
 #include "CSuperSceneTLBlockMedia.h"
 #include "CSuperSceneTLBlockScene.h"
+#include "QTimerLocker.h"
 #include "VexXmlWriters.h"
 
 #include <QCoreApplication>
@@ -194,8 +195,7 @@ bool CSuperSceneTimeline::readXml(QXmlStreamReader &reader)
                 ++depth;
             }
         }
-        if (QCoreApplication::instance())
-            QCoreApplication::processEvents();
+        QTimerLocker::processEventsWhenFree();
     }
     updateBlockKind();
     return ok;

@@ -22,8 +22,7 @@ constexpr int ChannelsPerUniverse = 512;
 // is built for) before the command is pushed. Input waits for the event loop.
 void processPendingEvents()
 {
-    if (QCoreApplication::instance())
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    QTimerLocker::processEventsWhenFree();
 }
 
 bool isDefaultAddress(const CFixtureAddr &address)

@@ -3,6 +3,7 @@
 #include "CSceneBank.h"
 #include "CSceneLive.h"
 #include "CShowLive.h"
+#include "QTimerLocker.h"
 
 #include "SceneTestRig.h"
 #include "ZenTestMain.h"
@@ -108,6 +109,32 @@ private slots:
         QCOMPARE(bank->sceneAt(1)->color(), QColor(Qt::red));
         QCOMPARE(bank->sceneAt(2)->color(), QColor(Qt::red));
         QCOMPARE(show.GetNumberofScene(false), 3);
+    }
+
+    // A bank read while the engine is held (a project being opened) lets no
+    // event through: a timer or socket served there would act on a show
+    // half read, and the output waits as long as the read does.
+    void readingServesEventsOnlyWhenTheEngineIsFree_data()
+    {
+        QTest::addColumn<bool>("held");
+        QTest::newRow("engine held") << true;
+        QTest::newRow("engine free") << false;
+    }
+    void readingServesEventsOnlyWhenTheEngineIsFree()
+    {
+        QFETCH(bool, held);
+        CShowLive show;
+        bool served = false;
+        QMetaObject::invokeMethod(qApp, [&served] { served = true; }, Qt::QueuedConnection);
+        std::unique_ptr<CSceneBank> bank;
+        {
+            std::unique_ptr<QTimerLocker> lock(held ? new QTimerLocker("bank read") : nullptr);
+            bank.reset(readBank(SceneTestRig::readData(QStringLiteral("playback/bank.xml"))));
+            QCOMPARE(served, !held);
+        }
+        QVERIFY(bank);
+        QCoreApplication::processEvents();
+        QVERIFY(served);
     }
 
     void unparsableColourLeavesScenesWithout()

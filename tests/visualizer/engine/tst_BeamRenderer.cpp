@@ -206,8 +206,10 @@ private slots:
                 QVERIFY2(c == strongest || axis[c] < axis[strongest], qPrintable(seen));
         }
         QVERIFY2((insideLight > 0.05f) == (insides > 0), qPrintable(QString::number(double(insideLight))));
-        // 30 frames in bounded time, whatever the quality asks for.
-        QVERIFY2(elapsed < 20000, qPrintable(QString::number(elapsed)));
+        // 30 frames end, whatever the quality asks for: a guard against a
+        // march that never ends, loose enough for a sanitized build on a
+        // machine running two suites (sampleCount checks the clamp itself).
+        QVERIFY2(elapsed < 120000, qPrintable(QString::number(elapsed)));
     }
 
     // Across the beam halfway down, outwards from its axis both ways: light
