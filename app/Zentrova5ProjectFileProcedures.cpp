@@ -89,7 +89,7 @@ void showCannotOpen(QZentrova5MainWindow &window, const QString &path)
 // meanwhile waits until the procedure is over.
 void paintPending()
 {
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    QTimerLocker::processEventsWhenFree();
 }
 
 void clearMappingManager()

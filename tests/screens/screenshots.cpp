@@ -6021,7 +6021,8 @@ QString saveShot(const QString &name, const Shot &shot, const QString &out, QTex
 
 // The profile dialog for a profile of the family (0 a moving head, 1 a
 // panel, 2 a laser), with its preview turning for a while first.
-Shot korvo2ProfileDialog(Ko2_Style &style, std::vector<std::unique_ptr<CFPXFixture>> &profiles, int family)
+Shot korvo2ProfileDialog(Ko2_Style &style, std::vector<std::unique_ptr<CFPXFixture>> &profiles, int family,
+                         int beams = 0)
 {
     static const char *const models[] = {":/FIXTURES/HEADS/SPOT_HEAD", ":/FIXTURES/PANELS/SQUARE_PANEL",
                                          ":/FIXTURES/LASERS/BIG_LASER"};
@@ -6045,6 +6046,11 @@ Shot korvo2ProfileDialog(Ko2_Style &style, std::vector<std::unique_ptr<CFPXFixtu
     visual.panTime = 2400;
     visual.tiltTime = 1600;
     profile->setVisualSettings(visual);
+    for (int i = 0; i < beams; ++i) {
+        auto *beam = new CFPXBeam(profile);
+        beam->setPosition(float(i), 0.0f);
+        profile->addBeam(beam, QPointF(i, 0));
+    }
     QDialogLibrarySettings::initModelResources();
     auto *dialog = new QDialogLibrarySettings(profile, nullptr);
     dialog->setPalette(style.standardPalette());
@@ -6053,6 +6059,22 @@ Shot korvo2ProfileDialog(Ko2_Style &style, std::vector<std::unique_ptr<CFPXFixtu
     QTest::qWaitForWindowExposed(dialog);
     QTest::qWait(300);
     return Shot{dialog, true};
+}
+
+// The profile dialog's beams button pressed on a four-cell bar: the window
+// with one numbered disc per beam where the profile places it.
+Shot korvo2BeamsWindow(Ko2_Style &style, std::vector<std::unique_ptr<CFPXFixture>> &profiles)
+{
+    const Shot dialog = korvo2ProfileDialog(style, profiles, 1, 4);
+    auto *settings = static_cast<QDialogLibrarySettings *>(dialog.widget);
+    QTest::mouseClick(settings->beamsButton(), Qt::LeftButton);
+    QWidget *window = settings->beamsWindow();
+    if (!window)
+        return Shot{};
+    window->setPalette(style.standardPalette());
+    window->setStyleSheet(style.expandedStyleSheet());
+    QTest::qWaitForWindowExposed(window);
+    return Shot{window, true};
 }
 
 // A dock's panel on the dark ground the docks give it.
@@ -6289,6 +6311,7 @@ int korvo2Page(int argc, char *argv[])
         {"korvo2-profile-head", [style, &libraryProfiles] { return korvo2ProfileDialog(*style, libraryProfiles, 0); }},
         {"korvo2-profile-object", [style, &libraryProfiles] { return korvo2ProfileDialog(*style, libraryProfiles, 1); }},
         {"korvo2-profile-laser", [style, &libraryProfiles] { return korvo2ProfileDialog(*style, libraryProfiles, 2); }},
+        {"korvo2-profile-beams", [style, &libraryProfiles] { return korvo2BeamsWindow(*style, libraryProfiles); }},
         {"korvo2-import-patch-boxes",
          [style] {
              // The patch import's question and its missing-profile box, side
