@@ -6069,8 +6069,15 @@ Shot korvo2BeamsWindow(Ko2_Style &style, std::vector<std::unique_ptr<CFPXFixture
     auto *settings = static_cast<QDialogLibrarySettings *>(dialog.widget);
     QTest::mouseClick(settings->beamsButton(), Qt::LeftButton);
     QWidget *window = settings->beamsWindow();
-    if (!window)
+    if (!window) {
+        delete settings;
         return Shot{};
+    }
+    // The shot owns what it shows: the window goes on alone and the dialog
+    // that opened it is gone, as after the user closed it.
+    window->setParent(nullptr, window->windowFlags());
+    delete settings;
+    window->show();
     window->setPalette(style.standardPalette());
     window->setStyleSheet(style.expandedStyleSheet());
     QTest::qWaitForWindowExposed(window);
