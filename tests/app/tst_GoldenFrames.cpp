@@ -46,9 +46,12 @@
 #include "CSceneLive.h"
 #include "CStep.h"
 #include "CZentrova5Project.h"
+#include "ChannelDataCommands.h"
+#include "FixturePatchCommands.h"
 #include "EffectCatalogue.h"
 #include "ProfileLibrary.h"
 #include "QGlobalIni.h"
+#include "QTimerLocker.h"
 #include "QtVexCore.h"
 #include "QtVexCoreBuilder.h"
 #include "VexGlobals.h"
@@ -173,10 +176,17 @@ struct Event
 class Rig
 {
 public:
-    Rig(const RigKind &kind, quint32 seed, const Profiles &profiles, bool withSchedule)
+    enum Start { Scheduled, AllAtOnce, Later };
+
+    // With a par profile path, the pars take the profile the project itself
+    // loads from there and owns, so that the project may replace it.
+    Rig(const RigKind &kind, quint32 seed, const Profiles &profiles, Start start, const QString &parPath = QString())
         : m_kind(kind), m_seed(seed), m_random(seed), m_profiles(profiles)
     {
         m_project = std::make_unique<CZentrova5Project>(false);
+        m_par = profiles.par.get();
+        if (!parPath.isEmpty())
+            m_par = m_project->GetProfile(parPath, 0);
         m_project->setParallelScenes(false);
         m_project->SetUniverseCount(kind.universes);
         m_bank = new CSceneBank;
@@ -194,13 +204,25 @@ public:
             makeStepsScene(level++ % 5);
         for (int i = 0; i < kind.effectScenes; ++i)
             makeEffectScene(level++ % 5);
-        if (withSchedule) {
+        if (start == Scheduled)
             schedule();
-        } else {
-            for (CSceneLive *scene : qAsConst(m_scenes))
-                m_project->startScene(scene, true);
-        }
+        else if (start == AllAtOnce)
+            startAll();
     }
+
+    void startAll()
+    {
+        for (CSceneLive *scene : qAsConst(m_scenes))
+            m_project->startScene(scene, true);
+    }
+
+    CFPXFixture *parProfile() const { return m_par; }
+    const QVector<CDmxFixture *> &pars() const { return m_pars; }
+    const QVector<CDmxFixture *> &strips() const { return m_strips; }
+    const QVector<CDmxFixture *> &allFixtures() const { return m_all; }
+    const QVector<CSceneLive *> &scenes() const { return m_scenes; }
+    const QVector<CSceneLive *> &staticScenes() const { return m_staticScenes; }
+    const QVector<CSceneLive *> &stepsScenes() const { return m_stepsScenes; }
 
     CZentrova5Project &project() { return *m_project; }
     int universes() const { return m_kind.universes; }
@@ -238,7 +260,7 @@ private:
         for (int i = 0; i < m_kind.spots; ++i)
             order.append({m_profiles.spot.get(), &m_spots});
         for (int i = 0; i < m_kind.pars; ++i)
-            order.append({m_profiles.par.get(), &m_pars});
+            order.append({m_par, &m_pars});
         for (int i = 0; i < m_kind.bars; ++i)
             order.append({m_profiles.bar.get(), &m_bars});
         for (int i = 0; i < m_kind.strips; ++i)
@@ -261,9 +283,9 @@ private:
         // a bar running past the end of its universe (the rest is dropped),
         // and a par that is not patched at all.
         const CDmxFixture *under = m_spots.first();
-        add(new CDmxFixture(m_profiles.par.get()), under->dmxAddr().universe, under->dmxAddr().address + 6, &m_pars);
+        add(new CDmxFixture(m_par), under->dmxAddr().universe, under->dmxAddr().address + 6, &m_pars);
         add(new CDmxFixture(m_profiles.bar.get()), m_kind.universes, kUniverseBytes - 7, &m_bars);
-        add(new CDmxFixture(m_profiles.par.get()), 0, 0, &m_pars);
+        add(new CDmxFixture(m_par), 0, 0, &m_pars);
     }
 
     void makeGroups()
@@ -425,6 +447,7 @@ private:
         for (CDmxFixture *fixture : fixtures)
             scene->fixtureDatas().insert(fixture, record(fixture, relative));
         settle(scene, level, relative, fixtures);
+        m_staticScenes.append(scene);
     }
 
     void makeStepsScene(int level)
@@ -447,6 +470,7 @@ private:
         }
         scene->insertRack(rack, -1);
         settle(scene, level, relative, fixtures);
+        m_stepsScenes.append(scene);
     }
 
     template<typename RackType, size_t N>
@@ -571,6 +595,7 @@ private:
     const quint32 m_seed;
     Random m_random;
     const Profiles &m_profiles;
+    CFPXFixture *m_par = nullptr;
     std::unique_ptr<CZentrova5Project> m_project;
     CSceneBank *m_bank = nullptr;
     QVector<CDmxFixture *> m_all;
@@ -580,6 +605,8 @@ private:
     QVector<CDmxFixture *> m_strips;
     QVector<CFixtureGroup *> m_groups;
     QVector<CSceneLive *> m_scenes;
+    QVector<CSceneLive *> m_staticScenes;
+    QVector<CSceneLive *> m_stepsScenes;
     QVector<QSharedPointer<CEffect>> m_effects;
     std::vector<Event> m_events;
     size_t m_next = 0;
@@ -641,20 +668,138 @@ class tst_GoldenFrames : public QObject
 
     // Null for a kind the table does not know. The effects compute their
     // frames on the thread pool: wait for effectsReady before the first tick.
-    std::unique_ptr<Rig> buildRig(const QString &kindName, quint32 seed, bool withSchedule)
+    std::unique_ptr<Rig> buildRig(const QString &kindName, quint32 seed, Rig::Start start,
+                                  const QString &parPath = QString())
     {
         const RigKind *kind = kindNamed(kindName);
         if (!kind)
             return nullptr;
         // The same start for every rig, whatever ran before it.
         m_now = 1000000;
-        return std::make_unique<Rig>(*kind, seed, m_profiles, withSchedule);
+        return std::make_unique<Rig>(*kind, seed, m_profiles, start, parPath);
     }
 
     void tick(Rig &rig)
     {
         m_now += kTickMs;
         Zentrova5::runTick(rig.project(), m_services);
+    }
+
+    enum Edit { StepValue, SceneValue, FixtureIntoScene, FixturesDeleted, ProfileReplaced };
+
+    QString replacedParPath() const { return m_dir.filePath(QStringLiteral("replaced/GoldenPar.xml")); }
+
+    static bool copyOver(const QString &from, const QString &to)
+    {
+        QDir().mkpath(QFileInfo(to).path());
+        QFile::remove(to);
+        return QFile::copy(from, to);
+    }
+
+    static QByteArray frameOf(Rig &rig)
+    {
+        QByteArray bytes;
+        const CDmxBufferSet &buffers = rig.project().universeBuffers();
+        for (int u = 0; u < rig.universes(); ++u)
+            bytes += buffers.buffers.at(u);
+        return bytes;
+    }
+
+    // A record the rig's draws never make: easy to tell apart in a frame.
+    static CDmxFixtureData *editedRecord(CDmxFixture *fixture)
+    {
+        auto *data = new CDmxFixtureData(fixture);
+        data->setBeamDimmer(0.3f, -1);
+        QVexColor c;
+        c.setComponent(QVexColor::Red, 0.1f);
+        c.setComponent(QVexColor::Green, 0.7f);
+        c.setComponent(QVexColor::Blue, 0.45f);
+        c.setComponent(QVexColor::Intensity, 1.0f);
+        data->setBeamColor(c, -1);
+        data->setBeamShutter(SBeamState::ShutterOpen, -1);
+        data->openMasterDimmer();
+        return data;
+    }
+
+    // Whether a scene other than the one given plays on the fixture: an edit
+    // of a fixture no other scene lights is sure to show.
+    // Scenes of a lower priority are overridden by an absolute scene and
+    // do not count.
+    static bool litElsewhere(const Rig &rig, const CSceneLive *scene, const CDmxFixture *fixture)
+    {
+        const bool overrides = scene && scene->attributeValueMode() == CScene::Absolute;
+        for (const CSceneLive *other : rig.scenes()) {
+            if (other == scene || !other->beamSelection().contains(fixture->beams().first()))
+                continue;
+            if (!overrides || other->ltpPriority() >= scene->ltpPriority())
+                return true;
+        }
+        return false;
+    }
+
+    // The edit as the screens make it, through the same commands; done
+    // keeps the commands, which own what they took out of the project.
+    bool applyEdit(Rig &rig, Edit edit, std::vector<std::unique_ptr<QUndoCommand>> &done)
+    {
+        const auto change = [&done](CScene *scene, FixtureDataHash *table, CDmxFixture *fixture) {
+            FixtureDataHash changes;
+            changes.insert(fixture, editedRecord(fixture));
+            auto *command = new ChangeFixtureDataCommand(scene, table, changes);
+            qDeleteAll(changes);
+            command->redo();
+            done.emplace_back(command);
+        };
+        switch (edit) {
+        case StepValue:
+            for (CSceneLive *scene : rig.stepsScenes()) {
+                auto *steps = dynamic_cast<CRackForSceneWithSteps *>(scene->rack(0));
+                CStep *step = steps && !steps->steps().isEmpty() ? steps->steps().first() : nullptr;
+                if (!step)
+                    continue;
+                for (CFixture *fixture : step->editFixtureDatas().keys()) {
+                    auto *dmx = static_cast<CDmxFixture *>(fixture);
+                    if (!litElsewhere(rig, scene, dmx)) {
+                        change(scene, &step->editFixtureDatas(), dmx);
+                        return true;
+                    }
+                }
+            }
+            return false;
+        case SceneValue: {
+            CSceneLive *scene = rig.staticScenes().first();
+            if (scene->fixtureDatas().isEmpty())
+                return false;
+            change(scene, &scene->fixtureDatas(), static_cast<CDmxFixture *>(scene->fixtureDatas().keys().first()));
+            return true;
+        }
+        case FixtureIntoScene: {
+            CSceneLive *scene = rig.staticScenes().first();
+            for (CDmxFixture *fixture : rig.pars()) {
+                if (fixture->dmxAddr().universe > 0 && !litElsewhere(rig, nullptr, fixture)) {
+                    change(scene, &scene->fixtureDatas(), fixture);
+                    return true;
+                }
+            }
+            return false;
+        }
+        case FixturesDeleted: {
+            auto *command = new DeleteDmxFixtureCommand({rig.pars().first(), rig.strips().first()});
+            command->redo();
+            done.emplace_back(command);
+            return true;
+        }
+        case ProfileReplaced:
+            // The profile's file changed on disk (red and green trade places,
+            // the shutter opens higher) and is read again.
+            if (!copyOver(dataPath(QStringLiteral("golden/GoldenParV2.xml")), replacedParPath()))
+                return false;
+            {
+                // As the patch page reads it again: under the engine lock.
+                QTimerLocker lock("editsWhilePlaying");
+                return rig.project().reloadProfile(rig.parProfile(), replacedParPath());
+            }
+        }
+        return false;
     }
 
 private slots:
@@ -721,7 +866,7 @@ private slots:
     {
         QFETCH(QString, kind);
         QFETCH(quint32, seed);
-        std::unique_ptr<Rig> rig = buildRig(kind, seed, true);
+        std::unique_ptr<Rig> rig = buildRig(kind, seed, Rig::Scheduled);
         QVERIFY(rig);
         // waitForCompute would cancel the computations: wait for their end.
         QTRY_VERIFY_WITH_TIMEOUT(rig->effectsReady(), 120000);
@@ -782,11 +927,104 @@ private slots:
                              .arg(differing)));
     }
 
+    void editsWhilePlaying_data()
+    {
+        QTest::addColumn<int>("edit");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<quint32>("seed");
+        QTest::newRow("a step's value changed") << int(StepValue) << "steps" << 23u;
+        QTest::newRow("a static scene's value changed") << int(SceneValue) << "mixed" << 11u;
+        QTest::newRow("a fixture added to a playing scene") << int(FixtureIntoScene) << "mixed" << 11u;
+        QTest::newRow("a par and a strip deleted") << int(FixturesDeleted) << "effects" << 37u;
+        QTest::newRow("the par profile replaced") << int(ProfileReplaced) << "mixed" << 11u;
+    }
+
+    // An edit made while everything plays gives, once its fades are over,
+    // the bytes of the same project edited before anything played: nothing
+    // the engine keeps between ticks outlives the edit.
+    void editsWhilePlaying()
+    {
+        QFETCH(int, edit);
+        QFETCH(QString, kind);
+        QFETCH(quint32, seed);
+        constexpr int kEditAt = 120;
+        constexpr int kSettle = 40;
+        constexpr int kEnd = 240;
+        const QString parPath = edit == ProfileReplaced ? replacedParPath() : QString();
+        const auto build = [&](Rig::Start start) {
+            if (!parPath.isEmpty() && !copyOver(dataPath(QStringLiteral("golden/GoldenPar.xml")), parPath))
+                return std::unique_ptr<Rig>();
+            return buildRig(kind, seed, start, parPath);
+        };
+        // Without the edit: the edit must show in the frames compared.
+        QByteArray unedited;
+        {
+            std::unique_ptr<Rig> rig = build(Rig::AllAtOnce);
+            QVERIFY(rig);
+            QTRY_VERIFY_WITH_TIMEOUT(rig->effectsReady(), 120000);
+            for (int t = 0; t < kEnd; ++t) {
+                tick(*rig);
+                if (t >= kEditAt + kSettle)
+                    unedited += frameOf(*rig);
+            }
+        }
+
+        QByteArray live;
+        {
+            std::unique_ptr<Rig> rig = build(Rig::AllAtOnce);
+            QVERIFY(rig);
+            QTRY_VERIFY_WITH_TIMEOUT(rig->effectsReady(), 120000);
+            std::vector<std::unique_ptr<QUndoCommand>> done;
+            for (int t = 0; t < kEnd; ++t) {
+                if (t == kEditAt) {
+                    QVERIFY(applyEdit(*rig, Edit(edit), done));
+                    QTRY_VERIFY_WITH_TIMEOUT(rig->effectsReady(), 120000);
+                }
+                tick(*rig);
+                if (t >= kEditAt + kSettle)
+                    live += frameOf(*rig);
+            }
+            done.clear();
+        }
+
+        QByteArray fresh;
+        {
+            std::unique_ptr<Rig> rig = build(Rig::Later);
+            QVERIFY(rig);
+            std::vector<std::unique_ptr<QUndoCommand>> done;
+            QVERIFY(applyEdit(*rig, Edit(edit), done));
+            rig->startAll();
+            QTRY_VERIFY_WITH_TIMEOUT(rig->effectsReady(), 120000);
+            for (int t = 0; t < kEnd; ++t) {
+                tick(*rig);
+                if (t >= kEditAt + kSettle)
+                    fresh += frameOf(*rig);
+            }
+            done.clear();
+        }
+
+        QVERIFY2(fresh != unedited, "the edit changes nothing that is seen");
+        QCOMPARE(live.size(), fresh.size());
+        if (live == fresh)
+            return;
+        const int frame = live.size() / (kEnd - kEditAt - kSettle);
+        int first = 0;
+        while (live.at(first) == fresh.at(first))
+            ++first;
+        QFAIL(qPrintable(QStringLiteral("tick %1 after the edit, universe %2, channel %3: edited while playing %4, "
+                                        "edited before %5")
+                             .arg(kSettle + first / frame + 1)
+                             .arg(first % frame / kUniverseBytes + 1)
+                             .arg(first % kUniverseBytes + 1)
+                             .arg(int(quint8(live.at(first))))
+                             .arg(int(quint8(fresh.at(first))))));
+    }
+
     // Once every scene plays and has been through a whole cycle of its
     // steps, fades and effects, a tick needs no memory of its own.
     void steadyTickAllocatesNothing()
     {
-        std::unique_ptr<Rig> rig = buildRig(QStringLiteral("mixed"), 11u, false);
+        std::unique_ptr<Rig> rig = buildRig(QStringLiteral("mixed"), 11u, Rig::AllAtOnce);
         QVERIFY(rig);
         QTRY_VERIFY_WITH_TIMEOUT(rig->effectsReady(), 120000);
         for (int t = 0; t < 400; ++t)
