@@ -360,6 +360,10 @@ bool CZentrova5Project::reloadProfile(CFPXFixture *profile, const QString &path)
 {
     if (!profile)
         return false;
+    // A tick between the fixtures' move and the old profile's deletion would
+    // render through presets that are gone; callers that hold the lock
+    // already (the patch page) just nest.
+    QTimerLocker lock("CZentrova5Project::reloadProfile");
 
     // The renamed profile cannot be answered as an already loaded copy of
     // the file. The name comes back as soon as the lookup is done: the

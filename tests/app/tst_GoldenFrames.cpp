@@ -51,7 +51,6 @@
 #include "EffectCatalogue.h"
 #include "ProfileLibrary.h"
 #include "QGlobalIni.h"
-#include "QTimerLocker.h"
 #include "QtVexCore.h"
 #include "QtVexCoreBuilder.h"
 #include "VexGlobals.h"
@@ -791,13 +790,9 @@ class tst_GoldenFrames : public QObject
         case ProfileReplaced:
             // The profile's file changed on disk (red and green trade places,
             // the shutter opens higher) and is read again.
-            if (!copyOver(dataPath(QStringLiteral("golden/GoldenParV2.xml")), replacedParPath()))
-                return false;
-            {
-                // As the patch page reads it again: under the engine lock.
-                QTimerLocker lock("editsWhilePlaying");
-                return rig.project().reloadProfile(rig.parProfile(), replacedParPath());
-            }
+            // Without the caller holding the engine lock: the project takes it.
+            return copyOver(dataPath(QStringLiteral("golden/GoldenParV2.xml")), replacedParPath())
+                   && rig.project().reloadProfile(rig.parProfile(), replacedParPath());
         }
         return false;
     }
