@@ -1,8 +1,7 @@
 #pragma once
 
+#include "IControllerWindow.h"
 #include "QLiveWidget.h"
-#include "QVexApplication.h"
-#include "QZentrova5MainWindow.h"
 
 class CSceneSelector;
 
@@ -10,22 +9,21 @@ class CSceneSelector;
 // null or false while no window is up (a widget on its own in a test).
 namespace LiveWindowAccess {
 
-inline QZentrova5MainWindow *mainWindow()
+inline IControllerWindow *mainWindow()
 {
-    QVexApplication *app = QVexApplication::instance();
-    return app ? qobject_cast<QZentrova5MainWindow *>(app->mainWindow()) : nullptr;
+    return IControllerWindow::installed();
 }
 
 inline CSceneSelector *sceneSelector()
 {
-    QZentrova5MainWindow *window = mainWindow();
+    IControllerWindow *window = mainWindow();
     return window && window->liveWidget() ? window->liveWidget()->sceneSelector() : nullptr;
 }
 
 // Bit 2 of the lock index is the CONTROL page's.
 inline bool isControlLocked()
 {
-    QZentrova5MainWindow *window = mainWindow();
+    IControllerWindow *window = mainWindow();
     return window && (window->lockIndex() & 2);
 }
 

@@ -25,7 +25,7 @@ void FeatureMappingOfferEntry(QWidget *owner, CTriggerMappingControl *control, i
 {
     auto *menu = new QMenu(owner);
     QObject::connect(MappableControlTouch::addEntry(menu, control), &QAction::triggered, owner, [control, kind] {
-        if (QZentrova5MainWindow *window = MappableControlTouch::mainWindow())
+        if (IControllerWindow *window = MappableControlTouch::mainWindow())
             window->addMappingControlToTouch(kind, control);
     });
     MappableControlTouch::popup(menu, globalPos);
@@ -33,7 +33,7 @@ void FeatureMappingOfferEntry(QWidget *owner, CTriggerMappingControl *control, i
 
 void FeatureMappingAddToTouch(CTriggerMappingControl *control, int kind)
 {
-    if (QZentrova5MainWindow *window = MappableControlTouch::mainWindow())
+    if (IControllerWindow *window = MappableControlTouch::mainWindow())
         window->addMappingControlToTouch(kind, control);
 }
 

@@ -7,7 +7,7 @@
 #include "QTableViewSteps.h"
 #include "QVexStyle.h"
 #include "QVexUndoCommand.h"
-#include "QZentrova5MainWindow.h"
+#include "IControllerWindow.h"
 #include "RackStepCommands.h"
 #include "StepsWindowAccess.h"
 
@@ -127,7 +127,7 @@ void QStepPanel::clearSteps()
 
 void QStepPanel::compressSteps(QAction *action)
 {
-    QZentrova5MainWindow *window = StepsWindowAccess::mainWindow(this);
+    IControllerWindow *window = StepsWindowAccess::mainWindow();
     if (window)
         window->showBusyIndicator(tr("Compressing..."));
     if (CRackForSceneWithSteps *rack = stepPanelRack(StepsWindowAccess::currentLiveScene())) {
