@@ -9,21 +9,16 @@ class CSceneSelector;
 // null or false while no window is up (a widget on its own in a test).
 namespace LiveWindowAccess {
 
-inline IControllerWindow *mainWindow()
-{
-    return IControllerWindow::installed();
-}
-
 inline CSceneSelector *sceneSelector()
 {
-    IControllerWindow *window = mainWindow();
+    IControllerWindow *window = IControllerWindow::installed();
     return window && window->liveWidget() ? window->liveWidget()->sceneSelector() : nullptr;
 }
 
 // Bit 2 of the lock index is the CONTROL page's.
 inline bool isControlLocked()
 {
-    IControllerWindow *window = mainWindow();
+    IControllerWindow *window = IControllerWindow::installed();
     return window && (window->lockIndex() & 2);
 }
 

@@ -32,7 +32,7 @@ namespace {
 
 QList<CSceneLive *> advancedSelection()
 {
-    IControllerWindow *window = LiveWindowAccess::mainWindow();
+    IControllerWindow *window = IControllerWindow::installed();
     return window ? window->selectedLiveScenes() : QList<CSceneLive *>();
 }
 
@@ -323,7 +323,7 @@ void QAdvancedProperties::pushEdit(const QList<CSceneLive *> &scenes,
         edit(record);
         records << record;
     }
-    IControllerWindow *window = LiveWindowAccess::mainWindow();
+    IControllerWindow *window = IControllerWindow::installed();
     pushUndoCommand(new EditPXRSceneCommand(scenes, records, nullptr, window ? window->liveWidget() : nullptr));
     if (window)
         window->windowWidget()->setWindowModified(true);
@@ -432,7 +432,7 @@ void QAdvancedProperties::onPriorityChanged(int index)
     const QList<CSceneLive *> scenes = advancedSelection();
     if (scenes.isEmpty())
         return;
-    IControllerWindow *window = LiveWindowAccess::mainWindow();
+    IControllerWindow *window = IControllerWindow::installed();
     pushUndoCommand(
         new EditPXRSceneLTPPriorityCommand(scenes, 4 - index, nullptr, window ? window->liveWidget() : nullptr));
     if (window)

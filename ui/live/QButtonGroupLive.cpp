@@ -59,13 +59,13 @@ QColor buttonGroupColor(int index)
 
 void buttonGroupMarkModified()
 {
-    if (IControllerWindow *window = LiveWindowAccess::mainWindow())
+    if (IControllerWindow *window = IControllerWindow::installed())
         window->windowWidget()->setWindowModified(true);
 }
 
 QObject *buttonGroupLiveView()
 {
-    IControllerWindow *window = LiveWindowAccess::mainWindow();
+    IControllerWindow *window = IControllerWindow::installed();
     return window ? window->liveWidget() : nullptr;
 }
 
@@ -190,7 +190,7 @@ void QButtonGroupLive::onAddScene()
 {
     if (!pBank || pBank->count() >= MaxScenes)
         return;
-    IControllerWindow *window = LiveWindowAccess::mainWindow();
+    IControllerWindow *window = IControllerWindow::installed();
     auto *command = new AddPXRSceneCommand(pBank, nullptr, IControllerWindow::installedWidget());
     pushUndoCommand(command);
     if (CSceneSelector *selector = LiveWindowAccess::sceneSelector())
@@ -331,7 +331,6 @@ void QButtonGroupLive::autoCreateScenes(AutoCreate kind)
     CShow *show = CShow::instance();
     if (!pBank || !show || kind == AutoPosition || kind == AutoBeam)
         return;
-    IControllerWindow *window = LiveWindowAccess::mainWindow();
     const QList<CFixtureBeam *> beams = show->currentBeamSelection().toList();
     auto *group = new QVexGroupUndoCommand(IControllerWindow::installedWidget());
     int room = MaxScenes - pBank->count();

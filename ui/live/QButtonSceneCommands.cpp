@@ -42,7 +42,7 @@ QList<CSceneLive *> buttonSceneSelection()
 
 void buttonSceneMarkModified()
 {
-    if (IControllerWindow *window = LiveWindowAccess::mainWindow())
+    if (IControllerWindow *window = IControllerWindow::installed())
         window->windowWidget()->setWindowModified(true);
 }
 
@@ -63,7 +63,7 @@ bool buttonSceneEditing(const IControllerWindow *window, bool blind)
 // first selected scene is opened for editing in the asked mode.
 void buttonSceneToggleEdit(bool blind)
 {
-    IControllerWindow *window = LiveWindowAccess::mainWindow();
+    IControllerWindow *window = IControllerWindow::installed();
     if (!window)
         return;
     if (buttonSceneEditing(window, blind)) {
@@ -102,7 +102,7 @@ QMenu *QButtonScene::createContextMenu()
     duplicate->setShortcut(QKeySequence(Qt::CTRL + Qt::Key_D));
     QAction *superScene = menu->addAction(tr("Create Super Scene"), this, &QButtonScene::onCreateSuperScenes);
     menu->addSeparator();
-    IControllerWindow *window = LiveWindowAccess::mainWindow();
+    IControllerWindow *window = IControllerWindow::installed();
     QAction *edit = menu->addAction(tr("Edit"), this, &QButtonScene::onEditScene);
     edit->setShortcut(QKeySequence(Qt::CTRL + Qt::Key_E));
     edit->setCheckable(true);
@@ -177,7 +177,7 @@ void QButtonScene::applyColorToSelection(const QColor &color)
         scenes << scene;
         records << record;
     }
-    IControllerWindow *window = LiveWindowAccess::mainWindow();
+    IControllerWindow *window = IControllerWindow::installed();
     auto *command = new ChangeSceneCommand(scenes, records, nullptr, IControllerWindow::installedWidget());
     if (window && window->controlPanel())
         connectUpdateView(command, window->controlPanel()->sceneToolsView());
@@ -233,7 +233,7 @@ void QButtonScene::onDeleteScenes()
 
     if (CSceneSelector *selector = LiveWindowAccess::sceneSelector())
         selector->removeScenes(doomed);
-    IControllerWindow *window = LiveWindowAccess::mainWindow();
+    IControllerWindow *window = IControllerWindow::installed();
     auto *command = new RemovePXRSceneCommand(doomed, nullptr, IControllerWindow::installedWidget());
     // This button may be among those the deletion removes.
     QWidget *askParent = window ? window->windowWidget() : parentWidget();
@@ -269,7 +269,7 @@ void QButtonScene::onDuplicateScenes()
     }
     if (kept.isEmpty())
         return;
-    IControllerWindow *window = LiveWindowAccess::mainWindow();
+    IControllerWindow *window = IControllerWindow::installed();
     auto *command = new DuplicatePXRSceneCommand(kept, nullptr, IControllerWindow::installedWidget());
     command->setText(tr("Duplicate Scene(s)"));
     pushUndoCommand(command);
@@ -303,7 +303,7 @@ void QButtonScene::onCreateSuperScenes()
     }
     rack->insertTimeline(new CSuperSceneTimeline(rack), -1, false);
     superScene->setRack(rack);
-    IControllerWindow *window = LiveWindowAccess::mainWindow();
+    IControllerWindow *window = IControllerWindow::installed();
     auto *command = new AddPXRSceneCommand(superScene, bank, nullptr, IControllerWindow::installedWidget());
     command->setText(tr("Add Scene"));
     pushUndoCommand(command);
@@ -398,7 +398,7 @@ void QButtonScene::onExportToSteps()
     if (selection.size() != 1)
         return;
     CSceneLive *scene = selection.first();
-    IControllerWindow *window = LiveWindowAccess::mainWindow();
+    IControllerWindow *window = IControllerWindow::installed();
     // Asked before the engine lock is taken, so the output keeps running
     // while the question is open.
     if (scene->sceneType() == kButtonSceneSuperScene

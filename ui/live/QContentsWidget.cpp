@@ -293,7 +293,7 @@ void QContentsWidget::changeSceneContent(int kind, int effectType)
     }
 
     m_stepPanel->clearSteps();
-    IControllerWindow *window = LiveWindowAccess::mainWindow();
+    IControllerWindow *window = IControllerWindow::installed();
     pushUndoCommand(new ChangeSceneTypeCommand(scene, rack, IControllerWindow::installedWidget()));
     if (window)
         window->windowWidget()->setWindowModified(true);
@@ -356,7 +356,7 @@ void QContentsWidget::onSuperSceneClicked()
         return;
     auto *rack = new CRackForSceneWithTimelineLive(m_scene);
     rack->insertTimeline(new CSuperSceneTimeline(rack), -1, false);
-    IControllerWindow *window = LiveWindowAccess::mainWindow();
+    IControllerWindow *window = IControllerWindow::installed();
     pushUndoCommand(new ChangeSceneTypeCommand(m_scene, rack, IControllerWindow::installedWidget()));
     if (window)
         window->windowWidget()->setWindowModified(true);

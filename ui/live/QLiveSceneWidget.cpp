@@ -36,14 +36,9 @@
 
 namespace {
 
-IControllerWindow *liveSceneWindow()
-{
-    return LiveWindowAccess::mainWindow();
-}
-
 void liveSceneMarkModified()
 {
-    if (IControllerWindow *window = liveSceneWindow())
+    if (IControllerWindow *window = IControllerWindow::installed())
         window->windowWidget()->setWindowModified(true);
 }
 
@@ -260,7 +255,7 @@ void QLiveSceneWidget::updateBanks()
 
 void QLiveSceneWidget::OnUpdateView()
 {
-    IControllerWindow *window = liveSceneWindow();
+    IControllerWindow *window = IControllerWindow::installed();
     if (window && window->activePage() == IControllerWindow::ControlPage)
         updateBanks();
 }
@@ -292,7 +287,7 @@ void QLiveSceneWidget::onNewBank()
     CZentrova5Project *project = CZentrova5Project::instance();
     if (!project || project->bankCount() >= MaxBanks)
         return;
-    IControllerWindow *window = liveSceneWindow();
+    IControllerWindow *window = IControllerWindow::installed();
     auto *command = new AddBankCommand(nullptr, IControllerWindow::installedWidget());
     pushUndoCommand(command);
     updateBanks();

@@ -160,7 +160,7 @@ QLiveWidget::QLiveWidget(QWidget *parent) : QWidget(parent)
     connect(m_pageButtons, &QButtonGroup::idPressed, this, &QLiveWidget::onTabButtonPressed);
     connect(m_playButton, &QAbstractButton::pressed, this, &QLiveWidget::onPlayButtonPressed);
     connect(m_playButton, &QAbstractButton::released, this, &QLiveWidget::onPlayButtonReleased);
-    IControllerWindow *window = LiveWindowAccess::mainWindow();
+    IControllerWindow *window = IControllerWindow::installed();
     if (window && window->refreshTimer())
         connect(window->refreshTimer(), &QTimer::timeout, this, &QLiveWidget::onTimerUpdate);
     connect(m_nameEditor, &QLineEdit::editingFinished, this, &QLiveWidget::onEndEdit);
@@ -325,7 +325,7 @@ void QLiveWidget::onPlayButtonPressed()
                 project->startScene(scene, false);
         }
     }
-    if (IControllerWindow *window = LiveWindowAccess::mainWindow())
+    if (IControllerWindow *window = IControllerWindow::installed())
         window->requestViewUpdate();
 }
 
@@ -345,7 +345,7 @@ void QLiveWidget::onPlayButtonReleased()
         }
     }
     if (released) {
-        if (IControllerWindow *window = LiveWindowAccess::mainWindow())
+        if (IControllerWindow *window = IControllerWindow::installed())
             window->requestViewUpdate();
     }
 }
@@ -399,7 +399,7 @@ void QLiveWidget::onEndEdit()
         CSceneLive *scene = m_selector->selectedScenes().first();
         SSceneProperties record = scene->getProperties();
         record.name = text;
-        IControllerWindow *window = LiveWindowAccess::mainWindow();
+        IControllerWindow *window = IControllerWindow::installed();
         pushUndoCommand(new ChangeSceneCommand({scene}, {record}, nullptr, IControllerWindow::installedWidget()));
         if (window)
             window->windowWidget()->setWindowModified(true);

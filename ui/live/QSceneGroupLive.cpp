@@ -343,7 +343,7 @@ void QSceneGroupLive::dropEvent(QDropEvent *event)
         event->ignore();
         return;
     }
-    IControllerWindow *window = LiveWindowAccess::mainWindow();
+    IControllerWindow *window = IControllerWindow::installed();
     if (copy)
         pushUndoCommand(new CopyPXRSceneCommand(scenes, pBank, index, nullptr, IControllerWindow::installedWidget()));
     else

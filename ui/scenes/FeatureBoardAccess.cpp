@@ -11,20 +11,15 @@
 
 namespace FeatureBoardAccess {
 
-IControllerWindow *mainWindow()
-{
-    return IControllerWindow::installed();
-}
-
 bool isEditMode()
 {
-    IControllerWindow *window = mainWindow();
+    IControllerWindow *window = IControllerWindow::installed();
     return window && window->isEditMode();
 }
 
 CRackForScene *currentEffectRack()
 {
-    IControllerWindow *window = mainWindow();
+    IControllerWindow *window = IControllerWindow::installed();
     if (!window || !window->isEditMode())
         return nullptr;
     CSceneLive *scene = window->editedScene();

@@ -391,7 +391,7 @@ void QSceneEditingToolsView::buildGridMenu()
 
 IControllerWindow *QSceneEditingToolsView::window() const
 {
-    return FeatureBoardAccess::mainWindow();
+    return IControllerWindow::installed();
 }
 
 void QSceneEditingToolsView::setScenes(const QList<CSceneLive *> &scenes)

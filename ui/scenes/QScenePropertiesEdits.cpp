@@ -40,26 +40,21 @@
 
 namespace {
 
-IControllerWindow *scenePropertiesWindow()
-{
-    return StepsWindowAccess::mainWindow();
-}
-
 QObject *scenePropertiesLiveView()
 {
-    IControllerWindow *window = scenePropertiesWindow();
+    IControllerWindow *window = IControllerWindow::installed();
     return window ? window->liveSceneView() : nullptr;
 }
 
 void scenePropertiesMarkModified()
 {
-    if (IControllerWindow *window = scenePropertiesWindow())
+    if (IControllerWindow *window = IControllerWindow::installed())
         window->windowWidget()->setWindowModified(true);
 }
 
 bool scenePropertiesLocked()
 {
-    IControllerWindow *window = scenePropertiesWindow();
+    IControllerWindow *window = IControllerWindow::installed();
     return window && (window->lockIndex() & 2);
 }
 
@@ -71,7 +66,7 @@ QColor scenePropertiesStyleColor(int index)
 
 void scenePropertiesRefreshTools()
 {
-    IControllerWindow *window = scenePropertiesWindow();
+    IControllerWindow *window = IControllerWindow::installed();
     if (QSceneEditingToolsView *tools = window ? window->sceneTools() : nullptr)
         tools->updateView();
 }
@@ -202,7 +197,7 @@ void QSceneProperties::onDurationChanged(const QTime &time)
     if (!scene)
         return;
     auto *command = new ChangeSceneDurationCommand(scene, VEXTime::fromQTime(time), nullptr, scenePropertiesLiveView());
-    IControllerWindow *window = scenePropertiesWindow();
+    IControllerWindow *window = IControllerWindow::installed();
     if (window && window->controlPanel())
         connectUpdateView(command, window->controlPanel());
     pushUndoCommand(command);
@@ -354,7 +349,7 @@ void QSceneProperties::onPreviousDivisionButtonClicked()
     QTimerLocker lock("QEditorProperties::onPreviousDivisionButtonClicked ");
     if (CSceneLive *scene = currentScene()) {
         scene->previousDivision();
-        if (IControllerWindow *window = scenePropertiesWindow())
+        if (IControllerWindow *window = IControllerWindow::installed())
             window->requestViewUpdate();
     }
 }
@@ -364,7 +359,7 @@ void QSceneProperties::onNextDivisionButtonClicked()
     QTimerLocker lock("QEditorProperties::onNextDivisionButtonClicked ");
     if (CSceneLive *scene = currentScene()) {
         scene->nextDivision();
-        if (IControllerWindow *window = scenePropertiesWindow())
+        if (IControllerWindow *window = IControllerWindow::installed())
             window->requestViewUpdate();
     }
 }
@@ -393,7 +388,7 @@ void QSceneProperties::onTimeSliderChanged(int value)
         QList<CStep *> steps;
         if (index >= 0 && rack->step(index))
             steps << rack->step(index);
-        IControllerWindow *window = scenePropertiesWindow();
+        IControllerWindow *window = IControllerWindow::installed();
         if (window && steps != window->selectedSteps())
             window->onStepSelectionChanged(steps);
     } else if (scene->sceneType() == CSceneWithRack::TypeSuperScene) {
@@ -418,7 +413,7 @@ void QSceneProperties::onTimeSliderReleased()
 
 void QSceneProperties::linkDialToTouch(QVexDial *dial)
 {
-    IControllerWindow *window = scenePropertiesWindow();
+    IControllerWindow *window = IControllerWindow::installed();
     if (!window || !dial)
         return;
     CZentrovaTouchControl *touch = window->createTouchControl(4);
@@ -507,7 +502,7 @@ void QSceneProperties::onScenePhaseMenu(QPoint pos)
     menu->addSeparator();
     QPointer<QVexDial> source(dial);
     QAction *touch = menu->addAction(tr("Add control to Touch view\tAlt+click"));
-    IControllerWindow *window = scenePropertiesWindow();
+    IControllerWindow *window = IControllerWindow::installed();
     touch->setEnabled(!window || window->lockIndex() == 0);
     connect(touch, &QAction::triggered, this, [this, source] { linkDialToTouch(source); });
     menu->exec(dial->mapToGlobal(pos));

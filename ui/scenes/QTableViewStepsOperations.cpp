@@ -31,7 +31,7 @@ const char *const StepsTableMimeFormat = "Steps";
 
 void stepsTableMarkModified()
 {
-    if (IControllerWindow *window = StepsWindowAccess::mainWindow())
+    if (IControllerWindow *window = IControllerWindow::installed())
         window->windowWidget()->setWindowModified(true);
 }
 
@@ -158,7 +158,7 @@ void QTableViewSteps::copySteps()
     for (CStep *step : stepsAtRows(rack, m_selectedRows))
         m_copiedSteps << CopiedStep{step, scene ? scene->uuid() : QString()};
     m_copySourceScene = scene;
-    IControllerWindow *window = StepsWindowAccess::mainWindow();
+    IControllerWindow *window = IControllerWindow::installed();
     if (window)
         window->updateLiveSceneSelection();
 }

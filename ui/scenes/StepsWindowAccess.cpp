@@ -5,20 +5,15 @@
 
 namespace StepsWindowAccess {
 
-IControllerWindow *mainWindow()
-{
-    return IControllerWindow::installed();
-}
-
 CSceneLive *currentLiveScene()
 {
-    IControllerWindow *window = mainWindow();
+    IControllerWindow *window = IControllerWindow::installed();
     return window ? window->currentLiveScene() : nullptr;
 }
 
 QList<CStep *> selectedSteps()
 {
-    IControllerWindow *window = mainWindow();
+    IControllerWindow *window = IControllerWindow::installed();
     return window ? window->selectedSteps() : QList<CStep *>();
 }
 

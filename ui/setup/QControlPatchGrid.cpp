@@ -11,6 +11,7 @@
 #include "FixtureGroupCommands.h"
 #include "FixtureParamCommands.h"
 #include "FixturePatchCommands.h"
+#include "IControllerWindow.h"
 #include "ProfileLibrary.h"
 #include "ProgramFixtureCommands.h"
 #include "QControlPanelWidget.h"
@@ -18,7 +19,6 @@
 #include "QVexIntEdit.h"
 #include "QVexStyle.h"
 #include "QVexUndoCommand.h"
-#include "IControllerWindow.h"
 #include "SetupFixtureActions.h"
 
 #include <QAction>
@@ -902,7 +902,7 @@ void QControlPatchGrid::onLibraryReload()
         if (reloaded) {
             m_selection.clear();
             project->ClearSelection();
-            IControllerWindow *window = setupMainWindow();
+            IControllerWindow *window = IControllerWindow::installed();
             if (window)
                 window->resetPages();
             emit selectionChanged(m_selection);

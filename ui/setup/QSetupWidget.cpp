@@ -6,6 +6,7 @@
 #include "CShow.h"
 #include "CZentrova5Project.h"
 #include "FixtureGroupCommands.h"
+#include "IControllerWindow.h"
 #include "PageWidgets.h"
 #include "ProgramFixtureCommands.h"
 #include "QControlPanelHideButton.h"
@@ -23,7 +24,6 @@
 #include "QTimerLocker.h"
 #include "QVexStyle.h"
 #include "QVexUndoCommand.h"
-#include "IControllerWindow.h"
 #include "SetupFixtureActions.h"
 
 #include <QButtonGroup>
@@ -118,12 +118,12 @@ QSetupWidget::QSetupWidget(QWidget *parent)
     // The main window turns a pick in either view into the show's selection,
     // which comes back here through refreshView.
     connect(grid, &QControlPatchGrid::selectionChanged, this, [](const QList<CFixture *> &fixtures) {
-        if (IControllerWindow *window = setupMainWindow())
+        if (IControllerWindow *window = IControllerWindow::installed())
             window->onSetupSelectionChanged(fixtures);
     });
     connect(list, QOverload<QList<CFixture *>>::of(&QControlPatchList::selectionChanged), this,
             [](const QList<CFixture *> &fixtures) {
-                if (IControllerWindow *window = setupMainWindow())
+                if (IControllerWindow *window = IControllerWindow::installed())
                     window->onSetupSelectionChanged(fixtures);
             });
     initPage();
@@ -264,7 +264,7 @@ void QSetupWidget::showLimitsOf(const QList<CFixture *> &fixtures)
 int QSetupWidget::groupForPatch(const QString &name)
 {
     CZentrova5Project *project = CZentrova5Project::instance();
-    IControllerWindow *window = setupMainWindow();
+    IControllerWindow *window = IControllerWindow::installed();
     const int current = window ? window->currentFixtureGroupIndex() : 0;
     const CFixtureGroup *currentGroup = project && current > 0 ? project->fixtureGroupAt(current) : nullptr;
     const bool create = !(currentGroup && currentGroup->name() == name)
@@ -307,7 +307,7 @@ void QSetupWidget::onFixtureAdded(CFPXFixture *pFPXFixture, const CDmxAddr &addr
     const QString text = tr("Patch Fixtures");
     beginUndoMacro(text);
     const int group = groupForPatch(name);
-    IControllerWindow *window = setupMainWindow();
+    IControllerWindow *window = IControllerWindow::installed();
     if (window)
         window->showBusyIndicator(tr("Patch Fixtures..."));
     {

@@ -6,6 +6,7 @@
 #include "CZentrova5Project.h"
 #include "FixtureGroupCommands.h"
 #include "FixtureParamCommands.h"
+#include "IControllerWindow.h"
 #include "ProgramFixtureCommands.h"
 #include "QControlPanelWidget.h"
 #include "QGroupTabBar.h"
@@ -16,7 +17,6 @@
 #include "QVexUndoCommand.h"
 #include "QWidgetIntInput.h"
 #include "QWidgetRename.h"
-#include "IControllerWindow.h"
 #include "QZentrovaRemoteManager.h"
 
 #include <QAction>
@@ -37,14 +37,9 @@ QString setupActionsTr(const char *text)
 
 } // namespace
 
-IControllerWindow *setupMainWindow()
-{
-    return IControllerWindow::installed();
-}
-
 void setupMarkModified()
 {
-    if (IControllerWindow *window = setupMainWindow())
+    if (IControllerWindow *window = IControllerWindow::installed())
         window->windowWidget()->setWindowModified(true);
 }
 
@@ -167,7 +162,7 @@ void setupDeleteFixtures(const QList<CFixture *> &fixtures, QObject *view)
         QTimerLocker lock("setupDeleteFixtures");
         show->ClearSelection();
     }
-    IControllerWindow *window = setupMainWindow();
+    IControllerWindow *window = IControllerWindow::installed();
     if (window)
         window->showBusyIndicator(setupActionsTr("Deleting fixtures ..."));
     pushUndoCommand(new DeletePXRFixtureCommand(fixtures, nullptr, view));
@@ -182,7 +177,7 @@ void setupAddToGroup(const QList<CFixture *> &fixtures, int index, QObject *view
         return;
     pushUndoCommand(new AddFixtureToGroupCommand(fixtures, index, nullptr, view));
     setupMarkModified();
-    if (IControllerWindow *window = setupMainWindow()) {
+    if (IControllerWindow *window = IControllerWindow::installed()) {
         if (window->controlPanel())
             window->controlPanel()->updateView();
     }
@@ -206,7 +201,7 @@ void setupCreateGroupWithFixtures(const QList<CFixture *> &fixtures, QObject *vi
     const int index = project->fixtureGroupCount() - 1;
     pushUndoCommand(new AddFixtureToGroupCommand(fixtures, index, nullptr, view));
     endUndoMacro();
-    IControllerWindow *window = setupMainWindow();
+    IControllerWindow *window = IControllerWindow::installed();
     if (!window)
         return;
     window->setCurrentFixtureGroupIndex(index);

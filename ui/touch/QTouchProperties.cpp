@@ -2,12 +2,12 @@
 
 #include "CZentrova5Project.h"
 #include "CZentrovaTouchPage.h"
+#include "IControllerWindow.h"
 #include "QAdvancedPushButton.h"
 #include "QPXR5AdvancedPushButton.h"
 #include "QTouchTabWidget.h"
 #include "QTouchWidget.h"
 #include "QVexStyle.h"
-#include "IControllerWindow.h"
 #include "TouchCommands.h"
 
 #include <QButtonGroup>

@@ -42,11 +42,6 @@ namespace {
 const char kTouchPageIndex[] = "TouchPageIndex";
 const char kTouchTitle[] = "TOUCH";
 
-IControllerWindow *touchTabsMainWindow()
-{
-    return IControllerWindow::installed();
-}
-
 QPXR5AdvancedPushButton *touchTabsZoomButton(QWidget *parent, const QString &tip, int icon)
 {
     auto *button = new QPXR5AdvancedPushButton(parent);
@@ -119,7 +114,7 @@ QTouchTabWidget::~QTouchTabWidget()
 
 bool QTouchTabWidget::isTouchLocked() const
 {
-    const IControllerWindow *window = touchTabsMainWindow();
+    const IControllerWindow *window = IControllerWindow::installed();
     return window && (window->lockIndex() & 4);
 }
 
@@ -581,7 +576,7 @@ void QTouchTabWidget::setFullScreen(bool on)
 void QTouchTabWidget::updateTouchButton()
 {
     const bool any = m_dockManager->dockAreaCount() > 0;
-    if (IControllerWindow *window = touchTabsMainWindow()) {
+    if (IControllerWindow *window = IControllerWindow::installed()) {
         // Every page floats in a window of its own: the TOUCH page is empty.
         if (any)
             window->showTouchPageButton();

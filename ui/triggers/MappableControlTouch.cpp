@@ -15,14 +15,9 @@
 
 namespace MappableControlTouch {
 
-IControllerWindow *mainWindow()
-{
-    return IControllerWindow::installed();
-}
-
 bool isLocked()
 {
-    IControllerWindow *window = mainWindow();
+    IControllerWindow *window = IControllerWindow::installed();
     return window && window->lockIndex() != 0;
 }
 
@@ -33,19 +28,19 @@ bool isAltClick(const QMouseEvent *event)
 
 CZentrovaTouchControl *createTouchControl(int kind)
 {
-    IControllerWindow *window = mainWindow();
+    IControllerWindow *window = IControllerWindow::installed();
     return window ? window->createTouchControl(kind) : nullptr;
 }
 
 bool link(CZentrovaTouchControl *touch, CTriggerMappingControl *control)
 {
-    IControllerWindow *window = mainWindow();
+    IControllerWindow *window = IControllerWindow::installed();
     return window && window->linkTouchControl(touch, control);
 }
 
 void updateView()
 {
-    if (IControllerWindow *window = mainWindow())
+    if (IControllerWindow *window = IControllerWindow::installed())
         window->requestViewUpdate();
 }
 

@@ -12,7 +12,6 @@ class QMenu;
 class QMouseEvent;
 class QPointF;
 class QWidget;
-class IControllerWindow;
 
 // What the mappable controls share: copying themselves onto the TOUCH page
 // through the main window, the context-menu entry that does it, and the
@@ -20,7 +19,6 @@ class IControllerWindow;
 // while no main window is up (a control on its own in a test).
 namespace MappableControlTouch {
 
-IControllerWindow *mainWindow();
 // Any edit lock, CONTROL or TOUCH page.
 bool isLocked();
 // Alt alone: Alt with Shift or Control is an ordinary press.
