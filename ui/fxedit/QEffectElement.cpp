@@ -36,11 +36,10 @@
 #include "QOpenFileWidget.h"
 #include "QTMCEffectControls.h"
 #include "QTimerLocker.h"
-#include "QVexApplication.h"
 #include "QVexStyle.h"
 #include "QVexUndoCommand.h"
 #include "QVexSlider.h"
-#include "QZentrova5MainWindow.h"
+#include "IControllerWindow.h"
 #include "QtVexMappingManager.h"
 #include "QtVexWord.h"
 #include "VEXTime.h"
@@ -151,8 +150,7 @@ QEffectElement::QEffectElement(QWidget *parent)
 
     connect(m_effectCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &QEffectElement::onFxChanged);
-    if (QVexApplication *app = QVexApplication::instance())
-        m_mainWindow = qobject_cast<QZentrova5MainWindow *>(app->mainWindow());
+    m_mainWindow = IControllerWindow::installed();
     if (m_mainWindow && m_mainWindow->refreshTimer())
         connect(m_mainWindow->refreshTimer(), &QTimer::timeout, this, &QEffectElement::onTimerUpdate);
     placeExpandButton();
@@ -361,7 +359,7 @@ void QEffectElement::onFxChanged(int index)
     connectDataReady(effect.data());
     pushUndoCommand(new SelectEffectCommand(m_rack, effect, m_parentPanel));
     if (m_mainWindow)
-        m_mainWindow->setWindowModified(true);
+        m_mainWindow->windowWidget()->setWindowModified(true);
     m_effectCombo->setFocus();
 }
 
@@ -781,7 +779,7 @@ void QEffectElement::closeMergeChain()
 void QEffectElement::markModified()
 {
     if (m_mainWindow)
-        m_mainWindow->setWindowModified(true);
+        m_mainWindow->windowWidget()->setWindowModified(true);
 }
 
 void QEffectElement::refreshMappingFeedback()
@@ -1270,6 +1268,6 @@ void QEffectElement::onAssignedBeamChanged(int index)
     if (index > 0)
         selection = dynamic_cast<CFixtureBeamSelectionsShow *>(
             QVexUuidManager::findByUuid(combo->itemData(index).toString()));
-    pushUndoCommand(new ChangeBeamSelectionsShowFromFxCommand(m_rack, selection, m_mainWindow));
+    pushUndoCommand(new ChangeBeamSelectionsShowFromFxCommand(m_rack, selection, IControllerWindow::installedWidget()));
     markModified();
 }

@@ -24,7 +24,7 @@ class QPushButton;
 class QTableWidget;
 class QToolButton;
 class QVBoxLayout;
-class QZentrova5MainWindow;
+class IControllerWindow;
 
 // The editor of one effect rack of a live scene: a header that names the
 // rack's kind and folds the body, the effect chooser of the rack's catalogue
@@ -141,7 +141,7 @@ private:
     void execPhasingMenu(CEffectParameter *parameter, const QList<int> &divisors, const QPoint &globalPos);
 
     QWidget *m_parentPanel;
-    QZentrova5MainWindow *m_mainWindow = nullptr;
+    IControllerWindow *m_mainWindow = nullptr;
     QVBoxLayout *m_contentLayout = nullptr;
     QCustomComboBox *m_effectCombo = nullptr;
     QList<QWidget *> m_rowWidgets;

@@ -20,7 +20,7 @@
 #include "QVexPoolWait.h"
 #include "QVexStyle.h"
 #include "QVexUndoCommand.h"
-#include "QZentrova5MainWindow.h"
+#include "IControllerWindow.h"
 #include "QtVexWord.h"
 #include "RackStepCommands.h"
 
@@ -145,10 +145,9 @@ QPXR5AdvancedPushButton *QEffectPanel::addTitleButton(int icon, const QString &t
     return button;
 }
 
-QZentrova5MainWindow *QEffectPanel::mainWindow() const
+IControllerWindow *QEffectPanel::mainWindow() const
 {
-    QVexApplication *app = QVexApplication::instance();
-    return app ? qobject_cast<QZentrova5MainWindow *>(app->mainWindow()) : nullptr;
+    return IControllerWindow::installed();
 }
 
 void QEffectPanel::markModified()
@@ -287,7 +286,7 @@ void QEffectPanel::onAddFxTriggered(QAction *action)
     } else {
         rack->setSelections(effectPanelCurrentBeams());
     }
-    pushUndoCommand(new AddSceneRackCommand(m_scene, rack, -1, mainWindow()));
+    pushUndoCommand(new AddSceneRackCommand(m_scene, rack, -1, IControllerWindow::installedWidget()));
     markModified();
     selectLastFx();
 }
@@ -308,7 +307,7 @@ void QEffectPanel::removeFxAt(int index)
                                      QDialogButtonBox::Yes)) {
         return;
     }
-    pushUndoCommand(new RemoveSceneRackCommand(m_scene, m_scene->racks().at(index), mainWindow()));
+    pushUndoCommand(new RemoveSceneRackCommand(m_scene, m_scene->racks().at(index), IControllerWindow::installedWidget()));
     markModified();
     selectLastFx();
 }
@@ -336,7 +335,7 @@ void QEffectPanel::onConvertToStepsClicked()
     if (!m_scene)
         return;
     QTimerLocker locker("QEffectPanel::onExportToStepsClicked ");
-    QZentrova5MainWindow *window = mainWindow();
+    IControllerWindow *window = mainWindow();
     if (window)
         window->showBusyIndicator(QtVexWord::tr("Exporting to Steps..."));
     // The engine lock is held while the sampling runs on the pool: the wait
@@ -344,7 +343,7 @@ void QEffectPanel::onConvertToStepsClicked()
     // or a trigger starts runs inside it.
     CRackForSceneWithSteps *steps = m_scene->convertToStepsRack(&QVexPoolWait::waitFor);
     if (steps)
-        pushUndoCommand(new ChangeSceneTypeCommand(m_scene, steps, window));
+        pushUndoCommand(new ChangeSceneTypeCommand(m_scene, steps, IControllerWindow::installedWidget()));
     if (window)
         window->hideBusyIndicator();
 }
@@ -382,7 +381,7 @@ void QEffectPanel::showHeaderMenu(QEffectElement *element, const QPoint &globalP
             return;
         CRackForScene *clone = rack->clone(m_scene);
         clone->setSelections(effectPanelCurrentBeams());
-        pushUndoCommand(new AddSceneRackCommand(m_scene, clone, index, mainWindow()));
+        pushUndoCommand(new AddSceneRackCommand(m_scene, clone, index, IControllerWindow::installedWidget()));
         markModified();
     } else if (chosen == copy) {
         m_copiedRack.reset(rack);
@@ -401,7 +400,7 @@ void QEffectPanel::pasteAt(int index)
         return;
     CRackForScene *clone = source->clone(m_scene);
     clone->setSelections(effectPanelCurrentBeams());
-    pushUndoCommand(new AddSceneRackCommand(m_scene, clone, index, mainWindow()));
+    pushUndoCommand(new AddSceneRackCommand(m_scene, clone, index, IControllerWindow::installedWidget()));
     markModified();
 }
 

@@ -16,7 +16,7 @@ class QMenu;
 class QPXR5AdvancedPushButton;
 class QScrollArea;
 class QVBoxLayout;
-class QZentrova5MainWindow;
+class IControllerWindow;
 
 // The effect racks of one live scene as a list of effect elements, with the
 // bar that adds, removes, imports, exports and converts them. The panel
@@ -94,7 +94,7 @@ private:
     void pasteAt(int index);
     void startDrag(QEffectElement *element);
     void updateDropTarget(const QPoint &pos);
-    QZentrova5MainWindow *mainWindow() const;
+    IControllerWindow *mainWindow() const;
     void markModified();
 
     CSceneLive *m_scene = nullptr;

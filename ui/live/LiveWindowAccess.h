@@ -1,8 +1,7 @@
 #pragma once
 
+#include "IControllerWindow.h"
 #include "QLiveWidget.h"
-#include "QVexApplication.h"
-#include "QZentrova5MainWindow.h"
 
 class CSceneSelector;
 
@@ -10,22 +9,16 @@ class CSceneSelector;
 // null or false while no window is up (a widget on its own in a test).
 namespace LiveWindowAccess {
 
-inline QZentrova5MainWindow *mainWindow()
-{
-    QVexApplication *app = QVexApplication::instance();
-    return app ? qobject_cast<QZentrova5MainWindow *>(app->mainWindow()) : nullptr;
-}
-
 inline CSceneSelector *sceneSelector()
 {
-    QZentrova5MainWindow *window = mainWindow();
+    IControllerWindow *window = IControllerWindow::installed();
     return window && window->liveWidget() ? window->liveWidget()->sceneSelector() : nullptr;
 }
 
 // Bit 2 of the lock index is the CONTROL page's.
 inline bool isControlLocked()
 {
-    QZentrova5MainWindow *window = mainWindow();
+    IControllerWindow *window = IControllerWindow::installed();
     return window && (window->lockIndex() & 2);
 }
 

@@ -32,7 +32,7 @@ namespace {
 
 QList<CSceneLive *> advancedSelection()
 {
-    QZentrova5MainWindow *window = LiveWindowAccess::mainWindow();
+    IControllerWindow *window = IControllerWindow::installed();
     return window ? window->selectedLiveScenes() : QList<CSceneLive *>();
 }
 
@@ -323,10 +323,10 @@ void QAdvancedProperties::pushEdit(const QList<CSceneLive *> &scenes,
         edit(record);
         records << record;
     }
-    QZentrova5MainWindow *window = LiveWindowAccess::mainWindow();
+    IControllerWindow *window = IControllerWindow::installed();
     pushUndoCommand(new EditPXRSceneCommand(scenes, records, nullptr, window ? window->liveWidget() : nullptr));
     if (window)
-        window->setWindowModified(true);
+        window->windowWidget()->setWindowModified(true);
 }
 
 void QAdvancedProperties::onLoopButtonClicked(int index)
@@ -432,11 +432,11 @@ void QAdvancedProperties::onPriorityChanged(int index)
     const QList<CSceneLive *> scenes = advancedSelection();
     if (scenes.isEmpty())
         return;
-    QZentrova5MainWindow *window = LiveWindowAccess::mainWindow();
+    IControllerWindow *window = IControllerWindow::installed();
     pushUndoCommand(
         new EditPXRSceneLTPPriorityCommand(scenes, 4 - index, nullptr, window ? window->liveWidget() : nullptr));
     if (window)
-        window->setWindowModified(true);
+        window->windowWidget()->setWindowModified(true);
 }
 
 void QAdvancedProperties::onJumpToButton()

@@ -59,13 +59,13 @@ QColor buttonGroupColor(int index)
 
 void buttonGroupMarkModified()
 {
-    if (QZentrova5MainWindow *window = LiveWindowAccess::mainWindow())
-        window->setWindowModified(true);
+    if (IControllerWindow *window = IControllerWindow::installed())
+        window->windowWidget()->setWindowModified(true);
 }
 
 QObject *buttonGroupLiveView()
 {
-    QZentrova5MainWindow *window = LiveWindowAccess::mainWindow();
+    IControllerWindow *window = IControllerWindow::installed();
     return window ? window->liveWidget() : nullptr;
 }
 
@@ -190,8 +190,8 @@ void QButtonGroupLive::onAddScene()
 {
     if (!pBank || pBank->count() >= MaxScenes)
         return;
-    QZentrova5MainWindow *window = LiveWindowAccess::mainWindow();
-    auto *command = new AddPXRSceneCommand(pBank, nullptr, window);
+    IControllerWindow *window = IControllerWindow::installed();
+    auto *command = new AddPXRSceneCommand(pBank, nullptr, IControllerWindow::installedWidget());
     pushUndoCommand(command);
     if (CSceneSelector *selector = LiveWindowAccess::sceneSelector())
         selector->selectScene(command->scene());
@@ -331,9 +331,8 @@ void QButtonGroupLive::autoCreateScenes(AutoCreate kind)
     CShow *show = CShow::instance();
     if (!pBank || !show || kind == AutoPosition || kind == AutoBeam)
         return;
-    QZentrova5MainWindow *window = LiveWindowAccess::mainWindow();
     const QList<CFixtureBeam *> beams = show->currentBeamSelection().toList();
-    auto *group = new QVexGroupUndoCommand(window);
+    auto *group = new QVexGroupUndoCommand(IControllerWindow::installedWidget());
     int room = MaxScenes - pBank->count();
 
     // One scene; fill writes the variant's value into one beam's fixture
@@ -350,7 +349,7 @@ void QButtonGroupLive::autoCreateScenes(AutoCreate kind)
             if (CDmxFixtureData *data = CShow::GetFixtureData(scene->fixtureDatas(), beam->fixture()))
                 fill(data, beam);
         }
-        new AddPXRSceneCommand(scene, pBank, group, window);
+        new AddPXRSceneCommand(scene, pBank, group, IControllerWindow::installedWidget());
     };
 
     if (kind == AutoDimmer) {

@@ -244,7 +244,7 @@ QButtonScene::QButtonScene(CSceneLive *scene, QWidget *parent, QObject *dragRece
     QButtonScene::setScene(scene);
     setReduced(scene && scene->bank() && scene->bank()->isCollapsed());
 
-    if (QZentrova5MainWindow *window = LiveWindowAccess::mainWindow())
+    if (IControllerWindow *window = IControllerWindow::installed())
         connect(window->refreshTimer(), &QTimer::timeout, this, &QButtonScene::onTimerUpdate);
     connect(pBlinkTimer, &QTimer::timeout, this, &QButtonScene::onTimerTimeOut);
     if (pDragReceiver
@@ -326,7 +326,7 @@ void QButtonScene::updateFromScene()
 {
     if (!pScene)
         return;
-    QZentrova5MainWindow *window = LiveWindowAccess::mainWindow();
+    IControllerWindow *window = IControllerWindow::installed();
     if (!pScene->isVisible() && !(window && window->editedScene() == pScene)) {
         hide();
         return;
@@ -688,8 +688,8 @@ void QButtonScene::mousePressEvent(QMouseEvent *event)
         } else if (project) {
             project->stopScene(pScene, false);
         }
-        if (QZentrova5MainWindow *window = LiveWindowAccess::mainWindow())
-            emit window->updateView();
+        if (IControllerWindow *window = IControllerWindow::installed())
+            window->requestViewUpdate();
         setFocus();
         return;
     }
@@ -723,8 +723,8 @@ void QButtonScene::mouseReleaseEvent(QMouseEvent *event)
     if (bActive && pScene->liveSettings().flash() && pScene->isPlaying()) {
         if (CZentrova5Project *project = CZentrova5Project::instance())
             project->stopScene(pScene, false);
-        if (QZentrova5MainWindow *window = LiveWindowAccess::mainWindow())
-            emit window->updateView();
+        if (IControllerWindow *window = IControllerWindow::installed())
+            window->requestViewUpdate();
     }
     if (bHoverStrip) {
         bHoverStrip = false;
@@ -737,7 +737,7 @@ void QButtonScene::mouseDoubleClickEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton && event->modifiers() == Qt::NoModifier && pScene
         && inStrip(event->pos())) {
-        QZentrova5MainWindow *window = LiveWindowAccess::mainWindow();
+        IControllerWindow *window = IControllerWindow::installed();
         if (window && !LiveWindowAccess::isControlLocked())
             window->setEditMode(!window->isEditMode());
         event->accept();

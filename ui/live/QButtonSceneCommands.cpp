@@ -42,8 +42,8 @@ QList<CSceneLive *> buttonSceneSelection()
 
 void buttonSceneMarkModified()
 {
-    if (QZentrova5MainWindow *window = LiveWindowAccess::mainWindow())
-        window->setWindowModified(true);
+    if (IControllerWindow *window = IControllerWindow::installed())
+        window->windowWidget()->setWindowModified(true);
 }
 
 QString buttonSceneNameLines(const QList<CSceneLive *> &scenes)
@@ -54,7 +54,7 @@ QString buttonSceneNameLines(const QList<CSceneLive *> &scenes)
     return lines;
 }
 
-bool buttonSceneEditing(const QZentrova5MainWindow *window, bool blind)
+bool buttonSceneEditing(const IControllerWindow *window, bool blind)
 {
     return window->isEditMode() && window->isBlindEditMode() == blind;
 }
@@ -63,7 +63,7 @@ bool buttonSceneEditing(const QZentrova5MainWindow *window, bool blind)
 // first selected scene is opened for editing in the asked mode.
 void buttonSceneToggleEdit(bool blind)
 {
-    QZentrova5MainWindow *window = LiveWindowAccess::mainWindow();
+    IControllerWindow *window = IControllerWindow::installed();
     if (!window)
         return;
     if (buttonSceneEditing(window, blind)) {
@@ -102,7 +102,7 @@ QMenu *QButtonScene::createContextMenu()
     duplicate->setShortcut(QKeySequence(Qt::CTRL + Qt::Key_D));
     QAction *superScene = menu->addAction(tr("Create Super Scene"), this, &QButtonScene::onCreateSuperScenes);
     menu->addSeparator();
-    QZentrova5MainWindow *window = LiveWindowAccess::mainWindow();
+    IControllerWindow *window = IControllerWindow::installed();
     QAction *edit = menu->addAction(tr("Edit"), this, &QButtonScene::onEditScene);
     edit->setShortcut(QKeySequence(Qt::CTRL + Qt::Key_E));
     edit->setCheckable(true);
@@ -177,8 +177,8 @@ void QButtonScene::applyColorToSelection(const QColor &color)
         scenes << scene;
         records << record;
     }
-    QZentrova5MainWindow *window = LiveWindowAccess::mainWindow();
-    auto *command = new ChangeSceneCommand(scenes, records, nullptr, window);
+    IControllerWindow *window = IControllerWindow::installed();
+    auto *command = new ChangeSceneCommand(scenes, records, nullptr, IControllerWindow::installedWidget());
     if (window && window->controlPanel())
         connectUpdateView(command, window->controlPanel()->sceneToolsView());
     pushUndoCommand(command);
@@ -233,10 +233,10 @@ void QButtonScene::onDeleteScenes()
 
     if (CSceneSelector *selector = LiveWindowAccess::sceneSelector())
         selector->removeScenes(doomed);
-    QZentrova5MainWindow *window = LiveWindowAccess::mainWindow();
-    auto *command = new RemovePXRSceneCommand(doomed, nullptr, window);
+    IControllerWindow *window = IControllerWindow::installed();
+    auto *command = new RemovePXRSceneCommand(doomed, nullptr, IControllerWindow::installedWidget());
     // This button may be among those the deletion removes.
-    QWidget *askParent = window ? static_cast<QWidget *>(window) : parentWidget();
+    QWidget *askParent = window ? window->windowWidget() : parentWidget();
     QObject *liveView = window ? static_cast<QObject *>(window->liveWidget()) : nullptr;
     beginUndoMacro(command->text());
     const QHash<CSceneLive *, int> before = LiveSuperSceneBeats::durations(project);
@@ -269,8 +269,8 @@ void QButtonScene::onDuplicateScenes()
     }
     if (kept.isEmpty())
         return;
-    QZentrova5MainWindow *window = LiveWindowAccess::mainWindow();
-    auto *command = new DuplicatePXRSceneCommand(kept, nullptr, window);
+    IControllerWindow *window = IControllerWindow::installed();
+    auto *command = new DuplicatePXRSceneCommand(kept, nullptr, IControllerWindow::installedWidget());
     command->setText(tr("Duplicate Scene(s)"));
     pushUndoCommand(command);
     if (CSceneSelector *selector = LiveWindowAccess::sceneSelector()) {
@@ -303,15 +303,15 @@ void QButtonScene::onCreateSuperScenes()
     }
     rack->insertTimeline(new CSuperSceneTimeline(rack), -1, false);
     superScene->setRack(rack);
-    QZentrova5MainWindow *window = LiveWindowAccess::mainWindow();
-    auto *command = new AddPXRSceneCommand(superScene, bank, nullptr, window);
+    IControllerWindow *window = IControllerWindow::installed();
+    auto *command = new AddPXRSceneCommand(superScene, bank, nullptr, IControllerWindow::installedWidget());
     command->setText(tr("Add Scene"));
     pushUndoCommand(command);
     if (CSceneSelector *selector = LiveWindowAccess::sceneSelector())
         selector->selectScene(static_cast<CSceneLive *>(bank->last()));
     if (window) {
         window->setEditMode(true);
-        window->setWindowModified(true);
+        window->windowWidget()->setWindowModified(true);
     }
 }
 
@@ -355,7 +355,7 @@ void QButtonScene::onRenameFinished()
         }
     }
     if (!scenes.isEmpty()) {
-        pushUndoCommand(new ChangeSceneCommand(scenes, records, nullptr, LiveWindowAccess::mainWindow()));
+        pushUndoCommand(new ChangeSceneCommand(scenes, records, nullptr, IControllerWindow::installedWidget()));
         buttonSceneMarkModified();
     }
     editor->deleteLater();
@@ -398,11 +398,11 @@ void QButtonScene::onExportToSteps()
     if (selection.size() != 1)
         return;
     CSceneLive *scene = selection.first();
-    QZentrova5MainWindow *window = LiveWindowAccess::mainWindow();
+    IControllerWindow *window = IControllerWindow::installed();
     // Asked before the engine lock is taken, so the output keeps running
     // while the question is open.
     if (scene->sceneType() == kButtonSceneSuperScene
-        && QDialogMessage::questionYesNoCancel(window, tr("WARNING"),
+        && QDialogMessage::questionYesNoCancel(IControllerWindow::installedWidget(), tr("WARNING"),
                                                tr("Export to STEPS will cause you to lose your media files")
                                                    + QLatin1Char('\n') + tr("Would you like to continue?"),
                                                QDialogButtonBox::Yes)
@@ -414,7 +414,7 @@ void QButtonScene::onExportToSteps()
     // The sampling waits on the pool without taking user input.
     CRackForSceneWithSteps *steps = scene->convertToStepsRack(&QVexPoolWait::waitFor);
     if (steps)
-        pushUndoCommand(new ChangeSceneTypeCommand(scene, steps, window));
+        pushUndoCommand(new ChangeSceneTypeCommand(scene, steps, IControllerWindow::installedWidget()));
     if (window)
         window->hideBusyIndicator();
 }

@@ -293,10 +293,10 @@ void QContentsWidget::changeSceneContent(int kind, int effectType)
     }
 
     m_stepPanel->clearSteps();
-    QZentrova5MainWindow *window = LiveWindowAccess::mainWindow();
-    pushUndoCommand(new ChangeSceneTypeCommand(scene, rack, window));
+    IControllerWindow *window = IControllerWindow::installed();
+    pushUndoCommand(new ChangeSceneTypeCommand(scene, rack, IControllerWindow::installedWidget()));
     if (window)
-        window->setWindowModified(true);
+        window->windowWidget()->setWindowModified(true);
     if (effectRack)
         m_effectPanel->selectLastFx();
     const QTimerLocker locker("QContentsWidget::changeSceneContent");
@@ -356,10 +356,10 @@ void QContentsWidget::onSuperSceneClicked()
         return;
     auto *rack = new CRackForSceneWithTimelineLive(m_scene);
     rack->insertTimeline(new CSuperSceneTimeline(rack), -1, false);
-    QZentrova5MainWindow *window = LiveWindowAccess::mainWindow();
-    pushUndoCommand(new ChangeSceneTypeCommand(m_scene, rack, window));
+    IControllerWindow *window = IControllerWindow::installed();
+    pushUndoCommand(new ChangeSceneTypeCommand(m_scene, rack, IControllerWindow::installedWidget()));
     if (window)
-        window->setWindowModified(true);
+        window->windowWidget()->setWindowModified(true);
     setMode(SuperSceneMode);
 }
 

@@ -36,15 +36,10 @@
 
 namespace {
 
-QZentrova5MainWindow *liveSceneWindow()
-{
-    return LiveWindowAccess::mainWindow();
-}
-
 void liveSceneMarkModified()
 {
-    if (QZentrova5MainWindow *window = liveSceneWindow())
-        window->setWindowModified(true);
+    if (IControllerWindow *window = IControllerWindow::installed())
+        window->windowWidget()->setWindowModified(true);
 }
 
 QPXR5AdvancedPushButton *liveSceneSquareButton(QPXR5AdvancedPushButton *button, const QString &toolTip)
@@ -260,8 +255,8 @@ void QLiveSceneWidget::updateBanks()
 
 void QLiveSceneWidget::OnUpdateView()
 {
-    QZentrova5MainWindow *window = liveSceneWindow();
-    if (window && window->activePage() == QZentrova5MainWindow::ControlPage)
+    IControllerWindow *window = IControllerWindow::installed();
+    if (window && window->activePage() == IControllerWindow::ControlPage)
         updateBanks();
 }
 
@@ -292,15 +287,15 @@ void QLiveSceneWidget::onNewBank()
     CZentrova5Project *project = CZentrova5Project::instance();
     if (!project || project->bankCount() >= MaxBanks)
         return;
-    QZentrova5MainWindow *window = liveSceneWindow();
-    auto *command = new AddBankCommand(nullptr, window);
+    IControllerWindow *window = IControllerWindow::installed();
+    auto *command = new AddBankCommand(nullptr, IControllerWindow::installedWidget());
     pushUndoCommand(command);
     updateBanks();
     if (CSceneSelector *selector = sceneSelector())
         selector->selectBank(project->bankAt(project->bankCount() - 1));
     if (window) {
         window->setEditMode(true);
-        window->setWindowModified(true);
+        window->windowWidget()->setWindowModified(true);
     }
     const int last = pTabBar->count() - 1;
     pTabBar->setCurrentIndex(last);
@@ -313,7 +308,7 @@ void QLiveSceneWidget::onDuplicateBank(int iIndex)
     CZentrova5Project *project = CZentrova5Project::instance();
     if (!project || project->bankCount() >= MaxBanks || !project->bankAt(iIndex))
         return;
-    pushUndoCommand(new DuplicateBankCommand(iIndex, nullptr, liveSceneWindow()));
+    pushUndoCommand(new DuplicateBankCommand(iIndex, nullptr, IControllerWindow::installedWidget()));
     updateBanks();
     pTabBar->setCurrentIndex(iIndex + 1);
     if (CSceneSelector *selector = sceneSelector())
@@ -333,13 +328,13 @@ void QLiveSceneWidget::onRenameBank(int iIndex)
         pTabBar->setTabText(iIndex, bank->name());
         return;
     }
-    pushUndoCommand(new RenameBankCommand(bank, text, nullptr, liveSceneWindow()));
+    pushUndoCommand(new RenameBankCommand(bank, text, nullptr, IControllerWindow::installedWidget()));
     liveSceneMarkModified();
 }
 
 void QLiveSceneWidget::onUpdateBanksOrder(int iFrom, int iTo)
 {
-    auto *command = new MoveBankCommand(iFrom, iTo, nullptr, liveSceneWindow());
+    auto *command = new MoveBankCommand(iFrom, iTo, nullptr, IControllerWindow::installedWidget());
     connect(command, &MoveBankCommand::setCurrentIndex, this, &QLiveSceneWidget::onCurrentBankChanged);
     pushUndoCommand(command);
     liveSceneMarkModified();
@@ -360,7 +355,7 @@ void QLiveSceneWidget::onDeleteBank(int iIndex)
                                      QDialogButtonBox::Yes))
         return;
 
-    auto *command = new RemoveBankCommand(bank, iIndex, nullptr, liveSceneWindow());
+    auto *command = new RemoveBankCommand(bank, iIndex, nullptr, IControllerWindow::installedWidget());
     QUndoStack *stack = undoStack();
     stack->beginMacro(command->text());
     const QHash<CSceneLive *, int> before = LiveSuperSceneBeats::durations(project);

@@ -160,10 +160,7 @@ QLiveWidget::QLiveWidget(QWidget *parent) : QWidget(parent)
     connect(m_pageButtons, &QButtonGroup::idPressed, this, &QLiveWidget::onTabButtonPressed);
     connect(m_playButton, &QAbstractButton::pressed, this, &QLiveWidget::onPlayButtonPressed);
     connect(m_playButton, &QAbstractButton::released, this, &QLiveWidget::onPlayButtonReleased);
-    // The window builds this page before the application knows the window.
-    QZentrova5MainWindow *window = LiveWindowAccess::mainWindow();
-    for (QWidget *ancestor = parent; ancestor && !window; ancestor = ancestor->parentWidget())
-        window = qobject_cast<QZentrova5MainWindow *>(ancestor);
+    IControllerWindow *window = IControllerWindow::installed();
     if (window && window->refreshTimer())
         connect(window->refreshTimer(), &QTimer::timeout, this, &QLiveWidget::onTimerUpdate);
     connect(m_nameEditor, &QLineEdit::editingFinished, this, &QLiveWidget::onEndEdit);
@@ -328,8 +325,8 @@ void QLiveWidget::onPlayButtonPressed()
                 project->startScene(scene, false);
         }
     }
-    if (QZentrova5MainWindow *window = LiveWindowAccess::mainWindow())
-        emit window->updateView();
+    if (IControllerWindow *window = IControllerWindow::installed())
+        window->requestViewUpdate();
 }
 
 void QLiveWidget::onPlayButtonReleased()
@@ -348,8 +345,8 @@ void QLiveWidget::onPlayButtonReleased()
         }
     }
     if (released) {
-        if (QZentrova5MainWindow *window = LiveWindowAccess::mainWindow())
-            emit window->updateView();
+        if (IControllerWindow *window = IControllerWindow::installed())
+            window->requestViewUpdate();
     }
 }
 
@@ -402,10 +399,10 @@ void QLiveWidget::onEndEdit()
         CSceneLive *scene = m_selector->selectedScenes().first();
         SSceneProperties record = scene->getProperties();
         record.name = text;
-        QZentrova5MainWindow *window = LiveWindowAccess::mainWindow();
-        pushUndoCommand(new ChangeSceneCommand({scene}, {record}, nullptr, window));
+        IControllerWindow *window = IControllerWindow::installed();
+        pushUndoCommand(new ChangeSceneCommand({scene}, {record}, nullptr, IControllerWindow::installedWidget()));
         if (window)
-            window->setWindowModified(true);
+            window->windowWidget()->setWindowModified(true);
     }
     m_nameEditor->hide();
     m_nameLabel->show();

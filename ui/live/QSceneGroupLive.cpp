@@ -343,13 +343,13 @@ void QSceneGroupLive::dropEvent(QDropEvent *event)
         event->ignore();
         return;
     }
-    QZentrova5MainWindow *window = LiveWindowAccess::mainWindow();
+    IControllerWindow *window = IControllerWindow::installed();
     if (copy)
-        pushUndoCommand(new CopyPXRSceneCommand(scenes, pBank, index, nullptr, window));
+        pushUndoCommand(new CopyPXRSceneCommand(scenes, pBank, index, nullptr, IControllerWindow::installedWidget()));
     else
-        pushUndoCommand(new MovePXRSceneCommand(scenes, pBank, index, nullptr, window));
+        pushUndoCommand(new MovePXRSceneCommand(scenes, pBank, index, nullptr, IControllerWindow::installedWidget()));
     if (window)
-        window->setWindowModified(true);
+        window->windowWidget()->setWindowModified(true);
     event->setDropAction(copy ? Qt::CopyAction : Qt::MoveAction);
     event->accept();
 }

@@ -124,6 +124,8 @@ QZentrova5MainWindow::QZentrova5MainWindow(QWidget *parent, Qt::WindowFlags flag
     connect(m_refreshTimer, &QTimer::timeout, this, &QZentrova5MainWindow::onRefreshPaced);
     connect(this, &QZentrova5MainWindow::updateView, this, &QZentrova5MainWindow::wakeRefresh);
     m_refreshTimer->start(kRefreshMs);
+    // Before the pages: they find the window while they are being built.
+    IControllerWindow::install(this);
 }
 
 void QZentrova5MainWindow::setEngineActivity(CEngineActivity *activity)
@@ -237,6 +239,8 @@ QZentrova5MainWindow::~QZentrova5MainWindow()
         QTimerLocker lock("QZentrova5MainWindow::~QZentrova5MainWindow");
         project->editState().selectStep = nullptr;
     }
+    // QWidget deletes the pages after this: they find no window by then.
+    IControllerWindow::uninstall(this);
 }
 
 QPXR5MainWindowBorderless *QZentrova5MainWindow::frame() const
@@ -893,6 +897,23 @@ void QZentrova5MainWindow::showTouchPageButton()
 QList<CSceneLive *> QZentrova5MainWindow::selectedLiveScenes() const
 {
     return m_liveWidget ? m_liveWidget->sceneSelector()->selectedScenes() : m_selectedLiveScenes;
+}
+
+QObject *QZentrova5MainWindow::liveSceneView() const
+{
+    return m_liveWidget;
+}
+
+void QZentrova5MainWindow::chooseLiveScenes(const QList<CSceneLive *> &scenes)
+{
+    if (m_liveWidget)
+        m_liveWidget->sceneSelector()->setSelectedScenes(scenes);
+}
+
+void QZentrova5MainWindow::updateLiveSceneSelection()
+{
+    if (m_liveWidget)
+        m_liveWidget->updateSceneSelection();
 }
 
 CSceneLive *QZentrova5MainWindow::currentLiveScene() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "IControllerWindow.h"
 #include "IProjectManagement.h"
 
 #include <QByteArray>
@@ -71,18 +72,13 @@ class QZentrova5SplashScreen;
 // application's services exist and the window sits in its frame. Start-up
 // splits the second step: startWithoutScreens, the project opened (its
 // first frame goes out), then buildScreens.
-class QZentrova5MainWindow : public QMainWindow, public IProjectManagement
+class QZentrova5MainWindow : public QMainWindow, public IProjectManagement, public IControllerWindow
 {
     Q_OBJECT
     // Read by widgets of libraries below this one, which cannot name the class.
     Q_PROPERTY(int lockIndex READ lockIndex)
 
 public:
-    enum Page { SetupPage = 0, ControlPage = 1, TouchPage = 2 };
-    // The trigger kinds mapped from the tool bar and the menu; NoMapping
-    // when none is.
-    enum { NoMapping = 6 };
-
     explicit QZentrova5MainWindow(QWidget *parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
     ~QZentrova5MainWindow() override;
 
@@ -133,7 +129,7 @@ public:
     void initProject();
     // Before the project goes, or after a profile was read again: no view
     // keeps anything of it, mapping mode ends.
-    void resetPages();
+    void resetPages() override;
     // The project procedures' name for the same reset.
     void resetViews() { resetPages(); }
     // The pages' views back to nothing shown (those that are built).
@@ -197,28 +193,33 @@ public:
     void applyTouchLayout();
 
     // --- pages ------------------------------------------------------------------
-    int activePage() const { return m_activePage; }
+    int activePage() const override { return m_activePage; }
     // Under the engine lock; SETUP drops the SETUP page's scenes and data.
     void setActivePage(int page);
     // Hides the TOUCH button; from TOUCH the window goes to CONTROL.
-    void hideTouchPage();
-    void showTouchPageButton();
-    QControlPanelWidget *controlPanel() const { return m_controlPanel; }
+    void hideTouchPage() override;
+    void showTouchPageButton() override;
+    QControlPanelWidget *controlPanel() const override { return m_controlPanel; }
     // The feature board beside the plan; null once the panel is gone.
     QFeatureBoardWidget *featureBoard() const;
     // The scene editing tool bar under the plan; null once the panel is gone.
-    QSceneEditingToolsView *sceneTools() const;
+    QSceneEditingToolsView *sceneTools() const override;
     // The block properties of the super scene in the timeline, in the live
     // page's contents panel.
     QSuperSceneProperties *blockProperties() const;
     QSetupWidget *setupWidget() const { return m_setupWidget; }
-    QLiveWidget *liveWidget() const { return m_liveWidget; }
-    QTouchWidget *getTouchWidget() const { return m_touchWidget; }
+    QLiveWidget *liveWidget() const override { return m_liveWidget; }
+    QTouchWidget *getTouchWidget() const override { return m_touchWidget; }
+    QWidget *windowWidget() override { return this; }
+    QObject *liveSceneView() const override;
+    void chooseLiveScenes(const QList<CSceneLive *> &scenes) override;
+    void updateLiveSceneSelection() override;
+    void requestViewUpdate() override { emit updateView(); }
     QSplitter *splitter() const { return m_splitter; }
     QPXR5AdvancedPushButton *pageButton(int page) const;
     QWidget *titleWidget() const { return m_titleWidget; }
     // Views connect its timeout to their own periodic update.
-    QTimer *refreshTimer() const { return m_refreshTimer; }
+    QTimer *refreshTimer() const override { return m_refreshTimer; }
     // With the engine's activity the refresh timer stops once a few
     // refreshes in a row found no tick that did more than send an idle frame
     // again and no user input, and starts again at the first such tick or
@@ -233,11 +234,11 @@ public:
 
     // The live scenes selected on the CONTROL page, in selection order, and
     // the CONTROL page's bank tab. A window without pages keeps them itself.
-    QList<CSceneLive *> selectedLiveScenes() const;
+    QList<CSceneLive *> selectedLiveScenes() const override;
     void setSelectedLiveScenes(const QList<CSceneLive *> &scenes);
     // The last of the selected live scenes; null when none.
-    CSceneLive *currentLiveScene() const;
-    int currentBankIndex() const;
+    CSceneLive *currentLiveScene() const override;
+    int currentBankIndex() const override;
     void setCurrentBankIndex(int index);
     // The checked button of the CONTROL page's effect selector; -1 on other
     // pages or without one.
@@ -248,52 +249,52 @@ public:
 
     // --- mapping, edit modes and lock ---------------------------------------------
     int mappingMode() const { return m_mappingMode; }
-    void setMappingMode(int kind);
+    void setMappingMode(int kind) override;
     const QList<QAction *> &mappingActions() const { return m_mappingActions; }
 
     // --- edit modes and fixture-data editing ------------------------------------
     // The edit and blind flags and the edited scene live in the project's
     // engine record, which the engine reads.
     // Null on the SETUP page.
-    CSceneLive *editedScene() const;
+    CSceneLive *editedScene() const override;
     // Null whatever is given while the CONTROL page is locked.
-    void setEditedScene(CSceneLive *scene);
-    bool isEditMode() const;
+    void setEditedScene(CSceneLive *scene) override;
+    bool isEditMode() const override;
     // A change reloads the scene-edit table from the edited scene.
-    void setEditMode(bool on);
-    bool isBlindEditMode() const;
-    void setBlindEditMode(bool on);
-    bool lockEditMode() const { return m_lockEditMode; }
+    void setEditMode(bool on) override;
+    bool isBlindEditMode() const override;
+    void setBlindEditMode(bool on) override;
+    bool lockEditMode() const override { return m_lockEditMode; }
     // Stored as "LockEditMode"; locking from LIVE EDIT switches to EDIT.
-    void setLockEditMode(bool on);
-    const QList<CStep *> &selectedSteps() const { return m_selectedSteps; }
+    void setLockEditMode(bool on) override;
+    const QList<CStep *> &selectedSteps() const override { return m_selectedSteps; }
 
     // The beam's fixture record in the table edits go to: the scene-edit
     // table in edit mode (null without an edited scene), the live-edit table
     // otherwise; null on SETUP. With create a missing record is made empty.
-    CDmxFixtureData *fixtureDataForEdit(CFixtureBeam *beam, bool create);
+    CDmxFixtureData *fixtureDataForEdit(CFixtureBeam *beam, bool create) override;
     // The changes as undoable commands on the table of the current mode:
     // the live-edit table, the edited scene's, or each selected step's.
-    void changeFixtureData(const FixtureDataHash &changes);
+    void changeFixtureData(const FixtureDataHash &changes) override;
     // The scene-edit table and the beam selection from the edited scene.
     void updateEditMode();
     // The control panel's group tab; 0 when it names no group.
-    int currentFixtureGroupIndex() const;
-    void setCurrentFixtureGroupIndex(int index);
+    int currentFixtureGroupIndex() const override;
+    void setCurrentFixtureGroupIndex(int index) override;
     void setSelectedBeams(const CFixtureBeamSelections &selection);
 
     // Releases on the project's current beam selection; the beam list the
     // callers pass is not read. Each pushes undoable commands on the tables
     // of the current mode.
-    void turnOfFeature(const QList<CFixtureBeam *> &beams, int kind);
-    void turnOffChannel(const QList<CFixtureBeam *> &beams, CFPXChannel *channel);
-    void turnOffColor(const QList<CFixtureBeam *> &beams);
-    void turnOffDimmer(const QList<CFixtureBeam *> &beams);
-    void turnOffPanTilt(const QList<CFixtureBeam *> &beams);
-    void turnOffPreset(const QList<CFixtureBeam *> &beams, CFPXPreset *preset);
+    void turnOfFeature(const QList<CFixtureBeam *> &beams, int kind) override;
+    void turnOffChannel(const QList<CFixtureBeam *> &beams, CFPXChannel *channel) override;
+    void turnOffColor(const QList<CFixtureBeam *> &beams) override;
+    void turnOffDimmer(const QList<CFixtureBeam *> &beams) override;
+    void turnOffPanTilt(const QList<CFixtureBeam *> &beams) override;
+    void turnOffPreset(const QList<CFixtureBeam *> &beams, CFPXPreset *preset) override;
 
     // 0 while the edit lock is off, 2 with CONTROL locked, 4 with TOUCH.
-    int lockIndex() const { return m_lockIndex; }
+    int lockIndex() const override { return m_lockIndex; }
     // The locked state of the current lock index (start-up and locking).
     void applyLock();
     // The screens' side of applyLock alone: buttons, actions, touch pages.
@@ -306,7 +307,7 @@ public:
     // --- control panel and full screen ------------------------------------------
     // A detached panel is attached first; "ControlPanelHidden" follows.
     void setControlPanelHidden(bool hide);
-    bool isControlPanelDetached() const { return m_controlPanelWindow != nullptr; }
+    bool isControlPanelDetached() const override { return m_controlPanelWindow != nullptr; }
     QVexDialog *controlPanelWindow() const { return m_controlPanelWindow; }
     // The frame's full screen; the View menu's check mark follows.
     void setFullScreen(bool on);
@@ -322,9 +323,9 @@ public:
 
     // --- busy indicator and splash --------------------------------------------------
     // Invokable by the views of libraries below this one.
-    Q_INVOKABLE void showBusyIndicator(const QString &text);
+    Q_INVOKABLE void showBusyIndicator(const QString &text) override;
     void setBusyIndicatorText(const QString &text);
-    Q_INVOKABLE void hideBusyIndicator();
+    Q_INVOKABLE void hideBusyIndicator() override;
     bool isBusyIndicatorShown() const { return m_busyShown; }
     QBusyIndicator *busyIndicator() const { return m_busyIndicator; }
 
@@ -376,14 +377,14 @@ public:
     // A touch control of the kind at the first free place of the TOUCH
     // page's current page (a new page when the project has none), not yet on
     // the page; null, after telling the user, when the page is full.
-    CZentrovaTouchControl *createTouchControl(int kind);
+    CZentrovaTouchControl *createTouchControl(int kind) override;
     // One undoable step that adds the touch control to its page and maps it
     // to the control's action, the control's value copied. A control
     // already driven by 10 touch mappings gets no more: the touch control
     // is then deleted unless it already sits on its page. False then.
-    bool linkTouchControl(CZentrovaTouchControl *touch, CTriggerMappingControl *control);
+    bool linkTouchControl(CZentrovaTouchControl *touch, CTriggerMappingControl *control) override;
     // Both of the above for a touchable control; null when nothing was added.
-    CZentrovaTouchControl *addMappingControlToTouch(int kind, CTriggerMappingControl *control);
+    CZentrovaTouchControl *addMappingControlToTouch(int kind, CTriggerMappingControl *control) override;
 
 signals:
     void updateView();
@@ -449,7 +450,7 @@ public slots:
     // Builds the DMX levels window on the first call and keeps it; shows it
     // whenever it is hidden.
     void onActionOpenDmxOut();
-    void OnUpdateView();
+    void OnUpdateView() override;
 
 private slots:
     void onAttachControlPanelWindow();
@@ -459,8 +460,8 @@ private slots:
 public slots:
     void onSceneSelectionChanged(QList<CSceneLive *> newSelections);
     // Steps of another scene than the edited one are ignored.
-    void onStepSelectionChanged(QList<CStep *> steps);
-    void onSetupSelectionChanged(QList<CFixture *> fixtures);
+    void onStepSelectionChanged(QList<CStep *> steps) override;
+    void onSetupSelectionChanged(QList<CFixture *> fixtures) override;
     void onFxSelectionChanged(int rack);
     void onFixtureBeamSelectionChanged(const CFixtureBeamSelections &selection);
     void onPatchChanged();

@@ -5,35 +5,28 @@
 #include "CRack.h"
 #include "CSceneLive.h"
 #include "CShow.h"
-#include "QVexApplication.h"
 #include "QVexStyle.h"
-#include "QZentrova5MainWindow.h"
+#include "IControllerWindow.h"
 #include "QtVexMappingManager.h"
 
 namespace FeatureBoardAccess {
 
-QZentrova5MainWindow *mainWindow()
-{
-    QVexApplication *app = QVexApplication::instance();
-    return app ? qobject_cast<QZentrova5MainWindow *>(app->mainWindow()) : nullptr;
-}
-
 bool isEditMode()
 {
-    QZentrova5MainWindow *window = mainWindow();
+    IControllerWindow *window = IControllerWindow::installed();
     return window && window->isEditMode();
 }
 
 CRackForScene *currentEffectRack()
 {
-    QZentrova5MainWindow *window = mainWindow();
+    IControllerWindow *window = IControllerWindow::installed();
     if (!window || !window->isEditMode())
         return nullptr;
     CSceneLive *scene = window->editedScene();
     if (!scene || scene->sceneType() != 2 || scene->racks().isEmpty())
         return nullptr;
     // The effect panel of the CONTROL page keeps the scene's checked rack.
-    if (window->activePage() != QZentrova5MainWindow::ControlPage)
+    if (window->activePage() != IControllerWindow::ControlPage)
         return nullptr;
     return scene->rack(scene->currentRackIndex());
 }

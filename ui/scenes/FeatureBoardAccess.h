@@ -7,14 +7,12 @@
 class CFixtureBeam;
 class CFPXPreset;
 class CRackForScene;
-class QZentrova5MainWindow;
 
 // What the feature board and its items reach of the window, the project and
 // the style. Each answers null, false or empty while there is no window or
 // project (an item on its own in a test).
 namespace FeatureBoardAccess {
 
-QZentrova5MainWindow *mainWindow();
 bool isEditMode();
 // The rack of the edited effect scene checked in the window's rack tabs;
 // null outside edit mode, for another kind of scene or without that rack.

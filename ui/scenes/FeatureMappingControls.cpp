@@ -2,6 +2,7 @@
 
 #include "CFPXPreset.h"
 #include "CZentrovaTouchPage.h"
+#include "IControllerWindow.h"
 #include "MappableControlTouch.h"
 #include "ProfileLibrary.h"
 #include "QTMCButtonColor.h"
@@ -25,7 +26,7 @@ void FeatureMappingOfferEntry(QWidget *owner, CTriggerMappingControl *control, i
 {
     auto *menu = new QMenu(owner);
     QObject::connect(MappableControlTouch::addEntry(menu, control), &QAction::triggered, owner, [control, kind] {
-        if (QZentrova5MainWindow *window = MappableControlTouch::mainWindow())
+        if (IControllerWindow *window = IControllerWindow::installed())
             window->addMappingControlToTouch(kind, control);
     });
     MappableControlTouch::popup(menu, globalPos);
@@ -33,7 +34,7 @@ void FeatureMappingOfferEntry(QWidget *owner, CTriggerMappingControl *control, i
 
 void FeatureMappingAddToTouch(CTriggerMappingControl *control, int kind)
 {
-    if (QZentrova5MainWindow *window = MappableControlTouch::mainWindow())
+    if (IControllerWindow *window = IControllerWindow::installed())
         window->addMappingControlToTouch(kind, control);
 }
 

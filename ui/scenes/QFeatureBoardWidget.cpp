@@ -27,7 +27,7 @@
 #include "QTMCIconButton.h"
 #include "QTimerLocker.h"
 #include "QVexUndoCommand.h"
-#include "QZentrova5MainWindow.h"
+#include "IControllerWindow.h"
 #include "QtVexMappingManager.h"
 
 #include <QButtonGroup>
@@ -42,7 +42,6 @@
 #include <QStyleOption>
 #include <QVBoxLayout>
 
-using FeatureBoardAccess::mainWindow;
 using FeatureBoardAccess::scaled;
 
 namespace {
@@ -349,7 +348,7 @@ void QFeatureBoardWidget::onTabFeatureGroupChanged(int index, bool checked)
 
 void QFeatureBoardWidget::resetFeature(int group)
 {
-    if (QZentrova5MainWindow *window = mainWindow())
+    if (IControllerWindow *window = IControllerWindow::installed())
         window->turnOfFeature(FeatureBoardAccess::selectedBeams(), group);
 }
 
@@ -407,7 +406,7 @@ void QFeatureBoardWidget::updateView()
     updateStates();
 
     CZentrova5Project *project = featureBoardProject();
-    QZentrova5MainWindow *window = mainWindow();
+    IControllerWindow *window = IControllerWindow::installed();
     if (!project || !window || project->currentBeamSelection().isEmpty())
         return;
     QList<CFixtureBeam *> references;
@@ -572,7 +571,7 @@ void QFeatureBoardWidget::updateStates()
     for (int group = 0; group < FeatureGroupCount; ++group)
         tabButton(group)->setIndicator(0);
     CZentrova5Project *project = featureBoardProject();
-    QZentrova5MainWindow *window = mainWindow();
+    IControllerWindow *window = IControllerWindow::installed();
     if (!project || project->currentBeamSelection().isEmpty()) {
         for (QFeatureItem *item : visibleItems())
             item->setModeState(0);
@@ -654,7 +653,7 @@ bool QFeatureBoardWidget::haveSelection(bool byNumber)
 
 void QFeatureBoardWidget::applyChanges(FixtureDataHash &changes)
 {
-    if (QZentrova5MainWindow *window = mainWindow())
+    if (IControllerWindow *window = IControllerWindow::installed())
         window->changeFixtureData(changes);
     freeFixtureDataHash(changes);
 }
@@ -683,7 +682,7 @@ void QFeatureBoardWidget::onColorChanging(const QVexColor &color, uchar kind)
     }
     QTimerLocker lock("QFeatureBoardWidget::onColorChanging");
     CZentrova5Project *project = featureBoardProject();
-    QZentrova5MainWindow *window = mainWindow();
+    IControllerWindow *window = IControllerWindow::installed();
     const CFixtureBeamSelections &selection = project->currentBeamSelection();
     const bool autoWhite = m_colorItem && m_colorItem->autoWhite();
     FixtureDataHash changes;
@@ -926,7 +925,7 @@ void QFeatureBoardWidget::onFaderValueChanging(int value)
             return;
     }
 
-    QZentrova5MainWindow *window = mainWindow();
+    IControllerWindow *window = IControllerWindow::installed();
     const CFixtureBeamSelections &selection = featureBoardProject()->currentBeamSelection();
     FixtureDataHash changes;
     for (int i = 0; i < selection.count(); ++i) {
@@ -989,7 +988,7 @@ void QFeatureBoardWidget::onColorModeButtonToggled()
         return;
     m_colorItem->setModeState(0);
     m_colorItem->setColor(QColor());
-    if (QZentrova5MainWindow *window = mainWindow())
+    if (IControllerWindow *window = IControllerWindow::installed())
         window->turnOffColor(FeatureBoardAccess::selectedBeams());
     endChange();
 }
@@ -1005,7 +1004,7 @@ void QFeatureBoardWidget::onDimmerModeButtonToggled()
     }
     item->setModeState(0);
     item->setValue(nullptr, 0.0f, false);
-    if (QZentrova5MainWindow *window = mainWindow())
+    if (IControllerWindow *window = IControllerWindow::installed())
         window->turnOffDimmer(FeatureBoardAccess::selectedBeams());
     endChange();
 }
@@ -1020,7 +1019,7 @@ void QFeatureBoardWidget::onPresetModeButtonToggled()
     item->setValue(nullptr, 0.0f, false);
     if (!preset)
         return;
-    if (QZentrova5MainWindow *window = mainWindow())
+    if (IControllerWindow *window = IControllerWindow::installed())
         window->turnOffPreset(FeatureBoardAccess::selectedBeams(), preset);
     endChange();
 }
@@ -1032,7 +1031,7 @@ void QFeatureBoardWidget::onPanTiltModeButtonToggled()
         return;
     m_panTiltItem->setModeState(0);
     m_panTiltItem->setPosition(QPointF(0.5, 0.5));
-    if (QZentrova5MainWindow *window = mainWindow())
+    if (IControllerWindow *window = IControllerWindow::installed())
         window->turnOffPanTilt(FeatureBoardAccess::selectedBeams());
     endChange();
 }
@@ -1044,17 +1043,17 @@ void QFeatureBoardWidget::onFaderModeButtonToggled()
         return;
     item->setModeState(0);
     item->setValue(0);
-    if (QZentrova5MainWindow *window = mainWindow())
+    if (IControllerWindow *window = IControllerWindow::installed())
         window->turnOffChannel(FeatureBoardAccess::selectedBeams(), item->channel());
 }
 
 void QFeatureBoardWidget::onAddPresetToEffect(CFPXPreset *preset)
 {
-    QZentrova5MainWindow *window = mainWindow();
+    IControllerWindow *window = IControllerWindow::installed();
     CSceneLive *scene = window && window->isEditMode() ? window->editedScene() : nullptr;
     if (!scene || !preset)
         return;
-    const int index = window->activePage() == QZentrova5MainWindow::ControlPage ? scene->currentRackIndex() : -1;
+    const int index = window->activePage() == IControllerWindow::ControlPage ? scene->currentRackIndex() : -1;
     CRackForScene *rack = scene->rack(index);
     if (!rack || !FeatureBoardAccess::rackTakesFeature(rack, nullptr))
         return;
@@ -1062,5 +1061,5 @@ void QFeatureBoardWidget::onAddPresetToEffect(CFPXPreset *preset)
     if (!target)
         return;
     pushUndoCommand(
-        new AddFeatureToFxCommand(target, featureBoardProject()->currentBeamSelection(), preset, window));
+        new AddFeatureToFxCommand(target, featureBoardProject()->currentBeamSelection(), preset, IControllerWindow::installedWidget()));
 }

@@ -6,6 +6,7 @@
 #include "FeatureBoardAccess.h"
 #include "FeatureMappingControls.h"
 #include "FeatureSliderLook.h"
+#include "IControllerWindow.h"
 #include "QElideLabel.h"
 #include "QPXR5AdvancedPushButton.h"
 #include "QTMCEffectControls.h"
@@ -13,7 +14,6 @@
 #include "QVexDial.h"
 #include "QVexLabelDial.h"
 #include "QVexSlider.h"
-#include "QZentrova5MainWindow.h"
 
 #include <QContextMenuEvent>
 #include <QGridLayout>
@@ -458,7 +458,7 @@ bool QFeatureItemPreset::eventFilter(QObject *watched, QEvent *event)
     }
     if (event->type() == QEvent::MouseButtonPress) {
         auto *mouse = static_cast<QMouseEvent *>(event);
-        QZentrova5MainWindow *window = FeatureBoardAccess::mainWindow();
+        IControllerWindow *window = IControllerWindow::installed();
         if (mouse->modifiers() == Qt::AltModifier && (!window || window->lockIndex() == 0)) {
             if (mainPresetButton())
                 copyToTouch();
@@ -486,7 +486,7 @@ void QFeatureItemPreset::runSliderMenu(const QPoint &globalPos)
     }
     menu.addSeparator();
     QAction *touch = menu.addAction(tr("Add control to Touch view") + QStringLiteral("\tAlt+click"));
-    QZentrova5MainWindow *window = FeatureBoardAccess::mainWindow();
+    IControllerWindow *window = IControllerWindow::installed();
     QTMCPreset *button = mainPresetButton();
     touch->setEnabled(window && window->lockIndex() == 0 && button && button->isTouchable());
     connect(touch, &QAction::triggered, this, &QFeatureItemPreset::copyToTouch);
@@ -495,7 +495,7 @@ void QFeatureItemPreset::runSliderMenu(const QPoint &globalPos)
 
 void QFeatureItemPreset::copyToTouch()
 {
-    QZentrova5MainWindow *window = FeatureBoardAccess::mainWindow();
+    IControllerWindow *window = IControllerWindow::installed();
     QTMCPreset *button = mainPresetButton();
     if (!window || !button)
         return;

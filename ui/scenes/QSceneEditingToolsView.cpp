@@ -23,7 +23,6 @@
 #include "CRackForSceneWithSteps.h"
 #include "CRackForSceneWithTimeline.h"
 #include "CSceneBank.h"
-#include "CSceneSelector.h"
 #include "CSceneLive.h"
 #include "CStep.h"
 #include "CZentrova5Project.h"
@@ -34,7 +33,6 @@
 #include "QDialogMessage.h"
 #include "QFeatureBoardWidget.h"
 #include "QGlobalIni.h"
-#include "QLiveWidget.h"
 #include "QMixerWidget.h"
 #include "QPXR5AdvancedPushButton.h"
 #include "QTMCActionButton.h"
@@ -43,7 +41,7 @@
 #include "QVexIntEdit.h"
 #include "QVexStyle.h"
 #include "QVexUndoCommand.h"
-#include "QZentrova5MainWindow.h"
+#include "IControllerWindow.h"
 #include "QtTimeLineLiveWidget.h"
 #include "QtTimeLineManager.h"
 
@@ -391,9 +389,9 @@ void QSceneEditingToolsView::buildGridMenu()
         m_gridButton->setPopupMode(QToolButton::InstantPopup);
 }
 
-QZentrova5MainWindow *QSceneEditingToolsView::window() const
+IControllerWindow *QSceneEditingToolsView::window() const
 {
-    return FeatureBoardAccess::mainWindow();
+    return IControllerWindow::installed();
 }
 
 void QSceneEditingToolsView::setScenes(const QList<CSceneLive *> &scenes)
@@ -473,7 +471,7 @@ void QSceneEditingToolsView::onTabButtonPressed(int id)
 
 void QSceneEditingToolsView::onModeButtonClicked(int id)
 {
-    QZentrova5MainWindow *w = window();
+    IControllerWindow *w = window();
     if (!w)
         return;
     switch (id) {
@@ -508,7 +506,7 @@ void QSceneEditingToolsView::onModeButtonClicked(int id)
 
 void QSceneEditingToolsView::onEditModeMenu(QPoint pos)
 {
-    QZentrova5MainWindow *w = window();
+    IControllerWindow *w = window();
     if (!w)
         return;
     m_lockEditAction->setChecked(w->lockEditMode());
@@ -521,7 +519,7 @@ void QSceneEditingToolsView::updateFeaturesTabText(bool editMode)
     QPXR5AdvancedPushButton *tab = m_tabs[TabFeatures];
     QString text = tr("LIVE EDIT");
     if (editMode) {
-        QZentrova5MainWindow *w = window();
+        IControllerWindow *w = window();
         const CSceneLive *edited = w ? w->editedScene() : nullptr;
         text = tr("EDIT").toUpper() + QStringLiteral(": ") + (edited ? edited->name() : tr("No scene"));
     }
@@ -536,7 +534,7 @@ void QSceneEditingToolsView::updateFeaturesTabText(bool editMode)
 void QSceneEditingToolsView::updateView()
 {
     CZentrova5Project *project = CZentrova5Project::instance();
-    QZentrova5MainWindow *w = window();
+    IControllerWindow *w = window();
     if (!project || !w)
         return;
     const bool single = m_scenes.size() == 1 && m_scenes.first()
@@ -634,7 +632,7 @@ void QSceneEditingToolsView::updateView()
 
 void QSceneEditingToolsView::updateControlPanelHeight()
 {
-    QZentrova5MainWindow *w = window();
+    IControllerWindow *w = window();
     QWidget *panel = w ? w->controlPanel() : nullptr;
     if (!panel)
         return;
@@ -678,7 +676,7 @@ void QSceneEditingToolsView::updateCommandStates()
 void QSceneEditingToolsView::updateSaveAndSnapshotStates()
 {
     CZentrova5Project *project = CZentrova5Project::instance();
-    QZentrova5MainWindow *w = window();
+    IControllerWindow *w = window();
     QAction *save = commandAction(26);
     QAction *all = commandAction(24);
     QAction *adjusted = commandAction(25);
@@ -737,8 +735,8 @@ void QSceneEditingToolsView::onGlobalPreviousButtonClicked()
         QTimerLocker lock("QSceneEditingToolsView::onGlobalPreviousButtonClicked");
         project->playPreviousScenes(nullptr);
     }
-    if (QZentrova5MainWindow *w = window())
-        emit w->updateView();
+    if (IControllerWindow *w = window())
+        w->requestViewUpdate();
 }
 
 void QSceneEditingToolsView::onGlobalNextButtonClicked()
@@ -750,8 +748,8 @@ void QSceneEditingToolsView::onGlobalNextButtonClicked()
         QTimerLocker lock("QSceneEditingToolsView::onGlobalNextButtonClicked");
         project->playNextScenes(nullptr);
     }
-    if (QZentrova5MainWindow *w = window())
-        emit w->updateView();
+    if (IControllerWindow *w = window())
+        w->requestViewUpdate();
 }
 
 void QSceneEditingToolsView::onGlobalPauseButtonToggled(bool bPaused)
@@ -783,8 +781,8 @@ void QSceneEditingToolsView::onGlobalStopButtonClicked()
             return;
         project->stopScenes(nullptr);
     }
-    if (QZentrova5MainWindow *w = window())
-        emit w->updateView();
+    if (IControllerWindow *w = window())
+        w->requestViewUpdate();
 }
 
 // --- beams ---------------------------------------------------------------------------
@@ -807,7 +805,7 @@ void QSceneEditingToolsView::onBeamCenterButtonClicked()
 void QSceneEditingToolsView::applyBeamChange(const char *label, int kind)
 {
     CZentrova5Project *project = CZentrova5Project::instance();
-    QZentrova5MainWindow *w = window();
+    IControllerWindow *w = window();
     if (!project || !w || project->currentBeamSelection().isEmpty())
         return;
     QTimerLocker lock(label);
@@ -853,7 +851,7 @@ QList<CFixture *> QSceneEditingToolsView::groupFixtures() const
 {
     QList<CFixture *> fixtures;
     CZentrova5Project *project = CZentrova5Project::instance();
-    QZentrova5MainWindow *w = window();
+    IControllerWindow *w = window();
     const CFixtureGroup *group = project && w ? project->fixtureGroupAt(w->currentFixtureGroupIndex()) : nullptr;
     if (!group)
         return fixtures;
@@ -898,13 +896,13 @@ static void sceneToolsRemoveFixtures(FixtureDataHash &table, const QList<CFixtur
 void QSceneEditingToolsView::resetFixtures(const QList<CFixture *> &fixtures)
 {
     CZentrova5Project *project = CZentrova5Project::instance();
-    QZentrova5MainWindow *w = window();
+    IControllerWindow *w = window();
     if (!project || !w || (w->activePage() != 1 && w->activePage() != 2) || fixtures.isEmpty())
         return;
     if (!w->isEditMode()) {
         FixtureDataHash copy = copyFixtureDataHash(project->liveEditData());
         sceneToolsRemoveFixtures(copy, fixtures);
-        pushUndoCommand(new SetFixtureDataCommand(nullptr, &project->liveEditData(), copy, nullptr, w));
+        pushUndoCommand(new SetFixtureDataCommand(nullptr, &project->liveEditData(), copy, nullptr, IControllerWindow::installedWidget()));
         freeFixtureDataHash(copy);
         return;
     }
@@ -916,14 +914,14 @@ void QSceneEditingToolsView::resetFixtures(const QList<CFixture *> &fixtures)
         QTimerLocker lock("QSceneEditingToolsView::resetFixtures");
         sceneToolsRemoveFixtures(project->editData(), fixtures);
     }
-    auto *group = new QVexUndoCommand(w);
+    auto *group = new QVexUndoCommand(IControllerWindow::installedWidget());
     group->setText(tr("Reset data"));
-    new SetFixtureDataCommand(scene, &scene->fixtureDatas(), project->editData(), group, w);
+    new SetFixtureDataCommand(scene, &scene->fixtureDatas(), project->editData(), group, IControllerWindow::installedWidget());
     if (scene->sceneType() == CSceneWithRack::TypeSteps) {
         for (CStep *step : w->selectedSteps()) {
             FixtureDataHash copy = copyFixtureDataHash(step->fixtureDatas());
             sceneToolsRemoveFixtures(copy, fixtures);
-            new SetFixtureDataCommand(scene, &step->editFixtureDatas(), copy, group, w);
+            new SetFixtureDataCommand(scene, &step->editFixtureDatas(), copy, group, IControllerWindow::installedWidget());
             freeFixtureDataHash(copy);
         }
     }
@@ -935,7 +933,7 @@ void QSceneEditingToolsView::resetFixtures(const QList<CFixture *> &fixtures)
 void QSceneEditingToolsView::onSaveAdjustedValuesClicked()
 {
     CZentrova5Project *project = CZentrova5Project::instance();
-    QZentrova5MainWindow *w = window();
+    IControllerWindow *w = window();
     if (!project || !w || m_scenes.isEmpty() || project->currentBeamSelection().isEmpty())
         return;
     QTimerLocker lock("QSceneEditingToolsView::onSaveAdjustedValuesClicked");
@@ -943,14 +941,14 @@ void QSceneEditingToolsView::onSaveAdjustedValuesClicked()
     CSceneLive *scene = m_scenes.last();
     if (!live.isEmpty() && scene) {
         if (scene->sceneType() != CSceneWithRack::TypeSteps) {
-            pushUndoCommand(new ChangeFixtureDataCommand(scene, &scene->fixtureDatas(), live, nullptr, w));
+            pushUndoCommand(new ChangeFixtureDataCommand(scene, &scene->fixtureDatas(), live, nullptr, IControllerWindow::installedWidget()));
         } else {
-            auto *group = new QVexGroupUndoCommand(w);
+            auto *group = new QVexGroupUndoCommand(IControllerWindow::installedWidget());
             group->setText(tr("Change fixture(s) step(s) data"));
-            new ChangeFixtureDataCommand(scene, &scene->fixtureDatas(), live, group, w);
+            new ChangeFixtureDataCommand(scene, &scene->fixtureDatas(), live, group, IControllerWindow::installedWidget());
             if (auto *rack = dynamic_cast<CRackForSceneWithSteps *>(scene->rack(0))) {
                 for (CStep *step : rack->steps())
-                    new ChangeFixtureDataCommand(scene, &step->editFixtureDatas(), live, group, w);
+                    new ChangeFixtureDataCommand(scene, &step->editFixtureDatas(), live, group, IControllerWindow::installedWidget());
             }
             pushUndoCommand(group);
             if (QVexUndoCommand *top = lastUndoCommand())
@@ -963,18 +961,18 @@ void QSceneEditingToolsView::onSaveAdjustedValuesClicked()
 void QSceneEditingToolsView::snapshotIntoNewScene(CSceneLive *scene, const QString &text)
 {
     CZentrova5Project *project = CZentrova5Project::instance();
-    QZentrova5MainWindow *w = window();
+    IControllerWindow *w = window();
     CSceneBank *bank = project->bankAt(w->currentBankIndex());
-    auto *command = new AddPXRSceneCommand(scene, bank, nullptr, w);
+    auto *command = new AddPXRSceneCommand(scene, bank, nullptr, IControllerWindow::installedWidget());
     command->setText(text);
     pushUndoCommand(command);
-    w->setWindowModified(true);
+    w->windowWidget()->setWindowModified(true);
 }
 
 void QSceneEditingToolsView::onSnapshotAdjustedValuesClicked()
 {
     CZentrova5Project *project = CZentrova5Project::instance();
-    QZentrova5MainWindow *w = window();
+    IControllerWindow *w = window();
     if (!project || !w || project->liveEditData().isEmpty())
         return;
     const CSceneBank *bank = project->bankAt(w->currentBankIndex());
@@ -989,7 +987,7 @@ void QSceneEditingToolsView::onSnapshotAdjustedValuesClicked()
 void QSceneEditingToolsView::onSnapshotAllValuesClicked()
 {
     CZentrova5Project *project = CZentrova5Project::instance();
-    QZentrova5MainWindow *w = window();
+    IControllerWindow *w = window();
     if (!project || !w || project->liveEditData().isEmpty())
         return;
     const CSceneBank *bank = project->bankAt(w->currentBankIndex());
@@ -1020,8 +1018,8 @@ void QSceneEditingToolsView::onTimeLinePlayClicked()
         if (!sceneToolsPlays(scene))
             project->startScene(scene, false);
     }
-    if (QZentrova5MainWindow *w = window())
-        emit w->updateView();
+    if (IControllerWindow *w = window())
+        w->requestViewUpdate();
 }
 
 void QSceneEditingToolsView::onTimeLinePlayFromCurrentTime()
@@ -1041,8 +1039,8 @@ void QSceneEditingToolsView::onTimeLinePlayFromCurrentTime()
             scene->seek(position);
         }
     }
-    if (QZentrova5MainWindow *w = window())
-        emit w->updateView();
+    if (IControllerWindow *w = window())
+        w->requestViewUpdate();
 }
 
 void QSceneEditingToolsView::onTimeLineStopClicked()
@@ -1058,8 +1056,8 @@ void QSceneEditingToolsView::onTimeLineStopClicked()
         else
             scene->seek(VEXTime());
     }
-    if (QZentrova5MainWindow *w = window())
-        emit w->updateView();
+    if (IControllerWindow *w = window())
+        w->requestViewUpdate();
 }
 
 void QSceneEditingToolsView::editScenes(const QList<CSceneLive *> &scenes)
@@ -1067,10 +1065,9 @@ void QSceneEditingToolsView::editScenes(const QList<CSceneLive *> &scenes)
     // The new selection takes the super scene out of the timeline, and with
     // it the block whose menu asked: the change waits for the menu to end.
     QTimer::singleShot(0, this, [this, scenes] {
-        QZentrova5MainWindow *w = window();
+        IControllerWindow *w = window();
         const CZentrova5Project *project = CZentrova5Project::instance();
-        QLiveWidget *live = w ? w->liveWidget() : nullptr;
-        if (!live || !project || w->lockIndex() != 0)
+        if (!w || !w->liveSceneView() || !project || w->lockIndex() != 0)
             return;
         QList<CSceneLive *> kept;
         for (CSceneLive *scene : scenes) {
@@ -1081,7 +1078,7 @@ void QSceneEditingToolsView::editScenes(const QList<CSceneLive *> &scenes)
             return;
         // The selector tells the window, which makes the last scene the
         // edited one before editing starts.
-        live->sceneSelector()->setSelectedScenes(kept);
+        w->chooseLiveScenes(kept);
         w->setEditMode(true);
     });
 }
@@ -1115,8 +1112,8 @@ void QSceneEditingToolsView::setGridMode(int mode)
     rack->setDisplayMode(mode);
     // The manager reads the grid from the rack when it is given the scene.
     m_timeLine->setScene(dynamic_cast<CSceneLive *>(m_timeLine->scene()));
-    if (QZentrova5MainWindow *w = window())
-        emit w->updateView();
+    if (IControllerWindow *w = window())
+        w->requestViewUpdate();
 }
 
 void QSceneEditingToolsView::onBpmValueChanging(float fValue)
@@ -1144,6 +1141,6 @@ void QSceneEditingToolsView::onBpmValueChanged(float)
     const QtTimeLineManager *manager = QtTimeLineManager::instance();
     if (m_scenes.size() != 1 || !manager || manager->scene() != m_scenes.first())
         return;
-    QZentrova5MainWindow *w = window();
-    QtTimeLineLiveWidget::askApplyTempoToBeatDivision(this, w ? w->liveWidget() : nullptr);
+    IControllerWindow *w = window();
+    QtTimeLineLiveWidget::askApplyTempoToBeatDivision(this, w ? w->liveSceneView() : nullptr);
 }

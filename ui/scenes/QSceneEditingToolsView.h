@@ -19,7 +19,7 @@ class QToolButton;
 class QtTimeLineLiveWidget;
 class QVexFloatEdit;
 class QVexIntEdit;
-class QZentrova5MainWindow;
+class IControllerWindow;
 
 // The lower half of the control panel: the editing modes (EDIT, BLIND,
 // LIVE), the tabs FEATURES, TIMELINE and MIXER with their panels, and the
@@ -114,7 +114,7 @@ private:
     QList<CFixture *> groupFixtures() const;
     QList<CFixture *> selectedFixtures() const;
     void snapshotIntoNewScene(CSceneLive *scene, const QString &text);
-    QZentrova5MainWindow *window() const;
+    IControllerWindow *window() const;
     CRackForSceneWithTimeline *shownTimeLineRack() const;
     void setGridMode(int mode);
     // Selects the scenes on the live page and edits the last one.

@@ -17,7 +17,7 @@
 #include "QVexSliderWithText.h"
 #include "QVexStyle.h"
 #include "QVexTimeEdit.h"
-#include "QZentrova5MainWindow.h"
+#include "IControllerWindow.h"
 #include "StepsWindowAccess.h"
 
 #include <QActionGroup>
@@ -328,7 +328,7 @@ QSceneProperties::QSceneProperties(QWidget *parent)
     connect(m_durationEdit, &QVexTimeEdit::userTimeChanged, this, &QSceneProperties::onDurationChanged);
     connect(m_fadeSpeedSlider, QOverload<float>::of(&QVexSliderWithText::valueChanging), this,
             &QSceneProperties::onFadeSpeedChanged);
-    if (QZentrova5MainWindow *window = StepsWindowAccess::mainWindow(parent)) {
+    if (IControllerWindow *window = IControllerWindow::installed()) {
         if (window->refreshTimer())
             connect(window->refreshTimer(), &QTimer::timeout, this, &QSceneProperties::onTimerUpdate);
     }
@@ -389,7 +389,7 @@ CTriggerMappingControl *QSceneProperties::mappingControl(int code) const
 
 QList<CSceneLive *> QSceneProperties::selectedScenes() const
 {
-    QZentrova5MainWindow *window = StepsWindowAccess::mainWindow(this);
+    IControllerWindow *window = IControllerWindow::installed();
     return window ? window->selectedLiveScenes() : QList<CSceneLive *>();
 }
 

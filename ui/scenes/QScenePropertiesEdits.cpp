@@ -14,7 +14,6 @@
 #include "QControlPanelWidget.h"
 #include "QCustomComboBox.h"
 #include "QElideLabel.h"
-#include "QLiveWidget.h"
 #include "QPXR5AdvancedPushButton.h"
 #include "QSceneEditingToolsView.h"
 #include "QTMCIconButton.h"
@@ -28,7 +27,7 @@
 #include "QVexStyle.h"
 #include "QVexTimeEdit.h"
 #include "QVexUndoCommand.h"
-#include "QZentrova5MainWindow.h"
+#include "IControllerWindow.h"
 #include "SceneCommands.h"
 #include "StepsWindowAccess.h"
 
@@ -41,26 +40,21 @@
 
 namespace {
 
-QZentrova5MainWindow *scenePropertiesWindow()
-{
-    return StepsWindowAccess::mainWindow();
-}
-
 QObject *scenePropertiesLiveView()
 {
-    QZentrova5MainWindow *window = scenePropertiesWindow();
-    return window ? static_cast<QObject *>(window->liveWidget()) : nullptr;
+    IControllerWindow *window = IControllerWindow::installed();
+    return window ? window->liveSceneView() : nullptr;
 }
 
 void scenePropertiesMarkModified()
 {
-    if (QZentrova5MainWindow *window = scenePropertiesWindow())
-        window->setWindowModified(true);
+    if (IControllerWindow *window = IControllerWindow::installed())
+        window->windowWidget()->setWindowModified(true);
 }
 
 bool scenePropertiesLocked()
 {
-    QZentrova5MainWindow *window = scenePropertiesWindow();
+    IControllerWindow *window = IControllerWindow::installed();
     return window && (window->lockIndex() & 2);
 }
 
@@ -72,7 +66,7 @@ QColor scenePropertiesStyleColor(int index)
 
 void scenePropertiesRefreshTools()
 {
-    QZentrova5MainWindow *window = scenePropertiesWindow();
+    IControllerWindow *window = IControllerWindow::installed();
     if (QSceneEditingToolsView *tools = window ? window->sceneTools() : nullptr)
         tools->updateView();
 }
@@ -203,7 +197,7 @@ void QSceneProperties::onDurationChanged(const QTime &time)
     if (!scene)
         return;
     auto *command = new ChangeSceneDurationCommand(scene, VEXTime::fromQTime(time), nullptr, scenePropertiesLiveView());
-    QZentrova5MainWindow *window = scenePropertiesWindow();
+    IControllerWindow *window = IControllerWindow::installed();
     if (window && window->controlPanel())
         connectUpdateView(command, window->controlPanel());
     pushUndoCommand(command);
@@ -215,7 +209,7 @@ void QSceneProperties::changePhase(bool phaseIn, const QTime &time)
     const QList<CSceneLive *> scenes = selectedScenes();
     if (scenes.isEmpty())
         return;
-    auto *group = new QVexGroupUndoCommand(scenePropertiesWindow());
+    auto *group = new QVexGroupUndoCommand(IControllerWindow::installedWidget());
     group->setText(phaseIn ? tr("Change Phase In") : tr("Change Phase Out"));
     // The interval runs over the beams the user has selected, in their order.
     const CShow *show = CShow::instance();
@@ -355,8 +349,8 @@ void QSceneProperties::onPreviousDivisionButtonClicked()
     QTimerLocker lock("QEditorProperties::onPreviousDivisionButtonClicked ");
     if (CSceneLive *scene = currentScene()) {
         scene->previousDivision();
-        if (QZentrova5MainWindow *window = scenePropertiesWindow())
-            emit window->updateView();
+        if (IControllerWindow *window = IControllerWindow::installed())
+            window->requestViewUpdate();
     }
 }
 
@@ -365,8 +359,8 @@ void QSceneProperties::onNextDivisionButtonClicked()
     QTimerLocker lock("QEditorProperties::onNextDivisionButtonClicked ");
     if (CSceneLive *scene = currentScene()) {
         scene->nextDivision();
-        if (QZentrova5MainWindow *window = scenePropertiesWindow())
-            emit window->updateView();
+        if (IControllerWindow *window = IControllerWindow::installed())
+            window->requestViewUpdate();
     }
 }
 
@@ -394,7 +388,7 @@ void QSceneProperties::onTimeSliderChanged(int value)
         QList<CStep *> steps;
         if (index >= 0 && rack->step(index))
             steps << rack->step(index);
-        QZentrova5MainWindow *window = scenePropertiesWindow();
+        IControllerWindow *window = IControllerWindow::installed();
         if (window && steps != window->selectedSteps())
             window->onStepSelectionChanged(steps);
     } else if (scene->sceneType() == CSceneWithRack::TypeSuperScene) {
@@ -419,7 +413,7 @@ void QSceneProperties::onTimeSliderReleased()
 
 void QSceneProperties::linkDialToTouch(QVexDial *dial)
 {
-    QZentrova5MainWindow *window = scenePropertiesWindow();
+    IControllerWindow *window = IControllerWindow::installed();
     if (!window || !dial)
         return;
     CZentrovaTouchControl *touch = window->createTouchControl(4);
@@ -508,7 +502,7 @@ void QSceneProperties::onScenePhaseMenu(QPoint pos)
     menu->addSeparator();
     QPointer<QVexDial> source(dial);
     QAction *touch = menu->addAction(tr("Add control to Touch view\tAlt+click"));
-    QZentrova5MainWindow *window = scenePropertiesWindow();
+    IControllerWindow *window = IControllerWindow::installed();
     touch->setEnabled(!window || window->lockIndex() == 0);
     connect(touch, &QAction::triggered, this, [this, source] { linkDialToTouch(source); });
     menu->exec(dial->mapToGlobal(pos));

@@ -3,11 +3,11 @@
 #include "CRackForSceneWithSteps.h"
 #include "CSceneLive.h"
 #include "CSceneWithRack.h"
+#include "IControllerWindow.h"
 #include "QPXR5AdvancedPushButton.h"
 #include "QTableViewSteps.h"
 #include "QVexStyle.h"
 #include "QVexUndoCommand.h"
-#include "QZentrova5MainWindow.h"
 #include "RackStepCommands.h"
 #include "StepsWindowAccess.h"
 
@@ -127,7 +127,7 @@ void QStepPanel::clearSteps()
 
 void QStepPanel::compressSteps(QAction *action)
 {
-    QZentrova5MainWindow *window = StepsWindowAccess::mainWindow(this);
+    IControllerWindow *window = IControllerWindow::installed();
     if (window)
         window->showBusyIndicator(tr("Compressing..."));
     if (CRackForSceneWithSteps *rack = stepPanelRack(StepsWindowAccess::currentLiveScene())) {

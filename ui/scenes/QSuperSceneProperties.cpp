@@ -11,7 +11,7 @@
 #include "QVexSwitchButton.h"
 #include "QVexTimeEdit.h"
 #include "QVexUndoCommand.h"
-#include "QZentrova5MainWindow.h"
+#include "IControllerWindow.h"
 #include "QtTimeLineGenericView.h"
 #include "QtTimeLineManager.h"
 #include "QtTimeLineWidget.h"
@@ -282,7 +282,7 @@ void QSuperSceneProperties::editBlocks(const std::function<bool(const CSuperScen
     }
     if (blocks.isEmpty())
         return;
-    auto *command = new EditBlockCommand(blocks, settings, nullptr, FeatureBoardAccess::mainWindow());
+    auto *command = new EditBlockCommand(blocks, settings, nullptr, IControllerWindow::installedWidget());
     if (QtTimeLineGenericView *view = superScenePropertiesView())
         connect(command, &QVexUndoCommand::updateView, view, &QtTimeLineGenericView::onUpdateControl);
     pushUndoCommand(command);

@@ -3,9 +3,9 @@
 #include "CRackForSceneWithSteps.h"
 #include "CSceneLive.h"
 #include "CStep.h"
+#include "IControllerWindow.h"
 #include "QVexStyle.h"
 #include "QVexTimeEdit.h"
-#include "QZentrova5MainWindow.h"
 #include "RackStepCommands.h"
 #include "StepsWindowAccess.h"
 #include "VEXTime.h"
@@ -169,7 +169,7 @@ QTableViewSteps::QTableViewSteps(QWidget *parent)
     setDragDropMode(QAbstractItemView::DragDrop);
     header->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(header, &QWidget::customContextMenuRequested, this, &QTableViewSteps::header_customContextMenu);
-    if (QZentrova5MainWindow *window = StepsWindowAccess::mainWindow(parent)) {
+    if (IControllerWindow *window = IControllerWindow::installed()) {
         if (window->refreshTimer())
             connect(window->refreshTimer(), &QTimer::timeout, this, &QTableViewSteps::onTimerUpdate);
     }
@@ -299,7 +299,7 @@ void QTableViewSteps::selectionChanged(const QItemSelection &selected, const QIt
                 scene->seek(rack->stepStartTime(step));
         }
     }
-    if (QZentrova5MainWindow *window = StepsWindowAccess::mainWindow(this))
+    if (IControllerWindow *window = IControllerWindow::installed())
         window->onStepSelectionChanged(stepsAtRows(rack, m_selectedRows));
 }
 

@@ -8,12 +8,11 @@
 #include "CSceneLive.h"
 #include "CStep.h"
 #include "CZentrova5Project.h"
-#include "QLiveWidget.h"
 #include "QTimeStepWindow.h"
 #include "QTimerLocker.h"
 #include "QVexDialog.h"
 #include "QVexUndoCommand.h"
-#include "QZentrova5MainWindow.h"
+#include "IControllerWindow.h"
 #include "RackStepCommands.h"
 #include "StepsWindowAccess.h"
 
@@ -32,8 +31,8 @@ const char *const StepsTableMimeFormat = "Steps";
 
 void stepsTableMarkModified()
 {
-    if (QZentrova5MainWindow *window = StepsWindowAccess::mainWindow())
-        window->setWindowModified(true);
+    if (IControllerWindow *window = IControllerWindow::installed())
+        window->windowWidget()->setWindowModified(true);
 }
 
 QList<CStep *> stepsTableCopies(const QList<CStep *> &steps)
@@ -159,9 +158,9 @@ void QTableViewSteps::copySteps()
     for (CStep *step : stepsAtRows(rack, m_selectedRows))
         m_copiedSteps << CopiedStep{step, scene ? scene->uuid() : QString()};
     m_copySourceScene = scene;
-    QZentrova5MainWindow *window = StepsWindowAccess::mainWindow(this);
-    if (window && window->liveWidget())
-        window->liveWidget()->updateSceneSelection();
+    IControllerWindow *window = IControllerWindow::installed();
+    if (window)
+        window->updateLiveSceneSelection();
 }
 
 QList<CStep *> QTableViewSteps::copiedSteps()

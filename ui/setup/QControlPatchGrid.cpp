@@ -11,6 +11,7 @@
 #include "FixtureGroupCommands.h"
 #include "FixtureParamCommands.h"
 #include "FixturePatchCommands.h"
+#include "IControllerWindow.h"
 #include "ProfileLibrary.h"
 #include "ProgramFixtureCommands.h"
 #include "QControlPanelWidget.h"
@@ -18,7 +19,6 @@
 #include "QVexIntEdit.h"
 #include "QVexStyle.h"
 #include "QVexUndoCommand.h"
-#include "QZentrova5MainWindow.h"
 #include "SetupFixtureActions.h"
 
 #include <QAction>
@@ -68,7 +68,7 @@ int patchGridWidth(const CFixture *fixture)
 // Commands refresh the main window; a grid on its own has no view.
 QObject *patchGridView()
 {
-    return setupMainWindow();
+    return IControllerWindow::installedWidget();
 }
 
 // QPainter::drawText's alignment, for a laid-out text.
@@ -902,12 +902,12 @@ void QControlPatchGrid::onLibraryReload()
         if (reloaded) {
             m_selection.clear();
             project->ClearSelection();
-            QZentrova5MainWindow *window = setupMainWindow();
+            IControllerWindow *window = IControllerWindow::installed();
             if (window)
                 window->resetPages();
             emit selectionChanged(m_selection);
             if (window)
-                emit window->updateView();
+                window->requestViewUpdate();
         }
     }
     // Asked with the lock released: the output keeps running while the

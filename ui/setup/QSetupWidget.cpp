@@ -6,6 +6,7 @@
 #include "CShow.h"
 #include "CZentrova5Project.h"
 #include "FixtureGroupCommands.h"
+#include "IControllerWindow.h"
 #include "PageWidgets.h"
 #include "ProgramFixtureCommands.h"
 #include "QControlPanelHideButton.h"
@@ -23,7 +24,6 @@
 #include "QTimerLocker.h"
 #include "QVexStyle.h"
 #include "QVexUndoCommand.h"
-#include "QZentrova5MainWindow.h"
 #include "SetupFixtureActions.h"
 
 #include <QButtonGroup>
@@ -118,12 +118,12 @@ QSetupWidget::QSetupWidget(QWidget *parent)
     // The main window turns a pick in either view into the show's selection,
     // which comes back here through refreshView.
     connect(grid, &QControlPatchGrid::selectionChanged, this, [](const QList<CFixture *> &fixtures) {
-        if (QZentrova5MainWindow *window = setupMainWindow())
+        if (IControllerWindow *window = IControllerWindow::installed())
             window->onSetupSelectionChanged(fixtures);
     });
     connect(list, QOverload<QList<CFixture *>>::of(&QControlPatchList::selectionChanged), this,
             [](const QList<CFixture *> &fixtures) {
-                if (QZentrova5MainWindow *window = setupMainWindow())
+                if (IControllerWindow *window = IControllerWindow::installed())
                     window->onSetupSelectionChanged(fixtures);
             });
     initPage();
@@ -264,7 +264,7 @@ void QSetupWidget::showLimitsOf(const QList<CFixture *> &fixtures)
 int QSetupWidget::groupForPatch(const QString &name)
 {
     CZentrova5Project *project = CZentrova5Project::instance();
-    QZentrova5MainWindow *window = setupMainWindow();
+    IControllerWindow *window = IControllerWindow::installed();
     const int current = window ? window->currentFixtureGroupIndex() : 0;
     const CFixtureGroup *currentGroup = project && current > 0 ? project->fixtureGroupAt(current) : nullptr;
     const bool create = !(currentGroup && currentGroup->name() == name)
@@ -275,7 +275,7 @@ int QSetupWidget::groupForPatch(const QString &name)
     if (!create || !project)
         return current;
     const int target = project->fixtureGroupCount();
-    auto *command = new AddFixturesGroupCommand(name, -1, nullptr, window);
+    auto *command = new AddFixturesGroupCommand(name, -1, nullptr, IControllerWindow::installedWidget());
     // No view may refresh inside the macro, before the fixtures exist.
     const bool blocked = command->blockSignals(true);
     pushUndoCommand(command);
@@ -307,14 +307,14 @@ void QSetupWidget::onFixtureAdded(CFPXFixture *pFPXFixture, const CDmxAddr &addr
     const QString text = tr("Patch Fixtures");
     beginUndoMacro(text);
     const int group = groupForPatch(name);
-    QZentrova5MainWindow *window = setupMainWindow();
+    IControllerWindow *window = IControllerWindow::installed();
     if (window)
         window->showBusyIndicator(tr("Patch Fixtures..."));
     {
         QTimerLocker lock("QSetupWidget::onFixtureAdded");
         show->ClearSelection();
     }
-    auto *command = new AddPXRFixtureCommand(pFPXFixture, addrDmx, index, size, number, group, nullptr, window);
+    auto *command = new AddPXRFixtureCommand(pFPXFixture, addrDmx, index, size, number, group, nullptr, IControllerWindow::installedWidget());
     // The main window refreshes the page after a patch; a page on its own
     // does so itself.
     if (!window)
@@ -325,7 +325,7 @@ void QSetupWidget::onFixtureAdded(CFPXFixture *pFPXFixture, const CDmxAddr &addr
         return;
     window->setCurrentFixtureGroupIndex(group);
     window->hideBusyIndicator();
-    window->setWindowModified(true);
+    window->windowWidget()->setWindowModified(true);
 }
 
 void QSetupWidget::paintEvent(QPaintEvent *)

@@ -6,18 +6,17 @@
 #include "CZentrova5Project.h"
 #include "FixtureGroupCommands.h"
 #include "FixtureParamCommands.h"
+#include "IControllerWindow.h"
 #include "ProgramFixtureCommands.h"
 #include "QControlPanelWidget.h"
 #include "QGroupTabBar.h"
 #include "QTimerLocker.h"
-#include "QVexApplication.h"
 #include "QVexDialog.h"
 #include "QVexIntEdit.h"
 #include "QVexStyle.h"
 #include "QVexUndoCommand.h"
 #include "QWidgetIntInput.h"
 #include "QWidgetRename.h"
-#include "QZentrova5MainWindow.h"
 #include "QZentrovaRemoteManager.h"
 
 #include <QAction>
@@ -38,16 +37,10 @@ QString setupActionsTr(const char *text)
 
 } // namespace
 
-QZentrova5MainWindow *setupMainWindow()
-{
-    QVexApplication *app = QVexApplication::instance();
-    return app ? qobject_cast<QZentrova5MainWindow *>(app->mainWindow()) : nullptr;
-}
-
 void setupMarkModified()
 {
-    if (QZentrova5MainWindow *window = setupMainWindow())
-        window->setWindowModified(true);
+    if (IControllerWindow *window = IControllerWindow::installed())
+        window->windowWidget()->setWindowModified(true);
 }
 
 QAction *setupAddMenuAction(QWidget *view, QMenu *menu, const QString &text, const QList<QKeySequence> &keys)
@@ -169,7 +162,7 @@ void setupDeleteFixtures(const QList<CFixture *> &fixtures, QObject *view)
         QTimerLocker lock("setupDeleteFixtures");
         show->ClearSelection();
     }
-    QZentrova5MainWindow *window = setupMainWindow();
+    IControllerWindow *window = IControllerWindow::installed();
     if (window)
         window->showBusyIndicator(setupActionsTr("Deleting fixtures ..."));
     pushUndoCommand(new DeletePXRFixtureCommand(fixtures, nullptr, view));
@@ -184,7 +177,7 @@ void setupAddToGroup(const QList<CFixture *> &fixtures, int index, QObject *view
         return;
     pushUndoCommand(new AddFixtureToGroupCommand(fixtures, index, nullptr, view));
     setupMarkModified();
-    if (QZentrova5MainWindow *window = setupMainWindow()) {
+    if (IControllerWindow *window = IControllerWindow::installed()) {
         if (window->controlPanel())
             window->controlPanel()->updateView();
     }
@@ -208,11 +201,11 @@ void setupCreateGroupWithFixtures(const QList<CFixture *> &fixtures, QObject *vi
     const int index = project->fixtureGroupCount() - 1;
     pushUndoCommand(new AddFixtureToGroupCommand(fixtures, index, nullptr, view));
     endUndoMacro();
-    QZentrova5MainWindow *window = setupMainWindow();
+    IControllerWindow *window = IControllerWindow::installed();
     if (!window)
         return;
     window->setCurrentFixtureGroupIndex(index);
-    window->setWindowModified(true);
+    window->windowWidget()->setWindowModified(true);
     // The control panel's tab bar opens its rename editor once it is the
     // group tab bar.
     QControlPanelWidget *panel = window->controlPanel();

@@ -11,13 +11,10 @@ class QMenu;
 class QObject;
 class QVexDialog;
 class QWidget;
-class QZentrova5MainWindow;
 
 // What the patch grid and the patch list do alike to the fixtures they
 // show: the dialogs and the commands behind their menus.
 
-// Null when the application runs no main window (a widget on its own).
-QZentrova5MainWindow *setupMainWindow();
 void setupMarkModified();
 // A shortcut of the view's own, also listed in its context menu; the
 // caller connects what it triggers.

@@ -2,13 +2,12 @@
 
 #include "CZentrova5Project.h"
 #include "CZentrovaTouchPage.h"
+#include "IControllerWindow.h"
 #include "QAdvancedPushButton.h"
 #include "QPXR5AdvancedPushButton.h"
 #include "QTouchTabWidget.h"
 #include "QTouchWidget.h"
-#include "QVexApplication.h"
 #include "QVexStyle.h"
-#include "QZentrova5MainWindow.h"
 #include "TouchCommands.h"
 
 #include <QButtonGroup>
@@ -153,13 +152,12 @@ bool QTouchProperties::eventFilter(QObject *watched, QEvent *event)
 
 void QTouchProperties::onPageAdded()
 {
-    QVexApplication *app = QVexApplication::instance();
-    auto *window = app ? qobject_cast<QZentrova5MainWindow *>(app->mainWindow()) : nullptr;
+    IControllerWindow *window = IControllerWindow::installed();
     QTouchWidget *container = window ? window->getTouchWidget() : nullptr;
     if (!window || !container)
         return;
     pushUndoCommand(new AddTouchPageCommand(QString(), container));
-    window->setWindowModified(true);
+    window->windowWidget()->setWindowModified(true);
     const CZentrova5Project *project = CZentrova5Project::instance();
     const int last = project ? project->touchPageCount() - 1 : -1;
     if (last < 0)

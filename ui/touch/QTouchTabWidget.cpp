@@ -6,9 +6,8 @@
 #include "QPXR5AdvancedPushButton.h"
 #include "QTouchControlWidget.h"
 #include "QTouchPageHolder.h"
-#include "QVexApplication.h"
 #include "QVexUndoCommand.h"
-#include "QZentrova5MainWindow.h"
+#include "IControllerWindow.h"
 #include "QZentrovaTouchPageWidget.h"
 #include "QtVexMappingManager.h"
 #include "TouchCommands.h"
@@ -42,12 +41,6 @@ namespace {
 
 const char kTouchPageIndex[] = "TouchPageIndex";
 const char kTouchTitle[] = "TOUCH";
-
-QZentrova5MainWindow *touchTabsMainWindow()
-{
-    QVexApplication *app = QVexApplication::instance();
-    return app ? qobject_cast<QZentrova5MainWindow *>(app->mainWindow()) : nullptr;
-}
 
 QPXR5AdvancedPushButton *touchTabsZoomButton(QWidget *parent, const QString &tip, int icon)
 {
@@ -121,7 +114,7 @@ QTouchTabWidget::~QTouchTabWidget()
 
 bool QTouchTabWidget::isTouchLocked() const
 {
-    const QZentrova5MainWindow *window = touchTabsMainWindow();
+    const IControllerWindow *window = IControllerWindow::installed();
     return window && (window->lockIndex() & 4);
 }
 
@@ -469,7 +462,7 @@ void QTouchTabWidget::onDetachClicked()
         current.first()->setAsCurrentTab();
     floating->setMinimumSize(QVexStyle::scaledLength(600), QVexStyle::scaledLength(300));
     floating->resize(size().expandedTo(floating->minimumSize()));
-    const QWidget *window = touchTabsMainWindow();
+    const QWidget *window = IControllerWindow::installedWidget();
     QScreen *screen = window ? QGuiApplication::screenAt(window->mapToGlobal(window->rect().center())) : nullptr;
     if (!screen)
         screen = QGuiApplication::primaryScreen();
@@ -583,7 +576,7 @@ void QTouchTabWidget::setFullScreen(bool on)
 void QTouchTabWidget::updateTouchButton()
 {
     const bool any = m_dockManager->dockAreaCount() > 0;
-    if (QZentrova5MainWindow *window = touchTabsMainWindow()) {
+    if (IControllerWindow *window = IControllerWindow::installed()) {
         // Every page floats in a window of its own: the TOUCH page is empty.
         if (any)
             window->showTouchPageButton();

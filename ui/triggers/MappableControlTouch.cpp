@@ -3,8 +3,7 @@
 #include "CTriggerMapping.h"
 #include "CTriggerMappingControl.h"
 #include "CZentrovaTouchPage.h"
-#include "QVexApplication.h"
-#include "QZentrova5MainWindow.h"
+#include "IControllerWindow.h"
 #include "QtVexMappingManager.h"
 
 #include <QAbstractButton>
@@ -16,15 +15,9 @@
 
 namespace MappableControlTouch {
 
-QZentrova5MainWindow *mainWindow()
-{
-    QVexApplication *app = QVexApplication::instance();
-    return app ? qobject_cast<QZentrova5MainWindow *>(app->mainWindow()) : nullptr;
-}
-
 bool isLocked()
 {
-    QZentrova5MainWindow *window = mainWindow();
+    IControllerWindow *window = IControllerWindow::installed();
     return window && window->lockIndex() != 0;
 }
 
@@ -35,20 +28,20 @@ bool isAltClick(const QMouseEvent *event)
 
 CZentrovaTouchControl *createTouchControl(int kind)
 {
-    QZentrova5MainWindow *window = mainWindow();
+    IControllerWindow *window = IControllerWindow::installed();
     return window ? window->createTouchControl(kind) : nullptr;
 }
 
 bool link(CZentrovaTouchControl *touch, CTriggerMappingControl *control)
 {
-    QZentrova5MainWindow *window = mainWindow();
+    IControllerWindow *window = IControllerWindow::installed();
     return window && window->linkTouchControl(touch, control);
 }
 
 void updateView()
 {
-    if (QZentrova5MainWindow *window = mainWindow())
-        emit window->updateView();
+    if (IControllerWindow *window = IControllerWindow::installed())
+        window->requestViewUpdate();
 }
 
 CZentrovaTouchControl *copyNamed(int kind, CTriggerMappingControl *control, const QString &name)

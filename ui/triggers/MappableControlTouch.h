@@ -12,7 +12,6 @@ class QMenu;
 class QMouseEvent;
 class QPointF;
 class QWidget;
-class QZentrova5MainWindow;
 
 // What the mappable controls share: copying themselves onto the TOUCH page
 // through the main window, the context-menu entry that does it, and the
@@ -20,7 +19,6 @@ class QZentrova5MainWindow;
 // while no main window is up (a control on its own in a test).
 namespace MappableControlTouch {
 
-QZentrova5MainWindow *mainWindow();
 // Any edit lock, CONTROL or TOUCH page.
 bool isLocked();
 // Alt alone: Alt with Shift or Control is an ordinary press.

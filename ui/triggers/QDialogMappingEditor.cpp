@@ -17,7 +17,7 @@
 #include "QWidgetOSCTriggering.h"
 #include "QWidgetPortTriggering.h"
 #include "QWidgetTouchTriggering.h"
-#include "QZentrova5MainWindow.h"
+#include "IControllerWindow.h"
 #include "QtVexMappingManager.h"
 #include "TriggerCommands.h"
 #include "Zentrova5.h"
@@ -435,9 +435,8 @@ void QDialogMappingEditor::reject()
         manager->stopRecording();
     if (isVisible())
         hide();
-    QVexApplication *app = QVexApplication::instance();
-    if (auto *window = qobject_cast<QZentrova5MainWindow *>(app ? app->mainWindow() : nullptr))
-        window->setMappingMode(QZentrova5MainWindow::NoMapping);
+    if (IControllerWindow *window = IControllerWindow::installed())
+        window->setMappingMode(IControllerWindow::NoMapping);
 }
 
 #include "moc_QDialogMappingEditor.cpp"

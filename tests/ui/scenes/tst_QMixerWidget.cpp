@@ -1,4 +1,4 @@
-#include "LiveRig.h"
+#include "../live/LiveRig.h"
 
 #include "CDmxFixtureData.h"
 #include "CFixtureGroup.h"

@@ -3,10 +3,10 @@
 #include "CFixtureGroup.h"
 #include "CTriggerTarget.h"
 #include "CZentrovaTouchPage.h"
-#include "LiveWindowAccess.h"
 #include "QElideLabel.h"
 #include "QMixerWidget.h"
 #include "FeatureMappingControls.h"
+#include "IControllerWindow.h"
 #include "QTMCDial.h"
 #include "QTMCIconButton.h"
 #include "QTMCSlider.h"
@@ -510,7 +510,7 @@ bool QMixerElementWidget::eventFilter(QObject *watched, QEvent *event)
 void QMixerElementWidget::mousePressEvent(QMouseEvent *event)
 {
     QWidget::mousePressEvent(event);
-    QZentrova5MainWindow *window = LiveWindowAccess::mainWindow();
+    IControllerWindow *window = IControllerWindow::installed();
     if (!window || m_groupIndex < 0 || window->currentFixtureGroupIndex() == m_groupIndex)
         return;
     window->setCurrentFixtureGroupIndex(m_groupIndex);
@@ -525,7 +525,7 @@ void QMixerElementWidget::paintEvent(QPaintEvent *)
     QStyleOption option;
     option.initFrom(this);
     style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
-    QZentrova5MainWindow *window = LiveWindowAccess::mainWindow();
+    IControllerWindow *window = IControllerWindow::installed();
     const bool current = window && window->currentFixtureGroupIndex() == m_groupIndex;
     painter.setPen(Qt::NoPen);
     painter.fillRect(rect(), mixerColor(current ? 4 : 1));
