@@ -3,15 +3,13 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
-#include <QUndoStack>
 
 #include <functional>
 
 class QtVexCoreBuilder;
 
-// The application-wide hub: the core builder, the undo stack of the
-// application's commands, and the question asked when a project names a
-// profile file that the library does not have.
+// The application-wide hub: the core builder and the question asked when a
+// project names a profile file that the library does not have.
 class QtVexCore : public QObject
 {
     Q_OBJECT
@@ -27,8 +25,6 @@ public:
     QtVexCoreBuilder *coreBuilder() const { return m_coreBuilder; }
     // Takes ownership and deletes the builder it replaces.
     void setCoreBuilder(QtVexCoreBuilder *builder);
-
-    QUndoStack *undoStack() { return &m_undoStack; }
 
     // The answer to the last missing-profile question; read right after
     // emitting fpxMissingQuestion.
@@ -63,7 +59,6 @@ private:
 
     QString m_replacementPath;
     QtVexCoreBuilder *m_coreBuilder = nullptr;
-    QUndoStack m_undoStack;
     MissingProfileAnswer m_answer;
     QHash<QString, QString> m_preparedAnswers;
     bool m_answersPrepared = false;

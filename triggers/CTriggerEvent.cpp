@@ -58,6 +58,21 @@ double lastNumericArgument(const QOscMessage &message)
     return x;
 }
 
+// The point of minValue..maxValue that x (0..1) designates, to the nearest
+// thousandth.
+double scaled(double x, const CTriggerSettings &s)
+{
+    const double y = s.invert ? 1.0 - x : x;
+    const double range = double(s.maxValue - s.minValue);
+    const double n = std::floor((range * y + double(s.minValue)) * 1000.0 + 0.5);
+    return n / 1000.0;
+}
+
+double step(double v, const CTriggerSettings &s)
+{
+    return s.invert ? -v : v;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- base
@@ -75,31 +90,6 @@ bool CTriggerEvent::matches(const CTriggerEvent *) const
 TriggerState CTriggerEvent::stateFor(const CTriggerSettings *) const
 {
     return state();
-}
-
-double CTriggerEvent::scaled(double x, const CTriggerSettings &s)
-{
-    const double y = s.invert ? 1.0 - x : x;
-    const double range = double(s.maxValue - s.minValue);
-    const double n = std::floor((range * y + double(s.minValue)) * 1000.0 + 0.5);
-    return n / 1000.0;
-}
-
-double CTriggerEvent::step(double v, const CTriggerSettings &s)
-{
-    return s.invert ? -v : v;
-}
-
-QString CTriggerEvent::readData(QXmlStreamReader &reader)
-{
-    return reader.attributes().value(QLatin1String("DATA")).toString();
-}
-
-void CTriggerEvent::writeData(QXmlStreamWriter &writer, const QString &data)
-{
-    writer.writeStartElement(QStringLiteral("EVENT"));
-    writer.writeAttribute(QStringLiteral("DATA"), data);
-    writer.writeEndElement();
 }
 
 CTriggerEvent *createTriggerEvent(int kind)
@@ -122,56 +112,63 @@ CTriggerEvent *createTriggerEvent(int kind)
     }
 }
 
+// Each key type below answers, by overload: inputState (the state an input
+// of it gives), keyData and readKey (the DATA text), keyText (what the
+// mapping editor shows), keysMatch (stored against incoming), keyValue and
+// keyDebugText. stateFor is the stored state except where a kind says
+// otherwise.
+
+namespace {
+
+template <typename Key>
+TriggerState keyState(const Key &, TriggerState stored, const CTriggerSettings *)
+{
+    return stored;
+}
+
 // ---------------------------------------------------------------- keyboard
 
-CTriggerEventKeyboard::CTriggerEventKeyboard() : CTriggerEvent(TriggerEventKeyboard) {}
-
-CTriggerEventKeyboard::CTriggerEventKeyboard(const QString &text, const QPointF &mouseDelta, int eventType)
-    : CTriggerEvent(TriggerEventKeyboard)
+TriggerState inputState(const CKeyboardTriggerKey &key)
 {
-    m_key.text = text;
-    m_key.mouseDelta = mouseDelta;
-    m_key.eventType = eventType;
-    m_state = eventType == KeyPress ? TriggerStateOn : TriggerStateOff;
+    return key.eventType == CTriggerEventKeyboard::KeyPress ? TriggerStateOn : TriggerStateOff;
 }
 
-bool CTriggerEventKeyboard::save(QXmlStreamWriter &writer)
+QString keyData(const CKeyboardTriggerKey &key)
 {
-    writeData(writer, m_key.text);
-    return true;
+    return key.text;
 }
 
-bool CTriggerEventKeyboard::load(QXmlStreamReader &reader)
+void readKey(const QString &data, CKeyboardTriggerKey &key)
 {
-    m_key.text = readData(reader);
-    return true;
+    key.text = data;
 }
 
-QString CTriggerEventKeyboard::displayText() const
+QString keyText(const CKeyboardTriggerKey &key)
 {
-    return m_key.text;
+    return key.text;
 }
 
-bool CTriggerEventKeyboard::matches(const CTriggerEvent *other) const
+bool keysMatch(const CKeyboardTriggerKey &stored, const CKeyboardTriggerKey &incoming)
 {
-    if (!other || other->kind() != kind())
-        return false;
-    return static_cast<const CTriggerEventKeyboard *>(other)->m_key.text == m_key.text;
+    return incoming.text == stored.text;
 }
 
-TriggerState CTriggerEventKeyboard::stateFor(const CTriggerSettings *settings) const
+bool followsMouse(const CKeyboardTriggerKey &key, const CTriggerSettings *settings)
 {
-    if (m_key.eventType == MouseMove && !(settings && settings->sMode == ButtonModeMouse))
-        return TriggerStateIgnore;
-    return state();
+    return key.eventType != CTriggerEventKeyboard::MouseMove || (settings && settings->sMode == ButtonModeMouse);
 }
 
-double CTriggerEventKeyboard::valueFor(const CTriggerSettings *settings) const
+TriggerState keyState(const CKeyboardTriggerKey &key, TriggerState stored, const CTriggerSettings *settings)
 {
-    if (m_key.eventType == MouseMove && !(settings && settings->sMode == ButtonModeMouse))
+    return followsMouse(key, settings) ? stored : TriggerStateIgnore;
+}
+
+double keyValue(const CKeyboardTriggerKey &key, TriggerState state, const CTriggerSettings *settings)
+{
+    if (!followsMouse(key, settings))
         return -1.0;
     if (!settings)
-        return stateFor(settings) == TriggerStateOn ? 1.0 : 0.0;
+        return state == TriggerStateOn ? 1.0 : 0.0;
     const CTriggerSettings &s = *settings;
     switch (s.cMode) {
     case ControlModeButton:
@@ -182,82 +179,75 @@ double CTriggerEventKeyboard::valueFor(const CTriggerSettings *settings) const
             const bool useY = keyboard ? keyboard->useY : false;
             // Screen y grows downwards; moving up raises the value.
             if (useX)
-                return m_key.mouseDelta.x() / (s.invert ? -1000.0 : 1000.0);
+                return key.mouseDelta.x() / (s.invert ? -1000.0 : 1000.0);
             if (useY)
-                return m_key.mouseDelta.y() / (s.invert ? 1000.0 : -1000.0);
+                return key.mouseDelta.y() / (s.invert ? 1000.0 : -1000.0);
             return 0.0;
         }
         if (s.sMode == ButtonModeValue)
             return s.maxValue;
         if (s.sMode == ButtonModeToggle)
-            return stateFor(settings) == TriggerStateOn ? 1.0 : 0.0;
+            return state == TriggerStateOn ? 1.0 : 0.0;
         return 0.0;
     case ControlModeIncremental:
-        return stateFor(settings) == TriggerStateOn ? step(s.increment, s) : 0.0;
+        return state == TriggerStateOn ? step(s.increment, s) : 0.0;
     default:
         return 0.0;
     }
 }
 
-QString CTriggerEventKeyboard::toString() const
+QString keyDebugText(const CKeyboardTriggerKey &key, TriggerState state)
 {
-    return QStringLiteral("CTriggerEventKeyboard(Key(%1), state(%2))").arg(displayText()).arg(int(m_state));
+    return QStringLiteral("CTriggerEventKeyboard(Key(%1), state(%2))").arg(keyText(key)).arg(int(state));
 }
 
 // ---------------------------------------------------------------- MIDI
 
-CTriggerEventMidi::CTriggerEventMidi() : CTriggerEvent(TriggerEventMidi) {}
-
-CTriggerEventMidi::CTriggerEventMidi(const CMidiMessage &message)
-    : CTriggerEvent(TriggerEventMidi), m_key(message)
+TriggerState inputState(const CMidiMessage &message)
 {
     const bool off = message.status() == 0x80 || message.data2() == 0;
-    m_state = off ? TriggerStateOff : TriggerStateOn;
+    return off ? TriggerStateOff : TriggerStateOn;
 }
 
-bool CTriggerEventMidi::save(QXmlStreamWriter &writer)
+QString keyData(const CMidiMessage &message)
 {
-    writeData(writer, midiMessageToData(m_key));
-    return true;
+    return midiMessageToData(message);
 }
 
-bool CTriggerEventMidi::load(QXmlStreamReader &reader)
+void readKey(const QString &data, CMidiMessage &message)
 {
-    m_key = midiMessageFromData(readData(reader));
-    return true;
+    message = midiMessageFromData(data);
 }
 
-QString CTriggerEventMidi::displayText() const
+QString keyText(const CMidiMessage &message)
 {
-    const int command = m_key.status();
-    const int channel = m_key.channel() + 1;
+    const int command = message.status();
+    const int channel = message.channel() + 1;
     if (command == 0x80 || command == 0x90 || command == 0xA0)
-        return QStringLiteral("%1/%2 (%3)").arg(channel).arg(CMidiMessage::noteName(m_key.data1()), m_key.name);
+        return QStringLiteral("%1/%2 (%3)").arg(channel).arg(CMidiMessage::noteName(message.data1()), message.name);
     if (command == 0xB0)
-        return QStringLiteral("%1/CC%2 (%3)").arg(channel).arg(m_key.data1()).arg(m_key.name);
-    return QStringLiteral("%1/%2 (%3)").arg(channel).arg(m_key.data1()).arg(m_key.name);
+        return QStringLiteral("%1/CC%2 (%3)").arg(channel).arg(message.data1()).arg(message.name);
+    return QStringLiteral("%1/%2 (%3)").arg(channel).arg(message.data1()).arg(message.name);
 }
 
-bool CTriggerEventMidi::matches(const CTriggerEvent *other) const
+bool keysMatch(const CMidiMessage &stored, const CMidiMessage &incoming)
 {
-    if (!other || other->kind() != kind())
-        return false;
-    return m_key.matches(static_cast<const CTriggerEventMidi *>(other)->m_key, false);
+    return stored.matches(incoming, false);
 }
 
-double CTriggerEventMidi::valueFor(const CTriggerSettings *settings) const
+double keyValue(const CMidiMessage &message, TriggerState state, const CTriggerSettings *settings)
 {
-    if (!m_key.isValid())
+    if (!message.isValid())
         return -1.0;
-    const int v = m_key.data2();
+    const int v = message.data2();
     if (!settings)
         return v;
     const CTriggerSettings &s = *settings;
     switch (s.cMode) {
     case ControlModeButton:
-        return stateFor(settings) == TriggerStateOn ? 1.0 : 0.0;
+        return state == TriggerStateOn ? 1.0 : 0.0;
     case ControlModeIncremental:
-        return stateFor(settings) == TriggerStateOn ? step(s.increment, s) : 0.0;
+        return state == TriggerStateOn ? step(s.increment, s) : 0.0;
     case ControlModeRelative:
         return step(float(v - 64) * s.increment, s);
     case ControlModeVRelative: {
@@ -270,48 +260,328 @@ double CTriggerEventMidi::valueFor(const CTriggerSettings *settings) const
     }
 }
 
-QString CTriggerEventMidi::toString() const
+QString keyDebugText(const CMidiMessage &message, TriggerState)
 {
     const QString in = QStringLiteral("CH(%1), CMD(%2), NB(%3), V(%4)")
-                           .arg(m_key.channel())
-                           .arg(m_key.status())
-                           .arg(m_key.data1())
-                           .arg(m_key.data2());
+                           .arg(message.channel())
+                           .arg(message.status())
+                           .arg(message.data1())
+                           .arg(message.data2());
     return QStringLiteral("CTriggerEventMidi(In(%1)").arg(in);
 }
 
 // ---------------------------------------------------------------- touch
 
-CTriggerEventTouch::CTriggerEventTouch() : CTriggerEvent(TriggerEventTouch) {}
+CTouchTriggerKey touchKey(CTriggerTouchControl *control, double value)
+{
+    CTouchTriggerKey key;
+    key.value = value;
+    if (control) {
+        key.uuid = control->controlUuid();
+        if (control->controlType() != CTriggerTouchControl::IncrementalWheel)
+            key.value = double(control->value());
+    }
+    return key;
+}
+
+TriggerState inputState(const CTouchTriggerKey &key)
+{
+    return key.value != 0.0 ? TriggerStateOn : TriggerStateOff;
+}
+
+QString keyData(const CTouchTriggerKey &key)
+{
+    return QStringLiteral("%1:%2").arg(key.uuid, shortest(key.value));
+}
+
+void readKey(const QString &data, CTouchTriggerKey &key)
+{
+    const QStringList fields = splitTriggerData(data, 2);
+    key.uuid = fieldText(fields, 0);
+    key.value = fieldText(fields, 1).toDouble();
+}
+
+QString keyText(const CTouchTriggerKey &key)
+{
+    CTriggerTouchControl *c = resolveTouchControl(key.uuid);
+    if (!c)
+        return QString();
+    const QString name = c->controlName();
+    return QStringLiteral("%1: %2").arg(c->pageName(), name.isEmpty() ? QStringLiteral("-") : name);
+}
+
+bool keysMatch(const CTouchTriggerKey &stored, const CTouchTriggerKey &incoming)
+{
+    CTriggerTouchControl *mine = resolveTouchControl(stored.uuid);
+    CTriggerTouchControl *theirs = resolveTouchControl(incoming.uuid);
+    return mine && theirs && mine->controlUuid() == theirs->controlUuid();
+}
+
+double keyValue(const CTouchTriggerKey &key, TriggerState, const CTriggerSettings *settings)
+{
+    if (!settings)
+        return key.value;
+    if (settings->cMode == ControlModeRelative)
+        return step(double(settings->increment) * key.value, *settings);
+    return scaled(key.value, *settings);
+}
+
+QString keyDebugText(const CTouchTriggerKey &key, TriggerState)
+{
+    return QStringLiteral("CTriggerEventTouch(Control(%1), value(%2))").arg(keyText(key), shortest(key.value));
+}
+
+// ---------------------------------------------------------------- OSC
+
+// The first argument as float; 0 for a message without one.
+float firstValue(const QOscMessage &message)
+{
+    return message.isEmpty() ? 0.0f : message.first().toFloat();
+}
+
+TriggerState inputState(const QOscMessage &message)
+{
+    const float first = firstValue(message);
+    qDebug().noquote() << QStringLiteral("CTriggerEventOSC value: ") + QString::number(double(first));
+    return first != 0.0f ? TriggerStateOn : TriggerStateOff;
+}
+
+QString keyData(const QOscMessage &message)
+{
+    // A message without argument is written as one float64, which it reads
+    // back as.
+    const int type = message.isEmpty() ? int(QOscValue::Float64) : message.first().type();
+    // One arg call: a chained one would fill a %N of the address itself.
+    return QStringLiteral("%1:%2").arg(message.address(), QString::number(type));
+}
+
+void readKey(const QString &data, QOscMessage &message)
+{
+    const QStringList fields = data.split(QLatin1Char(':'));
+    message = QOscMessage();
+    if (fields.size() < 2) {
+        message.setAddress(data);
+        message.append(QOscValue(0.0));
+        return;
+    }
+    const int type = fields.at(1).toInt();
+    if (type < 0 || type > 14)
+        return;
+    message.setAddress(fields.at(0));
+    if (type == QOscValue::Int32 || type == QOscValue::Int64)
+        message.append(QOscValue(0));
+    else if (type == QOscValue::True)
+        message.append(QOscValue::makeTrue());
+    else if (type == QOscValue::False)
+        message.append(QOscValue::makeFalse());
+    else
+        message.append(QOscValue(0.0));
+}
+
+QString keyText(const QOscMessage &message)
+{
+    return message.address();
+}
+
+bool keysMatch(const QOscMessage &stored, const QOscMessage &incoming)
+{
+    return incoming.address() == stored.address();
+}
+
+double keyValue(const QOscMessage &message, TriggerState, const CTriggerSettings *settings)
+{
+    const double x = message.size() < 2 ? double(firstValue(message)) : lastNumericArgument(message);
+    if (!settings)
+        return x;
+    if (settings->cMode == ControlModeRelative)
+        return step(double(settings->increment) * x, *settings);
+    return scaled(x, *settings);
+}
+
+QString keyDebugText(const QOscMessage &message, TriggerState)
+{
+    return QStringLiteral("CTriggerEventOSC(Key(%1), value(%2))")
+        .arg(message.address(), shortest(double(firstValue(message))));
+}
+
+// ---------------------------------------------------------------- DMX
+
+TriggerState inputState(const CDmxTriggerKey &)
+{
+    return TriggerStateOn;
+}
+
+QString keyData(const CDmxTriggerKey &key)
+{
+    return QStringLiteral("%1:%2:%3:%4").arg(key.deviceSerial).arg(key.universe).arg(key.channel).arg(key.deviceLabel);
+}
+
+void readKey(const QString &data, CDmxTriggerKey &key)
+{
+    const QStringList fields = splitTriggerData(data, 4);
+    key = CDmxTriggerKey();
+    key.deviceSerial = uint(fieldText(fields, 0).toUInt());
+    key.universe = fieldInt(fields, 1);
+    key.channel = fieldInt(fields, 2);
+    key.deviceLabel = fieldText(fields, 3);
+}
+
+QString keyText(const CDmxTriggerKey &key)
+{
+    return QStringLiteral("U%1.%2 (%3)").arg(key.universe + 1).arg(key.channel + 1).arg(key.deviceLabel);
+}
+
+bool keysMatch(const CDmxTriggerKey &stored, const CDmxTriggerKey &incoming)
+{
+    return (stored.deviceSerial == 0 || stored.deviceSerial == incoming.deviceSerial)
+           && stored.universe == incoming.universe && stored.channel == incoming.channel;
+}
+
+double keyValue(const CDmxTriggerKey &key, TriggerState state, const CTriggerSettings *settings)
+{
+    const int v = key.value;
+    if (!settings)
+        return v / 255.0;
+    const CTriggerSettings &s = *settings;
+    switch (s.cMode) {
+    case ControlModeButton:
+        return state;
+    case ControlModeIncremental:
+        return state == TriggerStateOn ? step(s.increment, s) : 0.0;
+    case ControlModeRelative:
+        return 0.0;
+    default:
+        return scaled(v / 255.0, s);
+    }
+}
+
+QString keyDebugText(const CDmxTriggerKey &key, TriggerState)
+{
+    return QStringLiteral("CTriggerEventDMX(Key(%1), value(%2))").arg(keyText(key)).arg(key.value);
+}
+
+// ---------------------------------------------------------------- port
+
+TriggerState inputState(const CPortTriggerKey &key)
+{
+    return key.value != 0 ? TriggerStateOn : TriggerStateOff;
+}
+
+QString keyData(const CPortTriggerKey &key)
+{
+    return QStringLiteral("%1:%2:%3").arg(key.deviceSerial).arg(key.port).arg(key.deviceLabel);
+}
+
+void readKey(const QString &data, CPortTriggerKey &key)
+{
+    const QStringList fields = splitTriggerData(data, 3);
+    key = CPortTriggerKey();
+    key.deviceSerial = fieldInt(fields, 0);
+    key.port = fieldInt(fields, 1);
+    if (fields.size() >= 3)
+        key.deviceLabel = fields.at(2);
+}
+
+QString keyText(const CPortTriggerKey &key)
+{
+    if (key.portKind == 1) {
+        const QString name = CTriggerHost::instance()->inputPortName(key.deviceSerial, key.port);
+        if (!name.isEmpty())
+            return name;
+    }
+    return QStringLiteral("P%1 (%2)").arg(key.port).arg(key.deviceLabel);
+}
+
+bool keysMatch(const CPortTriggerKey &stored, const CPortTriggerKey &incoming)
+{
+    return (stored.deviceSerial == 0 || stored.deviceSerial == incoming.deviceSerial) && stored.port == incoming.port;
+}
+
+double keyValue(const CPortTriggerKey &, TriggerState, const CTriggerSettings *)
+{
+    return 0.0;
+}
+
+QString keyDebugText(const CPortTriggerKey &key, TriggerState)
+{
+    return QStringLiteral("CTriggerEventPort(Key(%1), value(%2))").arg(keyText(key)).arg(key.value);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- every kind
+
+template <typename Key, TriggerEventKind Kind>
+CTriggerEventOf<Key, Kind>::CTriggerEventOf(const Key &key) : CTriggerEvent(Kind), m_key(key)
+{
+    m_state = inputState(key);
+}
+
+template <typename Key, TriggerEventKind Kind>
+bool CTriggerEventOf<Key, Kind>::save(QXmlStreamWriter &writer)
+{
+    writer.writeStartElement(QStringLiteral("EVENT"));
+    writer.writeAttribute(QStringLiteral("DATA"), keyData(m_key));
+    writer.writeEndElement();
+    return true;
+}
+
+template <typename Key, TriggerEventKind Kind>
+bool CTriggerEventOf<Key, Kind>::load(QXmlStreamReader &reader)
+{
+    readKey(reader.attributes().value(QLatin1String("DATA")).toString(), m_key);
+    return true;
+}
+
+template <typename Key, TriggerEventKind Kind>
+QString CTriggerEventOf<Key, Kind>::displayText() const
+{
+    return keyText(m_key);
+}
+
+template <typename Key, TriggerEventKind Kind>
+bool CTriggerEventOf<Key, Kind>::matches(const CTriggerEvent *other) const
+{
+    if (!other || other->kind() != kind())
+        return false;
+    return keysMatch(m_key, static_cast<const CTriggerEventOf *>(other)->m_key);
+}
+
+template <typename Key, TriggerEventKind Kind>
+TriggerState CTriggerEventOf<Key, Kind>::stateFor(const CTriggerSettings *settings) const
+{
+    return keyState(m_key, state(), settings);
+}
+
+template <typename Key, TriggerEventKind Kind>
+double CTriggerEventOf<Key, Kind>::valueFor(const CTriggerSettings *settings) const
+{
+    return keyValue(m_key, stateFor(settings), settings);
+}
+
+template <typename Key, TriggerEventKind Kind>
+QString CTriggerEventOf<Key, Kind>::toString() const
+{
+    return keyDebugText(m_key, state());
+}
+
+template class CTriggerEventOf<CKeyboardTriggerKey, TriggerEventKeyboard>;
+template class CTriggerEventOf<CMidiMessage, TriggerEventMidi>;
+template class CTriggerEventOf<CTouchTriggerKey, TriggerEventTouch>;
+template class CTriggerEventOf<QOscMessage, TriggerEventOsc>;
+template class CTriggerEventOf<CDmxTriggerKey, TriggerEventDmx>;
+template class CTriggerEventOf<CPortTriggerKey, TriggerEventPort>;
+
+// ---------------------------------------------------------------- touch
 
 CTriggerEventTouch::CTriggerEventTouch(CTriggerTouchControl *control, double value)
-    : CTriggerEvent(TriggerEventTouch), m_value(value)
+    : CTriggerEventOf(touchKey(control, value))
 {
-    if (control) {
-        m_uuid = control->controlUuid();
-        if (control->controlType() != CTriggerTouchControl::IncrementalWheel)
-            m_value = double(control->value());
-    }
-    m_state = m_value != 0.0 ? TriggerStateOn : TriggerStateOff;
-}
-
-bool CTriggerEventTouch::save(QXmlStreamWriter &writer)
-{
-    writeData(writer, QStringLiteral("%1:%2").arg(m_uuid, shortest(m_value)));
-    return true;
-}
-
-bool CTriggerEventTouch::load(QXmlStreamReader &reader)
-{
-    const QStringList fields = splitTriggerData(readData(reader), 2);
-    m_uuid = fieldText(fields, 0);
-    m_value = fieldText(fields, 1).toDouble();
-    return true;
 }
 
 CTriggerTouchControl *CTriggerEventTouch::control() const
 {
-    return resolveTouchControl(m_uuid);
+    return resolveTouchControl(m_key.uuid);
 }
 
 QColor CTriggerEventTouch::color() const
@@ -324,233 +594,4 @@ QPointF CTriggerEventTouch::position() const
 {
     CTriggerTouchControl *c = control();
     return c ? c->position() : QPointF();
-}
-
-QString CTriggerEventTouch::displayText() const
-{
-    CTriggerTouchControl *c = control();
-    if (!c)
-        return QString();
-    const QString name = c->controlName();
-    return QStringLiteral("%1: %2").arg(c->pageName(), name.isEmpty() ? QStringLiteral("-") : name);
-}
-
-bool CTriggerEventTouch::matches(const CTriggerEvent *other) const
-{
-    if (!other || other->kind() != kind())
-        return false;
-    CTriggerTouchControl *mine = control();
-    CTriggerTouchControl *theirs = static_cast<const CTriggerEventTouch *>(other)->control();
-    return mine && theirs && mine->controlUuid() == theirs->controlUuid();
-}
-
-double CTriggerEventTouch::valueFor(const CTriggerSettings *settings) const
-{
-    if (!settings)
-        return m_value;
-    if (settings->cMode == ControlModeRelative)
-        return step(double(settings->increment) * m_value, *settings);
-    return scaled(m_value, *settings);
-}
-
-QString CTriggerEventTouch::toString() const
-{
-    return QStringLiteral("CTriggerEventTouch(Control(%1), value(%2))").arg(displayText(), shortest(m_value));
-}
-
-// ---------------------------------------------------------------- OSC
-
-CTriggerEventOSC::CTriggerEventOSC() : CTriggerEvent(TriggerEventOsc) {}
-
-CTriggerEventOSC::CTriggerEventOSC(const QOscMessage &message)
-    : CTriggerEvent(TriggerEventOsc), m_key(message)
-{
-    const float first = firstValue();
-    qDebug().noquote() << QStringLiteral("CTriggerEventOSC value: ") + QString::number(double(first));
-    m_state = first != 0.0f ? TriggerStateOn : TriggerStateOff;
-}
-
-float CTriggerEventOSC::firstValue() const
-{
-    return m_key.isEmpty() ? 0.0f : m_key.first().toFloat();
-}
-
-bool CTriggerEventOSC::save(QXmlStreamWriter &writer)
-{
-    // A message without argument is written as one float64, which it reads
-    // back as.
-    const int type = m_key.isEmpty() ? int(QOscValue::Float64) : m_key.first().type();
-    // One arg call: a chained one would fill a %N of the address itself.
-    writeData(writer, QStringLiteral("%1:%2").arg(m_key.address(), QString::number(type)));
-    return true;
-}
-
-bool CTriggerEventOSC::load(QXmlStreamReader &reader)
-{
-    const QString data = readData(reader);
-    const QStringList fields = data.split(QLatin1Char(':'));
-    m_key = QOscMessage();
-    if (fields.size() < 2) {
-        m_key.setAddress(data);
-        m_key.append(QOscValue(0.0));
-        return true;
-    }
-    const int type = fields.at(1).toInt();
-    if (type < 0 || type > 14)
-        return true;
-    m_key.setAddress(fields.at(0));
-    if (type == QOscValue::Int32 || type == QOscValue::Int64)
-        m_key.append(QOscValue(0));
-    else if (type == QOscValue::True)
-        m_key.append(QOscValue::makeTrue());
-    else if (type == QOscValue::False)
-        m_key.append(QOscValue::makeFalse());
-    else
-        m_key.append(QOscValue(0.0));
-    return true;
-}
-
-QString CTriggerEventOSC::displayText() const
-{
-    return m_key.address();
-}
-
-bool CTriggerEventOSC::matches(const CTriggerEvent *other) const
-{
-    if (!other || other->kind() != kind())
-        return false;
-    return static_cast<const CTriggerEventOSC *>(other)->m_key.address() == m_key.address();
-}
-
-double CTriggerEventOSC::valueFor(const CTriggerSettings *settings) const
-{
-    const double x = m_key.size() < 2 ? double(firstValue()) : lastNumericArgument(m_key);
-    if (!settings)
-        return x;
-    if (settings->cMode == ControlModeRelative)
-        return step(double(settings->increment) * x, *settings);
-    return scaled(x, *settings);
-}
-
-QString CTriggerEventOSC::toString() const
-{
-    return QStringLiteral("CTriggerEventOSC(Key(%1), value(%2))").arg(m_key.address(), shortest(double(firstValue())));
-}
-
-// ---------------------------------------------------------------- DMX
-
-CTriggerEventDMX::CTriggerEventDMX() : CTriggerEvent(TriggerEventDmx) {}
-
-CTriggerEventDMX::CTriggerEventDMX(const CDmxTriggerKey &key) : CTriggerEvent(TriggerEventDmx), m_key(key) {}
-
-bool CTriggerEventDMX::save(QXmlStreamWriter &writer)
-{
-    writeData(writer, QStringLiteral("%1:%2:%3:%4")
-                          .arg(m_key.deviceSerial)
-                          .arg(m_key.universe)
-                          .arg(m_key.channel)
-                          .arg(m_key.deviceLabel));
-    return true;
-}
-
-bool CTriggerEventDMX::load(QXmlStreamReader &reader)
-{
-    const QStringList fields = splitTriggerData(readData(reader), 4);
-    m_key = CDmxTriggerKey();
-    m_key.deviceSerial = uint(fieldText(fields, 0).toUInt());
-    m_key.universe = fieldInt(fields, 1);
-    m_key.channel = fieldInt(fields, 2);
-    m_key.deviceLabel = fieldText(fields, 3);
-    return true;
-}
-
-QString CTriggerEventDMX::displayText() const
-{
-    return QStringLiteral("U%1.%2 (%3)").arg(m_key.universe + 1).arg(m_key.channel + 1).arg(m_key.deviceLabel);
-}
-
-bool CTriggerEventDMX::matches(const CTriggerEvent *other) const
-{
-    if (!other || other->kind() != kind())
-        return false;
-    const CDmxTriggerKey &o = static_cast<const CTriggerEventDMX *>(other)->m_key;
-    return (m_key.deviceSerial == 0 || m_key.deviceSerial == o.deviceSerial) && m_key.universe == o.universe
-           && m_key.channel == o.channel;
-}
-
-double CTriggerEventDMX::valueFor(const CTriggerSettings *settings) const
-{
-    const int v = m_key.value;
-    if (!settings)
-        return v / 255.0;
-    const CTriggerSettings &s = *settings;
-    switch (s.cMode) {
-    case ControlModeButton:
-        return stateFor(settings);
-    case ControlModeIncremental:
-        return stateFor(settings) == TriggerStateOn ? step(s.increment, s) : 0.0;
-    case ControlModeRelative:
-        return 0.0;
-    default:
-        return scaled(v / 255.0, s);
-    }
-}
-
-QString CTriggerEventDMX::toString() const
-{
-    return QStringLiteral("CTriggerEventDMX(Key(%1), value(%2))").arg(displayText()).arg(m_key.value);
-}
-
-// ---------------------------------------------------------------- port
-
-CTriggerEventPort::CTriggerEventPort() : CTriggerEvent(TriggerEventPort) {}
-
-CTriggerEventPort::CTriggerEventPort(const CPortTriggerKey &key) : CTriggerEvent(TriggerEventPort), m_key(key)
-{
-    m_state = key.value != 0 ? TriggerStateOn : TriggerStateOff;
-}
-
-bool CTriggerEventPort::save(QXmlStreamWriter &writer)
-{
-    writeData(writer, QStringLiteral("%1:%2:%3").arg(m_key.deviceSerial).arg(m_key.port).arg(m_key.deviceLabel));
-    return true;
-}
-
-bool CTriggerEventPort::load(QXmlStreamReader &reader)
-{
-    const QStringList fields = splitTriggerData(readData(reader), 3);
-    m_key = CPortTriggerKey();
-    m_key.deviceSerial = fieldInt(fields, 0);
-    m_key.port = fieldInt(fields, 1);
-    if (fields.size() >= 3)
-        m_key.deviceLabel = fields.at(2);
-    return true;
-}
-
-QString CTriggerEventPort::displayText() const
-{
-    if (m_key.portKind == 1) {
-        const QString name = CTriggerHost::instance()->inputPortName(m_key.deviceSerial, m_key.port);
-        if (!name.isEmpty())
-            return name;
-    }
-    return QStringLiteral("P%1 (%2)").arg(m_key.port).arg(m_key.deviceLabel);
-}
-
-bool CTriggerEventPort::matches(const CTriggerEvent *other) const
-{
-    if (!other || other->kind() != kind())
-        return false;
-    const CPortTriggerKey &o = static_cast<const CTriggerEventPort *>(other)->m_key;
-    return (m_key.deviceSerial == 0 || m_key.deviceSerial == o.deviceSerial) && m_key.port == o.port;
-}
-
-double CTriggerEventPort::valueFor(const CTriggerSettings *) const
-{
-    return 0.0;
-}
-
-QString CTriggerEventPort::toString() const
-{
-    return QStringLiteral("CTriggerEventPort(Key(%1), value(%2))").arg(displayText()).arg(m_key.value);
 }

@@ -52,16 +52,34 @@ protected:
     CTriggerEvent(const CTriggerEvent &other) = default;
     CTriggerEvent &operator=(const CTriggerEvent &) = default;
 
-    // The point of minValue..maxValue that x (0..1) designates, to the
-    // nearest thousandth.
-    static double scaled(double x, const CTriggerSettings &settings);
-    static double step(double s, const CTriggerSettings &settings);
-    // DATA of the EVENT element the reader stands on.
-    static QString readData(QXmlStreamReader &reader);
-    static void writeData(QXmlStreamWriter &writer, const QString &data);
-
     quint8 m_state = TriggerStateOn;
     int m_kind;
+};
+
+// The kinds differ only in their key: how it is written, shown, compared,
+// and what value and state an input of it gives. Those are defined per key
+// type next to the template's members in CTriggerEvent.cpp.
+template <typename Key, TriggerEventKind Kind>
+class CTriggerEventOf : public CTriggerEvent
+{
+public:
+    // As before loading: key at its defaults, state On.
+    CTriggerEventOf() : CTriggerEvent(Kind) {}
+    // An incoming input: the state follows from it.
+    explicit CTriggerEventOf(const Key &key);
+
+    bool save(QXmlStreamWriter &writer) override;
+    bool load(QXmlStreamReader &reader) override;
+    QString displayText() const override;
+    bool matches(const CTriggerEvent *other) const override;
+    TriggerState stateFor(const CTriggerSettings *settings) const override;
+    double valueFor(const CTriggerSettings *settings) const override;
+    QString toString() const override;
+
+    const Key &key() const { return m_key; }
+
+protected:
+    Key m_key;
 };
 
 // A key on the computer keyboard; while it is held the mouse may drive the
@@ -75,96 +93,45 @@ struct CKeyboardTriggerKey
     int eventType = 0;
 };
 
-class CTriggerEventKeyboard : public CTriggerEvent
+class CTriggerEventKeyboard : public CTriggerEventOf<CKeyboardTriggerKey, TriggerEventKeyboard>
 {
 public:
     enum { KeyPress = 6, KeyRelease = 7, MouseMove = 5 };
 
-    CTriggerEventKeyboard();
-    CTriggerEventKeyboard(const QString &text, const QPointF &mouseDelta, int eventType);
-
-    bool save(QXmlStreamWriter &writer) override;
-    bool load(QXmlStreamReader &reader) override;
-    QString displayText() const override;
-    bool matches(const CTriggerEvent *other) const override;
-    TriggerState stateFor(const CTriggerSettings *settings) const override;
-    double valueFor(const CTriggerSettings *settings) const override;
-    QString toString() const override;
-
-    const CKeyboardTriggerKey &key() const { return m_key; }
-
-private:
-    CKeyboardTriggerKey m_key;
+    CTriggerEventKeyboard() = default;
+    CTriggerEventKeyboard(const QString &text, const QPointF &mouseDelta, int eventType)
+        : CTriggerEventOf(CKeyboardTriggerKey{text, mouseDelta, eventType})
+    {
+    }
 };
 
-class CTriggerEventMidi : public CTriggerEvent
+using CTriggerEventMidi = CTriggerEventOf<CMidiMessage, TriggerEventMidi>;
+
+// A touch control moved on a touch page, named by its UUID.
+struct CTouchTriggerKey
 {
-public:
-    CTriggerEventMidi();
-    explicit CTriggerEventMidi(const CMidiMessage &message);
-
-    bool save(QXmlStreamWriter &writer) override;
-    bool load(QXmlStreamReader &reader) override;
-    QString displayText() const override;
-    bool matches(const CTriggerEvent *other) const override;
-    double valueFor(const CTriggerSettings *settings) const override;
-    QString toString() const override;
-
-    const CMidiMessage &key() const { return m_key; }
-
-private:
-    CMidiMessage m_key;
+    QString uuid;
+    double value = 0.0;
 };
 
-class CTriggerEventTouch : public CTriggerEvent
+class CTriggerEventTouch : public CTriggerEventOf<CTouchTriggerKey, TriggerEventTouch>
 {
 public:
-    CTriggerEventTouch();
+    CTriggerEventTouch() = default;
     // Takes the control's value, except for an incremental wheel, whose
     // step is the given value.
     CTriggerEventTouch(CTriggerTouchControl *control, double value);
 
-    bool save(QXmlStreamWriter &writer) override;
-    bool load(QXmlStreamReader &reader) override;
-    QString displayText() const override;
-    bool matches(const CTriggerEvent *other) const override;
-    double valueFor(const CTriggerSettings *settings) const override;
-    QString toString() const override;
-
-    const QString &key() const { return m_uuid; }
-    double value() const { return m_value; }
+    // A mapping's touch event is known by its control's UUID alone.
+    const QString &key() const { return m_key.uuid; }
+    double value() const { return m_key.value; }
     // Resolved at each call: a control that went away is not found.
     CTriggerTouchControl *control() const;
     QColor color() const;
     QPointF position() const;
-
-private:
-    QString m_uuid;
-    double m_value = 0.0;
 };
 
-class CTriggerEventOSC : public CTriggerEvent
-{
-public:
-    CTriggerEventOSC();
-    explicit CTriggerEventOSC(const QOscMessage &message);
-    CTriggerEventOSC(const CTriggerEventOSC &other) = default;
-
-    bool save(QXmlStreamWriter &writer) override;
-    bool load(QXmlStreamReader &reader) override;
-    QString displayText() const override;
-    bool matches(const CTriggerEvent *other) const override;
-    double valueFor(const CTriggerSettings *settings) const override;
-    QString toString() const override;
-
-    const QOscMessage &key() const { return m_key; }
-
-private:
-    // The first argument as float; 0 for a message without one.
-    float firstValue() const;
-
-    QOscMessage m_key;
-};
+using CTriggerEventOSC = CTriggerEventOf<QOscMessage, TriggerEventOsc>;
 
 struct CDmxTriggerKey
 {
@@ -176,25 +143,7 @@ struct CDmxTriggerKey
     QString deviceLabel = QStringLiteral("Any");
 };
 
-class CTriggerEventDMX : public CTriggerEvent
-{
-public:
-    CTriggerEventDMX();
-    explicit CTriggerEventDMX(const CDmxTriggerKey &key);
-    CTriggerEventDMX(const CTriggerEventDMX &other) = default;
-
-    bool save(QXmlStreamWriter &writer) override;
-    bool load(QXmlStreamReader &reader) override;
-    QString displayText() const override;
-    bool matches(const CTriggerEvent *other) const override;
-    double valueFor(const CTriggerSettings *settings) const override;
-    QString toString() const override;
-
-    const CDmxTriggerKey &key() const { return m_key; }
-
-private:
-    CDmxTriggerKey m_key;
-};
+using CTriggerEventDMX = CTriggerEventOf<CDmxTriggerKey, TriggerEventDmx>;
 
 struct CPortTriggerKey
 {
@@ -207,25 +156,14 @@ struct CPortTriggerKey
     QString deviceLabel = QStringLiteral("Any");
 };
 
-class CTriggerEventPort : public CTriggerEvent
-{
-public:
-    CTriggerEventPort();
-    explicit CTriggerEventPort(const CPortTriggerKey &key);
-    CTriggerEventPort(const CTriggerEventPort &other) = default;
+using CTriggerEventPort = CTriggerEventOf<CPortTriggerKey, TriggerEventPort>;
 
-    bool save(QXmlStreamWriter &writer) override;
-    bool load(QXmlStreamReader &reader) override;
-    QString displayText() const override;
-    bool matches(const CTriggerEvent *other) const override;
-    double valueFor(const CTriggerSettings *settings) const override;
-    QString toString() const override;
-
-    const CPortTriggerKey &key() const { return m_key; }
-
-private:
-    CPortTriggerKey m_key;
-};
+extern template class CTriggerEventOf<CKeyboardTriggerKey, TriggerEventKeyboard>;
+extern template class CTriggerEventOf<CMidiMessage, TriggerEventMidi>;
+extern template class CTriggerEventOf<CTouchTriggerKey, TriggerEventTouch>;
+extern template class CTriggerEventOf<QOscMessage, TriggerEventOsc>;
+extern template class CTriggerEventOf<CDmxTriggerKey, TriggerEventDmx>;
+extern template class CTriggerEventOf<CPortTriggerKey, TriggerEventPort>;
 
 // The default-made event of a kind (as before loading); null outside 0..5.
 CTriggerEvent *createTriggerEvent(int kind);

@@ -53,27 +53,6 @@ public:
     // The action's value after the mapping last ran; -255 for none.
     float currentValue = 0.0f;
 
-    int getSMode() const { return sMode; }
-    void setSMode(int v) { sMode = v; }
-    int getCMode() const { return cMode; }
-    void setCMode(int v) { cMode = v; }
-    int getTMode() const { return tMode; }
-    void setTMode(int v) { tMode = v; }
-    float getMinValue() const { return minValue; }
-    void setMinValue(float v) { minValue = v; }
-    float getMaxValue() const { return maxValue; }
-    void setMaxValue(float v) { maxValue = v; }
-    float getIncrement() const { return increment; }
-    void setIncrement(float v) { increment = v; }
-    bool getLoop() const { return loop; }
-    void setLoop(bool v) { loop = v; }
-    bool getInvert() const { return invert; }
-    void setInvert(bool v) { invert = v; }
-    bool getFlash() const { return flash; }
-    void setFlash(bool v) { flash = v; }
-    float getCurrentValue() const { return currentValue; }
-    void setCurrentValue(float v) { currentValue = v; }
-
 protected:
     // The shared attributes; subclasses add theirs before the element ends.
     void writeBase(QXmlStreamWriter &writer) const;

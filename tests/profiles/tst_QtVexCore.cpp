@@ -34,7 +34,7 @@ private slots:
     void cancelledQuestionClearsTheLastAnswer();
     void questionFromAnotherThreadWaitsForTheAnswer();
     void coreBuilderIsOwned();
-    void oneHubWithItsUndoStack();
+    void oneHubOnTheGuiThread();
 };
 
 void tst_QtVexCore::initTestCase()
@@ -129,10 +129,9 @@ void tst_QtVexCore::coreBuilderIsOwned()
     QCOMPARE(hub->coreBuilder(), nullptr);
 }
 
-void tst_QtVexCore::oneHubWithItsUndoStack()
+void tst_QtVexCore::oneHubOnTheGuiThread()
 {
     QCOMPARE(QtVexCore::instance(), QtVexCore::instance());
-    QVERIFY(QtVexCore::instance()->undoStack());
     QCOMPARE(QtVexCore::instance()->thread(), QCoreApplication::instance()->thread());
 }
 

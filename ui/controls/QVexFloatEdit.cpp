@@ -1,7 +1,6 @@
 #include "QVexFloatEdit.h"
 
 #include <QKeyEvent>
-#include <QMouseEvent>
 
 #include <cmath>
 #include <limits>
@@ -31,14 +30,10 @@ void QVexFloatEdit::QVexFloatValidator::fixup(QString& input) const
 }
 
 QVexFloatEdit::QVexFloatEdit(QWidget* parent, int decimals)
-    : QLineEdit(parent)
+    : QVexNumberEdit(parent, true)
 {
-    setAlignment(Qt::AlignVCenter);
     installValidator(-std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(), decimals);
     m_hasRange = true;
-    // The cursor shows whether the field drags or types.
-    setMouseTracking(true);
-    connect(this, &QLineEdit::editingFinished, this, &QVexFloatEdit::onEditingFinished);
     setReadOnly(true);
 }
 
@@ -84,18 +79,6 @@ void QVexFloatEdit::setValue(float value)
     emit valueChanged(m_value);
 }
 
-void QVexFloatEdit::setSuffix(const QString& suffix)
-{
-    m_suffix = suffix;
-    reformat();
-}
-
-void QVexFloatEdit::setDragSteps(float coarse, float fine)
-{
-    m_coarseStep = coarse;
-    m_fineStep = fine;
-}
-
 void QVexFloatEdit::setDefaultValue(float value)
 {
     m_defaultValue = value;
@@ -121,78 +104,48 @@ void QVexFloatEdit::reformat()
     } else {
         number = QString::number(double(m_value), 'g', 6);
     }
-    setText(number + m_suffix);
+    setText(number + suffix());
 }
 
 float QVexFloatEdit::snappedToGrid(float value, int dy) const
 {
-    if (m_coarseStep <= 0.0f)
+    if (coarseStep() <= 0.0f)
         return value;
-    const double q = double(value) / double(m_coarseStep);
+    const double q = double(value) / double(coarseStep());
     const double whole = std::round(q);
     // A value one float rounding away from the grid is on it: 0.6 + 0.1
     // must not fall back to 0.6.
     if (std::abs(q - whole) <= 1e-3 + std::abs(q) * 1e-6)
-        return float(whole * double(m_coarseStep));
-    return float((dy > 0 ? std::floor(q) + 1.0 : std::floor(q)) * double(m_coarseStep));
+        return float(whole * double(coarseStep()));
+    return float((dy > 0 ? std::floor(q) + 1.0 : std::floor(q)) * double(coarseStep()));
 }
 
-void QVexFloatEdit::mousePressEvent(QMouseEvent* event)
+void QVexFloatEdit::startDrag()
 {
-    if (m_state.press(this, event))
-        m_value = QVexEditState::withoutSuffix(text(), m_suffix).toFloat();
-    QLineEdit::mousePressEvent(event);
+    m_value = shownNumber().toFloat();
 }
 
-void QVexFloatEdit::mouseMoveEvent(QMouseEvent* event)
+bool QVexFloatEdit::dragBy(int dy, bool fine)
 {
-    if (!m_state.pressed() || !isReadOnly()) {
-        if (QVexEditState::hover(this))
-            QLineEdit::mouseMoveEvent(event);
-        return;
-    }
-    const int dy = m_state.travel(this, event);
-    if (dy == 0)
-        return;
-    m_fineDisplay = event->modifiers() & Qt::ShiftModifier;
-    m_value -= float(dy) * (m_fineDisplay ? m_fineStep : m_coarseStep);
-    if (!m_fineDisplay)
+    m_fineDisplay = fine;
+    m_value -= float(dy) * dragStep(fine);
+    if (!fine)
         m_value = snappedToGrid(m_value, dy);
-    reformat();
-    emit valueChanging(m_value);
-    m_state.setPending();
+    return true;
 }
 
-void QVexFloatEdit::mouseReleaseEvent(QMouseEvent* event)
+void QVexFloatEdit::wheelBy(int direction)
 {
-    if (m_state.release(this))
-        emit valueChanged(m_value);
-    QLineEdit::mouseReleaseEvent(event);
-}
-
-void QVexFloatEdit::mouseDoubleClickEvent(QMouseEvent*)
-{
-    QVexEditState::startEditing(this);
-}
-
-void QVexFloatEdit::wheelEvent(QWheelEvent* event)
-{
-    const int direction = m_state.wheelStep(this, event);
-    if (direction == 0)
-        return;
-    m_value = QVexEditState::withoutSuffix(text(), m_suffix).toFloat() + float(direction) * m_wheelStep;
-    reformat();
-    emit valueChanging(m_value);
+    m_value = shownNumber().toFloat() + float(direction) * m_wheelStep;
 }
 
 void QVexFloatEdit::keyPressEvent(QKeyEvent* event)
 {
-    m_state.keyPress(this, event, true);
     if (event->key() == Qt::Key_Shift && isReadOnly()) {
         m_fineDisplay = true;
         reformat();
     }
-    QLineEdit::keyPressEvent(event);
+    QVexNumberEdit::keyPressEvent(event);
 }
 
 void QVexFloatEdit::keyReleaseEvent(QKeyEvent* event)
@@ -204,22 +157,9 @@ void QVexFloatEdit::keyReleaseEvent(QKeyEvent* event)
     QWidget::keyReleaseEvent(event);
 }
 
-void QVexFloatEdit::focusOutEvent(QFocusEvent* event)
+void QVexFloatEdit::takeTyped()
 {
-    setReadOnly(true);
-    QLineEdit::focusOutEvent(event);
-    m_state.cancel(this);
-}
-
-void QVexFloatEdit::onEditingFinished()
-{
-    if (m_state.takePending()) {
-        QString typed = text();
-        typed.replace(QLatin1Char(','), QLatin1Char('.'));
-        m_value = QVexEditState::withoutSuffix(typed, m_suffix).toFloat();
-        emit valueChanging(m_value);
-        emit valueChanged(m_value);
-        reformat();
-    }
-    setReadOnly(true);
+    QString typed = text();
+    typed.replace(QLatin1Char(','), QLatin1Char('.'));
+    m_value = QVexEditState::withoutSuffix(typed, suffix()).toFloat();
 }

@@ -1,15 +1,14 @@
 #pragma once
 
-#include "QVexEditState.h"
+#include "QVexNumberEdit.h"
 
 #include <QDoubleValidator>
-#include <QLineEdit>
 
 // The float counterpart of QVexIntEdit. A value on the last digit's tenth
 // is shown one digit shorter (1.0 rather than 1.00) unless fine display is
 // on, as it is while Shift is held. Unlike the integer field, setValue
 // emits valueChanged.
-class QVexFloatEdit : public QLineEdit
+class QVexFloatEdit : public QVexNumberEdit
 {
     Q_OBJECT
 
@@ -41,12 +40,6 @@ public:
     void setValue(float value);
     float value() const { return m_value; }
 
-    void setSuffix(const QString& suffix);
-    QString suffix() const { return m_suffix; }
-
-    // Value units per pixel of vertical travel, without and with Shift.
-    void setDragSteps(float coarse, float fine);
-
     // Kept for the owners, which reset their parts together; the field
     // never applies it.
     void setDefaultValue(float value);
@@ -61,21 +54,18 @@ signals:
     void valueChanged(float value);
 
 protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
+    void startDrag() override;
+    bool dragBy(int dy, bool fine) override;
+    void wheelBy(int direction) override;
+    void takeTyped() override;
+    void reformat() override;
+    void emitChanging() override { emit valueChanging(m_value); }
+    void emitChanged() override { emit valueChanged(m_value); }
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
-
-private slots:
-    void onEditingFinished();
 
 private:
     void installValidator(double minimum, double maximum, int decimals);
-    void reformat();
     // Without Shift a drag moves on the coarse grid: the first step from
     // between two grid values lands on the next one in the drag's direction.
     float snappedToGrid(float value, int dy) const;
@@ -88,13 +78,9 @@ private:
     int m_shortDecimals = 0;
     int m_shortDivisor = 10;
     int m_scale = 1;
-    float m_coarseStep = 0.1f;
-    float m_fineStep = 0.01f;
     float m_wheelStep = 1.0f;
     bool m_fineDisplay = false;
-    QString m_suffix;
     float m_defaultValue = 0.0f;
     bool m_hasDefaultValue = false;
     QVexFloatValidator* m_validator = nullptr;
-    QVexEditState m_state;
 };

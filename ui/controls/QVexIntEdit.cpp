@@ -1,7 +1,5 @@
 #include "QVexIntEdit.h"
 
-#include <QKeyEvent>
-#include <QMouseEvent>
 
 #include <limits>
 
@@ -26,13 +24,9 @@ void QVexIntEdit::QVexIntValidator::fixup(QString& input) const
 }
 
 QVexIntEdit::QVexIntEdit(QWidget* parent)
-    : QLineEdit(parent)
+    : QVexNumberEdit(parent, false)
 {
     installValidator(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
-    setAlignment(Qt::AlignVCenter);
-    // The cursor shows whether the field drags or types.
-    setMouseTracking(true);
-    connect(this, &QLineEdit::editingFinished, this, &QVexIntEdit::onEditingFinished);
     setReadOnly(true);
 }
 
@@ -64,18 +58,6 @@ void QVexIntEdit::setValue(int value)
     reformat();
 }
 
-void QVexIntEdit::setSuffix(const QString& suffix)
-{
-    m_suffix = suffix;
-    reformat();
-}
-
-void QVexIntEdit::setDragSteps(float coarse, float fine)
-{
-    m_coarseStep = coarse;
-    m_fineStep = fine;
-}
-
 void QVexIntEdit::setDefaultValue(int value)
 {
     m_defaultValue = value;
@@ -88,81 +70,32 @@ void QVexIntEdit::reformat()
         m_value = qBound(m_minimum, m_value, m_maximum);
         m_accumulator = qBound(double(m_minimum), m_accumulator, double(m_maximum));
     }
-    setText(QString::number(m_value) + m_suffix);
+    setText(QString::number(m_value) + suffix());
 }
 
-void QVexIntEdit::mousePressEvent(QMouseEvent* event)
+void QVexIntEdit::startDrag()
 {
-    if (isEnabled() && m_state.press(this, event))
-        m_accumulator = QVexEditState::withoutSuffix(text(), m_suffix).toInt();
-    QLineEdit::mousePressEvent(event);
+    m_accumulator = shownNumber().toInt();
 }
 
-void QVexIntEdit::mouseMoveEvent(QMouseEvent* event)
+bool QVexIntEdit::dragBy(int dy, bool fine)
 {
-    if (!m_state.pressed() || !isReadOnly()) {
-        if (QVexEditState::hover(this))
-            QLineEdit::mouseMoveEvent(event);
-        return;
-    }
-    const int dy = m_state.travel(this, event);
-    if (dy == 0)
-        return;
-    const float step = (event->modifiers() & Qt::ShiftModifier) ? m_fineStep : m_coarseStep;
-    m_accumulator -= double(float(dy) * step);
+    m_accumulator -= double(float(dy) * dragStep(fine));
     const double rounded = QVexEditState::roundHalfUp(m_accumulator);
     const int value = int(qBound<double>(std::numeric_limits<int>::min(), rounded, std::numeric_limits<int>::max()));
     if (value == m_value)
-        return;
+        return false;
     m_value = value;
-    reformat();
-    emit valueChanging(m_value);
-    m_state.setPending();
+    return true;
 }
 
-void QVexIntEdit::mouseReleaseEvent(QMouseEvent* event)
+void QVexIntEdit::wheelBy(int direction)
 {
-    if (m_state.release(this))
-        emit valueChanged(m_value);
-    QLineEdit::mouseReleaseEvent(event);
-}
-
-void QVexIntEdit::mouseDoubleClickEvent(QMouseEvent*)
-{
-    QVexEditState::startEditing(this);
-}
-
-void QVexIntEdit::wheelEvent(QWheelEvent* event)
-{
-    const int direction = m_state.wheelStep(this, event);
-    if (direction == 0)
-        return;
-    const qint64 value = qint64(QVexEditState::withoutSuffix(text(), m_suffix).toInt()) + direction * m_wheelStep;
+    const qint64 value = qint64(shownNumber().toInt()) + direction * m_wheelStep;
     m_value = int(qBound<qint64>(std::numeric_limits<int>::min(), value, std::numeric_limits<int>::max()));
-    reformat();
-    emit valueChanging(m_value);
 }
 
-void QVexIntEdit::keyPressEvent(QKeyEvent* event)
+void QVexIntEdit::takeTyped()
 {
-    m_state.keyPress(this, event, false);
-    QLineEdit::keyPressEvent(event);
-}
-
-void QVexIntEdit::focusOutEvent(QFocusEvent* event)
-{
-    setReadOnly(true);
-    QLineEdit::focusOutEvent(event);
-    m_state.cancel(this);
-}
-
-void QVexIntEdit::onEditingFinished()
-{
-    if (m_state.takePending()) {
-        m_value = QVexEditState::withoutSuffix(text(), m_suffix).toInt();
-        emit valueChanging(m_value);
-        emit valueChanged(m_value);
-        reformat();
-    }
-    setReadOnly(true);
+    m_value = shownNumber().toInt();
 }

@@ -1,15 +1,14 @@
 #pragma once
 
-#include "QVexEditState.h"
+#include "QVexNumberEdit.h"
 
 #include <QIntValidator>
-#include <QLineEdit>
 
 // A compact integer field: a read-only display of the value and its suffix,
 // changed by a vertical drag (up raises it), the wheel while it has focus,
 // or by typing after a double-click or a digit. valueChanging comes with
 // every step of a change, valueChanged once when the change is committed.
-class QVexIntEdit : public QLineEdit
+class QVexIntEdit : public QVexNumberEdit
 {
     Q_OBJECT
 
@@ -41,12 +40,6 @@ public:
     void setValue(int value);
     int value() const { return m_value; }
 
-    void setSuffix(const QString& suffix);
-    QString suffix() const { return m_suffix; }
-
-    // Value units per pixel of vertical travel, without and with Shift.
-    void setDragSteps(float coarse, float fine);
-
     // Kept for the owners, which reset their parts together; the field
     // never applies it.
     void setDefaultValue(int value);
@@ -58,20 +51,16 @@ signals:
     void valueChanged(int value);
 
 protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
-
-private slots:
-    void onEditingFinished();
+    void startDrag() override;
+    bool dragBy(int dy, bool fine) override;
+    void wheelBy(int direction) override;
+    void takeTyped() override;
+    void reformat() override;
+    void emitChanging() override { emit valueChanging(m_value); }
+    void emitChanged() override { emit valueChanged(m_value); }
 
 private:
     void installValidator(int minimum, int maximum);
-    void reformat();
 
     int m_value = 0;
     // The exact value during a drag. Double: in float, five moves of one
@@ -80,12 +69,8 @@ private:
     int m_minimum = 0;
     int m_maximum = 0;
     bool m_hasRange = false;
-    float m_coarseStep = 0.1f;
-    float m_fineStep = 0.01f;
     int m_wheelStep = 1;
-    QString m_suffix;
     int m_defaultValue = 0;
     bool m_hasDefaultValue = false;
     QVexIntValidator* m_validator = nullptr;
-    QVexEditState m_state;
 };

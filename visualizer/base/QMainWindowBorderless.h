@@ -1,17 +1,14 @@
 #pragma once
 
-#include <QWidget>
+#include "QMainWindowBorderlessBase.h"
 
 class QMenuBar;
 class QMainWindowBorderlessTitleBar;
-class QVBoxLayout;
-class Win32WindowHelper;
 
-// The frame around the visualizer's main window: a frameless top-level
-// window with its own title bar. The window system still moves, resizes and
-// snaps it (Win32WindowHelper); F11 switches to full screen; closing it asks
-// the main window first.
-class QMainWindowBorderless : public QWidget
+// The frame around the visualizer's main window, with its own title bar
+// that holds the main window's menus. Full screen hides the title bar and
+// the main window's menu, tool and status bars.
+class QMainWindowBorderless : public QMainWindowBorderlessBase
 {
     Q_OBJECT
 public:
@@ -20,40 +17,29 @@ public:
     ~QMainWindowBorderless() override;
 
     // Takes ownership; the frame watches the window's keys, title and icon.
-    void setMainWindow(QWidget *window);
-    QWidget *mainWindow() const { return m_mainWindow; }
+    void setMainWindow(QWidget *window) { setMainWidget(window); }
+    QWidget *mainWindow() const { return mainWidget(); }
     // Where the main window puts its menus.
     QMenuBar *menuBar() const;
     void setStayOnTop(bool on);
 
     QMainWindowBorderlessTitleBar *titleBar() const { return m_titleBar; }
-    int titleBarHeight() const { return m_titleBarHeight; }
     int borderWidth() const { return m_borderWidth; }
-    Win32WindowHelper *nativeFrame() const { return m_nativeFrame; }
+    Win32WindowHelper *nativeFrame() const { return windowHelper(); }
     // Replaces the window helper (owned) and gives it the title bar's
     // clickable widgets.
     void setNativeFrame(Win32WindowHelper *helper);
 
-public slots:
-    void onMaximizeButtonClicked();
-    void onMinimizeButtonClicked();
-    void onCloseButtonClicked();
-
 protected:
+    void showTitle(const QString &title) override;
+    bool mainWidgetAllowsClose() override;
+    QString buttonTip(const char *text) const override;
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
-    bool focusNextPrevChild(bool next) override;
 
 private:
     void showMainWindowIcon();
 
-    Win32WindowHelper *m_nativeFrame = nullptr;
     int m_borderWidth = 6;
-    int m_titleBarHeight;
-    QVBoxLayout *m_layout;
     QMainWindowBorderlessTitleBar *m_titleBar;
-    QWidget *m_mainWindow = nullptr;
 };

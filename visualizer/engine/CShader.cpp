@@ -53,7 +53,6 @@ const QStringList &CShaderSet::programNames()
         QStringLiteral("gBuffer"),
         QStringLiteral("spotlightTexture"),
         QStringLiteral("spotlightFocusTexture"),
-        QStringLiteral("spotlightBeamBack"),
         QStringLiteral("spotlightBeamFront"),
         QStringLiteral("spotlightBeamFrontCamInside"),
         QStringLiteral("spotlightBeamFill"),
