@@ -41,7 +41,8 @@ void CQtLogger::log(const QString &text, int level)
         QMessageLogger().debug() << "[Warning] " << plain.toUtf8().constData();
         break;
     case LogLevel::Error:
-        QMessageBox::warning(Ko2_MainWindowBase::instance(), QCoreApplication::applicationName(), plain, QMessageBox::Ok);
+        QMessageBox::warning(Ko2_MainWindowBase::instance(), QCoreApplication::applicationName(), plain,
+                             QMessageBox::Ok);
         break;
     case LogLevel::FatalError:
         QMessageBox::critical(Ko2_MainWindowBase::instance(), QCoreApplication::applicationName(), plain,

@@ -23,7 +23,8 @@ void QPushButtonColor::setColor(const QColor &color)
 
 void QPushButtonColor::updateColor()
 {
-    const QColor chosen = QColorDialog::getColor(m_color, Ko2_MainWindowBase::instance(), QtVexWord::tr("Select color"));
+    const QColor chosen =
+        QColorDialog::getColor(m_color, Ko2_MainWindowBase::instance(), QtVexWord::tr("Select color"));
     if (chosen.isValid())
         setColor(chosen);
 }

@@ -283,7 +283,8 @@ void CPropertiesFixtures::onFilterColor()
     SFixtureSettings settings;
     if (!lastSettings(eFixtureSetting::FilterColor, &settings))
         return;
-    const QColor chosen = QColorDialog::getColor(QColor(m_colorButton->text()), Ko2_MainWindowBase::instance(), QString());
+    const QColor chosen =
+        QColorDialog::getColor(QColor(m_colorButton->text()), Ko2_MainWindowBase::instance(), QString());
     if (!chosen.isValid())
         return;
     settings.filterColor = chosen;
