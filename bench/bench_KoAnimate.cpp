@@ -8,7 +8,7 @@
 #include "CKoFixture.h"
 #include "CKoLight.h"
 #include "CKoMotor.h"
-#include "CKorvo2App.h"
+#include "CKorvo2AppBase.h"
 #include "Ko_Builders.h"
 #include "QtVexCore.h"
 
@@ -37,7 +37,7 @@ constexpr int kPerUniverse = (kFixtures + kUniverses - 1) / kUniverses;
 class Rig
 {
 public:
-    Rig() : m_frames(CKorvo2App::FrameBytes, 0)
+    Rig() : m_frames(CKorvo2AppBase::FrameBytes, 0)
     {
         if (!m_folder.isValid())
             return;

@@ -12,7 +12,7 @@
 #include "CEngineObject.h"
 #include "CKoFixture.h"
 #include "CKoProject.h"
-#include "CKorvo2App.h"
+#include "CKorvo2AppBase.h"
 #include "Ko_Builders.h"
 #include "OpenGLWidget.h"
 #include "QtVexCore.h"
@@ -43,7 +43,7 @@ constexpr int kFixtures = kRows * kPerRow;
 class Rig
 {
 public:
-    Rig(int quality, bool shadows, int width) : m_frames(CKorvo2App::FrameBytes, 0)
+    Rig(int quality, bool shadows, int width) : m_frames(CKorvo2AppBase::FrameBytes, 0)
     {
         if (!m_folder.isValid())
             return;

@@ -1,7 +1,6 @@
 #include "CKoConfiguration.h"
 
 #include "CDirectoryPath.h"
-#include "CEngine.h"
 #include "COem.h"
 #include "CZov3E2.h"
 #include "ILogger.h"
@@ -251,14 +250,11 @@ void CKoConfiguration::setStartWithLastShow(bool on)
 void CKoConfiguration::setAntiAliasing(bool on)
 {
     antiAliasing = on;
-    CEngine::instance()->setFxaaEnabled(on);
 }
 
 void CKoConfiguration::setShadow(bool on)
 {
     shadow = on;
-    // The renderer follows at once, not at the next start.
-    CEngine::instance()->setShadowsEnabled(on);
 }
 
 void CKoConfiguration::setGridSize(float width, float height)

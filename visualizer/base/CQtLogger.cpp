@@ -1,7 +1,7 @@
 #include "CQtLogger.h"
 
-#include "CKorvo2App.h"
-#include "Ko2_MainWindow.h"
+#include "CKorvo2AppBase.h"
+#include "Ko2_MainWindowBase.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -41,15 +41,16 @@ void CQtLogger::log(const QString &text, int level)
         QMessageLogger().debug() << "[Warning] " << plain.toUtf8().constData();
         break;
     case LogLevel::Error:
-        QMessageBox::warning(Ko2_MainWindow::instance(), QCoreApplication::applicationName(), plain, QMessageBox::Ok);
+        QMessageBox::warning(Ko2_MainWindowBase::instance(), QCoreApplication::applicationName(), plain,
+                             QMessageBox::Ok);
         break;
     case LogLevel::FatalError:
-        QMessageBox::critical(Ko2_MainWindow::instance(), QCoreApplication::applicationName(), plain,
+        QMessageBox::critical(Ko2_MainWindowBase::instance(), QCoreApplication::applicationName(), plain,
                               QMessageBox::Ok);
         // The end comes through the event loop: the caller gets control back
         // first and must not count on what the failed step was to produce.
         // Nothing asks to save on the way out.
-        CKorvo2App::quit(true, false);
+        CKorvo2AppBase::quit(true, false);
         break;
     default:
         QMessageLogger().debug() << "[Info] " << plain.toUtf8().constData();

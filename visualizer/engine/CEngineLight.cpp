@@ -2,7 +2,7 @@
 
 #include "CKoFixture.h"
 #include "CKoLight.h"
-#include "CKorvo2App.h"
+#include "CKorvo2AppBase.h"
 
 #include "CFPXBeam.h"
 #include "CFPXChannel.h"
@@ -248,7 +248,7 @@ CFPXWheelState *CEngineLight::wheelOf(const CFPXChannel *channel) const
 quint8 CEngineLight::dmxByte(const quint8 *frames, int base, const CFPXChannel *channel) const
 {
     const int a = base + channel->index();
-    if (a < 0 || a >= CKorvo2App::FrameBytes)
+    if (a < 0 || a >= CKorvo2AppBase::FrameBytes)
         return 0;
     const int universe = (a >> 9) + 1;
     const int address = (a & 0x1FF) + 1;

@@ -11,7 +11,7 @@
 #include "Ko2_Style.h"
 #include "SMaterial.h"
 #include "CKoProject.h"
-#include "CKorvo2App.h"
+#include "CKorvo2AppBase.h"
 #include "Mesh.h"
 
 #include "CFPXBeam.h"
@@ -68,7 +68,7 @@ const quint8 *CEngineObject::dmxFrames()
 {
     if (g_dmxFramesOverride)
         return g_dmxFramesOverride;
-    const CKorvo2App *app = CKorvo2App::instance();
+    const CKorvo2AppBase *app = CKorvo2AppBase::instance();
     return app ? app->dmxBuffer() : nullptr;
 }
 
@@ -308,7 +308,7 @@ void CEngineMotor::animate()
         return;
     const int base = fixture->dmxAddr().absoluteChannel();
     auto byteAt = [frames](int index) -> int {
-        return index >= 0 && index < CKorvo2App::FrameBytes ? frames[index] : 0;
+        return index >= 0 && index < CKorvo2AppBase::FrameBytes ? frames[index] : 0;
     };
     for (const CFPXChannel *channel : beam->channels()) {
         if (channel->isMsb())

@@ -6,7 +6,7 @@
 #include "CKoObject3D.h"
 #include "ILogger.h"
 #include "INodeObserver.h"
-#include "Ko2_MainWindow.h"
+#include "Ko2_MainWindowBase.h"
 #include "ProfileLibrary.h"
 #include "QTimerLocker.h"
 #include "QVexApplication.h"
@@ -402,7 +402,7 @@ CKoFixture *CKoObject::readFixtureElement(QXmlStreamReader &reader, int version)
             const QString text = QCoreApplication::translate("CKoObject", "Fixture file not found:\n");
             ILogger::logToAll(LogLevel::Warning, text + fpxName);
             if (QVexApplication *app = QVexApplication::instance())
-                app->critical(Ko2_MainWindow::instance(), QCoreApplication::translate("CKoObject", "Error"),
+                app->critical(Ko2_MainWindowBase::instance(), QCoreApplication::translate("CKoObject", "Error"),
                               text + fpxName);
             reader.skipCurrentElement();
             return nullptr;

@@ -11,12 +11,12 @@
 #include "CKoMotor.h"
 #include "CKoObject.h"
 #include "CKoObject3D.h"
-#include "CKorvo2App.h"
+#include "CKorvo2AppBase.h"
 #include "CMeshAssimpModel.h"
 #include "CSceneLock.h"
 #include "ILogger.h"
 #include "IProjectObserver.h"
-#include "Ko2_MainWindow.h"
+#include "Ko2_MainWindowBase.h"
 #include "Mesh.h"
 #include "ProfileLibrary.h"
 #include "QTimerLocker.h"
@@ -85,13 +85,13 @@ CKoProject::MissingFileQuestion &CKoProject_missingFileQuestion()
     static CKoProject::MissingFileQuestion question = [](const QString &path, bool model) -> QString {
         QVexApplication *app = QVexApplication::instance();
         if (!app
-            || !app->question(Ko2_MainWindow::instance(), QCoreApplication::translate("CKoProject", "Warning"),
+            || !app->question(Ko2_MainWindowBase::instance(), QCoreApplication::translate("CKoProject", "Warning"),
                               QStringLiteral("Unable to find the %1 file.\nWould you like to research it ?").arg(path)))
             return QString();
         if (s_lastModel.isEmpty())
             s_lastModel = CKoProject::modelLibraryPath();
         const QString chosen = QFileDialog::getOpenFileName(
-            Ko2_MainWindow::instance(), path, model ? s_lastModel : profileLibraryPath(),
+            Ko2_MainWindowBase::instance(), path, model ? s_lastModel : profileLibraryPath(),
             model ? QStringLiteral("3D Objects Files (%1)").arg(CMeshAssimpModel::readablePatterns())
                   : QStringLiteral("fpx2 Files (*.fpx2)"));
         if (model && QFile::exists(chosen))
@@ -133,7 +133,7 @@ int CKoProject_classCode(const CKoObject *node)
 
 void CKoProject_markModified()
 {
-    if (CKorvo2App *app = CKorvo2App::instance())
+    if (CKorvo2AppBase *app = CKorvo2AppBase::instance())
         app->setWindowModified(true);
 }
 
@@ -153,7 +153,7 @@ void CKoProject::setInstance(CKoProject *project)
     CKoProject *previous = s_instance;
     s_instance = project;
     delete previous;
-    if (CKorvo2App *app = CKorvo2App::instance()) {
+    if (CKorvo2AppBase *app = CKorvo2AppBase::instance()) {
         if (app->link() && app->link()->settings())
             app->link()->settings()->setOpenedShowFile(project ? project->filePath() : QString());
         app->setWindowModified(false);
@@ -228,7 +228,7 @@ CKoProject::~CKoProject()
 void CKoProject::newProject()
 {
     createDefaultScene();
-    if (CKorvo2App *app = CKorvo2App::instance())
+    if (CKorvo2AppBase *app = CKorvo2AppBase::instance())
         app->setWindowModified(false);
 }
 
@@ -859,7 +859,7 @@ void CKoProject::rebuildRenderLists()
             if (engineObject->mesh())
                 m_triangleCount += quint32(engineObject->mesh()->vertexCount());
     }
-    if (Ko2_MainWindow *window = Ko2_MainWindow::instance())
+    if (Ko2_MainWindowBase *window = Ko2_MainWindowBase::instance())
         window->showPointCount(m_triangleCount);
 }
 

@@ -1,21 +1,21 @@
 #include "CKoProject.h"
 
 #include "AddFixtureObjectCommand.h"
+#include "ChangeFixtureSettingsCommand.h"
 #include "CKoConfiguration.h"
 #include "CKoFixture.h"
 #include "CKoObject.h"
-#include "CKorvo2App.h"
+#include "CKorvo2AppBase.h"
 #include "CSceneLock.h"
 #include "ILogger.h"
 #include "IProjectObserver.h"
-#include "Ko2_MainWindow.h"
+#include "Ko2_MainWindowBase.h"
 #include "QTimerLocker.h"
 #include "QVexUndoCommand.h"
 
 #include "CFixturesLink.h"
 #include "CFixturesPosLink.h"
 #include "CZov3E2.h"
-#include "FixturePatchCommands.h"
 #include "Zov3E2Records.h"
 
 #include <QAbstractButton>
@@ -36,7 +36,7 @@ bool g_askingUser = false;
 
 int CKoProjectImport_execBox(QMessageBox &box)
 {
-    if (Ko2_MainWindow *window = Ko2_MainWindow::instance())
+    if (Ko2_MainWindowBase *window = Ko2_MainWindowBase::instance())
         return window->execInOverlay(&box);
     return box.exec();
 }
@@ -96,21 +96,21 @@ QVector<Entry> CKoProjectImport_entries(Link *link)
 
 QVector<SFixtureEntry> CKoProjectImport_fixtureEntries()
 {
-    CKorvo2App *app = CKorvo2App::instance();
+    CKorvo2AppBase *app = CKorvo2AppBase::instance();
     return CKoProjectImport_entries<CFixturesLink, SFixtureEntry>(app && app->link() ? app->link()->fixtures()
                                                                                      : nullptr);
 }
 
 QVector<SFixturePosEntry> CKoProjectImport_positionEntries()
 {
-    CKorvo2App *app = CKorvo2App::instance();
+    CKorvo2AppBase *app = CKorvo2AppBase::instance();
     return CKoProjectImport_entries<CFixturesPosLink, SFixturePosEntry>(
         app && app->link() ? app->link()->fixturesPos() : nullptr);
 }
 
 bool CKoProjectImport_controllerPresent()
 {
-    CKorvo2App *app = CKorvo2App::instance();
+    CKorvo2AppBase *app = CKorvo2AppBase::instance();
     return app && app->link() && app->isControllerPresent();
 }
 
@@ -175,7 +175,7 @@ CKoFixture *CKoProject::createFixtureFromLinkEntry(const SFixtureEntry &entry, i
         pushUndoCommand(command);
         return command->fixtures().value(0);
     }
-    QScopedPointer<QMessageBox> box(makeLibraryFailureBox(name, Ko2_MainWindow::instance()));
+    QScopedPointer<QMessageBox> box(makeLibraryFailureBox(name, Ko2_MainWindowBase::instance()));
     ILogger::logToAll(LogLevel::Warning, box->text());
     m_failedLibraries.append(name);
     CKoProjectImport_runner()(*box);
@@ -242,7 +242,7 @@ void CKoProject::ImportPatch()
     CKoConfiguration *configuration = CKoConfiguration::instance();
     if (!(configuration && configuration->alwaysImportPatch())) {
         g_askingUser = true;
-        QScopedPointer<QMessageBox> box(makeImportQuestion(Ko2_MainWindow::instance()));
+        QScopedPointer<QMessageBox> box(makeImportQuestion(Ko2_MainWindowBase::instance()));
         const int answer = CKoProjectImport_runner()(*box);
         if (answer != QMessageBox::Yes) {
             m_loading = false;
@@ -250,7 +250,7 @@ void CKoProject::ImportPatch()
             return;
         }
     }
-    Ko2_MainWindow *window = Ko2_MainWindow::instance();
+    Ko2_MainWindowBase *window = Ko2_MainWindowBase::instance();
     if (window)
         window->showBusyMessage(QCoreApplication::translate("CKoProject", "Importing patch ..."));
     g_askingUser = false;
@@ -316,9 +316,8 @@ void CKoProject::ImportPatch()
                 if (!CKoProjectImport_matches(fixture, entry.key, entry.uuid) || !fixture->addr())
                     continue;
                 const int channel = qMax(0, int(entry.dmxAddress));
-                const int addressStep = channel % 512 + 1 - int(fixture->addr()->address);
-                const int universeStep = channel / 512 + 1 - int(fixture->addr()->universe);
-                new ChangeDmxFixtureAddressCommand(QList<CFixture *>{fixture}, addressStep, universeStep, true, moves);
+                new ReaddressFixtureCommand(fixture, CDmxAddr(quint16(channel % 512 + 1), quint16(channel / 512 + 1)),
+                                            moves);
             }
         }
         pushUndoCommand(moves);

@@ -6,7 +6,7 @@
 #include "CKoObject.h"
 #include "CKoObject3D.h"
 #include "ILogger.h"
-#include "Ko2_MainWindow.h"
+#include "Ko2_MainWindowBase.h"
 #include "ProfileLibrary.h"
 #include "QTimerLocker.h"
 #include "QVexApplication.h"
@@ -123,7 +123,7 @@ CKoFixture *CKoProjectOldStage_makeFixture(CKoProject &project, const QString &p
             const QString text = QCoreApplication::translate("CKoProject", "Fixture file not found:\n");
             ILogger::logToAll(LogLevel::Warning, text + profileName);
             if (QVexApplication *app = QVexApplication::instance())
-                app->critical(Ko2_MainWindow::instance(), QCoreApplication::translate("CKoProject", "Error"),
+                app->critical(Ko2_MainWindowBase::instance(), QCoreApplication::translate("CKoProject", "Error"),
                               text + profileName);
             return nullptr;
         }

@@ -1,7 +1,9 @@
 #include "ChangeFixtureSettingsCommand.h"
 
 #include "CKoFixture.h"
+#include "CShow.h"
 #include "INodeObserver.h"
+#include "QTimerLocker.h"
 
 #include <QCoreApplication>
 
@@ -79,4 +81,32 @@ void ChangeFixtureSettingsCommand::undo()
         fixture->setFilterColor(saved.filterColor);
         INodeObserver::notifyAll(fixture, INodeObserver::VisualAspectChanged);
     }
+}
+
+ReaddressFixtureCommand::ReaddressFixtureCommand(CFixture *fixture, const CDmxAddr &target, QUndoCommand *parent)
+    : QVexUndoCommand(nullptr, parent)
+    , m_fixture(fixture)
+    , m_target(target)
+{
+    // The controller's own name for the step, and its translation.
+    setText(QCoreApplication::translate("ChangeDmxFixtureAddressCommand", "Change Fixture(s) Address"));
+}
+
+void ReaddressFixtureCommand::redo()
+{
+    QTimerLocker lock("ReaddressFixtureCommand::redo");
+    const CFixtureAddr &at = *m_fixture->addr();
+    m_before = CDmxAddr(at.address, at.universe);
+    const bool reachable = m_target.universe >= 1 && m_target.universe <= CFixtureAddr::universeMaximum();
+    if (CShow *show = CShow::instance(); show && reachable)
+        show->ChangeAddress(m_fixture, m_target, true);
+    QVexUndoCommand::redo();
+}
+
+void ReaddressFixtureCommand::undo()
+{
+    QTimerLocker lock("ReaddressFixtureCommand::undo");
+    if (CShow *show = CShow::instance())
+        show->ChangeAddress(m_fixture, m_before, true);
+    QVexUndoCommand::undo();
 }

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QVector>
 
+class CFixture;
 class CKoFixture;
 
 enum class eFixtureSetting : qint32 { Address = 0, Patched = 1, InvertPan = 2, InvertTilt = 3, FilterColor = 4 };
@@ -48,4 +49,23 @@ private:
     QList<CKoFixture *> m_fixtures;
     QVector<SFixtureSettings> m_saved;
     SFixtureSettings m_settings;
+};
+
+// "Change Fixture(s) Address": one fixture to the address the controller's
+// patch gives it, through the show, which moves it even onto channels others
+// hold. A target past the last universe leaves the fixture where it is. Undo
+// puts it back exactly where it was.
+class ReaddressFixtureCommand : public QVexUndoCommand
+{
+    Q_OBJECT
+public:
+    ReaddressFixtureCommand(CFixture *fixture, const CDmxAddr &target, QUndoCommand *parent = nullptr);
+
+    void redo() override;
+    void undo() override;
+
+private:
+    CFixture *m_fixture;
+    CDmxAddr m_target;
+    CDmxAddr m_before;
 };

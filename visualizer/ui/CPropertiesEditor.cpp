@@ -10,7 +10,7 @@
 #include "CTextBox.h"
 #include "ChangeObjectTransformCommand.h"
 #include "ILogger.h"
-#include "Ko2_MainWindow.h"
+#include "Ko2_MainWindowBase.h"
 #include "Ko_Buttons.h"
 #include "ObjectPropertyCommands.h"
 #include "QCustomComboBox.h"
@@ -733,7 +733,7 @@ void CPropertiesEditor::onPropertiesColor()
         return;
     m_busy += 1;
     const QColor initial = m_selected.size() == 1 ? QColor(m_colour->text()) : QColor(Qt::white);
-    const QColor chosen = QColorDialog::getColor(initial, Ko2_MainWindow::instance(), QString());
+    const QColor chosen = QColorDialog::getColor(initial, Ko2_MainWindowBase::instance(), QString());
     m_busy -= 1;
     if (chosen.isValid())
         pushUndoCommand(new ChangeObjectMaterialColorCommand(m_selected, currentSlot(), chosen));
@@ -792,7 +792,7 @@ void CPropertiesEditor::onAdvancedClicked()
     if (!first || first->materials().isEmpty() || !first->materials().first())
         return;
     m_busy += 1;
-    AdvancedTexturePropertieDialog dialog(m_selected.toList(), Ko2_MainWindow::instance());
+    AdvancedTexturePropertieDialog dialog(m_selected.toList(), Ko2_MainWindowBase::instance());
     // The command below makes the change, so that it can be undone.
     dialog.setApplyOnAccept(false);
     const bool accepted = dialog.exec() == QDialog::Accepted;

@@ -3,11 +3,11 @@
 #include "CCamera.h"
 #include "CEngine.h"
 #include "CGizmo.h"
-#include "CKorvo2App.h"
+#include "CKorvo2AppBase.h"
 #include "CPickingBuffer.h"
 #include "CSceneLock.h"
 #include "ILogger.h"
-#include "Ko2_MainWindow.h"
+#include "Ko2_MainWindowBase.h"
 #include "Ko2_Style.h"
 
 #include <QKeyEvent>
@@ -91,9 +91,9 @@ void OpenGLWidget::initializeGL()
     engine->setGizmo(m_gizmo);
     if (!engine->init(this))
         ILogger::logToAll(LogLevel::Warning, QStringLiteral("Init engine failed"));
-    if (Ko2_MainWindow *window = Ko2_MainWindow::instance())
+    if (Ko2_MainWindowBase *window = Ko2_MainWindowBase::instance())
         window->updateRendererInfo();
-    if (CKorvo2App *app = CKorvo2App::instance())
+    if (CKorvo2AppBase *app = CKorvo2AppBase::instance())
         app->setupLink();
 }
 
@@ -142,7 +142,7 @@ void OpenGLWidget::paintGL()
         painter.drawPath(m_selection);
     }
     if (m_viewKind == MainView) {
-        if (Ko2_MainWindow *window = Ko2_MainWindow::instance())
+        if (Ko2_MainWindowBase *window = Ko2_MainWindowBase::instance())
             window->setFrameRate(engine->framesPerSecond());
     }
 }
@@ -198,7 +198,7 @@ void OpenGLWidget::mouseDoubleClickEvent(QMouseEvent *event)
 {
     emit inputPassed(int(event->type()));
     CEngine::instance()->requestRedraw(this);
-    if (Ko2_MainWindow *window = Ko2_MainWindow::instance())
+    if (Ko2_MainWindowBase *window = Ko2_MainWindowBase::instance())
         window->toggleViewMaximized(this);
     QOpenGLWidget::mouseDoubleClickEvent(event);
 }

@@ -2,7 +2,7 @@
 
 #include "CEngine.h"
 #include "CGizmo.h"
-#include "Ko2_MainWindow.h"
+#include "Ko2_MainWindowBase.h"
 #include "Ko2_Style.h"
 #include "QAviVideoWriter.h"
 #include "QBorderlessMessageBox.h"
@@ -179,7 +179,7 @@ QDialogMovieRecorder::QDialogMovieRecorder(QWidget *parent)
 {
     setObjectName(QStringLiteral("QDialogMovieRecorder"));
     setTitle(QtVexWord::tr("Movie recorder"));
-    if (auto *window = qobject_cast<Ko2_MainWindow *>(parent))
+    if (auto *window = dynamic_cast<Ko2_MainWindowBase *>(parent))
         m_grabSource = window->views().value(0);
 
     auto *layout = new QVBoxLayout;

@@ -9,7 +9,7 @@
 #include "CKoFixture.h"
 #include "CKoLight.h"
 #include "CKoMotor.h"
-#include "CKorvo2App.h"
+#include "CKorvo2AppBase.h"
 #include "Ko_Builders.h"
 #include "QtVexCore.h"
 
@@ -115,7 +115,7 @@ inline QByteArray dimmerProfile(int fixtureType)
 class Rig
 {
 public:
-    Rig() : frames(CKorvo2App::FrameBytes, '\0')
+    Rig() : frames(CKorvo2AppBase::FrameBytes, '\0')
     {
         if (!QtVexCore::instance()->coreBuilder())
             QtVexCore::instance()->setCoreBuilder(new QtKo_VexCoreBuilder);

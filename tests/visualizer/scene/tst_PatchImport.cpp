@@ -15,7 +15,6 @@
 #include "../../devices/link/Zov3E2TestSupport.h"
 #include "CFixturesLink.h"
 #include "CFixturesPosLink.h"
-#include "FixturePatchCommands.h"
 #include "Zov3E2Records.h"
 
 #include <QCheckBox>

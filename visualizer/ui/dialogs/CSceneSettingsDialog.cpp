@@ -49,6 +49,19 @@ void sceneSettingsWriteQuality(int quality)
     configuration.settings.sync();
 }
 
+// The renderer follows these at once, not at the next start.
+void sceneSettingsSetShadow(CKoConfiguration &configuration, bool on)
+{
+    configuration.setShadow(on);
+    CEngine::instance()->setShadowsEnabled(on);
+}
+
+void sceneSettingsSetAntiAliasing(CKoConfiguration &configuration, bool on)
+{
+    configuration.setAntiAliasing(on);
+    CEngine::instance()->setFxaaEnabled(on);
+}
+
 QLabel *sceneSettingsLabel(QWidget *parent, int minimumWidth = 0)
 {
     auto *label = new QLabel(parent);
@@ -481,7 +494,7 @@ void CSceneSettingsDialog::onShadowChecked(int state)
     CKoConfiguration &configuration = sceneSettingsConfiguration();
     const bool on = state == Qt::Checked;
     if (configuration.shadow != on)
-        configuration.setShadow(on);
+        sceneSettingsSetShadow(configuration, on);
 }
 
 void CSceneSettingsDialog::onAntiAliasingChecked(int state)
@@ -489,7 +502,7 @@ void CSceneSettingsDialog::onAntiAliasingChecked(int state)
     CKoConfiguration &configuration = sceneSettingsConfiguration();
     const bool on = state == Qt::Checked;
     if (configuration.antiAliasing != on)
-        configuration.setAntiAliasing(on);
+        sceneSettingsSetAntiAliasing(configuration, on);
 }
 
 void CSceneSettingsDialog::reject()
@@ -504,9 +517,9 @@ void CSceneSettingsDialog::reject()
     configuration.setSnappingGrid(m_opening.snappingGrid);
     configuration.setSnappingMeshes(m_opening.snappingMeshes);
     if (configuration.antiAliasing != m_opening.antiAliasing)
-        configuration.setAntiAliasing(m_opening.antiAliasing);
+        sceneSettingsSetAntiAliasing(configuration, m_opening.antiAliasing);
     if (configuration.shadow != m_opening.shadow)
-        configuration.setShadow(m_opening.shadow);
+        sceneSettingsSetShadow(configuration, m_opening.shadow);
     ITranslatable::retranslateAll();
     QDialogBorderless::reject();
 }

@@ -4,7 +4,7 @@
 #include "ILogger.h"
 #include "Ko2_ControlFixtureList.h"
 #include "Ko2_ControlSearchBox.h"
-#include "Ko2_MainWindow.h"
+#include "Ko2_MainWindowBase.h"
 #include "QBorderlessMessageBox.h"
 #include "QCustomComboBox.h"
 #include "QTimerLocker.h"
@@ -251,7 +251,7 @@ void QDialogAddFixture::OnButtonPatch()
     }
     const QString text = tr("Failed to load the library %1.").arg(path);
     ILogger::logToAll(LogLevel::Warning, text);
-    QWidget *owner = Ko2_MainWindow::instance() ? static_cast<QWidget *>(Ko2_MainWindow::instance()) : this;
+    QWidget *owner = Ko2_MainWindowBase::instance() ? static_cast<QWidget *>(Ko2_MainWindowBase::instance()) : this;
     QBorderlessMessageBox::critical(owner, tr("Error"), text);
 }
 

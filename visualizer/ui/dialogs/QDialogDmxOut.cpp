@@ -1,7 +1,7 @@
 #include "QDialogDmxOut.h"
 
 #include "CKoProject.h"
-#include "CKorvo2App.h"
+#include "CKorvo2AppBase.h"
 #include "QCustomComboBox.h"
 #include "QVexStyle.h"
 #include "QtVexWord.h"
@@ -151,8 +151,8 @@ QDialogDmxOut::QDialogDmxOut(QWidget *parent)
     : QDialogBorderless(parent)
 {
     setObjectName(QStringLiteral("QDialogDmxOut"));
-    if (CKorvo2App *app = CKorvo2App::instance())
-        setFrames(app->dmxBuffer(), CKorvo2App::UniverseCount);
+    if (CKorvo2AppBase *app = CKorvo2AppBase::instance())
+        setFrames(app->dmxBuffer(), CKorvo2AppBase::UniverseCount);
     setTitle(QtVexWord::tr("Dmx input"));
 
     m_universes = new QCustomComboBox(this);

@@ -1,6 +1,6 @@
 #include "QPushButtonColor.h"
 
-#include "Ko2_MainWindow.h"
+#include "Ko2_MainWindowBase.h"
 #include "QtVexWord.h"
 
 #include <QColorDialog>
@@ -23,7 +23,8 @@ void QPushButtonColor::setColor(const QColor &color)
 
 void QPushButtonColor::updateColor()
 {
-    const QColor chosen = QColorDialog::getColor(m_color, Ko2_MainWindow::instance(), QtVexWord::tr("Select color"));
+    const QColor chosen =
+        QColorDialog::getColor(m_color, Ko2_MainWindowBase::instance(), QtVexWord::tr("Select color"));
     if (chosen.isValid())
         setColor(chosen);
 }

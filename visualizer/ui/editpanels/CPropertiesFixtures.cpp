@@ -7,7 +7,7 @@
 #include "CKoProject.h"
 #include "ChangeFixtureSettingsCommand.h"
 #include "ILogger.h"
-#include "Ko2_MainWindow.h"
+#include "Ko2_MainWindowBase.h"
 #include "Ko_Buttons.h"
 #include "QElideLabel.h"
 #include "QVexUndoCommand.h"
@@ -212,7 +212,7 @@ void CPropertiesFixtures::changeAddresses(int value, bool universe)
 {
     if (m_fixtures.isEmpty())
         return;
-    auto *group = new QVexGroupUndoCommand(Ko2_MainWindow::instance());
+    auto *group = new QVexGroupUndoCommand(Ko2_MainWindowBase::instance());
     group->setText(QtVexWord::tr("Change fixture(s) address"));
     for (CKoFixture *fixture : qAsConst(m_fixtures)) {
         SFixtureSettings settings = SFixtureSettings::of(fixture);
@@ -283,7 +283,8 @@ void CPropertiesFixtures::onFilterColor()
     SFixtureSettings settings;
     if (!lastSettings(eFixtureSetting::FilterColor, &settings))
         return;
-    const QColor chosen = QColorDialog::getColor(QColor(m_colorButton->text()), Ko2_MainWindow::instance(), QString());
+    const QColor chosen =
+        QColorDialog::getColor(QColor(m_colorButton->text()), Ko2_MainWindowBase::instance(), QString());
     if (!chosen.isValid())
         return;
     settings.filterColor = chosen;

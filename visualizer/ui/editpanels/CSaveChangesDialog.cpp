@@ -1,7 +1,7 @@
 #include "CSaveChangesDialog.h"
 
 #include "CKoProject.h"
-#include "CKorvo2App.h"
+#include "CKorvo2AppBase.h"
 #include "Ko_Buttons.h"
 #include "QVexStyle.h"
 
@@ -17,10 +17,12 @@ namespace {
 
 QString CSaveChangesDialog_projectName()
 {
-    if (CKorvo2App *app = CKorvo2App::instance())
+    if (CKorvo2AppBase *app = CKorvo2AppBase::instance())
         return app->projectDisplayName();
     const QString path = CKoProject::instance()->filePath();
-    return path.isEmpty() ? CKorvo2App::tr("untitled project") : QFileInfo(path).fileName();
+    if (path.isEmpty())
+        return QCoreApplication::translate("CKorvo2App", "untitled project");
+    return QFileInfo(path).fileName();
 }
 
 } // namespace

@@ -9,7 +9,7 @@
 #include "CMeshAssimpModel.h"
 #include "CSceneLock.h"
 #include "Ko2_DialogAddFixture.h"
-#include "Ko2_MainWindow.h"
+#include "Ko2_MainWindowBase.h"
 #include "Ko2_Style.h"
 #include "QBorderlessMessageBox.h"
 #include "QDialogLibrarySettings.h"
@@ -480,11 +480,11 @@ QMenu *CSceneTreeView::makeContextMenu()
 {
     const int selected = m_selectionModel->selectedIndexes().size();
     auto *menu = new QMenu(m_tree);
-    menu->setStyleSheet(Ko2_MainWindow::menuStyleSheet());
+    menu->setStyleSheet(Ko2_MainWindowBase::menuStyleSheet());
     menu->addActions({m_actions[ImportObjectAction], m_actions[AddGroupAction], m_actions[GroupSelectedAction],
                       m_actions[DeleteAction]});
     QMenu *sort = menu->addMenu(QtVexWord::tr("Sort by"));
-    sort->setStyleSheet(Ko2_MainWindow::menuStyleSheet());
+    sort->setStyleSheet(Ko2_MainWindowBase::menuStyleSheet());
     sort->addActions({m_actions[SortByIndexAction], m_actions[SortByAddressAction], m_actions[SortByNameAction]});
     menu->addSeparator();
     menu->addActions({m_actions[CopyAction], m_actions[PasteAction]});
@@ -511,7 +511,7 @@ void CSceneTreeView::onAddObject()
         QtVexWord::tr("3D Objects Files (%1)").arg(CMeshAssimpModel::readablePatterns()));
     if (path.isEmpty())
         return;
-    Ko2_MainWindow *window = Ko2_MainWindow::instance();
+    Ko2_MainWindowBase *window = Ko2_MainWindowBase::instance();
     if (window)
         window->showBusyMessage(QtVexWord::tr("Adding object ..."));
     // Read before any object is made: a file that gives no model adds
@@ -563,7 +563,7 @@ void CSceneTreeView::onGroupSelected()
 
 void CSceneTreeView::onAddFixture()
 {
-    auto *dialog = new Ko2::QDialogAddFixture(Ko2_MainWindow::instance());
+    auto *dialog = new Ko2::QDialogAddFixture(Ko2_MainWindowBase::instance());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->show();
     dialog->raise();
@@ -675,7 +675,7 @@ void CSceneTreeView::onPasteNode()
     CKoObject *target = selected.isEmpty() ? nullptr : selected.last();
     while (target && target->type() != CKoObject::ObjectType)
         target = target->parent();
-    Ko2_MainWindow *window = Ko2_MainWindow::instance();
+    Ko2_MainWindowBase *window = Ko2_MainWindowBase::instance();
     if (window)
         window->showBusyMessage(QtVexWord::tr("Paste object(s) ..."));
     beginUndoMacro(QStringLiteral("Paste object(s)"));
@@ -720,7 +720,7 @@ void CSceneTreeView::rebuildProfileFixtures(CKoFixture *fixture)
 void CSceneTreeView::onLibraryProperties()
 {
     CKoFixture *fixture = firstSelectedFixture();
-    if (!fixture || !QDialogLibrarySettings::editProfile(fixture->profile(), Ko2_MainWindow::instance()))
+    if (!fixture || !QDialogLibrarySettings::editProfile(fixture->profile(), Ko2_MainWindowBase::instance()))
         return;
     CSceneLockGuard locks(true, true);
     rebuildProfileFixtures(fixture);

@@ -26,14 +26,7 @@
 #include <QTimer>
 #include <QTimerEvent>
 
-#include <cstdlib>
 #include <cstring>
-
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
-
-CKorvo2App *CKorvo2App::s_instance = nullptr;
 
 namespace {
 // Set while the fixtures slot's own import runs: a second signal meanwhile,
@@ -42,12 +35,11 @@ bool korvo2AppImportRunning = false;
 }
 
 CKorvo2App::CKorvo2App(int &argc, char **argv)
-    : QVexApplication(argc, argv)
+    : CKorvo2AppBase(argc, argv)
     , m_buildDate(compileDate(Ko2_buildDateText()))
     , m_dmxFrames(new quint8[FrameBytes]())
     , m_dmxIncoming(new quint8[FrameBytes]())
 {
-    s_instance = this;
     setAttribute(Qt::AA_DontShowIconsInMenus);
 }
 
@@ -68,7 +60,7 @@ CKorvo2App::~CKorvo2App()
     CKoConfiguration::setInstance(nullptr);
     delete m_logger;
     m_logger = nullptr;
-    s_instance = nullptr;
+    leave();
 }
 
 QDate CKorvo2App::compileDate(const char *text)
@@ -172,36 +164,6 @@ quint8 CKorvo2App::dmxValue(const CDmxAddr &address) const
     if (index < 0 || index >= FrameBytes)
         return 0;
     return m_dmxFrames[index];
-}
-
-void CKorvo2App::setWindowModified(bool modified)
-{
-    Ko2_MainWindow *window = Ko2_MainWindow::instance();
-    if (!window || window->isWindowModified() == modified)
-        return;
-    // The title carries its own "*". Qt's mark would want a "[*]" in the
-    // title and warn for a top-level window without one, so the attribute is
-    // set and announced directly; the frame's title bar follows the event.
-    window->setAttribute(Qt::WA_WindowModified, modified);
-    QEvent change(QEvent::ModifiedChange);
-    QCoreApplication::sendEvent(window, &change);
-    window->setSaveEnabled(modified);
-    window->updateTitle(modified);
-}
-
-void CKorvo2App::quit(bool clearModified, bool terminate)
-{
-    if (terminate) {
-#ifdef Q_OS_UNIX
-        _exit(1);
-#else
-        std::_Exit(1);
-#endif
-    }
-    Ko2_MainWindow *window = Ko2_MainWindow::instance();
-    if (clearModified && window && window->isWindowModified())
-        setWindowModified(false);
-    QCoreApplication::quit();
 }
 
 QString CKorvo2App::projectDisplayName() const

@@ -2,6 +2,7 @@
 
 #include "QDialogMessage.h"
 #include "QTimerLocker.h"
+#include "QVexUndoCommand.h"
 
 #include <QEvent>
 
@@ -16,6 +17,12 @@ QVexApplication::QVexApplication(int &argc, char **argv)
     // main window.
     setOverwriteQuestion([this](const QString &title, const QString &text) {
         return question(mainWindow(), title, text);
+    });
+    // A change on the undo stack is a change of the document the main window
+    // shows.
+    QVexUndoCommand::setModifiedMark([this] {
+        if (QWidget *window = mainWindow())
+            window->setWindowModified(true);
     });
     installEventFilter(this);
 }
@@ -32,8 +39,10 @@ bool QVexApplication::eventFilter(QObject *watched, QEvent *event)
 
 QVexApplication::~QVexApplication()
 {
-    if (s_instance == this)
+    if (s_instance == this) {
         s_instance = nullptr;
+        QVexUndoCommand::setModifiedMark({});
+    }
 }
 
 int QVexApplication::ask(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,

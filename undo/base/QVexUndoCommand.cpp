@@ -2,8 +2,6 @@
 
 #include <QUndoStack>
 
-#include "QVexApplication.h"
-
 namespace {
 
 // Made before main runs and never owned by any other object, so every part of
@@ -25,6 +23,12 @@ UndoState &state()
 
 const bool s_madeBeforeMain = (state(), true);
 
+QVexUndoCommand::ModifiedMark &modifiedMark()
+{
+    static QVexUndoCommand::ModifiedMark mark;
+    return mark;
+}
+
 } // namespace
 
 QVexUndoCommand::QVexUndoCommand(QObject *view, QUndoCommand *parent)
@@ -42,12 +46,15 @@ bool QVexUndoCommand::canMergeWith(const QUndoCommand *) const
     return false;
 }
 
+void QVexUndoCommand::setModifiedMark(ModifiedMark mark)
+{
+    modifiedMark() = std::move(mark);
+}
+
 void QVexUndoCommand::markModified()
 {
-    if (QVexApplication *app = QVexApplication::instance()) {
-        if (QWidget *window = app->mainWindow())
-            window->setWindowModified(true);
-    }
+    if (const ModifiedMark &mark = modifiedMark())
+        mark();
 }
 
 void QVexUndoCommand::redo()

@@ -45,9 +45,7 @@
 #include <QToolBar>
 #include <QUndoStack>
 
-Ko2_MainWindow *Ko2_MainWindow::s_instance = nullptr;
-
-// The flags and the splash picture live in this static library: the
+// The flags and the splash picture live in the base's static library: the
 // resource needs its explicit registration (outside any namespace).
 static void Ko2_MainWindow_registerPictures()
 {
@@ -87,9 +85,9 @@ void Ko2_MainWindow::setViewFactory(ViewFactory factory)
 }
 
 Ko2_MainWindow::Ko2_MainWindow(QWidget *parent, Qt::WindowFlags flags)
-    : QMainWindow(parent, flags)
+    : Ko2_MainWindowBase(parent, flags)
 {
-    s_instance = this;
+    setInstance(this);
     Ko2_MainWindow_registerPictures();
     Ko2_MainWindow_applyStyle(this);
     // The overlays exist from the start: the link slots ask whether the
@@ -110,8 +108,8 @@ Ko2_MainWindow::~Ko2_MainWindow()
     delete m_actions[StartWithLastAction];
     undoStackClear();
     delete m_splash;
-    if (s_instance == this)
-        s_instance = nullptr;
+    if (instance() == this)
+        setInstance(nullptr);
 }
 
 CGizmo *Ko2_MainWindow::controllerOf(QWidget *view)
@@ -359,23 +357,6 @@ void Ko2_MainWindow::createMenus()
     const QString sheet = menuStyleSheet();
     for (QMenu *menu : {m_fileMenu, m_cameraMenu, m_languageMenu, m_helpMenu})
         menu->setStyleSheet(sheet);
-}
-
-QString Ko2_MainWindow::menuStyleSheet()
-{
-    // The sheet leaves every widget's background transparent for the frame's
-    // sake, and the frame's palette is see-through; menus open as windows of
-    // their own and need the style's background.
-    const QVexStyle *style = QVexStyle::instance();
-    if (!style)
-        return QString();
-    return QStringLiteral("QMenu { background-color: %1; color: %2; border: 1px solid %3; }"
-                          "QMenu::item { padding: 4px 24px 4px 24px; }"
-                          "QMenu::item:disabled { color: %3; }"
-                          "QMenu::item:selected { background-color: %4; color: %5; }"
-                          "QMenu::separator { height: 1px; background: %3; margin: 2px 4px; }")
-        .arg(style->color(1).name(), style->color(5).name(), style->color(3).name(), style->color(2).name(),
-             style->color(6).name());
 }
 
 void Ko2_MainWindow::createToolBar()

@@ -244,6 +244,26 @@ private slots:
         QVexApplication::instance()->setMainWindow(nullptr);
     }
 
+    // Last: it takes the application object's mark away.
+    void changesMarkWhatTheProgramInstalled()
+    {
+        int marks = 0;
+        QVexUndoCommand::setModifiedMark([&marks] { ++marks; });
+        pushUndoCommand(new OtherCommand(QStringLiteral("marked")));
+        undoStackUndo();
+        undoStackRedo();
+        QCOMPARE(marks, 3);
+
+        // Without a program's mark (a tool with no document) a change marks
+        // nothing and still goes on the stack.
+        QVexUndoCommand::setModifiedMark({});
+        const int count = undoStack()->count();
+        pushUndoCommand(new OtherCommand(QStringLiteral("unmarked")));
+        undoStackUndo();
+        QCOMPARE(marks, 3);
+        QCOMPARE(undoStack()->count(), count + 1);
+    }
+
 private:
     int m_separator = 0;
 };

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QUndoCommand>
 
+#include <functional>
+
 class QUndoStack;
 
 // Base of every command that changes the project. The merge id is -1 until
@@ -25,6 +27,12 @@ public:
     // it, since a group merges only when all its children can. A command
     // that does not answer never merges inside a group.
     virtual bool canMergeWith(const QUndoCommand *other) const;
+
+    // What every change marks modified: the program's document, shown by its
+    // main window. The application object installs it; while it is empty a
+    // change marks nothing.
+    using ModifiedMark = std::function<void()>;
+    static void setModifiedMark(ModifiedMark mark);
 
 signals:
     void updateView();

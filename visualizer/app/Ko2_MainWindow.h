@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ITranslatable.h"
+#include "Ko2_MainWindowBase.h"
 #include "QDialogDmxOut.h"
 #include "QVexSplashScreen.h"
 
@@ -25,14 +26,14 @@ class QMessageWidget;
 // The visualizer's one main window: the 3D views in its centre, the panels
 // in docks, the tool bar, the status line, the menus in the frame's title bar
 // and the commands on the project file.
-class Ko2_MainWindow : public QMainWindow, public ITranslatable
+class Ko2_MainWindow : public Ko2_MainWindowBase, public ITranslatable
 {
     Q_OBJECT
 public:
     explicit Ko2_MainWindow(QWidget *parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
     ~Ko2_MainWindow() override;
 
-    static Ko2_MainWindow *instance() { return s_instance; }
+    static Ko2_MainWindow *instance() { return static_cast<Ko2_MainWindow *>(Ko2_MainWindowBase::instance()); }
 
     // Makes the 3D view of a kind (0 perspective, 1 top, 2 right, 3 front).
     // Programs without OpenGL (the screenshot program's controller page, the
@@ -54,18 +55,17 @@ public:
     // Acts only when the window's state differs, so that a resize does not
     // show the frame again.
     void applyAlwaysOnTop(bool on);
-    void setSaveEnabled(bool enabled);
+    void setSaveEnabled(bool enabled) override;
     bool isSaveEnabled() const;
-    void updateTitle(bool modified);
+    void updateTitle(bool modified) override;
     void retranslate() override;
 
     // Shown while a project is read or a patch imported; the patch import
     // slot stays away meanwhile.
-    void showBusyMessage(const QString &text);
-    void hideBusyMessage();
+    void showBusyMessage(const QString &text) override;
+    void hideBusyMessage() override;
     bool isBusy() const;
-    // Runs the dialog on a dark veil over the window; the dialog's result.
-    int execInOverlay(QDialog *dialog);
+    int execInOverlay(QDialog *dialog) override;
     QBusyIndicator *busyIndicator() const { return m_busyIndicator; }
     QMessageWidget *messageOverlay() const { return m_messageOverlay; }
 
@@ -94,13 +94,10 @@ public:
     QMenu *cameraMenu() const { return m_cameraMenu; }
     QMenu *languageMenu() const { return m_languageMenu; }
     QMenu *helpMenu() const { return m_helpMenu; }
-    // The look of Korvo2's menus and context menus.
-    static QString menuStyleSheet();
     QDialog *dmxMonitor() const { return m_dmxMonitor; }
     QDialog *movieRecorder() const { return m_movieRecorder; }
 
-    // In the order of creation: perspective, top, front, right.
-    QList<QWidget *> views() const { return m_views; }
+    QList<QWidget *> views() const override { return m_views; }
     void addView(QWidget *view) { m_views.append(view); }
     // The input controller of a 3D view; null for other widgets.
     static CGizmo *controllerOf(QWidget *view);
@@ -108,13 +105,10 @@ public:
     // The vertices of the visible 3D objects, in the status bar.
     void setPointsCount(int count);
     // The project's name for the same call.
-    void showPointCount(quint32 count) { setPointsCount(int(count)); }
-    // The last second's frames and the render size; nothing when negative.
-    void setFrameRate(double fps);
-    // The graphics card and OpenGL version, in the status bar.
-    void updateRendererInfo();
-    // One view alone or all of them, from a double click in a view.
-    void toggleViewMaximized(QWidget *view);
+    void showPointCount(quint32 count) override { setPointsCount(int(count)); }
+    void setFrameRate(double fps) override;
+    void updateRendererInfo() override;
+    void toggleViewMaximized(QWidget *view) override;
     QLabel *linkCaption() const { return m_linkCaption; }
     QLabel *linkValue() const { return m_linkValue; }
     QLabel *pointsValue() const { return m_pointsValue; }
@@ -220,5 +214,4 @@ private:
     QLabel *m_rendererValue = nullptr;
     QLabel *m_openGLValue = nullptr;
     QLabel *m_pointsValue = nullptr;
-    static Ko2_MainWindow *s_instance;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QVexApplication.h"
+#include "CKorvo2AppBase.h"
 
 #include <QDate>
 #include <QObject>
@@ -15,45 +15,36 @@ class ILogger;
 // The visualizer's application object: the link to the controller, the log
 // sink, the DMX frames the link fills and the renderer reads, and the render
 // timer.
-class CKorvo2App : public QVexApplication
+class CKorvo2App : public CKorvo2AppBase
 {
     Q_OBJECT
 public:
-    static constexpr int UniverseCount = 40;
-    static constexpr int FrameBytes = UniverseCount * 512;
     static constexpr int RenderInterval = 32;
 
     CKorvo2App(int &argc, char **argv);
     ~CKorvo2App() override;
 
-    static CKorvo2App *instance() { return s_instance; }
+    static CKorvo2App *instance() { return static_cast<CKorvo2App *>(CKorvo2AppBase::instance()); }
 
     // False only when no configuration object could be made.
     bool init();
     void startRenderTimer();
-    // Made by the first 3D view once its OpenGL context is ready; later calls
-    // do nothing.
-    void setupLink();
+    void setupLink() override;
 
     // Asks the settings segment's heartbeats on every call: the handshake
     // alone would keep a controller of another protocol version present after
     // it exits.
-    bool isControllerPresent() const;
+    bool isControllerPresent() const override;
     // 0 outside universes 1 to 40.
     quint8 dmxValue(const CDmxAddr &address) const;
-    const quint8 *dmxBuffer() const { return m_dmxFrames.get(); }
-    // Both act on the main window and the event loop alone, so that a log
-    // sink reaches them also where no application object of this kind runs.
-    static void setWindowModified(bool modified);
-    // terminate ends the process at once with exit code 1, saving nothing.
-    static void quit(bool clearModified, bool terminate);
-    QString projectDisplayName() const;
+    const quint8 *dmxBuffer() const override { return m_dmxFrames.get(); }
+    QString projectDisplayName() const override;
     // The controller asked the program to end. A request met in an event
     // loop of the start-up (the splash waiting for the window) has ended that
     // loop only; main then must not enter its own.
     bool isShutdownRequested() const { return m_shutdownRequested; }
 
-    CZov3E2 *link() const { return m_link; }
+    CZov3E2 *link() const override { return m_link; }
     ILogger *logger() const { return m_logger; }
     QDate buildDate() const { return m_buildDate; }
     quint64 renderTicks() const { return m_renderTicks; }
@@ -94,6 +85,4 @@ private:
     // A copy of the DMX frame waits for the project lock to go.
     bool m_dmxPending = false;
     QList<QMetaObject::Connection> m_linkConnections;
-
-    static CKorvo2App *s_instance;
 };

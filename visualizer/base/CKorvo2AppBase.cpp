@@ -1,0 +1,60 @@
+#include "CKorvo2AppBase.h"
+
+#include "Ko2_MainWindowBase.h"
+
+#include <QEvent>
+
+#include <cstdlib>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+CKorvo2AppBase *CKorvo2AppBase::s_instance = nullptr;
+
+CKorvo2AppBase::CKorvo2AppBase(int &argc, char **argv)
+    : QVexApplication(argc, argv)
+{
+    s_instance = this;
+}
+
+CKorvo2AppBase::~CKorvo2AppBase()
+{
+    leave();
+}
+
+void CKorvo2AppBase::leave()
+{
+    if (s_instance == this)
+        s_instance = nullptr;
+}
+
+void CKorvo2AppBase::setWindowModified(bool modified)
+{
+    Ko2_MainWindowBase *window = Ko2_MainWindowBase::instance();
+    if (!window || window->isWindowModified() == modified)
+        return;
+    // The title carries its own "*". Qt's mark would want a "[*]" in the
+    // title and warn for a top-level window without one, so the attribute is
+    // set and announced directly; the frame's title bar follows the event.
+    window->setAttribute(Qt::WA_WindowModified, modified);
+    QEvent change(QEvent::ModifiedChange);
+    QCoreApplication::sendEvent(window, &change);
+    window->setSaveEnabled(modified);
+    window->updateTitle(modified);
+}
+
+void CKorvo2AppBase::quit(bool clearModified, bool terminate)
+{
+    if (terminate) {
+#ifdef Q_OS_UNIX
+        _exit(1);
+#else
+        std::_Exit(1);
+#endif
+    }
+    Ko2_MainWindowBase *window = Ko2_MainWindowBase::instance();
+    if (clearModified && window && window->isWindowModified())
+        setWindowModified(false);
+    QCoreApplication::quit();
+}
