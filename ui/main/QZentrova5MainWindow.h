@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CSceneSelectionView.h"
 #include "IProjectManagement.h"
 
 #include <QByteArray>
@@ -71,7 +72,7 @@ class QZentrova5SplashScreen;
 // application's services exist and the window sits in its frame. Start-up
 // splits the second step: startWithoutScreens, the project opened (its
 // first frame goes out), then buildScreens.
-class QZentrova5MainWindow : public QMainWindow, public IProjectManagement
+class QZentrova5MainWindow : public QMainWindow, public IProjectManagement, public CSceneSelectionView
 {
     Q_OBJECT
     // Read by widgets of libraries below this one, which cannot name the class.
@@ -233,8 +234,9 @@ public:
 
     // The live scenes selected on the CONTROL page, in selection order, and
     // the CONTROL page's bank tab. A window without pages keeps them itself.
-    QList<CSceneLive *> selectedLiveScenes() const;
-    void setSelectedLiveScenes(const QList<CSceneLive *> &scenes);
+    QList<CSceneLive *> selectedLiveScenes() const override;
+    void setSelectedLiveScenes(const QList<CSceneLive *> &scenes) override;
+    void followSceneSelection(const QList<CSceneLive *> &scenes) override { onSceneSelectionChanged(scenes); }
     // The last of the selected live scenes; null when none.
     CSceneLive *currentLiveScene() const;
     int currentBankIndex() const;
