@@ -252,6 +252,11 @@ void QZentrova5MainWindow::initialize()
 
 void QZentrova5MainWindow::startWithoutScreens()
 {
+    // The mapping editor opens over this window and hands the keyboard back
+    // to it.
+    if (QtVexMappingManager *manager = QtVexMappingManager::instance())
+        manager->setMainWindow(this);
+
     // A project read before the screens shows its progress over the bare
     // window.
     if (!m_busyIndicator)
