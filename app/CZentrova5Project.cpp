@@ -21,7 +21,7 @@
 #include "HardwareOutputManager.h"
 #include "QVexUndoCommand.h"
 #include "QtVexMappingManager.h"
-#include "Zentrova5.h"
+#include "Zentrova5Engine.h"
 
 #include <QCoreApplication>
 
@@ -448,7 +448,7 @@ bool CZentrova5Project::reloadProfile(CFPXFixture *profile, const QString &path)
 
 void CZentrova5Project::publishPatch()
 {
-    Zentrova5::sendPatchToVisualizer();
+    Zentrova5Engine::sendPatchToVisualizer();
 }
 
 // Feature targets name a profile, a channel and a preset of it: they move

@@ -6,9 +6,11 @@
 #include "CShowLive.h"
 
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -27,7 +29,6 @@ class CTouchPage;
 class CZentrovaTouchControl;
 class CZentrovaTouchPage;
 class PoolShare;
-class QWidget;
 
 // The controller's project: the one show a user builds and saves. Beyond the
 // patch and the scenes of the show classes it holds the fixture groups, the
@@ -391,12 +392,15 @@ public:
     // only when something threw; the caller checks the reader's error state.
     // Missing media files are kept for offerMissingLegacyMedia.
     bool importLegacyProject(QXmlStreamReader &reader);
-    // Media the import found missing wait here for the broken-link dialog,
-    // which the window runs once the load has let go of the engine: the
+    // Media the import found missing wait here for the person to look for,
+    // which the window asks once the load has let go of the engine: the
     // show plays while a person looks for files. Takes the engine lock
-    // itself, only around reading and changing the project; a super scene
-    // whose media is still missing afterwards leaves its bank.
-    void offerMissingLegacyMedia(QWidget *dialogParent);
+    // itself, only around reading and changing the project, never around
+    // the question; a super scene whose media is still missing afterwards
+    // leaves its bank. The question gets each missing file's path with its
+    // block and returns once the person is done repairing.
+    using MediaQuestion = std::function<void(const QList<QPair<QString, CSuperSceneTLBlockMedia *>> &missing)>;
+    void offerMissingLegacyMedia(const MediaQuestion &askForMedia);
     struct MissingLegacyMedia
     {
         CSuperSceneTLBlockMedia *block;

@@ -26,10 +26,9 @@
 #include "CZentrovaTouchPage.h"
 #include "QTimerLocker.h"
 #include "QVexUuidManager.h"
-#include "QtVexBrokenLinkFixerDialog.h"
 #include "QtVexMappingManager.h"
 #include "QtVexWord.h"
-#include "Zentrova5.h"
+#include "Zentrova5Engine.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -286,7 +285,7 @@ void LegacyImport::readSceneGroup()
     const QXmlStreamAttributes a = m_reader.attributes();
     auto *bank = new CSceneBank;
     bank->setUniqueName(textOf(a, "NAME"));
-    bank->setColor(Zentrova5::defaultColorAt(intOf(a, "COLOR")));
+    bank->setColor(Zentrova5Engine::defaultColorAt(intOf(a, "COLOR")));
     bank->setUuid(textOf(a, "SCENEGROUPUID"));
     while (next()) {
         if (isEnd("SCENEGROUP"))
@@ -307,7 +306,7 @@ void LegacyImport::readScene(CSceneBank &bank)
     const QString uuid = textOf(a, "SCENEUID");
     if (!QVexUuidManager::findByUuid(uuid))
         scene->setUuid(uuid);
-    scene->setColor(Zentrova5::defaultColorAt(intOf(a, "COLOR")));
+    scene->setColor(Zentrova5Engine::defaultColorAt(intOf(a, "COLOR")));
     applyPlaySettings(*scene, a);
     CSceneLive::showBusy(QtVexWord::tr("Load scene: ") + scene->name());
     const QString media = textOf(a, "SCENEMEDIA");
@@ -702,7 +701,7 @@ void fitToFoundMedia(const CZentrova5Project::MissingLegacyMedia &missing)
 
 } // namespace
 
-void CZentrova5Project::offerMissingLegacyMedia(QWidget *dialogParent)
+void CZentrova5Project::offerMissingLegacyMedia(const MediaQuestion &askForMedia)
 {
     QList<MissingLegacyMedia> missing;
     {
@@ -711,13 +710,15 @@ void CZentrova5Project::offerMissingLegacyMedia(QWidget *dialogParent)
     }
     if (missing.isEmpty())
         return;
-    QtVexBrokenLinkFixerDialog dialog(dialogParent);
-    {
-        QTimerLocker lock("CZentrova5Project::offerMissingLegacyMedia ");
-        for (const MissingLegacyMedia &entry : qAsConst(missing))
-            dialog.addMediaBlock(entry.block->mediaPath(), entry.block);
+    if (askForMedia) {
+        QList<QPair<QString, CSuperSceneTLBlockMedia *>> blocks;
+        {
+            QTimerLocker lock("CZentrova5Project::offerMissingLegacyMedia ");
+            for (const MissingLegacyMedia &entry : qAsConst(missing))
+                blocks.append({entry.block->mediaPath(), entry.block});
+        }
+        askForMedia(blocks);
     }
-    dialog.exec();
     QTimerLocker lock("CZentrova5Project::offerMissingLegacyMedia ");
     // While the question was open the project may have been replaced.
     if (instance() != this)

@@ -12,7 +12,7 @@
 #include "CTriggerTarget.h"
 #include "QTimerLocker.h"
 #include "QtVexMappingManager.h"
-#include "Zentrova5.h"
+#include "Zentrova5Engine.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -369,7 +369,7 @@ CSceneBank *CZentrova5Project::appendNewBank()
     auto *bank = new CSceneBank;
     bank->addScene(scene);
     bank->setUniqueName(newBankName(bank->name()));
-    bank->setColor(Zentrova5::defaultColorAt(bankCount()));
+    bank->setColor(Zentrova5Engine::defaultColorAt(bankCount()));
     scene->setColor(bank->color());
     appendBank(bank);
     return bank;

@@ -2,7 +2,6 @@
 
 #include "COem.h"
 #include "QGlobalIni.h"
-#include "QVersionCheckDialogs.h"
 #include "QtVexWord.h"
 
 #include <QCoreApplication>
@@ -48,11 +47,10 @@ VersionCheck::~VersionCheck()
     delete m_manager;
 }
 
-VersionCheck *VersionCheck::start(bool startupMode, QObject *parent)
+VersionCheck *VersionCheck::start(bool startupMode, std::unique_ptr<VersionCheckPrompts> prompts, QObject *parent)
 {
-    auto *dialogs = new QVersionCheckDialogs;
-    auto *check = new VersionCheck(dialogs, parent);
-    check->m_ownedPrompts.reset(dialogs);
+    auto *check = new VersionCheck(prompts.get(), parent);
+    check->m_ownedPrompts = std::move(prompts);
     connect(check, &VersionCheck::finished, check, &QObject::deleteLater);
     check->checkForNewVersion(startupMode);
     return check;

@@ -40,9 +40,10 @@ public:
     explicit VersionCheck(VersionCheckPrompts *prompts, QObject *parent = nullptr);
     ~VersionCheck() override;
 
-    // The check with the program's own dialogs; the object deletes itself
-    // once the reply was handled.
-    static VersionCheck *start(bool startupMode, QObject *parent = nullptr);
+    // The check with the program's own prompts, which it keeps; the object
+    // deletes itself once the reply was handled.
+    static VersionCheck *start(bool startupMode, std::unique_ptr<VersionCheckPrompts> prompts,
+                               QObject *parent = nullptr);
 
     // Without a known file entry for the brand no request is sent and
     // finished() follows at once.

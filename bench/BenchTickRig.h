@@ -28,7 +28,7 @@
 #include "QGlobalIni.h"
 #include "QtVexCore.h"
 #include "QtVexCoreBuilder.h"
-#include "Zentrova5.h"
+#include "Zentrova5Engine.h"
 
 #include <QFile>
 #include <QHostAddress>
@@ -136,7 +136,7 @@ public:
     bool ok() const { return m_ok; }
     CZentrova5Project &project() { return *m_project; }
     HardwareOutputManager *output() const { return m_manager; }
-    const Zentrova5::TickServices &services() const { return m_services; }
+    const Zentrova5Engine::TickServices &services() const { return m_services; }
     int artNetPorts() const { return m_ports; }
 
     // A new project for scenes of the given size; the devices and the link
@@ -178,7 +178,7 @@ public:
     void tick()
     {
         clock() += 40;
-        Zentrova5::runTick(*m_project, m_services);
+        Zentrova5Engine::runTick(*m_project, m_services);
     }
 
 private:
@@ -311,7 +311,7 @@ private:
     std::atomic<quint8> m_beat{0};
     std::atomic<quint8> m_go{0};
     std::atomic<quint8> m_audio{0};
-    Zentrova5::TickServices m_services;
+    Zentrova5Engine::TickServices m_services;
     int m_perScene = 0;
     bool m_uuidOrder = false;
     int m_ports = 0;

@@ -93,7 +93,7 @@ void BM_TickSchedule(benchmark::State &state)
                     if (finished)
                         return;
                     benchtick::clock() += 40;
-                    Zentrova5::runTick(rig.project(), rig.services());
+                    Zentrova5Engine::runTick(rig.project(), rig.services());
                     starts.push_back(t0);
                     lengths.push_back(steadyNs() - t0);
                     if (int(starts.size()) == kTicks) {

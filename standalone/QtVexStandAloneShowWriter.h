@@ -44,7 +44,10 @@ public:
     // loading it; false when they do not read (an empty project is left).
     virtual bool replaceProject(const QByteArray &bytes) = 0;
     virtual int fixtureCount() const = 0;
-    virtual QWidget *window() const = 0;
+    // The notices and questions of a memory transfer, asked of the person
+    // at the program's window. defaultYes: the answer Enter gives.
+    virtual void information(const QString &title, const QString &text) = 0;
+    virtual bool question(const QString &title, const QString &text, bool defaultYes) = 0;
 };
 
 // Turns a device configuration of the project into the show of a device

@@ -6,7 +6,6 @@
 #include "CShow.h"
 #include "CSceneLive.h"
 #include "HardwareOutputManager.h"
-#include "QDialogMessage.h"
 #include "QTimerLocker.h"
 #include "QVexPoolWait.h"
 #include "RVK_Device.h"
@@ -94,8 +93,8 @@ QString QtVexStandAloneShowWriter::errorMessage(int error)
 
 void QtVexStandAloneShowWriter::informUser(const QString &title, const QString &text) const
 {
-    IStandAloneProjectHost *host = projectHost();
-    QDialogMessage::information(host ? host->window() : nullptr, title, text);
+    if (IStandAloneProjectHost *host = projectHost())
+        host->information(title, text);
 }
 
 bool QtVexStandAloneShowWriter::writeMemory(CDevice *device, RVK_Device *hardware)
@@ -163,9 +162,8 @@ bool QtVexStandAloneShowWriter::writeMemory(CDevice *device, RVK_Device *hardwar
     if (capabilities && capabilities->canStoreFiles()) {
         lock.reset();
         const CShow *show = CShow::instance();
-        const bool store = QDialogMessage::question(host->window(), title,
-                                                    tr("Store file into the device's memory\nto be able to retrieve it later?"),
-                                                    QDialogButtonBox::Yes);
+        const bool store = host->question(title, tr("Store file into the device's memory\nto be able to retrieve it later?"),
+                                          true);
         lock = std::make_unique<QTimerLocker>("QtVexStandAloneShowWriter::writeMemory ");
         // The device and its scenes may have gone while the question was
         // open (the project replaced by a trigger, the device unplugged).
@@ -274,8 +272,7 @@ bool QtVexStandAloneShowWriter::readMemory(CDevice *device, RVK_Device *hardware
         informUser(title, tr("Impossible to read the memory."));
         return false;
     }
-    if (!QDialogMessage::question(host->window(), tr("Show File Stored"),
-                                  tr("Do you want to load the entire stored show file ?"), QDialogButtonBox::No))
+    if (!host->question(tr("Show File Stored"), tr("Do you want to load the entire stored show file ?"), false))
         return false;
     if (host->replaceProject(bytes))
         informUser(title, tr("Memory read successfully."));

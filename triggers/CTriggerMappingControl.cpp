@@ -4,13 +4,13 @@
 #include "CTriggerEvent.h"
 #include "CTriggerHost.h"
 #include "CTriggerMapping.h"
-#include "QAdvancedPushButton.h"
 #include "QVexStyle.h"
 #include "QtVexMappingManager.h"
 
 #include <QAbstractButton>
 #include <QFontMetrics>
 #include <QHash>
+#include <QVariant>
 #include <QPainter>
 #include <QPainterPathStroker>
 #include <QWidget>
@@ -136,11 +136,12 @@ bool CTriggerMappingControl::removeAcceptedKind(int kind)
 
 bool CTriggerMappingControl::isToggleControl() const
 {
-    if (const auto *button = dynamic_cast<const QAdvancedPushButton *>(this))
-        return button->isLatching() && button->isCheckable();
-    if (const auto *button = dynamic_cast<const QAbstractButton *>(this))
-        return button->isCheckable();
-    return true;
+    const auto *button = dynamic_cast<const QAbstractButton *>(this);
+    if (!button)
+        return true;
+    // A momentary button is checkable for Qt, yet lets go when released.
+    const QVariant latching = button->property("latching");
+    return button->isCheckable() && (!latching.isValid() || latching.toBool());
 }
 
 void CTriggerMappingControl::setOverlayVisible(bool visible)

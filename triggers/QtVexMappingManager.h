@@ -240,6 +240,10 @@ public:
     // invokable setEventKind(int) and syncSelection().
     using EditorFactory = QWidget *(*)(QWidget *parent);
     static void setEditorFactory(EditorFactory factory);
+    // The main window: the editor's parent, and the widget that takes the
+    // keyboard back when record mode stops. The program sets it; without
+    // one the editor has no parent.
+    void setMainWindow(QWidget *window);
 
 public slots:
     void onSelectionChanged(QList<CTriggerMapping *> &selection);
@@ -261,6 +265,7 @@ private:
         bool owned = false;
     };
     EditorHolder m_editor;
+    QPointer<QWidget> m_mainWindow;
     // -- end of record mode --
 
 private:

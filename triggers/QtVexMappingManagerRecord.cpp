@@ -1,7 +1,6 @@
 #include "QtVexMappingManager.h"
 
 #include "CTriggerMappingControl.h"
-#include "QVexApplication.h"
 
 #include <QWidget>
 
@@ -41,8 +40,7 @@ void QtVexMappingManager::startRecording(int kind)
     m_recordKind = recordKind;
 
     if (!m_editor.editor && s_editorFactory) {
-        QVexApplication *app = QVexApplication::instance();
-        QWidget *window = app ? app->mainWindow() : nullptr;
+        QWidget *window = m_mainWindow.data();
         m_editor.editor = s_editorFactory(window);
         m_editor.owned = !window;
     }
@@ -55,6 +53,11 @@ void QtVexMappingManager::startRecording(int kind)
     }
 }
 
+void QtVexMappingManager::setMainWindow(QWidget *window)
+{
+    m_mainWindow = window;
+}
+
 void QtVexMappingManager::stopRecording()
 {
     setOverlaysVisible(false);
@@ -64,10 +67,8 @@ void QtVexMappingManager::stopRecording()
     m_selectedMappings.clear();
     m_recording = false;
     m_recordKind = NoKind;
-    if (QVexApplication *app = QVexApplication::instance()) {
-        if (QWidget *window = app->mainWindow())
-            window->setFocus();
-    }
+    if (m_mainWindow)
+        m_mainWindow->setFocus();
 }
 
 QList<QPoint> QtVexMappingManager::targetsFromSelection() const

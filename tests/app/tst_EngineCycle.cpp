@@ -35,6 +35,7 @@
 #include "RVK_Simulator.h"
 #include "VexGlobals.h"
 #include "Zentrova5.h"
+#include "Zentrova5Engine.h"
 #include "Zov3E2Records.h"
 #include "ZenTestMain.h"
 
@@ -1118,6 +1119,49 @@ private slots:
             manager->setUniverseBuffers(nullptr);
             delete manager;
         }
+    }
+
+    // The scheduler's callback ticks the current project with the services
+    // of the installed engine side, which needs no application object and
+    // no window; without one installed, or once it is gone, the callback
+    // does nothing.
+    void processTaskTicksThroughTheInstalledEngine()
+    {
+        class Engine : public Zentrova5Engine
+        {
+        public:
+            TickServices tickServices() override
+            {
+                ++asked;
+                TickServices services;
+                services.goPulse = &goPulse;
+                services.activity = &engineActivity;
+                return services;
+            }
+            CZov3E2 *visualizerLink() const override { return nullptr; }
+            int asked = 0;
+        };
+        CFixture *lit = lamp(1, 1);
+        m_project->startScene(scene({lit}, 1.0f, 2), false);
+        QCOMPARE(Zentrova5Engine::instance(), nullptr);
+        const float before = dimmer(lit);
+        m_now += 40;
+        Zentrova5Engine::processTask();
+        QCOMPARE(dimmer(lit), before);
+        QVERIFY(before != 1.0f);
+        {
+            Engine engine;
+            QCOMPARE(Zentrova5Engine::instance(), &engine);
+            engine.goPulse = 1;
+            m_now += 40;
+            Zentrova5Engine::processTask();
+            QCOMPARE(engine.asked, 1);
+            QCOMPARE(int(engine.goPulse), 0);
+            QCOMPARE(engine.engineActivity.ticks(), quint64(1));
+            QCOMPARE(dimmer(lit), 1.0f);
+            QCOMPARE(byteAt(0, 0), quint8(255));
+        }
+        QCOMPARE(Zentrova5Engine::instance(), nullptr);
     }
 
     // An exception inside the DMX calculation ends the tick: nothing is

@@ -35,7 +35,15 @@ public:
         return true;
     }
     int fixtureCount() const override { return fixtures; }
-    QWidget *window() const override { return nullptr; }
+    // The boxes the program shows, so that the cases answer them.
+    void information(const QString &title, const QString &text) override
+    {
+        QDialogMessage::information(nullptr, title, text);
+    }
+    bool question(const QString &title, const QString &text, bool defaultYes) override
+    {
+        return QDialogMessage::question(nullptr, title, text, defaultYes ? QDialogButtonBox::Yes : QDialogButtonBox::No);
+    }
 
     QByteArray written = QByteArrayLiteral("<HVXFILE><PROJECT/></HVXFILE>");
     QList<QByteArray> replaced;

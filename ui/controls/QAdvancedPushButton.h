@@ -14,6 +14,9 @@ class QLabel;
 class QAdvancedPushButton : public QPushButton
 {
     Q_OBJECT
+    // Read by the trigger model, which sits below the controls and cannot
+    // name the class.
+    Q_PROPERTY(bool latching READ isLatching WRITE setLatching)
 
 public:
     explicit QAdvancedPushButton(QWidget* parent = nullptr);

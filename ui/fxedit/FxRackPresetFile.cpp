@@ -6,7 +6,7 @@
 #include "QVexUndoCommand.h"
 #include "QtVexWord.h"
 #include "RackStepCommands.h"
-#include "Zentrova5.h"
+#include "Zentrova5Engine.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -22,7 +22,7 @@ QString fxRackPresetFilter()
 
 QString FxRackPresetFile::presetFolder()
 {
-    const QString folder = QDir::cleanPath(Zentrova5::documentsProjectFolder() + QStringLiteral("/Presets/Fx"));
+    const QString folder = QDir::cleanPath(Zentrova5Engine::documentsProjectFolder() + QStringLiteral("/Presets/Fx"));
     QDir().mkpath(folder);
     return folder;
 }

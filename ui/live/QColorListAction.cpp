@@ -2,7 +2,7 @@
 
 #include "QColorListSelector.h"
 #include "QVexStyle.h"
-#include "Zentrova5.h"
+#include "Zentrova5Engine.h"
 
 #include <QLayout>
 
@@ -12,7 +12,7 @@ QColorListSelector *createPresetColorSelector(QWidget *parent)
     selector->setSpacing(QVexStyle::scaledLength(3));
     const int margin = QVexStyle::scaledLength(5);
     selector->layout()->setContentsMargins(margin, margin, margin, margin);
-    selector->setColors(Zentrova5::defaultColors());
+    selector->setColors(Zentrova5Engine::defaultColors());
     return selector;
 }
 

@@ -256,6 +256,11 @@ void QZentrova5MainWindow::initialize()
 
 void QZentrova5MainWindow::startWithoutScreens()
 {
+    // The mapping editor opens over this window and hands the keyboard back
+    // to it.
+    if (QtVexMappingManager *manager = QtVexMappingManager::instance())
+        manager->setMainWindow(this);
+
     // A project read before the screens shows its progress over the bare
     // window.
     if (!m_busyIndicator)
@@ -507,8 +512,14 @@ void QZentrova5MainWindow::finishProjectLoad()
 {
     // Before the screens take the project up: a super scene whose media
     // stays missing leaves its bank.
-    if (CZentrova5Project *project = CZentrova5Project::instance())
-        project->offerMissingLegacyMedia(this);
+    if (CZentrova5Project *project = CZentrova5Project::instance()) {
+        project->offerMissingLegacyMedia([this](const QList<QPair<QString, CSuperSceneTLBlockMedia *>> &missing) {
+            QtVexBrokenLinkFixerDialog dialog(this);
+            for (const auto &entry : missing)
+                dialog.addMediaBlock(entry.first, entry.second);
+            dialog.exec();
+        });
+    }
     initProject();
     if (m_controlPanel) {
         m_controlPanel->setCurrentGroup(0);

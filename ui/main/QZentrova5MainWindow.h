@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CSceneSelectionView.h"
 #include "IControllerWindow.h"
 #include "IProjectManagement.h"
 
@@ -72,7 +73,8 @@ class QZentrova5SplashScreen;
 // application's services exist and the window sits in its frame. Start-up
 // splits the second step: startWithoutScreens, the project opened (its
 // first frame goes out), then buildScreens.
-class QZentrova5MainWindow : public QMainWindow, public IProjectManagement, public IControllerWindow
+class QZentrova5MainWindow : public QMainWindow, public IProjectManagement, public IControllerWindow,
+                             public CSceneSelectionView
 {
     Q_OBJECT
     // Read by widgets of libraries below this one, which cannot name the class.
@@ -235,7 +237,8 @@ public:
     // The live scenes selected on the CONTROL page, in selection order, and
     // the CONTROL page's bank tab. A window without pages keeps them itself.
     QList<CSceneLive *> selectedLiveScenes() const override;
-    void setSelectedLiveScenes(const QList<CSceneLive *> &scenes);
+    void setSelectedLiveScenes(const QList<CSceneLive *> &scenes) override;
+    void followSceneSelection(const QList<CSceneLive *> &scenes) override { onSceneSelectionChanged(scenes); }
     // The last of the selected live scenes; null when none.
     CSceneLive *currentLiveScene() const override;
     int currentBankIndex() const override;

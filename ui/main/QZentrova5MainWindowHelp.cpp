@@ -12,6 +12,7 @@
 #include "QVexStyle.h"
 #include "QtVexGoogleGateway.h"
 #include "QtVexWord.h"
+#include "QVersionCheckDialogs.h"
 #include "VersionCheck.h"
 
 #include <QAction>
@@ -23,6 +24,8 @@
 #include <QPointer>
 #include <QProcess>
 #include <QUrl>
+
+#include <memory>
 
 namespace {
 
@@ -104,7 +107,7 @@ void QZentrova5MainWindow::onHelpMenu(QAction *action)
     } else if (action == m_tutorialsAction) {
         helpOpenPage(this, "Tutorials", "https://video.zentrova.example/playlists/zentrova5-tutorials");
     } else if (action == m_checkUpdatesAction) {
-        VersionCheck::start(false, this);
+        VersionCheck::start(false, std::make_unique<QVersionCheckDialogs>(), this);
     }
 }
 

@@ -32,7 +32,7 @@
 #include "QView2DItemMapping.h"
 #include "QView2DItemStrip.h"
 #include "QWidgetSelectionTable.h"
-#include "Zentrova5.h"
+#include "Zentrova5Engine.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -536,7 +536,7 @@ void QFixtureView::rebuildItems()
             const QSignalBlocker blocker(m_view2D);
             m_view2D->addFixtureItems(unplaced);
         }
-        Zentrova5::sendFixturePositionsToVisualizer();
+        Zentrova5Engine::sendFixturePositionsToVisualizer();
     }
     // A plan opened before its items existed fits the items now made.
     if (m_view2D->fitsUntilMoved())
@@ -1189,7 +1189,7 @@ void QFixtureView::onItemsPositionChanged()
         pushUndoCommand(new ChangeMapping2DPosCommand(mappings, positions, sizes, angles, nullptr, this));
         markModified();
     }
-    Zentrova5::sendFixturePositionsToVisualizer();
+    Zentrova5Engine::sendFixturePositionsToVisualizer();
 }
 
 // --- named selections -----------------------------------------------------------------

@@ -14,7 +14,7 @@
 #include "QtVexMappingManager.h"
 #include "TouchCommands.h"
 #include "TriggerCommands.h"
-#include "Zentrova5.h"
+#include "Zentrova5Engine.h"
 
 #include <QActionGroup>
 #include <QContextMenuEvent>
@@ -102,7 +102,7 @@ QZentrovaTouchPageWidget::QZentrovaTouchPageWidget(CTouchPage *page, QWidget *pa
     colors->setSpacing(int(touchScaled(3)));
     const int margin = int(touchScaled(5));
     colors->setContentsMargins(margin, margin, margin, margin);
-    colors->setColors(Zentrova5::presetColors());
+    colors->setColors(Zentrova5Engine::presetColors());
     m_colorAction = new QWidgetAction(this);
     m_colorAction->setDefaultWidget(colors);
     connect(colors, &QColorListSelector::colorChanged, this, &QZentrovaTouchPageWidget::onColorChanged);

@@ -20,7 +20,7 @@
 #include "IControllerWindow.h"
 #include "QtVexMappingManager.h"
 #include "TriggerCommands.h"
-#include "Zentrova5.h"
+#include "Zentrova5Engine.h"
 
 #include <QCursor>
 #include <QDir>
@@ -224,7 +224,7 @@ QString QDialogMappingEditor::presetFolder(int kind)
     if (suffix.isEmpty())
         return QString();
     return QDir::toNativeSeparators(
-        QDir::cleanPath(Zentrova5::documentsProjectFolder() + QStringLiteral("/Presets/Mappings") + suffix));
+        QDir::cleanPath(Zentrova5Engine::documentsProjectFolder() + QStringLiteral("/Presets/Mappings") + suffix));
 }
 
 QWidget *QDialogMappingEditor::settingsWidget(int kind) const

@@ -9,7 +9,7 @@
 #include "QTimerLocker.h"
 #include "QtVexMappingManager.h"
 #include "UniqueCopyName.h"
-#include "Zentrova5.h"
+#include "Zentrova5Engine.h"
 
 #include <QCoreApplication>
 
@@ -73,7 +73,7 @@ AddBankCommand::AddBankCommand(QUndoCommand *parent, QObject *view)
     const QString name = p ? p->newBankName(m_bank->name())
                            : QCoreApplication::translate("CZentrova5Project", "Bank") + QStringLiteral(" 1");
     m_bank->setUniqueName(name);
-    m_bank->setColor(Zentrova5::defaultColorAt(p ? p->bankCount() : 0));
+    m_bank->setColor(Zentrova5Engine::defaultColorAt(p ? p->bankCount() : 0));
     scene->setColor(m_bank->color());
 }
 

@@ -8,13 +8,13 @@
 #include "CTimeLine.h"
 #include "CTimeTrigger.h"
 #include "CTriggerHost.h"
+#include "CSceneSelectionView.h"
 #include "CZentrova5Project.h"
 #include "LiveSceneReferences.h"
 #include "QTimerLocker.h"
-#include "QZentrova5MainWindow.h"
+#include "QVexApplication.h"
 #include "QtVexMappingManager.h"
 #include "UniqueCopyName.h"
-#include "Zentrova5.h"
 
 #include <QDebug>
 
@@ -117,11 +117,11 @@ void LiveSceneReferences::forgetScene(CSceneLive *scene)
             p->editState().editedScene = nullptr;
         }
     }
-    Zentrova5 *app = Zentrova5::instance();
-    if (QZentrova5MainWindow *window = app ? app->mainWindow() : nullptr) {
-        QList<CSceneLive *> selection = window->selectedLiveScenes();
+    QVexApplication *app = QVexApplication::instance();
+    if (auto *view = dynamic_cast<CSceneSelectionView *>(app ? app->mainWindow() : nullptr)) {
+        QList<CSceneLive *> selection = view->selectedLiveScenes();
         if (selection.removeAll(scene) > 0)
-            window->setSelectedLiveScenes(selection);
+            view->setSelectedLiveScenes(selection);
     }
 }
 
@@ -650,10 +650,11 @@ ChangeSceneSelectionCommand::ChangeSceneSelectionCommand(const QList<CSceneLive 
     , m_old(oldSelection)
 {
     setText(tr("Change scene selection"));
-    // Only the live screen's bank tabs take the selection.
-    if (view && view->metaObject()->indexOfSlot("onSceneSelectionChanged(QList<CSceneLive*>)") >= 0)
-        connect(this, SIGNAL(sceneSelectionChanged(QList<CSceneLive*>)), view,
-                SLOT(onSceneSelectionChanged(QList<CSceneLive*>)));
+    // Only a screen that shows the selection takes it; the connection ends
+    // with that screen.
+    if (auto *selectionView = dynamic_cast<CSceneSelectionView *>(view))
+        connect(this, &ChangeSceneSelectionCommand::sceneSelectionChanged, view,
+                [selectionView](const QList<CSceneLive *> &scenes) { selectionView->followSceneSelection(scenes); });
 }
 
 void ChangeSceneSelectionCommand::redo()

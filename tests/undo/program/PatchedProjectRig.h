@@ -15,7 +15,6 @@
 #include "CTriggerEvent.h"
 #include "CTriggerMapping.h"
 #include "CZentrova5Project.h"
-#include "CZentrova5TriggerHost.h"
 #include "QVexUndoCommand.h"
 #include "QtVexCore.h"
 #include "QtVexCoreBuilder.h"
@@ -145,32 +144,6 @@ public:
 private:
     std::unique_ptr<CZentrova5Project> m_project;
     QtVexMappingManager *m_manager = nullptr;
-};
-
-// The rig with the controller's trigger host installed for each case, so
-// that trigger actions reach the project's commands.
-class HostedProjectRig : public PatchedProjectRig
-{
-public:
-    ~HostedProjectRig() { endCase(); }
-
-    void startCase()
-    {
-        PatchedProjectRig::startCase();
-        m_host = std::make_unique<CZentrova5TriggerHost>();
-        CTriggerHost::install(m_host.get());
-    }
-
-    void endCase()
-    {
-        m_host.reset();
-        PatchedProjectRig::endCase();
-    }
-
-    CZentrova5TriggerHost *host() const { return m_host.get(); }
-
-private:
-    std::unique_ptr<CZentrova5TriggerHost> m_host;
 };
 
 // A view that counts the refreshes the commands ask for.

@@ -6,6 +6,7 @@
 #include "CRackForSceneWithEffectColor.h"
 #include "CRackForSceneWithEffectMapping.h"
 #include "CRackForSceneWithTimelineLive.h"
+#include "CSceneSelectionView.h"
 #include "CSuperSceneTLBlockScene.h"
 #include "CSuperSceneTimeline.h"
 #include "CTimeTrigger.h"
@@ -17,15 +18,18 @@ namespace {
 
 using ProbeRack = LockProbeRack<CRackForSceneWithEffectColor>;
 
-class View : public QObject
+class View : public QObject, public CSceneSelectionView
 {
     Q_OBJECT
 public:
     int updates = 0;
     QList<QList<CSceneLive *>> selections;
+
+    QList<CSceneLive *> selectedLiveScenes() const override { return {}; }
+    void setSelectedLiveScenes(const QList<CSceneLive *> &) override {}
+    void followSceneSelection(const QList<CSceneLive *> &selection) override { selections.append(selection); }
 public slots:
     void OnUpdateView() { ++updates; }
-    void onSceneSelectionChanged(const QList<CSceneLive *> &selection) { selections.append(selection); }
 };
 
 } // namespace

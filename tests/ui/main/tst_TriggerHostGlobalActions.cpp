@@ -1,7 +1,7 @@
 #include <QtTest>
 
 #include "../../triggers/TriggerTestSupport.h"
-#include "PatchedProjectRig.h"
+#include "HostedProjectRig.h"
 
 #include "CDmxFixtureData.h"
 #include "CRackForSceneWithSteps.h"

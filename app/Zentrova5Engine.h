@@ -2,68 +2,28 @@
 
 #include <QColor>
 #include <QList>
-#include <QPointer>
 #include <QString>
 
 #include <atomic>
 
 #include "CEngineActivity.h"
-#include "COem.h"
-#include "QVexApplication.h"
 
-class AudioManager;
 class BpmManager;
 class CDmxLevelsOverride;
 class CZentrova5Project;
 class CZov3E2;
 class HardwareOutputManager;
-class QOscInterface;
-class QZentrova5MainWindow;
-class QZentrovaRemoteManager;
 
-// The controller's application object: branding, the services the engine
-// and the screens share, and the pulses the engine tick hands to the scenes.
-class Zentrova5 : public QVexApplication
+// The engine side of the controller's application object: the tick and the
+// services it reaches, the one-tick pulses, and the project helpers the
+// engine, the commands and the screens share. The application object
+// derives from it and so installs it; the engine never reaches the
+// application's widgets. Tests and benchmarks tick without one.
+class Zentrova5Engine
 {
-    Q_OBJECT
 public:
-    Zentrova5(int &argc, char **argv);
-    ~Zentrova5() override;
-
-    static Zentrova5 *instance();
-
-    // False, after telling the user, when "_global.ini" names no brand the
-    // branding layer accepts.
-    bool initOem();
-    // Needs the main window.
-    void createServices();
-    void openMidiAndOscDevices();
-    // The audio devices are listed (and the stored input opened) once the
-    // start-up project's first frame has gone out; before that the audio
-    // manager knows only the stored choices.
-    void scanAudioDevices();
-    // The user confirmed closing the main window.
-    void prepareQuit();
-
-    COem *getOem() { return &m_oem; }
-    QZentrova5MainWindow *mainWindow() const;
-    void setMainWindow(QZentrova5MainWindow *window);
-
-    // After the windows are gone: the current project, then the mapping
-    // manager. The MIDI manager goes after them.
-    void deleteProjectAndMappings();
-
-    // The mapping manager's OSC endpoint; null while there is no manager.
-    QOscInterface *oscInterface() const;
-    CZov3E2 *visualizerLink() const { return m_link; }
-
-    // The device-management tool beside the program folder.
-    static QString deviceToolPath();
-
-    static const QList<QColor> &defaultColors();
-    static QColor defaultColorAt(int index);
-    // The colours a touch control offers in its menu: the defaults.
-    static const QList<QColor> &presetColors() { return defaultColors(); }
+    // The installed one; null while no application object runs.
+    static Zentrova5Engine *instance();
 
     // What one engine tick reaches besides the project. processTask fills
     // it from the running program; tests and benchmarks bring their own.
@@ -87,7 +47,8 @@ public:
     };
 
     // The engine callback, on the scheduler's worker under the engine lock.
-    // Does nothing while the current show is no project.
+    // Does nothing while the current show is no project or nothing is
+    // installed.
     static void processTask();
     // One whole tick of the project: poll, merge, render, override, send,
     // publish, edit overlay. While nothing plays and nothing changed, the
@@ -96,14 +57,21 @@ public:
     // tick where it was thrown; nothing of it escapes.
     static void runTick(CZentrova5Project &project, const TickServices &services);
     // The services of the running program.
-    TickServices tickServices();
+    virtual TickServices tickServices() = 0;
+    virtual CZov3E2 *visualizerLink() const = 0;
 
     // The user's documents folder, then the application's name, each with a
     // separator after it, in native separators.
     static QString documentsProjectFolder();
 
+    static const QList<QColor> &defaultColors();
+    static QColor defaultColorAt(int index);
+    // The colours a touch control offers in its menu: the defaults.
+    static const QList<QColor> &presetColors() { return defaultColors(); }
+
     // The patched fixtures to the visualizer's fixture segment; the
-    // segment's commit result. GUI thread.
+    // segment's commit result. GUI thread. Without a link argument, the
+    // installed one's link.
     static bool sendPatchToVisualizer();
     static bool sendPatchToVisualizer(CZov3E2 *link);
     // The beam layout of the patched fixtures. GUI thread.
@@ -119,21 +87,11 @@ public:
     CEngineActivity engineActivity;
 
 protected:
-    bool event(QEvent *event) override;
+    Zentrova5Engine();
+    virtual ~Zentrova5Engine();
+    Zentrova5Engine(const Zentrova5Engine &) = delete;
+    Zentrova5Engine &operator=(const Zentrova5Engine &) = delete;
 
 private:
-    // First member: made with the application object and destroyed last.
-    COem m_oem;
-    CZov3E2 *m_link = nullptr;
-    AudioManager *m_audio = nullptr;
-    BpmManager *m_bpm = nullptr;
-    QZentrovaRemoteManager *m_remote = nullptr;
-    bool m_hardwareStarted = false;
+    static Zentrova5Engine *s_instance;
 };
-
-// Qt's message handler of the controller: appends "file:line:function:
-// message" to log.txt in the program folder while that file exists, then
-// passes the message on; without the file every message is dropped.
-void messageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message);
-// Installs messageHandler; the handler before it receives the messages on.
-void installMessageHandler();

@@ -1,4 +1,4 @@
-#include "PatchedProjectRig.h"
+#include "../../undo/program/PatchedProjectRig.h"
 
 #include "CFixtureBeamSelections.h"
 #include "CTriggerActionSelection.h"

@@ -13,6 +13,7 @@
 #include "CZentrova5Project.h"
 #include "CZentrovaTouchPage.h"
 #include "HardwareOutputManager.h"
+#include "QDialogMessage.h"
 #include "QGlobalIni.h"
 #include "QTimerLocker.h"
 #include "QTouchWidget.h"
@@ -56,7 +57,7 @@ namespace {
 const char kCipherTag[] = "VexCryptV4";
 constexpr int kCipherTagLength = 10;
 constexpr int kCipherBlock = 10000;
-const char kBuildId[] = "25.0905.165.111";
+const char kWriterBuildId[] = "25.0905.165.111";
 constexpr int kFileVersion = 2;
 
 Zentrova5ProjectFileProcedures::LegacyImport &legacyImport()
@@ -257,7 +258,15 @@ public:
         return show ? show->GetFixtureCount() : 0;
     }
 
-    QWidget *window() const override { return m_window; }
+    void information(const QString &title, const QString &text) override
+    {
+        QDialogMessage::information(m_window, title, text);
+    }
+
+    bool question(const QString &title, const QString &text, bool defaultYes) override
+    {
+        return QDialogMessage::question(m_window, title, text, defaultYes ? QDialogButtonBox::Yes : QDialogButtonBox::No);
+    }
 
 private:
     QPointer<QZentrova5MainWindow> m_window;
@@ -337,7 +346,7 @@ bool Zentrova5ProjectFileProcedures::writeProjectFile(QZentrova5MainWindow &wind
     writer.setAutoFormatting(true);
     writer.writeAttribute(QStringLiteral("TYPE"), QStringLiteral("Zentrova"));
     writer.writeAttribute(QStringLiteral("VERSION"), QStringLiteral("5"));
-    writer.writeAttribute(QStringLiteral("VEXBUILD"), QString::fromLatin1(kBuildId));
+    writer.writeAttribute(QStringLiteral("VEXBUILD"), QString::fromLatin1(kWriterBuildId));
     writer.writeAttribute(QStringLiteral("VERSIONFILE"), QString::number(kFileVersion));
 
     window.storeTouchLayout();

@@ -18,6 +18,7 @@
 #include "QtVexCore.h"
 #include "QtVexWord.h"
 #include "UserFolders.h"
+#include "QVersionCheckDialogs.h"
 #include "VersionCheck.h"
 #include "VexGlobals.h"
 #include "Zentrova5.h"
@@ -181,7 +182,7 @@ int zentrova5Main(int argc, char *argv[], Zentrova5StartupHooks *hooks)
         if (QGlobalIni().value(QStringLiteral("StartupPreferences/TouchFullScreen"), false).toBool())
             mainWindow->setTouchFullScreen(true);
         app.scanAudioDevices();
-        VersionCheck::start(true, &app);
+        VersionCheck::start(true, std::make_unique<QVersionCheckDialogs>(), &app);
         mainWindow->OnUpdateView();
 
         if (hooks)
