@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the whole tree under AddressSanitizer and
 # UndefinedBehaviorSanitizer (build-asan/, or $ZEN_TEST_BUILD_DIR) and runs
-# every test there. run.sh keeps its optimised build in build/; the two
+# every test there, after checking the library layers. run.sh keeps its optimised build in build/; the two
 # folders share the compiler cache. Arguments go to ctest.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 "$here/scripts/install-deps.sh"
 build="${ZEN_TEST_BUILD_DIR:-$here/build-asan}"
 ZEN_BUILD_DIR="$build" ZEN_CMAKE_ARGS="-DZEN_SANITIZE=ON ${ZEN_CMAKE_ARGS:-}" "$here/scripts/build.sh"
+# The libraries link one way, in the layers the top-level CMakeLists.txt
+# names, and Korvo2 carries nothing of the controller's engine.
+python3 "$here/scripts/check-layers.py" "$build"
 export QT_QPA_PLATFORM=offscreen
 cd "$build"
 ctest --output-on-failure --parallel "$(nproc)" "$@"

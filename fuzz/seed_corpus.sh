@@ -21,10 +21,10 @@ seed() { # harness files...
 }
 
 seed profile_file $(find "$t/profiles/data/Tessary" -name '*.fpx2') "$t"/profiles/data/sources/*.xml "$t/undo/data/Bar16.fpx2"
-seed profile_library "$t"/profiles/data/sources/*.xml "$t"/model/patch/data/beams/*.xml "$t"/model/patch/data/patch/old_library.xml
-seed patch "$t"/model/patch/data/patch/*.xml "$t"/model/patch/data/selections/group_*.xml
-seed fixture "$t"/model/patch/data/patch/old_library.xml
-seed groups "$t"/model/patch/data/selections/*.xml "$t"/model/patch/data/patch/group_without_selection.xml
+seed profile_library "$t"/profiles/data/sources/*.xml "$t"/patch/data/beams/*.xml "$t"/patch/data/patch/old_library.xml
+seed patch "$t"/patch/data/patch/*.xml "$t"/patch/data/selections/group_*.xml
+seed fixture "$t"/patch/data/patch/old_library.xml
+seed groups "$t"/patch/data/selections/*.xml "$t"/patch/data/patch/group_without_selection.xml
 seed palette "$t"/ui/style/data/palettes/*.xml
 seed scenes "$t"/scenes/data/every_rack_kind.xml "$t"/scenes/data/playback/bank.xml
 seed racks "$t"/scenes/data/racks/*.xml
@@ -34,7 +34,7 @@ seed devices "$t"/devices/data/*.xml
 seed legacy "$t"/app/data/legacy/*.pxr
 
 # The selections of the tests name other fixtures; these name the rig's.
-for f in "$t"/model/patch/data/selections/*.xml; do
+for f in "$t"/patch/data/selections/*.xml; do
     sed -e 's/5e1ec7ed-0000-4000-8000-0000000000[0-9a-f][13579bdf]/5ce0e5ce-0000-4000-8000-00000000000a/g' \
         -e 's/5e1ec7ed-0000-4000-8000-0000000000[0-9a-f][02468ace]/5ce0e5ce-0000-4000-8000-00000000000b/g' \
         "$f" > "$corpus/groups/seed-rig_$(basename "$f")"

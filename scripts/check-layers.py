@@ -8,10 +8,18 @@ With a configured build folder, CMake regenerates it and writes its graph
 into a temporary folder (`cmake --graphviz`, no build). Without one, a scratch folder is configured
 from this source tree (tests and benchmarks off) and removed afterwards.
 
-Reports every cycle (a strongly connected component of more than one of our
+The layers are written once, bottom first, in the top-level CMakeLists.txt
+(`set(ZEN_LAYERS "name: library library ..." ...)`). Reports every library
+of ours that is in no layer or in two, every link to a library of a higher
+layer, every cycle (a strongly connected component of more than one of our
 libraries, or a library that links itself) and which of the controller's
 engine libraries Korvo2 reaches, with one link path to each. Exits 1 when
-there is a cycle, 0 otherwise.
+any of these is found, 0 otherwise.
+
+    scripts/check-layers.py --diagram [BUILD_DIR]
+
+prints the layers, top first, with each library's folder and the layers
+below it that it links: the picture in docs/ARCHITECTURE.md.
 """
 
 import argparse
@@ -155,14 +163,101 @@ def paths_from(start, graph):
     return path
 
 
+LAYERS_BLOCK = re.compile(r"set\(ZEN_LAYERS\s+(.*?)\)", re.S)
+LIBRARY_DEFINITION = re.compile(r"^\s*(?:zen_add_library|add_library)\((\w+)", re.M)
+SKIPPED_FOLDERS = ("tests", "bench", "fuzz", ".git")
+
+
+def layers_of(source_dir):
+    """The layers of the top-level CMakeLists.txt, bottom first, as (name,
+    [libraries])."""
+    with open(os.path.join(source_dir, "CMakeLists.txt"), encoding="utf-8") as f:
+        m = LAYERS_BLOCK.search(f.read())
+    if not m:
+        sys.exit("CMakeLists.txt: no set(ZEN_LAYERS ...)")
+    layers = []
+    for entry in re.findall(r'"([^"]*)"', m.group(1)):
+        name, _, members = entry.partition(":")
+        layers.append((name.strip(), members.split()))
+    return layers
+
+
+def library_folders(source_dir):
+    """Every library the source tree defines, with its folder; build folders
+    (anything holding a CMakeCache.txt) and test code left out."""
+    folders = {}
+    for folder, subfolders, files in os.walk(source_dir):
+        relative = os.path.relpath(folder, source_dir)
+        if relative.split(os.sep)[0] in SKIPPED_FOLDERS or "CMakeCache.txt" in files:
+            subfolders[:] = []
+            continue
+        if "CMakeLists.txt" not in files or relative == ".":
+            continue
+        with open(os.path.join(folder, "CMakeLists.txt"), encoding="utf-8") as f:
+            for name in LIBRARY_DEFINITION.findall(f.read()):
+                folders[name] = relative
+    return folders
+
+
+def layer_faults(layers, folders, graph):
+    level, faults = {}, []
+    for index, (name, members) in enumerate(layers):
+        for library in members:
+            if library in level:
+                faults.append(f"{library} is in two layers")
+            level[library] = index
+    for library in sorted(folders):
+        if library not in level:
+            faults.append(f"{library} ({folders[library]}) is in no layer")
+    for library in sorted(level):
+        if library not in folders:
+            faults.append(f"{library}: in a layer, but no folder defines it")
+        for target in sorted(graph[library]):
+            if target in level and level[target] > level[library]:
+                faults.append(f"{library} ({layers[level[library]][0]}) links {target} "
+                              f"({layers[level[target]][0]}), a layer above it")
+    return faults
+
+
+def diagram(layers, folders, graph):
+    level = {library: index for index, (_, members) in enumerate(layers) for library in members}
+    width = max(len(name) for name, _ in layers)
+    lines = []
+    for index in range(len(layers) - 1, -1, -1):
+        name, members = layers[index]
+        below = sorted({level[t] for m in members for t in graph[m] if t in level and level[t] < index},
+                       reverse=True)
+        links = ", ".join(layers[b][0] for b in below) or "nothing of ours"
+        lines.append(f"{name:<{width}}  links {links}")
+        for library in members:
+            lines.append(f"{'':<{width}}    {library:<14} {folders.get(library, '?')}")
+    return "\n".join(lines)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("build_dir", nargs="?", help="a configured build folder (default: a scratch one)")
+    parser.add_argument("--diagram", action="store_true", help="print the layers instead of checking them")
     args = parser.parse_args()
     source_dir = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
     shapes, graph = parse(graphviz_of(args.build_dir, source_dir))
-    libraries = {name for name in shapes if own_library(name, shapes)}
+    folders = library_folders(source_dir)
+    layers = layers_of(source_dir)
+    if args.diagram:
+        print(diagram(layers, folders, graph))
+        return 0
+    libraries = {name for name in shapes if own_library(name, shapes)} & set(folders)
+
+    failed = False
+    faults = layer_faults(layers, folders, graph)
+    if faults:
+        failed = True
+        print(f"{len(faults)} layer fault(s):")
+        for fault in faults:
+            print(f"  {fault}")
+    else:
+        print(f"{len(folders)} libraries in {len(layers)} layers, every link downward or within its layer")
 
     found = cycles(libraries, graph)
     if found:
@@ -176,6 +271,7 @@ def main():
         path = paths_from("Korvo2", graph)
         reached = [name for name in KORVO2_APART if path(name)]
         if reached:
+            failed = True
             print(f"Korvo2 reaches {' '.join(reached)}:")
             for name in reached:
                 print(f"  {' -> '.join(path(name))}")
@@ -184,7 +280,7 @@ def main():
     else:
         print("no Korvo2 target in the graph")
 
-    return 1 if found else 0
+    return 1 if failed or found else 0
 
 
 if __name__ == "__main__":

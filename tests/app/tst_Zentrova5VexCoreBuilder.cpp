@@ -81,7 +81,7 @@ private slots:
             askedOnGuiThread = askedOnGuiThread && QThread::currentThread() == qApp->thread();
             return library + QStringLiteral("/_user/Dimmer.fpx2");
         });
-        QFile file(QFileInfo(QStringLiteral(ZEN_TEST_DATA "/../../model/patch/data/patch/old_library.xml")).absoluteFilePath());
+        QFile file(QFileInfo(QStringLiteral(ZEN_TEST_DATA "/../../patch/data/patch/old_library.xml")).absoluteFilePath());
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray patch = file.readAll();
 

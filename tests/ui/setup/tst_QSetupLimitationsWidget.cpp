@@ -41,7 +41,7 @@ class tst_QSetupLimitationsWidget : public QObject
         if (!QFileInfo::exists(m_library->path() + QLatin1Char('/') + path)) {
             if (head) {
                 QDir().mkpath(m_library->path() + QStringLiteral("/Acme"));
-                QFile::copy(QStringLiteral(ZEN_TEST_DATA "/../../../model/patch/data/beams/Head16.xml"),
+                QFile::copy(QStringLiteral(ZEN_TEST_DATA "/../../../patch/data/beams/Head16.xml"),
                             m_library->path() + QLatin1Char('/') + path);
             } else {
                 setuplibrary::writeProfile(m_library->path(), path, {4});

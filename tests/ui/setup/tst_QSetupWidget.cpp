@@ -57,7 +57,7 @@ private slots:
         setuplibrary::TemporaryLibrary library;
         QVERIFY(QDir().mkpath(library.path() + QStringLiteral("/Acme")));
         // A moving head of 540 degrees pan and 270 tilt.
-        QVERIFY(QFile::copy(QStringLiteral(ZEN_TEST_DATA "/../../../model/patch/data/beams/Head16.xml"),
+        QVERIFY(QFile::copy(QStringLiteral(ZEN_TEST_DATA "/../../../patch/data/beams/Head16.xml"),
                             library.path() + QStringLiteral("/Acme/Head.fpx2")));
         CShow show;
         CFPXFixture *profile = show.GetProfile(QStringLiteral("Acme/Head.fpx2"), 0);

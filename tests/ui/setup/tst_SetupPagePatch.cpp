@@ -404,7 +404,7 @@ private slots:
         CZentrova5Project *project = CZentrova5Project::instance();
         const QString path = m_rig.dir.filePath(QStringLiteral("Head.fpx2"));
         QFile::remove(path);
-        QVERIFY(QFile::copy(QStringLiteral(ZEN_TEST_DATA "/../../../model/patch/data/beams/Head16.xml"), path));
+        QVERIFY(QFile::copy(QStringLiteral(ZEN_TEST_DATA "/../../../patch/data/beams/Head16.xml"), path));
         CFPXFixture *profile = project->GetProfile(path, 0);
         QVERIFY(profile);
         QSetupWidget *page = window->setupWidget();

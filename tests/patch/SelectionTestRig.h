@@ -34,7 +34,7 @@ public:
     SelectionTestRig()
     {
         QtVexCore::instance()->setCoreBuilder(new QtVexCoreBuilder);
-        profile = new CFPXFixture(dataPath(QStringLiteral("../../../profiles/data/sources/TwoBeam.xml")), false);
+        profile = new CFPXFixture(dataPath(QStringLiteral("../../profiles/data/sources/TwoBeam.xml")), false);
         add('A', 10, 1);
         add('B', 20, 1);
         add('C', 30, 1);

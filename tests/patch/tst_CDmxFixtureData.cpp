@@ -26,7 +26,7 @@ namespace {
 
 QString sourceProfile(const QString &name)
 {
-    return QFileInfo(QStringLiteral(ZEN_TEST_DATA "/../../../profiles/data/sources/") + name).absoluteFilePath();
+    return QFileInfo(QStringLiteral(ZEN_TEST_DATA "/../../profiles/data/sources/") + name).absoluteFilePath();
 }
 
 std::unique_ptr<CFPXFixture> openProfile(const QString &file, int mode = 0)

@@ -31,7 +31,7 @@ QString dataPath(const QString &name)
 
 QString library()
 {
-    return QFileInfo(QStringLiteral(ZEN_TEST_DATA "/../../../profiles/data/Tessary")).absoluteFilePath();
+    return QFileInfo(QStringLiteral(ZEN_TEST_DATA "/../../profiles/data/Tessary")).absoluteFilePath();
 }
 
 QByteArray readFile(const QString &path)

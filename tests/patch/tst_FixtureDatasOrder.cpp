@@ -22,7 +22,7 @@ namespace {
 
 QString sourceProfile(const QString &name)
 {
-    return QFileInfo(QStringLiteral(ZEN_TEST_DATA "/../../../profiles/data/sources/") + name).absoluteFilePath();
+    return QFileInfo(QStringLiteral(ZEN_TEST_DATA "/../../profiles/data/sources/") + name).absoluteFilePath();
 }
 
 QString uuidOf(int n)

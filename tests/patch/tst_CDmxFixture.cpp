@@ -27,7 +27,7 @@ namespace {
 
 QString sourceProfile(const QString &name)
 {
-    return QFileInfo(QStringLiteral(ZEN_TEST_DATA "/../../../profiles/data/sources/") + name).absoluteFilePath();
+    return QFileInfo(QStringLiteral(ZEN_TEST_DATA "/../../profiles/data/sources/") + name).absoluteFilePath();
 }
 
 QByteArray writeFixture(const CFixture &fixture)
