@@ -2,6 +2,7 @@
 
 #include "CPortValue.h"
 #include "CTriggerEvent.h"
+#include "IUndoCommandView.h"
 #include "QOscMessage.h"
 
 #include <QHash>
@@ -55,7 +56,7 @@ public:
 // own thread while it holds that lock. parkAction and restoreAction are the
 // exception: the fixture deletion runs them on the pool while the GUI thread
 // holds the lock for them and waits.
-class QtVexMappingManager : public QObject
+class QtVexMappingManager : public QObject, public IUndoCommandView
 {
     Q_OBJECT
 public:
@@ -249,7 +250,7 @@ public slots:
     void onSelectionChanged(QList<CTriggerMapping *> &selection);
     // The recorded commands' view: after each redo and undo the targets
     // follow the selection again.
-    void OnUpdateView();
+    void OnUpdateView() override;
 
 private:
     QList<QPoint> targetsFromSelection() const;

@@ -8,7 +8,7 @@
 // --- adding ------------------------------------------------------------------------
 
 AddBeamSelectionCommand::AddBeamSelectionCommand(CFixtureBeamSelectionsShow *selection, int index,
-                                                 QUndoCommand *parent, QObject *view)
+                                                 QUndoCommand *parent, IUndoCommandView *view)
     : QVexUndoCommand(view, parent)
     , m_selection(selection)
     , m_index(index)
@@ -48,7 +48,7 @@ void AddBeamSelectionCommand::undo()
 // --- removing ----------------------------------------------------------------------
 
 RemoveBeamSelectionCommand::RemoveBeamSelectionCommand(CFixtureBeamSelectionsShow *selection,
-                                                       QUndoCommand *parent, QObject *view)
+                                                       QUndoCommand *parent, IUndoCommandView *view)
     : QVexUndoCommand(view, parent)
     , m_selection(selection)
     , m_index(CShow::instance() ? CShow::instance()->beamSelections().indexOf(selection) : -1)
@@ -87,7 +87,7 @@ void RemoveBeamSelectionCommand::undo()
 
 ModifyBeamSelectionCommand::ModifyBeamSelectionCommand(CFixtureBeamSelections *target,
                                                        const CFixtureBeamSelections &content,
-                                                       QUndoCommand *parent, QObject *view)
+                                                       QUndoCommand *parent, IUndoCommandView *view)
     : QVexUndoCommand(view, parent)
     , m_target(target)
     , m_newContent(new CFixtureBeamSelections(content))
@@ -157,7 +157,7 @@ void ModifyBeamSelectionCommand::undo()
 // --- renaming ----------------------------------------------------------------------
 
 RenameBeamSelectionCommand::RenameBeamSelectionCommand(CFixtureBeamSelectionsShow *selection, const QString &name,
-                                                       QUndoCommand *parent, QObject *view)
+                                                       QUndoCommand *parent, IUndoCommandView *view)
     : QVexUndoCommand(view, parent)
     , m_selection(selection)
     , m_newName(name)

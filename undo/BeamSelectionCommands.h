@@ -15,7 +15,7 @@ class AddBeamSelectionCommand : public QVexUndoCommand
 public:
     // A negative index means the end of the show's list.
     AddBeamSelectionCommand(CFixtureBeamSelectionsShow *selection, int index, QUndoCommand *parent = nullptr,
-                            QObject *view = nullptr);
+                            IUndoCommandView *view = nullptr);
     ~AddBeamSelectionCommand() override;
 
     void redo() override;
@@ -36,7 +36,7 @@ class RemoveBeamSelectionCommand : public QVexUndoCommand
     Q_OBJECT
 public:
     RemoveBeamSelectionCommand(CFixtureBeamSelectionsShow *selection, QUndoCommand *parent = nullptr,
-                               QObject *view = nullptr);
+                               IUndoCommandView *view = nullptr);
     ~RemoveBeamSelectionCommand() override;
 
     void redo() override;
@@ -59,7 +59,7 @@ class ModifyBeamSelectionCommand : public QVexUndoCommand
     Q_OBJECT
 public:
     ModifyBeamSelectionCommand(CFixtureBeamSelections *target, const CFixtureBeamSelections &content,
-                               QUndoCommand *parent = nullptr, QObject *view = nullptr);
+                               QUndoCommand *parent = nullptr, IUndoCommandView *view = nullptr);
     ~ModifyBeamSelectionCommand() override;
 
     void redo() override;
@@ -78,7 +78,7 @@ class RenameBeamSelectionCommand : public QVexUndoCommand
     Q_OBJECT
 public:
     RenameBeamSelectionCommand(CFixtureBeamSelectionsShow *selection, const QString &name,
-                               QUndoCommand *parent = nullptr, QObject *view = nullptr);
+                               QUndoCommand *parent = nullptr, IUndoCommandView *view = nullptr);
 
     void redo() override;
     void undo() override;

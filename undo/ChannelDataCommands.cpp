@@ -3,18 +3,17 @@
 #include "QTimerLocker.h"
 
 FixtureDataCommandBase::FixtureDataCommandBase(CScene *scene, FixtureDataHash *target, const FixtureDataHash &data,
-                                               QUndoCommand *parent, QObject *view)
-    : QVexUndoCommand(view, parent)
+                                               QUndoCommand *parent, IFixtureDataView *view)
+    : QVexUndoCommand(nullptr, parent)
     , m_scene(scene)
     , m_target(target)
     , m_newData(copyFixtureDataHash(data))
     , m_snapshot(target ? copyFixtureDataHash(*target) : FixtureDataHash())
 {
     // The view refreshes only the scene concerned, never the whole screen.
-    if (view) {
-        QObject::disconnect(this, nullptr, view, nullptr);
-        connect(this, SIGNAL(fixtureDataChanged(CScene*)), view, SLOT(OnFixtureDataChanged(CScene*)));
-    }
+    if (view)
+        connect(this, &FixtureDataCommandBase::fixtureDataChanged, viewLifetime(view, this),
+                [view](CScene *changed) { view->OnFixtureDataChanged(changed); });
 }
 
 FixtureDataCommandBase::~FixtureDataCommandBase()
@@ -31,7 +30,7 @@ void FixtureDataCommandBase::restoreSnapshot()
 
 ChangeFixtureDataCommand::ChangeFixtureDataCommand(CScene *scene, FixtureDataHash *target,
                                                    const FixtureDataHash &changes, QUndoCommand *parent,
-                                                   QObject *view)
+                                                   IFixtureDataView *view)
     : FixtureDataCommandBase(scene, target, changes, parent, view)
 {
     setText(tr("Change fixture data"));
@@ -73,7 +72,7 @@ bool ChangeFixtureDataCommand::mergeWith(const QUndoCommand *other)
 }
 
 SetFixtureDataCommand::SetFixtureDataCommand(CScene *scene, FixtureDataHash *target, const FixtureDataHash &data,
-                                             QUndoCommand *parent, QObject *view)
+                                             QUndoCommand *parent, IFixtureDataView *view)
     : FixtureDataCommandBase(scene, target, data, parent, view)
 {
     setText(tr("Set fixture data"));

@@ -6,6 +6,16 @@
 
 class CScene;
 
+// The screen that shows the tables: it redraws the scene whose table changed.
+class IFixtureDataView
+{
+public:
+    virtual void OnFixtureDataChanged(CScene *scene) = 0;
+
+protected:
+    ~IFixtureDataView() = default;
+};
+
 // Edits of a fixture-data table (a scene's, a step's or the project's). The
 // command keeps deep copies of the values it was given and of the table as it
 // was, so the caller may change or free its own tables afterwards. The view
@@ -25,7 +35,7 @@ signals:
 
 protected:
     FixtureDataCommandBase(CScene *scene, FixtureDataHash *target, const FixtureDataHash &data,
-                           QUndoCommand *parent, QObject *view);
+                           QUndoCommand *parent, IFixtureDataView *view);
     void restoreSnapshot();
 
     CScene *m_scene;
@@ -43,7 +53,7 @@ class ChangeFixtureDataCommand : public FixtureDataCommandBase
     Q_OBJECT
 public:
     ChangeFixtureDataCommand(CScene *scene, FixtureDataHash *target, const FixtureDataHash &changes,
-                             QUndoCommand *parent = nullptr, QObject *view = nullptr);
+                             QUndoCommand *parent = nullptr, IFixtureDataView *view = nullptr);
 
     void redo() override;
     void undo() override;
@@ -57,7 +67,7 @@ class SetFixtureDataCommand : public FixtureDataCommandBase
     Q_OBJECT
 public:
     SetFixtureDataCommand(CScene *scene, FixtureDataHash *target, const FixtureDataHash &data,
-                          QUndoCommand *parent = nullptr, QObject *view = nullptr);
+                          QUndoCommand *parent = nullptr, IFixtureDataView *view = nullptr);
 
     void redo() override;
     void undo() override;

@@ -5,32 +5,20 @@
 #include "CShowWithScene.h"
 #include "QTimerLocker.h"
 
-namespace {
-
-// The plan view listens to the moved signal only; the base's connection of
-// updateView to it is cut.
-void reconnectToView(QObject *command, QObject *view, const char *signal, const char *slot)
-{
-    if (!view)
-        return;
-    QObject::disconnect(command, SIGNAL(updateView()), view, SLOT(OnUpdateView()));
-    QObject::connect(command, signal, view, slot);
-}
-
-} // namespace
-
 // --- 2D positions of fixtures ----------------------------------------------------
 
 ChangeFixture2DPosCommand::ChangeFixture2DPosCommand(const QList<CFixture *> &fixtures,
                                                      const QList<QPoint> &positions, const QList<int> &angles,
-                                                     QUndoCommand *parent, QObject *view)
-    : QVexUndoCommand(view, parent)
+                                                     QUndoCommand *parent, IPlanMoveView *view)
+    : QVexUndoCommand(nullptr, parent)
     , m_fixtures(fixtures)
     , m_newPositions(positions)
     , m_newAngles(angles)
 {
     setText(tr("Change Fixture(s) position"));
-    reconnectToView(this, view, SIGNAL(updateViewFixtureMoved()), SLOT(OnUpdateViewFixtureMoved()));
+    if (view)
+        connect(this, &ChangeFixture2DPosCommand::updateViewFixtureMoved, viewLifetime(view, this),
+                [view] { view->OnUpdateViewFixtureMoved(); });
     for (CFixture *fixture : fixtures) {
         m_oldPositions.append(fixture->position());
         // Whole degrees, cut toward zero: what the plan edits.
@@ -84,15 +72,17 @@ void ChangeFixture2DPosCommand::undo()
 ChangeMapping2DPosCommand::ChangeMapping2DPosCommand(const QList<CMappingItem *> &areas,
                                                      const QList<QPoint> &positions, const QList<QSize> &sizes,
                                                      const QList<float> &angles, QUndoCommand *parent,
-                                                     QObject *view)
-    : QVexUndoCommand(view, parent)
+                                                     IPlanMoveView *view)
+    : QVexUndoCommand(nullptr, parent)
     , m_areas(areas)
     , m_newPositions(positions)
     , m_newSizes(sizes)
     , m_newAngles(angles)
 {
     setText(tr("Change Mapping(s) position"));
-    reconnectToView(this, view, SIGNAL(updateViewMappingMoved()), SLOT(OnUpdateViewMappingMoved()));
+    if (view)
+        connect(this, &ChangeMapping2DPosCommand::updateViewMappingMoved, viewLifetime(view, this),
+                [view] { view->OnUpdateViewMappingMoved(); });
     for (CMappingItem *area : areas) {
         m_oldPositions.append(area->pos());
         m_oldSizes.append(area->size());
@@ -138,7 +128,7 @@ void ChangeMapping2DPosCommand::undo()
 
 ChangeFixtureParamCommand::ChangeFixtureParamCommand(const QList<CFixture *> &fixtures,
                                                      const QList<SFixtureProperties> &records,
-                                                     QUndoCommand *parent, QObject *view)
+                                                     QUndoCommand *parent, IUndoCommandView *view)
     : QVexUndoCommand(view, parent)
     , m_fixtures(fixtures)
     , m_newRecords(records)
@@ -174,7 +164,7 @@ void ChangeFixtureParamCommand::undo()
 // --- channel flags -----------------------------------------------------------------
 
 ChangeChannelParamCommand::ChangeChannelParamCommand(CChannel *channel, const QPair<bool, bool> &flags,
-                                                     QUndoCommand *parent, QObject *view)
+                                                     QUndoCommand *parent, IUndoCommandView *view)
     : QVexUndoCommand(view, parent)
     , m_channel(channel)
     , m_newFade(flags.first)
@@ -215,7 +205,7 @@ void ChangeChannelParamCommand::undo()
 
 ChangeFixtureDimmerRangeCommand::ChangeFixtureDimmerRangeCommand(const QList<CFixture *> &fixtures,
                                                                  const QList<FixtureRange> &ranges,
-                                                                 QUndoCommand *parent, QObject *view)
+                                                                 QUndoCommand *parent, IUndoCommandView *view)
     : QVexUndoCommand(view, parent)
     , m_fixtures(fixtures)
     , m_newRanges(ranges)
@@ -266,7 +256,7 @@ bool ChangeFixtureDimmerRangeCommand::mergeWith(const QUndoCommand *other)
 ChangeFixturePanTiltRangeCommand::ChangeFixturePanTiltRangeCommand(const QList<CFixture *> &fixtures,
                                                                    const QList<FixtureRange> &panRanges,
                                                                    const QList<FixtureRange> &tiltRanges,
-                                                                   QUndoCommand *parent, QObject *view)
+                                                                   QUndoCommand *parent, IUndoCommandView *view)
     : QVexUndoCommand(view, parent)
     , m_fixtures(fixtures)
     , m_newPan(panRanges)

@@ -14,6 +14,17 @@
 class CChannel;
 class CMappingItem;
 
+// The plan: it redraws only what moved, not the whole view.
+class IPlanMoveView
+{
+public:
+    virtual void OnUpdateViewFixtureMoved() = 0;
+    virtual void OnUpdateViewMappingMoved() = 0;
+
+protected:
+    ~IPlanMoveView() = default;
+};
+
 // A (minimum, maximum) pair in 0..1: the pan, tilt or dimmer limits of a
 // fixture.
 typedef QPair<float, float> FixtureRange;
@@ -25,7 +36,7 @@ class ChangeFixture2DPosCommand : public QVexUndoCommand
     Q_OBJECT
 public:
     ChangeFixture2DPosCommand(const QList<CFixture *> &fixtures, const QList<QPoint> &positions,
-                              const QList<int> &angles, QUndoCommand *parent = nullptr, QObject *view = nullptr);
+                              const QList<int> &angles, QUndoCommand *parent = nullptr, IPlanMoveView *view = nullptr);
 
     void addControlPoints(CFixture *fixture, const QVector<QPointF> &points);
 
@@ -55,7 +66,7 @@ class ChangeMapping2DPosCommand : public QVexUndoCommand
 public:
     ChangeMapping2DPosCommand(const QList<CMappingItem *> &areas, const QList<QPoint> &positions,
                               const QList<QSize> &sizes, const QList<float> &angles, QUndoCommand *parent = nullptr,
-                              QObject *view = nullptr);
+                              IPlanMoveView *view = nullptr);
 
     void redo() override;
     void undo() override;
@@ -81,11 +92,11 @@ class ChangeFixtureParamCommand : public QVexUndoCommand
     Q_OBJECT
 public:
     ChangeFixtureParamCommand(const QList<CFixture *> &fixtures, const QList<SFixtureProperties> &records,
-                              QUndoCommand *parent = nullptr, QObject *view = nullptr);
+                              QUndoCommand *parent = nullptr, IUndoCommandView *view = nullptr);
     // The same command from a list of a derived fixture class.
     template<typename Fixture>
     ChangeFixtureParamCommand(const QList<Fixture *> &fixtures, const QList<SFixtureProperties> &records,
-                              QUndoCommand *parent = nullptr, QObject *view = nullptr)
+                              QUndoCommand *parent = nullptr, IUndoCommandView *view = nullptr)
         : ChangeFixtureParamCommand(asFixtures(fixtures), records, parent, view)
     {
     }
@@ -118,7 +129,7 @@ class ChangeChannelParamCommand : public QVexUndoCommand
 public:
     // flags: (fade, dimmer)
     ChangeChannelParamCommand(CChannel *channel, const QPair<bool, bool> &flags, QUndoCommand *parent = nullptr,
-                              QObject *view = nullptr);
+                              IUndoCommandView *view = nullptr);
 
     void redo() override;
     void undo() override;
@@ -141,7 +152,7 @@ class ChangeFixtureDimmerRangeCommand : public QVexUndoCommand
     Q_OBJECT
 public:
     ChangeFixtureDimmerRangeCommand(const QList<CFixture *> &fixtures, const QList<FixtureRange> &ranges,
-                                    QUndoCommand *parent = nullptr, QObject *view = nullptr);
+                                    QUndoCommand *parent = nullptr, IUndoCommandView *view = nullptr);
 
     void redo() override;
     void undo() override;
@@ -162,7 +173,7 @@ class ChangeFixturePanTiltRangeCommand : public QVexUndoCommand
 public:
     ChangeFixturePanTiltRangeCommand(const QList<CFixture *> &fixtures, const QList<FixtureRange> &panRanges,
                                      const QList<FixtureRange> &tiltRanges, QUndoCommand *parent = nullptr,
-                                     QObject *view = nullptr);
+                                     IUndoCommandView *view = nullptr);
 
     void redo() override;
     void undo() override;

@@ -53,7 +53,7 @@ bool isFree(const CDmxAddr &address, int channelCount)
 
 // --- adding --------------------------------------------------------------------
 
-AddFixtureCommand::AddFixtureCommand(QUndoCommand *parent, QObject *view)
+AddFixtureCommand::AddFixtureCommand(QUndoCommand *parent, IUndoCommandView *view)
     : QVexUndoCommand(view, parent)
 {
 }
@@ -88,7 +88,7 @@ void AddFixtureCommand::undo()
 }
 
 AddDmxFixtureCommand::AddDmxFixtureCommand(CFPXFixture *profile, const CFixtureAddr &start, int firstIndex,
-                                           int count, QUndoCommand *parent, QObject *view)
+                                           int count, QUndoCommand *parent, IUndoCommandView *view)
     : AddFixtureCommand(parent, view)
 {
     setText(tr("Add ") + (profile ? profile->fileBaseName() : QString()));
@@ -126,7 +126,7 @@ AddDmxFixtureCommand::AddDmxFixtureCommand(CFPXFixture *profile, const CFixtureA
 }
 
 AddDmxFixtureCommand::AddDmxFixtureCommand(const QList<CFixture *> &sources, const CFixtureAddr &start,
-                                           int firstIndex, int copies, QUndoCommand *parent, QObject *view)
+                                           int firstIndex, int copies, QUndoCommand *parent, IUndoCommandView *view)
     : AddFixtureCommand(parent, view)
 {
     setText(tr("Add Fixture(s)"));
@@ -198,7 +198,7 @@ CFixture *AddDmxFixtureCommand::makeCopy(CFixture *source, int &index)
 
 // --- deleting ------------------------------------------------------------------
 
-DeleteFixtureCommand::DeleteFixtureCommand(QUndoCommand *parent, QObject *view)
+DeleteFixtureCommand::DeleteFixtureCommand(QUndoCommand *parent, IUndoCommandView *view)
     : QVexUndoCommand(view, parent)
 {
 }
@@ -251,7 +251,7 @@ void DeleteFixtureCommand::undo()
 }
 
 DeleteDmxFixtureCommand::DeleteDmxFixtureCommand(const QList<CFixture *> &fixtures, QUndoCommand *parent,
-                                                 QObject *view)
+                                                 IUndoCommandView *view)
     : DeleteFixtureCommand(parent, view)
 {
     setText(tr("Delete Fixture(s)"));
@@ -262,7 +262,7 @@ DeleteDmxFixtureCommand::DeleteDmxFixtureCommand(const QList<CFixture *> &fixtur
 
 ChangeDmxFixtureAddressCommand::ChangeDmxFixtureAddressCommand(const QList<CFixture *> &fixtures,
                                                                int channelOffset, int universeOffset, bool force,
-                                                               QUndoCommand *parent, QObject *view)
+                                                               QUndoCommand *parent, IUndoCommandView *view)
     : QVexUndoCommand(view, parent)
     , m_fixtures(fixtures)
     , m_channelOffset(channelOffset)

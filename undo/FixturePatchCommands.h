@@ -18,7 +18,7 @@ class CFPXFixture;
 class AddFixtureCommand : public QVexUndoCommand
 {
 public:
-    explicit AddFixtureCommand(QUndoCommand *parent = nullptr, QObject *view = nullptr);
+    explicit AddFixtureCommand(QUndoCommand *parent = nullptr, IUndoCommandView *view = nullptr);
     ~AddFixtureCommand() override;
 
     void redo() override;
@@ -40,9 +40,9 @@ class AddDmxFixtureCommand : public AddFixtureCommand
     Q_OBJECT
 public:
     AddDmxFixtureCommand(CFPXFixture *profile, const CFixtureAddr &start, int firstIndex, int count,
-                         QUndoCommand *parent = nullptr, QObject *view = nullptr);
+                         QUndoCommand *parent = nullptr, IUndoCommandView *view = nullptr);
     AddDmxFixtureCommand(const QList<CFixture *> &sources, const CFixtureAddr &start, int firstIndex, int copies,
-                         QUndoCommand *parent = nullptr, QObject *view = nullptr);
+                         QUndoCommand *parent = nullptr, IUndoCommandView *view = nullptr);
 
 private:
     CFixture *makeFixture(CFPXFixture *profile, int &index);
@@ -56,7 +56,7 @@ private:
 class DeleteFixtureCommand : public QVexUndoCommand
 {
 public:
-    explicit DeleteFixtureCommand(QUndoCommand *parent = nullptr, QObject *view = nullptr);
+    explicit DeleteFixtureCommand(QUndoCommand *parent = nullptr, IUndoCommandView *view = nullptr);
     ~DeleteFixtureCommand() override;
 
     void redo() override;
@@ -84,7 +84,7 @@ class DeleteDmxFixtureCommand : public DeleteFixtureCommand
     Q_OBJECT
 public:
     explicit DeleteDmxFixtureCommand(const QList<CFixture *> &fixtures, QUndoCommand *parent = nullptr,
-                                     QObject *view = nullptr);
+                                     IUndoCommandView *view = nullptr);
 };
 
 // Moves fixtures by a channel and a universe offset (a drag on the patch
@@ -95,7 +95,7 @@ class ChangeDmxFixtureAddressCommand : public QVexUndoCommand
     Q_OBJECT
 public:
     ChangeDmxFixtureAddressCommand(const QList<CFixture *> &fixtures, int channelOffset, int universeOffset,
-                                   bool force, QUndoCommand *parent = nullptr, QObject *view = nullptr);
+                                   bool force, QUndoCommand *parent = nullptr, IUndoCommandView *view = nullptr);
 
     void redo() override;
     void undo() override;

@@ -14,7 +14,7 @@ QString changeText(const QList<CScene *> &scenes, const QString &prefix, const Q
 } // namespace
 
 ChangeSceneCommand::ChangeSceneCommand(const QList<CScene *> &scenes, const QList<SSceneProperties> &records,
-                                       QUndoCommand *parent, QObject *view)
+                                       QUndoCommand *parent, IUndoCommandView *view)
     : QVexUndoCommand(view, parent)
     , m_scenes(scenes)
     , m_newRecords(records)
@@ -48,7 +48,7 @@ void ChangeSceneCommand::undo()
 }
 
 ChangeSceneAttributeValueCommand::ChangeSceneAttributeValueCommand(CSceneLive *scene, int mode,
-                                                                   QUndoCommand *parent, QObject *view)
+                                                                   QUndoCommand *parent, IUndoCommandView *view)
     : QVexUndoCommand(view, parent)
     , m_newMode(mode)
 {

@@ -15,7 +15,7 @@ class ChangeSceneCommand : public QVexUndoCommand
     Q_OBJECT
 public:
     ChangeSceneCommand(const QList<CScene *> &scenes, const QList<SSceneProperties> &records,
-                       QUndoCommand *parent = nullptr, QObject *view = nullptr);
+                       QUndoCommand *parent = nullptr, IUndoCommandView *view = nullptr);
 
     void redo() override;
     void undo() override;
@@ -34,7 +34,7 @@ class ChangeSceneAttributeValueCommand : public QVexUndoCommand
     Q_OBJECT
 public:
     ChangeSceneAttributeValueCommand(CSceneLive *scene, int mode, QUndoCommand *parent = nullptr,
-                                     QObject *view = nullptr);
+                                     IUndoCommandView *view = nullptr);
 
     void redo() override;
     void undo() override;

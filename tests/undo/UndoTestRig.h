@@ -7,6 +7,7 @@
 
 #include "CFixtureBeam.h"
 #include "CShow.h"
+#include "FixtureParamCommands.h"
 #include "QVexUndoCommand.h"
 #include "QtVexCore.h"
 #include "QtVexCoreBuilder.h"
@@ -74,13 +75,13 @@ private:
 };
 
 // A view that counts the refreshes the commands ask for.
-class CountingView : public QObject
+class CountingView : public QObject, public IUndoCommandView, public IPlanMoveView
 {
     Q_OBJECT
 public slots:
-    void OnUpdateView() { ++updates; }
-    void OnUpdateViewFixtureMoved() { ++fixtureMoves; }
-    void OnUpdateViewMappingMoved() { ++mappingMoves; }
+    void OnUpdateView() override { ++updates; }
+    void OnUpdateViewFixtureMoved() override { ++fixtureMoves; }
+    void OnUpdateViewMappingMoved() override { ++mappingMoves; }
 
 public:
     int updates = 0;

@@ -17,12 +17,12 @@ CScene *fakeScene(int &anchor)
     return reinterpret_cast<CScene *>(&anchor);
 }
 
-class DataView : public QObject
+class DataView : public QObject, public IUndoCommandView, public IFixtureDataView
 {
     Q_OBJECT
-public slots:
-    void OnUpdateView() { ++updates; }
-    void OnFixtureDataChanged(CScene *scene) { scenes.append(scene); }
+public:
+    void OnUpdateView() override { ++updates; }
+    void OnFixtureDataChanged(CScene *scene) override { scenes.append(scene); }
 
 public:
     int updates = 0;

@@ -54,14 +54,14 @@ bool FxRackPresetFile::exportRacks(QWidget *parent, CSceneLive *scene, const QSt
     return false;
 }
 
-int FxRackPresetFile::importRacks(CSceneLive *scene, const QString &fileName, QObject *view)
+int FxRackPresetFile::importRacks(CSceneLive *scene, const QString &fileName, IUndoCommandView *view)
 {
     if (!scene || fileName.isEmpty())
         return 0;
     const QList<CRackForScene *> racks = scene->readRacksFile(fileName);
     if (racks.isEmpty())
         return 0;
-    QWidget *window = QVexApplication::instance() ? QVexApplication::instance()->mainWindow() : nullptr;
+    IUndoCommandView *window = QVexApplication::mainWindowView();
     auto *parent = new QVexUndoCommand(view);
     for (CRackForScene *rack : racks)
         new AddSceneRackCommand(scene, rack, -1, window, parent);

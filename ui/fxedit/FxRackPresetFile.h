@@ -3,6 +3,7 @@
 #include <QString>
 
 class CSceneLive;
+class IUndoCommandView;
 class QObject;
 class QWidget;
 
@@ -23,6 +24,6 @@ bool exportRacks(QWidget *parent, CSceneLive *scene, const QString &fileName);
 // Appends the racks of the file after the scene's own, as one undo step
 // whose view is the given one; nothing is pushed when the file holds no
 // rack it could read. The number of racks added.
-int importRacks(CSceneLive *scene, const QString &fileName, QObject *view);
+int importRacks(CSceneLive *scene, const QString &fileName, IUndoCommandView *view);
 
 } // namespace FxRackPresetFile

@@ -48,6 +48,7 @@
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QHeaderView>
 #include <QPainter>
@@ -113,7 +114,7 @@ void effectElementWriteIfDiffers(QWidget *editor, const V &value, Shown shown, S
 
 QEffectElement::QEffectElement(QWidget *parent)
     : QWidget(parent)
-    , m_parentPanel(parent)
+    , m_parentPanel(dynamic_cast<IUndoCommandView *>(parent))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -1268,6 +1269,6 @@ void QEffectElement::onAssignedBeamChanged(int index)
     if (index > 0)
         selection = dynamic_cast<CFixtureBeamSelectionsShow *>(
             QVexUuidManager::findByUuid(combo->itemData(index).toString()));
-    pushUndoCommand(new ChangeBeamSelectionsShowFromFxCommand(m_rack, selection, IControllerWindow::installedWidget()));
+    pushUndoCommand(new ChangeBeamSelectionsShowFromFxCommand(m_rack, selection, IControllerWindow::installed()));
     markModified();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EffectCatalogueEntry.h"
+#include "IUndoCommandView.h"
 #include "QVexColor.h"
 
 #include <QFont>
@@ -31,7 +32,7 @@ class IControllerWindow;
 // type and the rows of the effect's parameters. It follows the model: every
 // command it pushes names a view whose refresh brings it back through
 // updateView.
-class QEffectElement : public QWidget
+class QEffectElement : public QWidget, public IUndoCommandView
 {
     Q_OBJECT
 
@@ -107,7 +108,7 @@ private slots:
     void onAssignedBeamChanged(int index);
     void onTimerUpdate();
     void OnEffectDataReady();
-    void OnUpdateView();
+    void OnUpdateView() override;
 
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
@@ -140,7 +141,8 @@ private:
     // sets the parameter.
     void execPhasingMenu(CEffectParameter *parameter, const QList<int> &divisors, const QPoint &globalPos);
 
-    QWidget *m_parentPanel;
+    // The panel holding the element, which redraws after the element's commands.
+    IUndoCommandView *m_parentPanel;
     IControllerWindow *m_mainWindow = nullptr;
     QVBoxLayout *m_contentLayout = nullptr;
     QCustomComboBox *m_effectCombo = nullptr;

@@ -286,7 +286,7 @@ void QEffectPanel::onAddFxTriggered(QAction *action)
     } else {
         rack->setSelections(effectPanelCurrentBeams());
     }
-    pushUndoCommand(new AddSceneRackCommand(m_scene, rack, -1, IControllerWindow::installedWidget()));
+    pushUndoCommand(new AddSceneRackCommand(m_scene, rack, -1, IControllerWindow::installed()));
     markModified();
     selectLastFx();
 }
@@ -307,7 +307,7 @@ void QEffectPanel::removeFxAt(int index)
                                      QDialogButtonBox::Yes)) {
         return;
     }
-    pushUndoCommand(new RemoveSceneRackCommand(m_scene, m_scene->racks().at(index), IControllerWindow::installedWidget()));
+    pushUndoCommand(new RemoveSceneRackCommand(m_scene, m_scene->racks().at(index), IControllerWindow::installed()));
     markModified();
     selectLastFx();
 }
@@ -343,7 +343,7 @@ void QEffectPanel::onConvertToStepsClicked()
     // or a trigger starts runs inside it.
     CRackForSceneWithSteps *steps = m_scene->convertToStepsRack(&QVexPoolWait::waitFor);
     if (steps)
-        pushUndoCommand(new ChangeSceneTypeCommand(m_scene, steps, IControllerWindow::installedWidget()));
+        pushUndoCommand(new ChangeSceneTypeCommand(m_scene, steps, IControllerWindow::installed()));
     if (window)
         window->hideBusyIndicator();
 }
@@ -381,7 +381,7 @@ void QEffectPanel::showHeaderMenu(QEffectElement *element, const QPoint &globalP
             return;
         CRackForScene *clone = rack->clone(m_scene);
         clone->setSelections(effectPanelCurrentBeams());
-        pushUndoCommand(new AddSceneRackCommand(m_scene, clone, index, IControllerWindow::installedWidget()));
+        pushUndoCommand(new AddSceneRackCommand(m_scene, clone, index, IControllerWindow::installed()));
         markModified();
     } else if (chosen == copy) {
         m_copiedRack.reset(rack);
@@ -400,7 +400,7 @@ void QEffectPanel::pasteAt(int index)
         return;
     CRackForScene *clone = source->clone(m_scene);
     clone->setSelections(effectPanelCurrentBeams());
-    pushUndoCommand(new AddSceneRackCommand(m_scene, clone, index, IControllerWindow::installedWidget()));
+    pushUndoCommand(new AddSceneRackCommand(m_scene, clone, index, IControllerWindow::installed()));
     markModified();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CRack.h"
+#include "IUndoCommandView.h"
 
 #include <QLine>
 #include <QList>
@@ -23,7 +24,7 @@ class IControllerWindow;
 // holds no model data beyond pointers into the scene; every change is an
 // undo command, apart from the selected rack index, which it writes
 // straight into the scene.
-class QEffectPanel : public QWidget
+class QEffectPanel : public QWidget, public IUndoCommandView
 {
     Q_OBJECT
 
@@ -65,7 +66,7 @@ signals:
     void selectedFxChanged(int index);
 
 public slots:
-    void OnUpdateView();
+    void OnUpdateView() override;
 
 private slots:
     void onAddFxTriggered(QAction *action);

@@ -29,7 +29,7 @@ QHash<CSceneLive *, int> durations(const CZentrova5Project *project)
     return result;
 }
 
-void askToUpdateDivisions(QWidget *parent, const QHash<CSceneLive *, int> &before, QObject *view)
+void askToUpdateDivisions(QWidget *parent, const QHash<CSceneLive *, int> &before, IUndoCommandView *view)
 {
     const CZentrova5Project *project = CZentrova5Project::instance();
     QList<CSceneLive *> changed;

@@ -4,6 +4,7 @@
 
 class CSceneLive;
 class CZentrova5Project;
+class IUndoCommandView;
 class QObject;
 class QWidget;
 
@@ -18,6 +19,6 @@ QHash<CSceneLive *, int> durations(const CZentrova5Project *project);
 // tempo and whose length differs from before. Asks whether their beat
 // division should follow (the answer can be remembered) and, on yes, pushes
 // one command whose view is the given one. Call it inside the change's macro.
-void askToUpdateDivisions(QWidget *parent, const QHash<CSceneLive *, int> &before, QObject *view);
+void askToUpdateDivisions(QWidget *parent, const QHash<CSceneLive *, int> &before, IUndoCommandView *view);
 
 } // namespace LiveSuperSceneBeats

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "IUndoCommandView.h"
+
 #include <QList>
 #include <functional>
 #include <QWidget>
@@ -17,7 +19,7 @@ struct SceneLiveProperties;
 // The advanced page of the live properties: priority, looping, jump, release
 // and flash of every selected live scene at once. It keeps no scene data:
 // it reloads from the selection and writes every change through a command.
-class QAdvancedProperties : public QWidget
+class QAdvancedProperties : public QWidget, public IUndoCommandView
 {
     Q_OBJECT
 
@@ -45,7 +47,7 @@ public slots:
     void onLoopButtonClicked(int index);
     void onNumLoopsChanging(int numLoops);
     void onNumLoopsChanged();
-    void OnUpdateView();
+    void OnUpdateView() override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -63,7 +63,7 @@ void buttonGroupMarkModified()
         window->windowWidget()->setWindowModified(true);
 }
 
-QObject *buttonGroupLiveView()
+IUndoCommandView *buttonGroupLiveView()
 {
     IControllerWindow *window = IControllerWindow::installed();
     return window ? window->liveWidget() : nullptr;
@@ -191,7 +191,7 @@ void QButtonGroupLive::onAddScene()
     if (!pBank || pBank->count() >= MaxScenes)
         return;
     IControllerWindow *window = IControllerWindow::installed();
-    auto *command = new AddPXRSceneCommand(pBank, nullptr, IControllerWindow::installedWidget());
+    auto *command = new AddPXRSceneCommand(pBank, nullptr, IControllerWindow::installed());
     pushUndoCommand(command);
     if (CSceneSelector *selector = LiveWindowAccess::sceneSelector())
         selector->selectScene(command->scene());
@@ -332,7 +332,7 @@ void QButtonGroupLive::autoCreateScenes(AutoCreate kind)
     if (!pBank || !show || kind == AutoPosition || kind == AutoBeam)
         return;
     const QList<CFixtureBeam *> beams = show->currentBeamSelection().toList();
-    auto *group = new QVexGroupUndoCommand(IControllerWindow::installedWidget());
+    auto *group = new QVexGroupUndoCommand(IControllerWindow::installed());
     int room = MaxScenes - pBank->count();
 
     // One scene; fill writes the variant's value into one beam's fixture
@@ -349,7 +349,7 @@ void QButtonGroupLive::autoCreateScenes(AutoCreate kind)
             if (CDmxFixtureData *data = CShow::GetFixtureData(scene->fixtureDatas(), beam->fixture()))
                 fill(data, beam);
         }
-        new AddPXRSceneCommand(scene, pBank, group, IControllerWindow::installedWidget());
+        new AddPXRSceneCommand(scene, pBank, group, IControllerWindow::installed());
     };
 
     if (kind == AutoDimmer) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "IUndoCommandView.h"
+
 #include <QColor>
 #include <QFont>
 #include <QPoint>
@@ -24,7 +26,7 @@ class QVexLineEdit;
 // Everything that does not move with the play position is drawn once into
 // a cached picture; the time text and the progress bar are drawn over it,
 // so the 40 ms refresh of a thousand buttons rebuilds nothing.
-class QButtonScene : public QWidget
+class QButtonScene : public QWidget, public IUndoCommandView
 {
     Q_OBJECT
 
@@ -81,7 +83,7 @@ public slots:
     // Every 40 ms of the main window's refresh: fades, progress and time.
     void onTimerUpdate();
     void onPropertiesButtonToggled(bool on);
-    void OnUpdateView();
+    void OnUpdateView() override;
     void onTimerTimeOut();
 
     // The commands of the strip menu and the keys. All but the FX rack files

@@ -178,9 +178,9 @@ void QButtonScene::applyColorToSelection(const QColor &color)
         records << record;
     }
     IControllerWindow *window = IControllerWindow::installed();
-    auto *command = new ChangeSceneCommand(scenes, records, nullptr, IControllerWindow::installedWidget());
+    auto *command = new ChangeSceneCommand(scenes, records, nullptr, IControllerWindow::installed());
     if (window && window->controlPanel())
-        connectUpdateView(command, window->controlPanel()->sceneToolsView());
+        connectUpdateView(command, window->controlPanel()->sceneToolsListener());
     pushUndoCommand(command);
     buttonSceneMarkModified();
 }
@@ -234,10 +234,10 @@ void QButtonScene::onDeleteScenes()
     if (CSceneSelector *selector = LiveWindowAccess::sceneSelector())
         selector->removeScenes(doomed);
     IControllerWindow *window = IControllerWindow::installed();
-    auto *command = new RemovePXRSceneCommand(doomed, nullptr, IControllerWindow::installedWidget());
+    auto *command = new RemovePXRSceneCommand(doomed, nullptr, IControllerWindow::installed());
     // This button may be among those the deletion removes.
     QWidget *askParent = window ? window->windowWidget() : parentWidget();
-    QObject *liveView = window ? static_cast<QObject *>(window->liveWidget()) : nullptr;
+    IUndoCommandView *liveView = window ? window->liveWidget() : nullptr;
     beginUndoMacro(command->text());
     const QHash<CSceneLive *, int> before = LiveSuperSceneBeats::durations(project);
     pushUndoCommand(command);
@@ -270,7 +270,7 @@ void QButtonScene::onDuplicateScenes()
     if (kept.isEmpty())
         return;
     IControllerWindow *window = IControllerWindow::installed();
-    auto *command = new DuplicatePXRSceneCommand(kept, nullptr, IControllerWindow::installedWidget());
+    auto *command = new DuplicatePXRSceneCommand(kept, nullptr, IControllerWindow::installed());
     command->setText(tr("Duplicate Scene(s)"));
     pushUndoCommand(command);
     if (CSceneSelector *selector = LiveWindowAccess::sceneSelector()) {
@@ -304,7 +304,7 @@ void QButtonScene::onCreateSuperScenes()
     rack->insertTimeline(new CSuperSceneTimeline(rack), -1, false);
     superScene->setRack(rack);
     IControllerWindow *window = IControllerWindow::installed();
-    auto *command = new AddPXRSceneCommand(superScene, bank, nullptr, IControllerWindow::installedWidget());
+    auto *command = new AddPXRSceneCommand(superScene, bank, nullptr, IControllerWindow::installed());
     command->setText(tr("Add Scene"));
     pushUndoCommand(command);
     if (CSceneSelector *selector = LiveWindowAccess::sceneSelector())
@@ -355,7 +355,7 @@ void QButtonScene::onRenameFinished()
         }
     }
     if (!scenes.isEmpty()) {
-        pushUndoCommand(new ChangeSceneCommand(scenes, records, nullptr, IControllerWindow::installedWidget()));
+        pushUndoCommand(new ChangeSceneCommand(scenes, records, nullptr, IControllerWindow::installed()));
         buttonSceneMarkModified();
     }
     editor->deleteLater();
@@ -414,7 +414,7 @@ void QButtonScene::onExportToSteps()
     // The sampling waits on the pool without taking user input.
     CRackForSceneWithSteps *steps = scene->convertToStepsRack(&QVexPoolWait::waitFor);
     if (steps)
-        pushUndoCommand(new ChangeSceneTypeCommand(scene, steps, IControllerWindow::installedWidget()));
+        pushUndoCommand(new ChangeSceneTypeCommand(scene, steps, IControllerWindow::installed()));
     if (window)
         window->hideBusyIndicator();
 }

@@ -294,7 +294,7 @@ void QContentsWidget::changeSceneContent(int kind, int effectType)
 
     m_stepPanel->clearSteps();
     IControllerWindow *window = IControllerWindow::installed();
-    pushUndoCommand(new ChangeSceneTypeCommand(scene, rack, IControllerWindow::installedWidget()));
+    pushUndoCommand(new ChangeSceneTypeCommand(scene, rack, IControllerWindow::installed()));
     if (window)
         window->windowWidget()->setWindowModified(true);
     if (effectRack)
@@ -357,7 +357,7 @@ void QContentsWidget::onSuperSceneClicked()
     auto *rack = new CRackForSceneWithTimelineLive(m_scene);
     rack->insertTimeline(new CSuperSceneTimeline(rack), -1, false);
     IControllerWindow *window = IControllerWindow::installed();
-    pushUndoCommand(new ChangeSceneTypeCommand(m_scene, rack, IControllerWindow::installedWidget()));
+    pushUndoCommand(new ChangeSceneTypeCommand(m_scene, rack, IControllerWindow::installed()));
     if (window)
         window->windowWidget()->setWindowModified(true);
     setMode(SuperSceneMode);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "IUndoCommandView.h"
+
 #include <QWidget>
 
 class CSceneLive;
@@ -16,7 +18,7 @@ class QVBoxLayout;
 // scene is made of. A scene without racks gets a grid of content buttons; a
 // click replaces the scene's content in one undo step. A scene with content
 // shows its editor under a title bar whose close button empties it again.
-class QContentsWidget : public QWidget
+class QContentsWidget : public QWidget, public IUndoCommandView
 {
     Q_OBJECT
 
@@ -76,7 +78,7 @@ private slots:
     void onValueFxClicked();
     void onSuperSceneClicked();
     void onCloseButtonClicked();
-    void OnUpdateView();
+    void OnUpdateView() override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

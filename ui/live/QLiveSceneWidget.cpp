@@ -288,7 +288,7 @@ void QLiveSceneWidget::onNewBank()
     if (!project || project->bankCount() >= MaxBanks)
         return;
     IControllerWindow *window = IControllerWindow::installed();
-    auto *command = new AddBankCommand(nullptr, IControllerWindow::installedWidget());
+    auto *command = new AddBankCommand(nullptr, IControllerWindow::installed());
     pushUndoCommand(command);
     updateBanks();
     if (CSceneSelector *selector = sceneSelector())
@@ -308,7 +308,7 @@ void QLiveSceneWidget::onDuplicateBank(int iIndex)
     CZentrova5Project *project = CZentrova5Project::instance();
     if (!project || project->bankCount() >= MaxBanks || !project->bankAt(iIndex))
         return;
-    pushUndoCommand(new DuplicateBankCommand(iIndex, nullptr, IControllerWindow::installedWidget()));
+    pushUndoCommand(new DuplicateBankCommand(iIndex, nullptr, IControllerWindow::installed()));
     updateBanks();
     pTabBar->setCurrentIndex(iIndex + 1);
     if (CSceneSelector *selector = sceneSelector())
@@ -328,13 +328,13 @@ void QLiveSceneWidget::onRenameBank(int iIndex)
         pTabBar->setTabText(iIndex, bank->name());
         return;
     }
-    pushUndoCommand(new RenameBankCommand(bank, text, nullptr, IControllerWindow::installedWidget()));
+    pushUndoCommand(new RenameBankCommand(bank, text, nullptr, IControllerWindow::installed()));
     liveSceneMarkModified();
 }
 
 void QLiveSceneWidget::onUpdateBanksOrder(int iFrom, int iTo)
 {
-    auto *command = new MoveBankCommand(iFrom, iTo, nullptr, IControllerWindow::installedWidget());
+    auto *command = new MoveBankCommand(iFrom, iTo, nullptr, IControllerWindow::installed());
     connect(command, &MoveBankCommand::setCurrentIndex, this, &QLiveSceneWidget::onCurrentBankChanged);
     pushUndoCommand(command);
     liveSceneMarkModified();
@@ -355,7 +355,7 @@ void QLiveSceneWidget::onDeleteBank(int iIndex)
                                      QDialogButtonBox::Yes))
         return;
 
-    auto *command = new RemoveBankCommand(bank, iIndex, nullptr, IControllerWindow::installedWidget());
+    auto *command = new RemoveBankCommand(bank, iIndex, nullptr, IControllerWindow::installed());
     QUndoStack *stack = undoStack();
     stack->beginMacro(command->text());
     const QHash<CSceneLive *, int> before = LiveSuperSceneBeats::durations(project);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "IUndoCommandView.h"
 #include "QSceneWidget.h"
 
 #include <QColor>
@@ -26,7 +27,7 @@ class QTMCTabBar;
 // recoloured, hidden and deleted here, and drags of scene buttons start
 // here. Every change of the project is an undo command, apart from a bank's
 // hidden and collapsed flags.
-class QLiveSceneWidget : public QSceneWidget
+class QLiveSceneWidget : public QSceneWidget, public IUndoCommandView
 {
     Q_OBJECT
 
@@ -73,7 +74,7 @@ public:
 
 public slots:
     void onRemoveBank(int iIndex);
-    void OnUpdateView();
+    void OnUpdateView() override;
     void onMoveWidget(int iFrom, int iTo);
     void onNewBank();
     void onDeleteBank(int iIndex);

@@ -4,6 +4,7 @@
 #include "CSceneSelector.h"
 #include "CZentrova5Project.h"
 #include "LiveWindowAccess.h"
+#include "QButtonScene.h"
 #include "QContentsWidget.h"
 #include "QSceneProperties.h"
 #include "QControlPanelHideButton.h"
@@ -400,7 +401,7 @@ void QLiveWidget::onEndEdit()
         SSceneProperties record = scene->getProperties();
         record.name = text;
         IControllerWindow *window = IControllerWindow::installed();
-        pushUndoCommand(new ChangeSceneCommand({scene}, {record}, nullptr, IControllerWindow::installedWidget()));
+        pushUndoCommand(new ChangeSceneCommand({scene}, {record}, nullptr, IControllerWindow::installed()));
         if (window)
             window->windowWidget()->setWindowModified(true);
     }

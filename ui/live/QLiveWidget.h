@@ -1,5 +1,7 @@
 #pragma once
 
+#include "IUndoCommandView.h"
+
 #include <QColor>
 #include <QList>
 #include <QWidget>
@@ -26,7 +28,7 @@ class QVexLineEdit;
 // name and a play button over one of three pages (contents, scene
 // properties, advanced properties), chosen by the page buttons at the right
 // edge. It owns the selection of live scenes.
-class QLiveWidget : public QWidget
+class QLiveWidget : public QWidget, public IUndoCommandView
 {
     Q_OBJECT
 
@@ -78,7 +80,7 @@ signals:
     void selectedFxChanged(int index);
 
 public slots:
-    void OnUpdateView();
+    void OnUpdateView() override;
     void onTabButtonPressed(int id);
     void onPlayButtonPressed();
     void onPlayButtonReleased();

@@ -345,9 +345,9 @@ void QSceneGroupLive::dropEvent(QDropEvent *event)
     }
     IControllerWindow *window = IControllerWindow::installed();
     if (copy)
-        pushUndoCommand(new CopyPXRSceneCommand(scenes, pBank, index, nullptr, IControllerWindow::installedWidget()));
+        pushUndoCommand(new CopyPXRSceneCommand(scenes, pBank, index, nullptr, IControllerWindow::installed()));
     else
-        pushUndoCommand(new MovePXRSceneCommand(scenes, pBank, index, nullptr, IControllerWindow::installedWidget()));
+        pushUndoCommand(new MovePXRSceneCommand(scenes, pBank, index, nullptr, IControllerWindow::installed()));
     if (window)
         window->windowWidget()->setWindowModified(true);
     event->setDropAction(copy ? Qt::CopyAction : Qt::MoveAction);

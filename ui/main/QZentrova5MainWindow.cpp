@@ -910,7 +910,7 @@ QList<CSceneLive *> QZentrova5MainWindow::selectedLiveScenes() const
     return m_liveWidget ? m_liveWidget->sceneSelector()->selectedScenes() : m_selectedLiveScenes;
 }
 
-QObject *QZentrova5MainWindow::liveSceneView() const
+IUndoCommandView *QZentrova5MainWindow::liveSceneView() const
 {
     return m_liveWidget;
 }

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "CSceneSelectionView.h"
+#include "ChannelDataCommands.h"
 #include "IControllerWindow.h"
 #include "IProjectManagement.h"
+#include "ProgramBeamSelectionCommands.h"
+#include "ProgramFixtureCommands.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -74,7 +77,8 @@ class QZentrova5SplashScreen;
 // splits the second step: startWithoutScreens, the project opened (its
 // first frame goes out), then buildScreens.
 class QZentrova5MainWindow : public QMainWindow, public IProjectManagement, public IControllerWindow,
-                             public CSceneSelectionView
+                             public CSceneSelectionView, public IFixtureDataView, public IBeamSelectionView,
+                             public IPatchView
 {
     Q_OBJECT
     // Read by widgets of libraries below this one, which cannot name the class.
@@ -213,7 +217,7 @@ public:
     QLiveWidget *liveWidget() const override { return m_liveWidget; }
     QTouchWidget *getTouchWidget() const override { return m_touchWidget; }
     QWidget *windowWidget() override { return this; }
-    QObject *liveSceneView() const override;
+    IUndoCommandView *liveSceneView() const override;
     void chooseLiveScenes(const QList<CSceneLive *> &scenes) override;
     void updateLiveSceneSelection() override;
     void requestViewUpdate() override { emit updateView(); }
@@ -275,6 +279,7 @@ public:
     // The beam's fixture record in the table edits go to: the scene-edit
     // table in edit mode (null without an edited scene), the live-edit table
     // otherwise; null on SETUP. With create a missing record is made empty.
+    IFixtureDataView *fixtureDataView() override { return this; }
     CDmxFixtureData *fixtureDataForEdit(CFixtureBeam *beam, bool create) override;
     // The changes as undoable commands on the table of the current mode:
     // the live-edit table, the edited scene's, or each selected step's.
@@ -466,10 +471,10 @@ public slots:
     void onStepSelectionChanged(QList<CStep *> steps) override;
     void onSetupSelectionChanged(QList<CFixture *> fixtures) override;
     void onFxSelectionChanged(int rack);
-    void onFixtureBeamSelectionChanged(const CFixtureBeamSelections &selection);
-    void onPatchChanged();
+    void onFixtureBeamSelectionChanged(const CFixtureBeamSelections &selection) override;
+    void onPatchChanged() override;
     // Every fixture-data command reports here with the scene it changed.
-    void OnFixtureDataChanged(CScene *scene);
+    void OnFixtureDataChanged(CScene *scene) override;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

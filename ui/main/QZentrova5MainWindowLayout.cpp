@@ -142,7 +142,7 @@ void QZentrova5MainWindow::buildLayout()
     // plan, after the scene names, on CONTROL and TOUCH.
     m_sceneTools = new QSceneEditingToolsView(m_controlPanel);
     m_featureBoard = m_sceneTools->featureBoard();
-    m_controlPanel->setSceneToolsView(m_sceneTools);
+    m_controlPanel->setSceneToolsView(m_sceneTools, m_sceneTools);
     // The SETUP page's limitations panel stands there on SETUP.
     m_controlPanel->setLimitationsPanel(m_setupWidget->limitationsPanel());
     m_sceneTools->setCurrentTab(QSceneEditingToolsView::TabFeatures);

@@ -397,9 +397,9 @@ void QControlPanelWidget::onNewGroup()
             fixtures.append(fixture);
     }
     beginUndoMacro(QtVexWord::tr("Create group with fixtures"));
-    pushUndoCommand(new AddFixturesGroupCommand(QtVexWord::tr("New Group"), -1, nullptr, mainWindow()));
+    pushUndoCommand(new AddFixturesGroupCommand(QtVexWord::tr("New Group"), -1, nullptr, QVexApplication::mainWindowView()));
     const int n = project->fixtureGroupCount();
-    pushUndoCommand(new AddFixtureToGroupCommand(fixtures, n - 1, nullptr, mainWindow()));
+    pushUndoCommand(new AddFixtureToGroupCommand(fixtures, n - 1, nullptr, QVexApplication::mainWindowView()));
     endUndoMacro();
     markModified();
     setCurrentGroup(n - 1);
@@ -418,7 +418,7 @@ void QControlPanelWidget::onCloseTab(int index)
 {
     if (index == m_tabBar->currentIndex())
         setCurrentGroup(index - 1);
-    pushUndoCommand(new RemoveFixturesGroupCommand(index, nullptr, mainWindow()));
+    pushUndoCommand(new RemoveFixturesGroupCommand(index, nullptr, QVexApplication::mainWindowView()));
     markModified();
 }
 
@@ -433,7 +433,7 @@ void QControlPanelWidget::onTabRenamed(int index)
         updateView();
         return;
     }
-    pushUndoCommand(new RenameFixturesGroupCommand(group, text, nullptr, mainWindow()));
+    pushUndoCommand(new RenameFixturesGroupCommand(group, text, nullptr, QVexApplication::mainWindowView()));
     markModified();
     // The typed name is shown numbered again.
     updateView();
@@ -446,8 +446,9 @@ void QControlPanelWidget::onTabMoved(int fromIndex, int toIndex)
     pushUndoCommand(command);
 }
 
-void QControlPanelWidget::setSceneToolsView(QWidget *tools)
+void QControlPanelWidget::setSceneToolsView(QWidget *tools, IUndoCommandView *listener)
 {
+    m_sceneToolsListener = listener;
     m_sceneTools = tools;
     m_toolsArea->layout()->addWidget(tools);
 }
@@ -467,12 +468,12 @@ QWidget *QControlPanelWidget::sceneToolsView() const
     return m_sceneTools;
 }
 
-// The tool bar lives in a library this one does not link; its refresh slot
-// is the one every command reaches it by.
+// The tool bar lives in a library this one does not link; it refreshes as
+// every command refreshes it.
 void QControlPanelWidget::updateSceneTools()
 {
-    if (m_sceneTools && m_sceneTools->metaObject()->indexOfSlot("OnUpdateView()") >= 0)
-        QMetaObject::invokeMethod(m_sceneTools, "OnUpdateView", Qt::DirectConnection);
+    if (m_sceneToolsListener)
+        m_sceneToolsListener->OnUpdateView();
 }
 
 void QControlPanelWidget::clearViews()

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "IUndoCommandView.h"
+
 #include <QList>
 #include <QString>
 #include <QWidget>
 
 class CSceneLive;
+class IUndoCommandView;
 class QAction;
 class QFixtureView;
 class QGroupTabBar;
@@ -17,7 +20,7 @@ class QTMCView2DWidget;
 // project over the 2D plan and, beside it, the scene editing tool bar on the
 // CONTROL and TOUCH pages or the setup limitations panel on SETUP. Choosing a tab makes that group the current one
 // of the whole window. It can be detached into a window of its own.
-class QControlPanelWidget : public QWidget
+class QControlPanelWidget : public QWidget, public IUndoCommandView
 {
     Q_OBJECT
 
@@ -42,13 +45,15 @@ public:
     const QList<CSceneLive *> &scenes() const { return m_scenes; }
     // The scene editing tool bar the main window builds; it stands beside
     // the plan on the CONTROL and TOUCH pages.
-    void setSceneToolsView(QWidget *tools);
+    void setSceneToolsView(QWidget *tools, IUndoCommandView *listener);
     // The setup limitations panel the SETUP page builds; it stands beside
     // the plan on the SETUP page in place of the scene tools.
     void setLimitationsPanel(QWidget *limitations);
     // The scene editing tool bar, the view its commands refresh; null until
     // the main window gives it.
     QWidget *sceneToolsView() const;
+    // The tool bar as the screen a command refreshes.
+    IUndoCommandView *sceneToolsListener() const { return m_sceneToolsListener; }
     // Refreshes the tool bar (its feature board included) from the project.
     void updateSceneTools();
     void setBackgroundImage(const QString &path);
@@ -74,7 +79,7 @@ signals:
     void detachWindow();
 
 public slots:
-    void OnUpdateView();
+    void OnUpdateView() override;
     void onSceneSelectionChanged();
 
 protected:
@@ -111,6 +116,7 @@ private:
     QTMCView2DWidget *m_view2D = nullptr;
     QWidget *m_toolsArea = nullptr;
     QWidget *m_sceneTools = nullptr;
+    IUndoCommandView *m_sceneToolsListener = nullptr;
     QWidget *m_limitations = nullptr;
     QList<CSceneLive *> m_scenes;
     QString m_backgroundImage;

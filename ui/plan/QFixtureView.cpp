@@ -713,7 +713,7 @@ void QFixtureView::onAddFixtureToFX()
     }
     if (racks.isEmpty())
         return;
-    pushUndoCommand(new ChangeBeamSelectionFromFxCommand(racks, project->currentBeamSelection(), mainWindow()));
+    pushUndoCommand(new ChangeBeamSelectionFromFxCommand(racks, project->currentBeamSelection(), QVexApplication::mainWindowView()));
     markModified();
     m_addToFxAction->setEnabled(false);
 }
@@ -813,7 +813,7 @@ void QFixtureView::onSelection2DItemChanged()
         }
     }
     pushUndoCommand(new ChangeBeamSelectionCommand(
-        m_workingSelection, project ? project->currentBeamSelection() : CFixtureBeamSelections(), mainWindow()));
+        m_workingSelection, project ? project->currentBeamSelection() : CFixtureBeamSelections(), QVexApplication::mainWindowView()));
     QView2DWidget::nextSelectionOrder = counter;
 }
 
@@ -905,10 +905,8 @@ void QFixtureView::selectGroupBeams()
     m_workingSelection.sortAndCompact();
     QView2DWidget::nextSelectionOrder = counter;
     project->setActiveBeamSelection(nullptr);
-    QObject *window = mainWindow();
-    if (window && window->metaObject()->indexOfSlot("onFixtureBeamSelectionChanged(CFixtureBeamSelections)") >= 0) {
-        QMetaObject::invokeMethod(window, "onFixtureBeamSelectionChanged",
-                                  Q_ARG(CFixtureBeamSelections, m_workingSelection));
+    if (auto *window = dynamic_cast<IBeamSelectionView *>(mainWindow())) {
+        window->onFixtureBeamSelectionChanged(m_workingSelection);
         return;
     }
     {
@@ -1202,9 +1200,9 @@ void QFixtureView::onListSelectionChanged(CFixtureBeamSelectionsShow *selection)
     const CFixtureBeamSelections current = project ? project->currentBeamSelection() : CFixtureBeamSelections();
     if (QApplication::keyboardModifiers() & Qt::ControlModifier) {
         m_workingSelection.appendSelections(*selection);
-        pushUndoCommand(new ChangeBeamSelectionCommand(m_workingSelection, current, mainWindow()));
+        pushUndoCommand(new ChangeBeamSelectionCommand(m_workingSelection, current, QVexApplication::mainWindowView()));
     } else {
-        pushUndoCommand(new ChangeBeamSelectionCommand(selection, current, mainWindow()));
+        pushUndoCommand(new ChangeBeamSelectionCommand(selection, current, QVexApplication::mainWindowView()));
     }
 }
 
@@ -1217,7 +1215,7 @@ void QFixtureView::onAddSelectionGroup()
     auto *selection = new CFixtureBeamSelectionsShow(tr("Selection ") + QStringLiteral("%1").arg(n + 1, 0, 10, QLatin1Char(' ')));
     selection->appendSelections(canvasSelection());
     selection->sortAndCompact();
-    pushUndoCommand(new AddPXRBeamSelectionCommand(group, selection, -1, nullptr, mainWindow()));
+    pushUndoCommand(new AddPXRBeamSelectionCommand(group, selection, -1, nullptr, QVexApplication::mainWindowView()));
     markModified();
     // Without a window to refresh the list, the view does it.
     m_selectionTable->setSelections(group->beamSelections());
@@ -1227,7 +1225,7 @@ void QFixtureView::onAddSelectionGroup()
 
 void QFixtureView::onDeleteSelectionGroup(CFixtureBeamSelectionsShow *selection)
 {
-    pushUndoCommand(new RemovePXRBeamSelectionCommand(currentGroup(), selection, nullptr, mainWindow()));
+    pushUndoCommand(new RemovePXRBeamSelectionCommand(currentGroup(), selection, nullptr, QVexApplication::mainWindowView()));
     markModified();
 }
 
@@ -1235,7 +1233,7 @@ void QFixtureView::onRenameSelectionGroup(CFixtureBeamSelectionsShow *pGroup, QS
 {
     if (!pGroup || pGroup->name() == newText)
         return;
-    pushUndoCommand(new RenameBeamSelectionCommand(pGroup, newText, nullptr, mainWindow()));
+    pushUndoCommand(new RenameBeamSelectionCommand(pGroup, newText, nullptr, QVexApplication::mainWindowView()));
     markModified();
 }
 
@@ -1568,8 +1566,8 @@ void QFixtureView::deleteSelectedFixtures()
         return;
     showBusy(tr("Deleting fixtures ..."));
     m_workingSelection.clear();
-    auto *command = new DeletePXRFixtureCommand(fixtures, nullptr, mainWindow());
-    new ChangeBeamSelectionCommand(m_workingSelection, project->currentBeamSelection(), mainWindow(), command);
+    auto *command = new DeletePXRFixtureCommand(fixtures, nullptr, QVexApplication::mainWindowView());
+    new ChangeBeamSelectionCommand(m_workingSelection, project->currentBeamSelection(), QVexApplication::mainWindowView(), command);
     pushUndoCommand(command);
     markModified();
     hideBusy();
@@ -1581,7 +1579,7 @@ void QFixtureView::removeFromCurrentGroup()
         qWarning("Cannot remove fixture from All group");
         return;
     }
-    pushUndoCommand(new RemoveFixtureFromGroupCommand(selectedFixtures(), m_groupIndex, nullptr, mainWindow()));
+    pushUndoCommand(new RemoveFixtureFromGroupCommand(selectedFixtures(), m_groupIndex, nullptr, QVexApplication::mainWindowView()));
     markModified();
 }
 
@@ -1592,9 +1590,9 @@ void QFixtureView::createGroupFromSelection()
         return;
     const QList<CFixture *> fixtures = selectedFixtures();
     beginUndoMacro(tr("Create group with fixtures"));
-    pushUndoCommand(new AddFixturesGroupCommand(tr("New Group"), -1, nullptr, mainWindow()));
+    pushUndoCommand(new AddFixturesGroupCommand(tr("New Group"), -1, nullptr, QVexApplication::mainWindowView()));
     const int n = project->fixtureGroupCount();
-    pushUndoCommand(new AddFixtureToGroupCommand(fixtures, n - 1, nullptr, mainWindow()));
+    pushUndoCommand(new AddFixtureToGroupCommand(fixtures, n - 1, nullptr, QVexApplication::mainWindowView()));
     endUndoMacro();
     markModified();
     for (QWidget *parent = parentWidget(); parent; parent = parent->parentWidget()) {

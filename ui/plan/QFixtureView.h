@@ -1,6 +1,8 @@
 #pragma once
 
 #include "CFixtureBeamSelections.h"
+#include "FixtureParamCommands.h"
+#include "IUndoCommandView.h"
 
 #include <QImage>
 #include <QList>
@@ -31,7 +33,7 @@ class QWidgetSelectionTable;
 // changes the project only through undo commands; selecting on the canvas
 // pushes the current beam selection, and the selection the project holds is
 // shown back without echoing.
-class QFixtureView : public QWidget
+class QFixtureView : public QWidget, public IUndoCommandView, public IPlanMoveView
 {
     Q_OBJECT
 
@@ -132,15 +134,15 @@ public:
     static double scaleOfSliderValue(int value);
 
 public slots:
-    void OnUpdateView();
+    void OnUpdateView() override;
     // The periodic repaint of beam states and of the mapping preview.
     void onTimerUpdate();
     // SETUP page: a held key lights the beam under the pointer.
     void onLightBeamOn(QView2DItemFixtureBeam *beam);
     void onLightBeamOff(QView2DItemFixtureBeam *beam);
     void onAddFixtureToFX();
-    void OnUpdateViewFixtureMoved();
-    void OnUpdateViewMappingMoved();
+    void OnUpdateViewFixtureMoved() override;
+    void OnUpdateViewMappingMoved() override;
 
 protected slots:
     void onAddToGroupMenu(QAction *action);
@@ -205,7 +207,6 @@ private:
     // The current group's selection an entry of a selection menu names.
     CFixtureBeamSelectionsShow *menuSelection(const QMenu *menu, QAction *action) const;
     void shiftSelection(bool up);
-    // The main window, which the commands refresh; null without one.
     static QObject *mainWindow();
     static void markModified();
     bool pageAllowsEditing() const;

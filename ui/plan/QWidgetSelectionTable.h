@@ -1,5 +1,6 @@
 #pragma once
 
+#include "IUndoCommandView.h"
 #include "QTMCPushButton.h"
 
 #include <QList>
@@ -51,7 +52,7 @@ private:
 // The named selections of the current fixture group, one entry each, in
 // the fixture view's side panel. It owns no model data: it shows the list
 // it is given and reports what the user does with an entry.
-class QWidgetSelectionTable : public QWidget
+class QWidgetSelectionTable : public QWidget, public IUndoCommandView
 {
     Q_OBJECT
 
@@ -75,7 +76,7 @@ public slots:
     void onItemPressed();
     void onTriggerContextMenu(QPoint pos);
     void onRenameItem(QString text);
-    void OnUpdateView();
+    void OnUpdateView() override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

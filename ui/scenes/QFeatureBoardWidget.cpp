@@ -1061,5 +1061,5 @@ void QFeatureBoardWidget::onAddPresetToEffect(CFPXPreset *preset)
     if (!target)
         return;
     pushUndoCommand(
-        new AddFeatureToFxCommand(target, featureBoardProject()->currentBeamSelection(), preset, IControllerWindow::installedWidget()));
+        new AddFeatureToFxCommand(target, featureBoardProject()->currentBeamSelection(), preset, IControllerWindow::installed()));
 }

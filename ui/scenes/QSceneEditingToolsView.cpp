@@ -902,7 +902,7 @@ void QSceneEditingToolsView::resetFixtures(const QList<CFixture *> &fixtures)
     if (!w->isEditMode()) {
         FixtureDataHash copy = copyFixtureDataHash(project->liveEditData());
         sceneToolsRemoveFixtures(copy, fixtures);
-        pushUndoCommand(new SetFixtureDataCommand(nullptr, &project->liveEditData(), copy, nullptr, IControllerWindow::installedWidget()));
+        pushUndoCommand(new SetFixtureDataCommand(nullptr, &project->liveEditData(), copy, nullptr, IControllerWindow::installedFixtureDataView()));
         freeFixtureDataHash(copy);
         return;
     }
@@ -914,14 +914,14 @@ void QSceneEditingToolsView::resetFixtures(const QList<CFixture *> &fixtures)
         QTimerLocker lock("QSceneEditingToolsView::resetFixtures");
         sceneToolsRemoveFixtures(project->editData(), fixtures);
     }
-    auto *group = new QVexUndoCommand(IControllerWindow::installedWidget());
+    auto *group = new QVexUndoCommand(IControllerWindow::installed());
     group->setText(tr("Reset data"));
-    new SetFixtureDataCommand(scene, &scene->fixtureDatas(), project->editData(), group, IControllerWindow::installedWidget());
+    new SetFixtureDataCommand(scene, &scene->fixtureDatas(), project->editData(), group, IControllerWindow::installedFixtureDataView());
     if (scene->sceneType() == CSceneWithRack::TypeSteps) {
         for (CStep *step : w->selectedSteps()) {
             FixtureDataHash copy = copyFixtureDataHash(step->fixtureDatas());
             sceneToolsRemoveFixtures(copy, fixtures);
-            new SetFixtureDataCommand(scene, &step->editFixtureDatas(), copy, group, IControllerWindow::installedWidget());
+            new SetFixtureDataCommand(scene, &step->editFixtureDatas(), copy, group, IControllerWindow::installedFixtureDataView());
             freeFixtureDataHash(copy);
         }
     }
@@ -941,14 +941,14 @@ void QSceneEditingToolsView::onSaveAdjustedValuesClicked()
     CSceneLive *scene = m_scenes.last();
     if (!live.isEmpty() && scene) {
         if (scene->sceneType() != CSceneWithRack::TypeSteps) {
-            pushUndoCommand(new ChangeFixtureDataCommand(scene, &scene->fixtureDatas(), live, nullptr, IControllerWindow::installedWidget()));
+            pushUndoCommand(new ChangeFixtureDataCommand(scene, &scene->fixtureDatas(), live, nullptr, IControllerWindow::installedFixtureDataView()));
         } else {
-            auto *group = new QVexGroupUndoCommand(IControllerWindow::installedWidget());
+            auto *group = new QVexGroupUndoCommand(IControllerWindow::installed());
             group->setText(tr("Change fixture(s) step(s) data"));
-            new ChangeFixtureDataCommand(scene, &scene->fixtureDatas(), live, group, IControllerWindow::installedWidget());
+            new ChangeFixtureDataCommand(scene, &scene->fixtureDatas(), live, group, IControllerWindow::installedFixtureDataView());
             if (auto *rack = dynamic_cast<CRackForSceneWithSteps *>(scene->rack(0))) {
                 for (CStep *step : rack->steps())
-                    new ChangeFixtureDataCommand(scene, &step->editFixtureDatas(), live, group, IControllerWindow::installedWidget());
+                    new ChangeFixtureDataCommand(scene, &step->editFixtureDatas(), live, group, IControllerWindow::installedFixtureDataView());
             }
             pushUndoCommand(group);
             if (QVexUndoCommand *top = lastUndoCommand())
@@ -963,7 +963,7 @@ void QSceneEditingToolsView::snapshotIntoNewScene(CSceneLive *scene, const QStri
     CZentrova5Project *project = CZentrova5Project::instance();
     IControllerWindow *w = window();
     CSceneBank *bank = project->bankAt(w->currentBankIndex());
-    auto *command = new AddPXRSceneCommand(scene, bank, nullptr, IControllerWindow::installedWidget());
+    auto *command = new AddPXRSceneCommand(scene, bank, nullptr, IControllerWindow::installed());
     command->setText(text);
     pushUndoCommand(command);
     w->windowWidget()->setWindowModified(true);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "IUndoCommandView.h"
+
 #include <QList>
 #include <QWidget>
 
@@ -25,7 +27,7 @@ class IControllerWindow;
 // LIVE), the tabs FEATURES, TIMELINE and MIXER with their panels, and the
 // tool bar of the shown tab. The scene list and the editing flags belong to
 // the control panel and the main window; this view reads and sets them.
-class QSceneEditingToolsView : public QWidget
+class QSceneEditingToolsView : public QWidget, public IUndoCommandView
 {
     Q_OBJECT
 
@@ -69,7 +71,7 @@ public:
 
 public slots:
     // Commands given the tool bar as their view refresh it through this.
-    void OnUpdateView() { updateView(); }
+    void OnUpdateView() override { updateView(); }
     void onTabButtonPressed(int id);
     void onModeButtonClicked(int id);
     void onGlobalPreviousButtonClicked();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CSceneLive.h"
+#include "IUndoCommandView.h"
 
 #include <QColor>
 #include <QList>
@@ -34,7 +35,7 @@ class QVexTimeEdit;
 // and starting mode, duration, fades, fade speed and phase intervals.
 // Changes go through the scene commands, apart from the settings a drag or
 // a scrub writes live.
-class QSceneProperties : public QWidget
+class QSceneProperties : public QWidget, public IUndoCommandView
 {
     Q_OBJECT
 
@@ -121,7 +122,7 @@ public slots:
     void onDialReleased();
     void onPhaseContextMenu(QAction *action);
     void onTimerUpdate();
-    void OnUpdateView();
+    void OnUpdateView() override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -40,7 +40,7 @@
 
 namespace {
 
-QObject *scenePropertiesLiveView()
+IUndoCommandView *scenePropertiesLiveView()
 {
     IControllerWindow *window = IControllerWindow::installed();
     return window ? window->liveSceneView() : nullptr;
@@ -209,7 +209,7 @@ void QSceneProperties::changePhase(bool phaseIn, const QTime &time)
     const QList<CSceneLive *> scenes = selectedScenes();
     if (scenes.isEmpty())
         return;
-    auto *group = new QVexGroupUndoCommand(IControllerWindow::installedWidget());
+    auto *group = new QVexGroupUndoCommand(IControllerWindow::installed());
     group->setText(phaseIn ? tr("Change Phase In") : tr("Change Phase Out"));
     // The interval runs over the beams the user has selected, in their order.
     const CShow *show = CShow::instance();

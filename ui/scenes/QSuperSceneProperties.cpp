@@ -282,7 +282,7 @@ void QSuperSceneProperties::editBlocks(const std::function<bool(const CSuperScen
     }
     if (blocks.isEmpty())
         return;
-    auto *command = new EditBlockCommand(blocks, settings, nullptr, IControllerWindow::installedWidget());
+    auto *command = new EditBlockCommand(blocks, settings, nullptr, IControllerWindow::installed());
     if (QtTimeLineGenericView *view = superScenePropertiesView())
         connect(command, &QVexUndoCommand::updateView, view, &QtTimeLineGenericView::onUpdateControl);
     pushUndoCommand(command);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "IUndoCommandView.h"
+
 #include <QTime>
 #include <QWidget>
 
@@ -17,7 +19,7 @@ struct STimeLineBlockSettings;
 // selection is the timeline manager's; every edit applies to all of it as
 // one undo step, except the waveform zoom, a display setting written
 // straight into the media blocks.
-class QSuperSceneProperties : public QWidget
+class QSuperSceneProperties : public QWidget, public IUndoCommandView
 {
     Q_OBJECT
 
@@ -42,7 +44,7 @@ public:
     static void releaseFromTempo(const CSuperSceneTLBlock *block, STimeLineBlockSettings &settings);
 
 public slots:
-    void OnUpdateView();
+    void OnUpdateView() override;
     void onBlockSelected();
 
 private slots:

@@ -12,6 +12,7 @@ class CSceneLive;
 class CStep;
 class QTimeStepWindow;
 class QVexDialog;
+#include "IUndoCommandView.h"
 #include "QVexTimeEdit.h"
 
 // The rows of the steps table: a mirror of the rack's steps, rebuilt from
@@ -62,7 +63,7 @@ private:
 
 // The steps of the edited steps scene, one row per step. Every change goes
 // to the rack as one undo command; the table only builds its arguments.
-class QTableViewSteps : public QTableView
+class QTableViewSteps : public QTableView, public IUndoCommandView
 {
     Q_OBJECT
 
@@ -99,7 +100,7 @@ public:
     bool isDropIndicatorShown() const { return m_dropIndicator; }
 
 public slots:
-    void OnUpdateView();
+    void OnUpdateView() override;
     void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override;
     void onTimerUpdate();
     void header_customContextMenu(const QPoint &pos);

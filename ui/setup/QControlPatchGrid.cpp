@@ -33,6 +33,7 @@
 #include <QPainter>
 #include <QRubberBand>
 #include <QStyleOption>
+#include <QtMath>
 #include <QToolTip>
 #include <QUrl>
 
@@ -66,9 +67,9 @@ int patchGridWidth(const CFixture *fixture)
 }
 
 // Commands refresh the main window; a grid on its own has no view.
-QObject *patchGridView()
+IUndoCommandView *patchGridView()
 {
-    return IControllerWindow::installedWidget();
+    return IControllerWindow::installed();
 }
 
 // QPainter::drawText's alignment, for a laid-out text.

@@ -163,7 +163,7 @@ void QControlPatchList::onDataChanged(const QModelIndex &topLeft, const QModelIn
             record.invertTilt = checked;
         else
             record.swapPanTilt = checked;
-        pushUndoCommand(new ChangeFixtureParamCommand({fixture}, {record}, nullptr, IControllerWindow::installedWidget()));
+        pushUndoCommand(new ChangeFixtureParamCommand({fixture}, {record}, nullptr, IControllerWindow::installed()));
         setupMarkModified();
     } else if (column == QFixtureTreeModel::FadeColumn || column == QFixtureTreeModel::DimmerColumn) {
         const int position = topLeft.row();
@@ -253,7 +253,7 @@ void QControlPatchList::onPasteFixure()
     const CFixtureAddr *addr = m_clipboard.fixtures.first()->addr();
     const CDmxAddr start(1, addr ? addr->universe : 1);
     pushUndoCommand(new DuplicateFixtureCommand(m_clipboard.fixtures, start, show->GetFixtureCount() + 1, 1, nullptr,
-                                                IControllerWindow::installedWidget()));
+                                                IControllerWindow::installed()));
     setupMarkModified();
 }
 
@@ -271,7 +271,7 @@ void QControlPatchList::onDuplicateFixture()
     const CFixture *last = m_selection.last();
     const CDmxAddr start(quint16(last->addr()->address + last->channelCount()), last->addr()->universe);
     pushUndoCommand(new DuplicateFixtureCommand(m_selection, start, show->GetFixtureCount() + 1, count, nullptr,
-                                                IControllerWindow::installedWidget()));
+                                                IControllerWindow::installed()));
     setupMarkModified();
 }
 
@@ -289,24 +289,24 @@ void QControlPatchList::onDeleteFixture()
 {
     if (m_selection.isEmpty())
         return;
-    setupDeleteFixtures(m_selection, IControllerWindow::installedWidget());
+    setupDeleteFixtures(m_selection, IControllerWindow::installed());
     m_selection.clear();
     emit selectionChanged(m_selection);
 }
 
 void QControlPatchList::onAddToGroupMenu(QAction *action)
 {
-    setupAddToGroup(m_selection, m_addToGroupMenu->actions().indexOf(action) + 1, IControllerWindow::installedWidget());
+    setupAddToGroup(m_selection, m_addToGroupMenu->actions().indexOf(action) + 1, IControllerWindow::installed());
 }
 
 void QControlPatchList::onRemoveFromGroupMenu(QAction *action)
 {
-    setupRemoveFromGroup(m_selection, m_removeFromGroupMenu->actions().indexOf(action) + 1, IControllerWindow::installedWidget());
+    setupRemoveFromGroup(m_selection, m_removeFromGroupMenu->actions().indexOf(action) + 1, IControllerWindow::installed());
 }
 
 void QControlPatchList::onCreateGroupAction()
 {
-    setupCreateGroupWithFixtures(m_selection, IControllerWindow::installedWidget());
+    setupCreateGroupWithFixtures(m_selection, IControllerWindow::installed());
 }
 
 #include "moc_QControlPatchList.cpp"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "IUndoCommandView.h"
 #include "SetupFixtureActions.h"
 
 #include <QItemSelection>
@@ -14,7 +15,7 @@ class QMenu;
 // The LIST tab of the SETUP page: the patch as a table of fixtures, each
 // unfolding into its channels. Ticks and names are edited in place and
 // become undoable commands; the menu acts on the selected fixtures.
-class QControlPatchList : public QTreeView
+class QControlPatchList : public QTreeView, public IUndoCommandView
 {
     Q_OBJECT
 
@@ -55,7 +56,7 @@ public slots:
     void onAddToGroupMenu(QAction *action);
     void onRemoveFromGroupMenu(QAction *action);
     void onCreateGroupAction();
-    void OnUpdateView();
+    void OnUpdateView() override;
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;

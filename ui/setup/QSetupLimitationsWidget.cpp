@@ -253,7 +253,7 @@ void QSetupLimitationsWidget::pushDimmerRanges(bool minimum, float value)
     QList<FixtureRange> ranges;
     for (const CFixture *fixture : fixtures)
         ranges << (minimum ? FixtureRange(value, fixture->maxDimmer()) : FixtureRange(fixture->minDimmer(), value));
-    pushUndoCommand(new ChangeFixtureDimmerRangeCommand(fixtures, ranges, nullptr, IControllerWindow::installedWidget()));
+    pushUndoCommand(new ChangeFixtureDimmerRangeCommand(fixtures, ranges, nullptr, IControllerWindow::installed()));
     setupMarkModified();
 }
 
@@ -285,7 +285,7 @@ void QSetupLimitationsWidget::onPanTiltRangeChanging(float panMin, float panMax,
         return;
     const QList<FixtureRange> pan = QVector<FixtureRange>(fixtures.size(), FixtureRange(panMin, panMax)).toList();
     const QList<FixtureRange> tilt = QVector<FixtureRange>(fixtures.size(), FixtureRange(tiltMin, tiltMax)).toList();
-    pushUndoCommand(new ChangeFixturePanTiltRangeCommand(fixtures, pan, tilt, nullptr, IControllerWindow::installedWidget()));
+    pushUndoCommand(new ChangeFixturePanTiltRangeCommand(fixtures, pan, tilt, nullptr, IControllerWindow::installed()));
     setupMarkModified();
 }
 
@@ -304,7 +304,7 @@ void QSetupLimitationsWidget::onPanTiltRangeChanging(int kindOfChange, float pan
         }
         const QList<FixtureRange> pan = QVector<FixtureRange>(fixtures.size(), FixtureRange(panMin, panMax)).toList();
         const QList<FixtureRange> tilt = QVector<FixtureRange>(fixtures.size(), FixtureRange(tiltMin, tiltMax)).toList();
-        auto *group = new QVexGroupUndoCommand(IControllerWindow::installedWidget());
+        auto *group = new QVexGroupUndoCommand(IControllerWindow::installed());
         group->setText(tr("Change  Fixture(s) Pan Tilt Range"));
         new ChangeFixtureParamCommand(fixtures, records, group);
         new ChangeFixturePanTiltRangeCommand(fixtures, pan, tilt, group);
@@ -377,7 +377,7 @@ void QSetupLimitationsWidget::pushFixtureFlag(bool SFixtureProperties::*flag, bo
         records << fixture->properties();
         records.last().*flag = value;
     }
-    pushUndoCommand(new ChangeFixtureParamCommand(fixtures, records, nullptr, IControllerWindow::installedWidget()));
+    pushUndoCommand(new ChangeFixtureParamCommand(fixtures, records, nullptr, IControllerWindow::installed()));
     setupMarkModified();
 }
 

@@ -275,7 +275,7 @@ int QSetupWidget::groupForPatch(const QString &name)
     if (!create || !project)
         return current;
     const int target = project->fixtureGroupCount();
-    auto *command = new AddFixturesGroupCommand(name, -1, nullptr, IControllerWindow::installedWidget());
+    auto *command = new AddFixturesGroupCommand(name, -1, nullptr, IControllerWindow::installed());
     // No view may refresh inside the macro, before the fixtures exist.
     const bool blocked = command->blockSignals(true);
     pushUndoCommand(command);
@@ -314,7 +314,7 @@ void QSetupWidget::onFixtureAdded(CFPXFixture *pFPXFixture, const CDmxAddr &addr
         QTimerLocker lock("QSetupWidget::onFixtureAdded");
         show->ClearSelection();
     }
-    auto *command = new AddPXRFixtureCommand(pFPXFixture, addrDmx, index, size, number, group, nullptr, IControllerWindow::installedWidget());
+    auto *command = new AddPXRFixtureCommand(pFPXFixture, addrDmx, index, size, number, group, nullptr, IControllerWindow::installed());
     // The main window refreshes the page after a patch; a page on its own
     // does so itself.
     if (!window)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "IUndoCommandView.h"
+
 #include <QList>
 #include <QWidget>
 
@@ -27,7 +29,7 @@ class QSetupListWidget;
 //
 // The limitations panel beside the patch edits the limits of the selected
 // fixtures and tests their beams, following every selection change.
-class QSetupWidget : public QWidget
+class QSetupWidget : public QWidget, public IUndoCommandView
 {
     Q_OBJECT
 
@@ -68,7 +70,7 @@ public:
     QControlPanelHideButton *controlPanelButton() const { return m_hidePanel; }
 
 public slots:
-    void OnUpdateView();
+    void OnUpdateView() override;
     void onTabButtonPressed(int iButtonIndex);
     void onUniverseChanged(int index);
     void onFixtureAdded(CFPXFixture *pFPXFixture, const CDmxAddr &addrDmx, int number, int index);

@@ -54,10 +54,10 @@ QAction *setupAddMenuAction(QWidget *view, QMenu *menu, const QString &text, con
     return action;
 }
 
-void setupConnectRemote(QObject *command)
+void setupConnectRemote(QVexUndoCommand *command)
 {
     if (QZentrovaRemoteManager *remote = QZentrovaRemoteManager::instance())
-        QObject::connect(command, SIGNAL(updateView()), remote, SLOT(onReinitRemoteControls()));
+        QObject::connect(command, &QVexUndoCommand::updateView, remote, &QZentrovaRemoteManager::onReinitRemoteControls);
 }
 
 void SetupClipboard::copy(const QList<CFixture *> &selection)
@@ -139,7 +139,7 @@ bool setupAskFixtureName(QWidget *parent, const QString &name, QString *text)
     return true;
 }
 
-void setupRenameFixtures(const QList<CFixture *> &fixtures, const QString &name, QObject *view)
+void setupRenameFixtures(const QList<CFixture *> &fixtures, const QString &name, IUndoCommandView *view)
 {
     QList<SFixtureProperties> records;
     for (const CFixture *fixture : fixtures) {
@@ -153,7 +153,7 @@ void setupRenameFixtures(const QList<CFixture *> &fixtures, const QString &name,
     setupMarkModified();
 }
 
-void setupDeleteFixtures(const QList<CFixture *> &fixtures, QObject *view)
+void setupDeleteFixtures(const QList<CFixture *> &fixtures, IUndoCommandView *view)
 {
     CShow *show = CShow::instance();
     if (fixtures.isEmpty() || !show)
@@ -171,7 +171,7 @@ void setupDeleteFixtures(const QList<CFixture *> &fixtures, QObject *view)
         window->hideBusyIndicator();
 }
 
-void setupAddToGroup(const QList<CFixture *> &fixtures, int index, QObject *view)
+void setupAddToGroup(const QList<CFixture *> &fixtures, int index, IUndoCommandView *view)
 {
     if (index < 1)
         return;
@@ -183,7 +183,7 @@ void setupAddToGroup(const QList<CFixture *> &fixtures, int index, QObject *view
     }
 }
 
-void setupRemoveFromGroup(const QList<CFixture *> &fixtures, int index, QObject *view)
+void setupRemoveFromGroup(const QList<CFixture *> &fixtures, int index, IUndoCommandView *view)
 {
     if (index < 1)
         return;
@@ -191,7 +191,7 @@ void setupRemoveFromGroup(const QList<CFixture *> &fixtures, int index, QObject 
     setupMarkModified();
 }
 
-void setupCreateGroupWithFixtures(const QList<CFixture *> &fixtures, QObject *view)
+void setupCreateGroupWithFixtures(const QList<CFixture *> &fixtures, IUndoCommandView *view)
 {
     const CZentrova5Project *project = CZentrova5Project::instance();
     if (!project)

@@ -6,10 +6,12 @@
 #include <QStringList>
 
 class CFixture;
+class IUndoCommandView;
 class QAction;
 class QMenu;
 class QObject;
 class QVexDialog;
+class QVexUndoCommand;
 class QWidget;
 
 // What the patch grid and the patch list do alike to the fixtures they
@@ -20,7 +22,7 @@ void setupMarkModified();
 // caller connects what it triggers.
 QAction *setupAddMenuAction(QWidget *view, QMenu *menu, const QString &text, const QList<QKeySequence> &keys);
 // The remote app rebuilds its controls once the command has run.
-void setupConnectRemote(QObject *command);
+void setupConnectRemote(QVexUndoCommand *command);
 // The fixtures copied, each with the identity it had when copied: a
 // fixture deleted and another one made later at the same memory address is
 // not the fixture that was copied.
@@ -45,11 +47,11 @@ int setupAskDuplicateCount(QWidget *parent, int largest);
 // False when cancelled.
 bool setupAskFixtureName(QWidget *parent, const QString &name, QString *text);
 // Every fixture takes the same name; the remote app learns it too.
-void setupRenameFixtures(const QList<CFixture *> &fixtures, const QString &name, QObject *view);
+void setupRenameFixtures(const QList<CFixture *> &fixtures, const QString &name, IUndoCommandView *view);
 // Behind the busy indicator; the show's selection is cleared first.
-void setupDeleteFixtures(const QList<CFixture *> &fixtures, QObject *view);
+void setupDeleteFixtures(const QList<CFixture *> &fixtures, IUndoCommandView *view);
 // Group indices count from 1, the first group after "All".
-void setupAddToGroup(const QList<CFixture *> &fixtures, int index, QObject *view);
-void setupRemoveFromGroup(const QList<CFixture *> &fixtures, int index, QObject *view);
+void setupAddToGroup(const QList<CFixture *> &fixtures, int index, IUndoCommandView *view);
+void setupRemoveFromGroup(const QList<CFixture *> &fixtures, int index, IUndoCommandView *view);
 // A new group holding the fixtures, its tab selected and opened for a name.
-void setupCreateGroupWithFixtures(const QList<CFixture *> &fixtures, QObject *view);
+void setupCreateGroupWithFixtures(const QList<CFixture *> &fixtures, IUndoCommandView *view);

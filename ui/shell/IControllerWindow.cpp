@@ -26,6 +26,12 @@ QWidget *IControllerWindow::installedWidget()
     return window ? window->windowWidget() : nullptr;
 }
 
+IFixtureDataView *IControllerWindow::installedFixtureDataView()
+{
+    IControllerWindow *window = installed();
+    return window ? window->fixtureDataView() : nullptr;
+}
+
 void IControllerWindow::install(IControllerWindow *window)
 {
     if (window && !installedWindows().contains(window))

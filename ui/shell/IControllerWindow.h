@@ -1,5 +1,7 @@
 #pragma once
 
+#include "IUndoCommandView.h"
+
 #include <QList>
 #include <QString>
 
@@ -13,6 +15,7 @@ class CStep;
 class CTriggerMappingControl;
 class CZentrovaTouchControl;
 class FixtureDataHash;
+class IFixtureDataView;
 class QControlPanelWidget;
 class QLiveWidget;
 class QObject;
@@ -27,7 +30,7 @@ class QWidget;
 // window is up (a page on its own in a test), and must answer null then.
 // The pages' own classes are only named here: a page reaches another
 // page's widget through its accessor only when it may link that page.
-class IControllerWindow
+class IControllerWindow : public IUndoCommandView
 {
 public:
     enum Page { SetupPage = 0, ControlPage = 1, TouchPage = 2 };
@@ -41,11 +44,13 @@ public:
     static IControllerWindow *installed();
     // installed()'s own widget, or null.
     static QWidget *installedWidget();
+    // installed() as the screen that shows the fixture-data tables, or null.
+    static IFixtureDataView *installedFixtureDataView();
     static void install(IControllerWindow *window);
     static void uninstall(IControllerWindow *window);
 
-    // The window as a widget: the parent of its dialogs, the view commands
-    // report to, the widget whose "modified" mark the title shows.
+    // The window as a widget: the parent of its dialogs, the widget whose
+    // "modified" mark the title shows.
     virtual QWidget *windowWidget() = 0;
 
     // --- pages --------------------------------------------------------------------
@@ -63,8 +68,8 @@ public:
     virtual QTimer *refreshTimer() const = 0;
     // Every view updates from the project (the window's updateView signal).
     virtual void requestViewUpdate() = 0;
-    // The window's own controls only.
-    virtual void OnUpdateView() = 0;
+    // OnUpdateView, the refresh every command gives the window, redraws the
+    // window's own controls only.
     virtual void showBusyIndicator(const QString &text) = 0;
     virtual void hideBusyIndicator() = 0;
 
@@ -76,7 +81,7 @@ public:
     // page as the view live-scene commands report to, the scenes chosen on
     // it as a click would (the window hears of it), and its selection shown
     // again.
-    virtual QObject *liveSceneView() const = 0;
+    virtual IUndoCommandView *liveSceneView() const = 0;
     virtual void chooseLiveScenes(const QList<CSceneLive *> &scenes) = 0;
     virtual void updateLiveSceneSelection() = 0;
 
@@ -99,6 +104,7 @@ public:
     virtual void setCurrentFixtureGroupIndex(int index) = 0;
 
     // --- fixture data of the current mode -----------------------------------------------
+    virtual IFixtureDataView *fixtureDataView() = 0;
     virtual CDmxFixtureData *fixtureDataForEdit(CFixtureBeam *beam, bool create) = 0;
     virtual void changeFixtureData(const FixtureDataHash &changes) = 0;
     virtual void turnOfFeature(const QList<CFixtureBeam *> &beams, int kind) = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "IUndoCommandView.h"
 #include "QVexDialog.h"
 
 class CDevice;
@@ -20,7 +21,7 @@ class RVK_Device;
 // writes the show into the device, reads a stored project back or runs the
 // device's test. Run modally while the main window holds the engine and the
 // show is paused; every edit goes straight into the project.
-class QDialogStandAlone : public QVexDialog
+class QDialogStandAlone : public QVexDialog, public IUndoCommandView
 {
     Q_OBJECT
 
@@ -55,7 +56,7 @@ public slots:
     void onComboBoxDeviceChanged(int index);
     void onComboBoxZoneChanged(int index);
     void onGroupComboBoxChanged();
-    void OnUpdateView();
+    void OnUpdateView() override;
     void onZoneMergeSwitchClicked();
     void onStartSceneSwitchClicked();
     void onAddSceneButtonClicked();

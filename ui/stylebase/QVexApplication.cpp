@@ -45,6 +45,11 @@ QVexApplication::~QVexApplication()
     }
 }
 
+IUndoCommandView *QVexApplication::mainWindowView()
+{
+    return s_instance ? dynamic_cast<IUndoCommandView *>(s_instance->mainWindow()) : nullptr;
+}
+
 int QVexApplication::ask(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
                          QMessageBox::StandardButtons buttons)
 {

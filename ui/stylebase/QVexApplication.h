@@ -10,6 +10,8 @@
 
 #include "CColorPaletteLibrary.h"
 
+class IUndoCommandView;
+
 // The application object shared by the programs: the message boxes every
 // screen asks its questions with, the main window those boxes sit on, and
 // the colour palettes with the favourite colours.
@@ -28,6 +30,8 @@ public:
 
     QWidget *mainWindow() const { return m_mainWindow; }
     void setMainWindow(QWidget *window) { m_mainWindow = window; }
+    // The main window as the screen commands refresh, null when it is none.
+    static IUndoCommandView *mainWindowView();
 
     virtual bool question(QWidget *parent, const QString &title, const QString &text);
     // Answers QMessageBox::Yes, No or Cancel.

@@ -382,7 +382,7 @@ void QtTimeLineLive::deleteSelectedTimeLines()
     if (candidates.isEmpty())
         return;
     const int before = timeLineLiveDuration(m_manager);
-    auto *command = new RemoveTimeLineCommand(candidates, rack, nullptr, m_manager->widget());
+    auto *command = new RemoveTimeLineCommand(candidates, rack, nullptr, QtTimeLineManager::commandView());
     beginUndoMacro(command->text());
     pushUndoCommand(command);
     if (timeLineLiveDuration(m_manager) != before)

@@ -93,7 +93,7 @@ QString QtTimeLineLiveWidget::beatDivisionQuestion()
     return tr("Do you want to automatically update the number of beat divisions of your scene?");
 }
 
-void QtTimeLineLiveWidget::askApplyTempoToBeatDivision(QWidget *parent, QObject *commandView)
+void QtTimeLineLiveWidget::askApplyTempoToBeatDivision(QWidget *parent, IUndoCommandView *commandView)
 {
     const QtTimeLineManager *manager = QtTimeLineManager::instance();
     CSceneLive *scene = manager ? manager->scene() : nullptr;

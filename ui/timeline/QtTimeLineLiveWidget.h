@@ -4,6 +4,7 @@
 #include "VEXTime.h"
 
 class CSceneLive;
+class IUndoCommandView;
 class QLabelHelpInfo;
 
 // The timeline editor of super scenes: the live manager and view, a help
@@ -29,7 +30,7 @@ public:
     // the beats its length now spans at the grid tempo, and pushes the change
     // as one command, refreshing commandView on redo and undo. An answer may
     // be remembered.
-    static void askApplyTempoToBeatDivision(QWidget *parent, QObject *commandView = nullptr);
+    static void askApplyTempoToBeatDivision(QWidget *parent, IUndoCommandView *commandView = nullptr);
     static QString beatDivisionQuestion();
     // The whole beats a length spans at a tempo, at least one.
     static float beatDivisionFor(const VEXTime &length, double bpm);

@@ -133,12 +133,12 @@ void QtTimeLineManager::updateWidget(bool full)
         widget->updateView(full);
 }
 
-QObject *QtTimeLineManager::commandView()
+IUndoCommandView *QtTimeLineManager::commandView()
 {
     const QtTimeLineManager *manager = instance();
     for (QObject *object = manager ? manager->widget() : nullptr; object; object = object->parent()) {
         if (object->inherits("QControlPanelWidget"))
-            return object;
+            return dynamic_cast<IUndoCommandView *>(object);
     }
     return nullptr;
 }

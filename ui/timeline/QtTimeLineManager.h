@@ -5,11 +5,12 @@
 #include <QMessageBox>
 #include <QPointer>
 
+class CRackForSceneWithTimeline;
 class CScene;
 class CSceneLive;
-class CRackForSceneWithTimeline;
 class CTimeLine;
 class CTimeLineBlock;
+class IUndoCommandView;
 class QtTimeLine;
 class QtTimeLineBlock;
 class QtTimeLineList;
@@ -49,7 +50,7 @@ public:
     // The view the editor's undo commands notify: the control panel that
     // holds the editor, whose refresh reaches the scene tools and this
     // editor; null while the editor stands anywhere else.
-    static QObject *commandView();
+    static IUndoCommandView *commandView();
     virtual bool question(const QString &title, const QString &text,
                           QMessageBox::StandardButton defaultButton = QMessageBox::Yes);
     virtual QtTimeLineBlock *createBlock(CTimeLineBlock *block, QtTimeLine *row);

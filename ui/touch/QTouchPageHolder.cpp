@@ -2,6 +2,7 @@
 
 #include "QTouchControlWidget.h"
 #include "QTouchProperties.h"
+#include "QTouchTabWidget.h"
 #include "QZentrovaTouchPageWidget.h"
 
 #include <QHBoxLayout>
@@ -11,7 +12,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-QTouchPageHolder::QTouchPageHolder(CTouchPage *page, QWidget *tabWidget)
+QTouchPageHolder::QTouchPageHolder(CTouchPage *page, QTouchTabWidget *tabWidget)
     : QWidget(tabWidget)
     , m_pageWidget(new QZentrovaTouchPageWidget(page))
     , m_pageScrollArea(new QScrollArea(this))

@@ -7,6 +7,7 @@ class CTouchPage;
 class QLabel;
 class QScrollArea;
 class QTouchProperties;
+class QTouchTabWidget;
 class QZentrovaTouchPageWidget;
 
 // One touch page's frame inside its dock: the editor view in a scroll area
@@ -17,7 +18,7 @@ class QTouchPageHolder : public QWidget
     Q_OBJECT
 
 public:
-    QTouchPageHolder(CTouchPage *page, QWidget *tabWidget);
+    QTouchPageHolder(CTouchPage *page, QTouchTabWidget *tabWidget);
 
     QZentrovaTouchPageWidget *pageWidget() const { return m_pageWidget; }
     QScrollArea *pageScrollArea() const { return m_pageScrollArea; }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "IUndoCommandView.h"
+
 #include <QColor>
 #include <QList>
 #include <QPixmap>
@@ -18,7 +20,7 @@ class QTouchControlWidget;
 // control. The same view plays the page (run mode) and lays it out (edit
 // mode, where the whole grid, the current cell and the drop preview show);
 // the page editor derives from it and filters the control widgets' mouse.
-class QTouchPageWidget : public QWidget
+class QTouchPageWidget : public QWidget, public IUndoCommandView
 {
     Q_OBJECT
 
@@ -70,7 +72,7 @@ signals:
     void updateView();
 
 public slots:
-    virtual void OnUpdateView();
+    void OnUpdateView() override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "IUndoCommandView.h"
+
 #include <QHash>
 #include <QList>
 #include <QPointer>
@@ -25,7 +27,7 @@ class CFloatingDockContainer;
 // the zoom and the EDIT switch of its current page. Renaming, duplicating,
 // deleting and reordering pages are undo steps; the arrangement and the
 // zoom steps go into the project file.
-class QTouchTabWidget : public QWidget
+class QTouchTabWidget : public QWidget, public IUndoCommandView
 {
     Q_OBJECT
 
@@ -74,7 +76,7 @@ signals:
     void touchAreasChanged(bool any);
 
 public slots:
-    void OnUpdateView();
+    void OnUpdateView() override;
     // The whole arrangement into one window of its own.
     void onDetachClicked();
     void onPageRenamed(const QString &name);

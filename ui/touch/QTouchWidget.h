@@ -1,5 +1,7 @@
 #pragma once
 
+#include "IUndoCommandView.h"
+
 #include <QWidget>
 
 class QControlPanelHideButton;
@@ -9,7 +11,7 @@ class QTouchTabWidget;
 
 // The TOUCH page, page 2 of the main window: the project's touch pages as
 // dockable tabs beside a column of buttons (full screen, control panel).
-class QTouchWidget : public QWidget
+class QTouchWidget : public QWidget, public IUndoCommandView
 {
     Q_OBJECT
 
@@ -48,7 +50,7 @@ signals:
     void fullScreenRequested();
 
 public slots:
-    void OnUpdateView() { refresh(); }
+    void OnUpdateView() override { refresh(); }
     // The main window's touch full screen started or ended.
     void onTouchFullScreenStateChanged(bool on);
 

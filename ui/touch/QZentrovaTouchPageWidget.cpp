@@ -637,7 +637,8 @@ void QZentrovaTouchPageWidget::dropSelection(QDropEvent *event)
         pushDuplicates(controls, clones);
     } else {
         // The page tabs refresh the page the controls leave as well.
-        pushUndoCommand(new MoveTouchControlCommand(controls, page(), records, m_tabWidget ? m_tabWidget : this));
+        pushUndoCommand(new MoveTouchControlCommand(controls, page(), records,
+                                                    m_tabWidget ? m_tabWidget : static_cast<IUndoCommandView *>(this)));
     }
 }
 

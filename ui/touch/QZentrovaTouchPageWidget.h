@@ -37,7 +37,7 @@ public:
     void setHolder(QTouchPageHolder *holder) { m_holder = holder; }
     QTouchPageHolder *holder() const { return m_holder; }
     // The view that refreshes every page when controls change page.
-    void setTabWidget(QObject *tabWidget) { m_tabWidget = tabWidget; }
+    void setTabWidget(IUndoCommandView *tabWidget) { m_tabWidget = tabWidget; }
     QPoint dropCell() const { return m_dropCell; }
     // Runs a selection's drag in place of the windowing system's loop.
     static void setDragRunner(std::function<Qt::DropAction(QDrag *)> runner);
@@ -146,7 +146,7 @@ private:
     QWidgetAction *m_colorAction = nullptr;
     QAction *m_associationListAction = nullptr;
     QTouchPageHolder *m_holder = nullptr;
-    QObject *m_tabWidget = nullptr;
+    IUndoCommandView *m_tabWidget = nullptr;
     QPoint m_dropCell;
     QMetaObject::Connection m_renameConnection;
 };

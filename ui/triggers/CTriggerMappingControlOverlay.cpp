@@ -56,7 +56,7 @@ CMidiMessage overlayMidiShortcut(int status, int number)
 }
 
 QVexUndoCommand *overlayDuplicateOf(CTriggerMappingControl *control, const CTriggerMapping *source,
-                                    QObject *view)
+                                    IUndoCommandView *view)
 {
     const CTriggerEvent *event = source->getEvent();
     if (!event)

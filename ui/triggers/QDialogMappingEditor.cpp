@@ -95,7 +95,7 @@ enum { IconImport = 163, IconExport = 164, IconNewTemplate = 165 };
 // The mapping's copy for a new input of the same key, from the control the
 // mapping's action belongs to; null when the event is not of the kind.
 AddTriggerCommand *mappingEditorCopyCommand(CTriggerMappingControl *control, const CTriggerEvent *event, int kind,
-                                            QObject *view)
+                                            IUndoCommandView *view)
 {
     switch (kind) {
     case TriggerEventKeyboard:

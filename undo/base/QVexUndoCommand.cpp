@@ -31,12 +31,11 @@ QVexUndoCommand::ModifiedMark &modifiedMark()
 
 } // namespace
 
-QVexUndoCommand::QVexUndoCommand(QObject *view, QUndoCommand *parent)
+QVexUndoCommand::QVexUndoCommand(IUndoCommandView *view, QUndoCommand *parent)
     : QObject(nullptr)
     , QUndoCommand(parent)
 {
-    if (view)
-        connect(this, SIGNAL(updateView()), view, SLOT(OnUpdateView()));
+    connectUpdateView(this, view);
 }
 
 QVexUndoCommand::~QVexUndoCommand() = default;
@@ -69,7 +68,7 @@ void QVexUndoCommand::undo()
     markModified();
 }
 
-QVexGroupUndoCommand::QVexGroupUndoCommand(QObject *view, QUndoCommand *parent)
+QVexGroupUndoCommand::QVexGroupUndoCommand(IUndoCommandView *view, QUndoCommand *parent)
     : QVexUndoCommand(view, parent)
 {
 }
@@ -154,9 +153,11 @@ void undoStackClear()
     state().stack.clear();
 }
 
-void connectUpdateView(QObject *command, QObject *object)
+void connectUpdateView(QVexUndoCommand *command, IUndoCommandView *view)
 {
-    QObject::connect(command, SIGNAL(updateView()), object, SLOT(OnUpdateView()));
+    if (view)
+        QObject::connect(command, &QVexUndoCommand::updateView, viewLifetime(view, command),
+                         [view] { view->OnUpdateView(); });
 }
 
 #include "moc_QVexUndoCommand.cpp"

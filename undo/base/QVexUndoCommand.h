@@ -4,6 +4,8 @@
 #include <QString>
 #include <QUndoCommand>
 
+#include "IUndoCommandView.h"
+
 #include <functional>
 
 class QUndoStack;
@@ -16,7 +18,7 @@ class QVexUndoCommand : public QObject, public QUndoCommand
 {
     Q_OBJECT
 public:
-    explicit QVexUndoCommand(QObject *view = nullptr, QUndoCommand *parent = nullptr);
+    explicit QVexUndoCommand(IUndoCommandView *view = nullptr, QUndoCommand *parent = nullptr);
     ~QVexUndoCommand() override;
 
     void undo() override;
@@ -51,7 +53,7 @@ private:
 class QVexGroupUndoCommand : public QVexUndoCommand
 {
 public:
-    explicit QVexGroupUndoCommand(QObject *view = nullptr, QUndoCommand *parent = nullptr);
+    explicit QVexGroupUndoCommand(IUndoCommandView *view = nullptr, QUndoCommand *parent = nullptr);
     bool mergeWith(const QUndoCommand *other) override;
 };
 
@@ -63,4 +65,16 @@ QUndoStack *undoStack();
 void undoStackUndo();
 void undoStackRedo();
 void undoStackClear();
-void connectUpdateView(QObject *command, QObject *object);
+// A second screen that redraws after the command, beside the one it was made
+// from. The connection ends with the screen.
+void connectUpdateView(QVexUndoCommand *command, IUndoCommandView *view);
+
+// What a connection from a command to a screen lives as long as: the screen
+// when it is a QObject, so a command undone after its screen closed calls
+// nothing; otherwise the command, and the listener must outlive it.
+template <typename View>
+QObject *viewLifetime(View *view, QObject *command)
+{
+    QObject *screen = dynamic_cast<QObject *>(view);
+    return screen ? screen : command;
+}

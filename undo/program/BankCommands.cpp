@@ -62,7 +62,7 @@ void freeBank(CSceneBank *bank)
 
 // --- Add ----------------------------------------------------------------------------------
 
-AddBankCommand::AddBankCommand(QUndoCommand *parent, QObject *view)
+AddBankCommand::AddBankCommand(QUndoCommand *parent, IUndoCommandView *view)
     : QVexUndoCommand(view, parent)
 {
     setText(tr("Add Bank"));
@@ -110,7 +110,7 @@ void AddBankCommand::undo()
 // --- Colour -------------------------------------------------------------------------------
 
 ChangeColorBankCommand::ChangeColorBankCommand(CSceneBank *bank, const QColor &color, QUndoCommand *parent,
-                                               QObject *view)
+                                               IUndoCommandView *view)
     : QVexUndoCommand(view, parent)
     , m_bank(bank)
     , m_new(color)
@@ -137,7 +137,7 @@ void ChangeColorBankCommand::undo()
 
 // --- Duplicate ----------------------------------------------------------------------------
 
-DuplicateBankCommand::DuplicateBankCommand(int index, QUndoCommand *parent, QObject *view)
+DuplicateBankCommand::DuplicateBankCommand(int index, QUndoCommand *parent, IUndoCommandView *view)
     : QVexUndoCommand(view, parent)
     , m_index(index + 1)
 {
@@ -196,7 +196,7 @@ void DuplicateBankCommand::undo()
 
 // --- Move ---------------------------------------------------------------------------------
 
-MoveBankCommand::MoveBankCommand(int from, int to, QUndoCommand *parent, QObject *view)
+MoveBankCommand::MoveBankCommand(int from, int to, QUndoCommand *parent, IUndoCommandView *view)
     : QVexUndoCommand(view, parent)
     , m_from(from)
     , m_to(to)
@@ -226,7 +226,7 @@ void MoveBankCommand::undo()
 
 // --- Remove -------------------------------------------------------------------------------
 
-RemoveBankCommand::RemoveBankCommand(CSceneBank *bank, int index, QUndoCommand *parent, QObject *view)
+RemoveBankCommand::RemoveBankCommand(CSceneBank *bank, int index, QUndoCommand *parent, IUndoCommandView *view)
     : QVexUndoCommand(view, parent)
     , m_index(index)
     , m_bank(bank)
@@ -323,7 +323,7 @@ void RemoveBankCommand::undo()
 
 // --- Rename -------------------------------------------------------------------------------
 
-RenameBankCommand::RenameBankCommand(CSceneBank *bank, const QString &name, QUndoCommand *parent, QObject *view)
+RenameBankCommand::RenameBankCommand(CSceneBank *bank, const QString &name, QUndoCommand *parent, IUndoCommandView *view)
     : QVexUndoCommand(view, parent)
     , m_bank(bank)
     , m_old(bank ? bank->name() : QString())

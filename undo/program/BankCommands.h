@@ -23,7 +23,7 @@ class AddBankCommand : public QVexUndoCommand
 {
     Q_OBJECT
 public:
-    explicit AddBankCommand(QUndoCommand *parent = nullptr, QObject *view = nullptr);
+    explicit AddBankCommand(QUndoCommand *parent = nullptr, IUndoCommandView *view = nullptr);
     ~AddBankCommand() override;
 
     void redo() override;
@@ -42,7 +42,7 @@ class ChangeColorBankCommand : public QVexUndoCommand
     Q_OBJECT
 public:
     ChangeColorBankCommand(CSceneBank *bank, const QColor &color, QUndoCommand *parent = nullptr,
-                           QObject *view = nullptr);
+                           IUndoCommandView *view = nullptr);
 
     void redo() override;
     void undo() override;
@@ -58,7 +58,7 @@ class DuplicateBankCommand : public QVexUndoCommand
 {
     Q_OBJECT
 public:
-    DuplicateBankCommand(int index, QUndoCommand *parent = nullptr, QObject *view = nullptr);
+    DuplicateBankCommand(int index, QUndoCommand *parent = nullptr, IUndoCommandView *view = nullptr);
     ~DuplicateBankCommand() override;
 
     void redo() override;
@@ -78,7 +78,7 @@ class MoveBankCommand : public QVexUndoCommand
 {
     Q_OBJECT
 public:
-    MoveBankCommand(int from, int to, QUndoCommand *parent = nullptr, QObject *view = nullptr);
+    MoveBankCommand(int from, int to, QUndoCommand *parent = nullptr, IUndoCommandView *view = nullptr);
 
     void redo() override;
     void undo() override;
@@ -98,7 +98,7 @@ class RemoveBankCommand : public QVexUndoCommand
     Q_OBJECT
 public:
     // The index is where undo puts the bank back.
-    RemoveBankCommand(CSceneBank *bank, int index, QUndoCommand *parent = nullptr, QObject *view = nullptr);
+    RemoveBankCommand(CSceneBank *bank, int index, QUndoCommand *parent = nullptr, IUndoCommandView *view = nullptr);
     ~RemoveBankCommand() override;
 
     void redo() override;
@@ -122,7 +122,7 @@ class RenameBankCommand : public QVexUndoCommand
     Q_OBJECT
 public:
     RenameBankCommand(CSceneBank *bank, const QString &name, QUndoCommand *parent = nullptr,
-                      QObject *view = nullptr);
+                      IUndoCommandView *view = nullptr);
 
     void redo() override;
     void undo() override;

@@ -7,7 +7,7 @@
 // --- SelectEffectCommand -----------------------------------------------------------
 
 SelectEffectCommand::SelectEffectCommand(CRackForSceneWithEffect *rack, QSharedPointer<CEffect> effect,
-                                         QObject *view, QUndoCommand *parent)
+                                         IUndoCommandView *view, QUndoCommand *parent)
     : QVexUndoCommand(view, parent)
     , m_rack(rack)
     , m_old(rack ? rack->effect() : QSharedPointer<CEffect>())
@@ -38,7 +38,7 @@ void SelectEffectCommand::undo()
 // --- ModifyEffectParamCommand ------------------------------------------------------
 
 ModifyEffectParamCommand::ModifyEffectParamCommand(CEffectParameter *parameter, const CEffectParameter &value,
-                                                   QObject *view, QUndoCommand *parent)
+                                                   IUndoCommandView *view, QUndoCommand *parent)
     : QVexUndoCommand(view, parent)
     , m_parameter(parameter)
     , m_new(value)
@@ -90,7 +90,7 @@ bool ModifyEffectParamCommand::mergeWith(const QUndoCommand *other)
 
 AddFeatureToFxCommand::AddFeatureToFxCommand(CRackForSceneWithEffectAndPreset *rack,
                                              const CFixtureBeamSelections &beams, CFPXPreset *preset,
-                                             QObject *view, QUndoCommand *parent)
+                                             IUndoCommandView *view, QUndoCommand *parent)
     : QVexUndoCommand(view, parent)
     , m_rack(rack)
     , m_preset(preset)
@@ -121,7 +121,7 @@ void AddFeatureToFxCommand::undo()
 // --- RemoveFeatureFromFxCommand ----------------------------------------------------
 
 RemoveFeatureFromFxCommand::RemoveFeatureFromFxCommand(CRackForSceneWithEffectAndPreset *rack, int index,
-                                                       QObject *view, QUndoCommand *parent)
+                                                       IUndoCommandView *view, QUndoCommand *parent)
     : QVexUndoCommand(view, parent)
     , m_rack(rack)
     , m_index(index)
@@ -155,7 +155,7 @@ void RemoveFeatureFromFxCommand::undo()
 // --- ChangeFeatureFromFxCommand ----------------------------------------------------
 
 ChangeFeatureFromFxCommand::ChangeFeatureFromFxCommand(CRackForSceneWithEffectAndPreset *rack, int index,
-                                                       float from, float to, QObject *view, QUndoCommand *parent)
+                                                       float from, float to, IUndoCommandView *view, QUndoCommand *parent)
     : QVexUndoCommand(view, parent)
     , m_rack(rack)
     , m_index(index)

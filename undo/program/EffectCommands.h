@@ -19,7 +19,7 @@ class SelectEffectCommand : public QVexUndoCommand
 {
     Q_OBJECT
 public:
-    SelectEffectCommand(CRackForSceneWithEffect *rack, QSharedPointer<CEffect> effect, QObject *view = nullptr,
+    SelectEffectCommand(CRackForSceneWithEffect *rack, QSharedPointer<CEffect> effect, IUndoCommandView *view = nullptr,
                         QUndoCommand *parent = nullptr);
 
     void redo() override;
@@ -37,7 +37,7 @@ class ModifyEffectParamCommand : public QVexUndoCommand
     Q_OBJECT
 public:
     // The value is a detached parameter whose values are taken whole.
-    ModifyEffectParamCommand(CEffectParameter *parameter, const CEffectParameter &value, QObject *view = nullptr,
+    ModifyEffectParamCommand(CEffectParameter *parameter, const CEffectParameter &value, IUndoCommandView *view = nullptr,
                              QUndoCommand *parent = nullptr);
 
     void redo() override;
@@ -57,7 +57,7 @@ class AddFeatureToFxCommand : public QVexUndoCommand
     Q_OBJECT
 public:
     AddFeatureToFxCommand(CRackForSceneWithEffectAndPreset *rack, const CFixtureBeamSelections &beams,
-                          CFPXPreset *preset, QObject *view = nullptr, QUndoCommand *parent = nullptr);
+                          CFPXPreset *preset, IUndoCommandView *view = nullptr, QUndoCommand *parent = nullptr);
 
     void redo() override;
     void undo() override;
@@ -77,7 +77,7 @@ class RemoveFeatureFromFxCommand : public QVexUndoCommand
 {
     Q_OBJECT
 public:
-    RemoveFeatureFromFxCommand(CRackForSceneWithEffectAndPreset *rack, int index, QObject *view = nullptr,
+    RemoveFeatureFromFxCommand(CRackForSceneWithEffectAndPreset *rack, int index, IUndoCommandView *view = nullptr,
                                QUndoCommand *parent = nullptr);
 
     void redo() override;
@@ -100,7 +100,7 @@ class ChangeFeatureFromFxCommand : public QVexUndoCommand
     Q_OBJECT
 public:
     ChangeFeatureFromFxCommand(CRackForSceneWithEffectAndPreset *rack, int index, float from, float to,
-                               QObject *view = nullptr, QUndoCommand *parent = nullptr);
+                               IUndoCommandView *view = nullptr, QUndoCommand *parent = nullptr);
 
     void redo() override;
     void undo() override;

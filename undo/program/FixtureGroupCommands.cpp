@@ -39,7 +39,7 @@ bool takeOutOfProject(CFixtureGroup *group)
 // --- AddFixturesGroupCommand -------------------------------------------------------
 
 AddFixturesGroupCommand::AddFixturesGroupCommand(const QString &name, int index, QUndoCommand *parent,
-                                                 QObject *view)
+                                                 IUndoCommandView *view)
     : QVexUndoCommand(view, parent)
     , m_group(new CFixtureGroup(name))
     , m_index(index)
@@ -89,7 +89,7 @@ void AddFixturesGroupCommand::undo()
 
 // --- RemoveFixturesGroupCommand ----------------------------------------------------
 
-RemoveFixturesGroupCommand::RemoveFixturesGroupCommand(int index, QUndoCommand *parent, QObject *view)
+RemoveFixturesGroupCommand::RemoveFixturesGroupCommand(int index, QUndoCommand *parent, IUndoCommandView *view)
     : QVexUndoCommand(view, parent)
     , m_index(index)
 {
@@ -151,7 +151,7 @@ void RemoveFixturesGroupCommand::undo()
 
 // --- MoveFixturesGroupCommand ------------------------------------------------------
 
-MoveFixturesGroupCommand::MoveFixturesGroupCommand(int source, int target, QUndoCommand *parent, QObject *view)
+MoveFixturesGroupCommand::MoveFixturesGroupCommand(int source, int target, QUndoCommand *parent, IUndoCommandView *view)
     : QVexUndoCommand(view, parent)
     , m_source(source)
     , m_target(target)
@@ -197,7 +197,7 @@ void MoveFixturesGroupCommand::undo()
 // --- RenameFixturesGroupCommand ----------------------------------------------------
 
 RenameFixturesGroupCommand::RenameFixturesGroupCommand(CFixtureGroup *group, const QString &name,
-                                                       QUndoCommand *parent, QObject *view)
+                                                       QUndoCommand *parent, IUndoCommandView *view)
     : QVexUndoCommand(view, parent)
     , m_group(group)
     , m_oldName(group ? group->name() : QString())
@@ -227,7 +227,7 @@ void RenameFixturesGroupCommand::undo()
 // --- AddFixtureToGroupCommand ------------------------------------------------------
 
 AddFixtureToGroupCommand::AddFixtureToGroupCommand(const QList<CFixture *> &fixtures, int groupIndex,
-                                                   QUndoCommand *parent, QObject *view)
+                                                   QUndoCommand *parent, IUndoCommandView *view)
     : QVexUndoCommand(view, parent)
     , m_fixtures(fixtures)
     , m_group(groupAt(groupIndex))
@@ -236,7 +236,7 @@ AddFixtureToGroupCommand::AddFixtureToGroupCommand(const QList<CFixture *> &fixt
 }
 
 AddFixtureToGroupCommand::AddFixtureToGroupCommand(const QList<CZentrova5Fixture *> &fixtures, int groupIndex,
-                                                   QUndoCommand *parent, QObject *view)
+                                                   QUndoCommand *parent, IUndoCommandView *view)
     : AddFixtureToGroupCommand(plainFixtures(fixtures), groupIndex, parent, view)
 {
 }
@@ -272,7 +272,7 @@ void AddFixtureToGroupCommand::undo()
 // --- RemoveFixtureFromGroupCommand -------------------------------------------------
 
 RemoveFixtureFromGroupCommand::RemoveFixtureFromGroupCommand(const QList<CFixture *> &fixtures, int groupIndex,
-                                                             QUndoCommand *parent, QObject *view)
+                                                             QUndoCommand *parent, IUndoCommandView *view)
     : QVexUndoCommand(view, parent)
     , m_fixtures(fixtures)
     , m_group(groupAt(groupIndex))
@@ -281,7 +281,7 @@ RemoveFixtureFromGroupCommand::RemoveFixtureFromGroupCommand(const QList<CFixtur
 }
 
 RemoveFixtureFromGroupCommand::RemoveFixtureFromGroupCommand(const QList<CZentrova5Fixture *> &fixtures,
-                                                             int groupIndex, QUndoCommand *parent, QObject *view)
+                                                             int groupIndex, QUndoCommand *parent, IUndoCommandView *view)
     : RemoveFixtureFromGroupCommand(plainFixtures(fixtures), groupIndex, parent, view)
 {
 }

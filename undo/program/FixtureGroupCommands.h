@@ -19,7 +19,7 @@ class AddFixturesGroupCommand : public QVexUndoCommand
 public:
     // A negative index puts the group at the end.
     AddFixturesGroupCommand(const QString &name, int index, QUndoCommand *parent = nullptr,
-                            QObject *view = nullptr);
+                            IUndoCommandView *view = nullptr);
     ~AddFixturesGroupCommand() override;
 
     void redo() override;
@@ -42,7 +42,7 @@ class RemoveFixturesGroupCommand : public QVexUndoCommand
 {
     Q_OBJECT
 public:
-    explicit RemoveFixturesGroupCommand(int index, QUndoCommand *parent = nullptr, QObject *view = nullptr);
+    explicit RemoveFixturesGroupCommand(int index, QUndoCommand *parent = nullptr, IUndoCommandView *view = nullptr);
     ~RemoveFixturesGroupCommand() override;
 
     void redo() override;
@@ -61,7 +61,7 @@ class MoveFixturesGroupCommand : public QVexUndoCommand
 {
     Q_OBJECT
 public:
-    MoveFixturesGroupCommand(int source, int target, QUndoCommand *parent = nullptr, QObject *view = nullptr);
+    MoveFixturesGroupCommand(int source, int target, QUndoCommand *parent = nullptr, IUndoCommandView *view = nullptr);
 
     void redo() override;
     void undo() override;
@@ -82,7 +82,7 @@ class RenameFixturesGroupCommand : public QVexUndoCommand
     Q_OBJECT
 public:
     RenameFixturesGroupCommand(CFixtureGroup *group, const QString &name, QUndoCommand *parent = nullptr,
-                               QObject *view = nullptr);
+                               IUndoCommandView *view = nullptr);
 
     void redo() override;
     void undo() override;
@@ -100,9 +100,9 @@ class AddFixtureToGroupCommand : public QVexUndoCommand
     Q_OBJECT
 public:
     AddFixtureToGroupCommand(const QList<CFixture *> &fixtures, int groupIndex, QUndoCommand *parent = nullptr,
-                             QObject *view = nullptr);
+                             IUndoCommandView *view = nullptr);
     AddFixtureToGroupCommand(const QList<CZentrova5Fixture *> &fixtures, int groupIndex,
-                             QUndoCommand *parent = nullptr, QObject *view = nullptr);
+                             QUndoCommand *parent = nullptr, IUndoCommandView *view = nullptr);
 
     void redo() override;
     void undo() override;
@@ -120,9 +120,9 @@ class RemoveFixtureFromGroupCommand : public QVexUndoCommand
     Q_OBJECT
 public:
     RemoveFixtureFromGroupCommand(const QList<CFixture *> &fixtures, int groupIndex,
-                                  QUndoCommand *parent = nullptr, QObject *view = nullptr);
+                                  QUndoCommand *parent = nullptr, IUndoCommandView *view = nullptr);
     RemoveFixtureFromGroupCommand(const QList<CZentrova5Fixture *> &fixtures, int groupIndex,
-                                  QUndoCommand *parent = nullptr, QObject *view = nullptr);
+                                  QUndoCommand *parent = nullptr, IUndoCommandView *view = nullptr);
 
     void redo() override;
     void undo() override;

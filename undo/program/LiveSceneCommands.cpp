@@ -134,12 +134,12 @@ void LiveSceneReferences::freeScene(CSceneLive *scene)
 
 // --- Add ----------------------------------------------------------------------------------
 
-AddPXRSceneCommand::AddPXRSceneCommand(CSceneBank *bank, QUndoCommand *parent, QObject *view)
+AddPXRSceneCommand::AddPXRSceneCommand(CSceneBank *bank, QUndoCommand *parent, IUndoCommandView *view)
     : AddPXRSceneCommand(new CSceneLive, bank, parent, view)
 {
 }
 
-AddPXRSceneCommand::AddPXRSceneCommand(CSceneLive *scene, CSceneBank *bank, QUndoCommand *parent, QObject *view)
+AddPXRSceneCommand::AddPXRSceneCommand(CSceneLive *scene, CSceneBank *bank, QUndoCommand *parent, IUndoCommandView *view)
     : QVexUndoCommand(view, parent)
     , m_scene(scene)
     , m_bank(bank)
@@ -184,7 +184,7 @@ void AddPXRSceneCommand::undo()
 // --- Copy ---------------------------------------------------------------------------------
 
 CopyPXRSceneCommand::CopyPXRSceneCommand(const QList<CSceneLive *> &scenes, CSceneBank *target, int index,
-                                         QUndoCommand *parent, QObject *view)
+                                         QUndoCommand *parent, IUndoCommandView *view)
     : QVexUndoCommand(view, parent)
     , m_index(index)
 {
@@ -245,7 +245,7 @@ void CopyPXRSceneCommand::undo()
 // --- Duplicate ----------------------------------------------------------------------------
 
 DuplicatePXRSceneCommand::DuplicatePXRSceneCommand(const QList<CSceneLive *> &scenes, QUndoCommand *parent,
-                                                   QObject *view)
+                                                   IUndoCommandView *view)
     : QVexUndoCommand(view, parent)
 {
     setText(tr("Duplicate Scene(s)"));
@@ -311,7 +311,7 @@ void DuplicatePXRSceneCommand::undo()
 // --- Move ---------------------------------------------------------------------------------
 
 MovePXRSceneCommand::MovePXRSceneCommand(const QList<CSceneLive *> &scenes, CSceneBank *target, int index,
-                                         QUndoCommand *parent, QObject *view)
+                                         QUndoCommand *parent, IUndoCommandView *view)
     : QVexUndoCommand(view, parent)
     , m_target(target)
     , m_index(index)
@@ -367,7 +367,7 @@ void MovePXRSceneCommand::undo()
 // --- Remove -------------------------------------------------------------------------------
 
 RemovePXRSceneCommand::RemovePXRSceneCommand(const QList<CSceneLive *> &scenes, QUndoCommand *parent,
-                                             QObject *view)
+                                             IUndoCommandView *view)
     : QVexUndoCommand(view, parent)
 {
     setText(tr("Delete scene(s)"));
@@ -488,7 +488,7 @@ void RemovePXRSceneCommand::undo()
 
 EditPXRSceneCommand::EditPXRSceneCommand(const QList<CSceneLive *> &scenes,
                                          const QList<SceneLiveProperties> &properties, QUndoCommand *parent,
-                                         QObject *view)
+                                         IUndoCommandView *view)
     : QVexUndoCommand(view, parent)
     , m_scenes(scenes)
 {
@@ -501,7 +501,7 @@ EditPXRSceneCommand::EditPXRSceneCommand(const QList<CSceneLive *> &scenes,
 }
 
 EditPXRSceneCommand::EditPXRSceneCommand(CSceneLive *scene, const SceneLiveProperties &properties,
-                                         QUndoCommand *parent, QObject *view)
+                                         QUndoCommand *parent, IUndoCommandView *view)
     : EditPXRSceneCommand(QList<CSceneLive *>{scene}, QList<SceneLiveProperties>{properties}, parent, view)
 {
 }
@@ -560,7 +560,7 @@ bool EditPXRSceneCommand::mergeWith(const QUndoCommand *other)
 // --- LTP priority -------------------------------------------------------------------------
 
 EditPXRSceneLTPPriorityCommand::EditPXRSceneLTPPriorityCommand(const QList<CSceneLive *> &scenes, int priority,
-                                                               QUndoCommand *parent, QObject *view)
+                                                               QUndoCommand *parent, IUndoCommandView *view)
     : QVexUndoCommand(view, parent)
     , m_scenes(scenes)
     , m_priority(priority)
@@ -595,7 +595,7 @@ void EditPXRSceneLTPPriorityCommand::undo()
 // --- Duration -----------------------------------------------------------------------------
 
 ChangeSceneDurationCommand::ChangeSceneDurationCommand(CSceneLive *scene, const VEXTime &duration,
-                                                       QUndoCommand *parent, QObject *view)
+                                                       QUndoCommand *parent, IUndoCommandView *view)
     : QVexUndoCommand(view, parent)
 {
     setText(tr("Change scene duration(s)"));
@@ -643,7 +643,7 @@ bool ChangeSceneDurationCommand::mergeWith(const QUndoCommand *other)
 // --- Selection ----------------------------------------------------------------------------
 
 ChangeSceneSelectionCommand::ChangeSceneSelectionCommand(const QList<CSceneLive *> &selection,
-                                                         const QList<CSceneLive *> &oldSelection, QObject *view,
+                                                         const QList<CSceneLive *> &oldSelection, IUndoCommandView *view,
                                                          QUndoCommand *parent)
     : QVexUndoCommand(view, parent)
     , m_new(selection)
@@ -653,7 +653,7 @@ ChangeSceneSelectionCommand::ChangeSceneSelectionCommand(const QList<CSceneLive 
     // Only a screen that shows the selection takes it; the connection ends
     // with that screen.
     if (auto *selectionView = dynamic_cast<CSceneSelectionView *>(view))
-        connect(this, &ChangeSceneSelectionCommand::sceneSelectionChanged, view,
+        connect(this, &ChangeSceneSelectionCommand::sceneSelectionChanged, viewLifetime(selectionView, this),
                 [selectionView](const QList<CSceneLive *> &scenes) { selectionView->followSceneSelection(scenes); });
 }
 
@@ -669,7 +669,7 @@ void ChangeSceneSelectionCommand::undo()
 
 // --- Type ---------------------------------------------------------------------------------
 
-ChangeSceneTypeCommand::ChangeSceneTypeCommand(CSceneLive *scene, CRackForScene *rack, QObject *view,
+ChangeSceneTypeCommand::ChangeSceneTypeCommand(CSceneLive *scene, CRackForScene *rack, IUndoCommandView *view,
                                                QUndoCommand *parent)
     : QVexUndoCommand(view, parent)
     , m_scene(scene)

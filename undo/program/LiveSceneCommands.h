@@ -26,9 +26,9 @@ class AddPXRSceneCommand : public QVexUndoCommand
     Q_OBJECT
 public:
     // A new empty scene, owned by the command until the first redo.
-    explicit AddPXRSceneCommand(CSceneBank *bank, QUndoCommand *parent = nullptr, QObject *view = nullptr);
+    explicit AddPXRSceneCommand(CSceneBank *bank, QUndoCommand *parent = nullptr, IUndoCommandView *view = nullptr);
     AddPXRSceneCommand(CSceneLive *scene, CSceneBank *bank, QUndoCommand *parent = nullptr,
-                       QObject *view = nullptr);
+                       IUndoCommandView *view = nullptr);
     ~AddPXRSceneCommand() override;
 
     void redo() override;
@@ -50,7 +50,7 @@ class CopyPXRSceneCommand : public QVexUndoCommand
 public:
     // An index of -1 is the end of the target bank as it is now.
     CopyPXRSceneCommand(const QList<CSceneLive *> &scenes, CSceneBank *target, int index,
-                        QUndoCommand *parent = nullptr, QObject *view = nullptr);
+                        QUndoCommand *parent = nullptr, IUndoCommandView *view = nullptr);
     ~CopyPXRSceneCommand() override;
 
     void redo() override;
@@ -70,7 +70,7 @@ class DuplicatePXRSceneCommand : public QVexUndoCommand
     Q_OBJECT
 public:
     DuplicatePXRSceneCommand(const QList<CSceneLive *> &scenes, QUndoCommand *parent = nullptr,
-                             QObject *view = nullptr);
+                             IUndoCommandView *view = nullptr);
     ~DuplicatePXRSceneCommand() override;
 
     void redo() override;
@@ -91,7 +91,7 @@ class MovePXRSceneCommand : public QVexUndoCommand
 public:
     // An index of -1 is the end of the target bank as it is now.
     MovePXRSceneCommand(const QList<CSceneLive *> &scenes, CSceneBank *target, int index,
-                        QUndoCommand *parent = nullptr, QObject *view = nullptr);
+                        QUndoCommand *parent = nullptr, IUndoCommandView *view = nullptr);
 
     void redo() override;
     void undo() override;
@@ -117,7 +117,7 @@ class RemovePXRSceneCommand : public QVexUndoCommand
     Q_OBJECT
 public:
     RemovePXRSceneCommand(const QList<CSceneLive *> &scenes, QUndoCommand *parent = nullptr,
-                          QObject *view = nullptr);
+                          IUndoCommandView *view = nullptr);
     ~RemovePXRSceneCommand() override;
 
     void redo() override;
@@ -146,9 +146,9 @@ class EditPXRSceneCommand : public QVexUndoCommand
     Q_OBJECT
 public:
     EditPXRSceneCommand(const QList<CSceneLive *> &scenes, const QList<SceneLiveProperties> &properties,
-                        QUndoCommand *parent = nullptr, QObject *view = nullptr);
+                        QUndoCommand *parent = nullptr, IUndoCommandView *view = nullptr);
     EditPXRSceneCommand(CSceneLive *scene, const SceneLiveProperties &properties, QUndoCommand *parent = nullptr,
-                        QObject *view = nullptr);
+                        IUndoCommandView *view = nullptr);
 
     void redo() override;
     void undo() override;
@@ -172,7 +172,7 @@ class EditPXRSceneLTPPriorityCommand : public QVexUndoCommand
     Q_OBJECT
 public:
     EditPXRSceneLTPPriorityCommand(const QList<CSceneLive *> &scenes, int priority, QUndoCommand *parent = nullptr,
-                                   QObject *view = nullptr);
+                                   IUndoCommandView *view = nullptr);
 
     void redo() override;
     void undo() override;
@@ -190,7 +190,7 @@ class ChangeSceneDurationCommand : public QVexUndoCommand
     Q_OBJECT
 public:
     ChangeSceneDurationCommand(CSceneLive *scene, const VEXTime &duration, QUndoCommand *parent = nullptr,
-                               QObject *view = nullptr);
+                               IUndoCommandView *view = nullptr);
 
     void redo() override;
     void undo() override;
@@ -211,7 +211,7 @@ class ChangeSceneSelectionCommand : public QVexUndoCommand
     Q_OBJECT
 public:
     ChangeSceneSelectionCommand(const QList<CSceneLive *> &selection, const QList<CSceneLive *> &oldSelection,
-                                QObject *view = nullptr, QUndoCommand *parent = nullptr);
+                                IUndoCommandView *view = nullptr, QUndoCommand *parent = nullptr);
 
     void redo() override;
     void undo() override;
@@ -232,7 +232,7 @@ class ChangeSceneTypeCommand : public QVexUndoCommand
 public:
     // A super scene stops here, under the engine lock. The new rack, when
     // given, is the command's until the first redo.
-    ChangeSceneTypeCommand(CSceneLive *scene, CRackForScene *rack, QObject *view = nullptr,
+    ChangeSceneTypeCommand(CSceneLive *scene, CRackForScene *rack, IUndoCommandView *view = nullptr,
                            QUndoCommand *parent = nullptr);
     ~ChangeSceneTypeCommand() override;
 

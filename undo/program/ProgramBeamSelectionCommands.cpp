@@ -69,7 +69,7 @@ void switchFeatureBeams(CRackForScene *rack, const CFixtureBeamSelections &off, 
 // --- AddPXRBeamSelectionCommand ----------------------------------------------------
 
 AddPXRBeamSelectionCommand::AddPXRBeamSelectionCommand(CFixtureGroup *group, CFixtureBeamSelectionsShow *selection,
-                                                       int index, QUndoCommand *parent, QObject *view)
+                                                       int index, QUndoCommand *parent, IUndoCommandView *view)
     : AddBeamSelectionCommand(selection, index, parent, view)
     , m_group(group)
     , m_selection(selection)
@@ -108,7 +108,7 @@ void AddPXRBeamSelectionCommand::undo()
 
 ModifyPXRBeamSelectionCommand::ModifyPXRBeamSelectionCommand(CFixtureBeamSelectionsShow *selection,
                                                              const CFixtureBeamSelections &content,
-                                                             QUndoCommand *parent, QObject *view)
+                                                             QUndoCommand *parent, IUndoCommandView *view)
     : ModifyBeamSelectionCommand(selection, content, parent, view)
     , m_selection(selection)
     , m_racks(racksBoundTo(selection))
@@ -139,7 +139,7 @@ void ModifyPXRBeamSelectionCommand::undo()
 
 RemovePXRBeamSelectionCommand::RemovePXRBeamSelectionCommand(CFixtureGroup *group,
                                                              CFixtureBeamSelectionsShow *selection,
-                                                             QUndoCommand *parent, QObject *view)
+                                                             QUndoCommand *parent, IUndoCommandView *view)
     : RemoveBeamSelectionCommand(selection, parent, view)
     , m_group(group)
     , m_selection(selection)
@@ -192,7 +192,7 @@ void RemovePXRBeamSelectionCommand::undo()
 // --- ChangeBeamSelectionCommand ----------------------------------------------------
 
 ChangeBeamSelectionCommand::ChangeBeamSelectionCommand(const CFixtureBeamSelections &selection,
-                                                       const CFixtureBeamSelections &old, QObject *view,
+                                                       const CFixtureBeamSelections &old, IUndoCommandView *view,
                                                        QUndoCommand *parent)
     : QVexUndoCommand(view, parent)
     , m_new(selection)
@@ -203,7 +203,7 @@ ChangeBeamSelectionCommand::ChangeBeamSelectionCommand(const CFixtureBeamSelecti
 }
 
 ChangeBeamSelectionCommand::ChangeBeamSelectionCommand(CFixtureBeamSelectionsShow *selection,
-                                                       const CFixtureBeamSelections &old, QObject *view,
+                                                       const CFixtureBeamSelections &old, IUndoCommandView *view,
                                                        QUndoCommand *parent)
     : QVexUndoCommand(view, parent)
     , m_old(old)
@@ -215,11 +215,13 @@ ChangeBeamSelectionCommand::ChangeBeamSelectionCommand(CFixtureBeamSelectionsSho
     connectView(view);
 }
 
-void ChangeBeamSelectionCommand::connectView(QObject *view)
+void ChangeBeamSelectionCommand::connectView(IUndoCommandView *view)
 {
-    if (view && view->metaObject()->indexOfSlot("onFixtureBeamSelectionChanged(CFixtureBeamSelections)") >= 0)
-        connect(this, SIGNAL(beamSelectionChanged(CFixtureBeamSelections)), view,
-                SLOT(onFixtureBeamSelectionChanged(CFixtureBeamSelections)));
+    if (auto *listener = dynamic_cast<IBeamSelectionView *>(view))
+        connect(this, &ChangeBeamSelectionCommand::beamSelectionChanged, viewLifetime(listener, this),
+                [listener](const CFixtureBeamSelections &selection) {
+                    listener->onFixtureBeamSelectionChanged(selection);
+                });
 }
 
 void ChangeBeamSelectionCommand::redo()
@@ -240,7 +242,7 @@ void ChangeBeamSelectionCommand::undo()
 
 ChangeBeamSelectionFromFxCommand::ChangeBeamSelectionFromFxCommand(const QList<CRackForScene *> &racks,
                                                                    const CFixtureBeamSelections &selection,
-                                                                   QObject *view, QUndoCommand *parent)
+                                                                   IUndoCommandView *view, QUndoCommand *parent)
     : QVexUndoCommand(view, parent)
     , m_new(selection)
 {
@@ -255,7 +257,7 @@ ChangeBeamSelectionFromFxCommand::ChangeBeamSelectionFromFxCommand(const QList<C
 
 ChangeBeamSelectionFromFxCommand::ChangeBeamSelectionFromFxCommand(CRackForScene *rack,
                                                                    const CFixtureBeamSelections &selection,
-                                                                   QObject *view, QUndoCommand *parent)
+                                                                   IUndoCommandView *view, QUndoCommand *parent)
     : ChangeBeamSelectionFromFxCommand(QList<CRackForScene *>{rack}, selection, view, parent)
 {
 }
@@ -286,7 +288,7 @@ void ChangeBeamSelectionFromFxCommand::undo()
 
 ChangeBeamSelectionOfSceneCommand::ChangeBeamSelectionOfSceneCommand(const QList<CSceneLive *> &scenes,
                                                                      const CFixtureBeamSelections &selection,
-                                                                     QObject *view, QUndoCommand *parent)
+                                                                     IUndoCommandView *view, QUndoCommand *parent)
     : QVexUndoCommand(view, parent)
     , m_new(selection)
 {
@@ -321,7 +323,7 @@ void ChangeBeamSelectionOfSceneCommand::undo()
 
 ChangeBeamSelectionsShowFromFxCommand::ChangeBeamSelectionsShowFromFxCommand(CRackForScene *rack,
                                                                              CFixtureBeamSelectionsShow *selection,
-                                                                             QObject *view, QUndoCommand *parent)
+                                                                             IUndoCommandView *view, QUndoCommand *parent)
     : QVexUndoCommand(view, parent)
     , m_rack(rack)
     , m_new(selection)

@@ -18,7 +18,7 @@ class AddPXRBeamSelectionCommand : public AddBeamSelectionCommand
     Q_OBJECT
 public:
     AddPXRBeamSelectionCommand(CFixtureGroup *group, CFixtureBeamSelectionsShow *selection, int index,
-                               QUndoCommand *parent = nullptr, QObject *view = nullptr);
+                               QUndoCommand *parent = nullptr, IUndoCommandView *view = nullptr);
     ~AddPXRBeamSelectionCommand() override;
 
     void redo() override;
@@ -36,7 +36,7 @@ class ModifyPXRBeamSelectionCommand : public ModifyBeamSelectionCommand
     Q_OBJECT
 public:
     ModifyPXRBeamSelectionCommand(CFixtureBeamSelectionsShow *selection, const CFixtureBeamSelections &content,
-                                  QUndoCommand *parent = nullptr, QObject *view = nullptr);
+                                  QUndoCommand *parent = nullptr, IUndoCommandView *view = nullptr);
 
     void redo() override;
     void undo() override;
@@ -55,7 +55,7 @@ class RemovePXRBeamSelectionCommand : public RemoveBeamSelectionCommand
     Q_OBJECT
 public:
     RemovePXRBeamSelectionCommand(CFixtureGroup *group, CFixtureBeamSelectionsShow *selection,
-                                  QUndoCommand *parent = nullptr, QObject *view = nullptr);
+                                  QUndoCommand *parent = nullptr, IUndoCommandView *view = nullptr);
     ~RemovePXRBeamSelectionCommand() override;
 
     void redo() override;
@@ -70,6 +70,17 @@ private:
     bool m_wasActive = false;
 };
 
+// A screen that shows the plan's selection as it is after a command's redo
+// or undo; the view a selection command is given may be one.
+class IBeamSelectionView
+{
+public:
+    virtual void onFixtureBeamSelectionChanged(const CFixtureBeamSelections &selection) = 0;
+
+protected:
+    ~IBeamSelectionView() = default;
+};
+
 // The plan view's current selection. It takes no engine lock and does not
 // mark the project modified: choosing beams changes nothing that is saved.
 class ChangeBeamSelectionCommand : public QVexUndoCommand
@@ -77,10 +88,10 @@ class ChangeBeamSelectionCommand : public QVexUndoCommand
     Q_OBJECT
 public:
     ChangeBeamSelectionCommand(const CFixtureBeamSelections &selection, const CFixtureBeamSelections &old,
-                               QObject *view = nullptr, QUndoCommand *parent = nullptr);
+                               IUndoCommandView *view = nullptr, QUndoCommand *parent = nullptr);
     // The named selection also becomes the active one until undone.
     ChangeBeamSelectionCommand(CFixtureBeamSelectionsShow *selection, const CFixtureBeamSelections &old,
-                               QObject *view = nullptr, QUndoCommand *parent = nullptr);
+                               IUndoCommandView *view = nullptr, QUndoCommand *parent = nullptr);
 
     void redo() override;
     void undo() override;
@@ -89,7 +100,7 @@ signals:
     void beamSelectionChanged(const CFixtureBeamSelections &selection);
 
 private:
-    void connectView(QObject *view);
+    void connectView(IUndoCommandView *view);
 
     CFixtureBeamSelections m_new;
     CFixtureBeamSelections m_old;
@@ -103,9 +114,9 @@ class ChangeBeamSelectionFromFxCommand : public QVexUndoCommand
     Q_OBJECT
 public:
     ChangeBeamSelectionFromFxCommand(const QList<CRackForScene *> &racks, const CFixtureBeamSelections &selection,
-                                     QObject *view = nullptr, QUndoCommand *parent = nullptr);
+                                     IUndoCommandView *view = nullptr, QUndoCommand *parent = nullptr);
     ChangeBeamSelectionFromFxCommand(CRackForScene *rack, const CFixtureBeamSelections &selection,
-                                     QObject *view = nullptr, QUndoCommand *parent = nullptr);
+                                     IUndoCommandView *view = nullptr, QUndoCommand *parent = nullptr);
 
     void redo() override;
     void undo() override;
@@ -121,7 +132,7 @@ class ChangeBeamSelectionOfSceneCommand : public QVexUndoCommand
     Q_OBJECT
 public:
     ChangeBeamSelectionOfSceneCommand(const QList<CSceneLive *> &scenes, const CFixtureBeamSelections &selection,
-                                      QObject *view = nullptr, QUndoCommand *parent = nullptr);
+                                      IUndoCommandView *view = nullptr, QUndoCommand *parent = nullptr);
 
     void redo() override;
     void undo() override;
@@ -138,7 +149,7 @@ class ChangeBeamSelectionsShowFromFxCommand : public QVexUndoCommand
     Q_OBJECT
 public:
     ChangeBeamSelectionsShowFromFxCommand(CRackForScene *rack, CFixtureBeamSelectionsShow *selection,
-                                          QObject *view = nullptr, QUndoCommand *parent = nullptr);
+                                          IUndoCommandView *view = nullptr, QUndoCommand *parent = nullptr);
 
     void redo() override;
     void undo() override;

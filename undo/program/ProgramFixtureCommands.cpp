@@ -35,12 +35,15 @@ constexpr int ChannelsPerUniverse = 512;
 
 // The main window hears of patch changes; the remote app reloads its
 // controls after every refresh of the views.
-void connectPatchListeners(QObject *command, QObject *view)
+template <typename Command>
+void connectPatchListeners(Command *command, IUndoCommandView *view)
 {
-    if (view && view->metaObject()->indexOfSlot("onPatchChanged()") >= 0)
-        QObject::connect(command, SIGNAL(patchChanged()), view, SLOT(onPatchChanged()));
+    if (auto *listener = dynamic_cast<IPatchView *>(view))
+        QObject::connect(command, &Command::patchChanged, viewLifetime(listener, command),
+                         [listener] { listener->onPatchChanged(); });
     if (QZentrovaRemoteManager *remote = QZentrovaRemoteManager::instance())
-        QObject::connect(command, SIGNAL(updateView()), remote, SLOT(onReinitRemoteControls()));
+        QObject::connect(command, &QVexUndoCommand::updateView, remote,
+                         &QZentrovaRemoteManager::onReinitRemoteControls);
 }
 
 CDmxAddr dmxAddress(int channel, int universe)
@@ -99,7 +102,7 @@ void showMessage(const QString &title, const QString &text)
 // --- AddPXRFixtureCommand ----------------------------------------------------------
 
 AddPXRFixtureCommand::AddPXRFixtureCommand(CFPXFixture *profile, const CFixtureAddr &start, int firstIndex, int size,
-                                           int count, int groupIndex, QUndoCommand *parent, QObject *view)
+                                           int count, int groupIndex, QUndoCommand *parent, IUndoCommandView *view)
     : AddDmxFixtureCommand(profile, start, firstIndex, count, parent, view)
 {
     if (groupIndex > 0) {
@@ -112,7 +115,7 @@ AddPXRFixtureCommand::AddPXRFixtureCommand(CFPXFixture *profile, const CFixtureA
 }
 
 AddPXRFixtureCommand::AddPXRFixtureCommand(const QList<CFixture *> &sources, const CFixtureAddr &start,
-                                           int firstIndex, int count, QUndoCommand *parent, QObject *view)
+                                           int firstIndex, int count, QUndoCommand *parent, IUndoCommandView *view)
     : AddDmxFixtureCommand(sources, start, firstIndex, count, parent, view)
 {
     const int n = qMin(sources.size(), m_fixtures.size());
@@ -160,7 +163,7 @@ void AddPXRFixtureCommand::undo()
 // --- DeletePXRFixtureCommand -------------------------------------------------------
 
 DeletePXRFixtureCommand::DeletePXRFixtureCommand(const QList<CFixture *> &fixtures, QUndoCommand *parent,
-                                                 QObject *view)
+                                                 IUndoCommandView *view)
     : DeleteDmxFixtureCommand(fixtures, parent, view)
 {
     collect();
@@ -405,7 +408,7 @@ void DeletePXRFixtureCommand::undo()
 // --- DuplicateFixtureCommand -------------------------------------------------------
 
 DuplicateFixtureCommand::DuplicateFixtureCommand(const QList<CFixture *> &sources, const CDmxAddr &start,
-                                                 int firstIndex, int copies, QUndoCommand *parent, QObject *view)
+                                                 int firstIndex, int copies, QUndoCommand *parent, IUndoCommandView *view)
     : QVexUndoCommand(view, parent)
 {
     setText(tr("Duplicate Fixture(s)"));

@@ -17,6 +17,17 @@ class CRackForScene;
 class CSceneLive;
 class CTriggerAction;
 
+// A screen that rebuilds from the patch after fixtures come or go; the view a
+// patch command is given may be one.
+class IPatchView
+{
+public:
+    virtual void onPatchChanged() = 0;
+
+protected:
+    ~IPatchView() = default;
+};
+
 // The controller's side of adding fixtures: they also join the group "All"
 // and, when one is named, the group they were added for.
 class AddPXRFixtureCommand : public AddDmxFixtureCommand
@@ -25,10 +36,10 @@ class AddPXRFixtureCommand : public AddDmxFixtureCommand
 public:
     // A group index of 0 or less, or past the last group, names no group.
     AddPXRFixtureCommand(CFPXFixture *profile, const CFixtureAddr &start, int firstIndex, int size, int count,
-                         int groupIndex, QUndoCommand *parent = nullptr, QObject *view = nullptr);
+                         int groupIndex, QUndoCommand *parent = nullptr, IUndoCommandView *view = nullptr);
     // Copies take the 2D size of their sources.
     AddPXRFixtureCommand(const QList<CFixture *> &sources, const CFixtureAddr &start, int firstIndex, int count,
-                         QUndoCommand *parent = nullptr, QObject *view = nullptr);
+                         QUndoCommand *parent = nullptr, IUndoCommandView *view = nullptr);
 
     void redo() override;
     void undo() override;
@@ -52,7 +63,7 @@ class DeletePXRFixtureCommand : public DeleteDmxFixtureCommand
     Q_OBJECT
 public:
     explicit DeletePXRFixtureCommand(const QList<CFixture *> &fixtures, QUndoCommand *parent = nullptr,
-                                     QObject *view = nullptr);
+                                     IUndoCommandView *view = nullptr);
     ~DeletePXRFixtureCommand() override;
 
     void redo() override;
@@ -119,7 +130,7 @@ class DuplicateFixtureCommand : public QVexUndoCommand
     Q_OBJECT
 public:
     DuplicateFixtureCommand(const QList<CFixture *> &sources, const CDmxAddr &start, int firstIndex, int copies,
-                            QUndoCommand *parent = nullptr, QObject *view = nullptr);
+                            QUndoCommand *parent = nullptr, IUndoCommandView *view = nullptr);
     ~DuplicateFixtureCommand() override;
 
     void redo() override;

@@ -61,7 +61,7 @@ void showRackStart(CRackForSceneWithSteps *rack)
 
 // --- racks -------------------------------------------------------------------
 
-AddSceneRackCommand::AddSceneRackCommand(CSceneLive *scene, CRackForScene *rack, int index, QObject *view,
+AddSceneRackCommand::AddSceneRackCommand(CSceneLive *scene, CRackForScene *rack, int index, IUndoCommandView *view,
                                          QUndoCommand *parent)
     : QVexUndoCommand(view, parent)
     , m_scene(scene)
@@ -104,7 +104,7 @@ void AddSceneRackCommand::undo()
 }
 
 MoveSceneRackCommand::MoveSceneRackCommand(CSceneLive *scene, const QList<CRackForScene *> &racks, int target,
-                                           QObject *view, QUndoCommand *parent)
+                                           IUndoCommandView *view, QUndoCommand *parent)
     : QVexUndoCommand(view, parent)
     , m_scene(scene)
     , m_racks(racks)
@@ -142,7 +142,7 @@ void MoveSceneRackCommand::undo()
     QVexUndoCommand::undo();
 }
 
-RemoveSceneRackCommand::RemoveSceneRackCommand(CSceneLive *scene, CRackForScene *rack, QObject *view,
+RemoveSceneRackCommand::RemoveSceneRackCommand(CSceneLive *scene, CRackForScene *rack, IUndoCommandView *view,
                                                QUndoCommand *parent)
     : QVexUndoCommand(view, parent)
     , m_scene(scene)
@@ -203,7 +203,7 @@ void RemoveSceneRackCommand::undo()
 // --- steps -------------------------------------------------------------------
 
 AddStepCommand::AddStepCommand(CRackForSceneWithSteps *rack, const QList<CStep *> &steps, int index,
-                               QObject *view, QUndoCommand *parent)
+                               IUndoCommandView *view, QUndoCommand *parent)
     : QVexUndoCommand(view, parent)
     , m_rack(rack)
     , m_steps(steps)
@@ -212,7 +212,7 @@ AddStepCommand::AddStepCommand(CRackForSceneWithSteps *rack, const QList<CStep *
     setText(tr("Add step(s)"));
 }
 
-AddStepCommand::AddStepCommand(CRackForSceneWithSteps *rack, CStep *step, int index, QObject *view,
+AddStepCommand::AddStepCommand(CRackForSceneWithSteps *rack, CStep *step, int index, IUndoCommandView *view,
                                QUndoCommand *parent)
     : AddStepCommand(rack, QList<CStep *>{step}, index, view, parent)
 {
@@ -252,7 +252,7 @@ void AddStepCommand::undo()
 }
 
 ModifyStepCommand::ModifyStepCommand(CRackForSceneWithSteps *rack, const QList<CStep *> &oldSteps,
-                                     const QList<CStep *> &newSteps, QObject *view, QUndoCommand *parent)
+                                     const QList<CStep *> &newSteps, IUndoCommandView *view, QUndoCommand *parent)
     : QVexUndoCommand(view, parent)
     , m_rack(rack)
     , m_oldSteps(oldSteps)
@@ -295,7 +295,7 @@ void ModifyStepCommand::undo()
 }
 
 MoveStepCommand::MoveStepCommand(CRackForSceneWithSteps *rack, const QList<CStep *> &steps, int target,
-                                 QObject *view, QUndoCommand *parent)
+                                 IUndoCommandView *view, QUndoCommand *parent)
     : QVexUndoCommand(view, parent)
     , m_rack(rack)
     , m_steps(steps)
@@ -333,7 +333,7 @@ void MoveStepCommand::undo()
     QVexUndoCommand::undo();
 }
 
-RemoveStepCommand::RemoveStepCommand(CRackForSceneWithSteps *rack, const QList<CStep *> &steps, QObject *view,
+RemoveStepCommand::RemoveStepCommand(CRackForSceneWithSteps *rack, const QList<CStep *> &steps, IUndoCommandView *view,
                                      QUndoCommand *parent)
     : QVexUndoCommand(view, parent)
     , m_rack(rack)
@@ -375,7 +375,7 @@ void RemoveStepCommand::undo()
     QVexUndoCommand::undo();
 }
 
-CompressStepsCommand::CompressStepsCommand(CRackForSceneWithSteps *rack, float tolerance, QObject *view,
+CompressStepsCommand::CompressStepsCommand(CRackForSceneWithSteps *rack, float tolerance, IUndoCommandView *view,
                                            QUndoCommand *parent)
     : QVexUndoCommand(view, parent)
     , m_rack(rack)

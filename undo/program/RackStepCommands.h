@@ -18,7 +18,7 @@ class AddSceneRackCommand : public QVexUndoCommand
     Q_OBJECT
 public:
     // A negative index, or one at or past the end, appends.
-    AddSceneRackCommand(CSceneLive *scene, CRackForScene *rack, int index, QObject *view = nullptr,
+    AddSceneRackCommand(CSceneLive *scene, CRackForScene *rack, int index, IUndoCommandView *view = nullptr,
                         QUndoCommand *parent = nullptr);
     // A rack whose addition is undone is the command's.
     ~AddSceneRackCommand() override;
@@ -40,7 +40,7 @@ class MoveSceneRackCommand : public QVexUndoCommand
     Q_OBJECT
 public:
     MoveSceneRackCommand(CSceneLive *scene, const QList<CRackForScene *> &racks, int target,
-                         QObject *view = nullptr, QUndoCommand *parent = nullptr);
+                         IUndoCommandView *view = nullptr, QUndoCommand *parent = nullptr);
 
     void redo() override;
     void undo() override;
@@ -58,7 +58,7 @@ class RemoveSceneRackCommand : public QVexUndoCommand
 {
     Q_OBJECT
 public:
-    RemoveSceneRackCommand(CSceneLive *scene, CRackForScene *rack, QObject *view = nullptr,
+    RemoveSceneRackCommand(CSceneLive *scene, CRackForScene *rack, IUndoCommandView *view = nullptr,
                            QUndoCommand *parent = nullptr);
     // A removed rack is the command's, with its pixel-mapping area.
     ~RemoveSceneRackCommand() override;
@@ -81,8 +81,8 @@ class AddStepCommand : public QVexUndoCommand
 public:
     // A negative index appends.
     AddStepCommand(CRackForSceneWithSteps *rack, const QList<CStep *> &steps, int index,
-                   QObject *view = nullptr, QUndoCommand *parent = nullptr);
-    AddStepCommand(CRackForSceneWithSteps *rack, CStep *step, int index, QObject *view = nullptr,
+                   IUndoCommandView *view = nullptr, QUndoCommand *parent = nullptr);
+    AddStepCommand(CRackForSceneWithSteps *rack, CStep *step, int index, IUndoCommandView *view = nullptr,
                    QUndoCommand *parent = nullptr);
     ~AddStepCommand() override;
 
@@ -104,7 +104,7 @@ class ModifyStepCommand : public QVexUndoCommand
     Q_OBJECT
 public:
     ModifyStepCommand(CRackForSceneWithSteps *rack, const QList<CStep *> &oldSteps,
-                      const QList<CStep *> &newSteps, QObject *view = nullptr, QUndoCommand *parent = nullptr);
+                      const QList<CStep *> &newSteps, IUndoCommandView *view = nullptr, QUndoCommand *parent = nullptr);
     ~ModifyStepCommand() override;
 
     void redo() override;
@@ -126,7 +126,7 @@ class MoveStepCommand : public QVexUndoCommand
 public:
     // A target of -1 is the last place.
     MoveStepCommand(CRackForSceneWithSteps *rack, const QList<CStep *> &steps, int target,
-                    QObject *view = nullptr, QUndoCommand *parent = nullptr);
+                    IUndoCommandView *view = nullptr, QUndoCommand *parent = nullptr);
 
     void redo() override;
     void undo() override;
@@ -142,7 +142,7 @@ class RemoveStepCommand : public QVexUndoCommand
 {
     Q_OBJECT
 public:
-    RemoveStepCommand(CRackForSceneWithSteps *rack, const QList<CStep *> &steps, QObject *view = nullptr,
+    RemoveStepCommand(CRackForSceneWithSteps *rack, const QList<CStep *> &steps, IUndoCommandView *view = nullptr,
                       QUndoCommand *parent = nullptr);
     ~RemoveStepCommand() override;
 
@@ -163,7 +163,7 @@ class CompressStepsCommand : public QVexUndoCommand
 {
     Q_OBJECT
 public:
-    CompressStepsCommand(CRackForSceneWithSteps *rack, float tolerance, QObject *view = nullptr,
+    CompressStepsCommand(CRackForSceneWithSteps *rack, float tolerance, IUndoCommandView *view = nullptr,
                          QUndoCommand *parent = nullptr);
     // Whichever list is out of the rack goes with the command.
     ~CompressStepsCommand() override;

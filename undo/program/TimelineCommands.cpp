@@ -79,7 +79,7 @@ void deleteLastFirst(const QList<T *> &objects)
 
 AddTimeLineCommand::AddTimeLineCommand(const QList<CSuperSceneTimeline *> &timelines,
                                        CRackForSceneWithTimelineLive *rack, int index, QUndoCommand *parent,
-                                       QObject *view)
+                                       IUndoCommandView *view)
     : QVexUndoCommand(view, parent)
     , m_timelines(timelines)
     , m_rack(rack)
@@ -114,7 +114,7 @@ void AddTimeLineCommand::undo()
 }
 
 EditTimeLineCommand::EditTimeLineCommand(CTimeLine *timeline, const STimeLineSettings &settings,
-                                         QUndoCommand *parent, QObject *view)
+                                         QUndoCommand *parent, IUndoCommandView *view)
     : QVexUndoCommand(view, parent)
     , m_timeline(timeline)
     , m_new(settings)
@@ -141,7 +141,7 @@ void EditTimeLineCommand::undo()
 
 MoveTimeLineCommand::MoveTimeLineCommand(const QList<CSuperSceneTimeline *> &timelines,
                                          CRackForSceneWithTimelineLive *rack, int target, QUndoCommand *parent,
-                                         QObject *view)
+                                         IUndoCommandView *view)
     : QVexUndoCommand(view, parent)
     , m_timelines(timelines)
     , m_rack(rack)
@@ -188,7 +188,7 @@ void MoveTimeLineCommand::undo()
 
 RemoveTimeLineCommand::RemoveTimeLineCommand(const QList<CSuperSceneTimeline *> &timelines,
                                              CRackForSceneWithTimelineLive *rack, QUndoCommand *parent,
-                                             QObject *view)
+                                             IUndoCommandView *view)
     : QVexUndoCommand(view, parent)
     , m_timelines(timelines)
     , m_rack(rack)
@@ -224,7 +224,7 @@ void RemoveTimeLineCommand::undo()
 // --- blocks --------------------------------------------------------------------
 
 AddBlockCommand::AddBlockCommand(CSuperSceneTLBlock *block, CSuperSceneTimeline *timeline, QUndoCommand *parent,
-                                 QObject *view)
+                                 IUndoCommandView *view)
     : QVexUndoCommand(view, parent)
     , m_blocks{block}
     , m_timeline(timeline)
@@ -276,7 +276,7 @@ void AddBlockCommand::undo()
 
 EditBlockCommand::EditBlockCommand(const QList<CSuperSceneTLBlock *> &blocks,
                                    const QList<STimeLineBlockSettings> &settings, QUndoCommand *parent,
-                                   QObject *view)
+                                   IUndoCommandView *view)
     : QVexUndoCommand(view, parent)
     , m_blocks(blocks)
     , m_new(settings)
@@ -320,7 +320,7 @@ EditBlockCommand::EditBlockCommand(const QList<CSuperSceneTLBlock *> &blocks,
 }
 
 EditBlockCommand::EditBlockCommand(CSuperSceneTLBlock *block, const STimeLineBlockSettings &settings,
-                                   QUndoCommand *parent, QObject *view)
+                                   QUndoCommand *parent, IUndoCommandView *view)
     : EditBlockCommand(QList<CSuperSceneTLBlock *>{block}, QList<STimeLineBlockSettings>{settings}, parent, view)
 {
 }
@@ -386,7 +386,7 @@ void EditBlockCommand::undo()
 }
 
 RemoveBlockCommand::RemoveBlockCommand(const QList<CSuperSceneTLBlock *> &blocks, QUndoCommand *parent,
-                                       QObject *view)
+                                       IUndoCommandView *view)
     : QVexUndoCommand(view, parent)
     , m_blocks(blocks)
 {
@@ -395,7 +395,7 @@ RemoveBlockCommand::RemoveBlockCommand(const QList<CSuperSceneTLBlock *> &blocks
         m_timelines.append(block->timeLine());
 }
 
-RemoveBlockCommand::RemoveBlockCommand(CSuperSceneTLBlock *block, QUndoCommand *parent, QObject *view)
+RemoveBlockCommand::RemoveBlockCommand(CSuperSceneTLBlock *block, QUndoCommand *parent, IUndoCommandView *view)
     : RemoveBlockCommand(QList<CSuperSceneTLBlock *>{block}, parent, view)
 {
 }
@@ -435,7 +435,7 @@ void RemoveBlockCommand::undo()
 // --- automation -----------------------------------------------------------------
 
 AddAutomationCommand::AddAutomationCommand(CTimeLineAutomation *line, CTimeLineBlock *block, QUndoCommand *parent,
-                                           QObject *view)
+                                           IUndoCommandView *view)
     : QVexUndoCommand(view, parent)
     , m_block(block)
     , m_line(line)
@@ -469,7 +469,7 @@ void AddAutomationCommand::undo()
 
 EditAutomationKeyPointsCommand::EditAutomationKeyPointsCommand(CTimeLineAutomation *line,
                                                                const QList<AutomationKeyPoint> &keyPoints,
-                                                               QUndoCommand *parent, QObject *view)
+                                                               QUndoCommand *parent, IUndoCommandView *view)
     : QVexUndoCommand(view, parent)
     , m_line(line)
     , m_new(keyPoints)

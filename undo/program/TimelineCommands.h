@@ -23,7 +23,7 @@ class AddTimeLineCommand : public QVexUndoCommand
 public:
     // A negative index appends.
     AddTimeLineCommand(const QList<CSuperSceneTimeline *> &timelines, CRackForSceneWithTimelineLive *rack,
-                       int index, QUndoCommand *parent = nullptr, QObject *view = nullptr);
+                       int index, QUndoCommand *parent = nullptr, IUndoCommandView *view = nullptr);
     ~AddTimeLineCommand() override;
 
     void redo() override;
@@ -43,7 +43,7 @@ class EditTimeLineCommand : public QVexUndoCommand
     Q_OBJECT
 public:
     EditTimeLineCommand(CTimeLine *timeline, const STimeLineSettings &settings, QUndoCommand *parent = nullptr,
-                        QObject *view = nullptr);
+                        IUndoCommandView *view = nullptr);
 
     void redo() override;
     void undo() override;
@@ -60,7 +60,7 @@ class MoveTimeLineCommand : public QVexUndoCommand
 public:
     // The target counts in the lane list without the moved lanes.
     MoveTimeLineCommand(const QList<CSuperSceneTimeline *> &timelines, CRackForSceneWithTimelineLive *rack,
-                        int target, QUndoCommand *parent = nullptr, QObject *view = nullptr);
+                        int target, QUndoCommand *parent = nullptr, IUndoCommandView *view = nullptr);
     // A spare out of the rack goes with the command.
     ~MoveTimeLineCommand() override;
 
@@ -81,7 +81,7 @@ class RemoveTimeLineCommand : public QVexUndoCommand
     Q_OBJECT
 public:
     RemoveTimeLineCommand(const QList<CSuperSceneTimeline *> &timelines, CRackForSceneWithTimelineLive *rack,
-                          QUndoCommand *parent = nullptr, QObject *view = nullptr);
+                          QUndoCommand *parent = nullptr, IUndoCommandView *view = nullptr);
     ~RemoveTimeLineCommand() override;
 
     void redo() override;
@@ -99,7 +99,7 @@ class AddBlockCommand : public QVexUndoCommand
     Q_OBJECT
 public:
     AddBlockCommand(CSuperSceneTLBlock *block, CSuperSceneTimeline *timeline, QUndoCommand *parent = nullptr,
-                    QObject *view = nullptr);
+                    IUndoCommandView *view = nullptr);
     // Undone, the block is the command's; a spare out of the rack always is.
     ~AddBlockCommand() override;
 
@@ -122,9 +122,9 @@ class EditBlockCommand : public QVexUndoCommand
     Q_OBJECT
 public:
     EditBlockCommand(const QList<CSuperSceneTLBlock *> &blocks, const QList<STimeLineBlockSettings> &settings,
-                     QUndoCommand *parent = nullptr, QObject *view = nullptr);
+                     QUndoCommand *parent = nullptr, IUndoCommandView *view = nullptr);
     EditBlockCommand(CSuperSceneTLBlock *block, const STimeLineBlockSettings &settings,
-                     QUndoCommand *parent = nullptr, QObject *view = nullptr);
+                     QUndoCommand *parent = nullptr, IUndoCommandView *view = nullptr);
     // A spare out of the rack goes with the command.
     ~EditBlockCommand() override;
 
@@ -149,8 +149,8 @@ class RemoveBlockCommand : public QVexUndoCommand
     Q_OBJECT
 public:
     RemoveBlockCommand(const QList<CSuperSceneTLBlock *> &blocks, QUndoCommand *parent = nullptr,
-                       QObject *view = nullptr);
-    RemoveBlockCommand(CSuperSceneTLBlock *block, QUndoCommand *parent = nullptr, QObject *view = nullptr);
+                       IUndoCommandView *view = nullptr);
+    RemoveBlockCommand(CSuperSceneTLBlock *block, QUndoCommand *parent = nullptr, IUndoCommandView *view = nullptr);
     ~RemoveBlockCommand() override;
 
     void redo() override;
@@ -167,7 +167,7 @@ class AddAutomationCommand : public QVexUndoCommand
     Q_OBJECT
 public:
     AddAutomationCommand(CTimeLineAutomation *line, CTimeLineBlock *block, QUndoCommand *parent = nullptr,
-                         QObject *view = nullptr);
+                         IUndoCommandView *view = nullptr);
     // The line is the command's until a redo puts it into the block, and
     // again after undo.
     ~AddAutomationCommand() override;
@@ -186,7 +186,7 @@ class EditAutomationKeyPointsCommand : public QVexUndoCommand
     Q_OBJECT
 public:
     EditAutomationKeyPointsCommand(CTimeLineAutomation *line, const QList<AutomationKeyPoint> &keyPoints,
-                                   QUndoCommand *parent = nullptr, QObject *view = nullptr);
+                                   QUndoCommand *parent = nullptr, IUndoCommandView *view = nullptr);
 
     void redo() override;
     void undo() override;

@@ -113,7 +113,7 @@ void takePageOut(CTouchPage *page)
 
 // --- pages ---------------------------------------------------------------------------
 
-AddTouchPageCommand::AddTouchPageCommand(const QString &name, QObject *view, QUndoCommand *parent)
+AddTouchPageCommand::AddTouchPageCommand(const QString &name, IUndoCommandView *view, QUndoCommand *parent)
     : QVexUndoCommand(view, parent)
 {
     setText(tr("Add New Touch Page"));
@@ -153,7 +153,7 @@ void AddTouchPageCommand::undo()
     QVexUndoCommand::undo();
 }
 
-DuplicateTouchPageCommand::DuplicateTouchPageCommand(int source, QObject *view, QUndoCommand *parent)
+DuplicateTouchPageCommand::DuplicateTouchPageCommand(int source, IUndoCommandView *view, QUndoCommand *parent)
     : QVexUndoCommand(view, parent)
 {
     setText(tr("Duplicate Touch page"));
@@ -197,7 +197,7 @@ void DuplicateTouchPageCommand::undo()
     QVexUndoCommand::undo();
 }
 
-MoveTouchPageCommand::MoveTouchPageCommand(int source, int target, QObject *view, QUndoCommand *parent)
+MoveTouchPageCommand::MoveTouchPageCommand(int source, int target, IUndoCommandView *view, QUndoCommand *parent)
     : QVexUndoCommand(view, parent)
     , m_source(source)
     , m_target(target)
@@ -226,7 +226,7 @@ void MoveTouchPageCommand::undo()
     QVexUndoCommand::undo();
 }
 
-RemoveTouchPageCommand::RemoveTouchPageCommand(int index, QObject *view, QUndoCommand *parent)
+RemoveTouchPageCommand::RemoveTouchPageCommand(int index, IUndoCommandView *view, QUndoCommand *parent)
     : QVexUndoCommand(view, parent)
 {
     setText(tr("Delete Touch Page"));
@@ -281,7 +281,7 @@ void RemoveTouchPageCommand::undo()
     QVexUndoCommand::undo();
 }
 
-RenameTouchPageCommand::RenameTouchPageCommand(int index, const QString &name, QObject *view, QUndoCommand *parent)
+RenameTouchPageCommand::RenameTouchPageCommand(int index, const QString &name, IUndoCommandView *view, QUndoCommand *parent)
     : QVexUndoCommand(view, parent)
     , m_index(index)
     , m_new(name)
@@ -314,7 +314,7 @@ void RenameTouchPageCommand::undo()
 // --- controls ------------------------------------------------------------------------
 
 AddTouchControlCommand::AddTouchControlCommand(const QList<CTouchControl *> &controls, bool duplicate,
-                                               QObject *view, QUndoCommand *parent)
+                                               IUndoCommandView *view, QUndoCommand *parent)
     : QVexUndoCommand(view, parent)
     , m_controls(controls)
 {
@@ -323,7 +323,7 @@ AddTouchControlCommand::AddTouchControlCommand(const QList<CTouchControl *> &con
     connectRemote(this);
 }
 
-AddTouchControlCommand::AddTouchControlCommand(CTouchControl *control, bool duplicate, QObject *view,
+AddTouchControlCommand::AddTouchControlCommand(CTouchControl *control, bool duplicate, IUndoCommandView *view,
                                                QUndoCommand *parent)
     : AddTouchControlCommand(QList<CTouchControl *>{control}, duplicate, view, parent)
 {
@@ -362,7 +362,7 @@ void AddTouchControlCommand::undo()
 }
 
 ModifyTouchControlCommand::ModifyTouchControlCommand(const QList<CTouchControl *> &controls,
-                                                     const QList<STouchControlProperties> &records, QObject *view,
+                                                     const QList<STouchControlProperties> &records, IUndoCommandView *view,
                                                      QUndoCommand *parent)
     : QVexUndoCommand(view, parent)
     , m_controls(controls)
@@ -376,7 +376,7 @@ ModifyTouchControlCommand::ModifyTouchControlCommand(const QList<CTouchControl *
 }
 
 ModifyTouchControlCommand::ModifyTouchControlCommand(CTouchControl *control, const STouchControlProperties &record,
-                                                     QObject *view, QUndoCommand *parent)
+                                                     IUndoCommandView *view, QUndoCommand *parent)
     : ModifyTouchControlCommand(QList<CTouchControl *>{control}, QList<STouchControlProperties>{record}, view,
                                 parent)
 {
@@ -406,7 +406,7 @@ void ModifyTouchControlCommand::undo()
 }
 
 MoveTouchControlCommand::MoveTouchControlCommand(const QList<CTouchControl *> &controls, CTouchPage *target,
-                                                 const QList<STouchControlProperties> &records, QObject *view,
+                                                 const QList<STouchControlProperties> &records, IUndoCommandView *view,
                                                  QUndoCommand *parent)
     : QVexUndoCommand(view, parent)
     , m_controls(controls)
@@ -429,7 +429,7 @@ MoveTouchControlCommand::MoveTouchControlCommand(const QList<CTouchControl *> &c
 }
 
 MoveTouchControlCommand::MoveTouchControlCommand(CTouchControl *control, CTouchPage *target,
-                                                 const STouchControlProperties &record, QObject *view,
+                                                 const STouchControlProperties &record, IUndoCommandView *view,
                                                  QUndoCommand *parent)
     : MoveTouchControlCommand(QList<CTouchControl *>{control}, target, QList<STouchControlProperties>{record},
                               view, parent)
@@ -497,7 +497,7 @@ void MoveTouchControlCommand::undo()
     QVexUndoCommand::undo();
 }
 
-RemoveTouchControlCommand::RemoveTouchControlCommand(const QList<CTouchControl *> &controls, QObject *view,
+RemoveTouchControlCommand::RemoveTouchControlCommand(const QList<CTouchControl *> &controls, IUndoCommandView *view,
                                                      QUndoCommand *parent)
     : QVexUndoCommand(view, parent)
     , m_controls(controls)
@@ -508,7 +508,7 @@ RemoveTouchControlCommand::RemoveTouchControlCommand(const QList<CTouchControl *
     m_mappings = touchMappingsOf(m_controls);
 }
 
-RemoveTouchControlCommand::RemoveTouchControlCommand(CTouchControl *control, QObject *view, QUndoCommand *parent)
+RemoveTouchControlCommand::RemoveTouchControlCommand(CTouchControl *control, IUndoCommandView *view, QUndoCommand *parent)
     : RemoveTouchControlCommand(QList<CTouchControl *>{control}, view, parent)
 {
 }

@@ -20,7 +20,7 @@ class AddTouchPageCommand : public QVexUndoCommand
 public:
     // An empty name is "Page" and the page count + 1; either way the name
     // is made unique among the pages.
-    explicit AddTouchPageCommand(const QString &name, QObject *view = nullptr, QUndoCommand *parent = nullptr);
+    explicit AddTouchPageCommand(const QString &name, IUndoCommandView *view = nullptr, QUndoCommand *parent = nullptr);
     // A page out of the project goes with the command.
     ~AddTouchPageCommand() override;
 
@@ -39,7 +39,7 @@ class DuplicateTouchPageCommand : public QVexUndoCommand
     Q_OBJECT
 public:
     // The copy goes right after its source and is selected.
-    explicit DuplicateTouchPageCommand(int source, QObject *view = nullptr, QUndoCommand *parent = nullptr);
+    explicit DuplicateTouchPageCommand(int source, IUndoCommandView *view = nullptr, QUndoCommand *parent = nullptr);
     ~DuplicateTouchPageCommand() override;
 
     void redo() override;
@@ -60,7 +60,7 @@ class MoveTouchPageCommand : public QVexUndoCommand
 {
     Q_OBJECT
 public:
-    MoveTouchPageCommand(int source, int target, QObject *view = nullptr, QUndoCommand *parent = nullptr);
+    MoveTouchPageCommand(int source, int target, IUndoCommandView *view = nullptr, QUndoCommand *parent = nullptr);
 
     void redo() override;
     void undo() override;
@@ -80,7 +80,7 @@ class RemoveTouchPageCommand : public QVexUndoCommand
     Q_OBJECT
 public:
     // -1 is the last page; another index outside the list removes nothing.
-    explicit RemoveTouchPageCommand(int index, QObject *view = nullptr, QUndoCommand *parent = nullptr);
+    explicit RemoveTouchPageCommand(int index, IUndoCommandView *view = nullptr, QUndoCommand *parent = nullptr);
     ~RemoveTouchPageCommand() override;
 
     void redo() override;
@@ -102,7 +102,7 @@ class RenameTouchPageCommand : public QVexUndoCommand
 {
     Q_OBJECT
 public:
-    RenameTouchPageCommand(int index, const QString &name, QObject *view = nullptr, QUndoCommand *parent = nullptr);
+    RenameTouchPageCommand(int index, const QString &name, IUndoCommandView *view = nullptr, QUndoCommand *parent = nullptr);
 
     void redo() override;
     void undo() override;
@@ -118,9 +118,9 @@ class AddTouchControlCommand : public QVexUndoCommand
 {
     Q_OBJECT
 public:
-    AddTouchControlCommand(const QList<CTouchControl *> &controls, bool duplicate, QObject *view = nullptr,
+    AddTouchControlCommand(const QList<CTouchControl *> &controls, bool duplicate, IUndoCommandView *view = nullptr,
                            QUndoCommand *parent = nullptr);
-    AddTouchControlCommand(CTouchControl *control, bool duplicate, QObject *view = nullptr,
+    AddTouchControlCommand(CTouchControl *control, bool duplicate, IUndoCommandView *view = nullptr,
                            QUndoCommand *parent = nullptr);
     ~AddTouchControlCommand() override;
 
@@ -139,9 +139,9 @@ class ModifyTouchControlCommand : public QVexUndoCommand
     Q_OBJECT
 public:
     ModifyTouchControlCommand(const QList<CTouchControl *> &controls, const QList<STouchControlProperties> &records,
-                              QObject *view = nullptr, QUndoCommand *parent = nullptr);
+                              IUndoCommandView *view = nullptr, QUndoCommand *parent = nullptr);
     ModifyTouchControlCommand(CTouchControl *control, const STouchControlProperties &record,
-                              QObject *view = nullptr, QUndoCommand *parent = nullptr);
+                              IUndoCommandView *view = nullptr, QUndoCommand *parent = nullptr);
 
     void redo() override;
     void undo() override;
@@ -161,10 +161,10 @@ class MoveTouchControlCommand : public QVexUndoCommand
     Q_OBJECT
 public:
     MoveTouchControlCommand(const QList<CTouchControl *> &controls, CTouchPage *target,
-                            const QList<STouchControlProperties> &records, QObject *view = nullptr,
+                            const QList<STouchControlProperties> &records, IUndoCommandView *view = nullptr,
                             QUndoCommand *parent = nullptr);
     MoveTouchControlCommand(CTouchControl *control, CTouchPage *target, const STouchControlProperties &record,
-                            QObject *view = nullptr, QUndoCommand *parent = nullptr);
+                            IUndoCommandView *view = nullptr, QUndoCommand *parent = nullptr);
     // A page it made that is out of the project goes with the command.
     ~MoveTouchControlCommand() override;
 
@@ -195,9 +195,9 @@ class RemoveTouchControlCommand : public QVexUndoCommand
 {
     Q_OBJECT
 public:
-    explicit RemoveTouchControlCommand(const QList<CTouchControl *> &controls, QObject *view = nullptr,
+    explicit RemoveTouchControlCommand(const QList<CTouchControl *> &controls, IUndoCommandView *view = nullptr,
                                        QUndoCommand *parent = nullptr);
-    explicit RemoveTouchControlCommand(CTouchControl *control, QObject *view = nullptr,
+    explicit RemoveTouchControlCommand(CTouchControl *control, IUndoCommandView *view = nullptr,
                                        QUndoCommand *parent = nullptr);
     // Removed controls leave the touch clipboard before they are freed, so a
     // later paste never sees them.

@@ -120,21 +120,21 @@ CTriggerSettings *copyTriggerSettings(const CTriggerSettings *settings)
 
 // ---------------------------------------------------------------- add
 
-AddTriggerCommand::AddTriggerCommand(CTriggerMappingControl *control, const QString &key, QObject *view,
+AddTriggerCommand::AddTriggerCommand(CTriggerMappingControl *control, const QString &key, IUndoCommandView *view,
                                      QUndoCommand *parent)
     : QVexUndoCommand(view, parent)
 {
     build(control, keyEvent(key));
 }
 
-AddTriggerCommand::AddTriggerCommand(CTriggerMappingControl *control, const CMidiMessage &message, QObject *view,
+AddTriggerCommand::AddTriggerCommand(CTriggerMappingControl *control, const CMidiMessage &message, IUndoCommandView *view,
                                      QUndoCommand *parent)
     : QVexUndoCommand(view, parent)
 {
     build(control, new CTriggerEventMidi(message));
 }
 
-AddTriggerCommand::AddTriggerCommand(CTriggerMappingControl *control, CTriggerTouchControl *touch, QObject *view,
+AddTriggerCommand::AddTriggerCommand(CTriggerMappingControl *control, CTriggerTouchControl *touch, IUndoCommandView *view,
                                      QUndoCommand *parent)
     : QVexUndoCommand(view, parent)
 {
@@ -143,21 +143,21 @@ AddTriggerCommand::AddTriggerCommand(CTriggerMappingControl *control, CTriggerTo
         touch->setFlashMode(true);
 }
 
-AddTriggerCommand::AddTriggerCommand(CTriggerMappingControl *control, const QOscMessage &message, QObject *view,
+AddTriggerCommand::AddTriggerCommand(CTriggerMappingControl *control, const QOscMessage &message, IUndoCommandView *view,
                                      QUndoCommand *parent)
     : QVexUndoCommand(view, parent)
 {
     build(control, new CTriggerEventOSC(message));
 }
 
-AddTriggerCommand::AddTriggerCommand(CTriggerMappingControl *control, const CDmxTriggerKey &key, QObject *view,
+AddTriggerCommand::AddTriggerCommand(CTriggerMappingControl *control, const CDmxTriggerKey &key, IUndoCommandView *view,
                                      QUndoCommand *parent)
     : QVexUndoCommand(view, parent)
 {
     build(control, new CTriggerEventDMX(key));
 }
 
-AddTriggerCommand::AddTriggerCommand(CTriggerMappingControl *control, const CPortTriggerKey &key, QObject *view,
+AddTriggerCommand::AddTriggerCommand(CTriggerMappingControl *control, const CPortTriggerKey &key, IUndoCommandView *view,
                                      QUndoCommand *parent)
     : QVexUndoCommand(view, parent)
 {
@@ -200,7 +200,7 @@ void AddTriggerCommand::undo()
 
 // ---------------------------------------------------------------- delete
 
-DeleteTriggerCommand::DeleteTriggerCommand(const QList<CTriggerMapping *> &mappings, QObject *view,
+DeleteTriggerCommand::DeleteTriggerCommand(const QList<CTriggerMapping *> &mappings, IUndoCommandView *view,
                                            QUndoCommand *parent)
     : QVexUndoCommand(view, parent)
 {
@@ -211,7 +211,7 @@ DeleteTriggerCommand::DeleteTriggerCommand(const QList<CTriggerMapping *> &mappi
     }
 }
 
-DeleteTriggerCommand::DeleteTriggerCommand(CTriggerMapping *mapping, QObject *view, QUndoCommand *parent)
+DeleteTriggerCommand::DeleteTriggerCommand(CTriggerMapping *mapping, IUndoCommandView *view, QUndoCommand *parent)
     : DeleteTriggerCommand(QList<CTriggerMapping *>{mapping}, view, parent)
 {
 }
@@ -251,7 +251,7 @@ void DeleteTriggerCommand::undo()
 // ---------------------------------------------------------------- duplicate
 
 DuplicateTriggerCommand::DuplicateTriggerCommand(CTriggerMappingControl *control, CTriggerTouchControl *touch,
-                                                 const CTriggerMapping *source, QObject *view, QUndoCommand *parent)
+                                                 const CTriggerMapping *source, IUndoCommandView *view, QUndoCommand *parent)
     : QVexUndoCommand(view, parent)
 {
     setText(tr("Duplicate Mapping(s)"));
@@ -294,7 +294,7 @@ void DuplicateTriggerCommand::undo()
 
 // ---------------------------------------------------------------- modify
 
-ModifyTriggerCommand::ModifyTriggerCommand(QObject *view, QUndoCommand *parent) : QVexUndoCommand(view, parent)
+ModifyTriggerCommand::ModifyTriggerCommand(IUndoCommandView *view, QUndoCommand *parent) : QVexUndoCommand(view, parent)
 {
     setText(tr("Modify Mapping(s)"));
 }
@@ -309,7 +309,7 @@ void ModifyTriggerCommand::addEntries(const QList<CTriggerMapping *> &mappings, 
 }
 
 ModifyTriggerCommand::ModifyTriggerCommand(const QList<CTriggerMapping *> &mappings, const QStringList &keys,
-                                           const QList<CTriggerSettings *> &settings, QObject *view,
+                                           const QList<CTriggerSettings *> &settings, IUndoCommandView *view,
                                            QUndoCommand *parent)
     : ModifyTriggerCommand(view, parent)
 {
@@ -317,7 +317,7 @@ ModifyTriggerCommand::ModifyTriggerCommand(const QList<CTriggerMapping *> &mappi
 }
 
 ModifyTriggerCommand::ModifyTriggerCommand(const QList<CTriggerMapping *> &mappings, const QList<CMidiMessage> &keys,
-                                           const QList<CTriggerSettings *> &settings, QObject *view,
+                                           const QList<CTriggerSettings *> &settings, IUndoCommandView *view,
                                            QUndoCommand *parent)
     : ModifyTriggerCommand(view, parent)
 {
@@ -326,7 +326,7 @@ ModifyTriggerCommand::ModifyTriggerCommand(const QList<CTriggerMapping *> &mappi
 
 ModifyTriggerCommand::ModifyTriggerCommand(const QList<CTriggerMapping *> &mappings,
                                            const QList<CTriggerTouchControl *> &keys,
-                                           const QList<CTriggerSettings *> &settings, QObject *view,
+                                           const QList<CTriggerSettings *> &settings, IUndoCommandView *view,
                                            QUndoCommand *parent)
     : ModifyTriggerCommand(view, parent)
 {
@@ -334,7 +334,7 @@ ModifyTriggerCommand::ModifyTriggerCommand(const QList<CTriggerMapping *> &mappi
 }
 
 ModifyTriggerCommand::ModifyTriggerCommand(const QList<CTriggerMapping *> &mappings, const QList<QOscMessage> &keys,
-                                           const QList<CTriggerSettings *> &settings, QObject *view,
+                                           const QList<CTriggerSettings *> &settings, IUndoCommandView *view,
                                            QUndoCommand *parent)
     : ModifyTriggerCommand(view, parent)
 {
@@ -343,7 +343,7 @@ ModifyTriggerCommand::ModifyTriggerCommand(const QList<CTriggerMapping *> &mappi
 
 ModifyTriggerCommand::ModifyTriggerCommand(const QList<CTriggerMapping *> &mappings,
                                            const QList<CDmxTriggerKey> &keys,
-                                           const QList<CTriggerSettings *> &settings, QObject *view,
+                                           const QList<CTriggerSettings *> &settings, IUndoCommandView *view,
                                            QUndoCommand *parent)
     : ModifyTriggerCommand(view, parent)
 {
@@ -352,7 +352,7 @@ ModifyTriggerCommand::ModifyTriggerCommand(const QList<CTriggerMapping *> &mappi
 
 ModifyTriggerCommand::ModifyTriggerCommand(const QList<CTriggerMapping *> &mappings,
                                            const QList<CPortTriggerKey> &keys,
-                                           const QList<CTriggerSettings *> &settings, QObject *view,
+                                           const QList<CTriggerSettings *> &settings, IUndoCommandView *view,
                                            QUndoCommand *parent)
     : ModifyTriggerCommand(view, parent)
 {
@@ -360,14 +360,14 @@ ModifyTriggerCommand::ModifyTriggerCommand(const QList<CTriggerMapping *> &mappi
 }
 
 ModifyTriggerCommand::ModifyTriggerCommand(CTriggerMapping *mapping, const QString &key,
-                                           const CTriggerSettings *settings, QObject *view, QUndoCommand *parent)
+                                           const CTriggerSettings *settings, IUndoCommandView *view, QUndoCommand *parent)
     : ModifyTriggerCommand(view, parent)
 {
     addEntry(mapping, keyEvent(key), settings);
 }
 
 ModifyTriggerCommand::ModifyTriggerCommand(CTriggerMapping *mapping, const CMidiMessage &key,
-                                           const CTriggerSettings *settings, QObject *view, QUndoCommand *parent)
+                                           const CTriggerSettings *settings, IUndoCommandView *view, QUndoCommand *parent)
     : ModifyTriggerCommand(view, parent)
 {
     addEntry(mapping, new CTriggerEventMidi(key), settings);
@@ -376,28 +376,28 @@ ModifyTriggerCommand::ModifyTriggerCommand(CTriggerMapping *mapping, const CMidi
 }
 
 ModifyTriggerCommand::ModifyTriggerCommand(CTriggerMapping *mapping, CTriggerTouchControl *key,
-                                           const CTriggerSettings *settings, QObject *view, QUndoCommand *parent)
+                                           const CTriggerSettings *settings, IUndoCommandView *view, QUndoCommand *parent)
     : ModifyTriggerCommand(view, parent)
 {
     addEntry(mapping, touchEvent(key), settings);
 }
 
 ModifyTriggerCommand::ModifyTriggerCommand(CTriggerMapping *mapping, const QOscMessage &key,
-                                           const CTriggerSettings *settings, QObject *view, QUndoCommand *parent)
+                                           const CTriggerSettings *settings, IUndoCommandView *view, QUndoCommand *parent)
     : ModifyTriggerCommand(view, parent)
 {
     addEntry(mapping, new CTriggerEventOSC(key), settings);
 }
 
 ModifyTriggerCommand::ModifyTriggerCommand(CTriggerMapping *mapping, const CDmxTriggerKey &key,
-                                           const CTriggerSettings *settings, QObject *view, QUndoCommand *parent)
+                                           const CTriggerSettings *settings, IUndoCommandView *view, QUndoCommand *parent)
     : ModifyTriggerCommand(view, parent)
 {
     addEntry(mapping, new CTriggerEventDMX(key), settings);
 }
 
 ModifyTriggerCommand::ModifyTriggerCommand(CTriggerMapping *mapping, const CPortTriggerKey &key,
-                                           const CTriggerSettings *settings, QObject *view, QUndoCommand *parent)
+                                           const CTriggerSettings *settings, IUndoCommandView *view, QUndoCommand *parent)
     : ModifyTriggerCommand(view, parent)
 {
     addEntry(mapping, new CTriggerEventPort(key), settings);

@@ -29,18 +29,18 @@ class AddTriggerCommand : public QVexUndoCommand
     Q_OBJECT
 public:
     // A key as a key press.
-    AddTriggerCommand(CTriggerMappingControl *control, const QString &key, QObject *view = nullptr,
+    AddTriggerCommand(CTriggerMappingControl *control, const QString &key, IUndoCommandView *view = nullptr,
                       QUndoCommand *parent = nullptr);
-    AddTriggerCommand(CTriggerMappingControl *control, const CMidiMessage &message, QObject *view = nullptr,
+    AddTriggerCommand(CTriggerMappingControl *control, const CMidiMessage &message, IUndoCommandView *view = nullptr,
                       QUndoCommand *parent = nullptr);
     // A touch control gets flash mode when the mapped control keeps no state.
-    AddTriggerCommand(CTriggerMappingControl *control, CTriggerTouchControl *touch, QObject *view = nullptr,
+    AddTriggerCommand(CTriggerMappingControl *control, CTriggerTouchControl *touch, IUndoCommandView *view = nullptr,
                       QUndoCommand *parent = nullptr);
-    AddTriggerCommand(CTriggerMappingControl *control, const QOscMessage &message, QObject *view = nullptr,
+    AddTriggerCommand(CTriggerMappingControl *control, const QOscMessage &message, IUndoCommandView *view = nullptr,
                       QUndoCommand *parent = nullptr);
-    AddTriggerCommand(CTriggerMappingControl *control, const CDmxTriggerKey &key, QObject *view = nullptr,
+    AddTriggerCommand(CTriggerMappingControl *control, const CDmxTriggerKey &key, IUndoCommandView *view = nullptr,
                       QUndoCommand *parent = nullptr);
-    AddTriggerCommand(CTriggerMappingControl *control, const CPortTriggerKey &key, QObject *view = nullptr,
+    AddTriggerCommand(CTriggerMappingControl *control, const CPortTriggerKey &key, IUndoCommandView *view = nullptr,
                       QUndoCommand *parent = nullptr);
     ~AddTriggerCommand() override;
 
@@ -66,9 +66,9 @@ class DeleteTriggerCommand : public QVexUndoCommand
 {
     Q_OBJECT
 public:
-    DeleteTriggerCommand(const QList<CTriggerMapping *> &mappings, QObject *view = nullptr,
+    DeleteTriggerCommand(const QList<CTriggerMapping *> &mappings, IUndoCommandView *view = nullptr,
                          QUndoCommand *parent = nullptr);
-    DeleteTriggerCommand(CTriggerMapping *mapping, QObject *view = nullptr, QUndoCommand *parent = nullptr);
+    DeleteTriggerCommand(CTriggerMapping *mapping, IUndoCommandView *view = nullptr, QUndoCommand *parent = nullptr);
     ~DeleteTriggerCommand() override;
 
     void redo() override;
@@ -88,7 +88,7 @@ class DuplicateTriggerCommand : public QVexUndoCommand
     Q_OBJECT
 public:
     DuplicateTriggerCommand(CTriggerMappingControl *control, CTriggerTouchControl *touch,
-                            const CTriggerMapping *source, QObject *view = nullptr, QUndoCommand *parent = nullptr);
+                            const CTriggerMapping *source, IUndoCommandView *view = nullptr, QUndoCommand *parent = nullptr);
     ~DuplicateTriggerCommand() override;
 
     void redo() override;
@@ -113,36 +113,36 @@ class ModifyTriggerCommand : public QVexUndoCommand
     Q_OBJECT
 public:
     ModifyTriggerCommand(const QList<CTriggerMapping *> &mappings, const QStringList &keys,
-                         const QList<CTriggerSettings *> &settings, QObject *view = nullptr,
+                         const QList<CTriggerSettings *> &settings, IUndoCommandView *view = nullptr,
                          QUndoCommand *parent = nullptr);
     ModifyTriggerCommand(const QList<CTriggerMapping *> &mappings, const QList<CMidiMessage> &keys,
-                         const QList<CTriggerSettings *> &settings, QObject *view = nullptr,
+                         const QList<CTriggerSettings *> &settings, IUndoCommandView *view = nullptr,
                          QUndoCommand *parent = nullptr);
     ModifyTriggerCommand(const QList<CTriggerMapping *> &mappings, const QList<CTriggerTouchControl *> &keys,
-                         const QList<CTriggerSettings *> &settings, QObject *view = nullptr,
+                         const QList<CTriggerSettings *> &settings, IUndoCommandView *view = nullptr,
                          QUndoCommand *parent = nullptr);
     ModifyTriggerCommand(const QList<CTriggerMapping *> &mappings, const QList<QOscMessage> &keys,
-                         const QList<CTriggerSettings *> &settings, QObject *view = nullptr,
+                         const QList<CTriggerSettings *> &settings, IUndoCommandView *view = nullptr,
                          QUndoCommand *parent = nullptr);
     ModifyTriggerCommand(const QList<CTriggerMapping *> &mappings, const QList<CDmxTriggerKey> &keys,
-                         const QList<CTriggerSettings *> &settings, QObject *view = nullptr,
+                         const QList<CTriggerSettings *> &settings, IUndoCommandView *view = nullptr,
                          QUndoCommand *parent = nullptr);
     ModifyTriggerCommand(const QList<CTriggerMapping *> &mappings, const QList<CPortTriggerKey> &keys,
-                         const QList<CTriggerSettings *> &settings, QObject *view = nullptr,
+                         const QList<CTriggerSettings *> &settings, IUndoCommandView *view = nullptr,
                          QUndoCommand *parent = nullptr);
 
     ModifyTriggerCommand(CTriggerMapping *mapping, const QString &key, const CTriggerSettings *settings,
-                         QObject *view = nullptr, QUndoCommand *parent = nullptr);
+                         IUndoCommandView *view = nullptr, QUndoCommand *parent = nullptr);
     ModifyTriggerCommand(CTriggerMapping *mapping, const CMidiMessage &key, const CTriggerSettings *settings,
-                         QObject *view = nullptr, QUndoCommand *parent = nullptr);
+                         IUndoCommandView *view = nullptr, QUndoCommand *parent = nullptr);
     ModifyTriggerCommand(CTriggerMapping *mapping, CTriggerTouchControl *key, const CTriggerSettings *settings,
-                         QObject *view = nullptr, QUndoCommand *parent = nullptr);
+                         IUndoCommandView *view = nullptr, QUndoCommand *parent = nullptr);
     ModifyTriggerCommand(CTriggerMapping *mapping, const QOscMessage &key, const CTriggerSettings *settings,
-                         QObject *view = nullptr, QUndoCommand *parent = nullptr);
+                         IUndoCommandView *view = nullptr, QUndoCommand *parent = nullptr);
     ModifyTriggerCommand(CTriggerMapping *mapping, const CDmxTriggerKey &key, const CTriggerSettings *settings,
-                         QObject *view = nullptr, QUndoCommand *parent = nullptr);
+                         IUndoCommandView *view = nullptr, QUndoCommand *parent = nullptr);
     ModifyTriggerCommand(CTriggerMapping *mapping, const CPortTriggerKey &key, const CTriggerSettings *settings,
-                         QObject *view = nullptr, QUndoCommand *parent = nullptr);
+                         IUndoCommandView *view = nullptr, QUndoCommand *parent = nullptr);
     ~ModifyTriggerCommand() override;
 
     void redo() override;
@@ -152,7 +152,7 @@ public:
     const QList<CTriggerMapping *> &mappings() const { return m_mappings; }
 
 private:
-    ModifyTriggerCommand(QObject *view, QUndoCommand *parent);
+    ModifyTriggerCommand(IUndoCommandView *view, QUndoCommand *parent);
     // One mapping with its new input; the settings are copied.
     void addEntry(CTriggerMapping *mapping, CTriggerEvent *newEvent, const CTriggerSettings *newSettings);
     // Pairs the lists, as far as all three reach.

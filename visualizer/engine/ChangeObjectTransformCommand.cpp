@@ -49,7 +49,7 @@ SObjectTransform SObjectTransform::of(CKoObject *object)
 
 ChangeObjectTransformCommand::ChangeObjectTransformCommand(const QString &text, const QList<CKoObject *> &objects,
                                                            const QList<SObjectTransform> &transforms,
-                                                           QUndoCommand *parent, QObject *view)
+                                                           QUndoCommand *parent, IUndoCommandView *view)
     : QVexUndoCommand(view, parent), m_objects(objects), m_newTransforms(transforms)
 {
     setText(text);
@@ -58,7 +58,7 @@ ChangeObjectTransformCommand::ChangeObjectTransformCommand(const QString &text, 
 
 ChangeObjectTransformCommand::ChangeObjectTransformCommand(const QString &text, const QVector<CKoObject *> &objects,
                                                            const QList<SObjectTransform> &transforms,
-                                                           QUndoCommand *parent, QObject *view)
+                                                           QUndoCommand *parent, IUndoCommandView *view)
     : QVexUndoCommand(view, parent), m_newTransforms(transforms)
 {
     setText(text);

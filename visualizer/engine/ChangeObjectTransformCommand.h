@@ -31,10 +31,10 @@ class ChangeObjectTransformCommand : public QVexUndoCommand
 public:
     ChangeObjectTransformCommand(const QString &text, const QList<CKoObject *> &objects,
                                  const QList<SObjectTransform> &transforms, QUndoCommand *parent = nullptr,
-                                 QObject *view = nullptr);
+                                 IUndoCommandView *view = nullptr);
     ChangeObjectTransformCommand(const QString &text, const QVector<CKoObject *> &objects,
                                  const QList<SObjectTransform> &transforms, QUndoCommand *parent = nullptr,
-                                 QObject *view = nullptr);
+                                 IUndoCommandView *view = nullptr);
     ~ChangeObjectTransformCommand() override;
 
     void undo() override;

@@ -35,7 +35,7 @@ void AddFixtureObjectCommand_processEvents()
 } // namespace
 
 AddFixtureObjectCommand::AddFixtureObjectCommand(CFPXFixture *profile, const CDmxAddr &start, int firstNumber,
-                                                 int count, QUndoCommand *parent, QObject *view)
+                                                 int count, QUndoCommand *parent, IUndoCommandView *view)
     : QVexUndoCommand(view, parent), m_profile(profile), m_firstNumber(firstNumber), m_count(count),
       m_address(start)
 {
@@ -69,7 +69,7 @@ AddFixtureObjectCommand::AddFixtureObjectCommand(CFPXFixture *profile, const CDm
 }
 
 AddFixtureObjectCommand::AddFixtureObjectCommand(const QList<CKoFixture *> &sources, CKoObject *targetParent,
-                                                 QObject *view, QUndoCommand *parent)
+                                                 IUndoCommandView *view, QUndoCommand *parent)
     : QVexUndoCommand(view, parent), m_targetParent(targetParent)
 {
     setText(tr("Add Fixture(s)"));

@@ -19,8 +19,8 @@ class AddFixtureObjectCommand : public QVexUndoCommand
 public:
     // A negative first number leaves the fixtures unnumbered.
     AddFixtureObjectCommand(CFPXFixture *profile, const CDmxAddr &start, int firstNumber, int count,
-                            QUndoCommand *parent = nullptr, QObject *view = nullptr);
-    AddFixtureObjectCommand(const QList<CKoFixture *> &sources, CKoObject *targetParent, QObject *view = nullptr,
+                            QUndoCommand *parent = nullptr, IUndoCommandView *view = nullptr);
+    AddFixtureObjectCommand(const QList<CKoFixture *> &sources, CKoObject *targetParent, IUndoCommandView *view = nullptr,
                             QUndoCommand *parent = nullptr);
     ~AddFixtureObjectCommand() override;
 

@@ -30,13 +30,13 @@ void AddObjectCommand_finish()
 } // namespace
 
 AddObjectCommand::AddObjectCommand(const QString &modelFile, const QList<CKoObject *> &objects, CKoObject *parent,
-                                   QObject *view, QUndoCommand *parentCommand)
+                                   IUndoCommandView *view, QUndoCommand *parentCommand)
     : QVexUndoCommand(view, parentCommand), m_modelFile(modelFile), m_objects(objects), m_parent(parent)
 {
     setText(tr("Add object"));
 }
 
-AddObjectCommand::AddObjectCommand(const QList<CKoObject *> &sources, CKoObject *parent, QObject *view,
+AddObjectCommand::AddObjectCommand(const QList<CKoObject *> &sources, CKoObject *parent, IUndoCommandView *view,
                                    QUndoCommand *parentCommand)
     : QVexUndoCommand(view, parentCommand), m_parent(parent)
 {
@@ -103,7 +103,7 @@ void AddObjectCommand::undo()
     takeOut();
 }
 
-AddFolderObjectCommand::AddFolderObjectCommand(const QList<CKoObject *> &groups, CKoObject *parent, QObject *view,
+AddFolderObjectCommand::AddFolderObjectCommand(const QList<CKoObject *> &groups, CKoObject *parent, IUndoCommandView *view,
                                                QUndoCommand *parentCommand)
     : AddObjectCommand(QString(), QList<CKoObject *>(), parent, view, parentCommand)
 {

@@ -18,9 +18,9 @@ class AddObjectCommand : public QVexUndoCommand
 public:
     // A model file with no objects, or the one new object to add.
     AddObjectCommand(const QString &modelFile, const QList<CKoObject *> &objects, CKoObject *parent,
-                     QObject *view = nullptr, QUndoCommand *parentCommand = nullptr);
+                     IUndoCommandView *view = nullptr, QUndoCommand *parentCommand = nullptr);
     // Copies of the 3D objects of the list; other objects are left out.
-    AddObjectCommand(const QList<CKoObject *> &sources, CKoObject *parent, QObject *view = nullptr,
+    AddObjectCommand(const QList<CKoObject *> &sources, CKoObject *parent, IUndoCommandView *view = nullptr,
                      QUndoCommand *parentCommand = nullptr);
     ~AddObjectCommand() override;
 
@@ -47,7 +47,7 @@ class AddFolderObjectCommand : public AddObjectCommand
 {
     Q_OBJECT
 public:
-    AddFolderObjectCommand(const QList<CKoObject *> &groups, CKoObject *parent, QObject *view = nullptr,
+    AddFolderObjectCommand(const QList<CKoObject *> &groups, CKoObject *parent, IUndoCommandView *view = nullptr,
                            QUndoCommand *parentCommand = nullptr);
     ~AddFolderObjectCommand() override;
 

@@ -19,7 +19,7 @@ SFixtureSettings SFixtureSettings::of(const CKoFixture *fixture)
 }
 
 ChangeFixtureSettingsCommand::ChangeFixtureSettingsCommand(CKoFixture *fixture, const SFixtureSettings &settings,
-                                                           QUndoCommand *parent, QObject *view)
+                                                           QUndoCommand *parent, IUndoCommandView *view)
     : QVexUndoCommand(view, parent)
     , m_fixtures{fixture}
     , m_settings(settings)
@@ -29,7 +29,7 @@ ChangeFixtureSettingsCommand::ChangeFixtureSettingsCommand(CKoFixture *fixture, 
 
 ChangeFixtureSettingsCommand::ChangeFixtureSettingsCommand(const QList<CKoFixture *> &fixtures,
                                                            const SFixtureSettings &settings, QUndoCommand *parent,
-                                                           QObject *view)
+                                                           IUndoCommandView *view)
     : QVexUndoCommand(view, parent)
     , m_fixtures(fixtures)
     , m_settings(settings)

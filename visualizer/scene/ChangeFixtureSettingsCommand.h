@@ -34,9 +34,9 @@ class ChangeFixtureSettingsCommand : public QVexUndoCommand
     Q_OBJECT
 public:
     ChangeFixtureSettingsCommand(CKoFixture *fixture, const SFixtureSettings &settings,
-                                 QUndoCommand *parent = nullptr, QObject *view = nullptr);
+                                 QUndoCommand *parent = nullptr, IUndoCommandView *view = nullptr);
     ChangeFixtureSettingsCommand(const QList<CKoFixture *> &fixtures, const SFixtureSettings &settings,
-                                 QUndoCommand *parent = nullptr, QObject *view = nullptr);
+                                 QUndoCommand *parent = nullptr, IUndoCommandView *view = nullptr);
 
     void redo() override;
     void undo() override;

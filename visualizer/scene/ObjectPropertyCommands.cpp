@@ -76,7 +76,7 @@ bool isVideoFile(const QString &path)
 }
 
 ChangeObjectNameCommand::ChangeObjectNameCommand(const QVector<CKoObject *> &objects, const QString &name,
-                                                 QUndoCommand *parent, QObject *view)
+                                                 QUndoCommand *parent, IUndoCommandView *view)
     : QVexUndoCommand(view, parent)
     , m_objects(objects)
     , m_name(name)
@@ -117,7 +117,7 @@ bool ChangeObjectNameCommand::mergeWith(const QUndoCommand *other)
 }
 
 ChangeObjectFlagCommand::ChangeObjectFlagCommand(Flag flag, const QVector<CKoObject *> &objects, bool value,
-                                                 QUndoCommand *parent, QObject *view)
+                                                 QUndoCommand *parent, IUndoCommandView *view)
     : QVexUndoCommand(view, parent)
     , m_flag(flag)
     , m_objects(objects)
@@ -180,25 +180,25 @@ void ChangeObjectFlagCommand::undo()
 }
 
 ChangeObjectVisibilityCommand::ChangeObjectVisibilityCommand(const QVector<CKoObject *> &objects, bool value,
-                                                             QUndoCommand *parent, QObject *view)
+                                                             QUndoCommand *parent, IUndoCommandView *view)
     : ChangeObjectFlagCommand(Visible, objects, value, parent, view)
 {
 }
 
 ChangeObjectLockedCommand::ChangeObjectLockedCommand(const QVector<CKoObject *> &objects, bool value,
-                                                     QUndoCommand *parent, QObject *view)
+                                                     QUndoCommand *parent, IUndoCommandView *view)
     : ChangeObjectFlagCommand(Locked, objects, value, parent, view)
 {
 }
 
 ChangeObjectSelectableCommand::ChangeObjectSelectableCommand(const QVector<CKoObject *> &objects, bool value,
-                                                             QUndoCommand *parent, QObject *view)
+                                                             QUndoCommand *parent, IUndoCommandView *view)
     : ChangeObjectFlagCommand(Selectable, objects, value, parent, view)
 {
 }
 
 ChangeObjectDrawTextureCommand::ChangeObjectDrawTextureCommand(const QVector<CKoObject *> &objects, bool value,
-                                                               QUndoCommand *parent, QObject *view)
+                                                               QUndoCommand *parent, IUndoCommandView *view)
     : ChangeObjectFlagCommand(DrawTexture, objects, value, parent, view)
 {
 }
@@ -215,7 +215,7 @@ QVector<CKoObject *> ChangeObjectMaterialColorCommand::collect3DObjects(const QV
 
 ChangeObjectMaterialColorCommand::ChangeObjectMaterialColorCommand(const QVector<CKoObject *> &objects, int slot,
                                                                    const QColor &colour, QUndoCommand *parent,
-                                                                   QObject *view)
+                                                                   IUndoCommandView *view)
     : QVexUndoCommand(view, parent)
     , m_old(ObjectPropertyCommands_record(objects, slot))
     , m_colour(colour)
@@ -256,7 +256,7 @@ void ChangeObjectMaterialColorCommand::undo()
 ChangeObjectMaterialTextureCommand::ChangeObjectMaterialTextureCommand(const QVector<CKoObject *> &objects,
                                                                        const QString &file, const QVector2D &offset,
                                                                        const QVector2D &scale, int slot,
-                                                                       QUndoCommand *parent, QObject *view)
+                                                                       QUndoCommand *parent, IUndoCommandView *view)
     : QVexUndoCommand(view, parent)
     , m_old(ObjectPropertyCommands_record(objects, slot))
     , m_slot(slot)

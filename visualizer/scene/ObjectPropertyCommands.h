@@ -32,7 +32,7 @@ class ChangeObjectNameCommand : public QVexUndoCommand
     Q_OBJECT
 public:
     ChangeObjectNameCommand(const QVector<CKoObject *> &objects, const QString &name,
-                            QUndoCommand *parent = nullptr, QObject *view = nullptr);
+                            QUndoCommand *parent = nullptr, IUndoCommandView *view = nullptr);
 
     void undo() override;
     void redo() override;
@@ -58,7 +58,7 @@ public:
 
 protected:
     ChangeObjectFlagCommand(Flag flag, const QVector<CKoObject *> &objects, bool value, QUndoCommand *parent,
-                            QObject *view);
+                            IUndoCommandView *view);
 
 private:
     void apply(CKoObject *object, bool value);
@@ -75,7 +75,7 @@ class ChangeObjectVisibilityCommand : public ChangeObjectFlagCommand
     Q_OBJECT
 public:
     ChangeObjectVisibilityCommand(const QVector<CKoObject *> &objects, bool value, QUndoCommand *parent = nullptr,
-                                  QObject *view = nullptr);
+                                  IUndoCommandView *view = nullptr);
 };
 
 class ChangeObjectLockedCommand : public ChangeObjectFlagCommand
@@ -83,7 +83,7 @@ class ChangeObjectLockedCommand : public ChangeObjectFlagCommand
     Q_OBJECT
 public:
     ChangeObjectLockedCommand(const QVector<CKoObject *> &objects, bool value, QUndoCommand *parent = nullptr,
-                              QObject *view = nullptr);
+                              IUndoCommandView *view = nullptr);
 };
 
 class ChangeObjectSelectableCommand : public ChangeObjectFlagCommand
@@ -91,7 +91,7 @@ class ChangeObjectSelectableCommand : public ChangeObjectFlagCommand
     Q_OBJECT
 public:
     ChangeObjectSelectableCommand(const QVector<CKoObject *> &objects, bool value, QUndoCommand *parent = nullptr,
-                                  QObject *view = nullptr);
+                                  IUndoCommandView *view = nullptr);
 };
 
 class ChangeObjectDrawTextureCommand : public ChangeObjectFlagCommand
@@ -99,7 +99,7 @@ class ChangeObjectDrawTextureCommand : public ChangeObjectFlagCommand
     Q_OBJECT
 public:
     ChangeObjectDrawTextureCommand(const QVector<CKoObject *> &objects, bool value, QUndoCommand *parent = nullptr,
-                                   QObject *view = nullptr);
+                                   IUndoCommandView *view = nullptr);
 };
 
 // What a material command keeps of one 3D object's slot to give it back
@@ -117,7 +117,7 @@ class ChangeObjectMaterialColorCommand : public QVexUndoCommand
     Q_OBJECT
 public:
     ChangeObjectMaterialColorCommand(const QVector<CKoObject *> &objects, int slot, const QColor &colour,
-                                     QUndoCommand *parent = nullptr, QObject *view = nullptr);
+                                     QUndoCommand *parent = nullptr, IUndoCommandView *view = nullptr);
 
     void undo() override;
     void redo() override;
@@ -140,7 +140,7 @@ class ChangeObjectMaterialTextureCommand : public QVexUndoCommand
 public:
     ChangeObjectMaterialTextureCommand(const QVector<CKoObject *> &objects, const QString &file,
                                        const QVector2D &offset, const QVector2D &scale, int slot,
-                                       QUndoCommand *parent = nullptr, QObject *view = nullptr);
+                                       QUndoCommand *parent = nullptr, IUndoCommandView *view = nullptr);
 
     void undo() override;
     void redo() override;

@@ -57,7 +57,7 @@ void SceneStructureCommands_deleteTree(CKoObject *node)
 
 } // namespace
 
-DeleteObjectCommand::DeleteObjectCommand(const QList<CKoObject *> &objects, QObject *view,
+DeleteObjectCommand::DeleteObjectCommand(const QList<CKoObject *> &objects, IUndoCommandView *view,
                                          QUndoCommand *parentCommand)
     : QVexUndoCommand(view, parentCommand), m_objects(SceneStructureCommands_topmost(objects))
 {
@@ -109,7 +109,7 @@ void DeleteObjectCommand::undo()
 }
 
 GroupObjectCommand::GroupObjectCommand(const QList<CKoObject *> &objects, CKoObject *group, CKoObject *groupParent,
-                                       QObject *view, QUndoCommand *parentCommand)
+                                       IUndoCommandView *view, QUndoCommand *parentCommand)
     : QVexUndoCommand(view, parentCommand), m_objects(SceneStructureCommands_topmost(objects)),
       m_groupParent(groupParent), m_group(group)
 {
@@ -161,7 +161,7 @@ void GroupObjectCommand::undo()
     m_done = false;
 }
 
-MoveObjectCommand::MoveObjectCommand(const QList<CKoObject *> &objects, CKoObject *target, QObject *view,
+MoveObjectCommand::MoveObjectCommand(const QList<CKoObject *> &objects, CKoObject *target, IUndoCommandView *view,
                                      QUndoCommand *parentCommand)
     : QVexUndoCommand(view, parentCommand), m_objects(SceneStructureCommands_topmost(objects)), m_target(target)
 {

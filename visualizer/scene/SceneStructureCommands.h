@@ -14,7 +14,7 @@ class DeleteObjectCommand : public QVexUndoCommand
 {
     Q_OBJECT
 public:
-    explicit DeleteObjectCommand(const QList<CKoObject *> &objects, QObject *view = nullptr,
+    explicit DeleteObjectCommand(const QList<CKoObject *> &objects, IUndoCommandView *view = nullptr,
                                  QUndoCommand *parentCommand = nullptr);
     // Frees, while done, the objects no one else holds any more: out of the
     // project and without a parent.
@@ -38,7 +38,7 @@ class GroupObjectCommand : public QVexUndoCommand
     Q_OBJECT
 public:
     GroupObjectCommand(const QList<CKoObject *> &objects, CKoObject *group, CKoObject *groupParent,
-                       QObject *view = nullptr, QUndoCommand *parentCommand = nullptr);
+                       IUndoCommandView *view = nullptr, QUndoCommand *parentCommand = nullptr);
     // Frees the group while undone, when it is out of the scene.
     ~GroupObjectCommand() override;
 
@@ -62,7 +62,7 @@ class MoveObjectCommand : public QVexUndoCommand
 {
     Q_OBJECT
 public:
-    MoveObjectCommand(const QList<CKoObject *> &objects, CKoObject *target, QObject *view = nullptr,
+    MoveObjectCommand(const QList<CKoObject *> &objects, CKoObject *target, IUndoCommandView *view = nullptr,
                       QUndoCommand *parentCommand = nullptr);
 
     void undo() override;

@@ -458,7 +458,7 @@ private slots:
         panel.resize(900, 400);
         auto *tools = new QLabel(QStringLiteral("tools"));
         auto *limits = new QLabel(QStringLiteral("limits"));
-        panel.setSceneToolsView(tools);
+        panel.setSceneToolsView(tools, nullptr);
         panel.setLimitationsPanel(limits);
         panel.show();
         rig.project.editState().activePage = page;

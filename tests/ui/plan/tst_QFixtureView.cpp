@@ -16,6 +16,7 @@
 #include "DeviceRatioChild.h"
 #include "PaintCounter.h"
 #include "PlanTestRig.h"
+#include "ProgramBeamSelectionCommands.h"
 #include "QFixtureView.h"
 #include "QGlobalIni.h"
 #include "QPXR5AdvancedPushButton.h"
@@ -54,15 +55,15 @@ namespace {
 
 // The main window's side of the selection chain: the project takes the
 // selection the command hands over and the view shows it.
-class ProbeWindow : public QWidget
+class ProbeWindow : public QWidget, public IUndoCommandView, public IBeamSelectionView
 {
     Q_OBJECT
 public:
     QFixtureView *view = nullptr;
     int changes = 0;
 
-public slots:
-    void onFixtureBeamSelectionChanged(const CFixtureBeamSelections &selection)
+    void OnUpdateView() override {}
+    void onFixtureBeamSelectionChanged(const CFixtureBeamSelections &selection) override
     {
         ++changes;
         CZentrova5Project *project = CZentrova5Project::instance();

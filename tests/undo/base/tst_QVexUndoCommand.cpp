@@ -52,16 +52,16 @@ class SignallingCommand : public QVexUndoCommand
 {
     Q_OBJECT
 public:
-    explicit SignallingCommand(QObject *view) : QVexUndoCommand(view) { setText(QStringLiteral("signal")); }
+    explicit SignallingCommand(IUndoCommandView *view) : QVexUndoCommand(view) { setText(QStringLiteral("signal")); }
     void redo() override { emit updateView(); QVexUndoCommand::redo(); }
     void undo() override { emit updateView(); QVexUndoCommand::undo(); }
 };
 
-class View : public QObject
+class View : public QObject, public IUndoCommandView
 {
     Q_OBJECT
-public slots:
-    void OnUpdateView() { ++refreshes; }
+public:
+    void OnUpdateView() override { ++refreshes; }
 
 public:
     int refreshes = 0;
@@ -221,6 +221,21 @@ private slots:
         endUndoMacro();
         pushUndoCommand(new OtherCommand(QStringLiteral("after")));
         QCOMPARE(undoStack()->count(), 1);
+    }
+
+    // A dialog that made a command may close long before the command is
+    // undone: the undo must not reach the closed screen.
+    void undoAfterTheViewClosed()
+    {
+        auto *view = new View;
+        View other;
+        auto *command = new SignallingCommand(view);
+        connectUpdateView(command, &other);
+        pushUndoCommand(command);
+        delete view;
+        undoStack()->undo();
+        undoStack()->redo();
+        QCOMPARE(other.refreshes, 3);
     }
 
     void viewRefreshAndModifiedWindow()

@@ -15,6 +15,7 @@
 #include "CTriggerEvent.h"
 #include "CTriggerMapping.h"
 #include "CZentrova5Project.h"
+#include "ProgramFixtureCommands.h"
 #include "QVexUndoCommand.h"
 #include "QtVexCore.h"
 #include "QtVexCoreBuilder.h"
@@ -147,12 +148,12 @@ private:
 };
 
 // A view that counts the refreshes the commands ask for.
-class CountingView : public QObject
+class CountingView : public QObject, public IUndoCommandView, public IPatchView
 {
     Q_OBJECT
 public slots:
-    void OnUpdateView() { ++updates; }
-    void onPatchChanged() { ++patchChanges; }
+    void OnUpdateView() override { ++updates; }
+    void onPatchChanged() override { ++patchChanges; }
 
 public:
     int updates = 0;

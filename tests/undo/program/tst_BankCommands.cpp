@@ -15,14 +15,14 @@ namespace {
 
 using ProbeRack = LockProbeRack<CRackForSceneWithEffectMapping>;
 
-class View : public QObject
+class View : public QObject, public IUndoCommandView
 {
     Q_OBJECT
 public:
     int updates = 0;
     QList<int> tabs;
+    void OnUpdateView() override { ++updates; }
 public slots:
-    void OnUpdateView() { ++updates; }
     void onCurrentBankChanged(int index) { tabs.append(index); }
 };
 

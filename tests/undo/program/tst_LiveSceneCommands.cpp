@@ -18,7 +18,7 @@ namespace {
 
 using ProbeRack = LockProbeRack<CRackForSceneWithEffectColor>;
 
-class View : public QObject, public CSceneSelectionView
+class View : public QObject, public IUndoCommandView, public CSceneSelectionView
 {
     Q_OBJECT
 public:
@@ -28,8 +28,7 @@ public:
     QList<CSceneLive *> selectedLiveScenes() const override { return {}; }
     void setSelectedLiveScenes(const QList<CSceneLive *> &) override {}
     void followSceneSelection(const QList<CSceneLive *> &selection) override { selections.append(selection); }
-public slots:
-    void OnUpdateView() { ++updates; }
+    void OnUpdateView() override { ++updates; }
 };
 
 } // namespace

@@ -15,12 +15,12 @@ namespace {
 
 // The plan view's side: what it was told and whether the engine lock was
 // held when it was told.
-class PlanView : public QObject
+class PlanView : public QObject, public IUndoCommandView, public IBeamSelectionView
 {
     Q_OBJECT
-public slots:
-    void OnUpdateView() { lockedUpdates += QTimerLocker::holder() != nullptr; }
-    void onFixtureBeamSelectionChanged(const CFixtureBeamSelections &selection)
+public:
+    void OnUpdateView() override { lockedUpdates += QTimerLocker::holder() != nullptr; }
+    void onFixtureBeamSelectionChanged(const CFixtureBeamSelections &selection) override
     {
         shown = selection;
         lockHeld = QTimerLocker::holder() != nullptr;

@@ -54,13 +54,12 @@ private:
     float m_value;
 };
 
-class View : public QObject
+class View : public QObject, public IUndoCommandView
 {
     Q_OBJECT
 public:
     int updates = 0;
-public slots:
-    void OnUpdateView() { ++updates; }
+    void OnUpdateView() override { ++updates; }
 };
 
 } // namespace

@@ -212,7 +212,7 @@ void CPropertiesFixtures::changeAddresses(int value, bool universe)
 {
     if (m_fixtures.isEmpty())
         return;
-    auto *group = new QVexGroupUndoCommand(Ko2_MainWindowBase::instance());
+    auto *group = new QVexGroupUndoCommand;
     group->setText(QtVexWord::tr("Change fixture(s) address"));
     for (CKoFixture *fixture : qAsConst(m_fixtures)) {
         SFixtureSettings settings = SFixtureSettings::of(fixture);
