@@ -17,7 +17,6 @@
 
 namespace {
 
-const char kBuildId[] = "25.0905.165.111";
 const char kBuildDate[] = "Sep 05 2025";
 constexpr int kFadeMs = 1000;
 
@@ -39,7 +38,7 @@ QZentrova5SplashScreen::QZentrova5SplashScreen(bool clickToClose, QWidget *paren
     setAttribute(Qt::WA_TranslucentBackground);
 
     m_versionLine = QStringLiteral("Version %1 (%2) from %3")
-                        .arg(QCoreApplication::applicationVersion(), QLatin1String(kBuildId),
+                        .arg(QCoreApplication::applicationVersion(), QLatin1String(kZentrova5BuildId),
                              QLatin1String(kBuildDate));
     m_hardwareLine = QString::fromStdString(RVK_Ranvik::getVersionName());
 
@@ -171,4 +170,5 @@ void QZentrova5SplashScreen::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
 }
 
+#include "Zentrova5BuildId.h"
 #include "moc_QZentrova5SplashScreen.cpp"

@@ -22,6 +22,7 @@
 #include "VersionCheck.h"
 #include "VexGlobals.h"
 #include "Zentrova5.h"
+#include "Zentrova5BuildId.h"
 #include "Zentrova5FPXBuilder.h"
 #include "Zentrova5ProjectFileProcedures.h"
 #include "Zentrova5VexCoreBuilder.h"
@@ -164,7 +165,7 @@ int zentrova5Main(int argc, char *argv[], Zentrova5StartupHooks *hooks)
         crashes.setProductName(QCoreApplication::applicationName());
         crashes.setOem(app.getOem()->GetStringCodeOem());
         crashes.setVersion(QCoreApplication::applicationVersion());
-        crashes.setBuildId(QStringLiteral("25.0905.165.111"));
+        crashes.setBuildId(QString::fromLatin1(kZentrova5BuildId));
 
         timer = std::make_unique<QVexTimer>(&Zentrova5::processTask, 0);
         mainWindow->closeSplashScreen();

@@ -1,4 +1,5 @@
 #include "AudioFileObject.h"
+#include "Zentrova5BuildId.h"
 #include "Zentrova5ProjectFileProcedures.h"
 
 #include "CDevice.h"
@@ -57,7 +58,6 @@ namespace {
 const char kCipherTag[] = "VexCryptV4";
 constexpr int kCipherTagLength = 10;
 constexpr int kCipherBlock = 10000;
-const char kWriterBuildId[] = "25.0905.165.111";
 constexpr int kFileVersion = 2;
 
 Zentrova5ProjectFileProcedures::LegacyImport &legacyImport()
@@ -346,7 +346,7 @@ bool Zentrova5ProjectFileProcedures::writeProjectFile(QZentrova5MainWindow &wind
     writer.setAutoFormatting(true);
     writer.writeAttribute(QStringLiteral("TYPE"), QStringLiteral("Zentrova"));
     writer.writeAttribute(QStringLiteral("VERSION"), QStringLiteral("5"));
-    writer.writeAttribute(QStringLiteral("VEXBUILD"), QString::fromLatin1(kWriterBuildId));
+    writer.writeAttribute(QStringLiteral("VEXBUILD"), QString::fromLatin1(kZentrova5BuildId));
     writer.writeAttribute(QStringLiteral("VERSIONFILE"), QString::number(kFileVersion));
 
     window.storeTouchLayout();
