@@ -6,9 +6,9 @@
 // and without a phase; group mixers), plays it for 200 ticks of 40 ms with
 // the scenes started, stopped and restarted on the way, and compares every
 // byte of every universe after every tick with data/golden/<kind>_<seed>.bin.
-// The later kinds add what the first five leave out: washes with every
-// emitter (warm and cold white, lime, a second white) and cyan, magenta and
-// yellow fixtures, coloured with every emitter, dimmed and zero intensities
+// The later kinds add what the first five leave out: two-beam washes with
+// every emitter (warm and cold white, lime, a second white on one beam,
+// amber and UV shared by both) and cyan, magenta and yellow fixtures, coloured with every emitter, dimmed and zero intensities
 // and hue and saturation, spots coloured through their wheel and palettes of
 // emitters ("colours"); steps crossfades broken half-way by a GO, a jump, a
 // division, a pause, a turn backwards, a new speed, a stop and a start
@@ -1056,7 +1056,8 @@ private slots:
         QCOMPARE(m_profiles.cell->channelCount(), 3);
         m_profiles.wash = load("GoldenWash");
         m_profiles.cmy = load("GoldenCmy");
-        QCOMPARE(m_profiles.wash->channelCount(), 12);
+        QCOMPARE(m_profiles.wash->channelCount(), 16);
+        QCOMPARE(m_profiles.wash->beamCount(), 2);
         QCOMPARE(m_profiles.cmy->channelCount(), 5);
         m_profiles.strip.reset(m_profiles.cell->createStripProfile(kStripCells));
         QVERIFY(m_profiles.strip);
