@@ -1258,9 +1258,20 @@ private slots:
 
     // Once every scene plays and has been through a whole cycle of its
     // steps, fades and effects, a tick needs no memory of its own.
+    void steadyTickAllocatesNothing_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<quint32>("seed");
+        QTest::newRow("mixed, seed 11") << "mixed" << 11u;
+        QTest::newRow("colours, seed 61") << "colours" << 61u;
+        QTest::newRow("random, seed 71") << "random" << 71u;
+    }
+
     void steadyTickAllocatesNothing()
     {
-        std::unique_ptr<Rig> rig = buildRig(QStringLiteral("mixed"), 11u, Rig::AllAtOnce);
+        QFETCH(QString, kind);
+        QFETCH(quint32, seed);
+        std::unique_ptr<Rig> rig = buildRig(kind, seed, Rig::AllAtOnce);
         QVERIFY(rig);
         QTRY_VERIFY_WITH_TIMEOUT(rig->effectsReady(), 120000);
         for (int t = 0; t < 400; ++t)
