@@ -1084,18 +1084,27 @@ private slots:
         QGlobalIni::setFilePath(QString());
     }
 
-    void replay_data()
+    // A row "<kind>, seed <seed>" for each rig.
+    static void rigRows(std::initializer_list<std::pair<const char *, quint32>> rigs)
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<quint32>("seed");
-        QTest::newRow("mixed, seed 11") << "mixed" << 11u;
-        QTest::newRow("steps, seed 23") << "steps" << 23u;
-        QTest::newRow("effects, seed 37") << "effects" << 37u;
-        QTest::newRow("fades, seed 41") << "fades" << 41u;
-        QTest::newRow("wide, seed 53") << "wide" << 53u;
-        QTest::newRow("colours, seed 61") << "colours" << 61u;
-        QTest::newRow("breaks, seed 67") << "breaks" << 67u;
-        QTest::newRow("random, seed 71") << "random" << 71u;
+        for (const auto &rig : rigs) {
+            const QString kind = QString::fromLatin1(rig.first);
+            QTest::newRow(qPrintable(QStringLiteral("%1, seed %2").arg(kind).arg(rig.second))) << kind << rig.second;
+        }
+    }
+
+    void replay_data()
+    {
+        rigRows({{"mixed", 11u},
+                 {"steps", 23u},
+                 {"effects", 37u},
+                 {"fades", 41u},
+                 {"wide", 53u},
+                 {"colours", 61u},
+                 {"breaks", 67u},
+                 {"random", 71u}});
     }
 
     void replay()
@@ -1258,14 +1267,7 @@ private slots:
 
     // Once every scene plays and has been through a whole cycle of its
     // steps, fades and effects, a tick needs no memory of its own.
-    void steadyTickAllocatesNothing_data()
-    {
-        QTest::addColumn<QString>("kind");
-        QTest::addColumn<quint32>("seed");
-        QTest::newRow("mixed, seed 11") << "mixed" << 11u;
-        QTest::newRow("colours, seed 61") << "colours" << 61u;
-        QTest::newRow("random, seed 71") << "random" << 71u;
-    }
+    void steadyTickAllocatesNothing_data() { rigRows({{"mixed", 11u}, {"colours", 61u}, {"random", 71u}}); }
 
     void steadyTickAllocatesNothing()
     {
