@@ -116,6 +116,9 @@ protected:
     // seeded afresh from the effect's seed and the stream, so that a drawing
     // done again (a run cancelled and started over) draws the same numbers.
     QRandomGenerator *randomDraws(QRandomGenerator *own, quint32 stream) const;
+    // For an effect whose draws come from elsewhere than the process-wide
+    // generator while they are not seeded.
+    bool randomDrawsSeeded() const { return m_randomSeed != 0; }
 
     // Beam i plays tick - i x duration x phasing, brought back into the cycle;
     // fn(beam, tick) is called for beam 0 .. count-1.
