@@ -12,7 +12,8 @@
 // and hue and saturation, spots coloured through their wheel and palettes of
 // emitters ("colours"); steps crossfades broken half-way by a GO, a jump, a
 // division, a pause, a turn backwards, a new speed, a stop and a start
-// ("breaks"); and effects that draw random numbers ("random").
+// ("breaks"); and effects that draw random numbers: Sparkle, Random fill,
+// the Random curve and the random chaser ("random").
 //
 // The files hold what the engine computed when they were recorded. When the
 // output is meant to change, write them again on purpose and look at what
@@ -54,6 +55,7 @@
 #include "CFixtureGroup.h"
 #include "CRackForSceneWithEffectChaser.h"
 #include "CRackForSceneWithEffectColor.h"
+#include "CRackForSceneWithEffectCurve.h"
 #include "CRackForSceneWithEffectPosition.h"
 #include "CRackForSceneWithSteps.h"
 #include "CSceneBank.h"
@@ -97,11 +99,12 @@ constexpr int kColourEffects[] = {129, 130, 127, 134}; // Plasma, Rainbow, Knigh
 constexpr int kPositionEffects[] = {221, 223};          // Circle, Line
 constexpr int kChaserEffects[] = {321, 322, 323, 324};
 // Effects that draw random numbers, made while the draws are seeded:
-// Sparkle and Random fill, and the random chaser, which takes its sequence
-// from a parameter.
+// Sparkle, Random fill and the Random curve, and the random chaser, which
+// takes its sequence from a parameter.
 constexpr int kRandomColourEffects[] = {133, 131, 133, 129};
 constexpr int kRandomChaserEffects[] = {325, 325, 321};
 constexpr int kRandomChaser = 325;
+constexpr int kRandomCurveEffects[] = {6}; // Random
 
 QString dataPath(const QString &name)
 {
@@ -636,6 +639,12 @@ private:
                                    : effectRack<CRackForSceneWithEffectChaser>(scene, pars, kChaserEffects);
                 chaser->addFeature(CFPXPreset::dimmerPreset(), {});
                 racks.append(chaser);
+            }
+            if (m_kind.randomEffects && m_random.chance(70)) {
+                const QVector<CDmxFixture *> pars = somePicked(m_pars, 2, 6);
+                auto *curve = effectRack<CRackForSceneWithEffectCurve>(scene, pars, kRandomCurveEffects);
+                curve->addFeature(CFPXPreset::dimmerPreset(), {});
+                racks.append(curve);
             }
         }
         if (relative || m_random.chance(60)) {
