@@ -5,11 +5,43 @@
 #include "platform/crash/CrashThreadStack.h"
 
 #include <QGuiApplication>
+#include <QRandomGenerator>
 #include <QScreen>
 #include <QThreadPool>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <QtConcurrent/QtConcurrentRun>
+
+namespace {
+
+// The seed the next effect made takes; 0 while the draws are not seeded.
+std::atomic<quint32> g_nextRandomSeed{0};
+
+quint32 takeRandomSeed()
+{
+    quint32 seed = g_nextRandomSeed.load(std::memory_order_relaxed);
+    // Counting past the top starts again at 1: 0 stands for "not seeded".
+    while (seed != 0 && !g_nextRandomSeed.compare_exchange_weak(seed, seed == 0xFFFFFFFFu ? 1u : seed + 1u))
+    {
+    }
+    return seed;
+}
+
+} // namespace
+
+void CEffect::seedRandomDraws(quint32 seed)
+{
+    g_nextRandomSeed.store(seed, std::memory_order_relaxed);
+}
+
+QRandomGenerator *CEffect::randomDraws(QRandomGenerator *own, quint32 stream) const
+{
+    if (m_randomSeed == 0)
+        return QRandomGenerator::global();
+    const quint32 seeds[2] = {m_randomSeed, stream};
+    *own = QRandomGenerator(seeds, 2);
+    return own;
+}
 
 CEffect::CEffect(const EffectCatalogueEntry &entry)
     : m_name(entry.name),
@@ -19,6 +51,7 @@ CEffect::CEffect(const EffectCatalogueEntry &entry)
       m_effectType(quint32(entry.effectType)),
       m_factory(entry.factory)
 {
+    m_randomSeed = takeRandomSeed();
 }
 
 CEffect::~CEffect()

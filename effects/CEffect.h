@@ -15,6 +15,7 @@
 #include <cmath>
 
 class CEffectParameter;
+class QRandomGenerator;
 class QXmlStreamReader;
 class QXmlStreamWriter;
 
@@ -92,6 +93,14 @@ public:
 
     QImage hoverImage() const;
 
+    // Effects draw their random numbers from the process-wide generator, so
+    // that no two runs of a show look alike. A replay that must give the same
+    // frames every time seeds the draws instead: each effect made from then
+    // on takes the next number counted up from the seed as its own, in the
+    // order the effects are made. Zero goes back to the process-wide
+    // generator for the effects made afterwards.
+    static void seedRandomDraws(quint32 seed);
+
 signals:
     void ondataReady();
 
@@ -102,6 +111,14 @@ protected:
     // without deleting it: the caller owns it from then on.
     bool takeParameter(CEffectParameter *p);
     void setReady(bool ready) { m_ready.storeRelease(ready ? 1 : 0); }
+    // Where one drawing takes its random numbers: the process-wide
+    // generator, or for an effect made while the draws were seeded, `own`
+    // seeded afresh from the effect's seed and the stream, so that a drawing
+    // done again (a run cancelled and started over) draws the same numbers.
+    QRandomGenerator *randomDraws(QRandomGenerator *own, quint32 stream) const;
+    // For an effect whose draws come from elsewhere than the process-wide
+    // generator while they are not seeded.
+    bool randomDrawsSeeded() const { return m_randomSeed != 0; }
 
     // Beam i plays tick - i x duration x phasing, brought back into the cycle;
     // fn(beam, tick) is called for beam 0 .. count-1.
@@ -140,4 +157,6 @@ private:
     QAtomicInt m_cancelRequested{0};
     bool m_frozen = false;
     QAtomicInt m_ready{0};
+    // 0 for the process-wide generator.
+    quint32 m_randomSeed = 0;
 };

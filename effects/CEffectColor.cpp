@@ -65,7 +65,8 @@ CEffectColor::CEffectColor(const EffectCatalogueEntry &entry)
     // words in one draw, in the order single draws would give them (the top
     // 15 bits of a word are what bounded(32768) returns).
     std::vector<quint32> words(2 * RandomTableSize);
-    QRandomGenerator::global()->fillRange(words.data(), qsizetype(words.size()));
+    QRandomGenerator own;
+    randomDraws(&own, 0)->fillRange(words.data(), qsizetype(words.size()));
     m_randomTableA.resize(RandomTableSize);
     m_randomTableB.resize(RandomTableSize);
     float *a = m_randomTableA.data();

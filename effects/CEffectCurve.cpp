@@ -4,6 +4,7 @@
 
 #include <QWriteLocker>
 
+#include <algorithm>
 #include <cmath>
 
 CEffectCurve::CEffectCurve(EffectCatalogueEntry entry)
@@ -77,17 +78,25 @@ EffectValue CEffectCurve::valueAtTime(float tick)
 
 EffectValue CEffectCurve::valuesAtTick(quint32 tick, float phasing)
 {
-    EffectValue v;
+    // The levels go into buffers of the thread, taken by turns so that the
+    // two ticks a blend reads never share one: a rack renders every tick,
+    // and a fresh vector for each would allocate on every one.
+    static thread_local QVector<float> buffers[2];
+    static thread_local int next = 0;
+    QVector<float> &levels = buffers[next];
+    next = 1 - next;
     const quint32 beams = count();
-    v.levels.resize(int(beams));
-    float *out = v.levels.data();
+    levels.resize(int(beams));
+    float *out = levels.data();
     if (!(phasing > 0.0f)) {
         for (quint32 i = 0; i < beams; ++i)
             out[i] = valueAtTick(tick).level;
-        return v;
+    } else {
+        forEachPhasedTick(tick, phasing, beams,
+                          [&](quint32 i, quint32 t) { out[i] = valueAtTick(t).level; });
     }
-    forEachPhasedTick(tick, phasing, beams,
-                      [&](quint32 i, quint32 t) { out[i] = valueAtTick(t).level; });
+    EffectValue v;
+    v.levels = levels;
     return v;
 }
 
@@ -100,10 +109,16 @@ EffectValue CEffectCurve::valuesAtTime(float tick, float phasing)
     if (!isInterpolated() || !(f > 0.0f))
         return a;
     const EffectValue b = valuesAtTick(n + 1, phasing);
-    const int beams = qMin(a.levels.size(), b.levels.size());
-    float *out = a.levels.data();
+    // The blend goes into a buffer of its own: writing into a's levels
+    // would copy the buffer they share.
+    static thread_local QVector<float> blended;
+    blended.resize(a.levels.size());
+    std::copy(a.levels.constBegin(), a.levels.constEnd(), blended.begin());
+    const int beams = qMin(blended.size(), b.levels.size());
+    float *out = blended.data();
     for (int i = 0; i < beams; ++i)
         out[i] = (b.levels.at(i) - out[i]) * f + out[i];
+    a.levels = blended;
     return a;
 }
 

@@ -1,5 +1,6 @@
 #include "CRandomEffect.h"
 
+#include <QRandomGenerator>
 #include <QWriteLocker>
 
 #include <cmath>
@@ -8,7 +9,14 @@ CRandomEffect::CRandomEffect(EffectCatalogueEntry entry)
     : CEffectCurve(std::move(entry))
 {
     m_randomTable.resize(TableSize);
-    // The process-wide generator on purpose: no seed of the effect's own.
+    if (randomDrawsSeeded()) {
+        QRandomGenerator own;
+        QRandomGenerator *draws = randomDraws(&own, 3);
+        for (int i = 0; i < TableSize; ++i)
+            m_randomTable[i] = char(draws->bounded(100));
+        return;
+    }
+    // Unseeded, the C library's generator of the thread, as always.
     QT_WARNING_PUSH
     QT_WARNING_DISABLE_DEPRECATED
     for (int i = 0; i < TableSize; ++i)

@@ -10,6 +10,7 @@
 CRandomFillEffect::CRandomFillEffect(const EffectCatalogueEntry &entry)
     : CEffectColor(entry)
 {
+    m_draws = randomDraws(&m_ownDraws, 2);
     m_pointWidth = new CEffectParameter;
     m_pointWidth->initInt(1, 1, 10, QStringLiteral("Point Width"), this, 10);
     if (effectType() != 2) {
@@ -86,6 +87,7 @@ void CRandomFillEffect::renderFrame(int a)
     if (a == 0 && renderedFrames() == 1) {
         fillCells(rows() * columns());
         m_previous = nullptr;
+        m_draws = randomDraws(&m_ownDraws, 2);
     }
     QImage *previous = m_previous;
     m_currentLayerImage = image;
@@ -118,7 +120,7 @@ void CRandomFillEffect::renderFrame(int a)
         copyPrevious();
     } else {
         copyPrevious();
-        QRandomGenerator *random = QRandomGenerator::global();
+        QRandomGenerator *random = m_draws;
         for (int drawn = 0; drawn < quota && !m_freeCells.isEmpty(); ++drawn) {
             const int o = int(random->bounded(quint32(m_freeCells.size())));
             fillPoint(image, m_freeCells.at(o), next);

@@ -3,6 +3,7 @@
 #include "CEffectColor.h"
 
 #include <QPoint>
+#include <QRandomGenerator>
 #include <QVector>
 
 // "Random fill": point by point, in random order, the grid takes the next
@@ -37,4 +38,7 @@ private:
     QVector<QPoint> m_freeCells;
     qint32 m_stage = 0;
     QImage *m_previous = nullptr;
+    // What a run draws the order of the points from; see randomDraws.
+    QRandomGenerator m_ownDraws;
+    QRandomGenerator *m_draws = nullptr;
 };

@@ -35,7 +35,8 @@ CSparklesEffect::~CSparklesEffect()
 void CSparklesEffect::drawPoints()
 {
     // 0..1 inclusive, like the effect's random tables.
-    QRandomGenerator *gen = QRandomGenerator::global();
+    QRandomGenerator own;
+    QRandomGenerator *gen = randomDraws(&own, 1);
     m_points.resize(PointCount);
     for (QPointF &p : m_points) {
         const float x = float(gen->bounded(32768) / 32767.0);

@@ -6,13 +6,23 @@
 // and without a phase; group mixers), plays it for 200 ticks of 40 ms with
 // the scenes started, stopped and restarted on the way, and compares every
 // byte of every universe after every tick with data/golden/<kind>_<seed>.bin.
+// The later kinds add what the first five leave out: two-beam washes with
+// every emitter (warm and cold white, lime, a second white on one beam,
+// amber and UV shared by both) and cyan, magenta and yellow fixtures, coloured with every emitter, dimmed and zero intensities
+// and hue and saturation, spots coloured through their wheel and palettes of
+// emitters ("colours"); steps crossfades broken half-way by a GO, a jump, a
+// division, a pause, a turn backwards, a new speed, a stop and a start
+// ("breaks"); and effects that draw random numbers: Sparkle, Random fill,
+// the Random curve and the random chaser ("random").
 //
 // The files hold what the engine computed when they were recorded. When the
 // output is meant to change, write them again on purpose and look at what
 // changed before committing:
 //     ZEN_GOLDEN_RECORD=1 ctest -R app_GoldenFrames
 // (or ZEN_GOLDEN_RECORD=1 ./tst_app GoldenFrames in build/tests/app). A run
-// without the variable never writes.
+// without the variable never writes. One row alone, as a new one is first
+// written:
+//     ZEN_GOLDEN_RECORD=1 ./tst_app GoldenFrames "replay:colours, seed 61"
 //
 // File format: qCompress of "ZGF1", the tick count and the universe count
 // (16 bits each, big-endian), then for every tick every universe's 512
@@ -23,14 +33,19 @@
 // Everything in a rig comes from its seed through std::mt19937, whose output
 // the standard fixes; the distributions of <random> are left alone because
 // their results differ between standard libraries. Scenes are ticked on the
-// engine's own thread (parallel scene ticking is off), and no effect whose
-// frames draw on the process-wide random generator is used.
+// engine's own thread (parallel scene ticking is off). The effects that draw
+// random numbers are made while CEffect::seedRandomDraws holds the rig's
+// seed, so that they draw the same numbers on every run; the others draw
+// none for their frames.
 #include <QtTest>
 
+#include "CChaserType5EffectRandom.h"
 #include "CDmxBufferSet.h"
 #include "CDmxFixture.h"
 #include "CDmxFixtureData.h"
 #include "CEffect.h"
+#include "CEffectColor.h"
+#include "CEffectParameter.h"
 #include "CFPXChannel.h"
 #include "CFPXFixture.h"
 #include "CFPXPreset.h"
@@ -40,6 +55,7 @@
 #include "CFixtureGroup.h"
 #include "CRackForSceneWithEffectChaser.h"
 #include "CRackForSceneWithEffectColor.h"
+#include "CRackForSceneWithEffectCurve.h"
 #include "CRackForSceneWithEffectPosition.h"
 #include "CRackForSceneWithSteps.h"
 #include "CSceneBank.h"
@@ -82,6 +98,13 @@ const QByteArray kMagic("ZGF1");
 constexpr int kColourEffects[] = {129, 130, 127, 134}; // Plasma, Rainbow, Knight Rider, Sweep
 constexpr int kPositionEffects[] = {221, 223};          // Circle, Line
 constexpr int kChaserEffects[] = {321, 322, 323, 324};
+// Effects that draw random numbers, made while the draws are seeded:
+// Sparkle, Random fill and the Random curve, and the random chaser, which
+// takes its sequence from a parameter.
+constexpr int kRandomColourEffects[] = {133, 131, 133, 129};
+constexpr int kRandomChaserEffects[] = {325, 325, 321};
+constexpr int kRandomChaser = 325;
+constexpr int kRandomCurveEffects[] = {6}; // Random
 
 QString dataPath(const QString &name)
 {
@@ -135,6 +158,19 @@ struct RigKind
     int stepsScenes;
     int effectScenes;
     int groups;
+    // What only the later kinds have. Left at zero and false, a kind draws
+    // exactly what it drew when its frames were recorded.
+    int washes = 0;
+    int cmys = 0;
+    // Colours with every emitter (warm and cold white too), intensities
+    // below full and at zero, hue and saturation; spots coloured through
+    // their wheel; colour effects on the washes with palettes of emitters.
+    bool richColours = false;
+    // Steps crossfades broken in the middle: a GO, a jump, a pause, a turn
+    // backwards, a new speed, a stop and a start.
+    bool breaks = false;
+    // Effects that draw random numbers, their draws seeded from the rig's.
+    bool randomEffects = false;
 };
 
 const RigKind kKinds[] = {
@@ -143,6 +179,9 @@ const RigKind kKinds[] = {
     {"effects", 5, 8, 8, 4, 6, 2, 2, 6, 2},
     {"fades", 4, 8, 14, 4, 2, 10, 3, 2, 3},
     {"wide", 8, 12, 16, 6, 6, 6, 5, 4, 4},
+    {"colours", 4, 4, 8, 3, 2, 5, 3, 4, 3, 10, 6, true},
+    {"breaks", 4, 4, 8, 2, 2, 2, 8, 1, 2, 6, 3, true, true},
+    {"random", 4, 4, 10, 4, 6, 2, 2, 6, 2, 0, 0, false, false, true},
 };
 
 const RigKind *kindNamed(const QString &name)
@@ -161,6 +200,8 @@ struct Profiles
     std::unique_ptr<CFPXFixture> bar;
     std::unique_ptr<CFPXFixture> cell;
     std::unique_ptr<CFPXFixture> strip;
+    std::unique_ptr<CFPXFixture> wash;
+    std::unique_ptr<CFPXFixture> cmy;
 };
 
 // What happens before the tick of the given number.
@@ -168,6 +209,17 @@ struct Event
 {
     int tick;
     std::function<void()> apply;
+};
+
+// What happens before the first tick from `from` on at which `due` holds,
+// unless `until` passes first; apply is told the tick.
+struct Watch
+{
+    int from;
+    int until;
+    std::function<bool()> due;
+    std::function<void(int)> apply;
+    bool done = false;
 };
 
 // The patch, the groups and the scenes of a kind of rig, all drawn from the
@@ -179,8 +231,10 @@ public:
 
     // With a par profile path, the pars take the profile the project itself
     // loads from there and owns, so that the project may replace it.
-    Rig(const RigKind &kind, quint32 seed, const Profiles &profiles, Start start, const QString &parPath = QString())
-        : m_kind(kind), m_seed(seed), m_random(seed), m_profiles(profiles)
+    // go raises the GO pulse the next tick reads.
+    Rig(const RigKind &kind, quint32 seed, const Profiles &profiles, Start start, const QString &parPath = QString(),
+        std::function<void()> go = {})
+        : m_kind(kind), m_seed(seed), m_random(seed), m_profiles(profiles), m_go(std::move(go))
     {
         m_project = std::make_unique<CZentrova5Project>(false);
         m_par = profiles.par.get();
@@ -196,6 +250,9 @@ public:
 
         patch();
         makeGroups();
+        // Every effect made here draws the same numbers on every run.
+        if (kind.randomEffects)
+            CEffect::seedRandomDraws(seed);
         int level = int(seed % 5);
         for (int i = 0; i < kind.staticScenes; ++i)
             makeStaticScene(level++ % 5);
@@ -203,10 +260,14 @@ public:
             makeStepsScene(level++ % 5);
         for (int i = 0; i < kind.effectScenes; ++i)
             makeEffectScene(level++ % 5);
-        if (start == Scheduled)
+        CEffect::seedRandomDraws(0);
+        if (start == Scheduled) {
             schedule();
-        else if (start == AllAtOnce)
+            if (kind.breaks)
+                scheduleBreaks();
+        } else if (start == AllAtOnce) {
             startAll();
+        }
     }
 
     void startAll()
@@ -240,6 +301,20 @@ public:
     {
         while (m_next < m_events.size() && m_events.at(m_next).tick == tick)
             m_events.at(m_next++).apply();
+        // A watch may add others as it applies.
+        for (size_t i = 0; i < m_watches.size(); ++i) {
+            if (m_watches[i].done || tick < m_watches[i].from)
+                continue;
+            if (tick > m_watches[i].until) {
+                m_watches[i].done = true;
+                continue;
+            }
+            if (!m_watches[i].due())
+                continue;
+            m_watches[i].done = true;
+            const std::function<void(int)> apply = m_watches[i].apply;
+            apply(tick);
+        }
     }
 
 private:
@@ -264,6 +339,10 @@ private:
             order.append({m_profiles.bar.get(), &m_bars});
         for (int i = 0; i < m_kind.strips; ++i)
             order.append({m_profiles.strip.get(), &m_strips});
+        for (int i = 0; i < m_kind.washes; ++i)
+            order.append({m_profiles.wash.get(), &m_washes});
+        for (int i = 0; i < m_kind.cmys; ++i)
+            order.append({m_profiles.cmy.get(), &m_cmys});
         m_random.shuffle(order);
 
         QVector<int> next(m_kind.universes);
@@ -339,6 +418,8 @@ private:
 
     QVexColor colour(bool relative)
     {
+        if (m_kind.richColours)
+            return richColour(relative);
         QVexColor c;
         const float low = relative ? 0.35f : 0.0f;
         const float high = relative ? 0.65f : 1.0f;
@@ -354,6 +435,35 @@ private:
         return c;
     }
 
+    // Every emitter now and then, warm and cold white among them, which only
+    // the washes have channels for (the rest mix them into red, green and
+    // blue); an intensity that is full, lower, or zero (a fade-out, which
+    // leaves the mixing channels as they were); or hue and saturation alone.
+    QVexColor richColour(bool relative)
+    {
+        QVexColor c;
+        if (relative) {
+            for (int k : {int(QVexColor::Red), int(QVexColor::Green), int(QVexColor::Blue), int(QVexColor::WarmWhite),
+                          int(QVexColor::ColdWhite)}) {
+                if (k <= QVexColor::Blue || m_random.chance(40))
+                    c.setComponent(k, m_random.between(0.35f, 0.65f));
+            }
+            return c;
+        }
+        if (m_random.chance(15)) {
+            c.setHueSaturation(m_random.unit(), m_random.between(0.2f, 1.0f));
+            return c;
+        }
+        for (int k = QVexColor::Red; k < QVexColor::Intensity; ++k) {
+            if (k <= QVexColor::Blue || m_random.chance(45))
+                c.setComponent(k, m_random.level());
+        }
+        const int intensity = m_random.below(20);
+        c.setComponent(QVexColor::Intensity,
+                       intensity == 0 ? 0.0f : intensity < 5 ? m_random.between(0.2f, 0.95f) : 1.0f);
+        return c;
+    }
+
     // A record with values drawn for the fixture's kind; a relative one
     // keeps its values about the neutral 0.5.
     CDmxFixtureData *record(CDmxFixture *fixture, bool relative)
@@ -364,7 +474,9 @@ private:
         for (int b = 0; b < fixture->beamCount(); ++b) {
             if (m_random.chance(85))
                 data->setBeamDimmer(level(), b);
-            if (!spot && m_random.chance(80))
+            // A spot shows a colour through the slot of its wheel nearest
+            // to it.
+            if ((!spot || m_kind.richColours) && m_random.chance(80))
                 data->setBeamColor(colour(relative), b);
             if (spot) {
                 if (m_random.chance(85))
@@ -478,6 +590,29 @@ private:
         auto *rack = new RackType(scene);
         rack->setSelections(numbered(fixtures));
         QSharedPointer<CEffect> effect(effectCatalogue().createEffect(m_random.pick(ids)));
+        if (m_kind.richColours) {
+            if (auto *colours = qobject_cast<CEffectColor *>(effect.data())) {
+                // Palette colours as the colour picker makes them: full
+                // intensity, any emitter.
+                QList<QVexColor> palette;
+                for (int k = m_random.between(2, 4); k > 0; --k) {
+                    QVexColor c;
+                    for (int e = QVexColor::Red; e < QVexColor::Intensity; ++e) {
+                        if (e <= QVexColor::Blue || m_random.chance(45))
+                            c.setComponent(e, m_random.level());
+                    }
+                    c.setComponent(QVexColor::Intensity, 1.0f);
+                    palette.append(c);
+                }
+                colours->paletteParameter()->setColors(palette);
+            }
+        }
+        if (effect->effectId() == kRandomChaser) {
+            auto *chaser = static_cast<CChaserType5EffectRandom *>(effect.data());
+            chaser->sequenceParameter()->setInt(m_random.below(256));
+            chaser->pixelsOnParameter()->setInt(m_random.between(1, 3));
+            chaser->flashParameter()->setFloat(m_random.between(40.0f, 100.0f));
+        }
         rack->setEffect(effect);
         rack->setDuration(VEXTime::fromEngineTicks(m_random.between(30, 150)));
         m_effects.append(effect);
@@ -492,14 +627,24 @@ private:
         QVector<CDmxFixture *> lit;
         QVector<CRackForScene *> racks;
         if (!relative) {
-            const QVector<CDmxFixture *> pixels = somePicked(m_strips + m_bars, 2, 5);
-            racks.append(effectRack<CRackForSceneWithEffectColor>(scene, pixels, kColourEffects));
+            const QVector<CDmxFixture *> pixels = somePicked(m_strips + m_bars + m_washes + m_cmys, 2, 5);
+            racks.append(m_kind.randomEffects
+                             ? effectRack<CRackForSceneWithEffectColor>(scene, pixels, kRandomColourEffects)
+                             : effectRack<CRackForSceneWithEffectColor>(scene, pixels, kColourEffects));
             lit += pixels;
             if (m_random.chance(60)) {
                 const QVector<CDmxFixture *> pars = somePicked(m_pars, 3, 8);
-                auto *chaser = effectRack<CRackForSceneWithEffectChaser>(scene, pars, kChaserEffects);
+                auto *chaser = m_kind.randomEffects
+                                   ? effectRack<CRackForSceneWithEffectChaser>(scene, pars, kRandomChaserEffects)
+                                   : effectRack<CRackForSceneWithEffectChaser>(scene, pars, kChaserEffects);
                 chaser->addFeature(CFPXPreset::dimmerPreset(), {});
                 racks.append(chaser);
+            }
+            if (m_kind.randomEffects && m_random.chance(70)) {
+                const QVector<CDmxFixture *> pars = somePicked(m_pars, 2, 6);
+                auto *curve = effectRack<CRackForSceneWithEffectCurve>(scene, pars, kRandomCurveEffects);
+                curve->addFeature(CFPXPreset::dimmerPreset(), {});
+                racks.append(curve);
             }
         }
         if (relative || m_random.chance(60)) {
@@ -590,6 +735,97 @@ private:
                          [](const Event &a, const Event &b) { return a.tick < b.tick; });
     }
 
+    // Whether the scene plays in the middle of a crossfade between two of
+    // its steps.
+    static bool midCrossfade(CSceneLive *scene)
+    {
+        auto *steps = dynamic_cast<CRackForSceneWithSteps *>(scene->rack(0));
+        CRackForScene::RenderKey key;
+        if (!scene->isPlaying() || !steps || !steps->renderKey(qint64(scene->position()), &key))
+            return false;
+        return key.to && key.progress > 0.2f && key.progress < 0.8f;
+    }
+
+    void later(int tick, std::function<void()> apply)
+    {
+        m_watches.push_back(Watch{tick, tick, [] { return true; }, [apply](int) { apply(); }});
+    }
+
+    enum Break { Go, Jump, Division, Pause, Backwards, Speed, StopStart, StartAgain, BreakCount };
+
+    // Each steps scene has its crossfades broken twice, each time at the
+    // first tick of a window that finds one between a fifth and four fifths
+    // done: by a GO (the scene
+    // follows GO, one division a step), a jump elsewhere, the next or the
+    // previous division, a pause, a turn backwards, a new speed, a stop
+    // with a start during the fade-out, or a start while it plays.
+    void scheduleBreaks()
+    {
+        CZentrova5Project *project = m_project.get();
+        for (int i = 0; i < m_stepsScenes.size(); ++i) {
+            CSceneLive *scene = m_stepsScenes.at(i);
+            auto *steps = static_cast<CRackForSceneWithSteps *>(scene->rack(0));
+            CLiveSettings &live = scene->liveSettings();
+            for (int j = 0; j < 2; ++j) {
+                // Over eight scenes, every break once in each window.
+                const Break kind = Break((i + 4 * j + int(m_seed)) % BreakCount);
+                const int from = j == 0 ? m_random.between(10, 80) : m_random.between(100, 150);
+                const int hold = m_random.between(2, 12);
+                std::function<void(int)> apply;
+                switch (kind) {
+                case Go:
+                    live.setPlayTrigger(CLiveSettings::TriggerBeatGo);
+                    live.setPlayDivision(float(steps->steps().size()));
+                    apply = [this](int) {
+                        if (m_go)
+                            m_go();
+                    };
+                    break;
+                case Jump: {
+                    const float to = m_random.unit();
+                    apply = [scene, to](int) { scene->setProgress(to); };
+                    break;
+                }
+                case Division: {
+                    const bool back = m_random.chance(50);
+                    live.setPlayDivision(float(m_random.between(2, 6)));
+                    apply = [scene, back](int) { back ? scene->previousDivision() : scene->nextDivision(); };
+                    break;
+                }
+                case Pause:
+                    apply = [this, scene, hold](int tick) {
+                        scene->setPause(true);
+                        later(tick + hold, [scene] { scene->setPause(false); });
+                    };
+                    break;
+                case Backwards:
+                    apply = [this, scene, hold](int tick) {
+                        scene->liveSettings().setPlayDirection(-1);
+                        later(tick + hold, [scene] { scene->liveSettings().setPlayDirection(1); });
+                    };
+                    break;
+                case Speed: {
+                    const float speed = m_random.between(0.1f, 0.9f);
+                    apply = [scene, speed](int) { scene->liveSettings().setSpeed(speed); };
+                    break;
+                }
+                case StopStart:
+                    apply = [this, project, scene, hold](int tick) {
+                        project->stopScene(scene, true);
+                        later(tick + qMax(1, qMin(hold, fadeOutTicks(scene) / 2)),
+                              [project, scene] { project->startScene(scene, true); });
+                    };
+                    break;
+                case StartAgain:
+                case BreakCount:
+                    apply = [project, scene](int) { project->startScene(scene, true); };
+                    break;
+                }
+                m_watches.push_back(Watch{from, from + 60, [scene] { return midCrossfade(scene); }, apply});
+            }
+        }
+    }
+
     const RigKind &m_kind;
     const quint32 m_seed;
     Random m_random;
@@ -609,6 +845,10 @@ private:
     QVector<QSharedPointer<CEffect>> m_effects;
     std::vector<Event> m_events;
     size_t m_next = 0;
+    std::vector<Watch> m_watches;
+    QVector<CDmxFixture *> m_washes;
+    QVector<CDmxFixture *> m_cmys;
+    std::function<void()> m_go;
 };
 
 QByteArray pack(const QByteArray &frames, int ticks, int universes)
@@ -675,7 +915,7 @@ class tst_GoldenFrames : public QObject
             return nullptr;
         // The same start for every rig, whatever ran before it.
         m_now = 1000000;
-        return std::make_unique<Rig>(*kind, seed, m_profiles, start, parPath);
+        return std::make_unique<Rig>(*kind, seed, m_profiles, start, parPath, [this] { m_go = 1; });
     }
 
     void tick(Rig &rig)
@@ -823,6 +1063,11 @@ private slots:
         QCOMPARE(m_profiles.bar->channelCount(), 18);
         QCOMPARE(m_profiles.bar->beamCount(), 4);
         QCOMPARE(m_profiles.cell->channelCount(), 3);
+        m_profiles.wash = load("GoldenWash");
+        m_profiles.cmy = load("GoldenCmy");
+        QCOMPARE(m_profiles.wash->channelCount(), 16);
+        QCOMPARE(m_profiles.wash->beamCount(), 2);
+        QCOMPARE(m_profiles.cmy->channelCount(), 5);
         m_profiles.strip.reset(m_profiles.cell->createStripProfile(kStripCells));
         QVERIFY(m_profiles.strip);
         QCOMPARE(m_profiles.strip->beamCount(), kStripCells);
@@ -836,6 +1081,8 @@ private slots:
 
     void cleanupTestCase()
     {
+        m_profiles.cmy.reset();
+        m_profiles.wash.reset();
         m_profiles.strip.reset();
         m_profiles.cell.reset();
         m_profiles.bar.reset();
@@ -846,15 +1093,27 @@ private slots:
         QGlobalIni::setFilePath(QString());
     }
 
-    void replay_data()
+    // A row "<kind>, seed <seed>" for each rig.
+    static void rigRows(std::initializer_list<std::pair<const char *, quint32>> rigs)
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<quint32>("seed");
-        QTest::newRow("mixed, seed 11") << "mixed" << 11u;
-        QTest::newRow("steps, seed 23") << "steps" << 23u;
-        QTest::newRow("effects, seed 37") << "effects" << 37u;
-        QTest::newRow("fades, seed 41") << "fades" << 41u;
-        QTest::newRow("wide, seed 53") << "wide" << 53u;
+        for (const auto &rig : rigs) {
+            const QString kind = QString::fromLatin1(rig.first);
+            QTest::newRow(qPrintable(QStringLiteral("%1, seed %2").arg(kind).arg(rig.second))) << kind << rig.second;
+        }
+    }
+
+    void replay_data()
+    {
+        rigRows({{"mixed", 11u},
+                 {"steps", 23u},
+                 {"effects", 37u},
+                 {"fades", 41u},
+                 {"wide", 53u},
+                 {"colours", 61u},
+                 {"breaks", 67u},
+                 {"random", 71u}});
     }
 
     void replay()
@@ -1017,9 +1276,13 @@ private slots:
 
     // Once every scene plays and has been through a whole cycle of its
     // steps, fades and effects, a tick needs no memory of its own.
+    void steadyTickAllocatesNothing_data() { rigRows({{"mixed", 11u}, {"colours", 61u}, {"random", 71u}}); }
+
     void steadyTickAllocatesNothing()
     {
-        std::unique_ptr<Rig> rig = buildRig(QStringLiteral("mixed"), 11u, Rig::AllAtOnce);
+        QFETCH(QString, kind);
+        QFETCH(quint32, seed);
+        std::unique_ptr<Rig> rig = buildRig(kind, seed, Rig::AllAtOnce);
         QVERIFY(rig);
         QTRY_VERIFY_WITH_TIMEOUT(rig->effectsReady(), 120000);
         for (int t = 0; t < 400; ++t)

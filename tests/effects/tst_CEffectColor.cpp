@@ -150,6 +150,7 @@ private slots:
     void earlierCopiesKeepTheirContent();
     void indexColorByMode();
     void randomTablesSpanZeroToOne();
+    void seededDrawsRepeatAndEndWithTheSeed();
 };
 
 void TestCEffectColor::gridByType_data()
@@ -765,6 +766,33 @@ void TestCEffectColor::randomTablesSpanZeroToOne()
     }
     QVERIFY(a != b);
     QVERIFY(a != second.randomTableA());
+}
+
+// Effects made while the draws are seeded draw the same tables on every
+// run, each its own; once the seed is taken back, effects draw from the
+// process-wide generator again, not on from where the count stood.
+void TestCEffectColor::seededDrawsRepeatAndEndWithTheSeed()
+{
+    CEffect::seedRandomDraws(7);
+    PaintEffect first(3);
+    PaintEffect second(3);
+    CEffect::seedRandomDraws(7);
+    PaintEffect firstAgain(3);
+    CEffect::seedRandomDraws(0);
+    PaintEffect unseeded(3);
+    PaintEffect unseededToo(3);
+    CEffect::seedRandomDraws(8);
+    PaintEffect secondAgain(3);
+    CEffect::seedRandomDraws(0);
+    QCOMPARE(firstAgain.randomTableA(), first.randomTableA());
+    QCOMPARE(firstAgain.randomFromTableB(17, 0.0f, 1.0f), first.randomFromTableB(17, 0.0f, 1.0f));
+    QCOMPARE(secondAgain.randomTableA(), second.randomTableA());
+    QVERIFY(second.randomTableA() != first.randomTableA());
+    for (const PaintEffect *seeded : {&first, &second}) {
+        QVERIFY(unseeded.randomTableA() != seeded->randomTableA());
+        QVERIFY(unseededToo.randomTableA() != seeded->randomTableA());
+    }
+    QVERIFY(unseededToo.randomTableA() != unseeded.randomTableA());
 }
 
 ZEN_TEST_MAIN(TestCEffectColor)
