@@ -42,14 +42,18 @@ build="$(cd "${1:-$repo/build}" && pwd)"
 builds=("$build")
 if [ -n "${2:-}" ]; then builds+=("$(cd "$2" && pwd)"); fi
 writer="$build/bench/whole_program_project"
-reference="$build/bench/copy_reference"
 node="${WHOLE_NODE:-127.0.0.20}"
 case "$node" in 127.*) ;; *) echo "WHOLE_NODE must be a loopback address"; exit 1 ;; esac
 for b in "${builds[@]}"; do
     [ -x "$b/stage/Zentrova5/Zentrova5" ] || { echo "no $b/stage/Zentrova5/Zentrova5: build the target Zentrova5 first"; exit 1; }
 done
 [ -x "$writer" ] || { echo "no $writer: build the target whole_program_project first"; exit 1; }
-[ -x "$reference" ] || { echo "no $reference: build the target copy_reference first"; exit 1; }
+# The copy is the machine's, not the build's: either build's program will do.
+reference=""
+for b in "${builds[@]}"; do
+    if [ -z "$reference" ] && [ -x "$b/bench/copy_reference" ]; then reference="$b/bench/copy_reference"; fi
+done
+[ -n "$reference" ] || { echo "no $build/bench/copy_reference: build the target copy_reference first"; exit 1; }
 rounds="${WHOLE_ROUNDS:-${#builds[@]}}"
 case "$rounds" in '' | *[!0-9]* | 0*) echo "WHOLE_ROUNDS must be a positive number"; exit 1 ;; esac
 runs=$((rounds * ${#builds[@]}))
