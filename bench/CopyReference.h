@@ -3,8 +3,9 @@
 // The yardstick an engine figure is read against: one memcpy of a buffer
 // the size of the engine's merge table, timed in the same run as the
 // figure. The same build has measured several times apart on two machines
-// and on one machine under different loads, the way their memory differs;
-// a tick's time over this copy's time leaves most of that out.
+// and on one machine under different loads, much of it the memory's doing;
+// a tick's time over this copy's carries less of the machine than the time
+// alone.
 //
 // The copies go round a pool of sources and destinations far larger than a
 // last-level cache, so that each one reads and writes memory, as a tick
