@@ -67,7 +67,10 @@ inline double tableBytes(const FixtureDataHash &table)
 }
 
 // The counters above, for a benchmark whose iteration touches `touched`
-// bytes; call it after the timed loop.
+// bytes; call it after the timed loop. The library runs the loop several
+// times, growing the count, and each run after this one starts with caches
+// the copies emptied: one cold iteration among the many of the run it
+// reports.
 inline void report(benchmark::State &state, double touched)
 {
     const double copy = copyreference::copy().seconds();
