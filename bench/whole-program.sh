@@ -314,6 +314,9 @@ def run(build, run_folder):
             proc.kill()
             proc.wait()
         log.close()
+        # Reaped: its number may go to another process, which the clean-up
+        # must not kill.
+        os.remove(os.path.join(folder, "controller.pid"))
     copies.append(copy_reference())
     return {"first_frame": first_frame, "results": results, "load_before": load_before,
             "load_after": load_after, "copy_bytes": copies[0][0], "copy_us": [us for _, us in copies]}
