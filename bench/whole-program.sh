@@ -24,7 +24,10 @@
 # A second build folder (the build before a change) is measured in the same
 # run on the same project, the two programs taking turns (this, before;
 # then before, this; ...), so that both see the same load; a summary of the
-# CPU per universe-frame of each ends the output.
+# CPU per universe-frame of each ends the output. Within one run the two
+# builds compare best in ms: the copies add their own scatter (10-20 % from
+# one program to the next on a loaded machine); the copies are for figures
+# from different runs or machines.
 # Targets: CPU per universe-frame at most 0.01 ms idle and static and
 # 0.05 ms with the effects; interval p99 at most 41 ms on an idle machine;
 # first frame within 0.5 s. Nothing is asserted.
