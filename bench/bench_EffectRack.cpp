@@ -19,14 +19,17 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QReadLocker>
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <vector>
 
 #include "AllocationCounter.h"
+#include "BenchReference.h"
 
 namespace {
 
@@ -123,6 +126,25 @@ Rig &rig()
     return r;
 }
 
+// What one render reads or writes: every strip's record whole (each beam's
+// colour goes into its state and its colour entries), and two of the
+// effect's frames, as the render's time falls between two. The rack's own
+// bookkeeping (the selection, the beams it found last) is left out.
+double renderBytes(Rig &r)
+{
+    double bytes = benchreference::tableBytes(r.table);
+    auto *effect = qobject_cast<CEffectColor *>(r.rack->effect().data());
+    QReadLocker locker(&effect->lock());
+    const ColorFrameSet &frames = effect->displayFrames();
+    if (frames.frameCount() > 0) {
+        for (const QImage *image : frames.frame(0)) {
+            if (image)
+                bytes += double(std::min(frames.frameCount(), 2)) * double(image->sizeInBytes());
+        }
+    }
+    return bytes;
+}
+
 // Renders the rack into the rig's table once per iteration; a table
 // cleared first (untimed) is what a scene's tick hands the rack.
 void renderRack(benchmark::State &state, bool clearFirst)
@@ -147,6 +169,7 @@ void renderRack(benchmark::State &state, bool clearFirst)
     state.counters["beams"] = r.beams;
     state.counters["allocs/render"] = double(allocations) / double(state.iterations());
     state.SetItemsProcessed(state.iterations() * r.beams);
+    benchreference::report(state, renderBytes(r));
 }
 
 // Each render blends over the colours the last one left.
@@ -188,6 +211,7 @@ void BM_ColourRackPlasmaAfresh(benchmark::State &state)
     }
     state.counters["allocs/render"] = double(allocations) / double(state.iterations());
     state.SetItemsProcessed(state.iterations() * r.beams);
+    benchreference::report(state, renderBytes(r));
 }
 BENCHMARK(BM_ColourRackPlasmaAfresh)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "AllocationCounter.h"
+#include "BenchReference.h"
 #include "BenchSpotProfile.h"
 
 namespace {
@@ -190,6 +191,11 @@ void BM_MergeSixteenScenes(benchmark::State &state)
         benchmark::ClobberMemory();
     }
     countAllocations(state, before);
+    // The merge reads every scene's table and reads and writes its own.
+    double touched = benchreference::tableBytes(r.table);
+    for (const FixtureDataHash &scene : r.scenes)
+        touched += benchreference::tableBytes(scene);
+    benchreference::report(state, touched);
     state.SetLabel("reset, 8 absolute, 4 fading, 4 relative");
 }
 BENCHMARK(BM_MergeSixteenScenes)->Unit(benchmark::kMillisecond);

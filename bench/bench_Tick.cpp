@@ -4,13 +4,17 @@
 // argument is the number of fixtures each of the 64 scenes drives; the
 // second runs the scene advance on the thread pool (1) or on the engine
 // thread (0). "allocs" counts heap allocations per tick in the timed loop.
+#include "CDmxBufferSet.h"
 #include "CDmxDataLink.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 #include "AllocationCounter.h"
+#include "BenchReference.h"
 #include "BenchTickRig.h"
 
 namespace {
@@ -27,6 +31,37 @@ void countAllocations(benchmark::State &state, long before)
     state.counters["allocs"] = benchmark::Counter(double(made), benchmark::Counter::kAvgIterations);
 }
 
+// What one tick reads or writes, each byte once: the engine's table (merge,
+// mixers and render), every playing scene's own table (written by its
+// advance, read by the merge), the step tables the scenes read (the step
+// each is in and, for the share of the time it fades, the next one), the
+// universes (rendered, sent, copied) and the visualizer's copy of the first
+// 40. The fixtures, profiles and the scenes' bookkeeping are left out.
+double tickBytes(benchtick::Rig &r)
+{
+    CZentrova5Project &project = r.project();
+    double bytes = benchreference::tableBytes(project.fixtureData());
+    for (CSceneLive *scene : project.playingScenes()) {
+        bytes += benchreference::tableBytes(scene->outputFixtureDatas());
+        const auto *rack = dynamic_cast<const CRackForSceneWithSteps *>(scene->rack(0));
+        if (!rack || rack->steps().isEmpty())
+            continue;
+        double steps = 0.0;
+        for (const CStep *step : rack->steps()) {
+            const double fade = step->fadeTime().msecs();
+            const double span = fade + step->waitTime().msecs();
+            steps += benchreference::tableBytes(step->fixtureDatas()) * (1.0 + (span > 0.0 ? fade / span : 0.0));
+        }
+        bytes += steps / double(rack->steps().size());
+    }
+    const CDmxBufferSet &universes = project.universeBuffers();
+    for (const QByteArray &universe : universes.buffers)
+        bytes += double(universe.size());
+    if (r.services().link)
+        bytes += double(std::min(universes.buffers.size(), 40)) * 512.0;
+    return bytes;
+}
+
 // Whole ticks of the rig as built, after one that settles it, with the
 // allocations of the timed ones.
 void timeTicks(benchmark::State &state, benchtick::Rig &r)
@@ -38,6 +73,7 @@ void timeTicks(benchmark::State &state, benchtick::Rig &r)
         benchmark::ClobberMemory();
     }
     countAllocations(state, before);
+    benchreference::report(state, tickBytes(r));
 }
 
 void BM_Tick(benchmark::State &state)
