@@ -5,6 +5,7 @@
 #include "QVexStyle.h"
 #include "QZentrova5MainWindow.h"
 #include "RVK_Ranvik.h"
+#include "Zentrova5BuildId.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -170,5 +171,4 @@ void QZentrova5SplashScreen::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
 }
 
-#include "Zentrova5BuildId.h"
 #include "moc_QZentrova5SplashScreen.cpp"

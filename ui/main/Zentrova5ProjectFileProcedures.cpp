@@ -1,5 +1,4 @@
 #include "AudioFileObject.h"
-#include "Zentrova5BuildId.h"
 #include "Zentrova5ProjectFileProcedures.h"
 
 #include "CDevice.h"
@@ -35,6 +34,7 @@
 #include "SBrokenLink.h"
 #include "VexXmlWriters.h"
 #include "Zentrova5.h"
+#include "Zentrova5BuildId.h"
 #include "platform/crash/CrashThreadStack.h"
 
 #include <QBuffer>
