@@ -860,8 +860,8 @@ void resetAndMergeFixtureDataHash(FixtureDataHash &table, const FixtureDataHash 
 
 void FixtureDataSnapshot::take(const FixtureDataHash &table)
 {
-    m_entries.clear();
-    m_values.clear();
+    // Nothing to give back should the copy fail half-way.
+    clear();
     for (const CDmxFixtureData *record : table) {
         if (!record)
             continue;
