@@ -213,6 +213,9 @@ public:
     // How many times CalculateDmx ran: tells a computed tick from one that
     // sent its frame again.
     quint64 dmxCalculations() const { return m_dmxCalculations; }
+    // How many ticks wrote the kept result of their first merge back
+    // instead of merging.
+    quint64 firstMergesKept() const { return m_firstMergesKept; }
     // LIVE EDIT on the CONTROL or TOUCH page: the edited scene joins the
     // table after the frame was sent, so the views show it and the output
     // does not.
@@ -309,6 +312,29 @@ private:
     CSceneLive *plainFirstMerge(int liveEditLevel) const;
     void advanceFade(CSceneLive *scene, const FadeFrame &frame, int elapsed);
     void applyPendingEndsOfPlay();
+    void resetAndMergeFirst(CSceneLive *first);
+
+    // What the reset and the tick's first merge are made from. Equal keys
+    // make equal values in the same records: the scene's table as its tick
+    // left it (an edit or a new position draws a new generation), the same
+    // table objects, the same patch, no edit in between.
+    struct FirstMergeKey
+    {
+        const CSceneLive *scene = nullptr;
+        quint64 generation = 0;
+        quint64 source = 0;
+        quint64 table = 0;
+        quint64 patch = 0;
+        quint64 editHolds = 0;
+        bool operator==(const FirstMergeKey &o) const;
+    };
+    // The first merge's key of the last tick, when it had a plain one; its
+    // result is kept once two ticks in a row had the same key, and written
+    // back while the key stays.
+    FirstMergeKey m_firstMergeKey;
+    bool m_firstMergeKeyed = false;
+    FixtureDataSnapshot m_firstMergeResult;
+    quint64 m_firstMergesKept = 0;
 
     // Reused from tick to tick, so a steady tick allocates nothing.
     QVector<CSceneLive *> m_engineWork;

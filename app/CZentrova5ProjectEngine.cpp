@@ -326,10 +326,12 @@ void CZentrova5Project::computeScenes()
     noteTableChanged();
     const int liveEditLevel = qBound(0, m_liveEditPriority, kLevels - 1);
     CSceneLive *first = plainFirstMerge(liveEditLevel);
-    if (first)
-        resetAndMergeFixtureDataHash(m_fixtureData, first->outputFixtureDatas());
-    else
+    if (first) {
+        resetAndMergeFirst(first);
+    } else {
+        m_firstMergeKeyed = false;
         resetFixtureDataHash(m_fixtureData);
+    }
     for (int level = 0; level < kLevels; ++level) {
         for (CSceneLive *scene : qAsConst(m_engineWork)) {
             if (scene != first && scene->ltpPriority() == level && scene->attributeValueMode() != CScene::Relative)
@@ -365,6 +367,40 @@ void CZentrova5Project::computeScenes()
     applyPendingEndsOfPlay();
 
     applySettings();
+}
+
+bool CZentrova5Project::FirstMergeKey::operator==(const FirstMergeKey &o) const
+{
+    return scene == o.scene && generation == o.generation && source == o.source && table == o.table
+        && patch == o.patch && editHolds == o.editHolds;
+}
+
+void CZentrova5Project::resetAndMergeFirst(CSceneLive *first)
+{
+    const FixtureDataHash &source = first->outputFixtureDatas();
+    FirstMergeKey key;
+    key.scene = first;
+    key.generation = first->outputGeneration();
+    key.source = source.stamp();
+    key.table = m_fixtureData.stamp();
+    key.patch = patchgeneration::current();
+    key.editHolds = QTimerLocker::editHolds();
+    const bool same = m_firstMergeKeyed && key == m_firstMergeKey;
+    if (same && m_firstMergeResult.restore(m_fixtureData)) {
+        ++m_firstMergesKept;
+        return;
+    }
+    resetAndMergeFixtureDataHash(m_fixtureData, source);
+    // Records the merge added give the table a new stamp.
+    key.table = m_fixtureData.stamp();
+    m_firstMergeKey = key;
+    m_firstMergeKeyed = true;
+    // Kept only once the source held still over two ticks: a scene that
+    // follows its clock would pay for the copy every tick and never use it.
+    if (same)
+        m_firstMergeResult.take(m_fixtureData);
+    else
+        m_firstMergeResult.clear();
 }
 
 void CZentrova5Project::applySettings()

@@ -7,6 +7,8 @@
 #include <QPointF>
 #include <QVector>
 
+#include <vector>
+
 class QXmlStreamReader;
 class QXmlStreamWriter;
 class CDmxBufferSet;
@@ -255,5 +257,35 @@ void resetFixtureDataHash(FixtureDataHash &table);
 // one walk of the table.
 void resetAndMergeFixtureDataHash(FixtureDataHash &table, const FixtureDataHash &source);
 void centreProportionalPresets(FixtureDataHash &table, float factor);
+
+// The values of every record of a table as they stood, written back into
+// the same records later. While the source of the engine's first merge
+// holds still, the reset and that merge make the same values tick after
+// tick; writing them back reads one flat array in order, where the merge
+// waited on the source's records one by one and blended every beam.
+class FixtureDataSnapshot
+{
+public:
+    // Keeps its memory: taking the snapshot again allocates nothing.
+    void take(const FixtureDataHash &table);
+    // False when the table no longer holds the records taken, with the
+    // same sizes: some may have been written, and the caller computes the
+    // table afresh.
+    bool restore(const FixtureDataHash &table) const;
+    void clear();
+    bool isEmpty() const { return !m_taken; }
+
+private:
+    struct Entry
+    {
+        const CDmxFixtureData *record;
+        int channels;
+        int beams;
+    };
+    std::vector<Entry> m_entries;
+    std::vector<char> m_values;
+    quint64 m_stamp = 0;
+    bool m_taken = false;
+};
 void phasedCentreProportionalPresets(FixtureDataHash &table, const CFixtureBeamSelections &selection,
                                      float ratio, float width, float step);

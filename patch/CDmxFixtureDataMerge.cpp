@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -855,6 +856,76 @@ void resetAndMergeFixtureDataHash(FixtureDataHash &table, const FixtureDataHash 
         if (!slot)
             slot = new CDmxFixtureData(*it.value());
     }
+}
+
+void FixtureDataSnapshot::take(const FixtureDataHash &table)
+{
+    // Nothing to give back should the copy fail half-way.
+    clear();
+    for (const CDmxFixtureData *record : table) {
+        if (!record)
+            continue;
+        const Entry entry{record, record->channelCount(), record->beamCount()};
+        const size_t entryBytes = size_t(entry.channels) * sizeof(SChannelValue);
+        const size_t beamBytes = size_t(entry.beams) * sizeof(SBeamState);
+        const size_t at = m_values.size();
+        m_values.resize(at + entryBytes + beamBytes);
+        if (entryBytes)
+            std::memcpy(m_values.data() + at, record->channelValues(), entryBytes);
+        if (beamBytes)
+            std::memcpy(m_values.data() + at + entryBytes, record->beamStates(), beamBytes);
+        m_entries.push_back(entry);
+    }
+    m_stamp = table.stamp();
+    m_taken = true;
+}
+
+bool FixtureDataSnapshot::restore(const FixtureDataHash &table) const
+{
+    if (!m_taken || table.stamp() != m_stamp)
+        return false;
+    // The records are written as the reset writes them, asked for ahead.
+    ResetLookahead ahead(table.cbegin(), table.cend());
+    const char *values = m_values.data();
+    size_t next = 0;
+    for (auto it = table.cbegin(), end = table.cend(); it != end; ++it) {
+        ahead.step();
+        CDmxFixtureData *record = it.value();
+        if (!record)
+            continue;
+        if (next == m_entries.size())
+            return false;
+        const Entry &entry = m_entries[next++];
+        if (entry.record != record || record->channelCount() != entry.channels
+            || record->beamCount() != entry.beams)
+            return false;
+        const size_t entryBytes = size_t(entry.channels) * sizeof(SChannelValue);
+        const size_t beamBytes = size_t(entry.beams) * sizeof(SBeamState);
+        // Byte for byte, the states as the merge left them: a copy of a
+        // colour would tidy the values it holds unset. The states follow
+        // the entries in one block, which one copy fills.
+        char *entries = reinterpret_cast<char *>(const_cast<SChannelValue *>(record->channelValues()));
+        char *states = reinterpret_cast<char *>(const_cast<SBeamState *>(record->beamStates()));
+        if (entryBytes + beamBytes == 0)
+            continue;
+        if (states == entries + entryBytes) {
+            std::memcpy(entries, values, entryBytes + beamBytes);
+        } else {
+            if (entryBytes)
+                std::memcpy(entries, values, entryBytes);
+            if (beamBytes)
+                std::memcpy(states, values + entryBytes, beamBytes);
+        }
+        values += entryBytes + beamBytes;
+    }
+    return next == m_entries.size();
+}
+
+void FixtureDataSnapshot::clear()
+{
+    m_entries.clear();
+    m_values.clear();
+    m_taken = false;
 }
 
 void centreProportionalPresets(FixtureDataHash &table, float factor)

@@ -341,6 +341,44 @@ class tst_EngineIdleFrame : public QObject
         return scene;
     }
 
+    // A change between two ticks of the held steps scene (lamps 2 and 3),
+    // made the way the program makes it.
+    void applySteadyEdit(CSceneLive *steps, SteadyEdit edit)
+    {
+        if (edit == SteadyGroupDimmer) {
+            m_all->setDimmer(0.9f);
+            return;
+        }
+        if (edit == SteadyGroupBlackout) {
+            m_front->setBlackout(true);
+            return;
+        }
+        if (edit == SteadyNothing)
+            return;
+        QTimerLocker lock("tst_EngineIdleFrame::applySteadyEdit");
+        auto *rack = static_cast<CRackForSceneWithSteps *>(steps->racks().first());
+        switch (edit) {
+        case SteadyStepValue:
+            rack->step(0)->editFixtureDatas().value(m_lamps.at(2))->setBeamDimmer(0.5f, -1);
+            break;
+        case SteadySceneDimmer:
+            steps->liveSettings().setDimmer(0.5f);
+            break;
+        case SteadyLampAddedToStep:
+            // Lamp 4 goes from the live-edit level to the step's.
+            rack->step(0)->editFixtureDatas().insert(m_lamps.at(4), dimmerRecord(m_lamps.at(4), 0.9f));
+            break;
+        case SteadyLampMoved:
+            m_project->ChangeAddress(m_lamps.at(2), CDmxAddr(31, 1), true);
+            break;
+        case SteadySceneStopped:
+            m_project->stopScene(steps, false);
+            break;
+        default:
+            break;
+        }
+    }
+
     void startSteadyScenes(CSceneLive *held)
     {
         QTimerLocker lock("tst_EngineIdleFrame::startSteadyScenes");
@@ -644,35 +682,65 @@ private slots:
         tick();
         QCOMPARE(calculations(), checks);
 
-        if (edit == SteadyGroupDimmer) {
-            m_all->setDimmer(0.9f);
-        } else if (edit == SteadyGroupBlackout) {
-            m_front->setBlackout(true);
-        } else if (edit != SteadyNothing) {
-            QTimerLocker lock("tst_EngineIdleFrame::editsBetweenSteadyTicks");
-            auto *rack = static_cast<CRackForSceneWithSteps *>(steps->racks().first());
-            switch (SteadyEdit(edit)) {
-            case SteadyStepValue:
-                rack->step(0)->editFixtureDatas().value(m_lamps.at(2))->setBeamDimmer(0.5f, -1);
-                break;
-            case SteadySceneDimmer:
-                steps->liveSettings().setDimmer(0.5f);
-                break;
-            case SteadyLampAddedToStep:
-                // Lamp 4 goes from the live-edit level to the step's.
-                rack->step(0)->editFixtureDatas().insert(m_lamps.at(4), dimmerRecord(m_lamps.at(4), 0.9f));
-                break;
-            case SteadyLampMoved:
-                m_project->ChangeAddress(m_lamps.at(2), CDmxAddr(31, 1), true);
-                break;
-            case SteadySceneStopped:
-                m_project->stopScene(steps, false);
-                break;
-            default:
-                break;
-            }
-        }
+        applySteadyEdit(steps, SteadyEdit(edit));
         checkTickAfterEdit(before, changesFrame, computed);
+    }
+
+    // The steps scene holds still beneath a scene that follows its clock:
+    // every tick computes, and once the held scene's merge, the first of
+    // the tick, has made the same values twice they are written back
+    // instead of merged. A change between two such ticks is merged afresh,
+    // and every tick sends what a whole computation makes.
+    void editsBeneathAMovingScene_data()
+    {
+        QTest::addColumn<int>("edit");
+        QTest::addColumn<bool>("keptAfter");
+        QTest::newRow("nothing") << int(SteadyNothing) << true;
+        QTest::newRow("the lock taken, nothing changed") << int(SteadyLockOnly) << true;
+        QTest::newRow("a step's value") << int(SteadyStepValue) << true;
+        QTest::newRow("the scene's dimmer") << int(SteadySceneDimmer) << true;
+        QTest::newRow("group dimmer, no lock") << int(SteadyGroupDimmer) << true;
+        QTest::newRow("a lamp added to the held step") << int(SteadyLampAddedToStep) << true;
+        QTest::newRow("a lamp of the step moved") << int(SteadyLampMoved) << true;
+        // The clocked scene's merge comes first then, new every tick.
+        QTest::newRow("the held scene stopped") << int(SteadySceneStopped) << false;
+    }
+    void editsBeneathAMovingScene()
+    {
+        QFETCH(int, edit);
+        QFETCH(bool, keptAfter);
+        CSceneLive *steps = stepsScene(60000);
+        auto *clocked = new CSceneLive;
+        clocked->insertRack(new ClockRack(clocked, m_lamps.at(5)), -1);
+        clocked->releaseSettings().releaseMode = SceneReleaseSettings::Off;
+        m_project->addScene(m_bank, clocked);
+        {
+            QTimerLocker lock("tst_EngineIdleFrame::editsBeneathAMovingScene");
+            // Below the live-edit level: its merge is the tick's first.
+            steps->setLtpPriority(0);
+            m_project->startScene(steps, false);
+            m_project->startScene(clocked, false);
+        }
+        for (int k = 0; k < 4; ++k)
+            tick();
+        QVERIFY(m_project->firstMergesKept() >= 2);
+        QByteArray before = frame();
+        steps->invalidateOutput();
+        QCOMPARE(before, computedFrame());
+
+        applySteadyEdit(steps, SteadyEdit(edit));
+        for (int k = 0; k < 2; ++k) {
+            const quint64 kept = m_project->firstMergesKept();
+            for (int t = 0; t < 4; ++t) {
+                tick();
+                const QByteArray sent = frame();
+                QVERIFY2(sent != before, qPrintable(QStringLiteral("pass %1 tick %2").arg(k).arg(t)));
+                before = sent;
+            }
+            QCOMPARE(m_project->firstMergesKept() > kept, keptAfter);
+            steps->invalidateOutput();
+            QCOMPARE(before, computedFrame());
+        }
     }
 
     // A scene whose values follow its clock joins scenes that hold still:

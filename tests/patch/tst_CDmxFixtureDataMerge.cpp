@@ -1129,6 +1129,81 @@ private slots:
         }
     }
 
+    // --- snapshots ----------------------------------------------------------
+
+    // A snapshot gives every record back the bytes it held when taken,
+    // whatever was written since, as long as the table holds the same
+    // records with the same sizes; otherwise it says so.
+    void snapshotGivesTheValuesBack_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("restored");
+        QTest::newRow("nothing") << "" << true;
+        QTest::newRow("values written over") << "values" << true;
+        QTest::newRow("a record added") << "added" << false;
+        QTest::newRow("a record removed") << "removed" << false;
+        QTest::newRow("a record of other sizes") << "resized" << false;
+        QTest::newRow("never taken") << "untaken" << false;
+    }
+    void snapshotGivesTheValuesBack()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, restored);
+        std::vector<std::unique_ptr<CDmxFixture>> fixtures;
+        for (int i = 0; i < 3; ++i)
+            fixtures.push_back(makeFixture(QStringLiteral("Spot"), 1 + 20 * i));
+        auto two = makeFixture(QStringLiteral("TwoBeam"), 80);
+        Table table;
+        Table scene;
+        for (int i = 0; i < 3; ++i) {
+            CDmxFixtureData &d = scene.at(fixtures[size_t(i)].get());
+            d.setBeamDimmer(0.3f + 0.2f * float(i), 0);
+            QVexColor colour;
+            colour.setComponent(QVexColor::Green, 0.1f * float(i + 1));
+            d.setBeamColor(colour, 0);
+            setEntry(d, SpotFrost, FrostRange, 0.25f);
+        }
+        table.at(two.get());
+        resetAndMergeFixtureDataHash(table.hash, scene.hash);
+        const auto bytesOf = [](const FixtureDataHash &hash) {
+            QByteArray bytes;
+            for (const CDmxFixtureData *d : hash) {
+                bytes.append(reinterpret_cast<const char *>(d->channelValues()),
+                             int(sizeof(SChannelValue)) * d->channelCount());
+                bytes.append(reinterpret_cast<const char *>(d->beamStates()),
+                             int(sizeof(SBeamState)) * d->beamCount());
+            }
+            return bytes;
+        };
+        const QByteArray taken = bytesOf(table.hash);
+        FixtureDataSnapshot snapshot;
+        if (change != QLatin1String("untaken"))
+            snapshot.take(table.hash);
+        QCOMPARE(snapshot.isEmpty(), change == QLatin1String("untaken"));
+
+        // Written over as the next tick's merges would.
+        for (CDmxFixtureData *d : qAsConst(table.hash)) {
+            d->setBeamDimmer(0.9f, -1);
+            d->setBeamRed(0.7f, -1);
+        }
+        auto extra = makeFixture(QStringLiteral("Spot"), 100);
+        if (change == QLatin1String("added"))
+            table.at(extra.get());
+        else if (change == QLatin1String("removed"))
+            delete table.hash.take(fixtures[1].get());
+        else if (change == QLatin1String("resized"))
+            table.hash.value(fixtures[2].get())->setFixture(two.get());
+        const QByteArray written = bytesOf(table.hash);
+        QVERIFY(written != taken);
+
+        QCOMPARE(snapshot.restore(table.hash), restored);
+        if (restored)
+            QCOMPARE(bytesOf(table.hash), taken);
+        snapshot.clear();
+        QVERIFY(snapshot.isEmpty());
+        QVERIFY(!snapshot.restore(table.hash));
+    }
+
     // --- records of other sizes ----------------------------------------------
 
     // A record loaded for another mode, or with no fixture, must neither be
