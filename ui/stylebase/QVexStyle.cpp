@@ -160,6 +160,19 @@ QPixmap QVexStyle::renderSvg(const QString &path, const QColor &colour, QSize si
     }
     if (devicePixelRatio <= 0.0f)
         devicePixelRatio = applicationPixelRatio();
+    QString drawn;
+    if (kept && renderer.isValid()) {
+        drawn = QStringLiteral("%1|%2|%3|%4x%5|%6")
+                    .arg(path)
+                    .arg(colour.isValid() ? 1 : 0)
+                    .arg(colour.rgba(), 0, 16)
+                    .arg(target.width())
+                    .arg(target.height())
+                    .arg(double(devicePixelRatio), 0, 'g', 9);
+        const auto found = m_svgPixmaps.constFind(drawn);
+        if (found != m_svgPixmaps.constEnd())
+            return found.value();
+    }
 
     QPixmap pixmap(target * devicePixelRatio);
     pixmap.fill(Qt::transparent);
@@ -174,6 +187,8 @@ QPixmap QVexStyle::renderSvg(const QString &path, const QColor &colour, QSize si
         }
     }
     pixmap.setDevicePixelRatio(devicePixelRatio);
+    if (!drawn.isEmpty())
+        m_svgPixmaps.insert(drawn, pixmap);
     return pixmap;
 }
 

@@ -141,6 +141,9 @@ private:
     // The program's own drawings, parsed once: an icon is drawn in four or
     // five colours, and many buttons share one drawing.
     mutable QHash<QString, QSharedPointer<QSvgRenderer>> m_svgDocuments;
+    // And drawn once in each colour, size and pixel ratio: every window
+    // made asks for the same icons again.
+    mutable QHash<QString, QPixmap> m_svgPixmaps;
 };
 
 // The style's own resources live in a static library; a program or test

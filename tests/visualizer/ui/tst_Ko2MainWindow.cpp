@@ -58,6 +58,7 @@ class TestKo2MainWindow : public QObject
 
     CKoConfiguration *m_configuration = nullptr;
     std::unique_ptr<Ko2_MainWindow> m_window;
+    QByteArray m_windowFunction;
 
     Ko2_MainWindow &window() { return *m_window; }
 
@@ -77,6 +78,25 @@ class TestKo2MainWindow : public QObject
         return CEngine::instance()->gizmo() != nullptr;
     }
 
+    // The rows of a function that only reads the window share one: it is
+    // as the first row found it. Every other function, and every row of a
+    // function that changes the window, starts on a window of its own.
+    static bool onlyReads(const char *function)
+    {
+        return qstrcmp(function, "actionPlaces") == 0;
+    }
+
+    void closeWindow()
+    {
+        if (m_window && !m_window->views().isEmpty()) {
+            auto *main = qobject_cast<OpenGLWidget *>(m_window->views().first());
+            main->makeCurrent();
+            CEngine::instance()->releaseGL();
+            main->doneCurrent();
+        }
+        m_window.reset();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -86,24 +106,24 @@ private slots:
 
     void cleanupTestCase()
     {
+        closeWindow();
         CKoConfiguration::setInstance(nullptr);
         delete m_configuration;
     }
 
     void init()
     {
+        if (m_window && m_windowFunction == QTest::currentTestFunction())
+            return;
+        closeWindow();
         QVERIFY(openWindow());
+        m_windowFunction = QTest::currentTestFunction();
     }
 
     void cleanup()
     {
-        if (m_window && !m_window->views().isEmpty()) {
-            auto *main = qobject_cast<OpenGLWidget *>(m_window->views().first());
-            main->makeCurrent();
-            CEngine::instance()->releaseGL();
-            main->doneCurrent();
-        }
-        m_window.reset();
+        if (!onlyReads(QTest::currentTestFunction()) || QTest::currentTestFailed())
+            closeWindow();
     }
 
     void startState()
