@@ -41,6 +41,7 @@ float applicationPixelRatio()
 QVexStyle::QVexStyle()
 {
     registerStyleResources();
+    m_svgPixmaps.setMaxCost(KeptDrawingsKiB);
     s_instance = this;
 }
 
@@ -169,9 +170,8 @@ QPixmap QVexStyle::renderSvg(const QString &path, const QColor &colour, QSize si
                     .arg(target.width())
                     .arg(target.height())
                     .arg(double(devicePixelRatio), 0, 'g', 9);
-        const auto found = m_svgPixmaps.constFind(drawn);
-        if (found != m_svgPixmaps.constEnd())
-            return found.value();
+        if (const QPixmap *found = m_svgPixmaps.object(drawn))
+            return *found;
     }
 
     QPixmap pixmap(target * devicePixelRatio);
@@ -187,8 +187,10 @@ QPixmap QVexStyle::renderSvg(const QString &path, const QColor &colour, QSize si
         }
     }
     pixmap.setDevicePixelRatio(devicePixelRatio);
-    if (!drawn.isEmpty())
-        m_svgPixmaps.insert(drawn, pixmap);
+    if (!drawn.isEmpty()) {
+        const qint64 bytes = qint64(pixmap.width()) * pixmap.height() * 4;
+        m_svgPixmaps.insert(drawn, new QPixmap(pixmap), int(qMax<qint64>(1, bytes / 1024)));
+    }
     return pixmap;
 }
 

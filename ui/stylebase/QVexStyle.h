@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCache>
 #include <QColor>
 #include <QHash>
 #include <QIcon>
@@ -75,6 +76,9 @@ public:
     // pixmap, or a null one when no size was asked for.
     QPixmap renderSvg(const QString &path, const QColor &colour, QSize size = QSize(),
                       float devicePixelRatio = 0.0f) const;
+    // The memory the kept drawings hold, in KiB, and its bound.
+    static constexpr int KeptDrawingsKiB = 8 * 1024;
+    int keptDrawingsKiB() const { return m_svgPixmaps.totalCost(); }
     QPixmap renderSvgPixmap(const QString &path, const QColor &colour, QSize size = QSize(),
                             float devicePixelRatio = 0.0f) const
     {
@@ -142,8 +146,9 @@ private:
     // five colours, and many buttons share one drawing.
     mutable QHash<QString, QSharedPointer<QSvgRenderer>> m_svgDocuments;
     // And drawn once in each colour, size and pixel ratio: every window
-    // made asks for the same icons again.
-    mutable QHash<QString, QPixmap> m_svgPixmaps;
+    // made asks for the same icons again. Bounded: a touch control's icon
+    // follows its size through a zoom or a resize, one size per step.
+    mutable QCache<QString, QPixmap> m_svgPixmaps;
 };
 
 // The style's own resources live in a static library; a program or test

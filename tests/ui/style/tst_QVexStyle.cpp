@@ -238,6 +238,21 @@ private slots:
         }
     }
 
+    // A touch control zoomed or resized asks for its icon at every size it
+    // passes: what the style keeps stays within its bound, and the last
+    // size asked is still drawn right.
+    void keptDrawingsStayBounded()
+    {
+        const QString kept = QVexStyle::iconPath(3);
+        QPixmap last;
+        for (int side = 16; side <= 640; side += 8)
+            last = m_style->renderSvg(kept, Qt::red, QSize(side, side), 1.0f);
+        QVERIFY(m_style->keptDrawingsKiB() <= QVexStyle::KeptDrawingsKiB);
+        QVERIFY(m_style->keptDrawingsKiB() > 0);
+        QCOMPARE(qMax(last.width(), last.height()), 640);
+        QCOMPARE(m_style->renderSvg(kept, Qt::red, QSize(640, 640), 1.0f).toImage(), last.toImage());
+    }
+
     void renderSvgDevicePixelRatio()
     {
         const QString path = writeFile(QStringLiteral("square.svg"),
