@@ -2,6 +2,7 @@
 
 #include "LoginConfirmationPage.h"
 #include "QGlobalIni.h"
+#include "QTimerLocker.h"
 
 #include <QDesktopServices>
 #include <QHostAddress>
@@ -254,6 +255,7 @@ bool QrwFarrowbyConnect::waitFor(QNetworkReply *reply)
     if (m_waiting)
         return reply->isFinished();
     if (!reply->isFinished()) {
+        QTimerLocker::checkFreeForQuestion("a wait for the account service");
         m_waiting = true;
         connect(reply, &QNetworkReply::finished, &m_loop, &QEventLoop::quit);
         m_loop.exec();

@@ -90,8 +90,12 @@ void QTimerLocker::checkFreeForQuestion(const char *question)
     qWarning("%s asked with the engine lock held by %s", question, held ? held : "");
 }
 
-void QTimerLocker::processEventsWhenFree()
+void QTimerLocker::processEventsWhenFree(QEventLoop::ProcessEventsFlags flags, int maxTimeMs)
 {
-    if (!heldByThisThread() && QCoreApplication::instance())
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (heldByThisThread() || !QCoreApplication::instance())
+        return;
+    if (maxTimeMs < 0)
+        QCoreApplication::processEvents(flags);
+    else
+        QCoreApplication::processEvents(flags, maxTimeMs);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QEventLoop>
 #include <QRecursiveMutex>
 #include <QtGlobal>
 
@@ -37,10 +38,13 @@ public:
     // builds and the test suite (ZEN_LOCKED_QUESTION_FATAL set) stop at once,
     // so that no such place goes unseen; a release build logs it and goes on.
     static void checkFreeForQuestion(const char *question);
-    // Lets the program's events through, user input excepted, unless this
-    // thread holds the lock: a timer or a socket served then would act on a
-    // model half changed, and the windows repaint once the lock goes.
-    static void processEventsWhenFree();
+    // Lets the program's events through (by default user input excepted)
+    // unless this thread holds the lock: a timer or a socket served then
+    // would act on a model half changed, and the windows repaint once the
+    // lock goes. The one way the program's own code runs a pass of the event
+    // loop; a source check in the suite holds every other call to a list.
+    static void processEventsWhenFree(
+        QEventLoop::ProcessEventsFlags flags = QEventLoop::ExcludeUserInputEvents, int maxTimeMs = -1);
 
     // Held, together with the lock, where the output is meant to stand
     // still while a person watches (the device playing its own stored

@@ -22,6 +22,6 @@ inline void processPendingEvents()
     const Clock::time_point now = Clock::now();
     if (now - last < std::chrono::milliseconds(20))
         return;
-    QCoreApplication::processEvents();
+    QTimerLocker::processEventsWhenFree(QEventLoop::AllEvents);
     last = Clock::now();
 }

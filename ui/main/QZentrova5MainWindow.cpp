@@ -364,7 +364,7 @@ void QZentrova5MainWindow::createNewProject()
     m_headerVersion = 5;
     m_headerVersionFile = 2;
     holdRefresh();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    QTimerLocker::processEventsWhenFree();
     QTimerLocker lock("MainWindow::createNewProject ");
     const bool made = m_projectFileHandler && m_projectFileHandler->createNewProject(*this);
     startRefresh();
@@ -1035,7 +1035,7 @@ void QZentrova5MainWindow::showSplashScreen(int kind)
     m_splash->show();
     m_splash->raise();
     m_splash->setFocus();
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QTimerLocker::processEventsWhenFree(QEventLoop::AllEvents, 10);
 }
 
 void QZentrova5MainWindow::hideSplashScreen()
@@ -1113,7 +1113,7 @@ QtVexBrokenLinkFixerDialog *QZentrova5MainWindow::createMissingFilesDialog()
                 if (auto *timeline = dynamic_cast<CRackForSceneWithTimeline *>(rack)) {
                     for (CTimeLine *track : timeline->timeLines()) {
                         for (CTimeLineBlock *block : track->blocks()) {
-                            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                            QTimerLocker::processEventsWhenFree();
                             auto *media = dynamic_cast<CSuperSceneTLBlockMedia *>(block);
                             if (media && missing(media->mediaPath()))
                                 dialog->addMediaBlock(media->mediaPath(), media);
@@ -1133,7 +1133,7 @@ QtVexBrokenLinkFixerDialog *QZentrova5MainWindow::createMissingFilesDialog()
     }
     for (CTouchPage *page : project->touchPages()) {
         for (CTouchControl *control : page->controls()) {
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            QTimerLocker::processEventsWhenFree();
             if (!control->presetIcon() && missing(control->iconPath()))
                 dialog->addTouchControl(control->iconPath(), control);
         }

@@ -1,6 +1,7 @@
 #include "QZentrova5SplashScreen.h"
 
 #include "COem.h"
+#include "QTimerLocker.h"
 #include "QVexApplication.h"
 #include "QVexStyle.h"
 #include "QZentrova5MainWindow.h"
@@ -60,7 +61,7 @@ void QZentrova5SplashScreen::setMessage(const QString &text)
 {
     m_message = text;
     repaint();
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QTimerLocker::processEventsWhenFree(QEventLoop::AllEvents, 10);
 }
 
 void QZentrova5SplashScreen::done(int result)

@@ -14,6 +14,7 @@
 #include "QDialogMessage.h"
 #include "QGlobalIni.h"
 #include "QOscInterface.h"
+#include "QTimerLocker.h"
 #include "QVexTimer.h"
 #include "QZentrova5MainWindow.h"
 #include "QZentrovaRemoteManager.h"
@@ -237,7 +238,7 @@ void Zentrova5::prepareQuit()
         QGlobalIni ini;
         writeFavoriteColors(ini);
     }
-    processEvents();
+    QTimerLocker::processEventsWhenFree(QEventLoop::AllEvents);
 }
 
 QString Zentrova5::deviceToolPath()

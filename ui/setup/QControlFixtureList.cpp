@@ -10,6 +10,7 @@
 #include "QDialogMessage.h"
 #include "QGlobalIni.h"
 #include "QSortFixtureProxyModel.h"
+#include "QTimerLocker.h"
 #include "QVexStyle.h"
 #include "QtVexGoogleGateway.h"
 #include "RemoteFPXInfo.h"
@@ -390,11 +391,11 @@ void QControlFixtureList::onDownloadFinished(QNetworkReply *pReply)
 {
     const QPointer<QControlFixtureList> alive(this);
     const QString kind = pReply->request().attribute(QNetworkRequest::User).toString();
-    QCoreApplication::processEvents();
+    QTimerLocker::processEventsWhenFree(QEventLoop::AllEvents);
     if (!alive)
         return;
     const QByteArray body = pReply->readAll();
-    QCoreApplication::processEvents();
+    QTimerLocker::processEventsWhenFree(QEventLoop::AllEvents);
     if (!alive)
         return;
     if (body.isNull() || pReply->error() != QNetworkReply::NoError) {
@@ -446,7 +447,7 @@ void QControlFixtureList::fillCloudList(int mode, const QByteArray &body)
     QMultiMap<QString, RemoteFPXInfo> byBrand;
     const QJsonArray entries = QJsonDocument::fromJson(body).object().value(QStringLiteral("data")).toArray();
     for (const QJsonValue &value : entries) {
-        QCoreApplication::processEvents();
+        QTimerLocker::processEventsWhenFree(QEventLoop::AllEvents);
         if (!alive)
             return;
         const QJsonObject entry = value.toObject();
@@ -466,7 +467,7 @@ void QControlFixtureList::fillCloudList(int mode, const QByteArray &body)
     const int generation = ++m_generation[mode];
     QStandardItem *root = model->invisibleRootItem();
     for (const QString &brand : byBrand.uniqueKeys()) {
-        QCoreApplication::processEvents();
+        QTimerLocker::processEventsWhenFree(QEventLoop::AllEvents);
         // Events let through may have closed the panel or rebuilt the list.
         if (!alive || m_generation[mode] != generation)
             return;

@@ -5,6 +5,7 @@
 #include "QElideLabel.h"
 #include "QGlobalIni.h"
 #include "QGroupBoxWidget.h"
+#include "QTimerLocker.h"
 #include "QVexApplication.h"
 #include "QVexStyle.h"
 #include "QtVexWord.h"
@@ -358,7 +359,7 @@ void QtVexBrokenLinkFixerView::onSearchClicked()
                 ++repaired;
             }
         }
-        QCoreApplication::processEvents();
+        QTimerLocker::processEventsWhenFree(QEventLoop::AllEvents);
     }
 
     m_busy->stop();

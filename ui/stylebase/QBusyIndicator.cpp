@@ -1,5 +1,6 @@
 #include "QBusyIndicator.h"
 
+#include "QTimerLocker.h"
 #include "QVexStyle.h"
 
 #include <QApplication>
@@ -55,7 +56,7 @@ void QBusyIndicator::start(const QString &message)
     // The caller usually blocks the event loop next: paint now. Keys and
     // clicks wait: the work the indicator stands for (a patch, a load) is
     // often half done in an open undo step that a shortcut would break into.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    QTimerLocker::processEventsWhenFree();
 }
 
 void QBusyIndicator::setMessage(const QString &message)
@@ -68,7 +69,7 @@ void QBusyIndicator::setMessage(const QString &message)
         m_messages.first() = message;
     update();
     show();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    QTimerLocker::processEventsWhenFree();
 }
 
 void QBusyIndicator::addMessage(const QString &message)
@@ -85,7 +86,7 @@ void QBusyIndicator::stop(bool paintNow)
     m_timer->stop();
     hide();
     if (paintNow)
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        QTimerLocker::processEventsWhenFree();
 }
 
 QRect QBusyIndicator::spinnerRect() const

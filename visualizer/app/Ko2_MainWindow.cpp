@@ -28,6 +28,7 @@
 #include "QtVexWord.h"
 #include "Zov3E2_SharedSettings.h"
 #include "CZov3E2.h"
+#include "QTimerLocker.h"
 
 #include <QAction>
 #include <QApplication>
@@ -132,7 +133,7 @@ void Ko2_MainWindow::showSplashScreen(bool about)
     m_splash->setFocus();
     if (!about)
         m_splash->showMessage(QtVexWord::tr("Starting") + QStringLiteral("..."));
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QTimerLocker::processEventsWhenFree(QEventLoop::AllEvents, 10);
 }
 
 void Ko2_MainWindow::closeSplashScreen()
@@ -798,14 +799,14 @@ void Ko2_MainWindow::showBusyMessage(const QString &text)
     setCursor(Qt::WaitCursor);
     m_busyIndicator->setGeometry(rect());
     m_busyIndicator->start(text);
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    QTimerLocker::processEventsWhenFree();
 }
 
 void Ko2_MainWindow::hideBusyMessage()
 {
     m_busyIndicator->stop();
     setCursor(Qt::ArrowCursor);
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    QTimerLocker::processEventsWhenFree();
 }
 
 bool Ko2_MainWindow::isBusy() const

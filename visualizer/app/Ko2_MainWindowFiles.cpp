@@ -270,7 +270,7 @@ void Ko2_MainWindow::openLastProject()
 
 bool Ko2_MainWindow::openProjectFile(const QString &path)
 {
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    QTimerLocker::processEventsWhenFree();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         showOpenError(path);

@@ -1,5 +1,6 @@
 #include "QVexSplashScreen.h"
 
+#include "QTimerLocker.h"
 #include "QVexStyle.h"
 
 #include <QApplication>
@@ -32,7 +33,7 @@ void QVexSplashScreen::showMessage(const QString &text)
 {
     m_message = text;
     repaint();
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QTimerLocker::processEventsWhenFree(QEventLoop::AllEvents, 10);
 }
 
 void QVexSplashScreen::done(int result)

@@ -10,6 +10,7 @@
 #include "QtVexCoreBuilder.h"
 
 #include "CFPXFixture.h"
+#include "QTimerLocker.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -29,7 +30,7 @@ CKoFixture *AddFixtureObjectCommand_make(CFPXFixture *profile)
 
 void AddFixtureObjectCommand_processEvents()
 {
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    QTimerLocker::processEventsWhenFree();
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "CKoProject.h"
 #include "CSceneLock.h"
 #include "INodeObserver.h"
+#include "QTimerLocker.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -17,7 +18,7 @@ namespace {
 // click in: one could push or undo a command in the middle of the walk.
 void AddObjectCommand_processEvents()
 {
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    QTimerLocker::processEventsWhenFree();
 }
 
 void AddObjectCommand_finish()

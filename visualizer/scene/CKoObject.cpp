@@ -319,6 +319,17 @@ void CKoObject::readXml(QXmlStreamReader &reader, int version)
 
 void CKoObject::readChildren(QXmlStreamReader &reader, int version)
 {
+    // A child whose read throws is hung under this node all the same, so
+    // that the project the failed read goes with finds and frees it.
+    const auto readChild = [&](CKoObject *child) {
+        try {
+            child->readXml(reader, version);
+        } catch (...) {
+            adoptChild(child);
+            throw;
+        }
+        adoptChild(child);
+    };
     for (;;) {
         const QXmlStreamReader::TokenType token = reader.readNext();
         // A reader in error answers every further call with the same error and
@@ -335,19 +346,13 @@ void CKoObject::readChildren(QXmlStreamReader &reader, int version)
             continue;
         const QStringRef element = reader.name();
         if (element == QLatin1String("OBJECT")) {
-            auto *child = new CKoObject;
-            child->readXml(reader, version);
-            adoptChild(child);
+            readChild(new CKoObject);
         } else if (element == QLatin1String("OBJECT3D")) {
-            auto *child = new CKoObject3D;
-            child->readXml(reader, version);
-            adoptChild(child);
+            readChild(new CKoObject3D);
         } else if (element == QLatin1String("MOTOR")) {
             // A motor placed under another node is written there, so it is
             // read back there too.
-            auto *child = new CKoMotor;
-            child->readXml(reader, version);
-            adoptChild(child);
+            readChild(new CKoMotor);
         } else if (element == QLatin1String("FIXTURE")) {
             readFixtureChild(reader, version);
         } else {

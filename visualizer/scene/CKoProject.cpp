@@ -376,6 +376,7 @@ bool CKoProject::readHeader(const QByteArray &bytes, const QString &kind)
 bool CKoProject::readBody(QXmlStreamReader &reader, int version)
 {
     try {
+        m_keptConfiguration = KeptConfiguration();
         m_keptCameraPosition = QVector3D();
         while (!reader.atEnd() && !reader.hasError()) {
             reader.readNext();
@@ -391,16 +392,7 @@ bool CKoProject::readBody(QXmlStreamReader &reader, int version)
                 readObjects(reader, version);
             }
         }
-        if (!m_keptCameraPosition.isNull()) {
-            if (CCamera *camera = CEngine::instance()->camera()) {
-                camera->resetView();
-                SCameraView view;
-                view.position = m_keptCameraPosition;
-                view.pitch = m_keptCameraRotation[0];
-                view.yaw = m_keptCameraRotation[1];
-                camera->setView(view);
-            }
-        }
+        applyKeptConfiguration();
         return true;
     } catch (...) {
         ILogger::logToAll(LogLevel::Warning, QStringLiteral("CMarrelShow::Load"));
@@ -408,27 +400,50 @@ bool CKoProject::readBody(QXmlStreamReader &reader, int version)
     }
 }
 
+void CKoProject::applyKeptConfiguration()
+{
+    CEngine *engine = CEngine::instance();
+    const KeptConfiguration &kept = m_keptConfiguration;
+    if (kept.ambient)
+        engine->setAmbientTarget(*kept.ambient);
+    if (kept.beams)
+        engine->setBeamTarget(*kept.beams);
+    if (kept.quality)
+        engine->setQuality(*kept.quality);
+    if (kept.fog) {
+        engine->setFogTarget(*kept.fog);
+        if (engine->fogTarget() > 0.0f)
+            engine->setFogEnabled(true);
+    }
+    if (!m_keptCameraPosition.isNull()) {
+        if (CCamera *camera = engine->camera()) {
+            camera->resetView();
+            SCameraView view;
+            view.position = m_keptCameraPosition;
+            view.pitch = m_keptCameraRotation[0];
+            view.yaw = m_keptCameraRotation[1];
+            camera->setView(view);
+        }
+    }
+}
+
 void CKoProject::readConfiguration(QXmlStreamReader &reader)
 {
     const QXmlStreamAttributes a = reader.attributes();
-    CEngine *engine = CEngine::instance();
     if (a.hasAttribute(QLatin1String("AMBIENT")))
-        engine->setAmbientTarget(a.value(QLatin1String("AMBIENT")).toFloat());
+        m_keptConfiguration.ambient = a.value(QLatin1String("AMBIENT")).toFloat();
     if (a.hasAttribute(QLatin1String("BEAMS")))
-        engine->setBeamTarget(a.value(QLatin1String("BEAMS")).toFloat());
+        m_keptConfiguration.beams = a.value(QLatin1String("BEAMS")).toFloat();
     if (a.hasAttribute(QLatin1String("QUALITY"))) {
         // Truncating a value no int holds is undefined: such a value reads
         // as absent.
         const double quality = a.value(QLatin1String("QUALITY")).toDouble();
         if (std::isfinite(quality) && quality > double(std::numeric_limits<int>::min()) - 1.0
             && quality < double(std::numeric_limits<int>::max()) + 1.0)
-            engine->setQuality(int(quality));
+            m_keptConfiguration.quality = int(quality);
     }
-    if (a.hasAttribute(QLatin1String("FOG"))) {
-        engine->setFogTarget(a.value(QLatin1String("FOG")).toFloat());
-        if (engine->fogTarget() > 0.0f)
-            engine->setFogEnabled(true);
-    }
+    if (a.hasAttribute(QLatin1String("FOG")))
+        m_keptConfiguration.fog = a.value(QLatin1String("FOG")).toFloat();
     // A camera short of a number is left as it is, rather than put at a
     // place or turn the file never gave.
     float position[3];
@@ -480,8 +495,13 @@ void CKoProject::readObjects(QXmlStreamReader &reader, int version)
         else if (name == QLatin1String("MOTOR"))
             node = new CKoMotor;
         if (node) {
-            node->readXml(reader, version);
-            addObjectTree(node);
+            try {
+                node->readXml(reader, version);
+                addObjectTree(node);
+            } catch (...) {
+                keepForDeletion(node);
+                throw;
+            }
         } else if (name == QLatin1String("FIXTURE")) {
             readRootFixture(reader, version);
         } else {
@@ -735,6 +755,14 @@ bool CKoProject::loadModel(CKoObject3D *node)
             node->materials().append(material.data());
     }
     return true;
+}
+
+void CKoProject::keepForDeletion(CKoObject *node)
+{
+    if (!m_allObjects.contains(node))
+        m_allObjects.append(node);
+    for (CKoObject *child : node->children())
+        keepForDeletion(child);
 }
 
 bool CKoProject::addObjectTree(CKoObject *node)

@@ -12,6 +12,7 @@
 #include <QVector3D>
 
 #include <functional>
+#include <optional>
 
 class CKoFixture;
 class CKoObject;
@@ -213,9 +214,13 @@ private:
     bool loadModel(CKoObject3D *node);
     QString findMissingFile(const QString &path, bool model);
     void readConfiguration(QXmlStreamReader &reader);
+    void applyKeptConfiguration();
     void readFixtures(QXmlStreamReader &reader);
     void readObjects(QXmlStreamReader &reader, int version);
     void readRootFixture(QXmlStreamReader &reader, int version);
+    // A tree a failed read left half registered: every node in it is listed
+    // with the project's own, which frees them all with the project.
+    void keepForDeletion(CKoObject *node);
     void placeWall(const QString &name, const QVector3D &position, const QVector3D &rotation,
                    const QVector3D &scale, bool keepRotationY = false);
 
@@ -241,6 +246,17 @@ private:
     QString m_filePath;
     QStringList m_failedLibraries;
     QVector3D m_selectionCentre[2];
+    // The engine's settings and camera the file gives, handed to the engine
+    // only once the whole body has read: a body that fails halfway leaves the
+    // open stage's light and view as they were.
+    struct KeptConfiguration
+    {
+        std::optional<float> ambient;
+        std::optional<float> beams;
+        std::optional<float> fog;
+        std::optional<int> quality;
+    };
+    KeptConfiguration m_keptConfiguration;
     QVector3D m_keptCameraPosition;
     float m_keptCameraRotation[2] = {0.0f, 0.0f};
     static CKoProject *s_instance;

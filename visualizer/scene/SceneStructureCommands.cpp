@@ -5,6 +5,7 @@
 #include "CKoProject.h"
 #include "CSceneLock.h"
 #include "INodeObserver.h"
+#include "QTimerLocker.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -15,7 +16,7 @@ namespace {
 // over, or one could push or undo a command in its middle.
 void SceneStructureCommands_processEvents()
 {
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    QTimerLocker::processEventsWhenFree();
 }
 
 void SceneStructureCommands_finish(bool purge)

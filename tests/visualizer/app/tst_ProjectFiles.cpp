@@ -635,6 +635,47 @@ private slots:
         QCOMPARE(models.contains(QStringLiteral("gone/missing.dae")), !chosen);
     }
 
+    // A document whose body fails halfway (a model read that throws, as an
+    // allocation would) leaves the engine's light, fog and quality as the
+    // open stage had them, not as far as the read got.
+    void failedBodyLeavesTheEngine()
+    {
+        CEngine *engine = CEngine::instance();
+        const auto settings = [engine] {
+            return QVariantList{engine->ambientTarget(), engine->beamTarget(), engine->fogTarget(),
+                                engine->quality(), engine->fogEnabled()};
+        };
+        QByteArray bytes = document();
+        const QList<QPair<const char *, QString>> given = {
+            {"AMBIENT", QStringLiteral("0.37")},
+            {"BEAMS", QStringLiteral("0.41")},
+            {"FOG", QStringLiteral("0.29")},
+            {"QUALITY", QString::number(engine->quality() == 2 ? 1 : 2)}};
+        for (const auto &attribute : given) {
+            const QRegularExpression value(QLatin1String(attribute.first) + QStringLiteral("=\"[^\"]*\""));
+            QString text = QString::fromUtf8(bytes);
+            QVERIFY2(text.contains(value), attribute.first);
+            text.replace(value, QLatin1String(attribute.first) + QStringLiteral("=\"") + attribute.second
+                                    + QLatin1Char('"'));
+            bytes = text.toUtf8();
+        }
+        QVERIFY(bytes.contains("FILE3D=\""));
+        QVERIFY(writeFile(QStringLiteral("throws.ko2"), bytes));
+        const QVariantList before = settings();
+        QVERIFY(before.at(0).toFloat() != 0.37f);
+
+        CKoProject::setModelLoader([](const QString &, bool) -> Mesh * { throw std::bad_alloc(); });
+        window().openProject(path(QStringLiteral("throws.ko2")));
+        CKoProject::setModelLoader(nullptr);
+        QVERIFY2(lastOpenFailed(), qPrintable(m_boxes.join(QLatin1Char('\n'))));
+        QCOMPARE(settings(), before);
+
+        // Read whole, the same settings are the engine's.
+        QVERIFY(window().openProject(path(QStringLiteral("throws.ko2"))));
+        QCOMPARE(engine->ambientTarget(), 0.37f);
+        QCOMPARE(engine->fogTarget(), 0.29f);
+    }
+
 private:
     QString m_folder;
     // Where the program started, before it moved into its own folder; the

@@ -18,6 +18,7 @@
 #include "SceneStructureCommands.h"
 
 #include "CFPXFixture.h"
+#include "QTimerLocker.h"
 
 #include <QAction>
 #include <QApplication>
@@ -404,7 +405,7 @@ void CSceneTreeView::rebuild()
     const QList<CKoObject *> &objects = project->allObjects();
     for (int i = 0; i < objects.size(); ++i) {
         if (sincePaint.elapsed() >= 15) {
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            QTimerLocker::processEventsWhenFree();
             sincePaint.restart();
         }
         if (i < objects.size() && !objects.at(i)->parent())
