@@ -31,7 +31,9 @@ bool QVexApplication::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Show && watched->isWidgetType()) {
         auto *widget = static_cast<QWidget *>(watched);
-        if (widget->isWindow() && widget->isModal())
+        // A menu's exec() waits for a person as a dialog does.
+        const bool waits = widget->isModal() || (widget->windowType() == Qt::Popup && widget->inherits("QMenu"));
+        if (widget->isWindow() && waits)
             QTimerLocker::checkFreeForQuestion(watched->metaObject()->className());
     }
     return QApplication::eventFilter(watched, event);

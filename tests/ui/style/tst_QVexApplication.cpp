@@ -1,15 +1,22 @@
 #include "PaletteTestFiles.h"
+#include "QTimerLocker.h"
 #include "QVexApplication.h"
 #include "ZenTestMain.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QMenu>
+#include <QProcess>
 #include <QSettings>
 #include <QTimer>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -49,6 +56,9 @@ QStringList namesOf(const QList<ColorPalette> &palettes)
     return names;
 }
 
+// The window the child process of windowsThatWaitNeedAFreeLock shows.
+constexpr char kWindowChild[] = "ZEN_WAITING_WINDOW_CHILD";
+
 const QString kRed = QStringLiteral("1/0/0/0/0/0/0/0/1/1/1/1/0/0/0/0/0/1");
 const QString kAmberOnly = QStringLiteral("0/0/0/0/0/0/1/0/0/0/0/0/0/0/0/1/0/0");
 const QString kHalfBlueWarm = QStringLiteral("0/0/0.5/0.25/0/0/0/0/0.75/0/0/1/1/0/0/0/0/1");
@@ -79,6 +89,9 @@ private slots:
     void init();
 
     void instanceIsTheApplication();
+    void windowsThatWaitNeedAFreeLock_data();
+    void windowsThatWaitNeedAFreeLock();
+    void showWindowInChild();
     void messageBoxes_data();
     void messageBoxes();
     void boxesAreTheProgramsOwn_data();
@@ -156,6 +169,66 @@ void tst_QVexApplication::init()
     app()->loadColorPalettes();
     m_asked.clear();
     m_answer = QMessageBox::Yes;
+}
+
+// A window that waits for a person (a modal dialog, a menu run by exec())
+// shown with the engine lock held stops the program under test, since the
+// output would stand still until it is answered; free, or a window that does
+// not wait, it goes on.
+void tst_QVexApplication::windowsThatWaitNeedAFreeLock_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<bool>("held");
+    QTest::addColumn<bool>("stops");
+    QTest::newRow("modal dialog, lock held") << "dialog" << true << true;
+    QTest::newRow("modal dialog, lock free") << "dialog" << false << false;
+    QTest::newRow("menu, lock held") << "menu" << true << true;
+    QTest::newRow("menu, lock free") << "menu" << false << false;
+    QTest::newRow("plain window, lock held") << "plain" << true << false;
+}
+
+void tst_QVexApplication::windowsThatWaitNeedAFreeLock()
+{
+    QFETCH(QString, window);
+    QFETCH(bool, held);
+    QFETCH(bool, stops);
+    if (qEnvironmentVariableIsSet(kWindowChild))
+        QSKIP("the child runs showWindowInChild");
+    QVERIFY(qEnvironmentVariableIsSet("ZEN_LOCKED_QUESTION_FATAL"));
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kWindowChild), window + (held ? QStringLiteral(" held") : QString()));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), zentest::childArguments({QStringLiteral("showWindowInChild")}));
+    QVERIFY(child.waitForFinished(60000));
+    const QByteArray output = child.readAll();
+    QCOMPARE(child.exitStatus() == QProcess::CrashExit || child.exitCode() != 0, stops);
+    QCOMPARE(output.contains("asked with the engine lock held by tst_QVexApplication holder"), stops);
+}
+
+void tst_QVexApplication::showWindowInChild()
+{
+    const QStringList asked = qEnvironmentVariable(kWindowChild).split(QLatin1Char(' '));
+    if (asked.first().isEmpty())
+        QSKIP("runs in the child of windowsThatWaitNeedAFreeLock");
+    std::unique_ptr<QWidget> shown;
+    if (asked.first() == QLatin1String("dialog")) {
+        shown = std::make_unique<QDialog>(&m_window);
+        shown->setWindowModality(Qt::ApplicationModal);
+    } else if (asked.first() == QLatin1String("menu")) {
+        auto *menu = new QMenu;
+        menu->addAction(QStringLiteral("Copy"));
+        shown.reset(menu);
+    } else {
+        shown = std::make_unique<QWidget>();
+    }
+    std::optional<QTimerLocker> lock;
+    if (asked.contains(QStringLiteral("held")))
+        lock.emplace("tst_QVexApplication holder");
+    // exec() would wait here for a person; the check is at the show itself.
+    shown->show();
+    QVERIFY(shown->isVisible());
 }
 
 void tst_QVexApplication::copyIntoFolder(const QString &name) const
