@@ -150,8 +150,10 @@ endif()
 # Under ThreadSanitizer a report fails the test (exit code 66) and the run
 # goes on, so that one run lists them all; tests/tsan.supp names the Qt and
 # system frames whose reports are not ours. The tests of the threads' own
-# folders carry the label tsan: `ctest -L tsan` in such a build.
-set(ZEN_TSAN_FOLDERS app_base devices_link remote io triggers scenes)
+# folders, and the engine's tests among the program's, carry the label
+# tsan: `ctest -L tsan` in such a build.
+set(ZEN_TSAN_FOLDERS base devices_link remote io triggers scenes)
+set(ZEN_TSAN_TESTS app_EngineCycle app_EngineIdleFrame app_GoldenFrames app_CZentrova5ProjectPlayback)
 if(ZEN_TSAN)
     list(APPEND ZEN_TEST_ENVIRONMENT
         "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/tsan.supp:exitcode=66:halt_on_error=0:second_deadlock_stack=1:history_size=4")
@@ -234,7 +236,7 @@ function(zen_add_tests)
                          COMMAND ${ZEN_TEST_LAUNCH} $<TARGET_FILE:${_target}> ${_arguments_${_run}})
             endif()
             set(_labels ${_prefix})
-            if(ZEN_TSAN AND _prefix IN_LIST ZEN_TSAN_FOLDERS)
+            if(ZEN_TSAN AND (_prefix IN_LIST ZEN_TSAN_FOLDERS OR ${_prefix}_${_name} IN_LIST ZEN_TSAN_TESTS))
                 list(APPEND _labels tsan)
             endif()
             zen_test_user_folders(_folders ${_prefix}_${_run})

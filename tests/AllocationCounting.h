@@ -2,9 +2,11 @@
 
 // Counts the heap allocations of the calling thread while
 // zentest::countingAllocations is set: Qt's containers allocate with malloc,
-// so that is where the count is taken. Under AddressSanitizer, which owns
-// malloc, its allocation hook counts instead. Replaces the C allocator's
-// entry points: include it in one test file per test program.
+// so that is where the count is taken. Replaces the C allocator's entry
+// points: include it in one test file per test program. Under Address- and
+// ThreadSanitizer the runtime owns malloc (a replacement would run, and under
+// ThreadSanitizer be instrumented, before the runtime is up): its allocation
+// hook counts instead.
 
 #include <cstddef>
 
@@ -13,7 +15,7 @@ inline thread_local bool countingAllocations = false;
 inline thread_local long allocationCount = 0;
 }
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 // The sanitizer runtime's own interface (GCC ships no header for it).
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void *, size_t),
                                                          void (*freeHook)(const volatile void *));

@@ -282,14 +282,19 @@ bool QFutureInterfaceBase::isFinished() const
 // A blocking map: its threads ask the engine whether it was cancelled before
 // each block, so they see what the caller set up (the engine's address) and
 // hand on what they did (the byte after it) to the caller, whose call
-// returns after their last question. The threads are not ordered among
-// themselves: a race between two blocks still shows.
+// returns after their last question. A map with a future (Qt's blocking
+// map is one, waited for) is finished by whichever thread leaves last,
+// after the others passed a barrier of Qt's own: each thread's question
+// hands its work on to the future's end as well. The threads are not
+// ordered among themselves: a race between two blocks still shows.
 bool QtConcurrent::ThreadEngineBase::isCanceled()
 {
     static const auto own =
         qtOwn<bool (*)(ThreadEngineBase *)>("_ZN12QtConcurrent16ThreadEngineBase10isCanceledEv");
     __tsan_acquire(this);
     __tsan_release(reinterpret_cast<char *>(this) + 1);
+    if (futureInterface)
+        __tsan_release(futureState(futureInterface) + 1);
     return own(this);
 }
 
