@@ -10,7 +10,10 @@
 // files when the first video opens and shared with every other process that
 // uses them: own_peak_MB is the rise of the anonymous memory alone (the
 // frames, the reader's buffers, the packing), sampled while the frames are
-// computed, and code_MB the rise of the file-backed pages. The clips are made with ffmpeg in a temporary folder (about 180 MB
+// computed, and code_MB the rise of the file-backed pages. For the first
+// video of a process own_peak_MB also holds the libraries' own anonymous
+// pages (their relocated data and static objects, some 16 MB): the
+// effect's share is the figure after another video. The clips are made with ffmpeg in a temporary folder (about 180 MB
 // each, raw video, so that decoding costs little).
 //
 // Playback: the time to read one frame of the Mandelbrot zoom once its
