@@ -13,8 +13,9 @@
 // computed, and code_MB the rise of the file-backed pages. For the first
 // video of a process own_peak_MB also holds the libraries' own anonymous
 // pages (their relocated data and static objects, some 16 MB): the
-// effect's share is the figure after another video. The clips are made with ffmpeg in a temporary folder (about 180 MB
-// each, raw video, so that decoding costs little).
+// effect's share is the figure after another video. The clips are made
+// with ffmpeg in a temporary folder (about 180 MB each, raw video, so that
+// decoding costs little).
 //
 // Playback: the time to read one frame of the Mandelbrot zoom once its
 // frames are on show, in play order (each picture unpacked against the one
