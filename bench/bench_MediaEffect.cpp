@@ -10,8 +10,16 @@
 // files when the first video opens and shared with every other process that
 // uses them: own_peak_MB is the rise of the anonymous memory alone (the
 // frames, the reader's buffers, the packing), sampled while the frames are
-// computed, and code_MB the rise of the file-backed pages. The clips are made with ffmpeg in a temporary folder (about 180 MB
-// each, raw video, so that decoding costs little).
+// computed, and code_MB the rise of the file-backed pages. For the first
+// video of a process own_peak_MB also holds the libraries' own anonymous
+// pages (their relocated data and static objects, some 16 MB): the
+// effect's share is the figure after another video. The clips are made
+// with ffmpeg in a temporary folder (about 180 MB each, raw video, so that
+// decoding costs little).
+//
+// Playback: the time to read one frame of the Mandelbrot zoom once its
+// frames are on show, in play order (each picture unpacked against the one
+// before it) and jumping about (unpacked from the nearest key on).
 #include "CEffectParameter.h"
 #include "CMediaEffect.h"
 #include "EffectCatalogue.h"
@@ -24,6 +32,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+
+#include <memory>
 
 namespace {
 
@@ -118,6 +128,54 @@ BENCHMARK_CAPTURE(BM_MediaFirstComputation, test_pattern, "testsrc=size=100x100:
 BENCHMARK_CAPTURE(BM_MediaFirstComputation, mandelbrot, "mandelbrot=size=100x100:rate=25")
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
+
+// Computed once, outside the timed loops, and kept for the process's life:
+// registered last, it leaves the memory figures above alone.
+CMediaEffect *playbackEffect()
+{
+    static const std::unique_ptr<CMediaEffect> effect = []() -> std::unique_ptr<CMediaEffect> {
+        const QString clip = clipOf(QStringLiteral("mandelbrot=size=100x100:rate=25"));
+        if (clip.isEmpty())
+            return nullptr;
+        EffectCatalogueEntry entry;
+        entry.name = QStringLiteral("Media");
+        entry.effectId = 33;
+        entry.effectType = 3;
+        auto e = std::make_unique<CMediaEffect>(entry);
+        e->setDuration(kFrames * 40);
+        e->mediaPathParameter()->setText(clip);
+        QDeadlineTimer deadline(600000);
+        while (!e->isReady() && !deadline.hasExpired())
+            QThread::msleep(20);
+        if (!e->isReady() || e->frameCount() != kFrames)
+            return nullptr;
+        return e;
+    }();
+    return effect.get();
+}
+
+void BM_MediaPlayback(benchmark::State &state, int step)
+{
+    CMediaEffect *effect = playbackEffect();
+    if (!effect) {
+        state.SkipWithError("the frames were not computed");
+        return;
+    }
+    int frame = 0;
+    for (auto _ : state) {
+        const QImage picture = effect->framePicture(frame);
+        if (picture.isNull()) {
+            state.SkipWithError("a frame has no picture");
+            return;
+        }
+        benchmark::DoNotOptimize(picture.constBits());
+        frame = (frame + step) % kFrames;
+    }
+}
+
+BENCHMARK_CAPTURE(BM_MediaPlayback, mandelbrot_in_order, 1)->Unit(benchmark::kMicrosecond);
+// 997 frames on: a different distance from the key each time.
+BENCHMARK_CAPTURE(BM_MediaPlayback, mandelbrot_jumping, 997)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

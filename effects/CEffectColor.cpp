@@ -957,13 +957,13 @@ void CEffectColor::compute()
     const int frames = frameCount();
     m_renderSet->shrinkTo(frames, layerCount());
     // The empty slots are filled a chunk at a time, just before the chunk is
-    // drawn, not all at once: an effect that puts pictures of its own into
-    // them (Media, up to 6000 frames) would otherwise first hold a blank
-    // frame for every picture still to come.
+    // drawn, not all at once. An effect that keeps its pictures itself
+    // (Media, up to 6000 frames) draws into none of them: blanks filled for
+    // it would only be thrown away, 64 frames of them held at a time.
     for (int pass = 0; pass < 2; ++pass) {
         for (int first = 0; first < frames; first += RenderChunkFrames) {
             const int end = qMin(frames, first + RenderChunkFrames);
-            if (pass == 0)
+            if (pass == 0 && !m_readsOwnFrames)
                 fillEmptySlots(first, end);
             for (int k = first; k < end; ++k) {
                 if (isCancelRequested())

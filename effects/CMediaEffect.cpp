@@ -37,21 +37,36 @@ bool isVideoSuffix(const QString &ext)
 }
 
 // A picture packs into its width and height (16 bits each), its kind and
-// the zlib stream of its four planes (alpha, red, green, blue). A key
-// picture stores each byte as its difference from the one to its left:
-// neighbouring pixels of a scaled picture differ little, and a plane of one
-// value (an opaque alpha) packs to almost nothing. The pictures between
-// keys store each byte as its difference from the same byte of the picture
-// before, which a video mostly repeats: a zoom into fine detail, which no
-// picture on its own shrinks, then packs to about half. Lossless, and fast
-// enough at the lowest level to pack thousands of frames in the time their
-// decoding takes. The array is allocated to its exact size: grown by
-// appending, it kept up to a third more than it held.
+// the zlib stream of its pixels, each pixel's bytes side by side. A key
+// picture stores each byte as its difference from the same byte of the pixel
+// to its left: neighbouring pixels of a scaled picture differ little. The
+// pictures between keys store a bit per pixel, set where the pixel differs
+// from the picture before, and then only the pixels so marked, each byte as
+// its difference from the one before: a video mostly repeats its picture,
+// and a zoom into fine detail, where a third of the pixels change, packs to
+// about a third. The pixels of a picture without transparency keep no alpha
+// byte. Lossless, and fast enough at zlib's lowest level to pack thousands
+// of frames in the time their decoding takes. The array is allocated to its
+// exact size: grown by appending, it kept up to a third more than it held.
 constexpr int kPackedHeader = 5;
-constexpr int kPlaneShifts[4] = {24, 16, 8, 0};
-enum PackedKind : uchar { KeyPicture = 0, NextPicture = 1 };
+enum PackedKind : uchar { KeyPicture = 0, NextPicture = 1, OpaquePicture = 2 };
 // A reader of a frame unpacks at most this many pictures.
 constexpr int kKeyPictureEvery = 32;
+
+// The bytes of a pixel as packed: blue, green, red (and alpha).
+inline void putPixel(uchar *&out, QRgb value, QRgb from, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        *out++ = uchar((value >> (8 * i)) - (from >> (8 * i)));
+}
+
+inline QRgb addPixel(const uchar *&in, QRgb from, int bytes)
+{
+    QRgb value = bytes == 3 ? 0xff000000u : 0u;
+    for (int i = 0; i < bytes; ++i)
+        value |= QRgb(uchar((from >> (8 * i)) + *in++)) << (8 * i);
+    return value;
+}
 
 QByteArray packPicture(const QImage &picture, const QImage *before)
 {
@@ -63,36 +78,52 @@ QByteArray packPicture(const QImage &picture, const QImage *before)
     if (image.isNull() || w > 0xffff || h > 0xffff)
         return QByteArray();
     const bool next = before && before->size() == image.size() && before->format() == QImage::Format_ARGB32;
-    QByteArray planes(4 * w * h, Qt::Uninitialized);
-    uchar *out = reinterpret_cast<uchar *>(planes.data());
-    for (const int shift : kPlaneShifts) {
-        for (int y = 0; y < h; ++y) {
-            const QRgb *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-            const QRgb *above = next ? reinterpret_cast<const QRgb *>(before->constScanLine(y)) : nullptr;
-            uchar previous = 0;
+    bool opaque = true;
+    for (int y = 0; y < h && opaque; ++y) {
+        const QRgb *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < w; ++x)
+            opaque = opaque && qAlpha(line[x]) == 0xff;
+    }
+    const int bytes = opaque ? 3 : 4;
+    const int maskBytes = next ? (w * h + 7) / 8 : 0;
+    QByteArray pixels(maskBytes + bytes * w * h, Qt::Uninitialized);
+    uchar *mask = reinterpret_cast<uchar *>(pixels.data());
+    std::memset(mask, 0, size_t(maskBytes));
+    uchar *out = mask + maskBytes;
+    int index = 0;
+    for (int y = 0; y < h; ++y) {
+        const QRgb *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        if (!next) {
+            QRgb left = 0;
             for (int x = 0; x < w; ++x) {
-                const uchar v = uchar(line[x] >> shift);
-                if (above)
-                    previous = uchar(above[x] >> shift);
-                *out++ = uchar(v - previous);
-                previous = v;
+                putPixel(out, line[x], left, bytes);
+                left = line[x];
             }
+            continue;
+        }
+        const QRgb *above = reinterpret_cast<const QRgb *>(before->constScanLine(y));
+        for (int x = 0; x < w; ++x, ++index) {
+            if (line[x] == above[x])
+                continue;
+            mask[index >> 3] |= uchar(1u << (index & 7));
+            putPixel(out, line[x], above[x], bytes);
         }
     }
-    const QByteArray compressed = qCompress(planes, 1);
+    pixels.truncate(int(out - reinterpret_cast<uchar *>(pixels.data())));
+    const QByteArray compressed = qCompress(pixels, 1);
     QByteArray packed(kPackedHeader + compressed.size(), Qt::Uninitialized);
     packed[0] = char(w & 0xff);
     packed[1] = char(w >> 8);
     packed[2] = char(h & 0xff);
     packed[3] = char(h >> 8);
-    packed[4] = char(next ? NextPicture : KeyPicture);
+    packed[4] = char((next ? NextPicture : KeyPicture) | (opaque ? OpaquePicture : 0));
     std::memcpy(packed.data() + kPackedHeader, compressed.constData(), size_t(compressed.size()));
     return packed;
 }
 
 bool isKeyPicture(const QByteArray &packed)
 {
-    return packed.size() > kPackedHeader && uchar(packed.at(4)) == KeyPicture;
+    return packed.size() > kPackedHeader && (uchar(packed.at(4)) & NextPicture) == 0;
 }
 
 // A picture between keys needs the one before it; null when that is not
@@ -104,29 +135,47 @@ QImage unpackPicture(const QByteArray &packed, const QImage *before)
     const uchar *head = reinterpret_cast<const uchar *>(packed.constData());
     const int w = head[0] | (head[1] << 8);
     const int h = head[2] | (head[3] << 8);
-    const bool next = head[4] == NextPicture;
+    const bool next = head[4] & NextPicture;
+    const int bytes = (head[4] & OpaquePicture) ? 3 : 4;
+    if (w == 0 || h == 0 || (head[4] & ~(NextPicture | OpaquePicture)) != 0)
+        return QImage();
     if (next && (!before || before->size() != QSize(w, h) || before->format() != QImage::Format_ARGB32))
         return QImage();
-    const QByteArray planes = qUncompress(head + kPackedHeader, packed.size() - kPackedHeader);
-    if (w == 0 || h == 0 || planes.size() != 4 * w * h)
-        return QImage();
+    const QByteArray pixels = qUncompress(head + kPackedHeader, packed.size() - kPackedHeader);
+    const uchar *in = reinterpret_cast<const uchar *>(pixels.constData());
+    const uchar *end = in + pixels.size();
     QImage image(w, h, QImage::Format_ARGB32);
-    image.fill(0);
-    const uchar *in = reinterpret_cast<const uchar *>(planes.constData());
-    for (const int shift : kPlaneShifts) {
+    if (!next) {
+        if (pixels.size() != bytes * w * h)
+            return QImage();
         for (int y = 0; y < h; ++y) {
             QRgb *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-            const QRgb *above = next ? reinterpret_cast<const QRgb *>(before->constScanLine(y)) : nullptr;
-            uchar value = 0;
-            for (int x = 0; x < w; ++x) {
-                if (above)
-                    value = uchar(above[x] >> shift);
-                value = uchar(value + *in++);
-                line[x] |= QRgb(value) << shift;
+            QRgb left = 0;
+            for (int x = 0; x < w; ++x)
+                left = line[x] = addPixel(in, left, bytes);
+        }
+        return image;
+    }
+    const int maskBytes = (w * h + 7) / 8;
+    if (pixels.size() < maskBytes)
+        return QImage();
+    const uchar *mask = in;
+    in += maskBytes;
+    int index = 0;
+    for (int y = 0; y < h; ++y) {
+        QRgb *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        const QRgb *above = reinterpret_cast<const QRgb *>(before->constScanLine(y));
+        for (int x = 0; x < w; ++x, ++index) {
+            if (!(mask[index >> 3] & (1u << (index & 7)))) {
+                line[x] = above[x];
+            } else {
+                if (end - in < bytes)
+                    return QImage();
+                line[x] = addPixel(in, above[x], bytes);
             }
         }
     }
-    return image;
+    return in == end ? image : QImage();
 }
 
 } // namespace
@@ -317,22 +366,20 @@ void CMediaEffect::renderFrame(int a)
 {
     if (!beginFrame(a))
         return;
-    QImage *layer = renderImage(a, 0);
-    m_currentLayerImage = layer;
-    if (!layer)
-        return;
-    *layer = QImage(int(gridWidth()), int(gridHeight()), QImage::Format_ARGB32);
+    // Drawn aside, not into the frame's slot: only the packed picture stays.
+    QImage picture(int(gridWidth()), int(gridHeight()), QImage::Format_ARGB32);
+    QImage *layer = &picture;
     layer->fill(QColor(Qt::black));
 
     const int frames = qMax(1, frameCount());
     if (m_useMovie) {
         const int target = int(qint64(a) * m_movieFrames / frames);
         if (m_movie.jumpToFrame(target)) {
-            const QImage picture = m_movie.currentImage();
-            if (picture.isNull()) {
+            const QImage movieFrame = m_movie.currentImage();
+            if (movieFrame.isNull()) {
                 putPicture(layer, m_missing);
             } else {
-                putPicture(layer, picture);
+                putPicture(layer, movieFrame);
                 colorize(layer);
             }
         }
@@ -355,12 +402,9 @@ void CMediaEffect::renderFrame(int a)
     if (a >= store.pictures.size())
         store.pictures.resize(a + 1);
     const bool follows = a % kKeyPictureEvery != 0 && m_packedBefore == a - 1;
-    store.pictures[a] = packPicture(*layer, follows ? &m_pictureBefore : nullptr);
-    m_pictureBefore = *layer;
+    store.pictures[a] = packPicture(picture, follows ? &m_pictureBefore : nullptr);
+    m_pictureBefore = picture;
     m_packedBefore = a;
-    // Only the packed picture stays; the slot keeps an empty image.
-    *layer = QImage();
-    m_currentLayerImage = nullptr;
 }
 
 void CMediaEffect::compute()

@@ -46,11 +46,13 @@ bool ffmpeg(const QStringList &args)
 }
 
 // A raw-video AVI: any frame size is allowed and the frame count is exact.
-QString rawClip(const QTemporaryDir &dir, const QString &name, const QString &size, int frames)
+// The pictures are ffmpeg's test pattern unless another source is named.
+QString rawClip(const QTemporaryDir &dir, const QString &name, const QString &size, int frames,
+                const QString &source = QStringLiteral("testsrc"))
 {
     const QString path = dir.filePath(name);
     if (!ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                 QStringLiteral("testsrc=size=%1:rate=25").arg(size), QStringLiteral("-frames:v"),
+                 QStringLiteral("%1=size=%2:rate=25").arg(source, size), QStringLiteral("-frames:v"),
                  QString::number(frames), QStringLiteral("-c:v"), QStringLiteral("rawvideo"),
                  QStringLiteral("-pix_fmt"), QStringLiteral("bgr24"), path}))
         return QString();
@@ -97,6 +99,7 @@ private slots:
     void videoLimits_data();
     void videoLimits();
     void sixThousandFramesAreNotCapped();
+    void videoFramesAreTheClipsPictures_data();
     void videoFramesAreTheClipsPictures();
     void gifFramesSpreadOverTheDuration();
     void colorize_data();
@@ -267,46 +270,68 @@ void TestCMediaEffect::sixThousandFramesAreNotCapped()
     QCOMPARE(last.size(), QSize(4, 4));
 }
 
+void TestCMediaEffect::videoFramesAreTheClipsPictures_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("frames");
+    // Flat areas and a moving counter: few pixels change from one picture
+    // to the next.
+    QTest::newRow("test pattern") << QStringLiteral("testsrc") << QSize(16, 16) << 150;
+    // Fine detail: as the zoom goes on, a third of the pixels change each
+    // picture, by any amount. A grid of 2,025 pixels, whose marks for the
+    // changed ones end inside a byte.
+    QTest::newRow("Mandelbrot zoom") << QStringLiteral("mandelbrot") << QSize(45, 45) << 150;
+}
+
 // On a grid of the clip's own size every frame is the clip's picture, pixel
 // for pixel as ffmpeg decodes it, across the chunks the frames are drawn in
-// (150 frames: two whole chunks and a part).
+// (150 frames: two whole chunks and a part): packing loses nothing.
 void TestCMediaEffect::videoFramesAreTheClipsPictures()
 {
-    const QString clip = rawClip(m_dir, QStringLiteral("pictures.avi"), QStringLiteral("16x16"), 150);
+    QFETCH(QString, source);
+    QFETCH(QSize, size);
+    QFETCH(int, frames);
+    const QString sizeText = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+    const QString clip = rawClip(m_dir, QStringLiteral("pictures_%1.avi").arg(source), sizeText, frames, source);
     QVERIFY(!clip.isEmpty());
-    const QString decoded = m_dir.filePath(QStringLiteral("pictures.rgb"));
+    const QString decoded = m_dir.filePath(QStringLiteral("pictures_%1.rgb").arg(source));
     QVERIFY(ffmpeg({QStringLiteral("-i"), clip, QStringLiteral("-f"), QStringLiteral("rawvideo"),
                     QStringLiteral("-pix_fmt"), QStringLiteral("rgb24"), decoded}));
     QFile file(decoded);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray pictures = file.readAll();
-    const int pictureBytes = 16 * 16 * 3;
-    QCOMPARE(pictures.size(), 150 * pictureBytes);
+    const int lineBytes = size.width() * 3;
+    const int pictureBytes = lineBytes * size.height();
+    QCOMPARE(pictures.size(), frames * pictureBytes);
 
     CMediaEffect e(colourEntry(3, 33));
-    e.setPixelCount(16);
-    e.setDuration(150 * 40);
+    e.setPixelCount(quint32(size.width()));
+    // Two ticks a frame: tick 2f + 1 lies in the middle of frame f.
+    e.setDuration(frames * 80);
     e.mediaPathParameter()->setText(clip);
     QVERIFY(waitReady(e, 60000));
-    QCOMPARE(e.displayFrames().frameCount(), 150);
+    QCOMPARE(e.displayFrames().frameCount(), frames);
     // Most pictures are packed against the one before them: read in play
     // order, backwards and jumping about, each is the clip's.
     QList<int> order;
-    for (int f = 0; f < 150; ++f)
+    for (int f = 0; f < frames; ++f)
         order << f;
-    for (int f = 149; f >= 0; --f)
+    for (int f = frames - 1; f >= 0; --f)
         order << f;
-    for (int f = 0; f < 150; ++f)
-        order << (f * 67) % 150;
+    for (int f = 0; f < frames; ++f)
+        order << (f * 67) % frames;
+    const QPoint corner(size.width() - 1, size.height() - 1);
     for (const int f : qAsConst(order)) {
-        const QImage expected = QImage(reinterpret_cast<const uchar *>(pictures.constData()) + f * pictureBytes, 16,
-                                       16, 16 * 3, QImage::Format_RGB888)
-                                    .convertToFormat(QImage::Format_ARGB32);
+        const QImage expected =
+            QImage(reinterpret_cast<const uchar *>(pictures.constData()) + f * pictureBytes, size.width(),
+                   size.height(), lineBytes, QImage::Format_RGB888)
+                .convertToFormat(QImage::Format_ARGB32);
         QVERIFY2(e.framePicture(f) == expected, qPrintable(QStringLiteral("frame %1").arg(f)));
-        const QRgb corner = expected.pixel(15, 15);
-        const QVexColor c = e.getVexColorAt(quint32(f), 15, 15);
-        QCOMPARE(to255(c.component(QVexColor::Red)), qRed(corner));
-        QCOMPARE(to255(c.component(QVexColor::Blue)), qBlue(corner));
+        const QRgb px = expected.pixel(corner);
+        const QVexColor c = e.getVexColorAt(quint32(2 * f + 1), quint32(corner.x()), quint32(corner.y()));
+        QCOMPARE(to255(c.component(QVexColor::Red)), qRed(px));
+        QCOMPARE(to255(c.component(QVexColor::Blue)), qBlue(px));
     }
 }
 
