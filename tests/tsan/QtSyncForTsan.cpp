@@ -14,9 +14,13 @@
 #include <QReadWriteLock>
 #include <QSemaphore>
 #include <QThread>
+#include <QThreadPool>
 #include <QWaitCondition>
 
 #include <dlfcn.h>
+
+#include <mutex>
+#include <unordered_map>
 
 extern "C" {
 void __tsan_acquire(void *address);
@@ -258,6 +262,9 @@ bool QFutureInterfaceBase::isCanceled() const
 void QFutureInterfaceBase::reportFinished()
 {
     static const auto own = qtOwn<void (*)(QFutureInterfaceBase *)>("_ZN20QFutureInterfaceBase14reportFinishedEv");
+    // A map's last thread finishes it, and deletes the map's engine after;
+    // the other threads handed their work on before they left.
+    __tsan_acquire(futureState(this) + 1);
     __tsan_release(futureState(this) + 1);
     own(this);
 }
@@ -325,4 +332,98 @@ bool QThread::isFinished() const
     if (finished)
         __tsan_acquire(const_cast<QThread *>(this));
     return finished;
+}
+
+// A task handed to the pool is queued and taken under a mutex of Qt's own:
+// it runs on a pool thread through a stand-in that orders the start after
+// everything its starter did, and the task's end before a wait for the
+// pool's threads. The stand-in deletes a task as the pool would: one with
+// auto-deletion started on several threads at once goes when its last run
+// ends.
+namespace {
+// Never destroyed: the global pool's threads outlive the program's statics.
+std::mutex &handOffMutex = *new std::mutex;
+std::unordered_map<QRunnable *, int> &handOffRuns = *new std::unordered_map<QRunnable *, int>;
+
+class TsanHandOff final : public QRunnable
+{
+public:
+    TsanHandOff(QRunnable *task, QThreadPool *pool)
+        : m_task(task)
+        , m_pool(pool)
+        , m_deleteTask(task->autoDelete())
+    {
+        setAutoDelete(true);
+        if (m_deleteTask) {
+            std::lock_guard<std::mutex> lock(handOffMutex);
+            ++handOffRuns[task];
+        }
+    }
+
+    // Not taken by the pool: the task stays the caller's.
+    void cancel()
+    {
+        if (m_deleteTask)
+            lastRunEnded();
+        m_deleteTask = false;
+    }
+
+    void run() override
+    {
+        __tsan_acquire(this);
+        m_task->run();
+        if (m_deleteTask && lastRunEnded())
+            delete m_task;
+        __tsan_release(m_pool);
+    }
+
+private:
+    bool lastRunEnded()
+    {
+        std::lock_guard<std::mutex> lock(handOffMutex);
+        const auto run = handOffRuns.find(m_task);
+        if (--run->second > 0)
+            return false;
+        handOffRuns.erase(run);
+        return true;
+    }
+
+    QRunnable *m_task;
+    QThreadPool *m_pool;
+    bool m_deleteTask;
+};
+} // namespace
+
+void QThreadPool::start(QRunnable *runnable, int priority)
+{
+    static const auto own =
+        qtOwn<void (*)(QThreadPool *, QRunnable *, int)>("_ZN11QThreadPool5startEP9QRunnablei");
+    if (!runnable)
+        return own(this, runnable, priority);
+    auto *handOff = new TsanHandOff(runnable, this);
+    __tsan_release(handOff);
+    own(this, handOff, priority);
+}
+
+bool QThreadPool::tryStart(QRunnable *runnable)
+{
+    static const auto own = qtOwn<bool (*)(QThreadPool *, QRunnable *)>("_ZN11QThreadPool8tryStartEP9QRunnable");
+    if (!runnable)
+        return own(this, runnable);
+    auto *handOff = new TsanHandOff(runnable, this);
+    __tsan_release(handOff);
+    if (own(this, handOff))
+        return true;
+    handOff->cancel();
+    delete handOff;
+    return false;
+}
+
+bool QThreadPool::waitForDone(int msecs)
+{
+    static const auto own = qtOwn<bool (*)(QThreadPool *, int)>("_ZN11QThreadPool11waitForDoneEi");
+    const bool done = own(this, msecs);
+    if (done)
+        __tsan_acquire(this);
+    return done;
 }
