@@ -47,16 +47,30 @@ bool isBlack(const QColor &c)
     return (c.rgb() & 0x00FFFFFF) == 0;
 }
 
-// A negative level stands for the preset's default DMX value.
-float effectiveLevel(const CFPXPreset *preset, float level)
+// The level a DMX byte stands for on a preset, as the output renders
+// levels: a preset that runs in reverse has its top at its start byte.
+float levelOfByte(const CFPXPreset *preset, int byte)
 {
-    if (level >= 0.0f)
-        return level;
     const int start = preset->dmxStart();
     const int end = preset->dmxEnd();
     if (end == start)
         return 0.0f;
-    return clamp01(float(int(preset->dmxDefault()) - start) / float(end - start));
+    const float level = clamp01(float(byte - start) / float(end - start));
+    return preset->runsInReverse() ? 1.0f - level : level;
+}
+
+// A negative level stands for the preset's default DMX value.
+float effectiveLevel(const CFPXPreset *preset, float level)
+{
+    return level >= 0.0f ? level : levelOfByte(preset, preset->dmxDefault());
+}
+
+// An unset channel goes out at 0, except those the output fills from the
+// beam's own pan, tilt and colour.
+bool unsetGoesOutAtZero(const CFPXChannel *channel)
+{
+    const int type = channel->getType();
+    return type != 1 && type != 2 && (type < 25 || type > 31) && (type < 43 || type > 46);
 }
 
 // The channel drives more than one beam of its profile. Read from the beam
@@ -380,9 +394,11 @@ bool CDmxFixtureBeam::computeLook(LookState &look, const CFPXBeam *profileBeam, 
                 level = effectiveLevel(preset, level);
             } else {
                 preset = channel->findPreset(0);
-                level = 0.0f;
                 if (!preset)
                     continue;
+                // Drawn as it goes out: an iris whose preset runs in
+                // reverse is fully open at byte 0.
+                level = unsetGoesOutAtZero(channel) ? levelOfByte(preset, 0) : 0.0f;
             }
             applyPreset(look, extra, wheels, profileBeam, channel, preset, level);
             timed = timed || followsClock(preset->type());

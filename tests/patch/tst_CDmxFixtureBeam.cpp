@@ -121,6 +121,8 @@ private slots:
     void dimmerPresetsMultiply();
     void presetsApplyInChannelOrder_data();
     void presetsApplyInChannelOrder();
+    void levelsReadAsTheyGoOut_data();
+    void levelsReadAsTheyGoOut();
     void mixRangeFollowsItsPresetsColours_data();
     void mixRangeFollowsItsPresetsColours();
 
@@ -467,6 +469,46 @@ void tst_CDmxFixtureBeam::presetsApplyInChannelOrder()
     QVERIFY2(near(qRed(pixel), qRed(expected)) && near(qGreen(pixel), qGreen(expected))
                  && qBlue(pixel) == qBlue(expected),
              qPrintable(rgbText(pixel)));
+}
+
+void tst_CDmxFixtureBeam::levelsReadAsTheyGoOut_data()
+{
+    QTest::addColumn<bool>("reverse");
+    // Unset (no preset), the default byte (-1) or a level of its own.
+    QTest::addColumn<float>("level");
+    QTest::addColumn<float>("iris");
+    QTest::newRow("unset") << false << -2.0f << 0.0f;
+    QTest::newRow("unset, reverse") << true << -2.0f << 1.0f;
+    QTest::newRow("default") << false << -1.0f << 1.0f;
+    QTest::newRow("default, reverse") << true << -1.0f << 0.0f;
+    QTest::newRow("level, reverse") << true << 0.25f << 0.25f;
+}
+
+// An unset channel goes out at byte 0, a negative level at the preset's
+// default byte; on a preset that runs in reverse (an iris open at 0 and
+// small at 255) those bytes stand for the other end of its levels, and the
+// plan draws what goes out.
+void tst_CDmxFixtureBeam::levelsReadAsTheyGoOut()
+{
+    QFETCH(bool, reverse);
+    QFETCH(float, level);
+    QFETCH(float, iris);
+    auto rig = makeRig(QStringLiteral("RgbShutters.xml"));
+    openRgb(*rig, 1.0f, 1.0f, 1.0f);
+    rig->set(ShutterA, Open, 1.0f);
+    rig->set(ShutterB, Open, 1.0f);
+    CFPXPreset *preset = rig->preset(Iris, 0);
+    if (reverse) {
+        preset->setParamMin(100);
+        preset->setParamMax(0);
+    }
+    if (level < -1.5f)
+        rig->data->channelValueAt(Iris) = {};
+    else
+        rig->set(Iris, 0, level);
+    rig->update(40);
+    QCOMPARE(rig->beam()->iris(), iris);
+    QCOMPARE(rig->beam()->isDark(), iris == 0.0f);
 }
 
 void tst_CDmxFixtureBeam::mixRangeFollowsItsPresetsColours_data()

@@ -3763,8 +3763,10 @@ Shot touchControlDialog(Demo &demo, bool images)
     auto *panel = new TouchDemoPanel;
     CZentrovaTouchControl *button = panel->add(TouchControlButton, 0, 0, 2, 2, QStringLiteral("Intro"));
     button->setIconPath(QVexStyle::iconPath(12), false);
-    auto *dialog = new QVexDialog(demo.mainWindow, QDialogButtonBox::Ok | QDialogButtonBox::Cancel,
-                                  QDialogButtonBox::Ok);
+    // The association list only shows: the editor opens it without buttons.
+    const QDialogButtonBox::StandardButtons buttons =
+        images ? QDialogButtonBox::Ok | QDialogButtonBox::Cancel : QDialogButtonBox::NoButton;
+    auto *dialog = new QVexDialog(demo.mainWindow, buttons, images ? QDialogButtonBox::Ok : QDialogButtonBox::NoButton);
     panel->setParent(dialog);
     panel->hide();
     auto *config = new QTouchControlConfigWidget(button, dialog);
@@ -3784,7 +3786,8 @@ Shot touchControlDialog(Demo &demo, bool images)
             manager->addMapping(TriggerEventTouch, new CTriggerMapping(play, new CTriggerEventTouch(button, 0.0)));
         }
         config->setupAssociationList();
-        dialog->resize(QVexStyle::scaledLength(320), QVexStyle::scaledLength(220));
+        dialog->fixWidth(QVexStyle::scaledLength(385));
+        dialog->resize(QVexStyle::scaledLength(385), QVexStyle::scaledLength(220));
     }
     dialog->setContentWidget(config);
     return {dialog, true};

@@ -18,11 +18,15 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QPointer>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QUrl>
 
 #include <memory>
@@ -40,6 +44,141 @@ void helpReportNoBrowser(QWidget *window, const QUrl &url)
                                     .arg(url.toString()));
 }
 
+// The program a command line starts, the first word, quoted or not.
+QString helpCommandProgram(const QString &command)
+{
+    const QString line = command.trimmed();
+    if (line.startsWith(QLatin1Char('"'))) {
+        const int end = line.indexOf(QLatin1Char('"'), 1);
+        return end > 0 ? line.mid(1, end - 1) : QString();
+    }
+    return line.section(QRegularExpression(QStringLiteral("\\s+")), 0, 0);
+}
+
+bool helpProgramFound(const QString &command)
+{
+    const QString program = helpCommandProgram(command);
+    if (program.isEmpty())
+        return false;
+    if (program.contains(QLatin1Char('/'))) {
+        const QFileInfo file(program);
+        return file.isFile() && file.isExecutable();
+    }
+    return !QStandardPaths::findExecutable(program).isEmpty();
+}
+
+// A folder list of the environment, or its default when unset.
+QStringList helpFolders(const char *variable, const QString &fallback)
+{
+    const QString value = qEnvironmentVariable(variable);
+    return (value.isEmpty() ? fallback : value).split(QLatin1Char(':'), Qt::SkipEmptyParts);
+}
+
+// The value of a key in the main group of a desktop entry.
+QString helpDesktopKey(const QString &path, const QString &key)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return QString();
+    bool inEntry = false;
+    const QString prefix = key + QLatin1Char('=');
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (line.startsWith(QLatin1Char('[')))
+            inEntry = line == QLatin1String("[Desktop Entry]");
+        else if (inEntry && line.startsWith(prefix))
+            return line.mid(prefix.size());
+    }
+    return QString();
+}
+
+// Whether one of the desktop's applications for the address's scheme is
+// there to be started, as the desktop's association files name them.
+bool helpSchemeHandlerFound(const QString &scheme)
+{
+    const QString home = QDir::homePath();
+    const QStringList configFolders =
+        helpFolders("XDG_CONFIG_HOME", home + QStringLiteral("/.config")) +
+        helpFolders("XDG_CONFIG_DIRS", QStringLiteral("/etc/xdg"));
+    QStringList applicationFolders;
+    for (const QString &folder : helpFolders("XDG_DATA_HOME", home + QStringLiteral("/.local/share")) +
+                                     helpFolders("XDG_DATA_DIRS", QStringLiteral("/usr/local/share:/usr/share")))
+        applicationFolders << folder + QStringLiteral("/applications");
+
+    QStringList listNames;
+    for (const QString &desktop : qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(QLatin1Char(':'), Qt::SkipEmptyParts))
+        listNames << desktop.toLower() + QStringLiteral("-mimeapps.list");
+    listNames << QStringLiteral("mimeapps.list");
+    QStringList lists;
+    for (const QString &folder : configFolders + applicationFolders) {
+        for (const QString &name : qAsConst(listNames))
+            lists << folder + QLatin1Char('/') + name;
+    }
+    for (const QString &folder : qAsConst(applicationFolders))
+        lists << folder + QStringLiteral("/defaults.list") << folder + QStringLiteral("/mimeinfo.cache");
+
+    const QString prefix = QStringLiteral("x-scheme-handler/") + scheme + QLatin1Char('=');
+    for (const QString &path : qAsConst(lists)) {
+        QFile list(path);
+        if (!list.open(QIODevice::ReadOnly | QIODevice::Text))
+            continue;
+        bool removed = false;
+        while (!list.atEnd()) {
+            const QString line = QString::fromUtf8(list.readLine()).trimmed();
+            if (line.startsWith(QLatin1Char('['))) {
+                removed = line == QLatin1String("[Removed Associations]");
+                continue;
+            }
+            if (removed || !line.startsWith(prefix))
+                continue;
+            for (const QString &id : line.mid(prefix.size()).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+                // "vendor-app.desktop" may also be kept as "vendor/app.desktop".
+                QString nested = id;
+                const int dash = nested.indexOf(QLatin1Char('-'));
+                if (dash > 0)
+                    nested[dash] = QLatin1Char('/');
+                for (const QString &folder : qAsConst(applicationFolders)) {
+                    for (const QString &name : {id, nested}) {
+                        const QString entry = folder + QLatin1Char('/') + name;
+                        if (!QFileInfo(entry).isFile())
+                            continue;
+                        const QString tryExec = helpDesktopKey(entry, QStringLiteral("TryExec"));
+                        if ((tryExec.isEmpty() || helpProgramFound(tryExec))
+                            && helpProgramFound(helpDesktopKey(entry, QStringLiteral("Exec"))))
+                            return true;
+                    }
+                }
+            }
+        }
+    }
+    return false;
+}
+
+// What xdg-open would hand the address to, looked for before it runs:
+// without a browser it fails only once it has been through the desktop's
+// settings and its own list, seconds later, while the click seems to have
+// done nothing. Browsers for a terminal do not count: a window program has
+// no terminal to show them in.
+bool helpBrowserFound(const QUrl &url)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty())
+        return false;
+    for (const QString &command : qEnvironmentVariable("BROWSER").split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+        if (helpProgramFound(command))
+            return true;
+    }
+    if (helpSchemeHandlerFound(url.scheme()))
+        return true;
+    static const char *const browsers[] = {"x-www-browser", "firefox",  "iceweasel",        "seamonkey",
+                                           "mozilla",       "epiphany", "konqueror",        "chromium",
+                                           "chromium-browser", "google-chrome"};
+    for (const char *browser : browsers) {
+        if (!QStandardPaths::findExecutable(QLatin1String(browser)).isEmpty())
+            return true;
+    }
+    return false;
+}
+
 void helpOpenPage(QWidget *window, const char *name, const QString &fallback)
 {
     const QUrl url(QGlobalIni().value(QStringLiteral("Web/") + QLatin1String(name), fallback).toString());
@@ -49,10 +188,15 @@ void helpOpenPage(QWidget *window, const char *name, const QString &fallback)
             helpReportNoBrowser(window, url);
         return;
     }
+    if (!helpBrowserFound(url)) {
+        helpReportNoBrowser(window, url);
+        return;
+    }
     // On a desktop session Qt hands the address to xdg-open and calls that a
     // success whether or not a browser comes up: run it here to hear how it
-    // ended. The address goes as an argument, never through a shell. The
-    // process has no parent, so leaving the program does not cut it short.
+    // ended, for a browser found above that does not start. The address goes
+    // as an argument, never through a shell. The process has no parent, so
+    // leaving the program does not cut it short.
     const QPointer<QWidget> owner(window);
     auto *opener = new QProcess;
     QObject::connect(opener, &QProcess::errorOccurred, opener, [opener, owner, url](QProcess::ProcessError error) {

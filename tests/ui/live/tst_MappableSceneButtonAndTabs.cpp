@@ -10,10 +10,16 @@
 #include "QColorListAction.h"
 #include "QTMCButtonScene.h"
 #include "QTMCTabBar.h"
+#include "QTouchControlWidget.h"
+#include "QTouchTabWidget.h"
+#include "QTouchWidget.h"
+#include "QZentrovaTouchPageWidget.h"
 #include "QtVexMappingManager.h"
 
 #include <QContextMenuEvent>
+#include <QListWidget>
 #include <QMenu>
+#include <QTemporaryDir>
 #include <QUndoStack>
 
 #include <memory>
@@ -216,6 +222,78 @@ private slots:
         QCOMPARE(QtVexMappingManager::instance()->mappingsForTarget(button, TriggerEventTouch).size(), 1);
         QVERIFY(!views.isEmpty());
         QCOMPARE(undoStack()->text(undoStack()->count() - 1), QStringLiteral("Add New Touch Control"));
+    }
+
+    // The copies Alt+click puts on the TOUCH page each list, in their menu's
+    // Association List, the scene they play, and only that; so they do
+    // again once the project is saved and opened.
+    void touchCopiesListTheirScene_data()
+    {
+        QTest::addColumn<bool>("reopen");
+        QTest::newRow("as made") << false;
+        QTest::newRow("saved and opened") << true;
+    }
+    void touchCopiesListTheirScene()
+    {
+        QFETCH(bool, reopen);
+        QVERIFY(start());
+        CSceneBank *bank = addBank(QStringLiteral("Bank"), 2);
+        refresh();
+        for (int i = 0; i < 2; ++i)
+            QTest::mouseClick(buttonOf(static_cast<CSceneLive *>(bank->at(i))), Qt::LeftButton, Qt::AltModifier,
+                              QPoint(10, 10));
+        QCOMPARE(touchCount(), 2);
+        QTemporaryDir folder;
+        if (reopen) {
+            const QString path = folder.filePath(QStringLiteral("copies.pxr"));
+            QVERIFY(window()->saveProject(path));
+            QVERIFY(window()->openProject(path));
+            QCOMPARE(touchCount(), 2);
+        }
+        window()->setActivePage(QZentrova5MainWindow::TouchPage);
+        QZentrovaTouchPageWidget *view = window()->getTouchWidget()->tabWidget()->pageWidgetAt(0);
+        QVERIFY(view);
+        QVERIFY(!view->isEditMode());
+
+        const QStringList expected[] = {{QStringLiteral("Scene Play BANK: Scene 1")},
+                                        {QStringLiteral("Scene Play BANK: Scene 2")}};
+        for (int i = 0; i < 2; ++i) {
+            QWidget *control = view->controlWidgetOf(page()->controls().at(i));
+            QVERIFY(control);
+            QVERIFY(QTest::qWaitForWindowExposed(control->window()));
+            QStringList menu;
+            QStringList rows;
+            QString title;
+            QTimer poll;
+            poll.setInterval(5);
+            connect(&poll, &QTimer::timeout, this, [&] {
+                if (auto *popup = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+                    for (QAction *action : popup->actions())
+                        menu << action->text();
+                    popup->setActiveAction(entry(popup, QStringLiteral("Association List...")));
+                    QTest::keyClick(popup, Qt::Key_Return);
+                    return;
+                }
+                QWidget *dialog = QApplication::activeModalWidget();
+                if (!dialog || !dialog->isVisible())
+                    return;
+                poll.stop();
+                title = dialog->windowTitle();
+                if (auto *list = dialog->findChild<QListWidget *>()) {
+                    for (int row = 0; row < list->count(); ++row)
+                        rows << list->item(row)->text();
+                }
+                dialog->close();
+            });
+            poll.start();
+            const QPoint centre = control->rect().center();
+            QCursor::setPos(control->mapToGlobal(centre));
+            QTest::mousePress(control, Qt::RightButton, Qt::NoModifier, centre);
+            QTest::mouseRelease(control, Qt::RightButton, Qt::NoModifier, centre);
+            QCOMPARE(menu, QStringList{QStringLiteral("Association List...")});
+            QCOMPARE(title, QStringLiteral("ASSOCIATION LIST"));
+            QCOMPARE(rows, expected[i]);
+        }
     }
 
     void buttonWithoutSceneOffersNothing()
