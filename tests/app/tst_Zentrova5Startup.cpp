@@ -280,6 +280,23 @@ private slots:
         QCOMPARE(lineStarting(run.out, QStringLiteral("window ")), state);
     }
 
+    // Once start-up has closed the splash the frame is the active window:
+    // digits typed into the generators' number fields, where the window
+    // system sends keys, reach them. (A window manager's late word about the
+    // splash is the real X server's: ui_main_RealKeys.)
+    void keysReachTheFrameAfterTheSplash()
+    {
+        QTemporaryDir dir(QCoreApplication::applicationDirPath() + QStringLiteral("/startup-XXXXXX"));
+        QVERIFY(makeProgramFolder(dir, "[General]\nOEM=ZENTROVA\n"));
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("ZEN_PROBE_TYPE"), QStringLiteral("1"));
+        const Run run = start(dir, env);
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(lineStarting(run.out, QStringLiteral("active ")), QStringLiteral("active QPXR5MainWindowBorderless"));
+        QCOMPARE(lineStarting(run.out, QStringLiteral("typed MATRIX ")), QStringLiteral("typed MATRIX 12"));
+        QCOMPARE(lineStarting(run.out, QStringLiteral("typed STRIP ")), QStringLiteral("typed STRIP 12"));
+    }
+
     void engineThreadsAreNamed()
     {
         QTemporaryDir dir(QCoreApplication::applicationDirPath() + QStringLiteral("/startup-XXXXXX"));

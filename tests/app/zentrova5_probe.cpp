@@ -5,22 +5,31 @@
 
 #include "CSceneBank.h"
 #include "CZentrova5Project.h"
+#include "QFixtureMenuWidget.h"
+#include "QMatrixWidget.h"
 #include "QOscInterface.h"
+#include "QSetupWidget.h"
+#include "QStripWidget.h"
+#include "QVexIntEdit.h"
 #include "QZentrova5MainWindow.h"
 #include "QtVexMappingManager.h"
 #include "Zentrova5.h"
 #include "Zentrova5Main.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QDir>
 #include <QFile>
 #include <QFontInfo>
 #include <QLineEdit>
 #include <QSplitter>
 #include <QTextStream>
+#include <QTest>
 #include <QTimer>
 #include <QUdpSocket>
 #include <QWidget>
+#include <QWindow>
 
 #include <thread>
 #include <vector>
@@ -71,6 +80,41 @@ QString windowState(const QZentrova5MainWindow &window, const QWidget &frame)
         .arg(project ? project->bankCount() : 0)
         .arg(bank ? bank->count() : 0)
         .arg(project && project->editState().editedScene ? 1 : 0);
+}
+
+// A click where a person clicks: through the frame's window, at the widget.
+void clickThroughWindow(QWidget *frame, QWidget *widget)
+{
+    QTest::mouseClick(frame->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      widget->mapTo(frame, widget->rect().center()));
+}
+
+// A person's first keys once start-up is done: a click on each generator tab
+// and on its first number field, then digits typed there. The keys go to the
+// window that has the focus, as the window system sends them.
+void typeIntoGenerators(QZentrova5MainWindow &window, QWidget &frame)
+{
+    const QWidget *active = QApplication::activeWindow();
+    say(QStringLiteral("active %1").arg(QLatin1String(active ? active->metaObject()->className() : "none")));
+
+    QFixtureMenuWidget *library = window.setupWidget()->libraryPanel();
+    const struct
+    {
+        int tab;
+        const char *name;
+        QVexIntEdit *field;
+    } generators[] = {{QFixtureMenuWidget::MatrixTab, "MATRIX", library->matrixWidget()->widthEdit()},
+                      {QFixtureMenuWidget::StripTab, "STRIP", library->stripWidget()->ledEdit()}};
+    for (const auto &generator : generators) {
+        clickThroughWindow(&frame, library->tabButtons()->button(generator.tab));
+        clickThroughWindow(&frame, generator.field);
+        if (QWindow *focus = QGuiApplication::focusWindow()) {
+            for (const char digit : {'1', '2'})
+                QTest::keyClick(focus, digit);
+            QTest::keyClick(focus, Qt::Key_Return);
+        }
+        say(QStringLiteral("typed %1 %2").arg(QLatin1String(generator.name)).arg(generator.field->value()));
+    }
 }
 
 class ProbeHooks : public Zentrova5StartupHooks
@@ -124,6 +168,14 @@ public:
         QtVexMappingManager *manager = QtVexMappingManager::instance();
         QOscInterface *osc = manager ? manager->oscInterface() : nullptr;
         say(QStringLiteral("manager %1").arg(manager ? "yes" : "no"));
+        if (qEnvironmentVariableIsSet("ZEN_PROBE_TYPE")) {
+            QTimer::singleShot(0, &app, [&app, frame] {
+                if (QZentrova5MainWindow *window = app.mainWindow())
+                    typeIntoGenerators(*window, *frame);
+                app.quit();
+            });
+            return;
+        }
         // The program signals itself once its event loop runs, as kill would.
         const int signal = qEnvironmentVariableIntValue("ZEN_PROBE_SIGNAL");
         if (signal != 0) {

@@ -1677,6 +1677,51 @@ Shot controlPanelDetached(Demo &demo)
     return {demo.mainWindow->controlPanelWindow(), false};
 }
 
+// The frame as a person first meets it: the size of a first start (1024 x
+// 768) with a modified project "walk.pxr" open, on SETUP with the library's
+// MATRIX tab; or full screen on a 1280 x 1024 screen. Taken as a picture: the
+// demo frame gets its size, title and page back afterwards.
+Shot frameAsPicture(Demo &demo, bool fullScreen)
+{
+    QZentrova5MainWindow *window = demo.mainWindow;
+    QPXR5MainWindowBorderless *frame = demo.frame;
+    const QString title = window->windowTitle();
+    const bool modified = window->isWindowModified();
+    const QSize size = frame->size();
+    const int page = window->activePage();
+    mainWindowOnPage(demo, QZentrova5MainWindow::SetupPage);
+    QFixtureMenuWidget *library = window->setupWidget()->libraryPanel();
+    const QSize minimum = frame->minimumSize();
+    // The program's own minimum, which keeps the frame at the size asked
+    // for even where the layout inside would like more.
+    frame->setMinimumSize(1000, 700);
+    if (!fullScreen) {
+        window->setWindowModified(true);
+        window->setWindowTitle(QStringLiteral("walk.pxr[*]"));
+        library->onTabButtonPressed(QFixtureMenuWidget::MatrixTab);
+        frame->resize(1024, 768);
+    } else {
+        frame->showFullScreen();
+        QCoreApplication::processEvents();
+        // The offscreen screen is smaller than the one this shows.
+        frame->resize(1280, 1024);
+    }
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+    auto *picture = new QLabel;
+    picture->setPixmap(frame->grab());
+    picture->setFixedSize(picture->pixmap()->size());
+    if (fullScreen)
+        frame->showNormal();
+    frame->setMinimumSize(minimum);
+    library->onTabButtonPressed(QFixtureMenuWidget::ProfilesTab);
+    window->setWindowTitle(title);
+    window->setWindowModified(modified);
+    frame->resize(size);
+    window->setActivePage(page);
+    return {picture, true};
+}
+
 Shot touchFullScreen(Demo &demo)
 {
     mainWindowOnPage(demo, QZentrova5MainWindow::TouchPage);
@@ -5353,6 +5398,8 @@ QList<Screen> screens()
         {"main_window_touch", mainWindowTouch},
         {"control_panel_detached", controlPanelDetached},
         {"touch_full_screen", touchFullScreen},
+        {"main_window_first_size_matrix", [](Demo &demo) { return frameAsPicture(demo, false); }},
+        {"main_window_full_screen_1280", [](Demo &demo) { return frameAsPicture(demo, true); }},
         // -- end main window --
         // Edit lock, missing files, preset dialogs, update download and
         // library notices.

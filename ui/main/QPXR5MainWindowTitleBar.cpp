@@ -29,9 +29,10 @@ QPXR5MainWindowTitleBar::QPXR5MainWindowTitleBar(const QString &title, QPXR5Main
     m_closeButton =
         makeWindowButton(QtVexWord::tr("Close"), style()->standardPixmap(QStyle::SP_TitleBarCloseButton, nullptr, this));
 
-    // Where the bar is short the program's name gives way first: the
-    // project's name and its modified mark stay whole.
-    m_applicationLabel = new QElideLabel(title, this);
+    // Where the bar is short the tool bar gives way (its actions go to its
+    // extension menu): the program's name, the project's name and its
+    // modified mark stay whole.
+    m_applicationLabel = new QLabel(title, this);
     m_applicationLabel->setObjectName(QStringLiteral("TitleBarApplicationName"));
     m_projectLabel = new QElideLabel(QStringLiteral("*"), this);
     m_projectLabel->setObjectName(QStringLiteral("TitleBarProjectName"));

@@ -1049,6 +1049,12 @@ void QZentrova5MainWindow::hideSplashScreen()
 void QZentrova5MainWindow::closeSplashScreen()
 {
     hideSplashScreen();
+    // The window manager focuses the start-up splash as it comes up, and the
+    // program may read that only after the splash has gone: the hidden splash
+    // would become the active window and take every key. Without a window of
+    // its own that late news reaches nothing, and the frame's focus counts.
+    if (m_splash)
+        m_splash->releaseWindow();
     runDeferredMissingFileCheck();
 }
 

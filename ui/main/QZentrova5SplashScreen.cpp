@@ -85,6 +85,12 @@ void QZentrova5SplashScreen::onAnimationDone()
     close();
 }
 
+void QZentrova5SplashScreen::releaseWindow()
+{
+    if (!isVisible() && testAttribute(Qt::WA_WState_Created))
+        destroy();
+}
+
 void QZentrova5SplashScreen::onTimer()
 {
     if (m_finished)

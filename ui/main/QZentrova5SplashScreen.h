@@ -30,6 +30,10 @@ public:
     // Null until the fade-out started.
     QPropertyAnimation *fadeAnimation() const { return m_fade; }
 
+    // Once hidden, gives its window back to the window system (showing it
+    // again makes a new one): news about the old one then reaches no window.
+    void releaseWindow();
+
     // Where the three lines go, in widget coordinates.
     QRect textArea() const;
     // The text colour that reads over the image's pixel at the corner: light

@@ -26,6 +26,7 @@
 #include <QStyleOption>
 #include <QVBoxLayout>
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -128,9 +129,49 @@ QVexIntEdit *menuField(QWidget *parent, int minimum, int maximum)
     return field;
 }
 
+// A generator tab's area asks for its content's whole height (the matrix's
+// arrangement picker is the tallest part): the page gives the tab that room
+// where it has it, and the tab scrolls only in a window too short for it.
+class MenuTabArea : public QScrollArea
+{
+public:
+    using QScrollArea::QScrollArea;
+
+    QSize minimumSizeHint() const override
+    {
+        QSize hint = QScrollArea::minimumSizeHint();
+        if (const QWidget *content = widget())
+            hint.setHeight(qMax(hint.height(), content->minimumSizeHint().height() + 2 * frameWidth()));
+        return hint;
+    }
+};
+
+// The tabs' row as tall as its tallest tab needs, whichever tab shows: the
+// page keeps its height as the tabs change, and the profile tab gets the
+// generators' room too.
+class MenuTabRow : public QHBoxLayout
+{
+public:
+    explicit MenuTabRow(QList<QWidget *> tabs)
+        : m_tabs(std::move(tabs))
+    {
+    }
+
+    QSize minimumSize() const override
+    {
+        QSize size = QHBoxLayout::minimumSize();
+        for (const QWidget *tab : m_tabs)
+            size.setHeight(qMax(size.height(), tab->minimumSizeHint().height()));
+        return size;
+    }
+
+private:
+    QList<QWidget *> m_tabs;
+};
+
 QScrollArea *menuTabArea(const QString &name, QWidget *content, QWidget *parent)
 {
-    auto *area = new QScrollArea(parent);
+    auto *area = new MenuTabArea(parent);
     area->setObjectName(name);
     area->setWidgetResizable(true);
     area->verticalScrollBar()->setObjectName(QStringLiteral("NoRightBorderScrollBar"));
@@ -186,7 +227,7 @@ QFixtureMenuWidget::QFixtureMenuWidget(QWidget *parent)
     }
     layout->addWidget(title);
 
-    auto *content = new QHBoxLayout;
+    auto *content = new MenuTabRow({m_matrixArea, m_stripArea});
     content->setContentsMargins(0, 0, 0, 0);
     content->addWidget(m_profileWidget);
     content->addWidget(m_matrixArea);

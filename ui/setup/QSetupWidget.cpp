@@ -43,6 +43,21 @@ namespace {
 const QString SetupAskGroupKey = QStringLiteral("StartupPreferences/DoNotShowDisplayWarnings");
 const QString SetupCreateGroupKey = QStringLiteral("StartupPreferences/CreateGroupWithFixture");
 
+// Qt's splitter leaves its own contents margins out of the minimum size it
+// asks for: the library panel would get less height than it needs.
+class LibrarySplitter : public QSplitter
+{
+public:
+    using QSplitter::QSplitter;
+
+    QSize minimumSizeHint() const override
+    {
+        const QMargins margins = contentsMargins();
+        return QSplitter::minimumSizeHint()
+               + QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
+    }
+};
+
 } // namespace
 
 QSetupWidget::QSetupWidget(QWidget *parent)
@@ -63,7 +78,7 @@ QSetupWidget::QSetupWidget(QWidget *parent)
     layout->setContentsMargins(margin, margin, margin, margin);
     layout->setSpacing(0);
 
-    auto *splitter = new QSplitter(Qt::Horizontal, this);
+    auto *splitter = new LibrarySplitter(Qt::Horizontal, this);
     splitter->setObjectName(QStringLiteral("SetupLibrarySplitter"));
     const int two = QVexStyle::scaledLength(2);
     splitter->setContentsMargins(two, two, 0, two);

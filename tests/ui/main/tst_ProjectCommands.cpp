@@ -635,13 +635,16 @@ private slots:
         QVERIFY(m_rig.startWithScreensAfter([this, sample] { window()->openProject(sample); }));
         window()->setWindowModified(true);
         QCOMPARE(frameTitle(), QStringLiteral(" - sample.pxr*"));
-        // Shown whole in the window as start-up sizes it, not cut to "...".
+        // Shown whole in the window as start-up sizes it, the program's name
+        // before it too, neither cut to "...": the tool bar gives way.
         QCOMPARE(m_rig.frame->width(), 1024);
-        QLabel *label = m_rig.frame->titleBar()->projectLabel();
         QCoreApplication::sendPostedEvents();
-        QTRY_VERIFY2(label->width() >= label->fontMetrics().horizontalAdvance(label->text()),
-                     qPrintable(QStringLiteral("%1 px for %2").arg(label->width()).arg(label->text())));
-        QVERIFY(label->isVisible());
+        for (QLabel *label : {m_rig.frame->titleBar()->applicationLabel(),
+                              static_cast<QLabel *>(m_rig.frame->titleBar()->projectLabel())}) {
+            QTRY_VERIFY2(label->width() >= label->fontMetrics().horizontalAdvance(label->text()),
+                         qPrintable(QStringLiteral("%1 px for %2").arg(label->width()).arg(label->text())));
+            QVERIFY(label->isVisible());
+        }
     }
 
     // A rename that fails after a good write: the written copy stays and is

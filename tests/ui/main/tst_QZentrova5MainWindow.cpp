@@ -8,6 +8,9 @@
 #include "LiveSceneCommands.h"
 #include "QBusyIndicator.h"
 #include "QElideLabel.h"
+#include "QFixtureMenuWidget.h"
+#include "QGraphicsViewPosition.h"
+#include "QMatrixWidget.h"
 #include "QControlPanelHideButton.h"
 #include "QControlPanelWidget.h"
 #include "QButtonScene.h"
@@ -26,6 +29,7 @@
 #include "ui/controls/ControlGestures.h"
 
 #include <QAction>
+#include <QButtonGroup>
 #include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
@@ -669,6 +673,30 @@ private slots:
         QCoreApplication::sendEvent(window(), &close);
         QVERIFY(!close.isAccepted());
         QVERIFY(window()->isVisible());
+    }
+
+    // The MATRIX tab takes the height the page can give it, the patch
+    // controls under it staying whole. In the window as it first opens the
+    // control panel's own minimum (300) leaves the tab short of the whole
+    // arrangement picker by a row of tiles; 880 px high shows it whole.
+    void matrixTabTakesThePageHeight()
+    {
+        QVERIFY(m_rig.open());
+        QCOMPARE(m_rig.frame->size(), QSize(1024, 768));
+        QFixtureMenuWidget *library = window()->setupWidget()->libraryPanel();
+        QTest::mouseClick(library->tabButtons()->button(QFixtureMenuWidget::MatrixTab), Qt::LeftButton);
+        QWidget *picker = library->matrixWidget()->positionView();
+        QWidget *patch = library->patchButton();
+        QTRY_VERIFY(picker->isVisible());
+        QWidget *panel = window()->splitter()->widget(1);
+        QTRY_COMPARE(panel->height(), panel->minimumHeight());
+        QTRY_COMPARE(patch->visibleRegion().boundingRect(), patch->rect());
+        QVERIFY2(picker->visibleRegion().boundingRect().height() >= picker->height() * 2 / 3,
+                 qPrintable(QStringLiteral("%1 px of the picker").arg(picker->visibleRegion().boundingRect().height())));
+
+        m_rig.frame->resize(1024, 880);
+        QTRY_COMPARE(picker->visibleRegion().boundingRect(), picker->rect());
+        QTRY_COMPARE(patch->visibleRegion().boundingRect(), patch->rect());
     }
 
     void titleFollowsTheProject()
