@@ -1,8 +1,11 @@
 // The CONTROL page refreshes every scene button every 40 ms. A bank of
 // 1,000 buttons whose scenes show the same must cost little and ask for no
 // paint; ten fading scenes among them repaint only their own buttons.
+#include "CacheEviction.h"
+#include "CRackForSceneWithSteps.h"
 #include "CSceneBank.h"
 #include "CSceneLive.h"
+#include "CStep.h"
 #include "QButtonScene.h"
 
 #include <benchmark/benchmark.h>
@@ -112,6 +115,66 @@ void BM_RefreshTenFading(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kButtons);
 }
 BENCHMARK(BM_RefreshTenFading)->Unit(benchmark::kMicrosecond);
+
+// The whole program's bank: three buttons, one of them over a playing
+// steps scene whose time runs on by a tick each refresh. The refresh, the
+// paint of the running time and the window's repaint around it, as the
+// event loop serves them. With evict:1 a 32 MB walk between ticks leaves
+// the code and the data as cold as the running program finds them after
+// 40 ms of the engine and everything else.
+void BM_RefreshRunningTime(benchmark::State &state)
+{
+    const bool evict = state.range(0) != 0;
+    CacheEviction eviction;
+    CSceneBank bank;
+    QWidget page;
+    QList<CountedButton *> buttons;
+    for (int i = 0; i < 3; ++i) {
+        auto *scene = new CSceneLive;
+        scene->setName(QStringLiteral("Scene %1").arg(i + 1));
+        bank.addScene(scene);
+        if (i == 0) {
+            auto *rack = new CRackForSceneWithSteps(scene);
+            auto *step = new CStep(scene);
+            step->setWaitTime(VEXTime::fromMSecs(3600000));
+            rack->addStep(step, -1);
+            scene->insertRack(rack, -1);
+            scene->play();
+        }
+        auto *button = new CountedButton(scene, &page, nullptr);
+        button->move(i * 150, 0);
+        buttons << button;
+    }
+    page.resize(3 * 150, 70);
+    page.show();
+    CSceneLive *playing = static_cast<CSceneLive *>(bank.first());
+    int ms = 1000;
+    const auto tick = [&] {
+        ms = ms >= 3000000 ? 1000 : ms + VEXTime::msecsPerTick;
+        playing->seek(VEXTime::fromMSecs(ms));
+        for (CountedButton *button : qAsConst(buttons))
+            button->onTimerUpdate();
+        QCoreApplication::processEvents();
+    };
+    tick();
+    int before = 0;
+    for (const CountedButton *button : qAsConst(buttons))
+        before += button->paints;
+    for (auto _ : state) {
+        if (evict) {
+            state.PauseTiming();
+            eviction.walk();
+            state.ResumeTiming();
+        }
+        tick();
+    }
+    int after = 0;
+    for (const CountedButton *button : qAsConst(buttons))
+        after += button->paints;
+    state.counters["paints/tick"] = benchmark::Counter(double(after - before) / double(state.iterations()));
+    qDeleteAll(bank);
+}
+BENCHMARK(BM_RefreshRunningTime)->ArgName("evict")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

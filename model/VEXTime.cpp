@@ -106,6 +106,26 @@ VEXTime VEXTime::addTicks(int n) const
 
 QString VEXTime::toString(bool compact) const
 {
+    // The screens format every running time on every 40 ms refresh: a time
+    // under the hour is three pairs of digits put in place, not three passes
+    // of QString::arg, each with its own allocation.
+    const int fastMinutes = compact ? hours * 60 + minutes : minutes;
+    const int centiseconds = milliseconds / 10;
+    if (hours == 0 && fastMinutes >= 0 && fastMinutes < 100 && seconds >= 0 && seconds < 100 && centiseconds >= 0
+        && centiseconds < 100) {
+        QString text(8, Qt::Uninitialized);
+        QChar *at = text.data();
+        const auto pair = [&at](int value) {
+            *at++ = QLatin1Char(char('0' + value / 10));
+            *at++ = QLatin1Char(char('0' + value % 10));
+        };
+        pair(fastMinutes);
+        *at++ = QLatin1Char(compact ? '\'' : 'm');
+        pair(seconds);
+        *at++ = QLatin1Char(compact ? '"' : 's');
+        pair(centiseconds);
+        return text;
+    }
     const QChar zero(QLatin1Char('0'));
     if (compact) {
         return QStringLiteral("%1'%2\"%3")

@@ -60,21 +60,22 @@ const QStringList &QtMappingManagerKeyPressFilter::heldKeys()
 
 bool QtMappingManagerKeyPressFilter::eventFilter(QObject *watched, QEvent *event)
 {
-    if (!QtVexMappingManager::instance() || !event)
+    if (!event)
+        return false;
+    // Every event of the program passes here, the timers' and the paints'
+    // too: the kind first, which is the cheapest to tell.
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::MouseMove)
+        return false;
+    if (!QtVexMappingManager::instance())
         return false;
     // Key events climb from the focused child to its window: the window
     // only sees the keys no child took.
     if (!qobject_cast<QDialog *>(watched) && !qobject_cast<QMainWindow *>(watched))
         return false;
-    switch (event->type()) {
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-        return handleKey(watched, event);
-    case QEvent::MouseMove:
+    if (type == QEvent::MouseMove)
         return handleMouseMove();
-    default:
-        return false;
-    }
+    return handleKey(watched, event);
 }
 
 bool QtMappingManagerKeyPressFilter::handleKey(QObject *watched, QEvent *event)

@@ -193,6 +193,11 @@ private slots:
         QTest::newRow("ten hours") << 36000000 << QStringLiteral("600'00\"00") << QStringLiteral("10h00m00");
         QTest::newRow("59 minutes") << 3540000 << QStringLiteral("59'00\"00") << QStringLiteral("59m00s00");
         QTest::newRow("100 minutes") << 6000000 << QStringLiteral("100'00\"00") << QStringLiteral("1h40m00");
+        QTest::newRow("99 minutes") << 5999990 << QStringLiteral("99'59\"99") << QStringLiteral("1h39m59");
+        QTest::newRow("under the hour") << 3599990 << QStringLiteral("59'59\"99") << QStringLiteral("59m59s99");
+        QTest::newRow("a second and a half before zero") << -1500 << QStringLiteral("00'-1\"-50")
+                                                         << QStringLiteral("00m-1s-50");
+        QTest::newRow("an hour before zero") << -3600000 << QStringLiteral("-60'00\"00") << QStringLiteral("00m00s00");
     }
     void text()
     {

@@ -128,10 +128,41 @@ public:
         return true;
     }
 
+    // The pixels that the characters from the first one that differs on
+    // to the end of either text cover, painted from the baseline point:
+    // all that differs between the two. Null when the texts are equal, or
+    // for a text with another character.
+    QRectF changedInk(const QString &before, const QString &after) const
+    {
+        int same = 0;
+        while (same < before.size() && same < after.size() && before.at(same) == after.at(same))
+            ++same;
+        QRectF ink;
+        for (const QString *text : {&before, &after}) {
+            qreal x = 0;
+            int previous = -1;
+            for (int i = 0; i < text->size(); ++i) {
+                const int at = indexOf(text->at(i));
+                if (at < 0)
+                    return QRectF();
+                if (previous >= 0)
+                    x += step[previous][at];
+                previous = at;
+                // The glyphs before the first difference stand where they
+                // stood and look as they looked.
+                if (i >= same)
+                    ink |= bounds[at].translated(x, 0);
+            }
+        }
+        return ink;
+    }
+
 private:
     QRawFont rawFont;
     quint32 glyph[kTimeCharacterCount] = {};
     qreal step[kTimeCharacterCount][kTimeCharacterCount] = {};
+    // Each glyph's outline from its origin on the baseline.
+    QRectF bounds[kTimeCharacterCount];
 
     static int indexOf(QChar c)
     {
@@ -175,6 +206,7 @@ private:
             if (c == 0)
                 table->rawFont = shaped.rawFont();
             table->glyph[c] = shaped.glyphIndexes().first();
+            table->bounds[c] = table->rawFont.boundingRect(table->glyph[c]);
         }
         for (int a = 0; a < kTimeCharacterCount; ++a) {
             for (int b = 0; b < kTimeCharacterCount; ++b) {
@@ -474,11 +506,39 @@ void QButtonScene::onTimerUpdate()
         strTime = text;
         update();
     } else if (text != strTime || barMoved) {
-        // A running time changes only its text and the bar beneath it, every
-        // tick: the rest of the button, and the page behind it, stay painted.
+        // A running time changes a character or two of its text, the last
+        // ones mostly, and now and then a pixel of the bar beneath it: those
+        // alone are painted again, every tick. The rest of the button, and
+        // the page behind it, stay painted.
+        QRect changed = text != strTime ? timeChangeRect(strTime, text) : QRect();
+        if (barMoved)
+            changed |= progressBarRect().adjusted(-1, -1, 1, 1);
         strTime = text;
-        update(timeStripRect());
+        changed &= timeStripRect();
+        if (!changed.isEmpty())
+            update(changed);
     }
+}
+
+QPointF QButtonScene::timeBaseline() const
+{
+    return QPointF(buttonSceneScaled(6), buttonSceneScaled(47));
+}
+
+QRect QButtonScene::timeChangeRect(const QString &before, const QString &after) const
+{
+    // A reduced button shows no time.
+    if (bReduced)
+        return QRect();
+    const QRectF ink = bTimeGlyphsFound && pTimeGlyphs ? pTimeGlyphs->changedInk(before, after) : QRectF();
+    // Drawn as text, or not painted yet: where the glyphs fall is the
+    // shaper's.
+    if (ink.isNull())
+        return timeStripRect();
+    // Two pixels beyond the outlines: the antialiased edge, the glyph
+    // cache's rounding of the pen position and the hinting that moves an
+    // outline by a device pixel.
+    return ink.translated(timeBaseline()).toAlignedRect().adjusted(-2, -2, 2, 2) & timeStripRect();
 }
 
 QRect QButtonScene::progressBarRect() const
@@ -655,7 +715,7 @@ void QButtonScene::paintEvent(QPaintEvent *)
             pTimeGlyphs = TimeGlyphs::forFont(painter.font());
             bTimeGlyphsFound = true;
         }
-        paintTimeText(painter, QPointF(buttonSceneScaled(6), buttonSceneScaled(47)), strTime, pTimeGlyphs.get());
+        paintTimeText(painter, timeBaseline(), strTime, pTimeGlyphs.get());
     }
 
     if (bShowProgress && iProgressMax != 0) {

@@ -64,8 +64,12 @@ public:
     void clearDragArmed() { bDragArmed = false; }
     int stripWidth() const { return iStripWidth; }
     // Where the time text and the progress bar are painted: all that a
-    // running time repaints.
+    // running time may repaint.
     QRect timeStripRect() const;
+    // What a running time repaints when its text changes from before to
+    // after: the characters from the first that differs on, within the
+    // strip; empty on a reduced button, which shows no time.
+    QRect timeChangeRect(const QString &before, const QString &after) const;
     // Paints a running time with the painter's font and pen from the left
     // end of its baseline, pixel for pixel as QPainter::drawText does.
     static void paintTimeText(QPainter &painter, const QPointF &baseline, const QString &text);
@@ -125,6 +129,8 @@ protected:
     // every running tick, a font looked its engine up again each time.
     const QFont &timeFont() const;
     int timeAscent() const;
+    // The left end of the time text's baseline.
+    QPointF timeBaseline() const;
     QRect progressBarRect() const;
     // How much of the bar a progress fills, in pixels.
     int progressFilled(int progress) const;

@@ -776,8 +776,12 @@ void QSceneProperties::refreshSeveral()
 
 void QSceneProperties::onTimerUpdate()
 {
+    // Hidden, it shows nothing to refresh: the selection is not copied out
+    // of the main window on every tick.
+    if (!isVisible())
+        return;
     CSceneLive *scene = currentScene();
-    if (!isVisible() || !scene)
+    if (!scene)
         return;
     if (scene->isPlaying() != m_lastPlaying) {
         m_lastPlaying = scene->isPlaying();

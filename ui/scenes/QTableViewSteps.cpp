@@ -305,8 +305,12 @@ void QTableViewSteps::selectionChanged(const QItemSelection &selected, const QIt
 
 void QTableViewSteps::onTimerUpdate()
 {
+    // Hidden, as it is on every page but the scene editor's, it has nothing
+    // to follow: the edited scene is not looked up on every tick.
+    if (!isVisible())
+        return;
     CRackForSceneWithSteps *rack = editedStepsRack();
-    if (!rack || !isVisible() || !rack->scene() || !rack->scene()->isPlaying())
+    if (!rack || !rack->scene() || !rack->scene()->isPlaying())
         return;
     {
         const QSignalBlocker blocker(selectionModel());

@@ -288,7 +288,10 @@ private slots:
         QVERIFY(strip.boundingRect().height() < button->height());
         const QRegion paintedButton = regions.painted.value(button);
         QVERIFY(!paintedButton.isEmpty());
-        QCOMPARE(paintedButton, whole ? QRegion(button->rect()) : strip);
+        if (whole)
+            QCOMPARE(paintedButton, QRegion(button->rect()));
+        else
+            QVERIFY((paintedButton - strip).isEmpty());
         QVERIFY(regions.painted.value(m_host).isEmpty());
 
         // Every device pixel whose centre lies on the button shows the
@@ -316,9 +319,75 @@ private slots:
         m_host->removeEventFilter(&regions);
     }
 
+    // A tick paints again the characters of the time from the first that
+    // changed on, and the bar where it moved: the minutes and seconds of a
+    // time whose hundredths alone changed stay painted, and a reduced
+    // button, which shows no time, paints nothing until its bar moves. The
+    // window then shows what a whole repaint shows.
+    void runningTimeRepaintsWhatChanged_data()
+    {
+        QTest::addColumn<bool>("reduced");
+        QTest::addColumn<int>("lengthMs");
+        QTest::addColumn<int>("fromMs");
+        QTest::addColumn<int>("toMs");
+        QTest::addColumn<bool>("paints");
+        // How far from the left edge nothing is painted.
+        QTest::addColumn<int>("untouched");
+        // 100 s: the bar's 2,499 steps over its 113 pixels, a pixel every
+        // 22 ticks; 1 s: 24 steps, several pixels a tick.
+        QTest::newRow("hundredths") << false << 100000 << 1000 << 1040 << true << 40;
+        QTest::newRow("seconds") << false << 100000 << 1960 << 2000 << true << 25;
+        QTest::newRow("a minute turns") << false << 100000 << 59960 << 60000 << true << 0;
+        QTest::newRow("reduced, the bar stays") << true << 100000 << 1000 << 1040 << false << 0;
+        QTest::newRow("reduced, the bar moves") << true << 1000 << 120 << 560 << true << 0;
+    }
+    void runningTimeRepaintsWhatChanged()
+    {
+        QFETCH(bool, reduced);
+        QFETCH(int, lengthMs);
+        QFETCH(int, fromMs);
+        QFETCH(int, toMs);
+        QFETCH(bool, paints);
+        QFETCH(int, untouched);
+
+        CSceneLive *scene = addScene(m_bank, lengthMs);
+        auto *button = new CountingButton(scene, m_host, nullptr);
+        button->move(10, 10);
+        button->setReduced(reduced);
+        button->show();
+        scene->play();
+        scene->seek(VEXTime::fromMSecs(fromMs));
+        button->onTimerUpdate();
+        QVERIFY(QTest::qWaitForWindowExposed(m_host));
+        QCoreApplication::processEvents();
+        const QString before = button->timeText();
+
+        PaintRegions regions;
+        button->installEventFilter(&regions);
+        m_host->installEventFilter(&regions);
+        button->paints = 0;
+        scene->seek(VEXTime::fromMSecs(toMs));
+        button->onTimerUpdate();
+        QCoreApplication::processEvents();
+        QVERIFY(button->timeText() != before);
+        QCOMPARE(button->paints > 0, paints);
+        const QRegion painted = regions.painted.value(button);
+        QVERIFY((painted - button->timeStripRect()).isEmpty());
+        if (untouched > 0)
+            QVERIFY(!painted.intersects(QRect(0, 0, QVexStyle::scaledLength(untouched), button->height())));
+        QVERIFY(regions.painted.value(m_host).isEmpty());
+
+        const QImage afterTick = shown(m_host);
+        m_host->update();
+        QCoreApplication::processEvents();
+        QCOMPARE(shown(m_host), afterTick);
+        button->removeEventFilter(&regions);
+        m_host->removeEventFilter(&regions);
+    }
+
     // Played to the tempo, a scene shows its beat, which stays for several
-    // ticks while the bar beneath moves on: a tick repaints the strip when
-    // the beat or the bar's filled pixels change, and nothing otherwise.
+    // ticks while the bar beneath moves on: a tick repaints within the strip
+    // when the beat or the bar's filled pixels change, and nothing otherwise.
     void tempoTimeRepaintsWhatChanged_data()
     {
         QTest::addColumn<int>("fromMs");
@@ -353,7 +422,9 @@ private slots:
         scene->seek(VEXTime::fromMSecs(toMs));
         button->onTimerUpdate();
         QCoreApplication::processEvents();
-        QCOMPARE(regions.painted.value(button), strip ? QRegion(button->timeStripRect()) : QRegion());
+        const QRegion painted = regions.painted.value(button);
+        QCOMPARE(!painted.isEmpty(), strip);
+        QVERIFY((painted - button->timeStripRect()).isEmpty());
         QTEST(button->timeText(), "text");
         button->removeEventFilter(&regions);
     }
