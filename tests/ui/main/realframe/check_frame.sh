@@ -10,28 +10,8 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
 if [ "${1:-}" != --inside ]; then
-    program="$(readlink -f "$1")"
-    if ! command -v xwininfo >/dev/null || ! command -v xdotool >/dev/null || ! command -v openbox >/dev/null; then
-        echo "needs xwininfo, xdotool and openbox (scripts/install-deps.sh)"
-        exit 77
-    fi
-    # The visualizer link's segments carry this run's own name, as every
-    # test's do.
-    export ZEN_SHM_SUFFIX="${ZEN_SHM_SUFFIX:-ui_main_RealFrame}_$$"
-    # Beside the build (the working folder), so that the program is
-    # linked, never copied.
-    folder="$(mktemp -d -p "$PWD" RealFrame.XXXXXX)"
-    trap 'rm -rf "$folder"' EXIT
-    # A sanitized program weighs hundreds of megabytes.
-    place() { ln "$1" "$folder/" 2>/dev/null || cp "$1" "$folder/"; }
-    place "$program"
-    # The program's own libraries stand beside it.
-    for library in "$(dirname "$program")"/*.so; do
-        if [ -e "$library" ]; then place "$library"; fi
-    done
-    printf '[General]\nOEM=ZENTROVA\n[WebService]\nBaseUrl=https://127.0.0.1:9\n' >"$folder/_global.ini"
-    # The X server with openbox that the style's real-window test uses.
-    "$here/../../style/realwindow/run.sh" "$here/check_frame.sh" --inside "$folder"
+    . "$here/staged_program.sh"
+    run_staged_in_real_x "$here/check_frame.sh" RealFrame "$1"
     exit
 fi
 

@@ -12,23 +12,8 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 starts=4
 
 if [ "${1:-}" != --inside ]; then
-    program="$(readlink -f "$1")"
-    if ! command -v xwininfo >/dev/null || ! command -v xdotool >/dev/null || ! command -v openbox >/dev/null; then
-        echo "needs xwininfo, xdotool and openbox (scripts/install-deps.sh)"
-        exit 77
-    fi
-    export ZEN_SHM_SUFFIX="${ZEN_SHM_SUFFIX:-ui_main_RealKeys}_$$"
-    # Beside the build (the working folder), so that the program is
-    # linked, never copied.
-    folder="$(mktemp -d -p "$PWD" RealKeys.XXXXXX)"
-    trap 'rm -rf "$folder"' EXIT
-    place() { ln "$1" "$folder/" 2>/dev/null || cp "$1" "$folder/"; }
-    place "$program"
-    for library in "$(dirname "$program")"/*.so; do
-        if [ -e "$library" ]; then place "$library"; fi
-    done
-    printf '[General]\nOEM=ZENTROVA\n[WebService]\nBaseUrl=https://127.0.0.1:9\n' >"$folder/_global.ini"
-    "$here/../../style/realwindow/run.sh" "$here/check_keys.sh" --inside "$folder"
+    . "$here/staged_program.sh"
+    run_staged_in_real_x "$here/check_keys.sh" RealKeys "$1"
     exit
 fi
 
