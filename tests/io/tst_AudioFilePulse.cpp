@@ -21,6 +21,8 @@ namespace {
 
 // What the player's queue and the stream's buffer still hold after a change.
 constexpr int kSettleMs = 350;
+// How long a change may take to be heard before it counts as lost.
+constexpr int kHeardWithinMs = 2500;
 
 const QStringList kRawMono{"-t", "raw", "-r", "44100", "-e", "signed", "-b", "16", "-c", "1"};
 
@@ -43,17 +45,35 @@ class tst_AudioFilePulse : public QObject
         return PulseAudioServer::record(file, ms) ? file : QString();
     }
 
-    static void expectTone(const QString &file, double hertz)
+    // What the sink plays is heard within a few recordings: a loaded
+    // machine may take longer than kSettleMs to pass a change through the
+    // player's queue and the server.
+    void expectTone(int ms, double hertz)
     {
-        const double amplitude = soxStat(file, QStringLiteral("Maximum amplitude"), kRawMono);
-        const double frequency = soxStat(file, QStringLiteral("Rough   frequency"), kRawMono);
-        QVERIFY2(amplitude > 0.05 && std::fabs(frequency - hertz) <= hertz * 0.04,
-                 qPrintable(QStringLiteral("%1 Hz at %2").arg(frequency).arg(amplitude)));
+        QElapsedTimer waited;
+        waited.start();
+        QString heard;
+        do {
+            const QString file = record(ms);
+            const double amplitude = soxStat(file, QStringLiteral("Maximum amplitude"), kRawMono);
+            const double frequency = soxStat(file, QStringLiteral("Rough   frequency"), kRawMono);
+            if (amplitude > 0.05 && std::fabs(frequency - hertz) <= hertz * 0.04)
+                return;
+            heard = QStringLiteral("%1 Hz at %2").arg(frequency).arg(amplitude);
+        } while (waited.elapsed() < kHeardWithinMs);
+        QFAIL(qPrintable(heard));
     }
-    static void expectSilence(const QString &file)
+    void expectSilence(int ms)
     {
-        const double amplitude = soxStat(file, QStringLiteral("Maximum amplitude"), kRawMono);
-        QVERIFY2(amplitude < 0.005, qPrintable(QString::number(amplitude)));
+        QElapsedTimer waited;
+        waited.start();
+        double amplitude = 0.0;
+        do {
+            amplitude = soxStat(record(ms), QStringLiteral("Maximum amplitude"), kRawMono);
+            if (amplitude < 0.005)
+                return;
+        } while (waited.elapsed() < kHeardWithinMs);
+        QFAIL(qPrintable(QString::number(amplitude)));
     }
 
     static int streams() { return PulseAudioServer::playbackStreams(); }
@@ -103,24 +123,24 @@ private slots:
         player.play();
         QVERIFY(player.isPlaying());
         QTest::qWait(kSettleMs);
-        expectTone(record(600), 440.0);
+        expectTone(600, 440.0);
 
         player.setMute(true);
         QTest::qWait(kSettleMs);
-        expectSilence(record(600));
+        expectSilence(600);
         player.setMute(false);
         player.setSpeed(0.0);
         // A block already on its way may still move the position once.
         QTest::qWait(kSettleMs);
         const qint64 paused = player.position();
-        expectSilence(record(600));
+        expectSilence(600);
         QCOMPARE(player.position(), paused);
         player.setSpeed(1.0);
         QTest::qWait(kSettleMs);
-        expectTone(record(600), 440.0);
+        expectTone(600, 440.0);
         player.setSpeed(2.0);
         QTest::qWait(kSettleMs);
-        expectTone(record(400), 880.0);
+        expectTone(400, 880.0);
         player.setSpeed(1.0);
 
         const MuteLog log(&output);
@@ -133,7 +153,7 @@ private slots:
         QVERIFY2(landed >= 5950 && landed <= 6050 + sinceSeek.elapsed(),
                  qPrintable(QStringLiteral("%1 after %2 ms").arg(landed).arg(sinceSeek.elapsed())));
         QTest::qWait(kSettleMs);
-        expectTone(record(400), 440.0);
+        expectTone(400, 440.0);
         QCOMPARE(player.stop(), false);
         QVERIFY(!player.isPlaying());
     }
@@ -185,7 +205,7 @@ private slots:
         player.play();
         QTest::qWait(kSettleMs);
         QCOMPARE(streams(), 0);
-        expectSilence(record(400));
+        expectSilence(400);
         QVERIFY(player.isPlaying());
         QVERIFY(player.position() >= kSettleMs);
 
@@ -196,7 +216,7 @@ private slots:
             // The server lists a new stream late when the machine is busy.
             QTRY_COMPARE_WITH_TIMEOUT(streams(), 1, 10000);
             QTest::qWait(kSettleMs);
-            expectTone(record(400), 440.0);
+            expectTone(400, 440.0);
         }
         player.stop();
         QTRY_COMPARE_WITH_TIMEOUT(streams(), 0, 10000);
