@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QLockFile>
 #include <QProcess>
 #include <QStringList>
 #include <QTest>
@@ -26,6 +28,25 @@ inline bool serverAnswers(QStringList *ports = nullptr)
     return lsp.exitStatus() == QProcess::NormalExit && lsp.exitCode() == 0;
 }
 
+// Two JACK servers started at the same moment on one machine can both hang
+// before they answer (they share one registry), even under names of their
+// own: the tests of every clone on the machine start theirs one at a time,
+// each holding its turn until its server answers or fails.
+class StartTurn
+{
+public:
+    StartTurn()
+        : m_lock(QDir::temp().filePath(QStringLiteral("zentest-jackd-start.lock")))
+    {
+        // A holder that died leaves no turn behind: the lock names its process.
+        m_lock.setStaleLockTime(0);
+        m_lock.tryLock(60000);
+    }
+
+private:
+    QLockFile m_lock;
+};
+
 // Terminated, and killed when it does not end within 3 s.
 inline void stop(QProcess &process)
 {
@@ -43,6 +64,7 @@ inline void stop(QProcess &process)
 inline QString startDummyServer(QProcess &server)
 {
     const QByteArray name = "zentest_midi_" + QByteArray::number(QCoreApplication::applicationPid());
+    const StartTurn turn;
     qputenv("JACK_DEFAULT_SERVER", name);
     qputenv("JACK_NO_AUDIO_RESERVATION", "1");
     qputenv(CMidiBackend::apiVariable(), "jack");

@@ -389,6 +389,7 @@ private slots:
         qputenv("JACK_NO_AUDIO_RESERVATION", "1");
         qputenv(CMidiBackend::apiVariable(), "jack");
         m_jack.setProcessChannelMode(QProcess::MergedChannels);
+        const jacktest::StartTurn turn;
         // Synchronous: a client that a loaded machine runs late holds the
         // cycle up instead of losing the events it sends in it.
         m_jack.start(QStringLiteral("jackd"), {QStringLiteral("-S"), QStringLiteral("-n"), QString::fromLatin1(name), QStringLiteral("-r"),
