@@ -7,11 +7,6 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${ZEN_BUILD_DIR:-$here/build}"
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-8G}"
-# Paths below the source folder are hashed relative to the build folder, so a
-# second clone (or a worktree) on the machine finds what the first compiled;
-# the debugger's source folder in such an object names the first clone.
-export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$here}"
-export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 if [ ! -f "$build/build.ninja" ]; then
     # shellcheck disable=SC2086
     cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ${ZEN_CMAKE_ARGS:-}
