@@ -281,7 +281,11 @@ private slots:
         action->trigger();
         QVERIFY(action->isEnabled());
         QVERIFY(settings->isFullMode());
-        QTRY_VERIFY_WITH_TIMEOUT((settings->poll(), settings->isVisualizerPresent()), 20000);
+        // A peer that never shows up says whether it was started at all.
+        QTRY_VERIFY2_WITH_TIMEOUT((settings->poll(), settings->isVisualizerPresent()),
+                                  QFile::exists(report) ? "the peer started but never joined the link"
+                                                        : "the peer was not started, or ended before its report",
+                                  20000);
         QFile file(report);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QStringList words = QString::fromLocal8Bit(file.readAll()).trimmed().split(QLatin1Char(' '));
