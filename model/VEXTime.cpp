@@ -109,9 +109,8 @@ QString VEXTime::toString(bool compact) const
     // The screens format every running time on every 40 ms refresh: a time
     // under the hour is three pairs of digits put in place, not three passes
     // of QString::arg, each with its own allocation.
-    const int fastMinutes = compact ? hours * 60 + minutes : minutes;
     const int centiseconds = milliseconds / 10;
-    if (hours == 0 && fastMinutes >= 0 && fastMinutes < 100 && seconds >= 0 && seconds < 100 && centiseconds >= 0
+    if (hours == 0 && minutes >= 0 && minutes < 100 && seconds >= 0 && seconds < 100 && centiseconds >= 0
         && centiseconds < 100) {
         QString text(8, Qt::Uninitialized);
         QChar *at = text.data();
@@ -119,7 +118,7 @@ QString VEXTime::toString(bool compact) const
             *at++ = QLatin1Char(char('0' + value / 10));
             *at++ = QLatin1Char(char('0' + value % 10));
         };
-        pair(fastMinutes);
+        pair(minutes);
         *at++ = QLatin1Char(compact ? '\'' : 'm');
         pair(seconds);
         *at++ = QLatin1Char(compact ? '"' : 's');
