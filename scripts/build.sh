@@ -11,5 +11,11 @@ if [ ! -f "$build/build.ninja" ]; then
     # shellcheck disable=SC2086
     cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ${ZEN_CMAKE_ARGS:-}
 fi
-# Several builds may share the machine: ninja holds back while the load is high.
-cmake --build "$build" --parallel "$(nproc)" ${1:+--target "$@"} -- -l "$(( $(nproc) * 3 / 2 + 1 ))"
+# Several builds may share the machine: ninja holds back while the load is
+# high. The load is the whole machine's, so a build pinned to processors of
+# its own (scripts/measure-build.sh) sets ZEN_BUILD_MAX_LOAD=0 to go by its
+# job count alone.
+max_load="${ZEN_BUILD_MAX_LOAD:-$(( $(nproc) * 3 / 2 + 1 ))}"
+limit=()
+if [ "$max_load" != 0 ]; then limit=(-l "$max_load"); fi
+cmake --build "$build" --parallel "$(nproc)" ${1:+--target "$@"} -- "${limit[@]}"
