@@ -3,6 +3,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/dict.h>
 #include <libavutil/display.h>
 #include <libavutil/frame.h>
 #include <libavutil/imgutils.h>
@@ -30,8 +31,8 @@ namespace {
 // memory of a clip to the pictures it actually references.
 constexpr int kDecoderThreads = 1;
 // Larger pictures than any the media effect takes (it refuses more than
-// 1280 x 720 once it has read the size); a damaged or hostile header must
-// not make the decoder allocate gigabytes before that.
+// 1280 x 720 once it has read the size): a damaged or hostile stream must
+// not make the decoder allocate gigabytes for pictures that grow mid-way.
 constexpr int64_t kMaxPixels = 3840 * 2160;
 // Packets one read may go through without a picture: those of other
 // streams, damaged ones the decoder refuses, those it takes in without
@@ -125,7 +126,7 @@ double framesPerSecond(AVFormatContext *format, AVStream *stream)
 int64_t frameCount(const AVFormatContext *format, const AVStream *stream, double fps)
 {
     if (stream->nb_frames > 0)
-        return stream->nb_frames;
+        return std::min<int64_t>(stream->nb_frames, INT_MAX);
     double seconds = format->duration == AV_NOPTS_VALUE ? 0.0 : double(format->duration) / AV_TIME_BASE;
     if (seconds < kNoRate && stream->duration != AV_NOPTS_VALUE)
         seconds = double(stream->duration) * rateOf(stream->time_base);
@@ -411,6 +412,7 @@ ZEN_VIDEO_EXPORT ZenVideo *zenVideoOpen(const char *path)
         video->format = nullptr;
         return failed(video);
     }
+    // Probing keeps to the library's bounds (5 MB and 5 s of the file).
     if (avformat_find_stream_info(video->format, nullptr) < 0)
         return failed(video);
     // The first video stream, as the reader before this one took it.
@@ -431,7 +433,10 @@ ZEN_VIDEO_EXPORT ZenVideo *zenVideoOpen(const char *path)
         return failed(video);
     video->codec->pkt_timebase = stream->time_base;
     video->codec->thread_count = kDecoderThreads;
-    video->codec->max_pixels = kMaxPixels;
+    // A stream that states a larger size still opens, so that the effect
+    // can tell it is too big; its pictures never grow past that size.
+    const int64_t stated = int64_t(stream->codecpar->width) * stream->codecpar->height;
+    video->codec->max_pixels = std::max(kMaxPixels, stated);
     if (avcodec_open2(video->codec, decoder, nullptr) < 0)
         return failed(video);
     video->packet = av_packet_alloc();

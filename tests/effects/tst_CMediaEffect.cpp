@@ -242,6 +242,8 @@ void TestCMediaEffect::videoLimits_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("1281 wide") << QStringLiteral("1281x16") << 2 << QString::fromLatin1(TooBig);
     QTest::newRow("721 high") << QStringLiteral("16x721") << 2 << QString::fromLatin1(TooBig);
+    // Larger than the reader decodes at all: still told as too big.
+    QTest::newRow("beyond 4K") << QStringLiteral("3841x2161") << 1 << QString::fromLatin1(TooBig);
     QTest::newRow("6001 frames") << QStringLiteral("32x24") << 6001 << QString::fromLatin1(TooLong);
     QTest::newRow("1280 x 720") << QStringLiteral("1280x720") << 3 << QString();
     QTest::newRow("6000 frames") << QStringLiteral("32x24") << 6000 << QString();
