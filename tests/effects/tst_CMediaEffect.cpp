@@ -59,6 +59,31 @@ QString rawClip(const QTemporaryDir &dir, const QString &name, const QString &si
     return path;
 }
 
+// The clip's pictures as ffmpeg decodes them, RGB888 one after another;
+// empty when ffmpeg cannot.
+QByteArray decodedPictures(const QString &clip)
+{
+    const QString decoded = clip + QStringLiteral(".rgb");
+    if (!ffmpeg({QStringLiteral("-i"), clip, QStringLiteral("-f"), QStringLiteral("rawvideo"),
+                 QStringLiteral("-pix_fmt"), QStringLiteral("rgb24"), decoded}))
+        return QByteArray();
+    QFile file(decoded);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Every frame in play order, then backwards, then jumping `jump` frames on.
+QList<int> readingOrder(int frames, int jump)
+{
+    QList<int> order;
+    for (int f = 0; f < frames; ++f)
+        order << f;
+    for (int f = frames - 1; f >= 0; --f)
+        order << f;
+    for (int f = 0; f < frames; ++f)
+        order << (f * jump) % frames;
+    return order;
+}
+
 // A clip of ffmpeg's test pattern through the given encoder arguments.
 QString encodedClip(const QTemporaryDir &dir, const QString &name, const QString &size, int frames,
                     const QStringList &encoding)
@@ -314,12 +339,7 @@ void TestCMediaEffect::videoFramesAreTheClipsPictures()
     const QString sizeText = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
     const QString clip = rawClip(m_dir, QStringLiteral("pictures_%1.avi").arg(source), sizeText, frames, source);
     QVERIFY(!clip.isEmpty());
-    const QString decoded = m_dir.filePath(QStringLiteral("pictures_%1.rgb").arg(source));
-    QVERIFY(ffmpeg({QStringLiteral("-i"), clip, QStringLiteral("-f"), QStringLiteral("rawvideo"),
-                    QStringLiteral("-pix_fmt"), QStringLiteral("rgb24"), decoded}));
-    QFile file(decoded);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QByteArray pictures = file.readAll();
+    const QByteArray pictures = decodedPictures(clip);
     const int lineBytes = size.width() * 3;
     const int pictureBytes = lineBytes * size.height();
     QCOMPARE(pictures.size(), frames * pictureBytes);
@@ -333,15 +353,8 @@ void TestCMediaEffect::videoFramesAreTheClipsPictures()
     QCOMPARE(e.displayFrames().frameCount(), frames);
     // Most pictures are packed against the one before them: read in play
     // order, backwards and jumping about, each is the clip's.
-    QList<int> order;
-    for (int f = 0; f < frames; ++f)
-        order << f;
-    for (int f = frames - 1; f >= 0; --f)
-        order << f;
-    for (int f = 0; f < frames; ++f)
-        order << (f * 67) % frames;
     const QPoint corner(size.width() - 1, size.height() - 1);
-    for (const int f : qAsConst(order)) {
+    for (const int f : readingOrder(frames, 67)) {
         const QImage expected =
             QImage(reinterpret_cast<const uchar *>(pictures.constData()) + f * pictureBytes, size.width(),
                    size.height(), lineBytes, QImage::Format_RGB888)
@@ -587,12 +600,7 @@ void TestCMediaEffect::readerFramesAreTheClipsPictures()
         clip = turned;
     }
     const QSize upright = turn % 180 == 0 ? QSize(64, 48) : QSize(48, 64);
-    const QString decoded = clip + QStringLiteral(".rgb");
-    QVERIFY(ffmpeg({QStringLiteral("-i"), clip, QStringLiteral("-f"), QStringLiteral("rawvideo"),
-                    QStringLiteral("-pix_fmt"), QStringLiteral("rgb24"), decoded}));
-    QFile file(decoded);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QByteArray pictures = file.readAll();
+    const QByteArray pictures = decodedPictures(clip);
     const int lineBytes = upright.width() * 3;
     const int pictureBytes = lineBytes * upright.height();
     QCOMPARE(pictures.size(), frames * pictureBytes);
@@ -603,14 +611,7 @@ void TestCMediaEffect::readerFramesAreTheClipsPictures()
     reader.info(&n, &w, &h);
     QCOMPARE(n, frames);
     QCOMPARE(QSize(w, h), upright);
-    QList<int> order;
-    for (int f = 0; f < frames; ++f)
-        order << f;
-    for (int f = frames - 1; f >= 0; --f)
-        order << f;
-    for (int f = 0; f < frames; ++f)
-        order << (f * 7) % frames;
-    for (const int f : qAsConst(order)) {
+    for (const int f : readingOrder(frames, 7)) {
         const QImage expected(reinterpret_cast<const uchar *>(pictures.constData()) + f * pictureBytes,
                               upright.width(), upright.height(), lineBytes, QImage::Format_RGB888);
         QVERIFY2(reader.readFrame(f) == expected, qPrintable(QStringLiteral("frame %1").arg(f)));
