@@ -12,7 +12,7 @@
 // frames, the reader's buffers, the packing), sampled while the frames are
 // computed, and code_MB the rise of the file-backed pages. For the first
 // video of a process own_peak_MB also holds the libraries' own anonymous
-// pages (their relocated data and static objects, some 16 MB): the
+// pages (their relocated data and static objects, some 5 MB): the
 // effect's share is the figure after another video. The clips are made
 // with ffmpeg in a temporary folder (about 180 MB each, raw video, so that
 // decoding costs little).

@@ -17,8 +17,8 @@ packages=(
     xvfb xauth libgl1-mesa-dri openbox xdotool x11-utils
     libqt-advanced-docking-system-dev
     python3 python3-fontforge locales
-    ffmpeg libopencv-dev python3-sysv-ipc sox
-    libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
+    ffmpeg python3-sysv-ipc sox
+    libavformat-dev libavcodec-dev libswresample-dev libswscale-dev libavutil-dev
     ola curl
     libxml2-utils xmlstarlet
     fonts-open-sans librsvg2-bin

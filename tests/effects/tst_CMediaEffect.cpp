@@ -59,6 +59,44 @@ QString rawClip(const QTemporaryDir &dir, const QString &name, const QString &si
     return path;
 }
 
+// The clip's pictures as ffmpeg decodes them, RGB888 one after another;
+// empty when ffmpeg cannot.
+QByteArray decodedPictures(const QString &clip)
+{
+    const QString decoded = clip + QStringLiteral(".rgb");
+    if (!ffmpeg({QStringLiteral("-i"), clip, QStringLiteral("-f"), QStringLiteral("rawvideo"),
+                 QStringLiteral("-pix_fmt"), QStringLiteral("rgb24"), decoded}))
+        return QByteArray();
+    QFile file(decoded);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Every frame in play order, then backwards, then jumping `jump` frames on.
+QList<int> readingOrder(int frames, int jump)
+{
+    QList<int> order;
+    for (int f = 0; f < frames; ++f)
+        order << f;
+    for (int f = frames - 1; f >= 0; --f)
+        order << f;
+    for (int f = 0; f < frames; ++f)
+        order << (f * jump) % frames;
+    return order;
+}
+
+// A clip of ffmpeg's test pattern through the given encoder arguments.
+QString encodedClip(const QTemporaryDir &dir, const QString &name, const QString &size, int frames,
+                    const QStringList &encoding)
+{
+    const QString path = dir.filePath(name);
+    if (!ffmpeg(QStringList{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                            QStringLiteral("testsrc2=size=%1:rate=25").arg(size), QStringLiteral("-frames:v"),
+                            QString::number(frames)}
+                + encoding + QStringList{path}))
+        return QString();
+    return path;
+}
+
 QString twelveFrameGif(const QTemporaryDir &dir)
 {
     for (int i = 0; i < 12; ++i) {
@@ -111,6 +149,10 @@ private slots:
     void networkAddressesAreNeverOpened();
     void notAFile();
     void garbageVideo();
+    void readerFramesAreTheClipsPictures_data();
+    void readerFramesAreTheClipsPictures();
+    void readerSurvivesDamagedFiles_data();
+    void readerSurvivesDamagedFiles();
 
 private:
     QTemporaryDir m_dir;
@@ -128,13 +170,13 @@ void TestCMediaEffect::initTestCase()
     QVERIFY(!m_gif.isEmpty());
 }
 
-// The video library and the two hundred libraries behind it cost the
-// program's start some 150 ms: it is loaded when a video opens, not before.
+// The video libraries and the hundred-odd libraries behind them would cost
+// every start of the program: they are loaded when a video opens, not before.
 void TestCMediaEffect::videoLibraryLoadsWithTheFirstVideo()
 {
     const auto videoLibraryMapped = [] {
         QFile maps(QStringLiteral("/proc/self/maps"));
-        return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libopencv_videoio");
+        return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libavcodec");
     };
     QVERIFY2(!videoLibraryMapped(), "the video library is linked into the program");
     CMediaEffect still(colourEntry(3, 33));
@@ -225,6 +267,8 @@ void TestCMediaEffect::videoLimits_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("1281 wide") << QStringLiteral("1281x16") << 2 << QString::fromLatin1(TooBig);
     QTest::newRow("721 high") << QStringLiteral("16x721") << 2 << QString::fromLatin1(TooBig);
+    // Larger than the reader decodes at all: still told as too big.
+    QTest::newRow("beyond 4K") << QStringLiteral("3841x2161") << 1 << QString::fromLatin1(TooBig);
     QTest::newRow("6001 frames") << QStringLiteral("32x24") << 6001 << QString::fromLatin1(TooLong);
     QTest::newRow("1280 x 720") << QStringLiteral("1280x720") << 3 << QString();
     QTest::newRow("6000 frames") << QStringLiteral("32x24") << 6000 << QString();
@@ -295,12 +339,7 @@ void TestCMediaEffect::videoFramesAreTheClipsPictures()
     const QString sizeText = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
     const QString clip = rawClip(m_dir, QStringLiteral("pictures_%1.avi").arg(source), sizeText, frames, source);
     QVERIFY(!clip.isEmpty());
-    const QString decoded = m_dir.filePath(QStringLiteral("pictures_%1.rgb").arg(source));
-    QVERIFY(ffmpeg({QStringLiteral("-i"), clip, QStringLiteral("-f"), QStringLiteral("rawvideo"),
-                    QStringLiteral("-pix_fmt"), QStringLiteral("rgb24"), decoded}));
-    QFile file(decoded);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QByteArray pictures = file.readAll();
+    const QByteArray pictures = decodedPictures(clip);
     const int lineBytes = size.width() * 3;
     const int pictureBytes = lineBytes * size.height();
     QCOMPARE(pictures.size(), frames * pictureBytes);
@@ -314,15 +353,8 @@ void TestCMediaEffect::videoFramesAreTheClipsPictures()
     QCOMPARE(e.displayFrames().frameCount(), frames);
     // Most pictures are packed against the one before them: read in play
     // order, backwards and jumping about, each is the clip's.
-    QList<int> order;
-    for (int f = 0; f < frames; ++f)
-        order << f;
-    for (int f = frames - 1; f >= 0; --f)
-        order << f;
-    for (int f = 0; f < frames; ++f)
-        order << (f * 67) % frames;
     const QPoint corner(size.width() - 1, size.height() - 1);
-    for (const int f : qAsConst(order)) {
+    for (const int f : readingOrder(frames, 67)) {
         const QImage expected =
             QImage(reinterpret_cast<const uchar *>(pictures.constData()) + f * pictureBytes, size.width(),
                    size.height(), lineBytes, QImage::Format_RGB888)
@@ -528,6 +560,133 @@ void TestCMediaEffect::garbageVideo()
     QVERIFY(!e.isVideoOpen());
     QCOMPARE(messages().size(), 1);
     QCOMPARE(messages().first().text, QStringLiteral("Unable to open the video file."));
+}
+
+void TestCMediaEffect::readerFramesAreTheClipsPictures_data()
+{
+    const QStringList h264{QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-pix_fmt"),
+                           QStringLiteral("yuv420p"), QStringLiteral("-g"), QStringLiteral("12"),
+                           QStringLiteral("-bf"), QStringLiteral("3")};
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("encoding");
+    QTest::addColumn<int>("turn");
+    QTest::newRow("raw video") << QStringLiteral("reader_raw.avi")
+                               << QStringList{QStringLiteral("-c:v"), QStringLiteral("rawvideo"),
+                                              QStringLiteral("-pix_fmt"), QStringLiteral("bgr24")}
+                               << 0;
+    // A key picture every 12 and pictures decoded out of their order: a
+    // read anywhere decodes on from the key picture before it.
+    QTest::newRow("H.264 with B-pictures") << QStringLiteral("reader_h264.mp4") << h264 << 0;
+    // Filmed with the camera turned: read upright, as ffmpeg shows it.
+    QTest::newRow("H.264 turned a quarter") << QStringLiteral("reader_turned.mp4") << h264 << 90;
+    QTest::newRow("H.264 turned back a quarter") << QStringLiteral("reader_turned_back.mp4") << h264 << 270;
+}
+
+// Each frame the reader gives, read in play order, backwards and jumping
+// about, is the clip's picture pixel for pixel as ffmpeg decodes it.
+void TestCMediaEffect::readerFramesAreTheClipsPictures()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, encoding);
+    QFETCH(int, turn);
+    const int frames = 40;
+    QString clip = encodedClip(m_dir, name, QStringLiteral("64x48"), frames, encoding);
+    QVERIFY(!clip.isEmpty());
+    if (turn != 0) {
+        // The turn is written into the stream's display matrix on a copy.
+        const QString turned = m_dir.filePath(QStringLiteral("turned_") + name);
+        QVERIFY(ffmpeg({QStringLiteral("-i"), clip, QStringLiteral("-c"), QStringLiteral("copy"),
+                        QStringLiteral("-metadata:s:v:0"), QStringLiteral("rotate=%1").arg(turn), turned}));
+        clip = turned;
+    }
+    const QSize upright = turn % 180 == 0 ? QSize(64, 48) : QSize(48, 64);
+    const QByteArray pictures = decodedPictures(clip);
+    const int lineBytes = upright.width() * 3;
+    const int pictureBytes = lineBytes * upright.height();
+    QCOMPARE(pictures.size(), frames * pictureBytes);
+
+    CVideoReader reader;
+    QVERIFY(reader.open(clip));
+    int n = 0, w = 0, h = 0;
+    reader.info(&n, &w, &h);
+    QCOMPARE(n, frames);
+    QCOMPARE(QSize(w, h), upright);
+    for (const int f : readingOrder(frames, 7)) {
+        const QImage expected(reinterpret_cast<const uchar *>(pictures.constData()) + f * pictureBytes,
+                              upright.width(), upright.height(), lineBytes, QImage::Format_RGB888);
+        QVERIFY2(reader.readFrame(f) == expected, qPrintable(QStringLiteral("frame %1").arg(f)));
+    }
+    // Past the end there is nothing, and the start is there again after it.
+    QVERIFY(reader.readFrame(frames).isNull());
+    QVERIFY(reader.readFrame(frames + 5).isNull());
+    QVERIFY(reader.readFrame(0) == QImage(reinterpret_cast<const uchar *>(pictures.constData()), upright.width(),
+                                          upright.height(), lineBytes, QImage::Format_RGB888));
+}
+
+void TestCMediaEffect::readerSurvivesDamagedFiles_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("no video stream") << QStringLiteral("sound only") << false;
+    // Its index comes last in the file: without it nothing can be found.
+    QTest::newRow("cut before the index") << QStringLiteral("cut") << false;
+    QTest::newRow("index first, cut short") << QStringLiteral("cut") << true;
+    QTest::newRow("damaged pictures") << QStringLiteral("overwritten") << true;
+}
+
+// A file that is not a whole video is refused, or read as far as it goes:
+// every read ends, with the clip's picture size or with nothing.
+void TestCMediaEffect::readerSurvivesDamagedFiles()
+{
+    QFETCH(QString, damage);
+    QFETCH(bool, opens);
+    const QString name =
+        QStringLiteral("damaged_%1.mp4").arg(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'));
+    QString clip;
+    if (damage == QLatin1String("sound only")) {
+        clip = m_dir.filePath(name);
+        QVERIFY(ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                        QStringLiteral("sine=duration=1"), clip}));
+    } else {
+        QStringList encoding{QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-pix_fmt"),
+                             QStringLiteral("yuv420p"), QStringLiteral("-g"), QStringLiteral("10")};
+        if (opens)
+            encoding << QStringLiteral("-movflags") << QStringLiteral("+faststart");
+        clip = encodedClip(m_dir, name, QStringLiteral("64x48"), 40, encoding);
+        QVERIFY(!clip.isEmpty());
+        QFile file(clip);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        const qint64 size = file.size();
+        if (damage == QLatin1String("cut")) {
+            QVERIFY(file.resize(size / 2));
+        } else {
+            // Bytes overwritten all through the second half of the pictures.
+            for (qint64 at = size / 2; at < size * 9 / 10; at += 97) {
+                QVERIFY(file.seek(at));
+                QVERIFY(file.write(QByteArray(5, char(at % 251))) == 5);
+            }
+        }
+    }
+    CVideoReader reader;
+    QCOMPARE(reader.open(clip), opens);
+    if (!opens)
+        return;
+    int n = 0, w = 0, h = 0;
+    reader.info(&n, &w, &h);
+    QCOMPARE(n, 40);
+    QCOMPARE(QSize(w, h), QSize(64, 48));
+    int pictures = 0;
+    for (int f = 0; f < n; ++f) {
+        for (const int at : {f, n - 1 - f}) {
+            const QImage picture = reader.readFrame(at);
+            if (!picture.isNull()) {
+                QCOMPARE(picture.size(), QSize(64, 48));
+                ++pictures;
+            }
+        }
+    }
+    // The pictures before the damage are there.
+    QVERIFY(pictures >= n / 2);
 }
 
 ZEN_TEST_MAIN(TestCMediaEffect)
