@@ -55,7 +55,7 @@ struct EffectRowsRig
             auto *rack = dynamic_cast<CRackForSceneWithEffect *>(
                 CRackForScene::create(CRackForScene::KindColorMapping, &scene));
             scene.insertRack(rack, -1);
-            rack->setEffect(QSharedPointer<CEffect>(new TwelveParameterEffect));
+            rack->setEffect(QSharedPointer<CEffect>(new TwelveParameterEffect, &CEffect::destroy));
             auto *element = new QEffectElement(panel.get());
             element->setRack(rack, i);
             layout->addWidget(element);

@@ -177,7 +177,9 @@ void CEffect::setFrozen(bool frozen)
 
 void CEffect::recomputeBase()
 {
-    if (m_frozen)
+    // Without a duration there is nothing to draw, and the effect may still
+    // be under construction (its parameters' first values land here).
+    if (m_frozen || durationTicks() == 0)
         return;
     waitForCompute();
     // Lowered only once the old run has ended, so that its late finish
@@ -194,6 +196,14 @@ void CEffect::waitForCompute()
     m_cancelRequested.storeRelaxed(1);
     m_computation.waitForFinished();
     m_cancelRequested.storeRelaxed(0);
+}
+
+void CEffect::destroy(CEffect *effect)
+{
+    if (!effect)
+        return;
+    effect->waitForCompute();
+    delete effect;
 }
 
 void CEffect::finishCompute()

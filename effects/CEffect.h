@@ -28,9 +28,12 @@ class QXmlStreamWriter;
 // computation: value operations only take turns with parameter changes
 // through lock(). The base class never takes lock() itself.
 //
-// A subclass whose compute() reads the subclass's own members must call
-// waitForCompute() in its own destructor, because by the time ours runs the
-// subclass part is gone.
+// A computation calls the effect's virtual functions and reads its
+// subclass's members, so it must neither start before the most derived
+// constructor has run nor still run when the first destructor starts. It
+// starts with the first duration set, which no constructor sets; owners
+// delete an effect through destroy(), which waits for it first. An effect
+// deleted otherwise waits in its most derived class's destructor.
 class CEffect : public QObject
 {
     Q_OBJECT
@@ -84,6 +87,8 @@ public:
 
     // Cancels the running computation and waits for it to end.
     void waitForCompute();
+    // The deleter of every shared pointer that owns an effect.
+    static void destroy(CEffect *effect);
     // Lets the running computation draw all its frames, then returns.
     void finishCompute();
     QReadWriteLock &lock() { return m_lock; }

@@ -152,20 +152,21 @@ EffectCatalogue::EffectCatalogue()
     }
 }
 
-CEffect *EffectCatalogue::createEffect(qint32 effectId) const
+QSharedPointer<CEffect> EffectCatalogue::createEffect(qint32 effectId) const
 {
     const QList<EffectCatalogueEntry> entries = m_entries;
     for (const EffectCatalogueEntry &e : entries) {
         if (e.effectId != effectId)
             continue;
         if (!e.factory)
-            return nullptr;
-        CEffect *effect = e.factory(e);
+            return {};
+        const QSharedPointer<CEffect> effect(e.factory(e), &CEffect::destroy);
+        // Starts the first computation, now that the effect is whole.
         if (effect)
             effect->setDuration(NewEffectMs);
         return effect;
     }
-    return nullptr;
+    return {};
 }
 
 QList<EffectCatalogueEntry> EffectCatalogue::effectCatalogueOfType(qint32 effectType) const

@@ -1,13 +1,14 @@
 #pragma once
 
-// The whole effect, not a declaration: callers hand what createEffect gives
-// to a QSharedPointer, and one made where the type is incomplete frees the
-// effect without running its destructor, which is what waits for its
-// computation: the computation then draws into freed memory.
+// The whole effect, not a declaration: callers use the effect createEffect
+// gives, and some hand it on as a plain pointer to a QSharedPointer of their
+// own, which where the type is incomplete frees the effect without running
+// its destructor.
 #include "CEffect.h"
 #include "EffectCatalogueEntry.h"
 
 #include <QList>
+#include <QSharedPointer>
 
 // Every effect a user can put into a scene, in the order the menus list
 // them; the first entry of a type is that type's default. Ids are stored in
@@ -21,8 +22,8 @@ public:
     const QList<EffectCatalogueEntry> &entries() const { return m_entries; }
 
     // A new effect of the first entry with this id, with a duration of
-    // 5000 ms, owned by the caller; null for an unknown id.
-    CEffect *createEffect(qint32 effectId) const;
+    // 5000 ms, deleted through CEffect::destroy(); null for an unknown id.
+    QSharedPointer<CEffect> createEffect(qint32 effectId) const;
 
     // The entries of one type in catalogue order; type 0 gives them all.
     QList<EffectCatalogueEntry> effectCatalogueOfType(qint32 effectType) const;

@@ -14,23 +14,22 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
-#include <memory>
 
 namespace {
 
-std::unique_ptr<CEffect> readEffect(const QByteArray &xml)
+QSharedPointer<CEffect> readEffect(const QByteArray &xml)
 {
     QXmlStreamReader reader(xml);
     while (!reader.atEnd() && !reader.hasError()) {
         if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == QLatin1String("EFFECT")) {
             const int id = reader.attributes().value(QLatin1String("ID")).toInt();
-            std::unique_ptr<CEffect> effect(effectCatalogue().createEffect(id));
+            const QSharedPointer<CEffect> effect = effectCatalogue().createEffect(id);
             if (effect && effect->load(reader))
                 return effect;
-            return nullptr;
+            return {};
         }
     }
-    return nullptr;
+    return {};
 }
 
 QByteArray written(const CEffect &effect)
@@ -47,7 +46,7 @@ void writeSeeds(const QString &folder)
 {
     QDir().mkpath(folder);
     for (const EffectCatalogueEntry &entry : effectCatalogue().entries()) {
-        std::unique_ptr<CEffect> effect(effectCatalogue().createEffect(qint32(entry.effectId)));
+        const QSharedPointer<CEffect> effect = effectCatalogue().createEffect(qint32(entry.effectId));
         if (!effect)
             continue;
         QFile file(folder + QStringLiteral("/seed-effect_%1.xml").arg(entry.effectId));
@@ -69,13 +68,13 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    std::unique_ptr<CEffect> effect = readEffect(QByteArray(reinterpret_cast<const char *>(data), int(size)));
+    QSharedPointer<CEffect> effect = readEffect(QByteArray(reinterpret_cast<const char *>(data), int(size)));
     if (!effect)
         return 0;
     zenfuzz::settleComputation(*effect);
     const QByteArray first = written(*effect);
     effect.reset();
-    std::unique_ptr<CEffect> back = readEffect(first);
+    const QSharedPointer<CEffect> back = readEffect(first);
     if (!back)
         zenfuzz::fail("saved effect not read back", first);
     // The copy is only written again: its frames would cost as much as the

@@ -55,7 +55,7 @@ bool CMidiIn::isLibraryOpen() const
     }
 }
 
-bool CMidiIn::openRole(bool &role, const char *failureText)
+bool CMidiIn::openRole(std::atomic<bool> &role, const char *failureText)
 {
     if (!m_midiIn || m_portIndex < 0)
         return false;
@@ -83,7 +83,7 @@ bool CMidiIn::openClock()
     return openRole(m_openAsClock, "%1 Clock cannot be opened");
 }
 
-void CMidiIn::closeRole(bool &role, bool otherRole)
+void CMidiIn::closeRole(std::atomic<bool> &role, bool otherRole)
 {
     role = false;
     if (otherRole || !m_midiIn)

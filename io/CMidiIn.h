@@ -5,6 +5,7 @@
 
 #include <QObject>
 
+#include <atomic>
 #include <memory>
 
 class CMidiDevice;
@@ -36,15 +37,17 @@ public:
     bool isAvailable() const { return m_available; }
 
 private:
-    bool openRole(bool &role, const char *failureText);
-    void closeRole(bool &role, bool otherRole);
+    bool openRole(std::atomic<bool> &role, const char *failureText);
+    void closeRole(std::atomic<bool> &role, bool otherRole);
     bool isLibraryOpen() const;
 
     CMidiDevice *m_owner = nullptr;
     std::unique_ptr<CMidiLibIn> m_midiIn;
     int m_portIndex = -1;
-    // A failing library query clears it, even from a const query.
-    mutable bool m_available = true;
-    bool m_openAsClock = false;
-    bool m_openAsInput = false;
+    // The library's thread asks for the roles with every message that comes
+    // in, while the application's opens and closes them. A failing library
+    // query clears m_available, even from a const query.
+    mutable std::atomic<bool> m_available{true};
+    std::atomic<bool> m_openAsClock{false};
+    std::atomic<bool> m_openAsInput{false};
 };

@@ -207,7 +207,7 @@ bool CRackForSceneWithEffect::readXml(QXmlStreamReader &reader)
         const QStringRef name = reader.name();
         if (name == QLatin1String("EFFECT")) {
             const int id = reader.attributes().value(QLatin1String("ID")).toInt();
-            m_effect.reset(effectCatalogue().createEffect(id));
+            m_effect = effectCatalogue().createEffect(id);
             if (m_effect)
                 ok = m_effect->load(reader) && ok;
             else

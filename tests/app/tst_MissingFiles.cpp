@@ -89,13 +89,13 @@ Links addLinkedObjects(CZentrova5Project *project, const QString &clip, const QS
     links.effectScene->setName(QStringLiteral("Picture"));
     auto *rack = dynamic_cast<CRackForSceneWithEffect *>(
         CRackForScene::create(CRackForScene::KindColorMapping, links.effectScene));
-    CEffect *effect = effectCatalogue().createEffect(33);
+    const QSharedPointer<CEffect> effect = effectCatalogue().createEffect(33);
     if (rack && effect) {
         for (CEffectParameter *parameter : effect->parameters()) {
             if (parameter->type() == CEffectParameter::TypeFile)
                 parameter->setText(effectFile);
         }
-        rack->setEffect(QSharedPointer<CEffect>(effect));
+        rack->setEffect(effect);
         links.effectScene->setRack(rack);
     }
     project->addScene(project->bankAt(0), links.effectScene);

@@ -4,5 +4,5 @@
 
 QSharedPointer<CEffect> sharedFromCatalogueOnly(qint32 effectId)
 {
-    return QSharedPointer<CEffect>(effectCatalogue().createEffect(effectId));
+    return effectCatalogue().createEffect(effectId);
 }

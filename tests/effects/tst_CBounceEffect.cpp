@@ -113,8 +113,10 @@ void TestCBounceEffect::pointsModeSwitchesVisibility()
 {
     CBounceEffect e(colourEntry(3, 21));
     e.itemParameter()->setIndex(1);
-    // No duration: no frames drawn, so the corners are still where they began.
-    QVERIFY(waitReady(e));
+    // No duration: no computation starts, so the corners are still where
+    // the change placed them.
+    e.finishCompute();
+    QVERIFY(!e.isReady());
     QReadLocker locker(&e.lock());
     QVERIFY(!e.shapeParameter()->isVisible());
     QVERIFY(!e.collideParameter()->isVisible());

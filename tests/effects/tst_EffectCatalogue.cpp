@@ -8,7 +8,6 @@
 #include "ZenTestMain.h"
 
 #include <QFile>
-#include <QScopedPointer>
 #include <QSet>
 #include <QThread>
 
@@ -30,6 +29,7 @@ private slots:
     void sharedCopiesAcrossThreads();
     void lastOwnerEndsTheRunningComputation_data();
     void lastOwnerEndsTheRunningComputation();
+    void noComputationBeforeTheDuration();
 };
 
 void TestEffectCatalogue::entries_data()
@@ -132,7 +132,7 @@ void TestEffectCatalogue::entries()
     QCOMPARE(entry.iconPath, icon);
     QVERIFY(entry.factory);
 
-    QScopedPointer<CEffect> effect(effectCatalogue().createEffect(id));
+    const QSharedPointer<CEffect> effect = effectCatalogue().createEffect(id);
     QVERIFY(effect);
     QCOMPARE(QByteArray(effect->metaObject()->className()), className);
     QCOMPARE(effect->name(), name);
@@ -226,8 +226,8 @@ void TestEffectCatalogue::unknownIds()
 
 void TestEffectCatalogue::perlinOfTwoTypes()
 {
-    QScopedPointer<CEffect> pixel(effectCatalogue().createEffect(128));
-    QScopedPointer<CEffect> value(effectCatalogue().createEffect(628));
+    const QSharedPointer<CEffect> pixel = effectCatalogue().createEffect(128);
+    const QSharedPointer<CEffect> value = effectCatalogue().createEffect(628);
     QVERIFY(pixel && value);
     QCOMPARE(QByteArray(pixel->metaObject()->className()), QByteArrayLiteral("CPerlinEffect"));
     QCOMPARE(QByteArray(value->metaObject()->className()), QByteArrayLiteral("CPerlinEffect"));
@@ -242,8 +242,8 @@ void TestEffectCatalogue::perlinOfTwoTypes()
 
 void TestEffectCatalogue::independentEffects()
 {
-    QScopedPointer<CEffect> a(effectCatalogue().createEffect(32));
-    QScopedPointer<CEffect> b(effectCatalogue().createEffect(32));
+    const QSharedPointer<CEffect> a = effectCatalogue().createEffect(32);
+    const QSharedPointer<CEffect> b = effectCatalogue().createEffect(32);
     QVERIFY(a && b);
     QVERIFY(a.data() != b.data());
     QCOMPARE(a->parameterCount(), b->parameterCount());
@@ -294,8 +294,8 @@ void TestEffectCatalogue::lastOwnerEndsTheRunningComputation_data()
 }
 
 // An effect whose last shared owner lets go mid-computation must be
-// destroyed then and there: its destructor is what cancels and waits for
-// the computation, which would otherwise go on drawing into freed memory.
+// destroyed then and there: its deleter is what cancels and waits for the
+// computation, which would otherwise go on drawing into freed memory.
 // Many rounds, each letting go while a long grid is being drawn.
 void TestEffectCatalogue::lastOwnerEndsTheRunningComputation()
 {
@@ -312,6 +312,22 @@ void TestEffectCatalogue::lastOwnerEndsTheRunningComputation()
         QVERIFY(!destroyed);
         lastOwner.reset();
         QVERIFY2(destroyed, qPrintable(QStringLiteral("round %1").arg(round)));
+    }
+}
+
+// A computation calls the effect's virtual functions, so none may start
+// while a constructor still runs: a base class setting its parameters'
+// first values used to start one. Nothing starts before the first duration.
+void TestEffectCatalogue::noComputationBeforeTheDuration()
+{
+    for (const EffectCatalogueEntry &entry : effectCatalogue().entries()) {
+        const QString row = QStringLiteral("%1 (%2)").arg(entry.name).arg(entry.effectId);
+        const QSharedPointer<CEffect> effect(entry.factory(entry), &CEffect::destroy);
+        effect->finishCompute();
+        QVERIFY2(!effect->isReady(), qPrintable(row));
+        effect->setDuration(400);
+        effect->finishCompute();
+        QVERIFY2(effect->isReady(), qPrintable(row));
     }
 }
 

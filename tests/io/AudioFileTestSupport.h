@@ -61,10 +61,12 @@ public:
             },
             Qt::DirectConnection);
     }
+    // A copy of its own: a shared one is read after the lock is let go,
+    // while the output's thread appends in place once the copy is gone.
     QVector<bool> changes() const
     {
         QMutexLocker lock(&m_mutex);
-        return m_changes;
+        return QVector<bool>(m_changes.cbegin(), m_changes.cend());
     }
 
 private:

@@ -787,17 +787,23 @@ private:
             m_page->addControl(new CZentrovaTouchControl(i % 8, m_page.get(), QStringLiteral("Control %1").arg(i)));
 
         // The server's threads log why they refuse a request or a connection.
+        // A thread may log the moment the handler is in: the handler is put
+        // in, and the one it hands on to kept, under the mutex it takes first.
         static QMutex loggedMutex;
         static QStringList logged;
         static QtMessageHandler previous = nullptr;
-        logged.clear();
-        previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &text) {
-            if (type == QtDebugMsg) {
+        {
+            QMutexLocker locker(&loggedMutex);
+            logged.clear();
+            previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &text) {
                 QMutexLocker locker(&loggedMutex);
-                logged.append(text);
-            }
-            previous(type, context, text);
-        });
+                if (type == QtDebugMsg)
+                    logged.append(text);
+                const QtMessageHandler next = previous;
+                locker.unlock();
+                next(type, context, text);
+            });
+        }
         const auto restore = qScopeGuard([] { qInstallMessageHandler(previous); });
 
         QProcess client;

@@ -38,6 +38,7 @@ public:
         : CEffect(entry())
     {
     }
+    ~ScriptedEffect() override { waitForCompute(); }
 
     EffectValue valueAtTime(float tick) override
     {
@@ -704,6 +705,22 @@ private slots:
         rack->render(out.hash, 1000, 0.0f);
         QVERIFY(out.hash.isEmpty());
         QCOMPARE(rack->duration().msecs(), 0);
+    }
+
+    // A rack given one new effect after another lets each go while it still
+    // computes. A computation calls its effect's virtual functions: it must
+    // not start before the effect's own class is built, nor run on into its
+    // destructors. A ThreadSanitizer build (`ctest -L tsan`) reports either.
+    void effectsLetGoWhileComputing()
+    {
+        CRackForSceneWithEffectColor rack(nullptr);
+        rack.setSelections(numbered({{beamA(0), 1}, {beamA(1), 2}, {beamB(0), 3}}));
+        for (const EffectCatalogueEntry &entry : effectCatalogue().entries()) {
+            rack.setEffect(catalogueEffect(entry.effectId));
+            QVERIFY(rack.effect());
+        }
+        rack.setEffect({});
+        QVERIFY(!rack.effect());
     }
 
     void cloneCopiesParametersIntoATwin()

@@ -84,6 +84,7 @@ public:
         text->initText(QStringLiteral("t"), QStringLiteral("Text"), this, 6);
         phase->initFloat(0.0f, 0.0f, 1.0f, QStringLiteral("Phasing"), this, 7);
     }
+    ~ParameterEffect() override { waitForCompute(); }
 
     static EffectCatalogueEntry entry()
     {

@@ -274,7 +274,7 @@ private slots:
         QFETCH(int, transform);
         QFETCH(int, rotation);
 
-        std::unique_ptr<CEffect> owned(effectCatalogue().createEffect(id));
+        const QSharedPointer<CEffect> owned = effectCatalogue().createEffect(id);
         auto *effect = qobject_cast<CEffectColor *>(owned.get());
         QVERIFY(effect);
         effect->setFrozen(true);

@@ -2654,8 +2654,8 @@ Shot effectParameterEditors(Demo &)
                 QStringLiteral("Values, full"));
 
     auto *curve = new QControlEffectCurve;
-    CEffect *custom = effectCatalogue().createEffect(QControlEffectCurve::CustomCurveId);
-    custom->setParent(gallery.window);
+    const QSharedPointer<CEffect> customOwner = effectCatalogue().createEffect(QControlEffectCurve::CustomCurveId);
+    CEffect *custom = customOwner.get();
     static_cast<CCustomCurveEffect *>(custom)->pointsParameter()->setPoints(
         {QPointF(0.0, 0.1), QPointF(0.3, 20.9), QPointF(0.6, 30.3), QPointF(1.0, 0.1)});
     custom->setCount(6);
@@ -2671,8 +2671,11 @@ Shot effectParameterEditors(Demo &)
     gallery.grid->addWidget(caption, 5, 0, 1, 2, Qt::AlignHCenter | Qt::AlignTop);
 
     auto *position = new QControlEffectPosition;
-    CEffect *circle = effectCatalogue().createEffect(221);
-    circle->setParent(gallery.window);
+    const QSharedPointer<CEffect> circleOwner = effectCatalogue().createEffect(221);
+    CEffect *circle = circleOwner.get();
+    // The window keeps both effects: the connection, and its copies, go with
+    // it, after the views that show them.
+    QObject::connect(gallery.window, &QObject::destroyed, [customOwner, circleOwner] {});
     circle->setCount(8);
     if (CEffectParameter *phasing = circle->phasingParameter())
         phasing->setFloat(0.04f);

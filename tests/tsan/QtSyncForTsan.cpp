@@ -1,16 +1,22 @@
 // Linked into the test programs of a ThreadSanitizer build only. Debian's Qt
 // is not instrumented: its mutexes wait on futexes of their own and its
 // threads are detached, so the sanitizer sees none of the order they give,
-// and every access our code guards with them looks like a race. These
+// and every access our code guards with them, or hands to another thread
+// through its event queues, looks like a race. These
 // definitions take the place of Qt's for calls from our code (the program's
 // own symbols come first), call Qt's, and tell the sanitizer what each one
 // orders: a lock acquires what the last unlock released, a wait on a
 // condition releases and acquires its mutex, a semaphore's release happens
-// before the acquire it allows, a thread's end before the wait that sees it.
+// before the acquire it allows, a thread's end before the wait that sees it,
+// an event's posting before its delivery.
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFutureInterfaceBase>
 #include <QtConcurrent/qtconcurrentthreadengine.h>
+#include <QMetaObject>
 #include <QMutex>
+#include <QObject>
 #include <QReadWriteLock>
 #include <QSemaphore>
 #include <QThread>
@@ -426,4 +432,130 @@ bool QThreadPool::waitForDone(int msecs)
     if (done)
         __tsan_acquire(this);
     return done;
+}
+
+// The pool's form for a function wraps it in a task inside Qt, where the
+// start above never sees it: it is wrapped here, as Qt would.
+void QThreadPool::start(std::function<void()> functionToRun, int priority)
+{
+    if (!functionToRun)
+        return;
+    start(QRunnable::create(std::move(functionToRun)), priority);
+}
+
+bool QThreadPool::tryStart(std::function<void()> functionToRun)
+{
+    if (!functionToRun)
+        return false;
+    QRunnable *task = QRunnable::create(std::move(functionToRun));
+    if (tryStart(task))
+        return true;
+    delete task;
+    return false;
+}
+
+// Events: a signal queued to another thread, a queued call and an event
+// posted by our code go through the receiving thread's queue, under a mutex
+// of Qt's own. What the sender did before it emitted or posted happens
+// before the delivery: an emission releases its sender, a call or a post its
+// receiver, and the delivery (QObject::event, which our objects' classes
+// reach through the vtables of our own code) acquires both. A blocking call
+// waits on a semaphore inside Qt until the slot has returned: the delivery
+// of such a call releases the byte after its sender (or receiver) once the
+// slot has run, and the emission or call acquires it when it returns.
+//
+// Which object sent a queued call, and whether its caller waits, are known
+// only to the call's event, a class of Qt's private headers: this is its
+// layout in Qt 5.15 (a QEvent, then the signal's index, the sender and the
+// semaphore of a blocking call), and the offsets are the compiler's own.
+static_assert(QT_VERSION >= QT_VERSION_CHECK(5, 15, 0) && QT_VERSION < QT_VERSION_CHECK(6, 0, 0),
+              "the layout of Qt's queued call event");
+namespace {
+struct MetaCallLayout : QEvent
+{
+    MetaCallLayout() : QEvent(QEvent::MetaCall) {}
+    virtual void placeMetaCall(QObject *) {}
+    int signalId = 0;
+    const QObject *sender = nullptr;
+    QSemaphore *semaphore = nullptr;
+};
+
+template<class T>
+T metaCallField(const QEvent *event, T MetaCallLayout::*field)
+{
+    static const MetaCallLayout layout;
+    const auto offset = reinterpret_cast<const char *>(&(layout.*field))
+                        - reinterpret_cast<const char *>(static_cast<const QEvent *>(&layout));
+    return *reinterpret_cast<const T *>(reinterpret_cast<const char *>(event) + offset);
+}
+
+char *slotReturned(const QObject *object)
+{
+    return const_cast<char *>(reinterpret_cast<const char *>(object)) + 1;
+}
+} // namespace
+
+bool QObject::event(QEvent *event)
+{
+    static const auto own = qtOwn<bool (*)(QObject *, QEvent *)>("_ZN7QObject5eventEP6QEvent");
+    const bool metaCall = event->type() == QEvent::MetaCall;
+    const QObject *sender = metaCall ? metaCallField(event, &MetaCallLayout::sender) : nullptr;
+    const bool waited = metaCall && metaCallField(event, &MetaCallLayout::semaphore);
+    __tsan_acquire(this);
+    if (sender)
+        __tsan_acquire(const_cast<QObject *>(sender));
+    const bool handled = own(this, event);
+    if (waited)
+        __tsan_release(slotReturned(sender ? sender : this));
+    return handled;
+}
+
+void QMetaObject::activate(QObject *sender, const QMetaObject *meta, int localSignalIndex, void **argv)
+{
+    static const auto own = qtOwn<void (*)(QObject *, const QMetaObject *, int, void **)>(
+        "_ZN11QMetaObject8activateEP7QObjectPKS_iPPv");
+    __tsan_release(sender);
+    own(sender, meta, localSignalIndex, argv);
+    __tsan_acquire(slotReturned(sender));
+}
+
+void QCoreApplication::postEvent(QObject *receiver, QEvent *event, int priority)
+{
+    static const auto own =
+        qtOwn<void (*)(QObject *, QEvent *, int)>("_ZN16QCoreApplication9postEventEP7QObjectP6QEventi");
+    if (receiver)
+        __tsan_release(receiver);
+    own(receiver, event, priority);
+}
+
+bool QMetaObject::invokeMethod(QObject *object, const char *member, Qt::ConnectionType type,
+                               QGenericReturnArgument ret, QGenericArgument val0, QGenericArgument val1,
+                               QGenericArgument val2, QGenericArgument val3, QGenericArgument val4,
+                               QGenericArgument val5, QGenericArgument val6, QGenericArgument val7,
+                               QGenericArgument val8, QGenericArgument val9)
+{
+    static const auto own = qtOwn<bool (*)(QObject *, const char *, Qt::ConnectionType, QGenericReturnArgument,
+                                           QGenericArgument, QGenericArgument, QGenericArgument, QGenericArgument,
+                                           QGenericArgument, QGenericArgument, QGenericArgument, QGenericArgument,
+                                           QGenericArgument, QGenericArgument)>(
+        "_ZN11QMetaObject12invokeMethodEP7QObjectPKcN2Qt14ConnectionTypeE22QGenericReturnArgument16QGenericArgumentS7_S7_S7_S7_S7_S7_S7_S7_S7_");
+    if (object)
+        __tsan_release(object);
+    const bool invoked = own(object, member, type, ret, val0, val1, val2, val3, val4, val5, val6, val7, val8, val9);
+    if (object)
+        __tsan_acquire(slotReturned(object));
+    return invoked;
+}
+
+bool QMetaObject::invokeMethodImpl(QObject *object, QtPrivate::QSlotObjectBase *slot, Qt::ConnectionType type,
+                                   void *ret)
+{
+    static const auto own = qtOwn<bool (*)(QObject *, QtPrivate::QSlotObjectBase *, Qt::ConnectionType, void *)>(
+        "_ZN11QMetaObject16invokeMethodImplEP7QObjectPN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPv");
+    if (object)
+        __tsan_release(object);
+    const bool invoked = own(object, slot, type, ret);
+    if (object)
+        __tsan_acquire(slotReturned(object));
+    return invoked;
 }

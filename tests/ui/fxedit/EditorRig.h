@@ -16,13 +16,12 @@
 #include <QHelpEvent>
 #include <QToolTip>
 
-#include <memory>
 
 namespace editors {
 
-inline std::unique_ptr<CEffect> makeEffect(qint32 id)
+inline QSharedPointer<CEffect> makeEffect(qint32 id)
 {
-    return std::unique_ptr<CEffect>(effectCatalogue().createEffect(id));
+    return effectCatalogue().createEffect(id);
 }
 
 // The tooltip the editor showed for a help request at the point.

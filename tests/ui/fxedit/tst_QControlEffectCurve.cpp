@@ -15,7 +15,7 @@ class tst_QControlEffectCurve : public editors::EditorTestCase
     Q_OBJECT
 
     QControlEffectCurve *m_curve = nullptr;
-    std::unique_ptr<CEffect> m_effect;
+    QSharedPointer<CEffect> m_effect;
 
     static QPointF at(double x, double level) { return {4 + 200 * x, 104 - 100 * level}; }
     QPoint global(const QPointF &local) const { return m_curve->mapToGlobal(local.toPoint()); }

@@ -14,7 +14,7 @@ class tst_QControlEffectPosition : public editors::EditorTestCase
     Q_OBJECT
 
     QControlEffectPosition *m_editor = nullptr;
-    std::unique_ptr<CEffect> m_effect;
+    QSharedPointer<CEffect> m_effect;
 
     static QPointF at(double x, double y) { return {200 * x, 200 - 200 * y}; }
     QPoint global(const QPointF &local) const { return m_editor->mapToGlobal(local.toPoint()); }

@@ -188,7 +188,7 @@ private slots:
         QVERIFY(chosen && chosen != before);
         QCOMPARE(chooser->currentIndex(), 1);
         QCOMPARE(chosen->name(), chooser->itemText(1));
-        std::unique_ptr<CEffect> fresh(effectCatalogue().createEffect(qint32(chosen->effectId())));
+        const QSharedPointer<CEffect> fresh = effectCatalogue().createEffect(qint32(chosen->effectId()));
         if (carried) {
             const CEffectParameter *palette = chosen->parameter(0);
             QVERIFY(palette);
@@ -209,7 +209,7 @@ private slots:
         CSceneLive *scene = addScene();
         show(scene);
         CRackForSceneWithEffect *rack = add(ColorFx);
-        rack->setEffect(QSharedPointer<CEffect>(new FramelessEffect));
+        rack->setEffect(QSharedPointer<CEffect>(new FramelessEffect, &CEffect::destroy));
         m_panel->OnUpdateView();
         auto *preview = qobject_cast<QLabel *>(element(0)->rowWidgets().value(0));
         QVERIFY(preview);
