@@ -13,4 +13,10 @@ ZEN_BUILD_DIR="$build" ZEN_CMAKE_ARGS="-DZEN_SANITIZE=ON ${ZEN_CMAKE_ARGS:-}" "$
 python3 "$here/scripts/check-layers.py" "$build"
 export QT_QPA_PLATFORM=offscreen
 cd "$build"
-ctest --output-on-failure --parallel "$(nproc)" "$@"
+# About half of the suite's wall time is tests waiting on the wall clock
+# (networks, audio servers, programs starting): on a small machine twice as
+# many tests as processors keep both busy (two processors: 6:40 instead of
+# 9:20, every test passing).
+jobs="$(nproc)"
+if [ "$jobs" -lt 4 ]; then jobs=$(( jobs * 2 )); fi
+ctest --output-on-failure --parallel "$jobs" "$@"

@@ -20,6 +20,9 @@ trap 'rm -rf "$work"' EXIT
 # A cache of the measurement's own, so that no earlier build helps.
 export CCACHE_DIR="$work/ccache"
 unset ZEN_BUILD_DIR
+# The builds run on processors of their own: ninja's limit on the machine's
+# load would hold them back for what runs on the other processors.
+export ZEN_BUILD_MAX_LOAD=0
 
 clone() { git clone -q "$here" "$work/$1"; }
 now() { date +%s.%N; }
