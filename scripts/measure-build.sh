@@ -6,7 +6,7 @@
 #   2. CCACHE_DISABLE=1 ./run.sh in a fresh clone, until its first window is
 #      on the screen (an X server of its own, xvfb-run);
 #   3. ./test.sh in a fresh clone with a cache that a build in another clone
-#      folder filled;
+#      folder filled, its build and its tests timed apart;
 #   4. in that clone, one source of model/ touched, ./test.sh -R model.
 # Packages must be installed already (./scripts/install-deps.sh). It takes
 # most of an hour on two processors and is not part of CI.
@@ -66,13 +66,23 @@ l_run=$(load)
 
 log "3/4 test.sh with a cache filled from another clone folder"
 clone cache-filler
-# Whatever test.sh builds, so that every build folder it uses finds its cache.
-(cd "$work/cache-filler" && ./test.sh) > "$work/fill.log" 2>&1
+# The build test.sh makes, so that its build folder finds its cache.
+(cd "$work/cache-filler" && ZEN_BUILD_DIR="$work/cache-filler/build-asan" \
+    ZEN_CMAKE_ARGS="-DZEN_SANITIZE=ON" ./scripts/build.sh) > "$work/fill.log" 2>&1
 clone warm
+ccache -z > /dev/null
+# The build alone first, then test.sh, which finds nothing left to build:
+# the two add up to the warm test.sh, and show what each half takes.
 start=$(now)
+(cd "$work/warm" && ./scripts/install-deps.sh && ZEN_BUILD_DIR="$work/warm/build-asan" \
+    ZEN_CMAKE_ARGS="-DZEN_SANITIZE=ON" taskset -c "$cpus" ./scripts/build.sh) > "$work/warm-build.log" 2>&1
+middle=$(now)
+t_warm_build=$(minutes "$start" "$middle")
 (cd "$work/warm" && taskset -c "$cpus" ./test.sh) > "$work/warm.log" 2>&1
+t_warm_tests=$(minutes "$middle" "$(now)")
 t_warm=$(minutes "$start" "$(now)")
 l_warm=$(load)
+summary_warm=$(grep -E "tests passed|tests failed" "$work/warm.log" | tail -1)
 hits=$(ccache -s 2>/dev/null | grep -E "Hits:" | head -1 | sed 's/^ *//')
 
 log "4/4 one model source touched, test.sh -R model"
@@ -87,6 +97,7 @@ cat <<EOF
 |---|---|---|---|
 | \`CCACHE_DISABLE=1 taskset -c $cpus ./test.sh\`, fresh clone ($summary_test) | $t_test | 30:00 | $l_test |
 | \`CCACHE_DISABLE=1 taskset -c $cpus ./run.sh\`, fresh clone, to the first window | $t_run | 15:00 | $l_run |
-| \`taskset -c $cpus ./test.sh\`, fresh clone, cache filled from another clone folder ($hits) | $t_warm | 3:00 | $l_warm |
+| \`taskset -c $cpus ./test.sh\`, fresh clone, cache filled from another clone folder ($hits; $summary_warm) | $t_warm | 3:00 | $l_warm |
+| of which the build ($t_warm_build) and the tests ($t_warm_tests) | | | |
 | then one source of \`model/\` touched, \`./test.sh -R model\` | $t_model | 1:00 | $l_model |
 EOF
