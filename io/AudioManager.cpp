@@ -8,6 +8,7 @@
 #include <QAudioInput>
 #include <QDebug>
 #include <QIODevice>
+#include <QThread>
 #include <QtEndian>
 
 #include <algorithm>
@@ -27,6 +28,9 @@ const QString kAudioManagerThresholdKey = QStringLiteral("PulseThreshold");
 // sound began, so the sound lies in the block of the report or in one of
 // the two before it.
 constexpr int kAudioManagerOnsetLagBlocks = 2;
+
+// How long a manager that goes waits for a listing still under way.
+constexpr unsigned long kAudioManagerListingWaitMs = 2000;
 
 // Bytes of one frame of a format the manager can read, or 0: linear PCM of
 // 8, 16 or 32-bit integers or 32-bit floats, any channel count.
@@ -176,14 +180,48 @@ void AudioManager::scanDevices()
     if (m_scanned)
         return;
     m_scanned = true;
-    refreshDevices();
+    DeviceLists lists = takeListing();
+    m_inputDevices = std::move(lists.inputs);
+    m_outputDevices = std::move(lists.outputs);
     selectInput(m_inputIndex);
     selectOutput(m_outputIndex);
     emit devicesListed();
 }
 
+void AudioManager::scanDevicesInBackground()
+{
+    if (m_scanned || m_lister)
+        return;
+    m_listed = std::make_shared<DeviceLists>();
+    m_lister = QThread::create([listed = m_listed] { *listed = listSystemDevices(); });
+    m_lister->setObjectName(QStringLiteral("AudioDevices"));
+    // Queued: the answer is taken here, never on the lister's thread.
+    connect(m_lister, &QThread::finished, this, &AudioManager::scanDevices, Qt::QueuedConnection);
+    m_lister->start();
+}
+
+AudioManager::DeviceLists AudioManager::takeListing()
+{
+    if (!m_lister)
+        return listSystemDevices();
+    // Finished or not, the thread has written nothing else once wait returns.
+    m_lister->wait();
+    delete m_lister;
+    m_lister = nullptr;
+    DeviceLists lists = std::move(*m_listed);
+    m_listed.reset();
+    return lists;
+}
+
 AudioManager::~AudioManager()
 {
+    if (m_lister) {
+        disconnect(m_lister, nullptr, this, nullptr);
+        // A sound server that never answers keeps its lister waiting: the
+        // thread holds nothing of this manager and ends with the process.
+        if (m_lister->wait(kAudioManagerListingWaitMs))
+            delete m_lister;
+    }
     if (m_tempo)
         m_tempo->setAudioInput(nullptr, nullptr);
     stopCapture();
@@ -207,26 +245,33 @@ void AudioManager::refreshDevices()
         scanDevices();
         return;
     }
+    DeviceLists lists = listSystemDevices();
+    m_inputDevices = std::move(lists.inputs);
+    m_outputDevices = std::move(lists.outputs);
+}
+
+AudioManager::DeviceLists AudioManager::listSystemDevices()
+{
+    DeviceLists lists;
     // A device without a name is what a sound server that cannot be
     // reached leaves in Qt's lists; nothing can be opened through it.
-    m_inputDevices.clear();
     const QAudioDeviceInfo defaultInput = QAudioDeviceInfo::defaultInputDevice();
     if (!defaultInput.isNull() && !defaultInput.deviceName().isEmpty())
-        m_inputDevices.append(defaultInput);
+        lists.inputs.append(defaultInput);
     const QList<QAudioDeviceInfo> inputs = QAudioDeviceInfo::availableDevices(QAudio::AudioInput);
     for (const QAudioDeviceInfo &device : inputs) {
         if (!device.deviceName().isEmpty())
-            m_inputDevices.append(device);
+            lists.inputs.append(device);
     }
 
-    m_outputDevices.clear();
-    m_outputDevices.append({QString(), QStringLiteral("Default Output Device")});
+    lists.outputs.append({QString(), QStringLiteral("Default Output Device")});
     const QList<QAudioDeviceInfo> outputs = QAudioDeviceInfo::availableDevices(QAudio::AudioOutput);
     for (const QAudioDeviceInfo &device : outputs) {
         // Two sound systems can offer devices of the same name.
         if (!device.deviceName().isEmpty())
-            m_outputDevices.append({device.realm() + QLatin1Char(':') + device.deviceName(), device.deviceName()});
+            lists.outputs.append({device.realm() + QLatin1Char(':') + device.deviceName(), device.deviceName()});
     }
+    return lists;
 }
 
 void AudioManager::selectInput(int index)

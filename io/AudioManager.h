@@ -17,6 +17,7 @@
 class BpmManager;
 class QAudioInput;
 class QIODevice;
+class QThread;
 
 // The audio side of the controller: the input that beat detection listens
 // to and the outputs the audio-file players choose from. One exists while
@@ -51,6 +52,11 @@ public:
     // Lists the devices and selects the stored input and output, once;
     // choosing or listing devices before it runs it first.
     void scanDevices();
+    // scanDevices() with the system asked on a thread of its own: the
+    // lists, the input and the output change here, whole, once the answer
+    // is in (devicesListed tells when), and this thread goes on meanwhile.
+    // Whatever runs scanDevices() before then waits for that answer.
+    void scanDevicesInBackground();
     bool devicesScanned() const { return m_scanned; }
 
     // The one audio manager, or null.
@@ -124,12 +130,26 @@ public slots:
 
 private:
     class OnsetDetector;
+    struct DeviceLists
+    {
+        QList<QAudioDeviceInfo> inputs;
+        QList<OutputDevice> outputs;
+    };
+
+    // What the system offers now; any thread may ask.
+    static DeviceLists listSystemDevices();
+    // The background listing's answer once it is in, else a listing now.
+    DeviceLists takeListing();
 
     void startCapture();
     void stopCapture();
     void analyseBlock();
 
     bool m_scanned = false;
+    // The background listing, and where it leaves its answer: its own, so
+    // that a lister the sound system never answers outlives the manager.
+    QThread *m_lister = nullptr;
+    std::shared_ptr<DeviceLists> m_listed;
     QAudioInput *m_audioInput = nullptr;
     QIODevice *m_captureDevice = nullptr;
     QList<QAudioDeviceInfo> m_inputDevices;

@@ -88,7 +88,12 @@ private slots:
         // The program lists the devices once its first frame has gone out.
         QVERIFY(audio->inputDevices().isEmpty());
         QVERIFY(!audio->audioInput());
+        // Listed on a thread of their own: the lists come whole, at once.
+        QSignalSpy listed(audio, &AudioManager::devicesListed);
         app()->scanAudioDevices();
+        QVERIFY(audio->inputDevices().isEmpty());
+        QVERIFY(listed.wait(20000));
+        QCOMPARE(listed.size(), 1);
 
         // As the user chooses them in the settings.
         int monitor = -1;

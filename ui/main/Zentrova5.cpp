@@ -211,7 +211,7 @@ void Zentrova5::openMidiAndOscDevices()
 void Zentrova5::scanAudioDevices()
 {
     if (m_audio)
-        m_audio->scanDevices();
+        m_audio->scanDevicesInBackground();
 }
 
 QOscInterface *Zentrova5::oscInterface() const
