@@ -6,8 +6,9 @@
 // node has the first frame, the second once the program asks its sound
 // server for the audio devices; that server (the test's) accepts and never
 // answers, as a sound server that hangs does. Each message must show in the
-// frames within a bound, where the program answered the second never, and
-// the first seconds late once the start-up had more to do.
+// frames within a bound: a start-up that listed the devices before its event
+// loop ran read the second only once the server gave up, and the first only
+// where the profile library's scan happened to let events through.
 //
 // The program runs in wall time: the waits bound failures, and the one
 // bound that is the check is many ticks wide.
