@@ -79,6 +79,19 @@ void runInPasses(QObject *context, QList<std::function<void()>> steps)
     });
 }
 
+// Where a window's activation puts the focus when nothing in it has it: the
+// first widget of its tab chain that takes the focus.
+void focusFirstWidget(QWidget *window)
+{
+    for (QWidget *w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) {
+        if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->focusProxy() && w->window() == window
+            && w->isVisibleTo(window) && w->isEnabled()) {
+            w->setFocus(Qt::ActiveWindowFocusReason);
+            return;
+        }
+    }
+}
+
 } // namespace
 
 int zentrova5Main(int argc, char *argv[], Zentrova5StartupHooks *hooks)
@@ -202,6 +215,11 @@ int zentrova5Main(int argc, char *argv[], Zentrova5StartupHooks *hooks)
         };
         const auto buildScreens = [mainWindow] { mainWindow->buildScreens(); };
         const auto finish = [&app, mainWindow, frame, hooks] {
+            // Keys go to the focus widget. The window manager may activate
+            // the frame before its screens exist, when there is nothing to
+            // focus; the screens then get the focus activation gives.
+            if (frame->isActiveWindow() && !QApplication::focusWidget())
+                focusFirstWidget(frame);
             if (QGlobalIni().value(QStringLiteral("StartupPreferences/TouchFullScreen"), false).toBool())
                 mainWindow->setTouchFullScreen(true);
             app.scanAudioDevices();
