@@ -63,6 +63,9 @@ protected:
     bool event(QEvent *event) override;
 
 private:
+    // Sets the stored tempo source once what it reads from is there.
+    void restoreTempoSource(int source);
+
     // First member: made with the application object and destroyed last.
     COem m_oem;
     CZov3E2 *m_link = nullptr;
