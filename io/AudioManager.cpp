@@ -8,6 +8,9 @@
 #include <QAudioInput>
 #include <QDebug>
 #include <QIODevice>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSemaphore>
 #include <QThread>
 #include <QtEndian>
 
@@ -190,37 +193,64 @@ void AudioManager::scanDevices()
 
 void AudioManager::scanDevicesInBackground()
 {
-    if (m_scanned || m_lister)
+    if (m_scanned || m_listing)
         return;
-    m_listed = std::make_shared<DeviceLists>();
-    m_lister = QThread::create([listed = m_listed] { *listed = listSystemDevices(); });
-    m_lister->setObjectName(QStringLiteral("AudioDevices"));
-    // Queued: the answer is taken here, never on the lister's thread.
-    connect(m_lister, &QThread::finished, this, &AudioManager::scanDevices, Qt::QueuedConnection);
-    m_lister->start();
+    if (!m_lister) {
+        // Qt's sound system objects belong to the thread that first asks for
+        // devices, and some of their work (reconnecting to a sound server
+        // that restarted) runs from its event loop: the thread keeps that
+        // loop running while the manager lives.
+        m_lister = new QThread;
+        m_lister->setObjectName(QStringLiteral("AudioDevices"));
+        m_listerContext = new QObject;
+        m_listerContext->moveToThread(m_lister);
+        m_lister->start();
+    }
+    m_listing = std::make_shared<Listing>();
+    m_listing->manager = this;
+    QMetaObject::invokeMethod(
+        m_listerContext,
+        [listing = m_listing] {
+            listing->lists = listSystemDevices();
+            listing->done.release();
+            // Queued: the answer is taken on the manager's thread, and only
+            // while there is a manager to take it.
+            const QMutexLocker lock(&listing->mutex);
+            if (AudioManager *manager = listing->manager)
+                QMetaObject::invokeMethod(manager, [manager] { manager->scanDevices(); }, Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
 }
 
 AudioManager::DeviceLists AudioManager::takeListing()
 {
-    if (!m_lister)
+    if (!m_listing)
         return listSystemDevices();
-    // Finished or not, the thread has written nothing else once wait returns.
-    m_lister->wait();
-    delete m_lister;
-    m_lister = nullptr;
-    DeviceLists lists = std::move(*m_listed);
-    m_listed.reset();
+    m_listing->done.acquire();
+    forgetListing();
+    DeviceLists lists = std::move(m_listing->lists);
+    m_listing.reset();
     return lists;
+}
+
+void AudioManager::forgetListing()
+{
+    const QMutexLocker lock(&m_listing->mutex);
+    m_listing->manager = nullptr;
 }
 
 AudioManager::~AudioManager()
 {
+    if (m_listing)
+        forgetListing();
     if (m_lister) {
-        disconnect(m_lister, nullptr, this, nullptr);
-        // A sound server that never answers keeps its lister waiting: the
-        // thread holds nothing of this manager and ends with the process.
-        if (m_lister->wait(kAudioManagerListingWaitMs))
+        m_lister->quit();
+        // A sound server that never answers keeps a listing waiting: the
+        // thread then holds nothing of this manager and ends with the process.
+        if (m_lister->wait(kAudioManagerListingWaitMs)) {
+            delete m_listerContext;
             delete m_lister;
+        }
     }
     if (m_tempo)
         m_tempo->setAudioInput(nullptr, nullptr);

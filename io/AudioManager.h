@@ -6,9 +6,11 @@
 #include <QAudioFormat>
 #include <QByteArray>
 #include <QList>
+#include <QMutex>
 #include <QObject>
 #include <QPair>
 #include <QPointer>
+#include <QSemaphore>
 #include <QString>
 
 #include <memory>
@@ -140,16 +142,27 @@ private:
     static DeviceLists listSystemDevices();
     // The background listing's answer once it is in, else a listing now.
     DeviceLists takeListing();
+    // The background listing no longer calls back.
+    void forgetListing();
 
     void startCapture();
     void stopCapture();
     void analyseBlock();
 
     bool m_scanned = false;
-    // The background listing, and where it leaves its answer: its own, so
-    // that a lister the sound system never answers outlives the manager.
+    // A background listing and where it leaves its answer: shared with the
+    // listing, so that one the sound system never answers outlives the
+    // manager; the manager it calls back, cleared under the mutex.
+    struct Listing
+    {
+        QSemaphore done;
+        DeviceLists lists;
+        QMutex mutex;
+        AudioManager *manager = nullptr;
+    };
     QThread *m_lister = nullptr;
-    std::shared_ptr<DeviceLists> m_listed;
+    QObject *m_listerContext = nullptr;
+    std::shared_ptr<Listing> m_listing;
     QAudioInput *m_audioInput = nullptr;
     QIODevice *m_captureDevice = nullptr;
     QList<QAudioDeviceInfo> m_inputDevices;
