@@ -8,6 +8,10 @@
 #include <QAudioInput>
 #include <QDebug>
 #include <QIODevice>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSemaphore>
+#include <QThread>
 #include <QtEndian>
 
 #include <algorithm>
@@ -27,6 +31,9 @@ const QString kAudioManagerThresholdKey = QStringLiteral("PulseThreshold");
 // sound began, so the sound lies in the block of the report or in one of
 // the two before it.
 constexpr int kAudioManagerOnsetLagBlocks = 2;
+
+// How long a manager that goes waits for a listing still under way.
+constexpr unsigned long kAudioManagerListingWaitMs = 2000;
 
 // Bytes of one frame of a format the manager can read, or 0: linear PCM of
 // 8, 16 or 32-bit integers or 32-bit floats, any channel count.
@@ -176,14 +183,75 @@ void AudioManager::scanDevices()
     if (m_scanned)
         return;
     m_scanned = true;
-    refreshDevices();
+    DeviceLists lists = takeListing();
+    m_inputDevices = std::move(lists.inputs);
+    m_outputDevices = std::move(lists.outputs);
     selectInput(m_inputIndex);
     selectOutput(m_outputIndex);
     emit devicesListed();
 }
 
+void AudioManager::scanDevicesInBackground()
+{
+    if (m_scanned || m_listing)
+        return;
+    if (!m_lister) {
+        // Qt's sound system objects belong to the thread that first asks for
+        // devices, and some of their work (reconnecting to a sound server
+        // that restarted) runs from its event loop: the thread keeps that
+        // loop running while the manager lives.
+        m_lister = new QThread;
+        m_lister->setObjectName(QStringLiteral("AudioDevices"));
+        m_listerContext = new QObject;
+        m_listerContext->moveToThread(m_lister);
+        m_lister->start();
+    }
+    m_listing = std::make_shared<Listing>();
+    m_listing->manager = this;
+    QMetaObject::invokeMethod(
+        m_listerContext,
+        [listing = m_listing] {
+            listing->lists = listSystemDevices();
+            listing->done.release();
+            // Queued: the answer is taken on the manager's thread, and only
+            // while there is a manager to take it.
+            const QMutexLocker lock(&listing->mutex);
+            if (AudioManager *manager = listing->manager)
+                QMetaObject::invokeMethod(manager, [manager] { manager->scanDevices(); }, Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
+}
+
+AudioManager::DeviceLists AudioManager::takeListing()
+{
+    if (!m_listing)
+        return listSystemDevices();
+    m_listing->done.acquire();
+    forgetListing();
+    DeviceLists lists = std::move(m_listing->lists);
+    m_listing.reset();
+    return lists;
+}
+
+void AudioManager::forgetListing()
+{
+    const QMutexLocker lock(&m_listing->mutex);
+    m_listing->manager = nullptr;
+}
+
 AudioManager::~AudioManager()
 {
+    if (m_listing)
+        forgetListing();
+    if (m_lister) {
+        m_lister->quit();
+        // A sound server that never answers keeps a listing waiting: the
+        // thread then holds nothing of this manager and ends with the process.
+        if (m_lister->wait(kAudioManagerListingWaitMs)) {
+            delete m_listerContext;
+            delete m_lister;
+        }
+    }
     if (m_tempo)
         m_tempo->setAudioInput(nullptr, nullptr);
     stopCapture();
@@ -207,26 +275,33 @@ void AudioManager::refreshDevices()
         scanDevices();
         return;
     }
+    DeviceLists lists = listSystemDevices();
+    m_inputDevices = std::move(lists.inputs);
+    m_outputDevices = std::move(lists.outputs);
+}
+
+AudioManager::DeviceLists AudioManager::listSystemDevices()
+{
+    DeviceLists lists;
     // A device without a name is what a sound server that cannot be
     // reached leaves in Qt's lists; nothing can be opened through it.
-    m_inputDevices.clear();
     const QAudioDeviceInfo defaultInput = QAudioDeviceInfo::defaultInputDevice();
     if (!defaultInput.isNull() && !defaultInput.deviceName().isEmpty())
-        m_inputDevices.append(defaultInput);
+        lists.inputs.append(defaultInput);
     const QList<QAudioDeviceInfo> inputs = QAudioDeviceInfo::availableDevices(QAudio::AudioInput);
     for (const QAudioDeviceInfo &device : inputs) {
         if (!device.deviceName().isEmpty())
-            m_inputDevices.append(device);
+            lists.inputs.append(device);
     }
 
-    m_outputDevices.clear();
-    m_outputDevices.append({QString(), QStringLiteral("Default Output Device")});
+    lists.outputs.append({QString(), QStringLiteral("Default Output Device")});
     const QList<QAudioDeviceInfo> outputs = QAudioDeviceInfo::availableDevices(QAudio::AudioOutput);
     for (const QAudioDeviceInfo &device : outputs) {
         // Two sound systems can offer devices of the same name.
         if (!device.deviceName().isEmpty())
-            m_outputDevices.append({device.realm() + QLatin1Char(':') + device.deviceName(), device.deviceName()});
+            lists.outputs.append({device.realm() + QLatin1Char(':') + device.deviceName(), device.deviceName()});
     }
+    return lists;
 }
 
 void AudioManager::selectInput(int index)

@@ -6,9 +6,11 @@
 #include <QAudioFormat>
 #include <QByteArray>
 #include <QList>
+#include <QMutex>
 #include <QObject>
 #include <QPair>
 #include <QPointer>
+#include <QSemaphore>
 #include <QString>
 
 #include <memory>
@@ -17,6 +19,7 @@
 class BpmManager;
 class QAudioInput;
 class QIODevice;
+class QThread;
 
 // The audio side of the controller: the input that beat detection listens
 // to and the outputs the audio-file players choose from. One exists while
@@ -51,6 +54,11 @@ public:
     // Lists the devices and selects the stored input and output, once;
     // choosing or listing devices before it runs it first.
     void scanDevices();
+    // scanDevices() with the system asked on a thread of its own: the
+    // lists, the input and the output change here, whole, once the answer
+    // is in (devicesListed tells when), and this thread goes on meanwhile.
+    // Whatever runs scanDevices() before then waits for that answer.
+    void scanDevicesInBackground();
     bool devicesScanned() const { return m_scanned; }
 
     // The one audio manager, or null.
@@ -124,12 +132,37 @@ public slots:
 
 private:
     class OnsetDetector;
+    struct DeviceLists
+    {
+        QList<QAudioDeviceInfo> inputs;
+        QList<OutputDevice> outputs;
+    };
+
+    // What the system offers now; any thread may ask.
+    static DeviceLists listSystemDevices();
+    // The background listing's answer once it is in, else a listing now.
+    DeviceLists takeListing();
+    // The background listing no longer calls back.
+    void forgetListing();
 
     void startCapture();
     void stopCapture();
     void analyseBlock();
 
     bool m_scanned = false;
+    // A background listing and where it leaves its answer: shared with the
+    // listing, so that one the sound system never answers outlives the
+    // manager; the manager it calls back, cleared under the mutex.
+    struct Listing
+    {
+        QSemaphore done;
+        DeviceLists lists;
+        QMutex mutex;
+        AudioManager *manager = nullptr;
+    };
+    QThread *m_lister = nullptr;
+    QObject *m_listerContext = nullptr;
+    std::shared_ptr<Listing> m_listing;
     QAudioInput *m_audioInput = nullptr;
     QIODevice *m_captureDevice = nullptr;
     QList<QAudioDeviceInfo> m_inputDevices;

@@ -55,7 +55,7 @@ public:
 
     // Writes a project with the controller's own window procedures, under
     // settings of the test's own (settingsFile): fill builds it in a new
-    // project with the mapping manager at hand.
+    // project with the mapping manager and the hardware manager at hand.
     static bool writeProject(const QString &file, const QString &settingsFile,
                              const std::function<bool(CZentrova5Project &, QtVexMappingManager &)> &fill)
     {
@@ -67,9 +67,14 @@ public:
         Zentrova5ProjectFileProcedures::install(*window);
         window->createNewProject();
         const bool saved = fill(*CZentrova5Project::instance(), *manager) && window->saveProject(file);
+        HardwareOutputManager *hardware = HardwareOutputManager::instance();
+        hardware->setUniverseBuffers(nullptr);
         CZentrova5Project::deleteCurrentProject();
-        HardwareOutputManager::instance()->setDeviceList(nullptr);
+        hardware->setDeviceList(nullptr);
         window.reset();
+        // With the Art-Net nodes fill made: the test's process sends no
+        // frame of its own.
+        delete hardware;
         QtVexMappingManager::destroyInstance();
         QGlobalIni::setFilePath(QString());
         return saved;

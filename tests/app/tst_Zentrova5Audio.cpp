@@ -88,7 +88,21 @@ private slots:
         // The program lists the devices once its first frame has gone out.
         QVERIFY(audio->inputDevices().isEmpty());
         QVERIFY(!audio->audioInput());
+        // The audio input stored as the tempo source waits for the devices
+        // rather than telling the user that none is chosen.
+        QGlobalIni().setValue(QStringLiteral("BPMSource"), int(BpmManager::AudioInput));
+        app()->openMidiAndOscDevices();
+        QCOMPARE(m_boxes, QStringList());
+        QVERIFY(tempo->source() != BpmManager::AudioInput);
+        // Listed on a thread of their own: the lists come whole, at once.
+        QSignalSpy listed(audio, &AudioManager::devicesListed);
         app()->scanAudioDevices();
+        QVERIFY(audio->inputDevices().isEmpty());
+        QVERIFY(listed.wait(20000));
+        QCOMPARE(listed.size(), 1);
+        QCOMPARE(tempo->source(), int(BpmManager::AudioInput));
+        QVERIFY(audio->audioInput());
+        QCOMPARE(m_boxes, QStringList());
 
         // As the user chooses them in the settings.
         int monitor = -1;

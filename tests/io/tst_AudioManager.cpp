@@ -235,24 +235,36 @@ private slots:
 
     // A manager that lists its devices later (the program's, once the first
     // frame is out) tells the stored output before, opens nothing before,
-    // and afterwards holds what one that listed them at once holds.
+    // and afterwards holds what one that listed them at once holds; also
+    // when the system is asked on a thread of its own, where a choice made
+    // before the answer is in waits for it, and the answer changes nothing
+    // on this thread until it is taken here.
     void laterScan_data()
     {
         QTest::addColumn<QVariant>("input");
         QTest::addColumn<QVariant>("output");
+        QTest::addColumn<bool>("background");
         QTest::addColumn<int>("firstCall");
-        QTest::newRow("nothing stored, scanned") << QVariant() << QVariant() << 0;
-        QTest::newRow("line and HDMI, scanned") << QVariant(2) << QVariant(2) << 0;
-        QTest::newRow("no input, no output, scanned") << QVariant(-1) << QVariant(-1) << 0;
-        QTest::newRow("beyond both lists, scanned") << QVariant(9) << QVariant(9) << 0;
-        QTest::newRow("output chosen first") << QVariant(3) << QVariant(1) << 1;
-        QTest::newRow("input chosen first") << QVariant(3) << QVariant(1) << 2;
-        QTest::newRow("lists refreshed first") << QVariant(2) << QVariant(2) << 3;
+        QTest::newRow("nothing stored, scanned") << QVariant() << QVariant() << false << 0;
+        QTest::newRow("line and HDMI, scanned") << QVariant(2) << QVariant(2) << false << 0;
+        QTest::newRow("no input, no output, scanned") << QVariant(-1) << QVariant(-1) << false << 0;
+        QTest::newRow("beyond both lists, scanned") << QVariant(9) << QVariant(9) << false << 0;
+        QTest::newRow("output chosen first") << QVariant(3) << QVariant(1) << false << 1;
+        QTest::newRow("input chosen first") << QVariant(3) << QVariant(1) << false << 2;
+        QTest::newRow("lists refreshed first") << QVariant(2) << QVariant(2) << false << 3;
+        QTest::newRow("nothing stored, listed aside") << QVariant() << QVariant() << true << 4;
+        QTest::newRow("line and HDMI, listed aside") << QVariant(2) << QVariant(2) << true << 4;
+        QTest::newRow("beyond both lists, listed aside") << QVariant(9) << QVariant(9) << true << 4;
+        QTest::newRow("output chosen while listing") << QVariant(3) << QVariant(1) << true << 1;
+        QTest::newRow("input chosen while listing") << QVariant(3) << QVariant(1) << true << 2;
+        QTest::newRow("lists refreshed while listing") << QVariant(2) << QVariant(2) << true << 3;
+        QTest::newRow("scanned while listing") << QVariant(2) << QVariant(2) << true << 0;
     }
     void laterScan()
     {
         QFETCH(QVariant, input);
         QFETCH(QVariant, output);
+        QFETCH(bool, background);
         QFETCH(int, firstCall);
         if (input.isValid())
             writeSetting(QStringLiteral("AudioInput"), input);
@@ -296,13 +308,25 @@ private slots:
         // Players made while a project is read ask this before the scan.
         QCOMPARE(later.currentOutputDevice(), output.isValid() ? output.toInt() : 0);
 
+        if (background) {
+            later.scanDevicesInBackground();
+            // Asked twice, the system is still asked once.
+            later.scanDevicesInBackground();
+            QVERIFY(!later.devicesScanned());
+            QVERIFY(later.inputDevices().isEmpty());
+            QVERIFY(later.outputDevices().isEmpty());
+            QCOMPARE(FakeAudio::captureStarts(), starts);
+        }
         switch (firstCall) {
         case 1: later.selectOutput(0); break;
         case 2: later.selectInput(-1); break;
         case 3: later.refreshDevices(); break;
+        case 4: QVERIFY(listed.wait(10000)); break;
         default: later.scanDevices(); break;
         }
         later.scanDevices();
+        // The answer's own arrival, when a call before it took the answer.
+        QCoreApplication::sendPostedEvents(&later, QEvent::MetaCall);
         QVERIFY(later.devicesScanned());
         QCOMPARE(listed.size(), 1);
         QStringList inputs;
@@ -314,6 +338,20 @@ private slots:
         QCOMPARE(later.outputDeviceIndex(), wantOutput);
         QCOMPARE(later.currentOutputDevice(), wantCurrent);
         QCOMPARE(FakeAudio::capturingDevice(), wantCaptured);
+    }
+
+    // A manager that goes while the system is asked waits for the answer
+    // first, and nothing of it reaches a manager that is gone.
+    void goneWhileListing()
+    {
+        const int starts = FakeAudio::captureStarts();
+        {
+            AudioManager later(nullptr, AudioManager::DeviceScan::Later);
+            later.scanDevicesInBackground();
+        }
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(FakeAudio::captureStarts(), starts);
+        QVERIFY(!AudioManager::instance());
     }
 
     void noInputStopsTheCapture()

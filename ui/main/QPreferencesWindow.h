@@ -76,6 +76,9 @@ private:
     void createMidiAudioBpmPage();
     void createOscPage();
     void refreshMidiDevices();
+    // Rebuilds the audio manager's lists, or has them listed once, and
+    // shows them.
+    void listAudioDevices();
     void refreshAudioDevices();
     void onOscInputStateChanged(int state);
     void onOscIncomingPortCommitted();

@@ -166,8 +166,9 @@ void QPreferencesWindow::createMidiAudioBpmPage()
     }
 
     if (AudioManager *audio = AudioManager::instance())
-        audio->refreshDevices();
-    refreshAudioDevices();
+        connect(audio, &AudioManager::devicesListed, this, &QPreferencesWindow::refreshAudioDevices,
+                Qt::QueuedConnection);
+    listAudioDevices();
 }
 
 void QPreferencesWindow::refreshMidiDevices()
@@ -329,8 +330,20 @@ void QPreferencesWindow::onAudioOutputDevice(int row)
 
 void QPreferencesWindow::onAudioDeviceReset()
 {
-    if (AudioManager *audio = AudioManager::instance())
-        audio->refreshDevices();
+    listAudioDevices();
+}
+
+void QPreferencesWindow::listAudioDevices()
+{
+    if (AudioManager *audio = AudioManager::instance()) {
+        // Devices not listed yet are asked for aside, as at start-up: the
+        // lists fill in once they are in (devicesListed) rather than this
+        // window waiting for the sound system.
+        if (audio->devicesScanned())
+            audio->refreshDevices();
+        else
+            audio->scanDevicesInBackground();
+    }
     refreshAudioDevices();
 }
 

@@ -31,6 +31,7 @@
 #include <QTimer>
 
 #include <cstdlib>
+#include <memory>
 #include <cstring>
 
 namespace {
@@ -176,7 +177,7 @@ void Zentrova5::openMidiAndOscDevices()
 
         const QVariant source = ini.value(QStringLiteral("BPMSource"));
         if (source.isValid() && m_bpm)
-            m_bpm->setSource(source.toInt());
+            restoreTempoSource(source.toInt());
     }
 
     m_hardwareStarted = true;
@@ -208,10 +209,26 @@ void Zentrova5::openMidiAndOscDevices()
                     QtVexWord::tr("The port may be in use by another application"));
 }
 
+void Zentrova5::restoreTempoSource(int source)
+{
+    // The sound devices are listed after the first frame: the audio input
+    // as the tempo source waits for them, or it would find no input and
+    // tell the user to choose one that is chosen already.
+    if (source != BpmManager::AudioInput || !m_audio || m_audio->devicesScanned()) {
+        m_bpm->setSource(source);
+        return;
+    }
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = connect(m_audio, &AudioManager::devicesListed, m_bpm, [bpm = m_bpm, source, once] {
+        QObject::disconnect(*once);
+        bpm->setSource(source);
+    });
+}
+
 void Zentrova5::scanAudioDevices()
 {
     if (m_audio)
-        m_audio->scanDevices();
+        m_audio->scanDevicesInBackground();
 }
 
 QOscInterface *Zentrova5::oscInterface() const

@@ -34,7 +34,9 @@ public:
     void openMidiAndOscDevices();
     // The audio devices are listed (and the stored input opened) once the
     // start-up project's first frame has gone out; before that the audio
-    // manager knows only the stored choices.
+    // manager knows only the stored choices. The sound system is asked on
+    // a thread of its own: the event loop, and with it every input, runs
+    // meanwhile, and the manager's devicesListed says when they are in.
     void scanAudioDevices();
     // The user confirmed closing the main window.
     void prepareQuit();
@@ -61,6 +63,9 @@ protected:
     bool event(QEvent *event) override;
 
 private:
+    // Sets the stored tempo source once what it reads from is there.
+    void restoreTempoSource(int source);
+
     // First member: made with the application object and destroyed last.
     COem m_oem;
     CZov3E2 *m_link = nullptr;

@@ -34,7 +34,9 @@
 #include <QFontDatabase>
 #include <QStandardPaths>
 #include <QThread>
+#include <QTimer>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -62,6 +64,32 @@ void loadFonts()
     const QString semibold = QStringLiteral("Open Sans Semibold");
     if (!QFontDatabase().families().contains(semibold, Qt::CaseInsensitive))
         QFont::insertSubstitution(semibold, QStringLiteral("Open Sans"));
+}
+
+// Runs the steps in order, each in a pass of the event loop of its own, for
+// as long as the context lives.
+void runInPasses(QObject *context, QList<std::function<void()>> steps)
+{
+    if (steps.isEmpty())
+        return;
+    QTimer::singleShot(0, context, [context, steps]() mutable {
+        const std::function<void()> step = steps.takeFirst();
+        step();
+        runInPasses(context, std::move(steps));
+    });
+}
+
+// Where a window's activation puts the focus when nothing in it has it: the
+// first widget of its tab chain that takes the focus.
+void focusFirstWidget(QWidget *window)
+{
+    for (QWidget *w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) {
+        if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->focusProxy() && w->window() == window
+            && w->isVisibleTo(window) && w->isEnabled()) {
+            w->setFocus(Qt::ActiveWindowFocusReason);
+            return;
+        }
+    }
 }
 
 } // namespace
@@ -172,22 +200,35 @@ int zentrova5Main(int argc, char *argv[], Zentrova5StartupHooks *hooks)
 
         app.openMidiAndOscDevices();
 
-        // The window holds a new project from startWithoutScreens on; a
-        // project that does not open leaves it.
-        const QStringList arguments = QCoreApplication::arguments();
-        if (arguments.size() < 2)
-            mainWindow->loadPreviousProject();
-        else
-            mainWindow->openProject(arguments.at(1));
-        mainWindow->buildScreens();
-        if (QGlobalIni().value(QStringLiteral("StartupPreferences/TouchFullScreen"), false).toBool())
-            mainWindow->setTouchFullScreen(true);
-        app.scanAudioDevices();
-        VersionCheck::start(true, std::make_unique<QVersionCheckDialogs>(), &app);
-        mainWindow->OnUpdateView();
-
-        if (hooks)
-            hooks->started(app, frame);
+        // The rest of start-up runs from the event loop, a step a pass: the
+        // inputs just opened are read from the project's first frame on,
+        // between the steps, not once the screens, the sound devices and
+        // the version check are done.
+        const auto openProject = [mainWindow] {
+            // The window holds a new project from startWithoutScreens on; a
+            // project that does not open leaves it.
+            const QStringList arguments = QCoreApplication::arguments();
+            if (arguments.size() < 2)
+                mainWindow->loadPreviousProject();
+            else
+                mainWindow->openProject(arguments.at(1));
+        };
+        const auto buildScreens = [mainWindow] { mainWindow->buildScreens(); };
+        const auto finish = [&app, mainWindow, frame, hooks] {
+            // Keys go to the focus widget. The window manager may activate
+            // the frame before its screens exist, when there is nothing to
+            // focus; the screens then get the focus activation gives.
+            if (frame->isActiveWindow() && !QApplication::focusWidget())
+                focusFirstWidget(frame);
+            if (QGlobalIni().value(QStringLiteral("StartupPreferences/TouchFullScreen"), false).toBool())
+                mainWindow->setTouchFullScreen(true);
+            app.scanAudioDevices();
+            VersionCheck::start(true, std::make_unique<QVersionCheckDialogs>(), &app);
+            mainWindow->OnUpdateView();
+            if (hooks)
+                hooks->started(app, frame);
+        };
+        runInPasses(mainWindow, {openProject, buildScreens, finish});
         rc = terminationRequested() ? 0 : app.exec();
     }
 

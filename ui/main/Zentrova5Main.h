@@ -11,7 +11,8 @@ public:
     virtual ~Zentrova5StartupHooks() = default;
     // The application object exists; nothing has been read yet.
     virtual void applicationCreated(Zentrova5 &app) {}
-    // Everything is up; the event loop starts next.
+    // Everything is up: called from the event loop, once the last step of
+    // start-up has run.
     virtual void started(Zentrova5 &app, QWidget *frame) {}
 };
 

@@ -325,6 +325,29 @@ private slots:
         });
     }
 
+    // Opened before the program has listed the devices, the page asks for
+    // them aside and fills its lists once they are in.
+    void audioDevicesListedAfterOpening()
+    {
+        FakeAudio::setDevices({{QStringLiteral("Mic"), FakeAudio::floatFormat(44100, 1)}},
+                              {QStringLiteral("Speakers")});
+        AudioManager audio(nullptr, AudioManager::DeviceScan::Later);
+        QSignalSpy listed(&audio, &AudioManager::devicesListed);
+        QVERIFY(m_rig.open());
+        withPage(2, [&audio](QPreferencesWindow *preferences) {
+            QComboBox *input = preferences->audioInputCombo();
+            QTRY_COMPARE(input->count(), 3);
+            QCOMPARE(input->itemText(2), QStringLiteral("Mic"));
+            QCOMPARE(input->currentIndex(), audio.inputDeviceIndex() + 1);
+            QComboBox *output = preferences->audioOutputCombo();
+            QCOMPARE(output->count(), 3);
+            QCOMPARE(output->itemText(2), QStringLiteral("Speakers"));
+            QCOMPARE(output->currentIndex(), audio.outputDeviceIndex() + 1);
+        });
+        QVERIFY(audio.devicesScanned());
+        QCOMPARE(listed.size(), 1);
+    }
+
     void bpmSourceButtons()
     {
         FakeBpmRig rig;
