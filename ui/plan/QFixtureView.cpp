@@ -629,19 +629,19 @@ void QFixtureView::onTimerUpdate()
         if (!project)
             return;
         // Nothing the beams show can differ from the last refresh while the
-        // table and every edit stayed as they were. The mapping previews of
-        // the edit mode follow an effect, so they are read every time, and
-        // only a preview that changed (or an item that came back) makes the
-        // edit mode's refresh go on.
+        // table and every edit stayed as they were; the mapping previews of
+        // the edit mode follow an effect, so they are read every time.
         const bool editMode = project->editState().editMode;
         const bool blind = project->editState().isLiveEditMode();
         const quint64 table = project->tableGeneration();
         const quint64 edits = QTimerLocker::editHolds();
-        const bool same = m_shownValid && editMode == m_shownEditMode && table == m_shownTable
-            && edits == m_shownEdits && blind == m_view2D->blind();
-        if (!editMode && same)
+        if (!editMode && m_shownValid && table == m_shownTable && edits == m_shownEdits
+            && blind == m_view2D->blind())
             return;
-        bool previewsKept = true;
+        beamsOnly = !editMode && m_shownValid && edits == m_shownEdits && blind == m_view2D->blind();
+        m_shownValid = !editMode;
+        m_shownTable = table;
+        m_shownEdits = edits;
         QList<QView2DItem *> rest = m_view2D->mappingItems();
         if (editMode) {
             if (const CMappingItem *area = editedMappingArea()) {
@@ -651,9 +651,7 @@ void QFixtureView::onTimerUpdate()
                     auto *mapping = static_cast<QView2DItemMapping *>(item);
                     if (mapping->area() != area)
                         continue;
-                    const qint64 shown = mapping->preview().cacheKey();
                     mapping->setPreview(rack->effect() ? rack->effect()->valueNow().image : QImage());
-                    previewsKept = previewsKept && mapping->preview().cacheKey() == shown;
                     rest.removeOne(item);
                 }
             }
@@ -662,17 +660,9 @@ void QFixtureView::onTimerUpdate()
             auto *mapping = static_cast<QView2DItemMapping *>(item);
             const qint64 shown = mapping->preview().cacheKey();
             mapping->setPreview(QImage());
-            previewsKept = previewsKept && mapping->preview().cacheKey() == shown && !item->isEnabled();
+            beamsOnly = beamsOnly && mapping->preview().cacheKey() == shown;
             item->setEnabled(false);
         }
-        if (same && previewsKept)
-            return;
-        beamsOnly = !editMode && m_shownValid && !m_shownEditMode && edits == m_shownEdits
-            && blind == m_view2D->blind() && previewsKept;
-        m_shownValid = true;
-        m_shownEditMode = editMode;
-        m_shownTable = table;
-        m_shownEdits = edits;
         project->RenderFixtureBeams();
         m_view2D->setBlind(blind);
         m_view2D->refreshItems();

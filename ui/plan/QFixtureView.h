@@ -247,9 +247,8 @@ private:
     int m_activePage = -1;
     bool m_selectionPanelVisible = true;
     // What the beams were last read from: the table's generation and the
-    // edits counted by then, in the edit mode or not.
+    // edits counted by then.
     bool m_shownValid = false;
-    bool m_shownEditMode = false;
     quint64 m_shownTable = 0;
     quint64 m_shownEdits = 0;
     QWidget *m_bottomWidget = nullptr;

@@ -217,22 +217,16 @@ private slots:
         }
     }
 
-    // A refresh that finds nothing new paints nothing, in the edit mode as
-    // well: with a scene playing the refresh runs every tick, and a view
-    // repainted by each one costs a window repaint a tick (the plan and
-    // the panels behind it, in the edit mode) while nothing shown moves.
-    void quietRefreshesPaintNothing_data()
-    {
-        QTest::addColumn<bool>("editMode");
-        QTest::newRow("live") << false;
-        QTest::newRow("edit") << true;
-    }
+    // A refresh that finds nothing new paints nothing: with a scene playing
+    // the refresh runs every tick, and a view repainted by each one costs a
+    // window repaint a tick while nothing shown moves. In the live mode: the
+    // edit mode's plan is read and painted afresh on every refresh, for the
+    // mapping previews that follow an effect.
     void quietRefreshesPaintNothing()
     {
-        QFETCH(bool, editMode);
         QVERIFY(m_rig.open());
         window()->setActivePage(QZentrova5MainWindow::ControlPage);
-        window()->setEditMode(editMode);
+        window()->setEditMode(false);
         CZentrova5Project *project = CZentrova5Project::instance();
         QVERIFY(project);
         CSceneLive *scene = static_cast<CSceneLive *>(project->bankAt(0)->at(0));
