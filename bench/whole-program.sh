@@ -37,7 +37,12 @@
 # (lists such as 4-6 and 7) pin the program (and the reference copy) and
 # the receiver; WHOLE_NODE (a loopback address) moves the node, so that two
 # runs can share the machine; WHOLE_THREADS=1 adds each phase's CPU time
-# per thread (by name, from schedstat).
+# per thread (by name, from schedstat). WHOLE_PERF (a folder) records the
+# program with `perf record -g` through each phase, one file per run and
+# phase (run1-static.data, ...), for `perf report -i`: the sampling costs
+# the program CPU of its own, so a run's figures are then for the profile
+# only, not for comparison. WHOLE_PERF_HZ (2000) sets the sampling rate:
+# a phase at the targets is only a few milliseconds of CPU a second.
 set -euo pipefail
 
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -58,6 +63,14 @@ for b in "${builds[@]}"; do
 done
 [ -n "$reference" ] || { echo "no $build/bench/copy_reference: build the target copy_reference first"; exit 1; }
 rounds="${WHOLE_ROUNDS:-${#builds[@]}}"
+perf_folder=""
+if [ -n "${WHOLE_PERF:-}" ]; then
+    command -v perf > /dev/null || { echo "WHOLE_PERF needs perf (linux-perf)"; exit 1; }
+    mkdir -p "$WHOLE_PERF"
+    perf_folder="$(cd "$WHOLE_PERF" && pwd)"
+fi
+perf_hz="${WHOLE_PERF_HZ:-2000}"
+case "$perf_hz" in '' | *[!0-9]* | 0*) echo "WHOLE_PERF_HZ must be a positive number"; exit 1 ;; esac
 case "$rounds" in '' | *[!0-9]* | 0*) echo "WHOLE_ROUNDS must be a positive number"; exit 1 ;; esac
 runs=$((rounds * ${#builds[@]}))
 
@@ -85,8 +98,8 @@ echo "project: $(du -h "$T/whole.pxr" | cut -f1), load average $(cut -d' ' -f1-3
 
 timeout "$((600 * runs))" python3 - "$T/whole.pxr" "$node" "$T" \
     "${WHOLE_PHASE_SECONDS:-10}" "${WHOLE_SETTLE_SECONDS:-5}" "${WHOLE_CPUS:-}" "${WHOLE_RECEIVER_CPUS:-}" \
-    "${WHOLE_THREADS:-0}" "$rounds" "$reference" "${builds[@]}" <<'PY' &
-import math, os, select, shutil, socket, struct, subprocess, sys, time
+    "${WHOLE_THREADS:-0}" "$rounds" "$reference" "$perf_folder" "$perf_hz" "${builds[@]}" <<'PY' &
+import math, os, select, shutil, signal, socket, struct, subprocess, sys, time
 
 project, node, folder = sys.argv[1:4]
 phase_s, settle_s = float(sys.argv[4]), float(sys.argv[5])
@@ -94,7 +107,9 @@ cpus, receiver_cpus = sys.argv[6], sys.argv[7]
 show_threads = sys.argv[8] == "1"
 rounds = int(sys.argv[9])
 reference = sys.argv[10]
-builds = sys.argv[11:]
+perf_folder, perf_hz = sys.argv[11], sys.argv[12]
+builds = sys.argv[13:]
+perf_name = "run1"
 # With one build the output is as it always was; with two each run says
 # which one it is.
 labels = ["after", "before"] if len(builds) == 2 else [""]
@@ -205,13 +220,34 @@ def median(values):
     middle = len(values) // 2
     return values[middle] if len(values) % 2 else (values[middle - 1] + values[middle]) / 2
 
+def start_perf(name):
+    if not perf_folder:
+        return None
+    # Unwound from copies of the stack: the program and Qt keep no frame
+    # pointers.
+    return subprocess.Popen(["perf", "record", "-q", "-F", perf_hz, "--call-graph", "dwarf,16384",
+                             "-p", str(proc.pid), "-o", os.path.join(perf_folder, f"{perf_name}-{name}.data")],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+def stop_perf(recorder):
+    if recorder is None:
+        return
+    recorder.send_signal(signal.SIGINT)
+    try:
+        recorder.wait(60)
+    except subprocess.TimeoutExpired:
+        recorder.kill()
+        recorder.wait()
+
 def measure(name):
     phase = Phase()
+    recorder = start_perf(name)
     t0 = thread_cpu_ms() if show_threads else {}
     c0, w0 = process_cpu_ms(), time.monotonic()
     collect(phase_s, phase)
     c1, w1 = process_cpu_ms(), time.monotonic()
     t1 = thread_cpu_ms() if show_threads else {}
+    stop_perf(recorder)
     threads = {}
     for key, ms in t1.items():
         threads[key[1]] = threads.get(key[1], 0.0) + ms - t0.get(key, 0.0)
@@ -361,6 +397,7 @@ runs = []
 for i, side in enumerate(order):
     if len(order) > 1:
         print(f"run {i + 1} of {len(order)}{': ' + labels[side] if labels[side] else ''} ({builds[side]})", flush=True)
+    perf_name = f"run{i + 1}"
     r = run(builds[side], os.path.join(folder, f"run{i + 1}"))
     r["side"] = side
     runs.append(r)

@@ -3,7 +3,8 @@
 // tick that did more than send its kept frame again, at any input, at
 // updateView and at a mapped input, stays stopped while the busy indicator
 // holds it, and a view it refreshes follows a change made while it slept
-// at the first refresh after the wake.
+// at the first refresh after the wake. Refreshes that find nothing new
+// paint nothing anywhere in the window.
 #include "MainWindowRig.h"
 
 #include "CEngineActivity.h"
@@ -20,6 +21,25 @@
 #include <thread>
 
 namespace {
+
+// The class of every widget of the application that paints, and how many
+// of them are scene buttons.
+class PaintedWidgets : public QObject
+{
+public:
+    PaintedWidgets() { qApp->installEventFilter(this); }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            classes.append(QString::fromLatin1(watched->metaObject()->className()));
+            if (watched->inherits("QButtonScene"))
+                ++sceneButtons;
+        }
+        return false;
+    }
+    QStringList classes;
+    int sceneButtons = 0;
+};
 
 // As the engine's worker does it: from a thread of its own.
 void engineTick(CEngineActivity &activity)
@@ -195,6 +215,49 @@ private slots:
                 refresh();
             QVERIFY(window()->isRefreshAsleep());
         }
+    }
+
+    // A refresh that finds nothing new paints nothing: with a scene playing
+    // the refresh runs every tick, and a view repainted by each one costs a
+    // window repaint a tick while nothing shown moves. In the live mode: the
+    // edit mode's plan is read and painted afresh on every refresh, for the
+    // mapping previews that follow an effect.
+    void quietRefreshesPaintNothing()
+    {
+        QVERIFY(m_rig.open());
+        window()->setActivePage(QZentrova5MainWindow::ControlPage);
+        window()->setEditMode(false);
+        CZentrova5Project *project = CZentrova5Project::instance();
+        QVERIFY(project);
+        CSceneLive *scene = static_cast<CSceneLive *>(project->bankAt(0)->at(0));
+        window()->liveWidget()->sceneSelector()->setSelectedScenes({scene});
+        {
+            QTimerLocker lock("tst_MainWindowRefresh::quietRefreshesPaintNothing");
+            project->startScene(scene, false);
+        }
+        // What the start changed is painted by these.
+        for (int k = 0; k < 3; ++k) {
+            refresh();
+            QCoreApplication::processEvents();
+        }
+        QVERIFY(window()->liveWidget()->playButton()->isChecked());
+
+        PaintedWidgets painted;
+        // No engine tick: the scene's time stands, and so does everything shown.
+        for (int k = 0; k < 3; ++k) {
+            refresh();
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(painted.classes, QStringList());
+
+        // What a refresh finds changed it paints: the scene's stop.
+        {
+            QTimerLocker lock("tst_MainWindowRefresh::quietRefreshesPaintNothing");
+            project->stopScene(scene, true);
+        }
+        refresh();
+        QCoreApplication::processEvents();
+        QCOMPARE(painted.sceneButtons, 1);
     }
 
     // Without the engine's activity the refresh never stops.
