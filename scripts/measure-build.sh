@@ -16,7 +16,8 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cpus="${1:-0,1}"
 work="$(mktemp -d /tmp/zen-build-times.XXXXXX)"
-trap 'rm -rf "$work"' EXIT
+# Kept when a step fails, for its log.
+trap 'if [ $? -eq 0 ]; then rm -rf "$work"; else echo "== failed; logs in $work" >&2; fi' EXIT
 # A cache of the measurement's own, so that no earlier build helps.
 export CCACHE_DIR="$work/ccache"
 unset ZEN_BUILD_DIR
@@ -67,7 +68,8 @@ l_run=$(load)
 log "3/4 test.sh with a cache filled from another clone folder"
 clone cache-filler
 # The build test.sh makes, so that its build folder finds its cache.
-(cd "$work/cache-filler" && ZEN_BUILD_DIR="$work/cache-filler/build-asan" \
+# Not timed and not pinned: it keeps ninja's limit on the machine's load.
+(cd "$work/cache-filler" && ZEN_BUILD_MAX_LOAD= ZEN_BUILD_DIR="$work/cache-filler/build-asan" \
     ZEN_CMAKE_ARGS="-DZEN_SANITIZE=ON" ./scripts/build.sh) > "$work/fill.log" 2>&1
 clone warm
 ccache -z > /dev/null
