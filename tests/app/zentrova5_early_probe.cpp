@@ -20,22 +20,18 @@
 #include "CTriggerAction.h"
 #include "CTriggerEvent.h"
 #include "CTriggerMapping.h"
-#include "CTriggerMappingControlOverlay.h"
 #include "CTriggerTarget.h"
-#include "CZentrova5TriggerHost.h"
 #include "CZentrova5Project.h"
 #include "QControlPanelWidget.h"
-#include "QDialogMappingEditor.h"
 #include "QFeatureBoardWidget.h"
 #include "QLiveWidget.h"
 #include "QOscMessage.h"
 #include "QPXR5AdvancedPushButton.h"
 #include "QSceneEditingToolsView.h"
-#include "QTMCDial.h"
+#include "ProgramStartup.h"
 #include "QZentrova5MainWindow.h"
 #include "QtVexMappingManager.h"
 #include "Zentrova5.h"
-#include "Zentrova5Main.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -167,21 +163,14 @@ void report(Zentrova5 &app)
     say(QStringLiteral("selected %1").arg(sceneNames(w->selectedLiveScenes())));
 }
 
-// The program's own wiring (its trigger host and the factories of the
-// mappable controls) as program/main.cpp installs it, so that the actions
-// reach the window as they do in the program.
-class EarlyHooks : public Zentrova5StartupHooks
+// Starts as the program does (its trigger host and the factories of the
+// mappable controls), so that the actions reach the window as they do there.
+class EarlyHooks : public ProgramStartup
 {
 public:
-    ~EarlyHooks() override { CTriggerHost::install(nullptr); }
-
     void applicationCreated(Zentrova5 &app) override
     {
-        CTriggerHost::install(&m_host);
-        CTriggerMappingControlOverlay::installFactory();
-        QDialogMappingEditor::installFactory();
-        QTMCDial::installFactory();
-        QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { CTriggerHost::install(nullptr); });
+        ProgramStartup::applicationCreated(app);
         app.setMessageAnswer([](QWidget *, QMessageBox::Icon, const QString &title, const QString &text,
                                 QMessageBox::StandardButtons) {
             say(QStringLiteral("box %1|%2").arg(title, text));
@@ -211,8 +200,9 @@ public:
         QTimer::singleShot(0, &app, [this, &app] { act(app); });
     }
 
-    void started(Zentrova5 &app, QWidget *) override
+    void started(Zentrova5 &app, QWidget *frame) override
     {
+        ProgramStartup::started(app, frame);
         say(QStringLiteral("started"));
         // A file-open event opens its file a little later.
         QTimer::singleShot(m_open.isEmpty() ? 0 : 200, &app, [&app] {
@@ -232,7 +222,6 @@ private:
         }
     }
 
-    CZentrova5TriggerHost m_host;
     StartStep m_step = Finish;
     bool m_whileBuilding = false;
     QList<int> m_codes;
