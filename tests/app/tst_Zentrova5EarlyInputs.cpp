@@ -95,12 +95,7 @@ class tst_Zentrova5EarlyInputs : public QObject
     QStringList run(const QTemporaryDir &dir, const QString &moment, int code, QString &errors)
     {
         QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("home")));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("home/data")));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("home/config")));
-        env.insert(QStringLiteral("XDG_STATE_HOME"), dir.filePath(QStringLiteral("home/state")));
+        QProcessEnvironment env = zentest::placedProgramEnvironment(dir.path());
         env.insert(QStringLiteral("ZEN_EARLY_MOMENT"), moment);
         if (code == kFileOpen)
             env.insert(QStringLiteral("ZEN_EARLY_OPEN"), dir.filePath(QStringLiteral("other.pxr")));
