@@ -36,6 +36,7 @@ const QStringList kStored = {
     QStringLiteral("feature tab 0"),
     QStringLiteral("tools tab 0"),
     QStringLiteral("selected "),
+    QStringLiteral("live edits 0 beams 0"),
 };
 
 // "page button 1" and "page 1 engine 1" report two things.
@@ -92,7 +93,7 @@ class tst_Zentrova5EarlyInputs : public QObject
 
     // The probe's report after the action at the moment; empty when it did
     // not end by itself within the bound.
-    QStringList run(const QTemporaryDir &dir, const QString &moment, int code, QString &errors)
+    QStringList run(const QTemporaryDir &dir, const QString &moment, int code, bool selectFirst, QString &errors)
     {
         QProcess p;
         QProcessEnvironment env = zentest::placedProgramEnvironment(dir.path());
@@ -101,6 +102,8 @@ class tst_Zentrova5EarlyInputs : public QObject
             env.insert(QStringLiteral("ZEN_EARLY_OPEN"), dir.filePath(QStringLiteral("other.pxr")));
         else
             env.insert(QStringLiteral("ZEN_EARLY_CODES"), QString::number(code));
+        if (selectFirst)
+            env.insert(QStringLiteral("ZEN_EARLY_SELECT"), QStringLiteral("1"));
         p.setProcessEnvironment(env);
         p.start(dir.filePath(QStringLiteral("Zentrova5")), {dir.filePath(QStringLiteral("sample.pxr"))});
         if (!p.waitForFinished(40000)) {
@@ -114,80 +117,108 @@ class tst_Zentrova5EarlyInputs : public QObject
         return out;
     }
 
-    // One row per kind of mapped action: its code, what it leaves once the
-    // project is open, and the screens' state at the moment.
-    void actionRows(const char *screens, bool projectOpen)
+    // One row per kind of mapped action of the family (those that change
+    // the project and the engine, or only what the screens show): its code,
+    // what it leaves once the project is open, and the screens' state at the
+    // moment.
+    enum Family { Engine, Screens };
+    void actionRows(Family family, const char *screens, bool projectOpen)
     {
         QTest::addColumn<int>("code");
+        QTest::addColumn<bool>("selectFirst");
         QTest::addColumn<QString>("screens");
         QTest::addColumn<QStringList>("report");
         const struct
         {
+            Family family;
             const char *name;
             int code;
             QStringList changes;
+            // Every beam selected first, for the actions on the selection.
+            bool selectFirst = false;
         } actions[] = {
-            {"show SETUP", 0, {QStringLiteral("page 0 engine 0")}},
-            {"show TOUCH", 2, {QStringLiteral("page 2 engine 2")}},
-            {"show the MIXER tools", 6, {QStringLiteral("tools tab 2")}},
-            {"add a bank", 7, {QStringLiteral("banks 3 groups 2")}},
-            {"add a group", 9, {QStringLiteral("banks 2 groups 3")}},
-            {"previous feature group", 28, {QStringLiteral("feature tab 7")}},
-            {"select a group", 30, {QStringLiteral("group tab 1")}},
-            {"next group", 31, {QStringLiteral("group tab 1")}},
-            {"next bank", 34, {QStringLiteral("bank tab 1")}},
-            {"master pause", 53, {QStringLiteral("pause 1")}},
-            {"play a scene", 107, {QStringLiteral("playing New Scene")}},
-            {"add a scene", 153, {QStringLiteral("scenes 2"), QStringLiteral("selected New Scene")}},
-            {"group blackout", 235, {QStringLiteral("mixer blackout 1 full 0")}},
-            {"group full", 237, {QStringLiteral("mixer blackout 0 full 1")}},
+            {Screens, "show SETUP", 0, {QStringLiteral("page 0 engine 0")}},
+            {Screens, "show TOUCH", 2, {QStringLiteral("page 2 engine 2")}},
+            {Screens, "show the MIXER tools", 6, {QStringLiteral("tools tab 2")}},
+            {Screens, "previous feature group", 28, {QStringLiteral("feature tab 7")}},
+            // A group chosen has every beam of it selected.
+            {Screens, "select a group", 30, {QStringLiteral("group tab 1"), QStringLiteral("live edits 0 beams 4")}},
+            {Screens, "next group", 31, {QStringLiteral("group tab 1"), QStringLiteral("live edits 0 beams 4")}},
+            {Screens, "next bank", 34, {QStringLiteral("bank tab 1")}},
+            {Engine, "add a bank", 7, {QStringLiteral("banks 3 groups 2")}},
+            {Engine, "add a group", 9, {QStringLiteral("banks 2 groups 3")}},
+            {Engine, "master pause", 53, {QStringLiteral("pause 1")}},
+            {Engine, "play a scene", 107, {QStringLiteral("playing New Scene")}},
+            {Engine, "add a scene", 153, {QStringLiteral("scenes 2"), QStringLiteral("selected New Scene")}},
+            {Engine, "group blackout", 235, {QStringLiteral("mixer blackout 1 full 0")}},
+            {Engine, "group full", 237, {QStringLiteral("mixer blackout 0 full 1")}},
+            // The selection's live edits are what the output shows.
+            {Engine, "turn the beams off", 19, {QStringLiteral("live edits 2 beams 4")}, true},
+            {Engine, "fader", 210, {QStringLiteral("live edits 2 beams 4")}, true},
+            {Engine, "feature preset", 223, {QStringLiteral("live edits 2 beams 4")}, true},
         };
         for (const auto &action : actions) {
+            if (action.family != family)
+                continue;
             QStringList changes = action.changes;
             // The opened project replaces whatever came before it.
             if (!projectOpen)
                 changes = action.code == 28 ? action.changes : QStringList();
-            QTest::newRow(action.name) << action.code << QString::fromLatin1(screens) << reportWith(changes);
+            QTest::newRow(action.name) << action.code << action.selectFirst << QString::fromLatin1(screens)
+                                       << reportWith(changes);
         }
         // The file asked for is the one open, whenever it was asked for.
-        QTest::newRow("file-open event") << kFileOpen << QString::fromLatin1(screens)
+        if (family == Engine)
+            QTest::newRow("file-open event") << kFileOpen << false << QString::fromLatin1(screens)
                                          << reportWith({QStringLiteral("file other.pxr")});
     }
 
     void checkRow(const QString &moment)
     {
         QFETCH(int, code);
+        QFETCH(bool, selectFirst);
         QFETCH(QString, screens);
         QFETCH(QStringList, report);
         QTemporaryDir dir(QCoreApplication::applicationDirPath() + QStringLiteral("/early-XXXXXX"));
         QVERIFY(makeProgramFolder(dir));
         QString errors;
-        const QStringList out = run(dir, moment, code, errors);
+        const QStringList out = run(dir, moment, code, selectFirst, errors);
         const QString all = out.join(QLatin1Char('\n')) + QLatin1Char('\n') + errors;
         QVERIFY2(out.contains(QStringLiteral("exit status 0 code 0")), qPrintable(all));
         // The action met the moment it was meant for.
         QVERIFY2(out.contains(QStringLiteral("moment screens ") + screens), qPrintable(all));
+        // A new project has no channel or preset to map a fader or preset to.
         if (code != kFileOpen)
-            QVERIFY2(out.contains(QStringLiteral("fired %1").arg(code)), qPrintable(all));
+            QVERIFY2(out.contains(QStringLiteral("fired %1").arg(code))
+                         || (moment == QLatin1String("open") && out.contains(QStringLiteral("unmapped %1").arg(code))),
+                     qPrintable(all));
         const int from = out.indexOf(QStringLiteral("started")) + 1;
         QVERIFY2(from > 0, qPrintable(all));
-        QCOMPARE(out.mid(from, report.size()), report);
+        QCOMPARE(out.mid(from, report.size()).join(QLatin1Char(';')), report.join(QLatin1Char(';')));
     }
 
 private slots:
     void initTestCase() { QVERIFY2(QFile::exists(probePath()), qPrintable(probePath())); }
 
-    void beforeTheProjectOpens_data() { actionRows("none", false); }
-    void beforeTheProjectOpens() { checkRow(QStringLiteral("open")); }
+    void engineBeforeTheProjectOpens_data() { actionRows(Engine, "none", false); }
+    void engineBeforeTheProjectOpens() { checkRow(QStringLiteral("open")); }
+    void screensBeforeTheProjectOpens_data() { actionRows(Screens, "none", false); }
+    void screensBeforeTheProjectOpens() { checkRow(QStringLiteral("open")); }
 
-    void beforeTheScreens_data() { actionRows("none", true); }
-    void beforeTheScreens() { checkRow(QStringLiteral("screens")); }
+    void engineBeforeTheScreens_data() { actionRows(Engine, "none", true); }
+    void engineBeforeTheScreens() { checkRow(QStringLiteral("screens")); }
+    void screensBeforeTheScreens_data() { actionRows(Screens, "none", true); }
+    void screensBeforeTheScreens() { checkRow(QStringLiteral("screens")); }
 
-    void whileTheScreensAreBuilt_data() { actionRows("partial", true); }
-    void whileTheScreensAreBuilt() { checkRow(QStringLiteral("building")); }
+    void engineWhileTheScreensAreBuilt_data() { actionRows(Engine, "partial", true); }
+    void engineWhileTheScreensAreBuilt() { checkRow(QStringLiteral("building")); }
+    void screensWhileTheScreensAreBuilt_data() { actionRows(Screens, "partial", true); }
+    void screensWhileTheScreensAreBuilt() { checkRow(QStringLiteral("building")); }
 
-    void onceTheScreensAreBuilt_data() { actionRows("whole", true); }
-    void onceTheScreensAreBuilt() { checkRow(QStringLiteral("finish")); }
+    void engineOnceTheScreensAreBuilt_data() { actionRows(Engine, "whole", true); }
+    void engineOnceTheScreensAreBuilt() { checkRow(QStringLiteral("finish")); }
+    void screensOnceTheScreensAreBuilt_data() { actionRows(Screens, "whole", true); }
+    void screensOnceTheScreensAreBuilt() { checkRow(QStringLiteral("finish")); }
 };
 
 ZEN_TEST_ENTRY(int argc, char *argv[])

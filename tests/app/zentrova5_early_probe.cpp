@@ -5,6 +5,9 @@
 // Once start-up is done the probe reports what the engine and the screens
 // hold, then ends the event loop.
 //
+// With ZEN_EARLY_SELECT set every beam of the project is selected first, as
+// a selection trigger selects them, for the actions on the selection.
+//
 // Moments: "open" before the project is opened, "screens" once it is open
 // and before the screens are built, "building" while the screens are half
 // built (the first event-loop pass inside their building), "finish" once
@@ -14,11 +17,13 @@
 #include "CFPXChannel.h"
 #include "CFixture.h"
 #include "CFixtureBeam.h"
+#include "CFixtureBeamSelections.h"
 #include "CFixtureGroup.h"
 #include "CSceneBank.h"
 #include "CSceneLive.h"
 #include "CTriggerAction.h"
 #include "CTriggerEvent.h"
+#include "CTriggerHost.h"
 #include "CTriggerMapping.h"
 #include "CTriggerTarget.h"
 #include "CZentrova5Project.h"
@@ -67,13 +72,19 @@ CSceneLive *firstScene(const CZentrova5Project &project)
     return bank && !bank->isEmpty() ? static_cast<CSceneLive *>(bank->first()) : nullptr;
 }
 
-// The beams of every fixture, the first channel of the first beam's profile
-// and that channel's first preset: what the feature actions act on.
-CTriggerTarget targetFor(int code, const CZentrova5Project &project)
+QList<CFixtureBeam *> everyBeam(const CZentrova5Project &project)
 {
     QList<CFixtureBeam *> beams;
     for (CFixture *fixture : project.GetFixtures())
         beams << fixture->beams();
+    return beams;
+}
+
+// The beams of every fixture, the first channel of the first beam's profile
+// and that channel's first preset: what the feature actions act on.
+CTriggerTarget targetFor(int code, const CZentrova5Project &project)
+{
+    const QList<CFixtureBeam *> beams = everyBeam(project);
     CFPXChannel *channel = nullptr;
     CFPXPreset *preset = nullptr;
     if (!beams.isEmpty() && beams.first()->profileBeam() && !beams.first()->profileBeam()->channels().isEmpty()) {
@@ -113,6 +124,8 @@ void fire(const QList<int> &codes)
         say(QStringLiteral("no manager or project"));
         return;
     }
+    if (qEnvironmentVariableIsSet("ZEN_EARLY_SELECT"))
+        CTriggerHost::instance()->changeBeamSelection(CFixtureBeamSelections(everyBeam(*project)));
     constexpr int oscKind = 3;
     for (int code : codes) {
         CTriggerAction *action = manager->makeAction(code, targetFor(code, *project));
@@ -161,6 +174,9 @@ void report(Zentrova5 &app)
     say(QStringLiteral("feature tab %1").arg(w->featureBoard() ? w->featureBoard()->currentPage() : -1));
     say(QStringLiteral("tools tab %1").arg(w->sceneTools() ? w->sceneTools()->currentTab() : -1));
     say(QStringLiteral("selected %1").arg(sceneNames(w->selectedLiveScenes())));
+    say(QStringLiteral("live edits %1 beams %2")
+            .arg(project->liveEditData().size())
+            .arg(project->currentBeamSelection().toList().size()));
 }
 
 // Starts as the program does (its trigger host and the factories of the
