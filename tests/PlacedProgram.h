@@ -5,7 +5,9 @@
 // file system, a copy elsewhere. Sanitized programs weigh hundreds of
 // megabytes, and a copy of each in every run can fill a small disk.
 
+#include <QDir>
 #include <QFile>
+#include <QProcessEnvironment>
 #include <QString>
 
 #include <unistd.h>
@@ -18,6 +20,20 @@ inline bool placeProgram(const QString &built, const QString &target)
         && !QFile::copy(built, target))
         return false;
     return QFile(target).setPermissions(QFile(built).permissions());
+}
+
+// This process's environment for a program placed in the folder: offscreen,
+// with its home and settings in folder/home.
+inline QProcessEnvironment placedProgramEnvironment(const QString &folder)
+{
+    const QDir dir(folder);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("home")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("home/data")));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("home/config")));
+    env.insert(QStringLiteral("XDG_STATE_HOME"), dir.filePath(QStringLiteral("home/state")));
+    return env;
 }
 
 } // namespace zentest

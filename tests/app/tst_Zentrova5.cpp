@@ -268,6 +268,35 @@ private slots:
         app()->setMainWindow(nullptr);
     }
 
+    // While start-up holds them, the files asked for wait, the last one
+    // kept: start-up takes it for its own project, or it opens once
+    // released, as an event not held does.
+    void heldFileOpensWaitForStartUp()
+    {
+        writeIni("[General]\nOEM=ZENTROVA\n");
+        QStringList paths;
+        for (const char *name : {"first.pxr", "second.pxr", "third.pxr"}) {
+            paths << m_dir.filePath(QLatin1String(name));
+            QFile file(paths.last());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QZentrova5MainWindow window;
+        app()->setMainWindow(&window);
+        app()->holdFileOpens();
+        for (int i = 0; i < 2; ++i)
+            QCoreApplication::postEvent(app(), new QFileOpenEvent(paths.at(i)));
+        QCoreApplication::processEvents();
+        QCOMPARE(app()->takeHeldFileOpen(), paths.at(1));
+        QCOMPARE(app()->takeHeldFileOpen(), QString());
+        QCoreApplication::postEvent(app(), new QFileOpenEvent(paths.at(2)));
+        QCoreApplication::processEvents();
+        QVERIFY(window.projectPath().isEmpty());
+        app()->releaseFileOpens();
+        QTRY_COMPARE(window.projectPath(), paths.at(2));
+        QVERIFY(m_boxes.isEmpty());
+        app()->setMainWindow(nullptr);
+    }
+
     void cleanupTestCase() { QGlobalIni::setFilePath(QString()); }
 };
 

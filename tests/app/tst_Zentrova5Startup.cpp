@@ -58,12 +58,7 @@ class TestZentrova5Startup : public QObject
               const QStringList &arguments = QStringList())
     {
         QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("home")));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("home/data")));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("home/config")));
-        env.insert(QStringLiteral("XDG_STATE_HOME"), dir.filePath(QStringLiteral("home/state")));
+        QProcessEnvironment env = zentest::placedProgramEnvironment(dir.path());
         for (const QString &key : extra.keys())
             env.insert(key, extra.value(key));
         p.setProcessEnvironment(env);

@@ -6,8 +6,6 @@
 #include "CZentrova5Project.h"
 #include "LiveSceneCommands.h"
 #include "ProgramBeamSelectionCommands.h"
-#include "QFeatureBoardWidget.h"
-#include "QSceneEditingToolsView.h"
 #include "QLiveWidget.h"
 #include "QVexApplication.h"
 #include "QZentrova5MainWindow.h"
@@ -52,26 +50,20 @@ void CZentrova5TriggerHost::setCurrentBankIndex(int index)
 
 void CZentrova5TriggerHost::showSceneEditingPanel(int panel)
 {
-    QZentrova5MainWindow *window = mainWindow();
-    if (QSceneEditingToolsView *tools = window ? window->sceneTools() : nullptr) {
-        tools->setCurrentTab(panel);
-        tools->updateView();
-    }
+    if (QZentrova5MainWindow *window = mainWindow())
+        window->showSceneEditingPanel(panel);
 }
 
 int CZentrova5TriggerHost::featureGroup() const
 {
     QZentrova5MainWindow *window = mainWindow();
-    if (QFeatureBoardWidget *board = window ? window->featureBoard() : nullptr)
-        return board->currentPage();
-    return CTriggerHost::featureGroup();
+    return window ? window->featureGroup() : CTriggerHost::featureGroup();
 }
 
 void CZentrova5TriggerHost::setFeatureGroup(int group)
 {
-    QZentrova5MainWindow *window = mainWindow();
-    if (QFeatureBoardWidget *board = window ? window->featureBoard() : nullptr)
-        board->setCurrentPage(group);
+    if (QZentrova5MainWindow *window = mainWindow())
+        window->setFeatureGroup(group);
     else
         CTriggerHost::setFeatureGroup(group);
 }

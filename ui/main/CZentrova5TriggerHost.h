@@ -66,7 +66,8 @@ public:
     void turnOffColor() override;
     void turnOffPanTilt() override;
     int fixtureGroupCount() const override;
-    // The feature board's tab; the default's own without a board.
+    // The window's, which keeps the tabs until its screens are built; the
+    // default's own without a window.
     void showSceneEditingPanel(int panel) override;
     int featureGroup() const override;
     void setFeatureGroup(int group) override;

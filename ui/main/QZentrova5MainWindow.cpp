@@ -326,6 +326,7 @@ void QZentrova5MainWindow::showProjectOnScreens()
     // or whatever came after it left it; the screens only take it up.
     const QList<CSceneLive *> selection = m_selectedLiveScenes;
     const int bank = m_currentBankIndex;
+    const int group = m_currentFixtureGroupIndex;
     QTimerLocker lock("QZentrova5MainWindow::showProjectOnScreens");
     if (m_projectFromFile) {
         // As initProject shows a project read from a file.
@@ -339,10 +340,15 @@ void QZentrova5MainWindow::showProjectOnScreens()
     // A new project leaves the bank tabs as they are, as createNewProject does.
     if (m_projectFromFile || bank != 0)
         setCurrentBankIndex(bank);
-    if (m_projectFromFile && m_controlPanel) {
-        m_controlPanel->setCurrentGroup(0);
+    if (m_controlPanel && (m_projectFromFile || group != 0))
+        m_controlPanel->setCurrentGroup(group);
+    if (m_projectFromFile && m_controlPanel)
         m_controlPanel->view2D()->fitUntilMoved();
-    }
+    // The tabs a trigger chose before there were any.
+    if (m_sceneTools)
+        m_sceneTools->setCurrentTab(m_sceneToolsTab);
+    if (m_featureBoard)
+        m_featureBoard->setCurrentPage(m_featureGroup);
 }
 
 void QZentrova5MainWindow::applyLanguage()
@@ -623,6 +629,9 @@ void QZentrova5MainWindow::resetPages()
     resetPageViews();
     m_selectedLiveScenes.clear();
     m_currentBankIndex = 0;
+    m_currentFixtureGroupIndex = 0;
+    // As the tools' own reset goes back to FEATURES.
+    m_sceneToolsTab = QSceneEditingToolsView::TabFeatures;
     QtVexMappingManager *manager = QtVexMappingManager::instance();
     if (manager && manager->isRecording())
         manager->stopRecording();

@@ -286,9 +286,16 @@ public:
     void changeFixtureData(const FixtureDataHash &changes) override;
     // The scene-edit table and the beam selection from the edited scene.
     void updateEditMode();
-    // The control panel's group tab; 0 when it names no group.
+    // The control panel's group tab; 0 when it names no group. A window
+    // without the panel keeps the tab for the panel to come.
     int currentFixtureGroupIndex() const override;
     void setCurrentFixtureGroupIndex(int index) override;
+    // The feature board's group tab and the scene editing tools' tab
+    // (QSceneEditingToolsView::Tab); a window without them keeps the tabs
+    // asked for until they are built.
+    int featureGroup() const;
+    void setFeatureGroup(int group);
+    void showSceneEditingPanel(int panel);
     void setSelectedBeams(const CFixtureBeamSelections &selection);
 
     // Releases on the project's current beam selection; the beam list the
@@ -628,7 +635,11 @@ private:
     QString m_projectPath;
     std::unique_ptr<QZentrova5ProjectFileHandler> m_projectFileHandler;
     ViewConfiguration m_viewConfiguration;
-    // The selection and bank tab of a window without pages.
+    // The selection and tabs of a window without pages and panel.
     QList<CSceneLive *> m_selectedLiveScenes;
     int m_currentBankIndex = 0;
+    int m_currentFixtureGroupIndex = 0;
+    // DIMMER and FEATURES, where the board and the tools start.
+    int m_featureGroup = 0;
+    int m_sceneToolsTab = 0;
 };

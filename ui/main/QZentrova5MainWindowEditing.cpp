@@ -142,7 +142,7 @@ void QZentrova5MainWindow::setLockEditMode(bool on)
 int QZentrova5MainWindow::currentFixtureGroupIndex() const
 {
     const CZentrova5Project *project = CZentrova5Project::instance();
-    const int index = m_controlPanel ? m_controlPanel->currentGroupIndex() : 0;
+    const int index = m_controlPanel ? m_controlPanel->currentGroupIndex() : m_currentFixtureGroupIndex;
     return project && index > 0 && index < project->fixtureGroupCount() ? index : 0;
 }
 
@@ -150,6 +150,8 @@ void QZentrova5MainWindow::setCurrentFixtureGroupIndex(int index)
 {
     if (m_controlPanel)
         m_controlPanel->setCurrentGroup(index);
+    else
+        m_currentFixtureGroupIndex = index;
 }
 
 // --- target tables ----------------------------------------------------------------------

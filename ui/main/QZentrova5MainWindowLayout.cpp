@@ -303,6 +303,29 @@ QFeatureBoardWidget *QZentrova5MainWindow::featureBoard() const
     return m_featureBoard.data();
 }
 
+int QZentrova5MainWindow::featureGroup() const
+{
+    return m_featureBoard ? m_featureBoard->currentPage() : m_featureGroup;
+}
+
+void QZentrova5MainWindow::setFeatureGroup(int group)
+{
+    if (m_featureBoard)
+        m_featureBoard->setCurrentPage(group);
+    else
+        m_featureGroup = group;
+}
+
+void QZentrova5MainWindow::showSceneEditingPanel(int panel)
+{
+    if (m_sceneTools) {
+        m_sceneTools->setCurrentTab(panel);
+        m_sceneTools->updateView();
+    } else {
+        m_sceneToolsTab = panel;
+    }
+}
+
 QSceneEditingToolsView *QZentrova5MainWindow::sceneTools() const
 {
     return m_sceneTools.data();

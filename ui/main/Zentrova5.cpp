@@ -32,6 +32,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <utility>
 #include <cstring>
 
 namespace {
@@ -284,15 +285,39 @@ bool Zentrova5::event(QEvent *event)
 {
     if (event->type() == QEvent::FileOpen) {
         const QString path = static_cast<QFileOpenEvent *>(event)->file();
-        QTimer::singleShot(10, this, [this, path] {
-            // As a dropped file: the open project's changes are asked
-            // about first, and the file joins the recent list.
-            QZentrova5MainWindow *window = mainWindow();
-            if (window && window->closeProject())
-                window->openProject(path);
-        });
+        if (m_fileOpensHeld) {
+            m_heldFileOpen = path;
+        } else {
+            QTimer::singleShot(10, this, [this, path] {
+                // As a dropped file: the open project's changes are asked
+                // about first, and the file joins the recent list.
+                QZentrova5MainWindow *window = mainWindow();
+                if (window && window->closeProject())
+                    window->openProject(path);
+            });
+        }
     }
     return QVexApplication::event(event);
+}
+
+void Zentrova5::holdFileOpens()
+{
+    m_fileOpensHeld = true;
+}
+
+QString Zentrova5::takeHeldFileOpen()
+{
+    return std::exchange(m_heldFileOpen, QString());
+}
+
+void Zentrova5::releaseFileOpens()
+{
+    m_fileOpensHeld = false;
+    const QString path = takeHeldFileOpen();
+    if (path.isEmpty())
+        return;
+    QFileOpenEvent again(path);
+    event(&again);
 }
 
 namespace {

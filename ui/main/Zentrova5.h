@@ -41,6 +41,18 @@ public:
     // The user confirmed closing the main window.
     void prepareQuit();
 
+    // A file the system asks to open (a file-open event) replaces the
+    // project as a dropped file does, once the window is up. Until start-up
+    // releases them such files wait, the last one kept: before start-up
+    // opens its project it takes the waiting file instead, and a file
+    // asked for later opens once start-up is done rather than over a
+    // project still being opened or screens still being built.
+    void holdFileOpens();
+    // The file waiting, now no longer waiting; empty when there is none.
+    QString takeHeldFileOpen();
+    // Opens the file that waits, if any, from the event loop.
+    void releaseFileOpens();
+
     COem *getOem() { return &m_oem; }
     QZentrova5MainWindow *mainWindow() const;
     void setMainWindow(QZentrova5MainWindow *window);
@@ -73,6 +85,8 @@ private:
     BpmManager *m_bpm = nullptr;
     QZentrovaRemoteManager *m_remote = nullptr;
     bool m_hardwareStarted = false;
+    bool m_fileOpensHeld = false;
+    QString m_heldFileOpen;
 };
 
 // Qt's message handler of the controller: appends "file:line:function:

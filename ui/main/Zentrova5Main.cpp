@@ -204,11 +204,17 @@ int zentrova5Main(int argc, char *argv[], Zentrova5StartupHooks *hooks)
         // inputs just opened are read from the project's first frame on,
         // between the steps, not once the screens, the sound devices and
         // the version check are done.
-        const auto openProject = [mainWindow] {
+        // A file the system asks to open meanwhile is the start-up project
+        // when it comes first, and opens once start-up is done otherwise.
+        app.holdFileOpens();
+        const auto openProject = [&app, mainWindow] {
             // The window holds a new project from startWithoutScreens on; a
             // project that does not open leaves it.
             const QStringList arguments = QCoreApplication::arguments();
-            if (arguments.size() < 2)
+            const QString asked = app.takeHeldFileOpen();
+            if (!asked.isEmpty())
+                mainWindow->openProject(asked);
+            else if (arguments.size() < 2)
                 mainWindow->loadPreviousProject();
             else
                 mainWindow->openProject(arguments.at(1));
@@ -225,10 +231,20 @@ int zentrova5Main(int argc, char *argv[], Zentrova5StartupHooks *hooks)
             app.scanAudioDevices();
             VersionCheck::start(true, std::make_unique<QVersionCheckDialogs>(), &app);
             mainWindow->OnUpdateView();
+            app.releaseFileOpens();
             if (hooks)
                 hooks->started(app, frame);
         };
-        runInPasses(mainWindow, {openProject, buildScreens, finish});
+        const auto step = [&app, hooks](Zentrova5StartupHooks::StartStep which, std::function<void()> run) {
+            return std::function<void()>([&app, hooks, which, run] {
+                if (hooks)
+                    hooks->beforeStartStep(app, which);
+                run();
+            });
+        };
+        runInPasses(mainWindow, {step(Zentrova5StartupHooks::OpenProject, openProject),
+                                 step(Zentrova5StartupHooks::BuildScreens, buildScreens),
+                                 step(Zentrova5StartupHooks::Finish, finish)});
         rc = terminationRequested() ? 0 : app.exec();
     }
 

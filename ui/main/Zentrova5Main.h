@@ -11,6 +11,11 @@ public:
     virtual ~Zentrova5StartupHooks() = default;
     // The application object exists; nothing has been read yet.
     virtual void applicationCreated(Zentrova5 &app) {}
+    // The start steps that run from the event loop, a pass each, once the
+    // inputs are open: what an input may meet between them.
+    enum StartStep { OpenProject, BuildScreens, Finish };
+    // Called from the event loop just before the step runs.
+    virtual void beforeStartStep(Zentrova5 &app, StartStep step) {}
     // Everything is up: called from the event loop, once the last step of
     // start-up has run.
     virtual void started(Zentrova5 &app, QWidget *frame) {}
