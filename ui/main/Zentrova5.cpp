@@ -31,9 +31,9 @@
 #include <QTimer>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <utility>
-#include <cstring>
 
 namespace {
 // The software kind the branding layer knows the controller by.
