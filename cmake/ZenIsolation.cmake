@@ -8,6 +8,8 @@
 
 set(ZEN_ISOLATION_DIR ${CMAKE_BINARY_DIR}/tests/isolation)
 set(ZEN_TEST_LAUNCH ${ZEN_ISOLATION_DIR}/zen_netns)
+# An X server of the test's own (zen_xvfb_run.sh says why not xvfb-run).
+set(ZEN_XVFB_RUN ${CMAKE_SOURCE_DIR}/tests/isolation/zen_xvfb_run.sh)
 set(ZEN_PORT_GUARD ${ZEN_ISOLATION_DIR}/libzen_portguard.so)
 set(ZEN_PORT_GUARD_LOG ${CMAKE_BINARY_DIR}/port-guard.log)
 set(_iso_src ${CMAKE_SOURCE_DIR}/tests/isolation)

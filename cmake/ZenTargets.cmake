@@ -230,7 +230,7 @@ function(zen_add_tests)
         foreach(_run IN LISTS _runs)
             if(ARG_GL)
                 add_test(NAME ${_prefix}_${_run}
-                         COMMAND ${ZEN_TEST_LAUNCH} xvfb-run -a $<TARGET_FILE:${_target}> ${_arguments_${_run}})
+                         COMMAND ${ZEN_TEST_LAUNCH} ${ZEN_XVFB_RUN} $<TARGET_FILE:${_target}> ${_arguments_${_run}})
             else()
                 add_test(NAME ${_prefix}_${_run}
                          COMMAND ${ZEN_TEST_LAUNCH} $<TARGET_FILE:${_target}> ${_arguments_${_run}})

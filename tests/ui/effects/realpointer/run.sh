@@ -4,4 +4,4 @@
 set -euo pipefail
 program="$1"
 shift
-exec xvfb-run -a env QT_QPA_PLATFORM=xcb "$program" "$@"
+exec "$(dirname "${BASH_SOURCE[0]}")/../../../isolation/zen_xvfb_run.sh" env QT_QPA_PLATFORM=xcb "$program" "$@"

@@ -4,7 +4,7 @@
 set -euo pipefail
 program="$1"
 shift
-exec xvfb-run -a bash -c '
+exec "$(dirname "${BASH_SOURCE[0]}")/../../../isolation/zen_xvfb_run.sh" bash -c '
 openbox >/dev/null 2>&1 &
 wm=$!
 status=0

@@ -8,7 +8,7 @@
 set -euo pipefail
 program="$1"
 shift
-exec xvfb-run -a bash -c '
+exec "$(dirname "${BASH_SOURCE[0]}")/../../../isolation/zen_xvfb_run.sh" bash -c '
     for _ in $(seq 100); do
         xprop -root >/dev/null 2>&1 && break
         sleep 0.1

@@ -5,10 +5,10 @@
 set -euo pipefail
 program="$1"
 shift
-for tool in xvfb-run xdotool; do
+for tool in Xvfb xdotool; do
     if ! command -v "$tool" >/dev/null; then
         echo "skipped: $tool is missing (scripts/install-deps.sh installs it)"
         exit 77
     fi
 done
-exec xvfb-run -a env QT_QPA_PLATFORM=xcb "$program" "$@"
+exec "$(dirname "${BASH_SOURCE[0]}")/../../../isolation/zen_xvfb_run.sh" env QT_QPA_PLATFORM=xcb "$program" "$@"
