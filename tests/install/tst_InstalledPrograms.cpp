@@ -191,7 +191,7 @@ private slots:
         QFETCH(QString, userKey);
         QFETCH(QString, userValue);
         QString output;
-        QCOMPARE(runOnce(command, output), 0);
+        QVERIFY2(runOnce(command, output) == 0, qPrintable(output));
         const QString file = user(settings);
         {
             QSettings stored(file, QSettings::IniFormat);
@@ -202,7 +202,7 @@ private slots:
                      QStringLiteral("ZENTROVA"));
             stored.setValue(userKey, userValue);
         }
-        QCOMPARE(runOnce(command, output), 0);
+        QVERIFY2(runOnce(command, output) == 0, qPrintable(output));
         const QSettings stored(file, QSettings::IniFormat);
         QVERIFY(stored.contains(writtenKey));
         QCOMPARE(stored.value(userKey).toString(), userValue);
