@@ -160,6 +160,10 @@ class tst_Zentrova5FirstFrameInputs : public QObject
 private slots:
     void initTestCase()
     {
+        // The node takes the Art-Net port: never on the machine's own
+        // network, where a controller a person runs may need it.
+        if (qEnvironmentVariableIsEmpty("ZEN_NETNS"))
+            QSKIP("binds the Art-Net port: runs only in a network namespace of its own (zen_netns)");
         QVERIFY(m_dir.isValid());
         QVERIFY2(QFileInfo(StagedController::builtProgram()).isExecutable(),
                  qPrintable(StagedController::builtProgram()));
