@@ -66,7 +66,12 @@ class TestZentrova5Startup : public QObject
         p.start(dir.filePath(QStringLiteral("Zentrova5")), arguments);
         Run run;
         run.folder = dir.path();
-        if (!p.waitForFinished(120000)) {
+        // Only a hang ends the wait: a sanitized start on a busy machine of
+        // two processors takes a minute or more.
+        if (!p.waitForFinished(240000)) {
+            qWarning("the program did not end within 240 s; its output so far:\n%s\n%s",
+                     p.readAllStandardOutput().right(4000).constData(),
+                     p.readAllStandardError().right(4000).constData());
             p.kill();
             p.waitForFinished();
             return run;
