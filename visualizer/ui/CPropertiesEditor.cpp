@@ -268,7 +268,7 @@ void CPropertiesEditor::retranslate()
 {
     const bool metric = positionFactor() == 1.0f;
     m_nameLabel->setText(QtVexWord::tr("Name"));
-    m_rowLabels[PositionRow]->setText(metric ? QtVexWord::tr("Position (m)") : QtVexWord::tr("Position (ft)"));
+    m_rowLabels[PositionRow]->setText(metric ? QtVexWord::tr("Position (cm)") : QtVexWord::tr("Position (ft)"));
     for (CFloatSpinBox *box : m_fields[PositionRow])
         box->setSuffix(metric ? QStringLiteral(" cm") : QStringLiteral(" ft"));
     m_rowLabels[RotationRow]->setText(QtVexWord::tr("Rotation"));
