@@ -398,13 +398,14 @@ private slots:
         settleLevels();
         QTimerEvent tick(0);
         QCoreApplication::sendEvent(app(), &tick);
-        flushRepaints(main);
-        const int mainPaints = main->paints;
-        const int wirePaints = wire->paints;
-
         const int level = (app()->dmxValue(CDmxAddr(7, 3)) + 37) % 256;
         QVERIFY(publish(2, level));
         QTRY_COMPARE_WITH_TIMEOUT(int(app()->dmxValue(CDmxAddr(7, 3))), level, 5000);
+        // What the window painted for itself while the frame came (a status
+        // text that changed) is not the tick's: counted from just before it.
+        flushRepaints(main);
+        int mainPaints = main->paints;
+        int wirePaints = wire->paints;
         QCoreApplication::sendEvent(app(), &tick);
         flushRepaints(main);
         QCOMPARE(main->paints, mainPaints);
@@ -414,6 +415,8 @@ private slots:
         CEngine *engine = CEngine::instance();
         const float target = engine->ambientTarget();
         engine->setAmbientTarget(target > 0.5f ? 0.1f : 0.9f);
+        mainPaints = main->paints;
+        wirePaints = wire->paints;
         QCoreApplication::sendEvent(app(), &tick);
         flushRepaints(main);
         engine->setAmbientTarget(target);
