@@ -1,6 +1,7 @@
 #include "CPropertiesEditor.h"
 
 #include "AdvancedTexturePropertieDialog.h"
+#include "CDirectoryPath.h"
 #include "CEngine.h"
 #include "CEngineObject.h"
 #include "CFloatSpinBox.h"
@@ -751,14 +752,17 @@ void CPropertiesEditor::onPropertiesTextureSet()
         return;
     m_busy += 1;
     const QString current = m_texture->text();
-    const QString start = !current.isEmpty() && QFileInfo(current).isFile()
-                              ? current
-                              : QCoreApplication::applicationDirPath() + QStringLiteral("/Library/Textures");
+    // The folder of the settings, not a name typed in for the user.
+    const QString start =
+        !current.isEmpty() && QFileInfo(current).isFile() ? current : defaultFolder(Image).path();
     const QString file = QFileDialog::getOpenFileName(this, QString(), start, textureFilter());
     if (file.isEmpty()) {
         m_busy -= 1;
         return;
     }
+    CDirectoryPath folder;
+    folder.setPath(QFileInfo(file).absolutePath());
+    setDefaultFolder(Image, folder);
     m_texture->multipleValues = false;
     m_texture->setText(file);
     // The cache loads the image now, where the main view's context is there
