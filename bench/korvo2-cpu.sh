@@ -3,17 +3,25 @@
 #   bench/korvo2-cpu.sh [build folder]     (default: build/)
 # Starts Xvfb (1920 x 1080, Mesa's llvmpipe) on a free display and the real
 # visualizer (stage/Korvo2/Korvo2 noSplash, default room, a home and a link
-# suffix of its own), then measures four phases:
+# suffix of its own, the controller's patch taken without a question), then
+# measures these phases:
 #   idle            nothing changes, the window at its first size (30 s),
 #   dmx             the link's peer program (tests/devices/Korvo2/Korvo2
 #                   --peer controller) writes a different universe 1 every
-#                   25 ms, so that every render tick sees a new DMX frame,
-#   dmx-maximised   the same with the window covering the screen,
+#                   25 ms, so that every render tick sees a new DMX frame;
+#                   nothing is patched: an empty linked room,
+#   pars-4          the peer patches 4 RGB pars (the library's "LED Par RGB
+#                   Dimmer Strobe") and changes every channel of them every
+#                   25 ms, as a colour effect does,
+#   fixtures-48     the same with 48 of them,
+#   dmx-maximised   the patch emptied again, the window covering the screen,
 #   idle-maximised  the peer stopped writing, the window still covering it.
 # Per phase: the process's CPU time (utime + stime of /proc/<pid>/stat) as
 # percent of one core, and the frames the window showed per second (its
-# buffer swaps, counted by a small preloaded library). Target: idle at most
-# 5 % of one core. Nothing is asserted.
+# buffer swaps, counted by a small preloaded library), with the target where
+# there is one: idle and dmx at most 5 % of one core; pars-4 at least 20
+# frames/s at most 150 %; fixtures-48 at least 15 frames/s. Nothing is
+# asserted: the line says "met" or "missed".
 # KO2_PHASE_SECONDS (30 for idle, 10 for the others) and KO2_SETTLE_SECONDS
 # (5) change the lengths; LP_NUM_THREADS is Mesa's own (its default: one
 # render thread per CPU).
@@ -88,6 +96,13 @@ ln "$program" "$T/stage/Korvo2/Korvo2" 2>/dev/null || cp "$program" "$T/stage/Ko
 for shared in common Tessary; do
     if [ -e "$build/stage/$shared" ]; then ln -s "$build/stage/$shared" "$T/stage/$shared"; fi
 done
+# The patch comes from the peer without the question; its profile path is
+# one word on the peer's command line.
+printf '[General]\nAlwaysImportPatch=true\n' > "$T/stage/Korvo2/_global.ini"
+mkdir -p "$T/profiles"
+par="$build/stage/Tessary/Generic/LED Par RGB Dimmer Strobe.fpx2"
+[ -e "$par" ] || { echo "no $par: build the target Korvo2 first"; exit 1; }
+ln -s "$par" "$T/profiles/par.fpx2"
 program="$T/stage/Korvo2/Korvo2"
 export DISPLAY="$display" HOME="$T/home" XDG_DATA_HOME="$T/home/data" XDG_CONFIG_HOME="$T/home/config"
 export ZEN_SHM_SUFFIX="korvo2cpu$$"
@@ -143,18 +158,29 @@ def size():
             return line.split()[-1]
     return "?"
 
-def measure(name, seconds):
+def measure(name, seconds, max_cpu=None, min_fps=None):
     c0, s0, t0 = cpu_ticks(), swaps(), time.monotonic()
     time.sleep(seconds)
     c1, s1, t1 = cpu_ticks(), swaps(), time.monotonic()
     wall = t1 - t0
-    print("%-15s %-10s CPU %6.1f %% of one core, %5.1f frames/s over %.0f s"
-          % (name, size(), 100.0 * (c1 - c0) / hz / wall, (s1 - s0) / wall, wall))
+    cpu = 100.0 * (c1 - c0) / hz / wall
+    fps = (s1 - s0) / wall
+    target = []
+    if min_fps is not None:
+        target.append(">= %g frames/s" % min_fps)
+    if max_cpu is not None:
+        target.append("<= %g %%" % max_cpu)
+    verdict = ""
+    if target:
+        met = (max_cpu is None or cpu <= max_cpu) and (min_fps is None or fps >= min_fps)
+        verdict = "  target %s: %s" % (", ".join(target), "met" if met else "missed")
+    print("%-15s %-10s CPU %6.1f %% of one core, %5.1f frames/s over %.0f s%s"
+          % (name, size(), cpu, fps, wall, verdict))
     sys.stdout.flush()
 
 idle_s = float(phase_arg) if phase_arg else 30.0
 other_s = float(phase_arg) if phase_arg else 10.0
-measure("idle", idle_s)
+measure("idle", idle_s, max_cpu=5)
 
 controller = subprocess.Popen([peer, "--peer", "controller"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                               stderr=subprocess.DEVNULL, text=True, bufsize=1)
@@ -163,6 +189,8 @@ if controller.stdout.readline().strip() != "ready":
     sys.exit(1)
 writing = threading.Event()
 stop = threading.Event()
+
+lock = threading.Lock()
 
 def ask(line):
     controller.stdin.write(line + "\n")
@@ -173,12 +201,13 @@ def feed():
     last_poll = 0.0
     while not stop.is_set():
         now = time.monotonic()
-        if now - last_poll > 0.5:
-            ask("poll")
-            last_poll = now
-        if writing.is_set():
-            ask("ramp 0 %d" % (step % 256))
-            step += 7
+        with lock:
+            if now - last_poll > 0.5:
+                ask("poll")
+                last_poll = now
+            if writing.is_set():
+                ask("ramp 0 %d" % (step % 256))
+                step += 7
         time.sleep(0.025)
 
 feeder = threading.Thread(target=feed)
@@ -186,7 +215,24 @@ feeder.start()
 time.sleep(2.0)
 writing.set()
 time.sleep(settle_s)
-measure("dmx", other_s)
+measure("dmx", other_s, max_cpu=5)
+
+def patch(count):
+    # 5 channels a par, one after the other from channel 1, in a row.
+    entries = ["%d,{6a1b5a52-0000-4000-8000-%012d},%d,0,0,%s"
+               % (5 * i, i, 100 * i, os.path.join(folder, "profiles", "par.fpx2")) for i in range(count)]
+    with lock:
+        reply = ask(" ".join(["entries"] + entries))
+    if reply.strip() != "entries 1":
+        print("the peer could not publish %d fixtures: %s" % (count, reply.strip()))
+    # The import (the profile read, the models loaded) is not measured.
+    time.sleep(settle_s + count / 8.0)
+
+patch(4)
+measure("pars-4", other_s, max_cpu=150, min_fps=20)
+patch(48)
+measure("fixtures-48", other_s, min_fps=15)
+patch(0)
 subprocess.run(["xdotool", "windowmove", window(), "0", "0"])
 subprocess.run(["xdotool", "windowsize", window(), "100%", "100%"])
 time.sleep(settle_s)

@@ -5972,22 +5972,67 @@ double contrastRatio(QRgb a, QRgb b)
     return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
 }
 
+// The strongest contrast between a box's commonest colour (its ground) and
+// any of its pixels; 0 when the box is too small to read.
+double strongestContrast(const QImage &picture, const QRect &pixels)
+{
+    if (pixels.width() < 4 || pixels.height() < 4)
+        return 0.0;
+    QHash<QRgb, int> counts;
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+        for (int x = pixels.left(); x <= pixels.right(); ++x)
+            ++counts[picture.pixel(x, y) | 0xFF000000u];
+    QRgb ground = 0;
+    int most = -1;
+    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            ground = it.key();
+        }
+    }
+    double best = 1.0;
+    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
+        best = qMax(best, contrastRatio(it.key(), ground));
+    return best;
+}
+
 // Korvo2's buttons and labels must be readable: the text of every enabled,
-// visible one differs from its ground by a contrast ratio of at least 4.5.
+// visible one differs from its ground by a contrast ratio of at least 4.5,
+// the icon of an enabled tool bar button by at least 3 (a graphic, not text).
 // The ground is the commonest colour of the text's box in the picture, the
 // text its pixel of the strongest contrast against that ground.
 QString checkContrast(QWidget *root, const QImage &picture)
 {
     QStringList faults;
     const qreal ratio = picture.devicePixelRatio();
+    const auto inPicture = [&](QWidget *widget, const QRect &box) {
+        const QPoint at = widget->mapTo(root, box.topLeft());
+        return QRect(QPoint(qRound(at.x() * ratio), qRound(at.y() * ratio)), box.size() * ratio) & picture.rect();
+    };
     for (QWidget *widget : root->findChildren<QWidget *>()) {
         QString text;
         QRect box = widget->rect();
         if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
-            // A tool button showing its icon alone draws no text.
+            // A tool button showing its icon alone draws no text: its icon
+            // is read instead, when it stands in a tool bar.
             auto *tool = qobject_cast<QToolButton *>(widget);
-            if (tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly && !tool->icon().isNull())
+            if (tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly && !tool->icon().isNull()) {
+                if (!qobject_cast<QToolBar *>(tool->parentWidget()) || !tool->isVisibleTo(root) || !tool->isEnabled())
+                    continue;
+                const QRect visible = tool->rect() & tool->visibleRegion().boundingRect();
+                const QSize icon = tool->iconSize().boundedTo(tool->size());
+                QRect glyph(QPoint(), icon);
+                glyph.moveCenter(tool->rect().center());
+                glyph &= visible;
+                if (glyph.isEmpty())
+                    continue;
+                const double best = strongestContrast(picture, inPicture(tool, glyph));
+                if (best > 0.0 && best < 3.0)
+                    faults << QStringLiteral("tool bar icon \"%1\" %2:1")
+                                  .arg(tool->defaultAction() ? tool->defaultAction()->text().left(30) : tool->text(),
+                                       QString::number(best, 'f', 2));
                 continue;
+            }
             text = button->text();
             if (qobject_cast<QCheckBox *>(widget) || qobject_cast<QRadioButton *>(widget)) {
                 QStyleOptionButton option;
@@ -6008,27 +6053,8 @@ QString checkContrast(QWidget *root, const QImage &picture)
         box &= widget->visibleRegion().boundingRect();
         if (box.isEmpty())
             continue;
-        const QPoint at = widget->mapTo(root, box.topLeft());
-        const QRect pixels =
-            QRect(QPoint(qRound(at.x() * ratio), qRound(at.y() * ratio)), box.size() * ratio) & picture.rect();
-        if (pixels.width() < 4 || pixels.height() < 4)
-            continue;
-        QHash<QRgb, int> counts;
-        for (int y = pixels.top(); y <= pixels.bottom(); ++y)
-            for (int x = pixels.left(); x <= pixels.right(); ++x)
-                ++counts[picture.pixel(x, y) | 0xFF000000u];
-        QRgb ground = 0;
-        int most = -1;
-        for (auto it = counts.constBegin(); it != counts.constEnd(); ++it) {
-            if (it.value() > most) {
-                most = it.value();
-                ground = it.key();
-            }
-        }
-        double best = 1.0;
-        for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
-            best = qMax(best, contrastRatio(it.key(), ground));
-        if (best < 4.5)
+        const double best = strongestContrast(picture, inPicture(widget, box));
+        if (best > 0.0 && best < 4.5)
             faults << QStringLiteral("%1 \"%2\" %3:1").arg(QString::fromLatin1(widget->metaObject()->className()),
                                                            text.left(30), QString::number(best, 'f', 2));
     }

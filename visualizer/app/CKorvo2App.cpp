@@ -197,8 +197,10 @@ void CKorvo2App::onZov3E2DmxDataReceived()
     const size_t length = qMin<size_t>(mark, FrameBytes);
     if (std::memcmp(m_dmxIncoming.get(), m_dmxFrames.get(), length) == 0)
         return;
+    // No repaint asked here: the next step reads the frame, and only a light
+    // whose look changed or a motor that moved makes it draw. A frame that
+    // changes no patched channel costs no picture.
     std::memcpy(m_dmxFrames.get(), m_dmxIncoming.get(), length);
-    CEngine::instance()->requestRedraw();
 }
 
 void CKorvo2App::onZov3E2FixturesChanged()
@@ -261,16 +263,19 @@ void CKorvo2App::timerEvent(QTimerEvent *event)
         return;
     // A still scene costs no frames: the views repaint only after a step
     // that changed what they show, an edit, or a camera still on its way.
+    // Lights and fog show in the main view alone; the wire views draw
+    // outlines, which only a moved or edited object changes.
     CEngine *engine = CEngine::instance();
     const bool stepChanged = engine->animate();
     QList<QObject *> asked;
-    const bool all = engine->takeRedraw(asked) || stepChanged;
-    if (!all && asked.isEmpty())
+    const bool all = engine->takeRedraw(asked);
+    if (!all && !stepChanged && asked.isEmpty())
         return;
     const QList<QWidget *> views = Ko2_MainWindow::instance() ? Ko2_MainWindow::instance()->views()
                                                               : QList<QWidget *>();
-    for (QWidget *view : views) {
-        if (view->isVisible() && (all || asked.contains(view)))
+    for (int i = 0; i < views.size(); ++i) {
+        QWidget *view = views.at(i);
+        if (view->isVisible() && (all || asked.contains(view) || (stepChanged && i == 0)))
             view->update();
     }
 }

@@ -864,11 +864,13 @@ void Ko2_MainWindow::setFrameRate(double fps)
     if (!m_fpsValue)
         return;
     const CEngine *engine = CEngine::instance();
+    // The render size is fractional at some qualities; the picture has
+    // whole pixels.
     m_fpsValue->setText(fps < 0.0 ? QString()
                                   : QString::number(fps, 'f', 0)
                                         + QStringLiteral(" (%0x%1)")
-                                              .arg(double(engine->renderWidth()))
-                                              .arg(double(engine->renderHeight())));
+                                              .arg(qRound(engine->renderWidth()))
+                                              .arg(qRound(engine->renderHeight())));
 }
 
 void Ko2_MainWindow::updateRendererInfo()

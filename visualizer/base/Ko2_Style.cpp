@@ -92,6 +92,10 @@ QIcon *Ko2_Style::glyphIcon(int codePoint)
 
 const QColor &Ko2_Style::glyphColor(QIcon::Mode mode, QIcon::State state) const
 {
+    // The palette's fourth colour is too dark for an icon on the tool bars'
+    // grounds (less than 2:1); this one stands out at 3:1 or more on every
+    // ground up to that colour, and still well below the hovered white.
+    static const QColor normal(163, 157, 184);
     int index = 3;
     if (mode == QIcon::Disabled)
         index = 2;
@@ -99,7 +103,7 @@ const QColor &Ko2_Style::glyphColor(QIcon::Mode mode, QIcon::State state) const
         index = 6;
     else if (mode == QIcon::Selected)
         index = 5;
-    return m_colors.at(index);
+    return index == 3 ? normal : m_colors.at(index);
 }
 
 QString Ko2_Style::iconFontPath() const

@@ -356,6 +356,73 @@ QVector3D CGizmo::unrotated(const QVector3D &v) const
     return m.map(v);
 }
 
+bool CGizmo::rayAt(const QPointF &point, QVector3D &nearPoint, QVector3D &direction) const
+{
+    const float width = m_widget ? float(m_widget->width()) : float(m_pickingBuffer->width());
+    const float height = m_widget ? float(m_widget->height()) : float(m_pickingBuffer->height());
+    if (width <= 0.0f || height <= 0.0f)
+        return false;
+    bool invertible = false;
+    const QMatrix4x4 inverse = m_camera->viewProjection().inverted(&invertible);
+    if (!invertible)
+        return false;
+    const float x = 2.0f * float(point.x()) / width - 1.0f;
+    const float y = -(2.0f * float(point.y()) / height - 1.0f);
+    nearPoint = inverse.map(QVector3D(x, y, -1.0f));
+    direction = inverse.map(QVector3D(x, y, 1.0f)) - nearPoint;
+    return !direction.isNull();
+}
+
+bool CGizmo::planeHit(const QPointF &point, const QVector3D &origin, const QVector3D &normal, QVector3D &hit) const
+{
+    QVector3D nearPoint;
+    QVector3D direction;
+    if (!rayAt(point, nearPoint, direction))
+        return false;
+    const float along = QVector3D::dotProduct(direction, normal);
+    if (qAbs(along) <= 1e-4f * direction.length() * normal.length())
+        return false;
+    const float t = QVector3D::dotProduct(origin - nearPoint, normal) / along;
+    // Behind the eye in perspective; an orthographic view sees both ways.
+    if (m_viewKind == 0 && t < 0.0f)
+        return false;
+    hit = nearPoint + t * direction;
+    return qIsFinite(hit.x()) && qIsFinite(hit.y()) && qIsFinite(hit.z());
+}
+
+bool CGizmo::offsetUnderPointer(QVector3D &offset) const
+{
+    QVector3D normal;
+    QVector3D axis;
+    if (m_grabbedHandle >= 1 && m_grabbedHandle <= 3) {
+        axis[m_grabbedHandle - 1] = 1.0f;
+        // The plane through the axis that faces the eye most.
+        QVector3D nearPoint;
+        QVector3D view;
+        if (!rayAt(m_dragStart, nearPoint, view))
+            return false;
+        view.normalize();
+        // Within some 18 degrees of the line of sight the plane turns
+        // edge-on and a pixel would throw the object far away.
+        if (qAbs(QVector3D::dotProduct(view, axis)) > 0.95f)
+            return false;
+        normal = view - QVector3D::dotProduct(view, axis) * axis;
+        normal.normalize();
+    } else {
+        // Across the view, as the offset's component along it is cleared.
+        const int side = m_camera->viewSide();
+        normal = side == 1 || side == 5 ? QVector3D(0.0f, 1.0f, 0.0f)
+                 : side == 3 || side == 4 ? QVector3D(1.0f, 0.0f, 0.0f)
+                                          : QVector3D(0.0f, 0.0f, 1.0f);
+    }
+    QVector3D from;
+    QVector3D to;
+    if (!planeHit(m_dragStart, m_dragOrigin, normal, from) || !planeHit(m_dragPointer, m_dragOrigin, normal, to))
+        return false;
+    offset = axis.isNull() ? to - from : axis * QVector3D::dotProduct(to - from, axis);
+    return true;
+}
+
 void CGizmo::dragMove(float dx, float dy)
 {
     CKoProject *project = CKoProject::instance();
@@ -363,19 +430,27 @@ void CGizmo::dragMove(float dx, float dy)
     if (selection.isEmpty())
         return;
     SGizmoState &state = SGizmoState::instance();
-    if (m_viewKind == 0) {
-        const float k = (m_camera->cameraPosition() - project->selectionCentre(true)).length() / 1000.0f;
-        dx *= k;
-        dy *= k;
-    }
     if (!state.dragging) {
         state.dragging = true;
         state.startPositions.clear();
         for (CKoObject *object : selection)
             state.startPositions << object->position();
         state.offset = QVector3D();
+        m_dragStart = m_anchor;
+        m_dragPointer = m_anchor;
+        m_dragOrigin = project->selectionCentre(true);
     }
-    state.offset += unrotated(QVector3D(-dx, dy, 0.0f));
+    m_dragPointer -= QPointF(dx, dy);
+    // The object follows the point under the pointer: a fixed ratio of
+    // pixels to distance makes it run ahead of the hand near the eye and
+    // lag far from it. An axis seen end-on has no point under the pointer:
+    // there the pixels still count.
+    if (!offsetUnderPointer(state.offset)) {
+        const float k = m_viewKind == 0
+                            ? (m_camera->cameraPosition() - project->selectionCentre(true)).length() / 1000.0f
+                            : 1.0f;
+        state.offset += unrotated(QVector3D(-dx * k, dy * k, 0.0f));
+    }
     QVector3D d = state.offset;
     const QVector3D start = state.startPositions.value(0);
     const int side = m_camera->viewSide();

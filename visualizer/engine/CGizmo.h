@@ -128,6 +128,16 @@ private:
     void endDrag();
     void onNodeDeleted(CKoObject *node);
     QVector3D unrotated(const QVector3D &v) const;
+    // The ray through a point of the view, from the near plane to the far.
+    bool rayAt(const QPointF &point, QVector3D &nearPoint, QVector3D &direction) const;
+    // Where the ray through a point of the view meets the plane through
+    // origin with the given normal; false when it runs along the plane or
+    // meets it behind the eye.
+    bool planeHit(const QPointF &point, const QVector3D &origin, const QVector3D &normal, QVector3D &hit) const;
+    // The world offset that keeps the point grabbed at the drag's start
+    // under the pointer, along the grabbed axis or across the view; false
+    // when the view looks along that plane.
+    bool offsetUnderPointer(QVector3D &offset) const;
     void drawHandles(const QMatrix4x4 &rotateParent, const QMatrix4x4 &scaleParent);
 
     QOpenGLWidget *m_widget;
@@ -142,6 +152,11 @@ private:
     CAabb m_selectionBox;
     QPoint m_lastPoint;
     QPoint m_anchor;
+    // Where a move drag began and how far the pointer went since, in pixels
+    // of the view (the cursor is sent back after every step).
+    QPointF m_dragStart;
+    QPointF m_dragPointer;
+    QVector3D m_dragOrigin;
     bool m_moved = false;
     float m_orbitX = 0.0f;
     float m_orbitY = 0.0f;

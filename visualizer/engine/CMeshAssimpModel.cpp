@@ -7,8 +7,10 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QOpenGLShaderProgram>
 #include <QOpenGLTexture>
 #include <QThreadPool>
@@ -19,6 +21,7 @@
 #include <assimp/Importer.hpp>
 #include <assimp/MemoryIOWrapper.h>
 #include <assimp/material.h>
+#include <assimp/metadata.h>
 #include <assimp/scene.h>
 
 #include <cstring>
@@ -29,6 +32,13 @@ namespace {
 // Tangent space, joined vertices, left-handed, triangulated, smooth normals,
 // sorted by primitive type, flipped UVs and winding.
 constexpr unsigned int CMeshAssimpModel_importFlags = 0x180804F;
+
+// The library's raw triangle reader leaves a hole in the node tree that its
+// own post-processing then follows: the program would end.
+bool CMeshAssimpModel_refused(const QString &hint)
+{
+    return hint == QLatin1String("raw");
+}
 
 float CMeshAssimpModel_unit(float value)
 {
@@ -77,13 +87,75 @@ private:
     QString m_directory;
 };
 
+QMutex CMeshAssimpModel_errorLock;
+QString CMeshAssimpModel_lastError;
+
+// A file in the folder whose name equals the given one but for case; the
+// exact name wins when both are there.
+QString CMeshAssimpModel_inFolder(const QString &folder, const QString &name,
+                                 QDir::Filters kind = QDir::Files | QDir::Hidden)
+{
+    const QFileInfo exact(QDir(folder).filePath(name));
+    if (kind.testFlag(QDir::Files) ? exact.isFile() : exact.isDir())
+        return exact.filePath();
+    const QStringList entries = QDir(folder).entryList(kind);
+    for (const QString &entry : entries) {
+        if (entry.compare(name, Qt::CaseInsensitive) == 0)
+            return QDir(folder).filePath(entry);
+    }
+    return QString();
+}
+
 } // namespace
 
 QString CMeshAssimpModel::readablePatterns()
 {
     std::string list;
     Assimp::Importer().GetExtensionList(list);
-    return QString::fromStdString(list).split(QLatin1Char(';'), Qt::SkipEmptyParts).join(QLatin1Char(' '));
+    // Animation and camera files carry no mesh: offering them would only
+    // lead to "Could not read". Raw triangle files are refused.
+    static const QStringList noMesh = {QStringLiteral("*.bvh"), QStringLiteral("*.md5anim"),
+                                       QStringLiteral("*.md5camera"), QStringLiteral("*.raw")};
+    QStringList patterns = QString::fromStdString(list).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (const QString &pattern : noMesh)
+        patterns.removeAll(pattern);
+    return patterns.join(QLatin1Char(' '));
+}
+
+QString CMeshAssimpModel::findTexture(const QString &directory, const QString &stored)
+{
+    // Files made on Windows name their textures with backslashes, often
+    // with the drive and folders of the machine that made them.
+    const QString name = QDir::cleanPath(QString(stored).replace(QLatin1Char('\\'), QLatin1Char('/')));
+    if (name.isEmpty() || name == QLatin1String("."))
+        return QString();
+    const bool drive = name.size() > 1 && name.at(1) == QLatin1Char(':');
+    if (QDir::isAbsolutePath(name) && !drive && QFileInfo(name).isFile())
+        return name;
+    if (!QDir::isAbsolutePath(name) && !drive) {
+        // Folder by folder below the model's folder, each name in any case.
+        QString found = directory;
+        const QStringList parts = name.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        for (int i = 0; i < parts.size() && !found.isEmpty(); ++i) {
+            const QString &part = parts.at(i);
+            if (part == QLatin1String(".."))
+                found = QDir(found).filePath(part);
+            else if (i + 1 == parts.size())
+                found = CMeshAssimpModel_inFolder(found, part);
+            else
+                found = CMeshAssimpModel_inFolder(found, part, QDir::Dirs | QDir::NoDotAndDotDot);
+        }
+        if (!found.isEmpty())
+            return found;
+    }
+    // The folders of the machine that made the file are not this one's.
+    return CMeshAssimpModel_inFolder(directory, QFileInfo(name).fileName());
+}
+
+QString CMeshAssimpModel::lastError()
+{
+    QMutexLocker lock(&CMeshAssimpModel_errorLock);
+    return CMeshAssimpModel_lastError;
 }
 
 CMeshAssimpModel *CMeshAssimpModel::create(const QString &path, bool center)
@@ -100,34 +172,82 @@ CMeshAssimpModel::CMeshAssimpModel(const QString &path, bool center)
     : m_directory(QFileInfo(path).path() + QLatin1Char('/')), m_centerOnLoad(center)
 {
     QThreadPool pool;
-    QtConcurrent::run(&pool, [this, path] {
-        // An unreadable file reads as no bytes, which the importer refuses.
-        QFile file(path);
-        load(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
-    });
+    QtConcurrent::run(&pool, [this, path] { loadFile(path); });
     // Under the engine lock (a project's models load with it) nothing is let
     // through meanwhile.
     while (!pool.waitForDone(50))
         QTimerLocker::processEventsWhenFree();
     m_name = path;
     m_isModel = 1;
+    QMutexLocker lock(&CMeshAssimpModel_errorLock);
+    CMeshAssimpModel_lastError = m_error;
 }
 
 CMeshAssimpModel::~CMeshAssimpModel() = default;
 
-bool CMeshAssimpModel::load(const QByteArray &data)
+bool CMeshAssimpModel::load(const QByteArray &data, const QString &hint)
 {
     Assimp::Importer importer;
     importer.SetIOHandler(new CMeshAssimpModel_Folder(m_directory));
-    // No hint: the format is told by the content, whatever the file is called.
-    const aiScene *scene = importer.ReadFileFromMemory(data.constData(), size_t(data.size()),
-                                                        CMeshAssimpModel_importFlags, "");
+    // Read from memory the importer sees no file name: binary glTF and
+    // binary STL are known by their extension only, and without it another
+    // reader takes them or none does.
+    const QByteArray extension = hint.toUtf8();
+    if (CMeshAssimpModel_refused(hint))
+        return readImported(importer, nullptr, hint);
+    return readImported(importer,
+                        importer.ReadFileFromMemory(data.constData(), size_t(data.size()),
+                                                    CMeshAssimpModel_importFlags, extension.constData()),
+                        hint);
+}
+
+bool CMeshAssimpModel::loadFile(const QString &path)
+{
+    Assimp::Importer importer;
+    importer.SetIOHandler(new CMeshAssimpModel_Folder(m_directory));
+    // By name, so that the importer knows the format by its extension and
+    // finds the files the model names beside it (a glTF's buffers, an
+    // Unreal model's data and animation files).
+    const QByteArray name = path.toUtf8();
+    const QString hint = QFileInfo(path).suffix().toLower();
+    if (CMeshAssimpModel_refused(hint))
+        return readImported(importer, nullptr, hint);
+    return readImported(importer, importer.ReadFile(name.constData(), CMeshAssimpModel_importFlags), hint);
+}
+
+bool CMeshAssimpModel::readImported(Assimp::Importer &importer, const aiScene *scene, const QString &hint)
+{
     if (!scene) {
-        qDebug().noquote() << QStringLiteral("Error loading file: (assimp:) ")
-                                  + QString::fromUtf8(importer.GetErrorString());
+        m_error = CMeshAssimpModel_refused(hint) ? QStringLiteral("Raw triangle files cannot be read.")
+                                                 : QString::fromUtf8(importer.GetErrorString());
+        qDebug().noquote() << QStringLiteral("Error loading file: (assimp:) ") + m_error;
         return false;
     }
-    return readScene(scene);
+    readUnit(scene, hint);
+    if (!readScene(scene)) {
+        m_error = QStringLiteral("The file holds no mesh that can be drawn.");
+        return false;
+    }
+    return true;
+}
+
+void CMeshAssimpModel::readUnit(const aiScene *scene, const QString &hint)
+{
+    // COLLADA's own unit is applied by the importer, which leaves metres;
+    // glTF is in metres by definition; FBX states centimetres per unit.
+    // Other formats say nothing, and the one who imports is asked.
+    static const QStringList metres = {QStringLiteral("dae"), QStringLiteral("zae"), QStringLiteral("gltf"),
+                                       QStringLiteral("glb")};
+    m_unitInCentimetres = 0.0f;
+    if (metres.contains(hint))
+        m_unitInCentimetres = 100.0f;
+    const std::string key = "UnitScaleFactor";
+    double factor = 0.0;
+    float single = 0.0f;
+    if (scene->mMetaData && scene->mMetaData->Get(key, factor) && factor > 0.0)
+        m_unitInCentimetres = float(factor);
+    else if (scene->mMetaData && scene->mMetaData->Get(key, single) && single > 0.0f)
+        m_unitInCentimetres = single;
 }
 
 bool CMeshAssimpModel::readScene(const aiScene *scene)
@@ -157,7 +277,7 @@ bool CMeshAssimpModel::readScene(const aiScene *scene)
     return true;
 }
 
-QSharedPointer<SMaterial> CMeshAssimpModel::readMaterial(const aiMaterial *material) const
+QSharedPointer<SMaterial> CMeshAssimpModel::readMaterial(const aiMaterial *material)
 {
     auto result = QSharedPointer<SMaterial>::create();
     aiString name;
@@ -185,9 +305,13 @@ QSharedPointer<SMaterial> CMeshAssimpModel::readMaterial(const aiMaterial *mater
         && aiGetMaterialTexture(material, aiTextureType_DIFFUSE, 0, &texture, nullptr, nullptr, nullptr,
                                 nullptr, nullptr, nullptr)
                == AI_SUCCESS) {
-        // Taken as the file states it, absolute or not; the engine stands in
-        // for a texture it cannot find when it draws.
-        result->textureFile = m_directory + QString::fromUtf8(texture.C_Str(), int(texture.length));
+        // Embedded textures ("*0") are not read; a missing file is named to
+        // the user, and the engine stands in for it when it draws.
+        const QString stored = QString::fromUtf8(texture.C_Str(), int(texture.length));
+        const QString found = findTexture(m_directory, stored);
+        result->textureFile = found.isEmpty() ? m_directory + stored : found;
+        if (found.isEmpty() && !stored.startsWith(QLatin1Char('*')) && !m_missingTextures.contains(stored))
+            m_missingTextures.append(stored);
     }
     return result;
 }

@@ -3,12 +3,16 @@
 #include "Mesh.h"
 
 #include <QSharedPointer>
+#include <QStringList>
 
 struct SMaterial;
 struct aiMaterial;
 struct aiMesh;
 struct aiNode;
 struct aiScene;
+namespace Assimp {
+class Importer;
+}
 
 // One mesh of a model file: a run of the model's shared index list.
 struct SModelMesh
@@ -40,6 +44,14 @@ public:
     // Every name pattern the installed Assimp reads ("*.3ds *.dae ..."),
     // for the file dialogs that choose a model.
     static QString readablePatterns();
+    // Where a texture the file names is on disk: the name as stored, with
+    // either separator, taken from the model's folder (a folder the file
+    // names that is not there falls back to the file name alone), and a
+    // name that differs only in case found as well. Empty when nothing fits.
+    static QString findTexture(const QString &directory, const QString &stored);
+    // Why the last model made on this process failed, in the importer's
+    // words; empty after one that read.
+    static QString lastError();
 
     // Imports on a worker thread and returns when the import has ended.
     // Meanwhile the calling thread keeps painting and running timers, but
@@ -48,8 +60,11 @@ public:
     CMeshAssimpModel(const QString &path, bool center);
     ~CMeshAssimpModel() override;
 
-    // The import proper, from the file's bytes.
-    bool load(const QByteArray &data);
+    // The import proper, from the file's bytes; the hint is the file's
+    // extension, for the formats that cannot be told by content.
+    bool load(const QByteArray &data, const QString &hint = QString());
+    // The same from the file by its name.
+    bool loadFile(const QString &path);
     // Takes over what a scene holds; false, with the model left undrawable,
     // when the scene has no meshes or no root, or points past its own arrays.
     bool readScene(const aiScene *scene);
@@ -69,13 +84,21 @@ public:
     QSharedPointer<SModelNode> root() const { return m_root; }
     const QString &directory() const { return m_directory; }
     bool centerOnLoad() const { return m_centerOnLoad; }
+    // Centimetres one unit of the file stands for, as the file or its format
+    // declares it; 0 when it says nothing.
+    float unitInCentimetres() const { return m_unitInCentimetres; }
+    // Textures the file names that are not beside it, as the file names them.
+    const QStringList &missingTextures() const { return m_missingTextures; }
+    const QString &error() const { return m_error; }
     const QVector<QSharedPointer<SMaterial>> &materials() const { return m_materials; }
     const QVector<float> &vertices() const { return m_vertices; }
     const QVector<float> &normals() const { return m_normals; }
     const QVector<quint32> &indices() const { return m_indices; }
 
 private:
-    QSharedPointer<SMaterial> readMaterial(const aiMaterial *material) const;
+    QSharedPointer<SMaterial> readMaterial(const aiMaterial *material);
+    void readUnit(const aiScene *scene, const QString &hint);
+    bool readImported(Assimp::Importer &importer, const aiScene *scene, const QString &hint);
     bool readMesh(const aiScene *scene, const aiMesh *mesh);
     bool readNode(const aiScene *scene, const aiNode *node, SModelNode &target) const;
     void accumulateBounds(const SModelNode &node, QMatrix4x4 matrix, QVector3D &low, QVector3D &high) const;
@@ -90,4 +113,7 @@ private:
     QString m_directory;
     bool m_centerOnLoad = false;
     QVector<QSharedPointer<SMaterial>> m_materials;
+    float m_unitInCentimetres = 0.0f;
+    QStringList m_missingTextures;
+    QString m_error;
 };

@@ -1,6 +1,7 @@
 #include "CPropertiesEditor.h"
 
 #include "AdvancedTexturePropertieDialog.h"
+#include "CDirectoryPath.h"
 #include "CEngine.h"
 #include "CEngineObject.h"
 #include "CFloatSpinBox.h"
@@ -268,7 +269,7 @@ void CPropertiesEditor::retranslate()
 {
     const bool metric = positionFactor() == 1.0f;
     m_nameLabel->setText(QtVexWord::tr("Name"));
-    m_rowLabels[PositionRow]->setText(metric ? QtVexWord::tr("Position (m)") : QtVexWord::tr("Position (ft)"));
+    m_rowLabels[PositionRow]->setText(metric ? QtVexWord::tr("Position (cm)") : QtVexWord::tr("Position (ft)"));
     for (CFloatSpinBox *box : m_fields[PositionRow])
         box->setSuffix(metric ? QStringLiteral(" cm") : QStringLiteral(" ft"));
     m_rowLabels[RotationRow]->setText(QtVexWord::tr("Rotation"));
@@ -751,14 +752,17 @@ void CPropertiesEditor::onPropertiesTextureSet()
         return;
     m_busy += 1;
     const QString current = m_texture->text();
-    const QString start = !current.isEmpty() && QFileInfo(current).isFile()
-                              ? current
-                              : QCoreApplication::applicationDirPath() + QStringLiteral("/Library/Textures");
+    // The folder of the settings, not a name typed in for the user.
+    const QString start =
+        !current.isEmpty() && QFileInfo(current).isFile() ? current : defaultFolder(Image).path();
     const QString file = QFileDialog::getOpenFileName(this, QString(), start, textureFilter());
     if (file.isEmpty()) {
         m_busy -= 1;
         return;
     }
+    CDirectoryPath folder;
+    folder.setPath(QFileInfo(file).absolutePath());
+    setDefaultFolder(Image, folder);
     m_texture->multipleValues = false;
     m_texture->setText(file);
     // The cache loads the image now, where the main view's context is there

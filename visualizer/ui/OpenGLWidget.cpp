@@ -24,6 +24,11 @@ OpenGLWidget::OpenGLWidget(int viewKind, QWidget *parent)
 {
     setFocusPolicy(Qt::StrongFocus);
     setContextMenuPolicy(Qt::CustomContextMenu);
+    // A wire view keeps its last picture while the scene may not be drawn
+    // (a question over a half-saved project): without this Qt gives it a
+    // fresh, empty frame at every paint.
+    if (m_viewKind != MainView)
+        setUpdateBehavior(QOpenGLWidget::PartialUpdate);
     QSurfaceFormat format;
     format.setVersion(3, 2);
     format.setProfile(QSurfaceFormat::CoreProfile);
@@ -126,6 +131,8 @@ void OpenGLWidget::paintGL()
         else
             camera->viewFromFront();
         if (engine->isInitialized()) {
+            if (!isRenderUnlocked())
+                return;
             engine->renderWireframe(this, camera);
             m_gizmo->drawSideView();
         } else {

@@ -65,7 +65,13 @@ bool QAviVideoWriter::addFrame(QImage image, const char *format, int quality)
     buffer.open(QIODevice::WriteOnly);
     if (!image.save(&buffer, format, quality))
         return false;
+    m_lastFrame = bytes;
     return addEncoded(bytes);
+}
+
+bool QAviVideoWriter::repeatFrame()
+{
+    return m_movie && !m_lastFrame.isEmpty() && addEncoded(m_lastFrame);
 }
 
 bool QAviVideoWriter::addFrame(QPixmap pixmap, const char *format, int quality)

@@ -30,6 +30,9 @@ public:
     // format's own) becomes one frame.
     virtual bool addFrame(QImage image, const char *format, int quality);
     bool addFrame(QPixmap pixmap, const char *format, int quality);
+    // The last image frame once more, for a tick the picture missed; false
+    // when no image frame was added yet.
+    virtual bool repeatFrame();
     // The samples of the WAV file's "data" chunk.
     bool addAudio(const QString &path);
     // Used by the next open (format) and by close (samples).
@@ -64,6 +67,7 @@ private:
     QSize m_size;
     int m_framesPerSecond;
     gwavi_t *m_movie = nullptr;
+    QByteArray m_lastFrame;
     // Channels, bits per sample, samples per second.
     int m_audioFormat[3] = {};
 };

@@ -236,7 +236,7 @@ QDialogMovieRecorder::QDialogMovieRecorder(QWidget *parent)
             &QDialogMovieRecorder::OnCurrentCameraChanged);
     connect(m_model, &QStandardItemModel::itemChanged, this, &QDialogMovieRecorder::OnItemChanged);
     m_timer = new QTimer(this);
-    connect(m_timer, &QTimer::timeout, this, &QDialogMovieRecorder::timerUpdate);
+    connect(m_timer, &QTimer::timeout, this, &QDialogMovieRecorder::onTimer);
     setFixedSize(400, 400);
 }
 
@@ -331,6 +331,9 @@ void QDialogMovieRecorder::startFromFirstItem()
     // The movie opens in the first camera's hold, not on a fade from
     // wherever the view happens to be.
     m_frame += m_items.first()->fade;
+    m_clock.start();
+    m_ticksDone = 0;
+    m_clocked = false;
 }
 
 void QDialogMovieRecorder::setActionsEnabled(bool enabled)
@@ -362,8 +365,16 @@ void QDialogMovieRecorder::OnPressPlay()
 
 void QDialogMovieRecorder::OnPressRecord()
 {
-    if (m_items.size() < 2)
+    if (m_items.size() < 2) {
+        m_actions[RecordAction]->setChecked(false);
+        auto *box = new QBorderlessMessageBox(
+            this, QtVexWord::tr("Record video..."),
+            QtVexWord::tr("A movie travels from camera to camera: add at least two cameras to record one."),
+            QDialogButtonBox::Ok);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
         return;
+    }
     setCurrentRow(0);
     if (m_recording)
         stopRecording(false);
@@ -401,11 +412,16 @@ void QDialogMovieRecorder::startRecording()
     m_actions[RecordAction]->setEnabled(true);
     m_actions[RecordAction]->setChecked(true);
     m_view->setEnabled(false);
+    // The take begins with a movie to write to, not while the file was asked for.
+    m_clock.start();
     m_timer->start(MovieRecorder_tickMsecs);
 }
 
 void QDialogMovieRecorder::stopRecording(bool failed)
 {
+    // The take ends with the picture it ended on, held up to the clock.
+    while (!failed && m_clocked && m_writer && m_ticksDone < dueTicks() && m_writer->repeatFrame())
+        ++m_ticksDone;
     m_recording = false;
     m_actions[PlayAction]->setIcon(MovieRecorder_icon(MovieRecorder_playGlyph));
     setActionsEnabled(true);
@@ -439,7 +455,30 @@ void QDialogMovieRecorder::OnCurrentCameraChanged(const QModelIndex &index)
         current->setView(m_items.at(index.row())->state);
 }
 
+qint64 QDialogMovieRecorder::dueTicks() const
+{
+    return m_clock.isValid() ? m_clock.elapsed() / MovieRecorder_tickMsecs + 1 : m_ticksDone;
+}
+
+void QDialogMovieRecorder::onTimer()
+{
+    // A view that takes longer to draw than a tick must not stretch the
+    // camera path or shorten the movie against the time it was taken in.
+    m_clocked = true;
+    const qint64 due = dueTicks();
+    while ((m_playing || m_recording) && m_ticksDone < due) {
+        ++m_ticksDone;
+        step(m_ticksDone == due);
+    }
+}
+
 void QDialogMovieRecorder::timerUpdate()
+{
+    ++m_ticksDone;
+    step(true);
+}
+
+void QDialogMovieRecorder::step(bool grab)
 {
     if (m_items.isEmpty())
         return;
@@ -471,7 +510,7 @@ void QDialogMovieRecorder::timerUpdate()
         if (m_stopAfterLoop && m_recording)
             stopRecording(false);
     }
-    if (m_writer)
+    if (m_writer && (grab || !m_writer->repeatFrame()))
         addFrame();
 }
 

@@ -4,6 +4,7 @@
 #include "QDialogBorderless.h"
 #include "VEXTime.h"
 
+#include <QElapsedTimer>
 #include <QSize>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
@@ -124,7 +125,11 @@ public slots:
     void OnPressPlay();
     void OnPressRecord();
     void OnCurrentCameraChanged(const QModelIndex &index);
+    // One tick of the camera path, with its frame grabbed.
     void timerUpdate();
+    // The timer's slot: as many ticks as the clock says are due, the frames
+    // of those the timer came too late for repeating the last picture.
+    void onTimer();
     void OnItemChanged(QStandardItem *item);
     void OnItemSettings();
 
@@ -140,6 +145,8 @@ private:
     void stopRecording(bool failed);
     void reportWriteError();
     void addFrame();
+    void step(bool grab);
+    qint64 dueTicks() const;
 
     QList<SMovieCameraItem *> m_items;
     QToolBar *m_toolBar;
@@ -153,6 +160,11 @@ private:
     bool m_rebuilding = false;
     int m_frame = 0;
     int m_current = 0;
+    // Since play or record began: the clock and the ticks done; a movie
+    // driven by the clock is as long as the take.
+    QElapsedTimer m_clock;
+    qint64 m_ticksDone = 0;
+    bool m_clocked = false;
     SCameraView m_startState;
     QAviVideoWriter *m_writer = nullptr;
     QString m_fileName;

@@ -55,6 +55,21 @@ void flushRepaints(QWidget *view)
     QCoreApplication::sendPostedEvents(view->window(), QEvent::UpdateRequest);
 }
 
+// Two views side by side in the window, the first its main one.
+void showTwoViews(Ko2_MainWindow &window, PaintCounter *&first, PaintCounter *&second)
+{
+    auto *frame = new QWidget;
+    first = new PaintCounter;
+    second = new PaintCounter;
+    auto *layout = new QHBoxLayout(frame);
+    layout->addWidget(first);
+    layout->addWidget(second);
+    window.setCentralWidget(frame);
+    window.addView(first);
+    window.addView(second);
+    window.show();
+}
+
 class ProjectEventLog : public IProjectObserver
 {
 public:
@@ -346,16 +361,9 @@ private slots:
     void renderTickRepaintsWhoAsked()
     {
         Ko2_MainWindow window;
-        auto *frame = new QWidget;
-        auto *asking = new PaintCounter;
-        auto *other = new PaintCounter;
-        auto *layout = new QHBoxLayout(frame);
-        layout->addWidget(asking);
-        layout->addWidget(other);
-        window.setCentralWidget(frame);
-        window.addView(asking);
-        window.addView(other);
-        window.show();
+        PaintCounter *asking = nullptr;
+        PaintCounter *other = nullptr;
+        showTwoViews(window, asking, other);
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         settleLevels();
         QTimerEvent tick(0);
@@ -375,6 +383,46 @@ private slots:
         flushRepaints(asking);
         QCOMPARE(asking->paints, askingPaints + 2);
         QCOMPARE(other->paints, otherPaints + 1);
+    }
+
+    // A frame from the controller that changes no channel of a patched
+    // fixture (here: no fixture at all) costs no picture; a light that
+    // changes shows in the main view and leaves the wire views as they are.
+    void renderOnlyWhatChanged()
+    {
+        Ko2_MainWindow window;
+        PaintCounter *main = nullptr;
+        PaintCounter *wire = nullptr;
+        showTwoViews(window, main, wire);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        settleLevels();
+        QTimerEvent tick(0);
+        QCoreApplication::sendEvent(app(), &tick);
+        const int level = (app()->dmxValue(CDmxAddr(7, 3)) + 37) % 256;
+        QVERIFY(publish(2, level));
+        QTRY_COMPARE_WITH_TIMEOUT(int(app()->dmxValue(CDmxAddr(7, 3))), level, 5000);
+        // What the window painted for itself while the frame came (a status
+        // text that changed) is not the tick's: counted from just before it.
+        flushRepaints(main);
+        int mainPaints = main->paints;
+        int wirePaints = wire->paints;
+        QCoreApplication::sendEvent(app(), &tick);
+        flushRepaints(main);
+        QCOMPARE(main->paints, mainPaints);
+        QCOMPARE(wire->paints, wirePaints);
+
+        // The room's light fading to a new level is a change of look.
+        CEngine *engine = CEngine::instance();
+        const float target = engine->ambientTarget();
+        engine->setAmbientTarget(target > 0.5f ? 0.1f : 0.9f);
+        mainPaints = main->paints;
+        wirePaints = wire->paints;
+        QCoreApplication::sendEvent(app(), &tick);
+        flushRepaints(main);
+        engine->setAmbientTarget(target);
+        settleLevels();
+        QCOMPARE(main->paints, mainPaints + 1);
+        QCOMPARE(wire->paints, wirePaints);
     }
 
     void nestedGuardsEndAtZero()

@@ -101,9 +101,9 @@ private slots:
         QTest::addColumn<int>("state");
         QTest::addColumn<QString>("colour");
 
-        QTest::newRow("normal") << int(QIcon::Normal) << int(QIcon::Off) << "#504b63";
-        QTest::newRow("normal on") << int(QIcon::Normal) << int(QIcon::On) << "#504b63";
-        QTest::newRow("active off") << int(QIcon::Active) << int(QIcon::Off) << "#504b63";
+        QTest::newRow("normal") << int(QIcon::Normal) << int(QIcon::Off) << "#a39db8";
+        QTest::newRow("normal on") << int(QIcon::Normal) << int(QIcon::On) << "#a39db8";
+        QTest::newRow("active off") << int(QIcon::Active) << int(QIcon::Off) << "#a39db8";
         QTest::newRow("active on") << int(QIcon::Active) << int(QIcon::On) << "#ffffff";
         QTest::newRow("disabled") << int(QIcon::Disabled) << int(QIcon::On) << "#2d2638";
         QTest::newRow("selected") << int(QIcon::Selected) << int(QIcon::Off) << "#d3cef4";

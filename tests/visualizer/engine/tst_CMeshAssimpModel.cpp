@@ -10,6 +10,7 @@
 
 #include <assimp/scene.h>
 
+#include <limits>
 #include <memory>
 
 #include "ZenTestMain.h"
@@ -210,6 +211,86 @@ std::unique_ptr<aiScene> handMadeScene(unsigned int faceIndex, unsigned int mate
     return scene;
 }
 
+// The largest side of the box round every drawn vertex, in file units.
+void widenByNodes(const CMeshAssimpModel &model, const SModelNode &node, QMatrix4x4 matrix, QVector3D &low,
+                  QVector3D &high)
+{
+    matrix = matrix * node.transform;
+    for (const QSharedPointer<SModelMesh> &sub : node.subMeshes) {
+        for (int i = sub->firstIndex; i < sub->firstIndex + sub->indexCount; ++i) {
+            const int v = int(model.indices().at(i));
+            const QVector3D p = matrix.map(QVector3D(model.vertices().at(3 * v), model.vertices().at(3 * v + 1),
+                                                     model.vertices().at(3 * v + 2)));
+            for (int axis = 0; axis < 3; ++axis) {
+                low[axis] = qMin(low[axis], p[axis]);
+                high[axis] = qMax(high[axis], p[axis]);
+            }
+        }
+    }
+    for (const SModelNode &child : node.children)
+        widenByNodes(model, child, matrix, low, high);
+}
+
+float largestSide(const CMeshAssimpModel &model)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    QVector3D low(inf, inf, inf);
+    QVector3D high(-inf, -inf, -inf);
+    widenByNodes(model, *model.root(), QMatrix4x4(), low, high);
+    const QVector3D size = high - low;
+    return qMax(size.x(), qMax(size.y(), size.z()));
+}
+
+// A sample of each format the model dialog offers, from assimp-testmodels.
+const QMap<QString, QString> &formatSamples()
+{
+    static const QMap<QString, QString> samples{
+        {"3d", "3D/box_d.3d"},
+        {"3ds", "3DS/fels.3ds"},
+        {"3mf", "3MF/box.3mf"},
+        {"ac", "AC/Wuson.ac"},
+        {"acc", "AC/Wuson.acc"},
+        {"amf", "AMF/test1.amf"},
+        {"ase", "ASE/ThreeCubesGreen.ASE"},
+        {"b3d", "B3D/WusonBlitz.b3d"},
+        {"blend", "BLEND/BlenderDefault_250_Compressed.blend"},
+        {"cob", "COB/molecule.cob"},
+        {"dae", "Collada/duck.dae"},
+        {"dxf", "DXF/lineTest.dxf"},
+        {"fbx", "FBX/spider.fbx"},
+        {"glb", "glTF2/BoxTextured-glTF-Binary/BoxTextured.glb"},
+        {"gltf", "glTF2/simple_skin/simple_skin.gltf"},
+        {"hmp", "HMP/terrain.hmp"},
+        {"iqm", "IQM/mrfixit.iqm"},
+        {"lwo", "LWS/simple_cube.lwo"},
+        {"lws", "LWS/move_x_oldformat_56.lws"},
+        {"lxo", "LWO/LXOB_Modo/sphereWithVertMap.lxo"},
+        {"md2", "MD2/sydney.md2"},
+        {"md5mesh", "MD5/SimpleCube.md5mesh"},
+        {"mdl", "MDL/MDL (HL1)/man.mdl"},
+        {"mesh.xml", "Ogre/TheThing/Mesh.mesh.xml"},
+        {"ms3d", "MS3D/twospheres.ms3d"},
+        {"nff", "NFF/NFF/dodecahedron.nff"},
+        {"obj", "OBJ/spider.obj"},
+        {"off", "OFF/Wuson.off"},
+        {"ogex", "OpenGEX/Example.ogex"},
+        {"ply", "PLY/cube.ply"},
+        {"q3o", "Q3D/earth.q3o"},
+        {"q3s", "Q3D/WusonOrange.q3s"},
+        {"sib", "SIB/heffalump.sib"},
+        {"smd", "SMD/triangle.smd"},
+        {"stl", "STL/Spider_binary.stl"},
+        {"uc", "3D/box.uc"},
+        {"x", "X/test_cube_compressed.x"},
+        {"x3d", "X3D/HelloX3dTrademark.x3d"},
+        {"xgl", "XGL/sample_official.xgl"},
+        {"xml", "XGL/sample_official_asxml.xml"},
+        {"zae", "Collada/duck_nomanifest.zae"},
+        {"zgl", "XGL/cubes_with_alpha.zgl"},
+    };
+    return samples;
+}
+
 } // namespace
 
 class TestCMeshAssimpModel : public QObject
@@ -272,7 +353,7 @@ private slots:
         QCOMPARE(model.directory(), models + QStringLiteral("Collada/"));
         QCOMPARE(model.materials().size(), 1);
         const SMaterial &material = *model.materials().first();
-        QCOMPARE(material.textureFile, model.directory() + QStringLiteral("./duckCM.tga"));
+        QCOMPARE(material.textureFile, model.directory() + QStringLiteral("duckCM.tga"));
         QVERIFY(QFileInfo::exists(material.textureFile));
         QCOMPARE(material.name, QStringLiteral("blinn3"));
         QCOMPARE(material.colour, QColor(Qt::white));
@@ -283,6 +364,127 @@ private slots:
         QVERIFY(close(model.root()->transform(2, 2), 0.01f));
         QCOMPARE(model.texCoordSets().size(), 1);
         QCOMPARE(model.texCoordSets().first().size(), 2 * model.vertexCount());
+    }
+
+    // The size a file declares: COLLADA's unit (applied by the importer,
+    // which leaves metres), glTF's metres, FBX's centimetres per unit; a
+    // format without units says nothing, and the import asks.
+    void unitOfTheFile_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<float>("unit");
+        QTest::addColumn<float>("largestSideCm");
+        QTest::newRow("duck.dae, centimetres") << models + "Collada/duck.dae" << 100.0f << 165.48f;
+        QTest::newRow("cube.dae, inches") << fixture("inch_cube.dae") << 100.0f << 25.4f;
+        QTest::newRow("box.glb, metres") << models + "glTF2/BoxTextured-glTF-Binary/BoxTextured.glb" << 100.0f
+                                         << 100.0f;
+        // The spider's nodes are scaled by 100 in a file of centimetres: it
+        // is as big as its OBJ twin taken in metres.
+        QTest::newRow("spider.fbx, centimetres") << models + "FBX/spider.fbx" << 1.0f << 19338.2f;
+        QTest::newRow("fels.3ds, no unit") << models + "3DS/fels.3ds" << 0.0f << 0.0f;
+        QTest::newRow("spider.obj, no unit") << models + "OBJ/spider.obj" << 0.0f << 0.0f;
+    }
+
+    void unitOfTheFile()
+    {
+        QFETCH(QString, path);
+        QFETCH(float, unit);
+        QFETCH(float, largestSideCm);
+        CMeshAssimpModel model(path, true);
+        QVERIFY2(model.root(), qPrintable(model.error()));
+        QCOMPARE(model.unitInCentimetres(), unit);
+        if (unit > 0.0f) {
+            const float side = largestSide(model) * unit;
+            QVERIFY2(qAbs(side - largestSideCm) < 0.01f * largestSideCm, qPrintable(QString::number(double(side))));
+        }
+    }
+
+    // Every pattern of the dialog's filter names a format that gives a
+    // model, binary glTF and binary STL (told by their extension only)
+    // among them.
+    void everyOfferedFormatReads_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        const QStringList patterns = CMeshAssimpModel::readablePatterns().split(QLatin1Char(' '));
+        QVERIFY(patterns.contains(QStringLiteral("*.glb")));
+        QVERIFY(patterns.contains(QStringLiteral("*.stl")));
+        for (const QString &pattern : patterns)
+            QTest::newRow(qPrintable(pattern)) << pattern;
+    }
+
+    void everyOfferedFormatReads()
+    {
+        QFETCH(QString, pattern);
+        const QString sample = formatSamples().value(pattern.mid(2).toLower());
+        if (sample.isEmpty())
+            QSKIP("assimp-testmodels holds no sample of this format");
+        CMeshAssimpModel model(models + sample, false);
+        QVERIFY2(model.root() && model.vertexCount() > 0, qPrintable(model.error()));
+        QVERIFY(model.error().isEmpty());
+    }
+
+    // Files from the formats that cannot be told by content say why they
+    // were refused when read without their extension.
+    void unreadableSaysWhy()
+    {
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Error loading file: ")));
+        QTemporaryDir dir;
+        const QString copy = dir.filePath(QStringLiteral("box"));
+        QVERIFY(QFile::copy(models + QStringLiteral("glTF2/BoxTextured-glTF-Binary/BoxTextured.glb"), copy));
+        CMeshAssimpModel model(copy, false);
+        QVERIFY(!model.root());
+        QVERIFY(!model.error().isEmpty());
+        QCOMPARE(CMeshAssimpModel::lastError(), model.error());
+        CMeshAssimpModel read(models + QStringLiteral("OBJ/spider.obj"), false);
+        QCOMPARE(CMeshAssimpModel::lastError(), QString());
+    }
+
+    // Textures named as Windows writes them, in another case than the file
+    // on disk, or with a drive and folders of another machine, are found in
+    // the model's folder; one that is not there is named.
+    void texturesBesideTheModel_data()
+    {
+        QTest::addColumn<QString>("material");
+        QTest::addColumn<QString>("texture");
+        QTest::newRow("backslashes") << "relative" << "textures/wood.png";
+        QTest::newRow("drive and folders") << "drive" << "stage.png";
+        QTest::newRow("other case") << "upper" << "textures/wood.png";
+        QTest::newRow("absent") << "absent" << "";
+    }
+
+    void texturesBesideTheModel()
+    {
+        QFETCH(QString, material);
+        QFETCH(QString, texture);
+        CMeshAssimpModel model(fixture(QStringLiteral("windows_textures.obj")), false);
+        QVERIFY(model.root());
+        QSharedPointer<SMaterial> found;
+        for (const QSharedPointer<SMaterial> &candidate : model.materials())
+            found = candidate->name == material ? candidate : found;
+        QVERIFY(found);
+        if (texture.isEmpty()) {
+            QVERIFY(!QFileInfo::exists(found->textureFile));
+            QCOMPARE(model.missingTextures(), QStringList{QStringLiteral(".\\textures\\brick.png")});
+        } else {
+            QCOMPARE(QFileInfo(found->textureFile).canonicalFilePath(),
+                     QFileInfo(fixture(texture)).canonicalFilePath());
+        }
+    }
+
+    // A real model that names every texture after a backslash: all beside it.
+    void spiderFindsItsTextures()
+    {
+        CMeshAssimpModel model(models + QStringLiteral("OBJ/spider.obj"), false);
+        QVERIFY(model.root());
+        QCOMPARE(model.missingTextures(), QStringList());
+        int textured = 0;
+        for (const QSharedPointer<SMaterial> &material : model.materials()) {
+            if (material->textureFile.isEmpty())
+                continue;
+            ++textured;
+            QVERIFY2(QFileInfo(material->textureFile).isFile(), qPrintable(material->textureFile));
+        }
+        QCOMPARE(textured, 5);
     }
 
     void twoTextureSets()
@@ -342,6 +544,8 @@ private slots:
         QTest::newRow("malformed.obj") << models + QStringLiteral("invalid/malformed.obj");
         QTest::newRow("face index past the vertices") << fixture(QStringLiteral("bad_face_index.dae"));
         QTest::newRow("no such file") << fixture(QStringLiteral("absent.dae"));
+        // The library's own reader of these would end the program.
+        QTest::newRow("raw triangles") << models + QStringLiteral("RAW/WithColor.raw");
     }
 
     void refusedFiles()

@@ -344,6 +344,79 @@ private slots:
         QCOMPARE(m_left->position(), QVector3D(-200.0f, 0.0f, 0.0f));
     }
 
+    // In perspective the dragged object stays under the pointer, whatever
+    // its distance from the eye: the move is where the pointer's ray meets
+    // the plane across the view, not a fixed ratio of the pixels.
+    void moveFollowsThePointer_data()
+    {
+        QTest::addColumn<float>("pitchDegrees");
+        QTest::addColumn<float>("yawDegrees");
+        QTest::addColumn<QPoint>("step");
+        QTest::addColumn<int>("steps");
+        QTest::newRow("50 px right, seen from aside") << 20.0f << 30.0f << QPoint(10, 0) << 5;
+        QTest::newRow("100 px left, seen from aside") << 20.0f << 30.0f << QPoint(-10, 0) << 10;
+        QTest::newRow("50 px up, seen from aside") << 20.0f << 30.0f << QPoint(0, -10) << 5;
+        QTest::newRow("100 px diagonally, seen from the front") << 0.0f << 0.0f << QPoint(-6, 8) << 10;
+        QTest::newRow("100 px, seen from above") << 290.0f << 10.0f << QPoint(-8, 6) << 10;
+    }
+
+    void moveFollowsThePointer()
+    {
+        QFETCH(float, pitchDegrees);
+        QFETCH(float, yawDegrees);
+        QFETCH(QPoint, step);
+        QFETCH(int, steps);
+        gizmo()->camera()->setView(SCameraView{qDegreesToRadians(pitchDegrees), qDegreesToRadians(yawDegrees),
+                                               QVector3D(0.0f, 0.0f, 1000.0f)});
+        for (int i = 0; i < 60; ++i)
+            gizmo()->camera()->update(false);
+        // The right quad lies flat for a view from above, facing the eye otherwise.
+        if (pitchDegrees > 45.0f)
+            m_right->setRotation(QVector3D(0.0f, 0.0f, 0.0f));
+        select({m_right});
+        // A point of the quad away from the handles at its centre: one
+        // that the picture says is the quad and no handle.
+        mouse(QEvent::MouseButtonPress, QPoint(0, 0), Qt::MiddleButton, Qt::MiddleButton);
+        mouse(QEvent::MouseButtonRelease, QPoint(0, 0), Qt::MiddleButton, Qt::NoButton, Qt::ShiftModifier);
+        const QVector3D start = m_right->position();
+        const bool flat = pitchDegrees > 45.0f;
+        QVector3D grabbed;
+        QPoint from(-1, -1);
+        for (float a : {40.0f, -40.0f, 30.0f, -30.0f}) {
+            for (float b : {40.0f, -40.0f, 30.0f, -30.0f}) {
+                const QVector3D candidate = start + (flat ? QVector3D(a, 0.0f, b) : QVector3D(a, b, 0.0f));
+                const QPoint at = onScreen(candidate);
+                if (from.x() < 0 && buffer()->objectAt(at) == m_right && buffer()->gizmoHandleAt(at) == 0) {
+                    from = at;
+                    grabbed = candidate;
+                }
+            }
+        }
+        QVERIFY(from.x() >= 0);
+        const QPoint to = from + step * steps;
+        const QRect inside = m_view->rect().adjusted(10, 10, -10, -10);
+        QVERIFY2(inside.contains(from) && inside.contains(to), qPrintable(QStringLiteral("%1,%2 to %3,%4")
+                                                                              .arg(from.x())
+                                                                              .arg(from.y())
+                                                                              .arg(to.x())
+                                                                              .arg(to.y())));
+        drag(from, QVector<QPoint>(steps, step).toList());
+        // A drag of the object, not of the camera.
+        QCOMPARE(undoStack()->count(), 1);
+        settle();
+        const QPoint now = onScreen(grabbed + m_right->position() - start);
+        QVERIFY2((now - to).manhattanLength() <= 4,
+                 qPrintable(QStringLiteral("under %1,%2 instead of %3,%4; moved to %5")
+                                .arg(now.x())
+                                .arg(now.y())
+                                .arg(to.x())
+                                .arg(to.y())
+                                .arg(QStringLiteral("%1, %2, %3")
+                                         .arg(double(m_right->position().x()))
+                                         .arg(double(m_right->position().y()))
+                                         .arg(double(m_right->position().z())))));
+    }
+
     // The grid line a value snaps to is the one towards zero, within the
     // snapping distance.
     void gridSnapping_data()
@@ -378,7 +451,8 @@ private slots:
         const QPoint on = onScreen(QVector3D(-35.0f, 115.0f, 0.0f));
         mouse(QEvent::MouseButtonPress, on, Qt::LeftButton, Qt::LeftButton);
         QCOMPARE(gizmo()->grabbedHandle(), 0);
-        mouse(QEvent::MouseMove, on + QPoint(qRound(110.0f / pixelScale()), 0), Qt::NoButton, Qt::LeftButton);
+        // The pointer goes to where the point it holds shows 110 further.
+        mouse(QEvent::MouseMove, onScreen(QVector3D(75.0f, 115.0f, 0.0f)), Qt::NoButton, Qt::LeftButton);
         mouse(QEvent::MouseButtonRelease, on, Qt::LeftButton, Qt::NoButton);
         QCOMPARE(m_left->position(), QVector3D(100.0f, 150.0f, 0.0f));
     }
@@ -575,13 +649,6 @@ private slots:
         CShader *after = CEngine::instance()->program(QStringLiteral("picking"));
         QVERIFY(after && after->isLinked());
         QVERIFY(after != before || after->programId() != id);
-    }
-
-private:
-    // Scene units per pixel of a move drag in the main view.
-    float pixelScale() const
-    {
-        return (gizmo()->camera()->cameraPosition() - CKoProject::instance()->selectionCentre(true)).length() / 1000.0f;
     }
 };
 

@@ -194,7 +194,7 @@ private slots:
     }
 
     // The frame rate with the render size of a maximised window is shown
-    // whole in the status bar.
+    // whole in the status bar, the size in whole pixels.
     void frameRateFits()
     {
         CEngine *engine = CEngine::instance();
@@ -209,7 +209,7 @@ private slots:
                 shown = label;
         }
         QVERIFY(shown);
-        QCOMPARE(shown->text(), QStringLiteral("31 (1173.58x653.333)"));
+        QCOMPARE(shown->text(), QStringLiteral("31 (1174x653)"));
         QTRY_VERIFY2(shown->width() >= shown->sizeHint().width(),
                      qPrintable(QStringLiteral("%1 < %2").arg(shown->width()).arg(shown->sizeHint().width())));
         engine->setRenderSize(width, height);

@@ -6,11 +6,14 @@
 #include "QTimeEditor.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QTreeView>
 #include <QtTest>
@@ -68,6 +71,47 @@ int FakeMovieWriter::opened = 0;
 int FakeMovieWriter::closed = 0;
 QList<QSize> FakeMovieWriter::frameSizes;
 QList<QByteArray> FakeMovieWriter::formats;
+
+// The real writer, noting when the recorder opened and closed it.
+class TimedMovieWriter : public QAviVideoWriter
+{
+public:
+    TimedMovieWriter(const QString &file, const QSize &size, QElapsedTimer *clock)
+        : QAviVideoWriter(file, size, 25, QStringLiteral("MJPG")), m_clock(clock)
+    {
+    }
+    bool open() override
+    {
+        const bool opened = QAviVideoWriter::open();
+        openedAt = m_clock->elapsed();
+        return opened;
+    }
+    bool close() override
+    {
+        closedAt = m_clock->elapsed();
+        return QAviVideoWriter::close();
+    }
+
+    static qint64 openedAt;
+    static qint64 closedAt;
+
+private:
+    QElapsedTimer *m_clock;
+};
+
+qint64 TimedMovieWriter::openedAt = -1;
+qint64 TimedMovieWriter::closedAt = -1;
+
+// A 3D view on a busy machine: every picture takes longer than a tick.
+class SlowView : public QWidget
+{
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QThread::msleep(70);
+        QPainter(this).fillRect(rect(), Qt::darkBlue);
+    }
+};
 
 QList<QBorderlessMessageBox *> movieRecorderBoxes(QWidget *dialog)
 {
@@ -227,6 +271,14 @@ private slots:
         QVERIFY(!dialog().timer()->isActive());
         QCOMPARE(m_questions, 0);
         QVERIFY(dialog().view()->isEnabled());
+        // Record says why it does nothing, and does not stay checked.
+        QVERIFY(!dialog().action(QDialogMovieRecorder::RecordAction)->isChecked());
+        const QList<QBorderlessMessageBox *> boxes = movieRecorderBoxes(&dialog());
+        QCOMPARE(boxes.size(), 1);
+        bool said = false;
+        for (QLabel *label : boxes.first()->findChildren<QLabel *>())
+            said = said || label->text().contains(QStringLiteral("at least two cameras"));
+        QVERIFY(said);
     }
 
     // Halfway through a fade the camera is halfway along the short way
@@ -469,6 +521,53 @@ private slots:
         // Idle again: a second attempt asks again.
         dialog().timerUpdate();
         QCOMPARE(movieRecorderBoxes(&dialog()).size(), 1);
+    }
+
+    // A view slower to draw than a tick: the movie lasts as long as the
+    // take, within a frame, as ffprobe counts it; the ticks the picture
+    // missed repeat the last one.
+    void movieLastsAsLongAsTheTake()
+    {
+        const QString ffprobe = QStandardPaths::findExecutable(QStringLiteral("ffprobe"));
+        QVERIFY2(!ffprobe.isEmpty(), "ffprobe (package ffmpeg) is needed");
+        QTemporaryDir folder;
+        m_answer = folder.filePath(QStringLiteral("take.avi"));
+        QElapsedTimer clock;
+        clock.start();
+        QDialogMovieRecorder::setWriterFactory([&clock](const QString &file, const QSize &size) -> QAviVideoWriter * {
+            return new TimedMovieWriter(file, size, &clock);
+        });
+        SlowView view;
+        view.resize(160, 120);
+        m_dialog->setGrabSource(&view);
+        m_dialog->setMovieSize(QSize(160, 120));
+        addCamera(0, 0, QVector3D(), 10, 10);
+        addCamera(0, 0, QVector3D(0, 0, 100), 10, 10);
+        dialog().action(QDialogMovieRecorder::RecordAction)->trigger();
+        // Planned: 41 ticks, 1.64 s; the limit only catches a hang.
+        QElapsedTimer limit;
+        limit.start();
+        while (dialog().isRecording() && limit.elapsed() < 120000)
+            QTest::qWait(5);
+        initTestCase();
+        QVERIFY(!dialog().isRecording());
+        QVERIFY(TimedMovieWriter::openedAt >= 0 && TimedMovieWriter::closedAt >= 0);
+        const qint64 take = TimedMovieWriter::closedAt - TimedMovieWriter::openedAt;
+
+        QProcess probe;
+        probe.start(ffprobe, {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-count_frames"),
+                              QStringLiteral("-select_streams"), QStringLiteral("v:0"), QStringLiteral("-show_entries"),
+                              QStringLiteral("stream=nb_read_frames,r_frame_rate"), QStringLiteral("-of"),
+                              QStringLiteral("default=noprint_wrappers=1"), m_answer});
+        QVERIFY(probe.waitForFinished(30000));
+        const QString report = QString::fromUtf8(probe.readAllStandardOutput());
+        QVERIFY2(report.contains(QLatin1String("r_frame_rate=25/1")), qPrintable(report));
+        const QRegularExpressionMatch frames =
+            QRegularExpression(QStringLiteral("nb_read_frames=(\\d+)")).match(report);
+        QVERIFY2(frames.hasMatch(), qPrintable(report));
+        const qint64 movie = frames.captured(1).toLongLong() * 40;
+        QVERIFY2(qAbs(movie - take) <= 40,
+                 qPrintable(QStringLiteral("a take of %1 ms gave a movie of %2 ms").arg(take).arg(movie)));
     }
 
     // With the real writer, a 600 x 400 view at quality 8 gives a movie

@@ -202,6 +202,14 @@ private slots:
         // At this small size the room is wider than the view: the floor's
         // diagonal crosses it.
         QVERIFY2(white > 0, qPrintable(QString::number(white)));
+        // While the scene may not be drawn (a question over a project being
+        // saved) the wire view keeps its picture instead of going blank.
+        const QImage before = top->grabFramebuffer();
+        {
+            CSceneLockGuard saving(true, true);
+            top->update();
+            QCOMPARE(top->grabFramebuffer(), before);
+        }
 
         // R loads every program again.
         log.lines.clear();
@@ -241,8 +249,8 @@ private slots:
         QVERIFY(texts().contains(CEngine::instance()->glVersion()));
         view->update();
         const QRegularExpression frameRate(QStringLiteral("^\\d+ \\(%1x%2\\)$")
-                                               .arg(double(CEngine::instance()->renderWidth()))
-                                               .arg(double(CEngine::instance()->renderHeight())));
+                                               .arg(qRound(CEngine::instance()->renderWidth()))
+                                               .arg(qRound(CEngine::instance()->renderHeight())));
         QTRY_VERIFY2(!texts().filter(frameRate).isEmpty(), qPrintable(texts().join(QLatin1Char('|'))));
         window.setFrameRate(-1.0);
         QVERIFY(texts().filter(frameRate).isEmpty());

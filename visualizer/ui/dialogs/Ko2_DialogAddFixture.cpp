@@ -170,7 +170,7 @@ void QDialogAddFixture::refreshChannels()
     m_fixtureLabel->setText(QStringLiteral("%1 (%2 %3)")
                                 .arg(m_selectedProfile->fileBaseName())
                                 .arg(channels)
-                                .arg(tr("Channels")));
+                                .arg(channels == 1 ? tr("Channel") : tr("Channels")));
     m_firstChannelCombo->clear();
     for (int i = 1; i <= Ko2AddFixture_channels + 1 - channels; ++i)
         m_firstChannelCombo->addItem(QString::number(i), i);

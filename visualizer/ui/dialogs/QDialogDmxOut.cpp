@@ -12,6 +12,7 @@
 #include <QTimerEvent>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -20,6 +21,34 @@ QColor dmxOutStyleColor(int index, const QColor &fallback)
 {
     QVexStyle *style = QVexStyle::instance();
     return style ? style->color(index) : fallback;
+}
+
+// The level bars: a mid tone of the style, dark enough under white numbers.
+QColor dmxOutBarColor(const QPalette &palette)
+{
+    QColor bar = dmxOutStyleColor(4, palette.color(QPalette::Highlight));
+    bar.setAlpha(150);
+    return bar;
+}
+
+double dmxOutLuminance(const QColor &colour)
+{
+    const auto linear = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+}
+
+// White or black, whichever reads better on the bar as it shows over the
+// window's ground.
+QColor dmxOutNumberColor(const QPalette &palette)
+{
+    const QColor bar = dmxOutBarColor(palette);
+    const QColor ground = palette.color(QPalette::Window);
+    const double a = bar.alphaF();
+    const QColor shown = QColor::fromRgbF(bar.redF() * a + ground.redF() * (1.0 - a),
+                                          bar.greenF() * a + ground.greenF() * (1.0 - a),
+                                          bar.blueF() * a + ground.blueF() * (1.0 - a));
+    const double l = dmxOutLuminance(shown);
+    return (1.05 / (l + 0.05)) >= ((l + 0.05) / 0.05) ? QColor(Qt::white) : QColor(Qt::black);
 }
 
 } // namespace
@@ -96,8 +125,8 @@ void QControlDmxOut::buildLevelLabels()
     const qreal ratio = devicePixelRatioF();
     const QRect area(0, 0, m_cellWidth - 2, m_cellHeight - 2 - StripHeight);
     QFont font = this->font();
-    font.setPixelSize(8);
-    const QColor pen = dmxOutStyleColor(3, palette().color(QPalette::Text));
+    font.setPixelSize(10);
+    const QColor pen = dmxOutNumberColor(palette());
     m_levelLabels = QVector<QImage>(256);
     if (area.isEmpty())
         return;
@@ -124,8 +153,7 @@ void QControlDmxOut::paintEvent(QPaintEvent *)
     painter.drawImage(0, 0, m_background);
 
     updateCellSize();
-    QColor bar = dmxOutStyleColor(5, palette().color(QPalette::Highlight));
-    bar.setAlpha(150);
+    const QColor bar = dmxOutBarColor(palette());
     const int columns = Columns;
     for (int i = 0; i < Channels; ++i) {
         const int value = m_values[i];

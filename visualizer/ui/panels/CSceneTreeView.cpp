@@ -5,6 +5,7 @@
 #include "CDirectoryPath.h"
 #include "CKoFixture.h"
 #include "CKoObject.h"
+#include "CKoObject3D.h"
 #include "CKoProject.h"
 #include "CMeshAssimpModel.h"
 #include "CSceneLock.h"
@@ -23,11 +24,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDoubleSpinBox>
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -37,6 +40,32 @@
 #include <algorithm>
 
 namespace {
+
+CSceneTreeView::UnitQuestion &CSceneTreeView_unitQuestion()
+{
+    static CSceneTreeView::UnitQuestion question;
+    return question;
+}
+
+// Most files without a unit come from tools that draw in metres.
+double CSceneTreeView_askUnit(QWidget *parent, const QString &path)
+{
+    QDialogBorderless dialog(parent, QDialogButtonBox::Ok | QDialogButtonBox::Cancel, QDialogButtonBox::Ok);
+    dialog.setWindowTitle(QtVexWord::tr("Add 3D Object"));
+    auto *layout = new QVBoxLayout;
+    layout->addWidget(new QLabel(
+        QtVexWord::tr("%1 does not say in which unit it is drawn.\nOne unit of the file is:")
+            .arg(QFileInfo(path).fileName())));
+    auto *unit = new QDoubleSpinBox;
+    unit->setObjectName(QStringLiteral("unit"));
+    unit->setDecimals(3);
+    unit->setRange(0.1, 100000.0);
+    unit->setValue(100.0);
+    unit->setSuffix(QStringLiteral(" cm"));
+    layout->addWidget(unit);
+    dialog.setContentLayout(layout);
+    return dialog.exec() == QDialog::Accepted ? unit->value() : 0.0;
+}
 
 CSceneTreeView::DeleteQuestion &CSceneTreeView_deleteQuestion()
 {
@@ -281,6 +310,10 @@ CSceneTreeView::CSceneTreeView(QWidget *parent)
                       GroupSelectedAction, DeleteAction})
         m_toolBar->addAction(m_actions[index]);
     m_toolBar->setFixedHeight(28);
+    // The key deletes what is selected wherever the focus is in the window,
+    // in a 3D view as in the tree; a text field keeps it for itself.
+    m_actions[DeleteAction]->setShortcut(QKeySequence::Delete);
+    m_actions[DeleteAction]->setShortcutContext(Qt::WindowShortcut);
     retranslate();
 }
 
@@ -505,31 +538,65 @@ void CSceneTreeView::onShowContextMenu(const QPoint &point)
     delete menu;
 }
 
+void CSceneTreeView::setUnitQuestion(UnitQuestion question)
+{
+    CSceneTreeView_unitQuestion() = std::move(question);
+}
+
 void CSceneTreeView::onAddObject()
 {
-    const QString path = QFileDialog::getOpenFileName(
-        this, QtVexWord::tr("Add 3D Object"), applicationFolder().path() + QStringLiteral("/Library"),
-        QtVexWord::tr("3D Objects Files (%1)").arg(CMeshAssimpModel::readablePatterns()));
+    const QString path =
+        QFileDialog::getOpenFileName(this, QtVexWord::tr("Add 3D Object"), defaultFolder(Model3D).path(),
+                                     QtVexWord::tr("3D Objects Files (%1)").arg(CMeshAssimpModel::readablePatterns()));
     if (path.isEmpty())
         return;
+    CDirectoryPath folder;
+    folder.setPath(QFileInfo(path).absolutePath());
+    setDefaultFolder(Model3D, folder);
+    addObjectFromFile(path);
+}
+
+CKoObject *CSceneTreeView::addObjectFromFile(const QString &path)
+{
     Ko2_MainWindowBase *window = Ko2_MainWindowBase::instance();
     if (window)
         window->showBusyMessage(QtVexWord::tr("Adding object ..."));
     // Read before any object is made: a file that gives no model adds
     // nothing to the tree or the project.
-    if (!CKoProject::instance()->preloadModel(path)) {
-        if (window)
-            window->hideBusyMessage();
-        QBorderlessMessageBox::warning(this, QtVexWord::tr("Add 3D Object"),
-                                       QtVexWord::tr("Could not read the 3D object file %1.").arg(path),
-                                       QDialogButtonBox::Ok);
-        return;
-    }
-    const QList<CKoObject *> selected = selectedObjects();
-    CKoObject *parent = !selected.isEmpty() && isGroup(selected.first()) ? selected.first() : nullptr;
-    pushUndoCommand(new AddObjectCommand(path, {}, parent));
+    CKoProject *project = CKoProject::instance();
+    const bool read = project->preloadModel(path);
     if (window)
         window->hideBusyMessage();
+    if (!read) {
+        const QString reason = CMeshAssimpModel::lastError();
+        QString message = QtVexWord::tr("Could not read the 3D object file %1.").arg(path);
+        if (!reason.isEmpty())
+            message += QLatin1Char('\n') + reason;
+        QBorderlessMessageBox::warning(this, QtVexWord::tr("Add 3D Object"), message, QDialogButtonBox::Ok);
+        return nullptr;
+    }
+    // The stage counts in centimetres; the file in its own unit.
+    const auto *model = dynamic_cast<const CMeshAssimpModel *>(project->meshCache().value(path));
+    double unit = model ? model->unitInCentimetres() : 0.0;
+    if (unit <= 0.0) {
+        const UnitQuestion &question = CSceneTreeView_unitQuestion();
+        unit = question ? question(this, path) : CSceneTreeView_askUnit(this, path);
+        if (unit <= 0.0)
+            return nullptr;
+    }
+    auto *object = new CKoObject3D(QFileInfo(path).fileName(), path);
+    object->setScale(QVector3D(float(unit), float(unit), float(unit)));
+    const QList<CKoObject *> selected = selectedObjects();
+    CKoObject *parent = !selected.isEmpty() && isGroup(selected.first()) ? selected.first() : nullptr;
+    pushUndoCommand(new AddObjectCommand(QString(), {object}, parent));
+    if (model && !model->missingTextures().isEmpty()) {
+        QBorderlessMessageBox::warning(
+            this, QtVexWord::tr("Add 3D Object"),
+            QtVexWord::tr("These textures of %1 are not in its folder:\n%2")
+                .arg(QFileInfo(path).fileName(), model->missingTextures().join(QLatin1Char('\n'))),
+            QDialogButtonBox::Ok);
+    }
+    return object;
 }
 
 void CSceneTreeView::onAddGroup()

@@ -108,6 +108,13 @@ public:
     // standard button; an empty one gives the box back.
     using DeleteQuestion = std::function<int(QWidget *parent)>;
     static void setDeleteQuestion(DeleteQuestion question);
+    // Asks the centimetres one unit of a model file stands for, when the
+    // file does not say; 0 cancels the import. An empty one asks the user.
+    using UnitQuestion = std::function<double(QWidget *parent, const QString &path)>;
+    static void setUnitQuestion(UnitQuestion question);
+    // Adds the model file as a new 3D object at its true size; null, after
+    // telling the user why, when it gives nothing or the import is cancelled.
+    CKoObject *addObjectFromFile(const QString &path);
 
 public slots:
     void onAddObject();

@@ -1,7 +1,10 @@
 #include "CKoProject.h"
 #include "CEngine.h"
 #include "QCustomComboBox.h"
+#include "Ko2_Style.h"
 #include "QDialogDmxOut.h"
+
+#include <cmath>
 
 #include <QToolButton>
 #include <QtTest>
@@ -234,6 +237,47 @@ private slots:
         const int top = int(base + (r.top() - base) * 128.0 / 255.0);
         QVERIFY(half.pixel(r.left(), top) != plain);
         QCOMPARE(half.pixel(r.left(), top - 1), plain);
+    }
+
+    // The number of a full bar reads on it: a contrast of 4.5 or more
+    // between the bar's colour and the number's strongest pixel.
+    void numbersReadOnTheBars_data()
+    {
+        QTest::addColumn<bool>("programStyle");
+        QTest::newRow("plain style") << false;
+        QTest::newRow("program style") << true;
+    }
+
+    void numbersReadOnTheBars()
+    {
+        QFETCH(bool, programStyle);
+        if (programStyle)
+            Ko2_Style::setInstance(new Ko2_Style);
+        Ko2::QControlDmxOut view;
+        view.resize(704, 512);
+        const int channel = 70;
+        const QRect r = view.cellRect(channel).adjusted(1, 1, -1, -1 - Ko2::QControlDmxOut::StripHeight);
+        const QImage full = grabLevels(view, channel, 188);
+        const auto luminance = [](QRgb c) {
+            const auto linear = [](int v) {
+                const double x = v / 255.0;
+                return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+            };
+            return 0.2126 * linear(qRed(c)) + 0.7152 * linear(qGreen(c)) + 0.0722 * linear(qBlue(c));
+        };
+        const double bar = luminance(full.pixel(r.left(), r.bottom()));
+        double best = 1.0;
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            for (int x = r.left(); x <= r.right(); ++x) {
+                const double l = luminance(full.pixel(x, y));
+                best = qMax(best, (qMax(l, bar) + 0.05) / (qMin(l, bar) + 0.05));
+            }
+        }
+        if (programStyle) {
+            QApplication::setStyle(QStringLiteral("Fusion"));
+            qApp->setStyleSheet(QString());
+        }
+        QVERIFY2(best >= 4.5, qPrintable(QString::number(best)));
     }
 
     void backgroundCached()

@@ -5,6 +5,7 @@
 #include "CKoFixture.h"
 #include "CKoObject3D.h"
 #include "CKoProject.h"
+#include "CMeshAssimpModel.h"
 #include "CSceneLock.h"
 #include "CSceneTreeView.h"
 #include "IProjectObserver.h"
@@ -21,6 +22,8 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QLabel>
+#include <QTemporaryDir>
 #include <QMenu>
 #include <QMimeData>
 #include <QTimer>
@@ -362,6 +365,99 @@ private slots:
         undoStackUndo();
         QVERIFY(view().findItem(a));
         QVERIFY(view().findItem(b));
+    }
+
+    // The Delete key deletes the selection from anywhere in the window.
+    void deleteKey()
+    {
+        CKoObject3D *a = box(QStringLiteral("A"));
+        a->setSelected(true, true);
+        CSceneTreeView::setDeleteQuestion([](QWidget *) { return int(QDialogButtonBox::Yes); });
+        view().tree()->setFocus();
+        QTest::keyClick(view().tree(), Qt::Key_Delete);
+        QVERIFY(!project().allObjects().contains(a));
+        QCOMPARE(undoStack()->count(), 1);
+    }
+
+    // A model comes in at the size its file declares; for a file that says
+    // nothing the one who adds it is asked, and may cancel; textures the
+    // file names that are not beside it are named.
+    void addObjectAtItsSize_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<double>("answer");
+        QTest::addColumn<int>("questions");
+        QTest::addColumn<double>("scale");
+        QTest::newRow("declared centimetres") << "Collada/duck.dae" << 0.0 << 0 << 100.0;
+        QTest::newRow("no unit, inches") << "OBJ/spider.obj" << 2.54 << 1 << 2.54;
+        QTest::newRow("no unit, cancelled") << "OBJ/spider.obj" << 0.0 << 1 << 0.0;
+    }
+
+    void addObjectAtItsSize()
+    {
+        QFETCH(QString, file);
+        QFETCH(double, answer);
+        QFETCH(int, questions);
+        QFETCH(double, scale);
+        const QString path = QStringLiteral("/usr/share/assimp/models/") + file;
+        QVERIFY2(QFileInfo::exists(path), "assimp-testmodels is not installed");
+        CKoProject::setModelLoader([](const QString &path, bool center) -> Mesh * {
+            return new CMeshAssimpModel(path, center);
+        });
+        int asked = 0;
+        CSceneTreeView::setUnitQuestion([&](QWidget *, const QString &) {
+            ++asked;
+            return answer;
+        });
+        CKoObject *added = view().addObjectFromFile(path);
+        CSceneTreeView::setUnitQuestion({});
+        CKoProject::setModelLoader([](const QString &, bool) -> Mesh * { return new SceneTreeViewMesh; });
+        QCOMPARE(asked, questions);
+        if (scale == 0.0) {
+            QVERIFY(!added);
+            QVERIFY(project().objects3D().isEmpty());
+            QCOMPARE(undoStack()->count(), 0);
+            return;
+        }
+        QVERIFY(added);
+        QVERIFY(project().objects3D().contains(added));
+        QCOMPARE(added->scale(), QVector3D(float(scale), float(scale), float(scale)));
+        QCOMPARE(undoStack()->count(), 1);
+    }
+
+    void missingTexturesAreNamed()
+    {
+        QTemporaryDir dir;
+        QFile obj(dir.filePath(QStringLiteral("sign.obj")));
+        QFile mtl(dir.filePath(QStringLiteral("sign.mtl")));
+        QVERIFY(obj.open(QIODevice::WriteOnly) && mtl.open(QIODevice::WriteOnly));
+        obj.write("mtllib sign.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl painted\nf 1 2 3\n");
+        mtl.write("newmtl painted\nKd 1 1 1\nmap_Kd C:\\Work\\logo.png\n");
+        obj.close();
+        mtl.close();
+        CKoProject::setModelLoader([](const QString &path, bool center) -> Mesh * {
+            return new CMeshAssimpModel(path, center);
+        });
+        CSceneTreeView::setUnitQuestion([](QWidget *, const QString &) { return 100.0; });
+        QStringList shown;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, this, [&shown] {
+            for (QWidget *top : QApplication::topLevelWidgets()) {
+                auto *box = qobject_cast<QDialog *>(top);
+                if (!box || !box->isVisible())
+                    continue;
+                for (QLabel *label : box->findChildren<QLabel *>())
+                    shown << label->text();
+                box->accept();
+            }
+        });
+        answer.start(20);
+        QVERIFY(view().addObjectFromFile(obj.fileName()));
+        answer.stop();
+        CSceneTreeView::setUnitQuestion({});
+        CKoProject::setModelLoader([](const QString &, bool) -> Mesh * { return new SceneTreeViewMesh; });
+        QVERIFY2(shown.join(QLatin1Char('|')).contains(QStringLiteral("C:\\Work\\logo.png")),
+                 qPrintable(shown.join(QLatin1Char('|'))));
     }
 
     void contextMenuWithoutSelection()
