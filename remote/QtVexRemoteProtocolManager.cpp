@@ -9,6 +9,7 @@
 #include <QMetaMethod>
 #include <QMutexLocker>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QNetworkInterface>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -17,6 +18,9 @@
 
 #ifndef Q_OS_WIN
 #include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
 #endif
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -708,7 +712,65 @@ bool CRemoteTcpObject::onTcpListening(const QHostAddress &address, int port)
     m_servers.insert(key, server);
     connect(server, &QTcpServer::newConnection, this, &CRemoteTcpObject::onNewConnection);
     connect(server, &QTcpServer::acceptError, this, &CRemoteTcpObject::onAcceptError);
+#ifdef Q_OS_UNIX
+    // Qt's server takes running out of descriptors for a passing error and
+    // tries again at once, for as long as it lasts: a thread spinning on
+    // accept. The server only listens; accepting is done here, with a pause
+    // after every failure.
+    server->pauseAccepting();
+    auto *notifier = new QSocketNotifier(server->socketDescriptor(), QSocketNotifier::Read, server);
+    connect(notifier, &QSocketNotifier::activated, this, [this, server, notifier] { acceptPending(server, notifier); });
+#endif
     return true;
+}
+
+#ifdef Q_OS_UNIX
+void CRemoteTcpObject::acceptPending(QTcpServer *server, QSocketNotifier *notifier)
+{
+    // A pass takes a bounded number, so that a flood of connections leaves
+    // the thread's other work its turn.
+    for (int taken = 0; taken < MaxAcceptsPerPass; ++taken) {
+        const int fd = ::accept4(int(server->socketDescriptor()), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd >= 0) {
+            m_acceptBackoffMs = AcceptBackoffMs;
+            auto *socket = new QTcpSocket;
+            if (!socket->setSocketDescriptor(fd)) {
+                ::close(fd);
+                delete socket;
+                continue;
+            }
+            takeConnection(socket);
+            continue;
+        }
+        if (errno == EINTR || errno == ECONNABORTED)
+            continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            return;
+        // Out of descriptors or memory: nothing to gain by trying at once.
+        const bool resources = errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM;
+        notifier->setEnabled(false);
+        QPointer<QSocketNotifier> guarded(notifier);
+        QTimer::singleShot(acceptFailed(resources), this, [guarded] {
+            if (guarded)
+                guarded->setEnabled(true);
+        });
+        return;
+    }
+}
+#endif
+
+int CRemoteTcpObject::acceptFailed(bool resources)
+{
+    // Out of descriptors while connections sit idle: one of them gives its
+    // place, so that an app waiting behind them is not locked out.
+    CRemoteTcpSocket *idlest = longestIdle();
+    if (resources && idlest && idlest->idleFor() >= ReclaimIdleMs) {
+        dropConnection(idlest, QStringLiteral("Remote connection replaced, longest idle:"));
+        return ReclaimWaitMs;
+    }
+    const int wait = m_acceptBackoffMs;
+    m_acceptBackoffMs = qMin(m_acceptBackoffMs * 2, int(MaxAcceptBackoffMs));
+    return wait;
 }
 
 int CRemoteTcpObject::connectionsFrom(const QHostAddress &address) const
@@ -729,19 +791,8 @@ void CRemoteTcpObject::onAcceptError()
     if (!server)
         return;
     server->pauseAccepting();
-    int wait = m_acceptBackoffMs;
-    // Out of descriptors while connections sit idle: one of them gives its
-    // place, so that an app waiting behind them is not locked out.
-    CRemoteTcpSocket *idlest = longestIdle();
-    if (server->serverError() == QAbstractSocket::SocketResourceError && idlest
-        && idlest->idleFor() >= ReclaimIdleMs) {
-        dropConnection(idlest, QStringLiteral("Remote connection replaced, longest idle:"));
-        wait = ReclaimWaitMs;
-    } else {
-        m_acceptBackoffMs = qMin(m_acceptBackoffMs * 2, int(MaxAcceptBackoffMs));
-    }
     QPointer<QTcpServer> guarded(server);
-    QTimer::singleShot(wait, this, [guarded] {
+    QTimer::singleShot(acceptFailed(server->serverError() == QAbstractSocket::SocketResourceError), this, [guarded] {
         if (guarded)
             guarded->resumeAccepting();
     });
@@ -768,38 +819,42 @@ void CRemoteTcpObject::onNewConnection()
     if (!server)
         return;
     m_acceptBackoffMs = AcceptBackoffMs;
-    while (QTcpSocket *socket = server->nextPendingConnection()) {
-        const QHostAddress peer = remoteProtocolIpv4(socket->peerAddress());
-        // Only apps that introduced themselves, and not without bound.
-        if (!m_manager->isDiscoveredApp(peer) || connectionsFrom(peer) >= MaxConnectionsPerApp) {
-            logLimited(QStringLiteral("Remote connection refused from"), peer);
-            socket->abort();
-            socket->deleteLater();
-            continue;
-        }
-        // Full: connections that sit idle must not lock a new app out.
-        if (m_connections.size() >= MaxConnections)
-            dropConnection(longestIdle(), QStringLiteral("Remote connection replaced, longest idle:"));
-#ifndef Q_OS_WIN
-        const struct linger noLinger = {1, 0};
-        if (::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &noLinger, sizeof(noLinger)) != 0)
-            qDebug("ERROR: Can't set SO_LINGER");
-#endif
-        auto *wrapper = new CRemoteTcpSocket(socket, m_tag, this);
-        connect(socket, &QTcpSocket::readyRead, wrapper, &CRemoteTcpSocket::slotReadyRead);
-        connect(socket, &QTcpSocket::disconnected, wrapper, &CRemoteTcpSocket::slotDisconnected);
-        connect(socket, &QTcpSocket::connected, wrapper, &CRemoteTcpSocket::slotConnected);
-        connect(wrapper, &CRemoteTcpSocket::dataReady, this, &CRemoteTcpObject::onReadReady);
-        connect(wrapper, &CRemoteTcpSocket::socketDisconnected, this, &CRemoteTcpObject::onSlotDisconnectSocket);
-        if (m_connections.isEmpty())
-            emit socketsConnected(true);
-        m_connections.append(wrapper);
-        if (!m_stallTimer->isActive())
-            m_stallTimer->start();
-        // Bytes may have come with the connection.
-        if (socket->bytesAvailable() > 0)
-            onReadReady(wrapper);
+    while (QTcpSocket *socket = server->nextPendingConnection())
+        takeConnection(socket);
+}
+
+void CRemoteTcpObject::takeConnection(QTcpSocket *socket)
+{
+    const QHostAddress peer = remoteProtocolIpv4(socket->peerAddress());
+    // Only apps that introduced themselves, and not without bound.
+    if (!m_manager->isDiscoveredApp(peer) || connectionsFrom(peer) >= MaxConnectionsPerApp) {
+        logLimited(QStringLiteral("Remote connection refused from"), peer);
+        socket->abort();
+        socket->deleteLater();
+        return;
     }
+    // Full: connections that sit idle must not lock a new app out.
+    if (m_connections.size() >= MaxConnections)
+        dropConnection(longestIdle(), QStringLiteral("Remote connection replaced, longest idle:"));
+#ifndef Q_OS_WIN
+    const struct linger noLinger = {1, 0};
+    if (::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &noLinger, sizeof(noLinger)) != 0)
+        qDebug("ERROR: Can't set SO_LINGER");
+#endif
+    auto *wrapper = new CRemoteTcpSocket(socket, m_tag, this);
+    connect(socket, &QTcpSocket::readyRead, wrapper, &CRemoteTcpSocket::slotReadyRead);
+    connect(socket, &QTcpSocket::disconnected, wrapper, &CRemoteTcpSocket::slotDisconnected);
+    connect(socket, &QTcpSocket::connected, wrapper, &CRemoteTcpSocket::slotConnected);
+    connect(wrapper, &CRemoteTcpSocket::dataReady, this, &CRemoteTcpObject::onReadReady);
+    connect(wrapper, &CRemoteTcpSocket::socketDisconnected, this, &CRemoteTcpObject::onSlotDisconnectSocket);
+    if (m_connections.isEmpty())
+        emit socketsConnected(true);
+    m_connections.append(wrapper);
+    if (!m_stallTimer->isActive())
+        m_stallTimer->start();
+    // Bytes may have come with the connection.
+    if (socket->bytesAvailable() > 0)
+        onReadReady(wrapper);
 }
 
 void CRemoteTcpObject::onReadReady(CRemoteTcpSocket *wrapper)

@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 
+class QSocketNotifier;
 class QTcpServer;
 class QTcpSocket;
 class QTimer;
@@ -385,6 +386,7 @@ public:
     // accepting starts again after the short wait.
     static constexpr int ReclaimIdleMs = 1000;
     static constexpr int ReclaimWaitMs = 20;
+    static constexpr int MaxAcceptsPerPass = 64;
     // How long after a dropped connection its memory is given back.
     static constexpr int TrimDelayMs = 200;
 
@@ -430,6 +432,12 @@ private:
     int connectionsFrom(const QHostAddress &address) const;
     void dropConnection(CRemoteTcpSocket *wrapper, const QString &reason);
     CRemoteTcpSocket *longestIdle() const;
+    // Wraps and keeps, or refuses, an accepted connection.
+    void takeConnection(QTcpSocket *socket);
+    // Accepts what waits on the server's socket.
+    void acceptPending(QTcpServer *server, QSocketNotifier *notifier);
+    // After a failed accept: how long to wait before the next.
+    int acceptFailed(bool resources);
     // A debug line, at most a few a second of each kind.
     void logLimited(const QString &reason, const QHostAddress &peer);
 

@@ -4,6 +4,7 @@
 #include "RemoteTestClient.h"
 #include "ZenTestMain.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QMutex>
 #include <QNetworkDatagram>
@@ -501,6 +502,78 @@ private slots:
         QByteArray resource, data;
         QVERIFY(readResource(app, &resource, &data, CRemoteTcpObject::MaxAcceptBackoffMs + 3000));
         QCOMPARE(resource, QByteArray("show.json"));
+    }
+
+    // Out of descriptors with connections held and dozens more waiting to
+    // be accepted: the server's thread waits instead of spinning, and a new
+    // app is served once descriptors are free.
+    void noSpinWithoutDescriptors()
+    {
+        LoopbackServer server;
+        QVERIFY(server.start());
+        std::vector<std::unique_ptr<QTcpSocket>> held;
+        QVERIFY(connectApps(server, 11, 4, 4, held));
+        // The sockets of the connections still to come exist before the
+        // descriptors run out; connecting them takes none.
+        std::vector<int> waiting;
+        const auto closeWaiting = qScopeGuard([&waiting] {
+            for (int fd : waiting)
+                ::close(fd);
+        });
+        for (int i = 0; i < 60; ++i) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            QVERIFY(fd >= 0);
+            waiting.push_back(fd);
+        }
+        // The server thread's statistics, opened while a descriptor is to be
+        // had and read again later.
+        QFile tcpStat;
+        QDir tasks(QStringLiteral("/proc/self/task"));
+        for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+            if (comm.open(QIODevice::ReadOnly) && comm.readAll().startsWith("CRemoteTcpThr"))
+                tcpStat.setFileName(tasks.filePath(task + QStringLiteral("/stat")));
+        }
+        QVERIFY(tcpStat.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+        const auto readTicks = [](QFile &stat) {
+            if (!stat.seek(0))
+                return qint64(-1);
+            const QList<QByteArray> fields = stat.read(4096).split(')').last().split(' ');
+            return fields.value(12).toLongLong() + fields.value(13).toLongLong();
+        };
+        std::vector<int> spent;
+        const auto release = qScopeGuard([&spent] {
+            for (int fd : spent)
+                ::close(fd);
+        });
+        for (int fd; spent.size() < 100000 && (fd = ::dup(0)) >= 0;)
+            spent.push_back(fd);
+        sockaddr_in target{};
+        target.sin_family = AF_INET;
+        target.sin_port = htons(server.tcpPort);
+        inet_pton(AF_INET, "127.0.0.1", &target.sin_addr);
+        for (int fd : waiting)
+            ::connect(fd, reinterpret_cast<sockaddr *>(&target), sizeof target);
+
+        const qint64 before = readTicks(tcpStat);
+        QVERIFY(before >= 0);
+        QElapsedTimer clock;
+        clock.start();
+        QTest::qWait(2000);
+        const qint64 after = readTicks(tcpStat);
+        const double share = double(after - before) / double(sysconf(_SC_CLK_TCK)) / (double(clock.elapsed()) / 1000.0);
+        qInfo("the server's thread took %.0f %% of a core out of descriptors", share * 100.0);
+        QVERIFY2(share < 0.2, qPrintable(QString::number(share)));
+
+        for (int fd : spent)
+            ::close(fd);
+        spent.clear();
+        QTcpSocket app;
+        QVERIFY(server.discover(QHostAddress("127.0.11.9")));
+        QVERIFY(connectFrom(app, QHostAddress("127.0.11.9"), server.tcpPort));
+        app.write(requestHeader("show.json"));
+        QByteArray resource, data;
+        QVERIFY(readResource(app, &resource, &data, CRemoteTcpObject::MaxAcceptBackoffMs + 5000));
     }
 
     // A flood of discovery requests from hundreds of sources: few replies,
