@@ -800,9 +800,12 @@ void CRemoteTcpObject::onAcceptError()
 
 CRemoteTcpSocket *CRemoteTcpObject::longestIdle() const
 {
+    // A connection that never asked for anything goes before an app that
+    // did, however long that app has been quiet.
     CRemoteTcpSocket *idlest = nullptr;
     for (CRemoteTcpSocket *wrapper : m_connections) {
-        if (!idlest || wrapper->idleFor() > idlest->idleFor())
+        if (!idlest || (!wrapper->hasRequested() && idlest->hasRequested())
+            || (wrapper->hasRequested() == idlest->hasRequested() && wrapper->idleFor() > idlest->idleFor()))
             idlest = wrapper;
     }
     return idlest;

@@ -384,7 +384,7 @@ public:
     static constexpr int MaxAcceptBackoffMs = 5000;
     // Out of descriptors, a connection idle this long gives its place, and
     // accepting starts again after the short wait.
-    static constexpr int ReclaimIdleMs = 1000;
+    static constexpr int ReclaimIdleMs = 200;
     static constexpr int ReclaimWaitMs = 20;
     static constexpr int MaxAcceptsPerPass = 64;
     // How long after a dropped connection its memory is given back.
@@ -431,6 +431,8 @@ private:
     void scheduleUpdateLocked();
     int connectionsFrom(const QHostAddress &address) const;
     void dropConnection(CRemoteTcpSocket *wrapper, const QString &reason);
+    // The connection to give its place: the longest idle of those that
+    // never asked for anything, else the longest idle.
     CRemoteTcpSocket *longestIdle() const;
     // Wraps and keeps, or refuses, an accepted connection.
     void takeConnection(QTcpSocket *socket);
