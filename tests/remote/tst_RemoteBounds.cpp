@@ -5,15 +5,19 @@
 
 #include <QJsonArray>
 #include <QMutex>
+#include <QNetworkDatagram>
 #include <QProcess>
 #include <QStandardPaths>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <ctime>
+#include <limits>
 
 #include <memory>
 #include <vector>
@@ -89,6 +93,33 @@ CTouchControl *serveOneControl(LoopbackServer &server, int kind, const QString &
     if (!server.discover(QHostAddress::LocalHost) || !connectFrom(app, QHostAddress::LocalHost, server.tcpPort))
         return nullptr;
     return control;
+}
+
+// A connection from `from` that never reads, with a small window, so that
+// the system's buffers hold little of what the server sends it; -1 when it
+// could not be made. Its own address goes to `local`.
+int connectNonReader(const char *from, quint16 port, sockaddr_in *local)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        return -1;
+    const int small = 4096;
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    *local = sockaddr_in{};
+    local->sin_family = AF_INET;
+    inet_pton(AF_INET, from, &local->sin_addr);
+    sockaddr_in target{};
+    target.sin_family = AF_INET;
+    target.sin_port = htons(port);
+    inet_pton(AF_INET, "127.0.0.1", &target.sin_addr);
+    socklen_t length = sizeof *local;
+    if (::bind(fd, reinterpret_cast<sockaddr *>(local), sizeof *local) != 0
+        || ::connect(fd, reinterpret_cast<sockaddr *>(&target), sizeof target) != 0
+        || ::getsockname(fd, reinterpret_cast<sockaddr *>(local), &length) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 } // namespace
@@ -197,21 +228,10 @@ private slots:
         QVERIFY(server.discover(QHostAddress("127.0.5.1")));
         QVERIFY(server.discover(QHostAddress("127.0.5.2")));
 
-        // A small window, so that the system's buffers hold little of it.
-        const int slow = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in local{};
+        const int slow = connectNonReader("127.0.5.1", server.tcpPort, &local);
         QVERIFY(slow >= 0);
         const auto closeSlow = qScopeGuard([slow] { ::close(slow); });
-        const int small = 4096;
-        ::setsockopt(slow, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-        sockaddr_in local{};
-        local.sin_family = AF_INET;
-        inet_pton(AF_INET, "127.0.5.1", &local.sin_addr);
-        sockaddr_in target{};
-        target.sin_family = AF_INET;
-        target.sin_port = htons(server.tcpPort);
-        inet_pton(AF_INET, "127.0.0.1", &target.sin_addr);
-        QCOMPARE(::bind(slow, reinterpret_cast<sockaddr *>(&local), sizeof local), 0);
-        QCOMPARE(::connect(slow, reinterpret_cast<sockaddr *>(&target), sizeof target), 0);
 
         QTcpSocket reader;
         QVERIFY(connectFrom(reader, QHostAddress("127.0.5.2"), server.tcpPort));
@@ -387,6 +407,173 @@ print(replies, most, seconds)
         QVERIFY(replies <= CRemoteUdpThread::MaxReplies * wholeSeconds);
         QVERIFY(most <= CRemoteUdpThread::MaxRepliesPerSource * wholeSeconds);
         QVERIFY(server.discover(QHostAddress("127.0.20.1")));
+    }
+
+    // An app that never reads is dropped by the reply that takes what waits
+    // for it past the unsent bound, not later and not earlier. What waits
+    // is what the server was given for it less what the system took: the
+    // app's receive queue and the server side's send queue, both read here.
+    void nonReaderDroppedAtTheBound()
+    {
+        LogCatcher log;
+        LoopbackServer server;
+        QVERIFY(server.start());
+        for (int i = 0; i < 1500; ++i)
+            server.page->addControl(
+                new CZentrovaTouchControl(i % 8, server.page.get(), QStringLiteral("Control number %1").arg(i)));
+        QVERIFY(server.discover(QHostAddress("127.0.7.1")));
+        QVERIFY(server.discover(QHostAddress("127.0.7.2")));
+
+        sockaddr_in local{};
+        const int slow = connectNonReader("127.0.7.1", server.tcpPort, &local);
+        QVERIFY(slow >= 0);
+        const auto closeSlow = qScopeGuard([slow] { ::close(slow); });
+
+        // The server's end of it, in this process.
+        int serverEnd = -1;
+        QElapsedTimer waited;
+        waited.start();
+        while (serverEnd < 0 && waited.elapsed() < 10000) {
+            for (int fd = 0; fd < 4096 && serverEnd < 0; ++fd) {
+                sockaddr_in peer{};
+                socklen_t size = sizeof peer;
+                if (fd != slow && ::getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &size) == 0
+                    && peer.sin_family == AF_INET && peer.sin_addr.s_addr == local.sin_addr.s_addr
+                    && peer.sin_port == local.sin_port)
+                    serverEnd = fd;
+            }
+            if (serverEnd < 0)
+                QTest::qWait(20);
+        }
+        QVERIFY(serverEnd >= 0);
+        const auto taken = [slow, serverEnd] {
+            int received = 0;
+            int queued = 0;
+            if (::ioctl(slow, FIONREAD, &received) != 0 || ::ioctl(serverEnd, SIOCOUTQ, &queued) != 0)
+                return qint64(-1);
+            return qint64(received) + queued;
+        };
+
+        QTcpSocket reader;
+        QVERIFY(connectFrom(reader, QHostAddress("127.0.7.2"), server.tcpPort));
+        QByteArray resource, data;
+        qint64 replySize = 0;
+        qint64 takenBefore = 0;
+        int served = 0;
+        const QString dropped = QStringLiteral("Remote app not reading, dropped:");
+        while (served < 200 && !log.saw(dropped)) {
+            if (served > 0) {
+                takenBefore = taken();
+                QVERIFY(takenBefore >= 0);
+            }
+            reader.write(requestHeader("show.json"));
+            QVERIFY(readResource(reader, &resource, &data));
+            ++served;
+            if (!replySize) {
+                for (const QByteArray &chunk : RemoteWire::replyChunks(RemoteWire::tagBytes(), resource, data))
+                    replySize += chunk.size();
+            }
+        }
+        QVERIFY(log.saw(dropped));
+        const qint64 bound = CRemoteTcpObject::MaxUnsentBytes;
+        qInfo("replies of %lld bytes: dropped by reply %d, the system holding %lld bytes", replySize, served,
+              takenBefore);
+        // Replies small beside the bound, so that one reply more or less
+        // shows.
+        QVERIFY2(replySize * 2 < bound, qPrintable(QString::number(replySize)));
+        QVERIFY(served >= 2);
+        QVERIFY2((served - 1) * replySize - takenBefore <= bound, "kept past the bound");
+        QVERIFY2(served * replySize - takenBefore > bound, "dropped before the bound");
+    }
+
+    // The time a request may take counts from the last complete one: a
+    // connection whose every write finishes a request and begins the next
+    // stays past the time (the first half it left has waited longer), and
+    // goes the time after its last complete one.
+    void requestTimeCountsFromTheLastComplete()
+    {
+        LogCatcher log;
+        LoopbackServer server;
+        QVERIFY(server.start());
+        QVERIFY(server.discover(QHostAddress::LocalHost));
+        QTcpSocket busy;
+        QVERIFY(connectFrom(busy, QHostAddress::LocalHost, server.tcpPort));
+        // An image request is its header alone, and the bytes after it stay
+        // (a show request would clear them).
+        const QByteArray request = requestHeader("image/none");
+        const int half = request.size() / 2;
+        busy.write(request + request.left(half));
+        QVERIFY(busy.waitForBytesWritten(5000));
+        QElapsedTimer sinceComplete;
+        sinceComplete.start();
+        for (int round = 0; round < 2; ++round) {
+            QTest::qWait(CRemoteTcpObject::RequestTimeoutMs / 2);
+            busy.write(request.mid(half) + request.left(half));
+            QVERIFY(busy.waitForBytesWritten(5000));
+            sinceComplete.start();
+        }
+        const QString timedOut = QStringLiteral("Remote request not finished in time from");
+        QVERIFY(!log.saw(timedOut));
+        QVERIFY(closedByServer(busy, CRemoteTcpObject::RequestTimeoutMs * 2 + 5000));
+        QVERIFY2(sinceComplete.elapsed() >= CRemoteTcpObject::RequestTimeoutMs - 500,
+                 qPrintable(QString::number(sinceComplete.elapsed())));
+        QVERIFY(log.saw(timedOut));
+    }
+
+    // One source asking again and again is answered exactly the
+    // per-source number of times in a second, and as many again in the
+    // next. A burst whose replies did not all come within a second of its
+    // start (a busy machine) proves nothing and is tried again.
+    void discoveryRepliesPerSourceEachSecond()
+    {
+        LoopbackServer server;
+        QVERIFY(server.start());
+        QUdpSocket app;
+        QVERIFY(app.bind(QHostAddress("127.0.8.1"), 0));
+        const int limit = CRemoteUdpThread::MaxRepliesPerSource;
+        // The replies to a burst of three times the limit, and how long
+        // from the burst to the last of them.
+        const auto burst = [&](qint64 *span) {
+            // A late reply to the burst before is no reply to this one.
+            bool stale = false;
+            while (app.hasPendingDatagrams()) {
+                app.receiveDatagram();
+                stale = true;
+            }
+            QElapsedTimer timer;
+            timer.start();
+            for (int i = 0; i < 3 * limit; ++i)
+                app.writeDatagram(discoveryRequest(RemoteWire::LowestProtocol), QHostAddress::LocalHost,
+                                  server.discoveryPort());
+            int replies = 0;
+            qint64 last = 0;
+            QElapsedTimer quiet;
+            quiet.start();
+            while (timer.elapsed() < 5000 && (replies < limit || quiet.elapsed() < 300)) {
+                if (app.hasPendingDatagrams() || app.waitForReadyRead(20)) {
+                    while (app.hasPendingDatagrams()) {
+                        app.receiveDatagram();
+                        ++replies;
+                        last = timer.elapsed();
+                        quiet.start();
+                    }
+                }
+            }
+            *span = stale ? std::numeric_limits<qint64>::max() : last;
+            return replies;
+        };
+        int checked = 0;
+        for (int attempt = 0; attempt < 6 && checked < 2; ++attempt) {
+            // A second after the last burst: its window has ended.
+            QTest::qWait(1100);
+            qint64 span = 0;
+            const int replies = burst(&span);
+            if (span >= 900)
+                continue;
+            QCOMPARE(replies, limit);
+            ++checked;
+        }
+        QCOMPARE(checked, 2);
     }
 };
 
