@@ -12,6 +12,7 @@
 #include "CDmxFixture.h"
 #include "CDmxFixtureData.h"
 #include "CDmxLevelsOverride.h"
+#include "CFPXChannel.h"
 #include "CFPXFixture.h"
 #include "CFPXPreset.h"
 #include "CFixtureBeam.h"
@@ -94,6 +95,16 @@ enum Edit {
 };
 
 // What changes between two ticks of playing scenes that hold still.
+// What changes in the patch beneath a scene whose first merge is kept.
+enum PatchChange {
+    PatchLampAdded,
+    PatchLampRemoved,
+    PatchLampReaddressed,
+    PatchProfileReplaced,
+    PatchChannelCountChanged,
+    PatchRecordRefitted,
+};
+
 enum SteadyEdit {
     SteadyNothing,
     SteadyLockOnly,
@@ -151,6 +162,8 @@ class tst_EngineIdleFrame : public QObject
     // What an edit took out of the project and the project no longer frees.
     std::vector<std::unique_ptr<CFixture>> m_removedFixtures;
     std::vector<std::unique_ptr<CFixtureGroup>> m_removedGroups;
+    // Profiles a test put its fixtures on, freed after the project.
+    std::vector<std::unique_ptr<CFPXFixture>> m_otherProfiles;
     Zentrova5::TickServices m_services;
 
     // Tells a computed tick from one that sent its frame again.
@@ -379,6 +392,28 @@ class tst_EngineIdleFrame : public QObject
         }
     }
 
+    // The steps scene held (lamps 2 and 3) below a scene that follows its
+    // clock (lamp 5), both playing, four ticks on: the held scene's merge
+    // is the tick's first and has been kept.
+    CSceneLive *heldBeneathAClockedScene()
+    {
+        CSceneLive *steps = stepsScene(60000);
+        auto *clocked = new CSceneLive;
+        clocked->insertRack(new ClockRack(clocked, m_lamps.at(5)), -1);
+        clocked->releaseSettings().releaseMode = SceneReleaseSettings::Off;
+        m_project->addScene(m_bank, clocked);
+        {
+            QTimerLocker lock("tst_EngineIdleFrame::heldBeneathAClockedScene");
+            // Below the live-edit level: its merge is the tick's first.
+            steps->setLtpPriority(0);
+            m_project->startScene(steps, false);
+            m_project->startScene(clocked, false);
+        }
+        for (int k = 0; k < 4; ++k)
+            tick();
+        return steps;
+    }
+
     void startSteadyScenes(CSceneLive *held)
     {
         QTimerLocker lock("tst_EngineIdleFrame::startSteadyScenes");
@@ -497,6 +532,7 @@ private slots:
         m_project = nullptr;
         m_removedFixtures.clear();
         m_removedGroups.clear();
+        m_otherProfiles.clear();
         CDmxLevelsOverride::instance() = CDmxLevelsOverride();
     }
 
@@ -709,20 +745,7 @@ private slots:
     {
         QFETCH(int, edit);
         QFETCH(bool, keptAfter);
-        CSceneLive *steps = stepsScene(60000);
-        auto *clocked = new CSceneLive;
-        clocked->insertRack(new ClockRack(clocked, m_lamps.at(5)), -1);
-        clocked->releaseSettings().releaseMode = SceneReleaseSettings::Off;
-        m_project->addScene(m_bank, clocked);
-        {
-            QTimerLocker lock("tst_EngineIdleFrame::editsBeneathAMovingScene");
-            // Below the live-edit level: its merge is the tick's first.
-            steps->setLtpPriority(0);
-            m_project->startScene(steps, false);
-            m_project->startScene(clocked, false);
-        }
-        for (int k = 0; k < 4; ++k)
-            tick();
+        CSceneLive *steps = heldBeneathAClockedScene();
         QVERIFY(m_project->firstMergesKept() >= 2);
         QByteArray before = frame();
         steps->invalidateOutput();
@@ -740,6 +763,83 @@ private slots:
             QCOMPARE(m_project->firstMergesKept() > kept, keptAfter);
             steps->invalidateOutput();
             QCOMPARE(before, computedFrame());
+        }
+    }
+
+    // The held steps scene's first merge is kept beneath a scene that
+    // follows its clock; then the patch changes. The changes are made
+    // without the engine lock, so that the patch alone tells the tick of
+    // them: the first tick after the change merges afresh, and every tick
+    // sends what a whole computation of the project as it stands makes.
+    void patchChangesBeneathAMovingScene_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::newRow("a lamp added") << int(PatchLampAdded);
+        QTest::newRow("a lamp removed") << int(PatchLampRemoved);
+        QTest::newRow("a lamp re-addressed") << int(PatchLampReaddressed);
+        QTest::newRow("a lamp's profile replaced") << int(PatchProfileReplaced);
+        QTest::newRow("a lamp's channel count changed") << int(PatchChannelCountChanged);
+        // The lamp went to seven channels before; only its record in the
+        // table follows now.
+        QTest::newRow("a record's channel count changed") << int(PatchRecordRefitted);
+    }
+    void patchChangesBeneathAMovingScene()
+    {
+        QFETCH(int, change);
+        // A lamp of its own, in no scene, group or live-edit record: only
+        // its record in the table and the patch speak of it.
+        FailingLamp *spare = lamp(2, 13);
+        // Seven channels, the last a focus resting at 128.
+        m_otherProfiles.push_back(std::make_unique<CFPXFixture>(dataPath(QStringLiteral("EngineLampFocus.xml")), false));
+        CFPXFixture *focus = m_otherProfiles.back().get();
+        QCOMPARE(focus->channelCount(), 7);
+        if (change == PatchRecordRefitted) {
+            spare->setProfile(focus);
+            spare->initFromProfile();
+        }
+        CSceneLive *steps = heldBeneathAClockedScene();
+        QVERIFY(m_project->firstMergesKept() >= 2);
+
+        switch (PatchChange(change)) {
+        case PatchLampAdded:
+            lamp(2, 25);
+            break;
+        case PatchLampRemoved:
+            m_project->DeleteFixture(spare);
+            m_removedFixtures.emplace_back(spare);
+            break;
+        case PatchLampReaddressed:
+            spare->setAddress(CDmxAddr(31, 2));
+            break;
+        case PatchProfileReplaced: {
+            // A reloaded copy whose iris rests half open.
+            m_otherProfiles.push_back(std::make_unique<CFPXFixture>(dataPath(QStringLiteral("EngineLamp.xml")), false));
+            CFPXFixture *reloaded = m_otherProfiles.back().get();
+            QCOMPARE(reloaded->channelAt(5)->getName(), QStringLiteral("Iris"));
+            reloaded->channelAt(5)->defaultPreset()->setDmxDefault(128);
+            QVERIFY(spare->replaceProfile(reloaded));
+            break;
+        }
+        case PatchChannelCountChanged:
+            spare->setProfile(focus);
+            spare->initFromProfile();
+            m_project->fixtureData().value(spare)->setFixture(spare);
+            break;
+        case PatchRecordRefitted:
+            QCOMPARE(m_project->fixtureData().value(spare)->channelCount(), 6);
+            m_project->fixtureData().value(spare)->setFixture(spare);
+            QCOMPARE(m_project->fixtureData().value(spare)->channelCount(), 7);
+            break;
+        }
+
+        for (int t = 0; t < 3; ++t) {
+            const quint64 kept = m_project->firstMergesKept();
+            tick();
+            const QByteArray sent = frame();
+            if (t == 0)
+                QCOMPARE(m_project->firstMergesKept(), kept);
+            steps->invalidateOutput();
+            QVERIFY2(sent == computedFrame(), qPrintable(QStringLiteral("tick %1").arg(t)));
         }
     }
 

@@ -82,6 +82,60 @@ private slots:
         QTimerLocker::checkFreeForQuestion("A test question");
     }
 
+    // A pass of the event loop serves nothing while this thread holds the
+    // lock, at any depth; the lock held by another thread does not hold
+    // this one's events back. The event stays posted until the lock goes.
+    void processEventsOnlyWhenFree_data()
+    {
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<bool>("otherThread");
+        QTest::addColumn<bool>("served");
+        QTest::newRow("free") << 0 << false << true;
+        QTest::newRow("held") << 1 << false << false;
+        QTest::newRow("held twice") << 2 << false << false;
+        QTest::newRow("held by another thread") << 1 << true << true;
+    }
+    void processEventsOnlyWhenFree()
+    {
+        QFETCH(int, depth);
+        QFETCH(bool, otherThread);
+        QFETCH(bool, served);
+        QObject receiver;
+        int calls = 0;
+        QMetaObject::invokeMethod(&receiver, [&calls] { ++calls; }, Qt::QueuedConnection);
+
+        QSemaphore taken;
+        QSemaphore release;
+        std::unique_ptr<QThread> holder;
+        std::vector<std::unique_ptr<QTimerLocker>> lockers;
+        if (otherThread) {
+            holder.reset(QThread::create([&] {
+                QTimerLocker l("tst_QTimerLocker other thread");
+                taken.release();
+                release.acquire();
+            }));
+            holder->start();
+            taken.acquire();
+        } else {
+            for (int i = 0; i < depth; ++i)
+                lockers.push_back(std::make_unique<QTimerLocker>("tst_QTimerLocker holder"));
+        }
+        QTimerLocker::processEventsWhenFree(QEventLoop::AllEvents);
+        QTimerLocker::processEventsWhenFree();
+        QTimerLocker::processEventsWhenFree(QEventLoop::AllEvents, 10);
+        const int seenWhileHeld = calls;
+        // Innermost first, as scopes end.
+        while (!lockers.empty())
+            lockers.pop_back();
+        if (holder) {
+            release.release();
+            QVERIFY(holder->wait(60000));
+        }
+        QCOMPARE(seenWhileHeld, served ? 1 : 0);
+        QTimerLocker::processEventsWhenFree();
+        QCOMPARE(calls, 1);
+    }
+
     // A handler holding the lock calls project operations that take it again.
     void nestingOnOneThread()
     {

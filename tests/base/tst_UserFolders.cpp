@@ -5,6 +5,8 @@
 
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 namespace {
 
 // Sets the environment variables for the length of a test.
@@ -113,6 +115,12 @@ private slots:
         QCOMPARE(seeded, none);
         QCOMPARE(readAll(seeded), QByteArray("[General]\nOEM=ZENTROVA\n"));
         QVERIFY(QFileInfo(seeded).isWritable());
+        // The tests run as root, for whom an access check always passes:
+        // the mode bits say whether the owner may write.
+        struct stat status {};
+        QCOMPARE(::stat(QFile::encodeName(seeded).constData(), &status), 0);
+        QCOMPARE(status.st_mode & (S_IRUSR | S_IWUSR), mode_t(S_IRUSR | S_IWUSR));
+        QCOMPARE(status.st_mode & (S_IWGRP | S_IWOTH), mode_t(0));
         QVERIFY(!QFileInfo::exists(seeded + QStringLiteral(".part")));
 
         QVERIFY(write(seeded, "[General]\nOEM=ZENTROVA\nmine=1\n"));

@@ -13,10 +13,13 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <ctime>
+#include <limits>
 
 #include <memory>
 #include <vector>
@@ -104,25 +107,30 @@ CTouchControl *serveOneControl(LoopbackServer &server, int kind, const QString &
 }
 
 // A connection from `from` that reads only when told, with a small window
-// so that the system's buffers hold little; -1 when it could not be made.
-int slowConnection(const char *from, quint16 port, int window)
+// so that the system's buffers hold little of what the server sends it; -1
+// when it could not be made. Its own address goes to `local` when given.
+int slowConnection(const char *from, quint16 port, int window, sockaddr_in *local = nullptr)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0)
         return -1;
     ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &window, sizeof window);
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    inet_pton(AF_INET, from, &local.sin_addr);
+    sockaddr_in own{};
+    own.sin_family = AF_INET;
+    inet_pton(AF_INET, from, &own.sin_addr);
     sockaddr_in target{};
     target.sin_family = AF_INET;
     target.sin_port = htons(port);
     inet_pton(AF_INET, "127.0.0.1", &target.sin_addr);
-    if (::bind(fd, reinterpret_cast<sockaddr *>(&local), sizeof local) != 0
-        || ::connect(fd, reinterpret_cast<sockaddr *>(&target), sizeof target) != 0) {
+    socklen_t length = sizeof own;
+    if (::bind(fd, reinterpret_cast<sockaddr *>(&own), sizeof own) != 0
+        || ::connect(fd, reinterpret_cast<sockaddr *>(&target), sizeof target) != 0
+        || ::getsockname(fd, reinterpret_cast<sockaddr *>(&own), &length) != 0) {
         ::close(fd);
         return -1;
     }
+    if (local)
+        *local = own;
     return fd;
 }
 
@@ -704,6 +712,216 @@ print(sent)
               flood.readAllStandardOutput().trimmed().constData());
         QVERIFY(floodRan);
         QVERIFY(answered >= 3);
+    }
+
+    // An app that asks for images and never reads is dropped by the reply
+    // that takes what it is owed past the unsent bound, not later and not
+    // earlier. Each image is its own resource, so none takes another's
+    // place. What it is owed is what the server was given for it less what
+    // the system took: the app's receive queue and the server side's send
+    // queue, both read here.
+    void nonReaderDroppedAtTheBound()
+    {
+        LogCatcher log;
+        QtVexRemoteProtocolManager manager;
+        CRemoteTcpObject object(&manager);
+        const quint16 port = freeTcpPort();
+        QVERIFY(object.onTcpListening(QHostAddress::LocalHost, port));
+        const QHostAddress address("127.0.7.1");
+        manager.noteDiscoveredApp(address);
+        sockaddr_in local{};
+        const int slow = slowConnection("127.0.7.1", port, 4096, &local);
+        QVERIFY(slow >= 0);
+        const auto closeSlow = qScopeGuard([slow] { ::close(slow); });
+        QTRY_COMPARE(object.connectionCount(), 1);
+
+        // Images small beside the bound, so that one more or less shows.
+        constexpr int images = 64;
+        const QByteArray image(128 * 1024, 'i');
+        const auto imageId = [](int i) { return QStringLiteral("%1").arg(i, 26, 10, QLatin1Char('0')); };
+        QByteArray asks;
+        for (int i = 0; i < images; ++i)
+            asks += requestHeader("image/" + imageId(i).toUtf8());
+        QCOMPARE(::send(slow, asks.constData(), size_t(asks.size()), 0), ssize_t(asks.size()));
+        QTRY_VERIFY(manager.isServedApp(address));
+
+        // The server's end of it, in this process.
+        int serverEnd = -1;
+        for (int fd = 0; fd < 4096 && serverEnd < 0; ++fd) {
+            sockaddr_in peer{};
+            socklen_t size = sizeof peer;
+            if (fd != slow && ::getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &size) == 0
+                && peer.sin_family == AF_INET && peer.sin_addr.s_addr == local.sin_addr.s_addr
+                && peer.sin_port == local.sin_port)
+                serverEnd = fd;
+        }
+        QVERIFY(serverEnd >= 0);
+        const auto taken = [slow, serverEnd] {
+            int received = 0;
+            int queued = 0;
+            if (::ioctl(slow, FIONREAD, &received) != 0 || ::ioctl(serverEnd, SIOCOUTQ, &queued) != 0)
+                return qint64(-1);
+            return qint64(received) + queued;
+        };
+
+        qint64 given = 0, givenBefore = 0, takenBefore = 0, headers = 0;
+        int offered = 0;
+        while (offered < images && object.connectionCount() == 1) {
+            // Qt hands the system what it may between replies.
+            QCoreApplication::processEvents();
+            takenBefore = taken();
+            QVERIFY(takenBefore >= 0);
+            givenBefore = given;
+            const QString id = imageId(offered);
+            for (const QByteArray &chunk : RemoteWire::replyChunks(RemoteWire::tagBytes(), "image/" + id.toUtf8(), image)) {
+                given += chunk.size();
+                headers += RemoteWire::HeaderSize;
+            }
+            object.onImageReady(id, image);
+            ++offered;
+        }
+        const qint64 bound = object.unsentBound();
+        qInfo("images of %d bytes: dropped by image %d, the system holding %lld bytes, bound %lld", int(image.size()),
+              offered, takenBefore, bound);
+        QCOMPARE(object.connectionCount(), 0);
+        QVERIFY(log.saw(QStringLiteral("Remote app not reading, dropped:")));
+        QVERIFY(offered >= 2);
+        // The headers of chunks the server has not cut yet are not held
+        // anywhere: they are all the difference allowed.
+        QVERIFY2(givenBefore - takenBefore <= bound + headers, "kept past the bound");
+        QVERIFY2(given - takenBefore > bound, "dropped before the bound");
+    }
+
+    // The time a request may take counts from the last complete one: a
+    // connection whose every write finishes a request and begins the next
+    // stays past the time (the first half it left has waited longer), and
+    // goes the time after its last complete one.
+    void requestTimeCountsFromTheLastComplete()
+    {
+        LogCatcher log;
+        LoopbackServer server;
+        QVERIFY(server.start());
+        QVERIFY(server.discover(QHostAddress::LocalHost));
+        QTcpSocket busy;
+        QVERIFY(connectFrom(busy, QHostAddress::LocalHost, server.tcpPort));
+        // An image request is its header alone, and the bytes after it stay
+        // (a show request would clear them).
+        const QByteArray request = requestHeader("image/none");
+        const int half = request.size() / 2;
+        busy.write(request + request.left(half));
+        QVERIFY(busy.waitForBytesWritten(5000));
+        QElapsedTimer sinceComplete;
+        sinceComplete.start();
+        for (int round = 0; round < 2; ++round) {
+            QTest::qWait(CRemoteTcpObject::RequestTimeoutMs / 2);
+            busy.write(request.mid(half) + request.left(half));
+            QVERIFY(busy.waitForBytesWritten(5000));
+            sinceComplete.start();
+        }
+        const QString timedOut = QStringLiteral("Remote request not finished in time from");
+        QVERIFY(!log.saw(timedOut));
+        QVERIFY(closedByServer(busy, CRemoteTcpObject::RequestTimeoutMs * 2 + 5000));
+        QVERIFY2(sinceComplete.elapsed() >= CRemoteTcpObject::RequestTimeoutMs - 500,
+                 qPrintable(QString::number(sinceComplete.elapsed())));
+        QVERIFY(log.saw(timedOut));
+    }
+
+    // One source asking again and again is answered exactly the
+    // per-source number of times in a second, and as many again in the
+    // next. An app served over TCP has that budget of its own: others that
+    // spent the overall one in the same second take none of it. A burst
+    // whose replies did not all come within a second of its start (a busy
+    // machine) proves nothing and is tried again.
+    void discoveryRepliesPerSourceEachSecond_data()
+    {
+        QTest::addColumn<bool>("served");
+        QTest::newRow("new source") << false;
+        QTest::newRow("served app, the overall budget spent") << true;
+    }
+    void discoveryRepliesPerSourceEachSecond()
+    {
+        QFETCH(bool, served);
+        LoopbackServer server;
+        QVERIFY(server.start());
+        const QHostAddress address(QStringLiteral("127.0.8.1"));
+        QTcpSocket session;
+        if (served) {
+            QVERIFY(server.discover(address));
+            QVERIFY(connectFrom(session, address, server.tcpPort));
+            session.write(requestHeader("show.json"));
+            QByteArray resource, data;
+            QVERIFY(readResource(session, &resource, &data));
+        }
+        QUdpSocket app;
+        QVERIFY(app.bind(address, 0));
+        const int limit = CRemoteUdpThread::MaxRepliesPerSource;
+        // Enough sources asking the limit each to spend the overall budget.
+        std::vector<std::unique_ptr<QUdpSocket>> others;
+        if (served) {
+            for (int i = 0; i <= CRemoteUdpThread::MaxReplies / limit; ++i) {
+                others.push_back(std::make_unique<QUdpSocket>());
+                QVERIFY(others.back()->bind(QHostAddress(QStringLiteral("127.0.9.%1").arg(i + 1)), 0));
+            }
+        }
+        const auto drain = [](QUdpSocket &socket) {
+            int count = 0;
+            for (; socket.hasPendingDatagrams(); ++count)
+                socket.receiveDatagram();
+            return count;
+        };
+        // The replies to a burst of three times the limit, and how long
+        // from the burst to the last of them.
+        const auto burst = [&](qint64 *span, int *othersAnswered) {
+            // A late reply to the burst before is no reply to this one.
+            bool stale = drain(app) > 0;
+            for (auto &other : others)
+                stale = drain(*other) > 0 || stale;
+            QElapsedTimer timer;
+            timer.start();
+            for (auto &other : others) {
+                for (int i = 0; i < limit; ++i)
+                    other->writeDatagram(discoveryRequest(RemoteWire::LowestProtocol), QHostAddress::LocalHost,
+                                         server.discoveryPort());
+            }
+            for (int i = 0; i < 3 * limit; ++i)
+                app.writeDatagram(discoveryRequest(RemoteWire::LowestProtocol), QHostAddress::LocalHost,
+                                  server.discoveryPort());
+            int replies = 0;
+            qint64 last = 0;
+            QElapsedTimer quiet;
+            quiet.start();
+            while (timer.elapsed() < 5000 && (replies < limit || quiet.elapsed() < 300)) {
+                if (app.hasPendingDatagrams() || app.waitForReadyRead(20)) {
+                    while (app.hasPendingDatagrams()) {
+                        app.receiveDatagram();
+                        ++replies;
+                        last = timer.elapsed();
+                        quiet.start();
+                    }
+                }
+            }
+            // The server answers in the order it was asked: the others'
+            // replies came before the app's.
+            *othersAnswered = 0;
+            for (auto &other : others)
+                *othersAnswered += drain(*other);
+            *span = stale ? std::numeric_limits<qint64>::max() : last;
+            return replies;
+        };
+        int checked = 0;
+        for (int attempt = 0; attempt < 6 && checked < 2; ++attempt) {
+            // A second after the last burst: its window has ended.
+            QTest::qWait(1100);
+            qint64 span = 0;
+            int othersAnswered = 0;
+            const int replies = burst(&span, &othersAnswered);
+            if (span >= 900)
+                continue;
+            QCOMPARE(othersAnswered, served ? CRemoteUdpThread::MaxReplies : 0);
+            QCOMPARE(replies, limit);
+            ++checked;
+        }
+        QCOMPARE(checked, 2);
     }
 };
 

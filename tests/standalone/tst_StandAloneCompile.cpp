@@ -151,6 +151,42 @@ private slots:
         QCOMPARE(found, indexes);
     }
 
+    // A zone holding exactly as many scenes as the device keeps is written
+    // whole; one more is refused before anything reaches the memory, both
+    // where scenes are appended and where the device's table places them.
+    void sceneCountAtTheMaximum_data()
+    {
+        QTest::addColumn<int>("model");
+        QTest::addColumn<int>("sceneCount");
+        QTest::addColumn<int>("result");
+        QTest::newRow("appended, at the maximum") << 7 << 4 << 0;
+        QTest::newRow("appended, one over") << 7 << 5 << 3;
+        QTest::newRow("placed, at the maximum") << 31 << 4 << 0;
+        QTest::newRow("placed, one over") << 31 << 5 << 3;
+    }
+    void sceneCountAtTheMaximum()
+    {
+        QFETCH(int, model);
+        QFETCH(int, sceneCount);
+        QFETCH(int, result);
+        constexpr int kDeviceScenes = 4;
+        MapRig rig;
+        rig.deviceUniverses({0});
+        rig.zone({rig.group({rig.patch(rig.dimmer.get(), 1, 1)})}, true, sceneCount);
+        QVERIFY(writeRigSteps(rig));
+        QTemporaryDir memory;
+        RVK_Device *device = compilerDevice(memory.path(), {{"zones", 1}, {"scenes", kDeviceScenes}}, model);
+        QCOMPARE(int(QtVexStandAloneShowWriter::instance()->compileShow(&rig.device, device)), result);
+        if (result != 0) {
+            QVERIFY(!QFile::exists(memory.filePath(QStringLiteral("manifest.json"))));
+            return;
+        }
+        QList<int> found;
+        for (const QJsonValue &scene : readImage(memory.path()).value("scenes").toArray())
+            found << scene.toArray().at(2).toInt();
+        QCOMPARE(found, (QList<int>{0, 1, 2, 3}));
+    }
+
     void mergeMode_data()
     {
         QTest::addColumn<bool>("latest");

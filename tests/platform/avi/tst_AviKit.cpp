@@ -211,6 +211,62 @@ private slots:
         QCOMPARE(aviprobe::extractedSamples(movie, path(QStringLiteral("out.wav"))), samples);
     }
 
+    // The indexes, read by the test's own reader: every idx1 entry names
+    // its own chunk, and each stream's super index gives it its own
+    // duration, all its frames or sample frames over the RIFFs. Frames of
+    // odd sizes and audio in pieces of other sizes interleave the chunks.
+    void indexes_data()
+    {
+        QTest::addColumn<int>("frames");
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<quint64>("segmentLimit");
+        QTest::newRow("video") << 30 << 0 << quint64(0);
+        QTest::newRow("video and stereo audio") << 30 << 2 << quint64(0);
+        QTest::newRow("video in segments") << 60 << 0 << quint64(64 * 1024);
+        QTest::newRow("video and mono audio in segments") << 60 << 1 << quint64(96 * 1024);
+    }
+    void indexes()
+    {
+        QFETCH(int, frames);
+        QFETCH(int, channels);
+        QFETCH(quint64, segmentLimit);
+        constexpr int kRate = 8000;
+        constexpr int kFps = 25;
+        const QString movie = path(QStringLiteral("indexes_%1.avi").arg(QTest::currentDataTag()));
+        const gwavi_audio_t format{unsigned(channels), 16, unsigned(kRate)};
+        gwavi_t *avi = gwavi_open(movie.toUtf8().constData(), 160, 120, "MJPG", kFps, channels ? &format : nullptr);
+        QVERIFY(avi);
+        if (segmentLimit)
+            QCOMPARE(gwavi_set_segment_limit(avi, segmentLimit), 0);
+        const int align = channels * 2;
+        qint64 sampleFrames = 0;
+        for (int i = 0; i < frames; ++i) {
+            QByteArray frame = aviKitFrame(i, 160, 120);
+            // Every third frame of an odd size, so that chunks are padded.
+            if (i % 3 == 1 && frame.size() % 2 == 0)
+                frame.append('\0');
+            QCOMPARE(aviKitAddFrame(avi, frame), 0);
+            if (channels) {
+                // A frame's worth of samples, more or less.
+                const int count = kRate / kFps + (i % 4) * 17;
+                QCOMPARE(aviKitAddAudio(avi, QByteArray(count * align, char(i))), 0);
+                sampleFrames += count;
+            }
+        }
+        QCOMPARE(gwavi_close(avi), 0);
+
+        QFile file(movie);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QCOMPARE(bytes.count("AVIX") > 0, segmentLimit != 0);
+        const QStringList problems = aviprobe::indexProblems(bytes, unsigned(align));
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.mid(0, 10).join(QLatin1Char('\n'))));
+        QCOMPARE(aviprobe::readIndexes(bytes).streamCount, channels ? 2 : 1);
+        QCOMPARE(aviprobe::superIndexDuration(bytes, 0), quint64(frames));
+        if (channels)
+            QCOMPARE(aviprobe::superIndexDuration(bytes, 1), quint64(sampleFrames));
+    }
+
     // A full file system, simulated with a file-size limit in a child: some
     // write fails, and the frame or the close says so.
     void writeFailure()

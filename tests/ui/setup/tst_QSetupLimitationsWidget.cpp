@@ -16,6 +16,7 @@
 #include "SetupLibraryFixtures.h"
 #include "ZenTestMain.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QFile>
 #include <QToolBar>
@@ -196,6 +197,56 @@ private slots:
         QCOMPARE(head->properties().invertTilt, invertTilt);
         emit panel.panTiltGrid()->rangeChanged();
         QCOMPARE(drivenPosition(head), QPointF(0.5, 0.5));
+    }
+
+    // Each of the grid's three switches sets its own flag on every selected
+    // fixture, keeping the other two as each fixture had them, as one undo
+    // step. The first head already has the other two flags; the second, the
+    // one the grid shows, has none.
+    void flagSwitches_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::newRow("invert pan") << 0;
+        QTest::newRow("invert tilt") << 1;
+        QTest::newRow("swap pan and tilt") << 2;
+    }
+    void flagSwitches()
+    {
+        QFETCH(int, index);
+        const auto flags = [](const CFixture *fixture) {
+            return QVector<bool>{fixture->invertPan(), fixture->invertTilt(), fixture->swapPanTilt()};
+        };
+        CDmxFixture *first = addFixture(true, 1);
+        CDmxFixture *shown = addFixture(true, 40);
+        QVERIFY(first && shown);
+        QVector<bool> firstFlags = {true, true, true};
+        firstFlags[index] = false;
+        first->setInvertPan(firstFlags.at(0));
+        first->setInvertTilt(firstFlags.at(1));
+        first->setSwapPanTilt(firstFlags.at(2));
+        select({first, shown});
+        QCOMPARE(m_project->selectedFixtures().last(), shown);
+        QSetupLimitationsWidget panel;
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        panel.updateFromSelection();
+        QVERIFY(panel.panTiltGrid()->isEnabled());
+
+        const QList<QAbstractButton *> switches = panel.panTiltGrid()->findChildren<QAbstractButton *>();
+        QVERIFY(switches.size() >= 3);
+        QAbstractButton *button = switches.at(index);
+        QVERIFY(!button->isChecked());
+        const int before = undoStack()->count();
+        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+        QCOMPARE(undoStack()->count(), before + 1);
+        QVector<bool> shownFlags = {false, false, false};
+        shownFlags[index] = true;
+        QCOMPARE(flags(shown), shownFlags);
+        QCOMPARE(flags(first), (QVector<bool>{true, true, true}));
+
+        undoStack()->undo();
+        QCOMPARE(flags(shown), (QVector<bool>{false, false, false}));
+        QCOMPARE(flags(first), firstFlags);
     }
 
     // A preset leaves a running sweep alone; a handle drag removes it but

@@ -308,31 +308,47 @@ private slots:
     {
         QTest::addColumn<QString>("source");
         QTest::addColumn<int>("cut");
+        // A main section taken out of the document whole.
+        QTest::addColumn<QString>("dropped");
         const QString corpus =
             QDir::cleanPath(QDir(m_startFolder).filePath(QStringLiteral(ZEN_TEST_DATA "/../../../../fuzz/corpus")));
         for (const char *kind : {"ko2", "kos"}) {
             const QDir folder(corpus + QLatin1Char('/') + QLatin1String(kind));
             for (const QString &name : folder.entryList(QDir::Files, QDir::Name))
-                QTest::newRow(qPrintable(QLatin1String(kind) + QLatin1Char('/') + name)) << folder.filePath(name) << 0;
+                QTest::newRow(qPrintable(QLatin1String(kind) + QLatin1Char('/') + name)) << folder.filePath(name) << 0 << QString();
         }
         for (const char *name : {"ko2/seed-stage.ko2", "kos/seed-fixtures.kos"}) {
             for (int cut = 1; cut <= 10; ++cut)
                 QTest::newRow(qPrintable(QStringLiteral("%1 cut %2/11").arg(QLatin1String(name)).arg(cut)))
-                    << corpus + QLatin1Char('/') + QLatin1String(name) << cut;
+                    << corpus + QLatin1Char('/') + QLatin1String(name) << cut << QString();
         }
-        QTest::newRow("enciphered cut in half") << QString() << 5;
+        QTest::newRow("enciphered cut in half") << QString() << 5 << QString();
+        // Well-formed, but without one of the two sections a project has.
+        QTest::newRow("no configuration") << QString() << -1 << QStringLiteral("CONFIGURATION");
+        QTest::newRow("no objects") << QString() << -1 << QStringLiteral("OBJECTS");
         // Whole to the check, refused by the reader: the stage it was read
         // into goes, the open one stays.
         QTest::newRow("a note before the root")
-            << QDir::cleanPath(QDir(m_startFolder).filePath(QStringLiteral(ZEN_TEST_DATA "/note_before_root.ko2"))) << -1;
+            << QDir::cleanPath(QDir(m_startFolder).filePath(QStringLiteral(ZEN_TEST_DATA "/note_before_root.ko2"))) << -1
+            << QString();
     }
     void damagedFilesLeaveTheStage()
     {
         QFETCH(QString, source);
         QFETCH(int, cut);
+        QFETCH(QString, dropped);
         QByteArray bytes;
         if (source.isEmpty()) {
             bytes = document();
+            if (!dropped.isEmpty()) {
+                const QRegularExpression section(QStringLiteral("<%1( [^>]*)?(/>|>.*</%1>)").arg(dropped),
+                                                 QRegularExpression::DotMatchesEverythingOption);
+                QString text = QString::fromUtf8(bytes);
+                QVERIFY(text.contains(section));
+                text.remove(section);
+                QVERIFY(!text.contains(QLatin1Char('<') + dropped));
+                bytes = text.toUtf8();
+            }
             REZErivu().transformBytes(Ko2_MainWindow::mainKey(), bytes);
         } else {
             QFile file(source);
@@ -356,7 +372,12 @@ private slots:
         const auto state = [this] {
             QByteArray written;
             CKoProject::instance()->writeHeader(written, QStringLiteral("25.702.0.59"));
-            return QVariantList{QVariant::fromValue<void *>(CKoProject::instance()), written, undoStack()->count(),
+            // The open project is the show the rest of the program reads
+            // (the link, the patch) and the one the renderer walks.
+            return QVariantList{QVariant::fromValue<void *>(CKoProject::instance()),
+                                QVariant::fromValue<void *>(CShow::instance()),
+                                CKoProject::instance()->objects3D().size(),
+                                CKoProject::instance()->pickableObjects().size(), written, undoStack()->count(),
                                 undoStack()->index(), undoStack()->text(0), window().isWindowModified(),
                                 window().windowTitle(), window().windowFilePath(),
                                 CKoProject::instance()->allObjects().size()};

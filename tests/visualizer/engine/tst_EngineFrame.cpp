@@ -87,6 +87,57 @@ private slots:
         QCOMPARE(engine->ambientLevel() + engine->beamLevel() + engine->fogLevel(), 1.4f);
     }
 
+    // The views draw again after a step in which a light looks different,
+    // even with its DMX standing still: a ramp running in the light moves
+    // its dimmer or its iris every step, a strobe shows and hides the beam.
+    // A light holding still asks for nothing.
+    void lightLookChangesRedraw_data()
+    {
+        using namespace enginerig;
+        QTest::addColumn<QStringList>("channels");
+        QTest::addColumn<int>("dmx");
+        QTest::addColumn<int>("redraws");
+        const auto running = [](int channelType, int presetType, int a, int b) {
+            return QStringList{channel(channelType, presetSet({preset(presetType, 0, 255, params(a, b))}))};
+        };
+        QTest::newRow("dimmer held") << running(7, 4, 0, 100) << 200 << 0;
+        QTest::newRow("iris ramp") << running(15, 14, 100, 100) << 9 << 6;
+        QTest::newRow("dimmer ramp") << running(15, 6, 100, 100) << 9 << 6;
+        // Dark one frame in three.
+        QTest::newRow("strobe at 10 Hz") << running(15, 21, 100, 100) << 128 << 4;
+    }
+
+    void lightLookChangesRedraw()
+    {
+        QFETCH(QStringList, channels);
+        QFETCH(int, dmx);
+        QFETCH(int, redraws);
+        enginerig::Rig rig;
+        QVERIFY(rig.load(enginerig::profile(channels)));
+        CKoProject *project = CKoProject::instance();
+        project->addObjectTree(rig.fixture.get());
+        rig.set(0, dmx);
+        CEngine *engine = CEngine::instance();
+        // Nothing else moves: the levels stand at their targets, no fog.
+        engine->setFogEnabled(false);
+        engine->setAmbientTarget(engine->ambientLevel());
+        engine->setBeamTarget(engine->beamLevel());
+        engine->setFogTarget(engine->fogLevel());
+        QList<QObject *> views;
+        // The first steps take in the DMX and place the new fixture.
+        for (int k = 0; k < 3; ++k) {
+            engine->animate();
+            engine->takeRedraw(views);
+        }
+        int asked = 0;
+        for (int k = 0; k < 6; ++k) {
+            asked += engine->animate() ? 1 : 0;
+            engine->takeRedraw(views);
+        }
+        delete project;
+        QCOMPARE(asked, redraws);
+    }
+
     // Suspending waits for nothing when no frame is under way and holds until
     // resumed; a clipboard copy is only a request until the next frame.
     void suspendAndClipboardRequest()
