@@ -261,7 +261,7 @@ void CKoProject::ImportPatch()
         g_askingUser = false;
         entries = CKoProjectImport_fixtureEntries();
         fixtures = CKoProjectImport_fixtures(m_koFixtures);
-        changed = CKoProjectImport_controllerPresent() && compare();
+        changed = compare();
         if (!changed) {
             m_loading = false;
             return;
