@@ -24,6 +24,9 @@
 #include <QStyleOption>
 #include <QVBoxLayout>
 
+#include <cstdio>
+#include <sys/stat.h>
+
 namespace {
 
 QPXR5AdvancedPushButton *profileWidgetButton(QWidget *parent, int icon, const QString &toolTip, bool checkable)
@@ -146,6 +149,35 @@ void QProfileWidget::onImportClicked()
     dialog->deleteLater();
 }
 
+namespace {
+
+// The same file on disk, whatever the names: a link or a second hard link
+// to the library's own file is that file.
+bool QProfileWidget_sameFile(const QString &a, const QString &b)
+{
+    struct stat first;
+    struct stat second;
+    return ::stat(QFile::encodeName(a).constData(), &first) == 0
+        && ::stat(QFile::encodeName(b).constData(), &second) == 0 && first.st_dev == second.st_dev
+        && first.st_ino == second.st_ino;
+}
+
+// Copied beside the target and renamed over it: a copy that fails leaves
+// the library's file as it was.
+bool QProfileWidget_replaceWithCopy(const QString &source, const QString &target)
+{
+    const QString part = target + QStringLiteral(".import");
+    QFile::remove(part);
+    if (!QFile::copy(source, part))
+        return false;
+    if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(target).constData()) == 0)
+        return true;
+    QFile::remove(part);
+    return false;
+}
+
+} // namespace
+
 void QProfileWidget::importFiles(const QStringList &paths)
 {
     // Imports are the user's: the shipped library may be read-only.
@@ -155,14 +187,18 @@ void QProfileWidget::importFiles(const QStringList &paths)
     for (const QString &path : paths) {
         QDir().mkpath(folder);
         const QString target = folder + QLatin1Char('/') + QFileInfo(path).fileName();
+        if (QProfileWidget_sameFile(path, target)) {
+            QDialogMessage::informationToMainWindow(tr("Import Fixture"),
+                                                    tr("This fixture file is already in the library: ") + path);
+            continue;
+        }
         if (QFileInfo::exists(target)
             && !QDialogMessage::question(
                 this, tr("Import Fixture"),
                 tr("A fixture file with the same name already exists.\nWould you like to overwrite it ?"),
                 QDialogButtonBox::Yes))
             continue;
-        QFile::remove(target);
-        if (QFile::copy(path, target))
+        if (QProfileWidget_replaceWithCopy(path, target))
             copied = true;
         else
             QDialogMessage::informationToMainWindow(tr("An error occurred"),

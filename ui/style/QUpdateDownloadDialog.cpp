@@ -4,6 +4,7 @@
 #include "QVexStyle.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -11,9 +12,14 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include <cerrno>
 #include <climits>
+#include <cstdio>
+#include <cstring>
 
 QUpdateDownloadDialog::QUpdateDownloadDialog(QWidget *parent)
     : QDialogBorderless(parent, QDialogButtonBox::Ok | QDialogButtonBox::Cancel)
@@ -61,13 +67,22 @@ QUpdateDownloadDialog::~QUpdateDownloadDialog()
 
 void QUpdateDownloadDialog::dropFile(bool removeFromDisk)
 {
-    if (!m_file)
-        return;
-    m_file->close();
-    if (removeFromDisk)
-        m_file->remove();
-    delete m_file;
-    m_file = nullptr;
+    if (m_file) {
+        m_file->close();
+        if (removeFromDisk)
+            m_file->remove();
+        delete m_file;
+        m_file = nullptr;
+    }
+    delete m_folder;
+    m_folder = nullptr;
+}
+
+void QUpdateDownloadDialog::showSaveError(const QString &error)
+{
+    QBorderlessMessageBox::information(this, windowTitle(),
+                                       borderlessTr("Unable to save the file")
+                                           + QStringLiteral(" %1:\n%2.").arg(m_path, error));
 }
 
 void QUpdateDownloadDialog::download(const QUrl &url, const QString &localPath)
@@ -75,18 +90,27 @@ void QUpdateDownloadDialog::download(const QUrl &url, const QString &localPath)
     m_cancelled = false;
     m_path = localPath;
     m_url = url;
+    m_writeError.clear();
     if (localPath.isEmpty())
         return;
-    if (QFile::exists(localPath))
-        QFile::remove(localPath);
-    m_file = new QFile(localPath);
-    if (!m_file->open(QIODevice::WriteOnly)) {
-        const QString error = m_file->errorString();
-        delete m_file;
-        m_file = nullptr;
-        QBorderlessMessageBox::information(this, windowTitle(),
-                                           borderlessTr("Unable to save the file")
-                                               + QStringLiteral(" %1:\n%2.").arg(localPath, error));
+    dropFile(true);
+    // The temporary folder is a well-known place where anyone may put a
+    // file or a link under the name the download will have: the file is
+    // made new in a folder only this user can enter, and the old one stays
+    // until the new one is whole.
+    const QFileInfo target(localPath);
+    m_folder = new QTemporaryDir(target.absolutePath() + QStringLiteral("/.download-XXXXXX"));
+    QString error;
+    if (!m_folder->isValid()) {
+        error = m_folder->errorString();
+    } else {
+        m_file = new QFile(m_folder->filePath(target.fileName()));
+        if (!m_file->open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            error = m_file->errorString();
+    }
+    if (!error.isEmpty()) {
+        dropFile(true);
+        showSaveError(error);
         return;
     }
     m_reply = m_manager->get(QNetworkRequest(url));
@@ -95,10 +119,48 @@ void QUpdateDownloadDialog::download(const QUrl &url, const QString &localPath)
     connect(m_reply.data(), &QNetworkReply::finished, this, &QUpdateDownloadDialog::httpDownloadFinished);
 }
 
+void QUpdateDownloadDialog::writeOut(const QByteArray &bytes)
+{
+    if (!m_file || !m_writeError.isEmpty() || bytes.isEmpty())
+        return;
+    if (m_file->write(bytes) == bytes.size())
+        return;
+    // A disk that refused part of the file will not take the rest: the
+    // download stops here.
+    m_writeError = m_file->errorString();
+    if (m_writeError.isEmpty())
+        m_writeError = QString::fromLocal8Bit(std::strerror(EIO));
+    // Not from inside the reply's own signal: its end comes back here.
+    if (m_reply)
+        QTimer::singleShot(0, m_reply.data(), &QNetworkReply::abort);
+}
+
 void QUpdateDownloadDialog::httpReadyRead()
 {
     if (m_file && m_reply)
-        m_file->write(m_reply->readAll());
+        writeOut(m_reply->readAll());
+}
+
+QString QUpdateDownloadDialog::finishFile()
+{
+    if (!m_writeError.isEmpty())
+        return m_writeError;
+    if (!m_file)
+        return QString::fromLocal8Bit(std::strerror(EBADF));
+    if (!m_file->flush())
+        return m_file->errorString();
+    m_file->close();
+    if (m_file->error() != QFileDevice::NoError)
+        return m_file->errorString();
+    // Within one folder a rename is whole or nothing, and it replaces a
+    // link at the path rather than writing where the link points.
+    if (std::rename(QFile::encodeName(m_file->fileName()).constData(), QFile::encodeName(m_path).constData()) != 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    delete m_file;
+    m_file = nullptr;
+    delete m_folder;
+    m_folder = nullptr;
+    return QString();
 }
 
 void QUpdateDownloadDialog::updateDownloadProgress(qint64 received, qint64 total)
@@ -122,25 +184,28 @@ void QUpdateDownloadDialog::httpDownloadFinished()
         hide();
         return;
     }
-    if (m_file) {
-        if (reply)
-            m_file->write(reply->readAll());
-        m_file->flush();
-        m_file->close();
-    }
-    if (!reply || reply->error() != QNetworkReply::NoError) {
+    if (!m_writeError.isEmpty()) {
+        dropFile(true);
+        showSaveError(m_writeError);
+    } else if (!reply || reply->error() != QNetworkReply::NoError) {
         dropFile(true);
         QBorderlessMessageBox::information(this, tr("HTTP"),
                                            borderlessTr("Download failed")
                                                + QStringLiteral(": %1").arg(reply ? reply->errorString() : QString()));
     } else {
-        dropFile(false);
-        m_message->setText(borderlessTr("Update ready to install."));
-        m_detail->clear();
-        buttonBox()->button(QDialogButtonBox::Cancel)->hide();
-        QPushButton *install = buttonBox()->button(QDialogButtonBox::Ok);
-        install->setText(borderlessTr("Install"));
-        install->show();
+        writeOut(reply->readAll());
+        const QString error = finishFile();
+        if (!error.isEmpty()) {
+            dropFile(true);
+            showSaveError(error);
+        } else {
+            m_message->setText(borderlessTr("Update ready to install."));
+            m_detail->clear();
+            buttonBox()->button(QDialogButtonBox::Cancel)->hide();
+            QPushButton *install = buttonBox()->button(QDialogButtonBox::Ok);
+            install->setText(borderlessTr("Install"));
+            install->show();
+        }
     }
     if (reply)
         reply->deleteLater();

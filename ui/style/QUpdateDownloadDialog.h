@@ -8,6 +8,7 @@
 
 class QFile;
 class QLabel;
+class QTemporaryDir;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QProgressBar;
@@ -23,7 +24,9 @@ public:
     explicit QUpdateDownloadDialog(QWidget *parent = nullptr);
     ~QUpdateDownloadDialog() override;
 
-    // A file already at localPath is replaced, never appended to.
+    // The file comes into a private folder of its own beside localPath and
+    // replaces what sits at localPath (a file, or a link, never followed)
+    // only once it is whole on disk.
     void download(const QUrl &url, const QString &localPath);
     QString filePath() const { return m_path; }
 
@@ -36,12 +39,20 @@ private slots:
     void updateDownloadProgress(qint64 received, qint64 total);
 
 private:
-    // Closes and deletes the output file, if any.
+    // Closes and deletes the output file, if any, with its private folder.
     void dropFile(bool removeFromDisk);
+    void writeOut(const QByteArray &bytes);
+    // Closes the whole file and moves it to the path asked for; the error's
+    // text when any step failed.
+    QString finishFile();
+    void showSaveError(const QString &error);
 
     QNetworkAccessManager *m_manager;
     QPointer<QNetworkReply> m_reply;
     QFile *m_file = nullptr;
+    QTemporaryDir *m_folder = nullptr;
+    // The first write the disk refused, kept for the message.
+    QString m_writeError;
     bool m_cancelled = false;
     QUrl m_url;
     QString m_path;

@@ -574,9 +574,15 @@ void Ko2_MainWindow::displayLogWindow()
 
 void Ko2_MainWindow::editSceneSettings()
 {
+    // Of what the dialog sets, the room and the quality are saved with the
+    // stage; the rest are the program's own settings.
+    const QVector3D room = CKoProject::instance()->roomSize();
+    const int quality = CEngine::instance()->quality();
     CSceneSettingsDialog::run(this);
     CKoProject::instance()->setTransformsDirty(true);
     CEngine::instance()->setSceneChanged(true);
+    if (CKoProject::instance()->roomSize() != room || CEngine::instance()->quality() != quality)
+        CKorvo2App::setWindowModified(true);
 }
 
 void Ko2_MainWindow::toggleStartWithLastShow()

@@ -118,6 +118,9 @@ public:
     static const char *softwareVersion() { return "25.702.0.59"; }
     static QString mainKey();
     static QString stageKey();
+    // The name Save as writes: the chosen one, with ".ko2" when it has no
+    // suffix.
+    static QString projectFileName(const QString &chosen);
     bool maybeSave();
     bool openProjectFile(const QString &path);
     bool loadProjectAsync(QByteArray bytes, const QString &format);

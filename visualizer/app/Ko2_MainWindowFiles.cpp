@@ -27,6 +27,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QSaveFile>
 #include <QSettings>
 
@@ -119,6 +120,9 @@ void Ko2_MainWindow::updateRecentFileActions()
 void Ko2_MainWindow::setCurrentFile(const QString &path)
 {
     setWindowModified(false);
+    // Nothing to save in the file just named: an open leaves Save as a save
+    // does.
+    setSaveEnabled(false);
     const QString name = path.isEmpty() ? QString::fromLatin1(defaultFileName()) : path;
     setWindowFilePath(name);
     CKoProject::instance()->setFilePath(name);
@@ -373,9 +377,30 @@ bool Ko2_MainWindow::saveProjectAs()
                                                           + QStringLiteral(" project (*.ko2)"));
     if (path.isEmpty())
         return false;
+    const QString named = projectFileName(path);
+    // The dialog asked about replacing the name as typed, not the one the
+    // suffix makes.
+    if (named != path && QFileInfo::exists(named)) {
+        const QString text = QtVexWord::tr("%1 already exists.\nDo you want to replace it?")
+                                 .arg(QFileInfo(named).fileName());
+        CKorvo2App *app = CKorvo2App::instance();
+        const bool replace = app ? app->question(this, QtVexWord::tr("Save as..."), text)
+                                 : QMessageBox::question(this, QtVexWord::tr("Save as..."), text)
+                                       == QMessageBox::Yes;
+        if (!replace)
+            return false;
+    }
     if (configuration)
-        configuration->setOpenSavePath(QFileInfo(path).path());
-    return saveProject(path);
+        configuration->setOpenSavePath(QFileInfo(named).path());
+    return saveProject(named);
+}
+
+QString Ko2_MainWindow::projectFileName(const QString &chosen)
+{
+    // Without the suffix the Open dialog's filter would hide the file.
+    if (QFileInfo(chosen).suffix().isEmpty())
+        return chosen + QStringLiteral(".ko2");
+    return chosen;
 }
 
 bool Ko2_MainWindow::saveProject(const QString &path)

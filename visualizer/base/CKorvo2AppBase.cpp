@@ -1,8 +1,10 @@
 #include "CKorvo2AppBase.h"
 
 #include "Ko2_MainWindowBase.h"
+#include "QVexUndoCommand.h"
 
 #include <QEvent>
+#include <QUndoStack>
 
 #include <cstdlib>
 
@@ -16,6 +18,16 @@ CKorvo2AppBase::CKorvo2AppBase(int &argc, char **argv)
     : QVexApplication(argc, argv)
 {
     s_instance = this;
+    // Every command done, undone or redone changes the stage that the
+    // window shows; the main window of this program is not the one the
+    // application base marks. Only emptying the stack (a save, an open)
+    // changes no stage.
+    QVexUndoCommand::setModifiedMark([] { setWindowModified(true); });
+    QUndoStack *stack = undoStack();
+    connect(stack, &QUndoStack::indexChanged, this, [stack] {
+        if (stack->count() > 0)
+            setWindowModified(true);
+    });
 }
 
 CKorvo2AppBase::~CKorvo2AppBase()

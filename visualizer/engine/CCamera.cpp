@@ -158,6 +158,20 @@ void CCamera::setView(const SCameraView &view)
     m_position = view.position;
 }
 
+SCameraView CCamera::viewAboutOrigin() const
+{
+    QMatrix4x4 turn;
+    turn.rotate(m_pitch * CCamera_toDegrees, 1.0f, 0.0f, 0.0f);
+    turn.rotate(m_yaw * CCamera_toDegrees, 0.0f, 1.0f, 0.0f);
+    return SCameraView{m_pitch, m_yaw, m_position - turn.map(m_pivot)};
+}
+
+void CCamera::setViewAboutOrigin(const SCameraView &view)
+{
+    m_pivot = QVector3D();
+    setView(view);
+}
+
 void CCamera::resetView()
 {
     m_pitch = 350.0f * CCamera_toRadians;

@@ -41,6 +41,11 @@ public:
 
     SCameraView view() const;
     void setView(const SCameraView &view);
+    // The same picture told with the pivot at the origin: a stage file keeps
+    // only the position and the two angles, and the pivot follows the
+    // selection, which is not kept.
+    SCameraView viewAboutOrigin() const;
+    void setViewAboutOrigin(const SCameraView &view);
 
     void resetView();
     void viewFromFront();

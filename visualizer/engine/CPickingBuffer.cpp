@@ -3,6 +3,7 @@
 #include "CEngine.h"
 #include "CEngineObject.h"
 #include "CGizmo.h"
+#include "CKoFixture.h"
 #include "CKoObject.h"
 #include "CShader.h"
 
@@ -100,8 +101,12 @@ CKoObject *CPickingBuffer::ownerAt(const QPoint &point) const
     if (index < 0 || index >= m_objects.size())
         return nullptr;
     CKoObject *object = m_objects.at(index);
-    if (object->parent())
-        object = object->parent();
+    // A part of a fixture picks the fixture; any other object picks itself,
+    // not the folder it was put in (the room's, or a group of models).
+    if (CKoFixture *owner = object->ownerFixture())
+        object = owner;
+    else if (auto *fixture = dynamic_cast<CKoFixture *>(object->parent()))
+        object = fixture;
     return object->selectable() ? object : nullptr;
 }
 

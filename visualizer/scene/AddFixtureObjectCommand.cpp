@@ -33,6 +33,32 @@ void AddFixtureObjectCommand_processEvents()
     QTimerLocker::processEventsWhenFree();
 }
 
+// The depth of the first row of `count` fixtures, 50 apart and centred on
+// x = 0 at height 400, where none of the stage's fixtures stands yet: each
+// new row goes behind the last instead of into it.
+float AddFixtureObjectCommand_freeRow(int count)
+{
+    constexpr float spacing = 50.0f;
+    const float left = -25.0f * count - spacing / 2.0f;
+    const float right = left + spacing * count + spacing;
+    QList<QVector3D> taken;
+    for (const CKoObject *node : CKoProject::instance()->koFixtures()) {
+        const QVector3D at = node->position();
+        if (qAbs(at.y() - 400.0f) < spacing / 2.0f && at.x() > left && at.x() < right)
+            taken.append(at);
+    }
+    float z = 0.0f;
+    // A stage full of rows ends the search somewhere; a row more is harmless.
+    for (int row = 0; row < 1000; ++row, z += spacing) {
+        bool free = true;
+        for (const QVector3D &at : qAsConst(taken))
+            free = free && qAbs(at.z() - z) >= spacing / 2.0f;
+        if (free)
+            break;
+    }
+    return z;
+}
+
 } // namespace
 
 AddFixtureObjectCommand::AddFixtureObjectCommand(CFPXFixture *profile, const CDmxAddr &start, int firstNumber,
@@ -66,6 +92,16 @@ AddFixtureObjectCommand::AddFixtureObjectCommand(CFPXFixture *profile, const CDm
         fixture->setPosition(QVector3D(x, 400.0f, 0.0f));
         x += 50.0f;
         ++number;
+    }
+}
+
+void AddFixtureObjectCommand::placeInFreeRow()
+{
+    const float z = AddFixtureObjectCommand_freeRow(m_count);
+    for (CKoFixture *fixture : qAsConst(m_fixtures)) {
+        QVector3D at = fixture->position();
+        at.setZ(z);
+        fixture->setPosition(at);
     }
 }
 

@@ -28,6 +28,10 @@ public:
     void undo() override;
 
     const QList<CKoFixture *> &fixtures() const { return m_fixtures; }
+    // Moves the new row back, behind the rows of fixtures already on the
+    // stage, where the dialog's patches would otherwise all stand in one
+    // place. Before the command is pushed.
+    void placeInFreeRow();
     // The sources' scales, one per pasted fixture: redo gives a fixture its
     // profile's size, and whoever pastes applies these again afterwards.
     const QList<QVector3D> &scales() const { return m_scales; }

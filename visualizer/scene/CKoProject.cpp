@@ -267,7 +267,8 @@ bool CKoProject::writeBody(QXmlStreamWriter &writer)
 {
     const CEngine *engine = CEngine::instance();
     const CCamera *camera = engine->camera();
-    const QVector3D cameraPosition = camera ? camera->position() : QVector3D();
+    const SCameraView cameraView = camera ? camera->viewAboutOrigin() : SCameraView();
+    const QVector3D cameraPosition = cameraView.position;
     writer.writeEmptyElement(QStringLiteral("CONFIGURATION"));
     writer.writeAttribute(QStringLiteral("AMBIENT"), CKoProject_general(engine->ambientLevel()));
     writer.writeAttribute(QStringLiteral("BEAMS"), CKoProject_general(engine->beamLevel()));
@@ -281,8 +282,8 @@ bool CKoProject::writeBody(QXmlStreamWriter &writer)
                               .arg(CKoProject_general(cameraPosition.x()), CKoProject_general(cameraPosition.y()),
                                    CKoProject_general(cameraPosition.z())));
     writer.writeAttribute(QStringLiteral("CAMERAROT"),
-                          QStringLiteral("%1,%2").arg(CKoProject_general(camera ? camera->pitch() : 0.0f),
-                                                      CKoProject_general(camera ? camera->yaw() : 0.0f)));
+                          QStringLiteral("%1,%2").arg(CKoProject_general(cameraView.pitch),
+                                                      CKoProject_general(cameraView.yaw)));
 
     writer.writeStartElement(QStringLiteral("FIXTURES"));
     for (const CFPXFixture *profile : profiles()) {
@@ -415,16 +416,24 @@ void CKoProject::applyKeptConfiguration()
         if (engine->fogTarget() > 0.0f)
             engine->setFogEnabled(true);
     }
-    if (!m_keptCameraPosition.isNull()) {
-        if (CCamera *camera = engine->camera()) {
-            camera->resetView();
-            SCameraView view;
-            view.position = m_keptCameraPosition;
-            view.pitch = m_keptCameraRotation[0];
-            view.yaw = m_keptCameraRotation[1];
-            camera->setView(view);
-        }
-    }
+    m_cameraPending = !m_keptCameraPosition.isNull();
+    applyKeptCamera();
+}
+
+void CKoProject::applyKeptCamera()
+{
+    CCamera *camera = CEngine::instance()->camera();
+    if (!m_cameraPending || !camera)
+        return;
+    // Opened before the main view had made its camera, the stage is seen
+    // from where it was saved once the camera is there.
+    m_cameraPending = false;
+    camera->resetView();
+    SCameraView view;
+    view.position = m_keptCameraPosition;
+    view.pitch = m_keptCameraRotation[0];
+    view.yaw = m_keptCameraRotation[1];
+    camera->setViewAboutOrigin(view);
 }
 
 void CKoProject::readConfiguration(QXmlStreamReader &reader)
@@ -965,6 +974,16 @@ CKoObject *CKoProject::find3DObject(const QString &name) const
     for (CKoObject *node : m_objects3D)
         if (node->name() == name)
             return node;
+    return nullptr;
+}
+
+CKoObject *CKoProject::roomFolder() const
+{
+    for (const char *wall : {"floor", "back", "front", "left", "right", "top"}) {
+        const CKoObject *found = find3DObject(QLatin1String(wall));
+        if (found && found->parent() && !found->selectable())
+            return found->parent();
+    }
     return nullptr;
 }
 

@@ -142,6 +142,8 @@ public:
     void purgeMeshes(bool all);
     void clearSelection();
     CKoObject *find3DObject(const QString &name) const;
+    // The folder that holds the room's walls, null when the stage has none.
+    CKoObject *roomFolder() const;
     QVector3D selectionCentre(bool world);
     QMatrix4x4 selectionParentRotation() const;
 
@@ -195,6 +197,9 @@ public:
     void setSnapToObjects(bool on) { m_snapToObjects = on; }
 
     QVector3D roomSize() const { return m_roomSize; }
+    // The camera the last read found, once the main view has a camera to
+    // take it; nothing when there was none or it was taken.
+    void applyKeptCamera();
     void setRoomSize(const QVector3D &size) { m_roomSize = size; }
     quint32 triangleCount() const { return m_triangleCount; }
     CKoObject *fixturesFolder() const { return m_fixturesFolder; }
@@ -259,5 +264,6 @@ private:
     KeptConfiguration m_keptConfiguration;
     QVector3D m_keptCameraPosition;
     float m_keptCameraRotation[2] = {0.0f, 0.0f};
+    bool m_cameraPending = false;
     static CKoProject *s_instance;
 };

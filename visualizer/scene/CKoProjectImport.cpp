@@ -188,44 +188,49 @@ void CKoProject::ImportPatch()
     CSceneLockGuard sceneLock(true, true);
     if (!CKoProjectImport_controllerPresent() || m_loading)
         return;
-    const QVector<SFixtureEntry> entries = CKoProjectImport_fixtureEntries();
-    const QList<CKoFixture *> fixtures = CKoProjectImport_fixtures(m_koFixtures);
+    QVector<SFixtureEntry> entries = CKoProjectImport_fixtureEntries();
+    QList<CKoFixture *> fixtures = CKoProjectImport_fixtures(m_koFixtures);
     if (entries.isEmpty() && fixtures.isEmpty())
         return;
     m_loading = true;
 
     enum { Removed = 0, Readdressed = 3, Unchanged = 4 };
     enum { Matched = 1, Created = 2 };
-    QVector<int> entryStates(entries.size(), Created);
-    QVector<int> fixtureStates(fixtures.size(), Removed);
-    for (int f = 0; f < fixtures.size(); ++f) {
-        const int linear = CKoProjectImport_linear(fixtures.at(f));
-        for (int e = 0; e < entries.size(); ++e) {
-            if (entries.at(e).dmxAddress != linear)
-                continue;
-            if (CKoProjectImport_matches(fixtures.at(f), entries.at(e).key, entries.at(e).uuid)) {
-                fixtureStates[f] = Unchanged;
-                entryStates[e] = Matched;
-            }
-            break;
-        }
-    }
+    QVector<int> entryStates;
+    QVector<int> fixtureStates;
     int readdressed = 0;
-    for (int f = 0; f < fixtures.size(); ++f) {
-        if (fixtureStates.at(f) != Removed)
-            continue;
-        for (int e = 0; e < entries.size(); ++e) {
-            if (entryStates.at(e) == Created
-                && CKoProjectImport_matches(fixtures.at(f), entries.at(e).key, entries.at(e).uuid)) {
-                fixtureStates[f] = Readdressed;
-                entryStates[e] = Matched;
-                ++readdressed;
+    const auto compare = [&] {
+        entryStates.fill(Created, entries.size());
+        fixtureStates.fill(Removed, fixtures.size());
+        readdressed = 0;
+        for (int f = 0; f < fixtures.size(); ++f) {
+            const int linear = CKoProjectImport_linear(fixtures.at(f));
+            for (int e = 0; e < entries.size(); ++e) {
+                if (entries.at(e).dmxAddress != linear)
+                    continue;
+                if (CKoProjectImport_matches(fixtures.at(f), entries.at(e).key, entries.at(e).uuid)) {
+                    fixtureStates[f] = Unchanged;
+                    entryStates[e] = Matched;
+                }
                 break;
             }
         }
-    }
-    const bool changed = entryStates.contains(Created) || fixtureStates.contains(Removed)
-        || fixtureStates.contains(Readdressed);
+        for (int f = 0; f < fixtures.size(); ++f) {
+            if (fixtureStates.at(f) != Removed)
+                continue;
+            for (int e = 0; e < entries.size(); ++e) {
+                if (entryStates.at(e) == Created
+                    && CKoProjectImport_matches(fixtures.at(f), entries.at(e).key, entries.at(e).uuid)) {
+                    fixtureStates[f] = Readdressed;
+                    entryStates[e] = Matched;
+                    ++readdressed;
+                    break;
+                }
+            }
+        }
+        return entryStates.contains(Created) || fixtureStates.contains(Removed) || fixtureStates.contains(Readdressed);
+    };
+    bool changed = compare();
     for (int f = fixtures.size() - 1; f >= 0; --f) {
         ILogger::logToAll(LogLevel::Debug,
                           QStringLiteral("ImportPatch %1 %2").arg(fixtures.at(f)->CKoObject::name()).arg(fixtureStates.at(f)));
@@ -247,6 +252,18 @@ void CKoProject::ImportPatch()
         if (answer != QMessageBox::Yes) {
             m_loading = false;
             g_askingUser = false;
+            return;
+        }
+        // The controller went on filling its patch while the question was
+        // open (the first notification after linking comes with part of it,
+        // or none): what is imported is what it has now, not what was
+        // compared before.
+        g_askingUser = false;
+        entries = CKoProjectImport_fixtureEntries();
+        fixtures = CKoProjectImport_fixtures(m_koFixtures);
+        changed = compare();
+        if (!changed) {
+            m_loading = false;
             return;
         }
     }

@@ -1,6 +1,7 @@
 #include "SceneStructureCommands.h"
 
 #include "CEngine.h"
+#include "CKoFixture.h"
 #include "CKoObject.h"
 #include "CKoProject.h"
 #include "CSceneLock.h"
@@ -56,6 +57,18 @@ void SceneStructureCommands_deleteTree(CKoObject *node)
     delete node;
 }
 
+// The fixtures in a subtree: they leave the patch with their objects, or the
+// patch would keep a fixture the command frees once it is dropped.
+void SceneStructureCommands_fixtures(CKoObject *node, QList<CKoFixture *> &found)
+{
+    if (auto *fixture = dynamic_cast<CKoFixture *>(node)) {
+        found.append(fixture);
+        return;
+    }
+    for (CKoObject *child : node->children())
+        SceneStructureCommands_fixtures(child, found);
+}
+
 } // namespace
 
 DeleteObjectCommand::DeleteObjectCommand(const QList<CKoObject *> &objects, IUndoCommandView *view,
@@ -83,6 +96,10 @@ void DeleteObjectCommand::redo()
     CKoProject *project = CKoProject::instance();
     for (CKoObject *object : qAsConst(m_objects)) {
         object->setSelected(false, true);
+        QList<CKoFixture *> fixtures;
+        SceneStructureCommands_fixtures(object, fixtures);
+        for (CKoFixture *fixture : qAsConst(fixtures))
+            project->DeleteFixture(fixture);
         project->removeObject(object, false);
         object->setParent(nullptr);
         INodeObserver::notifyAll(object, INodeObserver::Deleted);
@@ -99,6 +116,10 @@ void DeleteObjectCommand::undo()
     for (int i = 0; i < m_objects.size(); ++i) {
         CKoObject *object = m_objects.at(i);
         project->addObjectTree(object);
+        QList<CKoFixture *> fixtures;
+        SceneStructureCommands_fixtures(object, fixtures);
+        for (CKoFixture *fixture : qAsConst(fixtures))
+            project->addPatchFixture(fixture);
         if (CKoObject *parent = m_parents.at(i))
             object->setParent(parent);
         else

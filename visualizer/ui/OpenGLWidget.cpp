@@ -3,6 +3,7 @@
 #include "CCamera.h"
 #include "CEngine.h"
 #include "CGizmo.h"
+#include "CKoProject.h"
 #include "CKorvo2AppBase.h"
 #include "CPickingBuffer.h"
 #include "CSceneLock.h"
@@ -94,6 +95,7 @@ void OpenGLWidget::initializeGL()
     CEngine *engine = CEngine::instance();
     engine->setCamera(m_gizmo->camera());
     engine->setGizmo(m_gizmo);
+    CKoProject::instance()->applyKeptCamera();
     if (!engine->init(this))
         ILogger::logToAll(LogLevel::Warning, QStringLiteral("Init engine failed"));
     if (Ko2_MainWindowBase *window = Ko2_MainWindowBase::instance())

@@ -425,6 +425,41 @@ private slots:
                  !overwrite);
     }
 
+    // The library's own file chosen again, by its name or through a link,
+    // is not copied onto itself: it stays whole and the user is told.
+    void importOntoItself_data()
+    {
+        QTest::addColumn<bool>("throughLink");
+        QTest::newRow("the file itself") << false;
+        QTest::newRow("a link to it") << true;
+    }
+    void importOntoItself()
+    {
+        QFETCH(bool, throughLink);
+        const QString own = root() + QStringLiteral("/_imported/wash.fpx2");
+        QVERIFY(writeProfile(root(), QStringLiteral("_imported/wash.fpx2"), {3}));
+        QFile existing(own);
+        QVERIFY(existing.open(QIODevice::ReadOnly));
+        const QByteArray before = existing.readAll();
+        existing.close();
+        QTemporaryDir elsewhere;
+        const QString chosen = throughLink ? elsewhere.filePath(QStringLiteral("wash.fpx2")) : own;
+        if (throughLink)
+            QVERIFY(QFile::link(own, chosen));
+
+        QProfileWidget tab;
+        tab.fixtureList()->sourceModel(QControlFixtureList::LocalMode)->item(0)->setData(true, Qt::UserRole + 10);
+        MessageAnswer answer(QDialogButtonBox::Yes);
+        tab.importFiles({chosen});
+        QCOMPARE(answer.titles, QStringList{QStringLiteral("IMPORT FIXTURE")});
+        QCOMPARE(answer.texts, QStringList{QStringLiteral("This fixture file is already in the library: ") + chosen});
+        QVERIFY(existing.open(QIODevice::ReadOnly));
+        QCOMPARE(existing.readAll(), before);
+        // Nothing was copied, so nothing was scanned.
+        const QStandardItem *first = tab.fixtureList()->sourceModel(QControlFixtureList::LocalMode)->item(0);
+        QVERIFY(first->data(Qt::UserRole + 10).isValid());
+    }
+
     // A copy that fails says so and the other files are still imported.
     void importFailureGoesOn()
     {

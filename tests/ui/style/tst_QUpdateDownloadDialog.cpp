@@ -4,6 +4,7 @@
 
 #include "QBorderlessMessageBox.h"
 #include "QUpdateDownloadDialog.h"
+#include "FileSizeLimit.h"
 #include "OkAnswer.h"
 #include "ZenTestMain.h"
 
@@ -16,6 +17,8 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <memory>
 
 namespace {
 
@@ -133,6 +136,8 @@ private slots:
     void progressAfterCancelChangesNothing();
     void missingFileOnTheServer();
     void unwritablePath();
+    void savingFaults_data();
+    void savingFaults();
     void textsThroughTheTranslationLibrary_data();
     void textsThroughTheTranslationLibrary();
 };
@@ -293,6 +298,105 @@ void tst_QUpdateDownloadDialog::unwritablePath()
     QVERIFY(dialog->findChildren<QNetworkReply *>().isEmpty());
     QVERIFY(!QFileInfo::exists(path));
     dialog->reject();
+}
+
+namespace {
+
+enum AtThePath { OldFile, Folder, LinkToAnotherFile };
+
+// What the download's folder holds besides the one name asked for: the
+// private folder the file came through must be gone.
+QStringList leftBeside(const QString &folder, const QString &name)
+{
+    QStringList left = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System);
+    left.removeAll(name);
+    left.removeAll(QStringLiteral("victim"));
+    return left;
+}
+
+} // namespace
+
+// A file the disk cut short is no update to install; what sat at the path
+// before stays as it was unless the whole new file replaces it, and a link
+// there is replaced, never written through.
+void tst_QUpdateDownloadDialog::savingFaults_data()
+{
+    QTest::addColumn<QString>("served");
+    QTest::addColumn<int>("atThePath");
+    QTest::addColumn<qint64>("diskRoom");
+    QTest::addColumn<bool>("installs");
+
+    QTest::newRow("disk full amid the file") << QStringLiteral("big.run") << int(OldFile) << kMiB << false;
+    QTest::newRow("disk full when the last bytes go out") << QStringLiteral("small.run") << int(OldFile) << qint64(4)
+                                                          << false;
+    QTest::newRow("a folder at the path") << QStringLiteral("small.run") << int(Folder) << qint64(0) << false;
+    QTest::newRow("a link at the path") << QStringLiteral("small.run") << int(LinkToAnotherFile) << qint64(0) << true;
+}
+
+void tst_QUpdateDownloadDialog::savingFaults()
+{
+    QFETCH(QString, served);
+    QFETCH(int, atThePath);
+    QFETCH(qint64, diskRoom);
+    QFETCH(bool, installs);
+
+    const QString folder = m_dir.filePath(QStringLiteral("local"));
+    const QString path = local(served);
+    const QString victim = local(QStringLiteral("victim"));
+    const QByteArray before("the old installer\n");
+    switch (atThePath) {
+    case OldFile: QVERIFY(writeFile(path, before)); break;
+    case Folder: QVERIFY(QDir().mkpath(path)); break;
+    default:
+        QVERIFY(writeFile(victim, before));
+        QVERIFY(QFile::link(victim, path));
+        break;
+    }
+
+    OkAnswer<QBorderlessMessageBox> boxes;
+    QPointer<QUpdateDownloadDialog> dialog = openDialog();
+    {
+        std::unique_ptr<zentest::FileSizeLimit> full;
+        if (diskRoom > 0) {
+            full = std::make_unique<zentest::FileSizeLimit>(diskRoom);
+            QVERIFY(full->isActive());
+        }
+        dialog->download(m_server.url(served), path);
+        QTRY_VERIFY_WITH_TIMEOUT(installOffered(dialog) || !boxes.texts.isEmpty(), 60000);
+    }
+    if (installs) {
+        QCOMPARE(boxes.texts, QStringList());
+        QVERIFY(!QFileInfo(path).isSymLink());
+        QVERIFY(sameBytes(m_root + QLatin1Char('/') + served, path));
+    } else {
+        QVERIFY(!installOffered(dialog));
+        QVERIFY(messageLabel(dialog, 0)->text() != QLatin1String("Update ready to install."));
+        QCOMPARE(boxes.titles, QStringList{QStringLiteral("Zentrova")});
+        QVERIFY2(boxes.texts.value(0).startsWith(QStringLiteral("Unable to save the file %1:\n").arg(path)),
+                 qPrintable(boxes.texts.value(0)));
+        QVERIFY(button(dialog, QDialogButtonBox::Cancel)->isVisible());
+    }
+    switch (atThePath) {
+    case OldFile:
+        if (!installs) {
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::ReadOnly));
+            QCOMPARE(old.readAll(), before);
+        }
+        break;
+    case Folder: QVERIFY(QFileInfo(path).isDir()); break;
+    default: break;
+    }
+    if (QFileInfo::exists(victim)) {
+        QFile target(victim);
+        QVERIFY(target.open(QIODevice::ReadOnly));
+        QCOMPARE(target.readAll(), before);
+    }
+    QCOMPARE(leftBeside(folder, served), QStringList());
+    dialog->reject();
+    QDir(path).removeRecursively();
+    QFile::remove(path);
+    QFile::remove(victim);
 }
 
 void tst_QUpdateDownloadDialog::textsThroughTheTranslationLibrary_data()

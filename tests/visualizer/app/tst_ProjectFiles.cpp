@@ -19,6 +19,7 @@
 #include <QCryptographicHash>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -141,7 +142,7 @@ private slots:
         app()->setMessageAnswer([this](QWidget *, QMessageBox::Icon, const QString &title, const QString &text,
                                        QMessageBox::StandardButtons) {
             m_boxes << title + QLatin1Char('|') + text;
-            return int(QMessageBox::No);
+            return int(m_answer);
         });
         Ko2_MainWindow::setViewFactory([](int, QWidget *parent) { return new QWidget(parent); });
         QVERIFY(!document().isEmpty());
@@ -157,6 +158,7 @@ private slots:
     void init()
     {
         m_boxes.clear();
+        m_answer = QMessageBox::No;
         CKoConfiguration::instance()->settings.remove(QStringLiteral("files/recentFileList"));
         // In its frame, as the program has it: the window is no top level.
         m_frame = std::make_unique<QMainWindowBorderless>(30);
@@ -201,6 +203,67 @@ private slots:
         QVERIFY(!window().isWindowModified());
         QCOMPARE(window().windowTitle(), QStringLiteral("default.ko2"));
         QCOMPARE(Ko2_MainWindow::recentFiles(), QStringList{QStringLiteral("default.ko2")});
+    }
+
+    // Save as writes a name typed without a suffix as a ".ko2" file, which
+    // the Open dialog shows; a file of that name is replaced only when the
+    // user agrees.
+    void saveAsAddsTheSuffix_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<bool>("taken");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("no suffix") << "stage" << "stage.ko2" << false << int(QMessageBox::No);
+        QTest::newRow("its own suffix") << "stage.ko2" << "stage.ko2" << false << int(QMessageBox::No);
+        QTest::newRow("another suffix kept") << "stage.v2" << "stage.v2" << false << int(QMessageBox::No);
+        QTest::newRow("taken, kept") << "stage" << "" << true << int(QMessageBox::No);
+        QTest::newRow("taken, replaced") << "stage" << "stage.ko2" << true << int(QMessageBox::Yes);
+    }
+    void saveAsAddsTheSuffix()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, written);
+        QFETCH(bool, taken);
+        QFETCH(int, answer);
+        QTemporaryDir target;
+        const QString taker = target.filePath(QStringLiteral("stage.ko2"));
+        if (taken) {
+            QFile file(taker);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("the other stage");
+        }
+        const QByteArray before = ProjectFilesSha256(taker);
+        CKoConfiguration::instance()->setOpenSavePath(target.path());
+        m_answer = QMessageBox::StandardButton(answer);
+        QTimer typist;
+        connect(&typist, &QTimer::timeout, this, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            typist.stop();
+            dialog->selectFile(target.filePath(typed));
+            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+        });
+        typist.start(10);
+        const bool saved = window().saveProjectAs();
+        typist.stop();
+        QCOMPARE(saved, !written.isEmpty());
+        QStringList files = QDir(target.path()).entryList(QDir::Files);
+        QStringList expected;
+        if (!written.isEmpty())
+            expected << written;
+        if (taken && !expected.contains(QStringLiteral("stage.ko2")))
+            expected << QStringLiteral("stage.ko2");
+        QCOMPARE(files, expected);
+        QCOMPARE(m_boxes.size(), taken ? 1 : 0);
+        if (taken) {
+            QVERIFY2(m_boxes.first().endsWith(QStringLiteral("stage.ko2 already exists.\nDo you want to replace it?")),
+                     qPrintable(m_boxes.first()));
+            QCOMPARE(ProjectFilesSha256(taker) == before, answer == QMessageBox::No);
+        }
+        if (saved)
+            QCOMPARE(CKoProject::instance()->filePath(), target.filePath(written));
     }
 
     // Plain XML with or without its declaration opens on the first attempt,
@@ -705,6 +768,7 @@ private:
     std::unique_ptr<QMainWindowBorderless> m_frame;
     Ko2_MainWindow *m_window = nullptr;
     QStringList m_boxes;
+    QMessageBox::StandardButton m_answer = QMessageBox::No;
 };
 
 ZEN_TEST_ENTRY(int argc, char **argv)

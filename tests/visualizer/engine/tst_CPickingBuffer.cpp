@@ -2,6 +2,7 @@
 #include "CEngine.h"
 #include "CEngineObject.h"
 #include "CGizmo.h"
+#include "CKoFixture.h"
 #include "CKoObject3D.h"
 #include "CPickingBuffer.h"
 #include "EngineView.h"
@@ -14,8 +15,8 @@
 #include <memory>
 
 // Three cubes side by side seen from the front: a free one on the left, a
-// part of a selectable owner in the middle, a part of an owner that cannot
-// be selected on the right.
+// part of a selectable fixture in the middle, a part of a fixture that cannot
+// be selected on the right; above the middle one a model in a folder.
 class TestCPickingBuffer : public QObject
 {
     Q_OBJECT
@@ -29,6 +30,8 @@ private:
     std::unique_ptr<CKoObject3D> m_free;
     std::unique_ptr<CKoObject3D> m_part;
     std::unique_ptr<CKoObject3D> m_lockedPart;
+    std::unique_ptr<CKoObject> m_folder;
+    std::unique_ptr<CKoObject3D> m_model;
     std::unique_ptr<CPickingBuffer> m_buffer;
 
     std::unique_ptr<CKoObject3D> cubeAt(float x, CKoObject *owner)
@@ -67,15 +70,20 @@ private slots:
         for (int i = 0; i < 60; ++i)
             camera->update(false);
 
-        m_owner = std::make_unique<CKoObject>();
+        m_owner = std::make_unique<CKoFixture>();
         m_owner->setSelectable(true);
-        m_lockedOwner = std::make_unique<CKoObject>();
+        m_lockedOwner = std::make_unique<CKoFixture>();
         m_lockedOwner->setSelectable(false);
+        m_folder = std::make_unique<CKoObject>();
+        m_folder->setSelectable(true);
         m_free = cubeAt(-70.0f, nullptr);
         m_part = cubeAt(0.0f, m_owner.get());
         m_lockedPart = cubeAt(70.0f, m_lockedOwner.get());
+        m_model = cubeAt(0.0f, m_folder.get());
+        m_model->setPosition(QVector3D(0.0f, 40.0f, 0.0f));
+        m_model->engineObject()->applyTransform(QMatrix4x4());
         m_buffer = std::make_unique<CPickingBuffer>(m_controller.get(), 160, 100);
-        m_buffer->render({m_free.get(), m_part.get(), m_lockedPart.get()});
+        m_buffer->render({m_free.get(), m_part.get(), m_lockedPart.get(), m_model.get()});
         QVERIFY(!CEngine::instance()->isSuspended());
     }
 
@@ -83,35 +91,41 @@ private slots:
     {
         m_view->makeCurrent();
         m_buffer.reset();
-        for (CKoObject3D *part : {m_free.get(), m_part.get(), m_lockedPart.get()})
+        for (CKoObject3D *part : {m_free.get(), m_part.get(), m_lockedPart.get(), m_model.get()})
             part->setParent(nullptr);
         m_free.reset();
         m_part.reset();
         m_lockedPart.reset();
+        m_model.reset();
         m_cube.reset();
         CEngine::instance()->releaseGL();
         m_view->doneCurrent();
         m_view.reset();
     }
 
-    // A part answers for its owner, and only a selectable one answers.
+    // A part of a fixture answers for the fixture, and only a selectable one
+    // answers; a model in a folder answers for itself, not for the folder.
     void objectUnderThePoint_data()
     {
         QTest::addColumn<float>("x");
+        QTest::addColumn<float>("y");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("free object") << -70.0f << QStringLiteral("free");
-        QTest::newRow("part of a selectable owner") << 0.0f << QStringLiteral("owner");
-        QTest::newRow("part of an owner that cannot be selected") << 70.0f << QString();
-        QTest::newRow("background") << 35.0f << QString();
+        QTest::newRow("free object") << -70.0f << 0.0f << QStringLiteral("free");
+        QTest::newRow("part of a selectable fixture") << 0.0f << 0.0f << QStringLiteral("owner");
+        QTest::newRow("part of a fixture that cannot be selected") << 70.0f << 0.0f << QString();
+        QTest::newRow("model in a folder") << 0.0f << 40.0f << QStringLiteral("model");
+        QTest::newRow("background") << 35.0f << 0.0f << QString();
     }
 
     void objectUnderThePoint()
     {
         QFETCH(float, x);
+        QFETCH(float, y);
         QFETCH(QString, expected);
         const QMap<QString, CKoObject *> objects{{QStringLiteral("free"), m_free.get()},
-                                                 {QStringLiteral("owner"), m_owner.get()}};
-        const QPoint point = onScreen(QVector3D(x, 0.0f, 0.0f));
+                                                 {QStringLiteral("owner"), m_owner.get()},
+                                                 {QStringLiteral("model"), m_model.get()}};
+        const QPoint point = onScreen(QVector3D(x, y, 0.0f));
         QCOMPARE(m_buffer->objectAt(point), objects.value(expected));
         QCOMPARE(m_buffer->gizmoHandleAt(point), 0);
         // Where nothing was drawn, the depth is the cleared one.
@@ -171,8 +185,9 @@ private slots:
         const QPoint bottomRight(159, 99);
         const QList<CKoObject *> found = leftToRight ? m_buffer->objectsInRect(topLeft, bottomRight)
                                                      : m_buffer->objectsInRect(bottomRight, topLeft);
-        const QList<CKoObject *> expected =
-            leftToRight ? QList<CKoObject *>{m_free.get(), m_owner.get()} : QList<CKoObject *>{m_owner.get(), m_free.get()};
+        const QList<CKoObject *> expected = leftToRight
+            ? QList<CKoObject *>{m_free.get(), m_model.get(), m_owner.get()}
+            : QList<CKoObject *>{m_owner.get(), m_model.get(), m_free.get()};
         QCOMPARE(found, expected);
         // A rectangle over the background finds nothing.
         const QPoint gap = onScreen(QVector3D(35.0f, 0.0f, 0.0f));

@@ -95,6 +95,8 @@ private slots:
     void wrongRootRefused_data();
     void wrongRootRefused();
     void writtenDocumentReadsBack();
+    void cameraComesBackAsSeen_data();
+    void cameraComesBackAsSeen();
     void configuration_data();
     void configuration();
     void rootFixtureKeepsMode();
@@ -155,6 +157,7 @@ void tst_CKoProject::init()
     m_questions.clear();
     m_loads.clear();
     m_camera = CCamera();
+    CEngine::instance()->setCamera(&m_camera);
     m_project = new CKoProject;
     CKoProject::setInstance(m_project);
 }
@@ -199,6 +202,60 @@ void tst_CKoProject::readsPlainDocument()
     QVERIFY(odd->engineObject());
     QVERIFY(!m_project->isLoading());
     QVERIFY(m_project->transformsDirty());
+}
+
+void tst_CKoProject::cameraComesBackAsSeen_data()
+{
+    QTest::addColumn<QVector3D>("pivot");
+    QTest::addColumn<bool>("viewLater");
+    QTest::newRow("turned about the origin") << QVector3D() << false;
+    QTest::newRow("turned about a selected model") << QVector3D(250, 40, -120) << false;
+    QTest::newRow("opened before the view had its camera") << QVector3D(250, 40, -120) << true;
+}
+
+// The camera a stage was saved with shows the same view when the stage is
+// opened, whatever it turned about (the selection, which is not saved), and
+// also when the stage is opened before the main view has made its camera.
+void tst_CKoProject::cameraComesBackAsSeen()
+{
+    QFETCH(QVector3D, pivot);
+    QFETCH(bool, viewLater);
+    const auto settle = [](CCamera &camera) {
+        for (int i = 0; i < 80; ++i)
+            camera.update(false);
+        return camera.smoothedView();
+    };
+    m_project->createDefaultScene();
+    m_camera.setView(SCameraView{0.3f, 2.1f, QVector3D(40, -250, 900)});
+    settle(m_camera);
+    m_camera.setPivot(pivot);
+    const QMatrix4x4 seen = settle(m_camera);
+    QByteArray written;
+    QVERIFY(m_project->writeHeader(written, QStringLiteral("25.702.0.59")));
+
+    m_camera = CCamera();
+    if (viewLater)
+        CEngine::instance()->setCamera(nullptr);
+    auto *loaded = new CKoProject;
+    CKoProject::setInstance(loaded);
+    m_project = loaded;
+    QVERIFY(loaded->readHeader(written, QStringLiteral("ko2")));
+    if (viewLater) {
+        CEngine::instance()->setCamera(&m_camera);
+        QCOMPARE(m_camera.position(), CCamera().position());
+        loaded->applyKeptCamera();
+    }
+    const QMatrix4x4 opened = settle(m_camera);
+    for (int i = 0; i < 16; ++i)
+        QVERIFY2(qAbs(opened.constData()[i] - seen.constData()[i]) < 0.05f,
+                 qPrintable(QStringLiteral("%1: %2 against %3")
+                                .arg(i)
+                                .arg(double(opened.constData()[i]))
+                                .arg(double(seen.constData()[i]))));
+    // Taken once: a later view keeps what the user made of it.
+    m_camera.resetView();
+    loaded->applyKeptCamera();
+    QCOMPARE(m_camera.position(), CCamera().position());
 }
 
 void tst_CKoProject::wrongRootRefused_data()

@@ -28,6 +28,8 @@
 
 #include "ZenTestMain.h"
 
+#include <functional>
+
 namespace {
 
 class PatchImportMesh : public Mesh
@@ -99,6 +101,8 @@ private slots:
     void questionBox();
     void alwaysImportSkipsQuestion();
     void answerNoLeavesProjectUnchanged();
+    void importsThePatchAsAnswered_data();
+    void importsThePatchAsAnswered();
     void beamPositionsNeedOneEntryPerFixture();
     void followsControllerByItself();
 
@@ -116,6 +120,8 @@ private:
     CCamera m_camera;
     WarningLog *m_log = nullptr;
     int m_answer = QMessageBox::Yes;
+    // Runs once while the next import question is open.
+    std::function<void()> m_whileAsked;
     bool m_tick = false;
     QStringList m_boxes;
     QString m_questionName;
@@ -141,6 +147,11 @@ void tst_PatchImport::initTestCase()
         if (box.objectName() != QLatin1String("ImportPatch"))
             return int(QMessageBox::Ok);
         m_questionName = box.objectName();
+        if (m_whileAsked) {
+            const std::function<void()> change = std::move(m_whileAsked);
+            m_whileAsked = {};
+            change();
+        }
         m_questionDefault = box.defaultButton() ? int(box.standardButton(box.defaultButton())) : 0;
         m_questionOnTop = box.windowFlags().testFlag(Qt::WindowStaysOnTopHint);
         if (m_tick && box.checkBox())
@@ -164,6 +175,7 @@ void tst_PatchImport::init()
     m_boxes.clear();
     m_answer = QMessageBox::Yes;
     m_tick = false;
+    m_whileAsked = {};
     undoStackClear();
     CKoConfiguration *configuration = CKoConfiguration::instance();
     configuration->setAlwaysImportPatch(false);
@@ -383,6 +395,57 @@ void tst_PatchImport::newEntries()
     stack->undo();
     stack->undo();
     QCOMPARE(fixturesText(), QStringLiteral("Fixtures{Par64{par64.0}}"));
+}
+
+void tst_PatchImport::importsThePatchAsAnswered_data()
+{
+    QTest::addColumn<QList<int>>("asked");
+    QTest::addColumn<QList<int>>("answered");
+    QTest::addColumn<QString>("after");
+    // The controller starts with its patch still empty and fills it while
+    // the question is open: what it holds at the answer is imported.
+    QTest::newRow("filled while asked") << QList<int>{} << QList<int>{3, 4}
+                                        << QStringLiteral("Fixtures{Par64{par64.0,par64.1}}");
+    // Changed and changed back: nothing is left to import.
+    QTest::newRow("back as it was") << QList<int>{1, 2} << QList<int>{1} << QStringLiteral("Fixtures{Par64{par64.0}}");
+}
+
+void tst_PatchImport::importsThePatchAsAnswered()
+{
+    QFETCH(QList<int>, asked);
+    QFETCH(QList<int>, answered);
+    QFETCH(QString, after);
+    const auto entries = [](const QList<int> &uuids) {
+        QList<SEntry> list;
+        for (int uuid : uuids)
+            list.append({16 * (uuid - 1), uuid, QStringLiteral("_test/PAR64.fpx2")});
+        return list;
+    };
+    QVERIFY(publish(entries({1})));
+    importAll();
+    CKoFixture *kept = fixtureOf(1);
+    QVERIFY(kept);
+    const int steps = undoStack()->count();
+    QVERIFY(publish(entries(asked)));
+    bool published = false;
+    m_whileAsked = [&] { published = publish(entries(answered)); };
+    CKoProject::instance()->ImportPatch();
+    QVERIFY(published);
+    QCOMPARE(m_boxes.size(), 1);
+    QCOMPARE(fixturesText(), after);
+    QStringList uuids;
+    for (CKoObject *node : CKoProject::instance()->koFixtures())
+        uuids << static_cast<CKoFixture *>(node)->uuid();
+    QStringList wanted;
+    for (int uuid : answered)
+        wanted << PatchImport_uuid(uuid);
+    uuids.sort();
+    QCOMPARE(uuids, wanted);
+    if (answered.contains(1)) {
+        QCOMPARE(fixtureOf(1), kept);
+        QCOMPARE(undoStack()->count(), steps);
+    }
+    QVERIFY(!CKoProject::instance()->isLoading());
 }
 
 void tst_PatchImport::missingProfileReportedOnce()

@@ -318,6 +318,29 @@ private slots:
         QCOMPARE(stage->children(), QList<CKoObject *>({first, last}));
     }
 
+    // A fixture deleted with its group leaves the patch with it and comes
+    // back with the undo; dropped while deleted (a save empties the stack),
+    // it is freed once, and the patch never meets it again.
+    void deletedFixtureLeavesThePatch()
+    {
+        CKoObject *truss = group(QStringLiteral("Truss"));
+        CKoFixture *par = fixture(1, 1);
+        QVERIFY(par);
+        par->setParent(truss);
+        CKoFixture *kept = fixture(17, 2);
+        QVERIFY(kept);
+        QCOMPARE(project().GetFixtureCount(), 2);
+        pushUndoCommand(new DeleteObjectCommand({truss}));
+        QCOMPARE(QList<CFixture *>(project().GetFixtures()), QList<CFixture *>{kept});
+        undoStackUndo();
+        QCOMPARE(project().GetFixtureCount(), 2);
+        QVERIFY(project().GetFixtures().contains(static_cast<CFixture *>(par)));
+        undoStackRedo();
+        undoStackClear();
+        QCOMPARE(QList<CFixture *>(project().GetFixtures()), QList<CFixture *>{kept});
+        QCOMPARE(project().koFixtures(), QList<CKoObject *>{kept});
+    }
+
     void groupPositions_data()
     {
         QTest::addColumn<QList<QVector3D>>("positions");

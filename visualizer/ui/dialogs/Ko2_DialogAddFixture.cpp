@@ -11,6 +11,9 @@
 #include "QVexUndoCommand.h"
 
 #include "CFPXFixture.h"
+#include "CKoObject.h"
+#include "CFixture.h"
+#include "CFixtureAddr.h"
 #include "CShow.h"
 #include "ProfileLibrary.h"
 
@@ -37,6 +40,46 @@ void Ko2AddFixture_shape(QWidget *field)
 {
     field->setMinimumWidth(200);
     field->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+// A patched fixture's channels, counted from 0 across universes.
+struct Ko2AddFixture_used
+{
+    int first;
+    int last;
+    QString name;
+};
+
+QList<Ko2AddFixture_used> Ko2AddFixture_usedChannels()
+{
+    QList<Ko2AddFixture_used> used;
+    CShow *show = CShow::instance();
+    if (!show)
+        return used;
+    for (const CFixture *fixture : show->GetFixtures()) {
+        const CFixtureAddr *at = fixture ? fixture->addr() : nullptr;
+        if (!at || fixture->channelCount() <= 0)
+            continue;
+        const int first = (int(at->universe) - 1) * Ko2AddFixture_channels + int(at->address) - 1;
+        // The name the stage shows, which the patch's own does not follow.
+        const auto *node = dynamic_cast<const CKoObject *>(fixture);
+        used.append({first, first + fixture->channelCount() - 1, node ? node->name() : fixture->name()});
+    }
+    return used;
+}
+
+// The channel after the last one patched in the universe (1-based), or 0
+// when no fixture of `channels` fits there any more.
+int Ko2AddFixture_nextFree(int universe, int channels)
+{
+    const int start = (universe - 1) * Ko2AddFixture_channels;
+    int next = 1;
+    for (const Ko2AddFixture_used &range : Ko2AddFixture_usedChannels()) {
+        if (range.last < start || range.first >= start + Ko2AddFixture_channels)
+            continue;
+        next = qMax(next, range.last - start + 2);
+    }
+    return next + qMax(channels, 1) - 1 <= Ko2AddFixture_channels ? next : 0;
 }
 
 } // namespace
@@ -176,8 +219,12 @@ void QDialogAddFixture::refreshChannels()
         m_firstChannelCombo->addItem(QString::number(i), i);
     if (m_firstChannelCombo->count() == 0)
         m_patchButton->setEnabled(false);
-    m_firstChannelCombo->setCurrentIndex(0);
-    OnCombofirstDmxChanged(0);
+    // Offered after what the universe already holds: channel 1 every time
+    // put one fixture over the last.
+    const int next = Ko2AddFixture_nextFree(m_universeCombo->currentIndex() + 1, channels);
+    const int row = next > 0 && next <= m_firstChannelCombo->count() ? next - 1 : 0;
+    m_firstChannelCombo->setCurrentIndex(qMin(row, m_firstChannelCombo->count() - 1));
+    OnCombofirstDmxChanged(row);
 }
 
 void QDialogAddFixture::OnComboUniverseChanged(int row)
@@ -230,22 +277,53 @@ void QDialogAddFixture::OnCurrentTreeItemChanged()
     refreshChannels();
 }
 
+bool QDialogAddFixture::overlapAccepted(int universe, int first, int count, int channels)
+{
+    const int from = (universe - 1) * Ko2AddFixture_channels + first - 1;
+    const int to = from + count * channels - 1;
+    QStringList names;
+    for (const Ko2AddFixture_used &range : Ko2AddFixture_usedChannels()) {
+        if (range.last >= from && range.first <= to && !names.contains(range.name))
+            names.append(range.name);
+    }
+    if (names.isEmpty())
+        return true;
+    if (names.size() > 3)
+        names = names.mid(0, 3) << QStringLiteral("...");
+    const QString text = tr("The chosen DMX channels are already used by %1.\nPatch anyway?")
+                             .arg(names.join(QStringLiteral(", ")));
+    QWidget *owner = Ko2_MainWindowBase::instance() ? static_cast<QWidget *>(Ko2_MainWindowBase::instance()) : this;
+    return QBorderlessMessageBox::question(owner, tr("Add fixture"), text,
+                                           QDialogButtonBox::Yes | QDialogButtonBox::No, QDialogButtonBox::No)
+        == QDialogButtonBox::Yes;
+}
+
 void QDialogAddFixture::OnButtonPatch()
 {
     if (!m_patchButton->isEnabled() || !m_selectedProfile)
         return;
-    QTimerLocker engineLock("QDialogAddFixture::OnButtonPatch ");
     const int universe = m_universeCombo->currentIndex() + 1;
     const int first = m_firstChannelCombo->currentData().toInt();
     const int count = m_fixtureCountCombo->currentData().toInt();
+    // Asked before the engine is taken: the question waits for a person.
+    if (!overlapAccepted(universe, first, count, qMax(m_selectedProfile->channelCount(), 1)))
+        return;
+    QTimerLocker engineLock("QDialogAddFixture::OnButtonPatch ");
     const int index = m_indexSpin->value();
     const QString path = profileLibraryFile(QDir(profileLibraryPath()).relativeFilePath(m_selectedProfile->path()));
     CShow *show = CShow::instance();
     CFPXFixture *profile = show ? show->GetProfile(path, m_selectedProfile->currentModeIndex()) : nullptr;
     if (profile) {
-        pushUndoCommand(new AddFixtureObjectCommand(profile, CDmxAddr(quint16(first), quint16(universe)), index,
-                                                    count));
+        auto *add = new AddFixtureObjectCommand(profile, CDmxAddr(quint16(first), quint16(universe)), index, count);
+        add->placeInFreeRow();
+        pushUndoCommand(add);
         offerIndex(index + count);
+        // A universe with no room left for one more goes on in the next.
+        const int channels = qMax(m_selectedProfile->channelCount(), 1);
+        const int row = m_universeCombo->currentIndex();
+        if (Ko2AddFixture_nextFree(row + 1, channels) == 0 && row + 1 < m_universeCombo->count()
+            && Ko2AddFixture_nextFree(row + 2, channels) > 0)
+            m_universeCombo->setCurrentIndex(row + 1);
         refreshChannels();
         return;
     }

@@ -53,6 +53,9 @@ private:
     void refreshChannels();
     void offerIndex(int index);
     void followUndoStack();
+    // True when the channels from `first` on are free, or the user patches
+    // over the fixtures that use them anyway.
+    bool overlapAccepted(int universe, int first, int count, int channels);
 
     std::unique_ptr<CFPXFixture> m_selectedProfile;
     QControlSearchBox *m_searchBox = nullptr;

@@ -645,9 +645,20 @@ void CSceneTreeView::onImportFixture()
 
 void CSceneTreeView::onDeleteNode()
 {
-    const QList<CKoObject *> objects = selectedObjects();
+    QList<CKoObject *> objects = selectedObjects();
     if (objects.isEmpty())
         return;
+    // The room is the stage itself: its walls go one by one, the room never
+    // with the generic question.
+    if (CKoObject *room = CKoProject::instance()->roomFolder()) {
+        if (objects.removeAll(room) > 0 && objects.isEmpty()) {
+            QBorderlessMessageBox::information(
+                this, QtVexWord::tr("Delete"),
+                QtVexWord::tr("The room \"%1\" cannot be deleted. Its walls can be deleted one by one.")
+                    .arg(room->name()));
+            return;
+        }
+    }
     const DeleteQuestion &question = CSceneTreeView_deleteQuestion();
     const int answer = question ? question(this)
                                 : int(QBorderlessMessageBox::question(

@@ -3,12 +3,14 @@
 #include "Ko2_ControlSearchBox.h"
 #include "Ko2_DialogAddFixture.h"
 #include "QCustomComboBox.h"
+#include "QDialogBorderless.h"
 
 #include "CFPXFixture.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTimer>
 #include <QUndoStack>
 #include <QtTest>
 
@@ -50,6 +52,11 @@ private slots:
     void doubleClicks();
     void refusedProfileReported();
     void openedFromTheSceneTree();
+    void nextFreeChannelOffered_data();
+    void nextFreeChannelOffered();
+    void overlapIsAsked_data();
+    void overlapIsAsked();
+    void newRowsStandBehind();
 
 private:
     QDialogAddFixture *makeDialog(int universes = 40);
@@ -212,9 +219,10 @@ void tst_DialogAddFixture::indexMovesOn()
     QCOMPARE(CKoProject::instance()->koFixtures().first()->name(), QStringLiteral("spot.700.%1").arg(index));
     QCOMPARE(undoStack()->count(), 1);
     QCOMPARE(undoStack()->text(0), QStringLiteral("Add Fixture(s)"));
-    // The universe stays, the first channel goes back to 1.
+    // The universe stays; the first channel offered is the one after the
+    // five patched.
     QCOMPARE(m_dialog->universeCombo()->currentIndex(), 3);
-    QCOMPARE(m_dialog->firstChannelCombo()->currentIndex(), 0);
+    QCOMPARE(m_dialog->firstChannelCombo()->currentData().toInt(), 81);
     undoStack()->undo();
     QVERIFY(CKoProject::instance()->koFixtures().isEmpty());
 }
@@ -359,6 +367,128 @@ void tst_DialogAddFixture::openedFromTheSceneTree()
     QPointer<QDialogAddFixture> closed = first;
     first->close();
     QTRY_VERIFY(!closed);
+}
+
+void tst_DialogAddFixture::nextFreeChannelOffered_data()
+{
+    // Patches of `counts` fixtures of the profile, one after the other, each
+    // at what the dialog offers; a new dialog for each when asked.
+    QTest::addColumn<QString>("profile");
+    QTest::addColumn<QList<int>>("counts");
+    QTest::addColumn<bool>("newDialogs");
+    QTest::addColumn<int>("universe");
+    QTest::addColumn<int>("channel");
+    QTest::addColumn<QStringList>("addresses");
+    QTest::newRow("the same dialog") << "ALPHA/spot.700" << QList<int>{1, 2} << false << 1 << 49
+                                     << QStringList{"1/1", "17/1", "33/1"};
+    QTest::newRow("a new dialog each time") << "ALPHA/spot.700" << QList<int>{2, 1} << true << 1 << 49
+                                            << QStringList{"1/1", "17/1", "33/1"};
+    QTest::newRow("a full universe goes on in the next") << "BETA/wide200" << QList<int>{1, 1} << false << 2 << 1
+                                                         << QStringList{"1/1", "201/1"};
+}
+
+// Each patch lands after the last one, never over it.
+void tst_DialogAddFixture::nextFreeChannelOffered()
+{
+    QFETCH(QString, profile);
+    QFETCH(QList<int>, counts);
+    QFETCH(bool, newDialogs);
+    QFETCH(int, universe);
+    QFETCH(int, channel);
+    QFETCH(QStringList, addresses);
+    makeDialog();
+    // No question about channels in use: none are.
+    QStringList boxes;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&boxes] {
+        if (QWidget *box = QApplication::activeModalWidget()) {
+            boxes << box->windowTitle();
+            box->close();
+        }
+    });
+    watch.start(10);
+    for (int count : counts) {
+        if (newDialogs && !CKoProject::instance()->koFixtures().isEmpty()) {
+            delete m_dialog;
+            m_dialog = new QDialogAddFixture;
+            m_dialog->show();
+        }
+        choose(profile);
+        m_dialog->fixtureCountCombo()->setCurrentIndex(count - 1);
+        m_dialog->OnButtonPatch();
+    }
+    watch.stop();
+    QCOMPARE(boxes, QStringList());
+    QStringList patched;
+    for (const CKoObject *node : CKoProject::instance()->koFixtures())
+        patched << AddFixture_address(node);
+    QCOMPARE(patched, addresses);
+    QCOMPARE(m_dialog->universeCombo()->currentIndex() + 1, universe);
+    QCOMPARE(m_dialog->firstChannelCombo()->currentData().toInt(), channel);
+}
+
+void tst_DialogAddFixture::overlapIsAsked_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("fixtures");
+    QTest::newRow("no keeps the patch") << int(QDialogButtonBox::No) << 1;
+    QTest::newRow("closed keeps the patch") << int(QDialogButtonBox::NoButton) << 1;
+    QTest::newRow("yes patches over") << int(QDialogButtonBox::Yes) << 2;
+}
+
+// A wash chosen at channels a spot already uses is patched only when the
+// user says so, the spot named.
+void tst_DialogAddFixture::overlapIsAsked()
+{
+    QFETCH(int, answer);
+    QFETCH(int, fixtures);
+    makeDialog();
+    choose(QStringLiteral("ALPHA/spot.700"));
+    m_dialog->OnButtonPatch();
+    QCOMPARE(CKoProject::instance()->koFixtures().size(), 1);
+    choose(QStringLiteral("ALPHA/threemodes"));
+    chooseFirstChannel(9);
+    QStringList texts;
+    QTimer reply;
+    connect(&reply, &QTimer::timeout, this, [&] {
+        auto *box = qobject_cast<QDialogBorderless *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        reply.stop();
+        for (const QLabel *label : box->findChildren<QLabel *>())
+            if (!label->text().isEmpty())
+                texts << label->text();
+        if (answer == QDialogButtonBox::NoButton)
+            box->close();
+        else
+            box->buttonBox()->button(QDialogButtonBox::StandardButton(answer))->click();
+    });
+    reply.start(10);
+    m_dialog->OnButtonPatch();
+    reply.stop();
+    QVERIFY2(texts.contains(QStringLiteral("The chosen DMX channels are already used by spot.700.1.\nPatch anyway?")),
+             qPrintable(texts.join(QLatin1Char('|'))));
+    QCOMPARE(CKoProject::instance()->koFixtures().size(), fixtures);
+    QCOMPARE(undoStack()->count(), fixtures);
+}
+
+// A second row of fixtures stands behind the first, not inside it.
+void tst_DialogAddFixture::newRowsStandBehind()
+{
+    makeDialog();
+    choose(QStringLiteral("ALPHA/spot.700"));
+    m_dialog->fixtureCountCombo()->setCurrentIndex(1);
+    m_dialog->OnButtonPatch();
+    m_dialog->fixtureCountCombo()->setCurrentIndex(1);
+    m_dialog->OnButtonPatch();
+    const QList<CKoObject *> &made = CKoProject::instance()->koFixtures();
+    QCOMPARE(made.size(), 4);
+    QSet<QString> places;
+    for (const CKoObject *node : made)
+        places.insert(CKoObject::tripleText(node->position()));
+    QCOMPARE(places.size(), 4);
+    QCOMPARE(made.at(0)->position(), QVector3D(-50, 400, 0));
+    QCOMPARE(made.at(2)->position(), QVector3D(-50, 400, 50));
 }
 
 ZEN_TEST_MAIN(tst_DialogAddFixture)

@@ -460,6 +460,52 @@ private slots:
                  qPrintable(shown.join(QLatin1Char('|'))));
     }
 
+    // The room goes with no generic question: it stays, and the user is
+    // told why; what else was selected goes as usual.
+    void roomIsNotDeleted_data()
+    {
+        QTest::addColumn<bool>("withBox");
+        QTest::newRow("the room alone") << false;
+        QTest::newRow("the room and a box") << true;
+    }
+    void roomIsNotDeleted()
+    {
+        QFETCH(bool, withBox);
+        project().createDefaultScene();
+        IProjectObserver::notifyAll(m_project, IProjectObserver::Current);
+        CKoObject *room = project().roomFolder();
+        QVERIFY(room);
+        QCOMPARE(room->name(), QStringLiteral("Scene"));
+        CKoObject3D *a = withBox ? box(QStringLiteral("A")) : nullptr;
+        room->setSelected(true, true);
+        if (a)
+            a->setSelected(true, true);
+        QCOMPARE(view().selectedObjects().size(), withBox ? 2 : 1);
+        CSceneTreeView::setDeleteQuestion([](QWidget *) { return int(QDialogButtonBox::Yes); });
+        QStringList told;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, this, [&told] {
+            auto *box = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            for (const QLabel *label : box->findChildren<QLabel *>())
+                if (!label->text().isEmpty())
+                    told << label->text();
+            box->close();
+        });
+        answer.start(10);
+        view().action(CSceneTreeView::DeleteAction)->trigger();
+        answer.stop();
+        QVERIFY(project().allObjects().contains(room));
+        QVERIFY(project().find3DObject(QStringLiteral("floor")));
+        const QString refusal =
+            QStringLiteral("The room \"Scene\" cannot be deleted. Its walls can be deleted one by one.");
+        QCOMPARE(told.contains(refusal), !withBox);
+        QCOMPARE(undoStack()->count(), withBox ? 1 : 0);
+        if (a)
+            QVERIFY(!project().allObjects().contains(a));
+    }
+
     void contextMenuWithoutSelection()
     {
         box(QStringLiteral("A"))->setSelected(true, true);
