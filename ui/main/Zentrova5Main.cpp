@@ -205,7 +205,7 @@ int zentrova5Main(int argc, char *argv[], Zentrova5StartupHooks *hooks)
         // between the steps, not once the screens, the sound devices and
         // the version check are done.
         // A file the system asks to open meanwhile is the start-up project
-        // when it comes first, and opens once start-up is done otherwise.
+        // when it comes first, and opens as start-up's last step otherwise.
         app.holdFileOpens();
         const auto openProject = [&app, mainWindow] {
             // The window holds a new project from startWithoutScreens on; a
