@@ -8,6 +8,7 @@
 #include "QtVexCore.h"
 #include "QtVexBrokenLinkFixerDialog.h"
 #include "RVK_ArtNet.h"
+#include "TestRequirements.h"
 #include "Zentrova5.h"
 #include "ZenTestMain.h"
 #include "ZenTestRegistry.h"
@@ -162,7 +163,7 @@ private slots:
         QFETCH(QString, place);
         QFETCH(QString, question);
         if (!qEnvironmentVariableIsSet(kInNamespace))
-            QSKIP("runs in the network namespace of questionsLeaveTheOutputRunning");
+            ZEN_RUNS_IN_CHILD_ONLY("runs in the network namespace of questionsLeaveTheOutputRunning");
         QProcess up;
         up.start(QStringLiteral("ip"), {QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("lo"), QStringLiteral("up")});
         if (!up.waitForFinished(10000) || up.exitCode() != 0)
