@@ -106,7 +106,8 @@ set(ZEN_TEST_COMPILE_OPTIONS $<$<NOT:$<CONFIG:Debug>>:-Og;-g1>)
 
 # A precompiled header shared by all test programs: they link the same Qt
 # modules so the one .gch stays valid for each of them. The object library
-# also carries the main function every test program shares.
+# also carries the main function every test program shares. ZenTestWaits.h
+# makes every QTRY_* deadline a hang guard.
 function(zen_test_runner)
     add_library(zen_test_runner OBJECT ${ZEN_TESTS_ROOT}/ZenTestRunner.cpp
                 ${ZEN_TESTS_ROOT}/ZenTestRegistry.h ${ZEN_TESTS_ROOT}/ZenTestMain.h)
@@ -118,7 +119,7 @@ function(zen_test_runner)
     target_link_libraries(zen_test_runner PUBLIC ${ZEN_TEST_QT})
     target_include_directories(zen_test_runner PUBLIC ${ZEN_TESTS_ROOT})
     target_compile_options(zen_test_runner PUBLIC ${ZEN_TEST_COMPILE_OPTIONS})
-    target_precompile_headers(zen_test_runner PRIVATE ${ZEN_PCH_HEADERS} <QtTest/QtTest>)
+    target_precompile_headers(zen_test_runner PRIVATE ${ZEN_PCH_HEADERS} <QtTest/QtTest> ${ZEN_TESTS_ROOT}/ZenTestWaits.h)
     zen_skip_moc_pch(zen_test_runner)
 endfunction()
 
