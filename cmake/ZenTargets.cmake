@@ -167,6 +167,11 @@ set(ZEN_TEST_TIMEOUT 300)
 if(ZEN_SANITIZE)
     set(ZEN_TEST_TIMEOUT 600)
 endif()
+# QtTest ends a test function (all its rows) after five minutes of its own:
+# on a busy machine a function of many rows that each start a program runs
+# longer without hanging. The test's own time-out is the hang guard.
+list(APPEND ZEN_TEST_ENVIRONMENT "QTEST_FUNCTION_TIMEOUT=${ZEN_TEST_TIMEOUT}000")
+list(APPEND ZEN_GL_TEST_ENVIRONMENT "QTEST_FUNCTION_TIMEOUT=${ZEN_TEST_TIMEOUT}000")
 
 set(ZEN_TEST_QT Qt5::Core Qt5::Gui Qt5::Widgets Qt5::Xml Qt5::Svg Qt5::Concurrent Qt5::Network Qt5::Test Threads::Threads)
 
