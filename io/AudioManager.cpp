@@ -11,11 +11,13 @@
 #include <QIODevice>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QThread>
 #include <QtEndian>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -35,6 +37,8 @@ constexpr int kAudioManagerOnsetLagBlocks = 2;
 
 // How long a manager that goes waits for a listing still under way.
 constexpr unsigned long kAudioManagerListingWaitMs = 2000;
+// Background listings whose thread has not ended yet.
+std::atomic<int> runningListings{0};
 
 // Bytes of one frame of a format the manager can read, or 0: linear PCM of
 // 8, 16 or 32-bit integers or 32-bit floats, any channel count.
@@ -198,6 +202,7 @@ void AudioManager::scanDevicesInBackground()
         return;
     m_listing = std::make_shared<Listing>();
     m_listing->manager = this;
+    ++runningListings;
     // The listing goes to its thread with the thread's start, the one
     // hand-over a race checker sees from outside Qt. Qt's sound system
     // objects belong to the thread that first asks for devices, and some of
@@ -205,6 +210,7 @@ void AudioManager::scanDevicesInBackground()
     // its event loop: the thread keeps that loop running while the manager
     // lives.
     m_lister = QThread::create([listing = m_listing] {
+        const auto ended = qScopeGuard([] { --runningListings; });
         const auto abandoned = [&listing] {
             const QMutexLocker lock(&listing->mutex);
             return listing->manager == nullptr;
@@ -266,6 +272,11 @@ AudioManager::~AudioManager()
     }
     if (theAudioManager == this)
         theAudioManager = nullptr;
+}
+
+bool AudioManager::listingsRunning()
+{
+    return runningListings.load() > 0;
 }
 
 AudioManager *AudioManager::instance()

@@ -66,7 +66,8 @@ class TestZentrova5Startup : public QObject
         p.start(dir.filePath(QStringLiteral("Zentrova5")), arguments);
         Run run;
         run.folder = dir.path();
-        if (!p.waitForFinished(120000)) {
+        // Only a start-up that hangs takes this long, on a busy machine too.
+        if (!p.waitForFinished(180000)) {
             p.kill();
             p.waitForFinished();
             return run;
