@@ -190,12 +190,13 @@ endfunction()
 # with <Name> as its first argument. A test named in SHARDS runs as count
 # CTest tests <folder>_<Name>_<k>, each with every count-th of its functions
 # (the runner's --shard k/count), so that a long test fits the time one
-# test may take. Data files of the folder are found
+# test may take; one in ROW_SHARDS with every count-th row of its functions
+# (--shard-rows), for a test of few functions whose rows stand alone. Data files of the folder are found
 # through ZEN_TEST_DATA. Sets ZEN_TEST_PROGRAM in the caller to the program.
 # Test files are compiled one by one: each is written as a program of its
 # own, with helpers whose names recur from file to file.
 function(zen_add_tests)
-    cmake_parse_arguments(ARG "GL" "" "LIBS;SHARDS" ${ARGN})
+    cmake_parse_arguments(ARG "GL" "" "LIBS;SHARDS;ROW_SHARDS" ${ARGN})
     file(RELATIVE_PATH _rel ${ZEN_TESTS_ROOT} ${CMAKE_CURRENT_SOURCE_DIR})
     string(REPLACE "/" "_" _prefix "${_rel}")
     file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
@@ -223,16 +224,22 @@ function(zen_add_tests)
         set_source_files_properties(${_t} PROPERTIES COMPILE_DEFINITIONS ZEN_TEST_ID=${_name})
         set(_runs ${_name})
         set(_arguments_${_name} ${_name})
-        list(FIND ARG_SHARDS ${_name} _at)
-        if(_at GREATER -1)
-            math(EXPR _at "${_at} + 1")
-            list(GET ARG_SHARDS ${_at} _count)
-            set(_runs)
-            foreach(_k RANGE 1 ${_count})
-                list(APPEND _runs ${_name}_${_k})
-                set(_arguments_${_name}_${_k} ${_name} --shard ${_k}/${_count})
-            endforeach()
-        endif()
+        foreach(_kind SHARDS ROW_SHARDS)
+            list(FIND ARG_${_kind} ${_name} _at)
+            if(_at GREATER -1)
+                set(_option --shard)
+                if(_kind STREQUAL ROW_SHARDS)
+                    set(_option --shard-rows)
+                endif()
+                math(EXPR _at "${_at} + 1")
+                list(GET ARG_${_kind} ${_at} _count)
+                set(_runs)
+                foreach(_k RANGE 1 ${_count})
+                    list(APPEND _runs ${_name}_${_k})
+                    set(_arguments_${_name}_${_k} ${_name} ${_option} ${_k}/${_count})
+                endforeach()
+            endif()
+        endforeach()
         foreach(_run IN LISTS _runs)
             if(ARG_GL)
                 add_test(NAME ${_prefix}_${_run}
