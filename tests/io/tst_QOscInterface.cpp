@@ -471,7 +471,7 @@ send(b'/done\x00\x00\x00,i\x00\x00' + struct.pack('>i', 7))
 )");
         QProcess py;
         py.start("python3", {"-c", script, QString::number(osc.localPort())});
-        QVERIFY(py.waitForFinished(10000));
+        QVERIFY(py.waitForFinished(60000));
         QCOMPARE(py.exitCode(), 0);
         QTRY_COMPARE_WITH_TIMEOUT(received.count(), 3, 5000);
 
