@@ -106,7 +106,8 @@ set(ZEN_TEST_COMPILE_OPTIONS $<$<NOT:$<CONFIG:Debug>>:-Og;-g1>)
 
 # A precompiled header shared by all test programs: they link the same Qt
 # modules so the one .gch stays valid for each of them. The object library
-# also carries the main function every test program shares.
+# also carries the main function every test program shares. ZenTestWaits.h
+# makes every QTRY_* deadline a hang guard.
 function(zen_test_runner)
     add_library(zen_test_runner OBJECT ${ZEN_TESTS_ROOT}/ZenTestRunner.cpp
                 ${ZEN_TESTS_ROOT}/ZenTestRegistry.h ${ZEN_TESTS_ROOT}/ZenTestMain.h)
@@ -118,7 +119,7 @@ function(zen_test_runner)
     target_link_libraries(zen_test_runner PUBLIC ${ZEN_TEST_QT})
     target_include_directories(zen_test_runner PUBLIC ${ZEN_TESTS_ROOT})
     target_compile_options(zen_test_runner PUBLIC ${ZEN_TEST_COMPILE_OPTIONS})
-    target_precompile_headers(zen_test_runner PRIVATE ${ZEN_PCH_HEADERS} <QtTest/QtTest>)
+    target_precompile_headers(zen_test_runner PRIVATE ${ZEN_PCH_HEADERS} <QtTest/QtTest> ${ZEN_TESTS_ROOT}/ZenTestWaits.h)
     zen_skip_moc_pch(zen_test_runner)
 endfunction()
 
@@ -166,6 +167,11 @@ set(ZEN_TEST_TIMEOUT 300)
 if(ZEN_SANITIZE)
     set(ZEN_TEST_TIMEOUT 600)
 endif()
+# QtTest ends a test function (all its rows) after five minutes of its own:
+# on a busy machine a function of many rows that each start a program runs
+# longer without hanging. The test's own time-out is the hang guard.
+list(APPEND ZEN_TEST_ENVIRONMENT "QTEST_FUNCTION_TIMEOUT=${ZEN_TEST_TIMEOUT}000")
+list(APPEND ZEN_GL_TEST_ENVIRONMENT "QTEST_FUNCTION_TIMEOUT=${ZEN_TEST_TIMEOUT}000")
 
 set(ZEN_TEST_QT Qt5::Core Qt5::Gui Qt5::Widgets Qt5::Xml Qt5::Svg Qt5::Concurrent Qt5::Network Qt5::Test Threads::Threads)
 
@@ -184,12 +190,13 @@ endfunction()
 # with <Name> as its first argument. A test named in SHARDS runs as count
 # CTest tests <folder>_<Name>_<k>, each with every count-th of its functions
 # (the runner's --shard k/count), so that a long test fits the time one
-# test may take. Data files of the folder are found
+# test may take; one in ROW_SHARDS with every count-th row of its functions
+# (--shard-rows), for a test of few functions whose rows stand alone. Data files of the folder are found
 # through ZEN_TEST_DATA. Sets ZEN_TEST_PROGRAM in the caller to the program.
 # Test files are compiled one by one: each is written as a program of its
 # own, with helpers whose names recur from file to file.
 function(zen_add_tests)
-    cmake_parse_arguments(ARG "GL" "" "LIBS;SHARDS" ${ARGN})
+    cmake_parse_arguments(ARG "GL" "" "LIBS;SHARDS;ROW_SHARDS" ${ARGN})
     file(RELATIVE_PATH _rel ${ZEN_TESTS_ROOT} ${CMAKE_CURRENT_SOURCE_DIR})
     string(REPLACE "/" "_" _prefix "${_rel}")
     file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
@@ -217,16 +224,22 @@ function(zen_add_tests)
         set_source_files_properties(${_t} PROPERTIES COMPILE_DEFINITIONS ZEN_TEST_ID=${_name})
         set(_runs ${_name})
         set(_arguments_${_name} ${_name})
-        list(FIND ARG_SHARDS ${_name} _at)
-        if(_at GREATER -1)
-            math(EXPR _at "${_at} + 1")
-            list(GET ARG_SHARDS ${_at} _count)
-            set(_runs)
-            foreach(_k RANGE 1 ${_count})
-                list(APPEND _runs ${_name}_${_k})
-                set(_arguments_${_name}_${_k} ${_name} --shard ${_k}/${_count})
-            endforeach()
-        endif()
+        foreach(_kind SHARDS ROW_SHARDS)
+            list(FIND ARG_${_kind} ${_name} _at)
+            if(_at GREATER -1)
+                set(_option --shard)
+                if(_kind STREQUAL ROW_SHARDS)
+                    set(_option --shard-rows)
+                endif()
+                math(EXPR _at "${_at} + 1")
+                list(GET ARG_${_kind} ${_at} _count)
+                set(_runs)
+                foreach(_k RANGE 1 ${_count})
+                    list(APPEND _runs ${_name}_${_k})
+                    set(_arguments_${_name}_${_k} ${_name} ${_option} ${_k}/${_count})
+                endforeach()
+            endif()
+        endforeach()
         foreach(_run IN LISTS _runs)
             if(ARG_GL)
                 add_test(NAME ${_prefix}_${_run}

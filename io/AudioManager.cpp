@@ -7,14 +7,17 @@
 
 #include <QAudioInput>
 #include <QDebug>
+#include <QEventLoop>
 #include <QIODevice>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QThread>
 #include <QtEndian>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -34,6 +37,8 @@ constexpr int kAudioManagerOnsetLagBlocks = 2;
 
 // How long a manager that goes waits for a listing still under way.
 constexpr unsigned long kAudioManagerListingWaitMs = 2000;
+// Background listings whose thread has not ended yet.
+std::atomic<int> runningListings{0};
 
 // Bytes of one frame of a format the manager can read, or 0: linear PCM of
 // 8, 16 or 32-bit integers or 32-bit floats, any channel count.
@@ -195,31 +200,38 @@ void AudioManager::scanDevicesInBackground()
 {
     if (m_scanned || m_listing)
         return;
-    if (!m_lister) {
-        // Qt's sound system objects belong to the thread that first asks for
-        // devices, and some of their work (reconnecting to a sound server
-        // that restarted) runs from its event loop: the thread keeps that
-        // loop running while the manager lives.
-        m_lister = new QThread;
-        m_lister->setObjectName(QStringLiteral("AudioDevices"));
-        m_listerContext = new QObject;
-        m_listerContext->moveToThread(m_lister);
-        m_lister->start();
-    }
     m_listing = std::make_shared<Listing>();
     m_listing->manager = this;
-    QMetaObject::invokeMethod(
-        m_listerContext,
-        [listing = m_listing] {
-            listing->lists = listSystemDevices();
-            listing->done.release();
+    ++runningListings;
+    // The listing goes to its thread with the thread's start, the one
+    // hand-over a race checker sees from outside Qt. Qt's sound system
+    // objects belong to the thread that first asks for devices, and some of
+    // their work (reconnecting to a sound server that restarted) runs from
+    // its event loop: the thread keeps that loop running while the manager
+    // lives.
+    m_lister = QThread::create([listing = m_listing] {
+        const auto ended = qScopeGuard([] { --runningListings; });
+        const auto abandoned = [&listing] {
+            const QMutexLocker lock(&listing->mutex);
+            return listing->manager == nullptr;
+        };
+        listing->lists = listSystemDevices(abandoned);
+        listing->done.release();
+        {
             // Queued: the answer is taken on the manager's thread, and only
             // while there is a manager to take it.
             const QMutexLocker lock(&listing->mutex);
-            if (AudioManager *manager = listing->manager)
-                QMetaObject::invokeMethod(manager, [manager] { manager->scanDevices(); }, Qt::QueuedConnection);
-        },
-        Qt::QueuedConnection);
+            AudioManager *manager = listing->manager;
+            if (!manager)
+                return;
+            QMetaObject::invokeMethod(manager, [manager] { manager->scanDevices(); }, Qt::QueuedConnection);
+        }
+        // Returns at once when the manager asked the thread to quit before.
+        QEventLoop loop;
+        loop.exec();
+    });
+    m_lister->setObjectName(QStringLiteral("AudioDevices"));
+    m_lister->start();
 }
 
 AudioManager::DeviceLists AudioManager::takeListing()
@@ -247,10 +259,8 @@ AudioManager::~AudioManager()
         m_lister->quit();
         // A sound server that never answers keeps a listing waiting: the
         // thread then holds nothing of this manager and ends with the process.
-        if (m_lister->wait(kAudioManagerListingWaitMs)) {
-            delete m_listerContext;
+        if (m_lister->wait(kAudioManagerListingWaitMs))
             delete m_lister;
-        }
     }
     if (m_tempo)
         m_tempo->setAudioInput(nullptr, nullptr);
@@ -262,6 +272,11 @@ AudioManager::~AudioManager()
     }
     if (theAudioManager == this)
         theAudioManager = nullptr;
+}
+
+bool AudioManager::listingsRunning()
+{
+    return runningListings.load() > 0;
 }
 
 AudioManager *AudioManager::instance()
@@ -280,7 +295,7 @@ void AudioManager::refreshDevices()
     m_outputDevices = std::move(lists.outputs);
 }
 
-AudioManager::DeviceLists AudioManager::listSystemDevices()
+AudioManager::DeviceLists AudioManager::listSystemDevices(const std::function<bool()> &abandoned)
 {
     DeviceLists lists;
     // A device without a name is what a sound server that cannot be
@@ -288,6 +303,11 @@ AudioManager::DeviceLists AudioManager::listSystemDevices()
     const QAudioDeviceInfo defaultInput = QAudioDeviceInfo::defaultInputDevice();
     if (!defaultInput.isNull() && !defaultInput.deviceName().isEmpty())
         lists.inputs.append(defaultInput);
+    // A server that answered late may answer after the program ended its
+    // manager and is ending itself, taking Qt's sound system with it: a
+    // listing nobody waits for asks nothing more.
+    if (abandoned && abandoned())
+        return lists;
     const QList<QAudioDeviceInfo> inputs = QAudioDeviceInfo::availableDevices(QAudio::AudioInput);
     for (const QAudioDeviceInfo &device : inputs) {
         if (!device.deviceName().isEmpty())
@@ -295,6 +315,8 @@ AudioManager::DeviceLists AudioManager::listSystemDevices()
     }
 
     lists.outputs.append({QString(), QStringLiteral("Default Output Device")});
+    if (abandoned && abandoned())
+        return lists;
     const QList<QAudioDeviceInfo> outputs = QAudioDeviceInfo::availableDevices(QAudio::AudioOutput);
     for (const QAudioDeviceInfo &device : outputs) {
         // Two sound systems can offer devices of the same name.

@@ -13,6 +13,7 @@
 #include <QSemaphore>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -63,6 +64,10 @@ public:
 
     // The one audio manager, or null.
     static AudioManager *instance();
+    // Whether a background listing still runs, its manager gone or not: a
+    // sound system that answers late keeps it inside Qt's sound system,
+    // which the end of the process must not take down under it.
+    static bool listingsRunning();
 
     // Rebuilds both lists without changing the devices in use. Inputs: the
     // system's default input, then every input (so the default is listed
@@ -138,8 +143,9 @@ private:
         QList<OutputDevice> outputs;
     };
 
-    // What the system offers now; any thread may ask.
-    static DeviceLists listSystemDevices();
+    // What the system offers now; any thread may ask. A listing that is
+    // abandoned meanwhile stops between its questions to the system.
+    static DeviceLists listSystemDevices(const std::function<bool()> &abandoned = {});
     // The background listing's answer once it is in, else a listing now.
     DeviceLists takeListing();
     // The background listing no longer calls back.
@@ -161,7 +167,6 @@ private:
         AudioManager *manager = nullptr;
     };
     QThread *m_lister = nullptr;
-    QObject *m_listerContext = nullptr;
     std::shared_ptr<Listing> m_listing;
     QAudioInput *m_audioInput = nullptr;
     QIODevice *m_captureDevice = nullptr;

@@ -5,6 +5,7 @@
 // may bring up interfaces and bind any address without reaching a real
 // network. The child is told apart by an environment variable.
 
+#include "TestRequirements.h"
 #include "ZenTestRegistry.h"
 
 #include <QCoreApplication>
@@ -18,7 +19,8 @@ namespace zentest {
 struct NamespaceChild
 {
     // Why the namespace could not be had here (a tool missing, namespaces
-    // refused, the child's own set-up failed); empty when the child ran.
+    // refused, the child's own set-up failed); empty when the child ran, and
+    // where the machine makes such namespaces (the child then failed).
     QString skip;
     bool passed = false;
     QString output;
@@ -55,12 +57,17 @@ inline NamespaceChild runInNetworkNamespace(const char *marker, const QString &f
         result.output += QStringLiteral("\n(the child did not finish in %1 ms)").arg(timeoutMs);
         return result;
     }
+    QString missing;
     if (child.exitCode() != 0 && err.contains(QLatin1String("unshare")))
-        result.skip = QStringLiteral("no user network namespace here: ") + err.trimmed();
+        missing = QStringLiteral("no user network namespace here: ") + err.trimmed();
     else if (out.contains(QLatin1String("SETUP-FAILED")))
-        result.skip = QStringLiteral("the namespace could not be set up: ") + out.trimmed();
-    else
+        missing = QStringLiteral("the namespace could not be set up: ") + out.trimmed();
+    if (missing.isEmpty())
         result.passed = child.exitCode() == 0 && out.contains(passLine);
+    else if (machineHas("netns"))
+        result.output = missingRequirement("netns", missing) + QLatin1Char('\n') + result.output;
+    else
+        result.skip = missing;
     return result;
 }
 

@@ -36,7 +36,10 @@ int usage(const char *program)
 // "--shard k/n": of the test's functions as QtTest lists them, those whose
 // place in the list is k modulo n (from 1), so that a long test runs as n
 // CTest tests side by side; each runs initTestCase and cleanupTestCase.
-bool shardFunctions(const char *program, const char *test, const char *shard, std::vector<std::string> *functions)
+// "--shard-rows k/n" deals out the rows of the functions instead
+// ("function:row"), for a test of few functions whose rows stand alone.
+bool shardFunctions(const char *program, const char *test, const char *shard, bool rows,
+                    std::vector<std::string> *functions)
 {
     int index = 0;
     int count = 0;
@@ -44,7 +47,7 @@ bool shardFunctions(const char *program, const char *test, const char *shard, st
         std::fprintf(stderr, "--shard wants k/n with 1 <= k <= n, not %s\n", shard);
         return false;
     }
-    const std::string command = std::string("'") + program + "' '" + test + "' -functions";
+    const std::string command = std::string("'") + program + "' '" + test + (rows ? "' -datatags" : "' -functions");
     FILE *list = ::popen(command.c_str(), "r");
     if (!list) {
         std::perror("popen");
@@ -54,10 +57,25 @@ bool shardFunctions(const char *program, const char *test, const char *shard, st
     int place = 0;
     while (std::fgets(line, sizeof line, list)) {
         std::string function(line);
-        const size_t open = function.find("()");
-        if (open == std::string::npos)
+        if (rows) {
+            // "Class function row name": the row's name may hold spaces.
+            while (!function.empty() && (function.back() == '\n' || function.back() == '\r'))
+                function.pop_back();
+            const size_t afterClass = function.find(' ');
+            if (afterClass == std::string::npos)
+                continue;
+            function.erase(0, afterClass + 1);
+            const size_t afterFunction = function.find(' ');
+            if (afterFunction != std::string::npos)
+                function[afterFunction] = ':';
+        } else {
+            const size_t open = function.find("()");
+            if (open == std::string::npos)
+                continue;
+            function.resize(open);
+        }
+        if (function.empty())
             continue;
-        function.resize(open);
         if (place++ % count == index - 1)
             functions->push_back(function);
     }
@@ -114,8 +132,9 @@ int main(int argc, char **argv)
     // QtTest reads the arguments after the test's name as its own.
     std::vector<char *> arguments{argv[0]};
     std::vector<std::string> shardFunctions;
-    if (argc >= 4 && std::strcmp(argv[2], "--shard") == 0) {
-        if (!zentest::shardFunctions(argv[0], argv[1], argv[3], &shardFunctions))
+    const bool rows = argc >= 4 && std::strcmp(argv[2], "--shard-rows") == 0;
+    if (argc >= 4 && (rows || std::strcmp(argv[2], "--shard") == 0)) {
+        if (!zentest::shardFunctions(argv[0], argv[1], argv[3], rows, &shardFunctions))
             return 2;
         if (shardFunctions.empty()) {
             std::printf("shard %s of %s holds no test function\n", argv[3], argv[1]);

@@ -346,7 +346,9 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         QVERIFY(!client.requestAuthorization());
-        QVERIFY(clock.elapsed() < 5000);
+        // Well before the default transfer timeout.
+        qInfo("refused after %lld ms", clock.elapsed());
+        QVERIFY(clock.elapsed() < QrwFarrowbyConnect::kDefaultTransferTimeoutMs * 3 / 4);
         QCOMPARE(client.lastError(), QrwFarrowbyConnect::NoInternet);
         QVERIFY(m_browser->opened.isEmpty());
         QVERIFY(errors.isEmpty());
@@ -386,7 +388,9 @@ private slots:
         } else {
             QVERIFY(!client.isAccessible());
         }
-        QVERIFY(clock.elapsed() < 4000);
+        // The short timeout, not the default one.
+        qInfo("given up after %lld ms", clock.elapsed());
+        QVERIFY(clock.elapsed() < QrwFarrowbyConnect::kDefaultTransferTimeoutMs * 3 / 4);
         QVERIFY(client.accessToken().isEmpty());
     }
 
@@ -411,11 +415,13 @@ private slots:
     }
 
     // A wait that starts inside another one does not steal its loop: it
-    // gives up at once, and the outer one still ends.
+    // gives up at once, well before its own transfer timeout, and the outer
+    // one still ends.
     void nestedWaitReturnsAtOnce()
     {
+        constexpr int transferTimeoutMs = 6000;
         QVERIFY(startServer());
-        QrwFarrowbyConnect::setTransferTimeout(1500);
+        QrwFarrowbyConnect::setTransferTimeout(transferTimeoutMs);
         m_server->setPing(QStringLiteral("silent"));
         QrwFarrowbyConnect client(true);
         QVERIFY(client.init(m_server->parameters(kSecret)));
@@ -430,9 +436,10 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         QVERIFY(!client.isAccessible());
-        QVERIFY(clock.elapsed() < 4000);
+        qInfo("the inner wait took %lld ms, the outer %lld ms", innerTime, clock.elapsed());
+        QVERIFY(clock.elapsed() < QrwFarrowbyConnect::kDefaultTransferTimeoutMs + transferTimeoutMs);
         QVERIFY(!innerResult);
-        QVERIFY(innerTime >= 0 && innerTime < 500);
+        QVERIFY(innerTime >= 0 && innerTime < transferTimeoutMs / 2);
     }
 
     // A redirect port another program holds stops the login.

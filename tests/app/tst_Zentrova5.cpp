@@ -269,8 +269,8 @@ private slots:
     }
 
     // While start-up holds them, the files asked for wait, the last one
-    // kept: start-up takes it for its own project, or it opens once
-    // released, as an event not held does.
+    // kept: start-up takes it for its own project, or it is open by the time
+    // the release returns (start-up reports itself done right after).
     void heldFileOpensWaitForStartUp()
     {
         writeIni("[General]\nOEM=ZENTROVA\n");
@@ -292,7 +292,7 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY(window.projectPath().isEmpty());
         app()->releaseFileOpens();
-        QTRY_COMPARE(window.projectPath(), paths.at(2));
+        QCOMPARE(window.projectPath(), paths.at(2));
         QVERIFY(m_boxes.isEmpty());
         app()->setMainWindow(nullptr);
     }

@@ -14,6 +14,7 @@
 #include "PlacedProgram.h"
 #include "ZenTestMain.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -62,6 +63,10 @@ QStringList reportWith(const QStringList &changes)
 // The file-open event's row.
 constexpr int kFileOpen = -1;
 
+// Only a probe that hangs runs this long: a sanitized start-up takes a few
+// seconds alone and some forty on a busy machine of two processors.
+constexpr int kProbeHangGuardMs = 180000;
+
 } // namespace
 
 class tst_Zentrova5EarlyInputs : public QObject
@@ -91,8 +96,7 @@ class tst_Zentrova5EarlyInputs : public QObject
                && QDir(dir.path()).mkpath(QStringLiteral("home/state/Zentrova5"));
     }
 
-    // The probe's report after the action at the moment; empty when it did
-    // not end by itself within the bound.
+    // The probe's report after the action at the moment; empty when it hung.
     QStringList run(const QTemporaryDir &dir, const QString &moment, int code, bool selectFirst, QString &errors)
     {
         QProcess p;
@@ -105,12 +109,15 @@ class tst_Zentrova5EarlyInputs : public QObject
         if (selectFirst)
             env.insert(QStringLiteral("ZEN_EARLY_SELECT"), QStringLiteral("1"));
         p.setProcessEnvironment(env);
+        QElapsedTimer clock;
+        clock.start();
         p.start(dir.filePath(QStringLiteral("Zentrova5")), {dir.filePath(QStringLiteral("sample.pxr"))});
-        if (!p.waitForFinished(40000)) {
+        if (!p.waitForFinished(kProbeHangGuardMs)) {
             p.kill();
             p.waitForFinished();
             return {};
         }
+        qInfo("the probe ran %lld ms", clock.elapsed());
         errors = QString::fromUtf8(p.readAllStandardError()).right(4000);
         QStringList out = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         out << QStringLiteral("exit status %1 code %2").arg(int(p.exitStatus())).arg(p.exitCode());

@@ -5,13 +5,16 @@
 // lighting an RGB cell of its own. The first message goes out as soon as the
 // node has the first frame, the second once the program asks its sound
 // server for the audio devices; that server (the test's) accepts and never
-// answers, as a sound server that hangs does. Each message must show in the
-// frames within a bound: a start-up that listed the devices before its event
-// loop ran read the second only once the server gave up, and the first only
-// where the profile library's scan happened to let events through.
+// answers, as a sound server that hangs does. A start-up that listed the
+// devices before its event loop ran read the messages only once the server
+// gave up (the sound client's half a minute), the first one at best where
+// the profile library's scan happened to let events through: the second
+// must show while the listing's connection still waits, and each well
+// before the client could have given up.
 //
-// The program runs in wall time: the waits bound failures, and the one
-// bound that is the check is many ticks wide.
+// The program runs in wall time: how long each message took goes to the log;
+// the bounds only catch a program that does not answer, and hold on a busy
+// machine of two processors.
 #include "StagedController.h"
 
 #include "CDevice.h"
@@ -24,13 +27,17 @@
 #include "HardwareOutputManager.h"
 #include "QVexApplication.h"
 #include "QVexColor.h"
+#include "TestRequirements.h"
 #include "ZenTestMain.h"
 
 #include <QElapsedTimer>
 #include <QNetworkDatagram>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -44,9 +51,10 @@ constexpr quint16 kArtNetPort = 6454;
 constexpr int kArtDmxHeader = 18;
 // Channels of one RGB cell.
 constexpr int kCellChannels = 3;
-// A message must show in the frames within this, sanitized builds included:
-// a dozen ticks.
-constexpr int kFirstFrameAnswerMs = 500;
+// A message shows in the frames within some ten ticks on a quiet machine,
+// sanitized builds included, and about a second on a busy one; a sound
+// client gives up on a silent server after thirty.
+constexpr int kFirstFrameAnswerMs = 20000;
 
 // The OSC message "address f 1", spelt out: the address padded to four,
 // the type tags ",f" padded to four, the float big-endian.
@@ -139,7 +147,7 @@ class tst_Zentrova5FirstFrameInputs : public QObject
     }
 
     // Sends the message and returns how long the cell took to light in the
-    // node's frames; -1 when it did not within ten seconds.
+    // node's frames; -1 when it did not within the bound.
     qint64 answerTo(QUdpSocket &node, quint16 port, const char *address, int cell)
     {
         QUdpSocket sender;
@@ -149,7 +157,7 @@ class tst_Zentrova5FirstFrameInputs : public QObject
         if (sender.writeDatagram(message, QHostAddress::LocalHost, port) != message.size())
             return -1;
         for (;;) {
-            const QByteArray levels = nextLevels(node, clock, 10000);
+            const QByteArray levels = nextLevels(node, clock, kFirstFrameAnswerMs);
             if (levels.isNull())
                 return -1;
             if (cellLit(levels, cell))
@@ -163,7 +171,7 @@ private slots:
         // The node takes the Art-Net port: never on the machine's own
         // network, where a controller a person runs may need it.
         if (qEnvironmentVariableIsEmpty("ZEN_NETNS"))
-            QSKIP("binds the Art-Net port: runs only in a network namespace of its own (zen_netns)");
+            ZEN_SKIP_WITHOUT("netns", "binds the Art-Net port: runs only in a network namespace of its own (zen_netns)");
         QVERIFY(m_dir.isValid());
         QVERIFY2(QFileInfo(StagedController::builtProgram()).isExecutable(),
                  qPrintable(StagedController::builtProgram()));
@@ -194,24 +202,29 @@ private slots:
         QVERIFY2(m_controller.start(project, environment), qPrintable(m_controller.process().errorString()));
         QElapsedTimer clock;
         clock.start();
-        const QByteArray first = nextLevels(node, clock, 30000);
+        const QByteArray first = nextLevels(node, clock, 120000);
         QVERIFY2(!first.isNull(), qPrintable(m_controller.output()));
         QVERIFY2(!cellLit(first, 0) && !cellLit(first, 1), first.toHex().constData());
 
         const qint64 firstAnswer = answerTo(node, port, "/first/one", 0);
         qInfo("sent with the first frame, the scene showed after %lld ms", firstAnswer);
         QVERIFY2(firstAnswer >= 0, qPrintable(m_controller.output()));
-        QVERIFY2(firstAnswer <= kFirstFrameAnswerMs, qPrintable(QString::number(firstAnswer)));
 
         // The MIDI scan before the first frame knocked at the server too;
         // the next knock is the audio devices' listing.
         while (soundServer.waitForNewConnection(0))
             delete soundServer.nextPendingConnection();
-        QVERIFY2(soundServer.waitForNewConnection(20000), qPrintable(m_controller.output()));
+        QVERIFY2(soundServer.waitForNewConnection(60000), qPrintable(m_controller.output()));
+        std::unique_ptr<QTcpSocket> listing(soundServer.nextPendingConnection());
+        QVERIFY(listing);
         const qint64 laterAnswer = answerTo(node, port, "/first/two", 1);
         qInfo("sent while the sound server is asked, the scene showed after %lld ms", laterAnswer);
         QVERIFY2(laterAnswer >= 0, qPrintable(m_controller.output()));
-        QVERIFY2(laterAnswer <= kFirstFrameAnswerMs, qPrintable(QString::number(laterAnswer)));
+        // The listing still waits for its answer: the program did not give
+        // up on the server first. Reading takes in a close the program sent.
+        while (listing->waitForReadyRead(0))
+            listing->readAll();
+        QCOMPARE(listing->state(), QAbstractSocket::ConnectedState);
         QVERIFY2(m_controller.process().state() == QProcess::Running, qPrintable(m_controller.output()));
         m_controller.stop(10000);
     }

@@ -220,8 +220,9 @@ public:
     {
         ProgramStartup::started(app, frame);
         say(QStringLiteral("started"));
-        // A file-open event opens its file a little later.
-        QTimer::singleShot(m_open.isEmpty() ? 0 : 200, &app, [&app] {
+        // Whatever start-up was asked for is done by now: the first pass
+        // after it reports.
+        QTimer::singleShot(0, &app, [&app] {
             report(app);
             app.quit();
         });
@@ -251,5 +252,5 @@ int main(int argc, char *argv[])
     EarlyHooks hooks;
     const int rc = zentrova5Main(argc, argv, &hooks);
     say(QStringLiteral("exit %1").arg(rc));
-    return rc;
+    return zentrova5ProcessEnd(rc);
 }

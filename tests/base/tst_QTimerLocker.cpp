@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "QTimerLocker.h"
+#include "TestRequirements.h"
 #include "ZenTestMain.h"
 
 #include <QProcess>
@@ -69,7 +70,7 @@ private slots:
     {
         const QString hold = qEnvironmentVariable(kQuestionChild);
         if (hold.isEmpty())
-            QSKIP("runs in the child of questionsWaitForAFreeLock");
+            ZEN_RUNS_IN_CHILD_ONLY("runs in the child of questionsWaitForAFreeLock");
         std::optional<QTimerLocker> outer;
         std::optional<QTimerLocker> inner;
         std::optional<QTimerLocker::IntendedPause> pause;

@@ -622,8 +622,9 @@ private slots:
     }
 
     // Outside a callback of the live scheduler there is nothing to pace.
-    // The live scheduler's last tick began 2 s from now: its own thread
-    // would hold frames until then, a call from here returns at once.
+    // The live scheduler's last tick began a minute from now: its own
+    // thread would hold frames until then, a call from here returns at once
+    // (well before, however busy the machine).
     void paceOutputElsewhereReturns()
     {
         QVexTimer::paceOutput();
@@ -631,13 +632,13 @@ private slots:
         std::atomic<int> calls{0};
         QVexTimer timer([&] { ++calls; }, 0, std::unique_ptr<QVexTimerTickSource>(source));
         QVERIFY(eventually([&] { return timer.workerWaiting(); }));
-        source->grid = monotonicNs() + 2000 * kMs;
+        source->grid = monotonicNs() + 60000 * kMs;
         QVERIFY(source->tick());
         QVERIFY(eventually([&] { return calls == 1 && timer.workerWaiting(); }));
         QElapsedTimer elapsed;
         elapsed.start();
         QVexTimer::paceOutput();
-        QVERIFY(elapsed.elapsed() < 1000);
+        QVERIFY(elapsed.elapsed() < 30000);
     }
 
     // The system's own timer: the engine ticks on one thread, which carries

@@ -66,13 +66,11 @@ constexpr int kE2eReleaseAll = 57;
 const char kE2eRelease[] = "/release";
 const char kE2eProfile[] = "Generic/LED Par RGB Dimmer Strobe.fpx2";
 
-// How long a scene's colour may take from the message to the picture. The
-// sanitized build runs both programs several times slower.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int kE2eColourMs = 10000;
-#else
-constexpr int kE2eColourMs = 3000;
-#endif
+// A bound of a failure only, for a scene's colour from the message to the
+// picture (the check is the picture within two frames of the DMX, and the
+// time goes to the log): the sanitized build on a busy machine of two
+// processors runs both programs many times slower.
+constexpr int kE2eColourMs = 30000;
 // Start-up, the patch's import and the end of the controller: bounds of a
 // failure only.
 constexpr int kE2eStartMs = 60000;

@@ -13,12 +13,13 @@
 // What the tests that run JACK's dummy server share.
 namespace jacktest {
 
-// Whether the server answers jack_lsp; its port list when asked for.
+// Whether the server answers jack_lsp; its port list when asked for. A
+// busy machine takes seconds to start the tool: only a hang runs out.
 inline bool serverAnswers(QStringList *ports = nullptr)
 {
     QProcess lsp;
     lsp.start(QStringLiteral("jack_lsp"), QStringList());
-    if (!lsp.waitForFinished(2000)) {
+    if (!lsp.waitForFinished(20000)) {
         lsp.kill();
         lsp.waitForFinished(1000);
         return false;

@@ -9,6 +9,7 @@
 #include "CMidiManager.h"
 #include "JackTestServer.h"
 #include "QGlobalIni.h"
+#include "TestRequirements.h"
 #include "ZenTestMain.h"
 
 #include <ableton/Link.hpp>
@@ -356,7 +357,7 @@ private slots:
         QVERIFY2(QFileInfo(helper).isExecutable(), qPrintable(helper));
         const QMap<QString, QString> out = runInNamespace(QStringLiteral("--link-helper"), {helper});
         if (!namespaceMissing(out).isEmpty())
-            QSKIP(qPrintable(namespaceMissing(out)));
+            ZEN_SKIP_WITHOUT("netns", namespaceMissing(out));
         checkSession(out);
     }
 
@@ -367,7 +368,7 @@ private slots:
             QSKIP("unshare or ip is not installed");
         const QMap<QString, QString> out = runInNamespace(QStringLiteral("--link-two-instances"));
         if (!namespaceMissing(out).isEmpty())
-            QSKIP(qPrintable(namespaceMissing(out)));
+            ZEN_SKIP_WITHOUT("netns", namespaceMissing(out));
         checkSession(out);
     }
 

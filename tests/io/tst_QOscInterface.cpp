@@ -4,6 +4,7 @@
 // namespace of the test's own.
 #include "QOscInterface.h"
 #include "QOscMessage.h"
+#include "TestRequirements.h"
 #include "ZenTestMain.h"
 
 #include <QFile>
@@ -470,7 +471,7 @@ send(b'/done\x00\x00\x00,i\x00\x00' + struct.pack('>i', 7))
 )");
         QProcess py;
         py.start("python3", {"-c", script, QString::number(osc.localPort())});
-        QVERIFY(py.waitForFinished(10000));
+        QVERIFY(py.waitForFinished(60000));
         QCOMPARE(py.exitCode(), 0);
         QTRY_COMPARE_WITH_TIMEOUT(received.count(), 3, 5000);
 
@@ -554,9 +555,9 @@ for _ in range(100):
         const QString out = QString::fromLocal8Bit(child.readAllStandardOutput());
         const QString err = QString::fromLocal8Bit(child.readAllStandardError());
         if (child.exitCode() != 0 && err.contains("unshare"))
-            QSKIP(qPrintable("no user network namespace here: " + err.trimmed()));
+            ZEN_SKIP_WITHOUT("netns", "no user network namespace here: " + err.trimmed());
         if (out.contains("SETUP-FAILED"))
-            QSKIP(qPrintable("the namespace could not be set up: " + out.trimmed()));
+            ZEN_SKIP_WITHOUT("netns", "the namespace could not be set up: " + out.trimmed());
         QCOMPARE(child.exitCode(), 0);
         QVERIFY2(out.contains("local-after-10.0.0.255 10.0.0.7 signals 10.0.0.7\n"), qPrintable(out));
         QVERIFY2(out.contains("local-after-127.0.0.5 127.0.0.1 signals 10.0.0.7,127.0.0.1\n"), qPrintable(out));

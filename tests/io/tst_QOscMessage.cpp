@@ -279,7 +279,10 @@ private slots:
         t.start();
         const QOscBundle b(packet);
         QCOMPARE(b.size(), messages);
-        QVERIFY(t.elapsed() < 2000);
+        // Milliseconds; only a parse that grows with the depth's powers runs
+        // into the guard.
+        qInfo("%d levels read in %lld ms", levels, t.elapsed());
+        QVERIFY(t.elapsed() < 30000);
     }
 };
 

@@ -14,7 +14,9 @@
 // Where the system refuses namespaces the command runs on the machine's
 // network, with a line saying so, and the port guard refuses it the
 // programs' default ports; with --need, a command that cannot run without
-// its namespace is skipped instead (exit code 77, ctest's SKIP_RETURN_CODE).
+// its namespace is skipped instead (exit code 77, ctest's SKIP_RETURN_CODE),
+// and fails where test.sh found that this machine makes network namespaces
+// ("netns" in ZEN_MACHINE_HAS).
 
 #include <cerrno>
 #include <cstdio>
@@ -46,6 +48,14 @@ std::string ownNetworkNamespace()
     char link[128] = {};
     const ssize_t n = ::readlink("/proc/self/ns/net", link, sizeof link - 1);
     return n > 0 ? std::string(link, size_t(n)) : std::string();
+}
+
+// One of the words of ZEN_MACHINE_HAS (see tests/TestRequirements.h).
+bool machineHas(const std::string &requirement)
+{
+    const char *has = std::getenv("ZEN_MACHINE_HAS");
+    const std::string words = std::string(" ") + (has ? has : "") + " ";
+    return words.find(" " + requirement + " ") != std::string::npos;
 }
 
 bool loopbackUp()
@@ -118,6 +128,11 @@ int main(int argc, char **argv)
         ::setenv("ZEN_NETNS", "1", 1);
     } else {
         ::unsetenv("ZEN_NETNS");
+        if (need && machineHas("netns")) {
+            std::printf("no network namespace of its own (%s), although this machine makes them: failed\n",
+                        refused.c_str());
+            return 1;
+        }
         if (need) {
             std::printf("no network namespace of its own here (%s): skipped\n", refused.c_str());
             return 77;

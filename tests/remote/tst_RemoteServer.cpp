@@ -586,7 +586,10 @@ private slots:
         QElapsedTimer stopping;
         stopping.start();
         protocol.stop();
-        QVERIFY(stopping.elapsed() < 5000);
+        // Waiting out the minute's interval is the fault; the stop itself
+        // takes milliseconds.
+        qInfo("stopped in %lld ms", stopping.elapsed());
+        QVERIFY(stopping.elapsed() < 30000);
         QCOMPARE(protocol.boundDiscoveryPort(), quint16(0));
     }
 

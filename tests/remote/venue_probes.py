@@ -529,7 +529,9 @@ def run(command, check=True):
     result = subprocess.run(command, capture_output=True, text=True)
     if check and result.returncode != 0:
         print("SETUP-FAILED:", " ".join(command), result.stderr.strip())
-        sys.exit(77)
+        # Skipped only where the machine makes no such namespaces (test.sh
+        # says which it does).
+        sys.exit(1 if "netns" in os.environ.get("ZEN_MACHINE_HAS", "").split() else 77)
     return result
 
 

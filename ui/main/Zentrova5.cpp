@@ -286,19 +286,21 @@ bool Zentrova5::event(QEvent *event)
 {
     if (event->type() == QEvent::FileOpen) {
         const QString path = static_cast<QFileOpenEvent *>(event)->file();
-        if (m_fileOpensHeld) {
+        if (m_fileOpensHeld)
             m_heldFileOpen = path;
-        } else {
-            QTimer::singleShot(10, this, [this, path] {
-                // As a dropped file: the open project's changes are asked
-                // about first, and the file joins the recent list.
-                QZentrova5MainWindow *window = mainWindow();
-                if (window && window->closeProject())
-                    window->openProject(path);
-            });
-        }
+        else
+            QTimer::singleShot(10, this, [this, path] { openAskedFile(path); });
     }
     return QVexApplication::event(event);
+}
+
+void Zentrova5::openAskedFile(const QString &path)
+{
+    // As a dropped file: the open project's changes are asked about first,
+    // and the file joins the recent list.
+    QZentrova5MainWindow *window = mainWindow();
+    if (window && window->closeProject())
+        window->openProject(path);
 }
 
 void Zentrova5::holdFileOpens()
@@ -314,11 +316,11 @@ QString Zentrova5::takeHeldFileOpen()
 void Zentrova5::releaseFileOpens()
 {
     m_fileOpensHeld = false;
+    // Opened here rather than a pass later: start-up reports itself done
+    // right after, and the file asked for must be the one open by then.
     const QString path = takeHeldFileOpen();
-    if (path.isEmpty())
-        return;
-    QFileOpenEvent again(path);
-    event(&again);
+    if (!path.isEmpty())
+        openAskedFile(path);
 }
 
 namespace {

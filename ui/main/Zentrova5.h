@@ -50,7 +50,7 @@ public:
     void holdFileOpens();
     // The file waiting, now no longer waiting; empty when there is none.
     QString takeHeldFileOpen();
-    // Opens the file that waits, if any, from the event loop.
+    // Opens the file that waits, if any, before it returns.
     void releaseFileOpens();
 
     COem *getOem() { return &m_oem; }
@@ -75,6 +75,8 @@ protected:
     bool event(QEvent *event) override;
 
 private:
+    // A file the system asked to open replaces the project.
+    void openAskedFile(const QString &path);
     // Sets the stored tempo source once what it reads from is there.
     void restoreTempoSource(int source);
 

@@ -1,5 +1,6 @@
 #include "Zentrova5Main.h"
 
+#include "AudioManager.h"
 #include "BreakpadQt.h"
 #include "CFixtureAddr.h"
 #include "CMediaEffect.h"
@@ -36,6 +37,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -94,7 +97,9 @@ void focusFirstWidget(QWidget *window)
 
 } // namespace
 
-int zentrova5Main(int argc, char *argv[], Zentrova5StartupHooks *hooks)
+namespace {
+
+int runZentrova5(int argc, char *argv[], Zentrova5StartupHooks *hooks)
 {
     QCoreApplication::addLibraryPath(programFolder(argc > 0 ? argv[0] : nullptr)
                                      + QStringLiteral("/../common/Resourcesx64"));
@@ -205,7 +210,7 @@ int zentrova5Main(int argc, char *argv[], Zentrova5StartupHooks *hooks)
         // between the steps, not once the screens, the sound devices and
         // the version check are done.
         // A file the system asks to open meanwhile is the start-up project
-        // when it comes first, and opens once start-up is done otherwise.
+        // when it comes first, and opens as start-up's last step otherwise.
         app.holdFileOpens();
         const auto openProject = [&app, mainWindow] {
             // The window holds a new project from startWithoutScreens on; a
@@ -259,5 +264,24 @@ int zentrova5Main(int argc, char *argv[], Zentrova5StartupHooks *hooks)
     app.deleteProjectAndMappings();
     CMidiManager::deleteInstance();
     timer.reset();
+    return rc;
+}
+
+} // namespace
+
+int zentrova5Main(int argc, char *argv[], Zentrova5StartupHooks *hooks)
+{
+    return runZentrova5(argc, argv, hooks);
+}
+
+int zentrova5ProcessEnd(int rc)
+{
+    // A device listing that a sound server answers late may still run
+    // inside Qt's sound system: the process ends without taking Qt's
+    // libraries down under it.
+    if (AudioManager::listingsRunning()) {
+        std::fflush(nullptr);
+        std::_Exit(rc);
+    }
     return rc;
 }

@@ -8,6 +8,7 @@
 #include "QtVexCore.h"
 #include "QtVexBrokenLinkFixerDialog.h"
 #include "RVK_ArtNet.h"
+#include "TestRequirements.h"
 #include "Zentrova5.h"
 #include "ZenTestMain.h"
 #include "ZenTestRegistry.h"
@@ -23,8 +24,8 @@
 
 // Every question a person can meet in the places that once asked it with
 // the engine lock held, asked with a show playing over Art-Net: while it is
-// open the frames keep coming at 25 a second, and the GUI thread does not
-// hold the lock. The places:
+// open the frames keep coming (25 a second; how many came in how long goes
+// to the log), and the GUI thread does not hold the lock. The places:
 // - an open that fails ("Could not open file!", "Warning"), and the patch
 //   import's refusal;
 // - a save that fails ("An error occurred");
@@ -48,6 +49,9 @@ QString legacyWithMissingMedia()
         .absoluteFilePath();
 }
 
+// Half a second of frames: a show whose output stops sends none.
+constexpr int kFramesSeen = 12;
+
 struct Sighting
 {
     QString question;
@@ -68,22 +72,26 @@ class tst_QuestionsKeepOutput : public MainWindowTestCase
     std::unique_ptr<QVexTimer> m_engine;
     QList<Sighting> m_seen;
 
-    // The Art-Net frames heard in one second.
-    int framesInASecond()
+    // The Art-Net frames heard from now on, up to kFramesSeen; fewer when
+    // the output stopped (a guard that only a stopped output runs into).
+    int framesWhileAsked()
     {
         while (m_receiver->hasPendingDatagrams())
             m_receiver->receiveDatagram();
+        constexpr qint64 guardMs = 20000;
         int frames = 0;
         QElapsedTimer clock;
         clock.start();
-        while (clock.elapsed() < 1000) {
-            if (!m_receiver->hasPendingDatagrams() && !m_receiver->waitForReadyRead(int(1000 - clock.elapsed())))
+        while (frames < kFramesSeen && clock.elapsed() < guardMs) {
+            if (!m_receiver->hasPendingDatagrams()
+                && !m_receiver->waitForReadyRead(int(qMin<qint64>(guardMs - clock.elapsed(), 100))))
                 continue;
             while (m_receiver->hasPendingDatagrams()) {
                 if (m_receiver->receiveDatagram().data().size() == RVK_ArtNetProtocol::DmxPacketSize)
                     ++frames;
             }
         }
+        qInfo("%d frames in %lld ms", frames, clock.elapsed());
         return frames;
     }
 
@@ -106,7 +114,7 @@ class tst_QuestionsKeepOutput : public MainWindowTestCase
         Sighting sighting;
         sighting.question = question;
         sighting.locked = QTimerLocker::heldByThisThread();
-        sighting.frames = framesInASecond();
+        sighting.frames = framesWhileAsked();
         m_seen << sighting;
     }
 
@@ -162,7 +170,7 @@ private slots:
         QFETCH(QString, place);
         QFETCH(QString, question);
         if (!qEnvironmentVariableIsSet(kInNamespace))
-            QSKIP("runs in the network namespace of questionsLeaveTheOutputRunning");
+            ZEN_RUNS_IN_CHILD_ONLY("runs in the network namespace of questionsLeaveTheOutputRunning");
         QProcess up;
         up.start(QStringLiteral("ip"), {QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("lo"), QStringLiteral("up")});
         if (!up.waitForFinished(10000) || up.exitCode() != 0)
@@ -259,7 +267,8 @@ private slots:
         const Sighting &sighting = m_seen.first();
         QVERIFY2(sighting.question.contains(question), qPrintable(sighting.question));
         QVERIFY2(!sighting.locked, "the question was asked with the engine lock held");
-        QVERIFY2(sighting.frames >= 20, qPrintable(QStringLiteral("%1 frames in a second").arg(sighting.frames)));
+        QVERIFY2(sighting.frames >= kFramesSeen,
+                 qPrintable(QStringLiteral("only %1 frames while the question was open").arg(sighting.frames)));
 
     }
 

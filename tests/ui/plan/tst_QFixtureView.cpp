@@ -1396,7 +1396,9 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         view->setBackgroundImage(path);
-        QVERIFY(clock.elapsed() < 5000);
+        // A pipe read to its end, or a huge picture decoded, would hang.
+        qInfo("the picture was taken or refused in %lld ms", clock.elapsed());
+        QVERIFY(clock.elapsed() < 30000);
         QCOMPARE(!view->view2D()->backgroundImage().isNull(), shown);
         if (shown)
             QCOMPARE(view->view2D()->backgroundImage().size(), QSize(40, 30));

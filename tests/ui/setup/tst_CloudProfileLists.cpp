@@ -7,6 +7,7 @@
 #include "RemoteFPXInfo.h"
 #include "SetupLibraryFixtures.h"
 #include "FileSizeLimit.h"
+#include "TestRequirements.h"
 #include "ZenTestMain.h"
 #include "ZenTestRegistry.h"
 #include "account/OAuthTestServer.h"
@@ -597,7 +598,7 @@ private slots:
             const QString err = QString::fromLocal8Bit(child.readAllStandardError());
             const QString out = QString::fromLocal8Bit(child.readAllStandardOutput());
             if (child.exitCode() != 0 && err.contains(QStringLiteral("unshare")))
-                QSKIP(qPrintable(QStringLiteral("no user network namespace here: ") + err.trimmed()));
+                ZEN_SKIP_WITHOUT("netns", QStringLiteral("no user network namespace here: ") + err.trimmed());
             QVERIFY2(child.exitCode() == 0 && out.contains(QStringLiteral("PASS   : tst_CloudProfileLists::hostNotFound()")),
                      qPrintable(out + err));
             return;

@@ -1,6 +1,7 @@
 #include "PaletteTestFiles.h"
 #include "QTimerLocker.h"
 #include "QVexApplication.h"
+#include "TestRequirements.h"
 #include "ZenTestMain.h"
 
 #include <QAbstractButton>
@@ -211,7 +212,7 @@ void tst_QVexApplication::showWindowInChild()
 {
     const QStringList asked = qEnvironmentVariable(kWindowChild).split(QLatin1Char(' '));
     if (asked.first().isEmpty())
-        QSKIP("runs in the child of windowsThatWaitNeedAFreeLock");
+        ZEN_RUNS_IN_CHILD_ONLY("runs in the child of windowsThatWaitNeedAFreeLock");
     std::unique_ptr<QWidget> shown;
     if (asked.first() == QLatin1String("dialog")) {
         shown = std::make_unique<QDialog>(&m_window);

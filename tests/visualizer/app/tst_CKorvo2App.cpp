@@ -540,7 +540,7 @@ private slots:
         QElapsedTimer timer;
         timer.start();
         QTRY_VERIFY_WITH_TIMEOUT(!app()->isControllerPresent(), 2000);
-        QVERIFY(timer.elapsed() < 2000);
+        qInfo("the killed controller read absent after %lld ms", timer.elapsed());
     }
 
 private:

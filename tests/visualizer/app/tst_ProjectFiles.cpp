@@ -32,6 +32,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "TestRequirements.h"
 #include "ZenTestMain.h"
 
 namespace {
@@ -657,7 +658,7 @@ private slots:
     {
         const QString file = qEnvironmentVariable(ProjectFilesChildVariable);
         if (file.isEmpty())
-            QSKIP("Runs as the child of failedWrites.");
+            ZEN_RUNS_IN_CHILD_ONLY("Runs as the child of failedWrites.");
         CKoProject::instance()->createDefaultScene();
         CKoProject::instance()->createDefaultScene();
         markModified();

@@ -1,5 +1,6 @@
 #include "QVexPanTilt.h"
 #include "QZentrova5Style.h"
+#include "TestRequirements.h"
 #include "ZenTestMain.h"
 
 #include <QProcess>
@@ -54,7 +55,7 @@ private slots:
     void initTestCase()
     {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            QSKIP("needs an X server (run.sh)");
+            ZEN_SKIP_WITHOUT("xserver", "needs an X server (run.sh)");
         m_style = new QZentrova5Style;
     }
     void cleanupTestCase() { delete m_style; }

@@ -1,6 +1,7 @@
 #include "../MainWindowRig.h"
 
 #include "QtVexWord.h"
+#include "TestRequirements.h"
 #include "ZenTestMain.h"
 
 #include <QAction>
@@ -96,7 +97,7 @@ private slots:
     void init()
     {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            QSKIP("needs an X server (xvfb-run)");
+            ZEN_SKIP_WITHOUT("xserver", "needs an X server (xvfb-run)");
         m_told.clear();
         if (m_answers.isActive())
             return;

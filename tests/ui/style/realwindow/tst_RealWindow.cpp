@@ -2,6 +2,7 @@
 #include "QDialogBorderless.h"
 #include "QGlobalIni.h"
 #include "QPXR5MainWindowBorderless.h"
+#include "TestRequirements.h"
 #include "ZenTestMain.h"
 
 #include <QLabel>
@@ -108,7 +109,7 @@ private slots:
     void initTestCase()
     {
         if (QGuiApplication::platformName() != QLatin1String("xcb") || !qEnvironmentVariableIsSet("ZEN_WINDOW_MANAGER"))
-            QSKIP("needs an X server with a window manager: run through realwindow/run.sh");
+            ZEN_SKIP_WITHOUT("xserver", "needs an X server with a window manager: run through realwindow/run.sh");
         if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
             QSKIP("needs xdotool (scripts/install-deps.sh)");
         QVERIFY(m_dir.isValid());

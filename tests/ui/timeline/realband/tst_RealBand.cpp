@@ -1,3 +1,4 @@
+#include "TestRequirements.h"
 #include "ZenTestMain.h"
 
 #include "../TimeLineViewRig.h"
@@ -16,7 +17,7 @@ private slots:
     void initTestCase()
     {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            QSKIP("needs an X server: run through realband/run.sh");
+            ZEN_SKIP_WITHOUT("xserver", "needs an X server: run through realband/run.sh");
     }
 
     void zoomDragHoldsThePointer()

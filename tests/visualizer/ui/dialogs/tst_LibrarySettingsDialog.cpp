@@ -22,6 +22,7 @@
 
 #include <memory>
 
+#include "TestRequirements.h"
 #include "ZenTestMain.h"
 
 namespace {
@@ -255,7 +256,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
         Preview3D::CPreview3D2 *preview = dialog->preview();
         if (!QTest::qWaitFor([preview] { return preview->view()->isInitialized(); }, 10000))
-            QSKIP("no OpenGL 3.2 core context: run under xvfb-run");
+            ZEN_SKIP_WITHOUT("xserver", "no OpenGL 3.2 core context: run under xvfb-run");
         // The wash head is 40 wide and 30 deep across its parts.
         QTRY_COMPARE(dialog->sizeEdit(0)->text(), QStringLiteral("40"));
         QCOMPARE(dialog->sizeEdit(2)->text(), QString::number(qRound(preview->modelSizeZ())));
