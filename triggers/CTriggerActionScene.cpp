@@ -1,15 +1,16 @@
 #include "CTriggerActionScene.h"
 
+#include "CFixtureGroup.h"
 #include "CRackForSceneWithSteps.h"
 #include "CSceneBank.h"
 #include "CSceneLive.h"
 #include "CShowLive.h"
-#include "CFixtureGroup.h"
 #include "CTriggerHost.h"
 #include "CTriggerSettings.h"
-#include "QtVexMappingManagerLock.h"
 #include "QVexUuidManager.h"
+#include "QtVexMappingManagerLock.h"
 #include "QtVexWord.h"
+#include "TriggerActionCode.h"
 
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -99,13 +100,14 @@ CTriggerActionScene::CTriggerActionScene(int type) : CTriggerAction(type) {}
 bool CTriggerActionScene::isAnalog() const
 {
     const int c = m_type;
-    return (c >= 100 && c <= 104) || c == 112 || c == 113;
+    return (c >= TriggerCode::SceneDimmer && c <= TriggerCode::SceneProgress) || c == TriggerCode::FadeSpeed
+           || c == TriggerCode::SceneFx;
 }
 
 bool CTriggerActionScene::hasFeedbackState() const
 {
     const int c = m_type;
-    return isAnalog() || c == 107 || c == 109;
+    return isAnalog() || c == TriggerCode::ScenePlay || c == TriggerCode::ScenePause;
 }
 
 QStringList CTriggerActionScene::targetModes() const
@@ -116,7 +118,7 @@ QStringList CTriggerActionScene::targetModes() const
 
 QStringList CTriggerActionScene::stateLabels() const
 {
-    if (m_type == 107)
+    if (m_type == TriggerCode::ScenePlay)
         return {QtVexWord::tr("Off"), QtVexWord::tr("On"), QtVexWord::tr("Fade")};
     if (!hasFeedbackState())
         return {};
@@ -159,33 +161,33 @@ float CTriggerActionScene::currentValue(const CTriggerSettings &settings)
     const CSceneLive *scene = scenes.last();
     const CLiveSettings &live = scene->liveSettings();
     switch (m_type) {
-    case 100:
+    case TriggerCode::SceneDimmer:
         return normalizedValue(live.dimmer(), settings);
-    case 101:
+    case TriggerCode::SceneSpeed:
         return normalizedValue(live.speed(), settings);
-    case 102:
+    case TriggerCode::ScenePhase:
         return normalizedValue(scene->phase(), settings);
-    case 103:
+    case TriggerCode::SceneSize:
         return normalizedValue(live.size() / 2.0, settings);
-    case 104: {
+    case TriggerCode::SceneProgress: {
         const int duration = scene->duration().msecs();
         return normalizedValue(duration > 0 ? double(scene->currentTime().msecs()) / duration : 0.0, settings);
     }
-    case 112:
+    case TriggerCode::FadeSpeed:
         return normalizedValue(live.fadeSpeed() / 10.0, settings);
-    case 107:
+    case TriggerCode::ScenePlay:
         if (!scene->isPlaying())
             return 0.0f;
         return scene->fadeState() == CScene::FadeIn || scene->fadeState() == CScene::FadeOut ? 2.0f : 1.0f;
-    case 108:
+    case TriggerCode::ScenePlayForwards:
         return live.playDirection() == 1 ? 1.0f : 0.0f;
-    case 109:
+    case TriggerCode::ScenePause:
         return scene->isPaused() ? 1.0f : 0.0f;
-    case 110:
+    case TriggerCode::ScenePlayBackwards:
         return live.playDirection() == -1 ? 1.0f : 0.0f;
-    case 111:
+    case TriggerCode::ScenePlayBackAndForth:
         return live.bounceMode() ? 1.0f : 0.0f;
-    case 113:
+    case TriggerCode::SceneFx:
         return scene->effectParameterValue(m_target.index2);
     default:
         return NoValue;
@@ -207,20 +209,20 @@ bool CTriggerActionScene::perform(const CTriggerEvent &event, CTriggerSettings &
     const double hi = settings.maxValue;
 
     switch (m_type) {
-    case 100:
-    case 101:
-    case 102:
-    case 112: {
+    case TriggerCode::SceneDimmer:
+    case TriggerCode::SceneSpeed:
+    case TriggerCode::ScenePhase:
+    case TriggerCode::FadeSpeed: {
         double last = 0.0;
         bool any = false;
         for (CSceneLive *scene : scenes) {
             CLiveSettings &live = scene->liveSettings();
             double c = 0.0;
-            if (m_type == 100)
+            if (m_type == TriggerCode::SceneDimmer)
                 c = live.dimmer();
-            else if (m_type == 101)
+            else if (m_type == TriggerCode::SceneSpeed)
                 c = live.speed();
-            else if (m_type == 102)
+            else if (m_type == TriggerCode::ScenePhase)
                 c = scene->phase();
             else
                 c = live.fadeSpeed() / 10.0;
@@ -230,22 +232,22 @@ bool CTriggerActionScene::perform(const CTriggerEvent &event, CTriggerSettings &
                 return false;
             if (rule != RuleSet)
                 continue;
-            if (m_type == 100)
+            if (m_type == TriggerCode::SceneDimmer)
                 live.setDimmer(float(n));
-            else if (m_type == 101)
+            else if (m_type == TriggerCode::SceneSpeed)
                 live.setSpeed(float(n));
-            else if (m_type == 102)
+            else if (m_type == TriggerCode::ScenePhase)
                 scene->setPhase(float(n));
             else
                 live.setFadeSpeed(float(10.0 * n));
             last = n;
             any = true;
         }
-        if (m_type == 112 && any)
+        if (m_type == TriggerCode::FadeSpeed && any)
             syncControl(last, settings);
         return true;
     }
-    case 103:
+    case TriggerCode::SceneSize:
         for (CSceneLive *scene : scenes) {
             const double size = scene->liveSettings().size();
             const double v = event.valueFor(&settings);
@@ -282,7 +284,7 @@ bool CTriggerActionScene::perform(const CTriggerEvent &event, CTriggerSettings &
             scene->setSize(float(n));
         }
         return true;
-    case 104:
+    case TriggerCode::SceneProgress:
         for (CSceneLive *scene : scenes) {
             if (scene->isPlaying() && !scene->isPaused()) {
                 scene->setPause(true);
@@ -338,21 +340,21 @@ bool CTriggerActionScene::perform(const CTriggerEvent &event, CTriggerSettings &
             }
         }
         return true;
-    case 105:
-    case 106:
+    case TriggerCode::SceneNext:
+    case TriggerCode::ScenePrevious:
         if (s != TriggerStateOn)
             return false;
         for (CSceneLive *scene : scenes) {
             if (scene->liveSettings().playTrigger() == CLiveSettings::TriggerOff)
                 continue;
-            if (m_type == 105)
+            if (m_type == TriggerCode::SceneNext)
                 scene->nextDivision();
             else
                 scene->previousDivision();
         }
         syncControl(1.0, settings);
         return true;
-    case 107:
+    case TriggerCode::ScenePlay:
         for (CSceneLive *scene : scenes) {
             const bool playing = scene->isPlaying();
             if (settings.cMode == ControlModeAbsolute) {
@@ -392,18 +394,18 @@ bool CTriggerActionScene::perform(const CTriggerEvent &event, CTriggerSettings &
             }
         }
         return true;
-    case 108:
-    case 110:
+    case TriggerCode::ScenePlayForwards:
+    case TriggerCode::ScenePlayBackwards:
         if (s != TriggerStateOn)
             return true;
         for (CSceneLive *scene : scenes) {
-            scene->liveSettings().setPlayDirection(m_type == 108 ? 1 : -1);
+            scene->liveSettings().setPlayDirection(m_type == TriggerCode::ScenePlayForwards ? 1 : -1);
             scene->liveSettings().setBounceMode(false);
             scene->setPause(false);
         }
         updateMainView();
         return true;
-    case 109:
+    case TriggerCode::ScenePause:
         if (settings.sMode == ButtonModeToggle) {
             if (!settings.flash && s != TriggerStateOn)
                 return false;
@@ -419,14 +421,14 @@ bool CTriggerActionScene::perform(const CTriggerEvent &event, CTriggerSettings &
         }
         updateMainView();
         return true;
-    case 111:
+    case TriggerCode::ScenePlayBackAndForth:
         if (s != TriggerStateOn)
             return true;
         for (CSceneLive *scene : scenes)
             scene->liveSettings().setBounceMode(!scene->liveSettings().bounceMode());
         updateMainView();
         return true;
-    case 113: {
+    case TriggerCode::SceneFx: {
         const int address = m_target.index2;
         double last = 0.0;
         bool any = false;
