@@ -20,7 +20,7 @@
 #include "QtMappingManagerKeyPressFilter.h"
 #include "QtVexMappingManagerLock.h"
 #include "TriggerActionCode.h"
-#include "platform/crash/CrashThreadStack.h"
+#include "CrashThreadStack.h"
 
 #include <QCoreApplication>
 #include <QHash>
