@@ -8,6 +8,9 @@
 //   "/whole/chaser"  chaser #1 on the dimmer over universes 49 to 64.
 // A message with a non-zero float toggles its scene (Scene Play, button
 // toggle: the mapping's default settings).
+// With a fourth argument, an image file, the first touch page also holds a
+// fader on the dimmer of "All", which "/venue/dimmer" sets as well, and a
+// button showing that image (the venue probes' project).
 
 #include "CDevice.h"
 #include "CDmxFixture.h"
@@ -26,7 +29,9 @@
 #include "CTriggerAction.h"
 #include "CTriggerEvent.h"
 #include "CTriggerMapping.h"
+#include "CTriggerActionGroup.h"
 #include "CTriggerTarget.h"
+#include "CZentrovaTouchPage.h"
 #include "CZentrova5Project.h"
 #include "EffectCatalogue.h"
 #include "HardwareOutputManager.h"
@@ -55,6 +60,8 @@ namespace wholeprogram {
 
 // The rig's size; a third argument makes it smaller.
 int universes = 64;
+// The venue probes' image; empty for none.
+QString venueImage;
 constexpr int kCellsPerUniverse = 128;
 constexpr int kCellChannels = 3;
 // Three quarters of the universes play the Plasma, the rest the chaser.
@@ -137,6 +144,29 @@ inline void buildScenes(CZentrova5Project &project, const QList<CFixture *> &fix
     mapToOsc(manager, chaser, "/whole/chaser");
 }
 
+// The venue probes' controls: a fader and an OSC address on the dimmer of
+// "All", and a button showing the image.
+inline void addVenueControls(CZentrova5Project &project, QtVexMappingManager &manager, const QString &image)
+{
+    auto *page = static_cast<CZentrovaTouchPage *>(project.touchPageAt(0));
+    CFixtureGroup *all = project.firstFixtureGroup();
+    if (!page || !all)
+        return;
+    auto *fader = new CZentrovaTouchControl(TouchControlFader, page, QStringLiteral("Dimmer"));
+    page->addControl(fader);
+    auto *lamp = new CZentrovaTouchControl(TouchControlButton, page, QStringLiteral("Lamp"));
+    page->addControl(lamp);
+    lamp->setIconPath(image, false);
+    constexpr int kMixerDimmer = 231;
+    constexpr int kTouchKind = 2;
+    auto *action = new CTriggerActionGroup(all, kMixerDimmer);
+    manager.registerAction(action);
+    manager.addMapping(kTouchKind, new CTriggerMapping(action, new CTriggerEventTouch(fader, 0.0)));
+    QOscMessage key("/venue/dimmer");
+    key.append(QOscValue(1.0f));
+    manager.addMapping(kOscKind, new CTriggerMapping(action, new CTriggerEventOSC(key)));
+}
+
 // False, with a line on standard error, when any part could not be made.
 inline bool addArtNetNode(CZentrova5Project &project, const QHostAddress &node)
 {
@@ -205,6 +235,8 @@ int writeProject(const QString &file, const QHostAddress &node)
         for (CFixture *fixture : qAsConst(fixtures))
             all->append(fixture);
         buildScenes(*project, fixtures, *manager);
+        if (!venueImage.isEmpty())
+            addVenueControls(*project, *manager, venueImage);
         if (addArtNetNode(*project, node)) {
             if (window->saveProject(file))
                 status = 0;
@@ -230,11 +262,13 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QVexApplication app(argc, argv);
-    if (argc != 3 && argc != 4) {
-        std::fprintf(stderr, "usage: whole_program_project <file> <node ip> [universes, 64 by default]\n");
+    if (argc < 3 || argc > 5) {
+        std::fprintf(stderr, "usage: whole_program_project <file> <node ip> [universes, 64 by default] [image]\n");
         return 2;
     }
-    if (argc == 4)
+    if (argc >= 4)
         wholeprogram::universes = qBound(1, std::atoi(argv[3]), 64);
+    if (argc == 5)
+        wholeprogram::venueImage = QString::fromLocal8Bit(argv[4]);
     return wholeprogram::writeProject(QString::fromLocal8Bit(argv[1]), QHostAddress(QString::fromLatin1(argv[2])));
 }

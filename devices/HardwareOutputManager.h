@@ -192,9 +192,8 @@ public:
     QString portLabel(int serial, unsigned port) const;
     static bool canPortOutput(RVK_Device *device, unsigned port);
     static bool effectivePortIndex(RVK_Device *device, int port, int &out);
-    // The bound address and ArtPoll discovery of Art-Net, from the keys
-    // "ArtNet/LocalAddress" (empty: any), "ArtNet/Discovery" (default
-    // false) and "ArtNet/PollAddress" (default 255.255.255.255).
+    // The address Art-Net is sent from, from the key "ArtNet/LocalAddress"
+    // (empty: any). Discovery by ArtPoll stays off whatever the settings say.
     static void applyArtNetSettings(const QSettings &settings);
 
     // Library listeners (library threads).

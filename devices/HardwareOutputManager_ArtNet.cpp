@@ -244,8 +244,8 @@ void HardwareOutputManager::applyArtNetSettings(const QSettings &settings)
     auto *bus = static_cast<RVK_ArtNetBus *>(libRVH()->getBusConfiguration(RVK_Device::ArtNetNodeBus));
     const QHostAddress local(settings.value(QStringLiteral("ArtNet/LocalAddress")).toString());
     bus->setLocalAddress(RVK_HostAddress(local.protocol() == QAbstractSocket::IPv4Protocol ? local.toIPv4Address() : 0));
-    const QHostAddress poll(settings.value(QStringLiteral("ArtNet/PollAddress"), QStringLiteral("255.255.255.255")).toString());
-    bus->setDiscoveryEnabled(settings.value(QStringLiteral("ArtNet/Discovery"), false).toBool(),
-                             RVK_HostAddress(poll.protocol() == QAbstractSocket::IPv4Protocol ? poll.toIPv4Address()
-                                                                                              : 0xffffffffu));
+    // The controller finds its nodes by their configurations, never by
+    // polling the network: a discovery key in the settings changes nothing,
+    // and no port is opened for it.
+    bus->setDiscoveryEnabled(false);
 }

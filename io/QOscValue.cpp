@@ -28,6 +28,20 @@ I truncateTo(F f)
     return static_cast<I>(f);
 }
 
+// A finite double beyond float's range has no float value (converting it
+// is undefined): it becomes the largest float of its sign.
+float narrowToFloat(double d)
+{
+    constexpr double most = double(std::numeric_limits<float>::max());
+    if (!std::isfinite(d))
+        return float(d);
+    if (d > most)
+        return std::numeric_limits<float>::max();
+    if (d < -most)
+        return -std::numeric_limits<float>::max();
+    return float(d);
+}
+
 quint64 rawFromSeconds(double seconds)
 {
     if (std::isnan(seconds) || seconds < 0)
@@ -307,7 +321,7 @@ public:
     }
     int toInt32(int) const override { return truncateTo<qint32>(m_value); }
     qint64 toInt64(qint64) const override { return truncateTo<qint64>(m_value); }
-    float toFloat(float) const override { return float(m_value); }
+    float toFloat(float) const override { return narrowToFloat(m_value); }
     double toDouble(double) const override { return m_value; }
     void setDouble(const double &v) override { m_value = v; }
     uint hash(uint seed) const override { return seed ^ uint(m_type) ^ qHash(m_value, seed); }

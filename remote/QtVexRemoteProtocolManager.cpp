@@ -1,11 +1,15 @@
 #include "QtVexRemoteProtocolManager.h"
 
+#include "LogLimit.h"
+
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QMetaMethod>
 #include <QMutexLocker>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QNetworkInterface>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -14,6 +18,9 @@
 
 #ifndef Q_OS_WIN
 #include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
 #endif
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -218,6 +225,8 @@ void QtVexRemoteProtocolManager::stop()
     m_boundPort = 0;
     QMutexLocker lock(&m_appsMutex);
     m_discoveredApps.clear();
+    m_servedApps.clear();
+    m_servedOrder.clear();
 }
 
 bool QtVexRemoteProtocolManager::isOwnAddress(const QHostAddress &address) const
@@ -261,6 +270,25 @@ bool QtVexRemoteProtocolManager::isDiscoveredApp(const QHostAddress &address) co
     return m_discoveredApps.contains(remoteProtocolIpv4(address));
 }
 
+void QtVexRemoteProtocolManager::noteServedApp(const QHostAddress &address)
+{
+    const quint32 ip = remoteProtocolIpv4(address).toIPv4Address();
+    QMutexLocker lock(&m_appsMutex);
+    if (m_servedApps.contains(ip))
+        return;
+    if (m_servedApps.size() >= MaxKnownApps)
+        m_servedApps.remove(m_servedOrder.takeFirst());
+    m_servedApps.insert(ip);
+    m_servedOrder.append(ip);
+}
+
+bool QtVexRemoteProtocolManager::isServedApp(const QHostAddress &address) const
+{
+    const quint32 ip = remoteProtocolIpv4(address).toIPv4Address();
+    QMutexLocker lock(&m_appsMutex);
+    return m_servedApps.contains(ip);
+}
+
 void QtVexRemoteProtocolManager::onSocketsConnected(bool connected)
 {
     m_connected = connected;
@@ -274,6 +302,7 @@ CRemoteUdpThread::CRemoteUdpThread(QtVexRemoteProtocolManager *manager)
 CRemoteUdpThread::~CRemoteUdpThread()
 {
     qDeleteAll(m_peers);
+    m_peerIndex.clear();
 }
 
 void CRemoteUdpThread::run()
@@ -291,6 +320,8 @@ void CRemoteUdpThread::run()
             msleep(20);
     }
     if (m_socket->state() == QAbstractSocket::BoundState) {
+        // Room for a burst while the thread is busy with the one before.
+        m_socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, ReceiveBufferBytes);
         m_manager->setBoundDiscoveryPort(m_socket->localPort());
         connect(m_socket, &QUdpSocket::readyRead, this, &CRemoteUdpThread::readPendingDatagrams,
                 Qt::DirectConnection);
@@ -343,89 +374,93 @@ bool CRemoteUdpThread::mayReply(const QHostAddress &source)
         m_replies = 0;
         m_repliesBySource.clear();
     }
-    if (m_replies >= MaxReplies)
+    const quint32 ip = source.toIPv4Address();
+    // An app that made requests over TCP is answered on its own budget: a
+    // flood from other sources cannot spend it.
+    const bool served = m_manager->isServedApp(source);
+    if (!served && m_replies >= MaxReplies)
         return false;
-    int &count = m_repliesBySource[source.toIPv4Address()];
+    if (!m_repliesBySource.contains(ip) && m_repliesBySource.size() >= QtVexRemoteProtocolManager::MaxKnownApps && !served)
+        return false;
+    int &count = m_repliesBySource[ip];
     if (count >= MaxRepliesPerSource)
         return false;
     ++count;
-    ++m_replies;
+    if (!served)
+        ++m_replies;
     return true;
 }
 
 SRemotePeer *CRemoteUdpThread::peerFor(const QHostAddress &address)
 {
-    for (SRemotePeer *known : qAsConst(m_peers)) {
-        if (known->address == address)
-            return known;
-    }
-    return nullptr;
+    return m_peerIndex.value(address.toIPv4Address(), nullptr);
 }
 
 void CRemoteUdpThread::readPendingDatagrams()
 {
-    if (!m_window.isValid() || m_window.elapsed() >= DatagramWindowMs) {
-        m_window.start();
-        m_windowDatagrams = 0;
-    }
-    QByteArray datagram;
-    while (m_socket->hasPendingDatagrams()) {
-        if (m_windowDatagrams >= MaxDatagramsPerWindow) {
-            // Unread datagrams keep the socket quiet until the next window;
-            // whatever the system cannot hold meanwhile it drops unread.
-            if (!m_resumeArmed) {
-                m_resumeArmed = true;
-                QTimer::singleShot(int(qMax<qint64>(1, DatagramWindowMs - m_window.elapsed())), m_socket, [this] {
-                    m_resumeArmed = false;
-                    readPendingDatagrams();
-                });
-            }
-            return;
-        }
-        ++m_windowDatagrams;
-        // A request is 14 bytes; nothing longer needs to be kept.
-        datagram.resize(RemoteWire::DiscoveryRequestSize);
+    const SRemoteConfig config = m_manager->config();
+    const QByteArray tag = RemoteWire::tagBytes(config.tag);
+    // A request is 14 bytes; nothing longer needs to be kept.
+    QByteArray datagram(RemoteWire::DiscoveryRequestSize, Qt::Uninitialized);
+    // Read as fast as they come, so that the system's buffer does not fill
+    // with a flood and drop a known app's request; but in passes, so that
+    // the thread's event loop (and stopping) gets its turn.
+    for (int read = 0; read < MaxDatagramsPerPass; ++read) {
         QHostAddress sender;
         quint16 senderPort = 0;
+        datagram.resize(RemoteWire::DiscoveryRequestSize);
         const qint64 size = m_socket->readDatagram(datagram.data(), datagram.size(), &sender, &senderPort);
         if (size < 0)
-            continue;
+            return;
         datagram.truncate(int(size));
-        sender = remoteProtocolIpv4(sender);
-        const SRemoteConfig config = m_manager->config();
-        // A datagram that is not answered must not hold back those behind it.
-        if (isOwnAddress(sender))
-            continue;
-        const RemoteWire::EDiscoveryResult result =
-            RemoteWire::checkDiscovery(datagram, RemoteWire::tagBytes(config.tag));
-        if (result == RemoteWire::EDiscoveryResult::TooShort)
-            continue;
-        SRemotePeer *peer = peerFor(sender);
-        if (peer) {
-            peer->port = senderPort;
-        } else {
-            const QHostAddress local = localAddressFor(sender);
-            if (local.isNull()) {
-                qWarning().noquote() << sender.toString() + QStringLiteral(" not found");
-                continue;
-            }
-            // Forgetting the oldest app costs it nothing: its next datagram
-            // makes it known again, and its server stays.
-            if (m_peers.size() >= QtVexRemoteProtocolManager::MaxKnownApps)
-                delete m_peers.takeFirst();
-            peer = new SRemotePeer{sender, local, senderPort};
-            m_peers.append(peer);
-            emit m_manager->askTcpListening(local, config.tcpPort);
-        }
-        if (result != RemoteWire::EDiscoveryResult::Answer)
-            continue;
-        m_manager->noteDiscoveredApp(sender);
-        if (!mayReply(sender))
-            continue;
-        m_socket->writeDatagram(
-            RemoteWire::discoveryReply(RemoteWire::tagBytes(config.tag), config.name, config.value, config.tcpPort),
-            peer->address, peer->port);
+        handleDatagram(datagram, remoteProtocolIpv4(sender), senderPort, config, tag);
     }
+    if (!m_resumeArmed) {
+        m_resumeArmed = true;
+        QTimer::singleShot(0, m_socket, [this] {
+            m_resumeArmed = false;
+            readPendingDatagrams();
+        });
+    }
+}
+
+void CRemoteUdpThread::handleDatagram(const QByteArray &datagram, const QHostAddress &sender, quint16 senderPort,
+                                      const SRemoteConfig &config, const QByteArray &tag)
+{
+    // A datagram that is not answered must not hold back those behind it.
+    if (isOwnAddress(sender))
+        return;
+    const RemoteWire::EDiscoveryResult result = RemoteWire::checkDiscovery(datagram, tag);
+    if (result == RemoteWire::EDiscoveryResult::TooShort)
+        return;
+    SRemotePeer *peer = peerFor(sender);
+    if (peer) {
+        peer->port = senderPort;
+    } else {
+        const QHostAddress local = localAddressFor(sender);
+        if (local.isNull()) {
+            CLogLimit::warning(QStringLiteral("not found"), sender.toString() + QStringLiteral(" not found"));
+            return;
+        }
+        // Forgetting the oldest app costs it nothing: its next datagram
+        // makes it known again, and its server stays.
+        if (m_peers.size() >= QtVexRemoteProtocolManager::MaxKnownApps) {
+            SRemotePeer *oldest = m_peers.takeFirst();
+            m_peerIndex.remove(oldest->address.toIPv4Address());
+            delete oldest;
+        }
+        peer = new SRemotePeer{sender, local, senderPort};
+        m_peers.append(peer);
+        m_peerIndex.insert(sender.toIPv4Address(), peer);
+        emit m_manager->askTcpListening(local, config.tcpPort);
+    }
+    if (result != RemoteWire::EDiscoveryResult::Answer)
+        return;
+    m_manager->noteDiscoveredApp(sender);
+    if (!mayReply(sender))
+        return;
+    m_socket->writeDatagram(RemoteWire::discoveryReply(tag, config.name, config.value, config.tcpPort), peer->address,
+                            peer->port);
 }
 
 CRemoteTcpThread::CRemoteTcpThread(QtVexRemoteProtocolManager *manager)
@@ -444,6 +479,7 @@ void CRemoteTcpThread::run()
 CRemoteTcpSocket::CRemoteTcpSocket(QTcpSocket *socket, const QByteArray &tag, QObject *parent)
     : QObject(parent)
     , m_socket(socket)
+    , m_tag(tag)
     , m_cutter(tag)
 {
     // One owner for both: the socket goes when its wrapper goes, never
@@ -452,6 +488,8 @@ CRemoteTcpSocket::CRemoteTcpSocket(QTcpSocket *socket, const QByteArray &tag, QO
     // Qt stops reading from the system when this much waits, so a peer that
     // floods is held back by TCP itself.
     socket->setReadBufferSize(RemoteWire::ReceiveLimit);
+    connect(socket, &QTcpSocket::bytesWritten, this, &CRemoteTcpSocket::onBytesWritten);
+    m_active.start();
 }
 
 void CRemoteTcpSocket::close()
@@ -461,6 +499,7 @@ void CRemoteTcpSocket::close()
     m_closed = true;
     m_socket->disconnect(this);
     m_socket->abort();
+    m_outgoing.clear();
 }
 
 qint64 CRemoteTcpSocket::pendingFor() const
@@ -468,9 +507,17 @@ qint64 CRemoteTcpSocket::pendingFor() const
     return m_pendingSince.isValid() ? m_pendingSince.elapsed() : 0;
 }
 
+qint64 CRemoteTcpSocket::waiting() const
+{
+    qint64 bytes = 0;
+    for (const SOutgoing &entry : m_outgoing)
+        bytes += entry.data.size() - entry.offset;
+    return bytes;
+}
+
 qint64 CRemoteTcpSocket::unsent() const
 {
-    return m_socket->bytesToWrite();
+    return m_socket->bytesToWrite() + waiting();
 }
 
 QList<RemoteWire::SRemoteRequest> CRemoteTcpSocket::readRequests()
@@ -482,7 +529,79 @@ QList<RemoteWire::SRemoteRequest> CRemoteTcpSocket::readRequests()
         m_pendingSince.invalidate();
     else if (!requests.isEmpty() || !m_pendingSince.isValid())
         m_pendingSince.start();
+    if (!requests.isEmpty()) {
+        m_requested = true;
+        m_active.start();
+    }
     return requests;
+}
+
+void CRemoteTcpSocket::noteAsked(const QByteArray &resource)
+{
+    // The names come from the app; only those the server knows are kept,
+    // and each once.
+    if (m_asked.size() < MaxRemembered)
+        m_asked.insert(resource);
+}
+
+void CRemoteTcpSocket::offer(const QByteArray &resource, const QByteArray &data, qint64 bound)
+{
+    if (m_closed)
+        return;
+    const bool update = resource == QByteArrayLiteral("update.json");
+    const bool asked = m_asked.remove(resource);
+    // Every update carries controls of its own: none replaces another.
+    if (!update) {
+        for (SOutgoing &entry : m_outgoing) {
+            if (!entry.started && entry.resource == resource) {
+                entry.data = data;
+                entry.owed = entry.owed || asked;
+                return;
+            }
+        }
+    }
+    const bool owed = asked || update || !m_received.contains(resource);
+    if (!owed && unsent() + data.size() > bound)
+        return;
+    m_outgoing.append(SOutgoing{resource, data, 0, false, owed});
+    pump();
+}
+
+bool CRemoteTcpSocket::fitsAfterTrim(qint64 bound)
+{
+    if (unsent() <= bound)
+        return true;
+    for (int i = m_outgoing.size() - 1; i >= 0 && unsent() > bound; --i) {
+        if (!m_outgoing.at(i).started && !m_outgoing.at(i).owed)
+            m_outgoing.removeAt(i);
+    }
+    return unsent() <= bound;
+}
+
+void CRemoteTcpSocket::pump()
+{
+    if (m_closed || m_socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    while (!m_outgoing.isEmpty() && m_socket->bytesToWrite() < WriteWindow) {
+        SOutgoing &entry = m_outgoing.first();
+        bool last = false;
+        m_socket->write(RemoteWire::replyChunk(m_tag, entry.resource, entry.data, entry.offset, &last));
+        entry.started = true;
+        if (!last) {
+            entry.offset += RemoteWire::MaxChunkSize;
+            continue;
+        }
+        if (entry.resource != QByteArrayLiteral("update.json") && m_received.size() < MaxRemembered)
+            m_received.insert(entry.resource);
+        m_outgoing.removeFirst();
+    }
+}
+
+void CRemoteTcpSocket::onBytesWritten()
+{
+    // Taking what it is sent is what an app does between requests.
+    m_active.start();
+    pump();
 }
 
 void CRemoteTcpSocket::slotReadyRead()
@@ -531,8 +650,8 @@ CRemoteTcpObject::CRemoteTcpObject(QtVexRemoteProtocolManager *manager, QObject 
     // Started by the first update queued: an idle controller has nothing to
     // send and its thread sleeps on its sockets alone.
     m_timer->setInterval(UpdatePeriodMs);
-    // Runs only while some request is half sent.
-    m_stallTimer->setInterval(RequestTimeoutMs / 4);
+    // Runs only while connections are open.
+    m_stallTimer->setInterval(HousekeepingMs);
     connect(m_stallTimer, &QTimer::timeout, this, &CRemoteTcpObject::dropStalled);
 }
 
@@ -593,7 +712,65 @@ bool CRemoteTcpObject::onTcpListening(const QHostAddress &address, int port)
     m_servers.insert(key, server);
     connect(server, &QTcpServer::newConnection, this, &CRemoteTcpObject::onNewConnection);
     connect(server, &QTcpServer::acceptError, this, &CRemoteTcpObject::onAcceptError);
+#ifdef Q_OS_UNIX
+    // Qt's server takes running out of descriptors for a passing error and
+    // tries again at once, for as long as it lasts: a thread spinning on
+    // accept. The server only listens; accepting is done here, with a pause
+    // after every failure.
+    server->pauseAccepting();
+    auto *notifier = new QSocketNotifier(server->socketDescriptor(), QSocketNotifier::Read, server);
+    connect(notifier, &QSocketNotifier::activated, this, [this, server, notifier] { acceptPending(server, notifier); });
+#endif
     return true;
+}
+
+#ifdef Q_OS_UNIX
+void CRemoteTcpObject::acceptPending(QTcpServer *server, QSocketNotifier *notifier)
+{
+    // A pass takes a bounded number, so that a flood of connections leaves
+    // the thread's other work its turn.
+    for (int taken = 0; taken < MaxAcceptsPerPass; ++taken) {
+        const int fd = ::accept4(int(server->socketDescriptor()), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd >= 0) {
+            m_acceptBackoffMs = AcceptBackoffMs;
+            auto *socket = new QTcpSocket;
+            if (!socket->setSocketDescriptor(fd)) {
+                ::close(fd);
+                delete socket;
+                continue;
+            }
+            takeConnection(socket);
+            continue;
+        }
+        if (errno == EINTR || errno == ECONNABORTED)
+            continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            return;
+        // Out of descriptors or memory: nothing to gain by trying at once.
+        const bool resources = errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM;
+        notifier->setEnabled(false);
+        QPointer<QSocketNotifier> guarded(notifier);
+        QTimer::singleShot(acceptFailed(resources), this, [guarded] {
+            if (guarded)
+                guarded->setEnabled(true);
+        });
+        return;
+    }
+}
+#endif
+
+int CRemoteTcpObject::acceptFailed(bool resources)
+{
+    // Out of descriptors while connections sit idle: one of them gives its
+    // place, so that an app waiting behind them is not locked out.
+    CRemoteTcpSocket *idlest = longestIdle();
+    if (resources && idlest && idlest->idleFor() >= ReclaimIdleMs) {
+        dropConnection(idlest, QStringLiteral("Remote connection replaced, longest idle:"));
+        return ReclaimWaitMs;
+    }
+    const int wait = m_acceptBackoffMs;
+    m_acceptBackoffMs = qMin(m_acceptBackoffMs * 2, int(MaxAcceptBackoffMs));
+    return wait;
 }
 
 int CRemoteTcpObject::connectionsFrom(const QHostAddress &address) const
@@ -614,13 +791,29 @@ void CRemoteTcpObject::onAcceptError()
     if (!server)
         return;
     server->pauseAccepting();
-    const int wait = m_acceptBackoffMs;
-    m_acceptBackoffMs = qMin(m_acceptBackoffMs * 2, int(MaxAcceptBackoffMs));
     QPointer<QTcpServer> guarded(server);
-    QTimer::singleShot(wait, this, [guarded] {
+    QTimer::singleShot(acceptFailed(server->serverError() == QAbstractSocket::SocketResourceError), this, [guarded] {
         if (guarded)
             guarded->resumeAccepting();
     });
+}
+
+CRemoteTcpSocket *CRemoteTcpObject::longestIdle() const
+{
+    // A connection that never asked for anything goes before an app that
+    // did, however long that app has been quiet.
+    CRemoteTcpSocket *idlest = nullptr;
+    for (CRemoteTcpSocket *wrapper : m_connections) {
+        if (!idlest || (!wrapper->hasRequested() && idlest->hasRequested())
+            || (wrapper->hasRequested() == idlest->hasRequested() && wrapper->idleFor() > idlest->idleFor()))
+            idlest = wrapper;
+    }
+    return idlest;
+}
+
+void CRemoteTcpObject::logLimited(const QString &reason, const QHostAddress &peer)
+{
+    CLogLimit::debug(reason, reason + QLatin1Char(' ') + peer.toString());
 }
 
 void CRemoteTcpObject::onNewConnection()
@@ -629,35 +822,42 @@ void CRemoteTcpObject::onNewConnection()
     if (!server)
         return;
     m_acceptBackoffMs = AcceptBackoffMs;
-    while (QTcpSocket *socket = server->nextPendingConnection()) {
-        const QHostAddress peer = remoteProtocolIpv4(socket->peerAddress());
-        // Only apps that introduced themselves, and not without bound.
-        if (!m_manager->isDiscoveredApp(peer) || connectionsFrom(peer) >= MaxConnectionsPerApp
-            || m_connections.size() >= MaxConnections) {
-            qDebug().noquote() << QStringLiteral("Remote connection refused from") << peer.toString();
-            socket->abort();
-            socket->deleteLater();
-            continue;
-        }
-#ifndef Q_OS_WIN
-        const struct linger noLinger = {1, 0};
-        if (::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &noLinger, sizeof(noLinger)) != 0)
-            qDebug("ERROR: Can't set SO_LINGER");
-#endif
-        auto *wrapper = new CRemoteTcpSocket(socket, m_tag, this);
-        connect(socket, &QTcpSocket::readyRead, wrapper, &CRemoteTcpSocket::slotReadyRead);
-        connect(socket, &QTcpSocket::disconnected, wrapper, &CRemoteTcpSocket::slotDisconnected);
-        connect(socket, &QTcpSocket::connected, wrapper, &CRemoteTcpSocket::slotConnected);
-        connect(wrapper, &CRemoteTcpSocket::dataReady, this, &CRemoteTcpObject::onReadReady);
-        connect(wrapper, &CRemoteTcpSocket::socketDisconnected, this, &CRemoteTcpObject::onSlotDisconnectSocket);
-        connect(this, &CRemoteTcpObject::sendData, wrapper, &CRemoteTcpSocket::onWriteData);
-        if (m_connections.isEmpty())
-            emit socketsConnected(true);
-        m_connections.append(wrapper);
-        // Bytes may have come with the connection.
-        if (socket->bytesAvailable() > 0)
-            onReadReady(wrapper);
+    while (QTcpSocket *socket = server->nextPendingConnection())
+        takeConnection(socket);
+}
+
+void CRemoteTcpObject::takeConnection(QTcpSocket *socket)
+{
+    const QHostAddress peer = remoteProtocolIpv4(socket->peerAddress());
+    // Only apps that introduced themselves, and not without bound.
+    if (!m_manager->isDiscoveredApp(peer) || connectionsFrom(peer) >= MaxConnectionsPerApp) {
+        logLimited(QStringLiteral("Remote connection refused from"), peer);
+        socket->abort();
+        socket->deleteLater();
+        return;
     }
+    // Full: connections that sit idle must not lock a new app out.
+    if (m_connections.size() >= MaxConnections)
+        dropConnection(longestIdle(), QStringLiteral("Remote connection replaced, longest idle:"));
+#ifndef Q_OS_WIN
+    const struct linger noLinger = {1, 0};
+    if (::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &noLinger, sizeof(noLinger)) != 0)
+        qDebug("ERROR: Can't set SO_LINGER");
+#endif
+    auto *wrapper = new CRemoteTcpSocket(socket, m_tag, this);
+    connect(socket, &QTcpSocket::readyRead, wrapper, &CRemoteTcpSocket::slotReadyRead);
+    connect(socket, &QTcpSocket::disconnected, wrapper, &CRemoteTcpSocket::slotDisconnected);
+    connect(socket, &QTcpSocket::connected, wrapper, &CRemoteTcpSocket::slotConnected);
+    connect(wrapper, &CRemoteTcpSocket::dataReady, this, &CRemoteTcpObject::onReadReady);
+    connect(wrapper, &CRemoteTcpSocket::socketDisconnected, this, &CRemoteTcpObject::onSlotDisconnectSocket);
+    if (m_connections.isEmpty())
+        emit socketsConnected(true);
+    m_connections.append(wrapper);
+    if (!m_stallTimer->isActive())
+        m_stallTimer->start();
+    // Bytes may have come with the connection.
+    if (socket->bytesAvailable() > 0)
+        onReadReady(wrapper);
 }
 
 void CRemoteTcpObject::onReadReady(CRemoteTcpSocket *wrapper)
@@ -665,15 +865,19 @@ void CRemoteTcpObject::onReadReady(CRemoteTcpSocket *wrapper)
     if (!m_connections.contains(wrapper))
         return;
     const QList<RemoteWire::SRemoteRequest> requests = wrapper->readRequests();
+    if (!requests.isEmpty())
+        m_manager->noteServedApp(wrapper->socket()->peerAddress());
     const RemoteWire::CRemoteRequestCutter::ERefusal refusal = wrapper->cutter().refusal();
     if (refusal != RemoteWire::CRemoteRequestCutter::NoRefusal)
-        qDebug().noquote() << wrapper->cutter().reason();
+        CLogLimit::debug(QStringLiteral("Remote request refused %1").arg(int(refusal)), wrapper->cutter().reason());
     for (const RemoteWire::SRemoteRequest &request : requests) {
         switch (request.kind) {
         case RemoteWire::SRemoteRequest::Show:
+            wrapper->noteAsked(QByteArrayLiteral("show.json"));
             m_manager->postShowRequest();
             break;
         case RemoteWire::SRemoteRequest::Image:
+            wrapper->noteAsked(QByteArrayLiteral("image/") + request.imageId.toUtf8());
             m_manager->postImageRequest(request.imageId);
             break;
         case RemoteWire::SRemoteRequest::Update:
@@ -681,12 +885,8 @@ void CRemoteTcpObject::onReadReady(CRemoteTcpSocket *wrapper)
             break;
         }
     }
-    if (refusal == RemoteWire::CRemoteRequestCutter::TooLong) {
+    if (refusal == RemoteWire::CRemoteRequestCutter::TooLong)
         dropConnection(wrapper, QStringLiteral("Remote request too long from"));
-        return;
-    }
-    if (wrapper->hasPending() && !m_stallTimer->isActive())
-        m_stallTimer->start();
 }
 
 void CRemoteTcpObject::onSlotDisconnectSocket(CRemoteTcpSocket *wrapper)
@@ -699,12 +899,14 @@ void CRemoteTcpObject::dropConnection(CRemoteTcpSocket *wrapper, const QString &
     if (!m_connections.removeAll(wrapper))
         return;
     if (!reason.isEmpty())
-        qDebug().noquote() << reason << remoteProtocolIpv4(wrapper->socket()->peerAddress()).toString();
+        logLimited(reason, remoteProtocolIpv4(wrapper->socket()->peerAddress()));
     // Nothing reaches it from now on: not the broadcast, not its socket.
     disconnect(this, nullptr, wrapper, nullptr);
     wrapper->close();
-    if (m_connections.isEmpty())
+    if (m_connections.isEmpty()) {
         emit socketsConnected(false);
+        m_stallTimer->stop();
+    }
     // It may be inside one of its own signals: not before that returns.
     wrapper->deleteLater();
     // What a dropped peer left unread or unsent lies in this thread's heap
@@ -723,26 +925,48 @@ void CRemoteTcpObject::dropConnection(CRemoteTcpSocket *wrapper, const QString &
 
 void CRemoteTcpObject::dropStalled()
 {
-    bool waiting = false;
     const QList<CRemoteTcpSocket *> connections = m_connections;
     for (CRemoteTcpSocket *wrapper : connections) {
-        if (wrapper->hasPending() && wrapper->pendingFor() >= RequestTimeoutMs)
-            dropConnection(wrapper, QStringLiteral("Remote request not finished in time from"));
-        else if (wrapper->hasPending())
-            waiting = true;
+        // A request on its way has the time of one.
+        if (wrapper->hasPending()) {
+            if (wrapper->pendingFor() >= RequestTimeoutMs)
+                dropConnection(wrapper, QStringLiteral("Remote request not finished in time from"));
+            continue;
+        }
+        const qint64 idle = wrapper->idleFor();
+        if (idle < FirstRequestMs || (wrapper->hasRequested() && idle < IdleMs))
+            continue;
+        // Replies that wait and are not taken: the app does not read.
+        dropConnection(wrapper, wrapper->unsent() > 0 ? QStringLiteral("Remote app not reading, dropped:")
+                                                      : QStringLiteral("Remote connection idle, dropped:"));
     }
-    if (!waiting)
-        m_stallTimer->stop();
+}
+
+qint64 CRemoteTcpObject::unsentBound() const
+{
+    // Room for what is on its way besides: the socket's window and the
+    // chunk being cut.
+    return qMax(MaxUnsentBytes, 2 * m_largestResource) + CRemoteTcpSocket::WriteWindow
+           + 2 * (RemoteWire::MaxChunkSize + RemoteWire::HeaderSize);
 }
 
 void CRemoteTcpObject::sendResource(const QByteArray &resource, const QByteArray &data)
 {
-    for (const QByteArray &chunk : RemoteWire::replyChunks(m_tag, resource, data))
-        emit sendData(chunk);
-    // A peer that does not read would hold every reply in memory.
+    // Whoever listens to the broadcast of chunks (tests, tools) hears it;
+    // the apps are served through their own queues.
+    static const QMetaMethod chunkSignal = QMetaMethod::fromSignal(&CRemoteTcpObject::sendData);
+    if (isSignalConnected(chunkSignal)) {
+        for (const QByteArray &chunk : RemoteWire::replyChunks(m_tag, resource, data))
+            emit sendData(chunk);
+    }
+    if (resource != QByteArrayLiteral("update.json"))
+        m_largestResource = qMax(m_largestResource, qint64(data.size()));
+    const qint64 bound = unsentBound();
     const QList<CRemoteTcpSocket *> connections = m_connections;
     for (CRemoteTcpSocket *wrapper : connections) {
-        if (wrapper->unsent() > MaxUnsentBytes)
+        wrapper->offer(resource, data, bound);
+        // A peer that does not read would hold every reply in memory.
+        if (!wrapper->fitsAfterTrim(bound))
             dropConnection(wrapper, QStringLiteral("Remote app not reading, dropped:"));
     }
 }

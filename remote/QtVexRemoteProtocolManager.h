@@ -13,6 +13,7 @@
 #include <QNetworkAddressEntry>
 #include <QObject>
 #include <QSemaphore>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QThread>
@@ -21,6 +22,7 @@
 #include <functional>
 #include <memory>
 
+class QSocketNotifier;
 class QTcpServer;
 class QTcpSocket;
 class QTimer;
@@ -129,6 +131,10 @@ public:
     // oldest is forgotten past MaxKnownApps.
     void noteDiscoveredApp(const QHostAddress &address);
     bool isDiscoveredApp(const QHostAddress &address) const;
+    // Apps that made a request over TCP: their discovery has a budget of
+    // its own. The oldest is forgotten past MaxKnownApps.
+    void noteServedApp(const QHostAddress &address);
+    bool isServedApp(const QHostAddress &address) const;
 
     // Apps remembered at most, by both threads.
     static constexpr int MaxKnownApps = 256;
@@ -174,6 +180,8 @@ private:
     InterfaceList m_interfaces;
     mutable QMutex m_appsMutex;
     QList<QHostAddress> m_discoveredApps;
+    QSet<quint32> m_servedApps;
+    QList<quint32> m_servedOrder;
     CRemoteRequestInbox m_inbox;
     std::atomic<bool> m_drainPosted{false};
     QElapsedTimer m_lastDrain;
@@ -191,11 +199,11 @@ class CRemoteUdpThread : public QThread
 {
     Q_OBJECT
 public:
-    // A flood of discovery datagrams is read this many a window at most; the
-    // rest wait in the socket, where the system drops what does not fit.
-    static constexpr int DatagramWindowMs = 100;
-    static constexpr int MaxDatagramsPerWindow = 100;
-    // Replies at most, to one source and in all, a second.
+    // Datagrams read in one pass before the event loop has a turn.
+    static constexpr int MaxDatagramsPerPass = 1024;
+    static constexpr int ReceiveBufferBytes = 1024 * 1024;
+    // Replies at most, to one source and, but for apps served over TCP, in
+    // all, a second.
     static constexpr int MaxRepliesPerSource = 4;
     static constexpr int MaxReplies = 100;
     // How long the list of own addresses and interfaces is trusted.
@@ -219,12 +227,13 @@ private:
     // is spent for this second.
     bool mayReply(const QHostAddress &source);
     SRemotePeer *peerFor(const QHostAddress &address);
+    void handleDatagram(const QByteArray &datagram, const QHostAddress &sender, quint16 senderPort,
+                        const SRemoteConfig &config, const QByteArray &tag);
 
     QtVexRemoteProtocolManager *m_manager;
     QUdpSocket *m_socket = nullptr;
     QList<SRemotePeer *> m_peers;
-    QElapsedTimer m_window;
-    int m_windowDatagrams = 0;
+    QHash<quint32, SRemotePeer *> m_peerIndex;
     bool m_resumeArmed = false;
     QElapsedTimer m_replySecond;
     int m_replies = 0;
@@ -253,10 +262,19 @@ private:
 // One accepted connection and the requests not yet complete on it. The
 // wrapper owns its socket: the two go together, and once closed nothing is
 // written to either.
+//
+// Replies wait here, each resource once, and go to the socket only as fast
+// as the app takes them: a slow app costs memory of its own and no other
+// app its link.
 class CRemoteTcpSocket : public QObject
 {
     Q_OBJECT
 public:
+    // Bytes handed to the system socket ahead of what the app has taken.
+    static constexpr qint64 WriteWindow = 256 * 1024;
+    // Resources remembered as sent once, at most.
+    static constexpr int MaxRemembered = 4096;
+
     CRemoteTcpSocket(QTcpSocket *socket, const QByteArray &tag, QObject *parent = nullptr);
 
     QTcpSocket *socket() const { return m_socket; }
@@ -267,10 +285,25 @@ public:
     // Whether a request is half sent, and for how many milliseconds.
     bool hasPending() const { return m_pendingSince.isValid(); }
     qint64 pendingFor() const;
-    // Bytes written but not yet taken by the peer.
+    // Bytes of replies not yet taken by the peer: waiting here and in the
+    // system socket's buffer.
     qint64 unsent() const;
     // Feeds what the socket has to the cutter.
     QList<RemoteWire::SRemoteRequest> readRequests();
+
+    // Milliseconds since the app last finished a request or took bytes;
+    // since it connected when it did neither.
+    qint64 idleFor() const { return m_active.elapsed(); }
+    bool hasRequested() const { return m_requested; }
+    // The app asked for the resource on this connection.
+    void noteAsked(const QByteArray &resource);
+    // Queues a reply. A copy of a resource already waiting unsent takes its
+    // place; one the app did not ask for and has had before is left out
+    // when it would take the connection past the bound.
+    void offer(const QByteArray &resource, const QByteArray &data, qint64 bound);
+    // Leaves out waiting copies the app has had before until it is within
+    // the bound; false when what it is owed alone exceeds it.
+    bool fitsAfterTrim(qint64 bound);
 
 signals:
     void dataReady(CRemoteTcpSocket *socket);
@@ -283,11 +316,33 @@ public slots:
     void slotDisconnected();
     void onWriteData(QByteArray data);
 
+private slots:
+    void onBytesWritten();
+
 private:
+    struct SOutgoing
+    {
+        QByteArray resource;
+        QByteArray data;
+        int offset = 0;
+        bool started = false;
+        // Asked for, an update, or never sent to this app.
+        bool owed = true;
+    };
+    // Hands chunks to the socket while its buffer is under the window.
+    void pump();
+    qint64 waiting() const;
+
     QTcpSocket *m_socket;
+    QByteArray m_tag;
     RemoteWire::CRemoteRequestCutter m_cutter;
     QElapsedTimer m_pendingSince;
+    QElapsedTimer m_active;
+    bool m_requested = false;
     bool m_closed = false;
+    QList<SOutgoing> m_outgoing;
+    QSet<QByteArray> m_asked;
+    QSet<QByteArray> m_received;
 };
 
 struct SRemoteUpdate
@@ -306,18 +361,32 @@ class CRemoteTcpObject : public QObject
 {
     Q_OBJECT
 public:
-    // Connections per app address and in all, at most.
-    static constexpr int MaxConnectionsPerApp = 8;
+    // Connections per app address and in all, at most. Past the overall
+    // cap a new app's connection takes the place of the longest idle one.
     static constexpr int MaxConnections = 32;
-    // A peer that leaves more than this unread is dropped: a show description
-    // of a large project is a few hundred kilobytes.
+    static constexpr int MaxConnectionsPerApp = 8;
+    // A peer owed more than this unread is dropped; the bound grows to twice
+    // the largest resource sent, so that any image of the show can be
+    // served while another waits. A show description of a large project is
+    // a few hundred kilobytes.
     static constexpr qint64 MaxUnsentBytes = 2 * 1024 * 1024;
     // A request begun must be complete within this.
     static constexpr int RequestTimeoutMs = 10000;
+    // A connection that neither finished a request nor took a byte within
+    // this of connecting, or for the idle time later, is closed.
+    static constexpr int FirstRequestMs = 5000;
+    static constexpr int IdleMs = 60000;
+    // How often idle and stalled connections are looked for.
+    static constexpr int HousekeepingMs = 1000;
     // After the system refused a connection (no file descriptors left),
     // accepting starts again after this, doubled while it keeps failing.
     static constexpr int AcceptBackoffMs = 100;
     static constexpr int MaxAcceptBackoffMs = 5000;
+    // Out of descriptors, a connection idle this long gives its place, and
+    // accepting starts again after the short wait.
+    static constexpr int ReclaimIdleMs = 200;
+    static constexpr int ReclaimWaitMs = 20;
+    static constexpr int MaxAcceptsPerPass = 64;
     // How long after a dropped connection its memory is given back.
     static constexpr int TrimDelayMs = 200;
 
@@ -332,6 +401,8 @@ public:
     // Whether the update timer runs (only while updates wait).
     bool timerRunning() const;
     int connectionCount() const { return m_connections.size(); }
+    // What a connection may be owed unread before it is dropped.
+    qint64 unsentBound() const;
     QList<QByteArray> queuedUpdates() const;
 
 signals:
@@ -351,6 +422,7 @@ public slots:
 
 private slots:
     void onAcceptError();
+    // Closes connections half sent too long, idle, or not reading.
     void dropStalled();
 
 private:
@@ -359,6 +431,17 @@ private:
     void scheduleUpdateLocked();
     int connectionsFrom(const QHostAddress &address) const;
     void dropConnection(CRemoteTcpSocket *wrapper, const QString &reason);
+    // The connection to give its place: the longest idle of those that
+    // never asked for anything, else the longest idle.
+    CRemoteTcpSocket *longestIdle() const;
+    // Wraps and keeps, or refuses, an accepted connection.
+    void takeConnection(QTcpSocket *socket);
+    // Accepts what waits on the server's socket.
+    void acceptPending(QTcpServer *server, QSocketNotifier *notifier);
+    // After a failed accept: how long to wait before the next.
+    int acceptFailed(bool resources);
+    // A debug line, at most a few a second of each kind.
+    void logLimited(const QString &reason, const QHostAddress &peer);
 
     QtVexRemoteProtocolManager *m_manager;
     QByteArray m_tag;
@@ -373,4 +456,5 @@ private:
     QTimer *m_stallTimer;
     int m_acceptBackoffMs = AcceptBackoffMs;
     bool m_trimPending = false;
+    qint64 m_largestResource = 0;
 };

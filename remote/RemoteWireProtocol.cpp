@@ -148,24 +148,26 @@ bool SRemoteHeader::decode(const QByteArray &bytes, SRemoteHeader *header)
     return true;
 }
 
-QList<QByteArray> replyChunks(const QByteArray &tag, const QByteArray &resource, const QByteArray &data)
+QByteArray replyChunk(const QByteArray &tag, const QByteArray &resource, const QByteArray &data, int offset, bool *last)
 {
-    QList<QByteArray> chunks;
     SRemoteHeader header;
     header.tag = tag;
     header.code = ReplyCode;
     header.resource = resource;
-    int remaining = data.size();
-    int offset = 0;
-    for (;;) {
-        header.moreFollows = remaining >= MaxChunkSize;
-        header.length = quint16(qMin(remaining, MaxChunkSize));
-        chunks.append(header.encode() + data.mid(offset, header.length));
-        if (!header.moreFollows)
-            break;
-        remaining -= MaxChunkSize;
-        offset += MaxChunkSize;
-    }
+    const int remaining = qMax(0, data.size() - offset);
+    header.moreFollows = remaining >= MaxChunkSize;
+    header.length = quint16(qMin(remaining, MaxChunkSize));
+    if (last)
+        *last = !header.moreFollows;
+    return header.encode() + data.mid(offset, header.length);
+}
+
+QList<QByteArray> replyChunks(const QByteArray &tag, const QByteArray &resource, const QByteArray &data)
+{
+    QList<QByteArray> chunks;
+    bool last = false;
+    for (int offset = 0; !last; offset += MaxChunkSize)
+        chunks.append(replyChunk(tag, resource, data, offset, &last));
     return chunks;
 }
 

@@ -76,6 +76,9 @@ struct SRemoteHeader
 // whose size is a multiple of the chunk size (none included) ends with an
 // empty chunk.
 QList<QByteArray> replyChunks(const QByteArray &tag, const QByteArray &resource, const QByteArray &data);
+// The one chunk of them that starts offset bytes into the data; last tells
+// whether it ends the resource.
+QByteArray replyChunk(const QByteArray &tag, const QByteArray &resource, const QByteArray &data, int offset, bool *last);
 
 struct SRemoteRequest
 {

@@ -10,6 +10,7 @@
 #include "CShow.h"
 #include "CStep.h"
 #include "CTimeTrigger.h"
+#include "CheckedValue.h"
 #include "QTimerLocker.h"
 #include "QtVexWord.h"
 #include "VexXmlWriters.h"
@@ -271,7 +272,12 @@ void CSceneLive::setFadeState(int state)
 
 void CSceneLive::setProgress(float x)
 {
-    seek(VEXTime::fromEngineTicks(int(float(duration().ticks()) * x)));
+    // A position from a controller or the network: no position at all for
+    // NaN, else within the scene.
+    if (std::isnan(x))
+        return;
+    const double at = double(duration().ticks()) * ZenValue::clampToRange(double(x), 0.0, 1.0);
+    seek(VEXTime::fromEngineTicks(ZenValue::toInt(at)));
 }
 
 void CSceneLive::nextDivision()

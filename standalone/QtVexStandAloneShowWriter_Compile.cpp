@@ -162,6 +162,9 @@ QtVexStandAloneShowWriter::eStandAloneError QtVexStandAloneShowWriter::compileIn
         std::vector<RVK_NsaScene *> made;
         made.swap(m_conversion.results);
         for (size_t k = 0; k < made.size(); ++k) {
+            // A scene the zone lists again was converted and placed once.
+            if (!made[k])
+                continue;
             const bool placed = insertMode ? show.insertScene(made[k], sceneIndex ? sceneIndex->sceneIndexFor(j, int(k)) : -1)
                                            : show.addScene(made[k]);
             if (!placed) {

@@ -10,6 +10,7 @@
 
 #include <QDataStream>
 #include <QFile>
+#include <QSet>
 
 #include <algorithm>
 #include <chrono>
@@ -150,28 +151,60 @@ QtVexStandAloneShowWriter::eStandAloneError QtVexStandAloneShowWriter::convertZo
     m_conversion.results.assign(size_t(count), nullptr);
     std::vector<eStandAloneError> outcomes(size_t(count), NoError);
 
+    // A scene the zone lists twice is converted once, at its first place:
+    // two tasks would read its one steps file at the same time. Its later
+    // places stay empty and are not placed.
+    std::vector<int> tasks;
+    {
+        QSet<CSceneLive *> seen;
+        for (int k = 0; k < count; ++k) {
+            if (!seen.contains(scenes.at(k))) {
+                seen.insert(scenes.at(k));
+                tasks.push_back(k);
+            }
+        }
+    }
+    const int taskCount = int(tasks.size());
+
     // Threads of the writer's own: a task takes the next scene until none is
-    // left; the caller looks every 100 ms whether all are done.
+    // left; the caller looks every 100 ms whether all are done. Whatever a
+    // conversion throws (memory running out among others) is its task's
+    // result 6, never the end of the program.
     std::atomic<int> next {0};
     std::mutex doneMutex;
     std::condition_variable doneSignal;
     int done = 0;
-    const int workers = qMin(count, kConversionThreads);
+    auto work = [&] {
+        for (int t = next.fetch_add(1); t < taskCount; t = next.fetch_add(1)) {
+            const int k = tasks[size_t(t)];
+            eStandAloneError outcome = LibraryError;
+            try {
+                outcome = convertScene(scenes.at(k), k);
+            } catch (...) {
+                outcome = LibraryError;
+            }
+            std::lock_guard<std::mutex> lock(doneMutex);
+            outcomes[size_t(k)] = outcome;
+            ++done;
+            doneSignal.notify_all();
+        }
+    };
+    const int workers = qMin(taskCount, kConversionThreads);
     std::vector<std::thread> threads;
     threads.reserve(size_t(workers));
     for (int w = 0; w < workers; ++w) {
-        threads.emplace_back([&] {
-            for (int k = next.fetch_add(1); k < count; k = next.fetch_add(1)) {
-                outcomes[size_t(k)] = convertScene(scenes.at(k), k);
-                std::lock_guard<std::mutex> lock(doneMutex);
-                ++done;
-                doneSignal.notify_all();
-            }
-        });
+        try {
+            threads.emplace_back(work);
+        } catch (...) {
+            // No thread to be had: the ones started, or this one, do the rest.
+            break;
+        }
     }
+    if (threads.empty())
+        work();
     {
         std::unique_lock<std::mutex> lock(doneMutex);
-        while (done < count)
+        while (done < taskCount)
             doneSignal.wait_for(lock, std::chrono::milliseconds(100));
     }
     for (std::thread &thread : threads)

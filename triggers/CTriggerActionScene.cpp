@@ -7,6 +7,7 @@
 #include "CShowLive.h"
 #include "CTriggerHost.h"
 #include "CTriggerSettings.h"
+#include "CheckedValue.h"
 #include "QVexUuidManager.h"
 #include "QtVexMappingManagerLock.h"
 #include "QtVexWord.h"
@@ -315,9 +316,9 @@ bool CTriggerActionScene::perform(const CTriggerEvent &event, CTriggerSettings &
             case ControlModeIncremental:
             case ControlModeRelative:
             case ControlModeVRelative: {
-                int t = int(scene->currentTime().msecs() + double(duration) * v);
-                const int first = int(double(duration) * lo);
-                const int end = int(double(duration) * hi);
+                int t = ZenValue::toInt(double(scene->currentTime().msecs()) + double(duration) * v);
+                const int first = ZenValue::toInt(double(duration) * lo);
+                const int end = ZenValue::toInt(double(duration) * hi);
                 if (settings.loop) {
                     if (t < 0)
                         t = end;

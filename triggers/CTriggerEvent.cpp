@@ -3,6 +3,8 @@
 #include "CTriggerHost.h"
 #include "CTriggerSettings.h"
 #include "CTriggerTouchControl.h"
+#include "CheckedValue.h"
+#include "LogLimit.h"
 
 #include <QDebug>
 #include <QLocale>
@@ -10,6 +12,7 @@
 #include <QXmlStreamWriter>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -71,6 +74,28 @@ double scaled(double x, const CTriggerSettings &s)
 double step(double v, const CTriggerSettings &s)
 {
     return s.invert ? -v : v;
+}
+
+// A value from outside held to what the control can take: a level within
+// its range (its ends to the thousandth, as scaled gives them), a step no
+// larger than the whole range or the unit. NaN stays NaN; the mapping drops
+// such an input.
+double checkedInput(double v, const CTriggerSettings &s)
+{
+    if (s.cMode == ControlModeIncremental || s.cMode == ControlModeRelative || s.cMode == ControlModeVRelative) {
+        const double span = std::fmax(1.0, std::fabs(double(s.maxValue) - double(s.minValue)));
+        return ZenValue::clampToRange(v, -span, span);
+    }
+    const auto end = [](float x) { return std::floor(double(x) * 1000.0 + 0.5) / 1000.0; };
+    return ZenValue::clampToRange(v, end(s.minValue), end(s.maxValue));
+}
+
+// Without settings nothing says the range; only what no float can hold is
+// cut.
+double finiteInput(double v)
+{
+    return ZenValue::clampToRange(v, -double(std::numeric_limits<float>::max()),
+                                  double(std::numeric_limits<float>::max()));
 }
 
 } // namespace
@@ -247,16 +272,18 @@ double keyValue(const CMidiMessage &message, TriggerState state, const CTriggerS
     case ControlModeButton:
         return state == TriggerStateOn ? 1.0 : 0.0;
     case ControlModeIncremental:
-        return state == TriggerStateOn ? step(s.increment, s) : 0.0;
+        return state == TriggerStateOn ? checkedInput(step(s.increment, s), s) : 0.0;
     case ControlModeRelative:
-        return step(float(v - 64) * s.increment, s);
+        return checkedInput(step(float(v - 64) * s.increment, s), s);
     case ControlModeVRelative: {
         // An absolute knob steps the value towards its own position.
         const bool down = s.currentValue * 127.0f > float(v) || (s.currentValue == 0.0f && v == 0);
-        return step(down ? -s.increment : s.increment, s);
+        return checkedInput(step(down ? -s.increment : s.increment, s), s);
     }
     default:
-        return scaled(v / 127.0, s);
+        // A data byte past 127 (a running-status slip) must not take the
+        // level past its end.
+        return checkedInput(scaled(v / 127.0, s), s);
     }
 }
 
@@ -319,11 +346,12 @@ bool keysMatch(const CTouchTriggerKey &stored, const CTouchTriggerKey &incoming)
 
 double keyValue(const CTouchTriggerKey &key, TriggerState, const CTriggerSettings *settings)
 {
+    const double x = finiteInput(key.value);
     if (!settings)
-        return key.value;
+        return x;
     if (settings->cMode == ControlModeRelative)
-        return step(double(settings->increment) * key.value, *settings);
-    return scaled(key.value, *settings);
+        return checkedInput(step(double(settings->increment) * x, *settings), *settings);
+    return checkedInput(scaled(x, *settings), *settings);
 }
 
 QString keyDebugText(const CTouchTriggerKey &key, TriggerState)
@@ -342,7 +370,8 @@ float firstValue(const QOscMessage &message)
 TriggerState inputState(const QOscMessage &message)
 {
     const float first = firstValue(message);
-    qDebug().noquote() << QStringLiteral("CTriggerEventOSC value: ") + QString::number(double(first));
+    CLogLimit::debug(QStringLiteral("CTriggerEventOSC value"),
+                     QStringLiteral("CTriggerEventOSC value: ") + QString::number(double(first)));
     return first != 0.0f ? TriggerStateOn : TriggerStateOff;
 }
 
@@ -390,12 +419,13 @@ bool keysMatch(const QOscMessage &stored, const QOscMessage &incoming)
 
 double keyValue(const QOscMessage &message, TriggerState, const CTriggerSettings *settings)
 {
-    const double x = message.size() < 2 ? double(firstValue(message)) : lastNumericArgument(message);
+    // Infinities held first: scaled over an empty range they would give NaN.
+    const double x = finiteInput(message.size() < 2 ? double(firstValue(message)) : lastNumericArgument(message));
     if (!settings)
         return x;
     if (settings->cMode == ControlModeRelative)
-        return step(double(settings->increment) * x, *settings);
-    return scaled(x, *settings);
+        return checkedInput(step(double(settings->increment) * x, *settings), *settings);
+    return checkedInput(scaled(x, *settings), *settings);
 }
 
 QString keyDebugText(const QOscMessage &message, TriggerState)

@@ -237,6 +237,10 @@ bool CTriggerMapping::process(const CTriggerEvent &incoming)
         return false;
     if (!m_event->matches(&incoming))
         return false;
+    // A value that is not a number sets nothing: no level, time or state
+    // can be taken from it.
+    if (std::isnan(incoming.valueFor(m_settings)))
+        return false;
     const bool result = m_action->perform(incoming, *m_settings);
     m_settings->currentValue = m_action->currentValue(*m_settings);
     return result;

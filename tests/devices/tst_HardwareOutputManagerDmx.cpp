@@ -708,7 +708,8 @@ private slots:
         check();
     }
 
-    // The bound address and discovery come from the settings.
+    // The bound address comes from the settings; discovery is none of
+    // theirs: a key asking for it leaves it off.
     void artNetSettings()
     {
         auto *bus = static_cast<RVK_ArtNetBus *>(libRVH()->getBusConfiguration(RVK_Device::ArtNetNodeBus));
@@ -721,10 +722,17 @@ private slots:
         {
             QGlobalIni ini;
             ini.setValue(QStringLiteral("ArtNet/LocalAddress"), QStringLiteral("127.0.0.2"));
+            ini.setValue(QStringLiteral("ArtNet/Discovery"), true);
             HardwareOutputManager::applyArtNetSettings(ini);
         }
         QCOMPARE(bus->getLocalAddress().toString(), QStringLiteral("127.0.0.2"));
         QVERIFY(!bus->isDiscoveryEnabled());
+        QVERIFY(!bus->poll());
+        {
+            QGlobalIni ini;
+            ini.remove(QStringLiteral("ArtNet/Discovery"));
+            ini.remove(QStringLiteral("ArtNet/LocalAddress"));
+        }
     }
 };
 

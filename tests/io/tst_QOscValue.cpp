@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <limits>
 
 Q_DECLARE_METATYPE(QOscValue)
 
@@ -141,6 +142,28 @@ private slots:
         } else {
             QCOMPARE(value.toBool(!asBool), bool(asBool));
         }
+    }
+
+    // A double as float: beyond float's range it is the largest float of
+    // its sign, never what an undefined conversion makes of it.
+    void doubleAsFloat_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<float>("asFloat");
+        const float most = std::numeric_limits<float>::max();
+        const double inf = std::numeric_limits<double>::infinity();
+        QTest::newRow("1e308") << 1e308 << most;
+        QTest::newRow("-1e308") << -1e308 << -most;
+        QTest::newRow("just past float") << 3.5e38 << most;
+        QTest::newRow("+inf") << inf << std::numeric_limits<float>::infinity();
+        QTest::newRow("-inf") << -inf << -std::numeric_limits<float>::infinity();
+        QTest::newRow("0.25") << 0.25 << 0.25f;
+    }
+    void doubleAsFloat()
+    {
+        QFETCH(double, value);
+        QTEST(QOscValue(value).toFloat(), "asFloat");
+        QVERIFY(std::isnan(QOscValue(std::nan("")).toFloat()));
     }
 
     void textAndBytes()

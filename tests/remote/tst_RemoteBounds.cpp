@@ -1,10 +1,13 @@
 #include <QtTest>
 
+#include "LogLimit.h"
 #include "RemoteTestClient.h"
 #include "ZenTestMain.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QMutex>
+#include <QNetworkDatagram>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -28,6 +31,9 @@ class LogCatcher
 public:
     LogCatcher()
     {
+        // Each test sees its own lines, not what an earlier one left of the
+        // budget of their kind.
+        CLogLimit::reset();
         QMutexLocker lock(&mutex());
         lines().clear();
         previous() = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &text) {
@@ -88,7 +94,54 @@ CTouchControl *serveOneControl(LoopbackServer &server, int kind, const QString &
     server.page->addControl(control);
     if (!server.discover(QHostAddress::LocalHost) || !connectFrom(app, QHostAddress::LocalHost, server.tcpPort))
         return nullptr;
+    // As an app does first: a connection that never asks is closed after a
+    // few seconds.
+    QByteArray resource, data;
+    app.write(requestHeader("show.json"));
+    if (!readResource(app, &resource, &data))
+        return nullptr;
     return control;
+}
+
+// A connection from `from` that reads only when told, with a small window
+// so that the system's buffers hold little; -1 when it could not be made.
+int slowConnection(const char *from, quint16 port, int window)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        return -1;
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &window, sizeof window);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    inet_pton(AF_INET, from, &local.sin_addr);
+    sockaddr_in target{};
+    target.sin_family = AF_INET;
+    target.sin_port = htons(port);
+    inet_pton(AF_INET, "127.0.0.1", &target.sin_addr);
+    if (::bind(fd, reinterpret_cast<sockaddr *>(&local), sizeof local) != 0
+        || ::connect(fd, reinterpret_cast<sockaddr *>(&target), sizeof target) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// `count` connections of each app 127.0.<net>.1 .. <apps>, discovered
+// first; false when an app was not answered or could not connect.
+bool connectApps(LoopbackServer &server, int net, int apps, int count,
+                 std::vector<std::unique_ptr<QTcpSocket>> &sockets)
+{
+    for (int app = 1; app <= apps; ++app) {
+        const QHostAddress address(QStringLiteral("127.0.%1.%2").arg(net).arg(app));
+        if (!server.discover(address))
+            return false;
+        for (int i = 0; i < count; ++i) {
+            sockets.push_back(std::make_unique<QTcpSocket>());
+            if (!connectFrom(*sockets.back(), address, server.tcpPort))
+                return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -98,21 +151,15 @@ class TestRemoteBounds : public QObject
     Q_OBJECT
 
 private slots:
-    // Eight connections an app and 32 in all: the fifth app of eight
-    // connections each finds the server full.
+    // Eight connections an app and 32 in all: an app's ninth is refused;
+    // the fifth app finds the server full of idle connections and takes the
+    // places of the longest idle, the first app's.
     void connectionCaps()
     {
         LoopbackServer server;
         QVERIFY(server.start());
         std::vector<std::unique_ptr<QTcpSocket>> sockets;
-        for (int app = 1; app <= 5; ++app) {
-            const QHostAddress address(QStringLiteral("127.0.4.%1").arg(app));
-            QVERIFY(server.discover(address));
-            for (int i = 0; i < 9; ++i) {
-                sockets.push_back(std::make_unique<QTcpSocket>());
-                QVERIFY(connectFrom(*sockets.back(), address, server.tcpPort));
-            }
-        }
+        QVERIFY(connectApps(server, 4, 5, 9, sockets));
         QTest::qWait(300);
         QCoreApplication::processEvents();
         QStringList open;
@@ -122,7 +169,42 @@ private slots:
                 count += sockets[size_t(app * 9 + i)]->state() == QAbstractSocket::ConnectedState;
             open << QString::number(count);
         }
-        QCOMPARE(open, (QStringList{"8", "8", "8", "8", "0"}));
+        QCOMPARE(open, (QStringList{"0", "8", "8", "8", "8"}));
+    }
+
+    // Four addresses hold every place with connections that send nothing: a
+    // new app is served at once, and the idle ones go after their time
+    // while one that asked stays.
+    void idleConnectionsGiveWay()
+    {
+        LogCatcher log;
+        LoopbackServer server;
+        QVERIFY(server.start());
+        std::vector<std::unique_ptr<QTcpSocket>> idle;
+        QVERIFY(connectApps(server, 7, 4, 10, idle));
+        QTest::qWait(200);
+        QElapsedTimer fresh;
+        fresh.start();
+        QVERIFY(server.discover(QHostAddress("127.0.7.9")));
+        QTcpSocket app;
+        QVERIFY(connectFrom(app, QHostAddress("127.0.7.9"), server.tcpPort));
+        app.write(requestHeader("show.json"));
+        QByteArray resource, data;
+        QVERIFY(readResource(app, &resource, &data));
+        QCOMPARE(resource, QByteArray("show.json"));
+        qInfo("a new app beside 40 idle connections served in %lld ms", fresh.elapsed());
+        QVERIFY(log.saw(QStringLiteral("Remote connection replaced, longest idle:")));
+
+        // Every idle one is closed once its first request is overdue.
+        QElapsedTimer waited;
+        waited.start();
+        for (auto &socket : idle)
+            QVERIFY(closedByServer(*socket, CRemoteTcpObject::FirstRequestMs + 10000));
+        QVERIFY(waited.elapsed() >= CRemoteTcpObject::FirstRequestMs - 1000);
+        QVERIFY(log.saw(QStringLiteral("Remote connection idle, dropped:")));
+        QCOMPARE(app.state(), QAbstractSocket::ConnectedState);
+        app.write(requestHeader("show.json"));
+        QVERIFY(readResource(app, &resource, &data));
     }
 
     // A request as large as an app sends is served; an unfinished one past
@@ -172,6 +254,10 @@ private slots:
         QTcpSocket stalled, idle;
         QVERIFY(connectFrom(stalled, QHostAddress::LocalHost, server.tcpPort));
         QVERIFY(connectFrom(idle, QHostAddress::LocalHost, server.tcpPort));
+        // An app that has asked may then be quiet for up to the idle time.
+        QByteArray resource, data;
+        idle.write(requestHeader("show.json"));
+        QVERIFY(readResource(idle, &resource, &data));
         QElapsedTimer waited;
         waited.start();
         stalled.write(requestHeader("show.json").left(20));
@@ -180,12 +266,13 @@ private slots:
         QVERIFY(log.saw(QStringLiteral("Remote request not finished in time from")));
         QCOMPARE(idle.state(), QAbstractSocket::ConnectedState);
         idle.write(requestHeader("show.json"));
-        QByteArray resource, data;
         QVERIFY(readResource(idle, &resource, &data));
     }
 
-    // An app that never reads is dropped once its replies pile up; an app
-    // that reads is served all along.
+    // An app that never reads is dropped once it has taken nothing for the
+    // first request's time, its replies waiting; an app that reads is served
+    // all along. What waits for the one that does not read is one copy of
+    // the show, however often the other asks.
     void slowReaderDropped()
     {
         LogCatcher log;
@@ -197,36 +284,123 @@ private slots:
         QVERIFY(server.discover(QHostAddress("127.0.5.1")));
         QVERIFY(server.discover(QHostAddress("127.0.5.2")));
 
-        // A small window, so that the system's buffers hold little of it.
-        const int slow = ::socket(AF_INET, SOCK_STREAM, 0);
+        const int slow = slowConnection("127.0.5.1", server.tcpPort, 4096);
         QVERIFY(slow >= 0);
         const auto closeSlow = qScopeGuard([slow] { ::close(slow); });
-        const int small = 4096;
-        ::setsockopt(slow, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-        sockaddr_in local{};
-        local.sin_family = AF_INET;
-        inet_pton(AF_INET, "127.0.5.1", &local.sin_addr);
-        sockaddr_in target{};
-        target.sin_family = AF_INET;
-        target.sin_port = htons(server.tcpPort);
-        inet_pton(AF_INET, "127.0.0.1", &target.sin_addr);
-        QCOMPARE(::bind(slow, reinterpret_cast<sockaddr *>(&local), sizeof local), 0);
-        QCOMPARE(::connect(slow, reinterpret_cast<sockaddr *>(&target), sizeof target), 0);
 
         QTcpSocket reader;
         QVERIFY(connectFrom(reader, QHostAddress("127.0.5.2"), server.tcpPort));
         QByteArray resource, data;
         int served = 0;
-        for (int round = 0; round < 60 && !log.saw(QStringLiteral("Remote app not reading, dropped:")); ++round) {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < CRemoteTcpObject::FirstRequestMs + 20000
+               && !log.saw(QStringLiteral("Remote app not reading, dropped:"))) {
             reader.write(requestHeader("show.json"));
             QVERIFY(readResource(reader, &resource, &data));
             ++served;
         }
         QVERIFY2(log.saw(QStringLiteral("Remote app not reading, dropped:")), qPrintable(QString::number(served)));
-        QVERIFY(data.size() * served > CRemoteTcpObject::MaxUnsentBytes);
+        QVERIFY(waited.elapsed() >= CRemoteTcpObject::FirstRequestMs - 1000);
         reader.write(requestHeader("show.json"));
         QVERIFY(readResource(reader, &resource, &data));
         QCOMPARE(resource, QByteArray("show.json"));
+    }
+
+    // App A reads at 1 MB/s and asks for nothing; app B asks for a 1.4 MB
+    // image every 50 ms and reads at full speed. Neither is dropped, and A
+    // gets whole copies of the image on its way.
+    void slowReaderKeepsItsLink()
+    {
+        LogCatcher log;
+        QtVexRemoteProtocolManager manager;
+        CRemoteTcpObject object(&manager);
+        const quint16 port = freeTcpPort();
+        QVERIFY(object.onTcpListening(QHostAddress::LocalHost, port));
+        const QHostAddress slowAddress("127.0.8.1"), fastAddress("127.0.8.2");
+        manager.noteDiscoveredApp(slowAddress);
+        manager.noteDiscoveredApp(fastAddress);
+
+        const int slow = slowConnection("127.0.8.1", port, 16384);
+        QVERIFY(slow >= 0);
+        const auto closeSlow = qScopeGuard([slow] { ::close(slow); });
+        QTcpSocket fast;
+        QVERIFY(connectFrom(fast, fastAddress, port));
+        QTRY_COMPARE(object.connectionCount(), 2);
+
+        const QString imageId = QStringLiteral("00000000000000000000000001");
+        const QByteArray image(1400 * 1024, 'i');
+        const QByteArray name = "image/" + imageId.toUtf8();
+        qint64 slowBytes = 0, fastBytes = 0;
+        QByteArray slowTail;
+        int slowImages = 0;
+        QElapsedTimer clock;
+        clock.start();
+        // Four seconds: long enough for the old bound to drop A within its
+        // first 150 ms many times over, and for A to read two images.
+        QByteArray chunk(64 * 1024, '\0');
+        for (int round = 0; clock.elapsed() < 4000 && round < 400; ++round) {
+            fast.write(requestHeader(name));
+            fast.flush();
+            QTest::qWait(50);
+            object.onImageReady(imageId, image);
+            fastBytes += fast.readAll().size();
+            // 1 MB/s, however long the round took.
+            for (;;) {
+                const qint64 allowed = qMin<qint64>(clock.elapsed() * 1024 - slowBytes, chunk.size());
+                const ssize_t got = allowed > 0 ? ::recv(slow, chunk.data(), size_t(allowed), MSG_DONTWAIT) : 0;
+                if (got <= 0)
+                    break;
+                slowBytes += got;
+                slowTail += chunk.left(int(got));
+                // Whole images as the chunk headers tell.
+                while (slowTail.size() >= RemoteWire::HeaderSize) {
+                    RemoteWire::SRemoteHeader header;
+                    RemoteWire::SRemoteHeader::decode(slowTail, &header);
+                    if (slowTail.size() < RemoteWire::HeaderSize + header.length)
+                        break;
+                    QCOMPARE(header.resource, name);
+                    slowTail.remove(0, RemoteWire::HeaderSize + header.length);
+                    slowImages += header.moreFollows ? 0 : 1;
+                }
+            }
+        }
+        qInfo("in %lld ms: A read %lld bytes (%d whole images), B %lld bytes", clock.elapsed(), slowBytes,
+              slowImages, fastBytes);
+        QVERIFY(!log.saw(QStringLiteral("Remote app not reading, dropped:")));
+        QCOMPARE(object.connectionCount(), 2);
+        QVERIFY(slowImages >= 1);
+        QVERIFY(fastBytes >= 2 * image.size());
+    }
+
+    // An image far over the least bound, asked for by one app alone, is
+    // served whole; so is the show description beside it.
+    void largeImageServed()
+    {
+        LogCatcher log;
+        QtVexRemoteProtocolManager manager;
+        CRemoteTcpObject object(&manager);
+        const quint16 port = freeTcpPort();
+        QVERIFY(object.onTcpListening(QHostAddress::LocalHost, port));
+        manager.noteDiscoveredApp(QHostAddress::LocalHost);
+        QTcpSocket app;
+        QVERIFY(connectFrom(app, QHostAddress::LocalHost, port));
+        QTRY_COMPARE(object.connectionCount(), 1);
+        const QString imageId = QStringLiteral("00000000000000000000000002");
+        QByteArray image(3001978, '\0');
+        for (int i = 0; i < image.size(); ++i)
+            image[i] = char(i * 31 + i / 65535);
+        app.write(requestHeader("image/" + imageId.toUtf8()));
+        app.flush();
+        QTRY_VERIFY(manager.isServedApp(QHostAddress::LocalHost));
+        object.onImageReady(imageId, image);
+        QByteArray resource, data;
+        QVERIFY(readResource(app, &resource, &data, 20000));
+        QCOMPARE(resource, "image/" + imageId.toUtf8());
+        QCOMPARE(data.size(), image.size());
+        QVERIFY(data == image);
+        QVERIFY(object.unsentBound() >= 2 * qint64(image.size()));
+        QVERIFY(!log.saw(QStringLiteral("Remote app not reading, dropped:")));
     }
 
     // Thousands of updates of one fader in a burst: the GUI thread applies
@@ -330,6 +504,78 @@ private slots:
         QCOMPARE(resource, QByteArray("show.json"));
     }
 
+    // Out of descriptors with connections held and dozens more waiting to
+    // be accepted: the server's thread waits instead of spinning, and a new
+    // app is served once descriptors are free.
+    void noSpinWithoutDescriptors()
+    {
+        LoopbackServer server;
+        QVERIFY(server.start());
+        std::vector<std::unique_ptr<QTcpSocket>> held;
+        QVERIFY(connectApps(server, 11, 4, 4, held));
+        // The sockets of the connections still to come exist before the
+        // descriptors run out; connecting them takes none.
+        std::vector<int> waiting;
+        const auto closeWaiting = qScopeGuard([&waiting] {
+            for (int fd : waiting)
+                ::close(fd);
+        });
+        for (int i = 0; i < 60; ++i) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            QVERIFY(fd >= 0);
+            waiting.push_back(fd);
+        }
+        // The server thread's statistics, opened while a descriptor is to be
+        // had and read again later.
+        QFile tcpStat;
+        QDir tasks(QStringLiteral("/proc/self/task"));
+        for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+            if (comm.open(QIODevice::ReadOnly) && comm.readAll().startsWith("CRemoteTcpThr"))
+                tcpStat.setFileName(tasks.filePath(task + QStringLiteral("/stat")));
+        }
+        QVERIFY(tcpStat.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+        const auto readTicks = [](QFile &stat) {
+            if (!stat.seek(0))
+                return qint64(-1);
+            const QList<QByteArray> fields = stat.read(4096).split(')').last().split(' ');
+            return fields.value(12).toLongLong() + fields.value(13).toLongLong();
+        };
+        std::vector<int> spent;
+        const auto release = qScopeGuard([&spent] {
+            for (int fd : spent)
+                ::close(fd);
+        });
+        for (int fd; spent.size() < 100000 && (fd = ::dup(0)) >= 0;)
+            spent.push_back(fd);
+        sockaddr_in target{};
+        target.sin_family = AF_INET;
+        target.sin_port = htons(server.tcpPort);
+        inet_pton(AF_INET, "127.0.0.1", &target.sin_addr);
+        for (int fd : waiting)
+            ::connect(fd, reinterpret_cast<sockaddr *>(&target), sizeof target);
+
+        const qint64 before = readTicks(tcpStat);
+        QVERIFY(before >= 0);
+        QElapsedTimer clock;
+        clock.start();
+        QTest::qWait(2000);
+        const qint64 after = readTicks(tcpStat);
+        const double share = double(after - before) / double(sysconf(_SC_CLK_TCK)) / (double(clock.elapsed()) / 1000.0);
+        qInfo("the server's thread took %.0f %% of a core out of descriptors", share * 100.0);
+        QVERIFY2(share < 0.2, qPrintable(QString::number(share)));
+
+        for (int fd : spent)
+            ::close(fd);
+        spent.clear();
+        QTcpSocket app;
+        QVERIFY(server.discover(QHostAddress("127.0.11.9")));
+        QVERIFY(connectFrom(app, QHostAddress("127.0.11.9"), server.tcpPort));
+        app.write(requestHeader("show.json"));
+        QByteArray resource, data;
+        QVERIFY(readResource(app, &resource, &data, CRemoteTcpObject::MaxAcceptBackoffMs + 5000));
+    }
+
     // A flood of discovery requests from hundreds of sources: few replies,
     // and a new app is still answered.
     void discoveryFlood()
@@ -387,6 +633,77 @@ print(replies, most, seconds)
         QVERIFY(replies <= CRemoteUdpThread::MaxReplies * wholeSeconds);
         QVERIFY(most <= CRemoteUdpThread::MaxRepliesPerSource * wholeSeconds);
         QVERIFY(server.discover(QHostAddress("127.0.20.1")));
+    }
+
+    // An app served over TCP keeps being answered while hundreds of other
+    // sources flood discovery: their replies come out of budgets it does
+    // not share.
+    void knownAppAnsweredDuringFlood()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("python3")).isEmpty())
+            QSKIP("python3 is not installed");
+        LoopbackServer server;
+        QVERIFY(server.start());
+        const QHostAddress known("127.0.30.1");
+        QVERIFY(server.discover(known));
+        QTcpSocket app;
+        QVERIFY(connectFrom(app, known, server.tcpPort));
+        app.write(requestHeader("show.json"));
+        QByteArray resource, data;
+        QVERIFY(readResource(app, &resource, &data));
+
+        // 20,000 datagrams a second from 400 sources, for four seconds.
+        const QString script = QStringLiteral(R"(
+import socket, struct, sys, time
+port = int(sys.argv[1])
+request = b"Zentrova" + b"\0\0" + struct.pack("<I", 18)
+sources = []
+for i in range(400):
+    s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    s.bind(("127.0.%d.%d" % (40 + i // 200, 1 + i % 200), 0))
+    s.setblocking(False)
+    sources.append(s)
+start = time.time()
+sent = 0
+while time.time() - start < 4.0:
+    if sent > (time.time() - start) * 20000:
+        time.sleep(0.001)
+        continue
+    for s in sources[:50]:
+        try:
+            s.sendto(request, ("127.0.0.1", port))
+        except BlockingIOError:
+            pass
+    sources = sources[50:] + sources[:50]
+    sent += 50
+print(sent)
+)");
+        QProcess flood;
+        flood.start(QStringLiteral("python3"), {QStringLiteral("-c"), script, QString::number(server.discoveryPort())});
+        QVERIFY(flood.waitForStarted());
+        QTest::qWait(1000);
+        QUdpSocket probe;
+        QVERIFY(probe.bind(known, 0));
+        int answered = 0;
+        // Three a second: within the app's own budget.
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            QElapsedTimer period;
+            period.start();
+            probe.writeDatagram(discoveryRequest(RemoteWire::LowestProtocol), QHostAddress::LocalHost,
+                                server.discoveryPort());
+            if (probe.waitForReadyRead(300)) {
+                while (probe.hasPendingDatagrams())
+                    probe.receiveDatagram();
+                ++answered;
+            }
+            QTest::qWait(int(qMax<qint64>(0, 330 - period.elapsed())));
+        }
+        const bool floodRan = flood.state() == QProcess::Running;
+        QTRY_VERIFY_WITH_TIMEOUT(flood.state() == QProcess::NotRunning, 30000);
+        qInfo("%d of 10 discovery requests of a known app answered during a flood of %s datagrams", answered,
+              flood.readAllStandardOutput().trimmed().constData());
+        QVERIFY(floodRan);
+        QVERIFY(answered >= 3);
     }
 };
 

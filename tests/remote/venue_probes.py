@@ -15,7 +15,13 @@ the script waits for the controller to settle and checks: the program is
 alive, its memory is back within 20 MB of what it held before the probes
 (reported only for a sanitized build, whose allocator keeps freed memory on
 purpose, and which only has to keep 20 frames a second), the remote server answers a new app within 1 s, and the Art-Net
-output kept 25 frames a second during the probe.
+output kept 25 frames a second during the probe. A new app must also be
+served within that time while the probe runs, and a probe's own figures
+(what it reports as "ok": false) fail it too.
+
+The project has a fader and the OSC address "/venue/dimmer" on the dimmer of
+all fixtures, and a button whose image is a 3 MB PNG; log.txt exists, and
+the settings ask for Art-Net discovery.
 
     venue_probes.py <build folder> [--sanitized]
     venue_probes.py attack <probe> <seconds>        (inside the attacker's namespace)
@@ -23,6 +29,7 @@ output kept 25 frames a second during the probe.
 
 import json
 import os
+import resource
 import shutil
 import signal
 import socket
@@ -44,6 +51,7 @@ def request(name, body=b""):
 
 
 DISCOVERY = TAG + b"\0\0" + struct.pack("<I", 18)
+IMAGE_BYTES = 3001978
 
 
 def source(i):
@@ -74,27 +82,65 @@ def connect(address, rcvbuf=None):
     return s
 
 
-def read_show(s, timeout=1.0):
+def read_resource(s, wanted, timeout=1.0):
+    """The bytes of the resource, reassembled from its chunks; None when it
+    did not come in time."""
     deadline = time.monotonic() + timeout
-    buf = b""
+    buf, data = b"", {}
     while time.monotonic() < deadline:
         while len(buf) >= 48:
             length = struct.unpack("<H", buf[44:46])[0]
             if len(buf) < 48 + length:
                 break
             name, more = buf[10:42].split(b"\0")[0], buf[42]
+            data[name] = data.get(name, b"") + buf[48:48 + length]
             buf = buf[48 + length:]
-            if name == b"show.json" and not more:
-                return True
+            if not more:
+                if name == wanted:
+                    return data[name]
+                data[name] = b""
         s.settimeout(max(0.01, deadline - time.monotonic()))
         try:
             part = s.recv(1 << 16)
         except socket.timeout:
-            return False
+            return None
+        except OSError:
+            return None
         if not part:
-            return False
+            return None
         buf += part
-    return False
+    return None
+
+
+def read_show(s, timeout=1.0):
+    return read_resource(s, b"show.json", timeout) is not None
+
+
+def fetch_show(address, timeout=3.0):
+    """The show description as the app at the address gets it."""
+    discover(address, timeout=1.0)
+    s = connect(address)
+    try:
+        s.sendall(request("show.json"))
+        return read_resource(s, b"show.json", timeout)
+    finally:
+        s.close()
+
+
+def image_ids(show):
+    ids = []
+
+    def walk(node):
+        if isinstance(node, dict):
+            if isinstance(node.get("image"), str):
+                ids.append(node["image"])
+            for value in node.values():
+                walk(value)
+        elif isinstance(node, list):
+            for value in node:
+                walk(value)
+    walk(json.loads(show))
+    return ids
 
 
 # --- the attacks, run inside the attacker's namespace -------------------------
@@ -222,10 +268,23 @@ def attack_halfsent(seconds):
 
 
 def attack_discovery(seconds):
-    """Discovery requests from 65,000 source addresses."""
+    """Discovery requests from 65,000 source addresses; meanwhile an app
+    that was served before asks ten times and must be answered."""
+    show = fetch_show(APP)
+    known = {"asked": 0, "answered": 0}
+
+    def known_app():
+        time.sleep(min(1.0, seconds / 4))
+        for _ in range(10):
+            known["asked"] += 1
+            start = time.monotonic()
+            known["answered"] += 1 if discover(APP, timeout=0.3) else 0
+            time.sleep(max(0.0, 0.33 - (time.monotonic() - start)))
+    helper = threading.Thread(target=known_app)
+    helper.start()
     end = time.monotonic() + seconds
     sent, i = 0, 0
-    while time.monotonic() < end:
+    while time.monotonic() < end or helper.is_alive():
         s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
         try:
             s.bind((source(10000 + i % 65000), 0))
@@ -235,7 +294,9 @@ def attack_discovery(seconds):
             pass
         s.close()
         i += 1
-    return {"datagrams": sent, "sources": min(i, 65000)}
+    helper.join()
+    return {"ok": show is not None and known["answered"] >= 3, "datagrams": sent, "sources": min(i, 65000),
+            "known app answered": "%d of %d" % (known["answered"], known["asked"])}
 
 
 def attack_osc(seconds):
@@ -260,6 +321,166 @@ def attack_osc(seconds):
     return {"datagrams": sent}
 
 
+def attack_idlelock(seconds):
+    """Four addresses discover, then hold ten connections each that send nothing."""
+    sockets = []
+    for i in range(4):
+        address = source(4000 + i)
+        discover(address)
+        for _ in range(10):
+            try:
+                sockets.append(connect(address))
+            except OSError:
+                pass
+    time.sleep(seconds)
+    still = 0
+    for s in sockets:
+        s.setblocking(False)
+        try:
+            still += 1 if s.recv(1) == b"" else 0
+        except BlockingIOError:
+            still += 1
+        except OSError:
+            pass
+        s.close()
+    return {"connections": len(sockets), "open at the end": still}
+
+
+def biggest_image(address):
+    show = fetch_show(address)
+    ids = image_ids(show) if show else []
+    return ids[-1] if ids else None
+
+
+def attack_slowreader(seconds):
+    """App A reads at 1 MB/s and asks for nothing; app B asks for the big
+    image every 50 ms and reads at full speed. A must not be dropped."""
+    a_address, b_address = source(5000), source(5001)
+    image = biggest_image(b_address)
+    if not image:
+        return {"ok": False, "error": "no image in the show"}
+    discover(a_address)
+    a = connect(a_address, rcvbuf=16384)
+    a.setblocking(False)
+    b = connect(b_address)
+    b.setblocking(False)
+    a_bytes, b_bytes, a_closed = 0, 0, False
+    end = time.monotonic() + seconds
+    ask = request("image/" + image)
+    while time.monotonic() < end:
+        try:
+            b.send(ask)
+        except OSError:
+            pass
+        period = time.monotonic() + 0.05
+        budget = 50 * 1024
+        while time.monotonic() < period:
+            try:
+                part = a.recv(min(budget, 1 << 16)) if budget > 0 else None
+                if part == b"":
+                    a_closed = True
+                elif part:
+                    a_bytes += len(part)
+                    budget -= len(part)
+            except BlockingIOError:
+                pass
+            except OSError:
+                a_closed = True
+            try:
+                b_bytes += len(b.recv(1 << 20))
+            except OSError:
+                pass
+            time.sleep(0.002)
+    a.close()
+    b.close()
+    return {"ok": not a_closed and a_bytes > 0, "A read": a_bytes, "A dropped": a_closed, "B read": b_bytes}
+
+
+def attack_bigimage(seconds):
+    """One app alone asks for the 3 MB image."""
+    address = source(5100)
+    image = biggest_image(address)
+    if not image:
+        return {"ok": False, "error": "no image in the show"}
+    s = connect(address)
+    s.sendall(request("image/" + image))
+    data = read_resource(s, ("image/" + image).encode(), timeout=max(seconds, 10.0))
+    s.close()
+    size = len(data) if data is not None else 0
+    return {"ok": size == IMAGE_BYTES, "bytes": size}
+
+
+def attack_oscvalues(seconds):
+    """Values no fader can take, on the OSC address of a group dimmer; the
+    show description afterwards must hold a number for every value."""
+    s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    s.bind((APP, 0))
+    address = b"/venue/dimmer\0\0\0"
+    floats = [float("nan"), float("inf"), -float("inf"), 3.4e38, -3.4e38]
+    doubles = [float("nan"), float("inf"), -float("inf"), 1e308, -1e308]
+    ints = [2 ** 31 - 1, -2 ** 31]
+    longs = [2 ** 63 - 1, -2 ** 63]
+    messages = [address + b",f\0\0" + struct.pack(">f", v) for v in floats]
+    messages += [address + b",d\0\0" + struct.pack(">d", v) for v in doubles]
+    messages += [address + b",i\0\0" + struct.pack(">i", v) for v in ints]
+    messages += [address + b",h\0\0" + struct.pack(">q", v) for v in longs]
+    end = time.monotonic() + seconds
+    sent, nulls, shows = 0, 0, 0
+    while time.monotonic() < end:
+        for m in messages:
+            s.sendto(m, (CONTROLLER, OSC_PORT))
+            sent += 1
+            time.sleep(0.02)
+        time.sleep(0.2)
+        show = fetch_show(APP)
+        if show is not None:
+            shows += 1
+            nulls += show.count(b"null")
+    s.close()
+    return {"ok": shows > 0 and nulls == 0, "sent": sent, "shows": shows, "nulls": nulls}
+
+
+def attack_logflood(seconds):
+    """Refused connections and garbage requests as fast as they go."""
+    address = source(6000)
+    discover(address)
+    stranger = source(6001)
+    end = time.monotonic() + seconds
+    count = 0
+    while time.monotonic() < end:
+        for a in (address, stranger):
+            try:
+                s = connect(a)
+                s.sendall(b"garbage" * 10 + request("nothing.json"))
+                s.close()
+                count += 1
+            except OSError:
+                pass
+    return {"connections": count}
+
+
+def attack_emfile(seconds):
+    """90 connections while the controller has almost no descriptor left
+    (the controller's side sets its limit)."""
+    sockets = []
+    for i in range(12):
+        discover(source(7000 + i), timeout=0.2)
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        if len(sockets) < 90:
+            try:
+                s = connect(source(7000 + len(sockets) % 12))
+                s.setblocking(False)
+                sockets.append(s)
+            except OSError:
+                pass
+        else:
+            time.sleep(0.05)
+    for s in sockets:
+        s.close()
+    return {"connections": len(sockets)}
+
+
 ATTACKS = {
     "churn": attack_churn,
     "bodies": attack_bodies,
@@ -268,6 +489,12 @@ ATTACKS = {
     "halfsent": attack_halfsent,
     "discovery": attack_discovery,
     "osc": attack_osc,
+    "idlelock": attack_idlelock,
+    "slowreader": attack_slowreader,
+    "bigimage": attack_bigimage,
+    "oscvalues": attack_oscvalues,
+    "logflood": attack_logflood,
+    "emfile": attack_emfile,
 }
 PROBES = [name for name in ATTACKS]
 
@@ -281,9 +508,11 @@ def attack_answer(seconds):
 def answer_time(wait):
     """Seconds until a new app has the show, or None."""
     start = time.monotonic()
-    if not discover(APP, timeout=wait):
-        print("no discovery reply", file=sys.stderr)
-        return None
+    # As an app does: the request again while no reply has come.
+    while not discover(APP, timeout=0.2):
+        if time.monotonic() - start > wait:
+            print("no discovery reply", file=sys.stderr)
+            return None
     try:
         s = connect(APP)
         s.sendall(request("show.json"))
@@ -327,6 +556,56 @@ class Frames(threading.Thread):
             stamps = [t for t in self.times if a <= t <= b]
         gaps = [y - x for x, y in zip(stamps, stamps[1:])]
         return len(stamps) / max(b - a, 1e-6), max(gaps) if gaps else None
+
+
+def thread_ticks(pid):
+    """CPU clock ticks so far of each thread of the process."""
+    ticks = {}
+    for task in os.listdir("/proc/%d/task" % pid):
+        try:
+            with open("/proc/%d/task/%s/stat" % (pid, task)) as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            ticks[task] = int(fields[11]) + int(fields[12])
+        except (OSError, IndexError, ValueError):
+            pass
+    return ticks
+
+
+def busiest_thread(pid, before, seconds):
+    """The largest share of a core any thread took since `before`, and the
+    thread's name."""
+    after = thread_ticks(pid)
+    hz = os.sysconf("SC_CLK_TCK")
+    share, name = 0.0, "-"
+    for t in after:
+        mine = (after[t] - before.get(t, 0)) / hz / seconds
+        if mine > share:
+            share = mine
+            try:
+                with open("/proc/%d/task/%s/comm" % (pid, t)) as f:
+                    name = f.read().strip()
+            except OSError:
+                name = t
+    return share, name
+
+
+def udp_ports(pid):
+    """The UDP ports the process's own sockets are bound to."""
+    inodes = set()
+    for fd in os.listdir("/proc/%d/fd" % pid):
+        try:
+            link = os.readlink("/proc/%d/fd/%s" % (pid, fd))
+        except OSError:
+            continue
+        if link.startswith("socket:["):
+            inodes.add(link[8:-1])
+    ports = set()
+    with open("/proc/%d/net/udp" % pid) as f:
+        for line in f.readlines()[1:]:
+            fields = line.split()
+            if fields[9] in inodes:
+                ports.add(int(fields[1].split(":")[1], 16))
+    return ports
 
 
 def rss_kb(pid):
@@ -392,6 +671,7 @@ def main():
         with open(os.path.join(stage, "Zentrova5/_global.ini"), "w") as ini:
             ini.write("[General]\nOEM=ZENTROVA\nratio=1\nlanguage=0\nremoteName=Venue\nremoteEnabled=true\n"
                       "[WebService]\nBaseUrl=https://127.0.0.1:9\n"
+                      "[ArtNet]\nDiscovery=true\n"
                       "[OSC]\nOSCIntput=true\nIncomingPort=%d\nOSCOutput=false\n" % OSC_PORT)
         home = os.path.join(folder, "home")
         os.makedirs(home)
@@ -401,7 +681,13 @@ def main():
         project = os.path.join(folder, "venue.pxr")
         # Four universes: enough output to watch, little enough that a sanitized
         # build starts at once.
-        run(["timeout", "300", writer, project, "127.0.0.20", "4"])
+        image = os.path.join(folder, "lamp.png")
+        with open(image, "wb") as f:
+            f.write(b"\x89PNG\r\n\x1a\n" + os.urandom(IMAGE_BYTES - 8))
+        run(["timeout", "300", writer, project, "127.0.0.20", "4", image])
+        log_path = os.path.join(home, "state", "Zentrova5", "log.txt")
+        os.makedirs(os.path.dirname(log_path), exist_ok=True)
+        open(log_path, "w").close()
 
         frames = Frames()
         frames.start()
@@ -435,13 +721,35 @@ def main():
         print("controller up, %d MB, a new app served in %s s" % (baseline // 1024,
                                                                "%.2f" % first if first is not None else "never"))
         failures = 0 if first is not None else 1
+        # Discovery by ArtPoll is asked for in the settings and has no part
+        # here: the Art-Net port stays closed without an input universe.
+        artnet_bound = 6454 in udp_ports(controller.pid)
+        print("Art-Net discovery asked for: port 6454 %s" % ("bound (FAIL)" if artnet_bound else "not bound"))
+        failures += 1 if artnet_bound else 0
 
         for name in PROBES:
+            limit = None
+            if name == "emfile":
+                # Just above what the controller holds now.
+                limit = resource.prlimit(controller.pid, resource.RLIMIT_NOFILE)
+                in_use = len(os.listdir("/proc/%d/fd" % controller.pid))
+                resource.prlimit(controller.pid, resource.RLIMIT_NOFILE, (in_use + 16, limit[1]))
+            log_before = os.path.getsize(log_path) if os.path.exists(log_path) else 0
+            ticks = thread_ticks(controller.pid)
             a = time.monotonic()
-            result = subprocess.run(attacker + ["timeout", str(int(seconds * 4 + 60)), sys.executable,
-                                                os.path.abspath(__file__), "attack", name, str(seconds)],
-                                    capture_output=True, text=True)
+            attack = subprocess.Popen(attacker + ["timeout", str(int(seconds * 4 + 60)), sys.executable,
+                                                  os.path.abspath(__file__), "attack", name, str(seconds)],
+                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+            time.sleep(seconds / 2)
+            during = served_in() if controller.poll() is None else None
+            out, err = attack.communicate()
+            result = subprocess.CompletedProcess(attack.args, attack.returncode, out, err)
             b = time.monotonic()
+            busiest, busiest_name = (busiest_thread(controller.pid, ticks, b - a) if controller.poll() is None
+                                     else (0.0, "-"))
+            log_grew = (os.path.getsize(log_path) if os.path.exists(log_path) else 0) - log_before
+            if limit is not None and controller.poll() is None:
+                resource.prlimit(controller.pid, resource.RLIMIT_NOFILE, limit)
             fps, gap = frames.between(a + 0.5, b)
             peak = rss_kb(controller.pid) if controller.poll() is None else 0
             time.sleep(2)
@@ -450,16 +758,31 @@ def main():
             served = served_in() if alive else None
             grew = (rss - baseline) / 1024.0
             ok_memory = grew <= 20 or sanitized
-            ok = alive and served is not None and served <= served_within and fps >= least_fps and ok_memory
+            try:
+                own = json.loads(result.stdout).get("ok", True)
+            except ValueError:
+                own = False
+            # At most 100 KB of log in 20 s of any flood.
+            log_per_20s = log_grew * 20.0 / max(b - a, 1e-6)
+            ok_log = log_per_20s <= 100 * 1024
+            # Out of descriptors nothing may spin; the figure is the optimised
+            # build's, a sanitized one is only reported.
+            ok_cpu = name != "emfile" or busiest <= 0.2 or sanitized
+            ok_during = during is not None and during <= served_within
+            ok = (alive and served is not None and served <= served_within and fps >= least_fps and ok_memory
+                  and own and ok_log and ok_cpu and ok_during)
             failures += 0 if ok else 1
-            print("%-10s %s  %s  frames %.1f/s (longest gap %s ms)  memory %+.1f MB (peak %+.1f)  new app %s  %s" % (
+            print("%-10s %s  %s  frames %.1f/s (longest gap %s ms)  memory %+.1f MB (peak %+.1f)  new app during %s, after %s"
+                  "  log %+d B (%.0f KB/20 s)  busiest thread %s %.0f%%  %s" % (
                 name, "ok  " if ok else "FAIL", result.stdout.strip() or result.stderr.strip()[-200:],
                 fps, "%.0f" % (gap * 1000) if gap else "-", grew, (peak - baseline) / 1024.0,
-                "%.2f s" % served if served is not None else "not served", "" if alive else "DEAD"))
+                "%.2f s" % during if during is not None else "not served",
+                "%.2f s" % served if served is not None else "not served",
+                log_grew, log_per_20s / 1024, busiest_name, busiest * 100, "" if alive else "DEAD"))
             sys.stdout.flush()
             if not alive:
                 break
-        print("%d of %d probes failed" % (failures, len(PROBES) + 1))
+        print("%d of %d probes failed" % (failures, len(PROBES) + 2))
         return 1 if failures else 0
     finally:
         if controller and controller.poll() is None:

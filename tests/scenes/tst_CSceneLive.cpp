@@ -17,6 +17,8 @@
 #include <QXmlStreamWriter>
 #include <QtTest>
 
+#include <limits>
+
 namespace {
 
 // A layer of any kind code that lasts what it is told, counts the scene's
@@ -557,6 +559,31 @@ private slots:
         QCOMPARE(scene.fadeOutElapsed().msecs(), 0);
         scene.stop();
         QCOMPARE(scene.fadeState(), 0);
+    }
+
+    // A position from a controller or the network: NaN leaves the scene
+    // where it is, anything else lands inside it.
+    void progressFromOutside_data()
+    {
+        QTest::addColumn<float>("progress");
+        QTest::addColumn<int>("at");
+        const float inf = std::numeric_limits<float>::infinity();
+        QTest::newRow("NaN") << std::numeric_limits<float>::quiet_NaN() << 600;
+        QTest::newRow("+inf") << inf << 2000;
+        QTest::newRow("-inf") << -inf << 0;
+        QTest::newRow("3.4e38") << 3.4e38f << 2000;
+        QTest::newRow("-3.4e38") << -3.4e38f << 0;
+        QTest::newRow("past the end") << 1.5f << 2000;
+        QTest::newRow("inside") << 0.2f << 400;
+    }
+    void progressFromOutside()
+    {
+        QFETCH(float, progress);
+        CSceneLive scene;
+        addProbe(scene, 2, 2000);
+        scene.seek(VEXTime::fromMSecs(600));
+        scene.setProgress(progress);
+        QTEST(scene.currentTime().msecs(), "at");
     }
 
     // D and K give o = D / K; from the time, where each jump lands.

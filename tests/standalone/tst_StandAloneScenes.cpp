@@ -19,6 +19,10 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <map>
+#include <new>
+
 using namespace standalonetest;
 
 namespace {
@@ -368,6 +372,82 @@ private slots:
             QCOMPARE(made.at(size_t(k))->getStep(0)->getFadeTime(), 40 * k);
             QVERIFY(map.show->addScene(made.at(size_t(k))));
         }
+    }
+
+    // A zone that lists a scene twice converts it once, at its first
+    // place; a conversion that throws (memory running out) is result 6 for
+    // the compile, with every scene of the zone given back.
+    void zoneScenesOnceAndThrowingConversion_data()
+    {
+        QTest::addColumn<QString>("zone");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("made");
+        QTest::addColumn<QString>("opens");
+        // a, b: scenes with a steps file; t: one whose file throws on opening.
+        QTest::newRow("a a b") << "aab" << 0 << "101 2" << "a1 b1";
+        QTest::newRow("a b a b") << "abab" << 0 << "1100 2" << "a1 b1";
+        QTest::newRow("a t b") << "atb" << 6 << "000" << "a1 b1";
+        QTest::newRow("t alone") << "t" << 6 << "0" << "";
+    }
+    void zoneScenesOnceAndThrowingConversion()
+    {
+        QFETCH(QString, zone);
+        MapRig rig;
+        rig.deviceUniverses({0});
+        rig.zone({rig.group({rig.patch(rig.mixer.get(), 1, 1)})});
+        CompiledMap map = compileMap(rig.device, 512, false);
+        RVK_StandAloneSetup deviceSetup;
+        deviceSetup.maxScenes = 8;
+        const RVK_NsaCapabilities capabilities(deviceSetup);
+        QTemporaryDir folder;
+        // Counts the openings of its file; throws on opening when asked to.
+        class CountingFile : public QFile
+        {
+        public:
+            CountingFile(const QString &path, bool throws) : QFile(path), m_throws(throws) {}
+            bool open(OpenMode mode) override
+            {
+                opens.fetch_add(1);
+                if (m_throws)
+                    throw std::bad_alloc();
+                return QFile::open(mode);
+            }
+            std::atomic<int> opens {0};
+
+        private:
+            bool m_throws;
+        };
+        QJsonArray files;
+        std::map<QChar, std::unique_ptr<CSceneLive>> scenes;
+        std::map<QChar, CountingFile *> fileOf;
+        for (const QChar name : {QChar('a'), QChar('b'), QChar('t')}) {
+            const QString path = folder.filePath(QString(name) + QStringLiteral(".emp"));
+            files.append(QJsonArray{path, QJsonObject{{"records", QJsonArray{stepRecord(0, 1, 1, 1, {{"0", 7}})}}}});
+            scenes[name] = std::make_unique<CSceneLive>();
+            fileOf[name] = new CountingFile(path, name == QChar('t'));
+            scenes[name]->setStepsFile(fileOf[name]);
+        }
+        QVERIFY(writeStepsFiles(files));
+        QList<CSceneLive *> list;
+        for (const QChar name : zone)
+            list << scenes[name].get();
+        QtVexStandAloneShowWriter *writer = QtVexStandAloneShowWriter::instance();
+        writer->setConversion(conversionFor(map, rig.device, capabilities, false, 0));
+        QTEST(int(writer->convertZoneScenes(list)), "result");
+        QString made;
+        for (RVK_NsaScene *scene : writer->conversion().results)
+            made += scene ? QLatin1Char('1') : QLatin1Char('0');
+        if (made.contains(QLatin1Char('1')))
+            made += QLatin1Char(' ') + QString::number(writer->convertedScenes());
+        QTEST(made, "made");
+        QStringList opens;
+        for (const QChar name : {QChar('a'), QChar('b')}) {
+            if (zone.contains(name))
+                opens << QString(name) + QString::number(fileOf[name]->opens.load());
+        }
+        QTEST(opens.join(QLatin1Char(' ')), "opens");
+        for (RVK_NsaScene *scene : writer->conversion().results)
+            QVERIFY(!scene || map.show->addScene(scene));
     }
 
     // Contact inputs that play the scene become port triggers.

@@ -1,5 +1,7 @@
 #include <QtTest>
 
+#include <limits>
+
 #include "CMidiManager.h"
 #include "CRackForSceneWithSteps.h"
 #include "CSceneBank.h"
@@ -253,6 +255,12 @@ private slots:
         QTest::newRow("without loop: bounded above") << 1000 << 0.4 << false << 1500 << 1;
         QTest::newRow("without loop: bounded below") << 1000 << -0.4 << false << 500 << 0;
         QTest::newRow("inside: whole milliseconds") << 1000 << 0.0333 << true << 1066 << 1;
+        // Steps no integer holds: the same ends, never a wrapped-round time.
+        const double inf = std::numeric_limits<double>::infinity();
+        QTest::newRow("+inf without loop: bounded above") << 1000 << inf << false << 1500 << 1;
+        QTest::newRow("-inf without loop: bounded below") << 1000 << -inf << false << 500 << 0;
+        QTest::newRow("1e308 with loop wraps to min") << 1000 << 1e308 << true << 500 << 0;
+        QTest::newRow("-1e308 with loop wraps to max") << 1000 << -1e308 << true << 1500 << 1;
     }
 
     void progressStepWrapsBothWays()

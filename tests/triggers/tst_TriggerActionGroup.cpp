@@ -6,6 +6,7 @@
 #include "CFixtureGroup.h"
 #include "CTriggerActionGroup.h"
 #include "CTriggerHost.h"
+#include "CTriggerMapping.h"
 #include "CTriggerSettings.h"
 #include "CZentrova5Project.h"
 #include "QGlobalIni.h"
@@ -17,6 +18,7 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -345,6 +347,83 @@ private slots:
         QCOMPARE(refreshesAfterEvents(host), result ? 1 : 0);
         // The strobe speed takes no part in the active flag.
         QCOMPARE(g->active(), code != 241);
+    }
+
+    // Whatever number an OSC sender puts on the wire, the dimmer gets a level
+    // inside the mapping's range, or, for NaN, nothing at all.
+    void oscValuesChecked_data()
+    {
+        QTest::addColumn<int>("cMode");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<float>("min");
+        QTest::addColumn<float>("max");
+        QTest::addColumn<bool>("result");
+        QTest::addColumn<float>("after");
+        const double inf = std::numeric_limits<double>::infinity();
+        const int f32 = QOscValue::Float32;
+        const int f64 = QOscValue::Float64;
+        const int i32 = QOscValue::Int32;
+        const int i64 = QOscValue::Int64;
+        const int abs = ControlModeAbsolute;
+        const int rel = ControlModeRelative;
+        QTest::newRow("NaN ignored") << abs << f32 << std::nan("") << 0.0f << 1.0f << false << 0.5f;
+        QTest::newRow("NaN double ignored") << abs << f64 << std::nan("") << 0.0f << 1.0f << false << 0.5f;
+        QTest::newRow("+inf to max") << abs << f32 << inf << 0.0f << 1.0f << true << 1.0f;
+        QTest::newRow("-inf to min") << abs << f64 << -inf << 0.0f << 1.0f << true << 0.0f;
+        QTest::newRow("1e308 to max") << abs << f64 << 1e308 << 0.0f << 1.0f << true << 1.0f;
+        QTest::newRow("3.4e38 to max") << abs << f32 << 3.4e38 << 0.2f << 0.8f << true << 0.8f;
+        QTest::newRow("-3.4e38 to min") << abs << f32 << -3.4e38 << 0.2f << 0.8f << true << 0.2f;
+        QTest::newRow("int32 max to max") << abs << i32 << 2147483647.0 << 0.0f << 1.0f << true << 1.0f;
+        QTest::newRow("int32 min to min") << abs << i32 << -2147483648.0 << 0.0f << 1.0f << true << 0.0f;
+        QTest::newRow("int64 max to max") << abs << i64 << 9.2e18 << 0.0f << 1.0f << true << 1.0f;
+        QTest::newRow("int64 min to min") << abs << i64 << -9.2e18 << 0.0f << 1.0f << true << 0.0f;
+        QTest::newRow("+inf over an empty range") << abs << f32 << inf << 0.6f << 0.6f << true << 0.6f;
+        QTest::newRow("inside kept") << abs << f32 << 0.25 << 0.0f << 1.0f << true << 0.25f;
+        QTest::newRow("relative +inf: one whole range") << rel << f32 << inf << 0.0f << 1.0f << true << 1.0f;
+        QTest::newRow("relative NaN ignored") << rel << f64 << std::nan("") << 0.0f << 1.0f << false << 0.5f;
+    }
+    void oscValuesChecked()
+    {
+        QFETCH(int, cMode);
+        QFETCH(int, type);
+        QFETCH(double, value);
+        QFETCH(float, min);
+        QFETCH(float, max);
+        GroupHost host;
+        CFixtureGroup *g = host.group(1);
+        g->setDimmer(0.5f);
+        CTriggerActionGroup action(g, 231);
+        CTriggerMapping mapping(&action, new CTriggerEventOSC(QOscMessage("/dimmer")));
+        CTriggerSettings *s = mapping.getSettings();
+        QVERIFY(s);
+        s->cMode = cMode;
+        s->minValue = min;
+        s->maxValue = max;
+        s->increment = 1.0f;
+        s->invert = false;
+        s->loop = false;
+
+        QOscMessage message("/dimmer");
+        switch (type) {
+        case QOscValue::Float32:
+            message.append(QOscValue(float(value)));
+            break;
+        case QOscValue::Float64:
+            message.append(QOscValue(value));
+            break;
+        case QOscValue::Int32:
+            message.append(QOscValue(int(value)));
+            break;
+        default:
+            message.append(QOscValue(qint64(value)));
+            break;
+        }
+        QTEST(mapping.process(CTriggerEventOSC(message)), "result");
+        QFETCH(float, after);
+        QVERIFY2(std::isfinite(g->dimmer()) && std::abs(g->dimmer() - after) < 1e-6f,
+                 qPrintable(QString::number(double(g->dimmer()))));
+        QVERIFY(std::isfinite(s->currentValue));
     }
 
     void hueWithoutColourSetsSaturation()

@@ -11,6 +11,7 @@
 #include "CZentrova5Project.h"
 #include "CZov3E2.h"
 #include "HardwareOutputManager.h"
+#include "LogLimit.h"
 #include "QDialogMessage.h"
 #include "QGlobalIni.h"
 #include "QOscInterface.h"
@@ -323,6 +324,7 @@ void Zentrova5::releaseFileOpens()
 namespace {
 
 QtMessageHandler previousHandler = nullptr;
+constexpr qint64 kMaxLogBytes = 4 * 1024 * 1024;
 
 // One file object and one lock for every thread that logs, so that lines
 // written at the same moment stay whole.
@@ -359,7 +361,13 @@ void messageHandler(QtMsgType type, const QMessageLogContext &context, const QSt
                                     + QByteArray(context.function ? context.function : "") + ": "
                                     + message.toUtf8() + '\n';
             log.file.write(line);
+            const qint64 size = log.file.size();
             log.file.close();
+            // A log left on for weeks, or filled by a peer on the network,
+            // must not fill the disk: past its bound it starts again, the
+            // previous one kept beside it.
+            if (size > kMaxLogBytes)
+                rotateLogFile(log.file.fileName(), kMaxLogBytes);
         }
     }
 
