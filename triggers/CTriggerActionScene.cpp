@@ -205,196 +205,251 @@ bool CTriggerActionScene::perform(const CTriggerEvent &event, CTriggerSettings &
     const QList<CSceneLive *> scenes = scenesFor(m_target, settings.tMode);
     if (scenes.isEmpty())
         return true;
-    const int s = event.stateFor(&settings);
-    const double lo = settings.minValue;
-    const double hi = settings.maxValue;
 
     switch (m_type) {
     case TriggerCode::SceneDimmer:
     case TriggerCode::SceneSpeed:
     case TriggerCode::ScenePhase:
-    case TriggerCode::FadeSpeed: {
-        double last = 0.0;
-        bool any = false;
-        for (CSceneLive *scene : scenes) {
-            CLiveSettings &live = scene->liveSettings();
-            double c = 0.0;
-            if (m_type == TriggerCode::SceneDimmer)
-                c = live.dimmer();
-            else if (m_type == TriggerCode::SceneSpeed)
-                c = live.speed();
-            else if (m_type == TriggerCode::ScenePhase)
-                c = scene->phase();
-            else
-                c = live.fadeSpeed() / 10.0;
-            double n = 0.0;
-            const RuleResult rule = levelRule(c, event.valueFor(&settings), s, settings, n);
+    case TriggerCode::FadeSpeed:
+        return performLevel(scenes, event, settings);
+    case TriggerCode::SceneSize:
+        return performSize(scenes, event, settings);
+    case TriggerCode::SceneProgress:
+        return performProgress(scenes, event, settings);
+    case TriggerCode::SceneNext:
+    case TriggerCode::ScenePrevious:
+        return performDivision(scenes, event, settings);
+    case TriggerCode::ScenePlay:
+        return performPlay(scenes, event, settings);
+    case TriggerCode::ScenePlayForwards:
+    case TriggerCode::ScenePlayBackwards:
+    case TriggerCode::ScenePause:
+    case TriggerCode::ScenePlayBackAndForth:
+        return performPlayMode(scenes, event, settings);
+    case TriggerCode::SceneFx:
+        return performEffectParameter(scenes, event, settings);
+    default:
+        return true;
+    }
+}
+
+// The families below run under perform's engine lock, with the scenes its
+// target mode chose (never none).
+
+bool CTriggerActionScene::performLevel(const QList<CSceneLive *> &scenes, const CTriggerEvent &event,
+                                       CTriggerSettings &settings)
+{
+    const int s = event.stateFor(&settings);
+    double last = 0.0;
+    bool any = false;
+    for (CSceneLive *scene : scenes) {
+        CLiveSettings &live = scene->liveSettings();
+        double c = 0.0;
+        if (m_type == TriggerCode::SceneDimmer)
+            c = live.dimmer();
+        else if (m_type == TriggerCode::SceneSpeed)
+            c = live.speed();
+        else if (m_type == TriggerCode::ScenePhase)
+            c = scene->phase();
+        else
+            c = live.fadeSpeed() / 10.0;
+        double n = 0.0;
+        const RuleResult rule = levelRule(c, event.valueFor(&settings), s, settings, n);
+        if (rule == RuleRefused)
+            return false;
+        if (rule != RuleSet)
+            continue;
+        if (m_type == TriggerCode::SceneDimmer)
+            live.setDimmer(float(n));
+        else if (m_type == TriggerCode::SceneSpeed)
+            live.setSpeed(float(n));
+        else if (m_type == TriggerCode::ScenePhase)
+            scene->setPhase(float(n));
+        else
+            live.setFadeSpeed(float(10.0 * n));
+        last = n;
+        any = true;
+    }
+    if (m_type == TriggerCode::FadeSpeed && any)
+        syncControl(last, settings);
+    return true;
+}
+
+bool CTriggerActionScene::performSize(const QList<CSceneLive *> &scenes, const CTriggerEvent &event,
+                                      CTriggerSettings &settings)
+{
+    const int s = event.stateFor(&settings);
+    const double lo = settings.minValue;
+    const double hi = settings.maxValue;
+    for (CSceneLive *scene : scenes) {
+        const double size = scene->liveSettings().size();
+        const double v = event.valueFor(&settings);
+        double n = 0.0;
+        switch (settings.cMode) {
+        case ControlModeButton: {
+            const RuleResult rule = levelRule(size / 2.0, v, s, settings, n);
             if (rule == RuleRefused)
                 return false;
             if (rule != RuleSet)
                 continue;
-            if (m_type == TriggerCode::SceneDimmer)
-                live.setDimmer(float(n));
-            else if (m_type == TriggerCode::SceneSpeed)
-                live.setSpeed(float(n));
-            else if (m_type == TriggerCode::ScenePhase)
-                scene->setPhase(float(n));
-            else
-                live.setFadeSpeed(float(10.0 * n));
-            last = n;
-            any = true;
+            n *= 2.0;
+            break;
         }
-        if (m_type == TriggerCode::FadeSpeed && any)
-            syncControl(last, settings);
-        return true;
+        case ControlModeAbsolute:
+            n = 2.0 * v;
+            break;
+        case ControlModeIncremental:
+        case ControlModeRelative:
+        case ControlModeVRelative:
+            n = size + v;
+            if (settings.loop) {
+                if (n < 0.0)
+                    n = 2.0 * hi;
+                if (n > 2.0)
+                    n = 2.0 * lo;
+            } else {
+                n = std::max(2.0 * lo, std::min(2.0 * hi, n));
+            }
+            break;
+        default:
+            continue;
+        }
+        scene->setSize(float(n));
     }
-    case TriggerCode::SceneSize:
-        for (CSceneLive *scene : scenes) {
-            const double size = scene->liveSettings().size();
-            const double v = event.valueFor(&settings);
-            double n = 0.0;
-            switch (settings.cMode) {
-            case ControlModeButton: {
-                const RuleResult rule = levelRule(size / 2.0, v, s, settings, n);
-                if (rule == RuleRefused)
-                    return false;
-                if (rule != RuleSet)
-                    continue;
-                n *= 2.0;
-                break;
-            }
-            case ControlModeAbsolute:
-                n = 2.0 * v;
-                break;
-            case ControlModeIncremental:
-            case ControlModeRelative:
-            case ControlModeVRelative:
-                n = size + v;
-                if (settings.loop) {
-                    if (n < 0.0)
-                        n = 2.0 * hi;
-                    if (n > 2.0)
-                        n = 2.0 * lo;
-                } else {
-                    n = std::max(2.0 * lo, std::min(2.0 * hi, n));
-                }
-                break;
-            default:
-                continue;
-            }
-            scene->setSize(float(n));
+    return true;
+}
+
+bool CTriggerActionScene::performProgress(const QList<CSceneLive *> &scenes, const CTriggerEvent &event,
+                                          CTriggerSettings &settings)
+{
+    const int s = event.stateFor(&settings);
+    const double lo = settings.minValue;
+    const double hi = settings.maxValue;
+    for (CSceneLive *scene : scenes) {
+        if (scene->isPlaying() && !scene->isPaused()) {
+            scene->setPause(true);
+            updateMainView();
         }
-        return true;
-    case TriggerCode::SceneProgress:
-        for (CSceneLive *scene : scenes) {
-            if (scene->isPlaying() && !scene->isPaused()) {
-                scene->setPause(true);
-                updateMainView();
-            }
-            const int duration = scene->duration().msecs();
-            const double v = event.valueFor(&settings);
-            switch (settings.cMode) {
-            case ControlModeButton:
-                if (settings.sMode == ButtonModeToggle) {
-                    if (settings.flash) {
-                        scene->setProgress(float(s != 0 ? hi : lo));
-                    } else {
-                        if (s != TriggerStateOn)
-                            return false;
-                        const double at = duration > 0 ? double(scene->currentTime().msecs()) / duration : 0.0;
-                        scene->setProgress(float(at >= lo + (hi - lo) * 0.5 ? lo : hi));
-                    }
-                } else if (settings.sMode == ButtonModeValue && s == TriggerStateOn) {
-                    scene->setProgress(float(hi));
-                } else {
-                    scene->setProgress(float(v));
-                }
-                break;
-            case ControlModeAbsolute:
-                scene->setProgress(float(v));
-                break;
-            case ControlModeIncremental:
-            case ControlModeRelative:
-            case ControlModeVRelative: {
-                int t = ZenValue::toInt(double(scene->currentTime().msecs()) + double(duration) * v);
-                const int first = ZenValue::toInt(double(duration) * lo);
-                const int end = ZenValue::toInt(double(duration) * hi);
-                if (settings.loop) {
-                    if (t < 0)
-                        t = end;
-                    if (t > duration)
-                        t = first;
-                } else {
-                    t = std::max(first, std::min(end, t));
-                }
-                scene->seek(VEXTime::fromMSecs(t));
-                break;
-            }
-            default:
-                break;
-            }
-            if (scene->sceneType() == CSceneWithRack::TypeSteps) {
-                auto *steps = dynamic_cast<CRackForSceneWithSteps *>(scene->rack(0));
-                CStep *step = steps ? steps->step(steps->currentStepIndex()) : nullptr;
-                if (CTriggerHost *host = CTriggerHost::instance())
-                    host->selectSteps(step ? QList<CStep *>{step} : QList<CStep *>());
-            }
-        }
-        return true;
-    case TriggerCode::SceneNext:
-    case TriggerCode::ScenePrevious:
-        if (s != TriggerStateOn)
-            return false;
-        for (CSceneLive *scene : scenes) {
-            if (scene->liveSettings().playTrigger() == CLiveSettings::TriggerOff)
-                continue;
-            if (m_type == TriggerCode::SceneNext)
-                scene->nextDivision();
-            else
-                scene->previousDivision();
-        }
-        syncControl(1.0, settings);
-        return true;
-    case TriggerCode::ScenePlay:
-        for (CSceneLive *scene : scenes) {
-            const bool playing = scene->isPlaying();
-            if (settings.cMode == ControlModeAbsolute) {
-                const double v = event.valueFor(&settings);
-                if (v <= 0.0) {
-                    if (!playing)
-                        return false;
-                    releaseScene(scene);
-                } else {
-                    if (playing)
-                        return false;
-                    startScene(scene);
-                }
-            } else if (settings.cMode == ControlModeButton && settings.sMode == ButtonModeToggle) {
+        const int duration = scene->duration().msecs();
+        const double v = event.valueFor(&settings);
+        switch (settings.cMode) {
+        case ControlModeButton:
+            if (settings.sMode == ButtonModeToggle) {
                 if (settings.flash) {
-                    if (s != 0) {
-                        if (!playing)
-                            startScene(scene);
-                    } else {
-                        releaseScene(scene);
-                    }
+                    scene->setProgress(float(s != 0 ? hi : lo));
                 } else {
                     if (s != TriggerStateOn)
                         return false;
-                    if (playing)
-                        releaseScene(scene);
-                    else
-                        startScene(scene);
+                    const double at = duration > 0 ? double(scene->currentTime().msecs()) / duration : 0.0;
+                    scene->setProgress(float(at >= lo + (hi - lo) * 0.5 ? lo : hi));
                 }
-            } else if (settings.cMode == ControlModeButton && settings.sMode == ButtonModeValue) {
+            } else if (settings.sMode == ButtonModeValue && s == TriggerStateOn) {
+                scene->setProgress(float(hi));
+            } else {
+                scene->setProgress(float(v));
+            }
+            break;
+        case ControlModeAbsolute:
+            scene->setProgress(float(v));
+            break;
+        case ControlModeIncremental:
+        case ControlModeRelative:
+        case ControlModeVRelative: {
+            int t = ZenValue::toInt(double(scene->currentTime().msecs()) + double(duration) * v);
+            const int first = ZenValue::toInt(double(duration) * lo);
+            const int end = ZenValue::toInt(double(duration) * hi);
+            if (settings.loop) {
+                if (t < 0)
+                    t = end;
+                if (t > duration)
+                    t = first;
+            } else {
+                t = std::max(first, std::min(end, t));
+            }
+            scene->seek(VEXTime::fromMSecs(t));
+            break;
+        }
+        default:
+            break;
+        }
+        if (scene->sceneType() == CSceneWithRack::TypeSteps) {
+            auto *steps = dynamic_cast<CRackForSceneWithSteps *>(scene->rack(0));
+            CStep *step = steps ? steps->step(steps->currentStepIndex()) : nullptr;
+            if (CTriggerHost *host = CTriggerHost::instance())
+                host->selectSteps(step ? QList<CStep *>{step} : QList<CStep *>());
+        }
+    }
+    return true;
+}
+
+bool CTriggerActionScene::performDivision(const QList<CSceneLive *> &scenes, const CTriggerEvent &event,
+                                          CTriggerSettings &settings)
+{
+    const int s = event.stateFor(&settings);
+    if (s != TriggerStateOn)
+        return false;
+    for (CSceneLive *scene : scenes) {
+        if (scene->liveSettings().playTrigger() == CLiveSettings::TriggerOff)
+            continue;
+        if (m_type == TriggerCode::SceneNext)
+            scene->nextDivision();
+        else
+            scene->previousDivision();
+    }
+    syncControl(1.0, settings);
+    return true;
+}
+
+bool CTriggerActionScene::performPlay(const QList<CSceneLive *> &scenes, const CTriggerEvent &event,
+                                      CTriggerSettings &settings)
+{
+    const int s = event.stateFor(&settings);
+    for (CSceneLive *scene : scenes) {
+        const bool playing = scene->isPlaying();
+        if (settings.cMode == ControlModeAbsolute) {
+            const double v = event.valueFor(&settings);
+            if (v <= 0.0) {
+                if (!playing)
+                    return false;
+                releaseScene(scene);
+            } else {
+                if (playing)
+                    return false;
+                startScene(scene);
+            }
+        } else if (settings.cMode == ControlModeButton && settings.sMode == ButtonModeToggle) {
+            if (settings.flash) {
+                if (s != 0) {
+                    if (!playing)
+                        startScene(scene);
+                } else {
+                    releaseScene(scene);
+                }
+            } else {
                 if (s != TriggerStateOn)
-                    continue;
-                if (settings.maxValue == 0.0f)
+                    return false;
+                if (playing)
                     releaseScene(scene);
                 else
                     startScene(scene);
             }
+        } else if (settings.cMode == ControlModeButton && settings.sMode == ButtonModeValue) {
+            if (s != TriggerStateOn)
+                continue;
+            if (settings.maxValue == 0.0f)
+                releaseScene(scene);
+            else
+                startScene(scene);
         }
-        return true;
+    }
+    return true;
+}
+
+bool CTriggerActionScene::performPlayMode(const QList<CSceneLive *> &scenes, const CTriggerEvent &event,
+                                          CTriggerSettings &settings)
+{
+    const int s = event.stateFor(&settings);
+    switch (m_type) {
     case TriggerCode::ScenePlayForwards:
     case TriggerCode::ScenePlayBackwards:
         if (s != TriggerStateOn)
@@ -429,35 +484,39 @@ bool CTriggerActionScene::perform(const CTriggerEvent &event, CTriggerSettings &
             scene->liveSettings().setBounceMode(!scene->liveSettings().bounceMode());
         updateMainView();
         return true;
-    case TriggerCode::SceneFx: {
-        const int address = m_target.index2;
-        double last = 0.0;
-        bool any = false;
-        for (CSceneLive *scene : scenes) {
-            if (!hasEffectParameter(scene, address))
-                continue;
-            double n = 0.0;
-            const RuleResult rule =
-                levelRule(scene->effectParameterValue(address), event.valueFor(&settings), s, settings, n);
-            if (rule == RuleRefused)
-                return false;
-            if (rule != RuleSet)
-                continue;
-            scene->setEffectParameterValue(address, float(n));
-            last = n;
-            if (settings.cMode == ControlModeButton && settings.sMode == ButtonModeValue) {
-                // The parameter may hold only some values: the next press
-                // compares with the one it took.
-                last = scene->effectParameterValue(address);
-                settings.maxValue = float(last);
-            }
-            any = true;
-        }
-        if (any)
-            syncControl(last, settings);
-        return true;
-    }
     default:
         return true;
     }
+}
+
+bool CTriggerActionScene::performEffectParameter(const QList<CSceneLive *> &scenes, const CTriggerEvent &event,
+                                                 CTriggerSettings &settings)
+{
+    const int s = event.stateFor(&settings);
+    const int address = m_target.index2;
+    double last = 0.0;
+    bool any = false;
+    for (CSceneLive *scene : scenes) {
+        if (!hasEffectParameter(scene, address))
+            continue;
+        double n = 0.0;
+        const RuleResult rule =
+            levelRule(scene->effectParameterValue(address), event.valueFor(&settings), s, settings, n);
+        if (rule == RuleRefused)
+            return false;
+        if (rule != RuleSet)
+            continue;
+        scene->setEffectParameterValue(address, float(n));
+        last = n;
+        if (settings.cMode == ControlModeButton && settings.sMode == ButtonModeValue) {
+            // The parameter may hold only some values: the next press
+            // compares with the one it took.
+            last = scene->effectParameterValue(address);
+            settings.maxValue = float(last);
+        }
+        any = true;
+    }
+    if (any)
+        syncControl(last, settings);
+    return true;
 }
