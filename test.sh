@@ -6,6 +6,9 @@
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 "$here/scripts/install-deps.sh"
+# Changed lines formatted as .clang-format says, and no misspelt word: before
+# the build, which takes far longer.
+"$here/scripts/check-style.sh"
 build="${ZEN_TEST_BUILD_DIR:-$here/build-asan}"
 ZEN_BUILD_DIR="$build" ZEN_CMAKE_ARGS="-DZEN_SANITIZE=ON ${ZEN_CMAKE_ARGS:-}" "$here/scripts/build.sh"
 # The libraries link one way, in the layers the top-level CMakeLists.txt

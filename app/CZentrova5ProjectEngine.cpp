@@ -22,7 +22,7 @@
 #include "PatchGeneration.h"
 #include "QVexColor.h"
 #include "RecordPrefetch.h"
-#include "platform/crash/CrashThreadStack.h"
+#include "CrashThreadStack.h"
 
 #include <algorithm>
 #include <limits>

@@ -13,6 +13,7 @@
 #include "QTimerLocker.h"
 #include "QtVexMappingManager.h"
 #include "Zentrova5Engine.h"
+#include "TriggerActionCode.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -50,7 +51,6 @@ bool rackReferencesScene(const CRackForScene *rack, const CSceneLive *scene)
 }
 
 // "Scene Play"
-constexpr int kScenePlayAction = 107;
 constexpr int kSceneCategory = 2;
 constexpr int kTouchEvent = 2;
 
@@ -451,7 +451,7 @@ void CZentrova5Project::refreshScenePlayFeedback(CSceneLive *scene)
     QtVexMappingManager *manager = QtVexMappingManager::instance();
     if (!manager || !scene)
         return;
-    manager->refreshFeedbackOf(manager->feedbackMappingsFor(kScenePlayAction, CTriggerTarget::fromScene(scene)));
+    manager->refreshFeedbackOf(manager->feedbackMappingsFor(TriggerCode::ScenePlay, CTriggerTarget::fromScene(scene)));
 }
 
 // Scene targets carry the scene's bank index and place; after a move they

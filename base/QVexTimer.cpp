@@ -2,7 +2,7 @@
 
 #include "CEngineActivity.h"
 #include "QTimerLocker.h"
-#include "platform/crash/CrashThreadStack.h"
+#include "CrashThreadStack.h"
 
 #include <QDeadlineTimer>
 #include <QMutexLocker>

@@ -35,9 +35,11 @@ function(zen_add_library name)
 endfunction()
 
 # Unity build: a target's sources are compiled in batches, each batch one
-# translation unit that includes its sources by their path from the source
-# root, so that the batch files read the same in every clone and ccache hits
-# across folders (CMake's own batches name sources by absolute path).
+# translation unit that includes its sources by their path from the batch's
+# own folder, so that the batch files read the same in every clone and ccache
+# hits across folders (CMake's own batches name sources by absolute path);
+# the source root is on no include path, so that a header is reachable only
+# through the library that holds it.
 # -DZEN_UNITY=OFF compiles every source alone, which shows a missing include
 # that a batch hides.
 option(ZEN_UNITY "Compile the libraries in batches of sources" ON)
@@ -57,7 +59,7 @@ function(zen_unity target)
     set(_count 0)
     set(_index 0)
     foreach(_f IN LISTS _cpp)
-        file(RELATIVE_PATH _rel ${CMAKE_SOURCE_DIR} ${_f})
+        file(RELATIVE_PATH _rel ${_dir} ${_f})
         string(APPEND _text "#include \"${_rel}\"\n")
         math(EXPR _count "${_count} + 1")
         if(_count EQUAL ZEN_UNITY_BATCH)

@@ -9,7 +9,7 @@
 #include "REZErivu.h"
 #include "RVK_InterCom.h"
 #include "RVK_SoftwareProfile.h"
-#include "platform/crash/CrashThreadStack.h"
+#include "CrashThreadStack.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

@@ -2,7 +2,7 @@
 
 #include "CEffectParameter.h"
 #include "VexXmlWriters.h"
-#include "platform/crash/CrashThreadStack.h"
+#include "CrashThreadStack.h"
 
 #include <QGuiApplication>
 #include <QRandomGenerator>

@@ -15,7 +15,7 @@
 #include "QtVexCore.h"
 #include "QtVexCoreBuilder.h"
 #include "VexXmlWriters.h"
-#include "platform/crash/CrashThreadStack.h"
+#include "CrashThreadStack.h"
 
 #include <QCoreApplication>
 #include <QDebug>

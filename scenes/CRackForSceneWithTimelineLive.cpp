@@ -9,7 +9,7 @@
 #include "CTimeLineAutomation.h"
 #include "QTimerLocker.h"
 #include "VexXmlWriters.h"
-#include "platform/crash/CrashThreadStack.h"
+#include "CrashThreadStack.h"
 
 #include <QCoreApplication>
 #include <QEasingCurve>

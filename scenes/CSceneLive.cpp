@@ -15,7 +15,7 @@
 #include "QtVexWord.h"
 #include "VexXmlWriters.h"
 #include "WholeSave.h"
-#include "platform/crash/CrashThreadStack.h"
+#include "CrashThreadStack.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

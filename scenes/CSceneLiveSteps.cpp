@@ -14,7 +14,7 @@
 #include "CStep.h"
 #include "QTimerLocker.h"
 #include "WholeSave.h"
-#include "platform/crash/CrashThreadStack.h"
+#include "CrashThreadStack.h"
 
 #include <QDataStream>
 #include <QDebug>

@@ -5,7 +5,7 @@
 #include "CMappingItem.h"
 #include "CSceneBank.h"
 #include "CSceneLive.h"
-#include "platform/crash/CrashThreadStack.h"
+#include "CrashThreadStack.h"
 
 #include <QtConcurrent>
 

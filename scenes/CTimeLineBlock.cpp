@@ -139,14 +139,14 @@ float CTimeLineBlock::fadeLevel(const VEXTime &t) const
 {
     const double ms = t.msecs();
     const double d = duration().msecs();
-    const double fi = effectiveFadeIn().msecs();
-    const double fo = effectiveFadeOut().msecs();
+    const double fadeIn = effectiveFadeIn().msecs();
+    const double fadeOut = effectiveFadeOut().msecs();
     // A zero fade is no ramp at all; dividing by it would give infinities
     // for times before the start or past the end.
-    const double a = fi > 0.0 && ms < fi ? ms / fi : 1.0;
-    if (ms <= d - fo || fo <= 0.0)
+    const double a = fadeIn > 0.0 && ms < fadeIn ? ms / fadeIn : 1.0;
+    if (ms <= d - fadeOut || fadeOut <= 0.0)
         return float(a);
-    const double b = 1.0 - (ms + fo - d) / fo;
+    const double b = 1.0 - (ms + fadeOut - d) / fadeOut;
     return float(qMin(a, b));
 }
 

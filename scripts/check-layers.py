@@ -1,28 +1,45 @@
 #!/usr/bin/env python3
 """Checks the library graph that CMake builds: our own libraries must link
-one way only, and the visualizer must not carry the controller's engine.
+one way only, each program's libraries must keep apart from the other's,
+and no source may include a header of a library it does not link.
 
-    scripts/check-layers.py [BUILD_DIR]
+    scripts/check-layers.py [--source DIR] [BUILD_DIR]
 
 With a configured build folder, CMake regenerates it and writes its graph
-into a temporary folder (`cmake --graphviz`, no build). Without one, a scratch folder is configured
-from this source tree (tests and benchmarks off) and removed afterwards.
+into a temporary folder (`cmake --graphviz`, no build) and its code model
+(CMake's file API, a query of this script's own). Without one, a scratch
+folder is configured from the source tree (tests and benchmarks off) and
+removed afterwards. --source names another source tree (the script's own
+tree by default).
 
-The layers are written once, bottom first, in the top-level CMakeLists.txt
-(`set(ZEN_LAYERS "name: library library ..." ...)`). Reports every library
-of ours that is in no layer or in two, every link to a library of a higher
-layer, every cycle (a strongly connected component of more than one of our
-libraries, or a library that links itself) and which of the controller's
-engine libraries Korvo2 reaches, with one link path to each. Exits 1 when
-any of these is found, 0 otherwise.
+The layers are written once, bottom first, in the top-level CMakeLists.txt:
+
+    set(ZEN_LAYERS "name: library library ..." "name [Program]: library ..." ...)
+
+Inside a layer the libraries are written bottom first too: a library links
+only libraries of the layers below and those written before it in its own
+layer. A layer marked with a program's name belongs to that program alone:
+its libraries link nothing of a layer marked with another program, and the
+other program reaches none of them. Unmarked layers are shared.
+
+Reports every library of ours that is in no layer or in two, every link to a
+library of a higher layer or to one written after it in its layer, every
+link across programs, every cycle (a strongly connected component of more
+than one of our libraries, or a library that links itself), which libraries
+of the other program each program reaches (with one link path to each), and
+every #include "..." of a library's sources that resolves to a header of a
+library it does not reach through its links. Exits 1 when any of these is
+found, 0 otherwise.
 
     scripts/check-layers.py --diagram [BUILD_DIR]
 
-prints the layers, top first, with each library's folder and the layers
-below it that it links: the picture in docs/ARCHITECTURE.md.
+prints the layers, top first, with each library's folder and the libraries
+of its own layer it links, and the layers below that the layer links: the
+picture in docs/ARCHITECTURE.md and the README.
 """
 
 import argparse
+import json
 import os
 import re
 import shutil
@@ -30,9 +47,6 @@ import subprocess
 import sys
 import tempfile
 from collections import defaultdict
-
-# What the visualizer is to do without: the controller's engine and its top.
-KORVO2_APART = ["scenes", "effects", "io", "devices", "triggers", "undoprogram", "zenapp"]
 
 # CMake's shapes for the target kinds that can be our own libraries; an
 # imported target has a "::" in its name, an outside file a path or a flag.
@@ -42,32 +56,66 @@ NODE = re.compile(r'^\s*"(node\d+)"\s*\[\s*label\s*=\s*"([^"]*)"\s*,\s*shape\s*=
 EDGE = re.compile(r'^\s*"(node\d+)"\s*->\s*"(node\d+)"')
 
 
-def graphviz_of(build_dir, source_dir):
-    """Writes the graph of a configured tree, or of a scratch one, and
-    answers its text."""
-    scratch = None
+QUERY_CLIENT = "client-check-layers"
+
+
+def configure(build_dir, source_dir):
+    """Configures a build folder, or a scratch one, with the graph and the
+    code model asked for, and answers the graph's text and the code model."""
+    scratch = tempfile.mkdtemp(prefix="check-layers-")
     try:
+        dot = os.path.join(scratch, "g.dot")
         if build_dir:
             if not os.path.isfile(os.path.join(build_dir, "CMakeCache.txt")):
                 sys.exit(f"{build_dir}: not a configured CMake build folder")
-            out_dir = tempfile.mkdtemp(prefix="check-layers-")
-            scratch = out_dir
-            dot = os.path.join(out_dir, "g.dot")
+            tree = build_dir
             command = ["cmake", f"--graphviz={dot}", build_dir]
         else:
-            scratch = tempfile.mkdtemp(prefix="check-layers-")
-            dot = os.path.join(scratch, "g.dot")
-            command = ["cmake", "-S", source_dir, "-B", os.path.join(scratch, "build"), "-G", "Ninja",
+            tree = os.path.join(scratch, "build")
+            command = ["cmake", "-S", source_dir, "-B", tree, "-G", "Ninja",
                        "-DZEN_BUILD_TESTS=OFF", "-DZEN_BUILD_BENCH=OFF", f"--graphviz={dot}"]
+        query = os.path.join(tree, ".cmake", "api", "v1", "query", QUERY_CLIENT)
+        os.makedirs(query, exist_ok=True)
+        open(os.path.join(query, "codemodel-v2"), "w").close()
         run = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         if run.returncode != 0 or not os.path.isfile(dot):
             sys.stderr.write(run.stdout)
             sys.exit("cmake could not write the graph")
         with open(dot, encoding="utf-8") as f:
-            return f.read()
+            text = f.read()
+        return text, code_model(os.path.join(tree, ".cmake", "api", "v1", "reply"))
     finally:
-        if scratch:
-            shutil.rmtree(scratch, ignore_errors=True)
+        shutil.rmtree(scratch, ignore_errors=True)
+
+
+def code_model(reply):
+    """Every target's sources and include folders, by target name, from the
+    newest reply of CMake's file API: {name: (sources, includes)} with
+    absolute paths."""
+    indexes = sorted(f for f in os.listdir(reply) if f.startswith("index-")) if os.path.isdir(reply) else []
+    if not indexes:
+        sys.exit("cmake wrote no code model")
+    with open(os.path.join(reply, indexes[-1]), encoding="utf-8") as f:
+        index = json.load(f)
+    answer = index["reply"].get(QUERY_CLIENT, {}).get("codemodel-v2")
+    if not answer or "jsonFile" not in answer:
+        sys.exit("cmake wrote no code model")
+    with open(os.path.join(reply, answer["jsonFile"]), encoding="utf-8") as f:
+        model = json.load(f)
+    source_root = model["paths"]["source"]
+    targets = {}
+    for entry in model["configurations"][0]["targets"]:
+        with open(os.path.join(reply, entry["jsonFile"]), encoding="utf-8") as f:
+            target = json.load(f)
+        sources = [os.path.normpath(os.path.join(source_root, s["path"])) for s in target.get("sources", [])]
+        includes = []
+        for group in target.get("compileGroups", []):
+            for include in group.get("includes", []):
+                path = os.path.normpath(include["path"])
+                if path not in includes:
+                    includes.append(path)
+        targets[target["name"]] = (sources, includes)
+    return targets
 
 
 def parse(text):
@@ -164,21 +212,32 @@ def paths_from(start, graph):
 
 
 LAYERS_BLOCK = re.compile(r"set\(ZEN_LAYERS\s+(.*?)\)", re.S)
+LAYER_NAME = re.compile(r"^\s*([^\[]*?)\s*(?:\[\s*(\w+)\s*\])?\s*$")
 LIBRARY_DEFINITION = re.compile(r"^\s*(?:zen_add_library|add_library)\((\w+)", re.M)
 SKIPPED_FOLDERS = ("tests", "bench", "fuzz", ".git")
+QUOTED_INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
+
+
+class Layer:
+    def __init__(self, name, program, members):
+        self.name = name
+        self.program = program  # None: shared by every program
+        self.members = members  # bottom first
 
 
 def layers_of(source_dir):
-    """The layers of the top-level CMakeLists.txt, bottom first, as (name,
-    [libraries])."""
+    """The layers of the top-level CMakeLists.txt, bottom first."""
     with open(os.path.join(source_dir, "CMakeLists.txt"), encoding="utf-8") as f:
         m = LAYERS_BLOCK.search(f.read())
     if not m:
         sys.exit("CMakeLists.txt: no set(ZEN_LAYERS ...)")
     layers = []
     for entry in re.findall(r'"([^"]*)"', m.group(1)):
-        name, _, members = entry.partition(":")
-        layers.append((name.strip(), members.split()))
+        head, _, members = entry.partition(":")
+        name = LAYER_NAME.match(head)
+        if not name:
+            sys.exit(f"ZEN_LAYERS: cannot read the layer name {head!r}")
+        layers.append(Layer(name.group(1), name.group(2), members.split()))
     return layers
 
 
@@ -199,49 +258,162 @@ def library_folders(source_dir):
     return folders
 
 
+def placing(layers):
+    """Each library's layer and its place inside it."""
+    level, place = {}, {}
+    for index, layer in enumerate(layers):
+        for position, library in enumerate(layer.members):
+            level.setdefault(library, index)
+            place.setdefault(library, position)
+    return level, place
+
+
+def describe(layer):
+    return f"{layer.name} [{layer.program}]" if layer.program else layer.name
+
+
 def layer_faults(layers, folders, graph):
-    level, faults = {}, []
-    for index, (name, members) in enumerate(layers):
-        for library in members:
-            if library in level:
+    faults, seen = [], set()
+    for layer in layers:
+        for library in layer.members:
+            if library in seen:
                 faults.append(f"{library} is in two layers")
-            level[library] = index
+            seen.add(library)
+    level, place = placing(layers)
     for library in sorted(folders):
         if library not in level:
             faults.append(f"{library} ({folders[library]}) is in no layer")
     for library in sorted(level):
         if library not in folders:
             faults.append(f"{library}: in a layer, but no folder defines it")
+        own = layers[level[library]]
         for target in sorted(graph[library]):
-            if target in level and level[target] > level[library]:
-                faults.append(f"{library} ({layers[level[library]][0]}) links {target} "
-                              f"({layers[level[target]][0]}), a layer above it")
+            if target not in level:
+                continue
+            other = layers[level[target]]
+            if level[target] > level[library]:
+                faults.append(f"{library} ({describe(own)}) links {target} ({describe(other)}), a layer above it")
+            elif level[target] == level[library] and place[target] > place[library]:
+                faults.append(f"{library} ({describe(own)}) links {target}, written after it in its layer")
+            if own.program and other.program and own.program != other.program:
+                faults.append(f"{library} ({describe(own)}) links {target} ({describe(other)}), "
+                              f"a library of the other program")
+    return faults
+
+
+def apart_from(program, layers):
+    """The libraries the program must not reach: those of the layers marked
+    with another program."""
+    return [library for layer in layers if layer.program and layer.program != program
+            for library in layer.members]
+
+
+def reach(start, graph):
+    seen, stack = {start}, [start]
+    while stack:
+        for child in graph[stack.pop()]:
+            if child not in seen:
+                seen.add(child)
+                stack.append(child)
+    return seen
+
+
+class Headers:
+    """Finds a quoted include the way the compiler does (the including
+    file's folder, then the target's include folders), listing each folder
+    once."""
+
+    def __init__(self):
+        self.listings = {}
+
+    def exists(self, folder, name):
+        parts = name.split("/")
+        folder = os.path.normpath(os.path.join(folder, *parts[:-1]))
+        if folder not in self.listings:
+            try:
+                self.listings[folder] = set(os.listdir(folder))
+            except OSError:
+                self.listings[folder] = set()
+        return os.path.join(folder, parts[-1]) if parts[-1] in self.listings[folder] else None
+
+    def find(self, name, folders):
+        for folder in folders:
+            found = self.exists(folder, name)
+            if found:
+                return found
+        return None
+
+
+def include_faults(libraries, model, graph, source_dir):
+    """Every quoted include in a library's own sources that reaches a header
+    of one of our libraries it does not link."""
+    source_dir = os.path.realpath(source_dir)
+    owner = {}
+    for library in libraries:
+        for path in model.get(library, ([], []))[0]:
+            owner.setdefault(path, library)
+    by_name = defaultdict(list)
+    for path, library in owner.items():
+        by_name[os.path.basename(path)].append((path, library))
+    headers, faults = Headers(), []
+    for library in sorted(libraries):
+        sources, includes = model.get(library, ([], []))
+        reached = reach(library, graph)
+        for path in sources:
+            if not path.startswith(source_dir + os.sep) or not path.endswith((".h", ".cpp")):
+                continue
+            try:
+                with open(path, encoding="utf-8", errors="replace") as f:
+                    text = f.read()
+            except OSError:
+                continue
+            for name in QUOTED_INCLUDE.findall(text):
+                found = headers.find(name, [os.path.dirname(path)] + includes)
+                if found:
+                    target = owner.get(os.path.normpath(found))
+                else:
+                    # Not on the target's include path: still a fault when it
+                    # names a header of ours, which only a link may bring.
+                    target = next((lib for header, lib in by_name.get(os.path.basename(name), [])
+                                   if header.endswith(os.sep + name.replace("/", os.sep))), None)
+                if target and target not in reached:
+                    faults.append(f"{library}: {os.path.relpath(path, source_dir)} includes \"{name}\" "
+                                  f"of {target}, which {library} does not link")
     return faults
 
 
 def diagram(layers, folders, graph):
-    level = {library: index for index, (_, members) in enumerate(layers) for library in members}
-    width = max(len(name) for name, _ in layers)
+    level, place = placing(layers)
+    width = max(len(describe(layer)) for layer in layers)
+    name_width = max(len(library) for layer in layers for library in layer.members)
+    folder_width = max(len(folders.get(library, "?")) for layer in layers for library in layer.members)
     lines = []
     for index in range(len(layers) - 1, -1, -1):
-        name, members = layers[index]
-        below = sorted({level[t] for m in members for t in graph[m] if t in level and level[t] < index},
+        layer = layers[index]
+        below = sorted({level[t] for m in layer.members for t in graph[m] if t in level and level[t] < index},
                        reverse=True)
-        links = ", ".join(layers[b][0] for b in below) or "nothing of ours"
-        lines.append(f"{name:<{width}}  links {links}")
-        for library in members:
-            lines.append(f"{'':<{width}}    {library:<14} {folders.get(library, '?')}")
+        links = ", ".join(layers[b].name for b in below) or "nothing of ours"
+        lines.append(f"{describe(layer):<{width}}  links {links}")
+        for library in reversed(layer.members):
+            inside = sorted((t for t in graph[library] if level.get(t) == index and t != library),
+                            key=lambda t: -place[t])
+            arrow = f"  -> {' '.join(inside)}" if inside else ""
+            lines.append(f"{'':<{width}}    {library:<{name_width}}  {folders.get(library, '?'):<{folder_width}}"
+                         f"{arrow}".rstrip())
     return "\n".join(lines)
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("build_dir", nargs="?", help="a configured build folder (default: a scratch one)")
+    parser.add_argument("--source", help="the source tree (default: the one this script is in)")
     parser.add_argument("--diagram", action="store_true", help="print the layers instead of checking them")
     args = parser.parse_args()
-    source_dir = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    source_dir = os.path.abspath(args.source) if args.source else \
+        os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
-    shapes, graph = parse(graphviz_of(args.build_dir, source_dir))
+    text, model = configure(args.build_dir, source_dir)
+    shapes, graph = parse(text)
     folders = library_folders(source_dir)
     layers = layers_of(source_dir)
     if args.diagram:
@@ -257,30 +429,44 @@ def main():
         for fault in faults:
             print(f"  {fault}")
     else:
-        print(f"{len(folders)} libraries in {len(layers)} layers, every link downward or within its layer")
+        print(f"{len(folders)} libraries in {len(layers)} layers, every link downward or to one written "
+              f"before it in its layer, and none across programs")
 
     found = cycles(libraries, graph)
     if found:
+        failed = True
         print(f"{len(found)} library cycle(s):")
         for component in found:
             print(f"  {len(component)} libraries: {' '.join(component)}")
     else:
         print("no library cycle")
 
-    if "Korvo2" in shapes:
-        path = paths_from("Korvo2", graph)
-        reached = [name for name in KORVO2_APART if path(name)]
+    programs = sorted({layer.program for layer in layers if layer.program})
+    for program in programs:
+        if program not in shapes:
+            print(f"no {program} target in the graph")
+            continue
+        apart = apart_from(program, layers)
+        path = paths_from(program, graph)
+        reached = [name for name in apart if path(name)]
         if reached:
             failed = True
-            print(f"Korvo2 reaches {' '.join(reached)}:")
+            print(f"{program} reaches {' '.join(reached)}:")
             for name in reached:
                 print(f"  {' -> '.join(path(name))}")
         else:
-            print(f"Korvo2 reaches none of {' '.join(KORVO2_APART)}")
-    else:
-        print("no Korvo2 target in the graph")
+            print(f"{program} reaches none of the other program's {len(apart)} libraries")
 
-    return 1 if failed or found else 0
+    faults = include_faults(libraries, model, graph, source_dir)
+    if faults:
+        failed = True
+        print(f"{len(faults)} include(s) of a library not linked:")
+        for fault in faults:
+            print(f"  {fault}")
+    else:
+        print("every include of our headers goes through a link")
+
+    return 1 if failed else 0
 
 
 if __name__ == "__main__":

@@ -22,7 +22,7 @@ packages=(
     ola curl
     libxml2-utils xmlstarlet stress-ng
     fonts-open-sans librsvg2-bin
-    clang
+    clang clang-format codespell
     libassimp-dev assimp-testmodels assimp-utils mesa-utils qt5-image-formats-plugins glslang-tools
     gstreamer1.0-plugins-good gstreamer1.0-libav
     openssl xdg-utils

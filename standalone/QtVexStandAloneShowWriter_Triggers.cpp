@@ -10,6 +10,7 @@
 #include "CTriggerTarget.h"
 #include "QtVexMappingManager.h"
 #include "RVK_StandAloneShow.h"
+#include "TriggerActionCode.h"
 
 #include <QCoreApplication>
 
@@ -18,7 +19,6 @@
 
 namespace {
 
-constexpr int kScenePlayAction = 107;
 constexpr int kMinutesAtNoon = 720;
 
 bool listsKind(const std::vector<int> &kinds, int kind)
@@ -113,8 +113,8 @@ QList<RVK_NsaTriggerConditionAction *> QtVexStandAloneShowWriter::compileTrigger
         for (const CTriggerMapping *mapping : manager->mappingsOfKind(TriggerEventPort)) {
             const CTriggerAction *action = mapping->getAction();
             const auto *event = dynamic_cast<const CTriggerEventPort *>(mapping->getEvent());
-            if (!action || !event || action->getType() != kScenePlayAction || action->getTarget().getSceneLive() != scene
-                || event->key().port == 0)
+            if (!action || !event || action->getType() != TriggerCode::ScenePlay
+                || action->getTarget().getSceneLive() != scene || event->key().port == 0)
                 continue;
             if (!listsKind(conditions, RVK_NsaCondition::PortChangeToValue))
                 continue;

@@ -16,6 +16,7 @@
 #include "CTriggerMappingControl.h"
 #include "CTriggerSettings.h"
 #include "QtVexWord.h"
+#include "TriggerActionCode.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -31,84 +32,117 @@ struct CatalogueEntry
     int first;
     int last;
     const char *name; // null: the code has no display name
+    CTriggerTarget::Kind family;
     bool analog;
     bool feedback;
 };
 
+constexpr CatalogueEntry row(TriggerCode::Code code, const char *name, CTriggerTarget::Kind family, bool analog,
+                             bool feedback)
+{
+    return {code, code, name, family, analog, feedback};
+}
+
+constexpr CatalogueEntry rows(TriggerCode::Code first, TriggerCode::Code last, CTriggerTarget::Kind family,
+                              bool feedback)
+{
+    return {first, last, nullptr, family, false, feedback};
+}
+
+// The codes and families by their short names for the table only: a unity
+// batch would carry them into the next file.
+namespace rowsOfCatalogue {
+using namespace TriggerCode;
+constexpr CTriggerTarget::Kind Global = CTriggerTarget::Global;
+constexpr CTriggerTarget::Kind Bank = CTriggerTarget::Bank;
+constexpr CTriggerTarget::Kind Scene = CTriggerTarget::Scene;
+constexpr CTriggerTarget::Kind Feature = CTriggerTarget::Feature;
+constexpr CTriggerTarget::Kind Group = CTriggerTarget::Group;
+constexpr CTriggerTarget::Kind Selection = CTriggerTarget::Selection;
+
+// Every code that exists, once. The family decides which class a mapping's
+// TYPE makes: 30 and 33 sit among the global numbers but are a group and a
+// bank action. 36 to 49 perform nothing, but a mapping that carries one must
+// load, list and save unchanged.
 const CatalogueEntry catalogue[] = {
-    {0, 6, nullptr, false, true},
-    {7, 18, nullptr, false, false},
-    {19, 19, "Turn Beam Off", false, false},
-    {20, 20, "Turn Beam On", false, false},
-    {21, 21, "Center Beam", false, false},
-    {22, 22, "Reset All Fixtures", false, false},
-    {23, 23, "Reset Selected Fixtures", false, false},
-    {24, 24, "Snapshot All Values", false, false},
-    {25, 25, "Snapshot Adjusted Values", false, false},
-    {26, 26, "Save Adjusted Values to the current scene", false, false},
-    {27, 29, "Feature Group Selection", false, false},
-    {30, 30, "Group Select", false, true},
-    {31, 32, "Group Select", false, false},
-    {33, 33, "Bank Selection", false, true},
-    {34, 35, "Bank Selection", false, false},
-    {36, 49, nullptr, false, true},
-    {50, 50, "Master Speed", true, true},
-    {51, 51, "Master Show Next", false, false},
-    {52, 52, "Master Show Previous", false, false},
-    {53, 53, "Master Show Pause", false, true},
-    {54, 54, "Other GO", false, false},
-    {55, 55, "Bpm Tap", false, false},
-    {56, 56, "Pulse Threshold", true, true},
-    {57, 57, "Master Show Stop", false, false},
-    {100, 100, "Scene Dimmer", true, true},
-    {101, 101, "Scene Speed", true, true},
-    {102, 102, "Scene Phase", true, true},
-    {103, 103, "Scene Size", true, true},
-    {104, 104, "Scene Progress", true, true},
-    {105, 105, "Scene Next", false, false},
-    {106, 106, "Scene Previous", false, false},
-    {107, 107, "Scene Play", false, true},
-    {108, 108, "Scene Play Forwards", false, false},
-    {109, 109, nullptr, false, true},
-    {110, 110, "Scene Play Backwards", false, false},
-    {111, 111, "Scene Play Back & Forth", false, false},
-    {112, 112, "Fade Speed", true, true},
-    {113, 113, "Scene FX", true, true},
-    {150, 150, "Bank Pause", false, true},
-    {151, 151, "Bank Next", false, false},
-    {152, 152, "Bank Previous", false, false},
-    {153, 153, "Scene Add", false, false},
-    {210, 210, "Fader", true, true},
-    {211, 211, "Fader", false, true},
-    {220, 220, "Feature Fan", true, true},
-    {221, 221, "Feature Color", true, true},
-    {222, 222, "Feature Pan/Tilt", true, true},
-    {223, 223, "Feature Preset", true, true},
-    {224, 224, "Feature Preset", false, true},
-    {225, 225, "Feature Color", false, true},
-    {226, 226, "Feature Pan/Tilt", false, true},
-    {227, 227, "Activate previous preset", false, false},
-    {228, 228, "Activate next preset", false, false},
-    {229, 229, "Feature Value", true, true},
-    {230, 230, "Mixer Reset", false, true},
-    {231, 231, "Mixer Dimmer", true, true},
-    {232, 232, "Mixer Hue", true, true},
-    {233, 233, "Mixer Saturation", true, true},
-    {234, 234, "Mixer Color", false, true},
-    {235, 235, "Mixer Blackout", false, true},
-    {236, 236, "Mixer Strobe", false, true},
-    {237, 237, "Mixer Full", false, true},
-    {238, 238, "Mixer Full Exclusive", false, true},
-    {239, 239, "Mixer Flash", false, true},
-    {240, 240, "Mixer Flash Exclusive", false, true},
-    {241, 241, "Mixer Strobe Speed", true, true},
-    {250, 258, "Beam Selection", false, false},
-    {259, 259, "Favorite Color", false, false},
+    rows(ShowSetupPage, ShowMixerPanel, Global, true),
+    rows(AddBank, GlobalOnSelection, Global, false),
+    row(TurnBeamOff, "Turn Beam Off", Global, false, false),
+    row(TurnBeamOn, "Turn Beam On", Global, false, false),
+    row(CenterBeam, "Center Beam", Global, false, false),
+    row(ResetAllFixtures, "Reset All Fixtures", Global, false, false),
+    row(ResetSelectedFixtures, "Reset Selected Fixtures", Global, false, false),
+    row(SnapshotAllValues, "Snapshot All Values", Global, false, false),
+    row(SnapshotAdjustedValues, "Snapshot Adjusted Values", Global, false, false),
+    row(SaveAdjustedValues, "Save Adjusted Values to the current scene", Global, false, false),
+    row(FeatureGroupSelect, "Feature Group Selection", Global, false, false),
+    row(FeatureGroupPrevious, "Feature Group Selection", Global, false, false),
+    row(FeatureGroupNext, "Feature Group Selection", Global, false, false),
+    row(GroupSelect, "Group Select", Group, false, true),
+    row(GroupSelectPrevious, "Group Select", Global, false, false),
+    row(GroupSelectNext, "Group Select", Global, false, false),
+    row(BankSelect, "Bank Selection", Bank, false, true),
+    row(BankSelectPrevious, "Bank Selection", Global, false, false),
+    row(BankSelectNext, "Bank Selection", Global, false, false),
+    rows(ReservedFirst, ReservedLast, Global, true),
+    row(MasterSpeed, "Master Speed", Global, true, true),
+    row(MasterShowNext, "Master Show Next", Global, false, false),
+    row(MasterShowPrevious, "Master Show Previous", Global, false, false),
+    row(MasterShowPause, "Master Show Pause", Global, false, true),
+    row(OtherGo, "Other GO", Global, false, false),
+    row(BpmTap, "Bpm Tap", Global, false, false),
+    row(PulseThreshold, "Pulse Threshold", Global, true, true),
+    row(MasterShowStop, "Master Show Stop", Global, false, false),
+    row(SceneDimmer, "Scene Dimmer", Scene, true, true),
+    row(SceneSpeed, "Scene Speed", Scene, true, true),
+    row(ScenePhase, "Scene Phase", Scene, true, true),
+    row(SceneSize, "Scene Size", Scene, true, true),
+    row(SceneProgress, "Scene Progress", Scene, true, true),
+    row(SceneNext, "Scene Next", Scene, false, false),
+    row(ScenePrevious, "Scene Previous", Scene, false, false),
+    row(ScenePlay, "Scene Play", Scene, false, true),
+    row(ScenePlayForwards, "Scene Play Forwards", Scene, false, false),
+    row(ScenePause, nullptr, Scene, false, true),
+    row(ScenePlayBackwards, "Scene Play Backwards", Scene, false, false),
+    row(ScenePlayBackAndForth, "Scene Play Back & Forth", Scene, false, false),
+    row(FadeSpeed, "Fade Speed", Scene, true, true),
+    row(SceneFx, "Scene FX", Scene, true, true),
+    row(BankPause, "Bank Pause", Bank, false, true),
+    row(BankNext, "Bank Next", Bank, false, false),
+    row(BankPrevious, "Bank Previous", Bank, false, false),
+    row(SceneAdd, "Scene Add", Bank, false, false),
+    row(Fader, "Fader", Feature, true, true),
+    row(FaderSwitch, "Fader", Feature, false, true),
+    row(FeatureFan, "Feature Fan", Feature, true, true),
+    row(FeatureColor, "Feature Color", Feature, true, true),
+    row(FeaturePanTilt, "Feature Pan/Tilt", Feature, true, true),
+    row(FeaturePreset, "Feature Preset", Feature, true, true),
+    row(FeaturePresetSwitch, "Feature Preset", Feature, false, true),
+    row(FeatureColorSwitch, "Feature Color", Feature, false, true),
+    row(FeaturePanTiltSwitch, "Feature Pan/Tilt", Feature, false, true),
+    row(PreviousPreset, "Activate previous preset", Feature, false, false),
+    row(NextPreset, "Activate next preset", Feature, false, false),
+    row(FeatureValue, "Feature Value", Feature, true, true),
+    row(MixerReset, "Mixer Reset", Group, false, true),
+    row(MixerDimmer, "Mixer Dimmer", Group, true, true),
+    row(MixerHue, "Mixer Hue", Group, true, true),
+    row(MixerSaturation, "Mixer Saturation", Group, true, true),
+    row(MixerColor, "Mixer Color", Group, false, true),
+    row(MixerBlackout, "Mixer Blackout", Group, false, true),
+    row(MixerStrobe, "Mixer Strobe", Group, false, true),
+    row(MixerFull, "Mixer Full", Group, false, true),
+    row(MixerFullExclusive, "Mixer Full Exclusive", Group, false, true),
+    row(MixerFlash, "Mixer Flash", Group, false, true),
+    row(MixerFlashExclusive, "Mixer Flash Exclusive", Group, false, true),
+    row(MixerStrobeSpeed, "Mixer Strobe Speed", Group, true, true),
+    {BeamSelection, PlanShiftUpSelection, "Beam Selection", Selection, false, false},
+    row(FavoriteColor, "Favorite Color", Feature, false, false),
 };
+} // namespace rowsOfCatalogue
 
 const CatalogueEntry *entryOf(int code)
 {
-    for (const CatalogueEntry &e : catalogue) {
+    for (const CatalogueEntry &e : rowsOfCatalogue::catalogue) {
         if (code >= e.first && code <= e.last)
             return &e;
     }
@@ -196,21 +230,8 @@ QString actionTypeName(int code)
 
 int actionTypeCategory(int code)
 {
-    // 36 to 49 perform nothing, but are global like their neighbours: a
-    // mapping that carries one must load, list and save unchanged.
-    if ((code >= 0 && code <= 29) || (code >= 31 && code <= 32) || (code >= 34 && code <= 57))
-        return CTriggerTarget::Global;
-    if (code == 33 || (code >= 150 && code <= 153))
-        return CTriggerTarget::Bank;
-    if (code >= 100 && code <= 113)
-        return CTriggerTarget::Scene;
-    if (code == 210 || code == 211 || (code >= 220 && code <= 229) || code == 259)
-        return CTriggerTarget::Feature;
-    if (code == 30 || (code >= 230 && code <= 241))
-        return CTriggerTarget::Group;
-    if (code >= 250 && code <= 258)
-        return CTriggerTarget::Selection;
-    return CTriggerTarget::None;
+    const CatalogueEntry *e = entryOf(code);
+    return e ? e->family : CTriggerTarget::None;
 }
 
 QString actionKindName(int kind)
@@ -399,6 +420,7 @@ void CTriggerAction::syncControl(double value, const CTriggerSettings &settings)
 
 QString CTriggerAction::description(const CTriggerSettings &settings) const
 {
+    using namespace TriggerCode;
     const int code = m_type;
     const int mode = settings.tMode;
     const QString name = actionTypeName(code);
@@ -406,31 +428,31 @@ QString CTriggerAction::description(const CTriggerSettings &settings) const
     const int number = t.index + 1;
     const int beamCount = t.beams.size();
 
-    if ((code >= 19 && code <= 25) || (code >= 50 && code <= 57))
+    if ((code >= TurnBeamOff && code <= SnapshotAdjustedValues) || (code >= MasterSpeed && code <= MasterShowStop))
         return name;
-    if (code == 27) {
+    if (code == FeatureGroupSelect) {
         static const char *const groups[] = {"DIMMER", "COLOR", "POSITION", "GOBO", "BEAM", "FOCUS", "OTHER", "FADER"};
         return t.index >= 0 && t.index < 8 ? QString::fromLatin1(groups[t.index]) : noData();
     }
-    if (code == 28 || code == 31 || code == 34)
+    if (code == FeatureGroupPrevious || code == GroupSelectPrevious || code == BankSelectPrevious)
         return tr("Previous");
-    if (code == 29 || code == 32 || code == 35)
+    if (code == FeatureGroupNext || code == GroupSelectNext || code == BankSelectNext)
         return tr("Next");
-    if (code == 30 || (code >= 230 && code <= 241)) {
+    if (code == GroupSelect || (code >= MixerReset && code <= MixerStrobeSpeed)) {
         CFixtureGroup *group = t.group();
         if (mode == 0 || mode == 1)
             return namedOrNumbered(name, group ? group->name() : QString(), mode == 0 && group, "Group", t.index);
         return noData();
     }
-    if (code == 33) {
+    if (code == BankSelect) {
         CSceneBank *bank = t.bank();
         if (mode == 0 || mode == 1)
             return namedOrNumbered(name, bank ? bank->name() : QString(), mode == 0 && bank, "Bank", t.index);
         return noData();
     }
-    if ((code >= 100 && code <= 108) || (code >= 110 && code <= 112))
+    if ((code >= SceneDimmer && code <= ScenePlayForwards) || (code >= ScenePlayBackwards && code <= FadeSpeed))
         return sceneText(name, t, mode);
-    if (code == 113) {
+    if (code == SceneFx) {
         return QStringLiteral("%1 %2 %3 %4 - ")
                    .arg(tr("Rack"))
                    .arg(t.index2 / 100 + 1)
@@ -438,11 +460,11 @@ QString CTriggerAction::description(const CTriggerSettings &settings) const
                    .arg(t.index2 % 100 + 1)
                + sceneText(name, t, mode);
     }
-    if (code >= 150 && code <= 153) {
+    if (code >= BankPause && code <= SceneAdd) {
         CSceneBank *bank = t.bank();
         return namedOrNumbered(name, bank ? bank->name().toUpper() : QString(), bank, "Bank", t.index);
     }
-    if (code == 210 || code == 211) {
+    if (code == Fader || code == FaderSwitch) {
         if (!t.profile)
             return noData();
         if (mode == 0)
@@ -454,16 +476,16 @@ QString CTriggerAction::description(const CTriggerSettings &settings) const
             return QStringLiteral("%1 %2: %3 (%4)").arg(name, profileBaseName(t), channelName(t), tr("Selected beam"));
         return noData();
     }
-    if (code == 220)
+    if (code == FeatureFan)
         return QStringLiteral("%1 %2").arg(tr("Fan")).arg(number);
-    if (code == 221)
+    if (code == FeatureColor)
         return tr("Color");
-    if (code == 222)
+    if (code == FeaturePanTilt)
         return tr("Pan/Tilt");
-    if (code >= 223 && code <= 226) {
+    if (code >= FeaturePreset && code <= FeaturePanTiltSwitch) {
         // A shared preset belongs to no profile.
         const bool shared = t.preset && !t.profile;
-        const bool onOff = code != 223;
+        const bool onOff = code != FeaturePreset;
         QStringList parts{name};
         if (shared) {
             parts << tr("GENERIC") << presetName(t);
@@ -485,13 +507,13 @@ QString CTriggerAction::description(const CTriggerSettings &settings) const
             return QStringLiteral("%1 (%2)").arg(head, tr("Selected beam"));
         return noData();
     }
-    if (code == 227 || code == 228)
+    if (code == PreviousPreset || code == NextPreset)
         return tr("Selected Preset");
-    if (code == 229)
+    if (code == FeatureValue)
         return QStringLiteral("%1 %2").arg(tr("Feature")).arg(number);
-    if (code >= 250 && code <= 258)
+    if (code >= BeamSelection && code <= PlanShiftUpSelection)
         return QStringLiteral("%1 ").arg(name);
-    if (code == 259) {
+    if (code == FavoriteColor) {
         if (mode == 0)
             return QStringLiteral("%1 %2 %3: %4 %5")
                 .arg(name, tr("Color"))

@@ -9,6 +9,7 @@
 #include "QtVexMappingManager.h"
 #include "QtVexMappingManagerLock.h"
 #include "QtVexWord.h"
+#include "TriggerActionCode.h"
 
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -43,7 +44,7 @@ bool CTriggerActionBank::isAnalog() const
 bool CTriggerActionBank::hasFeedbackState() const
 {
     const int c = m_type;
-    return c == 33 || c == 150;
+    return c == TriggerCode::BankSelect || c == TriggerCode::BankPause;
 }
 
 QStringList CTriggerActionBank::targetModes() const
@@ -88,9 +89,9 @@ float CTriggerActionBank::currentValue(const CTriggerSettings &settings)
     if (!bank)
         return NoValue;
     switch (m_type) {
-    case 33:
+    case TriggerCode::BankSelect:
         return CTriggerTarget::bankIndexOf(bank) == CTriggerHost::instance()->currentBankIndex() ? 1.0f : 0.0f;
-    case 150:
+    case TriggerCode::BankPause:
         return bank->isPaused() ? 1.0f : 0.0f;
     default:
         return NoValue;
@@ -107,14 +108,14 @@ bool CTriggerActionBank::perform(const CTriggerEvent &event, CTriggerSettings &s
     const bool on = event.stateFor(&settings) == TriggerStateOn;
 
     switch (m_type) {
-    case 33:
+    case TriggerCode::BankSelect:
         if (!on)
             return false;
         host->setCurrentBankIndex(CTriggerTarget::bankIndexOf(bank));
         if (QtVexMappingManager *manager = QtVexMappingManager::instance())
             manager->refreshFeedback(CTriggerTarget::Scene);
         return true;
-    case 150: {
+    case TriggerCode::BankPause: {
         // With flash a press pauses and the release resumes.
         bool paused = bank->isPaused();
         const RuleResult rule = switchRule(paused, event.valueFor(&settings), event.stateFor(&settings), settings, paused);
@@ -126,18 +127,18 @@ bool CTriggerActionBank::perform(const CTriggerEvent &event, CTriggerSettings &s
         host->updateMainView();
         return false;
     }
-    case 151:
-    case 152:
+    case TriggerCode::BankNext:
+    case TriggerCode::BankPrevious:
         if (!on)
             return false;
-        if (m_type == 151)
+        if (m_type == TriggerCode::BankNext)
             host->playNextScenes(bank);
         else
             host->playPreviousScenes(bank);
         host->updateMainView();
         syncControl(1.0, settings);
         return false;
-    case 153: {
+    case TriggerCode::SceneAdd: {
         if (!on || host->editLockIndex() != 0 || bank->count() >= CTriggerTarget::ScenesPerBank)
             return false;
         if (CSceneLive *scene = host->addSceneToBank(bank))

@@ -16,6 +16,7 @@
 #include "QtVexMappingManager.h"
 #include "QtVexMappingManagerLock.h"
 #include "QtVexWord.h"
+#include "TriggerActionCode.h"
 
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -254,18 +255,20 @@ CTriggerActionFeature::CTriggerActionFeature(int type) : CTriggerAction(type) {}
 bool CTriggerActionFeature::isAnalog() const
 {
     const int c = m_type;
-    return c == 210 || c == 220 || c == 221 || c == 222 || c == 223 || c == 229;
+    return c == TriggerCode::Fader || c == TriggerCode::FeatureFan || c == TriggerCode::FeatureColor
+           || c == TriggerCode::FeaturePanTilt || c == TriggerCode::FeaturePreset || c == TriggerCode::FeatureValue;
 }
 
 bool CTriggerActionFeature::hasFeedbackState() const
 {
     const int c = m_type;
-    return isAnalog() || c == 211 || c == 224 || c == 225 || c == 226;
+    return isAnalog() || c == TriggerCode::FaderSwitch || c == TriggerCode::FeaturePresetSwitch
+           || c == TriggerCode::FeatureColorSwitch || c == TriggerCode::FeaturePanTiltSwitch;
 }
 
 QStringList CTriggerActionFeature::targetModes() const
 {
-    if (m_type >= 227 && m_type <= 229)
+    if (m_type >= TriggerCode::PreviousPreset && m_type <= TriggerCode::FeatureValue)
         return {};
     return {QtVexWord::tr("Beam"), QtVexWord::tr("Selected")};
 }
@@ -476,15 +479,15 @@ float CTriggerActionFeature::currentValue(const CTriggerSettings &settings)
     if (beams.isEmpty())
         return NoValue;
     switch (m_type) {
-    case 210:
+    case TriggerCode::Fader:
         return channelLevelValue(beams, settings);
-    case 211:
+    case TriggerCode::FaderSwitch:
         return channelOnValue(beams);
-    case 223:
+    case TriggerCode::FeaturePreset:
         return presetLevelValue(beams, settings);
-    case 224:
+    case TriggerCode::FeaturePresetSwitch:
         return presetOnValue(beams);
-    case 229:
+    case TriggerCode::FeatureValue:
         return boardValue(beams, settings);
     default:
         return NoValue;
@@ -657,25 +660,26 @@ bool CTriggerActionFeature::perform(const CTriggerEvent &event, CTriggerSettings
     const double v = event.valueFor(&settings);
 
     switch (m_type) {
-    case 210:
+    case TriggerCode::Fader:
         return performFader(beams, s, v, settings);
-    case 211:
-    case 224:
+    case TriggerCode::FaderSwitch:
+    case TriggerCode::FeaturePresetSwitch:
         return performOnOff(beams, s, settings);
-    case 225:
-    case 226:
+    case TriggerCode::FeatureColorSwitch:
+    case TriggerCode::FeaturePanTiltSwitch:
         return performColorOnOff(beams, s, settings);
-    case 221:
-    case 222:
-    case 259: {
+    case TriggerCode::FeatureColor:
+    case TriggerCode::FeaturePanTilt:
+    case TriggerCode::FavoriteColor: {
         ChangeTable changes;
-        const QList<QVexColor> favorites = m_type == 259 ? host()->favoriteColors() : QList<QVexColor>();
+        const QList<QVexColor> favorites =
+            m_type == TriggerCode::FavoriteColor ? host()->favoriteColors() : QList<QVexColor>();
         const int index = m_target.index;
         const CTriggerEventTouch *touch = touchEvent(event);
-        if (m_type == 259 && index >= 0 && index < favorites.size()) {
+        if (m_type == TriggerCode::FavoriteColor && index >= 0 && index < favorites.size()) {
             for (CFixtureBeam *beam : beams)
                 changes.of(beam)->setBeamColor(favorites.at(index), beam->index());
-        } else if (touch && m_type == 222) {
+        } else if (touch && m_type == TriggerCode::FeaturePanTilt) {
             for (CFixtureBeam *beam : beams)
                 changes.of(beam)->setBeamPosition(touch->position(), beam->index());
         } else if (touch) {
@@ -688,7 +692,7 @@ bool CTriggerActionFeature::perform(const CTriggerEvent &event, CTriggerSettings
         changes.apply();
         return true;
     }
-    case 223: {
+    case TriggerCode::FeaturePreset: {
         if (!m_target.preset)
             return false;
         QList<CFixtureBeam *> list = beams;
@@ -707,10 +711,10 @@ bool CTriggerActionFeature::perform(const CTriggerEvent &event, CTriggerSettings
             manager->refreshFeedback(CTriggerTarget::Feature);
         return true;
     }
-    case 220:
-    case 227:
-    case 228:
-    case 229:
+    case TriggerCode::FeatureFan:
+    case TriggerCode::PreviousPreset:
+    case TriggerCode::NextPreset:
+    case TriggerCode::FeatureValue:
         return performBoard(beams, s, v, settings);
     default:
         return false;
@@ -878,7 +882,7 @@ void CTriggerActionFeature::switchOn(const QList<CFixtureBeam *> &beams, CFixtur
 
 bool CTriggerActionFeature::performColorOnOff(const QList<CFixtureBeam *> &beams, int s, const CTriggerSettings &settings)
 {
-    const bool color = m_type == 225;
+    const bool color = m_type == TriggerCode::FeatureColorSwitch;
     auto switchOnAll = [&] {
         ChangeTable changes;
         QVexColor white;
@@ -967,14 +971,15 @@ bool CTriggerActionFeature::performBoard(const QList<CFixtureBeam *> &beams, int
     if (index < 0 || group < 0 || group > 6)
         return false;
     ChangeTable changes;
-    if (m_type == 220 || ((m_type == 227 || m_type == 228) && s != TriggerStateOn)) {
+    if (m_type == TriggerCode::FeatureFan
+        || ((m_type == TriggerCode::PreviousPreset || m_type == TriggerCode::NextPreset) && s != TriggerStateOn)) {
         changes.apply();
         return true;
     }
     CFixtureBeam *reference = beams.last();
     const QList<BoardItem> items = boardItems(reference, group);
 
-    if (m_type == 229) {
+    if (m_type == TriggerCode::FeatureValue) {
         const CDmxFixtureData *current = host()->fixtureDataForEdit(reference, true);
         if (!current || index >= items.size())
             return false;
@@ -1025,7 +1030,7 @@ void CTriggerActionFeature::stepPreset(const QList<CFixtureBeam *> &beams, int g
     const int held = entry ? presets.indexOf(entry->preset) : -1;
     const int count = presets.size();
     int next;
-    if (m_type == 228)
+    if (m_type == TriggerCode::NextPreset)
         next = held < 0 ? 0 : (held + 1) % count;
     else
         next = held <= 0 ? count - 1 : held - 1;

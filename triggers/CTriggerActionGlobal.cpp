@@ -17,6 +17,7 @@
 #include "QtVexMappingManager.h"
 #include "QtVexMappingManagerLock.h"
 #include "QtVexWord.h"
+#include "TriggerActionCode.h"
 
 #include <QDebug>
 #include <QXmlStreamReader>
@@ -97,13 +98,15 @@ CTriggerActionGlobal::CTriggerActionGlobal(int index, int type) : CTriggerAction
 bool CTriggerActionGlobal::isAnalog() const
 {
     const int c = m_type;
-    return c == 50 || c == 56;
+    return c == TriggerCode::MasterSpeed || c == TriggerCode::PulseThreshold;
 }
 
 bool CTriggerActionGlobal::hasFeedbackState() const
 {
     const int c = m_type;
-    return isAnalog() || c < 7 || c > 57 || c == 30 || c == 33 || (c >= 36 && c <= 50) || c == 53 || c == 56;
+    using namespace TriggerCode;
+    return isAnalog() || c < AddBank || c > MasterShowStop || c == GroupSelect || c == BankSelect
+           || (c >= ReservedFirst && c <= MasterSpeed) || c == MasterShowPause || c == PulseThreshold;
 }
 
 QStringList CTriggerActionGlobal::targetModes() const
@@ -144,11 +147,11 @@ float CTriggerActionGlobal::currentValue(const CTriggerSettings &)
 {
     CShowLive *show = CShowLive::liveInstance();
     switch (m_type) {
-    case 50:
+    case TriggerCode::MasterSpeed:
         return show ? show->masterSpeed() : NoValue;
-    case 53:
+    case TriggerCode::MasterShowPause:
         return show ? (show->globalPause() ? 1.0f : 0.0f) : NoValue;
-    case 56: {
+    case TriggerCode::PulseThreshold: {
         AudioManager *audio = AudioManager::instance();
         return audio ? audio->pulseThreshold() : NoValue;
     }
@@ -161,14 +164,16 @@ bool CTriggerActionGlobal::perform(const CTriggerEvent &event, CTriggerSettings 
 {
     QtVexMappingEngineLock lock("CTriggerActionGlobal::perform ");
     const int c = m_type;
-    if ((c >= 0 && c <= 7) || c == 9 || (c >= 22 && c <= 29) || c == 31 || c == 32 || c == 34 || c == 35
-        || (c >= 50 && c <= 57))
+    using namespace TriggerCode;
+    if ((c >= ShowSetupPage && c <= AddBank) || c == AddFixtureGroup || (c >= ResetAllFixtures && c <= FeatureGroupNext)
+        || c == GroupSelectPrevious || c == GroupSelectNext || c == BankSelectPrevious || c == BankSelectNext
+        || (c >= MasterSpeed && c <= MasterShowStop))
         return performOnTouch(event, settings);
-    if (c == 8)
+    if (c == GlobalTouch)
         return performTouch(event, settings);
-    if (c >= 10 && c <= 17)
+    if (c >= GlobalOnSceneFirst && c <= GlobalOnSceneLast)
         return performOnScene(event, settings);
-    if (c >= 18 && c <= 21)
+    if (c >= GlobalOnSelection && c <= CenterBeam)
         return performOnSelection(event, settings);
     return false;
 }
@@ -187,7 +192,7 @@ bool CTriggerActionGlobal::performOnScene(const CTriggerEvent &, CTriggerSetting
 
 bool CTriggerActionGlobal::performOnSelection(const CTriggerEvent &event, CTriggerSettings &settings)
 {
-    if (m_type == 18) {
+    if (m_type == TriggerCode::GlobalOnSelection) {
         qDebug("Performing selection CTriggerActionGlobal.");
         return false;
     }
@@ -201,9 +206,9 @@ bool CTriggerActionGlobal::performOnSelection(const CTriggerEvent &event, CTrigg
             continue;
         CDmxFixtureData *record = CShow::GetFixtureData(changes, beam->fixture());
         const int b = beam->index();
-        if (m_type == 19) {
+        if (m_type == TriggerCode::TurnBeamOff) {
             record->setBeamOff(b);
-        } else if (m_type == 21) {
+        } else if (m_type == TriggerCode::CenterBeam) {
             record->setBeamPosition(QPointF(0.5, 0.5), b);
         } else {
             const CDmxFixtureData *current = CTriggerHost::instance()->fixtureDataForEdit(beam, true);
@@ -238,34 +243,36 @@ bool CTriggerActionGlobal::performOnTouch(const CTriggerEvent &event, CTriggerSe
     CShowLive *show = CShowLive::liveInstance();
 
     switch (m_type) {
-    case 0:
-    case 1:
-    case 2:
+    case TriggerCode::ShowSetupPage:
+    case TriggerCode::ShowControlPage:
+    case TriggerCode::ShowTouchPage:
         if (!on)
             return false;
         h->setActivePage(m_type);
         return true;
-    case 3:
-    case 5:
-    case 6:
+    case TriggerCode::ShowTimelinePanel:
+    case TriggerCode::ShowFeaturesPanel:
+    case TriggerCode::ShowMixerPanel:
         if (!on)
             return false;
-        h->showSceneEditingPanel(m_type == 3 ? 1 : m_type == 5 ? 0 : 2);
+        h->showSceneEditingPanel(m_type == TriggerCode::ShowTimelinePanel   ? 1
+                                 : m_type == TriggerCode::ShowFeaturesPanel ? 0
+                                                                            : 2);
         return true;
-    case 4:
+    case TriggerCode::NoOperation:
         return true;
-    case 7:
+    case TriggerCode::AddBank:
         if (!on)
             return false;
         h->addBank();
         return true;
-    case 9:
+    case TriggerCode::AddFixtureGroup:
         if (!on)
             return false;
         h->addFixtureGroup(QtVexWord::tr("New Group"));
         h->markProjectModified();
         return true;
-    case 22: {
+    case TriggerCode::ResetAllFixtures: {
         if (!on)
             return false;
         CFixtureGroup *group = h->fixtureGroupAt(h->currentFixtureGroupIndex());
@@ -276,77 +283,79 @@ bool CTriggerActionGlobal::performOnTouch(const CTriggerEvent &event, CTriggerSe
         }
         return resetFixtures(fixtures, true, group != nullptr, settings);
     }
-    case 23: {
+    case TriggerCode::ResetSelectedFixtures: {
         if (!on)
             return false;
         CShow *current = CShow::instance();
         const QList<CFixtureBeam *> beams = current ? current->currentBeamSelection().toList() : QList<CFixtureBeam *>();
         return resetFixtures(fixturesOf(beams), false, true, settings);
     }
-    case 24:
-    case 25:
-        return snapshot(s, m_type == 24, settings);
-    case 26:
+    case TriggerCode::SnapshotAllValues:
+    case TriggerCode::SnapshotAdjustedValues:
+        return snapshot(s, m_type == TriggerCode::SnapshotAllValues, settings);
+    case TriggerCode::SaveAdjustedValues:
         return saveAdjustedValues(s, settings);
-    case 27:
+    case TriggerCode::FeatureGroupSelect:
         if (!on)
             return false;
         syncControl(1, settings);
         return true;
-    case 28:
-    case 29: {
+    case TriggerCode::FeatureGroupPrevious:
+    case TriggerCode::FeatureGroupNext: {
         if (!on)
             return false;
         const int g = h->featureGroup();
-        if (m_type == 28)
+        if (m_type == TriggerCode::FeatureGroupPrevious)
             h->setFeatureGroup(g <= 0 || g > 7 ? 7 : g - 1);
         else
             h->setFeatureGroup(g < 0 || g >= 7 ? 0 : g + 1);
         return true;
     }
-    case 31:
-    case 32: {
+    case TriggerCode::GroupSelectPrevious:
+    case TriggerCode::GroupSelectNext: {
         if (!on)
             return false;
         const int count = h->fixtureGroupCount();
         if (count <= 0)
             return true;
-        h->setCurrentFixtureGroupIndex(steppedIndex(h->currentFixtureGroupIndex(), count, m_type == 31));
+        h->setCurrentFixtureGroupIndex(
+            steppedIndex(h->currentFixtureGroupIndex(), count, m_type == TriggerCode::GroupSelectPrevious));
         return true;
     }
-    case 34:
-    case 35: {
+    case TriggerCode::BankSelectPrevious:
+    case TriggerCode::BankSelectNext: {
         if (!on)
             return false;
         const int count = show ? show->bankCount() : 0;
         if (count > 0)
-            h->setCurrentBankIndex(steppedIndex(h->currentBankIndex(), count, m_type == 34));
+            h->setCurrentBankIndex(
+                steppedIndex(h->currentBankIndex(), count, m_type == TriggerCode::BankSelectPrevious));
         if (QtVexMappingManager *manager = QtVexMappingManager::instance())
             manager->refreshFeedback(CTriggerTarget::Scene);
         return true;
     }
-    case 50:
+    case TriggerCode::MasterSpeed:
         return masterSpeed(s, v, settings);
-    case 51:
-    case 52:
-    case 54:
-    case 55:
-    case 57:
+    case TriggerCode::MasterShowNext:
+    case TriggerCode::MasterShowPrevious:
+    case TriggerCode::OtherGo:
+    case TriggerCode::BpmTap:
+    case TriggerCode::MasterShowStop:
         if (!on)
             return false;
-        if (m_type == 51)
+        if (m_type == TriggerCode::MasterShowNext)
             h->playNextScenes(nullptr);
-        else if (m_type == 52)
+        else if (m_type == TriggerCode::MasterShowPrevious)
             h->playPreviousScenes(nullptr);
-        else if (m_type == 54)
+        else if (m_type == TriggerCode::OtherGo)
             h->triggerGoPulse();
-        else if (m_type == 55)
+        else if (m_type == TriggerCode::BpmTap)
             h->tapTempo();
         else
             h->stopScenes(nullptr);
         syncControl(1, settings);
         return true;
-    case 53: {
+    case TriggerCode::MasterShowPause: {
         bool paused = show && show->globalPause();
         const RuleResult rule = switchRule(paused, v, s, settings, paused);
         if (rule == RuleRefused)
@@ -357,7 +366,7 @@ bool CTriggerActionGlobal::performOnTouch(const CTriggerEvent &event, CTriggerSe
         syncControl(show && show->globalPause() ? 1 : 0, settings);
         return true;
     }
-    case 56:
+    case TriggerCode::PulseThreshold:
         return pulseThreshold(s, v, settings);
     default:
         return false;

@@ -6,6 +6,7 @@
 #include "QVexUuidManager.h"
 #include "QtVexMappingManagerLock.h"
 #include "QtVexWord.h"
+#include "TriggerActionCode.h"
 
 #include <QDebug>
 
@@ -33,17 +34,17 @@ const char *const mixerLockLabels[] = {
 bool mixerSwitch(const CFixtureGroup *group, int code)
 {
     switch (code) {
-    case 235:
+    case TriggerCode::MixerBlackout:
         return group->blackout();
-    case 236:
+    case TriggerCode::MixerStrobe:
         return group->strobe();
-    case 237:
+    case TriggerCode::MixerFull:
         return group->full();
-    case 238:
+    case TriggerCode::MixerFullExclusive:
         return group->exclusiveFull();
-    case 239:
+    case TriggerCode::MixerFlash:
         return group->flash();
-    case 240:
+    case TriggerCode::MixerFlashExclusive:
         return group->exclusiveFlash();
     default:
         return false;
@@ -53,22 +54,22 @@ bool mixerSwitch(const CFixtureGroup *group, int code)
 void setMixerSwitch(CFixtureGroup *group, int code, bool on)
 {
     switch (code) {
-    case 235:
+    case TriggerCode::MixerBlackout:
         group->setBlackout(on);
         break;
-    case 236:
+    case TriggerCode::MixerStrobe:
         group->setStrobe(on);
         break;
-    case 237:
+    case TriggerCode::MixerFull:
         group->setFull(on);
         break;
-    case 238:
+    case TriggerCode::MixerFullExclusive:
         group->setExclusiveFull(on);
         break;
-    case 239:
+    case TriggerCode::MixerFlash:
         group->setFlash(on);
         break;
-    case 240:
+    case TriggerCode::MixerFlashExclusive:
         group->setExclusiveFlash(on);
         break;
     default:
@@ -79,11 +80,11 @@ void setMixerSwitch(CFixtureGroup *group, int code, bool on)
 double mixerLevel(const CFixtureGroup *group, int code)
 {
     switch (code) {
-    case 231:
+    case TriggerCode::MixerDimmer:
         return group->dimmer();
-    case 232:
+    case TriggerCode::MixerHue:
         return group->hue();
-    case 233:
+    case TriggerCode::MixerSaturation:
         return group->saturation();
     default:
         return group->strobeFrequency();
@@ -93,13 +94,13 @@ double mixerLevel(const CFixtureGroup *group, int code)
 void setMixerLevel(CFixtureGroup *group, int code, float value)
 {
     switch (code) {
-    case 231:
+    case TriggerCode::MixerDimmer:
         group->setDimmer(value);
         break;
-    case 232:
+    case TriggerCode::MixerHue:
         group->setHue(value);
         break;
-    case 233:
+    case TriggerCode::MixerSaturation:
         group->setSaturation(value);
         break;
     default:
@@ -128,14 +129,14 @@ CTriggerAction::RuleResult mixerSwitchRule(bool b, double v, int s, const CTrigg
 bool applyMixer(CFixtureGroup *group, int code, int s, double v, const CTriggerSettings &settings)
 {
     switch (code) {
-    case 230:
+    case TriggerCode::MixerReset:
         if (s == TriggerStateOn)
             group->resetMixer();
         return true;
-    case 231:
-    case 232:
-    case 233:
-    case 241: {
+    case TriggerCode::MixerDimmer:
+    case TriggerCode::MixerHue:
+    case TriggerCode::MixerSaturation:
+    case TriggerCode::MixerStrobeSpeed: {
         double n = 0.0;
         const CTriggerAction::RuleResult rule = CTriggerAction::levelRule(mixerLevel(group, code), v, s, settings, n);
         if (rule == CTriggerAction::RuleRefused)
@@ -183,13 +184,14 @@ CFixtureGroup *CTriggerActionGroup::resolveGroup(int tMode) const
 bool CTriggerActionGroup::isAnalog() const
 {
     const int c = m_type;
-    return c == 231 || c == 232 || c == 233 || c == 241;
+    return c == TriggerCode::MixerDimmer || c == TriggerCode::MixerHue || c == TriggerCode::MixerSaturation
+           || c == TriggerCode::MixerStrobeSpeed;
 }
 
 bool CTriggerActionGroup::hasFeedbackState() const
 {
     const int c = m_type;
-    return c == 30 || (c >= 230 && c <= 241);
+    return c == TriggerCode::GroupSelect || (c >= TriggerCode::MixerReset && c <= TriggerCode::MixerStrobeSpeed);
 }
 
 QStringList CTriggerActionGroup::targetModes() const
@@ -232,29 +234,29 @@ float CTriggerActionGroup::currentValue(const CTriggerSettings &settings)
     if (!group)
         return NoValue;
     switch (m_type) {
-    case 30: {
+    case TriggerCode::GroupSelect: {
         CTriggerHost *host = CTriggerHost::instance();
         const int index = host->fixtureGroupIndex(group);
         return index >= 0 && index == host->currentFixtureGroupIndex() ? 1.0f : 0.0f;
     }
-    case 230:
+    case TriggerCode::MixerReset:
         return group->active() ? 1.0f : 0.0f;
-    case 231:
+    case TriggerCode::MixerDimmer:
         return group->dimmer();
-    case 232:
+    case TriggerCode::MixerHue:
         return group->hue();
-    case 233:
+    case TriggerCode::MixerSaturation:
         return group->saturation();
-    case 234:
+    case TriggerCode::MixerColor:
         return group->hue() != -1.0f || group->saturation() != -1.0f ? 1.0f : 0.0f;
-    case 235:
-    case 236:
-    case 237:
-    case 238:
-    case 239:
-    case 240:
+    case TriggerCode::MixerBlackout:
+    case TriggerCode::MixerStrobe:
+    case TriggerCode::MixerFull:
+    case TriggerCode::MixerFullExclusive:
+    case TriggerCode::MixerFlash:
+    case TriggerCode::MixerFlashExclusive:
         return mixerSwitch(group, m_type) ? 1.0f : 0.0f;
-    case 241:
+    case TriggerCode::MixerStrobeSpeed:
         return group->strobeFrequency();
     default:
         return NoValue;
@@ -269,18 +271,18 @@ bool CTriggerActionGroup::perform(const CTriggerEvent &event, CTriggerSettings &
     CTriggerHost *host = CTriggerHost::instance();
     const int s = event.stateFor(&settings);
 
-    if (m_type == 30) {
+    if (m_type == TriggerCode::GroupSelect) {
         if (s != TriggerStateOn)
             return false;
         host->setCurrentFixtureGroupIndex(host->fixtureGroupIndex(group));
         return true;
     }
-    if (m_type < 230 || m_type > 241) {
+    if (m_type < TriggerCode::MixerReset || m_type > TriggerCode::MixerStrobeSpeed) {
         qDebug().noquote() << QStringLiteral("Triggering other shortcut in mixer %1").arg(group->name());
         return false;
     }
 
-    if (m_type == 234) {
+    if (m_type == TriggerCode::MixerColor) {
         // Two single float stores the tick reads as they come; no lock.
         if (s == TriggerStateOn) {
             group->setHue(-1.0f);

@@ -2,6 +2,10 @@
 
 #include "CTriggerAction.h"
 
+#include <QList>
+
+class CSceneLive;
+
 // Scene actions: start and release, pause, direction, jumps and the play
 // settings of live scenes. One action reaches one scene, the selected one, a
 // scene by number, a whole bank or a place in the bank on screen, by the
@@ -20,4 +24,16 @@ public:
     bool perform(const CTriggerEvent &event, CTriggerSettings &settings) override;
     QStringList targetModes() const override;
     QStringList stateLabels() const override;
+
+private:
+    // perform by family of codes.
+    bool performLevel(const QList<CSceneLive *> &scenes, const CTriggerEvent &event, CTriggerSettings &settings);
+    bool performSize(const QList<CSceneLive *> &scenes, const CTriggerEvent &event, CTriggerSettings &settings);
+    bool performProgress(const QList<CSceneLive *> &scenes, const CTriggerEvent &event, CTriggerSettings &settings);
+    bool performDivision(const QList<CSceneLive *> &scenes, const CTriggerEvent &event, CTriggerSettings &settings);
+    bool performPlay(const QList<CSceneLive *> &scenes, const CTriggerEvent &event, CTriggerSettings &settings);
+    // Direction, pause and back and forth.
+    bool performPlayMode(const QList<CSceneLive *> &scenes, const CTriggerEvent &event, CTriggerSettings &settings);
+    bool performEffectParameter(const QList<CSceneLive *> &scenes, const CTriggerEvent &event,
+                                CTriggerSettings &settings);
 };

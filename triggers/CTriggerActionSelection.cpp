@@ -7,6 +7,7 @@
 #include "CTriggerHost.h"
 #include "CTriggerSettings.h"
 #include "QtVexWord.h"
+#include "TriggerActionCode.h"
 
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -72,7 +73,7 @@ QStringList CTriggerActionSelection::targetModes() const
 
 QStringList CTriggerActionSelection::stateLabels() const
 {
-    if (m_type == 251)
+    if (m_type == TriggerCode::BeamSelectOne)
         return {QtVexWord::tr("Not selected"), QtVexWord::tr("Selected")};
     return {};
 }
@@ -109,7 +110,7 @@ bool CTriggerActionSelection::load(QXmlStreamReader &reader)
 
 CFixtureBeamSelectionsShow *CTriggerActionSelection::namedSelection()
 {
-    if (m_type != 250)
+    if (m_type != TriggerCode::BeamSelection)
         return nullptr;
     if (!m_target.object) {
         CFixtureGroup *group = currentGroup();
@@ -123,7 +124,7 @@ CFixtureBeamSelectionsShow *CTriggerActionSelection::namedSelection()
 
 float CTriggerActionSelection::currentValue(const CTriggerSettings &)
 {
-    if (m_type != 251 || m_target.index < 0)
+    if (m_type != TriggerCode::BeamSelectOne || m_target.index < 0)
         return NoValue;
     CFixtureBeam *beam = beamOfGroup(currentGroup(), m_target.index);
     CShow *show = CShow::instance();
@@ -140,7 +141,7 @@ bool CTriggerActionSelection::perform(const CTriggerEvent &event, CTriggerSettin
     const int index = m_target.index;
 
     switch (m_type) {
-    case 250: {
+    case TriggerCode::BeamSelection: {
         CFixtureGroup *group = currentGroup();
         if (index < 0 || !group)
             return false;
@@ -150,7 +151,7 @@ bool CTriggerActionSelection::perform(const CTriggerEvent &event, CTriggerSettin
         syncControl(1.0, settings);
         return false;
     }
-    case 251: {
+    case TriggerCode::BeamSelectOne: {
         CFixtureGroup *group = currentGroup();
         if (index < 0 || !group || group->isEmpty())
             return false;
@@ -162,13 +163,13 @@ bool CTriggerActionSelection::perform(const CTriggerEvent &event, CTriggerSettin
         host->changeBeamSelection(selection);
         return true;
     }
-    case 252:
-    case 253:
-    case 254:
-    case 255:
-    case 256:
-    case 257:
-    case 258:
+    case TriggerCode::PlanSelectAll:
+    case TriggerCode::PlanInvertSelection:
+    case TriggerCode::PlanSelectOneInTwo:
+    case TriggerCode::PlanSelectOneInThree:
+    case TriggerCode::PlanSelectOneInFour:
+    case TriggerCode::PlanShiftDownSelection:
+    case TriggerCode::PlanShiftUpSelection:
         host->planSelectMenu(selectMenuEntry(m_type));
         syncControl(1.0, settings);
         return true;

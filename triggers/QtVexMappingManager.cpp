@@ -15,11 +15,12 @@
 #include "CTriggerSettings.h"
 #include "CTriggerTarget.h"
 #include "HardwareOutputManager.h"
+#include "MappingFamilies.h"
 #include "QOscInterface.h"
 #include "QtMappingManagerKeyPressFilter.h"
-#include "MappingFamilies.h"
 #include "QtVexMappingManagerLock.h"
-#include "platform/crash/CrashThreadStack.h"
+#include "TriggerActionCode.h"
+#include "CrashThreadStack.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -252,7 +253,7 @@ CTriggerAction *QtVexMappingManager::makeAction(int code, const CTriggerTarget &
     switch (actionTypeCategory(code)) {
     case CTriggerTarget::Global:
         action = new CTriggerActionGlobal(code);
-        if (code == 27)
+        if (code == TriggerCode::FeatureGroupSelect)
             action->setTarget(CTriggerTarget::fromIndex(target.index, CTriggerTarget::Global));
         return action;
     case CTriggerTarget::Bank: {
@@ -271,25 +272,25 @@ CTriggerAction *QtVexMappingManager::makeAction(int code, const CTriggerTarget &
         return action;
     case CTriggerTarget::Feature:
         switch (code) {
-        case 210:
+        case TriggerCode::Fader:
             if (!target.channel)
                 return nullptr;
             break;
-        case 223:
+        case TriggerCode::FeaturePreset:
             if (!target.preset)
                 return nullptr;
             break;
-        case 211:
-        case 220:
-        case 221:
-        case 222:
-        case 224:
-        case 225:
-        case 226:
-        case 227:
-        case 228:
-        case 229:
-        case 259:
+        case TriggerCode::FaderSwitch:
+        case TriggerCode::FeatureFan:
+        case TriggerCode::FeatureColor:
+        case TriggerCode::FeaturePanTilt:
+        case TriggerCode::FeaturePresetSwitch:
+        case TriggerCode::FeatureColorSwitch:
+        case TriggerCode::FeaturePanTiltSwitch:
+        case TriggerCode::PreviousPreset:
+        case TriggerCode::NextPreset:
+        case TriggerCode::FeatureValue:
+        case TriggerCode::FavoriteColor:
             break;
         default:
             return nullptr;
@@ -312,18 +313,18 @@ CTriggerAction *QtVexMappingManager::makeAction(int code, const CTriggerTarget &
         return action;
     }
     case CTriggerTarget::Selection:
-        if (code == 250 || code == 251) {
+        if (code == TriggerCode::BeamSelection || code == TriggerCode::BeamSelectOne) {
             if (!target.valid)
                 return nullptr;
             auto *selection = new CTriggerActionSelection(code);
             CTriggerTarget kept = CTriggerTarget::fromIndex(target.index, CTriggerTarget::Selection);
-            if (code == 250)
+            if (code == TriggerCode::BeamSelection)
                 kept.object = target.object;
             selection->setTarget(kept);
             selection->namedSelection();
             return selection;
         }
-        if (code >= 252 && code <= 258)
+        if (code >= TriggerCode::PlanSelectAll && code <= TriggerCode::PlanShiftUpSelection)
             return new CTriggerActionSelection(code);
         return nullptr;
     default:
@@ -726,7 +727,7 @@ bool QtVexMappingManager::dispatch(CTriggerEvent *event)
         const QList<CTriggerMapping *> sharing = mappingsSharingTarget(m->getAction());
         for (CTriggerMapping *s : sharing) {
             const int code = codeOf(s);
-            if (code == 107 || code == 223)
+            if (code == TriggerCode::ScenePlay || code == TriggerCode::FeaturePreset)
                 continue;
             if (!echo && acted.contains(s))
                 continue;

@@ -4,7 +4,7 @@
 #include "QTimerLocker.h"
 #include "QVexTimer.h"
 #include "ZenTestMain.h"
-#include "platform/crash/CrashThreadStack.h"
+#include "CrashThreadStack.h"
 
 #include <QDir>
 #include <QElapsedTimer>

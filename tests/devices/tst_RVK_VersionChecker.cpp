@@ -32,8 +32,8 @@ private slots:
         QTest::addColumn<quint32>("correction");
         QTest::addColumn<quint32>("build");
         QTest::addColumn<Decision>("expected");
-        auto row = [](const char *tag, quint32 ma, quint32 mi, quint32 co, quint32 bu, Decision d) {
-            QTest::newRow(tag) << ma << mi << co << bu << d;
+        auto row = [](const char *tag, quint32 ma, quint32 mi, quint32 co, quint32 build, Decision d) {
+            QTest::newRow(tag) << ma << mi << co << build << d;
         };
         row("built-against release", 1, 16, 14, 31209, decision(false, false, false));
         row("older build", 1, 16, 14, 31208, decision(false, false, true));

@@ -1,4 +1,4 @@
-#include "profiles/CChannel.h"
+#include "CChannel.h"
 #include "ZenTestMain.h"
 
 #include <QtTest>

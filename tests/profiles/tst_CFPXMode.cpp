@@ -1,9 +1,9 @@
-#include "profiles/CFPXChannel.h"
-#include "profiles/CFPXFixture.h"
-#include "profiles/CFPXMode.h"
-#include "profiles/CFPXPreset.h"
-#include "profiles/QtFPX.h"
-#include "profiles/QtFPXBuilder.h"
+#include "CFPXChannel.h"
+#include "CFPXFixture.h"
+#include "CFPXMode.h"
+#include "CFPXPreset.h"
+#include "QtFPX.h"
+#include "QtFPXBuilder.h"
 #include "ZenTestMain.h"
 
 #include <QXmlStreamReader>

@@ -1,4 +1,4 @@
-#include "profiles/ProfileLibrary.h"
+#include "ProfileLibrary.h"
 #include "ZenTestMain.h"
 
 #include <QCoreApplication>

@@ -1,5 +1,5 @@
-#include "profiles/QtVexCore.h"
-#include "profiles/QtVexCoreBuilder.h"
+#include "QtVexCore.h"
+#include "QtVexCoreBuilder.h"
 #include "ZenTestMain.h"
 
 #include <QEventLoop>

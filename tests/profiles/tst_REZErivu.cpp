@@ -1,4 +1,4 @@
-#include "profiles/REZErivu.h"
+#include "REZErivu.h"
 #include "ZenTestMain.h"
 
 #include <QFile>

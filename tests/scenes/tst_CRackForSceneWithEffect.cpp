@@ -486,7 +486,7 @@ private slots:
         OwnedTable expected;
         fresh.render(expected.hash, 1080, 0.0f);
 
-        int lits = 0;
+        int litCount = 0;
         for (CFixture *fixture : {static_cast<CFixture *>(m_rig->a.get()), static_cast<CFixture *>(m_rig->b.get())}) {
             const CDmxFixtureData *mine = out.hash.value(fixture);
             const CDmxFixtureData *theirs = expected.hash.value(fixture);
@@ -495,7 +495,7 @@ private slots:
                 QCOMPARE(!mine || mine->isColorUnset(beam), unset);
                 if (unset)
                     continue;
-                ++lits;
+                ++litCount;
                 const QVexColor got = mine->beamColor(beam);
                 const QVexColor want = theirs->beamColor(beam);
                 for (int c = 0; c < QVexColor::ComponentCount; ++c) {
@@ -504,7 +504,7 @@ private slots:
                 }
             }
         }
-        QCOMPARE(lits, lit);
+        QCOMPARE(litCount, lit);
     }
 
     // A scene whose colour rack is all it writes lets the rack clear the

@@ -25,6 +25,7 @@
 #include "QVexStyle.h"
 #include "QVexUndoCommand.h"
 #include "SceneCommands.h"
+#include "TriggerActionCode.h"
 
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
@@ -39,10 +40,6 @@
 namespace {
 
 // Trigger actions of the tool buttons.
-constexpr int kBankPauseAction = 150;
-constexpr int kBankNextAction = 151;
-constexpr int kBankPreviousAction = 152;
-constexpr int kSceneAddAction = 153;
 
 constexpr int kGoboPresetType = 7;
 
@@ -122,11 +119,11 @@ QButtonGroupLive::QButtonGroupLive(CSceneBank *bank, QWidget *page)
     pToolLayout->setContentsMargins(0, 0, 0, 0);
     pToolLayout->setAlignment(Qt::AlignLeft);
     pToolLayout->setSpacing(buttonGroupScaled(5));
-    pPauseButton = makeToolButton(kBankPauseAction, tr("Pause all scenes of the bank"), 32, true);
-    pPreviousButton = makeToolButton(kBankPreviousAction, tr("Play previous scene"), 131, false);
-    pNextButton = makeToolButton(kBankNextAction, tr("Play next scene"), 132, false);
+    pPauseButton = makeToolButton(TriggerCode::BankPause, tr("Pause all scenes of the bank"), 32, true);
+    pPreviousButton = makeToolButton(TriggerCode::BankPrevious, tr("Play previous scene"), 131, false);
+    pNextButton = makeToolButton(TriggerCode::BankNext, tr("Play next scene"), 132, false);
     pToolLayout->addStretch();
-    pAddButton = makeToolButton(kSceneAddAction, tr("Create new scene"), 24, false);
+    pAddButton = makeToolButton(TriggerCode::SceneAdd, tr("Create new scene"), 24, false);
     pMainLayout->addLayout(pToolLayout);
 
     connect(pSizeButton, &QAbstractButton::toggled, this, &QButtonGroupLive::onButtonSizeToggle);

@@ -19,6 +19,7 @@
 #include "QtVexMappingManager.h"
 #include "QtVexWord.h"
 #include "Zentrova5.h"
+#include "TriggerActionCode.h"
 
 #include <QAction>
 #include <QElapsedTimer>
@@ -34,9 +35,6 @@
 namespace {
 
 // The trigger actions the tool bar's controls are mapped to.
-constexpr int kToolBarGoPulseAction = 54;
-constexpr int kToolBarTapTempoAction = 55;
-constexpr int kToolBarPulseThresholdAction = 56;
 // The PULSE label stays lit at least this long after a peak.
 constexpr qint64 kToolBarPeakHoldMs = 50;
 
@@ -87,8 +85,8 @@ void QZentrova5MainWindow::buildToolBar(QWidget *container)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(toolBarScaled(5));
 
-    m_beatGoButton = toolBarIconButton(container, kToolBarGoPulseAction, QtVexWord::tr("Beat Go"), 33, 40,
-                                       QSize(55, 34));
+    m_beatGoButton =
+        toolBarIconButton(container, TriggerCode::OtherGo, QtVexWord::tr("Beat Go"), 33, 40, QSize(55, 34));
     connect(m_beatGoButton, &QAbstractButton::pressed, this, &QZentrova5MainWindow::onBeatGoButtonClicked);
     layout->addWidget(m_beatGoButton);
 
@@ -111,8 +109,8 @@ void QZentrova5MainWindow::buildToolBar(QWidget *container)
     if (BpmManager *tempo = BpmManager::instance())
         m_bpmWidget->setTempo(tempo->tempo());
     toolBar->addWidget(m_bpmWidget);
-    m_tapTempoButton = toolBarIconButton(toolBar, kToolBarTapTempoAction, QtVexWord::tr("Tap Tempo"), 39, 30,
-                                         QSize(34, 34));
+    m_tapTempoButton =
+        toolBarIconButton(toolBar, TriggerCode::BpmTap, QtVexWord::tr("Tap Tempo"), 39, 30, QSize(34, 34));
     connect(m_tapTempoButton, &QAbstractButton::pressed, this, &QZentrova5MainWindow::onTapTempoClicked);
     toolBar->addWidget(m_tapTempoButton);
     toolBarAddSeparator(toolBar);
@@ -130,7 +128,7 @@ void QZentrova5MainWindow::buildToolBar(QWidget *container)
     setPulseLabelLit(false);
     toolBar->addWidget(m_pulseLabel);
 
-    m_pulseSlider = new QTMCPulseSlider(toolBar, kToolBarPulseThresholdAction);
+    m_pulseSlider = new QTMCPulseSlider(toolBar, TriggerCode::PulseThreshold);
     m_pulseSlider->setObjectName(QStringLiteral("PulseSlider"));
     m_pulseSlider->setProperty("TouchName", QStringLiteral("Pulse"));
     m_pulseSlider->setFixedSize(toolBarScaled(64), toolBarScaled(20));

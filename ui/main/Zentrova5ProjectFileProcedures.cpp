@@ -35,7 +35,7 @@
 #include "VexXmlWriters.h"
 #include "Zentrova5.h"
 #include "Zentrova5BuildId.h"
-#include "platform/crash/CrashThreadStack.h"
+#include "CrashThreadStack.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

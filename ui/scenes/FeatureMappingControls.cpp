@@ -6,6 +6,7 @@
 #include "MappableControlTouch.h"
 #include "ProfileLibrary.h"
 #include "QTMCButtonColor.h"
+#include "TriggerActionCode.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -16,10 +17,6 @@
 #include <QPixmap>
 
 namespace {
-
-constexpr int kModeButtonAction = 224;
-constexpr int kPresetAction = 223;
-constexpr int kFavoriteColorAction = 259;
 
 // The touch copies made through the window's checks on the target.
 void FeatureMappingOfferEntry(QWidget *owner, CTriggerMappingControl *control, int kind, const QPoint &globalPos)
@@ -41,7 +38,8 @@ void FeatureMappingAddToTouch(CTriggerMappingControl *control, int kind)
 } // namespace
 
 QTMCModeButton::QTMCModeButton(QWidget *parent)
-    : QModeButton(parent), CTriggerMappingControl(this, kModeButtonAction)
+    : QModeButton(parent)
+    , CTriggerMappingControl(this, TriggerCode::FeaturePresetSwitch)
 {
 }
 
@@ -112,7 +110,7 @@ QTMCWidgetGridColor::QTMCWidgetGridColor(bool addAllowed, QWidget *parent)
 
 QButtonColor *QTMCWidgetGridColor::createButton()
 {
-    return new QTMCButtonColor(gridContainer(), kFavoriteColorAction);
+    return new QTMCButtonColor(gridContainer(), TriggerCode::FavoriteColor);
 }
 
 void QTMCWidgetGridColor::setActionTarget(const CTriggerTarget &target)
@@ -172,7 +170,7 @@ void QTMCPanTilt::contextMenuEvent(QContextMenuEvent *event)
     FeatureMappingOfferEntry(this, this, TouchControlXYGrid, event->globalPos());
 }
 
-QTMCPreset::QTMCPreset(QWidget *parent) : QPreset(parent), CTriggerMappingControl(this, kPresetAction) {}
+QTMCPreset::QTMCPreset(QWidget *parent) : QPreset(parent), CTriggerMappingControl(this, TriggerCode::FeaturePreset) {}
 
 QString QTMCPreset::touchIconPath(const QString &imageName, const QString &libraryPath)
 {

@@ -29,6 +29,7 @@
 #include "QVexUndoCommand.h"
 #include "IControllerWindow.h"
 #include "QtVexMappingManager.h"
+#include "TriggerActionCode.h"
 
 #include <QButtonGroup>
 #include <QEvent>
@@ -46,8 +47,6 @@ using FeatureBoardAccess::scaled;
 
 namespace {
 
-constexpr int kFeaturePreviousAction = 28;
-constexpr int kFeatureNextAction = 29;
 // The trigger category of the feature actions, whose feedback follows the
 // board's changes.
 constexpr int kFeatureActionCategory = 3;
@@ -100,8 +99,8 @@ QFeatureBoardWidget::QFeatureBoardWidget(QWidget *parent)
     tabLayout->setContentsMargins(0, 0, 0, 0);
     tabLayout->setSpacing(0);
 
-    m_previousFeatureButton = new QTMCIconButton(tabColumn, kFeaturePreviousAction);
-    m_nextFeatureButton = new QTMCIconButton(tabColumn, kFeatureNextAction);
+    m_previousFeatureButton = new QTMCIconButton(tabColumn, TriggerCode::FeatureGroupPrevious);
+    m_nextFeatureButton = new QTMCIconButton(tabColumn, TriggerCode::FeatureGroupNext);
     m_previousFeatureButton->setToolTip(tr("Activate previous feature"));
     m_nextFeatureButton->setToolTip(tr("Activate next feature"));
     m_previousFeatureButton->setStyleIcon(131, QSize(10, 10));

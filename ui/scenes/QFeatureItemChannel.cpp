@@ -9,6 +9,7 @@
 #include "QPreset.h"
 #include "QTMCEffectControls.h"
 #include "QVexSlider.h"
+#include "TriggerActionCode.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -19,9 +20,6 @@
 using FeatureBoardAccess::scaled;
 
 namespace {
-
-constexpr int kFeatureFaderAction = 210;
-constexpr int kFeatureFaderModeAction = 211;
 
 QPixmap featureChannelPresetIcon(const CFPXPreset *preset)
 {
@@ -51,7 +49,7 @@ QFeatureItemChannel::QFeatureItemChannel(QWidget *parent)
     m_presetButton = new QPreset(this);
     m_presetButton->setBackgroundColor(Qt::transparent);
 
-    m_fader = new QTMCSliderWithText(3, QVexSliderWithText::IntegerType, kFeatureFaderAction, this);
+    m_fader = new QTMCSliderWithText(3, QVexSliderWithText::IntegerType, TriggerCode::Fader, this);
     m_fader->setObjectName(QStringLiteral("PresetSlider"));
     m_fader->setSpacing(scaled(5));
     featureStyleSlider(m_fader->slider());
@@ -63,7 +61,7 @@ QFeatureItemChannel::QFeatureItemChannel(QWidget *parent)
     m_channelColumn->addWidget(m_fader, 0, Qt::AlignHCenter);
     topRow->addLayout(m_channelColumn);
 
-    modeButton()->setActionType(kFeatureFaderModeAction);
+    modeButton()->setActionType(TriggerCode::FaderSwitch);
     modeButton()->setActionTarget(CTriggerTarget::fromChannel({}, nullptr));
 
     connect(m_fader, QOverload<int>::of(&QVexSliderWithText::valueChanging), this,

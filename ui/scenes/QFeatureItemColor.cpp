@@ -9,6 +9,7 @@
 #include "QVexApplication.h"
 #include "QVexStyle.h"
 #include "QVexSwitchButton.h"
+#include "TriggerActionCode.h"
 
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
@@ -21,8 +22,6 @@ using FeatureBoardAccess::styleColor;
 
 namespace {
 
-constexpr int kFeatureColorSquareAction = 221;
-constexpr int kFeatureColorModeAction = 225;
 constexpr int kFeatureColorFavorites = 10;
 
 QVexColor featureColorWhite()
@@ -50,7 +49,7 @@ QFeatureItemColor::QFeatureItemColor(QWidget *parent)
     , m_color(featureColorWhite())
 {
     setTitle(tr("COLOR"));
-    modeButton()->setActionType(kFeatureColorModeAction);
+    modeButton()->setActionType(TriggerCode::FeatureColorSwitch);
     setFixedWidth(scaled(220));
 
     m_autoWhiteSwitch = new QVexSwitchButton(header);
@@ -61,7 +60,7 @@ QFeatureItemColor::QFeatureItemColor(QWidget *parent)
     headerLayout->addWidget(m_autoWhiteSwitch, 0, Qt::AlignVCenter);
     headerLayout->addWidget(m_autoWhiteLabel, 0, Qt::AlignVCenter);
 
-    m_colorSquare = new QTMCColorSquare(this, kFeatureColorSquareAction);
+    m_colorSquare = new QTMCColorSquare(this, TriggerCode::FeatureColor);
     m_colorSquare->setMarkerColors(styleColor(76), styleColor(30), styleColor(34), styleColor(35), styleColor(37));
 
     m_hueFxButton = makeFxButton("Hue");

@@ -3,6 +3,7 @@
 #include "CTriggerTarget.h"
 #include "FeatureBoardAccess.h"
 #include "FeatureMappingControls.h"
+#include "TriggerActionCode.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,14 +12,6 @@
 
 using FeatureBoardAccess::scaled;
 
-namespace {
-
-constexpr int kFeaturePadAction = 222;
-constexpr int kFeaturePanTiltModeAction = 226;
-
-
-} // namespace
-
 QFeatureItemPanTilt::QFeatureItemPanTilt(QWidget *parent)
     : QFeatureItem(true, parent)
 {
@@ -26,7 +19,7 @@ QFeatureItemPanTilt::QFeatureItemPanTilt(QWidget *parent)
     setFixedWidth(scaled(220));
     mainLayout->setAlignment(Qt::AlignTop);
 
-    m_pad = new QTMCPanTilt(this, kFeaturePadAction);
+    m_pad = new QTMCPanTilt(this, TriggerCode::FeaturePanTilt);
     m_panLabel = new QLabel(QStringLiteral("Pan: 0%"), this);
     m_tiltLabel = new QLabel(QStringLiteral("Tilt: 0%"), this);
     for (QLabel *label : {m_panLabel, m_tiltLabel}) {
@@ -54,7 +47,7 @@ QFeatureItemPanTilt::QFeatureItemPanTilt(QWidget *parent)
 
     refresh();
     m_changing = false;
-    modeButton()->setActionType(kFeaturePanTiltModeAction);
+    modeButton()->setActionType(TriggerCode::FeaturePanTiltSwitch);
 }
 
 void QFeatureItemPanTilt::setPosition(const QPointF &position)

@@ -14,6 +14,7 @@
 #include "QVexDial.h"
 #include "QVexLabelDial.h"
 #include "QVexSlider.h"
+#include "TriggerActionCode.h"
 
 #include <QContextMenuEvent>
 #include <QGridLayout>
@@ -28,9 +29,6 @@ using FeatureBoardAccess::scaled;
 
 namespace {
 
-constexpr int kFeatureValueAction = 229;
-constexpr int kFeaturePreviousPresetAction = 227;
-constexpr int kFeatureNextPresetAction = 228;
 constexpr int kFeaturePresetRows = 6;
 constexpr int kFeatureTouchPresetKind = 3;
 
@@ -39,7 +37,7 @@ constexpr int kFeatureTouchPresetKind = 3;
 QFeatureItemPreset::QFeatureItemPreset(QWidget *parent)
     : QFeatureItem(true, parent)
 {
-    m_levelSlider = new QTMCSliderWithText(3, QVexSliderWithText::FloatType, kFeatureValueAction, this);
+    m_levelSlider = new QTMCSliderWithText(3, QVexSliderWithText::FloatType, TriggerCode::FeatureValue, this);
     m_levelSlider->setObjectName(QStringLiteral("PresetSlider"));
     m_levelSlider->setFixedWidth(scaled(42));
     m_levelSlider->setSpacing(scaled(5));
@@ -96,8 +94,8 @@ QFeatureItemPreset::QFeatureItemPreset(QWidget *parent)
     bottomRow->addWidget(m_fanDial);
     bottomRow->addWidget(m_fanTypeButton);
 
-    m_previousPresetButton = new QTMCIconButton(this, kFeaturePreviousPresetAction);
-    m_nextPresetButton = new QTMCIconButton(this, kFeatureNextPresetAction);
+    m_previousPresetButton = new QTMCIconButton(this, TriggerCode::PreviousPreset);
+    m_nextPresetButton = new QTMCIconButton(this, TriggerCode::NextPreset);
     m_previousPresetButton->setToolTip(tr("Activate previous preset"));
     m_nextPresetButton->setToolTip(tr("Activate next preset"));
     m_previousPresetButton->setStyleIcon(131, QSize(10, 10));

@@ -3,16 +3,11 @@
 #include "FeatureBoardAccess.h"
 #include "QModeButton.h"
 #include "QVexStyle.h"
+#include "TriggerActionCode.h"
 
 #include <QPainter>
 
 using FeatureBoardAccess::scaled;
-
-namespace {
-
-constexpr int kFeatureTabAction = 27;
-
-} // namespace
 
 QFeatureTabButton::QFeatureTabButton(const QString &text, QWidget *parent)
     : QPXR5AdvancedPushButton(parent)
@@ -43,7 +38,8 @@ void QFeatureTabButton::paintEvent(QPaintEvent *event)
 }
 
 QTMCFeatureTabButton::QTMCFeatureTabButton(const QString &text, QWidget *parent)
-    : QFeatureTabButton(text, parent), CTriggerMappingControl(this, kFeatureTabAction)
+    : QFeatureTabButton(text, parent)
+    , CTriggerMappingControl(this, TriggerCode::FeatureGroupSelect)
 {
 }
 

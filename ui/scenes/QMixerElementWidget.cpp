@@ -12,6 +12,7 @@
 #include "QTMCSlider.h"
 #include "QVexLabelDial.h"
 #include "QVexStyle.h"
+#include "TriggerActionCode.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -55,12 +56,6 @@ const MixerFlagLook kMixerFlags[QMixerElementWidget::FlagCount] = {
     {240, 13, QT_TRANSLATE_NOOP("QMixerElementWidget", "Exclusive Flash")},
 };
 
-constexpr int kMixerResetCode = 230;
-constexpr int kMixerDimmerCode = 231;
-constexpr int kMixerHueCode = 232;
-constexpr int kMixerSaturationCode = 233;
-constexpr int kMixerColorCode = 234;
-constexpr int kMixerStrobeSpeedCode = 241;
 constexpr float kMixerHueDefault = 0.0f;
 constexpr float kMixerSatDefault = 1.0f;
 
@@ -100,7 +95,7 @@ QMixerElementWidget::QMixerElementWidget(CFixtureGroup *group, int index, QWidge
     auto *titleLayout = new QHBoxLayout(m_titleRow);
     titleLayout->setContentsMargins(0, 0, 0, 0);
     m_modeButton = new QTMCModeButton(m_titleRow);
-    m_modeButton->setActionType(kMixerResetCode);
+    m_modeButton->setActionType(TriggerCode::MixerReset);
     m_modeButton->setToolTip(tr("Clear Live Edit"));
     m_titleLabel = new QElideLabel(m_titleRow);
     m_titleLabel->setObjectName(QStringLiteral("MixerTitleLabel"));
@@ -120,7 +115,7 @@ QMixerElementWidget::QMixerElementWidget(CFixtureGroup *group, int index, QWidge
     faderHolder->setFixedWidth(mixerScaled(47));
     auto *faderLayout = new QVBoxLayout(faderHolder);
     faderLayout->setContentsMargins(0, 0, 0, 0);
-    m_fader = new QTMCSlider(Qt::Vertical, faderHolder, kMixerDimmerCode);
+    m_fader = new QTMCSlider(Qt::Vertical, faderHolder, TriggerCode::MixerDimmer);
     m_fader->setObjectName(QStringLiteral("FaderSlider"));
     m_fader->setValueTipPrefix(tr("Dimmer") + QLatin1String(": "));
     m_fader->setProperty("TouchName", QStringLiteral("Dimmer"));
@@ -142,7 +137,7 @@ QMixerElementWidget::QMixerElementWidget(CFixtureGroup *group, int index, QWidge
     dialLayout->setContentsMargins(0, 0, 0, 0);
     dialLayout->setSpacing(0);
     m_hueDial = makeMixerColorDial(dialRow, tr("HUE"), QStringLiteral("HueDial"), tr("Hue"), kMixerHueDefault,
-                                   kMixerHueCode);
+                                   TriggerCode::MixerHue);
     m_hueDial->dial()->setAngles(360, 90);
     m_hueDial->dial()->setWrapping(true);
     // The whole ring, not only the turned part: it is the colour chart.
@@ -157,13 +152,13 @@ QMixerElementWidget::QMixerElementWidget(CFixtureGroup *group, int index, QWidge
     m_hueGradient.setColorAt(11.0 / 12, Qt::green);
     m_hueGradient.setColorAt(1.0, QColor::fromHsvF(0.25, 1.0, 1.0));
     m_hueDial->dial()->setGradient(m_hueGradient);
-    m_satDial = makeMixerColorDial(dialRow, tr("SAT"), QStringLiteral("SatDial"), tr("Saturation"),
-                                   kMixerSatDefault, kMixerSaturationCode);
+    m_satDial = makeMixerColorDial(dialRow, tr("SAT"), QStringLiteral("SatDial"), tr("Saturation"), kMixerSatDefault,
+                                   TriggerCode::MixerSaturation);
 
     auto *colorColumn = new QVBoxLayout;
     colorColumn->setContentsMargins(0, 0, 0, mixerScaled(2));
     colorColumn->setAlignment(Qt::AlignBottom);
-    m_colorButton = new QTMCIconButton(dialRow, kMixerColorCode);
+    m_colorButton = new QTMCIconButton(dialRow, TriggerCode::MixerColor);
     m_colorButton->setObjectName(QStringLiteral("ColorButton"));
     m_colorButton->setFixedSize(mixerScaled(19), mixerScaled(12));
     m_colorButton->setToolTip(tr("Reset Color"));
@@ -176,7 +171,7 @@ QMixerElementWidget::QMixerElementWidget(CFixtureGroup *group, int index, QWidge
     for (int flag = 0; flag < FlagCount; ++flag)
         m_flagButtons[size_t(flag)] = makeFlagButton(flag, controls);
 
-    m_strobeDial = new QTMCDial(controls, kMixerStrobeSpeedCode);
+    m_strobeDial = new QTMCDial(controls, TriggerCode::MixerStrobeSpeed);
     m_strobeDial->setObjectName(QStringLiteral("StrobeDial"));
     m_strobeDial->setValueTipPrefix(tr("Strobe frequency") + QLatin1String(": "));
     m_strobeDial->setFixedSize(mixerScaled(42), mixerScaled(59));

@@ -44,6 +44,7 @@
 #include "IControllerWindow.h"
 #include "QtTimeLineLiveWidget.h"
 #include "QtTimeLineManager.h"
+#include "TriggerActionCode.h"
 
 namespace {
 
@@ -162,23 +163,26 @@ QSceneEditingToolsView::QSceneEditingToolsView(QWidget *parent)
     m_beamToolBar->setContentsMargins(0, 0, 0, sceneToolsScaled(2));
 
     m_scenesToolBar->addWidget(sceneToolsSeparator(m_scenesToolBar));
-    QAction *stop = addCommand(m_scenesToolBar, tr("Stop all scenes"), 156, 57);
-    QAction *pause = addCommand(m_scenesToolBar, tr("Pause all scenes"), 32, 53, true);
-    QAction *previous = addCommand(m_scenesToolBar, tr("Play previous scenes"), 131, 52);
-    QAction *next = addCommand(m_scenesToolBar, tr("Play next scenes"), 132, 51);
+    QAction *stop = addCommand(m_scenesToolBar, tr("Stop all scenes"), 156, TriggerCode::MasterShowStop);
+    QAction *pause = addCommand(m_scenesToolBar, tr("Pause all scenes"), 32, TriggerCode::MasterShowPause, true);
+    QAction *previous = addCommand(m_scenesToolBar, tr("Play previous scenes"), 131, TriggerCode::MasterShowPrevious);
+    QAction *next = addCommand(m_scenesToolBar, tr("Play next scenes"), 132, TriggerCode::MasterShowNext);
 
     m_beamToolBar->addWidget(sceneToolsSeparator(m_beamToolBar));
-    QAction *beamOff = addCommand(m_beamToolBar, tr("Turn Beam Off"), 114, 19);
-    QAction *beamOn = addCommand(m_beamToolBar, tr("Turn Beam On"), 115, 20);
-    QAction *center = addCommand(m_beamToolBar, tr("Center Beam"), 116, 21);
+    QAction *beamOff = addCommand(m_beamToolBar, tr("Turn Beam Off"), 114, TriggerCode::TurnBeamOff);
+    QAction *beamOn = addCommand(m_beamToolBar, tr("Turn Beam On"), 115, TriggerCode::TurnBeamOn);
+    QAction *center = addCommand(m_beamToolBar, tr("Center Beam"), 116, TriggerCode::CenterBeam);
     m_beamToolBar->addWidget(sceneToolsSeparator(m_beamToolBar));
-    QAction *resetAll = addCommand(m_beamToolBar, tr("Reset All Beams"), 146, 22);
-    QAction *resetSelected = addCommand(m_beamToolBar, tr("Reset Selected Beams"), 145, 23);
+    QAction *resetAll = addCommand(m_beamToolBar, tr("Reset All Beams"), 146, TriggerCode::ResetAllFixtures);
+    QAction *resetSelected =
+        addCommand(m_beamToolBar, tr("Reset Selected Beams"), 145, TriggerCode::ResetSelectedFixtures);
     m_beamToolBar->addWidget(sceneToolsSeparator(m_beamToolBar));
-    QAction *save = addCommand(m_beamToolBar, tr("Save Adjusted Live Values into the current scene"), 47, 26);
-    QAction *snapshotAll = addCommand(m_beamToolBar, tr("Snapshot All Values into a new scene"), 147, 24);
-    QAction *snapshotAdjusted =
-        addCommand(m_beamToolBar, tr("Snapshot Adjusted Live Values into a new scene"), 148, 25);
+    QAction *save = addCommand(m_beamToolBar, tr("Save Adjusted Live Values into the current scene"), 47,
+                               TriggerCode::SaveAdjustedValues);
+    QAction *snapshotAll =
+        addCommand(m_beamToolBar, tr("Snapshot All Values into a new scene"), 147, TriggerCode::SnapshotAllValues);
+    QAction *snapshotAdjusted = addCommand(m_beamToolBar, tr("Snapshot Adjusted Live Values into a new scene"), 148,
+                                           TriggerCode::SnapshotAdjustedValues);
 
     m_timeLineToolBar->addWidget(sceneToolsSeparator(m_timeLineToolBar));
     m_playButton = new QPXR5AdvancedPushButton(m_timeLineToolBar);
@@ -614,9 +618,9 @@ void QSceneEditingToolsView::updateView()
         }
         m_featureBoard->setEnabled(boardEnabled);
         const bool beams = !project->currentBeamSelection().isEmpty() && boardEnabled;
-        for (int code : {19, 20, 21})
+        for (int code : {TriggerCode::TurnBeamOff, TriggerCode::TurnBeamOn, TriggerCode::CenterBeam})
             commandAction(code)->setEnabled(beams);
-        for (int code : {22, 23})
+        for (int code : {TriggerCode::ResetAllFixtures, TriggerCode::ResetSelectedFixtures})
             commandAction(code)->setEnabled(beams && (!editMode || !m_scenes.isEmpty()));
         m_featureBoard->updateView();
     }
@@ -625,7 +629,7 @@ void QSceneEditingToolsView::updateView()
         const QSignalBlocker b(m_tabGroup);
         m_tabs[m_currentTab]->setChecked(true);
     }
-    QAction *pause = commandAction(53);
+    QAction *pause = commandAction(TriggerCode::MasterShowPause);
     const QSignalBlocker b(pause);
     pause->setChecked(project->globalPause());
 }
@@ -677,9 +681,9 @@ void QSceneEditingToolsView::updateSaveAndSnapshotStates()
 {
     CZentrova5Project *project = CZentrova5Project::instance();
     IControllerWindow *w = window();
-    QAction *save = commandAction(26);
-    QAction *all = commandAction(24);
-    QAction *adjusted = commandAction(25);
+    QAction *save = commandAction(TriggerCode::SaveAdjustedValues);
+    QAction *all = commandAction(TriggerCode::SnapshotAllValues);
+    QAction *adjusted = commandAction(TriggerCode::SnapshotAdjustedValues);
     if (!project || !w || m_scenes.isEmpty() || w->isEditMode() || project->liveEditData().isEmpty()) {
         for (QAction *a : {save, all, adjusted})
             a->setEnabled(false);

@@ -21,6 +21,7 @@
 #include "IControllerWindow.h"
 #include "SetupFixtureActions.h"
 #include "VEXTime.h"
+#include "TriggerActionCode.h"
 
 #include <QAction>
 #include <QFrame>
@@ -37,9 +38,6 @@
 namespace {
 
 // The global trigger actions the test buttons stand for.
-constexpr int kLimitsBeamOffAction = 19;
-constexpr int kLimitsBeamOnAction = 20;
-constexpr int kLimitsBeamCenterAction = 21;
 // The "Polygon" position effect: the sweep runs along its two points.
 constexpr int kLimitsSweepEffect = 224;
 
@@ -131,9 +129,9 @@ QSetupLimitationsWidget::QSetupLimitationsWidget(QWidget *parent)
     m_toolBar->setContentsMargins(0, 0, 0, 2);
     if (auto *extension = m_toolBar->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button")))
         extension->setIcon(limitsStyleIcon("GeneralCaretRight"));
-    m_beamOff = addTestButton(tr("Turn beam off"), "FixtureBeamOff", kLimitsBeamOffAction);
-    m_beamOn = addTestButton(tr("Turn beam on"), "FixtureBeamOn", kLimitsBeamOnAction);
-    m_beamCenter = addTestButton(tr("Center beam"), "FixtureBeamCenter", kLimitsBeamCenterAction);
+    m_beamOff = addTestButton(tr("Turn beam off"), "FixtureBeamOff", TriggerCode::TurnBeamOff);
+    m_beamOn = addTestButton(tr("Turn beam on"), "FixtureBeamOn", TriggerCode::TurnBeamOn);
+    m_beamCenter = addTestButton(tr("Center beam"), "FixtureBeamCenter", TriggerCode::CenterBeam);
     auto *separator = new QFrame(m_toolBar);
     separator->setObjectName(QStringLiteral("ToolbarSeparator"));
     separator->setFrameShape(QFrame::VLine);

@@ -8,7 +8,7 @@
 #include "CTriggerHost.h"
 #include "QTimerLocker.h"
 #include "QVexPoolWait.h"
-#include "platform/crash/CrashThreadStack.h"
+#include "CrashThreadStack.h"
 
 #include <QtConcurrent>
 

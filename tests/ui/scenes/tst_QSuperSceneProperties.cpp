@@ -260,24 +260,24 @@ private slots:
         QFETCH(float, stored);
         BlockPropertiesRig rig;
         QList<CSuperSceneTLBlock *> chosen{rig.a};
-        QList<CSuperSceneTLBlockMedia *> medias{rig.media};
+        QList<CSuperSceneTLBlockMedia *> mediaBlocks{rig.media};
         if (heights.size() > 1) {
             auto *extra = new CSuperSceneTLBlockMedia(nullptr);
             extra->setStart(VEXTime::fromMSecs(100000));
             extra->setDuration(VEXTime::fromMSecs(1000));
             rig.rack->timelineAt(0)->addBlock(extra);
-            medias << extra;
+            mediaBlocks << extra;
         }
-        for (int i = 0; i < medias.size(); ++i) {
-            medias.at(i)->setHeight(heights.at(i));
-            chosen << medias.at(i);
+        for (int i = 0; i < mediaBlocks.size(); ++i) {
+            mediaBlocks.at(i)->setHeight(heights.at(i));
+            chosen << mediaBlocks.at(i);
         }
         rig.select(chosen);
         QVERIFY(rig.panel->waveformRow()->isVisibleTo(rig.panel));
         QCOMPARE(rig.panel->waveformZoom()->value(), shown);
         rig.panel->waveformZoom()->setValue(typed);
         emit rig.panel->waveformZoom()->valueChanging(typed);
-        for (CSuperSceneTLBlockMedia *media : medias)
+        for (CSuperSceneTLBlockMedia *media : mediaBlocks)
             QCOMPARE(media->height(), stored);
         QCOMPARE(undoStack()->count(), 0);
 
