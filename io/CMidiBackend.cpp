@@ -6,6 +6,9 @@
 #include <RtMidi.h>
 
 #include <atomic>
+#include <stdexcept>
+
+#include <unistd.h>
 
 namespace {
 
@@ -17,6 +20,18 @@ RtMidi::Api chosenApi()
     if (name == "alsa")
         return RtMidi::LINUX_ALSA;
     return RtMidi::UNSPECIFIED;
+}
+
+// Without a sequencer device ALSA and RtMidi each print an error line to
+// stderr before RtMidi throws, at every scan: a client is not even tried then
+// (the library's default API is ALSA first, and fails there too).
+void requireSequencer()
+{
+    if (chosenApi() == RtMidi::UNIX_JACK)
+        return;
+    const char *device = CMidiBackend::sequencerDevice();
+    if (::access(device, R_OK | W_OK) != 0)
+        throw std::runtime_error(std::string("the ALSA sequencer ") + device + " cannot be opened");
 }
 
 // Without a handler RtMidi prints its warnings to stderr; they belong in our
@@ -84,10 +99,12 @@ public:
     std::unique_ptr<CMidiLibIn> createInput(const std::string &clientName,
                                             unsigned int queueLimit) override
     {
+        requireSequencer();
         return std::make_unique<RtIn>(clientName, queueLimit);
     }
     std::unique_ptr<CMidiLibOut> createOutput(const std::string &clientName) override
     {
+        requireSequencer();
         return std::make_unique<RtOut>(clientName);
     }
 };
@@ -106,4 +123,9 @@ CMidiBackend *CMidiBackend::current()
 void CMidiBackend::setCurrent(CMidiBackend *backend)
 {
     installed.store(backend);
+}
+
+std::string CMidiBackend::libraryVersion()
+{
+    return RtMidi::getVersion();
 }

@@ -52,4 +52,10 @@ public:
     // the library's default, which on a machine without an ALSA sequencer
     // fails instead of falling back to JACK.
     static const char *apiVariable() { return "ZEN_MIDI_API"; }
+
+    // The device of the ALSA sequencer, which the default API needs.
+    static const char *sequencerDevice() { return "/dev/snd/seq"; }
+
+    // The version of the RtMidi library the program runs with.
+    static std::string libraryVersion();
 };

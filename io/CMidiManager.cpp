@@ -188,22 +188,38 @@ void CMidiManager::onMessage(const CMidiMessage &message)
         emit midiInReceived(message);
 }
 
-QList<CMidiPortRecord> CMidiManager::portRecords() const
+void CMidiManager::reportListing(const QString &failure)
+{
+    if (failure == m_listingFailure)
+        return;
+    if (!failure.isEmpty())
+        qWarning().noquote() << QStringLiteral("MIDI is not available: %1. MIDI devices are looked for again "
+                                               "every few seconds without further notice.")
+                                    .arg(failure);
+    else
+        qInfo("MIDI ports can be listed again.");
+    m_listingFailure = failure;
+}
+
+QList<CMidiPortRecord> CMidiManager::portRecords()
 {
     QList<ListedPort> inputs;
     QList<ListedPort> outputs;
+    QString failure;
     try {
         std::unique_ptr<CMidiLibIn> in = CMidiBackend::current()->createInput("RtMidi Input Client", 100);
         inputs = listPorts(in.get());
     } catch (const std::exception &e) {
-        qDebug() << "MIDI input ports cannot be listed:" << e.what();
+        failure = QStringLiteral("the input ports cannot be listed (%1)").arg(QString::fromLocal8Bit(e.what()));
     }
     try {
         std::unique_ptr<CMidiLibOut> out = CMidiBackend::current()->createOutput("RtMidi Output Client");
         outputs = listPorts(out.get());
     } catch (const std::exception &e) {
-        qDebug() << "MIDI output ports cannot be listed:" << e.what();
+        if (failure.isEmpty())
+            failure = QStringLiteral("the output ports cannot be listed (%1)").arg(QString::fromLocal8Bit(e.what()));
     }
+    reportListing(failure);
 
     QList<CMidiPortRecord> records;
     // The first of alike controllers keeps the bare name, the others are

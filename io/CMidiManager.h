@@ -63,7 +63,10 @@ protected:
 
 private:
     CMidiDevice *findPresent(const QString &fullName) const;
-    QList<CMidiPortRecord> portRecords() const;
+    QList<CMidiPortRecord> portRecords();
+    // Says once why the ports cannot be listed, and once that they can
+    // again; the scans in between stay quiet.
+    void reportListing(const QString &failure);
 
     QList<CMidiDevice *> m_devices;
     CMidiIn *m_clockInput = nullptr;
@@ -72,4 +75,5 @@ private:
     bool m_changed = false;
     std::atomic<bool> m_dropOldest{true};
     int m_scanTimer = 0;
+    QString m_listingFailure;
 };

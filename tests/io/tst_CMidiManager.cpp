@@ -88,16 +88,43 @@ private slots:
         QVERIFY(!manager.devices().at(1)->output());
     }
 
+    // Without the library no device, and the reason said once however
+    // often the scan retries; said again only after it worked meanwhile.
     void noLibraryNoDevices()
     {
         FakeMidiBackend backend;
         backend.inputs = QStringList{QStringLiteral("Pads")};
+        backend.outputs = QStringList{QStringLiteral("Pads")};
         backend.failCreate = true;
         CMidiManager manager;
         QSignalSpy changed(&manager, &CMidiManager::deviceListChanged);
+        static QStringList said;
+        said.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType type, const QMessageLogContext &, const QString &text) {
+                if (type != QtDebugMsg)
+                    said << text;
+            });
+        for (int scan = 0; scan < 5; ++scan)
+            manager.scan();
+        const QStringList whileFailing = said;
+        backend.failCreate = false;
         manager.scan();
-        QCOMPARE(changed.count(), 0);
-        QVERIFY(manager.devices().isEmpty());
+        const int devicesBack = manager.devices().size();
+        backend.failCreate = true;
+        manager.scan();
+        manager.scan();
+        qInstallMessageHandler(previous);
+
+        QCOMPARE(whileFailing,
+                 QStringList{QStringLiteral("MIDI is not available: the input ports cannot be listed (no MIDI "
+                                            "sequencer). MIDI devices are looked for again every few seconds "
+                                            "without further notice.")});
+        QCOMPARE(devicesBack, 1);
+        QCOMPARE(said.size(), 3);
+        QCOMPARE(said.at(1), QStringLiteral("MIDI ports can be listed again."));
+        QCOMPARE(said.at(2), whileFailing.first());
+        QCOMPARE(changed.count(), 2);
     }
 
     // Another controller plugged in before this one shifts its indexes:

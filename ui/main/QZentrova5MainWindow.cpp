@@ -599,12 +599,19 @@ void QZentrova5MainWindow::initProject()
     m_mappingMode = NoMapping;
 
     setSelectedLiveScenes(project->selectedLiveScenes());
-    // A project of one scene opens with that scene in the editor.
-    QList<CScene *> scenes;
-    for (int b = 0; b < project->bankCount() && scenes.size() < 2; ++b)
-        scenes += *project->bankAt(b);
-    if (scenes.size() == 1)
-        setEditedScene(static_cast<CSceneLive *>(scenes.first()));
+    // The scene the file marks for editing (its button carries the edit bar)
+    // is the one EDIT works on, as after a click on it.
+    // A project of one scene and no mark opens with that scene in the editor.
+    QList<CSceneLive *> selection = selectedLiveScenes();
+    if (selection.isEmpty()) {
+        QList<CScene *> scenes;
+        for (int b = 0; b < project->bankCount() && scenes.size() < 2; ++b)
+            scenes += *project->bankAt(b);
+        if (scenes.size() == 1)
+            selection << static_cast<CSceneLive *>(scenes.first());
+    }
+    if (!selection.isEmpty())
+        setEditedScene(selection.first());
     installStepSelection();
     setCurrentBankIndex(project->selectedLiveBank());
     setEditMode(false);

@@ -3,7 +3,9 @@
 
 #include "QZentrova5MainWindow.h"
 
+#include "CMidiBackend.h"
 #include "COem.h"
+#include "LinkedLibraryVersions.h"
 #include "QDialogMessage.h"
 #include "QGlobalIni.h"
 #include "QLicenceWidget.h"
@@ -26,10 +28,13 @@
 #include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSslSocket>
 #include <QStandardPaths>
 #include <QUrl>
 
 #include <memory>
+
+#include <zlib.h>
 
 namespace {
 
@@ -262,16 +267,32 @@ QList<SLibraryNotice> QZentrova5MainWindow::legalNotices(const QString &licenceF
         if (text.open(QIODevice::ReadOnly))
             library.entries.append(SNoticeEntry(QString::fromUtf8(text.readAll())));
     };
+    // The libraries this program links or loads, each at the version it
+    // runs with where the library can say so.
     QList<SLibraryNotice> notices;
+    const QString qtVersion = QString::fromLatin1(qVersion());
+    const QString qtArchive = QStringLiteral("qt-everywhere-src-%1.tar.xz").arg(qtVersion);
+    const QString qtMinor = qtVersion.section(QLatin1Char('.'), 0, 1);
     SLibraryNotice qt{QStringLiteral("Qt"),
-                      {helpText("Name", QStringLiteral("Qt")), helpText("Version", QStringLiteral("5.15.2")),
+                      {helpText("Name", QStringLiteral("Qt")), helpText("Version", qtVersion),
                        helpLink("Project", "https://www.qt.io/"),
-                       helpLink("Sources",
-                                "https://download.qt.io/archive/qt/5.15/5.15.2/single/qt-everywhere-src-5.15.2.tar.xz",
-                                "qt-everywhere-src-5.15.2.tar.xz"),
+                       SNoticeEntry(QtVexWord::tr("Sources"),
+                                    QStringLiteral("https://download.qt.io/archive/qt/%1/%2/single/%3")
+                                        .arg(qtMinor, qtVersion, qtArchive),
+                                    qtArchive),
                        helpText("License", QStringLiteral("LGPLv3 (GNU Lesser General Public License)"))}};
     licence(qt, "License_Qt.txt");
     notices.append(qt);
+    notices.append({QStringLiteral("Qt Advanced Docking System"),
+                    {helpText("Name", QStringLiteral("Qt Advanced Docking System")),
+                     helpText("Version", QStringLiteral(ZEN_ADS_VERSION)),
+                     helpLink("Sources", "https://github.com/githubuser0xFFFF/Qt-Advanced-Docking-System"),
+                     helpLink("License", "https://www.gnu.org/licenses/old-licenses/lgpl-2.1.html", "LGPLv2.1")}});
+    notices.append({QStringLiteral("RtMidi"),
+                    {helpText("Name", QStringLiteral("RtMidi")),
+                     helpText("Version", QString::fromStdString(CMidiBackend::libraryVersion())),
+                     helpLink("Project", "https://www.music.mcgill.ca/~gary/rtmidi/"),
+                     helpText("License", QStringLiteral("RtMidi License (MIT-like)"))}});
     SLibraryNotice link{QStringLiteral("Ableton Link"),
                         {helpText("Name", QStringLiteral("Ableton Link")),
                          helpLink("Sources", "https://github.com/Ableton/link"),
@@ -280,35 +301,31 @@ QList<SLibraryNotice> QZentrova5MainWindow::legalNotices(const QString &licenceF
     licence(link, "License_Ableton_Link.txt");
     notices.append(link);
     notices.append({QStringLiteral("FFmpeg"),
-                    {helpText("Name", QStringLiteral("FFmpeg")), helpText("Version", QStringLiteral("3.8.100")),
-                     helpLink("Sources", "https://ffmpeg.org/releases/ffmpeg-4.4.tar.xz", "ffmpeg.tar.xz"),
+                    {helpText("Name", QStringLiteral("FFmpeg")),
+                     helpText("Version", QStringLiteral("libavformat " ZEN_AVFORMAT_VERSION)),
+                     helpLink("Sources", "https://ffmpeg.org/download.html", "ffmpeg.org/download.html"),
                      helpLink("Project", "https://ffmpeg.org/"),
                      helpLink("License", "https://www.gnu.org/licenses/old-licenses/lgpl-2.1.html", "LGPLv2.1")}});
+    notices.append({QStringLiteral("aubio"),
+                    {helpText("Name", QStringLiteral("aubio")), helpText("Version", QStringLiteral(ZEN_AUBIO_VERSION)),
+                     helpLink("Project", "https://aubio.org/"),
+                     helpLink("License", "https://www.gnu.org/licenses/gpl-3.0.html", "GPLv3")}});
     notices.append({QStringLiteral("Freetype"),
-                    {helpText("Name", QStringLiteral("Freetype")), helpText("Version", QStringLiteral("2.11.1")),
-                     helpLink("Project", "https://freetype.org/"),
+                    {helpText("Name", QStringLiteral("Freetype")), helpLink("Project", "https://freetype.org/"),
                      helpText("License", QStringLiteral("FreeType License"))}});
-    notices.append({QStringLiteral("libmbedtls"),
-                    {helpText("Name", QStringLiteral("libmbedtls")), helpText("Version", QStringLiteral("2.16.12")),
-                     helpLink("Project", "https://www.trustedfirmware.org/projects/mbed-tls/", "trustedfirmware.org"),
-                     helpText("License", QStringLiteral("Apache v2.0"))}});
-    notices.append({QStringLiteral("MiniBPM"),
-                    {helpText("Name", QStringLiteral("MiniBPM")), helpText("Version", QStringLiteral("1.0")),
-                     helpLink("Project", "https://breakfastquay.com/minibpm/"),
-                     helpText("License", QStringLiteral("GNU General Public License"))}});
     notices.append({QStringLiteral("OpenGL"),
                     {helpText("Name", QStringLiteral("OpenGL")), helpLink("Project", "https://www.opengl.org/"),
                      helpText("License", QStringLiteral("Apache 2.0"))}});
-    notices.append({QStringLiteral("OpenCV"),
-                    {helpText("Name", QStringLiteral("OpenCV")), helpText("Version", QStringLiteral("3.4.11")),
-                     helpLink("Project", "https://opencv.org/"),
-                     helpLink("License", "https://github.com/opencv/opencv/blob/3.4.11/LICENSE", "3-clause BSD")}});
-    notices.append({QStringLiteral("OpenSSL"),
-                    {helpText("Name", QStringLiteral("OpenSSL")), helpText("Version", QStringLiteral("1.1.1")),
-                     helpLink("Project", "https://www.openssl.org/"),
-                     helpText("License", QStringLiteral("Apache v2.0"))}});
+    SLibraryNotice ssl{QStringLiteral("OpenSSL"), {helpText("Name", QStringLiteral("OpenSSL"))}};
+    // Qt loads it on the first secure connection, when the system has it.
+    const QString sslVersion = QSslSocket::sslLibraryVersionString();
+    if (!sslVersion.isEmpty())
+        ssl.entries.append(helpText("Version", sslVersion));
+    ssl.entries.append(helpLink("Project", "https://www.openssl.org/"));
+    ssl.entries.append(helpText("License", QStringLiteral("Apache v2.0")));
+    notices.append(ssl);
     notices.append({QStringLiteral("zlib"),
-                    {helpText("Name", QStringLiteral("zlib")), helpText("Version", QStringLiteral("1.2.11")),
+                    {helpText("Name", QStringLiteral("zlib")), helpText("Version", QString::fromLatin1(zlibVersion())),
                      helpLink("Project", "https://zlib.net/"), helpText("License", QStringLiteral("zlib License"))}});
     return notices;
 }

@@ -77,9 +77,10 @@ void QZentrova5MainWindow::onActionOpenGW()
     QDir::setCurrent(QCoreApplication::applicationDirPath());
     const QString path = Zentrova5::deviceToolPath();
     if (!QFileInfo(path).isFile()) {
+        // The tool ships apart from this program: where it was looked for
+        // means nothing to the person who asked for it.
         QDialogMessage::information(this, QCoreApplication::applicationName(),
-                                    QtVexWord::tr("Gearwell cannot be found: %1 is not installed on this system.")
-                                        .arg(QDir::toNativeSeparators(path)));
+                                    QtVexWord::tr("Gearwell is not installed on this system."));
         return;
     }
     // Once the user ticked "Do not show again", whatever the answer then was.

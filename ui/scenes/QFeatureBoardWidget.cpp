@@ -62,6 +62,41 @@ QVector<float> featureBoardFan(float minimum, float maximum, int count, bool fro
     return spreadValues(minimum, maximum, count, fromCenter ? SpreadPeak : SpreadRising);
 }
 
+// The colour the square shows for a beam: hue and saturation as they stand,
+// or the red, green and blue the faders and fixed colours leave.
+QColor featureBoardShownColor(const QVexColor &color)
+{
+    if (color.mode() == QVexColor::HueSaturationMode)
+        return QColor::fromHsvF(qBound(0.0, color.hue(), 1.0), qBound(0.0, color.saturation(), 1.0), 1.0);
+    return QColor::fromRgbF(qBound(0.0f, color.component(QVexColor::Red), 1.0f),
+                            qBound(0.0f, color.component(QVexColor::Green), 1.0f),
+                            qBound(0.0f, color.component(QVexColor::Blue), 1.0f));
+}
+
+// The hue and saturation a beam holds, for a change of only one of them. A
+// colour in components keeps no hue of its own (it reads 0, 0, which would
+// turn every hue picked into white): it is read from its red, green and
+// blue. A beam without a colour keeps what the square offers.
+void featureBoardHeldHueSaturation(const QVexColor &current, const QVexColor &offered, double &hue,
+                                   double &saturation)
+{
+    hue = qMax(0.0, offered.hue());
+    saturation = qMax(0.0, offered.saturation());
+    if (current.mode() == QVexColor::HueSaturationMode) {
+        hue = qMax(0.0, current.hue());
+        saturation = qMax(0.0, current.saturation());
+        return;
+    }
+    if (!current.isComponentSet(QVexColor::Red) && !current.isComponentSet(QVexColor::Green)
+        && !current.isComponentSet(QVexColor::Blue))
+        return;
+    const QColor shown = featureBoardShownColor(current);
+    // A grey has no hue: the one offered stays.
+    if (shown.hsvHueF() >= 0.0)
+        hue = shown.hsvHueF();
+    saturation = qMax(0.0, shown.hsvSaturationF());
+}
+
 // Whether the record holds a value for the channel; the coarse half of a
 // pair keeps it at its partner.
 bool featureBoardChannelSet(const CDmxFixtureData &record, const CFPXChannel *channel)
@@ -439,15 +474,7 @@ void QFeatureBoardWidget::showValues(CFixtureBeam *beam, const CDmxFixtureData &
             continue;
         switch (item->kind()) {
         case FeatureItemColor: {
-            const QVexColor color = record.beamColor(b);
-            QColor shown;
-            if (color.mode() == QVexColor::HueSaturationMode)
-                shown = QColor::fromHsvF(qBound(0.0, color.hue(), 1.0), qBound(0.0, color.saturation(), 1.0), 1.0);
-            else
-                shown = QColor::fromRgbF(qBound(0.0f, color.component(QVexColor::Red), 1.0f),
-                                         qBound(0.0f, color.component(QVexColor::Green), 1.0f),
-                                         qBound(0.0f, color.component(QVexColor::Blue), 1.0f));
-            static_cast<QFeatureItemColor *>(item)->setColor(shown);
+            static_cast<QFeatureItemColor *>(item)->setColor(featureBoardShownColor(record.beamColor(b)));
             break;
         }
         case FeatureItemPanTilt:
@@ -692,8 +719,9 @@ void QFeatureBoardWidget::onColorChanging(const QVexColor &color, uchar kind)
         const int b = beam->index();
         const CDmxFixtureData *edited = window ? window->fixtureDataForEdit(beam, true) : nullptr;
         const QVexColor current = edited && b < edited->beamCount() ? edited->beamColor(b) : QVexColor();
-        const double h0 = qMax(0.0, current.hue());
-        const double s0 = qMax(0.0, current.saturation());
+        double h0 = 0.0;
+        double s0 = 0.0;
+        featureBoardHeldHueSaturation(current, color, h0, s0);
         QVexColor next;
         switch (kind) {
         case 0:

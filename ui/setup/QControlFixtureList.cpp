@@ -292,9 +292,29 @@ void QControlFixtureList::onLogInClicked()
     connect(gateway, &QtVexGoogleGateway::accessGranted, this, &QControlFixtureList::requestUserList,
             Qt::UniqueConnection);
     gateway->requestAccessToken(false);
-    // A login that could not start leaves nothing to wait for.
-    if (!gateway->isWaitingForToken())
+    // A login that could not start leaves nothing to wait for, and says why.
+    if (!gateway->isWaitingForToken()) {
+        m_busy->stop();
         showUserList();
+        if (!gateway->isAccessGranted())
+            QDialogMessage::information(this, tr("Log In"), logInRefusal(gateway->client()));
+    }
+}
+
+QString QControlFixtureList::logInRefusal(QrwFarrowbyConnect *client)
+{
+    const QrwFarrowbyConnect::ConnectError error = client ? client->lastError() : QrwFarrowbyConnect::NotInitialized;
+    switch (error) {
+    case QrwFarrowbyConnect::NotInitialized:
+        return tr("You cannot log in from this installation: it has no online account service set up.");
+    case QrwFarrowbyConnect::NoInternet:
+        return tr("You cannot log in now: the online account service cannot be reached. Check the Internet "
+                  "connection and try again.");
+    case QrwFarrowbyConnect::NoError:
+        return tr("You cannot log in now: no web browser could be started to show the login page.");
+    default:
+        return tr("You cannot log in now: %1.").arg(QrwFarrowbyConnect::errorString(error));
+    }
 }
 
 bool QControlFixtureList::isListPending(int mode) const

@@ -5,6 +5,7 @@
 
 class QBusyIndicator;
 class QNetworkAccessManager;
+class QrwFarrowbyConnect;
 class QNetworkReply;
 class QSortFixtureProxyModel;
 class QStandardItem;
@@ -63,6 +64,8 @@ public:
     // The mode a row asks the show for: a mode row's number under its
     // profile, else the profile's first mode.
     static int modeIndexOf(const QStandardItem *item);
+    // Why a login did not start, for the person who asked for it.
+    static QString logInRefusal(QrwFarrowbyConnect *client);
 
 signals:
     void enterKeyPressed();

@@ -524,7 +524,9 @@ void QDialogStandAlone::startBusy()
 
 void QDialogStandAlone::onWrite()
 {
-    startBusy();
+    // The overlay comes with the first progress of a real write: a refusal
+    // (no device, no fixture, an empty scene) is told at once, and the frozen
+    // picture under the overlay was drawn as garbage behind its message.
     // The writer holds the engine itself, only while it reads the show: its
     // questions leave the output running.
     setEnabled(false);
@@ -564,7 +566,13 @@ void QDialogStandAlone::onProgressDialogUpdate(unsigned int current, unsigned in
     QString text = Message;
     if (current != 0 && max != 0)
         text += QStringLiteral(" (%1/%2)").arg(current).arg(max);
-    m_busy->addMessage(text);
+    if (m_busy->isRunning()) {
+        m_busy->addMessage(text);
+        return;
+    }
+    m_busy->setGeometry(rect());
+    m_busy->raise();
+    m_busy->start(text);
 }
 
 void QDialogStandAlone::onReportProgress(QString message)
@@ -576,8 +584,9 @@ void QDialogStandAlone::onReportProgressFinished(QString message)
 {
     if (message.isEmpty())
         return;
+    // The dialog itself behind the message, not the frozen overlay.
+    m_busy->stop();
     QDialogMessage::information(this, tr("Writing finished"), message);
-    m_busy->addMessage(message);
 }
 
 #include "moc_QDialogStandAlone.cpp"

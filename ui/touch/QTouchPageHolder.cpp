@@ -18,7 +18,7 @@ QTouchPageHolder::QTouchPageHolder(CTouchPage *page, QTouchTabWidget *tabWidget)
     , m_pageScrollArea(new QScrollArea(this))
     , m_propertiesPanel(new QTouchProperties(this))
     , m_propertiesScrollArea(new QScrollArea(this))
-    , m_hintLabel(new QLabel(m_pageScrollArea))
+    , m_hintLabel(new QLabel(this))
 {
     setObjectName(QStringLiteral("QTouchPageHolder"));
     m_pageWidget->setHolder(this);
@@ -40,11 +40,10 @@ QTouchPageHolder::QTouchPageHolder(CTouchPage *page, QTouchTabWidget *tabWidget)
     m_hintLabel->setText(tr("Alt + click a button, fader, pan tilt or palette to add it to Touch mode or press Edit "
                             "and drag controls from the list to the grid."));
     m_hintLabel->hide();
-    auto *hintLayout = new QVBoxLayout(m_pageScrollArea);
+    // Above the page, not laid over it: in edit mode the grid's first row of
+    // cells sits where an overlay would write.
     const int margin = int(touchScaled(10));
-    hintLayout->setContentsMargins(margin, margin, margin, margin);
-    hintLayout->addWidget(m_hintLabel);
-    hintLayout->addStretch();
+    m_hintLabel->setContentsMargins(margin, margin, margin, margin);
 
     m_propertiesScrollArea->setWidget(m_propertiesPanel);
     m_propertiesScrollArea->setWidgetResizable(true);
@@ -54,7 +53,12 @@ QTouchPageHolder::QTouchPageHolder(CTouchPage *page, QTouchTabWidget *tabWidget)
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 2, 0, 0);
     layout->setSpacing(2);
-    layout->addWidget(m_pageScrollArea, 1);
+    auto *pageColumn = new QVBoxLayout;
+    pageColumn->setContentsMargins(0, 0, 0, 0);
+    pageColumn->setSpacing(0);
+    pageColumn->addWidget(m_hintLabel);
+    pageColumn->addWidget(m_pageScrollArea, 1);
+    layout->addLayout(pageColumn, 1);
     layout->addWidget(m_propertiesScrollArea);
 }
 

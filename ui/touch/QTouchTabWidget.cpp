@@ -92,6 +92,10 @@ QTouchTabWidget::QTouchTabWidget(QWidget *parent)
                                M::DockAreaHasTabsMenuButton, M::XmlCompressionEnabled})
         M::setConfigFlag(off, false);
     m_dockManager = new ads::CDockManager(this);
+    // The docking library's own sheet, set on the manager, outranks the
+    // application's: its active tab came out light grey on white. The
+    // program's sheet styles the docking classes itself.
+    m_dockManager->setStyleSheet(QString());
     layout->addWidget(m_dockManager);
     m_hoverTimer->setInterval(1000);
     m_hoverTimer->setSingleShot(true);

@@ -289,7 +289,11 @@ void Ko2_MainWindow::createActions()
     undo->setShortcut(QKeySequence::Undo);
     m_actions[UndoAction] = undo;
     QAction *redo = undoStack()->createRedoAction(this, QStringLiteral("&") + QtVexWord::tr("Redo"));
-    redo->setShortcut(QKeySequence::Redo);
+    QList<QKeySequence> redoKeys = QKeySequence::keyBindings(QKeySequence::Redo);
+    // Ctrl+Y redoes as well, as in the controller.
+    if (!redoKeys.contains(QKeySequence(Qt::CTRL | Qt::Key_Y)))
+        redoKeys.append(QKeySequence(Qt::CTRL | Qt::Key_Y));
+    redo->setShortcuts(redoKeys);
     m_actions[RedoAction] = redo;
     if (Ko2_Style *style = Ko2_Style::instance()) {
         undo->setIcon(*style->glyphIcon(0xE970));

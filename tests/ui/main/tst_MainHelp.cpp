@@ -19,6 +19,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextEdit>
 
@@ -156,33 +157,71 @@ private slots:
         QVERIFY(m_opened.isEmpty());
     }
 
+    // The notes name what the program runs with: Qt at the version loaded,
+    // every library this process has mapped, nothing it does not use.
     void legalNotesList()
     {
         const QList<SLibraryNotice> notices = QZentrova5MainWindow::legalNotices(QStringLiteral(":/Licenses"));
         QStringList names;
         for (const SLibraryNotice &library : notices)
             names << library.name;
-        QCOMPARE(names, (QStringList{QStringLiteral("Qt"), QStringLiteral("Ableton Link"), QStringLiteral("FFmpeg"),
-                                     QStringLiteral("Freetype"), QStringLiteral("libmbedtls"), QStringLiteral("MiniBPM"),
-                                     QStringLiteral("OpenGL"), QStringLiteral("OpenCV"), QStringLiteral("OpenSSL"),
-                                     QStringLiteral("zlib")}));
+        QCOMPARE(names, (QStringList{QStringLiteral("Qt"), QStringLiteral("Qt Advanced Docking System"),
+                                     QStringLiteral("RtMidi"), QStringLiteral("Ableton Link"),
+                                     QStringLiteral("FFmpeg"), QStringLiteral("aubio"), QStringLiteral("Freetype"),
+                                     QStringLiteral("OpenGL"), QStringLiteral("OpenSSL"), QStringLiteral("zlib")}));
         const QString name = QtVexWord::tr("Name");
         const QString version = QtVexWord::tr("Version");
         const QString project = QtVexWord::tr("Project");
         const QString sources = QtVexWord::tr("Sources");
         const QString license = QtVexWord::tr("License");
         const QString text = QStringLiteral("<text>");
-        QCOMPARE(entryKeys(notices.at(0)), (QStringList{name, version, project, sources, license, text}));
-        QVERIFY(notices.at(0).entries.last().value.contains(QStringLiteral("LGPL")));
-        QCOMPARE(entryKeys(notices.at(1)), (QStringList{name, sources, project, license, text}));
-        QCOMPARE(entryKeys(notices.at(6)), (QStringList{name, project, license}));
-        QVERIFY(notices.at(2).entries.at(4).isLink);
-        QCOMPARE(notices.at(2).entries.at(4).linkText, QStringLiteral("LGPLv2.1"));
+        const SLibraryNotice &qt = notices.at(0);
+        QCOMPARE(entryKeys(qt), (QStringList{name, version, project, sources, license, text}));
+        QCOMPARE(qt.entries.at(1).value, QString::fromLatin1(qVersion()));
+        QCOMPARE(qt.entries.at(3).linkText,
+                 QStringLiteral("qt-everywhere-src-%1.tar.xz").arg(QString::fromLatin1(qVersion())));
+        QVERIFY(qt.entries.at(3).value.contains(QString::fromLatin1(qVersion())));
+        // The licence text claims no version of its own.
+        const QString qtText = qt.entries.last().value;
+        QVERIFY(qtText.contains(QStringLiteral("LGPL")));
+        QVERIFY2(!qtText.contains(QRegularExpression(QStringLiteral("\\d+\\.\\d+\\.\\d+"))), qPrintable(qtText));
+        QCOMPARE(entryKeys(notices.at(3)), (QStringList{name, sources, project, license, text}));
+        QCOMPARE(entryKeys(notices.at(7)), (QStringList{name, project, license}));
+        QVERIFY(notices.at(4).entries.at(4).isLink);
+        QCOMPARE(notices.at(4).entries.at(4).linkText, QStringLiteral("LGPLv2.1"));
+        for (const SLibraryNotice &library : notices) {
+            for (const SNoticeEntry &entry : library.entries) {
+                if (entry.key == version)
+                    QVERIFY2(!entry.value.trimmed().isEmpty(), qPrintable(library.name));
+            }
+        }
+
+        // Each shared library of the table that this process maps is named.
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        const QString mapped = QString::fromLatin1(maps.readAll());
+        const QList<QPair<QString, QString>> linked{{QStringLiteral("/libQt5Core.so"), QStringLiteral("Qt")},
+                                                   {QStringLiteral("/libqtadvanceddocking.so"),
+                                                    QStringLiteral("Qt Advanced Docking System")},
+                                                   {QStringLiteral("/librtmidi.so"), QStringLiteral("RtMidi")},
+                                                   {QStringLiteral("/libz.so"), QStringLiteral("zlib")},
+                                                   {QStringLiteral("/libfreetype.so"), QStringLiteral("Freetype")}};
+        int seen = 0;
+        for (const auto &library : linked) {
+            if (!mapped.contains(library.first))
+                continue;
+            ++seen;
+            QVERIFY2(names.contains(library.second), qPrintable(library.first));
+        }
+        QVERIFY(seen >= 4);
+        for (const char *unused : {"OpenCV", "MiniBPM", "libmbedtls"})
+            QVERIFY2(!names.contains(QLatin1String(unused)), unused);
+        QVERIFY(!mapped.contains(QStringLiteral("libopencv")));
 
         // Without the licence files the records keep their other lines.
         const QList<SLibraryNotice> bare = QZentrova5MainWindow::legalNotices(QStringLiteral(":/NoSuchFolder"));
         QCOMPARE(entryKeys(bare.at(0)), (QStringList{name, version, project, sources, license}));
-        QCOMPARE(entryKeys(bare.at(1)), (QStringList{name, sources, project, license}));
+        QCOMPARE(entryKeys(bare.at(3)), (QStringList{name, sources, project, license}));
     }
 
     void legalNotesDialog()

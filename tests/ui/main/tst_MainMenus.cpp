@@ -158,8 +158,8 @@ private slots:
         QTRY_VERIFY(opened);
     }
 
-    // Undo texts follow the stack; Ctrl+Z works in the detached control
-    // panel's window too.
+    // Undo texts follow the stack; Ctrl+Z, the redo key and Ctrl+Y work in
+    // the detached control panel's window too.
     void undoFromADetachedWindow()
     {
         QVERIFY(m_rig.open());
@@ -178,6 +178,11 @@ private slots:
         QCOMPARE(bank->count(), scenes);
         QVERIFY(window()->redoAction()->isEnabled());
         QTest::keySequence(panelWindow, QKeySequence(QKeySequence::Redo));
+        QCOMPARE(bank->count(), scenes + 1);
+        // Ctrl+Y is the second redo key.
+        QTest::keyClick(panelWindow, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(bank->count(), scenes);
+        QTest::keyClick(panelWindow, Qt::Key_Y, Qt::ControlModifier);
         QCOMPARE(bank->count(), scenes + 1);
     }
 

@@ -555,28 +555,38 @@ private slots:
         QCOMPARE(byteIn(project()->editData(), lamp, 0), editMode ? 200 : 10);
     }
 
-    void loadedProjectEditsItsOnlyScene_data()
+    // After an open, EDIT works on the scene the file marks for editing (the
+    // one whose button carries the edit bar), or on a project's only scene.
+    void loadedProjectEditsItsMarkedScene_data()
     {
         QTest::addColumn<int>("scenes");
-        QTest::newRow("one scene, none selected") << 1;
-        QTest::newRow("two scenes, the first selected") << 2;
+        QTest::addColumn<int>("marked");
+        QTest::addColumn<int>("edited");
+        QTest::newRow("one scene, none marked") << 1 << -1 << 0;
+        QTest::newRow("two scenes, the second marked") << 2 << 1 << 1;
+        QTest::newRow("two scenes, none marked") << 2 << -1 << -1;
     }
-    void loadedProjectEditsItsOnlyScene()
+    void loadedProjectEditsItsMarkedScene()
     {
         QFETCH(int, scenes);
+        QFETCH(int, marked);
+        QFETCH(int, edited);
         start();
         if (scenes == 2)
             addScene(0);
-        CSceneLive *first = static_cast<CSceneLive *>(project()->bankAt(0)->first());
-        project()->selectedLiveScenes() = scenes == 2 ? QList<CSceneLive *>{first} : QList<CSceneLive *>();
+        const auto sceneAt = [this](int i) { return static_cast<CSceneLive *>(project()->bankAt(0)->at(i)); };
+        // The file keeps what the live page has selected.
+        window()->setSelectedLiveScenes(marked >= 0 ? QList<CSceneLive *>{sceneAt(marked)} : QList<CSceneLive *>());
         const QString path = m_rig.dir.filePath(QStringLiteral("scenes.pxr"));
         QVERIFY(window()->saveProject(path));
         QVERIFY(window()->openProject(path));
         window()->setActivePage(QZentrova5MainWindow::ControlPage);
         QCOMPARE(project()->bankAt(0)->count(), scenes);
-        CSceneLive *loaded = static_cast<CSceneLive *>(project()->bankAt(0)->first());
-        QCOMPARE(window()->editedScene(), scenes == 1 ? loaded : nullptr);
         QVERIFY(!window()->isEditMode());
+        window()->setEditMode(true);
+        QCOMPARE(window()->editedScene(), edited >= 0 ? sceneAt(edited) : nullptr);
+        if (marked >= 0)
+            QCOMPARE(window()->selectedLiveScenes(), QList<CSceneLive *>{sceneAt(marked)});
     }
 
     // The engine stopping the edited steps scene selects the step it stands

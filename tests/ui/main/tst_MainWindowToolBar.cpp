@@ -337,9 +337,7 @@ private slots:
 
         const QByteArray waits("#!/bin/sh\ncat >/dev/null\n");
         QTest::newRow("missing") << QByteArray() << false << QVariant() << 0
-                                 << QStringLiteral("Gearwell cannot be found: %1 is not installed on this system.")
-                                        .arg(QDir::toNativeSeparators(deviceToolPath()))
-                                 << false;
+                                 << QStringLiteral("Gearwell is not installed on this system.") << false;
         QTest::newRow("answered No") << waits << true << QVariant() << int(QDialogButtonBox::No)
                                      << QStringLiteral("Opening Gearwell is going to disconnect all connected "
                                                        "devices.\nAre you sure you want to proceed ?")

@@ -883,6 +883,39 @@ private slots:
         QCOMPARE(dialog.busyIndicator()->messages(), shown);
     }
 
+    // A write refused at once (no device) is told over the dialog as it
+    // stands: no frozen overlay behind the message, the overlay not left up.
+    void refusedWriteShowsTheDialogBehindItsMessage()
+    {
+        auto *dialog = new QDialogStandAlone(m_rig.window);
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QVERIFY(!dialog->currentDevice());
+        // What stands behind the message while it is up, then the answer.
+        bool overlayUp = true;
+        QString text;
+        QTimer watch;
+        watch.setInterval(5);
+        connect(&watch, &QTimer::timeout, dialog, [dialog, &overlayUp, &text] {
+            auto *box = qobject_cast<QDialogMessage *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible() || !text.isEmpty())
+                return;
+            overlayUp = dialog->busyIndicator()->isVisible();
+            if (auto *label = box->findChild<QLabel *>(QStringLiteral("DialogMessageLabel")))
+                text = label->text();
+            box->buttonBox()->buttons().value(0)->click();
+        });
+        watch.start();
+        dialog->writeButton()->setEnabled(true);
+        dialog->writeButton()->click();
+        QTRY_COMPARE(text, QStringLiteral("Impossible to write the memory!\nNo target device."));
+        watch.stop();
+        QVERIFY(!overlayUp);
+        QVERIFY(dialog->isEnabled());
+        QVERIFY(!dialog->busyIndicator()->isRunning());
+        delete dialog;
+    }
+
     // The sample project's patch and two of its scenes, written into the
     // device's memory with the project beside them, then read back.
     void writeThenRead()

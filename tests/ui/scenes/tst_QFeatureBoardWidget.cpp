@@ -351,6 +351,51 @@ private slots:
         QCOMPARE(s, saturations);
     }
 
+    // A beam coloured through its red, green and blue (the faders, a fixed
+    // colour) holds its saturation when only the hue is picked on the bar:
+    // a click on a hue tick, a drag of the hue marker.
+    void hueBarKeepsTheSaturationOfAMixedColour_data()
+    {
+        QTest::addColumn<QList<QPoint>>("path");
+        // The hue bar at y 187..195, tick i at x 25 + 27 i: green is tick 2.
+        // Blue sits at x 28 + 164 * 2 / 3; a third of 164 to the left is green.
+        QTest::newRow("click on the green tick") << QList<QPoint>{{79, 191}, {79, 191}};
+        QTest::newRow("drag of the hue marker")
+            << QList<QPoint>{{137, 191}, {110, 191}, {83, 191}, {83, 191}};
+    }
+    void hueBarKeepsTheSaturationOfAMixedColour()
+    {
+        QFETCH(QList<QPoint>, path);
+        QVERIFY(start());
+        CDmxFixture *a = patch(QStringLiteral("RgbDim"), 1);
+        CDmxFixture *b = patch(QStringLiteral("RgbDim"), 5);
+        // Blue as the Red, Green and Blue faders leave it: components only.
+        QVexColor blue;
+        const float components[QVexColor::ComponentCount] = {0, 0, 1, -1, -1, -1, -1, -1, -1};
+        blue.setComponents(components);
+        for (CDmxFixture *f : {a, b})
+            writeLive(f, [&blue](CDmxFixtureData &r) { r.setBeamColor(blue, 0); });
+        selectBeams({a->beamAt(0), b->beamAt(0)});
+        board()->setCurrentPage(1);
+        QTMCColorSquare *square = board()->colorItem()->colorSquare();
+        QCOMPARE(square->color().hsvSaturationF(), 1.0);
+        const auto at = [](const QPoint &p) {
+            return QPointF(QVexStyle::scaledLength(p.x()), QVexStyle::scaledLength(p.y()));
+        };
+        gesture::mouse(square, QEvent::MouseMove, at(path.first()), Qt::NoButton, Qt::NoButton);
+        gesture::press(square, at(path.first()));
+        for (int i = 1; i < path.size() - 1; ++i)
+            gesture::drag(square, at(path.at(i)));
+        gesture::release(square, at(path.last()));
+        for (CDmxFixture *f : {a, b}) {
+            const QVexColor color = live(f)->beamColor(0);
+            QCOMPARE(color.mode(), int(QVexColor::HueSaturationMode));
+            QVERIFY2(qAbs(color.hue() - 1.0 / 3.0) < 0.01, qPrintable(QString::number(color.hue())));
+            QCOMPARE(round3(float(color.saturation())), 1.0f);
+        }
+        QCOMPARE(round3(float(square->color().hsvSaturationF())), 1.0f);
+    }
+
     void autoWhiteFollowsTheSaturation()
     {
         QVERIFY(start());

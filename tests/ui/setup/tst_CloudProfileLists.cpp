@@ -480,7 +480,7 @@ private slots:
 
     // Without a token the user list offers the log-in; the browser login
     // against the tests' account service brings the token that fetches the
-    // list. A login that cannot start offers the log-in again.
+    // list. A login that cannot start says why and offers the log-in again.
     void logIn_data()
     {
         QTest::addColumn<bool>("serviceUp");
@@ -525,6 +525,11 @@ private slots:
         QTest::mouseClick(button, Qt::LeftButton);
         if (!serviceUp) {
             QVERIFY(!QtVexGoogleGateway::instance()->isWaitingForToken());
+            // What the person who clicked is told, rather than left with a
+            // second click.
+            QCOMPARE(QControlFixtureList::logInRefusal(QtVexGoogleGateway::instance()->client()),
+                     QStringLiteral("You cannot log in now: the online account service cannot be reached. Check "
+                                    "the Internet connection and try again."));
             QVERIFY(!list.busyIndicator()->isRunning());
             QVERIFY(list.logInPanel()->isVisible());
             QVERIFY(browser.opened.isEmpty());

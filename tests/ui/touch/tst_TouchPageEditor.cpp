@@ -238,10 +238,20 @@ private slots:
         m_targets.clear();
     }
 
-    // The hint shows on the first page while it is empty, on no other.
+    // The hint shows on the first page while it is empty, on no other; it
+    // stands above the page, never over its first row of cells.
     void hintLabel()
     {
         QVERIFY(m_holder->hintLabel()->isVisible());
+        const QRect hint(m_holder->hintLabel()->mapTo(m_holder.get(), QPoint()), m_holder->hintLabel()->size());
+        QWidget *viewport = m_holder->pageScrollArea()->viewport();
+        const QRect firstCell = editor()->cellRects().at(0);
+        const QRect cellInHolder(editor()->mapTo(m_holder.get(), firstCell.topLeft()), firstCell.size());
+        QVERIFY2(!hint.intersects(cellInHolder), qPrintable(QStringLiteral("hint %1,%2 %3x%4 cell %5,%6")
+                                                                .arg(hint.x()).arg(hint.y()).arg(hint.width())
+                                                                .arg(hint.height()).arg(cellInHolder.x())
+                                                                .arg(cellInHolder.y())));
+        QVERIFY(!hint.intersects(QRect(viewport->mapTo(m_holder.get(), QPoint()), viewport->size())));
         clickCell(3, 3);
         editor()->insertControl(TouchControlButton);
         QCOMPARE(undoStack()->count(), 1);

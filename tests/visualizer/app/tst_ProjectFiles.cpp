@@ -182,6 +182,37 @@ private slots:
         QVERIFY(!QTimerLocker::holder());
     }
 
+    // Both redo keys redo: the platform's and Ctrl+Y.
+    void redoKeys_data()
+    {
+        QTest::addColumn<QKeySequence>("key");
+        QTest::newRow("platform redo") << QKeySequence(QKeySequence::Redo);
+        QTest::newRow("Ctrl+Y") << QKeySequence(Qt::CTRL | Qt::Key_Y);
+    }
+    void redoKeys()
+    {
+        QFETCH(QKeySequence, key);
+        struct CountCommand : QUndoCommand
+        {
+            explicit CountCommand(int &redone) : m_redone(redone) { setText(QStringLiteral("count")); }
+            void redo() override { ++m_redone; }
+            void undo() override { --m_redone; }
+            int &m_redone;
+        };
+        int redone = 0;
+        undoStack()->push(new CountCommand(redone));
+        undoStack()->undo();
+        QCOMPARE(redone, 0);
+        m_frame->show();
+        m_frame->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_frame.get()));
+        QTest::keySequence(m_frame.get(), key);
+        const int afterKey = redone;
+        // The command refers to this frame's counter.
+        undoStack()->clear();
+        QCOMPARE(afterKey, 1);
+    }
+
     // Save on a new project writes "default.ko2" in the program folder
     // without asking for a name, enciphered with the main key.
     void newProjectSavesToDefault()
