@@ -7,6 +7,7 @@
 
 #include <QAudioInput>
 #include <QDebug>
+#include <QEventLoop>
 #include <QIODevice>
 #include <QMutex>
 #include <QMutexLocker>
@@ -195,31 +196,30 @@ void AudioManager::scanDevicesInBackground()
 {
     if (m_scanned || m_listing)
         return;
-    if (!m_lister) {
-        // Qt's sound system objects belong to the thread that first asks for
-        // devices, and some of their work (reconnecting to a sound server
-        // that restarted) runs from its event loop: the thread keeps that
-        // loop running while the manager lives.
-        m_lister = new QThread;
-        m_lister->setObjectName(QStringLiteral("AudioDevices"));
-        m_listerContext = new QObject;
-        m_listerContext->moveToThread(m_lister);
-        m_lister->start();
-    }
     m_listing = std::make_shared<Listing>();
     m_listing->manager = this;
-    QMetaObject::invokeMethod(
-        m_listerContext,
-        [listing = m_listing] {
-            listing->lists = listSystemDevices();
-            listing->done.release();
+    // The listing goes to its thread with the thread's start, the one
+    // hand-over a race checker sees from outside Qt. Qt's sound system
+    // objects belong to the thread that first asks for devices, and some of
+    // their work (reconnecting to a sound server that restarted) runs from
+    // its event loop: the thread keeps that loop running while the manager
+    // lives.
+    m_lister = QThread::create([listing = m_listing] {
+        listing->lists = listSystemDevices();
+        listing->done.release();
+        {
             // Queued: the answer is taken on the manager's thread, and only
             // while there is a manager to take it.
             const QMutexLocker lock(&listing->mutex);
             if (AudioManager *manager = listing->manager)
                 QMetaObject::invokeMethod(manager, [manager] { manager->scanDevices(); }, Qt::QueuedConnection);
-        },
-        Qt::QueuedConnection);
+        }
+        // Returns at once when the manager asked the thread to quit before.
+        QEventLoop loop;
+        loop.exec();
+    });
+    m_lister->setObjectName(QStringLiteral("AudioDevices"));
+    m_lister->start();
 }
 
 AudioManager::DeviceLists AudioManager::takeListing()
@@ -247,10 +247,8 @@ AudioManager::~AudioManager()
         m_lister->quit();
         // A sound server that never answers keeps a listing waiting: the
         // thread then holds nothing of this manager and ends with the process.
-        if (m_lister->wait(kAudioManagerListingWaitMs)) {
-            delete m_listerContext;
+        if (m_lister->wait(kAudioManagerListingWaitMs))
             delete m_lister;
-        }
     }
     if (m_tempo)
         m_tempo->setAudioInput(nullptr, nullptr);

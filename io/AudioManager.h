@@ -161,7 +161,6 @@ private:
         AudioManager *manager = nullptr;
     };
     QThread *m_lister = nullptr;
-    QObject *m_listerContext = nullptr;
     std::shared_ptr<Listing> m_listing;
     QAudioInput *m_audioInput = nullptr;
     QIODevice *m_captureDevice = nullptr;
