@@ -205,14 +205,20 @@ void AudioManager::scanDevicesInBackground()
     // its event loop: the thread keeps that loop running while the manager
     // lives.
     m_lister = QThread::create([listing = m_listing] {
-        listing->lists = listSystemDevices();
+        const auto abandoned = [&listing] {
+            const QMutexLocker lock(&listing->mutex);
+            return listing->manager == nullptr;
+        };
+        listing->lists = listSystemDevices(abandoned);
         listing->done.release();
         {
             // Queued: the answer is taken on the manager's thread, and only
             // while there is a manager to take it.
             const QMutexLocker lock(&listing->mutex);
-            if (AudioManager *manager = listing->manager)
-                QMetaObject::invokeMethod(manager, [manager] { manager->scanDevices(); }, Qt::QueuedConnection);
+            AudioManager *manager = listing->manager;
+            if (!manager)
+                return;
+            QMetaObject::invokeMethod(manager, [manager] { manager->scanDevices(); }, Qt::QueuedConnection);
         }
         // Returns at once when the manager asked the thread to quit before.
         QEventLoop loop;
@@ -278,7 +284,7 @@ void AudioManager::refreshDevices()
     m_outputDevices = std::move(lists.outputs);
 }
 
-AudioManager::DeviceLists AudioManager::listSystemDevices()
+AudioManager::DeviceLists AudioManager::listSystemDevices(const std::function<bool()> &abandoned)
 {
     DeviceLists lists;
     // A device without a name is what a sound server that cannot be
@@ -286,6 +292,11 @@ AudioManager::DeviceLists AudioManager::listSystemDevices()
     const QAudioDeviceInfo defaultInput = QAudioDeviceInfo::defaultInputDevice();
     if (!defaultInput.isNull() && !defaultInput.deviceName().isEmpty())
         lists.inputs.append(defaultInput);
+    // A server that answered late may answer after the program ended its
+    // manager and is ending itself, taking Qt's sound system with it: a
+    // listing nobody waits for asks nothing more.
+    if (abandoned && abandoned())
+        return lists;
     const QList<QAudioDeviceInfo> inputs = QAudioDeviceInfo::availableDevices(QAudio::AudioInput);
     for (const QAudioDeviceInfo &device : inputs) {
         if (!device.deviceName().isEmpty())
@@ -293,6 +304,8 @@ AudioManager::DeviceLists AudioManager::listSystemDevices()
     }
 
     lists.outputs.append({QString(), QStringLiteral("Default Output Device")});
+    if (abandoned && abandoned())
+        return lists;
     const QList<QAudioDeviceInfo> outputs = QAudioDeviceInfo::availableDevices(QAudio::AudioOutput);
     for (const QAudioDeviceInfo &device : outputs) {
         // Two sound systems can offer devices of the same name.

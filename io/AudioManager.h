@@ -13,6 +13,7 @@
 #include <QSemaphore>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -138,8 +139,9 @@ private:
         QList<OutputDevice> outputs;
     };
 
-    // What the system offers now; any thread may ask.
-    static DeviceLists listSystemDevices();
+    // What the system offers now; any thread may ask. A listing that is
+    // abandoned meanwhile stops between its questions to the system.
+    static DeviceLists listSystemDevices(const std::function<bool()> &abandoned = {});
     // The background listing's answer once it is in, else a listing now.
     DeviceLists takeListing();
     // The background listing no longer calls back.

@@ -3,6 +3,9 @@
 #include <QAudioSystemPlugin>
 #include <QCoreApplication>
 #include <QIODevice>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QWaitCondition>
 #include <QtPlugin>
 
 #include <algorithm>
@@ -169,6 +172,34 @@ private:
     bool m_opens = true;
 };
 
+// The lists may be asked for on a thread of the audio manager's own.
+struct ListQuestions
+{
+    QMutex mutex;
+    QWaitCondition released;
+    int asked = 0;
+    bool held = false;
+    bool waiting = false;
+};
+
+ListQuestions &listQuestionState()
+{
+    static ListQuestions state;
+    return state;
+}
+
+void answerListQuestion()
+{
+    ListQuestions &state = listQuestionState();
+    QMutexLocker lock(&state.mutex);
+    ++state.asked;
+    while (state.held) {
+        state.waiting = true;
+        state.released.wait(&state.mutex);
+    }
+    state.waiting = false;
+}
+
 class FakeAudioPlugin : public QAudioSystemPlugin
 {
     Q_OBJECT
@@ -176,6 +207,7 @@ class FakeAudioPlugin : public QAudioSystemPlugin
 public:
     QList<QByteArray> availableDevices(QAudio::Mode mode) const override
     {
+        answerListQuestion();
         QList<QByteArray> names;
         if (mode == QAudio::AudioInput) {
             for (const Input &input : world().inputs)
@@ -229,6 +261,27 @@ QString capturingDevice()
 int captureStarts()
 {
     return world().starts;
+}
+
+int listQuestions()
+{
+    QMutexLocker lock(&listQuestionState().mutex);
+    return listQuestionState().asked;
+}
+
+void holdListQuestions(bool hold)
+{
+    ListQuestions &state = listQuestionState();
+    QMutexLocker lock(&state.mutex);
+    state.held = hold;
+    if (!hold)
+        state.released.wakeAll();
+}
+
+bool listQuestionWaiting()
+{
+    QMutexLocker lock(&listQuestionState().mutex);
+    return listQuestionState().waiting;
 }
 
 bool push(const QByteArray &bytes)

@@ -40,6 +40,12 @@ int captureStarts();
 // without a running capture.
 bool push(const QByteArray &bytes);
 
+// The device lists asked for so far, from any thread. While held, a list
+// asked for waits until released, as a sound server that answers late.
+int listQuestions();
+void holdListQuestions(bool hold);
+bool listQuestionWaiting();
+
 QAudioFormat floatFormat(int rate, int channels);
 QAudioFormat intFormat(int rate, int channels, int bits, QAudioFormat::SampleType type,
                        QAudioFormat::Endian order = QAudioFormat::LittleEndian);

@@ -15,6 +15,9 @@
 #include "ZenTestMain.h"
 
 #include <QAudioInput>
+#include <QDir>
+#include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -138,6 +141,18 @@ const FakeAudio::Input kUsb{QStringLiteral("USB"), FakeAudio::floatFormat(96000,
 constexpr int kClickBpm = 128;
 const QString kNoAudioText =
     QStringLiteral("Bpm source Error: No audio input device selected. Go to the Settings window to select it.");
+
+// Whether a thread of this process carries the name.
+bool threadRuns(const QString &name)
+{
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+        if (comm.open(QIODevice::ReadOnly) && QString::fromUtf8(comm.readAll()).trimmed() == name)
+            return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -352,6 +367,27 @@ private slots:
         QCoreApplication::sendPostedEvents();
         QCOMPARE(FakeAudio::captureStarts(), starts);
         QVERIFY(!AudioManager::instance());
+    }
+
+    // A sound system that answers only after the manager gave up waiting
+    // for it, as the program ends: the listing asks it nothing more (the
+    // program may be taking Qt's sound system down by then), and its thread
+    // ends.
+    void abandonedListingAsksNothingMore()
+    {
+        const int before = FakeAudio::listQuestions();
+        FakeAudio::holdListQuestions(true);
+        auto release = qScopeGuard([] { FakeAudio::holdListQuestions(false); });
+        {
+            AudioManager later(nullptr, AudioManager::DeviceScan::Later);
+            later.scanDevicesInBackground();
+            QTRY_VERIFY(FakeAudio::listQuestionWaiting());
+        }
+        QCOMPARE(FakeAudio::listQuestions(), before + 1);
+        release.dismiss();
+        FakeAudio::holdListQuestions(false);
+        QTRY_VERIFY(!threadRuns(QStringLiteral("AudioDevices")));
+        QCOMPARE(FakeAudio::listQuestions(), before + 1);
     }
 
     void noInputStopsTheCapture()
