@@ -19,8 +19,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -39,6 +44,47 @@ constexpr int kAudioManagerOnsetLagBlocks = 2;
 constexpr unsigned long kAudioManagerListingWaitMs = 2000;
 // Background listings whose thread has not ended yet.
 std::atomic<int> runningListings{0};
+
+// How long the program's end waits for a listing the manager gave up on.
+// A sanitized listing on a busy machine takes seconds; only a sound server
+// that never answers takes this long.
+constexpr unsigned long kAudioManagerExitWaitMs = 60000;
+
+// Listing threads a manager gave up waiting for. Such a thread may still be
+// inside Qt's sound system, whose objects go with the program's static ones:
+// the program's end waits for it before they go.
+std::vector<QThread *> &abandonedListers()
+{
+    // Never destroyed: read by the exit handler, after static destruction
+    // may have begun.
+    static auto *threads = new std::vector<QThread *>;
+    return *threads;
+}
+
+void waitForAbandonedListers()
+{
+    for (QThread *thread : abandonedListers()) {
+        if (thread->wait(kAudioManagerExitWaitMs))
+            continue;
+        // Destroying Qt's sound system under a thread still inside it
+        // crashes the program, and waiting on would hang it: end without
+        // destroying anything.
+        std::fputs("Audio device listing did not end; the program ends without cleaning up\n", stderr);
+        std::fflush(nullptr);
+        ::_exit(EXIT_FAILURE);
+    }
+}
+
+// Exit handlers run in the reverse order of their registration, static
+// destructors included: registered once a listing is abandoned, this one
+// runs before Qt's sound system, set up earlier, is destroyed.
+void waitForListerAtExit(QThread *thread)
+{
+    std::vector<QThread *> &threads = abandonedListers();
+    if (threads.empty())
+        std::atexit(&waitForAbandonedListers);
+    threads.push_back(thread);
+}
 
 // Bytes of one frame of a format the manager can read, or 0: linear PCM of
 // 8, 16 or 32-bit integers or 32-bit floats, any channel count.
@@ -257,10 +303,13 @@ AudioManager::~AudioManager()
         forgetListing();
     if (m_lister) {
         m_lister->quit();
-        // A sound server that never answers keeps a listing waiting: the
-        // thread then holds nothing of this manager and ends with the process.
+        // A sound server slow to answer keeps a listing waiting: the thread
+        // then holds nothing of this manager, and the program's end waits
+        // for it.
         if (m_lister->wait(kAudioManagerListingWaitMs))
             delete m_lister;
+        else
+            waitForListerAtExit(m_lister);
     }
     if (m_tempo)
         m_tempo->setAudioInput(nullptr, nullptr);
