@@ -33,6 +33,8 @@ LISTED_LOOPS = {
         "the library scan runs from the panel's refresh, which takes no lock",
     "scenes/CSceneLive.cpp":
         "only without a waiting function: every caller that holds the lock passes the pool wait",
+    "io/AudioManager.cpp":
+        "the sound-device thread's own loop, for Qt's sound objects made there; it never takes the engine lock",
     "undo/QVexPoolWait.cpp":
         "the pool wait: the lock is held on purpose while the pool works on the show, "
         "user input and trigger inputs are held, only paints and timers pass",
