@@ -267,6 +267,9 @@ def attack_halfsent(seconds):
     return {"connections": len(sockets)}
 
 
+DISCOVERY_FLOOD_PER_SECOND = 20000
+
+
 def attack_discovery(seconds):
     """Discovery requests from 65,000 source addresses; meanwhile an app
     that was served before asks ten times and must be answered."""
@@ -282,9 +285,15 @@ def attack_discovery(seconds):
             time.sleep(max(0.0, 0.33 - (time.monotonic() - start)))
     helper = threading.Thread(target=known_app)
     helper.start()
-    end = time.monotonic() + seconds
+    began = time.monotonic()
+    end = began + seconds
     sent, i = 0, 0
     while time.monotonic() < end or helper.is_alive():
+        # The same flood on a fast or a busy machine: a fixed rate, not as
+        # fast as this loop happens to run.
+        if sent > DISCOVERY_FLOOD_PER_SECOND * (time.monotonic() - began):
+            time.sleep(0.001)
+            continue
         s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
         try:
             s.bind((source(10000 + i % 65000), 0))
