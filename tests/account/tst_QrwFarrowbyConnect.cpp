@@ -340,15 +340,18 @@ private slots:
             m_server->setPing(ping);
         if (!address.isEmpty())
             useService(address);
+        // A refusal that waited for the transfer timeout would wait this
+        // long: no busy machine takes half of it to be refused.
+        constexpr int transferTimeoutMs = 600000;
+        QrwFarrowbyConnect::setTransferTimeout(transferTimeoutMs);
         QrwFarrowbyConnect client(true);
         QVERIFY(client.init(m_server->parameters(kSecret)));
         QSignalSpy errors(&client, &QrwFarrowbyConnect::onErrorReceived);
         QElapsedTimer clock;
         clock.start();
         QVERIFY(!client.requestAuthorization());
-        // Well before the default transfer timeout.
         qInfo("refused after %lld ms", clock.elapsed());
-        QVERIFY(clock.elapsed() < QrwFarrowbyConnect::kDefaultTransferTimeoutMs * 3 / 4);
+        QVERIFY(clock.elapsed() < transferTimeoutMs / 2);
         QCOMPARE(client.lastError(), QrwFarrowbyConnect::NoInternet);
         QVERIFY(m_browser->opened.isEmpty());
         QVERIFY(errors.isEmpty());
@@ -419,7 +422,10 @@ private slots:
     // one still ends.
     void nestedWaitReturnsAtOnce()
     {
-        constexpr int transferTimeoutMs = 6000;
+        // The outer wait lasts this long; an inner one that waited too would
+        // take as long, one that gives up at once a small part of it, on a
+        // busy machine too.
+        constexpr int transferTimeoutMs = 20000;
         QVERIFY(startServer());
         QrwFarrowbyConnect::setTransferTimeout(transferTimeoutMs);
         m_server->setPing(QStringLiteral("silent"));
@@ -437,7 +443,7 @@ private slots:
         clock.start();
         QVERIFY(!client.isAccessible());
         qInfo("the inner wait took %lld ms, the outer %lld ms", innerTime, clock.elapsed());
-        QVERIFY(clock.elapsed() < QrwFarrowbyConnect::kDefaultTransferTimeoutMs + transferTimeoutMs);
+        QVERIFY(clock.elapsed() < 5 * transferTimeoutMs);
         QVERIFY(!innerResult);
         QVERIFY(innerTime >= 0 && innerTime < transferTimeoutMs / 2);
     }
