@@ -5510,6 +5510,12 @@ QList<Screen> screens()
         // -- end live bank --
         // -- setup library panel --
         {"setup_library_panel", setupLibraryPanel},
+        {"setup_login_refused",
+         [](Demo &demo) {
+             return Shot{new QDialogMessage(demo.mainWindow, QControlFixtureList::tr("Log In"),
+                                            QControlFixtureList::logInRefusal(nullptr), QDialogButtonBox::Ok),
+                         true};
+         }},
         {"setup_import_question",
          [](Demo &demo) {
              return Shot{new QDialogMessage(demo.mainWindow, QObject::tr("Import Fixture"),
@@ -6510,6 +6516,29 @@ int korvo2Page(int argc, char *argv[])
                                                    QStringLiteral("Would you like to delete the selected object?"),
                                                    QDialogButtonBox::Yes | QDialogButtonBox::No,
                                                    QDialogButtonBox::No),
+                         true};
+         }},
+        {"korvo2-room-refused",
+         [] {
+             return Shot{new QBorderlessMessageBox(
+                             nullptr, QStringLiteral("Delete"),
+                             QStringLiteral("The room \"Scene\" cannot be deleted. Its walls can be deleted one by one."),
+                             QDialogButtonBox::Ok, QDialogButtonBox::Ok),
+                         true};
+         }},
+        {"korvo2-unit-question",
+         [style] {
+             QDialog *dialog = CSceneTreeView::makeUnitDialog(nullptr, QStringLiteral("truss-corner-tower.3ds"));
+             dialog->setPalette(style->standardPalette());
+             dialog->setStyleSheet(style->expandedStyleSheet());
+             return Shot{dialog, true};
+         }},
+        {"korvo2-patch-overlap-question",
+         [] {
+             const QString text = Ko2::QDialogAddFixture::overlapQuestion(
+                 {QStringLiteral("Spot 1"), QStringLiteral("Spot 2"), QStringLiteral("Wash 1"), QStringLiteral("Wash 2")});
+             return Shot{new QBorderlessMessageBox(nullptr, QStringLiteral("Add fixture"), text,
+                                                   QDialogButtonBox::Yes | QDialogButtonBox::No, QDialogButtonBox::No),
                          true};
          }},
         // -- end Korvo2's scene tree --

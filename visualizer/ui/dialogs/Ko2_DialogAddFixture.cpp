@@ -277,6 +277,14 @@ void QDialogAddFixture::OnCurrentTreeItemChanged()
     refreshChannels();
 }
 
+QString QDialogAddFixture::overlapQuestion(const QStringList &names)
+{
+    QString users = names.mid(0, 3).join(QStringLiteral(", "));
+    if (names.size() > 3)
+        users += tr(" and %n more", nullptr, int(names.size()) - 3);
+    return tr("The chosen DMX channels are already used by %1.\nPatch anyway?").arg(users);
+}
+
 bool QDialogAddFixture::overlapAccepted(int universe, int first, int count, int channels)
 {
     const int from = (universe - 1) * Ko2AddFixture_channels + first - 1;
@@ -288,10 +296,7 @@ bool QDialogAddFixture::overlapAccepted(int universe, int first, int count, int 
     }
     if (names.isEmpty())
         return true;
-    if (names.size() > 3)
-        names = names.mid(0, 3) << QStringLiteral("...");
-    const QString text = tr("The chosen DMX channels are already used by %1.\nPatch anyway?")
-                             .arg(names.join(QStringLiteral(", ")));
+    const QString text = overlapQuestion(names);
     QWidget *owner = Ko2_MainWindowBase::instance() ? static_cast<QWidget *>(Ko2_MainWindowBase::instance()) : this;
     return QBorderlessMessageBox::question(owner, tr("Add fixture"), text,
                                            QDialogButtonBox::Yes | QDialogButtonBox::No, QDialogButtonBox::No)

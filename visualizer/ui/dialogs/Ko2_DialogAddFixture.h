@@ -2,6 +2,8 @@
 
 #include "QDialogBorderless.h"
 
+#include <QStringList>
+
 #include <memory>
 
 class CFPXFixture;
@@ -30,6 +32,9 @@ public:
     // What the scene tree's "Add fixture..." does: a new dialog on the main
     // window each time, deleted when closed, shown in front.
     static QDialogAddFixture *openNew(QWidget *mainWindow);
+    // What is asked before channels in use are patched again, naming the
+    // fixtures (the first three) that use them.
+    static QString overlapQuestion(const QStringList &names);
 
     CFPXFixture *selectedProfile() const { return m_selectedProfile.get(); }
     QControlSearchBox *searchBox() const { return m_searchBox; }

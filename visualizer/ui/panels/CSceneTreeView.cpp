@@ -38,6 +38,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -47,24 +48,11 @@ CSceneTreeView::UnitQuestion &CSceneTreeView_unitQuestion()
     return question;
 }
 
-// Most files without a unit come from tools that draw in metres.
 double CSceneTreeView_askUnit(QWidget *parent, const QString &path)
 {
-    QDialogBorderless dialog(parent, QDialogButtonBox::Ok | QDialogButtonBox::Cancel, QDialogButtonBox::Ok);
-    dialog.setWindowTitle(QtVexWord::tr("Add 3D Object"));
-    auto *layout = new QVBoxLayout;
-    layout->addWidget(new QLabel(
-        QtVexWord::tr("%1 does not say in which unit it is drawn.\nOne unit of the file is:")
-            .arg(QFileInfo(path).fileName())));
-    auto *unit = new QDoubleSpinBox;
-    unit->setObjectName(QStringLiteral("unit"));
-    unit->setDecimals(3);
-    unit->setRange(0.1, 100000.0);
-    unit->setValue(100.0);
-    unit->setSuffix(QStringLiteral(" cm"));
-    layout->addWidget(unit);
-    dialog.setContentLayout(layout);
-    return dialog.exec() == QDialog::Accepted ? unit->value() : 0.0;
+    const std::unique_ptr<QDialog> dialog(CSceneTreeView::makeUnitDialog(parent, path));
+    const auto *unit = dialog->findChild<QDoubleSpinBox *>(QStringLiteral("unit"));
+    return dialog->exec() == QDialog::Accepted ? unit->value() : 0.0;
 }
 
 CSceneTreeView::DeleteQuestion &CSceneTreeView_deleteQuestion()
@@ -536,6 +524,29 @@ void CSceneTreeView::onShowContextMenu(const QPoint &point)
     QMenu *menu = makeContextMenu();
     menu->exec(m_tree->viewport()->mapToGlobal(point));
     delete menu;
+}
+
+// Most files without a unit come from tools that draw in metres.
+QDialog *CSceneTreeView::makeUnitDialog(QWidget *parent, const QString &path)
+{
+    auto *dialog = new QDialogBorderless(parent, QDialogButtonBox::Ok | QDialogButtonBox::Cancel, QDialogButtonBox::Ok);
+    dialog->setTitle(QtVexWord::tr("Add 3D Object"));
+    auto *layout = new QVBoxLayout;
+    const int gap = QVexStyle::scaledLength(10);
+    layout->setContentsMargins(gap, gap, gap, gap);
+    layout->setSpacing(gap);
+    layout->addWidget(new QLabel(
+        QtVexWord::tr("%1 does not say in which unit it is drawn.\nOne unit of the file is:")
+            .arg(QFileInfo(path).fileName())));
+    auto *unit = new QDoubleSpinBox;
+    unit->setObjectName(QStringLiteral("unit"));
+    unit->setDecimals(3);
+    unit->setRange(0.1, 100000.0);
+    unit->setValue(100.0);
+    unit->setSuffix(QStringLiteral(" cm"));
+    layout->addWidget(unit);
+    dialog->setContentLayout(layout);
+    return dialog;
 }
 
 void CSceneTreeView::setUnitQuestion(UnitQuestion question)

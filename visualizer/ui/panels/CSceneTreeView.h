@@ -14,6 +14,7 @@
 class CKoFixture;
 class CKoObject;
 class QAction;
+class QDialog;
 class QToolBar;
 
 // The stage as a tree of objects: it follows the model's node and project
@@ -112,6 +113,9 @@ public:
     // file does not say; 0 cancels the import. An empty one asks the user.
     using UnitQuestion = std::function<double(QWidget *parent, const QString &path)>;
     static void setUnitQuestion(UnitQuestion question);
+    // The question itself, not shown: its spin box, named "unit", holds the
+    // centimetres.
+    static QDialog *makeUnitDialog(QWidget *parent, const QString &path);
     // Adds the model file as a new 3D object at its true size; null, after
     // telling the user why, when it gives nothing or the import is cancelled.
     CKoObject *addObjectFromFile(const QString &path);

@@ -22,10 +22,11 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QLabel>
-#include <QTemporaryDir>
 #include <QMenu>
 #include <QMimeData>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QUndoStack>
 #include <QtTest>
@@ -423,6 +424,55 @@ private slots:
         QVERIFY(project().objects3D().contains(added));
         QCOMPARE(added->scale(), QVector3D(float(scale), float(scale), float(scale)));
         QCOMPARE(undoStack()->count(), 1);
+    }
+
+    // The question as the person meets it: the unit typed into its box is
+    // the new object's scale, one step to undo; Cancel adds nothing.
+    void unitAskedOfThePerson_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("inches") << true;
+        QTest::newRow("cancelled") << false;
+    }
+
+    void unitAskedOfThePerson()
+    {
+        QFETCH(bool, accept);
+        const QString path = QStringLiteral("/usr/share/assimp/models/OBJ/spider.obj");
+        QVERIFY2(QFileInfo::exists(path), "assimp-testmodels is not installed");
+        CKoProject::setModelLoader([](const QString &path, bool center) -> Mesh * {
+            return new CMeshAssimpModel(path, center);
+        });
+        QString asked;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, this, [&] {
+            for (QWidget *top : QApplication::topLevelWidgets()) {
+                auto *dialog = qobject_cast<QDialog *>(top);
+                auto *unit = dialog ? dialog->findChild<QDoubleSpinBox *>(QStringLiteral("unit")) : nullptr;
+                if (!unit || !dialog->isVisible())
+                    continue;
+                for (QLabel *label : dialog->findChildren<QLabel *>())
+                    asked += label->text();
+                unit->setValue(2.54);
+                accept ? dialog->accept() : dialog->reject();
+            }
+        });
+        answer.start(20);
+        CKoObject *added = view().addObjectFromFile(path);
+        answer.stop();
+        CKoProject::setModelLoader([](const QString &, bool) -> Mesh * { return new SceneTreeViewMesh; });
+        QVERIFY2(asked.contains(QStringLiteral("spider.obj")), qPrintable(asked));
+        if (!accept) {
+            QVERIFY(!added);
+            QVERIFY(project().objects3D().isEmpty());
+            QCOMPARE(undoStack()->count(), 0);
+            return;
+        }
+        QVERIFY(added);
+        QCOMPARE(added->scale(), QVector3D(2.54f, 2.54f, 2.54f));
+        QCOMPARE(undoStack()->count(), 1);
+        undoStack()->undo();
+        QVERIFY(project().objects3D().isEmpty());
     }
 
     void missingTexturesAreNamed()
