@@ -6,7 +6,6 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QMetaMethod>
 #include <QMutexLocker>
 #include <QPointer>
 #include <QSocketNotifier>
@@ -224,9 +223,8 @@ void QtVexRemoteProtocolManager::stop()
     m_connected = false;
     m_boundPort = 0;
     QMutexLocker lock(&m_appsMutex);
-    m_discoveredApps.clear();
-    m_servedApps.clear();
-    m_servedOrder.clear();
+    m_appOrder.clear();
+    m_apps.clear();
 }
 
 bool QtVexRemoteProtocolManager::isOwnAddress(const QHostAddress &address) const
@@ -256,37 +254,54 @@ QList<QNetworkAddressEntry> QtVexRemoteProtocolManager::interfaceEntries() const
 
 void QtVexRemoteProtocolManager::noteDiscoveredApp(const QHostAddress &address)
 {
+    const quint32 ip = remoteProtocolIpv4(address).toIPv4Address();
     QMutexLocker lock(&m_appsMutex);
-    if (m_discoveredApps.contains(address))
-        return;
-    if (m_discoveredApps.size() >= MaxKnownApps)
-        m_discoveredApps.removeFirst();
-    m_discoveredApps.append(address);
+    if (!m_apps.contains(ip))
+        addAppLocked(ip, false);
+}
+
+void QtVexRemoteProtocolManager::addAppLocked(quint32 ip, bool served)
+{
+    if (m_appOrder.size() >= MaxKnownApps) {
+        // New sources by the thousand must not push out an app in use: the
+        // oldest never served goes, and only among served apps alone the
+        // oldest of them.
+        int oldest = 0;
+        while (oldest < m_appOrder.size() && m_apps.value(m_appOrder.at(oldest)))
+            ++oldest;
+        if (oldest == m_appOrder.size())
+            oldest = 0;
+        m_apps.remove(m_appOrder.takeAt(oldest));
+    }
+    m_appOrder.append(ip);
+    m_apps.insert(ip, served);
 }
 
 bool QtVexRemoteProtocolManager::isDiscoveredApp(const QHostAddress &address) const
 {
+    const quint32 ip = remoteProtocolIpv4(address).toIPv4Address();
     QMutexLocker lock(&m_appsMutex);
-    return m_discoveredApps.contains(remoteProtocolIpv4(address));
+    return m_apps.contains(ip);
 }
 
 void QtVexRemoteProtocolManager::noteServedApp(const QHostAddress &address)
 {
     const quint32 ip = remoteProtocolIpv4(address).toIPv4Address();
     QMutexLocker lock(&m_appsMutex);
-    if (m_servedApps.contains(ip))
-        return;
-    if (m_servedApps.size() >= MaxKnownApps)
-        m_servedApps.remove(m_servedOrder.takeFirst());
-    m_servedApps.insert(ip);
-    m_servedOrder.append(ip);
+    // Only a known app connects; one forgotten while its connection stayed
+    // open is known again by its request.
+    const auto known = m_apps.find(ip);
+    if (known != m_apps.end())
+        *known = true;
+    else
+        addAppLocked(ip, true);
 }
 
 bool QtVexRemoteProtocolManager::isServedApp(const QHostAddress &address) const
 {
     const quint32 ip = remoteProtocolIpv4(address).toIPv4Address();
     QMutexLocker lock(&m_appsMutex);
-    return m_servedApps.contains(ip);
+    return m_apps.value(ip, false);
 }
 
 void QtVexRemoteProtocolManager::onSocketsConnected(bool connected)
@@ -538,10 +553,14 @@ QList<RemoteWire::SRemoteRequest> CRemoteTcpSocket::readRequests()
 
 void CRemoteTcpSocket::noteAsked(const QByteArray &resource)
 {
-    // The names come from the app; only those the server knows are kept,
-    // and each once.
-    if (m_asked.size() < MaxRemembered)
-        m_asked.insert(resource);
+    // The names come from the app: each is kept once, and names it asked
+    // for that are never served cannot crowd out what it asks for now.
+    if (m_asked.contains(resource))
+        return;
+    if (m_askedOrder.size() >= MaxRemembered)
+        m_asked.remove(m_askedOrder.takeFirst());
+    m_asked.insert(resource);
+    m_askedOrder.append(resource);
 }
 
 void CRemoteTcpSocket::offer(const QByteArray &resource, const QByteArray &data, qint64 bound)
@@ -550,6 +569,8 @@ void CRemoteTcpSocket::offer(const QByteArray &resource, const QByteArray &data,
         return;
     const bool update = resource == QByteArrayLiteral("update.json");
     const bool asked = m_asked.remove(resource);
+    if (asked)
+        m_askedOrder.removeOne(resource);
     // Every update carries controls of its own: none replaces another.
     if (!update) {
         for (SOutgoing &entry : m_outgoing) {
@@ -617,13 +638,6 @@ void CRemoteTcpSocket::slotConnected()
 void CRemoteTcpSocket::slotDisconnected()
 {
     emit socketDisconnected(this);
-}
-
-void CRemoteTcpSocket::onWriteData(QByteArray data)
-{
-    if (m_closed || m_socket->state() != QAbstractSocket::ConnectedState)
-        return;
-    m_socket->write(data);
 }
 
 CRemoteTcpObject::CRemoteTcpObject(QtVexRemoteProtocolManager *manager, QObject *parent)
@@ -710,23 +724,22 @@ bool CRemoteTcpObject::onTcpListening(const QHostAddress &address, int port)
     if (!server->listen(address, quint16(port)))
         return false;
     m_servers.insert(key, server);
-    connect(server, &QTcpServer::newConnection, this, &CRemoteTcpObject::onNewConnection);
-    connect(server, &QTcpServer::acceptError, this, &CRemoteTcpObject::onAcceptError);
-#ifdef Q_OS_UNIX
     // Qt's server takes running out of descriptors for a passing error and
     // tries again at once, for as long as it lasts: a thread spinning on
-    // accept. The server only listens; accepting is done here, with a pause
-    // after every failure.
+    // accept. The server only listens; accepting is done by onNewConnection,
+    // with a pause after every failure.
     server->pauseAccepting();
     auto *notifier = new QSocketNotifier(server->socketDescriptor(), QSocketNotifier::Read, server);
-    connect(notifier, &QSocketNotifier::activated, this, [this, server, notifier] { acceptPending(server, notifier); });
-#endif
+    connect(notifier, &QSocketNotifier::activated, this, &CRemoteTcpObject::onNewConnection);
     return true;
 }
 
-#ifdef Q_OS_UNIX
-void CRemoteTcpObject::acceptPending(QTcpServer *server, QSocketNotifier *notifier)
+void CRemoteTcpObject::onNewConnection()
 {
+    auto *notifier = qobject_cast<QSocketNotifier *>(sender());
+    auto *server = notifier ? qobject_cast<QTcpServer *>(notifier->parent()) : nullptr;
+    if (!server)
+        return;
     // A pass takes a bounded number, so that a flood of connections leaves
     // the thread's other work its turn.
     for (int taken = 0; taken < MaxAcceptsPerPass; ++taken) {
@@ -757,7 +770,6 @@ void CRemoteTcpObject::acceptPending(QTcpServer *server, QSocketNotifier *notifi
         return;
     }
 }
-#endif
 
 int CRemoteTcpObject::acceptFailed(bool resources)
 {
@@ -783,21 +795,6 @@ int CRemoteTcpObject::connectionsFrom(const QHostAddress &address) const
     return count;
 }
 
-void CRemoteTcpObject::onAcceptError()
-{
-    // Qt pauses a server whose accept failed for want of resources, and
-    // accepting at once again would only fail again: wait, then try.
-    auto *server = qobject_cast<QTcpServer *>(sender());
-    if (!server)
-        return;
-    server->pauseAccepting();
-    QPointer<QTcpServer> guarded(server);
-    QTimer::singleShot(acceptFailed(server->serverError() == QAbstractSocket::SocketResourceError), this, [guarded] {
-        if (guarded)
-            guarded->resumeAccepting();
-    });
-}
-
 CRemoteTcpSocket *CRemoteTcpObject::longestIdle() const
 {
     // A connection that never asked for anything goes before an app that
@@ -814,16 +811,6 @@ CRemoteTcpSocket *CRemoteTcpObject::longestIdle() const
 void CRemoteTcpObject::logLimited(const QString &reason, const QHostAddress &peer)
 {
     CLogLimit::debug(reason, reason + QLatin1Char(' ') + peer.toString());
-}
-
-void CRemoteTcpObject::onNewConnection()
-{
-    auto *server = qobject_cast<QTcpServer *>(sender());
-    if (!server)
-        return;
-    m_acceptBackoffMs = AcceptBackoffMs;
-    while (QTcpSocket *socket = server->nextPendingConnection())
-        takeConnection(socket);
 }
 
 void CRemoteTcpObject::takeConnection(QTcpSocket *socket)
@@ -952,13 +939,7 @@ qint64 CRemoteTcpObject::unsentBound() const
 
 void CRemoteTcpObject::sendResource(const QByteArray &resource, const QByteArray &data)
 {
-    // Whoever listens to the broadcast of chunks (tests, tools) hears it;
-    // the apps are served through their own queues.
-    static const QMetaMethod chunkSignal = QMetaMethod::fromSignal(&CRemoteTcpObject::sendData);
-    if (isSignalConnected(chunkSignal)) {
-        for (const QByteArray &chunk : RemoteWire::replyChunks(m_tag, resource, data))
-            emit sendData(chunk);
-    }
+    // Every connected app gets every reply, each through its own queue.
     if (resource != QByteArrayLiteral("update.json"))
         m_largestResource = qMax(m_largestResource, qint64(data.size()));
     const qint64 bound = unsentBound();

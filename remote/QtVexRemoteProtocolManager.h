@@ -127,12 +127,13 @@ public:
     quint16 boundDiscoveryPort() const { return m_boundPort; }
     void setBoundDiscoveryPort(quint16 port) { m_boundPort = port; }
 
-    // Apps that sent a valid discovery request; only they may connect. The
-    // oldest is forgotten past MaxKnownApps.
+    // Apps that sent a valid discovery request; only they may connect. Past
+    // MaxKnownApps the oldest is forgotten, one never served before one
+    // that was.
     void noteDiscoveredApp(const QHostAddress &address);
     bool isDiscoveredApp(const QHostAddress &address) const;
-    // Apps that made a request over TCP: their discovery has a budget of
-    // its own. The oldest is forgotten past MaxKnownApps.
+    // A known app made a request over TCP: its discovery has a budget of its
+    // own, and a flood of new sources does not make it forgotten.
     void noteServedApp(const QHostAddress &address);
     bool isServedApp(const QHostAddress &address) const;
 
@@ -167,6 +168,8 @@ private slots:
 
 private:
     void wakeForRequests();
+    // Appends an app, forgetting one when the list is full. Apps lock held.
+    void addAppLocked(quint32 ip, bool served);
 
     SRemoteConfig m_config;
     CRemoteUdpThread *m_udpThread = nullptr;
@@ -179,9 +182,9 @@ private:
     AddressTest m_ownAddress;
     InterfaceList m_interfaces;
     mutable QMutex m_appsMutex;
-    QList<QHostAddress> m_discoveredApps;
-    QSet<quint32> m_servedApps;
-    QList<quint32> m_servedOrder;
+    // The known apps, oldest first; the value says whether it was served.
+    QList<quint32> m_appOrder;
+    QHash<quint32, bool> m_apps;
     CRemoteRequestInbox m_inbox;
     std::atomic<bool> m_drainPosted{false};
     QElapsedTimer m_lastDrain;
@@ -295,7 +298,9 @@ public:
     // since it connected when it did neither.
     qint64 idleFor() const { return m_active.elapsed(); }
     bool hasRequested() const { return m_requested; }
-    // The app asked for the resource on this connection.
+    // The app asked for the resource on this connection. Past
+    // MaxRemembered names the oldest is forgotten: an app's latest
+    // requests are the ones it waits for.
     void noteAsked(const QByteArray &resource);
     // Queues a reply. A copy of a resource already waiting unsent takes its
     // place; one the app did not ask for and has had before is left out
@@ -314,7 +319,6 @@ public slots:
     void slotReadyRead();
     void slotConnected();
     void slotDisconnected();
-    void onWriteData(QByteArray data);
 
 private slots:
     void onBytesWritten();
@@ -342,6 +346,7 @@ private:
     bool m_closed = false;
     QList<SOutgoing> m_outgoing;
     QSet<QByteArray> m_asked;
+    QList<QByteArray> m_askedOrder;
     QSet<QByteArray> m_received;
 };
 
@@ -406,11 +411,11 @@ public:
     QList<QByteArray> queuedUpdates() const;
 
 signals:
-    void sendData(QByteArray data);
     void socketsConnected(bool connected);
 
 public slots:
     bool onTcpListening(const QHostAddress &address, int port);
+    // Accepts what waits on the server whose socket became readable.
     void onNewConnection();
     void onReadReady(CRemoteTcpSocket *socket);
     void onSlotDisconnectSocket(CRemoteTcpSocket *socket);
@@ -421,7 +426,6 @@ public slots:
     void onUpdateQueue(const QJsonObject &object, const QString controlUID);
 
 private slots:
-    void onAcceptError();
     // Closes connections half sent too long, idle, or not reading.
     void dropStalled();
 
@@ -436,8 +440,6 @@ private:
     CRemoteTcpSocket *longestIdle() const;
     // Wraps and keeps, or refuses, an accepted connection.
     void takeConnection(QTcpSocket *socket);
-    // Accepts what waits on the server's socket.
-    void acceptPending(QTcpServer *server, QSocketNotifier *notifier);
     // After a failed accept: how long to wait before the next.
     int acceptFailed(bool resources);
     // A debug line, at most a few a second of each kind.

@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QUdpSocket>
 
+#include <functional>
 #include <memory>
 
 namespace remotetest {
@@ -53,25 +54,23 @@ inline QByteArray discoveryRequest(quint32 protocol)
     return datagram;
 }
 
-// Reassembles one resource from reply chunks.
-inline bool readResource(QTcpSocket &socket, QByteArray *resource, QByteArray *data, int timeoutMs = 5000)
+// Hands each reply chunk, header and all, to `take` as it comes, until
+// `take` says it has what it waits for; false when that did not come in time.
+inline bool readChunks(QTcpSocket &socket, int timeoutMs,
+                       const std::function<bool(const RemoteWire::SRemoteHeader &, const QByteArray &)> &take)
 {
     QByteArray buffer;
-    data->clear();
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < timeoutMs) {
-        if (buffer.size() >= RemoteWire::HeaderSize) {
-            RemoteWire::SRemoteHeader header;
-            RemoteWire::SRemoteHeader::decode(buffer, &header);
-            if (buffer.size() >= RemoteWire::HeaderSize + header.length) {
-                *resource = header.resource;
-                data->append(buffer.mid(RemoteWire::HeaderSize, header.length));
-                buffer.remove(0, RemoteWire::HeaderSize + header.length);
-                if (!header.moreFollows)
-                    return true;
-                continue;
-            }
+        RemoteWire::SRemoteHeader header;
+        if (buffer.size() >= RemoteWire::HeaderSize && RemoteWire::SRemoteHeader::decode(buffer, &header)
+            && buffer.size() >= RemoteWire::HeaderSize + header.length) {
+            const QByteArray chunk = buffer.left(RemoteWire::HeaderSize + header.length);
+            buffer.remove(0, chunk.size());
+            if (take(header, chunk))
+                return true;
+            continue;
         }
         // The application side answers in this thread, through queued calls.
         QCoreApplication::processEvents();
@@ -79,6 +78,17 @@ inline bool readResource(QTcpSocket &socket, QByteArray *resource, QByteArray *d
             buffer += socket.readAll();
     }
     return false;
+}
+
+// Reassembles one resource from reply chunks.
+inline bool readResource(QTcpSocket &socket, QByteArray *resource, QByteArray *data, int timeoutMs = 5000)
+{
+    data->clear();
+    return readChunks(socket, timeoutMs, [&](const RemoteWire::SRemoteHeader &header, const QByteArray &chunk) {
+        *resource = header.resource;
+        data->append(chunk.mid(RemoteWire::HeaderSize));
+        return !header.moreFollows;
+    });
 }
 
 // The server closes what it refuses.
@@ -100,6 +110,48 @@ inline bool connectFrom(QTcpSocket &socket, const QHostAddress &from, quint16 po
     socket.bind(from, 0);
     socket.connectToHost(QHostAddress::LocalHost, port);
     return socket.waitForConnected(5000);
+}
+
+// Makes a server object of the test's own listen on 127.0.0.1, on a port
+// the system chooses; the port, or 0 when it could not listen.
+inline quint16 listenOnFreePort(CRemoteTcpObject &object)
+{
+    if (!object.onTcpListening(QHostAddress::LocalHost, 0))
+        return 0;
+    const QTcpServer *server = object.findChild<QTcpServer *>();
+    return server ? server->serverPort() : 0;
+}
+
+// An app at 127.0.0.1, known to the manager, connected to the object and
+// served by it (in this thread's event loop); false when it was not. It
+// has made a request, an update of no control, so that it may then be
+// quiet for as long as an app that asked.
+inline bool connectToObject(QtVexRemoteProtocolManager &manager, CRemoteTcpObject &object, QTcpSocket &app)
+{
+    manager.noteDiscoveredApp(QHostAddress::LocalHost);
+    const quint16 port = listenOnFreePort(object);
+    if (port == 0 || !connectFrom(app, QHostAddress::LocalHost, port))
+        return false;
+    app.write(requestHeader("update.json") + QByteArray(R"({"controls":[]})"));
+    QElapsedTimer waited;
+    waited.start();
+    while (!manager.isServedApp(QHostAddress::LocalHost) && waited.elapsed() < 30000)
+        QTest::qWait(10);
+    return manager.isServedApp(QHostAddress::LocalHost) && object.connectionCount() > 0;
+}
+
+// The chunks the app received, each with its header, before the first
+// chunk of `marker`; false when the marker did not come. A test offers the
+// marker after what it checks: whatever was sent before it has arrived.
+inline bool chunksBefore(QTcpSocket &socket, const QByteArray &marker, QList<QByteArray> *chunks, int timeoutMs = 30000)
+{
+    chunks->clear();
+    return readChunks(socket, timeoutMs, [&](const RemoteWire::SRemoteHeader &header, const QByteArray &chunk) {
+        if (header.resource == marker)
+            return true;
+        chunks->append(chunk);
+        return false;
+    });
 }
 
 // A server on free ports of 127.0.0.1 that takes all of 127/8 for the app

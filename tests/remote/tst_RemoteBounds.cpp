@@ -50,14 +50,24 @@ public:
     }
     ~LogCatcher() { qInstallMessageHandler(previous()); }
 
-    bool saw(const QString &start) const
+    bool saw(const QString &start) const { return first(start) >= 0; }
+
+    // Where the first line that starts so stands among the lines; -1 when
+    // there is none.
+    int first(const QString &start) const
     {
         QMutexLocker lock(&mutex());
-        for (const QString &line : lines()) {
-            if (line.startsWith(start))
-                return true;
+        for (int i = 0; i < lines().size(); ++i) {
+            if (lines().at(i).startsWith(start))
+                return i;
         }
-        return false;
+        return -1;
+    }
+
+    QString line(int index) const
+    {
+        QMutexLocker lock(&mutex());
+        return lines().value(index);
     }
 
 private:
@@ -181,38 +191,58 @@ private slots:
     }
 
     // Four addresses hold every place with connections that send nothing: a
-    // new app is served at once, and the idle ones go after their time
-    // while one that asked stays.
+    // new app is served, in the place of the longest idle, the first app's
+    // first; the idle ones go after their time, none before, while one that
+    // asked stays.
     void idleConnectionsGiveWay()
     {
-        LogCatcher log;
-        LoopbackServer server;
-        QVERIFY(server.start());
-        std::vector<std::unique_ptr<QTcpSocket>> idle;
-        QVERIFY(connectApps(server, 7, 4, 10, idle));
-        QTest::qWait(200);
-        QElapsedTimer fresh;
-        fresh.start();
-        QVERIFY(server.discover(QHostAddress("127.0.7.9")));
-        QTcpSocket app;
-        QVERIFY(connectFrom(app, QHostAddress("127.0.7.9"), server.tcpPort));
-        app.write(requestHeader("show.json"));
-        QByteArray resource, data;
-        QVERIFY(readResource(app, &resource, &data));
-        QCOMPARE(resource, QByteArray("show.json"));
-        qInfo("a new app beside 40 idle connections served in %lld ms", fresh.elapsed());
-        QVERIFY(log.saw(QStringLiteral("Remote connection replaced, longest idle:")));
+        const QString replaced = QStringLiteral("Remote connection replaced, longest idle:");
+        const QString idleDropped = QStringLiteral("Remote connection idle, dropped:");
+        // The new app has to come while every place is still held; on a
+        // machine so busy that the idle ones ran out of time first, the
+        // round is played again.
+        for (int round = 0; round < 3; ++round) {
+            LogCatcher log;
+            LoopbackServer server;
+            QVERIFY(server.start());
+            std::vector<std::unique_ptr<QTcpSocket>> idle;
+            // Started before the first of them connects: the server counts
+            // each one's time from later.
+            QElapsedTimer sinceConnecting;
+            sinceConnecting.start();
+            QVERIFY(connectApps(server, 7, 4, 10, idle));
+            QVERIFY(server.discover(QHostAddress("127.0.7.9")));
+            QTcpSocket app;
+            QVERIFY(connectFrom(app, QHostAddress("127.0.7.9"), server.tcpPort));
+            app.write(requestHeader("show.json"));
+            QByteArray resource, data;
+            const bool served = readResource(app, &resource, &data, 30000);
+            if (!log.saw(replaced) && log.saw(idleDropped)) {
+                qInfo("round %d: the idle connections ran out of time before the new app came", round);
+                continue;
+            }
+            QVERIFY(served);
+            QCOMPARE(resource, QByteArray("show.json"));
+            qInfo("a new app beside 40 idle connections served %lld ms after they began to connect",
+                  sinceConnecting.elapsed());
+            QCOMPARE(log.line(log.first(replaced)), replaced + QStringLiteral(" 127.0.7.1"));
 
-        // Every idle one is closed once its first request is overdue.
-        QElapsedTimer waited;
-        waited.start();
-        for (auto &socket : idle)
-            QVERIFY(closedByServer(*socket, CRemoteTcpObject::FirstRequestMs + 10000));
-        QVERIFY(waited.elapsed() >= CRemoteTcpObject::FirstRequestMs - 1000);
-        QVERIFY(log.saw(QStringLiteral("Remote connection idle, dropped:")));
-        QCOMPARE(app.state(), QAbstractSocket::ConnectedState);
-        app.write(requestHeader("show.json"));
-        QVERIFY(readResource(app, &resource, &data));
+            // Every idle one is closed once its first request is overdue.
+            // Closed before that are only the two of each app past its
+            // limit and the one that gave its place.
+            int early = 0;
+            for (auto &socket : idle) {
+                QVERIFY(closedByServer(*socket, CRemoteTcpObject::FirstRequestMs + 30000));
+                early += sinceConnecting.elapsed() < CRemoteTcpObject::FirstRequestMs ? 1 : 0;
+            }
+            QVERIFY2(early <= 4 * 2 + 1, qPrintable(QString::number(early)));
+            QVERIFY(log.first(replaced) < log.first(idleDropped));
+            QCOMPARE(app.state(), QAbstractSocket::ConnectedState);
+            app.write(requestHeader("show.json"));
+            QVERIFY(readResource(app, &resource, &data, 30000));
+            return;
+        }
+        QFAIL("the new app never came while the idle connections held every place");
     }
 
     // A request as large as an app sends is served; an unfinished one past
@@ -316,15 +346,15 @@ private slots:
     }
 
     // App A reads at 1 MB/s and asks for nothing; app B asks for a 1.4 MB
-    // image every 50 ms and reads at full speed. Neither is dropped, and A
-    // gets whole copies of the image on its way.
+    // image every 50 ms and reads at full speed. Neither is dropped until A
+    // has two whole copies of the image and B two images' worth.
     void slowReaderKeepsItsLink()
     {
         LogCatcher log;
         QtVexRemoteProtocolManager manager;
         CRemoteTcpObject object(&manager);
-        const quint16 port = freeTcpPort();
-        QVERIFY(object.onTcpListening(QHostAddress::LocalHost, port));
+        const quint16 port = listenOnFreePort(object);
+        QVERIFY(port != 0);
         const QHostAddress slowAddress("127.0.8.1"), fastAddress("127.0.8.2");
         manager.noteDiscoveredApp(slowAddress);
         manager.noteDiscoveredApp(fastAddress);
@@ -342,12 +372,14 @@ private slots:
         qint64 slowBytes = 0, fastBytes = 0;
         QByteArray slowTail;
         int slowImages = 0;
+        bool slowOpen = true;
         QElapsedTimer clock;
         clock.start();
-        // Four seconds: long enough for the old bound to drop A within its
-        // first 150 ms many times over, and for A to read two images.
+        // Two images at A's pace take three seconds, long enough for the
+        // old bound to drop A within its first 150 ms many times over. The
+        // clock paces the apps; its limit only catches a hang.
         QByteArray chunk(64 * 1024, '\0');
-        for (int round = 0; clock.elapsed() < 4000 && round < 400; ++round) {
+        while ((slowImages < 2 || fastBytes < 2 * image.size()) && clock.elapsed() < 120000) {
             fast.write(requestHeader(name));
             fast.flush();
             QTest::qWait(50);
@@ -356,7 +388,11 @@ private slots:
             // 1 MB/s, however long the round took.
             for (;;) {
                 const qint64 allowed = qMin<qint64>(clock.elapsed() * 1024 - slowBytes, chunk.size());
-                const ssize_t got = allowed > 0 ? ::recv(slow, chunk.data(), size_t(allowed), MSG_DONTWAIT) : 0;
+                if (allowed <= 0)
+                    break;
+                const ssize_t got = ::recv(slow, chunk.data(), size_t(allowed), MSG_DONTWAIT);
+                // The end of the stream: the server closed A's link.
+                slowOpen = slowOpen && got != 0;
                 if (got <= 0)
                     break;
                 slowBytes += got;
@@ -372,12 +408,15 @@ private slots:
                     slowImages += header.moreFollows ? 0 : 1;
                 }
             }
+            if (!slowOpen || object.connectionCount() != 2 || fast.state() != QAbstractSocket::ConnectedState)
+                break;
         }
         qInfo("in %lld ms: A read %lld bytes (%d whole images), B %lld bytes", clock.elapsed(), slowBytes,
               slowImages, fastBytes);
         QVERIFY(!log.saw(QStringLiteral("Remote app not reading, dropped:")));
+        QVERIFY(slowOpen);
         QCOMPARE(object.connectionCount(), 2);
-        QVERIFY(slowImages >= 1);
+        QVERIFY(slowImages >= 2);
         QVERIFY(fastBytes >= 2 * image.size());
     }
 
@@ -388,8 +427,8 @@ private slots:
         LogCatcher log;
         QtVexRemoteProtocolManager manager;
         CRemoteTcpObject object(&manager);
-        const quint16 port = freeTcpPort();
-        QVERIFY(object.onTcpListening(QHostAddress::LocalHost, port));
+        const quint16 port = listenOnFreePort(object);
+        QVERIFY(port != 0);
         manager.noteDiscoveredApp(QHostAddress::LocalHost);
         QTcpSocket app;
         QVERIFY(connectFrom(app, QHostAddress::LocalHost, port));
@@ -643,75 +682,144 @@ print(replies, most, seconds)
         QVERIFY(server.discover(QHostAddress("127.0.20.1")));
     }
 
-    // An app served over TCP keeps being answered while hundreds of other
-    // sources flood discovery: their replies come out of budgets it does
-    // not share.
+    // An app served over TCP keeps being answered while other sources flood
+    // discovery: their replies come out of budgets it does not share. Ahead
+    // of each of its requests the flood has asked for twice the replies of
+    // a whole second, so a reply the app gets is one the flood left it.
     void knownAppAnsweredDuringFlood()
     {
-        if (QStandardPaths::findExecutable(QStringLiteral("python3")).isEmpty())
-            QSKIP("python3 is not installed");
         LoopbackServer server;
         QVERIFY(server.start());
         const QHostAddress known("127.0.30.1");
-        QVERIFY(server.discover(known));
+        const QByteArray request = discoveryRequest(RemoteWire::LowestProtocol);
+        QUdpSocket probe;
+        QVERIFY(probe.bind(known, 0));
+        // A reply comes at once or never: the wait only catches a hang.
+        const auto asked = [&] {
+            probe.writeDatagram(request, QHostAddress::LocalHost, server.discoveryPort());
+            if (!probe.waitForReadyRead(30000))
+                return false;
+            while (probe.hasPendingDatagrams())
+                probe.receiveDatagram();
+            return true;
+        };
+        // Each request waits for the reply to the one before and comes at
+        // least this long after it: however late the server reads them, no
+        // second of its holds more than the app's own limit.
+        const int spacingMs = 1000 / (CRemoteUdpThread::MaxRepliesPerSource - 1) + 20;
+        QElapsedTimer paced;
+        paced.start();
+        QVERIFY(asked());
         QTcpSocket app;
         QVERIFY(connectFrom(app, known, server.tcpPort));
         app.write(requestHeader("show.json"));
         QByteArray resource, data;
-        QVERIFY(readResource(app, &resource, &data));
+        QVERIFY(readResource(app, &resource, &data, 30000));
+        QVERIFY(server.protocol->isServedApp(known));
 
-        // 20,000 datagrams a second from 400 sources, for four seconds.
-        const QString script = QStringLiteral(R"(
-import socket, struct, sys, time
-port = int(sys.argv[1])
-request = b"Zentrova" + b"\0\0" + struct.pack("<I", 18)
-sources = []
-for i in range(400):
-    s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-    s.bind(("127.0.%d.%d" % (40 + i // 200, 1 + i % 200), 0))
-    s.setblocking(False)
-    sources.append(s)
-start = time.time()
-sent = 0
-while time.time() - start < 4.0:
-    if sent > (time.time() - start) * 20000:
-        time.sleep(0.001)
-        continue
-    for s in sources[:50]:
-        try:
-            s.sendto(request, ("127.0.0.1", port))
-        except BlockingIOError:
-            pass
-    sources = sources[50:] + sources[:50]
-    sent += 50
-print(sent)
-)");
-        QProcess flood;
-        flood.start(QStringLiteral("python3"), {QStringLiteral("-c"), script, QString::number(server.discoveryPort())});
-        QVERIFY(flood.waitForStarted());
-        QTest::qWait(1000);
-        QUdpSocket probe;
-        QVERIFY(probe.bind(known, 0));
-        int answered = 0;
-        // Three a second: within the app's own budget.
-        for (int attempt = 0; attempt < 10; ++attempt) {
-            QElapsedTimer period;
-            period.start();
-            probe.writeDatagram(discoveryRequest(RemoteWire::LowestProtocol), QHostAddress::LocalHost,
-                                server.discoveryPort());
-            if (probe.waitForReadyRead(300)) {
-                while (probe.hasPendingDatagrams())
-                    probe.receiveDatagram();
-                ++answered;
-            }
-            QTest::qWait(int(qMax<qint64>(0, 330 - period.elapsed())));
+        std::vector<std::unique_ptr<QUdpSocket>> flood;
+        const int sources = 2 * CRemoteUdpThread::MaxReplies / CRemoteUdpThread::MaxRepliesPerSource;
+        for (int i = 0; i < sources; ++i) {
+            flood.push_back(std::make_unique<QUdpSocket>());
+            QVERIFY(flood.back()->bind(QHostAddress(QStringLiteral("127.0.40.%1").arg(i + 1)), 0));
         }
-        const bool floodRan = flood.state() == QProcess::Running;
-        QTRY_VERIFY_WITH_TIMEOUT(flood.state() == QProcess::NotRunning, 30000);
-        qInfo("%d of 10 discovery requests of a known app answered during a flood of %s datagrams", answered,
-              flood.readAllStandardOutput().trimmed().constData());
-        QVERIFY(floodRan);
-        QVERIFY(answered >= 3);
+        int answered = 0;
+        qint64 sent = 0;
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            QTest::qWait(int(qMax<qint64>(0, spacingMs - paced.elapsed())));
+            paced.start();
+            // In the server's queue ahead of the app's request.
+            for (int copy = 0; copy < CRemoteUdpThread::MaxRepliesPerSource; ++copy) {
+                for (const auto &source : flood)
+                    sent += source->writeDatagram(request, QHostAddress::LocalHost, server.discoveryPort()) > 0;
+            }
+            if (!asked())
+                break;
+            ++answered;
+        }
+        int floodReplies = 0;
+        for (const auto &source : flood) {
+            while (source->hasPendingDatagrams()) {
+                source->receiveDatagram();
+                ++floodReplies;
+            }
+        }
+        qInfo("%d of 10 discovery requests of a known app answered, each behind %d of %lld datagrams from %d "
+              "sources, which had %d replies",
+              answered, sources * CRemoteUdpThread::MaxRepliesPerSource, sent, sources, floodReplies);
+        QCOMPARE(answered, 10);
+        QVERIFY(floodReplies > 0);
+    }
+
+    // Known apps are bounded: new ones by the thousand push out the oldest
+    // that never made a request, not an app in use, which keeps the budget
+    // of its own.
+    void knownAppsForgetTheOldestUnserved()
+    {
+        QtVexRemoteProtocolManager manager;
+        const QHostAddress served("10.1.0.1"), unserved("10.1.0.2");
+        manager.noteDiscoveredApp(served);
+        manager.noteDiscoveredApp(unserved);
+        manager.noteServedApp(served);
+        const auto flood = [](int i) { return QHostAddress(QHostAddress("10.2.0.0").toIPv4Address() + quint32(i)); };
+        const int count = 4 * QtVexRemoteProtocolManager::MaxKnownApps;
+        for (int i = 0; i < count; ++i)
+            manager.noteDiscoveredApp(flood(i));
+        QVERIFY(manager.isDiscoveredApp(served));
+        QVERIFY(manager.isServedApp(served));
+        QVERIFY(!manager.isDiscoveredApp(unserved));
+        // The served one and the newest of the rest.
+        const int oldestKept = count - QtVexRemoteProtocolManager::MaxKnownApps + 1;
+        QVERIFY(!manager.isDiscoveredApp(flood(oldestKept - 1)));
+        QVERIFY(manager.isDiscoveredApp(flood(oldestKept)));
+        QVERIFY(manager.isDiscoveredApp(flood(count - 1)));
+        QVERIFY(!manager.isServedApp(flood(count - 1)));
+    }
+
+    // The names an app asked for are kept up to a bound, the oldest going
+    // first. An image it had before is owed again only while its request is
+    // remembered: forgotten, the copy is left out past the unsent bound.
+    // The app asks for A, then for names nobody serves, then for B.
+    void askedNamesForgetTheOldest_data()
+    {
+        QTest::addColumn<int>("between");
+        QTest::addColumn<bool>("firstOwed");
+        QTest::newRow("as many as are kept") << CRemoteTcpSocket::MaxRemembered - 2 << true;
+        QTest::newRow("one more") << CRemoteTcpSocket::MaxRemembered - 1 << false;
+        QTest::newRow("many more") << 4 * CRemoteTcpSocket::MaxRemembered << false;
+    }
+    void askedNamesForgetTheOldest()
+    {
+        QFETCH(int, between);
+        QFETCH(bool, firstOwed);
+        QTcpServer listener;
+        QVERIFY(listener.listen(QHostAddress::LocalHost, 0));
+        QTcpSocket app;
+        app.connectToHost(QHostAddress::LocalHost, listener.serverPort());
+        QVERIFY(app.waitForConnected(30000));
+        QVERIFY(listener.waitForNewConnection(30000));
+        CRemoteTcpSocket wrapper(listener.nextPendingConnection(), RemoteWire::tagBytes());
+        const QByteArray first = "image/0000000000000000000000000A", last = "image/0000000000000000000000000B";
+        const QByteArray image(1000, 'i');
+        // Each had once, and all of it taken.
+        for (const QByteArray &name : {first, last}) {
+            wrapper.offer(name, image, CRemoteTcpObject::MaxUnsentBytes);
+            QByteArray resource, data;
+            QVERIFY(readResource(app, &resource, &data, 30000));
+            QCOMPARE(resource, name);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(wrapper.unsent(), qint64(0), 30000);
+
+        wrapper.noteAsked(first);
+        for (int i = 0; i < between; ++i)
+            wrapper.noteAsked("image/unknown" + QByteArray::number(i));
+        wrapper.noteAsked(last);
+        // With no room at all, only what is owed is queued.
+        wrapper.offer(first, image, 0);
+        QCOMPARE(wrapper.unsent() > 0, firstOwed);
+        const qint64 before = wrapper.unsent();
+        wrapper.offer(last, image, 0);
+        QVERIFY(wrapper.unsent() > before);
     }
 
     // An app that asks for images and never reads is dropped by the reply
@@ -725,8 +833,8 @@ print(sent)
         LogCatcher log;
         QtVexRemoteProtocolManager manager;
         CRemoteTcpObject object(&manager);
-        const quint16 port = freeTcpPort();
-        QVERIFY(object.onTcpListening(QHostAddress::LocalHost, port));
+        const quint16 port = listenOnFreePort(object);
+        QVERIFY(port != 0);
         const QHostAddress address("127.0.7.1");
         manager.noteDiscoveredApp(address);
         sockaddr_in local{};

@@ -129,14 +129,19 @@ private slots:
         QFETCH(QStringList, sent);
         CRemoteTcpObject object(m_protocol.get());
         object.setTicking(false);
-        QSignalSpy chunks(&object, &CRemoteTcpObject::sendData);
+        QTcpSocket app;
+        QVERIFY(connectToObject(*m_protocol, object, app));
         for (const QString &change : changes)
             object.onUpdateQueue(change.toUtf8(), change.section(QLatin1Char(':'), 0, 0));
         for (int tick = 0; tick < sent.size() + 2; ++tick)
             object.onUpdateTimeOut();
+        // Queued behind every update: what comes before it is all there was.
+        object.onImageReady(QStringLiteral("end"), QByteArray("x"));
+        QList<QByteArray> chunks;
+        QVERIFY(chunksBefore(app, "image/end", &chunks));
         QCOMPARE(chunks.count(), sent.size());
         for (int i = 0; i < sent.size(); ++i) {
-            const QByteArray chunk = chunks.at(i).at(0).toByteArray();
+            const QByteArray chunk = chunks.at(i);
             RemoteWire::SRemoteHeader header;
             QVERIFY(RemoteWire::SRemoteHeader::decode(chunk, &header));
             QCOMPARE(header.resource, QByteArray("update.json"));
@@ -160,23 +165,25 @@ private slots:
         QFETCH(QStringList, changes);
         QFETCH(QStringList, sent);
         CRemoteTcpObject object(m_protocol.get());
-        QSignalSpy chunks(&object, &CRemoteTcpObject::sendData);
+        QTcpSocket app;
+        QVERIFY(connectToObject(*m_protocol, object, app));
+        QList<QByteArray> chunks;
         QVERIFY(!object.timerRunning());
         // Twice over: after a quiet spell the timer starts again.
         for (int round = 0; round < 2; ++round) {
-            chunks.clear();
             for (const QString &change : changes)
                 object.onUpdateQueue(change.toUtf8(), change.section(QLatin1Char(':'), 0, 0));
             QVERIFY(object.timerRunning());
-            QTRY_COMPARE_WITH_TIMEOUT(chunks.count(), sent.size(), 5000);
-            for (int i = 0; i < sent.size(); ++i)
-                QCOMPARE(chunks.at(i).at(0).toByteArray().mid(RemoteWire::HeaderSize), sent.at(i).toUtf8());
-            QTRY_VERIFY_WITH_TIMEOUT(!object.timerRunning(), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(!object.timerRunning(), 30000);
             QVERIFY(object.queuedUpdates().isEmpty());
             // Nothing more goes out, and the timer stays off.
             QTest::qWait(2 * CRemoteTcpObject::UpdatePeriodMs);
-            QCOMPARE(chunks.count(), sent.size());
             QVERIFY(!object.timerRunning());
+            object.onImageReady(QStringLiteral("end"), QByteArray("x"));
+            QVERIFY(chunksBefore(app, "image/end", &chunks));
+            QCOMPARE(chunks.count(), sent.size());
+            for (int i = 0; i < sent.size(); ++i)
+                QCOMPARE(chunks.at(i).mid(RemoteWire::HeaderSize), sent.at(i).toUtf8());
         }
         // Stopped by hand (as the tests above drive it), queued updates wait.
         object.setTicking(false);
@@ -184,7 +191,11 @@ private slots:
         QVERIFY(!object.timerRunning());
         object.setTicking(true);
         QVERIFY(object.timerRunning());
-        QTRY_COMPARE_WITH_TIMEOUT(chunks.count(), sent.size() + 1, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!object.timerRunning(), 30000);
+        object.onImageReady(QStringLiteral("end"), QByteArray("x"));
+        QVERIFY(chunksBefore(app, "image/end", &chunks));
+        QCOMPARE(chunks.count(), 1);
+        QCOMPARE(chunks.at(0).mid(RemoteWire::HeaderSize), QByteArray("D:1"));
     }
 
     void showRows_data()
