@@ -243,9 +243,9 @@ void HardwareOutputManager::applyArtNetSettings(const QSettings &settings)
 {
     auto *bus = static_cast<RVK_ArtNetBus *>(libRVH()->getBusConfiguration(RVK_Device::ArtNetNodeBus));
     const QHostAddress local(settings.value(QStringLiteral("ArtNet/LocalAddress")).toString());
-    bus->setLocalAddress(RVK_HostAddress(local.protocol() == QAbstractSocket::IPv4Protocol ? local.toIPv4Address() : 0));
     // The controller finds its nodes by their configurations, never by
-    // polling the network: a discovery key in the settings changes nothing,
-    // and no port is opened for it.
-    bus->setDiscoveryEnabled(false);
+    // polling the network: no key of the settings turns discovery on, and no
+    // port is opened for it.
+    bus->setLocalAddress(
+        RVK_HostAddress(local.protocol() == QAbstractSocket::IPv4Protocol ? local.toIPv4Address() : 0));
 }

@@ -39,7 +39,6 @@ inline void setUpProjectModel()
     {
         QGlobalIni ini;
         ini.setValue(QStringLiteral("ArtNet/LocalAddress"), QStringLiteral("127.0.0.1"));
-        ini.setValue(QStringLiteral("ArtNet/Discovery"), false);
         HardwareOutputManager::applyArtNetSettings(ini);
     }
     setBeamImageSize(36);

@@ -58,7 +58,6 @@ void setUpModel(const QString &settingsFolder, const QHostAddress &local)
     {
         QGlobalIni ini;
         ini.setValue(QStringLiteral("ArtNet/LocalAddress"), local.toString());
-        ini.setValue(QStringLiteral("ArtNet/Discovery"), false);
         HardwareOutputManager::applyArtNetSettings(ini);
     }
     setBeamImageSize(36);

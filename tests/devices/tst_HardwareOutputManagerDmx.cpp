@@ -713,6 +713,29 @@ private slots:
     void artNetSettings()
     {
         auto *bus = static_cast<RVK_ArtNetBus *>(libRVH()->getBusConfiguration(RVK_Device::ArtNetNodeBus));
+        const QStringList keys{QStringLiteral("ArtNet/LocalAddress"), QStringLiteral("ArtNet/Discovery")};
+        QVariantMap before;
+        {
+            QGlobalIni ini;
+            for (const QString &key : keys) {
+                if (ini.contains(key))
+                    before.insert(key, ini.value(key));
+            }
+            for (const QString &key : keys)
+                ini.remove(key);
+        }
+        // However the test ends, the settings and the bus are left as they
+        // were found.
+        const auto restore = qScopeGuard([&keys, &before] {
+            QGlobalIni ini;
+            for (const QString &key : keys) {
+                if (before.contains(key))
+                    ini.setValue(key, before.value(key));
+                else
+                    ini.remove(key);
+            }
+            HardwareOutputManager::applyArtNetSettings(ini);
+        });
         {
             QGlobalIni ini;
             HardwareOutputManager::applyArtNetSettings(ini);
@@ -728,11 +751,6 @@ private slots:
         QCOMPARE(bus->getLocalAddress().toString(), QStringLiteral("127.0.0.2"));
         QVERIFY(!bus->isDiscoveryEnabled());
         QVERIFY(!bus->poll());
-        {
-            QGlobalIni ini;
-            ini.remove(QStringLiteral("ArtNet/Discovery"));
-            ini.remove(QStringLiteral("ArtNet/LocalAddress"));
-        }
     }
 };
 
