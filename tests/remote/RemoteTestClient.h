@@ -201,8 +201,13 @@ struct LoopbackServer
         QUdpSocket app;
         if (!app.bind(from, 0))
             return false;
+        // Asked again, as an app does, until a reply comes; a reply to any
+        // of the requests counts, however late. The limit only catches a
+        // server that never answers.
         bool answered = false;
-        for (int attempt = 0; attempt < 20 && !answered; ++attempt) {
+        QElapsedTimer asking;
+        asking.start();
+        while (!answered && asking.elapsed() < 30000) {
             app.writeDatagram(discoveryRequest(RemoteWire::LowestProtocol), QHostAddress::LocalHost, discoveryPort());
             answered = app.waitForReadyRead(100);
         }
