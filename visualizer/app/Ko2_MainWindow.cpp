@@ -264,7 +264,12 @@ void Ko2_MainWindow::createActions()
     QAction *saveAs = new QAction(QStringLiteral("???"), this);
     saveAs->setObjectName(QStringLiteral("MenuAction"));
     connect(saveAs, &QAction::triggered, this, [this] { saveProjectAs(); });
-    saveAs->setShortcut(QKeySequence::SaveAs);
+    // Only some desktops bind a key to the standard Save As (none under a
+    // plain X server); Ctrl+Shift+S saves under a new name everywhere.
+    QList<QKeySequence> saveAsKeys = QKeySequence::keyBindings(QKeySequence::SaveAs);
+    if (!saveAsKeys.contains(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)))
+        saveAsKeys.prepend(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    saveAs->setShortcuts(saveAsKeys);
     m_actions[SaveAsAction] = saveAs;
 
     CKoConfiguration *configuration = CKoConfiguration::instance();

@@ -270,9 +270,11 @@ bool CKoProject::writeBody(QXmlStreamWriter &writer)
     const SCameraView cameraView = camera ? camera->viewAboutOrigin() : SCameraView();
     const QVector3D cameraPosition = cameraView.position;
     writer.writeEmptyElement(QStringLiteral("CONFIGURATION"));
-    writer.writeAttribute(QStringLiteral("AMBIENT"), CKoProject_general(engine->ambientLevel()));
-    writer.writeAttribute(QStringLiteral("BEAMS"), CKoProject_general(engine->beamLevel()));
-    writer.writeAttribute(QStringLiteral("FOG"), CKoProject_general(engine->fogLevel()));
+    // The levels the user set, not the ones the view is still easing
+    // through: a save just after a slider move keeps where it was left.
+    writer.writeAttribute(QStringLiteral("AMBIENT"), CKoProject_general(engine->ambientTarget()));
+    writer.writeAttribute(QStringLiteral("BEAMS"), CKoProject_general(engine->beamTarget()));
+    writer.writeAttribute(QStringLiteral("FOG"), CKoProject_general(engine->fogTarget()));
     writer.writeAttribute(QStringLiteral("QUALITY"), QString::number(engine->quality()));
     writer.writeAttribute(QStringLiteral("SCENESIZEX"), CKoProject_general(m_roomSize.x()));
     writer.writeAttribute(QStringLiteral("SCENESIZEY"), CKoProject_general(m_roomSize.y()));

@@ -201,11 +201,17 @@ struct SOldStageWall
 
 void CKoProjectOldStage_readRoom(CKoProject &project, const QXmlStreamAttributes &a)
 {
+    // The view eases its levels toward the targets: the stage's levels are
+    // set as both, or those of the stage shown before would come back.
     CEngine *engine = CEngine::instance();
+    const float beams = CKoProjectOldStage_float(a, "KOSINTENS") / 100.0f;
     engine->setAmbientLevel(0.3f);
-    engine->setBeamLevel(CKoProjectOldStage_float(a, "KOSINTENS") / 100.0f);
+    engine->setAmbientTarget(0.3f);
+    engine->setBeamLevel(beams);
+    engine->setBeamTarget(beams);
     engine->setQuality(32);
     engine->setFogLevel(0.0f);
+    engine->setFogTarget(0.0f);
     const float x = CKoProjectOldStage_float(a, "KOSSIZEX");
     const float y = CKoProjectOldStage_float(a, "KOSSIZEY");
     const float z = CKoProjectOldStage_float(a, "KOSSIZEZ");

@@ -295,6 +295,10 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(controllerPresent(), 5000);
         QLabel *status = window.linkValue();
         QVERIFY(status);
+        // A controller seen again after a missed heartbeat announces its
+        // software and code once more while the wait above runs; only the
+        // calls below are counted.
+        counter.count = 0;
         app()->onZov3E2LightingSoftwareChanged();
         QCOMPARE(counter.count, 1);
         status->clear();

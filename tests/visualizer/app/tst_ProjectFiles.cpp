@@ -213,6 +213,22 @@ private slots:
         QCOMPARE(afterKey, 1);
     }
 
+    // Ctrl+Shift+S asks for a new name on any desktop, also where the
+    // platform has no key of its own for Save As.
+    void saveAsKey()
+    {
+        m_frame->show();
+        m_frame->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_frame.get()));
+        const QString before = CKoProject::instance()->filePath();
+        ProjectFilesModalWatch modals;
+        QTest::keySequence(m_frame.get(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+        QTRY_COMPARE(modals.seen.size(), 1);
+        QVERIFY2(modals.seen.first().startsWith(QLatin1String("Save as...|QFileDialog|")),
+                 qPrintable(modals.seen.first()));
+        QCOMPARE(CKoProject::instance()->filePath(), before);
+    }
+
     // Save on a new project writes "default.ko2" in the program folder
     // without asking for a name, enciphered with the main key.
     void newProjectSavesToDefault()

@@ -285,10 +285,15 @@ void tst_CKoProject::writtenDocumentReadsBack()
     truss->setPosition(QVector3D(1, 2, 3));
     truss->setParent(projectNode(*m_project, QStringLiteral("Scene")));
     m_project->addObjectTree(truss);
+    // Saved while the view still eases toward the levels just set: the
+    // levels set are kept.
     CEngine *engine = CEngine::instance();
-    engine->setAmbientLevel(0.1234567f);
-    engine->setBeamLevel(0.5f);
-    engine->setFogLevel(0.3f);
+    engine->setAmbientTarget(0.1234567f);
+    engine->setBeamTarget(0.5f);
+    engine->setFogTarget(0.3f);
+    engine->setAmbientLevel(0.9f);
+    engine->setBeamLevel(0.1f);
+    engine->setFogLevel(0.05f);
     engine->setQuality(4);
     SCameraView view;
     view.position = QVector3D(12.5f, -40, 700);
@@ -320,9 +325,8 @@ void tst_CKoProject::writtenDocumentReadsBack()
     QCOMPARE(projectText(*loaded), tree);
     QCOMPARE(projectNode(*loaded, QStringLiteral("truss"))->position(), QVector3D(1, 2, 3));
 
-    // The levels saved are the current ones: with them equal to what was
-    // read, the second document is the first byte for byte.
-    engine->setAmbientLevel(engine->ambientTarget());
+    // Saved again as read, before the view has eased: the second document is
+    // the first byte for byte.
     QByteArray again;
     QVERIFY(loaded->writeHeader(again, QStringLiteral("25.702.0.59")));
     QCOMPARE(again, written.replace("0.1234567", "0.123457"));

@@ -8,6 +8,7 @@
 #include "CKoFixture.h"
 #include "CKoObject3D.h"
 #include "CKoProject.h"
+#include "CLightBeamsEditor.h"
 #include "CKorvo2App.h"
 #include "CSceneSettingsDialog.h"
 #include "ChangeObjectTransformCommand.h"
@@ -30,6 +31,7 @@
 #include <QDialogButtonBox>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUndoStack>
@@ -100,6 +102,16 @@ private:
     {
         QTRY_VERIFY_WITH_TIMEOUT((m_controller.poll(), CKorvo2App::instance()->isControllerPresent()), 5000);
         project().ImportPatch();
+    }
+
+    QSlider *lightSlider(const QString &level)
+    {
+        auto *panel = window().findChild<CLightBeamsEditor *>();
+        if (!panel)
+            return nullptr;
+        if (level == QLatin1String("ambient"))
+            return panel->ambientSlider();
+        return level == QLatin1String("beams") ? panel->beamsSlider() : panel->fogSlider();
     }
 
     CKoFixture *firstFixture() { return static_cast<CKoFixture *>(project().koFixtures().value(0)); }
@@ -186,8 +198,8 @@ private slots:
     void changesAreAskedAboutOnClose_data()
     {
         QTest::addColumn<QString>("change");
-        for (const char *change : {"import adds", "import removes", "import readdresses", "settings", "add",
-                                   "remove", "move", "property", "layout", "undo"})
+        for (const char *change : {"import adds", "import removes", "import readdresses", "settings", "add", "remove",
+                                   "move", "property", "layout", "undo", "ambient", "beams", "fog"})
             QTest::newRow(change) << QString::fromLatin1(change);
     }
 
@@ -249,6 +261,15 @@ private slots:
             CKorvo2App::setWindowModified(false);
             undoStack()->undo();
             QCOMPARE(fixture->name(), QStringLiteral("par64.0"));
+        } else if (QStringList{QStringLiteral("ambient"), QStringLiteral("beams"), QStringLiteral("fog")}.contains(
+                       change)) {
+            // The levels are saved with the stage; a slider moves as the
+            // keyboard or a click beside the handle moves it.
+            QSlider *slider = lightSlider(change);
+            QVERIFY(slider);
+            const int before = slider->value();
+            slider->triggerAction(QAbstractSlider::SliderPageStepAdd);
+            QVERIFY(slider->value() != before);
         }
         checkMark(true);
 
@@ -268,12 +289,16 @@ private slots:
         QCOMPARE(asked, 2);
     }
 
-    // Looking and picking change nothing that is saved: closing asks
-    // nothing.
+    // Looking, picking and the panels showing the stage change nothing that
+    // is saved: closing asks nothing.
     void selectionIsNoChange()
     {
         firstFixture()->setSelected(true, true);
         project().clearSelection();
+        // The light panel showing the stage's levels, as after an open.
+        auto *panel = window().findChild<CLightBeamsEditor *>();
+        QVERIFY(panel);
+        panel->onProjectEvent(&project(), IProjectObserver::Current);
         checkMark(false);
         int asked = 0;
         Ko2_MainWindow::setSaveQuestion([&asked](QWidget *) {

@@ -164,6 +164,11 @@ bool tst_KoOldStage::load(const QString &name)
 
 void tst_KoOldStage::roomAloneGivesSceneAndWalls()
 {
+    // Levels left by the stage shown before.
+    CEngine *engine = CEngine::instance();
+    engine->setAmbientTarget(0.7f);
+    engine->setBeamTarget(0.9f);
+    engine->setFogTarget(0.5f);
     QVERIFY(load(QStringLiteral("room_only")));
     QVERIFY(!m_project->isLoading());
     QCOMPARE(m_project->roomSize(), QVector3D(800, 300, 600));
@@ -199,11 +204,15 @@ void tst_KoOldStage::roomAloneGivesSceneAndWalls()
         QVERIFY(!node->selectable());
         QCOMPARE(node->modelFile(), QStringLiteral(":/library/plane.dae"));
     }
-    const CEngine *engine = CEngine::instance();
     QCOMPARE(engine->ambientLevel(), 0.3f);
     QCOMPARE(engine->beamLevel(), 0.4f);
     QCOMPARE(engine->quality(), 32);
     QCOMPARE(engine->fogLevel(), 0.0f);
+    // The view eases its levels toward the targets: the stage's levels stay
+    // only as targets too.
+    QCOMPARE(engine->ambientTarget(), 0.3f);
+    QCOMPARE(engine->beamTarget(), 0.4f);
+    QCOMPARE(engine->fogTarget(), 0.0f);
 }
 
 void tst_KoOldStage::wallMaterials_data()

@@ -152,7 +152,7 @@ private slots:
         QTest::newRow("open") << int(Ko2_MainWindow::OpenAction) << "File" << QKeySequence(QKeySequence::Open);
         QTest::newRow("save") << int(Ko2_MainWindow::SaveAction) << "File" << QKeySequence(QKeySequence::Save);
         QTest::newRow("save as") << int(Ko2_MainWindow::SaveAsAction) << "File"
-                                 << QKeySequence(QKeySequence::SaveAs);
+                                 << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S);
         QTest::newRow("start with last") << int(Ko2_MainWindow::StartWithLastAction) << "File" << QKeySequence();
         QTest::newRow("restore defaults") << int(Ko2_MainWindow::RestoreDefaultsAction) << "File" << QKeySequence();
         QTest::newRow("default camera") << int(Ko2_MainWindow::DefaultCameraAction) << "Camera"

@@ -1,6 +1,7 @@
 #include "CLightBeamsEditor.h"
 
 #include "CEngine.h"
+#include "CKorvo2AppBase.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -10,6 +11,14 @@ namespace {
 
 // The slider's full travel gives this ambient level.
 constexpr double CLightBeamsEditor_ambientTop = 0.8;
+
+// The stage file keeps the levels: a changed one is a change of the stage,
+// though no undo command carries it.
+void CLightBeamsEditor_markIfChanged(float before, float after)
+{
+    if (before != after)
+        CKorvo2AppBase::setWindowModified(true);
+}
 
 } // namespace
 
@@ -38,19 +47,27 @@ CLightBeamsEditor::CLightBeamsEditor(QWidget *parent)
 
 void CLightBeamsEditor::onAmbientIntensityChanged(double value)
 {
-    CEngine::instance()->setAmbientTarget(float(value / m_sliders[0]->maximum() * CLightBeamsEditor_ambientTop));
+    CEngine *engine = CEngine::instance();
+    const float before = engine->ambientTarget();
+    engine->setAmbientTarget(float(value / m_sliders[0]->maximum() * CLightBeamsEditor_ambientTop));
+    CLightBeamsEditor_markIfChanged(before, engine->ambientTarget());
 }
 
 void CLightBeamsEditor::onBeamsIntensityChanged(double value)
 {
-    CEngine::instance()->setBeamTarget(float(value / m_sliders[1]->maximum()));
+    CEngine *engine = CEngine::instance();
+    const float before = engine->beamTarget();
+    engine->setBeamTarget(float(value / m_sliders[1]->maximum()));
+    CLightBeamsEditor_markIfChanged(before, engine->beamTarget());
 }
 
 void CLightBeamsEditor::onBeamsRangeChanged(double value)
 {
     CEngine *engine = CEngine::instance();
+    const float before = engine->fogTarget();
     engine->setFogTarget(float(value / m_sliders[2]->maximum()));
     engine->setFogEnabled(engine->fogTarget() > 0.0f);
+    CLightBeamsEditor_markIfChanged(before, engine->fogTarget());
 }
 
 void CLightBeamsEditor::onProjectEvent(CKoProject *, ProjectEvent event)

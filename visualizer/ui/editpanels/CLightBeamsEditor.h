@@ -9,7 +9,8 @@ class QSlider;
 
 // The three global levels of the 3D view's light: ambient, the beams'
 // intensity and the fog. The sliders write the renderer's targets; the
-// changes are not undoable, the project file keeps the levels.
+// changes are not undoable, the project file keeps the levels, so a change
+// marks the stage modified.
 class CLightBeamsEditor : public QWidget, public IProjectObserver
 {
     Q_OBJECT
