@@ -1,7 +1,7 @@
 #include "LogLimit.h"
 
 #include <QDebug>
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -10,9 +10,17 @@
 
 namespace {
 
+// The monotonic clock QElapsedTimer reads.
+qint64 logLimitSteadyMs()
+{
+    return QDeadlineTimer::current().deadline();
+}
+
 struct SLogKind
 {
-    QElapsedTimer second;
+    // When the kind's present second began; none before its first line.
+    bool counting = false;
+    qint64 secondStartMs = 0;
     int lines = 0;
     qint64 suppressed = 0;
 };
@@ -21,6 +29,7 @@ struct SLogKinds
 {
     QMutex mutex;
     QHash<QString, SLogKind> kinds;
+    CLogLimit::Clock clock = &logLimitSteadyMs;
 };
 
 SLogKinds &logKinds()
@@ -48,8 +57,10 @@ void CLogLimit::write(const QString &kind, const QString &line, const std::funct
         if (!all.kinds.contains(kind) && all.kinds.size() >= MaxKinds)
             shownKind = overflowKind();
         SLogKind &entry = all.kinds[shownKind];
-        if (!entry.second.isValid() || entry.second.elapsed() >= 1000) {
-            entry.second.start();
+        const qint64 now = all.clock();
+        if (!entry.counting || now - entry.secondStartMs >= 1000) {
+            entry.counting = true;
+            entry.secondStartMs = now;
             entry.lines = 0;
         }
         if (entry.lines >= LinesPerSecond) {
@@ -81,6 +92,13 @@ void CLogLimit::reset()
     SLogKinds &all = logKinds();
     QMutexLocker lock(&all.mutex);
     all.kinds.clear();
+}
+
+void CLogLimit::setClock(Clock clock)
+{
+    SLogKinds &all = logKinds();
+    QMutexLocker lock(&all.mutex);
+    all.clock = clock ? std::move(clock) : Clock(&logLimitSteadyMs);
 }
 
 bool rotateLogFile(const QString &path, qint64 maxBytes)

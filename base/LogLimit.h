@@ -10,6 +10,9 @@
 class CLogLimit
 {
 public:
+    // Steady milliseconds; the seconds of the limit are counted with it.
+    using Clock = std::function<qint64()>;
+
     static constexpr int LinesPerSecond = 5;
     // Kinds remembered at most; a line of a kind past them is counted with
     // the others that did not fit.
@@ -24,6 +27,9 @@ public:
     static void warning(const QString &kind, const QString &line);
     // Forgets every kind (tests).
     static void reset();
+    // Counts the seconds with clock from now on; an empty one is the steady
+    // clock (tests).
+    static void setClock(Clock clock);
 };
 
 // Bounds a log file: once it holds more than maxBytes, it becomes

@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # The style checks ./test.sh runs before it builds: the lines changed since
-# the branch left main (or since the last commit, on main itself or without
-# one) formatted as .clang-format says, and no misspelt word in the
+# .clang-format came in formatted as it says, and no misspelt word in the
 # sources' comments, texts and names. Reads only this checkout: no network.
 #
 #     scripts/check-style.sh            # both checks
 #     ZEN_STYLE_BASE=<commit> ...       # changed lines since that commit
+#
+# The base is fixed, the commit that added .clang-format, so that a checkout
+# of main is held to it as much as a branch. While the tree has not yet been
+# formatted once as a whole (tree_formatted=0 below), lines changed before
+# the branch left main are only reported; the branch's own must be formatted.
 #
 # Names and texts the program is known by keep their spelling, misspelt or
 # not; those words are listed in scripts/codespell-allow.txt.
@@ -19,29 +23,66 @@ if ! git rev-parse --verify -q HEAD >/dev/null 2>&1; then
     exit 0
 fi
 
+# Set to 1 in the commit that formats every line changed since the base;
+# from then on an unformatted line fails the check wherever it came from.
+tree_formatted=0
+
+# Where this checkout left main: HEAD itself on main, or without one.
+branch_point=HEAD
+for ref in main origin/main; do
+    if git rev-parse --verify -q "$ref^{commit}" >/dev/null; then
+        branch_point="$(git merge-base HEAD "$ref" 2>/dev/null || echo HEAD)"
+        break
+    fi
+done
+
 base="${ZEN_STYLE_BASE:-}"
 if [ -z "$base" ]; then
-    for ref in main origin/main; do
-        if git rev-parse --verify -q "$ref^{commit}" >/dev/null; then
-            base="$(git merge-base HEAD "$ref" 2>/dev/null || true)"
-            break
-        fi
-    done
+    base="$(git log --diff-filter=A --format=%H -- .clang-format | tail -n 1)"
+    # A shallow clone makes its oldest commit look as if it added every file.
+    shallow="$(git rev-parse --git-path shallow)"
+    if [ -n "$base" ] && [ -f "$shallow" ] && grep -qx "$base" "$shallow"; then
+        echo "style: shallow clone, the commit that added .clang-format is not in it;" \
+             "checking the lines changed since ${branch_point:0:12} only"
+        base="$branch_point"
+    fi
+    base="${base:-$branch_point}"
 fi
-base="${base:-HEAD}"
 
-# git clang-format answers 0 whether or not it would change something, and
-# says so in words when it would not.
-format="$(git clang-format --diff --extensions cpp,h "$base" 2>&1)"
-case "$format" in
-    "" | *"no modified files to format"* | *"did not modify any files"*)
-        echo "style: changed lines since ${base:0:12} formatted" ;;
-    *)
-        printf '%s\n' "$format"
-        echo "style: lines changed since ${base:0:12} are not formatted as .clang-format says;" \
-             "git clang-format $base formats them"
-        failed=1 ;;
-esac
+# Prints the diff clang-format would make to the lines changed since $1 and
+# answers 1, or answers 0 when they are formatted. git clang-format answers 0
+# whether or not it would change something, and says so in words when not.
+unformatted() {
+    local out
+    out="$(git clang-format --diff --extensions cpp,h "$1" 2>&1)"
+    case "$out" in
+        "" | *"no modified files to format"* | *"did not modify any files"*) return 0 ;;
+    esac
+    printf '%s\n' "$out"
+    return 1
+}
+
+if format="$(unformatted "$base")"; then
+    echo "style: changed lines since ${base:0:12} formatted"
+elif [ "$tree_formatted" = 1 ] || [ -n "${ZEN_STYLE_BASE:-}" ] \
+        || [ "$(git rev-parse "$base")" = "$(git rev-parse "$branch_point")" ]; then
+    printf '%s\n' "$format"
+    echo "style: lines changed since ${base:0:12} are not formatted as .clang-format says;" \
+         "git clang-format $base formats them"
+    failed=1
+elif own="$(unformatted "$branch_point")"; then
+    # Only the names: the whole diff of the tree's older lines would bury
+    # the rest of the output.
+    sed -n 's|^diff --git a/\(.*\) b/.*|    \1|p' <<<"$format"
+    echo "style: lines changed since ${base:0:12} in the $(grep -c '^diff --git' <<<"$format")" \
+         "files above, before this checkout left main, are not formatted as .clang-format says" \
+         "(reported, not failed, until the tree has been formatted once): git clang-format $base"
+else
+    printf '%s\n' "$own"
+    echo "style: lines changed since this checkout left main (${branch_point:0:12}) are not" \
+         "formatted as .clang-format says; git clang-format $branch_point formats them"
+    failed=1
+fi
 
 # Words joined into a camelCase name are not checked (codespell would read
 # positionOf as one word), nor the letter after a backslash escape.

@@ -26,9 +26,10 @@ struct NamespaceChild
     QString output;
 };
 
-// `passLine` is the line QtTest prints for the function's pass, e.g.
-// "PASS   : TestX::f()". `tools` must all be installed. The child's own
-// set-up prints SETUP-FAILED when it cannot build its network.
+// `passLine` is what the child prints once it has run through, e.g. the
+// line QtTest prints for the function's pass, "PASS   : TestX::f()".
+// `tools` must all be installed. The child's own set-up prints SETUP-FAILED
+// when it cannot build its network.
 inline NamespaceChild runInNetworkNamespace(const char *marker, const QString &function,
                                             const QString &passLine, const QStringList &tools,
                                             int timeoutMs)

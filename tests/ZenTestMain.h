@@ -4,6 +4,10 @@
 
 #include <QtTest>
 
+// Also in the precompiled header; here for a build without one, which
+// would otherwise wait on QtTest's own deadlines.
+#include "ZenTestWaits.h"
+
 #define ZEN_TEST_CAT2(a, b) a##b
 #define ZEN_TEST_CAT(a, b) ZEN_TEST_CAT2(a, b)
 #define ZEN_TEST_STR2(a) #a

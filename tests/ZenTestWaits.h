@@ -1,10 +1,11 @@
 #pragma once
 
-// Part of every test program's precompiled header, after QtTest: a QTRY_*
-// wait polls for the state it waits for, and its deadline only catches a
-// hang. A test's own figure (QTRY_COMPARE's five seconds, or a shorter one
-// given) is raised to what a sanitized build on a busy machine of two
-// processors may need; a wait that ends sooner costs nothing more.
+// In every test program's precompiled header after QtTest, and included by
+// ZenTestMain.h for a build without that header: a QTRY_* wait polls for
+// the state it waits for, and its deadline only catches a hang. A test's own
+// figure (QTRY_COMPARE's five seconds, or a shorter one given) is raised to
+// what a sanitized build on a busy machine of two processors may need; a
+// wait that ends sooner costs nothing more.
 
 #include <QtTest>
 

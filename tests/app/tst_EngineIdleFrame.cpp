@@ -94,7 +94,6 @@ enum Edit {
     EditedScene,
 };
 
-// What changes between two ticks of playing scenes that hold still.
 // What changes in the patch beneath a scene whose first merge is kept.
 enum PatchChange {
     PatchLampAdded,
@@ -105,6 +104,7 @@ enum PatchChange {
     PatchRecordRefitted,
 };
 
+// What changes between two ticks of playing scenes that hold still.
 enum SteadyEdit {
     SteadyNothing,
     SteadyLockOnly,

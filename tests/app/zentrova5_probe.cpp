@@ -16,11 +16,11 @@
 #include "Zentrova5.h"
 #include "Zentrova5Main.h"
 
+#include "../ThreadNames.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
-#include <QDir>
-#include <QFile>
 #include <QFontInfo>
 #include <QLineEdit>
 #include <QSplitter>
@@ -38,18 +38,6 @@
 #include <unistd.h>
 
 namespace {
-
-QStringList threadNames()
-{
-    QStringList names;
-    const QDir tasks(QStringLiteral("/proc/self/task"));
-    for (const QString &tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile comm(tasks.filePath(tid + QStringLiteral("/comm")));
-        if (comm.open(QIODevice::ReadOnly))
-            names << QString::fromUtf8(comm.readAll()).trimmed();
-    }
-    return names;
-}
 
 void say(const QString &line)
 {
@@ -136,7 +124,7 @@ public:
     {
         say(QStringLiteral("started"));
         say(QStringLiteral("minimum %1x%2").arg(frame->minimumWidth()).arg(frame->minimumHeight()));
-        say(QStringLiteral("threads %1").arg(threadNames().join(QLatin1Char('|'))));
+        say(QStringLiteral("threads %1").arg(zentest::threadNames().join(QLatin1Char('|'))));
         {
             // What the sheet and palette make of a widget built now.
             QLineEdit edit;

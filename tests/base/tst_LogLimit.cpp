@@ -21,7 +21,17 @@ class TestLogLimit : public QObject
 {
     Q_OBJECT
 
+    // The limit's clock: it stands still unless a test moves it, so a burst
+    // lies within one second however slowly the machine runs it.
+    qint64 m_nowMs = 0;
+    void advanceMs(qint64 ms) { m_nowMs += ms; }
+
 private slots:
+    void initTestCase()
+    {
+        CLogLimit::setClock([this] { return m_nowMs; });
+    }
+    void cleanupTestCase() { CLogLimit::setClock({}); }
     void init() { CLogLimit::reset(); }
 
     // A burst of one kind: the first few lines a second, then silence; the
@@ -42,13 +52,25 @@ private slots:
         QFETCH(int, shown);
         QFETCH(QString, countLine);
         QCOMPARE(writeBurst(QStringLiteral("refused"), burst).size(), shown);
-        QTest::qSleep(1100);
+        advanceMs(1100);
         const QStringList after = writeBurst(QStringLiteral("refused"), 1);
         QStringList expected;
         if (!countLine.isEmpty())
             expected << countLine;
         expected << QStringLiteral("refused 0");
         QCOMPARE(after, expected);
+    }
+
+    // The lines held back stay held back until the whole second is over.
+    void heldToTheSecond()
+    {
+        QCOMPARE(writeBurst(QStringLiteral("refused"), 10).size(), CLogLimit::LinesPerSecond);
+        advanceMs(999);
+        QCOMPARE(writeBurst(QStringLiteral("refused"), 1), QStringList());
+        advanceMs(1);
+        QCOMPARE(writeBurst(QStringLiteral("refused"), 1),
+                 (QStringList{QStringLiteral("refused: %1 more suppressed").arg(11 - CLogLimit::LinesPerSecond),
+                              QStringLiteral("refused 0")}));
     }
 
     // Kinds are counted apart: a flood of one leaves room for the others;

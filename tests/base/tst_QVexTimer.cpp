@@ -3,10 +3,10 @@
 #include "OutputPacer.h"
 #include "QTimerLocker.h"
 #include "QVexTimer.h"
+#include "ThreadNames.h"
 #include "ZenTestMain.h"
 #include "CrashThreadStack.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QSemaphore>
 
@@ -202,18 +202,6 @@ struct ScriptedEngine
         return [this] { return now.load(); };
     }
 };
-
-QStringList threadNames()
-{
-    QStringList names;
-    const QDir tasks(QStringLiteral("/proc/self/task"));
-    for (const QString &tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile comm(tasks.filePath(tid + QStringLiteral("/comm")));
-        if (comm.open(QIODevice::ReadOnly))
-            names << QString::fromUtf8(comm.readAll()).trimmed();
-    }
-    return names;
-}
 
 } // namespace
 
@@ -647,15 +635,16 @@ private slots:
     {
         std::atomic<int> calls{0};
         QVexTimer timer([&] { ++calls; });
-        QTRY_VERIFY_WITH_TIMEOUT(threadNames().contains(QStringLiteral("QVexTimerWorker")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(zentest::threadNames().contains(QStringLiteral("QVexTimerWorker")), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(calls >= 3, 10000);
-        QCOMPARE(threadNames().filter(QStringLiteral("QVexTimer")), QStringList{QStringLiteral("QVexTimerWorker")});
+        QCOMPARE(zentest::threadNames().filter(QStringLiteral("QVexTimer")),
+                 QStringList{QStringLiteral("QVexTimerWorker")});
         timer.stop();
         const int after = calls;
         QCOMPARE(calls.load(), after);
         // The thread has ended when stop() returns, but the kernel lists it
         // until it has finished exiting.
-        QTRY_VERIFY_WITH_TIMEOUT(!threadNames().contains(QStringLiteral("QVexTimerWorker")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!zentest::threadNames().contains(QStringLiteral("QVexTimerWorker")), 10000);
     }
 };
 

@@ -12,10 +12,10 @@
 #include "FakeAudioSystem.h"
 #include "FakeBpmServices.h"
 #include "QGlobalIni.h"
+#include "ThreadNames.h"
 #include "ZenTestMain.h"
 
 #include <QAudioInput>
-#include <QDir>
 #include <QFile>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -141,18 +141,6 @@ const FakeAudio::Input kUsb{QStringLiteral("USB"), FakeAudio::floatFormat(96000,
 constexpr int kClickBpm = 128;
 const QString kNoAudioText =
     QStringLiteral("Bpm source Error: No audio input device selected. Go to the Settings window to select it.");
-
-// Whether a thread of this process carries the name.
-bool threadRuns(const QString &name)
-{
-    const QDir tasks(QStringLiteral("/proc/self/task"));
-    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
-        if (comm.open(QIODevice::ReadOnly) && QString::fromUtf8(comm.readAll()).trimmed() == name)
-            return true;
-    }
-    return false;
-}
 
 } // namespace
 
@@ -388,7 +376,7 @@ private slots:
         QVERIFY(AudioManager::listingsRunning());
         release.dismiss();
         FakeAudio::holdListQuestions(false);
-        QTRY_VERIFY(!threadRuns(QStringLiteral("AudioDevices")));
+        QTRY_VERIFY(!zentest::threadNames().contains(QStringLiteral("AudioDevices")));
         QCOMPARE(FakeAudio::listQuestions(), before + 1);
         QTRY_VERIFY(!AudioManager::listingsRunning());
     }

@@ -79,14 +79,14 @@ private slots:
         const std::vector<float> expected = fromRate == toRate ? in : interpolated(in, fromRate, toRate);
 
         // Twice: a reset forgets the first pass's stream.
-        CAudioRateConverter pieces(fromRate, toRate);
+        CAudioRateConverter inBlocks(fromRate, toRate);
         for (int pass = 0; pass < 2; ++pass) {
-            pieces.reset();
+            inBlocks.reset();
             std::vector<float> joined;
             int at = 0;
             for (int b = 0; at < kSamples; ++b) {
                 const int count = qMin(blocks.at(b % blocks.size()), kSamples - at);
-                const std::vector<float> &out = pieces.convert(in.data() + at, count);
+                const std::vector<float> &out = inBlocks.convert(in.data() + at, count);
                 joined.insert(joined.end(), out.begin(), out.end());
                 at += count;
             }

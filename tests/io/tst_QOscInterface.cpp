@@ -3,8 +3,8 @@
 // loopback, hostile datagrams, and addresses inside a private network
 // namespace of the test's own.
 #include "QOscInterface.h"
+#include "NetworkNamespaceChild.h"
 #include "QOscMessage.h"
-#include "TestRequirements.h"
 #include "ZenTestMain.h"
 
 #include <QFile>
@@ -13,7 +13,6 @@
 #include <QtTest>
 
 #include <cstdio>
-#include <cstring>
 
 namespace {
 
@@ -76,6 +75,9 @@ qint64 vmPeakKb()
     }
     return -1;
 }
+
+// Set in the child that runs inside the namespace.
+constexpr char kInNamespace[] = "ZEN_OSC_IN_NETWORK_NAMESPACE";
 
 // Runs inside `unshare -rn`: a fresh network namespace in which a veth pair
 // carries 10.0.0.7/24 and the default route, so that subnet matching and the
@@ -546,19 +548,13 @@ for _ in range(100):
 
     void privateNetworkNamespace()
     {
-        if (QStandardPaths::findExecutable("unshare").isEmpty() || QStandardPaths::findExecutable("ip").isEmpty())
-            QSKIP("unshare or ip is not installed");
-        QProcess child;
-        child.start("unshare", QStringList{"-rn", QCoreApplication::applicationFilePath()}
-                                   + zentest::childArguments({"--in-network-namespace"}));
-        QVERIFY(child.waitForFinished(60000));
-        const QString out = QString::fromLocal8Bit(child.readAllStandardOutput());
-        const QString err = QString::fromLocal8Bit(child.readAllStandardError());
-        if (child.exitCode() != 0 && err.contains("unshare"))
-            ZEN_SKIP_WITHOUT("netns", "no user network namespace here: " + err.trimmed());
-        if (out.contains("SETUP-FAILED"))
-            ZEN_SKIP_WITHOUT("netns", "the namespace could not be set up: " + out.trimmed());
-        QCOMPARE(child.exitCode(), 0);
+        const zentest::NamespaceChild child = zentest::runInNetworkNamespace(
+            kInNamespace, QStringLiteral("privateNetworkNamespace"), QStringLiteral("broadcast-sent "),
+            {QStringLiteral("unshare"), QStringLiteral("ip")}, 60000);
+        if (!child.skip.isEmpty())
+            QSKIP(qPrintable(child.skip));
+        const QString &out = child.output;
+        QVERIFY2(child.passed, qPrintable(out));
         QVERIFY2(out.contains("local-after-10.0.0.255 10.0.0.7 signals 10.0.0.7\n"), qPrintable(out));
         QVERIFY2(out.contains("local-after-127.0.0.5 127.0.0.1 signals 10.0.0.7,127.0.0.1\n"), qPrintable(out));
         QVERIFY2(out.contains("local-after-broadcast 127.0.0.1\n"), qPrintable(out));
@@ -569,7 +565,7 @@ for _ in range(100):
 ZEN_TEST_ENTRY(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc > 1 && std::strcmp(argv[1], "--in-network-namespace") == 0)
+    if (qEnvironmentVariableIsSet(kInNamespace))
         return runInNamespace();
     TestQOscInterface test;
     return QTest::qExec(&test, argc, argv);

@@ -7,9 +7,8 @@
 #include "RemoteFPXInfo.h"
 #include "SetupLibraryFixtures.h"
 #include "FileSizeLimit.h"
-#include "TestRequirements.h"
+#include "NetworkNamespaceChild.h"
 #include "ZenTestMain.h"
-#include "ZenTestRegistry.h"
 #include "account/OAuthTestServer.h"
 #include "app/LocalHttpsServer.h"
 
@@ -77,7 +76,7 @@ public slots:
 };
 
 const char kCloudTestKey[] = "k0123456789";
-const QString kIsolatedEnvironment = QStringLiteral("ZEN_CLOUD_TEST_ISOLATED");
+constexpr char kIsolatedEnvironment[] = "ZEN_CLOUD_TEST_ISOLATED";
 
 } // namespace
 
@@ -175,7 +174,7 @@ private slots:
         m_style = new QZentrova5Style;
         QVERIFY(m_serverDir.isValid() && m_settingsDir.isValid());
         QGlobalIni::setFilePath(m_settingsDir.filePath(QStringLiteral("global.ini")));
-        if (qEnvironmentVariableIsSet(qPrintable(kIsolatedEnvironment)))
+        if (qEnvironmentVariableIsSet(kIsolatedEnvironment))
             return;
         QVERIFY(m_server.start(m_serverDir.path(),
                                QStringLiteral(ZEN_TEST_DATA) + QStringLiteral("/cloud_server.py")));
@@ -588,24 +587,13 @@ private slots:
     // host cannot be resolved and nothing leaves the machine.
     void hostNotFound()
     {
-        if (!qEnvironmentVariableIsSet(qPrintable(kIsolatedEnvironment))) {
-            QProcess child;
-            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-            environment.insert(kIsolatedEnvironment, QStringLiteral("1"));
-            child.setProcessEnvironment(environment);
-            child.start(QStringLiteral("unshare"),
-                        QStringList{QStringLiteral("-rn"), QCoreApplication::applicationFilePath()}
-                            + zentest::childArguments({QStringLiteral("hostNotFound")}));
-            if (!child.waitForFinished(60000)) {
-                child.kill();
-                child.waitForFinished(5000);
-            }
-            const QString err = QString::fromLocal8Bit(child.readAllStandardError());
-            const QString out = QString::fromLocal8Bit(child.readAllStandardOutput());
-            if (child.exitCode() != 0 && err.contains(QStringLiteral("unshare")))
-                ZEN_SKIP_WITHOUT("netns", QStringLiteral("no user network namespace here: ") + err.trimmed());
-            QVERIFY2(child.exitCode() == 0 && out.contains(QStringLiteral("PASS   : tst_CloudProfileLists::hostNotFound()")),
-                     qPrintable(out + err));
+        if (!qEnvironmentVariableIsSet(kIsolatedEnvironment)) {
+            const zentest::NamespaceChild child = zentest::runInNetworkNamespace(
+                kIsolatedEnvironment, QStringLiteral("hostNotFound"),
+                QStringLiteral("PASS   : tst_CloudProfileLists::hostNotFound()"), {QStringLiteral("unshare")}, 60000);
+            if (!child.skip.isEmpty())
+                QSKIP(qPrintable(child.skip));
+            QVERIFY2(child.passed, qPrintable(child.output));
             return;
         }
         QGlobalIni settings;
