@@ -168,13 +168,18 @@ void Ko2_MainWindow::createNewProject()
     // Asked before the engine is taken: the question waits for a person.
     if (!maybeSave())
         return;
+    {
+        CSceneLockGuard locks(true, true);
+        QTimerLocker engineLock("Ko2_MainWindow::createNewProject ");
+        undoStackClear();
+        CKoProject::setInstance(new CKoProject);
+        CKoProject::instance()->newProject();
+        setCurrentFile(QString());
+    }
+    // Takes the engine itself, and lets it go while it asks.
+    CKoProject::instance()->ImportPatch();
     CSceneLockGuard locks(true, true);
     QTimerLocker engineLock("Ko2_MainWindow::createNewProject ");
-    undoStackClear();
-    CKoProject::setInstance(new CKoProject);
-    CKoProject::instance()->newProject();
-    setCurrentFile(QString());
-    CKoProject::instance()->ImportPatch();
     if (CGizmo *controller = CEngine::instance()->gizmo()) {
         controller->camera()->setPivot(QVector3D());
         controller->camera()->resetView();
