@@ -85,9 +85,7 @@ bool CKoProjectImport_matches(const CKoFixture *fixture, quint64 key, const quin
 int CKoProjectImport_linear(const CKoFixture *fixture)
 {
     const CFixtureAddr *at = fixture->addr();
-    if (!at)
-        return -1;
-    return (int(at->universe) - 1) * 512 + int(at->address) - 1;
+    return at ? at->absoluteChannel() : -1;
 }
 
 // The local copies of the link's segments change on the polling thread:
@@ -187,10 +185,8 @@ CKoFixture *CKoProject::createFixtureFromLinkEntry(const SFixtureEntry &entry, i
     if (m_failedLibraries.contains(name))
         return nullptr;
     if (CFPXFixture *profile = GetProfile(path, entry.mode)) {
-        const int channel = qMax(0, int(entry.dmxAddress));
-        auto *command = new AddFixtureObjectCommand(profile, CDmxAddr(quint16(channel % 512 + 1),
-                                                                      quint16(channel / 512 + 1)),
-                                                    number, 1);
+        auto *command = new AddFixtureObjectCommand(
+            profile, AddFixtureObjectCommand::addressOfChannel(qMax(0, int(entry.dmxAddress))), number, 1);
         pushUndoCommand(command);
         return command->fixtures().value(0);
     }
@@ -367,9 +363,8 @@ void CKoProject::ImportPatch()
             for (const SFixtureEntry &entry : entries) {
                 if (!CKoProjectImport_matches(fixture, entry.key, entry.uuid) || !fixture->addr())
                     continue;
-                const int channel = qMax(0, int(entry.dmxAddress));
-                new ReaddressFixtureCommand(fixture, CDmxAddr(quint16(channel % 512 + 1), quint16(channel / 512 + 1)),
-                                            moves);
+                new ReaddressFixtureCommand(
+                    fixture, AddFixtureObjectCommand::addressOfChannel(qMax(0, int(entry.dmxAddress))), moves);
             }
         }
         pushUndoCommand(moves);
