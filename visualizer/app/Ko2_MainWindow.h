@@ -188,6 +188,7 @@ private:
     // After a file that did not open: changes that the save question let go
     // are still the open project's.
     void keepDiscardedChanges();
+    void markModified(bool modified);
 
     QList<QWidget *> m_views;
     QPointer<QVexSplashScreen> m_splash;

@@ -117,9 +117,19 @@ void Ko2_MainWindow::updateRecentFileActions()
     m_recentSeparator->setVisible(shown > 0);
 }
 
+void Ko2_MainWindow::markModified(bool modified)
+{
+    // The application marks the window with the title's own "*"; a window
+    // made without one (in a test) takes Qt's mark.
+    if (CKorvo2App::instance())
+        CKorvo2App::setWindowModified(modified);
+    else
+        setWindowModified(modified);
+}
+
 void Ko2_MainWindow::setCurrentFile(const QString &path)
 {
-    setWindowModified(false);
+    markModified(false);
     // Nothing to save in the file just named: an open leaves Save as a save
     // does.
     setSaveEnabled(false);
@@ -156,10 +166,7 @@ bool Ko2_MainWindow::maybeSave()
             m_changesDiscarded = true;
         }
     }
-    if (CKorvo2App *app = CKorvo2App::instance())
-        app->setWindowModified(false);
-    else
-        setWindowModified(false);
+    markModified(false);
     return true;
 }
 
@@ -168,20 +175,24 @@ void Ko2_MainWindow::createNewProject()
     // Asked before the engine is taken: the question waits for a person.
     if (!maybeSave())
         return;
+    {
+        CSceneLockGuard locks(true, true);
+        QTimerLocker engineLock("Ko2_MainWindow::createNewProject ");
+        undoStackClear();
+        CKoProject::setInstance(new CKoProject);
+        CKoProject::instance()->newProject();
+        setCurrentFile(QString());
+    }
+    // Takes the engine itself, and lets it go while it asks.
+    CKoProject::instance()->ImportPatch();
     CSceneLockGuard locks(true, true);
     QTimerLocker engineLock("Ko2_MainWindow::createNewProject ");
-    undoStackClear();
-    CKoProject::setInstance(new CKoProject);
-    CKoProject::instance()->newProject();
-    setCurrentFile(QString());
-    CKoProject::instance()->ImportPatch();
     if (CGizmo *controller = CEngine::instance()->gizmo()) {
         controller->camera()->setPivot(QVector3D());
         controller->camera()->resetView();
     }
     Ko2_MainWindowFiles_raiseSceneChanged();
-    if (CKorvo2App *app = CKorvo2App::instance())
-        app->setWindowModified(false);
+    markModified(false);
 }
 
 void Ko2_MainWindow::openExistingProject()
@@ -248,10 +259,7 @@ void Ko2_MainWindow::keepDiscardedChanges()
     if (!m_changesDiscarded)
         return;
     m_changesDiscarded = false;
-    if (CKorvo2App *app = CKorvo2App::instance())
-        app->setWindowModified(true);
-    else
-        setWindowModified(true);
+    markModified(true);
 }
 
 void Ko2_MainWindow::openLastProject()

@@ -1,5 +1,7 @@
 #include "QMessageWidget.h"
 
+#include "QTimerLocker.h"
+
 #include <QDialog>
 #include <QPainter>
 
@@ -19,6 +21,10 @@ void QMessageWidget::reposition()
 
 int QMessageWidget::execInOverlay(QDialog *dialog)
 {
+    // The dialog becomes a child of the veil, which the application's check
+    // of modal windows does not see: every question in the veil is checked
+    // here.
+    QTimerLocker::checkFreeForQuestion("A question in the main window");
     m_content = dialog;
     dialog->setStyleSheet(QStringLiteral("QDialog{background:transparent;border:0px;}"));
     // As a child the dialog loses its window flags and sits in the veil.

@@ -356,18 +356,28 @@ QVector3D CGizmo::unrotated(const QVector3D &v) const
     return m.map(v);
 }
 
-bool CGizmo::rayAt(const QPointF &point, QVector3D &nearPoint, QVector3D &direction) const
+bool CGizmo::unproject(const QPointF &point, QPointF &ndc, QMatrix4x4 &inverse) const
 {
     const float width = m_widget ? float(m_widget->width()) : float(m_pickingBuffer->width());
     const float height = m_widget ? float(m_widget->height()) : float(m_pickingBuffer->height());
     if (width <= 0.0f || height <= 0.0f)
         return false;
     bool invertible = false;
-    const QMatrix4x4 inverse = m_camera->viewProjection().inverted(&invertible);
+    inverse = m_camera->viewProjection().inverted(&invertible);
     if (!invertible)
         return false;
-    const float x = 2.0f * float(point.x()) / width - 1.0f;
-    const float y = -(2.0f * float(point.y()) / height - 1.0f);
+    ndc = QPointF(2.0f * float(point.x()) / width - 1.0f, -(2.0f * float(point.y()) / height - 1.0f));
+    return true;
+}
+
+bool CGizmo::rayAt(const QPointF &point, QVector3D &nearPoint, QVector3D &direction) const
+{
+    QPointF ndc;
+    QMatrix4x4 inverse;
+    if (!unproject(point, ndc, inverse))
+        return false;
+    const float x = float(ndc.x());
+    const float y = float(ndc.y());
     nearPoint = inverse.map(QVector3D(x, y, -1.0f));
     direction = inverse.map(QVector3D(x, y, 1.0f)) - nearPoint;
     return !direction.isNull();
@@ -641,12 +651,11 @@ void CGizmo::dragScale(float dx, float dy, bool uniform)
 QVector3D CGizmo::worldPointAt(const QPoint &point) const
 {
     const float z = m_pickingBuffer ? m_pickingBuffer->depthAt(point) : 0.0f;
-    if (z == 0.0f)
+    QPointF ndc;
+    QMatrix4x4 inverse;
+    if (z == 0.0f || !unproject(point, ndc, inverse))
         return QVector3D();
-    const float width = m_widget ? float(m_widget->width()) : float(m_pickingBuffer->width());
-    const float height = m_widget ? float(m_widget->height()) : float(m_pickingBuffer->height());
-    const QVector4D ndc(2.0f * point.x() / width - 1.0f, -(2.0f * point.y() / height - 1.0f), z, 1.0f);
-    QVector4D world = m_camera->viewProjection().inverted().map(ndc);
+    QVector4D world = inverse.map(QVector4D(float(ndc.x()), float(ndc.y()), z, 1.0f));
     if (world.w() != 1.0f && world.w() != 0.0f)
         world /= world.w();
     return world.toVector3D();

@@ -128,6 +128,10 @@ private:
     void endDrag();
     void onNodeDeleted(CKoObject *node);
     QVector3D unrotated(const QVector3D &v) const;
+    // The point in normalized device coordinates and the inverse of the
+    // camera's view and projection; false for a view of no size or a camera
+    // that sees nothing.
+    bool unproject(const QPointF &point, QPointF &ndc, QMatrix4x4 &inverse) const;
     // The ray through a point of the view, from the near plane to the far.
     bool rayAt(const QPointF &point, QVector3D &nearPoint, QVector3D &direction) const;
     // Where the ray through a point of the view meets the plane through

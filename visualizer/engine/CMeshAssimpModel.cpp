@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMutex>
 #include <QOpenGLShaderProgram>
 #include <QOpenGLTexture>
 #include <QThreadPool>
@@ -78,17 +77,22 @@ public:
     void Close(Assimp::IOStream *stream) override { delete stream; }
 
 private:
+    // A material library is named in the model as its textures are, and
+    // found the same way. The importer puts the model's folder in front of
+    // the name as the model gives it.
     QString resolve(const char *name) const
     {
-        const QString text = QString::fromUtf8(name);
+        QString text = QString::fromUtf8(name);
+        if (text.startsWith(m_directory))
+            text = text.mid(m_directory.size());
+        const QString found = CMeshAssimpModel::findTexture(m_directory, text);
+        if (!found.isEmpty())
+            return found;
         return QFileInfo(text).isAbsolute() || text.startsWith(QLatin1Char(':')) ? text : m_directory + text;
     }
 
     QString m_directory;
 };
-
-QMutex CMeshAssimpModel_errorLock;
-QString CMeshAssimpModel_lastError;
 
 // A file in the folder whose name equals the given one but for case; the
 // exact name wins when both are there.
@@ -152,16 +156,12 @@ QString CMeshAssimpModel::findTexture(const QString &directory, const QString &s
     return CMeshAssimpModel_inFolder(directory, QFileInfo(name).fileName());
 }
 
-QString CMeshAssimpModel::lastError()
-{
-    QMutexLocker lock(&CMeshAssimpModel_errorLock);
-    return CMeshAssimpModel_lastError;
-}
-
-CMeshAssimpModel *CMeshAssimpModel::create(const QString &path, bool center)
+CMeshAssimpModel *CMeshAssimpModel::create(const QString &path, bool center, QString *error)
 {
     auto *model = new CMeshAssimpModel(path, center);
     if (!model->upload()) {
+        if (error)
+            *error = model->error();
         delete model;
         return nullptr;
     }
@@ -179,26 +179,18 @@ CMeshAssimpModel::CMeshAssimpModel(const QString &path, bool center)
         QTimerLocker::processEventsWhenFree();
     m_name = path;
     m_isModel = 1;
-    QMutexLocker lock(&CMeshAssimpModel_errorLock);
-    CMeshAssimpModel_lastError = m_error;
 }
 
 CMeshAssimpModel::~CMeshAssimpModel() = default;
 
-bool CMeshAssimpModel::load(const QByteArray &data, const QString &hint)
+bool CMeshAssimpModel::load(const QByteArray &data)
 {
     Assimp::Importer importer;
     importer.SetIOHandler(new CMeshAssimpModel_Folder(m_directory));
-    // Read from memory the importer sees no file name: binary glTF and
-    // binary STL are known by their extension only, and without it another
-    // reader takes them or none does.
-    const QByteArray extension = hint.toUtf8();
-    if (CMeshAssimpModel_refused(hint))
-        return readImported(importer, nullptr, hint);
-    return readImported(importer,
-                        importer.ReadFileFromMemory(data.constData(), size_t(data.size()),
-                                                    CMeshAssimpModel_importFlags, extension.constData()),
-                        hint);
+    // Without a name the content alone tells the format.
+    return readImported(
+        importer, importer.ReadFileFromMemory(data.constData(), size_t(data.size()), CMeshAssimpModel_importFlags, ""),
+        QString());
 }
 
 bool CMeshAssimpModel::loadFile(const QString &path)

@@ -38,20 +38,19 @@ struct SModelNode
 class CMeshAssimpModel : public Mesh
 {
 public:
-    // Imports and uploads; null when the file gives nothing to draw. Needs
-    // the engine's context current.
-    static CMeshAssimpModel *create(const QString &path, bool center);
+    // Imports and uploads; null when the file gives nothing to draw, with
+    // the importer's reason in error when given. Needs the engine's context
+    // current.
+    static CMeshAssimpModel *create(const QString &path, bool center, QString *error = nullptr);
     // Every name pattern the installed Assimp reads ("*.3ds *.dae ..."),
     // for the file dialogs that choose a model.
     static QString readablePatterns();
-    // Where a texture the file names is on disk: the name as stored, with
+    // Where a texture (or a material library) the file names is on disk:
+    // the one lookup for every file beside a model. The name as stored, with
     // either separator, taken from the model's folder (a folder the file
     // names that is not there falls back to the file name alone), and a
     // name that differs only in case found as well. Empty when nothing fits.
     static QString findTexture(const QString &directory, const QString &stored);
-    // Why the last model made on this process failed, in the importer's
-    // words; empty after one that read.
-    static QString lastError();
 
     // Imports on a worker thread and returns when the import has ended.
     // Meanwhile the calling thread keeps painting and running timers, but
@@ -60,9 +59,9 @@ public:
     CMeshAssimpModel(const QString &path, bool center);
     ~CMeshAssimpModel() override;
 
-    // The import proper, from the file's bytes; the hint is the file's
-    // extension, for the formats that cannot be told by content.
-    bool load(const QByteArray &data, const QString &hint = QString());
+    // The import proper, from the file's bytes, for the formats known by
+    // their content.
+    bool load(const QByteArray &data);
     // The same from the file by its name.
     bool loadFile(const QString &path);
     // Takes over what a scene holds; false, with the model left undrawable,

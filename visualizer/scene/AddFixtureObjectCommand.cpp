@@ -33,18 +33,28 @@ void AddFixtureObjectCommand_processEvents()
     QTimerLocker::processEventsWhenFree();
 }
 
-// The depth of the first row of `count` fixtures, 50 apart and centred on
-// x = 0 at height 400, where none of the stage's fixtures stands yet: each
-// new row goes behind the last instead of into it.
+// New fixtures stand in a row this far apart, centred on x = 0 at this
+// height.
+constexpr float AddFixtureObjectCommand_spacing = 50.0f;
+constexpr float AddFixtureObjectCommand_rowHeight = 400.0f;
+
+float AddFixtureObjectCommand_rowStart(int count)
+{
+    return -AddFixtureObjectCommand_spacing / 2.0f * float(count);
+}
+
+// The depth of the first row of `count` new fixtures where none of the
+// stage's fixtures stands yet: each new row goes behind the last instead of
+// into it.
 float AddFixtureObjectCommand_freeRow(int count)
 {
-    constexpr float spacing = 50.0f;
-    const float left = -25.0f * count - spacing / 2.0f;
+    constexpr float spacing = AddFixtureObjectCommand_spacing;
+    const float left = AddFixtureObjectCommand_rowStart(count) - spacing / 2.0f;
     const float right = left + spacing * count + spacing;
     QList<QVector3D> taken;
     for (const CKoObject *node : CKoProject::instance()->koFixtures()) {
         const QVector3D at = node->position();
-        if (qAbs(at.y() - 400.0f) < spacing / 2.0f && at.x() > left && at.x() < right)
+        if (qAbs(at.y() - AddFixtureObjectCommand_rowHeight) < spacing / 2.0f && at.x() > left && at.x() < right)
             taken.append(at);
     }
     float z = 0.0f;
@@ -61,6 +71,11 @@ float AddFixtureObjectCommand_freeRow(int count)
 
 } // namespace
 
+CDmxAddr AddFixtureObjectCommand::addressOfChannel(int channel)
+{
+    return CDmxAddr(quint16(channel % 512 + 1), quint16(channel / 512 + 1));
+}
+
 AddFixtureObjectCommand::AddFixtureObjectCommand(CFPXFixture *profile, const CDmxAddr &start, int firstNumber,
                                                  int count, QUndoCommand *parent, IUndoCommandView *view)
     : QVexUndoCommand(view, parent), m_profile(profile), m_firstNumber(firstNumber), m_count(count),
@@ -70,27 +85,27 @@ AddFixtureObjectCommand::AddFixtureObjectCommand(CFPXFixture *profile, const CDm
     const QString base = profile ? QFileInfo(profile->path()).completeBaseName().toLower() : QString();
     const int channels = profile ? profile->channelCount() : 0;
     int number = firstNumber;
-    int linear = (int(start.universe) - 1) * 512 + int(start.address) - 1;
-    float x = -25.0f * count;
+    int linear = start.absoluteChannel();
+    float x = AddFixtureObjectCommand_rowStart(count);
     for (int i = 0; i < count; ++i) {
         CKoFixture *fixture = AddFixtureObjectCommand_make(profile);
         if (!fixture)
             continue;
-        const int universe = linear / 512 + 1;
+        const CDmxAddr address = addressOfChannel(linear);
         // Universes are stored in 8 bits: one past 255 would come back as
         // universe 0 and draw another fixture's DMX.
-        if (universe > 255) {
+        if (address.universe > 255) {
             ILogger::logToAll(LogLevel::Warning, QStringLiteral("AddObject failed ") + base);
             delete fixture;
             continue;
         }
         m_fixtures.append(fixture);
-        fixture->setAddress(CDmxAddr(quint16(linear % 512 + 1), quint16(universe)));
+        fixture->setAddress(address);
         linear += channels;
         fixture->setName(number < 0 ? QStringLiteral("%1.*").arg(base) : QStringLiteral("%1.%2").arg(base).arg(number));
         fixture->setIndex(number);
-        fixture->setPosition(QVector3D(x, 400.0f, 0.0f));
-        x += 50.0f;
+        fixture->setPosition(QVector3D(x, AddFixtureObjectCommand_rowHeight, 0.0f));
+        x += AddFixtureObjectCommand_spacing;
         ++number;
     }
 }

@@ -28,6 +28,9 @@ public:
     void undo() override;
 
     const QList<CKoFixture *> &fixtures() const { return m_fixtures; }
+    // The DMX address of a zero-based channel over all universes, as
+    // CFixtureAddr::absoluteChannel() counts it.
+    static CDmxAddr addressOfChannel(int channel);
     // Moves the new row back, behind the rows of fixtures already on the
     // stage, where the dialog's patches would otherwise all stand in one
     // place. Before the command is pushed.

@@ -60,17 +60,19 @@ CKoProject::ModelLoader &CKoProject_modelLoader()
     return loader;
 }
 
-Mesh *CKoProject_loadModel(const QString &path, bool center)
+Mesh *CKoProject_loadModel(const QString &path, bool center, QString *error = nullptr)
 {
     if (const CKoProject::ModelLoader &loader = CKoProject_modelLoader())
         return loader(path, center);
     if (CEngine::instance()->makeCurrent())
-        return CMeshAssimpModel::create(path, center);
+        return CMeshAssimpModel::create(path, center, error);
     // Before the first view has its context the model is read all the same;
     // its arrays wait on the CPU for the renderer.
     auto *model = new CMeshAssimpModel(path, center);
     if (model->vertexCount() > 0)
         return model;
+    if (error)
+        *error = model->error();
     delete model;
     return nullptr;
 }
@@ -790,13 +792,15 @@ bool CKoProject::addObjectTree(CKoObject *node)
     return true;
 }
 
-bool CKoProject::preloadModel(const QString &path)
+bool CKoProject::preloadModel(const QString &path, QString *error)
 {
+    if (error)
+        error->clear();
     if (m_meshCache.contains(path))
         return true;
     if (!QFileInfo(path).isFile() || QFileInfo(path).suffix().toLower() == QLatin1String("skp"))
         return false;
-    Mesh *mesh = CKoProject_loadModel(path, true);
+    Mesh *mesh = CKoProject_loadModel(path, true, error);
     if (!mesh)
         return false;
     m_meshCache.insert(path, mesh);

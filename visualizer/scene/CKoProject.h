@@ -129,8 +129,8 @@ public:
     CKoObject3D *addObject3D(const QString &path);
     // Reads the model of a file the user chose into the model cache before
     // any object is made for it; false (and nothing added) when it gives
-    // nothing to draw.
-    bool preloadModel(const QString &path);
+    // nothing to draw, with the importer's reason in error when it gave one.
+    bool preloadModel(const QString &path, QString *error = nullptr);
     void addFixtureObject(CKoFixture *fixture);
     void unregisterObject(CKoObject *node);
     void removeObject(CKoObject *node, bool detach);

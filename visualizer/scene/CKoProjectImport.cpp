@@ -25,6 +25,8 @@
 #include <QUuid>
 #include <QVector>
 
+#include <optional>
+
 using zov3e2::SFixtureEntry;
 using zov3e2::SFixturePosEntry;
 
@@ -33,6 +35,19 @@ namespace {
 // Set while the import question is open: the box runs an event loop in
 // which the next change notification arrives.
 bool g_askingUser = false;
+
+// Notes the current project being replaced while the import waits for a
+// person: the project that asked may be gone by the answer.
+class CKoProjectImport_ReplacementWatch : public IProjectObserver
+{
+public:
+    void onProjectEvent(CKoProject *, ProjectEvent event) override
+    {
+        if (event == Current)
+            replaced = true;
+    }
+    bool replaced = false;
+};
 
 int CKoProjectImport_execBox(QMessageBox &box)
 {
@@ -70,9 +85,7 @@ bool CKoProjectImport_matches(const CKoFixture *fixture, quint64 key, const quin
 int CKoProjectImport_linear(const CKoFixture *fixture)
 {
     const CFixtureAddr *at = fixture->addr();
-    if (!at)
-        return -1;
-    return (int(at->universe) - 1) * 512 + int(at->address) - 1;
+    return at ? at->absoluteChannel() : -1;
 }
 
 // The local copies of the link's segments change on the polling thread:
@@ -112,6 +125,11 @@ bool CKoProjectImport_controllerPresent()
 {
     CKorvo2AppBase *app = CKorvo2AppBase::instance();
     return app && app->link() && app->isControllerPresent();
+}
+
+QString CKoProjectImport_libraryFailureText(const QString &name)
+{
+    return QCoreApplication::translate("CKoProject", "Failed to load the library %1.").arg(name);
 }
 
 QList<CKoFixture *> CKoProjectImport_fixtures(const QList<CKoObject *> &nodes)
@@ -155,8 +173,7 @@ QMessageBox *CKoProject::makeImportQuestion(QWidget *parent)
 QMessageBox *CKoProject::makeLibraryFailureBox(const QString &name, QWidget *parent)
 {
     auto *box = new QMessageBox(QMessageBox::Warning, QCoreApplication::translate("CKoProject", "Error"),
-                                QCoreApplication::translate("CKoProject", "Failed to load the library %1.").arg(name),
-                                QMessageBox::Ok, parent);
+                                CKoProjectImport_libraryFailureText(name), QMessageBox::Ok, parent);
     CKoProjectImport_styleButtons(box);
     return box;
 }
@@ -168,25 +185,27 @@ CKoFixture *CKoProject::createFixtureFromLinkEntry(const SFixtureEntry &entry, i
     if (m_failedLibraries.contains(name))
         return nullptr;
     if (CFPXFixture *profile = GetProfile(path, entry.mode)) {
-        const int channel = qMax(0, int(entry.dmxAddress));
-        auto *command = new AddFixtureObjectCommand(profile, CDmxAddr(quint16(channel % 512 + 1),
-                                                                      quint16(channel / 512 + 1)),
-                                                    number, 1);
+        auto *command = new AddFixtureObjectCommand(
+            profile, AddFixtureObjectCommand::addressOfChannel(qMax(0, int(entry.dmxAddress))), number, 1);
         pushUndoCommand(command);
         return command->fixtures().value(0);
     }
-    QScopedPointer<QMessageBox> box(makeLibraryFailureBox(name, Ko2_MainWindowBase::instance()));
-    ILogger::logToAll(LogLevel::Warning, box->text());
+    // Told once the import has let the engine go: the box waits for a person.
+    ILogger::logToAll(LogLevel::Warning, CKoProjectImport_libraryFailureText(name));
     m_failedLibraries.append(name);
-    CKoProjectImport_runner()(*box);
     return nullptr;
 }
 
 void CKoProject::ImportPatch()
 {
-    QTimerLocker engineLock("CKoProject::ImportPatch ");
-    CSceneLockGuard sceneLock(true, true);
-    if (!CKoProjectImport_controllerPresent() || m_loading)
+    // Let go while a person is asked: the output goes on meanwhile.
+    std::optional<QTimerLocker> engineLock;
+    std::optional<CSceneLockGuard> sceneLock;
+    engineLock.emplace("CKoProject::ImportPatch ");
+    sceneLock.emplace(true, true);
+    // A notification that comes while the question is open waits for the
+    // answer, which imports what the controller holds by then.
+    if (!CKoProjectImport_controllerPresent() || m_loading || g_askingUser)
         return;
     QVector<SFixtureEntry> entries = CKoProjectImport_fixtureEntries();
     QList<CKoFixture *> fixtures = CKoProjectImport_fixtures(m_koFixtures);
@@ -237,8 +256,6 @@ void CKoProject::ImportPatch()
         if (fixtureStates.at(f) != Unchanged)
             break;
     }
-    if (g_askingUser)
-        return;
     if (!changed) {
         m_loading = false;
         return;
@@ -247,8 +264,21 @@ void CKoProject::ImportPatch()
     CKoConfiguration *configuration = CKoConfiguration::instance();
     if (!(configuration && configuration->alwaysImportPatch())) {
         g_askingUser = true;
+        sceneLock.reset();
+        engineLock.reset();
+        CKoProjectImport_ReplacementWatch watch;
         QScopedPointer<QMessageBox> box(makeImportQuestion(Ko2_MainWindowBase::instance()));
         const int answer = CKoProjectImport_runner()(*box);
+        box.reset();
+        engineLock.emplace("CKoProject::ImportPatch ");
+        sceneLock.emplace(true, true);
+        // Another project opened meanwhile: this one may be gone, and the
+        // answer was not about the one now open.
+        if (watch.replaced || s_instance != this) {
+            g_askingUser = false;
+            return;
+        }
+        configuration = CKoConfiguration::instance();
         if (answer != QMessageBox::Yes) {
             m_loading = false;
             g_askingUser = false;
@@ -256,8 +286,8 @@ void CKoProject::ImportPatch()
         }
         // The controller went on filling its patch while the question was
         // open (the first notification after linking comes with part of it,
-        // or none): what is imported is what it has now, not what was
-        // compared before.
+        // or none), and the project went on changing: what is imported is
+        // what both hold now, not what was compared before.
         g_askingUser = false;
         entries = CKoProjectImport_fixtureEntries();
         fixtures = CKoProjectImport_fixtures(m_koFixtures);
@@ -271,6 +301,7 @@ void CKoProject::ImportPatch()
     if (window)
         window->showBusyMessage(QCoreApplication::translate("CKoProject", "Importing patch ..."));
     g_askingUser = false;
+    const int knownFailures = m_failedLibraries.size();
 
     const QList<CKoObject *> everything = m_allObjects;
     for (CKoObject *node : everything)
@@ -332,9 +363,8 @@ void CKoProject::ImportPatch()
             for (const SFixtureEntry &entry : entries) {
                 if (!CKoProjectImport_matches(fixture, entry.key, entry.uuid) || !fixture->addr())
                     continue;
-                const int channel = qMax(0, int(entry.dmxAddress));
-                new ReaddressFixtureCommand(fixture, CDmxAddr(quint16(channel % 512 + 1), quint16(channel / 512 + 1)),
-                                            moves);
+                new ReaddressFixtureCommand(
+                    fixture, AddFixtureObjectCommand::addressOfChannel(qMax(0, int(entry.dmxAddress))), moves);
             }
         }
         pushUndoCommand(moves);
@@ -360,6 +390,14 @@ void CKoProject::ImportPatch()
     updateTransforms();
     if (window)
         window->hideBusyMessage();
+
+    const QStringList failures = m_failedLibraries.mid(knownFailures);
+    sceneLock.reset();
+    engineLock.reset();
+    for (const QString &name : failures) {
+        QScopedPointer<QMessageBox> box(makeLibraryFailureBox(name, Ko2_MainWindowBase::instance()));
+        CKoProjectImport_runner()(*box);
+    }
 }
 
 void CKoProject::applyControllerPositions()

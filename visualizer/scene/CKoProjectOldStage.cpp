@@ -1,5 +1,6 @@
 #include "CKoProject.h"
 
+#include "AddFixtureObjectCommand.h"
 #include "CEngine.h"
 #include "CEngineObject.h"
 #include "CKoFixture.h"
@@ -142,9 +143,9 @@ void CKoProjectOldStage_readFixture(CKoProject &project, const QXmlStreamAttribu
 {
     // Counted from 1 across universes; nothing lies before the first
     // channel, and universes past 255 do not fit the patch.
-    const int absolute = qMax(1, CKoProjectOldStage_int(a, "ADDRESS")) - 1;
-    const int universe = absolute / 512 + 1;
-    if (universe > 255) {
+    const CDmxAddr address =
+        AddFixtureObjectCommand::addressOfChannel(qMax(1, CKoProjectOldStage_int(a, "ADDRESS")) - 1);
+    if (address.universe > 255) {
         ILogger::logToAll(LogLevel::Warning, QStringLiteral("AddObject failed ") + CKoProjectOldStage_text(a, "NAME"));
         return;
     }
@@ -163,7 +164,7 @@ void CKoProjectOldStage_readFixture(CKoProject &project, const QXmlStreamAttribu
     fixture->setScale(QVector3D(1.0f, 1.0f, 1.0f));
     fixture->setInvertPan(CKoProjectOldStage_int(a, "KoINVPAN") != 0);
     fixture->setInvertTilt(CKoProjectOldStage_int(a, "KoINVTILT") != 0);
-    fixture->setAddress(CDmxAddr(quint16(absolute % 512 + 1), quint16(universe)));
+    fixture->setAddress(address);
     CKoProjectOldStage_joinLayer(state, fixture, CKoProjectOldStage_int(a, "KoFLAYER"));
     project.addPatchFixture(fixture);
 }

@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -39,6 +40,22 @@ QDialogMovieRecorder::SaveFileQuestion &MovieRecorder_saveFileQuestion()
 {
     static QDialogMovieRecorder::SaveFileQuestion question;
     return question;
+}
+
+QDialogMovieRecorder::Clock &MovieRecorder_clock()
+{
+    static QDialogMovieRecorder::Clock clock;
+    return clock;
+}
+
+qint64 MovieRecorder_now()
+{
+    if (const QDialogMovieRecorder::Clock &clock = MovieRecorder_clock())
+        return clock();
+    static QElapsedTimer monotonic;
+    if (!monotonic.isValid())
+        monotonic.start();
+    return monotonic.elapsed();
 }
 
 QIcon MovieRecorder_icon(int codePoint)
@@ -257,6 +274,11 @@ void QDialogMovieRecorder::setSaveFileQuestion(SaveFileQuestion question)
     MovieRecorder_saveFileQuestion() = std::move(question);
 }
 
+void QDialogMovieRecorder::setClock(Clock clock)
+{
+    MovieRecorder_clock() = std::move(clock);
+}
+
 CCamera *QDialogMovieRecorder::camera() const
 {
     if (m_camera)
@@ -331,9 +353,8 @@ void QDialogMovieRecorder::startFromFirstItem()
     // The movie opens in the first camera's hold, not on a fade from
     // wherever the view happens to be.
     m_frame += m_items.first()->fade;
-    m_clock.start();
+    m_clockStart = MovieRecorder_now();
     m_ticksDone = 0;
-    m_clocked = false;
 }
 
 void QDialogMovieRecorder::setActionsEnabled(bool enabled)
@@ -413,14 +434,14 @@ void QDialogMovieRecorder::startRecording()
     m_actions[RecordAction]->setChecked(true);
     m_view->setEnabled(false);
     // The take begins with a movie to write to, not while the file was asked for.
-    m_clock.start();
+    m_clockStart = MovieRecorder_now();
     m_timer->start(MovieRecorder_tickMsecs);
 }
 
 void QDialogMovieRecorder::stopRecording(bool failed)
 {
     // The take ends with the picture it ended on, held up to the clock.
-    while (!failed && m_clocked && m_writer && m_ticksDone < dueTicks() && m_writer->repeatFrame())
+    while (!failed && m_writer && m_ticksDone < dueTicks() && m_writer->repeatFrame())
         ++m_ticksDone;
     m_recording = false;
     m_actions[PlayAction]->setIcon(MovieRecorder_icon(MovieRecorder_playGlyph));
@@ -457,25 +478,18 @@ void QDialogMovieRecorder::OnCurrentCameraChanged(const QModelIndex &index)
 
 qint64 QDialogMovieRecorder::dueTicks() const
 {
-    return m_clock.isValid() ? m_clock.elapsed() / MovieRecorder_tickMsecs + 1 : m_ticksDone;
+    return m_clockStart >= 0 ? (MovieRecorder_now() - m_clockStart) / MovieRecorder_tickMsecs + 1 : m_ticksDone;
 }
 
 void QDialogMovieRecorder::onTimer()
 {
     // A view that takes longer to draw than a tick must not stretch the
     // camera path or shorten the movie against the time it was taken in.
-    m_clocked = true;
     const qint64 due = dueTicks();
     while ((m_playing || m_recording) && m_ticksDone < due) {
         ++m_ticksDone;
         step(m_ticksDone == due);
     }
-}
-
-void QDialogMovieRecorder::timerUpdate()
-{
-    ++m_ticksDone;
-    step(true);
 }
 
 void QDialogMovieRecorder::step(bool grab)

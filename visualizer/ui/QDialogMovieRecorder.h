@@ -4,7 +4,6 @@
 #include "QDialogBorderless.h"
 #include "VEXTime.h"
 
-#include <QElapsedTimer>
 #include <QSize>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
@@ -101,6 +100,10 @@ public:
     static void setWriterFactory(WriterFactory factory);
     using SaveFileQuestion = std::function<QString(QWidget *parent)>;
     static void setSaveFileQuestion(SaveFileQuestion question);
+    // Milliseconds of a steady clock, which the camera path and the
+    // movie's length follow.
+    using Clock = std::function<qint64()>;
+    static void setClock(Clock clock);
 
     // By default the renderer's camera, the main window's first view and the
     // renderer's final image size.
@@ -125,8 +128,6 @@ public slots:
     void OnPressPlay();
     void OnPressRecord();
     void OnCurrentCameraChanged(const QModelIndex &index);
-    // One tick of the camera path, with its frame grabbed.
-    void timerUpdate();
     // The timer's slot: as many ticks as the clock says are due, the frames
     // of those the timer came too late for repeating the last picture.
     void onTimer();
@@ -160,11 +161,10 @@ private:
     bool m_rebuilding = false;
     int m_frame = 0;
     int m_current = 0;
-    // Since play or record began: the clock and the ticks done; a movie
-    // driven by the clock is as long as the take.
-    QElapsedTimer m_clock;
+    // When play or record began on the clock (none before), and the ticks
+    // done since: the movie is as long as the take.
+    qint64 m_clockStart = -1;
     qint64 m_ticksDone = 0;
-    bool m_clocked = false;
     SCameraView m_startState;
     QAviVideoWriter *m_writer = nullptr;
     QString m_fileName;

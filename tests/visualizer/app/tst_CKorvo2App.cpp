@@ -7,6 +7,7 @@
 #include "IProjectObserver.h"
 #include "ITranslatable.h"
 #include "Ko2_MainWindow.h"
+#include "QTimerLocker.h"
 
 #include "../../devices/link/Zov3E2TestSupport.h"
 #include "CDmxDataLink.h"
@@ -213,12 +214,15 @@ private slots:
         CKoConfiguration::instance()->setAlwaysImportPatch(false);
         ProjectEventLog log;
         int questions = 0;
-        bool locked = false;
+        // The question waits for a person with every lock free, the output
+        // going on; the import stays marked as running all the same.
+        bool unlocked = false;
         CKoProject::setMessageBoxRunner([&](QMessageBox &box) {
             if (!box.text().contains(QStringLiteral("patch has changed")))
                 return int(QMessageBox::Ok);
             ++questions;
-            locked = !isProjectUnlocked() && !isRenderUnlocked() && CKoProject::instance()->isLoading();
+            unlocked = isProjectUnlocked() && isRenderUnlocked() && !QTimerLocker::heldByThisThread()
+                       && CKoProject::instance()->isLoading();
             app()->onZov3E2FixturesChanged();
             return int(QMessageBox::Yes);
         });
@@ -228,7 +232,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(changes > 0, 5000);
         declineQuestions();
         QCOMPARE(questions, 1);
-        QVERIFY(locked);
+        QVERIFY(unlocked);
         QCOMPARE(log.events, QList<int>({IProjectObserver::Created}));
         QVERIFY(isProjectUnlocked());
         QVERIFY(isRenderUnlocked());

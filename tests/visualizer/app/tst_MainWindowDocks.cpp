@@ -3,10 +3,13 @@
 #include "Ko2_MainWindow.h"
 #include "QBusyIndicator.h"
 #include "QMessageWidget.h"
+#include "QTimerLocker.h"
+#include "TestRequirements.h"
 
 #include <QAction>
 #include <QDialog>
 #include <QLabel>
+#include <QProcess>
 #include <QScrollArea>
 #include <QTabBar>
 #include <QTimer>
@@ -14,7 +17,11 @@
 
 #include "ZenTestMain.h"
 
+#include <optional>
+
 namespace {
+
+constexpr char kOverlayChild[] = "ZEN_OVERLAY_QUESTION_CHILD";
 
 // The window on screen with its docks as the build view shows them.
 bool mainWindowDocksBuildView(Ko2_MainWindow &window)
@@ -251,6 +258,48 @@ private slots:
         QVERIFY(window.messageOverlay()->isHidden());
         QVERIFY(!window.messageOverlay()->content());
         QCOMPARE(dialog->parentWidget(), window.messageOverlay());
+    }
+
+    // The dialog in the veil is a child, which the application's check of
+    // modal windows does not see: the veil checks itself. Asked with the
+    // engine lock held, the suite stops at once and names the holder.
+    void overlayQuestionNeedsAFreeLock_data()
+    {
+        QTest::addColumn<bool>("held");
+        QTest::newRow("lock held") << true;
+        QTest::newRow("lock free") << false;
+    }
+    void overlayQuestionNeedsAFreeLock()
+    {
+        QFETCH(bool, held);
+        if (qEnvironmentVariableIsSet(kOverlayChild))
+            QSKIP("the child runs overlayQuestionInChild");
+        QVERIFY(qEnvironmentVariableIsSet("ZEN_LOCKED_QUESTION_FATAL"));
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(kOverlayChild), held ? QStringLiteral("held") : QStringLiteral("free"));
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    zentest::childArguments({QStringLiteral("overlayQuestionInChild")}));
+        QVERIFY(child.waitForFinished(60000));
+        const QByteArray output = child.readAll();
+        QCOMPARE(child.exitStatus() == QProcess::CrashExit || child.exitCode() != 0, held);
+        QCOMPARE(output.contains("asked with the engine lock held by tst_MainWindowDocks holder"), held);
+    }
+    void overlayQuestionInChild()
+    {
+        const QString hold = qEnvironmentVariable(kOverlayChild);
+        if (hold.isEmpty())
+            ZEN_RUNS_IN_CHILD_ONLY("runs in the child of overlayQuestionNeedsAFreeLock");
+        Ko2_MainWindow window;
+        window.resize(400, 300);
+        auto *dialog = new QDialog;
+        QTimer::singleShot(0, dialog, [dialog] { dialog->done(3); });
+        std::optional<QTimerLocker> lock;
+        if (hold == QLatin1String("held"))
+            lock.emplace("tst_MainWindowDocks holder");
+        QCOMPARE(window.execInOverlay(dialog), 3);
     }
 
     // The busy overlay covers the window with the wait cursor until it is

@@ -434,9 +434,8 @@ private slots:
         CMeshAssimpModel model(copy, false);
         QVERIFY(!model.root());
         QVERIFY(!model.error().isEmpty());
-        QCOMPARE(CMeshAssimpModel::lastError(), model.error());
         CMeshAssimpModel read(models + QStringLiteral("OBJ/spider.obj"), false);
-        QCOMPARE(CMeshAssimpModel::lastError(), QString());
+        QCOMPARE(read.error(), QString());
     }
 
     // Textures named as Windows writes them, in another case than the file
@@ -568,11 +567,36 @@ private slots:
             QVERIFY(sub->material);
     }
 
-    // An OBJ model finds its material library beside it, though the
-    // importer reads the model from memory.
+    // An OBJ model finds its material library beside it, named as its
+    // textures may be: in another case, with Windows' separators, in another
+    // machine's folders.
+    void objMaterialLibraryBesideTheModel_data()
+    {
+        QTest::addColumn<QString>("named");
+        QTest::addColumn<QString>("onDisk");
+        QTest::newRow("as on disk") << "red_square.mtl" << "red_square.mtl";
+        QTest::newRow("other case") << "RED_Square.MTL" << "red_square.mtl";
+        QTest::newRow("folder, backslash, other case") << "Materials\\red_square.mtl" << "materials/red_square.mtl";
+        QTest::newRow("another machine's folders") << "C:\\Work\\red_square.mtl" << "red_square.mtl";
+    }
+
     void objMaterialLibraryBesideTheModel()
     {
-        CMeshAssimpModel model(fixture(QStringLiteral("red_square.obj")), false);
+        QFETCH(QString, named);
+        QFETCH(QString, onDisk);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        QFile source(fixture(QStringLiteral("red_square.obj")));
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        QByteArray text = source.readAll();
+        text.replace("mtllib red_square.mtl", "mtllib " + named.toUtf8());
+        QFile written(folder.filePath(QStringLiteral("square.obj")));
+        QVERIFY(written.open(QIODevice::WriteOnly));
+        QCOMPARE(written.write(text), qint64(text.size()));
+        written.close();
+        QVERIFY(QDir(folder.path()).mkpath(QFileInfo(onDisk).path()));
+        QVERIFY(QFile::copy(fixture(QStringLiteral("red_square.mtl")), folder.filePath(onDisk)));
+        CMeshAssimpModel model(written.fileName(), false);
         QVERIFY(model.root());
         QStringList names;
         for (const QSharedPointer<SMaterial> &material : model.materials())

@@ -776,15 +776,25 @@ void tst_CKoProject::modelThatDoesNotReadAddsNothing()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(bytes);
     file.close();
-    const bool read = m_project->preloadModel(path);
-    const bool plane = m_project->preloadModel(QStringLiteral(":/library/plane.dae"));
+    QString reason;
+    const bool read = m_project->preloadModel(path, &reason);
+    // Each file gives its own reason: none for one that is not there or
+    // one that reads, whatever failed before.
+    QString missingReason = QStringLiteral("unset");
+    const bool missing = m_project->preloadModel(dir.filePath(QStringLiteral("absent.obj")), &missingReason);
+    QString planeReason = QStringLiteral("unset");
+    const bool plane = m_project->preloadModel(QStringLiteral(":/library/plane.dae"), &planeReason);
     CKoProject::setModelLoader([this](const QString &loaded, bool) -> Mesh * {
         m_loads.append(loaded);
         return new FourPointMesh;
     });
     QVERIFY(!read);
+    QVERIFY(!reason.isEmpty());
+    QVERIFY(!missing);
+    QCOMPARE(missingReason, QString());
     QVERIFY(m_project->allObjects().isEmpty());
     QVERIFY(plane);
+    QCOMPARE(planeReason, QString());
     QCOMPARE(m_project->meshCache().keys(), QStringList{QStringLiteral(":/library/plane.dae")});
     // Every pattern the installed library reads is offered, these among them.
     const QStringList patterns = CMeshAssimpModel::readablePatterns().split(QLatin1Char(' '));

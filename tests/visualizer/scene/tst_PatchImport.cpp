@@ -5,9 +5,11 @@
 #include "CKoFixture.h"
 #include "CKoProject.h"
 #include "CKorvo2App.h"
+#include "Ko2_MainWindow.h"
 #include "Ko_Builders.h"
 #include "Mesh.h"
 #include "ProfileLibrary.h"
+#include "QTimerLocker.h"
 #include "QVexUndoCommand.h"
 #include "QtVexCore.h"
 #include "SceneTestRig.h"
@@ -29,6 +31,7 @@
 #include "ZenTestMain.h"
 
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -65,6 +68,20 @@ QString PatchImport_address(const CKoFixture *fixture)
     return QStringLiteral("%1:%2").arg(fixture->addr()->universe).arg(fixture->addr()->address);
 }
 
+// Whether another thread, as the engine's tick is, gets the engine lock now.
+bool PatchImport_engineFree()
+{
+    bool free = false;
+    std::thread tick([&free] {
+        if (QTimerLocker::mutex().try_lock()) {
+            free = true;
+            QTimerLocker::mutex().unlock();
+        }
+    });
+    tick.join();
+    return free;
+}
+
 // One patch entry as the peer takes it.
 struct SEntry
 {
@@ -98,6 +115,9 @@ private slots:
     void newEntries_data();
     void newEntries();
     void missingProfileReportedOnce();
+    void boxesLeaveTheEngineFree_data();
+    void boxesLeaveTheEngineFree();
+    void projectReplacedWhileAsked();
     void questionBox();
     void alwaysImportSkipsQuestion();
     void answerNoLeavesProjectUnchanged();
@@ -124,6 +144,8 @@ private:
     std::function<void()> m_whileAsked;
     bool m_tick = false;
     QStringList m_boxes;
+    // Per box, whether the engine could tick while it was open.
+    QList<bool> m_engineFree;
     QString m_questionName;
     int m_questionDefault = 0;
     bool m_questionOnTop = false;
@@ -144,6 +166,7 @@ void tst_PatchImport::initTestCase()
     CKoProject::setMissingFileQuestion([](const QString &, bool) { return QString(); });
     CKoProject::setMessageBoxRunner([this](QMessageBox &box) {
         m_boxes << box.text();
+        m_engineFree << PatchImport_engineFree();
         if (box.objectName() != QLatin1String("ImportPatch"))
             return int(QMessageBox::Ok);
         m_questionName = box.objectName();
@@ -173,6 +196,7 @@ void tst_PatchImport::init()
 {
     m_log = new WarningLog;
     m_boxes.clear();
+    m_engineFree.clear();
     m_answer = QMessageBox::Yes;
     m_tick = false;
     m_whileAsked = {};
@@ -464,6 +488,62 @@ void tst_PatchImport::missingProfileReportedOnce()
     QCOMPARE(m_boxes.size(), 1);
     QVERIFY(m_boxes.first().contains(QStringLiteral("patch has changed")));
     QCOMPARE(m_log->warnings.count(QStringLiteral("Failed to load the library Nowhere.fpx2.")), 1);
+}
+
+// The question and the library's refusal both wait for a person: the output
+// must not stand still meanwhile, whether the import asks, imports at once,
+// or comes with a new project from the window's menu.
+void tst_PatchImport::boxesLeaveTheEngineFree_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("boxes");
+    QTest::newRow("asked") << QStringLiteral("asked") << 2;
+    QTest::newRow("imported at once") << QStringLiteral("always") << 1;
+    QTest::newRow("new project") << QStringLiteral("new project") << 2;
+}
+
+void tst_PatchImport::boxesLeaveTheEngineFree()
+{
+    QFETCH(QString, how);
+    QFETCH(int, boxes);
+    QVERIFY(publish({{0, 1, QStringLiteral("_test/PAR64.fpx2")}, {16, 2, QStringLiteral("_test/Nowhere.fpx2")}}));
+    CKoConfiguration::instance()->setAlwaysImportPatch(how == QLatin1String("always"));
+    if (how == QLatin1String("new project")) {
+        Ko2_MainWindow::setViewFactory([](int, QWidget *parent) { return new QWidget(parent); });
+        {
+            Ko2_MainWindow window;
+            window.createNewProject();
+        }
+        Ko2_MainWindow::setViewFactory({});
+    } else {
+        CKoProject::instance()->ImportPatch();
+    }
+    QCOMPARE(m_boxes.size(), boxes);
+    QCOMPARE(m_engineFree, QVector<bool>(boxes, true).toList());
+    QVERIFY(!QTimerLocker::heldByThisThread());
+    QVERIFY(fixtureOf(1));
+    QVERIFY(!fixtureOf(2));
+}
+
+// Another project opened while the question was open: the answer was about
+// the one that asked, which is gone; the one now open stays as it opened,
+// and its own import asks again.
+void tst_PatchImport::projectReplacedWhileAsked()
+{
+    QVERIFY(publish({{0, 1, QStringLiteral("_test/PAR64.fpx2")}}));
+    m_whileAsked = [] {
+        undoStackClear();
+        CKoProject::setInstance(new CKoProject);
+    };
+    CKoProject::instance()->ImportPatch();
+    QCOMPARE(m_boxes.size(), 1);
+    CKoProject *opened = CKoProject::instance();
+    QVERIFY(opened->koFixtures().isEmpty());
+    QVERIFY(!opened->isLoading());
+    QCOMPARE(undoStack()->count(), 0);
+    opened->ImportPatch();
+    QCOMPARE(m_boxes.size(), 2);
+    QVERIFY(fixtureOf(1));
 }
 
 void tst_PatchImport::questionBox()

@@ -6,14 +6,12 @@
 #include "QTimeEditor.h"
 
 #include <QAction>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 #include <QTreeView>
 #include <QtTest>
@@ -26,6 +24,7 @@
 namespace {
 
 const float MovieRecorderTest_degree = 0.0174532925f;
+const int MovieRecorderTest_tickMsecs = 40;
 
 // Counts what the recorder gives it and fails where it is told to.
 class FakeMovieWriter : public QAviVideoWriter
@@ -72,23 +71,25 @@ int FakeMovieWriter::closed = 0;
 QList<QSize> FakeMovieWriter::frameSizes;
 QList<QByteArray> FakeMovieWriter::formats;
 
-// The real writer, noting when the recorder opened and closed it.
+// The real writer, noting when, on the recorder's clock, it was opened
+// and closed.
 class TimedMovieWriter : public QAviVideoWriter
 {
 public:
-    TimedMovieWriter(const QString &file, const QSize &size, QElapsedTimer *clock)
-        : QAviVideoWriter(file, size, 25, QStringLiteral("MJPG")), m_clock(clock)
+    TimedMovieWriter(const QString &file, const QSize &size, const qint64 *now)
+        : QAviVideoWriter(file, size, 25, QStringLiteral("MJPG"))
+        , m_now(now)
     {
     }
     bool open() override
     {
         const bool opened = QAviVideoWriter::open();
-        openedAt = m_clock->elapsed();
+        openedAt = *m_now;
         return opened;
     }
     bool close() override
     {
-        closedAt = m_clock->elapsed();
+        closedAt = *m_now;
         return QAviVideoWriter::close();
     }
 
@@ -96,21 +97,31 @@ public:
     static qint64 closedAt;
 
 private:
-    QElapsedTimer *m_clock;
+    const qint64 *m_now;
 };
 
 qint64 TimedMovieWriter::openedAt = -1;
 qint64 TimedMovieWriter::closedAt = -1;
 
-// A 3D view on a busy machine: every picture takes longer than a tick.
+// A 3D view on a busy machine: every picture takes longer than a tick, on
+// the recorder's clock.
 class SlowView : public QWidget
 {
+public:
+    SlowView(qint64 *now, int msecs) : m_now(now), m_msecs(msecs) {}
+    int paints = 0;
+
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        QThread::msleep(70);
+        *m_now += m_msecs;
+        ++paints;
         QPainter(this).fillRect(rect(), Qt::darkBlue);
     }
+
+private:
+    qint64 *m_now;
+    int m_msecs;
 };
 
 QList<QBorderlessMessageBox *> movieRecorderBoxes(QWidget *dialog)
@@ -139,6 +150,9 @@ private:
     int m_writers = 0;
     FakeMovieWriter::Failure m_failure = FakeMovieWriter::None;
     int m_failingFrame = 0;
+    // The recorder's clock, in milliseconds: it moves only when the test
+    // moves it.
+    qint64 m_now = 0;
 
     QDialogMovieRecorder &dialog() { return *m_dialog; }
 
@@ -156,11 +170,19 @@ private:
         dialog().model()->setData(dialog().model()->index(row, 2), QVariant::fromValue(VEXTime::fromEngineTicks(hold)));
     }
 
+    // The recorder's timer coming once, on time; then the clock moves on
+    // to the next tick.
+    void tick()
+    {
+        dialog().onTimer();
+        m_now += MovieRecorderTest_tickMsecs;
+    }
+
     // Ticks until the recording ends; false when it never does.
     bool recordToTheEnd()
     {
-        for (int tick = 0; tick < 2000 && dialog().isRecording(); ++tick)
-            dialog().timerUpdate();
+        for (int ticks = 0; ticks < 2000 && dialog().isRecording(); ++ticks)
+            tick();
         return !dialog().isRecording();
     }
 
@@ -183,11 +205,13 @@ private slots:
             ++m_writers;
             return new FakeMovieWriter(file, size, m_failure, m_failingFrame);
         });
+        QDialogMovieRecorder::setClock([this] { return m_now; });
     }
     void cleanupTestCase()
     {
         QDialogMovieRecorder::setSaveFileQuestion({});
         QDialogMovieRecorder::setWriterFactory({});
+        QDialogMovieRecorder::setClock({});
     }
     void init()
     {
@@ -305,8 +329,8 @@ private slots:
         dialog().OnPressPlay();
         QVERIFY(dialog().isPlaying());
         // Two ticks of hold, one to leave the first camera, five into the fade.
-        for (int tick = 0; tick < 3 + 5; ++tick)
-            dialog().timerUpdate();
+        for (int ticks = 0; ticks < 3 + 5; ++ticks)
+            tick();
         QCOMPARE(dialog().view()->currentIndex().row(), 1);
         const SCameraView view = m_camera.view();
         QVERIFY2(std::fabs(view.pitch - halfway * MovieRecorderTest_degree) < 1e-4f,
@@ -519,40 +543,50 @@ private slots:
             named = named || label->text().contains(QStringLiteral("/full/disk/show.avi"));
         QVERIFY(named);
         // Idle again: a second attempt asks again.
-        dialog().timerUpdate();
+        tick();
         QCOMPARE(movieRecorderBoxes(&dialog()).size(), 1);
     }
 
-    // A view slower to draw than a tick: the movie lasts as long as the
-    // take, within a frame, as ffprobe counts it; the ticks the picture
-    // missed repeat the last one.
+    // A view slower to draw than a tick, or a timer that comes late: the
+    // movie lasts as long as the take, a frame for every whole tick of it, as
+    // ffprobe counts it; the ticks the picture missed repeat the last one.
+    void movieLastsAsLongAsTheTake_data()
+    {
+        QTest::addColumn<int>("paintMsecs");
+        QTest::addColumn<int>("timerTicks");
+        QTest::newRow("slow view") << 70 << 1;
+        QTest::newRow("late timer") << 0 << 3;
+        QTest::newRow("late timer, slow view") << 50 << 4;
+    }
     void movieLastsAsLongAsTheTake()
     {
+        QFETCH(int, paintMsecs);
+        QFETCH(int, timerTicks);
         const QString ffprobe = QStandardPaths::findExecutable(QStringLiteral("ffprobe"));
         QVERIFY2(!ffprobe.isEmpty(), "ffprobe (package ffmpeg) is needed");
         QTemporaryDir folder;
         m_answer = folder.filePath(QStringLiteral("take.avi"));
-        QElapsedTimer clock;
-        clock.start();
-        QDialogMovieRecorder::setWriterFactory([&clock](const QString &file, const QSize &size) -> QAviVideoWriter * {
-            return new TimedMovieWriter(file, size, &clock);
+        QDialogMovieRecorder::setWriterFactory([this](const QString &file, const QSize &size) -> QAviVideoWriter * {
+            return new TimedMovieWriter(file, size, &m_now);
         });
-        SlowView view;
+        SlowView view(&m_now, paintMsecs);
         view.resize(160, 120);
         m_dialog->setGrabSource(&view);
         m_dialog->setMovieSize(QSize(160, 120));
         addCamera(0, 0, QVector3D(), 10, 10);
         addCamera(0, 0, QVector3D(0, 0, 100), 10, 10);
         dialog().action(QDialogMovieRecorder::RecordAction)->trigger();
-        // Planned: 41 ticks, 1.64 s; the limit only catches a hang.
-        QElapsedTimer limit;
-        limit.start();
-        while (dialog().isRecording() && limit.elapsed() < 120000)
-            QTest::qWait(5);
+        for (int timers = 0; timers < 2000 && dialog().isRecording(); ++timers) {
+            dialog().onTimer();
+            m_now += timerTicks * MovieRecorderTest_tickMsecs;
+        }
         initTestCase();
         QVERIFY(!dialog().isRecording());
         QVERIFY(TimedMovieWriter::openedAt >= 0 && TimedMovieWriter::closedAt >= 0);
         const qint64 take = TimedMovieWriter::closedAt - TimedMovieWriter::openedAt;
+        // Planned: 41 ticks; the camera path keeps to the clock.
+        QVERIFY2(take >= 40 * MovieRecorderTest_tickMsecs && take < 45 * MovieRecorderTest_tickMsecs,
+                 qPrintable(QString::number(take)));
 
         QProcess probe;
         probe.start(ffprobe, {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-count_frames"),
@@ -565,9 +599,9 @@ private slots:
         const QRegularExpressionMatch frames =
             QRegularExpression(QStringLiteral("nb_read_frames=(\\d+)")).match(report);
         QVERIFY2(frames.hasMatch(), qPrintable(report));
-        const qint64 movie = frames.captured(1).toLongLong() * 40;
-        QVERIFY2(qAbs(movie - take) <= 40,
-                 qPrintable(QStringLiteral("a take of %1 ms gave a movie of %2 ms").arg(take).arg(movie)));
+        QCOMPARE(frames.captured(1).toLongLong(), take / MovieRecorderTest_tickMsecs);
+        // Fewer pictures than frames: the rest repeat.
+        QVERIFY2(view.paints > 0 && view.paints < frames.captured(1).toInt(), qPrintable(QString::number(view.paints)));
     }
 
     // With the real writer, a 600 x 400 view at quality 8 gives a movie

@@ -575,11 +575,11 @@ CKoObject *CSceneTreeView::addObjectFromFile(const QString &path)
     // Read before any object is made: a file that gives no model adds
     // nothing to the tree or the project.
     CKoProject *project = CKoProject::instance();
-    const bool read = project->preloadModel(path);
+    QString reason;
+    const bool read = project->preloadModel(path, &reason);
     if (window)
         window->hideBusyMessage();
     if (!read) {
-        const QString reason = CMeshAssimpModel::lastError();
         QString message = QtVexWord::tr("Could not read the 3D object file %1.").arg(path);
         if (!reason.isEmpty())
             message += QLatin1Char('\n') + reason;
