@@ -1677,6 +1677,17 @@ Shot controlPanelDetached(Demo &demo)
     return {demo.mainWindow->controlPanelWindow(), false};
 }
 
+// The frame as it stands once its layouts have settled, as a picture.
+QLabel *framePicture(QWidget *frame)
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+    auto *picture = new QLabel;
+    picture->setPixmap(frame->grab());
+    picture->setFixedSize(picture->pixmap()->size());
+    return picture;
+}
+
 // The frame as a person first meets it: the size of a first start (1024 x
 // 768) with a modified project "walk.pxr" open, on SETUP with the library's
 // MATRIX tab; or full screen on a 1280 x 1024 screen. Taken as a picture: the
@@ -1706,11 +1717,7 @@ Shot frameAsPicture(Demo &demo, bool fullScreen)
         // The offscreen screen is smaller than the one this shows.
         frame->resize(1280, 1024);
     }
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents();
-    auto *picture = new QLabel;
-    picture->setPixmap(frame->grab());
-    picture->setFixedSize(picture->pixmap()->size());
+    QLabel *picture = framePicture(frame);
     if (fullScreen)
         frame->showNormal();
     frame->setMinimumSize(minimum);
@@ -1719,6 +1726,26 @@ Shot frameAsPicture(Demo &demo, bool fullScreen)
     window->setWindowModified(modified);
     frame->resize(size);
     window->setActivePage(page);
+    return {picture, true};
+}
+
+// A page as a window on a 1024 x 768 screen shows it, a window manager's
+// title bar taken off: the whole tool bar on the bar, the page's long parts
+// scrolling. Taken as a picture: the demo frame gets its size back.
+Shot frameOnSmallScreen(Demo &demo, int page)
+{
+    QPXR5MainWindowBorderless *frame = demo.frame;
+    const QSize size = frame->size();
+    const QSize minimum = frame->minimumSize();
+    if (page == QZentrova5MainWindow::ControlPage)
+        mainWindowControl(demo);
+    else
+        mainWindowOnPage(demo, page);
+    frame->setMinimumSize(1000, 700);
+    frame->resize(1024, 740);
+    QLabel *picture = framePicture(frame);
+    frame->setMinimumSize(minimum);
+    frame->resize(size);
     return {picture, true};
 }
 
@@ -5403,6 +5430,12 @@ QList<Screen> screens()
         {"touch_full_screen", touchFullScreen},
         {"main_window_first_size_matrix", [](Demo &demo) { return frameAsPicture(demo, false); }},
         {"main_window_full_screen_1280", [](Demo &demo) { return frameAsPicture(demo, true); }},
+        {"main_window_1024x740_setup",
+         [](Demo &demo) { return frameOnSmallScreen(demo, QZentrova5MainWindow::SetupPage); }},
+        {"main_window_1024x740_control",
+         [](Demo &demo) { return frameOnSmallScreen(demo, QZentrova5MainWindow::ControlPage); }},
+        {"main_window_1024x740_touch",
+         [](Demo &demo) { return frameOnSmallScreen(demo, QZentrova5MainWindow::TouchPage); }},
         // -- end main window --
         // Edit lock, missing files, preset dialogs, update download and
         // library notices.

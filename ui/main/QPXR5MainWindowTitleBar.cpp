@@ -13,6 +13,33 @@
 #include <QStyleOption>
 #include <QVBoxLayout>
 
+namespace {
+
+// As wide as asked where the bar has room to spare, and the first to go
+// where it has not: the project's name keeps its letters before the gaps
+// beside it do.
+class YieldingGap : public QSpacerItem
+{
+public:
+    explicit YieldingGap(int width)
+        : QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum)
+        , m_width(QVexStyle::scaledLength(width))
+    {
+    }
+
+    QSize maximumSize() const override { return QSize(m_width, QSpacerItem::maximumSize().height()); }
+
+private:
+    int m_width;
+};
+
+QSpacerItem *yieldingGap(int width)
+{
+    return new YieldingGap(width);
+}
+
+} // namespace
+
 QPXR5MainWindowTitleBar::QPXR5MainWindowTitleBar(const QString &title, QPXR5MainWindowBorderless *frame)
     : QWidget(frame), m_frame(frame)
 {
@@ -29,9 +56,9 @@ QPXR5MainWindowTitleBar::QPXR5MainWindowTitleBar(const QString &title, QPXR5Main
     m_closeButton =
         makeWindowButton(QtVexWord::tr("Close"), style()->standardPixmap(QStyle::SP_TitleBarCloseButton, nullptr, this));
 
-    // Where the bar is short the tool bar gives way (its actions go to its
-    // extension menu): the program's name, the project's name and its
-    // modified mark stay whole.
+    // Where the bar is short the gaps around the names give way first, then
+    // the project's name loses its middle: the tool bar keeps every item
+    // and the modified mark stays.
     m_applicationLabel = new QLabel(title, this);
     m_applicationLabel->setObjectName(QStringLiteral("TitleBarApplicationName"));
     m_projectLabel = new QElideLabel(QStringLiteral("*"), this);
@@ -53,10 +80,10 @@ QPXR5MainWindowTitleBar::QPXR5MainWindowTitleBar(const QString &title, QPXR5Main
     m_leftArea->setSpacing(0);
     m_leftArea->addStretch();
     m_layout->addLayout(m_leftArea);
-    m_layout->addSpacing(QVexStyle::scaledLength(20));
+    m_layout->addSpacerItem(yieldingGap(20));
     m_layout->addWidget(m_applicationLabel, 0, Qt::AlignHCenter);
     m_layout->addWidget(m_projectLabel, 0, Qt::AlignHCenter);
-    m_layout->addSpacing(QVexStyle::scaledLength(50));
+    m_layout->addSpacerItem(yieldingGap(50));
 
     auto *rightGroup = new QHBoxLayout;
     rightGroup->setContentsMargins(0, 0, 0, 0);
@@ -132,10 +159,12 @@ void QPXR5MainWindowTitleBar::setProjectTitle(const QString &text)
 {
     m_projectLabel->setText(QStringLiteral(" - ") + text);
     m_projectLabel->ensurePolished();
-    // Whole up to a length that still leaves the tools their room; a longer
-    // name loses its middle, never its end with the mark.
+    // Whole where the bar has room; squeezed, it keeps no more than a few
+    // letters and the mark, so that the window's smallest width still holds
+    // the whole tool bar. A name cut short loses its middle, never its end
+    // with the mark.
     const int whole = m_projectLabel->fontMetrics().horizontalAdvance(m_projectLabel->text()) + 2;
-    m_projectLabel->setMinimumWidth(qMin(whole, QVexStyle::scaledLength(180)));
+    m_projectLabel->setMinimumWidth(qMin(whole, QVexStyle::scaledLength(40)));
 }
 
 void QPXR5MainWindowTitleBar::paintEvent(QPaintEvent *)

@@ -63,6 +63,20 @@ QAction *toolBarAddCheckable(QToolBar *toolBar, const QString &text, int icon)
     return action;
 }
 
+// Every item stays on the bar: an item folded into the extension menu is
+// one a show cannot reach with a click, and the title around the bar gives
+// way first.
+class WholeToolBar : public QToolBar
+{
+public:
+    using QToolBar::QToolBar;
+
+    QSize minimumSizeHint() const override
+    {
+        return QSize(sizeHint().width(), QToolBar::minimumSizeHint().height());
+    }
+};
+
 QTMCIconButton *toolBarIconButton(QWidget *parent, int actionCode, const QString &toolTip, int icon, int iconSize,
                                   const QSize &size)
 {
@@ -90,7 +104,7 @@ void QZentrova5MainWindow::buildToolBar(QWidget *container)
     connect(m_beatGoButton, &QAbstractButton::pressed, this, &QZentrova5MainWindow::onBeatGoButtonClicked);
     layout->addWidget(m_beatGoButton);
 
-    auto *toolBar = new QToolBar(container);
+    auto *toolBar = new WholeToolBar(container);
     toolBar->setObjectName(QStringLiteral("MainMenuRightToolBar"));
     toolBar->setIconSize(QSize(toolBarScaled(20), toolBarScaled(20)));
     toolBar->setFixedHeight(toolBarScaled(36));

@@ -132,6 +132,10 @@ QVexIntEdit *menuField(QWidget *parent, int minimum, int maximum)
 // A generator tab's area asks for its content's whole height (the matrix's
 // arrangement picker is the tallest part): the page gives the tab that room
 // where it has it, and the tab scrolls only in a window too short for it.
+// It asks for no more than a window on a 1024 x 768 screen leaves it beside
+// the control panel, so that such a window holds the page whole.
+constexpr int kTabAreaMostNeeded = 120;
+
 class MenuTabArea : public QScrollArea
 {
 public:
@@ -140,8 +144,10 @@ public:
     QSize minimumSizeHint() const override
     {
         QSize hint = QScrollArea::minimumSizeHint();
-        if (const QWidget *content = widget())
-            hint.setHeight(qMax(hint.height(), content->minimumSizeHint().height() + 2 * frameWidth()));
+        if (const QWidget *content = widget()) {
+            const int whole = content->minimumSizeHint().height() + 2 * frameWidth();
+            hint.setHeight(qMax(hint.height(), qMin(whole, QVexStyle::scaledLength(kTabAreaMostNeeded))));
+        }
         return hint;
     }
 };

@@ -217,6 +217,14 @@ struct MainWindowRig
         frame->setMinimumSize(1000, 700);
     }
 
+    // The program's style sheet on the window, as start-up puts it there:
+    // it sets the sizes of texts and controls.
+    void applyProgramStyle()
+    {
+        style->styleSheet();
+        style->applyTo(window);
+    }
+
     // The frame goes, and the window with it; deferred deletions run.
     void close()
     {

@@ -633,10 +633,11 @@ private slots:
     {
         const QString sample = projectData(QStringLiteral("sample.pxr"));
         QVERIFY(m_rig.startWithScreensAfter([this, sample] { window()->openProject(sample); }));
+        m_rig.applyProgramStyle();
         window()->setWindowModified(true);
         QCOMPARE(frameTitle(), QStringLiteral(" - sample.pxr*"));
         // Shown whole in the window as start-up sizes it, the program's name
-        // before it too, neither cut to "...": the tool bar gives way.
+        // before it too, neither cut to "...": the gaps around them give way.
         QCOMPARE(m_rig.frame->width(), 1024);
         QCoreApplication::sendPostedEvents();
         for (QLabel *label : {m_rig.frame->titleBar()->applicationLabel(),

@@ -33,6 +33,8 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QSplitter>
@@ -677,8 +679,8 @@ private slots:
 
     // The MATRIX tab takes the height the page can give it, the patch
     // controls under it staying whole. In the window as it first opens the
-    // control panel's own minimum (300) leaves the tab short of the whole
-    // arrangement picker by a row of tiles; 880 px high shows it whole.
+    // tab is short of the whole arrangement picker and scrolls to it; a
+    // window as high as a 1280 x 1024 screen shows it whole.
     void matrixTabTakesThePageHeight()
     {
         QVERIFY(m_rig.open());
@@ -688,13 +690,15 @@ private slots:
         QWidget *picker = library->matrixWidget()->positionView();
         QWidget *patch = library->patchButton();
         QTRY_VERIFY(picker->isVisible());
-        QWidget *panel = window()->splitter()->widget(1);
-        QTRY_COMPARE(panel->height(), panel->minimumHeight());
         QTRY_COMPARE(patch->visibleRegion().boundingRect(), patch->rect());
-        QVERIFY2(picker->visibleRegion().boundingRect().height() >= picker->height() * 2 / 3,
-                 qPrintable(QStringLiteral("%1 px of the picker").arg(picker->visibleRegion().boundingRect().height())));
+        auto *tab = library->findChild<QScrollArea *>(QStringLiteral("MatrixScrollArea"));
+        QVERIFY(tab);
+        QVERIFY(tab->verticalScrollBar()->isVisible());
+        tab->verticalScrollBar()->setValue(tab->verticalScrollBar()->maximum());
+        QTRY_COMPARE(picker->visibleRegion().boundingRect().bottom(), picker->rect().bottom());
+        tab->verticalScrollBar()->setValue(0);
 
-        m_rig.frame->resize(1024, 880);
+        m_rig.frame->resize(1024, 1024);
         QTRY_COMPARE(picker->visibleRegion().boundingRect(), picker->rect());
         QTRY_COMPARE(patch->visibleRegion().boundingRect(), patch->rect());
     }
