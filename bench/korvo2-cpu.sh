@@ -89,11 +89,12 @@ pids+=($!)
 for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
 
 # Korvo2 keeps its settings (window geometry among them) beside itself: a
-# program folder of its own, with the shared resources linked beside it,
-# keeps the build's folder as it was and starts every run at the default size.
+# program folder of its own, with the shared resources and the translation
+# library linked beside it, keeps the build's folder as it was and starts
+# every run at the default size.
 mkdir -p "$T/stage/Korvo2" "$T/home/data" "$T/home/config"
 ln "$program" "$T/stage/Korvo2/Korvo2" 2>/dev/null || cp "$program" "$T/stage/Korvo2/Korvo2"
-for shared in common Tessary; do
+for shared in common Tessary lib; do
     if [ -e "$build/stage/$shared" ]; then ln -s "$build/stage/$shared" "$T/stage/$shared"; fi
 done
 # The patch comes from the peer without the question; its profile path is

@@ -96,10 +96,11 @@ timeout 300 "$writer" "$T/whole.pxr" "$node" > "$T/writer.log" 2>&1 \
     || { cat "$T/writer.log"; echo "the project was not written"; exit 1; }
 echo "project: $(du -h "$T/whole.pxr" | cut -f1), load average $(cut -d' ' -f1-3 /proc/loadavg)"
 
-timeout "$((600 * runs))" python3 - "$T/whole.pxr" "$node" "$T" \
+PYTHONPATH="$repo/tests${PYTHONPATH:+:$PYTHONPATH}" timeout "$((600 * runs))" python3 - "$T/whole.pxr" "$node" "$T" \
     "${WHOLE_PHASE_SECONDS:-10}" "${WHOLE_SETTLE_SECONDS:-5}" "${WHOLE_CPUS:-}" "${WHOLE_RECEIVER_CPUS:-}" \
     "${WHOLE_THREADS:-0}" "$rounds" "$reference" "$perf_folder" "$perf_hz" "${builds[@]}" <<'PY' &
-import math, os, select, shutil, signal, socket, struct, subprocess, sys, time
+import math, os, select, signal, socket, struct, subprocess, sys, time
+import placed_program
 
 project, node, folder = sys.argv[1:4]
 phase_s, settle_s = float(sys.argv[4]), float(sys.argv[5])
@@ -283,25 +284,10 @@ def copy_reference():
     fields = dict(item.split("=", 1) for item in out.split())
     return int(fields["bytes"]), float(fields["median_us"])
 
-def link_or_copy(source, target):
-    try:
-        os.link(source, target)
-    except OSError:
-        shutil.copy2(source, target)
-
 def stage(build, run_folder):
     # The program finds its settings, resources and profile library through
-    # its own folder: a folder of its own with the shared resources linked
-    # beside it, and the modules it loads on first use (audio, video).
-    source = os.path.join(build, "stage", "Zentrova5")
-    target = os.path.join(run_folder, "stage", "Zentrova5")
-    os.makedirs(target)
-    for name in ["Zentrova5"] + sorted(n for n in os.listdir(source) if n.startswith("libZen") and n.endswith(".so")):
-        link_or_copy(os.path.join(source, name), os.path.join(target, name))
-    for shared in ("common", "Tessary"):
-        if os.path.exists(os.path.join(build, "stage", shared)):
-            os.symlink(os.path.join(build, "stage", shared), os.path.join(run_folder, "stage", shared))
-    return os.path.join(target, "Zentrova5")
+    # its own folder: a folder of its own laid out as the stage is.
+    return placed_program.place_staged_controller(build, os.path.join(run_folder, "stage"))
 
 def run(build, run_folder):
     global proc

@@ -11,7 +11,9 @@ set(_tree ${CMAKE_INSTALL_LIBDIR}/zentrova)
 # and modules find it in the tree's lib folder (the modules through the
 # program that loads them).
 install(TARGETS vexword LIBRARY DESTINATION ${_tree}/lib)
-set_target_properties(Zentrova5 Korvo2 PROPERTIES INSTALL_RPATH "$ORIGIN/../lib")
+# The staged programs carry the same RUNPATH (the library is staged in
+# stage/lib), never one into the build tree: a copied stage runs.
+set_target_properties(Zentrova5 Korvo2 PROPERTIES INSTALL_RPATH "$ORIGIN/../lib" BUILD_WITH_INSTALL_RPATH ON)
 
 install(TARGETS Zentrova5 RUNTIME DESTINATION ${_tree}/Zentrova5)
 foreach(_module zenaudio zenvideo)

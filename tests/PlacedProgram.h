@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QString>
 
@@ -20,6 +21,21 @@ inline bool placeProgram(const QString &built, const QString &target)
         && !QFile::copy(built, target))
         return false;
     return QFile(target).setPermissions(QFile(built).permissions());
+}
+
+// A staged program (stage/<Program>/<Program>) put at target, laid out as
+// the stage is: its program folder's parent gets the stage's lib folder,
+// where the program's RUNPATH ($ORIGIN/../lib) finds the translation
+// library. Several programs of one test share the one link.
+inline bool placeStagedProgram(const QString &built, const QString &target)
+{
+    if (!placeProgram(built, target))
+        return false;
+    const QString stageLib = QFileInfo(built).absoluteDir().absoluteFilePath(QStringLiteral("../lib"));
+    const QString targetLib = QFileInfo(target).absoluteDir().absoluteFilePath(QStringLiteral("../lib"));
+    if (QFileInfo(targetLib).exists() || !QFileInfo::exists(stageLib))
+        return true;
+    return QFile::link(QDir::cleanPath(stageLib), QDir::cleanPath(targetLib));
 }
 
 // This process's environment for a program placed in the folder: offscreen,

@@ -135,7 +135,7 @@ public:
             if (!QDir().mkpath(path(QLatin1String(folder))))
                 return false;
         }
-        if (!zentest::placeProgram(built, target))
+        if (!zentest::placeStagedProgram(built, target))
             return false;
         // The modules the program loads on first use (audio, video) are
         // looked for beside it.

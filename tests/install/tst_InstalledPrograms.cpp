@@ -5,7 +5,8 @@
 // network (a namespace of the test's own), and ended by a termination
 // signal. The installed tree is only read; the settings land in the user's
 // settings folder, seeded from the installed defaults, and survive the
-// restart; nothing else of the account is written.
+// restart; nothing else of the account is written. A copy of the build's
+// stage runs too, wherever it is put.
 #include "ZenTestMain.h"
 
 #include <QDateTime>
@@ -21,8 +22,9 @@
 
 namespace {
 
-// Bounds of a failure only.
-constexpr int kInstallWaitMs = 20000;
+// Bounds of a failure only: a sanitized visualizer drawing on the software
+// renderer of a busy machine takes well over 20 s to its first window.
+constexpr int kInstallWaitMs = 60000;
 
 // Every file and folder under the root with its size and time of change.
 QMap<QString, QString> snapshot(const QString &root)
@@ -82,6 +84,23 @@ class tst_InstalledPrograms : public QObject
         return env;
     }
 
+    // Until the started program shows a window (true) or ends (true as well:
+    // the caller reads how); false when neither comes in time.
+    static bool waitForWindowOrEnd(QProcess &program)
+    {
+        const QString pid = QString::number(program.processId());
+        return QTest::qWaitFor(
+            [&] {
+                if (program.state() == QProcess::NotRunning)
+                    return true;
+                QProcess search;
+                search.start(QStringLiteral("xdotool"),
+                             {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), pid});
+                return search.waitForFinished(5000) && search.exitCode() == 0;
+            },
+            kInstallWaitMs);
+    }
+
     // Starts the command in a network namespace of its own, waits for its
     // window, ends it with SIGTERM and returns its exit code (-1: it did not
     // come up or end in time).
@@ -96,17 +115,7 @@ class tst_InstalledPrograms : public QObject
                       {QStringLiteral("-rn"), QDir(m_prefix).filePath(QStringLiteral("bin/")) + command});
         if (!program.waitForStarted(kInstallWaitMs))
             return -1;
-        const QString pid = QString::number(program.processId());
-        const bool shown = QTest::qWaitFor(
-            [&] {
-                if (program.state() == QProcess::NotRunning)
-                    return true;
-                QProcess search;
-                search.start(QStringLiteral("xdotool"),
-                             {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), pid});
-                return search.waitForFinished(5000) && search.exitCode() == 0;
-            },
-            kInstallWaitMs);
+        const bool shown = waitForWindowOrEnd(program);
         int code = -1;
         if (shown && program.state() == QProcess::Running) {
             program.terminate();
@@ -206,6 +215,63 @@ private slots:
         const QSettings stored(file, QSettings::IniFormat);
         QVERIFY(stored.contains(writtenKey));
         QCOMPARE(stored.value(userKey).toString(), userValue);
+    }
+
+    // The build's stage copied elsewhere runs with the build tree out of
+    // sight (a mount namespace of the run's own lays an empty folder over
+    // it): the programs find the translation library beside them.
+    void copiedStageStarts_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::newRow("controller") << "Zentrova5/Zentrova5";
+        QTest::newRow("visualizer") << "Korvo2/Korvo2";
+    }
+    void copiedStageStarts()
+    {
+        QFETCH(QString, program);
+        const QString buildRoot = QDir(qEnvironmentVariable("ZEN_BUILD_ROOT")).absolutePath();
+        // Beside the build tree, so that the copy can be made of hard links.
+        QTemporaryDir copy(QDir(buildRoot).absoluteFilePath(QStringLiteral("../copied-stage-XXXXXX")));
+        QVERIFY(copy.isValid());
+        QProcess cp;
+        cp.setProcessChannelMode(QProcess::MergedChannels);
+        cp.start(QStringLiteral("cp"), {QStringLiteral("-a"), QStringLiteral("--link"),
+                                        QDir(buildRoot).filePath(QStringLiteral("stage/.")), copy.path()});
+        QVERIFY(cp.waitForFinished(kInstallWaitMs));
+        if (cp.exitCode() != 0) {
+            cp.start(QStringLiteral("cp"),
+                     {QStringLiteral("-a"), QDir(buildRoot).filePath(QStringLiteral("stage/.")), copy.path()});
+            QVERIFY(cp.waitForFinished(kInstallWaitMs * 3));
+        }
+        QVERIFY2(cp.exitCode() == 0, qPrintable(QString::fromLocal8Bit(cp.readAll())));
+        QVERIFY(QFileInfo::exists(copy.filePath(QStringLiteral("lib/libQtVexWord.so"))));
+
+        QProcess run;
+        QProcessEnvironment env = environment();
+        // Nothing of the build tree: a preloaded helper of the suite would
+        // be missing under the empty folder.
+        env.remove(QStringLiteral("LD_PRELOAD"));
+        env.remove(QStringLiteral("LD_LIBRARY_PATH"));
+        env.insert(QStringLiteral("ZEN_SHM_SUFFIX"),
+                   QStringLiteral("copiedstage%1").arg(QCoreApplication::applicationPid()));
+        run.setProcessEnvironment(env);
+        run.setWorkingDirectory(copy.path());
+        run.setProcessChannelMode(QProcess::MergedChannels);
+        run.setStandardInputFile(QProcess::nullDevice());
+        run.start(QStringLiteral("unshare"), {QStringLiteral("-rmn"), QStringLiteral("sh"), QStringLiteral("-c"),
+                                              QStringLiteral("mount -t tmpfs none \"$1\" && exec \"$2\""),
+                                              QStringLiteral("sh"), buildRoot, copy.filePath(program)});
+        QVERIFY(run.waitForStarted(kInstallWaitMs));
+        const bool shown = waitForWindowOrEnd(run);
+        const bool running = run.state() == QProcess::Running;
+        if (run.state() != QProcess::NotRunning) {
+            run.terminate();
+            if (!run.waitForFinished(kInstallWaitMs)) {
+                run.kill();
+                run.waitForFinished(5000);
+            }
+        }
+        QVERIFY2(shown && running, qPrintable(QString::fromLocal8Bit(run.readAll().right(3000))));
     }
 
     // After both programs ran twice: the installed tree is as installed,

@@ -43,6 +43,9 @@ import tempfile
 import threading
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import placed_program  # noqa: E402
+
 TAG = b"Zentrova"
 CONTROLLER = "10.0.0.1"
 APP = "10.0.0.2"
@@ -700,14 +703,7 @@ def main():
 
         # The program in a folder of its own, as bench/whole-program.sh lays it.
         stage = os.path.join(folder, "stage")
-        os.makedirs(os.path.join(stage, "Zentrova5"))
-        os.link(program, os.path.join(stage, "Zentrova5/Zentrova5"))
-        for name in os.listdir(os.path.dirname(program)):
-            if name.startswith("libZen") and name.endswith(".so"):
-                os.link(os.path.join(os.path.dirname(program), name), os.path.join(stage, "Zentrova5", name))
-        for shared in ("common", "Tessary"):
-            if os.path.exists(os.path.join(build, "stage", shared)):
-                os.symlink(os.path.join(build, "stage", shared), os.path.join(stage, shared))
+        placed_program.place_staged_controller(build, stage)
         with open(os.path.join(stage, "Zentrova5/_global.ini"), "w") as ini:
             ini.write("[General]\nOEM=ZENTROVA\nratio=1\nlanguage=0\nremoteName=Venue\nremoteEnabled=true\n"
                       "[WebService]\nBaseUrl=https://127.0.0.1:9\n"

@@ -51,8 +51,11 @@ private slots:
         // Beside the build, so that the program is linked, never copied.
         QTemporaryDir folder(QCoreApplication::applicationDirPath() + QStringLiteral("/Korvo2Startup-XXXXXX"));
         QVERIFY(folder.isValid());
-        const QString program = folder.filePath(QStringLiteral("Korvo2"));
-        QVERIFY(zentest::placeProgram(stagedProgram(), program));
+        // Laid out as the stage is, so that it finds the library beside its
+        // own folder.
+        QVERIFY(QDir().mkpath(folder.filePath(QStringLiteral("Korvo2"))));
+        const QString program = folder.filePath(QStringLiteral("Korvo2/Korvo2"));
+        QVERIFY(zentest::placeStagedProgram(stagedProgram(), program));
 
         Peer controller;
         QVERIFY(controller.start({QStringLiteral("--peer"), QStringLiteral("controller")}, controllerPeerProgram()));
