@@ -28,6 +28,7 @@
 #include "QVexUuidManager.h"
 #include "QtVexMappingManager.h"
 #include "QtVexWord.h"
+#include "TriggerActionCode.h"
 #include "Zentrova5Engine.h"
 
 #include <QCoreApplication>
@@ -43,12 +44,6 @@ namespace {
 constexpr int kMaxFixtureBytes = 512;
 // The longest time a step or scene fade keeps, in engine ticks.
 constexpr int kMaxTicks = CStep::maxTimeMs / VEXTime::msecsPerTick;
-
-// Action codes and event kinds the import creates.
-constexpr int kScenePlay = 107;
-constexpr int kSceneSpeed = 101;
-constexpr int kSceneDimmer = 100;
-constexpr int kMixerDimmer = 231;
 
 int intOf(const QXmlStreamAttributes &a, const char *name, int fallback = 0)
 {
@@ -579,14 +574,15 @@ void LegacyImport::readPendraCommand(CTouchControl &control)
             return;
         if (sceneButton && scene->liveSettings().flash())
             control.setFlashMode(true);
-        action = new CTriggerActionScene(sceneButton ? kScenePlay : isStart("PENDRASCENESPEEDCOMMAND") ? kSceneSpeed
-                                                                                                      : kSceneDimmer);
+        action = new CTriggerActionScene(sceneButton                          ? TriggerCode::ScenePlay
+                                         : isStart("PENDRASCENESPEEDCOMMAND") ? TriggerCode::SceneSpeed
+                                                                              : TriggerCode::SceneDimmer);
         action->setTarget(CTriggerTarget::fromScene(scene));
     } else if (isStart("PENDRAMASTERDIMMERCOMMAND")) {
         CFixtureGroup *group = m_project.fixtureGroupAt(0);
         if (!group)
             return;
-        action = new CTriggerActionGroup(group, kMixerDimmer);
+        action = new CTriggerActionGroup(group, TriggerCode::MixerDimmer);
     } else {
         // The remote app's other commands have no counterpart here.
         return;
@@ -662,7 +658,7 @@ void LegacyImport::readShortcut()
             return CMidiMessage(CMidiMessageData(command, channel, number, value), QStringLiteral("Any"));
         };
         if (on) {
-            auto *action = new CTriggerActionScene(kScenePlay);
+            auto *action = new CTriggerActionScene(TriggerCode::ScenePlay);
             action->setTarget(CTriggerTarget::fromScene(scene));
             manager->registerAction(action);
             auto *mapping = new CTriggerMapping(action, new CTriggerEventMidi(message(0)));

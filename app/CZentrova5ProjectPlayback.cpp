@@ -50,10 +50,6 @@ bool rackReferencesScene(const CRackForScene *rack, const CSceneLive *scene)
     return false;
 }
 
-// "Scene Play"
-constexpr int kSceneCategory = 2;
-constexpr int kTouchEvent = 2;
-
 // Release and protection lists hold bank identities.
 bool bankListed(const QStringList &list, const CSceneBank *bank)
 {
@@ -461,11 +457,11 @@ void CZentrova5Project::retargetSceneMappings(CSceneBank *bank, bool skipTouch)
     QtVexMappingManager *manager = QtVexMappingManager::instance();
     if (!manager || !bank)
         return;
-    for (CTriggerMapping *mapping : manager->mappingsOfCategory(kSceneCategory)) {
+    for (CTriggerMapping *mapping : manager->mappingsOfCategory(CTriggerTarget::Scene)) {
         CTriggerAction *action = mapping ? mapping->getAction() : nullptr;
         if (!action)
             continue;
-        if (skipTouch && mapping->getEvent() && mapping->getEvent()->kind() == kTouchEvent)
+        if (skipTouch && mapping->getEvent() && mapping->getEvent()->kind() == TriggerEventTouch)
             continue;
         const CTriggerTarget target = action->getTarget();
         CSceneLive *scene = target.getSceneLive();

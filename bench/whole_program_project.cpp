@@ -44,6 +44,7 @@
 #include "QtVexCore.h"
 #include "QtVexCoreBuilder.h"
 #include "QtVexMappingManager.h"
+#include "TriggerActionCode.h"
 #include "VexGlobals.h"
 #include "Zentrova5ProjectFileProcedures.h"
 
@@ -71,8 +72,6 @@ inline int plasmaUniverses()
 }
 constexpr int kPlasmaPixel = 129;
 constexpr int kChaserOne = 321;
-constexpr int kScenePlay = 107;
-constexpr int kOscKind = 3;
 
 inline CSceneLive *newScene(CZentrova5Project &project, CSceneBank *bank, const QString &name)
 {
@@ -86,12 +85,12 @@ inline CSceneLive *newScene(CZentrova5Project &project, CSceneBank *bank, const 
 
 inline void mapToOsc(QtVexMappingManager &manager, CSceneLive *scene, const char *address)
 {
-    CTriggerAction *action = createTriggerAction(kScenePlay);
+    CTriggerAction *action = createTriggerAction(TriggerCode::ScenePlay);
     action->setTarget(CTriggerTarget::fromScene(scene));
     manager.registerAction(action);
     QOscMessage key(address);
     key.append(QOscValue(1.0f));
-    manager.addMapping(kOscKind, new CTriggerMapping(action, new CTriggerEventOSC(key)));
+    manager.addMapping(TriggerEventOsc, new CTriggerMapping(action, new CTriggerEventOSC(key)));
 }
 
 inline void buildScenes(CZentrova5Project &project, const QList<CFixture *> &fixtures, QtVexMappingManager &manager)
@@ -145,26 +144,28 @@ inline void buildScenes(CZentrova5Project &project, const QList<CFixture *> &fix
 }
 
 // The venue probes' controls: a fader and an OSC address on the dimmer of
-// "All", and a button showing the image.
-inline void addVenueControls(CZentrova5Project &project, QtVexMappingManager &manager, const QString &image)
+// "All", and a button showing the image. False, with a line on standard
+// error, when the project has no touch page or group to hold them.
+inline bool addVenueControls(CZentrova5Project &project, QtVexMappingManager &manager, const QString &image)
 {
     auto *page = static_cast<CZentrovaTouchPage *>(project.touchPageAt(0));
     CFixtureGroup *all = project.firstFixtureGroup();
-    if (!page || !all)
-        return;
+    if (!page || !all) {
+        std::fprintf(stderr, "whole-program project: no touch page or fixture group for the venue controls\n");
+        return false;
+    }
     auto *fader = new CZentrovaTouchControl(TouchControlFader, page, QStringLiteral("Dimmer"));
     page->addControl(fader);
     auto *lamp = new CZentrovaTouchControl(TouchControlButton, page, QStringLiteral("Lamp"));
     page->addControl(lamp);
     lamp->setIconPath(image, false);
-    constexpr int kMixerDimmer = 231;
-    constexpr int kTouchKind = 2;
-    auto *action = new CTriggerActionGroup(all, kMixerDimmer);
+    auto *action = new CTriggerActionGroup(all, TriggerCode::MixerDimmer);
     manager.registerAction(action);
-    manager.addMapping(kTouchKind, new CTriggerMapping(action, new CTriggerEventTouch(fader, 0.0)));
+    manager.addMapping(TriggerEventTouch, new CTriggerMapping(action, new CTriggerEventTouch(fader, 0.0)));
     QOscMessage key("/venue/dimmer");
     key.append(QOscValue(1.0f));
-    manager.addMapping(kOscKind, new CTriggerMapping(action, new CTriggerEventOSC(key)));
+    manager.addMapping(TriggerEventOsc, new CTriggerMapping(action, new CTriggerEventOSC(key)));
+    return true;
 }
 
 // False, with a line on standard error, when any part could not be made.
@@ -235,9 +236,8 @@ int writeProject(const QString &file, const QHostAddress &node)
         for (CFixture *fixture : qAsConst(fixtures))
             all->append(fixture);
         buildScenes(*project, fixtures, *manager);
-        if (!venueImage.isEmpty())
-            addVenueControls(*project, *manager, venueImage);
-        if (addArtNetNode(*project, node)) {
+        const bool venueReady = venueImage.isEmpty() || addVenueControls(*project, *manager, venueImage);
+        if (venueReady && addArtNetNode(*project, node)) {
             if (window->saveProject(file))
                 status = 0;
             else

@@ -1,5 +1,7 @@
 #include "QOscValue.h"
 
+#include "CheckedValue.h"
+
 #include <QHash>
 #include <QIODevice>
 #include <QtEndian>
@@ -14,42 +16,11 @@ constexpr double kEpochOffset = 2208988800.0;
 constexpr double kFractionScale = 4294967296.0;
 constexpr quint64 kImmediate = 1;
 
-// Out-of-range and NaN floats would be undefined behaviour in a plain cast;
-// received values are not trusted to be in range.
-template <typename I, typename F>
-I truncateTo(F f)
-{
-    if (std::isnan(f))
-        return 0;
-    if (f <= F(std::numeric_limits<I>::min()))
-        return std::numeric_limits<I>::min();
-    if (f >= F(std::numeric_limits<I>::max()))
-        return std::numeric_limits<I>::max();
-    return static_cast<I>(f);
-}
-
-// A finite double beyond float's range has no float value (converting it
-// is undefined): it becomes the largest float of its sign.
-float narrowToFloat(double d)
-{
-    constexpr double most = double(std::numeric_limits<float>::max());
-    if (!std::isfinite(d))
-        return float(d);
-    if (d > most)
-        return std::numeric_limits<float>::max();
-    if (d < -most)
-        return -std::numeric_limits<float>::max();
-    return float(d);
-}
-
 quint64 rawFromSeconds(double seconds)
 {
     if (std::isnan(seconds) || seconds < 0)
         return kImmediate;
-    const double raw = seconds * kFractionScale;
-    if (raw >= 18446744073709551616.0)
-        return std::numeric_limits<quint64>::max();
-    return static_cast<quint64>(raw);
+    return ZenValue::toInt<quint64>(seconds * kFractionScale);
 }
 
 void putChar(QIODevice *dev, char c) { dev->putChar(c); }
@@ -292,8 +263,8 @@ public:
         const quint32 bits = QOscWire::readInt32(dev);
         std::memcpy(&m_value, &bits, 4);
     }
-    int toInt32(int) const override { return truncateTo<qint32>(m_value); }
-    qint64 toInt64(qint64) const override { return truncateTo<qint64>(m_value); }
+    int toInt32(int) const override { return ZenValue::toInt<qint32>(double(m_value)); }
+    qint64 toInt64(qint64) const override { return ZenValue::toInt<qint64>(double(m_value)); }
     float toFloat(float) const override { return m_value; }
     void setFloat(const float &v) override { m_value = v; }
     double toDouble(double) const override { return double(m_value); }
@@ -319,9 +290,9 @@ public:
         const quint64 bits = QOscWire::readInt64(dev);
         std::memcpy(&m_value, &bits, 8);
     }
-    int toInt32(int) const override { return truncateTo<qint32>(m_value); }
-    qint64 toInt64(qint64) const override { return truncateTo<qint64>(m_value); }
-    float toFloat(float) const override { return narrowToFloat(m_value); }
+    int toInt32(int) const override { return ZenValue::toInt<qint32>(double(m_value)); }
+    qint64 toInt64(qint64) const override { return ZenValue::toInt<qint64>(double(m_value)); }
+    float toFloat(float) const override { return ZenValue::toFloat(m_value); }
     double toDouble(double) const override { return m_value; }
     void setDouble(const double &v) override { m_value = v; }
     uint hash(uint seed) const override { return seed ^ uint(m_type) ^ qHash(m_value, seed); }
@@ -445,7 +416,7 @@ public:
     QDateTime toDateTime(const QDateTime &) const override
     {
         const double seconds = double(m_raw) / kFractionScale;
-        const qint64 ms = truncateTo<qint64>((seconds - kEpochOffset) * 1000.0);
+        const qint64 ms = ZenValue::toInt<qint64>((seconds - kEpochOffset) * 1000.0);
         return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
     }
     void setDateTime(const QDateTime &v) override

@@ -1,5 +1,6 @@
 #include "QVexColor.h"
 
+#include "CheckedValue.h"
 #include "VexHalf.h"
 
 #include <QDataStream>
@@ -122,13 +123,8 @@ QVexColor QVexColor::fromTemperature(quint32 kelvin)
 
 QColor QVexColor::temperatureToRgb(quint32 kelvin)
 {
-    // Truncate then clamp; clamping first keeps ln(0) = -inf away from the
-    // integer conversion and gives the same result for finite values.
-    auto channel = [](double v) {
-        if (!(v > 0.0))
-            return 0;
-        return v >= 255.0 ? 255 : int(v);
-    };
+    // ln(0) = -inf and NaN come out as 0.
+    auto channel = [](double v) { return ZenValue::toInt(ZenValue::clampToRange(v, 0.0, 255.0)); };
     const double t = double(kelvin) / 100.0;
     double red, green, blue;
     if (t <= 66.0) {
@@ -174,7 +170,7 @@ QVexColor::QVexColor(const QString &text, TextTag)
         if (value > 1.0)
             value /= 255.0;
         // A value beyond the float range would come out infinite.
-        if (!std::isfinite(float(value)))
+        if (!ZenValue::fitsFloat(value))
             value = 0.0;
         m_components[i] = float(value);
         const double flag = fields.at(ComponentCount + i).toDouble();
@@ -189,16 +185,9 @@ int QVexColor::component255(int i) const
         return 0;
     if (i == Intensity && !m_set[Intensity])
         return 255;
-    const float v = m_components[i] * 255.0f;
     // A fade with a ratio that is not a number stores NaN; DMX output must
     // still get a defined number.
-    if (std::isnan(v))
-        return 0;
-    if (v <= float(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    if (v >= float(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    return int(v);
+    return ZenValue::toInt(double(m_components[i] * 255.0f));
 }
 
 QString QVexColor::colorName() const

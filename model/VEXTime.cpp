@@ -1,5 +1,7 @@
 #include "VEXTime.h"
 
+#include "CheckedValue.h"
+
 #include <cmath>
 #include <limits>
 
@@ -15,10 +17,8 @@ VEXTime VEXTime::fromTotal(qint64 total)
 {
     // Sums and products of long shows saturate rather than wrap into
     // negative times.
-    const qint64 clamped = qBound<qint64>(std::numeric_limits<int>::min(), total,
-                                          std::numeric_limits<int>::max());
     VEXTime t;
-    t.totalMsecs = int(clamped);
+    t.totalMsecs = ZenValue::narrowInt<int>(total);
     t.hours = t.totalMsecs / 3600000;
     t.minutes = (t.totalMsecs % 3600000) / 60000;
     t.seconds = (t.totalMsecs % 60000) / 1000;
@@ -82,16 +82,8 @@ VEXTime &VEXTime::operator+=(const VEXTime &o)
 
 VEXTime &VEXTime::operator*=(float x)
 {
-    const float scaled = std::trunc(float(totalMsecs) * x);
-    // Out-of-range or NaN products are undefined as int; keep them in range.
-    qint64 total = 0;
-    if (scaled >= float(std::numeric_limits<int>::max()))
-        total = std::numeric_limits<int>::max();
-    else if (scaled <= float(std::numeric_limits<int>::min()))
-        total = std::numeric_limits<int>::min();
-    else if (!std::isnan(scaled))
-        total = qint64(scaled);
-    return *this = fromTotal(total);
+    // A NaN product is no time at all.
+    return *this = fromTotal(ZenValue::toInt<int>(double(float(totalMsecs) * x)));
 }
 
 VEXTime VEXTime::addMSecs(int ms) const

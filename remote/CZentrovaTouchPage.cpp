@@ -9,6 +9,17 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <cmath>
+
+namespace {
+
+bool finitePoint(const QPointF &point)
+{
+    return std::isfinite(point.x()) && std::isfinite(point.y());
+}
+
+} // namespace
+
 bool STouchControlProperties::operator==(const STouchControlProperties &other) const
 {
     return name == other.name && gridSize == other.gridSize && gridPos == other.gridPos && type == other.type
@@ -137,7 +148,13 @@ STouchControlProperties CTouchControl::properties() const
 
 void CTouchControl::setProperties(const STouchControlProperties &properties)
 {
+    const float value = m_p.value;
+    const QPointF panTilt = m_p.panTilt;
     m_p = properties;
+    if (!std::isfinite(m_p.value))
+        m_p.value = value;
+    if (!finitePoint(m_p.panTilt))
+        m_p.panTilt = panTilt;
 }
 
 void CTouchControl::setName(const QString &name)
@@ -167,7 +184,7 @@ void CTouchControl::setIconColor(const QColor &color)
 
 void CTouchControl::setValue(float value)
 {
-    if (m_p.value == value)
+    if (!std::isfinite(value) || m_p.value == value)
         return;
     m_p.value = value;
     emit updateRemote();
@@ -180,7 +197,7 @@ void CTouchControl::setBoolValue(bool on)
 
 void CTouchControl::setPanTilt(const QPointF &point)
 {
-    if (m_p.panTilt == point)
+    if (!finitePoint(point) || m_p.panTilt == point)
         return;
     m_p.panTilt = point;
     emit updateRemote();

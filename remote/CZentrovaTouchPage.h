@@ -116,6 +116,9 @@ public:
     void setIconColor(const QColor &color);
     const QString &imageId() const { return m_p.imageId; }
 
+    // The value and the pan/tilt point are always finite: the remote app
+    // reads them as JSON numbers, which have no NaN or infinity. A value
+    // that is not a number is refused and the control keeps the one it had.
     float value() const { return m_p.value; }
     void setValue(float value);
     void setBoolValue(bool on);

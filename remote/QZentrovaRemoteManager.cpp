@@ -139,12 +139,9 @@ QByteArray remoteJsonText(const QString &text)
     return out;
 }
 
+// Control values only, which the controls keep finite.
 QByteArray remoteJsonNumber(double number)
 {
-    // The app reads a number here; a value that went wrong upstream shows as
-    // the control at rest rather than as null.
-    if (!std::isfinite(number))
-        return QByteArrayLiteral("0");
     if (number == std::floor(number) && std::fabs(number) < 9007199254740992.0)
         return QByteArray::number(qint64(number));
     return QByteArray::number(number, 'g', QLocale::FloatingPointShortest);
@@ -323,7 +320,7 @@ QJsonObject QZentrovaRemoteManager::controlState(const CTouchControl *control)
     case TouchControlFader:
     case TouchControlDial:
     case TouchControlIncrementalWheel:
-        state.insert(QStringLiteral("value"), std::isfinite(control->value()) ? double(control->value()) : 0.0);
+        state.insert(QStringLiteral("value"), double(control->value()));
         break;
     case TouchControlXYGrid:
         state.insert(QStringLiteral("pan"), control->panTilt().x());

@@ -290,6 +290,16 @@ CTriggerAction *createTriggerAction(int code)
 
 CTriggerAction::CTriggerAction(int type) : m_type(type) {}
 
+bool CTriggerAction::isAnalog() const
+{
+    return actionTypeIsAnalog(m_type);
+}
+
+bool CTriggerAction::hasFeedbackState() const
+{
+    return actionTypeHasFeedbackState(m_type);
+}
+
 QStringList CTriggerAction::targetModes() const
 {
     return {};

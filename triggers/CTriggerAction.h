@@ -28,8 +28,10 @@ public:
     // stands on.
     virtual bool load(QXmlStreamReader &reader) = 0;
     virtual float currentValue(const CTriggerSettings &settings) = 0;
-    virtual bool isAnalog() const = 0;
-    virtual bool hasFeedbackState() const = 0;
+    // The catalogue's columns for the action's code: the families share
+    // them, so none answers for itself.
+    virtual bool isAnalog() const;
+    virtual bool hasFeedbackState() const;
     virtual int kind() const = 0;
     virtual bool perform(const CTriggerEvent &event, CTriggerSettings &settings) = 0;
     virtual QStringList targetModes() const;

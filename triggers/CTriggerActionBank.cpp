@@ -36,17 +36,6 @@ CSceneBank *CTriggerActionBank::resolveBank(int tMode) const
     }
 }
 
-bool CTriggerActionBank::isAnalog() const
-{
-    return false;
-}
-
-bool CTriggerActionBank::hasFeedbackState() const
-{
-    const int c = m_type;
-    return c == TriggerCode::BankSelect || c == TriggerCode::BankPause;
-}
-
 QStringList CTriggerActionBank::targetModes() const
 {
     return {QtVexWord::tr("Bank"), QtVexWord::tr("Index")};

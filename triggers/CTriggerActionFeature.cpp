@@ -252,20 +252,6 @@ const CTriggerEventTouch *touchEvent(const CTriggerEvent &event)
 
 CTriggerActionFeature::CTriggerActionFeature(int type) : CTriggerAction(type) {}
 
-bool CTriggerActionFeature::isAnalog() const
-{
-    const int c = m_type;
-    return c == TriggerCode::Fader || c == TriggerCode::FeatureFan || c == TriggerCode::FeatureColor
-           || c == TriggerCode::FeaturePanTilt || c == TriggerCode::FeaturePreset || c == TriggerCode::FeatureValue;
-}
-
-bool CTriggerActionFeature::hasFeedbackState() const
-{
-    const int c = m_type;
-    return isAnalog() || c == TriggerCode::FaderSwitch || c == TriggerCode::FeaturePresetSwitch
-           || c == TriggerCode::FeatureColorSwitch || c == TriggerCode::FeaturePanTiltSwitch;
-}
-
 QStringList CTriggerActionFeature::targetModes() const
 {
     if (m_type >= TriggerCode::PreviousPreset && m_type <= TriggerCode::FeatureValue)

@@ -95,20 +95,6 @@ CTriggerActionGlobal::CTriggerActionGlobal(int index, int type) : CTriggerAction
     m_target = CTriggerTarget::fromIndex(index, CTriggerTarget::Global);
 }
 
-bool CTriggerActionGlobal::isAnalog() const
-{
-    const int c = m_type;
-    return c == TriggerCode::MasterSpeed || c == TriggerCode::PulseThreshold;
-}
-
-bool CTriggerActionGlobal::hasFeedbackState() const
-{
-    const int c = m_type;
-    using namespace TriggerCode;
-    return isAnalog() || c < AddBank || c > MasterShowStop || c == GroupSelect || c == BankSelect
-           || (c >= ReservedFirst && c <= MasterSpeed) || c == MasterShowPause || c == PulseThreshold;
-}
-
 QStringList CTriggerActionGlobal::targetModes() const
 {
     return {};

@@ -181,19 +181,6 @@ CFixtureGroup *CTriggerActionGroup::resolveGroup(int tMode) const
     }
 }
 
-bool CTriggerActionGroup::isAnalog() const
-{
-    const int c = m_type;
-    return c == TriggerCode::MixerDimmer || c == TriggerCode::MixerHue || c == TriggerCode::MixerSaturation
-           || c == TriggerCode::MixerStrobeSpeed;
-}
-
-bool CTriggerActionGroup::hasFeedbackState() const
-{
-    const int c = m_type;
-    return c == TriggerCode::GroupSelect || (c >= TriggerCode::MixerReset && c <= TriggerCode::MixerStrobeSpeed);
-}
-
 QStringList CTriggerActionGroup::targetModes() const
 {
     return {QtVexWord::tr("Group"), QtVexWord::tr("Index")};

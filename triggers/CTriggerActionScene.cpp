@@ -98,19 +98,6 @@ bool hasEffectParameter(const CSceneLive *scene, int address)
 
 CTriggerActionScene::CTriggerActionScene(int type) : CTriggerAction(type) {}
 
-bool CTriggerActionScene::isAnalog() const
-{
-    const int c = m_type;
-    return (c >= TriggerCode::SceneDimmer && c <= TriggerCode::SceneProgress) || c == TriggerCode::FadeSpeed
-           || c == TriggerCode::SceneFx;
-}
-
-bool CTriggerActionScene::hasFeedbackState() const
-{
-    const int c = m_type;
-    return isAnalog() || c == TriggerCode::ScenePlay || c == TriggerCode::ScenePause;
-}
-
 QStringList CTriggerActionScene::targetModes() const
 {
     return {QtVexWord::tr("Scene"), QtVexWord::tr("Selected"), QtVexWord::tr("Index"), QtVexWord::tr("Bank"),

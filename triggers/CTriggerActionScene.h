@@ -18,8 +18,6 @@ public:
     bool save(QXmlStreamWriter &writer) override;
     bool load(QXmlStreamReader &reader) override;
     float currentValue(const CTriggerSettings &settings) override;
-    bool isAnalog() const override;
-    bool hasFeedbackState() const override;
     int kind() const override { return 2; }
     bool perform(const CTriggerEvent &event, CTriggerSettings &settings) override;
     QStringList targetModes() const override;

@@ -56,16 +56,6 @@ CFixtureBeam *CTriggerActionSelection::beamOfGroup(const CFixtureGroup *group, i
     return nullptr;
 }
 
-bool CTriggerActionSelection::isAnalog() const
-{
-    return false;
-}
-
-bool CTriggerActionSelection::hasFeedbackState() const
-{
-    return false;
-}
-
 QStringList CTriggerActionSelection::targetModes() const
 {
     return {};

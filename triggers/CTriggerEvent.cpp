@@ -61,33 +61,27 @@ double lastNumericArgument(const QOscMessage &message)
     return x;
 }
 
-// The point of minValue..maxValue that x (0..1) designates, to the nearest
-// thousandth.
+// The point of minValue..maxValue that x designates, to the nearest
+// thousandth. Values from outside may lie anywhere (a MIDI data byte past
+// 127, an OSC infinity): x is held to 0..1 first, so the level stays within
+// the range and an empty range gives its one point, not NaN. NaN stays NaN;
+// the mapping drops such an input.
 double scaled(double x, const CTriggerSettings &s)
 {
+    x = ZenValue::clampToRange(x, 0.0, 1.0);
     const double y = s.invert ? 1.0 - x : x;
     const double range = double(s.maxValue - s.minValue);
     const double n = std::floor((range * y + double(s.minValue)) * 1000.0 + 0.5);
     return n / 1000.0;
 }
 
+// A step taken from an input: no larger than the whole range or the unit,
+// whatever the input said. NaN stays NaN.
 double step(double v, const CTriggerSettings &s)
 {
-    return s.invert ? -v : v;
-}
-
-// A value from outside held to what the control can take: a level within
-// its range (its ends to the thousandth, as scaled gives them), a step no
-// larger than the whole range or the unit. NaN stays NaN; the mapping drops
-// such an input.
-double checkedInput(double v, const CTriggerSettings &s)
-{
-    if (s.cMode == ControlModeIncremental || s.cMode == ControlModeRelative || s.cMode == ControlModeVRelative) {
-        const double span = std::fmax(1.0, std::fabs(double(s.maxValue) - double(s.minValue)));
-        return ZenValue::clampToRange(v, -span, span);
-    }
-    const auto end = [](float x) { return std::floor(double(x) * 1000.0 + 0.5) / 1000.0; };
-    return ZenValue::clampToRange(v, end(s.minValue), end(s.maxValue));
+    const double span = std::fmax(1.0, std::fabs(double(s.maxValue) - double(s.minValue)));
+    const double held = ZenValue::clampToRange(v, -span, span);
+    return s.invert ? -held : held;
 }
 
 // Without settings nothing says the range; only what no float can hold is
@@ -204,9 +198,9 @@ double keyValue(const CKeyboardTriggerKey &key, TriggerState state, const CTrigg
             const bool useY = keyboard ? keyboard->useY : false;
             // Screen y grows downwards; moving up raises the value.
             if (useX)
-                return key.mouseDelta.x() / (s.invert ? -1000.0 : 1000.0);
+                return step(key.mouseDelta.x() / 1000.0, s);
             if (useY)
-                return key.mouseDelta.y() / (s.invert ? 1000.0 : -1000.0);
+                return step(key.mouseDelta.y() / -1000.0, s);
             return 0.0;
         }
         if (s.sMode == ButtonModeValue)
@@ -272,18 +266,18 @@ double keyValue(const CMidiMessage &message, TriggerState state, const CTriggerS
     case ControlModeButton:
         return state == TriggerStateOn ? 1.0 : 0.0;
     case ControlModeIncremental:
-        return state == TriggerStateOn ? checkedInput(step(s.increment, s), s) : 0.0;
+        return state == TriggerStateOn ? step(s.increment, s) : 0.0;
     case ControlModeRelative:
-        return checkedInput(step(float(v - 64) * s.increment, s), s);
+        return step(float(v - 64) * s.increment, s);
     case ControlModeVRelative: {
         // An absolute knob steps the value towards its own position.
         const bool down = s.currentValue * 127.0f > float(v) || (s.currentValue == 0.0f && v == 0);
-        return checkedInput(step(down ? -s.increment : s.increment, s), s);
+        return step(down ? -s.increment : s.increment, s);
     }
     default:
-        // A data byte past 127 (a running-status slip) must not take the
-        // level past its end.
-        return checkedInput(scaled(v / 127.0, s), s);
+        // A data byte past 127 (a running-status slip) is held to the end
+        // of the range by scaled.
+        return scaled(v / 127.0, s);
     }
 }
 
@@ -346,12 +340,12 @@ bool keysMatch(const CTouchTriggerKey &stored, const CTouchTriggerKey &incoming)
 
 double keyValue(const CTouchTriggerKey &key, TriggerState, const CTriggerSettings *settings)
 {
-    const double x = finiteInput(key.value);
+    const double x = key.value;
     if (!settings)
-        return x;
+        return finiteInput(x);
     if (settings->cMode == ControlModeRelative)
-        return checkedInput(step(double(settings->increment) * x, *settings), *settings);
-    return checkedInput(scaled(x, *settings), *settings);
+        return step(double(settings->increment) * x, *settings);
+    return scaled(x, *settings);
 }
 
 QString keyDebugText(const CTouchTriggerKey &key, TriggerState)
@@ -419,13 +413,12 @@ bool keysMatch(const QOscMessage &stored, const QOscMessage &incoming)
 
 double keyValue(const QOscMessage &message, TriggerState, const CTriggerSettings *settings)
 {
-    // Infinities held first: scaled over an empty range they would give NaN.
-    const double x = finiteInput(message.size() < 2 ? double(firstValue(message)) : lastNumericArgument(message));
+    const double x = message.size() < 2 ? double(firstValue(message)) : lastNumericArgument(message);
     if (!settings)
-        return x;
+        return finiteInput(x);
     if (settings->cMode == ControlModeRelative)
-        return checkedInput(step(double(settings->increment) * x, *settings), *settings);
-    return checkedInput(scaled(x, *settings), *settings);
+        return step(double(settings->increment) * x, *settings);
+    return scaled(x, *settings);
 }
 
 QString keyDebugText(const QOscMessage &message, TriggerState)

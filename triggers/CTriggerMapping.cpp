@@ -9,6 +9,7 @@
 #include "CTriggerSettings.h"
 #include "CTriggerTouchControl.h"
 #include "QOscMessage.h"
+#include "TriggerActionCode.h"
 
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -139,7 +140,7 @@ void CTriggerMapping::makeDefaultSettings()
         break;
     }
 
-    if (code == 107) {
+    if (code == TriggerCode::ScenePlay) {
         CSceneLive *scene = m_action->getTarget().getSceneLive();
         if (scene && scene->liveSettings().flash()) {
             s->flash = true;
@@ -150,7 +151,8 @@ void CTriggerMapping::makeDefaultSettings()
         s->flash = true;
     }
 
-    if (code == 220 || code == 227 || code == 228 || code == 229)
+    if (code == TriggerCode::FeatureFan || code == TriggerCode::PreviousPreset || code == TriggerCode::NextPreset
+        || code == TriggerCode::FeatureValue)
         s->tMode = 1;
 }
 

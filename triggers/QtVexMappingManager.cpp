@@ -718,7 +718,7 @@ bool QtVexMappingManager::dispatch(CTriggerEvent *event)
         CrashThreadStack::prepare();
         const CTriggerMapping *m = job.mapping;
         // Starting and stopping a scene refreshes its own play feedback.
-        if (codeOf(m) == 107)
+        if (codeOf(m) == TriggerCode::ScenePlay)
             return;
         const int kind = kindOf(m);
         // A controller that moved the value gets it back; an OSC sender

@@ -217,6 +217,14 @@ private slots:
         QTest::newRow("toggle button off")
             << int(TouchControlButton) << QSize(2, 1) << false << 0.0f
             << R"({"type":"button","mode":"toggle","state":"off","gridWidth":2,"gridHeight":1})";
+        // A value that is not a number never reaches the control; the app
+        // reads a number still.
+        QTest::newRow("fader NaN") << int(TouchControlFader) << QSize(1, 4) << false
+                                   << std::numeric_limits<float>::quiet_NaN()
+                                   << R"({"type":"vslider","value":0,"gridWidth":1,"gridHeight":4})";
+        QTest::newRow("dial -inf") << int(TouchControlDial) << QSize(2, 2) << false
+                                   << -std::numeric_limits<float>::infinity()
+                                   << R"({"type":"rdial","value":0,"gridWidth":2,"gridHeight":2})";
         QTest::newRow("XY grid without size") << int(TouchControlXYGrid) << QSize(4, 4) << false << 0.0f
                                               << R"({"type":"ptgrid","pan":0,"tilt":0})";
         QTest::newRow("colour wheel") << int(TouchControlColorWheel) << QSize(4, 4) << false << 0.0f

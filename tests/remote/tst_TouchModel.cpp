@@ -14,6 +14,8 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <cmath>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -348,6 +350,57 @@ private slots:
         control.setControlColor(Qt::red);
         control.setFlashMode(true);
         QCOMPARE(remote.count(), 5);
+    }
+
+    // The remote app reads values as JSON numbers, which have no NaN or
+    // infinity: such a value is refused, the control keeps the one it had
+    // and tells nobody. Copying properties over it keeps them out too.
+    void nonFiniteValuesRefused_data()
+    {
+        QTest::addColumn<float>("value");
+        QTest::addColumn<QPointF>("panTilt");
+        QTest::addColumn<bool>("valueTaken");
+        QTest::addColumn<bool>("panTiltTaken");
+        const float fnan = std::numeric_limits<float>::quiet_NaN();
+        const float finf = std::numeric_limits<float>::infinity();
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        const double inf = std::numeric_limits<double>::infinity();
+        const float most = std::numeric_limits<float>::max();
+        QTest::newRow("finite") << 0.75f << QPointF(1.0, 0.0) << true << true;
+        QTest::newRow("largest float, 1e300") << most << QPointF(1e300, -1e300) << true << true;
+        QTest::newRow("NaN") << fnan << QPointF(nan, nan) << false << false;
+        QTest::newRow("+inf") << finf << QPointF(inf, inf) << false << false;
+        QTest::newRow("-inf") << -finf << QPointF(-inf, -inf) << false << false;
+        QTest::newRow("NaN pan only") << 0.0f << QPointF(nan, 0.5) << true << false;
+        QTest::newRow("inf tilt only") << 1.0f << QPointF(0.5, inf) << true << false;
+    }
+    void nonFiniteValuesRefused()
+    {
+        QFETCH(float, value);
+        QFETCH(QPointF, panTilt);
+        QFETCH(bool, valueTaken);
+        QFETCH(bool, panTiltTaken);
+        const float oldValue = 0.5f;
+        const QPointF oldPanTilt(0.25, 0.75);
+        CZentrovaTouchControl control(TouchControlXYGrid, nullptr);
+        control.setValue(oldValue);
+        control.setPanTilt(oldPanTilt);
+        QSignalSpy remote(&control, &CTouchControl::updateRemote);
+        control.setValue(value);
+        control.setPanTilt(panTilt);
+        QCOMPARE(control.value(), valueTaken ? value : oldValue);
+        QCOMPARE(control.panTilt(), panTiltTaken ? panTilt : oldPanTilt);
+        QCOMPARE(remote.count(), int(valueTaken) + int(panTiltTaken));
+
+        CZentrovaTouchControl copy(TouchControlXYGrid, nullptr);
+        copy.setValue(oldValue);
+        copy.setPanTilt(oldPanTilt);
+        STouchControlProperties p = copy.properties();
+        p.value = value;
+        p.panTilt = panTilt;
+        copy.setProperties(p);
+        QCOMPARE(copy.value(), valueTaken ? value : oldValue);
+        QCOMPARE(copy.panTilt(), panTiltTaken ? panTilt : oldPanTilt);
     }
 
     void withoutRemoteManager()

@@ -12,6 +12,7 @@
 #include "QGlobalIni.h"
 #include "QtVexCore.h"
 #include "QtVexCoreBuilder.h"
+#include "TriggerActionCode.h"
 #include "TriggerTestSupport.h"
 #include "ZenTestMain.h"
 
@@ -393,7 +394,7 @@ private slots:
         GroupHost host;
         CFixtureGroup *g = host.group(1);
         g->setDimmer(0.5f);
-        CTriggerActionGroup action(g, 231);
+        CTriggerActionGroup action(g, TriggerCode::MixerDimmer);
         CTriggerMapping mapping(&action, new CTriggerEventOSC(QOscMessage("/dimmer")));
         CTriggerSettings *s = mapping.getSettings();
         QVERIFY(s);

@@ -378,6 +378,102 @@ private slots:
         QCOMPARE(e.valueFor(&s), -0.25);
     }
 
+    // Whatever a sender puts on the wire, every kind of event hands the
+    // mapping a level inside its range, a step no larger than the range or
+    // the unit, or NaN, which the mapping drops.
+    void inputHeldToRange_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<int>("cMode");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<float>("minValue");
+        QTest::addColumn<float>("maxValue");
+        QTest::addColumn<bool>("invert");
+        QTest::addColumn<double>("expected");
+        const double inf = std::numeric_limits<double>::infinity();
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        const int abs = ControlModeAbsolute;
+        const int rel = ControlModeRelative;
+        const int inc = ControlModeIncremental;
+        const QString wheel = QStringLiteral("touch");
+        const QString osc = QStringLiteral("osc");
+        QTest::newRow("touch at min") << wheel << abs << 0.0 << 0.2f << 0.8f << false << 0.2;
+        QTest::newRow("touch at max") << wheel << abs << 1.0 << 0.2f << 0.8f << false << 0.8;
+        QTest::newRow("touch above max") << wheel << abs << 1.5 << 0.2f << 0.8f << false << 0.8;
+        QTest::newRow("touch below min") << wheel << abs << -0.5 << 0.2f << 0.8f << false << 0.2;
+        QTest::newRow("touch above max inverted") << wheel << abs << 1.5 << 0.2f << 0.8f << true << 0.2;
+        QTest::newRow("touch +inf") << wheel << abs << inf << 0.2f << 0.8f << false << 0.8;
+        QTest::newRow("touch -inf") << wheel << abs << -inf << 0.2f << 0.8f << false << 0.2;
+        QTest::newRow("touch +inf over an empty range") << wheel << abs << inf << 0.6f << 0.6f << false << 0.6;
+        QTest::newRow("touch NaN") << wheel << abs << nan << 0.2f << 0.8f << false << nan;
+        QTest::newRow("touch relative inside") << wheel << rel << 0.25 << 0.0f << 1.0f << false << 0.25;
+        QTest::newRow("touch relative 1e30: the unit") << wheel << rel << 1e30 << 0.2f << 0.8f << false << 1.0;
+        QTest::newRow("touch relative -inf: the unit") << wheel << rel << -inf << 0.0f << 1.0f << false << -1.0;
+        QTest::newRow("touch relative +inf inverted") << wheel << rel << inf << 0.0f << 1.0f << true << -1.0;
+        QTest::newRow("touch relative over a wide range") << wheel << rel << 1e30 << -2.0f << 3.0f << false << 5.0;
+        QTest::newRow("touch relative NaN") << wheel << rel << nan << 0.0f << 1.0f << false << nan;
+        QTest::newRow("osc above max") << osc << abs << 7.0 << 0.2f << 0.8f << false << 0.8;
+        QTest::newRow("osc below min") << osc << abs << -7.0 << 0.2f << 0.8f << false << 0.2;
+        QTest::newRow("osc 1e308") << osc << abs << 1e308 << 0.0f << 1.0f << false << 1.0;
+        QTest::newRow("osc NaN") << osc << abs << nan << 0.0f << 1.0f << false << nan;
+        QTest::newRow("osc relative 1e308") << osc << rel << 1e308 << 0.0f << 1.0f << false << 1.0;
+        // MIDI and keys take the step from the mapping's increment.
+        QTest::newRow("midi relative 127, increment 1")
+            << QStringLiteral("midi b0077f") << rel << 1.0 << 0.0f << 1.0f << false << 1.0;
+        QTest::newRow("midi relative 0, increment 1")
+            << QStringLiteral("midi b00700") << rel << 1.0 << 0.0f << 1.0f << false << -1.0;
+        QTest::newRow("midi incremental, increment 5")
+            << QStringLiteral("midi 903c64") << inc << 5.0 << 0.0f << 1.0f << false << 1.0;
+        QTest::newRow("key incremental, increment 5")
+            << QStringLiteral("key") << inc << 5.0 << 0.0f << 1.0f << false << 1.0;
+        QTest::newRow("mouse 1e6 px right") << QStringLiteral("mouse") << rel << 1e6 << 0.0f << 1.0f << false << 1.0;
+        QTest::newRow("mouse 1e6 px right, inverted")
+            << QStringLiteral("mouse") << rel << 1e6 << 0.0f << 1.0f << true << -1.0;
+        QTest::newRow("key incremental, increment 5, inverted")
+            << QStringLiteral("key") << inc << 5.0 << 0.0f << 1.0f << true << -1.0;
+    }
+    void inputHeldToRange()
+    {
+        QFETCH(QString, source);
+        QFETCH(int, cMode);
+        QFETCH(double, value);
+        QFETCH(double, expected);
+        CTriggerSettings s;
+        s.cMode = cMode;
+        QFETCH(float, minValue);
+        QFETCH(float, maxValue);
+        QFETCH(bool, invert);
+        s.minValue = minValue;
+        s.maxValue = maxValue;
+        s.invert = invert;
+        s.increment = 1.0f;
+        FakeTouchControl wheel(CTriggerTouchControl::IncrementalWheel, QStringLiteral("Wheel"));
+        std::unique_ptr<CTriggerEvent> event;
+        if (source == QLatin1String("touch")) {
+            event.reset(new CTriggerEventTouch(&wheel, value));
+        } else if (source == QLatin1String("osc")) {
+            QOscMessage m(QStringLiteral("/level"));
+            m.append(QOscValue(value));
+            event.reset(new CTriggerEventOSC(m));
+        } else if (source.startsWith(QLatin1String("midi "))) {
+            s.increment = float(value);
+            event.reset(new CTriggerEventMidi(midi(source.mid(5).toLatin1().constData())));
+        } else if (source == QLatin1String("mouse")) {
+            s.sMode = ButtonModeMouse;
+            event.reset(
+                new CTriggerEventKeyboard(QStringLiteral("A"), QPointF(value, 0), CTriggerEventKeyboard::MouseMove));
+        } else {
+            s.increment = float(value);
+            s.sMode = ButtonModeToggle;
+            event.reset(new CTriggerEventKeyboard(QStringLiteral("A"), QPointF(), CTriggerEventKeyboard::KeyPress));
+        }
+        const double got = event->valueFor(&s);
+        if (std::isnan(expected))
+            QVERIFY2(std::isnan(got), qPrintable(QString::number(got)));
+        else
+            QCOMPARE(got, expected);
+    }
+
     void oscValue_data()
     {
         QTest::addColumn<QList<QOscValue>>("arguments");

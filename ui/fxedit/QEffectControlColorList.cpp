@@ -8,6 +8,7 @@
 #include "QManageColorPaletteDialog.h"
 #include "QVexApplication.h"
 #include "QVexStyle.h"
+#include "TriggerActionCode.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -37,7 +38,7 @@ int colorListScaled(int length)
 
 QEffectControlColorList::QEffectControlColorList(QWidget *parent)
     : QWidget(parent)
-    , CTriggerMappingControl(this, 113)
+    , CTriggerMappingControl(this, TriggerCode::SceneFx)
     , m_layout(new QHBoxLayout(this))
     , m_addButton(new QPushButton(QStringLiteral("+"), this))
     , m_menuButton(nullptr)

@@ -42,6 +42,7 @@
 #include "IControllerWindow.h"
 #include "QtVexMappingManager.h"
 #include "QtVexWord.h"
+#include "TriggerActionCode.h"
 #include "VEXTime.h"
 
 #include <QBitmap>
@@ -72,9 +73,6 @@ bool effectElementIgnoresRelative(int type)
 {
     return type == 4 || type == 5;
 }
-
-// The action code of the mappable parameter editors.
-constexpr int EffectElementSceneFxAction = 113;
 
 QColor effectElementStyleColor(int index)
 {
@@ -471,8 +469,8 @@ QWidget *QEffectElement::makeParameterEditor(CEffectParameter *parameter, int in
     case CEffectParameter::TypeInt:
     case CEffectParameter::TypeFloat: {
         const bool isFloat = parameter->type() == CEffectParameter::TypeFloat;
-        auto *slider = new QTMCSliderWithText(0, isFloat ? QVexSliderWithText::FloatType : QVexSliderWithText::IntegerType,
-                                              EffectElementSceneFxAction, this);
+        auto *slider = new QTMCSliderWithText(
+            0, isFloat ? QVexSliderWithText::FloatType : QVexSliderWithText::IntegerType, TriggerCode::SceneFx, this);
         slider->setActionTarget(target);
         slider->slider()->setObjectName(QStringLiteral("EffectPanelSlider"));
         slider->setFixedSize(QVexStyle::scaledLength(150), QVexStyle::scaledLength(16));
@@ -508,7 +506,7 @@ QWidget *QEffectElement::makeParameterEditor(CEffectParameter *parameter, int in
         break;
     }
     case CEffectParameter::TypeBool: {
-        auto *button = new QTMCVexSwicthButton(EffectElementSceneFxAction, this);
+        auto *button = new QTMCVexSwicthButton(TriggerCode::SceneFx, this);
         button->setActionTarget(target);
         button->setObjectName(QStringLiteral("FxSwitch"));
         button->setFixedSize(QVexStyle::scaledLength(20), QVexStyle::scaledLength(12));
@@ -533,7 +531,7 @@ QWidget *QEffectElement::makeParameterEditor(CEffectParameter *parameter, int in
     }
     case CEffectParameter::TypeColorList: {
         auto *colours = new QEffectControlColorList(this);
-        colours->setActionType(EffectElementSceneFxAction);
+        colours->setActionType(TriggerCode::SceneFx);
         colours->setActionTarget(target);
         colours->setObjectName(QStringLiteral("FxColorList"));
         colours->setFixedSize(QVexStyle::scaledLength(150), QVexStyle::scaledLength(16));
@@ -568,7 +566,7 @@ QWidget *QEffectElement::makeParameterEditor(CEffectParameter *parameter, int in
     case CEffectParameter::TypeCombo:
     case CEffectParameter::TypePictureCombo: {
         const bool pictures = parameter->type() == CEffectParameter::TypePictureCombo;
-        auto *combo = new QTMCComboBox(EffectElementSceneFxAction, this);
+        auto *combo = new QTMCComboBox(TriggerCode::SceneFx, this);
         combo->setActionTarget(target);
         combo->setObjectName(pictures ? QStringLiteral("FxPixmapComboBox") : QStringLiteral("FxParamComboBox"));
         combo->setFixedSize(QVexStyle::scaledLength(150), QVexStyle::scaledLength(20));

@@ -39,8 +39,6 @@
 
 namespace {
 
-// Trigger actions of the tool buttons.
-
 constexpr int kGoboPresetType = 7;
 
 int buttonGroupScaled(int length)

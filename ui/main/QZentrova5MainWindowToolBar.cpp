@@ -34,7 +34,6 @@
 
 namespace {
 
-// The trigger actions the tool bar's controls are mapped to.
 // The PULSE label stays lit at least this long after a peak.
 constexpr qint64 kToolBarPeakHoldMs = 50;
 

@@ -19,6 +19,7 @@
 #include "QVexUndoCommand.h"
 #include "QtVexMappingManager.h"
 #include "QtVexWord.h"
+#include "TriggerActionCode.h"
 
 #include <QAction>
 #include <QFrame>
@@ -65,7 +66,10 @@ private:
 class ControlPanelTabBar : public QGroupTabBar, public CTriggerMappingControl
 {
 public:
-    explicit ControlPanelTabBar(QWidget *parent) : QGroupTabBar(parent), CTriggerMappingControl(this, 30) {}
+    explicit ControlPanelTabBar(QWidget *parent)
+        : QGroupTabBar(parent)
+        , CTriggerMappingControl(this, TriggerCode::GroupSelect)
+    {}
     ~ControlPanelTabBar() override
     {
         subControls().clear();

@@ -8,6 +8,7 @@
 #include "QView2DItemFixture.h"
 #include "QView2DWidget.h"
 #include "QtVexWord.h"
+#include "TriggerActionCode.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -18,7 +19,6 @@
 namespace {
 
 const int kBeamLabelSide = 80;
-const int kBeamActionCode = 251;
 // Sizes and places of scaled pictures are told apart to 1/256 of a pixel.
 const qreal kBeamPhaseSteps = 256.0;
 
@@ -631,7 +631,7 @@ QView2DItemFixtureBeamV5::QView2DItemFixtureBeamV5(QView2DItemFixture *fixtureIt
     : QView2DItemFixtureBeam(fixtureItem, beam),
       CTriggerMappingControl(static_cast<CTriggerMappingControl *>(qobject_cast<QTMCView2DWidget *>(canvas)))
 {
-    setActionType(kBeamActionCode);
+    setActionType(TriggerCode::BeamSelectOne);
     CTriggerTarget target;
     target.index = 0;
     setActionTarget(target);

@@ -19,6 +19,7 @@
 #include "QVexTimeEdit.h"
 #include "IControllerWindow.h"
 #include "StepsWindowAccess.h"
+#include "TriggerActionCode.h"
 
 #include <QActionGroup>
 #include <QButtonGroup>
@@ -119,10 +120,10 @@ QSceneProperties::QSceneProperties(QWidget *parent)
     auto *dials = new QHBoxLayout;
     dials->setContentsMargins(0, 0, 0, 0);
     playColumn->addLayout(dials);
-    m_dimmerDial = makeDial(playback, tr("DIMMER"), QStringLiteral("Dimmer Dial"), 100);
-    m_speedDial = makeDial(playback, tr("SPEED"), QStringLiteral("Speed Dial"), 101);
-    m_phaseDial = makeDial(playback, tr("PHASE"), QStringLiteral("Phase Dial"), 102);
-    m_sizeDial = makeDial(playback, tr("SIZE"), QStringLiteral("Size Dial"), 103);
+    m_dimmerDial = makeDial(playback, tr("DIMMER"), QStringLiteral("Dimmer Dial"), TriggerCode::SceneDimmer);
+    m_speedDial = makeDial(playback, tr("SPEED"), QStringLiteral("Speed Dial"), TriggerCode::SceneSpeed);
+    m_phaseDial = makeDial(playback, tr("PHASE"), QStringLiteral("Phase Dial"), TriggerCode::ScenePhase);
+    m_sizeDial = makeDial(playback, tr("SIZE"), QStringLiteral("Size Dial"), TriggerCode::SceneSize);
     for (QVexLabelDial *dial : {m_dimmerDial, m_speedDial, m_phaseDial, m_sizeDial})
         dials->addWidget(dial);
     m_dimmerDial->dial()->setDefaultFloatValue(1.0f);
@@ -139,7 +140,7 @@ QSceneProperties::QSceneProperties(QWidget *parent)
     m_dimmerDial->dial()->setContextMenuPolicy(Qt::CustomContextMenu);
     m_phaseDial->dial()->setContextMenuPolicy(Qt::CustomContextMenu);
 
-    m_timeSlider = new QTMCSlider(Qt::Horizontal, playback, 104);
+    m_timeSlider = new QTMCSlider(Qt::Horizontal, playback, TriggerCode::SceneProgress);
     m_timeSlider->setValueTipVisible(false);
     m_timeSlider->setProperty("TouchName", tr("Scene Time"));
     m_timeSlider->setFixedHeight(scenePropertiesScaled(26));
@@ -165,12 +166,16 @@ QSceneProperties::QSceneProperties(QWidget *parent)
     playColumn->addSpacing(scenePropertiesScaled(2));
 
     QHBoxLayout *buttons = scenePropertiesRow(playColumn);
-    m_previousDivisionButton = makePlayButton(playback, "StepButton", tr("Previous Division"), 131, 106);
-    m_nextDivisionButton = makePlayButton(playback, "StepButton", tr("Next Division"), 132, 105);
-    m_playBackwardsButton = makePlayButton(playback, "PlayGroupButton", tr("Play Backwards"), 123, 110);
-    m_pauseButton = makePlayButton(playback, "PlayGroupButton", tr("Pause Playback"), 32, 109);
-    m_playForwardsButton = makePlayButton(playback, "PlayGroupButton", tr("Play Forwards"), 122, 108);
-    m_backAndForthButton = makePlayButton(playback, "PlayGroupButton", tr("Move Back and Forth"), 124, 111);
+    m_previousDivisionButton =
+        makePlayButton(playback, "StepButton", tr("Previous Division"), 131, TriggerCode::ScenePrevious);
+    m_nextDivisionButton = makePlayButton(playback, "StepButton", tr("Next Division"), 132, TriggerCode::SceneNext);
+    m_playBackwardsButton =
+        makePlayButton(playback, "PlayGroupButton", tr("Play Backwards"), 123, TriggerCode::ScenePlayBackwards);
+    m_pauseButton = makePlayButton(playback, "PlayGroupButton", tr("Pause Playback"), 32, TriggerCode::ScenePause);
+    m_playForwardsButton =
+        makePlayButton(playback, "PlayGroupButton", tr("Play Forwards"), 122, TriggerCode::ScenePlayForwards);
+    m_backAndForthButton =
+        makePlayButton(playback, "PlayGroupButton", tr("Move Back and Forth"), 124, TriggerCode::ScenePlayBackAndForth);
     for (QTMCIconButton *button : {m_playBackwardsButton, m_pauseButton, m_playForwardsButton, m_backAndForthButton})
         button->setCheckable(true);
     buttons->addWidget(m_previousDivisionButton);
@@ -277,7 +282,7 @@ QSceneProperties::QSceneProperties(QWidget *parent)
     fadeSlider->setObjectName(QStringLiteral("EffectPanelSlider"));
     fadeSlider->setProperty("TouchName", m_fadeSpeedLabel->text());
     fadeSlider->setHandleMetrics(scenePropertiesScaled(7), scenePropertiesScaled(2), scenePropertiesScaled(4));
-    m_mappings.emplace_back(new ScenePropertiesMapping(fadeSlider, 112));
+    m_mappings.emplace_back(new ScenePropertiesMapping(fadeSlider, TriggerCode::FadeSpeed));
     m_fadeSpeedSlider->blockSignals(true);
     m_fadeSpeedSlider->setFloatRange(0.0f, 10.0f, 10000, 1);
     m_fadeSpeedSlider->setFloatValue(1.0f);

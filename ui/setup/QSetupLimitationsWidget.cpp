@@ -37,7 +37,6 @@
 
 namespace {
 
-// The global trigger actions the test buttons stand for.
 // The "Polygon" position effect: the sweep runs along its two points.
 constexpr int kLimitsSweepEffect = 224;
 
