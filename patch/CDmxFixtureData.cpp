@@ -109,8 +109,8 @@ void SBeamState::setRest()
 {
     color.setAllEmittersOff();
     dimmer = 0.0f;
-    pan = 0.0;
-    tilt = 0.0;
+    pan = -1.0;
+    tilt = -1.0;
     iris = 1.0f;
     shutter = ShutterOpen;
 }

@@ -42,7 +42,8 @@ struct SBeamState
     qint32 shutter = ShutterUnset;
 
     void unset();
-    // Black at full intensity, dimmer 0, pan and tilt 0, iris 1, open: what a
+    // Black at full intensity, dimmer 0, iris 1, open, pan and tilt unset
+    // (rendered where the profile centres the head): what a
     // merge table starts every tick from.
     void setRest();
 };

@@ -180,6 +180,16 @@ void CDmxFixtureData::renderWith(CDmxBufferSet &output, const RenderFacts &facts
     const bool invertPan = facts.invertPan;
     const bool invertTilt = facts.invertTilt;
     const bool swap = facts.swapPanTilt;
+    // A head that no look aims rests at its profile's centre, not in a
+    // corner, kept inside the fixture's limits. The centre is where the head
+    // physically points, so it is taken before the inversion undoes it. A
+    // byte gets the centre byte; a pair gets it with its fine byte halfway.
+    const auto restOf = [](quint8 centre, bool invert, double min, double span) {
+        const double physical = (double(centre) * 257.0 + 128.0) / 65535.0;
+        return qBound(min, invert ? 1.0 - physical : physical, min + span);
+    };
+    const double restPan = restOf(profile ? profile->panCenter() : 0, invertPan, minPan, panSpan);
+    const double restTilt = restOf(profile ? profile->tiltCenter() : 0, invertTilt, minTilt, tiltSpan);
 
     const SChannelValue *entries = m_channels;
     const int entryCount = m_channelCount;
@@ -220,12 +230,10 @@ void CDmxFixtureData::renderWith(CDmxBufferSet &output, const RenderFacts &facts
 
         bool mixed = false;
         float rgb[3] = {0.0f, 0.0f, 0.0f};
-        const double pan = state.pan < 0.0 ? 0.0 : state.pan;
-        const double tilt = state.tilt < 0.0 ? 0.0 : state.tilt;
-        double panValue = panSpan * pan + minPan;
+        double panValue = state.pan < 0.0 ? restPan : panSpan * state.pan + minPan;
         if (invertPan)
             panValue = 1.0 - panValue;
-        double tiltValue = tiltSpan * tilt + minTilt;
+        double tiltValue = state.tilt < 0.0 ? restTilt : tiltSpan * state.tilt + minTilt;
         if (invertTilt)
             tiltValue = 1.0 - tiltValue;
 

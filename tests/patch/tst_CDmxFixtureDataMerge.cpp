@@ -836,8 +836,9 @@ private slots:
             for (int n = 0; n < d->beamCount(); ++n) {
                 const SBeamState &s = d->beamState(n);
                 QCOMPARE(s.dimmer, 0.0f);
-                QCOMPARE(s.pan, 0.0);
-                QCOMPARE(s.tilt, 0.0);
+                // Unset: the render rests the head at its profile's centre.
+                QCOMPARE(s.pan, -1.0);
+                QCOMPARE(s.tilt, -1.0);
                 QCOMPARE(s.iris, 1.0f);
                 QCOMPARE(s.shutter, int(SBeamState::ShutterOpen));
                 for (int k = 0; k < QVexColor::Intensity; ++k) {

@@ -10,6 +10,7 @@
 #include "ZenTestMain.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <cmath>
@@ -126,31 +127,44 @@ private slots:
         QTest::addColumn<QByteArray>("expected"); // channels 0 to 4
         const float none = std::nanf("");
 
+        // A head no look aims rests at the profile's centre byte 127, its fine
+        // byte halfway: 127 * 257 + 128 = 0x7FFF.
         // 255 * 0.5 / 255 = 0.5, 0.5 * 255 = 127.5
         QTest::newRow("dimmer half") << 0.5f << -1.0 << -1.0 << 0.0f << 1.0f << false << false << 1.0f
-                                     << bytes({0, 0, 0, 0, 127});
+                                     << bytes({0x7F, 0xFF, 0x7F, 0xFF, 127});
         // 255 * (0 + 0.5 * 0.5) / 255 = 0.25 -> 63.75
         QTest::newRow("dimmer half of half range") << 0.5f << -1.0 << -1.0 << 0.0f << 1.0f << false << false
-                                                   << 0.5f << bytes({0, 0, 0, 0, 63});
+                                                   << 0.5f << bytes({0x7F, 0xFF, 0x7F, 0xFF, 63});
         QTest::newRow("dimmer default byte") << -1.0f << -1.0 << -1.0 << 0.0f << 1.0f << false << false << 1.0f
-                                             << bytes({0, 0, 0, 0, 255});
+                                             << bytes({0x7F, 0xFF, 0x7F, 0xFF, 255});
         QTest::newRow("dimmer without value") << none << -1.0 << -1.0 << 0.0f << 1.0f << false << false << 1.0f
-                                              << bytes({0, 0, 0, 0, 0});
+                                              << bytes({0x7F, 0xFF, 0x7F, 0xFF, 0});
         // 0.5 * 65535 = 32767.5 -> 0x7FFF
         QTest::newRow("pan half") << none << 0.5 << -1.0 << 0.0f << 1.0f << false << false << 1.0f
-                                  << bytes({0x7F, 0xFF, 0, 0, 0});
+                                  << bytes({0x7F, 0xFF, 0x7F, 0xFF, 0});
         // tilt 0.25 * 65535 = 16383.75 -> 0x3FFF
         QTest::newRow("pan full, tilt quarter") << none << 1.0 << 0.25 << 0.0f << 1.0f << false << false << 1.0f
                                                 << bytes({0xFF, 0xFF, 0x3F, 0xFF, 0});
         // 1 - 0.2 = 0.8, 0.8 * 65535 = 52428 = 0xCCCC (204, 204)
         QTest::newRow("pan inverted in 0.2..0.8 at 0") << none << 0.0 << -1.0 << 0.2f << 0.8f << true << false
-                                                       << 1.0f << bytes({204, 204, 0, 0, 0});
+                                                       << 1.0f << bytes({204, 204, 0x7F, 0xFF, 0});
         // 0.75 * 65535 = 49151.25 -> 0xBFFF on the pan channels
         QTest::newRow("swapped") << none << 0.25 << 0.75 << 0.0f << 1.0f << false << true << 1.0f
                                  << bytes({0xBF, 0xFF, 0x3F, 0xFF, 0});
         // The tilt channels take the pan formula with the pan inversion.
         QTest::newRow("swapped keeps pan inversion") << none << 0.0 << 0.0 << 0.0f << 1.0f << true << true << 1.0f
                                                      << bytes({0, 0, 0xFF, 0xFF, 0});
+        // The centre is where the head physically points: inverting the pan
+        // does not move it.
+        QTest::newRow("unaimed inverted rests at the centre") << none << -1.0 << 0.0 << 0.0f << 1.0f << true
+                                                              << false << 1.0f << bytes({0x7F, 0xFF, 0, 0, 0});
+        // A centre outside the limits rests on the nearer limit:
+        // 0.6 * 65535 = 39321 = 0x9999.
+        QTest::newRow("unaimed kept inside 0.6..0.9") << none << -1.0 << 0.0 << 0.6f << 0.9f << false << false
+                                                      << 1.0f << bytes({0x99, 0x99, 0, 0, 0});
+        // Inverted, the limit is on the inverted side: 0.4 * 65535 = 0x6666.
+        QTest::newRow("unaimed inverted kept inside 0.6..0.9") << none << -1.0 << 0.0 << 0.6f << 0.9f << true
+                                                               << false << 1.0f << bytes({0x66, 0x66, 0, 0, 0});
     }
     void positionsAndDimmer()
     {
@@ -377,6 +391,43 @@ private slots:
         QCOMPARE(out.buffers[0], zeros(512));
     }
 
+    // The resting bytes come from the profile's own centres, on plain 8-bit
+    // channels as on pairs; a profile that states none rests at 0, as before.
+    void unaimedHeadRestsAtTheProfileCentre_data()
+    {
+        QTest::addColumn<int>("panCentre");
+        QTest::addColumn<int>("tiltCentre");
+        QTest::addColumn<QByteArray>("expected"); // pan, tilt
+        QTest::newRow("127 / 127") << 127 << 127 << bytes({127, 127});
+        QTest::newRow("200 / 60") << 200 << 60 << bytes({200, 60});
+        QTest::newRow("none stated") << 0 << 0 << bytes({0, 0});
+        QTest::newRow("top") << 255 << 255 << bytes({255, 255});
+    }
+    void unaimedHeadRestsAtTheProfileCentre()
+    {
+        QFETCH(int, panCentre);
+        QFETCH(int, tiltCentre);
+        QFETCH(QByteArray, expected);
+
+        CFPXFixture *profile = m_profiles.value(QStringLiteral("RgbPan"));
+        const quint8 pan = profile->panCenter();
+        const quint8 tilt = profile->tiltCenter();
+        const auto restore = qScopeGuard([&] {
+            profile->setPanCenter(pan);
+            profile->setTiltCenter(tilt);
+        });
+        profile->setPanCenter(quint8(panCentre));
+        profile->setTiltCenter(quint8(tiltCentre));
+
+        auto fixture = makeFixture(QStringLiteral("RgbPan"), 3);
+        CDmxFixtureData data(fixture.get());
+        data.beamState(0).dimmer = 1.0f;
+        CDmxBufferSet out(1);
+        data.render(out);
+        // Red, green and blue at 2..4, pan and tilt at 5 and 6.
+        QCOMPARE(out.buffers[0].mid(5, 2), expected);
+    }
+
     void blockEndsWithTheUniverse_data()
     {
         QTest::addColumn<int>("address");
@@ -395,6 +446,7 @@ private slots:
         auto fixture = makeFixture(QStringLiteral("Spot"), address, 1);
         CDmxFixtureData data(fixture.get());
         data.beamState(0).pan = 0.5;
+        data.beamState(0).tilt = 0.0;
         setEntry(data, Dimmer, 0, 0.5f);
         QVexColor red;
         red.setComponent(QVexColor::Red, 1.0f);
@@ -466,6 +518,8 @@ private slots:
         auto fixture = makeFixture(QStringLiteral("RgbPan"), 3);
         CDmxFixtureData data(fixture.get());
         data.beamState(0).dimmer = 1.0f;
+        data.beamState(0).pan = 0.0;
+        data.beamState(0).tilt = 0.0;
         CDmxBufferSet out(1);
         out.buffers[0].fill(char(0x5A));
         data.render(out);

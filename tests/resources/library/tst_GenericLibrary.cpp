@@ -35,6 +35,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
+
 namespace {
 
 QString stagedLibrary()
@@ -295,6 +297,83 @@ private slots:
         QFETCH(QStringList, names);
         QFETCH(QByteArray, expected);
 
+        QByteArray universe;
+        play(path, mode, names, universe, [](const CFPXFixture &profile, CDmxFixture &fixture, CDmxFixtureData &look) {
+            // Every beam at full in white, as the colour picker gives it with
+            // all its components up, and pan and tilt in their middle.
+            QVexColor white;
+            for (int c = 0; c < QVexColor::ComponentCount; ++c)
+                white.setComponent(c, 1.0f);
+            for (int b = 0; b < fixture.beamCount(); ++b) {
+                look.setBeamColor(white, b);
+                look.setBeamDimmer(1.0f, b);
+                look.beamState(b).pan = 0.5;
+                look.beamState(b).tilt = 0.5;
+            }
+            look.openMasterDimmer();
+            // Then each channel's own slot: the default one, at full for
+            // dimmers, colours and fog.
+            for (int c = 0; c < profile.channelCount(); ++c) {
+                CFPXChannel *channel = profile.channelAt(c);
+                // The fine half carries a 16-bit pair; pan and tilt are the
+                // beams' positions.
+                if (channel->isMsb() || channel->getType() == 1 || channel->getType() == 2)
+                    continue;
+                CFPXPreset *preset = channel->defaultPreset() ? channel->defaultPreset() : channel->findPreset(0);
+                QVERIFY2(preset, qPrintable(profile.path() + QLatin1Char(' ') + channel->getName()));
+                look.channelValueAt(c) = SChannelValue{preset, fullOnLevel(channel)};
+            }
+        });
+        if (QTest::currentTestFailed())
+            return;
+
+        const QByteArray got = universe.mid(1, expected.size());
+        QVERIFY2(got == expected, qPrintable(QStringLiteral("got      %1\nexpected %2").arg(bytesText(got),
+                                                                                           bytesText(expected))));
+        QCOMPARE(universe.at(0), '\0');
+        QCOMPARE(universe.mid(1 + expected.size()), QByteArray(512 - 1 - expected.size(), '\0'));
+    }
+
+    // A designer who raises only the dimmers finds the heads in the middle
+    // of their range, where the full-on chart has them, not in a corner.
+    void dimmerOnlyLeavesHeadsInTheMiddle_data() { fullOnLook_data(); }
+    void dimmerOnlyLeavesHeadsInTheMiddle()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, mode);
+        QFETCH(QStringList, names);
+        QFETCH(QByteArray, expected);
+
+        QByteArray universe;
+        QVector<int> positions;
+        play(path, mode, names, universe,
+             [&positions](const CFPXFixture &profile, CDmxFixture &fixture, CDmxFixtureData &look) {
+                 for (int b = 0; b < fixture.beamCount(); ++b)
+                     look.setBeamDimmer(1.0f, b);
+                 look.openMasterDimmer();
+                 for (int c = 0; c < profile.channelCount(); ++c) {
+                     const int type = profile.channelAt(c)->getType();
+                     if (type == 1 || type == 2)
+                         positions << c;
+                 }
+             });
+        if (QTest::currentTestFailed())
+            return;
+        for (int c : qAsConst(positions))
+            QVERIFY2(universe.at(1 + c) == expected.at(c),
+                     qPrintable(QStringLiteral("%1: %2 is %3, the middle is %4")
+                                    .arg(path, names.value(c))
+                                    .arg(quint8(universe.at(1 + c)))
+                                    .arg(quint8(expected.at(c)))));
+    }
+
+private:
+    // The profile's mode patched at 1.2 in a project of its own, with a
+    // scene playing the look `fill` gives the fixture; `universe` is what
+    // the engine's tick renders into universe 1.
+    void play(const QString &path, int mode, const QStringList &names, QByteArray &universe,
+              const std::function<void(const CFPXFixture &, CDmxFixture &, CDmxFixtureData &)> &fill)
+    {
         CZentrova5Project project(false);
         project.setParallelScenes(false);
         auto *bank = new CSceneBank;
@@ -313,44 +392,17 @@ private slots:
 
         auto *scene = new CSceneLive;
         auto *look = new CDmxFixtureData(fixture);
-        // Every beam at full in white, as the colour picker gives it with
-        // all its components up, and pan and tilt in their middle.
-        QVexColor white;
-        for (int c = 0; c < QVexColor::ComponentCount; ++c)
-            white.setComponent(c, 1.0f);
-        for (int b = 0; b < fixture->beamCount(); ++b) {
-            look->setBeamColor(white, b);
-            look->setBeamDimmer(1.0f, b);
-            look->beamState(b).pan = 0.5;
-            look->beamState(b).tilt = 0.5;
-        }
-        look->openMasterDimmer();
-        // Then each channel's own slot: the default one, at full for
-        // dimmers, colours and fog.
-        for (int c = 0; c < profile->channelCount(); ++c) {
-            CFPXChannel *channel = profile->channelAt(c);
-            // The fine half carries a 16-bit pair; pan and tilt are the
-            // beams' positions.
-            if (channel->isMsb() || channel->getType() == 1 || channel->getType() == 2)
-                continue;
-            CFPXPreset *preset = channel->defaultPreset() ? channel->defaultPreset() : channel->findPreset(0);
-            QVERIFY2(preset, qPrintable(path + QLatin1Char(' ') + channel->getName()));
-            look->channelValueAt(c) = SChannelValue{preset, fullOnLevel(channel)};
-        }
+        fill(*profile, *fixture, *look);
         scene->fixtureDatas().insert(fixture, look);
+        if (QTest::currentTestFailed())
+            return;
         scene->setLtpPriority(2);
         project.addScene(bank, scene);
         project.startScene(scene, false);
         m_now += 40;
         project.computeScenes();
         project.CalculateDmx();
-
-        const QByteArray universe = project.universeBuffers().buffers.at(0);
-        const QByteArray got = universe.mid(1, expected.size());
-        QVERIFY2(got == expected, qPrintable(QStringLiteral("got      %1\nexpected %2").arg(bytesText(got),
-                                                                                           bytesText(expected))));
-        QCOMPARE(universe.at(0), '\0');
-        QCOMPARE(universe.mid(1 + expected.size()), QByteArray(512 - 1 - expected.size(), '\0'));
+        universe = project.universeBuffers().buffers.at(0);
     }
 };
 
