@@ -13,6 +13,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QStandardPaths>
 
 namespace {
 
@@ -173,7 +174,10 @@ void VersionCheck::handleReply(QNetworkReply *reply)
     const QString fileName = localFileName(serviceName);
     if (fileName.isEmpty())
         return;
-    const QString localPath = QDir::tempPath() + QLatin1Char('/') + fileName;
+    // The user's own folder: in the shared temporary one anybody may put a
+    // file or a link under the name the download is to have.
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    const QString localPath = folder + QLatin1Char('/') + fileName;
 
     const QString versionDate = chosen.value(QStringLiteral("version_date")).toString();
     const QString versionName = chosen.value(QStringLiteral("version_name")).toString();
@@ -214,6 +218,8 @@ void VersionCheck::handleReply(QNetworkReply *reply)
 
     // The installer is no program of this platform and nothing vouches for
     // what was downloaded: it is never started, the user is told where it is.
+    // A folder that cannot be made is told by the download's own message.
+    QDir().mkpath(folder);
     if (m_prompts->download(appName, downloadUrl, localPath)) {
         QString saved = QtVexWord::tr("The new version was saved to %0.");
         m_prompts->information(appName, saved.replace(QLatin1String("%0"), QDir::toNativeSeparators(localPath)));

@@ -312,6 +312,9 @@ function(zen_add_sanitizer_test name)
                        ${ZEN_TESTS_ROOT}/ZenTestRunner.cpp)
         target_link_libraries(${_target} PRIVATE ${ARG_LIBS} ${ZEN_TEST_QT})
         target_include_directories(${_target} PRIVATE ${ZEN_TESTS_ROOT})
+        # Built with other flags than the shared precompiled header: one of
+        # its own, so that its waits are hang guards as everywhere else.
+        target_precompile_headers(${_target} PRIVATE ${ZEN_PCH_HEADERS} <QtTest/QtTest> ${ZEN_TESTS_ROOT}/ZenTestWaits.h)
         file(RELATIVE_PATH _data_rel ${CMAKE_CURRENT_BINARY_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/data)
         target_compile_definitions(${_target} PRIVATE
             ZEN_TEST_ID=${name} ZEN_TEST_DATA="${_data_rel}" ZEN_TEST_BUILD=".")

@@ -11,13 +11,11 @@
 #include <QIODevice>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QScopeGuard>
 #include <QSemaphore>
 #include <QThread>
 #include <QtEndian>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -42,8 +40,6 @@ constexpr int kAudioManagerOnsetLagBlocks = 2;
 
 // How long a manager that goes waits for a listing still under way.
 constexpr unsigned long kAudioManagerListingWaitMs = 2000;
-// Background listings whose thread has not ended yet.
-std::atomic<int> runningListings{0};
 
 // How long the program's end waits for a listing the manager gave up on.
 // A sanitized listing on a busy machine takes seconds; only a sound server
@@ -248,7 +244,6 @@ void AudioManager::scanDevicesInBackground()
         return;
     m_listing = std::make_shared<Listing>();
     m_listing->manager = this;
-    ++runningListings;
     // The listing goes to its thread with the thread's start, the one
     // hand-over a race checker sees from outside Qt. Qt's sound system
     // objects belong to the thread that first asks for devices, and some of
@@ -256,7 +251,6 @@ void AudioManager::scanDevicesInBackground()
     // its event loop: the thread keeps that loop running while the manager
     // lives.
     m_lister = QThread::create([listing = m_listing] {
-        const auto ended = qScopeGuard([] { --runningListings; });
         const auto abandoned = [&listing] {
             const QMutexLocker lock(&listing->mutex);
             return listing->manager == nullptr;
@@ -321,11 +315,6 @@ AudioManager::~AudioManager()
     }
     if (theAudioManager == this)
         theAudioManager = nullptr;
-}
-
-bool AudioManager::listingsRunning()
-{
-    return runningListings.load() > 0;
 }
 
 AudioManager *AudioManager::instance()

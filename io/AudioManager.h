@@ -64,10 +64,6 @@ public:
 
     // The one audio manager, or null.
     static AudioManager *instance();
-    // Whether a background listing still runs, its manager gone or not: a
-    // sound system that answers late keeps it inside Qt's sound system,
-    // which the end of the process must not take down under it.
-    static bool listingsRunning();
 
     // Rebuilds both lists without changing the devices in use. Inputs: the
     // system's default input, then every input (so the default is listed

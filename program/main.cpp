@@ -6,5 +6,5 @@
 int main(int argc, char *argv[])
 {
     ProgramStartup startup;
-    return zentrova5ProcessEnd(zentrova5Main(argc, argv, &startup));
+    return zentrova5Main(argc, argv, &startup);
 }

@@ -134,7 +134,6 @@ bool QtVexStandAloneShowWriter::writeMemory(CDevice *device, RVK_Device *hardwar
         return false;
     }
 
-    emit progressDialogUpdate(0, uint(scenes.size()), tr("Converting scenes..."));
     {
         // The conversion reads each scene under the engine lock itself, on
         // the pool's threads: held here, it would wait for us for ever. No
@@ -142,6 +141,9 @@ bool QtVexStandAloneShowWriter::writeMemory(CDevice *device, RVK_Device *hardwar
         // are looked over again below.
         const CShow *show = CShow::instance();
         lock.reset();
+        // Told with the engine free: the first progress brings the dialog's
+        // overlay up, which grabs and paints the dialog at once.
+        emit progressDialogUpdate(0, uint(scenes.size()), tr("Converting scenes..."));
         QThreadPool renderers;
         QList<QFuture<void>> rendered;
         for (CSceneLive *scene : qAsConst(scenes))

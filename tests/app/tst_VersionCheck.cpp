@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
 
@@ -96,7 +97,7 @@ private slots:
     void doNotShowAgainHoldsForTheNextStartup();
     void unreachableServiceSpeaksOnlyInManualMode_data();
     void unreachableServiceSpeaksOnlyInManualMode();
-    void downloadStaysInTheTemporaryFolderAndIsNeverRun();
+    void downloadStaysInTheUsersFolderAndIsNeverRun();
     void localFileNameKeepsTheLastPart_data();
     void localFileNameKeepsTheLastPart();
     void defaultsAreTheMakersServers();
@@ -112,6 +113,7 @@ private:
     QString m_root;
     QString m_log;
     QString m_tmp;
+    QString m_downloads;
     LocalHttpsServer m_server;
 };
 
@@ -125,10 +127,25 @@ void tst_VersionCheck::initTestCase()
     m_root = m_server.root();
     m_log = m_server.log();
 
-    // The temporary folder the check saves into: one of this test's own.
+    // The temporary folder, which the check must not save into, and the
+    // user's download folder, which it saves into, made when missing: both
+    // of this test's own, the home folder too, so that nothing reaches the
+    // folders of whoever runs the test.
     m_tmp = m_dir.filePath(QStringLiteral("tmp/inner"));
     QVERIFY(QDir().mkpath(m_tmp));
     qputenv("TMPDIR", QFile::encodeName(m_tmp));
+    const QString home = m_dir.filePath(QStringLiteral("home"));
+    QVERIFY(QDir().mkpath(home));
+    qputenv("HOME", QFile::encodeName(home));
+    m_downloads = m_dir.filePath(QStringLiteral("downloads/inner"));
+    const QString config = m_dir.filePath(QStringLiteral("config"));
+    QVERIFY(QDir().mkpath(config));
+    QFile userDirs(config + QStringLiteral("/user-dirs.dirs"));
+    QVERIFY(userDirs.open(QIODevice::WriteOnly));
+    userDirs.write("XDG_DOWNLOAD_DIR=\"" + QFile::encodeName(m_downloads) + "\"\n");
+    userDirs.close();
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
+    QCOMPARE(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation), m_downloads);
 }
 
 void tst_VersionCheck::init()
@@ -318,7 +335,7 @@ void tst_VersionCheck::unreachableServiceSpeaksOnlyInManualMode()
     QCOMPARE(prompts.calls, expected);
 }
 
-void tst_VersionCheck::downloadStaysInTheTemporaryFolderAndIsNeverRun()
+void tst_VersionCheck::downloadStaysInTheUsersFolderAndIsNeverRun()
 {
     // Were it run, the "installer" would leave a mark beside itself.
     const QString mark = m_dir.filePath(QStringLiteral("installer_ran"));
@@ -334,7 +351,7 @@ void tst_VersionCheck::downloadStaysInTheTemporaryFolderAndIsNeverRun()
     prompts.answer = true;
     runCheck(prompts, QStringLiteral("ZENTROVA"), false);
 
-    const QString saved = m_tmp + QStringLiteral("/evil.sh");
+    const QString saved = m_downloads + QStringLiteral("/evil.sh");
     QCOMPARE(prompts.calls,
              (QStringList{QStringLiteral("question|%1|%2").arg(QLatin1String(kTitle), asking(QStringLiteral("5.1.0"))),
                           QStringLiteral("download|Zentrova5|%1/Version/Zen_5.1.run|%2").arg(serverUrl(), saved),
@@ -344,6 +361,7 @@ void tst_VersionCheck::downloadStaysInTheTemporaryFolderAndIsNeverRun()
     QCOMPARE(file.readAll(), installer);
     QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("tmp/evil.sh"))));
     QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("evil.sh"))));
+    QVERIFY(!QFileInfo::exists(m_tmp + QStringLiteral("/evil.sh")));
     QVERIFY(!QFileInfo::exists(mark));
 }
 

@@ -252,5 +252,5 @@ int main(int argc, char *argv[])
     EarlyHooks hooks;
     const int rc = zentrova5Main(argc, argv, &hooks);
     say(QStringLiteral("exit %1").arg(rc));
-    return zentrova5ProcessEnd(rc);
+    return rc;
 }

@@ -209,5 +209,5 @@ int main(int argc, char *argv[])
     say(QStringLiteral("after exit manager %1 project %2")
             .arg(QtVexMappingManager::instance() ? "yes" : "no", CShow::instance() ? "yes" : "no"));
     say(QStringLiteral("exit %1").arg(rc));
-    return zentrova5ProcessEnd(rc);
+    return rc;
 }

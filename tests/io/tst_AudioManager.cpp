@@ -372,13 +372,13 @@ private slots:
             QTRY_VERIFY(FakeAudio::listQuestionWaiting());
         }
         QCOMPARE(FakeAudio::listQuestions(), before + 1);
-        // The program's end must wait for it, or not take Qt down.
-        QVERIFY(AudioManager::listingsRunning());
+        // Still running: the program's end waits for it before Qt's sound
+        // system goes.
+        QVERIFY(threadRuns(QStringLiteral("AudioDevices")));
         release.dismiss();
         FakeAudio::holdListQuestions(false);
         QTRY_VERIFY(!zentest::threadNames().contains(QStringLiteral("AudioDevices")));
         QCOMPARE(FakeAudio::listQuestions(), before + 1);
-        QTRY_VERIFY(!AudioManager::listingsRunning());
     }
 
     void noInputStopsTheCapture()

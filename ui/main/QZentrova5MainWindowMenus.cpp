@@ -16,6 +16,7 @@
 #include "QVexUndoCommand.h"
 #include "QtVexGoogleGateway.h"
 #include "QtVexWord.h"
+#include "RedoKeys.h"
 #include "VersionCheck.h"
 
 #include <QAction>
@@ -39,12 +40,7 @@ QAction *menusAddAction(QMenu *menu, const char *text, const QKeySequence &short
 // The undo stack's own action: its text follows the next command.
 QAction *menusUndoStackAction(QAction *action, QKeySequence::StandardKey key, int icon)
 {
-    QList<QKeySequence> keys = QKeySequence::keyBindings(key);
-    // Ctrl+Y redoes as well, as in most programs a designer comes from.
-    const QKeySequence alternative(Qt::CTRL | Qt::Key_Y);
-    if (key == QKeySequence::Redo && !keys.contains(alternative))
-        keys.append(alternative);
-    action->setShortcuts(keys);
+    action->setShortcuts(key == QKeySequence::Redo ? redoKeyBindings() : QKeySequence::keyBindings(key));
     // Undo and redo work from every window, the detached ones included.
     action->setShortcutContext(Qt::ApplicationShortcut);
     if (const QVexStyle *style = QVexStyle::instance())

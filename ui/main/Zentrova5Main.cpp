@@ -1,6 +1,5 @@
 #include "Zentrova5Main.h"
 
-#include "AudioManager.h"
 #include "BreakpadQt.h"
 #include "CFixtureAddr.h"
 #include "CMediaEffect.h"
@@ -37,8 +36,6 @@
 #include <QThread>
 #include <QTimer>
 
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -97,9 +94,7 @@ void focusFirstWidget(QWidget *window)
 
 } // namespace
 
-namespace {
-
-int runZentrova5(int argc, char *argv[], Zentrova5StartupHooks *hooks)
+int zentrova5Main(int argc, char *argv[], Zentrova5StartupHooks *hooks)
 {
     QCoreApplication::addLibraryPath(programFolder(argc > 0 ? argv[0] : nullptr)
                                      + QStringLiteral("/../common/Resourcesx64"));
@@ -264,24 +259,5 @@ int runZentrova5(int argc, char *argv[], Zentrova5StartupHooks *hooks)
     app.deleteProjectAndMappings();
     CMidiManager::deleteInstance();
     timer.reset();
-    return rc;
-}
-
-} // namespace
-
-int zentrova5Main(int argc, char *argv[], Zentrova5StartupHooks *hooks)
-{
-    return runZentrova5(argc, argv, hooks);
-}
-
-int zentrova5ProcessEnd(int rc)
-{
-    // A device listing that a sound server answers late may still run
-    // inside Qt's sound system: the process ends without taking Qt's
-    // libraries down under it.
-    if (AudioManager::listingsRunning()) {
-        std::fflush(nullptr);
-        std::_Exit(rc);
-    }
     return rc;
 }

@@ -24,7 +24,3 @@ public:
 // The controller from start to end: the exit code of the event loop, or 0
 // when "_global.ini" is not usable.
 int zentrova5Main(int argc, char *argv[], Zentrova5StartupHooks *hooks = nullptr);
-// What main returns once zentrova5Main has: rc, or the process ends here
-// with rc when a device listing still runs (a sound server answering late),
-// which the end of the libraries would take down under it.
-int zentrova5ProcessEnd(int rc);

@@ -63,20 +63,22 @@ QVector<float> featureBoardFan(float minimum, float maximum, int count, bool fro
 }
 
 // The colour the square shows for a beam: hue and saturation as they stand,
-// or the red, green and blue the faders and fixed colours leave.
+// or the mix the faders and fixed colours leave, white, amber and UV
+// included. Full, whatever the beam's intensity: the square shows colour.
 QColor featureBoardShownColor(const QVexColor &color)
 {
     if (color.mode() == QVexColor::HueSaturationMode)
         return QColor::fromHsvF(qBound(0.0, color.hue(), 1.0), qBound(0.0, color.saturation(), 1.0), 1.0);
-    return QColor::fromRgbF(qBound(0.0f, color.component(QVexColor::Red), 1.0f),
-                            qBound(0.0f, color.component(QVexColor::Green), 1.0f),
-                            qBound(0.0f, color.component(QVexColor::Blue), 1.0f));
+    QColor shown = color.toQColor();
+    shown.setAlphaF(1.0);
+    return shown;
 }
 
 // The hue and saturation a beam holds, for a change of only one of them. A
 // colour in components keeps no hue of its own (it reads 0, 0, which would
-// turn every hue picked into white): it is read from its red, green and
-// blue. A beam without a colour keeps what the square offers.
+// turn every hue picked into white): it is read from its mix, as the
+// colour itself reads it. A beam without a colour keeps what the square
+// offers.
 void featureBoardHeldHueSaturation(const QVexColor &current, const QVexColor &offered, double &hue,
                                    double &saturation)
 {
@@ -90,7 +92,7 @@ void featureBoardHeldHueSaturation(const QVexColor &current, const QVexColor &of
     if (!current.isComponentSet(QVexColor::Red) && !current.isComponentSet(QVexColor::Green)
         && !current.isComponentSet(QVexColor::Blue))
         return;
-    const QColor shown = featureBoardShownColor(current);
+    const QColor shown = current.toQColor();
     // A grey has no hue: the one offered stays.
     if (shown.hsvHueF() >= 0.0)
         hue = shown.hsvHueF();

@@ -11,6 +11,7 @@
 #include "QVexApplication.h"
 #include "QVexStyle.h"
 #include "RemoteFPXInfo.h"
+#include "WholeSave.h"
 
 #include <QButtonGroup>
 #include <QDir>
@@ -20,11 +21,11 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QSaveFile>
 #include <QStandardItemModel>
 #include <QStyleOption>
 #include <QVBoxLayout>
 
-#include <cstdio>
 #include <sys/stat.h>
 
 namespace {
@@ -162,18 +163,26 @@ bool QProfileWidget_sameFile(const QString &a, const QString &b)
         && first.st_ino == second.st_ino;
 }
 
-// Copied beside the target and renamed over it: a copy that fails leaves
-// the library's file as it was.
+// Copied beside the target and put in its place once whole: a copy that
+// fails leaves the library's file as it was.
 bool QProfileWidget_replaceWithCopy(const QString &source, const QString &target)
 {
-    const QString part = target + QStringLiteral(".import");
-    QFile::remove(part);
-    if (!QFile::copy(source, part))
+    QFile from(source);
+    if (!from.open(QIODevice::ReadOnly))
         return false;
-    if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(target).constData()) == 0)
-        return true;
-    QFile::remove(part);
-    return false;
+    // A save file writes where a link at the target points: the link itself
+    // is replaced instead.
+    if (QFileInfo(target).isSymLink() && !QFile::remove(target))
+        return false;
+    QSaveFile copy(target);
+    if (!copy.open(QIODevice::WriteOnly))
+        return false;
+    while (!from.atEnd()) {
+        const QByteArray chunk = from.read(1 << 16);
+        if (chunk.isEmpty() || copy.write(chunk) != chunk.size())
+            return false;
+    }
+    return commitWholeSave(copy);
 }
 
 } // namespace

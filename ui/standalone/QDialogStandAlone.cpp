@@ -514,12 +514,10 @@ void QDialogStandAlone::onStartSceneSwitchClicked()
     updateView(true);
 }
 
-void QDialogStandAlone::startBusy()
+void QDialogStandAlone::startBusy(const QString &message)
 {
     m_busy->setGeometry(rect());
-    m_busy->raise();
-    m_busy->show();
-    m_busy->start(QString());
+    m_busy->start(message);
 }
 
 void QDialogStandAlone::onWrite()
@@ -570,9 +568,7 @@ void QDialogStandAlone::onProgressDialogUpdate(unsigned int current, unsigned in
         m_busy->addMessage(text);
         return;
     }
-    m_busy->setGeometry(rect());
-    m_busy->raise();
-    m_busy->start(text);
+    startBusy(text);
 }
 
 void QDialogStandAlone::onReportProgress(QString message)

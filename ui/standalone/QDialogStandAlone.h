@@ -83,7 +83,7 @@ private:
     RVK_Device *currentHardware() const;
     bool hasZone() const;
     void setZoneScenes(const QStringList &uuids);
-    void startBusy();
+    void startBusy(const QString &message = QString());
 
     CDevice *m_device = nullptr;
     int m_zone = -1;

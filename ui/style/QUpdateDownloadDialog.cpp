@@ -2,6 +2,7 @@
 
 #include "QBorderlessMessageBox.h"
 #include "QVexStyle.h"
+#include "WholeSave.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -11,15 +12,12 @@
 #include <QNetworkRequest>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QSignalBlocker>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <cerrno>
 #include <climits>
-#include <cstdio>
-#include <cstring>
 
 QUpdateDownloadDialog::QUpdateDownloadDialog(QWidget *parent)
     : QDialogBorderless(parent, QDialogButtonBox::Ok | QDialogButtonBox::Cancel)
@@ -62,20 +60,14 @@ QUpdateDownloadDialog::~QUpdateDownloadDialog()
         m_cancelled = true;
         m_reply->abort();
     }
-    dropFile(true);
+    dropFile();
 }
 
-void QUpdateDownloadDialog::dropFile(bool removeFromDisk)
+void QUpdateDownloadDialog::dropFile()
 {
-    if (m_file) {
-        m_file->close();
-        if (removeFromDisk)
-            m_file->remove();
-        delete m_file;
-        m_file = nullptr;
-    }
-    delete m_folder;
-    m_folder = nullptr;
+    // Not committed, the new file goes with it; what sat at the path stays.
+    delete m_file;
+    m_file = nullptr;
 }
 
 void QUpdateDownloadDialog::showSaveError(const QString &error)
@@ -90,26 +82,20 @@ void QUpdateDownloadDialog::download(const QUrl &url, const QString &localPath)
     m_cancelled = false;
     m_path = localPath;
     m_url = url;
-    m_writeError.clear();
     if (localPath.isEmpty())
         return;
-    dropFile(true);
-    // The temporary folder is a well-known place where anyone may put a
-    // file or a link under the name the download will have: the file is
-    // made new in a folder only this user can enter, and the old one stays
-    // until the new one is whole.
-    const QFileInfo target(localPath);
-    m_folder = new QTemporaryDir(target.absolutePath() + QStringLiteral("/.download-XXXXXX"));
-    QString error;
-    if (!m_folder->isValid()) {
-        error = m_folder->errorString();
-    } else {
-        m_file = new QFile(m_folder->filePath(target.fileName()));
-        if (!m_file->open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            error = m_file->errorString();
+    dropFile();
+    // A save file writes where a link at the path points: the link itself
+    // is replaced instead, and the old file stays until the new one is whole.
+    QFile link(localPath);
+    if (QFileInfo(localPath).isSymLink() && !link.remove()) {
+        showSaveError(link.errorString());
+        return;
     }
-    if (!error.isEmpty()) {
-        dropFile(true);
+    m_file = new QSaveFile(localPath);
+    if (!m_file->open(QIODevice::WriteOnly)) {
+        const QString error = m_file->errorString();
+        dropFile();
         showSaveError(error);
         return;
     }
@@ -119,17 +105,19 @@ void QUpdateDownloadDialog::download(const QUrl &url, const QString &localPath)
     connect(m_reply.data(), &QNetworkReply::finished, this, &QUpdateDownloadDialog::httpDownloadFinished);
 }
 
+bool QUpdateDownloadDialog::writeFailed() const
+{
+    return m_file && m_file->error() != QFileDevice::NoError;
+}
+
 void QUpdateDownloadDialog::writeOut(const QByteArray &bytes)
 {
-    if (!m_file || !m_writeError.isEmpty() || bytes.isEmpty())
+    if (!m_file || writeFailed() || bytes.isEmpty())
         return;
     if (m_file->write(bytes) == bytes.size())
         return;
     // A disk that refused part of the file will not take the rest: the
     // download stops here.
-    m_writeError = m_file->errorString();
-    if (m_writeError.isEmpty())
-        m_writeError = QString::fromLocal8Bit(std::strerror(EIO));
     // Not from inside the reply's own signal: its end comes back here.
     if (m_reply)
         QTimer::singleShot(0, m_reply.data(), &QNetworkReply::abort);
@@ -139,28 +127,6 @@ void QUpdateDownloadDialog::httpReadyRead()
 {
     if (m_file && m_reply)
         writeOut(m_reply->readAll());
-}
-
-QString QUpdateDownloadDialog::finishFile()
-{
-    if (!m_writeError.isEmpty())
-        return m_writeError;
-    if (!m_file)
-        return QString::fromLocal8Bit(std::strerror(EBADF));
-    if (!m_file->flush())
-        return m_file->errorString();
-    m_file->close();
-    if (m_file->error() != QFileDevice::NoError)
-        return m_file->errorString();
-    // Within one folder a rename is whole or nothing, and it replaces a
-    // link at the path rather than writing where the link points.
-    if (std::rename(QFile::encodeName(m_file->fileName()).constData(), QFile::encodeName(m_path).constData()) != 0)
-        return QString::fromLocal8Bit(std::strerror(errno));
-    delete m_file;
-    m_file = nullptr;
-    delete m_folder;
-    m_folder = nullptr;
-    return QString();
 }
 
 void QUpdateDownloadDialog::updateDownloadProgress(qint64 received, qint64 total)
@@ -178,27 +144,29 @@ void QUpdateDownloadDialog::httpDownloadFinished()
     QNetworkReply *reply = m_reply;
     m_reply = nullptr;
     if (m_cancelled) {
-        dropFile(true);
+        dropFile();
         if (reply)
             reply->deleteLater();
         hide();
         return;
     }
-    if (!m_writeError.isEmpty()) {
-        dropFile(true);
-        showSaveError(m_writeError);
+    if (writeFailed()) {
+        const QString error = m_file->errorString();
+        dropFile();
+        showSaveError(error);
     } else if (!reply || reply->error() != QNetworkReply::NoError) {
-        dropFile(true);
+        dropFile();
         QBorderlessMessageBox::information(this, tr("HTTP"),
                                            borderlessTr("Download failed")
                                                + QStringLiteral(": %1").arg(reply ? reply->errorString() : QString()));
     } else {
         writeOut(reply->readAll());
-        const QString error = finishFile();
-        if (!error.isEmpty()) {
-            dropFile(true);
+        if (!m_file || !commitWholeSave(*m_file)) {
+            const QString error = m_file ? m_file->errorString() : QString();
+            dropFile();
             showSaveError(error);
         } else {
+            dropFile();
             m_message->setText(borderlessTr("Update ready to install."));
             m_detail->clear();
             buttonBox()->button(QDialogButtonBox::Cancel)->hide();

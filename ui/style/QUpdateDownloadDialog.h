@@ -6,12 +6,11 @@
 #include <QString>
 #include <QUrl>
 
-class QFile;
 class QLabel;
-class QTemporaryDir;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QProgressBar;
+class QSaveFile;
 
 // Downloads the new version's file with progress, then offers "Install"
 // (Accepted). Cancel stops a running download and leaves no partial file.
@@ -24,9 +23,9 @@ public:
     explicit QUpdateDownloadDialog(QWidget *parent = nullptr);
     ~QUpdateDownloadDialog() override;
 
-    // The file comes into a private folder of its own beside localPath and
-    // replaces what sits at localPath (a file, or a link, never followed)
-    // only once it is whole on disk.
+    // The file comes in beside localPath and replaces what sits at
+    // localPath (a file, or a link, never followed) only once it is whole
+    // on disk.
     void download(const QUrl &url, const QString &localPath);
     QString filePath() const { return m_path; }
 
@@ -39,20 +38,16 @@ private slots:
     void updateDownloadProgress(qint64 received, qint64 total);
 
 private:
-    // Closes and deletes the output file, if any, with its private folder.
-    void dropFile(bool removeFromDisk);
+    // Deletes the output file, if any; uncommitted, its bytes go with it.
+    void dropFile();
     void writeOut(const QByteArray &bytes);
-    // Closes the whole file and moves it to the path asked for; the error's
-    // text when any step failed.
-    QString finishFile();
+    // The disk refused a write: the file is no update to install.
+    bool writeFailed() const;
     void showSaveError(const QString &error);
 
     QNetworkAccessManager *m_manager;
     QPointer<QNetworkReply> m_reply;
-    QFile *m_file = nullptr;
-    QTemporaryDir *m_folder = nullptr;
-    // The first write the disk refused, kept for the message.
-    QString m_writeError;
+    QSaveFile *m_file = nullptr;
     bool m_cancelled = false;
     QUrl m_url;
     QString m_path;

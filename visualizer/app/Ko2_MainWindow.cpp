@@ -26,6 +26,7 @@
 #include "QVexStyle.h"
 #include "QVexUndoCommand.h"
 #include "QtVexWord.h"
+#include "RedoKeys.h"
 #include "Zov3E2_SharedSettings.h"
 #include "CZov3E2.h"
 #include "QTimerLocker.h"
@@ -294,11 +295,7 @@ void Ko2_MainWindow::createActions()
     undo->setShortcut(QKeySequence::Undo);
     m_actions[UndoAction] = undo;
     QAction *redo = undoStack()->createRedoAction(this, QStringLiteral("&") + QtVexWord::tr("Redo"));
-    QList<QKeySequence> redoKeys = QKeySequence::keyBindings(QKeySequence::Redo);
-    // Ctrl+Y redoes as well, as in the controller.
-    if (!redoKeys.contains(QKeySequence(Qt::CTRL | Qt::Key_Y)))
-        redoKeys.append(QKeySequence(Qt::CTRL | Qt::Key_Y));
-    redo->setShortcuts(redoKeys);
+    redo->setShortcuts(redoKeyBindings());
     m_actions[RedoAction] = redo;
     if (Ko2_Style *style = Ko2_Style::instance()) {
         undo->setIcon(*style->glyphIcon(0xE970));

@@ -161,6 +161,45 @@ private:
     QTimer m_timer;
 };
 
+// Notes what shows or paints the dialog and its overlay while the engine is
+// held: a paint reads the show the lock guards and waits on the screen.
+class PaintsUnderLock : public QObject
+{
+public:
+    explicit PaintsUnderLock(QDialogStandAlone *dialog) : m_dialog(dialog)
+    {
+        dialog->installEventFilter(this);
+        dialog->busyIndicator()->installEventFilter(this);
+    }
+    ~PaintsUnderLock() override
+    {
+        if (m_dialog) {
+            m_dialog->removeEventFilter(this);
+            m_dialog->busyIndicator()->removeEventFilter(this);
+        }
+    }
+    int overlayShown = 0;
+    QStringList underLock;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Show && event->type() != QEvent::Paint)
+            return false;
+        const bool overlay = watched == m_dialog->busyIndicator();
+        if (overlay && event->type() == QEvent::Show)
+            ++overlayShown;
+        if (QTimerLocker::heldByThisThread())
+            underLock << QStringLiteral("%1 %2")
+                             .arg(overlay ? QStringLiteral("overlay") : QStringLiteral("dialog"))
+                             .arg(event->type() == QEvent::Show ? QStringLiteral("shown") : QStringLiteral("painted"));
+        return false;
+    }
+
+private:
+    QPointer<QDialogStandAlone> m_dialog;
+};
+
 QString deviceAttribute(const CDevice *device, const QString &name)
 {
     QByteArray bytes;
@@ -931,12 +970,17 @@ private slots:
                                              QStringLiteral("bf37c434-7462-42c9-9e0e-0d7ba14314b5")});
         dialog->addSceneButton()->click();
         QVERIFY(dialog->writeButton()->isEnabled());
+        // The overlay comes up with the write and grabs the dialog's picture:
+        // only with the engine free.
+        PaintsUnderLock paints(dialog);
         {
             StandAloneBoxes yes(QDialogButtonBox::Yes);
             dialog->writeButton()->click();
             QTRY_VERIFY2(yes.texts.size() >= 2, qPrintable(yes.texts.join(QLatin1Char(';'))));
             QCOMPARE(yes.texts.last(), QStringLiteral("WRITING FINISHED|Memory written successfully."));
         }
+        QVERIFY(paints.overlayShown > 0);
+        QVERIFY2(paints.underLock.isEmpty(), qPrintable(paints.underLock.join(QLatin1String(", "))));
         QVERIFY(dialog->isEnabled());
         QVERIFY(!dialog->busyIndicator()->isRunning());
 

@@ -15,6 +15,7 @@
 #include "QVexIntEdit.h"
 #include "QVexUndoCommand.h"
 #include "QZentrova5Style.h"
+#include "FileSizeLimit.h"
 #include "SetupLibraryFixtures.h"
 #include "ZenTestMain.h"
 
@@ -477,6 +478,37 @@ private slots:
         QCOMPARE(answer.texts.last(), QStringLiteral("Unable to import selected file ") + bad);
         QVERIFY(QFileInfo::exists(root() + QStringLiteral("/_imported/good.fpx2")));
         QCOMPARE(tab.fixtureList()->currentIndex().data().toString(), QStringLiteral("good"));
+    }
+
+    // A disk that fills amid the copy over a library file leaves that file
+    // as it was, and no part of the new one beside it.
+    void importCutShortKeepsTheOldFile()
+    {
+        const QString folder = root() + QStringLiteral("/_imported");
+        QVERIFY(writeProfile(root(), QStringLiteral("_imported/wash.fpx2"), {3}));
+        QFile existing(folder + QStringLiteral("/wash.fpx2"));
+        QVERIFY(existing.open(QIODevice::ReadOnly));
+        const QByteArray before = existing.readAll();
+        existing.close();
+        QTemporaryDir source;
+        const QString chosen = source.filePath(QStringLiteral("wash.fpx2"));
+        QFile big(chosen);
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        QCOMPARE(big.write(QByteArray(256 * 1024, 'x')), qint64(256 * 1024));
+        big.close();
+
+        QProfileWidget tab;
+        MessageAnswer answer(QDialogButtonBox::Yes);
+        {
+            zentest::FileSizeLimit full(4096);
+            QVERIFY(full.isActive());
+            tab.importFiles({chosen});
+        }
+        QCOMPARE(answer.texts.last(), QStringLiteral("Unable to import selected file ") + chosen);
+        QVERIFY(existing.open(QIODevice::ReadOnly));
+        QCOMPARE(existing.readAll(), before);
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("wash.fpx2")});
     }
 };
 

@@ -117,6 +117,12 @@ class tst_QUpdateDownloadDialog : public QObject
     QString m_big;
 
     QString local(const QString &name) const { return m_dir.filePath(QStringLiteral("local/") + name); }
+    // Everything in the download folder, hidden names included.
+    QStringList localEntries() const
+    {
+        return QDir(m_dir.filePath(QStringLiteral("local")))
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System);
+    }
     QUpdateDownloadDialog *openDialog()
     {
         auto *dialog = new QUpdateDownloadDialog;
@@ -234,20 +240,21 @@ void tst_QUpdateDownloadDialog::cancelMidwayLeavesNoFile()
     dialog->download(m_server.url(QStringLiteral("big.run")), path);
     auto *reply = dialog->findChild<QNetworkReply *>();
     QVERIFY(reply);
-    // Cancel once the first part was written, the rest still on its way
+    // Cancel once the first part came in, the rest still on its way
     // (progress comes at most every 100 ms: on the loopback that is the end).
-    qint64 partOnDisk = -1;
+    bool midway = false;
     connect(reply, &QNetworkReply::readyRead, this, [&] {
-        if (partOnDisk >= 0 || reply->isFinished())
+        if (midway || reply->isFinished())
             return;
-        partOnDisk = QFileInfo(path).size();
+        midway = true;
         QTest::mouseClick(button(dialog, QDialogButtonBox::Cancel), Qt::LeftButton);
     });
     QTRY_VERIFY_WITH_TIMEOUT(finished.count() == 1, 30000);
-    QVERIFY2(partOnDisk >= 0, "the whole file came in one step");
+    QVERIFY2(midway, "the whole file came in one step");
     QCOMPARE(finished.at(0).at(0).toInt(), int(QDialog::Rejected));
     QTRY_VERIFY(dialog.isNull());
-    QVERIFY(!QFileInfo::exists(path));
+    // Neither the file nor the part that came in.
+    QCOMPARE(localEntries(), QStringList());
 }
 
 void tst_QUpdateDownloadDialog::progressAfterCancelChangesNothing()
@@ -274,7 +281,7 @@ void tst_QUpdateDownloadDialog::missingFileOnTheServer()
     QCOMPARE(boxes.titles, QStringList{QStringLiteral("HTTP")});
     QVERIFY2(boxes.texts.first().startsWith(QLatin1String("Download failed: ")), qPrintable(boxes.texts.first()));
     QVERIFY(boxes.texts.first().size() > 17);
-    QVERIFY(!QFileInfo::exists(path));
+    QCOMPARE(localEntries(), QStringList());
     // Only Cancel is left.
     QVERIFY(dialog);
     QVERIFY(!installOffered(dialog));
@@ -305,7 +312,7 @@ namespace {
 enum AtThePath { OldFile, Folder, LinkToAnotherFile };
 
 // What the download's folder holds besides the one name asked for: the
-// private folder the file came through must be gone.
+// part the file came in as must be gone.
 QStringList leftBeside(const QString &folder, const QString &name)
 {
     QStringList left = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System);
