@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QNetworkInterface>
 
+#include <chrono>
+
 namespace {
 
 // A single QTimer interval is an int of milliseconds; bundles further ahead
@@ -174,20 +176,35 @@ qint64 QOscInterface::now() const
     return m_clock ? m_clock() : QDateTime::currentMSecsSinceEpoch();
 }
 
+void QOscInterface::setBudgetClock(BudgetClock clock)
+{
+    m_budgetClock = std::move(clock);
+    m_periodStartNs.reset();
+}
+
 void QOscInterface::readPendingDatagrams()
 {
-    if (!m_period.isValid() || m_period.elapsed() >= ReadPeriodMs) {
-        m_period.start();
+    constexpr qint64 kNsPerMs = 1000000;
+    const auto clockNs = [this] {
+        return m_budgetClock ? m_budgetClock()
+                             : qint64(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                          std::chrono::steady_clock::now().time_since_epoch())
+                                          .count());
+    };
+    const qint64 start = clockNs();
+    if (!m_periodStartNs || start - *m_periodStartNs >= ReadPeriodMs * kNsPerMs) {
+        m_periodStartNs = start;
         m_periodSpentNs = 0;
     }
-    QElapsedTimer spent;
-    spent.start();
     QHostAddress sender;
     while (m_socket.hasPendingDatagrams()) {
-        if (m_periodSpentNs + spent.nsecsElapsed() >= qint64(ReadBudgetMs) * 1000000) {
+        const qint64 now = clockNs();
+        if (m_periodSpentNs + (now - start) >= ReadBudgetMs * kNsPerMs) {
             // Unread datagrams keep the socket quiet until the next period.
-            if (!m_resumeTimer.isActive())
-                m_resumeTimer.start(int(qMax<qint64>(1, ReadPeriodMs - m_period.elapsed())));
+            if (!m_resumeTimer.isActive()) {
+                const qint64 leftNs = ReadPeriodMs * kNsPerMs - (now - *m_periodStartNs);
+                m_resumeTimer.start(int(qBound<qint64>(1, leftNs / kNsPerMs, ReadPeriodMs)));
+            }
             break;
         }
         const qint64 size = m_socket.pendingDatagramSize();
@@ -199,7 +216,7 @@ void QOscInterface::readPendingDatagrams()
             m_datagram.resize(int(got));
         processDatagram(m_datagram, sender);
     }
-    m_periodSpentNs += spent.nsecsElapsed();
+    m_periodSpentNs += clockNs() - start;
 }
 
 void QOscInterface::processDatagram(const QByteArray &data, const QHostAddress &sender)

@@ -4,7 +4,6 @@
 #include "QOscMessage.h"
 #include "QOscMethod.h"
 
-#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
@@ -14,6 +13,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <utility>
 
 // The controller's one OSC end point: a UDP socket on a local port that
@@ -63,6 +63,10 @@ public:
     // Milliseconds since 1970 UTC; tests drive it to check timed bundles.
     using Clock = std::function<qint64()>;
     void setClock(Clock clock);
+    // Nanoseconds of a steady clock, by which reading keeps to its budget;
+    // tests drive it to see the reader yield whatever the machine's load.
+    using BudgetClock = std::function<qint64()>;
+    void setBudgetClock(BudgetClock clock);
     int waitingBundleCount() const { return int(m_waiting.size()); }
     // Dispatches every waiting bundle whose time has come; run by the timer.
     void dispatchDueBundles();
@@ -111,7 +115,9 @@ private:
     quint64 m_arrivals = 0;
     QTimer m_timer;
     QTimer m_resumeTimer;
-    QElapsedTimer m_period;
+    BudgetClock m_budgetClock;
+    // Start of the current read period on the budget clock; none yet.
+    std::optional<qint64> m_periodStartNs;
     qint64 m_periodSpentNs = 0;
     QByteArray m_datagram;
 };

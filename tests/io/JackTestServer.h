@@ -10,6 +10,17 @@
 #include <QStringList>
 #include <QTest>
 
+#include <chrono>
+#include <condition_variable>
+#include <signal.h>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <sys/types.h>
+
 // What the tests that run JACK's dummy server share.
 namespace jacktest {
 
@@ -71,20 +82,77 @@ inline QString startDummyServer(QProcess &server)
     qputenv(CMidiBackend::apiVariable(), "jack");
 
     server.setProcessChannelMode(QProcess::MergedChannels);
-    server.start(QStringLiteral("jackd"),
-                 {QStringLiteral("-n"), QString::fromLatin1(name), QStringLiteral("-r"), QStringLiteral("-d"),
-                  QStringLiteral("dummy"), QStringLiteral("-r"), QStringLiteral("48000"), QStringLiteral("-p"),
-                  QStringLiteral("128")});
-    if (!server.waitForStarted(5000))
-        return QStringLiteral("jackd cannot be started here");
-    QDeadlineTimer deadline(10000);
-    while (!serverAnswers() && !deadline.hasExpired() && server.state() == QProcess::Running)
-        QTest::qWait(100);
-    if (serverAnswers())
-        return QString();
-    const QString log = QString::fromLocal8Bit(server.readAll()).trimmed();
-    stop(server);
-    return QStringLiteral("the JACK dummy server does not answer: ") + log;
+    QString log;
+    // A server that a loaded machine lets die while it starts gets one more
+    // go; one that runs without answering is not waited for again.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        server.start(QStringLiteral("jackd"),
+                     {QStringLiteral("-n"), QString::fromLatin1(name), QStringLiteral("-r"), QStringLiteral("-d"),
+                      QStringLiteral("dummy"), QStringLiteral("-r"), QStringLiteral("48000"), QStringLiteral("-p"),
+                      QStringLiteral("128")});
+        if (!server.waitForStarted(5000))
+            return QStringLiteral("jackd cannot be started here");
+        QDeadlineTimer deadline(30000);
+        while (!serverAnswers() && !deadline.hasExpired() && server.state() == QProcess::Running)
+            QTest::qWait(100);
+        if (server.state() == QProcess::Running && serverAnswers())
+            return QString();
+        log += QString::fromLocal8Bit(server.readAll()).trimmed() + QLatin1Char('\n');
+        const bool died = server.state() != QProcess::Running;
+        stop(server);
+        if (!died)
+            break;
+    }
+    return QStringLiteral("the JACK dummy server does not answer: ") + log.trimmed();
 }
+
+// A call into the JACK library waits for good on a server that stopped
+// answering in the middle of it. Held around such calls, the guard ends the
+// test with what it was doing, and the JACK processes it was given, once
+// the call has taken longer than any busy machine needs; the harness would
+// otherwise wait minutes for its own time-out.
+class HangGuard
+{
+public:
+    HangGuard(const char *what, const QList<const QProcess *> &processes, int seconds = 60)
+        : m_what(what)
+    {
+        for (const QProcess *process : processes) {
+            if (process->processId() > 0)
+                m_pids.push_back(pid_t(process->processId()));
+        }
+        m_thread = std::thread([this, seconds] {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            if (m_ended.wait_for(lock, std::chrono::seconds(seconds), [this] { return m_done; }))
+                return;
+            std::fprintf(stderr, "FAIL! the JACK server stopped answering: %s took over %d s\n", m_what, seconds);
+            std::fflush(stderr);
+            for (pid_t pid : m_pids)
+                ::kill(pid, SIGKILL);
+            std::_Exit(1);
+        });
+    }
+
+    ~HangGuard()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_done = true;
+        }
+        m_ended.notify_all();
+        m_thread.join();
+    }
+
+    HangGuard(const HangGuard &) = delete;
+    HangGuard &operator=(const HangGuard &) = delete;
+
+private:
+    const char *m_what;
+    std::vector<pid_t> m_pids;
+    std::mutex m_mutex;
+    std::condition_variable m_ended;
+    bool m_done = false;
+    std::thread m_thread;
+};
 
 } // namespace jacktest

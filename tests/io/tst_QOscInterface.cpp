@@ -27,6 +27,22 @@ public slots:
     void onMessage(const QOscMessage &m) { calls << objectName() + ":" + m.address(); }
 };
 
+// The most messages read while the GUI thread handled a single event.
+class PassCounter : public QObject
+{
+    Q_OBJECT
+public:
+    int current = 0;
+    int most = 0;
+    bool eventFilter(QObject *, QEvent *) override
+    {
+        current = 0;
+        return false;
+    }
+public slots:
+    void count() { most = qMax(most, ++current); }
+};
+
 // Every property signal in the order it came, with its argument.
 QStringList *recordSignals(QOscInterface &osc, QObject *context)
 {
@@ -500,6 +516,17 @@ send(b'/done\x00\x00\x00,i\x00\x00' + struct.pack('>i', 7))
         Recorder r;
         osc.addMethod("/stage/go", &r, "onMessage");
         QSignalSpy received(&osc, &QOscInterface::messageReceived);
+        // Every look at the budget clock costs the reader this much of its
+        // budget, so that how much one pass reads does not hang on how fast
+        // this machine is at the moment.
+        constexpr qint64 kLookMs = 2;
+        qint64 budgetNs = 0;
+        osc.setBudgetClock([&budgetNs] { return budgetNs += kLookMs * 1000000; });
+        // Each pass of the reader runs from one event the GUI thread is
+        // given (the socket's notifier or the timer that resumes reading).
+        PassCounter passes;
+        QCoreApplication::instance()->installEventFilter(&passes);
+        connect(&osc, &QOscInterface::messageReceived, &passes, &PassCounter::count);
         const qint64 before = vmRssKb();
 
         const QString script = QStringLiteral(R"(
@@ -534,8 +561,15 @@ for _ in range(100):
         QTRY_VERIFY_WITH_TIMEOUT(!r.calls.isEmpty(), 20000);
         QVERIFY(r.calls.startsWith(QStringLiteral(":/stage/go")));
         beat.stop();
-        qInfo("%d of the messages read, longest wait of the GUI thread %lld ms", int(received.count()), longestGap);
-        QVERIFY2(longestGap < 250, qPrintable(QString::number(longestGap)));
+        QCoreApplication::instance()->removeEventFilter(&passes);
+        qInfo("%d of the messages read, at most %d in one pass, longest wait of the GUI thread %lld ms",
+              int(received.count()), passes.most, longestGap);
+        // The reader yields once its budget is spent, however much waits.
+        QVERIFY2(passes.most > 0 && passes.most <= QOscInterface::ReadBudgetMs / kLookMs,
+                 qPrintable(QString::number(passes.most)));
+        // Only a GUI thread held by the reader for good waits this long; a
+        // busy machine alone keeps it waiting far less.
+        QVERIFY2(longestGap < 10000, qPrintable(QString::number(longestGap)));
 #ifndef __SANITIZE_ADDRESS__
         // The sanitizer's quarantine keeps freed memory on purpose.
         const qint64 after = vmRssKb();

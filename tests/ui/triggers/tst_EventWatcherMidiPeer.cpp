@@ -25,9 +25,9 @@ private slots:
             if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
                 QSKIP(qPrintable(QStringLiteral("%1 is not installed").arg(QLatin1String(tool))));
         }
+        // The tools are here: a server that will not answer is a failure.
         const QString why = jacktest::startDummyServer(m_server);
-        if (!why.isEmpty())
-            QSKIP(qPrintable(why));
+        QVERIFY2(why.isEmpty(), qPrintable(why));
         m_sequencer.start(QStringLiteral("jack_midiseq"),
                           {QStringLiteral("seq"), QStringLiteral("48000"), QStringLiteral("0"), QStringLiteral("60"),
                            QStringLiteral("24000")});
@@ -39,19 +39,35 @@ private slots:
 
     void cleanupTestCase()
     {
-        CMidiManager::deleteInstance();
+        {
+            const jacktest::HangGuard guard("closing the MIDI back end", {&m_server, &m_sequencer});
+            CMidiManager::deleteInstance();
+        }
         jacktest::stop(m_sequencer);
         jacktest::stop(m_server);
     }
 
     void noteOnFromTheSequencer()
     {
+        // The back end connects from the GUI thread: to a server that
+        // answers, and not for ever when it stops answering in the middle.
+        QStringList ports;
+        QVERIFY2(m_server.state() == QProcess::Running && jacktest::serverAnswers(&ports)
+                     && ports.contains(QStringLiteral("seq:out")),
+                 m_server.readAll().constData());
         CMidiManager *midi = CMidiManager::instance();
-        midi->scan();
-        CMidiDevice *sequencer = midi->deviceByName(QStringLiteral("seqout"));
+        CMidiDevice *sequencer = nullptr;
+        {
+            const jacktest::HangGuard guard("listing the MIDI ports", {&m_server, &m_sequencer});
+            midi->scan();
+            sequencer = midi->deviceByName(QStringLiteral("seqout"));
+        }
         QVERIFY(sequencer);
         QWidgetEventWatcher watcher;
-        QVERIFY(sequencer->openInput());
+        {
+            const jacktest::HangGuard guard("opening the sequencer's port", {&m_server, &m_sequencer});
+            QVERIFY(sequencer->openInput());
+        }
         // The sequencer's note off comes as a Note ON of velocity 0 or a
         // Note OFF; the rows of the note on are the ones looked for.
         const auto noteOnRow = [&watcher]() -> int {
@@ -69,6 +85,7 @@ private slots:
         QCOMPARE(table->item(row, 2)->text(), QStringLiteral("60"));
         QVERIFY(table->item(row, 3)->text().toInt() > 0);
         QCOMPARE(table->item(row, 4)->text(), sequencer->fullName());
+        const jacktest::HangGuard guard("closing the sequencer's port", {&m_server, &m_sequencer});
         sequencer->closeInput();
     }
 };
