@@ -264,7 +264,8 @@ void AudioManager::scanDevicesInBackground()
             AudioManager *manager = listing->manager;
             if (!manager)
                 return;
-            QMetaObject::invokeMethod(manager, [manager] { manager->scanDevices(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                manager, [manager] { manager->scanDevices(); }, Qt::QueuedConnection);
         }
         // Returns at once when the manager asked the thread to quit before.
         QEventLoop loop;

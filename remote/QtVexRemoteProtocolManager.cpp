@@ -395,7 +395,8 @@ bool CRemoteUdpThread::mayReply(const QHostAddress &source)
     const bool served = m_manager->isServedApp(source);
     if (!served && m_replies >= MaxReplies)
         return false;
-    if (!m_repliesBySource.contains(ip) && m_repliesBySource.size() >= QtVexRemoteProtocolManager::MaxKnownApps && !served)
+    if (!m_repliesBySource.contains(ip) && m_repliesBySource.size() >= QtVexRemoteProtocolManager::MaxKnownApps
+        && !served)
         return false;
     int &count = m_repliesBySource[ip];
     if (count >= MaxRepliesPerSource)

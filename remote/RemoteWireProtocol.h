@@ -78,7 +78,8 @@ struct SRemoteHeader
 QList<QByteArray> replyChunks(const QByteArray &tag, const QByteArray &resource, const QByteArray &data);
 // The one chunk of them that starts offset bytes into the data; last tells
 // whether it ends the resource.
-QByteArray replyChunk(const QByteArray &tag, const QByteArray &resource, const QByteArray &data, int offset, bool *last);
+QByteArray replyChunk(const QByteArray &tag, const QByteArray &resource, const QByteArray &data, int offset,
+                      bool *last);
 
 struct SRemoteRequest
 {

@@ -7,9 +7,8 @@
 #     ZEN_STYLE_BASE=<commit> ...       # changed lines since that commit
 #
 # The base is fixed, the commit that added .clang-format, so that a checkout
-# of main is held to it as much as a branch. While the tree has not yet been
-# formatted once as a whole (tree_formatted=0 below), lines changed before
-# the branch left main are only reported; the branch's own must be formatted.
+# of main is held to it as much as a branch: every line changed since then
+# must be formatted as it says.
 #
 # Names and texts the program is known by keep their spelling, misspelt or
 # not; those words are listed in scripts/codespell-allow.txt.
@@ -23,11 +22,8 @@ if ! git rev-parse --verify -q HEAD >/dev/null 2>&1; then
     exit 0
 fi
 
-# Set to 1 in the commit that formats every line changed since the base;
-# from then on an unformatted line fails the check wherever it came from.
-tree_formatted=0
-
-# Where this checkout left main: HEAD itself on main, or without one.
+# Where this checkout left main: HEAD itself on main, or without one; the
+# base of a shallow clone, which lacks the commit that added .clang-format.
 branch_point=HEAD
 for ref in main origin/main; do
     if git rev-parse --verify -q "$ref^{commit}" >/dev/null; then
@@ -64,23 +60,10 @@ unformatted() {
 
 if format="$(unformatted "$base")"; then
     echo "style: changed lines since ${base:0:12} formatted"
-elif [ "$tree_formatted" = 1 ] || [ -n "${ZEN_STYLE_BASE:-}" ] \
-        || [ "$(git rev-parse "$base")" = "$(git rev-parse "$branch_point")" ]; then
+else
     printf '%s\n' "$format"
     echo "style: lines changed since ${base:0:12} are not formatted as .clang-format says;" \
          "git clang-format $base formats them"
-    failed=1
-elif own="$(unformatted "$branch_point")"; then
-    # Only the names: the whole diff of the tree's older lines would bury
-    # the rest of the output.
-    sed -n 's|^diff --git a/\(.*\) b/.*|    \1|p' <<<"$format"
-    echo "style: lines changed since ${base:0:12} in the $(grep -c '^diff --git' <<<"$format")" \
-         "files above, before this checkout left main, are not formatted as .clang-format says" \
-         "(reported, not failed, until the tree has been formatted once): git clang-format $base"
-else
-    printf '%s\n' "$own"
-    echo "style: lines changed since this checkout left main (${branch_point:0:12}) are not" \
-         "formatted as .clang-format says; git clang-format $branch_point formats them"
     failed=1
 fi
 

@@ -31,12 +31,12 @@ inline QString missingRequirement(const char *requirement, const QString &why)
 
 // Skips the test function for want of the requirement, or fails it where
 // the machine has the requirement.
-#define ZEN_SKIP_WITHOUT(requirement, why)                                                        \
-    do {                                                                                           \
-        const QString zenMissing = zentest::missingRequirement(requirement, why);                  \
-        if (zentest::machineHas(requirement))                                                      \
-            QFAIL(qPrintable(zenMissing));                                                         \
-        QSKIP(qPrintable(zenMissing));                                                             \
+#define ZEN_SKIP_WITHOUT(requirement, why)                                                                             \
+    do {                                                                                                               \
+        const QString zenMissing = zentest::missingRequirement(requirement, why);                                      \
+        if (zentest::machineHas(requirement))                                                                          \
+            QFAIL(qPrintable(zenMissing));                                                                             \
+        QSKIP(qPrintable(zenMissing));                                                                                 \
     } while (false)
 
 // A function that only a child of this test program runs, for a function of

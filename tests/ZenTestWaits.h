@@ -16,9 +16,9 @@ constexpr int kWaitGuardMs = 30000;
 } // namespace zentest
 
 #undef QTRY_IMPL
-#define QTRY_IMPL(expr, timeout)                                                                  \
-    const int qt_test_timeoutValue = std::max(int(timeout), zentest::kWaitGuardMs);               \
-    const int qt_test_step = 50;                                                                   \
-    {                                                                                              \
-        QTRY_LOOP_IMPL((expr), qt_test_timeoutValue, qt_test_step);                                \
+#define QTRY_IMPL(expr, timeout)                                                                                       \
+    const int qt_test_timeoutValue = std::max(int(timeout), zentest::kWaitGuardMs);                                    \
+    const int qt_test_step = 50;                                                                                       \
+    {                                                                                                                  \
+        QTRY_LOOP_IMPL((expr), qt_test_timeoutValue, qt_test_step);                                                    \
     }

@@ -790,7 +790,8 @@ private slots:
         // its record in the table and the patch speak of it.
         FailingLamp *spare = lamp(2, 13);
         // Seven channels, the last a focus resting at 128.
-        m_otherProfiles.push_back(std::make_unique<CFPXFixture>(dataPath(QStringLiteral("EngineLampFocus.xml")), false));
+        m_otherProfiles.push_back(
+            std::make_unique<CFPXFixture>(dataPath(QStringLiteral("EngineLampFocus.xml")), false));
         CFPXFixture *focus = m_otherProfiles.back().get();
         QCOMPARE(focus->channelCount(), 7);
         if (change == PatchRecordRefitted) {

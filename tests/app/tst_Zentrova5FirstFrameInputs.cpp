@@ -171,7 +171,8 @@ private slots:
         // The node takes the Art-Net port: never on the machine's own
         // network, where a controller a person runs may need it.
         if (qEnvironmentVariableIsEmpty("ZEN_NETNS"))
-            ZEN_SKIP_WITHOUT("netns", "binds the Art-Net port: runs only in a network namespace of its own (zen_netns)");
+            ZEN_SKIP_WITHOUT("netns",
+                             "binds the Art-Net port: runs only in a network namespace of its own (zen_netns)");
         QVERIFY(m_dir.isValid());
         QVERIFY2(QFileInfo(StagedController::builtProgram()).isExecutable(),
                  qPrintable(StagedController::builtProgram()));

@@ -43,8 +43,9 @@ private slots:
         QTest::addColumn<QString>("countLine");
         QTest::newRow("within the limit") << 3 << 3 << QString();
         QTest::newRow("exactly the limit") << CLogLimit::LinesPerSecond << CLogLimit::LinesPerSecond << QString();
-        QTest::newRow("a flood") << 10000 << CLogLimit::LinesPerSecond
-                                 << QStringLiteral("refused: %1 more suppressed").arg(10000 - CLogLimit::LinesPerSecond);
+        QTest::newRow("a flood")
+            << 10000 << CLogLimit::LinesPerSecond
+            << QStringLiteral("refused: %1 more suppressed").arg(10000 - CLogLimit::LinesPerSecond);
     }
     void burstThenCount()
     {

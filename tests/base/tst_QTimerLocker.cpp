@@ -103,7 +103,8 @@ private slots:
         QFETCH(bool, served);
         QObject receiver;
         int calls = 0;
-        QMetaObject::invokeMethod(&receiver, [&calls] { ++calls; }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &receiver, [&calls] { ++calls; }, Qt::QueuedConnection);
 
         QSemaphore taken;
         QSemaphore release;

@@ -117,7 +117,8 @@ private slots:
         QVERIFY(QFileInfo(seeded).isWritable());
         // The tests run as root, for whom an access check always passes:
         // the mode bits say whether the owner may write.
-        struct stat status {};
+        struct stat status
+        {};
         QCOMPARE(::stat(QFile::encodeName(seeded).constData(), &status), 0);
         QCOMPARE(status.st_mode & (S_IRUSR | S_IWUSR), mode_t(S_IRUSR | S_IWUSR));
         QCOMPARE(status.st_mode & (S_IWGRP | S_IWOTH), mode_t(0));

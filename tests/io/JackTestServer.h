@@ -86,10 +86,9 @@ inline QString startDummyServer(QProcess &server)
     // A server that a loaded machine lets die while it starts gets one more
     // go; one that runs without answering is not waited for again.
     for (int attempt = 0; attempt < 2; ++attempt) {
-        server.start(QStringLiteral("jackd"),
-                     {QStringLiteral("-n"), QString::fromLatin1(name), QStringLiteral("-r"), QStringLiteral("-d"),
-                      QStringLiteral("dummy"), QStringLiteral("-r"), QStringLiteral("48000"), QStringLiteral("-p"),
-                      QStringLiteral("128")});
+        server.start(QStringLiteral("jackd"), {QStringLiteral("-n"), QString::fromLatin1(name), QStringLiteral("-r"),
+                                               QStringLiteral("-d"), QStringLiteral("dummy"), QStringLiteral("-r"),
+                                               QStringLiteral("48000"), QStringLiteral("-p"), QStringLiteral("128")});
         if (!server.waitForStarted(5000))
             return QStringLiteral("jackd cannot be started here");
         QDeadlineTimer deadline(30000);
@@ -114,8 +113,7 @@ inline QString startDummyServer(QProcess &server)
 class HangGuard
 {
 public:
-    HangGuard(const char *what, const QList<const QProcess *> &processes, int seconds = 60)
-        : m_what(what)
+    HangGuard(const char *what, const QList<const QProcess *> &processes, int seconds = 60) : m_what(what)
     {
         for (const QProcess *process : processes) {
             if (process->processId() > 0)

@@ -100,8 +100,8 @@ private slots:
         QSignalSpy changed(&manager, &CMidiManager::deviceListChanged);
         static QStringList said;
         said.clear();
-        const QtMessageHandler previous = qInstallMessageHandler(
-            [](QtMsgType type, const QMessageLogContext &, const QString &text) {
+        const QtMessageHandler previous =
+            qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
                 if (type != QtDebugMsg)
                     said << text;
             });

@@ -133,12 +133,12 @@ private slots:
         QTest::newRow("dimmer half") << 0.5f << -1.0 << -1.0 << 0.0f << 1.0f << false << false << 1.0f
                                      << bytes({0x7F, 0xFF, 0x7F, 0xFF, 127});
         // 255 * (0 + 0.5 * 0.5) / 255 = 0.25 -> 63.75
-        QTest::newRow("dimmer half of half range") << 0.5f << -1.0 << -1.0 << 0.0f << 1.0f << false << false
-                                                   << 0.5f << bytes({0x7F, 0xFF, 0x7F, 0xFF, 63});
-        QTest::newRow("dimmer default byte") << -1.0f << -1.0 << -1.0 << 0.0f << 1.0f << false << false << 1.0f
-                                             << bytes({0x7F, 0xFF, 0x7F, 0xFF, 255});
-        QTest::newRow("dimmer without value") << none << -1.0 << -1.0 << 0.0f << 1.0f << false << false << 1.0f
-                                              << bytes({0x7F, 0xFF, 0x7F, 0xFF, 0});
+        QTest::newRow("dimmer half of half range")
+            << 0.5f << -1.0 << -1.0 << 0.0f << 1.0f << false << false << 0.5f << bytes({0x7F, 0xFF, 0x7F, 0xFF, 63});
+        QTest::newRow("dimmer default byte")
+            << -1.0f << -1.0 << -1.0 << 0.0f << 1.0f << false << false << 1.0f << bytes({0x7F, 0xFF, 0x7F, 0xFF, 255});
+        QTest::newRow("dimmer without value")
+            << none << -1.0 << -1.0 << 0.0f << 1.0f << false << false << 1.0f << bytes({0x7F, 0xFF, 0x7F, 0xFF, 0});
         // 0.5 * 65535 = 32767.5 -> 0x7FFF
         QTest::newRow("pan half") << none << 0.5 << -1.0 << 0.0f << 1.0f << false << false << 1.0f
                                   << bytes({0x7F, 0xFF, 0x7F, 0xFF, 0});
@@ -146,8 +146,8 @@ private slots:
         QTest::newRow("pan full, tilt quarter") << none << 1.0 << 0.25 << 0.0f << 1.0f << false << false << 1.0f
                                                 << bytes({0xFF, 0xFF, 0x3F, 0xFF, 0});
         // 1 - 0.2 = 0.8, 0.8 * 65535 = 52428 = 0xCCCC (204, 204)
-        QTest::newRow("pan inverted in 0.2..0.8 at 0") << none << 0.0 << -1.0 << 0.2f << 0.8f << true << false
-                                                       << 1.0f << bytes({204, 204, 0x7F, 0xFF, 0});
+        QTest::newRow("pan inverted in 0.2..0.8 at 0")
+            << none << 0.0 << -1.0 << 0.2f << 0.8f << true << false << 1.0f << bytes({204, 204, 0x7F, 0xFF, 0});
         // 0.75 * 65535 = 49151.25 -> 0xBFFF on the pan channels
         QTest::newRow("swapped") << none << 0.25 << 0.75 << 0.0f << 1.0f << false << true << 1.0f
                                  << bytes({0xBF, 0xFF, 0x3F, 0xFF, 0});
@@ -156,15 +156,15 @@ private slots:
                                                      << bytes({0, 0, 0xFF, 0xFF, 0});
         // The centre is where the head physically points: inverting the pan
         // does not move it.
-        QTest::newRow("unaimed inverted rests at the centre") << none << -1.0 << 0.0 << 0.0f << 1.0f << true
-                                                              << false << 1.0f << bytes({0x7F, 0xFF, 0, 0, 0});
+        QTest::newRow("unaimed inverted rests at the centre")
+            << none << -1.0 << 0.0 << 0.0f << 1.0f << true << false << 1.0f << bytes({0x7F, 0xFF, 0, 0, 0});
         // A centre outside the limits rests on the nearer limit:
         // 0.6 * 65535 = 39321 = 0x9999.
-        QTest::newRow("unaimed kept inside 0.6..0.9") << none << -1.0 << 0.0 << 0.6f << 0.9f << false << false
-                                                      << 1.0f << bytes({0x99, 0x99, 0, 0, 0});
+        QTest::newRow("unaimed kept inside 0.6..0.9")
+            << none << -1.0 << 0.0 << 0.6f << 0.9f << false << false << 1.0f << bytes({0x99, 0x99, 0, 0, 0});
         // Inverted, the limit is on the inverted side: 0.4 * 65535 = 0x6666.
-        QTest::newRow("unaimed inverted kept inside 0.6..0.9") << none << -1.0 << 0.0 << 0.6f << 0.9f << true
-                                                               << false << 1.0f << bytes({0x66, 0x66, 0, 0, 0});
+        QTest::newRow("unaimed inverted kept inside 0.6..0.9")
+            << none << -1.0 << 0.0 << 0.6f << 0.9f << true << false << 1.0f << bytes({0x66, 0x66, 0, 0, 0});
     }
     void positionsAndDimmer()
     {

@@ -414,8 +414,8 @@ private slots:
             if (!slowOpen || object.connectionCount() != 2 || fast.state() != QAbstractSocket::ConnectedState)
                 break;
         }
-        qInfo("in %lld ms: A read %lld bytes (%d whole images), B %lld bytes", clock.elapsed(), slowBytes,
-              slowImages, fastBytes);
+        qInfo("in %lld ms: A read %lld bytes (%d whole images), B %lld bytes", clock.elapsed(), slowBytes, slowImages,
+              fastBytes);
         QVERIFY(!log.saw(QStringLiteral("Remote app not reading, dropped:")));
         QVERIFY(slowOpen);
         QCOMPARE(object.connectionCount(), 2);
@@ -886,7 +886,8 @@ print(replies, most, seconds)
             QVERIFY(takenBefore >= 0);
             givenBefore = given;
             const QString id = imageId(offered);
-            for (const QByteArray &chunk : RemoteWire::replyChunks(RemoteWire::tagBytes(), "image/" + id.toUtf8(), image)) {
+            for (const QByteArray &chunk :
+                 RemoteWire::replyChunks(RemoteWire::tagBytes(), "image/" + id.toUtf8(), image)) {
                 given += chunk.size();
                 headers += RemoteWire::HeaderSize;
             }

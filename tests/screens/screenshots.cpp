@@ -5291,9 +5291,18 @@ QWidget *korvo2SceneTree(bool withMenu)
 QList<Screen> screens()
 {
     return {
-        {"main_window", [](Demo &demo) { return Shot{demo.frame, false}; }},
-        {"splash", [](Demo &) { return Shot{new QZentrova5SplashScreen(false), true}; }},
-        {"dmx_levels", [](Demo &demo) { return Shot{new QWidgetDmxLevels(demo.mainWindow), true}; }},
+        {"main_window",
+         [](Demo &demo) {
+             return Shot{demo.frame, false};
+         }},
+        {"splash",
+         [](Demo &) {
+             return Shot{new QZentrova5SplashScreen(false), true};
+         }},
+        {"dmx_levels",
+         [](Demo &demo) {
+             return Shot{new QWidgetDmxLevels(demo.mainWindow), true};
+         }},
         {"message_question",
          [](Demo &demo) {
              auto *box = new QDialogMessage(demo.mainWindow, QStringLiteral("Save the project"),
@@ -5414,7 +5423,9 @@ QList<Screen> screens()
              return inputDialog(demo, QStringLiteral("Time"), times, false);
          }},
         {"positioning_dialog",
-         [](Demo &demo) { return Shot{new QDialogAdvancedPositioning(10, demo.mainWindow), true}; }},
+         [](Demo &demo) {
+             return Shot{new QDialogAdvancedPositioning(10, demo.mainWindow), true};
+         }},
         {"controls_lists", listControls},
         {"controls_tabs_arrange", tabsAndArrangedControls},
         {"controls_mode_icons", modeAndIconControls},
@@ -5449,7 +5460,10 @@ QList<Screen> screens()
              return lockWindowWithError(new QUnlockWindow(hashLockPassword(QStringLiteral("stage")), demo.mainWindow),
                                         {QStringLiteral("stages")});
          }},
-        {"broken_links", [](Demo &demo) { return Shot{missingFilesDialog(demo), true}; }},
+        {"broken_links",
+         [](Demo &demo) {
+             return Shot{missingFilesDialog(demo), true};
+         }},
         {"broken_links_search", missingFilesSearching},
         {"preset_properties", presetProperties},
         {"icon_selector", iconSelector},
@@ -5472,7 +5486,10 @@ QList<Screen> screens()
                                          QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, demo.mainWindow),
                          true};
          }},
-        {"project_version_warning", [](Demo &demo) { return Shot{demo.mainWindow->createVersionWarning(), true}; }},
+        {"project_version_warning",
+         [](Demo &demo) {
+             return Shot{demo.mainWindow->createVersionWarning(), true};
+         }},
         {"project_missing_files",
          [](Demo &demo) {
              CZentrova5Project *project = CZentrova5Project::instance();
@@ -5583,7 +5600,10 @@ QList<Screen> screens()
         {"setup_page_grid", [](Demo &demo) { return mainWindowOnPage(demo, QZentrova5MainWindow::SetupPage); }},
         // -- end setup patch grid --
         // -- preferences --
-        {"preferences_general", [](Demo &demo) { return Shot{new QPreferencesWindow(demo.mainWindow, 0), true}; }},
+        {"preferences_general",
+         [](Demo &demo) {
+             return Shot{new QPreferencesWindow(demo.mainWindow, 0), true};
+         }},
         {"preferences_devices_usb",
          [](Demo &demo) {
              RVK_SimulatedDeviceSpec spec;
@@ -5622,9 +5642,18 @@ QList<Screen> screens()
                  page->showDevice(manager->findProjectDevice(node));
              return Shot{window, true};
          }},
-        {"preferences_midi", [](Demo &demo) { return Shot{new QPreferencesWindow(demo.mainWindow, 2), true}; }},
-        {"preferences_osc", [](Demo &demo) { return Shot{new QPreferencesWindow(demo.mainWindow, 3), true}; }},
-        {"preferences_project", [](Demo &demo) { return Shot{new QPreferencesWindow(demo.mainWindow, 4), true}; }},
+        {"preferences_midi",
+         [](Demo &demo) {
+             return Shot{new QPreferencesWindow(demo.mainWindow, 2), true};
+         }},
+        {"preferences_osc",
+         [](Demo &demo) {
+             return Shot{new QPreferencesWindow(demo.mainWindow, 3), true};
+         }},
+        {"preferences_project",
+         [](Demo &demo) {
+             return Shot{new QPreferencesWindow(demo.mainWindow, 4), true};
+         }},
         {"preferences_add_device",
          [](Demo &demo) {
              auto *dialog = new QVexDialog(demo.mainWindow, QDialogButtonBox::Ok | QDialogButtonBox::Cancel,
@@ -5655,7 +5684,10 @@ QList<Screen> screens()
         // -- end effect parameter editors --
         // -- live page --
         {"live_control_one_scene", [](Demo &demo) { return liveControlPage(demo, {1}); }},
-        {"live_control_several_scenes", [](Demo &demo) { return liveControlPage(demo, {0, 2, 4}); }},
+        {"live_control_several_scenes",
+         [](Demo &demo) {
+             return liveControlPage(demo, {0, 2, 4});
+         }},
         {"live_bank_tab_menu", liveBankTabMenu},
         // -- end live page --
         // -- timeline style --
@@ -5695,9 +5727,13 @@ QList<Screen> screens()
              return Shot{box, true};
          }},
         {"setup_rename_dialog",
-         [](Demo &demo) { return Shot{setupCreateRenameDialog(demo.mainWindow, QStringLiteral("Spot")), true}; }},
+         [](Demo &demo) {
+             return Shot{setupCreateRenameDialog(demo.mainWindow, QStringLiteral("Spot")), true};
+         }},
         {"setup_duplicate_dialog",
-         [](Demo &demo) { return Shot{setupCreateDuplicateDialog(demo.mainWindow, 32), true}; }},
+         [](Demo &demo) {
+             return Shot{setupCreateDuplicateDialog(demo.mainWindow, 32), true};
+         }},
         // -- end setup page and patch list --
         // -- 2D plan selection --
         {"plan_selection_frame", [](Demo &demo) { return planSelection(demo, false); }},
@@ -5755,16 +5791,28 @@ QList<Screen> screens()
                          }),
                          true};
          }},
-        {"korvo2_value_widgets", [](Demo &) { return Shot{korvo2Look(korvo2ValueWidgets), true}; }},
-        {"korvo2_time_editors", [](Demo &) { return Shot{korvo2Look(korvo2TimeEditors), true}; }},
-        {"korvo2_icons", [](Demo &) { return Shot{korvo2Look(korvo2Icons), true}; }},
+        {"korvo2_value_widgets",
+         [](Demo &) {
+             return Shot{korvo2Look(korvo2ValueWidgets), true};
+         }},
+        {"korvo2_time_editors",
+         [](Demo &) {
+             return Shot{korvo2Look(korvo2TimeEditors), true};
+         }},
+        {"korvo2_icons",
+         [](Demo &) {
+             return Shot{korvo2Look(korvo2Icons), true};
+         }},
         // -- end Korvo2's frame, docks and value widgets --
         // -- 2D plan mapping area and strip --
         {"plan_mapping_area", planMappingArea},
         {"plan_strip", planStrip},
         // -- end 2D plan mapping area and strip --
         // -- 2D plan fixture view --
-        {"plan_fixture_view", [](Demo &) { return Shot{planFixtureView(), true}; }},
+        {"plan_fixture_view",
+         [](Demo &) {
+             return Shot{planFixtureView(), true};
+         }},
         {"plan_tool_menus", planToolMenus},
         // -- end 2D plan fixture view --
         // -- touch page view --
@@ -5789,8 +5837,7 @@ QList<Screen> screens()
         // -- end setup generators and cloud list --
         // -- mapping editor --
         {"mapping_editor_midi", [](Demo &demo) { return mappingEditorShot(demo, TriggerEventMidi, 1); }},
-        {"mapping_editor_keyboard_empty",
-         [](Demo &demo) { return mappingEditorShot(demo, TriggerEventKeyboard, -1); }},
+        {"mapping_editor_keyboard_empty", [](Demo &demo) { return mappingEditorShot(demo, TriggerEventKeyboard, -1); }},
         {"mapping_editor_dmx", mappingEditorDmx},
         {"mapping_editor_keyboard", mappingEditorKeyboard},
         // -- end mapping editor --
@@ -6434,7 +6481,8 @@ int korvo2Page(int argc, char *argv[])
              return Shot{dialog, true};
          }},
         {"korvo2-profile-head", [style, &libraryProfiles] { return korvo2ProfileDialog(*style, libraryProfiles, 0); }},
-        {"korvo2-profile-object", [style, &libraryProfiles] { return korvo2ProfileDialog(*style, libraryProfiles, 1); }},
+        {"korvo2-profile-object",
+         [style, &libraryProfiles] { return korvo2ProfileDialog(*style, libraryProfiles, 1); }},
         {"korvo2-profile-laser", [style, &libraryProfiles] { return korvo2ProfileDialog(*style, libraryProfiles, 2); }},
         {"korvo2-profile-beams", [style, &libraryProfiles] { return korvo2BeamsWindow(*style, libraryProfiles); }},
         {"korvo2-import-patch-boxes",
@@ -6452,9 +6500,9 @@ int korvo2Page(int argc, char *argv[])
              panel->setPalette(style->standardPalette());
              panel->setStyleSheet(style->expandedStyleSheet());
              // The sheet leaves panels see-through: the dock behind them is dark.
-    panel->setAttribute(Qt::WA_StyledBackground);
-    panel->setStyleSheet(QStringLiteral("#CSceneTreeView { background-color: %1; }")
-                             .arg(QVexStyle::instance()->color(1).name()));
+             panel->setAttribute(Qt::WA_StyledBackground);
+             panel->setStyleSheet(QStringLiteral("#CSceneTreeView { background-color: %1; }")
+                                      .arg(QVexStyle::instance()->color(1).name()));
              return Shot{panel, true};
          }},
         {"korvo2-add-fixture-search",
@@ -6525,7 +6573,10 @@ int korvo2Page(int argc, char *argv[])
              shown->setFixedSize(picture.size());
              return Shot{shown, true};
          }},
-        {"korvo2-save-prompt", [] { return Shot{new CSaveChangesDialog(nullptr), true}; }},
+        {"korvo2-save-prompt",
+         [] {
+             return Shot{new CSaveChangesDialog(nullptr), true};
+         }},
         {"korvo2-open-error",
          [] {
              return Shot{new QMessageBox(QMessageBox::Critical, Ko2_MainWindow::openErrorTitle(),
@@ -6541,8 +6592,14 @@ int korvo2Page(int argc, char *argv[])
          }},
         // -- end Korvo2's main window --
         // -- Korvo2's scene tree --
-        {"korvo2-scene-tree", [] { return Shot{korvo2SceneTree(false), true}; }},
-        {"korvo2-scene-tree-menu", [] { return Shot{korvo2SceneTree(true), true}; }},
+        {"korvo2-scene-tree",
+         [] {
+             return Shot{korvo2SceneTree(false), true};
+         }},
+        {"korvo2-scene-tree-menu",
+         [] {
+             return Shot{korvo2SceneTree(true), true};
+         }},
         {"korvo2-delete-question",
          [] {
              return Shot{new QBorderlessMessageBox(nullptr, QStringLiteral("Delete"),
@@ -6553,11 +6610,12 @@ int korvo2Page(int argc, char *argv[])
          }},
         {"korvo2-room-refused",
          [] {
-             return Shot{new QBorderlessMessageBox(
-                             nullptr, QStringLiteral("Delete"),
-                             QStringLiteral("The room \"Scene\" cannot be deleted. Its walls can be deleted one by one."),
-                             QDialogButtonBox::Ok, QDialogButtonBox::Ok),
-                         true};
+             return Shot{
+                 new QBorderlessMessageBox(
+                     nullptr, QStringLiteral("Delete"),
+                     QStringLiteral("The room \"Scene\" cannot be deleted. Its walls can be deleted one by one."),
+                     QDialogButtonBox::Ok, QDialogButtonBox::Ok),
+                 true};
          }},
         {"korvo2-unit-question",
          [style] {
@@ -6568,8 +6626,9 @@ int korvo2Page(int argc, char *argv[])
          }},
         {"korvo2-patch-overlap-question",
          [] {
-             const QString text = Ko2::QDialogAddFixture::overlapQuestion(
-                 {QStringLiteral("Spot 1"), QStringLiteral("Spot 2"), QStringLiteral("Wash 1"), QStringLiteral("Wash 2")});
+             const QString text =
+                 Ko2::QDialogAddFixture::overlapQuestion({QStringLiteral("Spot 1"), QStringLiteral("Spot 2"),
+                                                          QStringLiteral("Wash 1"), QStringLiteral("Wash 2")});
              return Shot{new QBorderlessMessageBox(nullptr, QStringLiteral("Add fixture"), text,
                                                    QDialogButtonBox::Yes | QDialogButtonBox::No, QDialogButtonBox::No),
                          true};
@@ -6582,8 +6641,7 @@ int korvo2Page(int argc, char *argv[])
          [style, &profile] { return korvo2PositionsWizard(*style, profile.get(), PositionsCircle, 250.0f); }},
         {"korvo2-wizard-matrix",
          [style, &profile] { return korvo2PositionsWizard(*style, profile.get(), PositionsMatrix, 0.0f); }},
-        {"korvo2-light-panel",
-         [style] { return korvo2PanelShot(*style, new CLightBeamsEditor, QSize(300, 100)); }},
+        {"korvo2-light-panel", [style] { return korvo2PanelShot(*style, new CLightBeamsEditor, QSize(300, 100)); }},
         {"korvo2-fixtures-panel",
          [style] {
              // Two heads, the last with an amber filter; the panel shows the last.
@@ -6646,12 +6704,9 @@ int korvo2Page(int argc, char *argv[])
              dialog->setStyleSheet(style->expandedStyleSheet());
              return Shot{dialog, true};
          }},
-        {"korvo2-properties-object",
-         [style] { return korvo2PropertiesPanel(*style, 0); }},
-        {"korvo2-properties-mixed",
-         [style] { return korvo2PropertiesPanel(*style, 1); }},
-        {"korvo2-properties-locked",
-         [style] { return korvo2PropertiesPanel(*style, 2); }},
+        {"korvo2-properties-object", [style] { return korvo2PropertiesPanel(*style, 0); }},
+        {"korvo2-properties-mixed", [style] { return korvo2PropertiesPanel(*style, 1); }},
+        {"korvo2-properties-locked", [style] { return korvo2PropertiesPanel(*style, 2); }},
         // -- end Korvo2's texture mapping and movie recorder --
     };
     int failures = 0;

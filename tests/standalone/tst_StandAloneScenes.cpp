@@ -384,10 +384,14 @@ private slots:
         QTest::addColumn<QString>("made");
         QTest::addColumn<QString>("opens");
         // a, b: scenes with a steps file; t: one whose file throws on opening.
-        QTest::newRow("a a b") << "aab" << 0 << "101 2" << "a1 b1";
-        QTest::newRow("a b a b") << "abab" << 0 << "1100 2" << "a1 b1";
-        QTest::newRow("a t b") << "atb" << 6 << "000" << "a1 b1";
-        QTest::newRow("t alone") << "t" << 6 << "0" << "";
+        QTest::newRow("a a b") << "aab" << 0 << "101 2"
+                               << "a1 b1";
+        QTest::newRow("a b a b") << "abab" << 0 << "1100 2"
+                                 << "a1 b1";
+        QTest::newRow("a t b") << "atb" << 6 << "000"
+                               << "a1 b1";
+        QTest::newRow("t alone") << "t" << 6 << "0"
+                                 << "";
     }
     void zoneScenesOnceAndThrowingConversion()
     {
@@ -412,7 +416,7 @@ private slots:
                     throw std::bad_alloc();
                 return QFile::open(mode);
             }
-            std::atomic<int> opens {0};
+            std::atomic<int> opens{0};
 
         private:
             bool m_throws;

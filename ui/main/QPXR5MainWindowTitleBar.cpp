@@ -24,8 +24,7 @@ public:
     explicit YieldingGap(int width)
         : QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum)
         , m_width(QVexStyle::scaledLength(width))
-    {
-    }
+    {}
 
     QSize maximumSize() const override { return QSize(m_width, QSpacerItem::maximumSize().height()); }
 

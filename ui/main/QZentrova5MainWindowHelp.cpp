@@ -273,14 +273,15 @@ QList<SLibraryNotice> QZentrova5MainWindow::legalNotices(const QString &licenceF
     const QString qtVersion = QString::fromLatin1(qVersion());
     const QString qtArchive = QStringLiteral("qt-everywhere-src-%1.tar.xz").arg(qtVersion);
     const QString qtMinor = qtVersion.section(QLatin1Char('.'), 0, 1);
-    SLibraryNotice qt{QStringLiteral("Qt"),
-                      {helpText("Name", QStringLiteral("Qt")), helpText("Version", qtVersion),
-                       helpLink("Project", "https://www.qt.io/"),
-                       SNoticeEntry(QtVexWord::tr("Sources"),
-                                    QStringLiteral("https://download.qt.io/archive/qt/%1/%2/single/%3")
-                                        .arg(qtMinor, qtVersion, qtArchive),
-                                    qtArchive),
-                       helpText("License", QStringLiteral("LGPLv3 (GNU Lesser General Public License)"))}};
+    SLibraryNotice qt{
+        QStringLiteral("Qt"),
+        {helpText("Name", QStringLiteral("Qt")), helpText("Version", qtVersion),
+         helpLink("Project", "https://www.qt.io/"),
+         SNoticeEntry(
+             QtVexWord::tr("Sources"),
+             QStringLiteral("https://download.qt.io/archive/qt/%1/%2/single/%3").arg(qtMinor, qtVersion, qtArchive),
+             qtArchive),
+         helpText("License", QStringLiteral("LGPLv3 (GNU Lesser General Public License)"))}};
     licence(qt, "License_Qt.txt");
     notices.append(qt);
     notices.append({QStringLiteral("Qt Advanced Docking System"),

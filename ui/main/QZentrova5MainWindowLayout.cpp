@@ -65,13 +65,12 @@ void QZentrova5MainWindow::buildLayout()
     // the active page underlined. Their padding is narrow enough that the
     // whole tool bar still stands beside them 1024 pixels wide.
     if (const QVexStyle *style = QVexStyle::instance()) {
-        m_titleWidget->setStyleSheet(
-            QStringLiteral("QPushButton#MainMenuTab{padding:0px %1px;border:none;"
-                           "border-bottom:%2px solid transparent;font-weight:bold;}"
-                           "QPushButton#MainMenuTab:checked{color:%3;border-bottom-color:%3;}")
-                .arg(windowScaled(5))
-                .arg(windowScaled(2))
-                .arg(style->color(9).name()));
+        m_titleWidget->setStyleSheet(QStringLiteral("QPushButton#MainMenuTab{padding:0px %1px;border:none;"
+                                                    "border-bottom:%2px solid transparent;font-weight:bold;}"
+                                                    "QPushButton#MainMenuTab:checked{color:%3;border-bottom-color:%3;}")
+                                         .arg(windowScaled(5))
+                                         .arg(windowScaled(2))
+                                         .arg(style->color(9).name()));
     }
     m_pageButtons = new QButtonGroup(this);
     m_pageButtons->setExclusive(true);

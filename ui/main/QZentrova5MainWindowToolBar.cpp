@@ -70,10 +70,7 @@ class WholeToolBar : public QToolBar
 public:
     using QToolBar::QToolBar;
 
-    QSize minimumSizeHint() const override
-    {
-        return QSize(sizeHint().width(), QToolBar::minimumSizeHint().height());
-    }
+    QSize minimumSizeHint() const override { return QSize(sizeHint().width(), QToolBar::minimumSizeHint().height()); }
 };
 
 QTMCIconButton *toolBarIconButton(QWidget *parent, int actionCode, const QString &toolTip, int icon, int iconSize,

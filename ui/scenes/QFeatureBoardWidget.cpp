@@ -79,8 +79,7 @@ QColor featureBoardShownColor(const QVexColor &color)
 // turn every hue picked into white): it is read from its mix, as the
 // colour itself reads it. A beam without a colour keeps what the square
 // offers.
-void featureBoardHeldHueSaturation(const QVexColor &current, const QVexColor &offered, double &hue,
-                                   double &saturation)
+void featureBoardHeldHueSaturation(const QVexColor &current, const QVexColor &offered, double &hue, double &saturation)
 {
     hue = qMax(0.0, offered.hue());
     saturation = qMax(0.0, offered.saturation());

@@ -159,8 +159,8 @@ bool QProfileWidget_sameFile(const QString &a, const QString &b)
     struct stat first;
     struct stat second;
     return ::stat(QFile::encodeName(a).constData(), &first) == 0
-        && ::stat(QFile::encodeName(b).constData(), &second) == 0 && first.st_dev == second.st_dev
-        && first.st_ino == second.st_ino;
+           && ::stat(QFile::encodeName(b).constData(), &second) == 0 && first.st_dev == second.st_dev
+           && first.st_ino == second.st_ino;
 }
 
 // Copied beside the target and put in its place once whole: a copy that

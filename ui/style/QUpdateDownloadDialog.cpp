@@ -72,9 +72,8 @@ void QUpdateDownloadDialog::dropFile()
 
 void QUpdateDownloadDialog::showSaveError(const QString &error)
 {
-    QBorderlessMessageBox::information(this, windowTitle(),
-                                       borderlessTr("Unable to save the file")
-                                           + QStringLiteral(" %1:\n%2.").arg(m_path, error));
+    QBorderlessMessageBox::information(
+        this, windowTitle(), borderlessTr("Unable to save the file") + QStringLiteral(" %1:\n%2.").arg(m_path, error));
 }
 
 void QUpdateDownloadDialog::download(const QUrl &url, const QString &localPath)

@@ -878,11 +878,11 @@ void Ko2_MainWindow::setFrameRate(double fps)
     const CEngine *engine = CEngine::instance();
     // The render size is fractional at some qualities; the picture has
     // whole pixels.
-    m_fpsValue->setText(fps < 0.0 ? QString()
-                                  : QString::number(fps, 'f', 0)
-                                        + QStringLiteral(" (%0x%1)")
-                                              .arg(qRound(engine->renderWidth()))
-                                              .arg(qRound(engine->renderHeight())));
+    m_fpsValue->setText(
+        fps < 0.0
+            ? QString()
+            : QString::number(fps, 'f', 0)
+                  + QStringLiteral(" (%0x%1)").arg(qRound(engine->renderWidth())).arg(qRound(engine->renderHeight())));
 }
 
 void Ko2_MainWindow::updateRendererInfo()

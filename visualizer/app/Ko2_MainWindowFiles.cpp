@@ -389,12 +389,11 @@ bool Ko2_MainWindow::saveProjectAs()
     // The dialog asked about replacing the name as typed, not the one the
     // suffix makes.
     if (named != path && QFileInfo::exists(named)) {
-        const QString text = QtVexWord::tr("%1 already exists.\nDo you want to replace it?")
-                                 .arg(QFileInfo(named).fileName());
+        const QString text =
+            QtVexWord::tr("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(named).fileName());
         CKorvo2App *app = CKorvo2App::instance();
         const bool replace = app ? app->question(this, QtVexWord::tr("Save as..."), text)
-                                 : QMessageBox::question(this, QtVexWord::tr("Save as..."), text)
-                                       == QMessageBox::Yes;
+                                 : QMessageBox::question(this, QtVexWord::tr("Save as..."), text) == QMessageBox::Yes;
         if (!replace)
             return false;
     }

@@ -421,7 +421,7 @@ bool CGizmo::offsetUnderPointer(QVector3D &offset) const
     } else {
         // Across the view, as the offset's component along it is cleared.
         const int side = m_camera->viewSide();
-        normal = side == 1 || side == 5 ? QVector3D(0.0f, 1.0f, 0.0f)
+        normal = side == 1 || side == 5   ? QVector3D(0.0f, 1.0f, 0.0f)
                  : side == 3 || side == 4 ? QVector3D(1.0f, 0.0f, 0.0f)
                                           : QVector3D(0.0f, 0.0f, 1.0f);
     }
@@ -456,9 +456,8 @@ void CGizmo::dragMove(float dx, float dy)
     // lag far from it. An axis seen end-on has no point under the pointer:
     // there the pixels still count.
     if (!offsetUnderPointer(state.offset)) {
-        const float k = m_viewKind == 0
-                            ? (m_camera->cameraPosition() - project->selectionCentre(true)).length() / 1000.0f
-                            : 1.0f;
+        const float k =
+            m_viewKind == 0 ? (m_camera->cameraPosition() - project->selectionCentre(true)).length() / 1000.0f : 1.0f;
         state.offset += unrotated(QVector3D(-dx * k, dy * k, 0.0f));
     }
     QVector3D d = state.offset;

@@ -97,7 +97,7 @@ private:
 // A file in the folder whose name equals the given one but for case; the
 // exact name wins when both are there.
 QString CMeshAssimpModel_inFolder(const QString &folder, const QString &name,
-                                 QDir::Filters kind = QDir::Files | QDir::Hidden)
+                                  QDir::Filters kind = QDir::Files | QDir::Hidden)
 {
     const QFileInfo exact(QDir(folder).filePath(name));
     if (kind.testFlag(QDir::Files) ? exact.isFile() : exact.isDir())

@@ -285,9 +285,8 @@ bool CKoProject::writeBody(QXmlStreamWriter &writer)
                           QStringLiteral("%1,%2,%3")
                               .arg(CKoProject_general(cameraPosition.x()), CKoProject_general(cameraPosition.y()),
                                    CKoProject_general(cameraPosition.z())));
-    writer.writeAttribute(QStringLiteral("CAMERAROT"),
-                          QStringLiteral("%1,%2").arg(CKoProject_general(cameraView.pitch),
-                                                      CKoProject_general(cameraView.yaw)));
+    writer.writeAttribute(QStringLiteral("CAMERAROT"), QStringLiteral("%1,%2").arg(CKoProject_general(cameraView.pitch),
+                                                                                   CKoProject_general(cameraView.yaw)));
 
     writer.writeStartElement(QStringLiteral("FIXTURES"));
     for (const CFPXFixture *profile : profiles()) {

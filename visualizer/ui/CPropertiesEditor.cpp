@@ -753,8 +753,7 @@ void CPropertiesEditor::onPropertiesTextureSet()
     m_busy += 1;
     const QString current = m_texture->text();
     // The folder of the settings, not a name typed in for the user.
-    const QString start =
-        !current.isEmpty() && QFileInfo(current).isFile() ? current : defaultFolder(Image).path();
+    const QString start = !current.isEmpty() && QFileInfo(current).isFile() ? current : defaultFolder(Image).path();
     const QString file = QFileDialog::getOpenFileName(this, QString(), start, textureFilter());
     if (file.isEmpty()) {
         m_busy -= 1;

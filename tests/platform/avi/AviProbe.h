@@ -190,7 +190,8 @@ inline AviIndexes readIndexes(const QByteArray &bytes)
                     const quint32 entries = u32At(bytes, at + 12);
                     for (quint32 e = 0; e < entries; ++e) {
                         const qint64 entry = at + 8 + 24 + 16 * qint64(e);
-                        out.superIndex[stream].append({u64At(entry), u32At(bytes, entry + 8), u32At(bytes, entry + 12)});
+                        out.superIndex[stream].append(
+                            {u64At(entry), u32At(bytes, entry + 8), u32At(bytes, entry + 12)});
                     }
                 }
             } else if (id == "idx1" && riff == 0) {
@@ -275,10 +276,11 @@ inline QStringList indexProblems(const QByteArray &bytes, unsigned int audioBloc
             const QString where = QStringLiteral("stream %1, super index entry %2: ").arg(stream).arg(e);
             if (at < 0 || at + 32 > bytes.size() || bytes.mid(int(at), 4) != indexIds[stream]
                 || entry.size != 8 + u32At(bytes, at + 4)) {
-                problems << where + QStringLiteral("no %1 of %2 bytes at %3")
-                                        .arg(QLatin1String(indexIds[stream]))
-                                        .arg(entry.size)
-                                        .arg(at);
+                problems << where
+                                + QStringLiteral("no %1 of %2 bytes at %3")
+                                      .arg(QLatin1String(indexIds[stream]))
+                                      .arg(entry.size)
+                                      .arg(at);
                 continue;
             }
             const quint32 count = u32At(bytes, at + 12);

@@ -182,54 +182,78 @@ private slots:
         QTest::addColumn<QStringList>("wheelSlots");
         QTest::newRow("LED par RGBW, full mode")
             << "Generic/LED Par RGBW.fpx2" << 2
-            << QStringList{"Dimmer/7=255",        "Red/25",       "Green/26",     "Blue/27", "White/31",
-                           "Strobe/15=0",         "Colour macro/33=0", "Programme/33=0", "Programme speed/18=0"}
+            << QStringList{"Dimmer/7=255",      "Red/25",         "Green/26",
+                           "Blue/27",           "White/31",       "Strobe/15=0",
+                           "Colour macro/33=0", "Programme/33=0", "Programme speed/18=0"}
             << "Colour macro"
-            << QStringList{"No function 0-15", "Colour 1 16-31",   "Colour 2 32-47",   "Colour 3 48-63",
-                           "Colour 4 64-79",   "Colour 5 80-95",   "Colour 6 96-111",  "Colour 7 112-127",
-                           "Colour 8 128-143", "Colour 9 144-159", "Colour 10 160-175", "Colour 11 176-191",
+            << QStringList{"No function 0-15",  "Colour 1 16-31",    "Colour 2 32-47",    "Colour 3 48-63",
+                           "Colour 4 64-79",    "Colour 5 80-95",    "Colour 6 96-111",   "Colour 7 112-127",
+                           "Colour 8 128-143",  "Colour 9 144-159",  "Colour 10 160-175", "Colour 11 176-191",
                            "Colour 12 192-207", "Colour 13 208-223", "Colour 14 224-239", "Colour 15 240-255"};
         QTest::newRow("CMY wash, 16-bit dimmer")
-            << "Generic/CMY Wash.fpx2" << 1
-            << QStringList{"Dimmer/7=255", "Dimmer fine/7", "Cyan/28", "Magenta/29", "Yellow/30", "Shutter/15=12",
-                           "Zoom/14=0"}
-            << "Shutter"
-            << QStringList{"Closed 0-7",   "Open 8-15",    "Strobe 16-131", "Open 132-139", "Pulse 140-181",
-                           "Random strobe 182-231", "Open 232-255"};
+            << "Generic/CMY Wash.fpx2" << 1 << QStringList{"Dimmer/7=255", "Dimmer fine/7", "Cyan/28",  "Magenta/29",
+                                                           "Yellow/30",    "Shutter/15=12", "Zoom/14=0"}
+            << "Shutter" << QStringList{"Closed 0-7",   "Open 8-15",     "Strobe 16-131",
+                                        "Open 132-139", "Pulse 140-181", "Random strobe 182-231",
+                                        "Open 232-255"};
         QTest::newRow("strobe, four channels")
             << "Generic/Strobe.fpx2" << 1
-            << QStringList{"Intensity/7=255", "Strobe/15=0", "Flash duration/18=64", "Effect/33=0"}
-            << "Strobe" << QStringList{"Open 0-9", "Strobe 10-255"};
-        QTest::newRow("haze machine")
-            << "Generic/Haze Machine.fpx2" << 0 << QStringList{"Haze/24=0", "Fan/18=128"} << "Fan"
-            << QStringList{"Fan 0-255"};
+            << QStringList{"Intensity/7=255", "Strobe/15=0", "Flash duration/18=64", "Effect/33=0"} << "Strobe"
+            << QStringList{"Open 0-9", "Strobe 10-255"};
+        QTest::newRow("haze machine") << "Generic/Haze Machine.fpx2" << 0 << QStringList{"Haze/24=0", "Fan/18=128"}
+                                      << "Fan" << QStringList{"Fan 0-255"};
         // Pan and tilt first, read as X and Y (the fine halves with a micro
         // sign), their defaults left to the head's own rules.
         QTest::newRow("moving head spot, extended mode")
             << "Generic/Moving Head Spot.fpx2" << 0
-            << QStringList{"X/1",             "\u00b5X/1",          "Y/2",           "\u00b5Y/2",
-                           "Pan/tilt speed/18=0", "Colour wheel/5=5", "Gobo wheel/8=0", "Gobo rotation/9=0",
-                           "Prism/19=0",      "Prism rotation/20=0", "Focus/16=128", "Zoom/14=0",
-                           "Iris/13=0",       "Shutter/15=12",      "Dimmer/7=255",  "Dimmer fine/7",
+            << QStringList{"X/1",
+                           "\u00b5X/1",
+                           "Y/2",
+                           "\u00b5Y/2",
+                           "Pan/tilt speed/18=0",
+                           "Colour wheel/5=5",
+                           "Gobo wheel/8=0",
+                           "Gobo rotation/9=0",
+                           "Prism/19=0",
+                           "Prism rotation/20=0",
+                           "Focus/16=128",
+                           "Zoom/14=0",
+                           "Iris/13=0",
+                           "Shutter/15=12",
+                           "Dimmer/7=255",
+                           "Dimmer fine/7",
                            "Control/22=0"}
             << "Colour wheel"
-            << QStringList{"White 0-9",        "Red 10-19",   "Orange 20-29", "Yellow 30-39", "Green 40-49",
-                           "Light blue 50-59", "Blue 60-69",  "Magenta 70-79", "CTO 80-89",   "Rainbow 90-255"};
+            << QStringList{"White 0-9",        "Red 10-19",  "Orange 20-29",  "Yellow 30-39", "Green 40-49",
+                           "Light blue 50-59", "Blue 60-69", "Magenta 70-79", "CTO 80-89",    "Rainbow 90-255"};
         QTest::newRow("moving head spot, gobo wheel")
             << "Generic/Moving Head Spot.fpx2" << 1
-            << QStringList{"X/1",          "Y/2",      "Colour wheel/5=5", "Gobo wheel/8=0", "Gobo rotation/9=0",
-                           "Prism/19=0",   "Focus/16=128", "Zoom/14=0",    "Shutter/15=12",  "Dimmer/7=255"}
+            << QStringList{"X/1",        "Y/2",          "Colour wheel/5=5", "Gobo wheel/8=0", "Gobo rotation/9=0",
+                           "Prism/19=0", "Focus/16=128", "Zoom/14=0",        "Shutter/15=12",  "Dimmer/7=255"}
             << "Gobo wheel"
-            << QStringList{"Open 0-7",           "Dots 8-15",           "Star 16-23",          "Rings 24-31",
-                           "Bars 32-39",         "Triangle 40-47",      "Flower 48-55",        "Spiral 56-63",
-                           "Breakup 64-71",      "Dots shake 72-82",    "Star shake 83-93",    "Rings shake 94-104",
-                           "Bars shake 105-115", "Triangle shake 116-126", "Flower shake 127-137",
-                           "Spiral shake 138-148", "Breakup shake 149-159", "Wheel rotation 160-255"};
+            << QStringList{"Open 0-7",
+                           "Dots 8-15",
+                           "Star 16-23",
+                           "Rings 24-31",
+                           "Bars 32-39",
+                           "Triangle 40-47",
+                           "Flower 48-55",
+                           "Spiral 56-63",
+                           "Breakup 64-71",
+                           "Dots shake 72-82",
+                           "Star shake 83-93",
+                           "Rings shake 94-104",
+                           "Bars shake 105-115",
+                           "Triangle shake 116-126",
+                           "Flower shake 127-137",
+                           "Spiral shake 138-148",
+                           "Breakup shake 149-159",
+                           "Wheel rotation 160-255"};
         QTest::newRow("scanner, colour wheel of eight")
             << "Generic/Scanner.fpx2" << 0
             << QStringList{"X/1", "Y/2", "Colour wheel/5=5", "Gobo wheel/8=0", "Shutter/15=12", "Dimmer/7=255"}
             << "Colour wheel"
-            << QStringList{"White 0-9",        "Red 10-19",  "Orange 20-29", "Yellow 30-39", "Green 40-49",
+            << QStringList{"White 0-9",        "Red 10-19",  "Orange 20-29",  "Yellow 30-39",  "Green 40-49",
                            "Light blue 50-59", "Blue 60-69", "Magenta 70-79", "Rainbow 80-255"};
     }
     void handWrittenCharts()
@@ -328,8 +352,8 @@ private slots:
             return;
 
         const QByteArray got = universe.mid(1, expected.size());
-        QVERIFY2(got == expected, qPrintable(QStringLiteral("got      %1\nexpected %2").arg(bytesText(got),
-                                                                                           bytesText(expected))));
+        QVERIFY2(got == expected,
+                 qPrintable(QStringLiteral("got      %1\nexpected %2").arg(bytesText(got), bytesText(expected))));
         QCOMPARE(universe.at(0), '\0');
         QCOMPARE(universe.mid(1 + expected.size()), QByteArray(512 - 1 - expected.size(), '\0'));
     }
@@ -360,11 +384,10 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         for (int c : qAsConst(positions))
-            QVERIFY2(universe.at(1 + c) == expected.at(c),
-                     qPrintable(QStringLiteral("%1: %2 is %3, the middle is %4")
-                                    .arg(path, names.value(c))
-                                    .arg(quint8(universe.at(1 + c)))
-                                    .arg(quint8(expected.at(c)))));
+            QVERIFY2(universe.at(1 + c) == expected.at(c), qPrintable(QStringLiteral("%1: %2 is %3, the middle is %4")
+                                                                          .arg(path, names.value(c))
+                                                                          .arg(quint8(universe.at(1 + c)))
+                                                                          .arg(quint8(expected.at(c)))));
     }
 
 private:

@@ -166,9 +166,9 @@ private slots:
         for (const SLibraryNotice &library : notices)
             names << library.name;
         QCOMPARE(names, (QStringList{QStringLiteral("Qt"), QStringLiteral("Qt Advanced Docking System"),
-                                     QStringLiteral("RtMidi"), QStringLiteral("Ableton Link"),
-                                     QStringLiteral("FFmpeg"), QStringLiteral("aubio"), QStringLiteral("Freetype"),
-                                     QStringLiteral("OpenGL"), QStringLiteral("OpenSSL"), QStringLiteral("zlib")}));
+                                     QStringLiteral("RtMidi"), QStringLiteral("Ableton Link"), QStringLiteral("FFmpeg"),
+                                     QStringLiteral("aubio"), QStringLiteral("Freetype"), QStringLiteral("OpenGL"),
+                                     QStringLiteral("OpenSSL"), QStringLiteral("zlib")}));
         const QString name = QtVexWord::tr("Name");
         const QString version = QtVexWord::tr("Version");
         const QString project = QtVexWord::tr("Project");
@@ -200,12 +200,12 @@ private slots:
         QFile maps(QStringLiteral("/proc/self/maps"));
         QVERIFY(maps.open(QIODevice::ReadOnly));
         const QString mapped = QString::fromLatin1(maps.readAll());
-        const QList<QPair<QString, QString>> linked{{QStringLiteral("/libQt5Core.so"), QStringLiteral("Qt")},
-                                                   {QStringLiteral("/libqtadvanceddocking.so"),
-                                                    QStringLiteral("Qt Advanced Docking System")},
-                                                   {QStringLiteral("/librtmidi.so"), QStringLiteral("RtMidi")},
-                                                   {QStringLiteral("/libz.so"), QStringLiteral("zlib")},
-                                                   {QStringLiteral("/libfreetype.so"), QStringLiteral("Freetype")}};
+        const QList<QPair<QString, QString>> linked{
+            {QStringLiteral("/libQt5Core.so"), QStringLiteral("Qt")},
+            {QStringLiteral("/libqtadvanceddocking.so"), QStringLiteral("Qt Advanced Docking System")},
+            {QStringLiteral("/librtmidi.so"), QStringLiteral("RtMidi")},
+            {QStringLiteral("/libz.so"), QStringLiteral("zlib")},
+            {QStringLiteral("/libfreetype.so"), QStringLiteral("Freetype")}};
         int seen = 0;
         for (const auto &library : linked) {
             if (!mapped.contains(library.first))

@@ -269,7 +269,6 @@ private slots:
         QVERIFY2(!sighting.locked, "the question was asked with the engine lock held");
         QVERIFY2(sighting.frames >= kFramesSeen,
                  qPrintable(QStringLiteral("only %1 frames while the question was open").arg(sighting.frames)));
-
     }
 
     void cleanupTestCase()

@@ -360,8 +360,7 @@ private slots:
         // The hue bar at y 187..195, tick i at x 25 + 27 i: green is tick 2.
         // Blue sits at x 28 + 164 * 2 / 3; a third of 164 to the left is green.
         QTest::newRow("click on the green tick") << QList<QPoint>{{79, 191}, {79, 191}};
-        QTest::newRow("drag of the hue marker")
-            << QList<QPoint>{{137, 191}, {110, 191}, {83, 191}, {83, 191}};
+        QTest::newRow("drag of the hue marker") << QList<QPoint>{{137, 191}, {110, 191}, {83, 191}, {83, 191}};
     }
     void hueBarKeepsTheSaturationOfAMixedColour()
     {

@@ -334,8 +334,8 @@ void tst_QUpdateDownloadDialog::savingFaults_data()
     QTest::addColumn<bool>("installs");
 
     QTest::newRow("disk full amid the file") << QStringLiteral("big.run") << int(OldFile) << kMiB << false;
-    QTest::newRow("disk full when the last bytes go out") << QStringLiteral("small.run") << int(OldFile) << qint64(4)
-                                                          << false;
+    QTest::newRow("disk full when the last bytes go out")
+        << QStringLiteral("small.run") << int(OldFile) << qint64(4) << false;
     QTest::newRow("a folder at the path") << QStringLiteral("small.run") << int(Folder) << qint64(0) << false;
     QTest::newRow("a link at the path") << QStringLiteral("small.run") << int(LinkToAnotherFile) << qint64(0) << true;
 }
@@ -352,8 +352,12 @@ void tst_QUpdateDownloadDialog::savingFaults()
     const QString victim = local(QStringLiteral("victim"));
     const QByteArray before("the old installer\n");
     switch (atThePath) {
-    case OldFile: QVERIFY(writeFile(path, before)); break;
-    case Folder: QVERIFY(QDir().mkpath(path)); break;
+    case OldFile:
+        QVERIFY(writeFile(path, before));
+        break;
+    case Folder:
+        QVERIFY(QDir().mkpath(path));
+        break;
     default:
         QVERIFY(writeFile(victim, before));
         QVERIFY(QFile::link(victim, path));
@@ -391,8 +395,11 @@ void tst_QUpdateDownloadDialog::savingFaults()
             QCOMPARE(old.readAll(), before);
         }
         break;
-    case Folder: QVERIFY(QFileInfo(path).isDir()); break;
-    default: break;
+    case Folder:
+        QVERIFY(QFileInfo(path).isDir());
+        break;
+    default:
+        break;
     }
     if (QFileInfo::exists(victim)) {
         QFile target(victim);

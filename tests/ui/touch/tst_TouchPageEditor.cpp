@@ -248,8 +248,11 @@ private slots:
         const QRect firstCell = editor()->cellRects().at(0);
         const QRect cellInHolder(editor()->mapTo(m_holder.get(), firstCell.topLeft()), firstCell.size());
         QVERIFY2(!hint.intersects(cellInHolder), qPrintable(QStringLiteral("hint %1,%2 %3x%4 cell %5,%6")
-                                                                .arg(hint.x()).arg(hint.y()).arg(hint.width())
-                                                                .arg(hint.height()).arg(cellInHolder.x())
+                                                                .arg(hint.x())
+                                                                .arg(hint.y())
+                                                                .arg(hint.width())
+                                                                .arg(hint.height())
+                                                                .arg(cellInHolder.x())
                                                                 .arg(cellInHolder.y())));
         QVERIFY(!hint.intersects(QRect(viewport->mapTo(m_holder.get(), QPoint()), viewport->size())));
         clickCell(3, 3);

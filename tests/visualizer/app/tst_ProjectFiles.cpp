@@ -262,11 +262,16 @@ private slots:
         QTest::addColumn<QString>("written");
         QTest::addColumn<bool>("taken");
         QTest::addColumn<int>("answer");
-        QTest::newRow("no suffix") << "stage" << "stage.ko2" << false << int(QMessageBox::No);
-        QTest::newRow("its own suffix") << "stage.ko2" << "stage.ko2" << false << int(QMessageBox::No);
-        QTest::newRow("another suffix kept") << "stage.v2" << "stage.v2" << false << int(QMessageBox::No);
-        QTest::newRow("taken, kept") << "stage" << "" << true << int(QMessageBox::No);
-        QTest::newRow("taken, replaced") << "stage" << "stage.ko2" << true << int(QMessageBox::Yes);
+        QTest::newRow("no suffix") << "stage"
+                                   << "stage.ko2" << false << int(QMessageBox::No);
+        QTest::newRow("its own suffix") << "stage.ko2"
+                                        << "stage.ko2" << false << int(QMessageBox::No);
+        QTest::newRow("another suffix kept") << "stage.v2"
+                                             << "stage.v2" << false << int(QMessageBox::No);
+        QTest::newRow("taken, kept") << "stage"
+                                     << "" << true << int(QMessageBox::No);
+        QTest::newRow("taken, replaced") << "stage"
+                                         << "stage.ko2" << true << int(QMessageBox::Yes);
     }
     void saveAsAddsTheSuffix()
     {
@@ -426,7 +431,8 @@ private slots:
         for (const char *kind : {"ko2", "kos"}) {
             const QDir folder(corpus + QLatin1Char('/') + QLatin1String(kind));
             for (const QString &name : folder.entryList(QDir::Files, QDir::Name))
-                QTest::newRow(qPrintable(QLatin1String(kind) + QLatin1Char('/') + name)) << folder.filePath(name) << 0 << QString();
+                QTest::newRow(qPrintable(QLatin1String(kind) + QLatin1Char('/') + name))
+                    << folder.filePath(name) << 0 << QString();
         }
         for (const char *name : {"ko2/seed-stage.ko2", "kos/seed-fixtures.kos"}) {
             for (int cut = 1; cut <= 10; ++cut)
@@ -440,8 +446,8 @@ private slots:
         // Whole to the check, refused by the reader: the stage it was read
         // into goes, the open one stays.
         QTest::newRow("a note before the root")
-            << QDir::cleanPath(QDir(m_startFolder).filePath(QStringLiteral(ZEN_TEST_DATA "/note_before_root.ko2"))) << -1
-            << QString();
+            << QDir::cleanPath(QDir(m_startFolder).filePath(QStringLiteral(ZEN_TEST_DATA "/note_before_root.ko2")))
+            << -1 << QString();
     }
     void damagedFilesLeaveTheStage()
     {
@@ -488,9 +494,14 @@ private slots:
             return QVariantList{QVariant::fromValue<void *>(CKoProject::instance()),
                                 QVariant::fromValue<void *>(CShow::instance()),
                                 CKoProject::instance()->objects3D().size(),
-                                CKoProject::instance()->pickableObjects().size(), written, undoStack()->count(),
-                                undoStack()->index(), undoStack()->text(0), window().isWindowModified(),
-                                window().windowTitle(), window().windowFilePath(),
+                                CKoProject::instance()->pickableObjects().size(),
+                                written,
+                                undoStack()->count(),
+                                undoStack()->index(),
+                                undoStack()->text(0),
+                                window().isWindowModified(),
+                                window().windowTitle(),
+                                window().windowFilePath(),
                                 CKoProject::instance()->allObjects().size()};
         };
         const QVariantList before = state();

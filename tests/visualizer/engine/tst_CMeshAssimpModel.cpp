@@ -219,8 +219,8 @@ void widenByNodes(const CMeshAssimpModel &model, const SModelNode &node, QMatrix
     for (const QSharedPointer<SModelMesh> &sub : node.subMeshes) {
         for (int i = sub->firstIndex; i < sub->firstIndex + sub->indexCount; ++i) {
             const int v = int(model.indices().at(i));
-            const QVector3D p = matrix.map(QVector3D(model.vertices().at(3 * v), model.vertices().at(3 * v + 1),
-                                                     model.vertices().at(3 * v + 2)));
+            const QVector3D p = matrix.map(
+                QVector3D(model.vertices().at(3 * v), model.vertices().at(3 * v + 1), model.vertices().at(3 * v + 2)));
             for (int axis = 0; axis < 3; ++axis) {
                 low[axis] = qMin(low[axis], p[axis]);
                 high[axis] = qMax(high[axis], p[axis]);
@@ -445,10 +445,14 @@ private slots:
     {
         QTest::addColumn<QString>("material");
         QTest::addColumn<QString>("texture");
-        QTest::newRow("backslashes") << "relative" << "textures/wood.png";
-        QTest::newRow("drive and folders") << "drive" << "stage.png";
-        QTest::newRow("other case") << "upper" << "textures/wood.png";
-        QTest::newRow("absent") << "absent" << "";
+        QTest::newRow("backslashes") << "relative"
+                                     << "textures/wood.png";
+        QTest::newRow("drive and folders") << "drive"
+                                           << "stage.png";
+        QTest::newRow("other case") << "upper"
+                                    << "textures/wood.png";
+        QTest::newRow("absent") << "absent"
+                                << "";
     }
 
     void texturesBesideTheModel()
@@ -574,10 +578,14 @@ private slots:
     {
         QTest::addColumn<QString>("named");
         QTest::addColumn<QString>("onDisk");
-        QTest::newRow("as on disk") << "red_square.mtl" << "red_square.mtl";
-        QTest::newRow("other case") << "RED_Square.MTL" << "red_square.mtl";
-        QTest::newRow("folder, backslash, other case") << "Materials\\red_square.mtl" << "materials/red_square.mtl";
-        QTest::newRow("another machine's folders") << "C:\\Work\\red_square.mtl" << "red_square.mtl";
+        QTest::newRow("as on disk") << "red_square.mtl"
+                                    << "red_square.mtl";
+        QTest::newRow("other case") << "RED_Square.MTL"
+                                    << "red_square.mtl";
+        QTest::newRow("folder, backslash, other case") << "Materials\\red_square.mtl"
+                                                       << "materials/red_square.mtl";
+        QTest::newRow("another machine's folders") << "C:\\Work\\red_square.mtl"
+                                                   << "red_square.mtl";
     }
 
     void objMaterialLibraryBesideTheModel()

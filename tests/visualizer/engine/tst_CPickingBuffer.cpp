@@ -186,8 +186,8 @@ private slots:
         const QList<CKoObject *> found = leftToRight ? m_buffer->objectsInRect(topLeft, bottomRight)
                                                      : m_buffer->objectsInRect(bottomRight, topLeft);
         const QList<CKoObject *> expected = leftToRight
-            ? QList<CKoObject *>{m_free.get(), m_model.get(), m_owner.get()}
-            : QList<CKoObject *>{m_owner.get(), m_model.get(), m_free.get()};
+                                                ? QList<CKoObject *>{m_free.get(), m_model.get(), m_owner.get()}
+                                                : QList<CKoObject *>{m_owner.get(), m_model.get(), m_free.get()};
         QCOMPARE(found, expected);
         // A rectangle over the background finds nothing.
         const QPoint gap = onScreen(QVector3D(35.0f, 0.0f, 0.0f));

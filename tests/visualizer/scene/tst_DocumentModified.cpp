@@ -91,7 +91,7 @@ private:
                 QMutexLocker guard(&link->segment()->guard());
                 const zov3e2::SFixtures *record = link->segment()->local();
                 return record && int(record->count) == uuids.size()
-                    && (uuids.isEmpty() || int(record->entries[0].dmxAddress) == 16 * (uuids.first() - 1) + shift);
+                       && (uuids.isEmpty() || int(record->entries[0].dmxAddress) == 16 * (uuids.first() - 1) + shift);
             },
             5000);
     }

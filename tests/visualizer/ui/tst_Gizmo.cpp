@@ -395,11 +395,8 @@ private slots:
         QVERIFY(from.x() >= 0);
         const QPoint to = from + step * steps;
         const QRect inside = m_view->rect().adjusted(10, 10, -10, -10);
-        QVERIFY2(inside.contains(from) && inside.contains(to), qPrintable(QStringLiteral("%1,%2 to %3,%4")
-                                                                              .arg(from.x())
-                                                                              .arg(from.y())
-                                                                              .arg(to.x())
-                                                                              .arg(to.y())));
+        QVERIFY2(inside.contains(from) && inside.contains(to),
+                 qPrintable(QStringLiteral("%1,%2 to %3,%4").arg(from.x()).arg(from.y()).arg(to.x()).arg(to.y())));
         drag(from, QVector<QPoint>(steps, step).toList());
         // A drag of the object, not of the camera.
         QCOMPARE(undoStack()->count(), 1);

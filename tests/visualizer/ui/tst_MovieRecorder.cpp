@@ -79,8 +79,7 @@ public:
     TimedMovieWriter(const QString &file, const QSize &size, const qint64 *now)
         : QAviVideoWriter(file, size, 25, QStringLiteral("MJPG"))
         , m_now(now)
-    {
-    }
+    {}
     bool open() override
     {
         const bool opened = QAviVideoWriter::open();

@@ -298,9 +298,9 @@ bool QDialogAddFixture::overlapAccepted(int universe, int first, int count, int 
         return true;
     const QString text = overlapQuestion(names);
     QWidget *owner = Ko2_MainWindowBase::instance() ? static_cast<QWidget *>(Ko2_MainWindowBase::instance()) : this;
-    return QBorderlessMessageBox::question(owner, tr("Add fixture"), text,
-                                           QDialogButtonBox::Yes | QDialogButtonBox::No, QDialogButtonBox::No)
-        == QDialogButtonBox::Yes;
+    return QBorderlessMessageBox::question(owner, tr("Add fixture"), text, QDialogButtonBox::Yes | QDialogButtonBox::No,
+                                           QDialogButtonBox::No)
+           == QDialogButtonBox::Yes;
 }
 
 void QDialogAddFixture::OnButtonPatch()

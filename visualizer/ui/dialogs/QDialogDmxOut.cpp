@@ -44,9 +44,9 @@ QColor dmxOutNumberColor(const QPalette &palette)
     const QColor bar = dmxOutBarColor(palette);
     const QColor ground = palette.color(QPalette::Window);
     const double a = bar.alphaF();
-    const QColor shown = QColor::fromRgbF(bar.redF() * a + ground.redF() * (1.0 - a),
-                                          bar.greenF() * a + ground.greenF() * (1.0 - a),
-                                          bar.blueF() * a + ground.blueF() * (1.0 - a));
+    const QColor shown =
+        QColor::fromRgbF(bar.redF() * a + ground.redF() * (1.0 - a), bar.greenF() * a + ground.greenF() * (1.0 - a),
+                         bar.blueF() * a + ground.blueF() * (1.0 - a));
     const double l = dmxOutLuminance(shown);
     return (1.05 / (l + 0.05)) >= ((l + 0.05) / 0.05) ? QColor(Qt::white) : QColor(Qt::black);
 }

@@ -535,9 +535,8 @@ QDialog *CSceneTreeView::makeUnitDialog(QWidget *parent, const QString &path)
     const int gap = QVexStyle::scaledLength(10);
     layout->setContentsMargins(gap, gap, gap, gap);
     layout->setSpacing(gap);
-    layout->addWidget(new QLabel(
-        QtVexWord::tr("%1 does not say in which unit it is drawn.\nOne unit of the file is:")
-            .arg(QFileInfo(path).fileName())));
+    layout->addWidget(new QLabel(QtVexWord::tr("%1 does not say in which unit it is drawn.\nOne unit of the file is:")
+                                     .arg(QFileInfo(path).fileName())));
     auto *unit = new QDoubleSpinBox;
     unit->setObjectName(QStringLiteral("unit"));
     unit->setDecimals(3);

@@ -381,10 +381,10 @@ void tst_DialogAddFixture::nextFreeChannelOffered_data()
     QTest::addColumn<QStringList>("addresses");
     QTest::newRow("the same dialog") << "ALPHA/spot.700" << QList<int>{1, 2} << false << 1 << 49
                                      << QStringList{"1/1", "17/1", "33/1"};
-    QTest::newRow("a new dialog each time") << "ALPHA/spot.700" << QList<int>{2, 1} << true << 1 << 49
-                                            << QStringList{"1/1", "17/1", "33/1"};
-    QTest::newRow("a full universe goes on in the next") << "BETA/wide200" << QList<int>{1, 1} << false << 2 << 1
-                                                         << QStringList{"1/1", "201/1"};
+    QTest::newRow("a new dialog each time")
+        << "ALPHA/spot.700" << QList<int>{2, 1} << true << 1 << 49 << QStringList{"1/1", "17/1", "33/1"};
+    QTest::newRow("a full universe goes on in the next")
+        << "BETA/wide200" << QList<int>{1, 1} << false << 2 << 1 << QStringList{"1/1", "201/1"};
 }
 
 // Each patch lands after the last one, never over it.

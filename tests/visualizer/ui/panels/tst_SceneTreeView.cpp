@@ -402,9 +402,8 @@ private slots:
         QFETCH(double, scale);
         const QString path = QStringLiteral("/usr/share/assimp/models/") + file;
         QVERIFY2(QFileInfo::exists(path), "assimp-testmodels is not installed");
-        CKoProject::setModelLoader([](const QString &path, bool center) -> Mesh * {
-            return new CMeshAssimpModel(path, center);
-        });
+        CKoProject::setModelLoader(
+            [](const QString &path, bool center) -> Mesh * { return new CMeshAssimpModel(path, center); });
         int asked = 0;
         CSceneTreeView::setUnitQuestion([&](QWidget *, const QString &) {
             ++asked;
@@ -440,9 +439,8 @@ private slots:
         QFETCH(bool, accept);
         const QString path = QStringLiteral("/usr/share/assimp/models/OBJ/spider.obj");
         QVERIFY2(QFileInfo::exists(path), "assimp-testmodels is not installed");
-        CKoProject::setModelLoader([](const QString &path, bool center) -> Mesh * {
-            return new CMeshAssimpModel(path, center);
-        });
+        CKoProject::setModelLoader(
+            [](const QString &path, bool center) -> Mesh * { return new CMeshAssimpModel(path, center); });
         QString asked;
         QTimer answer;
         connect(&answer, &QTimer::timeout, this, [&] {
@@ -485,9 +483,8 @@ private slots:
         mtl.write("newmtl painted\nKd 1 1 1\nmap_Kd C:\\Work\\logo.png\n");
         obj.close();
         mtl.close();
-        CKoProject::setModelLoader([](const QString &path, bool center) -> Mesh * {
-            return new CMeshAssimpModel(path, center);
-        });
+        CKoProject::setModelLoader(
+            [](const QString &path, bool center) -> Mesh * { return new CMeshAssimpModel(path, center); });
         CSceneTreeView::setUnitQuestion([](QWidget *, const QString &) { return 100.0; });
         QStringList shown;
         QTimer answer;
