@@ -374,7 +374,7 @@ private slots:
         QCOMPARE(FakeAudio::listQuestions(), before + 1);
         // Still running: the program's end waits for it before Qt's sound
         // system goes.
-        QVERIFY(threadRuns(QStringLiteral("AudioDevices")));
+        QVERIFY(zentest::threadNames().contains(QStringLiteral("AudioDevices")));
         release.dismiss();
         FakeAudio::holdListQuestions(false);
         QTRY_VERIFY(!zentest::threadNames().contains(QStringLiteral("AudioDevices")));
