@@ -1,4 +1,8 @@
-#pragma once
+// A guard by name, not #pragma once: a precompiled header made from a copy
+// of this file at another path (a shared compiler cache hands those out)
+// must still keep a second inclusion out.
+#ifndef ZEN_TEST_WAITS_H
+#define ZEN_TEST_WAITS_H
 
 // In every test program's precompiled header after QtTest, and included by
 // ZenTestMain.h for a build without that header: a QTRY_* wait polls for
@@ -22,3 +26,5 @@ constexpr int kWaitGuardMs = 30000;
     {                                                                                                                  \
         QTRY_LOOP_IMPL((expr), qt_test_timeoutValue, qt_test_step);                                                    \
     }
+
+#endif // ZEN_TEST_WAITS_H
