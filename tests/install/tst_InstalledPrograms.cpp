@@ -96,7 +96,7 @@ class tst_InstalledPrograms : public QObject
                 QProcess search;
                 search.start(QStringLiteral("xdotool"),
                              {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), pid});
-                return search.waitForFinished(5000) && search.exitCode() == 0;
+                return search.waitForFinished(kInstallWaitMs) && search.exitCode() == 0;
             },
             kInstallWaitMs);
     }
@@ -124,7 +124,7 @@ class tst_InstalledPrograms : public QObject
         }
         if (program.state() != QProcess::NotRunning) {
             program.kill();
-            program.waitForFinished(5000);
+            program.waitForFinished(kInstallWaitMs);
         }
         output = QString::fromLocal8Bit(program.readAll().right(3000));
         return code;
@@ -268,7 +268,7 @@ private slots:
             run.terminate();
             if (!run.waitForFinished(kInstallWaitMs)) {
                 run.kill();
-                run.waitForFinished(5000);
+                run.waitForFinished(kInstallWaitMs);
             }
         }
         QVERIFY2(shown && running, qPrintable(QString::fromLocal8Bit(run.readAll().right(3000))));
