@@ -113,7 +113,7 @@ void QUpdateDownloadDialog::writeOut(const QByteArray &bytes)
 {
     if (!m_file || writeFailed() || bytes.isEmpty())
         return;
-    if (m_file->write(bytes) == bytes.size())
+    if (writeWhole(*m_file, bytes.constData(), bytes.size()))
         return;
     // A disk that refused part of the file will not take the rest: the
     // download stops here.
