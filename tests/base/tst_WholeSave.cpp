@@ -41,8 +41,7 @@ private slots:
         // Larger than the file's buffer: straight to the disk, which takes
         // what fits and gives no reason for the rest.
         QTest::newRow("edge amid one large write") << qint64(20000) << QList<qint64>{40000} << false;
-        QTest::newRow("edge amid the second large write")
-            << qint64(50000) << QList<qint64>{40000, 40000} << false;
+        QTest::newRow("edge amid the second large write") << qint64(50000) << QList<qint64>{40000, 40000} << false;
         QTest::newRow("edge where a large write starts") << qint64(40000) << QList<qint64>{40000, 40000} << false;
         // Small writes wait in the buffer: the edge shows only when the
         // buffer goes out, at the latest on commit.
