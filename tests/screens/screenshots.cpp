@@ -261,7 +261,6 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QDragMoveEvent>
-#include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -5944,16 +5943,6 @@ QString checkPicture(const QString &path)
     return QStringLiteral("one flat colour");
 }
 
-void loadApplicationFonts()
-{
-    const char *const fonts[] = {":/Fonts/OpenSans-Regular", ":/Fonts/OpenSans-Bold", ":/Fonts/OpenSans-SemiBold",
-                                 ":/Fonts/OpenSans_Semibold-SemiBold", ":/Fonts/OpenSans_Semibold-SemiBoldItalic"};
-    for (const char *font : fonts) {
-        if (QFontDatabase::addApplicationFont(QLatin1String(font)) < 0)
-            std::fprintf(stderr, "font %s did not load\n", font);
-    }
-}
-
 // -- Korvo2's own page --
 // The visualizer's rows run in a second pass of the program (--page korvo2)
 // on X's own platform: the offscreen one has no core-profile OpenGL.
@@ -6817,7 +6806,7 @@ int main(int argc, char *argv[])
         return int(QMessageBox::Ok);
     });
 
-    loadApplicationFonts();
+    loadProgramFonts();
     CTriggerMappingControlOverlay::installFactory();
     Ko2_MainWindow::setViewFactory(korvo2StandInView);
     auto *style = new QZentrova5Style;

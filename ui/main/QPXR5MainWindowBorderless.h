@@ -20,8 +20,15 @@ public:
     QPXR5MainWindowTitleBar *titleBar() const { return m_titleBar; }
 
     // Nothing while full screen; without a stored geometry 100, 100,
-    // 1024 x 768.
+    // 1024 x 768, or as much of it as the frame's screen has room for.
     void restoreWindowGeometry();
+    // The frame's smallest size and its first place on a screen with room
+    // `available`: as asked where that fits, else within the screen. A small
+    // screen of high density has fewer pixels than its own count (1024 x
+    // 768 at 100 dpi is 983 x 737), and a frame larger than its screen
+    // hides its own buttons. An empty `available` is no screen at all.
+    static QSize minimumOnScreen(const QSize &wanted, const QRect &available);
+    static QRect firstStartGeometry(const QRect &available);
     // Whatever the window state.
     void saveWindowGeometry();
     // Full screen and back to the state the frame had before it: leaving

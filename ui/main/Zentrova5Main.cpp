@@ -31,7 +31,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
-#include <QFontDatabase>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
@@ -48,22 +48,6 @@ QString programFolder(const char *argv0)
     if (!exe.isEmpty())
         return QFileInfo(exe).absolutePath();
     return QFileInfo(QString::fromLocal8Bit(argv0 ? argv0 : "")).absolutePath();
-}
-
-void loadFonts()
-{
-    const char *const fonts[] = {":/Fonts/OpenSans-Regular", ":/Fonts/OpenSans-Bold", ":/Fonts/OpenSans-SemiBold",
-                                 ":/Fonts/OpenSans_Semibold-SemiBold", ":/Fonts/OpenSans_Semibold-SemiBoldItalic"};
-    for (const char *font : fonts) {
-        if (QFontDatabase::addApplicationFont(QLatin1String(font)) < 0)
-            qDebug() << "Error! font issue";
-    }
-    // The Semibold file names itself "Open Sans" first and "Open Sans
-    // Semibold" second, and the font database may register only the first:
-    // the sheet's second family must still find Open Sans.
-    const QString semibold = QStringLiteral("Open Sans Semibold");
-    if (!QFontDatabase().families().contains(semibold, Qt::CaseInsensitive))
-        QFont::insertSubstitution(semibold, QStringLiteral("Open Sans"));
 }
 
 // Runs the steps in order, each in a pass of the event loop of its own, for
@@ -131,7 +115,7 @@ int zentrova5Main(int argc, char *argv[], Zentrova5StartupHooks *hooks)
         QGuiApplication::setWindowIcon(app.getOem()->GetIcon());
         installMessageHandler();
 
-        loadFonts();
+        loadProgramFonts();
         QThread::currentThread()->setObjectName(QStringLiteral("Main"));
 
         QtFPX::instance()->setBuilder(new Zentrova5FPXBuilder);
@@ -171,7 +155,9 @@ int zentrova5Main(int argc, char *argv[], Zentrova5StartupHooks *hooks)
 
         frame = new QPXR5MainWindowBorderless(QCoreApplication::applicationName());
         frame->setMainWidget(mainWindow);
-        frame->setMinimumSize(int(style->scaled(1000)), int(style->scaled(700)));
+        frame->setMinimumSize(QPXR5MainWindowBorderless::minimumOnScreen(
+            QSize(int(style->scaled(1000)), int(style->scaled(700))),
+            frame->screen() ? frame->screen()->availableGeometry() : QRect()));
         style->applyTo(mainWindow);
         mainWindow->showSplashScreen(0);
         // The screens come after the project's first frame: for a large

@@ -2,6 +2,8 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QFont>
+#include <QFontDatabase>
 
 namespace {
 
@@ -164,4 +166,28 @@ QPixmap QZentrova5Style::standardPixmap(StandardPixmap pixmap, const QStyleOptio
     }
     const int side = int(scaled(15));
     return renderSvg(QLatin1String(path), color(34), QSize(side, side));
+}
+
+void loadProgramFonts()
+{
+    // Once a process: each call would register the files again.
+    static const bool loaded = [] {
+        const char *const fonts[] = {":/Fonts/OpenSans-Regular", ":/Fonts/OpenSans-Bold", ":/Fonts/OpenSans-SemiBold",
+                                     ":/Fonts/OpenSans_Semibold-SemiBold", ":/Fonts/OpenSans_Semibold-SemiBoldItalic"};
+        bool all = true;
+        for (const char *font : fonts) {
+            if (QFontDatabase::addApplicationFont(QLatin1String(font)) < 0) {
+                qWarning("The font %s could not be loaded", font);
+                all = false;
+            }
+        }
+        // The Semibold file names itself "Open Sans" first and "Open Sans
+        // Semibold" second, and the font database may register only the
+        // first: the sheet's second family must still find Open Sans.
+        const QString semibold = QStringLiteral("Open Sans Semibold");
+        if (!QFontDatabase().families().contains(semibold, Qt::CaseInsensitive))
+            QFont::insertSubstitution(semibold, QStringLiteral("Open Sans"));
+        return all;
+    }();
+    Q_UNUSED(loaded);
 }

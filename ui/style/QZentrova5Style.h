@@ -23,3 +23,8 @@ public:
     QPixmap standardPixmap(StandardPixmap pixmap, const QStyleOption *option = nullptr,
                            const QWidget *widget = nullptr) const override;
 };
+
+// Registers the program's own fonts, which its style sheet names. Without
+// them texts are set in whatever the machine has, narrower or wider than
+// the layouts were made for.
+void loadProgramFonts();

@@ -221,6 +221,7 @@ struct MainWindowRig
     // it sets the sizes of texts and controls.
     void applyProgramStyle()
     {
+        loadProgramFonts();
         style->styleSheet();
         style->applyTo(window);
     }

@@ -173,9 +173,12 @@ private slots:
         QVERIFY(m_rig.writeIni(QByteArray()));
         {
             BareFrame bare;
-            bare.frame.setMinimumSize(1000, 700);
+            // The test platform's screen is 800 x 600.
+            const QRect screen = bare.frame.screen()->availableGeometry();
+            bare.frame.setMinimumSize(QPXR5MainWindowBorderless::minimumOnScreen(QSize(1000, 700), screen));
             bare.frame.restoreWindowGeometry();
-            QCOMPARE(bare.frame.geometry(), QRect(100, 100, 1024, 768));
+            QCOMPARE(bare.frame.geometry(),
+                     screen.contains(QRect(100, 100, 1024, 768)) ? QRect(100, 100, 1024, 768) : screen);
             bare.frame.setMinimumSize(600, 400);
             bare.frame.setGeometry(60, 70, 700, 500);
             bare.frame.show();
@@ -186,6 +189,35 @@ private slots:
         BareFrame bare;
         bare.frame.restoreWindowGeometry();
         QCOMPARE(bare.frame.geometry(), QRect(60, 70, 700, 500));
+    }
+
+    // The first start and the smallest size on screens of every size: on
+    // one with room the place the frame always had, else the frame inside
+    // the screen, none of it past an edge.
+    void fitsItsScreen_data()
+    {
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QRect>("firstStart");
+        QTest::addColumn<QSize>("minimum");
+
+        QTest::newRow("full HD") << QRect(0, 0, 1920, 1050) << QRect(100, 100, 1024, 768) << QSize(1000, 700);
+        QTest::newRow("1024 x 768 at 100 dpi") << QRect(0, 0, 983, 737) << QRect(0, 0, 983, 737) << QSize(983, 700);
+        QTest::newRow("a little more than the frame")
+            << QRect(0, 0, 1100, 800) << QRect(76, 32, 1024, 768) << QSize(1000, 700);
+        QTest::newRow("a panel at the top") << QRect(0, 30, 1024, 738) << QRect(0, 30, 1024, 738) << QSize(1000, 700);
+        QTest::newRow("a screen left of the primary")
+            << QRect(-1280, 0, 1280, 1024) << QRect(-1024, 100, 1024, 768) << QSize(1000, 700);
+        QTest::newRow("no screen") << QRect() << QRect(100, 100, 1024, 768) << QSize(1000, 700);
+    }
+    void fitsItsScreen()
+    {
+        QFETCH(QRect, available);
+        QFETCH(QRect, firstStart);
+        QFETCH(QSize, minimum);
+        const QRect placed = QPXR5MainWindowBorderless::firstStartGeometry(available);
+        QCOMPARE(placed, firstStart);
+        QVERIFY(available.isEmpty() || available.contains(placed));
+        QCOMPARE(QPXR5MainWindowBorderless::minimumOnScreen(QSize(1000, 700), available), minimum);
     }
 
     // Tab into the frame lands on its first tab stop; at the end of the
