@@ -35,6 +35,11 @@ QPXR5MainWindowBorderless::~QPXR5MainWindowBorderless() = default;
 
 void QPXR5MainWindowBorderless::restoreWindowGeometry()
 {
+    restoreWindowGeometry(screen() ? screen()->availableGeometry() : QRect());
+}
+
+void QPXR5MainWindowBorderless::restoreWindowGeometry(const QRect &available)
+{
     if (isFullScreen())
         return;
     const QGlobalIni ini;
@@ -42,7 +47,7 @@ void QPXR5MainWindowBorderless::restoreWindowGeometry()
     if (!geometry.isEmpty())
         restoreGeometryOnScreens(this, geometry);
     else
-        setGeometry(firstStartGeometry(screen() ? screen()->availableGeometry() : QRect()));
+        setGeometry(firstStartGeometry(available));
 }
 
 QSize QPXR5MainWindowBorderless::minimumOnScreen(const QSize &wanted, const QRect &available)

@@ -22,6 +22,8 @@ public:
     // Nothing while full screen; without a stored geometry 100, 100,
     // 1024 x 768, or as much of it as the frame's screen has room for.
     void restoreWindowGeometry();
+    // The same on a screen with room `available`, whichever the frame is on.
+    void restoreWindowGeometry(const QRect &available);
     // The frame's smallest size and its first place on a screen with room
     // `available`: as asked where that fits, else within the screen. A small
     // screen of high density has fewer pixels than its own count (1024 x

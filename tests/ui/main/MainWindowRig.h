@@ -35,6 +35,10 @@
 #include <functional>
 #include <memory>
 
+// The screen the window starts on, as a desktop's: the test platform's own
+// is 800 x 600, smaller than any the program is made for.
+const QRect kScreen(0, 0, 1920, 1050);
+
 // One of the controller's sample projects.
 inline QString projectData(const QString &name)
 {
@@ -184,7 +188,7 @@ struct MainWindowRig
     {
         makeWindow();
         window->initialize();
-        frame->restoreWindowGeometry();
+        frame->restoreWindowGeometry(kScreen);
         frame->show();
         return QTest::qWaitForWindowExposed(frame);
     }
@@ -195,7 +199,7 @@ struct MainWindowRig
     {
         makeWindow();
         window->startWithoutScreens();
-        frame->restoreWindowGeometry();
+        frame->restoreWindowGeometry(kScreen);
         frame->show();
         if (!QTest::qWaitForWindowExposed(frame))
             return false;
