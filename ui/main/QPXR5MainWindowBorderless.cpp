@@ -10,8 +10,6 @@
 
 #include <QScreen>
 
-#include <algorithm>
-
 namespace {
 const char *const kGeometryKey = "window/wGeometry";
 constexpr int kTitleBarHeight = 40;
@@ -48,22 +46,6 @@ void QPXR5MainWindowBorderless::restoreWindowGeometry(const QRect &available)
         restoreGeometryOnScreens(this, geometry);
     else
         setGeometry(firstStartGeometry(available));
-}
-
-QSize QPXR5MainWindowBorderless::minimumOnScreen(const QSize &wanted, const QRect &available)
-{
-    return available.isEmpty() ? wanted : wanted.boundedTo(available.size());
-}
-
-QRect QPXR5MainWindowBorderless::firstStartGeometry(const QRect &available)
-{
-    QRect r(100, 100, 1024, 768);
-    if (available.isEmpty() || available.contains(r))
-        return r;
-    r.setSize(r.size().boundedTo(available.size()));
-    r.moveLeft(std::max(available.left(), std::min(r.left(), available.right() + 1 - r.width())));
-    r.moveTop(std::max(available.top(), std::min(r.top(), available.bottom() + 1 - r.height())));
-    return r;
 }
 
 void QPXR5MainWindowBorderless::saveWindowGeometry()

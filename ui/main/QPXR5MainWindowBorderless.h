@@ -24,13 +24,6 @@ public:
     void restoreWindowGeometry();
     // The same on a screen with room `available`, whichever the frame is on.
     void restoreWindowGeometry(const QRect &available);
-    // The frame's smallest size and its first place on a screen with room
-    // `available`: as asked where that fits, else within the screen. A small
-    // screen of high density has fewer pixels than its own count (1024 x
-    // 768 at 100 dpi is 983 x 737), and a frame larger than its screen
-    // hides its own buttons. An empty `available` is no screen at all.
-    static QSize minimumOnScreen(const QSize &wanted, const QRect &available);
-    static QRect firstStartGeometry(const QRect &available);
     // Whatever the window state.
     void saveWindowGeometry();
     // Full screen and back to the state the frame had before it: leaving

@@ -155,7 +155,7 @@ int zentrova5Main(int argc, char *argv[], Zentrova5StartupHooks *hooks)
 
         frame = new QPXR5MainWindowBorderless(QCoreApplication::applicationName());
         frame->setMainWidget(mainWindow);
-        frame->setMinimumSize(QPXR5MainWindowBorderless::minimumOnScreen(
+        frame->setMinimumSize(QMainWindowBorderlessBase::minimumOnScreen(
             QSize(int(style->scaled(1000)), int(style->scaled(700))),
             frame->screen() ? frame->screen()->availableGeometry() : QRect()));
         style->applyTo(mainWindow);

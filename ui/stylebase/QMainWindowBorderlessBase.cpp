@@ -10,6 +10,8 @@
 #include <QStyleOption>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 // The title as Qt shows it on a framed window: "[*]" becomes "*" while the
@@ -185,6 +187,22 @@ bool QMainWindowBorderlessBase::focusNextPrevChild(bool next)
             return QWidget::focusNextPrevChild(true);
     }
     return false;
+}
+
+QSize QMainWindowBorderlessBase::minimumOnScreen(const QSize &wanted, const QRect &available)
+{
+    return available.isEmpty() ? wanted : wanted.boundedTo(available.size());
+}
+
+QRect QMainWindowBorderlessBase::firstStartGeometry(const QRect &available)
+{
+    QRect r(100, 100, 1024, 768);
+    if (available.isEmpty() || available.contains(r))
+        return r;
+    r.setSize(r.size().boundedTo(available.size()));
+    r.moveLeft(std::max(available.left(), std::min(r.left(), available.right() + 1 - r.width())));
+    r.moveTop(std::max(available.top(), std::min(r.top(), available.bottom() + 1 - r.height())));
+    return r;
 }
 
 #include "moc_QMainWindowBorderlessBase.cpp"

@@ -26,6 +26,15 @@ public:
     Win32WindowHelper *windowHelper() const { return m_helper; }
     int titleBarHeight() const { return m_titleBarHeight; }
 
+    // A frame's smallest size and its first place, 100, 100, 1024 x 768,
+    // on a screen with room `available`: as asked where that fits, else
+    // within the screen. A small screen of high density has fewer pixels
+    // than its own count (1024 x 768 at 100 dpi is 983 x 737), and a frame
+    // larger than its screen hides its own buttons. An empty `available` is
+    // no screen at all.
+    static QSize minimumOnScreen(const QSize &wanted, const QRect &available);
+    static QRect firstStartGeometry(const QRect &available);
+
     // What F11 and Escape (while full screen) do.
     virtual void enterFullScreen();
     virtual void leaveFullScreen();

@@ -6,6 +6,7 @@
 #include "IProjectObserver.h"
 #include "Ko2_MainWindow.h"
 #include "Ko2_Style.h"
+#include "QDialogBorderless.h"
 #include "QDialogLibrarySettings.h"
 #include "QMainWindowBorderless.h"
 #include "TerminationSignals.h"
@@ -13,6 +14,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QIcon>
+#include <QScreen>
 
 int main(int argc, char *argv[])
 {
@@ -48,9 +50,13 @@ int main(int argc, char *argv[])
         auto *window = new Ko2_MainWindow;
         QMainWindowBorderless frame(30);
         frame.setMainWindow(window);
-        frame.setGeometry(100, 100, 1024, 768);
         frame.setMinimumSize(300, 200);
-        frame.restoreGeometry(CKoConfiguration::instance()->geometry);
+        const QRect room = frame.screen() ? frame.screen()->availableGeometry() : QRect();
+        frame.setGeometry(QMainWindowBorderlessBase::firstStartGeometry(room));
+        // A geometry saved on another set of screens is brought back onto these.
+        const QByteArray geometry = CKoConfiguration::instance()->geometry;
+        if (!geometry.isEmpty())
+            restoreGeometryOnScreens(&frame, geometry);
 
         if (CKorvo2App::showsSplash(QCoreApplication::arguments()))
             window->showSplashScreen(false);

@@ -175,7 +175,7 @@ private slots:
             BareFrame bare;
             // The test platform's screen is 800 x 600.
             const QRect screen = bare.frame.screen()->availableGeometry();
-            bare.frame.setMinimumSize(QPXR5MainWindowBorderless::minimumOnScreen(QSize(1000, 700), screen));
+            bare.frame.setMinimumSize(QMainWindowBorderlessBase::minimumOnScreen(QSize(1000, 700), screen));
             bare.frame.restoreWindowGeometry();
             QCOMPARE(bare.frame.geometry(),
                      screen.contains(QRect(100, 100, 1024, 768)) ? QRect(100, 100, 1024, 768) : screen);
@@ -214,10 +214,10 @@ private slots:
         QFETCH(QRect, available);
         QFETCH(QRect, firstStart);
         QFETCH(QSize, minimum);
-        const QRect placed = QPXR5MainWindowBorderless::firstStartGeometry(available);
+        const QRect placed = QMainWindowBorderlessBase::firstStartGeometry(available);
         QCOMPARE(placed, firstStart);
         QVERIFY(available.isEmpty() || available.contains(placed));
-        QCOMPARE(QPXR5MainWindowBorderless::minimumOnScreen(QSize(1000, 700), available), minimum);
+        QCOMPARE(QMainWindowBorderlessBase::minimumOnScreen(QSize(1000, 700), available), minimum);
     }
 
     // Tab into the frame lands on its first tab stop; at the end of the
