@@ -654,6 +654,31 @@ void CEngine::renderWireframe(QOpenGLWidget *widget, CCamera *camera)
     m_rendering = false;
 }
 
+QOpenGLFramebufferObject *CEngine::makeFramebuffer(const QSize &size, const QOpenGLFramebufferObjectFormat &format)
+{
+    QOpenGLContext *context = QOpenGLContext::currentContext();
+    if (!context)
+        return nullptr;
+    // Qt leaves its new buffer bound and the active unit without a texture.
+    // A light's targets are made in its first lit frame, between a pass's
+    // binding and its drawing, which would otherwise go into the new buffer.
+    QOpenGLFunctions *gl = context->functions();
+    GLint draw = 0;
+    GLint read = 0;
+    GLint renderbuffer = 0;
+    GLint texture = 0;
+    gl->glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
+    gl->glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+    gl->glGetIntegerv(GL_RENDERBUFFER_BINDING, &renderbuffer);
+    gl->glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+    auto *made = new QOpenGLFramebufferObject(size, format);
+    gl->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(draw));
+    gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(read));
+    gl->glBindRenderbuffer(GL_RENDERBUFFER, GLuint(renderbuffer));
+    gl->glBindTexture(GL_TEXTURE_2D, GLuint(texture));
+    return made;
+}
+
 bool CEngine::isLensPart(const CKoObject *object)
 {
     return !object->children().isEmpty() && dynamic_cast<const CKoLight *>(object->children().first());

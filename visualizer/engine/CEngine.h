@@ -27,11 +27,13 @@ class GlowBuffers;
 class QImage;
 class QMatrix4x4;
 class QOpenGLFramebufferObject;
+class QOpenGLFramebufferObjectFormat;
 class QOpenGLShaderProgram;
 class QOpenGLWidget;
 class QOpenGLContext;
 class QOpenGLFunctions_3_1;
 class QOpenGLTexture;
+class QSize;
 class QSurface;
 
 // The renderer singleton. Until the renderer itself lands it counts the steps
@@ -83,6 +85,10 @@ public:
     CShader *program(const QString &name) const;
     // A lens part: its first child is the light it glows for.
     static bool isLensPart(const CKoObject *object);
+    // A framebuffer made in the current context with the targets and the
+    // texture of the active unit left bound as they were, so that it may be
+    // made in the middle of a pass. Null without a current context.
+    static QOpenGLFramebufferObject *makeFramebuffer(const QSize &size, const QOpenGLFramebufferObjectFormat &format);
     CShaderSet *programs() const { return m_programs; }
     QOpenGLFramebufferObject *sceneBuffer() const { return m_sceneBuffer; }
     // Depth, normal with specular weight, albedo with emissive weight.

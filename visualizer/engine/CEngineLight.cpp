@@ -1,5 +1,6 @@
 #include "CEngineLight.h"
 
+#include "CEngine.h"
 #include "CKoFixture.h"
 #include "CKoLight.h"
 #include "CKorvo2AppBase.h"
@@ -163,7 +164,7 @@ QOpenGLFramebufferObject *CEngineLight::beamTextureA()
         QOpenGLFramebufferObjectFormat format;
         format.setMipmap(true);
         format.setInternalTextureFormat(GL_RGBA8);
-        m_beamTextureA = new QOpenGLFramebufferObject(128, 128, format);
+        m_beamTextureA = CEngine::makeFramebuffer(QSize(128, 128), format);
     }
     return m_beamTextureA;
 }
@@ -174,7 +175,7 @@ QOpenGLFramebufferObject *CEngineLight::beamTextureB()
         QOpenGLFramebufferObjectFormat format;
         format.setMipmap(true);
         format.setInternalTextureFormat(GL_RGBA8);
-        m_beamTextureB = new QOpenGLFramebufferObject(128, 128, format);
+        m_beamTextureB = CEngine::makeFramebuffer(QSize(128, 128), format);
     }
     return m_beamTextureB;
 }
@@ -185,7 +186,7 @@ QOpenGLFramebufferObject *CEngineLight::shadowMap()
         QOpenGLFramebufferObjectFormat format;
         format.setAttachment(QOpenGLFramebufferObject::Depth);
         format.setInternalTextureFormat(0x822E); // GL_R32F
-        m_shadowMap = new QOpenGLFramebufferObject(256, 256, format);
+        m_shadowMap = CEngine::makeFramebuffer(QSize(256, 256), format);
     }
     return m_shadowMap;
 }

@@ -22,6 +22,7 @@
 #include <assimp/material.h>
 #include <assimp/metadata.h>
 #include <assimp/scene.h>
+#include <assimp/texture.h>
 
 #include <cstring>
 #include <limits>
@@ -108,6 +109,21 @@ QString CMeshAssimpModel_inFolder(const QString &folder, const QString &name,
             return QDir(folder).filePath(entry);
     }
     return QString();
+}
+
+// The picture a material names inside the file: "*1" by its place in the
+// file's list, anything else by its file name.
+const aiTexture *CMeshAssimpModel_embedded(const aiScene *scene, const aiString &name)
+{
+    // The library's own lookup walks the whole list: a damaged file may
+    // leave holes in it.
+    if (!scene || scene->mNumTextures == 0 || !scene->mTextures)
+        return nullptr;
+    for (unsigned int i = 0; i < scene->mNumTextures; ++i) {
+        if (!scene->mTextures[i])
+            return nullptr;
+    }
+    return scene->GetEmbeddedTexture(name.C_Str());
 }
 
 } // namespace
@@ -200,6 +216,7 @@ bool CMeshAssimpModel::loadFile(const QString &path)
     // By name, so that the importer knows the format by its extension and
     // finds the files the model names beside it (a glTF's buffers, an
     // Unreal model's data and animation files).
+    m_source = path;
     const QByteArray name = path.toUtf8();
     const QString hint = QFileInfo(path).suffix().toLower();
     if (CMeshAssimpModel_refused(hint))
@@ -246,7 +263,7 @@ bool CMeshAssimpModel::readScene(const aiScene *scene)
 {
     if (scene->mMaterials) {
         for (unsigned int i = 0; i < scene->mNumMaterials; ++i)
-            m_materials.append(readMaterial(scene->mMaterials[i]));
+            m_materials.append(readMaterial(scene, scene->mMaterials[i]));
     }
     if (!scene->mMeshes || scene->mNumMeshes == 0) {
         qDebug().noquote() << QStringLiteral("Error: No meshes found");
@@ -269,7 +286,7 @@ bool CMeshAssimpModel::readScene(const aiScene *scene)
     return true;
 }
 
-QSharedPointer<SMaterial> CMeshAssimpModel::readMaterial(const aiMaterial *material)
+QSharedPointer<SMaterial> CMeshAssimpModel::readMaterial(const aiScene *scene, const aiMaterial *material)
 {
     auto result = QSharedPointer<SMaterial>::create();
     aiString name;
@@ -294,18 +311,59 @@ QSharedPointer<SMaterial> CMeshAssimpModel::readMaterial(const aiMaterial *mater
 
     aiString texture;
     if (aiGetMaterialTextureCount(material, aiTextureType_DIFFUSE) > 0
-        && aiGetMaterialTexture(material, aiTextureType_DIFFUSE, 0, &texture, nullptr, nullptr, nullptr,
-                                nullptr, nullptr, nullptr)
+        && aiGetMaterialTexture(material, aiTextureType_DIFFUSE, 0, &texture, nullptr, nullptr, nullptr, nullptr,
+                                nullptr, nullptr)
                == AI_SUCCESS) {
-        // Embedded textures ("*0") are not read; a missing file is named to
-        // the user, and the engine stands in for it when it draws.
         const QString stored = QString::fromUtf8(texture.C_Str(), int(texture.length));
-        const QString found = findTexture(m_directory, stored);
+        // A picture the file carries ("*0", or a name it packs the picture
+        // under) is what its maker meant, before any file of that name.
+        const QImage inside = decodeEmbedded(CMeshAssimpModel_embedded(scene, texture));
+        if (!inside.isNull()) {
+            result->textureFile = (m_source.isEmpty() ? m_directory : m_source) + QLatin1Char('#') + stored;
+            m_embeddedTextures.insert(result->textureFile, inside);
+            return result;
+        }
+        // What is found nowhere is named to the user, and the engine stands
+        // in for it when it draws.
+        const QString found = stored.startsWith(QLatin1Char('*')) ? QString() : findTexture(m_directory, stored);
         result->textureFile = found.isEmpty() ? m_directory + stored : found;
-        if (found.isEmpty() && !stored.startsWith(QLatin1Char('*')) && !m_missingTextures.contains(stored))
+        if (found.isEmpty() && !m_missingTextures.contains(stored))
             m_missingTextures.append(stored);
     }
     return result;
+}
+
+QImage CMeshAssimpModel::decodeEmbedded(const aiTexture *texture)
+{
+    if (!texture || !texture->pcData || texture->mWidth == 0)
+        return QImage();
+    if (texture->mHeight == 0) {
+        // The bytes of an image file; its own header says which kind.
+        if (texture->mWidth > unsigned(std::numeric_limits<int>::max()))
+            return QImage();
+        const QByteArray bytes =
+            QByteArray::fromRawData(reinterpret_cast<const char *>(texture->pcData), int(texture->mWidth));
+        QImage image;
+        if (!image.loadFromData(bytes)) {
+            const QByteArray hint(texture->achFormatHint, int(qstrnlen(texture->achFormatHint, HINTMAXTEXTURELEN)));
+            if (!hint.isEmpty())
+                image.loadFromData(bytes, hint.constData());
+        }
+        return image;
+    }
+    constexpr unsigned int largest = 16384;
+    if (texture->mWidth > largest || texture->mHeight > largest)
+        return QImage();
+    QImage image(int(texture->mWidth), int(texture->mHeight), QImage::Format_ARGB32);
+    if (image.isNull())
+        return QImage();
+    for (int y = 0; y < image.height(); ++y) {
+        auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
+        const aiTexel *texel = texture->pcData + size_t(y) * texture->mWidth;
+        for (int x = 0; x < image.width(); ++x)
+            row[x] = qRgba(texel[x].r, texel[x].g, texel[x].b, texel[x].a);
+    }
+    return image;
 }
 
 bool CMeshAssimpModel::readMesh(const aiScene *scene, const aiMesh *mesh)
@@ -517,8 +575,7 @@ void CMeshAssimpModel::drawNode(const SModelNode &node, const QMatrix4x4 &world,
                 texture = material->video->texture();
                 adjust = QVector4D(1.0f, 1.0f, material->textureOffset.x(), material->textureOffset.y());
             } else {
-                texture = material->textureFile.isEmpty() ? engine->whiteTexture()
-                                                          : engine->texture(material->textureFile);
+                texture = material->textureFile.isEmpty() ? engine->whiteTexture() : textureOf(*material);
                 adjust = QVector4D(material->textureScale.x(), material->textureScale.y(),
                                    material->textureOffset.x(), material->textureOffset.y());
             }
@@ -550,6 +607,15 @@ void CMeshAssimpModel::drawNode(const SModelNode &node, const QMatrix4x4 &world,
     }
     for (const SModelNode &child : node.children)
         drawNode(child, world, accumulated, viewProjection, useMaterial, highlight);
+}
+
+QOpenGLTexture *CMeshAssimpModel::textureOf(const SMaterial &material) const
+{
+    CEngine *engine = CEngine::instance();
+    const auto inside = m_embeddedTextures.constFind(material.textureFile);
+    if (inside != m_embeddedTextures.constEnd())
+        return engine->textureFromImage(material.textureFile, inside.value());
+    return engine->texture(material.textureFile);
 }
 
 int CMeshAssimpModel::vertexCount() const

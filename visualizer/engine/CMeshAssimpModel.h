@@ -2,6 +2,8 @@
 
 #include "Mesh.h"
 
+#include <QHash>
+#include <QImage>
 #include <QSharedPointer>
 #include <QStringList>
 
@@ -10,9 +12,11 @@ struct aiMaterial;
 struct aiMesh;
 struct aiNode;
 struct aiScene;
+struct aiTexture;
 namespace Assimp {
 class Importer;
 }
+class QOpenGLTexture;
 
 // One mesh of a model file: a run of the model's shared index list.
 struct SModelMesh
@@ -86,8 +90,15 @@ public:
     // Centimetres one unit of the file stands for, as the file or its format
     // declares it; 0 when it says nothing.
     float unitInCentimetres() const { return m_unitInCentimetres; }
-    // Textures the file names that are not beside it, as the file names them.
+    // Textures the file names that are neither beside it nor readable inside
+    // it, as the file names them.
     const QStringList &missingTextures() const { return m_missingTextures; }
+    // The picture a file carries inside itself for a material whose
+    // textureFile is the given one; null for a texture on disk.
+    QImage embeddedTexture(const QString &textureFile) const { return m_embeddedTextures.value(textureFile); }
+    // A picture carried inside a model file: the bytes of an image file, or
+    // rows of texels from the top.
+    static QImage decodeEmbedded(const aiTexture *texture);
     const QString &error() const { return m_error; }
     const QVector<QSharedPointer<SMaterial>> &materials() const { return m_materials; }
     const QVector<float> &vertices() const { return m_vertices; }
@@ -95,7 +106,8 @@ public:
     const QVector<quint32> &indices() const { return m_indices; }
 
 private:
-    QSharedPointer<SMaterial> readMaterial(const aiMaterial *material);
+    QSharedPointer<SMaterial> readMaterial(const aiScene *scene, const aiMaterial *material);
+    QOpenGLTexture *textureOf(const SMaterial &material) const;
     void readUnit(const aiScene *scene, const QString &hint);
     bool readImported(Assimp::Importer &importer, const aiScene *scene, const QString &hint);
     bool readMesh(const aiScene *scene, const aiMesh *mesh);
@@ -114,5 +126,9 @@ private:
     QVector<QSharedPointer<SMaterial>> m_materials;
     float m_unitInCentimetres = 0.0f;
     QStringList m_missingTextures;
+    // Pictures carried inside the file, by the textureFile of the materials
+    // that show them: the file's path and the name it gives them.
+    QHash<QString, QImage> m_embeddedTextures;
+    QString m_source;
     QString m_error;
 };

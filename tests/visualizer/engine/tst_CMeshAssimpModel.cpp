@@ -1,6 +1,7 @@
 #include "CMeshAssimpModel.h"
 #include "SMaterial.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -22,6 +23,25 @@ const QString models = QStringLiteral("/usr/share/assimp/models/");
 QString fixture(const QString &name)
 {
     return QStringLiteral(ZEN_TEST_DATA "/") + name;
+}
+
+// The first picture `assimp extract` takes out of a model file; null, with
+// the reason in error, when it takes none.
+QImage extractedPicture(const QString &path, QString &error)
+{
+    QTemporaryDir dir;
+    QProcess assimp;
+    assimp.start(QStringLiteral("assimp"), {QStringLiteral("extract"), path, dir.filePath(QStringLiteral("picture"))});
+    if (!assimp.waitForFinished(60000) || assimp.exitCode() != 0) {
+        error = QStringLiteral("assimp extract failed: ") + assimp.errorString() + assimp.readAllStandardError();
+        return QImage();
+    }
+    const QStringList written = QDir(dir.path()).entryList({QStringLiteral("picture_img0.*")});
+    if (written.isEmpty()) {
+        error = QStringLiteral("assimp extract wrote nothing: ") + assimp.readAllStandardOutput();
+        return QImage();
+    }
+    return QImage(dir.filePath(written.first()));
 }
 
 // What `assimp dump` writes of a node, a mesh and a material.
@@ -488,6 +508,61 @@ private slots:
             QVERIFY2(QFileInfo(material->textureFile).isFile(), qPrintable(material->textureFile));
         }
         QCOMPARE(textured, 5);
+    }
+
+    // Pictures a file carries inside itself show on its materials, found by
+    // their place in the file ("*0") or by the name they are packed under,
+    // image files as well as rows of texels, each as the library's own tool
+    // takes it out; none is reported missing.
+    void embeddedTextures_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("binary glTF, by place") << "glTF2/BoxTextured-glTF-Binary/BoxTextured.glb";
+        QTest::newRow("glTF, picture in a data address") << "glTF2/BoxTextured-glTF-Embedded/BoxTextured.gltf";
+        QTest::newRow("FBX, by a Windows path") << "FBX/embedded_ascii/box.FBX";
+        QTest::newRow("MDL, texels by name") << "MDL/MDL (HL1)/alpha_test.mdl";
+        QTest::newRow("MDL, texels by place") << "MDL/MDL3 (3DGS A4)/minigun.MDL";
+    }
+
+    void embeddedTextures()
+    {
+        QFETCH(QString, file);
+        QString error;
+        const QImage expected = extractedPicture(models + file, error);
+        QVERIFY2(!expected.isNull(), qPrintable(error));
+        CMeshAssimpModel model(models + file, false);
+        QVERIFY2(model.root(), qPrintable(model.error()));
+        QCOMPARE(model.missingTextures(), QStringList());
+        int textured = 0;
+        for (const QSharedPointer<SMaterial> &material : model.materials()) {
+            if (material->textureFile.isEmpty())
+                continue;
+            ++textured;
+            const QImage shown = model.embeddedTexture(material->textureFile);
+            QVERIFY2(!shown.isNull(), qPrintable(material->textureFile));
+            QCOMPARE(shown.size(), expected.size());
+            int differing = 0;
+            for (int y = 0; y < shown.height(); ++y)
+                for (int x = 0; x < shown.width(); ++x)
+                    differing += (shown.pixel(x, y) & 0xFFFFFF) != (expected.pixel(x, y) & 0xFFFFFF);
+            QCOMPARE(differing, 0);
+        }
+        QVERIFY(textured > 0);
+    }
+
+    // A picture the file should carry but that does not read is named, and
+    // the material is left to the engine's stand-in.
+    void unreadableEmbeddedTextureIsNamed()
+    {
+        CMeshAssimpModel model(fixture(QStringLiteral("unreadable_embedded.gltf")), false);
+        QVERIFY2(model.root(), qPrintable(model.error()));
+        QCOMPARE(model.missingTextures(), QStringList{QStringLiteral("*0")});
+        QString textureFile;
+        for (const QSharedPointer<SMaterial> &material : model.materials())
+            textureFile = material->name == QLatin1String("sign") ? material->textureFile : textureFile;
+        QVERIFY(!textureFile.isEmpty());
+        QVERIFY(model.embeddedTexture(textureFile).isNull());
+        QVERIFY(!QFileInfo::exists(textureFile));
     }
 
     void twoTextureSets()

@@ -6,6 +6,7 @@
 #include "CKoProject.h"
 #include "CSceneLock.h"
 #include "CShader.h"
+#include "EngineObjectRig.h"
 #include "EngineView.h"
 #include "GlRig.h"
 #include "INodeObserver.h"
@@ -346,6 +347,88 @@ private slots:
         engine->setCamera(nullptr);
         engine->releaseGL();
         view.doneCurrent();
+    }
+
+    // A light changing under the DMX only adds to the room: no frame on the
+    // way, the first one it is lit in above all (its textures and shadow map
+    // are made then), shows the room any darker than it is under the ambient
+    // light alone. The dimmer steps through the row's values, one frame each,
+    // and each value is held for a second frame.
+    void everyFrameAcrossDmxChangesShowsTheRoom_data()
+    {
+        QTest::addColumn<QVector<int>>("dimmer");
+        QTest::addColumn<bool>("shadows");
+        QTest::newRow("dark, then full") << QVector<int>{0, 255} << false;
+        QTest::newRow("dark, then full, with shadows") << QVector<int>{0, 255} << true;
+        QTest::newRow("a fade up and back") << QVector<int>{0, 40, 90, 160, 255, 160, 40, 0} << false;
+        QTest::newRow("a flash, twice") << QVector<int>{0, 255, 0, 255, 0} << false;
+    }
+
+    void everyFrameAcrossDmxChangesShowsTheRoom()
+    {
+        QFETCH(QVector<int>, dimmer);
+        QFETCH(bool, shadows);
+        using namespace enginerig;
+        Rig rig;
+        QVERIFY(rig.load(dimmerProfile(int(CFPXFixture::Head))));
+        EngineView view;
+        CCamera camera;
+        QVERIFY(startRoomView(view, camera));
+        CEngine *engine = CEngine::instance();
+        CKoProject *project = CKoProject::instance();
+        engine->setShadowsEnabled(shadows);
+        engine->setAmbientLevel(0.5f);
+        engine->setAmbientTarget(0.5f);
+        rig.fixture->setPosition(QVector3D(0.0f, 200.0f, 0.0f));
+        project->addObjectTree(rig.fixture.get());
+        QVERIFY(project->lights().contains(rig.light()));
+        rig.set(0, 0);
+        project->setTransformsDirty(true);
+        engine->animate();
+        // The camera glides into its home view over a few frames; the room
+        // stands still after that.
+        QImage room;
+        for (int i = 0; i < 40; ++i)
+            room = view.grabFramebuffer();
+        room = room.convertToFormat(QImage::Format_RGB32);
+        int roomPixels = 0;
+        for (int y = 0; y < room.height(); ++y)
+            for (int x = 0; x < room.width(); ++x)
+                roomPixels += qGray(room.pixel(x, y)) > 24;
+
+        QStringList failures;
+        for (int step = 0; step < dimmer.size(); ++step) {
+            rig.set(0, dimmer.at(step));
+            for (int repeat = 0; repeat < 2; ++repeat) {
+                engine->animate();
+                const QImage frame = view.grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+                int darker = 0;
+                for (int y = 0; y < frame.height(); ++y)
+                    for (int x = 0; x < frame.width(); ++x)
+                        darker += qGray(frame.pixel(x, y)) + 16 < qGray(room.pixel(x, y));
+                if (darker > frame.width() * frame.height() / 50) {
+                    const QString name = QStringLiteral("dmx_frame_%1_%2.png").arg(step).arg(repeat);
+                    frame.save(QDir::temp().filePath(name));
+                    failures << QStringLiteral("dimmer %1, frame %2: %3 pixels darker than the room (saved as %4)")
+                                    .arg(dimmer.at(step))
+                                    .arg(repeat + 1)
+                                    .arg(darker)
+                                    .arg(QDir::temp().filePath(name));
+                }
+            }
+        }
+
+        view.makeCurrent();
+        delete project;
+        engine->setCamera(nullptr);
+        engine->setShadowsEnabled(false);
+        engine->setAmbientTarget(0.2f);
+        engine->releaseGL();
+        view.doneCurrent();
+
+        // The room itself was there to be darkened.
+        QVERIFY2(roomPixels > room.width() * room.height() / 2, qPrintable(QString::number(roomPixels)));
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
     }
 
     // With anti-aliasing on, the frame softens the room's edges and leaves

@@ -6,6 +6,7 @@
 #include "MeshCylinder.h"
 #include "MeshPlane.h"
 #include "MeshTorus.h"
+#include "SMaterial.h"
 
 #include <QOpenGLTexture>
 #include <QtTest>
@@ -252,6 +253,45 @@ private slots:
             QVERIFY((middle & 0xFFFFFF) != 0);
             QVERIFY(qRed(middle) > qBlue(middle) && qGreen(middle) > qBlue(middle));
         }
+    }
+
+    // A picture the file carries is what its material draws with, not the
+    // engine's stand-in for a missing file.
+    void embeddedTextureIsDrawn_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("binary glTF") << "glTF2/BoxTextured-glTF-Binary/BoxTextured.glb";
+        QTest::newRow("FBX") << "FBX/embedded_ascii/box.FBX";
+    }
+
+    void embeddedTextureIsDrawn()
+    {
+        QFETCH(QString, file);
+        LogProbe log;
+        std::unique_ptr<CMeshAssimpModel> model(CMeshAssimpModel::create(models + file, true));
+        QVERIFY(model);
+        QImage picture;
+        for (const QSharedPointer<SMaterial> &material : model->materials())
+            picture = picture.isNull() ? model->embeddedTexture(material->textureFile) : picture;
+        QVERIFY(!picture.isNull());
+        model->setProgram(&m_rig.program);
+        QMatrix4x4 world;
+        world.scale(150.0f / model->bounds().halfExtents.length());
+        world.rotate(30.0f, 1.0f, 1.0f, 0.0f);
+        m_rig.begin();
+        model->drawTransformed(world, true, 0, nullptr);
+        QVERIFY(m_rig.drawnPixels() > 0);
+        QCOMPARE(log.warnings, QStringList());
+        GLint bound = 0;
+        QSize size;
+        m_rig.gl->glActiveTexture(GL_TEXTURE0);
+        m_rig.gl->glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        QVERIFY(bound != 0);
+        m_rig.gl->glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &bound);
+        size.setWidth(bound);
+        m_rig.gl->glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &bound);
+        size.setHeight(bound);
+        QCOMPARE(size, picture.size());
     }
 
     void highlightAndCameraDrawOfAModel()

@@ -600,11 +600,16 @@ CKoObject *CSceneTreeView::addObjectFromFile(const QString &path)
     CKoObject *parent = !selected.isEmpty() && isGroup(selected.first()) ? selected.first() : nullptr;
     pushUndoCommand(new AddObjectCommand(QString(), {object}, parent));
     if (model && !model->missingTextures().isEmpty()) {
-        QBorderlessMessageBox::warning(
-            this, QtVexWord::tr("Add 3D Object"),
-            QtVexWord::tr("These textures of %1 are not in its folder:\n%2")
-                .arg(QFileInfo(path).fileName(), model->missingTextures().join(QLatin1Char('\n'))),
-            QDialogButtonBox::Ok);
+        // "*1" is the file's own name for a picture it should carry inside.
+        QStringList names = model->missingTextures();
+        for (QString &name : names) {
+            if (name.startsWith(QLatin1Char('*')))
+                name = QtVexWord::tr("%1 (inside the file, not readable)").arg(name);
+        }
+        QBorderlessMessageBox::warning(this, QtVexWord::tr("Add 3D Object"),
+                                       QtVexWord::tr("These textures of %1 could not be found:\n%2")
+                                           .arg(QFileInfo(path).fileName(), names.join(QLatin1Char('\n'))),
+                                       QDialogButtonBox::Ok);
     }
     return object;
 }

@@ -473,16 +473,47 @@ private slots:
         QVERIFY(project().objects3D().isEmpty());
     }
 
+    // A texture that is neither beside the model nor readable inside it is
+    // named in the message the user sees.
+    void missingTexturesAreNamed_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("a file of another machine") << "sign.obj"
+                                                   << "C:\\Work\\logo.png";
+        QTest::newRow("a picture inside that does not read") << "sign.gltf"
+                                                             << "*0 (inside the file, not readable)";
+    }
+
     void missingTexturesAreNamed()
     {
+        QFETCH(QString, file);
+        QFETCH(QString, named);
         QTemporaryDir dir;
         QFile obj(dir.filePath(QStringLiteral("sign.obj")));
         QFile mtl(dir.filePath(QStringLiteral("sign.mtl")));
-        QVERIFY(obj.open(QIODevice::WriteOnly) && mtl.open(QIODevice::WriteOnly));
+        QFile gltf(dir.filePath(QStringLiteral("sign.gltf")));
+        QVERIFY(obj.open(QIODevice::WriteOnly) && mtl.open(QIODevice::WriteOnly) && gltf.open(QIODevice::WriteOnly));
         obj.write("mtllib sign.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl painted\nf 1 2 3\n");
         mtl.write("newmtl painted\nKd 1 1 1\nmap_Kd C:\\Work\\logo.png\n");
+        // One triangle whose material's picture is carried in the file as
+        // bytes that are no image.
+        QByteArray triangle;
+        for (float value : {0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f})
+            triangle.append(reinterpret_cast<const char *>(&value), sizeof value);
+        gltf.write(R"({"asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [0]}], "nodes": [{"mesh": 0}],
+"meshes": [{"primitives": [{"attributes": {"POSITION": 0}, "material": 0}]}],
+"materials": [{"name": "sign", "pbrMetallicRoughness": {"baseColorTexture": {"index": 0}}}],
+"textures": [{"source": 0}], "images": [{"uri": "data:image/png;base64,)"
+                   + QByteArray("no picture").toBase64() + R"("}],
+"buffers": [{"byteLength": 36, "uri": "data:application/octet-stream;base64,)"
+                   + triangle.toBase64() + R"("}],
+"bufferViews": [{"buffer": 0, "byteOffset": 0, "byteLength": 36}],
+"accessors": [{"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3", "min": [0, 0, 0], "max": [1, 1, 0]}]}
+)");
         obj.close();
         mtl.close();
+        gltf.close();
         CKoProject::setModelLoader(
             [](const QString &path, bool center) -> Mesh * { return new CMeshAssimpModel(path, center); });
         CSceneTreeView::setUnitQuestion([](QWidget *, const QString &) { return 100.0; });
@@ -499,12 +530,11 @@ private slots:
             }
         });
         answer.start(20);
-        QVERIFY(view().addObjectFromFile(obj.fileName()));
+        QVERIFY(view().addObjectFromFile(dir.filePath(file)));
         answer.stop();
         CSceneTreeView::setUnitQuestion({});
         CKoProject::setModelLoader([](const QString &, bool) -> Mesh * { return new SceneTreeViewMesh; });
-        QVERIFY2(shown.join(QLatin1Char('|')).contains(QStringLiteral("C:\\Work\\logo.png")),
-                 qPrintable(shown.join(QLatin1Char('|'))));
+        QVERIFY2(shown.join(QLatin1Char('|')).contains(named), qPrintable(shown.join(QLatin1Char('|'))));
     }
 
     // The room goes with no generic question: it stays, and the user is
