@@ -19,6 +19,7 @@
 #include "CZentrovaTouchPage.h"
 #include "HardwareOutputManager.h"
 #include "ProfileLibrary.h"
+#include "ProjectSession.h"
 #include "QGlobalIni.h"
 #include "QVexApplication.h"
 #include "QVexPoolWait.h"
@@ -558,7 +559,7 @@ private slots:
         QCOMPARE(project->fixtureGroupAt(0)->name(), QStringLiteral("All"));
         QCOMPARE(project->bankCount(), 1);
         QCOMPARE(project->touchPageCount(), 1);
-        QCOMPARE(m_window->currentFileVersion(), 2);
+        QCOMPARE(m_window->projectSession().headerVersionFile(), 2);
         QVERIFY(m_window->projectPath().isEmpty());
     }
 

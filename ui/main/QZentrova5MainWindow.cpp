@@ -14,7 +14,7 @@
 #include "CTimeLine.h"
 #include "CZentrova5Project.h"
 #include "CZentrovaTouchPage.h"
-#include "QDialogMessage.h"
+#include "ProjectSession.h"
 #include "QBpmWidget.h"
 #include "QBusyIndicator.h"
 #include "QControlPanelWidget.h"
@@ -29,7 +29,6 @@
 #include "QSetupWidget.h"
 #include "QTimerLocker.h"
 #include "QTooltipLabel.h"
-#include "QVexTimer.h"
 #include "QTouchWidget.h"
 #include "QVexApplication.h"
 #include "QVexDialog.h"
@@ -47,22 +46,16 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QCloseEvent>
-#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
-#include <QMessageBox>
-#include <QMimeData>
 #include <QScopedValueRollback>
 #include <QSplitter>
 #include <QStringList>
 #include <QTimer>
 #include <QToolButton>
 #include <QUndoStack>
-#include <QUrl>
 
 namespace {
 
@@ -72,8 +65,6 @@ constexpr int kRefreshMs = 40;
 // period does not put them to sleep in the middle of a fade.
 constexpr int kQuietRefreshesBeforeSleep = 3;
 constexpr int kAttachedPanelHeight = 441;
-constexpr int kRecentFiles = 5;
-const char kRecentFileKey[] = "files/recentFileList";
 
 } // namespace
 
@@ -114,7 +105,8 @@ private:
 };
 
 QZentrova5MainWindow::QZentrova5MainWindow(QWidget *parent, Qt::WindowFlags flags)
-    : QMainWindow(parent, flags), m_projectExtension(QStringLiteral(".pxr"))
+    : QMainWindow(parent, flags)
+    , m_session(std::make_unique<ProjectSession>(*this))
 {
     setObjectName(QStringLiteral("QZentrova5MainWindow"));
     setAcceptDrops(true);
@@ -362,21 +354,22 @@ void QZentrova5MainWindow::applyLanguage()
 
 void QZentrova5MainWindow::setProjectFileHandler(std::unique_ptr<QZentrova5ProjectFileHandler> handler)
 {
-    m_projectFileHandler = std::move(handler);
+    m_session->setFileHandler(std::move(handler));
+}
+
+const QString &QZentrova5MainWindow::projectPath() const
+{
+    return m_session->path();
 }
 
 void QZentrova5MainWindow::createNewProject()
 {
-    m_headerVersion = 5;
-    m_headerVersionFile = 2;
-    holdRefresh();
-    QTimerLocker::processEventsWhenFree();
-    QTimerLocker lock("MainWindow::createNewProject ");
-    const bool made = m_projectFileHandler && m_projectFileHandler->createNewProject(*this);
-    startRefresh();
+    m_session->createNew();
+}
+
+void QZentrova5MainWindow::showNewProject()
+{
     CZentrova5Project *project = CZentrova5Project::instance();
-    if (!made || !project)
-        return;
     m_projectFromFile = false;
 
     showTouchPageButton();
@@ -406,44 +399,22 @@ void QZentrova5MainWindow::createNewProject()
 
 bool QZentrova5MainWindow::saveProject(const QString &path)
 {
-    return m_projectFileHandler && m_projectFileHandler->saveProject(*this, path);
+    return m_session->save(path);
 }
 
 bool QZentrova5MainWindow::openProject(const QString &path)
 {
-    QGlobalIni ini;
-    QStringList recent = ini.value(QLatin1String(kRecentFileKey)).toStringList();
-    recent.removeAll(path);
-    // A file that does not open leaves the open project as it is; only its
-    // entry in the list goes.
-    if (loadProject(path)) {
-        recent.prepend(path);
-        while (recent.size() > kRecentFiles)
-            recent.removeLast();
-        if (!ini.value(QStringLiteral("StartupPreferences/TouchFullScreen"), false).toBool())
-            setActivePage(ControlPage);
-        OnUpdateView();
-    }
-    ini.setValue(QLatin1String(kRecentFileKey), recent);
-    updateRecentFileActions();
-    return true;
+    return m_session->open(path);
 }
 
 void QZentrova5MainWindow::addRecentFile(const QString &path)
 {
-    QGlobalIni ini;
-    QStringList recent = ini.value(QLatin1String(kRecentFileKey)).toStringList();
-    recent.removeAll(path);
-    recent.prepend(path);
-    while (recent.size() > kRecentFiles)
-        recent.removeLast();
-    ini.setValue(QLatin1String(kRecentFileKey), recent);
-    updateRecentFileActions();
+    m_session->addRecentFile(path);
 }
 
 void QZentrova5MainWindow::updateRecentFileActions()
 {
-    const QStringList recent = QGlobalIni().value(QLatin1String(kRecentFileKey)).toStringList();
+    const QStringList recent = ProjectSession::recentFiles();
     for (int i = 0; i < m_recentFileActions.size(); ++i) {
         QAction *action = m_recentFileActions.at(i);
         action->setVisible(i < recent.size());
@@ -456,62 +427,27 @@ void QZentrova5MainWindow::updateRecentFileActions()
 
 bool QZentrova5MainWindow::closeProject()
 {
-    if (!isWindowModified())
-        return true;
-    QVexApplication *app = QVexApplication::instance();
-    if (!app)
-        return false;
-    const QString text = m_projectPath.isEmpty()
-                             ? QtVexWord::tr("Save unsaved project before closing?")
-                             : QtVexWord::tr("Save modifications to project : %0 ?").arg(QFileInfo(m_projectPath).fileName());
-    switch (app->questionYesNoCancel(this, QtVexWord::tr("Save"), text)) {
-    case QMessageBox::Yes:
-        return onActionSaveProject();
-    case QMessageBox::No:
-        return true;
-    default:
-        return false;
-    }
+    return m_session->confirmClose();
 }
 
 bool QZentrova5MainWindow::loadProject(const QString &path)
 {
-    if (!m_projectFileHandler) {
-        // Nothing to read it with: the window can still tell whether it opens.
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            if (QVexApplication *app = QVexApplication::instance())
-                app->information(this, QCoreApplication::applicationName(), QtVexWord::tr("Could not open file!"));
-            return false;
-        }
-        setProjectPath(path);
-        return true;
-    }
-    bool opened = false;
-    {
-        // The views follow and paint the project after its first frame has
-        // gone out: rebuilding and first painting a large plan (every
-        // beam's item and picture) takes longer than the read itself. Only
-        // the busy indicator paints meanwhile.
-        QScopedValueRollback<bool> later(m_openingProject, true);
-        opened = m_projectFileHandler->loadProject(*this, path);
-    }
-    if (!opened) {
-        if (m_viewUpdatePending)
-            OnUpdateView();
-        return false;
-    }
-    // The project is read and its outputs are open: its first frame goes out
-    // now rather than after the screens, which take longer to build for a
-    // large patch than the read itself. The screens' state the engine reads
-    // (edit mode, edited scene) is still the new project's own.
-    if (QVexTimer *engine = QVexTimer::instance())
-        engine->waitForTick(2 * engine->period());
-    finishProjectLoad();
-    // A view update asked for during the read that finishing did not do.
+    return m_session->load(path);
+}
+
+void QZentrova5MainWindow::whileProjectOpens(const std::function<void()> &read)
+{
+    // Rebuilding and first painting a large plan (every beam's item and
+    // picture) takes longer than the read itself: only the busy indicator
+    // paints meanwhile.
+    QScopedValueRollback<bool> later(m_openingProject, true);
+    read();
+}
+
+void QZentrova5MainWindow::updateViewIfPending()
+{
     if (m_viewUpdatePending)
         OnUpdateView();
-    return true;
 }
 
 void QZentrova5MainWindow::finishProjectLoad()
@@ -537,18 +473,12 @@ void QZentrova5MainWindow::finishProjectLoad()
 
 bool QZentrova5MainWindow::loadPatch(const QString &path)
 {
-    if (!m_projectFileHandler || !m_projectFileHandler->loadPatch(*this, path))
-        return false;
-    initProject();
-    return true;
+    return m_session->importPatch(path);
 }
 
 bool QZentrova5MainWindow::loadScenes(const QString &path)
 {
-    if (!m_projectFileHandler || !m_projectFileHandler->loadScenes(*this, path))
-        return false;
-    initProject();
-    return true;
+    return m_session->importScenes(path);
 }
 
 void QZentrova5MainWindow::storeTouchLayout()
@@ -565,23 +495,17 @@ void QZentrova5MainWindow::applyTouchLayout()
 
 bool QZentrova5MainWindow::writeProjectFile(QXmlStreamWriter &writer)
 {
-    return m_projectFileHandler && m_projectFileHandler->writeProjectFile(*this, writer);
+    return m_session->write(writer);
 }
 
 bool QZentrova5MainWindow::readProjectFile(QXmlStreamReader &reader)
 {
-    return m_projectFileHandler && m_projectFileHandler->readProjectFile(*this, reader);
+    return m_session->read(reader);
 }
 
 void QZentrova5MainWindow::loadPreviousProject()
 {
-    QGlobalIni ini;
-    const QString loadPrevious = QStringLiteral("StartupPreferences/LoadPrevious");
-    if (!ini.value(loadPrevious, false).toBool() && m_lockIndex == 0)
-        return;
-    const QStringList recent = ini.value(QLatin1String(kRecentFileKey)).toStringList();
-    if (recent.isEmpty() || !loadProject(recent.first()))
-        ini.remove(loadPrevious);
+    m_session->loadPrevious();
 }
 
 void QZentrova5MainWindow::initProject()
@@ -646,147 +570,62 @@ void QZentrova5MainWindow::resetPages()
 
 bool QZentrova5MainWindow::canQuit()
 {
-    QVexApplication *app = QVexApplication::instance();
-    CZentrova5Project *project = CZentrova5Project::instance();
-    if (app && project && !project->playingScenes().isEmpty()
-        && !app->question(this, QtVexWord::tr("Quit"),
-                          QtVexWord::tr("Some scenes are playing. Do you really want to quit") + QLatin1Char('?')))
-        return false;
-    if (isWindowModified() && m_lockIndex == 0 && !closeProject())
-        return false;
-    if (Zentrova5 *zentrova = Zentrova5::instance())
-        zentrova->prepareQuit();
-    return true;
-}
-
-void QZentrova5MainWindow::setProjectPath(const QString &path)
-{
-    m_projectPath = path;
-    updateWindowTitle(isWindowModified());
+    return m_session->confirmQuit();
 }
 
 void QZentrova5MainWindow::setCurrentFile(const QString &path)
 {
-    if (!path.isEmpty())
-        m_projectPath = path;
-    updateWindowTitle(isWindowModified());
+    if (path.isEmpty())
+        updateWindowTitle(isWindowModified());
+    else
+        m_session->setPath(path);
 }
 
 void QZentrova5MainWindow::updateWindowTitle(bool)
 {
-    QString title = QFileInfo(m_projectPath).fileName();
-    if (title.isEmpty())
-        title = QtVexWord::tr("Untitled") + m_projectExtension;
     // Qt draws the "*" in place of the mark while the window is modified.
-    setWindowTitle(title + QStringLiteral("[*]"));
-}
-
-void QZentrova5MainWindow::setCurrentVersions(int version, int fileVersion)
-{
-    m_headerVersion = version;
-    m_headerVersionFile = fileVersion;
+    setWindowTitle(m_session->title() + QStringLiteral("[*]"));
 }
 
 QDialogMessage *QZentrova5MainWindow::createVersionWarning()
 {
-    auto *warning = new QDialogMessage(
-        this, QtVexWord::tr("Warning"),
-        QtVexWord::tr("This project was created with a version of the software that is\neither older or has fewer "
-                      "features.\nTo prevent incompatilities please save your project as a new file."),
-        QDialogButtonBox::Yes | QDialogButtonBox::Cancel, QDialogButtonBox::Yes);
-    warning->setButtonText(QDialogButtonBox::Yes, QtVexWord::tr("Save As...").toUpper());
-    return warning;
+    return m_session->createVersionWarning();
 }
 
 bool QZentrova5MainWindow::onActionSaveProject(bool)
 {
-    if (!m_projectPath.isEmpty()) {
-        if (m_headerVersion == 5 && m_headerVersionFile == 2)
-            return saveProject(m_projectPath);
-        QDialogMessage *warning = createVersionWarning();
-        const int answer = warning->exec();
-        delete warning;
-        if (answer != QDialogButtonBox::YesRole)
-            return false;
-    }
-    return onActionSaveProjectAs();
-}
-
-QString QZentrova5MainWindow::projectDialogFolder() const
-{
-    const QGlobalIni ini;
-    if (ini.contains(QStringLiteral("defaultDir")))
-        return ini.value(QStringLiteral("defaultDir")).toString();
-    const QString folder = Zentrova5::documentsProjectFolder() + QStringLiteral("Projects");
-    QDir().mkpath(folder);
-    return folder;
-}
-
-QString QZentrova5MainWindow::projectFilter() const
-{
-    return QCoreApplication::applicationName() + QStringLiteral(" project (*") + m_projectExtension
-           + QLatin1Char(')');
+    return m_session->saveFromMenu();
 }
 
 bool QZentrova5MainWindow::onActionSaveProjectAs(bool)
 {
-    QFileDialog dialog(this, QtVexWord::tr("Save as..."),
-                       m_projectPath.isEmpty() ? projectDialogFolder() : m_projectPath, projectFilter());
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    // A name typed bare gets the extension that Open lists projects by, and
-    // the question before overwriting is asked of that name.
-    dialog.setDefaultSuffix(m_projectExtension.mid(1));
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    const QString name = dialog.selectedFiles().value(0);
-    if (name.isEmpty())
-        return false;
-    QGlobalIni().setValue(QStringLiteral("defaultDir"), QFileInfo(name).absolutePath());
-    return saveProject(name);
+    return m_session->saveAsFromMenu();
 }
 
 void QZentrova5MainWindow::onActionNewProject()
 {
-    if (closeProject())
-        createNewProject();
+    m_session->newFromMenu();
 }
 
 void QZentrova5MainWindow::onActionOpenExistingProject()
 {
-    if (!closeProject())
-        return;
-    const QString name =
-        QFileDialog::getOpenFileName(this, QtVexWord::tr("Open..."), projectDialogFolder(), projectFilter());
-    if (!name.isEmpty())
-        openProject(name);
+    m_session->openFromDialog();
 }
 
 void QZentrova5MainWindow::onActionOpenRecentProject()
 {
-    auto *action = qobject_cast<QAction *>(sender());
-    if (action && closeProject())
-        openProject(action->data().toString());
-}
-
-QString QZentrova5MainWindow::askImportFile(const QString &title)
-{
-    if (!closeProject())
-        return QString();
-    return QFileDialog::getOpenFileName(this, title, Zentrova5::documentsProjectFolder(), projectFilter());
+    if (auto *action = qobject_cast<QAction *>(sender()))
+        m_session->openRecent(action->data().toString());
 }
 
 void QZentrova5MainWindow::onActionImportPatchProject()
 {
-    const QString name = askImportFile(QtVexWord::tr("Import patch..."));
-    if (!name.isEmpty())
-        loadPatch(name);
+    m_session->importPatchFromDialog();
 }
 
 void QZentrova5MainWindow::onActionImportScenesProject()
 {
-    const QString name = askImportFile(QtVexWord::tr("Import scenes..."));
-    if (!name.isEmpty())
-        loadScenes(name);
+    m_session->importScenesFromDialog();
 }
 
 void QZentrova5MainWindow::onActionCheckForMissingFile()
@@ -1221,23 +1060,9 @@ void QZentrova5MainWindow::closeEvent(QCloseEvent *event)
     onClose();
 }
 
-QString QZentrova5MainWindow::droppedProject(const QMimeData *data) const
-{
-    QUrl url;
-    if (data->hasText())
-        url = QUrl(data->text().trimmed());
-    else if (data->hasUrls() && !data->urls().isEmpty())
-        // Some file managers offer only the URI list.
-        url = data->urls().first();
-    if (!url.isLocalFile())
-        return QString();
-    const QString path = url.toLocalFile();
-    return QFileInfo(path).suffix() == m_projectExtension.mid(1) ? path : QString();
-}
-
 void QZentrova5MainWindow::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (droppedProject(event->mimeData()).isEmpty())
+    if (ProjectSession::droppedProject(event->mimeData()).isEmpty())
         return;
     event->setDropAction(Qt::MoveAction);
     event->accept();
@@ -1245,9 +1070,7 @@ void QZentrova5MainWindow::dragEnterEvent(QDragEnterEvent *event)
 
 void QZentrova5MainWindow::dropEvent(QDropEvent *event)
 {
-    const QString path = droppedProject(event->mimeData());
-    if (!path.isEmpty() && closeProject())
-        openProject(path);
+    m_session->openDropped(ProjectSession::droppedProject(event->mimeData()));
 }
 
 void QZentrova5MainWindow::changeEvent(QEvent *event)

@@ -52,7 +52,6 @@ class QFeatureBoardWidget;
 class QSceneEditingToolsView;
 class QSuperSceneProperties;
 class QLiveWidget;
-class QMimeData;
 class QPXR5AdvancedPushButton;
 class QPXR5MainWindowBorderless;
 class QSetupWidget;
@@ -64,13 +63,16 @@ class QVexDialog;
 class QWidgetDmxLevels;
 class QXmlStreamReader;
 class QXmlStreamWriter;
+class ProjectSession;
 class QZentrova5ProjectFileHandler;
 class QZentrova5SplashScreen;
 
 // The controller's one main window: the pages SETUP, CONTROL and TOUCH above
 // the control panel, the busy indicator and the splash screen, the 40 ms
 // refresh timer every view repaints from, and the one place a project is
-// made, opened, saved and closed.
+// made, opened, saved and closed. Those commands run in the window's
+// ProjectSession; the window's own methods for them are the entry points the
+// program and the menus call, and its views show what they leave.
 //
 // Built in two steps: the constructor, then initialize once the
 // application's services exist and the window sits in its frame. Start-up
@@ -105,8 +107,10 @@ public:
     void applyLanguage();
 
     // --- project ---------------------------------------------------------------
-    // The procedures run through the installed handler (the program's own,
-    // or a test's); without one nothing is made, saved or read.
+    // The File menu's side of the one current project; it runs the
+    // procedures of the installed handler (the program's own, or a test's),
+    // without which nothing is made, saved or read.
+    ProjectSession &projectSession() { return *m_session; }
     void createNewProject() override;
     bool saveProject(const QString &path) override;
     // The recent-file list follows; a file that does not open leaves a new
@@ -124,7 +128,6 @@ public:
     bool loadScenes(const QString &path);
 
     void setProjectFileHandler(std::unique_ptr<QZentrova5ProjectFileHandler> handler);
-    QZentrova5ProjectFileHandler *projectFileHandler() const { return m_projectFileHandler.get(); }
 
     // The first entry of "files/recentFileList", when
     // "StartupPreferences/LoadPrevious" is set or the edit lock is on; a
@@ -171,17 +174,11 @@ public:
     QAction *fullScreenAction() const { return m_fullScreenAction; }
     QAction *standAloneAction() const { return m_standAloneAction; }
 
-    const QString &projectPath() const { return m_projectPath; }
-    // Records the project's file and retitles the window.
-    void setProjectPath(const QString &path);
+    const QString &projectPath() const;
     // A non-empty path becomes the project's; the title follows.
     void setCurrentFile(const QString &path);
     // The file name, or "Untitled.pxr"; Qt shows the "*" while modified.
     void updateWindowTitle(bool modified);
-    // The header of the file last read or written: 5 and 2 for our own.
-    int currentVersion() const { return m_headerVersion; }
-    int currentFileVersion() const { return m_headerVersionFile; }
-    void setCurrentVersions(int version, int fileVersion);
 
     // What the project's CONFIGURATION element keeps of the 2D plan view and
     // the touch area until those views hold it themselves.
@@ -511,11 +508,6 @@ private:
     void setLockedItemsEnabled(bool enabled);
     // The step a stopped edited scene stands on, selected from the engine.
     void installStepSelection();
-    // The project folder of the Open and Save As dialogs, made when missing.
-    QString projectDialogFolder() const;
-    QString projectFilter() const;
-    // After the save question: the file an import reads, or nothing.
-    QString askImportFile(const QString &title);
     void restoreSplitter();
     void updateLockButtonStyle();
     // "LockIndex" and "LockHash" as start-up finds them; false leaves the
@@ -531,8 +523,16 @@ private:
     // The page buttons, panel and full-screen state of a page.
     void setPageButtonsEnabled(bool setup, bool control, bool touch);
     void setControlPanelToggleState(bool hidden, bool enabled);
-    // The project path of a drop: a local file named "*.pxr" exactly.
-    QString droppedProject(const QMimeData *data) const;
+    // The session's hooks into the views.
+    friend class ProjectSession;
+    // The views' side of createNewProject: the project's one scene selected
+    // and edited, as after a click on it.
+    void showNewProject();
+    // The views neither update nor paint while `read` runs: they follow the
+    // project after its first frame has gone out.
+    void whileProjectOpens(const std::function<void()> &read);
+    // The view update asked for while a project was being read.
+    void updateViewIfPending();
 
     QPointer<QWidgetDmxLevels> m_dmxLevels;
     QWidget *m_toolBarContainer = nullptr;
@@ -598,7 +598,6 @@ private:
     QLiveWidget *m_liveWidget = nullptr;
     QTouchWidget *m_touchWidget = nullptr;
     QSplitter *m_splitter = nullptr;
-    QString m_projectExtension;
     QPointer<QZentrova5SplashScreen> m_splash;
     int m_activePage = -1;
     int m_mappingMode = NoMapping;
@@ -616,8 +615,6 @@ private:
     int m_lockIndex = 0;
     int m_preferencesPage = 0;
     QByteArray m_lockHash;
-    int m_headerVersion = 5;
-    int m_headerVersionFile = 2;
     bool m_lockEditMode = false;
     QList<CStep *> m_selectedSteps;
     bool m_deferredMissingFileCheck = false;
@@ -632,8 +629,7 @@ private:
     // The project came from a file (initProject), not from createNewProject:
     // screens built later show it the same way.
     bool m_projectFromFile = false;
-    QString m_projectPath;
-    std::unique_ptr<QZentrova5ProjectFileHandler> m_projectFileHandler;
+    std::unique_ptr<ProjectSession> m_session;
     ViewConfiguration m_viewConfiguration;
     // The selection and tabs of a window without pages and panel.
     QList<CSceneLive *> m_selectedLiveScenes;

@@ -18,6 +18,7 @@
 #include "QTimerLocker.h"
 #include "QTouchWidget.h"
 #include "ProfileLibrary.h"
+#include "ProjectSession.h"
 #include "QVexApplication.h"
 #include "QVexFileBuffer.h"
 #include "QVexPoolWait.h"
@@ -222,8 +223,8 @@ CZentrova5Project *startNewProject(QZentrova5MainWindow &window)
         stack->clear();
         stack->setUndoLimit(35);
     }
-    window.setProjectPath(QString());
-    window.setCurrentVersions(5, kFileVersion);
+    window.projectSession().setPath(QString());
+    window.projectSession().setHeaderVersions(5, kFileVersion);
     rebuildRemoteShow();
     return project;
 }
@@ -245,7 +246,9 @@ public:
 
     bool replaceProject(const QByteArray &bytes) override
     {
-        auto *procedures = m_window ? dynamic_cast<Zentrova5ProjectFileProcedures *>(m_window->projectFileHandler()) : nullptr;
+        auto *procedures =
+            m_window ? dynamic_cast<Zentrova5ProjectFileProcedures *>(m_window->projectSession().fileHandler())
+                     : nullptr;
         if (!procedures || !procedures->loadProjectBytes(*m_window, bytes))
             return false;
         m_window->finishProjectLoad();
@@ -385,7 +388,8 @@ bool Zentrova5ProjectFileProcedures::readProjectFile(QZentrova5MainWindow &windo
     const int version = root.value(QLatin1String("VERSION")).toInt();
 
     if (version == 4) {
-        window.setCurrentVersions(version, window.currentFileVersion());
+        ProjectSession &session = window.projectSession();
+        session.setHeaderVersions(version, session.headerVersionFile());
         if (!legacyImport()) {
             qWarning() << "No import for projects of the previous generation";
             return false;
@@ -403,7 +407,7 @@ bool Zentrova5ProjectFileProcedures::readProjectFile(QZentrova5MainWindow &windo
         return false;
 
     const int fileVersion = root.value(QLatin1String("VERSIONFILE")).toInt();
-    window.setCurrentVersions(version, fileVersion);
+    window.projectSession().setHeaderVersions(version, fileVersion);
     if (fileVersion > kFileVersion)
         return false;
 
@@ -464,9 +468,10 @@ bool Zentrova5ProjectFileProcedures::saveProject(QZentrova5MainWindow &window, c
     window.showBusyIndicator(QtVexWord::tr("Saving project ..."));
     // A failed save leaves the project as it was read, so that Save keeps
     // asking before it writes over a file of another version.
-    const int readVersion = window.currentVersion();
-    const int readFileVersion = window.currentFileVersion();
-    window.setCurrentVersions(5, kFileVersion);
+    ProjectSession &session = window.projectSession();
+    const int readVersion = session.headerVersion();
+    const int readFileVersion = session.headerVersionFile();
+    session.setHeaderVersions(5, kFileVersion);
     paintPending();
 
     const bool replacing = QFileInfo::exists(path);
@@ -488,7 +493,7 @@ bool Zentrova5ProjectFileProcedures::saveProject(QZentrova5MainWindow &window, c
         }
     }
     if (!written) {
-        window.setCurrentVersions(readVersion, readFileVersion);
+        session.setHeaderVersions(readVersion, readFileVersion);
         window.hideBusyIndicator();
         QFile::remove(target);
         showMessage(window, QtVexWord::tr("An error occurred"), QtVexWord::tr("Save File error"), true);
@@ -497,7 +502,7 @@ bool Zentrova5ProjectFileProcedures::saveProject(QZentrova5MainWindow &window, c
     if (replacing && !replaceFile(target, path)) {
         // The written copy is the only one holding the changes: it stays
         // where it is and the user is told where.
-        window.setCurrentVersions(readVersion, readFileVersion);
+        session.setHeaderVersions(readVersion, readFileVersion);
         window.hideBusyIndicator();
         showMessage(window, QtVexWord::tr("An error occurred"),
                     QtVexWord::tr("Save File error") + QLatin1Char('\n')
@@ -506,7 +511,7 @@ bool Zentrova5ProjectFileProcedures::saveProject(QZentrova5MainWindow &window, c
         return false;
     }
 
-    window.addRecentFile(path);
+    session.addRecentFile(path);
     window.setWindowModified(false);
     window.setCurrentFile(path);
     window.hideBusyIndicator();
