@@ -142,22 +142,13 @@ void CBeamRenderer::render()
     m_insidesDrawn = 0;
     if (!gl)
         return;
-    QOpenGLFramebufferObject *sceneDepth = engine->glowBuffers() ? engine->glowBuffers()->lensBuffer() : nullptr;
-    for (QOpenGLFramebufferObject *target : {m_frontTarget, m_insideTarget}) {
-        target->bind();
-        gl->glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-        gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        if (sceneDepth) {
-            gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneDepth->handle());
-            gl->glBlitFramebuffer(0, 0, sceneDepth->width(), sceneDepth->height(), 0, 0, target->width(),
-                                  target->height(), GL_DEPTH_BUFFER_BIT, GL_NEAREST);
-        }
-    }
+    m_frontPrepared = false;
+    m_insidePrepared = false;
     gl->glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     gl->glEnable(GL_CULL_FACE);
     gl->glEnable(GL_DEPTH_TEST);
     if (sampleCount(engine->quality()) == 0) {
-        m_insideTarget->release();
+        finish();
         return;
     }
     CCamera *camera = engine->camera();
@@ -171,11 +162,48 @@ void CBeamRenderer::render()
         queue(light, light->frustum().classify(CAabb(eye, eye)) != LightFrustum::Outside);
     }
     fillPending();
+    finish();
+}
+
+void CBeamRenderer::finish()
+{
+    QOpenGLFunctions_3_1 *gl = CEngine::instance()->gl();
+    // A target drawn into before and not now would still show those beams.
+    if (m_frontHeld && !m_frontPrepared)
+        prepare(m_frontTarget);
+    if (m_insideHeld && !m_insidePrepared)
+        prepare(m_insideTarget);
+    m_frontHeld = m_frontsDrawn > 0;
+    m_insideHeld = m_insidesDrawn > 0;
     gl->glDepthMask(GL_TRUE);
     gl->glEnable(GL_DEPTH_TEST);
     gl->glDisable(GL_BLEND);
     gl->glFrontFace(GL_CW);
     m_insideTarget->release();
+}
+
+void CBeamRenderer::prepare(QOpenGLFramebufferObject *target)
+{
+    bool &prepared = target == m_frontTarget ? m_frontPrepared : m_insidePrepared;
+    if (prepared)
+        return;
+    prepared = true;
+    CEngine *engine = CEngine::instance();
+    QOpenGLFunctions_3_1 *gl = engine->gl();
+    QOpenGLFramebufferObject *sceneDepth = engine->glowBuffers() ? engine->glowBuffers()->lensBuffer() : nullptr;
+    GLboolean depthMask = GL_TRUE;
+    gl->glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
+    target->bind();
+    gl->glDepthMask(GL_TRUE);
+    gl->glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    gl->glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    if (sceneDepth) {
+        gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneDepth->handle());
+        gl->glBlitFramebuffer(0, 0, sceneDepth->width(), sceneDepth->height(), 0, 0, target->width(), target->height(),
+                              GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    }
+    gl->glDepthMask(depthMask);
 }
 
 QRect CBeamRenderer::screenBox(CEngineLight *light) const
@@ -394,7 +422,11 @@ void CBeamRenderer::fillPending()
             if (own != kind || !program)
                 continue;
             if (!bound) {
-                (kind == Inside ? m_insideTarget : m_frontTarget)->bind();
+                QOpenGLFramebufferObject *target = kind == Inside ? m_insideTarget : m_frontTarget;
+                // The clear and the depth copy cost about as much as a
+                // screen of beams: only a target a beam draws into has them.
+                prepare(target);
+                target->bind();
                 if (kind == Inside)
                     gl->glDisable(GL_DEPTH_TEST);
                 else
@@ -423,12 +455,14 @@ void CBeamRenderer::fillPending()
             if (kind == Inside) {
                 engine->drawFullScreenQuad(program);
                 ++m_insidesDrawn;
+                m_insideHeld = true;
             } else {
                 Mesh *volume = beam.light->isRectangularBeam() ? static_cast<Mesh *>(m_cube)
                                                                : static_cast<Mesh *>(m_cylinder);
                 volume->setProgram(program);
                 volume->drawTransformed(beam.light->worldMatrix(), false, 0, nullptr);
                 ++m_frontsDrawn;
+                m_frontHeld = true;
             }
         }
         if (bound)

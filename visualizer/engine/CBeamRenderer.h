@@ -76,6 +76,11 @@ private:
                      const QPoint &offset);
     // Draws the waiting beams at full size and empties the atlas.
     void fillPending();
+    // Clears a target and gives it the scene's depth, once a pass: a pass
+    // that draws nothing into a target that holds nothing leaves it be.
+    void prepare(QOpenGLFramebufferObject *target);
+    // Empties the targets no beam of this pass drew into, if they held any.
+    void finish();
 
     QOpenGLFramebufferObject *m_frontTarget;
     QOpenGLFramebufferObject *m_insideTarget;
@@ -96,4 +101,10 @@ private:
     bool m_atlasCleared = false;
     int m_frontsDrawn = 0;
     int m_insidesDrawn = 0;
+    // Whether each target was made ready in the pass under way, and whether
+    // it still holds beams from an earlier one.
+    bool m_frontPrepared = false;
+    bool m_insidePrepared = false;
+    bool m_frontHeld = true;
+    bool m_insideHeld = true;
 };

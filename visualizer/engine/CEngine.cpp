@@ -409,6 +409,9 @@ void CEngine::deleteBuffers()
     m_gizmoBuffer = nullptr;
     delete m_finalBuffer;
     m_finalBuffer = nullptr;
+    delete m_ambientBuffer;
+    m_ambientBuffer = nullptr;
+    m_ambientValid = false;
     delete m_glowBuffers;
     m_glowBuffers = nullptr;
     delete m_bloom;
@@ -436,6 +439,12 @@ void CEngine::resizeBuffers()
     finalFormat.setTextureTarget(GL_TEXTURE_2D);
     finalFormat.setInternalTextureFormat(GL_RGBA8);
     m_finalBuffer = new QOpenGLFramebufferObject(size, finalFormat);
+    QOpenGLFramebufferObjectFormat ambientFormat;
+    ambientFormat.setAttachment(QOpenGLFramebufferObject::NoAttachment);
+    ambientFormat.setTextureTarget(GL_TEXTURE_2D);
+    ambientFormat.setInternalTextureFormat(GL_RGBA8);
+    m_ambientBuffer = new QOpenGLFramebufferObject(size, ambientFormat);
+    m_ambientValid = false;
     m_glowBuffers = new GlowBuffers(size);
     m_bloom = new BloomFilter(size);
     m_beams = new CBeamRenderer(size);
@@ -514,18 +523,23 @@ void CEngine::Render()
 
     m_lightTextures->update();
 
-    if (m_gBufferDirty || (m_camera && m_camera->isViewChanged()))
+    const bool geometryRedrawn = m_gBufferDirty || (m_camera && m_camera->isViewChanged());
+    if (geometryRedrawn)
         m_gBuffer->render();
     if (m_shadowsEnabled)
         m_shadows->render();
+    updateAmbient(geometryRedrawn);
 
+    // The lights add onto the ambient light, which is copied rather than
+    // lit anew: lit, it costs a whole screen of lighting every frame.
     m_sceneBuffer->bind();
-    m_gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    m_gl->glClear(GL_DEPTH_BUFFER_BIT);
+    m_gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, m_ambientBuffer->handle());
+    m_gl->glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     m_gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, m_gBuffer->handle());
     m_gl->glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
     m_sceneBuffer->bind();
     m_spotLightsDrawn = renderSpotProjection(m_spotPyramid);
-    renderAmbient();
     renderPointLights();
     m_gl->glDisable(GL_BLEND);
     m_gl->glEnable(GL_DEPTH_TEST);
@@ -704,6 +718,24 @@ void CEngine::renderAmbient()
     drawFullScreenQuad(light);
     light->release();
     m_gl->glActiveTexture(GL_TEXTURE0);
+}
+
+void CEngine::updateAmbient(bool geometryRedrawn)
+{
+    const QMatrix4x4 view = m_camera ? m_camera->viewProjection() : QMatrix4x4();
+    const QVector3D eye = m_camera ? m_camera->cameraPosition() : QVector3D();
+    if (m_ambientValid && !geometryRedrawn && m_ambientDrawnLevel == m_ambientLevel && m_ambientDrawnView == view
+        && m_ambientDrawnEye == eye)
+        return;
+    m_ambientBuffer->bind();
+    m_gl->glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    m_gl->glClear(GL_COLOR_BUFFER_BIT);
+    renderAmbient();
+    m_ambientBuffer->release();
+    m_ambientValid = true;
+    m_ambientDrawnLevel = m_ambientLevel;
+    m_ambientDrawnView = view;
+    m_ambientDrawnEye = eye;
 }
 
 void CEngine::renderPointLights()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QMatrix4x4>
 #include <QMap>
 #include <QPointer>
 #include <QSizeF>
@@ -245,6 +246,9 @@ private:
     bool checkOpenGL();
     void createFogTexture();
     void renderAmbient();
+    // The ambient light of the whole screen into its own buffer, again only
+    // when the geometry, the camera or the level changed since.
+    void updateAmbient(bool geometryRedrawn);
     void renderPointLights();
     void renderFixtureBodies();
     void deleteBuffers();
@@ -288,6 +292,12 @@ private:
     QOpenGLFramebufferObject *m_sceneBuffer = nullptr;
     QOpenGLFramebufferObject *m_gizmoBuffer = nullptr;
     QOpenGLFramebufferObject *m_finalBuffer = nullptr;
+    QOpenGLFramebufferObject *m_ambientBuffer = nullptr;
+    // What the ambient buffer was lit with.
+    bool m_ambientValid = false;
+    float m_ambientDrawnLevel = 0.0f;
+    QMatrix4x4 m_ambientDrawnView;
+    QVector3D m_ambientDrawnEye;
     FxaaFilter *m_fxaa = nullptr;
     GlowBuffers *m_glowBuffers = nullptr;
     CLightTextureBuilder *m_lightTextures = nullptr;

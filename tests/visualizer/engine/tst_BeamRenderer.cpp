@@ -212,6 +212,67 @@ private slots:
         QVERIFY2(elapsed < 120000, qPrintable(QString::number(elapsed)));
     }
 
+    // A beam that goes out leaves nothing behind in the target it was drawn
+    // into, seen from outside or from within its cone, and a beam that
+    // comes back shows again.
+    void beamGoneWithTheLight_data()
+    {
+        QTest::addColumn<bool>("inside");
+        QTest::addColumn<QString>("goesBy");
+        QTest::newRow("outside, light off") << false << QStringLiteral("off");
+        QTest::newRow("outside, quality 0") << false << QStringLiteral("quality 0");
+        QTest::newRow("outside, hidden") << false << QStringLiteral("hidden");
+        QTest::newRow("inside, light off") << true << QStringLiteral("off");
+        QTest::newRow("inside, quality 0") << true << QStringLiteral("quality 0");
+    }
+
+    void beamGoneWithTheLight()
+    {
+        QFETCH(bool, inside);
+        QFETCH(QString, goesBy);
+        enginerig::Rig rig;
+        EngineView view;
+        CCamera camera;
+        QVERIFY(startStage(rig, view, camera));
+        CEngine *engine = CEngine::instance();
+        CKoProject *project = CKoProject::instance();
+        const int keptQuality = engine->quality();
+        camera.setView(inside ? SCameraView{float(1.5 * M_PI), 0.0f, QVector3D(0.0f, 0.0f, 150.0f)}
+                              : SCameraView{0.0f, 0.0f, QVector3D(0.0f, -200.0f, 900.0f)});
+        const auto lightAfterFrames = [&](bool lit) {
+            rig.set(0, lit || goesBy != QLatin1String("off") ? 255 : 0);
+            for (int c = 1; c <= 3; ++c)
+                rig.set(c, 255);
+            engine->setQuality(lit || goesBy != QLatin1String("quality 0") ? 8 : 0);
+            rig.fixture->setVisible(lit || goesBy != QLatin1String("hidden"));
+            rig.engineLight()->animate();
+            project->setTransformsDirty(true);
+            engine->animate();
+            for (int i = 0; i < 5; ++i)
+                view.grabFramebuffer();
+            view.makeCurrent();
+            CBeamRenderer *beams = engine->beamRenderer();
+            const float light = brightest(inside ? beams->insideTarget() : beams->frontTarget());
+            view.doneCurrent();
+            return light;
+        };
+        const float lit = lightAfterFrames(true);
+        const float gone = lightAfterFrames(false);
+        const float back = lightAfterFrames(true);
+        view.makeCurrent();
+        delete project;
+        engine->setQuality(keptQuality);
+        engine->setCamera(nullptr);
+        engine->releaseGL();
+        view.doneCurrent();
+
+        const QString seen =
+            QStringLiteral("lit %1, gone %2, back %3").arg(double(lit)).arg(double(gone)).arg(double(back));
+        QVERIFY2(lit > 0.05f, qPrintable(seen));
+        QVERIFY2(gone == 0.0f, qPrintable(seen));
+        QVERIFY2(back > 0.05f, qPrintable(seen));
+    }
+
     // Across the beam halfway down, outwards from its axis both ways: light
     // shows within the outline of the beam's cone, worked out here from the
     // lamp and the camera, and ends there, sharp, however few pixels wide

@@ -63,6 +63,16 @@ private:
         engine->setFxaaEnabled(true);
     }
 
+    // How many pixels of two frames of one size differ.
+    static int differingPixels(const QImage &a, const QImage &b)
+    {
+        int count = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                count += a.pixel(x, y) != b.pixel(x, y);
+        return count;
+    }
+
 private slots:
     // Without a context the start-up fails and says nothing.
     void initWithoutContextIsSilent()
@@ -311,13 +321,6 @@ private slots:
                 frame = view.grabFramebuffer();
             return frame.convertToFormat(QImage::Format_RGB32);
         };
-        const auto differing = [](const QImage &a, const QImage &b) {
-            int count = 0;
-            for (int y = 0; y < a.height(); ++y)
-                for (int x = 0; x < a.width(); ++x)
-                    count += a.pixel(x, y) != b.pixel(x, y);
-            return count;
-        };
         project->setTransformsDirty(true);
         const QImage first = settled();
         CKoObject *moved = nullptr;
@@ -332,15 +335,15 @@ private slots:
         moved->setPosition(home + QVector3D(0.0f, 100000.0f, 0.0f));
         INodeObserver::notifyAll(nullptr, INodeObserver::GeometryChanged);
         const QImage away = settled();
-        QVERIFY2(differing(first, away) > 0, "the moved object stays in the picture");
+        QVERIFY2(differingPixels(first, away) > 0, "the moved object stays in the picture");
         moved->setPosition(home);
         INodeObserver::notifyAll(nullptr, INodeObserver::GeometryChanged);
-        QCOMPARE(differing(first, settled()), 0);
+        QCOMPARE(differingPixels(first, settled()), 0);
 
         moved->setSelected(true);
-        QVERIFY2(differing(first, settled()) > 0, "no selection tint");
+        QVERIFY2(differingPixels(first, settled()) > 0, "no selection tint");
         moved->setSelected(false);
-        QCOMPARE(differing(first, settled()), 0);
+        QCOMPARE(differingPixels(first, settled()), 0);
 
         view.makeCurrent();
         delete CKoProject::instance();
@@ -429,6 +432,51 @@ private slots:
         // The room itself was there to be darkened.
         QVERIFY2(roomPixels > room.width() * room.height() / 2, qPrintable(QString::number(roomPixels)));
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
+    }
+
+    // A new ambient level alone, with nothing moved, shows in the next
+    // frames as a room drawn afresh at that level does.
+    void ambientChangeReachesTheFrame_data()
+    {
+        QTest::addColumn<float>("from");
+        QTest::addColumn<float>("to");
+        QTest::newRow("brighter") << 0.2f << 1.0f;
+        QTest::newRow("darker") << 1.0f << 0.2f;
+        QTest::newRow("out") << 0.6f << 0.0f;
+    }
+
+    void ambientChangeReachesTheFrame()
+    {
+        QFETCH(float, from);
+        QFETCH(float, to);
+        QImage fresh;
+        renderRoom(to, true, fresh);
+        if (QTest::currentTestFailed())
+            return;
+        EngineView view;
+        CCamera camera;
+        QVERIFY(startRoomView(view, camera));
+        CEngine *engine = CEngine::instance();
+        const auto settledAt = [&](float level) {
+            engine->setAmbientLevel(level);
+            engine->setAmbientTarget(level);
+            engine->animate();
+            QImage frame;
+            for (int i = 0; i < 40; ++i)
+                frame = view.grabFramebuffer();
+            return frame.convertToFormat(QImage::Format_RGB32);
+        };
+        CKoProject::instance()->setTransformsDirty(true);
+        const QImage before = settledAt(from);
+        const QImage after = settledAt(to);
+        view.makeCurrent();
+        delete CKoProject::instance();
+        engine->setCamera(nullptr);
+        engine->releaseGL();
+        view.doneCurrent();
+
+        QVERIFY2(differingPixels(before, after) > after.width() * after.height() / 4, "the room kept its old light");
+        QCOMPARE(differingPixels(after, fresh), 0);
     }
 
     // With anti-aliasing on, the frame softens the room's edges and leaves
