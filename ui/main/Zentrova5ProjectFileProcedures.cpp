@@ -14,6 +14,7 @@
 #include "CZentrovaTouchPage.h"
 #include "HardwareOutputManager.h"
 #include "QDialogMessage.h"
+#include "QDialogStandAlone.h"
 #include "QGlobalIni.h"
 #include "QTimerLocker.h"
 #include "QTouchWidget.h"
@@ -267,6 +268,8 @@ public:
     {
         return QDialogMessage::question(m_window, title, text, defaultYes ? QDialogButtonBox::Yes : QDialogButtonBox::No);
     }
+
+    void waitForTestStop() override { QDialogStandAlone::runTestDialog(); }
 
 private:
     QPointer<QZentrova5MainWindow> m_window;
