@@ -19,6 +19,7 @@
 #include "QTimerLocker.h"
 #include "QTouchWidget.h"
 #include "ProfileLibrary.h"
+#include "ProgramFixtureCommands.h"
 #include "QVexApplication.h"
 #include "QVexFileBuffer.h"
 #include "QVexPoolWait.h"
@@ -282,6 +283,9 @@ void Zentrova5ProjectFileProcedures::install(QZentrova5MainWindow &window)
     static StandAloneProjectHost standAloneHost;
     standAloneHost.setWindow(&window);
     QtVexStandAloneShowWriter::setProjectHost(&standAloneHost);
+    // A copy that finds no room says so over the window.
+    DuplicateFixtureCommand::setMessageHandler(
+        [](const QString &title, const QString &text) { QDialogMessage::informationToMainWindow(title, text); });
     window.setProjectFileHandler(std::make_unique<Zentrova5ProjectFileProcedures>());
     static ProjectBrokenLinkTargets brokenLinkTargets;
     brokenLinkTargets.setWindow(&window);
