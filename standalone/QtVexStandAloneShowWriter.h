@@ -27,13 +27,11 @@ class RVK_NsaShow;
 class RVK_NsaTriggerConditionAction;
 class RVK_NsaZone;
 struct DeviceZone;
-class QProgressDialog;
-class QWidget;
 
 // What the writer needs of the program around it: the project as a file's
 // bytes (written on the GUI thread), a project replaced by stored bytes, the
-// window its messages belong to. The program installs one; without one no
-// project is stored or read back.
+// window its messages and its test box belong to. The program installs one;
+// without one no project is stored or read back and no test runs.
 class IStandAloneProjectHost
 {
 public:
@@ -48,6 +46,10 @@ public:
     // at the program's window. defaultYes: the answer Enter gives.
     virtual void information(const QString &title, const QString &text) = 0;
     virtual bool question(const QString &title, const QString &text, bool defaultYes) = 0;
+    // Returns when the person stops the memory test (the program's modal
+    // "Testing memory..." box). The writer keeps the engine lock meanwhile,
+    // so the controller's own output stands still while the device plays.
+    virtual void waitForTestStop() = 0;
 };
 
 // Turns a device configuration of the project into the show of a device
@@ -109,10 +111,6 @@ public:
     int interfaceChannelCount() const { return m_interfaceChannels; }
     int lastErrorCode() const { return m_lastErrorCode; }
     QString lastErrorDescription() const { return m_lastErrorDescription; }
-    // The dialog of the running test.
-    QWidget *testDialog() const { return m_testDialog; }
-    // The frameless, modal "Testing memory..." box with its Stop button.
-    static QProgressDialog *makeTestDialog();
 
     // The hardware device of the current write; its port aliases shape the
     // patch entries.
@@ -237,7 +235,6 @@ private:
     int m_lastErrorCode = 0;
     QString m_lastErrorDescription;
     QFutureWatcher<eStandAloneError> m_watcher;
-    QWidget *m_testDialog = nullptr;
     SConversion m_conversion;
     // (project absolute channel, show channel) for every show channel of
     // the conversion.

@@ -12,7 +12,6 @@
 #include "RVK_StandAloneShow.h"
 
 #include <QCoreApplication>
-#include <QProgressDialog>
 #include <QThreadPool>
 #include <QXmlStreamReader>
 #include <QtConcurrent>
@@ -283,22 +282,6 @@ bool QtVexStandAloneShowWriter::readMemory(CDevice *device, RVK_Device *hardware
     return true;
 }
 
-QProgressDialog *QtVexStandAloneShowWriter::makeTestDialog()
-{
-    auto *box = new QProgressDialog(tr("Testing memory..."), tr("Stop"), 0, 0, nullptr,
-                                    Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowTitleHint | Qt::CustomizeWindowHint
-                                        | Qt::WindowStaysOnTopHint);
-    box->setMinimumSize(300, 70);
-    box->setContentsMargins(0, 0, 0, 0);
-    box->setWindowTitle(QCoreApplication::applicationName());
-    box->setWindowModality(Qt::ApplicationModal);
-    box->setAutoReset(false);
-    box->setAutoClose(false);
-    // A busy box has no end of its own: only Stop closes it.
-    connect(box, &QProgressDialog::canceled, box, &QDialog::reject);
-    return box;
-}
-
 bool QtVexStandAloneShowWriter::testMemory(RVK_Device *hardware)
 {
     // The controller's own output pauses while the device plays its show.
@@ -311,14 +294,15 @@ bool QtVexStandAloneShowWriter::testMemory(RVK_Device *hardware)
     if (!computed && !nsa)
         return true;
 
-    std::unique_ptr<QProgressDialog> box(makeTestDialog());
+    // Only the program's box stops a test: without it none starts.
+    IStandAloneProjectHost *host = projectHost();
+    if (!host)
+        return true;
     if (computed)
         computed->startTest();
     else
         nsa->startTest();
-    m_testDialog = box.get();
-    box->exec();
-    m_testDialog = nullptr;
+    host->waitForTestStop();
     if (computed)
         computed->stopTest();
     else

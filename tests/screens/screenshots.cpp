@@ -69,7 +69,6 @@
 #include "QTouchWidget.h"
 #include "QtTimeLineLiveWidget.h"
 #include "QtTimeLineManager.h"
-#include "QtVexStandAloneShowWriter.h"
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QMenuBar>
@@ -3230,7 +3229,7 @@ Shot liveSelectBanksDialog(Demo &demo)
 Shot standAloneTestBox(Demo &demo)
 {
     Q_UNUSED(demo)
-    return {QtVexStandAloneShowWriter::makeTestDialog(), true};
+    return {QDialogStandAlone::makeTestDialog(), true};
 }
 
 // -- timeline rows --

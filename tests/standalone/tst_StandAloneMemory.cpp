@@ -10,9 +10,10 @@
 
 #include <QDialogButtonBox>
 #include <QLabel>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalSpy>
+
+#include <functional>
 
 using namespace standalonetest;
 
@@ -35,6 +36,14 @@ public:
         return true;
     }
     int fixtureCount() const override { return fixtures; }
+    // Stands for the program's test box: what holds while it is up.
+    void waitForTestStop() override
+    {
+        ++testWaits;
+        heldDuringTest = QString::fromLatin1(QTimerLocker::holder());
+        if (whileTesting)
+            whileTesting();
+    }
     // The boxes the program shows, so that the cases answer them.
     void information(const QString &title, const QString &text) override
     {
@@ -49,6 +58,9 @@ public:
     QList<QByteArray> replaced;
     int fixtures = 1;
     int writes = 0;
+    int testWaits = 0;
+    QString heldDuringTest;
+    std::function<void()> whileTesting;
 };
 
 // Answers the message boxes in turn (Yes, No or Ok) and notes what they
@@ -283,42 +295,42 @@ private slots:
     }
 
     // The test plays the stored show with the controller's output held
-    // until Stop.
+    // until the program's box is stopped; without a box none starts.
     void testRunsUntilStop_data()
     {
         QTest::addColumn<QJsonArray>("interfaces");
-        QTest::newRow("stand-alone memory") << QJsonArray{16, 27};
-        QTest::newRow("computed show") << QJsonArray{5};
+        QTest::addColumn<bool>("withHost");
+        QTest::addColumn<int>("waits");
+        QTest::newRow("stand-alone memory") << QJsonArray{16, 27} << true << 1;
+        QTest::newRow("computed show") << QJsonArray{5} << true << 1;
+        QTest::newRow("no stand-alone feature") << QJsonArray{16} << true << 0;
+        QTest::newRow("no program box") << QJsonArray{16, 27} << false << 0;
     }
     void testRunsUntilStop()
     {
         QFETCH(QJsonArray, interfaces);
+        QFETCH(bool, withHost);
+        QFETCH(int, waits);
         QTemporaryDir memory;
         RVK_Device *device = memoryDevice(memory.path(), {{"interfaces", interfaces}});
         auto *nsa = static_cast<RVK_StandAloneInterface *>(device->getInterface(RVK_Interface::StandAlone));
         auto *computed = static_cast<RVK_DmxComputedStandAloneInterface *>(device->getInterface(RVK_Interface::ComputedStandAlone));
+        const auto testing = [nsa, computed] { return nsa ? nsa->isTesting() : computed && computed->isTesting(); };
+        bool testedWhileUp = false;
+        m_host.whileTesting = [&] { testedWhileUp = testing(); };
+        if (!withHost)
+            QtVexStandAloneShowWriter::setProjectHost(nullptr);
         QtVexStandAloneShowWriter *writer = QtVexStandAloneShowWriter::instance();
-        QString heldBy;
-        QString label;
-        bool testing = false;
-        QTimer::singleShot(50, this, [&] {
-            auto *box = qobject_cast<QProgressDialog *>(writer->testDialog());
-            QVERIFY(box);
-            heldBy = QString::fromLatin1(QTimerLocker::holder());
-            label = box->labelText();
-            testing = nsa ? nsa->isTesting() : computed->isTesting();
-            const QList<QPushButton *> buttons = box->findChildren<QPushButton *>();
-            QCOMPARE(buttons.size(), 1);
-            QCOMPARE(buttons.first()->text(), QStringLiteral("Stop"));
-            buttons.first()->click();
-        });
         QVERIFY(writer->testMemory(device));
-        QCOMPARE(heldBy, QStringLiteral("QDialogStandAlone::OnTest()"));
-        QCOMPARE(label, QStringLiteral("Testing memory..."));
-        QVERIFY(testing);
+        QCOMPARE(m_host.testWaits, waits);
+        if (waits > 0) {
+            QCOMPARE(m_host.heldDuringTest, QStringLiteral("QDialogStandAlone::OnTest()"));
+            QVERIFY(testedWhileUp);
+        }
         QVERIFY(!QTimerLocker::holder());
-        QVERIFY(nsa ? !nsa->isTesting() : !computed->isTesting());
+        QVERIFY(!testing());
         QVERIFY(!writer->testMemory(nullptr));
+        QCOMPARE(m_host.testWaits, waits);
     }
 
 private:

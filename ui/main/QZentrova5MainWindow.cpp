@@ -118,6 +118,7 @@ QZentrova5MainWindow::QZentrova5MainWindow(QWidget *parent, Qt::WindowFlags flag
     m_refreshTimer->start(kRefreshMs);
     // Before the pages: they find the window while they are being built.
     IControllerWindow::install(this);
+    CSceneSelectionView::install(this);
 }
 
 void QZentrova5MainWindow::setEngineActivity(CEngineActivity *activity)
@@ -233,6 +234,7 @@ QZentrova5MainWindow::~QZentrova5MainWindow()
     }
     // QWidget deletes the pages after this: they find no window by then.
     IControllerWindow::uninstall(this);
+    CSceneSelectionView::uninstall(this);
 }
 
 QPXR5MainWindowBorderless *QZentrova5MainWindow::frame() const

@@ -14,10 +14,12 @@
 #include "CZentrovaTouchPage.h"
 #include "HardwareOutputManager.h"
 #include "QDialogMessage.h"
+#include "QDialogStandAlone.h"
 #include "QGlobalIni.h"
 #include "QTimerLocker.h"
 #include "QTouchWidget.h"
 #include "ProfileLibrary.h"
+#include "ProgramFixtureCommands.h"
 #include "ProjectSession.h"
 #include "QVexApplication.h"
 #include "QVexFileBuffer.h"
@@ -271,6 +273,8 @@ public:
         return QDialogMessage::question(m_window, title, text, defaultYes ? QDialogButtonBox::Yes : QDialogButtonBox::No);
     }
 
+    void waitForTestStop() override { QDialogStandAlone::runTestDialog(); }
+
 private:
     QPointer<QZentrova5MainWindow> m_window;
 };
@@ -282,6 +286,9 @@ void Zentrova5ProjectFileProcedures::install(QZentrova5MainWindow &window)
     static StandAloneProjectHost standAloneHost;
     standAloneHost.setWindow(&window);
     QtVexStandAloneShowWriter::setProjectHost(&standAloneHost);
+    // A copy that finds no room says so over the window.
+    DuplicateFixtureCommand::setMessageHandler(
+        [](const QString &title, const QString &text) { QDialogMessage::informationToMainWindow(title, text); });
     window.setProjectFileHandler(std::make_unique<Zentrova5ProjectFileProcedures>());
     static ProjectBrokenLinkTargets brokenLinkTargets;
     brokenLinkTargets.setWindow(&window);

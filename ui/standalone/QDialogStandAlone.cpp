@@ -21,13 +21,17 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStyleOption>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace {
 
@@ -583,6 +587,30 @@ void QDialogStandAlone::onReportProgressFinished(QString message)
     // The dialog itself behind the message, not the frozen overlay.
     m_busy->stop();
     QDialogMessage::information(this, tr("Writing finished"), message);
+}
+
+// The box's texts are the writer's, and keep its translations.
+QProgressDialog *QDialogStandAlone::makeTestDialog()
+{
+    auto *box = new QProgressDialog(QtVexStandAloneShowWriter::tr("Testing memory..."),
+                                    QtVexStandAloneShowWriter::tr("Stop"), 0, 0, nullptr,
+                                    Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowTitleHint | Qt::CustomizeWindowHint
+                                        | Qt::WindowStaysOnTopHint);
+    box->setMinimumSize(300, 70);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setWindowTitle(QCoreApplication::applicationName());
+    box->setWindowModality(Qt::ApplicationModal);
+    box->setAutoReset(false);
+    box->setAutoClose(false);
+    // A busy box has no end of its own: only Stop closes it.
+    connect(box, &QProgressDialog::canceled, box, &QDialog::reject);
+    return box;
+}
+
+void QDialogStandAlone::runTestDialog()
+{
+    std::unique_ptr<QProgressDialog> box(makeTestDialog());
+    box->exec();
 }
 
 #include "moc_QDialogStandAlone.cpp"

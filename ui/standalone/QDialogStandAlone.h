@@ -9,6 +9,7 @@ class QComboBox;
 class QLabel;
 class QMultipleComboBox;
 class QPXR5AdvancedPushButton;
+class QProgressDialog;
 class QPushButton;
 class QSwitchButton;
 class QWidgetSABankList;
@@ -47,6 +48,12 @@ public:
     QBusyIndicator *busyIndicator() const { return m_busy; }
     // Shown while the current device has no stand-alone memory.
     QLabel *reasonLabel() const { return m_reasonLabel; }
+
+    // The frameless, modal "Testing memory..." box of a device's memory test,
+    // with its Stop button.
+    static QProgressDialog *makeTestDialog();
+    // Shows that box until the person presses Stop.
+    static void runTestDialog();
 
     void setCurrentDevice(CDevice *device);
     void setCurrentZone(int zone);

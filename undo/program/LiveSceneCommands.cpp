@@ -12,7 +12,6 @@
 #include "CZentrova5Project.h"
 #include "LiveSceneReferences.h"
 #include "QTimerLocker.h"
-#include "QVexApplication.h"
 #include "QtVexMappingManager.h"
 #include "UniqueCopyName.h"
 
@@ -117,8 +116,7 @@ void LiveSceneReferences::forgetScene(CSceneLive *scene)
             p->editState().editedScene = nullptr;
         }
     }
-    QVexApplication *app = QVexApplication::instance();
-    if (auto *view = dynamic_cast<CSceneSelectionView *>(app ? app->mainWindow() : nullptr)) {
+    if (CSceneSelectionView *view = CSceneSelectionView::installed()) {
         QList<CSceneLive *> selection = view->selectedLiveScenes();
         if (selection.removeAll(scene) > 0)
             view->setSelectedLiveScenes(selection);

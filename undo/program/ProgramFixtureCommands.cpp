@@ -15,7 +15,6 @@
 #include "CTriggerMapping.h"
 #include "CTriggerTarget.h"
 #include "CZentrova5Project.h"
-#include "QDialogMessage.h"
 #include "QTimerLocker.h"
 #include "QVexPoolWait.h"
 #include "QZentrovaRemoteManager.h"
@@ -24,6 +23,7 @@
 #include "QtVexMappingManager.h"
 #include "CrashThreadStack.h"
 
+#include <QDebug>
 #include <QPair>
 #include <QSet>
 #include <QThreadPool>
@@ -93,8 +93,8 @@ void showMessage(const QString &title, const QString &text)
         messageHandler()(title, text);
         return;
     }
-    QDialogMessage dialog(nullptr, title, text, QDialogButtonBox::Ok);
-    dialog.exec();
+    // No screen to tell: the log keeps it.
+    qWarning().noquote() << title << ':' << text;
 }
 
 } // namespace

@@ -139,8 +139,8 @@ public:
     const QList<CFixture *> &fixtures() const { return m_fixtures; }
     bool placementFailed() const { return m_placementFailed; }
 
-    // Shows the message (title, text); the default is a modal message box
-    // over the main window. Null restores the default.
+    // Shows the message (title, text): the program installs its modal box
+    // over the main window. Without a handler the message goes to the log.
     using MessageHandler = std::function<void(const QString &title, const QString &text)>;
     static void setMessageHandler(MessageHandler handler);
 

@@ -7,6 +7,7 @@
 #include "CSceneLive.h"
 #include "CShowLive.h"
 #include "CTimeTrigger.h"
+#include "HardwareOutputManager.h"
 #include "QBusyIndicator.h"
 #include "QDialogMessage.h"
 #include "QDialogStandAlone.h"
@@ -21,6 +22,7 @@
 #include "QTimeEditingWidget.h"
 #include "QtVexTimeTriggerDialog.h"
 #include "RVK_Ranvik.h"
+#include "RVK_StandAloneInterface.h"
 #include "ZenTestMain.h"
 
 #include <QAbstractButton>
@@ -31,6 +33,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -997,6 +1000,55 @@ private slots:
         }
         QVERIFY(kept);
         QVERIFY(!dialog->isVisible());
+        delete dialog;
+    }
+
+    // Test plays the device's stored show behind the program's box, with
+    // the controller's output held, until Stop.
+    void testRunsUntilStop()
+    {
+        CDevice *device = plugStandAlone(1234, 2);
+        QVERIFY(device);
+        RVK_StandAloneInterface *memory =
+            HardwareOutputManager::nsaInterface(HardwareOutputManager::instance()->getDevice(device));
+        QVERIFY(memory);
+        auto *dialog = new QDialogStandAlone(m_rig.window);
+        dialog->show();
+        QVERIFY(dialog->testButton()->isEnabled());
+        QString seen;
+        QString heldBy;
+        bool testing = false;
+        Qt::WindowFlags flags;
+        QTimer watch;
+        watch.setInterval(5);
+        connect(&watch, &QTimer::timeout, dialog, [&] {
+            auto *box = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible() || !seen.isEmpty())
+                return;
+            heldBy = QString::fromLatin1(QTimerLocker::holder());
+            testing = memory->isTesting();
+            const QList<QPushButton *> buttons = box->findChildren<QPushButton *>();
+            seen = QStringLiteral("%1|%2|%3|%4")
+                       .arg(box->labelText(), box->windowTitle())
+                       .arg(buttons.size())
+                       .arg(buttons.value(0) ? buttons.first()->text() : QString());
+            flags = box->windowFlags();
+            if (buttons.isEmpty())
+                box->reject();
+            else
+                buttons.first()->click();
+        });
+        watch.start();
+        dialog->testButton()->click();
+        watch.stop();
+        QCOMPARE(seen, QStringLiteral("Testing memory...|%1|1|Stop").arg(QCoreApplication::applicationName()));
+        QVERIFY(flags.testFlag(Qt::FramelessWindowHint));
+        QVERIFY(flags.testFlag(Qt::WindowStaysOnTopHint));
+        QCOMPARE(heldBy, QStringLiteral("QDialogStandAlone::OnTest()"));
+        QVERIFY(testing);
+        QVERIFY(!memory->isTesting());
+        QCOMPARE(QTimerLocker::holder(), nullptr);
+        QVERIFY(dialog->isVisible());
         delete dialog;
     }
 

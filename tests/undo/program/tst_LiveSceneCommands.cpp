@@ -31,6 +31,17 @@ public:
     void OnUpdateView() override { ++updates; }
 };
 
+// A screen's live selection, kept as the main window keeps it.
+class SelectionScreen : public CSceneSelectionView
+{
+public:
+    QList<CSceneLive *> shown;
+
+    QList<CSceneLive *> selectedLiveScenes() const override { return shown; }
+    void setSelectedLiveScenes(const QList<CSceneLive *> &scenes) override { shown = scenes; }
+    void followSceneSelection(const QList<CSceneLive *> &scenes) override { shown = scenes; }
+};
+
 } // namespace
 
 // The scene commands of the live screen on a project whose banks the cases
@@ -378,6 +389,40 @@ private slots:
         QCOMPARE(QVexUuidManager::findByUuid(sceneUuid), nullptr);
         QCOMPARE(QVexUuidManager::findByUuid(blockUuid), nullptr);
         QCOMPARE(starts(track), QList<int>{1000});
+    }
+
+    // A scene that a dropped command frees leaves the project's selection
+    // and the installed screen's, and is no longer the edited scene.
+    void freedSceneLeavesTheSelections_data()
+    {
+        QTest::addColumn<bool>("removal");
+        QTest::newRow("dropped removal") << true;
+        QTest::newRow("dropped undone add") << false;
+    }
+    void freedSceneLeavesTheSelections()
+    {
+        QFETCH(bool, removal);
+        build(QStringLiteral("A:a0,a1"));
+        CSceneLive *kept = s("a0");
+        CSceneLive *gone = s("a1");
+        if (removal) {
+            pushUndoCommand(new RemovePXRSceneCommand({gone}));
+        } else {
+            auto *add = new AddPXRSceneCommand(bank(0));
+            gone = add->scene();
+            pushUndoCommand(add);
+            undoStack()->undo();
+        }
+        SelectionScreen screen;
+        screen.shown = {kept, gone};
+        m_project->selectedLiveScenes() = {kept, gone};
+        m_project->editState().editedScene = gone;
+        CSceneSelectionView::install(&screen);
+        undoStack()->clear();
+        CSceneSelectionView::uninstall(&screen);
+        QCOMPARE(screen.shown, QList<CSceneLive *>{kept});
+        QCOMPARE(m_project->selectedLiveScenes(), QList<CSceneLive *>{kept});
+        QCOMPARE(m_project->editState().editedScene, nullptr);
     }
 
     // The scene stops with its removal and stays stopped after undo; its
