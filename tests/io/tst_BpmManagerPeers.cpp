@@ -442,7 +442,8 @@ private slots:
         if (!probe.waitForFinished(10000) || probe.exitCode() != 0)
             QSKIP("python3-rtmidi is not installed");
 
-        const QByteArray name = "zentest_clock_" + QByteArray::number(QCoreApplication::applicationPid());
+        const QByteArray name = jacktest::serverName();
+        QVERIFY2(!name.isEmpty(), "no JACK server name came free within 120 s");
         qputenv("JACK_DEFAULT_SERVER", name);
         qputenv("JACK_NO_AUDIO_RESERVATION", "1");
         qputenv(CMidiBackend::apiVariable(), "jack");
