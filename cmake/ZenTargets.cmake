@@ -169,6 +169,11 @@ set(ZEN_TEST_TIMEOUT 300)
 if(ZEN_SANITIZE)
     set(ZEN_TEST_TIMEOUT 600)
 endif()
+# ThreadSanitizer runs the suite several times slower again: a scene test
+# that plays sound took over five minutes beside a busy machine's builds.
+if(ZEN_TSAN)
+    set(ZEN_TEST_TIMEOUT 900)
+endif()
 # QtTest ends a test function (all its rows) after five minutes of its own:
 # on a busy machine a function of many rows that each start a program runs
 # longer without hanging. The test's own time-out is the hang guard.

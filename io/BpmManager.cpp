@@ -37,6 +37,9 @@ constexpr int kBpmOnsetsPerRephase = 50;
 // A re-phase this close to the timer's own beat would add a beat.
 constexpr int kBpmOnsetMargin = 100;
 constexpr int kBpmLinkBeatsPerCheck = 10;
+// A beat handled this many ms after it was due came on time: the timer's
+// own granularity.
+constexpr int kBpmBeatOnTime = 2;
 
 qint64 bpmMonotonicMs()
 {
@@ -70,7 +73,7 @@ BpmManager::BpmManager(Services services)
     connect(this, &BpmManager::startStopPlaying, this, &BpmManager::onStartStopPlaying);
 
     m_beatTimer->setParent(this);
-    connect(m_beatTimer, &CBpmBeatTimer::timeout, this, &BpmManager::onBeat);
+    connect(m_beatTimer, &CBpmBeatTimer::timeout, this, &BpmManager::onBeatTimeout);
     m_beatTimer->setInterval(int(m_interval));
     m_beatTimer->start();
 
@@ -192,13 +195,29 @@ bool BpmManager::setTempo(double bpm, bool atNextBeat)
 
 void BpmManager::restoreIntervalAtNextBeat()
 {
-    connect(m_beatTimer, &CBpmBeatTimer::timeout, this, &BpmManager::restoreInterval, Qt::UniqueConnection);
+    m_intervalForOneBeat = true;
 }
 
-void BpmManager::restoreInterval()
+void BpmManager::onBeatTimeout()
 {
-    m_beatTimer->setInterval(int(m_interval));
-    disconnect(m_beatTimer, &CBpmBeatTimer::timeout, this, &BpmManager::restoreInterval);
+    if (m_intervalForOneBeat) {
+        // A new interval counts from now. The timer counted its next timeout
+        // from when this one was due, so a beat handled late (a busy event
+        // loop) shows as less time remaining: left out of the next interval,
+        // or the lateness would stay in every beat after it, off the
+        // session's or the music's beat until the next correction.
+        const int remaining = m_beatTimer->remainingTime();
+        const int late = remaining >= 0 ? m_beatTimer->interval() - remaining : 0;
+        if (late > kBpmBeatOnTime && late < m_interval) {
+            m_beatTimer->setInterval(int(m_interval) - late);
+        } else {
+            m_beatTimer->setInterval(int(m_interval));
+            m_intervalForOneBeat = false;
+        }
+    }
+    // After the interval is set back, so that a phase correction made by
+    // this beat holds for the next one.
+    onBeat();
 }
 
 void BpmManager::tap()

@@ -108,9 +108,9 @@ signals:
     void bpmSourceChanged(int source);
 
 private slots:
-    // Connected for one timeout only: the beat after a shortened one comes
-    // at the regular interval again.
-    void restoreInterval();
+    // The beat timer's timeout: an interval that served one beat only is
+    // set back first, then the beat.
+    void onBeatTimeout();
 
 private:
     explicit BpmManager(Services services);
@@ -152,6 +152,8 @@ private:
     int m_clockTickCount = 0;
     double m_lastClockBeatTime = 0.0;
     int m_onsetCount = 0;
+    // The interval running now was cut or stretched for the next beat only.
+    bool m_intervalForOneBeat = false;
 
     UserInterface m_ui;
     IBpmAudioInput *m_audioInput = nullptr;

@@ -10,13 +10,19 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
+#include <optional>
 
 namespace FakeAudio {
 
 namespace {
 
+// The device lists are read on the audio manager's listing thread too, and
+// a listing the manager gave up on can still read them when the next test
+// sets new ones: read and written under the lock, and handed out as copies.
 struct World
 {
+    std::mutex mutex;
     QList<Input> inputs;
     QStringList outputs;
     int starts = 0;
@@ -28,13 +34,14 @@ World &world()
     return w;
 }
 
-const Input *findInput(const QByteArray &name)
+std::optional<Input> findInput(const QByteArray &name)
 {
-    for (const Input &input : world().inputs) {
+    const std::lock_guard<std::mutex> lock(world().mutex);
+    for (const Input &input : qAsConst(world().inputs)) {
         if (input.name.toUtf8() == name)
-            return &input;
+            return input;
     }
-    return nullptr;
+    return std::nullopt;
 }
 
 } // namespace
@@ -152,7 +159,7 @@ class DeviceInfo : public QAbstractAudioDeviceInfo
 public:
     DeviceInfo(const QByteArray &name, QAudio::Mode mode) : m_name(QString::fromUtf8(name))
     {
-        const Input *input = mode == QAudio::AudioInput ? findInput(name) : nullptr;
+        const std::optional<Input> input = mode == QAudio::AudioInput ? findInput(name) : std::nullopt;
         m_format = input ? input->format : floatFormat(44100, 2);
         m_opens = !input || input->opens;
     }
@@ -209,6 +216,7 @@ public:
     {
         answerListQuestion();
         QList<QByteArray> names;
+        const std::lock_guard<std::mutex> lock(world().mutex);
         if (mode == QAudio::AudioInput) {
             for (const Input &input : world().inputs)
                 names.append(input.name.toUtf8());
@@ -249,6 +257,7 @@ QString realm()
 
 void setDevices(const QList<Input> &inputs, const QStringList &outputs)
 {
+    const std::lock_guard<std::mutex> lock(world().mutex);
     world().inputs = inputs;
     world().outputs = outputs;
 }

@@ -85,6 +85,16 @@ public:
         now = end;
         return fired;
     }
+
+    // The next timeout, handed over `late` ms after it was due, as a busy
+    // event loop does. Returns when it was due.
+    qint64 fireLate(qint64 late)
+    {
+        const qint64 due = timer->deadline();
+        now = due + late;
+        timer->fire();
+        return due;
+    }
 };
 
 class FakeBpmLink : public IBpmLink

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QLockFile>
 #include <QProcess>
 #include <QStringList>
@@ -15,11 +16,13 @@
 #include <signal.h>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include <sys/types.h>
+#include <unistd.h>
 
 // What the tests that run JACK's dummy server share.
 namespace jacktest {
@@ -59,13 +62,54 @@ private:
     QLockFile m_lock;
 };
 
-// Terminated, and killed when it does not end within 3 s.
+// JACK keeps one table of at most eight servers for the whole machine. A
+// server that ends unasked (killed, or left behind by a test that crashed)
+// keeps its entry until a server of the same name starts again, so servers
+// named after each test's process filled the table for good, and every
+// later server was refused ("Too many servers already active"). The tests
+// name their servers from a few names instead, each held by one test
+// program at a time until it ends: a name's next holder takes the entry of
+// a server that died under it. Empty when no name came free within the wait.
+inline QByteArray serverName()
+{
+    constexpr int kNames = 4;
+    static QByteArray held;
+    static std::vector<std::unique_ptr<QLockFile>> locks;
+    if (!held.isEmpty())
+        return held;
+    QDeadlineTimer deadline(120000);
+    do {
+        for (int k = 0; k < kNames; ++k) {
+            auto lock =
+                std::make_unique<QLockFile>(QDir::temp().filePath(QStringLiteral("zentest-jackd-name-%1.lock").arg(k)));
+            // A holder that died leaves the name free: the lock names its process.
+            lock->setStaleLockTime(0);
+            if (lock->tryLock(0)) {
+                locks.push_back(std::move(lock));
+                held = "zentest_" + QByteArray::number(k);
+                // The semaphores of the clients of a server that died under
+                // the name: a new client of the same name would open one with
+                // the count it was left at, out of step with its server.
+                const QDir shm(QStringLiteral("/dev/shm"));
+                const QString prefix = QStringLiteral("jack_sem.%1_%2_").arg(::getuid()).arg(QString::fromLatin1(held));
+                for (const QString &file : shm.entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::System))
+                    QFile::remove(shm.filePath(file));
+                return held;
+            }
+        }
+        QTest::qWait(500);
+    } while (!deadline.hasExpired());
+    return QByteArray();
+}
+
+// Terminated, and killed only when it does not end within 30 s: a server
+// killed leaves its entry in JACK's table.
 inline void stop(QProcess &process)
 {
     if (process.state() == QProcess::NotRunning)
         return;
     process.terminate();
-    if (!process.waitForFinished(3000)) {
+    if (!process.waitForFinished(30000)) {
         process.kill();
         process.waitForFinished(3000);
     }
@@ -75,7 +119,9 @@ inline void stop(QProcess &process)
 // an empty text when it answers, else why not.
 inline QString startDummyServer(QProcess &server)
 {
-    const QByteArray name = "zentest_midi_" + QByteArray::number(QCoreApplication::applicationPid());
+    const QByteArray name = serverName();
+    if (name.isEmpty())
+        return QStringLiteral("no JACK server name came free within 120 s");
     const StartTurn turn;
     qputenv("JACK_DEFAULT_SERVER", name);
     qputenv("JACK_NO_AUDIO_RESERVATION", "1");
@@ -125,6 +171,10 @@ public:
                 return;
             std::fprintf(stderr, "FAIL! the JACK server stopped answering: %s took over %d s\n", m_what, seconds);
             std::fflush(stderr);
+            // Asked to end first, so that the server leaves JACK's table.
+            for (pid_t pid : m_pids)
+                ::kill(pid, SIGTERM);
+            std::this_thread::sleep_for(std::chrono::seconds(5));
             for (pid_t pid : m_pids)
                 ::kill(pid, SIGKILL);
             std::_Exit(1);

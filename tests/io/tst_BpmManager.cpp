@@ -503,6 +503,22 @@ private slots:
         QCOMPARE(rig.nextGaps(3), (QList<qint64>{375, 500, 500}));
     }
 
+    // The phase check falls on the beat that ends an interval cut for a
+    // tempo report: the check's own cut holds for the beat after it.
+    void linkCheckRightAfterACut()
+    {
+        BpmRig rig;
+        rig.manager->setSource(BpmManager::NetworkLink);
+        rig.link->playing = true;
+        QCOMPARE(rig.nextGaps(11).count(500), 11);
+        QCOMPARE(rig.link->phaseReads, 0);
+        rig.link->sessionPhase = 0.25;
+        rig.link->reportTempo(125);
+        rig.link->sessionPhase = 0.5;
+        QCOMPARE(rig.nextGaps(3), (QList<qint64>{360, 240, 480}));
+        QCOMPARE(rig.link->phaseReads, 2);
+    }
+
     void linkAloneAgainRestarts()
     {
         BpmRig rig;
@@ -586,6 +602,45 @@ private slots:
         // Beats 12, 23 and 34 read the phase; the gap after each is the one cut.
         QCOMPARE(shortened, corrected ? (QList<int>{12, 23, 34}) : QList<int>());
         QCOMPARE(rig.link->phaseReads, playing ? 3 : 0);
+    }
+
+    // A beat the event loop hands over late moves none after it: an
+    // interval cut to meet the session's phase, and the one set back after
+    // it, count from when their beats were due.
+    void lateBeatKeepsTheGrid_data()
+    {
+        QTest::addColumn<int>("lateBeat"); // 0 the cut beat, 1 the one after
+        QTest::addColumn<qint64>("late");
+        QTest::newRow("on time") << 0 << qint64(0);
+        QTest::newRow("cut beat 1 ms late") << 0 << qint64(1);
+        QTest::newRow("cut beat 60 ms late") << 0 << qint64(60);
+        QTest::newRow("cut beat 300 ms late") << 0 << qint64(300);
+        QTest::newRow("next beat 105 ms late") << 1 << qint64(105);
+        QTest::newRow("next beat 499 ms late") << 1 << qint64(499);
+    }
+    void lateBeatKeepsTheGrid()
+    {
+        QFETCH(int, lateBeat);
+        QFETCH(qint64, late);
+        BpmRig rig;
+        rig.manager->setSource(BpmManager::NetworkLink);
+        rig.link->playing = true;
+        rig.link->sessionPhase = 0.3;
+        // Beat 12 reads the phase and cuts the interval after it.
+        rig.nextGaps(12);
+        QCOMPARE(rig.link->phaseReads, 1);
+        rig.link->sessionPhase = 0.0;
+        const qint64 cutBeat = rig.clock.timer->deadline();
+        QCOMPARE(cutBeat - rig.clock.now, qint64(350));
+        QList<qint64> due;
+        for (int beat = 0; beat < 4; ++beat)
+            due << rig.clock.fireLate(beat == lateBeat ? late : 0);
+        due << rig.clock.timer->deadline();
+        for (int beat = 0; beat < due.size(); ++beat) {
+            const qint64 off = due.at(beat) - (cutBeat + 500 * beat);
+            QVERIFY2(qAbs(off) <= 2, qPrintable(QStringLiteral("beat %1 is %2 ms off").arg(beat).arg(off)));
+        }
+        QCOMPARE(rig.manager->beatCount(), 16);
     }
 
     // Every 50th onset moves the beat onto itself, unless it is within

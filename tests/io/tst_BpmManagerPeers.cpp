@@ -7,6 +7,7 @@
 #include "CMidiBackend.h"
 #include "CMidiDevice.h"
 #include "CMidiManager.h"
+#include "IBpmLink.h"
 #include "JackTestServer.h"
 #include "QGlobalIni.h"
 #include "TestRequirements.h"
@@ -62,6 +63,26 @@ bool setUpLoopback()
     return true;
 }
 
+// The real link, through which the test also reads the phase the manager's
+// own link gives each of its beats.
+class WatchedLink : public IBpmLink
+{
+public:
+    WatchedLink() : m_link(createAbletonLink(120.0)) {}
+    void setCallbacks(Callbacks callbacks) override { m_link->setCallbacks(std::move(callbacks)); }
+    bool isEnabled() const override { return m_link->isEnabled(); }
+    void enable(bool on) override { m_link->enable(on); }
+    bool isStartStopSyncEnabled() const override { return m_link->isStartStopSyncEnabled(); }
+    void enableStartStopSync(bool on) override { m_link->enableStartStopSync(on); }
+    int numPeers() const override { return m_link->numPeers(); }
+    double tempo() const override { return m_link->tempo(); }
+    bool isPlaying() const override { return m_link->isPlaying(); }
+    double phase() const override { return m_link->phase(); }
+
+private:
+    std::unique_ptr<IBpmLink> m_link;
+};
+
 // The manager on its real clock, timer and link, following the session on
 // source 3, and the Link clock time of each of its beats.
 class LinkedManager
@@ -70,8 +91,16 @@ public:
     LinkedManager()
     {
         QGlobalIni::setFilePath(m_dir.filePath(QStringLiteral("_global.ini")));
-        m_manager.reset(BpmManager::create());
-        QObject::connect(m_manager.get(), &BpmManager::beat, m_manager.get(), [this] { m_beats << linkMicros(); });
+        BpmManager::Services services;
+        auto link = std::make_unique<WatchedLink>();
+        m_link = link.get();
+        services.link = std::move(link);
+        m_manager.reset(BpmManager::create(std::move(services)));
+        QObject::connect(m_manager.get(), &BpmManager::beat, m_manager.get(), [this] {
+            m_beats << linkMicros();
+            const double phase = m_link->phase();
+            m_ownErrors << qMin(phase, 1.0 - phase) * 60000.0 / m_link->tempo();
+        });
         QObject::connect(m_manager.get(), &BpmManager::changeNumPeers, m_manager.get(),
                          [this](int count) { m_peerReports << count; });
         m_manager->setSource(BpmManager::NetworkLink);
@@ -94,9 +123,11 @@ public:
                              const std::function<double(qint64)> &errorMsAt)
     {
         m_beats.clear();
+        m_ownErrors.clear();
         if (!QTest::qWaitFor([&] { return m_beats.size() >= count + 2; }, (count + 2) * 1000 + 3000))
             return {};
         const QList<qint64> beats = m_beats.mid(2, count);
+        m_lastOwnErrors = m_ownErrors.mid(2, count);
         if (!QTest::qWaitFor([&] { return sessionKnownUntil(beats.last() + 100000); }, 3000))
             return {};
         QList<double> errors;
@@ -105,10 +136,16 @@ public:
         return errors;
     }
 
+    // The phase errors in ms of the same beats by the manager's own link.
+    const QList<double> &lastOwnErrors() const { return m_lastOwnErrors; }
+
 private:
     QTemporaryDir m_dir;
     std::unique_ptr<BpmManager> m_manager;
+    WatchedLink *m_link = nullptr;
     QList<qint64> m_beats;
+    QList<double> m_ownErrors;
+    QList<double> m_lastOwnErrors;
     QList<int> m_peerReports;
 };
 
@@ -175,7 +212,11 @@ int followSession(const LinkPeer &peer)
             if (nearest <= beatTolerance(bpm))
                 break;
         }
+        QStringList own;
+        for (double e : linked.lastOwnErrors())
+            own << QString::number(e, 'f', 1);
         report(QStringLiteral("aligned %1 limit %2 errors %3").arg(bpm).arg(beatTolerance(bpm)).arg(errors.join(',')));
+        report(QStringLiteral("own %1 errors %2").arg(bpm).arg(own.join(',')));
     }
     peer.leave();
     const bool alone = QTest::qWaitFor([&] { return linked.peerReports().contains(0); }, 15000);
@@ -401,7 +442,8 @@ private slots:
         if (!probe.waitForFinished(10000) || probe.exitCode() != 0)
             QSKIP("python3-rtmidi is not installed");
 
-        const QByteArray name = "zentest_clock_" + QByteArray::number(QCoreApplication::applicationPid());
+        const QByteArray name = jacktest::serverName();
+        QVERIFY2(!name.isEmpty(), "no JACK server name came free within 120 s");
         qputenv("JACK_DEFAULT_SERVER", name);
         qputenv("JACK_NO_AUDIO_RESERVATION", "1");
         qputenv(CMidiBackend::apiVariable(), "jack");

@@ -71,12 +71,12 @@ drag() {
 }
 # Held as a hand holds it: a click that is over before the window manager
 # has taken the move the press started leaves it waiting for the next one.
+# Both clicks come from one run of the tool: the server stamps each press
+# as it gets it, and a busy machine's start of a second tool between them
+# stretched the pair past the double-click time.
 doubleclick() {
     xdotool mousemove "$1" "$2"; settle
-    for _ in 1 2; do
-        xdotool mousedown 1; sleep 0.05
-        xdotool mouseup 1; sleep 0.1
-    done
+    xdotool mousedown 1 sleep 0.05 mouseup 1 sleep 0.1 mousedown 1 sleep 0.05 mouseup 1
     settle; settle
 }
 
