@@ -108,7 +108,7 @@ void runOverlayRepaint(benchmark::State &state, const QRect &exposed, Step step)
 {
     if (!g_overlayRig)
         g_overlayRig = std::make_unique<RecordOverlayRig>();
-    QWidget *overlay = g_overlayRig->canvas->overlay();
+    QWidget *overlay = CTriggerMappingControlOverlay::of(g_overlayRig->canvas.get());
     if (!overlay || g_overlayRig->hoverPoints.size() != 2) {
         state.SkipWithError("no overlay, or no beam under the pointer");
         return;

@@ -4,6 +4,7 @@
 #include "CZentrova5TriggerHost.h"
 #include "QDialogMappingEditor.h"
 #include "QTMCDial.h"
+#include "QtMappingManagerKeyPressFilter.h"
 #include "QtVexMappingCommandRecorder.h"
 #include "Zentrova5.h"
 #include "Zentrova5Main.h"
@@ -26,6 +27,8 @@ public:
         CTriggerMappingControlOverlay::installFactory();
         QDialogMappingEditor::installFactory();
         QTMCDial::installFactory();
+        // Keys reach the mappings whichever window has the focus.
+        QtMappingManagerKeyPressFilter::install();
         QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { CTriggerHost::install(nullptr); });
     }
 

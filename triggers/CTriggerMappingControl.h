@@ -4,19 +4,16 @@
 
 #include <QColor>
 #include <QList>
+#include <QObject>
 #include <QPainterPath>
 #include <QPointF>
 #include <QPointer>
 #include <QRect>
 #include <QRectF>
-#include <QStringList>
-#include <QVector>
-#include <QWidget>
 
-class CTriggerMapping;
 class QPainter;
-class QPen;
 class QPoint;
+class QWidget;
 
 // The colour of each trigger event kind (keyboard, MIDI, touch, OSC, DMX,
 // port), on the overlays and on the main window's input indicator.
@@ -31,10 +28,28 @@ const QList<QColor> &triggerKindColors();
 class CTriggerMappingControl
 {
 public:
-    // Makes the overlay a control lays over its widget; the screens install
-    // it. Without one a control has no overlay.
-    using OverlayFactory = QWidget *(*)(CTriggerMappingControl *control);
-    static void setOverlayFactory(OverlayFactory factory);
+    // The controls' side that only the screens can give: the overlay laid
+    // over a control's widget, the widget's rectangle, and the drawing in
+    // the screens' style. The trigger editor installs it before the first
+    // control is made; without it a control has no overlay and no rectangle
+    // of its own, and draws nothing.
+    class Screen
+    {
+    public:
+        virtual ~Screen() = default;
+        // A child of the control's widget, which deletes it; null for none.
+        virtual QObject *createOverlay(CTriggerMappingControl *control) = 0;
+        virtual void setOverlayVisible(QObject *overlay, bool visible) = 0;
+        // The widget's rectangle inset by a pixel of the interface; null
+        // while the widget is hidden.
+        virtual QRect overlayRect(const QWidget *widget) const = 0;
+        // The corner radius of the outlines at the interface's scale.
+        virtual float cornerRadius() const = 0;
+        virtual void paintOverlay(const CTriggerMappingControl *control, QPainter *painter) const = 0;
+    };
+    // Not owned; null removes it. Controls made before keep what they got.
+    static void setScreen(Screen *screen);
+    static Screen *screen() { return s_screen; }
 
     // A code of -1 leaves the control unregistered until setActionType
     // gives it one.
@@ -75,7 +90,7 @@ public:
     virtual void setOverlayVisible(bool visible);
 
     QWidget *widget() const { return m_widget; }
-    QWidget *overlay() const { return m_overlay.data(); }
+    QObject *overlay() const { return m_overlay.data(); }
     CTriggerMappingControl *masterControl() const { return m_masterControl; }
     // Sub-controls join and leave this list as they are made and destroyed.
     QList<CTriggerMappingControl *> &subControls() { return m_subControls; }
@@ -95,51 +110,23 @@ public:
     // The first sub-control whose shape holds the point; null when none does.
     CTriggerMappingControl *subControlAt(const QPoint &point) const;
     // Draws the control, its mappings of the record kind and its share of
-    // the record selection.
+    // the record selection, as the screens draw it.
     void paintOverlay(QPainter *painter) const;
-    // The same with the control's mappings of the record kind found
-    // beforehand, as an owner drawing many sub-controls finds them at once.
-    // Nothing is drawn when the control lies wholly outside exposed; a null
-    // rectangle exposes everything.
-    void paintOverlay(QPainter *painter, const QList<CTriggerMapping *> &mappings,
-                      const QRect &exposed = QRect()) const;
 
-    // All that the overlay drawing of the control depends on, beside the
-    // record kind, the painter's font and the style: two equal looks draw
-    // the same pixels. An owner keeping a picture of its sub-controls draws
-    // again only those whose look changed.
-    struct OverlayLook
+    // What the overlay's drawing keeps of the control between paints: the
+    // outline last stroked with the overlay's pen, and its stroke.
+    struct OverlayStroke
     {
-        bool drawn = false;
         QPainterPath outline;
-        // The cells' base: the outline's bounds, or the overlay rectangle.
-        QRectF cellBase;
-        // What the drawing may touch, the pen and the labels' glyphs with
-        // it; empty when nothing is drawn.
-        QRect reach;
-        QList<CTriggerMapping *> mappings;
-        QStringList labels;
-        bool hovered = false;
-        int hoveredMapping = -1;
-        // The record selection's cells drawn blinking, -1 for the whole
-        // control.
-        QVector<int> blinking;
-
-        bool operator==(const OverlayLook &other) const;
-        bool operator!=(const OverlayLook &other) const { return !(*this == other); }
+        QPainterPath stroke;
     };
-    OverlayLook overlayLook(const QList<CTriggerMapping *> &mappings) const;
-    void paintOverlay(QPainter *painter, const OverlayLook &look) const;
+    OverlayStroke &overlayStroke() const { return m_overlayStroke; }
+
+    // The cell of the index-th of count mappings in the base rectangle.
+    static QRectF cellRect(int index, int count, const QRectF &base);
 
 private:
     void registerWithManager();
-    QPainterPath roundedPath(const QRectF &rect) const;
-    static QRectF cellRect(int index, int count, const QRectF &base);
-    // The outline stroked with the pen, kept while the outline stays as it
-    // is: a large overlay redraws the same outlines at every blink, and
-    // filling the kept stroke gives the pixels the painter's own stroke
-    // gives. Null for an outline with curves or none.
-    const QPainterPath *outlineStroke(const QPainterPath &outline, const QPen &pen) const;
 
     float m_cornerRadius = 3.0f;
     int m_actionType = -1;
@@ -150,11 +137,9 @@ private:
     int m_hoveredMapping = -1;
     QWidget *m_widget = nullptr;
     // A sub-control may outlive its owner's widget for a moment.
-    QPointer<QWidget> m_overlay;
+    QPointer<QObject> m_overlay;
     QList<int> m_acceptedKinds;
-    // The outline last stroked and its stroke, for one pen: the overlay's.
-    mutable QPainterPath m_strokedOutline;
-    mutable QPainterPath m_outlineStroke;
+    mutable OverlayStroke m_overlayStroke;
 
-    static OverlayFactory s_overlayFactory;
+    static Screen *s_screen;
 };

@@ -17,7 +17,6 @@
 #include "HardwareOutputManager.h"
 #include "MappingFamilies.h"
 #include "QOscInterface.h"
-#include "QtMappingManagerKeyPressFilter.h"
 #include "QtVexMappingManagerLock.h"
 #include "TriggerActionCode.h"
 #include "CrashThreadStack.h"
@@ -60,14 +59,6 @@ bool sendsOnGuiThread(int kind)
 
 QtVexMappingManager::QtVexMappingManager()
 {
-    // Keys reach the mappings whichever window has the focus. One filter
-    // serves every manager the process makes.
-    if (QCoreApplication *app = QCoreApplication::instance()) {
-        if (!app->findChild<QtMappingManagerKeyPressFilter *>()) {
-            auto *filter = new QtMappingManagerKeyPressFilter(app);
-            app->installEventFilter(filter);
-        }
-    }
     connect(CMidiManager::instance(), &CMidiManager::midiInReceived, this, &QtVexMappingManager::onMidiInMessage);
     HardwareOutputManager *hardware = HardwareOutputManager::instance();
     connect(hardware, &CPortManager::portValueChanged, this, &QtVexMappingManager::onPortMessage);

@@ -235,16 +235,18 @@ public:
     // One target only; a negative control index clears targets and selection.
     void selectRecordTarget(int controlIndex, int mappingIndex);
     // Null until the first recording, and always without a factory.
-    QWidget *mappingEditor() const;
+    QObject *mappingEditor() const;
     // The editor is a screen above this library: the screen installs what
-    // makes it (parent: the main window, or null). The editor answers the
-    // invokable setEventKind(int) and syncSelection().
-    using EditorFactory = QWidget *(*)(QWidget *parent);
+    // makes it (parent: the main window, or null). The manager reaches it
+    // through its meta-object only: the invokable setEventKind(int) and
+    // syncSelection(), the slots show() and hide() and the property visible
+    // that every window has.
+    using EditorFactory = QObject *(*)(QObject *parent);
     static void setEditorFactory(EditorFactory factory);
-    // The main window: the editor's parent, and the widget that takes the
-    // keyboard back when record mode stops. The program sets it; without
-    // one the editor has no parent.
-    void setMainWindow(QWidget *window);
+    // The main window: the editor's parent, and the window whose slot
+    // setFocus() takes the keyboard back when record mode stops. The program
+    // sets it; without one the editor has no parent.
+    void setMainWindow(QObject *window);
 
 public slots:
     void onSelectionChanged(QList<CTriggerMapping *> &selection);
@@ -262,11 +264,11 @@ private:
     struct EditorHolder
     {
         ~EditorHolder();
-        QPointer<QWidget> editor;
+        QPointer<QObject> editor;
         bool owned = false;
     };
     EditorHolder m_editor;
-    QPointer<QWidget> m_mainWindow;
+    QPointer<QObject> m_mainWindow;
     // -- end of record mode --
 
 private:

@@ -2,8 +2,6 @@
 
 #include "CTriggerMappingControl.h"
 
-#include <QWidget>
-
 QtVexMappingManager::EditorHolder::~EditorHolder()
 {
     if (owned)
@@ -12,7 +10,7 @@ QtVexMappingManager::EditorHolder::~EditorHolder()
 
 QtVexMappingManager::EditorFactory QtVexMappingManager::s_editorFactory = nullptr;
 
-QWidget *QtVexMappingManager::mappingEditor() const
+QObject *QtVexMappingManager::mappingEditor() const
 {
     return m_editor.editor.data();
 }
@@ -40,20 +38,20 @@ void QtVexMappingManager::startRecording(int kind)
     m_recordKind = recordKind;
 
     if (!m_editor.editor && s_editorFactory) {
-        QWidget *window = m_mainWindow.data();
-        m_editor.editor = s_editorFactory(window);
-        m_editor.owned = !window;
+        m_editor.editor = s_editorFactory(m_mainWindow.data());
+        // Whatever took no parent is the manager's to delete.
+        m_editor.owned = m_editor.editor && !m_editor.editor->parent();
     }
 
     m_selectedMappings.clear();
     OnUpdateView();
-    if (QWidget *editor = m_editor.editor.data()) {
+    if (QObject *editor = m_editor.editor.data()) {
         QMetaObject::invokeMethod(editor, "setEventKind", Q_ARG(int, m_recordKind));
-        editor->show();
+        QMetaObject::invokeMethod(editor, "show");
     }
 }
 
-void QtVexMappingManager::setMainWindow(QWidget *window)
+void QtVexMappingManager::setMainWindow(QObject *window)
 {
     m_mainWindow = window;
 }
@@ -62,13 +60,13 @@ void QtVexMappingManager::stopRecording()
 {
     setOverlaysVisible(false);
     if (m_editor.editor)
-        m_editor.editor->hide();
+        QMetaObject::invokeMethod(m_editor.editor.data(), "hide");
     m_recordTargets.clear();
     m_selectedMappings.clear();
     m_recording = false;
     m_recordKind = NoKind;
     if (m_mainWindow)
-        m_mainWindow->setFocus();
+        QMetaObject::invokeMethod(m_mainWindow.data(), "setFocus");
 }
 
 QList<QPoint> QtVexMappingManager::targetsFromSelection() const
@@ -129,7 +127,7 @@ void QtVexMappingManager::selectRecordTarget(int controlIndex, int mappingIndex)
 
 void QtVexMappingManager::refreshEditor()
 {
-    if (m_editor.editor && m_editor.editor->isVisible())
+    if (m_editor.editor && m_editor.editor->property("visible").toBool())
         QMetaObject::invokeMethod(m_editor.editor.data(), "syncSelection");
 }
 

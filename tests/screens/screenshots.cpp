@@ -2280,10 +2280,10 @@ Shot recordModeOnTheLivePage(Demo &demo)
     }
     panel->show();
     manager->startRecording(TriggerEventMidi);
-    if (QWidget *editor = manager->mappingEditor())
+    if (auto *editor = qobject_cast<QWidget *>(manager->mappingEditor()))
         editor->hide();
     // A press in the middle cell selects it and starts the blink lit.
-    QWidget *overlay = panel->button->overlay();
+    QWidget *overlay = CTriggerMappingControlOverlay::of(panel->button);
     QTest::mouseClick(overlay, Qt::LeftButton, Qt::NoModifier,
                       panel->button->cellRect(1).center().toPoint());
     return {panel, true};
@@ -5051,7 +5051,7 @@ Shot featureBoardTouchRecord(Demo &demo)
     panel->show();
     QtVexMappingManager *manager = QtVexMappingManager::instance();
     manager->startRecording(TriggerEventTouch);
-    if (QWidget *editor = manager->mappingEditor())
+    if (auto *editor = qobject_cast<QWidget *>(manager->mappingEditor()))
         editor->hide();
     return {panel, true};
 }
@@ -5114,7 +5114,7 @@ Shot recordModePlanAndTabs(Demo &)
     panel->show();
     QtVexMappingManager *manager = QtVexMappingManager::instance();
     manager->startRecording(TriggerEventMidi);
-    if (QWidget *editor = manager->mappingEditor())
+    if (auto *editor = qobject_cast<QWidget *>(manager->mappingEditor()))
         editor->hide();
     return {panel, true};
 }

@@ -12,6 +12,9 @@
 #include "QtVexMappingManager.h"
 #include "ZenTestMain.h"
 
+#include <QLineEdit>
+#include <QPointer>
+
 #include <memory>
 
 // Record mode as far as the manager goes: start and stop, the editor, the
@@ -262,11 +265,41 @@ private slots:
     {
         manager->startRecording(TriggerEventMidi);
         manager->setRecordTargets({QPoint(1, 0)});
-        QTest::keyClick(manager->mappingEditor(), Qt::Key_Escape);
+        QTest::keyClick(qobject_cast<QWidget *>(manager->mappingEditor()), Qt::Key_Escape);
         QVERIFY(!manager->isRecording());
         QCOMPARE(manager->recordKind(), int(QtVexMappingManager::NoKind));
         QVERIFY(manager->recordTargets().isEmpty());
         QVERIFY(!controls[0]->overlay);
+    }
+
+    // The editor is the main window's child, so the window deletes it and
+    // the manager does not; the window takes the keyboard back from whatever
+    // had it when recording stops.
+    void theMainWindowOwnsTheEditorAndTakesTheKeysBack()
+    {
+        QPointer<QDialogMappingEditor> editor;
+        {
+            QWidget window;
+            window.setFocusPolicy(Qt::StrongFocus);
+            auto *field = new QLineEdit(&window);
+            window.show();
+            manager->setMainWindow(&window);
+            manager->startRecording(TriggerEventMidi);
+            editor = mappingEditorOf(manager);
+            QVERIFY(editor);
+            QCOMPARE(editor->parent(), static_cast<QObject *>(&window));
+            // Closed first, so that its own hiding moves no focus.
+            editor->hide();
+            field->setFocus();
+            QCOMPARE(window.focusWidget(), static_cast<QWidget *>(field));
+            manager->stopRecording();
+            QCOMPARE(window.focusWidget(), &window);
+            // The manager going first leaves the window's editor alone.
+            QtVexMappingManager::destroyInstance();
+            QVERIFY(editor);
+            manager = QtVexMappingManager::createInstance();
+        }
+        QVERIFY(!editor);
     }
 };
 

@@ -6,6 +6,7 @@
 #include "CTriggerEvent.h"
 #include "CTriggerMapping.h"
 #include "CTriggerMappingControl.h"
+#include "CTriggerMappingControlOverlay.h"
 #include "QAdvancedPushButton.h"
 #include "QtVexMappingManager.h"
 #include "ZenTestMain.h"
@@ -67,6 +68,10 @@ class TestTriggerMappingControl : public QObject
     QtVexMappingManager *manager = nullptr;
 
 private slots:
+    // The widgets' rectangles and the drawing are the screens' side, which
+    // the program installs at start.
+    void initTestCase() { CTriggerMappingControlOverlay::installFactory(); }
+    void cleanupTestCase() { CTriggerMappingControl::setScreen(nullptr); }
     void init() { manager = QtVexMappingManager::createInstance(); }
     void cleanup()
     {

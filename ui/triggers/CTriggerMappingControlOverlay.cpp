@@ -10,11 +10,14 @@
 #include "TriggerCommands.h"
 
 #include <QContextMenuEvent>
+#include <QFontMetrics>
+#include <QHash>
 #include <QHelpEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPainterPathStroker>
 #include <QTimerEvent>
 #include <QToolTip>
 
@@ -90,7 +93,210 @@ QVexUndoCommand *overlayDuplicateOf(CTriggerMappingControl *control, const CTrig
     return command;
 }
 
+bool overlaySamePath(const QPainterPath &a, const QPainterPath &b)
+{
+    if (a.elementCount() != b.elementCount() || a.fillRule() != b.fillRule())
+        return false;
+    for (int i = 0; i < a.elementCount(); ++i) {
+        const QPainterPath::Element &e = a.elementAt(i);
+        const QPainterPath::Element &f = b.elementAt(i);
+        if (e.type != f.type || !(e.x == f.x && e.y == f.y))
+            return false;
+    }
+    return true;
+}
+
+QPainterPath overlayRoundedPath(const CTriggerMappingControl *control, const QRectF &rect)
+{
+    QPainterPath path;
+    path.addRoundedRect(rect, control->cornerRadius(), control->cornerRadius(), Qt::AbsoluteSize);
+    return path;
+}
+
+// The outline stroked with the pen, kept with the control while the outline
+// stays as it is: a large overlay redraws the same outlines at every blink,
+// and filling the kept stroke gives the pixels the painter's own stroke
+// gives. Null for an outline with curves or none.
+const QPainterPath *overlayOutlineStroke(const CTriggerMappingControl *control, const QPainterPath &outline,
+                                         const QPen &pen)
+{
+    // The painter strokes curves finer the more it scales; lines are
+    // stroked alike at any scale, so only they are kept.
+    for (int i = 0; i < outline.elementCount(); ++i) {
+        if (outline.elementAt(i).isCurveTo())
+            return nullptr;
+    }
+    if (outline.isEmpty())
+        return nullptr;
+    CTriggerMappingControl::OverlayStroke &kept = control->overlayStroke();
+    if (!overlaySamePath(outline, kept.outline)) {
+        kept.outline = outline;
+        kept.stroke = QPainterPathStroker(pen).createStroke(outline);
+    }
+    return &kept.stroke;
+}
+
+// Labels are elided anew only when their text, width or font changes: the
+// same few hundred are drawn at every blink of a large overlay.
+QString overlayElidedLabel(const QFont &font, const QString &text, int width)
+{
+    static QString cachedFont;
+    static QHash<QPair<QString, int>, QString> cache;
+    const QString fontKey = font.key();
+    if (fontKey != cachedFont || cache.size() > 4096) {
+        cache.clear();
+        cachedFont = fontKey;
+    }
+    const QPair<QString, int> key(text, width);
+    auto found = cache.constFind(key);
+    if (found == cache.constEnd())
+        found = cache.insert(key, QFontMetrics(font).elidedText(text, Qt::ElideRight, width, Qt::TextShowMnemonic));
+    return found.value();
+}
+
+// The controls' side in the style of the screens.
+class OverlayScreen : public CTriggerMappingControl::Screen
+{
+public:
+    QObject *createOverlay(CTriggerMappingControl *control) override
+    {
+        return new CTriggerMappingControlOverlay(control);
+    }
+
+    void setOverlayVisible(QObject *overlay, bool visible) override
+    {
+        auto *widget = qobject_cast<QWidget *>(overlay);
+        if (!widget)
+            return;
+        widget->setVisible(visible);
+        // The control's own children were made after the overlay.
+        if (visible)
+            widget->raise();
+    }
+
+    QRect overlayRect(const QWidget *widget) const override
+    {
+        if (!widget || !widget->isVisible())
+            return QRect();
+        const int inset = QVexStyle::scaledLength(1);
+        return widget->rect().adjusted(inset, inset, -inset, -inset);
+    }
+
+    float cornerRadius() const override
+    {
+        return QVexStyle::instance() ? QVexStyle::instance()->scaled(3.0f, true) : 3.0f;
+    }
+
+    void paintOverlay(const CTriggerMappingControl *control, QPainter *painter) const override
+    {
+        CTriggerMappingControlOverlay::paintControl(
+            control, painter, CTriggerMappingControlOverlay::lookOf(control, overlayMappingsOf(control)));
+    }
+};
+
 } // namespace
+
+bool CTriggerMappingControlOverlay::ControlLook::operator==(const ControlLook &other) const
+{
+    return drawn == other.drawn && reach == other.reach && cellBase == other.cellBase && hovered == other.hovered
+           && hoveredMapping == other.hoveredMapping && blinking == other.blinking && mappings == other.mappings
+           && labels == other.labels && overlaySamePath(outline, other.outline);
+}
+
+CTriggerMappingControlOverlay::ControlLook
+CTriggerMappingControlOverlay::lookOf(const CTriggerMappingControl *control, const QList<CTriggerMapping *> &mappings)
+{
+    ControlLook look;
+    QtVexMappingManager *manager = QtVexMappingManager::instance();
+    if (!manager || !control || !control->isTouchable() || !control->acceptsEventKind(manager->recordKind()))
+        return look;
+    look.drawn = true;
+    if (control->usesOverlayShape()) {
+        look.outline = control->overlayShape();
+        look.cellBase = look.outline.boundingRect();
+    } else {
+        look.cellBase = QRectF(control->overlayRect());
+        look.outline = overlayRoundedPath(control, look.cellBase);
+    }
+    // The pen and the labels' glyphs reach a little past the outline.
+    const qreal margin = 2 + QVexStyle::scaledLength(10);
+    look.reach = look.cellBase.adjusted(-margin, -margin, margin, margin).toAlignedRect();
+    look.mappings = mappings;
+    look.labels.reserve(mappings.size());
+    for (const CTriggerMapping *mapping : mappings) {
+        const CTriggerEvent *event = mapping->getEvent();
+        look.labels.append(event ? event->displayText() : QString());
+    }
+    look.hovered = control->hovered();
+    look.hoveredMapping = control->hoveredMapping();
+    for (const QPoint &entry : manager->recordTargets()) {
+        if (manager->controlAt(entry.x()) == control)
+            look.blinking.append(entry.y());
+    }
+    // A sub-control blinks with its owner's overlay.
+    const CTriggerMappingControlOverlay *overlay = of(control);
+    if (!look.blinking.isEmpty() && !(overlay && overlay->blinkOn()))
+        look.blinking.clear();
+    return look;
+}
+
+void CTriggerMappingControlOverlay::paintControl(const CTriggerMappingControl *control, QPainter *painter,
+                                                 const ControlLook &look)
+{
+    QtVexMappingManager *manager = QtVexMappingManager::instance();
+    if (!manager || !control || !painter || !look.drawn)
+        return;
+    const int kind = manager->recordKind();
+    const QPainterPath &outline = look.outline;
+    const QRectF &cellBase = look.cellBase;
+    const int count = look.mappings.size();
+    const QList<QColor> &colors = triggerKindColors();
+    const QColor color = colors.at(kind >= 0 && kind < colors.size() ? kind : 0);
+    QColor fill = color;
+    fill.setAlphaF(0.6);
+    const QPen pen(QBrush(color), 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+    painter->setPen(pen);
+    painter->setBrush(fill);
+    if (const QPainterPath *stroke = overlayOutlineStroke(control, outline, pen)) {
+        painter->fillPath(outline, fill);
+        painter->fillPath(*stroke, color);
+    } else {
+        painter->drawPath(outline);
+    }
+
+    const QColor light(255, 255, 255, 50);
+    if (look.hovered) {
+        const QPainterPath path =
+            look.hoveredMapping >= 0
+                ? overlayRoundedPath(control, CTriggerMappingControl::cellRect(look.hoveredMapping, count, cellBase))
+                : outline;
+        painter->fillPath(path, light);
+    }
+
+    for (int cell : look.blinking) {
+        const QPainterPath path =
+            cell >= 0 ? overlayRoundedPath(control, CTriggerMappingControl::cellRect(cell, count, cellBase)) : outline;
+        painter->setBrush(light);
+        painter->setPen(QPen(QBrush(Qt::white), 2, Qt::DotLine, Qt::SquareCap, Qt::BevelJoin));
+        painter->drawPath(path);
+    }
+
+    // Most controls of a large overlay have no mapping: no font to set up.
+    if (look.mappings.isEmpty())
+        return;
+    const QVexStyle *style = QVexStyle::instance();
+    painter->setPen(style ? style->color(12) : QColor(Qt::white));
+    painter->setBrush(style ? style->color(3) : QColor(QStringLiteral("#211E1C")));
+    QFont font = painter->font();
+    font.setPixelSize(QVexStyle::scaledLength(10));
+    font.setBold(true);
+    if (font != painter->font())
+        painter->setFont(font);
+    for (int i = 0; i < count; ++i) {
+        const QRectF cell = CTriggerMappingControl::cellRect(i, count, cellBase);
+        painter->drawText(cell, Qt::AlignCenter, overlayElidedLabel(font, look.labels.at(i), int(cell.width())));
+    }
+}
 
 CTriggerMappingControlOverlay::CTriggerMappingControlOverlay(CTriggerMappingControl *control)
     : QWidget(control ? control->widget() : nullptr), m_control(control)
@@ -107,8 +313,13 @@ CTriggerMappingControlOverlay::CTriggerMappingControlOverlay(CTriggerMappingCont
 
 void CTriggerMappingControlOverlay::installFactory()
 {
-    CTriggerMappingControl::setOverlayFactory(
-        [](CTriggerMappingControl *control) -> QWidget * { return new CTriggerMappingControlOverlay(control); });
+    static OverlayScreen screen;
+    CTriggerMappingControl::setScreen(&screen);
+}
+
+CTriggerMappingControlOverlay *CTriggerMappingControlOverlay::of(const CTriggerMappingControl *control)
+{
+    return control ? qobject_cast<CTriggerMappingControlOverlay *>(control->overlay()) : nullptr;
 }
 
 bool CTriggerMappingControlOverlay::eventFilter(QObject *watched, QEvent *event)
@@ -303,10 +514,10 @@ void CTriggerMappingControlOverlay::syncPicture()
     // One pass over the mappings for all of them: each looking up its own
     // would walk the whole list.
     const auto mappings = manager->mappingsForTargets(subs, basis.kind);
-    QVector<CTriggerMappingControl::OverlayLook> looks;
+    QVector<ControlLook> looks;
     looks.reserve(subs.size());
     for (const CTriggerMappingControl *sub : subs)
-        looks.append(sub->overlayLook(mappings.value(sub)));
+        looks.append(lookOf(sub, mappings.value(sub)));
 
     // Past a few dozen changed looks (a pan or zoom moves them all) the
     // region costs more to build and test than drawing everything.
@@ -347,9 +558,9 @@ void CTriggerMappingControlOverlay::syncPicture()
     }
     painter.setRenderHint(QPainter::Antialiasing);
     for (int i = 0; i < m_pictureLooks.size(); ++i) {
-        const CTriggerMappingControl::OverlayLook &look = m_pictureLooks.at(i);
+        const ControlLook &look = m_pictureLooks.at(i);
         if (look.drawn && (whole || changed.intersects(look.reach)))
-            subs.at(i)->paintOverlay(&painter, look);
+            paintControl(subs.at(i), &painter, look);
     }
 }
 

@@ -5,8 +5,11 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QStringList>
 #include <QVector>
 #include <QWidget>
+
+class CTriggerMapping;
 
 // Lies over a mappable control's widget and, while the mapping manager
 // records, draws the control in the record kind's colour with one cell per
@@ -17,15 +20,48 @@
 class CTriggerMappingControlOverlay : public QWidget
 {
     Q_OBJECT
-    // The mix-in reads it to draw the selection's blink.
+    // Whether the record selection shows in this phase of its blink.
     Q_PROPERTY(bool blinkOn READ blinkOn)
 
 public:
     // A child of the control's widget, as large as it.
     explicit CTriggerMappingControlOverlay(CTriggerMappingControl *control);
 
-    // Every mappable control with a widget gets an overlay from now on.
+    // Every mappable control with a widget gets an overlay from now on, and
+    // the controls measure and draw themselves in the style of the screens.
     static void installFactory();
+    // The overlay a control draws on; null when it has none.
+    static CTriggerMappingControlOverlay *of(const CTriggerMappingControl *control);
+
+    // All that the drawing of one control depends on, beside the record
+    // kind, the painter's font and the style: two equal looks draw the same
+    // pixels. The overlay keeps a picture of its sub-controls and draws
+    // again only those whose look changed.
+    struct ControlLook
+    {
+        bool drawn = false;
+        QPainterPath outline;
+        // The cells' base: the outline's bounds, or the overlay rectangle.
+        QRectF cellBase;
+        // What the drawing may touch, the pen and the labels' glyphs with
+        // it; empty when nothing is drawn.
+        QRect reach;
+        QList<CTriggerMapping *> mappings;
+        QStringList labels;
+        bool hovered = false;
+        int hoveredMapping = -1;
+        // The record selection's cells drawn blinking, -1 for the whole
+        // control.
+        QVector<int> blinking;
+
+        bool operator==(const ControlLook &other) const;
+        bool operator!=(const ControlLook &other) const { return !(*this == other); }
+    };
+    // The look of the control with its mappings of the record kind.
+    static ControlLook lookOf(const CTriggerMappingControl *control, const QList<CTriggerMapping *> &mappings);
+    // Draws the control, its mappings of the record kind and its share of
+    // the record selection.
+    static void paintControl(const CTriggerMappingControl *control, QPainter *painter, const ControlLook &look);
 
     bool blinkOn() const { return m_blinkOn; }
     // Tests flip the blink with a timer event of this id instead of waiting;
@@ -74,5 +110,5 @@ private:
     // looks changed are drawn again.
     QImage m_picture;
     PictureBasis m_pictureBasis;
-    QVector<CTriggerMappingControl::OverlayLook> m_pictureLooks;
+    QVector<ControlLook> m_pictureLooks;
 };

@@ -128,9 +128,9 @@ AddTriggerCommand *mappingEditorCopyCommand(CTriggerMappingControl *control, con
     return nullptr;
 }
 
-QWidget *createMappingEditor(QWidget *parent)
+QObject *createMappingEditor(QObject *parent)
 {
-    auto *editor = new QDialogMappingEditor(parent);
+    auto *editor = new QDialogMappingEditor(qobject_cast<QWidget *>(parent));
     if (QtVexMappingManager *manager = QtVexMappingManager::instance())
         QObject::connect(editor, &QDialogMappingEditor::selectionChanged, manager,
                          &QtVexMappingManager::onSelectionChanged);

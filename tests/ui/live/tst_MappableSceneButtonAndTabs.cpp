@@ -4,6 +4,7 @@
 #include "CFixtureGroup.h"
 #include "CRackForSceneWithEffectColor.h"
 #include "CRackForSceneWithTimeline.h"
+#include "CTriggerMappingControlOverlay.h"
 #include "CZentrovaTouchPage.h"
 #include "EffectCatalogue.h"
 #include "LiveDrag.h"
@@ -19,6 +20,7 @@
 #include <QContextMenuEvent>
 #include <QListWidget>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QUndoStack>
 
@@ -357,6 +359,9 @@ private slots:
 
     void hiddenTabHasNoOverlay()
     {
+        // The bar's own rectangle is the screens' to measure, as in the program.
+        CTriggerMappingControlOverlay::installFactory();
+        const auto uninstall = qScopeGuard([] { CTriggerMappingControl::setScreen(nullptr); });
         QVERIFY(start());
         QTMCTabBar bar(window(), 33);
         bar.addTab(QStringLiteral("A"));

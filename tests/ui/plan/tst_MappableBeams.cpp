@@ -102,11 +102,11 @@ private slots:
         PlanTestRig rig;
         QTMCView2DWidget canvas;
         QView2DItemFixtureBeamV5 *beam = beamOf(placeFixture(canvas, rig.single()));
-        QVERIFY(canvas.overlay());
-        QCOMPARE(canvas.overlay()->parentWidget(), static_cast<QWidget *>(&canvas));
+        QVERIFY(CTriggerMappingControlOverlay::of(&canvas));
+        QCOMPARE(CTriggerMappingControlOverlay::of(&canvas)->parentWidget(), static_cast<QWidget *>(&canvas));
         QCOMPARE(beam->overlay(), canvas.overlay());
         QCOMPARE(canvas.actionType(), 251);
-        CTriggerMappingControl::setOverlayFactory(nullptr);
+        CTriggerMappingControl::setScreen(nullptr);
     }
 
     // Record mode keeps the overlay's picture between blinks; whatever
@@ -148,7 +148,7 @@ private slots:
             mapBeam(1);
             mapBeam(2);
             manager->setRecordingState(true, TriggerEventMidi);
-            QWidget *overlay = canvas->overlay();
+            QWidget *overlay = CTriggerMappingControlOverlay::of(canvas.get());
             auto grabbed = [overlay] {
                 QImage image(overlay->size(), QImage::Format_ARGB32_Premultiplied);
                 image.fill(Qt::transparent);
@@ -188,7 +188,7 @@ private slots:
             canvas.reset();
         }
         QtVexMappingManager::destroyInstance();
-        CTriggerMappingControl::setOverlayFactory(nullptr);
+        CTriggerMappingControl::setScreen(nullptr);
     }
 
     void clearItemsForgetsEveryBeam()

@@ -121,7 +121,7 @@ CTriggerEvent *eventOfKind(int kind, int i)
 
 QWidget *overlayOf(const CTriggerMappingControl *control)
 {
-    return control->overlay();
+    return CTriggerMappingControlOverlay::of(control);
 }
 
 // The overlay alone, over nothing.
@@ -232,7 +232,7 @@ class TestTriggerMappingControlOverlay : public QObject
 
 private slots:
     void initTestCase() { CTriggerMappingControlOverlay::installFactory(); }
-    void cleanupTestCase() { CTriggerMappingControl::setOverlayFactory(nullptr); }
+    void cleanupTestCase() { CTriggerMappingControl::setScreen(nullptr); }
 
     void init()
     {

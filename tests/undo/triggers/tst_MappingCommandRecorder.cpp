@@ -13,6 +13,7 @@
 #include "QOscMessage.h"
 #include "QVexUndoCommand.h"
 #include "QVexUuidManager.h"
+#include "QtMappingManagerKeyPressFilter.h"
 #include "QtVexMappingCommandRecorder.h"
 #include "QtVexMappingManager.h"
 #include "TriggerUndoTestSupport.h"
@@ -82,7 +83,12 @@ class TestMappingCommandRecorder : public QObject
     }
 
 private slots:
-    void initTestCase() { QDialogMappingEditor::installFactory(); }
+    void initTestCase()
+    {
+        // As the program starts: keys reach the manager through the filter.
+        QDialogMappingEditor::installFactory();
+        QtMappingManagerKeyPressFilter::install();
+    }
     void cleanupTestCase() { QtVexMappingManager::setEditorFactory(nullptr); }
 
     void init()

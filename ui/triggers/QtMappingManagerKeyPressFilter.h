@@ -14,6 +14,10 @@ class QtMappingManagerKeyPressFilter : public QObject
 public:
     explicit QtMappingManagerKeyPressFilter(QObject *parent = nullptr);
 
+    // One filter, a child of the application object, serves every mapping
+    // manager the process makes; installing it again does nothing.
+    static void install();
+
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     // The names of the keys whose press a mapping consumed and whose release

@@ -53,6 +53,14 @@ void releaseGrab(QObject *watched)
 
 QtMappingManagerKeyPressFilter::QtMappingManagerKeyPressFilter(QObject *parent) : QObject(parent) {}
 
+void QtMappingManagerKeyPressFilter::install()
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || app->findChild<QtMappingManagerKeyPressFilter *>(QString(), Qt::FindDirectChildrenOnly))
+        return;
+    app->installEventFilter(new QtMappingManagerKeyPressFilter(app));
+}
+
 const QStringList &QtMappingManagerKeyPressFilter::heldKeys()
 {
     return heldKeyList();

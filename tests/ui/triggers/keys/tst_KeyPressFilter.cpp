@@ -130,10 +130,10 @@ class TestKeyPressFilter : public QObject
 private slots:
     void initTestCase()
     {
-        // The manager may install the filter itself; one filter only, or
+        // Installed as the program does, and again: still one filter, or
         // every key would arrive twice.
-        if (!qApp->findChild<QtMappingManagerKeyPressFilter *>())
-            qApp->installEventFilter(new QtMappingManagerKeyPressFilter(qApp));
+        QtMappingManagerKeyPressFilter::install();
+        QtMappingManagerKeyPressFilter::install();
     }
 
     void init()
@@ -180,8 +180,8 @@ private slots:
         QTest::newRow("letter typed into a field") << 0 << a << "a" << noMod << false << 0 << none << false;
         QTest::newRow("letter with a button focused")
             << 1 << a << "a" << noMod << false << 2 << QStringList{"a 6", "a 7"} << false;
-        QTest::newRow("letter on the dialog") << 2 << a << "a" << noMod << false << 2 << QStringList{"a 6", "a 7"}
-                                              << false;
+        QTest::newRow("letter on the dialog")
+            << 2 << a << "a" << noMod << false << 2 << QStringList{"a 6", "a 7"} << false;
         QTest::newRow("shift gives another name")
             << 1 << a << "A" << int(Qt::ShiftModifier) << false << 2 << QStringList{"A 6", "A 7"} << false;
         QTest::newRow("control") << 2 << a << "\x01" << int(Qt::ControlModifier) << false << 0 << none << true;
@@ -210,9 +210,9 @@ private slots:
         LoggingDialog dialog;
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        QWidget *receiver = target == 0 ? static_cast<QWidget *>(dialog.field)
-                          : target == 1 ? static_cast<QWidget *>(dialog.button)
-                                        : &dialog;
+        QWidget *receiver = target == 0   ? static_cast<QWidget *>(dialog.field)
+                            : target == 1 ? static_cast<QWidget *>(dialog.button)
+                                          : &dialog;
         receiver->setFocus();
 
         sendKey(receiver, QEvent::KeyPress, key, text, Qt::KeyboardModifiers(modifiers), repeat);
