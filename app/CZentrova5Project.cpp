@@ -1,5 +1,7 @@
 #include "CZentrova5Project.h"
 
+#include "CZentrova5ProjectFile.h"
+
 #include "CDevice.h"
 #include "CDmxFixture.h"
 #include "CFPXChannel.h"
@@ -196,6 +198,83 @@ bool CZentrova5Project::ChangeAddress(CFixture *fixture, const CFixtureAddr &add
     const bool moved = CShow::ChangeAddress(fixture, address, force);
     publishPatch();
     return moved;
+}
+
+// --- project file ---------------------------------------------------------------
+
+bool CZentrova5Project::Save(QXmlStreamWriter &writer)
+{
+    return CZentrova5ProjectFile(*this).save(writer);
+}
+
+bool CZentrova5Project::LoadFile(QXmlStreamReader &reader)
+{
+    return CZentrova5ProjectFile(*this).load(reader);
+}
+
+bool CZentrova5Project::writeFixtureGroupsSection(QXmlStreamWriter &writer)
+{
+    return CZentrova5ProjectFile(*this).writeFixtureGroupsSection(writer);
+}
+
+bool CZentrova5Project::writeScenesSection(QXmlStreamWriter &writer)
+{
+    return CZentrova5ProjectFile(*this).writeScenesSection(writer);
+}
+
+bool CZentrova5Project::writeShortcutsSection(QXmlStreamWriter &writer)
+{
+    return CZentrova5ProjectFile(*this).writeShortcutsSection(writer);
+}
+
+bool CZentrova5Project::writeTouchSection(QXmlStreamWriter &writer)
+{
+    return CZentrova5ProjectFile(*this).writeTouchSection(writer);
+}
+
+bool CZentrova5Project::writeDevicesSection(QXmlStreamWriter &writer)
+{
+    return CZentrova5ProjectFile(*this).writeDevicesSection(writer);
+}
+
+bool CZentrova5Project::readShortcutsSection(QXmlStreamReader &reader)
+{
+    return CZentrova5ProjectFile(*this).readShortcutsSection(reader);
+}
+
+bool CZentrova5Project::readFixtureGroupsSection(QXmlStreamReader &reader)
+{
+    return CZentrova5ProjectFile(*this).readFixtureGroupsSection(reader);
+}
+
+bool CZentrova5Project::readScenesSection(QXmlStreamReader &reader)
+{
+    return CZentrova5ProjectFile(*this).readScenesSection(reader);
+}
+
+bool CZentrova5Project::readTouchSection(QXmlStreamReader &reader)
+{
+    return CZentrova5ProjectFile(*this).readTouchSection(reader);
+}
+
+bool CZentrova5Project::readDevicesSection(QXmlStreamReader &reader)
+{
+    return CZentrova5ProjectFile(*this).readDevicesSection(reader);
+}
+
+bool CZentrova5Project::readPackedPatch(QXmlStreamReader &reader)
+{
+    return CZentrova5ProjectFile(*this).readPackedPatch(reader);
+}
+
+bool CZentrova5Project::inflatePackedPatch(const QStringRef &data, QByteArray *document)
+{
+    return CZentrova5ProjectFile::inflatePackedPatch(data, document);
+}
+
+bool CZentrova5Project::importScenes(QXmlStreamReader &reader)
+{
+    return CZentrova5ProjectFile(*this).importScenes(reader);
 }
 
 // --- fixture groups -----------------------------------------------------------

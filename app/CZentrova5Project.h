@@ -377,8 +377,7 @@ private:
 public:
     // -- end engine block --
 
-    // Project file (CZentrova5ProjectFile.cpp)
-    // -- begin project file block --
+    // --- project file (the work is CZentrova5ProjectFile's) -------------------
     // The body of a project file inside the root the main window writes:
     // the compressed patch, groups, banks with the live selection, mappings,
     // touch pages and devices. False only when something threw.
@@ -410,7 +409,6 @@ public:
     // The banks and scenes of a SCENES element added to this project; the
     // project's own live selection stays.
     bool importScenes(QXmlStreamReader &reader);
-    // -- end project file block --
 
     // -- legacy import --
     // Reads the body of a previous-generation project (VERSION 4) into this
