@@ -1,5 +1,10 @@
 #include "CZentrova5Project.h"
 
+#include "CZentrova5ProjectEngine.h"
+#include "CZentrova5ProjectFile.h"
+#include "CZentrova5ProjectLegacy.h"
+#include "CZentrova5ProjectPlayback.h"
+
 #include "CDevice.h"
 #include "CDmxFixture.h"
 #include "CFPXChannel.h"
@@ -9,12 +14,16 @@
 #include "CFixtureGroup.h"
 #include "CRackForSceneWithEffectAndPreset.h"
 #include "CRackForSceneWithSteps.h"
+#include "CRackForSceneWithTimeline.h"
 #include "CSceneBank.h"
 #include "CSceneLive.h"
 #include "CStep.h"
+#include "CSuperSceneTLBlockScene.h"
+#include "CTimeLine.h"
 #include "PoolShare.h"
 #include "QTimerLocker.h"
 #include "CTriggerAction.h"
+#include "CTriggerEvent.h"
 #include "CTriggerMapping.h"
 #include "CTriggerTarget.h"
 #include "CZentrovaTouchPage.h"
@@ -76,9 +85,28 @@ CFPXPreset *equivalentPreset(const CFPXFixture *profile, const CFPXPreset *prese
     return nullptr;
 }
 
+// Whether the super scene's timeline rack plays the scene in one of its
+// blocks.
+bool rackReferencesScene(const CRackForScene *rack, const CSceneLive *scene)
+{
+    const auto *timeline = dynamic_cast<const CRackForSceneWithTimeline *>(rack);
+    if (!timeline)
+        return false;
+    for (const CTimeLine *track : timeline->timeLines()) {
+        for (const CTimeLineBlock *block : track->blocks()) {
+            const auto *played = dynamic_cast<const CSuperSceneTLBlockScene *>(block);
+            if (played && played->scene() == scene)
+                return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 CZentrova5Project::CZentrova5Project(bool withDefaults)
+    : m_engine(std::make_unique<CZentrova5ProjectEngine>(*this))
+    , m_legacy(std::make_unique<CZentrova5ProjectLegacy>(*this))
 {
     SetUniverseCount(100);
     if (!withDefaults)
@@ -196,6 +224,339 @@ bool CZentrova5Project::ChangeAddress(CFixture *fixture, const CFixtureAddr &add
     const bool moved = CShow::ChangeAddress(fixture, address, force);
     publishPatch();
     return moved;
+}
+
+// --- project file ---------------------------------------------------------------
+
+bool CZentrova5Project::Save(QXmlStreamWriter &writer)
+{
+    return CZentrova5ProjectFile(*this).save(writer);
+}
+
+bool CZentrova5Project::LoadFile(QXmlStreamReader &reader)
+{
+    return CZentrova5ProjectFile(*this).load(reader);
+}
+
+bool CZentrova5Project::writeFixtureGroupsSection(QXmlStreamWriter &writer)
+{
+    return CZentrova5ProjectFile(*this).writeFixtureGroupsSection(writer);
+}
+
+bool CZentrova5Project::writeScenesSection(QXmlStreamWriter &writer)
+{
+    return CZentrova5ProjectFile(*this).writeScenesSection(writer);
+}
+
+bool CZentrova5Project::writeShortcutsSection(QXmlStreamWriter &writer)
+{
+    return CZentrova5ProjectFile(*this).writeShortcutsSection(writer);
+}
+
+bool CZentrova5Project::writeTouchSection(QXmlStreamWriter &writer)
+{
+    return CZentrova5ProjectFile(*this).writeTouchSection(writer);
+}
+
+bool CZentrova5Project::writeDevicesSection(QXmlStreamWriter &writer)
+{
+    return CZentrova5ProjectFile(*this).writeDevicesSection(writer);
+}
+
+bool CZentrova5Project::readShortcutsSection(QXmlStreamReader &reader)
+{
+    return CZentrova5ProjectFile(*this).readShortcutsSection(reader);
+}
+
+bool CZentrova5Project::readFixtureGroupsSection(QXmlStreamReader &reader)
+{
+    return CZentrova5ProjectFile(*this).readFixtureGroupsSection(reader);
+}
+
+bool CZentrova5Project::readScenesSection(QXmlStreamReader &reader)
+{
+    return CZentrova5ProjectFile(*this).readScenesSection(reader);
+}
+
+bool CZentrova5Project::readTouchSection(QXmlStreamReader &reader)
+{
+    return CZentrova5ProjectFile(*this).readTouchSection(reader);
+}
+
+bool CZentrova5Project::readDevicesSection(QXmlStreamReader &reader)
+{
+    return CZentrova5ProjectFile(*this).readDevicesSection(reader);
+}
+
+bool CZentrova5Project::readPackedPatch(QXmlStreamReader &reader)
+{
+    return CZentrova5ProjectFile(*this).readPackedPatch(reader);
+}
+
+bool CZentrova5Project::inflatePackedPatch(const QStringRef &data, QByteArray *document)
+{
+    return CZentrova5ProjectFile::inflatePackedPatch(data, document);
+}
+
+bool CZentrova5Project::importScenes(QXmlStreamReader &reader)
+{
+    return CZentrova5ProjectFile(*this).importScenes(reader);
+}
+
+// --- legacy import --------------------------------------------------------------
+
+bool CZentrova5Project::importLegacyProject(QXmlStreamReader &reader)
+{
+    return m_legacy->importProject(reader);
+}
+
+void CZentrova5Project::offerMissingLegacyMedia(const MediaQuestion &askForMedia)
+{
+    m_legacy->offerMissingMedia(askForMedia);
+}
+
+// --- engine cycle -----------------------------------------------------------------
+
+void CZentrova5Project::computeScenes()
+{
+    m_engine->computeScenes();
+}
+
+void CZentrova5Project::applySettings()
+{
+    m_engine->applySettings();
+}
+
+void CZentrova5Project::CalculateDmx()
+{
+    m_engine->CalculateDmx();
+}
+
+quint64 CZentrova5Project::dmxCalculations() const
+{
+    return m_engine->dmxCalculations();
+}
+
+quint64 CZentrova5Project::firstMergesKept() const
+{
+    return m_engine->firstMergesKept();
+}
+
+void CZentrova5Project::postCycleEditMerge()
+{
+    m_engine->postCycleEditMerge();
+}
+
+bool CZentrova5Project::startFrame(bool keepable)
+{
+    return m_engine->startFrame(keepable);
+}
+
+bool CZentrova5Project::frameReused() const
+{
+    return m_engine->frameReused();
+}
+
+void CZentrova5Project::finishFrame()
+{
+    m_engine->finishFrame();
+}
+
+// --- scene playback -------------------------------------------------------------
+
+void CZentrova5Project::startScene(CSceneLive *scene, bool noRelease)
+{
+    CZentrova5ProjectPlayback(*this).startScene(scene, noRelease);
+}
+
+void CZentrova5Project::stopScene(CSceneLive *scene, bool noRelease)
+{
+    CZentrova5ProjectPlayback(*this).stopScene(scene, noRelease);
+}
+
+void CZentrova5Project::applyReleaseMode(CSceneLive *scene)
+{
+    CZentrova5ProjectPlayback(*this).applyReleaseMode(scene);
+}
+
+void CZentrova5Project::stopScenes(CSceneBank *bank)
+{
+    CZentrova5ProjectPlayback(*this).stopScenes(bank);
+}
+
+void CZentrova5Project::playNextScenes(CSceneBank *bank)
+{
+    CZentrova5ProjectPlayback(*this).playNextScenes(bank);
+}
+
+void CZentrova5Project::playPreviousScenes(CSceneBank *bank)
+{
+    CZentrova5ProjectPlayback(*this).playPreviousScenes(bank);
+}
+
+void CZentrova5Project::addScene(CSceneBank *bank, CSceneLive *scene)
+{
+    CZentrova5ProjectPlayback(*this).addScene(bank, scene);
+}
+
+bool CZentrova5Project::deleteScene(CSceneLive *scene)
+{
+    return CZentrova5ProjectPlayback(*this).deleteScene(scene);
+}
+
+void CZentrova5Project::refreshScenePlayFeedback(CSceneLive *scene)
+{
+    CZentrova5ProjectPlayback(*this).refreshScenePlayFeedback(scene);
+}
+
+// --- scenes in banks --------------------------------------------------------------
+
+void CZentrova5Project::insertSceneInBank(CSceneLive *scene, int index)
+{
+    if (!scene)
+        return;
+    if (!m_scenes.contains(scene))
+        InsertScene(scene, -1);
+    if (CSceneBank *bank = scene->bank())
+        bank->insertScene(index, scene);
+}
+
+CSceneLive *CZentrova5Project::copyScene(const CSceneLive *scene) const
+{
+    return scene ? new CSceneLive(*scene) : nullptr;
+}
+
+void CZentrova5Project::moveScene(CSceneLive *scene, CSceneBank *target, int index)
+{
+    if (!scene || !target)
+        return;
+    CSceneBank *old = scene->bank();
+    if (old == target && target->contains(scene)) {
+        const int to = qBound(0, index, target->count() - 1);
+        const int from = target->indexOf(scene);
+        if (from != to)
+            target->move(from, to);
+        retargetSceneMappings(target, false);
+        return;
+    }
+    if (old) {
+        old->removeScene(scene);
+        retargetSceneMappings(old, true);
+    }
+    target->insertScene(index, scene);
+    retargetSceneMappings(target, true);
+}
+
+// --- banks ------------------------------------------------------------------------
+
+int CZentrova5Project::bankIndex(const CSceneBank *bank) const
+{
+    return const_cast<CZentrova5Project *>(this)->banks().indexOf(const_cast<CSceneBank *>(bank));
+}
+
+CSceneBank *CZentrova5Project::bankOfScene(const CScene *scene) const
+{
+    for (int i = 0; i < bankCount(); ++i) {
+        CSceneBank *bank = bankAt(i);
+        if (bank->contains(const_cast<CScene *>(scene)))
+            return bank;
+    }
+    return nullptr;
+}
+
+QString CZentrova5Project::newBankName(const QString &base) const
+{
+    const QString stem = base.isEmpty() ? QCoreApplication::translate("CZentrova5Project", "Bank") : base;
+    int n = 1;
+    QString candidate = QStringLiteral("%1 %2").arg(stem).arg(n);
+    for (int i = 0; i < bankCount(); ++i) {
+        if (bankAt(i)->name() == candidate) {
+            candidate = QStringLiteral("%1 %2").arg(stem).arg(++n);
+            i = -1;
+        }
+    }
+    return candidate;
+}
+
+CSceneBank *CZentrova5Project::appendNewBank()
+{
+    auto *scene = new CSceneLive;
+    auto *bank = new CSceneBank;
+    bank->addScene(scene);
+    bank->setUniqueName(newBankName(bank->name()));
+    bank->setColor(Zentrova5Engine::defaultColorAt(bankCount()));
+    scene->setColor(bank->color());
+    appendBank(bank);
+    return bank;
+}
+
+void CZentrova5Project::insertBank(CSceneBank *bank, int index)
+{
+    if (!bank || banks().contains(bank))
+        return;
+    CShowLive::insertBank(bank, index);
+    // Banks read from a file have put their scenes into the list already.
+    for (CScene *scene : qAsConst(*bank)) {
+        if (scene && !m_scenes.contains(scene))
+            InsertScene(scene, -1);
+    }
+}
+
+void CZentrova5Project::removeBank(CSceneBank *bank)
+{
+    if (!bank || !banks().contains(bank))
+        return;
+    for (CScene *s : qAsConst(*bank)) {
+        auto *scene = dynamic_cast<CSceneLive *>(s);
+        if (scene && isPlayingScene(scene))
+            removePlayingScene(scene);
+        if (s && m_scenes.contains(s))
+            DeleteScene(s);
+    }
+    CShowLive::removeBank(bank);
+}
+
+void CZentrova5Project::moveBank(int from, int to)
+{
+    const int n = bankCount();
+    if (from < 0 || from >= n || to < 0 || to >= n || from == to)
+        return;
+    banks().move(from, to);
+
+    // The show's list follows the banks; scenes of no bank stay, after them,
+    // since the list owns every scene it holds.
+    CScenes ordered;
+    for (CSceneBank *bank : qAsConst(banks())) {
+        for (CScene *scene : qAsConst(*bank)) {
+            if (m_scenes.contains(scene) && !ordered.contains(scene))
+                ordered.append(scene);
+        }
+    }
+    for (CScene *scene : qAsConst(m_scenes)) {
+        if (!ordered.contains(scene))
+            ordered.append(scene);
+    }
+    static_cast<QList<CScene *> &>(m_scenes) = ordered;
+
+    // Every bank between the two places changed its index, and scene
+    // targets carry the bank index.
+    for (int i = qMin(from, to); i <= qMax(from, to); ++i)
+        retargetSceneMappings(bankAt(i), true);
+}
+
+bool CZentrova5Project::sceneUsedBySuperScene(const CSceneLive *scene) const
+{
+    if (!scene)
+        return false;
+    for (int i = 0; i < bankCount(); ++i) {
+        for (CScene *s : qAsConst(*bankAt(i))) {
+            auto *super = dynamic_cast<CSceneLive *>(s);
+            if (super && super != scene && super->sceneType() == CSceneWithRack::TypeSuperScene
+                && rackReferencesScene(super->rack(0), scene))
+                return true;
+        }
+    }
+    return false;
 }
 
 // --- fixture groups -----------------------------------------------------------
@@ -444,6 +805,26 @@ bool CZentrova5Project::reloadProfile(CFPXFixture *profile, const QString &path)
     noteTableChanged();
     clearFixtureDataHash(m_fixtureData);
     return true;
+}
+
+// Scene targets carry the scene's bank index and place; after a move they
+// are rebuilt from the scene they name.
+void CZentrova5Project::retargetSceneMappings(CSceneBank *bank, bool skipTouch)
+{
+    QtVexMappingManager *manager = QtVexMappingManager::instance();
+    if (!manager || !bank)
+        return;
+    for (CTriggerMapping *mapping : manager->mappingsOfCategory(CTriggerTarget::Scene)) {
+        CTriggerAction *action = mapping ? mapping->getAction() : nullptr;
+        if (!action)
+            continue;
+        if (skipTouch && mapping->getEvent() && mapping->getEvent()->kind() == TriggerEventTouch)
+            continue;
+        const CTriggerTarget target = action->getTarget();
+        CSceneLive *scene = target.getSceneLive();
+        if (scene && scene->bank() == bank)
+            action->setTarget(CTriggerTarget::fromSceneParameter(scene, target.index2));
+    }
 }
 
 void CZentrova5Project::publishPatch()

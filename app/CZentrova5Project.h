@@ -12,7 +12,6 @@
 
 #include <functional>
 #include <memory>
-#include <vector>
 
 class CDevice;
 class CFixture;
@@ -22,19 +21,24 @@ class CFPXFixture;
 class CScene;
 class CSceneBank;
 class CSceneLive;
-class CRackForSceneWithTimelineLive;
 class CSuperSceneTLBlockMedia;
-class CSuperSceneTLBlockScene;
 class CTouchPage;
+class CZentrova5ProjectEngine;
+class CZentrova5ProjectLegacy;
 class CZentrovaTouchControl;
 class CZentrovaTouchPage;
-class PoolShare;
 
 // The controller's project: the one show a user builds and saves. Beyond the
 // patch and the scenes of the show classes it holds the fixture groups, the
 // touch pages, the device configurations, the tables of live editing, scene
 // editing and the SETUP page, and the state the main window hands to the
 // engine. Exactly one exists at a time and it is the current show.
+//
+// The file, the import of older projects, scene playback and the engine's
+// tick are worked out in classes of their own that hold a reference to the
+// project (CZentrova5ProjectFile, CZentrova5ProjectLegacy,
+// CZentrova5ProjectPlayback, CZentrova5ProjectEngine); the methods here stay
+// the ones callers use.
 //
 // Nothing here locks: callers hold the engine lock whenever the engine may
 // run, apart from addScene and deleteScene, which take it themselves.
@@ -103,7 +107,7 @@ public:
     CEngineEditState &editState() { return m_editState; }
     const CEngineEditState &editState() const { return m_editState; }
 
-    // --- scene playback (CZentrova5ProjectPlayback.cpp) ------------------------
+    // --- scene playback (the work is CZentrova5ProjectPlayback's) ------------
     void startScene(CSceneLive *scene, bool noRelease) override;
     void stopScene(CSceneLive *scene, bool noRelease) override;
     // Releases what the scene's release mode names, as far as their own
@@ -196,8 +200,7 @@ public:
     // presets; a value without an equivalent is cleared.
     void rebindFixtureData(CFPXFixture *profile, CDmxFixtureData *record);
 
-    // Engine cycle (CZentrova5ProjectEngine.cpp)
-    // -- begin engine block --
+    // --- engine cycle (the work is CZentrova5ProjectEngine's) ---------------
     // One tick of the scenes, on the engine thread with the engine lock
     // held: every playing scene advances, the show's table is reset and the
     // scenes are merged level by level with their fades, then the live-edit
@@ -212,10 +215,10 @@ public:
     void CalculateDmx();
     // How many times CalculateDmx ran: tells a computed tick from one that
     // sent its frame again.
-    quint64 dmxCalculations() const { return m_dmxCalculations; }
+    quint64 dmxCalculations() const;
     // How many ticks wrote the kept result of their first merge back
     // instead of merging.
-    quint64 firstMergesKept() const { return m_firstMergesKept; }
+    quint64 firstMergesKept() const;
     // LIVE EDIT on the CONTROL or TOUCH page: the edited scene joins the
     // table after the frame was sent, so the views show it and the output
     // does not.
@@ -244,141 +247,10 @@ public:
     // merges nothing and says so through frameReused; the tick then skips
     // CalculateDmx and sends the universes as they are.
     bool startFrame(bool keepable);
-    bool frameReused() const { return m_frameReused; }
+    bool frameReused() const;
     void finishFrame();
 
-private:
-    static void noteSetupPageUse();
-
-    struct FadeFrame;
-    // What an idle frame is made from, as far as a tick can tell cheaply.
-    struct GroupMixer
-    {
-        const CFixtureGroup *group = nullptr;
-        int members = 0;
-        float hue = 0.0f;
-        float saturation = 0.0f;
-        float dimmer = 0.0f;
-        float strobeFrequency = 0.0f;
-        bool blackout = false;
-        bool full = false;
-        bool exclusiveFull = false;
-        bool flash = false;
-        bool exclusiveFlash = false;
-        bool strobe = false;
-        bool active = false;
-        bool operator==(const GroupMixer &o) const;
-    };
-    struct SceneInput
-    {
-        const CSceneLive *scene = nullptr;
-        quint64 generation = 0;
-        int priority = 0;
-        int valueMode = 0;
-        bool operator==(const SceneInput &o) const
-        {
-            return scene == o.scene && generation == o.generation && priority == o.priority
-                && valueMode == o.valueMode;
-        }
-    };
-    struct FrameInputs
-    {
-        quint64 editHolds = 0;
-        bool idle = false;
-        bool steady = false;
-        bool editMode = false;
-        bool liveEditMode = false;
-        const CSceneLive *editedScene = nullptr;
-        int activePage = 0;
-        int liveEditPriority = 0;
-        int fixtures = 0;
-        int universes = 0;
-        int buffers = 0;
-        int liveEditRecords = 0;
-        int setupRecords = 0;
-        int setupScenes = 0;
-        std::vector<GroupMixer> mixers;
-        // The playing scenes after their tick; only for a steady frame.
-        std::vector<SceneInput> scenes;
-        bool operator==(const FrameInputs &o) const;
-    };
-    bool idleInputs() const;
-    bool steadyInputs() const;
-    void noteSceneInputs(std::vector<SceneInput> &scenes) const;
-    void noteFrameInputs(FrameInputs &inputs) const;
-    FadeFrame fadeFrame(CSceneLive *scene) const;
-    void mergeAbsoluteScene(CSceneLive *scene);
-    void mergeRelativeScene(CSceneLive *scene);
-    CSceneLive *plainFirstMerge(int liveEditLevel) const;
-    void advanceFade(CSceneLive *scene, const FadeFrame &frame, int elapsed);
-    void applyPendingEndsOfPlay();
-    void resetAndMergeFirst(CSceneLive *first);
-
-    // What the reset and the tick's first merge are made from. Equal keys
-    // make equal values in the same records: the scene's table as its tick
-    // left it (an edit or a new position draws a new generation), the same
-    // table objects, the same patch, no edit in between.
-    struct FirstMergeKey
-    {
-        const CSceneLive *scene = nullptr;
-        quint64 generation = 0;
-        quint64 source = 0;
-        quint64 table = 0;
-        quint64 patch = 0;
-        quint64 editHolds = 0;
-        bool operator==(const FirstMergeKey &o) const;
-    };
-    // The first merge's key of the last tick, when it had a plain one; its
-    // result is kept once two ticks in a row had the same key, and written
-    // back while the key stays.
-    FirstMergeKey m_firstMergeKey;
-    bool m_firstMergeKeyed = false;
-    FixtureDataSnapshot m_firstMergeResult;
-    quint64 m_firstMergesKept = 0;
-
-    // Reused from tick to tick, so a steady tick allocates nothing.
-    QVector<CSceneLive *> m_engineWork;
-    QVector<CSceneLive *> m_engineAdvance;
-    std::unique_ptr<PoolShare> m_engineShare;
-    QVector<CSceneLive *> m_engineEnds;
-    int m_engineElapsed = 0;
-    // What CalculateDmx renders, in patch order: each patched fixture's
-    // record in the show's table with the facts render reads of the fixture.
-    // Listed again only when the patch or the table changed.
-    struct RenderItem
-    {
-        const CDmxFixtureData *record = nullptr;
-        CDmxFixtureData::RenderFacts facts;
-        // Where the fixture's profile beams start in the list's own array.
-        size_t firstBeam = 0;
-    };
-    struct RenderList
-    {
-        quint64 patch = 0;
-        quint64 table = 0;
-        int fixtures = -1;
-        std::vector<RenderItem> items;
-        std::vector<const CFPXBeam *> profileBeams;
-    };
-    void rebuildRenderList();
-    RenderList m_renderList;
-    quint64 m_dmxCalculations = 0;
-    // The inputs of the frame the universes hold while m_frameKept, and of
-    // the tick under way; swapped, never copied, so no tick allocates.
-    FrameInputs m_keptInputs;
-    FrameInputs m_tickInputs;
-    bool m_frameKept = false;
-    bool m_frameKeepable = false;
-    // startFrame found a kept frame whose inputs differ at most in the
-    // scenes, which computeScenes compares once they have ticked.
-    bool m_steadyCandidate = false;
-    bool m_frameReused = false;
-
-public:
-    // -- end engine block --
-
-    // Project file (CZentrova5ProjectFile.cpp)
-    // -- begin project file block --
+    // --- project file (the work is CZentrova5ProjectFile's) -------------------
     // The body of a project file inside the root the main window writes:
     // the compressed patch, groups, banks with the live selection, mappings,
     // touch pages and devices. False only when something threw.
@@ -410,9 +282,8 @@ public:
     // The banks and scenes of a SCENES element added to this project; the
     // project's own live selection stays.
     bool importScenes(QXmlStreamReader &reader);
-    // -- end project file block --
 
-    // -- legacy import --
+    // --- legacy import (the work is CZentrova5ProjectLegacy's) ----------------
     // Reads the body of a previous-generation project (VERSION 4) into this
     // project, made without defaults, up to the end of the document. False
     // only when something threw; the caller checks the reader's error state.
@@ -427,32 +298,21 @@ public:
     // block and returns once the person is done repairing.
     using MediaQuestion = std::function<void(const QList<QPair<QString, CSuperSceneTLBlockMedia *>> &missing)>;
     void offerMissingLegacyMedia(const MediaQuestion &askForMedia);
-    struct MissingLegacyMedia
-    {
-        CSuperSceneTLBlockMedia *block;
-        CSceneLive *superScene;
-        // The scene the media accompanies and its block, stretched to the
-        // media's length once the dialog finds the file, and the super
-        // scene's rack, whose length follows.
-        const CSceneLive *scene;
-        CSuperSceneTLBlockScene *sceneBlock;
-        CRackForSceneWithTimelineLive *rack;
-    };
-    void keepMissingLegacyMedia(const QList<MissingLegacyMedia> &missing) { m_missingLegacyMedia += missing; }
     // One zlib stream, inflated to at most maxBytes (never more than 512,
     // the channels one fixture can have): a few bytes of a file must not
     // inflate to gigabytes. Stops where the data ends or is damaged.
     static QByteArray inflateZlibStream(const QByteArray &compressed, int maxBytes = 512);
-    // -- end legacy import --
 
 private:
+    friend class CZentrova5ProjectEngine;
+    friend class CZentrova5ProjectPlayback;
+
+    static void noteSetupPageUse();
     void clearOutputTables();
     void forgetFixtureInTables(CFixture *fixture);
     void retargetSceneMappings(CSceneBank *bank, bool skipTouch);
     void retargetFeatureMappings(CFPXFixture *oldProfile, CFPXFixture *newProfile);
     void publishPatch();
-    CSceneLive *neighbourScene(CSceneLive *scene, CSceneBank *within, int direction) const;
-    bool mayRelease(const CSceneLive *releaser, const CSceneLive *other) const;
 
     CFixtureBeamSelectionsShow *m_activeBeamSelection = nullptr;
     QString m_backgroundImagePath;
@@ -468,6 +328,7 @@ private:
     int m_selectedLiveBank = -1;
     QList<CSceneLive *> m_selectedLiveScenes;
     QList<CZentrovaTouchControl *> m_touchClipboard;
-    QList<MissingLegacyMedia> m_missingLegacyMedia;
+    std::unique_ptr<CZentrova5ProjectEngine> m_engine;
+    std::unique_ptr<CZentrova5ProjectLegacy> m_legacy;
     CEngineEditState m_editState;
 };

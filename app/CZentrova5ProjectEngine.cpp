@@ -5,6 +5,8 @@
 // worker with the engine lock held, and nothing here may touch a widget: what
 // the main window shows of its editing reaches the engine through the edit
 // state it writes under the same lock.
+#include "CZentrova5ProjectEngine.h"
+
 #include "CZentrova5Project.h"
 
 #include "CDmxFixture.h"
@@ -103,8 +105,12 @@ bool isSuperScene(const CSceneLive *scene)
 
 } // namespace
 
+CZentrova5ProjectEngine::CZentrova5ProjectEngine(CZentrova5Project &project) : m_project(project) {}
+
+CZentrova5ProjectEngine::~CZentrova5ProjectEngine() = default;
+
 // Where a running fade stands this tick, in the terms the merges take.
-struct CZentrova5Project::FadeFrame
+struct CZentrova5ProjectEngine::FadeFrame
 {
     int state = CScene::FadeNone;
     // Position and total length in milliseconds; the fade ends once the
@@ -121,7 +127,7 @@ struct CZentrova5Project::FadeFrame
     float step = 0.0f;
 };
 
-CZentrova5Project::FadeFrame CZentrova5Project::fadeFrame(CSceneLive *scene) const
+CZentrova5ProjectEngine::FadeFrame CZentrova5ProjectEngine::fadeFrame(CSceneLive *scene) const
 {
     FadeFrame f;
     f.state = scene->fadeState();
@@ -169,22 +175,22 @@ CZentrova5Project::FadeFrame CZentrova5Project::fadeFrame(CSceneLive *scene) con
     return f;
 }
 
-void CZentrova5Project::mergeAbsoluteScene(CSceneLive *scene)
+void CZentrova5ProjectEngine::mergeAbsoluteScene(CSceneLive *scene)
 {
     if (isSuperScene(scene))
         scene->tick();
     const FadeFrame frame = fadeFrame(scene);
     FixtureDataHash &output = scene->outputFixtureDatas();
     if (frame.state == CScene::FadeNone) {
-        mergeFixtureDataHash(m_fixtureData, output);
+        mergeFixtureDataHash(m_project.m_fixtureData, output);
         return;
     }
     if (frame.phased) {
-        phasedFadeMergeFixtureDataHash(m_fixtureData, output, scene->beamSelection(), frame.ratio, frame.width,
-                                       frame.step);
+        phasedFadeMergeFixtureDataHash(m_project.m_fixtureData, output, scene->beamSelection(), frame.ratio,
+                                       frame.width, frame.step);
     } else {
         const double x = frame.state == CScene::FadeIn ? frame.x : 1.0 - frame.x;
-        fadeMergeFixtureDataHash(m_fixtureData, output, float(x));
+        fadeMergeFixtureDataHash(m_project.m_fixtureData, output, float(x));
     }
     advanceFade(scene, frame, m_engineElapsed);
 }
@@ -193,7 +199,7 @@ void CZentrova5Project::mergeAbsoluteScene(CSceneLive *scene)
 // one (an absolute scene, not fading, not a super scene, which reads the
 // table as it stands): the reset and it go in one walk. Null when the first
 // merge is anything else.
-CSceneLive *CZentrova5Project::plainFirstMerge(int liveEditLevel) const
+CSceneLive *CZentrova5ProjectEngine::plainFirstMerge(int liveEditLevel) const
 {
     for (int level = 0; level < kLevels; ++level) {
         bool relative = false;
@@ -212,7 +218,7 @@ CSceneLive *CZentrova5Project::plainFirstMerge(int liveEditLevel) const
     return nullptr;
 }
 
-void CZentrova5Project::mergeRelativeScene(CSceneLive *scene)
+void CZentrova5ProjectEngine::mergeRelativeScene(CSceneLive *scene)
 {
     // A relative super scene is not advanced by the pool either: it is
     // ticked in its own pass, as absolute ones are in theirs.
@@ -237,10 +243,10 @@ void CZentrova5Project::mergeRelativeScene(CSceneLive *scene)
         scene->invalidateOutput();
         advanceFade(scene, frame, m_engineElapsed);
     }
-    relativeMergeFixtureDataHash(m_fixtureData, output);
+    relativeMergeFixtureDataHash(m_project.m_fixtureData, output);
 }
 
-void CZentrova5Project::advanceFade(CSceneLive *scene, const FadeFrame &frame, int elapsed)
+void CZentrova5ProjectEngine::advanceFade(CSceneLive *scene, const FadeFrame &frame, int elapsed)
 {
     const float w = scene->liveSettings().fadeSpeed() * float(elapsed);
     const qint64 next = qint64(double(frame.position) + double(w));
@@ -256,17 +262,17 @@ void CZentrova5Project::advanceFade(CSceneLive *scene, const FadeFrame &frame, i
     // one the scene plays plainly, or is gone.
     scene->setFadeState(CScene::FadeNone);
     if (frame.state == CScene::FadeIn)
-        applyReleaseMode(scene);
+        m_project.applyReleaseMode(scene);
     else
-        removePlayingScene(scene);
-    refreshScenePlayFeedback(scene);
+        m_project.removePlayingScene(scene);
+    m_project.refreshScenePlayFeedback(scene);
 }
 
-void CZentrova5Project::applyPendingEndsOfPlay()
+void CZentrova5ProjectEngine::applyPendingEndsOfPlay()
 {
     // Releasing and jumping change the playing list: walk a copy.
     m_engineEnds.resize(0);
-    for (CSceneLive *scene : qAsConst(m_playingScenes)) {
+    for (CSceneLive *scene : qAsConst(m_project.m_playingScenes)) {
         if (scene->hasPendingEndOfPlay())
             m_engineEnds.append(scene);
     }
@@ -274,7 +280,7 @@ void CZentrova5Project::applyPendingEndsOfPlay()
         scene->applyEndOfPlay();
 }
 
-void CZentrova5Project::computeScenes()
+void CZentrova5ProjectEngine::computeScenes()
 {
     const bool steadyCandidate = m_steadyCandidate && m_frameKeepable;
     m_steadyCandidate = false;
@@ -282,10 +288,10 @@ void CZentrova5Project::computeScenes()
     m_frameReused = false;
     m_engineElapsed = takeElapsed();
 
-    CSceneLive *edited = m_editState.sceneInEdit();
+    CSceneLive *edited = m_project.m_editState.sceneInEdit();
     m_engineWork.resize(0);
     m_engineAdvance.resize(0);
-    for (CSceneLive *scene : qAsConst(m_playingScenes)) {
+    for (CSceneLive *scene : qAsConst(m_project.m_playingScenes)) {
         if (scene == edited)
             continue;
         m_engineWork.append(scene);
@@ -294,7 +300,7 @@ void CZentrova5Project::computeScenes()
         if (!isSuperScene(scene))
             m_engineAdvance.append(scene);
     }
-    if (parallelScenes() && m_engineAdvance.size() > 1) {
+    if (m_project.parallelScenes() && m_engineAdvance.size() > 1) {
         if (!m_engineShare)
             m_engineShare = std::make_unique<PoolShare>();
         // A scene apiece: one that renders a pixel effect takes milliseconds,
@@ -323,14 +329,14 @@ void CZentrova5Project::computeScenes()
         }
     }
 
-    noteTableChanged();
-    const int liveEditLevel = qBound(0, m_liveEditPriority, kLevels - 1);
+    m_project.noteTableChanged();
+    const int liveEditLevel = qBound(0, m_project.m_liveEditPriority, kLevels - 1);
     CSceneLive *first = plainFirstMerge(liveEditLevel);
     if (first) {
         resetAndMergeFirst(first);
     } else {
         m_firstMergeKeyed = false;
-        resetFixtureDataHash(m_fixtureData);
+        resetFixtureDataHash(m_project.m_fixtureData);
     }
     for (int level = 0; level < kLevels; ++level) {
         for (CSceneLive *scene : qAsConst(m_engineWork)) {
@@ -342,24 +348,24 @@ void CZentrova5Project::computeScenes()
                 mergeRelativeScene(scene);
         }
         if (level == liveEditLevel)
-            mergeFixtureDataHash(m_fixtureData, m_liveEditData);
+            mergeFixtureDataHash(m_project.m_fixtureData, m_project.m_liveEditData);
     }
 
-    if (edited && !m_editState.isLiveEditMode()) {
+    if (edited && !m_project.m_editState.isLiveEditMode()) {
         edited->tick();
         if (edited->attributeValueMode() == CScene::Relative)
-            relativeMergeFixtureDataHash(m_fixtureData, edited->outputFixtureDatas());
+            relativeMergeFixtureDataHash(m_project.m_fixtureData, edited->outputFixtureDatas());
         else
-            mergeFixtureDataHash(m_fixtureData, edited->outputFixtureDatas());
+            mergeFixtureDataHash(m_project.m_fixtureData, edited->outputFixtureDatas());
     }
 
-    if (m_editState.activePage == CEngineEditState::SetupPage) {
-        mergeFixtureDataHash(m_fixtureData, m_setupPageData);
-        for (CScene *scene : qAsConst(m_setupPageScenes)) {
+    if (m_project.m_editState.activePage == CEngineEditState::SetupPage) {
+        mergeFixtureDataHash(m_project.m_fixtureData, m_project.m_setupPageData);
+        for (CScene *scene : qAsConst(m_project.m_setupPageScenes)) {
             if (!scene)
                 continue;
             scene->tick();
-            mergeFixtureDataHash(m_fixtureData, scene->outputFixtureDatas());
+            mergeFixtureDataHash(m_project.m_fixtureData, scene->outputFixtureDatas());
         }
     }
 
@@ -369,48 +375,48 @@ void CZentrova5Project::computeScenes()
     applySettings();
 }
 
-bool CZentrova5Project::FirstMergeKey::operator==(const FirstMergeKey &o) const
+bool CZentrova5ProjectEngine::FirstMergeKey::operator==(const FirstMergeKey &o) const
 {
     return scene == o.scene && generation == o.generation && source == o.source && table == o.table
         && patch == o.patch && editHolds == o.editHolds;
 }
 
-void CZentrova5Project::resetAndMergeFirst(CSceneLive *first)
+void CZentrova5ProjectEngine::resetAndMergeFirst(CSceneLive *first)
 {
     const FixtureDataHash &source = first->outputFixtureDatas();
     FirstMergeKey key;
     key.scene = first;
     key.generation = first->outputGeneration();
     key.source = source.stamp();
-    key.table = m_fixtureData.stamp();
+    key.table = m_project.m_fixtureData.stamp();
     key.patch = patchgeneration::current();
     key.editHolds = QTimerLocker::editHolds();
     const bool same = m_firstMergeKeyed && key == m_firstMergeKey;
-    if (same && m_firstMergeResult.restore(m_fixtureData)) {
+    if (same && m_firstMergeResult.restore(m_project.m_fixtureData)) {
         ++m_firstMergesKept;
         return;
     }
-    resetAndMergeFixtureDataHash(m_fixtureData, source);
+    resetAndMergeFixtureDataHash(m_project.m_fixtureData, source);
     // Records the merge added give the table a new stamp.
-    key.table = m_fixtureData.stamp();
+    key.table = m_project.m_fixtureData.stamp();
     m_firstMergeKey = key;
     m_firstMergeKeyed = true;
     // Kept only once the source held still over two ticks: a scene that
     // follows its clock would pay for the copy every tick and never use it.
     if (same)
-        m_firstMergeResult.take(m_fixtureData);
+        m_firstMergeResult.take(m_project.m_fixtureData);
     else
         m_firstMergeResult.clear();
 }
 
-void CZentrova5Project::applySettings()
+void CZentrova5ProjectEngine::applySettings()
 {
     m_frameKept = false;
-    const int count = m_fixtureGroups.size();
+    const int count = m_project.m_fixtureGroups.size();
     int exclusiveFull = -1;
     int exclusiveFlash = -1;
     for (int n = count - 1; n >= 0; --n) {
-        CFixtureGroup *group = m_fixtureGroups.at(n);
+        CFixtureGroup *group = m_project.m_fixtureGroups.at(n);
         if (!group)
             continue;
         // The screens move a mixer while the tick runs: it is read once, so
@@ -435,9 +441,9 @@ void CZentrova5Project::applySettings()
                 continue;
             // Made when missing, so a mixer also acts on fixtures that no
             // scene drives.
-            CDmxFixtureData *record = m_fixtureData.valueNear(fixture, cursor);
+            CDmxFixtureData *record = m_project.m_fixtureData.valueNear(fixture, cursor);
             if (!record)
-                record = GetFixtureData(m_fixtureData, fixture);
+                record = CShow::GetFixtureData(m_project.m_fixtureData, fixture);
             // A neutral mixer changes nothing on the record.
             if (!active)
                 continue;
@@ -492,16 +498,16 @@ void CZentrova5Project::applySettings()
     for (int i = 1; i < count; ++i) {
         if (i == exclusiveFull || i == exclusiveFlash)
             continue;
-        CFixtureGroup *group = m_fixtureGroups.at(i);
+        CFixtureGroup *group = m_project.m_fixtureGroups.at(i);
         if (!group)
             continue;
         int cursor = 0;
         for (CFixture *fixture : qAsConst(*group)) {
             if (!fixture)
                 continue;
-            CDmxFixtureData *record = m_fixtureData.valueNear(fixture, cursor);
+            CDmxFixtureData *record = m_project.m_fixtureData.valueNear(fixture, cursor);
             if (!record)
-                record = GetFixtureData(m_fixtureData, fixture);
+                record = CShow::GetFixtureData(m_project.m_fixtureData, fixture);
             const int beams = record->beamCount();
             for (int b = 0; b < beams; ++b)
                 record->setBeamDimmer(0.0f, b);
@@ -509,7 +515,7 @@ void CZentrova5Project::applySettings()
     }
 }
 
-void CZentrova5Project::rebuildRenderList()
+void CZentrova5ProjectEngine::rebuildRenderList()
 {
     RenderList &list = m_renderList;
     list.items.clear();
@@ -517,13 +523,13 @@ void CZentrova5Project::rebuildRenderList()
     // Patch order, not the table's: where fixtures overlap the output is the
     // same every tick, and a record left behind by a fixture that has since
     // left the patch is never rendered.
-    const int count = m_fixtures.size();
+    const int count = m_project.m_fixtures.size();
     int cursor = 0;
     for (int i = 0; i < count; ++i) {
-        CFixture *fixture = m_fixtures.at(i);
+        CFixture *fixture = m_project.m_fixtures.at(i);
         if (!fixture || !fixture->isPatched())
             continue;
-        const CDmxFixtureData *record = m_fixtureData.valueNear(fixture, cursor);
+        const CDmxFixtureData *record = m_project.m_fixtureData.valueNear(fixture, cursor);
         if (!record || !record->fixture())
             continue;
         RenderItem item;
@@ -538,23 +544,23 @@ void CZentrova5Project::rebuildRenderList()
         item.facts.profileBeams = list.profileBeams.data() + item.firstBeam;
 }
 
-void CZentrova5Project::CalculateDmx()
+void CZentrova5ProjectEngine::CalculateDmx()
 {
     m_frameKept = false;
     ++m_dmxCalculations;
-    CDmxBufferSet &universes = universeBuffers();
+    CDmxBufferSet &universes = m_project.universeBuffers();
     for (QByteArray &buffer : universes.buffers) {
         if (!buffer.isEmpty())
             std::fill_n(buffer.data(), buffer.size(), char(0));
     }
     const quint64 patch = patchgeneration::current();
-    const quint64 table = m_fixtureData.stamp();
+    const quint64 table = m_project.m_fixtureData.stamp();
     RenderList &list = m_renderList;
-    if (patch != list.patch || table != list.table || m_fixtures.size() != list.fixtures) {
+    if (patch != list.patch || table != list.table || m_project.m_fixtures.size() != list.fixtures) {
         rebuildRenderList();
         list.patch = patch;
         list.table = table;
-        list.fixtures = m_fixtures.size();
+        list.fixtures = m_project.m_fixtures.size();
     }
     // The records were written by this tick's merges and are mostly still in
     // the cache; a few ahead is enough for those that are not.
@@ -575,20 +581,20 @@ void CZentrova5Project::CalculateDmx()
     }
 }
 
-void CZentrova5Project::postCycleEditMerge()
+void CZentrova5ProjectEngine::postCycleEditMerge()
 {
-    if (!m_editState.isLiveEditMode())
+    if (!m_project.m_editState.isLiveEditMode())
         return;
-    CSceneLive *edited = m_editState.currentEditedScene();
+    CSceneLive *edited = m_project.m_editState.currentEditedScene();
     if (!edited)
         return;
     if (edited->isPlaying())
         edited->tick();
-    noteTableChanged();
-    mergeFixtureDataHash(m_fixtureData, edited->outputFixtureDatas());
+    m_project.noteTableChanged();
+    mergeFixtureDataHash(m_project.m_fixtureData, edited->outputFixtureDatas());
 }
 
-bool CZentrova5Project::GroupMixer::operator==(const GroupMixer &o) const
+bool CZentrova5ProjectEngine::GroupMixer::operator==(const GroupMixer &o) const
 {
     // Plain float comparison: a value that is not a number never matches,
     // and such a mixer is applied afresh every tick.
@@ -598,7 +604,7 @@ bool CZentrova5Project::GroupMixer::operator==(const GroupMixer &o) const
         && strobe == o.strobe && active == o.active;
 }
 
-bool CZentrova5Project::FrameInputs::operator==(const FrameInputs &o) const
+bool CZentrova5ProjectEngine::FrameInputs::operator==(const FrameInputs &o) const
 {
     return editHolds == o.editHolds && idle == o.idle && steady == o.steady && editMode == o.editMode
         && liveEditMode == o.liveEditMode
@@ -608,12 +614,12 @@ bool CZentrova5Project::FrameInputs::operator==(const FrameInputs &o) const
         && mixers == o.mixers && scenes == o.scenes;
 }
 
-bool CZentrova5Project::idleInputs() const
+bool CZentrova5ProjectEngine::idleInputs() const
 {
-    if (!m_playingScenes.isEmpty() || m_editState.sceneInEdit())
+    if (!m_project.m_playingScenes.isEmpty() || m_project.m_editState.sceneInEdit())
         return false;
-    if (m_editState.activePage == CEngineEditState::SetupPage) {
-        for (const CScene *scene : m_setupPageScenes) {
+    if (m_project.m_editState.activePage == CEngineEditState::SetupPage) {
+        for (const CScene *scene : qAsConst(m_project.m_setupPageScenes)) {
             if (scene)
                 return false;
         }
@@ -621,31 +627,31 @@ bool CZentrova5Project::idleInputs() const
     return true;
 }
 
-bool CZentrova5Project::steadyInputs() const
+bool CZentrova5ProjectEngine::steadyInputs() const
 {
     // A scene in edit, the live-edit merge after the send and the SETUP
     // page's scenes change the table outside the scenes' own output.
-    if (m_editState.sceneInEdit() || m_editState.isLiveEditMode())
+    if (m_project.m_editState.sceneInEdit() || m_project.m_editState.isLiveEditMode())
         return false;
-    if (m_editState.activePage == CEngineEditState::SetupPage) {
-        for (const CScene *scene : m_setupPageScenes) {
+    if (m_project.m_editState.activePage == CEngineEditState::SetupPage) {
+        for (const CScene *scene : qAsConst(m_project.m_setupPageScenes)) {
             if (scene)
                 return false;
         }
     }
     // A fade moves every tick; a super scene merges while the table builds.
-    for (const CSceneLive *scene : m_playingScenes) {
+    for (const CSceneLive *scene : qAsConst(m_project.m_playingScenes)) {
         if (!scene || scene->fadeState() != CScene::FadeNone || isSuperScene(scene))
             return false;
     }
     return true;
 }
 
-void CZentrova5Project::noteSceneInputs(std::vector<SceneInput> &scenes) const
+void CZentrova5ProjectEngine::noteSceneInputs(std::vector<SceneInput> &scenes) const
 {
-    scenes.resize(size_t(m_playingScenes.size()));
-    for (int i = 0; i < m_playingScenes.size(); ++i) {
-        const CSceneLive *scene = m_playingScenes.at(i);
+    scenes.resize(size_t(m_project.m_playingScenes.size()));
+    for (int i = 0; i < m_project.m_playingScenes.size(); ++i) {
+        const CSceneLive *scene = m_project.m_playingScenes.at(i);
         SceneInput &input = scenes[size_t(i)];
         input.scene = scene;
         input.generation = scene ? scene->outputGeneration() : 0;
@@ -654,28 +660,28 @@ void CZentrova5Project::noteSceneInputs(std::vector<SceneInput> &scenes) const
     }
 }
 
-void CZentrova5Project::noteFrameInputs(FrameInputs &inputs) const
+void CZentrova5ProjectEngine::noteFrameInputs(FrameInputs &inputs) const
 {
     inputs.editHolds = QTimerLocker::editHolds();
     inputs.idle = idleInputs();
     inputs.steady = !inputs.idle && steadyInputs();
     inputs.scenes.clear();
-    inputs.editMode = m_editState.editMode;
-    inputs.liveEditMode = m_editState.liveEditMode;
-    inputs.editedScene = m_editState.editedScene;
-    inputs.activePage = m_editState.activePage;
-    inputs.liveEditPriority = m_liveEditPriority;
-    inputs.fixtures = m_fixtures.size();
-    inputs.universes = GetUniverseCount();
-    inputs.buffers = m_universeBuffers.buffers.size();
-    inputs.liveEditRecords = m_liveEditData.size();
-    inputs.setupRecords = m_setupPageData.size();
-    inputs.setupScenes = m_setupPageScenes.size();
-    inputs.mixers.resize(size_t(m_fixtureGroups.size()));
-    for (int i = 0; i < m_fixtureGroups.size(); ++i) {
+    inputs.editMode = m_project.m_editState.editMode;
+    inputs.liveEditMode = m_project.m_editState.liveEditMode;
+    inputs.editedScene = m_project.m_editState.editedScene;
+    inputs.activePage = m_project.m_editState.activePage;
+    inputs.liveEditPriority = m_project.m_liveEditPriority;
+    inputs.fixtures = m_project.m_fixtures.size();
+    inputs.universes = m_project.GetUniverseCount();
+    inputs.buffers = m_project.m_universeBuffers.buffers.size();
+    inputs.liveEditRecords = m_project.m_liveEditData.size();
+    inputs.setupRecords = m_project.m_setupPageData.size();
+    inputs.setupScenes = m_project.m_setupPageScenes.size();
+    inputs.mixers.resize(size_t(m_project.m_fixtureGroups.size()));
+    for (int i = 0; i < m_project.m_fixtureGroups.size(); ++i) {
         GroupMixer &mixer = inputs.mixers[size_t(i)];
         mixer = GroupMixer();
-        const CFixtureGroup *group = m_fixtureGroups.at(i);
+        const CFixtureGroup *group = m_project.m_fixtureGroups.at(i);
         if (!group)
             continue;
         mixer.group = group;
@@ -694,7 +700,7 @@ void CZentrova5Project::noteFrameInputs(FrameInputs &inputs) const
     }
 }
 
-bool CZentrova5Project::startFrame(bool keepable)
+bool CZentrova5ProjectEngine::startFrame(bool keepable)
 {
     // Taken before anything is computed: a mixer the screens move while the
     // frame is computed then differs at the next tick.
@@ -718,7 +724,7 @@ bool CZentrova5Project::startFrame(bool keepable)
     return false;
 }
 
-void CZentrova5Project::finishFrame()
+void CZentrova5ProjectEngine::finishFrame()
 {
     // Anything started or edited while the frame was computed shows in the
     // next tick's comparison; a frame that did not begin idle is not kept.

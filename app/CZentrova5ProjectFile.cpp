@@ -1,3 +1,5 @@
+#include "CZentrova5ProjectFile.h"
+
 #include "CZentrova5Project.h"
 
 #include "CDevice.h"
@@ -45,7 +47,7 @@ bool isEnd(const QXmlStreamReader &reader, const char *name)
 
 } // namespace
 
-bool CZentrova5Project::Save(QXmlStreamWriter &writer)
+bool CZentrova5ProjectFile::save(QXmlStreamWriter &writer)
 {
     try {
         // The patch travels compressed: profiles are embedded whole and would
@@ -53,7 +55,7 @@ bool CZentrova5Project::Save(QXmlStreamWriter &writer)
         QByteArray patch;
         {
             QXmlStreamWriter patchWriter(&patch);
-            savePatch(patchWriter);
+            m_project.savePatch(patchWriter);
         }
         writer.writeEmptyElement(QStringLiteral("PATCHS"));
         writer.writeAttribute(QStringLiteral("DATA"), QString::fromLatin1(qCompress(patch).toBase64()));
@@ -70,26 +72,26 @@ bool CZentrova5Project::Save(QXmlStreamWriter &writer)
     }
 }
 
-bool CZentrova5Project::writeFixtureGroupsSection(QXmlStreamWriter &writer)
+bool CZentrova5ProjectFile::writeFixtureGroupsSection(QXmlStreamWriter &writer)
 {
     writer.writeStartElement(QStringLiteral("FIXTUREGROUPS"));
-    for (CFixtureGroup *group : qAsConst(m_fixtureGroups))
+    for (CFixtureGroup *group : qAsConst(m_project.fixtureGroups()))
         group->writeXml(writer);
     writer.writeEndElement();
     return true;
 }
 
-bool CZentrova5Project::writeScenesSection(QXmlStreamWriter &writer)
+bool CZentrova5ProjectFile::writeScenesSection(QXmlStreamWriter &writer)
 {
     writer.writeStartElement(QStringLiteral("SCENES"));
-    for (int i = 0; i < bankCount(); ++i) {
-        CSceneBank *bank = bankAt(i);
+    for (int i = 0; i < m_project.bankCount(); ++i) {
+        CSceneBank *bank = m_project.bankAt(i);
         CSceneLive::showBusy(QtVexWord::tr("Save bank: ") + bank->name());
         bank->writeXml(writer);
     }
     writer.writeStartElement(QStringLiteral("VEX_SELECTIONS"));
-    writer.writeAttribute(QStringLiteral("SELECTED_LIVE_BANK"), QString::number(m_selectedLiveBank));
-    for (const CSceneLive *scene : qAsConst(m_selectedLiveScenes)) {
+    writer.writeAttribute(QStringLiteral("SELECTED_LIVE_BANK"), QString::number(m_project.selectedLiveBank()));
+    for (const CSceneLive *scene : qAsConst(m_project.selectedLiveScenes())) {
         if (!scene)
             continue;
         writer.writeEmptyElement(QStringLiteral("SELECTED_LIVE_SCENES"));
@@ -100,7 +102,7 @@ bool CZentrova5Project::writeScenesSection(QXmlStreamWriter &writer)
     return true;
 }
 
-bool CZentrova5Project::writeShortcutsSection(QXmlStreamWriter &writer)
+bool CZentrova5ProjectFile::writeShortcutsSection(QXmlStreamWriter &writer)
 {
     CSceneLive::showBusy(QtVexWord::tr("Save mappings... "));
     writer.writeStartElement(QStringLiteral("SHORTCUTS"));
@@ -114,22 +116,22 @@ bool CZentrova5Project::writeShortcutsSection(QXmlStreamWriter &writer)
     return true;
 }
 
-bool CZentrova5Project::writeTouchSection(QXmlStreamWriter &writer)
+bool CZentrova5ProjectFile::writeTouchSection(QXmlStreamWriter &writer)
 {
     CSceneLive::showBusy(QtVexWord::tr("Save Touch configuration... "));
     writer.writeStartElement(QStringLiteral("TOUCH"));
-    for (const CTouchPage *page : qAsConst(m_touchPages))
+    for (const CTouchPage *page : qAsConst(m_project.touchPages()))
         page->writeXml(writer);
     writer.writeEndElement();
     return true;
 }
 
-bool CZentrova5Project::writeDevicesSection(QXmlStreamWriter &writer)
+bool CZentrova5ProjectFile::writeDevicesSection(QXmlStreamWriter &writer)
 {
-    return m_devices.writeXml(writer);
+    return m_project.devices().writeXml(writer);
 }
 
-bool CZentrova5Project::LoadFile(QXmlStreamReader &reader)
+bool CZentrova5ProjectFile::load(QXmlStreamReader &reader)
 {
     try {
         bool ok = true;
@@ -144,7 +146,7 @@ bool CZentrova5Project::LoadFile(QXmlStreamReader &reader)
                 continue;
             const QStringRef name = reader.name();
             if (name == QLatin1String("PATCH")) {
-                ok = LoadPatch(reader) && ok;
+                ok = m_project.LoadPatch(reader) && ok;
             } else if (name == QLatin1String("PATCHS")) {
                 ok = readPackedPatch(reader) && ok;
             } else if (name == QLatin1String("SHORTCUTS")) {
@@ -166,7 +168,7 @@ bool CZentrova5Project::LoadFile(QXmlStreamReader &reader)
     }
 }
 
-bool CZentrova5Project::inflatePackedPatch(const QStringRef &data, QByteArray *document)
+bool CZentrova5ProjectFile::inflatePackedPatch(const QStringRef &data, QByteArray *document)
 {
     // Base64 is ASCII: whatever else a damaged attribute holds is skipped by
     // the decoder, as Latin-1 or UTF-8 bytes alike.
@@ -197,7 +199,7 @@ bool CZentrova5Project::inflatePackedPatch(const QStringRef &data, QByteArray *d
     return true;
 }
 
-bool CZentrova5Project::readPackedPatch(QXmlStreamReader &reader)
+bool CZentrova5ProjectFile::readPackedPatch(QXmlStreamReader &reader)
 {
     QByteArray document;
     if (!inflatePackedPatch(reader.attributes().value(QLatin1String("DATA")), &document))
@@ -215,9 +217,9 @@ bool CZentrova5Project::readPackedPatch(QXmlStreamReader &reader)
     while (!patchReader.atEnd() && !patchReader.hasError()) {
         patchReader.readNext();
         if (isStart(patchReader, "PATCH"))
-            ok = LoadPatch(patchReader) && ok;
+            ok = m_project.LoadPatch(patchReader) && ok;
         else if (isStart(patchReader, "CUSTOM"))
-            LoadCustomProfiles(patchReader);
+            m_project.LoadCustomProfiles(patchReader);
     }
     return ok;
 }
@@ -266,10 +268,10 @@ QString scenesWithOwnIdentities(QXmlStreamReader &reader)
 
 } // namespace
 
-bool CZentrova5Project::importScenes(QXmlStreamReader &reader)
+bool CZentrova5ProjectFile::importScenes(QXmlStreamReader &reader)
 {
-    const int selectedBank = m_selectedLiveBank;
-    const QList<CSceneLive *> selectedScenes = m_selectedLiveScenes;
+    const int selectedBank = m_project.selectedLiveBank();
+    const QList<CSceneLive *> selectedScenes = m_project.selectedLiveScenes();
     const QString scenes = scenesWithOwnIdentities(reader);
     if (reader.hasError())
         return false;
@@ -277,12 +279,12 @@ bool CZentrova5Project::importScenes(QXmlStreamReader &reader)
     while (!copy.atEnd() && !copy.isStartElement())
         copy.readNext();
     const bool read = readScenesSection(copy);
-    m_selectedLiveBank = selectedBank;
-    m_selectedLiveScenes = selectedScenes;
+    m_project.setSelectedLiveBank(selectedBank);
+    m_project.selectedLiveScenes() = selectedScenes;
     return read;
 }
 
-bool CZentrova5Project::readShortcutsSection(QXmlStreamReader &reader)
+bool CZentrova5ProjectFile::readShortcutsSection(QXmlStreamReader &reader)
 {
     CSceneLive::showBusy(QtVexWord::tr("Load mappings... "));
     QtVexMappingManager *manager = QtVexMappingManager::instance();
@@ -301,7 +303,7 @@ bool CZentrova5Project::readShortcutsSection(QXmlStreamReader &reader)
     return !reader.hasError();
 }
 
-bool CZentrova5Project::readFixtureGroupsSection(QXmlStreamReader &reader)
+bool CZentrova5ProjectFile::readFixtureGroupsSection(QXmlStreamReader &reader)
 {
     while (!reader.atEnd() && !reader.hasError()) {
         reader.readNext();
@@ -311,14 +313,14 @@ bool CZentrova5Project::readFixtureGroupsSection(QXmlStreamReader &reader)
             continue;
         auto *group = new CFixtureGroup(QString());
         group->readXml(reader);
-        insertFixtureGroup(group, -1);
+        m_project.insertFixtureGroup(group, -1);
     }
-    if (m_fixtureGroups.isEmpty())
-        insertFixtureGroup(new CFixtureGroup(QStringLiteral("All")), -1);
+    if (m_project.fixtureGroups().isEmpty())
+        m_project.insertFixtureGroup(new CFixtureGroup(QStringLiteral("All")), -1);
     return !reader.hasError();
 }
 
-bool CZentrova5Project::readScenesSection(QXmlStreamReader &reader)
+bool CZentrova5ProjectFile::readScenesSection(QXmlStreamReader &reader)
 {
     QList<CScene *> read;
     while (!reader.atEnd() && !reader.hasError()) {
@@ -328,12 +330,12 @@ bool CZentrova5Project::readScenesSection(QXmlStreamReader &reader)
         if (isStart(reader, "BANK")) {
             auto *bank = new CSceneBank;
             bank->readXml(reader);
-            appendBank(bank);
+            m_project.appendBank(bank);
             read.append(*bank);
         } else if (isStart(reader, "VEX_SELECTIONS")) {
             const QXmlStreamAttributes a = reader.attributes();
             if (a.hasAttribute(QLatin1String("SELECTED_LIVE_BANK")))
-                m_selectedLiveBank = a.value(QLatin1String("SELECTED_LIVE_BANK")).toInt();
+                m_project.setSelectedLiveBank(a.value(QLatin1String("SELECTED_LIVE_BANK")).toInt());
             while (!reader.atEnd() && !reader.hasError()) {
                 reader.readNext();
                 if (isEnd(reader, "VEX_SELECTIONS"))
@@ -347,7 +349,7 @@ bool CZentrova5Project::readScenesSection(QXmlStreamReader &reader)
                 auto *scene = dynamic_cast<CSceneLive *>(
                     QVexUuidManager::findByUuid(reader.attributes().value(QLatin1String("VEXUID")).toString()));
                 if (scene)
-                    m_selectedLiveScenes.append(scene);
+                    m_project.selectedLiveScenes().append(scene);
             }
         }
     }
@@ -358,19 +360,19 @@ bool CZentrova5Project::readScenesSection(QXmlStreamReader &reader)
         for (CRackForScene *rack : scene->racks()) {
             auto *mapping = dynamic_cast<CRackForSceneWithEffectMapping *>(rack);
             if (mapping && mapping->mappingItem()) {
-                appendMappingItem(mapping->mappingItem());
+                m_project.appendMappingItem(mapping->mappingItem());
                 // The patch came first: its beams are where the plan left them.
-                UpdateMappingArea(mapping->mappingItem());
+                m_project.UpdateMappingArea(mapping->mappingItem());
             }
         }
     }
     return !reader.hasError();
 }
 
-bool CZentrova5Project::readTouchSection(QXmlStreamReader &reader)
+bool CZentrova5ProjectFile::readTouchSection(QXmlStreamReader &reader)
 {
-    qDeleteAll(m_touchPages);
-    m_touchPages.clear();
+    qDeleteAll(m_project.touchPages());
+    m_project.touchPages().clear();
     CSceneLive::showBusy(QtVexWord::tr("Load Touch configuration... "));
     while (!reader.atEnd() && !reader.hasError()) {
         reader.readNext();
@@ -380,12 +382,12 @@ bool CZentrova5Project::readTouchSection(QXmlStreamReader &reader)
             continue;
         auto *page = new CZentrovaTouchPage(QString());
         page->readXml(reader);
-        appendTouchPage(page);
+        m_project.appendTouchPage(page);
     }
     return !reader.hasError();
 }
 
-bool CZentrova5Project::readDevicesSection(QXmlStreamReader &reader)
+bool CZentrova5ProjectFile::readDevicesSection(QXmlStreamReader &reader)
 {
     while (!reader.atEnd() && !reader.hasError()) {
         reader.readNext();
@@ -396,16 +398,16 @@ bool CZentrova5Project::readDevicesSection(QXmlStreamReader &reader)
         auto *loaded = new CDevice(QString(), CDevice::OtherDevice);
         loaded->load(reader);
         // A device saved twice keeps only its later configuration.
-        for (int i = deviceCount() - 1; i >= 0; --i) {
-            CDevice *earlier = deviceAt(i);
+        for (int i = m_project.deviceCount() - 1; i >= 0; --i) {
+            CDevice *earlier = m_project.deviceAt(i);
             const bool sameSerial = !earlier->getSerial().isEmpty() && earlier->getSerial() == loaded->getSerial();
             const bool sameAddress = !earlier->getAddress().isEmpty() && earlier->getAddress() == loaded->getAddress();
             if (sameSerial || sameAddress) {
-                removeDevice(earlier);
+                m_project.removeDevice(earlier);
                 delete earlier;
             }
         }
-        insertDevice(loaded, -1);
+        m_project.insertDevice(loaded, -1);
     }
     return !reader.hasError();
 }

@@ -1,4 +1,4 @@
-#include "CZentrova5Project.h"
+#include "CZentrova5ProjectLegacy.h"
 
 #include "AudioFileObject.h"
 #include "CDmxFixture.h"
@@ -139,14 +139,17 @@ private:
 class LegacyImport
 {
 public:
-    LegacyImport(CZentrova5Project &project, QXmlStreamReader &reader) : m_project(project), m_reader(reader)
+    LegacyImport(CZentrova5ProjectLegacy &legacy, CZentrova5Project &project, QXmlStreamReader &reader)
+        : m_legacy(legacy)
+        , m_project(project)
+        , m_reader(reader)
     {
     }
 
     void run();
 
 private:
-    using MissingMedia = CZentrova5Project::MissingLegacyMedia;
+    using MissingMedia = CZentrova5ProjectLegacy::MissingMedia;
 
     // One more token, the window kept painting; false at the end of the
     // document or at an XML error.
@@ -173,6 +176,7 @@ private:
     void readShortcuts();
     void readShortcut();
 
+    CZentrova5ProjectLegacy &m_legacy;
     CZentrova5Project &m_project;
     QXmlStreamReader &m_reader;
     CFixtureGroup *m_all = nullptr;
@@ -491,7 +495,7 @@ void LegacyImport::keepMissingMedia()
 {
     // A damaged file fails the open anyway; nobody should be asked first.
     if (!m_reader.hasError())
-        m_project.keepMissingLegacyMedia(m_missing);
+        m_legacy.keepMissingMedia(m_missing);
     m_missing.clear();
 }
 
@@ -677,11 +681,7 @@ void LegacyImport::readShortcut()
     }
 }
 
-} // namespace
-
-namespace {
-
-void fitToFoundMedia(const CZentrova5Project::MissingLegacyMedia &missing)
+void fitToFoundMedia(const CZentrova5ProjectLegacy::MissingMedia &missing)
 {
     // The block was made while its file was missing, one tick long; the
     // found file gives it its real length.
@@ -697,30 +697,33 @@ void fitToFoundMedia(const CZentrova5Project::MissingLegacyMedia &missing)
 
 } // namespace
 
-void CZentrova5Project::offerMissingLegacyMedia(const MediaQuestion &askForMedia)
+void CZentrova5ProjectLegacy::offerMissingMedia(const CZentrova5Project::MediaQuestion &askForMedia)
 {
-    QList<MissingLegacyMedia> missing;
+    QList<MissingMedia> missing;
     {
         QTimerLocker lock("CZentrova5Project::offerMissingLegacyMedia ");
-        missing.swap(m_missingLegacyMedia);
+        missing.swap(m_missing);
     }
     if (missing.isEmpty())
         return;
+    // A project replaced while the question was open took this object with
+    // it: from the question on, only the stack is read until the project is
+    // known to be the same one.
+    CZentrova5Project *const project = &m_project;
     if (askForMedia) {
         QList<QPair<QString, CSuperSceneTLBlockMedia *>> blocks;
         {
             QTimerLocker lock("CZentrova5Project::offerMissingLegacyMedia ");
-            for (const MissingLegacyMedia &entry : qAsConst(missing))
+            for (const MissingMedia &entry : qAsConst(missing))
                 blocks.append({entry.block->mediaPath(), entry.block});
         }
         askForMedia(blocks);
     }
     QTimerLocker lock("CZentrova5Project::offerMissingLegacyMedia ");
-    // While the question was open the project may have been replaced.
-    if (instance() != this)
+    if (CZentrova5Project::instance() != project)
         return;
-    const CScenes scenes = getScenes(false);
-    for (const MissingLegacyMedia &entry : qAsConst(missing)) {
+    const CScenes scenes = project->getScenes(false);
+    for (const MissingMedia &entry : qAsConst(missing)) {
         if (!scenes.contains(entry.superScene))
             continue;
         if (QFileInfo::exists(entry.block->mediaPath())) {
@@ -728,15 +731,15 @@ void CZentrova5Project::offerMissingLegacyMedia(const MediaQuestion &askForMedia
             continue;
         }
         // Nothing refers to the super scene yet: it goes with its media.
-        deleteScene(entry.superScene);
+        project->deleteScene(entry.superScene);
         delete entry.superScene;
     }
 }
 
-bool CZentrova5Project::importLegacyProject(QXmlStreamReader &reader)
+bool CZentrova5ProjectLegacy::importProject(QXmlStreamReader &reader)
 {
     try {
-        LegacyImport(*this, reader).run();
+        LegacyImport(*this, m_project, reader).run();
         return true;
     } catch (...) {
         qWarning() << "CZentrova5Project::Load";

@@ -543,6 +543,36 @@ private slots:
         QCOMPARE(hereSuper->duration().msecs(), 8000);
     }
 
+    // The question for missing media runs while the show plays, and the
+    // project may be replaced before it returns: what was asked about then
+    // belongs to a project that is gone, and the new one is left as it is.
+    void projectReplacedWhileAsking()
+    {
+        CZentrova5Project::deleteCurrentProject();
+        CZentrova5Project::createNewProject(false);
+        QFile file(m_basic);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QXmlStreamReader reader(&file);
+        QVERIFY(project()->importLegacyProject(reader));
+        QVERIFY(!reader.hasError());
+
+        QStringList asked;
+        CZentrova5Project *replacement = nullptr;
+        project()->offerMissingLegacyMedia([&](const QList<QPair<QString, CSuperSceneTLBlockMedia *>> &missing) {
+            for (const auto &entry : missing)
+                asked << entry.first;
+            CZentrova5Project::deleteCurrentProject();
+            replacement = CZentrova5Project::createNewProject(true);
+        });
+        QCOMPARE(asked, (QStringList{QStringLiteral("C:/Music/gone.mp3"), QStringLiteral("C:/Music/moved.wav")}));
+        QCOMPARE(project(), replacement);
+        QCOMPARE(project()->bankCount(), 1);
+        QCOMPARE(project()->GetNumberofScene(false), 1);
+
+        // The window takes up a project of its own again.
+        QVERIFY(open(m_basic));
+    }
+
     // MIDI shortcuts: the ON message makes a "Scene Play" mapping, the OFF
     // message after it sets its first two feedback messages; an OFF before
     // any ON and an ON of command 255 change nothing.
