@@ -147,7 +147,12 @@ private slots:
         QFETCH(QString, minimum);
         QTemporaryDir dir(QCoreApplication::applicationDirPath() + QStringLiteral("/startup-XXXXXX"));
         QVERIFY(makeProgramFolder(dir, ini));
-        const Run run = start(dir);
+        // The test platform's screen, 800 x 600, is smaller than these
+        // minimums, and the frame's minimum gives way to a screen without
+        // room: at half scale the screen has room for the largest of them.
+        QProcessEnvironment halfScale;
+        halfScale.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("0.5"));
+        const Run run = start(dir, halfScale);
         QCOMPARE(run.exitCode, 0);
         QVERIFY2(run.out.contains(QStringLiteral("started")), qPrintable(run.out.join(QLatin1Char('\n'))));
         QCOMPARE(lineStarting(run.out, QStringLiteral("minimum ")), minimum);
