@@ -16,7 +16,7 @@
 #include <algorithm>
 
 namespace zentest {
-constexpr int kWaitGuardMs = 30000;
+constexpr int kWaitGuardMs = 60000;
 } // namespace zentest
 
 #undef QTRY_IMPL

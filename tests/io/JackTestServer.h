@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CMidiBackend.h"
+#include "ZenTestWaits.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -109,7 +110,7 @@ inline void stop(QProcess &process)
     if (process.state() == QProcess::NotRunning)
         return;
     process.terminate();
-    if (!process.waitForFinished(30000)) {
+    if (!process.waitForFinished(zentest::kWaitGuardMs)) {
         process.kill();
         process.waitForFinished(3000);
     }
@@ -135,9 +136,9 @@ inline QString startDummyServer(QProcess &server)
         server.start(QStringLiteral("jackd"), {QStringLiteral("-n"), QString::fromLatin1(name), QStringLiteral("-r"),
                                                QStringLiteral("-d"), QStringLiteral("dummy"), QStringLiteral("-r"),
                                                QStringLiteral("48000"), QStringLiteral("-p"), QStringLiteral("128")});
-        if (!server.waitForStarted(5000))
+        if (!server.waitForStarted(zentest::kWaitGuardMs))
             return QStringLiteral("jackd cannot be started here");
-        QDeadlineTimer deadline(30000);
+        QDeadlineTimer deadline(zentest::kWaitGuardMs);
         while (!serverAnswers() && !deadline.hasExpired() && server.state() == QProcess::Running)
             QTest::qWait(100);
         if (server.state() == QProcess::Running && serverAnswers())

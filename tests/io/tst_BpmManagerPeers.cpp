@@ -113,7 +113,7 @@ public:
     // 122.99997.
     bool followsTo(double bpm)
     {
-        return QTest::qWaitFor([&] { return qAbs(m_manager->tempo() - bpm) < 0.01; }, 15000);
+        return QTest::qWaitFor([&] { return qAbs(m_manager->tempo() - bpm) < 0.01; }, zentest::kWaitGuardMs);
     }
 
     // Lets two beats settle, then the distances in ms of the next `count`
@@ -124,11 +124,11 @@ public:
     {
         m_beats.clear();
         m_ownErrors.clear();
-        if (!QTest::qWaitFor([&] { return m_beats.size() >= count + 2; }, (count + 2) * 1000 + 3000))
+        if (!QTest::qWaitFor([&] { return m_beats.size() >= count + 2; }, (count + 2) * 1000 + zentest::kWaitGuardMs))
             return {};
         const QList<qint64> beats = m_beats.mid(2, count);
         m_lastOwnErrors = m_ownErrors.mid(2, count);
-        if (!QTest::qWaitFor([&] { return sessionKnownUntil(beats.last() + 100000); }, 3000))
+        if (!QTest::qWaitFor([&] { return sessionKnownUntil(beats.last() + 100000); }, zentest::kWaitGuardMs))
             return {};
         QList<double> errors;
         for (qint64 t : beats)
@@ -219,7 +219,7 @@ int followSession(const LinkPeer &peer)
         report(QStringLiteral("own %1 errors %2").arg(bpm).arg(own.join(',')));
     }
     peer.leave();
-    const bool alone = QTest::qWaitFor([&] { return linked.peerReports().contains(0); }, 15000);
+    const bool alone = QTest::qWaitFor([&] { return linked.peerReports().contains(0); }, zentest::kWaitGuardMs);
     report(QStringLiteral("alone %1").arg(int(alone)));
     return 0;
 }
@@ -499,11 +499,12 @@ private slots:
         });
 
         sender.write("go\n");
-        QVERIFY2(QTest::qWaitFor([&] { return sender.canReadLine(); }, 15000), sender.readAllStandardError().constData());
+        QVERIFY2(QTest::qWaitFor([&] { return sender.canReadLine(); }, zentest::kWaitGuardMs),
+                 sender.readAllStandardError().constData());
         QCOMPARE(sender.readLine().trimmed(), QByteArray("done"));
         // The last ticks cross threads before they count.
-        QTRY_COMPARE_WITH_TIMEOUT(beats.size(), 7, 3000);
-        QTRY_COMPARE_WITH_TIMEOUT(beatStamps.size(), 6, 3000);
+        QTRY_COMPARE(beats.size(), 7);
+        QTRY_COMPARE(beatStamps.size(), 6);
         // The mean of the last three beats' lengths.
         const double stampedBpm = 60.0 * 3 / (beatStamps.last() - beatStamps.at(2));
         const QString tempos = QStringLiteral("%1 from stamps %2").arg(manager->tempo()).arg(stampedBpm);

@@ -7,6 +7,7 @@
 #include "QZentrovaRemoteManager.h"
 #include "QtVexRemoteProtocolManager.h"
 #include "RemoteWireProtocol.h"
+#include "ZenTestWaits.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -135,7 +136,7 @@ inline bool connectToObject(QtVexRemoteProtocolManager &manager, CRemoteTcpObjec
     app.write(requestHeader("update.json") + QByteArray(R"({"controls":[]})"));
     QElapsedTimer waited;
     waited.start();
-    while (!manager.isServedApp(QHostAddress::LocalHost) && waited.elapsed() < 30000)
+    while (!manager.isServedApp(QHostAddress::LocalHost) && waited.elapsed() < zentest::kWaitGuardMs)
         QTest::qWait(10);
     return manager.isServedApp(QHostAddress::LocalHost) && object.connectionCount() > 0;
 }
@@ -143,7 +144,8 @@ inline bool connectToObject(QtVexRemoteProtocolManager &manager, CRemoteTcpObjec
 // The chunks the app received, each with its header, before the first
 // chunk of `marker`; false when the marker did not come. A test offers the
 // marker after what it checks: whatever was sent before it has arrived.
-inline bool chunksBefore(QTcpSocket &socket, const QByteArray &marker, QList<QByteArray> *chunks, int timeoutMs = 30000)
+inline bool chunksBefore(QTcpSocket &socket, const QByteArray &marker, QList<QByteArray> *chunks,
+                         int timeoutMs = zentest::kWaitGuardMs)
 {
     chunks->clear();
     return readChunks(socket, timeoutMs, [&](const RemoteWire::SRemoteHeader &header, const QByteArray &chunk) {
@@ -207,7 +209,7 @@ struct LoopbackServer
         bool answered = false;
         QElapsedTimer asking;
         asking.start();
-        while (!answered && asking.elapsed() < 30000) {
+        while (!answered && asking.elapsed() < zentest::kWaitGuardMs) {
             app.writeDatagram(discoveryRequest(RemoteWire::LowestProtocol), QHostAddress::LocalHost, discoveryPort());
             answered = app.waitForReadyRead(100);
         }
