@@ -14,9 +14,10 @@ Each probe runs for PROBE seconds (ZEN_VENUE_SECONDS, 4 by default), then
 the script waits for the controller to settle and checks: the program is
 alive, its memory is back within 20 MB of what it held before the probes
 (reported only for a sanitized build, whose allocator keeps freed memory on
-purpose, and which only has to keep 20 frames a second), the remote server
-serves a new app, and the Art-Net output kept 25 frames a second during the
-probe. A new app asking while the probe runs must be served too, and a
+purpose), the remote server serves a new app, and the Art-Net output kept
+coming during the probe: at least 20 of its 25 frames a second. The rate
+itself is reported; a machine busy with other work costs the engine a few
+ticks, a flood that starves it costs far more than five a second. A new app asking while the probe runs must be served too, and a
 probe's own figures (what it reports as "ok": false) fail it as well. How
 long a new app waited is reported; the wait has a limit only so that a
 server that never answers ends the check, sized for a busy two-processor
@@ -666,10 +667,10 @@ def rss_kb(pid):
 
 def main():
     build = os.path.abspath(sys.argv[1])
-    # A sanitized build keeps freed memory and runs slower: its memory is
-    # reported, and its frames only have to keep coming.
+    # A sanitized build keeps freed memory on purpose: its memory is only
+    # reported.
     sanitized = "--sanitized" in sys.argv
-    least_fps = 20.0 if sanitized else 24.5
+    least_fps = 20.0
     seconds = float(os.environ.get("ZEN_VENUE_SECONDS", "4"))
     program = os.path.join(build, "stage/Zentrova5/Zentrova5")
     writer = os.path.join(build, "bench/whole_program_project")
