@@ -86,8 +86,12 @@ run() {
     log="$(mktemp "${TMPDIR:-/tmp}/zen-load-$name.XXXXXX")"
     echo "=== $name: $count busy processes${pin[*]:+ (${pin[*]})}, ./test.sh $*"
     start_load "$count" "${pin[@]}"
+    # The build holds back while the machine's load is high; the busy
+    # processes are load this script adds on purpose, so they are not
+    # counted against it.
+    local max_load="${ZEN_BUILD_MAX_LOAD:-$(($("${pin[@]}" nproc) * 3 / 2 + 1 + count))}"
     # In the background, so that an interrupt is taken at once.
-    timeout --kill-after=60 "$bound" "${pin[@]}" "$here/test.sh" "$@" >"$log" 2>&1 &
+    ZEN_BUILD_MAX_LOAD="$max_load" timeout --kill-after=60 "$bound" "${pin[@]}" "$here/test.sh" "$@" >"$log" 2>&1 &
     test_pid=$!
     tail -n +1 -f --pid="$test_pid" "$log" &
     local tail_pid=$!
