@@ -565,29 +565,7 @@ void CEngine::Render()
         m_glowBuffers->applyBloom(m_bloom);
     m_beams->render();
 
-    // Composition: the passes add into the final image.
-    m_finalBuffer->bind();
-    m_gl->glFrontFace(GL_CCW);
-    m_gl->glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    m_gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    m_gl->glDisable(GL_DEPTH_TEST);
-    m_gl->glEnable(GL_BLEND);
-    m_gl->glBlendFunc(GL_ONE, GL_ONE);
-    drawFramebuffer(m_sceneBuffer);
-    if (building)
-        drawFramebuffer(m_gizmoBuffer);
-    m_gl->glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    drawFramebuffer(m_glowBuffers->lensBuffer());
-    m_gl->glBlendFunc(GL_ONE, GL_ONE);
-    drawFramebuffer(m_quality == 32 ? m_glowBuffers->bloomBuffer() : m_glowBuffers->lensBuffer());
-    // A target no beam drew into holds nothing to add, and reading it costs
-    // a whole screen of float texels.
-    if (m_beams->frontsDrawn() > 0)
-        drawFramebuffer(m_beams->frontTarget());
-    if (m_beams->insidesDrawn() > 0)
-        drawFramebuffer(m_beams->insideTarget());
-    m_gl->glDisable(GL_BLEND);
-    m_finalBuffer->release();
+    compose(building);
     if (m_fxaaEnabled)
         m_fxaa->apply(m_finalBuffer);
 
@@ -696,6 +674,49 @@ QOpenGLFramebufferObject *CEngine::makeFramebuffer(const QSize &size, const QOpe
 bool CEngine::isLensPart(const CKoObject *object)
 {
     return !object->children().isEmpty() && dynamic_cast<const CKoLight *>(object->children().first());
+}
+
+void CEngine::compose(bool building)
+{
+    CShader *compose = program(QStringLiteral("compose"));
+    m_finalBuffer->bind();
+    m_gl->glFrontFace(GL_CCW);
+    m_gl->glDisable(GL_DEPTH_TEST);
+    m_gl->glDisable(GL_BLEND);
+    if (!compose || !compose->bind()) {
+        m_gl->glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        m_gl->glClear(GL_COLOR_BUFFER_BIT);
+        m_finalBuffer->release();
+        return;
+    }
+    // Every layer read once, in one pass over the screen: as passes blended
+    // one onto the other each cost a whole screen read and written again.
+    bindTexture2D(compose, "g_scene", 0, m_sceneBuffer->texture(), GL_CLAMP_TO_EDGE, GL_LINEAR);
+    // A layer left out is read from no unit: the white texture stands in.
+    const GLuint unused = m_whiteTexture->textureId();
+    bindTexture2D(compose, "g_gizmo", 1, building ? m_gizmoBuffer->texture() : unused, GL_CLAMP_TO_EDGE, GL_LINEAR);
+    bindTexture2D(compose, "g_lenses", 2, m_glowBuffers->lensBuffer()->texture(), GL_CLAMP_TO_EDGE, GL_LINEAR);
+    const QOpenGLFramebufferObject *glow = m_quality == 32 ? m_glowBuffers->bloomBuffer() : m_glowBuffers->lensBuffer();
+    bindTexture2D(compose, "g_glow", 3, glow->texture(), GL_CLAMP_TO_EDGE, GL_LINEAR);
+    // A target no beam drew into holds nothing to add, and reading it costs
+    // a whole screen of float texels.
+    const bool fronts = m_beams->frontsDrawn() > 0;
+    const bool insides = m_beams->insidesDrawn() > 0;
+    bindTexture2D(compose, "g_beamsFront", 4, fronts ? m_beams->frontTarget()->texture() : unused, GL_CLAMP_TO_EDGE,
+                  GL_LINEAR);
+    bindTexture2D(compose, "g_beamsInside", 5, insides ? m_beams->insideTarget()->texture() : unused, GL_CLAMP_TO_EDGE,
+                  GL_LINEAR);
+    compose->setUniformValue("g_withGizmo", building);
+    compose->setUniformValue("g_withBeamsFront", fronts);
+    compose->setUniformValue("g_withBeamsInside", insides);
+    drawFullScreenQuad(compose);
+    compose->release();
+    // The beam targets are drawn into next frame: none stays bound to a unit.
+    for (int unit = 5; unit >= 0; --unit) {
+        m_gl->glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+        m_gl->glBindTexture(GL_TEXTURE_2D, 0);
+    }
+    m_finalBuffer->release();
 }
 
 void CEngine::renderAmbient()

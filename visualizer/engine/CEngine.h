@@ -246,6 +246,8 @@ private:
     bool checkOpenGL();
     void createFogTexture();
     void renderAmbient();
+    // The frame's layers into the final buffer.
+    void compose(bool building);
     // The ambient light of the whole screen into its own buffer, again only
     // when the geometry, the camera or the level changed since.
     void updateAmbient(bool geometryRedrawn);
