@@ -36,15 +36,32 @@ QOpenGLFramebufferObject *CBeamRenderer_target(const QSize &size, GLenum format,
 } // namespace
 
 CBeamRenderer::CBeamRenderer(const QSize &size)
-    : m_frontTarget(CBeamRenderer_target(size, GL_RGBA32F, true))
-    , m_insideTarget(CBeamRenderer_target(size * 1.0, GL_RGBA32F, true))
-    // Room for four whole-screen marches, and many more small ones.
-    , m_atlas(CBeamRenderer_target(CBeamRenderer::coarseSize(size) * 2 + QSize(8, 8), GL_RGBA32F, false))
+    // Half floats hold the beams' light as well as the eye can tell, at half
+    // the bytes to clear and read that single floats cost.
+    : m_frontTarget(CBeamRenderer_target(size, GL_RGBA16F, true))
+    , m_insideTarget(CBeamRenderer_target(size, GL_RGBA16F, true))
+    , m_atlas(nullptr)
     , m_cylinder(MeshCylinder::create(0.5f, 0.5f, 1.0f, 20, 2))
     , m_cube(MeshCube::create(1.0f, 1.0f, 1.0f, GL_TRIANGLES))
     , m_size(size)
-    , m_coarseSize(CBeamRenderer::coarseSize(size))
 {
+    useDivisor(coarseDivisor(CEngine::instance()->quality()));
+}
+
+void CBeamRenderer::useDivisor(int divisor)
+{
+    if (divisor == m_divisor && m_atlas)
+        return;
+    m_divisor = divisor;
+    m_coarseSize = coarseSize(m_size, divisor);
+    delete m_atlas;
+    // Room for four whole-screen marches, and many more small ones. Made
+    // between passes, it leaves the bindings as they were.
+    QOpenGLFramebufferObjectFormat format;
+    format.setAttachment(QOpenGLFramebufferObject::NoAttachment);
+    format.setTextureTarget(GL_TEXTURE_2D);
+    format.setInternalTextureFormat(GL_RGBA16F);
+    m_atlas = CEngine::makeFramebuffer(m_coarseSize * 2 + QSize(8, 8), format);
 }
 
 CBeamRenderer::~CBeamRenderer()
@@ -56,9 +73,18 @@ CBeamRenderer::~CBeamRenderer()
     delete m_atlas;
 }
 
-QSize CBeamRenderer::coarseSize(const QSize &size)
+int CBeamRenderer::coarseDivisor(int quality)
 {
-    return QSize((size.width() + 1) / 2, (size.height() + 1) / 2);
+    // The march is the costliest part of a beam and haze has no sharp
+    // detail: a quarter of the pixels each way is the usual trade, and the
+    // full-size pass keeps the outline and the edges against the scene sharp.
+    return quality >= 32 ? 2 : 4;
+}
+
+QSize CBeamRenderer::coarseSize(const QSize &size, int divisor)
+{
+    const int d = qMax(1, divisor);
+    return QSize((size.width() + d - 1) / d, (size.height() + d - 1) / d);
 }
 
 int CBeamRenderer::sampleCount(int quality)
@@ -144,6 +170,7 @@ void CBeamRenderer::render()
         return;
     m_frontPrepared = false;
     m_insidePrepared = false;
+    useDivisor(coarseDivisor(engine->quality()));
     gl->glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     gl->glEnable(GL_CULL_FACE);
     gl->glEnable(GL_DEPTH_TEST);
@@ -262,9 +289,9 @@ bool CBeamRenderer::isThin(CEngineLight *light) const
         }
     }
     const double across = qMax(QLineF(corner[0], corner[3]).length(), QLineF(corner[1], corner[2]).length());
-    // The coarse grid's texels are two pixels wide: a beam of a few of them
-    // at its widest could fall between them.
-    return across < 8.0;
+    // A beam of a few of the coarse grid's texels at its widest could fall
+    // between them.
+    return across < 4.0 * m_divisor;
 }
 
 void CBeamRenderer::setMarchUniforms(CEngineLight *light, bool inside)
@@ -339,12 +366,12 @@ void CBeamRenderer::queue(CEngineLight *light, bool inside)
     // one could fall between the coarse texels: both are marched at full
     // size in one pass.
     const QRect box = inside ? QRect(QPoint(0, 0), m_size) : screenBox(light);
-    if (!inside && (box.width() * box.height() < 96 * 96 || isThin(light))) {
+    if (!m_atlas || (!inside && (box.width() * box.height() < 96 * 96 || isThin(light)))) {
         m_pending.push_back(SPending{light, inside, false, QPoint()});
         return;
     }
-    const QRect coarseBox = QRect(QPoint(box.left() / 2 - 1, box.top() / 2 - 1),
-                                  QPoint(box.right() / 2 + 1, box.bottom() / 2 + 1))
+    const QRect coarseBox = QRect(QPoint(box.left() / m_divisor - 1, box.top() / m_divisor - 1),
+                                  QPoint(box.right() / m_divisor + 1, box.bottom() / m_divisor + 1))
                                 .intersected(QRect(QPoint(0, 0), m_coarseSize));
     QPoint offset;
     if (!place(coarseBox, &offset)) {

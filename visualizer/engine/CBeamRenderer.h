@@ -35,8 +35,11 @@ public:
     // The march's sample count for a quality read from a file: 0 draws
     // nothing, others are held to 2 to 32.
     static int sampleCount(int quality);
-    // The march's grid: half the render size each way, rounded up.
-    static QSize coarseSize(const QSize &size);
+    // How many render pixels a texel of the march's grid spans each way:
+    // two at the top quality, four below it.
+    static int coarseDivisor(int quality);
+    // The march's grid: the render size divided each way, rounded up.
+    static QSize coarseSize(const QSize &size, int divisor);
     // The outward planes (normal, offset) of a beam's volume in world space
     // as the beam's vertex stage places it: a point p is inside where
     // dot(normal, p) + offset <= 0 for every one.
@@ -71,6 +74,8 @@ private:
     void queue(CEngineLight *light, bool inside);
     // Finds room in the atlas for a coarse box; false when the batch is full.
     bool place(const QRect &coarseBox, QPoint *offset);
+    // Makes the grid and the atlas for the quality's divisor when it changed.
+    void useDivisor(int divisor);
     // Marches the beam into its place in the atlas.
     void marchCoarse(CShader *program, CEngineLight *light, bool inside, const QRect &coarseBox,
                      const QPoint &offset);
@@ -91,6 +96,7 @@ private:
     MeshCube *m_cube;
     QSize m_size;
     float m_beamLength = 100000.0f;
+    int m_divisor = 0;
     QSize m_coarseSize;
     // The atlas fills in shelves: the current one's top, height and end.
     int m_shelfY = 0;
