@@ -691,21 +691,23 @@ void CEngine::compose(bool building)
     }
     // Every layer read once, in one pass over the screen: as passes blended
     // one onto the other each cost a whole screen read and written again.
-    bindTexture2D(compose, "g_scene", 0, m_sceneBuffer->texture(), GL_CLAMP_TO_EDGE, GL_LINEAR);
+    bindTexture2D(compose, "g_scene", 0, m_sceneBuffer->texture(), GL_CLAMP_TO_EDGE, GL_NEAREST);
     // A layer left out is read from no unit: the white texture stands in.
     const GLuint unused = m_whiteTexture->textureId();
-    bindTexture2D(compose, "g_gizmo", 1, building ? m_gizmoBuffer->texture() : unused, GL_CLAMP_TO_EDGE, GL_LINEAR);
-    bindTexture2D(compose, "g_lenses", 2, m_glowBuffers->lensBuffer()->texture(), GL_CLAMP_TO_EDGE, GL_LINEAR);
-    const QOpenGLFramebufferObject *glow = m_quality == 32 ? m_glowBuffers->bloomBuffer() : m_glowBuffers->lensBuffer();
-    bindTexture2D(compose, "g_glow", 3, glow->texture(), GL_CLAMP_TO_EDGE, GL_LINEAR);
+    bindTexture2D(compose, "g_gizmo", 1, building ? m_gizmoBuffer->texture() : unused, GL_CLAMP_TO_EDGE, GL_NEAREST);
+    bindTexture2D(compose, "g_lenses", 2, m_glowBuffers->lensBuffer()->texture(), GL_CLAMP_TO_EDGE, GL_NEAREST);
+    const bool bloom = m_quality == 32;
+    bindTexture2D(compose, "g_glow", 3, bloom ? m_glowBuffers->bloomBuffer()->texture() : unused, GL_CLAMP_TO_EDGE,
+                  GL_NEAREST);
+    compose->setUniformValue("g_glowIsLenses", !bloom);
     // A target no beam drew into holds nothing to add, and reading it costs
     // a whole screen of float texels.
     const bool fronts = m_beams->frontsDrawn() > 0;
     const bool insides = m_beams->insidesDrawn() > 0;
     bindTexture2D(compose, "g_beamsFront", 4, fronts ? m_beams->frontTarget()->texture() : unused, GL_CLAMP_TO_EDGE,
-                  GL_LINEAR);
+                  GL_NEAREST);
     bindTexture2D(compose, "g_beamsInside", 5, insides ? m_beams->insideTarget()->texture() : unused, GL_CLAMP_TO_EDGE,
-                  GL_LINEAR);
+                  GL_NEAREST);
     compose->setUniformValue("g_withGizmo", building);
     compose->setUniformValue("g_withBeamsFront", fronts);
     compose->setUniformValue("g_withBeamsInside", insides);
