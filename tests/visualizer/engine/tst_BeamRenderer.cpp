@@ -473,6 +473,68 @@ private slots:
         QVERIFY2(behindWall < 0.0001f, qPrintable(seen));
     }
 
+    // Two pars on one line of sight, one behind the other: where their
+    // beams overlap on the screen each adds its light once, so the pair
+    // shows what each shows alone, added, at every quality.
+    void overlappingBeamsAddOnce_data()
+    {
+        QTest::addColumn<int>("quality");
+        QTest::newRow("quality 32") << 32;
+        QTest::newRow("quality 8") << 8;
+    }
+
+    void overlappingBeamsAddOnce()
+    {
+        QFETCH(int, quality);
+        enginerig::Rig rig;
+        EngineView view;
+        CCamera camera;
+        QVERIFY(startStage(rig, view, camera));
+        // The second rig's DMX frame is the one the engine reads from now on.
+        enginerig::Rig behind;
+        QVERIFY(behind.load(colourProfile()));
+        CEngine *engine = CEngine::instance();
+        CKoProject *project = CKoProject::instance();
+        const int keptQuality = engine->quality();
+        const bool keptShadows = engine->shadowsEnabled();
+        engine->setQuality(quality);
+        engine->setShadowsEnabled(false);
+        engine->setFogEnabled(false);
+        behind.fixture->setPosition(QVector3D(0.0f, 400.0f, 300.0f));
+        project->addObjectTree(behind.fixture.get());
+        for (int offset = 0; offset < 4; ++offset)
+            behind.set(offset, 255);
+        camera.setView(SCameraView{0.0f, 0.0f, QVector3D(0.0f, -200.0f, 900.0f)});
+        const auto axisWith = [&](bool front, bool back) {
+            rig.fixture->setVisible(front);
+            behind.fixture->setVisible(back);
+            rig.engineLight()->animate();
+            behind.engineLight()->animate();
+            project->setTransformsDirty(true);
+            engine->animate();
+            for (int i = 0; i < 10; ++i)
+                view.grabFramebuffer();
+            view.makeCurrent();
+            return targetPixelAt(engine->beamRenderer()->frontTarget(), camera, QVector3D(0.0f, 200.0f, 0.0f))
+                .toVector3D()
+                .length();
+        };
+        const float front = axisWith(true, false);
+        const float back = axisWith(false, true);
+        const float both = axisWith(true, true);
+        delete project;
+        engine->setQuality(keptQuality);
+        engine->setShadowsEnabled(keptShadows);
+        engine->setCamera(nullptr);
+        engine->releaseGL();
+        view.doneCurrent();
+
+        const QString seen =
+            QStringLiteral("front %1, behind %2, both %3").arg(double(front)).arg(double(back)).arg(double(both));
+        QVERIFY2(front > 0.05f && back > 0.05f, qPrintable(seen));
+        QVERIFY2(qAbs(both - (front + back)) < 0.05f * (front + back), qPrintable(seen));
+    }
+
     // Fog off counts every sample at 0.25, and so does fog of structure 0
     // whatever the cloud texture says there; a structured fog differs.
     void fogWeights()
