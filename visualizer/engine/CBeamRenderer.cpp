@@ -224,9 +224,12 @@ void CBeamRenderer::prepare(QOpenGLFramebufferObject *target)
     target->bind();
     gl->glDepthMask(GL_TRUE);
     gl->glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    // The beams round the camera are drawn without a depth test; a target
+    // on the scene's own depth has it already.
+    const bool ownDepth = target == m_frontTarget && !m_sceneDepthShared;
+    gl->glClear(ownDepth ? GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : GL_COLOR_BUFFER_BIT);
     gl->glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    if (sceneDepth) {
+    if (sceneDepth && ownDepth) {
         gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneDepth->handle());
         gl->glBlitFramebuffer(0, 0, sceneDepth->width(), sceneDepth->height(), 0, 0, target->width(), target->height(),
                               GL_DEPTH_BUFFER_BIT, GL_NEAREST);

@@ -45,6 +45,10 @@ public:
     // dot(normal, p) + offset <= 0 for every one.
     static std::vector<QVector4D> volumePlanes(CEngineLight *light, float beamLength);
 
+    // The target for beams seen from outside tests against the scene's own
+    // depth, lenses included, instead of a copy of it.
+    void setSceneDepthShared(bool shared) { m_sceneDepthShared = shared; }
+
     // Beams seen from outside, and beams round the camera.
     QOpenGLFramebufferObject *frontTarget() const { return m_frontTarget; }
     QOpenGLFramebufferObject *insideTarget() const { return m_insideTarget; }
@@ -107,5 +111,6 @@ private:
     bool m_frontPrepared = false;
     bool m_insidePrepared = false;
     bool m_frontHeld = true;
+    bool m_sceneDepthShared = false;
     bool m_insideHeld = true;
 };

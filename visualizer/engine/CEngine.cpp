@@ -448,8 +448,44 @@ void CEngine::resizeBuffers()
     m_glowBuffers = new GlowBuffers(size);
     m_bloom = new BloomFilter(size);
     m_beams = new CBeamRenderer(size);
+    // The lenses and the beams test against the scene's depth: on the scene
+    // buffer's own, each pass saves a whole-screen copy and clear of it.
+    m_glowBuffers->setSceneDepthShared(shareDepthStencil(m_sceneBuffer, m_glowBuffers->lensBuffer()));
+    m_beams->setSceneDepthShared(shareDepthStencil(m_sceneBuffer, m_beams->frontTarget()));
     m_gl->glViewport(0, 0, size.width(), size.height());
     m_gBufferDirty = true;
+}
+
+bool CEngine::shareDepthStencil(QOpenGLFramebufferObject *from, QOpenGLFramebufferObject *to)
+{
+    if (!from || !to || from->size() != to->size())
+        return false;
+    const auto attached = [this](GLenum attachment, GLenum what) {
+        GLint value = 0;
+        m_gl->glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment, what, &value);
+        return GLuint(value);
+    };
+    from->bind();
+    const bool renderbuffers = attached(GL_DEPTH_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE) == GL_RENDERBUFFER
+                               && attached(GL_STENCIL_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE) == GL_RENDERBUFFER;
+    const GLuint depth = attached(GL_DEPTH_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME);
+    const GLuint stencil = attached(GL_STENCIL_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME);
+    to->bind();
+    if (!renderbuffers || attached(GL_DEPTH_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE) != GL_RENDERBUFFER) {
+        to->release();
+        return false;
+    }
+    const GLuint ownDepth = attached(GL_DEPTH_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME);
+    const GLuint ownStencil = attached(GL_STENCIL_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME);
+    m_gl->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+    m_gl->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, stencil);
+    const bool complete = m_gl->glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (!complete) {
+        m_gl->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, ownDepth);
+        m_gl->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, ownStencil);
+    }
+    to->release();
+    return complete;
 }
 
 CShader *CEngine::program(const QString &name) const

@@ -254,6 +254,9 @@ private:
     void renderPointLights();
     void renderFixtureBodies();
     void deleteBuffers();
+    // Attaches the depth and stencil of from to to, which must have the same
+    // size; false, with to keeping its own, where that cannot be.
+    bool shareDepthStencil(QOpenGLFramebufferObject *from, QOpenGLFramebufferObject *to);
 
     quint64 m_steps = 0;
     QPointer<QOpenGLContext> m_context;
