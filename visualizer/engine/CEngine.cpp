@@ -568,12 +568,15 @@ void CEngine::Render()
 
     // The lights add onto the ambient light, which is copied rather than
     // lit anew: lit, it costs a whole screen of lighting every frame.
+    // Depth goes with its stencil: the two copied whole are a plain copy of
+    // memory, depth alone is drawn pixel by pixel. Both cover the buffer,
+    // which needs no clear first.
     m_sceneBuffer->bind();
-    m_gl->glClear(GL_DEPTH_BUFFER_BIT);
     m_gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, m_ambientBuffer->handle());
     m_gl->glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     m_gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, m_gBuffer->handle());
-    m_gl->glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    m_gl->glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT,
+                            GL_NEAREST);
     m_sceneBuffer->bind();
     m_spotLightsDrawn = renderSpotProjection(m_spotPyramid);
     renderPointLights();
@@ -588,9 +591,10 @@ void CEngine::Render()
     if (building) {
         m_gizmoBuffer->bind();
         m_gl->glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-        m_gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        m_gl->glClear(GL_COLOR_BUFFER_BIT);
         m_gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, m_sceneBuffer->handle());
-        m_gl->glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+        m_gl->glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT,
+                                GL_NEAREST);
         m_gizmoBuffer->bind();
         m_gizmo->draw();
         m_gizmoBuffer->release();
