@@ -445,6 +445,7 @@ void CEngine::resizeBuffers()
     ambientFormat.setInternalTextureFormat(GL_RGBA8);
     m_ambientBuffer = new QOpenGLFramebufferObject(size, ambientFormat);
     m_ambientValid = false;
+    m_finalStale = false;
     m_glowBuffers = new GlowBuffers(size);
     m_bloom = new BloomFilter(size);
     m_beams = new CBeamRenderer(size);
@@ -526,7 +527,10 @@ void CEngine::Render()
         return;
     }
     if (!isRenderUnlocked()) {
-        drawFramebuffer(m_finalBuffer);
+        if (m_finalStale && m_initialized)
+            compose(m_composedBuilding, true);
+        else
+            drawFramebuffer(m_finalBuffer);
         return;
     }
     if (!m_initialized) {
@@ -605,14 +609,22 @@ void CEngine::Render()
         m_glowBuffers->applyBloom(m_bloom);
     m_beams->render();
 
-    compose(building);
-    if (m_fxaaEnabled)
-        m_fxaa->apply(m_finalBuffer);
-
-    // The buffers are at render size; only the output is in device pixels.
-    m_gl->glViewport(0, 0, int(m_pixelRatio * m_viewWidth), int(m_pixelRatio * m_viewHeight));
-    m_gl->glBindFramebuffer(GL_FRAMEBUFFER, m_widget->defaultFramebufferObject());
-    drawFramebuffer(m_finalBuffer);
+    // Without anti-aliasing or a copy to take, the layers go to the widget
+    // in one pass, stretched there, instead of through the final buffer and
+    // a second whole-screen copy.
+    m_composedBuilding = building;
+    m_finalStale = !m_fxaaEnabled && !m_clipboardRequested;
+    if (m_finalStale) {
+        compose(building, true);
+    } else {
+        compose(building, false);
+        if (m_fxaaEnabled)
+            m_fxaa->apply(m_finalBuffer);
+        // The buffers are at render size; only the output is in device pixels.
+        m_gl->glViewport(0, 0, int(m_pixelRatio * m_viewWidth), int(m_pixelRatio * m_viewHeight));
+        m_gl->glBindFramebuffer(GL_FRAMEBUFFER, m_widget->defaultFramebufferObject());
+        drawFramebuffer(m_finalBuffer);
+    }
 
     m_gl->glEnable(GL_CULL_FACE);
     m_gl->glFrontFace(GL_CW);
@@ -716,38 +728,51 @@ bool CEngine::isLensPart(const CKoObject *object)
     return !object->children().isEmpty() && dynamic_cast<const CKoLight *>(object->children().first());
 }
 
-void CEngine::compose(bool building)
+void CEngine::compose(bool building, bool toWidget)
 {
     CShader *compose = program(QStringLiteral("compose"));
-    m_finalBuffer->bind();
+    const QSize output = toWidget ? QSize(int(m_pixelRatio * m_viewWidth), int(m_pixelRatio * m_viewHeight))
+                                  : m_finalBuffer->size();
+    if (toWidget) {
+        m_gl->glBindFramebuffer(GL_FRAMEBUFFER, m_widget->defaultFramebufferObject());
+        m_gl->glViewport(0, 0, output.width(), output.height());
+    } else {
+        m_finalBuffer->bind();
+    }
     m_gl->glFrontFace(GL_CCW);
     m_gl->glDisable(GL_DEPTH_TEST);
     m_gl->glDisable(GL_BLEND);
     if (!compose || !compose->bind()) {
         m_gl->glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         m_gl->glClear(GL_COLOR_BUFFER_BIT);
-        m_finalBuffer->release();
+        if (!toWidget)
+            m_finalBuffer->release();
         return;
     }
+    // At the picture's own size each pixel reads its texel; stretched, the
+    // layers are filtered.
+    const bool stretched = output != m_sceneBuffer->size();
+    const GLenum filter = stretched ? GL_LINEAR : GL_NEAREST;
+    compose->setUniformValue("g_stretched", stretched);
     // Every layer read once, in one pass over the screen: as passes blended
     // one onto the other each cost a whole screen read and written again.
-    bindTexture2D(compose, "g_scene", 0, m_sceneBuffer->texture(), GL_CLAMP_TO_EDGE, GL_NEAREST);
+    bindTexture2D(compose, "g_scene", 0, m_sceneBuffer->texture(), GL_CLAMP_TO_EDGE, filter);
     // A layer left out is read from no unit: the white texture stands in.
     const GLuint unused = m_whiteTexture->textureId();
-    bindTexture2D(compose, "g_gizmo", 1, building ? m_gizmoBuffer->texture() : unused, GL_CLAMP_TO_EDGE, GL_NEAREST);
-    bindTexture2D(compose, "g_lenses", 2, m_glowBuffers->lensBuffer()->texture(), GL_CLAMP_TO_EDGE, GL_NEAREST);
+    bindTexture2D(compose, "g_gizmo", 1, building ? m_gizmoBuffer->texture() : unused, GL_CLAMP_TO_EDGE, filter);
+    bindTexture2D(compose, "g_lenses", 2, m_glowBuffers->lensBuffer()->texture(), GL_CLAMP_TO_EDGE, filter);
     const bool bloom = m_quality == 32;
     bindTexture2D(compose, "g_glow", 3, bloom ? m_glowBuffers->bloomBuffer()->texture() : unused, GL_CLAMP_TO_EDGE,
-                  GL_NEAREST);
+                  filter);
     compose->setUniformValue("g_glowIsLenses", !bloom);
     // A target no beam drew into holds nothing to add, and reading it costs
     // a whole screen of float texels.
     const bool fronts = m_beams->frontsDrawn() > 0;
     const bool insides = m_beams->insidesDrawn() > 0;
     bindTexture2D(compose, "g_beamsFront", 4, fronts ? m_beams->frontTarget()->texture() : unused, GL_CLAMP_TO_EDGE,
-                  GL_NEAREST);
+                  filter);
     bindTexture2D(compose, "g_beamsInside", 5, insides ? m_beams->insideTarget()->texture() : unused, GL_CLAMP_TO_EDGE,
-                  GL_NEAREST);
+                  filter);
     compose->setUniformValue("g_withGizmo", building);
     compose->setUniformValue("g_withBeamsFront", fronts);
     compose->setUniformValue("g_withBeamsInside", insides);
@@ -758,7 +783,8 @@ void CEngine::compose(bool building)
         m_gl->glActiveTexture(GLenum(GL_TEXTURE0 + unit));
         m_gl->glBindTexture(GL_TEXTURE_2D, 0);
     }
-    m_finalBuffer->release();
+    if (!toWidget)
+        m_finalBuffer->release();
 }
 
 void CEngine::renderAmbient()

@@ -3,8 +3,11 @@
 // The frame's layers in one pass: the lit scene, the build handles added,
 // the lenses laid over by their alpha, their glow added, and the beams
 // added. Each step is held to 0..1 as blending into the 8-bit image held it.
-// Every layer has the picture's size: each pixel reads its own texel, which a
-// filtered read would only give back at many times the cost.
+// At the layers' own size each pixel reads its own texel, which a filtered
+// read would only give back at many times the cost; stretched to the widget,
+// each layer is read filtered.
+
+in vec2 uv;
 
 uniform sampler2D g_scene;
 uniform sampler2D g_gizmo;
@@ -17,21 +20,26 @@ uniform bool g_withBeamsFront;
 uniform bool g_withBeamsInside;
 // Below the top quality the lenses' glow is the lenses themselves.
 uniform bool g_glowIsLenses;
+uniform bool g_stretched;
 
 out vec4 fragColor;
 
+vec4 layer(sampler2D image)
+{
+    return g_stretched ? texture(image, uv) : texelFetch(image, ivec2(gl_FragCoord.xy), 0);
+}
+
 void main()
 {
-    ivec2 at = ivec2(gl_FragCoord.xy);
-    vec4 colour = clamp(vec4(0.0, 0.0, 0.0, 1.0) + texelFetch(g_scene, at, 0), 0.0, 1.0);
+    vec4 colour = clamp(vec4(0.0, 0.0, 0.0, 1.0) + layer(g_scene), 0.0, 1.0);
     if (g_withGizmo)
-        colour = clamp(colour + texelFetch(g_gizmo, at, 0), 0.0, 1.0);
-    vec4 lens = texelFetch(g_lenses, at, 0);
+        colour = clamp(colour + layer(g_gizmo), 0.0, 1.0);
+    vec4 lens = layer(g_lenses);
     colour = clamp(lens * lens.a + colour * (1.0 - lens.a), 0.0, 1.0);
-    colour = clamp(colour + (g_glowIsLenses ? lens : texelFetch(g_glow, at, 0)), 0.0, 1.0);
+    colour = clamp(colour + (g_glowIsLenses ? lens : layer(g_glow)), 0.0, 1.0);
     if (g_withBeamsFront)
-        colour = clamp(colour + texelFetch(g_beamsFront, at, 0), 0.0, 1.0);
+        colour = clamp(colour + layer(g_beamsFront), 0.0, 1.0);
     if (g_withBeamsInside)
-        colour = clamp(colour + texelFetch(g_beamsInside, at, 0), 0.0, 1.0);
+        colour = clamp(colour + layer(g_beamsInside), 0.0, 1.0);
     fragColor = colour;
 }
