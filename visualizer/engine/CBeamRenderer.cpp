@@ -36,15 +36,32 @@ QOpenGLFramebufferObject *CBeamRenderer_target(const QSize &size, GLenum format,
 } // namespace
 
 CBeamRenderer::CBeamRenderer(const QSize &size)
-    : m_frontTarget(CBeamRenderer_target(size, GL_RGBA32F, true))
-    , m_insideTarget(CBeamRenderer_target(size * 1.0, GL_RGBA32F, true))
-    // Room for four whole-screen marches, and many more small ones.
-    , m_atlas(CBeamRenderer_target(CBeamRenderer::coarseSize(size) * 2 + QSize(8, 8), GL_RGBA32F, false))
+    // Half floats hold the beams' light as well as the eye can tell, at half
+    // the bytes to clear and read that single floats cost.
+    : m_frontTarget(CBeamRenderer_target(size, GL_RGBA16F, true))
+    , m_insideTarget(CBeamRenderer_target(size, GL_RGBA16F, true))
     , m_cylinder(MeshCylinder::create(0.5f, 0.5f, 1.0f, 20, 2))
     , m_cube(MeshCube::create(1.0f, 1.0f, 1.0f, GL_TRIANGLES))
     , m_size(size)
-    , m_coarseSize(CBeamRenderer::coarseSize(size))
 {
+    useDivisor(coarseDivisor(CEngine::instance()->quality()));
+}
+
+void CBeamRenderer::useDivisor(int divisor)
+{
+    if (divisor == m_divisor && m_coarseFront && m_coarseInside)
+        return;
+    m_divisor = divisor;
+    m_coarseSize = coarseSize(m_size, divisor);
+    delete m_coarseFront;
+    delete m_coarseInside;
+    // Made between passes, they leave the bindings as they were.
+    QOpenGLFramebufferObjectFormat format;
+    format.setAttachment(QOpenGLFramebufferObject::NoAttachment);
+    format.setTextureTarget(GL_TEXTURE_2D);
+    format.setInternalTextureFormat(GL_RGBA16F);
+    m_coarseFront = CEngine::makeFramebuffer(m_coarseSize, format);
+    m_coarseInside = CEngine::makeFramebuffer(m_coarseSize, format);
 }
 
 CBeamRenderer::~CBeamRenderer()
@@ -53,12 +70,22 @@ CBeamRenderer::~CBeamRenderer()
     delete m_cube;
     delete m_frontTarget;
     delete m_insideTarget;
-    delete m_atlas;
+    delete m_coarseFront;
+    delete m_coarseInside;
 }
 
-QSize CBeamRenderer::coarseSize(const QSize &size)
+int CBeamRenderer::coarseDivisor(int quality)
 {
-    return QSize((size.width() + 1) / 2, (size.height() + 1) / 2);
+    // The march is the costliest part of a beam and haze has no sharp
+    // detail: a quarter of the pixels each way is the usual trade, and the
+    // full-size pass keeps the outline and the edges against the scene sharp.
+    return quality >= 32 ? 2 : 4;
+}
+
+QSize CBeamRenderer::coarseSize(const QSize &size, int divisor)
+{
+    const int d = qMax(1, divisor);
+    return QSize((size.width() + d - 1) / d, (size.height() + d - 1) / d);
 }
 
 int CBeamRenderer::sampleCount(int quality)
@@ -144,6 +171,7 @@ void CBeamRenderer::render()
         return;
     m_frontPrepared = false;
     m_insidePrepared = false;
+    useDivisor(coarseDivisor(engine->quality()));
     gl->glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     gl->glEnable(GL_CULL_FACE);
     gl->glEnable(GL_DEPTH_TEST);
@@ -196,9 +224,12 @@ void CBeamRenderer::prepare(QOpenGLFramebufferObject *target)
     target->bind();
     gl->glDepthMask(GL_TRUE);
     gl->glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    // The beams round the camera are drawn without a depth test; a target
+    // on the scene's own depth has it already.
+    const bool ownDepth = target == m_frontTarget && !m_sceneDepthShared;
+    gl->glClear(ownDepth ? GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : GL_COLOR_BUFFER_BIT);
     gl->glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    if (sceneDepth) {
+    if (sceneDepth && ownDepth) {
         gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneDepth->handle());
         gl->glBlitFramebuffer(0, 0, sceneDepth->width(), sceneDepth->height(), 0, 0, target->width(), target->height(),
                               GL_DEPTH_BUFFER_BIT, GL_NEAREST);
@@ -262,9 +293,9 @@ bool CBeamRenderer::isThin(CEngineLight *light) const
         }
     }
     const double across = qMax(QLineF(corner[0], corner[3]).length(), QLineF(corner[1], corner[2]).length());
-    // The coarse grid's texels are two pixels wide: a beam of a few of them
-    // at its widest could fall between them.
-    return across < 8.0;
+    // A beam of a few of the coarse grid's texels at its widest could fall
+    // between them.
+    return across < 4.0 * m_divisor;
 }
 
 void CBeamRenderer::setMarchUniforms(CEngineLight *light, bool inside)
@@ -309,25 +340,6 @@ void CBeamRenderer::setMarchUniforms(CEngineLight *light, bool inside)
         bindFramebufferTexture(program, "g_shadowTexture", 4, map, GL_CLAMP_TO_EDGE, GL_NEAREST);
 }
 
-bool CBeamRenderer::place(const QRect &coarseBox, QPoint *offset)
-{
-    // Two texels round each box stay clear: the full-size pass reads that
-    // far past a beam's outline, and must find nothing of another's.
-    const QSize room = coarseBox.size() + QSize(4, 4);
-    const QSize atlas = m_atlas->size();
-    if (m_shelfX + room.width() > atlas.width()) {
-        m_shelfY += m_shelfHeight;
-        m_shelfX = 0;
-        m_shelfHeight = 0;
-    }
-    if (m_shelfY + room.height() > atlas.height() || room.width() > atlas.width())
-        return false;
-    *offset = QPoint(m_shelfX + 2, m_shelfY + 2) - coarseBox.topLeft();
-    m_shelfX += room.width();
-    m_shelfHeight = qMax(m_shelfHeight, room.height());
-    return true;
-}
-
 void CBeamRenderer::queue(CEngineLight *light, bool inside)
 {
     CEngine *engine = CEngine::instance();
@@ -339,49 +351,45 @@ void CBeamRenderer::queue(CEngineLight *light, bool inside)
     // one could fall between the coarse texels: both are marched at full
     // size in one pass.
     const QRect box = inside ? QRect(QPoint(0, 0), m_size) : screenBox(light);
-    if (!inside && (box.width() * box.height() < 96 * 96 || isThin(light))) {
-        m_pending.push_back(SPending{light, inside, false, QPoint()});
+    if (!m_coarseFront || !m_coarseInside || (!inside && (box.width() * box.height() < 96 * 96 || isThin(light)))) {
+        m_pending.push_back(SPending{light, inside, false});
         return;
     }
-    const QRect coarseBox = QRect(QPoint(box.left() / 2 - 1, box.top() / 2 - 1),
-                                  QPoint(box.right() / 2 + 1, box.bottom() / 2 + 1))
+    const QRect coarseBox = QRect(QPoint(box.left() / m_divisor - 1, box.top() / m_divisor - 1),
+                                  QPoint(box.right() / m_divisor + 1, box.bottom() / m_divisor + 1))
                                 .intersected(QRect(QPoint(0, 0), m_coarseSize));
-    QPoint offset;
-    if (!place(coarseBox, &offset)) {
-        fillPending();
-        if (!place(coarseBox, &offset))
-            return;
-    }
-    marchCoarse(program, light, inside, coarseBox, offset);
-    m_pending.push_back(SPending{light, inside, true, offset});
+    marchCoarse(program, light, inside, coarseBox);
+    m_pending.push_back(SPending{light, inside, true});
 }
 
-void CBeamRenderer::marchCoarse(CShader *program, CEngineLight *light, bool inside, const QRect &coarseBox,
-                                const QPoint &offset)
+void CBeamRenderer::marchCoarse(CShader *program, CEngineLight *light, bool inside, const QRect &coarseBox)
 {
     CEngine *engine = CEngine::instance();
     QOpenGLFunctions_3_1 *gl = engine->gl();
-    // The march costs per pixel: it runs on a quarter of them, and the
+    // The march costs per pixel: it runs on a fraction of them, and the
     // full-size pass only spreads its light within the beam's own outline.
-    // A batch's marches all go to the atlas before any of it is read, so
-    // they draw as one.
-    m_atlas->bind();
-    gl->glDisable(GL_BLEND);
+    // Every beam's march goes onto one grid before any of it is read, so
+    // that they draw as one, and many beams cost no more clears and changes
+    // of target than a few.
+    QOpenGLFramebufferObject *grid = inside ? m_coarseInside : m_coarseFront;
+    bool &cleared = inside ? m_coarseInsideCleared : m_coarseFrontCleared;
+    grid->bind();
     gl->glDisable(GL_DEPTH_TEST);
     gl->glDepthMask(GL_FALSE);
-    if (!m_atlasCleared) {
-        // Cleared whole at the start of a batch, which costs far less than
-        // clearing each beam's box: the boxes of long beams crossing the
-        // screen add up to many screens.
+    if (!cleared) {
         gl->glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
         gl->glClear(GL_COLOR_BUFFER_BIT);
         gl->glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-        m_atlasCleared = true;
+        cleared = true;
     }
+    // Light adds up where beams cross; alpha, written 1 where a march ran,
+    // stays the coverage the full-size pass divides by.
+    gl->glEnable(GL_BLEND);
+    gl->glBlendFunc(GL_ONE, GL_ONE);
+    gl->glBlendEquationSeparate(GL_FUNC_ADD, GL_MAX);
     gl->glEnable(GL_SCISSOR_TEST);
-    const QRect own = coarseBox.translated(offset);
-    gl->glScissor(own.x(), own.y(), own.width(), own.height());
-    gl->glViewport(offset.x(), offset.y(), m_coarseSize.width(), m_coarseSize.height());
+    gl->glScissor(coarseBox.x(), coarseBox.y(), coarseBox.width(), coarseBox.height());
+    gl->glViewport(0, 0, m_coarseSize.width(), m_coarseSize.height());
     program->bind();
     setMarchUniforms(light, inside);
     if (inside)
@@ -395,6 +403,8 @@ void CBeamRenderer::marchCoarse(CShader *program, CEngineLight *light, bool insi
         volume->drawTransformed(light->worldMatrix(), false, 0, nullptr);
     }
     program->release();
+    gl->glBlendEquation(GL_FUNC_ADD);
+    gl->glDisable(GL_BLEND);
     gl->glDisable(GL_SCISSOR_TEST);
     gl->glViewport(0, 0, m_size.width(), m_size.height());
 }
@@ -403,7 +413,6 @@ void CBeamRenderer::fillPending()
 {
     CEngine *engine = CEngine::instance();
     QOpenGLFunctions_3_1 *gl = engine->gl();
-    const QSize atlas = m_atlas->size();
     gl->glViewport(0, 0, m_size.width(), m_size.height());
     gl->glDepthMask(GL_FALSE);
     gl->glEnable(GL_BLEND);
@@ -445,13 +454,14 @@ void CBeamRenderer::fillPending()
                 program->setUniformValue("g_pass", beam.coarse ? 2 : 0);
             }
             if (beam.coarse) {
-                bindFramebufferTexture(program, "g_coarseTexture", 5, m_atlas, GL_CLAMP_TO_BORDER, GL_LINEAR);
-                program->setUniformValue("g_coarseWindow",
-                                         QVector4D(float(m_coarseSize.width()) / float(atlas.width()),
-                                                   float(m_coarseSize.height()) / float(atlas.height()),
-                                                   float(beam.offset.x()) / float(atlas.width()),
-                                                   float(beam.offset.y()) / float(atlas.height())));
+                bindFramebufferTexture(program, "g_coarseTexture", 5, beam.inside ? m_coarseInside : m_coarseFront,
+                                       GL_CLAMP_TO_BORDER, GL_LINEAR);
+                program->setUniformValue("g_coarseWindow", QVector4D(1.0f, 1.0f, 0.0f, 0.0f));
             }
+            // Each beam's outline takes the light of every coarse march
+            // under it, its own and any crossing it: where outlines overlap
+            // that light is taken once. A beam marched here adds its own.
+            gl->glBlendEquation(beam.coarse ? GL_MAX : GL_FUNC_ADD);
             if (kind == Inside) {
                 engine->drawFullScreenQuad(program);
                 ++m_insidesDrawn;
@@ -472,13 +482,12 @@ void CBeamRenderer::fillPending()
     gl->glActiveTexture(GL_TEXTURE5);
     gl->glBindTexture(GL_TEXTURE_2D, 0);
     gl->glActiveTexture(GL_TEXTURE0);
+    gl->glBlendEquation(GL_FUNC_ADD);
     gl->glEnable(GL_DEPTH_TEST);
     gl->glDisable(GL_BLEND);
     m_pending.clear();
-    m_atlasCleared = false;
-    m_shelfX = 0;
-    m_shelfY = 0;
-    m_shelfHeight = 0;
+    m_coarseFrontCleared = false;
+    m_coarseInsideCleared = false;
 }
 
 void CBeamRenderer::renderFront(CEngineLight *light)

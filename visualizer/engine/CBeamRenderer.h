@@ -35,12 +35,19 @@ public:
     // The march's sample count for a quality read from a file: 0 draws
     // nothing, others are held to 2 to 32.
     static int sampleCount(int quality);
-    // The march's grid: half the render size each way, rounded up.
-    static QSize coarseSize(const QSize &size);
+    // How many render pixels a texel of the march's grid spans each way:
+    // two at the top quality, four below it.
+    static int coarseDivisor(int quality);
+    // The march's grid: the render size divided each way, rounded up.
+    static QSize coarseSize(const QSize &size, int divisor);
     // The outward planes (normal, offset) of a beam's volume in world space
     // as the beam's vertex stage places it: a point p is inside where
     // dot(normal, p) + offset <= 0 for every one.
     static std::vector<QVector4D> volumePlanes(CEngineLight *light, float beamLength);
+
+    // The target for beams seen from outside tests against the scene's own
+    // depth, lenses included, instead of a copy of it.
+    void setSceneDepthShared(bool shared) { m_sceneDepthShared = shared; }
 
     // Beams seen from outside, and beams round the camera.
     QOpenGLFramebufferObject *frontTarget() const { return m_frontTarget; }
@@ -50,14 +57,13 @@ public:
     int insidesDrawn() const { return m_insidesDrawn; }
 
 private:
-    // A beam waiting for its full-size pass: its coarse march, if it has
-    // one, lies in the atlas at offset from the coarse grid's origin.
+    // A beam waiting for its full-size pass, and whether it was marched on
+    // the coarse grid.
     struct SPending
     {
         CEngineLight *light;
         bool inside;
         bool coarse;
-        QPoint offset;
     };
 
     // The render-size pixels the light's volume can cover.
@@ -66,15 +72,14 @@ private:
     bool isThin(CEngineLight *light) const;
     // Sets the uniforms both front programs share.
     void setMarchUniforms(CEngineLight *light, bool inside);
-    // Marches a beam into the atlas, or leaves it to march at full size, and
-    // queues its full-size pass.
+    // Marches a beam on the coarse grid, or leaves it to march at full size,
+    // and queues its full-size pass.
     void queue(CEngineLight *light, bool inside);
-    // Finds room in the atlas for a coarse box; false when the batch is full.
-    bool place(const QRect &coarseBox, QPoint *offset);
-    // Marches the beam into its place in the atlas.
-    void marchCoarse(CShader *program, CEngineLight *light, bool inside, const QRect &coarseBox,
-                     const QPoint &offset);
-    // Draws the waiting beams at full size and empties the atlas.
+    // Makes the coarse grids for the quality's divisor when it changed.
+    void useDivisor(int divisor);
+    // Adds the beam's march to the coarse grid of its kind.
+    void marchCoarse(CShader *program, CEngineLight *light, bool inside, const QRect &coarseBox);
+    // Draws the waiting beams at full size and empties the coarse grids.
     void fillPending();
     // Clears a target and gives it the scene's depth, once a pass: a pass
     // that draws nothing into a target that holds nothing leaves it be.
@@ -84,21 +89,21 @@ private:
 
     QOpenGLFramebufferObject *m_frontTarget;
     QOpenGLFramebufferObject *m_insideTarget;
-    // Every coarse march of a batch, each in a box of its own: the full-size
-    // passes of the batch then read it without waiting for one another.
-    QOpenGLFramebufferObject *m_atlas;
+    // The coarse marches of the beams seen from outside, and of those round
+    // the camera, each added onto the others: light summed, alpha the
+    // largest coverage. All of a frame's marches go in before any is read.
+    QOpenGLFramebufferObject *m_coarseFront = nullptr;
+    QOpenGLFramebufferObject *m_coarseInside = nullptr;
     MeshCylinder *m_cylinder;
     MeshCube *m_cube;
     QSize m_size;
     float m_beamLength = 100000.0f;
+    int m_divisor = 0;
     QSize m_coarseSize;
-    // The atlas fills in shelves: the current one's top, height and end.
-    int m_shelfY = 0;
-    int m_shelfHeight = 0;
-    int m_shelfX = 0;
     std::vector<SPending> m_pending;
-    // Whether the atlas was cleared for the batch under way.
-    bool m_atlasCleared = false;
+    // Whether each coarse grid was cleared for the frame under way.
+    bool m_coarseFrontCleared = false;
+    bool m_coarseInsideCleared = false;
     int m_frontsDrawn = 0;
     int m_insidesDrawn = 0;
     // Whether each target was made ready in the pass under way, and whether
@@ -106,5 +111,6 @@ private:
     bool m_frontPrepared = false;
     bool m_insidePrepared = false;
     bool m_frontHeld = true;
+    bool m_sceneDepthShared = false;
     bool m_insideHeld = true;
 };

@@ -445,11 +445,48 @@ void CEngine::resizeBuffers()
     ambientFormat.setInternalTextureFormat(GL_RGBA8);
     m_ambientBuffer = new QOpenGLFramebufferObject(size, ambientFormat);
     m_ambientValid = false;
+    m_finalStale = false;
     m_glowBuffers = new GlowBuffers(size);
     m_bloom = new BloomFilter(size);
     m_beams = new CBeamRenderer(size);
+    // The lenses and the beams test against the scene's depth: on the scene
+    // buffer's own, each pass saves a whole-screen copy and clear of it.
+    m_glowBuffers->setSceneDepthShared(shareDepthStencil(m_sceneBuffer, m_glowBuffers->lensBuffer()));
+    m_beams->setSceneDepthShared(shareDepthStencil(m_sceneBuffer, m_beams->frontTarget()));
     m_gl->glViewport(0, 0, size.width(), size.height());
     m_gBufferDirty = true;
+}
+
+bool CEngine::shareDepthStencil(QOpenGLFramebufferObject *from, QOpenGLFramebufferObject *to)
+{
+    if (!from || !to || from->size() != to->size())
+        return false;
+    const auto attached = [this](GLenum attachment, GLenum what) {
+        GLint value = 0;
+        m_gl->glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment, what, &value);
+        return GLuint(value);
+    };
+    from->bind();
+    const bool renderbuffers = attached(GL_DEPTH_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE) == GL_RENDERBUFFER
+                               && attached(GL_STENCIL_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE) == GL_RENDERBUFFER;
+    const GLuint depth = attached(GL_DEPTH_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME);
+    const GLuint stencil = attached(GL_STENCIL_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME);
+    to->bind();
+    if (!renderbuffers || attached(GL_DEPTH_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE) != GL_RENDERBUFFER) {
+        to->release();
+        return false;
+    }
+    const GLuint ownDepth = attached(GL_DEPTH_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME);
+    const GLuint ownStencil = attached(GL_STENCIL_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME);
+    m_gl->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+    m_gl->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, stencil);
+    const bool complete = m_gl->glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (!complete) {
+        m_gl->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, ownDepth);
+        m_gl->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, ownStencil);
+    }
+    to->release();
+    return complete;
 }
 
 CShader *CEngine::program(const QString &name) const
@@ -490,7 +527,10 @@ void CEngine::Render()
         return;
     }
     if (!isRenderUnlocked()) {
-        drawFramebuffer(m_finalBuffer);
+        if (m_finalStale && m_initialized)
+            compose(m_composedBuilding, true);
+        else
+            drawFramebuffer(m_finalBuffer);
         return;
     }
     if (!m_initialized) {
@@ -532,12 +572,15 @@ void CEngine::Render()
 
     // The lights add onto the ambient light, which is copied rather than
     // lit anew: lit, it costs a whole screen of lighting every frame.
+    // Depth goes with its stencil: the two copied whole are a plain copy of
+    // memory, depth alone is drawn pixel by pixel. Both cover the buffer,
+    // which needs no clear first.
     m_sceneBuffer->bind();
-    m_gl->glClear(GL_DEPTH_BUFFER_BIT);
     m_gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, m_ambientBuffer->handle());
     m_gl->glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     m_gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, m_gBuffer->handle());
-    m_gl->glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    m_gl->glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT,
+                            GL_NEAREST);
     m_sceneBuffer->bind();
     m_spotLightsDrawn = renderSpotProjection(m_spotPyramid);
     renderPointLights();
@@ -552,9 +595,10 @@ void CEngine::Render()
     if (building) {
         m_gizmoBuffer->bind();
         m_gl->glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-        m_gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        m_gl->glClear(GL_COLOR_BUFFER_BIT);
         m_gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, m_sceneBuffer->handle());
-        m_gl->glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+        m_gl->glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT,
+                                GL_NEAREST);
         m_gizmoBuffer->bind();
         m_gizmo->draw();
         m_gizmoBuffer->release();
@@ -565,36 +609,22 @@ void CEngine::Render()
         m_glowBuffers->applyBloom(m_bloom);
     m_beams->render();
 
-    // Composition: the passes add into the final image.
-    m_finalBuffer->bind();
-    m_gl->glFrontFace(GL_CCW);
-    m_gl->glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    m_gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    m_gl->glDisable(GL_DEPTH_TEST);
-    m_gl->glEnable(GL_BLEND);
-    m_gl->glBlendFunc(GL_ONE, GL_ONE);
-    drawFramebuffer(m_sceneBuffer);
-    if (building)
-        drawFramebuffer(m_gizmoBuffer);
-    m_gl->glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    drawFramebuffer(m_glowBuffers->lensBuffer());
-    m_gl->glBlendFunc(GL_ONE, GL_ONE);
-    drawFramebuffer(m_quality == 32 ? m_glowBuffers->bloomBuffer() : m_glowBuffers->lensBuffer());
-    // A target no beam drew into holds nothing to add, and reading it costs
-    // a whole screen of float texels.
-    if (m_beams->frontsDrawn() > 0)
-        drawFramebuffer(m_beams->frontTarget());
-    if (m_beams->insidesDrawn() > 0)
-        drawFramebuffer(m_beams->insideTarget());
-    m_gl->glDisable(GL_BLEND);
-    m_finalBuffer->release();
-    if (m_fxaaEnabled)
-        m_fxaa->apply(m_finalBuffer);
-
-    // The buffers are at render size; only the output is in device pixels.
-    m_gl->glViewport(0, 0, int(m_pixelRatio * m_viewWidth), int(m_pixelRatio * m_viewHeight));
-    m_gl->glBindFramebuffer(GL_FRAMEBUFFER, m_widget->defaultFramebufferObject());
-    drawFramebuffer(m_finalBuffer);
+    // Without anti-aliasing or a copy to take, the layers go to the widget
+    // in one pass, stretched there, instead of through the final buffer and
+    // a second whole-screen copy.
+    m_composedBuilding = building;
+    m_finalStale = !m_fxaaEnabled && !m_clipboardRequested;
+    if (m_finalStale) {
+        compose(building, true);
+    } else {
+        compose(building, false);
+        if (m_fxaaEnabled)
+            m_fxaa->apply(m_finalBuffer);
+        // The buffers are at render size; only the output is in device pixels.
+        m_gl->glViewport(0, 0, int(m_pixelRatio * m_viewWidth), int(m_pixelRatio * m_viewHeight));
+        m_gl->glBindFramebuffer(GL_FRAMEBUFFER, m_widget->defaultFramebufferObject());
+        drawFramebuffer(m_finalBuffer);
+    }
 
     m_gl->glEnable(GL_CULL_FACE);
     m_gl->glFrontFace(GL_CW);
@@ -696,6 +726,65 @@ QOpenGLFramebufferObject *CEngine::makeFramebuffer(const QSize &size, const QOpe
 bool CEngine::isLensPart(const CKoObject *object)
 {
     return !object->children().isEmpty() && dynamic_cast<const CKoLight *>(object->children().first());
+}
+
+void CEngine::compose(bool building, bool toWidget)
+{
+    CShader *compose = program(QStringLiteral("compose"));
+    const QSize output = toWidget ? QSize(int(m_pixelRatio * m_viewWidth), int(m_pixelRatio * m_viewHeight))
+                                  : m_finalBuffer->size();
+    if (toWidget) {
+        m_gl->glBindFramebuffer(GL_FRAMEBUFFER, m_widget->defaultFramebufferObject());
+        m_gl->glViewport(0, 0, output.width(), output.height());
+    } else {
+        m_finalBuffer->bind();
+    }
+    m_gl->glFrontFace(GL_CCW);
+    m_gl->glDisable(GL_DEPTH_TEST);
+    m_gl->glDisable(GL_BLEND);
+    if (!compose || !compose->bind()) {
+        m_gl->glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        m_gl->glClear(GL_COLOR_BUFFER_BIT);
+        if (!toWidget)
+            m_finalBuffer->release();
+        return;
+    }
+    // At the picture's own size each pixel reads its texel; stretched, the
+    // layers are filtered.
+    const bool stretched = output != m_sceneBuffer->size();
+    const GLenum filter = stretched ? GL_LINEAR : GL_NEAREST;
+    compose->setUniformValue("g_stretched", stretched);
+    // Every layer read once, in one pass over the screen: as passes blended
+    // one onto the other each cost a whole screen read and written again.
+    bindTexture2D(compose, "g_scene", 0, m_sceneBuffer->texture(), GL_CLAMP_TO_EDGE, filter);
+    // A layer left out is read from no unit: the white texture stands in.
+    const GLuint unused = m_whiteTexture->textureId();
+    bindTexture2D(compose, "g_gizmo", 1, building ? m_gizmoBuffer->texture() : unused, GL_CLAMP_TO_EDGE, filter);
+    bindTexture2D(compose, "g_lenses", 2, m_glowBuffers->lensBuffer()->texture(), GL_CLAMP_TO_EDGE, filter);
+    const bool bloom = m_quality == 32;
+    bindTexture2D(compose, "g_glow", 3, bloom ? m_glowBuffers->bloomBuffer()->texture() : unused, GL_CLAMP_TO_EDGE,
+                  filter);
+    compose->setUniformValue("g_glowIsLenses", !bloom);
+    // A target no beam drew into holds nothing to add, and reading it costs
+    // a whole screen of float texels.
+    const bool fronts = m_beams->frontsDrawn() > 0;
+    const bool insides = m_beams->insidesDrawn() > 0;
+    bindTexture2D(compose, "g_beamsFront", 4, fronts ? m_beams->frontTarget()->texture() : unused, GL_CLAMP_TO_EDGE,
+                  filter);
+    bindTexture2D(compose, "g_beamsInside", 5, insides ? m_beams->insideTarget()->texture() : unused, GL_CLAMP_TO_EDGE,
+                  filter);
+    compose->setUniformValue("g_withGizmo", building);
+    compose->setUniformValue("g_withBeamsFront", fronts);
+    compose->setUniformValue("g_withBeamsInside", insides);
+    drawFullScreenQuad(compose);
+    compose->release();
+    // The beam targets are drawn into next frame: none stays bound to a unit.
+    for (int unit = 5; unit >= 0; --unit) {
+        m_gl->glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+        m_gl->glBindTexture(GL_TEXTURE_2D, 0);
+    }
+    if (!toWidget)
+        m_finalBuffer->release();
 }
 
 void CEngine::renderAmbient()

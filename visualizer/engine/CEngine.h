@@ -246,12 +246,18 @@ private:
     bool checkOpenGL();
     void createFogTexture();
     void renderAmbient();
+    // The frame's layers into the final buffer, or straight into the
+    // widget's framebuffer at its size.
+    void compose(bool building, bool toWidget);
     // The ambient light of the whole screen into its own buffer, again only
     // when the geometry, the camera or the level changed since.
     void updateAmbient(bool geometryRedrawn);
     void renderPointLights();
     void renderFixtureBodies();
     void deleteBuffers();
+    // Attaches the depth and stencil of from to to, which must have the same
+    // size; false, with to keeping its own, where that cannot be.
+    bool shareDepthStencil(QOpenGLFramebufferObject *from, QOpenGLFramebufferObject *to);
 
     quint64 m_steps = 0;
     QPointer<QOpenGLContext> m_context;
@@ -293,6 +299,10 @@ private:
     QOpenGLFramebufferObject *m_gizmoBuffer = nullptr;
     QOpenGLFramebufferObject *m_finalBuffer = nullptr;
     QOpenGLFramebufferObject *m_ambientBuffer = nullptr;
+    // The last frame went straight to the widget: the final buffer does not
+    // hold it, the layers do, with the build handles or without.
+    bool m_finalStale = false;
+    bool m_composedBuilding = false;
     // What the ambient buffer was lit with.
     bool m_ambientValid = false;
     float m_ambientDrawnLevel = 0.0f;

@@ -71,6 +71,7 @@ const QStringList &CShaderSet::programNames()
         QStringLiteral("shadow"),
         QStringLiteral("fxaa"),
         QStringLiteral("bloom"),
+        QStringLiteral("compose"),
         QStringLiteral("pointLight"),
     };
     return names;

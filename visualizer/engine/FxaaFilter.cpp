@@ -11,16 +11,15 @@ FxaaFilter::FxaaFilter() = default;
 
 FxaaFilter::~FxaaFilter() = default;
 
-void FxaaFilter::apply(QOpenGLFramebufferObject *image)
+void FxaaFilter::apply(QOpenGLFramebufferObject *&image)
 {
     CEngine *engine = CEngine::instance();
     CShader *fxaa = engine->program(QStringLiteral("fxaa"));
     QOpenGLFunctions_3_1 *gl = engine->gl();
     if (!image || !fxaa || !gl || !fxaa->bind())
         return;
-    if (!m_scratch || m_scratch->size() != image->size())
-        m_scratch = std::make_unique<QOpenGLFramebufferObject>(image->size(), QOpenGLFramebufferObject::NoAttachment,
-                                                               GL_TEXTURE_2D, GL_RGBA8);
+    if (!m_scratch || m_scratch->size() != image->size() || !(m_scratch->format() == image->format()))
+        m_scratch = std::make_unique<QOpenGLFramebufferObject>(image->size(), image->format());
     gl->glDisable(GL_BLEND);
     gl->glDisable(GL_DEPTH_TEST);
     m_scratch->bind();
@@ -30,5 +29,7 @@ void FxaaFilter::apply(QOpenGLFramebufferObject *image)
     engine->drawFullScreenQuad(fxaa);
     fxaa->release();
     m_scratch->release();
-    QOpenGLFramebufferObject::blitFramebuffer(image, m_scratch.get());
+    QOpenGLFramebufferObject *filtered = m_scratch.release();
+    m_scratch.reset(image);
+    image = filtered;
 }

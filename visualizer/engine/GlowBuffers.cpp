@@ -34,10 +34,10 @@ void GlowBuffers::renderLenses(QOpenGLFramebufferObject *sceneBuffer)
         return;
     m_lensBuffer->bind();
     gl->glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    gl->glClear(m_sceneDepthShared ? GL_COLOR_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     gl->glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     gl->glEnable(GL_CULL_FACE);
-    if (sceneBuffer) {
+    if (sceneBuffer && !m_sceneDepthShared) {
         gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneBuffer->handle());
         gl->glBlitFramebuffer(0, 0, sceneBuffer->width(), sceneBuffer->height(), 0, 0, m_lensBuffer->width(),
                               m_lensBuffer->height(), GL_DEPTH_BUFFER_BIT, GL_NEAREST);

@@ -21,6 +21,9 @@ public:
     // behind what the scene buffer's depth hides.
     void renderLenses(QOpenGLFramebufferObject *sceneBuffer);
     void applyBloom(BloomFilter *bloom);
+    // The lens buffer draws on the scene buffer's own depth: it needs no
+    // copy of it, and the lenses' depth stays in it for the passes after.
+    void setSceneDepthShared(bool shared) { m_sceneDepthShared = shared; }
 
     QOpenGLFramebufferObject *lensBuffer() const { return m_lensBuffer; }
     QOpenGLFramebufferObject *bloomBuffer() const { return m_bloomBuffer; }
@@ -31,4 +34,5 @@ private:
     QOpenGLFramebufferObject *m_lensBuffer;
     QOpenGLFramebufferObject *m_bloomBuffer;
     int m_lensesDrawn = 0;
+    bool m_sceneDepthShared = false;
 };

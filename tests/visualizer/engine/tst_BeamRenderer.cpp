@@ -48,6 +48,40 @@ private:
         return all;
     }
 
+    // The front target's row through the beam's axis 200 below the lamp:
+    // its light, and which of its pixels the beam's cone covers.
+    struct BeamRow
+    {
+        int width = 0;
+        int row = 0;
+        std::vector<float> light;
+        std::vector<bool> cone;
+        float lightAt(int x) const
+        {
+            const size_t at = size_t(row * width + x) * 4;
+            return QVector3D(light[at], light[at + 1], light[at + 2]).length();
+        }
+    };
+
+    static BeamRow beamRow(const CCamera &camera, CEngineLight *lamp)
+    {
+        QOpenGLFramebufferObject *target = CEngine::instance()->beamRenderer()->frontTarget();
+        BeamRow across;
+        across.width = target->width();
+        const int height = target->height();
+        across.light = texels(target);
+        const QMatrix4x4 viewProjection = camera.viewProjection();
+        const QVector3D ndc = viewProjection.map(QVector3D(0.0f, 200.0f, 0.0f));
+        across.row = qBound(0, int((ndc.y() + 1.0f) / 2.0f * float(height)), height - 1);
+        across.cone.assign(size_t(across.width), false);
+        for (int x = 0; x < across.width; ++x) {
+            const QPointF centre((double(x) + 0.5) / across.width * 2.0 - 1.0,
+                                 (double(across.row) + 0.5) / height * 2.0 - 1.0);
+            across.cone[size_t(x)] = rayMeetsCone(viewProjection, lamp, centre);
+        }
+        return across;
+    }
+
     // The par at 400 in the default room at beam level 0.5; false when the
     // renderer did not start.
     static bool startStage(enginerig::Rig &rig, EngineView &view, CCamera &camera)
@@ -280,20 +314,28 @@ private slots:
     void lightStaysInOutline_data()
     {
         QTest::addColumn<float>("angle");
-        QTest::newRow("20 degrees") << 20.0f;
-        QTest::newRow("4 degrees") << 4.0f;
-        QTest::newRow("1 degree, a pixel or two wide") << 1.0f;
+        QTest::addColumn<int>("quality");
+        QTest::newRow("20 degrees") << 20.0f << 32;
+        QTest::newRow("4 degrees") << 4.0f << 32;
+        QTest::newRow("1 degree, a pixel or two wide") << 1.0f << 32;
+        QTest::newRow("20 degrees, quality 8") << 20.0f << 8;
+        QTest::newRow("4 degrees, quality 8") << 4.0f << 8;
+        QTest::newRow("1 degree, quality 8") << 1.0f << 8;
+        QTest::newRow("20 degrees, quality 4") << 20.0f << 4;
     }
 
     void lightStaysInOutline()
     {
         QFETCH(float, angle);
+        QFETCH(int, quality);
         enginerig::Rig rig;
         EngineView view;
         CCamera camera;
         QVERIFY(startStage(rig, view, camera));
         CEngine *engine = CEngine::instance();
         CKoProject *project = CKoProject::instance();
+        const int keptQuality = engine->quality();
+        engine->setQuality(quality);
         for (int offset = 0; offset < 4; ++offset)
             rig.set(offset, 255);
         rig.light()->setBeamAngle(angle);
@@ -304,29 +346,19 @@ private slots:
         for (int i = 0; i < 20; ++i)
             view.grabFramebuffer();
         view.makeCurrent();
-        CBeamRenderer *beams = engine->beamRenderer();
-        const std::vector<float> light = texels(beams->frontTarget());
-        const int width = beams->frontTarget()->width();
-        const int height = beams->frontTarget()->height();
+        const BeamRow across = beamRow(camera, rig.engineLight());
+        const int width = across.width;
         const QMatrix4x4 viewProjection = camera.viewProjection();
         const QVector3D ndc = viewProjection.map(QVector3D(0.0f, 200.0f, 0.0f));
-        const int row = qBound(0, int((ndc.y() + 1.0f) / 2.0f * float(height)), height - 1);
-        std::vector<bool> cone(size_t(width), false);
-        for (int x = 0; x < width; ++x) {
-            const QPointF centre((double(x) + 0.5) / width * 2.0 - 1.0, (double(row) + 0.5) / height * 2.0 - 1.0);
-            cone[size_t(x)] = rayMeetsCone(viewProjection, rig.engineLight(), centre);
-        }
         delete project;
+        engine->setQuality(keptQuality);
         engine->setCamera(nullptr);
         engine->releaseGL();
         view.doneCurrent();
 
         const int axis = qBound(0, int((ndc.x() + 1.0f) / 2.0f * float(width)), width - 1);
-        const auto at = [&](int x) { return size_t(row * width + x) * 4; };
-        const auto inOutline = [&](int x) { return bool(cone[size_t(x)]); };
-        const auto lightAt = [&](int x) {
-            return QVector3D(light[at(x)], light[at(x) + 1], light[at(x) + 2]).length();
-        };
+        const auto inOutline = [&](int x) { return bool(across.cone[size_t(x)]); };
+        const auto lightAt = [&](int x) { return across.lightAt(x); };
         // A beam a pixel wide may miss the pixel under its axis itself.
         int left = -1;
         for (int x : {axis, axis - 1, axis + 1, axis - 2, axis + 2}) {
@@ -356,6 +388,151 @@ private slots:
         QVERIFY2(left > 0 && right < width - 1, qPrintable(seen));
         QVERIFY2(inside > 0.05f, qPrintable(seen));
         QVERIFY2(outside < 0.0001f, qPrintable(seen));
+    }
+
+    // A wall between the camera and the beam, its edge on the beam's axis:
+    // the half of the beam behind it is hidden to the pixel, the other half
+    // shows, at every quality, though the march runs on a coarser grid than
+    // the picture and its light is spread over it.
+    void wallInFrontHidesTheBeam_data()
+    {
+        QTest::addColumn<int>("quality");
+        QTest::newRow("quality 32") << 32;
+        QTest::newRow("quality 8") << 8;
+        QTest::newRow("quality 4") << 4;
+    }
+
+    void wallInFrontHidesTheBeam()
+    {
+        QFETCH(int, quality);
+        enginerig::Rig rig;
+        EngineView view;
+        CCamera camera;
+        QVERIFY(startStage(rig, view, camera));
+        CEngine *engine = CEngine::instance();
+        CKoProject *project = CKoProject::instance();
+        const int keptQuality = engine->quality();
+        const bool keptShadows = engine->shadowsEnabled();
+        engine->setQuality(quality);
+        engine->setShadowsEnabled(false);
+        for (int offset = 0; offset < 4; ++offset)
+            rig.set(offset, 255);
+        camera.setView(SCameraView{0.0f, 0.0f, QVector3D(0.0f, -200.0f, 900.0f)});
+        camera.update(false);
+        // Upright, a third of the way from the beam to the camera, reaching
+        // from its edge on the axis a long way to one side; the plane shows
+        // one side only, so a second turned over stands with it.
+        const QVector3D edge(0.0f, 200.0f, camera.cameraPosition().z() / 3.0f);
+        const QVector3D middle = edge - QVector3D(500.0f, 0.0f, 0.0f);
+        for (float turn : {90.0f, -90.0f}) {
+            CKoObject3D *wall = project->addObject3D(QStringLiteral(":/library/plane.dae"));
+            wall->setRotation(QVector3D(turn, 0.0f, 0.0f));
+            wall->setScale(QVector3D(1000.0f, 1.0f, 400.0f));
+            wall->setPosition(middle);
+        }
+        project->rebuildRenderLists();
+        rig.engineLight()->animate();
+        project->setTransformsDirty(true);
+        engine->animate();
+        for (int i = 0; i < 20; ++i)
+            view.grabFramebuffer();
+        view.makeCurrent();
+        const BeamRow across = beamRow(camera, rig.engineLight());
+        const int width = across.width;
+        const QMatrix4x4 viewProjection = camera.viewProjection();
+        const float wallEnd = (viewProjection.map(edge).x() + 1.0f) / 2.0f * float(width);
+        const bool wallLeft = viewProjection.map(middle).x() < viewProjection.map(edge).x();
+        const QVector3D eye = camera.cameraPosition();
+        delete project;
+        engine->setQuality(keptQuality);
+        engine->setShadowsEnabled(keptShadows);
+        engine->setCamera(nullptr);
+        engine->releaseGL();
+        view.doneCurrent();
+
+        // A pixel off either side of the wall's edge, whichever way it rounds.
+        float behindWall = 0.0f;
+        float open = 0.0f;
+        int conePixels = 0;
+        for (int x = 0; x < width; ++x) {
+            if (!across.cone[size_t(x)])
+                continue;
+            ++conePixels;
+            const bool left = float(x) + 1.0f < wallEnd - 1.0f;
+            const bool right = float(x) > wallEnd + 1.0f;
+            if (left || right)
+                (left == wallLeft ? behindWall : open) = qMax(left == wallLeft ? behindWall : open, across.lightAt(x));
+        }
+        const QString seen =
+            QStringLiteral("eye (%1 %2 %3), wall ends at %4 of %5, beam %6 pixels wide; behind it %7, beside it %8")
+                .arg(double(eye.x())).arg(double(eye.y())).arg(double(eye.z()))
+                .arg(double(wallEnd)).arg(width).arg(conePixels)
+                .arg(double(behindWall)).arg(double(open));
+        QVERIFY2(conePixels > 8, qPrintable(seen));
+        QVERIFY2(open > 0.05f, qPrintable(seen));
+        QVERIFY2(behindWall < 0.0001f, qPrintable(seen));
+    }
+
+    // Two pars on one line of sight, one behind the other: where their
+    // beams overlap on the screen each adds its light once, so the pair
+    // shows what each shows alone, added, at every quality.
+    void overlappingBeamsAddOnce_data()
+    {
+        QTest::addColumn<int>("quality");
+        QTest::newRow("quality 32") << 32;
+        QTest::newRow("quality 8") << 8;
+    }
+
+    void overlappingBeamsAddOnce()
+    {
+        QFETCH(int, quality);
+        enginerig::Rig rig;
+        EngineView view;
+        CCamera camera;
+        QVERIFY(startStage(rig, view, camera));
+        // The second rig's DMX frame is the one the engine reads from now on.
+        enginerig::Rig behind;
+        QVERIFY(behind.load(colourProfile()));
+        CEngine *engine = CEngine::instance();
+        CKoProject *project = CKoProject::instance();
+        const int keptQuality = engine->quality();
+        const bool keptShadows = engine->shadowsEnabled();
+        engine->setQuality(quality);
+        engine->setShadowsEnabled(false);
+        engine->setFogEnabled(false);
+        behind.fixture->setPosition(QVector3D(0.0f, 400.0f, 300.0f));
+        project->addObjectTree(behind.fixture.get());
+        for (int offset = 0; offset < 4; ++offset)
+            behind.set(offset, 255);
+        camera.setView(SCameraView{0.0f, 0.0f, QVector3D(0.0f, -200.0f, 900.0f)});
+        const auto axisWith = [&](bool front, bool back) {
+            rig.fixture->setVisible(front);
+            behind.fixture->setVisible(back);
+            rig.engineLight()->animate();
+            behind.engineLight()->animate();
+            project->setTransformsDirty(true);
+            engine->animate();
+            for (int i = 0; i < 10; ++i)
+                view.grabFramebuffer();
+            view.makeCurrent();
+            return targetPixelAt(engine->beamRenderer()->frontTarget(), camera, QVector3D(0.0f, 200.0f, 0.0f))
+                .toVector3D()
+                .length();
+        };
+        const float front = axisWith(true, false);
+        const float back = axisWith(false, true);
+        const float both = axisWith(true, true);
+        delete project;
+        engine->setQuality(keptQuality);
+        engine->setShadowsEnabled(keptShadows);
+        engine->setCamera(nullptr);
+        engine->releaseGL();
+        view.doneCurrent();
+
+        const QString seen =
+            QStringLiteral("front %1, behind %2, both %3").arg(double(front)).arg(double(back)).arg(double(both));
+        QVERIFY2(front > 0.05f && back > 0.05f, qPrintable(seen));
+        QVERIFY2(qAbs(both - (front + back)) < 0.05f * (front + back), qPrintable(seen));
     }
 
     // Fog off counts every sample at 0.25, and so does fog of structure 0

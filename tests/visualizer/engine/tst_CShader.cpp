@@ -87,7 +87,7 @@ private slots:
     {
         LogProbe probe;
         CShaderSet set;
-        QCOMPARE(set.programNames().size(), 23);
+        QCOMPARE(set.programNames().size(), 24);
         QCOMPARE(set.programNames().first(), QStringLiteral("gBufferClear"));
         QCOMPARE(set.programNames().last(), QStringLiteral("pointLight"));
         QHash<QString, CShader *> before;

@@ -113,14 +113,25 @@ private slots:
 
     // Under the render lock a frame repeats the last image exactly; while
     // suspended nothing reaches the widget; a clipboard copy is opaque and
-    // of the render size.
+    // of the render size. Without anti-aliasing a frame goes to the widget
+    // without the final buffer, and the lock still repeats it.
+    void lockSuspendAndClipboard_data()
+    {
+        QTest::addColumn<bool>("antiAliasing");
+        QTest::newRow("anti-aliased, through the final buffer") << true;
+        QTest::newRow("straight to the widget") << false;
+    }
+
     void lockSuspendAndClipboard()
     {
+        QFETCH(bool, antiAliasing);
         EngineView view;
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QTRY_VERIFY(view.started);
         CEngine *engine = CEngine::instance();
+        engine->setFxaaEnabled(antiAliasing);
+        view.update();
         const QImage first = view.grabFramebuffer();
 
         // Something else in the widget's framebuffer before each frame.
@@ -135,6 +146,14 @@ private slots:
         paintRed();
         QCOMPARE(view.grabFramebuffer().pixel(10, 10), qRgb(255, 0, 0));
 
+        // A frame that went straight to the widget left the final buffer
+        // as it was: blue here, which the repeat must not show.
+        if (!antiAliasing) {
+            engine->finalBuffer()->bind();
+            engine->gl()->glClearColor(0, 0, 1, 1);
+            engine->gl()->glClear(GL_COLOR_BUFFER_BIT);
+            engine->finalBuffer()->release();
+        }
         lockRender();
         paintRed();
         engine->Render();
@@ -159,6 +178,7 @@ private slots:
             for (int x = 0; x < copied.width(); ++x)
                 QCOMPARE(qAlpha(copied.pixel(x, y)), 255);
         engine->setQuality(32);
+        engine->setFxaaEnabled(true);
         engine->releaseGL();
         view.doneCurrent();
     }

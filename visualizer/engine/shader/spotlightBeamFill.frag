@@ -6,7 +6,7 @@
 in vec4 clipPosition;
 
 uniform sampler2D g_coarseTexture;
-// From the screen's 0..1 to the beam's box in the atlas: scale, then offset.
+// From the screen's 0..1 to the coarse grid: scale, then offset.
 uniform vec4 g_coarseWindow;
 
 out vec4 fragColor;

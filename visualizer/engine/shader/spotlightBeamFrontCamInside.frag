@@ -27,12 +27,11 @@ uniform mat4 g_camInverseViewProjectionMat;
 // sides as the mesh splits them, and both ends.
 uniform vec4 g_volumePlanes[42];
 uniform int g_volumePlaneCount;
-// 0: march every pixel (a beam too thin for the coarse grid); 1: march into
-// the coarse grid (half the size each way), in the beam's own box of the
-// atlas; 2: fill the beam's full-size outline from it.
+// 0: march every pixel; 1: march into the coarse grid (a fraction of the
+// size each way); 2: fill the beam's full-size outline from it.
 uniform int g_pass;
 uniform sampler2D g_coarseTexture;
-// From the screen's 0..1 to the beam's box in the atlas: scale, then offset.
+// From the screen's 0..1 to the coarse grid: scale, then offset.
 uniform vec4 g_coarseWindow;
 
 out vec4 fragColor;
