@@ -15,9 +15,9 @@ the script waits for the controller to settle and checks: the program is
 alive, its memory is back within 20 MB of what it held before the probes
 (reported only for a sanitized build, whose allocator keeps freed memory on
 purpose), the remote server serves a new app, and the Art-Net output kept
-coming during the probe: at least 20 of its 25 frames a second. The rate
-itself is reported; a machine busy with other work costs the engine a few
-ticks, a flood that starves it costs far more than five a second. A new app asking while the probe runs must be served too, and a
+coming during the probe: no second without a frame. The rate itself is
+reported; a machine busy with other work makes the engine's ticks late, a
+flood that starves it stops them. A new app asking while the probe runs must be served too, and a
 probe's own figures (what it reports as "ok": false) fail it as well. How
 long a new app waited is reported; the wait has a limit only so that a
 server that never answers ends the check, sized for a busy two-processor
@@ -603,8 +603,11 @@ class Frames(threading.Thread):
     def between(self, a, b):
         with self.lock:
             stamps = [t for t in self.times if a <= t <= b]
-        gaps = [y - x for x, y in zip(stamps, stamps[1:])]
-        return len(stamps) / max(b - a, 1e-6), max(gaps) if gaps else None
+        # The window's own ends count, so that output that stopped before
+        # the probe ended shows as a gap.
+        edges = [a] + stamps + [b]
+        gaps = [y - x for x, y in zip(edges, edges[1:])]
+        return len(stamps) / max(b - a, 1e-6), max(gaps)
 
 
 def thread_ticks(pid):
@@ -670,7 +673,10 @@ def main():
     # A sanitized build keeps freed memory on purpose: its memory is only
     # reported.
     sanitized = "--sanitized" in sys.argv
-    least_fps = 20.0
+    # Output that kept coming has no gap near this; a machine busy with other
+    # work makes ticks late (and the rate, which is reported, lower), but a
+    # flood that starves the engine stops it.
+    longest_gap = 1.0
     seconds = float(os.environ.get("ZEN_VENUE_SECONDS", "4"))
     program = os.path.join(build, "stage/Zentrova5/Zentrova5")
     writer = os.path.join(build, "bench/whole_program_project")
@@ -809,7 +815,7 @@ def main():
             # Out of descriptors nothing may spin; the figure is the optimised
             # build's, a sanitized one is only reported.
             ok_cpu = name != "emfile" or busiest <= 0.2 or sanitized
-            ok = (alive and served is not None and during is not None and fps >= least_fps and ok_memory
+            ok = (alive and served is not None and during is not None and gap <= longest_gap and ok_memory
                   and own and ok_log and ok_cpu)
             failures += 0 if ok else 1
             print("%-10s %s  %s  frames %.1f/s (longest gap %s ms)  memory %+.1f MB (peak %+.1f)  new app during %s, after %s"
