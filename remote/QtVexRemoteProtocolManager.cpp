@@ -578,6 +578,7 @@ void CRemoteTcpSocket::offer(const QByteArray &resource, const QByteArray &data,
             if (!entry.started && entry.resource == resource) {
                 entry.data = data;
                 entry.owed = entry.owed || asked;
+                entry.asked = entry.asked || asked;
                 return;
             }
         }
@@ -585,7 +586,19 @@ void CRemoteTcpSocket::offer(const QByteArray &resource, const QByteArray &data,
     const bool owed = asked || update || !m_received.contains(resource);
     if (!owed && unsent() + data.size() > bound)
         return;
-    m_outgoing.append(SOutgoing{resource, data, 0, false, owed});
+    // What the app asked for goes ahead of the waiting resources other apps
+    // asked for, so that a new app is not kept behind a busy one's images.
+    // Never ahead of an update: each applies to the show the app holds.
+    int at = m_outgoing.size();
+    if (asked) {
+        while (at > 0) {
+            const SOutgoing &before = m_outgoing.at(at - 1);
+            if (before.started || before.asked || before.resource == QByteArrayLiteral("update.json"))
+                break;
+            --at;
+        }
+    }
+    m_outgoing.insert(at, SOutgoing{resource, data, 0, false, owed, asked});
     pump();
 }
 

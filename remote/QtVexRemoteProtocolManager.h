@@ -304,7 +304,8 @@ public:
     void noteAsked(const QByteArray &resource);
     // Queues a reply. A copy of a resource already waiting unsent takes its
     // place; one the app did not ask for and has had before is left out
-    // when it would take the connection past the bound.
+    // when it would take the connection past the bound. One it asked for
+    // goes ahead of waiting resources it did not ask for.
     void offer(const QByteArray &resource, const QByteArray &data, qint64 bound);
     // Leaves out waiting copies the app has had before until it is within
     // the bound; false when what it is owed alone exceeds it.
@@ -332,6 +333,8 @@ private:
         bool started = false;
         // Asked for, an update, or never sent to this app.
         bool owed = true;
+        // Asked for by this app.
+        bool asked = false;
     };
     // Hands chunks to the socket while its buffer is under the window.
     void pump();
@@ -384,9 +387,11 @@ public:
     // How often idle and stalled connections are looked for.
     static constexpr int HousekeepingMs = 1000;
     // After the system refused a connection (no file descriptors left),
-    // accepting starts again after this, doubled while it keeps failing.
+    // accepting starts again after this, doubled while it keeps failing. The
+    // most stays short: an app that arrives once a descriptor is free again
+    // waits for the next try, and two tries a second cost nothing.
     static constexpr int AcceptBackoffMs = 100;
-    static constexpr int MaxAcceptBackoffMs = 5000;
+    static constexpr int MaxAcceptBackoffMs = 500;
     // Out of descriptors, a connection idle this long gives its place, and
     // accepting starts again after the short wait.
     static constexpr int ReclaimIdleMs = 200;

@@ -351,6 +351,65 @@ private slots:
     // App A reads at 1 MB/s and asks for nothing; app B asks for a 1.4 MB
     // image every 50 ms and reads at full speed. Neither is dropped until A
     // has two whole copies of the image and B two images' worth.
+    // Another app keeps asking for a large image, which every app is sent:
+    // the show a new app asks for comes after the copy already under way,
+    // not behind every copy still waiting.
+    void askedReplyGoesAheadOfOthersImages()
+    {
+        QtVexRemoteProtocolManager manager;
+        CRemoteTcpObject object(&manager);
+        const quint16 port = listenOnFreePort(object);
+        QVERIFY(port != 0);
+        manager.noteDiscoveredApp(QHostAddress("127.0.8.3"));
+        const int app = slowConnection("127.0.8.3", port, 16384);
+        QVERIFY(app >= 0);
+        const auto closeApp = qScopeGuard([app] { ::close(app); });
+        QTRY_COMPARE(object.connectionCount(), 1);
+
+        // Larger than the kernel takes into the socket's send buffer, so
+        // that the first copy is still under way when the show is asked for.
+        qint64 kernelBuffer = 4 * 1024 * 1024;
+        QFile wmem(QStringLiteral("/proc/sys/net/ipv4/tcp_wmem"));
+        if (wmem.open(QIODevice::ReadOnly)) {
+            const QList<QByteArray> sizes = wmem.readAll().simplified().split(' ');
+            kernelBuffer = qBound<qint64>(kernelBuffer, sizes.value(2).toLongLong(), 32 * 1024 * 1024);
+        }
+        const QString imageId = QStringLiteral("00000000000000000000000002");
+        const QByteArray image(int(kernelBuffer + 2 * 1024 * 1024), 'i');
+        for (int copy = 0; copy < 3; ++copy)
+            object.onImageReady(imageId, image);
+        QSignalSpy asked(&manager, &QtVexRemoteProtocolManager::requestShow);
+        const QByteArray request = requestHeader("show.json");
+        QCOMPARE(::send(app, request.constData(), size_t(request.size()), 0), ssize_t(request.size()));
+        QTRY_VERIFY(!asked.isEmpty());
+        object.onShowReady(QByteArrayLiteral("{\"show\":1}"));
+
+        QByteArray tail, chunk(64 * 1024, '\0');
+        QList<QByteArray> whole;
+        QElapsedTimer clock;
+        clock.start();
+        while (!whole.contains("show.json") && clock.elapsed() < zentest::kWaitGuardMs) {
+            const ssize_t got = ::recv(app, chunk.data(), size_t(chunk.size()), MSG_DONTWAIT);
+            QVERIFY(got != 0);
+            if (got < 0) {
+                QTest::qWait(5);
+                continue;
+            }
+            tail += chunk.left(int(got));
+            while (tail.size() >= RemoteWire::HeaderSize) {
+                RemoteWire::SRemoteHeader header;
+                RemoteWire::SRemoteHeader::decode(tail, &header);
+                if (tail.size() < RemoteWire::HeaderSize + header.length)
+                    break;
+                tail.remove(0, RemoteWire::HeaderSize + header.length);
+                if (!header.moreFollows)
+                    whole.append(header.resource);
+            }
+        }
+        QVERIFY(whole.contains("show.json"));
+        QVERIFY2(whole.indexOf("show.json") <= 1, qPrintable(QString::fromLatin1(whole.join(' '))));
+    }
+
     void slowReaderKeepsItsLink()
     {
         LogCatcher log;
@@ -552,7 +611,7 @@ private slots:
             ::close(fd);
         held.clear();
         QByteArray resource, data;
-        QVERIFY(readResource(app, &resource, &data, CRemoteTcpObject::MaxAcceptBackoffMs + 3000));
+        QVERIFY(readResource(app, &resource, &data, zentest::kWaitGuardMs));
         QCOMPARE(resource, QByteArray("show.json"));
     }
 
@@ -625,7 +684,7 @@ private slots:
         QVERIFY(connectFrom(app, QHostAddress("127.0.11.9"), server.tcpPort));
         app.write(requestHeader("show.json"));
         QByteArray resource, data;
-        QVERIFY(readResource(app, &resource, &data, CRemoteTcpObject::MaxAcceptBackoffMs + 5000));
+        QVERIFY(readResource(app, &resource, &data, zentest::kWaitGuardMs));
     }
 
     // A flood of discovery requests from hundreds of sources: few replies,
