@@ -467,8 +467,9 @@ bool CEngine::shareDepthStencil(QOpenGLFramebufferObject *from, QOpenGLFramebuff
         return GLuint(value);
     };
     from->bind();
-    const bool renderbuffers = attached(GL_DEPTH_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE) == GL_RENDERBUFFER
-                               && attached(GL_STENCIL_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE) == GL_RENDERBUFFER;
+    const bool renderbuffers =
+        attached(GL_DEPTH_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE) == GL_RENDERBUFFER
+        && attached(GL_STENCIL_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE) == GL_RENDERBUFFER;
     const GLuint depth = attached(GL_DEPTH_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME);
     const GLuint stencil = attached(GL_STENCIL_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME);
     to->bind();
@@ -731,8 +732,8 @@ bool CEngine::isLensPart(const CKoObject *object)
 void CEngine::compose(bool building, bool toWidget)
 {
     CShader *compose = program(QStringLiteral("compose"));
-    const QSize output = toWidget ? QSize(int(m_pixelRatio * m_viewWidth), int(m_pixelRatio * m_viewHeight))
-                                  : m_finalBuffer->size();
+    const QSize output =
+        toWidget ? QSize(int(m_pixelRatio * m_viewWidth), int(m_pixelRatio * m_viewHeight)) : m_finalBuffer->size();
     if (toWidget) {
         m_gl->glBindFramebuffer(GL_FRAMEBUFFER, m_widget->defaultFramebufferObject());
         m_gl->glViewport(0, 0, output.width(), output.height());

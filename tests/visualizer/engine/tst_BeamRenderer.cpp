@@ -465,9 +465,14 @@ private slots:
         }
         const QString seen =
             QStringLiteral("eye (%1 %2 %3), wall ends at %4 of %5, beam %6 pixels wide; behind it %7, beside it %8")
-                .arg(double(eye.x())).arg(double(eye.y())).arg(double(eye.z()))
-                .arg(double(wallEnd)).arg(width).arg(conePixels)
-                .arg(double(behindWall)).arg(double(open));
+                .arg(double(eye.x()))
+                .arg(double(eye.y()))
+                .arg(double(eye.z()))
+                .arg(double(wallEnd))
+                .arg(width)
+                .arg(conePixels)
+                .arg(double(behindWall))
+                .arg(double(open));
         QVERIFY2(conePixels > 8, qPrintable(seen));
         QVERIFY2(open > 0.05f, qPrintable(seen));
         QVERIFY2(behindWall < 0.0001f, qPrintable(seen));
