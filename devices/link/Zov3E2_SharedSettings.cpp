@@ -355,6 +355,7 @@ void Zov3E2_SharedSettings::poll(bool *dmxOut, bool *fixturesOut, bool *position
     bool visualizerPresent = false, controllerPresent = false;
     bool versionsAgree = agreed;
     const bool controller = isController();
+    const bool peerCountedOut = m_owner->isPeerAbsent();
 
     m_segment->update(
         [&](SSettings &s) {
@@ -384,6 +385,10 @@ void Zov3E2_SharedSettings::poll(bool *dmxOut, bool *fixturesOut, bool *position
                 }
                 if (s.visualizerHeartbeat > 0 && --s.visualizerHeartbeat == 0)
                     startedClosed = true;
+                // A visualizer counted out that beats again was held up, not
+                // gone: it is back, as if it had started.
+                if (sameVersion && peerCountedOut && s.visualizerPresent())
+                    startedClosed = true;
                 if (startedClosed && !showFileOpened)
                     showFileOpened = !s.openedShowFile.isEmpty();
             } else {
@@ -405,6 +410,9 @@ void Zov3E2_SharedSettings::poll(bool *dmxOut, bool *fixturesOut, bool *position
                     s.shutdownRequest = 0;
                 }
                 if (s.controllerHeartbeat > 0 && --s.controllerHeartbeat == 0)
+                    lightingSoftwareChanged = true;
+                // The same for a controller that was held up: a full refresh.
+                if (sameVersion && peerCountedOut && s.controllerPresent())
                     lightingSoftwareChanged = true;
                 if (lightingSoftwareChanged) {
                     fullModeChanged = fullModeChanged || s.fullMode != 0;

@@ -26,6 +26,11 @@ constexpr int kSettleMs = 350;
 // seconds.
 constexpr int kHeardWithinMs = 10000;
 
+// A tone that outlasts any run of the test, whose own time-out is at most
+// this long (in a ThreadSanitizer build): a check that takes its time on a
+// busy machine must not find the file played out.
+constexpr int kLongToneSeconds = 900;
+
 const QStringList kRawMono{"-t", "raw", "-r", "44100", "-e", "signed", "-b", "16", "-c", "1"};
 
 } // namespace
@@ -106,6 +111,11 @@ private slots:
                 QVERIFY2(made.isEmpty(), qPrintable(made));
             }
         }
+        const QString made =
+            runAudioTool(QStringLiteral("ffmpeg"), {"-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                                                    QStringLiteral("sine=f=440:d=%1").arg(kLongToneSeconds), "-ac", "2",
+                                                    path(QStringLiteral("long.flac"))});
+        QVERIFY2(made.isEmpty(), qPrintable(made));
     }
     void cleanupTestCase()
     {
@@ -207,10 +217,13 @@ private slots:
 
     // -1 closes the output: no stream, no sound, but playback goes on; 0
     // opens the default device, 1 the first of the system's list (the sink).
+    // Each device's checks start processes and wait for the tone, which
+    // under ThreadSanitizer on a busy machine took longer than a ten-second
+    // file lasts: the long tone plays throughout.
     void outputDevices()
     {
         CAudioFileDeviceOutput output;
-        AudioFileObject player(&output, path(QStringLiteral("tone10.flac")), false, false);
+        AudioFileObject player(&output, path(QStringLiteral("long.flac")), false, false);
         player.setOutputDevice(-1);
         QVERIFY(!output.isOpen());
         player.play();

@@ -66,7 +66,11 @@ private slots:
 
         CMidiDevice *sequencer = manager.deviceByName(QStringLiteral("seqout"));
         QList<CMidiMessage> received;
-        QObject receiver;
+        // Of a class of the test's own, not Qt's: a ThreadSanitizer build
+        // sees a queued call's hand-off where such a class delivers it.
+        struct Receiver : QObject
+        {
+        } receiver;
         connect(&manager, &CMidiManager::midiInReceived, &receiver,
                 [&received](const CMidiMessage &m) { received.append(m); }, Qt::QueuedConnection);
         QVERIFY(sequencer->openInput());

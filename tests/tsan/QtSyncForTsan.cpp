@@ -10,11 +10,13 @@
 // before the acquire it allows, a thread's end before the wait that sees it,
 // an event's posting before its delivery.
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFutureInterfaceBase>
 #include <QtConcurrent/qtconcurrentthreadengine.h>
 #include <QMetaObject>
+#include <QMetaType>
 #include <QMutex>
 #include <QObject>
 #include <QReadWriteLock>
@@ -25,8 +27,11 @@
 
 #include <dlfcn.h>
 
+#include <array>
+#include <atomic>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 
 extern "C" {
 void __tsan_acquire(void *address);
@@ -464,10 +469,19 @@ bool QThreadPool::tryStart(std::function<void()> functionToRun)
 // of such a call releases the byte after its sender (or receiver) once the
 // slot has run, and the emission or call acquires it when it returns.
 //
-// Which object sent a queued call, and whether its caller waits, are known
-// only to the call's event, a class of Qt's private headers: this is its
-// layout in Qt 5.15 (a QEvent, then the signal's index, the sender and the
-// semaphore of a blocking call), and the offsets are the compiler's own.
+// A call that does not wait carries copies of its arguments, which Qt makes
+// inside the emission after the sender was released, and posts right after:
+// the receiver can run the call before the emission returns, so the copies
+// are ordered by themselves. Each copy of a type of ours (its copy
+// constructor is our code, which the sanitizer sees) releases the copy's
+// address, and the delivery acquires every argument of its event.
+//
+// Which object sent a queued call, whether its caller waits, and where the
+// copies of the arguments are, are known only to the call's event, a class
+// of Qt's private headers: this is its layout in Qt 5.15 (a QEvent, then the
+// signal's index, the sender and the semaphore of a blocking call, then the
+// slot object, the arguments, the call function and the count of arguments,
+// the return value's place first), and the offsets are the compiler's own.
 static_assert(QT_VERSION >= QT_VERSION_CHECK(5, 15, 0) && QT_VERSION < QT_VERSION_CHECK(6, 0, 0),
               "the layout of Qt's queued call event");
 namespace {
@@ -478,6 +492,10 @@ struct MetaCallLayout : QEvent
     int signalId = 0;
     const QObject *sender = nullptr;
     QSemaphore *semaphore = nullptr;
+    void *slotObject = nullptr;
+    void **arguments = nullptr;
+    void *callFunction = nullptr;
+    int argumentCount = 0;
 };
 
 template<class T>
@@ -504,6 +522,15 @@ bool QObject::event(QEvent *event)
     __tsan_acquire(this);
     if (sender)
         __tsan_acquire(const_cast<QObject *>(sender));
+    // A waited call's arguments are its caller's own, not copies.
+    if (metaCall && !waited) {
+        void **arguments = metaCallField(event, &MetaCallLayout::arguments);
+        const int count = metaCallField(event, &MetaCallLayout::argumentCount);
+        for (int i = 1; arguments && i < count; ++i) {
+            if (arguments[i])
+                __tsan_acquire(arguments[i]);
+        }
+    }
     const bool handled = own(this, event);
     if (waited)
         __tsan_release(slotReturned(sender ? sender : this));
@@ -558,4 +585,59 @@ bool QMetaObject::invokeMethodImpl(QObject *object, QtPrivate::QSlotObjectBase *
     if (object)
         __tsan_acquire(slotReturned(object));
     return invoked;
+}
+
+// The copies a queued call's event carries are made through the constructor
+// a type's registration gave. Qt calls it from inside its own library, where
+// nothing of ours can take its place: the registration, which our code
+// makes, hands Qt a stand-in that calls the constructor and then releases
+// the copy. A stand-in is a function of its own for each constructor, one
+// of a fixed set of slots.
+namespace {
+constexpr std::size_t kConstructorSlots = 1024;
+std::atomic<QMetaType::Constructor> constructorSlots[kConstructorSlots];
+
+template <std::size_t Slot>
+void *constructAndRelease(void *where, const void *copy)
+{
+    void *made = constructorSlots[Slot].load(std::memory_order_acquire)(where, copy);
+    if (copy && made)
+        __tsan_release(made);
+    return made;
+}
+
+template <std::size_t... Slot>
+std::array<QMetaType::Constructor, sizeof...(Slot)> constructorStandIns(std::index_sequence<Slot...>)
+{
+    return {&constructAndRelease<Slot>...};
+}
+
+QMetaType::Constructor standInFor(QMetaType::Constructor constructor)
+{
+    static const auto standIns = constructorStandIns(std::make_index_sequence<kConstructorSlots>());
+    // Never destroyed: types are registered until the program ends.
+    static std::mutex &mutex = *new std::mutex;
+    static auto &slotOf = *new std::unordered_map<QMetaType::Constructor, std::size_t>;
+    if (!constructor)
+        return constructor;
+    std::lock_guard<std::mutex> lock(mutex);
+    const auto known = slotOf.find(constructor);
+    if (known != slotOf.end())
+        return standIns[known->second];
+    if (slotOf.size() == kConstructorSlots)
+        qFatal("QtSyncForTsan: more than %zu types registered; raise kConstructorSlots", kConstructorSlots);
+    const std::size_t slot = slotOf.size();
+    constructorSlots[slot].store(constructor, std::memory_order_release);
+    slotOf.emplace(constructor, slot);
+    return standIns[slot];
+}
+} // namespace
+
+int QMetaType::registerNormalizedType(const ::QByteArray &normalizedTypeName, Destructor destructor,
+                                      Constructor constructor, int size, TypeFlags flags, const QMetaObject *metaObject)
+{
+    static const auto own = qtOwn<int (*)(const ::QByteArray &, Destructor, Constructor, int, TypeFlags,
+                                          const QMetaObject *)>(
+        "_ZN9QMetaType22registerNormalizedTypeERK10QByteArrayPFvPvEPFS3_S3_PKvEi6QFlagsINS_8TypeFlagEEPK11QMetaObject");
+    return own(normalizedTypeName, destructor, standInFor(constructor), size, flags, metaObject);
 }

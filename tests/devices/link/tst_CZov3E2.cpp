@@ -305,6 +305,63 @@ private slots:
         controller.reset();
     }
 
+    // A peer held up for the cycles that count it out, but alive, beats
+    // again at its next cycle: the other side counts it back in with the
+    // signal of an arrival (the controller's frames go to a visualizer it
+    // does not count absent; a visualizer takes the controller's settings
+    // afresh), rather than keeping it out until it restarts.
+    void heldUpPeerCountedBackIn_data()
+    {
+        QTest::addColumn<bool>("visualizerHeldUp");
+        QTest::newRow("visualizer held up") << true;
+        QTest::newRow("controller held up") << false;
+    }
+    void heldUpPeerCountedBackIn()
+    {
+        QFETCH(bool, visualizerHeldUp);
+        auto controller = std::make_unique<CZov3E2>(7, QString(), QString());
+        SignalLog log(controller.get());
+        Zov3E2_SharedSettings *settings = controller->settings();
+        Peer visualizer;
+        QVERIFY(visualizer.start(visualizerArgs()));
+        visualizer.poll();
+        settings->poll();
+        visualizer.poll();
+        QVERIFY(!controller->isPeerAbsent());
+        log.take();
+
+        if (visualizerHeldUp) {
+            for (int cycle = 0; cycle < zov3e2::kHeartbeat && !controller->isPeerAbsent(); ++cycle)
+                settings->poll();
+            QVERIFY(controller->isPeerAbsent());
+            QCOMPARE(log.take(), QStringLiteral("onStartedClosed"));
+
+            visualizer.poll();
+            settings->poll();
+            QCOMPARE(log.take(), QStringLiteral("onStartedClosed"));
+            QVERIFY(!controller->isPeerAbsent());
+        } else {
+            const QString fired = QStringLiteral("onLightingSoftwareChanged");
+            QString heard;
+            for (int cycle = 0; cycle < zov3e2::kHeartbeat && !heard.contains(fired); ++cycle)
+                heard = visualizer.poll();
+            QVERIFY2(heard.contains(fired), qPrintable(heard));
+            const QString away = QStringLiteral("state visualizer=1 controller=0 fullmode=0 language= software= ");
+            QVERIFY(visualizer.ask(QStringLiteral("state")).startsWith(away));
+
+            settings->poll();
+            heard = visualizer.poll();
+            QVERIFY2(heard.contains(fired) && heard.contains(QLatin1String("onLanguageChanged")), qPrintable(heard));
+            const QString back =
+                QStringLiteral("state visualizer=1 controller=1 fullmode=0 language=%1 software=Zentrova 5 ")
+                    .arg(Zov3E2_SharedSettings::defaultLanguage());
+            QVERIFY(visualizer.ask(QStringLiteral("state")).startsWith(back));
+        }
+        QVERIFY(log.take().isEmpty());
+        QVERIFY(visualizer.quit());
+        controller.reset();
+    }
+
     // A visualizer ended by a signal runs nothing of its own end: its four
     // segments stay behind, still showing it running. The next visualizer
     // takes them over as its own, a controller that comes then meets it and
