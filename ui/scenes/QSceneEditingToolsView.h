@@ -5,9 +5,12 @@
 #include <QList>
 #include <QWidget>
 
+#include <functional>
+
 class CFixture;
 class CRackForSceneWithTimeline;
 class CSceneLive;
+class CZentrova5Project;
 class QAbstractButton;
 class QAction;
 class QActionGroup;
@@ -112,6 +115,9 @@ private:
     void updateTimeLine(const CSceneLive *editedScene);
     void updateControlPanelHeight();
     void applyBeamChange(const char *label, int kind);
+    // The timeline buttons' step on the first scene in the timeline, under
+    // the engine lock; the window's view follows.
+    void driveTimeLineScene(const char *label, const std::function<void(CZentrova5Project *, CSceneLive *)> &step);
     void resetFixtures(const QList<CFixture *> &fixtures);
     QList<CFixture *> groupFixtures() const;
     QList<CFixture *> selectedFixtures() const;
