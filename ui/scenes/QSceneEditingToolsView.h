@@ -61,10 +61,8 @@ public:
     QAbstractButton *modeButton(int id) const;
     QAbstractButton *tabButton(int id) const;
     QToolBar *beamToolBar() const { return m_beamToolBar; }
-    QToolBar *scenesToolBar() const { return m_scenesToolBar; }
     QToolBar *timeLineToolBar() const { return m_timeLineToolBar; }
     QMenu *gridMenu() const { return m_gridMenu; }
-    QToolButton *gridButton() const { return m_gridButton; }
     // The command actions by their trigger codes 19 to 26, 51 to 53 and 57;
     // null for any other code.
     QAction *commandAction(int triggerActionCode) const;
