@@ -61,10 +61,7 @@ int CButterflyEffect::wedgeAngle(int k) const
 
 void CButterflyEffect::renderFrame(int k)
 {
-    if (!beginFrame(k))
-        return;
-    QImage *image = renderImage(k, 0);
-    m_currentLayerImage = image;
+    QImage *image = beginLayerFrame(k);
     if (!image)
         return;
     const int w = int(gridWidth());

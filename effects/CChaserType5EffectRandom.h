@@ -29,7 +29,6 @@ public:
 
     CEffectParameter *flashParameter() const { return m_flashParam; }
     CEffectParameter *sequenceParameter() const { return m_sequenceParam; }
-    CEffectParameter *cyclesParameter() const { return m_cyclesParam; }
 
 private:
     // The generator as reseeded; every run draws from a copy of it, so that a

@@ -61,18 +61,6 @@ CEffect::~CEffect()
     m_parameters.clear();
 }
 
-EffectCatalogueEntry CEffect::catalogueEntry() const
-{
-    EffectCatalogueEntry e;
-    e.name = m_name;
-    e.description = m_description;
-    e.iconPath = m_iconPath;
-    e.effectId = qint32(m_effectId);
-    e.effectType = qint32(m_effectType);
-    e.factory = m_factory;
-    return e;
-}
-
 int CEffect::naturalStepCount() const
 {
     return 0;

@@ -64,7 +64,6 @@ public:
     quint32 effectId() const { return m_effectId; }
     quint32 effectType() const { return m_effectType; }
     EffectCatalogueEntry::Factory factory() const { return m_factory; }
-    EffectCatalogueEntry catalogueEntry() const;
 
     // Before any duration is set the position stays 0.
     void setPosition(quint32 tick);

@@ -1037,6 +1037,24 @@ QImage *CEffectColor::renderImage(int frame, int layer)
     return image;
 }
 
+QImage *CEffectColor::beginLayerFrame(int frame)
+{
+    if (!beginFrame(frame))
+        return nullptr;
+    m_currentLayerImage = renderImage(frame, 0);
+    return m_currentLayerImage;
+}
+
+bool CEffectColor::beginBackgroundFrame(int frame)
+{
+    if (!beginFrame(frame))
+        return false;
+    m_currentLayerImage = renderImage(frame, 0);
+    if (m_currentLayerImage)
+        m_currentLayerImage->fill(QColor::fromRgba64(indexColor(0)));
+    return true;
+}
+
 QRgba64 CEffectColor::indexColor(quint32 v) const
 {
     quint64 red = qMin(v, 65535u);

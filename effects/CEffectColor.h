@@ -90,6 +90,12 @@ protected:
     // The image of (frame, layer) in the render set, created (filled with
     // index 0 at full level) when its slot is empty.
     QImage *renderImage(int frame, int layer);
+    // beginFrame, then layer 0 of the frame made the current layer; null
+    // when the frame is not drawn now or has no image.
+    QImage *beginLayerFrame(int frame);
+    // beginFrame, then layer 0 made the current layer and filled with
+    // palette index 0 as the background of the layers above it.
+    bool beginBackgroundFrame(int frame);
     QImage *newLayerImage() const;
     ColorFrameSet &renderFrames() { return *m_renderSet; }
     // 0 or 1: which of the two stores a set is, for effects that keep a

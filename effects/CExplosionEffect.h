@@ -23,9 +23,7 @@ public:
 
     CEffectParameter *shapeParameter() const { return m_shape; }
     CEffectParameter *explosionNumberParameter() const { return m_explosionNumber; }
-    CEffectParameter *explosionSizeParameter() const { return m_explosionSize; }
     CEffectParameter *particleNumberParameter() const { return m_particleNumber; }
-    CEffectParameter *particleSizeParameter() const { return m_particleSize; }
     CEffectParameter *particleLifeParameter() const { return m_particleLife; }
     CEffectParameter *trailSizeParameter() const { return m_trailSize; }
     CEffectParameter *gravityParameter() const { return m_gravity; }

@@ -280,12 +280,8 @@ void CKnightRiderEffect::compute()
 
 void CKnightRiderEffect::renderFrame(int a)
 {
-    if (!beginFrame(a))
+    if (!beginBackgroundFrame(a))
         return;
-    QImage *background = renderImage(a, 0);
-    m_currentLayerImage = background;
-    if (background)
-        background->fill(QColor::fromRgba64(indexColor(0)));
     for (int j = 1; j <= m_state.bars.size(); ++j) {
         QImage *image = renderImage(a, j);
         if (!image)

@@ -22,10 +22,7 @@ CLineEffect::~CLineEffect()
 
 void CLineEffect::renderFrame(int k)
 {
-    if (!beginFrame(k))
-        return;
-    QImage *image = renderImage(k, 0);
-    m_currentLayerImage = image;
+    QImage *image = beginLayerFrame(k);
     if (!image)
         return;
 

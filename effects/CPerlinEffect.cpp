@@ -57,10 +57,7 @@ double CPerlinEffect::latticeValue(qint32 x, qint32 y) const
 
 void CPerlinEffect::renderFrame(int k)
 {
-    if (!beginFrame(k))
-        return;
-    QImage *image = renderImage(k, 0);
-    m_currentLayerImage = image;
+    QImage *image = beginLayerFrame(k);
     if (!image)
         return;
     m_frame = k;

@@ -121,10 +121,7 @@ void CPlasmaEffect::stepPlasma(int frame)
 
 void CPlasmaEffect::renderFrame(int k)
 {
-    if (!beginFrame(k))
-        return;
-    QImage *image = renderImage(k, 0);
-    m_currentLayerImage = image;
+    QImage *image = beginLayerFrame(k);
     if (!image)
         return;
     stepPlasma(k);

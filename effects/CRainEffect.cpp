@@ -84,12 +84,8 @@ void CRainEffect::compute()
 
 void CRainEffect::renderFrame(int a)
 {
-    if (!beginFrame(a))
+    if (!beginBackgroundFrame(a))
         return;
-    QImage *background = renderImage(a, 0);
-    m_currentLayerImage = background;
-    if (background)
-        background->fill(QColor::fromRgba64(indexColor(0)));
     QImage *image = renderImage(a, 1);
     if (!image)
         return;

@@ -39,10 +39,7 @@ void CRainbowEffect::buildPalette()
 
 void CRainbowEffect::renderFrame(int k)
 {
-    if (!beginFrame(k))
-        return;
-    QImage *image = renderImage(k, 0);
-    m_currentLayerImage = image;
+    QImage *image = beginLayerFrame(k);
     if (!image)
         return;
     const int w = int(gridWidth());

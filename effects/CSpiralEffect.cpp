@@ -45,10 +45,7 @@ void CSpiralEffect::buildGradient()
 
 void CSpiralEffect::renderFrame(int k)
 {
-    if (!beginFrame(k))
-        return;
-    QImage *image = renderImage(k, 0);
-    m_currentLayerImage = image;
+    QImage *image = beginLayerFrame(k);
     if (!image)
         return;
     const int w = int(gridWidth());

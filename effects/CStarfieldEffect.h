@@ -25,7 +25,6 @@ public:
 
     CEffectParameter *shapeParameter() const { return m_shape; }
     CEffectParameter *particleNumberParameter() const { return m_particleNumber; }
-    CEffectParameter *particleSizeParameter() const { return m_particleSize; }
     CEffectParameter *trailSizeParameter() const { return m_trailSize; }
     // The spin of each star, beside the framework's "Rotation" of the image.
     CEffectParameter *spinParameter() const { return m_spin; }

@@ -30,7 +30,6 @@ public:
 
     CEffectParameter *textParameter() const { return m_text; }
     CEffectParameter *textSizeParameter() const { return m_textSize; }
-    CEffectParameter *antiAliasParameter() const { return m_antiAlias; }
     CEffectParameter *directionParameter() const { return m_direction; }
     CEffectParameter *verticalParameter() const { return m_vertical; }
     CEffectParameter *verticalOffsetParameter() const { return m_verticalOffset; }

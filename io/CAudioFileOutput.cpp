@@ -546,7 +546,6 @@ void CAudioFileClockOutput::update()
     m_scratch.resize(std::size_t(bytes));
     const qint64 n = take(m_scratch.data(), bytes);
     m_owed -= n / frame * 1000;
-    m_takenTotal += n / frame;
     if (m_keep && isOpen())
         m_heard.append(m_scratch.data(), int(n));
 }
@@ -571,12 +570,6 @@ QByteArray CAudioFileClockOutput::takeHeard()
     QByteArray heard;
     heard.swap(m_heard);
     return heard;
-}
-
-qint64 CAudioFileClockOutput::takenFrames() const
-{
-    QMutexLocker lock(&m_clockMutex);
-    return m_takenTotal;
 }
 
 bool CAudioFileClockOutput::hasCaughtUp() const

@@ -191,8 +191,6 @@ public:
     // The bytes taken since the last call, while keeping is on.
     void setKeepHeard(bool on);
     QByteArray takeHeard();
-    // The frames taken since the output was made.
-    qint64 takenFrames() const;
     // Whether the frames taken have kept up with the clock at the last
     // update.
     bool hasCaughtUp() const;
@@ -208,7 +206,6 @@ private:
     bool m_started = false;
     // Frames times 1000 the clock has run for and that were not taken yet.
     qint64 m_owed = 0;
-    qint64 m_takenTotal = 0;
     bool m_keep = false;
     QByteArray m_heard;
     std::vector<char> m_scratch;

@@ -39,8 +39,6 @@ public:
     void reset() override;
     // 55 to 190 until set.
     void setBPMRange(double min, double max);
-    double bpmMin() const { return m_min; }
-    double bpmMax() const { return m_max; }
 
     // Any count; samples that do not fill the tracker's step wait for the
     // next call.

@@ -40,17 +40,7 @@ CFixtureGroup::~CFixtureGroup() = default;
 
 void CFixtureGroup::reset()
 {
-    m_hue = -1.0f;
-    m_saturation = -1.0f;
-    m_dimmer = 1.0f;
-    m_blackout = false;
-    m_full = false;
-    m_exclusiveFull = false;
-    m_flash = false;
-    m_exclusiveFlash = false;
-    m_strobe = false;
-    m_strobeFrequency = 1.0f;
-    m_active = false;
+    resetMixer();
     m_toggles = QByteArray(ToggleCount, '\0');
 }
 

@@ -44,7 +44,6 @@ public:
     // The UUID of another registered object the area refers to, kept as
     // read so that no file loses it; empty when none.
     const QString &areaUuid() const { return m_areaUuid; }
-    void setAreaUuid(const QString &uuid) { m_areaUuid = uuid; }
     bool isSelected() const { return m_selected; }
     void setSelected(bool selected) { m_selected = selected; }
     const QPainterPath &outline() const { return m_outline; }

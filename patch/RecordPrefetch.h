@@ -73,13 +73,4 @@ inline void beamToWrite(const CDmxFixtureData &record, int b)
     beam<1>(record, b);
 }
 
-// The shared block behind a QList: its one member is the pointer to it, and
-// reading that pointer (unlike begin()) does not wait for the block itself.
-template<typename T>
-void listBlock(const QList<T> &list)
-{
-    static_assert(sizeof(QList<T>) == sizeof(void *), "a QList is its data pointer");
-    __builtin_prefetch(*reinterpret_cast<const void *const *>(&list));
-}
-
 } // namespace recordprefetch

@@ -75,7 +75,6 @@ public:
     // Also tells the channel's presets, which keep their channel's index.
     void setIndex(int index);
     int typeIndex() const { return m_typeIndex; }
-    void setTypeIndex(int typeIndex) { m_typeIndex = typeIndex; }
     QString iconPath() const { return m_icon; }
     void setIconPath(const QString &icon) { m_icon = icon; }
 
@@ -86,8 +85,6 @@ public:
     // the channel has no mode the stated flags stand.
     bool statesMsb() const { return m_isMsb; }
     bool statesLsb() const { return m_isLsb; }
-    void setMsb(bool on) { m_isMsb = on; }
-    void setLsb(bool on) { m_isLsb = on; }
     bool isMsb() const { return m_isMsb && pairResolves(); }
     bool isLsb() const { return m_isLsb && pairResolves(); }
     bool is16BitPart() const { return isMsb() || isLsb(); }
@@ -99,7 +96,6 @@ public:
     void setPartner(CFPXChannel *channel) { m_partner = channel; }
 
     bool hasTwoPresetSets() const { return m_hasTwoPresetSets; }
-    void setHasTwoPresetSets(bool on) { m_hasTwoPresetSets = on; }
     int linkIndex() const { return m_linkIndex; }
     void setLinkIndex(int index) { m_linkIndex = index; }
     CFPXChannel *linkedChannel() const { return m_linkedChannel; }

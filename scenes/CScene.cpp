@@ -69,9 +69,3 @@ void CScenes::insertScene(int i, CScene *scene)
     else
         insert(i, scene);
 }
-
-void CScenes::removeSceneAt(int i)
-{
-    if (i >= 0 && i < size())
-        removeAt(i);
-}

@@ -147,9 +147,7 @@ public:
 
     int count() const { return size(); }
     CScene *sceneAt(int i) const { return i >= 0 && i < size() ? at(i) : nullptr; }
-    void appendScene(CScene *scene) { append(scene); }
     // Appends when the index is outside the list.
     void insertScene(int i, CScene *scene);
     void removeScene(CScene *scene) { removeOne(scene); }
-    void removeSceneAt(int i);
 };

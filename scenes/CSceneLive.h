@@ -183,7 +183,6 @@ public:
     // Takes the trigger; null removes it.
     void setStandAloneTimeTrigger(CTimeTrigger *trigger);
     const QString &standAloneImagePath() const { return m_imagePath; }
-    void setStandAloneImagePath(const QString &path) { m_imagePath = path; }
 
     const CFixtureBeamSelections &beamSelection() const { return m_beamSelection; }
     void setBeamSelection(const CFixtureBeamSelections &selection) { m_beamSelection = selection; }
@@ -196,7 +195,6 @@ public:
     quint32 passCount() const { return m_passCount; }
     void setPassCount(quint32 count) { m_passCount = count; }
     qint64 lastTickTime() const { return m_lastTickTime; }
-    void setLastTickTime(qint64 ms) { m_lastTickTime = ms; }
     const QPointF &sizeCentre() const { return m_sizeCentre; }
 
     SceneLiveProperties getLiveProperties() const;

@@ -19,8 +19,6 @@ public:
     // The current show when it is a live one.
     static CShowLive *liveInstance();
 
-    float masterDimmer() const { return m_masterDimmer; }
-    void setMasterDimmer(const float &v) { m_masterDimmer = v; }
     float masterSpeed() const { return m_masterSpeed; }
     void setMasterSpeed(const float &v) { m_masterSpeed = v; }
     bool blackout() const { return m_blackout; }
@@ -79,7 +77,6 @@ private:
     void applyEndsOfPlay();
     void advanceFades(int elapsed);
 
-    float m_masterDimmer = 1.0f;
     float m_masterSpeed = 1.0f;
     bool m_blackout = false;
     bool m_full = false;

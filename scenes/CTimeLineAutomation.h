@@ -88,7 +88,6 @@ public:
                                                       float to, bool &changed);
 
     CTimeLineBlock *block() const { return m_block; }
-    void setBlock(CTimeLineBlock *block) { m_block = block; }
     int kind() const { return m_kind; }
     void setKind(int kind) { m_kind = kind; }
 

@@ -115,7 +115,6 @@ public:
     // The hardware device of the current write; its port aliases shape the
     // patch entries.
     void setHardwareDevice(RVK_Device *device) { m_hardware = device; }
-    RVK_Device *hardwareDevice() const { return m_hardware; }
 
     // The distinct channels of the zones that have scenes, on the usable
     // project universes; sets the show channel count (the highest device

@@ -13,6 +13,8 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <iterator>
+
 namespace {
 
 // The engine-lock labels of the mixer codes 230 to 241; 234 takes no lock.
@@ -31,82 +33,69 @@ const char *const mixerLockLabels[] = {
     "CTriggerActionGroup::perform::eTMC_Mixer_Strobe_Speed",
 };
 
+// The group's value behind each mixer switch code and behind each level
+// code; a code without a switch reads as off and sets nothing.
+template <typename Value>
+struct MixerField
+{
+    int code;
+    Value (CFixtureGroup::*get)() const;
+    void (CFixtureGroup::*set)(Value);
+};
+
+const MixerField<bool> mixerSwitches[] = {
+    {TriggerCode::MixerBlackout, &CFixtureGroup::blackout, &CFixtureGroup::setBlackout},
+    {TriggerCode::MixerStrobe, &CFixtureGroup::strobe, &CFixtureGroup::setStrobe},
+    {TriggerCode::MixerFull, &CFixtureGroup::full, &CFixtureGroup::setFull},
+    {TriggerCode::MixerFullExclusive, &CFixtureGroup::exclusiveFull, &CFixtureGroup::setExclusiveFull},
+    {TriggerCode::MixerFlash, &CFixtureGroup::flash, &CFixtureGroup::setFlash},
+    {TriggerCode::MixerFlashExclusive, &CFixtureGroup::exclusiveFlash, &CFixtureGroup::setExclusiveFlash},
+};
+
+// The strobe speed last: it stands for every other code.
+const MixerField<float> mixerLevels[] = {
+    {TriggerCode::MixerDimmer, &CFixtureGroup::dimmer, &CFixtureGroup::setDimmer},
+    {TriggerCode::MixerHue, &CFixtureGroup::hue, &CFixtureGroup::setHue},
+    {TriggerCode::MixerSaturation, &CFixtureGroup::saturation, &CFixtureGroup::setSaturation},
+    {TriggerCode::MixerStrobeSpeed, &CFixtureGroup::strobeFrequency, &CFixtureGroup::setStrobeFrequency},
+};
+
+template <typename Value, std::size_t N>
+const MixerField<Value> *findMixerField(const MixerField<Value> (&fields)[N], int code)
+{
+    for (const MixerField<Value> &field : fields) {
+        if (field.code == code)
+            return &field;
+    }
+    return nullptr;
+}
+
+const MixerField<float> &findMixerLevel(int code)
+{
+    const MixerField<float> *field = findMixerField(mixerLevels, code);
+    return field ? *field : mixerLevels[std::size(mixerLevels) - 1];
+}
+
 bool mixerSwitch(const CFixtureGroup *group, int code)
 {
-    switch (code) {
-    case TriggerCode::MixerBlackout:
-        return group->blackout();
-    case TriggerCode::MixerStrobe:
-        return group->strobe();
-    case TriggerCode::MixerFull:
-        return group->full();
-    case TriggerCode::MixerFullExclusive:
-        return group->exclusiveFull();
-    case TriggerCode::MixerFlash:
-        return group->flash();
-    case TriggerCode::MixerFlashExclusive:
-        return group->exclusiveFlash();
-    default:
-        return false;
-    }
+    const MixerField<bool> *field = findMixerField(mixerSwitches, code);
+    return field && (group->*field->get)();
 }
 
 void setMixerSwitch(CFixtureGroup *group, int code, bool on)
 {
-    switch (code) {
-    case TriggerCode::MixerBlackout:
-        group->setBlackout(on);
-        break;
-    case TriggerCode::MixerStrobe:
-        group->setStrobe(on);
-        break;
-    case TriggerCode::MixerFull:
-        group->setFull(on);
-        break;
-    case TriggerCode::MixerFullExclusive:
-        group->setExclusiveFull(on);
-        break;
-    case TriggerCode::MixerFlash:
-        group->setFlash(on);
-        break;
-    case TriggerCode::MixerFlashExclusive:
-        group->setExclusiveFlash(on);
-        break;
-    default:
-        break;
-    }
+    if (const MixerField<bool> *field = findMixerField(mixerSwitches, code))
+        (group->*field->set)(on);
 }
 
 double mixerLevel(const CFixtureGroup *group, int code)
 {
-    switch (code) {
-    case TriggerCode::MixerDimmer:
-        return group->dimmer();
-    case TriggerCode::MixerHue:
-        return group->hue();
-    case TriggerCode::MixerSaturation:
-        return group->saturation();
-    default:
-        return group->strobeFrequency();
-    }
+    return (group->*findMixerLevel(code).get)();
 }
 
 void setMixerLevel(CFixtureGroup *group, int code, float value)
 {
-    switch (code) {
-    case TriggerCode::MixerDimmer:
-        group->setDimmer(value);
-        break;
-    case TriggerCode::MixerHue:
-        group->setHue(value);
-        break;
-    case TriggerCode::MixerSaturation:
-        group->setSaturation(value);
-        break;
-    default:
-        group->setStrobeFrequency(value);
-        break;
-    }
+    (group->*findMixerLevel(code).set)(value);
 }
 
 // The switch rule as the mixer applies it: the switch follows the value

@@ -166,15 +166,6 @@ QString BreakpadQt::dumpPath() const
     return m_handler ? QFile::decodeName(m_handler->dumpPath()) : QString();
 }
 
-QByteArray BreakpadQt::factLine(int index) const
-{
-    if (index == CrashTime)
-        return QByteArray(m_crashTime);
-    if (index < 0 || index >= FactCount)
-        return QByteArray();
-    return m_facts[index];
-}
-
 bool BreakpadQt::writeMinidump()
 {
     const bool written = m_handler && m_handler->writeMinidump();

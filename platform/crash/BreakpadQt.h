@@ -57,8 +57,6 @@ public:
     QString dumpPath() const;
     // The reporter program as it will be started (8-bit file-system path).
     QByteArray reporter() const { return QByteArray(m_reporter); }
-    // The ".extra" lines in their order; empty until set.
-    QByteArray factLine(int index) const;
 
     enum Fact {
         StartupTime,

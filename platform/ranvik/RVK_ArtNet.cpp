@@ -172,15 +172,6 @@ public:
         });
     }
 
-    bool listensOn(quint16 address) const
-    {
-        for (const Port &entry : ports) {
-            if (entry.address == address && entry.port->getMode() == RVK_DmxPort::Input)
-                return true;
-        }
-        return false;
-    }
-
     void detach()
     {
         std::lock_guard<std::mutex> lock(mutex);

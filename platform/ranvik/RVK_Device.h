@@ -72,8 +72,6 @@ public:
 
     // Library side: the simulated hardware.
     void setDeviceState(int state);
-    void setHolderId(quint32 id) { m_holderId.store(id); }
-    void setOpenError(int error) { m_openError.store(error); }
     // Before the device is listed: nothing reads the interfaces unlocked
     // until then.
     void addInterface(std::unique_ptr<RVK_Interface> interface);

@@ -79,7 +79,6 @@ public:
     void receiveFrame(const unsigned char *values, int count);
     // Set once, before the port is listed.
     void setTransport(RVK_DmxTransport *transport) { m_transport = transport; }
-    RVK_DmxTransport *getTransport() const { return m_transport; }
     bool takePending() { return m_pending.exchange(false); }
     quint64 sentFrames() const { return m_sent.load(); }
     // A frame send() counted that its transport could not deliver after all

@@ -198,11 +198,6 @@ bool RVK_NsaZone::setAffectedChannel(int channel, bool affected)
     return true;
 }
 
-bool RVK_NsaZone::isAffected(int channel) const
-{
-    return channel >= 0 && size_t(channel) < m_affected.size() && m_affected[size_t(channel)];
-}
-
 std::vector<int> RVK_NsaZone::affectedChannels() const
 {
     std::vector<int> result;

@@ -257,7 +257,6 @@ public:
     std::vector<RVK_NsaScene *> getAffectedScenes() const;
 
     std::string name() const { return m_name; }
-    bool isAffected(int channel) const;
     std::vector<int> affectedChannels() const;
     RVK_NsaScene *startScene() const { return m_startScene; }
     // -1 when the start is a scene object or nothing was set.

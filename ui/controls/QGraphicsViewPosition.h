@@ -22,7 +22,6 @@ public:
     int positionType() const { return m_type; }
     // The style colour index the tile is filled with when not hovered.
     int colourIndex() const { return m_colourIndex; }
-    bool isHovered() const { return m_hovered; }
 
     QRectF boundingRect() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;

@@ -44,7 +44,6 @@ public:
     // never applies it.
     void setDefaultValue(float value);
     float defaultValue() const { return m_defaultValue; }
-    bool hasDefaultValue() const { return m_hasDefaultValue; }
 
     // Every decimal shown; for owners that follow Shift themselves.
     void setFineMode(bool fine);

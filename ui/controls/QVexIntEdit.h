@@ -44,7 +44,6 @@ public:
     // never applies it.
     void setDefaultValue(int value);
     int defaultValue() const { return m_defaultValue; }
-    bool hasDefaultValue() const { return m_hasDefaultValue; }
 
 signals:
     void valueChanging(int value);

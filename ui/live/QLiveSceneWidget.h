@@ -60,7 +60,6 @@ public:
     QPXR5AdvancedPushButton *hidePropertiesButton() const { return pHidePropertiesButton; }
     QAction *hideAction() const { return pHideAction; }
     QAction *selectAllAction() const { return pSelectAllAction; }
-    QAction *assignColorAction() const { return pAssignColorAction; }
     QColorListAction *colorAction() const { return pColorAction; }
     // The widget's own menu; the caller owns it.
     QMenu *createReduceMenu();

@@ -54,11 +54,9 @@ public:
 
     // The drag state, for the page's painting and its tests.
     bool showsInsertLine() const { return bShowInsertLine; }
-    QPoint insertLinePosition() const { return insertLinePos; }
     bool showsHoverHighlight() const { return bHoverHighlight; }
     QButtonScene *hoverButton() const { return pHoverButton; }
     QTimer *hoverTimer() const { return pHoverTimer; }
-    QPoint endPosition() const { return endPos; }
 
 public slots:
     void onCollapsedStateChanged(bool bCollapsed);

@@ -22,15 +22,6 @@ QWidget *makePageButtonColumn(QWidget *parent, QControlPanelHideButton *hideButt
     return column;
 }
 
-QTabBar *makePageTabBar(QWidget *parent, const QString &objectName)
-{
-    auto *tabBar = new QTabBar(parent);
-    tabBar->setObjectName(objectName);
-    tabBar->setDrawBase(false);
-    tabBar->setExpanding(false);
-    return tabBar;
-}
-
 void setTabTexts(QTabBar *tabBar, const QStringList &texts)
 {
     const QSignalBlocker blocker(tabBar);

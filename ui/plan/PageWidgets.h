@@ -15,9 +15,6 @@ class QWidget;
 QWidget *makePageButtonColumn(QWidget *parent, QControlPanelHideButton *hideButton,
                               const QList<QWidget *> &top = QList<QWidget *>());
 
-// A tab bar of the pages' kind: no base line, tabs as wide as their text.
-QTabBar *makePageTabBar(QWidget *parent, const QString &objectName);
-
 // The tab bar shows exactly these texts, in order; tabs are added and
 // removed at the end and renamed only where they differ, so the current tab
 // stays. Silent: the bar announces nothing.

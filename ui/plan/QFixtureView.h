@@ -44,12 +44,9 @@ public:
     QTMCView2DWidget *view2D() const { return m_view2D; }
     QWidgetSelectionTable *selectionTable() const { return m_selectionTable; }
     QToolBar *topToolBar() const { return m_topToolBar; }
-    QToolBar *leftToolBar() const { return m_leftToolBar; }
     QSlider *zoomSlider() const { return m_zoomSlider; }
-    QActionGroup *selectModeGroup() const { return m_selectModeGroup; }
     QActionGroup *selectGroup() const { return m_selectGroup; }
     QActionGroup *zoomGroup() const { return m_zoomGroup; }
-    QAction *panAction() const { return m_panAction; }
     QAction *hideSelectionsAction() const { return m_hideSelectionsAction; }
     QAction *addToFxAction() const { return m_addToFxAction; }
     QMenu *spreadMenu() const { return m_spreadMenu; }
@@ -57,8 +54,6 @@ public:
     QMenu *shapeMenu() const { return m_shapeMenu; }
     QMenu *sizeMenu() const { return m_sizeMenu; }
     QMenu *addToGroupMenu() const { return m_addToGroupMenu; }
-    QMenu *selectionAddMenu() const { return m_selectionAddMenu; }
-    QMenu *selectionRemoveMenu() const { return m_selectionRemoveMenu; }
     QMenu *selectionUpdateMenu() const { return m_selectionUpdateMenu; }
     QPXR5AdvancedPushButton *addSelectionButton() const { return m_addSelectionButton; }
     QWidget *selectionPanel() const { return m_selectionPanel; }

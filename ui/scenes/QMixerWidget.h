@@ -27,7 +27,6 @@ public:
     bool allFolded() const { return m_allFolded; }
 
     const QList<QMixerElementWidget *> &elements() const { return m_elements; }
-    QScrollArea *elementsArea() const { return m_elementsArea; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -1010,30 +1010,33 @@ void QSceneEditingToolsView::onSnapshotAllValuesClicked()
 
 // --- timeline ------------------------------------------------------------------------
 
-void QSceneEditingToolsView::onTimeLinePlayClicked()
+void QSceneEditingToolsView::driveTimeLineScene(const char *label,
+                                                const std::function<void(CZentrova5Project *, CSceneLive *)> &step)
 {
     CZentrova5Project *project = CZentrova5Project::instance();
     if (!project || m_scenes.isEmpty() || !m_scenes.first())
         return;
-    CSceneLive *scene = m_scenes.first();
     {
-        QTimerLocker lock("QSceneEditingToolsView::onTimeLinePlayClicked ");
-        scene->seek(VEXTime());
-        if (!sceneToolsPlays(scene))
-            project->startScene(scene, false);
+        QTimerLocker lock(label);
+        step(project, m_scenes.first());
     }
     if (IControllerWindow *w = window())
         w->requestViewUpdate();
 }
 
+void QSceneEditingToolsView::onTimeLinePlayClicked()
+{
+    const auto play = [](CZentrova5Project *project, CSceneLive *scene) {
+        scene->seek(VEXTime());
+        if (!sceneToolsPlays(scene))
+            project->startScene(scene, false);
+    };
+    driveTimeLineScene("QSceneEditingToolsView::onTimeLinePlayClicked ", play);
+}
+
 void QSceneEditingToolsView::onTimeLinePlayFromCurrentTime()
 {
-    CZentrova5Project *project = CZentrova5Project::instance();
-    if (!project || m_scenes.isEmpty() || !m_scenes.first())
-        return;
-    CSceneLive *scene = m_scenes.first();
-    {
-        QTimerLocker lock("QSceneEditingToolsView::onTimeLinePlayFromCurrentTime ");
+    const auto playOrStop = [](CZentrova5Project *project, CSceneLive *scene) {
         if (sceneToolsPlays(scene)) {
             project->stopScene(scene, false);
         } else {
@@ -1042,26 +1045,19 @@ void QSceneEditingToolsView::onTimeLinePlayFromCurrentTime()
             project->startScene(scene, false);
             scene->seek(position);
         }
-    }
-    if (IControllerWindow *w = window())
-        w->requestViewUpdate();
+    };
+    driveTimeLineScene("QSceneEditingToolsView::onTimeLinePlayFromCurrentTime ", playOrStop);
 }
 
 void QSceneEditingToolsView::onTimeLineStopClicked()
 {
-    CZentrova5Project *project = CZentrova5Project::instance();
-    if (!project || m_scenes.isEmpty() || !m_scenes.first())
-        return;
-    CSceneLive *scene = m_scenes.first();
-    {
-        QTimerLocker lock("QSceneEditingToolsView::onTimeLineStopClicked ");
+    const auto stop = [](CZentrova5Project *project, CSceneLive *scene) {
         if (sceneToolsPlays(scene))
             project->stopScene(scene, false);
         else
             scene->seek(VEXTime());
-    }
-    if (IControllerWindow *w = window())
-        w->requestViewUpdate();
+    };
+    driveTimeLineScene("QSceneEditingToolsView::onTimeLineStopClicked ", stop);
 }
 
 void QSceneEditingToolsView::editScenes(const QList<CSceneLive *> &scenes)

@@ -5,9 +5,12 @@
 #include <QList>
 #include <QWidget>
 
+#include <functional>
+
 class CFixture;
 class CRackForSceneWithTimeline;
 class CSceneLive;
+class CZentrova5Project;
 class QAbstractButton;
 class QAction;
 class QActionGroup;
@@ -58,10 +61,8 @@ public:
     QAbstractButton *modeButton(int id) const;
     QAbstractButton *tabButton(int id) const;
     QToolBar *beamToolBar() const { return m_beamToolBar; }
-    QToolBar *scenesToolBar() const { return m_scenesToolBar; }
     QToolBar *timeLineToolBar() const { return m_timeLineToolBar; }
     QMenu *gridMenu() const { return m_gridMenu; }
-    QToolButton *gridButton() const { return m_gridButton; }
     // The command actions by their trigger codes 19 to 26, 51 to 53 and 57;
     // null for any other code.
     QAction *commandAction(int triggerActionCode) const;
@@ -112,6 +113,9 @@ private:
     void updateTimeLine(const CSceneLive *editedScene);
     void updateControlPanelHeight();
     void applyBeamChange(const char *label, int kind);
+    // The timeline buttons' step on the first scene in the timeline, under
+    // the engine lock; the window's view follows.
+    void driveTimeLineScene(const char *label, const std::function<void(CZentrova5Project *, CSceneLive *)> &step);
     void resetFixtures(const QList<CFixture *> &fixtures);
     QList<CFixture *> groupFixtures() const;
     QList<CFixture *> selectedFixtures() const;

@@ -754,14 +754,6 @@ void QControlFixtureList::expandForFilter()
     }
 }
 
-QModelIndex QControlFixtureList::currentSourceIndex() const
-{
-    auto *proxy = qobject_cast<QSortFilterProxyModel *>(model());
-    if (!proxy)
-        return QModelIndex();
-    return proxy->mapToSource(currentIndex());
-}
-
 QStandardItem *QControlFixtureList::currentItem() const
 {
     auto *proxy = qobject_cast<QSortFilterProxyModel *>(model());

@@ -49,7 +49,6 @@ public:
     // Rebuilds a cloud list (public or user mode) from the body of its
     // reply; a body that is no JSON leaves the list empty.
     void fillCloudList(int mode, const QByteArray &body);
-    QNetworkAccessManager *networkAccessManager() const { return m_network; }
     bool isListPending(int mode) const;
 
     // Where downloads of a cloud list go: the library's "_user" or
@@ -90,7 +89,6 @@ private:
     void showProxy(QSortFixtureProxyModel *proxy);
     void expandForFilter();
     void fillUserFolderList();
-    QModelIndex currentSourceIndex() const;
     void storeDownload(const QNetworkReply *reply, const QByteArray &body);
     void showDownloadError(const QNetworkReply *reply, const QByteArray &body);
     QStandardItem *findCloudRow(int mode, const QString &uid) const;

@@ -29,7 +29,6 @@ public:
     // refreshed in place; the stored selection is shown without a signal.
     void updateView(bool forceRebuild);
 
-    QFixtureTreeModel *fixtureModel() const { return m_model; }
     QMenu *contextMenu() const { return m_menu; }
     QMenu *addToGroupMenu() const { return m_addToGroupMenu; }
     QMenu *removeFromGroupMenu() const { return m_removeFromGroupMenu; }

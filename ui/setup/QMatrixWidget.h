@@ -22,8 +22,6 @@ public:
     // Reports the cell profile again, so the panel recounts its channels.
     void updateProfile();
 
-    int colourOrder() const { return m_colourOrder; }
-    CFPXFixture *cellProfile() const { return m_cellProfile; }
     int matrixWidth() const { return m_width; }
     int matrixHeight() const { return m_height; }
     ePositionType arrangement() const { return m_arrangement; }

@@ -18,7 +18,6 @@ public:
     // Reports the LED profile again, so the panel recounts its channels.
     void updateProfile();
 
-    int colourOrder() const { return m_colourOrder; }
     CFPXFixture *ledProfile() const { return m_ledProfile; }
     int numberOfLeds() const { return m_numberOfLeds; }
 

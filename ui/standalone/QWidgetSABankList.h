@@ -20,7 +20,6 @@ public:
     // The live scenes of the selected entries, in selection order.
     QList<CSceneLive *> selectedScenes() const;
     void setListsSuperScenes(bool on) { m_listsSuperScenes = on; }
-    bool listsSuperScenes() const { return m_listsSuperScenes; }
     // The scenes of the drag under way, for the list they are dropped on.
     const QStringList &draggedUuids() const { return m_draggedUuids; }
 

@@ -27,7 +27,6 @@ public:
     void stop(bool paintNow = true);
 
     void setSize(int pixels) { m_size = pixels; }
-    int spinnerSize() const { return m_size; }
     void setSpinnerBelowCenter(bool below) { m_spinnerBelowCenter = below; }
     QStringList messages() const { return m_messages; }
     int angle() const { return m_angle; }

@@ -67,8 +67,6 @@ public:
     QToolButton *minimizeButton() const { return m_minimizeButton; }
     QToolButton *maximizeButton() const { return m_maximizeButton; }
     QDialogButtonBox *buttonBox() const { return m_buttonBox; }
-    // Left part of the button row, for a subclass's own widgets.
-    QHBoxLayout *buttonRowLayout() const { return m_buttonRowLayout; }
     QWidget *contentWidget() const { return m_contentWidget; }
     QVBoxLayout *contentLayout() const { return m_contentLayout; }
     Win32WindowHelper *windowHelper() const { return m_helper; }

@@ -302,11 +302,6 @@ void NativeWindowFilter::setHelper(QWidget *window, Win32WindowHelper *helper)
     }
 }
 
-Win32WindowHelper *NativeWindowFilter::helperForHandle(quintptr handle)
-{
-    return s_byHandle.value(handle, nullptr);
-}
-
 bool NativeWindowFilter::nativeEventFilter(const QByteArray &, void *, long *)
 {
     // The frame messages this filter answered elsewhere do not exist under

@@ -100,7 +100,6 @@ class NativeWindowFilter : public QAbstractNativeEventFilter
 {
 public:
     static void setHelper(QWidget *window, Win32WindowHelper *helper);
-    static Win32WindowHelper *helperForHandle(quintptr handle);
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, long *result) override;
 

@@ -102,7 +102,6 @@ public:
     int hoverPart() const { return m_hoverPart; }
     int pressedPart() const { return m_pressedPart; }
     int laneCount() const { return m_laneCount; }
-    bool isHighlighted() const { return m_highlighted; }
     bool isDirty() const { return m_dirty; }
     bool selectionChanged() const { return m_selectionChanged; }
 

@@ -124,8 +124,6 @@ public:
     void setInvertZoom(bool on) { m_invertZoom = on; }
     bool snapToGrid() const { return m_snapToGrid; }
     void setSnapToGrid(bool on) { m_snapToGrid = on; }
-    bool snapBlockEnd() const { return m_snapBlockEnd; }
-    void setSnapBlockEnd(bool on) { m_snapBlockEnd = on; }
     bool snapToFrames() const { return m_snapToFrames; }
     void setSnapToFrames(bool on) { m_snapToFrames = on; }
     bool stretchOnResize() const { return m_stretchOnResize; }
@@ -133,8 +131,6 @@ public:
     bool needsRepaint() const { return m_needsRepaint; }
     void setNeedsRepaint(bool on) { m_needsRepaint = on; }
     void setEditable(bool on) { m_editable = on; }
-    bool percentValues() const { return m_percentValues; }
-    void setPercentValues(bool on) { m_percentValues = on; }
     int cursorShape() const { return m_cursorShape; }
     void setCursorShape(int shape) { m_cursorShape = shape; }
     int scaleMode() const { return m_scaleMode; }
@@ -166,7 +162,6 @@ protected:
     bool m_snapToFrames = false;
     bool m_stretchOnResize = false;
     int m_cursorShape = 0;
-    bool m_percentValues = true;
     QVector<QColor> m_colors;
     QVector<double> m_metrics;
     QVector<QPixmap> m_pixmaps;

@@ -64,7 +64,6 @@ public:
     // while a flag is dragged. Without a rack no flag is shown.
     void mirrorCues(const CRackForSceneWithTimeline *rack);
     int selectedCue() const { return m_selectedCue; }
-    bool isCueDragging() const { return m_cueDragging; }
 
     void setRect(const QRectF &rect);
     QRectF rect() const { return m_rect; }

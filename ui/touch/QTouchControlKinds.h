@@ -27,7 +27,6 @@ public:
     bool isLabelVisible() const override;
 
     bool isOn() const { return m_isOn; }
-    bool isToggleMode() const { return m_toggleMode; }
     bool isImageMissing() const { return m_imageMissing; }
     QRect imageRect() const { return m_imageRect; }
 

@@ -21,7 +21,6 @@ public:
     void selectMapping(CTriggerMapping *mapping);
     // In the order the selection model lists the selected rows.
     const QList<CTriggerMapping *> &selectedMappings() const { return m_selectedMappings; }
-    MappingTableModel *mappingModel() const { return m_model; }
 
 signals:
     void selectionChanged(QList<CTriggerMapping *> &mappings);

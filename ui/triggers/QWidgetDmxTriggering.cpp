@@ -74,15 +74,8 @@ void QWidgetDmxTriggering::connectControls()
 
 void QWidgetDmxTriggering::setMappings(QList<CTriggerMapping *> &mappings)
 {
-    m_editedMappings.clear();
-    m_editedKeys.clear();
-    m_editedSettings.clear();
-    for (CTriggerMapping *mapping : mappings) {
-        const auto *event = dynamic_cast<const CTriggerEventDMX *>(mapping->getEvent());
-        const auto *settings = dynamic_cast<const CTriggerSettingsDMX *>(mapping->getSettings());
-        m_editedKeys.append(event ? event->key() : CDmxTriggerKey());
-        m_editedSettings.append(settings ? *settings : CTriggerSettingsDMX());
-    }
+    TriggerSettingsForm::copyMappings<CTriggerEventDMX>(mappings, m_editedKeys, m_editedSettings,
+                                                        [](const CTriggerEventDMX &event) { return event.key(); });
     m_editedMappings = mappings;
     m_form->clearRows({m_form->buttonModeCombo, m_form->valueSlider, m_form->rangeSlider, m_form->invertCheck,
                        m_form->loopCheck});
@@ -95,13 +88,8 @@ void QWidgetDmxTriggering::setMappings(QList<CTriggerMapping *> &mappings)
 
 void QWidgetDmxTriggering::showCommonMapping()
 {
-    const CTriggerAction *first = m_editedMappings.first()->getAction();
-    const int type = first ? first->getType() : -1;
-    for (const CTriggerMapping *mapping : qAsConst(m_editedMappings)) {
-        if (!mapping->getAction() || mapping->getAction()->getType() != type)
-            return;
-    }
-    showMapping();
+    if (TriggerSettingsForm::oneActionType(m_editedMappings))
+        showMapping();
 }
 
 void QWidgetDmxTriggering::showMapping(CTriggerMapping *mapping)

@@ -84,15 +84,8 @@ void QWidgetKeyTriggering::connectControls()
 
 void QWidgetKeyTriggering::setMappings(QList<CTriggerMapping *> &mappings)
 {
-    m_editedMappings.clear();
-    m_editedKeys.clear();
-    m_editedSettings.clear();
-    for (CTriggerMapping *mapping : mappings) {
-        const auto *event = dynamic_cast<const CTriggerEventKeyboard *>(mapping->getEvent());
-        const auto *settings = dynamic_cast<const CTriggerSettingsKeyboard *>(mapping->getSettings());
-        m_editedKeys.append(event ? event->key().text : QString());
-        m_editedSettings.append(settings ? *settings : CTriggerSettingsKeyboard());
-    }
+    TriggerSettingsForm::copyMappings<CTriggerEventKeyboard>(
+        mappings, m_editedKeys, m_editedSettings, [](const CTriggerEventKeyboard &event) { return event.key().text; });
     m_editedMappings = mappings;
     m_form->clearRows({m_form->flashCheck, m_form->invertCheck, m_form->loopCheck, m_horizontalCheck,
                        m_verticalCheck});
@@ -105,13 +98,8 @@ void QWidgetKeyTriggering::setMappings(QList<CTriggerMapping *> &mappings)
 
 void QWidgetKeyTriggering::showCommonMapping()
 {
-    const CTriggerAction *first = m_editedMappings.first()->getAction();
-    const int type = first ? first->getType() : -1;
-    for (const CTriggerMapping *mapping : qAsConst(m_editedMappings)) {
-        if (!mapping->getAction() || mapping->getAction()->getType() != type)
-            return;
-    }
-    showMapping();
+    if (TriggerSettingsForm::oneActionType(m_editedMappings))
+        showMapping();
 }
 
 void QWidgetKeyTriggering::showMapping(CTriggerMapping *mapping)

@@ -176,15 +176,8 @@ void QWidgetMidiTriggering::writeFeedback(const std::function<void(CMidiMessage 
 
 void QWidgetMidiTriggering::setMappings(QList<CTriggerMapping *> &mappings)
 {
-    m_editedMappings.clear();
-    m_editedKeys.clear();
-    m_editedSettings.clear();
-    for (CTriggerMapping *mapping : mappings) {
-        const auto *event = dynamic_cast<const CTriggerEventMidi *>(mapping->getEvent());
-        const auto *settings = dynamic_cast<const CTriggerSettingsMIDI *>(mapping->getSettings());
-        m_editedKeys.append(event ? event->key() : CMidiMessage());
-        m_editedSettings.append(settings ? *settings : CTriggerSettingsMIDI());
-    }
+    TriggerSettingsForm::copyMappings<CTriggerEventMidi>(mappings, m_editedKeys, m_editedSettings,
+                                                         [](const CTriggerEventMidi &event) { return event.key(); });
     m_editedMappings = mappings;
     m_form->clearRows({m_form->flashCheck, m_form->invertCheck, m_form->loopCheck});
     if (m_editedMappings.size() == 1)
@@ -196,12 +189,7 @@ void QWidgetMidiTriggering::setMappings(QList<CTriggerMapping *> &mappings)
 
 void QWidgetMidiTriggering::showCommonMapping()
 {
-    const CTriggerAction *first = m_editedMappings.first()->getAction();
-    const int type = first ? first->getType() : -1;
-    bool same = true;
-    for (const CTriggerMapping *mapping : qAsConst(m_editedMappings))
-        same = same && mapping->getAction() && mapping->getAction()->getType() == type;
-    if (same) {
+    if (TriggerSettingsForm::oneActionType(m_editedMappings)) {
         showMapping();
         return;
     }

@@ -191,15 +191,20 @@ CTriggerMapping *TriggerSettingsForm::shownMapping(const QList<CTriggerMapping *
 {
     if (mappings.size() == 1)
         return mappings.first();
+    return oneActionType(mappings) ? mappings.last() : nullptr;
+}
+
+bool TriggerSettingsForm::oneActionType(const QList<CTriggerMapping *> &mappings)
+{
     if (mappings.isEmpty())
-        return nullptr;
+        return false;
     const CTriggerAction *first = mappings.first()->getAction();
     const int type = first ? first->getType() : -1;
     for (const CTriggerMapping *mapping : mappings) {
         if (!mapping->getAction() || mapping->getAction()->getType() != type)
-            return nullptr;
+            return false;
     }
-    return mappings.last();
+    return true;
 }
 
 void TriggerSettingsForm::connectModeReset(const Write &write)

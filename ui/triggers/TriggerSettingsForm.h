@@ -75,6 +75,9 @@ public:
     // The mapping a selection shows: the one, the last of several with one
     // action type, none for a mixed selection.
     static CTriggerMapping *shownMapping(const QList<CTriggerMapping *> &mappings);
+    // Whether every mapping has an action and all of them the same type
+    // code; false for none.
+    static bool oneActionType(const QList<CTriggerMapping *> &mappings);
 
     // Copies of each mapping's key and settings, defaults where the mapping
     // is of another kind.

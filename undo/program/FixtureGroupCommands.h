@@ -49,7 +49,6 @@ public:
     void undo() override;
 
     CFixtureGroup *group() const { return m_group; }
-    bool isRemoved() const { return m_removed; }
 
 private:
     CFixtureGroup *m_group = nullptr;

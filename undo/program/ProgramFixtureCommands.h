@@ -44,8 +44,6 @@ public:
     void redo() override;
     void undo() override;
 
-    CFixtureGroup *targetGroup() const { return m_group; }
-
 signals:
     void patchChanged();
 

@@ -24,7 +24,6 @@ public:
     float degreesPerSecond() const { return m_degreesPerSecond; }
     void setDegreesPerSecond(float speed) { m_degreesPerSecond = speed; }
     bool inverted() const { return m_inverted; }
-    void setInverted(bool on) { m_inverted = on; }
 
 private:
     int m_axis = AxisX;

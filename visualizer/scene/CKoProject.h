@@ -213,7 +213,6 @@ public:
     const QList<CKoObject *> &selection() const { return m_selection; }
     const QList<SMaterial *> &renderMaterials() const { return m_renderMaterials; }
     const QMap<QString, Mesh *> &meshCache() const { return m_meshCache; }
-    QStringList &failedLibraries() { return m_failedLibraries; }
 
 private:
     bool loadModel(CKoObject3D *node);

@@ -46,17 +46,9 @@ public:
     CFloatSpinBox *field(int row, int axis) const { return m_fields[row][axis]; }
     QPushButton *resetButton(int row) const { return m_resets[row]; }
     QPushButton *rotate45Button(int axis) const { return m_rotate45[axis]; }
-    QCheckBox *visibleBox() const { return m_visible; }
-    QCheckBox *selectableBox() const { return m_selectable; }
-    QCheckBox *lockedBox() const { return m_locked; }
-    QCheckBox *drawTextureBox() const { return m_drawTexture; }
     QCustomComboBox *materialList() const { return m_materials; }
-    CTextBox *textureField() const { return m_texture; }
-    QPushButton *textureSet() const { return m_textureSet; }
     QPushButton *textureReset() const { return m_textureReset; }
-    QPushButton *textureMapping() const { return m_mapping; }
     QPushButton *colourButton() const { return m_colour; }
-    QPushButton *colourReset() const { return m_colourReset; }
 
 public slots:
     void onEndChangeValue();

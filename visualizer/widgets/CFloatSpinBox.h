@@ -42,7 +42,6 @@ public:
     CFloatSpinBox(QWidget *parent, float value, float minimum, float maximum);
 
     DoubleSpinBoxLabel *label() const { return m_label; }
-    bool isStepSilenced() const { return m_stepSilence; }
 
     void stepBy(int steps) override;
 

@@ -63,13 +63,11 @@ public:
     QSlider *colorTempSlider() const { return m_colorTempSlider; }
     QLineEdit *colorTempEdit() const { return m_colorTempEdit; }
     QWidget *luxPanel() const { return m_luxPanel; }
-    QWidget *colorPanel() const { return m_colorPanel; }
     QWidget *colorTempPanel() const { return m_colorTempPanel; }
     QSlider *beamSlider(int index) const { return index == 0 ? m_beamSlider1 : m_beamSlider2; }
     QGraphicsViewBeam *beamView() const { return m_beamView; }
     QCustomComboBox *beamTypeBox() const { return m_beamTypeBox; }
     QLineEdit *panAngleEdit() const { return m_panAngleEdit; }
-    QLineEdit *tiltAngleEdit() const { return m_tiltAngleEdit; }
     QLineEdit *panCenterEdit() const { return m_panCenterEdit; }
     QLineEdit *tiltCenterEdit() const { return m_tiltCenterEdit; }
     QTimeEditCustom *panSpeedEdit() const { return m_panSpeed; }

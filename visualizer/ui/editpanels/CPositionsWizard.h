@@ -73,7 +73,6 @@ public:
     void setLineMode(int mode);
     void retranslate() override;
 
-    int valueRows() const { return m_rows; }
     QKo2Slider *slider(int row) const { return m_sliders[row]; }
     CFloatSpinBox *spinBox(int row) const { return m_spins[row]; }
     QLabel *valueLabel(int row) const { return m_labels[row]; }
