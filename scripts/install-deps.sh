@@ -20,7 +20,7 @@ packages=(
     ffmpeg python3-sysv-ipc sox
     libavformat-dev libavcodec-dev libswresample-dev libswscale-dev libavutil-dev
     ola curl
-    libxml2-utils xmlstarlet stress-ng
+    libxml2-utils xmlstarlet stress-ng gdb
     fonts-open-sans librsvg2-bin
     clang clang-format codespell
     libassimp-dev assimp-testmodels assimp-utils mesa-utils qt5-image-formats-plugins glslang-tools

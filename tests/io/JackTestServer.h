@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -126,6 +127,8 @@ inline QString startDummyServer(QProcess &server)
     const StartTurn turn;
     qputenv("JACK_DEFAULT_SERVER", name);
     qputenv("JACK_NO_AUDIO_RESERVATION", "1");
+    // A client that misses this server must not start one of its own.
+    qputenv("JACK_NO_START_SERVER", "1");
     qputenv(CMidiBackend::apiVariable(), "jack");
 
     server.setProcessChannelMode(QProcess::MergedChannels);
@@ -172,6 +175,11 @@ public:
                 return;
             std::fprintf(stderr, "FAIL! the JACK server stopped answering: %s took over %d s\n", m_what, seconds);
             std::fflush(stderr);
+            // Where each side waits is what tells a stalled server from a
+            // stalled client; gdb is used where the machine has it.
+            dumpStacks(::getpid());
+            for (pid_t pid : m_pids)
+                dumpStacks(pid);
             // Asked to end first, so that the server leaves JACK's table.
             for (pid_t pid : m_pids)
                 ::kill(pid, SIGTERM);
@@ -196,6 +204,17 @@ public:
     HangGuard &operator=(const HangGuard &) = delete;
 
 private:
+    static void dumpStacks(pid_t pid)
+    {
+        const std::string command = "command -v gdb >/dev/null && timeout 30 gdb -p " + std::to_string(pid)
+                                    + " -batch -nx -ex 'thread apply all bt' </dev/null 2>&1"
+                                      " | grep -E '^(Thread|#)' 1>&2";
+        std::fprintf(stderr, "stacks of process %d:\n", int(pid));
+        std::fflush(stderr);
+        if (std::system(command.c_str()) != 0)
+            std::fprintf(stderr, "(no stacks)\n");
+    }
+
     const char *m_what;
     std::vector<pid_t> m_pids;
     std::mutex m_mutex;
